@@ -1,0 +1,28 @@
+# kestrane_library(<name> [DEPS <libs...>])
+# Builds one static library from every .cpp of the calling folder. New units are
+# picked up on the next build without touching any list.
+function(kestrane_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kestrane_test(<name> <folder> [DEPS <libs...>])
+# One GoogleTest binary from every *_test.cpp of a folder under tests/.
+function(kestrane_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${_sources}
+    ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    KESTRANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KESTRANE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    KESTRANE_PROGRAM_DIR="${KESTRANE_PROGRAM_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
