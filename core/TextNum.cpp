@@ -1,0 +1,465 @@
+#include "core/TextNum.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "classlib/SysUtils.h"
+#include "platform/Shell.h"
+#include "platform/Version.h"
+
+namespace {
+
+constexpr Char kBlank = u' ';
+constexpr Char kNoBreakSpace = u'\u00A0';
+
+bool IsDigit(Char c) { return c >= u'0' && c <= u'9'; }
+
+// Strips U+0020 (and nothing else) from both ends.
+String StripBlanks(const String& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == kBlank) ++b;
+  while (e > b && s[e - 1] == kBlank) --e;
+  return s.substr(b, e - b);
+}
+
+// The text behind the first `sep`; the whole text when there is none.
+String AfterFirst(const String& text, Char sep) {
+  size_t q = text.find(sep);
+  return q == String::npos ? text : text.substr(q + 1);
+}
+
+// The separator is looked for in a blank-stripped copy, but the cut is made
+// in the unstripped text: leading blanks shift it. Callers rely on this.
+String BeforeFirst(const String& text, Char sep) {
+  String stripped = StripBlanks(text);
+  size_t q = stripped.find(sep);
+  return q == String::npos ? text : text.substr(0, q);
+}
+
+bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c == u'-'; }
+
+// ---- Exact decimal expansion of a double --------------------------------
+// A non-negative integer in base 10^9 limbs, least significant first; just
+// enough arithmetic to expand m * 2^e exactly.
+class DecimalInteger {
+public:
+  explicit DecimalInteger(std::uint64_t v) {
+    do {
+      FLimbs.push_back(static_cast<std::uint32_t>(v % kBase));
+      v /= kBase;
+    } while (v != 0);
+  }
+
+  // f must stay below 2^32 so that limb * f + carry fits in 64 bits.
+  void Multiply(std::uint32_t f) {
+    std::uint64_t carry = 0;
+    for (auto& limb : FLimbs) {
+      std::uint64_t v = std::uint64_t(limb) * f + carry;
+      limb = static_cast<std::uint32_t>(v % kBase);
+      carry = v / kBase;
+    }
+    while (carry != 0) {
+      FLimbs.push_back(static_cast<std::uint32_t>(carry % kBase));
+      carry /= kBase;
+    }
+  }
+
+  void MultiplyByPower(std::uint32_t factor, std::uint32_t chunkFactor, int chunkExponent, int exponent) {
+    for (; exponent >= chunkExponent; exponent -= chunkExponent) Multiply(chunkFactor);
+    for (; exponent > 0; --exponent) Multiply(factor);
+  }
+
+  std::string Digits() const {
+    std::string out = std::to_string(FLimbs.back());
+    for (size_t i = FLimbs.size() - 1; i-- > 0;) {
+      std::string part = std::to_string(FLimbs[i]);
+      out.append(9 - part.size(), '0');
+      out += part;
+    }
+    return out;
+  }
+
+private:
+  static constexpr std::uint32_t kBase = 1000000000u;
+  std::vector<std::uint32_t> FLimbs;
+};
+
+// The exact decimal digits of |x| (finite) with the number of them that lie
+// behind the decimal point. Every double is m * 2^e with integer m, and
+// m * 2^e = m * 5^-e / 10^-e when e < 0, so the expansion always ends.
+void ExactDecimal(double x, std::string& digits, int& fractionDigits) {
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+  if (biased == 0 && m == 0) {
+    digits = "0";
+    fractionDigits = 0;
+    return;
+  }
+  int e;
+  if (biased == 0) {
+    e = -1074;  // subnormal
+  } else {
+    m |= std::uint64_t(1) << 52;
+    e = biased - 1075;
+  }
+  DecimalInteger n(m);
+  if (e >= 0) {
+    n.MultiplyByPower(2, 1u << 30, 30, e);
+    fractionDigits = 0;
+  } else {
+    n.MultiplyByPower(5, 1220703125u /* 5^13 */, 13, -e);
+    fractionDigits = -e;
+  }
+  digits = n.Digits();
+}
+
+}  // namespace
+
+// ---- Numbers and text ---------------------------------------------------
+
+double PowerOfTen(Integer n) {
+  double r = 1.0;
+  if (n > 0) {
+    // Once the product is infinite nothing changes any more: stopping there
+    // keeps the result and spares a loop of up to 2^31 steps.
+    for (Integer i = 0; i < n && !std::isinf(r); ++i) r *= 10.0;
+  } else if (n < 0) {
+    for (Int64 i = 0; i < -Int64(n) && r != 0.0; ++i) r /= 10.0;
+  }
+  return r;
+}
+
+double TextToFloat(const String& text) {
+  String s;
+  s.reserve(text.size());
+  for (Char c : text)
+    if (c != kBlank && c != kNoBreakSpace) s.push_back(c);
+
+  size_t p = s.find(u'.');
+  if (p == String::npos) p = s.find(u',');
+
+  if (p != String::npos) {
+    // Decimal form. The sum is built in double in a fixed order (fraction
+    // digits left to right, then integer digits right to left) with the powers
+    // of ten of PowerOfTen, so '0.3' gives 3 * 0.1 = 0.30000000000000004. The
+    // powers are carried from one digit to the next, which gives exactly the
+    // values of PowerOfTen without its quadratic cost on long runs of digits.
+    // A zero digit adds nothing; skipping it keeps a long run of zeros from
+    // turning 0 * infinity into a NaN.
+    double sum = 0.0;
+    double power = 1.0;
+    for (size_t i = p + 1; i < s.size(); ++i) {
+      Char c = s[i];
+      if (c == u'-') return -999999.0;
+      if (!IsDigit(c)) break;
+      power /= 10.0;
+      int digit = c - u'0';
+      if (digit != 0) sum += digit * power;
+    }
+    power = 1.0;
+    for (size_t i = p; i-- > 0;) {
+      Char c = s[i];
+      if (c == u'-') return -sum;
+      if (!IsDigit(c)) break;
+      int digit = c - u'0';
+      if (digit != 0) sum += digit * power;
+      power *= 10.0;
+    }
+    return sum;
+  }
+
+  // Integer form: from the first digit or '-' to the end, skipping others.
+  size_t i = 0;
+  while (i < s.size() && !IsDigit(s[i]) && s[i] != u'-') ++i;
+  bool negative = false;
+  bool anyDigit = false;
+  double value = 0.0;
+  for (; i < s.size(); ++i) {
+    Char c = s[i];
+    if (c == u'-') {
+      if (i == 0) {
+        negative = true;
+        continue;
+      }
+      if (negative) return 0.0;
+      break;
+    }
+    if (!IsDigit(c)) continue;
+    value = value * 10.0 + (c - u'0');
+    anyDigit = true;
+  }
+  if (!anyDigit) return 0.0;
+  return negative ? -value : value;
+}
+
+String FloatToText(Byte decimals, double x) {
+  if (std::isnan(x)) return u"Nan";
+  if (std::isinf(x)) return x > 0 ? u"+Inf" : u"-Inf";
+
+  const int d = decimals == 250 ? 10 : decimals;
+
+  std::string digits;
+  int fractionDigits;
+  ExactDecimal(x, digits, fractionDigits);
+  // At least one digit before the point.
+  if (static_cast<int>(digits.size()) <= fractionDigits)
+    digits.insert(0, fractionDigits - digits.size() + 1, '0');
+
+  // Cut the expansion to 18 significant digits.
+  size_t first = digits.find_first_not_of('0');
+  if (first != std::string::npos)
+    for (size_t i = first + 18; i < digits.size(); ++i) digits[i] = '0';
+
+  size_t intLen = digits.size() - fractionDigits;
+  if (fractionDigits > d) {
+    // Round at the d-th decimal, a half away from zero.
+    bool up = digits[intLen + d] >= '5';
+    digits.resize(intLen + d);
+    if (up) {
+      size_t i = digits.size();
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) {
+        digits.insert(digits.begin(), '1');
+        ++intLen;
+      } else {
+        ++digits[i - 1];
+      }
+    }
+  } else {
+    digits.append(d - fractionDigits, '0');
+  }
+  size_t lead = 0;
+  while (lead + 1 < intLen && digits[lead] == '0') ++lead;
+
+  String out;
+  out.reserve(digits.size() + 2);
+  if (x < 0) out.push_back(u'-');  // a negative zero prints without it
+  for (size_t i = lead; i < intLen; ++i) out.push_back(static_cast<Char>(digits[i]));
+  if (d > 0) {
+    out.push_back(u'.');
+    for (size_t i = intLen; i < digits.size(); ++i) out.push_back(static_cast<Char>(digits[i]));
+  }
+
+  if (decimals == 250 && out.find(u'.') != String::npos) {
+    size_t end = out.size();
+    while (out[end - 1] == u'0') --end;
+    if (out[end - 1] == u'.') ++end;  // whole numbers keep ".0"
+    out.resize(end);
+  }
+  return out;
+}
+
+// ---- Words and fields ---------------------------------------------------
+
+String TextAfterFirstSpace(const String& text) { return AfterFirst(text, kBlank); }
+String StrAfterFirstBlank(const String& text) { return AfterFirst(text, kBlank); }
+String TextBeforeFirstSpace(const String& text) { return BeforeFirst(text, kBlank); }
+String StrFirstWord(const String& text) { return BeforeFirst(text, kBlank); }
+
+String SecondWord(const String& text) {
+  return StripBlanks(TextBeforeFirstSpace(TextAfterFirstSpace(text)));
+}
+
+String ThirdWord(const String& text) {
+  return StripBlanks(TextBeforeFirstSpace(TextAfterFirstSpace(TextAfterFirstSpace(text))));
+}
+
+String TextAfterFirstBar(const String& text) { return AfterFirst(text, u'|'); }
+String StrAfterFirstBar(const String& text) { return AfterFirst(text, u'|'); }
+String TextBeforeFirstBar(const String& text) { return BeforeFirst(text, u'|'); }
+String StrBeforeFirstBar(const String& text) { return BeforeFirst(text, u'|'); }
+
+String SecondBarField(const String& text) {
+  return StripBlanks(TextBeforeFirstBar(TextAfterFirstBar(text)));
+}
+String StrSecondBarField(const String& text) { return SecondBarField(text); }
+
+String RemoveChar(Char c, const String& text) {
+  String out;
+  out.reserve(text.size());
+  for (Char ch : text)
+    if (ch != c) out.push_back(ch);
+  return out;
+}
+
+String ReplaceChar(const String& text, const String& what, const String& with) {
+  if (what.size() != 1) return text;
+  const Char c = what[0];
+  String out;
+  out.reserve(text.size());
+  for (Char ch : text) {
+    if (ch == c)
+      out += with;
+    else
+      out.push_back(ch);
+  }
+  return out;
+}
+
+// ---- Searching and scanning ---------------------------------------------
+
+Integer StrPosFrom(const String& sub, const String& text, Integer start) {
+  if (sub.empty()) return 0;
+  size_t from = start < 1 ? 0 : static_cast<size_t>(start) - 1;
+  if (from >= text.size()) return 0;
+  size_t q = text.find(sub, from);
+  return q == String::npos ? 0 : static_cast<Integer>(q + 1);
+}
+
+Integer StrPosBackFrom(const String& sub, const String& text, Integer start) {
+  if (sub.empty() || start < 1 || sub.size() > text.size()) return 0;
+  size_t from = std::min(static_cast<size_t>(start) - 1, text.size() - sub.size());
+  size_t q = text.rfind(sub, from);
+  return q == String::npos ? 0 : static_cast<Integer>(q + 1);
+}
+
+String StrBeforeLessThan(const String& text) {
+  size_t q = text.find(u'<');
+  return q == String::npos ? String() : text.substr(0, q);
+}
+
+String StrAfterGreaterThan(const String& text) {
+  size_t q = text.find(u'>');
+  return q == String::npos ? text : text.substr(q + 1);
+}
+
+String StrInsideAngles(const String& text) {
+  size_t a = text.find(u'<');
+  size_t b = text.find(u'>');
+  if (a == String::npos || b == String::npos || b < a + 2) return String();
+  return text.substr(a + 1, b - a - 1);
+}
+
+bool StrHasAngles(const String& text) {
+  return text.find(u'<') != String::npos && text.find(u'>') != String::npos;
+}
+
+Integer StrCountChar(const String& ch, const String& text) {
+  if (ch.size() != 1) return 0;
+  return static_cast<Integer>(std::count(text.begin(), text.end(), ch[0]));
+}
+
+std::vector<String> SplitString(const String& text, const String& separator) {
+  // Walks an offset through the text instead of deleting the consumed part,
+  // so a long text with many separators stays linear.
+  std::vector<String> out;
+  size_t rest = 0;
+  while (rest < text.size()) {
+    size_t q = separator.empty() ? String::npos : text.find(separator, rest);
+    if (q == String::npos) {
+      out.push_back(text.substr(rest));
+      break;
+    }
+    out.push_back(text.substr(rest, q - rest));
+    // A separator at the very last position of the rest leaves one more,
+    // empty piece; a longer separator can only end the rest by starting
+    // before its last position, so it leaves none.
+    bool atLast = q == text.size() - 1;
+    rest = q + separator.size();
+    if (atLast) out.emplace_back();
+  }
+  return out;
+}
+
+std::vector<String> SplitStringPadded(const String& text, const String& separator, Integer minCount) {
+  std::vector<String> out = SplitString(text, separator);
+  if (minCount > 0 && out.size() < static_cast<size_t>(minCount)) out.resize(minCount);
+  return out;
+}
+
+bool IsArithmeticOperator(const String& s) { return s.size() == 1 && IsOperatorChar(s[0]); }
+
+Integer LastOperatorBefore(Integer n, const String& text) {
+  Int64 last = std::min<Int64>(Int64(n) - 1, static_cast<Int64>(text.size()));
+  for (Int64 i = last; i >= 2; --i)
+    if (IsOperatorChar(text[i - 1])) return static_cast<Integer>(i);
+  return 0;
+}
+
+Integer OperandEndAfter(Integer a, const String& text) {
+  const Int64 len = static_cast<Int64>(text.size());
+  for (Int64 i = std::max<Int64>(Int64(a) + 1, 1); i <= len; ++i)
+    if (IsOperatorChar(text[i - 1])) return static_cast<Integer>(i - 1);
+  return static_cast<Integer>(len);
+}
+
+String LeftOperandText(const String& text, Integer a) {
+  if (a < 1) return String();
+  Integer from = LastOperatorBefore(a - 1, text) + 1;
+  return Copy(text, from, a - from);
+}
+
+String RightOperandText(const String& text, Integer a) {
+  if (a < 0) a = 0;
+  if (a >= Length(text)) return String();
+  Integer end = OperandEndAfter(a + 1, text);
+  return Copy(text, a + 1, end - a);
+}
+
+// ---- Other services -----------------------------------------------------
+
+void ShellOpen(const String& file, const String& parameters, const String& folder, Integer showMode) {
+  // The shell takes null-terminated texts: whatever follows a NUL is not part
+  // of them.
+  auto text = [](const String& s) { return ToUtf8(s.substr(0, s.find(u'\0'))); };
+  platform::ShellExecuteOpen(text(file), text(parameters), text(folder), showMode);
+}
+
+void GetFileVersionNumbers(const String& file, Word& major, Word& minor, Word& release, Word& build) {
+  platform::FileVersion v = platform::FileVersionOf(ToUtf8(file));
+  major = v.major;
+  minor = v.minor;
+  release = v.release;
+  build = v.build;
+}
+
+Extended MinReal(Extended a, Extended b) { return a < b ? a : b; }
+Extended MaxReal(Extended a, Extended b) { return a > b ? a : b; }
+Integer MinInt(Integer a, Integer b) { return a < b ? a : b; }
+Integer MaxInt(Integer a, Integer b) { return a > b ? a : b; }
+
+namespace {
+constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+}
+
+Extended DegreesToRadians(Extended degrees) { return degrees / 180.0L * kPi; }
+
+// ---- Math ---------------------------------------------------------------
+
+Single PowerSingle(Single base, Single exponent) {
+  if (exponent == 0) return 1.0f;
+  if (base == 0 && exponent > 0) return 0.0f;
+  return static_cast<Single>(std::exp(Extended(exponent) * std::log(Extended(base))));
+}
+
+Extended IntPowerSingle(Single base, Integer exponent) {
+  // The magnitude of INT32_MIN does not fit an Integer, hence 64 bits.
+  UInt64 n = exponent < 0 ? UInt64(-Int64(exponent)) : UInt64(exponent);
+  Extended result = 1.0L;
+  Extended square = base;
+  while (n != 0) {
+    if (n & 1) result *= square;
+    n >>= 1;
+    if (n != 0) square *= square;
+  }
+  return exponent < 0 ? 1.0L / result : result;
+}
+
+Extended DegToRadExt(Extended degrees) { return degrees * 0.017453292519943295769L; }
+Extended RadToDegExt(Extended radians) { return radians * 57.295779513082320877L; }
+Extended ArcSinExt(Extended x) { return ArcTan2Ext(x, std::sqrt(1.0L - x * x)); }
+Extended ArcCosExt(Extended x) { return ArcTan2Ext(std::sqrt(1.0L - x * x), x); }
+Extended ArcTan2Ext(Extended y, Extended x) { return std::atan2(y, x); }
+
+Int64 TruncToInt64(Extended x) { return Trunc(x); }
+Int64 RoundToInt64(Extended x) { return Round(x); }
+
+Integer RoundSingleToInt(Single x) {
+  // Values beyond the 32-bit range saturate instead of wrapping; a NaN gives 0.
+  Int64 r = Round(x);
+  return static_cast<Integer>(std::clamp<Int64>(r, INT32_MIN, INT32_MAX));
+}

@@ -1,0 +1,114 @@
+#pragma once
+// Program-wide text, number and string services. TextToFloat and FloatToText
+// are the only road between numbers and text: every number of every file and
+// every numeric edit field goes through them, so their rules decide what the
+// files look like. Positions count from 1, as in the runtime's string routines.
+// None of these routines raises, whatever the input.
+#include <vector>
+
+#include "classlib/Types.h"
+
+class TStrings;
+
+// ---- Numbers and text ---------------------------------------------------
+
+// The number a text holds: blanks and no-break spaces are ignored, '.' (or,
+// when the text has no '.', ',') is the decimal separator. A text without
+// digits reads as 0; a '-' among the decimals gives -999999.
+double TextToFloat(const String& text);
+
+// x in fixed-point form with `decimals` decimals, '.' as the separator, the
+// digits rounded half away from zero. decimals == 250 means up to 10 decimals
+// with trailing zeros cut, keeping one ("5.0"). Infinities give "+Inf" and
+// "-Inf", a NaN gives "Nan".
+String FloatToText(Byte decimals, double x);
+
+// 10 to the n-th power by repeated multiplication (n > 0) or division (n < 0)
+// in double precision, rounding at each step.
+double PowerOfTen(Integer n);
+
+// ---- Words and fields ---------------------------------------------------
+// The pairs behave identically; the first name serves the service code, the
+// second the string library of the CAM code and the dialogs.
+
+String TextAfterFirstSpace(const String& text);   // the whole text without a blank
+String StrAfterFirstBlank(const String& text);
+// The part before the first blank of the blank-stripped text, cut from the
+// unstripped text (so leading blanks shift the cut); the text unchanged when
+// the stripped text has no blank.
+String TextBeforeFirstSpace(const String& text);
+String StrFirstWord(const String& text);
+String SecondWord(const String& text);   // stripped of blanks
+String ThirdWord(const String& text);    // stripped of blanks
+
+String TextAfterFirstBar(const String& text);     // the whole text without a '|'
+String StrAfterFirstBar(const String& text);
+String TextBeforeFirstBar(const String& text);    // as TextBeforeFirstSpace, with '|'
+String StrBeforeFirstBar(const String& text);
+String SecondBarField(const String& text);        // stripped of blanks
+String StrSecondBarField(const String& text);
+
+// The text without every occurrence of c.
+String RemoveChar(Char c, const String& text);
+// Every character of text equal to `what` (a one-character text) replaced by
+// `with`; a `what` of any other length never matches.
+String ReplaceChar(const String& text, const String& what, const String& with);
+
+// ---- Searching and scanning ---------------------------------------------
+
+// The first position >= start where sub stands; 0 when none.
+Integer StrPosFrom(const String& sub, const String& text, Integer start);
+// The last position <= start where sub stands; 0 when none.
+Integer StrPosBackFrom(const String& sub, const String& text, Integer start);
+String StrBeforeLessThan(const String& text);     // "" without '<' or when it is first
+String StrAfterGreaterThan(const String& text);   // the whole text without '>'
+String StrInsideAngles(const String& text);       // between the first '<' and the first '>'
+bool StrHasAngles(const String& text);
+// How often the character `ch` (a one-character text) occurs in text.
+Integer StrCountChar(const String& ch, const String& text);
+// The pieces between separators: "a,b," gives "a", "b", ""; "" gives none.
+std::vector<String> SplitString(const String& text, const String& separator);
+// SplitString, lengthened with empty texts to at least minCount pieces.
+std::vector<String> SplitStringPadded(const String& text, const String& separator, Integer minCount);
+
+// Operand scanning of the expression evaluator. Operators are '*', '/', '+'
+// and '-'; one at the first position of a text is a sign and never counts.
+bool IsArithmeticOperator(const String& s);
+Integer LastOperatorBefore(Integer n, const String& text);   // in 2 .. n-1; 0 when none
+Integer OperandEndAfter(Integer a, const String& text);      // before the next operator after a
+String LeftOperandText(const String& text, Integer a);       // the operand left of the operator at a
+String RightOperandText(const String& text, Integer a);      // the operand right of the operator at a
+
+// ---- Other services -----------------------------------------------------
+
+// Writes prefix+"count" and prefix+"0" .. prefix+(count-1) into the section;
+// a missing or empty list leaves the file unchanged.
+void SaveStringsToIni(TStrings* list, const String& section, const String& prefix, const String& path);
+// Clears the list and reads it back, skipping empty values.
+void LoadStringsFromIni(TStrings* list, const String& section, const String& prefix, const String& path);
+
+// Asks the desktop to open file (document, program or web page) with its
+// default action. The answer is not looked at.
+void ShellOpen(const String& file, const String& parameters, const String& folder, Integer showMode);
+
+// The four parts of a file's version; all 0 when the file has none.
+void GetFileVersionNumbers(const String& file, Word& major, Word& minor, Word& release, Word& build);
+
+Extended MinReal(Extended a, Extended b);
+Extended MaxReal(Extended a, Extended b);
+Integer MinInt(Integer a, Integer b);
+Integer MaxInt(Integer a, Integer b);
+Extended DegreesToRadians(Extended degrees);
+
+// ---- Math ---------------------------------------------------------------
+
+Single PowerSingle(Single base, Single exponent);
+Extended IntPowerSingle(Single base, Integer exponent);
+Extended DegToRadExt(Extended degrees);
+Extended RadToDegExt(Extended radians);
+Extended ArcSinExt(Extended x);               // NaN for |x| > 1
+Extended ArcCosExt(Extended x);               // NaN for |x| > 1
+Extended ArcTan2Ext(Extended y, Extended x);  // -pi .. pi
+Int64 TruncToInt64(Extended x);               // toward zero
+Int64 RoundToInt64(Extended x);               // a half to even
+Integer RoundSingleToInt(Single x);           // a half to even
