@@ -1,0 +1,154 @@
+#include "classlib/IniFiles.h"
+
+#include <sys/stat.h>
+
+#include "classlib/Lists.h"
+#include "classlib/TextFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProfileFile.h"
+
+// ---- TCustomIniFile -----------------------------------------------------
+
+Integer TCustomIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
+  String s = ReadString(Section, Ident, String());
+  Integer v;
+  return TryStrToInt(s, v) ? v : Default;
+}
+
+void TCustomIniFile::WriteInteger(const String& Section, const String& Ident, Integer Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TCustomIniFile::ReadBool(const String& Section, const String& Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(const String& Section, const String& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? u"1" : u"0");
+}
+
+double TCustomIniFile::ReadFloat(const String& Section, const String& Ident, double Default) {
+  String s = ReadString(Section, Ident, String());
+  Extended v;
+  return TryStrToFloat(s, v) ? static_cast<double>(v) : Default;
+}
+
+void TCustomIniFile::WriteFloat(const String& Section, const String& Ident, double Value) {
+  WriteString(Section, Ident, FloatToStr(Value));
+}
+
+void TCustomIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
+  TStringList keys;
+  ReadSection(Section, &keys);
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (Integer i = 0; i < keys.Count(); ++i)
+      Strings->Add(keys.Strings(i) + u"=" + ReadString(Section, keys.Strings(i), String()));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+bool TCustomIniFile::SectionExists(const String& Section) {
+  TStringList keys;
+  ReadSection(Section, &keys);
+  return keys.Count() > 0;
+}
+
+bool TCustomIniFile::ValueExists(const String& Section, const String& Ident) {
+  TStringList keys;
+  ReadSection(Section, &keys);
+  return keys.IndexOf(Ident) >= 0;
+}
+
+// ---- TIniFile -----------------------------------------------------------
+
+TIniFile::TIniFile(const String& FileName)
+    : TCustomIniFile(FileName), FProfile(std::make_unique<platform::ProfileFile>()) {}
+
+TIniFile::~TIniFile() = default;
+
+TIniFile::TFileStamp TIniFile::Stamp() const {
+  TFileStamp s;
+  struct stat st {};
+  if (::stat(ToUtf8(FileName()).c_str(), &st) == 0) {
+    s.Exists = true;
+    s.Device = static_cast<Int64>(st.st_dev);
+    s.Inode = static_cast<Int64>(st.st_ino);
+    s.Size = static_cast<Int64>(st.st_size);
+    s.MTimeNs = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  }
+  return s;
+}
+
+// Another object (or program) may have changed the file since the last look:
+// read it again whenever its identity, size or time differ.
+void TIniFile::Refresh() {
+  TFileStamp now = Stamp();
+  if (FLoaded && now == FStamp) return;
+  std::string bytes, error;
+  if (!now.Exists || !platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) bytes.clear();
+  FProfile->SetText(ToUtf8(DecodeText(bytes)));
+  FStamp = now;
+  FLoaded = true;
+}
+
+void TIniFile::Save() {
+  std::string error;
+  if (!platform::WriteFileAtomically(ToUtf8(FileName()), FProfile->Text(), error)) {
+    FLoaded = false;  // the next look reads what the file really holds
+    throw EIniFileException(u"Unable to write to \"" + FileName() + u"\": " + FromUtf8(error));
+  }
+  FStamp = Stamp();
+}
+
+String TIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {
+  Refresh();
+  std::string v;
+  return FProfile->Read(ToUtf8(Section), ToUtf8(Ident), v) ? FromUtf8(v) : Default;
+}
+
+void TIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+  Refresh();
+  FProfile->Write(ToUtf8(Section), ToUtf8(Ident), ToUtf8(Value));
+  Save();
+}
+
+void TIniFile::ReadSection(const String& Section, TStrings* Strings) {
+  Refresh();
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (const auto& k : FProfile->Keys(ToUtf8(Section))) Strings->Add(FromUtf8(k));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TIniFile::ReadSections(TStrings* Strings) {
+  Refresh();
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (const auto& s : FProfile->Sections()) Strings->Add(FromUtf8(s));
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TIniFile::EraseSection(const String& Section) {
+  Refresh();
+  if (FProfile->EraseSection(ToUtf8(Section))) Save();
+}
+
+void TIniFile::DeleteKey(const String& Section, const String& Ident) {
+  Refresh();
+  if (FProfile->DeleteKey(ToUtf8(Section), ToUtf8(Ident))) Save();
+}

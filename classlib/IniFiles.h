@@ -1,0 +1,79 @@
+#pragma once
+// Ini files with the semantics of the platform's private-profile functions:
+// sections and keys compare without regard to ASCII case, values are
+// trimmed, lines that are not "key=value" stay where they are, new keys go
+// after the last key of their section and new sections at the end of the
+// file. Every write goes to the file at once (atomically); a missing or
+// unreadable file reads as empty, so every read gives its default.
+#include <memory>
+
+#include "classlib/Object.h"
+
+class TStrings;
+namespace platform {
+class ProfileFile;
+}
+
+class TCustomIniFile : public TObject {
+  KESTRANE_CLASS(TCustomIniFile, TObject)
+public:
+  explicit TCustomIniFile(const String& FileName) : FFileName(FileName) {}
+  const String& FileName() const { return FFileName; }
+
+  virtual String ReadString(const String& Section, const String& Ident, const String& Default) = 0;
+  virtual void WriteString(const String& Section, const String& Ident, const String& Value) = 0;
+  // Decimal, "$hex" or "0xhex"; anything else gives Default.
+  virtual Integer ReadInteger(const String& Section, const String& Ident, Integer Default);
+  virtual void WriteInteger(const String& Section, const String& Ident, Integer Value);
+  // Written "1"/"0"; read as an integer, true when not 0.
+  virtual bool ReadBool(const String& Section, const String& Ident, bool Default);
+  virtual void WriteBool(const String& Section, const String& Ident, bool Value);
+  // With '.' as the decimal separator; anything else gives Default.
+  virtual double ReadFloat(const String& Section, const String& Ident, double Default);
+  virtual void WriteFloat(const String& Section, const String& Ident, double Value);
+
+  virtual void ReadSection(const String& Section, TStrings* Strings) = 0;
+  virtual void ReadSections(TStrings* Strings) = 0;
+  // "key=value" lines of the section.
+  virtual void ReadSectionValues(const String& Section, TStrings* Strings);
+  // True when the section holds at least one key.
+  bool SectionExists(const String& Section);
+  bool ValueExists(const String& Section, const String& Ident);
+  virtual void EraseSection(const String& Section) = 0;
+  virtual void DeleteKey(const String& Section, const String& Ident) = 0;
+  virtual void UpdateFile() = 0;
+
+private:
+  String FFileName;
+};
+
+// Reads the file when it changed since the last look and writes every change
+// through at once. A write that cannot be saved raises EIniFileException
+// naming the file and leaves the file as it was.
+class TIniFile : public TCustomIniFile {
+  KESTRANE_CLASS(TIniFile, TCustomIniFile)
+public:
+  explicit TIniFile(const String& FileName);
+  ~TIniFile() override;
+
+  String ReadString(const String& Section, const String& Ident, const String& Default) override;
+  void WriteString(const String& Section, const String& Ident, const String& Value) override;
+  void ReadSection(const String& Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void EraseSection(const String& Section) override;
+  void DeleteKey(const String& Section, const String& Ident) override;
+  void UpdateFile() override {}  // every change is already on disk
+
+private:
+  struct TFileStamp {
+    bool Exists = false;
+    Int64 Device = 0, Inode = 0, Size = 0, MTimeNs = 0;
+    bool operator==(const TFileStamp&) const = default;
+  };
+  TFileStamp Stamp() const;
+  void Refresh();
+  void Save();
+  std::unique_ptr<platform::ProfileFile> FProfile;
+  TFileStamp FStamp;
+  bool FLoaded = false;
+};

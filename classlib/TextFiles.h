@@ -1,0 +1,85 @@
+#pragma once
+// Text files: written as UTF-8 with CR LF after every line; read as UTF-8,
+// or as Windows-1250 when the bytes are not valid UTF-8, with lines ending in
+// CR LF or LF. Reading past the end gives empty lines.
+//
+// Writing is all or nothing: the lines are collected and the file is
+// replaced at once when the writer is closed; a writer dropped without
+// closing (an exception on the way) leaves the old file as it was.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/SysUtils.h"
+
+// Replaces the file's content with `bytes` through a temporary file in the
+// same folder (flushed to disk, then renamed over the target). On failure the
+// old file is left as it was and EInOutError names the file and the reason.
+void SaveFileAtomically(const String& path, const std::string& bytes);
+
+// Reads a whole file; raises EInOutError naming the file when it cannot.
+std::string LoadFileBytes(const String& path);
+
+// Splits text into lines at CR LF or LF (a last line without an end counts).
+std::vector<String> SplitTextLines(const String& text);
+
+class TTextReader {
+public:
+  // Reads the whole file; raises EInOutError naming the file when it cannot.
+  explicit TTextReader(const String& FileName);
+  // The next line without its end; an empty line past the end.
+  String ReadLn();
+  bool Eof() const { return FNext >= FLines.size(); }
+  const String& FileName() const { return FFileName; }
+
+private:
+  String FFileName;
+  std::vector<String> FLines;
+  size_t FNext = 0;
+};
+
+class TTextWriter {
+public:
+  // Nothing touches the file before Commit. With Append the new lines follow
+  // the file's present content (a missing file starts empty). Raises
+  // EInOutError when the folder of the file does not exist.
+  explicit TTextWriter(const String& FileName, bool Append = false);
+  void Write(const String& S) { FText += S; }
+  void WriteLn(const String& S = String()) {
+    FText += S;
+    FText += u"\r\n";
+  }
+  // Replaces the file atomically; raises EInOutError on failure. Only the
+  // first call writes.
+  void Commit();
+  bool Committed() const { return FCommitted; }
+  const String& FileName() const { return FFileName; }
+
+private:
+  String FFileName;
+  String FText;
+  bool FCommitted = false;
+};
+
+// The runtime's text-file record and its procedures, on top of the two
+// classes above. Rewrite and Append write nothing until CloseFile.
+enum TTextFileMode : Byte { tfClosed, tfInput, tfOutput };
+
+struct TextFile {
+  String Name;
+  TTextFileMode Mode = tfClosed;
+  std::unique_ptr<TTextReader> Reader;
+  std::unique_ptr<TTextWriter> Writer;
+};
+
+void AssignFile(TextFile& F, const String& FileName);
+void Reset(TextFile& F);      // open for reading; EInOutError when missing
+void Rewrite(TextFile& F);    // start a new content
+void Append(TextFile& F);     // continue after the present content
+void ReadLn(TextFile& F, String& S);
+void ReadLn(TextFile& F);     // skips a line
+void Write(TextFile& F, const String& S);
+void WriteLn(TextFile& F, const String& S = String());
+bool Eof(TextFile& F);
+// Commits what was written (raising EInOutError on failure) and closes.
+void CloseFile(TextFile& F);

@@ -1,0 +1,17 @@
+#pragma once
+// Replacing a file's content all at once: the bytes go to a temporary file in
+// the target's folder, which is flushed to disk and renamed over the target.
+// Readers see either the old file or the new one, never a part.
+#include <string>
+
+namespace platform {
+
+// Returns false and fills `error` with a readable reason when the file could
+// not be written; the old file is then left as it was and no temporary file
+// remains. A symbolic link is followed, so the file it points to is replaced.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// Reads a whole file; false (and a reason) when it cannot be read or is a folder.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+
+}  // namespace platform

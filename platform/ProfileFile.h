@@ -1,0 +1,48 @@
+#pragma once
+// The lines of a private-profile (ini) file and the rules for reading and
+// changing them: "[section]" lines and "key=value" lines; sections and keys
+// compare without regard to ASCII case; keys and values are trimmed; every
+// other line (comments, blank lines, anything else) stays where it is. Texts
+// are UTF-8; reading and writing the file is the caller's business.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class ProfileFile {
+public:
+  // Splits a file's text into lines at CR LF, LF or CR.
+  void SetText(const std::string& text);
+  // Every line followed by CR LF.
+  std::string Text() const;
+  const std::vector<std::string>& Lines() const { return FLines; }
+
+  // The value of the first `key` in the first section called `section`.
+  bool Read(const std::string& section, const std::string& key, std::string& value) const;
+  // Replaces the first such key's value, or adds the key after the last key
+  // line of the section, or adds the section (and key) at the end.
+  void Write(const std::string& section, const std::string& key, const std::string& value);
+  // Adds an empty section at the end unless it is there. True when added.
+  bool AddSection(const std::string& section);
+  // Removes every line of that key in every section of that name.
+  bool DeleteKey(const std::string& section, const std::string& key);
+  // Removes every section of that name with all its lines.
+  bool EraseSection(const std::string& section);
+  // Key names of a section in file order, each once.
+  std::vector<std::string> Keys(const std::string& section) const;
+  // Section names in file order, each once.
+  std::vector<std::string> Sections() const;
+  bool HasSection(const std::string& section) const;
+
+  static bool SameAscii(const std::string& a, const std::string& b);
+  static std::string TrimBlanks(const std::string& s);
+  // The name of a "[section]" line.
+  static bool ParseSection(const std::string& line, std::string& name);
+  // The key and value of a "key=value" line (not a section or ';' comment).
+  static bool ParseKey(const std::string& line, std::string& key, std::string& value);
+
+private:
+  std::vector<std::string> FLines;
+};
+
+}  // namespace platform
