@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "platform/Shell.h"
 #include "platform/Version.h"
@@ -401,6 +403,62 @@ String RightOperandText(const String& text, Integer a) {
 }
 
 // ---- Other services -----------------------------------------------------
+
+void SaveStringsToIni(TStrings* list, const String& section, const String& prefix, const String& path) {
+  if (list == nullptr || list->Count() == 0) return;
+  TIniFile ini(path);
+  const Integer count = list->Count();
+  ini.WriteInteger(section, prefix + u"count", count);
+  for (Integer i = 0; i < count; ++i) ini.WriteString(section, prefix + IntToStr(i), list->Strings(i));
+  ini.UpdateFile();
+}
+
+namespace {
+
+// The index n of a key written as prefix + IntToStr(n) with 0 <= n < count;
+// -1 for any other key.
+Int64 IndexOfListKey(const String& key, const String& prefix, Integer count) {
+  if (key.size() <= prefix.size() || !SameText(key.substr(0, prefix.size()), prefix)) return -1;
+  String digits = key.substr(prefix.size());
+  if (digits.size() > 10 || (digits.size() > 1 && digits[0] == u'0')) return -1;
+  Int64 n = 0;
+  for (Char c : digits) {
+    if (!IsDigit(c)) return -1;
+    n = n * 10 + (c - u'0');
+  }
+  return n < count ? n : -1;
+}
+
+}  // namespace
+
+void LoadStringsFromIni(TStrings* list, const String& section, const String& prefix, const String& path) {
+  if (list == nullptr) return;
+  list->Clear();
+  TIniFile ini(path);
+  const Integer count = ini.ReadInteger(section, prefix + u"count", 0);
+  if (count <= 0) return;
+
+  TStringList keys;
+  ini.ReadSection(section, &keys);
+  std::vector<Int64> indices;
+  if (count <= keys.Count()) {
+    for (Integer i = 0; i < count; ++i) indices.push_back(i);
+  } else {
+    // The count is larger than the section has keys, as in a damaged file:
+    // reading each index up to it could mean two billion reads. Only keys
+    // that are present can hold a line, so those are read, in index order.
+    for (Integer k = 0; k < keys.Count(); ++k) {
+      Int64 n = IndexOfListKey(Trim(keys.Strings(k)), prefix, count);
+      if (n >= 0) indices.push_back(n);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  }
+  for (Int64 i : indices) {
+    String value = ini.ReadString(section, prefix + IntToStr(i), String());
+    if (!value.empty()) list->Add(value);
+  }
+}
 
 void ShellOpen(const String& file, const String& parameters, const String& folder, Integer showMode) {
   // The shell takes null-terminated texts: whatever follows a NUL is not part
