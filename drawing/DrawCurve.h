@@ -1,0 +1,189 @@
+#pragma once
+// One drawing of a turned part: ten layer contours, the stock, the reference
+// point, the facing mode, the view (scale, zoom history, pixel caches) and
+// the state of the construction tools.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "classlib/Object.h"
+#include "drawing/DrawSetup.h"
+#include "drawing/DrawTypes.h"
+
+class TImage;
+class TDrawCurve;
+struct TDrawingFileImage;
+
+// A drawing file that cannot be read or written as a whole. The drawing it
+// was meant for stays as it was.
+KESTRANE_EXCEPTION(EDrawingFileError, EInOutError)
+
+// Painting a drawing belongs to the rendering unit. The model reaches it only
+// through this interface, so that a drawing can exist, be edited, loaded and
+// saved without any window; without a renderer the paint steps do nothing.
+class TDrawCurveRenderer {
+public:
+  virtual ~TDrawCurveRenderer() = default;
+  // Rebuilds the off-screen background bitmap of the drawing.
+  virtual void DrawProduct(TDrawCurve& dc) = 0;
+  // Copies the background bitmap onto the image control at (0, 0).
+  virtual void CopyBitmapToImage(TDrawCurve& dc) = 0;
+  // Paints the overlay (markers, approach points, pending construction).
+  virtual void Draw(TDrawCurve& dc) = 0;
+  // Sets the image control and its picture to the size.
+  virtual void ResizeImage(TDrawCurve& dc, Integer width, Integer height) = 0;
+  // Sets the background bitmap to the size of the image's picture.
+  virtual void ResizeBitmaps(TDrawCurve& dc) = 0;
+};
+
+// Installed by the rendering unit; every new drawing asks it for its renderer
+// (the off-screen bitmap lives there). Empty until a renderer exists.
+using TDrawCurveRendererFactory = std::function<std::unique_ptr<TDrawCurveRenderer>(TDrawCurve&)>;
+extern TDrawCurveRendererFactory DrawCurveRendererFactory;
+
+class TDrawCurve : public TObject {
+  KESTRANE_CLASS(TDrawCurve, TObject)
+public:
+  // A new drawing. W is the stock length and H its diameter, CW x CH the
+  // drawing area in pixels, csoustruzeni face turning with the face starting
+  // at the diameter mezera. Lengths in millimetres; with the setup in inches
+  // the drawing is converted at once.
+  TDrawCurve(TDrawSetup* Set_up, TImage* Image, Extended W, Extended H, Integer CW, Integer CH,
+             bool csoustruzeni, Extended mezera);
+  ~TDrawCurve() override;
+
+  // ---- fields ----------------------------------------------------------
+  TImage* Im = nullptr;          // not owned
+  TDrawSetup* Setup = nullptr;   // shared, not owned
+  oLCObjects LCObjects;
+  oCopy Copy;
+  oMousePoints MPoints{};
+  oMousePointsReal MPointsReal{};
+  oMousePoints Knife{};
+  std::unique_ptr<TDrawCurveRenderer> Renderer;  // holds the off-screen bitmap
+  Integer Width = 0;
+  Integer Height = 0;
+  bool Zoom = false;
+  oZoomMemmoryArray ZoomMemmory;
+  Extended Scale = 1;
+  Integer margin = 0;
+  Byte Layer = 1;
+  oLayers Layers{};
+  bool BorderPress = false;
+  bool PointKnifePress = false;
+  bool PointPress = false;
+  bool RBPress = false;
+  Integer WhichKnifePoint = 0;
+  Integer WhichPoint = 0;
+  Integer HowManyPoints = 0;
+  oWHCad WHCad;
+  Extended CenterLiney = 0;
+  Extended centerLinex = 0;
+  Extended CenterMirror = 0;
+  bool drawtest = false;
+  oMousePoint Left;
+  oMousePoint Right;
+  oMyPoint LeftReal;
+  oMyPoint RightReal;
+  oMyPoint XYReal;
+  oMyPoint LeftPointReal;
+  oMyPoint RightPointReal;
+  Byte MainBorder = 0;
+  Integer DrawWhich = 0;
+  Extended Limit = 0;
+  Integer SelectedPart = -1;
+  oMousePoint MPicture;
+  bool CelniSoustruzeni = false;
+  Extended CelniMezera = 0;
+  oMyPoint ReferencniBod;
+  bool RBTest = false;
+  bool zoomminus = false;
+  oPolomery Polomery{};
+  oPoleSouradnic SpindleInt;
+  oPoleSouradnic TailStockInt;
+
+  // The elements of the edited layer.
+  oLCObject& EditedLayer() { return LCObjects[Layer - 1]; }
+  const oLCObject& EditedLayer() const { return LCObjects[Layer - 1]; }
+
+  // ---- the drawing -----------------------------------------------------
+  // After the edited layer changed: puts both border points on it.
+  void init();
+  void ResizeImage(Integer Width, Integer Height);
+  void ResizeBitmaps();
+  void MMToInch();
+  void InchToMM();
+  // New stock length w and diameter h (face turning: celni the new face-gap
+  // diameter), in drawing units; every layer is adapted.
+  void ZmenVelikost(double w, double h, Extended celni);
+  static void CutExtended(oMyPoint& xy);
+  // Rounds to an integer through text, halves away from zero.
+  static Extended MyTrunc(Extended x);
+  static Extended Mysqr(Extended x) { return x * x; }
+
+  // ---- painting (through the renderer) ---------------------------------
+  void DrawProduct();
+  void CopyBitmapToImage();
+  void Draw();
+
+  // ---- view mapping, scale and zoom -------------------------------------
+  oMousePoint SizeToPixel(const oMyPoint& size) const;
+  TPoint SizeToPixel(const TPoint& size) const;
+  TPoint SizeToPixel2(const oMyPoint& size) const;
+  oMousePoint SizeToPixelMirror(const oMyPoint& size) const;
+  oMousePoint SizeToPixelCelni(const oMyPoint& size) const;
+  oMousePoint SizeToPixelMirrorCelni(const oMyPoint& size) const;
+  oMyPoint PixelToSize(const oMousePoint& pixel) const;
+  // Clamps a pixel coordinate to -32767..32767.
+  static Integer OrezCisloNaInt(Int64 cislo);
+  void SetScale();
+  void SetScaleZoom(bool Bool);
+  void SetScaleZoomMinus(bool Bool);
+  void SetScaleZoomFromArray();
+  void movepicture(Integer x, Integer y);
+  void Step(Integer& xInt, Integer& yInt, Extended& xReal, Extended& yReal) const;
+  void setscaleSpindle();
+
+  // ---- elements and heights --------------------------------------------
+  static Extended GetYLine(Extended x1, Extended y1, Extended x2, Extended y2, Extended Px);
+  static Extended GetYCurve(Extended x1, Extended y1, Extended x2, Extended y2, Extended cx,
+                            Extended cy, Extended Px, Extended Rad);
+  static void SpocitejPolomer(const oMyPoint& PointA, const oMyPoint& PointB,
+                              const oMyPoint& Center, Extended& Rad);
+  void AddToLCObjects();
+  // Element i of the edited layer becomes a line / an arc with the default
+  // speed, feed and 3-D value. A value that is not finite raises EStop and
+  // leaves the element as it was.
+  void SetLinePoints(Extended startx, Extended starty, Extended endx, Extended endy, Integer i);
+  void SetCurvePoints(Extended startx, Extended starty, Extended endx, Extended endy,
+                      Extended center_x, Extended center_y, Extended R, Integer i);
+  // Height of the edited layer's profile at xy.x; unchanged when no profile
+  // element holds that Z with a finite height.
+  void Test(oMyPoint& xy, bool FirstPoint);
+  void Sort();
+
+  // ---- files -----------------------------------------------------------
+  // Saves the drawing, carrying the user-program sections of the file that
+  // stands under that name over behind it. Atomic: on failure the old file
+  // stays as it was and EDrawingFileError or EInOutError is raised.
+  void SaveToFile(const String& FileName);
+  // Writes the drawing part alone, replacing the file (atomically).
+  void SaveToFile2(const String& FileName);
+  // Reads a drawing file ("rel10UNDO" or the old "05beta"); inch reports the
+  // file's unit. The whole file is read first: a file that is missing or
+  // malformed raises EDrawingFileError and leaves the drawing unchanged.
+  void LoadFromFile(const String& FileName, bool& inch);
+  void LoadFromFile2(const String& FileName, bool& inch);
+
+private:
+  std::string DrawingPartBytes(const String& FileName) const;
+  void TakeOver(const TDrawingFileImage& image, bool& inch);
+  bool HeightAt(Extended x, bool FirstPoint, Extended& y) const;
+  Extended UnitFactor() const;
+  void FinishScale();
+  void Remap();
+  void ResetToFit();
+  void ConvertUnits(Extended factor, bool toInch);
+  bool ShrinkLayerTo(Extended nw);
+  bool GrowFaceGapIn(Extended g, Extended w);
+};
