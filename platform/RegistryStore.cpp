@@ -1,0 +1,244 @@
+#include "platform/RegistryStore.h"
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/AtomicFile.h"
+#include "platform/ProfileFile.h"
+
+namespace platform {
+
+const char* const kShellFoldersKey = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string HomeFolder() { return Env("HOME"); }
+
+std::string ConfigFolder() {
+  std::string x = Env("XDG_CONFIG_HOME");
+  if (!x.empty() && x[0] == '/') return x;
+  return HomeFolder() + "/.config";
+}
+
+// One entry of the user-dirs file: XDG_DESKTOP_DIR="$HOME/Desktop".
+std::string UserDir(const char* entry, const char* fallback) {
+  std::string bytes, error;
+  if (ReadWholeFile(ConfigFolder() + "/user-dirs.dirs", bytes, error)) {
+    ProfileFile lines;
+    lines.SetText(bytes);
+    for (const auto& raw : lines.Lines()) {
+      std::string l = ProfileFile::TrimBlanks(raw);
+      if (l.empty() || l[0] == '#') continue;
+      auto eq = l.find('=');
+      if (eq == std::string::npos || l.substr(0, eq) != entry) continue;
+      std::string v = l.substr(eq + 1);
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      if (v.rfind("$HOME", 0) == 0) v = HomeFolder() + v.substr(5);
+      else if (v.empty() || v[0] != '/') continue;
+      while (v.size() > 1 && v.back() == '/') v.pop_back();
+      // The home folder itself means the folder is switched off.
+      if (v == HomeFolder()) break;
+      return v;
+    }
+  }
+  return HomeFolder() + "/" + fallback;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+// "HKEY_CURRENT_USER\x\\y\" -> "HKCU\x\y".
+std::string Normalize(const std::string& key) {
+  std::string r;
+  for (char c : key) {
+    if (c == '/') c = '\\';
+    if (c == '\\' && (r.empty() || r.back() == '\\')) continue;
+    r.push_back(c);
+  }
+  while (!r.empty() && r.back() == '\\') r.pop_back();
+  return r;
+}
+
+bool IsUnder(const std::string& key, const std::string& parent) {
+  return key.size() > parent.size() + 1 && key[parent.size()] == '\\' &&
+         ProfileFile::SameAscii(key.substr(0, parent.size()), parent);
+}
+
+bool Load(const std::string& file, ProfileFile& profile) {
+  std::string bytes, error;
+  ReadWholeFile(file, bytes, error);  // a missing store is an empty one
+  profile.SetText(bytes);
+  return true;
+}
+
+bool Store(const std::string& file, const ProfileFile& profile, std::string& error) {
+  auto slash = file.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    // Create the configuration folder level by level.
+    std::string folder = file.substr(0, slash);
+    for (size_t i = 1; i <= folder.size(); ++i)
+      if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
+  }
+  return WriteFileAtomically(file, profile.Text(), error);
+}
+
+bool Encode(const RegValue& v, std::string& text) {
+  if (v.Type == RegValue::Text) text = "sz:" + v.Str;
+  else if (v.Type == RegValue::Number) text = "dword:" + std::to_string(v.Int);
+  else return false;
+  return true;
+}
+
+bool Decode(const std::string& text, RegValue& v) {
+  if (text.rfind("sz:", 0) == 0) {
+    v.Type = RegValue::Text;
+    v.Str = text.substr(3);
+    return true;
+  }
+  if (text.rfind("dword:", 0) == 0) {
+    char* end = nullptr;
+    std::string digits = text.substr(6);
+    long long n = std::strtoll(digits.c_str(), &end, 10);
+    if (digits.empty() || *end != '\0') return false;
+    v.Type = RegValue::Number;
+    v.Int = static_cast<std::int32_t>(n);
+    return true;
+  }
+  return false;
+}
+
+// The unnamed default value of a key.
+std::string ValueKey(const std::string& name) { return name.empty() ? "@" : name; }
+
+}  // namespace
+
+std::string RegistryFilePath() {
+  std::string over = Env("KESTRANE_REGISTRY_FILE");
+  if (!over.empty()) return over;
+  return ConfigFolder() + "/kestrane/registry.ini";
+}
+
+std::string UserDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
+std::string UserDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", "Documents"); }
+
+bool RegistryStore::IsReadOnlyKey(const std::string& key) {
+  return ProfileFile::SameAscii(Normalize(key), kShellFoldersKey);
+}
+
+bool RegistryStore::KeyExists(const std::string& rawKey) const {
+  std::string key = Normalize(rawKey);
+  if (key.empty()) return false;
+  if (key.find('\\') == std::string::npos) return true;  // a root
+  if (IsReadOnlyKey(key) || IsUnder(kShellFoldersKey, key)) return true;
+  ProfileFile p;
+  Load(FFile, p);
+  for (const auto& s : p.Sections())
+    if (ProfileFile::SameAscii(s, key) || IsUnder(s, key)) return true;
+  return false;
+}
+
+bool RegistryStore::CreateKey(const std::string& rawKey, std::string& error) {
+  if (KeyExists(rawKey)) return true;
+  ProfileFile p;
+  Load(FFile, p);
+  p.AddSection(Normalize(rawKey));
+  return Store(FFile, p, error);
+}
+
+bool RegistryStore::DeleteKey(const std::string& rawKey, std::string& error) {
+  std::string key = Normalize(rawKey);
+  if (key.find('\\') == std::string::npos || IsReadOnlyKey(key)) {
+    error = "access denied";
+    return false;
+  }
+  ProfileFile p;
+  Load(FFile, p);
+  bool changed = false;
+  for (const auto& s : p.Sections())
+    if (ProfileFile::SameAscii(s, key) || IsUnder(s, key)) changed = p.EraseSection(s) || changed;
+  if (!changed) {
+    error = "key not found";
+    return false;
+  }
+  return Store(FFile, p, error);
+}
+
+std::vector<std::string> RegistryStore::KeyNames(const std::string& rawKey) const {
+  std::string key = Normalize(rawKey);
+  std::vector<std::string> names;
+  auto add = [&](const std::string& full) {
+    if (!IsUnder(full, key)) return;
+    std::string rest = full.substr(key.size() + 1);
+    std::string child = rest.substr(0, rest.find('\\'));
+    for (const auto& n : names)
+      if (ProfileFile::SameAscii(n, child)) return;
+    names.push_back(child);
+  };
+  ProfileFile p;
+  Load(FFile, p);
+  for (const auto& s : p.Sections()) add(s);
+  add(kShellFoldersKey);
+  return names;
+}
+
+std::vector<std::string> RegistryStore::ValueNames(const std::string& rawKey) const {
+  if (IsReadOnlyKey(rawKey)) return {"Desktop", "Personal"};
+  ProfileFile p;
+  Load(FFile, p);
+  std::vector<std::string> names = p.Keys(Normalize(rawKey));
+  for (auto& n : names)
+    if (n == "@") n.clear();
+  return names;
+}
+
+bool RegistryStore::ReadValue(const std::string& rawKey, const std::string& name, RegValue& value) const {
+  value = RegValue();
+  if (IsReadOnlyKey(rawKey)) {
+    std::string n = Lower(name);
+    if (n != "desktop" && n != "personal") return false;
+    value.Type = RegValue::Text;
+    value.Str = n == "desktop" ? UserDesktopFolder() : UserDocumentsFolder();
+    return true;
+  }
+  ProfileFile p;
+  Load(FFile, p);
+  std::string text;
+  return p.Read(Normalize(rawKey), ValueKey(name), text) && Decode(text, value);
+}
+
+bool RegistryStore::WriteValue(const std::string& rawKey, const std::string& name, const RegValue& value,
+                               std::string& error) {
+  std::string text;
+  if (IsReadOnlyKey(rawKey) || !Encode(value, text)) {
+    error = "access denied";
+    return false;
+  }
+  ProfileFile p;
+  Load(FFile, p);
+  p.Write(Normalize(rawKey), ValueKey(name), text);
+  return Store(FFile, p, error);
+}
+
+bool RegistryStore::DeleteValue(const std::string& rawKey, const std::string& name, std::string& error) {
+  if (IsReadOnlyKey(rawKey)) {
+    error = "access denied";
+    return false;
+  }
+  ProfileFile p;
+  Load(FFile, p);
+  if (!p.DeleteKey(Normalize(rawKey), ValueKey(name))) {
+    error = "value not found";
+    return false;
+  }
+  return Store(FFile, p, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+
+#include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = kestrane_test::MakeTempDir();
+    path = dir + "/test.ini";
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void Put(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
+  std::string Get() const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  String Name() const { return FromUtf8(path); }
+  std::vector<String> Lines(TStrings& l) const {
+    std::vector<String> r;
+    for (Integer i = 0; i < l.Count(); ++i) r.push_back(l.Strings(i));
+    return r;
+  }
+  std::string dir, path;
+};
+
+}  // namespace
+
+TEST_F(IniFileTest, ReadsIgnoreCaseTrimAndFallBackToDefaults) {
+  Put("; settings\r\n"
+      "[Window]\r\n"
+      "  Left = 10  \r\n"
+      "left=99\r\n"        // a second key of that name: the first one counts
+      "Caption= Main window \r\n"
+      "junk line\r\n"
+      "Empty=\r\n"
+      "Hex=$1F\r\n"
+      "CHex=0x10\r\n"
+      "Bad=12abc\r\n"
+      "Flag=2\r\n"
+      "Ratio=2.5\r\n"
+      "\r\n"
+      "[ window ]\r\n"
+      "Top=7\n");
+  TIniFile ini(Name());
+  EXPECT_EQ(ini.ReadInteger(u"WINDOW", u"LEFT", 0), 10);
+  EXPECT_EQ(ini.ReadString(u"window", u"caption", u"x"), u"Main window");
+  EXPECT_EQ(ini.ReadString(u"Window", u"Empty", u"def"), u"");  // present but empty
+  EXPECT_EQ(ini.ReadString(u"Window", u"Missing", u"def"), u"def");
+  EXPECT_EQ(ini.ReadString(u"Other", u"Left", u"def"), u"def");
+  EXPECT_EQ(ini.ReadString(u"Window", u"junk line", u"def"), u"def");
+  EXPECT_EQ(ini.ReadInteger(u"Window", u"Hex", 0), 31);
+  EXPECT_EQ(ini.ReadInteger(u"Window", u"CHex", 0), 16);
+  EXPECT_EQ(ini.ReadInteger(u"Window", u"Bad", -1), -1);
+  EXPECT_EQ(ini.ReadInteger(u"Window", u"Caption", -1), -1);
+  EXPECT_TRUE(ini.ReadBool(u"Window", u"Flag", false));
+  EXPECT_TRUE(ini.ReadBool(u"Window", u"Missing", true));
+  EXPECT_FALSE(ini.ReadBool(u"Window", u"Empty", false));
+  EXPECT_DOUBLE_EQ(ini.ReadFloat(u"Window", u"Ratio", 0), 2.5);
+  EXPECT_DOUBLE_EQ(ini.ReadFloat(u"Window", u"Caption", 1.5), 1.5);
+  EXPECT_EQ(ini.ReadInteger(u"Window", u"Top", 0), 7);  // a later section of the same name
+
+  TStringList l;
+  ini.ReadSection(u"window", &l);
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Left", u"Caption", u"Empty", u"Hex", u"CHex", u"Bad", u"Flag",
+                                           u"Ratio", u"Top"}));
+  ini.ReadSections(&l);
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Window"}));
+  ini.ReadSectionValues(u"Window", &l);
+  EXPECT_EQ(l.Strings(0), u"Left=10");
+  EXPECT_EQ(l.Strings(1), u"Caption=Main window");
+  EXPECT_TRUE(ini.SectionExists(u"WINDOW"));
+  EXPECT_FALSE(ini.SectionExists(u"Other"));
+  EXPECT_TRUE(ini.ValueExists(u"Window", u"ratio"));
+  EXPECT_FALSE(ini.ValueExists(u"Window", u"junk line"));
+}
+
+TEST_F(IniFileTest, MissingOrUnreadableFilesGiveDefaults) {
+  TIniFile missing(FromUtf8(dir + "/none.ini"));
+  EXPECT_EQ(missing.ReadString(u"A", u"b", u"d"), u"d");
+  EXPECT_EQ(missing.ReadInteger(u"A", u"b", 4), 4);
+  TStringList l;
+  missing.ReadSections(&l);
+  EXPECT_EQ(l.Count(), 0);
+  EXPECT_FALSE(fs::exists(dir + "/none.ini"));  // reading creates nothing
+
+  TIniFile folder(FromUtf8(dir));  // a folder cannot be read
+  EXPECT_EQ(folder.ReadString(u"A", u"b", u"d"), u"d");
+}
+
+TEST_F(IniFileTest, WritesKeepForeignLinesAndPlaceNewKeysAndSections) {
+  Put("; head comment\r\n"
+      "[General]\r\n"
+      "Name = old\r\n"
+      "; about size\r\n"
+      "Size=1\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "x=1\r\n");
+  TIniFile ini(Name());
+  ini.WriteString(u"general", u"NAME", u"new");     // replaced in place, spelling kept
+  ini.WriteInteger(u"General", u"Count", 3);        // after the section's last key
+  ini.WriteBool(u"New", u"On", true);               // a new section at the end
+  ini.WriteFloat(u"New", u"Scale", 0.25);
+  ini.WriteBool(u"New", u"Off", false);
+  EXPECT_EQ(Get(),
+            "; head comment\r\n"
+            "[General]\r\n"
+            "Name=new\r\n"
+            "; about size\r\n"
+            "Size=1\r\n"
+            "Count=3\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "x=1\r\n"
+            "[New]\r\n"
+            "On=1\r\n"
+            "Scale=0.25\r\n"
+            "Off=0\r\n");
+
+  ini.DeleteKey(u"GENERAL", u"size");
+  ini.EraseSection(u"other");
+  EXPECT_EQ(Get(),
+            "; head comment\r\n"
+            "[General]\r\n"
+            "Name=new\r\n"
+            "; about size\r\n"
+            "Count=3\r\n"
+            "\r\n"
+            "[New]\r\n"
+            "On=1\r\n"
+            "Scale=0.25\r\n"
+            "Off=0\r\n");
+
+  // A line break in a value would make lines of its own on the next read.
+  ini.WriteString(u"New", u"Text", u"two\r\nlines");
+  EXPECT_EQ(ini.ReadString(u"New", u"Text", u""), u"two lines");
+  EXPECT_EQ(ini.ReadString(u"New", u"lines", u"none"), u"none");
+}
+
+TEST_F(IniFileTest, WritesGoThroughAtOnceAndAreSeenByOtherObjects) {
+  TIniFile a(Name());
+  TIniFile b(Name());
+  EXPECT_EQ(b.ReadString(u"S", u"k", u"none"), u"none");
+  a.WriteString(u"S", u"k", u"Žluť");
+  EXPECT_EQ(b.ReadString(u"S", u"k", u"none"), u"Žluť");  // b sees a's change
+  b.WriteString(u"S", u"j", u"2");
+  a.WriteString(u"S", u"l", u"3");                            // and a keeps b's
+  EXPECT_EQ(Get(), "[S]\r\nk=\xC5\xBDlu\xC5\xA5\r\nj=2\r\nl=3\r\n");
+}
+
+TEST_F(IniFileTest, Windows1250FilesAreReadAndRewrittenAsUtf8) {
+  Put("[Jazyk]\r\nN\xE1zev=\x8A" "koda\r\n");
+  TIniFile ini(Name());
+  EXPECT_EQ(ini.ReadString(u"Jazyk", u"Název", u""), u"Škoda");
+  ini.WriteString(u"Jazyk", u"Dal", u"1");
+  EXPECT_EQ(Get(), "[Jazyk]\r\nN\xC3\xA1zev=\xC5\xA0koda\r\nDal=1\r\n");
+}
+
+TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheOldFile) {
+  // The ini file's folder is a regular file: nothing can be written there.
+  Put("x");
+  TIniFile bad(FromUtf8(path + "/sub.ini"));
+  try {
+    bad.WriteString(u"A", u"b", u"c");
+    FAIL() << "no exception";
+  } catch (const EIniFileException& e) {
+    EXPECT_NE(e.Message().find(FromUtf8(path + "/sub.ini")), String::npos) << ToUtf8(e.Message());
+  }
+
+  Put("[A]\r\nb=old\r\n");
+  TIniFile ini(Name());
+  {
+    // Writes beyond a few bytes fail, for root as well.
+    rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = old;
+    l.rlim_cur = 4;
+    setrlimit(RLIMIT_FSIZE, &l);
+    EXPECT_THROW(ini.WriteString(u"A", u"b", u"a much longer new value"), EIniFileException);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+  }
+  EXPECT_EQ(Get(), "[A]\r\nb=old\r\n");
+  EXPECT_EQ(ini.ReadString(u"A", u"b", u""), u"old");  // the object does not claim the lost write
+  size_t entries = 0;
+  for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++entries;
+  EXPECT_EQ(entries, 1u);
+}

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "classlib/Lists.h"
+#include "classlib/Streams.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+std::vector<String> Items(const TStrings& l) {
+  std::vector<String> r;
+  for (Integer i = 0; i < l.Count(); ++i) r.push_back(l.Strings(i));
+  return r;
+}
+
+}  // namespace
+
+TEST(TListTest, IndexErrorsNameTheIndex) {
+  TList l;
+  int a = 1, b = 2;
+  l.Add(&a);
+  l.Add(&b);
+  EXPECT_EQ(l.IndexOf(&b), 1);
+  l.Move(1, 0);
+  EXPECT_EQ(l.Items(0), &b);
+  try {
+    l.Items(2);
+    FAIL() << "no exception";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (2)");
+  }
+  EXPECT_THROW(l.Delete(-1), EListError);
+  EXPECT_THROW(l.Insert(3, &a), EListError);
+  l.Add(nullptr);
+  l.Pack();
+  EXPECT_EQ(l.Count(), 2);
+  EXPECT_EQ(l.Remove(&a), 1);
+  EXPECT_EQ(l.Remove(&a), -1);
+}
+
+TEST(TStringListTest, TextJoinsWithCrLfAndSplitsAtEveryLineEnd) {
+  TStringList l;
+  l.SetText(u"a\r\nb\nc\rd");
+  EXPECT_EQ(Items(l), (std::vector<String>{u"a", u"b", u"c", u"d"}));
+  EXPECT_EQ(l.Text(), u"a\r\nb\r\nc\r\nd\r\n");
+
+  struct Case {
+    const char16_t* text;
+    std::vector<String> lines;
+  } cases[] = {
+      {u"", {}},
+      {u"\r\n", {u""}},
+      {u"x\r\n", {u"x"}},
+      {u"x\r\n\r\ny", {u"x", u"", u"y"}},
+      {u"x\n\ry", {u"x", u"", u"y"}},  // LF then a lone CR: two ends
+      {u" padded \r\n", {u" padded "}},
+  };
+  for (const auto& c : cases) {
+    l.SetText(c.text);
+    EXPECT_EQ(Items(l), c.lines) << ToUtf8(c.text);
+  }
+}
+
+TEST(TStringListTest, SortedListsInsertInOrderAndHonourDuplicates) {
+  TStringList l;
+  l.SetSorted(true);
+  for (const char16_t* s : {u"pear", u"Apple", u"fig", u"apple"}) l.Add(s);
+  // Case-insensitive by default: "apple" is a duplicate of "Apple" and ignored.
+  EXPECT_EQ(Items(l), (std::vector<String>{u"Apple", u"fig", u"pear"}));
+  EXPECT_EQ(l.IndexOf(u"PEAR"), 2);
+  EXPECT_EQ(l.IndexOf(u"kiwi"), -1);
+  EXPECT_EQ(l.Add(u"FIG"), 1);  // the existing line's index
+  EXPECT_THROW(l.Insert(0, u"z"), EStringListError);
+  EXPECT_THROW(l.SetStrings(0, u"z"), EStringListError);
+
+  l.SetDuplicates(dupError);
+  EXPECT_THROW(l.Add(u"Fig"), EStringListError);
+  EXPECT_EQ(l.Count(), 3);
+
+  l.SetDuplicates(dupAccept);
+  l.Add(u"fig");
+  EXPECT_EQ(l.Count(), 4);
+  Integer at;
+  EXPECT_TRUE(l.Find(u"FIG", at));
+  EXPECT_EQ(at, 1);  // the first of the equal lines
+
+  TStringList cs;
+  cs.SetCaseSensitive(true);
+  cs.SetSorted(true);
+  cs.Add(u"b");
+  cs.Add(u"B");
+  cs.Add(u"a");
+  EXPECT_EQ(Items(cs), (std::vector<String>{u"B", u"a", u"b"}));
+  EXPECT_EQ(cs.IndexOf(u"A"), -1);
+}
+
+TEST(TStringListTest, BinarySearchFindsEveryLineOfALargeList) {
+  TStringList l;
+  for (int i = 999; i >= 0; --i) l.Add(IntToStr(i * 7));
+  l.SetSorted(true);
+  for (int i = 0; i < 1000; ++i) ASSERT_GE(l.IndexOf(IntToStr(i * 7)), 0) << i;
+  EXPECT_EQ(l.IndexOf(u"3"), -1);
+  for (Integer i = 1; i < l.Count(); ++i) ASSERT_LT(CompareText(l.Strings(i - 1), l.Strings(i)), 0);
+}
+
+TEST(TStringListTest, NamesAndValues) {
+  TStringList l;
+  l.SetText(u"Width=10\r\nplain line\r\nwidth=20\r\nEmpty=\r\nx=a=b");
+  EXPECT_EQ(l.Names(0), u"Width");
+  EXPECT_EQ(l.Names(1), u"");
+  EXPECT_EQ(l.Values(u"WIDTH"), u"10");  // the first of that name
+  EXPECT_EQ(l.Values(u"x"), u"a=b");
+  EXPECT_EQ(l.Values(u"missing"), u"");
+  EXPECT_EQ(l.IndexOfName(u"empty"), 3);
+  EXPECT_EQ(l.ValueFromIndex(4), u"a=b");
+
+  l.SetValues(u"width", u"30");
+  EXPECT_EQ(l.Strings(0), u"width=30");
+  l.SetValues(u"new", u"1");
+  EXPECT_EQ(l.Strings(l.Count() - 1), u"new=1");
+  l.SetValues(u"Width", u"");  // an empty value deletes the line
+  EXPECT_EQ(l.Strings(0), u"plain line");
+}
+
+TEST(TStringListTest, CommaTextQuotesAndSplits) {
+  TStringList l;
+  l.Add(u"plain");
+  l.Add(u"two words");
+  l.Add(u"say \"hi\"");
+  l.Add(u"a,b");
+  l.Add(u"");
+  EXPECT_EQ(l.CommaText(), u"plain,\"two words\",\"say \"\"hi\"\"\",\"a,b\",");
+
+  TStringList back;
+  back.SetCommaText(l.CommaText());
+  EXPECT_EQ(Items(back), Items(l));
+
+  back.SetCommaText(u"  a b,\"c d\" , e,");
+  EXPECT_EQ(Items(back), (std::vector<String>{u"a", u"b", u"c d", u"e", u""}));
+
+  TStringList one;
+  one.Add(u"");
+  EXPECT_EQ(one.CommaText(), u"\"\"");
+}
+
+TEST(TStringListTest, IndexErrorsAndChangeEvents) {
+  TStringList l;
+  l.Add(u"a");
+  try {
+    l.Strings(1);
+    FAIL() << "no exception";
+  } catch (const EStringListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (1)");
+  }
+  EXPECT_THROW(l.Delete(5), EStringListError);
+  EXPECT_THROW(l.Objects(-1), EStringListError);
+
+  int changes = 0;
+  l.OnChange = [&](TObject*) { ++changes; };
+  l.Add(u"b");
+  EXPECT_EQ(changes, 1);
+  l.BeginUpdate();
+  l.Add(u"c");
+  l.Delete(0);
+  EXPECT_EQ(changes, 1);
+  l.EndUpdate();
+  EXPECT_EQ(changes, 2);
+  l.SetText(u"x\r\ny\r\nz");
+  EXPECT_EQ(changes, 3);  // one notification for the whole text
+}
+
+TEST(TStringListTest, AssignCopiesLinesAndObjects) {
+  TStringList a, b;
+  TObject o;
+  a.AddObject(u"one", &o);
+  a.Add(u"two");
+  b.Add(u"old");
+  b.Assign(&a);
+  EXPECT_EQ(Items(b), Items(a));
+  EXPECT_EQ(b.Objects(0), &o);
+  EXPECT_EQ(b.IndexOfObject(&o), 0);
+}
+
+TEST(TStringListTest, FilesAreWrittenUtf8WithCrLfAndReadBackInEitherCodePage) {
+  std::string dir = kestrane_test::MakeTempDir();
+  String path = FromUtf8(dir + "/list.txt");
+  TStringList l;
+  l.Add(u"Řez");
+  l.Add(u"");
+  l.Add(u"end");
+  l.SaveToFile(path);
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())),
+            "\xC5\x98" "ez\r\n\r\nend\r\n");
+
+  TStringList back;
+  back.LoadFromFile(path);
+  EXPECT_EQ(Items(back), Items(l));
+
+  // A file of the older Windows-1250 versions: 0xD8 is 'Ř'.
+  TStringStream old(std::string("\xD8" "ez\nx"));
+  back.LoadFromStream(&old);
+  EXPECT_EQ(Items(back), (std::vector<String>{u"Řez", u"x"}));
+
+  EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/missing.txt")), EInOutError);
+  std::filesystem::remove_all(dir);
+}

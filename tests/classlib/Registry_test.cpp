@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "classlib/Lists.h"
+#include "classlib/Registry.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points the store and the user's folders at a temporary home.
+class RegistryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = kestrane_test::MakeTempDir();
+    Save("KESTRANE_REGISTRY_FILE", dir + "/cfg/kestrane/registry.ini");
+    Save("HOME", dir);
+    Save("XDG_CONFIG_HOME", dir + "/cfg");
+  }
+  void TearDown() override {
+    for (auto& [name, value] : saved) {
+      if (value.first) setenv(name.c_str(), value.second.c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+    fs::remove_all(dir);
+  }
+  void Save(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, std::make_pair(old != nullptr, old ? std::string(old) : std::string()));
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::vector<String> Lines(TStrings& l) const {
+    std::vector<String> r;
+    for (Integer i = 0; i < l.Count(); ++i) r.push_back(l.Strings(i));
+    return r;
+  }
+  std::string dir;
+  std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, ValuesRoundTripThroughTheStore) {
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CURRENT_USER);
+    EXPECT_FALSE(reg.OpenKey(u"\\Software\\Kestrane", false));
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Kestrane\\", true));
+    EXPECT_EQ(reg.CurrentPath(), u"Software\\Kestrane");
+    reg.WriteString(u"Folder", u"/home/user/Výkresy");
+    reg.WriteInteger(u"Count", -42);
+    reg.WriteBool(u"Shown", true);
+    ASSERT_TRUE(reg.OpenKey(u"Child", true));  // relative to the open key
+    EXPECT_EQ(reg.CurrentPath(), u"Software\\Kestrane\\Child");
+    reg.CloseKey();
+  }
+  EXPECT_TRUE(fs::exists(dir + "/cfg/kestrane/registry.ini"));
+
+  TRegistry reg;
+  EXPECT_TRUE(reg.KeyExists(u"\\software\\KESTRANE"));
+  EXPECT_TRUE(reg.KeyExists(u"Software"));  // a parent exists through its children
+  ASSERT_TRUE(reg.OpenKeyReadOnly(u"Software\\Kestrane"));
+  EXPECT_EQ(reg.ReadString(u"folder"), u"/home/user/Výkresy");
+  EXPECT_EQ(reg.ReadInteger(u"Count"), -42);
+  EXPECT_TRUE(reg.ReadBool(u"Shown"));
+  EXPECT_EQ(reg.ReadString(u"Missing"), u"");
+  EXPECT_TRUE(reg.ValueExists(u"COUNT"));
+  EXPECT_FALSE(reg.ValueExists(u"Missing"));
+  EXPECT_THROW(reg.ReadInteger(u"Missing"), ERegistryException);
+  EXPECT_THROW(reg.ReadInteger(u"Folder"), ERegistryException);   // a string, not a number
+  EXPECT_THROW(reg.ReadString(u"Count"), ERegistryException);     // a number, not a string
+  EXPECT_THROW(reg.WriteString(u"Folder", u"x"), ERegistryException);  // opened read-only
+
+  TStringList l;
+  reg.GetValueNames(&l);
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Folder", u"Count", u"Shown"}));
+  reg.GetKeyNames(&l);
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Child"}));
+
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\Kestrane", false));
+  EXPECT_TRUE(reg.DeleteValue(u"count"));
+  EXPECT_FALSE(reg.ValueExists(u"Count"));
+  EXPECT_TRUE(reg.DeleteKey(u"\\Software\\Kestrane"));  // with its sub-keys
+  EXPECT_FALSE(reg.KeyExists(u"\\Software\\Kestrane\\Child"));
+  EXPECT_FALSE(reg.KeyExists(u"\\Software\\Kestrane"));
+
+  // Other roots are kept apart.
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_FALSE(reg.KeyExists(u"\\Software\\Kestrane"));
+}
+
+TEST_F(RegistryTest, ShellFoldersAnswerTheUsersFolders) {
+  const char16_t* key = u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(key, true));
+    EXPECT_EQ(reg.ReadString(u"Desktop"), FromUtf8(dir + "/Desktop"));
+    EXPECT_EQ(reg.ReadString(u"Personal"), FromUtf8(dir + "/Documents"));
+    EXPECT_EQ(reg.ReadString(u"Fonts"), u"");
+    EXPECT_THROW(reg.WriteString(u"Desktop", u"/elsewhere"), ERegistryException);
+    EXPECT_EQ(reg.ReadString(u"Desktop"), FromUtf8(dir + "/Desktop"));
+  }
+  // The user's own names for the folders, as the desktop's user-dirs file gives them.
+  fs::create_directories(dir + "/cfg");
+  std::ofstream(dir + "/cfg/user-dirs.dirs") << "# written by the desktop\n"
+                                                "XDG_DESKTOP_DIR=\"$HOME/Plocha\"\n"
+                                                "XDG_DOCUMENTS_DIR=\"/data/Dokumenty/\"\n";
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+  EXPECT_EQ(reg.ReadString(u"Desktop"), FromUtf8(dir + "/Plocha"));
+  EXPECT_EQ(reg.ReadString(u"Personal"), u"/data/Dokumenty");
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenRaises) {
+  setenv("KESTRANE_REGISTRY_FILE", (dir + "/file/registry.ini").c_str(), 1);
+  std::ofstream(dir + "/file") << "x";  // the store's folder is a regular file
+  TRegistry reg;
+  EXPECT_FALSE(reg.OpenKey(u"\\Software\\Kestrane", true));
+  EXPECT_THROW(reg.WriteString(u"Name", u"v"), ERegistryException);
+}
