@@ -1,0 +1,45 @@
+#pragma once
+// The module-level tables of CAM programming, all in one place: what the last
+// post-processor load put there (definition file, variables, macros,
+// catalogue) and the user programs of the active drawing. The programming
+// centre, the template expander and the NC generator share them; loading a
+// post-processor refills them.
+#include <optional>
+#include <vector>
+
+#include "cam/ItmCatalogue.h"
+#include "cam/PosFile.h"
+#include "cam/Variables.h"
+#include "classlib/SysUtils.h"
+
+// A definition file, catalogue or drawing file whose content cannot be used;
+// the message names the file's line (or section and key) and the fault.
+KESTRANE_EXCEPTION(ECamFileError, Exception)
+
+struct TCamData {
+  // Definition file (".pos").
+  std::optional<std::vector<String>> PosLines;   // the file as read; absent before any load
+  oPOSSetup Setup;
+  oVariables Variables;
+  PosMacros Macros;
+  // Lines of the last parse that could not be used in full, "Line n: ...".
+  std::vector<String> PosWarnings;
+
+  // Macro catalogue (".itm").
+  std::vector<String> ItmLines;
+  oITMItems Catalogue;
+  std::vector<String> Breaks;     // positions before which a separator is drawn
+  std::vector<String> ItemLines;  // the lines collected for the item being read
+
+  // User programs of the drawing file.
+  std::optional<std::vector<String>> ProgNames;   // position = program number
+  oITMItems UserProgram;
+  // The text of the programming window's user-program box: written as
+  // "current" by SaveUserProgList, set from it by LoadUserProgList.
+  String UserProgBoxText;
+};
+
+extern TCamData CamData;
+
+// Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250.
+std::vector<String> ReadCamTextFile(const String& path);

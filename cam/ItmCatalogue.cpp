@@ -1,0 +1,190 @@
+#include "cam/ItmCatalogue.h"
+
+#include <cmath>
+#include <limits>
+
+#include "cam/CamData.h"
+#include "classlib/SysUtils.h"
+#include "core/TextNum.h"
+
+namespace {
+
+// The file line of each entry of CamData.ItemLines, for error messages.
+std::vector<Integer> ItemLineNumbers;
+
+bool Is(const String& line, const char16_t* keyword) { return UpperCase(line) == UpperCase(keyword); }
+
+bool IsComment(const String& trimmed) { return trimmed.empty() || trimmed[0] == u';'; }
+
+// Position of the first c in s, 1-based; 0 when none.
+Integer PosOf(Char c, const String& s) {
+  size_t p = s.find(c);
+  return p == String::npos ? 0 : static_cast<Integer>(p + 1);
+}
+
+// Fills items[index]; parameterLines receives the file line of each CLine entry.
+void FillItem(oITMItems& items, Integer index, std::vector<Integer>* parameterLines) {
+  oITMItem& item = items[index];
+  const std::vector<String>& lines = CamData.ItemLines;
+  const bool numbered = ItemLineNumbers.size() == lines.size();
+  bool inHelp = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const String line = Trim(lines[i]);
+    if (Is(line, u"EndHelp")) {
+      inHelp = false;
+      continue;
+    }
+    if (inHelp) {
+      item.Help.push_back(line);
+      continue;
+    }
+    if (IsComment(line)) continue;
+    const String word = UpperCase(StrFirstWord(line));
+    if (word == u"CAPTION") {
+      item.Caption = StrAfterFirstBlank(line);
+    } else if (word == u"MACRO" || word == u"MAKRO") {
+      item.Name = StrAfterFirstBlank(line);
+    } else if (Is(line, u"Help")) {
+      inHelp = true;
+    } else if (line[0] == u'#') {
+      item.CLine.push_back(line);
+      if (parameterLines) parameterLines->push_back(numbered ? ItemLineNumbers[i] : 0);
+    }
+  }
+}
+
+void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
+  if (line.empty() || line[0] != u'#') return;
+  const Integer at = PosOf(u'@', line);
+  if (at == 0) return;
+  oCLine c;
+  c.Caption = Trim(Copy(line, 2, at - 2));
+  const Integer lt = PosOf(u'<', line);
+  const Integer gt = PosOf(u'>', line);
+  if (lt > gt) return;
+  c.Name = Trim(Copy(line, lt + 1, gt - lt - 1));
+
+  String rest;
+  const Integer amp = PosOf(u'&', line);
+  if (amp > 0) {
+    // '&', M, T, '(' and then ">min<max)?default".
+    c.MustBe = Copy(line, amp + 1, 1) == u"Y";
+    c.NumberType = Copy(line, amp + 2, 1);
+    rest = Copy(line, amp + 4, Length(line));
+    const Integer rgt = PosOf(u'>', rest);
+    const Integer rlt = PosOf(u'<', rest);
+    const Integer rpar = PosOf(u')', rest);
+    c.Min = TextToFloat(Copy(rest, rgt + 1, rlt - rgt - 1));
+    c.Max = TextToFloat(Copy(rest, rlt + 1, rpar - rlt - 1));
+  } else {
+    const Integer q = PosOf(u'?', line);
+    rest = q > 0 ? Copy(line, q, Length(line)) : line;
+  }
+  c.IsEmpty = Length(rest) == 1;
+  const Integer q = PosOf(u'?', rest);
+  c.Value = TextToFloat(q > 0 ? Copy(rest, q + 1, Length(rest)) : rest);
+
+  // ValueLongint holds the rounded value: a default beyond its range (or a
+  // limit that is no finite number) cannot be carried.
+  const Extended lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  if (!std::isfinite(static_cast<double>(c.Value)) || std::nearbyint(c.Value) < lo || std::nearbyint(c.Value) > hi ||
+      !std::isfinite(static_cast<double>(c.Min)) || !std::isfinite(static_cast<double>(c.Max)))
+    throw ECamFileError((lineNo > 0 ? u"Line " + IntToStr(lineNo) + u": " : String()) +
+                        u"the parameter value or a limit is out of range in \"" + line + u"\"");
+  c.ValueLongint = static_cast<Integer>(Round(c.Value));
+  if (c.NumberType == u"N") {
+    c.ValueStr = IntToStr(Round(c.Value));
+  } else {
+    c.ValueStr = FloatToText(250, static_cast<double>(c.Value));
+    if (c.ValueStr.size() >= 2 && c.ValueStr.compare(c.ValueStr.size() - 2, 2, u".0") == 0)
+      c.ValueStr.resize(c.ValueStr.size() - 2);
+  }
+  lines.push_back(c);
+}
+
+}  // namespace
+
+void LoadItmFile(const String& path) {
+  CamData.ItmLines = ReadCamTextFile(path);
+  CamData.Breaks.clear();
+  CamData.ItemLines.clear();
+  ItemLineNumbers.clear();
+}
+
+void AddItmItem(oITMItems& items) {
+  oITMItem item;
+  item.CL.resize(1);
+  items.push_back(std::move(item));
+}
+
+void ParseItmItem(oITMItems& items, Integer index) { FillItem(items, index, nullptr); }
+
+void ParseCLine(oCLines& lines, const String& line) { ParseCLineAt(lines, line, 0); }
+
+void ParseItmFile(oITMItems& items) {
+  items.clear();
+  CamData.Breaks.clear();
+  oITMItems built;
+  std::vector<String> breaks;
+  bool inBreaks = false, inItem = false;
+  try {
+    for (size_t n = 0; n < CamData.ItmLines.size(); ++n) {
+      const String line = Trim(CamData.ItmLines[n]);
+      const Integer lineNo = static_cast<Integer>(n + 1);
+      if (!IsComment(line)) {
+        if (Is(line, u"End")) {
+          // Also outside an item: the lines of the last item are still there.
+          AddItmItem(built);
+          const Integer index = static_cast<Integer>(built.size() - 1);
+          std::vector<Integer> parameterLines;
+          FillItem(built, index, &parameterLines);
+          oITMItem& item = built[index];
+          item.CL.clear();
+          for (size_t j = 0; j < item.CLine.size(); ++j)
+            ParseCLineAt(item.CL, item.CLine[j], j < parameterLines.size() ? parameterLines[j] : 0);
+          inItem = false;
+        } else if (Is(line, u"EndBreaks")) {
+          inBreaks = false;
+        } else if (inBreaks) {
+          breaks.push_back(line);
+        } else if (inItem) {
+          CamData.ItemLines.push_back(line);
+          ItemLineNumbers.push_back(lineNo);
+        } else if (Is(line, u"BeginItem")) {
+          inItem = true;
+          CamData.ItemLines.clear();
+          ItemLineNumbers.clear();
+        }
+      }
+      if (Is(line, u"BeginBreaks")) {
+        inBreaks = true;
+        breaks.clear();
+      }
+    }
+  } catch (const ECamFileError&) {
+    CamData.ItemLines.clear();
+    ItemLineNumbers.clear();
+    throw;
+  }
+  items = std::move(built);
+  CamData.Breaks = std::move(breaks);
+}
+
+Integer FindItmItem(const oITMItems& items, const String& caption) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].Caption == caption) return static_cast<Integer>(i);
+  return -1;
+}
+
+Integer FindItmItemAt(const oITMItems& items, Integer position, const String& caption) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].Caption == caption && (items[i].Primary_Index == -1 || items[i].Primary_Index == position))
+      return static_cast<Integer>(i);
+  return -1;
+}
+
+Integer FindCLine(const oCLines& lines, const String& caption) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].Caption == caption) return static_cast<Integer>(i);
+  return -1;
+}

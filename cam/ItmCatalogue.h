@@ -1,0 +1,49 @@
+#pragma once
+// The macro catalogue (".itm") of a post-processor: the macros a user may put
+// into a CAM program, with help texts, typed parameters and the positions of
+// the group separators. The same records make up a user program.
+#include <vector>
+
+#include "classlib/Types.h"
+
+struct oCLine {
+  String Caption;
+  String Name;               // the variable the NC generator publishes
+  String ValueStr;           // the value as shown in the edit box
+  Extended Value = 0;
+  Extended Min = 0;          // carried unchanged, never checked
+  Extended Max = 0;
+  Integer ValueLongint = 0;  // Value rounded, halves to even
+  bool IsEmpty = false;      // no value: the variable stays undefined
+  bool MustBe = false;
+  String NumberType;         // "N": an integer parameter
+};
+using oCLines = std::vector<oCLine>;
+
+struct oITMItem {
+  Integer Primary_Index = -1;   // -1 in the catalogue; the position in a program
+  String Caption;               // shown in the lists, the lookup key
+  String Name;                  // the post-processor macro it expands to
+  std::vector<String> Help;
+  std::vector<String> CLine;    // the parameter lines as read
+  oCLines CL;                   // the parameters parsed from them
+};
+using oITMItems = std::vector<oITMItem>;
+
+// Reads the catalogue file's lines (a missing file gives none) and empties
+// the break list and the item-line list.
+void LoadItmFile(const String& path);
+// Rebuilds `items` and the break list from the lines read by LoadItmFile. A
+// number that does not fit a parameter raises ECamFileError naming the line;
+// `items` and the break list are then left empty.
+void ParseItmFile(oITMItems& items);
+// Appends an empty item whose CL holds one zeroed parameter.
+void AddItmItem(oITMItems& items);
+// Fills Caption, Name, Help and CLine of items[index] from the item-line list.
+void ParseItmItem(oITMItems& items, Integer index);
+// Appends the parameter of one '#' line; a malformed line adds nothing.
+void ParseCLine(oCLines& lines, const String& line);
+Integer FindItmItem(const oITMItems& items, const String& caption);
+// As FindItmItem, also requiring Primary_Index -1 or `position`.
+Integer FindItmItemAt(const oITMItems& items, Integer position, const String& caption);
+Integer FindCLine(const oCLines& lines, const String& caption);

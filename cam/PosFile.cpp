@@ -1,0 +1,242 @@
+#include "cam/PosFile.h"
+
+#include <cmath>
+#include <limits>
+
+#include "cam/CamData.h"
+#include "classlib/SysUtils.h"
+#include "core/TextNum.h"
+
+namespace {
+
+String LinePrefix(Integer lineNo) { return lineNo > 0 ? u"Line " + IntToStr(lineNo) + u": " : String(); }
+
+// A count read from the file as text, rounded (halves to even) and checked.
+Int64 RoundChecked(const String& text, Int64 low, Int64 high, Integer lineNo, const String& line,
+                   const String& what) {
+  const double v = TextToFloat(text);
+  if (!std::isfinite(v) || v < double(low) - 0.5 || v > double(high) + 0.5 || Round(v) < low || Round(v) > high)
+    throw ECamFileError(LinePrefix(lineNo) + what + u" \"" + Trim(text) + u"\" is out of range (" + IntToStr(low) +
+                        u".." + IntToStr(high) + u") in \"" + line + u"\"");
+  return Round(v);
+}
+
+// The tables one parse builds; they replace the module tables only when the
+// whole file has been read.
+struct TPosParse {
+  oPOSSetup Setup;
+  oVariables Variables;
+  PosMacros Macros;
+  std::vector<String> Warnings;
+};
+
+void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) {
+  const size_t gt = line.find(u'>');
+  const size_t dot = line.find(u'.');
+  oVariable v;
+  v.Name = gt == String::npos ? String() : line.substr(0, gt);
+  // P between the '>' and the first '.', Q behind the '.' (the whole line
+  // without a point): 'Feed>4' declares 0 digits before and 4 after.
+  String p;
+  if (gt != String::npos && dot != String::npos && dot > gt) p = line.substr(gt + 1, dot - gt - 1);
+  const String q = dot == String::npos ? line : line.substr(dot + 1);
+  v.SizePred = static_cast<Byte>(RoundChecked(p, 0, 255, lineNo, line, u"the digit count"));
+  v.SizeZa = static_cast<Byte>(RoundChecked(q, 0, 255, lineNo, line, u"the decimal count"));
+  table.push_back(v);
+}
+
+bool IsMarker(const String& upper, const char16_t* marker) { return upper == UpperCase(marker); }
+
+// lineNumbers, when given, holds the file line of each entry of `lines`.
+void ParsePosMacroTo(PosMacros& table, const TLines& lines, const std::vector<Integer>* lineNumbers,
+                     std::vector<String>* warnings) {
+  if (lines.empty()) return;
+  PosMacro m;
+  m.name = lines[0];
+  const String header = UpperCase(lines[0]);
+  const bool run = header.find(u"RUN") != String::npos;
+  if (run) {
+    m.mtype = 1;
+    if (header.find(u"LEFT") != String::npos) m.mrunway = 1;
+  }
+  m.oci = header.find(u"OCI") != String::npos;
+  if (header.find(u"3D") != String::npos) {
+    if (header.find(u"ONLY") != String::npos)
+      m.Type3DOnly = true;
+    else
+      m.Type3D = true;
+  }
+  m.Select = header.find(u"SELECT") != String::npos;
+
+  if (!run) {
+    for (size_t i = 1; i < lines.size(); ++i) m.body.push_back(UpperCase(lines[i]));
+    table.push_back(std::move(m));
+    return;
+  }
+
+  bool openStart = false, openFinalize = false, openFinish = false, openBegin = false;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const String upper = UpperCase(lines[i]);
+    if (IsMarker(upper, u"<StartSection>")) {
+      m.StartSection.emplace();
+      openStart = true;
+    } else if (IsMarker(upper, u"<EndOfStartSection>")) {
+      openStart = false;
+    } else if (IsMarker(upper, u"<FinalizeSection>")) {
+      m.FinalizeSection.emplace();
+      openFinalize = true;
+    } else if (IsMarker(upper, u"<EndOfFinalize>")) {
+      openFinalize = false;
+    } else if (IsMarker(upper, u"<TurningFinish>")) {
+      m.TurningStr.emplace();
+      openFinish = true;
+    } else if (IsMarker(upper, u"<EndOfTurningFinish>")) {
+      openFinish = false;
+    } else if (IsMarker(upper, u"<TurningBegin>")) {
+      m.TurningStr2.emplace();
+      openBegin = true;
+    } else if (IsMarker(upper, u"<EndOfTurningBegin>")) {
+      openBegin = false;
+    } else if (openStart) {
+      m.StartSection->push_back(upper);
+    } else if (openFinalize) {
+      m.FinalizeSection->push_back(upper);
+    } else if (openFinish) {
+      m.TurningStr->push_back(upper);
+    } else if (openBegin) {
+      m.TurningStr2->push_back(upper);
+    } else {
+      String* target = nullptr;
+      if (upper == u"<LINE>") target = &m.LineStr;
+      else if (upper == u"<CW>") target = &m.CwStr;
+      else if (upper == u"<CCW>") target = &m.CcwStr;
+      else if (upper == u"<OCI>") target = &m.OCIStr;
+      if (!target) continue;
+      // The template is the next line as written; the next line is then
+      // examined in its own turn.
+      if (i + 1 < lines.size()) {
+        *target = lines[i + 1];
+      } else {
+        target->clear();
+        if (warnings) {
+          const Integer lineNo = lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
+          warnings->push_back(LinePrefix(lineNo) + u"\"" + lines[i] + u"\" ends the macro \"" + m.name +
+                              u"\" without a template line; its template is left empty");
+        }
+      }
+    }
+  }
+  table.push_back(std::move(m));
+}
+
+bool IsFlagYes(const String& word) { return word == u"Y"; }
+
+void ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
+  const String key = UpperCase(TextBeforeFirstSpace(line));
+  if (key == u"NUMBER") {
+    s.Number = IsFlagYes(SecondWord(line));
+  } else if (key == u"LETTER") {
+    s.Letter = SecondWord(line);
+  } else if (key == u"SEQUENCE_N") {
+    const Int64 lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+    const Integer start = static_cast<Integer>(RoundChecked(SecondWord(line), lo, hi, lineNo, line, u"the sequence start"));
+    const Integer step = static_cast<Integer>(RoundChecked(ThirdWord(line), lo, hi, lineNo, line, u"the sequence step"));
+    s.SequenceStart = start;
+    s.SequenceStep = step;
+  } else if (key == u"FIRST#?") {
+    s.First = IsFlagYes(SecondWord(line));
+  } else if (key == u"LAST#?") {
+    s.Last = IsFlagYes(SecondWord(line));
+  } else if (key == u"INCREMENTAL?") {
+    s.Incremental = IsFlagYes(SecondWord(line));
+  } else if (key == u"CTRINCREMENTAL?") {
+    s.CtrIncremental = IsFlagYes(SecondWord(line));
+  } else if (key == u"SUPPLEMENTZERO?") {
+    s.SupplementZero = IsFlagYes(SecondWord(line));
+  } else if (key == u"DEFOCI") {
+    const double step = TextToFloat(SecondWord(line));
+    // An OCI run advances by this step; zero or less would never arrive.
+    if (!std::isfinite(step) || step <= 0)
+      throw ECamFileError(LinePrefix(lineNo) + u"the OCI step must be a positive number in \"" + line + u"\"");
+    s.OCIStep = step;
+  }
+}
+
+bool IsSkipped(const String& line) {
+  if (line.empty() || line[0] == u';') return true;
+  if (UpperCase(line) == u"ENDPOSTPROCESOR") return true;
+  return UpperCase(TextBeforeFirstSpace(line)) == u"NAME";
+}
+
+}  // namespace
+
+void InitPosSetup(oPOSSetup& setup) { setup = oPOSSetup(); }
+
+void AddVariableFormat(const String& line) { AddVariableFormatTo(CamData.Variables, line, 0); }
+
+void ParsePosMacro(const TLines& lines) { ParsePosMacroTo(CamData.Macros, lines, nullptr, nullptr); }
+
+void LoadPostProcessorFile(const String& path) {
+  CamData.PosLines.emplace();
+  CamData.Variables.clear();
+  CamData.Macros.clear();
+  CamData.PosWarnings.clear();
+  *CamData.PosLines = ReadCamTextFile(path);
+}
+
+void ParsePostProcessor() {
+  if (!CamData.PosLines) return;
+  InitPosSetup(CamData.Setup);
+  CamData.PosWarnings.clear();
+
+  TPosParse p;
+  bool inVar = false, inMacro = false;
+  TLines block;
+  std::vector<Integer> blockLines;
+  Integer blockStart = 0;
+  const std::vector<String>& lines = *CamData.PosLines;
+  try {
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const String& line = lines[n];
+      const Integer lineNo = static_cast<Integer>(n + 1);
+      if (IsSkipped(line)) continue;
+      const String upper = UpperCase(line);
+      if (upper == u"END") {
+        if (inVar) {
+          inVar = false;
+        } else if (inMacro) {
+          ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings);
+          block.clear();
+          blockLines.clear();
+          inMacro = false;
+        }
+      } else if (inVar) {
+        AddVariableFormatTo(p.Variables, line, lineNo);
+      } else if (inMacro) {
+        block.push_back(line);
+        blockLines.push_back(lineNo);
+      } else if (upper == u"BEGINVAR") {
+        inVar = true;
+      } else if (upper == u"BEGINMACRO") {
+        inMacro = true;
+        blockStart = lineNo;
+      } else {
+        ApplyHeaderKey(p.Setup, line, lineNo);
+      }
+    }
+  } catch (const ECamFileError&) {
+    // Nothing half-way: the tables stay as the load left them, empty.
+    CamData.Variables.clear();
+    CamData.Macros.clear();
+    throw;
+  }
+  if (inMacro)
+    p.Warnings.push_back(LinePrefix(blockStart) + u"the macro block opened here has no \"End\" and is ignored");
+
+  CamData.Setup = p.Setup;
+  // Formats declared before this parse (AddVariableFormat) stay in front.
+  CamData.Variables.insert(CamData.Variables.end(), p.Variables.begin(), p.Variables.end());
+  CamData.Macros.insert(CamData.Macros.end(), std::make_move_iterator(p.Macros.begin()),
+                        std::make_move_iterator(p.Macros.end()));
+  CamData.PosWarnings = std::move(p.Warnings);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The post-processor definition file (".pos"): the header settings, the
+// number formats of variables and the macros that the NC generator expands.
+// Loading fills the module-level tables of CamData; nothing writes the file.
+#include <optional>
+#include <vector>
+
+#include "classlib/Types.h"
+
+struct oPOSSetup {
+  bool Number = true;            // emitted lines receive sequence numbers
+  bool First = false;            // the first emitted line is numbered too
+  bool Last = false;             // the last line keeps its first word
+  String Letter = u"N";
+  Integer SequenceStart = 10;
+  Integer SequenceStep = 5;
+  bool Incremental = false;      // kept, not used by generation
+  bool CtrIncremental = true;    // kept, not used by generation
+  bool SupplementZero = false;   // expression results keep trailing zeros
+  double OCIStep = 0.001;
+};
+
+using TLines = std::vector<String>;
+
+struct PosMacro {
+  String name;          // the header line as written, flags included
+  Byte mtype = 0;       // 1: run macro (RUN)
+  Byte mrunway = 0;     // 1: a run macro that walks backwards (LEFT)
+  bool oci = false;
+  bool Type3D = false;
+  bool Type3DOnly = false;
+  bool Select = false;
+  std::optional<TLines> TurningStr;    // <TurningFinish>
+  std::optional<TLines> TurningStr2;   // <TurningBegin>
+  String LineStr;
+  String CwStr;
+  String CcwStr;
+  String OCIStr;
+  TLines body;          // a plain macro's lines; a run macro's working list
+  std::optional<TLines> StartSection;
+  std::optional<TLines> FinalizeSection;
+};
+using PosMacros = std::vector<PosMacro>;
+
+// Empties the variable and macro tables and reads the file's lines; a missing
+// file leaves an empty line list and reports nothing.
+void LoadPostProcessorFile(const String& path);
+// Parses the line list read last into the setup, variable and macro tables.
+// A malformed number raises ECamFileError naming the line; the tables then
+// stay empty and the setup at its defaults. Lines that could not be used in
+// full are listed in CamData.PosWarnings.
+void ParsePostProcessor();
+// Appends one variable format from a NAME>P.Q line.
+void AddVariableFormat(const String& line);
+// Appends one macro from the collected lines of a macro block.
+void ParsePosMacro(const TLines& lines);
+void InitPosSetup(oPOSSetup& setup);

@@ -1,0 +1,271 @@
+#include "cam/Template.h"
+
+#include <cmath>
+#include <vector>
+
+#include "cam/CamData.h"
+#include "core/TextNum.h"
+
+namespace {
+
+constexpr Char kBlank = u' ';
+
+bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c == u'-'; }
+
+// The line being built, with a mark per character: true when it came from
+// the template itself, false when a token's value put it there. Only
+// template characters can start or shape a condition.
+struct TMarkedText {
+  String Text;
+  std::vector<bool> FromTemplate;
+
+  void Append(const String& s, bool fromTemplate) {
+    Text += s;
+    FromTemplate.insert(FromTemplate.end(), s.size(), fromTemplate);
+  }
+  void Truncate(size_t n) {
+    Text.resize(n);
+    FromTemplate.resize(n);
+  }
+  void TrimBlanks() {
+    size_t b = 0, e = Text.size();
+    while (b < e && Text[b] <= u' ') ++b;
+    while (e > b && Text[e - 1] <= u' ') --e;
+    Text = Text.substr(b, e - b);
+    FromTemplate = std::vector<bool>(FromTemplate.begin() + b, FromTemplate.begin() + e);
+  }
+  // The first template character c at or after `from`; npos when none.
+  size_t Find(Char c, size_t from) const {
+    for (size_t i = from; i < Text.size(); ++i)
+      if (Text[i] == c && FromTemplate[i]) return i;
+    return String::npos;
+  }
+};
+
+// Where the token starting at the '<' at `lt` ends (its last character):
+// when the blank-delimited word ends with '>', the whole word; otherwise the
+// first '>' after the '<'. npos when the line has no '>' after it.
+size_t TokenEnd(const String& line, size_t lt) {
+  size_t blank = line.find(kBlank, lt + 1);
+  size_t stop = blank == String::npos ? line.size() : blank;
+  if (stop > lt + 1 && line[stop - 1] == u'>') return stop - 1;
+  return line.find(u'>', lt + 1);
+}
+
+String ResultText(double r) {
+  String s = FloatToText(250, r);
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, u".0") == 0) s.resize(s.size() - 2);
+  if (s == u"-0") s = u"0";
+  return s;
+}
+
+// The arithmetic of a token whose terms are all replaced: '*' and '/' before
+// '+' and '-', each level left to right. An operator at the start of the text
+// or directly behind another operator is a sign of the operand it precedes.
+String ReduceArithmetic(const String& text, const String& token) {
+  if (CountOperators(text) == 0) return text;
+  std::vector<String> operands(1);
+  std::vector<Char> ops;
+  bool operandStart = true;
+  for (Char c : text) {
+    if (IsOperatorChar(c) && !operandStart) {
+      ops.push_back(c);
+      operands.emplace_back();
+      operandStart = true;
+      continue;
+    }
+    operands.back().push_back(c);
+    operandStart = false;
+  }
+  if (ops.empty()) return text;   // a signed number
+
+  std::vector<double> sums;
+  std::vector<Char> sumOps;
+  double acc = TextToFloat(operands[0]);
+  for (size_t k = 0; k < ops.size(); ++k) {
+    const double v = TextToFloat(operands[k + 1]);
+    switch (ops[k]) {
+      case u'*': acc *= v; break;
+      case u'/':
+        if (v == 0) throw EExpressionError(u"Division by zero in \"" + token + u"\"");
+        acc /= v;
+        break;
+      default:
+        sums.push_back(acc);
+        sumOps.push_back(ops[k]);
+        acc = v;
+    }
+  }
+  sums.push_back(acc);
+  double r = sums[0];
+  for (size_t k = 0; k < sumOps.size(); ++k) r = sumOps[k] == u'+' ? r + sums[k + 1] : r - sums[k + 1];
+  return ResultText(r);
+}
+
+}  // namespace
+
+Integer CountOperators(const String& text) {
+  Integer n = 0;
+  for (Char c : text)
+    if (IsOperatorChar(c)) ++n;
+  return n;
+}
+
+String DropLastWord(const String& text) {
+  size_t b = text.rfind(kBlank);
+  return b == String::npos ? String() : text.substr(0, b + 1);
+}
+
+void StripBraces(String& text) {
+  if (!text.empty() && text.front() == u'{') text.erase(0, 1);
+  if (!text.empty() && text.back() == u'}') text.pop_back();
+}
+
+void MeasureDigits(const String& formatted, TDigitCounts& counts) {
+  size_t dot = formatted.find(u'.');
+  if (dot == String::npos) return;
+  counts.IntDigits = std::max<Integer>(counts.IntDigits, static_cast<Integer>(dot));
+  counts.FracDigits = std::max<Integer>(counts.FracDigits, static_cast<Integer>(formatted.size() - dot - 1));
+}
+
+String FormatResult(const TDigitCounts& counts, const String& text) {
+  const Integer f = counts.FracDigits;
+  double x = TextToFloat(text);
+  // Brought to f decimals through text, halves away from zero. A value that
+  // is whole at that scale already (or too large to scale) stays as it is.
+  const double scale = PowerOfTen(f);
+  const double scaled = x * scale;
+  if (std::isfinite(scaled) && std::fabs(scaled) < 9007199254740992.0)
+    x = TextToFloat(FloatToText(0, scaled)) / scale;
+  const String t = FloatToText(250, x);
+
+  const size_t dot = t.find(u'.');
+  const String integerPart = dot == String::npos ? t : t.substr(0, dot);
+  String fraction = dot == String::npos ? String() : t.substr(dot + 1);
+  if (static_cast<Integer>(integerPart.size()) <= counts.IntDigits &&
+      static_cast<Integer>(fraction.size()) == f)
+    return t;
+  if (static_cast<Integer>(fraction.size()) > f) fraction.resize(f);
+  if (CamData.Setup.SupplementZero && static_cast<Integer>(fraction.size()) < f)
+    fraction.append(f - fraction.size(), u'0');
+  if (fraction.empty() || fraction == u"0") return integerPart;
+  return integerPart + u"." + fraction;
+}
+
+String EvaluateExpression(const String& token) {
+  TDigitCounts counts;
+  String text;
+  size_t pos = 0;
+  // Terms are read left to right; a value put into the text is not read again.
+  for (;;) {
+    const size_t lt = token.find(u'<', pos);
+    const size_t gt = lt == String::npos ? String::npos : token.find(u'>', lt + 1);
+    if (gt == String::npos) {
+      text += token.substr(pos);
+      break;
+    }
+    text += token.substr(pos, lt - pos);
+    const String name = token.substr(lt + 1, gt - lt - 1);
+    pos = gt + 1;
+
+    const Integer i = IndexOfVariable(name);
+    if (i >= 0) {
+      const oVariable& v = CamData.Variables[i];
+      if (v.Value == cTextVariableValue) return v.ValueStr;   // the whole result
+      if (v.Value == cUndefinedValue) return cUndefinedResult;
+      const String formatted = FormatVariable(v);
+      MeasureDigits(formatted, counts);
+      text += formatted;
+    } else {
+      if (TextToFloat(name) == 0) return cUndefinedResult;
+      text += name;
+    }
+  }
+  String result = ReduceArithmetic(text, token);
+  if (counts.IntDigits != 0 || counts.FracDigits != 0) result = FormatResult(counts, result);
+  return result;
+}
+
+bool EvaluateCondition(const String& condition) {
+  if (condition.size() < 3) return false;
+  const std::vector<String> parts = SplitStringPadded(condition.substr(2, condition.size() - 3), u";", 3);
+  const double a = TextToFloat(parts[0]);
+  const double b = TextToFloat(parts[2]);
+  const String& op = parts[1];
+  if (op == u"=") return a == b;
+  if (op == u">") return a > b;
+  if (op == u"<") return a < b;
+  if (op == u">=") return a >= b;
+  if (op == u"<=") return a <= b;
+  return false;
+}
+
+String ExpandTemplateLine(const String& line) {
+  const bool hasToken = line.find(u'<') != String::npos;
+  if (!hasToken && line.find(u'#') == String::npos) return line;
+
+  TMarkedText out;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t lt = line.find(u'<', pos);
+    if (lt == String::npos) break;
+    const size_t end = TokenEnd(line, lt);
+    if (end == String::npos) break;   // no token end: the rest stays as written
+    out.Append(line.substr(pos, lt - pos), true);
+    const String token = line.substr(lt, end - lt + 1);
+    String value;
+    try {
+      value = EvaluateExpression(token);
+    } catch (const EExpressionError& e) {
+      throw EExpressionError(e.Message() + u" in the line \"" + line + u"\"");
+    }
+    if (value == cUndefinedResult) {
+      out.Truncate(DropLastWord(out.Text).size());
+      value.clear();
+    }
+    out.Append(value, false);
+    pos = end + 1;
+  }
+  out.Append(line.substr(pos), true);
+  if (hasToken) out.TrimBlanks();
+
+  const size_t hash = out.Find(u'#', 0);
+  if (hash == String::npos) return out.Text;
+
+  // '#(a;op;b){then}' and an optional 'ELSE{else}' directly behind; a part
+  // that is not closed takes in the rest of the line.
+  const String& text = out.Text;
+  const size_t close = out.Find(u')', hash + 1);
+  const size_t condEnd = close == String::npos ? text.size() : close + 1;
+  const String condition = text.substr(hash, condEnd - hash);
+  String thenPart, elsePart, after;
+  const size_t thenOpen = out.Find(u'{', condEnd);
+  if (thenOpen != String::npos) {
+    const size_t thenClose = out.Find(u'}', thenOpen + 1);
+    if (thenClose == String::npos) {
+      thenPart = text.substr(thenOpen);
+    } else {
+      thenPart = text.substr(thenOpen, thenClose - thenOpen + 1);
+      const size_t next = thenClose + 1;
+      bool hasElse = next + 4 <= text.size() && UpperCase(text.substr(next, 4)) == u"ELSE";
+      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = out.FromTemplate[i];
+      if (!hasElse) {
+        after = text.substr(next);
+      } else {
+        const size_t elseOpen = out.Find(u'{', next + 4);
+        const size_t elseClose = elseOpen == String::npos ? String::npos : out.Find(u'}', elseOpen + 1);
+        if (elseOpen != String::npos) {
+          if (elseClose == String::npos) {
+            elsePart = text.substr(elseOpen);
+          } else {
+            elsePart = text.substr(elseOpen, elseClose - elseOpen + 1);
+            after = text.substr(elseClose + 1);
+          }
+        }
+      }
+    }
+  }
+  StripBraces(thenPart);
+  StripBraces(elsePart);
+  return text.substr(0, hash) + (EvaluateCondition(condition) ? thenPart : elsePart) + after;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The template language of the definition file: a template line is literal
+// text with substitution tokens such as 'X<EndX>' or '<BeginZ>-<FinishZ>' and
+// at most one condition '#(a;op;b){then}ELSE{else}'. Tokens take their values
+// from the variable table; the address word of an undefined value is dropped.
+//
+// The line is scanned once, left to right: text that a token puts into the
+// line (a program number, a file name) is never read again as a token or a
+// condition, and a '<' that no token end follows stays literal text. So every
+// line expands in time proportional to its length and its values.
+#include "classlib/SysUtils.h"
+
+// An expression that cannot be computed (a division by zero). The NC
+// generator lets it through to the listing instead of writing a wrong value.
+KESTRANE_EXCEPTION(EExpressionError, Exception)
+
+// The text of an undefined result.
+inline const String cUndefinedResult = u"-9999999";
+
+// The widest integer part and fraction among the numeric variables used in
+// one expression.
+struct TDigitCounts {
+  Integer IntDigits = 0;
+  Integer FracDigits = 0;
+};
+
+String ExpandTemplateLine(const String& line);
+// The value of one token as text, or cUndefinedResult. Raises EExpressionError
+// on a division by zero.
+String EvaluateExpression(const String& token);
+// condition runs from '#(' to ')'.
+bool EvaluateCondition(const String& condition);
+// The text up to and including its last blank; empty without a blank.
+String DropLastWord(const String& text);
+// Removes a leading '{' and then a trailing '}'.
+void StripBraces(String& text);
+Integer CountOperators(const String& text);
+// Raises the counts to the lengths of the integer part and fraction of a
+// formatted value that holds a '.'.
+void MeasureDigits(const String& formatted, TDigitCounts& counts);
+// The final form of a computed result: brought to counts.FracDigits decimals;
+// trailing zeros kept only with SupplementZero.
+String FormatResult(const TDigitCounts& counts, const String& text);

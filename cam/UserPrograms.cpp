@@ -1,0 +1,276 @@
+#include "cam/UserPrograms.h"
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "cam/CamData.h"
+#include "classlib/FileSys.h"
+#include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
+#include "classlib/TextFiles.h"
+#include "core/TextNum.h"
+
+namespace {
+
+// No drawing holds more programs, macros, parameters or text lines than this;
+// a larger count in a file is damage, not data.
+constexpr Integer kMaxCount = 10000;
+// Renumbering looks for macro sections up to this index.
+constexpr Integer kMaxMacroIndex = 999999;
+
+const String kUserProgs = u"UserProgs";
+
+String ProgSection(Integer k) { return u"PrgNo" + IntToStr(k); }
+String MacroSection(Integer k, Integer i) { return ProgSection(k) + u"Macro" + IntToStr(i); }
+
+[[noreturn]] void Malformed(const String& path, const String& section, const String& key, const String& value,
+                            const String& why) {
+  throw ECamFileError(u"Drawing file \"" + path + u"\", section [" + section + u"], key " + key + u"=" + value +
+                      u": " + why);
+}
+
+// An integer key: missing or empty gives the default; otherwise it must be a
+// whole number within low..high.
+Integer ReadCount(TCustomIniFile& ini, const String& section, const String& key, Integer def, Integer low,
+                  Integer high) {
+  const String s = Trim(ini.ReadString(section, key, String()));
+  if (s.empty()) return def;
+  Integer v = 0;
+  if (!TryStrToInt(s, v) || v < low || v > high)
+    Malformed(ini.FileName(), section, key, s, u"not a count in " + IntToStr(low) + u".." + IntToStr(high));
+  return v;
+}
+
+// A real key as text through TextToFloat, the way every real of the file is
+// read (also the exponent form older versions wrote, read as before).
+Extended ReadReal(TCustomIniFile& ini, const String& section, const String& key) {
+  const String s = ini.ReadString(section, key, u"0");
+  const double v = TextToFloat(s);
+  if (!std::isfinite(v)) Malformed(ini.FileName(), section, key, s, u"not a finite number");
+  return v;
+}
+
+String RealText(Extended v) { return FloatToText(250, static_cast<double>(v)); }
+
+void WriteList(TCustomIniFile& ini, const std::vector<String>& list, const String& section, const String& prefix) {
+  if (list.empty()) return;
+  ini.WriteInteger(section, prefix + u"count", static_cast<Integer>(list.size()));
+  for (size_t j = 0; j < list.size(); ++j) ini.WriteString(section, prefix + IntToStr(Int64(j)), list[j]);
+}
+
+std::vector<String> ReadList(TCustomIniFile& ini, const String& section, const String& prefix) {
+  std::vector<String> list;
+  const Integer count = ReadCount(ini, section, prefix + u"count", 0, 0, kMaxCount);
+  for (Integer j = 0; j < count; ++j) {
+    String s = ini.ReadString(section, prefix + IntToStr(j), String());
+    if (!s.empty()) list.push_back(s);
+  }
+  return list;
+}
+
+void WriteCLine(TCustomIniFile& ini, const oCLine& c, const String& section, const String& prefix) {
+  ini.WriteString(section, prefix + u"Caption", c.Caption);
+  ini.WriteString(section, prefix + u"Name", c.Name);
+  ini.WriteString(section, prefix + u"ValueStr", c.ValueStr);
+  ini.WriteString(section, prefix + u"NumberType", c.NumberType);
+  ini.WriteString(section, prefix + u"Value", RealText(c.Value));
+  ini.WriteString(section, prefix + u"Min", RealText(c.Min));
+  ini.WriteString(section, prefix + u"Max", RealText(c.Max));
+  ini.WriteInteger(section, prefix + u"ValueLongint", c.ValueLongint);
+  ini.WriteBool(section, prefix + u"MustBe", c.MustBe);
+  ini.WriteBool(section, prefix + u"IsEmpty", c.IsEmpty);
+}
+
+void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix, oCLine& c) {
+  c.Caption = ini.ReadString(section, prefix + u"Caption", String());
+  c.Name = ini.ReadString(section, prefix + u"Name", String());
+  c.ValueStr = ini.ReadString(section, prefix + u"ValueStr", String());
+  c.NumberType = ini.ReadString(section, prefix + u"NumberType", u"N");
+  c.Value = ReadReal(ini, section, prefix + u"Value");
+  c.Min = ReadReal(ini, section, prefix + u"Min");
+  c.Max = ReadReal(ini, section, prefix + u"Max");
+  const String key = prefix + u"ValueLongint";
+  const String s = ini.ReadString(section, key, u"0");
+  const double v = std::nearbyint(TextToFloat(s));
+  if (!(v >= std::numeric_limits<Integer>::min() && v <= std::numeric_limits<Integer>::max()))
+    Malformed(ini.FileName(), section, key, s, u"not a 32-bit integer");
+  c.ValueLongint = static_cast<Integer>(v);
+  c.MustBe = ini.ReadBool(section, prefix + u"MustBe", false);
+  c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false);
+}
+
+// The name inside a "[name]" line, blanks around it ignored; false for any
+// other line.
+bool SectionHeader(const String& line, String& name) {
+  const String t = Trim(line);
+  if (t.size() < 2 || t.front() != u'[' || t.back() != u']') return false;
+  name = Trim(t.substr(1, t.size() - 2));
+  return true;
+}
+
+// Renames sections in the file's lines, section names compared without
+// regard to case as every ini access compares them.
+void RenameSectionLines(std::vector<String>& lines, const String& oldName, const String& newName) {
+  String name;
+  for (String& line : lines)
+    if (SectionHeader(line, name) && SameText(name, oldName)) line = u"[" + newName + u"]";
+}
+
+std::vector<String> ReadFileLines(const String& path) { return SplitTextLines(DecodeText(LoadFileBytes(path))); }
+
+void WriteFileLines(const String& path, const std::vector<String>& lines) {
+  String text;
+  for (const String& l : lines) text += l + u"\r\n";
+  SaveFileAtomically(path, ToUtf8(text));
+}
+
+std::set<String> UpperSectionNames(TCustomIniFile& ini) {
+  TStringList sections;
+  ini.ReadSections(&sections);
+  std::set<String> names;
+  for (Integer i = 0; i < sections.Count(); ++i) names.insert(UpperCase(sections.Strings(i)));
+  return names;
+}
+
+bool AllDigits(const String& s) {
+  if (s.empty()) return false;
+  for (Char c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+}  // namespace
+
+void WriteCLineToIni(const oCLine& line, const String& section, const String& prefix, const String& path) {
+  TIniFile ini(path);
+  WriteCLine(ini, line, section, prefix);
+}
+
+void ReadCLineFromIni(const String& section, const String& prefix, const String& path, oCLine& line) {
+  TIniFile ini(path);
+  ReadCLine(ini, section, prefix, line);
+}
+
+void LoadUserProgList(const String& path) {
+  CamData.ProgNames.emplace();
+  TIniFile ini(path);
+  const Integer count = ReadCount(ini, kUserProgs, u"count", 0, 0, kMaxCount);
+  std::vector<String> names;
+  for (Integer i = 0; i < count; ++i) names.push_back(ini.ReadString(kUserProgs, u"Prog" + IntToStr(i), String()));
+  CamData.UserProgBoxText = ini.ReadString(kUserProgs, u"current", String());
+  *CamData.ProgNames = std::move(names);
+}
+
+void SaveUserProgList(const String& path) {
+  TIniFile ini(path);
+  const std::vector<String> names = CamData.ProgNames.value_or(std::vector<String>());
+  ini.WriteInteger(kUserProgs, u"count", static_cast<Integer>(names.size()));
+  ini.WriteString(kUserProgs, u"current", CamData.UserProgBoxText);
+  for (size_t i = 0; i < names.size(); ++i) ini.WriteString(kUserProgs, u"Prog" + IntToStr(Int64(i)), names[i]);
+}
+
+Integer FindUserProg(const String& name) {
+  if (!CamData.ProgNames) return -1;
+  const std::vector<String>& names = *CamData.ProgNames;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<Integer>(i);
+  return -1;
+}
+
+void SaveUserProg(Integer k, const String& path) {
+  TIniFile ini(path);
+  const oITMItems& program = CamData.UserProgram;
+  ini.WriteInteger(ProgSection(k), u"MacroCount", static_cast<Integer>(program.size()) - 1);
+  for (size_t i = 0; i < program.size(); ++i) {
+    const oITMItem& item = program[i];
+    const String section = MacroSection(k, static_cast<Integer>(i));
+    ini.WriteString(section, u"Caption", item.Caption);
+    ini.WriteString(section, u"Name", item.Name);
+    ini.WriteInteger(section, u"Prim_Idx", item.Primary_Index);
+    WriteList(ini, item.CLine, section, u"CLine");
+    WriteList(ini, item.Help, section, u"Help");
+    ini.WriteInteger(section, u"CLcount", static_cast<Integer>(item.CL.size()) - 1);
+    for (size_t c = 0; c < item.CL.size(); ++c) WriteCLine(ini, item.CL[c], section, u"CL" + IntToStr(Int64(c)));
+  }
+}
+
+void LoadUserProg(Integer k, const String& path) {
+  CamData.UserProgram.clear();
+  TIniFile ini(path);
+  oITMItems program;
+  const Integer macroCount = ReadCount(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount - 1);
+  for (Integer i = 0; i <= macroCount; ++i) {
+    const String section = MacroSection(k, i);
+    oITMItem item;
+    item.Caption = ini.ReadString(section, u"Caption", String());
+    item.Name = ini.ReadString(section, u"Name", String());
+    item.Primary_Index = ini.ReadInteger(section, u"Prim_Idx", 0);
+    item.CLine = ReadList(ini, section, u"CLine");
+    item.Help = ReadList(ini, section, u"Help");
+    const Integer clCount = ReadCount(ini, section, u"CLcount", 0, -1, kMaxCount - 1);
+    item.CL.resize(clCount + 1);
+    for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c]);
+    program.push_back(std::move(item));
+  }
+  CamData.UserProgram = std::move(program);
+}
+
+void EraseUserProgSections(Integer k, const String& path) {
+  TIniFile ini(path);
+  TStringList sections;
+  ini.ReadSections(&sections);
+  const String prog = UpperCase(ProgSection(k));
+  const String macro = prog + u"MACRO";
+  for (Integer i = 0; i < sections.Count(); ++i) {
+    const String name = UpperCase(sections.Strings(i));
+    const bool mine = name == prog || (name.rfind(macro, 0) == 0 && AllDigits(name.substr(macro.size())));
+    if (mine) ini.EraseSection(sections.Strings(i));
+  }
+}
+
+void DeleteUserProg(const String& name, const String& path) {
+  const Integer k = FindUserProg(name);
+  if (k < 0) return;
+  std::vector<String>& names = *CamData.ProgNames;
+  const Integer before = static_cast<Integer>(names.size());
+  names.erase(names.begin() + k);
+  EraseUserProgSections(k, path);
+
+  // Every later program moves down one number, all in one rewrite of the
+  // file, so that a failure leaves the old numbering whole.
+  if (FileExists(path) && k + 1 < before) {
+    std::set<String> present;
+    {
+      TIniFile ini(path);
+      present = UpperSectionNames(ini);
+    }
+    std::vector<String> lines = ReadFileLines(path);
+    for (Integer b = k + 1; b < before; ++b) {
+      if (present.count(UpperCase(ProgSection(b)))) RenameSectionLines(lines, ProgSection(b), ProgSection(b - 1));
+      for (Integer i = 0; i <= kMaxMacroIndex; ++i) {
+        if (!present.count(UpperCase(MacroSection(b, i)))) break;
+        RenameSectionLines(lines, MacroSection(b, i), MacroSection(b - 1, i));
+      }
+    }
+    WriteFileLines(path, lines);
+  }
+  SaveUserProgList(path);
+}
+
+void FillUserProgCombo(TStrings* items) {
+  if (!items) return;
+  items->BeginUpdate();
+  items->Clear();
+  if (CamData.ProgNames)
+    for (const String& n : *CamData.ProgNames)
+      if (!n.empty()) items->Add(n);
+  items->EndUpdate();
+}
+
+void RenameIniSection(const String& oldName, const String& newName, const String& path) {
+  if (!FileExists(path)) return;
+  std::vector<String> lines = ReadFileLines(path);
+  RenameSectionLines(lines, oldName, newName);
+  WriteFileLines(path, lines);
+}

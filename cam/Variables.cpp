@@ -1,0 +1,88 @@
+#include "cam/Variables.h"
+
+#include <cmath>
+
+#include "cam/CamData.h"
+#include "classlib/SysUtils.h"
+#include "core/TextNum.h"
+
+namespace {
+
+oVariable* FirstEntry(const String& name) {
+  Integer i = IndexOfVariable(name);
+  return i < 0 ? nullptr : &CamData.Variables[i];
+}
+
+}  // namespace
+
+Integer IndexOfVariable(const String& name) {
+  const String key = UpperCase(name);
+  const oVariables& table = CamData.Variables;
+  for (size_t i = 0; i < table.size(); ++i)
+    if (UpperCase(table[i].Name) == key) return static_cast<Integer>(i);
+  return -1;
+}
+
+bool VariableExists(const String& name) { return IndexOfVariable(name) >= 0; }
+
+void SetVariable(const String& name, Extended value) {
+  if (oVariable* v = FirstEntry(name)) v->Value = static_cast<double>(value);
+}
+
+void SetStringVariable(const String& name, const String& text) {
+  if (oVariable* v = FirstEntry(name)) {
+    v->Value = cTextVariableValue;
+    v->ValueStr = text;
+  }
+}
+
+void AddVariable(const String& name, Byte sizePred, Byte sizeZa, Extended value) {
+  CamData.Variables.push_back({name, sizePred, sizeZa, static_cast<double>(value), String(), true});
+}
+
+void AddStringVariable(const String& name, Byte sizePred, Byte sizeZa, const String& text) {
+  CamData.Variables.push_back({name, sizePred, sizeZa, 0.0, text, false});
+}
+
+void DeleteVariable(const String& name) {
+  const String key = UpperCase(name);
+  std::erase_if(CamData.Variables, [&](const oVariable& v) { return UpperCase(v.Name) == key; });
+}
+
+Extended GetVariable(const String& name) {
+  const oVariable* v = FirstEntry(name);
+  return v ? Extended(v->Value) : Extended(cMissingVariable);
+}
+
+Extended RaiseToPower(Extended base, Extended exponent) {
+  Extended e = std::nearbyint(exponent);
+  if (!(e > 0)) return 1;
+  // Formats never ask for more than 255 decimals; beyond a small bound the
+  // library power gives the same value without a long loop.
+  if (e > 1024) return std::pow(base, e);
+  Extended r = 1;
+  for (Integer i = 0; i < static_cast<Integer>(e); ++i) r *= base;
+  return r;
+}
+
+String FormatVariable(const oVariable& entry) {
+  const Extended scale = RaiseToPower(10, entry.SizeZa);
+  // Rounded in extended precision without passing through an integer type,
+  // so that large values and many decimals neither saturate nor overflow.
+  const Extended rounded = std::nearbyint(Extended(entry.Value) * scale) / scale;
+  const String text = FloatToText(250, static_cast<double>(rounded));
+
+  const size_t dot = text.find(u'.');
+  String integerPart = dot == String::npos ? text : text.substr(0, dot);
+  String fraction = dot == String::npos ? String() : text.substr(dot + 1);
+
+  if (entry.SizeZa == 0) {
+    // Read back and written as an integer, so that "-0" becomes "0".
+    const double whole = TextToFloat(integerPart);
+    if (std::fabs(whole) < 1e15) return IntToStr(Round(whole));
+    return integerPart;
+  }
+  if (fraction.size() > entry.SizeZa) fraction.resize(entry.SizeZa);
+  fraction.append(entry.SizeZa - fraction.size(), u'0');
+  return integerPart + u"." + fraction;
+}

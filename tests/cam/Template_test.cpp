@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+#include "cam/CamData.h"
+#include "cam/Template.h"
+
+namespace {
+
+// 'EndX' = 12.5 and 'EndZ' = -3 with 3 decimals, 'Speed' = 1200 with none,
+// the text variable 'Program' = '1234', no 'Feed'.
+class TemplateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CamData = TCamData();
+    AddVariable(u"EndX", 4, 3, 12.5);
+    AddVariable(u"EndZ", 4, 3, -3);
+    AddVariable(u"Speed", 4, 0, 1200);
+    AddStringVariable(u"Program", 0, 0, u"");
+    SetStringVariable(u"Program", u"1234");
+  }
+};
+
+struct Case {
+  const char16_t* line;
+  const char16_t* expected;
+};
+
+void ExpectAll(const std::initializer_list<Case>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(ExpandTemplateLine(c.line), c.expected) << ToUtf8(c.line);
+}
+
+TEST_F(TemplateTest, SubstitutesFormatsAndDropsUndefinedWords) {
+  ExpectAll({
+      {u"G01 X<EndX> Z<EndZ>", u"G01 X12.5 Z-3"},
+      {u"G01 X<EndX> Z<EndZ> F<Feed>", u"G01 X12.5 Z-3"},
+      {u"G01 X<Feed> Z<EndZ>", u"G01  Z-3"},      // both blanks stay
+      {u"G01 X<endx>", u"G01 X12.5"},              // names in any case
+      {u"G96 S<Speed>", u"G96 S1200"},
+      {u"O<Program>", u"O1234"},
+      {u"<EndX>+<Program>", u"1234"},              // a text ends the expression
+      {u"X<2>", u"X2"},
+      {u"X<-1.5>", u"X-1.5"},
+      {u"X<0>", u""},                              // undefined: the word goes
+      {u"Q<-9999999>", u""},
+      {u"  G00  ", u"  G00  "},                    // nothing to expand: as written
+      {u"  G00 X<EndX>  ", u"G00 X12.5"},          // expanded lines are trimmed
+  });
+  AddVariable(u"Cut", 4, 3, cUndefinedValue);
+  EXPECT_EQ(ExpandTemplateLine(u"G01 C<Cut> X<EndX>"), u"G01  X12.5");
+}
+
+TEST_F(TemplateTest, TokenExtentFollowsTheBlankDelimitedWord) {
+  ExpectAll({
+      {u"X<EndX>*<2>", u"X25"},
+      {u"X<EndX>*2", u"X12.5*2"},                  // '*2' is literal text behind the value
+      {u"Z<EndZ>-<EndX> X<EndX>", u"Z-15.5 X12.5"},
+      {u"X<EndX>*-<2>", u"X-25"},                  // a sign behind an operator
+  });
+}
+
+TEST_F(TemplateTest, SupplementZeroKeepsTheDecimalsOfTheVariablesUsed) {
+  CamData.Setup.SupplementZero = true;
+  ExpectAll({
+      {u"G01 X<EndX> Z<EndZ>", u"G01 X12.500 Z-3.000"},
+      {u"X<EndX>*<2>", u"X25.000"},
+      {u"S<Speed>", u"S1200"},
+  });
+}
+
+TEST_F(TemplateTest, ArithmeticHasTheUsualPrecedenceLeftToRight) {
+  const Case cases[] = {
+      {u"<8>/<2>*<2>", u"8"},
+      {u"<2>-<3>+<4>", u"3"},
+      {u"<2>+<3>*<4>", u"14"},
+      {u"<10>-<2>-<3>", u"5"},
+      {u"<12>/<2>/<3>", u"2"},
+      {u"<1>/<3>", u"0.3333333333"},
+      {u"<-2>*<-3>", u"6"},
+      {u"<1>/<4>", u"0.25"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EvaluateExpression(c.line), c.expected) << ToUtf8(c.line);
+}
+
+TEST_F(TemplateTest, DivisionByZeroIsAnErrorNamingTheLine) {
+  SetVariable(u"Speed", 0);
+  try {
+    ExpandTemplateLine(u"G01 F<8>/<Speed>");
+    FAIL() << "no error";
+  } catch (const EExpressionError& e) {
+    EXPECT_NE(e.Message().find(u"Division by zero"), String::npos);
+    EXPECT_NE(e.Message().find(u"G01 F<8>/<Speed>"), String::npos);
+  }
+  EXPECT_THROW(EvaluateExpression(u"<EndX>/<EndX>-<EndX>/<Speed>"), EExpressionError);
+}
+
+TEST_F(TemplateTest, ConditionsChooseThenOrElse) {
+  ExpectAll({
+      {u"M03 #(<Speed>;>;0){S<Speed>}", u"M03 S1200"},
+      {u"#(<Speed>;=;1200){M08}ELSE{M09}", u"M08"},
+      {u"#(<Speed>;=;1201){M08}else{M09}", u"M09"},
+      {u"#(<Speed>;>=;1200){A}ELSE{B} rest", u"A rest"},
+      {u"#(<Speed>;!=;1200){A}ELSE{B}", u"B"},     // unknown operator: false
+      {u"#(1;=;1){ M08 }", u" M08 "},              // blanks inside the braces stay
+      {u"(#1 TOOL)", u"("},                        // a '#' consumes the rest
+      // A '<' that a later '>' follows opens a term, which names no variable.
+      {u"#(<EndX>;<;<EndX>){A}", u"){A}"},
+      {u"X1 #(2;=;2){Y} #(3;=;3){Z}", u"X1 Y #(3;=;3){Z}"},   // only the first '#'
+  });
+  // The '<' comparison works where no '>' follows it.
+  EXPECT_EQ(ExpandTemplateLine(u"#(<Speed>;<;2000){M08}"), u"M08");
+  SetVariable(u"Speed", 0);
+  ExpectAll({
+      {u"M03 #(<Speed>;>;0){S<Speed>}", u"M03 "},  // not trimmed after the condition
+      {u"#(<Speed>;=;1200){M08} ELSE{M09}", u" ELSE{M09}"},
+  });
+}
+
+TEST(TemplateRoutinesTest, HelpersFollowTheirRules) {
+  EXPECT_EQ(DropLastWord(u"G01 X"), u"G01 ");
+  EXPECT_EQ(DropLastWord(u"X"), u"");
+  String s = u"{M08}";
+  StripBraces(s);
+  EXPECT_EQ(s, u"M08");
+  s = u"";
+  StripBraces(s);
+  EXPECT_EQ(s, u"");
+  EXPECT_EQ(CountOperators(u"-1+2*3/4"), 4);
+  EXPECT_FALSE(EvaluateCondition(u"#("));
+  EXPECT_TRUE(EvaluateCondition(u"#(2,5;=;2.5)"));
+  EXPECT_TRUE(EvaluateCondition(u"#(1;>)"));      // a missing part reads as 0
+}
+
+TEST_F(TemplateTest, SubstitutedTextIsNeverReadAgain) {
+  // A program number or a file name holding '<', '>', '#' or braces is text.
+  SetStringVariable(u"Program", u"1<2");
+  EXPECT_EQ(ExpandTemplateLine(u"O<Program>"), u"O1<2");
+  SetStringVariable(u"Program", u"<EndX>");
+  EXPECT_EQ(ExpandTemplateLine(u"O<Program> X<EndX>"), u"O<EndX> X12.5");
+  AddStringVariable(u"FileName", 0, 0, u"");
+  SetStringVariable(u"FileName", u"part#1 (a;=;a){x}");
+  EXPECT_EQ(ExpandTemplateLine(u"(<FileName>)"), u"(part#1 (a;=;a){x})");
+  SetStringVariable(u"FileName", u"a}b)c");
+  EXPECT_EQ(ExpandTemplateLine(u"#(<Speed>;>;0){N<FileName>}ELSE{E}"), u"Na}b)c");
+}
+
+TEST_F(TemplateTest, AnOpenAngleWithoutEndStaysLiteral) {
+  ExpectAll({
+      {u"A<B", u"A<B"},
+      {u"G01 X<EndX> (A<B", u"G01 X12.5 (A<B"},
+      {u"<", u"<"},
+      {u"X<EndX> <<<", u"X12.5 <<<"},
+  });
+}
+
+// Random and hostile lines over the characters the language gives meaning
+// to, with values that hold the same characters: every line expands, the
+// output never grows beyond the line and its values, and all of it runs in
+// well under the test's time limit.
+TEST(TemplateTerminationTest, AnyLineExpandsInBoundedTime) {
+  CamData = TCamData();
+  const String alphabet = u"<<<>>>##(){};;=*/+-- XELSEA019.,";
+  std::mt19937 rng(20261212);
+  auto randomText = [&](size_t maxLen) {
+    String s;
+    const size_t n = rng() % (maxLen + 1);
+    for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  const char16_t* names[] = {u"A", u"X", u"E", u"1<2", u"#"};
+  for (const char16_t* n : names) AddStringVariable(n, 0, 0, u"");
+  AddVariable(u"N", 4, 3, 0);
+  AddVariable(u"Z", 4, 0, 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  size_t errors = 0;
+  for (int round = 0; round < 20000; ++round) {
+    size_t maxValue = 0;
+    for (const char16_t* n : names) {
+      String v = randomText(12);
+      maxValue = std::max(maxValue, v.size());
+      SetStringVariable(n, v);
+    }
+    SetVariable(u"N", (int(rng() % 2001) - 1000) / 7.0);
+    SetVariable(u"Z", int(rng() % 3));
+    String line = randomText(60);
+    // Splice in real tokens now and then.
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u"<A>");
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u"<N>/<Z>");
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u"#(<N>;<;0){<X>}ELSE{<E>}");
+    try {
+      const String out = ExpandTemplateLine(line);
+      ASSERT_LE(out.size(), line.size() * (maxValue + 25) + 25) << ToUtf8(line);
+    } catch (const EExpressionError&) {
+      ++errors;
+    }
+  }
+  EXPECT_GT(errors, 0u);   // the division by zero did come up
+
+  // Long hostile lines: thousands of openings, tokens and conditions.
+  const String hostile[] = {String(100000, u'<'), String(50000, u'<') + String(50000, u'>'),
+                            [] {
+                              String s;
+                              for (int i = 0; i < 20000; ++i) s += u"X<A> ";
+                              return s;
+                            }(),
+                            [] {
+                              String s;
+                              for (int i = 0; i < 20000; ++i) s += u"<Q>";
+                              return s;
+                            }(),
+                            String(100000, u'#') + u"(" + String(1000, u'{')};
+  for (const String& line : hostile) {
+    SetStringVariable(u"A", u"<A>#<A>");
+    EXPECT_NO_THROW(ExpandTemplateLine(line));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+}  // namespace
