@@ -62,6 +62,7 @@ bool DirectoryExists(const String& Directory) {
 }
 
 bool ForceDirectories(const String& Dir) {
+  if (DirectoryExists(Dir)) return true;
   String d = ExcludeTrailingPathDelimiter(Dir);
   if (d.empty()) return false;
   if (DirectoryExists(d)) return true;

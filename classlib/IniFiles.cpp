@@ -1,7 +1,5 @@
 #include "classlib/IniFiles.h"
 
-#include <sys/stat.h>
-
 #include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
 #include "platform/AtomicFile.h"
@@ -71,38 +69,25 @@ TIniFile::TIniFile(const String& FileName)
 
 TIniFile::~TIniFile() = default;
 
-TIniFile::TFileStamp TIniFile::Stamp() const {
-  TFileStamp s;
-  struct stat st {};
-  if (::stat(ToUtf8(FileName()).c_str(), &st) == 0) {
-    s.Exists = true;
-    s.Device = static_cast<Int64>(st.st_dev);
-    s.Inode = static_cast<Int64>(st.st_ino);
-    s.Size = static_cast<Int64>(st.st_size);
-    s.MTimeNs = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  }
-  return s;
-}
-
-// Another object (or program) may have changed the file since the last look:
-// read it again whenever its identity, size or time differ.
+// Another object (or program) may have changed the file since the last look,
+// within the resolution of file times and with a recycled inode number, so
+// the bytes are read every time; they are parsed again only when they differ.
 void TIniFile::Refresh() {
-  TFileStamp now = Stamp();
-  if (FLoaded && now == FStamp) return;
   std::string bytes, error;
-  if (!now.Exists || !platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) bytes.clear();
+  if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) bytes.clear();
+  if (FLoaded && bytes == FBytes) return;
   FProfile->SetText(ToUtf8(DecodeText(bytes)));
-  FStamp = now;
+  FBytes = std::move(bytes);
   FLoaded = true;
 }
 
 void TIniFile::Save() {
-  std::string error;
-  if (!platform::WriteFileAtomically(ToUtf8(FileName()), FProfile->Text(), error)) {
+  std::string error, bytes = FProfile->Text();
+  if (!platform::WriteFileAtomically(ToUtf8(FileName()), bytes, error)) {
     FLoaded = false;  // the next look reads what the file really holds
     throw EIniFileException(u"Unable to write to \"" + FileName() + u"\": " + FromUtf8(error));
   }
-  FStamp = Stamp();
+  FBytes = std::move(bytes);
 }
 
 String TIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {

@@ -6,6 +6,7 @@
 // file. Every write goes to the file at once (atomically); a missing or
 // unreadable file reads as empty, so every read gives its default.
 #include <memory>
+#include <string>
 
 #include "classlib/Object.h"
 
@@ -47,8 +48,8 @@ private:
   String FFileName;
 };
 
-// Reads the file when it changed since the last look and writes every change
-// through at once. A write that cannot be saved raises EIniFileException
+// Reads the file again when it changed since the last look and writes every
+// change through at once. A write that cannot be saved raises EIniFileException
 // naming the file and leaves the file as it was.
 class TIniFile : public TCustomIniFile {
   KESTRANE_CLASS(TIniFile, TCustomIniFile)
@@ -65,15 +66,9 @@ public:
   void UpdateFile() override {}  // every change is already on disk
 
 private:
-  struct TFileStamp {
-    bool Exists = false;
-    Int64 Device = 0, Inode = 0, Size = 0, MTimeNs = 0;
-    bool operator==(const TFileStamp&) const = default;
-  };
-  TFileStamp Stamp() const;
   void Refresh();
   void Save();
   std::unique_ptr<platform::ProfileFile> FProfile;
-  TFileStamp FStamp;
+  std::string FBytes;  // the file as last read or written
   bool FLoaded = false;
 };

@@ -91,7 +91,8 @@ bool Store(const std::string& file, const ProfileFile& profile, std::string& err
 }
 
 bool Encode(const RegValue& v, std::string& text) {
-  if (v.Type == RegValue::Text) text = "sz:" + v.Str;
+  // Quoted, so that blanks at either end survive the trimming of ini values.
+  if (v.Type == RegValue::Text) text = "sz:\"" + v.Str + "\"";
   else if (v.Type == RegValue::Number) text = "dword:" + std::to_string(v.Int);
   else return false;
   return true;
@@ -101,6 +102,7 @@ bool Decode(const std::string& text, RegValue& v) {
   if (text.rfind("sz:", 0) == 0) {
     v.Type = RegValue::Text;
     v.Str = text.substr(3);
+    if (v.Str.size() >= 2 && v.Str.front() == '"' && v.Str.back() == '"') v.Str = v.Str.substr(1, v.Str.size() - 2);
     return true;
   }
   if (text.rfind("dword:", 0) == 0) {

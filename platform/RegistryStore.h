@@ -2,7 +2,7 @@
 // The registry stand-in: a small hierarchical store of named values kept in
 // an ini file in the user's configuration folder. Every key is a section
 // named by its full path ("HKCU\Software\Kestrane"); values are lines
-// "name=sz:text" or "name=dword:123". Key and value names compare without
+// name=sz:"text" or name=dword:123. Key and value names compare without
 // regard to ASCII case; paths use '\'.
 //
 // The current user's "Shell Folders" key answers its "Desktop" and

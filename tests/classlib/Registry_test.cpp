@@ -54,6 +54,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheStore) {
     reg.WriteString(u"Folder", u"/home/user/Výkresy");
     reg.WriteInteger(u"Count", -42);
     reg.WriteBool(u"Shown", true);
+    reg.WriteString(u"Padded", u" two ends ");
     ASSERT_TRUE(reg.OpenKey(u"Child", true));  // relative to the open key
     EXPECT_EQ(reg.CurrentPath(), u"Software\\Kestrane\\Child");
     reg.CloseKey();
@@ -68,6 +69,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheStore) {
   EXPECT_EQ(reg.ReadInteger(u"Count"), -42);
   EXPECT_TRUE(reg.ReadBool(u"Shown"));
   EXPECT_EQ(reg.ReadString(u"Missing"), u"");
+  EXPECT_EQ(reg.ReadString(u"Padded"), u" two ends ");
   EXPECT_TRUE(reg.ValueExists(u"COUNT"));
   EXPECT_FALSE(reg.ValueExists(u"Missing"));
   EXPECT_THROW(reg.ReadInteger(u"Missing"), ERegistryException);
@@ -77,7 +79,7 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheStore) {
 
   TStringList l;
   reg.GetValueNames(&l);
-  EXPECT_EQ(Lines(l), (std::vector<String>{u"Folder", u"Count", u"Shown"}));
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Folder", u"Count", u"Shown", u"Padded"}));
   reg.GetKeyNames(&l);
   EXPECT_EQ(Lines(l), (std::vector<String>{u"Child"}));
 
