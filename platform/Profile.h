@@ -1,0 +1,43 @@
+#pragma once
+// The one platform profile the program sees everywhere: version 6.1 of the
+// system, desktop composition off, visual styles not available (the theme
+// library does not load), the taskbar not in auto-hide mode.
+#include "platform/WinTypes.h"
+
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+struct OSVERSIONINFO {
+  DWORD dwMajorVersion = 0;
+  DWORD dwMinorVersion = 0;
+  DWORD dwBuildNumber = 0;
+  DWORD dwPlatformId = 0;
+};
+// Major version in the low byte, minor in the next, build in the high word.
+DWORD GetVersion();
+bool GetVersionEx(OSVERSIONINFO* info);
+
+// The runtime's view of the same numbers.
+constexpr int Win32Platform = VER_PLATFORM_WIN32_NT;
+constexpr int Win32MajorVersion = 6;
+constexpr int Win32MinorVersion = 1;
+constexpr int Win32BuildNumber = 7601;
+
+using HRESULT = std::int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+// Answers S_OK with false: composition is off.
+HRESULT DwmIsCompositionEnabled(BOOL* enabled);
+
+namespace platform {
+// The theme library is missing: nothing can be themed.
+bool ThemeLibraryAvailable();
+bool IsThemeActive();
+bool IsAppThemed();
+// The common-controls version, packed as major << 16 | minor.
+DWORD CommonControlsVersion();
+}  // namespace platform
+
+// Taskbar state (ABM_GETSTATE): always 0, neither auto-hide nor on top.
+constexpr UINT ABM_GETSTATE = 4;
+constexpr UINT ABS_AUTOHIDE = 1;
+constexpr UINT ABS_ALWAYSONTOP = 2;
+UINT_PTR SHAppBarMessage(UINT message, void* data);

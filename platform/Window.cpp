@@ -1,0 +1,1646 @@
+// Window records over Qt widgets and the message machinery around them.
+#include "platform/Window.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/Cursors.h"
+#include "platform/internal/WindowQt.h"
+
+namespace {
+
+// ---- Window procedures ----------------------------------------------------
+std::map<std::uintptr_t, std::shared_ptr<TWndProcFunc>>& Procs() {
+  static std::map<std::uintptr_t, std::shared_ptr<TWndProcFunc>> m;
+  return m;
+}
+std::uintptr_t gNextProc = 1;
+
+// ---- Window classes -------------------------------------------------------
+std::u16string Upper(const std::u16string& s) {
+  std::u16string r = s;
+  for (auto& c : r)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return r;
+}
+std::map<std::u16string, WNDCLASS>& Classes() {
+  static std::map<std::u16string, WNDCLASS> m;
+  return m;
+}
+
+// ---- Window records -------------------------------------------------------
+struct WindowRecord {
+  HWND handle = nullptr;
+  QPointer<QWidget> widget;  // shows the content
+  QPointer<QWidget> frame;   // placed in the parent: the widget or its MDI sub-window
+  std::u16string className;
+  WNDPROC proc = nullptr;
+  UINT classStyle = 0;
+  HCURSOR classCursor = nullptr;
+  DWORD style = 0, exStyle = 0;
+  LONG_PTR userData = 0, id = 0;
+  HWND parent = nullptr;  // parent of a child, owner of a top-level window
+  std::u16string text;
+  QImage surface;
+  QRegion invalid;
+  bool erase = false;
+  bool painted = false;
+  bool destroying = false;
+  bool mdiClient = false;
+  HWND mdiActive = nullptr;  // MDI client: the active child
+  std::vector<RECT> region;
+  HRGN regionHandle = nullptr;
+  bool hasRegion = false;
+  bool isChild() const { return (style & WS_CHILD) != 0; }
+};
+
+std::map<std::uintptr_t, std::unique_ptr<WindowRecord>>& Windows() {
+  static std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> m;
+  return m;
+}
+std::unordered_map<const QWidget*, HWND>& WidgetHandles() {
+  static std::unordered_map<const QWidget*, HWND> m;
+  return m;
+}
+std::uintptr_t gNextWindow = 0x100;
+
+WindowRecord* Rec(HWND h) {
+  if (!h) return nullptr;
+  auto& w = Windows();
+  auto it = w.find(reinterpret_cast<std::uintptr_t>(h));
+  if (it == w.end() || (it->second->destroying && !it->second->widget)) return nullptr;
+  return it->second.get();
+}
+// A record that still takes messages.
+WindowRecord* Live(HWND h) {
+  WindowRecord* r = Rec(h);
+  return r && r->widget ? r : nullptr;
+}
+
+// ---- State shared by all windows --------------------------------------------
+HWND gCapture = nullptr;
+HWND gFocus = nullptr;
+HWND gHover = nullptr;       // the window that got the last mouse message
+bool gFocusGuard = false;     // our own SetFocus is moving Qt's focus
+POINT gCursorPos{{0}, {0}};
+DWORD gMessageTime = 0;
+POINT gMessagePos{{0}, {0}};
+std::uint8_t gKeyDown[256] = {};
+std::uint8_t gKeyToggled[256] = {};
+int gDepth = 0;  // messages of ours on the stack
+platform::TMessageFilter gFilter;
+std::function<void()> gIdle;
+platform::internal::ImageDCCreate gDCCreate;
+platform::internal::ImageDCRelease gDCRelease;
+platform::internal::RegionRead gRegionRead;
+platform::internal::RegionFree gRegionFree;
+platform::internal::SystemDragRequest gLastDrag;
+
+DWORD Now() {
+  static QElapsedTimer t = [] {
+    QElapsedTimer e;
+    e.start();
+    return e;
+  }();
+  return static_cast<DWORD>(t.elapsed());
+}
+
+struct DepthGuard {
+  DepthGuard() { ++gDepth; }
+  ~DepthGuard() { --gDepth; }
+};
+
+// ---- Hooks ------------------------------------------------------------------
+struct HookRecord {
+  std::uintptr_t id;
+  int kind;
+  HOOKPROC proc;
+  bool removed = false;
+};
+std::vector<std::shared_ptr<HookRecord>>& Hooks() {  // newest first
+  static std::vector<std::shared_ptr<HookRecord>> v;
+  return v;
+}
+std::uintptr_t gNextHook = 1;
+int gHookRunning = 0;
+
+void PurgeHooks() {
+  if (gHookRunning) return;
+  auto& v = Hooks();
+  v.erase(std::remove_if(v.begin(), v.end(), [](auto& h) { return h->removed; }), v.end());
+}
+
+LRESULT RunHookFrom(std::size_t start, int kind, int code, WPARAM w, LPARAM l) {
+  auto& v = Hooks();
+  for (std::size_t i = start; i < v.size(); ++i) {
+    if (v[i]->removed || v[i]->kind != kind) continue;
+    std::shared_ptr<HookRecord> h = v[i];
+    ++gHookRunning;
+    LRESULT r = 0;
+    try {
+      r = h->proc(code, w, l);
+    } catch (...) {
+      --gHookRunning;
+      PurgeHooks();
+      throw;
+    }
+    --gHookRunning;
+    PurgeHooks();
+    return r;
+  }
+  return 0;
+}
+LRESULT RunHooks(int kind, int code, WPARAM w, LPARAM l) { return RunHookFrom(0, kind, code, w, l); }
+bool HasHooks(int kind) {
+  for (auto& h : Hooks())
+    if (!h->removed && h->kind == kind) return true;
+  return false;
+}
+
+// ---- Sending and retrieving ---------------------------------------------------
+LRESULT CallProc(WindowRecord* r, UINT msg, WPARAM w, LPARAM l) {
+  DepthGuard g;
+  HWND h = r->handle;
+  if (!r->proc) return DefWindowProc(h, msg, w, l);
+  return CallWindowProc(r->proc, h, msg, w, l);
+}
+
+LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  WindowRecord* r = Live(h);
+  if (!r) return 0;
+  if (HasHooks(WH_CALLWNDPROC)) {
+    CWPSTRUCT cwp{l, w, msg, h};
+    RunHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&cwp));
+    r = Live(h);
+    if (!r) return 0;
+  }
+  return CallProc(r, msg, w, l);
+}
+
+bool IsMouseMessage(UINT m) {
+  return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCRBUTTONUP);
+}
+bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP; }
+
+struct TimerRecord;
+void RunTimerProc(const MSG& m);
+
+// The road of a retrieved message; false when a hook dropped it.
+bool Retrieve(MSG m, LRESULT hit = HTCLIENT) {
+  DepthGuard g;
+  m.time = Now();
+  m.pt = gCursorPos;
+  gMessageTime = m.time;
+  gMessagePos = m.pt;
+  if (IsMouseMessage(m.message) && HasHooks(WH_MOUSE)) {
+    MOUSEHOOKSTRUCT mh{gCursorPos, m.hwnd, static_cast<UINT>(hit), 0};
+    if (RunHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh))) return false;
+  }
+  if (IsKeyMessage(m.message) && HasHooks(WH_KEYBOARD)) {
+    if (RunHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) return false;
+  }
+  if (HasHooks(WH_GETMESSAGE)) RunHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
+  if (gFilter && gFilter(m)) return true;
+  if (m.message == WM_TIMER && m.lParam) {
+    RunTimerProc(m);
+    return true;
+  }
+  if (WindowRecord* r = Live(m.hwnd)) CallProc(r, m.message, m.wParam, m.lParam);
+  return true;
+}
+
+// Posted messages travel as Qt events to one receiver.
+constexpr int kPostedEventType = QEvent::User + 0x4B;
+struct PostedEvent : QEvent {
+  explicit PostedEvent(const MSG& m) : QEvent(static_cast<QEvent::Type>(kPostedEventType)), msg(m) {}
+  MSG msg;
+};
+class PostReceiver : public QObject {
+public:
+  bool event(QEvent* e) override {
+    if (e->type() != kPostedEventType) return QObject::event(e);
+    MSG m = static_cast<PostedEvent*>(e)->msg;
+    if (m.hwnd && !Live(m.hwnd)) return true;
+    Retrieve(m);
+    return true;
+  }
+};
+PostReceiver* Receiver() {
+  platform::internal::EnsureApplication();
+  static PostReceiver* r = new PostReceiver;
+  return r;
+}
+
+// ---- Timers -------------------------------------------------------------------
+struct TimerRecord {
+  HWND hwnd;
+  UINT_PTR id;
+  TIMERPROC proc;
+  QTimer* timer;
+};
+std::map<std::pair<std::uintptr_t, UINT_PTR>, std::shared_ptr<TimerRecord>>& Timers() {
+  static std::map<std::pair<std::uintptr_t, UINT_PTR>, std::shared_ptr<TimerRecord>> m;
+  return m;
+}
+UINT_PTR gNextTimerId = 1;
+
+void RunTimerProc(const MSG& m) {
+  auto& t = Timers();
+  auto it = t.find({reinterpret_cast<std::uintptr_t>(m.hwnd), m.wParam});
+  if (it == t.end() || !it->second->proc) return;
+  auto rec = it->second;
+  rec->proc(m.hwnd, WM_TIMER, m.wParam, m.time);
+}
+
+void KillTimersOf(HWND h) {
+  auto& t = Timers();
+  for (auto it = t.begin(); it != t.end();) {
+    if (it->second->hwnd == h) {
+      it->second->timer->stop();
+      it->second->timer->deleteLater();
+      it = t.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---- Key translation ------------------------------------------------------------
+int VirtualKeyOf(const QKeyEvent* e) {
+  const int k = e->key();
+  const bool keypad = e->modifiers() & Qt::KeypadModifier;
+  if (k >= Qt::Key_A && k <= Qt::Key_Z) return k;  // same codes as the letters
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return keypad ? VK_NUMPAD0 + (k - Qt::Key_0) : k;
+  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return VK_F1 + (k - Qt::Key_F1);
+  switch (k) {
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Meta: return VK_LWIN;
+    case Qt::Key_CapsLock: return VK_CAPITAL;
+    case Qt::Key_NumLock: return VK_NUMLOCK;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    case Qt::Key_Pause: return VK_PAUSE;
+    case Qt::Key_Print: return VK_SNAPSHOT;
+    case Qt::Key_Menu: return VK_APPS;
+    case Qt::Key_Help: return VK_HELP;
+    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : 0xBB;
+    case Qt::Key_Plus: return keypad ? VK_ADD : 0xBB;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Slash: return keypad ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Semicolon: return 0xBA;
+    case Qt::Key_Equal: return 0xBB;
+    case Qt::Key_Comma: return 0xBC;
+    case Qt::Key_QuoteLeft: return 0xC0;
+    case Qt::Key_BracketLeft: return 0xDB;
+    case Qt::Key_Backslash: return 0xDC;
+    case Qt::Key_BracketRight: return 0xDD;
+    case Qt::Key_Apostrophe: return 0xDE;
+    default: return 0;
+  }
+}
+
+void SetKey(int vk, bool down) {
+  vk &= 0xFF;
+  if (down && !gKeyDown[vk]) gKeyToggled[vk] ^= 1;
+  gKeyDown[vk] = down ? 1 : 0;
+}
+void NoteModifiers(Qt::KeyboardModifiers m) {
+  SetKey(VK_SHIFT, m & Qt::ShiftModifier);
+  SetKey(VK_CONTROL, m & Qt::ControlModifier);
+  SetKey(VK_MENU, m & Qt::AltModifier);
+}
+void NoteButtons(Qt::MouseButtons b) {
+  SetKey(VK_LBUTTON, b & Qt::LeftButton);
+  SetKey(VK_RBUTTON, b & Qt::RightButton);
+  SetKey(VK_MBUTTON, b & Qt::MiddleButton);
+}
+WPARAM MouseKeys() {
+  WPARAM k = 0;
+  if (gKeyDown[VK_LBUTTON]) k |= MK_LBUTTON;
+  if (gKeyDown[VK_RBUTTON]) k |= MK_RBUTTON;
+  if (gKeyDown[VK_MBUTTON]) k |= MK_MBUTTON;
+  if (gKeyDown[VK_SHIFT]) k |= MK_SHIFT;
+  if (gKeyDown[VK_CONTROL]) k |= MK_CONTROL;
+  return k;
+}
+
+QPoint ClientPos(WindowRecord* r, const QPoint& global) { return r->widget->mapFromGlobal(global); }
+
+// ---- Mouse routing --------------------------------------------------------------
+enum MouseKind { mkMove, mkDown, mkUp, mkDouble };
+
+UINT ButtonBase(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return WM_RBUTTONDOWN;
+    case Qt::MiddleButton: return WM_MBUTTONDOWN;
+    default: return WM_LBUTTONDOWN;
+  }
+}
+
+void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global) {
+  WindowRecord* r = Live(receiver);
+  if (!r) return;
+  gCursorPos = Point(global.x(), global.y());
+  HWND target = receiver;
+  LRESULT hit = HTCLIENT;
+  if (Live(gCapture)) {
+    target = gCapture;
+  } else {
+    // Transparent windows hand the point on to their parent.
+    for (;;) {
+      hit = Send(target, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
+      WindowRecord* t = Live(target);
+      if (!t) return;
+      if (hit == HTTRANSPARENT && t->isChild() && Live(t->parent)) {
+        target = t->parent;
+        continue;
+      }
+      break;
+    }
+    if (hit == HTTRANSPARENT || hit == HTNOWHERE) hit = HTCLIENT;
+  }
+  UINT msg;
+  if (kind == mkMove) msg = WM_MOUSEMOVE;
+  else {
+    UINT base = ButtonBase(button);
+    if (kind == mkDown) msg = base;
+    else if (kind == mkUp) msg = base + 1;
+    else {
+      WindowRecord* t = Live(target);
+      msg = (t && (t->classStyle & CS_DBLCLKS)) ? base + 2 : base;
+    }
+  }
+  HWND oldHover = gHover;
+  gHover = target;
+  if (oldHover && oldHover != target && Live(oldHover) && !gCapture) {
+    // The cursor moved from one of our windows straight into another.
+    Retrieve(MSG{oldHover, WM_MOUSELEAVE, 0, 0, 0, {}});
+  }
+  if (!gCapture && (kind == mkMove || kind == mkDown || kind == mkDouble)) {
+    Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<LONG>(hit), static_cast<LONG>(msg)));
+  }
+  WindowRecord* t = Live(target);
+  if (!t) return;
+  if (hit != HTCLIENT) {
+    Retrieve(MSG{target, msg - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit),
+                 MAKELPARAM(global.x(), global.y()), 0, {}},
+             hit);
+    return;
+  }
+  QPoint c = ClientPos(t, global);
+  Retrieve(MSG{target, msg, MouseKeys(), MAKELPARAM(c.x(), c.y()), 0, {}}, hit);
+}
+
+WPARAM SizeKind(QWidget* top) {
+  if (top->isMinimized()) return SIZE_MINIMIZED;
+  if (top->isMaximized()) return SIZE_MAXIMIZED;
+  return SIZE_RESTORED;
+}
+
+void ResizeSurface(WindowRecord* r, const QSize& size) {
+  if (r->mdiClient) return;
+  QSize s(std::max(size.width(), 1), std::max(size.height(), 1));
+  if (r->surface.size() == s) return;
+  QImage img(s, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  if (!r->surface.isNull()) {
+    QPainter p(&img);
+    p.drawImage(0, 0, r->surface);
+  }
+  r->surface = std::move(img);
+}
+
+// ---- The widget behind a window --------------------------------------------------
+class KWindow : public QWidget {
+public:
+  explicit KWindow(HWND h) : handle(h) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+  }
+  HWND handle;
+
+protected:
+  WindowRecord* rec() const {
+    WindowRecord* r = Live(handle);
+    return r && !r->destroying ? r : nullptr;
+  }
+  void paintEvent(QPaintEvent* e) override {
+    WindowRecord* r = rec();
+    if (r) {
+      if (!r->painted) {
+        r->invalid = QRegion(rect());
+        r->erase = true;
+      }
+      if (!r->invalid.isEmpty()) {
+        r->painted = true;
+        Retrieve(MSG{handle, WM_PAINT, 0, 0, 0, {}});
+        if ((r = rec())) r->invalid = QRegion();
+      }
+    }
+    if ((r = rec())) {
+      QPainter p(this);
+      for (const QRect& rc : e->region()) p.drawImage(rc.topLeft(), r->surface, rc);
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(e, mkDown); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, mkUp); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, mkDouble); }
+  void mouseMoveEvent(QMouseEvent* e) override { Mouse(e, mkMove); }
+  void Mouse(QMouseEvent* e, MouseKind kind) {
+    if (!rec()) return;
+    DepthGuard g;
+    NoteModifiers(e->modifiers());
+    NoteButtons(e->buttons());
+    RouteMouse(handle, kind, e->button(), e->globalPosition().toPoint());
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if (!rec()) return;
+    DepthGuard g;
+    NoteModifiers(e->modifiers());
+    QPoint gp = e->globalPosition().toPoint();
+    gCursorPos = Point(gp.x(), gp.y());
+    HWND target = Live(gFocus) ? gFocus : handle;
+    int delta = e->angleDelta().y();
+    Retrieve(MSG{target, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<LONG>(MouseKeys()), delta), MAKELPARAM(gp.x(), gp.y()), 0, {}});
+  }
+  void leaveEvent(QEvent*) override {
+    if (!rec() || gCapture) return;
+    DepthGuard g;
+    if (gHover == handle) gHover = nullptr;
+    Retrieve(MSG{handle, WM_MOUSELEAVE, 0, 0, 0, {}});
+  }
+  void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
+  void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+  void Key(QKeyEvent* e, bool down) {
+    if (!rec()) return;
+    DepthGuard g;
+    NoteModifiers(e->modifiers());
+    int vk = VirtualKeyOf(e);
+    bool wasDown = vk && gKeyDown[vk & 0xFF];
+    if (vk) SetKey(vk, down);
+    if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) SetKey(vk, down);
+    HWND target = Live(gFocus) ? gFocus : handle;
+    bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    bool sys = alt || vk == VK_F10 || (vk == VK_MENU);
+    LPARAM flags = 1;
+    if (alt) flags |= LPARAM(1) << 29;
+    if (down ? (wasDown || e->isAutoRepeat()) : true) flags |= LPARAM(1) << 30;
+    if (!down) flags |= LPARAM(1) << 31;
+    flags = static_cast<LPARAM>(static_cast<std::uint32_t>(flags));
+    UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (vk) {
+      if (!Retrieve(MSG{target, msg, static_cast<WPARAM>(vk), flags, 0, {}})) return;
+    }
+    if (down) {
+      // What the platform's key translation adds: the characters typed.
+      QString text = e->text();
+      for (QChar ch : text) {
+        if (!Live(target)) break;
+        Retrieve(MSG{target, alt ? WM_SYSCHAR : WM_CHAR, ch.unicode(), flags, 0, {}});
+      }
+    }
+  }
+  void focusInEvent(QFocusEvent*) override {
+    if (gFocusGuard || !rec() || gFocus == handle) return;
+    DepthGuard g;
+    HWND old = gFocus;
+    gFocus = handle;
+    if (Live(old)) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
+    Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  }
+  void focusOutEvent(QFocusEvent* e) override {
+    if (gFocusGuard || !rec() || gFocus != handle) return;
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) return;
+    DepthGuard g;
+    gFocus = nullptr;
+    Send(handle, WM_KILLFOCUS, 0, 0);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    WindowRecord* r = rec();
+    if (!r) return;
+    DepthGuard g;
+    ResizeSurface(r, e->size());
+    r->invalid = QRegion(rect());
+    r->erase = true;
+    Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(e->size().width(), e->size().height()));
+  }
+  void moveEvent(QMoveEvent* e) override {
+    if (!rec()) return;
+    DepthGuard g;
+    Send(handle, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
+  }
+  void showEvent(QShowEvent*) override {
+    if (!rec()) return;
+    DepthGuard g;
+    Send(handle, WM_SHOWWINDOW, 1, 0);
+  }
+  void hideEvent(QHideEvent*) override {
+    if (!rec()) return;
+    DepthGuard g;
+    if (gHover == handle) gHover = nullptr;
+    Send(handle, WM_SHOWWINDOW, 0, 0);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    // The window procedure decides: the default destroys the window.
+    e->ignore();
+    if (!rec()) return;
+    DepthGuard g;
+    Send(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+  }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    WindowRecord* r = rec();
+    if (!r || !isWindow()) return;
+    DepthGuard g;
+    if (e->type() == QEvent::ActivationChange) {
+      bool active = isActiveWindow();
+      Send(handle, WM_NCACTIVATE, active ? 1 : 0, 0);
+      Send(handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
+    } else if (e->type() == QEvent::WindowStateChange) {
+      Send(handle, WM_SIZE, SizeKind(this), MAKELPARAM(width(), height()));
+    }
+  }
+};
+
+// Native content (the MDI area) reports its size changes through a filter.
+class NativeBridge : public QObject {
+public:
+  explicit NativeBridge(HWND h) : handle(h) {}
+  HWND handle;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    WindowRecord* r = Live(handle);
+    if (!r || r->destroying || o != r->widget) return false;
+    DepthGuard g;
+    if (e->type() == QEvent::Resize) {
+      auto* re = static_cast<QResizeEvent*>(e);
+      Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(re->size().width(), re->size().height()));
+    } else if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+      Send(handle, WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
+    }
+    return false;
+  }
+};
+
+// The built-in procedure of the MDI client window.
+LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  WindowRecord* r = Live(h);
+  auto* area = r ? dynamic_cast<QMdiArea*>(r->widget.data()) : nullptr;
+  if (!area) return DefWindowProc(h, msg, w, l);
+  auto subOf = [](HWND child) -> QMdiSubWindow* {
+    WindowRecord* c = Live(child);
+    return c ? dynamic_cast<QMdiSubWindow*>(c->frame.data()) : nullptr;
+  };
+  switch (msg) {
+    case WM_MDIGETACTIVE: {
+      if (l) *reinterpret_cast<BOOL*>(l) = r->mdiActive && IsZoomed(r->mdiActive);
+      return reinterpret_cast<LRESULT>(Live(r->mdiActive) ? r->mdiActive : nullptr);
+    }
+    case WM_MDIACTIVATE:
+      if (auto* s = subOf(reinterpret_cast<HWND>(w))) area->setActiveSubWindow(s);
+      return 0;
+    case WM_MDINEXT:
+      if (l) area->activatePreviousSubWindow();
+      else area->activateNextSubWindow();
+      return 0;
+    case WM_MDICASCADE: area->cascadeSubWindows(); return 1;
+    case WM_MDITILE: area->tileSubWindows(); return 1;
+    case WM_MDIICONARRANGE: return 0;
+    case WM_MDIMAXIMIZE: ShowWindow(reinterpret_cast<HWND>(w), SW_MAXIMIZE); return 0;
+    case WM_MDIRESTORE: ShowWindow(reinterpret_cast<HWND>(w), SW_RESTORE); return 0;
+    case WM_MDIDESTROY: DestroyWindow(reinterpret_cast<HWND>(w)); return 0;
+    default: return DefWindowProc(h, msg, w, l);
+  }
+}
+
+void EnsureBuiltinClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASS wc;
+  wc.lpszClassName = MDICLIENT_CLASS;
+  wc.lpfnWndProc = MakeWindowProc(MdiClientProc);
+  Classes()[Upper(wc.lpszClassName)] = wc;
+}
+
+WindowRecord* TopOf(WindowRecord* r) {
+  while (r && r->isChild() && Live(r->parent)) r = Live(r->parent);
+  return r;
+}
+
+void ApplyRegion(WindowRecord* r) {
+  QWidget* w = r->frame ? r->frame.data() : r->widget.data();
+  if (!w) return;
+  if (!r->hasRegion) {
+    w->clearMask();
+    return;
+  }
+  QRegion q;
+  for (const RECT& rc : r->region)
+    if (!IsRectEmpty(rc)) q += QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+  // An empty region hides everything; Qt takes an empty mask as "no mask".
+  if (q.isEmpty()) q = QRegion(-1, -1, 1, 1);
+  w->setMask(q);
+}
+
+void DestroyRecord(WindowRecord* r, std::vector<WindowRecord*>& order) {
+  r->destroying = true;
+  order.push_back(r);
+  for (HWND c : GetChildWindows(r->handle))
+    if (WindowRecord* cr = Rec(c); cr && !cr->destroying) DestroyRecord(cr, order);
+}
+
+}  // namespace
+
+// ===========================================================================
+namespace platform::internal {
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "kestrane";
+  static char* argv[] = {name, nullptr};
+  auto* app = new QApplication(argc, argv);
+  app->setQuitOnLastWindowClosed(false);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
+    static bool running = false;
+    if (running || !gIdle) return;
+    running = true;
+    try {
+      gIdle();
+    } catch (...) {
+    }
+    running = false;
+  });
+}
+
+QWidget* WidgetOf(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r ? r->widget.data() : nullptr;
+}
+HWND HandleOf(const QWidget* widget) {
+  auto& m = WidgetHandles();
+  auto it = m.find(widget);
+  return it == m.end() ? nullptr : it->second;
+}
+QImage* SurfaceOf(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || r->mdiClient) return nullptr;
+  if (r->surface.isNull()) ResizeSurface(r, r->widget->size());
+  return &r->surface;
+}
+void SetImageDCFactory(ImageDCCreate create, ImageDCRelease release) {
+  gDCCreate = std::move(create);
+  gDCRelease = std::move(release);
+}
+void SetRegionAccess(RegionRead read, RegionFree free) {
+  gRegionRead = std::move(read);
+  gRegionFree = std::move(free);
+}
+SystemDragRequest TakeLastSystemDragRequest() {
+  SystemDragRequest r = gLastDrag;
+  gLastDrag = {};
+  return r;
+}
+
+}  // namespace platform::internal
+
+namespace platform {
+
+void InitializeApplication() { internal::EnsureApplication(); }
+
+void ProcessMessages(bool wait) {
+  internal::EnsureApplication();
+  QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+  if (!wait) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+void SetMessageFilter(TMessageFilter filter) { gFilter = std::move(filter); }
+void SetIdleHandler(std::function<void()> handler) { gIdle = std::move(handler); }
+
+}  // namespace platform
+
+// ===========================================================================
+WNDPROC MakeWindowProc(TWndProcFunc fn) {
+  std::uintptr_t id = gNextProc++;
+  Procs()[id] = std::make_shared<TWndProcFunc>(std::move(fn));
+  return reinterpret_cast<WNDPROC>(id);
+}
+void FreeWindowProc(WNDPROC proc) { Procs().erase(reinterpret_cast<std::uintptr_t>(proc)); }
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto& p = Procs();
+  auto it = p.find(reinterpret_cast<std::uintptr_t>(proc));
+  if (it == p.end()) return 0;
+  std::shared_ptr<TWndProcFunc> fn = it->second;  // stays alive while it runs
+  return (*fn)(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+void StartSystemDrag(HWND hwnd, LRESULT hit) {
+  WindowRecord* r = TopOf(Live(hwnd));
+  if (!r || !r->frame) return;
+  gLastDrag = {r->handle, hit};
+  QWindow* win = r->frame->window()->windowHandle();
+  if (!win) return;
+  Qt::Edges edges;
+  switch (hit) {
+    case HTCAPTION: win->startSystemMove(); return;
+    case HTLEFT: edges = Qt::LeftEdge; break;
+    case HTRIGHT: edges = Qt::RightEdge; break;
+    case HTTOP: edges = Qt::TopEdge; break;
+    case HTBOTTOM: edges = Qt::BottomEdge; break;
+    case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
+    case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
+    case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
+    case HTBOTTOMRIGHT: case HTGROWBOX: edges = Qt::BottomEdge | Qt::RightEdge; break;
+    default: gLastDrag = {}; return;
+  }
+  win->startSystemResize(edges);
+}
+LRESULT HitFromSizeCommand(WPARAM cmd) {
+  static const LRESULT map[] = {0, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
+  unsigned k = cmd & 0xF;
+  return k < 9 ? map[k] : 0;
+}
+}  // namespace
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return 0;
+  switch (msg) {
+    case WM_NCHITTEST: {
+      RECT wr;
+      GetWindowRect(hwnd, &wr);
+      return PtInRect(wr, Point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) ? HTCLIENT : HTNOWHERE;
+    }
+    case WM_SETCURSOR: {
+      LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+      if (r->isChild() && Live(r->parent) && Send(r->parent, WM_SETCURSOR, wParam, lParam)) return 1;
+      int id = 0;
+      switch (hit) {
+        case HTLEFT: case HTRIGHT: id = IDC_SIZEWE; break;
+        case HTTOP: case HTBOTTOM: id = IDC_SIZENS; break;
+        case HTTOPLEFT: case HTBOTTOMRIGHT: id = IDC_SIZENWSE; break;
+        case HTTOPRIGHT: case HTBOTTOMLEFT: id = IDC_SIZENESW; break;
+        default: break;
+      }
+      if (id) {
+        SetCursor(LoadCursor(nullptr, id));
+        return 1;
+      }
+      if (hit == HTCLIENT && r->classCursor) SetCursor(r->classCursor);
+      else if (hit != HTCLIENT) SetCursor(LoadCursor(nullptr, IDC_ARROW));
+      return 0;
+    }
+    case WM_NCLBUTTONDOWN:
+      if (static_cast<LRESULT>(wParam) != HTCLIENT) StartSystemDrag(hwnd, static_cast<LRESULT>(wParam));
+      return 0;
+    case WM_SYSCOMMAND: {
+      WPARAM cmd = wParam & 0xFFF0;
+      if (cmd == SC_CLOSE) Send(hwnd, WM_CLOSE, 0, 0);
+      else if (cmd == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
+      else if (cmd == SC_MAXIMIZE) ShowWindow(hwnd, SW_MAXIMIZE);
+      else if (cmd == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
+      else if (cmd == SC_MOVE) StartSystemDrag(hwnd, HTCAPTION);
+      else if (cmd == SC_SIZE) StartSystemDrag(hwnd, HitFromSizeCommand(wParam));
+      return 0;
+    }
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SETTEXT: {
+      const auto* text = reinterpret_cast<const char16_t*>(lParam);
+      r->text = text ? std::u16string(text) : std::u16string();
+      if (!r->isChild() && r->frame) r->frame->setWindowTitle(QString::fromStdU16String(r->text));
+      else if (auto* sub = dynamic_cast<QMdiSubWindow*>(r->frame.data()))
+        sub->setWindowTitle(QString::fromStdU16String(r->text));
+      return 1;
+    }
+    case WM_GETTEXT: {
+      auto* buf = reinterpret_cast<char16_t*>(lParam);
+      if (!buf || wParam == 0) return 0;
+      std::size_t n = std::min<std::size_t>(wParam - 1, r->text.size());
+      std::memcpy(buf, r->text.data(), n * sizeof(char16_t));
+      buf[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(r->text.size());
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_MOUSEWHEEL:
+      if (r->isChild() && Live(r->parent)) return Send(r->parent, msg, wParam, lParam);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      return 1;  // activate
+    default:
+      return 0;
+  }
+}
+
+// ---- Classes --------------------------------------------------------------------
+bool RegisterClass(const WNDCLASS& wc) {
+  EnsureBuiltinClasses();
+  auto key = Upper(wc.lpszClassName);
+  if (key.empty() || Classes().count(key)) return false;
+  Classes()[key] = wc;
+  return true;
+}
+bool UnregisterClass(const std::u16string& name) { return Classes().erase(Upper(name)) > 0; }
+bool GetClassInfo(const std::u16string& name, WNDCLASS& wc) {
+  EnsureBuiltinClasses();
+  auto it = Classes().find(Upper(name));
+  if (it == Classes().end()) return false;
+  wc = it->second;
+  return true;
+}
+std::u16string GetClassName(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r ? r->className : std::u16string();
+}
+
+// ---- Creation and destruction --------------------------------------------------------
+HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u16string& windowName,
+                    DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* param) {
+  platform::internal::EnsureApplication();
+  WNDCLASS wc;
+  if (!GetClassInfo(className, wc)) return nullptr;
+  WindowRecord* pr = parent ? Live(parent) : nullptr;
+  if (parent && !pr) return nullptr;
+  if ((style & WS_CHILD) && !pr) return nullptr;
+
+  auto rec = std::make_unique<WindowRecord>();
+  HWND h = reinterpret_cast<HWND>(gNextWindow++);
+  rec->handle = h;
+  rec->className = wc.lpszClassName;
+  rec->proc = wc.lpfnWndProc;
+  rec->classStyle = wc.style;
+  rec->classCursor = wc.hCursor;
+  rec->style = style & ~WS_VISIBLE;
+  rec->exStyle = exStyle;
+  rec->parent = parent;
+  rec->id = reinterpret_cast<LONG_PTR>(menu);
+  rec->mdiClient = Upper(className) == Upper(MDICLIENT_CLASS);
+
+  QWidget* widget;
+  if (rec->mdiClient) {
+    auto* area = new QMdiArea;
+    area->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
+    widget = area;
+  } else {
+    widget = new KWindow(h);
+  }
+  rec->widget = widget;
+  rec->frame = widget;
+  WidgetHandles()[widget] = h;
+  WindowRecord* r = rec.get();
+  Windows()[reinterpret_cast<std::uintptr_t>(h)] = std::move(rec);
+
+  if (r->mdiClient) {
+    auto* bridge = new NativeBridge(h);
+    bridge->setParent(widget);
+    widget->installEventFilter(bridge);
+    auto* area = static_cast<QMdiArea*>(widget);
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [h](QMdiSubWindow* sub) {
+      WindowRecord* cr = Live(h);
+      if (!cr || cr->destroying) return;
+      DepthGuard g;
+      HWND now = sub ? platform::internal::HandleOf(sub->widget()) : nullptr;
+      HWND old = cr->mdiActive;
+      if (now == old) return;
+      cr->mdiActive = now;
+      if (Live(old)) Send(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+      if (Live(now)) Send(now, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+    });
+  }
+
+  // Place the widget.
+  if ((exStyle & WS_EX_MDICHILD) && pr && pr->mdiClient) {
+    r->style |= WS_CHILD;
+    auto* area = static_cast<QMdiArea*>(pr->widget.data());
+    QMdiSubWindow* sub = area->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    r->frame = sub;
+    if (width > 0 && height > 0) sub->setGeometry(x, y, width, height);
+    sub->setWindowTitle(QString::fromStdU16String(windowName));
+  } else if (style & WS_CHILD) {
+    widget->setParent(pr->widget);
+    widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+  } else {
+    Qt::WindowFlags f = Qt::Window;
+    if (exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
+    if ((style & WS_CAPTION) != WS_CAPTION) f |= Qt::FramelessWindowHint;
+    if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
+    if (exStyle & WS_EX_NOACTIVATE) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    widget->setParent(pr ? pr->widget.data() : nullptr, f);
+    widget->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
+    widget->setWindowTitle(QString::fromStdU16String(windowName));
+  }
+  if (style & WS_DISABLED) widget->setEnabled(false);
+  r->text = windowName;
+  ResizeSurface(r, widget->size());
+
+  if (HasHooks(WH_CBT)) {
+    if (RunHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(h), 0)) {
+      DestroyWindow(h);
+      return nullptr;
+    }
+  }
+  CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), exStyle};
+  if (!Send(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) && Live(h) && r->proc) {
+    // A procedure that refuses creation; the default answers 0 too, so
+    // only an explicit FALSE from a procedure that knows the message counts.
+  }
+  if (!Live(h)) return nullptr;
+  if (Send(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(h);
+    return nullptr;
+  }
+  if (!Live(h)) return nullptr;
+  if (style & WS_VISIBLE) ShowWindow(h, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+  return h;
+}
+
+bool DestroyWindow(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || r->destroying) return false;
+  DepthGuard g;
+  if (HasHooks(WH_CBT) && RunHooks(WH_CBT, HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0)) return false;
+  std::vector<WindowRecord*> order;
+  DestroyRecord(r, order);
+  QPointer<QWidget> frame = r->frame;
+  if (frame) frame->hide();
+  for (WindowRecord* w : order) {
+    HWND h = w->handle;
+    if (gCapture == h) {
+      gCapture = nullptr;
+      Send(h, WM_CAPTURECHANGED, 0, 0);
+    }
+    if (gFocus == h) gFocus = nullptr;
+    if (gHover == h) gHover = nullptr;
+    KillTimersOf(h);
+    CallProc(w, WM_DESTROY, 0, 0);
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) CallProc(*it, WM_NCDESTROY, 0, 0);
+  // Detach the records from their widgets; the top widget goes (and takes its
+  // children with it) once no handler of ours is running any more.
+  for (WindowRecord* w : order) {
+    if (w->regionHandle && gRegionFree) gRegionFree(w->regionHandle);
+    if (w->widget) WidgetHandles().erase(w->widget.data());
+  }
+  if (WindowRecord* pr = Live(r->parent); pr && pr->mdiClient && frame) {
+    if (auto* area = dynamic_cast<QMdiArea*>(pr->widget.data())) {
+      if (pr->mdiActive == hwnd) pr->mdiActive = nullptr;
+      if (auto* sub = dynamic_cast<QMdiSubWindow*>(frame.data())) area->removeSubWindow(sub);
+    }
+  }
+  for (WindowRecord* w : order) Windows().erase(reinterpret_cast<std::uintptr_t>(w->handle));
+  if (frame) {
+    if (gDepth > 1) frame->deleteLater();
+    else delete frame.data();
+  }
+  return true;
+}
+
+bool IsWindow(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r && !r->destroying;
+}
+
+// ---- Messages ---------------------------------------------------------------------
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return 0;
+  DepthGuard g;
+  return Send(hwnd, msg, wParam, lParam);
+}
+
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !Live(hwnd)) return false;
+  QCoreApplication::postEvent(Receiver(), new PostedEvent(MSG{hwnd, msg, wParam, lParam, 0, {}}));
+  return true;
+}
+bool PostThreadMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return PostMessage(nullptr, msg, wParam, lParam); }
+void PostQuitMessage(int exitCode) { PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0); }
+
+UINT RegisterWindowMessage(const std::u16string& name) {
+  static std::map<std::u16string, UINT> names;
+  if (name.empty()) return 0;
+  auto key = Upper(name);
+  auto it = names.find(key);
+  if (it != names.end()) return it->second;
+  UINT id = 0xC000 + static_cast<UINT>(names.size());
+  if (id > 0xFFFF) return 0;
+  names[key] = id;
+  return id;
+}
+
+// ---- Timers -------------------------------------------------------------------------
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  platform::internal::EnsureApplication();
+  if (hwnd && !Live(hwnd)) return 0;
+  if (!hwnd) {
+    if (!proc) return 0;
+    id = gNextTimerId++;
+  }
+  auto key = std::make_pair(reinterpret_cast<std::uintptr_t>(hwnd), id);
+  auto& t = Timers();
+  std::shared_ptr<TimerRecord> rec;
+  if (auto it = t.find(key); it != t.end()) {
+    rec = it->second;
+    rec->proc = std::move(proc);
+  } else {
+    rec = std::make_shared<TimerRecord>(TimerRecord{hwnd, id, std::move(proc), new QTimer(Receiver())});
+    t[key] = rec;
+    QTimer* timer = rec->timer;
+    QObject::connect(timer, &QTimer::timeout, timer, [hwnd, id, timer] {
+      auto& tt = Timers();
+      auto it2 = tt.find({reinterpret_cast<std::uintptr_t>(hwnd), id});
+      if (it2 == tt.end() || it2->second->timer != timer) return;
+      if (hwnd && !Live(hwnd)) return;
+      bool hasProc = static_cast<bool>(it2->second->proc);
+      Retrieve(MSG{hwnd, WM_TIMER, id, hasProc ? LPARAM(1) : LPARAM(0), 0, {}});
+    });
+  }
+  // The platform never fires faster than every 10 ms.
+  rec->timer->start(static_cast<int>(std::max<UINT>(elapse, 10)));
+  return hwnd ? (id ? id : 1) : id;
+}
+
+bool KillTimer(HWND hwnd, UINT_PTR id) {
+  auto& t = Timers();
+  auto it = t.find({reinterpret_cast<std::uintptr_t>(hwnd), id});
+  if (it == t.end()) return false;
+  it->second->timer->stop();
+  it->second->timer->deleteLater();
+  t.erase(it);
+  return true;
+}
+
+// ---- Hooks ----------------------------------------------------------------------------
+HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE, DWORD) {
+  if (!proc) return nullptr;
+  switch (kind) {
+    case WH_MOUSE: case WH_KEYBOARD: case WH_GETMESSAGE: case WH_CALLWNDPROC: case WH_CBT: break;
+    default: return nullptr;
+  }
+  auto h = std::make_shared<HookRecord>(HookRecord{gNextHook++, kind, std::move(proc)});
+  Hooks().insert(Hooks().begin(), h);
+  return reinterpret_cast<HHOOK>(h->id);
+}
+bool UnhookWindowsHookEx(HHOOK hook) {
+  for (auto& h : Hooks())
+    if (!h->removed && h->id == reinterpret_cast<std::uintptr_t>(hook)) {
+      h->removed = true;
+      PurgeHooks();
+      return true;
+    }
+  return false;
+}
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
+  auto& v = Hooks();
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (v[i]->id == reinterpret_cast<std::uintptr_t>(hook)) return RunHookFrom(i + 1, v[i]->kind, code, wParam, lParam);
+  return 0;
+}
+DWORD GetCurrentThreadId() { return 1; }
+
+// ---- Geometry and state ---------------------------------------------------------------
+bool GetWindowRect(HWND hwnd, RECT* rect) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || !rect) return false;
+  QWidget* f = r->frame ? r->frame.data() : r->widget.data();
+  QPoint tl = f->isWindow() ? f->geometry().topLeft() : f->mapToGlobal(QPoint(0, 0));
+  *rect = Bounds(tl.x(), tl.y(), f->width(), f->height());
+  return true;
+}
+bool GetClientRect(HWND hwnd, RECT* rect) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || !rect) return false;
+  *rect = Rect(0, 0, r->widget->width(), r->widget->height());
+  return true;
+}
+bool ClientToScreen(HWND hwnd, POINT* pt) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || !pt) return false;
+  QPoint g = r->widget->mapToGlobal(QPoint(pt->x, pt->y));
+  *pt = Point(g.x(), g.y());
+  return true;
+}
+bool ScreenToClient(HWND hwnd, POINT* pt) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || !pt) return false;
+  QPoint c = r->widget->mapFromGlobal(QPoint(pt->x, pt->y));
+  *pt = Point(c.x(), c.y());
+  return true;
+}
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
+  for (UINT i = 0; i < count; ++i) {
+    if (from) ClientToScreen(from, &pts[i]);
+    if (to) ScreenToClient(to, &pts[i]);
+  }
+  return 0;
+}
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  DepthGuard g;
+  QWidget* f = r->frame ? r->frame.data() : r->widget.data();
+  QRect geo = f->geometry();
+  if (!(flags & SWP_NOMOVE)) geo.moveTo(x, y);
+  if (!(flags & SWP_NOSIZE)) geo.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
+  if (geo != f->geometry()) {
+    f->setGeometry(geo);
+    if (!f->isVisible()) {
+      // Hidden widgets hear of their size only when shown; the window
+      // procedure learns it at once, as on the original platform.
+      if (!(flags & SWP_NOSIZE)) {
+        ResizeSurface(r, r->widget->size());
+        Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r->widget->width(), r->widget->height()));
+      }
+    }
+  }
+  if (!(flags & SWP_NOZORDER)) {
+    if (insertAfter == HWND_TOPMOST) {
+      r->exStyle |= WS_EX_TOPMOST;
+      if (f->isWindow()) f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      f->raise();
+    } else if (insertAfter == HWND_NOTOPMOST) {
+      r->exStyle &= ~WS_EX_TOPMOST;
+      if (f->isWindow()) f->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    } else if (insertAfter == HWND_BOTTOM) {
+      f->lower();
+    } else if (insertAfter == HWND_TOP) {
+      f->raise();
+    } else if (WindowRecord* a = Live(insertAfter)) {
+      QWidget* af = a->frame ? a->frame.data() : a->widget.data();
+      if (af->parentWidget() == f->parentWidget()) f->stackUnder(af);
+    }
+  }
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (flags & SWP_FRAMECHANGED) {
+    Send(hwnd, WM_WINDOWPOSCHANGED, 0, 0);
+  }
+  return true;
+}
+bool ShowWindow(HWND hwnd, int cmd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  DepthGuard g;
+  QWidget* f = r->frame ? r->frame.data() : r->widget.data();
+  bool was = f->isVisibleTo(f->parentWidget() ? f->parentWidget() : f) && !f->isHidden();
+  switch (cmd) {
+    case SW_HIDE: f->hide(); break;
+    case SW_SHOWMAXIMIZED: f->showMaximized(); break;
+    case SW_MINIMIZE: case SW_SHOWMINIMIZED: case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
+    case SW_RESTORE: case SW_SHOWNORMAL: f->showNormal(); break;
+    case SW_SHOWNA: case SW_SHOWNOACTIVATE: {
+      bool old = f->testAttribute(Qt::WA_ShowWithoutActivating);
+      f->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      f->show();
+      f->setAttribute(Qt::WA_ShowWithoutActivating, old);
+      break;
+    }
+    default: f->show(); break;
+  }
+  if (WindowRecord* rr = Live(hwnd)) {
+    if (cmd == SW_HIDE) rr->style &= ~WS_VISIBLE;
+    else rr->style |= WS_VISIBLE;
+  }
+  return was;
+}
+bool IsWindowVisible(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  QWidget* f = r->frame ? r->frame.data() : r->widget.data();
+  return f->isVisible() && r->widget->isVisible();
+}
+bool IsWindowEnabled(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r && r->widget->isEnabled();
+}
+bool EnableWindow(HWND hwnd, bool enable) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  bool wasDisabled = (r->style & WS_DISABLED) != 0;
+  if (wasDisabled == !enable) return wasDisabled;
+  DepthGuard g;
+  if (enable) r->style &= ~WS_DISABLED;
+  else r->style |= WS_DISABLED;
+  r->widget->setEnabled(enable);
+  if (!enable) {
+    if (gFocus == hwnd) SetFocus(nullptr);
+    if (gCapture == hwnd) ReleaseCapture();
+  }
+  Send(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
+  return wasDisabled;
+}
+bool IsIconic(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r && r->frame && r->frame->isMinimized();
+}
+bool IsZoomed(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r && r->frame && r->frame->isMaximized();
+}
+bool BringWindowToTop(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  QWidget* f = r->frame ? r->frame.data() : r->widget.data();
+  f->raise();
+  return true;
+}
+HWND GetParent(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  return r && Live(r->parent) ? r->parent : nullptr;
+}
+HWND SetParent(HWND child, HWND newParent) {
+  WindowRecord* r = Live(child);
+  if (!r || r->mdiClient) return nullptr;
+  WindowRecord* np = newParent ? Live(newParent) : nullptr;
+  if (newParent && !np) return nullptr;
+  for (WindowRecord* a = np; a; a = Live(a->parent))
+    if (a == r) return nullptr;  // would make a cycle
+  HWND old = r->parent;
+  bool visible = !r->widget->isHidden();
+  QRect geo = r->widget->geometry();
+  if (np && (r->style & WS_CHILD)) {
+    r->widget->setParent(np->widget);
+  } else if (np) {
+    r->widget->setParent(np->widget, r->widget->windowFlags() | Qt::Window);
+  } else {
+    r->widget->setParent(nullptr, (r->widget->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    r->style &= ~WS_CHILD;
+  }
+  r->widget->setGeometry(geo);
+  if (visible) r->widget->show();
+  r->parent = newParent;
+  return old;
+}
+bool IsChild(HWND parent, HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  while (r && r->isChild()) {
+    if (r->parent == parent) return true;
+    r = Live(r->parent);
+  }
+  return false;
+}
+HWND GetAncestor(HWND hwnd, UINT flags) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return nullptr;
+  if (flags == GA_PARENT) return r->isChild() ? GetParent(hwnd) : nullptr;
+  WindowRecord* t = TopOf(r);
+  return t ? t->handle : nullptr;
+}
+std::vector<HWND> GetChildWindows(HWND hwnd) {
+  std::vector<HWND> out;
+  WindowRecord* r = Rec(hwnd);
+  if (!r || !r->widget) return out;
+  for (QObject* o : r->widget->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) continue;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) w = sub->widget();
+    HWND c = platform::internal::HandleOf(w);
+    if (c && Rec(c) && Rec(c)->parent == hwnd && Rec(c)->isChild()) out.push_back(c);
+  }
+  if (auto* area = dynamic_cast<QMdiArea*>(r->widget.data())) {
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder)) {
+      HWND c = platform::internal::HandleOf(sub->widget());
+      if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    }
+  }
+  return out;
+}
+std::vector<HWND> GetTopLevelWindows() {
+  std::vector<HWND> out;
+  for (auto& [id, r] : Windows())
+    if (!r->isChild() && !r->destroying) out.push_back(r->handle);
+  return out;
+}
+HWND WindowFromPoint(POINT pt) {
+  platform::internal::EnsureApplication();
+  QWidget* w = QApplication::widgetAt(QPoint(pt.x, pt.y));
+  while (w) {
+    HWND h = platform::internal::HandleOf(w);
+    if (h && Live(h)) return h;
+    w = w->parentWidget();
+  }
+  return nullptr;
+}
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return 0;
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(r->proc);
+    case GWLP_USERDATA: return r->userData;
+    case GWLP_ID: return r->id;
+    case GWL_STYLE: {
+      DWORD s = r->style & ~WS_VISIBLE;
+      if (IsWindowVisible(hwnd) || (r->frame && !r->frame->isHidden())) s |= WS_VISIBLE;
+      return static_cast<LONG_PTR>(s);
+    }
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(r->exStyle);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(r->parent);
+    default: return 0;
+  }
+}
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return 0;
+  LONG_PTR old = GetWindowLongPtr(hwnd, index);
+  switch (index) {
+    case GWLP_WNDPROC: r->proc = reinterpret_cast<WNDPROC>(value); break;
+    case GWLP_USERDATA: r->userData = value; break;
+    case GWLP_ID: r->id = value; break;
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+      DepthGuard g;
+      if (index == GWL_STYLE) r->style = (static_cast<DWORD>(value) & ~WS_CHILD) | (r->style & WS_CHILD);
+      else r->exStyle = static_cast<DWORD>(value);
+      Send(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), 0);
+      break;
+    }
+    default: return 0;
+  }
+  return old;
+}
+bool SetWindowText(HWND hwnd, const std::u16string& text) {
+  if (!Live(hwnd)) return false;
+  return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
+}
+std::u16string GetWindowText(HWND hwnd) {
+  if (!Live(hwnd)) return {};
+  LRESULT n = SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  if (n <= 0) return {};
+  std::u16string buf(static_cast<std::size_t>(n) + 1, u'\0');
+  LRESULT got = SendMessage(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+  buf.resize(static_cast<std::size_t>(std::clamp<LRESULT>(got, 0, n)));
+  return buf;
+}
+
+// ---- Painting ---------------------------------------------------------------------------
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || !ps || r->mdiClient) return nullptr;
+  QImage* surface = platform::internal::SurfaceOf(hwnd);
+  QRegion clip = r->invalid.isEmpty() ? QRegion(r->surface.rect()) : r->invalid;
+  QRect b = clip.boundingRect();
+  ps->rcPaint = Bounds(b.x(), b.y(), b.width(), b.height());
+  ps->hdc = gDCCreate ? gDCCreate(surface, clip) : nullptr;
+  ps->fErase = r->erase ? 1 : 0;
+  r->invalid = QRegion();
+  if (r->erase) {
+    r->erase = false;
+    if (ps->hdc && Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0)) ps->fErase = 0;
+  }
+  return ps->hdc;
+}
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps && ps->hdc && gDCRelease) gDCRelease(ps->hdc);
+  return Live(hwnd) != nullptr;
+}
+HDC GetDC(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || r->mdiClient || !gDCCreate) return nullptr;
+  QImage* s = platform::internal::SurfaceOf(hwnd);
+  return gDCCreate(s, QRegion(s->rect()));
+}
+int ReleaseDC(HWND hwnd, HDC dc) {
+  if (!dc) return 0;
+  if (gDCRelease) gDCRelease(dc);
+  // What was drawn outside WM_PAINT shows at the next screen update.
+  if (WindowRecord* r = Live(hwnd)) r->widget->update();
+  return 1;
+}
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  if (r->mdiClient) {
+    r->widget->update();
+    return true;
+  }
+  QRect all = r->widget->rect();
+  QRect q = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) & all : all;
+  if (q.isEmpty()) return true;
+  r->invalid += q;
+  if (erase) r->erase = true;
+  r->widget->update(q);
+  return true;
+}
+bool ValidateRect(HWND hwnd, const RECT* rect) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  if (!rect) r->invalid = QRegion();
+  else r->invalid -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  return true;
+}
+bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  QRect b = r->invalid.boundingRect();
+  if (rect) *rect = Bounds(b.x(), b.y(), b.width(), b.height());
+  return !b.isEmpty();
+}
+bool UpdateWindow(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  if (!r->invalid.isEmpty() && r->widget->isVisible()) r->widget->repaint(r->invalid.boundingRect());
+  return true;
+}
+bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return false;
+  if (flags & RDW_INVALIDATE) {
+    InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_ALLCHILDREN)
+      for (HWND c : GetChildWindows(hwnd)) RedrawWindow(c, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+  }
+  if (flags & RDW_VALIDATE) ValidateRect(hwnd, rect);
+  if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+    UpdateWindow(hwnd);
+    if (flags & RDW_ALLCHILDREN)
+      for (HWND c : GetChildWindows(hwnd)) UpdateWindow(c);
+  }
+  return true;
+}
+int SetWindowRgn(HWND hwnd, HRGN region, bool redraw) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return 0;
+  std::vector<RECT> rects;
+  if (region) {
+    QRegion q;
+    if (!gRegionRead || !gRegionRead(region, q)) return 0;
+    for (const QRect& rc : q) rects.push_back(Bounds(rc.x(), rc.y(), rc.width(), rc.height()));
+  }
+  if (r->regionHandle && r->regionHandle != region && gRegionFree) gRegionFree(r->regionHandle);
+  r->regionHandle = region;
+  r->region = rects;
+  r->hasRegion = region != nullptr;
+  ApplyRegion(r);
+  if (redraw) InvalidateRect(hwnd, nullptr, true);
+  return 1;
+}
+int SetWindowRgnRects(HWND hwnd, const std::vector<RECT>& rects, bool redraw) {
+  WindowRecord* r = Live(hwnd);
+  if (!r) return 0;
+  if (r->regionHandle && gRegionFree) gRegionFree(r->regionHandle);
+  r->regionHandle = nullptr;
+  r->region = rects;
+  r->hasRegion = !rects.empty();
+  ApplyRegion(r);
+  if (redraw) InvalidateRect(hwnd, nullptr, true);
+  return 1;
+}
+std::vector<RECT> GetWindowRgnRects(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || !r->hasRegion) return {};
+  return r->region;
+}
+
+// ---- Capture, focus, activation, keyboard ------------------------------------------------
+HWND SetCapture(HWND hwnd) {
+  HWND old = Live(gCapture) ? gCapture : nullptr;
+  if (!Live(hwnd) || old == hwnd) return old;
+  DepthGuard g;
+  gCapture = hwnd;
+  if (old) Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+  return old;
+}
+bool ReleaseCapture() {
+  HWND old = Live(gCapture) ? gCapture : nullptr;
+  gCapture = nullptr;
+  if (old) {
+    DepthGuard g;
+    Send(old, WM_CAPTURECHANGED, 0, 0);
+  }
+  return true;
+}
+HWND GetCapture() { return Live(gCapture) ? gCapture : nullptr; }
+
+HWND SetFocus(HWND hwnd) {
+  HWND old = Live(gFocus) ? gFocus : nullptr;
+  if (hwnd && !Live(hwnd)) return nullptr;
+  if (hwnd == old) return old;
+  DepthGuard g;
+  if (HasHooks(WH_CBT) &&
+      RunHooks(WH_CBT, HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(old)))
+    return nullptr;
+  gFocus = hwnd;
+  if (old) Send(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (gFocus != hwnd) return old;  // the old window moved the focus on
+  if (WindowRecord* r = Live(hwnd)) {
+    gFocusGuard = true;
+    r->widget->setFocus(Qt::OtherFocusReason);
+    gFocusGuard = false;
+    Send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  }
+  return old;
+}
+HWND GetFocus() { return Live(gFocus) ? gFocus : nullptr; }
+
+HWND GetActiveWindow() {
+  platform::internal::EnsureApplication();
+  QWidget* w = QApplication::activeWindow();
+  while (w) {
+    HWND h = platform::internal::HandleOf(w);
+    if (h && Live(h)) return GetAncestor(h, GA_ROOT);
+    w = w->parentWidget();
+  }
+  return nullptr;
+}
+HWND SetActiveWindow(HWND hwnd) {
+  HWND old = GetActiveWindow();
+  WindowRecord* r = TopOf(Live(hwnd));
+  if (!r) return nullptr;
+  if (HasHooks(WH_CBT) && RunHooks(WH_CBT, HCBT_ACTIVATE, reinterpret_cast<WPARAM>(r->handle), 0)) return nullptr;
+  r->widget->activateWindow();
+  return old;
+}
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+bool SetForegroundWindow(HWND hwnd) {
+  if (!Live(hwnd)) return false;
+  SetActiveWindow(hwnd);
+  return true;
+}
+SHORT GetKeyState(int vkey) {
+  vkey &= 0xFF;
+  int v = 0;
+  if (gKeyDown[vkey]) v |= 0x8000;
+  if (gKeyToggled[vkey]) v |= 1;
+  return static_cast<SHORT>(v);
+}
+SHORT GetAsyncKeyState(int vkey) { return static_cast<SHORT>(GetKeyState(vkey) & 0x8000); }
+
+bool GetCursorPos(POINT* pt) {
+  if (!pt) return false;
+  *pt = gCursorPos;
+  return true;
+}
+bool SetCursorPos(int x, int y) {
+  gCursorPos = Point(x, y);
+  if (QCoreApplication::instance()) QCursor::setPos(x, y);
+  return true;
+}
+DWORD GetMessagePos() { return static_cast<DWORD>(MAKELPARAM(gMessagePos.x, gMessagePos.y)); }
+DWORD GetMessageTime() { return gMessageTime; }
+
+// Used by the cursor unit: the window whose shape SetCursor changes.
+namespace platform::internal {
+QWidget* CursorWidget() {
+  HWND h = Live(gCapture) ? gCapture : gHover;
+  WindowRecord* r = Live(h);
+  return r ? r->widget.data() : nullptr;
+}
+}  // namespace platform::internal

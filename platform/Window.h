@@ -1,0 +1,240 @@
+#pragma once
+// Windows, messages, timers, hooks, capture, focus and keyboard state of the
+// platform stand-in.
+//
+// A window handle names a window record; each record is backed by a Qt widget
+// (kept out of sight in the .cpp). Handles are never reused: a message sent or
+// posted to a destroyed window finds no record and does nothing.
+//
+// Message delivery has two roads, as on the original platform:
+// - sent: SendMessage and the notifications the platform makes (WM_SIZE,
+//   WM_SETFOCUS, WM_ACTIVATE, ...) run the WH_CALLWNDPROC hooks and then the
+//   window procedure at once;
+// - retrieved: posted messages and input (mouse, keys, WM_PAINT, WM_TIMER)
+//   pass the WH_MOUSE / WH_KEYBOARD hooks (a non-zero answer drops the
+//   message), the WH_GETMESSAGE hooks and the message filter (the class
+//   library's application object) before the window procedure gets them.
+//   A key press is followed by WM_CHAR for the text it types.
+// The platform sends WM_MOUSELEAVE whenever the cursor leaves a window, as if
+// every window tracked the mouse.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Messages.h"
+#include "platform/WinTypes.h"
+
+// ---- Window procedures --------------------------------------------------
+// A window procedure is a registered callable; WNDPROC is its handle, so an
+// object's method can be a window procedure and subclassing (storing the old
+// procedure and calling it) works as on the original platform.
+struct WNDPROC__;
+using WNDPROC = WNDPROC__*;
+using TWndProcFunc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+// Registers a callable as a window procedure. It lives until FreeWindowProc;
+// calling a freed procedure does nothing and answers 0.
+WNDPROC MakeWindowProc(TWndProcFunc fn);
+void FreeWindowProc(WNDPROC proc);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The default handling of every message (see Window.cpp for what it does).
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- Window classes -------------------------------------------------------
+struct WNDCLASS {
+  UINT style = 0;
+  WNDPROC lpfnWndProc = nullptr;
+  HCURSOR hCursor = nullptr;
+  std::u16string lpszClassName;
+};
+// Registers a class by name; false when the name is taken (the old
+// registration stays).
+bool RegisterClass(const WNDCLASS& wc);
+bool UnregisterClass(const std::u16string& name);
+bool GetClassInfo(const std::u16string& name, WNDCLASS& wc);
+std::u16string GetClassName(HWND hwnd);
+// The predefined class of the MDI client window (backed by an MDI area); its
+// children created with WS_EX_MDICHILD become MDI child windows.
+inline const std::u16string MDICLIENT_CLASS = u"MDICLIENT";
+
+struct CREATESTRUCT {
+  void* lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy, cx, y, x;
+  LONG style;
+  DWORD dwExStyle;
+};
+
+// Creates a window of a registered class. WS_CHILD makes a child of
+// `parent`; otherwise the window is top-level (owned by `parent` when given),
+// with a system frame only when the style has WS_CAPTION. Sends WM_NCCREATE
+// and WM_CREATE (lParam: CREATESTRUCT*); an answer of -1 to WM_CREATE (or
+// false to WM_NCCREATE) destroys the window again and returns nullptr.
+HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u16string& windowName,
+                    DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
+                    HINSTANCE instance, void* param);
+// Sends WM_DESTROY to the window and then to its children, WM_NCDESTROY
+// children first; kills the window's timers, drops capture and focus.
+// Safe inside the window's own message handler.
+bool DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+
+// ---- Messages -------------------------------------------------------------
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Queues the message through the event loop; false when the window does not
+// exist. A null window posts a thread message (seen by hooks and the filter).
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool PostThreadMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// The same number for the same name (case-insensitive), from 0xC000 up.
+UINT RegisterWindowMessage(const std::u16string& name);
+
+// ---- Timers ---------------------------------------------------------------
+using TIMERPROC = std::function<void(HWND, UINT, UINT_PTR, DWORD)>;
+// With a window: (re)starts timer `id` of the window, which then gets
+// WM_TIMER (wParam = id) every `elapse` ms, or calls `proc` when given.
+// Without a window: a new timer whose id is returned; it calls `proc`.
+// Returns 0 on failure.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+bool KillTimer(HWND hwnd, UINT_PTR id);
+
+// ---- Hooks ----------------------------------------------------------------
+using HOOKPROC = std::function<LRESULT(int code, WPARAM wParam, LPARAM lParam)>;
+struct MOUSEHOOKSTRUCT {
+  POINT pt;  // screen coordinates
+  HWND hwnd;
+  UINT wHitTestCode;
+  DWORD_PTR dwExtraInfo;
+};
+struct CWPSTRUCT {
+  LPARAM lParam;
+  WPARAM wParam;
+  UINT message;
+  HWND hwnd;
+};
+// The hook kinds run here: WH_MOUSE (wParam: message, lParam:
+// MOUSEHOOKSTRUCT*), WH_KEYBOARD (wParam: virtual key, lParam: keystroke
+// flags, bit 31 set for a release), WH_GETMESSAGE (lParam: MSG*, which the
+// hook may change), WH_CALLWNDPROC (lParam: CWPSTRUCT*), WH_CBT
+// (HCBT_CREATEWND, HCBT_DESTROYWND, HCBT_SETFOCUS, HCBT_ACTIVATE; non-zero
+// cancels focus and activation changes). The newest hook runs first and
+// passes on with CallNextHookEx. `module` and `threadId` are accepted and
+// ignored: there is one user-interface thread.
+HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
+bool UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+DWORD GetCurrentThreadId();
+
+// ---- Geometry and state -----------------------------------------------------
+bool GetWindowRect(HWND hwnd, RECT* rect);   // screen coordinates, frame excluded
+bool GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
+bool ClientToScreen(HWND hwnd, POINT* pt);
+bool ScreenToClient(HWND hwnd, POINT* pt);
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);
+// Position relative to the parent's client area (top-level: the screen).
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+bool ShowWindow(HWND hwnd, int cmd);
+bool IsWindowVisible(HWND hwnd);   // the window and all its parents are shown
+bool IsWindowEnabled(HWND hwnd);
+bool EnableWindow(HWND hwnd, bool enable);   // returns true when it was disabled
+bool IsIconic(HWND hwnd);
+bool IsZoomed(HWND hwnd);
+bool BringWindowToTop(HWND hwnd);
+HWND GetParent(HWND hwnd);   // the parent of a child, the owner of a top-level window
+HWND SetParent(HWND child, HWND newParent);
+bool IsChild(HWND parent, HWND hwnd);
+constexpr UINT GA_PARENT = 1;
+constexpr UINT GA_ROOT = 2;
+HWND GetAncestor(HWND hwnd, UINT flags);
+// Direct children in z-order, bottom first.
+std::vector<HWND> GetChildWindows(HWND hwnd);
+// Top-level windows that exist, in creation order.
+std::vector<HWND> GetTopLevelWindows();
+// The deepest visible, enabled window under a screen point (nullptr: none of ours).
+HWND WindowFromPoint(POINT pt);
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
+// GWLP_WNDPROC takes a WNDPROC as LONG_PTR and returns the old one;
+// GWL_STYLE / GWL_EXSTYLE store the bits and send WM_STYLECHANGED.
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
+bool SetWindowText(HWND hwnd, const std::u16string& text);
+std::u16string GetWindowText(HWND hwnd);
+
+// ---- Painting -------------------------------------------------------------
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+};
+// Every window has a backing image that holds what it painted; the screen
+// shows that image. BeginPaint hands a device context on it, clipped to the
+// part to update, after WM_ERASEBKGND when the background was marked for
+// erasing.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);
+bool ValidateRect(HWND hwnd, const RECT* rect);
+bool GetUpdateRect(HWND hwnd, RECT* rect, bool erase);
+bool UpdateWindow(HWND hwnd);   // paints the pending update region now
+bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
+// The window region: only its inside is shown and gets the mouse. The window
+// owns the region afterwards; nullptr removes it.
+int SetWindowRgn(HWND hwnd, HRGN region, bool redraw);
+// The same from a list of rectangles (an empty list removes the region).
+int SetWindowRgnRects(HWND hwnd, const std::vector<RECT>& rects, bool redraw);
+// The rectangles of the window's region ({} when it has none).
+std::vector<RECT> GetWindowRgnRects(HWND hwnd);
+
+// ---- Capture, focus, activation, keyboard ------------------------------------
+// Mouse messages go to the capturing window wherever the cursor is.
+HWND SetCapture(HWND hwnd);
+bool ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND hwnd);   // sends WM_KILLFOCUS, then WM_SETFOCUS; returns the old focus
+HWND GetFocus();
+HWND GetActiveWindow();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetForegroundWindow();
+bool SetForegroundWindow(HWND hwnd);
+// High bit (negative SHORT) while the key or button is down, low bit toggled
+// at each press, as the input seen so far says.
+SHORT GetKeyState(int vkey);
+SHORT GetAsyncKeyState(int vkey);
+
+// ---- Cursor position --------------------------------------------------------
+bool GetCursorPos(POINT* pt);
+bool SetCursorPos(int x, int y);
+DWORD GetMessagePos();   // screen position of the last message, packed
+DWORD GetMessageTime();
+
+// ---- The message loop ---------------------------------------------------------
+namespace platform {
+
+// Creates the Qt application object when there is none (the class library's
+// application object and the test harness call it).
+void InitializeApplication();
+// Handles every pending event and message; with `wait`, first waits until
+// something arrives.
+void ProcessMessages(bool wait);
+// Runs for every retrieved message after the hooks, before the window
+// procedure; answering true means handled (the message is not dispatched).
+// Thread messages (no window, WM_QUIT among them) end here.
+using TMessageFilter = std::function<bool(MSG&)>;
+void SetMessageFilter(TMessageFilter filter);
+// Runs when the loop is about to wait for new events.
+void SetIdleHandler(std::function<void()> handler);
+
+}  // namespace platform

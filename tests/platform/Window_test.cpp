@@ -1,0 +1,479 @@
+// Windows, messages, timers, hooks, capture and focus of the platform layer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "platform/Cursors.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+#include "support/WindowHarness.h"
+
+using namespace kestrane_test;
+
+namespace {
+
+MessageLog gLog;
+// Per-window answers; a handler that returns nothing leaves the message to
+// the default handling.
+std::map<HWND, std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>> gHandlers;
+
+LRESULT TestProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  gLog.Add(h, m, w, l);
+  if (auto it = gHandlers.find(h); it != gHandlers.end() && it->second)
+    if (auto r = it->second(h, m, w, l)) return *r;
+  return DefWindowProc(h, m, w, l);
+}
+
+void RegisterTestClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASS wc;
+  wc.lpfnWndProc = MakeWindowProc(TestProc);
+  wc.lpszClassName = u"TestWnd";
+  ASSERT_TRUE(RegisterClass(wc));
+  wc.style = CS_DBLCLKS;
+  wc.lpszClassName = u"TestWndDbl";
+  ASSERT_TRUE(RegisterClass(wc));
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::InitializeApplication();
+    RegisterTestClasses();
+    gLog.Clear();
+    gHandlers.clear();
+  }
+  void TearDown() override {
+    for (HWND h : created)
+      if (IsWindow(h)) DestroyWindow(h);
+    ReleaseCapture();
+    Pump();
+    gHandlers.clear();
+  }
+  HWND Top(int w = 200, int h = 150, const char16_t* cls = u"TestWnd", DWORD style = WS_OVERLAPPEDWINDOW) {
+    HWND hw = CreateWindowEx(0, cls, u"top", style | WS_VISIBLE, 10, 10, w, h, nullptr, nullptr, nullptr, nullptr);
+    created.push_back(hw);
+    return hw;
+  }
+  HWND Child(HWND parent, int x, int y, int w, int h, const char16_t* cls = u"TestWnd") {
+    HWND hw = CreateWindowEx(0, cls, u"child", WS_CHILD | WS_VISIBLE, x, y, w, h, parent, nullptr, nullptr, nullptr);
+    created.push_back(hw);
+    return hw;
+  }
+  std::vector<HWND> created;
+};
+
+const std::vector<UINT> kMouse = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                  WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSELEAVE, WM_CAPTURECHANGED};
+
+TEST_F(WindowTest, CreationSendsCreateAndAnswerMinusOneRefusesTheWindow) {
+  HWND h = Top();
+  ASSERT_NE(h, nullptr);
+  auto order = gLog.Only({WM_NCCREATE, WM_CREATE}, h);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+  EXPECT_EQ(GetWindowText(h), u"top");
+  RECT rc;
+  ASSERT_TRUE(GetClientRect(h, &rc));
+  EXPECT_EQ(rc, Rect(0, 0, 200, 150));
+
+  // A procedure may refuse in WM_CREATE; nothing is left behind.
+  WNDCLASS wc;
+  wc.lpszClassName = u"Refuses";
+  wc.lpfnWndProc = MakeWindowProc([](HWND h2, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    return m == WM_CREATE ? -1 : DefWindowProc(h2, m, w, l);
+  });
+  ASSERT_TRUE(RegisterClass(wc));
+  EXPECT_FALSE(RegisterClass(wc)) << "a class name is registered once";
+  EXPECT_EQ(CreateWindowEx(0, u"Refuses", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(CreateWindowEx(0, u"TestWnd", u"", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr)
+      << "a child needs a parent";
+}
+
+TEST_F(WindowTest, SendCallsAtOncePostWaitsForTheLoop) {
+  HWND h = Top();
+  gHandlers[h] = [](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (m == WM_USER + 1) return static_cast<LRESULT>(w + l);
+    return std::nullopt;
+  };
+  gLog.Clear();
+  EXPECT_EQ(SendMessage(h, WM_USER + 1, 2, 3), 5);
+  EXPECT_TRUE(PostMessage(h, WM_USER + 2, 7, 8));
+  EXPECT_EQ(gLog.Count(WM_USER + 2), 0) << "posted messages wait for the loop";
+  Pump();
+  ASSERT_EQ(gLog.Count(WM_USER + 2), 1);
+  EXPECT_EQ(gLog.Last(WM_USER + 2)->w, 7u);
+  EXPECT_EQ(gLog.Last(WM_USER + 2)->l, 8);
+}
+
+TEST_F(WindowTest, MessagesToADestroyedWindowDoNothing) {
+  HWND parent = Top();
+  HWND child = Child(parent, 0, 0, 50, 50);
+  ASSERT_TRUE(PostMessage(parent, WM_USER + 5, 0, 0));
+  gLog.Clear();
+  ASSERT_TRUE(DestroyWindow(parent));
+  // Destroy notices: parent before child, the final notice child first.
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& e : gLog.entries)
+    if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY) seen.push_back({e.hwnd, e.msg});
+  EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{
+                      {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}}));
+  gLog.Clear();
+  EXPECT_FALSE(IsWindow(parent));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(SendMessage(parent, WM_USER + 1, 0, 0), 0);
+  EXPECT_EQ(SendMessage(child, WM_USER + 1, 0, 0), 0);
+  EXPECT_FALSE(PostMessage(child, WM_USER + 1, 0, 0));
+  EXPECT_FALSE(DestroyWindow(parent));
+  EXPECT_FALSE(SetTimer(child, 1, 10));
+  Pump();
+  EXPECT_TRUE(gLog.entries.empty()) << "the message posted before destruction is dropped";
+}
+
+TEST_F(WindowTest, AWindowMayDestroyItselfInItsOwnMouseHandler) {
+  HWND h = Top();
+  gHandlers[h] = [](HWND self, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_LBUTTONDOWN) {
+      DestroyWindow(self);
+      return 0;
+    }
+    return std::nullopt;
+  };
+  MouseDown(h, 5, 5);
+  EXPECT_FALSE(IsWindow(h));
+  MouseUp(h, 5, 5);  // the widget may still exist until the loop runs: nothing happens
+  Pump();
+  EXPECT_EQ(W(h), nullptr);
+}
+
+TEST_F(WindowTest, RegisteredMessagesAreNumberedByName) {
+  UINT a = RegisterWindowMessage(u"KestraneTestA");
+  UINT b = RegisterWindowMessage(u"KestraneTestB");
+  EXPECT_GE(a, 0xC000u);
+  EXPECT_LE(a, 0xFFFFu);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(RegisterWindowMessage(u"kestranetesta"), a) << "names compare without case";
+  EXPECT_EQ(RegisterWindowMessage(u""), 0u);
+}
+
+TEST_F(WindowTest, SubclassingChainsToTheOldProcedure) {
+  HWND h = Top();
+  std::vector<int> calls;
+  static WNDPROC oldProc;
+  WNDPROC mine = MakeWindowProc([&calls](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_USER + 9) calls.push_back(1);
+    return CallWindowProc(oldProc, hw, m, w, l);
+  });
+  oldProc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(mine)));
+  ASSERT_NE(oldProc, nullptr);
+  EXPECT_EQ(GetWindowLongPtr(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(mine));
+  gLog.Clear();
+  SendMessage(h, WM_USER + 9, 0, 0);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(gLog.Count(WM_USER + 9), 1) << "the old procedure still sees the message";
+  // Restoring and freeing: a freed procedure is never called again.
+  SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc));
+  FreeWindowProc(mine);
+  EXPECT_EQ(CallWindowProc(mine, h, WM_USER + 9, 0, 0), 0);
+  EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(WindowTest, ClickGivesHitTestCursorDownUpInOrder) {
+  HWND h = Top();
+  gLog.Clear();
+  Click(h, 20, 30);
+  auto order = gLog.Only({WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONUP}, h);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_NCHITTEST, WM_LBUTTONUP}));
+  auto* down = gLog.Last(WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(GET_X_LPARAM(down->l), 20);
+  EXPECT_EQ(GET_Y_LPARAM(down->l), 30);
+  EXPECT_EQ(down->w & MK_LBUTTON, MK_LBUTTON);
+  EXPECT_EQ(gLog.Last(WM_LBUTTONUP)->w & MK_LBUTTON, 0u);
+}
+
+TEST_F(WindowTest, DoubleClickNeedsTheClassStyle) {
+  struct Case {
+    const char16_t* cls;
+    std::vector<UINT> expected;
+  } cases[] = {
+      {u"TestWndDbl", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+      {u"TestWnd", {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
+  };
+  for (auto& c : cases) {
+    HWND h = Top(100, 100, c.cls);
+    gLog.Clear();
+    DoubleClick(h, 5, 5);
+    EXPECT_EQ(gLog.Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}, h), c.expected);
+  }
+}
+
+TEST_F(WindowTest, DragWithCaptureKeepsMessagesOnTheCapturingWindow) {
+  HWND top = Top(300, 200);
+  HWND a = Child(top, 0, 0, 100, 100);
+  HWND b = Child(top, 150, 0, 100, 100);
+  gHandlers[a] = [](HWND self, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_LBUTTONDOWN) SetCapture(self);
+    if (m == WM_LBUTTONUP) ReleaseCapture();
+    return std::nullopt;
+  };
+  gLog.Clear();
+  MouseDown(a, 10, 10);
+  EXPECT_EQ(GetCapture(), a);
+  MouseMove(b, 20, 5);  // the cursor is over b now, 150 pixels right of a
+  MouseUp(b, 20, 5);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(gLog.Only(kMouse, a),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP, WM_CAPTURECHANGED}));
+  EXPECT_TRUE(gLog.Only(kMouse, b).empty()) << "b sees nothing while a holds the capture";
+  auto* move = gLog.Last(WM_MOUSEMOVE, a);
+  EXPECT_EQ(GET_X_LPARAM(move->l), 170) << "coordinates are relative to the capturing window";
+  EXPECT_EQ(GET_Y_LPARAM(move->l), 5);
+  EXPECT_EQ(gLog.Count(WM_NCHITTEST, b), 0) << "no hit tests while captured";
+}
+
+TEST_F(WindowTest, MovingBetweenWindowsLeavesTheOldOneFirst) {
+  HWND top = Top(300, 200);
+  HWND a = Child(top, 0, 0, 100, 100);
+  HWND b = Child(top, 150, 0, 100, 100);
+  gLog.Clear();
+  MouseMove(a, 10, 10);
+  MouseMove(b, 10, 10);
+  MouseLeave(b);
+  std::vector<std::pair<HWND, UINT>> seen;
+  for (auto& e : gLog.entries)
+    if (e.msg == WM_MOUSEMOVE || e.msg == WM_MOUSELEAVE) seen.push_back({e.hwnd, e.msg});
+  EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{
+                      {a, WM_MOUSEMOVE}, {a, WM_MOUSELEAVE}, {b, WM_MOUSEMOVE}, {b, WM_MOUSELEAVE}}));
+}
+
+TEST_F(WindowTest, TimersTickUntilKilledOrTheWindowGoes) {
+  HWND h = Top();
+  gLog.Clear();
+  ASSERT_EQ(SetTimer(h, 7, 15), 7u);
+  EXPECT_TRUE(PumpFor(2000, [&] { return gLog.Count(WM_TIMER, h) >= 3; }));
+  EXPECT_EQ(gLog.Last(WM_TIMER, h)->w, 7u);
+  EXPECT_TRUE(KillTimer(h, 7));
+  EXPECT_FALSE(KillTimer(h, 7));
+  gLog.Clear();
+  PumpFor(80);
+  EXPECT_EQ(gLog.Count(WM_TIMER), 0);
+
+  // A timer without a window calls its procedure with the id it was given.
+  int ticks = 0;
+  UINT_PTR seenId = 0;
+  UINT_PTR id = SetTimer(nullptr, 0, 10, [&](HWND, UINT m, UINT_PTR tid, DWORD) {
+    EXPECT_EQ(m, WM_TIMER);
+    seenId = tid;
+    ++ticks;
+  });
+  ASSERT_NE(id, 0u);
+  EXPECT_TRUE(PumpFor(2000, [&] { return ticks >= 2; }));
+  EXPECT_EQ(seenId, id);
+  KillTimer(nullptr, id);
+
+  // Destroying the window ends its timers.
+  SetTimer(h, 1, 10);
+  DestroyWindow(h);
+  gLog.Clear();
+  PumpFor(60);
+  EXPECT_EQ(gLog.Count(WM_TIMER), 0);
+}
+
+TEST_F(WindowTest, HooksSeeWhatTheyAskedForNewestFirst) {
+  HWND h = Top();
+  std::vector<std::string> trace;
+  HHOOK mouse = nullptr, key = nullptr, getmsg = nullptr, callwnd = nullptr, second = nullptr;
+  bool dropMouse = false;
+  mouse = SetWindowsHookEx(WH_MOUSE, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* mh = reinterpret_cast<MOUSEHOOKSTRUCT*>(l);
+    if (w == WM_LBUTTONDOWN) trace.push_back("mouse-down@" + std::to_string(mh->hwnd == h));
+    if (dropMouse && w == WM_LBUTTONDOWN) return 1;
+    return CallNextHookEx(mouse, code, w, l);
+  }, nullptr, GetCurrentThreadId());
+  key = SetWindowsHookEx(WH_KEYBOARD, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    trace.push_back(std::string((l >> 31) & 1 ? "key-up " : "key-down ") + std::to_string(w));
+    return CallNextHookEx(key, code, w, l);
+  }, nullptr, 0);
+  getmsg = SetWindowsHookEx(WH_GETMESSAGE, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* m = reinterpret_cast<MSG*>(l);
+    if (m->message == WM_USER + 3) {
+      trace.push_back("get");
+      m->wParam = 42;  // a hook may change the message
+    }
+    return CallNextHookEx(getmsg, code, w, l);
+  }, nullptr, 0);
+  callwnd = SetWindowsHookEx(WH_CALLWNDPROC, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* c = reinterpret_cast<CWPSTRUCT*>(l);
+    if (c->message == WM_USER + 4) trace.push_back("call-first");
+    return CallNextHookEx(callwnd, code, w, l);
+  }, nullptr, 0);
+  second = SetWindowsHookEx(WH_CALLWNDPROC, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* c = reinterpret_cast<CWPSTRUCT*>(l);
+    if (c->message == WM_USER + 4) trace.push_back("call-newest");
+    return CallNextHookEx(second, code, w, l);
+  }, nullptr, 0);
+
+  gLog.Clear();
+  MouseDown(h, 3, 3);
+  MouseUp(h, 3, 3);
+  KeyPress(h, Qt::Key_A, "a");
+  PostMessage(h, WM_USER + 3, 1, 0);
+  Pump();
+  SendMessage(h, WM_USER + 4, 0, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"mouse-down@1", "key-down 65", "key-up 65", "get", "call-newest",
+                                             "call-first"}));
+  EXPECT_EQ(gLog.Last(WM_USER + 3)->w, 42u);
+
+  // A mouse hook that answers non-zero swallows the message.
+  dropMouse = true;
+  gLog.Clear();
+  MouseDown(h, 3, 3);
+  EXPECT_EQ(gLog.Count(WM_LBUTTONDOWN), 0);
+  MouseUp(h, 3, 3);
+
+  // Unhooked procedures hear nothing more.
+  for (HHOOK x : {mouse, key, getmsg, callwnd, second}) EXPECT_TRUE(UnhookWindowsHookEx(x));
+  EXPECT_FALSE(UnhookWindowsHookEx(mouse));
+  trace.clear();
+  Click(h, 3, 3);
+  SendMessage(h, WM_USER + 4, 0, 0);
+  EXPECT_TRUE(trace.empty());
+  EXPECT_EQ(SetWindowsHookEx(99, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0), nullptr);
+}
+
+TEST_F(WindowTest, KeysGiveDownCharUpAndKeyState) {
+  HWND h = Top();
+  SetFocus(h);
+  gLog.Clear();
+  KeyEvent(h, true, Qt::Key_Shift, {}, Qt::ShiftModifier);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  KeyEvent(h, true, Qt::Key_A, "A", Qt::ShiftModifier);
+  KeyEvent(h, false, Qt::Key_A, "A", Qt::ShiftModifier);
+  KeyEvent(h, false, Qt::Key_Shift, {}, Qt::NoModifier);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+  auto order = gLog.Only({WM_KEYDOWN, WM_CHAR, WM_KEYUP}, h);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_KEYDOWN, WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYUP}));
+  std::vector<WPARAM> keys;
+  for (auto& e : gLog.entries)
+    if (e.msg == WM_KEYDOWN || e.msg == WM_CHAR || e.msg == WM_KEYUP) keys.push_back(e.w);
+  EXPECT_EQ(keys, (std::vector<WPARAM>{VK_SHIFT, 'A', u'A', 'A', VK_SHIFT}));
+  EXPECT_TRUE(gLog.Last(WM_KEYUP)->l & (LPARAM(1) << 31)) << "a release has the transition bit";
+
+  gLog.Clear();
+  KeyPress(h, Qt::Key_F4, {}, Qt::AltModifier);
+  EXPECT_EQ(gLog.Count(WM_SYSKEYDOWN, h), 1) << "keys with Alt are system keys";
+  Pump();
+  EXPECT_EQ(gLog.Count(WM_CLOSE, h), 1) << "Alt+F4 asks the window to close";
+  EXPECT_FALSE(IsWindow(h));
+}
+
+TEST_F(WindowTest, FocusMovesWithKillThenSet) {
+  HWND top = Top();
+  HWND a = Child(top, 0, 0, 50, 50);
+  HWND b = Child(top, 60, 0, 50, 50);
+  SetFocus(a);
+  gLog.Clear();
+  EXPECT_EQ(SetFocus(b), a);
+  EXPECT_EQ(GetFocus(), b);
+  ASSERT_EQ(gLog.Only({WM_KILLFOCUS, WM_SETFOCUS}), (std::vector<UINT>{WM_KILLFOCUS, WM_SETFOCUS}));
+  EXPECT_EQ(gLog.Last(WM_KILLFOCUS)->hwnd, a);
+  EXPECT_EQ(reinterpret_cast<HWND>(gLog.Last(WM_KILLFOCUS)->w), b);
+  EXPECT_EQ(gLog.Last(WM_SETFOCUS)->hwnd, b);
+  EXPECT_EQ(reinterpret_cast<HWND>(gLog.Last(WM_SETFOCUS)->w), a);
+  DestroyWindow(b);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(WindowTest, FramelessWindowAnswersHitTestsWithSystemMoveAndSize) {
+  HWND h = Top(200, 100, u"TestWnd", WS_POPUP);
+  gHandlers[h] = [](HWND self, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m != WM_NCHITTEST) return std::nullopt;
+    POINT p = Point(GET_X_LPARAM(l), GET_Y_LPARAM(l));
+    ScreenToClient(self, &p);
+    if (p.y < 20) return HTCAPTION;
+    if (p.x > 190 && p.y > 90) return HTBOTTOMRIGHT;
+    return HTCLIENT;
+  };
+  platform::internal::TakeLastSystemDragRequest();
+  struct Case {
+    int x, y;
+    UINT msg;
+    LRESULT hit;
+  } cases[] = {{50, 5, WM_NCLBUTTONDOWN, HTCAPTION}, {195, 95, WM_NCLBUTTONDOWN, HTBOTTOMRIGHT}, {50, 50, WM_LBUTTONDOWN, 0}};
+  for (auto& c : cases) {
+    gLog.Clear();
+    Click(h, c.x, c.y);
+    EXPECT_EQ(gLog.Count(c.msg, h), 1) << c.x << "," << c.y;
+    auto drag = platform::internal::TakeLastSystemDragRequest();
+    EXPECT_EQ(drag.hit, c.hit);
+    EXPECT_EQ(drag.hwnd, c.hit ? h : nullptr);
+  }
+}
+
+TEST_F(WindowTest, InvalidateThenUpdatePaintsTheInvalidPart) {
+  HWND h = Top(100, 80);
+  Pump();
+  RECT painted{};
+  gHandlers[h] = [&painted](HWND self, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    BeginPaint(self, &ps);
+    painted = ps.rcPaint;
+    EndPaint(self, &ps);
+    return 0;
+  };
+  gLog.Clear();
+  RECT r = Rect(10, 20, 30, 40);
+  InvalidateRect(h, &r, false);
+  RECT upd;
+  EXPECT_TRUE(GetUpdateRect(h, &upd, false));
+  EXPECT_EQ(upd, r);
+  UpdateWindow(h);
+  EXPECT_EQ(gLog.Count(WM_PAINT, h), 1);
+  EXPECT_EQ(painted, r);
+  EXPECT_FALSE(GetUpdateRect(h, &upd, false)) << "BeginPaint validates";
+  UpdateWindow(h);
+  EXPECT_EQ(gLog.Count(WM_PAINT, h), 1) << "nothing left to paint";
+}
+
+TEST_F(WindowTest, MdiClientTracksTheActiveChild) {
+  HWND frame = Top(400, 300);
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(client, nullptr);
+  created.push_back(client);
+  HWND c1 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"one", WS_VISIBLE, 0, 0, 150, 100, client, nullptr, nullptr, nullptr);
+  HWND c2 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"two", WS_VISIBLE, 20, 20, 150, 100, client, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(c1 && c2);
+  gLog.Clear();
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c1), 0);
+  Pump();
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
+  auto* act = gLog.Last(WM_MDIACTIVATE, c1);
+  ASSERT_NE(act, nullptr);
+  EXPECT_EQ(reinterpret_cast<HWND>(act->l), c1);
+  EXPECT_EQ(GetChildWindows(client).size(), 2u);
+  EXPECT_EQ(GetParent(c1), client);
+  DestroyWindow(c1);
+  EXPECT_EQ(GetChildWindows(client).size(), 1u);
+  EXPECT_NE(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
+}
+
+TEST_F(WindowTest, WindowRegionMasksTheWindow) {
+  HWND h = Top(100, 100, u"TestWnd", WS_POPUP);
+  EXPECT_TRUE(GetWindowRgnRects(h).empty());
+  SetWindowRgnRects(h, {Rect(3, 3, 97, 97)}, true);
+  auto rects = GetWindowRgnRects(h);
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0], Rect(3, 3, 97, 97));
+  EXPECT_FALSE(W(h)->mask().contains(QPoint(1, 1)));
+  EXPECT_TRUE(W(h)->mask().contains(QPoint(50, 50)));
+  SetWindowRgnRects(h, {}, false);
+  EXPECT_TRUE(W(h)->mask().isEmpty());
+}
+
+}  // namespace
