@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 
 #include "cam/CamData.h"
@@ -10,8 +11,73 @@
 #include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
 #include "core/TextNum.h"
+#include "platform/ProfileFile.h"
 
 namespace {
+
+// The drawing file's ini sections held in memory for the length of one
+// routine and written back in a single atomic save. Writing through key by
+// key would rewrite the whole file for each of the hundreds of keys of a
+// program, and a failure part-way would leave half a program behind.
+class TBufferedIni : public TCustomIniFile {
+  KESTRANE_CLASS(TBufferedIni, TCustomIniFile)
+public:
+  // A missing file reads as empty; one that cannot be read is an error, so
+  // that it is never overwritten with only the keys written here.
+  explicit TBufferedIni(const String& path) : TCustomIniFile(path) {
+    FProfile.SetText(FileExists(path) ? ToUtf8(DecodeText(LoadFileBytes(path))) : std::string());
+  }
+  String ReadString(const String& Section, const String& Ident, const String& Default) override {
+    std::string v;
+    return FProfile.Read(ToUtf8(Section), ToUtf8(Ident), v) ? FromUtf8(v) : Default;
+  }
+  void WriteString(const String& Section, const String& Ident, const String& Value) override {
+    FProfile.Write(ToUtf8(Section), ToUtf8(Ident), ToUtf8(Value));
+    FDirty = true;
+  }
+  void ReadSection(const String& Section, TStrings* Strings) override {
+    Strings->Clear();
+    for (const std::string& k : FProfile.Keys(ToUtf8(Section))) Strings->Add(FromUtf8(k));
+  }
+  void ReadSections(TStrings* Strings) override {
+    Strings->Clear();
+    for (const std::string& k : FProfile.Sections()) Strings->Add(FromUtf8(k));
+  }
+  void EraseSection(const String& Section) override { FDirty |= FProfile.EraseSection(ToUtf8(Section)); }
+  void DeleteKey(const String& Section, const String& Ident) override {
+    FDirty |= FProfile.DeleteKey(ToUtf8(Section), ToUtf8(Ident));
+  }
+  // Writes the changes, if any, at once; the old file stays on failure.
+  void UpdateFile() override {
+    if (!FDirty) return;
+    SaveFileAtomically(FileName(), FProfile.Text());
+    FDirty = false;
+  }
+  // Renames sections in place (keys and their order unchanged); `renames`
+  // maps upper-cased old names to new names, since every ini access
+  // compares section names without regard to case.
+  void RenameSections(const std::map<String, String>& renames) {
+    std::vector<std::string> lines = FProfile.Lines();
+    std::string name;
+    bool changed = false;
+    for (std::string& line : lines) {
+      if (!platform::ProfileFile::ParseSection(line, name)) continue;
+      auto it = renames.find(UpperCase(FromUtf8(name)));
+      if (it == renames.end()) continue;
+      line = "[" + ToUtf8(it->second) + "]";
+      changed = true;
+    }
+    if (!changed) return;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    FProfile.SetText(text);
+    FDirty = true;
+  }
+
+private:
+  platform::ProfileFile FProfile;
+  bool FDirty = false;
+};
 
 // No drawing holds more programs, macros, parameters or text lines than this;
 // a larger count in a file is damage, not data.
@@ -100,31 +166,6 @@ void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix,
   c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false);
 }
 
-// The name inside a "[name]" line, blanks around it ignored; false for any
-// other line.
-bool SectionHeader(const String& line, String& name) {
-  const String t = Trim(line);
-  if (t.size() < 2 || t.front() != u'[' || t.back() != u']') return false;
-  name = Trim(t.substr(1, t.size() - 2));
-  return true;
-}
-
-// Renames sections in the file's lines, section names compared without
-// regard to case as every ini access compares them.
-void RenameSectionLines(std::vector<String>& lines, const String& oldName, const String& newName) {
-  String name;
-  for (String& line : lines)
-    if (SectionHeader(line, name) && SameText(name, oldName)) line = u"[" + newName + u"]";
-}
-
-std::vector<String> ReadFileLines(const String& path) { return SplitTextLines(DecodeText(LoadFileBytes(path))); }
-
-void WriteFileLines(const String& path, const std::vector<String>& lines) {
-  String text;
-  for (const String& l : lines) text += l + u"\r\n";
-  SaveFileAtomically(path, ToUtf8(text));
-}
-
 std::set<String> UpperSectionNames(TCustomIniFile& ini) {
   TStringList sections;
   ini.ReadSections(&sections);
@@ -143,31 +184,54 @@ bool AllDigits(const String& s) {
 }  // namespace
 
 void WriteCLineToIni(const oCLine& line, const String& section, const String& prefix, const String& path) {
-  TIniFile ini(path);
+  TBufferedIni ini(path);
   WriteCLine(ini, line, section, prefix);
+  ini.UpdateFile();
 }
 
 void ReadCLineFromIni(const String& section, const String& prefix, const String& path, oCLine& line) {
-  TIniFile ini(path);
+  TBufferedIni ini(path);
   ReadCLine(ini, section, prefix, line);
 }
 
 void LoadUserProgList(const String& path) {
   CamData.ProgNames.emplace();
-  TIniFile ini(path);
+  TBufferedIni ini(path);
   const Integer count = ReadCount(ini, kUserProgs, u"count", 0, 0, kMaxCount);
   std::vector<String> names;
+  // Empty names keep their slot: the position is the program's number.
   for (Integer i = 0; i < count; ++i) names.push_back(ini.ReadString(kUserProgs, u"Prog" + IntToStr(i), String()));
   CamData.UserProgBoxText = ini.ReadString(kUserProgs, u"current", String());
   *CamData.ProgNames = std::move(names);
 }
 
-void SaveUserProgList(const String& path) {
-  TIniFile ini(path);
+namespace {
+
+void WriteProgList(TBufferedIni& ini) {
   const std::vector<String> names = CamData.ProgNames.value_or(std::vector<String>());
   ini.WriteInteger(kUserProgs, u"count", static_cast<Integer>(names.size()));
   ini.WriteString(kUserProgs, u"current", CamData.UserProgBoxText);
   for (size_t i = 0; i < names.size(); ++i) ini.WriteString(kUserProgs, u"Prog" + IntToStr(Int64(i)), names[i]);
+}
+
+void EraseProgSections(TBufferedIni& ini, Integer k) {
+  TStringList sections;
+  ini.ReadSections(&sections);
+  const String prog = UpperCase(ProgSection(k));
+  const String macro = prog + u"MACRO";
+  for (Integer i = 0; i < sections.Count(); ++i) {
+    const String name = UpperCase(sections.Strings(i));
+    if (name == prog || (name.rfind(macro, 0) == 0 && AllDigits(name.substr(macro.size()))))
+      ini.EraseSection(sections.Strings(i));
+  }
+}
+
+}  // namespace
+
+void SaveUserProgList(const String& path) {
+  TBufferedIni ini(path);
+  WriteProgList(ini);
+  ini.UpdateFile();
 }
 
 Integer FindUserProg(const String& name) {
@@ -179,7 +243,7 @@ Integer FindUserProg(const String& name) {
 }
 
 void SaveUserProg(Integer k, const String& path) {
-  TIniFile ini(path);
+  TBufferedIni ini(path);
   const oITMItems& program = CamData.UserProgram;
   ini.WriteInteger(ProgSection(k), u"MacroCount", static_cast<Integer>(program.size()) - 1);
   for (size_t i = 0; i < program.size(); ++i) {
@@ -193,11 +257,12 @@ void SaveUserProg(Integer k, const String& path) {
     ini.WriteInteger(section, u"CLcount", static_cast<Integer>(item.CL.size()) - 1);
     for (size_t c = 0; c < item.CL.size(); ++c) WriteCLine(ini, item.CL[c], section, u"CL" + IntToStr(Int64(c)));
   }
+  ini.UpdateFile();
 }
 
 void LoadUserProg(Integer k, const String& path) {
   CamData.UserProgram.clear();
-  TIniFile ini(path);
+  TBufferedIni ini(path);
   oITMItems program;
   const Integer macroCount = ReadCount(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount - 1);
   for (Integer i = 0; i <= macroCount; ++i) {
@@ -217,16 +282,9 @@ void LoadUserProg(Integer k, const String& path) {
 }
 
 void EraseUserProgSections(Integer k, const String& path) {
-  TIniFile ini(path);
-  TStringList sections;
-  ini.ReadSections(&sections);
-  const String prog = UpperCase(ProgSection(k));
-  const String macro = prog + u"MACRO";
-  for (Integer i = 0; i < sections.Count(); ++i) {
-    const String name = UpperCase(sections.Strings(i));
-    const bool mine = name == prog || (name.rfind(macro, 0) == 0 && AllDigits(name.substr(macro.size())));
-    if (mine) ini.EraseSection(sections.Strings(i));
-  }
+  TBufferedIni ini(path);
+  EraseProgSections(ini, k);
+  ini.UpdateFile();
 }
 
 void DeleteUserProg(const String& name, const String& path) {
@@ -234,28 +292,24 @@ void DeleteUserProg(const String& name, const String& path) {
   if (k < 0) return;
   std::vector<String>& names = *CamData.ProgNames;
   const Integer before = static_cast<Integer>(names.size());
-  names.erase(names.begin() + k);
-  EraseUserProgSections(k, path);
 
-  // Every later program moves down one number, all in one rewrite of the
-  // file, so that a failure leaves the old numbering whole.
-  if (FileExists(path) && k + 1 < before) {
-    std::set<String> present;
-    {
-      TIniFile ini(path);
-      present = UpperSectionNames(ini);
+  // Erasing, renumbering and the new name list reach the file in one save,
+  // so a failure leaves the old programs and their numbering whole.
+  TBufferedIni ini(path);
+  EraseProgSections(ini, k);
+  const std::set<String> present = UpperSectionNames(ini);
+  std::map<String, String> renames;
+  for (Integer b = k + 1; b < before; ++b) {
+    if (present.count(UpperCase(ProgSection(b)))) renames[UpperCase(ProgSection(b))] = ProgSection(b - 1);
+    for (Integer i = 0; i <= kMaxMacroIndex; ++i) {
+      if (!present.count(UpperCase(MacroSection(b, i)))) break;
+      renames[UpperCase(MacroSection(b, i))] = MacroSection(b - 1, i);
     }
-    std::vector<String> lines = ReadFileLines(path);
-    for (Integer b = k + 1; b < before; ++b) {
-      if (present.count(UpperCase(ProgSection(b)))) RenameSectionLines(lines, ProgSection(b), ProgSection(b - 1));
-      for (Integer i = 0; i <= kMaxMacroIndex; ++i) {
-        if (!present.count(UpperCase(MacroSection(b, i)))) break;
-        RenameSectionLines(lines, MacroSection(b, i), MacroSection(b - 1, i));
-      }
-    }
-    WriteFileLines(path, lines);
   }
-  SaveUserProgList(path);
+  ini.RenameSections(renames);
+  names.erase(names.begin() + k);
+  WriteProgList(ini);
+  ini.UpdateFile();
 }
 
 void FillUserProgCombo(TStrings* items) {
@@ -270,7 +324,7 @@ void FillUserProgCombo(TStrings* items) {
 
 void RenameIniSection(const String& oldName, const String& newName, const String& path) {
   if (!FileExists(path)) return;
-  std::vector<String> lines = ReadFileLines(path);
-  RenameSectionLines(lines, oldName, newName);
-  WriteFileLines(path, lines);
+  TBufferedIni ini(path);
+  ini.RenameSections({{UpperCase(oldName), newName}});
+  ini.UpdateFile();
 }

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "cam/CamData.h"
+#include "CamTestFiles.h"
+
+namespace {
+
+oCLine Parse(const String& line, bool& added) {
+  oCLines lines;
+  ParseCLine(lines, line);
+  added = lines.size() == 1;
+  return added ? lines[0] : oCLine();
+}
+
+TEST(ItmCatalogueTest, ParameterLinesGiveTypedParameters) {
+  struct Case {
+    const char16_t* line;
+    const char16_t *caption, *name, *valueStr, *numberType;
+    double value, min, max;
+    Integer longint;
+    bool mustBe, isEmpty;
+  };
+  const Case cases[] = {
+      {u"#Speed@<S>&YN(>100<3000)?800", u"Speed", u"S", u"800", u"N", 800, 100, 3000, 800, true, false},
+      {u"#Depth @ <Cut> ?", u"Depth", u"Cut", u"0", u"", 0, 0, 0, 0, false, true},
+      {u"#Feed@<F>&nr(>0<1)?0.25", u"Feed", u"F", u"0.25", u"r", 0.25, 0, 1, 0, false, false},
+      {u"#Typed@<T>&YR(>1<2)?", u"Typed", u"T", u"0", u"R", 0, 1, 2, 0, true, false},
+      {u"#Whole@<W>?12,0", u"Whole", u"W", u"12", u"", 12, 0, 0, 12, false, false},
+      {u"#Half@<H>&NN(>0<9)?2.5", u"Half", u"H", u"2", u"N", 2.5, 0, 9, 2, false, false},
+      {u"#Plain@", u"Plain", u"", u"0", u"", 0, 0, 0, 0, false, false},
+  };
+  for (const auto& c : cases) {
+    bool added = false;
+    const oCLine p = Parse(c.line, added);
+    ASSERT_TRUE(added) << ToUtf8(c.line);
+    EXPECT_EQ(p.Caption, c.caption) << ToUtf8(c.line);
+    EXPECT_EQ(p.Name, c.name) << ToUtf8(c.line);
+    EXPECT_EQ(p.ValueStr, c.valueStr) << ToUtf8(c.line);
+    EXPECT_EQ(p.NumberType, c.numberType) << ToUtf8(c.line);
+    EXPECT_EQ(double(p.Value), c.value) << ToUtf8(c.line);
+    EXPECT_EQ(double(p.Min), c.min) << ToUtf8(c.line);
+    EXPECT_EQ(double(p.Max), c.max) << ToUtf8(c.line);
+    EXPECT_EQ(p.ValueLongint, c.longint) << ToUtf8(c.line);
+    EXPECT_EQ(p.MustBe, c.mustBe) << ToUtf8(c.line);
+    EXPECT_EQ(p.IsEmpty, c.isEmpty) << ToUtf8(c.line);
+  }
+  for (const char16_t* dropped : {u"#No caption end <X> ?1", u"#Reversed@>X<?1", u"Speed@<S>?1", u""}) {
+    bool added = true;
+    Parse(dropped, added);
+    EXPECT_FALSE(added) << ToUtf8(dropped);
+  }
+}
+
+class ItmFileTest : public ::testing::Test {
+protected:
+  void SetUp() override { CamData = TCamData(); }
+  void Load(const std::string& text) {
+    LoadItmFile(Files.Write("lathe.itm", text));
+    ParseItmFile(CamData.Catalogue);
+  }
+  TCamTempFolder Files;
+};
+
+TEST_F(ItmFileTest, ItemsHelpParametersAndBreaks) {
+  Load("; catalogue\r\n"
+       "BeginBreaks\r\n 1 \r\n03\r\nEndBreaks\r\n"
+       "BeginItem\r\n"
+       "  Caption Rough turning\r\n"
+       "Makro Roughing RUN\r\n"
+       "Help\r\n   Turns the contour.\r\n\r\n; lost\r\n  Second line\r\nEndHelp\r\n"
+       "#Speed@<S>&YN(>100<3000)?800\r\n"
+       "#Broken <X> ?1\r\n"
+       "#Feed@<F>?0.2\r\n"
+       "Something else\r\n"
+       "End\r\n"
+       "BeginItem\r\nCaption\r\nMACRO EndCode\r\nend\r\n"
+       "BeginItem\r\nEnd\r\n");
+  ASSERT_EQ(CamData.Catalogue.size(), 3u);
+  const oITMItem& rough = CamData.Catalogue[0];
+  EXPECT_EQ(rough.Primary_Index, -1);
+  EXPECT_EQ(rough.Caption, u"Rough turning");
+  EXPECT_EQ(rough.Name, u"Roughing RUN");
+  EXPECT_EQ(rough.Help, std::vector<String>({u"Turns the contour.", u"Second line"}));
+  EXPECT_EQ(rough.CLine.size(), 3u);   // the broken line stays here ...
+  ASSERT_EQ(rough.CL.size(), 2u);      // ... but gives no parameter
+  EXPECT_EQ(rough.CL[0].Name, u"S");
+  EXPECT_EQ(rough.CL[1].Caption, u"Feed");
+
+  EXPECT_EQ(CamData.Catalogue[1].Caption, u"Caption");   // a lone keyword is its own text
+  EXPECT_EQ(CamData.Catalogue[1].Name, u"EndCode");
+  EXPECT_TRUE(CamData.Catalogue[1].CL.empty());
+  EXPECT_EQ(CamData.Catalogue[2].Caption, u"");
+  EXPECT_EQ(CamData.Breaks, std::vector<String>({u"1", u"03"}));
+}
+
+TEST_F(ItmFileTest, StrayEndRepeatsTheLastItemAndEndInHelpClosesTheItem) {
+  Load("BeginItem\r\nCaption A\r\nHelp\r\nfirst\r\nEnd\r\nlater\r\nEndHelp\r\nEnd\r\n");
+  // 'End' inside the help closed the item; the second 'End' builds it again.
+  ASSERT_EQ(CamData.Catalogue.size(), 2u);
+  EXPECT_EQ(CamData.Catalogue[0].Help, std::vector<String>{u"first"});
+  EXPECT_EQ(CamData.Catalogue[1].Caption, u"A");
+}
+
+TEST_F(ItmFileTest, EmptyOrMissingFilesGiveEmptyCatalogues) {
+  Load("");
+  EXPECT_TRUE(CamData.Catalogue.empty());
+  Load("; only\r\n;comments\r\n\r\n");
+  EXPECT_TRUE(CamData.Catalogue.empty());
+  EXPECT_TRUE(CamData.Breaks.empty());
+  LoadItmFile(Files.Path("missing.itm"));
+  ParseItmFile(CamData.Catalogue);
+  EXPECT_TRUE(CamData.Catalogue.empty());
+}
+
+TEST_F(ItmFileTest, ValuesBeyondTheParameterRangeAreErrorsThatLoadNothing) {
+  Load("BeginBreaks\r\n2\r\nEndBreaks\r\nBeginItem\r\nCaption Ok\r\n#P@<P>?1\r\nEnd\r\n");
+  ASSERT_EQ(CamData.Catalogue.size(), 1u);
+  for (const char* bad : {"#P@<P>?99999999999", "#P@<P>&YN(>0<1)?-3000000000",
+                          "#P@<P>&YN(>0<1" "000000000000000000000000000000000000000000000000000000000000000000000000"
+                          "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                          "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                          "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000)?1"}) {
+    try {
+      Load(std::string("BeginItem\r\nCaption Ok\r\nEnd\r\nBeginItem\r\nCaption Bad\r\n\r\n") + bad + "\r\nEnd\r\n");
+      FAIL() << bad;
+    } catch (const ECamFileError& e) {
+      EXPECT_EQ(e.Message().rfind(u"Line 7:", 0), 0u) << ToUtf8(e.Message());
+    }
+    EXPECT_TRUE(CamData.Catalogue.empty());
+    EXPECT_TRUE(CamData.Breaks.empty());
+  }
+}
+
+TEST(ItmLookupTest, FindsTheFirstMatchExactly) {
+  oITMItems items;
+  AddItmItem(items);
+  EXPECT_EQ(items[0].Primary_Index, -1);
+  ASSERT_EQ(items[0].CL.size(), 1u);   // one zeroed parameter for the caller
+  EXPECT_EQ(items[0].CL[0].Value, 0);
+  items[0].Caption = u"Face";
+  items[0].Primary_Index = 0;
+  AddItmItem(items);
+  items[1].Caption = u"Face";
+  items[1].Primary_Index = 1;
+  AddItmItem(items);
+  items[2].Caption = u"Drill";
+
+  EXPECT_EQ(FindItmItem(items, u"Face"), 0);
+  EXPECT_EQ(FindItmItem(items, u"face"), -1);
+  EXPECT_EQ(FindItmItemAt(items, 1, u"Face"), 1);
+  EXPECT_EQ(FindItmItemAt(items, 5, u"Face"), -1);
+  EXPECT_EQ(FindItmItemAt(items, 5, u"Drill"), 2);   // -1 matches any position
+
+  oCLines params(2);
+  params[0].Caption = u"Speed";
+  params[1].Caption = u"Speed";
+  EXPECT_EQ(FindCLine(params, u"Speed"), 0);
+  EXPECT_EQ(FindCLine(params, u"SPEED"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "cam/CamData.h"
+#include "CamTestFiles.h"
+
+namespace {
+
+class PosFileTest : public ::testing::Test {
+protected:
+  void SetUp() override { CamData = TCamData(); }
+  // Loads and parses a definition file of the given lines (CR LF ends).
+  void Load(const std::string& text) {
+    LoadPostProcessorFile(Files.Write("lathe.pos", text));
+    ParsePostProcessor();
+  }
+  const PosMacro& Macro(size_t i) { return CamData.Macros.at(i); }
+  TCamTempFolder Files;
+};
+
+TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
+  struct Case {
+    const char* line;
+    std::function<bool(const oPOSSetup&)> check;
+  };
+  const Case cases[] = {
+      {"Number y", [](auto& s) { return !s.Number; }},   // only "Y" is true
+      {"Number   Y", [](auto& s) { return s.Number; }},
+      {"  Number N", [](auto& s) { return s.Number; }},  // leading blanks: no header line
+      {"Letter", [](auto& s) { return s.Letter == u"Letter"; }},
+      {"Letter O", [](auto& s) { return s.Letter == u"O"; }},
+      {"Sequence_N 100", [](auto& s) { return s.SequenceStart == 100 && s.SequenceStep == 100; }},
+      {"Sequence_N 2.5 7.5", [](auto& s) { return s.SequenceStart == 2 && s.SequenceStep == 8; }},
+      {"Sequence_N  10 5", [](auto& s) { return s.SequenceStart == 1 && s.SequenceStep == 10; }},
+      {"sequence_n 1,5 4", [](auto& s) { return s.SequenceStart == 2 && s.SequenceStep == 4; }},
+      {"First#? Y", [](auto& s) { return s.First; }},
+      {"Last#? Y", [](auto& s) { return s.Last; }},
+      {"Incremental? Y", [](auto& s) { return s.Incremental; }},
+      {"CtrIncremental? N", [](auto& s) { return !s.CtrIncremental; }},
+      {"SupplementZero? Y", [](auto& s) { return s.SupplementZero; }},
+      {"DefOCI 0,05", [](auto& s) { return s.OCIStep == 0.05; }},
+      {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
+      {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
+  };
+  for (const auto& c : cases) {
+    Load(std::string(c.line) + "\r\n");
+    EXPECT_TRUE(c.check(CamData.Setup)) << c.line;
+  }
+  // Defaults when the file sets nothing.
+  Load("; nothing\r\n");
+  const oPOSSetup d;
+  EXPECT_TRUE(d.Number && !d.First && !d.Last && d.Letter == u"N" && d.SequenceStart == 10 &&
+              d.SequenceStep == 5 && !d.Incremental && d.CtrIncremental && !d.SupplementZero && d.OCIStep == 0.001);
+  EXPECT_EQ(CamData.Setup.Letter, u"N");
+  EXPECT_EQ(CamData.Setup.SequenceStep, 5);
+}
+
+TEST_F(PosFileTest, VariableBlocksDeclareFormats) {
+  Load("BeginVar\r\nEndZ>4.3\r\nFeed>4\r\n; comment\r\nSpeed>4.0\r\nEndZ>2.1\r\nEnd\r\n");
+  ASSERT_EQ(CamData.Variables.size(), 4u);
+  const oVariable& z = CamData.Variables[0];
+  EXPECT_EQ(z.Name, u"EndZ");
+  EXPECT_EQ(z.SizePred, 4);
+  EXPECT_EQ(z.SizeZa, 3);
+  EXPECT_EQ(z.Value, 0);
+  EXPECT_FALSE(z.VarType);
+  EXPECT_EQ(CamData.Variables[1].SizePred, 0);   // 'Feed>4': nothing between '>' and a point
+  EXPECT_EQ(CamData.Variables[1].SizeZa, 4);
+  EXPECT_EQ(CamData.Variables[3].SizeZa, 1);     // duplicates are kept
+}
+
+TEST_F(PosFileTest, MacroBlocksKeepTheirLinesAndFlags) {
+  Load("BeginMacro\r\nStartCode\r\nname of the macro\r\ng00 x<EndX>\r\nEnd\r\n"
+       "BeginMacro\r\nRoughing RUN LEFT\r\n<line>\r\ng01 x<EndX>\r\n<Cw>\r\n<Ccw>\r\ng03 x<EndX>\r\nEnd\r\n"
+       "BeginMacro\r\nRUNOUT 3D ONLY\r\nEnd\r\n"
+       "BeginMacro\r\nThread 3D OCI\r\nEnd\r\n"
+       "BeginMacro\r\nSELECTION\r\nEnd\r\n"
+       "BeginMacro\r\nEnd\r\n");
+  ASSERT_EQ(CamData.Macros.size(), 5u);   // the empty block adds nothing
+
+  const PosMacro& start = Macro(0);
+  EXPECT_EQ(start.name, u"StartCode");
+  EXPECT_EQ(start.mtype, 0);
+  EXPECT_EQ(start.body, TLines{u"G00 X<ENDX>"});   // the "name" line is skipped
+
+  const PosMacro& rough = Macro(1);
+  EXPECT_EQ(rough.name, u"Roughing RUN LEFT");
+  EXPECT_EQ(rough.mtype, 1);
+  EXPECT_EQ(rough.mrunway, 1);
+  EXPECT_EQ(rough.LineStr, u"g01 x<EndX>");        // template lines keep their case
+  EXPECT_EQ(rough.CwStr, u"<Ccw>");                // a keyword takes the very next line
+  EXPECT_EQ(rough.CcwStr, u"g03 x<EndX>");
+  EXPECT_TRUE(rough.body.empty());
+  EXPECT_FALSE(rough.StartSection.has_value());
+
+  EXPECT_EQ(Macro(2).mtype, 1);                    // 'RUN' inside 'RUNOUT' counts
+  EXPECT_TRUE(Macro(2).Type3DOnly);
+  EXPECT_FALSE(Macro(2).Type3D);
+  EXPECT_EQ(Macro(3).mtype, 0);
+  EXPECT_TRUE(Macro(3).Type3D);
+  EXPECT_TRUE(Macro(3).oci);
+  EXPECT_EQ(Macro(3).mrunway, 0);
+  EXPECT_TRUE(Macro(4).Select);
+}
+
+TEST_F(PosFileTest, RunMacroSectionsCollectUpperCasedLines) {
+  Load("BeginMacro\r\nFinish RUN\r\n"
+       "<StartSection>\r\ng00 x1\r\n<FinalizeSection>\r\nm05\r\n<EndOfFinalize>\r\n<EndOfStartSection>\r\n"
+       "<TurningBegin>\r\nold\r\n<TurningBegin>\r\nt1\r\n<EndOfTurningBegin>\r\n"
+       "<turningfinish>\r\nt2\r\n<line>\r\n<EndOfTurningFinish>\r\n"
+       "ignored\r\n<OCI>\r\ng01 x<EndX>\r\nEnd\r\n");
+  const PosMacro& m = Macro(0);
+  // StartSection comes first among the open sections.
+  EXPECT_EQ(m.StartSection, TLines({u"G00 X1", u"M05"}));
+  EXPECT_EQ(m.FinalizeSection, TLines());
+  EXPECT_EQ(m.TurningStr2, TLines{u"T1"});   // opened again: starts empty
+  EXPECT_EQ(m.TurningStr, TLines({u"T2", u"<LINE>"}));
+  EXPECT_EQ(m.LineStr, u"");                 // a keyword inside a section is a section line
+  EXPECT_EQ(m.OCIStr, u"g01 x<EndX>");
+}
+
+TEST_F(PosFileTest, BlockRulesAndUnclosedBlocks) {
+  Load("BeginVar\r\nBeginMacro\r\nEnd\r\n"              // a variable named 'BeginMacro'
+       "BeginMacro\r\nPlain\r\nBeginVar\r\nEnd\r\n"     // a body line
+       "End\r\n"                                         // stray: ignored
+       "BeginMacro\r\nLost\r\nG00\r\n");                 // never closed
+  ASSERT_EQ(CamData.Variables.size(), 1u);
+  EXPECT_EQ(CamData.Variables[0].Name, u"");             // no '>' in the line
+  ASSERT_EQ(CamData.Macros.size(), 1u);
+  EXPECT_EQ(Macro(0).body, TLines{u"BEGINVAR"});
+  ASSERT_EQ(CamData.PosWarnings.size(), 1u);
+  EXPECT_NE(CamData.PosWarnings[0].find(u"Line 9:"), String::npos);
+}
+
+TEST_F(PosFileTest, TemplateKeywordOnTheLastLineLeavesAnEmptyTemplateAndLoadsTheRest) {
+  Load("BeginMacro\r\nFirst RUN\r\n<line>\r\nG01 X<EndX>\r\nEnd\r\n"
+       "BeginMacro\r\nSecond RUN\r\n<line>\r\nG01 Z<EndZ>\r\n<Cw>\r\nEnd\r\n"
+       "BeginMacro\r\nEndCode\r\nM30\r\nEnd\r\n"
+       "Letter O\r\n");
+  ASSERT_EQ(CamData.Macros.size(), 3u);
+  EXPECT_EQ(Macro(1).LineStr, u"G01 Z<EndZ>");
+  EXPECT_EQ(Macro(1).CwStr, u"");
+  EXPECT_EQ(Macro(2).body, TLines{u"M30"});
+  EXPECT_EQ(CamData.Setup.Letter, u"O");
+  ASSERT_EQ(CamData.PosWarnings.size(), 1u);
+  EXPECT_EQ(CamData.PosWarnings[0].rfind(u"Line 10: \"<Cw>\"", 0), 0u) << ToUtf8(CamData.PosWarnings[0]);
+}
+
+TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
+  struct Case {
+    const char* text;
+    const char16_t* where;
+  };
+  const Case cases[] = {
+      {"BeginVar\r\nA>1.3\r\nX>300.2\r\nEnd\r\n", u"Line 3:"},
+      {"BeginVar\r\nX>-1.2\r\nEnd\r\n", u"Line 2:"},
+      {"BeginVar\r\nX>2.256\r\nEnd\r\n", u"Line 2:"},
+      {"Letter Q\r\nSequence_N 99999999999 5\r\n", u"Line 2:"},
+      {"Sequence_N 10 -99999999999\r\n", u"Line 1:"},
+      {"DefOCI 0\r\n", u"Line 1:"},
+      {"DefOCI -0.5\r\n", u"Line 1:"},
+  };
+  for (const auto& c : cases) {
+    CamData = TCamData();
+    try {
+      Load(c.text);
+      FAIL() << c.text;
+    } catch (const ECamFileError& e) {
+      EXPECT_EQ(e.Message().rfind(c.where, 0), 0u) << ToUtf8(e.Message());
+    }
+    EXPECT_TRUE(CamData.Variables.empty());
+    EXPECT_TRUE(CamData.Macros.empty());
+    EXPECT_EQ(CamData.Setup.Letter, u"N");
+  }
+  // The macros before the fault are not kept either.
+  CamData = TCamData();
+  EXPECT_THROW(Load("BeginMacro\r\nStartCode\r\nG90\r\nEnd\r\nBeginVar\r\nX>999.1\r\nEnd\r\n"), ECamFileError);
+  EXPECT_TRUE(CamData.Macros.empty());
+}
+
+TEST_F(PosFileTest, MissingFileGivesEmptyTablesAndDefaults) {
+  AddVariable(u"Old", 4, 3, 1);
+  CamData.Setup.Letter = u"Q";
+  LoadPostProcessorFile(Files.Path("none.pos"));
+  ParsePostProcessor();
+  EXPECT_TRUE(CamData.PosLines.has_value());
+  EXPECT_TRUE(CamData.PosLines->empty());
+  EXPECT_TRUE(CamData.Variables.empty());
+  EXPECT_TRUE(CamData.Macros.empty());
+  EXPECT_EQ(CamData.Setup.Letter, u"N");
+}
+
+TEST_F(PosFileTest, ParseDoesNothingBeforeAnyLoad) {
+  CamData.Setup.Letter = u"Q";
+  ParsePostProcessor();
+  EXPECT_EQ(CamData.Setup.Letter, u"Q");
+}
+
+TEST_F(PosFileTest, LinesEndingInLfAndOldCodePageRead) {
+  Load("BeginMacro\nStartCode\n(\xe8\x61st)\nEnd\n");   // Windows-1250 'č'
+  ASSERT_EQ(CamData.Macros.size(), 1u);
+  EXPECT_EQ(Macro(0).body, TLines{u"(\u010DAST)"});
+}
+
+TEST_F(PosFileTest, DirectCallsAppendToTheTables) {
+  AddVariableFormat(u"EndZ>4.3");
+  ParsePosMacro({u"EndCode", u"m30"});
+  ParsePosMacro({});
+  ASSERT_EQ(CamData.Variables.size(), 1u);
+  EXPECT_EQ(CamData.Variables[0].SizeZa, 3);
+  ASSERT_EQ(CamData.Macros.size(), 1u);
+  EXPECT_EQ(Macro(0).body, TLines{u"M30"});
+  EXPECT_THROW(AddVariableFormat(u"X>1.999"), ECamFileError);
+  oPOSSetup s;
+  s.Letter = u"Q";
+  s.OCIStep = 3;
+  InitPosSetup(s);
+  EXPECT_EQ(s.Letter, u"N");
+  EXPECT_EQ(s.OCIStep, 0.001);
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cam/CamData.h"
+#include "cam/UserPrograms.h"
+#include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
+#include "drawing/DrawCurve.h"
+#include "CamTestFiles.h"
+
+namespace {
+
+// Works on a copy of a small drawing file: one line element in layer 1, then
+// the programs "Rough" (one macro) and "Finish" (empty).
+class UserProgramsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CamData = TCamData();
+    Drawing = Files.Path("shaft.dw1");
+    std::filesystem::copy_file(KESTRANE_FIXTURES "/cam/shaft.dw1", ToUtf8(Drawing));
+  }
+
+  std::vector<String> Sections() {
+    TIniFile ini(Drawing);
+    TStringList list;
+    ini.ReadSections(&list);
+    std::vector<String> out;
+    for (Integer i = 0; i < list.Count(); ++i) out.push_back(list.Strings(i));
+    return out;
+  }
+  String Key(const String& section, const String& key) {
+    TIniFile ini(Drawing);
+    return ini.ReadString(section, key, u"<missing>");
+  }
+
+  // A program of `macros` macros whose captions and first values tell them apart.
+  static oITMItems Program(const String& tag, int macros) {
+    oITMItems p;
+    for (int i = 0; i < macros; ++i) {
+      AddItmItem(p);
+      oITMItem& m = p.back();
+      m.Primary_Index = i;
+      m.Caption = tag + u" macro " + IntToStr(i);
+      m.Name = u"Roughing RUN";
+      m.CL[0].Caption = u"Speed";
+      m.CL[0].Name = u"S";
+      m.CL[0].Value = 100 * i + 1;
+    }
+    return p;
+  }
+
+  TCamTempFolder Files;
+  String Drawing;
+};
+
+TEST_F(UserProgramsTest, ReadsTheProgramsOfADrawingFile) {
+  LoadUserProgList(Drawing);
+  EXPECT_EQ(*CamData.ProgNames, std::vector<String>({u"Rough", u"Finish"}));
+  EXPECT_EQ(CamData.UserProgBoxText, u"Finish");
+  EXPECT_EQ(FindUserProg(u"Finish"), 1);
+  EXPECT_EQ(FindUserProg(u"finish"), -1);
+
+  LoadUserProg(0, Drawing);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  const oITMItem& m = CamData.UserProgram[0];
+  EXPECT_EQ(m.Caption, u"Rough turning");
+  EXPECT_EQ(m.Name, u"Roughing RUN");
+  EXPECT_EQ(m.Primary_Index, 0);
+  EXPECT_EQ(m.CLine, std::vector<String>{u"#Depth@<Cut>?0.5"});
+  EXPECT_EQ(m.Help, std::vector<String>({u"Turns the contour.", u"Second line"}));
+  ASSERT_EQ(m.CL.size(), 2u);
+  EXPECT_EQ(double(m.CL[0].Value), 0.25);     // a decimal comma reads as well
+  EXPECT_EQ(double(m.CL[0].Max), 5);
+  EXPECT_EQ(m.CL[0].NumberType, u"");
+  EXPECT_TRUE(m.CL[0].MustBe);
+  EXPECT_EQ(double(m.CL[1].Value), 1);        // the old exponent form reads as it always did
+
+  LoadUserProg(1, Drawing);
+  EXPECT_TRUE(CamData.UserProgram.empty());
+}
+
+TEST_F(UserProgramsTest, SavedProgramsReadBackFieldForField) {
+  oITMItems p = Program(u"P", 2);
+  p[0].CLine = {u"#Speed@<S>?1"};
+  p[0].Help = {u"first", u"second"};
+  p[0].CL.resize(4);
+  p[0].CL[1] = {u"Tiny", u"T", u"0.000001", 0.000001L, -0.5L, 1e-7L, 0, false, true, u"R"};
+  p[0].CL[2] = {u"Empty", u"E", u"", -9999999.0L, 0, 0, -9999999, true, false, u"N"};
+  p[0].CL[3] = {u"Big", u"B", u"123456.75", 123456.75L, -1000, 1000000, 123457, false, false, u""};
+  CamData.UserProgram = p;
+  SaveUserProg(2, Drawing);
+
+  EXPECT_EQ(Key(u"PrgNo2", u"MacroCount"), u"1");
+  EXPECT_EQ(Key(u"PrgNo2Macro0", u"CL1Value"), u"0.000001");   // no exponent form
+  EXPECT_EQ(Key(u"PrgNo2Macro1", u"Helpcount"), u"<missing>");  // empty lists write nothing
+  EXPECT_EQ(Key(u"PrgNo2Macro1", u"CLinecount"), u"<missing>");
+
+  CamData.UserProgram.clear();
+  LoadUserProg(2, Drawing);
+  const oITMItems& q = CamData.UserProgram;
+  ASSERT_EQ(q.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(q[i].Caption, p[i].Caption);
+    EXPECT_EQ(q[i].Name, p[i].Name);
+    EXPECT_EQ(q[i].Primary_Index, p[i].Primary_Index);
+    EXPECT_EQ(q[i].CLine, p[i].CLine);
+    EXPECT_EQ(q[i].Help, p[i].Help);
+    ASSERT_EQ(q[i].CL.size(), p[i].CL.size());
+    for (size_t c = 0; c < p[i].CL.size(); ++c) {
+      const oCLine &a = p[i].CL[c], &b = q[i].CL[c];
+      SCOPED_TRACE(ToUtf8(a.Caption));
+      EXPECT_EQ(b.Caption, a.Caption);
+      EXPECT_EQ(b.Name, a.Name);
+      EXPECT_EQ(b.ValueStr, a.ValueStr);
+      EXPECT_EQ(b.NumberType, a.NumberType);
+      EXPECT_NEAR(double(b.Value), double(a.Value), 1e-12);
+      EXPECT_NEAR(double(b.Min), double(a.Min), 1e-12);
+      EXPECT_NEAR(double(b.Max), double(a.Max), 1e-12);
+      EXPECT_EQ(b.ValueLongint, a.ValueLongint);
+      EXPECT_EQ(b.MustBe, a.MustBe);
+      EXPECT_EQ(b.IsEmpty, a.IsEmpty);
+    }
+  }
+  // The drawing part is untouched by the ini writes.
+  TDrawSetup setup;
+  TDrawCurve dc(&setup, nullptr, 10, 10, 600, 400, false, 0);
+  bool inch = true;
+  dc.LoadFromFile(Drawing, inch);
+  EXPECT_FALSE(inch);
+  ASSERT_EQ(dc.LCObjects[0].size(), 1u);
+  EXPECT_EQ(double(dc.LCObjects[0][0].EndPoint.x), 100);
+}
+
+TEST_F(UserProgramsTest, EmptyAndMissingPrograms) {
+  CamData.UserProgram.clear();
+  SaveUserProg(5, Drawing);
+  EXPECT_EQ(Key(u"PrgNo5", u"MacroCount"), u"-1");
+  EXPECT_EQ(Key(u"PrgNo5Macro0", u"Caption"), u"<missing>");
+  CamData.UserProgram = Program(u"X", 1);
+  LoadUserProg(5, Drawing);
+  EXPECT_TRUE(CamData.UserProgram.empty());
+
+  // A program without its sections reads as one macro with the defaults.
+  LoadUserProg(7, Drawing);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  const oITMItem& m = CamData.UserProgram[0];
+  EXPECT_EQ(m.Caption, u"");
+  EXPECT_EQ(m.Name, u"");
+  EXPECT_TRUE(m.Help.empty());
+  ASSERT_EQ(m.CL.size(), 1u);
+  EXPECT_EQ(m.CL[0].NumberType, u"N");
+  EXPECT_EQ(m.CL[0].Value, 0);
+  EXPECT_FALSE(m.CL[0].IsEmpty);
+}
+
+TEST_F(UserProgramsTest, DeletingAProgramRenumbersTheLaterOnes) {
+  CamData.ProgNames.emplace();
+  for (int k = 0; k < 12; ++k) {
+    CamData.ProgNames->push_back(u"Prog" + IntToStr(k));
+    CamData.UserProgram = Program(u"Prog" + IntToStr(k), 1 + k % 3);
+    SaveUserProg(k, Drawing);
+  }
+  CamData.UserProgBoxText = u"Prog3";
+  SaveUserProgList(Drawing);
+
+  DeleteUserProg(u"Prog1", Drawing);
+  ASSERT_EQ(CamData.ProgNames->size(), 11u);
+  EXPECT_EQ((*CamData.ProgNames)[1], u"Prog2");
+
+  // Only the sections of programs 0 .. 10 are left, the old 1 gone.
+  int progSections = 0;
+  for (const String& s : Sections()) {
+    if (s.rfind(u"PrgNo", 0) == 0) ++progSections;
+    EXPECT_NE(s, u"PrgNo11") << "nothing stays behind under the last number";
+  }
+  // 12 programs of 1, 2, 3, 1, ... macros, program 1 (two macros) removed.
+  EXPECT_EQ(progSections, 11 + (4 * 1 + 4 * 2 + 4 * 3) - 2);
+
+  LoadUserProgList(Drawing);
+  EXPECT_EQ(CamData.ProgNames->size(), 11u);
+  EXPECT_EQ(CamData.UserProgBoxText, u"Prog3");
+  for (int k = 0; k < 11; ++k) {
+    const int old = k == 0 ? 0 : k + 1;
+    EXPECT_EQ((*CamData.ProgNames)[k], u"Prog" + IntToStr(old));
+    LoadUserProg(k, Drawing);
+    ASSERT_EQ(CamData.UserProgram.size(), size_t(1 + old % 3)) << k;
+    EXPECT_EQ(CamData.UserProgram.back().Caption, u"Prog" + IntToStr(old) + u" macro " + IntToStr(old % 3));
+  }
+
+  // An unknown name changes nothing.
+  const std::string before = Files.Read("shaft.dw1");
+  DeleteUserProg(u"prog2", Drawing);
+  EXPECT_EQ(Files.Read("shaft.dw1"), before);
+}
+
+TEST_F(UserProgramsTest, ErasingLeavesProgramsWithTheSameLeadingDigits) {
+  for (int k : {1, 12}) {
+    CamData.UserProgram = Program(u"P", 2);
+    SaveUserProg(k, Drawing);
+  }
+  EraseUserProgSections(1, Drawing);
+  const std::vector<String> s = Sections();
+  for (const char16_t* gone : {u"PrgNo1", u"PrgNo1Macro0", u"PrgNo1Macro1"})
+    EXPECT_EQ(std::count(s.begin(), s.end(), String(gone)), 0) << ToUtf8(gone);
+  for (const char16_t* kept : {u"PrgNo12", u"PrgNo12Macro0", u"PrgNo12Macro1", u"PrgNo0Macro0"})
+    EXPECT_EQ(std::count(s.begin(), s.end(), String(kept)), 1) << ToUtf8(kept);
+}
+
+TEST_F(UserProgramsTest, AnEmptyNameKeepsItsSlot) {
+  TIniFile ini(Drawing);
+  ini.WriteInteger(u"UserProgs", u"count", 3);
+  ini.WriteString(u"UserProgs", u"Prog1", u"");
+  ini.WriteString(u"UserProgs", u"Prog2", u"Third");
+  CamData.UserProgram = Program(u"Third", 3);
+  SaveUserProg(2, Drawing);
+
+  LoadUserProgList(Drawing);
+  ASSERT_EQ(CamData.ProgNames->size(), 3u);
+  const Integer k = FindUserProg(u"Third");
+  EXPECT_EQ(k, 2);
+  LoadUserProg(k, Drawing);
+  EXPECT_EQ(CamData.UserProgram.size(), 3u);
+
+  TStringList combo;
+  combo.Add(u"stale");
+  FillUserProgCombo(&combo);
+  ASSERT_EQ(combo.Count(), 2);
+  EXPECT_EQ(combo.Strings(0), u"Rough");
+  EXPECT_EQ(combo.Strings(1), u"Third");
+  FillUserProgCombo(nullptr);
+
+  // Deleting the first program moves "Third" onto number 1 with its sections.
+  DeleteUserProg(u"Rough", Drawing);
+  LoadUserProgList(Drawing);
+  EXPECT_EQ(FindUserProg(u"Third"), 1);
+  LoadUserProg(1, Drawing);
+  EXPECT_EQ(CamData.UserProgram.size(), 3u);
+}
+
+TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
+  struct Case {
+    const char16_t *section, *key, *value;
+    bool list;   // damage in the name list, not in program 0
+  };
+  const String nines(400, u'9');
+  const Case cases[] = {
+      {u"UserProgs", u"count", u"2000000000", true},
+      {u"UserProgs", u"count", u"-3", true},
+      {u"UserProgs", u"count", u"many", true},
+      {u"PrgNo0", u"MacroCount", u"99999999", false},
+      {u"PrgNo0", u"MacroCount", u"-2", false},
+      {u"PrgNo0Macro0", u"CLcount", u"1e9", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"40000000", false},
+      {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false},
+      {u"PrgNo0Macro0", u"CL0Value", nines.c_str(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(String(c.key) + u"=" + c.value));
+    std::filesystem::remove(ToUtf8(Drawing));
+    std::filesystem::copy_file(KESTRANE_FIXTURES "/cam/shaft.dw1", ToUtf8(Drawing));
+    TIniFile(Drawing).WriteString(c.section, c.key, c.value);
+    CamData.ProgNames = std::vector<String>{u"old"};
+    CamData.UserProgram = Program(u"old", 2);
+    try {
+      if (c.list)
+        LoadUserProgList(Drawing);
+      else
+        LoadUserProg(0, Drawing);
+      FAIL() << "no error";
+    } catch (const ECamFileError& e) {
+      EXPECT_NE(e.Message().find(String(u"[") + c.section + u"], key " + c.key), String::npos) << ToUtf8(e.Message());
+    }
+    if (c.list)
+      EXPECT_TRUE(CamData.ProgNames->empty());
+    else
+      EXPECT_TRUE(CamData.UserProgram.empty());
+  }
+}
+
+TEST_F(UserProgramsTest, RenamingSectionsKeepsTheirKeys) {
+  RenameIniSection(u"PrgNo0Macro0", u"Moved", Drawing);
+  EXPECT_EQ(Key(u"Moved", u"Caption"), u"Rough turning");
+  EXPECT_EQ(Key(u"PrgNo0Macro0", u"Caption"), u"<missing>");
+
+  // Section names compare without regard to case, here as everywhere.
+  TIniFile(Drawing).WriteString(u"prgno9", u"MacroCount", u"0");
+  RenameIniSection(u"PrgNo9", u"PrgNo8", Drawing);
+  EXPECT_EQ(Key(u"PrgNo8", u"MacroCount"), u"0");
+
+  RenameIniSection(u"A", u"B", Files.Path("missing.dw1"));
+  EXPECT_FALSE(std::filesystem::exists(ToUtf8(Files.Path("missing.dw1"))));
+}
+
+TEST_F(UserProgramsTest, ProgramsSurviveADrawingSave) {
+  LoadUserProgList(Drawing);
+  CamData.ProgNames->push_back(u"Third");
+  CamData.UserProgram = Program(u"Third", 2);
+  SaveUserProg(2, Drawing);
+  SaveUserProgList(Drawing);
+
+  TDrawSetup setup;
+  TDrawCurve dc(&setup, nullptr, 10, 10, 600, 400, false, 0);
+  bool inch = false;
+  dc.LoadFromFile(Drawing, inch);
+  dc.SaveToFile(Drawing);
+  dc.SaveToFile(Drawing);
+
+  CamData = TCamData();
+  LoadUserProgList(Drawing);
+  EXPECT_EQ(*CamData.ProgNames, std::vector<String>({u"Rough", u"Finish", u"Third"}));
+  LoadUserProg(0, Drawing);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  EXPECT_EQ(CamData.UserProgram[0].Help.size(), 2u);
+  LoadUserProg(2, Drawing);
+  ASSERT_EQ(CamData.UserProgram.size(), 2u);
+  EXPECT_EQ(CamData.UserProgram[1].Caption, u"Third macro 1");
+
+  // And a program added after the save lands in the file the next save carries.
+  CamData.ProgNames->push_back(u"Fourth");
+  CamData.UserProgram = Program(u"Fourth", 1);
+  SaveUserProg(3, Drawing);
+  SaveUserProgList(Drawing);
+  dc.SaveToFile(Drawing);
+  LoadUserProgList(Drawing);
+  EXPECT_EQ(CamData.ProgNames->size(), 4u);
+  LoadUserProg(3, Drawing);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  EXPECT_EQ(CamData.UserProgram[0].Caption, u"Fourth macro 0");
+}
+
+}  // namespace
