@@ -130,6 +130,12 @@ bool TRegistry::DeleteValue(const String& Name) {
   return FStore->DeleteValue(OpenPath(), ToUtf8(Name), error);
 }
 
+TRegDataType TRegistry::GetDataType(const String& Name) {
+  platform::RegValue v;
+  if (!FStore->ReadValue(OpenPath(), ToUtf8(Name), v)) return rdUnknown;
+  return v.Type == platform::RegValue::Number ? rdInteger : rdString;
+}
+
 String TRegistry::ReadString(const String& Name) {
   platform::RegValue v;
   if (!FStore->ReadValue(OpenPath(), ToUtf8(Name), v)) return String();
@@ -166,3 +172,101 @@ void TRegistry::WriteInteger(const String& Name, Integer Value) {
 }
 
 void TRegistry::WriteBool(const String& Name, bool Value) { WriteInteger(Name, Value ? 1 : 0); }
+
+// ---- TRegistryIniFile ---------------------------------------------------
+
+TRegistryIniFile::TRegistryIniFile(const String& FileName)
+    : TCustomIniFile(FileName), FReg(std::make_unique<TRegistry>()) {
+  FReg->SetRootKey(HKEY_CURRENT_USER);
+}
+
+TRegistryIniFile::~TRegistryIniFile() = default;
+
+String TRegistryIniFile::SectionPath(const String& Section) const {
+  String base = FileName();
+  while (!base.empty() && (base.back() == u'\\' || base.back() == u'/')) base.pop_back();
+  String path = u"\\" + base;
+  if (!Section.empty()) path += u"\\" + Section;
+  return path;
+}
+
+bool TRegistryIniFile::OpenSection(const String& Section, bool ForWrite) {
+  FReg->CloseKey();
+  if (ForWrite) {
+    if (!FReg->OpenKey(SectionPath(Section), true))
+      throw ERegistryException(u"Failed to create key " + SectionPath(Section));
+    return true;
+  }
+  return FReg->OpenKeyReadOnly(SectionPath(Section));
+}
+
+String TRegistryIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {
+  String r = Default;
+  if (OpenSection(Section, false)) {
+    TRegDataType t = FReg->GetDataType(Ident);
+    if (t == rdInteger) r = IntToStr(FReg->ReadInteger(Ident));
+    else if (t != rdUnknown) r = FReg->ReadString(Ident);
+  }
+  FReg->CloseKey();
+  return r;
+}
+
+void TRegistryIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+  OpenSection(Section, true);
+  try {
+    FReg->WriteString(Ident, Value);
+  } catch (...) {
+    FReg->CloseKey();
+    throw;
+  }
+  FReg->CloseKey();
+}
+
+Integer TRegistryIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
+  Integer r = Default;
+  if (OpenSection(Section, false)) {
+    TRegDataType t = FReg->GetDataType(Ident);
+    if (t == rdInteger) r = FReg->ReadInteger(Ident);
+    else if (t != rdUnknown) r = StrToIntDef(FReg->ReadString(Ident), Default);
+  }
+  FReg->CloseKey();
+  return r;
+}
+
+void TRegistryIniFile::WriteInteger(const String& Section, const String& Ident, Integer Value) {
+  OpenSection(Section, true);
+  try {
+    if (FReg->GetDataType(Ident) == rdString) FReg->WriteString(Ident, IntToStr(Value));
+    else FReg->WriteInteger(Ident, Value);
+  } catch (...) {
+    FReg->CloseKey();
+    throw;
+  }
+  FReg->CloseKey();
+}
+
+void TRegistryIniFile::ReadSection(const String& Section, TStrings* Strings) {
+  Strings->Clear();
+  if (OpenSection(Section, false)) FReg->GetValueNames(Strings);
+  FReg->CloseKey();
+}
+
+void TRegistryIniFile::ReadSections(TStrings* Strings) {
+  Strings->Clear();
+  if (OpenSection(String(), false)) FReg->GetKeyNames(Strings);
+  FReg->CloseKey();
+}
+
+void TRegistryIniFile::EraseSection(const String& Section) {
+  FReg->CloseKey();
+  FReg->DeleteKey(SectionPath(Section));
+}
+
+void TRegistryIniFile::DeleteKey(const String& Section, const String& Ident) {
+  if (OpenSection(Section, false)) {
+    FReg->CloseKey();
+    OpenSection(Section, true);
+    FReg->DeleteValue(Ident);
+  }
+  FReg->CloseKey();
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "classlib/IniFiles.h"
 #include "classlib/Object.h"
 
 class TStrings;
@@ -16,6 +17,8 @@ constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
 constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 constexpr HKEY HKEY_USERS = 0x80000003u;
 constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
+
+enum TRegDataType : Byte { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
 // Key paths use '\'. A path starting with '\' counts from the root key,
 // any other from the open key. Reading a missing string gives ""; reading
@@ -42,6 +45,7 @@ public:
   void GetValueNames(TStrings* Strings);
 
   bool ValueExists(const String& Name);
+  TRegDataType GetDataType(const String& Name);  // rdUnknown when missing
   bool DeleteValue(const String& Name);
   String ReadString(const String& Name);
   void WriteString(const String& Name, const String& Value);
@@ -60,4 +64,32 @@ private:
   String FCurrentPath;
   bool FOpen = false;
   bool FReadOnly = false;
+};
+
+// The ini-file interface over the registry: the file name is a key path
+// under the current user, sections are its sub-keys and idents its values.
+// Integers are written as integer values, or as decimal strings where a
+// string value of that name exists, and read from either.
+class TRegistryIniFile : public TCustomIniFile {
+  KESTRANE_CLASS(TRegistryIniFile, TCustomIniFile)
+public:
+  explicit TRegistryIniFile(const String& FileName);
+  ~TRegistryIniFile() override;
+  TRegistry* RegIniFile() { return FReg.get(); }
+
+  String ReadString(const String& Section, const String& Ident, const String& Default) override;
+  void WriteString(const String& Section, const String& Ident, const String& Value) override;
+  Integer ReadInteger(const String& Section, const String& Ident, Integer Default) override;
+  void WriteInteger(const String& Section, const String& Ident, Integer Value) override;
+  void ReadSection(const String& Section, TStrings* Strings) override;
+  void ReadSections(TStrings* Strings) override;
+  void EraseSection(const String& Section) override;
+  void DeleteKey(const String& Section, const String& Ident) override;
+  void UpdateFile() override {}
+
+private:
+  // Opens the section's sub-key (created for writing); false when missing.
+  bool OpenSection(const String& Section, bool ForWrite);
+  String SectionPath(const String& Section) const;
+  std::unique_ptr<TRegistry> FReg;
 };

@@ -124,3 +124,38 @@ TEST_F(RegistryTest, AStoreThatCannotBeWrittenRaises) {
   EXPECT_FALSE(reg.OpenKey(u"\\Software\\Kestrane", true));
   EXPECT_THROW(reg.WriteString(u"Name", u"v"), ERegistryException);
 }
+
+TEST_F(RegistryTest, IniInterfaceKeepsSectionsAsSubKeysAndIntegersInTheirType) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Panels\\Left", true));
+    reg.WriteString(u"Top", u"5");  // an existing string value stays a string
+  }
+  TRegistryIniFile ini(u"Software\\Panels");
+  EXPECT_EQ(ini.ReadInteger(u"Left", u"Top", 0), 5);
+  EXPECT_EQ(ini.ReadInteger(u"Left", u"Width", 77), 77);
+  EXPECT_EQ(ini.ReadInteger(u"Missing", u"Width", 77), 77);
+  ini.WriteInteger(u"Left", u"Top", 12);
+  ini.WriteInteger(u"Left", u"Width", 300);
+  ini.WriteBool(u"Right", u"Collaps", true);
+  EXPECT_EQ(ini.ReadString(u"Left", u"Width", u""), u"300");
+  EXPECT_TRUE(ini.ReadBool(u"Right", u"Collaps", false));
+
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Panels\\Left"));
+  EXPECT_EQ(reg.GetDataType(u"Top"), rdString);
+  EXPECT_EQ(reg.ReadString(u"Top"), u"12");
+  EXPECT_EQ(reg.GetDataType(u"Width"), rdInteger);
+  EXPECT_EQ(reg.GetDataType(u"None"), rdUnknown);
+
+  TStringList l;
+  ini.ReadSections(&l);
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Left", u"Right"}));
+  ini.ReadSection(u"left", &l);
+  EXPECT_EQ(Lines(l), (std::vector<String>{u"Top", u"Width"}));
+  ini.DeleteKey(u"Left", u"Top");
+  EXPECT_FALSE(ini.ValueExists(u"Left", u"Top"));
+  ini.EraseSection(u"Right");
+  EXPECT_FALSE(ini.SectionExists(u"Right"));
+  EXPECT_FALSE(reg.KeyExists(u"\\Software\\Panels\\Right"));
+}
