@@ -2,8 +2,29 @@
 // The root of every class of the class library.
 #include "classlib/SysUtils.h"
 
+// A class's own record of its name and its base, reachable without any
+// registration: the published-property tables and the class registry hang
+// off it, and it tells namesakes of different namespaces apart.
+struct TClassLink {
+  const char16_t* Name;
+  const TClassLink* (*Parent)();  // nullptr for TObject
+  // True when this class is Other or derives from it.
+  bool InheritsFrom(const TClassLink* Other) const {
+    for (const TClassLink* c = this; c; c = c->Parent ? c->Parent() : nullptr)
+      if (c == Other) return true;
+    return false;
+  }
+};
+
 class TObject {
 public:
+  static const TClassLink* StaticClassLink() {
+    static const TClassLink link{u"TObject", nullptr};
+    return &link;
+  }
+  // The record of the object's most derived class declared with KESTRANE_CLASS.
+  virtual const TClassLink* ClassLink() const { return StaticClassLink(); }
+
   TObject() = default;
   TObject(const TObject&) = delete;
   TObject& operator=(const TObject&) = delete;
@@ -23,9 +44,15 @@ public:
   virtual void BeforeDestruction() {}
 };
 
-// Declares ClassName/InheritsFrom for a class in one line.
+// Declares ClassName/InheritsFrom and the class's link for a class in one line.
 #define KESTRANE_CLASS(Name, Base)                                                       \
 public:                                                                                  \
+  using KestraneSelf = Name;                                                             \
+  static const TClassLink* StaticClassLink() {                                           \
+    static const TClassLink link{u## #Name, &Base::StaticClassLink};                     \
+    return &link;                                                                        \
+  }                                                                                      \
+  const TClassLink* ClassLink() const override { return StaticClassLink(); }             \
   String ClassName() const override { return u## #Name; }                                \
   bool InheritsFrom(const String& n) const override {                                    \
     return SameText(n, u## #Name) || Base::InheritsFrom(n);                              \
@@ -38,6 +65,9 @@ public:
   // not know each other (after giving Source the chance through AssignTo).
   virtual void Assign(const TPersistent* Source);
   virtual String GetNamePath() const { return ClassName(); }
+  // The object this one belongs to (a component's owner, an item's
+  // collection, an owned collection's owner); nullptr by default.
+  virtual TPersistent* GetOwner() const { return nullptr; }
 
 protected:
   virtual void AssignTo(TPersistent* Dest) const;
