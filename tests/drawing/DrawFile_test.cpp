@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "classlib/IniFiles.h"
+#include "core/TextNum.h"
+
+using namespace drawing_test;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Join(const Lines& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+Lines Split(const std::string& text) {
+  Lines lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// The eleven lines of a line element from Create: no centre, no radius,
+// Feed and Speed -1, no 3-D value.
+void AddLine(Lines& out, const char* x1, const char* y1, const char* x2, const char* y2) {
+  for (const char* v : {x1, y1, x2, y2, "0", "0.0", "0.0", "0.0", "-1.0", "-1.0", "0.0"}) out.push_back(v);
+}
+
+Lines NewDrawingLayer() {
+  Lines l{"2.0"};
+  AddLine(l, "-5.0", "40.0", "0.0", "20.0");
+  AddLine(l, "0.0", "20.0", "100.0", "20.0");
+  AddLine(l, "100.0", "20.0", "105.0", "40.0");
+  return l;
+}
+
+// The file of a new longitudinal drawing 100 long and 40 thick.
+Lines NewDrawingFile() {
+  Lines l{"[Common]", "ver=rel10UNDO", "40.0", "100.0", "0", "120.0", "28.2842712475", "0.0", "0", " 1",
+          "[RAWdata]"};
+  for (int n = 0; n < 10; ++n) {
+    const Lines layer = NewDrawingLayer();
+    l.insert(l.end(), layer.begin(), layer.end());
+  }
+  l.push_back("");
+  return l;
+}
+
+}  // namespace
+
+TEST(DrawFileWrite, NewDrawingGivesTheKnownLines) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 100, 40);
+  TempDir dir;
+  dc->SaveToFile(dir.File("new.dw1"));
+  EXPECT_EQ(ReadBytes(dir.Path("new.dw1")), Join(NewDrawingFile()));
+}
+
+TEST(DrawFileWrite, GoldenSmallDrawing) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 100, 40);
+  dc->ZmenVelikost(50, 40, 0);
+  dc->Layers = {1, 3, 0, 9, 0, 0, 0, 0, 0, 0};  // entries after the first 0 are not shown
+  oLCObject& l1 = dc->LCObjects[0];
+  l1 = {Line(-5, 40, 0, 18), Line(0, 18, 20, 18), Arc(20, 18, 30, 18, 25, 18, -5),
+        Line(30, 18, 50, 18), Line(50, 18, 55, 40)};
+  l1[2].Feed = 0.125L;
+  l1[2].Speed = 1200;
+  l1[2].ThreeD = 2;
+  l1[3].Feed = 1.0L / 3;
+  dc->LCObjects[1].clear();
+  dc->ReferencniBod = {-0.5L, 1e-11L};
+  setup.Inch = true;  // the unit line tells the setup's unit
+  TempDir dir;
+  dc->SaveToFile2(dir.File("golden.dw1"));
+
+  Lines expected{"[Common]", "ver=rel10UNDO", "40.0", "50.0", "0", "-0.5", "0.0", "0.0", "1", " 1 3",
+                 "[RAWdata]", "4.0"};
+  AddLine(expected, "-5.0", "40.0", "0.0", "18.0");
+  AddLine(expected, "0.0", "18.0", "20.0", "18.0");
+  for (const char* v : {"20.0", "18.0", "30.0", "18.0", "1", "25.0", "18.0", "-5.0", "0.125", "1200.0", "2.0"})
+    expected.push_back(v);
+  for (const char* v : {"30.0", "18.0", "50.0", "18.0", "0", "0.0", "0.0", "0.0", "0.3333333333", "-1.0", "0.0"})
+    expected.push_back(v);
+  AddLine(expected, "50.0", "18.0", "55.0", "40.0");
+  expected.push_back("-1.0");
+  for (int n = 2; n < 10; ++n) {
+    expected.push_back("2.0");
+    AddLine(expected, "-5.0", "40.0", "0.0", "20.0");
+    AddLine(expected, "0.0", "20.0", "50.0", "20.0");
+    AddLine(expected, "50.0", "20.0", "55.0", "25.0");
+  }
+  EXPECT_EQ(ReadBytes(dir.Path("golden.dw1")), Join(expected));
+}
+
+TEST(DrawFileWrite, AValueThatIsNoNumberStopsTheSaveAndKeepsTheOldFile) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  TempDir dir;
+  const String file = dir.File("d.dw1");
+  dc->SaveToFile(file);
+  const std::string before = ReadBytes(dir.Path("d.dw1"));
+  for (Extended bad : {static_cast<Extended>(std::nanl("")), HUGE_VALL, -HUGE_VALL, 1e4000L}) {
+    dc->LCObjects[7][1].Feed = bad;
+    EXPECT_THROW(dc->SaveToFile(file), EDrawingFileError);
+    EXPECT_THROW(dc->SaveToFile2(file), EDrawingFileError);
+    EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), before);
+  }
+}
+
+TEST(DrawFileWrite, AFailedSaveReportsAndLeavesNothingBehind) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  TempDir dir;
+  EXPECT_THROW(dc->SaveToFile(dir.File("missing/d.dw1")), EInOutError);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
+}
+
+TEST(DrawFileCarry, UserProgramsWrittenByTheIniRoutinesSurviveASave) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  TempDir dir;
+  const String file = dir.File("p.dw1");
+  dc->SaveToFile(file);
+  {
+    TIniFile ini(file);
+    ini.WriteString(u"UserProgs", u"Count", u"2");
+    ini.WriteString(u"UserProgs", u"Name1", u"Roughing");
+    ini.WriteString(u"PrgNo1", u"Item0", u"Face|0.5|1200");
+    ini.WriteString(u"PrgNo1", u"Item1", u"Rough turn|2.0|800");
+    ini.WriteString(u"PrgNo2", u"Item0", u"Thread|M20x1.5");
+  }
+  const std::string withPrograms = ReadBytes(dir.Path("p.dw1"));
+  const std::string drawingPart = Join(NewDrawingFile());
+  ASSERT_EQ(withPrograms.substr(0, drawingPart.size()), drawingPart);
+  const std::string programs = withPrograms.substr(drawingPart.size());
+
+  // A changed drawing, saved over the file, keeps the programs behind it.
+  dc->ZmenVelikost(80, 40, 0);
+  dc->SaveToFile(file);
+  const std::string after = ReadBytes(dir.Path("p.dw1"));
+  const size_t cut = after.find("\r\n\r\n") + 4;
+  EXPECT_EQ(after.substr(cut), programs);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString(u"PrgNo1", u"Item1", u""), u"Rough turn|2.0|800");
+  EXPECT_EQ(ini.ReadString(u"UserProgs", u"Name1", u""), u"Roughing");
+
+  // And the drawing part is the changed drawing.
+  TDrawCurve loaded(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  bool inch = true;
+  loaded.LoadFromFile(file, inch);
+  EXPECT_EQ(loaded.WHCad.width, 80);
+}
+
+TEST(DrawFileCarry, OnlyUserProgramBlocksAreCarriedInOrder) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  TempDir dir;
+  Lines old = NewDrawingFile();
+  for (const char* l : {"[userprogs]", "Count=1", "", "[Notes]", "text=dropped", "", "[PrgNo1]", "Item0=Face",
+                        "Item1=Bore", "", "[Other]", "x=1", "", "[PrgNo3]", "Item0=Last"})
+    old.push_back(l);
+  WriteBytes(dir.Path("o.dw1"), Join(old));
+  dc->SaveToFile(dir.File("o.dw1"));
+  Lines expected = NewDrawingFile();
+  // One empty line ends the drawing part, then the blocks follow.
+  for (const char* l : {"[userprogs]", "Count=1", "", "[PrgNo1]", "Item0=Face", "Item1=Bore", "", "[PrgNo3]",
+                        "Item0=Last"})
+    expected.push_back(l);
+  EXPECT_EQ(Split(ReadBytes(dir.Path("o.dw1"))), expected);
+}
+
+TEST(DrawFileRead, RoundTripKeepsEveryValue) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 30, 80, true, 20);
+  dc->LCObjects[3] = {Line(5, 35, 10, 30), Arc(10, 30, 20, 30, 15, 25, 7.0710678118L),
+                      Line(20, 30, 40, 30), Line(40, 30, 45, 35)};
+  dc->LCObjects[3][1].Speed = 950;
+  dc->LCObjects[3][1].Feed = 0.08L;
+  dc->LCObjects[3][2].ThreeD = 1;
+  dc->Layers = {4, 1, 2, 0, 0, 0, 0, 0, 0, 0};
+  dc->ReferencniBod = {60.25L, -3};
+  TempDir dir;
+  dc->SaveToFile(dir.File("r.dw1"));
+
+  TDrawCurve back(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  back.Layers = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  bool inch = true;
+  back.LoadFromFile(dir.File("r.dw1"), inch);
+  EXPECT_FALSE(inch);
+  EXPECT_TRUE(back.CelniSoustruzeni);
+  EXPECT_EQ(back.CelniMezera, 10);
+  EXPECT_EQ(back.WHCad.width, 40);
+  EXPECT_NEAR(static_cast<double>(back.ReferencniBod.x), 60.25, 1e-13);
+  EXPECT_EQ(back.ReferencniBod.y, -3);
+  // The list read ends the shown layers; nothing of the old list stays.
+  EXPECT_EQ(back.Layers, (oLayers{4, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
+  ASSERT_EQ(back.LCObjects[3].size(), 4u);
+  const oLCObjectR& arc = back.LCObjects[3][1];
+  EXPECT_EQ(arc.ObjType, 1);
+  EXPECT_EQ(arc.Speed, 950);
+  EXPECT_NEAR(static_cast<double>(arc.Feed), 0.08, 1e-15);
+  EXPECT_NEAR(static_cast<double>(arc.Radius), 7.0710678118, 1e-12);
+  EXPECT_EQ(back.LCObjects[3][2].ThreeD, 1);
+  // Saved again, the file is the same to the byte.
+  back.SaveToFile(dir.File("r2.dw1"));
+  EXPECT_EQ(ReadBytes(dir.Path("r2.dw1")), ReadBytes(dir.Path("r.dw1")));
+}
+
+TEST(DrawFileRead, AcceptedVariations) {
+  struct Case {
+    const char* name;
+    void (*edit)(Lines&);
+    void (*check)(const TDrawCurve&, bool inch);
+  };
+  const Case cases[] = {
+      {"empty layer list shows no layer", [](Lines& l) { l[9] = ""; },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.Layers, oLayers{}); }},
+      {"no layer list keeps the drawing's", [](Lines& l) { l.erase(l.begin() + 9); },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.Layers, (oLayers{2, 5, 0, 0, 0, 0, 0, 0, 0, 0})); }},
+      {"a layer without elements",
+       [](Lines& l) {
+         l[45] = "-1.0";
+         l.erase(l.begin() + 46, l.begin() + 46 + 33);
+       },
+       [](const TDrawCurve& dc, bool) {
+         EXPECT_TRUE(dc.LCObjects[1].empty());
+         EXPECT_EQ(dc.LCObjects[2].size(), 3u);
+       }},
+      {"decimal commas and blanks",
+       [](Lines& l) {
+         l[12] = "-5,5";
+         l[13] = " 1 000,25 ";
+       },
+       [](const TDrawCurve& dc, bool) {
+         EXPECT_EQ(dc.LCObjects[0][0].StartPoint, (oMyPoint{-5.5L, 1000.25L}));
+       }},
+      {"inches and face turning",
+       [](Lines& l) {
+         l[4] = "yes";
+         l[8] = "1";
+       },
+       [](const TDrawCurve& dc, bool inch) {
+         EXPECT_TRUE(inch);
+         EXPECT_TRUE(dc.CelniSoustruzeni);
+       }},
+      {"counts are rounded to even", [](Lines& l) { l[11] = "2.5"; },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[0].size(), 3u); }},
+      {"a file from the old program ends without the empty line", [](Lines& l) { l.pop_back(); },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[9].size(), 3u); }},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines file = NewDrawingFile();
+    c.edit(file);
+    WriteBytes(dir.Path("v.dw1"), Join(file));
+    TDrawCurve dc(&setup, nullptr, 300, 100, 600, 400, false, 0);
+    dc.Layers = {2, 5, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool inch = false;
+    ASSERT_NO_THROW(dc.LoadFromFile(dir.File("v.dw1"), inch));
+    c.check(dc, inch);
+  }
+}
+
+TEST(DrawFileRead, MalformedFilesLoadNothing) {
+  const struct {
+    const char* name;
+    void (*edit)(Lines&);
+  } cases[] = {
+      {"empty file", [](Lines& l) { l.clear(); }},
+      {"not a drawing", [](Lines& l) { l[0] = "[Comon]"; }},
+      {"version in other letter case", [](Lines& l) { l[1] = "ver=rel10undo"; }},
+      {"unknown version", [](Lines& l) { l[1] = "ver=rel11"; }},
+      {"truncated in the header", [](Lines& l) { l.resize(6); }},
+      {"truncated in the last layer", [](Lines& l) { l.resize(l.size() - 40); }},
+      {"no stock width", [](Lines& l) { l[3] = "0.0"; }},
+      {"layer 0", [](Lines& l) { l[9] = " 0"; }},
+      {"layer 11", [](Lines& l) { l[9] = " 1 11"; }},
+      {"layer list without [RAWdata]", [](Lines& l) { l[10] = "[RAW]"; }},
+      {"more elements than the file holds", [](Lines& l) { l[11] = "30.0"; }},
+      {"absurd element count", [](Lines& l) { l[11] = "99999999999999999999999.0"; }},
+      {"Nan coordinate", [](Lines& l) { l[13] = "Nan"; }},
+      {"infinite radius", [](Lines& l) { l[19] = "+Inf"; }},
+      {"empty number line", [](Lines& l) { l[60] = ""; }},
+      {"element type 2", [](Lines& l) { l[16] = "2"; }},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup, 70, 30, true, 10);
+  dc->Layers = {3, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+  const FileState before(*dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines file = NewDrawingFile();
+    c.edit(file);
+    WriteBytes(dir.Path("bad.dw1"), Join(file));
+    bool inch = true;
+    try {
+      dc->LoadFromFile(dir.File("bad.dw1"), inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(u"bad.dw1"), String::npos);
+    }
+    EXPECT_TRUE(FileState(*dc) == before);
+    EXPECT_TRUE(inch);
+  }
+  bool inch = false;
+  EXPECT_THROW(dc->LoadFromFile(dir.File("none.dw1"), inch), EDrawingFileError);
+  EXPECT_TRUE(FileState(*dc) == before);
+}
+
+// ---- the old ini-style drawing ------------------------------------------
+
+TEST(DrawFileOld, ReadsAVersion05betaDrawing) {
+  TDrawSetup setup;
+  TDrawCurve dc(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  dc.Layers = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  bool inch = false;
+  dc.LoadFromFile(FromUtf8(KESTRANE_FIXTURES "/drawing/old05beta.dw1"), inch);
+  EXPECT_TRUE(inch);
+  EXPECT_EQ(dc.WHCad.height, 40);
+  EXPECT_EQ(dc.WHCad.width, 100);
+  EXPECT_FALSE(dc.CelniSoustruzeni);
+  EXPECT_EQ(dc.ReferencniBod, (oMyPoint{120, 28.5L}));
+  EXPECT_EQ(dc.CelniMezera, 0);
+  // An old file has no shown-layer list.
+  EXPECT_EQ(dc.Layers, (oLayers{1, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const oLCObject& l1 = dc.LCObjects[0];
+  ASSERT_EQ(l1.size(), 3u);
+  EXPECT_EQ(l1[0].StartPoint, (oMyPoint{-5, 40}));
+  EXPECT_EQ(l1[1].ObjType, 1);
+  EXPECT_EQ(l1[1].Center, (oMyPoint{50, -30}));
+  EXPECT_EQ(l1[1].Radius, TextToFloat(u"58.3095189485"));
+  EXPECT_EQ(l1[1].Feed, TextToFloat(u"0.2"));
+  EXPECT_EQ(l1[1].Speed, 1500);
+  EXPECT_EQ(l1[1].ThreeD, 0);
+  // Keys that are missing take their defaults: Feed and Speed -1.
+  EXPECT_EQ(l1[2].Feed, -1);
+  EXPECT_EQ(l1[2].Speed, -1);
+  EXPECT_TRUE(dc.LCObjects[1].empty());
+  // A layer without its count has four elements of defaults.
+  ASSERT_EQ(dc.LCObjects[2].size(), 4u);
+  EXPECT_EQ(dc.LCObjects[2][3].EndPoint, (oMyPoint{0, 0}));
+  EXPECT_EQ(dc.LCObjects[2][3].Feed, -1);
+}
+
+TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
+  const std::string head = "[Common]\r\nver=05beta\r\nProfHeight=40\r\n";
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"absurd count", "ProfWidth=100\r\nLayer1=100000000\r\n"},
+      {"count beyond the sections", "ProfWidth=100\r\nLayer1=40\r\n[Layer1Object0]\r\nStartPointX=1\r\n"},
+      {"Nan coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=Nan\r\n"},
+      {"element type 7", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=7\r\n"},
+      {"no stock width", "ProfWidth=0\r\n"},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const FileState before(*dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.Path("old.dw1"), head + c.body);
+    bool inch = false;
+    EXPECT_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch), EDrawingFileError);
+    EXPECT_TRUE(FileState(*dc) == before);
+  }
+}
