@@ -28,6 +28,8 @@
 #include <unordered_map>
 
 #include "platform/Cursors.h"
+#include "platform/Gdi.h"
+#include "platform/internal/GdiQt.h"
 #include "platform/internal/WindowQt.h"
 
 namespace {
@@ -113,10 +115,19 @@ std::uint8_t gKeyToggled[256] = {};
 int gDepth = 0;  // messages of ours on the stack
 platform::TMessageFilter gFilter;
 std::function<void()> gIdle;
-platform::internal::ImageDCCreate gDCCreate;
-platform::internal::ImageDCRelease gDCRelease;
-platform::internal::RegionRead gRegionRead;
-platform::internal::RegionFree gRegionFree;
+// Device contexts on backing images and regions come from the drawing layer.
+platform::internal::ImageDCCreate gDCCreate = [](QImage* image, const QRegion& clip) {
+  HDC dc = gdiqt::CreateImageDC(image);
+  if (dc) gdiqt::SetSystemClip(dc, &clip);
+  return dc;
+};
+platform::internal::ImageDCRelease gDCRelease = [](HDC dc) { DeleteDC(dc); };
+platform::internal::RegionRead gRegionRead = [](HRGN region, QRegion& out) {
+  if (GetObjectType(region) != OBJ_REGION) return false;
+  out = gdiqt::RegionOf(region);
+  return true;
+};
+platform::internal::RegionFree gRegionFree = [](HRGN region) { DeleteObject(region); };
 platform::internal::SystemDragRequest gLastDrag;
 
 DWORD Now() {
@@ -933,7 +944,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
   QWidget* widget;
   if (rec->mdiClient) {
     auto* area = new QMdiArea;
-    area->setBackground(QBrush(QColor(0xAB, 0xAB, 0xAB)));
+    area->setBackground(QBrush(QColor::fromRgb(gdiqt::ToQRgb(GetSysColor(COLOR_APPWORKSPACE)))));
     widget = area;
   } else {
     widget = new KWindow(h);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/Cursors.h"
+#include "platform/Gdi.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "support/WindowHarness.h"
@@ -439,6 +440,49 @@ TEST_F(WindowTest, InvalidateThenUpdatePaintsTheInvalidPart) {
   EXPECT_FALSE(GetUpdateRect(h, &upd, false)) << "BeginPaint validates";
   UpdateWindow(h);
   EXPECT_EQ(gLog.Count(WM_PAINT, h), 1) << "nothing left to paint";
+}
+
+TEST_F(WindowTest, WhatWmPaintDrawsIsWhatTheWindowShows) {
+  HWND h = Top(60, 40);
+  gHandlers[h] = [](HWND self, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_ERASEBKGND) {
+      RECT rc;
+      GetClientRect(self, &rc);
+      HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+      FillRect(reinterpret_cast<HDC>(w), &rc, b);
+      DeleteObject(b);
+      return 1;
+    }
+    if (m != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(self, &ps);
+    RECT r = Rect(10, 10, 20, 20);
+    HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(self, &ps);
+    return 0;
+  };
+  InvalidateRect(h, nullptr, true);
+  EXPECT_EQ(PixelAt(h, 15, 15), 0xFF0000u);
+  EXPECT_EQ(PixelAt(h, 20, 15), 0x0000FFu) << "the rectangle leaves out its right edge";
+  EXPECT_EQ(PixelAt(h, 2, 2), 0x0000FFu) << "the background was erased";
+  // A paint limited to a part keeps the rest of the backing image.
+  gHandlers[h] = [](HWND self, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m != WM_PAINT) return std::nullopt;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(self, &ps);
+    RECT all = Rect(0, 0, 60, 40);
+    HBRUSH b = CreateSolidBrush(RGB(0, 255, 0));
+    FillRect(dc, &all, b);  // clipped to the update region
+    DeleteObject(b);
+    EndPaint(self, &ps);
+    return 0;
+  };
+  RECT part = Rect(0, 0, 5, 5);
+  InvalidateRect(h, &part, false);
+  EXPECT_EQ(PixelAt(h, 2, 2), 0x00FF00u);
+  EXPECT_EQ(PixelAt(h, 15, 15), 0xFF0000u);
 }
 
 TEST_F(WindowTest, MdiClientTracksTheActiveChild) {
