@@ -48,7 +48,7 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
 bool IsMarker(const String& upper, const char16_t* marker) { return upper == UpperCase(marker); }
 
 // lineNumbers, when given, holds the file line of each entry of `lines`.
-void ParsePosMacroTo(PosMacros& table, const TLines& lines, const std::vector<Integer>* lineNumbers,
+void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector<Integer>* lineNumbers,
                      std::vector<String>* warnings) {
   if (lines.empty()) return;
   PosMacro m;
@@ -174,7 +174,7 @@ void InitPosSetup(oPOSSetup& setup) { setup = oPOSSetup(); }
 
 void AddVariableFormat(const String& line) { AddVariableFormatTo(CamData.Variables, line, 0); }
 
-void ParsePosMacro(const TLines& lines) { ParsePosMacroTo(CamData.Macros, lines, nullptr, nullptr); }
+void ParsePosMacro(const TPosLines& lines) { ParsePosMacroTo(CamData.Macros, lines, nullptr, nullptr); }
 
 void LoadPostProcessorFile(const String& path) {
   CamData.PosLines.emplace();
@@ -191,7 +191,7 @@ void ParsePostProcessor() {
 
   TPosParse p;
   bool inVar = false, inMacro = false;
-  TLines block;
+  TPosLines block;
   std::vector<Integer> blockLines;
   Integer blockStart = 0;
   const std::vector<String>& lines = *CamData.PosLines;

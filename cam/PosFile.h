@@ -20,7 +20,7 @@ struct oPOSSetup {
   double OCIStep = 0.001;
 };
 
-using TLines = std::vector<String>;
+using TPosLines = std::vector<String>;
 
 struct PosMacro {
   String name;          // the header line as written, flags included
@@ -30,15 +30,15 @@ struct PosMacro {
   bool Type3D = false;
   bool Type3DOnly = false;
   bool Select = false;
-  std::optional<TLines> TurningStr;    // <TurningFinish>
-  std::optional<TLines> TurningStr2;   // <TurningBegin>
+  std::optional<TPosLines> TurningStr;    // <TurningFinish>
+  std::optional<TPosLines> TurningStr2;   // <TurningBegin>
   String LineStr;
   String CwStr;
   String CcwStr;
   String OCIStr;
-  TLines body;          // a plain macro's lines; a run macro's working list
-  std::optional<TLines> StartSection;
-  std::optional<TLines> FinalizeSection;
+  TPosLines body;          // a plain macro's lines; a run macro's working list
+  std::optional<TPosLines> StartSection;
+  std::optional<TPosLines> FinalizeSection;
 };
 using PosMacros = std::vector<PosMacro>;
 
@@ -53,5 +53,5 @@ void ParsePostProcessor();
 // Appends one variable format from a NAME>P.Q line.
 void AddVariableFormat(const String& line);
 // Appends one macro from the collected lines of a macro block.
-void ParsePosMacro(const TLines& lines);
+void ParsePosMacro(const TPosLines& lines);
 void InitPosSetup(oPOSSetup& setup);

@@ -80,7 +80,7 @@ TEST_F(PosFileTest, MacroBlocksKeepTheirLinesAndFlags) {
   const PosMacro& start = Macro(0);
   EXPECT_EQ(start.name, u"StartCode");
   EXPECT_EQ(start.mtype, 0);
-  EXPECT_EQ(start.body, TLines{u"G00 X<ENDX>"});   // the "name" line is skipped
+  EXPECT_EQ(start.body, TPosLines{u"G00 X<ENDX>"});   // the "name" line is skipped
 
   const PosMacro& rough = Macro(1);
   EXPECT_EQ(rough.name, u"Roughing RUN LEFT");
@@ -110,10 +110,10 @@ TEST_F(PosFileTest, RunMacroSectionsCollectUpperCasedLines) {
        "ignored\r\n<OCI>\r\ng01 x<EndX>\r\nEnd\r\n");
   const PosMacro& m = Macro(0);
   // StartSection comes first among the open sections.
-  EXPECT_EQ(m.StartSection, TLines({u"G00 X1", u"M05"}));
-  EXPECT_EQ(m.FinalizeSection, TLines());
-  EXPECT_EQ(m.TurningStr2, TLines{u"T1"});   // opened again: starts empty
-  EXPECT_EQ(m.TurningStr, TLines({u"T2", u"<LINE>"}));
+  EXPECT_EQ(m.StartSection, TPosLines({u"G00 X1", u"M05"}));
+  EXPECT_EQ(m.FinalizeSection, TPosLines());
+  EXPECT_EQ(m.TurningStr2, TPosLines{u"T1"});   // opened again: starts empty
+  EXPECT_EQ(m.TurningStr, TPosLines({u"T2", u"<LINE>"}));
   EXPECT_EQ(m.LineStr, u"");                 // a keyword inside a section is a section line
   EXPECT_EQ(m.OCIStr, u"g01 x<EndX>");
 }
@@ -126,7 +126,7 @@ TEST_F(PosFileTest, BlockRulesAndUnclosedBlocks) {
   ASSERT_EQ(CamData.Variables.size(), 1u);
   EXPECT_EQ(CamData.Variables[0].Name, u"");             // no '>' in the line
   ASSERT_EQ(CamData.Macros.size(), 1u);
-  EXPECT_EQ(Macro(0).body, TLines{u"BEGINVAR"});
+  EXPECT_EQ(Macro(0).body, TPosLines{u"BEGINVAR"});
   ASSERT_EQ(CamData.PosWarnings.size(), 1u);
   EXPECT_NE(CamData.PosWarnings[0].find(u"Line 9:"), String::npos);
 }
@@ -139,7 +139,7 @@ TEST_F(PosFileTest, TemplateKeywordOnTheLastLineLeavesAnEmptyTemplateAndLoadsThe
   ASSERT_EQ(CamData.Macros.size(), 3u);
   EXPECT_EQ(Macro(1).LineStr, u"G01 Z<EndZ>");
   EXPECT_EQ(Macro(1).CwStr, u"");
-  EXPECT_EQ(Macro(2).body, TLines{u"M30"});
+  EXPECT_EQ(Macro(2).body, TPosLines{u"M30"});
   EXPECT_EQ(CamData.Setup.Letter, u"O");
   ASSERT_EQ(CamData.PosWarnings.size(), 1u);
   EXPECT_EQ(CamData.PosWarnings[0].rfind(u"Line 10: \"<Cw>\"", 0), 0u) << ToUtf8(CamData.PosWarnings[0]);
@@ -198,7 +198,7 @@ TEST_F(PosFileTest, ParseDoesNothingBeforeAnyLoad) {
 TEST_F(PosFileTest, LinesEndingInLfAndOldCodePageRead) {
   Load("BeginMacro\nStartCode\n(\xe8\x61st)\nEnd\n");   // Windows-1250 'č'
   ASSERT_EQ(CamData.Macros.size(), 1u);
-  EXPECT_EQ(Macro(0).body, TLines{u"(\u010DAST)"});
+  EXPECT_EQ(Macro(0).body, TPosLines{u"(\u010DAST)"});
 }
 
 TEST_F(PosFileTest, DirectCallsAppendToTheTables) {
@@ -208,7 +208,7 @@ TEST_F(PosFileTest, DirectCallsAppendToTheTables) {
   ASSERT_EQ(CamData.Variables.size(), 1u);
   EXPECT_EQ(CamData.Variables[0].SizeZa, 3);
   ASSERT_EQ(CamData.Macros.size(), 1u);
-  EXPECT_EQ(Macro(0).body, TLines{u"M30"});
+  EXPECT_EQ(Macro(0).body, TPosLines{u"M30"});
   EXPECT_THROW(AddVariableFormat(u"X>1.999"), ECamFileError);
   oPOSSetup s;
   s.Letter = u"Q";
