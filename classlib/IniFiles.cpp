@@ -1,5 +1,7 @@
 #include "classlib/IniFiles.h"
 
+#include <sys/stat.h>
+
 #include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
 #include "platform/AtomicFile.h"
@@ -72,9 +74,16 @@ TIniFile::~TIniFile() = default;
 // Another object (or program) may have changed the file since the last look,
 // within the resolution of file times and with a recycled inode number, so
 // the bytes are read every time; they are parsed again only when they differ.
-void TIniFile::Refresh() {
+void TIniFile::Refresh(bool ForWrite) {
   std::string bytes, error;
-  if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) bytes.clear();
+  if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) {
+    // A file that is there but cannot be read must not be replaced by the
+    // few lines this object knows.
+    struct stat st {};
+    if (ForWrite && ::stat(ToUtf8(FileName()).c_str(), &st) == 0)
+      throw EIniFileException(u"Unable to write to \"" + FileName() + u"\": " + FromUtf8(error));
+    bytes.clear();
+  }
   if (FLoaded && bytes == FBytes) return;
   FProfile->SetText(ToUtf8(DecodeText(bytes)));
   FBytes = std::move(bytes);
@@ -97,7 +106,7 @@ String TIniFile::ReadString(const String& Section, const String& Ident, const St
 }
 
 void TIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
-  Refresh();
+  Refresh(true);
   FProfile->Write(ToUtf8(Section), ToUtf8(Ident), ToUtf8(Value));
   Save();
 }
@@ -129,11 +138,11 @@ void TIniFile::ReadSections(TStrings* Strings) {
 }
 
 void TIniFile::EraseSection(const String& Section) {
-  Refresh();
+  Refresh(true);
   if (FProfile->EraseSection(ToUtf8(Section))) Save();
 }
 
 void TIniFile::DeleteKey(const String& Section, const String& Ident) {
-  Refresh();
+  Refresh(true);
   if (FProfile->DeleteKey(ToUtf8(Section), ToUtf8(Ident))) Save();
 }

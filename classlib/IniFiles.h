@@ -66,7 +66,7 @@ public:
   void UpdateFile() override {}  // every change is already on disk
 
 private:
-  void Refresh();
+  void Refresh(bool ForWrite = false);
   void Save();
   std::unique_ptr<platform::ProfileFile> FProfile;
   std::string FBytes;  // the file as last read or written

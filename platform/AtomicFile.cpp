@@ -47,6 +47,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
       return false;
     }
     exists = true;
+    // A file the user may not write is not replaced behind its back.
+    if (::access(target.c_str(), W_OK) != 0) {
+      error = Reason(errno);
+      return false;
+    }
   }
 
   std::string::size_type slash = target.rfind('/');

@@ -72,11 +72,16 @@ bool IsUnder(const std::string& key, const std::string& parent) {
          ProfileFile::SameAscii(key.substr(0, parent.size()), parent);
 }
 
-bool Load(const std::string& file, ProfileFile& profile) {
-  std::string bytes, error;
-  ReadWholeFile(file, bytes, error);  // a missing store is an empty one
-  profile.SetText(bytes);
-  return true;
+// A missing store is an empty one; a store that is there but cannot be read
+// gives false (and is then never written over).
+bool Load(const std::string& file, ProfileFile& profile, std::string* error = nullptr) {
+  std::string bytes, reason;
+  bool ok = ReadWholeFile(file, bytes, reason);
+  profile.SetText(ok ? bytes : std::string());
+  struct stat st {};
+  if (ok || ::stat(file.c_str(), &st) != 0) return true;
+  if (error) *error = reason;
+  return false;
 }
 
 bool Store(const std::string& file, const ProfileFile& profile, std::string& error) {
@@ -150,7 +155,7 @@ bool RegistryStore::KeyExists(const std::string& rawKey) const {
 bool RegistryStore::CreateKey(const std::string& rawKey, std::string& error) {
   if (KeyExists(rawKey)) return true;
   ProfileFile p;
-  Load(FFile, p);
+  if (!Load(FFile, p, &error)) return false;
   p.AddSection(Normalize(rawKey));
   return Store(FFile, p, error);
 }
@@ -162,7 +167,7 @@ bool RegistryStore::DeleteKey(const std::string& rawKey, std::string& error) {
     return false;
   }
   ProfileFile p;
-  Load(FFile, p);
+  if (!Load(FFile, p, &error)) return false;
   bool changed = false;
   for (const auto& s : p.Sections())
     if (ProfileFile::SameAscii(s, key) || IsUnder(s, key)) changed = p.EraseSection(s) || changed;
@@ -224,7 +229,7 @@ bool RegistryStore::WriteValue(const std::string& rawKey, const std::string& nam
     return false;
   }
   ProfileFile p;
-  Load(FFile, p);
+  if (!Load(FFile, p, &error)) return false;
   p.Write(Normalize(rawKey), ValueKey(name), text);
   return Store(FFile, p, error);
 }
@@ -235,7 +240,7 @@ bool RegistryStore::DeleteValue(const std::string& rawKey, const std::string& na
     return false;
   }
   ProfileFile p;
-  Load(FFile, p);
+  if (!Load(FFile, p, &error)) return false;
   if (!p.DeleteKey(Normalize(rawKey), ValueKey(name))) {
     error = "value not found";
     return false;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
@@ -170,6 +171,17 @@ TEST_F(IniFileTest, Windows1250FilesAreReadAndRewrittenAsUtf8) {
   EXPECT_EQ(Get(), "[Jazyk]\r\nN\xC3\xA1zev=\xC5\xA0koda\r\nDal=1\r\n");
 }
 
+TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  Put("[A]\r\nb=1\r\n");
+  fs::permissions(path, fs::perms::owner_write);  // write-only: cannot be read
+  TIniFile ini(Name());
+  EXPECT_EQ(ini.ReadString(u"A", u"b", u"def"), u"def");
+  EXPECT_THROW(ini.WriteString(u"A", u"c", u"2"), EIniFileException);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Get(), "[A]\r\nb=1\r\n");
+}
+
 TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheOldFile) {
   // The ini file's folder is a regular file: nothing can be written there.
   Put("x");
@@ -180,6 +192,13 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheOldFile) {
   } catch (const EIniFileException& e) {
     EXPECT_NE(e.Message().find(FromUtf8(path + "/sub.ini")), String::npos) << ToUtf8(e.Message());
   }
+
+  // A folder in the file's place is neither read nor replaced.
+  fs::create_directory(dir + "/folder.ini");
+  TIniFile folder(FromUtf8(dir + "/folder.ini"));
+  EXPECT_THROW(folder.WriteString(u"A", u"b", u"c"), EIniFileException);
+  EXPECT_TRUE(fs::is_directory(dir + "/folder.ini"));
+  fs::remove(dir + "/folder.ini");
 
   Put("[A]\r\nb=old\r\n");
   TIniFile ini(Name());

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "classlib/TextFiles.h"
 #include "support/TestEnvironment.h"
@@ -148,6 +149,15 @@ TEST_F(TextFilesTest, AtomicSaveReplacesTheFileAndKeepsItsPermissions) {
   SaveFileAtomically(Path("link.txt"), "via link");
   EXPECT_TRUE(fs::is_symlink(dir + "/link.txt"));
   EXPECT_EQ(Get("keep.txt"), "via link");
+}
+
+TEST_F(TextFilesTest, AFileTheUserMayNotWriteIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  Put("locked.txt", "keep");
+  chmod((dir + "/locked.txt").c_str(), 0444);
+  EXPECT_THROW(SaveFileAtomically(Path("locked.txt"), "new"), EInOutError);
+  EXPECT_EQ(Get("locked.txt"), "keep");
+  EXPECT_EQ(EntryCount(), 1u);
 }
 
 TEST_F(TextFilesTest, FailedAtomicSaveLeavesTheOldFileAndNoTemporaryFile) {
