@@ -102,9 +102,15 @@ public:
   oPoleSouradnic SpindleInt;
   oPoleSouradnic TailStockInt;
 
+  // The elements of layer n (1..10); another n raises EListError.
+  oLCObject& LayerObjects(Integer n) {
+    if (n < 1 || n > 10) throw EListError(Format(u"List index out of bounds (%d)", {n}));
+    return LCObjects[static_cast<size_t>(n - 1)];
+  }
+  const oLCObject& LayerObjects(Integer n) const { return const_cast<TDrawCurve*>(this)->LayerObjects(n); }
   // The elements of the edited layer.
-  oLCObject& EditedLayer() { return LCObjects[Layer - 1]; }
-  const oLCObject& EditedLayer() const { return LCObjects[Layer - 1]; }
+  oLCObject& EditedLayer() { return LayerObjects(Layer); }
+  const oLCObject& EditedLayer() const { return LayerObjects(Layer); }
 
   // ---- the drawing -----------------------------------------------------
   // After the edited layer changed: puts both border points on it.

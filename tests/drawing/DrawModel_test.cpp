@@ -183,6 +183,10 @@ TEST(DrawElements, WritersSetDefaultsAndRefuseValuesThatAreNoNumbers) {
   }
   EXPECT_THROW(dc->SetLinePoints(0, 0, 1, 1, 3), EListError);
   EXPECT_THROW(dc->SetLinePoints(0, 0, 1, 1, -1), EListError);
+  for (Byte bad : {0, 11}) {
+    dc->Layer = bad;
+    EXPECT_THROW(dc->AddToLCObjects(), EListError);
+  }
 }
 
 TEST(DrawElements, HeightsOfLinesAndArcs) {
