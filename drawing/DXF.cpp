@@ -1,0 +1,513 @@
+// Reading and writing DXF files, and the arc conversions between the
+// drawing's signed-radius arcs and DXF's counter-clockwise angle arcs.
+//
+// A DXF text file is a sequence of pairs: a line with an integer group code,
+// then a line with its value. The reader walks those pairs and keeps only
+// LINE and ARC entities of the ENTITIES section, so geometry inside block
+// definitions, table entries named "LINE" and text values reading "LINE"
+// are never taken for drawn lines, and each value is found by its group code
+// whatever order a CAD program writes them in.
+#include "drawing/DXF.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "classlib/FileSys.h"
+#include "classlib/TextFiles.h"
+#include "core/TextNum.h"
+
+namespace {
+
+constexpr Extended Pi = 3.14159265358979323846264338327950288L;
+// A number text longer than this is damage: no sound writer needs more, and
+// reading an endless run of digits would cost time for nothing.
+constexpr size_t MaxNumberText = 64;
+constexpr size_t MaxLayerText = 255;
+
+// A value from the file, shown in a message: printable ASCII only, shortened.
+String Shown(std::string_view text) {
+  String s;
+  for (size_t i = 0; i < text.size() && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    s.push_back(c >= 0x20 && c < 0x7F ? Char(c) : u'?');
+  }
+  if (text.size() > 40) s += u"...";
+  return s;
+}
+
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+String UpperAscii(std::string_view s) {
+  String r;
+  r.reserve(s.size());
+  for (char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    r.push_back(c >= 'a' && c <= 'z' ? Char(c - 32) : Char(c));
+  }
+  return r;
+}
+
+// Widens the bytes one to one: enough for the digits, signs and separators
+// that TextToFloat looks at, whatever the file's code page.
+String Widen(std::string_view s) {
+  String r;
+  r.reserve(s.size());
+  for (char ch : s) r.push_back(Char(static_cast<unsigned char>(ch)));
+  return r;
+}
+
+// A fault in the pair structure: fatal unless the entities are all read.
+struct TStructureFault {
+  String Why;
+};
+
+struct TPair {
+  Integer Code = 0;
+  std::string_view Value;
+  Integer Line = 0;   // line number of the value
+};
+
+class TPairReader {
+public:
+  explicit TPairReader(std::string_view text) : FText(text) {}
+
+  // The next pair; false at the clean end of the text.
+  bool Next(TPair& pair) {
+    std::string_view codeLine;
+    if (!NextLine(codeLine)) return false;
+    const Integer codeLineNo = FLineNo;
+    const std::string_view code = TrimView(codeLine);
+    Integer value = 0;
+    const auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (code.empty() || ec != std::errc() || end != code.data() + code.size() || value < -32768 ||
+        value > 32767)
+      throw TStructureFault{Format(u"line %d: a group code was expected, found \"%s\"",
+                                   {codeLineNo, Shown(codeLine)})};
+    std::string_view valueLine;
+    if (!NextLine(valueLine))
+      throw TStructureFault{
+          Format(u"the file ends after the group code %d of line %d", {value, codeLineNo})};
+    pair.Code = value;
+    pair.Value = TrimView(valueLine);
+    pair.Line = FLineNo;
+    return true;
+  }
+
+private:
+  bool NextLine(std::string_view& line) {
+    if (FPos >= FText.size()) return false;
+    const size_t lf = FText.find('\n', FPos);
+    const size_t end = lf == std::string_view::npos ? FText.size() : lf;
+    line = FText.substr(FPos, end - FPos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
+    ++FLineNo;
+    return true;
+  }
+
+  std::string_view FText;
+  size_t FPos = 0;
+  Integer FLineNo = 0;
+};
+
+// The entity being collected: the first value of each group code it uses.
+struct TEntity {
+  Byte Typ = 0;
+  Integer Line = 0;   // line of its type name
+  bool Has[10] = {};
+  Extended Value[10] = {};
+  String LayerText;
+  bool PaperSpace = false;
+  bool InAppGroup = false;   // between "102 {name" and "102 }"
+};
+
+// The slots of the group codes an entity's values come from.
+enum : int { g10, g20, g30, g11, g21, g31, g40, g50, g51, gExtrusionZ };
+
+int SlotOf(Integer code) {
+  switch (code) {
+    case 10: return g10;
+    case 20: return g20;
+    case 30: return g30;
+    case 11: return g11;
+    case 21: return g21;
+    case 31: return g31;
+    case 40: return g40;
+    case 50: return g50;
+    case 51: return g51;
+    case 230: return gExtrusionZ;
+    default: return -1;
+  }
+}
+
+class TDxfParser {
+public:
+  TDxfParser(const String& file, std::string_view text) : FFile(file), FReader(text) {}
+
+  oDXFObjects Parse();
+
+private:
+  [[noreturn]] void Fail(const String& why) const {
+    throw EDXFFileError(u"The DXF file \"" + FFile + u"\" cannot be read: " + why);
+  }
+  Extended Number(const TPair& pair) const;
+  void Collect(TEntity& entity, const TPair& pair) const;
+  void Finish(const TEntity& entity);
+
+  String FFile;
+  TPairReader FReader;
+  oDXFObjects FObjects;
+};
+
+Extended TDxfParser::Number(const TPair& pair) const {
+  const std::string_view text = pair.Value;
+  if (text.size() > MaxNumberText)
+    Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, Shown(text)}));
+  bool digit = false;
+  bool exponent = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digit = true;
+    if (c == 'e' || c == 'E') exponent = true;
+  }
+  if (!digit) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
+  double v = 0;
+  if (exponent) {
+    // Writers put very small and very large reals in exponent form, which
+    // the program's own number reading does not know ("1E5" would be 15).
+    std::string_view t = text;
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec == std::errc::result_out_of_range)
+      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+    if (ec != std::errc() || end != t.data() + t.size())
+      Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
+  } else {
+    v = TextToFloat(Widen(text));
+  }
+  if (!std::isfinite(v) || std::fabs(v) > MaxDxfMagnitude)
+    Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+  return v;
+}
+
+void TDxfParser::Collect(TEntity& entity, const TPair& pair) const {
+  if (pair.Code == 102) {
+    // Application groups may hold any group codes; none of them is geometry.
+    entity.InAppGroup = !pair.Value.empty() && pair.Value.front() == '{';
+    return;
+  }
+  if (entity.InAppGroup) return;
+  if (pair.Code == 8) {
+    if (entity.LayerText.empty()) {
+      if (pair.Value.size() > MaxLayerText)
+        Fail(Format(u"line %d: the layer name is longer than %d characters",
+                    {pair.Line, Integer(MaxLayerText)}));
+      entity.LayerText = Widen(pair.Value);
+      if (entity.LayerText.empty()) entity.LayerText = u"0";
+    }
+    return;
+  }
+  if (pair.Code == 67) {
+    entity.PaperSpace = Number(pair) != 0;
+    return;
+  }
+  const int slot = SlotOf(pair.Code);
+  if (slot < 0 || entity.Has[slot]) return;
+  entity.Value[slot] = Number(pair);
+  entity.Has[slot] = true;
+}
+
+// An angle of a DXF arc in 0 .. 360; angles already there stay exactly as
+// they are (360 included, so an arc from 0 to 360 keeps its full turn).
+Extended NormalDegrees(Extended a) {
+  if (a >= 0 && a <= 360) return a;
+  a = std::fmod(a, 360.0L);
+  if (a < 0) a += 360;
+  if (a >= 360) a = 0;
+  return a;
+}
+
+void TDxfParser::Finish(const TEntity& e) {
+  static const int lineNeeds[] = {g10, g20, g11, g21};
+  static const int arcNeeds[] = {g10, g20, g40, g50, g51};
+  static const Integer codes[] = {10, 20, 30, 11, 21, 31, 40, 50, 51, 230};
+  const bool line = e.Typ == 0;
+  const auto require = [&](const int* first, const int* last) {
+    for (const int* slot = first; slot != last; ++slot)
+      if (!e.Has[*slot])
+        Fail(Format(u"the %s entity of line %d has no group %d",
+                    {String(line ? u"LINE" : u"ARC"), e.Line, codes[*slot]}));
+  };
+  if (line)
+    require(std::begin(lineNeeds), std::end(lineNeeds));
+  else
+    require(std::begin(arcNeeds), std::end(arcNeeds));
+  // Paper space holds title blocks and sheet frames, not the part.
+  if (e.PaperSpace) return;
+  if (FObjects.size() >= MaxDxfEntities)
+    Fail(Format(u"it holds more than %d LINE and ARC entities", {Integer(MaxDxfEntities)}));
+
+  oDXFObject o;
+  o.Typ = e.Typ;
+  const String layer = e.LayerText.empty() ? String(u"0") : e.LayerText;
+  o.Layer = static_cast<Byte>(Round(TextToFloat(layer)) & 0xFF);
+  if (line) {
+    o.StartX = e.Value[g10];
+    o.StartY = e.Value[g20];
+    o.StartZ = e.Value[g30];
+    o.EndX = e.Value[g11];
+    o.EndY = e.Value[g21];
+    o.EndZ = e.Value[g31];
+  } else {
+    o.CenterX = e.Value[g10];
+    o.CenterY = e.Value[g20];
+    o.CenterZ = e.Value[g30];
+    o.Radius = e.Value[g40];
+    o.StartAngle = e.Value[g50];
+    o.EndAngle = e.Value[g51];
+    if (e.Has[gExtrusionZ] && e.Value[gExtrusionZ] < 0) {
+      // An arc seen from below (a mirrored arc in many CAD programs): its
+      // own x axis points the other way, so in the drawing plane the centre
+      // is mirrored and the counter-clockwise sweep runs from 180 - end to
+      // 180 - start.
+      o.CenterX = -o.CenterX;
+      o.CenterZ = -o.CenterZ;
+      const Extended start = o.StartAngle;
+      o.StartAngle = NormalDegrees(180 - o.EndAngle);
+      o.EndAngle = NormalDegrees(180 - start);
+    }
+  }
+  FObjects.push_back(o);
+}
+
+oDXFObjects TDxfParser::Parse() {
+  bool inEntities = false;       // inside the ENTITIES section
+  bool entitiesRead = false;     // an ENTITIES section was read to its end
+  bool inSection = false;
+  bool collecting = false;
+  TEntity entity;
+  try {
+    TPair pair;
+    while (FReader.Next(pair)) {
+      if (pair.Code != 0) {
+        if (collecting) Collect(entity, pair);
+        continue;
+      }
+      if (collecting) {
+        Finish(entity);
+        collecting = false;
+      }
+      const String name = UpperAscii(pair.Value);
+      if (name == u"EOF") return std::move(FObjects);
+      if (name == u"SECTION") {
+        if (inSection)
+          throw TStructureFault{Format(u"line %d: a section starts inside another", {pair.Line})};
+        TPair title;
+        if (!FReader.Next(title) || title.Code != 2)
+          throw TStructureFault{Format(u"line %d: the section has no name", {pair.Line})};
+        inSection = true;
+        inEntities = UpperAscii(title.Value) == u"ENTITIES";
+      } else if (name == u"ENDSEC") {
+        if (inEntities) entitiesRead = true;
+        inSection = inEntities = false;
+      } else if (inEntities && (name == u"LINE" || name == u"ARC")) {
+        entity = TEntity();
+        entity.Typ = name == u"LINE" ? 0 : 1;
+        entity.Line = pair.Line;
+        collecting = true;
+      }
+    }
+    if (inEntities) throw TStructureFault{u"the file ends inside the ENTITIES section"};
+    if (!entitiesRead) throw TStructureFault{u"the file ends without its end mark (EOF)"};
+  } catch (const TStructureFault& fault) {
+    // Damage behind a complete ENTITIES section costs nothing that is read.
+    if (!entitiesRead || inEntities) Fail(fault.Why);
+  }
+  return std::move(FObjects);
+}
+
+void CheckWritable(Extended v) {
+  if (!std::isfinite(v) || std::fabs(v) > MaxDxfMagnitude)
+    throw EDXFFileError(u"The DXF file cannot be written: the value " +
+                        FloatToText(250, static_cast<double>(v)) + u" is not a usable number");
+}
+
+}  // namespace
+
+void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
+  if (!FileExists(FileName)) return;
+  DXF.Objects.clear();
+  DXF.KeptObjects.clear();
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(ToUtf8(FileName)), ec);
+  if (!ec && size > static_cast<std::uintmax_t>(MaxDxfFileSize))
+    throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is larger than " +
+                        IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
+  const std::string bytes = LoadFileBytes(FileName);
+  if (bytes.size() > static_cast<size_t>(MaxDxfFileSize))
+    throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is larger than " +
+                        IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
+  // A binary DXF file announces itself with a zero byte in its first line;
+  // a text file has none there. (Junk behind the end mark is never looked at.)
+  if (std::string_view(bytes).substr(0, 64).find('\0') != std::string_view::npos)
+    throw EDXFFileError(u"The DXF file \"" + FileName +
+                        u"\" cannot be read: it is a binary file; only DXF text files can be read");
+  std::string_view text(bytes);
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  DXF.Objects = TDxfParser(FileName, text).Parse();
+}
+
+void WriteDxfFile(const oDXFObjects& Objects, const String& FileName) {
+  String text;
+  const auto line = [&](const String& s) {
+    text += s;
+    text += u"\r\n";
+  };
+  const auto number = [&](Extended v) {
+    CheckWritable(v);
+    line(FloatToText(250, static_cast<double>(v)));
+  };
+  line(u"  0");
+  line(u"SECTION");
+  line(u"  2");
+  line(u"ENTITIES");
+  line(u"  0");
+  for (const oDXFObject& o : Objects) {
+    line(o.Typ == 0 ? u"LINE" : u"ARC");
+    line(u"100");
+    line(u"AcDbEntity");
+    line(u"  8");
+    line(IntToStr(o.Layer));
+    line(u"100");
+    if (o.Typ == 0) {
+      line(u"AcDbLine");
+      line(u" 10"); number(o.StartX);
+      line(u" 20"); number(o.StartY);
+      line(u" 30"); number(o.StartZ);
+      line(u" 11"); number(o.EndX);
+      line(u" 21"); number(o.EndY);
+      line(u" 31"); number(o.EndZ);
+    } else {
+      line(u"AcDbCircle");
+      line(u" 10"); number(o.CenterX);
+      line(u" 20"); number(o.CenterY);
+      line(u" 30"); number(o.CenterZ);
+      line(u" 40"); number(o.Radius);
+      line(u"100");
+      line(u"AcDbArc");
+      line(u" 50"); number(o.StartAngle);
+      line(u" 51"); number(o.EndAngle);
+    }
+    line(u"  0");
+  }
+  line(u"ENDSEC");
+  line(u"  0");
+  line(u"EOF");
+  SaveFileAtomically(FileName, ToUtf8(text));
+}
+
+oDXFObject RoundDxfObject(const oDXFObject& Object) {
+  const auto r4 = [](Extended v) -> Extended {
+    return TextToFloat(FloatToText(4, static_cast<double>(v)));
+  };
+  oDXFObject o = Object;
+  o.StartX = r4(o.StartX);
+  o.StartY = r4(o.StartY);
+  o.StartZ = r4(o.StartZ);
+  o.EndX = r4(o.EndX);
+  o.EndY = r4(o.EndY);
+  o.EndZ = r4(o.EndZ);
+  o.CenterX = r4(o.CenterX);
+  o.CenterY = r4(o.CenterY);
+  o.CenterZ = r4(o.CenterZ);
+  o.Radius = r4(o.Radius);
+  o.LevyKrajniX = r4(o.LevyKrajniX);
+  o.LevyKrajniY = r4(o.LevyKrajniY);
+  o.PravyKrajniX = r4(o.PravyKrajniX);
+  o.PravyKrajniY = r4(o.PravyKrajniY);
+  return o;
+}
+
+void ArcPointFromAngle(Extended& x, Extended& y, Extended cx, Extended cy, Extended r, Extended a) {
+  // The quadrant rules below hold for 0 .. 360; any other angle is first
+  // brought there, so that 400 degrees is 40 and -100 is 260.
+  a = NormalDegrees(a);
+  const Extended rad = DegToRadExt(a);
+  const Extended u = std::fabs(r * std::cos(rad));
+  const Extended v = std::fabs(r * std::sin(rad));
+  if (a >= 0 && a <= 90) {
+    x = cx + u;
+    y = cy + v;
+  } else if (a > 90 && a <= 180) {
+    x = cx - u;
+    y = cy + v;
+  } else if (a > 180 && a <= 270) {
+    x = cx - u;
+    y = cy - v;
+  } else {
+    x = cx + u;
+    y = cy - v;
+  }
+}
+
+void CompleteDxfArc(oDXFObject& o) {
+  ArcPointFromAngle(o.LevyKrajniX, o.LevyKrajniY, o.CenterX, o.CenterY, o.Radius, o.StartAngle);
+  ArcPointFromAngle(o.PravyKrajniX, o.PravyKrajniY, o.CenterX, o.CenterY, o.Radius, o.EndAngle);
+  // An arc given from -90 degrees is the arc from 270: the same lower arc.
+  if (NormalDegrees(o.StartAngle) >= 180) {
+    o.Radius = -o.Radius;
+  } else {
+    std::swap(o.LevyKrajniX, o.PravyKrajniX);
+    std::swap(o.LevyKrajniY, o.PravyKrajniY);
+  }
+}
+
+void ComputeDxfArcAngles(oDXFObject& o) {
+  const auto angleTo = [&o](Extended px, Extended py) -> Extended {
+    Extended cx = o.CenterX, cy = o.CenterY;
+    RoundToDecimals(cx, 4);
+    RoundToDecimals(cy, 4);
+    RoundToDecimals(px, 4);
+    RoundToDecimals(py, 4);
+    const Extended dx = px - cx;
+    const Extended dy = py - cy;
+    const Extended s = std::fabs(dy) / std::fabs(o.Radius);
+    Extended t;
+    if (std::isnan(s))
+      t = 3 * Pi / 2;   // a zero radius with the point on the centre
+    else if (s >= 1)
+      t = Pi / 2;
+    else
+      t = ArcSinExt(s);
+    t = std::nearbyint(RadToDegExt(t) * 10000) / 10000;
+    if (dx >= 0 && dy >= 0) return t;
+    if (dx < 0 && dy >= 0) return 180 - t;
+    if (dx < 0) return 180 + t;
+    return 360 - t;
+  };
+  const Extended left = angleTo(o.LevyKrajniX, o.LevyKrajniY);
+  if (o.Radius < 0)
+    o.StartAngle = left;
+  else
+    o.EndAngle = left;
+  const Extended right = angleTo(o.PravyKrajniX, o.PravyKrajniY);
+  if (o.Radius < 0)
+    o.EndAngle = right;
+  else
+    o.StartAngle = right;
+  o.Radius = std::fabs(o.Radius);
+}
+
+void RoundToDecimals(Extended& value, Integer n) {
+  const Extended p = IntPowerSingle(10, n);
+  // nearbyint rounds a half to even at any magnitude; a conversion to a
+  // 64-bit integer would clip values beyond 9.2e18 / 10^n.
+  value = std::nearbyint(value * p) / p;
+}

@@ -1,0 +1,633 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "classlib/TextFiles.h"
+#include "core/TextNum.h"
+#include "drawing/DXF.h"
+#include "drawing/DrawTypes.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path FixtureDir = fs::path(KESTRANE_FIXTURES) / "dxf";
+
+class DxfTest : public ::testing::Test {
+protected:
+  void SetUp() override { FDir = kestrane_test::MakeTempDir("kestrane-dxf"); }
+  void TearDown() override { fs::remove_all(FDir); }
+
+  String Path(const char* name) const { return FromUtf8((fs::path(FDir) / name).string()); }
+  String Put(const char* name, const std::string& bytes) const {
+    std::ofstream(fs::path(FDir) / name, std::ios::binary) << bytes;
+    return Path(name);
+  }
+
+  std::string FDir;
+};
+
+std::string Bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A DXF text from "code value" pairs, one item a line, CR LF ended.
+std::string Dxf(std::initializer_list<const char*> items) {
+  std::string s;
+  for (const char* i : items) s += std::string(i) + "\r\n";
+  return s;
+}
+
+double Num(const std::string& s) {
+  double v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return v;
+}
+
+// One entity as an expectation or a verdict line names it.
+struct TSeen {
+  std::string Type;
+  std::string Layer;
+  std::vector<double> V;
+};
+
+std::vector<TSeen> ReadSeen(const fs::path& p, const std::string& only = "") {
+  std::vector<TSeen> r;
+  std::ifstream f(p);
+  std::string line;
+  bool on = only.empty();
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    TSeen s;
+    in >> s.Type;
+    if (s.Type == "FILE") {
+      std::string name;
+      in >> name;
+      on = only.empty() || name == only;
+      continue;
+    }
+    if (!on || (s.Type != "LINE" && s.Type != "ARC")) continue;
+    in >> s.Layer;
+    std::string w;
+    while (in >> w) s.V.push_back(Num(w));
+    r.push_back(s);
+  }
+  return r;
+}
+
+constexpr double Tol = 1e-9;
+
+void ExpectObjectIs(const oDXFObject& o, const TSeen& e, const std::string& where) {
+  SCOPED_TRACE(where);
+  if (e.Type == "LINE") {
+    ASSERT_EQ(o.Typ, 0);
+    ASSERT_EQ(e.V.size(), 6u);
+    const Extended got[] = {o.StartX, o.StartY, o.StartZ, o.EndX, o.EndY, o.EndZ};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(double(got[i]), e.V[i], Tol) << "value " << i;
+  } else {
+    ASSERT_EQ(o.Typ, 1);
+    ASSERT_GE(e.V.size(), 6u);
+    const Extended got[] = {o.CenterX, o.CenterY, o.CenterZ, o.Radius, o.StartAngle, o.EndAngle};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(double(got[i]), e.V[i], Tol) << "value " << i;
+  }
+}
+
+}  // namespace
+
+// ---- Files drawn by an independent library --------------------------------
+
+TEST_F(DxfTest, FixturesImportAsDrawn) {
+  // Each file holds, beside the profile, what a reader that scans for the
+  // words LINE and ARC takes for geometry: a block definition never
+  // inserted, a TEXT reading "LINE", a layer named "LINE", a paper-space
+  // line; and entities without the optional Z groups or in another order.
+  for (const char* name :
+       {"profile_r12", "profile_r2000", "profile_r2004", "line_without_z", "groups_reordered"}) {
+    SCOPED_TRACE(name);
+    const auto expected = ReadSeen(FixtureDir / (std::string(name) + ".expected.txt"));
+    ASSERT_FALSE(expected.empty());
+    oDXFFile dxf;
+    dxf.KeptObjects.resize(3);
+    ReadDxfFile(dxf, FromUtf8((FixtureDir / (std::string(name) + ".dxf")).string()));
+    EXPECT_TRUE(dxf.KeptObjects.empty());
+    ASSERT_EQ(dxf.Objects.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const std::string where = "entity " + std::to_string(i);
+      const oDXFObject& o = dxf.Objects[i];
+      ExpectObjectIs(o, expected[i], where);
+      EXPECT_EQ(o.Layer, std::stoi(expected[i].Layer)) << where;
+      if (o.Typ != 1) continue;
+      // The end points as the drawing sees them, against the independent
+      // library's start and end points of the counter-clockwise sweep.
+      oDXFObject arc = o;
+      CompleteDxfArc(arc);
+      const auto& v = expected[i].V;
+      // An angle below 0 counts as its turn into 0 .. 360.
+      const double a = double(o.StartAngle);
+      const bool lower = (a >= 0 && a <= 360 ? a : std::fmod(std::fmod(a, 360) + 360, 360)) >= 180;
+      EXPECT_EQ(arc.Radius, lower ? -o.Radius : o.Radius) << where;
+      const double lx = lower ? v[6] : v[8], ly = lower ? v[7] : v[9];
+      const double rx = lower ? v[8] : v[6], ry = lower ? v[9] : v[7];
+      EXPECT_NEAR(double(arc.LevyKrajniX), lx, 1e-9) << where;
+      EXPECT_NEAR(double(arc.LevyKrajniY), ly, 1e-9) << where;
+      EXPECT_NEAR(double(arc.PravyKrajniX), rx, 1e-9) << where;
+      EXPECT_NEAR(double(arc.PravyKrajniY), ry, 1e-9) << where;
+    }
+  }
+}
+
+// ---- The written form --------------------------------------------------------
+
+TEST_F(DxfTest, WritesTheFixedEntityForm) {
+  oDXFObjects list(2);
+  list[0].Typ = 0;
+  list[0].Layer = 3;
+  list[0].EndX = 12.5;
+  list[0].EndY = 1.0L / 3;
+  list[0].StartZ = -0.25;
+  list[1].Typ = 1;
+  list[1].CenterX = 10;
+  list[1].CenterY = 2;
+  list[1].Radius = 4;
+  list[1].StartAngle = 270;
+  list[1].EndAngle = 0;
+  list[1].Color = 77;   // never written
+  WriteDxfFile(list, Path("form.dxf"));
+  EXPECT_EQ(Bytes(fs::path(FDir) / "form.dxf"),
+            Dxf({"  0", "SECTION", "  2", "ENTITIES", "  0",
+                 "LINE", "100", "AcDbEntity", "  8", "3", "100", "AcDbLine",
+                 " 10", "0.0", " 20", "0.0", " 30", "-0.25",
+                 " 11", "12.5", " 21", "0.3333333333", " 31", "0.0", "  0",
+                 "ARC", "100", "AcDbEntity", "  8", "0", "100", "AcDbCircle",
+                 " 10", "10.0", " 20", "2.0", " 30", "0.0", " 40", "4.0",
+                 "100", "AcDbArc", " 50", "270.0", " 51", "0.0", "  0",
+                 "ENDSEC", "  0", "EOF"}));
+
+  // An empty list still gives a complete, readable file.
+  WriteDxfFile({}, Path("empty.dxf"));
+  oDXFFile dxf;
+  dxf.Objects.resize(2);
+  ReadDxfFile(dxf, Path("empty.dxf"));
+  EXPECT_TRUE(dxf.Objects.empty());
+}
+
+TEST_F(DxfTest, WrittenFilesReadBackToTheSameObjects) {
+  oDXFObjects list;
+  const Extended values[] = {0, 1, -1, 0.1L, 1.0L / 3, -2.0L / 3, 123456.789L, 1e-11L, 49.7L};
+  Byte layer = 0;
+  for (Extended v : values) {
+    oDXFObject l;
+    l.Typ = 0;
+    l.Layer = layer;
+    l.StartX = v; l.StartY = -v; l.StartZ = v / 7;
+    l.EndX = v * 3; l.EndY = v + 1; l.EndZ = 0;
+    list.push_back(l);
+    oDXFObject a;
+    a.Typ = 1;
+    a.Layer = Byte(255 - layer);
+    a.CenterX = v; a.CenterY = v * 2; a.CenterZ = 0;
+    a.Radius = std::fabs(v) + 0.5L; a.StartAngle = 359.99999L; a.EndAngle = v;
+    list.push_back(a);
+    layer = Byte(layer + 37);
+  }
+  WriteDxfFile(list, Path("round.dxf"));
+  oDXFFile dxf;
+  ReadDxfFile(dxf, Path("round.dxf"));
+  ASSERT_EQ(dxf.Objects.size(), list.size());
+  // Values come back as text rounded to ten decimals reads them.
+  const auto t = [](Extended v) -> Extended { return TextToFloat(FloatToText(250, double(v))); };
+  for (size_t i = 0; i < list.size(); ++i) {
+    const oDXFObject& w = list[i];
+    const oDXFObject& r = dxf.Objects[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Typ, w.Typ);
+    EXPECT_EQ(r.Layer, w.Layer);
+    if (w.Typ == 0) {
+      EXPECT_EQ(r.StartX, t(w.StartX)); EXPECT_EQ(r.StartY, t(w.StartY));
+      EXPECT_EQ(r.StartZ, t(w.StartZ)); EXPECT_EQ(r.EndX, t(w.EndX));
+      EXPECT_EQ(r.EndY, t(w.EndY)); EXPECT_EQ(r.EndZ, t(w.EndZ));
+    } else {
+      EXPECT_EQ(r.CenterX, t(w.CenterX)); EXPECT_EQ(r.CenterY, t(w.CenterY));
+      EXPECT_EQ(r.CenterZ, t(w.CenterZ)); EXPECT_EQ(r.Radius, t(w.Radius));
+      EXPECT_EQ(r.StartAngle, t(w.StartAngle)); EXPECT_EQ(r.EndAngle, t(w.EndAngle));
+    }
+  }
+}
+
+TEST_F(DxfTest, AFailedWriteKeepsTheOldFile) {
+  const String file = Put("old.dxf", "old content");
+  oDXFObjects list(1);
+  for (Extended bad : {Extended(NAN), Extended(INFINITY), Extended(-1e300L)}) {
+    list[0].EndY = bad;
+    EXPECT_THROW(WriteDxfFile(list, file), EDXFFileError);
+    EXPECT_EQ(Bytes(fs::path(FDir) / "old.dxf"), "old content");
+  }
+  list[0].EndY = 1;
+  EXPECT_THROW(WriteDxfFile(list, Path("no-such-folder/new.dxf")), EInOutError);
+}
+
+// ---- Our files in the independent reader ---------------------------------------
+
+namespace {
+
+// Layer 1 of a drawing as the export hands it over: a zero-length line at the
+// origin first, then the lines, then the arcs with their angles computed.
+oDXFObjects AsExported(const oLCObject& layer) {
+  oDXFObjects list(1);
+  for (size_t i = 1; i + 1 < layer.size(); ++i) {
+    const oLCObjectR& e = layer[i];
+    if (e.ObjType != 0) continue;
+    oDXFObject o;
+    o.StartX = e.StartPoint.x;
+    o.StartY = e.StartPoint.y;
+    o.EndX = e.EndPoint.x;
+    o.EndY = e.EndPoint.y;
+    list.push_back(o);
+  }
+  for (size_t i = 1; i + 1 < layer.size(); ++i) {
+    const oLCObjectR& e = layer[i];
+    if (e.ObjType != 1) continue;
+    oDXFObject o;
+    o.Typ = 1;
+    o.CenterX = e.Center.x;
+    o.CenterY = e.Center.y;
+    o.Radius = e.Radius;
+    o.LevyKrajniX = e.StartPoint.x;
+    o.LevyKrajniY = e.StartPoint.y;
+    o.PravyKrajniX = e.EndPoint.x;
+    o.PravyKrajniY = e.EndPoint.y;
+    ComputeDxfArcAngles(o);
+    list.push_back(o);
+  }
+  return list;
+}
+
+oLCObject ExportedProfile() {
+  const auto line = [](Extended x1, Extended y1, Extended x2, Extended y2) {
+    oLCObjectR e;
+    e.StartPoint = {x1, y1};
+    e.EndPoint = {x2, y2};
+    return e;
+  };
+  const auto arc = [](Extended x1, Extended y1, Extended x2, Extended y2, Extended cx, Extended cy,
+                      Extended r) {
+    oLCObjectR e;
+    e.ObjType = 1;
+    e.StartPoint = {x1, y1};
+    e.EndPoint = {x2, y2};
+    e.Center = {cx, cy};
+    e.Radius = r;
+    return e;
+  };
+  return {line(-20, 30, 0, 0),   // approach, not exported
+          line(0, 0, 0, 8),        arc(0, 8, 2, 10, 2, 8, 2),     line(2, 10, 15, 10),
+          arc(15, 10, 21, 10, 18, 10, -3), line(21, 10, 30, 10), arc(30, 10, 32, 12, 30, 12, -2),
+          line(32, 12, 32, 20),    arc(32, 20, 34, 22, 34, 20, 2), line(34, 22, 45, 22),
+          arc(45, 22, 47, 20, 45, 20, 2), line(47, 20, 47, 16), arc(47, 16, 49, 14, 49, 16, -2),
+          line(49, 14, 60.3333333333L, 14),
+          arc(61.339745962155614L, 19, 78.66025403784439L, 19, 70, 14, 10),
+          line(80, 14, 100, 34)};   // approach, not exported
+}
+
+}  // namespace
+
+TEST_F(DxfTest, OurFilesAreTheOnesTheIndependentReaderAccepted) {
+  // tests/fixtures/dxf/written holds what our writer made of each fixture and
+  // of an exported drawing, and the independent reader's verdict on them
+  // (make_dxf_fixtures.py verify). The files written now must be the same
+  // bytes, so the verdict stays true; KESTRANE_DXF_REFRESH=1 rewrites them.
+  const bool refresh = std::getenv("KESTRANE_DXF_REFRESH") != nullptr;
+  const fs::path written = FixtureDir / "written";
+  std::vector<std::pair<std::string, oDXFObjects>> files;
+  for (const char* name :
+       {"profile_r12", "profile_r2000", "profile_r2004", "line_without_z", "groups_reordered"}) {
+    oDXFFile dxf;
+    ReadDxfFile(dxf, FromUtf8((FixtureDir / (std::string(name) + ".dxf")).string()));
+    files.emplace_back(std::string(name) + ".dxf", dxf.Objects);
+  }
+  const oLCObject profile = ExportedProfile();
+  files.emplace_back("export_profile.dxf", AsExported(profile));
+
+  for (const auto& [name, objects] : files) {
+    SCOPED_TRACE(name);
+    ASSERT_FALSE(objects.empty());
+    WriteDxfFile(objects, Path(name.c_str()));
+    const std::string bytes = Bytes(fs::path(FDir) / name);
+    if (refresh) {
+      fs::create_directories(written);
+      std::ofstream(written / name, std::ios::binary) << bytes;
+    }
+    EXPECT_EQ(bytes, Bytes(written / name)) << "the writer changed; refresh and verify again";
+  }
+  for (const auto& [name, objects] : files) {
+    SCOPED_TRACE(name);
+    // The verdict: read, audited without error, and the same entities.
+    std::ifstream verdict(written / "verdict.txt");
+    std::string row, head;
+    while (std::getline(verdict, row))
+      if (row.rfind("FILE " + name + " ", 0) == 0) head = row;
+    EXPECT_NE(head.find(" read "), std::string::npos) << head;
+    EXPECT_NE(head.find(" audit-errors 0 "), std::string::npos) << head;
+    const auto seen = ReadSeen(written / "verdict.txt", name);
+    ASSERT_EQ(seen.size(), objects.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+      ExpectObjectIs(objects[i], seen[i], "entity " + std::to_string(i));
+      EXPECT_EQ(seen[i].Layer, std::to_string(objects[i].Layer));
+    }
+  }
+
+  // The exported arcs run, in the independent reader's eyes, between the
+  // drawing's own end points: an upper arc counter-clockwise from its right
+  // end to its left one, a lower arc from its left end to its right one.
+  const auto seen = ReadSeen(written / "verdict.txt", "export_profile.dxf");
+  size_t k = 0;
+  for (size_t i = 1; i + 1 < profile.size(); ++i) {
+    if (profile[i].ObjType != 1) continue;
+    while (k < seen.size() && seen[k].Type != "ARC") ++k;
+    ASSERT_LT(k, seen.size());
+    const oLCObjectR& e = profile[i];
+    const auto& v = seen[k++].V;
+    const bool upper = e.Radius >= 0;
+    const oMyPoint first = upper ? e.EndPoint : e.StartPoint;
+    const oMyPoint last = upper ? e.StartPoint : e.EndPoint;
+    SCOPED_TRACE("element " + std::to_string(i));
+    EXPECT_NEAR(v[6], double(first.x), 1e-4);
+    EXPECT_NEAR(v[7], double(first.y), 1e-4);
+    EXPECT_NEAR(v[8], double(last.x), 1e-4);
+    EXPECT_NEAR(v[9], double(last.y), 1e-4);
+  }
+}
+
+// ---- Reading by group code ----------------------------------------------------
+
+TEST_F(DxfTest, LayerNumbersAndEntityNames) {
+  struct Case {
+    const char* layer;
+    Byte expected;
+  } cases[] = {{"0", 0}, {"7", 7}, {"Contour", 0}, {"300", 44}, {"-1", 255},
+               {"2.5", 2}, {"3.5", 4}, {"Layer12", 12}, {"", 0}};
+  for (const Case& c : cases) {
+    const String file = Put("layer.dxf", Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8",
+                                              c.layer, "10", "1", "20", "2", "11", "3", "21", "4",
+                                              "0", "ENDSEC", "0", "EOF"}));
+    oDXFFile dxf;
+    ReadDxfFile(dxf, file);
+    ASSERT_EQ(dxf.Objects.size(), 1u) << c.layer;
+    EXPECT_EQ(dxf.Objects[0].Layer, c.expected) << c.layer;
+  }
+
+  // Entity names in any letter case, the first one included; unknown
+  // entities and every group the two types do not use are passed over.
+  const String file = Put("names.dxf", Dxf({
+      "0", "SECTION", "2", "ENTITIES",
+      "0", "line", "5", "1F", "8", "1", "10", "1", "20", "2", "11", "3", "21", "4",
+      "0", "TEXT", "8", "1", "10", "9", "20", "9", "1", "ARC",
+      "0", "Arc", "8", "2", "102", "{APP", "10", "999", "102", "}", "40", "5",
+      "10", "6", "20", "7", "51", "90", "50", "0", "1001", "APP", "1040", "3",
+      "0", "POLYLINE", "8", "1", "0", "VERTEX", "10", "1", "20", "1", "0", "SEQEND",
+      "0", "ENDSEC", "0", "EOF"}));
+  oDXFFile dxf;
+  ReadDxfFile(dxf, file);
+  ASSERT_EQ(dxf.Objects.size(), 2u);
+  EXPECT_EQ(dxf.Objects[0].Typ, 0);
+  EXPECT_EQ(dxf.Objects[0].EndY, 4);
+  const oDXFObject& arc = dxf.Objects[1];
+  EXPECT_EQ(arc.Typ, 1);
+  EXPECT_EQ(arc.Layer, 2);
+  EXPECT_EQ(arc.CenterX, 6);   // not the 999 inside the application group
+  EXPECT_EQ(arc.CenterY, 7);
+  EXPECT_EQ(arc.Radius, 5);
+  EXPECT_EQ(arc.StartAngle, 0);
+  EXPECT_EQ(arc.EndAngle, 90);
+}
+
+TEST_F(DxfTest, MissingFileChangesNothing) {
+  oDXFFile dxf;
+  dxf.Objects.resize(2);
+  dxf.KeptObjects.resize(1);
+  ReadDxfFile(dxf, Path("absent.dxf"));
+  ReadDxfFile(dxf, FromUtf8(FDir));   // a folder is no file either
+  EXPECT_EQ(dxf.Objects.size(), 2u);
+  EXPECT_EQ(dxf.KeptObjects.size(), 1u);
+}
+
+// ---- Hostile and damaged files --------------------------------------------------
+
+TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
+  const std::string line = "0\nLINE\n8\n1\n10\n1\n20\n2\n11\n3\n21\n4\n";
+  const std::string head = "0\nSECTION\n2\nENTITIES\n";
+  const std::string tail = "0\nENDSEC\n0\nEOF\n";
+  const std::string arcNoRadius = "0\nARC\n10\n1\n20\n2\n50\n0\n51\n90\n";
+  std::string many = head;
+  for (size_t i = 0; i <= MaxDxfEntities; ++i) many += "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n1\n";
+  many += tail;
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int entities;         // -1: the read fails
+    const char* message;  // part of the error text
+  } cases[] = {
+      {"binary file", std::string("AB Binary DXF\r\n\x1a\0\x01\x02", 19) + line, -1, "binary"},
+      {"empty file", "", -1, "EOF"},
+      {"text that is no DXF", "Dear user,\nhello\n", -1, "group code was expected"},
+      {"only a header", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1014\n0\nENDSEC\n0\nEOF\n", 0, ""},
+      {"no header, LF ends", head + line + tail, 1, ""},
+      {"byte-order mark", "\xEF\xBB\xBF" + head + line + tail, 1, ""},
+      {"junk after EOF", head + line + tail + std::string("\0\0garbage\n\x1a", 11), 1, ""},
+      {"damage after the entities", head + line + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\nxx\n", 1, ""},
+      {"no EOF after the entities", head + line + "0\nENDSEC\n", 1, ""},
+      {"truncated entity", head + line + "0\nLINE\n10\n5\n20", -1, "ends after the group code"},
+      {"truncated section", head + line, -1, "inside the ENTITIES section"},
+      {"missing required group", head + arcNoRadius + tail, -1, "has no group 40"},
+      {"section inside a section", head + "0\nSECTION\n2\nBLOCKS\n" + tail, -1, "inside another"},
+      {"section without a name", "0\nSECTION\n9\nX\n" + tail, -1, "no name"},
+      {"group code out of range", head + "99999999999\n1\n" + tail, -1, "group code was expected"},
+      {"group code not a number", head + "1O\nx\n" + tail, -1, "group code was expected"},
+      {"number out of range", head + "0\nLINE\n10\n1e999\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "out of range"},
+      {"absurd coordinate", head + "0\nLINE\n10\n1e300\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "out of range"},
+      {"absurd coordinate without exponent",
+       head + "0\nLINE\n10\n" + std::string(40, '9') + "\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "out of range"},
+      {"endless digits", head + "0\nLINE\n10\n0." + std::string(5000000, '1') + "\n" + tail, -1,
+       "too long"},
+      {"no number", head + "0\nLINE\n10\nNan\n20\n0\n11\n0\n21\n0\n" + tail, -1, "not a number"},
+      {"broken exponent", head + "0\nLINE\n10\n1e5x\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "not a number"},
+      {"endless group code", std::string(20000000, '7') + "\n0\n", -1, "group code was expected"},
+      {"endless layer name",
+       head + "0\nLINE\n8\n" + std::string(100000, '5') + "\n10\n0\n20\n0\n11\n1\n21\n1\n" + tail,
+       -1, "layer name"},
+      {"too many entities", many, -1, "more than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const String file = Put("hostile.dxf", c.bytes);
+    oDXFFile dxf;
+    dxf.Objects.resize(4);
+    dxf.KeptObjects.resize(4);
+    const auto start = std::chrono::steady_clock::now();
+    if (c.entities < 0) {
+      try {
+        ReadDxfFile(dxf, file);
+        ADD_FAILURE() << "no error";
+      } catch (const EDXFFileError& e) {
+        EXPECT_NE(ToUtf8(e.Message()).find(c.message), std::string::npos) << ToUtf8(e.Message());
+        EXPECT_NE(e.Message().find(u"hostile.dxf"), String::npos);
+      }
+      EXPECT_TRUE(dxf.Objects.empty());
+    } else {
+      ReadDxfFile(dxf, file);
+      ASSERT_EQ(dxf.Objects.size(), size_t(c.entities));
+      if (c.entities == 1) {
+        EXPECT_EQ(dxf.Objects[0].EndY, 4);
+      }
+    }
+    EXPECT_TRUE(dxf.KeptObjects.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
+TEST_F(DxfTest, OversizedFileIsRefusedUnread) {
+  const String file = Put("huge.dxf", "0\nSECTION\n");
+  fs::resize_file(fs::path(FDir) / "huge.dxf", std::uintmax_t(MaxDxfFileSize) + 1);   // sparse
+  oDXFFile dxf;
+  EXPECT_THROW(ReadDxfFile(dxf, file), EDXFFileError);
+}
+
+// ---- Arc conversions ---------------------------------------------------------------
+
+TEST(DxfArcs, ArcPointFromAngleByQuadrant) {
+  const double h = std::sqrt(2.0) / 2 * 4;
+  struct Case {
+    Extended angle;
+    double x, y;
+  } cases[] = {{0, 14, 20},      {45, 10 + h, 20 + h}, {90, 10, 24},       {135, 10 - h, 20 + h},
+               {180, 6, 20},     {225, 10 - h, 20 - h}, {270, 10, 16},     {315, 10 + h, 20 - h},
+               {360, 14, 20},    {-45, 10 + h, 20 - h}, {405, 10 + h, 20 + h},
+               {-135, 10 - h, 20 - h}, {-225, 10 - h, 20 + h}, {1e6, 10 + 4 * std::cos(80 * M_PI / 180), 20 - 4 * std::sin(80 * M_PI / 180)}};
+  for (const Case& c : cases) {
+    Extended x = 0, y = 0;
+    ArcPointFromAngle(x, y, 10, 20, 4, c.angle);
+    EXPECT_NEAR(double(x), c.x, 1e-12) << double(c.angle);
+    EXPECT_NEAR(double(y), c.y, 1e-12) << double(c.angle);
+  }
+  Extended x1, y1, x2, y2;
+  ArcPointFromAngle(x1, y1, 0, 0, 10, -30);
+  ArcPointFromAngle(x2, y2, 0, 0, 10, 330);
+  EXPECT_EQ(x1, x2);
+  EXPECT_EQ(y1, y2);
+}
+
+TEST(DxfArcs, CompleteDxfArcGivesTheDrawingsEnds) {
+  oDXFObject a;
+  a.Typ = 1;
+  a.Radius = 10;
+  a.StartAngle = 0;
+  a.EndAngle = 90;
+  oDXFObject upper = a;
+  CompleteDxfArc(upper);
+  EXPECT_NEAR(double(upper.LevyKrajniX), 0, 1e-15);
+  EXPECT_NEAR(double(upper.LevyKrajniY), 10, 1e-15);
+  EXPECT_NEAR(double(upper.PravyKrajniX), 10, 1e-15);
+  EXPECT_NEAR(double(upper.PravyKrajniY), 0, 1e-15);
+  EXPECT_EQ(upper.Radius, 10);
+
+  a.StartAngle = 180;
+  a.EndAngle = 270;
+  CompleteDxfArc(a);
+  EXPECT_NEAR(double(a.LevyKrajniX), -10, 1e-15);
+  EXPECT_NEAR(double(a.LevyKrajniY), 0, 1e-15);
+  EXPECT_NEAR(double(a.PravyKrajniX), 0, 1e-15);
+  EXPECT_NEAR(double(a.PravyKrajniY), -10, 1e-15);
+  EXPECT_EQ(a.Radius, -10);
+}
+
+TEST(DxfArcs, ComputedAnglesTurnBackIntoTheSameDrawingArc) {
+  // Drawing arcs: centre, signed radius, left and right end.
+  struct Case {
+    const char* what;
+    double cx, cy, r, lx, ly, rx, ry, start, end;
+  } cases[] = {
+      {"upper half", 0, 0, 10, -10, 0, 10, 0, 0, 180},
+      {"lower half", 0, 0, -10, -10, 0, 10, 0, 180, 0},
+      {"round corner", 2, 8, 2, 0, 8, 2, 10, 90, 180},
+      {"convex end", 45, 20, 2, 45, 22, 47, 20, 0, 90},
+      {"groove", 18, 10, -3, 15, 10, 21, 10, 180, 0},
+      {"fillet rising", 30, 12, -2, 30, 10, 32, 12, 270, 0},
+      {"fillet falling", 49, 16, -2, 47, 16, 49, 14, 180, 270},
+      {"thirty degrees", 0, 0, 10, -8.6602540378, 5, 8.6602540378, 5, 30, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    oDXFObject o;
+    o.Typ = 1;
+    o.CenterX = c.cx;
+    o.CenterY = c.cy;
+    o.Radius = c.r;
+    o.LevyKrajniX = c.lx;
+    o.LevyKrajniY = c.ly;
+    o.PravyKrajniX = c.rx;
+    o.PravyKrajniY = c.ry;
+    ComputeDxfArcAngles(o);
+    EXPECT_NEAR(double(o.StartAngle), c.start, 1e-9);
+    EXPECT_NEAR(double(o.EndAngle), c.end, 1e-9);
+    EXPECT_EQ(o.Radius, std::fabs(c.r));
+    CompleteDxfArc(o);
+    EXPECT_EQ(o.Radius, c.r);
+    EXPECT_NEAR(double(o.LevyKrajniX), c.lx, 1e-6);
+    EXPECT_NEAR(double(o.LevyKrajniY), c.ly, 1e-6);
+    EXPECT_NEAR(double(o.PravyKrajniX), c.rx, 1e-6);
+    EXPECT_NEAR(double(o.PravyKrajniY), c.ry, 1e-6);
+  }
+
+  // A zero radius never divides into a failure: the angle is a fixed one.
+  oDXFObject dot;
+  dot.Typ = 1;
+  ComputeDxfArcAngles(dot);
+  EXPECT_EQ(dot.StartAngle, 270);
+  EXPECT_EQ(dot.EndAngle, 270);
+}
+
+TEST(DxfArcs, RoundingToDecimals) {
+  // Halves go to the even neighbour here, away from zero through text.
+  struct Case {
+    Extended value;
+    Integer n;
+    Extended expected;
+  } cases[] = {{0.125L, 2, 0.12L}, {0.375L, 2, 0.38L}, {-0.125L, 2, -0.12L},
+               {2.5L, 0, 2},       {1e20L, 4, 1e20L}, {-3e18L, 4, -3e18L}};
+  for (const Case& c : cases) {
+    Extended v = c.value;
+    RoundToDecimals(v, c.n);
+    EXPECT_NEAR(double(v), double(c.expected), 1e-15 * std::fabs(double(c.expected)) + 1e-15)
+        << double(c.value);
+  }
+
+  oDXFObject o;
+  o.StartX = 0.03125L;
+  o.CenterY = -0.03125L;
+  o.PravyKrajniY = 1.23456789L;
+  o.StartAngle = 0.03125L;
+  o.Color = 5;
+  o.Layer = 9;
+  const oDXFObject r = RoundDxfObject(o);
+  EXPECT_EQ(r.StartX, TextToFloat(u"0.0313"));
+  EXPECT_EQ(r.CenterY, TextToFloat(u"-0.0313"));
+  EXPECT_EQ(r.PravyKrajniY, TextToFloat(u"1.2346"));
+  EXPECT_EQ(r.StartAngle, 0.03125L);
+  EXPECT_EQ(r.Color, 5);
+  EXPECT_EQ(r.Layer, 9);
+}
