@@ -1,6 +1,7 @@
 #include "classlib/Components.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 
 #include "classlib/Lists.h"
@@ -35,7 +36,8 @@ TComponent::TComponent(TComponent* AOwner) {
   // next; the owner hears of it in AfterConstruction.
   if (AOwner) {
     AOwner->Insert(this);
-    if (AOwner->FComponentState.Contains(csLoading)) FComponentState.Include(csLoading);
+    for (TComponentStateItem s : {csLoading, csDesigning})
+      if (AOwner->FComponentState.Contains(s)) FComponentState.Include(s);
   }
 }
 
@@ -131,6 +133,7 @@ void TComponent::InsertComponent(TComponent* AComponent) {
   if (AComponent->FOwner) AComponent->FOwner->RemoveComponent(AComponent);
   Insert(AComponent);
   if (FComponentState.Contains(csLoading)) AComponent->FComponentState.Include(csLoading);
+  if (FComponentState.Contains(csDesigning)) AComponent->SetDesigning(true);
   Notification(AComponent, opInsert);
 }
 
@@ -150,8 +153,9 @@ TComponent* TComponent::FindComponent(const String& AName) const {
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) const {
-  if (AComponent && !SameText(CurName, NewName) && FindComponent(NewName) && FindComponent(NewName) != AComponent)
-    throw EComponentError(Format(u"A component named %s already exists", {NewName}));
+  if (!AComponent || SameText(CurName, NewName)) return;
+  TComponent* other = FindComponent(NewName);
+  if (other && other != AComponent) throw EComponentError(Format(u"A component named %s already exists", {NewName}));
 }
 
 void TComponent::SetName(const String& NewName) {
@@ -433,8 +437,9 @@ TPersistent* CreateByClassName(const String& ClassName, TComponent* AOwner) {
 
 namespace {
 
-std::map<const TClassLink*, std::vector<TPropInfo>>& PropTables() {
-  static std::map<const TClassLink*, std::vector<TPropInfo>> tables;
+// A deque: the TPropInfo pointers handed out stay valid as tables grow.
+std::map<const TClassLink*, std::deque<TPropInfo>>& PropTables() {
+  static std::map<const TClassLink*, std::deque<TPropInfo>> tables;
   return tables;
 }
 

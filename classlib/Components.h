@@ -293,7 +293,9 @@ inline void RegisterClass(const String& ClassName, TPersistentFactory Factory) {
   RegisterClassEntry(ClassName, nullptr, nullptr, std::move(Factory));
 }
 // Registers T under its class name: a component class is made with its
-// owner, any other class with its default constructor.
+// owner, any other class with its default constructor. Call it from code
+// that runs (a unit's start-up routine), for the reason given with
+// TPublished below.
 template <class T>
 void RegisterClass() {
   static_assert(std::is_same_v<typename T::KestraneSelf, T>, "T must declare KESTRANE_CLASS");
@@ -322,6 +324,9 @@ TPersistent* CreateByClassName(const String& ClassName, TComponent* AOwner = nul
 //       .Object(u"Font", &TMyButton::Font);
 //   }
 //
+// Put the declaration in the .cpp that holds the class's constructor or
+// virtual members: the program links static libraries, and a .cpp nothing
+// else refers to would be left out together with its tables.
 // Getters and setters are member functions or callables taking the object.
 // A derived class inherits its bases' properties and may publish a name
 // again to replace one. Names compare ASCII case-insensitively.
