@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "classlib/Streams.h"
-#include "classlib/TextFiles.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 const char16_t* const SListIndexError = u"List index out of bounds (%d)";
@@ -380,9 +380,18 @@ void TStrings::SetCommaText(const String& Value) {
   EndUpdate();
 }
 
-void TStrings::LoadFromFile(const String& FileName) { SetText(DecodeText(LoadFileBytes(FileName))); }
+void TStrings::LoadFromFile(const String& FileName) {
+  std::string bytes, error;
+  if (!platform::ReadWholeFile(ToUtf8(FileName), bytes, error))
+    throw EFOpenError(u"Cannot open file \"" + FileName + u"\". " + FromUtf8(error));
+  SetText(DecodeText(bytes));
+}
 
-void TStrings::SaveToFile(const String& FileName) const { SaveFileAtomically(FileName, ToUtf8(Text())); }
+void TStrings::SaveToFile(const String& FileName) const {
+  std::string error;
+  if (!platform::WriteFileAtomically(ToUtf8(FileName), ToUtf8(Text()), error))
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromUtf8(error));
+}
 
 void TStrings::LoadFromStream(TStream* Stream) {
   Int64 size = Stream->Size() - Stream->Position();

@@ -102,7 +102,9 @@ public:
   void SetCommaText(const String& Value);
 
   // Files and streams follow the text-file rules: written UTF-8 with CR LF,
-  // read as UTF-8 or else Windows-1250.
+  // read as UTF-8 or else Windows-1250. Files are replaced atomically; a
+  // file that cannot be read raises EFOpenError, one that cannot be written
+  // EFCreateError, both naming the file.
   virtual void LoadFromFile(const String& FileName);
   virtual void SaveToFile(const String& FileName) const;
   virtual void LoadFromStream(TStream* Stream);

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "classlib/TextFiles.h"
+#include "platform/AtomicFile.h"
 
 // ---- TStream ------------------------------------------------------------
 
@@ -169,7 +169,9 @@ void TMemoryStream::SaveToStream(TStream* Stream) const {
 }
 
 void TMemoryStream::SaveToFile(const String& FileName) const {
-  SaveFileAtomically(FileName, std::string(FData.begin(), FData.end()));
+  std::string error;
+  if (!platform::WriteFileAtomically(ToUtf8(FileName), std::string(FData.begin(), FData.end()), error))
+    throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromUtf8(error));
 }
 
 // ---- TStringStream ------------------------------------------------------

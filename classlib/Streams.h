@@ -88,7 +88,7 @@ public:
   void LoadFromStream(TStream* Stream);
   void LoadFromFile(const String& FileName);   // raises EFOpenError
   void SaveToStream(TStream* Stream) const;
-  void SaveToFile(const String& FileName) const;  // atomic; raises EInOutError
+  void SaveToFile(const String& FileName) const;  // atomic; raises EFCreateError
 
 private:
   std::vector<char> FData;

@@ -205,6 +205,8 @@ TEST(TStringListTest, FilesAreWrittenUtf8WithCrLfAndReadBackInEitherCodePage) {
   back.LoadFromStream(&old);
   EXPECT_EQ(Items(back), (std::vector<String>{u"Řez", u"x"}));
 
-  EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/missing.txt")), EInOutError);
+  EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/missing.txt")), EFOpenError);
+  EXPECT_THROW(l.SaveToFile(FromUtf8(dir + "/list.txt/sub.txt")), EFCreateError);
+  EXPECT_EQ(back.Count(), 2);  // a failed load leaves the list as it was
   std::filesystem::remove_all(dir);
 }
