@@ -333,9 +333,10 @@ oDXFObjects TDxfParser::Parse() {
   return std::move(FObjects);
 }
 
-void CheckWritable(Extended v) {
+// A value the file cannot carry: no number, or one no reader takes back.
+void CheckWritable(const String& file, Extended v) {
   if (!std::isfinite(v) || std::fabs(v) > MaxDxfMagnitude)
-    throw EDXFFileError(u"The DXF file cannot be written: the value " +
+    throw EDXFFileError(u"The DXF file \"" + file + u"\" cannot be written: the value " +
                         FloatToText(250, static_cast<double>(v)) + u" is not a usable number");
 }
 
@@ -371,7 +372,7 @@ void WriteDxfFile(const oDXFObjects& Objects, const String& FileName) {
     text += u"\r\n";
   };
   const auto number = [&](Extended v) {
-    CheckWritable(v);
+    CheckWritable(FileName, v);
     line(FloatToText(250, static_cast<double>(v)));
   };
   line(u"  0");
