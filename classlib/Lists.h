@@ -46,6 +46,9 @@ public:
   [[noreturn]] static void Error(const String& Msg, Integer Data);
 
 protected:
+  // Told of every item added or removed. The list's own destructor runs after
+  // a descendant's is gone, so a descendant that frees its items here clears
+  // the list in its own destructor.
   virtual void Notify(void* Ptr, TListNotification Action) {}
 
 private:
