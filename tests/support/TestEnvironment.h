@@ -4,12 +4,22 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace kestrane_test {
 
 inline void PrepareEnvironment() {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("LC_ALL", "C.UTF-8", 1);
   setenv("TZ", "UTC", 0);
+  // Tests never touch the user's own registry file: each process gets one of
+  // its own under the temporary folder.
+  {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string reg = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrane-test-registry-" +
+                      std::to_string(static_cast<long>(getpid())) + ".ini";
+    setenv("KESTRANE_REGISTRY_FILE", reg.c_str(), 0);
+  }
 #ifdef KESTRANE_FIXTURES
   // Text extents depend on the fonts: every test sees the same few.
   setenv("FONTCONFIG_FILE", KESTRANE_FIXTURES "/fonts/fonts.conf", 1);
