@@ -586,6 +586,7 @@ bool IsPublishedProp(const TObject* Instance, const String& PropName) {
 }
 
 std::vector<const TPropInfo*> GetPropList(const TObject* Instance) {
+  if (!Instance) return {};
   std::vector<const TClassLink*> chain;
   for (const TClassLink* c = Instance->ClassLink(); c; c = c->Parent ? c->Parent() : nullptr) chain.push_back(c);
   std::vector<const TPropInfo*> list;

@@ -42,7 +42,9 @@ using TComponentStyle = TSet<TComponentStyleItem>;
 //   at the class of the component that goes;
 // - the components it owns are freed last (in reverse order) by
 //   ~TComponent, after the destructors of derived classes: a derived
-//   destructor may still free an owned component itself.
+//   destructor may still free an owned component itself. Notices that reach
+//   the owner meanwhile find only TComponent's own handling, which passes
+//   them on to the components that remain.
 // Overrides of AfterConstruction, BeforeDestruction and Loaded call the
 // inherited member.
 class TComponent : public TPersistent {

@@ -87,6 +87,36 @@ TEST(ComponentOwnership, ComponentFreedAloneLeavesItsOwnersList) {
   FreeObject(form);
 }
 
+namespace {
+class TFailingProbe : public TProbe {
+  KESTRANE_CLASS(TFailingProbe, TProbe)
+public:
+  using TProbe::TProbe;
+  void AfterConstruction() override {
+    TProbe::AfterConstruction();
+    throw EComponentError(u"cannot start");
+  }
+};
+}  // namespace
+
+TEST(ComponentOwnership, ComponentsGoneWithoutTheDestructionStepLeaveNoTrace) {
+  TProbe* form = NewProbe(nullptr, u"Form");
+  TProbe* watcher = NewProbe(nullptr, u"Watcher");
+  // The second construction step fails: the object is deleted directly.
+  EXPECT_THROW(CreateObject<TFailingProbe>(form), EComponentError);
+  EXPECT_EQ(form->ComponentCount(), 0);
+  EXPECT_EQ(form->Removals, 1);
+  // Deleted without FreeObject.
+  TProbe* plain = new TProbe(form);
+  plain->FreeNotification(watcher);
+  watcher->Ref = plain;
+  delete plain;
+  EXPECT_EQ(form->ComponentCount(), 0);
+  EXPECT_EQ(watcher->Ref, nullptr);
+  FreeObject(form);
+  FreeObject(watcher);
+}
+
 TEST(ComponentOwnership, InsertComponentTakesItOutOfTheFormerOwner) {
   TProbe* first = NewProbe(nullptr, u"First");
   TProbe* second = NewProbe(nullptr, u"Second");
