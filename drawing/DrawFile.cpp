@@ -148,9 +148,9 @@ void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
     if (last < 0) continue;  // a layer without elements
     // Each element takes eleven lines; a count the rest of the file cannot
     // hold is damage, found before anything is allocated for it.
-    if (static_cast<UInt64>(last) >= src.Remaining() / LinesPerElement + 1)
-      Malformed(src.File(), Format(u"line %d announces %s elements in layer %d, more than the file holds",
-                                   {src.LineNo(), IntToStr(last + 1), static_cast<Integer>(n + 1)}));
+    if (static_cast<UInt64>(last) + 1 > src.Remaining() / LinesPerElement)
+      Malformed(src.File(), Format(u"line %d announces more elements in layer %d than the file holds",
+                                   {src.LineNo(), static_cast<Integer>(n + 1)}));
     d.LCObjects[n].resize(static_cast<size_t>(last) + 1);
     for (oLCObjectR& e : d.LCObjects[n]) ReadElement(src, e);
   }
