@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "classlib/FileSys.h"
+#include "scene3d/foundation/GLCrossPlatform.h"
+#include "scene3d/foundation/GLUtils.h"
+#include "support/TestEnvironment.h"
+#include "platform/MessageBox.h"
+
+namespace {
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+}  // namespace
+
+TEST(GLUtils, HalfFloats) {
+  struct ToSingle { Word h; float x; };
+  const ToSingle toSingle[] = {{0x3C00, 1.0f}, {0xC000, -2.0f}, {0x0001, std::ldexp(1.0f, -24)},
+                               {0x7C00, std::numeric_limits<float>::infinity()}, {0x03FF, 6.097555e-5f},
+                               {0x7BFF, 65504.0f}};
+  for (const ToSingle& c : toSingle) EXPECT_EQ(HalfFloatToSingle(c.h), c.x) << std::hex << c.h;
+  EXPECT_EQ(Bits(HalfFloatToSingle(0x8000)), 0x80000000u);  // -0 keeps its sign
+  EXPECT_TRUE(std::isnan(HalfFloatToSingle(0x7E00)));
+
+  struct ToHalf { float x; Word h; };
+  const ToHalf toHalf[] = {{1.0f, 0x3C00},     {65504.0f, 0x7BFF}, {65520.0f, 0x7C00},
+                           {1.9999f, 0x4000},  {std::ldexp(1.0f, -24), 0x0001}, {1e-10f, 0x0000},
+                           {-1e-10f, 0x0000},  {-2.0f, 0xC000},    {0.0f, 0x0000},
+                           {std::numeric_limits<float>::infinity(), 0x7C00}, {1e10f, 0x7C00}};
+  for (const ToHalf& c : toHalf) EXPECT_EQ(SingleToHalfFloat(c.x), c.h) << c.x;
+  // Every finite half survives the round trip.
+  for (std::uint32_t h = 0; h < 0x10000; ++h) {
+    if ((h & 0x7C00) == 0x7C00) continue;
+    ASSERT_EQ(SingleToHalfFloat(HalfFloatToSingle(static_cast<Word>(h))), h == 0x8000 ? 0 : h) << std::hex << h;
+  }
+}
+
+TEST(GLUtils, NumbersAndTables) {
+  struct P { Integer n, r; };
+  for (P p : {P{0, 1}, P{1, 1}, P{3, 4}, P{64, 64}, P{65, 128}, P{-5, 1}, P{1 << 30, 1 << 30}})
+    EXPECT_EQ(RoundUpToPowerOfTwo(p.n), p.r) << p.n;
+  EXPECT_THROW(RoundUpToPowerOfTwo((1 << 30) + 1), ERangeError);
+  const Byte* s = GetSqrt255Array();
+  EXPECT_EQ(s[0], 0);
+  EXPECT_EQ(s[1], 15);
+  EXPECT_EQ(s[2], 22);
+  EXPECT_EQ(s[64], 127);
+  EXPECT_EQ(s[255], 255);
+  EXPECT_EQ(GetSqrt255Array(), s);
+  EXPECT_EQ(ComposeColorRef(255, 128, 0), 0x0080FF);
+  EXPECT_EQ(ComposeColorRef(256, 0, 0), 0);
+}
+
+TEST(GLUtils, WholeFiles) {
+  std::string dir = kestrane_test::MakeTempDir();
+  String missing = FromUtf8(dir + "/none.txt");
+  EXPECT_EQ(LoadAnsiStringFromFile(missing), "");
+  EXPECT_EQ(SizeOfFile(missing), 0);
+  String path = FromUtf8(dir + "/data.bin");
+  std::string data("a\0b\xff", 4);
+  SaveAnsiStringToFile(path, data);
+  EXPECT_EQ(LoadAnsiStringFromFile(path), data);
+  EXPECT_EQ(SizeOfFile(path), 4);
+  SaveAnsiStringToFile(path, "");
+  EXPECT_EQ(SizeOfFile(path), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(GLCrossPlatform, ClockAndMessages) {
+  // Strictly increasing, also within one millisecond.
+  Double last = ElapsedMilliseconds();
+  for (int i = 0; i < 20000; ++i) {
+    Double t = ElapsedMilliseconds();
+    ASSERT_GT(t, last);
+    last = t;
+  }
+  Int64 freq = 0, c1 = 0, c2 = 0;
+  EXPECT_TRUE(ReadPerformanceFrequency(freq));
+  EXPECT_GT(freq, 0);
+  ReadPerformanceCounter(c1);
+  ReadPerformanceCounter(c2);
+  EXPECT_GE(c2, c1);
+
+  std::string seen;
+  auto old = platform::SetMessageBoxHandler(
+      [&](const std::string& text, const std::string&, platform::MessageBoxKind kind) {
+        seen = text;
+        return kind == platform::mbkQuestionYesNo ? platform::mbaYes : platform::mbaOk;
+      });
+  EXPECT_TRUE(AskYesNo(u"Overwrite file x?"));
+  EXPECT_EQ(seen, "Overwrite file x?");
+  ShowInfoBox(u"hello", u"caption");
+  EXPECT_EQ(seen, "hello");
+  platform::SetMessageBoxHandler(old);
+  EXPECT_FALSE(AskYesNo(u"unattended"));  // without a user the answer is No
+
+  try {
+    errno = ENOENT;
+    RaiseLastOSErrorMessage();
+  } catch (const EOSError& e) {
+    EXPECT_EQ(e.Message().rfind(u"OS Error : ", 0), 0u);
+  }
+}
+
+TEST(GLUtils, ScreenCaps) {
+  TGLScreenDeviceCaps caps = ReadScreenDeviceCaps();
+  EXPECT_EQ(caps.LogPixelsX, 96);
+  EXPECT_EQ(ScreenBitsPerPixel(), 32);
+}
