@@ -29,8 +29,8 @@ struct CursorRecord {
 };
 
 std::map<std::uintptr_t, std::unique_ptr<CursorRecord>>& Cursors() {
-  static std::map<std::uintptr_t, std::unique_ptr<CursorRecord>> m;
-  return m;
+  static auto* m = new std::map<std::uintptr_t, std::unique_ptr<CursorRecord>>;  // outlives every exit step
+  return *m;
 }
 std::uintptr_t gNextCursor = 1;
 HCURSOR gCurrent = nullptr;

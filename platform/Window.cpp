@@ -36,8 +36,8 @@ namespace {
 
 // ---- Window procedures ----------------------------------------------------
 std::map<std::uintptr_t, std::shared_ptr<TWndProcFunc>>& Procs() {
-  static std::map<std::uintptr_t, std::shared_ptr<TWndProcFunc>> m;
-  return m;
+  static auto* m = new std::map<std::uintptr_t, std::shared_ptr<TWndProcFunc>>;  // outlives every exit step
+  return *m;
 }
 std::uintptr_t gNextProc = 1;
 
@@ -49,8 +49,8 @@ std::u16string Upper(const std::u16string& s) {
   return r;
 }
 std::map<std::u16string, WNDCLASS>& Classes() {
-  static std::map<std::u16string, WNDCLASS> m;
-  return m;
+  static auto* m = new std::map<std::u16string, WNDCLASS>;  // outlives every exit step
+  return *m;
 }
 
 // ---- Window records -------------------------------------------------------
@@ -80,12 +80,12 @@ struct WindowRecord {
 };
 
 std::map<std::uintptr_t, std::unique_ptr<WindowRecord>>& Windows() {
-  static std::map<std::uintptr_t, std::unique_ptr<WindowRecord>> m;
-  return m;
+  static auto* m = new std::map<std::uintptr_t, std::unique_ptr<WindowRecord>>;  // outlives every exit step
+  return *m;
 }
 std::unordered_map<const QWidget*, HWND>& WidgetHandles() {
-  static std::unordered_map<const QWidget*, HWND> m;
-  return m;
+  static auto* m = new std::unordered_map<const QWidget*, HWND>;  // outlives every exit step
+  return *m;
 }
 std::uintptr_t gNextWindow = 0x100;
 
@@ -152,8 +152,8 @@ struct HookRecord {
   bool removed = false;
 };
 std::vector<std::shared_ptr<HookRecord>>& Hooks() {  // newest first
-  static std::vector<std::shared_ptr<HookRecord>> v;
-  return v;
+  static auto* v = new std::vector<std::shared_ptr<HookRecord>>;  // outlives every exit step
+  return *v;
 }
 std::uintptr_t gNextHook = 1;
 int gHookRunning = 0;
@@ -273,8 +273,8 @@ struct TimerRecord {
   QTimer* timer;
 };
 std::map<std::pair<std::uintptr_t, UINT_PTR>, std::shared_ptr<TimerRecord>>& Timers() {
-  static std::map<std::pair<std::uintptr_t, UINT_PTR>, std::shared_ptr<TimerRecord>> m;
-  return m;
+  static auto* m = new std::map<std::pair<std::uintptr_t, UINT_PTR>, std::shared_ptr<TimerRecord>>;  // outlives every exit step
+  return *m;
 }
 UINT_PTR gNextTimerId = 1;
 

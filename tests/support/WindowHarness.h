@@ -73,6 +73,7 @@ inline void DoubleClick(HWND h, int x, int y) {
 }
 // The cursor leaves the window (for the window system's leave notice).
 inline void MouseLeave(HWND h) {
+  SetCursorPos(-10000, -10000);  // nowhere near any window
   if (QWidget* w = W(h)) {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(w, &e);

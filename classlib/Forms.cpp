@@ -1,0 +1,888 @@
+// Forms, the application object and the screen.
+#include "classlib/Forms.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "classlib/ActnList.h"
+#include "platform/Cursors.h"
+#include "platform/MessageBox.h"
+#include "platform/Metrics.h"
+#include "platform/Version.h"
+
+namespace {
+
+void DoneApplication() {
+  if (!Application) return;
+  // The forms go while the window system is still there.
+  while (Application->ComponentCount() > 0) FreeObject(Application->Components(Application->ComponentCount() - 1));
+}
+
+struct GlobalObjects {
+  GlobalObjects() {
+    Application = new TApplication(nullptr);
+    Application->AfterConstruction();
+    Screen = new TScreen(nullptr);
+    Screen->AfterConstruction();
+  }
+};
+
+int IdcOf(TCursor c) {
+  switch (c) {
+    case crDefault: case crArrow: return IDC_ARROW;
+    case crCross: return IDC_CROSS;
+    case crIBeam: return IDC_IBEAM;
+    case crSizeNESW: return IDC_SIZENESW;
+    case crSizeNS: case crVSplit: return IDC_SIZENS;
+    case crSizeNWSE: return IDC_SIZENWSE;
+    case crSizeWE: case crHSplit: return IDC_SIZEWE;
+    case crUpArrow: return IDC_UPARROW;
+    case crHourGlass: case crSQLWait: return IDC_WAIT;
+    case crDrag: case crMultiDrag: return IDC_ARROW;
+    case crNoDrop: case crNo: return IDC_NO;
+    case crAppStart: return IDC_APPSTARTING;
+    case crHelp: return IDC_HELP;
+    case crHandPoint: return IDC_HAND;
+    case crSizeAll: return IDC_SIZEALL;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+static GlobalObjects gGlobalObjects;
+
+// ---- Hooks the control classes call ------------------------------------------------------
+void ApplicationControlDestroyed(TControl* Control) {
+  if (Application) {
+    if (Application->FMainForm == Control) Application->FMainForm = nullptr;
+    if (Application->FMouseControl == Control) Application->FMouseControl = nullptr;
+    if (Application->FHintControl == Control) {
+      Application->FHintControl = nullptr;
+      Application->HideHint();
+    }
+    if (Application->FHintWindow == Control) Application->FHintWindow = nullptr;
+  }
+  if (Screen) {
+    if (Screen->FActiveControl == Control) Screen->FActiveControl = nullptr;
+    if (Screen->FActiveForm == Control) Screen->FActiveForm = nullptr;
+    for (TCustomForm* f : Screen->FForms) {
+      if (f->FActiveControl == Control) f->FActiveControl = nullptr;
+      if (f->FFocusedControl == Control) f->FFocusedControl = nullptr;
+    }
+  }
+}
+void ApplicationHintMouseMessage(TControl* Control, TMessage& Message) {
+  if (Application) Application->HintMouseMessage(Control, Message);
+}
+TCursor ScreenCursorValue() { return Screen ? Screen->Cursor() : crDefault; }
+HCURSOR ScreenCursorHandle(TCursor Cursor) {
+  return Screen ? Screen->Cursors(Cursor) : LoadCursor(nullptr, IDC_ARROW);
+}
+void ApplicationHandleException(TObject* Sender) {
+  if (Application) Application->HandleException(Sender);
+}
+
+// ==== TCustomForm =======================================================================
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
+  FColor = static_cast<TColor>(0xFF00000F);  // button face
+  FParentColor = false;
+  FParentFont = false;
+  FParentShowHint = false;
+  FVisible = false;
+  FWidth = 320;
+  FHeight = 240;
+  FFormState.Include(fsCreating);
+}
+
+TCustomForm::~TCustomForm() {
+  if (Screen) Screen->RemoveForm(this);
+}
+
+void TCustomForm::AfterConstruction() {
+  TWinControl::AfterConstruction();
+  if (Screen) Screen->AddForm(this);
+  BeginLoading();
+  try {
+    CreateComponents();
+  } catch (...) {
+    Loaded();
+    throw;
+  }
+  Loaded();
+  FFormState.Exclude(fsCreating);
+  DoCreate();
+  if (FFormStyle == fsMDIChild) Show();
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (Screen) Screen->RemoveForm(this);
+  DoDestroy();
+  TWinControl::BeforeDestruction();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+void TCustomForm::DoClose(TCloseAction& Action) {
+  if (OnClose) OnClose(this, Action);
+}
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+void TCustomForm::Paint() {
+  if (OnPaint) OnPaint(this);
+}
+void TCustomForm::PaintWindow(HDC) { Paint(); }
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  if (FParent) return;  // a form placed on another control is a child window
+  DWORD style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  DWORD ex = 0;
+  switch (FBorderStyle) {
+    case bsNone: style |= WS_POPUP; break;
+    case bsSingle: style |= WS_CAPTION | WS_BORDER; break;
+    case bsSizeable: style |= WS_CAPTION | WS_THICKFRAME; break;
+    case bsDialog: style |= WS_POPUP | WS_CAPTION; ex |= WS_EX_DLGMODALFRAME; break;
+    case bsToolWindow: style |= WS_CAPTION; ex |= WS_EX_TOOLWINDOW; break;
+    case bsSizeToolWin: style |= WS_CAPTION | WS_THICKFRAME; ex |= WS_EX_TOOLWINDOW; break;
+  }
+  if (FBorderStyle != bsNone) {
+    if (FBorderIcons.Contains(biSystemMenu)) style |= WS_SYSMENU;
+    if (FBorderStyle != bsDialog && FBorderStyle != bsToolWindow && FBorderStyle != bsSizeToolWin) {
+      if (FBorderIcons.Contains(biMinimize)) style |= WS_MINIMIZEBOX;
+      if (FBorderIcons.Contains(biMaximize)) style |= WS_MAXIMIZEBOX;
+    }
+  }
+  if (FFormStyle == fsStayOnTop) ex |= WS_EX_TOPMOST;
+  if (!FEnabled) style |= WS_DISABLED;
+  Params.WndParent = nullptr;
+  if (FFormStyle == fsMDIChild) {
+    TCustomForm* main = Application ? Application->MainForm() : nullptr;
+    if (!main || main == this || main->FormStyle() != fsMDIForm || !main->ClientHandle())
+      throw EInvalidOperation(u"Cannot create form. No MDI forms are currently active");
+    ex |= WS_EX_MDICHILD;
+    style &= ~WS_POPUP;
+    Params.WndParent = main->ClientHandle();
+  }
+  Params.Style = style;
+  Params.ExStyle = ex;
+}
+
+void TCustomForm::CreateWnd() {
+  TWinControl::CreateWnd();
+  if (FFormStyle == fsMDIForm && !FClientHandle) {
+    TRect r = ClientRect();
+    FClientHandle = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.Left, r.Top,
+                                   r.Width(), r.Height(), FHandle, nullptr, nullptr, nullptr);
+  }
+}
+
+void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
+  TWinControl::AlignControls(AControl, Rect);
+  // The MDI client fills what the aligned controls leave.
+  if (FClientHandle && IsWindow(FClientHandle))
+    MoveWindow(FClientHandle, Rect.Left, Rect.Top, std::max<LONG>(Rect.Width(), 0), std::max<LONG>(Rect.Height(), 0), true);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle Value) {
+  if (FBorderStyle == Value) return;
+  FBorderStyle = Value;
+  if (HandleAllocated() && !FParent) {
+    bool visible = FVisible;
+    RecreateWnd();
+    if (visible && HandleAllocated()) ShowWindow(FHandle, SW_SHOW);
+  }
+}
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+  FBorderIcons = Value;
+  if (HandleAllocated() && !FParent) {
+    TCreateParams p;
+    CreateParams(p);
+    SetWindowLongPtr(FHandle, GWL_STYLE, static_cast<LONG_PTR>(p.Style));
+  }
+}
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+  if (FFormStyle == Value) return;
+  if (HandleAllocated() && (Value == fsMDIChild || FFormStyle == fsMDIChild || Value == fsMDIForm || FFormStyle == fsMDIForm))
+    throw EInvalidOperation(u"Cannot change the form style of a form that has a window");
+  FFormStyle = Value;
+  if (HandleAllocated()) {
+    SetWindowPos(FHandle, Value == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+void TCustomForm::SetWindowState(TWindowState Value) {
+  if (FWindowState == Value) return;
+  FWindowState = Value;
+  if (HandleAllocated() && FVisible) {
+    static const int cmd[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+    ShowWindow(FHandle, cmd[Value]);
+  }
+}
+
+// ---- Showing and closing -------------------------------------------------------------------------
+void TCustomForm::Show() {
+  SetVisible(true);
+  if (HandleAllocated()) {
+    if (FFormStyle == fsMDIChild) SendMessage(GetParent(FHandle), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(FHandle), 0);
+    else BringWindowToTop(FHandle);
+  }
+}
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::PlaceOnFirstShow() {
+  if (FPlaced || FParent) return;
+  FPlaced = true;
+  TRect area;
+  TCustomForm* center = nullptr;
+  switch (FPosition) {
+    case poScreenCenter: case poDesktopCenter: area = Screen->WorkAreaRect(); break;
+    case poMainFormCenter: center = Application->MainForm(); break;
+    case poOwnerFormCenter: center = dynamic_cast<TCustomForm*>(Owner()); break;
+    default: return;
+  }
+  if (center == this) center = nullptr;
+  if (center && center->HandleAllocated()) {
+    RECT r;
+    GetWindowRect(center->Handle(), &r);
+    area = r;
+  } else if (FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
+    area = Screen->WorkAreaRect();
+  }
+  if (FFormStyle == fsMDIChild) return;
+  SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
+}
+
+void TCustomForm::CMVisibleChanged(TMessage& Message) {
+  if (FParent) {
+    TWinControl::CMVisibleChanged(Message);
+    return;
+  }
+  auto alive = FAlive;
+  if (FVisible) {
+    HandleNeeded();
+    PlaceOnFirstShow();
+    DoShow();
+    if (!*alive || !FVisible) return;
+    FFormState.Include(fsVisible);
+    static const int cmd[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+    ShowWindow(FHandle, cmd[FWindowState]);
+    if (!*alive) return;
+    if (FFormStyle != fsMDIChild) SetActiveWindow(FHandle);
+  } else {
+    if (!HandleAllocated()) return;
+    DoHide();
+    if (!*alive) return;
+    FFormState.Exclude(fsVisible);
+    ShowWindow(FHandle, SW_HIDE);
+  }
+}
+
+bool TCustomForm::CloseQuery() {
+  if (FFormStyle == fsMDIForm) {
+    for (Integer i = 0; i < MDIChildCount(); ++i)
+      if (!MDIChildren(i)->CloseQuery()) return false;
+  }
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::Close() {
+  if (FFormState.Contains(fsModal)) {
+    FModalResult = mrCancel;
+    return;
+  }
+  auto alive = FAlive;
+  if (!CloseQuery() || !*alive) return;
+  TCloseAction action = caHide;
+  if (FFormStyle == fsMDIChild) action = FBorderIcons.Contains(biMinimize) ? caMinimize : caNone;
+  DoClose(action);
+  if (!*alive || action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    default: Release(); break;
+  }
+}
+
+void TCustomForm::CloseModal() {
+  auto alive = FAlive;
+  TCloseAction action = caNone;
+  if (CloseQuery()) {
+    if (!*alive) return;
+    action = caHide;
+    DoClose(action);
+  }
+  if (!*alive) return;
+  if (action == caNone) FModalResult = mrNone;
+  else if (action == caFree) Release();
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (FVisible || !FEnabled || FFormState.Contains(fsModal) || FFormStyle == fsMDIChild)
+    throw EInvalidOperation(u"Cannot make a visible window modal");
+  auto alive = FAlive;
+  ReleaseCapture();
+  FFormState.Include(fsModal);
+  // Every other window of the program waits.
+  std::vector<std::pair<HWND, std::shared_ptr<bool>>> disabled;
+  for (Integer i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f != this && f->HandleAllocated() && IsWindowVisible(f->Handle()) && IsWindowEnabled(f->Handle()) &&
+        !f->Parent() && f->FormStyle() != fsMDIChild) {
+      disabled.push_back({f->Handle(), f->AliveToken()});
+      EnableWindow(f->Handle(), false);
+    }
+  }
+  Application->ModalStarted();
+  FModalResult = mrNone;
+  TModalResult result = mrCancel;
+  try {
+    Show();
+    while (*alive) {
+      Application->HandleMessage();
+      if (!*alive) break;
+      if (Application->Terminated()) FModalResult = mrCancel;
+      else if (FModalResult != mrNone) CloseModal();
+      if (!*alive || FModalResult != mrNone) break;
+    }
+    if (*alive) result = FModalResult;
+  } catch (...) {
+    for (auto& [h, token] : disabled)
+      if (*token) EnableWindow(h, true);
+    Application->ModalFinished();
+    if (*alive) {
+      FFormState.Exclude(fsModal);
+      Hide();
+    }
+    throw;
+  }
+  for (auto& [h, token] : disabled)
+    if (*token) EnableWindow(h, true);
+  Application->ModalFinished();
+  if (*alive) {
+    FFormState.Exclude(fsModal);
+    Hide();
+  }
+  return result;
+}
+
+void TCustomForm::Release() {
+  if (HandleAllocated()) PostMessage(FHandle, CM_RELEASE, 0, 0);
+  else PostMessage(nullptr, CM_RELEASE, 0, reinterpret_cast<LPARAM>(this));
+}
+void TCustomForm::CMRelease(TMessage&) { FreeObject(this); }
+
+void TCustomForm::SetFocus() {
+  if (!HandleAllocated() || !IsWindowVisible(FHandle) || !FEnabled)
+    throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
+  SetActiveWindow(FHandle);
+  ::SetFocus(FActiveControl && FActiveControl->CanFocus() ? FActiveControl->Handle() : FHandle);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+  if (Control && (!ContainsControl(Control) || Control == this)) throw EInvalidOperation(u"Invalid control");
+  FActiveControl = Control;
+  if (Control && FActive && Control->CanFocus()) Control->SetFocus();
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* Control) {
+  if (Control == FFocusedControl) return;
+  TWinControl* old = FFocusedControl;
+  std::shared_ptr<bool> oldAlive = old ? old->AliveToken() : nullptr;
+  FFocusedControl = Control;
+  if (Control != this) FActiveControl = Control;
+  if (Screen) Screen->SetFocusedControl(Control);
+  auto alive = FAlive;
+  if (old && *oldAlive && old != this) old->Perform(CM_EXIT, 0, 0);
+  if (!*alive) return;
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+  if (!*alive) return;
+  if (Control && Control != this && FFocusedControl == Control) Control->Perform(CM_ENTER, 0, 0);
+}
+
+// ---- Messages of forms ------------------------------------------------------------------------
+void TCustomForm::WMPaint(TMessage& Message) {
+  FControlState.Include(csCustomPaint);
+  PaintHandler(Message);
+}
+void TCustomForm::WMActivate(TMessage& Message) {
+  auto alive = FAlive;
+  DefaultHandler(Message);
+  if (!*alive || FFormStyle == fsMDIChild) return;
+  bool activating = LOWORD(Message.WParam) != WA_INACTIVE;
+  if (activating == FActive) return;
+  FActive = activating;
+  if (activating) {
+    if (Screen) Screen->SetActiveForm(this);
+    if (!*alive) return;
+    HWND focus = ::GetFocus();
+    if (!focus || (focus != FHandle && !IsChild(FHandle, focus))) {
+      if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
+      else ::SetFocus(FHandle);
+    }
+    if (!*alive) return;
+    FFormState.Include(fsActivated);
+    Activate();
+  } else {
+    Deactivate();
+  }
+}
+void TCustomForm::WMMDIActivate(TMessage& Message) {
+  auto alive = FAlive;
+  DefaultHandler(Message);
+  if (!*alive || FFormStyle != fsMDIChild) return;
+  HWND activated = reinterpret_cast<HWND>(Message.LParam);
+  HWND deactivated = reinterpret_cast<HWND>(Message.WParam);
+  if (activated == FHandle && !FActive) {
+    FActive = true;
+    HWND focus = ::GetFocus();
+    if (!focus || (focus != FHandle && !IsChild(FHandle, focus))) {
+      if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
+      else ::SetFocus(FHandle);
+    }
+    if (!*alive) return;
+    Activate();
+  } else if (deactivated == FHandle && activated != FHandle && FActive) {
+    FActive = false;
+    Deactivate();
+  }
+}
+void TCustomForm::WMClose(TMessage&) { Close(); }
+void TCustomForm::WMSize(TMessage& Message) {
+  if (!FParent) {
+    switch (Message.WParam) {
+      case SIZE_MAXIMIZED: FWindowState = wsMaximized; break;
+      case SIZE_MINIMIZED: FWindowState = wsMinimized; break;
+      default: if (!IsIconic(FHandle) && !IsZoomed(FHandle)) FWindowState = wsNormal; break;
+    }
+  }
+  TWinControl::WMSize(Message);
+}
+void TCustomForm::WMDestroy(TMessage& Message) {
+  FClientHandle = nullptr;
+  DefaultHandler(Message);
+}
+void TCustomForm::CMDialogKey(TMessage& Message) {
+  Word key = Message.CharCode();
+  TShiftState shift = KeyDataToShiftState(Message.KeyData());
+  if (key == VK_TAB && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+    SelectNext(FActiveControl, !shift.Contains(ssShift), true);
+    Message.Result = 1;
+    return;
+  }
+  TWinControl::CMDialogKey(Message);
+}
+void TCustomForm::CMTextChanged(TMessage& Message) { TWinControl::CMTextChanged(Message); }
+
+bool TCustomForm::IsShortCut(TMessage& Message) {
+  auto alive = FAlive;
+  bool handled = false;
+  if (OnShortCut) OnShortCut(Message, handled);
+  if (handled || !*alive) return true;
+  Word key = Message.CharCode();
+  TShiftState shift = KeyDataToShiftState(Message.KeyData());
+  for (Integer i = 0; i < ComponentCount() && *alive; ++i) {
+    if (auto* list = dynamic_cast<TCustomActionList*>(Components(i)))
+      if (list->IsShortCut(key, shift)) return true;
+  }
+  if (!*alive) return true;
+  if (FFormStyle == fsMDIChild && Application && Application->MainForm() && Application->MainForm() != this)
+    return Application->MainForm()->IsShortCut(Message);
+  return false;
+}
+
+// ---- MDI ------------------------------------------------------------------------------------------
+Integer TCustomForm::MDIChildCount() const {
+  if (!FClientHandle) return 0;
+  Integer n = 0;
+  for (HWND h : GetChildWindows(FClientHandle))
+    if (dynamic_cast<TCustomForm*>(FindControl(h))) ++n;
+  return n;
+}
+TCustomForm* TCustomForm::MDIChildren(Integer I) const {
+  if (FClientHandle) {
+    Integer n = 0;
+    for (HWND h : GetChildWindows(FClientHandle))
+      if (auto* f = dynamic_cast<TCustomForm*>(FindControl(h))) {
+        if (n == I) return f;
+        ++n;
+      }
+  }
+  throw EListError(Format(u"List index out of bounds (%d)", {I}));
+}
+TCustomForm* TCustomForm::ActiveMDIChild() const {
+  if (!FClientHandle) return nullptr;
+  return dynamic_cast<TCustomForm*>(FindControl(reinterpret_cast<HWND>(SendMessage(FClientHandle, WM_MDIGETACTIVE, 0, 0))));
+}
+void TCustomForm::Cascade() {
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDICASCADE, 0, 0);
+}
+void TCustomForm::Tile() {
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDITILE, 0, 0);
+}
+void TCustomForm::Next() {
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDINEXT, 0, 0);
+}
+void TCustomForm::Previous() {
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDINEXT, 0, 1);
+}
+void TCustomForm::ArrangeIcons() {
+  if (FClientHandle) SendMessage(FClientHandle, WM_MDIICONARRANGE, 0, 0);
+}
+
+// ==== TScreen ==========================================================================================
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+TScreen::~TScreen() = default;
+
+Integer TScreen::Width() const { return platform::ScreenRect().Width(); }
+Integer TScreen::Height() const { return platform::ScreenRect().Height(); }
+TRect TScreen::WorkAreaRect() const { return platform::WorkAreaRect(); }
+TRect TScreen::DesktopRect() const { return platform::ScreenRect(); }
+
+HCURSOR TScreen::Cursors(Integer Index) const {
+  if (Index > 0 || Index < crSizeAll) {
+    for (auto& [i, h] : FCursorTable)
+      if (i == Index) return h;
+    return LoadCursor(nullptr, IDC_ARROW);
+  }
+  if (Index == crNone) return nullptr;
+  return LoadCursor(nullptr, IdcOf(static_cast<TCursor>(Index)));
+}
+void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
+  if (Index <= 0 && Index >= crSizeAll) return;  // the standard shapes stay
+  for (auto it = FCursorTable.begin(); it != FCursorTable.end(); ++it) {
+    if (it->first != Index) continue;
+    HCURSOR old = it->second;
+    if (Handle) it->second = Handle;
+    else FCursorTable.erase(it);
+    if (old != Handle) {
+      if (GetCursor() == old) ::SetCursor(Cursors(FCursor != crDefault ? FCursor : crArrow));
+      DestroyCursor(old);
+    }
+    return;
+  }
+  if (Handle) FCursorTable.push_back({Index, Handle});
+}
+void TScreen::SetCursor(TCursor Value) {
+  if (FCursor == Value) return;
+  FCursor = Value;
+  if (Value == crDefault) {
+    // The window under the cursor chooses again.
+    POINT p;
+    GetCursorPos(&p);
+    HWND h = WindowFromPoint(p);
+    if (h) {
+      LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+      SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<LONG>(hit), WM_MOUSEMOVE));
+    } else {
+      ::SetCursor(Cursors(crArrow));
+    }
+  } else {
+    ::SetCursor(Cursors(Value));
+  }
+}
+TCustomForm* TScreen::Forms(Integer Index) const {
+  if (Index < 0 || Index >= FormCount()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  return FForms[Index];
+}
+void TScreen::AddForm(TCustomForm* Form) {
+  if (std::find(FForms.begin(), FForms.end(), Form) == FForms.end()) FForms.push_back(Form);
+}
+void TScreen::RemoveForm(TCustomForm* Form) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+  if (FActiveForm == Form) FActiveForm = nullptr;
+}
+void TScreen::SetActiveForm(TCustomForm* Form) {
+  if (FActiveForm == Form) return;
+  FActiveForm = Form;
+  // The active form moves to the front of the list.
+  auto it = std::find(FForms.begin(), FForms.end(), Form);
+  if (it != FForms.end()) std::rotate(FForms.begin(), it, it + 1);
+  if (OnActiveFormChange) OnActiveFormChange(this);
+}
+void TScreen::SetFocusedControl(TWinControl* Control) {
+  if (FActiveControl == Control) return;
+  FActiveControl = Control;
+  if (OnActiveControlChange) OnActiveControlChange(this);
+}
+
+// ==== TApplication ======================================================================================
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  FHintWindowClass = [](TComponent* AOwner2) -> THintWindow* { return CreateObject<THintWindow>(AOwner2); };
+}
+TApplication::~TApplication() {
+  StopHintTimer();
+  platform::SetMessageFilter(nullptr);
+  platform::SetIdleHandler(nullptr);
+}
+
+void TApplication::Initialize() {
+  if (FInitialized) return;
+  FInitialized = true;
+  platform::InitializeApplication();
+  platform::SetMessageFilter([this](MSG& m) { return ProcessMessage(m); });
+  platform::SetIdleHandler([this] { Idle(); });
+}
+
+String TApplication::ExeName() const { return FromUtf8(platform::ExecutablePath()); }
+
+void TApplication::Run() {
+  Initialize();
+  if (FMainForm && FShowMainForm) {
+    if (FMainForm->WindowState() == wsMinimized) ShowWindow(FMainForm->Handle(), SW_SHOWMINNOACTIVE);
+    FMainForm->Show();
+  }
+  while (!FTerminated) HandleMessage();
+  // The forms go with the loop, while the window system is still there
+  // (OnDestroy handlers see their windows).
+  DoneApplication();
+}
+
+void TApplication::Terminate() {
+  if (FTerminated) return;
+  PostQuitMessage(0);
+}
+
+void TApplication::ProcessMessages() {
+  Initialize();
+  try {
+    platform::ProcessMessages(false);
+  } catch (...) {
+    HandleException(this);
+  }
+}
+
+void TApplication::HandleMessage() {
+  Initialize();
+  try {
+    platform::ProcessMessages(true);
+  } catch (...) {
+    HandleException(this);
+  }
+}
+
+void TApplication::Idle() {
+  try {
+    DoMouseIdle();
+    // Actions bring their state up to date.
+    for (Integer i = 0; Screen && i < Screen->FormCount(); ++i) {
+      TCustomForm* f = Screen->Forms(i);
+      if (!f->Visible()) continue;
+      for (Integer j = 0; j < f->ComponentCount(); ++j)
+        if (auto* list = dynamic_cast<TCustomActionList*>(f->Components(j))) list->UpdateActions();
+    }
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+  } catch (...) {
+    HandleException(this);
+  }
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+  if (Msg.message == WM_QUIT) {
+    FTerminated = true;
+    return true;
+  }
+  if (!Msg.hwnd && Msg.message == CM_RELEASE && Msg.lParam) {
+    FreeObject(reinterpret_cast<TObject*>(Msg.lParam));
+    return true;
+  }
+  bool handled = false;
+  if (OnMessage) OnMessage(Msg, handled);
+  if (handled) return true;
+  if (FHintWindow && FHintActive && FHintWindow->IsHintMsg(Msg)) CancelHint();
+  switch (Msg.message) {
+    case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: case WM_RBUTTONUP: case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_NCMOUSEMOVE: {
+      // Enter and leave notices for the control under the cursor.
+      TControl* target = nullptr;
+      if (!GetCapture() && Msg.hwnd && Msg.message != WM_NCMOUSEMOVE) {
+        if (TWinControl* w = TWinControl::FindControl(Msg.hwnd)) {
+          TControl* c = w->ControlAtPos(Point(GET_X_LPARAM(Msg.lParam), GET_Y_LPARAM(Msg.lParam)), true);
+          target = c ? c : w;
+        }
+      } else {
+        target = FindDragTarget(Msg.pt, true);
+      }
+      UpdateMouseControl(target);
+      break;
+    }
+    case WM_MOUSELEAVE:
+      if (!WindowFromPoint(Msg.pt) || !TWinControl::FindControl(WindowFromPoint(Msg.pt))) UpdateMouseControl(nullptr);
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void TApplication::UpdateMouseControl(TControl* Target) {
+  if (Target == FMouseControl) return;
+  TControl* old = FMouseControl;
+  FMouseControl = Target;
+  if (old) {
+    auto token = old->AliveToken();
+    old->Perform(CM_MOUSELEAVE, 0, 0);
+  }
+  if (FMouseControl == Target && Target) Target->Perform(CM_MOUSEENTER, 0, 0);
+}
+
+void TApplication::DoMouseIdle() {
+  POINT p;
+  GetCursorPos(&p);
+  HWND h = WindowFromPoint(p);
+  if (!h && !FMouseControl) return;
+  if (GetCapture()) return;
+  UpdateMouseControl(h ? FindDragTarget(p, true) : nullptr);
+}
+
+void TApplication::HandleException(TObject* Sender) {
+  std::exception_ptr e = std::current_exception();
+  if (!e) return;
+  try {
+    std::rethrow_exception(e);
+  } catch (EAbort&) {
+    // A silent exception ends an action without a message.
+  } catch (Exception& ex) {
+    if (OnException) OnException(Sender, ex);
+    else ShowException(ex);
+  } catch (std::exception& se) {
+    Exception ex(FromUtf8(se.what()));
+    if (OnException) OnException(Sender, ex);
+    else ShowException(ex);
+  } catch (...) {
+    Exception ex(u"Unknown exception");
+    if (OnException) OnException(Sender, ex);
+    else ShowException(ex);
+  }
+}
+
+void TApplication::ShowException(const Exception& E) {
+  String msg = E.Message();
+  if (!msg.empty() && msg.back() > u'.') msg += u'.';
+  platform::ShowMessageBox(ToUtf8(msg), ToUtf8(FTitle), platform::mbkWarning);
+}
+
+// ---- Hints ----------------------------------------------------------------------------------------------
+void TApplication::SetHint(const String& Value) {
+  if (FHint == Value) return;
+  FHint = Value;
+  if (OnHint) OnHint(this);
+}
+void TApplication::SetShowHint(bool Value) {
+  FShowHint = Value;
+  if (!Value) CancelHint();
+}
+void TApplication::SetHintWindowClass(THintWindowClass Value) {
+  HideHint();
+  if (FHintWindow) {
+    THintWindow* w = FHintWindow;
+    FHintWindow = nullptr;
+    FreeObject(w);
+  }
+  FHintWindowClass = std::move(Value);
+}
+
+namespace {
+// The control whose hint shows: the control or the nearest parent with one.
+TControl* HintSource(TControl* Control) {
+  for (TControl* c = Control; c; c = c->Parent())
+    if (!c->Hint().empty()) return c;
+  return nullptr;
+}
+}  // namespace
+
+void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
+  if (Message.Msg != WM_MOUSEMOVE) {
+    if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN) CancelHint();
+    return;
+  }
+  TControl* src = HintSource(Control);
+  SetHint(src ? src->Hint() : String());
+  if (Control == FHintControl) return;
+  HideHint();
+  FHintControl = Control;
+  if (FShowHint && src && Control->ShowHint() && FHintPause >= 0) StartHintTimer(static_cast<UINT>(FHintPause), false);
+}
+
+void TApplication::StartHintTimer(UINT ms, bool hide) {
+  StopHintTimer();
+  FHintTimerHides = hide;
+  FHintTimer = SetTimer(nullptr, 0, std::max<UINT>(ms, 10), [this](HWND, UINT, UINT_PTR, DWORD) { HintTimerExpired(); });
+}
+void TApplication::StopHintTimer() {
+  if (FHintTimer) KillTimer(nullptr, FHintTimer);
+  FHintTimer = 0;
+}
+void TApplication::HintTimerExpired() {
+  bool hide = FHintTimerHides;
+  StopHintTimer();
+  if (hide) {
+    HideHint();
+    return;
+  }
+  POINT p;
+  GetCursorPos(&p);
+  ActivateHint(p);
+}
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+  TControl* control = FHintControl;
+  TControl* src = HintSource(control);
+  if (!control || !src) return;
+  THintInfo info;
+  info.HintControl = control;
+  info.HintPos = Point(CursorPos.x, CursorPos.y + 20);
+  info.HintMaxWidth = Screen ? Screen->Width() : 640;
+  info.HintColor = FHintColor;
+  info.CursorRect = control->BoundsRect();
+  info.CursorPos = control->ScreenToClient(CursorPos);
+  info.HintStr = src->Hint();
+  info.HideTimeout = FHintHidePause;
+  auto token = control->AliveToken();
+  if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0 || !*token || info.HintStr.empty()) return;
+  if (!FHintWindow && FHintWindowClass) FHintWindow = FHintWindowClass(this);
+  if (!FHintWindow) return;
+  FHintWindow->SetColor(info.HintColor);
+  TRect r = FHintWindow->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+  OffsetRect(r, info.HintPos.x, info.HintPos.y);
+  FHintWindow->ActivateHintData(r, info.HintStr, info.HintData);
+  FHintActive = true;
+  if (info.HideTimeout > 0) StartHintTimer(static_cast<UINT>(info.HideTimeout), true);
+}
+
+void TApplication::HideHint() {
+  StopHintTimer();
+  FHintActive = false;
+  if (FHintWindow && FHintWindow->HandleAllocated()) {
+    ShowWindow(FHintWindow->Handle(), SW_HIDE);
+    FHintWindow->SetVisible(false);
+  }
+}
+void TApplication::CancelHint() {
+  HideHint();
+  FHintControl = nullptr;
+}
