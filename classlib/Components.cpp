@@ -51,6 +51,8 @@ TComponent::~TComponent() {
     if (FOwner) FOwner->RemoveComponent(this);
   }
   DestroyComponents();
+  // Links made while the derived parts went away must not outlive us.
+  SendFreeNotifications();
   if (FOwner) FOwner->Remove(this);
 }
 
