@@ -354,6 +354,16 @@ void FillDeviceRect(HDC dc, int x0, int y0, int x1, int y1, const GdiBrush* b, i
   Clipper clip(dc);
   QRect area = QRect(x0, y0, x1 - x0, y1 - y0) & clip.box;
   bool mono = TargetIsMono(dc);
+  if (b->style == BS_SOLID && rop2 == R2_COPYPEN && !mono) {
+    // The common case, a plain copy of one colour, row by row.
+    QRgb v = ToQRgb(b->color);
+    for (const QRect& r : clip.rgn & area)
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* row = PixelAt(img, r.left(), y);
+        std::fill(row, row + r.width(), v);
+      }
+    return;
+  }
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x) {
       QRgb c;
@@ -2531,26 +2541,3 @@ QRegion RegionOf(HRGN region) {
 
 }  // namespace gdiqt
 
-// The window layer makes device contexts on windows' backing images and
-// reads window regions through these.
-namespace {
-struct RegisterWithWindowLayer {
-  RegisterWithWindowLayer() {
-    platform::internal::SetImageDCFactory(
-        [](QImage* image, const QRegion& clip) {
-          HDC dc = gdiqt::CreateImageDC(image);
-          gdiqt::SetSystemClip(dc, &clip);
-          return dc;
-        },
-        [](HDC dc) { DeleteDC(dc); });
-    platform::internal::SetRegionAccess(
-        [](HRGN region, QRegion& out) {
-          GdiRegion* g = AsRegion(region);
-          if (!g) return false;
-          out = g->rgn;
-          return true;
-        },
-        [](HRGN region) { DeleteObject(region); });
-  }
-} gRegisterWithWindowLayer;
-}  // namespace

@@ -1,10 +1,15 @@
 // Drawing with the platform's pixel rules, checked on the pixels that decide.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
 #include <string>
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/internal/GdiQt.h"
 
 namespace {
 
@@ -643,6 +648,73 @@ TEST(GdiText, DrawTextFlags) {
   }
   SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
   DeleteObject(f);
+}
+
+}  // namespace
+
+// ---- Other surfaces -------------------------------------------------------------
+namespace {
+
+// A context over a painter that stays active, as a printer page has it.
+TEST(GdiSurfaces, PainterContextDrawsThroughThePainter) {
+  QImage page(200, 100, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    HDC dc = gdiqt::CreatePainterDC(&painter, 200, 100, 600);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 200);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    HBRUSH red = CreateSolidBrush(kRed);
+    SelectObject(dc, red);
+    Rectangle(dc, 10, 10, 30, 30);
+    MoveToEx(dc, 50, 5, nullptr);
+    LineTo(dc, 90, 5);
+    RECT r = Rect(100, 10, 120, 20);
+    FillRect(dc, &r, red);
+    SetViewportOrgEx(dc, 100, 50, nullptr);
+    IntersectClipRect(dc, 0, 0, 10, 10);  // device 100..110 x 50..60
+    RECT big = Rect(-50, -50, 50, 50);
+    FillRect(dc, &big, red);
+    EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);  // no pixel access on such surfaces
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(red);
+    DeleteDC(dc);
+  }
+  auto at = [&](int x, int y) { return gdiqt::ToColorRef(page.pixel(x, y)); };
+  EXPECT_EQ(at(10, 10), kBlack);
+  EXPECT_EQ(at(29, 29), kBlack);
+  EXPECT_EQ(at(20, 20), kRed);
+  EXPECT_EQ(at(30, 30), kWhite);
+  EXPECT_EQ(at(60, 5), kBlack);
+  EXPECT_EQ(at(90, 5), kWhite);   // the end pixel stays out here too
+  EXPECT_EQ(at(119, 19), kRed);
+  EXPECT_EQ(at(105, 55), kRed);
+  EXPECT_EQ(at(111, 55), kWhite);
+  EXPECT_EQ(at(95, 45), kWhite);
+}
+
+// An image context limited to a window's update region.
+TEST(GdiSurfaces, SystemClipBoundsEveryDrawing) {
+  QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::white);
+  HDC dc = gdiqt::CreateImageDC(&img);
+  QRegion update(10, 10, 10, 10);
+  gdiqt::SetSystemClip(dc, &update);
+  HBRUSH blue = CreateSolidBrush(kBlue);
+  RECT all = Rect(0, 0, 40, 40);
+  FillRect(dc, &all, blue);
+  SelectClipRgn(dc, nullptr);  // the context's own clip cannot widen it
+  FillRect(dc, &all, blue);
+  RECT box;
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box, Rect(10, 10, 20, 20));
+  EXPECT_EQ(gdiqt::ImageOfDC(dc), &img);
+  DeleteObject(blue);
+  DeleteDC(dc);
+  EXPECT_EQ(gdiqt::ToColorRef(img.pixel(15, 15)), kBlue);
+  EXPECT_EQ(gdiqt::ToColorRef(img.pixel(5, 5)), kWhite);
+  EXPECT_EQ(gdiqt::ToColorRef(img.pixel(20, 20)), kWhite);
 }
 
 }  // namespace
