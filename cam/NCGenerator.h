@@ -1,0 +1,87 @@
+#pragma once
+// The NC generator: a drawing's user program becomes the numbered text of an
+// NC program. Start code, every macro of the program and end code are
+// expanded through the template language; run macros walk a layer's contour
+// (contour, 3-D and screw runs), step two layers together for two tools (OCI
+// runs) or machine the part of a contour between two Z limits (selection
+// runs). Generation works on copies of the drawing's ten layers and on the
+// module tables of the loaded post-processor.
+#include <functional>
+#include <vector>
+
+#include "cam/ItmCatalogue.h"
+#include "cam/PosFile.h"
+#include "drawing/DrawTypes.h"
+
+class TStrings;
+
+// A listing longer than this is not shown by the programming centre.
+constexpr Integer cMaxListingLines = 32700;
+// No generation expands more template lines than this, whatever the
+// post-processor and the program ask for; the OCI step count is checked
+// against it before stepping starts.
+constexpr Integer cMaxGeneratedLines = 1000000;
+
+// What the generator reports back while it works. Every member may be empty.
+struct TCompileFeedback {
+  // The progress label's text and the bar's position and maximum (its
+  // minimum is 0).
+  std::function<void(const String& caption, Integer position, Integer maximum)> OnProgress;
+  // Lets pending window messages through during long runs.
+  std::function<void()> OnProcessMessages;
+  // The numbered user message n; an empty answer takes the built-in text.
+  std::function<String(Integer n)> MessageText;
+};
+
+// How a generation ended. Only a complete program may be sent to a machine:
+// an incomplete one stopped half-way and its last line says why.
+struct TCompileResult {
+  bool Complete = false;
+  String ErrorText;   // empty for a complete program
+};
+
+// Generates the NC program for the module's user program into `output`
+// (emptied first). `layers` are the drawing's ten layers; the generator works
+// on copies of them. Exceptions other than the generation's own faults (which
+// end in an error line and an incomplete result) reach the caller.
+TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
+                              const String& programNumber, const TCompileFeedback& feedback,
+                              const oMyPoint& referencePoint);
+
+// The index of the first macro whose whole header equals `name` without
+// regard to case; -1 when none.
+Integer FindPosMacro(const String& name);
+// Publishes the parameters of one program item: an empty parameter deletes
+// its variable, the others are set (or added as 4.0 for "N", else 4.4).
+void LoadItemVariables(const oCLines& parameters);
+// Makes target a copy of source (caption, name, index, lists, parameters).
+void CopyItmItem(oITMItem& target, const oITMItem& source);
+
+// ---- Geometry of the runs -------------------------------------------------
+
+// An arc turns clockwise (in the run's sense) for a radius of 0 or less.
+bool IsClockwise(Extended radius);
+Extended PointDistance(const oMyPoint& a, const oMyPoint& b);
+void CopyContourElement(oLCObjectR& target, const oLCObjectR& source);
+// x written with no decimals (halves away from zero) and read back.
+Extended RoundViaText(Extended x);
+// X of a straight element at Z (linear through its ends; a vertical element
+// gives its end point's X).
+Extended LineHeightAtZ(const oLCObjectR& element, Extended z);
+// X of an arc element at Z, on the side of its centre its radius sign names.
+Extended ArcHeightAtZ(const oLCObjectR& element, Extended z);
+// Replaces point.y by the X of the first element (from element 0) whose Z
+// range holds point.x. False, with the point unchanged, when none does.
+bool LayerHeightAtZ(const oLCObject& layer, oMyPoint& point);
+// The point at Z on the straight line through start and end.
+oMyPoint PointOnLineAtZ(const oMyPoint& start, const oMyPoint& end, Extended z);
+// The arc's central angle in degrees, at most 180.
+Extended ArcCentralAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre);
+// The point turned about the centre by the angle in degrees: clockwise for a
+// radius of 0 or more, counter-clockwise for a negative one (Z right, X up).
+oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius);
+
+enum TClipPoint : Byte { cpStartPoint, cpEndPoint };
+// The element with one of its points moved to the point of the element at Z.
+oLCObjectR ClipLineAtZ(const oLCObjectR& element, TClipPoint which, Extended z);
+oLCObjectR ClipArcAtZ(const oLCObjectR& element, TClipPoint which, Extended z);

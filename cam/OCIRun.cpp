@@ -1,0 +1,259 @@
+// OCI runs: two tools on two layers at once. Tool X works on layer LayerX,
+// tool A on layer LayerA at the Z of tool X plus ToolDiferenc. The run walks
+// one layer in steps of at most the post-processor's OCI step, samples the
+// other layer at the matching Z and emits one line per step.
+#include <cmath>
+#include <numbers>
+
+#include "cam/CamData.h"
+#include "cam/NCGeneration.h"
+#include "cam/Template.h"
+#include "cam/Variables.h"
+#include "core/TextNum.h"
+
+namespace {
+
+// Halving an arc's step angle more often than this cannot shorten a step
+// any further in double precision.
+constexpr Integer cMaxHalvings = 64;
+
+// The number of steps of a straight segment of this length: the quotient
+// rounded (halves away from zero), one more unless it is whole. Kept as a
+// real so that a tiny step cannot overflow a count.
+Extended LineStepCount(Extended length, Extended step) {
+  const Extended q = length / step;
+  const Extended n = RoundViaText(q);
+  return q == std::floor(q) ? n : n + 1;
+}
+
+}  // namespace
+
+Extended RoundViaText(Extended x) { return TextToFloat(FloatToText(0, static_cast<double>(x))); }
+
+Extended LineHeightAtZ(const oLCObjectR& element, Extended z) {
+  const oMyPoint& s = element.StartPoint;
+  const oMyPoint& e = element.EndPoint;
+  // A vertical element has no single height; the contour goes on from its
+  // end point.
+  if (e.x == s.x) return e.y;
+  return s.y + (z - s.x) * (e.y - s.y) / (e.x - s.x);
+}
+
+Extended ArcHeightAtZ(const oLCObjectR& element, Extended z) {
+  const Extended r = PointDistance(element.StartPoint, element.Center);
+  Extended d = r * r - (z - element.Center.x) * (z - element.Center.x);
+  if (d < 0) d = 0;   // a Z a rounding error outside the circle
+  return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
+}
+
+bool LayerHeightAtZ(const oLCObject& layer, oMyPoint& point) {
+  for (const oLCObjectR& e : layer) {
+    if (e.StartPoint.x <= point.x && point.x <= e.EndPoint.x) {
+      point.y = e.ObjType == 0 ? LineHeightAtZ(e, point.x) : ArcHeightAtZ(e, point.x);
+      return true;
+    }
+  }
+  return false;
+}
+
+oMyPoint PointOnLineAtZ(const oMyPoint& start, const oMyPoint& end, Extended z) {
+  if (start == end) return start;
+  if (end.x == start.x) return {z, end.y};
+  const Extended k = (end.y - start.y) / (end.x - start.x);
+  const Extended b = end.y - k * end.x;
+  return {z, k * z + b};
+}
+
+Extended ArcCentralAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre) {
+  if (start.y == centre.y && end.y == centre.y && start.x != end.x) return 180;
+  const Extended r = PointDistance(start, centre);
+  if (r == 0) return 0;
+  const Extended ratio = std::min<Extended>(1, PointDistance(start, end) / (2 * r));
+  return 2 * std::asin(ratio) * 180 / std::numbers::pi_v<Extended>;
+}
+
+oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius) {
+  Extended a = angle * std::numbers::pi_v<Extended> / 180;
+  if (radius >= 0) a = -a;
+  const Extended dz = point.x - centre.x;
+  const Extended dx = point.y - centre.y;
+  return {centre.x + dz * std::cos(a) - dx * std::sin(a), centre.y + dz * std::sin(a) + dx * std::cos(a)};
+}
+
+// The Z increment of one step along a straight segment; 0 when the segment
+// yields no step.
+Extended LineStepZ(const oMyPoint& start, const oMyPoint& end, Extended step) {
+  const Extended n = LineStepCount(PointDistance(start, end), step);
+  if (n == 0 || end.x == start.x) return 0;
+  return (end.x - start.x) / n;
+}
+
+// The angle of one step along an arc: the central angle halved until one
+// step is no longer than `step`.
+Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre, Extended step) {
+  Extended a = ArcCentralAngle(start, end, centre);
+  for (Integer h = 0; h < cMaxHalvings; ++h) {
+    if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step) break;
+    a /= 2;
+  }
+  return a;
+}
+
+struct TNCGenerator::TOciRun {
+  const PosMacro* Macro = nullptr;
+  const oLCObject* Sampled = nullptr;
+  Extended TD = 0;
+  Extended Step = 0;
+  bool Backward = false;
+  bool HasPrevious = false;
+  Extended Previous = 0;
+  Extended Feed = -1;
+  Extended Speed = -1;
+};
+
+namespace {
+
+// How many steps a segment takes, without stepping it.
+Extended SegmentStepCount(const oLCObjectR& e, Extended step) {
+  if (e.ObjType == 0) {
+    if (e.EndPoint.x == e.StartPoint.x) return 0;
+    return LineStepCount(PointDistance(e.StartPoint, e.EndPoint), step) + 1;
+  }
+  const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
+  const Extended a = ArcStepAngle(e.StartPoint, e.EndPoint, e.Center, step);
+  return a > 0 ? std::round(angle / a) + 1 : 1;
+}
+
+oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
+  oLCObjectR s = like;
+  s.StartPoint = from;
+  s.EndPoint = to;
+  s.ObjType = 0;
+  return s;
+}
+
+}  // namespace
+
+void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
+  CountLine();
+  const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
+  const oLCObject& sampled = *run.Sampled;
+  bool has = false;
+  Extended height = 0;
+  if (sampleZ >= sampled.front().StartPoint.x && sampleZ <= sampled.back().EndPoint.x) {
+    oMyPoint q{sampleZ, 0};
+    if (LayerHeightAtZ(sampled, q)) {
+      has = true;
+      height = q.y;
+      run.HasPrevious = true;
+      run.Previous = height;
+    } else if (run.HasPrevious) {
+      // A contour that turns back in Z: the last height stays.
+      has = true;
+      height = run.Previous;
+    }
+  }
+
+  const String sampledName = run.Backward ? u"EndX" : u"EndA";
+  PublishVariable(u"EndZ", 4, 3, run.Backward ? p.x - run.TD : p.x);
+  PublishVariable(run.Backward ? u"EndA" : u"EndX", 4, 3, p.y);
+  if (has)
+    PublishVariable(sampledName, 4, 3, height);
+  else
+    DeleteVariable(sampledName);   // its address word drops out of the line
+  PublishVariable(u"Speed", 4, 0, run.Speed);
+  PublishVariable(u"Feed", 4, 0, run.Feed);
+  EmitProgramLine(ExpandTemplateLine(run.Macro->OCIStr));
+  if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
+}
+
+void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backward) {
+  const oMyPoint& s = e.StartPoint;
+  const oMyPoint& f = e.EndPoint;
+  if (e.ObjType == 0) {
+    if (f.x == s.x) return;
+    const Extended n = LineStepCount(PointDistance(s, f), run.Step);
+    if (n == 0) return;
+    const Extended inc = (f.x - s.x) / n;
+    // The last step lands on the far end exactly.
+    for (Extended t = 0;; t += 1) {
+      if (!backward) {
+        const Extended z = t >= n ? f.x : s.x + t * inc;
+        EmitOciStep(run, PointOnLineAtZ(s, f, z));
+        if (!(z < f.x) || t >= n) break;
+      } else {
+        const Extended z = t >= n ? s.x : f.x - t * inc;
+        EmitOciStep(run, PointOnLineAtZ(s, f, z));
+        if (!(z > s.x) || t >= n) break;
+      }
+    }
+    return;
+  }
+
+  // Every step turns by the same angle, and the last one lands on the far
+  // end: near an end where the arc runs across Z, a stop by Z alone would
+  // leave out the last part of the arc.
+  const Extended angle = ArcCentralAngle(s, f, e.Center);
+  const Extended a = ArcStepAngle(s, f, e.Center, run.Step);
+  const Extended n = a > 0 ? std::round(angle / a) : 0;
+  for (Extended t = 0; t <= n; t += 1) {
+    if (!backward)
+      EmitOciStep(run, t >= n ? f : RotatePointAboutCentre(s, e.Center, t * a, e.Radius));
+    else
+      EmitOciStep(run, t >= n ? s : RotatePointAboutCentre(s, e.Center, angle - t * a, e.Radius));
+  }
+}
+
+void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
+  Integer lx = LayerNumberOf(GetVariable(u"LayerX"));
+  Integer la = LayerNumberOf(GetVariable(u"LayerA"));
+  if (lx < 1 || lx > 10 || la < 1 || la > 10) {
+    EmitProgramLine(u"% LayerX or LayerA out of bounds - possible postprocessor configuration error.");
+    EmitProgramLine(u"% Using default values: LayerX=1, LayerA=2");
+    lx = 1;
+    la = 2;
+  }
+  if (!VariableExists(u"ToolDiferenc")) Fail(u" - The variable ToolDiferenc is missing.");
+  TOciRun run;
+  run.Macro = &macro;
+  run.TD = GetVariable(u"ToolDiferenc");
+  run.Step = CamData.Setup.OCIStep;
+  run.Backward = backward;
+  if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
+    Fail(u" - The OCI step must be greater than 0.");
+  ReadDefaultFeedAndSpeed();
+
+  const oLCObject& layerX = UsableLayer(lx, u"LayerX");
+  const oLCObject& layerA = UsableLayer(la, u"LayerA");
+  const oLCObject& walked = backward ? layerA : layerX;
+  run.Sampled = backward ? &layerX : &layerA;
+  run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
+  run.Speed = layerA.front().Speed == -1 ? FDefaultSpeed : layerA.front().Speed;
+
+  // A lead-in brings tool A onto its contour before tool X starts.
+  const bool leadIn = !backward && run.TD > 0;
+  const oMyPoint first = walked.front().StartPoint;
+  const oLCObjectR leadSegment = StraightSegment(walked.front(), {first.x - run.TD, first.y}, first);
+
+  // Count the steps first: a step too small for the contour is refused
+  // before any line of it is written.
+  Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step) : 0;
+  for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step);
+  if (steps + FExpandedLines > cMaxGeneratedLines)
+    Fail(u" - The OCI step " + FloatToText(250, static_cast<double>(run.Step)) +
+         u" is too small for this contour: the program would exceed " + IntToStr(cMaxGeneratedLines) + u" lines.");
+
+  FProgressMax += static_cast<Integer>(walked.size()) - 1;
+  if (leadIn) StepOciSegment(run, leadSegment, false);
+  if (!backward) {
+    for (const oLCObjectR& e : walked) {
+      ShowProgress();
+      StepOciSegment(run, e, false);
+    }
+  } else {
+    for (size_t k = walked.size(); k-- > 0;) {
+      ShowProgress();
+      StepOciSegment(run, walked[k], true);
+    }
+  }
+}

@@ -1,0 +1,113 @@
+// Selection runs: only the part of the macro's layer between the Z limits
+// Start and End is machined, from the point at Start along the contour to
+// the point at End, the first and last element clipped at the limits.
+#include <cmath>
+
+#include "cam/CamData.h"
+#include "cam/NCGeneration.h"
+#include "cam/Variables.h"
+#include "core/TextNum.h"
+
+oLCObjectR ClipLineAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
+  oLCObjectR e = element;
+  const oMyPoint p{z, LineHeightAtZ(element, z)};
+  (which == cpStartPoint ? e.StartPoint : e.EndPoint) = p;
+  return e;
+}
+
+oLCObjectR ClipArcAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
+  oLCObjectR e = element;
+  const oMyPoint p{z, ArcHeightAtZ(element, z)};
+  (which == cpStartPoint ? e.StartPoint : e.EndPoint) = p;
+  return e;
+}
+
+namespace {
+
+oLCObjectR ClipAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
+  return element.ObjType == 0 ? ClipLineAtZ(element, which, z) : ClipArcAtZ(element, which, z);
+}
+
+}  // namespace
+
+void TNCGenerator::CheckSelection(Extended s, Extended e) {
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const Extended first = layer.front().StartPoint.x;
+  const Extended last = layer.back().EndPoint.x;
+  if (s == e) Fail(u" - Start and End variables must not be the same.");
+  if (e > s && (s < first || e > last)) Fail(u" - Selection exceeds drawing.");
+  if (e < s && (s > last || e < first)) Fail(u" - Selection exceeds drawing.");
+}
+
+// The element that holds a limit. The run leaves the start element towards
+// End and enters the end element coming from Start, so a limit on the joint
+// of two elements belongs to the element on the run's side of it: a
+// backward run from the contour's last Z starts in the last element and
+// does not begin with an empty move.
+Integer TNCGenerator::FindSelectionElement(Extended limit, bool isStart, bool forward) const {
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const bool closedBelow = isStart == forward;
+  for (size_t k = 0; k < layer.size(); ++k) {
+    const Extended a = layer[k].StartPoint.x;
+    const Extended b = layer[k].EndPoint.x;
+    if (closedBelow ? (a <= limit && limit < b) : (a < limit && limit <= b)) return static_cast<Integer>(k);
+  }
+  return -1;
+}
+
+void TNCGenerator::PublishSelectionMove(const oLCObjectR& working, bool toEnd) {
+  const oMyPoint& target = toEnd ? working.EndPoint : working.StartPoint;
+  const Extended feed = toEnd ? working.Feed : FFirstFeed;
+  const Extended speed = toEnd ? working.Speed : FFirstSpeed;
+  PublishVariable(u"EndZ", 4, 3, target.x);
+  PublishVariable(u"EndX", 4, 3, target.y);
+  PublishVariable(u"CtrI", 4, 3, working.Center.x);
+  PublishVariable(u"CtrJ", 4, 3, working.Center.y);
+  PublishVariable(u"EndC", 4, 3, 0);
+  PublishVariable(u"Rad", 4, 3, PointDistance(working.StartPoint, working.Center));
+  PublishVariable(u"Speed", 4, 0, speed == -1 ? FDefaultSpeed : speed);
+  PublishVariable(u"Feed", 4, 0, feed == -1 ? FDefaultFeed : feed);
+}
+
+void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const bool forward = e > s;
+  ReadDefaultFeedAndSpeed();
+  FFirstFeed = layer.front().Feed;
+  FFirstSpeed = layer.front().Speed;
+  PublishVariable(u"Feed", 4, 0, FFirstFeed);
+  PublishVariable(u"Speed", 4, 0, FFirstSpeed);
+
+  const Integer si = FindSelectionElement(s, true, forward);
+  const Integer ei = FindSelectionElement(e, false, forward);
+  if (si < 0 || ei < 0)
+    Fail(u" - No element of layer " + IntToStr(FMacroLayer) + u" holds the selection limit " +
+         FloatToText(250, static_cast<double>(si < 0 ? s : e)) + u".");
+
+  const TClipPoint near = forward ? cpStartPoint : cpEndPoint;
+  const TClipPoint far = forward ? cpEndPoint : cpStartPoint;
+  oLCObjectR working = ClipAtZ(layer[si], near, s);
+  if (si == ei) working = ClipAtZ(working, far, e);
+
+  // Approach in a straight line to the point at Start.
+  PublishSelectionMove(working, !forward);
+  ExpandAndEmit(macro.LineStr);
+  PublishSelectionMove(working, forward);
+  ExpandAndEmit(MoveTemplate(macro, working, forward));
+  if (si == ei) return;
+
+  if (forward) {
+    for (Integer k = si + 1; k < ei; ++k) {
+      PublishSelectionMove(layer[k], true);
+      ExpandAndEmit(MoveTemplate(macro, layer[k], true));
+    }
+  } else {
+    for (Integer k = si - 1; k > ei; --k) {
+      PublishSelectionMove(layer[k], false);
+      ExpandAndEmit(MoveTemplate(macro, layer[k], false));
+    }
+  }
+  working = ClipAtZ(layer[ei], far, e);
+  PublishSelectionMove(working, forward);
+  ExpandAndEmit(MoveTemplate(macro, working, forward));
+}

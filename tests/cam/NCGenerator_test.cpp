@@ -1,0 +1,194 @@
+// The program frame of the NC generator: numbering, left-out repetitions,
+// the last line, the published names, the layer copies and how a generation
+// reports that it did not complete.
+#include "NCTestSupport.h"
+
+#include "cam/Variables.h"
+
+using namespace nc_test;
+
+namespace {
+
+const oLCObject kFlat = {Line(0, 10, 10, 10), Line(10, 10, 20, 10), Line(20, 10, 25, 20)};
+
+struct FrameCase {
+  const char* name;
+  std::string header;   // header lines of the definition file
+  std::string start;    // body of StartCode
+  std::string end;      // body of EndCode
+  std::vector<String> expected;
+};
+
+TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
+  const FrameCase cases[] = {
+      {"numbered from the second line", "Number Y\nSequence_N 10 5\nLast#? Y\n", "G90\nG00 X0\nM03\n", "M30\n",
+       Lines({u"G90", u"N10 G00 X0", u"N15 M03", u"N20 M30"})},
+      {"first line numbered too", "First#? Y\nLast#? Y\n", "G90\n", "M30\n", Lines({u"N10 G90", u"N15 M30"})},
+      {"a repeated line is left out and has used its number", "Sequence_N 10 5\nLast#? Y\n",
+       "G90\nG01 X5\nG01 X5\nG01 X6\n", "M30\n", Lines({u"G90", u"N10 G01 X5", u"N20 G01 X6", u"N25 M30"})},
+      {"a change of motion with the same coordinates stays", "Number N\n", "G00 X5\nG01 X5\n", "M30\n",
+       Lines({u"G00 X5", u"G01 X5", u"M30"})},
+      {"same words after the number but another number word", "Last#? Y\n", "G90\nN5 G00 X5\nN6 G00 X5\n",
+       "M30\n", Lines({u"G90", u"N10 N5 G00 X5", u"N15 N6 G00 X5", u"N20 M30"})},
+      {"the last line loses its number", "Last#? N\n", "G90\nG00 X0\n", "M30\n",
+       Lines({u"G90", u"N10 G00 X0", u"M30"})},
+      {"without numbering the last line keeps every word", "Number N\nLast#? N\n", "G90\n", "G00 X0 Z0\n",
+       Lines({u"G90", u"G00 X0 Z0"})},
+      {"blank and emptied lines take no number", "Last#? Y\n", "G90\n   \nX<NOTHING>\nG00 X1\n", "M30\n",
+       Lines({u"G90", u"N10 G00 X1", u"N15 M30"})},
+      {"a single unnumbered line stays whole", "Last#? N\n", "G90 G21\n", "", Lines({u"G90 G21"})},
+      {"letter and steps of the post-processor", "Letter O\nSequence_N 100 1\nLast#? Y\n", "G90\nG91\n", "M30\n",
+       Lines({u"G90", u"O100 G91", u"O101 M30"})},
+  };
+  for (const FrameCase& c : cases) {
+    LoadPos(c.header + "BeginMacro\nStartCode\n" + c.start + "End\nBeginMacro\nEndCode\n" + c.end + "End\n");
+    const Generated g = Generate({}, Layers(kFlat));
+    EXPECT_EQ(g.Lines, c.expected) << c.name << "\n" << Listing(g.Lines);
+    EXPECT_TRUE(g.Result.Complete) << c.name;
+  }
+}
+
+TEST(NCFrame, PublishesProgramNumberFileNameAndCounter) {
+  struct {
+    const char16_t* path;
+    const char16_t* number;
+    const char16_t* expected;
+  } cases[] = {
+      {u"/parts/shaft.rev2.dw1", u"1234", u"1234 shaft shaft"},
+      {u"C:\\Parts\\shaft.rev2.dw1", u"", u"1 shaft shaft"},   // an empty number field gives 1
+      {u"/parts/noext", u"9", u"9"},                          // no '.': an empty file name
+  };
+  LoadPos("Number N\nBeginMacro\nStartCode\n<PROGRAM> <FILENAME> <NAMEFILE>\nEnd\n");
+  for (const auto& c : cases) {
+    const Generated g = Generate({}, Layers(kFlat), c.path, c.number);
+    EXPECT_EQ(g.Lines, Lines({c.expected})) << ToUtf8(c.path);
+  }
+  // The counter starts anew with every generation; a line is expanded
+  // before it takes its number.
+  LoadPos("Sequence_N 50 10\nBeginMacro\nStartCode\nG90\nG91\nN<ACTLINENO>\nEnd\n");
+  for (int run = 0; run < 2; ++run) {
+    const Generated g = Generate({}, Layers(kFlat));
+    EXPECT_EQ(g.Lines, Lines({u"G90", u"N50 G91", u"N60 N60"}));
+  }
+}
+
+TEST(NCFrame, ParametersAndDrawingValuesReachTheMacros) {
+  LoadPos("Number N\nBeginVar\nDepth>3.2\nEnd\n"
+          "BeginMacro\nStartCode\nSTART D<DEPTH>\nEnd\n"
+          "BeginMacro\nCut\nD<DEPTH> T<TOOL> B<BEGINZ> <BEGINX> F<FINISHZ> <FINISHX> H<HOMEZ> <HOMEX>\nEnd\n"
+          "BeginMacro\nEndCode\nEND D<DEPTH>\nEnd\n");
+  const oLCObject layer3 = {Line(-5, 30, 0, 12), Line(0, 12, 40, 12), Line(40, 12, 45, 30)};
+  oLCObjects layers = Layers(kFlat);
+  layers[2] = layer3;
+  const Generated g = Generate({Item(u"Cut", {{u"Depth", 1.25}, {u"Tool", 3, true}, {u"Layer", 3, true}}),
+                                Item(u"Cut", {{u"Depth", 0.5}, {u"Tool", 0, true, true}, {u"Layer", 1, true}})},
+                               layers);
+  // Every parameter is defined from the start, the last item's value
+  // winning; the declared format decides the decimals; an empty parameter
+  // leaves its variable undefined, so its word goes.
+  EXPECT_EQ(g.Lines, Lines({u"START D0.5", u"D1.25 T3 B-5 30 F45 30 H100 40", u"D0.5  B0 10 F25 20 H100 40",
+                            u"END D0.5"}))
+      << Listing(g.Lines);
+}
+
+TEST(NCFrame, GapsBetweenElementsBecomeStraightMoves) {
+  LoadPos("Number N\nBeginVar\nFeed>1.2\nEnd\nBeginMacro\nStartCode\nG90\nEnd\n"
+          "BeginMacro\nRun RUN\n<line>\nG01 X<EndX> Z<EndZ> F<Feed>\n<Cw>\nG02 X<EndX> Z<EndZ>\nEnd\n");
+  const oLCObject layer = {Line(0, 0, 10, 0, 0.25), Line(10, 1, 20, 1, 0.5), Line(20, 1, 25, 5)};
+  const Generated g = Generate({Item(u"Run RUN")}, Layers(layer));
+  // (10,0)-(10,1) closes the gap with the first element's feed.
+  EXPECT_EQ(g.Lines, Lines({u"G90", u"G01 X0 Z10 F0.25", u"G01 X1 Z10 F0.25", u"G01 X1 Z20 F0.5"}))
+      << Listing(g.Lines);
+}
+
+TEST(NCFrame, IncompleteGenerationsSayWhy) {
+  // No start code: nothing at all.
+  LoadPos("BeginMacro\nEndCode\nM30\nEnd\n");
+  Generated g = Generate({}, Layers(kFlat));
+  EXPECT_TRUE(g.Lines.empty());
+  EXPECT_FALSE(g.Result.Complete);
+  EXPECT_FALSE(g.Result.ErrorText.empty());
+
+  const std::string frame = "Number N\nBeginMacro\nStartCode\nG90\nEnd\nBeginMacro\nEndCode\nM30\nEnd\n"
+                            "BeginMacro\nDivide\nX<EndZ>/<Zero>\nEnd\n";
+  TCompileFeedback texts;
+  texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : n == 101 ? String(u"NO MACRO ") : String(); };
+
+  // A macro the definition file lacks replaces the listing by two lines.
+  LoadPos(frame);
+  g = Generate({Item(u"Divide"), Item(u"Roughing")}, Layers(kFlat), u"/p/a.dw1", u"1", texts);
+  EXPECT_EQ(g.Lines, Lines({u"ERROR", u"NO MACRO Roughing"}));
+  EXPECT_FALSE(g.Result.Complete);
+
+  // A layer number outside 1..10, an empty layer, a value that cannot be
+  // computed: the lines so far, one error line, no end code.
+  struct {
+    const char* name;
+    std::vector<oITMItem> program;
+    bool emptyLayer;
+  } failing[] = {
+      {"layer 11", {Item(u"Divide", {{u"Layer", 11, true}})}, false},
+      {"layer 0 from LayerX", {Item(u"Divide", {{u"LayerX", 0, true}})}, false},
+      {"empty layer", {Item(u"Divide", {{u"Layer", 4, true}})}, true},
+      {"division by zero", {Item(u"Divide", {{u"Zero", 0}, {u"EndZ", 1}})}, false},
+  };
+  for (const auto& f : failing) {
+    LoadPos(frame);
+    oLCObjects layers = Layers(kFlat);
+    if (f.emptyLayer) layers[3].clear();
+    g = Generate(f.program, layers, u"/p/a.dw1", u"1", texts);
+    ASSERT_EQ(g.Lines.size(), 2u) << f.name << "\n" << Listing(g.Lines);
+    EXPECT_EQ(g.Lines[0], u"G90") << f.name;
+    EXPECT_TRUE(g.Lines[1].starts_with(u"ERROR - ")) << f.name << ": " << ToUtf8(g.Lines[1]);
+    EXPECT_FALSE(g.Result.Complete) << f.name;
+    EXPECT_FALSE(g.Result.ErrorText.empty()) << f.name;
+  }
+
+  // Without any message file the error lines still read as errors.
+  LoadPos(frame);
+  g = Generate({Item(u"Lost")}, Layers(kFlat));
+  ASSERT_EQ(g.Lines.size(), 2u);
+  EXPECT_FALSE(g.Lines[0].empty());
+  EXPECT_TRUE(g.Lines[1].ends_with(u"Lost"));
+}
+
+TEST(NCFrame, EmptyProgramAndProgress) {
+  LoadPos("Number N\nBeginMacro\nStartCode\nG90\nEnd\nBeginMacro\nEndCode\nM30\nEnd\n"
+          "BeginMacro\nOne\nM01\nEnd\n");
+  EXPECT_EQ(Generate({}, Layers(kFlat)).Lines, Lines({u"G90", u"M30"}));
+
+  std::vector<std::pair<Integer, Integer>> steps;
+  String caption;
+  TCompileFeedback feedback;
+  feedback.OnProgress = [&](const String& text, Integer position, Integer maximum) {
+    steps.emplace_back(position, maximum);
+    caption = text;
+  };
+  feedback.MessageText = [](Integer n) { return n == 10 ? String(u"Working") : String(); };
+  const Generated g = Generate({Item(u"One"), Item(u"One"), Item(u"One")}, Layers(kFlat), u"/p/a.dw1", u"1", feedback);
+  EXPECT_TRUE(g.Result.Complete);
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back(), std::make_pair(5, 5));   // items + 2
+  EXPECT_EQ(caption, u"Working 100");
+}
+
+TEST(NCFrame, CopyItmItemCopiesEverything) {
+  oITMItem source = Item(u"Cut", {{u"Depth", 1.5}});
+  source.Caption = u"Cutting";
+  source.Primary_Index = 4;
+  source.Help = {u"help"};
+  source.CLine = {u"#Depth@<Depth>?1.5"};
+  oITMItem target = Item(u"Other", {{u"A", 1}, {u"B", 2}});
+  target.Help = {u"x", u"y"};
+  CopyItmItem(target, source);
+  EXPECT_EQ(target.Caption, u"Cutting");
+  EXPECT_EQ(target.Name, u"Cut");
+  EXPECT_EQ(target.Primary_Index, 4);
+  EXPECT_EQ(target.Help, source.Help);
+  EXPECT_EQ(target.CLine, source.CLine);
+  ASSERT_EQ(target.CL.size(), 1u);
+  EXPECT_EQ(target.CL[0].Name, u"Depth");
+  EXPECT_EQ(target.CL[0].Value, 1.5L);
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// The runs of the NC generator: contour, 3-D and screw runs, selection runs
+// between two Z limits and two-tool OCI runs, with their geometry and with
+// input that must end in an error line instead of a wrong or endless
+// program.
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "NCTestSupport.h"
+
+#include "cam/Variables.h"
+#include "core/TextNum.h"
+
+using namespace nc_test;
+
+namespace {
+
+const std::string kStart = "Number N\nBeginMacro\nStartCode\nSTART\nEnd\n";
+
+std::string RunMacro(const std::string& header, const std::string& sections = "") {
+  return "BeginMacro\n" + header + "\n" + sections +
+         "<line>\nL Z<EndZ> X<EndX> C<EndC> F<Feed> S<Speed>\n"
+         "<Cw>\nCW Z<EndZ> X<EndX> R<Rad>\n<Ccw>\nCCW Z<EndZ> X<EndX> R<Rad>\nEnd\n";
+}
+
+// (Z, X) of the contour: an approach line, an arc over the upper side of its
+// circle, one over the lower side, the far approach line.
+const oLCObject kTwoArcs = {Line(-5, 20, 0, 10, 100), Arc(0, 10, 5, 15, 5, 10, 5), Arc(5, 15, 10, 20, 5, 20, -5),
+                            Line(10, 20, 15, 30)};
+
+TEST(NCRuns, ContourRunsForwardAndBackward) {
+  LoadPos(kStart + RunMacro("Fwd RUN") + RunMacro("Back RUN LEFT"));
+  const Generated fwd = Generate({Item(u"Fwd RUN", {{u"Feed", 300}})}, Layers(kTwoArcs));
+  // The far approach line is left out; an arc over the upper side turns
+  // counter-clockwise in the run's sense, one over the lower side clockwise.
+  EXPECT_EQ(fwd.Lines, Lines({u"START", u"L Z0 X10 C0 F100 S-1", u"CCW Z5 X15 R5", u"CW Z10 X20 R5"}))
+      << Listing(fwd.Lines);
+
+  // Backward: targets are start points and the arcs swap their templates; an
+  // element without a feed takes the one the macro started with.
+  const Generated back = Generate({Item(u"Back RUN LEFT", {{u"Feed", 300}})}, Layers(kTwoArcs));
+  EXPECT_EQ(back.Lines, Lines({u"START", u"L Z10 X20 C0 F300 S-1", u"CCW Z5 X15 R5", u"CW Z0 X10 R5"}))
+      << Listing(back.Lines);
+  EXPECT_TRUE(back.Result.Complete);
+}
+
+// Three elements of 4 mm Z travel at a pitch of 2 mm: 720 degrees each.
+const oLCObject kPitched = [] {
+  oLCObject l = {Line(0, 10, 4, 10), Line(4, 10, 8, 10), Line(8, 10, 9, 20)};
+  l[0].ThreeD = l[1].ThreeD = 2;
+  return l;
+}();
+const std::string kSections = "<TurningBegin>\nB C<EndC>\n<EndOfTurningBegin>\n<TurningFinish>\nE C<EndC>\n<EndOfTurningFinish>\n";
+
+std::string ShortRun(const std::string& header, const std::string& sections = "") {
+  return "BeginMacro\n" + header + "\n" + sections + "<line>\nL Z<EndZ> C<EndC> F<Feed>\nEnd\n";
+}
+
+TEST(NCRuns, ThreeDRunsAlternateAndTurnTheCAxis) {
+  LoadPos(kStart + ShortRun("Spin 3D RUN", kSections) + ShortRun("Fwd RUN"));
+  const Generated g =
+      Generate({Item(u"Spin 3D RUN", {{u"Screw", 3, true}, {u"Feed", 5}}), Item(u"Fwd RUN")}, Layers(kPitched));
+  // Traversal 0 forward from C 0, 1 backward from its end angle + 120,
+  // 2 forward again; a contour run afterwards keeps the last angle.
+  EXPECT_EQ(g.Lines, Lines({u"START", u"B C0", u"L Z4 C720 F5", u"L Z8 C1440 F5",          //
+                            u"E C1560", u"L Z8 C1560 F5", u"L Z4 C840 F5",                   //
+                            u"B C960", u"L Z4 C1680 F5", u"L Z8 C2400 F5",                   //
+                            u"L Z4 C2400 F5", u"L Z8 C2400 F5"}))
+      << Listing(g.Lines);
+}
+
+TEST(NCRuns, ScrewRunsMakeEveryPassInOneDirection) {
+  oLCObject layer = kPitched;
+  layer[0].Feed = 7;
+  LoadPos(kStart + ShortRun("Thread 3D ONLY RUN", kSections) + ShortRun("Thread 3D ONLY RUN LEFT", kSections));
+  Generated g = Generate({Item(u"Thread 3D ONLY RUN", {{u"Screw", 2, true}, {u"Feed", 50}})}, Layers(layer));
+  // Passes start at C 0 and 180; each element keeps its own feed.
+  EXPECT_EQ(g.Lines, Lines({u"START", u"B C0", u"L Z4 C720 F7", u"L Z8 C1440 F50", u"E C1440",  //
+                            u"B C180", u"L Z4 C900 F7", u"L Z8 C1620 F50"}))
+      << Listing(g.Lines);
+
+  // Backward every move takes the first element's feed.
+  g = Generate({Item(u"Thread 3D ONLY RUN LEFT", {{u"Screw", 2, true}, {u"Feed", 50}})}, Layers(layer));
+  EXPECT_EQ(g.Lines, Lines({u"START", u"E C0", u"L Z8 C0 F7", u"L Z4 C-720 F7", u"B C-720",  //
+                            u"E C180", u"L Z8 C180 F7", u"L Z4 C-540 F7"}))
+      << Listing(g.Lines);
+
+  // A missing or too small Screw, or one no program could hold, is an error.
+  struct {
+    const char* name;
+    std::vector<oITMItem> program;
+  } bad[] = {
+      {"missing", {Item(u"Thread 3D ONLY RUN")}},
+      {"zero", {Item(u"Thread 3D ONLY RUN", {{u"Screw", 0, true}})}},
+      {"huge", {Item(u"Thread 3D ONLY RUN", {{u"Screw", 1e12, true}})}},
+  };
+  for (const auto& b : bad) {
+    LoadPos(kStart + ShortRun("Thread 3D ONLY RUN", kSections));
+    const auto t0 = std::chrono::steady_clock::now();
+    g = Generate(b.program, Layers(layer));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << b.name;
+    EXPECT_FALSE(g.Result.Complete) << b.name;
+    ASSERT_EQ(g.Lines.size(), 2u) << b.name << "\n" << Listing(g.Lines);
+    EXPECT_NE(g.Lines[1].find(u"Screw"), String::npos) << b.name;
+  }
+}
+
+// ---- selection runs ---------------------------------------------------------
+
+const std::string kSelect = kStart +
+                            "BeginMacro\nCut SELECT RUN\n<StartSection>\nGO\n<EndOfStartSection>\n"
+                            "<FinalizeSection>\nDONE\n<EndOfFinalize>\n"
+                            "<line>\nL Z<EndZ> X<EndX> F<Feed> S<Speed> C<EndC>\n"
+                            "<Cw>\nCW Z<EndZ> X<EndX> R<Rad>\n<Ccw>\nCCW Z<EndZ> X<EndX> R<Rad>\nEnd\n"
+                            "BeginMacro\nWhole RUN\n<line>\nW Z<EndZ> X<EndX>\nEnd\n"
+                            "BeginMacro\nEndCode\nM30\nEnd\n";
+
+const oLCObject kSlope = {Line(0, 10, 10, 10, 100, 1000), Line(10, 10, 20, 5, 200, 2000)};
+// The lower half of the circle about (5, 10) with radius 5.
+const oLCObject kBowl = {Arc(0, 10, 10, 10, 5, 10, -5)};
+
+oITMItem Cut(Extended s, Extended e) { return Item(u"Cut SELECT RUN", {{u"Start", s}, {u"End", e}}); }
+
+TEST(NCRuns, SelectionRunsBetweenTwoLimits) {
+  struct {
+    const char* name;
+    const oLCObject* layer;
+    Extended s, e;
+    std::vector<String> moves;   // between GO and DONE
+  } cases[] = {
+      {"forward over two elements", &kSlope, 5, 15,
+       Lines({u"L Z5 X10 F100 S1000 C0", u"L Z10 X10 F100 S1000 C0", u"L Z15 X7.5 F200 S2000 C0"})},
+      // Backward the approach takes the element's own values, the moves
+      // towards start points the first element's.
+      {"backward over two elements", &kSlope, 15, 5,
+       Lines({u"L Z15 X7.5 F200 S2000 C0", u"L Z10 X10 F100 S1000 C0", u"L Z5 X10 F100 S1000 C0"})},
+      {"inside one element", &kSlope, 2, 8, Lines({u"L Z2 X10 F100 S1000 C0", u"L Z8 X10 F100 S1000 C0"})},
+      {"inside one element backward", &kSlope, 8, 2, Lines({u"L Z8 X10 F100 S1000 C0", u"L Z2 X10 F100 S1000 C0"})},
+      {"from the last Z backward", &kSlope, 20, 5,
+       Lines({u"L Z20 X5 F200 S2000 C0", u"L Z10 X10 F100 S1000 C0", u"L Z5 X10 F100 S1000 C0"})},
+      // A limit on the joint of two elements starts in the element the run
+      // leaves it by: no empty move.
+      {"backward from a joint", &kSlope, 10, 2, Lines({u"L Z10 X10 F100 S1000 C0", u"L Z2 X10 F100 S1000 C0"})},
+      {"arc forward", &kBowl, 1, 9, Lines({u"L Z1 X7 F-1 S-1 C0", u"CW Z9 X7 R5"})},
+      {"arc backward", &kBowl, 9, 1, Lines({u"L Z9 X7 F-1 S-1 C0", u"CCW Z1 X7 R5"})},
+  };
+  for (const auto& c : cases) {
+    LoadPos(kSelect);
+    const Generated g = Generate({Cut(c.s, c.e), Item(u"Whole RUN")}, Layers(*c.layer));
+    std::vector<String> expected = Lines({u"START", u"GO"});
+    expected.insert(expected.end(), c.moves.begin(), c.moves.end());
+    expected.push_back(u"DONE");
+    // The layer copy is whole again for the next macro.
+    for (size_t k = 0; k + 1 < c.layer->size(); ++k) {
+      const oMyPoint& p = (*c.layer)[k].EndPoint;
+      expected.push_back(u"W Z" + FromUtf8(std::to_string(int(p.x))) + u" X" + FromUtf8(std::to_string(int(p.y))));
+    }
+    expected.push_back(u"M30");
+    EXPECT_EQ(g.Lines, expected) << c.name << "\n" << Listing(g.Lines);
+    EXPECT_TRUE(g.Result.Complete) << c.name;
+  }
+}
+
+TEST(NCRuns, SelectionLimitsAreChecked) {
+  TCompileFeedback texts;
+  texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
+  struct {
+    const char* name;
+    std::vector<oITMItem> program;
+    const char16_t* error;
+  } cases[] = {
+      {"equal limits", {Cut(5, 5)}, u"ERROR - Start and End variables must not be the same."},
+      {"both missing", {Item(u"Cut SELECT RUN")}, u"ERROR - Start and End variables must not be the same."},
+      {"end beyond the contour", {Cut(5, 21)}, u"ERROR - Selection exceeds drawing."},
+      {"start before the contour", {Cut(-1, 5)}, u"ERROR - Selection exceeds drawing."},
+      {"backward start beyond", {Cut(21, 5)}, u"ERROR - Selection exceeds drawing."},
+      {"backward end before", {Cut(5, -0.5)}, u"ERROR - Selection exceeds drawing."},
+  };
+  for (const auto& c : cases) {
+    LoadPos(kSelect);
+    const Generated g = Generate(c.program, Layers(kSlope), u"/p/a.dw1", u"1", texts);
+    // The start section stays; finalize section and end code do not follow.
+    EXPECT_EQ(g.Lines, Lines({u"START", u"GO", c.error})) << c.name << "\n" << Listing(g.Lines);
+    EXPECT_FALSE(g.Result.Complete) << c.name;
+  }
+}
+
+// ---- OCI runs -----------------------------------------------------------------
+
+std::string OciPos(const std::string& step, const std::string& flags = "") {
+  return kStart + "DefOCI " + step +
+         "\nBeginMacro\nPair OCI RUN" + flags + "\n<OCI>\nO Z<EndZ> X<EndX> A<EndA> F<Feed> S<Speed>\nEnd\n";
+}
+
+oITMItem Pair(Extended td, bool backward = false, Extended lx = 1, Extended la = 2) {
+  return Item(backward ? u"Pair OCI RUN LEFT" : u"Pair OCI RUN",
+              {{u"LayerX", lx, true}, {u"LayerA", la, true}, {u"ToolDiferenc", td}, {u"Feed", 20}});
+}
+
+TEST(NCRuns, OciRunsStepTwoLayersTogether) {
+  const oLCObject x = {Line(0, 5, 1, 5)};
+  oLCObject a = {Line(0, 2, 0.5L, 3)};
+  a[0].Speed = 500;
+  LoadPos(OciPos("0.3"));
+  Generated g = Generate({Pair(0)}, Layers(x, a));
+  // 1 / 0.3 = 3.33 gives 4 steps; tool A has no height beyond Z 0.5, so its
+  // word drops out. Feed and speed come from layer A's first element.
+  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z0 X5 A2 F20 S500", u"O Z0.25 X5 A2.5 F20 S500", u"O Z0.5 X5 A3 F20 S500",
+                            u"O Z0.75 X5  F20 S500", u"O Z1 X5  F20 S500"}))
+      << Listing(g.Lines);
+
+  for (const auto& [step, count] : {std::pair{"0.25", 5}, std::pair{"0.15", 9}}) {
+    LoadPos(OciPos(step));
+    EXPECT_EQ(Generate({Pair(0)}, Layers(x, a)).Lines.size(), size_t(count) + 1) << step;
+  }
+
+  // A positive tool distance leads tool A in from before the contour.
+  LoadPos(OciPos("0.5"));
+  const oLCObject wide = {Line(-1, 2, 2, 4)};
+  g = Generate({Pair(0.5)}, Layers(x, wide));
+  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-0.5 X5 A2.667 F20 S-1", u"O Z0 X5 A3 F20 S-1",
+                            u"O Z0.5 X5 A3.333 F20 S-1", u"O Z1 X5 A3.667 F20 S-1"}))
+      << Listing(g.Lines);
+
+  // Backward: layer A is walked from its end, layer X sampled behind it.
+  LoadPos(OciPos("0.5", " LEFT"));
+  g = Generate({Pair(0.5, true)}, Layers(x, wide));
+  EXPECT_EQ(g.Lines.front(), u"START");
+  // Tool X stands at Z 2 - 0.5, beyond its layer, and at the end before it.
+  EXPECT_EQ(g.Lines[1], u"O Z1.5  A4 F20 S-1");
+  EXPECT_EQ(g.Lines[3], u"O Z0.75 X5 A3.5 F20 S-1");
+  EXPECT_EQ(g.Lines.back(), u"O Z-1.5  A2 F20 S-1");
+  EXPECT_TRUE(g.Result.Complete);
+}
+
+TEST(NCRuns, OciStepsFollowArcs) {
+  // A quarter circle over the upper side and one over the lower side.
+  const oLCObject x = {Arc(0, 10, 5, 15, 5, 10, 5), Arc(5, 15, 10, 20, 5, 20, -5)};
+  LoadPos(OciPos("0.5"));
+  const Generated g = Generate({Pair(0)}, Layers(x, x));
+  ASSERT_GT(g.Lines.size(), 10u);
+  oMyPoint last{-1, 10};
+  for (size_t i = 1; i < g.Lines.size(); ++i) {
+    const std::vector<String> w = SplitString(g.Lines[i], u" ");
+    const oMyPoint p{TextToFloat(w[1].substr(1)), TextToFloat(w[2].substr(1))};
+    const oMyPoint c = p.x <= 5 && p.y <= 15 ? oMyPoint{5, 10} : oMyPoint{5, 20};
+    EXPECT_NEAR(double(PointDistance(p, c)), 5, 0.002) << ToUtf8(g.Lines[i]);
+    EXPECT_GE(p.x, last.x - 1e-9) << ToUtf8(g.Lines[i]);
+    if (i > 1) EXPECT_LE(double(PointDistance(p, last)), 0.5 + 0.002) << ToUtf8(g.Lines[i]);
+    EXPECT_EQ(w[3], u"A" + w[2].substr(1)) << "tool A on the same contour";
+    last = p;
+  }
+  EXPECT_EQ(g.Lines.back(), u"O Z10 X20 A20 F20 S-1");
+}
+
+TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
+  const oLCObject x = {Line(0, 5, 100, 5)};
+  TCompileFeedback texts;
+  texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
+
+  // Layers outside 1..10: two notes, then layers 1 and 2.
+  LoadPos(OciPos("50"));
+  Generated g = Generate({Pair(0, false, 11, 2)}, Layers(x, x));
+  EXPECT_EQ(g.Lines, Lines({u"START", u"% LayerX or LayerA out of bounds - possible postprocessor configuration error.",
+                            u"% Using default values: LayerX=1, LayerA=2", u"O Z0 X5 A5 F20 S-1",
+                            u"O Z50 X5 A5 F20 S-1", u"O Z100 X5 A5 F20 S-1"}))
+      << Listing(g.Lines);
+
+  struct {
+    const char* name;
+    double step;
+    std::vector<oITMItem> program;
+  } bad[] = {
+      {"no tool distance", 0.5, {Item(u"Pair OCI RUN", {{u"LayerX", 1, true}, {u"LayerA", 2, true}})}},
+      {"zero step", 0, {Pair(0)}},
+      {"negative step", -0.5, {Pair(0)}},
+      {"no number", std::numeric_limits<double>::quiet_NaN(), {Pair(0)}},
+      {"step too small for the contour", 1e-9, {Pair(0)}},
+  };
+  for (const auto& b : bad) {
+    LoadPos(OciPos("0.5"));
+    CamData.Setup.OCIStep = b.step;
+    const auto t0 = std::chrono::steady_clock::now();
+    g = Generate(b.program, Layers(x, x), u"/p/a.dw1", u"1", texts);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << b.name;
+    ASSERT_EQ(g.Lines.size(), 2u) << b.name << "\n" << Listing(g.Lines);
+    EXPECT_TRUE(g.Lines[1].starts_with(u"ERROR - ")) << b.name;
+    EXPECT_FALSE(g.Result.Complete) << b.name;
+  }
+}
+
+// ---- geometry -----------------------------------------------------------------
+
+TEST(NCGeometry, HeightsAnglesAndRotation) {
+  const oLCObjectR upper = Arc(0, 10, 10, 10, 5, 10, 5);
+  const oLCObjectR lower = Arc(0, 10, 10, 10, 5, 10, -5);
+  EXPECT_NEAR(double(ArcHeightAtZ(upper, 5)), 15, 1e-12);
+  EXPECT_NEAR(double(ArcHeightAtZ(lower, 5)), 5, 1e-12);
+  EXPECT_NEAR(double(ArcHeightAtZ(upper, 1)), 13, 1e-12);
+  EXPECT_EQ(ArcCentralAngle({0, 10}, {10, 10}, {5, 10}), 180);
+  EXPECT_NEAR(double(ArcCentralAngle({0, 10}, {5, 15}, {5, 10})), 90, 1e-12);
+
+  // Radius 0 or more turns clockwise (over the top towards larger Z).
+  oMyPoint p = RotatePointAboutCentre({0, 10}, {5, 10}, 90, 5);
+  EXPECT_NEAR(double(p.x), 5, 1e-12);
+  EXPECT_NEAR(double(p.y), 15, 1e-12);
+  p = RotatePointAboutCentre({0, 10}, {5, 10}, 90, -5);
+  EXPECT_NEAR(double(p.y), 5, 1e-12);
+
+  const oLCObjectR slope = Line(0, 10, 10, 20);
+  EXPECT_EQ(LineHeightAtZ(slope, 5), 15);
+  EXPECT_EQ(LineHeightAtZ(Line(3, 1, 3, 9), 3), 9);   // vertical: its end
+  EXPECT_EQ(PointOnLineAtZ({0, 10}, {10, 20}, 2.5), (oMyPoint{2.5, 12.5}));
+
+  const oLCObject layer = {Line(0, 10, 10, 10), Line(10, 10, 10, 20), Line(10, 20, 20, 20)};
+  oMyPoint q{15, 0};
+  EXPECT_TRUE(LayerHeightAtZ(layer, q));
+  EXPECT_EQ(q.y, 20);
+  q = {10, 0};
+  EXPECT_TRUE(LayerHeightAtZ(layer, q));
+  EXPECT_EQ(q.y, 10);   // the first element holding Z 10
+  q = {25, 7};
+  EXPECT_FALSE(LayerHeightAtZ(layer, q));
+  EXPECT_EQ(q.y, 7);
+
+  EXPECT_EQ(RoundViaText(2.5), 3);
+  EXPECT_EQ(RoundViaText(-2.5), -3);
+  EXPECT_TRUE(IsClockwise(0));
+  EXPECT_FALSE(IsClockwise(0.1L));
+
+  const oLCObjectR clipped = ClipArcAtZ(upper, cpEndPoint, 1);
+  EXPECT_EQ(clipped.StartPoint, upper.StartPoint);
+  EXPECT_NEAR(double(clipped.EndPoint.y), 13, 1e-12);
+  EXPECT_EQ(clipped.Center, upper.Center);
+  EXPECT_EQ(ClipLineAtZ(slope, cpStartPoint, 4).StartPoint, (oMyPoint{4, 14}));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// Helpers of the NC generator tests: a post-processor from text, program
+// items, layers and a generation into a plain list of lines.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "CamTestFiles.h"
+#include "cam/CamData.h"
+#include "cam/NCGenerator.h"
+#include "classlib/Lists.h"
+
+namespace nc_test {
+
+// Loads a definition file given as text (lines joined with LF).
+inline void LoadPos(const std::string& text) {
+  CamData = TCamData();
+  TCamTempFolder dir;
+  LoadPostProcessorFile(dir.Write("t.pos", text));
+  ParsePostProcessor();
+}
+
+inline oLCObjectR Line(Extended z1, Extended x1, Extended z2, Extended x2, Extended feed = -1,
+                       Extended speed = -1) {
+  oLCObjectR e;
+  e.StartPoint = {z1, x1};
+  e.EndPoint = {z2, x2};
+  e.Feed = feed;
+  e.Speed = speed;
+  return e;
+}
+
+inline oLCObjectR Arc(Extended z1, Extended x1, Extended z2, Extended x2, Extended cz, Extended cx, Extended r) {
+  oLCObjectR e = Line(z1, x1, z2, x2);
+  e.ObjType = 1;
+  e.Center = {cz, cx};
+  e.Radius = r;
+  return e;
+}
+
+struct Param {
+  const char16_t* name;
+  Extended value;
+  bool integer = false;
+  bool empty = false;
+};
+
+inline oITMItem Item(const String& macro, std::initializer_list<Param> params = {}) {
+  oITMItem item;
+  item.Caption = macro;
+  item.Name = macro;
+  for (const Param& p : params) {
+    oCLine c;
+    c.Caption = p.name;
+    c.Name = p.name;
+    c.Value = p.value;
+    c.NumberType = p.integer ? u"N" : u"";
+    c.IsEmpty = p.empty;
+    item.CL.push_back(c);
+  }
+  return item;
+}
+
+// Every layer holds the same contour unless given otherwise.
+inline oLCObjects Layers(const oLCObject& layer1, const oLCObject& layer2 = {}) {
+  oLCObjects layers;
+  for (auto& l : layers) l = layer1;
+  if (!layer2.empty()) layers[1] = layer2;
+  return layers;
+}
+
+struct Generated {
+  std::vector<String> Lines;
+  TCompileResult Result;
+};
+
+inline Generated Generate(const std::vector<oITMItem>& program, const oLCObjects& layers,
+                          const String& path = u"/parts/part.dw1", const String& number = u"7",
+                          const TCompileFeedback& feedback = {}) {
+  CamData.UserProgram = program;
+  TStringList out;
+  Generated g;
+  g.Result = CompileProgram(out, layers, path, number, feedback, oMyPoint{100, 40});
+  for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
+  return g;
+}
+
+inline std::vector<String> Lines(std::initializer_list<const char16_t*> lines) {
+  std::vector<String> v;
+  for (auto l : lines) v.push_back(l);
+  return v;
+}
+
+inline std::string Listing(const std::vector<String>& lines) {
+  std::string s;
+  for (const String& l : lines) s += ToUtf8(l) + "\n";
+  return s;
+}
+
+}  // namespace nc_test
