@@ -27,11 +27,6 @@ WNDPROC DefProc() {
   return gDefProc;
 }
 
-// The colour a TColor stands for (system colours resolved).
-COLORREF ColorToRGBValue(TColor c) {
-  if (c < 0) return GetSysColor(c & 0xFF);
-  return static_cast<COLORREF>(c) & 0xFFFFFF;
-}
 
 bool IsMouseMsg(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST && m != WM_MOUSEWHEEL; }
 
@@ -119,8 +114,10 @@ TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled) {
 // ==== TControl =========================================================================
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
-  FColor = static_cast<TColor>(0xFF000005);  // the window colour
+  FColor = clWindow;
   FWindowProc = [this](TMessage& M) { WndProc(M); };
+  FFont = new TFont;
+  FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
 }
 
 TControl::~TControl() {
@@ -132,6 +129,7 @@ TControl::~TControl() {
     gc.erase(std::remove(gc.begin(), gc.end(), this), gc.end());
     FParent = nullptr;
   }
+  delete FFont;
 }
 
 void TControl::AfterConstruction() { TComponent::AfterConstruction(); }
@@ -406,9 +404,8 @@ void TControl::CMParentColorChanged(TMessage& Message) {
 }
 void TControl::CMParentFontChanged(TMessage&) {
   if (!FParentFont || !FParent) return;
-  // The font object itself comes with the drawing classes; a parent's font
-  // change reaches the control as a font change.
-  Perform(CM_FONTCHANGED, 0, 0);
+  SetFont(FParent->Font());
+  FParentFont = true;
 }
 void TControl::CMParentShowHintChanged(TMessage&) {
   if (!FParentShowHint || !FParent) return;
@@ -438,7 +435,7 @@ void TControl::SetParentColor(bool Value) {
   FParentColor = Value;
   if (Value && FParent) Perform(CM_PARENTCOLORCHANGED, 0, 0);
 }
-void TControl::SetFont(const TFont*) { Perform(CM_FONTCHANGED, 0, 0); }
+void TControl::SetFont(const TFont* Value) { FFont->Assign(Value); }
 void TControl::SetParentFont(bool Value) {
   if (FParentFont == Value) return;
   FParentFont = Value;
@@ -741,6 +738,7 @@ void TWinControl::DestroyHandle() {
 void TWinControl::DestroyWnd() {
   HWND h = FHandle;
   if (!h) return;
+  TControlCanvas::FreeDeviceContexts();
   ::DestroyWindow(h);
   // WM_NCDESTROY cleared the handle; a window destroyed without it is gone too.
   ControlsByHandle().erase(h);
@@ -1095,7 +1093,7 @@ void TWinControl::WMEraseBkgnd(TMessage& Message) {
   HDC dc = reinterpret_cast<HDC>(Message.WParam);
   if (dc) {
     RECT r = ClientRect();
-    HBRUSH b = CreateSolidBrush(ColorToRGBValue(FColor));
+    HBRUSH b = CreateSolidBrush(ColorToRGB(FColor));
     FillRect(dc, &r, b);
     DeleteObject(b);
   }
@@ -1371,25 +1369,108 @@ void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool Check
 }
 
 // ==== TGraphicControl / TCustomControl ======================================================================
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
-TGraphicControl::~TGraphicControl() = default;
+// ==== TControlCanvas ====================================================================================
+namespace {
+std::vector<TControlCanvas*>& CanvasesWithContexts() {
+  static auto* v = new std::vector<TControlCanvas*>;  // outlives every exit step
+  return *v;
+}
+}  // namespace
+
+TControlCanvas::~TControlCanvas() { FreeHandle(); }
+void TControlCanvas::SetControl(TControl* AControl) {
+  if (FControl == AControl) return;
+  FreeHandle();
+  FControl = AControl;
+}
+void TControlCanvas::CreateHandle() {
+  if (!FControl) return;
+  HWND wnd = nullptr;
+  TPoint offset = Point(0, 0);
+  if (auto* w = dynamic_cast<TWinControl*>(FControl)) {
+    wnd = w->Handle();
+  } else if (FControl->Parent()) {
+    wnd = FControl->Parent()->Handle();
+    offset = Point(FControl->Left(), FControl->Top());
+  }
+  if (!wnd) return;
+  HDC dc = GetDC(wnd);
+  if (!dc) return;
+  if (offset.x || offset.y) {
+    SetWindowOrgEx(dc, -offset.x, -offset.y, nullptr);
+    IntersectClipRect(dc, 0, 0, FControl->Width(), FControl->Height());
+  }
+  FDeviceContext = dc;
+  FWindowHandle = wnd;
+  CanvasesWithContexts().push_back(this);
+  SetHandle(dc);
+}
+void TControlCanvas::FreeHandle() {
+  if (!FDeviceContext) return;
+  HDC dc = FDeviceContext;
+  FDeviceContext = nullptr;
+  if (Handle() == dc) SetHandle(nullptr);
+  ReleaseDC(FWindowHandle, dc);
+  FWindowHandle = nullptr;
+  auto& v = CanvasesWithContexts();
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+void TControlCanvas::FreeDeviceContexts() {
+  std::vector<TControlCanvas*> list = CanvasesWithContexts();
+  for (TControlCanvas* c : list) c->FreeHandle();
+}
+
+namespace {
+// Paints through a canvas on the paint context, and lets it go after.
+template <class F>
+void PaintOn(TCanvas* canvas, HDC dc, F&& paint) {
+  auto* cc = static_cast<TControlCanvas*>(canvas);
+  cc->FreeHandle();
+  cc->Lock();
+  cc->SetHandle(dc);
+  try {
+    paint();
+  } catch (...) {
+    cc->SetHandle(nullptr);
+    cc->Unlock();
+    throw;
+  }
+  cc->SetHandle(nullptr);
+  cc->Unlock();
+}
+}  // namespace
+
+// ==== TGraphicControl / TCustomControl ======================================================================
+TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
+  auto* c = new TControlCanvas;
+  c->SetControl(this);
+  FCanvas = c;
+}
+TGraphicControl::~TGraphicControl() { delete FCanvas; }
 void TGraphicControl::WMPaint(TMessage& Message) {
-  if (Message.WParam) Paint();
+  if (!Message.WParam) return;
+  auto alive = FAlive;
+  auto* canvas = FCanvas;
+  PaintOn(canvas, reinterpret_cast<HDC>(Message.WParam), [&] { Paint(); });
+  (void)alive;
 }
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
   FControlState.Include(csCustomPaint);
+  auto* c = new TControlCanvas;
+  c->SetControl(this);
+  FCanvas = c;
 }
-TCustomControl::~TCustomControl() = default;
+TCustomControl::~TCustomControl() { delete FCanvas; }
 void TCustomControl::WMPaint(TMessage& Message) {
   FControlState.Include(csCustomPaint);
   PaintHandler(Message);
 }
-void TCustomControl::PaintWindow(HDC) { Paint(); }
+void TCustomControl::PaintWindow(HDC DC) { PaintOn(FCanvas, DC, [&] { Paint(); }); }
 
 // ==== THintWindow ======================================================================================
 THintWindow::THintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
-  FColor = static_cast<TColor>(0xFF000018);  // the info background
+  FColor = clInfoBk;
   FVisible = false;
   FShowHint = false;
   FParentShowHint = false;
@@ -1417,11 +1498,10 @@ void THintWindow::ActivateHint(const TRect& Rect, const String& AHint) {
 void THintWindow::ActivateHintData(const TRect& Rect, const String& AHint, void*) { ActivateHint(Rect, AHint); }
 TRect THintWindow::CalcHintRect(Integer MaxWidth, const String& AHint, void*) {
   TRect r = Rect(0, 0, MaxWidth, 0);
-  HDC dc = GetDC(Handle());
-  if (dc) {
-    DrawText(dc, reinterpret_cast<LPCWSTR>(AHint.c_str()), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    ReleaseDC(Handle(), dc);
-  }
+  Canvas()->SetFont(Font());
+  Canvas()->RequireState(false, false, true);
+  DrawText(Canvas()->Handle(), reinterpret_cast<LPCWSTR>(AHint.c_str()), -1, &r,
+           DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
   r.Right += 6;
   r.Bottom += 2;
   return r;
@@ -1435,5 +1515,14 @@ bool THintWindow::IsHintMsg(const MSG& Msg) const {
       return false;
   }
 }
-void THintWindow::Paint() {}
+void THintWindow::Paint() {
+  TRect r = ClientRect();
+  InflateRect(r, -2, -1);
+  Canvas()->SetFont(Font());
+  Canvas()->Font()->SetColor(clInfoText);
+  Canvas()->RequireState(false, false, true);
+  SetBkMode(Canvas()->Handle(), TRANSPARENT);
+  String text = Caption();
+  DrawText(Canvas()->Handle(), reinterpret_cast<LPCWSTR>(text.c_str()), -1, &r, DT_LEFT | DT_NOPREFIX | DT_WORDBREAK);
+}
 void THintWindow::WMNCHitTest(TMessage& Message) { Message.Result = HTTRANSPARENT; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "classlib/Components.h"
+#include "classlib/Graphics.h"
 #include "classlib/Set.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -25,8 +26,6 @@
 class TControl;
 class TWinControl;
 class TCustomForm;
-class TFont;
-class TCanvas;
 class TBasicAction;
 class TActionLink;
 class TControlActionLink;
@@ -552,6 +551,32 @@ private:
   void Insert(TControl* AControl);
   void Remove(TControl* AControl);
   WNDPROC FObjectInstance = nullptr;
+};
+
+// ==== TControlCanvas ================================================================================
+// The canvas of a control. During painting it draws on the paint context;
+// used at other times it takes a context of the control's window (a graphic
+// control's part of its parent's window), which is given back when the
+// application is next idle.
+class TControlCanvas : public TCanvas {
+  KESTRANE_CLASS(TControlCanvas, TCanvas)
+public:
+  TControlCanvas() = default;
+  ~TControlCanvas() override;
+  TControl* Control() const { return FControl; }
+  void SetControl(TControl* AControl);
+  // Gives back a context taken by the canvas itself.
+  void FreeHandle();
+  // Every context taken by control canvases goes back.
+  static void FreeDeviceContexts();
+
+protected:
+  void CreateHandle() override;
+
+private:
+  TControl* FControl = nullptr;
+  HDC FDeviceContext = nullptr;
+  HWND FWindowHandle = nullptr;
 };
 
 // ==== TGraphicControl / TCustomControl ==========================================================

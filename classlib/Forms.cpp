@@ -88,7 +88,7 @@ void ApplicationHandleException(TObject* Sender) {
 // ==== TCustomForm =======================================================================
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
-  FColor = static_cast<TColor>(0xFF00000F);  // button face
+  FColor = clBtnFace;
   FParentColor = false;
   FParentFont = false;
   FParentShowHint = false;
@@ -96,10 +96,14 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
   FWidth = 320;
   FHeight = 240;
   FFormState.Include(fsCreating);
+  auto* c = new TControlCanvas;
+  c->SetControl(this);
+  FCanvas = c;
 }
 
 TCustomForm::~TCustomForm() {
   if (Screen) Screen->RemoveForm(this);
+  delete FCanvas;
 }
 
 void TCustomForm::AfterConstruction() {
@@ -148,7 +152,21 @@ void TCustomForm::Deactivate() {
 void TCustomForm::Paint() {
   if (OnPaint) OnPaint(this);
 }
-void TCustomForm::PaintWindow(HDC) { Paint(); }
+void TCustomForm::PaintWindow(HDC DC) {
+  auto* c = static_cast<TControlCanvas*>(FCanvas);
+  c->FreeHandle();
+  c->Lock();
+  c->SetHandle(DC);
+  try {
+    Paint();
+  } catch (...) {
+    c->SetHandle(nullptr);
+    c->Unlock();
+    throw;
+  }
+  c->SetHandle(nullptr);
+  c->Unlock();
+}
 
 void TCustomForm::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
@@ -686,6 +704,7 @@ void TApplication::HandleMessage() {
 
 void TApplication::Idle() {
   try {
+    TControlCanvas::FreeDeviceContexts();
     DoMouseIdle();
     // Actions bring their state up to date.
     for (Integer i = 0; Screen && i < Screen->FormCount(); ++i) {

@@ -308,7 +308,7 @@ private:
   Integer FModalLevel = 0;
   String FHint;
   bool FShowHint = true;
-  TColor FHintColor = static_cast<TColor>(0xFF000018);
+  TColor FHintColor = clInfoBk;
   Integer FHintPause = 500;
   Integer FHintHidePause = 2500;
   THintWindowClass FHintWindowClass;

@@ -76,6 +76,7 @@ struct WindowRecord {
   std::vector<RECT> region;
   HRGN regionHandle = nullptr;
   bool hasRegion = false;
+  std::vector<HDC> dcs;  // contexts handed out by GetDC and BeginPaint
   bool isChild() const { return (style & WS_CHILD) != 0; }
 };
 
@@ -1044,6 +1045,9 @@ bool DestroyWindow(HWND hwnd) {
   // Detach the records from their widgets; the top widget goes (and takes its
   // children with it) once no handler of ours is running any more.
   for (WindowRecord* w : order) {
+    // Contexts still held on the window's image draw on nothing from now on.
+    static QImage* nowhere = new QImage(1, 1, QImage::Format_RGB32);
+    for (HDC dc : w->dcs) gdiqt::RetargetImageDC(dc, nowhere);
     if (w->regionHandle && gRegionFree) gRegionFree(w->regionHandle);
     if (w->widget) WidgetHandles().erase(w->widget.data());
   }
@@ -1450,6 +1454,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   QRect b = clip.boundingRect();
   ps->rcPaint = Bounds(b.x(), b.y(), b.width(), b.height());
   ps->hdc = gDCCreate ? gDCCreate(surface, clip) : nullptr;
+  if (ps->hdc) r->dcs.push_back(ps->hdc);
   ps->fErase = r->erase ? 1 : 0;
   r->invalid = QRegion();
   if (r->erase) {
@@ -1459,6 +1464,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   return ps->hdc;
 }
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (WindowRecord* r = Live(hwnd); r && ps) r->dcs.erase(std::remove(r->dcs.begin(), r->dcs.end(), ps->hdc), r->dcs.end());
   if (ps && ps->hdc && gDCRelease) gDCRelease(ps->hdc);
   return Live(hwnd) != nullptr;
 }
@@ -1466,10 +1472,13 @@ HDC GetDC(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (!r || r->mdiClient || !gDCCreate) return nullptr;
   QImage* s = platform::internal::SurfaceOf(hwnd);
-  return gDCCreate(s, QRegion(s->rect()));
+  HDC dc = gDCCreate(s, QRegion(s->rect()));
+  if (dc) r->dcs.push_back(dc);
+  return dc;
 }
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
+  if (WindowRecord* r = Live(hwnd)) r->dcs.erase(std::remove(r->dcs.begin(), r->dcs.end(), dc), r->dcs.end());
   if (gDCRelease) gDCRelease(dc);
   // What was drawn outside WM_PAINT shows at the next screen update.
   if (WindowRecord* r = Live(hwnd)) r->widget->update();

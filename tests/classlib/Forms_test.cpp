@@ -1,0 +1,293 @@
+// Forms, the application object and the screen: creation order, closing,
+// modal forms, MDI frames and children, painting through canvases, the
+// exception handler and the cursor table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "classlib/Controls.h"
+#include "classlib/Forms.h"
+#include "classlib/Graphics.h"
+#include "platform/Cursors.h"
+#include "platform/Metrics.h"
+#include "support/WindowHarness.h"
+
+using namespace kestrane_test;
+
+namespace {
+
+std::vector<std::string> gEvents;
+
+// A form whose stored definition adds one panel and whose events are traced.
+class TTraceForm : public TForm {
+  KESTRANE_CLASS(TTraceForm, TForm)
+public:
+  explicit TTraceForm(TComponent* AOwner) : TForm(AOwner) {}
+  TCustomControl* Panel = nullptr;
+
+protected:
+  void CreateComponents() override {
+    gEvents.push_back(ComponentState().Contains(csLoading) ? "components while loading" : "components");
+    Panel = CreateObject<TCustomControl>(this);
+    Panel->SetName(u"Panel");
+    Panel->SetParent(this);
+    OnCreate = [this](TObject*) { gEvents.push_back(Panel ? "create after components" : "create"); };
+    OnShow = [](TObject*) { gEvents.push_back("show"); };
+    OnHide = [](TObject*) { gEvents.push_back("hide"); };
+    OnDestroy = [](TObject*) { gEvents.push_back("destroy"); };
+  }
+};
+
+// Paints a fixed colour over its whole client area.
+class TSolid : public TCustomControl {
+  KESTRANE_CLASS(TSolid, TCustomControl)
+public:
+  explicit TSolid(TComponent* AOwner) : TCustomControl(AOwner) {}
+  TColor Fill = clRed;
+
+protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(Fill);
+    Canvas()->FillRect(ClientRect());
+  }
+};
+class TMark : public TGraphicControl {
+  KESTRANE_CLASS(TMark, TGraphicControl)
+public:
+  explicit TMark(TComponent* AOwner) : TGraphicControl(AOwner) {}
+
+protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(clBlue);
+    Canvas()->FillRect(Rect(0, 0, Width(), Height()));
+  }
+};
+
+class FormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    gEvents.clear();
+  }
+  void TearDown() override {
+    Pump();
+    gEvents.clear();
+  }
+};
+
+TEST_F(FormTest, CreationBuildsTheDefinitionWhileLoadingThenFiresOnCreate) {
+  auto* f = CreateObject<TTraceForm>(nullptr);
+  EXPECT_FALSE(f->ComponentState().Contains(csLoading));
+  EXPECT_EQ(f->Panel->Parent(), f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"components while loading", "create after components"}));
+  EXPECT_FALSE(f->Visible());
+  f->Show();
+  EXPECT_TRUE(IsWindowVisible(f->Handle()));
+  f->Hide();
+  EXPECT_FALSE(IsWindowVisible(f->Handle()));
+  FreeObject(f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"components while loading", "create after components", "show", "hide",
+                                               "destroy"}));
+}
+
+TEST_F(FormTest, CloseAsksThenActsAsOnCloseSays) {
+  struct Case {
+    bool canClose;
+    TCloseAction action;
+    bool visibleAfter;
+    bool freedAfterLoop;
+  } cases[] = {
+      {false, caFree, true, false},
+      {true, caHide, false, false},
+      {true, caNone, true, false},
+      {true, caFree, true, true},  // the window goes once the loop runs
+  };
+  for (auto& c : cases) {
+    auto* f = CreateObject<TForm>(nullptr);
+    auto alive = f->AliveToken();
+    f->OnCloseQuery = [&](TObject*, bool& can) { can = c.canClose; };
+    f->OnClose = [&](TObject*, TCloseAction& a) { a = c.action; };
+    f->Show();
+    HWND h = f->Handle();
+    SendMessage(h, WM_CLOSE, 0, 0);  // the close box
+    EXPECT_EQ(IsWindowVisible(h), c.visibleAfter) << int(c.action);
+    Pump();
+    EXPECT_EQ(!*alive, c.freedAfterLoop) << int(c.action);
+    if (*alive) FreeObject(f);
+  }
+}
+
+TEST_F(FormTest, ShowModalRunsUntilAModalResult) {
+  auto* owner = CreateObject<TForm>(nullptr);
+  owner->Show();
+  auto* dlg = CreateObject<TForm>(nullptr);
+  bool ownerWasDisabled = false;
+  UINT_PTR t = SetTimer(nullptr, 0, 20, [&](HWND, UINT, UINT_PTR, DWORD) {
+    ownerWasDisabled = !IsWindowEnabled(owner->Handle());
+    dlg->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dlg->ShowModal(), mrOk);
+  KillTimer(nullptr, t);
+  EXPECT_TRUE(ownerWasDisabled) << "other windows wait while a modal form runs";
+  EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
+  EXPECT_FALSE(dlg->Visible());
+  EXPECT_THROW((dlg->Show(), dlg->ShowModal()), EInvalidOperation) << "a visible form cannot become modal";
+  dlg->Hide();
+  // Close inside a modal form cancels it; a refused close query keeps it.
+  int asked = 0;
+  dlg->OnCloseQuery = [&](TObject*, bool& can) { can = ++asked > 1; };
+  t = SetTimer(nullptr, 0, 20, [&](HWND, UINT, UINT_PTR, DWORD) { dlg->Close(); });
+  EXPECT_EQ(dlg->ShowModal(), mrCancel);
+  KillTimer(nullptr, t);
+  EXPECT_EQ(asked, 2);
+  FreeObject(dlg);
+  FreeObject(owner);
+}
+
+TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
+  // The application's first form is the main form; MDI children need it.
+  TForm* main = nullptr;
+  struct TFrame : TForm {
+    explicit TFrame(TComponent* o) : TForm(o) {}
+    void CreateComponents() override {
+      SetFormStyle(fsMDIForm);
+      SetBounds(0, 0, 600, 400);
+      auto* top = CreateObject<TSolid>(this);
+      top->SetBounds(0, 0, 10, 40);
+      top->SetAlign(alTop);
+      top->SetParent(this);
+    }
+  };
+  TFrame* frameForm = nullptr;
+  Application->CreateForm(frameForm);
+  main = frameForm;
+  ASSERT_EQ(Application->MainForm(), main);
+  main->Show();
+  ASSERT_NE(main->ClientHandle(), nullptr);
+  RECT cr;
+  GetWindowRect(main->ClientHandle(), &cr);
+  POINT tl = cr.TopLeft();
+  ScreenToClient(main->Handle(), &tl);
+  EXPECT_EQ(tl.y, 40) << "the MDI client starts below the top-aligned bar";
+  EXPECT_EQ(cr.Height(), 360);
+
+  struct TChild : TForm {
+    explicit TChild(TComponent* o) : TForm(o) {}
+    void CreateComponents() override { SetFormStyle(fsMDIChild); }
+  };
+  std::vector<std::string> activated;
+  auto* c1 = CreateObject<TChild>(Application);
+  c1->OnActivate = [&](TObject*) { activated.push_back("c1"); };
+  auto* c2 = CreateObject<TChild>(Application);
+  c2->OnActivate = [&](TObject*) { activated.push_back("c2"); };
+  Pump();
+  EXPECT_EQ(main->MDIChildCount(), 2);
+  EXPECT_TRUE(c1->Visible() && c2->Visible()) << "MDI children show themselves";
+  c1->Show();
+  Pump();
+  EXPECT_EQ(main->ActiveMDIChild(), c1);
+  EXPECT_FALSE(activated.empty());
+  EXPECT_EQ(activated.back(), "c1");
+  // An MDI child closes only when OnClose says so.
+  c2->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  c2->Close();
+  Pump();
+  EXPECT_EQ(main->MDIChildCount(), 1);
+  EXPECT_EQ(main->MDIChildren(0), c1);
+  EXPECT_THROW(main->MDIChildren(1), EListError);
+
+  // No MDI child without an MDI frame as the main form.
+  FreeObject(c1);
+  FreeObject(main);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_THROW(CreateObject<TChild>(nullptr)->Show(), EInvalidOperation);
+}
+
+TEST_F(FormTest, ControlsPaintThroughTheirCanvas) {
+  auto* f = CreateObject<TForm>(nullptr);
+  f->SetBounds(10, 10, 200, 150);
+  f->SetColor(clWhite);
+  int formPaints = 0;
+  f->OnPaint = [&](TObject* Sender) {
+    ++formPaints;
+    auto* form = static_cast<TForm*>(Sender);
+    form->Canvas()->Pen()->SetColor(clLime);
+    form->Canvas()->MoveTo(0, 140);
+    form->Canvas()->LineTo(10, 140);
+  };
+  auto* solid = CreateObject<TSolid>(f);
+  solid->SetBounds(20, 20, 40, 30);
+  solid->SetParent(f);
+  auto* mark = CreateObject<TMark>(f);
+  mark->SetBounds(100, 20, 10, 10);
+  mark->SetParent(f);
+  f->Show();
+  HWND h = f->Handle();
+  EXPECT_EQ(PixelAt(h, 30, 30), 0xFF0000u) << "the custom control's own window";
+  EXPECT_EQ(PixelAt(h, 105, 25), 0x0000FFu) << "the graphic control on its parent";
+  EXPECT_EQ(PixelAt(h, 110, 25), 0xFFFFFFu) << "the background is the form's colour";
+  EXPECT_EQ(PixelAt(h, 5, 140), 0x00FF00u) << "OnPaint draws on the form";
+  EXPECT_EQ(PixelAt(h, 10, 140), 0xFFFFFFu) << "a line leaves out its end pixel";
+  EXPECT_GE(formPaints, 1);
+  // Repaint after a change.
+  solid->Fill = clYellow;
+  solid->Invalidate();
+  EXPECT_EQ(PixelAt(h, 30, 30), 0xFFFF00u);
+  FreeObject(f);
+}
+
+TEST_F(FormTest, ExceptionsInHandlersReachTheApplicationHandler) {
+  auto* f = CreateObject<TForm>(nullptr);
+  f->Show();
+  std::vector<std::string> caught;
+  Application->OnException = [&](TObject*, Exception& E) { caught.push_back(ToUtf8(E.Message())); };
+  f->OnClick = [](TObject*) { throw EConvertError(u"'x' is not a valid integer value"); };
+  Click(f->Handle(), 5, 5);
+  f->OnClick = [](TObject*) { Abort(); };
+  Click(f->Handle(), 5, 5);
+  EXPECT_EQ(caught, (std::vector<std::string>{"'x' is not a valid integer value"})) << "EAbort stays silent";
+  Application->OnException = nullptr;
+  FreeObject(f);
+}
+
+TEST_F(FormTest, IdleRunsBeforeTheLoopWaits) {
+  int idles = 0;
+  Application->OnIdle = [&](TObject*, bool& done) {
+    ++idles;
+    done = true;
+  };
+  // Each round waits for a message; the loop is idle before it waits.
+  for (int i = 0; i < 2; ++i) {
+    PostMessage(nullptr, WM_USER, 0, 0);
+    Application->HandleMessage();
+  }
+  EXPECT_GE(idles, 1);
+  Application->OnIdle = nullptr;
+}
+
+TEST_F(FormTest, ScreenAnswersTheProfileAndKeepsTheCursorTable) {
+  EXPECT_EQ(Screen->PixelsPerInch(), 96);
+  EXPECT_GT(Screen->Width(), 0);
+  EXPECT_EQ(Screen->WorkAreaRect(), platform::WorkAreaRect());
+  EXPECT_EQ(platform::StandardCursorId(Screen->Cursors(crHandPoint)), IDC_HAND);
+  EXPECT_EQ(platform::StandardCursorId(Screen->Cursors(crDefault)), IDC_ARROW);
+  EXPECT_EQ(platform::StandardCursorId(Screen->Cursors(7)), IDC_ARROW) << "an empty slot gives the arrow";
+  HCURSOR mine = LoadCursor(nullptr, IDC_CROSS);
+  Screen->SetCursors(1, mine);
+  EXPECT_EQ(Screen->Cursors(1), mine);
+  Screen->SetCursor(1);
+  EXPECT_EQ(GetCursor(), mine);
+  Screen->SetCursor(crDefault);
+  Screen->SetCursors(1, nullptr);
+  EXPECT_EQ(platform::StandardCursorId(Screen->Cursors(1)), IDC_ARROW);
+  // The active form follows activation.
+  auto* f = CreateObject<TForm>(nullptr);
+  f->Show();
+  SendMessage(f->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(Screen->ActiveForm(), f);
+  FreeObject(f);
+  EXPECT_EQ(Screen->ActiveForm(), nullptr);
+}
+
+}  // namespace
