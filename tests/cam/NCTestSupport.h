@@ -78,11 +78,11 @@ struct Generated {
 
 inline Generated Generate(const std::vector<oITMItem>& program, const oLCObjects& layers,
                           const String& path = u"/parts/part.dw1", const String& number = u"7",
-                          const TCompileFeedback& feedback = {}) {
+                          const TCompileFeedback& feedback = {}, const oMyPoint& reference = {100, 40}) {
   CamData.UserProgram = program;
   TStringList out;
   Generated g;
-  g.Result = CompileProgram(out, layers, path, number, feedback, oMyPoint{100, 40});
+  g.Result = CompileProgram(out, layers, path, number, feedback, reference);
   for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
   return g;
 }

@@ -1,0 +1,205 @@
+// The post-processor shipped in the program folder: its files load without
+// a fault, every catalogue macro names a macro of the definition file, and
+// the programs it makes for small drawings and for the sample drawings are
+// complete and read as the lathe should move.
+//
+// With KESTRANE_NC_DUMP set to a folder, the generated programs are written
+// there, for a check with a G-code interpreter by hand.
+#include <cstdlib>
+#include <fstream>
+
+#include "NCTestSupport.h"
+
+#include "drawing/DrawCurve.h"
+
+using namespace nc_test;
+
+namespace {
+
+const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+
+void LoadDefaultPost() {
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+// A program item as the programming centre makes it: a copy of the
+// catalogue macro with its parameters' defaults, some of them changed.
+oITMItem FromCatalogue(const String& caption, std::initializer_list<std::pair<const char16_t*, Extended>> values = {}) {
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  oITMItem item;
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL) {
+      if (p.Name == name) {
+        p.Value = value;
+        found = true;
+      }
+    }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
+}
+
+void Dump(const std::string& name, const std::vector<String>& lines) {
+  const char* dir = std::getenv("KESTRANE_NC_DUMP");
+  if (!dir) return;
+  std::ofstream(std::string(dir) + "/" + name) << Listing(lines);
+}
+
+TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
+  LoadDefaultPost();
+  EXPECT_TRUE(CamData.PosWarnings.empty());
+  ASSERT_GE(CamData.Catalogue.size(), 10u);
+  EXPECT_GE(FindPosMacro(u"StartCode"), 0);
+  EXPECT_GE(FindPosMacro(u"EndCode"), 0);
+  bool kinds[6] = {};   // plain, contour, OCI, selection, 3-D, screw
+  for (const oITMItem& item : CamData.Catalogue) {
+    const Integer m = FindPosMacro(item.Name);
+    ASSERT_GE(m, 0) << ToUtf8(item.Name);
+    EXPECT_FALSE(item.Help.empty()) << ToUtf8(item.Caption);
+    EXPECT_EQ(item.CL.size(), item.CLine.size()) << ToUtf8(item.Caption);
+    for (const oCLine& p : item.CL) {
+      EXPECT_TRUE(p.MustBe) << ToUtf8(p.Caption);
+      EXPECT_LT(p.Min, p.Max) << ToUtf8(p.Caption);
+      EXPECT_TRUE(p.Min <= p.Value && p.Value <= p.Max) << ToUtf8(p.Caption);
+    }
+    const PosMacro& macro = CamData.Macros[m];
+    const int kind = macro.mtype == 0 ? 0
+                     : macro.oci      ? 2
+                     : macro.Select   ? 3
+                     : macro.Type3D   ? 4
+                     : macro.Type3DOnly ? 5
+                                        : 1;
+    kinds[kind] = true;
+    if (macro.mtype == 1) {
+      EXPECT_FALSE(macro.oci ? macro.OCIStr.empty() : macro.LineStr.empty()) << ToUtf8(macro.name);
+      if (!macro.oci) EXPECT_FALSE(macro.CwStr.empty() || macro.CcwStr.empty()) << ToUtf8(macro.name);
+    }
+  }
+  for (bool k : kinds) EXPECT_TRUE(k);
+  // The run file sits where the programming centre looks for it when it
+  // sends a program.
+  EXPECT_TRUE(std::ifstream(kPostDir + "ISOLathe/run.bat").good());
+}
+
+// A step, a chamfer and a rounded edge: (Z, X) with X the radius.
+const oLCObject kStep = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
+                         Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+
+TEST(DefaultPost, ContourRunsOfASmallPart) {
+  LoadDefaultPost();
+  Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Tool", 2}, {u"Feed", 0.15}})}, Layers(kStep),
+                         u"/parts/step.dw1", u"12");
+  // Read as the lathe moves: rapid to the left approach point, in along the
+  // approach line, along the face, the fillet (a quarter turning
+  // counter-clockwise with Z right and X up, so G03), the shoulder; back to
+  // the reference point (100, 40).
+  EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 G18 G40 G80 G90 G95 G97", u"N30 G21",
+                            u"N40 (CONTOUR OF LAYER 1)", u"N50 T2 M06", u"N60 G97 S800 M03", u"N70 G00 X30 Z-5",
+                            u"N80 G01 X10 Z0 F0.15 S800", u"N90 G01 X10 Z20 F0.15 S800",
+                            u"N100 G03 X15 Z25 R5 F0.15 S800", u"N110 G01 X15 Z40 F0.15 S800", u"N120 G00 X40",
+                            u"N130 G00 Z100", u"N140 G00 X40 Z100", u"N150 M05", u"N160 M09", u"N170 M30", u"%"}))
+      << Listing(g.Lines);
+  EXPECT_TRUE(g.Result.Complete);
+  Dump("step_forward.ngc", g.Lines);
+
+  g = Generate({FromCatalogue(u"Program setup", {{u"Inch", 1}}), FromCatalogue(u"Contour right to left")},
+               Layers(kStep));
+  EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O7 part)", u"N20 G18 G40 G80 G90 G95 G97", u"N30 G20",
+                            u"N50 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N60 T1 M06", u"N70 G97 S800 M03",
+                            u"N80 G00 X30 Z45", u"N90 G01 X15 Z40 F0.2 S800", u"N100 G01 X15 Z25 F0.2 S800",
+                            u"N110 G02 X10 Z20 R5 F0.2 S800", u"N120 G01 X10 Z0 F0.2 S800", u"N130 G00 X40",
+                            u"N140 G00 Z100", u"N150 G00 X40 Z100", u"N160 M05", u"N170 M09", u"N180 M30", u"%"}))
+      << Listing(g.Lines);
+  Dump("step_backward.ngc", g.Lines);
+}
+
+TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
+  LoadDefaultPost();
+  Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})}, Layers(kStep));
+  // From Z 22 on the fillet to Z 30 on the shoulder: in at feed, the rest of
+  // the fillet, the shoulder up to Z 30. (Start code before, finalize
+  // section and end code after.)
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 4, g.Lines.end() - 7),
+            Lines({u"N40 (LAYER 1 FROM Z22 TO Z30)", u"N50 T1 M06", u"N60 G97 S800 M03", u"N70 G00 X40",
+                   u"N80 G00 Z22", u"N90 G01 X10.417 Z22 F0.2 S800", u"N100 G03 X15 Z25 R5 F0.2 S800",
+                   u"N110 G01 X15 Z30 F0.2 S800"}))
+      << Listing(g.Lines);
+  EXPECT_TRUE(g.Result.Complete);
+  Dump("step_select.ngc", g.Lines);
+
+  // Tool A turns layer 2, 10 mm behind tool X on layer 1.
+  const oLCObject bore = {Line(-5, 30, 0, 20), Line(0, 20, 45, 20), Line(45, 20, 50, 30)};
+  g = Generate({FromCatalogue(u"Two tools, X leading", {{u"ToolDiferenc", 10}})}, Layers(kStep, bore));
+  EXPECT_TRUE(g.Result.Complete);
+  ASSERT_GT(g.Lines.size(), 40u);
+  // The lead-in starts tool X 10 mm before its contour, tool A at the start
+  // of its own; at the end tool A has left its layer and its word drops.
+  EXPECT_EQ(g.Lines[8], u"N80 G01 X30 Z-15 A30 F0.2");
+  EXPECT_TRUE(g.Lines[g.Lines.size() - 8].ends_with(u"0 G01 X30 Z45  F0.2")) << ToUtf8(g.Lines[g.Lines.size() - 8]);
+  Dump("step_oci.ngc", g.Lines);
+
+  // A screw of two starts with a pitch of 2 mm over the shoulder.
+  oLCObject thread = {Line(-5, 30, 0, 15), Line(0, 15, 40, 15), Line(40, 15, 45, 30)};
+  thread[1].ThreeD = 2;
+  g = Generate({FromCatalogue(u"Screw", {{u"Screw", 2}})}, Layers(thread));
+  // 40 mm at 2 mm per turn: 20 turns, 7200 degrees; the second start
+  // begins half a turn on.
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 4, g.Lines.end() - 7),
+            Lines({u"N40 (SCREW ON LAYER 1, 2 STARTS)", u"N50 T1 M06", u"N60 G97 S200 M03", u"N70 G00 X40",
+                   u"N80 G00 Z-5 C0", u"N90 G00 X30", u"N100 G01 X15 Z0 C0 F0.2 S200",
+                   u"N110 G01 X15 Z40 C7200 F0.2 S200", u"N120 G00 X40", u"N130 G00 Z-5 C180", u"N140 G00 X30",
+                   u"N150 G01 X15 Z0 C180 F0.2 S200", u"N160 G01 X15 Z40 C7380 F0.2 S200"}))
+      << Listing(g.Lines);
+  Dump("thread_screw.ngc", g.Lines);
+}
+
+// Every macro of the catalogue once, on the sample drawings of the program
+// folder.
+TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
+    LoadDefaultPost();
+    TDrawSetup setup;
+    TDrawCurve dc(&setup, nullptr, 100, 40, 800, 600, false, 0);
+    bool inch = false;
+    const String path = FromUtf8(std::string(KESTRANE_SOURCE_DIR "/program/Drawing/") + file);
+    dc.LoadFromFile(path, inch);
+    const oLCObject& profile = dc.LCObjects[0];
+    const Extended mid = (profile.front().EndPoint.x + profile.back().StartPoint.x) / 2;
+
+    std::vector<oITMItem> program;
+    for (const oITMItem& c : CamData.Catalogue) {
+      if (c.Caption == u"Contour between Z limits")
+        program.push_back(FromCatalogue(c.Caption, {{u"Start", profile.front().EndPoint.x + 1}, {u"End", mid}}));
+      else if (c.Caption.starts_with(u"Two tools"))
+        program.push_back(FromCatalogue(c.Caption, {{u"LayerA", 1}, {u"ToolDiferenc", 5}}));
+      else if (c.Caption.starts_with(u"3-D") || c.Caption.starts_with(u"Screw"))
+        program.push_back(FromCatalogue(c.Caption, {{u"Screw", 2}}));
+      else
+        program.push_back(FromCatalogue(c.Caption));
+    }
+    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod);
+    EXPECT_TRUE(g.Result.Complete) << file << ": " << ToUtf8(g.Result.ErrorText);
+    ASSERT_GT(g.Lines.size(), 100u) << file;
+    EXPECT_EQ(g.Lines.front(), u"%");
+    EXPECT_EQ(g.Lines.back(), u"%");
+    EXPECT_LT(g.Lines.size(), size_t(cMaxListingLines)) << file;
+    for (const String& l : g.Lines) {
+      EXPECT_EQ(l.find(u'<'), String::npos) << file << ": " << ToUtf8(l);
+      // Every feed and speed is a real one.
+      EXPECT_EQ(l.find(u"F-"), String::npos) << file << ": " << ToUtf8(l);
+      EXPECT_EQ(l.find(u"S-"), String::npos) << file << ": " << ToUtf8(l);
+      EXPECT_FALSE(l.starts_with(u"%") && l.size() > 1) << file << ": " << ToUtf8(l);
+    }
+    Dump(std::string(file) + ".ngc", g.Lines);
+  }
+}
+
+}  // namespace
