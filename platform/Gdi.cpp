@@ -181,7 +181,8 @@ struct HDC__ {
   Surface surface = Surface::Image;
   QImage* image = nullptr;       // Surface::Image
   QPainter* painter = nullptr;   // Surface::Painter
-  int width = 0, height = 0, dpi = 96;
+  int width = 0, height = 0, dpi = 96, dpiY = 96;
+  int physicalWidth = 0, physicalHeight = 0, offsetX = 0, offsetY = 0;
   DcState s;
   std::vector<DcState> saved;
   std::optional<QRegion> systemClip;
@@ -1154,21 +1155,21 @@ int GetDeviceCaps(HDC dc, int index) {
   if (!IsLiveDC(dc)) return 0;
   QSize sz = SurfaceSize(dc);
   switch (index) {
-    case LOGPIXELSX:
-    case LOGPIXELSY: return dc->dpi;
-    case HORZRES:
-    case PHYSICALWIDTH: return sz.width();
-    case VERTRES:
-    case PHYSICALHEIGHT: return sz.height();
+    case LOGPIXELSX: return dc->dpi;
+    case LOGPIXELSY: return dc->dpiY;
+    case HORZRES: return sz.width();
+    case VERTRES: return sz.height();
+    case PHYSICALWIDTH: return dc->physicalWidth > 0 ? dc->physicalWidth : sz.width();
+    case PHYSICALHEIGHT: return dc->physicalHeight > 0 ? dc->physicalHeight : sz.height();
     case HORZSIZE: return int(std::lround(sz.width() * 25.4 / dc->dpi));
-    case VERTSIZE: return int(std::lround(sz.height() * 25.4 / dc->dpi));
+    case VERTSIZE: return int(std::lround(sz.height() * 25.4 / dc->dpiY));
     case BITSPIXEL: return TargetIsMono(dc) ? 1 : 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case TECHNOLOGY: return dc->surface == Surface::Painter ? DT_RASPRINTER : DT_RASDISPLAY;
     case RASTERCAPS: return 0x0001 | 0x0008 | 0x0800;  // bitblt, bitmap 64k, stretchblt
-    case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY: return 0;
+    case PHYSICALOFFSETX: return dc->offsetX;
+    case PHYSICALOFFSETY: return dc->offsetY;
   }
   return 0;
 }
@@ -2480,13 +2481,18 @@ void RetargetImageDC(HDC dc, QImage* image) {
   if (IsLiveDC(dc) && dc->surface == Surface::Image) dc->image = image;
 }
 
-HDC CreatePainterDC(QPainter* painter, int width, int height, int dpi) {
+HDC CreatePainterDC(QPainter* painter, const PainterSurface& surface) {
   HDC dc = new HDC__;
   dc->surface = Surface::Painter;
   dc->painter = painter;
-  dc->width = width;
-  dc->height = height;
-  dc->dpi = dpi > 0 ? dpi : 96;
+  dc->width = surface.width;
+  dc->height = surface.height;
+  dc->dpi = surface.dpiX > 0 ? surface.dpiX : 96;
+  dc->dpiY = surface.dpiY > 0 ? surface.dpiY : dc->dpi;
+  dc->physicalWidth = surface.physicalWidth;
+  dc->physicalHeight = surface.physicalHeight;
+  dc->offsetX = surface.offsetX;
+  dc->offsetY = surface.offsetY;
   InitDC(dc);
   return dc;
 }

@@ -23,10 +23,21 @@ QImage* ImageOfDC(HDC dc);
 // backing image after a resize). The clip and selected objects stay.
 void RetargetImageDC(HDC dc, QImage* image);
 
+// The geometry a painter-backed context reports (GetDeviceCaps): the
+// printable area in device pixels (HORZRES/VERTRES), the resolution, and the
+// whole sheet with the offset of the printable area (zero: the same as the
+// printable area).
+struct PainterSurface {
+  int width = 0, height = 0;
+  int dpiX = 96, dpiY = 96;
+  int physicalWidth = 0, physicalHeight = 0;
+  int offsetX = 0, offsetY = 0;
+};
+
 // A device context over any paint device through a painter the caller keeps
-// active (a printer page); `dpi` answers LOGPIXELSX/Y. Pixel reads, flood
-// fills and raster operations other than copying are not available there.
-HDC CreatePainterDC(QPainter* painter, int width, int height, int dpi);
+// active (a printer page). Pixel reads, flood fills and raster operations
+// other than copying are not available there.
+HDC CreatePainterDC(QPainter* painter, const PainterSurface& surface);
 
 // The region (device coordinates) outside of which nothing of the context is
 // painted, whatever its own clip region says: a window's update region.

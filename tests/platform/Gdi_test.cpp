@@ -657,13 +657,16 @@ namespace {
 
 // A context over a painter that stays active, as a printer page has it.
 TEST(GdiSurfaces, PainterContextDrawsThroughThePainter) {
-  QImage page(200, 100, QImage::Format_RGB32);
-  page.fill(Qt::white);
+  QImage sheet(200, 100, QImage::Format_RGB32);
+  sheet.fill(Qt::white);
   {
-    QPainter painter(&page);
-    HDC dc = gdiqt::CreatePainterDC(&painter, 200, 100, 600);
+    QPainter painter(&sheet);
+    gdiqt::PainterSurface page{200, 100, 600, 600, 220, 130, 10, 15};
+    HDC dc = gdiqt::CreatePainterDC(&painter, page);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
     EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 200);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 220);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETY), 15);
     EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
     HBRUSH red = CreateSolidBrush(kRed);
     SelectObject(dc, red);
@@ -681,7 +684,7 @@ TEST(GdiSurfaces, PainterContextDrawsThroughThePainter) {
     DeleteObject(red);
     DeleteDC(dc);
   }
-  auto at = [&](int x, int y) { return gdiqt::ToColorRef(page.pixel(x, y)); };
+  auto at = [&](int x, int y) { return gdiqt::ToColorRef(sheet.pixel(x, y)); };
   EXPECT_EQ(at(10, 10), kBlack);
   EXPECT_EQ(at(29, 29), kBlack);
   EXPECT_EQ(at(20, 20), kRed);
