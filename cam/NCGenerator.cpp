@@ -92,7 +92,9 @@ void TNCGenerator::ShowProgress() {
   ++FProgressPosition;
   if (!FFeedback.OnProgress) return;
   const Integer percent = FProgressMax > 0 ? static_cast<Integer>(Round(Extended(FProgressPosition) * 100 / FProgressMax)) : 0;
-  FFeedback.OnProgress(Message(10) + u" " + IntToStr(percent), FProgressPosition, FProgressMax);
+  // An OCI run's elements may carry the bar one step past its maximum.
+  FFeedback.OnProgress(Message(10) + u" " + IntToStr(std::min(percent, 100)), std::min(FProgressPosition, FProgressMax),
+                       FProgressMax);
 }
 
 String TNCGenerator::NextSequenceNumber() {

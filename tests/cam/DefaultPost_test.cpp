@@ -6,6 +6,7 @@
 // With KESTRANE_NC_DUMP set to a folder, the generated programs are written
 // there, for a check with a G-code interpreter by hand.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "NCTestSupport.h"
@@ -87,6 +88,31 @@ TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
   // The run file sits where the programming centre looks for it when it
   // sends a program.
   EXPECT_TRUE(std::ifstream(kPostDir + "ISOLathe/run.bat").good());
+}
+
+// The programming centre starts the run file with the path of the program
+// it has written; this one copies the program into a spool folder beside
+// itself and touches nothing else.
+TEST(DefaultPost, RunFileSpoolsTheProgramItIsGiven) {
+  namespace fs = std::filesystem;
+  TCamTempFolder dir;
+  const fs::path post = fs::path(ToUtf8(dir.Path("post folder")));
+  fs::create_directories(post);
+  fs::copy_file(kPostDir + "ISOLathe/run.bat", post / "run.bat");
+  const std::string program = ToUtf8(dir.Write("program.cnc", "%\nG21\nM30\n%\n"));
+  const std::string sh = "/bin/sh '" + (post / "run.bat").string() + "'";
+
+  EXPECT_EQ(std::system((sh + " '" + program + "' > /dev/null").c_str()), 0);
+  std::vector<fs::path> spooled;
+  for (const auto& e : fs::directory_iterator(post / "spool")) spooled.push_back(e.path());
+  ASSERT_EQ(spooled.size(), 1u);
+  EXPECT_TRUE(spooled[0].filename().string().ends_with("-program.cnc"));
+  std::ifstream in(spooled[0]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%\nG21\nM30\n%\n");
+
+  // Without a program there is nothing to send.
+  EXPECT_NE(std::system((sh + " 2> /dev/null").c_str()), 0);
+  EXPECT_NE(std::system((sh + " '" + program + ".missing' 2> /dev/null").c_str()), 0);
 }
 
 // A step, a chamfer and a rounded edge: (Z, X) with X the radius.
