@@ -1046,7 +1046,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
   if (bits) *bits = nullptr;
   if (!info) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biBitCount != 32 && h.biBitCount != 24) return nullptr;
+  // The pixels are handed out as they are stored: 32 bits, blue first.
+  if (h.biBitCount != 32 || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)) return nullptr;
   GdiBitmap* b = NewBitmap(h.biWidth, std::abs(h.biHeight), 32);
   if (!b) return nullptr;
   b->image.fill(0xFF000000u);

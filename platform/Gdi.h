@@ -307,8 +307,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 // A bitmap with the format of the bitmap selected into `dc` (a memory context
 // that still holds its initial 1x1 bitmap therefore gives a monochrome one).
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// A bitmap whose pixels the caller reads and writes directly through *bits.
-// 24- and 32-bit formats; rows are always stored top-down, 32-bit aligned.
+// A bitmap whose pixels the caller reads and writes directly through *bits:
+// 32 bits a pixel (blue, green, red, unused), rows stored top-down whatever
+// the sign of biHeight. Other bit counts are refused (null).
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, void* section,
                          DWORD offset);
 // The bitmap's size as set by SetBitmapDimensionEx is not kept; the real size:

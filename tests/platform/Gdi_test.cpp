@@ -456,6 +456,35 @@ TEST(GdiBlit, OversizedBitmapsAreRefused) {
   EXPECT_EQ(bits, nullptr);
 }
 
+TEST(GdiBlit, DibSectionPixelsAreTheBitmapsOwn) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = 4;
+  bi.bmiHeader.biHeight = -2;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(dib, nullptr);
+  ASSERT_NE(bits, nullptr);
+  auto* px = static_cast<std::uint8_t*>(bits);
+  px[(1 * 4 + 2) * 4 + 2] = 255;  // pixel (2, 1): red byte
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, dib);
+  EXPECT_EQ(GetPixel(dc, 2, 1), kRed);
+  EXPECT_EQ(GetPixel(dc, 1, 1), kBlack);
+  SetPixel(dc, 0, 0, kBlue);
+  EXPECT_EQ(px[0], 255);  // blue first
+  // A second context cannot take a bitmap that is selected already.
+  HDC other = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SelectObject(other, dib), nullptr);
+  SelectObject(dc, old);
+  EXPECT_NE(SelectObject(other, dib), nullptr);
+  DeleteDC(other);
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(dib));
+  bi.bmiHeader.biBitCount = 24;  // a layout we would not honour
+  EXPECT_EQ(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+}
+
 TEST(GdiEdges, DrawEdgeColoursFromTheFixedScheme) {
   Surface s;
   RECT r = Rect(2, 2, 20, 20);
