@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "scene3d/foundation/GLVectorLists.h"
 
@@ -288,4 +289,25 @@ TEST(GLVectorLists, FourByteItems) {
   EXPECT_EQ(l.Pop().UInt.Value, 7u);
   EXPECT_EQ(GetClass(u"T4ByteList") != nullptr, true);
   EXPECT_EQ(GetClass(u"TIntegerList"), nullptr);
+}
+
+TEST(GLVectorLists, FuzzedArchivesNeverCrash) {
+  TVectorList v;
+  for (int i = 0; i < 5; ++i) v.Add(float(i), 2.0f, 3.0f, 1.0f);
+  const std::string good = v.SaveToString();
+  for (size_t n = 0; n < good.size(); ++n) {
+    TVectorList r;
+    EXPECT_THROW(r.LoadFromString(good.substr(0, n)), Exception) << n;
+  }
+  std::mt19937 rng(777);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bad = good;
+    for (int k = 0, flips = 1 + rng() % 3; k < flips; ++k) bad[rng() % bad.size()] = static_cast<char>(rng());
+    TVectorList r;
+    try {
+      r.LoadFromString(bad);
+      EXPECT_LE(Int64(r.Count()) * r.ItemSize(), Int64(bad.size()));
+    } catch (const Exception&) {
+    }
+  }
 }

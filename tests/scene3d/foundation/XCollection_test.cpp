@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "scene3d/foundation/XCollection.h"
 
 namespace {
@@ -176,4 +178,30 @@ TEST(XCollection, AssignCopiesIndependently) {
   EXPECT_EQ(dst.Count(), 0);
   EXPECT_EQ(FindXCollectionItemClass(u"TBehaviourA"), XCollectionItemClassOf<TBehaviourA>());
   EXPECT_EQ(FindXCollectionItemClass(u"tbehavioura"), nullptr);
+}
+
+TEST(XCollection, FuzzedDataNeverCrashes) {
+  TXCollection c(nullptr);
+  for (int i = 0; i < 3; ++i) CreateObject<TBehaviourA>(&c)->Speed = 1000 * i;
+  CreateObject<TUniqueEffect>(&c);
+  TStringStream out;
+  TBinaryWriter w(&out);
+  c.WriteToFiler(&w);
+  const std::string good = out.Bytes();
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bad = good;
+    if (round % 3 == 0) {
+      bad.resize(rng() % bad.size());
+    } else {
+      for (int k = 0, flips = 1 + rng() % 3; k < flips; ++k) bad[rng() % bad.size()] = static_cast<char>(rng());
+    }
+    TXCollection r(nullptr);
+    TStringStream in(bad);
+    TBinaryReader rd(&in);
+    try {
+      r.ReadFromFiler(&rd);
+    } catch (const Exception&) {
+    }
+  }
 }
