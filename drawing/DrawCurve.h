@@ -7,12 +7,29 @@
 #include <string>
 
 #include "classlib/Object.h"
+#include "classlib/Set.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/DrawTypes.h"
 
 class TImage;
 class TDrawCurve;
 struct TDrawingFileImage;
+
+// The mouse button and shift state of the class library's controls; the
+// model only names them.
+enum TMouseButton : Byte;
+enum TShiftStateItem : Byte;
+using TShiftState = TSet<TShiftStateItem>;
+
+// The in-process clipboard: the elements a copy command took, left to right,
+// and the stock of the drawing they came from. One record serves every
+// drawing for the whole run; nothing reaches the system clipboard.
+struct oClipBoard {
+  oLCObject LCObject;
+  Extended Width = 0;
+  Extended Height = 0;
+};
+extern oClipBoard ClipBoard;
 
 // A drawing file that cannot be read or written as a whole. The drawing it
 // was meant for stays as it was.
@@ -168,6 +185,76 @@ public:
   void Test(oMyPoint& xy, bool FirstPoint);
   void Sort();
 
+  // ---- arc and tangent constructions -----------------------------------
+  // Each raises EStop when its geometry has no finite answer.
+  // True when Center lies on the right of A->B or on the chord line.
+  static bool WhereCenter(const oMyPoint& PointA, const oMyPoint& PointB, const oMyPoint& Center);
+  // Centre of the circle of radius |Radius| through A and B; WhichSy true
+  // puts it on the right of A->B. EStop when the radius is too short.
+  static oMyPoint Center_TwoPointsAndRadius(const oMyPoint& PointA, const oMyPoint& PointB,
+                                            Extended Radius, bool WhichSy);
+  static oMyPoint Center_ThreePoints(const oMyPoint& PointA, const oMyPoint& PointB,
+                                     const oMyPoint& PointC);
+  // Circle through A and B touching the line PointLine->A at A.
+  static oMyPoint Center_TangentFromTwoPoints(const oMyPoint& PointLine, const oMyPoint& PointACircuit,
+                                              const oMyPoint& PointBCircuit);
+  // Circle through A and B touching at A the circle about Center.
+  static oMyPoint Center_TangentFromCircuit(const oMyPoint& Center, const oMyPoint& PointACircuit,
+                                            const oMyPoint& PointBCircuit);
+  // The arc's middle point: left of A->B for Rad >= 0, right for Rad < 0.
+  static oMyPoint CenterOfCurve(const oMyPoint& PointA, const oMyPoint& PointB,
+                                const oMyPoint& Center, Extended Rad);
+  // The point of the perpendicular bisector of AB at height y.
+  static oMyPoint Center_Test(const oMyPoint& PointA, const oMyPoint& PointB, Extended y);
+  // The point of the line through A and B at Z = x.
+  static oMyPoint Center_Testy(const oMyPoint& PointA, const oMyPoint& PointB, Extended x);
+  // True when a lathe contour cannot hold the arc from A (left) to B (right).
+  static bool CenterErrorBorder(const oMyPoint& PointA, const oMyPoint& PointB,
+                                const oMyPoint& Center, Extended Rad);
+  // Moves one end of the arc p1->p2 (centre p3, middle p4) to the pointer and
+  // re-solves the arc. EStop leaves every argument as it was.
+  void BorderPointOfCurve(Integer xInt, Integer yInt, oMyPoint& p1, oMyPoint& p2, oMyPoint& p3,
+                          oMyPoint& p4, oMousePoint& a1, oMousePoint& a2, oMousePoint& a3,
+                          oMousePoint& a4, bool LevyOkraj, bool Jednakruznice,
+                          bool TangentFromTwoPoints, bool TangentLeft, Integer ZmenPromenych,
+                          oMyPoint TangentPoint, Extended& Rad);
+
+  // ---- drawing tools -----------------------------------------------------
+  // Lays out the construction points of DrawWhich between the marked points.
+  // When a default arc cannot be made, the tool is abandoned (DrawWhich 0,
+  // no construction pending, points as before) and EStop is raised.
+  void SetPoints();
+  // Snaps a marked point near the pointer column x to a feature of the
+  // contour; true when it snapped.
+  bool TestPart_Border(Integer x, oMyPoint& xy, bool FirstPoint);
+  // Selects the profile element under Z = x and marks its ends.
+  void TestPart_SetPoints(Extended x);
+
+  // ---- committing a construction ------------------------------------------
+  // Replaces the marked span of the edited layer by the pending construction
+  // of tools 1 to 6. On EStop the layer and the marked points stay as they were.
+  void SetUpArray();
+
+  // ---- transformations and clipboard ---------------------------------------
+  void Turn_Round();
+  void Mirror();
+  // Copies the marked span into Objects: CB true the clipboard (flipped when
+  // the right border is the main one), false the move buffer.
+  void ClipBoard_Init(oLCObject& Objects, bool CB);
+  // Inserts ObjectsActual: CB true pasted at the main border, false the move
+  // buffer put back between the marked points (and emptied).
+  void ClipBoard_SetUpArray(oLCObject& ObjectsActual, bool CB);
+
+  // ---- mouse editing -------------------------------------------------------
+  // Hit test of a press: sets exactly one of the four press flags.
+  void OnMouseDown(Integer x, Integer y);
+  // Places a marked point (Button 0 left, 1 right); nothing while a
+  // construction is pending.
+  void OnMouseDownBorder(Integer x, Integer y, TMouseButton Button);
+  // Drags what the last press grabbed; a step without an allowed solution
+  // leaves everything as the last accepted step left it.
+  void OnMouseMove(TShiftState Shift, Integer xInt, Integer yInt);
+
   // ---- files -----------------------------------------------------------
   // Saves the drawing, carrying the user-program sections of the file that
   // stands under that name over behind it. Atomic: on failure the old file
@@ -192,4 +279,22 @@ private:
   void ConvertUnits(Extended factor, bool toInch);
   bool ShrinkLayerTo(Extended nw);
   bool GrowFaceGapIn(Extended g, Extended w);
+  // Constructions shared by the tools and the mouse editing.
+  void ResolveArc(oMyPoint& p1, oMyPoint& p2, oMyPoint& p3, oMyPoint& p4, oMousePoint& a1,
+                  oMousePoint& a2, oMousePoint& a3, oMousePoint& a4, bool LevyOkraj,
+                  bool Jednakruznice, bool TangentFromTwoPoints, bool TangentLeft,
+                  const oMyPoint& TangentPoint, Extended& Rad, const oMyPoint& oldP1,
+                  const oMyPoint& oldP2);
+  oMyPoint DefaultArcCenter(const oMyPoint& A, const oMyPoint& B) const;
+  oMyPoint Raised(oMyPoint p, Integer k) const;
+  void LayOutPoints();
+  void AppendElement(const oLCObjectR& e);
+  void AppendJoined(const std::vector<oLCObjectR>& chain, bool joinFirst, bool joinLast);
+  void CloseApproachEnds();
+  void RebuildSpan(oMyPoint P, oMyPoint Q, const std::vector<oLCObjectR>& middle);
+  void FindCuts(const oMyPoint& P, const oMyPoint& Q, Integer& i, Integer& j) const;
+  void BorderStartRule();
+  void PlaceBorderPoint(oMyPoint& point, Integer xInt, bool first);
+  void DragConstructionPoint(Integer xInt, Integer yInt, Extended xReal, Extended yReal);
+  void DragMoveBuffer(Integer which, Extended yReal);
 };

@@ -1,0 +1,438 @@
+// Mouse editing of a drawing: what a press grabs, placing the marked points
+// on the edited layer's contour, and dragging construction points, approach
+// points, the reference point and the move tool's span. A drag step whose
+// geometry has no allowed answer is dropped and the construction stays as
+// the last accepted step left it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+#include "drawing/DrawCurve.h"
+
+namespace {
+
+Extended Cross(const oMyPoint& A, const oMyPoint& B, const oMyPoint& C) {
+  return (B.x - A.x) * (C.y - A.y) - (B.y - A.y) * (C.x - A.x);
+}
+
+bool AllFinite(const oMousePointsReal& points, const oPolomery& radii) {
+  for (const oMyPoint& p : points)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  for (Extended r : radii)
+    if (!std::isfinite(r)) return false;
+  return true;
+}
+
+}  // namespace
+
+void TDrawCurve::OnMouseDown(Integer x, Integer y) {
+  const Integer size = Setup->PointSize;
+  auto hit = [&](const oMousePoint& p) {
+    return x > p.x - size - 1 && x < p.x + size + 1 && y > p.y - size - 1 && y < p.y + size + 1;
+  };
+  BorderPress = false;
+  PointKnifePress = false;
+  PointPress = false;
+  RBPress = false;
+  // Construction points exist only while a construction is pending; after a
+  // confirm their old places must not catch the presses meant for the marks.
+  if (drawtest) {
+    const Integer n = std::min<Integer>(HowManyPoints, static_cast<Integer>(MPoints.size()));
+    for (Integer k = n - 1; k >= 0; --k) {
+      if (hit(MPoints[k])) {
+        PointPress = true;
+        WhichPoint = k + 1;
+        return;
+      }
+    }
+  }
+  for (Integer k = 0; k < 2; ++k) {
+    if (hit(Knife[k])) {
+      PointKnifePress = true;
+      WhichKnifePoint = k + 1;
+      return;
+    }
+  }
+  if (RBTest && hit(SizeToPixel(ReferencniBod)))
+    RBPress = true;
+  else
+    BorderPress = true;
+}
+
+void TDrawCurve::PlaceBorderPoint(oMyPoint& point, Integer xInt, bool first) {
+  if (!TestPart_Border(xInt, point, first)) Test(point, first);
+}
+
+void TDrawCurve::OnMouseDownBorder(Integer x, Integer y, TMouseButton Button) {
+  if (drawtest) return;
+  const oLCObject& o = EditedLayer();
+  if (o.size() < 3) return;
+  Integer xInt = x, yInt = y;
+  Extended xReal = 0, yReal = 0;
+  Step(xInt, yInt, xReal, yReal);
+  const Integer button = static_cast<Integer>(Button);
+  if (button == 0 || button == 1) {
+    SelectedPart = -1;
+    const Extended gapCol = CelniMezera * Scale + margin;
+    const Extended endCol = WHCad.width * Scale + margin;
+    const bool ownLeft = (button == 0) == (MainBorder == 0);
+    auto placeLeft = [&] {
+      LeftReal.x = xReal;
+      PlaceBorderPoint(LeftReal, xInt, true);
+      Left = SizeToPixel(LeftReal);
+    };
+    auto placeRight = [&] {
+      RightReal.x = xReal;
+      PlaceBorderPoint(RightReal, xInt, false);
+      Right = SizeToPixel(RightReal);
+    };
+    // The other point takes the opposite role; the button keeps its point.
+    auto rightBecomesLeft = [&] {
+      LeftReal = RightReal;
+      Test(LeftReal, true);
+      Left = SizeToPixel(LeftReal);
+      MainBorder = MainBorder == 0 ? 1 : 0;
+    };
+    auto leftBecomesRight = [&] {
+      RightReal = LeftReal;
+      Test(RightReal, false);
+      Right = SizeToPixel(RightReal);
+      MainBorder = MainBorder == 0 ? 1 : 0;
+    };
+    if (gapCol <= xInt && xInt <= endCol && xInt != Left.x && xInt != Right.x) {
+      if (ownLeft) {
+        if (xInt < Right.x) {
+          placeLeft();
+        } else {
+          rightBecomesLeft();
+          placeRight();
+        }
+      } else {
+        if (xInt > Left.x) {
+          placeRight();
+        } else {
+          leftBecomesRight();
+          placeLeft();
+        }
+      }
+    } else if (xInt < gapCol && Left.x > gapCol) {
+      if (!ownLeft) leftBecomesRight();
+      LeftReal = o.front().EndPoint;
+      Left = SizeToPixel(LeftReal);
+    } else if (xInt > endCol && Right.x < endCol) {
+      if (ownLeft) rightBecomesLeft();
+      RightReal = o.back().StartPoint;
+      Right = SizeToPixel(RightReal);
+    }
+  }
+  LeftPointReal = LeftReal;
+  RightPointReal = RightReal;
+}
+
+void TDrawCurve::DragMoveBuffer(Integer which, Extended yReal) {
+  oLCObject& buffer = Copy.LCObject;
+  if (buffer.empty()) return;
+  const oLCObject saved = buffer;
+  try {
+    const Extended d = which == 0 ? yReal - buffer.front().StartPoint.y
+                                  : yReal - buffer.back().EndPoint.y;
+    for (oLCObjectR& e : buffer) {
+      e.StartPoint.y += d;
+      e.EndPoint.y += d;
+      if (e.ObjType == 1) e.Center.y += d;
+      // The span may not touch or cross the axis.
+      if (!(e.StartPoint.y > 0) || !(e.EndPoint.y > 0)) throw ECopyStop();
+      if (e.ObjType == 1 && CenterErrorBorder(e.StartPoint, e.EndPoint, e.Center, e.Radius))
+        throw ECopyStop();
+    }
+  } catch (const ECopyStop&) {
+    buffer = saved;
+  }
+  MPointsReal[0].y = buffer.front().StartPoint.y;
+  MPointsReal[1].y = buffer.back().EndPoint.y;
+  MPoints[0].y = static_cast<Integer>(Round(CenterLiney - MPointsReal[0].y * Scale));
+  MPoints[1].y = static_cast<Integer>(Round(CenterLiney - MPointsReal[1].y * Scale));
+  LeftPointReal.y = MPointsReal[0].y;
+  RightPointReal.y = MPointsReal[1].y;
+}
+
+void TDrawCurve::DragConstructionPoint(Integer xInt, Integer yInt, Extended xReal, Extended yReal) {
+  oMousePointsReal& P = MPointsReal;
+  oMousePoints& Px = MPoints;
+  oPolomery& Rd = Polomery;
+  const bool above = yInt < CenterLiney;
+  const Integer point = WhichPoint - 1;
+
+  auto pixel = [&](int k) { Px[k] = SizeToPixel(P[k]); };
+  // Re-solves the arc a -> b about c with middle m (Part of every rule).
+  auto arc = [&](int a, int b, int c, int m, bool levy, bool same, bool line, bool left, int move,
+                 const oMyPoint& guide, Extended& r, Integer row) {
+    BorderPointOfCurve(xInt, row, P[a], P[b], P[c], P[m], Px[a], Px[b], Px[c], Px[m], levy, same,
+                       line, left, move, guide, r);
+  };
+  // The centre slides along the chord's bisector to the pointer's height.
+  auto centreDrag = [&](int a, int b, int c, int m, Extended& r) {
+    const oMyPoint C = Center_Test(P[a], P[b], yReal);
+    Extended rad = r;
+    SpocitejPolomer(P[a], P[b], C, rad);
+    if (CenterErrorBorder(P[a], P[b], C, rad)) throw EStop();
+    const oMyPoint M = CenterOfCurve(P[a], P[b], C, rad);
+    P[c] = C;
+    P[m] = M;
+    r = rad;
+    pixel(c);
+    pixel(m);
+  };
+  // The middle point slides along the bisector; the arc stays less than a
+  // half circle and not too flat to hold.
+  auto middleDrag = [&](int a, int b, int c, int m, Extended& r) {
+    if (!above) return;
+    const oMyPoint M = Center_Test(P[a], P[b], yReal);
+    const Extended s1 = Cross(P[a], P[b], M);
+    if (s1 == 0) return;
+    const oMyPoint C = Center_ThreePoints(P[a], P[b], M);
+    const Extended s2 = Cross(P[a], P[b], C);
+    Extended rad = r;
+    SpocitejPolomer(P[a], P[b], C, rad);
+    if (CenterErrorBorder(P[a], P[b], C, rad)) throw EStop();
+    if ((s1 <= 0 && s2 <= 0) || (s1 >= 0 && s2 >= 0)) throw EStop();
+    if (std::fabs(C.x) > 2000000 || std::fabs(C.y) > 2000000) throw EStop();
+    P[c] = C;
+    P[m] = M;
+    r = rad;
+    pixel(c);
+    pixel(m);
+  };
+  // The tangent guide of tools 4 and 5: the first arc touches the line from
+  // the guide, each following arc the circle of the one before.
+  auto guideDrag = [&](std::initializer_list<std::array<int, 4>> arcs, int guideIndex) {
+    if (!(xInt <= Left.x)) return;
+    const oMyPoint G{xReal, yReal};
+    oMousePointsReal Q = P;
+    oPolomery R = Rd;
+    int n = 0;
+    const std::array<int, 4>* prev = nullptr;
+    for (const std::array<int, 4>& k : arcs) {
+      Q[k[2]] = prev == nullptr ? Center_TangentFromTwoPoints(G, Q[k[0]], Q[k[1]])
+                                : Center_TangentFromCircuit(Q[(*prev)[2]], Q[k[0]], Q[k[1]]);
+      SpocitejPolomer(Q[k[0]], Q[k[1]], Q[k[2]], R[n]);
+      if (CenterErrorBorder(Q[k[0]], Q[k[1]], Q[k[2]], R[n])) throw EStop();
+      prev = &k;
+      ++n;
+    }
+    n = 0;
+    for (const std::array<int, 4>& k : arcs) Q[k[3]] = CenterOfCurve(Q[k[0]], Q[k[1]], Q[k[2]], R[n++]);
+    Q[guideIndex] = G;
+    P = Q;
+    Rd = R;
+    for (const std::array<int, 4>& k : arcs) {
+      pixel(k[2]);
+      pixel(k[3]);
+    }
+    pixel(guideIndex);
+  };
+
+  switch (DrawWhich) {
+    case 1:
+      if ((point == 0 || point == 1) && above) {
+        P[point].y = yReal;
+        Px[point].y = yInt;
+        if (point == 0)
+          LeftPointReal = P[0];
+        else
+          RightPointReal = P[1];
+      }
+      break;
+    case 2:
+      switch (point) {
+        case 0:
+          arc(0, 1, 2, 3, true, true, false, false, 1, P[2], Rd[0], yInt);
+          LeftPointReal = P[0];
+          break;
+        case 1:
+          arc(0, 1, 2, 3, false, true, false, false, 1, P[2], Rd[0], yInt);
+          RightPointReal = P[1];
+          break;
+        case 2: centreDrag(0, 1, 2, 3, Rd[0]); break;
+        case 3: middleDrag(0, 1, 2, 3, Rd[0]); break;
+      }
+      break;
+    case 3:
+      switch (point) {
+        case 0:
+          if (!above) break;
+          arc(1, 2, 3, 4, true, true, false, false, 1, P[3], Rd[0], yInt);
+          P[0].y = yReal;
+          Px[0].y = yInt;
+          LeftPointReal = P[0];
+          break;
+        case 1:
+          if (Px[0].x < xInt && xInt < Px[2].x)
+            arc(1, 2, 3, 4, true, true, false, false, -1, P[3], Rd[0], 0);
+          break;
+        case 2:
+          if (Px[1].x < xInt && xInt < Px[5].x)
+            arc(1, 2, 3, 4, false, true, false, false, -1, P[3], Rd[0], 0);
+          break;
+        case 3: centreDrag(1, 2, 3, 4, Rd[0]); break;
+        case 4: middleDrag(1, 2, 3, 4, Rd[0]); break;
+        case 5:
+          if (!above) break;
+          arc(1, 2, 3, 4, false, true, false, false, 1, P[3], Rd[0], yInt);
+          P[5].y = yReal;
+          Px[5].y = yInt;
+          RightPointReal = P[5];
+          break;
+      }
+      break;
+    case 4:
+      switch (point) {
+        case 0: {
+          const Extended before = P[0].y;
+          const oMyPoint G{P[7].x, P[7].y + (yReal - P[0].y)};
+          arc(0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], yInt);
+          arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
+          if (P[0].y != before) {
+            P[7] = G;
+            pixel(7);
+          }
+          LeftPointReal = P[0];
+          break;
+        }
+        case 1:
+          if (Px[0].x < xInt && xInt < Px[4].x) {
+            arc(0, 1, 2, 3, false, false, true, true, 2, P[7], Rd[0], yInt);
+            arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
+          }
+          break;
+        case 4:
+          arc(1, 4, 5, 6, false, false, false, true, 1, P[2], Rd[1], yInt);
+          RightPointReal = P[4];
+          break;
+        case 7: guideDrag({{0, 1, 2, 3}, {1, 4, 5, 6}}, 7); break;
+      }
+      break;
+    case 5:
+      switch (point) {
+        case 0: {
+          const Extended before = P[0].y;
+          const oMyPoint G{P[10].x, P[10].y + (yReal - P[0].y)};
+          arc(0, 1, 2, 3, true, false, true, true, 1, G, Rd[0], yInt);
+          arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
+          arc(4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], yInt);
+          if (P[0].y != before) {
+            P[10] = G;
+            pixel(10);
+          }
+          LeftPointReal = P[0];
+          break;
+        }
+        case 1:
+          if (Px[0].x < xInt && xInt < Px[4].x) {
+            arc(0, 1, 2, 3, false, false, true, true, 2, P[10], Rd[0], yInt);
+            arc(1, 4, 5, 6, false, false, false, true, 0, P[2], Rd[1], yInt);
+            arc(4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], yInt);
+          }
+          break;
+        case 4:
+          if (Px[1].x < xInt && xInt < Px[7].x) {
+            arc(1, 4, 5, 6, false, false, false, true, 2, P[2], Rd[1], yInt);
+            arc(4, 7, 8, 9, false, false, false, true, 0, P[5], Rd[2], yInt);
+          }
+          break;
+        case 7:
+          arc(4, 7, 8, 9, false, false, false, true, 1, P[5], Rd[2], yInt);
+          RightPointReal = P[7];
+          break;
+        case 10: guideDrag({{0, 1, 2, 3}, {1, 4, 5, 6}, {4, 7, 8, 9}}, 10); break;
+      }
+      break;
+    case 6: {
+      bool moved = true;
+      switch (point) {
+        case 0:
+          arc(0, 1, 2, 3, true, false, true, false, 1, P[4], Rd[0], yInt);
+          arc(4, 5, 6, 7, false, false, true, true, 0, P[1], Rd[1], yInt);
+          break;
+        case 1:
+          if (Px[0].x < xInt && xInt < Px[4].x) {
+            arc(0, 1, 2, 3, false, false, true, false, 2, P[4], Rd[0], yInt);
+            arc(4, 5, 6, 7, false, false, true, true, 0, P[1], Rd[1], yInt);
+          }
+          break;
+        case 4:
+          if (Px[1].x < xInt && xInt < Px[5].x) {
+            arc(4, 5, 6, 7, true, false, true, true, 2, P[1], Rd[1], yInt);
+            arc(0, 1, 2, 3, false, false, true, false, 0, P[4], Rd[0], yInt);
+          }
+          break;
+        case 5: arc(4, 5, 6, 7, false, false, true, true, 1, P[1], Rd[1], yInt); break;
+        default: moved = false;
+      }
+      // Both arcs must stay allowed on their own, so both keep touching the
+      // middle line.
+      if (moved && (CenterErrorBorder(P[0], P[1], P[2], Rd[0]) ||
+                    CenterErrorBorder(P[4], P[5], P[6], Rd[1])))
+        throw EStop();
+      break;
+    }
+    case 7:
+      if ((point == 0 || point == 1) && above) DragMoveBuffer(point, yReal);
+      break;
+    default: break;
+  }
+}
+
+void TDrawCurve::OnMouseMove(TShiftState, Integer xInt, Integer yInt) {
+  Extended xReal = 0, yReal = 0;
+  Step(xInt, yInt, xReal, yReal);
+  const bool above = yInt < CenterLiney;
+
+  if (PointKnifePress) {
+    if (WhichKnifePoint == 1) {
+      if ((Setup->FreeLeadingPoint || (above && xReal <= CelniMezera)) && xReal < WHCad.width) {
+        Knife[0] = oMousePoint{xInt, yInt};
+        for (oLCObject& layer : LCObjects)
+          if (!layer.empty()) layer.front().StartPoint = oMyPoint{xReal, yReal};
+      }
+    } else if (WhichKnifePoint == 2) {
+      if ((Setup->FreeLeadingPoint || (above && xReal >= WHCad.width)) && xReal > 0) {
+        Knife[1] = oMousePoint{xInt, yInt};
+        for (oLCObject& layer : LCObjects)
+          if (!layer.empty()) layer.back().EndPoint = oMyPoint{xReal, yReal};
+      }
+    }
+    return;
+  }
+  if (RBPress) {
+    ReferencniBod = oMyPoint{xReal, yReal};
+    return;
+  }
+  if (!PointPress) return;
+
+  const oMousePointsReal points = MPointsReal;
+  const oMousePoints pixels = MPoints;
+  const oPolomery radii = Polomery;
+  const oMyPoint leftEnd = LeftPointReal, rightEnd = RightPointReal;
+  auto rollBack = [&] {
+    MPointsReal = points;
+    MPoints = pixels;
+    Polomery = radii;
+    LeftPointReal = leftEnd;
+    RightPointReal = rightEnd;
+  };
+  try {
+    DragConstructionPoint(xInt, yInt, xReal, yReal);
+  } catch (const EStop&) {
+    rollBack();
+    return;
+  } catch (const EZeroDivide&) {
+    rollBack();
+    return;
+  } catch (const EInvalidOp&) {
+    rollBack();
+    return;
+  }
+  if (!AllFinite(MPointsReal, Polomery)) rollBack();
+}
