@@ -9,6 +9,7 @@
 
 #include "classlib/FileSys.h"
 #include "platform/MessageBox.h"
+#include "scene3d/foundation/GLUtils.h"
 
 void ShowInfoBox(const String& Text, const String& Caption) {
   platform::ShowMessageBox(ToUtf8(Text), ToUtf8(Caption), platform::mbkInformation);
@@ -25,6 +26,21 @@ bool AskYesNo(const String& Text) {
 bool IsOwnedSubComponent(const TComponent* AComponent) {
   return AComponent && AComponent->ComponentStyle().Contains(csSubComponent);
 }
+
+Integer PixelFormatBitCount(TPixelFormat Format) {
+  switch (Format) {
+    case pf1bit: return 1;
+    case pf4bit: return 4;
+    case pf8bit: return 8;
+    case pf15bit: return 15;
+    case pf16bit: return 16;
+    case pf24bit: return 24;
+    case pf32bit: return 32;
+    default: return ScreenBitsPerPixel();
+  }
+}
+
+void* BitmapRowPointer(TBitmap* Bitmap, Integer Row) { return Bitmap->ScanLine(Row); }
 
 Integer ComposeColorRef(Integer R, Integer G, Integer B) {
   return (R & 0xFF) | ((G & 0xFF) << 8) | ((B & 0xFF) << 16);

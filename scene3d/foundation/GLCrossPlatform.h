@@ -3,6 +3,7 @@
 // without OpenGL: the component base class, message boxes, clocks, the last
 // system error, colour packing and the program folder.
 #include "classlib/Components.h"
+#include "classlib/Graphics.h"
 
 // The component class every component of the scene graph derives from.
 class TGLComponent : public TComponent {
@@ -22,6 +23,12 @@ bool AskYesNo(const String& Text);
 
 // True when the component is marked as a sub-component of its owner.
 bool IsOwnedSubComponent(const TComponent* AComponent);
+
+// Bits per pixel of a bitmap format; the device-dependent and the custom
+// format answer the screen's depth.
+Integer PixelFormatBitCount(TPixelFormat Format);
+// The first byte of a row of a bitmap.
+void* BitmapRowPointer(TBitmap* Bitmap, Integer Row);
 
 // The Windows colour value r + g*256 + b*65536, each reduced to 8 bits.
 Integer ComposeColorRef(Integer R, Integer G, Integer B);

@@ -112,4 +112,8 @@ TEST(GLUtils, ScreenCaps) {
   TGLScreenDeviceCaps caps = ReadScreenDeviceCaps();
   EXPECT_EQ(caps.LogPixelsX, 96);
   EXPECT_EQ(ScreenBitsPerPixel(), 32);
+  EXPECT_EQ(PixelFormatBitCount(pf15bit), 15);
+  EXPECT_EQ(PixelFormatBitCount(pf24bit), 24);
+  EXPECT_EQ(PixelFormatBitCount(pfDevice), 32);
+  EXPECT_EQ(PixelFormatBitCount(pfCustom), 32);
 }
