@@ -311,3 +311,25 @@ TEST(GLVectorLists, FuzzedArchivesNeverCrash) {
     }
   }
 }
+
+TEST(GLVectorLists, ListsTravelInsideObjectLists) {
+  TPersistentObjectList holder;
+  auto* a = new TAffineVectorList;
+  a->Add(1.0f, 2.0f, 3.0f);
+  auto* s = new TSingleList;
+  s->Add(4.0f);
+  holder.Add(a);
+  holder.Add(s);
+  TPersistentObjectList back;
+  back.LoadFromString(holder.SaveToString());
+  ASSERT_EQ(back.Count(), 2);
+  auto* ra = dynamic_cast<TAffineVectorList*>(back.Items(0));
+  auto* rs = dynamic_cast<TSingleList*>(back.Items(1));
+  ASSERT_TRUE(ra && rs);
+  EXPECT_TRUE(Vec3fEquals(ra->Get(0), {1, 2, 3}));
+  EXPECT_EQ(rs->Get(0), 4);
+  std::unique_ptr<TPersistentObject> clone(a->CreateClone());
+  EXPECT_TRUE(Vec3fEquals(static_cast<TAffineVectorList*>(clone.get())->Get(0), {1, 2, 3}));
+  back.Clean();
+  holder.Clean();
+}
