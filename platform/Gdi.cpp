@@ -387,10 +387,11 @@ const std::vector<int>& DashPattern(UINT style) {
 }
 
 // Whether the pixel at position `pos` of a pattern is drawn ("on").
-bool DashOn(const std::vector<int>& pat, int pos) {
+bool DashOn(const std::vector<int>& pat, std::int64_t pos) {
   int period = 0;
   for (int v : pat) period += v;
   pos %= period;
+  if (pos < 0) pos += period;
   for (size_t i = 0; i < pat.size(); ++i) {
     if (pos < pat[i]) return i % 2 == 0;
     pos -= pat[i];
@@ -450,39 +451,45 @@ void DeviceLine(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd = false)
   bool mono = TargetIsMono(dc);
   Clipper clip(dc);
   QRgb fg = ToQRgb(pen->color), bg = ToQRgb(dc->s.bkColor);
-  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  int steps = std::max(dx, dy) + (includeEnd ? 1 : 0);
-  int x = x0, y = y0;
-  // Bresenham along the major axis.
-  if (dx >= dy) {
-    int err = 2 * dy - dx;
-    for (int i = 0; i < steps; ++i) {
-      bool on = pat.empty() || DashOn(pat, dc->dashPos);
-      if (on) Plot(dc, img, mono, clip, x, y, fg, dc->s.rop2);
-      else if (dc->s.bkMode == OPAQUE) Plot(dc, img, mono, clip, x, y, bg, dc->s.rop2);
-      ++dc->dashPos;
-      if (err > 0 || (err == 0 && sx > 0)) {
-        y += sy;
-        err -= 2 * dx;
-      }
-      err += 2 * dy;
-      x += sx;
-    }
-  } else {
-    int err = 2 * dx - dy;
-    for (int i = 0; i < steps; ++i) {
-      bool on = pat.empty() || DashOn(pat, dc->dashPos);
-      if (on) Plot(dc, img, mono, clip, x, y, fg, dc->s.rop2);
-      else if (dc->s.bkMode == OPAQUE) Plot(dc, img, mono, clip, x, y, bg, dc->s.rop2);
-      ++dc->dashPos;
-      if (err > 0 || (err == 0 && sy > 0)) {
-        x += sx;
-        err -= 2 * dy;
-      }
-      err += 2 * dx;
-      y += sy;
-    }
+  // Bresenham in closed form: after i steps along the major axis the minor
+  // axis has moved minorAt(i); ties step when the major direction is
+  // positive. The closed form lets a line far outside the surface be cut to
+  // the part that can show instead of being walked pixel by pixel.
+  using I64 = std::int64_t;
+  const I64 dx = std::llabs(I64(x1) - x0), dy = std::llabs(I64(y1) - y0);
+  const bool xMajor = dx >= dy;
+  const I64 major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const int smaj = xMajor ? (x0 < x1 ? 1 : -1) : (y0 < y1 ? 1 : -1);
+  const int smin = xMajor ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
+  const I64 m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
+  const I64 steps = major + (includeEnd ? 1 : 0);
+  auto minorAt = [&](I64 i) -> I64 {
+    if (major == 0) return 0;
+    return smaj > 0 ? (2 * minor * i + major) / (2 * major) : (2 * minor * i + major - 1) / (2 * major);
+  };
+  const I64 phase = dc->dashPos;
+  dc->dashPos = int((phase + steps) % 24);  // every pattern's period divides 24
+  if (steps <= 0 || clip.box.isEmpty()) return;
+  const I64 lo = xMajor ? clip.box.left() : clip.box.top(), hi = xMajor ? clip.box.right() : clip.box.bottom();
+  const I64 lo2 = xMajor ? clip.box.top() : clip.box.left(), hi2 = xMajor ? clip.box.bottom() : clip.box.right();
+  I64 first = smaj > 0 ? lo - m0 : m0 - hi, last = smaj > 0 ? hi - m0 : m0 - lo;
+  first = std::max<I64>(first, 0);
+  last = std::min<I64>(last, steps - 1);
+  if (minor > 0) {
+    // Steps whose minor coordinate can fall inside, with a margin.
+    long double a = smin > 0 ? lo2 - n0 : n0 - hi2, b = smin > 0 ? hi2 - n0 : n0 - lo2;
+    long double slope = (long double)major / minor;
+    first = std::max<I64>(first, I64(std::floor((a - 1) * slope)) - 2);
+    last = std::min<I64>(last, I64(std::ceil((b + 1) * slope)) + 2);
+  } else if (n0 < lo2 || n0 > hi2) {
+    return;
+  }
+  for (I64 i = first; i <= last; ++i) {
+    I64 m = m0 + smaj * i, n = n0 + smin * minorAt(i);
+    int x = int(xMajor ? m : n), y = int(xMajor ? n : m);
+    bool on = pat.empty() || DashOn(pat, phase + i);
+    if (on) Plot(dc, img, mono, clip, x, y, fg, dc->s.rop2);
+    else if (dc->s.bkMode == OPAQUE) Plot(dc, img, mono, clip, x, y, bg, dc->s.rop2);
   }
 }
 
@@ -1494,11 +1501,14 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect) {
   auto dot = [&](int x, int y) {
     if (((x + y) & 1) == 0) Plot(dc, img, mono, clip, x, y, 0xFFFFFF, R2_XORPEN);
   };
-  for (int x = a.x(); x < e.x(); ++x) {
+  // Only the part that can show is walked.
+  const int xs = std::max(a.x(), clip.box.left()), xe = std::min(e.x() - 1, clip.box.right());
+  const int ys = std::max(a.y() + 1, clip.box.top()), ye = std::min(e.y() - 2, clip.box.bottom());
+  for (int x = xs; x <= xe; ++x) {
     dot(x, a.y());
     if (e.y() - 1 > a.y()) dot(x, e.y() - 1);
   }
-  for (int y = a.y() + 1; y < e.y() - 1; ++y) {
+  for (int y = ys; y <= ye; ++y) {
     dot(a.x(), y);
     if (e.x() - 1 > a.x()) dot(e.x() - 1, y);
   }
@@ -1637,7 +1647,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
     QRgb c = SysRgb(glyphColor);
     int w = in.right - in.left, h = in.bottom - in.top;
     int cx = in.left + w / 2 + (pushed ? 1 : 0), cy = in.top + h / 2 + (pushed ? 1 : 0);
-    int s = std::max(2, std::min(w, h) / 2 - 1);
+    int s = std::clamp(std::min(w, h) / 2 - 1, 2, 512);
     auto px = [&](int x, int y) {
       QPoint p = Dev(dc, x, y);
       Plot(dc, img, TargetIsMono(dc), clip, p.x(), p.y(), c, R2_COPYPEN);
@@ -2239,8 +2249,10 @@ QRegion RectRegion(int l, int t, int r, int b) {
 
 // A region from a filled shape drawn aliased into a mask, so that it matches
 // what the same shape paints.
-QRegion ShapeRegion(const QRect& box, const std::function<void(QPainter&)>& draw) {
+QRegion ShapeRegion(const QRect& box, const QPainterPath& path) {
   if (box.isEmpty()) return QRegion();
+  if (qint64(box.width()) * box.height() > (qint64(1) << 24))  // too large for a mask
+    return QRegion(path.toFillPolygon().toPolygon());
   QImage mask(box.size(), QImage::Format_ARGB32);
   mask.fill(0);
   {
@@ -2249,7 +2261,7 @@ QRegion ShapeRegion(const QRect& box, const std::function<void(QPainter&)>& draw
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    draw(p);
+    p.drawPath(path);
   }
   QRegion r;
   for (int y = 0; y < mask.height(); ++y) {
@@ -2275,16 +2287,18 @@ HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QRect box(l, t, r - l, b - t);
-  return NewRegion(ShapeRegion(box, [&](QPainter& p) {
-    p.drawRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), w / 2.0, h / 2.0);
-  }));
+  QPainterPath path;
+  path.addRoundedRect(QRectF(l, t, r - l - 1, b - t - 1), w / 2.0, h / 2.0);
+  return NewRegion(ShapeRegion(box, path));
 }
 
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   QRect box(l, t, r - l, b - t);
-  return NewRegion(ShapeRegion(box, [&](QPainter& p) { p.drawEllipse(QRect(l, t, r - l - 1, b - t - 1)); }));
+  QPainterPath path;
+  path.addEllipse(QRectF(l, t, r - l - 1, b - t - 1));
+  return NewRegion(ShapeRegion(box, path));
 }
 HRGN CreateEllipticRgnIndirect(const RECT* rc) {
   return rc ? CreateEllipticRgn(rc->left, rc->top, rc->right, rc->bottom) : nullptr;

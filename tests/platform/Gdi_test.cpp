@@ -61,6 +61,28 @@ TEST(GdiLines, LineLeavesOutItsEndPixel) {
   }
 }
 
+TEST(GdiLines, LinesFarOutsideAreCutNotWalked) {
+  // Ends billions of pixels away: only the visible part is drawn, at once.
+  Surface s;
+  MoveToEx(s.dc, -2000000000, 5, nullptr);
+  LineTo(s.dc, 2000000000, 5);
+  EXPECT_EQ(s.Row(5, 0, 39), std::string(40, '#'));
+  MoveToEx(s.dc, 20, -2000000000, nullptr);
+  LineTo(s.dc, 21, 2000000000);  // steep: the column steps at the middle, row 0
+  EXPECT_EQ(s.At(20, 0), kWhite);
+  EXPECT_EQ(s.At(21, 0), kBlack);
+  EXPECT_EQ(s.At(21, 29), kBlack);
+  RECT huge = Rect(-1000000000, -1000000000, 1000000000, 1000000000);
+  DrawFocusRect(s.dc, &huge);
+  // A region too large for a pixel mask is built from its outline.
+  HRGN e = CreateEllipticRgn(-3000, -3000, 3000, 3000);
+  EXPECT_TRUE(PtInRegion(e, 0, 0));
+  EXPECT_TRUE(PtInRegion(e, 2990, 0));
+  EXPECT_FALSE(PtInRegion(e, 2500, 2500));
+  DeleteObject(e);
+  EXPECT_TRUE(DeleteObject(CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000)));
+}
+
 TEST(GdiLines, PolylineJoinsAndViewportOriginShifts) {
   Surface s;
   POINT pts[] = {{{2}, {2}}, {{10}, {2}}, {{10}, {10}}};
