@@ -408,8 +408,9 @@ TModalResult TCustomForm::ShowModal() {
 }
 
 void TCustomForm::Release() {
-  if (HandleAllocated()) PostMessage(FHandle, CM_RELEASE, 0, 0);
-  else PostMessage(nullptr, CM_RELEASE, 0, reinterpret_cast<LPARAM>(this));
+  // The notice travels to the form's window, so that it is dropped when the
+  // form goes some other way first.
+  PostMessage(Handle(), CM_RELEASE, 0, 0);
 }
 void TCustomForm::CMRelease(TMessage&) { FreeObject(this); }
 
@@ -723,10 +724,6 @@ void TApplication::Idle() {
 bool TApplication::ProcessMessage(MSG& Msg) {
   if (Msg.message == WM_QUIT) {
     FTerminated = true;
-    return true;
-  }
-  if (!Msg.hwnd && Msg.message == CM_RELEASE && Msg.lParam) {
-    FreeObject(reinterpret_cast<TObject*>(Msg.lParam));
     return true;
   }
   bool handled = false;

@@ -204,6 +204,44 @@ TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
   EXPECT_THROW(CreateObject<TChild>(nullptr)->Show(), EInvalidOperation);
 }
 
+// A borderless form that answers hit tests itself, as forms that draw their
+// own frame do: its borders size it, its top band moves it.
+class TOwnFrameForm : public TForm {
+  KESTRANE_CLASS(TOwnFrameForm, TForm)
+public:
+  explicit TOwnFrameForm(TComponent* AOwner) : TForm(AOwner) {}
+  void WMNCHitTest(TMessage& Message) override {
+    TForm::WMNCHitTest(Message);
+    TPoint p = ScreenToClient(Message.Pos());
+    if (p.y < 3) Message.Result = HTTOP;
+    if (p.x < 3) Message.Result = HTLEFT;
+    if (p.x < 20 && p.y < 20) Message.Result = HTTOPLEFT;
+    else if (p.y < 30 && Message.Result == HTCLIENT) Message.Result = HTCAPTION;
+  }
+
+protected:
+  void CreateComponents() override { SetBorderStyle(bsNone); }
+};
+
+TEST_F(FormTest, ABorderlessFormMovesAndSizesThroughItsHitTests) {
+  auto* f = CreateObject<TOwnFrameForm>(nullptr);
+  f->SetBounds(100, 100, 300, 200);
+  f->Show();
+  int clicks = 0;
+  f->OnClick = [&](TObject*) { ++clicks; };
+  platform::internal::TakeLastSystemDragRequest();
+  struct Case {
+    int x, y;
+    LRESULT hit;
+  } cases[] = {{10, 10, HTTOPLEFT}, {2, 100, HTLEFT}, {150, 1, HTTOP}, {150, 25, HTCAPTION}, {150, 100, 0}};
+  for (auto& c : cases) {
+    Click(f->Handle(), c.x, c.y);
+    EXPECT_EQ(platform::internal::TakeLastSystemDragRequest().hit, c.hit) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(clicks, 1) << "only the client area clicks";
+  FreeObject(f);
+}
+
 TEST_F(FormTest, ControlsPaintThroughTheirCanvas) {
   auto* f = CreateObject<TForm>(nullptr);
   f->SetBounds(10, 10, 200, 150);

@@ -518,6 +518,35 @@ TEST_F(WindowTest, WindowRegionMasksTheWindow) {
   EXPECT_TRUE(W(h)->mask().contains(QPoint(50, 50)));
   SetWindowRgnRects(h, {}, false);
   EXPECT_TRUE(W(h)->mask().isEmpty());
+
+  // A region handle: the window owns it and frees it when replaced.
+  HRGN first = CreateRectRgn(0, 0, 50, 40);
+  ASSERT_TRUE(SetWindowRgn(h, first, false));
+  EXPECT_EQ(GetWindowRgnRects(h), (std::vector<RECT>{Rect(0, 0, 50, 40)}));
+  HRGN second = CreateRectRgn(10, 10, 20, 20);
+  SetWindowRgn(h, second, false);
+  EXPECT_EQ(GetObjectType(first), 0u) << "the replaced region was freed";
+  EXPECT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_REGION));
+  SetWindowRgn(h, nullptr, false);
+  EXPECT_EQ(GetObjectType(second), 0u);
+  EXPECT_TRUE(GetWindowRgnRects(h).empty());
+}
+
+TEST_F(WindowTest, CbtHookMayRefuseAFocusChange) {
+  HWND top = Top();
+  HWND a = Child(top, 0, 0, 50, 50);
+  HWND b = Child(top, 60, 0, 50, 50);
+  SetFocus(a);
+  HHOOK hook = nullptr;
+  hook = SetWindowsHookEx(WH_CBT, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    if (code == HCBT_SETFOCUS && reinterpret_cast<HWND>(w) == b) return 1;
+    return CallNextHookEx(hook, code, w, l);
+  }, nullptr, 0);
+  SetFocus(b);
+  EXPECT_EQ(GetFocus(), a);
+  UnhookWindowsHookEx(hook);
+  SetFocus(b);
+  EXPECT_EQ(GetFocus(), b);
 }
 
 }  // namespace
