@@ -199,8 +199,22 @@ bool IsLiveDC(HDC dc) { return dc && LiveDCs().count(dc) != 0; }
 
 HGDIOBJ StockObject(int which);
 
+// The pixel routines address 32-bit pixels; an image of another layout is
+// brought to one when a context is made on it.
+void MakeDrawable(QImage* image) {
+  if (!image || image->isNull()) return;
+  switch (image->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: return;
+    default:
+      *image = image->convertToFormat(image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32);
+  }
+}
+
 QImage* Target(HDC dc) {
-  if (dc->surface == Surface::Image) return dc->image;
+  if (dc->surface == Surface::Image) return dc->image && !dc->image->isNull() ? dc->image : nullptr;
   if (dc->surface == Surface::Memory) {
     GdiBitmap* b = AsBitmap(dc->s.bitmap);
     return b ? &b->image : nullptr;
@@ -2485,6 +2499,7 @@ namespace gdiqt {
 HDC CreateImageDC(QImage* image) {
   HDC dc = new HDC__;
   dc->surface = Surface::Image;
+  MakeDrawable(image);
   dc->image = image;
   InitDC(dc);
   return dc;
@@ -2493,7 +2508,9 @@ HDC CreateImageDC(QImage* image) {
 QImage* ImageOfDC(HDC dc) { return IsLiveDC(dc) ? Target(dc) : nullptr; }
 
 void RetargetImageDC(HDC dc, QImage* image) {
-  if (IsLiveDC(dc) && dc->surface == Surface::Image) dc->image = image;
+  if (!IsLiveDC(dc) || dc->surface != Surface::Image) return;
+  MakeDrawable(image);
+  dc->image = image;
 }
 
 HDC CreatePainterDC(QPainter* painter, const PainterSurface& surface) {

@@ -13,8 +13,9 @@ class QPaintDevice;
 
 namespace gdiqt {
 
-// A device context that paints onto `image` (which must outlive it; formats
-// RGB32, ARGB32 or ARGB32_Premultiplied). Free it with DeleteDC.
+// A device context that paints onto `image`, which must outlive it. Images
+// of other formats than RGB32, ARGB32 and ARGB32_Premultiplied are converted
+// in place first. Free the context with DeleteDC.
 HDC CreateImageDC(QImage* image);
 // The image a context paints on: the image of CreateImageDC, or the bitmap
 // selected into a memory context; null for other surfaces.

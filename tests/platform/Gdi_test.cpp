@@ -769,6 +769,15 @@ TEST(GdiSurfaces, SystemClipBoundsEveryDrawing) {
   EXPECT_EQ(gdiqt::ToColorRef(img.pixel(15, 15)), kBlue);
   EXPECT_EQ(gdiqt::ToColorRef(img.pixel(5, 5)), kWhite);
   EXPECT_EQ(gdiqt::ToColorRef(img.pixel(20, 20)), kWhite);
+  // An image of another layout is brought to 32 bits, not written past.
+  QImage packed(8, 8, QImage::Format_RGB888);
+  packed.fill(Qt::white);
+  HDC pdc = gdiqt::CreateImageDC(&packed);
+  EXPECT_EQ(packed.depth(), 32);
+  SetPixel(pdc, 7, 7, kRed);
+  EXPECT_EQ(gdiqt::ToColorRef(packed.pixel(7, 7)), kRed);
+  EXPECT_EQ(gdiqt::ToColorRef(packed.pixel(6, 7)), kWhite);
+  DeleteDC(pdc);
 }
 
 }  // namespace
