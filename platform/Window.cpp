@@ -389,6 +389,17 @@ UINT ButtonBase(Qt::MouseButton b) {
   }
 }
 
+// A press inside an MDI child activates it, as the MDI child's default
+// handling of the mouse does on the original platform.
+void ActivateMdiChildOf(HWND h) {
+  for (WindowRecord* r = Live(h); r; r = r->isChild() ? Live(r->parent) : nullptr) {
+    auto* sub = dynamic_cast<QMdiSubWindow*>(r->frame.data());
+    if (!sub) continue;
+    if (QMdiArea* area = sub->mdiArea(); area && area->activeSubWindow() != sub) area->setActiveSubWindow(sub);
+    return;
+  }
+}
+
 void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global) {
   WindowRecord* r = Live(receiver);
   if (!r) return;
@@ -431,6 +442,7 @@ void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPo
   if (!gCapture && (kind == mkMove || kind == mkDown || kind == mkDouble)) {
     Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<LONG>(hit), static_cast<LONG>(msg)));
   }
+  if (kind == mkDown || kind == mkDouble) ActivateMdiChildOf(target);
   WindowRecord* t = Live(target);
   if (!t) return;
   if (hit != HTCLIENT) {
@@ -708,6 +720,20 @@ void DestroyRecord(WindowRecord* r, std::vector<WindowRecord*>& order) {
 // ===========================================================================
 namespace platform::internal {
 
+// Keys that Qt hands to an MDI sub-window's frame or the MDI area go to the
+// window that has our focus.
+class KeyForwarder : public QObject {
+public:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    if (!qobject_cast<QMdiSubWindow*>(o) && !qobject_cast<QMdiArea*>(o)) return false;
+    WindowRecord* r = Live(gFocus);
+    if (!r || r->destroying || r->widget == o) return false;
+    QApplication::sendEvent(r->widget, e);
+    return true;
+  }
+};
+
 void EnsureApplication() {
   if (QCoreApplication::instance()) return;
   static int argc = 1;
@@ -715,6 +741,7 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  app->installEventFilter(new KeyForwarder);
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
     static bool running = false;
     if (running || !gIdle) return;
@@ -946,6 +973,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
   if (rec->mdiClient) {
     auto* area = new QMdiArea;
     area->setBackground(QBrush(QColor::fromRgb(gdiqt::ToQRgb(GetSysColor(COLOR_APPWORKSPACE)))));
+    area->setFrameShape(QFrame::NoFrame);
     widget = area;
   } else {
     widget = new KWindow(h);
@@ -1592,7 +1620,16 @@ HWND GetCapture() { return Live(gCapture) ? gCapture : nullptr; }
 HWND SetFocus(HWND hwnd) {
   HWND old = Live(gFocus) ? gFocus : nullptr;
   if (hwnd && !Live(hwnd)) return nullptr;
-  if (hwnd == old) return old;
+  if (hwnd == old) {
+    // Qt's keyboard focus may have wandered (an MDI sub-window's frame took
+    // it); keys follow our focus.
+    if (WindowRecord* r = Live(hwnd); r && !r->widget->hasFocus()) {
+      gFocusGuard = true;
+      r->widget->setFocus(Qt::OtherFocusReason);
+      gFocusGuard = false;
+    }
+    return old;
+  }
   DepthGuard g;
   if (HasHooks(WH_CBT) &&
       RunHooks(WH_CBT, HCBT_SETFOCUS, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(old)))

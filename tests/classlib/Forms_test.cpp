@@ -189,6 +189,17 @@ TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
   EXPECT_EQ(main->ActiveMDIChild(), c1);
   EXPECT_FALSE(activated.empty());
   EXPECT_EQ(activated.back(), "c1");
+  // A press inside the other child activates it and its keys reach it.
+  Click(c2->Handle(), 5, 5);
+  Pump();
+  EXPECT_EQ(main->ActiveMDIChild(), c2);
+  EXPECT_EQ(activated.back(), "c2");
+  std::vector<Word> keys;
+  c2->OnKeyDown = [&](TObject*, Word& k, TShiftState) { keys.push_back(k); };
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(W(c2->Handle())->parentWidget(), &press);  // the sub-window's frame
+  EXPECT_EQ(keys, (std::vector<Word>{VK_ESCAPE}));
+  c2->OnKeyDown = nullptr;
   // An MDI child closes only when OnClose says so.
   c2->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
   c2->Close();
