@@ -2169,6 +2169,14 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
   bool prefix = !(format & DT_NOPREFIX);
   bool showUnderline = !(format & DT_HIDEPREFIX);
   int width = rect->right - rect->left;
+  if (all.isEmpty()) {
+    // No text has no height: a measured rectangle collapses.
+    if (format & DT_CALCRECT) {
+      rect->right = rect->left;
+      rect->bottom = rect->top;
+    }
+    return 0;
+  }
 
   // Split into paragraphs, then lines.
   std::vector<QString> paras;

@@ -647,6 +647,10 @@ TEST(GdiText, DrawTextFlags) {
   EXPECT_EQ(h, 2 * tm.tmHeight);
   EXPECT_EQ(r.bottom, 2 * tm.tmHeight);
   EXPECT_EQ(r.right, Extent(s.dc, u"WordWord").cx);
+  // No text, no height.
+  r = Rect(0, 0, 50, 50);
+  EXPECT_EQ(DrawText(s.dc, u"", -1, &r, DT_CALCRECT), 0);
+  EXPECT_EQ(r, Rect(0, 0, 0, 0));
   // Single line: one line whatever the breaks.
   r = Rect(0, 0, 0, 0);
   EXPECT_EQ(DrawText(s.dc, u"a\nb", -1, &r, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
