@@ -572,6 +572,25 @@ void TCustomForm::ArrangeIcons() {
   if (FClientHandle) SendMessage(FClientHandle, WM_MDIICONARRANGE, 0, 0);
 }
 
+// ---- Accelerators ---------------------------------------------------------------------------------
+bool IsAccel(Word VK, const String& Str) {
+  Char c = GetHotkeyChar(Str);
+  if (!c) return false;
+  auto up = [](Char x) -> Char { return (x >= u'a' && x <= u'z') ? static_cast<Char>(x - 32) : x; };
+  return up(c) == up(static_cast<Char>(VK));
+}
+Char GetHotkeyChar(const String& Text) {
+  for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
+    if (Text[i] != u'&') continue;
+    if (Text[i + 1] == u'&') {
+      ++i;  // "&&" is a plain ampersand
+      continue;
+    }
+    return Text[i + 1];
+  }
+  return 0;
+}
+
 // ==== TScreen ==========================================================================================
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 TScreen::~TScreen() = default;
@@ -597,6 +616,7 @@ void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
     HCURSOR old = it->second;
     if (Handle) it->second = Handle;
     else FCursorTable.erase(it);
+    if (Index == FCursor) platform::SetApplicationCursor(Cursors(FCursor));
     if (old != Handle) {
       if (GetCursor() == old) ::SetCursor(Cursors(FCursor != crDefault ? FCursor : crArrow));
       DestroyCursor(old);
@@ -608,6 +628,8 @@ void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
 void TScreen::SetCursor(TCursor Value) {
   if (FCursor == Value) return;
   FCursor = Value;
+  // The cursor covers every window, native ones too, until crDefault.
+  platform::SetApplicationCursor(Value == crDefault ? nullptr : Cursors(Value));
   if (Value == crDefault) {
     // The window under the cursor chooses again.
     POINT p;

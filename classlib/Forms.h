@@ -320,5 +320,11 @@ private:
   bool FHintActive = false;
 };
 
+// Whether VK is the accelerator of a caption (the character after a single
+// '&', compared without case).
+bool IsAccel(Word VK, const String& Str);
+// The accelerator character of a caption (0 when it has none).
+Char GetHotkeyChar(const String& Text);
+
 extern TApplication* Application;
 extern TScreen* Screen;

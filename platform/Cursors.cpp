@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -209,6 +210,7 @@ HCURSOR LoadCursorFromFile(const std::u16string& path) {
 bool DestroyCursor(HCURSOR cursor) {
   CursorRecord* r = Find(cursor);
   if (!r || r->standardId) return false;
+  if (platform::ApplicationCursor() == cursor) platform::SetApplicationCursor(nullptr);
   if (gCurrent == cursor) gCurrent = nullptr;
   Cursors().erase(reinterpret_cast<std::uintptr_t>(cursor));
   return true;
@@ -305,6 +307,24 @@ std::uint32_t CursorPixel(HCURSOR cursor, int x, int y) {
   if (!r || r->image.isNull() || !r->image.valid(x, y)) return 0;
   return r->image.pixel(x, y);
 }
+
+namespace {
+HCURSOR gApplicationCursor = nullptr;
+}
+void SetApplicationCursor(HCURSOR cursor) {
+  internal::EnsureApplication();
+  const QCursor* c = cursor ? internal::QtCursorOf(cursor) : nullptr;
+  if (cursor && !c) return;
+  if (!c) {
+    if (gApplicationCursor) QGuiApplication::restoreOverrideCursor();
+    gApplicationCursor = nullptr;
+    return;
+  }
+  if (gApplicationCursor) QGuiApplication::changeOverrideCursor(*c);
+  else QGuiApplication::setOverrideCursor(*c);
+  gApplicationCursor = cursor;
+}
+HCURSOR ApplicationCursor() { return gApplicationCursor; }
 
 namespace internal {
 const QCursor* QtCursorOf(HCURSOR cursor) {

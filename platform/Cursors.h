@@ -56,4 +56,9 @@ int StandardCursorId(HCURSOR cursor);
 // The colour of a pixel of the cursor image as 0xAARRGGBB (0 outside).
 std::uint32_t CursorPixel(HCURSOR cursor, int x, int y);
 
+// One cursor over every window of the program until it is removed with
+// nullptr (the class library's application-wide screen cursor).
+void SetApplicationCursor(HCURSOR cursor);
+HCURSOR ApplicationCursor();
+
 }  // namespace platform

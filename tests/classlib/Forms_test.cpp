@@ -327,7 +327,9 @@ TEST_F(FormTest, ScreenAnswersTheProfileAndKeepsTheCursorTable) {
   EXPECT_EQ(Screen->Cursors(1), mine);
   Screen->SetCursor(1);
   EXPECT_EQ(GetCursor(), mine);
+  EXPECT_EQ(platform::ApplicationCursor(), mine) << "the screen cursor covers every window";
   Screen->SetCursor(crDefault);
+  EXPECT_EQ(platform::ApplicationCursor(), nullptr);
   Screen->SetCursors(1, nullptr);
   EXPECT_EQ(platform::StandardCursorId(Screen->Cursors(1)), IDC_ARROW);
   // The active form follows activation.
@@ -337,6 +339,16 @@ TEST_F(FormTest, ScreenAnswersTheProfileAndKeepsTheCursorTable) {
   EXPECT_EQ(Screen->ActiveForm(), f);
   FreeObject(f);
   EXPECT_EQ(Screen->ActiveForm(), nullptr);
+}
+
+TEST(Accelerators, TheCharacterAfterASingleAmpersand) {
+  struct Case {
+    Word vk;
+    const char16_t* caption;
+    bool accel;
+  } cases[] = {{'O', u"&Open", true}, {'O', u"&open", true}, {'P', u"O&pen", true}, {'O', u"Open", false},
+               {'B', u"A && B", false}, {'B', u"A && &B", true}, {'X', u"Ends with &", false}};
+  for (auto& c : cases) EXPECT_EQ(IsAccel(c.vk, c.caption), c.accel) << ToUtf8(c.caption);
 }
 
 }  // namespace
