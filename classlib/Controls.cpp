@@ -248,7 +248,6 @@ KESTRANE_DEFAULT_HANDLER(WM_MOUSELEAVE, WMMouseLeave)
 KESTRANE_DEFAULT_HANDLER(WM_ENABLE, WMEnable)
 KESTRANE_DEFAULT_HANDLER(WM_STYLECHANGED, WMStyleChanged)
 KESTRANE_DEFAULT_HANDLER(CM_TEXTCHANGED, CMTextChanged)
-KESTRANE_DEFAULT_HANDLER(CM_CURSORCHANGED, CMCursorChanged)
 KESTRANE_DEFAULT_HANDLER(CM_SHOWHINTCHANGED, CMShowHintChanged)
 KESTRANE_DEFAULT_HANDLER(CM_DIALOGKEY, CMDialogKey)
 KESTRANE_DEFAULT_HANDLER(CM_DIALOGCHAR, CMDialogChar)
@@ -389,6 +388,18 @@ void TControl::DblClick() {
 
 // ---- State changes ------------------------------------------------------------------------
 void TControl::CMEnabledChanged(TMessage&) { Invalidate(); }
+void TControl::CMCursorChanged(TMessage& Message) {
+  DefaultHandler(Message);
+  // A control under the cursor shows its new cursor at once.
+  if (GetCapture()) return;
+  POINT p;
+  GetCursorPos(&p);
+  if (FindDragTarget(p, false) != this) return;
+  auto* w = dynamic_cast<TWinControl*>(this);
+  TWinControl* owner = w ? w : FParent;
+  if (owner && owner->HandleAllocated())
+    owner->Perform(WM_SETCURSOR, reinterpret_cast<WPARAM>(owner->Handle()), MAKELPARAM(static_cast<LONG>(HTCLIENT), WM_MOUSEMOVE));
+}
 void TControl::CMVisibleChanged(TMessage&) {
   if (FParent && FParent->HandleAllocated()) {
     RECT r = BoundsRect();

@@ -9,6 +9,7 @@
 #include "classlib/Controls.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
+#include "platform/Cursors.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -161,6 +162,19 @@ TEST_F(ControlTest, LeavingTheProgramLeavesTheControl) {
   Pump();
   EXPECT_EQ(gTrace, (std::vector<std::string>{"p:enter", "p:leave"}));
   EXPECT_EQ(Application->MouseControl(), nullptr);
+}
+
+TEST_F(ControlTest, TheCursorFollowsTheControlUnderIt) {
+  auto* host = Make<TProbe>("host", form, Bounds(0, 0, 300, 200));
+  auto* mark = Make<TGraphicProbe>("mark", host, Bounds(10, 10, 50, 50));
+  mark->SetCursor(crHandPoint);
+  host->SetCursor(crCross);
+  MouseMove(host->Handle(), 20, 20);
+  EXPECT_EQ(platform::StandardCursorId(GetCursor()), IDC_HAND) << "a graphic control's own cursor";
+  MouseMove(host->Handle(), 200, 100);
+  EXPECT_EQ(platform::StandardCursorId(GetCursor()), IDC_CROSS) << "the windowed control's cursor elsewhere";
+  host->SetCursor(crSizeNS);  // shows at once while the cursor is over it
+  EXPECT_EQ(platform::StandardCursorId(GetCursor()), IDC_SIZENS);
 }
 
 TEST_F(ControlTest, FreeingAControlInsideItsOwnClickIsSafe) {
