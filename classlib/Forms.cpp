@@ -124,6 +124,7 @@ void TCustomForm::AfterConstruction() {
 
 void TCustomForm::BeforeDestruction() {
   if (Screen) Screen->RemoveForm(this);
+  Destroying();
   DoDestroy();
   TWinControl::BeforeDestruction();
 }

@@ -532,6 +532,10 @@ protected:
   void leaveEvent(QEvent*) override {
     if (!rec() || gCapture) return;
     DepthGuard g;
+    // Where the cursor went: outside every window there are no more moves
+    // to tell it.
+    QPoint p = QCursor::pos();
+    gCursorPos = Point(p.x(), p.y());
     if (gHover == handle) gHover = nullptr;
     Retrieve(MSG{handle, WM_MOUSELEAVE, 0, 0, 0, {}});
   }
