@@ -429,8 +429,10 @@ void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPo
     if (kind == mkDown) msg = base;
     else if (kind == mkUp) msg = base + 1;
     else {
+      // The frame always knows double clicks; the client area when the
+      // class asks for them.
       WindowRecord* t = Live(target);
-      msg = (t && (t->classStyle & CS_DBLCLKS)) ? base + 2 : base;
+      msg = (hit != HTCLIENT || (t && (t->classStyle & CS_DBLCLKS))) ? base + 2 : base;
     }
   }
   HWND oldHover = gHover;
@@ -877,6 +879,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCLBUTTONDOWN:
       if (static_cast<LRESULT>(wParam) != HTCLIENT) StartSystemDrag(hwnd, static_cast<LRESULT>(wParam));
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      // A double click on the caption maximizes or restores the window.
+      if (static_cast<LRESULT>(wParam) == HTCAPTION) {
+        WindowRecord* top = TopOf(r);
+        if (top && (top->style & WS_MAXIMIZEBOX || !(top->style & WS_CAPTION)))
+          ShowWindow(top->handle, IsZoomed(top->handle) ? SW_RESTORE : SW_MAXIMIZE);
+      }
       return 0;
     case WM_SYSCOMMAND: {
       WPARAM cmd = wParam & 0xFFF0;

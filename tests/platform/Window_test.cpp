@@ -414,6 +414,11 @@ TEST_F(WindowTest, FramelessWindowAnswersHitTestsWithSystemMoveAndSize) {
     EXPECT_EQ(drag.hit, c.hit);
     EXPECT_EQ(drag.hwnd, c.hit ? h : nullptr);
   }
+  // A double click on the caption maximizes, another one restores.
+  DoubleClick(h, 50, 5);
+  EXPECT_TRUE(IsZoomed(h));
+  DoubleClick(h, 50, 5);
+  EXPECT_FALSE(IsZoomed(h));
 }
 
 TEST_F(WindowTest, InvalidateThenUpdatePaintsTheInvalidPart) {
