@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "classlib/Graphics.h"
 #include "classlib/Lists.h"
 
 namespace {
@@ -495,58 +496,7 @@ const TPropInfo* ResolveProp(const TObject* Instance, const String& Path, const 
   return p;
 }
 
-struct NamedColor {
-  const char16_t* Name;
-  TColor Value;
-};
-
-const NamedColor kColors[] = {
-    {u"clBlack", TColor(0x00000000)}, {u"clMaroon", TColor(0x00000080)}, {u"clGreen", TColor(0x00008000)},
-    {u"clOlive", TColor(0x00008080)}, {u"clNavy", TColor(0x00800000)}, {u"clPurple", TColor(0x00800080)},
-    {u"clTeal", TColor(0x00808000)}, {u"clGray", TColor(0x00808080)}, {u"clSilver", TColor(0x00C0C0C0)},
-    {u"clRed", TColor(0x000000FF)}, {u"clLime", TColor(0x0000FF00)}, {u"clYellow", TColor(0x0000FFFF)},
-    {u"clBlue", TColor(0x00FF0000)}, {u"clFuchsia", TColor(0x00FF00FF)}, {u"clAqua", TColor(0x00FFFF00)},
-    {u"clWhite", TColor(0x00FFFFFF)}, {u"clMoneyGreen", TColor(0x00C0DCC0)}, {u"clSkyBlue", TColor(0x00F0CAA6)},
-    {u"clCream", TColor(0x00F0FBFF)}, {u"clMedGray", TColor(0x00A4A0A0)},
-    {u"clActiveBorder", TColor(0xFF00000A)}, {u"clActiveCaption", TColor(0xFF000002)},
-    {u"clAppWorkSpace", TColor(0xFF00000C)}, {u"clBackground", TColor(0xFF000001)},
-    {u"clBtnFace", TColor(0xFF00000F)}, {u"clBtnHighlight", TColor(0xFF000014)},
-    {u"clBtnShadow", TColor(0xFF000010)}, {u"clBtnText", TColor(0xFF000012)},
-    {u"clCaptionText", TColor(0xFF000009)}, {u"clDefault", TColor(0x20000000)},
-    {u"clGradientActiveCaption", TColor(0xFF00001B)}, {u"clGradientInactiveCaption", TColor(0xFF00001C)},
-    {u"clGrayText", TColor(0xFF000011)}, {u"clHighlight", TColor(0xFF00000D)},
-    {u"clHighlightText", TColor(0xFF00000E)}, {u"clHotLight", TColor(0xFF00001A)},
-    {u"clInactiveBorder", TColor(0xFF00000B)}, {u"clInactiveCaption", TColor(0xFF000003)},
-    {u"clInactiveCaptionText", TColor(0xFF000013)}, {u"clInfoBk", TColor(0xFF000018)},
-    {u"clInfoText", TColor(0xFF000017)}, {u"clMenu", TColor(0xFF000004)}, {u"clMenuBar", TColor(0xFF00001E)},
-    {u"clMenuHighlight", TColor(0xFF00001D)}, {u"clMenuText", TColor(0xFF000007)},
-    {u"clNone", TColor(0x1FFFFFFF)}, {u"clScrollBar", TColor(0xFF000000)},
-    {u"cl3DDkShadow", TColor(0xFF000015)}, {u"cl3DLight", TColor(0xFF000016)},
-    {u"clWindow", TColor(0xFF000005)}, {u"clWindowFrame", TColor(0xFF000006)},
-    {u"clWindowText", TColor(0xFF000008)},
-};
-
 }  // namespace
-
-String ColorToPropText(TColor Color) {
-  for (const NamedColor& c : kColors)
-    if (c.Value == Color) return c.Name;
-  return u"$" + IntToHex(Int64(std::uint32_t(Color)), 8);
-}
-
-TColor PropTextToColor(const String& Text) {
-  String t = Trim(Text);
-  for (const NamedColor& c : kColors)
-    if (SameText(c.Name, t)) return c.Value;
-  Int64 v = 0;
-  try {
-    v = StrToInt64(t);
-  } catch (const EConvertError&) {
-    throw EConvertError(Format(u"'%s' is not a valid colour", {Text}));
-  }
-  if (v < INT32_MIN || v > Int64(UINT32_MAX)) throw EConvertError(Format(u"'%s' is not a valid colour", {Text}));
-  return TColor(std::uint32_t(v));
-}
 
 void AddPublishedProperty(const TClassLink* Class, TPropInfo Info) {
   auto& props = PropTables()[Class];

@@ -365,9 +365,9 @@ public:
 // earlier one of the same name of that class).
 void AddPublishedProperty(const TClassLink* Class, TPropInfo Info);
 
-// Colour names of the property text form.
-String ColorToPropText(TColor Color);
-TColor PropTextToColor(const String& Text);   // raises EConvertError
+// Colours by name, from the graphics unit (classlib/Graphics.h).
+String ColorToString(TColor Color);
+TColor StringToColor(const String& S);   // raises EConvertError
 
 // The property named PropName of Instance's class or its bases; a dotted
 // path ("Items.Text") walks through object properties. nullptr when absent.
@@ -457,8 +457,8 @@ public:
   }
   template <class G, class S = std::nullptr_t>
   TPublished& Color(const String& Name, G Get, S Set = nullptr) {
-    return Add(Name, pkColor, {}, [Get](const T& o) { return ColorToPropText(TColor(std::invoke(Get, o))); },
-               Setter<S>(Set, [](const String& s) { return PropTextToColor(s); }));
+    return Add(Name, pkColor, {}, [Get](const T& o) { return ColorToString(TColor(std::invoke(Get, o))); },
+               Setter<S>(Set, [](const String& s) { return StringToColor(Trim(s)); }));
   }
   // An object property: an owned part (Font, Items) reached by dotted paths,
   // or a reference to another component. The setter, when given, takes a
