@@ -308,3 +308,38 @@ TEST_F(MouseFixture, MoveToolStopsBeforeTheAxis) {
   Confirm(*dc);
   EXPECT_TRUE(ContourInvariants(*dc));
 }
+
+TEST_F(MouseFixture, ArcLineArcAndThreeArcDragsKeepTheirJoinsSmooth) {
+  const oMousePointsReal& P = dc->MPointsReal;
+  auto touchesLine = [](const oMyPoint& centre, const oMyPoint& at, const oMyPoint& other) {
+    return std::fabs(double((centre.x - at.x) * (other.x - at.x) + (centre.y - at.y) * (other.y - at.y)) /
+                     double(Dist(centre, at) * Dist(other, at))) < 1e-9;
+  };
+  auto collinear = [](const oMyPoint& a, const oMyPoint& b, const oMyPoint& c) {
+    return std::fabs(double(Cross(a, b, c) / (Dist(a, b) * Dist(b, c)))) < 1e-9;
+  };
+  MarkSpan(*dc, 20, 80);
+  StartTool(*dc, 6);
+  DragPoint(*dc, 1, 35, 17);
+  EXPECT_EQ(P[1], (oMyPoint{35, 17}));
+  DragPoint(*dc, 4, 62, 23);
+  EXPECT_EQ(P[4], (oMyPoint{62, 23}));
+  EXPECT_TRUE(touchesLine(P[2], P[1], P[4]));
+  EXPECT_TRUE(touchesLine(P[6], P[4], P[1]));
+  // Tool 6 leaves the construction ends where the marks are.
+  EXPECT_EQ(dc->LeftPointReal, dc->LeftReal);
+  Confirm(*dc);
+  EXPECT_TRUE(ContourInvariants(*dc));
+
+  MarkSpan(*dc, 20, 80);
+  StartTool(*dc, 5);
+  DragPoint(*dc, 4, 62, 22);
+  EXPECT_EQ(P[4], (oMyPoint{62, 22}));
+  DragPoint(*dc, 7, 80, 21);
+  EXPECT_EQ(P[7], (oMyPoint{80, 21}));
+  EXPECT_EQ(dc->RightPointReal, P[7]);
+  EXPECT_TRUE(collinear(P[2], P[1], P[5]));
+  EXPECT_TRUE(collinear(P[5], P[4], P[8]));
+  Confirm(*dc);
+  EXPECT_TRUE(ContourInvariants(*dc));
+}
