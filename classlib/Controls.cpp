@@ -1028,13 +1028,12 @@ void TWinControl::UpdateBounds() {
 }
 void TWinControl::UpdateShowing() {
   if (!FHandle) return;
-  bool show = FVisible;
   DWORD style = static_cast<DWORD>(GetWindowLongPtr(FHandle, GWL_STYLE));
-  if (!(style & WS_CHILD)) return;  // top-level windows show themselves
-  bool shown = !(IsWindowVisible(FHandle) == false && (style & WS_VISIBLE) == 0);
-  if (show && !(style & WS_VISIBLE)) ShowWindow(FHandle, SW_SHOWNA);
-  else if (!show && (style & WS_VISIBLE)) ShowWindow(FHandle, SW_HIDE);
-  (void)shown;
+  // A parentless control shows itself (forms, popups that place themselves)
+  // unless it lives in a window given as its parent window.
+  if (!(style & WS_CHILD) && !FParentWindow) return;
+  if (FVisible && !(style & WS_VISIBLE)) ShowWindow(FHandle, SW_SHOWNA);
+  else if (!FVisible && (style & WS_VISIBLE)) ShowWindow(FHandle, SW_HIDE);
 }
 void TWinControl::SetParent(TWinControl* AParent) {
   if (FParent == AParent) return;
