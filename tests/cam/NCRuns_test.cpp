@@ -289,6 +289,36 @@ TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
   }
 }
 
+// Drawings no editor would make and values no catalogue allows still end,
+// quickly, in a complete program or an error line.
+TEST(NCRuns, HostileDrawingsAndValuesEndInBoundedTime) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::string post = OciPos("0.5") + RunMacro("Fwd RUN") + ShortRun("Spin 3D RUN", kSections) +
+                           "BeginMacro\nCut SELECT RUN\n<line>\nL Z<EndZ> X<EndX>\nEnd\n";
+  struct {
+    const char* name;
+    oLCObject layer;
+    std::vector<oITMItem> program;
+  } cases[] = {
+      {"layer number far out of range", kSlope, {Item(u"Fwd RUN", {{u"Layer", 1e300, true}})}},
+      {"OCI over a huge element", {Line(0, 5, 1e300, 5)}, {Pair(0)}},
+      {"OCI over a broken element", {Line(0, 5, nan, 5), Arc(nan, 5, 2, 5, nan, nan, 1)}, {Pair(0)}},
+      {"OCI with a huge tool distance", kSlope, {Pair(1e300)}},
+      {"selection on a broken contour", {Line(nan, 10, 10, 10), Line(10, 10, 20, nan)}, {Cut(5, 15)}},
+      {"3-D run with a broken pitch", {Line(0, 10, 4, 10), Line(4, 10, 8, 10)},
+       {Item(u"Spin 3D RUN", {{u"Screw", 3, true}, {u"Layer", 1, true}})}},
+  };
+  cases[5].layer[0].ThreeD = nan;
+  for (const auto& c : cases) {
+    LoadPos(post);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Generated g = Generate(c.program, Layers(c.layer, c.layer));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << c.name;
+    EXPECT_LT(g.Lines.size(), 1000u) << c.name;
+    if (!g.Result.Complete) EXPECT_NE(g.Lines.back().find(u" - "), String::npos) << c.name << "\n" << Listing(g.Lines);
+  }
+}
+
 // ---- geometry -----------------------------------------------------------------
 
 TEST(NCGeometry, HeightsAnglesAndRotation) {
