@@ -185,3 +185,35 @@ TEST_F(TransformFixture, MoveToolPutsTheShiftedSpanBackAndEmptiesItsBuffer) {
                   Line(100, 20, 105, 40)});
   EXPECT_TRUE(ContourInvariants(*dc));
 }
+
+TEST_F(TransformFixture, FaceDrawingMirrorEndsExactlyAtTheFaceGap) {
+  auto face = NewDrawing(setup, 30, 80, true, 20);  // radius 40, length 30, gap 10
+  ASSERT_EQ(face->CelniMezera, 10);
+  face->EditedLayer() = {Line(5, 35, 10, 30), Line(10, 30, 20, 30), Line(20, 30, 30, 20),
+                         Line(30, 20, 40, 20), Line(40, 20, 45, 35)};
+  face->LeftReal = face->LeftPointReal = {20, 30};
+  face->RightReal = face->RightPointReal = {35, 20};
+  face->MainBorder = 0;
+  face->Mirror();
+  ExpectElements(face->EditedLayer(),
+                 {Line(5, 35, 10, 20), Line(10, 20, 20, 30), Line(20, 30, 30, 20),
+                  Line(30, 20, 40, 20), Line(40, 20, 45, 35)});
+  EXPECT_EQ(face->LeftReal, (oMyPoint{20, 30}));
+  EXPECT_EQ(face->RightReal, (oMyPoint{35, 20}));
+  // The other layers keep their approach points; this one kept its own too.
+  EXPECT_EQ(face->EditedLayer().front().StartPoint, (oMyPoint{5, 35}));
+}
+
+TEST_F(TransformFixture, FlipCutsAnArcAndReflectsThePieceOnItsOwnCircle) {
+  // A convex arc (20, 20) -> (40, 20) about (30, 10); the span cuts it at Z 30.
+  const Extended r = std::sqrt(200.0L);
+  Profile({Line(0, 20, 20, 20), Arc(20, 20, 40, 20, 30, 10, r), Line(40, 20, 100, 20)});
+  SetMarks(30, 50);
+  const Extended top = 10 + r;
+  dc->Turn_Round();
+  ExpectElements(dc->EditedLayer(),
+                 {Line(-5, 40, 0, 20), Line(0, 20, 20, 20), Arc(20, 20, 30, top, 30, 10, r),
+                  Line(30, top, 30, 20), Line(30, 20, 40, 20), Arc(40, 20, 50, top, 50, 10, r),
+                  Line(50, top, 50, 20), Line(50, 20, 100, 20), Line(100, 20, 105, 40)});
+  EXPECT_TRUE(ContourInvariants(*dc));
+}
