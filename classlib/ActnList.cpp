@@ -27,12 +27,12 @@ TBasicAction::~TBasicAction() {
 }
 bool TBasicAction::Execute() {
   if (!OnExecute) return false;
-  OnExecute(this);
+  Fire(OnExecute, this);
   return true;
 }
 bool TBasicAction::Update() {
   if (!OnUpdate) return false;
-  OnUpdate(this);
+  Fire(OnUpdate, this);
   return true;
 }
 void TBasicAction::RegisterChanges(TActionLink* Value) {
@@ -186,12 +186,12 @@ Integer TCustomActionList::IndexOfAction(const TContainedAction* Action) const {
 }
 bool TCustomActionList::ExecuteAction(TBasicAction* Action) {
   bool handled = false;
-  if (OnExecute) OnExecute(Action, handled);
+  Fire(OnExecute, Action, handled);
   return handled;
 }
 bool TCustomActionList::UpdateAction(TBasicAction* Action) {
   bool handled = false;
-  if (OnUpdate) OnUpdate(Action, handled);
+  Fire(OnUpdate, Action, handled);
   return handled;
 }
 bool TCustomActionList::IsShortCut(Word Key, TShiftState Shift) {

@@ -351,13 +351,13 @@ void TControl::DoMouseUp(TMessage& Message, TMouseButton Button) {
   MouseUp(Button, KeysToShiftState(Message.Keys()), Message.XPos(), Message.YPos());
 }
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  Fire(OnMouseDown, this, Button, Shift, X, Y);
 }
 void TControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+  Fire(OnMouseMove, this, Shift, X, Y);
 }
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+  Fire(OnMouseUp, this, Button, Shift, X, Y);
 }
 void TControl::SendCancelMode(TControl*) {}
 
@@ -379,11 +379,11 @@ void TControl::SetMouseCapture(bool Value) {
 }
 
 void TControl::Click() {
-  if (OnClick) OnClick(this);
+  if (OnClick) Fire(OnClick, this);
   else if (FActionLink) FActionLink->Execute(this);
 }
 void TControl::DblClick() {
-  if (OnDblClick) OnDblClick(this);
+  Fire(OnDblClick, this);
 }
 
 // ---- State changes ------------------------------------------------------------------------
@@ -549,7 +549,7 @@ void TControl::RequestAlign() {
   if (FParent && !ComponentState().Contains(csDestroying)) FParent->Realign();
 }
 void TControl::Resize() {
-  if (OnResize) OnResize(this);
+  Fire(OnResize, this);
 }
 void TControl::Loaded() {
   TComponent::Loaded();
@@ -1177,13 +1177,13 @@ bool TWinControl::DoKeyPress(TMessage& Message) {
   return false;
 }
 void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
-  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  Fire(OnKeyDown, this, Key, Shift);
 }
 void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
-  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+  Fire(OnKeyUp, this, Key, Shift);
 }
 void TWinControl::KeyPress(Char& Key) {
-  if (OnKeyPress) OnKeyPress(this, Key);
+  Fire(OnKeyPress, this, Key);
 }
 
 void TWinControl::WMKeyDown(TMessage& Message) {
@@ -1269,7 +1269,7 @@ void TWinControl::WMMouseWheel(TMessage& Message) {
 }
 bool TWinControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
   bool handled = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  Fire(OnMouseWheel, this, Shift, WheelDelta, MousePos, handled);
   return handled;
 }
 void TWinControl::WMNCDestroy(TMessage& Message) {
@@ -1285,10 +1285,10 @@ void TWinControl::CMFocusChanged(TMessage& Message) { Broadcast(Message); }
 void TWinControl::CMEnter(TMessage&) { DoEnter(); }
 void TWinControl::CMExit(TMessage&) { DoExit(); }
 void TWinControl::DoEnter() {
-  if (OnEnter) OnEnter(this);
+  Fire(OnEnter, this);
 }
 void TWinControl::DoExit() {
-  if (OnExit) OnExit(this);
+  Fire(OnExit, this);
 }
 void TWinControl::CMEnabledChanged(TMessage& Message) {
   if (!FEnabled && FHandle && ::GetFocus() == FHandle) ::SetFocus(nullptr);

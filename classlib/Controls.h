@@ -170,6 +170,16 @@ using TKeyPressEvent = std::function<void(TObject* Sender, Char& Key)>;
 using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 
+// Calls an event through a copy of its handler, so that a handler that frees
+// the object holding it (and so itself) still runs to its end. Every event
+// of the class library is fired this way.
+template <class F, class... A>
+void Fire(const F& Handler, A&&... Args) {
+  if (!Handler) return;
+  F copy = Handler;
+  copy(std::forward<A>(Args)...);
+}
+
 // The shift state of mouse key flags and of key data (Alt from bit 29);
 // the keyboard's own state for the rest.
 TShiftState KeysToShiftState(WPARAM Keys);

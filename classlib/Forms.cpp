@@ -130,28 +130,28 @@ void TCustomForm::BeforeDestruction() {
 }
 
 void TCustomForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
+  Fire(OnCreate, this);
 }
 void TCustomForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
+  Fire(OnDestroy, this);
 }
 void TCustomForm::DoShow() {
-  if (OnShow) OnShow(this);
+  Fire(OnShow, this);
 }
 void TCustomForm::DoHide() {
-  if (OnHide) OnHide(this);
+  Fire(OnHide, this);
 }
 void TCustomForm::DoClose(TCloseAction& Action) {
-  if (OnClose) OnClose(this, Action);
+  Fire(OnClose, this, Action);
 }
 void TCustomForm::Activate() {
-  if (OnActivate) OnActivate(this);
+  Fire(OnActivate, this);
 }
 void TCustomForm::Deactivate() {
-  if (OnDeactivate) OnDeactivate(this);
+  Fire(OnDeactivate, this);
 }
 void TCustomForm::Paint() {
-  if (OnPaint) OnPaint(this);
+  Fire(OnPaint, this);
 }
 void TCustomForm::PaintWindow(HDC DC) {
   auto* c = static_cast<TControlCanvas*>(FCanvas);
@@ -320,7 +320,7 @@ bool TCustomForm::CloseQuery() {
       if (!MDIChildren(i)->CloseQuery()) return false;
   }
   bool canClose = true;
-  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  Fire(OnCloseQuery, this, canClose);
   return canClose;
 }
 
@@ -520,7 +520,7 @@ void TCustomForm::CMTextChanged(TMessage& Message) { TWinControl::CMTextChanged(
 bool TCustomForm::IsShortCut(TMessage& Message) {
   auto alive = FAlive;
   bool handled = false;
-  if (OnShortCut) OnShortCut(Message, handled);
+  Fire(OnShortCut, Message, handled);
   if (handled || !*alive) return true;
   Word key = Message.CharCode();
   TShiftState shift = KeyDataToShiftState(Message.KeyData());
@@ -663,12 +663,12 @@ void TScreen::SetActiveForm(TCustomForm* Form) {
   // The active form moves to the front of the list.
   auto it = std::find(FForms.begin(), FForms.end(), Form);
   if (it != FForms.end()) std::rotate(FForms.begin(), it, it + 1);
-  if (OnActiveFormChange) OnActiveFormChange(this);
+  Fire(OnActiveFormChange, this);
 }
 void TScreen::SetFocusedControl(TWinControl* Control) {
   if (FActiveControl == Control) return;
   FActiveControl = Control;
-  if (OnActiveControlChange) OnActiveControlChange(this);
+  Fire(OnActiveControlChange, this);
 }
 
 // ==== TApplication ======================================================================================
@@ -738,7 +738,7 @@ void TApplication::Idle() {
         if (auto* list = dynamic_cast<TCustomActionList*>(f->Components(j))) list->UpdateActions();
     }
     bool done = true;
-    if (OnIdle) OnIdle(this, done);
+    Fire(OnIdle, this, done);
   } catch (...) {
     HandleException(this);
   }
@@ -750,7 +750,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     return true;
   }
   bool handled = false;
-  if (OnMessage) OnMessage(Msg, handled);
+  Fire(OnMessage, Msg, handled);
   if (handled) return true;
   if (FHintWindow && FHintActive && FHintWindow->IsHintMsg(Msg)) CancelHint();
   switch (Msg.message) {
@@ -806,15 +806,15 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (EAbort&) {
     // A silent exception ends an action without a message.
   } catch (Exception& ex) {
-    if (OnException) OnException(Sender, ex);
+    if (OnException) Fire(OnException, Sender, ex);
     else ShowException(ex);
   } catch (std::exception& se) {
     Exception ex(FromUtf8(se.what()));
-    if (OnException) OnException(Sender, ex);
+    if (OnException) Fire(OnException, Sender, ex);
     else ShowException(ex);
   } catch (...) {
     Exception ex(u"Unknown exception");
-    if (OnException) OnException(Sender, ex);
+    if (OnException) Fire(OnException, Sender, ex);
     else ShowException(ex);
   }
 }
@@ -829,7 +829,7 @@ void TApplication::ShowException(const Exception& E) {
 void TApplication::SetHint(const String& Value) {
   if (FHint == Value) return;
   FHint = Value;
-  if (OnHint) OnHint(this);
+  Fire(OnHint, this);
 }
 void TApplication::SetShowHint(bool Value) {
   FShowHint = Value;
