@@ -217,3 +217,15 @@ TEST_F(TransformFixture, FlipCutsAnArcAndReflectsThePieceOnItsOwnCircle) {
                   Line(50, top, 50, 20), Line(50, 20, 100, 20), Line(100, 20, 105, 40)});
   EXPECT_TRUE(ContourInvariants(*dc));
 }
+
+TEST_F(TransformFixture, ANonFinitePasteIsRefusedAndLeavesTheDrawingAsItWas) {
+  ClipBoard.LCObject = {Line(0, 20, 5, 12), Line(5, 12, 10, NAN)};
+  SetMarks(30, 40, 0);
+  const oLCObjects before = dc->LCObjects;
+  const oMyPoint L = dc->LeftReal, R = dc->RightReal;
+  EXPECT_THROW(dc->ClipBoard_SetUpArray(ClipBoard.LCObject, true), EStop);
+  EXPECT_EQ(dc->LCObjects, before);
+  EXPECT_EQ(dc->LeftReal, L);
+  EXPECT_EQ(dc->RightReal, R);
+  EXPECT_EQ(ClipBoard.LCObject.size(), 2u);
+}
