@@ -1,0 +1,211 @@
+// Fonts, string formats and text measuring with the substituted fonts at
+// 96 dpi. "Arial" stands for a metric-compatible font, so its advances are
+// the known ones: W 1933, i 455, space 569 and A 1366 units of a 2048 em,
+// line spacing 2355 units.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "GdipTestSupport.h"
+
+using namespace gdip_test;
+
+namespace {
+constexpr double kEm12 = 16.0;  // 12 pt at 96 dpi
+double Units(double u, double em = kEm12) { return u * em / 2048.0; }
+
+struct TextFixture : ::testing::Test {
+  Surface surface{200, 60};
+  TGPGraphics g{surface.DC()};
+  TGPFontFamily family{u"Arial"};
+  TGPFont font{&family, 12, FontStyleRegular, UnitPoint};
+
+  TGPRectF Measure(const String& s, TGPStringFormat* fmt = nullptr, TGPRectF layout = MakeGPRectF(0, 0, 0, 0)) {
+    TGPRectF box{};
+    EXPECT_EQ(g.MeasureString(s, Integer(s.size()), &font, layout, fmt, box), Ok);
+    return box;
+  }
+};
+}  // namespace
+
+TEST_F(TextFixture, MeasuringAddsTheEndPaddingAndSkipsTrailingBlanks) {
+  ASSERT_EQ(family.lastResult, Ok);
+  ASSERT_EQ(font.lastResult, Ok);
+  TGPRectF w = Measure(u"WWWW");
+  EXPECT_NEAR(w.Width, 4 * Units(1933) + kEm12 / 3, 0.05);
+  EXPECT_NEAR(w.Height, Units(2355), 0.05);
+  EXPECT_NEAR(Measure(u"AiA").Width, Units(1366 * 2 + 455) + kEm12 / 3, 0.05);
+  // Trailing blanks are left out unless the format asks for them.
+  EXPECT_NEAR(Measure(u"Ai  ").Width, Measure(u"Ai").Width, 1e-3);
+  TGPStringFormat trailing(StringFormatFlagsMeasureTrailingSpaces);
+  EXPECT_NEAR(Measure(u"Ai ", &trailing).Width, Measure(u"Ai").Width + Units(569), 0.05);
+  // Lines stack; the empty string has no extent.
+  EXPECT_NEAR(Measure(u"A\nWW").Height, 2 * Units(2355), 0.05);
+  EXPECT_EQ(Measure(u"").Width, 0);
+  EXPECT_EQ(Measure(u"").Height, 0);
+}
+
+TEST_F(TextFixture, FormatsAlignWrapAndShowAccessKeys) {
+  TGPStringFormat centred;
+  centred.SetAlignment(StringAlignmentCenter);
+  centred.SetLineAlignment(StringAlignmentFar);
+  TGPRectF plain = Measure(u"AiA");
+  TGPRectF box = Measure(u"AiA", &centred, MakeGPRectF(10, 0, 100, 50));
+  EXPECT_NEAR(box.X, 10 + (100 - plain.Width) / 2, 0.05);
+  EXPECT_NEAR(box.Y, 50 - plain.Height, 0.05);
+
+  // Wrapping at blanks within the width; no wrap keeps one line.
+  Integer fitted = 0, lines = 0;
+  TGPRectF wrapped{};
+  g.MeasureString(u"WW WW WW", 8, &font, MakeGPRectF(0, 0, 60, 0), nullptr, wrapped, &fitted, &lines);
+  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(fitted, 8);
+  TGPStringFormat nowrap(StringFormatFlagsNoWrap);
+  g.MeasureString(u"WW WW WW", 8, &font, MakeGPRectF(0, 0, 60, 0), &nowrap, wrapped, &fitted, &lines);
+  EXPECT_EQ(lines, 1);
+
+  TGPStringFormat keys;
+  EXPECT_EQ(keys.SetHotkeyPrefix(HotkeyPrefixShow), Ok);
+  EXPECT_EQ(keys.GetHotkeyPrefix(), HotkeyPrefixShow);
+  EXPECT_NEAR(Measure(u"&File", &keys).Width, Measure(u"File").Width, 1e-3);
+  EXPECT_NEAR(Measure(u"A&&B", &keys).Width, Measure(u"A&B").Width, 1e-3);
+  EXPECT_GT(Measure(u"&File").Width, Measure(u"File").Width);
+  EXPECT_EQ(keys.SetAlignment(StringAlignment(7)), InvalidParameter);
+  EXPECT_EQ(keys.lastError, InvalidParameter);
+}
+
+TEST_F(TextFixture, DrawnTextLandsInItsBox) {
+  TGPSolidBrush black(0xFF000000);
+  EXPECT_EQ(g.DrawString(u"WWW", 3, &font, MakeGPPointF(10, 5), &black), Ok);
+  int dark = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      bool ink = Split(surface.Px(x, y)).r < 128;
+      bool inBox = x >= 10 && x < 10 + 3 * Units(1933) + 6 && y >= 5 && y < 5 + Units(2355) + 1;
+      if (ink && inBox) ++dark;
+      if (ink && !inBox) ++outside;
+    }
+  EXPECT_GT(dark, 40);
+  EXPECT_EQ(outside, 0);
+  // The padding of a sixth of the em keeps the first column clear.
+  for (int y = 0; y < 60; ++y) EXPECT_EQ(Split(surface.Px(10, y)).r, 255) << y;
+}
+
+TEST(GdipFonts, FamiliesAndFallbacks) {
+  TGPFontFamily missing(u"No Such Family");
+  EXPECT_EQ(missing.lastResult, FontFamilyNotFound);
+  EXPECT_EQ(missing.nativeFamily, nullptr);
+  // The names the program uses are all found through the substitution table.
+  for (const char16_t* name : {u"Tahoma", u"Segoe UI", u"Arial", u"MS Sans Serif", u"Courier New"}) {
+    TGPFontFamily f(name);
+    EXPECT_EQ(f.lastResult, Ok) << ToUtf8(name);
+  }
+  EXPECT_EQ(TGPFontFamily::GenericSansSerif(), TGPFontFamily::GenericSansSerif());
+  EXPECT_NE(TGPFontFamily::GenericSansSerif()->nativeFamily, nullptr);
+  EXPECT_NE(TGPFontFamily::GenericMonospace(), TGPFontFamily::GenericSansSerif());
+
+  TGPFont byName(u"No Such Family", 10);
+  EXPECT_EQ(byName.lastResult, Ok);
+  EXPECT_NE(byName.nativeFont, nullptr);
+}
+
+TEST(GdipFonts, MakeFontFromAClassLibraryFont) {
+  Surface s(10, 10);
+  TGPGraphics g(s.DC());
+  TFont f;
+  f.SetName(u"No Such Family");
+  f.SetSize(10);
+  f.SetStyle(TFontStyles{fsBold, fsItalic});
+  std::unique_ptr<TGPFont> gf(g.MakeFont(&f));
+  ASSERT_EQ(gf->lastResult, Ok);
+  REAL size = 0;
+  INT style = 0;
+  Unit_ unit = UnitWorld;
+  GdipGetFontSize(gf->nativeFont, &size);
+  GdipGetFontStyle(gf->nativeFont, &style);
+  GdipGetFontUnit(gf->nativeFont, &unit);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(style, 3);
+  EXPECT_EQ(unit, UnitPoint);
+  GpFontFamily* fam = nullptr;
+  GdipGetFamily(gf->nativeFont, &fam);
+  WCHAR name[LF_FACESIZE];
+  GdipGetFamilyName(fam, name, 0);
+  GdipDeleteFontFamily(fam);
+  EXPECT_EQ(String(name), u"Liberation Sans");  // what "Arial" stands for
+}
+
+namespace {
+struct DrawTextFixture : ::testing::Test {
+  Surface surface{200, 40};
+  TGPGraphics g{surface.DC()};
+  TFont font;
+  DrawTextFixture() {
+    font.SetName(u"Arial");
+    font.SetSize(12);
+    font.SetColor(clBlack);
+  }
+  int InkIn(const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (surface.Px(x, y) != kWhite) ++n;
+    return n;
+  }
+};
+}  // namespace
+
+TEST_F(DrawTextFixture, MeasuringPaintsNothing) {
+  TRect r = Rect(10, 5, 10, 5);
+  Integer h = g.DrawText(u"Wide", 4, r, &font, DT_CALCRECT, clRed);
+  EXPECT_EQ(h, r.Bottom - r.Top);
+  EXPECT_EQ(r.Bottom - r.Top, Integer(Round(Units(2355))));
+  EXPECT_GT(r.Right, 30);
+  EXPECT_EQ(InkIn(Rect(0, 0, 200, 40)), 0);
+
+  TRect plain = Rect(10, 5, 10, 5);
+  g.DrawText(u"Wide", 4, plain, &font, DT_CALCRECT, clNone);
+  EXPECT_EQ(plain, r);
+}
+
+TEST_F(DrawTextFixture, TrailingBlankAndMargins) {
+  // A trailing blank is measured as an "i"; a lone blank stays a blank.
+  TRect a = Rect(0, 0, 0, 0), b = Rect(0, 0, 0, 0), c = Rect(0, 0, 0, 0);
+  g.DrawText(u"ab ", 3, a, &font, DT_CALCRECT, clNone);
+  g.DrawText(u"abi", 3, b, &font, DT_CALCRECT, clNone);
+  EXPECT_EQ(a, b);
+  g.DrawText(u" ", 1, c, &font, DT_CALCRECT, clNone);
+  EXPECT_LT(c.Right, 3);
+  // Wider margins above 8 points: 12 points loses 5 pixels of the padding.
+  TRect m = Rect(0, 0, 0, 0);
+  g.DrawText(u"WWWW", 4, m, &font, DT_CALCRECT, clNone);
+  EXPECT_EQ(m.Right, Integer(Round(4 * Units(1933) + kEm12 / 3 - 5)));
+  EXPECT_EQ(g.TextWidth(u"WWWW", &font), Integer(Round(4 * Units(1933) + kEm12 / 3)));
+  EXPECT_EQ(g.TextWidth(u"", &font), 0);
+  EXPECT_EQ(g.TextHeight(u"W", &font), Integer(Round(Units(2355))));
+}
+
+TEST_F(DrawTextFixture, DrawingKeepsTheRectangleAndPaintsTheBackground) {
+  TRect r = Rect(10, 5, 150, 35);
+  EXPECT_EQ(g.DrawText(u"Wide", 4, r, &font, 0, clNone), 30);
+  EXPECT_EQ(r, Rect(10, 5, 150, 35));
+  EXPECT_GT(InkIn(Rect(10, 5, 60, 30)), 20);
+
+  Surface other(200, 40);
+  TGPGraphics g2(other.DC());
+  TRect bk = Rect(10, 5, 150, 35);
+  g2.DrawText(u"Wide", 4, bk, &font, 0, clRed);
+  EXPECT_EQ(other.Px(12, 6), kRed);
+  EXPECT_EQ(other.Px(100, 6), kWhite);
+}
+
+TEST(GdipFonts, MeasuringFailureIsReported) {
+  TGPGraphics none(static_cast<TGPImage*>(nullptr));
+  TFont f;
+  TRect r = Rect(1, 2, 3, 4);
+  EXPECT_EQ(none.DrawText(u"text", 4, r, &f, DT_CALCRECT, clNone), 0);
+  EXPECT_EQ(r, Rect(1, 2, 3, 4));
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+  EXPECT_EQ(none.TextWidth(u"text", &f), 0);
+  EXPECT_EQ(none.GetLastStatus(), InvalidParameter);
+}
