@@ -1186,7 +1186,7 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE, DWORD) {
   if (!proc) return nullptr;
   switch (kind) {
-    case WH_MOUSE: case WH_KEYBOARD: case WH_GETMESSAGE: case WH_CALLWNDPROC: case WH_CBT: break;
+    case WH_MOUSE: case WH_KEYBOARD: case WH_GETMESSAGE: case WH_CALLWNDPROC: case WH_CBT: case WH_MSGFILTER: break;
     default: return nullptr;
   }
   auto h = std::make_shared<HookRecord>(HookRecord{gNextHook++, kind, std::move(proc)});
@@ -1207,6 +1207,10 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam) {
   for (std::size_t i = 0; i < v.size(); ++i)
     if (v[i]->id == reinterpret_cast<std::uintptr_t>(hook)) return RunHookFrom(i + 1, v[i]->kind, code, wParam, lParam);
   return 0;
+}
+bool CallMsgFilter(MSG* msg, int code) {
+  if (!msg || !HasHooks(WH_MSGFILTER)) return false;
+  return RunHooks(WH_MSGFILTER, code, 0, reinterpret_cast<LPARAM>(msg)) != 0;
 }
 DWORD GetCurrentThreadId() { return 1; }
 

@@ -128,12 +128,18 @@ struct CWPSTRUCT {
 // flags, bit 31 set for a release), WH_GETMESSAGE (lParam: MSG*, which the
 // hook may change), WH_CALLWNDPROC (lParam: CWPSTRUCT*), WH_CBT
 // (HCBT_CREATEWND, HCBT_DESTROYWND, HCBT_SETFOCUS, HCBT_ACTIVATE; non-zero
-// cancels focus and activation changes). The newest hook runs first and
+// cancels focus and activation changes), WH_MSGFILTER (run by the modal
+// loops of menus and dialogs through CallMsgFilter; lParam: MSG*). The
+// newest hook runs first and
 // passes on with CallNextHookEx. `module` and `threadId` are accepted and
 // ignored: there is one user-interface thread.
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 bool UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// What a modal loop (a menu's, a dialog's) calls for each message it takes:
+// runs the WH_MSGFILTER hooks with `code` (MSGF_MENU, MSGF_DIALOGBOX); true
+// when one of them handled the message.
+bool CallMsgFilter(MSG* msg, int code);
 DWORD GetCurrentThreadId();
 
 // ---- Geometry and state -----------------------------------------------------

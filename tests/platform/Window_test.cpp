@@ -345,6 +345,20 @@ TEST_F(WindowTest, HooksSeeWhatTheyAskedForNewestFirst) {
   SendMessage(h, WM_USER + 4, 0, 0);
   EXPECT_TRUE(trace.empty());
   EXPECT_EQ(SetWindowsHookEx(99, [](int, WPARAM, LPARAM) -> LRESULT { return 0; }, nullptr, 0), nullptr);
+
+  // A message filter hook hears what a modal loop hands it, with the loop's code.
+  int filterCode = -1;
+  HHOOK filter = SetWindowsHookEx(WH_MSGFILTER, [&](int code, WPARAM, LPARAM l) -> LRESULT {
+    filterCode = code;
+    return reinterpret_cast<MSG*>(l)->message == WM_KEYDOWN;
+  }, nullptr, 0);
+  MSG keyMsg{h, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  MSG other{h, WM_USER, 0, 0, 0, {}};
+  EXPECT_TRUE(CallMsgFilter(&keyMsg, MSGF_MENU));
+  EXPECT_EQ(filterCode, MSGF_MENU);
+  EXPECT_FALSE(CallMsgFilter(&other, MSGF_DIALOGBOX));
+  UnhookWindowsHookEx(filter);
+  EXPECT_FALSE(CallMsgFilter(&keyMsg, MSGF_MENU));
 }
 
 TEST_F(WindowTest, KeysGiveDownCharUpAndKeyState) {
