@@ -165,7 +165,7 @@ void TDrawCurve::DragConstructionPoint(Integer xInt, Integer yInt, Extended xRea
   const Integer point = WhichPoint - 1;
 
   auto pixel = [&](int k) { Px[k] = SizeToPixel(P[k]); };
-  // Re-solves the arc a -> b about c with middle m (Part of every rule).
+  // Re-solves the arc a -> b about c with middle m for the dragged point.
   auto arc = [&](int a, int b, int c, int m, bool levy, bool same, bool line, bool left, int move,
                  const oMyPoint& guide, Extended& r, Integer row) {
     BorderPointOfCurve(xInt, row, P[a], P[b], P[c], P[m], Px[a], Px[b], Px[c], Px[m], levy, same,
