@@ -1,0 +1,342 @@
+#include "core/Enviroment.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "classlib/FileSys.h"
+#include "classlib/Graphics.h"
+#include "classlib/IniFiles.h"
+#include "core/TextNum.h"
+
+namespace {
+
+const String kSettingsFile = u"Kestrane.ini";
+
+// True for a path that only the older Windows versions of the program could
+// use: a drive letter ("D:", "D:\Cfg") or a network share ("\\server").
+bool IsWindowsOnlyPath(const String& p) {
+  if (p.size() >= 2 && p[1] == u':' &&
+      ((p[0] >= u'A' && p[0] <= u'Z') || (p[0] >= u'a' && p[0] <= u'z')))
+    return true;
+  return p.size() >= 2 && p[0] == u'\\' && p[1] == u'\\';
+}
+
+String ForwardSlashes(String p) {
+  for (Char& c : p)
+    if (c == u'\\') c = u'/';
+  return p;
+}
+
+String EnvFolder(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v || v[0] != '/') return String();
+  return IncludeTrailingPathDelimiter(FromUtf8(v));
+}
+
+// ---- Reading ------------------------------------------------------------
+
+String ReadPath(TIniFile& ini, const String& section, const String& key, const String& def) {
+  String raw = ini.ReadString(section, key, def);
+  String path = SettingsPath(raw);
+  return path.empty() && !Trim(raw).empty() ? def : path;
+}
+
+String ReadFolder(TIniFile& ini, const String& section, const String& key, const String& def) {
+  String folder = SettingsFolder(ini.ReadString(section, key, String()));
+  return folder.empty() ? def : folder;
+}
+
+// The number a float key holds. Files written under a locale with a decimal
+// comma hold "0,5"; that is read as well. Anything else, and a value that is
+// not finite, gives the default.
+Extended ReadFloat(TIniFile& ini, const String& section, const String& key, Extended def) {
+  String s = Trim(ini.ReadString(section, key, String()));
+  if (s.empty()) return def;
+  Extended v;
+  bool ok = TryStrToFloat(s, v);
+  if (!ok && Pos(u".", s) == 0 && StrCountChar(u",", s) == 1) ok = TryStrToFloat(StringReplaceAll(s, u",", u"."), v);
+  if (!ok || !std::isfinite(static_cast<double>(v))) return def;
+  return static_cast<Extended>(static_cast<double>(v));
+}
+
+TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor def) {
+  String s = Trim(ini.ReadString(section, key, String()));
+  if (s.empty()) return def;
+  try {
+    return StringToColor(s);
+  } catch (const EConvertError&) {
+    return def;
+  }
+}
+
+TPenStyle ReadStyle(TIniFile& ini, const String& section, const String& key, Integer defIndex) {
+  return PenStyleFromListIndex(ini.ReadInteger(section, key, defIndex) & 0xFF);
+}
+
+// A language is the name of one folder below "Localization".
+String ReadLanguage(TIniFile& ini) {
+  String s = Trim(ini.ReadString(u"General", u"Language", u"English"));
+  if (s.empty() || s == u"." || s == u".." || Pos(u"/", s) > 0 || Pos(u"\\", s) > 0) return u"English";
+  return s;
+}
+
+// ---- Writing ------------------------------------------------------------
+
+// The shortest general form that reads back to the same double.
+String FloatSettingText(Extended value) {
+  double d = static_cast<double>(value);
+  for (Integer digits : {15, 17}) {
+    String s = FloatToStrF(d, ffGeneral, digits, 0);
+    Extended back;
+    if (TryStrToFloat(s, back) && static_cast<double>(back) == d) return s;
+  }
+  return FloatToStrF(d, ffGeneral, 17, 0);
+}
+
+String FolderText(const String& folder) {
+  String f = SettingsFolder(folder);
+  return f.empty() ? folder : f;
+}
+
+void PrepareFolderOf(const String& file) {
+  String dir = ExtractFileDir(file);
+  if (!dir.empty() && !DirectoryExists(dir)) ForceDirectories(dir);
+}
+
+}  // namespace
+
+// ---- Folders ------------------------------------------------------------
+
+String SettingsPath(const String& Path) {
+  String p = Trim(Path);
+  if (p.empty() || IsWindowsOnlyPath(p)) return String();
+  return ForwardSlashes(p);
+}
+
+String SettingsFolder(const String& Folder) {
+  String p = SettingsPath(Folder);
+  return p.empty() ? p : IncludeTrailingPathDelimiter(p);
+}
+
+String UserSettingsFolder() {
+  String base = EnvFolder("XDG_CONFIG_HOME");
+  if (base.empty()) {
+    String home = EnvFolder("HOME");
+    if (home.empty()) return String();
+    base = home + u".config/";
+  }
+  return base + u"kestrane/";
+}
+
+String LocalSettingsFolder(const String& ProgramFolder) {
+  String folder = IncludeTrailingPathDelimiter(ProgramFolder);
+  if (access(ToUtf8(folder).c_str(), W_OK) == 0) return folder;
+  String user = UserSettingsFolder();
+  return user.empty() ? folder : user;
+}
+
+String UserPlacementFile() {
+  String user = UserSettingsFolder();
+  return (user.empty() ? ProgramFolder() : user) + u"Kestraneu.ini";
+}
+
+// ---- Pen styles ---------------------------------------------------------
+
+TPenStyle PenStyleFromListIndex(Integer Index) {
+  switch (Index) {
+    case 0: return psClear;
+    case 1: return psDash;
+    case 2: return psDashDot;
+    case 3: return psDashDotDot;
+    case 4: return psDot;
+    case 5: return psInsideFrame;
+    default: return psSolid;
+  }
+}
+
+Integer ListIndexFromPenStyle(TPenStyle Style) {
+  switch (Style) {
+    case psClear: return 0;
+    case psDash: return 1;
+    case psDashDot: return 2;
+    case psDashDotDot: return 3;
+    case psDot: return 4;
+    case psInsideFrame: return 5;
+    default: return 6;
+  }
+}
+
+// ---- The record ---------------------------------------------------------
+
+void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile) {
+  String programFolder = ExtractFilePath(ProgramFile);
+  if (programFolder.empty()) programFolder = IncludeTrailingPathDelimiter(GetCurrentDir());
+  String localFolder = LocalSettingsFolder(programFolder);
+
+  Env.ProgPath = localFolder;
+  String name = IniName.empty() ? localFolder + kSettingsFile : IniName;
+  Env.IniFileName = name;
+
+  TIniFile local(name);
+  String progPath = SettingsFolder(local.ReadString(u"Folders", u"ProgPath", String()));
+  if (!progPath.empty()) Env.ProgPath = progPath;
+
+  // The program's own folder answers itself; another settings folder has a
+  // file of its own, whose ProgPath key is not followed further.
+  String settingsName = Env.ProgPath != localFolder ? Env.ProgPath + kSettingsFile : name;
+  Env.RootFolder = Env.ProgPath;
+  // The default folders are those shipped with the program, also when the
+  // settings live in the user's folder because the program's cannot be written.
+  String base = Env.ProgPath == localFolder ? programFolder : Env.ProgPath;
+
+  TIniFile ini(settingsName);
+  Env.LastModiFilePath = ReadPath(ini, u"Common", u"LastModiFilePath", String());
+  Env.File0 = ReadPath(ini, u"Files", u"File0", String());
+  for (Integer i = 1; i <= 10; ++i) Env.Files[i - 1] = ReadPath(ini, u"Files", u"File" + IntToStr(i), String());
+  Env.SaveStateOnExit = ini.ReadBool(u"Common", u"SaveStateOnExit", true);
+
+  Env.Language = ReadLanguage(ini);
+  Env.AskWhenOverwritting = ini.ReadBool(u"General", u"AskWhenOverwritting", false);
+  Env.AutoSaveYesNo = ini.ReadBool(u"General", u"AutoSaveYesNo", false);
+  Env.AutoSaveTime = ini.ReadInteger(u"General", u"AutoSaveTime", 10);
+
+  Env.ToolW = ini.ReadInteger(u"ToolPanel", u"ToolW", 29);
+  Env.ToolH = ini.ReadInteger(u"ToolPanel", u"ToolH", 452);
+  Env.ToolL = ini.ReadInteger(u"ToolPanel", u"ToolL", 0);
+  Env.ToolT = ini.ReadInteger(u"ToolPanel", u"ToolT", 0);
+  Env.Par = ini.ReadInteger(u"ToolPanel", u"Par", 2);
+
+  Env.Units = ini.ReadBool(u"Editor", u"Units", false);
+  Env.snap = static_cast<Byte>(ini.ReadInteger(u"Editor", u"snap", 0) & 0xFF);
+  Env.DeliPoint = ini.ReadInteger(u"Editor", u"DeliPoint", 3);
+  Env.HorizStep = ReadFloat(ini, u"Editor", u"HorizStep", 0.5);
+  Env.VertStep = ReadFloat(ini, u"Editor", u"VertStep", 0.5);
+  Env.HorizStepIn = ReadFloat(ini, u"Editor", u"HorizStepIn", 0.03125);
+  Env.VertStepIn = ReadFloat(ini, u"Editor", u"VertStepIn", 0.03125);
+  Env.HorizStepmm = ReadFloat(ini, u"Editor", u"HorizStepmm", 0.5);
+  Env.VertStepmm = ReadFloat(ini, u"Editor", u"VertStepmm", 0.5);
+  Env.ActSpindle = static_cast<SmallInt>(ini.ReadInteger(u"Editor", u"ActSpindle", -1));
+  Env.ActTail = static_cast<SmallInt>(ini.ReadInteger(u"Editor", u"ActTail", -1));
+  Env.ColorPoint = ReadColor(ini, u"Editor", u"ColorPoint", clBlue);
+  Env.ColorCross = ReadColor(ini, u"Editor", u"ColorCross", clSilver);
+  Env.ColorLine = ReadColor(ini, u"Editor", u"ColorLine", clBlack);
+  Env.ColorBackground = ReadColor(ini, u"Editor", u"ColorBackground", clWhite);
+  Env.ColorLeftBorder = ReadColor(ini, u"Editor", u"ColorLeftBorder", clRed);
+  Env.ColorRightBorder = ReadColor(ini, u"Editor", u"ColorRightBorder", clGreen);
+  Env.ColorCenterLine = ReadColor(ini, u"Editor", u"ColorCenterLine", clRed);
+  Env.ColorKnife = ReadColor(ini, u"Editor", u"ColorKnife", clSilver);
+  Env.ColorPointKnife = ReadColor(ini, u"Editor", u"ColorPointKnife", clRed);
+  Env.ColorSpindlePen = ReadColor(ini, u"Editor", u"ColorSpindlePen", clSilver);
+  Env.StyleCenterLine = ReadStyle(ini, u"Editor", u"StyleCenterLine", 2);
+  Env.StyleKnife = ReadStyle(ini, u"Editor", u"StyleKnife", 6);
+  Env.StyleLine = ReadStyle(ini, u"Editor", u"StyleLine", 6);
+  const oEnviroment defaults;
+  for (Integer i = 1; i <= 10; ++i)
+    Env.ColorLayer[i - 1] = ReadColor(ini, u"Editor", u"ColorLayer" + IntToStr(i), defaults.ColorLayer[i - 1]);
+
+  Env.SystemFolder = ReadFolder(ini, u"Folders", u"SystemFolder", base + u"System/");
+  Env.DebugFolder = ReadFolder(ini, u"Folders", u"DebugFolder", base + u"Debug/");
+  Env.DrawingsFolder = ReadFolder(ini, u"Folders", u"DrawingsFolder", base + u"Drawing/");
+  Env.RecycledFolder = ReadFolder(ini, u"Folders", u"RecycledFolder", base + u"Recycled/");
+  Env.PostProcessorsName = ini.ReadString(u"Folders", u"PostProcessorsName", String());
+  Env.POSFilePath = ReadPath(ini, u"Debug", u"POSFilePath", String());
+  Env.ITMFilePath = ReadPath(ini, u"Debug", u"ITMFilePath", String());
+  Env.SaveAsProg = ReadPath(ini, u"Folders", u"SaveAsProg", u"program.cnc");
+  Env.RunFileProg = ReadPath(ini, u"Folders", u"RunFileProg", u"run.bat");
+
+  Env.simKnifeTurning = TextToFloat(ini.ReadString(u"Simulation", u"simKnifeTurning", u"0"));
+  Env.simStartZ = ReadFloat(ini, u"Simulation", u"simStartZ", 0);
+  Env.simStartX = ReadFloat(ini, u"Simulation", u"simStartX", 0);
+  Env.simXADist = ReadFloat(ini, u"Simulation", u"simXADist", 104);
+  Env.simdisplX = ini.ReadBool(u"Simulation", u"simdisplX", true);
+  Env.simdisplA = ini.ReadBool(u"Simulation", u"simdisplA", false);
+  Env.userefpoint = ini.ReadBool(u"Simulation", u"userefpoint", false);
+  Env.krok = ini.ReadInteger(u"Simulation", u"krok", 10);
+  Env.ColorFirstKnife = ini.ReadInteger(u"Simulation", u"ColorFirstKnife", 255);
+  Env.ColorSecondKnife = ini.ReadInteger(u"Simulation", u"ColorSecondKnife", 16711680);
+}
+
+bool SaveEnvironment(const oEnviroment& Env) {
+  try {
+    String progPath = FolderText(Env.ProgPath);
+    String localName = Env.IniFileName;
+    if (localName.empty()) localName = LocalSettingsFolder(ProgramFolder()) + kSettingsFile;
+    PrepareFolderOf(localName);
+    TIniFile(localName).WriteString(u"Folders", u"ProgPath", progPath);
+
+    String settingsName = IncludeTrailingPathDelimiter(progPath) + kSettingsFile;
+    PrepareFolderOf(settingsName);
+    TIniFile ini(settingsName);
+    ini.WriteBool(u"Common", u"SaveStateOnExit", Env.SaveStateOnExit);
+    if (!Env.SaveStateOnExit) return true;
+
+    ini.WriteString(u"General", u"Language", Env.Language);
+    ini.WriteBool(u"General", u"AskWhenOverwritting", Env.AskWhenOverwritting);
+    ini.WriteBool(u"General", u"AutoSaveYesNo", Env.AutoSaveYesNo);
+    ini.WriteInteger(u"General", u"AutoSaveTime", Env.AutoSaveTime);
+
+    ini.WriteInteger(u"ToolPanel", u"ToolW", Env.ToolW);
+    ini.WriteInteger(u"ToolPanel", u"ToolH", Env.ToolH);
+    ini.WriteInteger(u"ToolPanel", u"ToolL", Env.ToolL);
+    ini.WriteInteger(u"ToolPanel", u"ToolT", Env.ToolT);
+    ini.WriteInteger(u"ToolPanel", u"Par", Env.Par);
+
+    ini.WriteBool(u"Editor", u"Units", Env.Units);
+    ini.WriteInteger(u"Editor", u"snap", Env.snap);
+    ini.WriteInteger(u"Editor", u"DeliPoint", Env.DeliPoint);
+    ini.WriteString(u"Editor", u"HorizStep", FloatSettingText(Env.HorizStep));
+    ini.WriteString(u"Editor", u"VertStep", FloatSettingText(Env.VertStep));
+    ini.WriteString(u"Editor", u"HorizStepIn", FloatSettingText(Env.HorizStepIn));
+    ini.WriteString(u"Editor", u"VertStepIn", FloatSettingText(Env.VertStepIn));
+    ini.WriteString(u"Editor", u"HorizStepmm", FloatSettingText(Env.HorizStepmm));
+    ini.WriteString(u"Editor", u"VertStepmm", FloatSettingText(Env.VertStepmm));
+    ini.WriteInteger(u"Editor", u"ActSpindle", Env.ActSpindle);
+    ini.WriteInteger(u"Editor", u"ActTail", Env.ActTail);
+    ini.WriteString(u"Editor", u"ColorPoint", ColorToString(Env.ColorPoint));
+    ini.WriteString(u"Editor", u"ColorCross", ColorToString(Env.ColorCross));
+    ini.WriteString(u"Editor", u"ColorLine", ColorToString(Env.ColorLine));
+    ini.WriteString(u"Editor", u"ColorBackground", ColorToString(Env.ColorBackground));
+    ini.WriteString(u"Editor", u"ColorLeftBorder", ColorToString(Env.ColorLeftBorder));
+    ini.WriteString(u"Editor", u"ColorRightBorder", ColorToString(Env.ColorRightBorder));
+    ini.WriteString(u"Editor", u"ColorCenterLine", ColorToString(Env.ColorCenterLine));
+    ini.WriteString(u"Editor", u"ColorKnife", ColorToString(Env.ColorKnife));
+    ini.WriteString(u"Editor", u"ColorPointKnife", ColorToString(Env.ColorPointKnife));
+    ini.WriteString(u"Editor", u"ColorSpindlePen", ColorToString(Env.ColorSpindlePen));
+    ini.WriteInteger(u"Editor", u"StyleCenterLine", ListIndexFromPenStyle(Env.StyleCenterLine));
+    ini.WriteInteger(u"Editor", u"StyleKnife", ListIndexFromPenStyle(Env.StyleKnife));
+    ini.WriteInteger(u"Editor", u"StyleLine", ListIndexFromPenStyle(Env.StyleLine));
+    for (Integer i = 1; i <= 10; ++i)
+      ini.WriteString(u"Editor", u"ColorLayer" + IntToStr(i), ColorToString(Env.ColorLayer[i - 1]));
+
+    ini.WriteString(u"Common", u"LastModiFilePath", Env.LastModiFilePath);
+    ini.WriteString(u"Files", u"File0", Env.File0);
+    for (Integer i = 1; i <= 10; ++i) ini.WriteString(u"Files", u"File" + IntToStr(i), Env.Files[i - 1]);
+
+    ini.WriteString(u"Folders", u"ProgPath", progPath);
+    ini.WriteString(u"Folders", u"SystemFolder", FolderText(Env.SystemFolder));
+    ini.WriteString(u"Folders", u"DebugFolder", FolderText(Env.DebugFolder));
+    ini.WriteString(u"Folders", u"DrawingsFolder", FolderText(Env.DrawingsFolder));
+    ini.WriteString(u"Folders", u"RecycledFolder", FolderText(Env.RecycledFolder));
+    ini.WriteString(u"Folders", u"PostProcessorsName", Env.PostProcessorsName);
+    ini.WriteString(u"Debug", u"POSFilePath", Env.POSFilePath);
+    ini.WriteString(u"Debug", u"ITMFilePath", Env.ITMFilePath);
+    ini.WriteString(u"Folders", u"SaveAsProg", Env.SaveAsProg);
+    ini.WriteString(u"Folders", u"RunFileProg", Env.RunFileProg);
+
+    ini.WriteString(u"Simulation", u"simKnifeTurning", FloatToText(4, static_cast<double>(Env.simKnifeTurning)));
+    ini.WriteString(u"Simulation", u"simStartZ", FloatSettingText(Env.simStartZ));
+    ini.WriteString(u"Simulation", u"simStartX", FloatSettingText(Env.simStartX));
+    ini.WriteString(u"Simulation", u"simXADist", FloatSettingText(Env.simXADist));
+    ini.WriteBool(u"Simulation", u"simdisplX", Env.simdisplX);
+    ini.WriteBool(u"Simulation", u"simdisplA", Env.simdisplA);
+    ini.WriteBool(u"Simulation", u"userefpoint", Env.userefpoint);
+    ini.WriteInteger(u"Simulation", u"krok", Env.krok);
+    ini.WriteInteger(u"Simulation", u"ColorFirstKnife", Env.ColorFirstKnife);
+    ini.WriteInteger(u"Simulation", u"ColorSecondKnife", Env.ColorSecondKnife);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The settings record and the settings files.
+//
+// "Kestrane.ini" beside the program (the local settings file) names the
+// settings folder in [Folders] ProgPath; the settings folder's own
+// "Kestrane.ini" holds every other key. When the program's folder cannot be
+// written, the user's configuration folder stands in for it.
+//
+// Folders in the record always end with '/': a folder typed or chosen
+// without one would otherwise glue every file name onto its last part.
+// Paths written on the older Windows versions of the program have their '\'
+// turned into '/'; a path that only means something there (a drive letter,
+// a network share) gives the key's default instead.
+#include <array>
+
+#include "classlib/GraphicsTypes.h"
+#include "classlib/Types.h"
+
+struct oEnviroment {
+  String ProgPath;          // the settings folder, with a trailing '/'
+  String LastModiFilePath;
+  String IniFileName;       // the local settings file
+  String File0;
+  std::array<String, 10> Files;  // the recent files File1..File10 in entries 0..9, File1 the newest
+  String ITMFilePath;
+  String POSFilePath;
+  String PostProcessorsName;
+  String Language = u"English";
+  bool AskWhenOverwritting = false;
+  bool AutoSaveYesNo = false;
+  Integer AutoSaveTime = 10;
+  Integer ToolW = 29;
+  Integer ToolH = 452;
+  Integer ToolL = 0;
+  Integer ToolT = 0;
+  Integer Par = 2;
+  bool Units = false;       // drawings in inches
+  Byte snap = 0;
+  Integer DeliPoint = 3;
+  Extended HorizStep = 0.5;
+  Extended VertStep = 0.5;
+  Extended HorizStepIn = 0.03125;
+  Extended VertStepIn = 0.03125;
+  Extended HorizStepmm = 0.5;
+  Extended VertStepmm = 0.5;
+  SmallInt ActSpindle = -1;
+  SmallInt ActTail = -1;
+  TColor ColorPoint = clBlue;
+  TColor ColorCross = clSilver;
+  TColor ColorLine = clBlack;
+  TColor ColorBackground = clWhite;
+  TColor ColorLeftBorder = clRed;
+  TColor ColorRightBorder = clGreen;
+  TColor ColorCenterLine = clRed;
+  TColor ColorKnife = clSilver;
+  TColor ColorPointKnife = clRed;
+  TColor ColorSpindlePen = clSilver;
+  TPenStyle StyleCenterLine = psDashDot;
+  TPenStyle StyleKnife = psSolid;
+  TPenStyle StyleLine = psSolid;
+  // The layer fill colours ColorLayer1..ColorLayer10 in entries 0..9.
+  std::array<TColor, 10> ColorLayer{clYellow, clBlue, clGreen, clRed, clNavy,
+                                    clPurple, clOlive, clAqua, clGray, clLime};
+  String RootFolder;        // ProgPath as it stood when the settings were loaded
+  String DebugFolder;
+  String DrawingsFolder;
+  String SystemFolder;
+  String RecycledFolder;
+  String SaveAsProg = u"program.cnc";
+  String RunFileProg = u"run.bat";
+  Extended simKnifeTurning = 0;
+  Extended simStartZ = 0;
+  Extended simStartX = 0;
+  Extended simXADist = 104;
+  bool simdisplX = true;
+  bool simdisplA = false;
+  bool userefpoint = false;
+  Integer krok = 10;
+  Integer ColorFirstKnife = 255;
+  Integer ColorSecondKnife = 16711680;
+  bool SaveStateOnExit = true;
+};
+
+// Fills the record. IniName names the local settings file (empty: the one
+// beside ProgramFile); ProgramFile is the program's own path.
+void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile);
+// Writes [Folders] ProgPath into the local settings file and SaveStateOnExit
+// into the settings folder's file, then, when SaveStateOnExit is on, every
+// other key. Settings are written at exit and nothing is reported to the
+// user; the answer says whether every write reached the disk.
+bool SaveEnvironment(const oEnviroment& Env);
+
+// The preferences' pen-style lists hold Clear, Dash, Dash - Dot,
+// Dash - Dot - Dot, Dot, InsideFrame, Solid; any other index means Solid.
+TPenStyle PenStyleFromListIndex(Integer Index);
+Integer ListIndexFromPenStyle(TPenStyle Style);
+
+// A folder as the record keeps it: '\' turned into '/', a trailing '/'
+// added. Empty for an empty text and for a Windows-only path ("D:\Cfg",
+// "\\server\share"), so that the caller falls back to its default.
+String SettingsFolder(const String& Folder);
+// A file path or file name as the record keeps it: '\' turned into '/';
+// empty for a Windows-only path.
+String SettingsPath(const String& Path);
+
+// The folder that stands in for an unwritable program folder:
+// $XDG_CONFIG_HOME/kestrane/, else $HOME/.config/kestrane/.
+String UserSettingsFolder();
+// The folder of the local settings file for a program in ProgramFolder: the
+// program's folder when it can be written, else UserSettingsFolder().
+String LocalSettingsFolder(const String& ProgramFolder);
+// "Kestraneu.ini", which keeps the preferences window's placement; it is
+// only read.
+String UserPlacementFile();

@@ -1,0 +1,112 @@
+#pragma once
+// Language files, numbered messages and the program's cursors.
+//
+// Every text the user reads comes from the chosen language's folder
+// (SystemFolder + "Localization/" + Language + "/"): one ".frm" file per
+// window, named after the window, "menu.mnu" for the main menu and
+// "messages.msg" for the numbered messages. A window or menu file applies
+// only when it carries the version text this program reads.
+//
+// The window files set components by name and by exact class name (a
+// subclass is left alone) through their published properties, so the rows
+// for the Office controls work with whatever class publishes the names:
+//   Caption, Hint, ShowHint       texts and hint display
+//   Items                         a combo box's list (TStrings), a list
+//                                 view's items (a collection of items with a
+//                                 Caption, or TStrings)
+//   ItemIndex, Text               a combo box's selection and text
+//   Buttons, MenuItems            the application menu's collections (items
+//                                 with a Caption)
+//   SubMenuItems                  its sub-menu items (items with a Title)
+//   SubMenuCaption                the caption above its sub-menu
+// A control that does not publish Caption, Hint or ShowHint is set through
+// its own members.
+#include "classlib/Types.h"
+
+class TComponent;
+struct oEnviroment;
+
+inline const String LanguageVersionText = u"KS0.9.0.1";
+
+// The chosen language's folder, with a trailing '/'.
+String LanguageFolder(const oEnviroment& Env);
+
+// Applies the window file at Path to Window and its components. A file
+// that is missing or of another version changes nothing.
+void ImportFormTexts(TComponent* Window, const String& Path);
+
+// Every combo box of Window (class TComboBox) whose list holds entries and
+// that has no selection selects its first entry; with OnlyWithoutText, only
+// those whose text is empty as well.
+void SelectFirstComboEntries(TComponent* Window, bool OnlyWithoutText);
+
+// ---- The main menu ------------------------------------------------------
+// The menu file's sections are named after menu items (every '&' and, for
+// the sub-items, every blank removed): "mnu" holds a top-level item's
+// caption, the other keys the captions of the item's sub-items by name.
+// The sub-item captions apply only when [Info] VerStr is the version text;
+// the top-level captions always.
+
+namespace language_detail {
+bool MenuFileFits(const String& Path);
+String ReadMenuText(const String& Path, const String& Section, const String& Key);
+String MenuName(const String& Name, bool DropBlanks);
+}  // namespace language_detail
+
+// The sub-items of Item, depth first. Menu items offer Name(), Count(),
+// Items(i) and SetCaption(text).
+template <class TMenuItemT>
+void LocalizeMenuItems(TMenuItemT* Item, const String& Path) {
+  using namespace language_detail;
+  if (!Item || !MenuFileFits(Path)) return;
+  for (Integer i = 0; i < Item->Count(); ++i) {
+    auto* sub = Item->Items(i);
+    if (!sub) continue;
+    if (sub->Count() > 0) LocalizeMenuItems(sub, Path);
+    String text = ReadMenuText(Path, MenuName(Item->Name(), true), MenuName(sub->Name(), true));
+    if (!text.empty()) sub->SetCaption(text);
+  }
+}
+
+// The top-level items of Menu (whose Items() is its root item) and,
+// through LocalizeMenuItems, everything below them.
+template <class TMainMenuT>
+void LocalizeMainMenu(TMainMenuT* Menu, const String& Path) {
+  using namespace language_detail;
+  if (!Menu || !Menu->Items()) return;
+  auto* root = Menu->Items();
+  for (Integer i = 0; i < root->Count(); ++i) {
+    auto* item = root->Items(i);
+    if (!item) continue;
+    LocalizeMenuItems(item, Path);
+    String text = ReadMenuText(Path, MenuName(item->Name(), false), u"mnu");
+    if (!text.empty()) item->SetCaption(text);
+  }
+}
+
+// ---- Numbered messages --------------------------------------------------
+
+// The messages file GetMessageText reads; the main window sets it each time
+// it is shown and clears it at the end.
+void SetMessagesFile(const String& Path);
+const String& MessagesFile();
+// The text of message N; empty when the file, the section or the key is
+// missing.
+String GetMessageText(Integer N);
+
+// ---- Cursors ------------------------------------------------------------
+
+// The program's cursor slots and their files in the system folder.
+constexpr Integer crNormalCursor = 1;
+constexpr Integer crHandOpen = 2;
+constexpr Integer crHandClosed = 3;
+constexpr Integer crZoomIn = 4;
+constexpr Integer crZoomOut = 5;
+// "cursors/normal 1.cur" and so on for slots 1..5; empty for another slot.
+String CursorFileName(Integer Slot);
+
+// Loads the cursor file into the screen's cursor table at Slot. A missing
+// or unreadable file leaves the slot as it was.
+void LoadCursorIntoSlot(Integer Slot, const String& Path);
+// Makes the slot's cursor the screen cursor.
+void SetScreenCursor(Integer Slot);

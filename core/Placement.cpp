@@ -1,0 +1,80 @@
+#include "core/Placement.h"
+
+#include "classlib/FileSys.h"
+#include "classlib/Forms.h"
+#include "classlib/Graphics.h"
+#include "classlib/IniFiles.h"
+#include "core/Enviroment.h"
+#include "core/Language.h"
+
+namespace {
+
+bool IsMDIStyle(Integer style) { return style == fsMDIChild || style == fsMDIForm; }
+
+}  // namespace
+
+bool SaveFormPlacement(const String& IniFile, TCustomForm* Form) {
+  if (!Form) return true;
+  try {
+    String dir = ExtractFileDir(IniFile);
+    if (!dir.empty() && !DirectoryExists(dir)) ForceDirectories(dir);
+    TIniFile ini(IniFile);
+    const String& section = Form->Name();
+    ini.WriteInteger(section, u"Left", Form->Left());
+    ini.WriteInteger(section, u"Top", Form->Top());
+    ini.WriteInteger(section, u"Width", Form->Width());
+    ini.WriteInteger(section, u"Height", Form->Height());
+    ini.WriteString(section, u"Color", ColorToString(Form->Color()));
+    ini.WriteInteger(section, u"FormStyle", Form->FormStyle());
+    ini.WriteInteger(section, u"WindowState", Form->WindowState());
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+void KeepWindowOnScreen(Integer& Left, Integer& Top, Integer& Width, Integer& Height, Integer ScreenWidth,
+                        Integer ScreenHeight) {
+  if (Left + Width > ScreenWidth) Left = ScreenWidth - Width;
+  if (Top + Height > ScreenHeight) Top = ScreenHeight - Height;
+  if (Left < 0) Left = 0;
+  if (Top < 0) Top = 0;
+  if (Width > ScreenWidth) Width = ScreenWidth;
+  if (Height > ScreenHeight) Height = ScreenHeight;
+}
+
+void RestoreFormPlacement(const String& IniFile, TCustomForm* Form) {
+  if (!Form) return;
+  TIniFile ini(IniFile);
+  const String& section = Form->Name();
+  if (ini.ReadInteger(section, u"Left", -55) == -55) return;
+
+  constexpr Integer kAbsent = -10;
+  Integer left = Form->Left(), top = Form->Top(), width = Form->Width(), height = Form->Height();
+  Integer v = ini.ReadInteger(section, u"Left", kAbsent);
+  if (v != kAbsent) left = v;
+  v = ini.ReadInteger(section, u"Top", kAbsent);
+  if (v != kAbsent) top = v;
+  // A window of no size could never be found again: such a size is not taken.
+  v = ini.ReadInteger(section, u"Width", kAbsent);
+  if (v != kAbsent && v > 0) width = v;
+  v = ini.ReadInteger(section, u"Height", kAbsent);
+  if (v != kAbsent && v > 0) height = v;
+  if (Screen) KeepWindowOnScreen(left, top, width, height, Screen->Width(), Screen->Height());
+  Form->SetBounds(left, top, width, height);
+
+  // A window is an MDI frame, an MDI child or neither by its own making; a
+  // file cannot turn one kind into another.
+  Integer style = ini.ReadInteger(section, u"FormStyle", -1);
+  if (style >= 0 && style <= 3 && IsMDIStyle(style) == IsMDIStyle(Form->FormStyle()) &&
+      (!IsMDIStyle(style) || style == Form->FormStyle()))
+    Form->SetFormStyle(static_cast<TFormStyle>(style));
+  Integer state = ini.ReadInteger(section, u"WindowState", 0);
+  if (state >= 0 && state <= 2) Form->SetWindowState(static_cast<TWindowState>(state));
+}
+
+void RestorePrefsForm(TCustomForm* Form) {
+  if (!Form) return;
+  RestoreFormPlacement(UserPlacementFile(), Form);
+  SelectFirstComboEntries(Form, true);
+}

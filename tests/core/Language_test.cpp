@@ -1,0 +1,392 @@
+// Language files: window texts by component name and class, the main menu
+// texts, numbered messages and the cursor slots.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "classlib/SysUtils.h"
+#include "core/Enviroment.h"
+#include "core/Language.h"
+#include "core/Placement.h"
+#include "platform/Cursors.h"
+#include "support/TestEnvironment.h"
+#include "tests/core/FakeControls.h"
+
+namespace {
+
+using namespace fake;
+
+String U(const std::string& s) { return FromUtf8(s); }
+
+class LanguageTest : public ::testing::Test {
+protected:
+  void SetUp() override { dir_ = kestrane_test::MakeTempDir("kestrane-language"); }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Writes a file (lines joined by CR LF) into the test folder.
+  String Write(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream out(dir_ + "/" + name, std::ios::binary);
+    for (const auto& l : lines) out << l << "\r\n";
+    return U(dir_ + "/" + name);
+  }
+  std::string dir_;
+};
+
+// A window with one component of each class of the window file.
+class FormTextsTest : public LanguageTest {
+protected:
+  void SetUp() override {
+    LanguageTest::SetUp();
+    window_.reset(Make<TTextComponent>(nullptr, u"FTest"));
+    TComponent* w = window_.get();
+    label1 = Make<TLabel>(w, u"Label1");
+    label2 = Make<TLabel>(w, u"Label2");
+    speed = Make<TSpeedButton>(w, u"Speed1");
+    tool = Make<TToolButton>(w, u"Tool1");
+    tab = Make<TTabSheet>(w, u"Tab1");
+    radio = Make<TRadioButton>(w, u"Radio1");
+    check = Make<TCheckBox>(w, u"Check1");
+    group = Make<TGroupBox>(w, u"Group1");
+    page = Make<TAdvPage>(w, u"AdvPage1");
+    glow = Make<TAdvGlowButton>(w, u"Glow1");
+    barButton = Make<TAdvToolBarButton>(w, u"BarButton1");
+    bar = Make<TAdvToolBar>(w, u"AdvToolBar1");
+    officePage = Make<TAdvOfficePage>(w, u"OfficePage1");
+    myLabel = Make<TMyLabel>(w, u"MyLabel1");
+  }
+  void TearDown() override {
+    window_.reset();
+    LanguageTest::TearDown();
+  }
+  struct Free {
+    void operator()(TComponent* c) const { FreeObject(c); }
+  };
+  std::unique_ptr<TTextComponent, Free> window_;
+  TLabel *label1, *label2;
+  TSpeedButton* speed;
+  TToolButton* tool;
+  TTabSheet* tab;
+  TRadioButton* radio;
+  TCheckBox* check;
+  TGroupBox* group;
+  TAdvPage* page;
+  TAdvGlowButton* glow;
+  TAdvToolBarButton* barButton;
+  TAdvToolBar* bar;
+  TAdvOfficePage* officePage;
+  TMyLabel* myLabel;
+};
+
+TEST_F(FormTextsTest, TextsLandOnTheComponentsOfTheirNameAndClass) {
+  String path = Write("FTest.frm", {"[Form]", "VerStr=KS0.9.0.1", "Caption=Test window",
+                                    "[TLabel]", "Label1=First", "Label2=Second", "Label1H=About the first",
+                                    "MyLabel1=Not for a derived class",
+                                    "[TSpeedButton]", "Speed1=Speed",
+                                    "[TToolButton]", "Tool1=Tool",
+                                    "[TTabSheet]", "Tab1=Tab",
+                                    "[TRadioButton]", "Radio1=Radio",
+                                    // A row of another class reaches nobody.
+                                    "[TCheckBox]", "Check1=Check", "Radio1=Wrong class",
+                                    "[TGroupBox]", "Group1=Options",
+                                    "[TAdvPage]", "AdvPage1= Home ",
+                                    "[TAdvToolBar]", "AdvToolBar1=File Operations",
+                                    "[TAdvOfficePage]", "OfficePage1=Macros",
+                                    "[TAdvToolBarButton]", "BarButton1=Save", "BarButton1H=Saves the drawing"});
+  ImportFormTexts(window_.get(), path);
+
+  EXPECT_EQ(u"Test window", window_->Caption());
+  struct Row {
+    TTextComponent* c;
+    const char16_t* caption;
+  };
+  for (const Row& r : {Row{label1, u"First"}, Row{label2, u"Second"}, Row{speed, u"Speed"}, Row{tool, u"Tool"},
+                       Row{tab, u"Tab"}, Row{radio, u"Radio"}, Row{check, u"Check"},
+                       Row{group, u"  Options  "}, Row{page, u"Home"}, Row{bar, u"File Operations"},
+                       Row{officePage, u"Macros"}, Row{barButton, u"Save"}, Row{glow, u"built-in"},
+                       Row{myLabel, u"built-in"}})
+    EXPECT_EQ(r.caption, r.c->Caption()) << ToUtf8(r.c->Name());
+
+  EXPECT_EQ(u"About the first", label1->Hint());
+  EXPECT_EQ(u"Saves the drawing", barButton->Hint());
+  EXPECT_TRUE(barButton->ShowHint());
+  // Labels and speed and tool buttons show hints whether the file has one or not.
+  for (TTextComponent* c : std::initializer_list<TTextComponent*>{label1, label2, speed, tool})
+    EXPECT_TRUE(c->ShowHint()) << ToUtf8(c->Name());
+  EXPECT_FALSE(myLabel->ShowHint());
+  EXPECT_FALSE(tab->ShowHint());
+}
+
+TEST_F(FormTextsTest, AGlowButtonWithoutAHintKeyShowsNoHint) {
+  glow->SetHint(u"old hint");
+  glow->SetShowHint(true);
+  barButton->SetShowHint(true);
+  String path = Write("FTest.frm", {"[Form]", "VerStr=KS0.9.0.1", "[TAdvGlowButton]", "Glow1=OK",
+                                    "[TAdvToolBarButton]", "BarButton1=Open", "BarButton1H="});
+  ImportFormTexts(window_.get(), path);
+  EXPECT_EQ(u"OK", glow->Caption());
+  EXPECT_FALSE(glow->ShowHint());
+  EXPECT_EQ(u"old hint", glow->Hint());
+  // An empty hint counts as none.
+  EXPECT_FALSE(barButton->ShowHint());
+}
+
+TEST_F(FormTextsTest, EmptyKeysChangeNothing) {
+  String path = Write("FTest.frm", {"[Form]", "VerStr=KS0.9.0.1", "Caption=", "[TLabel]", "Label1=",
+                                    "[TGroupBox]", "Group1="});
+  window_->SetCaption(u"Stored");
+  ImportFormTexts(window_.get(), path);
+  EXPECT_EQ(u"Stored", window_->Caption());
+  EXPECT_EQ(u"built-in", label1->Caption());
+  EXPECT_EQ(u"built-in", group->Caption());
+}
+
+TEST_F(FormTextsTest, OnlyTheExactVersionApplies) {
+  // Another version, a version in other letter case, none, and no file at all.
+  const std::vector<std::vector<std::string>> files = {
+      {"[Form]", "VerStr=KS0.9.0.2", "Caption=Changed", "[TLabel]", "Label1=Changed"},
+      {"[Form]", "VerStr=ks0.9.0.1", "Caption=Changed", "[TLabel]", "Label1=Changed"},
+      {"[Form]", "Caption=Changed", "[TLabel]", "Label1=Changed"},
+  };
+  window_->SetCaption(u"Stored");
+  for (const auto& lines : files) {
+    ImportFormTexts(window_.get(), Write("FTest.frm", lines));
+    EXPECT_EQ(u"Stored", window_->Caption()) << lines[1];
+    EXPECT_EQ(u"built-in", label1->Caption()) << lines[1];
+    EXPECT_FALSE(label1->ShowHint()) << lines[1];
+  }
+  ImportFormTexts(window_.get(), U(dir_ + "/missing.frm"));
+  EXPECT_EQ(u"Stored", window_->Caption());
+}
+
+TEST_F(LanguageTest, ComboBoxListsComeFromTheSectionOfTheirName) {
+  std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FTest"),
+                                                            [](TComponent* c) { FreeObject(c); });
+  auto* gaps = Make<TComboBox>(window.get(), u"Gaps");        // LineCount 3 with an empty Line1
+  auto* own = Make<TComboBox>(window.get(), u"Own");          // no section: keeps its list
+  auto* cleared = Make<TComboBox>(window.get(), u"Cleared");  // LineCount 0
+  auto* chosen = Make<TComboBox>(window.get(), u"Chosen");    // keeps its selection
+  auto* huge = Make<TComboBox>(window.get(), u"Huge");        // an absurd count
+  auto* defaulted = Make<TComboBox>(window.get(), u"Defaulted");  // no LineCount: one line
+  own->Items()->Add(u"a");
+  own->Items()->Add(u"b");
+  cleared->Items()->Add(u"x");
+  chosen->Items()->Add(u"p");
+  chosen->Items()->Add(u"q");
+  chosen->SetItemIndex(1);
+  String path = Write("FTest.frm", {"[Form]", "VerStr=KS0.9.0.1",
+                                    "[Gaps]", "LineCount=3", "Line0=mm", "Line1=", "Line2=in", "Line3=beyond",
+                                    "[Cleared]", "LineCount=0", "Line0=ignored",
+                                    "[Chosen]", "LineCount=2", "Line0=one", "Line1=two",
+                                    "[Huge]", "LineCount=2147483647", "Line1=b", "Line0=a", "Line01=not a line",
+                                    "[Defaulted]", "Line0=only", "Line1=not read"});
+  auto start = std::chrono::steady_clock::now();
+  ImportFormTexts(window.get(), path);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  auto items = [](TComboBox* c) {
+    std::vector<String> r;
+    for (Integer i = 0; i < c->Items()->Count(); ++i) r.push_back(c->Items()->Strings(i));
+    return r;
+  };
+  EXPECT_EQ((std::vector<String>{u"mm", u"in"}), items(gaps));
+  EXPECT_EQ(0, gaps->ItemIndex());
+  EXPECT_EQ((std::vector<String>{u"a", u"b"}), items(own));
+  EXPECT_EQ(0, own->ItemIndex());
+  EXPECT_TRUE(items(cleared).empty());
+  EXPECT_EQ(-1, cleared->ItemIndex());
+  EXPECT_EQ((std::vector<String>{u"one", u"two"}), items(chosen));
+  EXPECT_EQ(1, chosen->ItemIndex());
+  EXPECT_EQ((std::vector<String>{u"a", u"b"}), items(huge));
+  EXPECT_EQ((std::vector<String>{u"only"}), items(defaulted));
+}
+
+TEST_F(LanguageTest, ListViewItemsAndApplicationMenuTexts) {
+  std::unique_ptr<TComponent, void (*)(TComponent*)> window(Make<TTextComponent>(nullptr, u"FMain"),
+                                                            [](TComponent* c) { FreeObject(c); });
+  auto* list = Make<TListView>(window.get(), u"Files");
+  for (int i = 0; i < 3; ++i) list->Items()->Add();
+  auto* menu = Make<TAdvPreviewMenu>(window.get(), u"AdvPreviewMenu1");
+  for (int i = 0; i < 2; ++i) {
+    menu->Buttons()->Add();
+    menu->MenuItems()->Add();
+    menu->SubMenuItems()->Add();
+  }
+  String path = Write("FMain.frm", {"[Form]", "VerStr=KS0.9.0.1",
+                                    "[TListView]", "FilesItem0=Name", "FilesItem2=Size", "FilesItem3=No such item",
+                                    "[TAdvPreviewMenu]", "AdvPreviewMenu1B0=Exit", "AdvPreviewMenu1B1=Preferences",
+                                    "AdvPreviewMenu1MI1=&Open...", "AdvPreviewMenu1SMI0=Kestrane Drawing",
+                                    "AdvPreviewMenu1SMC=Open a file", "AdvPreviewMenu1MI5=No such item"});
+  ImportFormTexts(window.get(), path);
+
+  auto caption = [](TCollection* c, int i) { return static_cast<TCaptionItem*>(c->Items(i))->Caption(); };
+  EXPECT_EQ(u"Name", caption(list->Items(), 0));
+  EXPECT_EQ(u"built-in", caption(list->Items(), 1));
+  EXPECT_EQ(u"Size", caption(list->Items(), 2));
+  EXPECT_EQ(u"Exit", caption(menu->Buttons(), 0));
+  EXPECT_EQ(u"Preferences", caption(menu->Buttons(), 1));
+  EXPECT_EQ(u"built-in", caption(menu->MenuItems(), 0));
+  EXPECT_EQ(u"&Open...", caption(menu->MenuItems(), 1));
+  EXPECT_EQ(u"Kestrane Drawing", static_cast<TTitleItem*>(menu->SubMenuItems()->Items(0))->Title());
+  EXPECT_EQ(u"built-in", static_cast<TTitleItem*>(menu->SubMenuItems()->Items(1))->Title());
+  EXPECT_EQ(u"Open a file", menu->SubMenuCaption());
+}
+
+TEST_F(LanguageTest, ARealWindowTakesItsCaptionThroughItsOwnMembers) {
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetName(u"FReal");
+  form->SetCaption(u"Stored");
+  auto* label = Make<TLabel>(form, u"Label1");
+  ImportFormTexts(form, Write("FReal.frm", {"[Form]", "VerStr=KS0.9.0.1", "Caption=Real window",
+                                            "[TLabel]", "Label1=Hello"}));
+  EXPECT_EQ(u"Real window", form->Caption());
+  EXPECT_EQ(u"Hello", label->Caption());
+  FreeObject(form);
+}
+
+TEST_F(LanguageTest, RestorePrefsFormSelectsTheFirstEntryOfComboBoxesWithoutText) {
+  std::string config = dir_ + "/config";
+  std::filesystem::create_directories(config + "/kestrane");
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  {
+    std::ofstream out(config + "/kestrane/Kestraneu.ini", std::ios::binary);
+    out << "[FPrefs]\r\nLeft=12\r\nTop=34\r\nWidth=400\r\nHeight=300\r\n";
+  }
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetName(u"FPrefs");
+  auto* plain = Make<TComboBox>(form, u"Plain");
+  auto* typed = Make<TComboBox>(form, u"Typed");
+  auto* empty = Make<TComboBox>(form, u"Empty");
+  plain->Items()->Add(u"first");
+  plain->Items()->Add(u"second");
+  typed->Items()->Add(u"first");
+  typed->SetText(u"typed");
+  RestorePrefsForm(form);
+  EXPECT_EQ(12, form->Left());
+  EXPECT_EQ(34, form->Top());
+  EXPECT_EQ(400, form->Width());
+  EXPECT_EQ(0, plain->ItemIndex());
+  EXPECT_EQ(-1, typed->ItemIndex());
+  EXPECT_EQ(-1, empty->ItemIndex());
+  FreeObject(form);
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+}
+
+// ---- The main menu ------------------------------------------------------
+
+struct MenuItem {
+  String name, caption;
+  std::vector<std::unique_ptr<MenuItem>> items;
+  const String& Name() const { return name; }
+  Integer Count() const { return static_cast<Integer>(items.size()); }
+  MenuItem* Items(Integer i) const { return items[i].get(); }
+  void SetCaption(const String& v) { caption = v; }
+  MenuItem* Add(const String& n) {
+    items.push_back(std::make_unique<MenuItem>());
+    items.back()->name = n;
+    items.back()->caption = u"built-in";
+    return items.back().get();
+  }
+};
+struct MainMenu {
+  MenuItem root;
+  MenuItem* Items() { return &root; }
+};
+
+TEST_F(LanguageTest, MainMenuCaptionsByItemName) {
+  MainMenu mm;
+  MenuItem* file = mm.root.Add(u"File1");
+  MenuItem* open = file->Add(u"Open1");
+  MenuItem* reopen = file->Add(u"Reopen1");
+  MenuItem* recent = reopen->Add(u"Recent 1");
+  MenuItem* help = mm.root.Add(u"&Help1");
+  MenuItem* about = help->Add(u"About1");
+  std::vector<std::string> body = {"[File1]", "mnu=&File", "Open1=&Open...", "Reopen1=&Reopen",
+                                    "[Reopen1]", "Recent1=Last drawing",
+                                    "[Help1]", "mnu=&Help", "About1=&About ..."};
+
+  std::vector<std::string> fitting = {"[Info]", "VerStr=KS0.9.0.1"};
+  fitting.insert(fitting.end(), body.begin(), body.end());
+  LocalizeMainMenu(&mm, Write("menu.mnu", fitting));
+  EXPECT_EQ(u"&File", file->caption);
+  EXPECT_EQ(u"&Open...", open->caption);
+  EXPECT_EQ(u"&Reopen", reopen->caption);
+  EXPECT_EQ(u"Last drawing", recent->caption);  // blanks and '&' leave the names
+  EXPECT_EQ(u"&Help", help->caption);
+  EXPECT_EQ(u"&About ...", about->caption);
+
+  // Without the version text only the top-level captions change.
+  for (MenuItem* i : {file, open, reopen, recent, help, about}) i->caption = u"built-in";
+  LocalizeMainMenu(&mm, Write("menu.mnu", body));
+  EXPECT_EQ(u"&File", file->caption);
+  EXPECT_EQ(u"&Help", help->caption);
+  for (MenuItem* i : {open, reopen, recent, about}) EXPECT_EQ(u"built-in", i->caption) << ToUtf8(i->name);
+
+  LocalizeMainMenu(&mm, U(dir_ + "/missing.mnu"));
+  EXPECT_EQ(u"&File", file->caption);
+}
+
+// ---- Messages -----------------------------------------------------------
+
+TEST_F(LanguageTest, MessagesByNumber) {
+  String path = Write("messages.msg", {"[Messages]", "Message2=Ready", "Message70=Drawing properties",
+                                       "Message999=Save as failed"});
+  SetMessagesFile(path);
+  EXPECT_EQ(path, MessagesFile());
+  EXPECT_EQ(u"Ready", GetMessageText(2));
+  EXPECT_EQ(u"Drawing properties", GetMessageText(70));
+  EXPECT_EQ(u"Save as failed", GetMessageText(999));
+  EXPECT_EQ(u"", GetMessageText(3));
+  EXPECT_EQ(u"", GetMessageText(-1));
+  SetMessagesFile(U(dir_ + "/missing.msg"));
+  EXPECT_EQ(u"", GetMessageText(2));
+  SetMessagesFile(u"");
+  EXPECT_EQ(u"", GetMessageText(2));
+}
+
+TEST(LanguageFolder, IsBuiltFromTheSystemFolderAndTheLanguage) {
+  oEnviroment env;
+  env.SystemFolder = u"/opt/kestrane/System/";
+  env.Language = u"Deutsch";
+  EXPECT_EQ(u"/opt/kestrane/System/Localization/Deutsch/", LanguageFolder(env));
+}
+
+// ---- Cursors ------------------------------------------------------------
+
+TEST_F(LanguageTest, CursorsLoadIntoTheirSlots) {
+  Application->Initialize();
+  String system = U(KESTRANE_SOURCE_DIR "/program/System/");
+  Screen->SetCursors(crZoomIn, nullptr);
+  LoadCursorIntoSlot(crZoomIn, system + CursorFileName(crZoomIn));
+  HCURSOR zoom = Screen->Cursors(crZoomIn);
+  ASSERT_NE(nullptr, zoom);
+  EXPECT_EQ(0, platform::StandardCursorId(zoom));
+  EXPECT_EQ(32, platform::CursorSize(zoom).cx);
+
+  // A missing file and a file that is no cursor both leave the slot alone.
+  LoadCursorIntoSlot(crZoomIn, U(dir_ + "/missing.cur"));
+  EXPECT_EQ(zoom, Screen->Cursors(crZoomIn));
+  LoadCursorIntoSlot(crZoomIn, Write("broken.cur", {"not a cursor"}));
+  EXPECT_EQ(zoom, Screen->Cursors(crZoomIn));
+  Screen->SetCursors(crZoomOut, nullptr);
+  HCURSOR standard = Screen->Cursors(crZoomOut);
+  LoadCursorIntoSlot(crZoomOut, U(dir_ + "/missing.cur"));
+  EXPECT_EQ(standard, Screen->Cursors(crZoomOut));
+
+  SetScreenCursor(crZoomIn);
+  EXPECT_EQ(crZoomIn, Screen->Cursor());
+  SetScreenCursor(crDefault);
+  Screen->SetCursors(crZoomIn, nullptr);
+}
+
+}  // namespace
