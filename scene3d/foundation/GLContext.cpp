@@ -61,6 +61,8 @@ void RegisterMultitextureCoordinatorClass(const TMultitextureCoordinatorFactory&
   CoordinatorFactory() = aFactory;
 }
 
+extern const bool GLEGLContextRegistered;
+
 TGLContextManager* GLContextManager() { return ManagerSlot(); }
 
 // ---- TGLContext ---------------------------------------------------------------------
@@ -585,7 +587,7 @@ TGLContext* TGLContextManager::CreateContext(const TGLContextFactory& AClass) {
   TGLContext* c = nullptr;
   if (AClass)
     c = AClass();
-  else if (!ContextClasses().empty())
+  else if (GLEGLContextRegistered && !ContextClasses().empty())
     c = ContextClasses().back()();
   if (c) c->FManager = this;
   return c;

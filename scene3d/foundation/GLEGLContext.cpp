@@ -470,9 +470,10 @@ void TGLEGLContext::SwapBuffers() {
   if (OnFramePresented) OnFramePresented(FFrame);
 }
 
-namespace {
-const bool Registered = [] {
+// The platform's context class is what new contexts get. The context unit
+// refers to this flag, so the registration is linked into every program
+// that makes contexts.
+extern const bool GLEGLContextRegistered = [] {
   RegisterGLContextClass([] { return new TGLEGLContext(); });
   return true;
 }();
-}  // namespace

@@ -212,6 +212,32 @@ TEST_F(EGLContextTest, MemoryContexts) {
   EXPECT_EQ(frame.Pixels.size(), 32u * 16u * 4u);
 }
 
+// With the debug option the driver reports errors through the callback as
+// they happen; a bad call must reach it and rendering go on.
+TEST_F(EGLContextTest, DebugContextReportsErrorsThroughTheDriver) {
+  auto c = Make(8, 8, {rcoDoubleBuffered, rcoDebug});
+  c->CreateContext(nullptr);
+  c->Activate();
+  TGLExtensionsAndEntryPoints* gl = CurrentGL();
+  if (gl->ARB_debug_output) {
+    EXPECT_TRUE(gl->Debug());
+    EXPECT_EQ(gl->IsEnabled(GL_DEBUG_OUTPUT_SYNCHRONOUS), GL_TRUE);
+  } else {
+    EXPECT_FALSE(gl->Debug());
+  }
+  gl->Enable(0xFFFF);  // an enum no driver knows
+  gl->CheckError();
+  EXPECT_EQ(gl->GetError(), GLenum(GL_NO_ERROR));
+  c->Deactivate();
+}
+
+TEST(EGLContextClassTest, NewContextsAreEGLContexts) {
+  std::unique_ptr<TGLContext> c(GLContextManager()->CreateContext());
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(dynamic_cast<TGLEGLContext*>(c.get()), nullptr);
+  EXPECT_EQ(c->Manager(), GLContextManager());
+}
+
 TEST(EGLContextAttribsTest, EachAttributeIsGivenOnce) {
   TEGLAttribList a = TGLEGLContext::BuildContextAttribs({rcoDebug}, true);
   std::vector<Integer> d = a.Data();
