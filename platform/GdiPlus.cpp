@@ -745,10 +745,11 @@ double EmPixels(const GpFont& f) {
 
 // Raw fonts by family and style, loaded once; sized on each use.
 QRawFont RawFont(const QString& family, int style, double pixels) {
-  static std::map<std::pair<QString, int>, QRawFont> cache;
+  // Kept for the life of the process: fonts outlive the application object.
+  static auto* cache = new std::map<std::pair<QString, int>, QRawFont>;
   auto key = std::make_pair(family, style & (FontStyleBold | FontStyleItalic));
-  auto it = cache.find(key);
-  if (it == cache.end()) {
+  auto it = cache->find(key);
+  if (it == cache->end()) {
     platform::internal::EnsureApplication();
     QFont qf(family);
     qf.setBold((style & FontStyleBold) != 0);
@@ -756,7 +757,7 @@ QRawFont RawFont(const QString& family, int style, double pixels) {
     qf.setHintingPreference(QFont::PreferNoHinting);
     qf.setKerning(false);
     qf.setPixelSize(64);
-    it = cache.emplace(key, QRawFont::fromFont(qf)).first;
+    it = cache->emplace(key, QRawFont::fromFont(qf)).first;
   }
   QRawFont r = it->second;
   r.setPixelSize(std::max(0.01, pixels));
