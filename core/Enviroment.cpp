@@ -1,5 +1,6 @@
 #include "core/Enviroment.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "classlib/Graphics.h"
 #include "classlib/IniFiles.h"
 #include "core/TextNum.h"
+#include "platform/AtomicFile.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 
@@ -99,6 +102,40 @@ String FolderText(const String& folder) {
   String f = SettingsFolder(folder);
   return f.empty() ? folder : f;
 }
+
+// The settings file changed key by key in memory and written once, with the
+// same rules for keeping the file's other lines as the ini files.
+class TSettingsWriter {
+public:
+  explicit TSettingsWriter(const String& fileName) : FName(ToUtf8(fileName)) {
+    std::string bytes, error;
+    if (!platform::ReadWholeFile(FName, bytes, error)) {
+      struct stat st {};
+      // A file that is there but cannot be read is not replaced by a few keys.
+      if (::stat(FName.c_str(), &st) == 0) throw EIniFileException(u"Unable to read \"" + fileName + u"\"");
+      bytes.clear();
+    }
+    FProfile.SetText(ToUtf8(DecodeText(bytes)));
+  }
+  void WriteString(const String& section, const String& key, const String& value) {
+    FProfile.Write(ToUtf8(section), ToUtf8(key), ToUtf8(value));
+  }
+  void WriteInteger(const String& section, const String& key, Integer value) {
+    WriteString(section, key, IntToStr(value));
+  }
+  void WriteBool(const String& section, const String& key, bool value) {
+    WriteString(section, key, value ? u"1" : u"0");
+  }
+  void Save() {
+    std::string error;
+    if (!platform::WriteFileAtomically(FName, FProfile.Text(), error))
+      throw EIniFileException(u"Unable to write to \"" + FromUtf8(FName) + u"\": " + FromUtf8(error));
+  }
+
+private:
+  std::string FName;
+  platform::ProfileFile FProfile;
+};
 
 void PrepareFolderOf(const String& file) {
   String dir = ExtractFileDir(file);
@@ -268,9 +305,12 @@ bool SaveEnvironment(const oEnviroment& Env) {
 
     String settingsName = IncludeTrailingPathDelimiter(progPath) + kSettingsFile;
     PrepareFolderOf(settingsName);
-    TIniFile ini(settingsName);
+    TSettingsWriter ini(settingsName);
     ini.WriteBool(u"Common", u"SaveStateOnExit", Env.SaveStateOnExit);
-    if (!Env.SaveStateOnExit) return true;
+    if (!Env.SaveStateOnExit) {
+      ini.Save();
+      return true;
+    }
 
     ini.WriteString(u"General", u"Language", Env.Language);
     ini.WriteBool(u"General", u"AskWhenOverwritting", Env.AskWhenOverwritting);
@@ -335,6 +375,7 @@ bool SaveEnvironment(const oEnviroment& Env) {
     ini.WriteInteger(u"Simulation", u"krok", Env.krok);
     ini.WriteInteger(u"Simulation", u"ColorFirstKnife", Env.ColorFirstKnife);
     ini.WriteInteger(u"Simulation", u"ColorSecondKnife", Env.ColorSecondKnife);
+    ini.Save();
     return true;
   } catch (const Exception&) {
     return false;

@@ -1,0 +1,341 @@
+// The settings record: defaults, the two settings files, the write and read
+// round trip, and the values that come from older or damaged files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classlib/Graphics.h"
+#include "classlib/IniFiles.h"
+#include "classlib/Lists.h"
+#include "classlib/SysUtils.h"
+#include "core/Enviroment.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+String U(const std::string& s) { return FromUtf8(s); }
+
+// Every field that differs, by name; empty when the records agree.
+std::string Differences(const oEnviroment& a, const oEnviroment& b) {
+  std::ostringstream out;
+  auto text = [&](const char* name, const String& x, const String& y) {
+    if (x != y) out << name << ": '" << ToUtf8(x) << "' vs '" << ToUtf8(y) << "'\n";
+  };
+  auto num = [&](const char* name, auto x, auto y) {
+    if (x != y) out << name << ": " << static_cast<long double>(x) << " vs " << static_cast<long double>(y) << "\n";
+  };
+#define T(f) text(#f, a.f, b.f)
+#define N(f) num(#f, a.f, b.f)
+  T(ProgPath); T(LastModiFilePath); T(IniFileName); T(File0);
+  for (int i = 0; i < 10; ++i) text(("File" + std::to_string(i + 1)).c_str(), a.Files[i], b.Files[i]);
+  T(ITMFilePath); T(POSFilePath); T(PostProcessorsName); T(Language);
+  N(AskWhenOverwritting); N(AutoSaveYesNo); N(AutoSaveTime);
+  N(ToolW); N(ToolH); N(ToolL); N(ToolT); N(Par);
+  N(Units); N(snap); N(DeliPoint);
+  N(HorizStep); N(VertStep); N(HorizStepIn); N(VertStepIn); N(HorizStepmm); N(VertStepmm);
+  N(ActSpindle); N(ActTail);
+  N(ColorPoint); N(ColorCross); N(ColorLine); N(ColorBackground); N(ColorLeftBorder); N(ColorRightBorder);
+  N(ColorCenterLine); N(ColorKnife); N(ColorPointKnife); N(ColorSpindlePen);
+  N(StyleCenterLine); N(StyleKnife); N(StyleLine);
+  for (int i = 0; i < 10; ++i) num(("ColorLayer" + std::to_string(i + 1)).c_str(), a.ColorLayer[i], b.ColorLayer[i]);
+  T(RootFolder); T(DebugFolder); T(DrawingsFolder); T(SystemFolder); T(RecycledFolder);
+  T(SaveAsProg); T(RunFileProg);
+  N(simKnifeTurning); N(simStartZ); N(simStartX); N(simXADist);
+  N(simdisplX); N(simdisplA); N(userefpoint); N(krok); N(ColorFirstKnife); N(ColorSecondKnife);
+  N(SaveStateOnExit);
+#undef T
+#undef N
+  return out.str();
+}
+
+class EnviromentTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = kestrane_test::MakeTempDir("kestrane-settings");
+    prog_ = U(dir_ + "/bin/");
+    std::filesystem::create_directories(dir_ + "/bin");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void Write(const std::string& path, const std::vector<std::string>& lines) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    for (const auto& l : lines) out << l << "\r\n";
+  }
+  std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The settings of a program in bin/ with this settings file beside it.
+  oEnviroment Load(const std::vector<std::string>& lines) {
+    Write(dir_ + "/bin/Kestrane.ini", lines);
+    oEnviroment env;
+    LoadEnvironment(env, u"", prog_ + u"kestrane");
+    return env;
+  }
+  // What a program in bin/ holds with no settings at all.
+  oEnviroment Defaults() {
+    oEnviroment env;
+    env.ProgPath = env.RootFolder = prog_;
+    env.IniFileName = prog_ + u"Kestrane.ini";
+    env.SystemFolder = prog_ + u"System/";
+    env.DebugFolder = prog_ + u"Debug/";
+    env.DrawingsFolder = prog_ + u"Drawing/";
+    env.RecycledFolder = prog_ + u"Recycled/";
+    return env;
+  }
+
+  std::string dir_;
+  String prog_;
+};
+
+TEST_F(EnviromentTest, WithoutFilesEveryKeyHasItsDefault) {
+  oEnviroment env;
+  env.Language = u"changed";
+  LoadEnvironment(env, u"", prog_ + u"kestrane");
+  oEnviroment expected = Defaults();
+  EXPECT_EQ("", Differences(expected, env));
+  // The defaults themselves, as the settings file documents them.
+  EXPECT_EQ(u"English", env.Language);
+  EXPECT_EQ(clBlue, env.ColorPoint);
+  EXPECT_EQ(psDashDot, env.StyleCenterLine);
+  EXPECT_EQ(clLime, env.ColorLayer[9]);
+  EXPECT_EQ(u"program.cnc", env.SaveAsProg);
+  EXPECT_EQ(u"run.bat", env.RunFileProg);
+  EXPECT_EQ(-1, env.ActSpindle);
+  EXPECT_EQ(104, env.simXADist);
+  EXPECT_TRUE(env.SaveStateOnExit);
+  EXPECT_TRUE(env.simdisplX);
+}
+
+TEST_F(EnviromentTest, EveryKeyComesBackAfterSaving) {
+  std::string cfg = dir_ + "/cfg/";
+  oEnviroment env = Defaults();
+  env.ProgPath = U(cfg);
+  env.LastModiFilePath = u"/home/u/last.dw1";
+  env.File0 = u"/home/u/zero.dw1";
+  for (int i = 0; i < 10; ++i) env.Files[i] = U("/home/u/drawing " + std::to_string(i + 1) + ".dw1");
+  env.ITMFilePath = u"/opt/pp/ISO/ISO.itm";
+  env.POSFilePath = u"/opt/pp/ISO/ISO.pos";
+  env.PostProcessorsName = u"ISO";
+  env.Language = u"Deutsch";
+  env.AskWhenOverwritting = true;
+  env.AutoSaveYesNo = true;
+  env.AutoSaveTime = 25;
+  env.ToolW = 31; env.ToolH = 500; env.ToolL = -4; env.ToolT = 7; env.Par = 9;
+  env.Units = true;
+  env.snap = 12;
+  env.DeliPoint = 5;
+  env.HorizStep = 0.1; env.VertStep = 1.0 / 3; env.HorizStepIn = 0.0625; env.VertStepIn = 1e-7;
+  env.HorizStepmm = 2.5; env.VertStepmm = 12345.678;
+  env.ActSpindle = 3; env.ActTail = -1;
+  env.ColorPoint = clRed; env.ColorCross = 0x00123456; env.ColorLine = clNavy; env.ColorBackground = clBlack;
+  env.ColorLeftBorder = clAqua; env.ColorRightBorder = clPurple; env.ColorCenterLine = clBtnFace;
+  env.ColorKnife = clTeal; env.ColorPointKnife = 0x00ABCDEF; env.ColorSpindlePen = clMaroon;
+  env.StyleCenterLine = psDot; env.StyleKnife = psClear; env.StyleLine = psInsideFrame;
+  for (int i = 0; i < 10; ++i) env.ColorLayer[i] = 0x00010101 * (i + 1);
+  env.SystemFolder = U(dir_ + "/sys/");
+  env.DebugFolder = U(dir_ + "/pp/");
+  env.DrawingsFolder = U(dir_ + "/my drawings/");
+  env.RecycledFolder = U(dir_ + "/bin/");
+  env.SaveAsProg = u"out.nc";
+  env.RunFileProg = u"send.sh";
+  env.simKnifeTurning = 1.25;
+  env.simStartZ = -12.5; env.simStartX = 40; env.simXADist = 99.75;
+  env.simdisplX = false; env.simdisplA = true; env.userefpoint = true;
+  env.krok = 77; env.ColorFirstKnife = 65280; env.ColorSecondKnife = 0;
+  // Window placements and other lines of the settings file stay.
+  Write(cfg + "Kestrane.ini", {"; kept", "[FMain]", "Left=5", "[General]", "Language=old"});
+  ASSERT_TRUE(SaveEnvironment(env));
+
+  // The local file names the settings folder; everything else lives there.
+  oEnviroment back;
+  LoadEnvironment(back, u"", prog_ + u"kestrane");
+  env.RootFolder = env.ProgPath;
+  EXPECT_EQ("", Differences(env, back));
+  TIniFile local(prog_ + u"Kestrane.ini");
+  EXPECT_EQ(U(cfg), local.ReadString(u"Folders", u"ProgPath", u""));
+  EXPECT_EQ(u"", local.ReadString(u"General", u"Language", u""));
+  std::string file = Read(cfg + "Kestrane.ini");
+  EXPECT_NE(std::string::npos, file.find("ColorPoint=clRed\r\n"));
+  EXPECT_NE(std::string::npos, file.find("ColorCross=$00123456\r\n"));
+  EXPECT_NE(std::string::npos, file.find("StyleLine=5\r\n"));
+  EXPECT_NE(std::string::npos, file.find("HorizStep=0.1\r\n"));
+  EXPECT_NE(std::string::npos, file.find("simKnifeTurning=1.2500\r\n"));
+  EXPECT_NE(std::string::npos, file.find("Units=1\r\n"));
+  EXPECT_EQ(0u, file.find("; kept\r\n[FMain]\r\nLeft=5\r\n[General]\r\nLanguage=Deutsch\r\n"));
+}
+
+TEST_F(EnviromentTest, WithSaveStateOffOnlyTheTwoKeysAreWritten) {
+  oEnviroment env = Defaults();
+  env.SaveStateOnExit = false;
+  env.Language = u"Deutsch";
+  env.AutoSaveTime = 3;
+  ASSERT_TRUE(SaveEnvironment(env));
+  oEnviroment back;
+  LoadEnvironment(back, u"", prog_ + u"kestrane");
+  oEnviroment expected = Defaults();
+  expected.SaveStateOnExit = false;
+  EXPECT_EQ("", Differences(expected, back));
+  TIniFile ini(prog_ + u"Kestrane.ini");
+  TStringList sections;
+  ini.ReadSections(&sections);
+  EXPECT_EQ(2, sections.Count());
+}
+
+TEST_F(EnviromentTest, TheLocalFileNamesTheSettingsFolder) {
+  // No trailing delimiter; the settings folder's own ProgPath is not followed.
+  std::string cfg = dir_ + "/cfg";
+  Write(cfg + "/Kestrane.ini", {"[Folders]", "ProgPath=" + dir_ + "/elsewhere", "[General]", "Language=Cesky"});
+  oEnviroment env = Load({"[Folders]", "ProgPath=" + cfg, "[General]", "Language=Local"});
+  EXPECT_EQ(U(cfg + "/"), env.ProgPath);
+  EXPECT_EQ(env.ProgPath, env.RootFolder);
+  EXPECT_EQ(prog_ + u"Kestrane.ini", env.IniFileName);
+  EXPECT_EQ(u"Cesky", env.Language);
+  EXPECT_EQ(U(cfg + "/System/"), env.SystemFolder);
+
+  // An explicit local file whose ProgPath is the program's folder is itself
+  // the settings file.
+  Write(dir_ + "/other.ini", {"[Folders]", "ProgPath=" + ToUtf8(prog_), "[General]", "Language=Other"});
+  oEnviroment other;
+  LoadEnvironment(other, U(dir_ + "/other.ini"), prog_ + u"kestrane");
+  EXPECT_EQ(u"Other", other.Language);
+  EXPECT_EQ(U(dir_ + "/other.ini"), other.IniFileName);
+}
+
+TEST_F(EnviromentTest, FoldersAlwaysEndWithTheirDelimiter) {
+  oEnviroment env = Load({"[Folders]", "SystemFolder=/opt/sys", "DebugFolder=/opt/pp/", "DrawingsFolder=",
+                          "RecycledFolder=  /opt/bin  "});
+  EXPECT_EQ(u"/opt/sys/", env.SystemFolder);
+  EXPECT_EQ(u"/opt/pp/", env.DebugFolder);
+  EXPECT_EQ(prog_ + u"Drawing/", env.DrawingsFolder);
+  EXPECT_EQ(u"/opt/bin/", env.RecycledFolder);
+
+  // A folder picked without its delimiter while the program ran is written
+  // with one.
+  env.SystemFolder = u"/data/system";
+  env.ProgPath = prog_.substr(0, prog_.size() - 1);
+  ASSERT_TRUE(SaveEnvironment(env));
+  TIniFile ini(prog_ + u"Kestrane.ini");
+  EXPECT_EQ(u"/data/system/", ini.ReadString(u"Folders", u"SystemFolder", u""));
+  EXPECT_EQ(prog_, ini.ReadString(u"Folders", u"ProgPath", u""));
+}
+
+TEST_F(EnviromentTest, WindowsPathsAreConvertedOrFallBack) {
+  oEnviroment env = Load({"[Folders]", "ProgPath=D:\\Cfg", "SystemFolder=X:\\Sys", "DebugFolder=pp\\iso",
+                          "DrawingsFolder=\\\\server\\share\\drawings", "SaveAsProg=out\\prog.cnc",
+                          "RunFileProg=C:\\tools\\run.bat",
+                          "[Files]", "File1=C:\\drawings\\shaft.dw1", "File2=/home/u/disc.dw1",
+                          "File3=parts\\disc.dw1", "[Debug]", "POSFilePath=C:\\pp\\ISO.pos"});
+  EXPECT_EQ(prog_, env.ProgPath);
+  EXPECT_EQ(prog_ + u"System/", env.SystemFolder);
+  EXPECT_EQ(u"pp/iso/", env.DebugFolder);
+  EXPECT_EQ(prog_ + u"Drawing/", env.DrawingsFolder);
+  EXPECT_EQ(u"out/prog.cnc", env.SaveAsProg);
+  EXPECT_EQ(u"run.bat", env.RunFileProg);
+  EXPECT_EQ(u"", env.Files[0]);
+  EXPECT_EQ(u"/home/u/disc.dw1", env.Files[1]);
+  EXPECT_EQ(u"parts/disc.dw1", env.Files[2]);
+  EXPECT_EQ(u"", env.POSFilePath);
+}
+
+TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
+  struct Case {
+    std::string section, line;
+    std::function<bool(const oEnviroment&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"Editor", "ColorPoint=$xyz", [](auto& e) { return e.ColorPoint == clBlue; }},
+      {"Editor", "ColorPoint=clNoSuchColour", [](auto& e) { return e.ColorPoint == clBlue; }},
+      {"Editor", "ColorPoint=clred", [](auto& e) { return e.ColorPoint == clRed; }},
+      {"Editor", "ColorPoint=$00FF0000", [](auto& e) { return e.ColorPoint == clBlue; }},
+      {"Editor", "ColorLayer3=$0080FF00", [](auto& e) { return e.ColorLayer[2] == 0x0080FF00; }},
+      {"Editor", "ColorLayer3=purple", [](auto& e) { return e.ColorLayer[2] == clGreen; }},
+      {"Editor", "HorizStep=abc", [](auto& e) { return e.HorizStep == 0.5L; }},
+      {"Editor", "HorizStep=0,25", [](auto& e) { return e.HorizStep == 0.25L; }},
+      {"Editor", "HorizStep=1,2,3", [](auto& e) { return e.HorizStep == 0.5L; }},
+      {"Editor", "VertStepIn=nan", [](auto& e) { return e.VertStepIn == 0.03125L; }},
+      {"Editor", "VertStepIn=1e999", [](auto& e) { return e.VertStepIn == 0.03125L; }},
+      {"Editor", "DeliPoint=abc", [](auto& e) { return e.DeliPoint == 3; }},
+      {"Editor", "snap=300", [](auto& e) { return e.snap == 44; }},
+      {"Editor", "StyleLine=3", [](auto& e) { return e.StyleLine == psDashDotDot; }},
+      {"Editor", "StyleLine=9", [](auto& e) { return e.StyleLine == psSolid; }},
+      {"Editor", "StyleCenterLine=258", [](auto& e) { return e.StyleCenterLine == psDashDot; }},
+      {"Editor", "StyleCenterLine=x", [](auto& e) { return e.StyleCenterLine == psDashDot; }},
+      {"Editor", "ActSpindle=2", [](auto& e) { return e.ActSpindle == 2; }},
+      {"Editor", "Units=abc", [](auto& e) { return !e.Units; }},
+      {"Editor", "Units=2", [](auto& e) { return e.Units; }},
+      {"General", "AutoSaveTime=10 min", [](auto& e) { return e.AutoSaveTime == 10; }},
+      {"General", "Language=../../etc", [](auto& e) { return e.Language == u"English"; }},
+      {"General", "Language=", [](auto& e) { return e.Language == u"English"; }},
+      {"General", "Language=Cesky", [](auto& e) { return e.Language == u"Cesky"; }},
+      {"Simulation", "simKnifeTurning=2,5", [](auto& e) { return e.simKnifeTurning == 2.5L; }},
+      {"Simulation", "simXADist=far", [](auto& e) { return e.simXADist == 104; }},
+      {"Simulation", "krok=fast", [](auto& e) { return e.krok == 10; }},
+  };
+  for (const Case& c : cases) {
+    oEnviroment env = Load({"[" + c.section + "]", c.line});
+    EXPECT_TRUE(c.check(env)) << c.line;
+  }
+}
+
+TEST_F(EnviromentTest, PenStylesTranslateToListPositionsAndBack) {
+  const std::vector<std::pair<Integer, TPenStyle>> table = {
+      {0, psClear}, {1, psDash}, {2, psDashDot}, {3, psDashDotDot}, {4, psDot}, {5, psInsideFrame}, {6, psSolid}};
+  for (auto [index, style] : table) {
+    EXPECT_EQ(style, PenStyleFromListIndex(index)) << index;
+    EXPECT_EQ(index, ListIndexFromPenStyle(style)) << index;
+  }
+  for (Integer other : {-1, 7, 9, 255}) EXPECT_EQ(psSolid, PenStyleFromListIndex(other)) << other;
+
+  oEnviroment env = Load({"[Editor]", "StyleLine=9"});
+  ASSERT_TRUE(SaveEnvironment(env));
+  EXPECT_EQ(u"6", TIniFile(prog_ + u"Kestrane.ini").ReadString(u"Editor", u"StyleLine", u""));
+}
+
+TEST_F(EnviromentTest, AnUnwritableProgramFolderKeepsItsSettingsInTheUserFolder) {
+  // A program folder that cannot be written to (here: one that is not
+  // there) hands the settings to the user's configuration folder, while the
+  // folders of shipped data stay beside the program.
+  std::string config = dir_ + "/config";
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  EXPECT_EQ(U(config + "/kestrane/"), UserSettingsFolder());
+  EXPECT_EQ(U(config + "/kestrane/Kestraneu.ini"), UserPlacementFile());
+  EXPECT_EQ(prog_, LocalSettingsFolder(prog_));
+
+  String program = U(dir_ + "/readonly/kestrane");
+  oEnviroment env;
+  LoadEnvironment(env, u"", program);
+  EXPECT_EQ(U(config + "/kestrane/"), env.ProgPath);
+  EXPECT_EQ(U(config + "/kestrane/Kestrane.ini"), env.IniFileName);
+  EXPECT_EQ(U(dir_ + "/readonly/System/"), env.SystemFolder);
+  env.Language = u"Deutsch";
+  ASSERT_TRUE(SaveEnvironment(env));
+  oEnviroment back;
+  LoadEnvironment(back, u"", program);
+  EXPECT_EQ(u"Deutsch", back.Language);
+  EXPECT_EQ(U(dir_ + "/readonly/System/"), back.SystemFolder);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/readonly"));
+
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(EnviromentTest, AFailedSaveSaysSo) {
+  // The settings folder is a file: nothing can be written below it.
+  Write(dir_ + "/blocker", {"x"});
+  oEnviroment env = Defaults();
+  env.ProgPath = U(dir_ + "/blocker/cfg/");
+  EXPECT_FALSE(SaveEnvironment(env));
+}
+
+}  // namespace
