@@ -142,11 +142,22 @@ void TGLContext::ShareLists(TGLContext* aContext) {
 }
 
 void TGLContext::DestroyContext() {
+  // Whatever context is current is set aside for the while, with all its
+  // activations, and given back as it was.
   TGLContext* oldContext = vCurrentGLContext;
-  if (oldContext == this)
+  Integer oldCount = 0;
+  if (oldContext == this) {
     oldContext = nullptr;
-  else if (oldContext)
-    oldContext->Deactivate();
+  } else if (oldContext) {
+    oldCount = oldContext->FActivationCount;
+    oldContext->SetActive(false);
+  }
+  auto restore = [&] {
+    if (oldContext)
+      for (Integer i = 0; i < oldCount; ++i) oldContext->Activate();
+    FAcceleration = chaUnknown;
+    FGL->Close();
+  };
   Activate();
   try {
     for (size_t i = FManager->FHandles.size(); i-- > 0;) {
@@ -167,14 +178,10 @@ void TGLContext::DestroyContext() {
       vCurrentGLContext = nullptr;
       vCurrentGL = nullptr;
     }
-    if (oldContext) oldContext->Activate();
-    FAcceleration = chaUnknown;
-    FGL->Close();
+    restore();
     throw;
   }
-  if (oldContext) oldContext->Activate();
-  FAcceleration = chaUnknown;
-  FGL->Close();
+  restore();
 }
 
 void TGLContext::Activate() {
@@ -349,7 +356,15 @@ Cardinal TGLContextHandle::AllocateHandle() {
 
 void TGLContextHandle::DestroyHandle() {
   TGLContext* oldContext = vCurrentGLContext;
-  if (oldContext) oldContext->Deactivate();
+  Integer oldCount = oldContext ? oldContext->FActivationCount : 0;
+  if (oldContext) oldContext->SetActive(false);
+  auto restore = [&] {
+    FHandles.resize(1);
+    FLastHandle = FHandles[0].get();
+    if (vCurrentGLContext) vCurrentGLContext->SetActive(false);
+    if (oldContext)
+      for (Integer i = 0; i < oldCount; ++i) oldContext->Activate();
+  };
   try {
     for (size_t i = FHandles.size(); i-- > 1;) {
       TGLRCHandle& r = *FHandles[i];
@@ -369,16 +384,10 @@ void TGLContextHandle::DestroyHandle() {
       FHandles.erase(FHandles.begin() + i);
     }
   } catch (...) {
-    FHandles.resize(1);
-    FLastHandle = FHandles[0].get();
-    if (vCurrentGLContext) vCurrentGLContext->Deactivate();
-    if (oldContext) oldContext->Activate();
+    restore();
     throw;
   }
-  FHandles.resize(1);
-  FLastHandle = FHandles[0].get();
-  if (vCurrentGLContext) vCurrentGLContext->Deactivate();
-  if (oldContext) oldContext->Activate();
+  restore();
 }
 
 void TGLContextHandle::ContextDestroying() {

@@ -155,6 +155,26 @@ TEST_F(ContextTest, DestroyingAnotherContextKeepsTheCurrentOne) {
   a->Deactivate();
 }
 
+// A nested activation of the current context survives the destruction of
+// another context and of a handle's names.
+TEST_F(ContextTest, NestedActivationSurvivesDestroyingOthers) {
+  auto a = MakeCreated();
+  auto b = MakeCreated();
+  TGLListHandle list;
+  b->Activate();
+  list.AllocateHandle();
+  b->Deactivate();
+  a->Activate();
+  a->Activate();
+  list.DestroyHandle();
+  EXPECT_EQ(CurrentGLContext(), a.get());
+  EXPECT_EQ(a->ActivationCount(), 2);
+  b->DestroyContext();
+  EXPECT_EQ(CurrentGLContext(), a.get());
+  EXPECT_EQ(a->ActivationCount(), 2);
+  a->SetActive(false);
+}
+
 TEST_F(ContextTest, LastDestroyedContextFiresNotificationsNewestFirst) {
   TGLContextManager m;
   std::vector<int> order;
