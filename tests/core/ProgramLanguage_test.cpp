@@ -1,0 +1,81 @@
+// The language files and cursors shipped in program/System: every message
+// the program cites, the version every window and menu file must carry, and
+// cursor files that load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "classlib/IniFiles.h"
+#include "classlib/SysUtils.h"
+#include "core/Language.h"
+#include "platform/Cursors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSystem = KESTRANE_SOURCE_DIR "/program/System";
+
+// Every message number the program cites.
+std::vector<Integer> CitedMessages() {
+  std::vector<Integer> n = {2,  3,  4,  5,  6,  7,  8,  9,  10,  11,  15,  16,  17,  18,  20,  21,  50,
+                            60, 65, 70, 80, 81, 82, 83, 100, 101, 215, 216, 217, 220, 221, 222, 223,
+                            225, 226, 227, 228, 999};
+  for (Integer i = 200; i <= 210; ++i) n.push_back(i);
+  return n;
+}
+
+TEST(ProgramLanguageFiles, EnglishHasEveryCitedMessage) {
+  fs::path file = kSystem + "/Localization/English/messages.msg";
+  ASSERT_TRUE(fs::exists(file));
+  TIniFile ini(FromUtf8(file.string()));
+  for (Integer n : CitedMessages())
+    EXPECT_FALSE(Trim(ini.ReadString(u"Messages", u"Message" + IntToStr(n), u"")).empty()) << "message " << n;
+}
+
+TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {
+  fs::path root = kSystem + "/Localization";
+  ASSERT_TRUE(fs::exists(root / "English" / "menu.mnu"));
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::string ext = entry.path().extension().string();
+    TIniFile ini(FromUtf8(entry.path().string()));
+    if (ext == ".frm") {
+      EXPECT_EQ(LanguageVersionText, ini.ReadString(u"Form", u"VerStr", u"")) << entry.path();
+      ++checked;
+    } else if (ext == ".mnu") {
+      EXPECT_EQ(LanguageVersionText, ini.ReadString(u"Info", u"VerStr", u"")) << entry.path();
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 1);
+}
+
+TEST(ProgramLanguageFiles, TheFiveCursorsLoad) {
+  Application->Initialize();
+  for (Integer slot = crNormalCursor; slot <= crZoomOut; ++slot) {
+    String name = CursorFileName(slot);
+    ASSERT_FALSE(name.empty()) << slot;
+    String path = FromUtf8(kSystem + "/") + name;
+    ASSERT_TRUE(fs::exists(ToUtf8(path))) << ToUtf8(name);
+    HCURSOR cursor = nullptr;
+    EXPECT_NO_THROW(cursor = platform::LoadCursorFile(path)) << ToUtf8(name);
+    ASSERT_NE(nullptr, cursor) << ToUtf8(name);
+    SIZE size = platform::CursorSize(cursor);
+    POINT hot = platform::CursorHotspot(cursor);
+    EXPECT_EQ(32, size.cx);
+    EXPECT_EQ(32, size.cy);
+    EXPECT_TRUE(hot.x >= 0 && hot.x < size.cx && hot.y >= 0 && hot.y < size.cy) << ToUtf8(name);
+    // The hot spot of a pointer sits on its drawn tip; the others in their middle.
+    EXPECT_NE(0u, platform::CursorPixel(cursor, hot.x, hot.y) >> 24) << ToUtf8(name);
+    DestroyCursor(cursor);
+  }
+  EXPECT_TRUE(CursorFileName(0).empty());
+  EXPECT_TRUE(CursorFileName(6).empty());
+}
+
+}  // namespace
