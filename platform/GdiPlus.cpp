@@ -1467,7 +1467,13 @@ Status GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length, 
   if (!graphics || !string || !font || !layoutRect || !boundingBox) return InvalidParameter;
   TextLayout L = Layout(ToQ(string, length), *font, *layoutRect, format);
   QRectF b = L.box;
-  if (L.vertical) b = QRectF(layoutRect->X, layoutRect->Y, b.height(), b.width());
+  if (L.vertical) {
+    // The box turned a quarter clockwise about the layout rectangle's
+    // top-right corner, as the text is drawn.
+    const double right = layoutRect->X + layoutRect->Width;
+    b = QRectF(right - (b.y() - layoutRect->Y) - b.height(), layoutRect->Y + (b.x() - layoutRect->X), b.height(),
+               b.width());
+  }
   *boundingBox = GpRectF{REAL(b.x()), REAL(b.y()), REAL(b.width()), REAL(b.height())};
   if (codepointsFitted) *codepointsFitted = L.fitted;
   if (linesFilled) *linesFilled = INT(L.lines.size());

@@ -268,6 +268,16 @@ TEST(GdipImages, FormatsDepthAndLoading) {
   EXPECT_EQ(c, 0xFF00FF00u);
   stream->Release();
 
+  // A bitmap file keeps its kind too.
+  IStream* bmpStream = nullptr;
+  CreateStreamOnHGlobal(nullptr, TRUE, &bmpStream);
+  EXPECT_EQ(src.Save(bmpStream, ImageEncoderClsid(ImageEncoderCodeBMP)), Ok);
+  bmpStream->Seek(0, STREAM_SEEK_SET, nullptr);
+  TGPImage bmp(bmpStream);
+  EXPECT_EQ(bmp.GetFormat(), ifBMP);
+  EXPECT_EQ(bmp.GetWidth(), 3u);
+  bmpStream->Release();
+
   // Bytes that are no picture.
   IStream* junk = nullptr;
   CreateStreamOnHGlobal(nullptr, TRUE, &junk);

@@ -74,6 +74,48 @@ TEST_F(TextFixture, FormatsAlignWrapAndShowAccessKeys) {
   EXPECT_EQ(keys.lastError, InvalidParameter);
 }
 
+TEST_F(TextFixture, VerticalTextTurnsItsBox) {
+  TGPStringFormat vertical(StringFormatFlagsDirectionVertical);
+  TGPRectF flat = Measure(u"AiA");
+  TGPRectF box = Measure(u"AiA", &vertical, MakeGPRectF(100, 0, 30, 60));
+  EXPECT_NEAR(box.Width, flat.Height, 0.05);
+  EXPECT_NEAR(box.Height, flat.Width, 0.05);
+  EXPECT_NEAR(box.X + box.Width, 130, 0.05);  // the first line hugs the right edge
+  EXPECT_NEAR(box.Y, 0, 0.05);
+  TGPSolidBrush black(0xFF000000);
+  EXPECT_EQ(g.DrawString(u"AiA", 3, &font, MakeGPRectF(100, 0, 30, 60), &vertical, &black), Ok);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      if (Split(surface.Px(x, y)).r >= 128) continue;
+      if (x >= box.X - 1 && x <= box.X + box.Width + 1 && y <= box.Y + box.Height + 1) ++inside;
+      else ++outside;
+    }
+  EXPECT_GT(inside, 20);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(TextFixture, StringsInPaths) {
+  TGPGraphicsPath path;
+  EXPECT_EQ(path.AddString(u"WW", 2, &family, FontStyleRegular, 16, MakeGPPointF(5, 5), nullptr), Ok);
+  EXPECT_GT(path.GetPointCount(), 8);
+  TGPRectF b{};
+  path.GetBounds(b);
+  // Glyphs lie within the measured box of the same text at a 16-pixel em.
+  EXPECT_GE(b.X, 5 + kEm12 / 6 - 1);
+  EXPECT_LE(b.X + b.Width, 5 + kEm12 / 6 + 2 * Units(1933) + 0.5);
+  EXPECT_GE(b.Y, 5);
+  EXPECT_LE(b.Y + b.Height, 5 + Units(2355));
+  TGPSolidBrush black(0xFF000000);
+  EXPECT_EQ(g.FillPath(&black, &path), Ok);
+  int ink = 0;
+  for (int y = int(b.Y); y <= int(b.Y + b.Height); ++y)
+    for (int x = int(b.X); x <= int(b.X + b.Width); ++x) ink += Split(surface.Px(x, y)).r < 128;
+  EXPECT_GT(ink, 20);
+  TGPGraphicsPath none;
+  EXPECT_EQ(none.AddString(u"W", 1, nullptr, 0, 16, MakeGPPointF(0, 0), nullptr), InvalidParameter);
+}
+
 TEST_F(TextFixture, DrawnTextLandsInItsBox) {
   TGPSolidBrush black(0xFF000000);
   EXPECT_EQ(g.DrawString(u"WWW", 3, &font, MakeGPPointF(10, 5), &black), Ok);
@@ -100,6 +142,18 @@ TEST(GdipFonts, FamiliesAndFallbacks) {
     TGPFontFamily f(name);
     EXPECT_EQ(f.lastResult, Ok) << ToUtf8(name);
   }
+  // "Tahoma" is measured with the font that stands for it.
+  Surface s(10, 10);
+  TGPGraphics g(s.DC());
+  TGPFontFamily tahoma(u"Tahoma"), dejavu(u"DejaVu Sans"), arial(u"Arial");
+  TGPFont ft(&tahoma, 10), fd(&dejavu, 10), fa(&arial, 10);
+  TGPRectF bt{}, bd{}, ba{};
+  g.MeasureString(u"Kestrane", 8, &ft, MakeGPRectF(0, 0, 0, 0), bt);
+  g.MeasureString(u"Kestrane", 8, &fd, MakeGPRectF(0, 0, 0, 0), bd);
+  g.MeasureString(u"Kestrane", 8, &fa, MakeGPRectF(0, 0, 0, 0), ba);
+  EXPECT_EQ(bt.Width, bd.Width);
+  EXPECT_NE(bt.Width, ba.Width);
+
   EXPECT_EQ(TGPFontFamily::GenericSansSerif(), TGPFontFamily::GenericSansSerif());
   EXPECT_NE(TGPFontFamily::GenericSansSerif()->nativeFamily, nullptr);
   EXPECT_NE(TGPFontFamily::GenericMonospace(), TGPFontFamily::GenericSansSerif());
