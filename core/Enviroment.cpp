@@ -297,9 +297,11 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
 
 bool SaveEnvironment(const oEnviroment& Env) {
   try {
-    String progPath = FolderText(Env.ProgPath);
     String localName = Env.IniFileName;
     if (localName.empty()) localName = LocalSettingsFolder(ProgramFolder()) + kSettingsFile;
+    // A record that was never loaded keeps its settings beside the program.
+    String progPath = FolderText(Env.ProgPath);
+    if (progPath.empty()) progPath = ExtractFilePath(localName);
     PrepareFolderOf(localName);
     TIniFile(localName).WriteString(u"Folders", u"ProgPath", progPath);
 

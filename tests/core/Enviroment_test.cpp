@@ -332,6 +332,16 @@ TEST_F(EnviromentTest, AnUnwritableProgramFolderKeepsItsSettingsInTheUserFolder)
   else unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(EnviromentTest, ARecordWithoutSettingsFolderSavesBesideItsLocalFile) {
+  oEnviroment env;
+  env.IniFileName = prog_ + u"Kestrane.ini";
+  env.Language = u"Deutsch";
+  ASSERT_TRUE(SaveEnvironment(env));
+  TIniFile ini(prog_ + u"Kestrane.ini");
+  EXPECT_EQ(prog_, ini.ReadString(u"Folders", u"ProgPath", u""));
+  EXPECT_EQ(u"Deutsch", ini.ReadString(u"General", u"Language", u""));
+}
+
 TEST_F(EnviromentTest, AFailedSaveSaysSo) {
   // The settings folder is a file: nothing can be written below it.
   Write(dir_ + "/blocker", {"x"});
