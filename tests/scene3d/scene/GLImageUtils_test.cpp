@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <vector>
+
+#include "scene3d/scene/GLImageUtils.h"
+
+namespace {
+
+template <class D, class S>
+std::vector<D> Convert(const std::vector<S>& src, Cardinal sf, Cardinal st, Cardinal df, Cardinal dt, int dstValues,
+                       Integer w = 1, Integer h = 1) {
+  std::vector<D> dst(size_t(dstValues), D(0x55));
+  ConvertPixels(src.data(), dst.data(), sf, df, st, dt, w, h);
+  return dst;
+}
+
+TEST(PixelConversionTest, PlainFormatsAndTypes) {
+  using B = std::vector<Byte>;
+  EXPECT_EQ((Convert<Byte>(B{10, 20, 30}, GL_BGR, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 4)),
+            (B{30, 20, 10, 255}));
+  EXPECT_EQ((Convert<Byte>(std::vector<float>{1.0f, 0.5f, 0, 1}, GL_RGBA, GL_FLOAT, GL_RGBA, GL_UNSIGNED_BYTE, 4)),
+            (B{255, 127, 0, 255}));
+  EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{65535, 0, 256, 512}, GL_RGBA, GL_UNSIGNED_SHORT, GL_RGBA,
+                           GL_UNSIGNED_BYTE, 4)),
+            (B{255, 0, 1, 2}));
+  // The integer packers do not rescale: 8-bit white stays 255.
+  EXPECT_EQ((Convert<uint16_t>(B{255, 255, 255, 255}, GL_RGBA, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_SHORT, 4)),
+            (std::vector<uint16_t>{255, 255, 255, 255}));
+  EXPECT_EQ((Convert<Byte>(B{90}, GL_LUMINANCE, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 4)),
+            (B{90, 90, 90, 255}));
+  EXPECT_EQ((Convert<Byte>(B{30, 60, 90, 7}, GL_RGBA, GL_UNSIGNED_BYTE, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1)), B{60});
+  // Alpha-only sources leave colour at zero; BGRA packing swaps back.
+  EXPECT_EQ((Convert<Byte>(B{200}, GL_ALPHA, GL_UNSIGNED_BYTE, GL_BGRA, GL_UNSIGNED_BYTE, 4)), (B{0, 0, 0, 200}));
+  // Signed bytes are clamped to -127..127.
+  EXPECT_EQ((Convert<int8_t>(B{255, 0, 1}, GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_BYTE, 3)),
+            (std::vector<int8_t>{127, 0, 1}));
+  // Float output divides by 255 again.
+  EXPECT_EQ((Convert<float>(B{255, 0}, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, GL_RG, GL_FLOAT, 2)),
+            (std::vector<float>{1.0f, 1.0f}));
+}
+
+TEST(PixelConversionTest, IntegerFormatsWriteUnclampedLowBytes) {
+  // 300 in a float source is 300*255 on the intermediate scale; the integer
+  // twin keeps its low byte where the plain format clamps to 255.
+  std::vector<float> src{300.0f / 255.0f};
+  EXPECT_EQ((Convert<Byte>(src, GL_RED, GL_FLOAT, GL_RED, GL_UNSIGNED_BYTE, 1)), std::vector<Byte>{255});
+  EXPECT_EQ((Convert<Byte>(src, GL_RED, GL_FLOAT, GL_RED_INTEGER, GL_UNSIGNED_BYTE, 1)),
+            std::vector<Byte>{Byte(300 & 0xFF)});
+}
+
+TEST(PixelConversionTest, WideIntegerDestinationsSaturateInsteadOfWrapping) {
+  std::vector<float> huge{1e30f, -1e30f};
+  auto u = Convert<uint32_t>(huge, GL_LUMINANCE_ALPHA, GL_FLOAT, GL_RG, GL_UNSIGNED_INT, 2);
+  EXPECT_EQ(u[0], 4294967295u);
+  EXPECT_EQ(u[1], 4294967295u);  // green of a luminance pixel
+  auto i = Convert<int32_t>(huge, GL_RG, GL_FLOAT, GL_RG, GL_INT, 2);
+  EXPECT_EQ(i[0], 2147483647);
+  EXPECT_EQ(i[1], -2147483647 - 1);
+}
+
+TEST(PixelConversionTest, PackedTypes) {
+  using B = std::vector<Byte>;
+  EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{0xFFFF}, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGBA, GL_UNSIGNED_BYTE,
+                           4)),
+            (B{248, 252, 248, 0}));
+  // Red in the top bits of 5_6_5 goes to blue for BGR.
+  EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{0xF800}, GL_BGR, GL_UNSIGNED_SHORT_5_6_5, GL_RGBA, GL_UNSIGNED_BYTE,
+                           4)),
+            (B{0, 0, 248, 0}));
+  EXPECT_EQ((Convert<Byte>(std::vector<uint32_t>{0x44332211}, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, GL_RGBA,
+                           GL_UNSIGNED_BYTE, 4)),
+            (B{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_EQ((Convert<Byte>(std::vector<uint32_t>{0x44332211}, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGBA,
+                           GL_UNSIGNED_BYTE, 4)),
+            (B{0x44, 0x33, 0x22, 0x11}));
+  EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{0x8001}, GL_RGBA, GL_UNSIGNED_SHORT_1_5_5_5_REV, GL_RGBA,
+                           GL_UNSIGNED_BYTE, 4)),
+            (B{8, 0, 0, 128}));
+  EXPECT_EQ((Convert<Byte>(std::vector<uint32_t>{0xFFFFFFFFu}, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGBA,
+                           GL_UNSIGNED_BYTE, 4)),
+            (B{255, 255, 255, 192}));
+  EXPECT_EQ((Convert<Byte>(B{0xFF}, GL_RGB, GL_UNSIGNED_BYTE_3_3_2, GL_RGBA, GL_UNSIGNED_BYTE, 4)),
+            (B{224, 224, 192, 0}));
+}
+
+TEST(PixelConversionTest, ErrorsNameTheirCause) {
+  Byte src[4] = {}, dst[16] = {};
+  auto message = [&](Cardinal sf, Cardinal st, Cardinal df, Cardinal dt) {
+    try {
+      ConvertPixels(src, dst, sf, df, st, dt, 1, 1);
+    } catch (const EGLImageUtils& e) {
+      return e.Message();
+    }
+    return String(u"no error");
+  };
+  EXPECT_EQ(message(GL_RGB, GL_UNSIGNED_BYTE, GL_RGB, GL_UNSIGNED_BYTE_3_3_2), u"Unimplemented type of conversion");
+  EXPECT_EQ(message(GL_LUMINANCE, GL_UNSIGNED_SHORT_5_6_5, GL_RGBA, GL_UNSIGNED_BYTE), u"Invalid data type");
+  EXPECT_EQ(message(GL_RGBA, 0x1234, GL_RGBA, GL_UNSIGNED_BYTE), u"Unimplemented type of conversion");
+  EXPECT_EQ(message(GL_RGBA, GL_UNSIGNED_BYTE, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE), u"Invalid data type");
+  EXPECT_EQ(message(GL_RGBA, GL_COMPRESSED_SRGB_S3TC_DXT1_EXT, GL_RGBA, GL_UNSIGNED_BYTE),
+            u"Unimplemented type of conversion");
+  // Nothing at all for a width below 1.
+  EXPECT_NO_THROW(ConvertPixels(src, dst, GL_RGBA, GL_RGBA, 0x1234, GL_UNSIGNED_BYTE, 0, 1));
+}
+
+TEST(PixelConversionTest, S3TCBlocks) {
+  // c0 = c1 (white): the three-colour rule, colour 3 transparent. Indices:
+  // texel 0 -> 0, texel 1 -> 3, texel 2 -> 2, the rest 0.
+  const Byte dxt1[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x0 | (3 << 2) | (2 << 4), 0, 0, 0};
+  std::vector<Byte> out(4 * 4 * 4, 0x55);
+  ConvertPixels(dxt1, out.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE, 4, 4);
+  EXPECT_EQ(out[3], 255);   // texel 0 opaque
+  EXPECT_EQ(out[7], 0);     // texel 1: colour 3, transparent
+  EXPECT_EQ(out[11], 255);  // texel 2: colour 2 opaque
+  EXPECT_EQ(out[0], 248);
+
+  // A 2 x 2 image has no whole block: every pixel stays zero.
+  std::vector<Byte> small(2 * 2 * 4, 0x55);
+  ConvertPixels(dxt1, small.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE, 2, 2);
+  EXPECT_EQ(small, std::vector<Byte>(16, 0));
+
+  // DXT5: alpha palette a0 = 255, a1 = 0 (a1 < a0: eight-value ramp);
+  // texel 0 index 1 -> 0, texel 1 index 2 -> (6*255 + 0 + 3) div 7 = 219.
+  Byte dxt5[16] = {255, 0, 1 | (2 << 3), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ConvertPixels(dxt5, out.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_UNSIGNED_BYTE, 4, 4);
+  EXPECT_EQ(out[3], 0);
+  EXPECT_EQ(out[7], 219);
+  EXPECT_EQ(out[11], 255);
+
+  // DXT3: explicit 4-bit alpha times 17.
+  Byte dxt3[16] = {0x2F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  ConvertPixels(dxt3, out.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_UNSIGNED_BYTE, 4, 4);
+  EXPECT_EQ(out[3], 255);
+  EXPECT_EQ(out[7], 34);
+}
+
+TEST(PixelConversionTest, ChannelBlocks) {
+  // Endpoints 200, 100 (e1 < e0): index 2 -> (6*200 + 100) div 7 = 185.
+  const Byte latc1[8] = {200, 100, 1 | (2 << 3), 0, 0, 0, 0, 0};
+  std::vector<Byte> out(64, 0x55);
+  ConvertPixels(latc1, out.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_LUMINANCE_LATC1_EXT, GL_UNSIGNED_BYTE, 4, 4);
+  EXPECT_EQ((std::vector<Byte>(out.begin(), out.begin() + 12)),
+            (std::vector<Byte>{100, 100, 100, 255, 185, 185, 185, 255, 200, 200, 200, 255}));
+  // RGTC1: red only.
+  ConvertPixels(latc1, out.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RED_RGTC1, GL_UNSIGNED_BYTE, 4, 4);
+  EXPECT_EQ((std::vector<Byte>(out.begin(), out.begin() + 4)), (std::vector<Byte>{100, 0, 0, 255}));
+  // Signed: values doubled, opaque alpha 127; e0 = e1 selects the 6-value
+  // ramp whose index 7 is 127 (254 after doubling, clamped to 255 by the
+  // unsigned-byte packer only when above).
+  const Byte signedBlock[8] = {10, 10, 7, 0, 0, 0, 0, 0};
+  ConvertPixels(signedBlock, out.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_SIGNED_RED_RGTC1, GL_UNSIGNED_BYTE, 4, 4);
+  EXPECT_EQ((std::vector<Byte>(out.begin(), out.begin() + 8)), (std::vector<Byte>{254, 0, 0, 127, 20, 0, 0, 127}));
+}
+
+TEST(ResampleTest, Kernels) {
+  EXPECT_FLOAT_EQ(TriangleKernel(0.25f), 0.75f);
+  EXPECT_EQ(TriangleKernel(1.0f), 0.0f);
+  EXPECT_EQ(Lanczos3Kernel(0), 1.0f);
+  EXPECT_NEAR(Lanczos3Kernel(1), 0.0f, 1e-6);
+  EXPECT_NEAR(Lanczos3Kernel(-2), 0.0f, 1e-6);
+  EXPECT_EQ(Lanczos3Kernel(3), 0.0f);
+  EXPECT_EQ(Lanczos3Kernel(-7.5f), 0.0f);
+  EXPECT_GT(Lanczos3Kernel(0.5f), 0.5f);
+}
+
+TEST(ResampleTest, ReducingMirrorsAndSumsUnnormalisedWeights) {
+  // 4 -> 2 with the triangle kernel: output 0 takes 1/9, 2/9, 3/9, 2/9, 1/9
+  // of pixels 2, 1, 0, 1, 2; output 1 is centred on pixel 3.
+  const std::vector<float> src{0.0f, 9.0f / 255, 18.0f / 255, 27.0f / 255};
+  std::vector<float> dst(2);
+  ResampleImage(src.data(), dst.data(), GL_RED, GL_FLOAT, TriangleKernel, 4, 1, 2, 1);
+  EXPECT_NEAR(dst[0] * 255, (1 * 18 + 2 * 9 + 3 * 0 + 2 * 9 + 1 * 18) / 9.0, 1e-4);
+  // Around pixel 3: candidates 1..5 mirror to 1, 2, 3, 3, 2.
+  EXPECT_NEAR(dst[1] * 255, (1 * 9 + 2 * 18 + 3 * 27 + 2 * 27 + 1 * 18) / 9.0, 1e-4);
+}
+
+TEST(ResampleTest, OnePixelAndEnlarging) {
+  const Byte one[4] = {10, 20, 30, 40};
+  Byte out[4] = {};
+  ResampleImage(one, out, GL_RGBA, GL_UNSIGNED_BYTE, TriangleKernel, 1, 1, 1, 1);
+  EXPECT_EQ((std::vector<Byte>(out, out + 4)), (std::vector<Byte>{10, 20, 30, 40}));
+
+  // Enlarging a constant row keeps it constant under the triangle kernel.
+  std::vector<Byte> row(100, 77), wide(128, 0);
+  ResampleImage(row.data(), wide.data(), GL_LUMINANCE, GL_UNSIGNED_BYTE, TriangleKernel, 100, 1, 128, 1);
+  for (Byte b : wide) ASSERT_NEAR(b, 77, 1);
+
+  // Nothing happens for a zero width; a type without packer raises after
+  // filtering and leaves the destination as it was.
+  ResampleImage(one, out, GL_RGBA, GL_UNSIGNED_BYTE, TriangleKernel, 0, 1, 1, 1);
+  uint16_t packed = 0xFFFF, target = 0x1234;
+  EXPECT_THROW(ResampleImage(&packed, &target, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, TriangleKernel, 1, 1, 1, 1),
+               EGLImageUtils);
+  EXPECT_EQ(target, 0x1234);
+}
+
+TEST(ResampleTest, MipmapChain) {
+  // 64 x 1: the height stays 1 and every level of a constant row is the
+  // constant times the (unnormalised) sum of the weights.
+  std::vector<Byte> level0(4 * 4 * 4, 100);
+  std::vector<Byte> l1(2 * 2 * 4, 0), l2(4, 0);
+  BuildMipmapChain(level0.data(), {l1.data(), l2.data()}, GL_RGBA, 4, 4, TriangleKernel, GL_UNSIGNED_BYTE);
+  // 4 -> 2: scale 1/3, weights sum to 1.
+  for (Byte b : l1) EXPECT_NEAR(b, 100, 1);
+  // 2 -> 1: scale floored at 0.25, weights 1/4, 1/2 (mirrored -> 1/4..) sum
+  // over candidates -3..3 of tri(j/4)/4 = 1.
+  EXPECT_EQ(l2[0], 100);
+
+  std::vector<Byte> strip(64, 50), s1(32, 0);
+  BuildMipmapChain(strip.data(), {s1.data()}, GL_LUMINANCE, 64, 1, TriangleKernel, GL_UNSIGNED_BYTE);
+  for (Byte b : s1) EXPECT_NEAR(b, 50, 2);
+  EXPECT_EQ(HalveDimension(1), 1);
+  EXPECT_EQ(HalveDimension(3), 1);
+  EXPECT_EQ(HalveDimension(64), 32);
+}
+
+}  // namespace
