@@ -811,7 +811,7 @@ bool TWinControl::IsControlMouseMsg(TMessage& Message) {
 // ---- Children -------------------------------------------------------------------------------
 TControl* TWinControl::Controls(Integer Index) const {
   Integer n = static_cast<Integer>(FControls.size());
-  if (Index < 0 || Index >= ControlCount() + static_cast<Integer>(FWinControls.size()))
+  if (Index < 0 || Index >= ControlCount())
     throw EListError(Format(u"List index out of bounds (%d)", {Index}));
   return Index < n ? FControls[Index] : FWinControls[Index - n];
 }

@@ -431,7 +431,7 @@ public:
   void MainWndProc(TMessage& Message);
 
   // Children.
-  Integer ControlCount() const { return static_cast<Integer>(FControls.size()); }
+  Integer ControlCount() const { return static_cast<Integer>(FControls.size() + FWinControls.size()); }
   TControl* Controls(Integer Index) const;
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);

@@ -1,0 +1,461 @@
+// Standard controls over Qt widgets: properties into the widget and back,
+// typed keys through the control's events, buttons with default and cancel,
+// check and radio buttons, lists and combo boxes with owner drawing, and
+// the texts language files set by property name.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "support/WindowHarness.h"
+
+using namespace kestrane_test;
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+  Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
+  if (type == QEvent::MouseMove) held = Qt::LeftButton;
+  QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), type == QEvent::MouseMove ? Qt::NoButton : b, held,
+                Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+void ClickWidget(QWidget* w, QPoint p) {
+  SendMouse(w, QEvent::MouseButtonPress, p);
+  SendMouse(w, QEvent::MouseButtonRelease, p);
+}
+// Types text into the focused window as a user would, one key per character.
+void Type(HWND h, const QString& text) {
+  for (QChar c : text) {
+    int key = c.toUpper().unicode() < 0x80 ? c.toUpper().unicode() : 0;
+    KeyPress(h, key, QString(c));
+  }
+}
+
+class StdCtrlsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    form = CreateObject<TForm>(nullptr);
+    form->SetBounds(40, 40, 420, 320);
+    form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    FreeObject(form);
+    Pump();
+  }
+  template <class T>
+  T* Make(const char* name, TRect r, TWinControl* parent = nullptr) {
+    T* c = CreateObject<T>(form);
+    c->SetName(FromUtf8(name));
+    c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+    c->SetParent(parent ? parent : form);
+    return c;
+  }
+  TForm* form = nullptr;
+  std::vector<std::string> trace;
+};
+
+TEST_F(StdCtrlsTest, EditTextGoesBothWaysAndKeysPassTheControlFirst) {
+  auto* e = Make<TEdit>("Edit1", Bounds(10, 10, 150, 22));
+  e->SetText(u"Prog1");
+  auto* le = qobject_cast<QLineEdit*>(e->NativeWidget());
+  ASSERT_NE(le, nullptr);
+  EXPECT_EQ(le->text(), QStringLiteral("Prog1"));
+
+  e->OnKeyPress = [&](TObject*, Char& k) {
+    trace.push_back(std::string("press ") + static_cast<char>(k));
+    if (k == u'x') k = 0;              // refused
+    if (k == u',') k = u'.';           // replaced
+  };
+  e->OnChange = [&](TObject*) { trace.push_back("change " + ToUtf8(e->Text())); };
+  e->SetText(String());
+  trace.clear();
+  e->SetFocus();
+  EXPECT_TRUE(e->Focused());
+  EXPECT_TRUE(le->hasFocus());
+  Type(e->Handle(), QStringLiteral("1x,5"));
+  EXPECT_EQ(e->Text(), u"1.5");
+  EXPECT_EQ(trace, (std::vector<std::string>{"press 1", "change 1", "press x", "press ,", "change 1.", "press 5",
+                                             "change 1.5"}));
+  EXPECT_TRUE(e->Modified());
+
+  // Editing keys the control lets through reach the widget.
+  KeyPress(e->Handle(), Qt::Key_Backspace, QStringLiteral("\b"));
+  EXPECT_EQ(e->Text(), u"1.");
+
+  // Non-ASCII, empty and very long texts.
+  e->SetText(u"Průměr ∅ 40");
+  EXPECT_EQ(le->text(), QString::fromUtf8("Průměr ∅ 40"));
+  Type(e->Handle(), QString::fromUtf8("ž"));
+  EXPECT_EQ(e->Text(), u"Průměr ∅ 40ž");
+  e->SetText(String(100000, u'9'));
+  EXPECT_EQ(e->Text().size(), 100000u);
+  e->SetMaxLength(4);
+  e->SetText(u"123456");
+  EXPECT_EQ(e->Text(), u"1234");
+  e->SetText(String());
+  EXPECT_TRUE(le->text().isEmpty());
+
+  // Selection.
+  e->SetMaxLength(0);
+  e->SetText(u"abcdef");
+  e->SetSelStart(1);
+  e->SetSelLength(3);
+  EXPECT_EQ(e->SelText(), u"bcd");
+  EXPECT_EQ(le->selectedText(), QStringLiteral("bcd"));
+  e->SetSelText(u"X");
+  EXPECT_EQ(e->Text(), u"aXef");
+}
+
+TEST_F(StdCtrlsTest, TheTextOutlivesTheWindow) {
+  auto* e = CreateObject<TEdit>(form);
+  e->SetText(u"before");       // no window yet
+  e->SetParent(form);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(e->NativeWidget())->text(), QStringLiteral("before"));
+  e->RecreateWnd();
+  EXPECT_EQ(qobject_cast<QLineEdit*>(e->NativeWidget())->text(), QStringLiteral("before"));
+}
+
+TEST_F(StdCtrlsTest, MemoLinesAreItsTextSplit) {
+  auto* m = Make<TMemo>("HintMemo", Bounds(10, 10, 200, 100));
+  m->Lines()->Add(u"first");
+  m->Lines()->Add(u"second");
+  EXPECT_EQ(m->Text(), u"first\r\nsecond");
+  EXPECT_EQ(qobject_cast<QPlainTextEdit*>(m->NativeWidget())->toPlainText(), QStringLiteral("first\nsecond"));
+  m->Lines()->Insert(1, u"middle");
+  m->Lines()->Delete(0);
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  EXPECT_EQ(m->Lines()->Strings(0), u"middle");
+  EXPECT_THROW(m->Lines()->Strings(5), EStringListError);
+  m->Lines()->SetText(u"a\nb\n");
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  m->Lines()->Clear();
+  EXPECT_EQ(m->Lines()->Count(), 0);
+  // Return makes a new line in a memo rather than closing the dialog.
+  m->SetFocus();
+  Type(m->Handle(), QStringLiteral("x"));
+  KeyPress(m->Handle(), Qt::Key_Return, QStringLiteral("\r"));
+  Type(m->Handle(), QStringLiteral("y"));
+  EXPECT_EQ(m->Lines()->Count(), 2);
+}
+
+TEST_F(StdCtrlsTest, DefaultAndCancelButtonsAnswerReturnAndEscape) {
+  auto* edit = Make<TEdit>("ProgNoEdt", Bounds(10, 10, 100, 22));
+  auto* ok = Make<TButton>("OkBtn", Bounds(10, 50, 75, 25));
+  auto* cancel = Make<TButton>("CancelBtn", Bounds(100, 50, 75, 25));
+  auto* other = Make<TButton>("Other", Bounds(200, 50, 75, 25));
+  ok->SetCaption(u"&OK");
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  ok->OnClick = [&](TObject*) { trace.push_back("ok"); };
+  cancel->OnClick = [&](TObject*) { trace.push_back("cancel"); };
+  other->OnClick = [&](TObject*) { trace.push_back("other"); };
+  EXPECT_EQ(qobject_cast<QPushButton*>(ok->NativeWidget())->text(), QStringLiteral("&OK"));
+
+  struct Case {
+    TWinControl* focus;
+    int key;
+    const char* text;
+    std::vector<std::string> clicks;
+    TModalResult result;
+  } cases[] = {
+      {edit, Qt::Key_Return, "\r", {"ok"}, mrOk},
+      {edit, Qt::Key_Escape, "\x1b", {"cancel"}, mrCancel},
+      // A focused button takes Return for itself.
+      {other, Qt::Key_Return, "\r", {"other"}, mrNone},
+      {other, Qt::Key_Escape, "\x1b", {"cancel"}, mrCancel},
+  };
+  for (const Case& c : cases) {
+    trace.clear();
+    form->SetModalResult(mrNone);
+    c.focus->SetFocus();
+    KeyPress(c.focus->Handle(), c.key, QString::fromLatin1(c.text));
+    EXPECT_EQ(trace, c.clicks) << c.text;
+    EXPECT_EQ(form->ModalResult(), c.result);
+  }
+
+  // Space on a focused button clicks it once; so does a mouse click.
+  trace.clear();
+  other->SetFocus();
+  KeyPress(other->Handle(), Qt::Key_Space, QStringLiteral(" "));
+  ClickWidget(other->NativeWidget(), QPoint(10, 10));
+  EXPECT_EQ(trace, (std::vector<std::string>{"other", "other"}));
+
+  // Tab walks the tab order.
+  edit->SetFocus();
+  KeyPress(edit->Handle(), Qt::Key_Tab, QStringLiteral("\t"));
+  EXPECT_TRUE(ok->Focused());
+  KeyPress(ok->Handle(), Qt::Key_Tab, QStringLiteral("\t"));
+  EXPECT_TRUE(cancel->Focused());
+  // A disabled control is skipped.
+  other->SetEnabled(false);
+  KeyPress(cancel->Handle(), Qt::Key_Tab, QStringLiteral("\t"));
+  EXPECT_TRUE(edit->Focused());
+}
+
+TEST_F(StdCtrlsTest, ChecksAndRadiosClickOncePerChange) {
+  auto* cb = Make<TCheckBox>("CheckBox1", Bounds(10, 10, 120, 20));
+  int clicks = 0;
+  cb->OnClick = [&](TObject*) { ++clicks; };
+  cb->SetChecked(true);
+  cb->SetChecked(true);  // no change, no click
+  EXPECT_EQ(clicks, 1);
+  auto* qcb = qobject_cast<QCheckBox*>(cb->NativeWidget());
+  EXPECT_TRUE(qcb->isChecked());
+  ClickWidget(qcb, QPoint(6, 8));
+  EXPECT_FALSE(cb->Checked());
+  EXPECT_EQ(clicks, 2);
+  cb->SetAllowGrayed(true);
+  cb->SetState(cbGrayed);
+  EXPECT_EQ(qcb->checkState(), Qt::PartiallyChecked);
+
+  auto* group = Make<TGroupBox>("GroupBox1", Bounds(10, 40, 200, 120));
+  group->SetCaption(u"  Units  ");
+  EXPECT_GT(group->ClientRect().Top, 0);
+  auto* r1 = Make<TRadioButton>("mm", Bounds(8, 20, 80, 20), group);
+  auto* r2 = Make<TRadioButton>("inch", Bounds(8, 44, 80, 20), group);
+  auto* outside = Make<TRadioButton>("other", Bounds(250, 40, 80, 20));
+  std::vector<std::string> radios;
+  r1->OnClick = [&](TObject*) { radios.push_back("mm"); };
+  r2->OnClick = [&](TObject*) { radios.push_back("inch"); };
+  outside->SetChecked(true);
+  r1->SetChecked(true);
+  ClickWidget(r2->NativeWidget(), QPoint(6, 8));
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_FALSE(r1->Checked());
+  EXPECT_TRUE(outside->Checked());  // another parent, another group
+  ClickWidget(r2->NativeWidget(), QPoint(6, 8));  // already checked: nothing
+  EXPECT_TRUE(r2->Checked());
+  EXPECT_EQ(radios, (std::vector<std::string>{"mm", "inch"}));
+}
+
+TEST_F(StdCtrlsTest, ListBoxKeepsItsSelectionThroughItemChanges) {
+  auto* lb = Make<TListBox>("ListBox2", Bounds(10, 10, 150, 120));
+  for (const char16_t* s : {u"Facing", u"Roughing", u"Finishing", u"Threading"}) lb->Items()->Add(s);
+  auto* lw = qobject_cast<QListWidget*>(lb->NativeWidget());
+  ASSERT_EQ(lw->count(), 4);
+  lb->SetItemIndex(2);
+  EXPECT_EQ(lw->currentRow(), 2);
+  lb->Items()->Insert(0, u"Start");
+  EXPECT_EQ(lb->ItemIndex(), 3);
+  EXPECT_EQ(lw->item(3)->text(), QStringLiteral("Finishing"));
+  lb->Items()->Delete(3);
+  EXPECT_EQ(lb->ItemIndex(), -1);
+  lb->SetItemIndex(9);
+  EXPECT_EQ(lb->ItemIndex(), -1);
+  EXPECT_THROW(lb->Selected(7), EListError);
+
+  // A click selects, then OnMouseDown and OnClick see the new index.
+  std::vector<std::string> seen;
+  lb->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer x, Integer y) {
+    seen.push_back("down " + std::to_string(lb->ItemAtPos(Point(x, y), true)) + " " +
+                   std::to_string(lb->ItemIndex()));
+  };
+  lb->OnClick = [&](TObject*) { seen.push_back("click " + std::to_string(lb->ItemIndex())); };
+  TRect r1 = lb->ItemRect(1);
+  ClickWidget(lw->viewport(), QPoint(r1.Left + 5, r1.Top + 3));
+  EXPECT_EQ(lb->ItemIndex(), 1);
+  ASSERT_GE(seen.size(), 1u);
+  EXPECT_EQ(seen[0], "down 1 1");
+  lb->Items()->Clear();
+  EXPECT_EQ(lw->count(), 0);
+  EXPECT_EQ(lb->ItemIndex(), -1);
+}
+
+TEST_F(StdCtrlsTest, OwnerDrawnListGetsItemRectanglesAndStates) {
+  auto* lb = Make<TListBox>("m", Bounds(10, 10, 160, 120));
+  lb->SetStyle(lbOwnerDrawFixed);
+  lb->SetItemHeight(18);
+  for (const char16_t* s : {u"N10 G0", u"N20 G1", u"N30 M30"}) lb->Items()->Add(s);
+  struct Call {
+    Integer index;
+    TRect rect;
+    bool selected;
+  };
+  std::vector<Call> calls;
+  lb->OnDrawItem = [&](TWinControl* c, Integer i, TRect r, TOwnerDrawState st) {
+    EXPECT_EQ(c, lb);
+    calls.push_back({i, r, st.Contains(odSelected)});
+    lb->Canvas()->Brush()->SetColor(i == 1 ? clRed : clWhite);
+    lb->Canvas()->FillRect(r);
+  };
+  lb->SetItemIndex(1);
+  Grab(form->Handle());
+  ASSERT_GE(calls.size(), 3u);
+  auto* lw = qobject_cast<QListWidget*>(lb->NativeWidget());
+  for (const Call& c : calls) {
+    EXPECT_EQ(c.rect.Top, c.index * 18) << c.index;
+    EXPECT_EQ(c.rect.Height(), 18);
+    EXPECT_EQ(c.rect.Width(), lw->viewport()->width());
+    EXPECT_EQ(c.selected, c.index == 1);
+  }
+  // What the event painted is what shows.
+  QImage img = lw->viewport()->grab().toImage();
+  EXPECT_EQ(img.pixel(20, 18 + 9) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(img.pixel(20, 9) & 0xFFFFFF, 0xFFFFFFu);
+
+  // Variable heights come from OnMeasureItem.
+  lb->OnMeasureItem = [](TWinControl*, Integer i, Integer& h) { h = 10 + 10 * i; };
+  lb->SetStyle(lbOwnerDrawVariable);
+  EXPECT_EQ(lb->ItemRect(2).Top, 10 + 20);
+  EXPECT_EQ(lb->ItemRect(2).Height(), 30);
+}
+
+TEST_F(StdCtrlsTest, ComboBoxesFireOnUserChangesOnly) {
+  auto* post = Make<TComboBox>("PostCombo", Bounds(10, 10, 150, 22));
+  post->SetStyle(csDropDownList);
+  post->SetSorted(true);
+  for (const char16_t* s : {u"Turn ISO", u"Fanuc like", u"Heidenhain like"}) post->Items()->Add(s);
+  EXPECT_EQ(post->Items()->Strings(0), u"Fanuc like");
+  std::vector<std::string> events;
+  post->OnChange = [&](TObject*) { events.push_back("change " + ToUtf8(post->Text())); };
+  post->OnClick = [&](TObject*) { events.push_back("click"); };
+  post->SetItemIndex(2);
+  EXPECT_EQ(post->Text(), u"Turn ISO");
+  EXPECT_TRUE(events.empty());
+  auto* qc = qobject_cast<QComboBox*>(post->NativeWidget());
+  EXPECT_EQ(qc->currentIndex(), 2);
+  // A list-only box takes only texts of its items.
+  post->SetText(u"nothing like it");
+  EXPECT_EQ(post->Text(), u"Turn ISO");
+  // The user picks an item: click, then change.
+  emit qc->activated(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"click", "change Heidenhain like"}));
+  // With OnSelect assigned it takes the place of OnChange.
+  events.clear();
+  post->OnSelect = [&](TObject*) { events.push_back("select"); };
+  emit qc->activated(0);
+  EXPECT_EQ(events, (std::vector<std::string>{"click", "select"}));
+
+  auto* prog = Make<TComboBox>("UserProgCombo", Bounds(10, 40, 150, 22));
+  prog->SetText(u"Prog1");
+  prog->Items()->Add(u"Prog1");
+  prog->Items()->Add(u"Shaft");
+  EXPECT_EQ(qobject_cast<QComboBox*>(prog->NativeWidget())->currentText(), QStringLiteral("Prog1"));
+  std::vector<std::string> typed;
+  prog->OnChange = [&](TObject*) { typed.push_back(ToUtf8(prog->Text())); };
+  prog->SetFocus();
+  KeyPress(prog->Handle(), Qt::Key_End);
+  Type(prog->Handle(), QStringLiteral("2"));
+  EXPECT_EQ(prog->Text(), u"Prog12");
+  EXPECT_EQ(typed, (std::vector<std::string>{"Prog12"}));
+  EXPECT_EQ(prog->ItemIndex(), -1);
+  prog->Items()->Clear();
+  EXPECT_EQ(prog->Text(), u"Prog12");  // an editable box keeps its text
+}
+
+TEST_F(StdCtrlsTest, OwnerDrawnComboPaintsItsShownItemAsEditPart) {
+  auto* cb = Make<TComboBox>("ColorCombo", Bounds(10, 10, 150, 24));
+  cb->SetStyle(csOwnerDrawFixed);
+  cb->Items()->Add(u"a");
+  cb->Items()->Add(u"b");
+  cb->SetItemIndex(1);
+  std::vector<std::pair<Integer, bool>> calls;
+  cb->OnDrawItem = [&](TWinControl*, Integer i, TRect r, TOwnerDrawState st) {
+    calls.push_back({i, st.Contains(odComboBoxEdit)});
+    cb->Canvas()->Brush()->SetColor(clLime);
+    cb->Canvas()->FillRect(r);
+  };
+  QImage img = cb->NativeWidget()->grab().toImage();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0], std::make_pair(Integer(1), true));
+  EXPECT_EQ(img.pixel(20, 12) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(StdCtrlsTest, LabelsSizeToTheirCaptionAndFocusTheirControl) {
+  auto* l = Make<TLabel>("Label1", Bounds(10, 10, 10, 10));
+  l->SetCaption(u"Prog &NO:");
+  EXPECT_GT(l->Width(), 30);
+  EXPECT_GT(l->Height(), 8);
+  Integer w = l->Width();
+  l->SetCaption(u"Prog &NO: and more");
+  EXPECT_GT(l->Width(), w);
+  l->SetCaption(String());
+  EXPECT_GT(l->Height(), 0);  // an empty caption keeps a line's height
+
+  auto* e = Make<TEdit>("ProgNoEdt", Bounds(100, 10, 60, 22));
+  auto* b = Make<TButton>("B", Bounds(100, 40, 60, 22));
+  l->SetCaption(u"Prog &NO:");
+  l->SetFocusControl(e);
+  b->SetFocus();
+  KeyPress(b->Handle(), Qt::Key_N, QStringLiteral("n"), Qt::AltModifier);
+  EXPECT_TRUE(e->Focused());
+  FreeObject(e);
+  EXPECT_EQ(l->FocusControl(), nullptr);
+}
+
+TEST_F(StdCtrlsTest, LanguageFilesSetTextsByPropertyName) {
+  auto* l = Make<TLabel>("NameLbl", Bounds(0, 0, 10, 10));
+  auto* b = Make<TButton>("CompileButton", Bounds(0, 20, 80, 24));
+  auto* g = Make<TGroupBox>("GroupBox1", Bounds(0, 50, 100, 60));
+  auto* c = Make<TComboBox>("UserProgCombo", Bounds(0, 120, 100, 22));
+  auto* lb = Make<TListBox>("ListBox1", Bounds(0, 150, 100, 60));
+  auto* m = Make<TMemo>("HintMemo", Bounds(120, 0, 100, 60));
+  SetPropValue(l, u"Caption", u"Název");
+  SetPropValue(b, u"Caption", u"Co&mpile");
+  SetPropValue(g, u"Caption", u"  Tools  ");
+  SetPropValue(c, u"Items.Text", u"one\r\ntwo\r\n");
+  SetPropValue(lb, u"Items.Text", u"x\r\ny\r\nz\r\n");
+  SetPropValue(m, u"Lines.Text", u"help\r\n");
+  SetPropValue(b, u"Hint", u" Compile ");
+  EXPECT_EQ(l->Caption(), u"Název");
+  EXPECT_EQ(qobject_cast<QPushButton*>(b->NativeWidget())->text(), QStringLiteral("Co&mpile"));
+  EXPECT_EQ(c->Items()->Count(), 2);
+  EXPECT_EQ(qobject_cast<QComboBox*>(c->NativeWidget())->count(), 2);
+  EXPECT_EQ(qobject_cast<QListWidget*>(lb->NativeWidget())->count(), 3);
+  EXPECT_EQ(m->Text(), u"help");
+  EXPECT_EQ(b->Hint(), u" Compile ");
+  EXPECT_EQ(GetPropValue(g, u"Caption"), u"  Tools  ");
+  EXPECT_EQ(l->ClassName(), u"TLabel");
+  EXPECT_EQ(c->ClassName(), u"TComboBox");
+}
+
+TEST_F(StdCtrlsTest, ListBoxesDragItemsToEachOther) {
+  auto* src = Make<TListBox>("ListBox1", Bounds(10, 10, 120, 120));
+  auto* dst = Make<TListBox>("ListBox2", Bounds(200, 10, 120, 120));
+  src->Items()->SetText(u"Facing\r\nGrooving\r\n");
+  src->SetDragMode(dmAutomatic);
+  std::vector<std::string> ev;
+  dst->OnDragOver = [&](TObject* s, TObject* source, Integer, Integer, TDragState st, bool& accept) {
+    accept = source == src;
+    if (st == dsDragEnter) ev.push_back("enter");
+  };
+  dst->OnDragDrop = [&](TObject*, TObject* source, Integer x, Integer y) {
+    ev.push_back("drop at " + std::to_string(dst->ItemAtPos(Point(x, y), false)));
+    dst->Items()->Add(static_cast<TListBox*>(source)->Items()->Strings(src->ItemIndex()));
+  };
+  src->OnEndDrag = [&](TObject*, TObject* target, Integer, Integer) {
+    ev.push_back(target == dst ? "end on target" : "end nowhere");
+  };
+  auto* sv = qobject_cast<QListWidget*>(src->NativeWidget())->viewport();
+  QWidget* dv = qobject_cast<QListWidget*>(dst->NativeWidget())->viewport();
+  TRect r = src->ItemRect(1);
+  QPoint start(r.Left + 5, r.Top + 3);
+  SendMouse(sv, QEvent::MouseButtonPress, start);
+  EXPECT_EQ(src->ItemIndex(), 1);
+  // The drag follows the mouse, whose moves stay with the pressed widget.
+  QPoint over = sv->mapFromGlobal(dv->mapToGlobal(QPoint(20, 40)));
+  SendMouse(sv, QEvent::MouseMove, start + QPoint(10, 0));
+  EXPECT_TRUE(src->Dragging());
+  SendMouse(sv, QEvent::MouseMove, over);
+  SendMouse(sv, QEvent::MouseButtonRelease, over);
+  EXPECT_FALSE(src->Dragging());
+  EXPECT_EQ(ev, (std::vector<std::string>{"enter", "drop at 0", "end on target"}));
+  EXPECT_EQ(dst->Items()->Text(), u"Grooving\r\n");
+}
+
+}  // namespace
