@@ -196,8 +196,10 @@ bool AntiAliased(const GpGraphics* g);
 constexpr double kCentreShift = 0.5;
 constexpr double kAliasedShift = 0.5 - 1.0 / 16;
 
+double CentreShift(const GpGraphics* g) { return AntiAliased(g) ? kCentreShift : kAliasedShift; }
+
 QTransform DeviceTransform(const GpGraphics* g, bool pixelEdges = false) {
-  const double shift = pixelEdges ? 0.0 : AntiAliased(g) ? kCentreShift : kAliasedShift;
+  const double shift = pixelEdges ? 0.0 : CentreShift(g);
   return g->world * QTransform::fromTranslate(g->origin.x() + shift, g->origin.y() + shift);
 }
 QTransform ClipTransform(const GpGraphics* g) {
@@ -521,17 +523,19 @@ QImage WrappedTexture(const QImage& img, WrapMode wrap) {
   return out;
 }
 
-QBrush ToQBrush(const GpBrush& b) {
+// Pictures in brushes keep their pixels on whole pixels: `shift` undoes the
+// surface's shift of shapes.
+QBrush ToQBrush(const GpBrush& b, double shift) {
   switch (b.kind) {
     case BrushTypeSolidColor: return QBrush(QC(b.color));
     case BrushTypeHatchFill: {
       QBrush q(HatchImage(b));
-      q.setTransform(QTransform::fromTranslate(-0.5, -0.5));
+      q.setTransform(QTransform::fromTranslate(-shift, -shift));
       return q;
     }
     case BrushTypeTextureFill: {
       QBrush q(WrappedTexture(b.texture, b.wrap));
-      q.setTransform(b.textureXf * QTransform::fromTranslate(-0.5, -0.5));
+      q.setTransform(b.textureXf * QTransform::fromTranslate(-shift, -shift));
       return q;
     }
     case BrushTypeLinearGradient: {
@@ -643,9 +647,10 @@ void FillShape(Paint& P, QPainterPath shape, const GpBrush& b) {
   if (b.kind == BrushTypeTextureFill && b.wrap == WrapModeClamp) {
     QPainterPath r;
     r.addRect(QRectF(0, 0, b.texture.width(), b.texture.height()));
-    shape = shape.intersected((b.textureXf).map(r));
+    const double shift = CentreShift(P.G());
+    shape = shape.intersected((b.textureXf * QTransform::fromTranslate(-shift, -shift)).map(r));
   }
-  P.P().fillPath(shape, ToQBrush(b));
+  P.P().fillPath(shape, ToQBrush(b, CentreShift(P.G())));
 }
 
 // ---- Pens ----------------------------------------------------------------------
@@ -664,8 +669,8 @@ QVector<qreal> DashPattern(const GpPen& pen) {
   }
 }
 
-QPen ToQPen(const GpPen& pen) {
-  QPen q(pen.brush ? ToQBrush(*pen.brush) : QBrush(Qt::black), pen.width);
+QPen ToQPen(const GpPen& pen, double shift) {
+  QPen q(pen.brush ? ToQBrush(*pen.brush, shift) : QBrush(Qt::black), pen.width);
   auto dashes = DashPattern(pen);
   if (!dashes.isEmpty()) {
     q.setDashPattern(dashes);
@@ -688,7 +693,7 @@ Status StrokePath(GpGraphics* g, GpPen* pen, const QPainterPath& path) {
   if (!g || !pen) return InvalidParameter;
   Paint P(g);
   if (!P.Ok()) return Ok;
-  QPen qp = ToQPen(*pen);
+  QPen qp = ToQPen(*pen, CentreShift(g));
   if (pen->brush && pen->brush->kind == BrushTypePathGradient) {
     QPainterPathStroker s(qp);
     QPainterPath outline = s.createStroke(path);

@@ -26,6 +26,11 @@ ModuleLife gModuleLife;
 // zero when the length is -1).
 std::u16string Z(const String& s) { return s; }
 
+// A length never reaches past the string's end.
+Integer Clamp(Integer length, const String& s) {
+  return length > Integer(s.size()) ? Integer(s.size()) : length;
+}
+
 Status Record(Status& last, Status s) {
   if (s != Ok) last = s;
   return s;
@@ -297,7 +302,7 @@ Status TGPGraphics::MeasureString(const String& string_, Integer length, TGPFont
                                   TGPStringFormat* stringFormat, TGPRectF& boundingBox, Integer* codepointsFitted,
                                   Integer* linesFilled) {
   std::u16string z = Z(string_);
-  return RecordStatus(GdipMeasureString(nativeGraphics, z.c_str(), length, NativeOf(font), &layoutRect,
+  return RecordStatus(GdipMeasureString(nativeGraphics, z.c_str(), Clamp(length, z), NativeOf(font), &layoutRect,
                                         NativeOf(stringFormat), &boundingBox, codepointsFitted, linesFilled));
 }
 Status TGPGraphics::MeasureString(const String& string_, Integer length, TGPFont* font, const TGPPointF& origin,
@@ -710,7 +715,8 @@ Status TGPGraphicsPath::AddString(const String& string_, Integer length, TGPFont
 Status TGPGraphicsPath::AddString(const String& string_, Integer length, TGPFontFamily* family, Integer style,
                                   Single emSize, const TGPRectF& layoutRect, TGPStringFormat* format) {
   std::u16string z = Z(string_);
-  return RecordStatus(GdipAddPathString(nativePath, z.c_str(), length, NativeOf(family), style, emSize, &layoutRect,
+  return RecordStatus(GdipAddPathString(nativePath, z.c_str(), Clamp(length, z), NativeOf(family), style, emSize,
+                                        &layoutRect,
                                         NativeOf(format)));
 }
 

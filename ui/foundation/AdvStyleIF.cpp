@@ -346,6 +346,14 @@ TThemeNotifier::~TThemeNotifier() {
   if (gNotifier == this) gNotifier = nullptr;
 }
 
+void TThemeNotifier::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FNotifier) {
+    FNotifier = nullptr;
+    if (FMonitor) FMonitor->FWnd = nullptr;
+  }
+}
+
 void TThemeNotifier::RegisterWindow(HWND Hwnd) {
   if (FMonitor) FMonitor->Register(Hwnd);
 }

@@ -210,6 +210,10 @@ public:
   TThemeNotifierWindow* Notifier() const { return FNotifier; }
   TNotifyEvent OnOfficeThemeChange;
 
+protected:
+  // The hidden window may go first, with the control it sits on.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   void DoOfficeThemeChange(TObject* Sender);
   std::unique_ptr<TRegMonitorThread> FMonitor;

@@ -293,6 +293,39 @@ TEST(GdipImages, FormatsDepthAndLoading) {
   EXPECT_EQ(missing.lastResult, FileNotFound);
 }
 
+TEST(GdipPixels, TexturesAndHatchesKeepWholePixels) {
+  TGPBitmap tile(2, 2, PixelFormat32bppARGB);
+  tile.SetPixel(0, 0, 0xFFFF0000);
+  tile.SetPixel(1, 0, 0xFF0000FF);
+  tile.SetPixel(0, 1, 0xFF0000FF);
+  tile.SetPixel(1, 1, 0xFFFF0000);
+  for (int smoothing : {SmoothingModeNone, SmoothingModeAntiAlias}) {
+    Surface s(8, 8);
+    {
+      TGPGraphics g(s.DC());
+      g.SetSmoothingMode(smoothing);
+      TGPTextureBrush b(&tile);
+      ASSERT_EQ(b.lastResult, Ok);
+      g.FillRectangle(&b, 0, 0, 8, 8);
+    }
+    EXPECT_TRUE(Near(s.Px(2, 2), kRed, 0)) << smoothing;
+    EXPECT_TRUE(Near(s.Px(3, 2), kBlue, 0)) << smoothing;
+    EXPECT_TRUE(Near(s.Px(4, 3), kBlue, 0)) << smoothing;
+    EXPECT_TRUE(Near(s.Px(5, 3), kRed, 0)) << smoothing;
+  }
+  Surface h(10, 10);
+  {
+    TGPGraphics g(h.DC());
+    TGPHatchBrush b(HatchStyleHorizontal, 0xFF000000, 0xFFFFFFFF);
+    EXPECT_EQ(b.GetHatchStyle(), HatchStyleHorizontal);
+    g.FillRectangle(&b, 0, 0, 10, 10);
+  }
+  EXPECT_TRUE(Near(h.Px(3, 0), kBlack, 0));
+  EXPECT_TRUE(Near(h.Px(3, 1), kWhite, 0));
+  EXPECT_TRUE(Near(h.Px(3, 7), kWhite, 0));
+  EXPECT_TRUE(Near(h.Px(3, 8), kBlack, 0));
+}
+
 TEST(GdipImages, ColourKeyAndRoundedDestination) {
   TGPBitmap glyph(2, 1, PixelFormat32bppARGB);
   glyph.SetPixel(0, 0, 0xFFFF00FF);  // the transparent colour

@@ -39,6 +39,10 @@ TEST_F(TextFixture, MeasuringAddsTheEndPaddingAndSkipsTrailingBlanks) {
   EXPECT_NEAR(Measure(u"Ai  ").Width, Measure(u"Ai").Width, 1e-3);
   TGPStringFormat trailing(StringFormatFlagsMeasureTrailingSpaces);
   EXPECT_NEAR(Measure(u"Ai ", &trailing).Width, Measure(u"Ai").Width + Units(569), 0.05);
+  // A length past the string's end measures the string.
+  TGPRectF longer{};
+  EXPECT_EQ(g.MeasureString(u"Ai", 100, &font, MakeGPRectF(0, 0, 0, 0), longer), Ok);
+  EXPECT_EQ(longer.Width, Measure(u"Ai").Width);
   // Lines stack; the empty string has no extent.
   EXPECT_NEAR(Measure(u"A\nWW").Height, 2 * Units(2355), 0.05);
   EXPECT_EQ(Measure(u"").Width, 0);
