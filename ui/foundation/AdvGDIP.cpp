@@ -382,13 +382,10 @@ Integer TGPGraphics::DrawText(const String& string_, Integer len, TRect& rect, T
       delete f;
       return 0;
     }
-    TRect bk = rect;
-    bk.Right = rect.Left + Integer(Round(box.Width - margin));
-    bk.Bottom = rect.Top + Integer(Round(box.Height));
-    if (calc) {
-      rect = bk;
-    } else {
-      // Only a real drawing paints the background.
+    rect.Right = rect.Left + Integer(Round(box.Width - margin));
+    rect.Bottom = rect.Top + Integer(Round(box.Height));
+    // Only a real drawing paints the background; measuring leaves no mark.
+    if (!calc) {
       TGPSolidBrush brush(ColorToARGB(bkColor));
       FillRectangle(&brush, MakeGPRectF(Single(rect.Left + 1), Single(rect.Top), box.Width - margin + 1, box.Height));
     }

@@ -165,11 +165,12 @@ public:
   TGPFont* MakeFont(TFont* AFont);
   Integer TextWidth(const String& string_, TFont* font);
   Integer TextHeight(const String& string_, TFont* font);
-  // Measures (DT_CALCRECT: Right and Bottom become the text's extent) or
-  // draws the text at the rectangle's top-left corner, on the background
-  // colour unless it is clNone. Measuring paints nothing. Returns the
-  // rectangle's height; 0, with the rectangle left as it was and the
-  // failure in lastResult, when the text cannot be measured.
+  // Draws the text at the rectangle's top-left corner, or only measures it
+  // with DT_CALCRECT. With DT_CALCRECT or a background colour (not clNone)
+  // Right and Bottom become the text's extent, and a drawing paints that
+  // background first; measuring paints nothing. Returns the rectangle's
+  // height; 0, with the rectangle left as it was and the failure in
+  // lastResult, when the text cannot be measured.
   Integer DrawText(const String& string_, Integer len, TRect& rect, TFont* font, Cardinal style, TColor bkColor);
 
   Status GetLastStatus();

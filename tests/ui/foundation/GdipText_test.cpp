@@ -243,7 +243,7 @@ TEST_F(DrawTextFixture, TrailingBlankAndMargins) {
   EXPECT_EQ(g.TextHeight(u"W", &font), Integer(Round(Units(2355))));
 }
 
-TEST_F(DrawTextFixture, DrawingKeepsTheRectangleAndPaintsTheBackground) {
+TEST_F(DrawTextFixture, DrawingWithAndWithoutBackground) {
   TRect r = Rect(10, 5, 150, 35);
   EXPECT_EQ(g.DrawText(u"Wide", 4, r, &font, 0, clNone), 30);
   EXPECT_EQ(r, Rect(10, 5, 150, 35));
@@ -252,7 +252,10 @@ TEST_F(DrawTextFixture, DrawingKeepsTheRectangleAndPaintsTheBackground) {
   Surface other(200, 40);
   TGPGraphics g2(other.DC());
   TRect bk = Rect(10, 5, 150, 35);
-  g2.DrawText(u"Wide", 4, bk, &font, 0, clRed);
+  TRect measured = Rect(10, 5, 150, 35);
+  g2.DrawText(u"Wide", 4, measured, &font, DT_CALCRECT, clNone);
+  EXPECT_EQ(g2.DrawText(u"Wide", 4, bk, &font, 0, clRed), measured.Bottom - measured.Top);
+  EXPECT_EQ(bk, measured);  // the background's extent comes back
   EXPECT_EQ(other.Px(12, 6), kRed);
   EXPECT_EQ(other.Px(100, 6), kWhite);
 }
