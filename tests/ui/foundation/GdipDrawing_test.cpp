@@ -153,6 +153,44 @@ TEST(GdipPixels, PathGradientCentreEdgeAndOutside) {
   EXPECT_TRUE(Near(s.Px(39, 39), RGB(0, 255, 0), 0));
 }
 
+TEST(GdipPixels, PathGradientColoursPerPointAndPresets) {
+  // A square whose corners carry their own colours; the centre is grey.
+  Surface s(41, 41);
+  {
+    TGPGraphics g(s.DC());
+    TGPGraphicsPath square;
+    square.AddRectangle(MakeGPRectF(0, 0, 40, 40));
+    TGPPathGradientBrush b(&square);
+    b.SetCenterColor(0xFF808080);
+    const ARGB corners[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+    Integer count = 4;
+    ASSERT_EQ(b.SetSurroundColors(corners, count), Ok);
+    g.FillPath(&b, &square);
+  }
+  EXPECT_TRUE(Near(s.Px(1, 1), kRed, 40));
+  EXPECT_TRUE(Near(s.Px(39, 1), RGB(0, 255, 0), 40));
+  EXPECT_TRUE(Near(s.Px(39, 39), kBlue, 40));
+  EXPECT_TRUE(Near(s.Px(1, 39), RGB(255, 255, 0), 40));
+  EXPECT_TRUE(Near(s.Px(20, 20), RGB(128, 128, 128), 8));
+
+  // A preset blend runs from the boundary (0) to the centre (1).
+  Surface p(41, 41);
+  {
+    TGPGraphics g(p.DC());
+    TGPGraphicsPath circle;
+    circle.AddEllipse(0, 0, 40, 40);
+    TGPPathGradientBrush b(&circle);
+    b.SetCenterPoint(MakeGPPointF(20, 20));
+    const ARGB colors[3] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
+    const Single positions[3] = {0, 0.5f, 1};
+    ASSERT_EQ(b.SetInterpolationColors(colors, positions, 3), Ok);
+    g.FillPath(&b, &circle);
+  }
+  EXPECT_TRUE(Near(p.Px(20, 20), kRed, 16));
+  EXPECT_TRUE(Near(p.Px(20, 10), RGB(0, 255, 0), 40));
+  EXPECT_TRUE(Near(p.Px(20, 1), kBlue, 40));
+}
+
 TEST(GdipPixels, DashedPenLeavesGaps) {
   // Dashes of a four-pixel pen: 12 on, 4 off.
   Surface s(40, 20);
