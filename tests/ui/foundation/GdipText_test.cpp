@@ -120,6 +120,39 @@ TEST_F(TextFixture, StringsInPaths) {
   EXPECT_EQ(none.AddString(u"W", 1, nullptr, 0, 16, MakeGPPointF(0, 0), nullptr), InvalidParameter);
 }
 
+TEST_F(TextFixture, AccessKeysAreUnderlinedAndHintsChooseEdges) {
+  TGPStringFormat keys;
+  keys.SetHotkeyPrefix(HotkeyPrefixShow);
+  TGPSolidBrush black(0xFF000000);
+  // "&WW": a line under the first W only, below the baseline.
+  g.DrawString(u"&WW", 3, &font, MakeGPRectF(0, 0, 200, 40), &keys, &black);
+  const int underline = int(Units(1854) + 2);  // just below the baseline
+  auto darkIn = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = underline - 1; y <= underline + 1; ++y)
+      for (int x = x0; x < x1; ++x) n += Split(surface.Px(x, y)).r < 128;
+    return n;
+  };
+  const int w = int(Units(1933));
+  EXPECT_GT(darkIn(4, 3 + w), w / 2);
+  EXPECT_EQ(darkIn(4 + w, 2 + 2 * w), 0);
+
+  // Without anti-aliasing glyphs have no grey edges.
+  Surface crisp(60, 30);
+  TGPGraphics cg(crisp.DC());
+  EXPECT_EQ(cg.SetTextRenderingHint(TextRenderingHintSingleBitPerPixelGridFit), Ok);
+  cg.DrawString(u"W", 1, &font, MakeGPPointF(0, 0), &black);
+  int grey = 0, ink = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      int r = Split(crisp.Px(x, y)).r;
+      ink += r == 0;
+      grey += r != 0 && r != 255;
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(grey, 0);
+}
+
 TEST_F(TextFixture, DrawnTextLandsInItsBox) {
   TGPSolidBrush black(0xFF000000);
   EXPECT_EQ(g.DrawString(u"WWW", 3, &font, MakeGPPointF(10, 5), &black), Ok);
