@@ -1,0 +1,216 @@
+#include "scene3d/scene/GLStageViewer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/Gdi.h"
+#include "scene3d/foundation/GLEGLContext.h"
+#include "scene3d/foundation/GLStageLog.h"
+#include "scene3d/scene/GLCamera.h"
+
+namespace {
+// The window class keeps one private device context for its life.
+constexpr UINT kClassOwnDC = 0x0020;
+}  // namespace
+
+TGLStageViewer::TGLStageViewer(TComponent* AOwner) : TWinControl(AOwner) {
+  FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
+  FWidth = 100;
+  FHeight = 100;
+  FBuffer = CreateObject<TGLStageBuffer>(this);
+  FBuffer->ViewerBeforeRender = [this](TObject* Sender) { DoBeforeRender(Sender); };
+  FBuffer->OnChange = [this](TObject* Sender) { DoBufferChange(Sender); };
+  FBuffer->OnStructuralChange = [this](TObject* Sender) { DoBufferStructuralChange(Sender); };
+  // The drawing surface is made with the window's size.
+  FBuffer->OnPrepareGLContext = [this](TObject*) { SizeOutput(); };
+}
+
+TGLStageViewer::~TGLStageViewer() {
+  TGLStageBuffer* b = FBuffer;
+  FBuffer = nullptr;
+  FreeObject(b);
+}
+
+void TGLStageViewer::Loaded() {
+  TWinControl::Loaded();
+  if (!FParent || FParent->HandleAllocated()) HandleNeeded();
+}
+
+void TGLStageViewer::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && FBuffer && AComponent == FBuffer->Camera()) FBuffer->SetCamera(nullptr);
+  TWinControl::Notification(AComponent, Operation);
+}
+
+void TGLStageViewer::SetCamera(TGLCamera* Value) {
+  TGLCamera* old = FBuffer->Camera();
+  if (old == Value) return;
+  if (old) old->RemoveFreeNotification(this);
+  FBuffer->SetCamera(Value);
+  // A camera with another owner still tells this viewer when it goes.
+  if (FBuffer->Camera()) FBuffer->Camera()->FreeNotification(this);
+}
+
+Single TGLStageViewer::FieldOfView() const {
+  if (!Camera()) return 0;
+  return Camera()->GetFieldOfView(Single(std::min(Width(), Height())));
+}
+
+void TGLStageViewer::SetFieldOfView(Single Value) {
+  if (Camera()) Camera()->SetFieldOfView(Value, Single(std::min(Width(), Height())));
+}
+
+bool TGLStageViewer::IsRenderingContextAvailable() const {
+  return FBuffer && FBuffer->RCInstantiated() && FBuffer->RenderingContext()->IsValid();
+}
+
+String TGLStageViewer::FramesPerSecondText(Integer decimals) const {
+  return FloatToStrF(FramesPerSecond(), ffFixed, 15, decimals) + u" FPS";
+}
+
+TBitmap* TGLStageViewer::CreateSnapShotBitmap() {
+  auto* bmp = CreateObject<TBitmap>();
+  bmp->SetPixelFormat(pf24bit);
+  bmp->SetSize(Width(), Height());
+  HDC dc = GetDC(Handle());
+  BitBlt(bmp->Canvas()->Handle(), 0, 0, Width(), Height(), dc, 0, 0, SRCCOPY);
+  ReleaseDC(Handle(), dc);
+  return bmp;
+}
+
+// ---- Window ---------------------------------------------------------------------------------
+
+void TGLStageViewer::CreateParams(TCreateParams& Params) {
+  TWinControl::CreateParams(Params);
+  Params.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+  Params.WindowClassStyle |= kClassOwnDC;
+}
+
+void TGLStageViewer::CreateWnd() {
+  TWinControl::CreateWnd();
+  FBuffer->Resize(0, 0, Width(), Height());
+  FOwnDC = GetDC(FHandle);
+  try {
+    FBuffer->CreateRC(FOwnDC, false, 1);
+  } catch (const Exception& e) {
+    // Without a context the viewer stays a plain window that draws nothing.
+    SharedLogSession()->LogError(e.Message());
+    return;
+  }
+  if (auto* egl = dynamic_cast<TGLEGLContext*>(FBuffer->RenderingContext()))
+    egl->OnFramePresented = [this](const TGLFrame& f) { PresentFrame(f); };
+}
+
+void TGLStageViewer::ReleaseOwnDC() {
+  if (!FOwnDC) return;
+  ReleaseDC(FHandle, FOwnDC);
+  FOwnDC = nullptr;
+}
+
+void TGLStageViewer::DestroyWnd() {
+  if (FBuffer) FBuffer->DestroyRC();
+  ReleaseOwnDC();
+  TWinControl::DestroyWnd();
+}
+
+void TGLStageViewer::SizeOutput() {
+  if (auto* egl = dynamic_cast<TGLEGLContext*>(FBuffer->RenderingContext()))
+    egl->SetOutputSize(FBuffer->Width(), FBuffer->Height());
+}
+
+void TGLStageViewer::PresentFrame(const TGLFrame& AFrame) {
+  HDC dc = FPaintDC ? FPaintDC : FOwnDC;
+  if (!dc || AFrame.Width <= 0 || AFrame.Height <= 0) return;
+  // The frame's R, G, B, A bytes as the B, G, R, unused of a top-down DIB.
+  std::vector<Byte> bgra(AFrame.Pixels.size());
+  for (size_t i = 0; i + 3 < AFrame.Pixels.size(); i += 4) {
+    bgra[i] = AFrame.Pixels[i + 2];
+    bgra[i + 1] = AFrame.Pixels[i + 1];
+    bgra[i + 2] = AFrame.Pixels[i];
+    bgra[i + 3] = 0;
+  }
+  BITMAPINFO bi{};
+  bi.bmiHeader.biWidth = AFrame.Width;
+  bi.bmiHeader.biHeight = -AFrame.Height;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  StretchDIBits(dc, 0, 0, AFrame.Width, AFrame.Height, 0, 0, AFrame.Width, AFrame.Height, bgra.data(), &bi,
+                DIB_RGB_COLORS, SRCCOPY);
+}
+
+// ---- Messages -------------------------------------------------------------------------------
+
+void TGLStageViewer::WMEraseBkgnd(TMessage& Message) {
+  if (IsRenderingContextAvailable())
+    Message.Result = 1;
+  else
+    TWinControl::WMEraseBkgnd(Message);
+}
+
+void TGLStageViewer::WMSize(TMessage& Message) {
+  auto alive = FAlive;
+  TWinControl::WMSize(Message);
+  if (!*alive || !FBuffer) return;
+  FBuffer->Resize(0, 0, Message.LParamLo(), Message.LParamHi());
+  SizeOutput();
+}
+
+void TGLStageViewer::WMPaint(TMessage& Message) {
+  POINT origin{0, 0};
+  ::ClientToScreen(FHandle, &origin);
+  if (origin.x != FLastScreenPos.X || origin.y != FLastScreenPos.Y) {
+    if (FBuffer->RCInstantiated())
+      PostMessage(FHandle, WM_SIZE, 0, LPARAM(Width() + Height() * 65536));
+    FLastScreenPos = {origin.x, origin.y};
+  }
+  PAINTSTRUCT ps{};
+  FPaintDC = BeginPaint(FHandle, &ps);
+  struct TEnd {
+    TGLStageViewer* v;
+    PAINTSTRUCT& ps;
+    TMessage& m;
+    ~TEnd() {
+      v->FPaintDC = nullptr;
+      EndPaint(v->FHandle, &ps);
+      m.Result = 0;
+    }
+  } end{this, ps, Message};
+  if (IsRenderingContextAvailable() && Width() > 0 && Height() > 0) FBuffer->Render();
+}
+
+void TGLStageViewer::WMGetDlgCode(TMessage& Message) {
+  TWinControl::WMGetDlgCode(Message);
+  Message.Result |= DLGC_WANTARROWS;
+}
+
+void TGLStageViewer::WMDestroy(TMessage& Message) {
+  if (FBuffer) {
+    FBuffer->DestroyRC();
+    ReleaseOwnDC();
+  }
+  TWinControl::WMDestroy(Message);
+}
+
+void TGLStageViewer::CMMouseEnter(TMessage& Message) {
+  TWinControl::CMMouseEnter(Message);
+  FMouseInControl = true;
+}
+
+void TGLStageViewer::CMMouseLeave(TMessage& Message) {
+  TWinControl::CMMouseLeave(Message);
+  FMouseInControl = false;
+}
+
+// ---- Buffer callbacks -----------------------------------------------------------------------
+
+void TGLStageViewer::DoBufferChange(TObject* Sender) {
+  if (!FBuffer->Rendering() && !FBuffer->Freezed()) Invalidate();
+}
+
+void TGLStageViewer::DoBeforeRender(TObject* Sender) { SetupVSync(FVSync); }
+
+void TGLStageViewer::DoBufferStructuralChange(TObject* Sender) { RecreateWnd(); }
+
+extern const bool GLStageViewerRegistered = [] {
+  RegisterClass<TGLStageViewer>();
+  return true;
+}();

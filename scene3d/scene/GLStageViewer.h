@@ -1,0 +1,83 @@
+#pragma once
+// The windowed control that shows a scene. It owns one scene buffer, gives it
+// its window so the buffer can make its rendering context, and turns window
+// messages into buffer operations: painting renders a frame (which the
+// context hands back as pixels and the control copies onto its window),
+// resizing resizes the viewport, destroying the window destroys the context.
+#include <functional>
+#include <memory>
+
+#include "classlib/Controls.h"
+#include "scene3d/scene/GLStageBuffer.h"
+#include "scene3d/scene/GLViewer.h"
+
+class TGLCamera;
+struct TGLFrame;
+
+using TTouchEvent = std::function<void(Integer X, Integer Y, Integer TouchWidth, Integer TouchHeight,
+                                       Cardinal TouchID, bool MultiTouch)>;
+
+class TGLStageViewer : public TWinControl {
+  KESTRANE_CLASS(TGLStageViewer, TWinControl)
+public:
+  explicit TGLStageViewer(TComponent* AOwner);
+  ~TGLStageViewer() override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  TGLStageBuffer* Buffer() const { return FBuffer; }
+  void SetBuffer(const TGLStageBuffer* Value) { FBuffer->Assign(Value); }
+  TGLCamera* Camera() const { return FBuffer->Camera(); }
+  void SetCamera(TGLCamera* Value);
+  TVSyncMode VSync() const { return FVSync; }
+  void SetVSync(TVSyncMode Value) { FVSync = Value; }
+  Single FieldOfView() const;
+  void SetFieldOfView(Single Value);
+  bool IsRenderingContextAvailable() const;
+  Single LastFrameTime() const { return FBuffer->LastFrameTime(); }
+  Single FramesPerSecond() const { return FBuffer->FramesPerSecond(); }
+  String FramesPerSecondText(Integer decimals = 1) const;
+  void ResetPerformanceMonitor() { FBuffer->ResetPerformanceMonitor(); }
+  // A new 24-bit bitmap with the window's picture; the caller owns it.
+  TBitmap* CreateSnapShotBitmap();
+  bool MouseInControl() const { return FMouseInControl; }
+
+  // The buffer's events of the same names.
+  TNotifyEvent& BeforeRender() { return FBuffer->BeforeRender; }
+  TNotifyEvent& PostRender() { return FBuffer->PostRender; }
+  TNotifyEvent& AfterRender() { return FBuffer->AfterRender; }
+
+  TTouchEvent OnTouchMove;
+  TTouchEvent OnTouchUp;
+  TTouchEvent OnTouchDown;
+
+  void WMEraseBkgnd(TMessage& Message) override;
+  void WMPaint(TMessage& Message) override;
+  void WMSize(TMessage& Message) override;
+  void WMGetDlgCode(TMessage& Message) override;
+  void WMDestroy(TMessage& Message) override;
+  void CMMouseEnter(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
+  virtual void DoBufferChange(TObject* Sender);
+  void DoBeforeRender(TObject* Sender);
+  void DoBufferStructuralChange(TObject* Sender);
+
+private:
+  // Copies a finished frame onto the window.
+  void PresentFrame(const TGLFrame& AFrame);
+  void ReleaseOwnDC();
+  // The context's drawing surface follows the viewport.
+  void SizeOutput();
+
+  TGLStageBuffer* FBuffer = nullptr;
+  TVSyncMode FVSync = vsmNoSync;
+  HDC FOwnDC = nullptr;
+  HDC FPaintDC = nullptr;
+  bool FMouseInControl = false;
+  TPoint FLastScreenPos{0, 0};
+};
