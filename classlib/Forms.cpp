@@ -1,5 +1,6 @@
 // Forms, the application object and the screen.
 #include "classlib/Forms.h"
+#include "classlib/Menus.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,7 +214,30 @@ void TCustomForm::CreateWnd() {
   }
 }
 
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (FMenu == Value) return;
+  if (FMenu) {
+    FMenu->RemoveFreeNotification(this);
+    FMenu->AttachToForm(nullptr);
+  }
+  FMenu = Value;
+  if (Value) {
+    Value->FreeNotification(this);
+    if (HandleAllocated()) Value->AttachToForm(this);
+  }
+  if (HandleAllocated()) Realign();
+}
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TWinControl::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
+}
+
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
+  // The menu bar takes the top of the client area.
+  if (FMenu) {
+    if (!FMenu->NativeBar() && HandleAllocated()) FMenu->AttachToForm(this);
+    Rect.Top += FMenu->BarHeight();
+  }
   TWinControl::AlignControls(AControl, Rect);
   // The MDI client fills what the aligned controls leave.
   if (FClientHandle && IsWindow(FClientHandle))
@@ -522,6 +546,8 @@ bool TCustomForm::IsShortCut(TMessage& Message) {
   bool handled = false;
   Fire(OnShortCut, Message, handled);
   if (handled || !*alive) return true;
+  if (FMenu && FMenu->IsShortCut(Message)) return true;
+  if (!*alive) return true;
   Word key = Message.CharCode();
   TShiftState shift = KeyDataToShiftState(Message.KeyData());
   for (Integer i = 0; i < ComponentCount() && *alive; ++i) {

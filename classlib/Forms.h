@@ -11,6 +11,7 @@
 #include "classlib/Controls.h"
 
 class TCustomActionList;
+class TMainMenu;
 
 enum TFormStyle : Byte { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TBorderIcon : Byte { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -97,7 +98,12 @@ public:
   void Previous();
   void ArrangeIcons();
 
-  // Keys: key preview and the shortcuts of the form's action lists.
+  // The main menu shown across the top of the client area; its shortcuts
+  // work while the form (or, for the frame, an MDI child) has the keys.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+
+  // Keys: key preview, the shortcuts of the form's main menu and action lists.
   bool IsShortCut(TMessage& Message);
   using TWinControl::DoKeyDown;
   using TWinControl::DoKeyPress;
@@ -159,6 +165,8 @@ protected:
   TWinControl* FFocusedControl = nullptr;
   HWND FClientHandle = nullptr;
   TCanvas* FCanvas = nullptr;
+  TMainMenu* FMenu = nullptr;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   friend class TScreen;

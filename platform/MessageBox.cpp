@@ -1,6 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include <cstdio>
+
+#include "platform/internal/WindowQt.h"
 
 namespace platform {
 
@@ -9,12 +15,30 @@ MessageBoxHandler& Handler() {
   static MessageBoxHandler handler;
   return handler;
 }
+TMessageBoxScript& Script() {
+  static TMessageBoxScript script;
+  return script;
+}
 }  // namespace
 
+bool InteractiveDialogs() {
+  internal::EnsureApplication();
+  QString p = QGuiApplication::platformName();
+  return p != QLatin1String("offscreen") && p != QLatin1String("minimal");
+}
+
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) {
-  if (Handler()) return Handler()(text, caption, kind);
-  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-  return kind == mbkQuestionYesNo ? mbaNo : mbaOk;
+  if (Handler()) {
+    MessageBoxHandler h = Handler();
+    return h(text, caption, kind);
+  }
+  UINT type = kind == mbkQuestionYesNo ? (MB_YESNO | MB_ICONQUESTION)
+              : kind == mbkWarning     ? (MB_OK | MB_ICONWARNING)
+                                       : (MB_OK | MB_ICONINFORMATION);
+  int id = ::MessageBox(nullptr, QString::fromUtf8(text.c_str()).toStdU16String(),
+                        QString::fromUtf8(caption.c_str()).toStdU16String(), type);
+  if (kind == mbkQuestionYesNo) return id == IDYES ? mbaYes : mbaNo;
+  return mbaOk;
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
@@ -23,4 +47,85 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return old;
 }
 
+TMessageBoxScript SetMessageBoxScript(TMessageBoxScript script) {
+  TMessageBoxScript old = std::move(Script());
+  Script() = std::move(script);
+  return old;
+}
+
 }  // namespace platform
+
+namespace {
+// The answer nobody is asked for: the one that changes nothing.
+int QuietAnswer(UINT buttons) {
+  switch (buttons) {
+    case MB_OKCANCEL: case MB_RETRYCANCEL: case MB_YESNOCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+}  // namespace
+
+int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+  UINT buttons = type & 0xF;
+  if (platform::Script()) {
+    TMessageBoxScript s = platform::Script();
+    return s(text, caption, type);
+  }
+  if (platform::Handler()) {
+    // The simple handler answers in the simple kinds.
+    platform::MessageBoxKind kind = (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) ? platform::mbkQuestionYesNo
+                                    : (type & 0xF0) == MB_ICONWARNING || (type & 0xF0) == MB_ICONERROR
+                                        ? platform::mbkWarning
+                                        : platform::mbkInformation;
+    platform::MessageBoxHandler h = platform::Handler();
+    auto a = h(QString::fromStdU16String(text).toStdString(), QString::fromStdU16String(caption).toStdString(), kind);
+    if (buttons == MB_OKCANCEL || buttons == MB_RETRYCANCEL) return a == platform::mbaOk ? (buttons == MB_OKCANCEL ? IDOK : IDRETRY) : IDCANCEL;
+    return static_cast<int>(a);
+  }
+  if (!platform::InteractiveDialogs()) {
+    std::fprintf(stderr, "[%s] %s\n", QString::fromStdU16String(caption).toUtf8().constData(),
+                 QString::fromStdU16String(text).toUtf8().constData());
+    return QuietAnswer(buttons);
+  }
+  QWidget* parent = owner ? platform::internal::WidgetOf(owner) : nullptr;
+  QMessageBox box(parent ? parent->window() : nullptr);
+  box.setWindowTitle(QString::fromStdU16String(caption));
+  box.setText(QString::fromStdU16String(text));
+  switch (type & 0xF0) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  struct B {
+    QMessageBox::StandardButton qt;
+    int id;
+  };
+  std::vector<B> list;
+  switch (buttons) {
+    case MB_OKCANCEL: list = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+      list = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+      break;
+    case MB_YESNOCANCEL: list = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_YESNO: list = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: list = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: list = {{QMessageBox::Ok, IDOK}}; break;
+  }
+  QMessageBox::StandardButtons all;
+  for (auto& b : list) all |= b.qt;
+  box.setStandardButtons(all);
+  std::size_t def = (type & 0xF00) >> 8;
+  if (def < list.size()) box.setDefaultButton(list[def].qt);
+  if (list.size() > 1) {
+    // Escape or closing the box: Cancel where there is one, else the last button.
+    box.setEscapeButton(list.back().qt == QMessageBox::Ignore ? QMessageBox::Abort : list.back().qt);
+  }
+  auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (auto& b : list)
+    if (b.qt == clicked) return b.id;
+  return QuietAnswer(buttons);
+}

@@ -1,10 +1,14 @@
 #pragma once
-// Message boxes of the platform layer. For now the box is written to the
-// standard error stream and answered without a user: OK, or No for a
-// question (the answer that changes nothing). A test or a window layer can
-// install its own handler.
+// Message boxes of the platform layer. A box is shown with the window
+// system's own dialog and waits for the user. Where no user can answer (the
+// off-screen platform of tests) it is written to the standard error stream
+// and answered at once: OK, or the answer that changes nothing (No, Cancel).
+// A test or a window layer can install its own handler, which then answers
+// every box.
 #include <functional>
 #include <string>
+
+#include "platform/WinTypes.h"
 
 namespace platform {
 
@@ -20,4 +24,29 @@ using MessageBoxHandler =
 // previous one.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// Whether modal dialogs can be shown to a user (false off screen).
+bool InteractiveDialogs();
+
 }  // namespace platform
+
+// ---- The general message box --------------------------------------------------
+// Buttons, icon and default button as MB_ flags; the answer is the ID of the
+// button pressed. A box installed through SetMessageBoxHandler answers these
+// too: its answer (mbaOk, mbaYes, mbaNo) is taken as the ID of that button.
+constexpr UINT MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+               MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_ICONHAND = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONASTERISK = 0x40;
+constexpr UINT MB_ICONERROR = MB_ICONHAND, MB_ICONSTOP = MB_ICONHAND, MB_ICONWARNING = MB_ICONEXCLAMATION,
+               MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200;
+constexpr UINT MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+
+// The general handler sees every box with its flags; it answers an ID.
+using TMessageBoxScript =
+    std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)>;
+namespace platform {
+TMessageBoxScript SetMessageBoxScript(TMessageBoxScript script);
+}  // namespace platform
+
+int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);

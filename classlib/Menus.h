@@ -1,0 +1,218 @@
+#pragma once
+// Menus: items with captions, shortcuts, checks, radio groups, images and
+// sub-menus; the main menu of a form and pop-up menus; owner-drawn items
+// measured and painted by events.
+//
+// The items are the model; the Qt menus that show them are rebuilt from it
+// each time they open, so a change shows the next time a menu opens. A main
+// menu shows as a bar across the top of its form's client area.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "classlib/ActnList.h"
+#include "classlib/Controls.h"
+#include "classlib/StdCtrls.h"
+
+class TMenu;
+class TMainMenu;
+class TCustomImageList;
+class TCustomForm;
+class QMenu;
+class QMenuBar;
+class QObject;
+
+KESTRANE_EXCEPTION(EMenuError, Exception)
+
+// Shortcuts (TShortCut, ShortCut, ShortCutToKey) come with the actions.
+// "Ctrl+N", "Alt+BkSp", "Shift+F5", "Ctrl+Alt+S"; empty for none.
+String ShortCutToText(TShortCut ShortCut);
+// The reverse; 0 when the text names no shortcut.
+TShortCut TextToShortCut(const String& Text);
+// The caption without its accelerator marks ("&&" keeps one '&').
+String StripHotkey(const String& Text);
+
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;
+using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
+
+// ==== TMenuItem ====================================================================================
+class TMenuItem : public TComponent {
+  KESTRANE_CLASS(TMenuItem, TComponent)
+public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+  void BeforeDestruction() override;
+  // The item is still alive while the token holds true.
+  std::shared_ptr<bool> AliveToken() const { return FAlive; }
+
+  // "-" makes a separator.
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  bool IsLine() const { return FCaption == u"-"; }
+  bool Checked() const { return FChecked; }
+  // Checking a radio item unchecks the others of its group in the same menu.
+  void SetChecked(bool Value);
+  bool RadioItem() const { return FRadioItem; }
+  void SetRadioItem(bool Value) { FRadioItem = Value; Changed(); }
+  Byte GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Byte Value) { FGroupIndex = Value; }
+  bool AutoCheck() const { return FAutoCheck; }
+  void SetAutoCheck(bool Value) { FAutoCheck = Value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool Default() const { return FDefault; }
+  void SetDefault(bool Value) { FDefault = Value; Changed(); }
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value) { FShortCut = Value; Changed(); }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value) { FImageIndex = Value; Changed(); }
+  const String& Hint() const { return FHint; }
+  void SetHint(const String& Value) { FHint = Value; }
+
+  // Sub-items.
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  TMenuItem* Items(Integer Index) const;
+  void Add(TMenuItem* Item);
+  void Insert(Integer Index, TMenuItem* Item);
+  // Takes the item out (it is not freed).
+  void Remove(TMenuItem* Item);
+  // Frees the sub-item at Index.
+  void Delete(Integer Index);
+  void Clear();
+  Integer IndexOf(const TMenuItem* Item) const;
+  // The sub-item whose caption (accelerators removed) is ACaption.
+  TMenuItem* Find(const String& ACaption) const;
+  TMenuItem* Parent() const { return FParent; }
+  Integer MenuIndex() const { return FParent ? FParent->IndexOf(this) : -1; }
+  void SetMenuIndex(Integer Value);
+  // The menu the item belongs to (through its parents).
+  TMenu* GetParentMenu() const;
+
+  // Runs the item as a click of the user: a disabled item does nothing; an
+  // auto-check item toggles its check; then OnClick.
+  virtual void Click();
+  // Called by the menu when a sub-menu opens (OnClick of a parent item).
+  void InitiateAction();
+
+  TNotifyEvent OnClick;
+  TMenuMeasureItemEvent OnMeasureItem;
+  TMenuDrawItemEvent OnDrawItem;
+  TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
+
+  // Painting owner-drawn items (called by the Qt menus): the size the item
+  // asks for, and the item drawn on Canvas within ARect.
+  void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void DrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);
+  bool HasOwnerDraw() const;
+
+  // Fills a Qt menu with the item's visible sub-items (sub-menus fill
+  // themselves as they open, after their item's OnClick).
+  void FillNativeMenu(QMenu* Menu);
+
+protected:
+  void Changed();
+  String FCaption;
+  bool FChecked = false;
+  bool FRadioItem = false;
+  Byte FGroupIndex = 0;
+  bool FAutoCheck = false;
+  bool FEnabled = true;
+  bool FVisible = true;
+  bool FDefault = false;
+  TShortCut FShortCut = 0;
+  Integer FImageIndex = -1;
+  String FHint;
+  std::vector<TMenuItem*> FItems;
+  TMenuItem* FParent = nullptr;
+  TMenu* FMenu = nullptr;  // set on a menu's root item
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+
+private:
+  friend class TMenu;
+};
+
+// ==== TMenu ========================================================================================
+class TMenu : public TComponent {
+  KESTRANE_CLASS(TMenu, TComponent)
+public:
+  explicit TMenu(TComponent* AOwner);
+  ~TMenu() override;
+  void BeforeDestruction() override;
+  // The root item, whose sub-items are the menu's items.
+  TMenuItem* Items() const { return FItems; }
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  // Items with measure or draw events are painted by them.
+  bool OwnerDraw() const { return FOwnerDraw; }
+  void SetOwnerDraw(bool Value);
+  // The enabled item with the shortcut of a key message is clicked.
+  bool IsShortCut(TMessage& Message);
+  // The item (anywhere in the menu) with this shortcut.
+  TMenuItem* FindShortCut(TShortCut ShortCut) const;
+  // Something of the menu changed.
+  virtual void MenuChanged(TMenuItem* Source) {}
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TMenuItem* FItems = nullptr;
+  TCustomImageList* FImages = nullptr;
+  bool FOwnerDraw = false;
+};
+
+class TMainMenu : public TMenu {
+  KESTRANE_CLASS(TMainMenu, TMenu)
+public:
+  explicit TMainMenu(TComponent* AOwner);
+  ~TMainMenu() override;
+  void MenuChanged(TMenuItem* Source) override;
+  // The form that shows the menu (set by the form).
+  TCustomForm* Form() const { return FForm; }
+  // Shows the menu bar on the form (nullptr: nowhere).
+  void AttachToForm(TCustomForm* Form);
+  // The height the bar takes from the top of the form's client area.
+  Integer BarHeight() const;
+  QMenuBar* NativeBar() const;
+
+private:
+  void RebuildBar();
+  TCustomForm* FForm = nullptr;
+  QMenuBar* FBar = nullptr;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+enum TPopupAlignment : Byte { paLeft, paRight, paCenter };
+
+class TPopupMenu : public TMenu {
+  KESTRANE_CLASS(TPopupMenu, TMenu)
+public:
+  explicit TPopupMenu(TComponent* AOwner);
+  // Shows the menu at a screen point after OnPopup. It returns at once; a
+  // chosen item is clicked when the user picks it.
+  virtual void Popup(Integer X, Integer Y);
+  TComponent* PopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  TPopupAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
+  bool AutoPopup() const { return FAutoPopup; }
+  void SetAutoPopup(bool Value) { FAutoPopup = Value; }
+  // The Qt menu last shown (nullptr before the first Popup).
+  QMenu* NativeMenu() const;
+  TNotifyEvent OnPopup;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TComponent* FPopupComponent = nullptr;
+  TPopupAlignment FAlignment = paLeft;
+  bool FAutoPopup = true;
+  QMenu* FShown = nullptr;
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+};
+
+// A new item (owned by AOwner) for building menus in code.
+TMenuItem* NewItem(TComponent* AOwner, const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,
+                   TNotifyEvent AOnClick, const String& AName);
+TMenuItem* NewLine(TComponent* AOwner);

@@ -1,0 +1,49 @@
+// Filters of the file dialogs and the answers of boxes nobody can see.
+#include <gtest/gtest.h>
+
+#include "platform/Dialogs.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+TEST(CommonDialogs, FiltersSplitIntoPairs) {
+  using P = std::vector<std::pair<std::u16string, std::u16string>>;
+  struct Case {
+    std::u16string filter;
+    P pairs;
+  } cases[] = {
+      {u"CNC files (*.cnc)|*.cnc|Text files (*.txt)|*.txt|All files (*.*)|*.*",
+       {{u"CNC files (*.cnc)", u"*.cnc"}, {u"Text files (*.txt)", u"*.txt"}, {u"All files (*.*)", u"*.*"}}},
+      {u"Drawings|*.kdr;*.ini", {{u"Drawings", u"*.kdr;*.ini"}}},
+      {u"Unpaired|*.a|dangling", {{u"Unpaired", u"*.a"}}},
+      {u"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::SplitFilter(c.filter), c.pairs);
+}
+
+TEST(CommonDialogs, BoxesWithoutAUserTakeTheAnswerThatChangesNothing) {
+  ASSERT_FALSE(platform::InteractiveDialogs());
+  struct Case {
+    UINT type;
+    int id;
+  } cases[] = {{MB_OK, IDOK},         {MB_OKCANCEL, IDCANCEL},       {MB_YESNO | MB_ICONQUESTION, IDNO},
+               {MB_YESNOCANCEL, IDCANCEL}, {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDABORT}};
+  for (const Case& c : cases) EXPECT_EQ(MessageBox(nullptr, u"text", u"caption", c.type), c.id) << c.type;
+  // A simple handler answers the general boxes too.
+  auto old = platform::SetMessageBoxHandler(
+      [](const std::string&, const std::string&, platform::MessageBoxKind k) {
+        return k == platform::mbkQuestionYesNo ? platform::mbaYes : platform::mbaOk;
+      });
+  EXPECT_EQ(MessageBox(nullptr, u"Sure?", u"", MB_YESNO), IDYES);
+  EXPECT_EQ(MessageBox(nullptr, u"Go?", u"", MB_OKCANCEL), IDOK);
+  platform::SetMessageBoxHandler(old);
+  // Dialogs without a script are cancelled and keep their starting values.
+  platform::DialogRequest r;
+  r.kind = platform::dkColor;
+  r.color = 0x123456;
+  platform::DialogReply reply;
+  EXPECT_FALSE(platform::RunCommonDialog(r, reply));
+  EXPECT_EQ(reply.color, 0x123456u);
+}
+
+}  // namespace
