@@ -56,14 +56,17 @@ TMatrix4f RigidInverse(const TMatrix4f& m) {
   TMatrix4f r = IdentityHmgMatrix;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) r[i][j] = m[j][i];
-  for (int j = 0; j < 3; ++j) r.W[j] = -(m.W.X * m[j].X + m.W.Y * m[j].Y + m.W.Z * m[j].Z);
+  for (int j = 0; j < 3; ++j) r.W[j] = 0.0f - (m.W.X * m[j].X + m.W.Y * m[j].Y + m.W.Z * m[j].Z);
   return r;
 }
 
-// The recorded angle of Turn, Pitch and Roll from one vector's components.
-Single RecordedAngle(Single a, Single b, Single c, Single signX, Single signY) {
+// The recorded angle of Turn, Pitch and Roll: the elevation of one vector
+// out of a reference plane (a) against its length in the plane (b, c), taken
+// beyond a quarter turn when the vector points backwards, so the angle one
+// step applies from rest reads back as that angle.
+Single RecordedAngle(Single a, Single b, Single c, bool backwards) {
   Single t = -FloatRadiansToDegrees(std::atan2(a, std::sqrt(b * b + c * c)));
-  if (signX < 0) t = signY >= 0 ? -180 - t : 180 - t;
+  if (backwards) t = t >= 0 ? 180 - t : -180 - t;
   return t;
 }
 
@@ -809,7 +812,7 @@ void TGLBaseSceneObject::Turn(Single angle) {
     FUp->SetDirectVector(Normalized3(up));
     FDirection->SetDirectVector(Normalized3(dir));
     const TVector4f& d = FDirection->AsVector();
-    FRotation->SetY(RecordedAngle(d.X, d.Y, d.Z, d.X, d.Y));
+    FRotation->SetY(RecordedAngle(d.X, d.Y, d.Z, d.Z < 0));
   }
   TransformationChanged();
 }
@@ -825,7 +828,7 @@ void TGLBaseSceneObject::Pitch(Single angle) {
     FUp->SetDirectVector(Normalized3(up));
     FDirection->SetDirectVector(Normalized3(dir));
     const TVector4f& d = FDirection->AsVector();
-    FRotation->SetX(RecordedAngle(d.Y, d.X, d.Z, d.X, d.Y));
+    FRotation->SetX(RecordedAngle(d.Y, d.X, d.Z, d.Z < 0));
   }
   TransformationChanged();
 }
@@ -841,7 +844,7 @@ void TGLBaseSceneObject::Roll(Single angle) {
     FUp->SetDirectVector(Normalized3(up));
     FDirection->SetDirectVector(Normalized3(dir));
     TVector4f r = Right();
-    FRotation->SetZ(RecordedAngle(r.Y, r.X, r.Z, r.X, r.Y));
+    FRotation->SetZ(RecordedAngle(r.Y, r.X, r.Z, r.X > 0));
   }
   TransformationChanged();
 }

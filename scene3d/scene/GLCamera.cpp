@@ -21,6 +21,10 @@ TGLCamera::~TGLCamera() = default;
 
 void TGLCamera::BeforeDestruction() {
   SetTargetObject(nullptr);
+  // A buffer drawing through this camera must not keep it once it is gone.
+  if (TGLStage* scene = Scene())
+    for (Integer i = scene->BufferCount() - 1; i >= 0; --i)
+      if (scene->Buffers(i)->Camera() == this) scene->Buffers(i)->SetCamera(nullptr);
   TGLBaseSceneObject::BeforeDestruction();
 }
 

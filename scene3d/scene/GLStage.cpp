@@ -28,17 +28,17 @@ TGLStage::~TGLStage() = default;
 
 void TGLStage::BeforeDestruction() {
   Destroying();
+  // Buffers still showing the scene lose it: they must not draw a freed tree.
+  while (FBuffers && FBuffers->Count() > 0) {
+    TGLStageBuffer* buffer = Buffers(FBuffers->Count() - 1);
+    RemoveBuffer(buffer);
+    buffer->SetCamera(nullptr);
+  }
   if (FObjects) {
     FObjects->DestroyHandles();
     TGLStageRootObject* root = FObjects;
     FObjects = nullptr;
     FreeObject(root);
-  }
-  // Buffers still showing the scene lose it: they must not draw a freed tree.
-  while (FBuffers && FBuffers->Count() > 0) {
-    auto* buffer = static_cast<TGLStageBuffer*>(FBuffers->Items(FBuffers->Count() - 1));
-    RemoveBuffer(buffer);
-    buffer->SetCamera(nullptr);
   }
   TGLUpdateAbleComponent::BeforeDestruction();
 }
@@ -56,6 +56,10 @@ bool TGLStage::IsUpdating() const {
 void TGLStage::NotifyChange(TObject* Sender) {
   if (IsUpdating() || !FBuffers) return;
   for (Integer i = 0; i < FBuffers->Count(); ++i) static_cast<TGLStageBuffer*>(FBuffers->Items(i))->NotifyChange(this);
+}
+
+TGLStageBuffer* TGLStage::Buffers(Integer i) const {
+  return static_cast<TGLStageBuffer*>(FBuffers->Items(i));
 }
 
 TGLLightSource* TGLStage::LightSlot(Integer i) const { return static_cast<TGLLightSource*>(FLights.Items(i)); }

@@ -36,6 +36,7 @@ public:
   TPersistentObjectList* Lights() { return &FLights; }
   TGLLightSource* LightSlot(Integer i) const;
   Integer BufferCount() const { return FBuffers ? FBuffers->Count() : 0; }
+  TGLStageBuffer* Buffers(Integer i) const;
   TGLContext* BaseContext() const { return FBaseContext; }
   TGLCamera* CurrentGLCamera() const { return FCurrentGLCamera; }
   void SetCurrentGLCamera(TGLCamera* c) { FCurrentGLCamera = c; }
