@@ -1136,7 +1136,10 @@ Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
   if (!graphics) return InvalidParameter;
   *graphics = nullptr;
   if (!dc) return OutOfMemory;
-  if (!gdiqt::ImageOfDC(dc)) return NotImplemented;
+  RECT probe{};
+  // A context that is not live fails as the platform does; a live one that
+  // paints on something other than an image (a printer page) is not offered.
+  if (!gdiqt::ImageOfDC(dc)) return GetClipBox(dc, &probe) == ERROR ? OutOfMemory : NotImplemented;
   auto* g = new GpGraphics;
   g->dc = dc;
   POINT vp{}, wo{};

@@ -215,6 +215,8 @@ void* GdipAlloc(std::size_t size);
 void GdipFree(void* ptr);
 
 // ---- Graphics ----------------------------------------------------------------
+// OutOfMemory for a context that does not exist; NotImplemented for one that
+// paints on something other than an image (a printer page).
 Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics);
 Status GdipGetImageGraphicsContext(GpImage* image, GpGraphics** graphics);
 Status GdipDeleteGraphics(GpGraphics* graphics);

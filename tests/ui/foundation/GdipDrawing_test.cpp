@@ -46,6 +46,11 @@ TEST(GdipStatus, FailedAndEmptySurfaces) {
   TGPGraphics bad(static_cast<HDC>(nullptr));
   EXPECT_NE(bad.lastResult, Ok);
   EXPECT_EQ(bad.GetSmoothingMode(), -1);
+  HDC gone = CreateCompatibleDC(nullptr);
+  DeleteDC(gone);
+  TGPGraphics dead(gone);
+  EXPECT_EQ(dead.lastResult, OutOfMemory);
+  EXPECT_EQ(dead.nativeGraphics, nullptr);
 
   TGPGraphics none(static_cast<TGPImage*>(nullptr));
   EXPECT_EQ(none.lastResult, Ok);
