@@ -26,8 +26,10 @@ class TGLTextureImage;
 using TTextureNeededEvent = std::function<void(TObject* Sender, String& textureFileName)>;
 
 // Told when a texture is switched on or off or changes between explicit and
-// generated coordinates, which changes how its owner must be drawn.
-class IGLTextureNotifyAble : public IGLNotifyAble {
+// generated coordinates, which changes how its owner must be drawn. It
+// stands beside the change notice (not derived from it), so an update-able
+// object can offer both without two copies of the notice interface.
+class IGLTextureNotifyAble {
 public:
   virtual void NotifyTexMapChange(TObject* Sender) = 0;
 
@@ -430,7 +432,7 @@ public:
   ~TGLTextureExItem() override;
 
   void Assign(const TPersistent* Source) override;
-  void NotifyChange(TObject* Sender) override;
+  void NotifyChange(TObject* Sender);
   void NotifyTexMapChange(TObject* Sender) override;
   void Apply(TRenderContextInfo& rci);
   void UnApply(TRenderContextInfo& rci);
