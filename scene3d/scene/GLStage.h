@@ -10,6 +10,7 @@
 
 #include "scene3d/foundation/GLColor.h"
 #include "scene3d/scene/GLBaseSceneObject.h"
+#include "scene3d/scene/GLStageObjects.h"
 
 class TGLStageRootObject;
 class TGLStageBuffer;

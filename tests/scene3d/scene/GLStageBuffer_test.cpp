@@ -1,0 +1,254 @@
+// Frames drawn for real on the software rasteriser through EGL: the buffer's
+// render loop, freezing, failures inside a frame, and the viewer control that
+// shows each frame in its window.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "classlib/Forms.h"
+#include "platform/Gdi.h"
+#include "platform/Window.h"
+#include "scene3d/foundation/GLEGLContext.h"
+#include "scene3d/foundation/GLState.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLStage.h"
+#include "scene3d/scene/GLStageObjects.h"
+#include "scene3d/scene/GLStageViewer.h"
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Rgb& c) { return o << c.r << "," << c.g << "," << c.b; }
+
+Rgb At(const TGLFrame& f, int x, int y) {
+  const Byte* p = f.PixelAt(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+constexpr TColor kBlue = 0xFF0000;   // 0x00BBGGRR
+constexpr TColor kGreen = 0x00FF00;
+
+// A scene with a camera on the Z axis and a small red square at the origin.
+class FrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+    owner = CreateObject<TComponent>(nullptr);
+    scene = CreateObject<TGLStage>(owner);
+    cam = CreateObject<TGLCamera>(owner);
+    scene->Objects()->AddChild(cam);
+    cam->Position()->SetPoint(0, 0, 10);
+    square = CreateObject<TGLDirectOpenGL>(owner);
+    scene->Objects()->AddChild(square);
+    square->OnRender = [this](TObject*, TRenderContextInfo& rci) {
+      ++drawn;
+      if (fail) throw EAbort(u"broken object");
+      rci.GLStates->Disable(stLighting);
+      TGLExtensionsAndEntryPoints* gl = CurrentGL();
+      gl->Color3f(1, 0, 0);
+      gl->Begin_(GL_QUADS);
+      gl->Vertex3f(-0.3f, -0.3f, 0);
+      gl->Vertex3f(0.3f, -0.3f, 0);
+      gl->Vertex3f(0.3f, 0.3f, 0);
+      gl->Vertex3f(-0.3f, 0.3f, 0);
+      gl->End_();
+    };
+  }
+  void TearDown() override {
+    buffer.reset();
+    FreeObject(owner);
+  }
+  // A buffer on an off-screen context of 64 x 48 whose frames land in `frame`.
+  void MakeBuffer(TContextOptions options = cDefaultContextOptions) {
+    buffer.reset(CreateObject<TGLStageBuffer>(nullptr));
+    buffer->SetContextOptions(options);
+    buffer->SetFaceCulling(false);
+    buffer->SetBackgroundColor(kBlue);
+    buffer->Resize(0, 0, 64, 48);
+    buffer->CreateRC(nullptr, true);
+    auto* egl = dynamic_cast<TGLEGLContext*>(buffer->RenderingContext());
+    ASSERT_NE(egl, nullptr);
+    egl->OnFramePresented = [this](const TGLFrame& f) {
+      frame = f;
+      ++frames;
+    };
+  }
+  struct TFree {
+    void operator()(TGLStageBuffer* b) const { FreeObject(b); }
+  };
+  TComponent* owner = nullptr;
+  TGLStage* scene = nullptr;
+  TGLCamera* cam = nullptr;
+  TGLDirectOpenGL* square = nullptr;
+  std::unique_ptr<TGLStageBuffer, TFree> buffer;
+  TGLFrame frame;
+  int frames = 0;
+  int drawn = 0;
+  bool fail = false;
+};
+
+TEST_F(FrameTest, WithoutACameraAFrameIsTheBackgroundAndStillCounts) {
+  MakeBuffer();
+  buffer->Render();
+  ASSERT_EQ(frames, 1);
+  EXPECT_EQ(At(frame, 32, 24), (Rgb{0, 0, 255}));
+  EXPECT_EQ(buffer->FrameCount(), 1);
+  EXPECT_EQ(drawn, 0);
+  EXPECT_EQ(CurrentGLContext(), nullptr);  // deactivated after the frame
+}
+
+TEST_F(FrameTest, TheCameraSeesTheSceneAndOnlyACameraInASceneIsTaken) {
+  MakeBuffer();
+  auto* loose = CreateObject<TGLCamera>(owner);
+  buffer->SetCamera(loose);
+  EXPECT_EQ(buffer->Camera(), nullptr);
+  buffer->SetCamera(cam);
+  ASSERT_EQ(buffer->Camera(), cam);
+  buffer->Render();
+  EXPECT_EQ(At(frame, 32, 24), (Rgb{255, 0, 0}));
+  EXPECT_EQ(At(frame, 2, 2), (Rgb{0, 0, 255}));
+  EXPECT_TRUE(scene->HasBuffer(buffer.get()));
+  // Aimed at a target off to the side, the square leaves the centre.
+  auto* aside = CreateObject<TGLBaseSceneObject>(owner);
+  scene->Objects()->AddChild(aside);
+  aside->Position()->SetPoint(5, 0, 0);
+  cam->SetTargetObject(aside);
+  buffer->Render();
+  EXPECT_EQ(At(frame, 32, 24), (Rgb{0, 0, 255}));
+}
+
+TEST_F(FrameTest, AFrozenBufferShowsItsStoredPictureUntilMelted) {
+  MakeBuffer();
+  buffer->SetCamera(cam);
+  buffer->Freeze();
+  ASSERT_TRUE(buffer->Freezed());
+  int before = drawn;
+  buffer->SetBackgroundColor(kGreen);
+  square->SetVisible(false);
+  buffer->Render();
+  EXPECT_EQ(drawn, before);
+  EXPECT_EQ(At(frame, 32, 24), (Rgb{255, 0, 0}));
+  buffer->Melt();
+  buffer->Render();
+  EXPECT_EQ(At(frame, 32, 24), (Rgb{0, 255, 0}));
+}
+
+TEST_F(FrameTest, NoSwapDrawsWithoutPresenting) {
+  MakeBuffer(cDefaultContextOptions + TContextOptions{roNoSwapBuffers});
+  buffer->Render();
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(buffer->FrameCount(), 1);
+}
+
+TEST_F(FrameTest, AFailureInsideAFrameLeavesTheBufferReadyForTheNext) {
+  MakeBuffer();
+  buffer->SetCamera(cam);
+  int after = 0;
+  buffer->AfterRender = [&](TObject*) { ++after; };
+  fail = true;
+  EXPECT_THROW(buffer->Render(), EAbort);
+  EXPECT_FALSE(buffer->Rendering());
+  EXPECT_EQ(CurrentGLContext(), nullptr);
+  EXPECT_EQ(buffer->FrameCount(), 0);
+  EXPECT_EQ(frames, 0);
+  EXPECT_EQ(after, 0);
+  fail = false;
+  buffer->Render();
+  EXPECT_EQ(At(frame, 32, 24), (Rgb{255, 0, 0}));
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(FrameTest, ResizeKeepsAtLeastOnePixelAndChangesReachTheOwner) {
+  MakeBuffer();
+  buffer->Resize(0, 0, 0, 0);
+  EXPECT_EQ(buffer->Width(), 1);
+  EXPECT_EQ(buffer->Height(), 1);
+  int changes = 0, structural = 0;
+  buffer->OnChange = [&](TObject*) { ++changes; };
+  buffer->OnStructuralChange = [&](TObject*) { ++structural; };
+  buffer->SetBackgroundColor(kGreen);
+  buffer->SetBackgroundColor(kGreen);
+  buffer->SetDepthPrecision(dp16bits);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(structural, 1);
+}
+
+// ---- The viewer -------------------------------------------------------------------------------
+
+class ViewerTest : public FrameTest {
+protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    if (IsSkipped()) return;
+    Application->Initialize();
+    form = CreateObject<TForm>(nullptr);
+    form->SetBounds(40, 40, 200, 160);
+    viewer = CreateObject<TGLStageViewer>(form);
+    viewer->SetBounds(0, 0, 80, 60);
+    viewer->Buffer()->SetBackgroundColor(kBlue);
+    viewer->Buffer()->SetFaceCulling(false);
+    viewer->SetParent(form);
+    form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override {
+    if (form) FreeObject(form);
+    Application->ProcessMessages();
+    FrameTest::TearDown();
+  }
+  // The colour on the viewer's window after a paint.
+  Rgb WindowPixel(int x, int y) {
+    UpdateWindow(viewer->Handle());
+    HDC dc = GetDC(viewer->Handle());
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(viewer->Handle(), dc);
+    return {int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))};
+  }
+  TForm* form = nullptr;
+  TGLStageViewer* viewer = nullptr;
+};
+
+TEST_F(ViewerTest, EachFrameAppearsOnTheWindowAndChangesRepaint) {
+  ASSERT_TRUE(viewer->IsRenderingContextAvailable());
+  viewer->SetCamera(cam);
+  InvalidateRect(viewer->Handle(), nullptr, false);
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
+  EXPECT_EQ(WindowPixel(3, 3), (Rgb{0, 0, 255}));
+  square->Position()->SetPoint(100, 0, 0);  // the change invalidates the viewer
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));
+  EXPECT_NE(viewer->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, 0);
+}
+
+TEST_F(ViewerTest, AViewerWithoutAreaNeverRendersAndFieldOfViewNeedsACamera) {
+  int after = 0;
+  viewer->AfterRender() = [&](TObject*) { ++after; };
+  viewer->SetFieldOfView(90);
+  EXPECT_EQ(viewer->FieldOfView(), 0);
+  viewer->SetCamera(cam);
+  viewer->SetFieldOfView(90);
+  EXPECT_NEAR(viewer->FieldOfView(), 90, 0.01);
+  viewer->SetBounds(0, 0, 0, 60);
+  InvalidateRect(viewer->Handle(), nullptr, false);
+  UpdateWindow(viewer->Handle());
+  EXPECT_EQ(after, 0);
+  viewer->SetBounds(0, 0, 80, 60);
+  InvalidateRect(viewer->Handle(), nullptr, false);
+  UpdateWindow(viewer->Handle());
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(ViewerTest, TheCamerasEndAndAStructuralChangeAreSurvived) {
+  viewer->SetCamera(cam);
+  FreeObject(cam);
+  cam = nullptr;
+  EXPECT_EQ(viewer->Camera(), nullptr);
+  viewer->Buffer()->SetDepthPrecision(dp16bits);  // a new context
+  EXPECT_TRUE(viewer->IsRenderingContextAvailable());
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));
+  EXPECT_EQ(viewer->FramesPerSecondText(1).substr(viewer->FramesPerSecondText(1).size() - 4), u" FPS");
+}
+
+}  // namespace
