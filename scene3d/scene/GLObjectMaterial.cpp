@@ -7,7 +7,11 @@ TGLObjectMaterialFactory& Factory() {
 }
 }  // namespace
 
-void RegisterObjectMaterialClass(const TGLObjectMaterialFactory& factory) { Factory() = factory; }
+TGLObjectMaterialFactory RegisterObjectMaterialClass(const TGLObjectMaterialFactory& factory) {
+  TGLObjectMaterialFactory previous = Factory();
+  Factory() = factory;
+  return previous;
+}
 
 TGLAbstractObjectMaterial* CreateObjectMaterial(TPersistent* AOwner) {
   if (Factory()) return Factory()(AOwner);

@@ -27,7 +27,9 @@ public:
 };
 
 using TGLObjectMaterialFactory = std::function<TGLAbstractObjectMaterial*(TPersistent* AOwner)>;
-// The class every scene object's material is made of (the last one registered).
-void RegisterObjectMaterialClass(const TGLObjectMaterialFactory& factory);
+// The class every scene object's material is made of (the last one
+// registered); nothing given goes back to the plain base. Returns the factory
+// it replaces.
+TGLObjectMaterialFactory RegisterObjectMaterialClass(const TGLObjectMaterialFactory& factory);
 // A new material for AOwner (two-step construction done).
 TGLAbstractObjectMaterial* CreateObjectMaterial(TPersistent* AOwner);

@@ -81,7 +81,6 @@ protected:
   }
   void TearDown() override {
     FreeObject(owner);
-    RegisterObjectMaterialClass(nullptr);
     FakeGLTest::TearDown();
   }
   // An object drawn every frame that records its name.
@@ -181,10 +180,12 @@ TEST_F(RenderWalk, DisplayListsAreCompiledOnceUntilTheStructureChanges) {
 }
 
 TEST_F(RenderWalk, AMaterialThatAsksForAnotherPassDrawsTheObjectAgain) {
-  RegisterObjectMaterialClass([](TPersistent* o) -> TGLAbstractObjectMaterial* {
-    return CreateObject<TPassMaterial>(o);
-  });
+  TGLObjectMaterialFactory previous =
+      RegisterObjectMaterialClass([](TPersistent* o) -> TGLAbstractObjectMaterial* {
+        return CreateObject<TPassMaterial>(o);
+      });
   auto* obj = CreateObject<TGLStageObject>(owner);
+  RegisterObjectMaterialClass(previous);
   scene->Objects()->AddChild(obj);
   ASSERT_NE(dynamic_cast<TPassMaterial*>(obj->Material()), nullptr);
   auto listCalls = [] {
