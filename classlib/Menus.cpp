@@ -142,13 +142,6 @@ protected:
   }
 };
 
-QIcon IconOf(TCustomImageList* images, Integer index) {
-  if (!images || index < 0 || index >= images->Count()) return QIcon();
-  TBitmap bmp;
-  if (!images->GetBitmap(index, &bmp)) return QIcon();
-  QImage* img = gdiqt::ImageOfBitmap(bmp.Handle());
-  return img ? QIcon(QPixmap::fromImage(img->copy())) : QIcon();
-}
 }  // namespace
 
 // ==== TMenuItem =======================================================================================

@@ -71,6 +71,14 @@ Qt::KeyboardModifiers CurrentModifiers() {
   return m;
 }
 
+QIcon IconOf(TCustomImageList* images, Integer index) {
+  if (!images || index < 0 || index >= images->Count()) return QIcon();
+  TBitmap bmp;
+  if (!images->GetBitmap(index, &bmp)) return QIcon();
+  QImage* img = gdiqt::ImageOfBitmap(bmp.Handle());
+  return img ? QIcon(QPixmap::fromImage(img->copy())) : QIcon();
+}
+
 void DrawOwnerItem(TCanvas* Canvas, TFont* Font, TColor Color, QPainter* Painter, const TRect& Rect,
                    TOwnerDrawState State, const std::function<void()>& Draw) {
   gdiqt::PainterSurface surface;
@@ -301,7 +309,7 @@ public:
 
 // ==== TNativeControl ====================================================================================
 TNativeControl::TNativeControl(TComponent* AOwner) : TWinControl(AOwner) {
-  FControlStyle = TControlStyle{csDoubleClicks, csSetCaption};
+  FControlStyle = TControlStyle{csDoubleClicks, csSetCaption, csClickEvents};
   FTabStop = true;
 }
 TNativeControl::~TNativeControl() {
@@ -1072,6 +1080,8 @@ public:
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TNativeControl(AOwner), FItems(std::make_unique<TItemStrings>([this](Integer k, Integer i) { ItemsChanged(k, i); })) {
+  // A list clicks when the user changes its selection, not at every press.
+  FControlStyle.Exclude(csClickEvents);
   FWidth = 121;
   FHeight = 97;
   FColor = clWindow;
@@ -1182,6 +1192,25 @@ void TCustomListBox::NativeSelectionChanged(Integer Current) {
   if (!FMultiSelect) {
     for (std::size_t i = 0; i < FSelected.size(); ++i) FSelected[i] = static_cast<Integer>(i) == Current;
   }
+  // A press of the mouse clicks when the button comes up again.
+  if (FMousePressed) FClickPending = true;
+  else Click();
+}
+void TCustomListBox::DefaultHandler(TMessage& Message) {
+  if (Message.Msg == WM_LBUTTONDOWN) FMousePressed = true;
+  auto alive = FAlive;
+  TNativeControl::DefaultHandler(Message);
+  if (!*alive || Message.Msg != WM_LBUTTONUP) return;
+  FMousePressed = false;
+  if (FClickPending) {
+    FClickPending = false;
+    Click();
+  }
+}
+void TCustomListBox::WMLButtonDblClk(TMessage& Message) {
+  auto alive = FAlive;
+  TNativeControl::WMLButtonDblClk(Message);
+  if (*alive) DblClick();
 }
 void TCustomListBox::SetItemIndex(Integer Value) {
   if (Value < -1 || Value >= FItems->Count()) Value = -1;
@@ -1311,6 +1340,7 @@ protected:
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner)
     : TNativeControl(AOwner), FItems(std::make_unique<TItemStrings>([this](Integer k, Integer i) { ItemsChanged(k, i); })) {
+  FControlStyle.Exclude(csClickEvents);
   FWidth = 145;
   FHeight = 21;
   FColor = clWindow;

@@ -408,8 +408,10 @@ public:
   TDrawItemEvent OnDrawItem;
   TMeasureItemEvent OnMeasureItem;
   void WMGetDlgCode(TMessage& Message) override;
+  void WMLButtonDblClk(TMessage& Message) override;
+  void DefaultHandler(TMessage& Message) override;
 
-  // Called by the widget.
+  // Called by the widget: the user moved the selection (OnClick follows).
   void NativeSelectionChanged(Integer Current);
   void NativeDrawItem(void* Painter, Integer Index, const TRect& Rect, TOwnerDrawState State);
   Integer NativeMeasureItem(Integer Index);
@@ -428,6 +430,8 @@ protected:
   TListBoxStyle FStyle = lbStandard;
   Integer FItemHeight = 16;
   TCanvas* FCanvas = nullptr;
+  bool FMousePressed = false;
+  bool FClickPending = false;
 };
 class TListBox : public TCustomListBox {
   KESTRANE_CLASS(TListBox, TCustomListBox)

@@ -3,6 +3,7 @@
 // dialogs. Included by classlib .cpp files only.
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -13,6 +14,7 @@
 #include "classlib/StdCtrls.h"
 
 class QPainter;
+class TCustomImageList;
 
 namespace nativeqt {
 
@@ -25,6 +27,8 @@ int QtKeyOfVK(Word vk);
 // The virtual key of a Qt key (0 when there is none).
 Word VKOfQtKey(int key);
 Qt::KeyboardModifiers CurrentModifiers();
+// Image Index of an image list as an icon (a null icon when there is none).
+QIcon IconOf(TCustomImageList* Images, Integer Index);
 
 // Paints an owner-drawn item through a GDI context on the painter: the
 // canvas is set up as for a standard item (brush and font colours of the

@@ -266,11 +266,21 @@ TEST_F(StdCtrlsTest, ListBoxKeepsItsSelectionThroughItemChanges) {
                    std::to_string(lb->ItemIndex()));
   };
   lb->OnClick = [&](TObject*) { seen.push_back("click " + std::to_string(lb->ItemIndex())); };
+  lb->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { seen.push_back("up"); };
   TRect r1 = lb->ItemRect(1);
   ClickWidget(lw->viewport(), QPoint(r1.Left + 5, r1.Top + 3));
   EXPECT_EQ(lb->ItemIndex(), 1);
-  ASSERT_GE(seen.size(), 1u);
-  EXPECT_EQ(seen[0], "down 1 1");
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 1 1", "click 1", "up"}));
+  // A press on the selected item changes nothing and does not click.
+  seen.clear();
+  ClickWidget(lw->viewport(), QPoint(r1.Left + 5, r1.Top + 3));
+  EXPECT_EQ(seen, (std::vector<std::string>{"down 1 1", "up"}));
+  // Keys move the selection and click.
+  seen.clear();
+  lb->SetFocus();
+  KeyPress(lb->Handle(), Qt::Key_Down);
+  EXPECT_EQ(lb->ItemIndex(), 2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"click 2"}));
   lb->Items()->Clear();
   EXPECT_EQ(lw->count(), 0);
   EXPECT_EQ(lb->ItemIndex(), -1);
