@@ -11,6 +11,7 @@
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLLightSource.h"
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageObjects.h"
 #include "scene3d/scene/GLStageViewer.h"
@@ -174,6 +175,49 @@ TEST_F(FrameTest, ResizeKeepsAtLeastOnePixelAndChangesReachTheOwner) {
   buffer->SetDepthPrecision(dp16bits);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(structural, 1);
+}
+
+// A lit square facing +Z, drawn through its display list and its material.
+class TLitSquare : public TGLStageObject {
+public:
+  using TGLStageObject::TGLStageObject;
+  void BuildList(TRenderContextInfo&) override {
+    TGLExtensionsAndEntryPoints* gl = CurrentGL();
+    gl->Begin_(GL_QUADS);
+    gl->Normal3f(0, 0, 1);
+    gl->Vertex3f(-0.3f, -0.3f, 0);
+    gl->Vertex3f(0.3f, -0.3f, 0);
+    gl->Vertex3f(0.3f, 0.3f, 0);
+    gl->Vertex3f(-0.3f, 0.3f, 0);
+    gl->End_();
+  }
+};
+
+TEST_F(FrameTest, ALightCarriedByTheCameraShadesAnObjectWithItsColour) {
+  MakeBuffer();
+  buffer->SetCamera(cam);
+  square->SetVisible(false);
+  auto* lit = CreateObject<TLitSquare>(owner);
+  scene->Objects()->AddChild(lit);
+  auto* light = CreateObject<TGLLightSource>(owner);
+  cam->AddChild(light);
+  light->Position()->SetPoint(0, 0, 0);
+  buffer->Render();
+  Rgb white = At(frame, 32, 24);
+  EXPECT_GT(white.r, 150);
+  EXPECT_EQ(white.r, white.g);
+  EXPECT_EQ(white.g, white.b);
+  light->Diffuse()->SetColor(1, 0, 0);
+  buffer->Render();
+  Rgb red = At(frame, 32, 24);
+  EXPECT_GT(red.r, 150);
+  EXPECT_LT(red.g, 80);
+  EXPECT_EQ(red.g, red.b);
+  light->SetShining(false);
+  buffer->Render();
+  Rgb dark = At(frame, 32, 24);
+  EXPECT_LT(dark.r, 80);
+  EXPECT_EQ(At(frame, 2, 2), (Rgb{0, 0, 255}));
 }
 
 // ---- The viewer -------------------------------------------------------------------------------
