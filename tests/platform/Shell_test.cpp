@@ -1,0 +1,57 @@
+// Starting run files with a parameter, and what the shell refuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/Shell.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WaitForFile(const fs::path& p) {
+  for (int i = 0; i < 200 && !fs::exists(p); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(Shell, RunFilesStartWithTheirParameterInTheirFolder) {
+  fs::path dir = kestrane_test::MakeTempDir("shell");
+  struct Case {
+    const char* name;
+    bool executable;
+  } cases[] = {{"send.bat", false}, {"send.sh", true}};
+  for (const Case& c : cases) {
+    fs::path script = dir / c.name;
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s|%s|%s' \"$1\" \"$2\" \"$(pwd)\" > \"out-" << c.name << "\"\n";
+    if (c.executable) fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_TRUE(platform::ShellExecuteOpen(script.string(), "\"C:/drawings/my part.cnc\" COM1", dir.string(),
+                                           platform::SW_SHOWNORMAL));
+    EXPECT_EQ(WaitForFile(dir / (std::string("out-") + c.name)),
+              "C:/drawings/my part.cnc|COM1|" + fs::canonical(dir).string())
+        << c.name;
+  }
+  // A file given relative to the folder.
+  ASSERT_TRUE(platform::ShellExecuteOpen("send.bat", "x", dir.string(), platform::SW_SHOWNORMAL));
+}
+
+TEST(Shell, RefusesWhatItCannotOrMustNotOpen) {
+  EXPECT_FALSE(platform::ShellExecuteOpen("", "", "", platform::SW_SHOW));
+  EXPECT_FALSE(platform::ShellExecuteOpen("/no/such/file.sh", "", "", platform::SW_SHOW));
+  EXPECT_FALSE(platform::ShellExecuteOpen("ftp://example.org/file", "", "", platform::SW_SHOW));
+  EXPECT_FALSE(platform::ShellExecuteOpen("javascript://alert(1)", "", "", platform::SW_SHOW));
+  EXPECT_EQ(platform::SplitCommandLine("a \"b c\"  d"), (std::vector<std::string>{"a", "b c", "d"}));
+  EXPECT_EQ(platform::SplitCommandLine("\"\""), (std::vector<std::string>{""}));
+}
+
+}  // namespace
