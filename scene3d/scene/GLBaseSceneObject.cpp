@@ -11,6 +11,7 @@
 #include "scene3d/scene/GLBehaviours.h"
 #include "scene3d/scene/GLCamera.h"
 #include "scene3d/scene/GLLightSource.h"
+#include "scene3d/scene/GLSelection.h"
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageBuffer.h"
 #include "scene3d/scene/GLStageObjects.h"
@@ -1237,6 +1238,24 @@ void TGLBaseSceneObject::Render(TRenderContextInfo& ARci) {
   TStackLevel level(ARci.PipelineTransformation);
   RebuildMatrix();
   SetModelMatrixOf(ARci);
+  // While picking, the selection technique names this object for what it
+  // draws; a proxy's master is named only for the walk through the proxy.
+  TGLBaseSelectTechnique* selector =
+      ARci.drawState == dsPicking && ARci.buffer ? ARci.buffer->Selector() : nullptr;
+  struct TRestoreCurrent {
+    TGLBaseSelectTechnique* s = nullptr;
+    TGLUpdateAbleComponent* previous = nullptr;
+    ~TRestoreCurrent() {
+      if (s) s->SetCurrentObject(previous);
+    }
+  } restoreCurrent;
+  if (selector) {
+    if (ARci.proxySubObject) {
+      restoreCurrent.s = selector;
+      restoreCurrent.previous = selector->CurrentObject();
+    }
+    selector->SetCurrentObject(this);
+  }
   if (renderSelf) {
     if (FShowAxes)
       AxesBuildList(ARci, 0xCCCC, ARci.rcci.farClippingDistance - ARci.rcci.nearClippingDistance);

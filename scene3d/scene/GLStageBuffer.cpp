@@ -10,6 +10,7 @@
 #include "scene3d/foundation/XOpenGL.h"
 #include "scene3d/scene/GLBehaviours.h"
 #include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLSelection.h"
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageObjects.h"
 
@@ -66,6 +67,7 @@ TGLStageBuffer::TGLStageBuffer(TPersistent* AOwner) : TGLUpdateAbleObject(AOwner
 TGLStageBuffer::~TGLStageBuffer() {
   Melt();
   DestroyRC();
+  FreeAndNil(FSelector);
   if (FCamera && FCamera->Scene()) FCamera->Scene()->RemoveBuffer(this);
   FreeObject(FAmbientColor);
   FreeObject(FFogEnvironment);
@@ -107,6 +109,7 @@ void TGLStageBuffer::CreateRC(void* AWindowHandle, bool memoryContext, Integer B
 void TGLStageBuffer::DestroyRC() {
   if (!FRenderingContext) return;
   Melt();
+  FreeAndNil(FSelector);
   TGLContext* ctx = FRenderingContext;
   FRenderingContext = nullptr;
   if (FCamera && FCamera->Scene()) FCamera->Scene()->RemoveBuffer(this);
@@ -397,6 +400,11 @@ void TGLStageBuffer::Melt() {
   FFreezeBuffer.clear();
   FFreezeBuffer.shrink_to_fit();
   FFreezed = false;
+}
+
+TGLBaseSelectTechnique* TGLStageBuffer::Selector() {
+  if (!FSelector) FSelector = CreateSelectTechnique();
+  return FSelector;
 }
 
 // ---- Matrices ---------------------------------------------------------------------------------

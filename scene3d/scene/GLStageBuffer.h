@@ -15,6 +15,7 @@ class TGLStage;
 class TGLCamera;
 class TGLBaseSceneObject;
 class TGLFogEnvironment;
+class TGLBaseSelectTechnique;
 
 enum TContextOption : Byte {
   roSoftwareMode, roDoubleBuffer, roStencilBuffer, roRenderToWindow, roTwoSideLighting, roStereo,
@@ -65,6 +66,9 @@ public:
   void Freeze();
   void Melt();
   bool Freezed() const { return FFreezed; }
+  // The selection technique of picking, made on first use; owned.
+  TGLBaseSelectTechnique* Selector();
+  bool HasSelector() const { return FSelector != nullptr; }
   bool Rendering() const { return FRendering; }
 
   void PushViewMatrix(const TMatrix4f& newMatrix);
@@ -158,6 +162,7 @@ private:
   TMatrix4f FBaseProjectionMatrix = IdentityHmgMatrix;
   TVector4f FCameraAbsolutePosition{0, 0, 0, 1};
   TRectangle FViewPort{0, 0, 1, 1};
+  TGLBaseSelectTechnique* FSelector = nullptr;
   bool FFaceCulling = true;
   bool FFogEnable = false;
   bool FLighting = true;

@@ -10,6 +10,7 @@
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/scene/GLBehaviours.h"
 #include "scene3d/scene/GLLightSource.h"
+#include "scene3d/scene/GLSelection.h"
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageObjects.h"
 
@@ -23,6 +24,7 @@ void GLAPIENTRY Color3f(GLfloat r, GLfloat g, GLfloat b) { Rec("Color3f", r, g, 
 void GLAPIENTRY Vertex3f(GLfloat x, GLfloat y, GLfloat z) { Rec("Vertex3f", x, y, z); }
 void GLAPIENTRY LineStipple(GLint f, GLushort p) { Rec("LineStipple", f, p); }
 void GLAPIENTRY LoadMatrixf(const GLfloat*) {}
+void GLAPIENTRY LoadName(GLuint n) { Rec("LoadName", n); }
 
 // Records the name of every object it draws.
 std::vector<std::string>& Drawn() {
@@ -69,6 +71,7 @@ protected:
     gl().Vertex3f = Vertex3f;
     gl().LineStipple = LineStipple;
     gl().LoadMatrixf = LoadMatrixf;
+    gl().LoadName = LoadName;
     Drawn().clear();
     owner = CreateObject<TComponent>(nullptr);
     scene = CreateObject<TGLStage>(owner);
@@ -140,6 +143,24 @@ TEST_F(RenderWalk, InvisibleObjectsHideTheirSubtreeAndUnpickableOnesAreSkippedWh
   EXPECT_EQ(Walk(), "p child q");
   rci.drawState = dsPicking;
   EXPECT_EQ(Walk(), "q");
+}
+
+TEST_F(RenderWalk, WhilePickingEachDrawnObjectIsNamedForTheSelection) {
+  Obj("a");
+  TGLDirectOpenGL* b = Obj("b");
+  TGLDirectOpenGL* c = Obj("c");
+  b->SetPickable(false);
+  TGLStageBuffer* buffer = CreateObject<TGLStageBuffer>(nullptr);
+  rci.buffer = buffer;
+  rci.drawState = dsPicking;
+  fakegl::Calls().clear();
+  EXPECT_EQ(Walk(), "a c");
+  int names = 0;
+  for (const std::string& call : fakegl::Calls())
+    if (call.rfind("LoadName", 0) == 0) ++names;
+  EXPECT_EQ(names, 3);  // the root, a and c
+  EXPECT_EQ(buffer->Selector()->CurrentObject(), c);
+  FreeObject(buffer);
 }
 
 TEST_F(RenderWalk, ObjectCullingVisitsChildrenHierarchicalCullingDoesNot) {
