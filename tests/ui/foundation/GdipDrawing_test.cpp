@@ -84,6 +84,16 @@ TEST(GdipPixels, PixelCentresAndAntiAliasedEdges) {
   EXPECT_TRUE(Near(s.Px(10, 4), kWhite, 0));
   EXPECT_TRUE(Near(s.Px(10, 6), kWhite, 0));
 
+  // An outline covers both its edges: width + 1 pixels.
+  Surface o(20, 20);
+  {
+    TGPGraphics g(o.DC());
+    TGPPen pen(0xFF000000, 1);
+    g.DrawRectangle(&pen, 2, 2, 10, 10);
+  }
+  for (int x : {2, 12}) EXPECT_TRUE(Near(o.Px(x, 6), kBlack, 0)) << x;
+  for (int x : {1, 3, 11, 13}) EXPECT_TRUE(Near(o.Px(x, 6), kWhite, 0)) << x;
+
   const struct {
     int smoothing, row;
     COLORREF want;
@@ -277,6 +287,12 @@ TEST(GdipPixels, GraphicsOnABitmapAndWorldTransform) {
   EXPECT_EQ(bmp.GetPixel(2, 4, c), Ok);
   EXPECT_EQ(c, 0u);  // a new ARGB bitmap is transparent
   EXPECT_EQ(bmp.GetPixel(10, 0, c), InvalidParameter);
+
+  // Palette bitmaps cannot be drawn on.
+  TGPBitmap indexed(4, 4, PixelFormat8bppIndexed);
+  EXPECT_TRUE(indexed.HasPalette());
+  std::unique_ptr<TGPGraphics> ig(TGPGraphics::FromImage(&indexed));
+  EXPECT_EQ(ig->lastResult, OutOfMemory);
 }
 
 TEST(GdipImages, FormatsDepthAndLoading) {
