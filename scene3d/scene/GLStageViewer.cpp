@@ -26,6 +26,10 @@ TGLStageViewer::TGLStageViewer(TComponent* AOwner) : TWinControl(AOwner) {
 }
 
 TGLStageViewer::~TGLStageViewer() {
+  // The window outlives this destructor (the windowed control's own one
+  // destroys it), so its context and device context go now.
+  if (FBuffer) FBuffer->DestroyRC();
+  ReleaseOwnDC();
   TGLStageBuffer* b = FBuffer;
   FBuffer = nullptr;
   FreeObject(b);

@@ -398,6 +398,19 @@ TEST_F(SceneTest, FreeingTheSceneFreesItsTreeAndLeavesBuffersWithoutACamera) {
   EXPECT_EQ(owner->ComponentCount(), 1);  // only the new scene
 }
 
+TEST_F(SceneTest, AFogEnvironmentIsStoredOnceAnythingDiffersFromItsDefaults) {
+  TGLFogEnvironment* fog = buffer->FogEnvironment();
+  EXPECT_TRUE(fog->IsAtDefaultValues());
+  changes = 0;
+  fog->FogColor()->SetRed(0.5f);
+  EXPECT_FALSE(fog->IsAtDefaultValues());
+  EXPECT_GE(changes, 1);  // the buffer hears of it
+  fog->FogColor()->SetRed(0);
+  EXPECT_TRUE(fog->IsAtDefaultValues());
+  fog->SetFogEnd(500);
+  EXPECT_FALSE(fog->IsAtDefaultValues());
+}
+
 TEST_F(SceneTest, LightWritersAndAttenuation) {
   auto* light = Add<TGLLightSource>();
   struct Case {
