@@ -853,12 +853,24 @@ TextLayout Layout(const QString& textIn, const GpFont& font, const GpRectF& rect
     if (!wrap || lineWidth(para) <= avail) {
       addLine(para, paraStart);
     } else {
+      // Advances summed once per paragraph (one glyph per character for
+      // the texts here; otherwise each piece is measured on its own).
+      QList<QPointF> adv = L.raw.advancesForGlyphIndexes(L.raw.glyphIndexesForString(para));
+      std::vector<double> pre(1, 0.0);
+      if (adv.size() == para.size())
+        for (const QPointF& a : adv) pre.push_back(pre.back() + a.x());
+      auto pieceWidth = [&](int a, int b) {  // characters [a, b)
+        if (pre.size() != size_t(para.size()) + 1) return lineWidth(para.mid(a, b - a));
+        if (!measureTrailing)
+          while (b > a && (para[b - 1] == u' ' || para[b - 1] == u'\t')) --b;
+        return pre[size_t(b)] - pre[size_t(a)];
+      };
       int start = 0;
       while (start < para.size()) {
         int end = start, lastBreak = -1;
         while (end < para.size()) {
           if (para[end] == u' ') lastBreak = end;
-          if (lineWidth(para.mid(start, end - start + 1)) > avail && end > start) break;
+          if (pieceWidth(start, end + 1) > avail && end > start) break;
           ++end;
         }
         if (end >= para.size()) {

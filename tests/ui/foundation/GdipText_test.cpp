@@ -64,6 +64,11 @@ TEST_F(TextFixture, FormatsAlignWrapAndShowAccessKeys) {
   g.MeasureString(u"WW WW WW", 8, &font, MakeGPRectF(0, 0, 60, 0), nullptr, wrapped, &fitted, &lines);
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(fitted, 8);
+  // A word wider than the rectangle breaks between characters.
+  g.MeasureString(u"WWWWWWWWWW", 10, &font, MakeGPRectF(0, 0, 60, 0), nullptr, wrapped, &fitted, &lines);
+  EXPECT_EQ(lines, 4);  // three W to a line
+  EXPECT_LE(wrapped.Width, 60);
+  EXPECT_EQ(fitted, 10);
   TGPStringFormat nowrap(StringFormatFlagsNoWrap);
   g.MeasureString(u"WW WW WW", 8, &font, MakeGPRectF(0, 0, 60, 0), &nowrap, wrapped, &fitted, &lines);
   EXPECT_EQ(lines, 1);
