@@ -344,6 +344,8 @@ public:
   // Thousands separators in the associate's text.
   bool Thousands() const { return FThousands; }
   void SetThousands(bool Value);
+  // Kept for the windows that set it; the arrow keys of the associate are
+  // the associate's own.
   bool ArrowKeys() const { return FArrowKeys; }
   void SetArrowKeys(bool Value) { FArrowKeys = Value; }
   TUDOrientation Orientation() const { return FOrientation; }
@@ -371,7 +373,6 @@ protected:
   TUDOrientation FOrientation = udVertical;
   TUDAlignButton FAlignButton = udRight;
   TWinControl* FAssociate = nullptr;
-  TKeyEvent FSavedKeyDown;
 };
 
 // ==== Progress and track bars ===========================================================================

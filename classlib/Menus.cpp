@@ -242,6 +242,10 @@ TMenu* TMenuItem::GetParentMenu() const {
   while (i->FParent) i = i->FParent;
   return i->FMenu;
 }
+TComponent* TMenuItem::GetParentComponent() const {
+  if (FParent && FParent->FMenu) return FParent->FMenu;
+  return FParent;
+}
 void TMenuItem::Click() {
   if (!FEnabled) return;
   auto alive = FAlive;

@@ -91,6 +91,8 @@ public:
   void SetMenuIndex(Integer Value);
   // The menu the item belongs to (through its parents).
   TMenu* GetParentMenu() const;
+  // The menu for its top-level items, else the parent item.
+  TComponent* GetParentComponent() const;
 
   // Runs the item as a click of the user: a disabled item does nothing; an
   // auto-check item toggles its check; then OnClick.

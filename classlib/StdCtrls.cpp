@@ -364,11 +364,6 @@ void TNativeControl::WMSize(TMessage& Message) {
   TWinControl::WMSize(Message);
 }
 
-void TNativeControl::WMEraseBkgnd(TMessage& Message) {
-  // The widget covers the window; children (a group box's) paint themselves.
-  TWinControl::WMEraseBkgnd(Message);
-}
-
 void TNativeControl::CMFontChanged(TMessage& Message) {
   if (FWidget) {
     FWidget->setFont(QtFont(FFont));
@@ -832,17 +827,24 @@ void TMemo::WMGetDlgCode(TMessage& Message) {
   if (FWantTabs) Message.Result |= DLGC_WANTTAB;
   if (FWantReturns) Message.Result |= DLGC_WANTALLKEYS;
 }
-void TMemo::WMKeyDown(TMessage& Message) {
-  // A read-only memo or one that does not want returns leaves Return to the dialog.
-  TCustomEdit::WMKeyDown(Message);
-}
 
 // ==== Buttons ==========================================================================================
+namespace {
+// Qt would make the caption's accelerator a shortcut of its own; the form's
+// dialog characters handle accelerators here, as they do for every control.
+template <class B>
+B* Captioned(B* b, const String& text) {
+  b->setText(Q(text));
+  b->setShortcut(QKeySequence());
+  return b;
+}
+}  // namespace
+
 TButtonControl::TButtonControl(TComponent* AOwner) : TNativeControl(AOwner) {
   FControlStyle = TControlStyle{csSetCaption, csDoubleClicks};
 }
 void TButtonControl::UpdateNativeText() {
-  if (auto* b = qobject_cast<QAbstractButton*>(FWidget)) b->setText(Q(FText));
+  if (auto* b = qobject_cast<QAbstractButton*>(FWidget)) Captioned(b, FText);
 }
 void TButtonControl::CMTextChanged(TMessage& Message) {
   UpdateNativeText();
@@ -854,7 +856,7 @@ TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
   FHeight = 25;
 }
 QWidget* TButton::CreateNativeWidget() {
-  auto* b = new QPushButton(Q(FText));
+  auto* b = Captioned(new QPushButton, FText);
   b->setAutoDefault(false);
   b->setDefault(FDefault);
   auto alive = FAlive;
@@ -887,6 +889,14 @@ void TButton::CMDialogKey(TMessage& Message) {
   }
   TButtonControl::CMDialogKey(Message);
 }
+void TButton::CMDialogChar(TMessage& Message) {
+  if (IsAccel(Message.CharCode(), Caption()) && CanFocus()) {
+    Click();
+    Message.Result = 1;
+    return;
+  }
+  TButtonControl::CMDialogChar(Message);
+}
 void TButton::CMFocusChanged(TMessage& Message) {
   auto* focused = reinterpret_cast<TWinControl*>(Message.LParam);
   if (dynamic_cast<TButton*>(focused)) FActive = focused == this;
@@ -903,7 +913,7 @@ TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
   FHeight = 17;
 }
 QWidget* TCustomCheckBox::CreateNativeWidget() {
-  auto* b = new QCheckBox(Q(FText));
+  auto* b = Captioned(new QCheckBox, FText);
   b->setTristate(FAllowGrayed);
   b->setCheckState(FState == cbChecked ? Qt::Checked : FState == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
   b->setLayoutDirection(FAlignment == taLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -932,6 +942,15 @@ void TCustomCheckBox::SetState(TCheckBoxState Value) {
   FState = Value;
   if (!ComponentState().Contains(csLoading)) Click();
 }
+void TCustomCheckBox::CMDialogChar(TMessage& Message) {
+  if (IsAccel(Message.CharCode(), Caption()) && CanFocus()) {
+    SetFocus();
+    if (Focused()) Toggle();
+    Message.Result = 1;
+    return;
+  }
+  TButtonControl::CMDialogChar(Message);
+}
 void TCustomCheckBox::SetAlignment(TLeftRight Value) {
   FAlignment = Value;
   if (FWidget) FWidget->setLayoutDirection(Value == taLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -942,7 +961,7 @@ TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
   FHeight = 17;
 }
 QWidget* TRadioButton::CreateNativeWidget() {
-  auto* b = new QRadioButton(Q(FText));
+  auto* b = Captioned(new QRadioButton, FText);
   b->setAutoExclusive(false);
   b->setChecked(FChecked);
   b->setLayoutDirection(FAlignment == taLeft ? Qt::RightToLeft : Qt::LeftToRight);
@@ -977,6 +996,15 @@ void TRadioButton::SetChecked(bool Value) {
     }
   }
   if (*alive && !ComponentState().Contains(csLoading)) Click();
+}
+void TRadioButton::CMDialogChar(TMessage& Message) {
+  if (IsAccel(Message.CharCode(), Caption()) && CanFocus()) {
+    SetFocus();
+    if (Focused()) SetChecked(true);
+    Message.Result = 1;
+    return;
+  }
+  TButtonControl::CMDialogChar(Message);
 }
 void TRadioButton::SetAlignment(TLeftRight Value) {
   FAlignment = Value;

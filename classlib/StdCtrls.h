@@ -69,7 +69,6 @@ public:
   void CMFontChanged(TMessage& Message) override;
   void CMColorChanged(TMessage& Message) override;
   void CMEnabledChanged(TMessage& Message) override;
-  void WMEraseBkgnd(TMessage& Message) override;
 
 protected:
   // Makes the widget (parented by the caller) and fills it from the fields.
@@ -224,7 +223,6 @@ public:
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   void WMGetDlgCode(TMessage& Message) override;
-  void WMKeyDown(TMessage& Message) override;
 
 protected:
   QWidget* CreateNativeWidget() override;
@@ -268,6 +266,7 @@ public:
   void Click() override;
 
   void CMDialogKey(TMessage& Message) override;
+  void CMDialogChar(TMessage& Message) override;
   void CMFocusChanged(TMessage& Message) override;
   void WMGetDlgCode(TMessage& Message) override;
 
@@ -296,6 +295,8 @@ public:
   void SetAllowGrayed(bool Value) { FAllowGrayed = Value; }
   TLeftRight Alignment() const { return FAlignment; }
   void SetAlignment(TLeftRight Value);
+  // The caption's accelerator focuses the box and toggles it.
+  void CMDialogChar(TMessage& Message) override;
 
 protected:
   QWidget* CreateNativeWidget() override;
@@ -320,6 +321,8 @@ public:
   void SetChecked(bool Value);
   TLeftRight Alignment() const { return FAlignment; }
   void SetAlignment(TLeftRight Value);
+  // The caption's accelerator focuses and checks the button.
+  void CMDialogChar(TMessage& Message) override;
 
 protected:
   QWidget* CreateNativeWidget() override;

@@ -144,6 +144,8 @@ TEST_F(MenuTest, ChecksRadioGroupsAndAutoCheck) {
 }
 
 TEST_F(MenuTest, TheBarAndItsMenusShowTheItems) {
+  EXPECT_EQ(file->GetParentComponent(), menu);
+  EXPECT_EQ(newItem->GetParentComponent(), file);
   QMenuBar* bar = menu->NativeBar();
   ASSERT_NE(bar, nullptr);
   ASSERT_EQ(bar->actions().size(), 3);

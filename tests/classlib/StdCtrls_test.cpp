@@ -195,6 +195,12 @@ TEST_F(StdCtrlsTest, DefaultAndCancelButtonsAnswerReturnAndEscape) {
   ClickWidget(other->NativeWidget(), QPoint(10, 10));
   EXPECT_EQ(trace, (std::vector<std::string>{"other", "other"}));
 
+  // The accelerator of a caption clicks its button.
+  trace.clear();
+  edit->SetFocus();
+  KeyPress(edit->Handle(), Qt::Key_O, QStringLiteral("o"), Qt::AltModifier);
+  EXPECT_EQ(trace, (std::vector<std::string>{"ok"}));
+
   // Tab walks the tab order.
   edit->SetFocus();
   KeyPress(edit->Handle(), Qt::Key_Tab, QStringLiteral("\t"));
@@ -241,6 +247,16 @@ TEST_F(StdCtrlsTest, ChecksAndRadiosClickOncePerChange) {
   ClickWidget(r2->NativeWidget(), QPoint(6, 8));  // already checked: nothing
   EXPECT_TRUE(r2->Checked());
   EXPECT_EQ(radios, (std::vector<std::string>{"mm", "inch"}));
+  // Accelerators: a check box toggles, a radio button checks.
+  cb->SetCaption(u"&Fit to page");
+  r1->SetCaption(u"&Metric");
+  bool wasChecked = cb->Checked();
+  KeyPress(form->Handle(), Qt::Key_F, QStringLiteral("f"), Qt::AltModifier);
+  EXPECT_NE(cb->Checked(), wasChecked);
+  EXPECT_TRUE(cb->Focused());
+  KeyPress(form->Handle(), Qt::Key_M, QStringLiteral("m"), Qt::AltModifier);
+  EXPECT_TRUE(r1->Checked());
+  EXPECT_FALSE(r2->Checked());
 }
 
 TEST_F(StdCtrlsTest, ListBoxKeepsItsSelectionThroughItemChanges) {
