@@ -8,6 +8,7 @@
 #include "classlib/Streams.h"
 #include "scene3d/scene/GLBaseSceneObject.h"
 #include "scene3d/scene/GLBehaviours.h"
+#include "scene3d/scene/GLStage.h"
 
 namespace {
 
@@ -70,6 +71,19 @@ TEST_F(BehavioursTest, TicksReachChildrenLastFirstThenBehavioursThenEffects) {
   EXPECT_EQ(Ticks(), (std::vector<std::string>{"c2", "c1", "spin:2", "glow", "self"}));
   FreeObject(c1);
   FreeObject(c2);
+}
+
+TEST_F(BehavioursTest, TheScenesProgressWrapsTheTreesTick) {
+  auto* scene = CreateObject<TGLStage>(nullptr);
+  scene->Objects()->AddChild(obj);
+  obj->OnProgress = [](TObject*, Double, Double) { Ticks().push_back("object"); };
+  scene->OnBeforeProgress = [](TObject*, Double, Double) { Ticks().push_back("before"); };
+  scene->OnProgress = [](TObject*, Double d, Double) { Ticks().push_back("after:" + std::to_string(int(d))); };
+  scene->Progress(3, 7);
+  EXPECT_EQ(Ticks(), (std::vector<std::string>{"before", "object", "after:3"}));
+  EXPECT_EQ(scene->CurrentDeltaTime(), 3);
+  FreeObject(scene);  // frees the tree, obj included
+  obj = CreateObject<TGLBaseSceneObject>(nullptr);
 }
 
 TEST_F(BehavioursTest, StoredDataRoundTripsAndEmptyCollectionsAreNotStored) {

@@ -286,6 +286,40 @@ TEST_F(RenderWalk, ProxiesDrawTheirMasterOnceAndOnlyTheirChildrenWithoutOne) {
   EXPECT_EQ(Walk(), "own");
 }
 
+// Keeps the view and model matrices it is drawn with.
+class TInvariant : public TGLCameraInvariantObject {
+public:
+  using TGLCameraInvariantObject::TGLCameraInvariantObject;
+  TMatrix4f view{}, model{};
+  void BuildList(TRenderContextInfo& rci) override {
+    view = rci.PipelineTransformation->ViewMatrix();
+    model = rci.PipelineTransformation->ModelMatrix();
+  }
+};
+
+TEST_F(RenderWalk, CameraInvariantObjectsDrawWithTheirOwnViewAndLocalMatrix) {
+  auto* parent = Obj("parent");
+  parent->Position()->SetPoint(5, 0, 0);
+  auto* inv = CreateObject<TInvariant>(owner);
+  inv->SetObjectStyle(inv->ObjectStyle() + TGLObjectStyles{osDirectDraw});
+  parent->AddChild(inv);
+  inv->Position()->SetPoint(1, 2, 3);
+  TMatrix4f view = Mat4fFromTranslation({0, 0, -10});
+  ctx->PipelineTransformation()->SetViewMatrix(view);
+  inv->SetCamInvarianceMode(cimOrientation);
+  Walk();
+  EXPECT_TRUE(Mat4fEquals(inv->view, Mat4fFromScale({1, -1, -1})));
+  EXPECT_TRUE(Mat4fEquals(inv->model, inv->Matrix()));  // not moved with the parent
+  EXPECT_TRUE(Mat4fEquals(ctx->PipelineTransformation()->ViewMatrix(), view));
+  rci.cameraPosition = {0, 0, 10, 1};
+  inv->SetCamInvarianceMode(cimPosition);
+  Walk();
+  EXPECT_TRUE(Mat4fEquals(inv->view, Mat4fMultiply(Mat4fFromTranslation({0, 0, 10}), view)));
+  inv->SetCamInvarianceMode(cimNone);
+  Walk();
+  EXPECT_FLOAT_EQ(inv->model.W.X, 5 + 1);  // the absolute place again
+}
+
 TEST_F(RenderWalk, LightSetUpUsesTheSlotsBelowTheLimitAndDisablesTheRest) {
   fakegl::IntegerAnswer() = 8;  // the driver's light count
   std::vector<TGLLightSource*> lights;
