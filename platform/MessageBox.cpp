@@ -92,7 +92,13 @@ int MessageBox(HWND owner, const std::u16string& text, const std::u16string& cap
   QWidget* parent = owner ? platform::internal::WidgetOf(owner) : nullptr;
   QMessageBox box(parent ? parent->window() : nullptr);
   box.setWindowTitle(QString::fromStdU16String(caption));
-  box.setText(QString::fromStdU16String(text));
+  // Texts break lines with CR LF or a lone CR, as the boxes of the original
+  // platform do.
+  QString body = QString::fromStdU16String(text);
+  body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  body.replace(QChar(u'\r'), QChar(u'\n'));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(body);
   switch (type & 0xF0) {
     case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
