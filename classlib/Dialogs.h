@@ -70,6 +70,9 @@ public:
   bool Execute() override;
 };
 
+enum TColorDialogOption : Byte { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
+using TColorDialogOptions = TSet<TColorDialogOption>;
+
 class TColorDialog : public TCommonDialog {
   KESTRANE_CLASS(TColorDialog, TCommonDialog)
 public:
@@ -77,9 +80,14 @@ public:
   bool Execute() override;
   TColor Color() const { return FColor; }
   void SetColor(TColor Value) { FColor = Value; }
+  // Kept for the windows that store them; the window system's colour
+  // dialog always offers every colour.
+  TColorDialogOptions Options() const { return FOptions; }
+  void SetOptions(TColorDialogOptions Value) { FOptions = Value; }
 
 private:
   TColor FColor = clBlack;
+  TColorDialogOptions FOptions;
 };
 
 class TFontDialog : public TCommonDialog {

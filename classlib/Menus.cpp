@@ -412,6 +412,11 @@ TMainMenu::~TMainMenu() {
   if (FForm && FForm->Menu() == this) FForm->SetMenu(nullptr);
   delete FBar;
 }
+void TMainMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  // The bar lives in the form's window and goes with it.
+  if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
+}
 void TMainMenu::MenuChanged(TMenuItem* Source) {
   // Only the top line lives in the bar; the menus fill themselves as they open.
   if (!FBar || (Source && Source != FItems && Source->Parent() != FItems)) return;
@@ -475,6 +480,12 @@ QMenuBar* TMainMenu::NativeBar() const { return FBar; }
 
 // ==== TPopupMenu =====================================================================================
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+void TPopupMenu::SetPopupComponent(TComponent* Value) {
+  if (FPopupComponent == Value) return;
+  if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
+  FPopupComponent = Value;
+  if (Value) Value->FreeNotification(this);
+}
 void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMenu::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FPopupComponent) FPopupComponent = nullptr;

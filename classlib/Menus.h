@@ -179,6 +179,9 @@ public:
   Integer BarHeight() const;
   QMenuBar* NativeBar() const;
 
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   void RebuildBar();
   TCustomForm* FForm = nullptr;
@@ -196,7 +199,7 @@ public:
   // chosen item is clicked when the user picks it.
   virtual void Popup(Integer X, Integer Y);
   TComponent* PopupComponent() const { return FPopupComponent; }
-  void SetPopupComponent(TComponent* Value) { FPopupComponent = Value; }
+  void SetPopupComponent(TComponent* Value);
   TPopupAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
   bool AutoPopup() const { return FAutoPopup; }

@@ -265,9 +265,42 @@ TEST_F(MenuTest, PopupMenusOpenAfterOnPopupAndClickTheirItems) {
   deep->actions()[0]->trigger();
   EXPECT_EQ(clicks, (std::vector<std::string>{"More", "Deep"}));
   m->hide();
+  auto* target = CreateObject<TEdit>(form);
+  pm->SetPopupComponent(target);
+  FreeObject(target);
+  EXPECT_EQ(pm->PopupComponent(), nullptr);
   // Freeing the menu while it shows is safe.
   FreeObject(pm);
   Pump();
 }
 
+}  // namespace
+
+namespace {
+// A form freed before its main menu leaves the menu without a form; a menu
+// freed before its form leaves the form without a menu.
+TEST(MainMenuLifetime, FormAndMenuMayGoInEitherOrder) {
+  Application->Initialize();
+  for (int order = 0; order < 2; ++order) {
+    auto* owner = CreateObject<TComponent>(nullptr);
+    auto* form = CreateObject<TForm>(nullptr);
+    auto* menu = CreateObject<TMainMenu>(owner);
+    menu->Items()->Add(NewItem(owner, u"&File", 0, false, true, nullptr, u"File1"));
+    form->SetMenu(menu);
+    form->Show();
+    kestrane_test::Pump();
+    ASSERT_NE(menu->NativeBar(), nullptr);
+    if (order == 0) {
+      FreeObject(form);
+      EXPECT_EQ(menu->Form(), nullptr);
+      kestrane_test::Pump();
+      FreeObject(owner);
+    } else {
+      FreeObject(owner);
+      EXPECT_EQ(form->Menu(), nullptr);
+      FreeObject(form);
+    }
+    kestrane_test::Pump();
+  }
+}
 }  // namespace
