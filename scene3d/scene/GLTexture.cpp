@@ -13,6 +13,8 @@
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/foundation/GLUtils.h"
 #include "scene3d/foundation/XOpenGL.h"
+#include "scene3d/scene/GLBaseSceneObject.h"
+#include "scene3d/scene/GLStage.h"
 
 namespace {
 
@@ -85,6 +87,9 @@ const Cardinal cDepthTextureModes[] = {GL_LUMINANCE, GL_INTENSITY, GL_ALPHA};
 const TGLInternalFormat cTextureFormatMap[] = {tfRGBA8,          tfRGB8,           tfRGBA8,    tfRGB5,
                                                tfRGBA4,          tfALPHA8,         tfLUMINANCE8, tfLUMINANCE8_ALPHA8,
                                                tfINTENSITY8,     tfRGB8,           tfRGBA_FLOAT16, tfRGBA_FLOAT32};
+
+// The image classes and the ".bmp" picture class are known from start-up.
+const bool cRegistered = (RegisterGLTextureClasses(), true);
 
 }  // namespace
 
@@ -323,10 +328,16 @@ void TGLBlankImage::LoadFromFile(const String& fileName) {
       if (SameText(p.first, key)) return p.second;
     return String();
   };
-  fWidth = StrToInt(value(u"Width"));
-  fHeight = StrToInt(value(u"Height"));
+  // The sizes come from a file the user picked: out-of-range values are
+  // brought into range as the property writers do, so that a later upload
+  // never meets a negative size.
+  const Integer w = StrToInt(value(u"Width"));
+  fWidth = w <= 0 ? 1 : w;
+  const Integer h = StrToInt(value(u"Height"));
+  fHeight = h <= 0 ? 1 : h;
   const String depth = value(u"Depth");
-  fDepth = depth.empty() ? 1 : StrToInt(depth);
+  const Integer d = depth.empty() ? 1 : StrToInt(depth);
+  fDepth = d < 0 ? 0 : d;
 }
 
 // ---- TGLPictureImage ---------------------------------------------------------------------------
@@ -1034,9 +1045,17 @@ void TGLTexture::LoadCubeMapMatrix(TRenderContextInfo& rci) {
       rci.GLStates->SetGLTextureMatrix(Mat4fMultiply(m, invView()));
       break;
     }
+    case tmmCubeMapLight0: {
+      TGLStage* scene = rci.scene;
+      if (!scene || scene->Lights()->Count() == 0) break;
+      auto* light = dynamic_cast<TGLBaseSceneObject*>(scene->Lights()->Items(0));
+      if (!light) break;
+      TMatrix4f m = light->AbsoluteMatrix();
+      Mat4fOrthonormalizeInPlace(m);
+      rci.GLStates->SetGLTextureMatrix(Mat4fMultiply(m, invView()));
+      break;
+    }
     default:
-      // tmmCubeMapLight0 takes the first light's frame from the scene; the
-      // preview never maps a cube by a light.
       break;
   }
 }

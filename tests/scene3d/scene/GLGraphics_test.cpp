@@ -368,4 +368,56 @@ TEST_F(UploadTest, CubeMapFacesInOrderAndNoShapeDoesNothing) {
   EXPECT_EQ(tw, -7);
 }
 
+void GLAPIENTRY ReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void*) {
+  fakegl::Rec("ReadPixels", x, y, w, h, f, t);
+}
+std::vector<GLint>& LevelFormats() {
+  static std::vector<GLint> v;
+  return v;
+}
+void GLAPIENTRY GetTexLevelParameteriv(GLenum, GLint level, GLenum p, GLint* v) {
+  if (p == GL_TEXTURE_INTERNAL_FORMAT)
+    *v = size_t(level) < LevelFormats().size() ? LevelFormats()[size_t(level)] : 1;
+  else
+    *v = p == GL_TEXTURE_WIDTH ? 4 : 2;
+}
+void GLAPIENTRY GetTexParameteriv(GLenum, GLenum, GLint* v) { *v = 1000; }
+void GLAPIENTRY GetTexImage(GLenum t, GLint l, GLenum f, GLenum ty, void* px) {
+  fakegl::Rec("GetTexImage", t, l, f, ty);
+  std::memset(px, 7, l == 0 ? 32 : 8);  // 4 x 2, then 2 x 1 RGBA pixels
+}
+
+TEST_F(UploadTest, ReadBackFromTheFrameBufferAndFromTextures) {
+  gl().ReadPixels = ReadPixels;
+  TGLImage img;
+  img.ReadPixels(TRect{10, 5, 112, 25});
+  EXPECT_EQ(img.Width(), 100);
+  EXPECT_EQ(img.Height(), 20);
+  EXPECT_EQ(fakegl::Calls().back(), "ReadPixels(0,0,100,20,0x1908,0x1401)");
+
+  gl().GetTexLevelParameteriv = GetTexLevelParameteriv;
+  gl().GetTexParameteriv = GetTexParameteriv;
+  gl().GetTexImage = GetTexImage;
+  LevelFormats() = {GL_RGBA8};
+  handle->NotifyDataUpdated();  // as after its upload
+  TGLImage back;
+  ASSERT_TRUE(back.AssignFromTexture(handle.get(), true, tfRGB8));
+  EXPECT_EQ(back.LevelCount(), 1);
+  EXPECT_EQ(back.Width(), 4);
+  EXPECT_EQ(back.Height(), 2);
+  EXPECT_EQ(back.InternalFormat(), tfRGBA8);
+  EXPECT_FALSE(back.Blank());
+  EXPECT_EQ(Pixels(back)[7].a, 7);
+  EXPECT_TRUE(ctx->Active());  // the caller's activation is kept
+
+  // Two levels defined: both are read.
+  LevelFormats() = {GL_RGBA8, GL_RGBA8};
+  ASSERT_TRUE(back.AssignFromTexture(handle.get(), false, tfRGBA8));
+  EXPECT_EQ(back.LevelCount(), 2);
+
+  // A texture whose data changed since its last update is not read.
+  handle->NotifyChangesOfData();
+  EXPECT_FALSE(back.AssignFromTexture(handle.get(), false, tfRGBA8));
+}
+
 }  // namespace

@@ -235,6 +235,28 @@ TEST_F(DrawTest, DummyCubeDrawsItsWireframeOnlyWhenAsked) {
   EXPECT_TRUE(fakegl::Calls().empty());
 }
 
+TEST_F(DrawTest, AmalgamationCompilesTheSubtreeOnce) {
+  std::unique_ptr<TGLDummyCube> dummy(CreateObject<TGLDummyCube>(nullptr));
+  dummy->SetVisibleAtRunTime(true);
+  dummy->SetAmalgamate(true);
+  dummy->DoRender(rci, true, false);
+  EXPECT_EQ(Only("NewList").size(), 1u);
+  EXPECT_EQ(Only("Begin").size(), 2u);
+  EXPECT_EQ(Only("CallList").size(), 1u);
+  EXPECT_FALSE(rci.amalgamating);
+  fakegl::Calls().clear();
+  dummy->DoRender(rci, true, false);
+  EXPECT_TRUE(Only("NewList").empty());
+  EXPECT_TRUE(Only("Begin").empty());
+  EXPECT_EQ(Only("CallList").size(), 1u);
+  // A structure change drops the list; the next frame compiles again.
+  dummy->SetCubeSize(3);
+  EXPECT_EQ(dummy->GroupList()->Handle(), 0u);
+  fakegl::Calls().clear();
+  dummy->DoRender(rci, true, false);
+  EXPECT_EQ(Only("NewList").size(), 1u);
+}
+
 TEST(CubeTest, SizesStreamsAndRays) {
   std::unique_ptr<TGLDummyCube> dummy(CreateObject<TGLDummyCube>(nullptr));
   dummy->SetCubeSize(-4);

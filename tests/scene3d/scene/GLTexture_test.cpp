@@ -114,6 +114,13 @@ TEST(TextureImageTest, BlankImageFiles) {
   EXPECT_EQ(back.Width(), 8);
   EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/missing.txt")), EAssertionFailed);
 
+  // Sizes out of range in a picked file are brought into range.
+  WriteFile(dir + "/negative.txt", "Width=-5\nHeight=0\nDepth=-2\n");
+  back.LoadFromFile(FromUtf8(dir + "/negative.txt"));
+  EXPECT_EQ(back.Width(), 1);
+  EXPECT_EQ(back.Height(), 1);
+  EXPECT_EQ(back.Depth(), 0);
+
   // The handler may redirect the name.
   TGLBlankImage redirected(nullptr);
   redirected.OnTextureNeeded = [&](TObject*, String& name) { name = FromUtf8(path); };
@@ -356,6 +363,27 @@ TEST_F(TextureGLTest, UnsupportedTargetFallsBackToTheErrorImage) {
   EXPECT_EQ(tex->MinFilter(), miNearest);
   ASSERT_FALSE(Uploads().empty());
   EXPECT_EQ(Uploads().back(), "3553:32856:64x64");
+  tex.reset();
+}
+
+TEST_F(TextureGLTest, AnErrorAfterTheUploadSwitchesToTheErrorImage) {
+  auto tex = std::make_unique<TGLTexture>(nullptr);
+  std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
+  bmp->SetPixelFormat(pf32bit);
+  bmp->SetSize(8, 8);
+  tex->Image()->Assign(bmp.get());
+  tex->SetMinFilter(miLinear);
+  tex->SetDisabled(false);
+  fakegl::PendingErrors().push_back(GL_OUT_OF_MEMORY);
+  tex->Handle();
+  EXPECT_EQ(tex->ImageClassName(), u"TGLBlankImage");
+  EXPECT_EQ(tex->MinFilter(), miNearest);
+  ASSERT_EQ(Uploads().size(), 1u);
+  EXPECT_EQ(Uploads()[0], "3553:32856:8x8");
+  // The next use uploads the error picture.
+  tex->Handle();
+  ASSERT_EQ(Uploads().size(), 2u);
+  EXPECT_EQ(Uploads()[1], "3553:32856:64x64");
   tex.reset();
 }
 
