@@ -83,7 +83,11 @@ bool TGLStage::HasBuffer(TGLStageBuffer* aBuffer) const { return FBuffers && FBu
 void TGLStage::AddBuffer(TGLStageBuffer* aBuffer) {
   if (!FBuffers) FBuffers = std::make_unique<TPersistentObjectList>();
   if (FBuffers->IndexOf(aBuffer) >= 0) return;
+  // A buffer shows one scene at a time.
+  if (aBuffer->RegisteredScene() && aBuffer->RegisteredScene() != this)
+    aBuffer->RegisteredScene()->RemoveBuffer(aBuffer);
   FBuffers->Add(aBuffer);
+  aBuffer->SetRegisteredScene(this);
   if (!FBaseContext) FBaseContext = static_cast<TGLStageBuffer*>(FBuffers->Items(0))->RenderingContext();
   if (FBuffers->Count() > 1 && FBaseContext && aBuffer->RenderingContext() &&
       aBuffer->RenderingContext() != FBaseContext)
@@ -94,6 +98,7 @@ void TGLStage::RemoveBuffer(TGLStageBuffer* aBuffer) {
   if (!FBuffers) return;
   Integer i = FBuffers->IndexOf(aBuffer);
   if (i < 0) return;
+  if (aBuffer->RegisteredScene() == this) aBuffer->SetRegisteredScene(nullptr);
   if (FBuffers->Count() == 1) {
     FBuffers.reset();
     FBaseContext = nullptr;

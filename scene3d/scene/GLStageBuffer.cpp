@@ -68,7 +68,7 @@ TGLStageBuffer::~TGLStageBuffer() {
   Melt();
   DestroyRC();
   FreeAndNil(FSelector);
-  if (FCamera && FCamera->Scene()) FCamera->Scene()->RemoveBuffer(this);
+  if (FScene) FScene->RemoveBuffer(this);
   FreeObject(FAmbientColor);
   FreeObject(FFogEnvironment);
 }
@@ -89,7 +89,7 @@ void TGLStageBuffer::CreateRC(void* AWindowHandle, bool memoryContext, Integer B
     else
       ctx->CreateContext(AWindowHandle);
   } catch (...) {
-    if (FCamera && FCamera->Scene()) FCamera->Scene()->RemoveBuffer(this);
+    if (FScene) FScene->RemoveBuffer(this);
     FRenderingContext = nullptr;
     FreeObject(ctx);
     throw;
@@ -112,7 +112,7 @@ void TGLStageBuffer::DestroyRC() {
   FreeAndNil(FSelector);
   TGLContext* ctx = FRenderingContext;
   FRenderingContext = nullptr;
-  if (FCamera && FCamera->Scene()) FCamera->Scene()->RemoveBuffer(this);
+  if (FScene) FScene->RemoveBuffer(this);
   FreeObject(ctx);
 }
 
@@ -500,7 +500,7 @@ void TGLStageBuffer::DoStructuralChange() {
 void TGLStageBuffer::SetCamera(TGLCamera* ACamera) {
   if (FCamera == ACamera) return;
   if (FCamera) {
-    if (FCamera->Scene()) FCamera->Scene()->RemoveBuffer(this);
+    if (FScene) FScene->RemoveBuffer(this);
     FCamera = nullptr;
   }
   if (ACamera && ACamera->Scene()) {

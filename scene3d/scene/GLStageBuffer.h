@@ -97,6 +97,10 @@ public:
 
   // ---- Settings ----------------------------------------------------------------
   TGLCamera* Camera() const { return FCamera; }
+  // The scene this buffer is registered with (it leaves it when it goes,
+  // even after its camera has left that scene); kept by the scene.
+  TGLStage* RegisteredScene() const { return FScene; }
+  void SetRegisteredScene(TGLStage* Value) { FScene = Value; }
   void SetCamera(TGLCamera* ACamera);
   TGLFogEnvironment* FogEnvironment() const { return FFogEnvironment; }
   void SetFogEnvironment(const TGLFogEnvironment* Value);
@@ -180,6 +184,7 @@ private:
   Integer FAccumBufferBits = 0;
   TGLContextLayer FLayer = clMainPlane;
   TGLCamera* FCamera = nullptr;
+  TGLStage* FScene = nullptr;
   std::vector<Byte> FFreezeBuffer;
   bool FFreezed = false;
   TRectangle FFreezedViewPort{0, 0, 0, 0};

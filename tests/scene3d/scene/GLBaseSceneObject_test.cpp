@@ -411,6 +411,21 @@ TEST_F(SceneTest, AFogEnvironmentIsStoredOnceAnythingDiffersFromItsDefaults) {
   EXPECT_FALSE(fog->IsAtDefaultValues());
 }
 
+TEST_F(SceneTest, ABufferLeavesItsSceneWhenFreedEvenAfterItsCameraLeft) {
+  auto* cam = Add<TGLCamera>();
+  auto* other = CreateObject<TGLStageBuffer>(nullptr);
+  other->SetCamera(cam);
+  scene->AddBuffer(other);
+  EXPECT_EQ(other->RegisteredScene(), scene);
+  cam->MoveTo(nullptr);  // the camera leaves the scene
+  FreeObject(other);
+  EXPECT_FALSE(scene->HasBuffer(other));
+  changes = 0;
+  Add()->Move(1);  // a notice reaches only the buffers that remain
+  EXPECT_GE(changes, 1);
+  FreeObject(cam);
+}
+
 TEST_F(SceneTest, LightWritersAndAttenuation) {
   auto* light = Add<TGLLightSource>();
   struct Case {
