@@ -181,7 +181,10 @@ void TGLBaseSceneObject::MoveTo(TGLBaseSceneObject* newParent) {
 
 void TGLBaseSceneObject::DeleteChildren() {
   DeleteCameras();
-  if (FScene) FScene->RemoveLights(this);
+  // The lights of the subtrees that go; this object stays where it is (when
+  // it goes itself, it left its parent and the light slots already).
+  if (FScene)
+    for (Integer i = 0; i < Count(); ++i) FScene->RemoveLights(Children(i));
   while (FChildren && FChildren->Count() > 0) {
     auto* child = static_cast<TGLBaseSceneObject*>(FChildren->Pop());
     child->FParent = nullptr;

@@ -110,6 +110,7 @@ void TGLStage::RemoveBuffer(TGLStageBuffer* aBuffer) {
 }
 
 void TGLStage::AddLight(TGLLightSource* aLight) {
+  if (FLights.IndexOf(aLight) >= 0) return;  // one slot per light
   for (Integer i = 0; i < FLights.Count(); ++i)
     if (!FLights.Items(i)) {
       FLights.SetItems(i, aLight);

@@ -210,6 +210,13 @@ TEST_F(SceneTest, LightSlotsFillInOrderAndEmptyWhenLightsLeaveOrDie) {
   scene->Objects()->Remove(lights[4], false);
   EXPECT_EQ(scene->LightSlot(4), nullptr);
   FreeObject(lights[4]);
+  // A light that loses its children keeps its own slot; a light met twice
+  // still takes one slot.
+  Add(lights[0]);
+  lights[0]->DeleteChildren();
+  EXPECT_EQ(scene->LightSlot(0), lights[0]);
+  scene->AddLights(lights[0]);
+  EXPECT_EQ(scene->LightSlot(3), nullptr);  // no second slot for it
   scene->ShutdownAllLights();
   EXPECT_FALSE(lights[0]->Shining());
 }
