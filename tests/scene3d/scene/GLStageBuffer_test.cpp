@@ -264,6 +264,14 @@ TEST_F(ViewerTest, EachFrameAppearsOnTheWindowAndChangesRepaint) {
   square->Position()->SetPoint(100, 0, 0);  // the change invalidates the viewer
   EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));
   EXPECT_NE(viewer->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTARROWS, 0);
+  // A snapshot copies what the window shows.
+  square->Position()->SetPoint(0, 0, 0);
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
+  TBitmap* shot = viewer->CreateSnapShotBitmap();
+  EXPECT_EQ(shot->Width(), 80);
+  COLORREF c = GetPixel(shot->Canvas()->Handle(), 40, 30);
+  EXPECT_EQ((Rgb{int(GetRValue(c)), int(GetGValue(c)), int(GetBValue(c))}), (Rgb{255, 0, 0}));
+  FreeObject(shot);
 }
 
 TEST_F(ViewerTest, AViewerWithoutAreaNeverRendersAndFieldOfViewNeedsACamera) {
