@@ -194,14 +194,16 @@ void TGLStageViewer::WMDestroy(TMessage& Message) {
   TWinControl::WMDestroy(Message);
 }
 
+// The flag is set before the control's handling fires OnMouseEnter and
+// OnMouseLeave, so their handlers read the new state.
 void TGLStageViewer::CMMouseEnter(TMessage& Message) {
-  TWinControl::CMMouseEnter(Message);
   FMouseInControl = true;
+  TWinControl::CMMouseEnter(Message);
 }
 
 void TGLStageViewer::CMMouseLeave(TMessage& Message) {
-  TWinControl::CMMouseLeave(Message);
   FMouseInControl = false;
+  TWinControl::CMMouseLeave(Message);
 }
 
 // ---- Buffer callbacks -----------------------------------------------------------------------
