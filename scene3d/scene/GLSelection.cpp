@@ -1,6 +1,14 @@
 #include "scene3d/scene/GLSelection.h"
 
+#include <cstdlib>
+
+#include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLContext.h"
+#include "scene3d/foundation/GLPipelineTransformation.h"
+#include "scene3d/foundation/XOpenGL.h"
+#include "scene3d/scene/GLBaseSceneObject.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLStageBuffer.h"
 
 // ---- TGLPickList -------------------------------------------------------------
 
@@ -115,4 +123,79 @@ void TGLSelectRenderModeTechnique::FillPickingList(TGLPickList*& AList) {
     next += 3 + n;
   }
   FObjectStack.resize(512);
+}
+
+// ---- Picking through a scene buffer --------------------------------------------------
+
+namespace {
+
+// The buffer's own steps of a frame.
+struct PickAccess : TGLStageBuffer {
+  static void Prepare(TGLStageBuffer* b, const TRectangle& viewport, Integer resolution) {
+    (b->*(&PickAccess::PrepareRenderingMatrices))(viewport, resolution);
+  }
+};
+
+}  // namespace
+
+void PickObjects(TGLStageBuffer* buffer, const TRect& rect, TGLPickList* pickList, Integer objectCountGuess) {
+  TGLCamera* camera = buffer->Camera();
+  if (!camera) return;
+  glassert::Check(!buffer->Rendering(), u"Already rendering", "GLStage", __LINE__);
+  glassert::Check(pickList != nullptr, String(), "GLStage", __LINE__);
+  TGLContext* ctx = buffer->RenderingContext();
+  if (!ctx) return;
+  ctx->Activate();
+  struct Deactivate {
+    TGLContext* c;
+    ~Deactivate() { c->Deactivate(); }
+  } deactivate{ctx};
+
+  TGLBaseSelectTechnique* selector = buffer->Selector();
+  CurrentMultitextureCoordinator()->MapTexCoordToNull();
+  // The camera's projection, narrowed by the pick matrix around the
+  // rectangle's centre (window coordinates: Y from the bottom).
+  const TRectangle& vp = buffer->ViewPort();
+  PickAccess::Prepare(buffer, vp, 96);
+  TGLTransformation* t = ctx->PipelineTransformation();
+  const TMatrix4f pick = Mat4fPickRegion(Single((rect.Left + rect.Right) / 2),
+                                         Single(vp.Height - (rect.Top + rect.Bottom) / 2),
+                                         Single(std::abs(rect.Right - rect.Left)),
+                                         Single(std::abs(rect.Bottom - rect.Top)), vp);
+  t->SetProjectionMatrix(Mat4fMultiply(t->ProjectionMatrix(), pick));
+
+  selector->SetHits(-1);
+  if (objectCountGuess > 0) selector->SetObjectCountGuess(objectCountGuess);
+  do {
+    selector->Start();
+    if (camera->Scene()) buffer->RenderScene(camera->Scene(), vp.Width, vp.Height, dsPicking, nullptr);
+  } while (!selector->Stop());
+  selector->FillPickingList(pickList);
+  for (Integer i = 0; i < pickList->Count(); ++i) {
+    auto* obj = dynamic_cast<TGLBaseSceneObject*>(pickList->Hit(i));
+    if (obj && obj->OnPicked) obj->OnPicked(obj);
+  }
+}
+
+TGLPickList* GetPickedObjects(TGLStageBuffer* buffer, const TRect& rect, Integer objectCountGuess) {
+  auto* list = CreateObject<TGLPickList>(psMinDepth);
+  try {
+    PickObjects(buffer, rect, list, objectCountGuess);
+  } catch (...) {
+    FreeObject(list);
+    throw;
+  }
+  return list;
+}
+
+TGLBaseSceneObject* GetPickedObject(TGLStageBuffer* buffer, Integer x, Integer y) {
+  TRect r{};
+  r.Left = x - 1;
+  r.Top = y - 1;
+  r.Right = x + 1;
+  r.Bottom = y + 1;
+  TGLPickList* list = GetPickedObjects(buffer, r, 64);
+  TGLBaseSceneObject* result = list->Count() > 0 ? dynamic_cast<TGLBaseSceneObject*>(list->Hit(0)) : nullptr;
+  FreeObject(list);
+  return result;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scene3d/foundation/GLBaseClasses.h"
+#include "classlib/GraphicsTypes.h"
 #include "scene3d/foundation/GLPersistentClasses.h"
 
 using TPickSubObjects = std::vector<Integer>;
@@ -108,3 +109,19 @@ private:
 
 // The technique class used for picking.
 inline TGLBaseSelectTechnique* CreateSelectTechnique() { return CreateObject<TGLSelectRenderModeTechnique>(); }
+
+// ---- Picking through a scene buffer ------------------------------------------------
+
+class TGLStageBuffer;
+class TGLBaseSceneObject;
+
+// Draws the buffer's scene once more in selection mode, narrowed to the
+// rectangle (pixel coordinates), repeating the pass until every hit fits,
+// fills pickList and fires OnPicked of every object hit, in list order.
+// Nothing without a camera; fails an assertion while a frame renders or
+// without a list.
+void PickObjects(TGLStageBuffer* buffer, const TRect& rect, TGLPickList* pickList, Integer objectCountGuess);
+// A new list sorted nearest first (the caller owns it).
+TGLPickList* GetPickedObjects(TGLStageBuffer* buffer, const TRect& rect, Integer objectCountGuess = 64);
+// The nearest object under the pixel, or nullptr.
+TGLBaseSceneObject* GetPickedObject(TGLStageBuffer* buffer, Integer x, Integer y);

@@ -142,3 +142,109 @@ TEST_F(SelectTechniqueTest, UnknownNamesGiveRecordsWithoutObject) {
 }
 
 }  // namespace
+
+// ---- Picking a real scene ------------------------------------------------------
+
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLStage.h"
+#include "scene3d/scene/GLStageObjects.h"
+
+namespace {
+
+// Small squares facing a camera on the Z axis, each centred at (x, 0, z); the
+// camera's lens makes 0.5 across at the origin about 19 pixels.
+class PickSceneTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+    owner = CreateObject<TComponent>(nullptr);
+    scene = CreateObject<TGLStage>(owner);
+    cam = CreateObject<TGLCamera>(owner);
+    scene->Objects()->AddChild(cam);
+    cam->Position()->SetPoint(0, 0, 10);
+    buffer = CreateObject<TGLStageBuffer>(nullptr);
+    buffer->Resize(0, 0, 64, 48);
+    buffer->SetCamera(cam);
+    buffer->CreateRC(nullptr, true);
+  }
+  void TearDown() override {
+    if (!owner) return;
+    FreeObject(buffer);
+    FreeObject(owner);
+  }
+  TGLDirectOpenGL* Square(Single x, Single z, const String& name) {
+    auto* sq = CreateObject<TGLDirectOpenGL>(owner);
+    sq->SetName(name);
+    scene->Objects()->AddChild(sq);
+    sq->Position()->SetPoint(x, 0, z);
+    sq->OnRender = [](TObject*, TRenderContextInfo&) {
+      TGLExtensionsAndEntryPoints* gl = CurrentGL();
+      gl->Begin_(GL_QUADS);
+      gl->Vertex3f(-0.1f, -0.1f, 0);
+      gl->Vertex3f(0.1f, -0.1f, 0);
+      gl->Vertex3f(0.1f, 0.1f, 0);
+      gl->Vertex3f(-0.1f, 0.1f, 0);
+      gl->End_();
+    };
+    return sq;
+  }
+  TComponent* owner = nullptr;
+  TGLStage* scene = nullptr;
+  TGLCamera* cam = nullptr;
+  TGLStageBuffer* buffer = nullptr;
+};
+
+TRect Around(Integer x, Integer y) {
+  TRect r{};
+  r.Left = x - 1;
+  r.Top = y - 1;
+  r.Right = x + 1;
+  r.Bottom = y + 1;
+  return r;
+}
+
+TEST_F(PickSceneTest, OverlappingObjectsNearestFirstWithoutTheUnpickable) {
+  TGLDirectOpenGL* far = Square(0, -2, u"far");
+  TGLDirectOpenGL* hidden = Square(0, 1, u"hidden");
+  TGLDirectOpenGL* near = Square(0, 2, u"near");
+  TGLDirectOpenGL* mid = Square(0, 0, u"mid");
+  TGLDirectOpenGL* aside = Square(0.5f, 0, u"aside");  // beside the pick
+  hidden->SetPickable(false);
+  std::vector<TObject*> picked;
+  for (auto* o : {far, hidden, near, mid, aside}) o->OnPicked = [&](TObject* s) { picked.push_back(s); };
+  TGLPickList* list = GetPickedObjects(buffer, Around(32, 24));
+  ASSERT_EQ(list->Count(), 3);
+  EXPECT_EQ(list->Hit(0), near);
+  EXPECT_EQ(list->Hit(1), mid);
+  EXPECT_EQ(list->Hit(2), far);
+  EXPECT_LT(list->NearDistance(0), list->NearDistance(1));
+  EXPECT_EQ(picked, (std::vector<TObject*>{near, mid, far}));
+  FreeObject(list);
+  EXPECT_EQ(GetPickedObject(buffer, 32, 24), near);
+  // Background: nothing.
+  EXPECT_EQ(GetPickedObject(buffer, 1, 1), nullptr);
+  EXPECT_EQ(CurrentGLContext(), nullptr);
+}
+
+TEST_F(PickSceneTest, ThePickRectangleSelectsBySide) {
+  TGLDirectOpenGL* left = Square(-0.5f, 0, u"left");
+  TGLDirectOpenGL* right = Square(0.5f, 0, u"right");
+  TGLBaseSceneObject* a = GetPickedObject(buffer, 13, 24);
+  TGLBaseSceneObject* b = GetPickedObject(buffer, 51, 24);
+  EXPECT_EQ(a, left);
+  EXPECT_EQ(b, right);
+}
+
+TEST_F(PickSceneTest, ManyOverlappingObjectsAllComeBackAfterTheBufferGrows) {
+  std::vector<TGLDirectOpenGL*> squares;
+  for (int i = 0; i < 20; ++i) squares.push_back(Square(0, -1 + 0.1f * i, u"s" + IntToStr(i)));
+  TGLPickList* list = CreateObject<TGLPickList>(psMinDepth);
+  PickObjects(buffer, Around(32, 24), list, 8);
+  ASSERT_EQ(list->Count(), 20);
+  for (Integer i = 0; i < 20; ++i) EXPECT_EQ(list->Hit(i), squares[19 - i]) << i;
+  EXPECT_GE(buffer->Selector()->ObjectCountGuess(), 20);
+  FreeObject(list);
+  EXPECT_THROW(PickObjects(buffer, Around(32, 24), nullptr, 8), EAssertionFailed);
+}
+
+}  // namespace
