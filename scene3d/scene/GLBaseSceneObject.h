@@ -342,5 +342,25 @@ private:
   bool FTornDown = false;
 };
 
+// Publishes the placement and visibility properties every drawable scene
+// object class shows by name.
+template <class T>
+void PublishSceneObjectProperties(TPublished<T>& p) {
+  p.Enum(u"ObjectsSorting", &T::ObjectsSorting, &T::SetObjectsSorting,
+         {u"osInherited", u"osNone", u"osRenderFarthestFirst", u"osRenderBlendedLast", u"osRenderNearestFirst"})
+      .Enum(u"VisibilityCulling", &T::VisibilityCulling, &T::SetVisibilityCulling,
+            {u"vcInherited", u"vcNone", u"vcObjectBased", u"vcHierarchical"})
+      .Object(u"Direction", &T::Direction, &T::SetDirection)
+      .Real(u"PitchAngle", &T::PitchAngle, &T::SetPitchAngle)
+      .Object(u"Position", &T::Position, &T::SetPosition)
+      .Real(u"RollAngle", &T::RollAngle, &T::SetRollAngle)
+      .Object(u"Scale", &T::Scale, &T::SetScale)
+      .Bool(u"ShowAxes", &T::ShowAxes, &T::SetShowAxes)
+      .Real(u"TurnAngle", &T::TurnAngle, &T::SetTurnAngle)
+      .Object(u"Up", &T::Up, &T::SetUp)
+      .Bool(u"Visible", [](const T& o) { return o.Visible(); }, [](T& o, bool v) { o.SetVisible(v); })
+      .Bool(u"Pickable", [](const T& o) { return o.Pickable(); }, [](T& o, bool v) { o.SetPickable(v); });
+}
+
 // The scene-object classes are registered with the class registry by name.
 void RegisterSceneObjectClasses();

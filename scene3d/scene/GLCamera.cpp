@@ -13,6 +13,26 @@ constexpr const char* kUnit = "GLStage";
 TVector4f Dir(const TVector4f& v) { return {v.X, v.Y, v.Z, 0}; }
 }  // namespace
 
+namespace {
+const bool cPublished = [] {
+  TPublished<TGLCamera>()
+      .Real(u"FocalLength", &TGLCamera::FocalLength, &TGLCamera::SetFocalLength)
+      .Real(u"DepthOfView", &TGLCamera::DepthOfView, &TGLCamera::SetDepthOfView)
+      .Real(u"NearPlaneBias", &TGLCamera::NearPlaneBias, &TGLCamera::SetNearPlaneBias)
+      .Object(u"TargetObject", &TGLCamera::TargetObject, &TGLCamera::SetTargetObject)
+      .Enum(u"CameraStyle", &TGLCamera::CameraStyle, &TGLCamera::SetCameraStyle,
+            {u"csPerspective", u"csOrthogonal", u"csOrtho2D", u"csCustom", u"csInfinitePerspective",
+             u"csPerspectiveKeepFOV"})
+      .Enum(u"KeepFOVMode", &TGLCamera::KeepFOVMode, &TGLCamera::SetKeepFOVMode,
+            {u"ckmHorizontalFOV", u"ckmVerticalFOV"})
+      .Real(u"SceneScale", &TGLCamera::SceneScale, &TGLCamera::SetSceneScale)
+      .Object(u"Position", &TGLCamera::Position, &TGLCamera::SetPosition)
+      .Object(u"Direction", &TGLCamera::Direction, &TGLCamera::SetDirection)
+      .Object(u"Up", &TGLCamera::Up, &TGLCamera::SetUp);
+  return true;
+}();
+}  // namespace
+
 TGLCamera::TGLCamera(TComponent* AOwner) : TGLBaseSceneObject(AOwner) {
   Direction()->Initialize({0, 0, -1, 0});
 }

@@ -1,5 +1,26 @@
 #include "scene3d/scene/GLLightSource.h"
 
+namespace {
+const bool cPublished = [] {
+  TPublished<TGLLightSource>()
+      .Real(u"ConstAttenuation", &TGLLightSource::ConstAttenuation, &TGLLightSource::SetConstAttenuation)
+      .Real(u"LinearAttenuation", &TGLLightSource::LinearAttenuation, &TGLLightSource::SetLinearAttenuation)
+      .Real(u"QuadraticAttenuation", &TGLLightSource::QuadraticAttenuation,
+            &TGLLightSource::SetQuadraticAttenuation)
+      .Object(u"Position", &TGLLightSource::Position, &TGLLightSource::SetPosition)
+      .Enum(u"LightStyle", &TGLLightSource::LightStyle, &TGLLightSource::SetLightStyle,
+            {u"lsSpot", u"lsOmni", u"lsParallel", u"lsParallelSpot"})
+      .Object(u"Ambient", &TGLLightSource::Ambient, &TGLLightSource::SetAmbient)
+      .Object(u"Diffuse", &TGLLightSource::Diffuse, &TGLLightSource::SetDiffuse)
+      .Object(u"Specular", &TGLLightSource::Specular, &TGLLightSource::SetSpecular)
+      .Bool(u"Shining", &TGLLightSource::Shining, &TGLLightSource::SetShining)
+      .Object(u"SpotDirection", &TGLLightSource::SpotDirection, &TGLLightSource::SetSpotDirection)
+      .Real(u"SpotExponent", &TGLLightSource::SpotExponent, &TGLLightSource::SetSpotExponent)
+      .Real(u"SpotCutOff", &TGLLightSource::SpotCutOff, &TGLLightSource::SetSpotCutOff);
+  return true;
+}();
+}  // namespace
+
 TGLLightSource::TGLLightSource(TComponent* AOwner) : TGLBaseSceneObject(AOwner) {
   FSpotDirection = TGLCustomCoordinates::CreateInitialized<TGLCoordinates3>(this, {0, 0, -1, 0}, CsVector);
   FAmbient = TGLColor::CreateInitialized(this, ColorVecBlack);

@@ -12,6 +12,24 @@ namespace {
 constexpr const char* kUnit = "GLStage";
 }
 
+namespace {
+const bool cPublished = [] {
+  TPublished<TGLStage>()
+      .Enum(u"ObjectsSorting", &TGLStage::ObjectsSorting, &TGLStage::SetObjectsSorting,
+            {u"osInherited", u"osNone", u"osRenderFarthestFirst", u"osRenderBlendedLast", u"osRenderNearestFirst"})
+      .Enum(u"VisibilityCulling", &TGLStage::VisibilityCulling, &TGLStage::SetVisibilityCulling,
+            {u"vcInherited", u"vcNone", u"vcObjectBased", u"vcHierarchical"});
+  TPublished<TGLFogEnvironment>()
+      .Object(u"FogColor", &TGLFogEnvironment::FogColor, &TGLFogEnvironment::SetFogColor)
+      .Real(u"FogStart", &TGLFogEnvironment::FogStart, &TGLFogEnvironment::SetFogStart)
+      .Real(u"FogEnd", &TGLFogEnvironment::FogEnd, &TGLFogEnvironment::SetFogEnd)
+      .Enum(u"FogMode", &TGLFogEnvironment::FogMode, &TGLFogEnvironment::SetFogMode, {u"fmLinear", u"fmExp", u"fmExp2"})
+      .Enum(u"FogDistance", &TGLFogEnvironment::FogDistance, &TGLFogEnvironment::SetFogDistance,
+            {u"fdDefault", u"fdEyeRadial", u"fdEyePlane"});
+  return true;
+}();
+}  // namespace
+
 // ==== TGLStage ===============================================================================
 
 TGLStage::TGLStage(TComponent* AOwner) : TGLUpdateAbleComponent(AOwner) {

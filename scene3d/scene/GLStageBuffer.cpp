@@ -58,6 +58,34 @@ private:
 };
 }  // namespace
 
+namespace {
+const bool cPublished = [] {
+  TPublished<TGLStageBuffer>()
+      .Object(u"FogEnvironment", &TGLStageBuffer::FogEnvironment, &TGLStageBuffer::SetFogEnvironment)
+      .Color(u"BackgroundColor", &TGLStageBuffer::BackgroundColor, &TGLStageBuffer::SetBackgroundColor)
+      .Object(u"AmbientColor", &TGLStageBuffer::AmbientColor, &TGLStageBuffer::SetAmbientColor)
+      .Set(u"ContextOptions", &TGLStageBuffer::ContextOptions, &TGLStageBuffer::SetContextOptions,
+           {u"roSoftwareMode", u"roDoubleBuffer", u"roStencilBuffer", u"roRenderToWindow", u"roTwoSideLighting",
+            u"roStereo", u"roDestinationAlpha", u"roNoColorBuffer", u"roNoColorBufferClear", u"roNoSwapBuffers",
+            u"roNoDepthBufferClear", u"roDebugContext", u"roForwardContext", u"roOpenGL_ES2_Context"})
+      .Int(u"AccumBufferBits", &TGLStageBuffer::AccumBufferBits, &TGLStageBuffer::SetAccumBufferBits)
+      .Bool(u"DepthTest", &TGLStageBuffer::DepthTest, &TGLStageBuffer::SetDepthTest)
+      .Bool(u"FaceCulling", &TGLStageBuffer::FaceCulling, &TGLStageBuffer::SetFaceCulling)
+      .Bool(u"FogEnable", &TGLStageBuffer::FogEnable, &TGLStageBuffer::SetFogEnable)
+      .Bool(u"Lighting", &TGLStageBuffer::Lighting, &TGLStageBuffer::SetLighting)
+      .Enum(u"AntiAliasing", &TGLStageBuffer::AntiAliasing, &TGLStageBuffer::SetAntiAliasing,
+            {u"aaDefault", u"aaNone", u"aa2x", u"aa2xHQ", u"aa4x", u"aa4xHQ", u"aa6x", u"aa8x", u"aa16x", u"csa8x",
+             u"csa8xHQ", u"csa16x", u"csa16xHQ"})
+      .Enum(u"DepthPrecision", &TGLStageBuffer::DepthPrecision, &TGLStageBuffer::SetDepthPrecision,
+            {u"dpDefault", u"dp16bits", u"dp24bits", u"dp32bits"})
+      .Enum(u"ColorDepth", &TGLStageBuffer::ColorDepth, &TGLStageBuffer::SetColorDepth,
+            {u"cdDefault", u"cd8bits", u"cd16bits", u"cd24bits", u"cdFloat64bits", u"cdFloat128bits"})
+      .Enum(u"ShadeModel", &TGLStageBuffer::ShadeModel, &TGLStageBuffer::SetShadeModel,
+            {u"smDefault", u"smSmooth", u"smFlat"});
+  return true;
+}();
+}  // namespace
+
 TGLStageBuffer::TGLStageBuffer(TPersistent* AOwner) : TGLUpdateAbleObject(AOwner) {
   FFogEnvironment = CreateObject<TGLFogEnvironment>(this);
   FAmbientColor = TGLColor::CreateInitialized(this, ColorVecGray20);

@@ -19,6 +19,27 @@ void DrawSelf(TGLBaseSceneObject* obj, TRenderContextInfo& rci) {
 }
 }  // namespace
 
+namespace {
+const bool cPublished = [] {
+  TPublished<TGLStageObject> stage;
+  PublishSceneObjectProperties(stage);
+  stage.Str(u"Hint", &TGLStageObject::Hint, &TGLStageObject::SetHint)
+      .Object(u"Material", &TGLStageObject::Material, &TGLStageObject::SetMaterial);
+  TPublished<TGLImmaterialSceneObject> immaterial;
+  PublishSceneObjectProperties(immaterial);
+  immaterial.Str(u"Hint", &TGLImmaterialSceneObject::Hint, &TGLImmaterialSceneObject::SetHint);
+  TPublished<TGLDirectOpenGL>()
+      .Bool(u"UseBuildList", &TGLDirectOpenGL::UseBuildList, &TGLDirectOpenGL::SetUseBuildList)
+      .Bool(u"Blend", &TGLDirectOpenGL::Blend, &TGLDirectOpenGL::SetBlend);
+  TPublished<TGLProxyObject> proxy;
+  PublishSceneObjectProperties(proxy);
+  proxy.Object(u"MasterObject", &TGLProxyObject::MasterObject, &TGLProxyObject::SetMasterObject)
+      .Set(u"ProxyOptions", &TGLProxyObject::ProxyOptions, &TGLProxyObject::SetProxyOptions,
+           {u"pooEffects", u"pooObjects", u"pooTransformation"});
+  return true;
+}();
+}  // namespace
+
 // ==== Objects with a material ================================================================
 
 TGLCustomSceneObject::TGLCustomSceneObject(TComponent* AOwner) : TGLBaseSceneObject(AOwner) {

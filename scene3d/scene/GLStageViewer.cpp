@@ -13,6 +13,17 @@ namespace {
 constexpr UINT kClassOwnDC = 0x0020;
 }  // namespace
 
+namespace {
+const bool cPublished = [] {
+  TPublished<TGLStageViewer>()
+      .Object(u"Camera", &TGLStageViewer::Camera, &TGLStageViewer::SetCamera)
+      .Enum(u"VSync", &TGLStageViewer::VSync, &TGLStageViewer::SetVSync, {u"vsmSync", u"vsmNoSync"})
+      .Object(u"Buffer", &TGLStageViewer::Buffer, &TGLStageViewer::SetBuffer)
+      .Real(u"FieldOfView", &TGLStageViewer::FieldOfView, &TGLStageViewer::SetFieldOfView);
+  return true;
+}();
+}  // namespace
+
 TGLStageViewer::TGLStageViewer(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csOpaque, csDoubleClicks};
   FWidth = 100;

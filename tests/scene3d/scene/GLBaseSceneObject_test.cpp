@@ -433,6 +433,33 @@ TEST_F(SceneTest, ABufferLeavesItsSceneWhenFreedEvenAfterItsCameraLeft) {
   FreeObject(cam);
 }
 
+TEST_F(SceneTest, PropertiesAreSetByNameAndGoThroughTheirWriters) {
+  auto* cam = Add<TGLCamera>(nullptr, u"cam1");
+  auto* mesh = Add<TGLStageObject>(nullptr, u"m");
+  auto* light = Add<TGLLightSource>(cam, u"GLLightSource1");
+  SetPropValue(cam, u"FocalLength", u"-3");
+  EXPECT_EQ(cam->FocalLength(), 1);
+  SetPropValue(cam, u"DepthOfView", u"100000");
+  SetPropValue(cam, u"TargetObject", u"m");
+  EXPECT_EQ(cam->TargetObject(), mesh);
+  EXPECT_THROW(SetPropValue(cam, u"TargetObject", u"nothing"), EPropertyError);
+  SetPropValue(light, u"SpotCutOff", u"120");
+  EXPECT_EQ(light->SpotCutOff(), 180);
+  SetPropValue(light, u"ConstAttenuation", u"1");
+  SetPropValue(mesh, u"Visible", u"False");
+  EXPECT_FALSE(mesh->Visible());
+  EXPECT_EQ(GetPropValue(mesh, u"ObjectsSorting"), u"osInherited");
+  SetPropValue(scene, u"ObjectsSorting", u"osInherited");
+  EXPECT_EQ(GetPropValue(scene, u"ObjectsSorting"), u"osRenderBlendedLast");
+  SetPropValue(buffer, u"BackgroundColor", u"$00BA836D");
+  EXPECT_EQ(buffer->BackgroundColor(), 12223341);
+  SetPropValue(buffer, u"ShadeModel", u"smSmooth");
+  EXPECT_EQ(buffer->ShadeModel(), smSmooth);
+  // A light publishes its position but no direction.
+  EXPECT_TRUE(IsPublishedProp(light, u"Position"));
+  EXPECT_FALSE(IsPublishedProp(light, u"Direction"));
+}
+
 TEST_F(SceneTest, LightWritersAndAttenuation) {
   auto* light = Add<TGLLightSource>();
   struct Case {

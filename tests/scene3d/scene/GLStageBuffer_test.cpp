@@ -297,6 +297,9 @@ TEST_F(ViewerTest, TheCamerasEndAndAStructuralChangeAreSurvived) {
   FreeObject(cam);
   cam = nullptr;
   EXPECT_EQ(viewer->Camera(), nullptr);
+  SetPropValue(viewer, u"Buffer.BackgroundColor", u"$0000FF00");
+  EXPECT_EQ(viewer->Buffer()->BackgroundColor(), kGreen);
+  viewer->Buffer()->SetBackgroundColor(kBlue);
   viewer->Buffer()->SetDepthPrecision(dp16bits);  // a new context
   EXPECT_TRUE(viewer->IsRenderingContextAvailable());
   EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));
