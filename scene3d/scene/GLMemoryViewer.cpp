@@ -1,0 +1,273 @@
+#include "scene3d/scene/GLMemoryViewer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "classlib/Dialogs.h"
+#include "classlib/FileSys.h"
+#include "scene3d/foundation/GLAssert.h"
+#include "scene3d/foundation/GLColor.h"
+#include "scene3d/foundation/GLCrossPlatform.h"
+#include "scene3d/foundation/GLState.h"
+#include "scene3d/foundation/GLUtils.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLGraphics.h"
+
+namespace {
+
+constexpr const char* Unit = "GLStage";
+
+// The buffer's own steps of a frame.
+struct BufferAccess : TGLStageBuffer {
+  static void SetupOptions(TGLStageBuffer* b, TGLContext* c) { (b->*(&BufferAccess::SetupRCOptions))(c); }
+  static void SetupContext(TGLStageBuffer* b, TGLContext* c) { (b->*(&BufferAccess::SetupRenderingContext))(c); }
+  static void BaseRender(TGLStageBuffer* b, const TRectangle& vp, Integer dpi, TDrawState state) {
+    (b->*(&BufferAccess::DoBaseRender))(vp, dpi, state, nullptr);
+  }
+};
+
+bool DefaultAskName(String& fileName) {
+  TSaveDialog* dlg = CreateObject<TSaveDialog>(nullptr);
+  dlg->SetFilter(u"Bitmap (*.bmp)|*.bmp");
+  dlg->SetDefaultExt(u"bmp");
+  const bool ok = dlg->Execute();
+  if (ok) fileName = dlg->FileName();
+  FreeObject(dlg);
+  return ok;
+}
+
+// Copies a frame read from GL (rows bottom to top, RGBA) into the bitmap,
+// whose rows hold blue, green, red and alpha whatever its format.
+void FrameToBitmap(const std::vector<Byte>& rgba, Integer w, Integer h, TBitmap* bmp) {
+  for (Integer y = 0; y < h; ++y) {
+    auto* row = static_cast<Byte*>(bmp->ScanLine(y));
+    const Byte* src = &rgba[size_t(h - 1 - y) * w * 4];
+    for (Integer x = 0; x < w; ++x) {
+      Byte* d = row + size_t(x) * 4;
+      d[0] = src[4 * x + 2];
+      d[1] = src[4 * x + 1];
+      d[2] = src[4 * x];
+      d[3] = 255;
+    }
+  }
+}
+
+}  // namespace
+
+std::function<bool(String& fileName)> RenderToFileAskName = DefaultAskName;
+std::function<bool(const String& question)> RenderToFileConfirm = [](const String& q) { return AskYesNo(q); };
+
+// ---- Off-screen operations ----------------------------------------------------------------------
+
+void RenderToBitmap(TGLStageBuffer* buffer, TBitmap* ABitmap, Integer DPI) {
+  glassert::Check(!buffer->Rendering(), u"Already rendering", Unit, __LINE__);
+  const Integer w = std::max(ABitmap->Width(), 1), h = std::max(ABitmap->Height(), 1);
+  // The context current now is set aside and given back at the end.
+  TGLContext* previous = CurrentGLContext();
+  if (previous) previous->Deactivate();
+  TGLContext* ctx = nullptr;
+  try {
+    ctx = GLContextManager()->CreateContext();
+    if (!ctx) throw EGLContext(u"Failed to create RenderingContext.");
+    BufferAccess::SetupOptions(buffer, ctx);
+    ctx->SetOptions({});
+    ctx->SetColorBits(std::max(PixelFormatBitCount(ABitmap->PixelFormat()), 8));
+    ctx->SetAntiAliasing(aaNone);
+    ctx->CreateMemoryContext(nullptr, w, h, 1);
+    ctx->Activate();
+    try {
+      const TRectangle saved = buffer->ViewPort();
+      BufferAccess::SetupContext(buffer, ctx);
+      TVector4f clear;
+      WinColorToVec4f(buffer->BackgroundColor(), clear, 1);
+      ctx->GLStates()->SetColorClearValue(clear);
+      buffer->SetViewPort(0, 0, w, h);
+      ctx->GLStates()->SetViewPort({0, 0, w, h});
+      buffer->ClearBuffers();
+      BufferAccess::BaseRender(buffer, {0, 0, w, h}, DPI != 0 ? DPI : ScreenLogPixelsX(), dsPrinting);
+      std::vector<Byte> pixels(size_t(w) * h * 4);
+      ctx->GL()->Finish();
+      ctx->GL()->ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      FrameToBitmap(pixels, w, h, ABitmap);
+      // The buffer's own context keeps the viewport it had.
+      if (TGLContext* own = buffer->RenderingContext()) {
+        const TVector4i v = own->GLStates()->ViewPort();
+        buffer->SetViewPort(v.X, v.Y, v.Z, v.W);
+      } else {
+        buffer->SetViewPort(saved.Left, saved.Top, saved.Width, saved.Height);
+      }
+    } catch (...) {
+      ctx->Deactivate();
+      throw;
+    }
+    ctx->Deactivate();
+  } catch (...) {
+    FreeObject(ctx);
+    if (previous) previous->Activate();
+    throw;
+  }
+  FreeObject(ctx);
+  if (previous) previous->Activate();
+  if (buffer->AfterRender) {
+    auto* owner = dynamic_cast<TComponent*>(buffer->Owner());
+    if (owner && !owner->ComponentState().Contains(csDesigning)) buffer->AfterRender(buffer);
+  }
+}
+
+void RenderToFile(TGLStageBuffer* buffer, const String& AFile, Integer DPI) {
+  glassert::Check(!buffer->Rendering(), u"Already rendering", Unit, __LINE__);
+  TBitmap* bmp = CreateObject<TBitmap>();
+  try {
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(buffer->Width(), buffer->Height());
+    RenderToBitmap(buffer, bmp, DPI);
+    String name = AFile;
+    bool save = true;
+    if (name.empty()) save = RenderToFileAskName && RenderToFileAskName(name);
+    if (save && FileExists(name))
+      save = RenderToFileConfirm && RenderToFileConfirm(Format(u"Overwrite file %s?", {name}));
+    if (save) bmp->SaveToFile(name);
+  } catch (...) {
+    FreeObject(bmp);
+    throw;
+  }
+  FreeObject(bmp);
+}
+
+void RenderToFile(TGLStageBuffer* buffer, const String& AFile, Integer bmpWidth, Integer bmpHeight) {
+  glassert::Check(!buffer->Rendering(), u"Already rendering", Unit, __LINE__);
+  TBitmap* bmp = CreateObject<TBitmap>();
+  try {
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(bmpWidth, bmpHeight);
+    RenderToBitmap(buffer, bmp, bmpWidth * ScreenLogPixelsX() / std::max(buffer->Width(), 1));
+    String name = AFile;
+    bool save = true;
+    if (name.empty()) save = RenderToFileAskName && RenderToFileAskName(name);
+    if (save && FileExists(name))
+      save = RenderToFileConfirm && RenderToFileConfirm(Format(u"Overwrite file %s?", {name}));
+    if (save) bmp->SaveToFile(name);
+  } catch (...) {
+    FreeObject(bmp);
+    throw;
+  }
+  FreeObject(bmp);
+}
+
+TGLImage* CreateSnapShot(TGLStageBuffer* buffer) {
+  auto* image = CreateObject<TGLImage>();
+  image->SetWidth(buffer->Width());
+  image->SetHeight(buffer->Height());
+  TGLCamera* cam = buffer->Camera();
+  if (cam && cam->Scene() && buffer->RenderingContext()) {
+    TGLContext* ctx = buffer->RenderingContext();
+    ctx->Activate();
+    try {
+      TRect r{};
+      r.Right = buffer->Width();
+      r.Bottom = buffer->Height();
+      image->ReadPixels(r);
+    } catch (...) {
+      ctx->Deactivate();
+      FreeObject(image);
+      throw;
+    }
+    ctx->Deactivate();
+  }
+  return image;
+}
+
+TBitmap* CreateSnapShotBitmap(TGLStageBuffer* buffer) {
+  TGLImage* image = CreateSnapShot(buffer);
+  TBitmap* bmp = nullptr;
+  try {
+    bmp = image->Create32BitsBitmap();
+  } catch (...) {
+    FreeObject(image);
+    throw;
+  }
+  FreeObject(image);
+  return bmp;
+}
+
+void SaveAsFloatToFile(TGLStageBuffer* buffer, const String& aFilename) {
+  TGLCamera* cam = buffer->Camera();
+  TGLContext* ctx = buffer->RenderingContext();
+  if (!cam || !cam->Scene() || !ctx) return;
+  const Integer w = buffer->Width(), h = buffer->Height();
+  std::string data(size_t(w) * h * 16, '\0');
+  ctx->Activate();
+  try {
+    ctx->GL()->ReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, data.data());
+    ctx->GL()->CheckError();
+  } catch (...) {
+    ctx->Deactivate();
+    throw;
+  }
+  ctx->Deactivate();
+  SaveAnsiStringToFile(aFilename, data);
+}
+
+// ---- TGLNonVisualViewer ----------------------------------------------------------------------------
+
+namespace {
+const auto kPublishedNonVisual =
+    TPublished<TGLNonVisualViewer>()
+        .Object(u"Camera", &TGLNonVisualViewer::Camera, &TGLNonVisualViewer::SetCamera)
+        .Int(u"Width", &TGLNonVisualViewer::Width, &TGLNonVisualViewer::SetWidth)
+        .Int(u"Height", &TGLNonVisualViewer::Height, &TGLNonVisualViewer::SetHeight);
+const auto kPublishedMemory =
+    TPublished<TGLMemoryViewer>().Int(u"BufferCount", &TGLMemoryViewer::BufferCount, &TGLMemoryViewer::SetBufferCount);
+}  // namespace
+
+TGLNonVisualViewer::TGLNonVisualViewer(TComponent* AOwner) : TComponent(AOwner) {
+  FBuffer = CreateObject<TGLStageBuffer>(this);
+  FBuffer->OnChange = [this](TObject*) { DoOnChange(); };
+  FBuffer->OnStructuralChange = [this](TObject*) { DoBufferStructuralChange(); };
+  FBuffer->OnPrepareGLContext = [this](TObject*) { DoBufferPrepareGLContext(); };
+}
+
+TGLNonVisualViewer::~TGLNonVisualViewer() { FreeObject(FBuffer); }
+
+void TGLNonVisualViewer::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && FBuffer && AComponent && AComponent == static_cast<TComponent*>(FBuffer->Camera()))
+    SetCamera(nullptr);
+  TComponent::Notification(AComponent, Operation);
+}
+
+void TGLNonVisualViewer::SetCamera(TGLCamera* Value) {
+  if (TGLCamera* old = FBuffer->Camera()) old->RemoveFreeNotification(this);
+  FBuffer->SetCamera(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TGLNonVisualViewer::SetWidth(Integer Value) {
+  FWidth = Value < 1 ? 1 : Value;
+  DoBufferStructuralChange();
+}
+
+void TGLNonVisualViewer::SetHeight(Integer Value) {
+  FHeight = Value < 1 ? 1 : Value;
+  DoBufferStructuralChange();
+}
+
+// ---- TGLMemoryViewer ---------------------------------------------------------------------------------
+
+TGLMemoryViewer::TGLMemoryViewer(TComponent* AOwner) : TGLNonVisualViewer(AOwner) {}
+
+void TGLMemoryViewer::InstantiateRenderingContext() {
+  if (FBuffer->RenderingContext()) return;
+  FBuffer->SetViewPort(0, 0, FWidth, FHeight);
+  FBuffer->CreateRC(nullptr, true, FBufferCount);
+}
+
+void TGLMemoryViewer::Render(TGLBaseSceneObject* baseObject) {
+  InstantiateRenderingContext();
+  FBuffer->Render(baseObject);
+}
+
+void TGLMemoryViewer::SetBufferCount(Integer Value) {
+  FBufferCount = std::clamp(Value, 1, 4);
+  DoBufferStructuralChange();
+}
