@@ -145,14 +145,17 @@ public:
   TDirectRenderEvent InitiateRendering;
   TDirectRenderEvent WrapUpRendering;
 
-protected:
-  void DoChange();
-  void DoStructuralChange();
+  // The steps of a frame, also used by off-screen rendering and the screen
+  // conversions with a context of their own current.
   void SetupRCOptions(TGLContext* context);
   void SetupRenderingContext(TGLContext* context);
   void PrepareRenderingMatrices(const TRectangle& aViewport, Integer resolution);
   void DoBaseRender(const TRectangle& aViewport, Integer resolution, TDrawState drawState,
                     TGLBaseSceneObject* baseObject);
+
+protected:
+  void DoChange();
+  void DoStructuralChange();
 
 private:
   // True while the owner is a component in design mode (no user events then).
