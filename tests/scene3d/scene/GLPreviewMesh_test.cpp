@@ -71,6 +71,7 @@ class PreviewMeshTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+    RegisterGLMaterialClasses();  // another test may have put its own material class in place
     owner = CreateObject<TComponent>(nullptr);
     scene = CreateObject<TGLStage>(owner);
     dummy = CreateObject<TGLDummyCube>(owner);
