@@ -119,6 +119,22 @@ TEST_F(StdCtrlsTest, EditTextGoesBothWaysAndKeysPassTheControlFirst) {
   EXPECT_EQ(e->Text(), u"aXef");
 }
 
+TEST_F(StdCtrlsTest, AClickIntoAnotherEditMovesTheFocusWithExitAndEnter) {
+  auto* a = Make<TEdit>("Edit1", Bounds(10, 10, 100, 22));
+  auto* b = Make<TEdit>("Edit2", Bounds(10, 40, 100, 22));
+  a->OnExit = [&](TObject*) { trace.push_back("exit a"); };
+  b->OnEnter = [&](TObject*) { trace.push_back("enter b"); };
+  b->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { trace.push_back("down b"); };
+  a->SetFocus();
+  trace.clear();
+  QWidget* w = b->NativeWidget();
+  w->setFocus(Qt::MouseFocusReason);  // what a press does to a widget that takes focus
+  ClickWidget(w, QPoint(5, 5));
+  EXPECT_TRUE(b->Focused());
+  EXPECT_EQ(form->ActiveControl(), b);
+  EXPECT_EQ(trace, (std::vector<std::string>{"exit a", "enter b", "down b"}));
+}
+
 TEST_F(StdCtrlsTest, TheTextOutlivesTheWindow) {
   auto* e = CreateObject<TEdit>(form);
   e->SetText(u"before");       // no window yet
