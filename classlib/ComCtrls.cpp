@@ -581,7 +581,6 @@ TTabSheet::TTabSheet(TComponent* AOwner) : TCustomControl(AOwner) {
   FColor = clBtnFace;
   FParentColor = false;
   FVisible = false;
-  FAlign = alNone;
 }
 TTabSheet::~TTabSheet() {
   if (FPageControl) FPageControl->RemovePage(this);
@@ -905,7 +904,7 @@ void TUpDown::Paint() {
     a = Rect(FWidth / 2, 0, FWidth, FHeight);
     b = Rect(0, 0, FWidth / 2, FHeight);
   }
-  UINT inactive = FEnabled ? 0 : DFCS_INACTIVE;
+  UINT inactive = FEnabled ? 0u : UINT(DFCS_INACTIVE);
   DrawFrameControl(c->Handle(), &a, DFC_SCROLL, (FOrientation == udVertical ? DFCS_SCROLLUP : DFCS_SCROLLRIGHT) | inactive);
   DrawFrameControl(c->Handle(), &b, DFC_SCROLL, (FOrientation == udVertical ? DFCS_SCROLLDOWN : DFCS_SCROLLLEFT) | inactive);
 }

@@ -174,10 +174,7 @@ public:
     }
     switch (e->type()) {
       case QEvent::FocusIn:
-        if (::GetFocus() != C->Handle()) {
-          auto alive = Alive;
-          ::SetFocus(C->Handle());
-        }
+        if (::GetFocus() != C->Handle()) ::SetFocus(C->Handle());
         return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
@@ -751,12 +748,9 @@ void TMemoStrings::Insert(Integer Index, const String& S) {
 }
 void TMemoStrings::SetText(const String& Value) {
   String t = Value;
-  while (!t.empty() && (t.back() == u'\n' || t.back() == u'\r')) {
-    // One trailing break belongs to the last line, as Text() writes it.
-    if (t.size() >= 2 && t[t.size() - 2] == u'\r' && t.back() == u'\n') t.resize(t.size() - 2);
-    else t.pop_back();
-    break;
-  }
+  // One trailing break belongs to the last line, as Text() writes it.
+  if (t.size() >= 2 && t[t.size() - 2] == u'\r' && t.back() == u'\n') t.resize(t.size() - 2);
+  else if (!t.empty() && (t.back() == u'\n' || t.back() == u'\r')) t.pop_back();
   FMemo->SetTextBuf(t);
 }
 void TMemoStrings::SetUpdateState(bool Updating) {

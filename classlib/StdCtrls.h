@@ -220,6 +220,7 @@ public:
   void SetWantReturns(bool Value) { FWantReturns = Value; }
   bool WantTabs() const { return FWantTabs; }
   void SetWantTabs(bool Value) { FWantTabs = Value; }
+  // Kept for the windows that set it; the lines show left-aligned.
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
   void WMGetDlgCode(TMessage& Message) override;
