@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +165,35 @@ TEST_F(PrinterTest, ALineLandsWhereTheCapabilitiesSay) {
   EXPECT_NEAR(darkestRow(600), 100.0 / 25.4 * 100, 1.5);
   // Nothing is printed in the unprintable margin.
   EXPECT_GT(qGray(img.pixel(196, 5)), 200);
+}
+
+TEST_F(PrinterTest, TextTurnedByItsEscapementRunsUpThePage) {
+  std::string file = Pdf("sideways.pdf");
+  printer->SetOutputFileName(FromUtf8(file));
+  printer->SetOrientation(poPortrait);
+  printer->BeginDoc();
+  TCanvas* c = printer->Canvas();
+  c->Font()->SetName(u"Arial");
+  c->Font()->SetHeight(-60);
+  c->Font()->SetOrientation(900);  // the heading printed along the left edge
+  c->Brush()->SetStyle(bsClear);
+  c->TextOut(100, 1500, u"KESTRANE HEADING");
+  printer->EndDoc();
+  std::string png = Pdf("sideways");
+  Shell("pdftoppm -r 50 -gray -png -singlefile '" + file + "' '" + png + "' 2>&1");
+  QImage img(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(img.isNull());
+  int minX = img.width(), maxX = -1, minY = img.height(), maxY = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0);
+  EXPECT_GT(maxY - minY, 4 * (maxX - minX));  // tall and narrow
+  // It runs upwards from its start point (1500 printer pixels = 250 px here, plus the 5 mm margin).
+  EXPECT_LE(maxY, 250 + 10 + 4);
 }
 
 TEST_F(PrinterTest, AFailedJobSaysWhyAndLeavesNoJob) {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -227,6 +228,43 @@ TEST_F(StdCtrlsTest, DefaultAndCancelButtonsAnswerReturnAndEscape) {
   other->SetEnabled(false);
   KeyPress(cancel->Handle(), Qt::Key_Tab, QStringLiteral("\t"));
   EXPECT_TRUE(edit->Focused());
+}
+
+TEST_F(StdCtrlsTest, AModalDialogEndsWithItsDefaultOrCancelButton) {
+  struct Case {
+    int key;
+    const char* text;
+    TModalResult result;
+  } cases[] = {{Qt::Key_Return, "\r", mrOk}, {Qt::Key_Escape, "\x1b", mrCancel}};
+  for (const Case& c : cases) {
+    auto* dlg = CreateObject<TForm>(nullptr);
+    dlg->SetBounds(100, 100, 300, 150);
+    dlg->SetBorderStyle(bsDialog);
+    auto* e = CreateObject<TEdit>(dlg);
+    e->SetBounds(10, 10, 100, 22);
+    e->SetParent(dlg);
+    auto* ok = CreateObject<TButton>(dlg);
+    ok->SetBounds(10, 50, 75, 25);
+    ok->SetParent(dlg);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = CreateObject<TButton>(dlg);
+    cancel->SetBounds(100, 50, 75, 25);
+    cancel->SetParent(dlg);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    dlg->SetActiveControl(e);
+    // The user types a value and presses the key once the dialog shows.
+    QTimer::singleShot(50, [&] {
+      Type(e->Handle(), QStringLiteral("42"));
+      KeyPress(e->Handle(), c.key, QString::fromLatin1(c.text));
+    });
+    EXPECT_EQ(dlg->ShowModal(), c.result) << c.text;
+    EXPECT_EQ(e->Text(), u"42");
+    EXPECT_FALSE(dlg->Visible());
+    FreeObject(dlg);
+    Pump();
+  }
 }
 
 TEST_F(StdCtrlsTest, ChecksAndRadiosClickOncePerChange) {
