@@ -854,12 +854,25 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
   const Cardinal name = AHandle->Handle();
   const Cardinal glTarget = DecodeTextureTarget(AHandle->Target());
   const bool dsa = gl->EXT_direct_state_access;
+  std::unique_ptr<TGLImage> chain;
   if (aMipmapGen && TargetAllowsMipmaps(glTarget) && levels == 1) {
     if (gl->SGIS_generate_mipmap) {
       if (dsa)
         gl->TextureParameterf(name, glTarget, GL_GENERATE_MIPMAP_SGIS, 1.0f);
       else
         gl->TexParameteri(glTarget, GL_GENERATE_MIPMAP_SGIS, 1);
+    } else if (!resampled.empty()) {
+      // The smaller levels are filtered from the resampled pixels, so each
+      // level is the whole picture reduced, not a corner of level 0; the
+      // image itself keeps its size and its single level.
+      chain = std::make_unique<TGLImage>();
+      chain->SetWidth(w);
+      chain->SetHeight(h);
+      chain->SetColorFormatDataType(fColorFormat, fDataType);
+      chain->SetBlank(false);
+      std::memcpy(chain->fData, resampled.data(), std::min<size_t>(chain->DataSize(), resampled.size()));
+      chain->GenerateMipmap(TriangleKernel);
+      levels = chain->fLevelCount;
     } else {
       GenerateMipmap(TriangleKernel);
       levels = fLevelCount;
@@ -874,6 +887,7 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
   UpdateLevelsInfo();
 
   auto pixels = [&](Integer L, Integer face = -1) -> const void* {
+    if (chain) return chain->GetLevelAddress(TGLImageLODRange(L));
     if (!resampled.empty()) return resampled.data();
     if (blank || !fData) return nullptr;
     return face < 0 ? GetLevelAddress(TGLImageLODRange(L)) : GetLevelFaceAddress(TGLImageLODRange(L), face);

@@ -268,9 +268,14 @@ std::vector<std::string>& Uploads() {
   static std::vector<std::string> u;
   return u;
 }
+std::vector<int>& FirstBytes() {
+  static std::vector<int> v;
+  return v;
+}
 void GLAPIENTRY TexImage2D(GLenum t, GLint l, GLint f, GLsizei w, GLsizei h, GLint b, GLenum cf, GLenum dt,
                            const void* px) {
   fakegl::Rec("TexImage2D", t, l, f, w, h, b, cf, dt);
+  FirstBytes().push_back(px ? *static_cast<const Byte*>(px) : -1);
   Uploads().push_back(std::to_string(t) + ":" + std::to_string(l) + ":" + std::to_string(w) + "x" +
                       std::to_string(h) + (px ? "" : ":nil"));
 }
@@ -343,6 +348,25 @@ TEST_F(UploadTest, ClientMipmapsWithoutDriverGeneration) {
   auto other = RGBAImage(64, 64);
   other->RegisterAsOpenGLTexture(handle.get(), true, GL_RGBA8, tw, th, td);
   EXPECT_EQ(Uploads().size(), 1u);
+}
+
+TEST_F(UploadTest, ResampledImagesGetTheirMipmapsFromTheResampledPicture) {
+  gl().SGIS_texture_lod = true;
+  auto img = RGBAImage(100, 60);
+  // Left half black, right half 200: the smallest level is a mix of both,
+  // not the black corner of level 0.
+  for (Integer y = 0; y < 60; ++y)
+    for (Integer x = 0; x < 100; ++x) Pixels(*img)[y * 100 + x] = {Byte(x < 50 ? 0 : 200), 0, 0, 255};
+  FirstBytes().clear();
+  img->RegisterAsOpenGLTexture(handle.get(), true, GL_RGBA8, tw, th, td);
+  ASSERT_EQ(Uploads().size(), 8u);
+  EXPECT_EQ(Uploads()[0], "3553:0:128x64");
+  EXPECT_EQ(Uploads()[7], "3553:7:1x1");
+  EXPECT_EQ(FirstBytes()[0], 0);
+  EXPECT_GT(FirstBytes()[7], 50);
+  EXPECT_LT(FirstBytes()[7], 150);
+  EXPECT_EQ(img->LevelCount(), 1);
+  EXPECT_EQ(img->Width(), 100);
 }
 
 TEST_F(UploadTest, CubeMapFacesInOrderAndNoShapeDoesNothing) {
