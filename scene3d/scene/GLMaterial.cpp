@@ -599,3 +599,77 @@ void TGLShader::ReportFailedInitialization(const String& message) {
       glassert::Fail(u"Error: Unknown type!", cUnit, 4);
   }
 }
+
+namespace {
+
+#define KESTRANE_COMPARISONS \
+  { u"cfNever", u"cfAlways", u"cfLess", u"cfLEqual", u"cfEqual", u"cfGreater", u"cfNotEqual", u"cfGEqual" }
+#define KESTRANE_BLEND_FUNCTIONS                                                                               \
+  {                                                                                                            \
+    u"bfZero", u"bfOne", u"bfSrcColor", u"bfOneMinusSrcColor", u"bfDstColor", u"bfOneMinusDstColor",        \
+        u"bfSrcAlpha", u"bfOneMinusSrcAlpha", u"bfDstAlpha", u"bfOneMinusDstAlpha", u"bfConstantColor",     \
+        u"bfOneMinusConstantColor", u"bfConstantAlpha", u"bfOneMinusConstantAlpha", u"bfSrcAlphaSat"         \
+  }
+
+const auto publishedFace = TPublished<TGLFaceProperties>()
+                               .Object(u"Ambient", &TGLFaceProperties::Ambient, &TGLFaceProperties::SetAmbient)
+                               .Object(u"Diffuse", &TGLFaceProperties::Diffuse, &TGLFaceProperties::SetDiffuse)
+                               .Object(u"Emission", &TGLFaceProperties::Emission, &TGLFaceProperties::SetEmission)
+                               .Int(u"Shininess", &TGLFaceProperties::Shininess, &TGLFaceProperties::SetShininess)
+                               .Object(u"Specular", &TGLFaceProperties::Specular, &TGLFaceProperties::SetSpecular);
+
+const auto publishedDepth =
+    TPublished<TGLDepthProperties>()
+        .Real(u"ZNear", &TGLDepthProperties::ZNear, &TGLDepthProperties::SetZNear)
+        .Real(u"ZFar", &TGLDepthProperties::ZFar, &TGLDepthProperties::SetZFar)
+        .Enum(u"DepthCompareFunction", &TGLDepthProperties::DepthCompareFunction,
+              &TGLDepthProperties::SetDepthCompareFunction, KESTRANE_COMPARISONS)
+        .Bool(u"DepthTest", &TGLDepthProperties::DepthTest, &TGLDepthProperties::SetDepthTest)
+        .Bool(u"DepthWrite", &TGLDepthProperties::DepthWrite, &TGLDepthProperties::SetDepthWrite)
+        .Bool(u"DepthClamp", &TGLDepthProperties::DepthClamp, &TGLDepthProperties::SetDepthClamp);
+
+using TBP = TGLBlendingParameters;
+const auto publishedBlending =
+    TPublished<TBP>()
+        .Bool(u"UseAlphaFunc", &TBP::UseAlphaFunc, &TBP::SetUseAlphaFunc)
+        .Enum(u"AlphaFunctType", &TBP::AlphaFunctType, &TBP::SetAlphaFunctType, KESTRANE_COMPARISONS)
+        .Real(u"AlphaFuncRef", &TBP::AlphaFuncRef, &TBP::SetAlphaFuncRef)
+        .Bool(u"UseBlendFunc", &TBP::UseBlendFunc, &TBP::SetUseBlendFunc)
+        .Bool(u"SeparateBlendFunc", &TBP::SeparateBlendFunc, &TBP::SetSeparateBlendFunc)
+        .Enum(u"BlendFuncSFactor", &TBP::BlendFuncSFactor, &TBP::SetBlendFuncSFactor, KESTRANE_BLEND_FUNCTIONS)
+        .Enum(u"BlendFuncDFactor", &TBP::BlendFuncDFactor, &TBP::SetBlendFuncDFactor, KESTRANE_BLEND_FUNCTIONS)
+        .Enum(u"AlphaBlendFuncSFactor", &TBP::AlphaBlendFuncSFactor, &TBP::SetAlphaBlendFuncSFactor,
+              KESTRANE_BLEND_FUNCTIONS)
+        .Enum(u"AlphaBlendFuncDFactor", &TBP::AlphaBlendFuncDFactor, &TBP::SetAlphaBlendFuncDFactor,
+              KESTRANE_BLEND_FUNCTIONS);
+
+// Parts made on first read are reached through the non-constant readers.
+TGLMaterial& Mutable(const TGLMaterial& m) { return const_cast<TGLMaterial&>(m); }
+
+const auto publishedMaterial =
+    TPublished<TGLMaterial>()
+        .Object(u"BackProperties", [](const TGLMaterial& m) { return Mutable(m).BackProperties(); },
+                &TGLMaterial::SetBackProperties)
+        .Object(u"FrontProperties", &TGLMaterial::FrontProperties, &TGLMaterial::SetFrontProperties)
+        .Object(u"DepthProperties", &TGLMaterial::DepthProperties, &TGLMaterial::SetDepthProperties)
+        .Enum(u"BlendingMode", &TGLMaterial::BlendingMode, &TGLMaterial::SetBlendingMode,
+              {u"bmOpaque", u"bmTransparency", u"bmAdditive", u"bmAlphaTest50", u"bmAlphaTest100", u"bmModulate",
+               u"bmCustom"})
+        .Object(u"BlendingParams", &TGLMaterial::BlendingParams, &TGLMaterial::SetBlendingParams)
+        .Set(u"MaterialOptions", &TGLMaterial::MaterialOptions, &TGLMaterial::SetMaterialOptions,
+             {u"moIgnoreFog", u"moNoLighting"})
+        .Object(u"Texture", [](const TGLMaterial& m) { return Mutable(m).Texture(); }, &TGLMaterial::SetTexture)
+        .Enum(u"FaceCulling", &TGLMaterial::FaceCulling, &TGLMaterial::SetFaceCulling,
+              {u"fcBufferDefault", u"fcCull", u"fcNoCull"})
+        .Object(u"MaterialLibrary", &TGLMaterial::MaterialLibrary, &TGLMaterial::SetMaterialLibrary)
+        .Str(u"LibMaterialName", &TGLMaterial::LibMaterialName, &TGLMaterial::SetLibMaterialName)
+        .Object(u"TextureEx", [](const TGLMaterial& m) { return Mutable(m).TextureEx(); }, &TGLMaterial::SetTextureEx)
+        .Enum(u"PolygonMode", &TGLMaterial::PolygonMode, &TGLMaterial::SetPolygonMode,
+              {u"pmFill", u"pmLines", u"pmPoints"});
+
+const auto publishedShader = TPublished<TGLShader>().Bool(u"Enabled", &TGLShader::Enabled, &TGLShader::SetEnabled);
+
+#undef KESTRANE_COMPARISONS
+#undef KESTRANE_BLEND_FUNCTIONS
+
+}  // namespace

@@ -389,3 +389,14 @@ void TGLMesh::CalcNormals(TFaceWinding Frontface) {
   }
   StructureChanged();
 }
+
+namespace {
+
+const auto publishedMesh =
+    TPublished<TGLMesh>()
+        .Enum(u"Mode", &TGLMesh::Mode, &TGLMesh::SetMode,
+              {u"mmTriangleStrip", u"mmTriangleFan", u"mmTriangles", u"mmQuadStrip", u"mmQuads", u"mmPolygon"})
+        .Enum(u"VertexMode", &TGLMesh::VertexMode, &TGLMesh::SetVertexMode,
+              {u"vmV", u"vmVN", u"vmVNC", u"vmVNCT", u"vmVNT", u"vmVT"});
+
+}  // namespace

@@ -313,3 +313,26 @@ TGLSilhouette* TGLCube::GenerateSilhouette(const TGLSilhouetteParameters& silhou
   connectivity.CreateSilhouette(silhouetteParameters, silhouette, false);
   return silhouette;
 }
+
+namespace {
+
+const auto publishedDummyCube =
+    TPublished<TGLDummyCube>()
+        .Enum(u"CamInvarianceMode", &TGLDummyCube::CamInvarianceMode, &TGLDummyCube::SetCamInvarianceMode,
+              {u"cimNone", u"cimPosition", u"cimOrientation"})
+        .Real(u"CubeSize", &TGLDummyCube::CubeSize, &TGLDummyCube::SetCubeSize)
+        .Object(u"EdgeColor", &TGLDummyCube::EdgeColor, &TGLDummyCube::SetEdgeColor)
+        .Bool(u"VisibleAtRunTime", &TGLDummyCube::VisibleAtRunTime, &TGLDummyCube::SetVisibleAtRunTime)
+        .Bool(u"Amalgamate", &TGLDummyCube::Amalgamate, &TGLDummyCube::SetAmalgamate);
+
+const auto publishedCube =
+    TPublished<TGLCube>()
+        .Real(u"CubeWidth", &TGLCube::CubeWidth, &TGLCube::SetCubeWidth)
+        .Real(u"CubeHeight", &TGLCube::CubeHeight, &TGLCube::SetCubeHeight)
+        .Real(u"CubeDepth", &TGLCube::CubeDepth, &TGLCube::SetCubeDepth)
+        .Set(u"Parts", &TGLCube::Parts, &TGLCube::SetParts,
+             {u"cpTop", u"cpBottom", u"cpFront", u"cpBack", u"cpLeft", u"cpRight"})
+        .Enum(u"NormalDirection", &TGLCube::NormalDirection, &TGLCube::SetNormalDirection,
+              {u"ndInside", u"ndOutside"});
+
+}  // namespace

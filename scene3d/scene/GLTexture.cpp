@@ -1386,3 +1386,110 @@ void TGLTextureEx::UnApply(TRenderContextInfo& rci) {
   if (!CurrentGL()->ARB_multitexture) return;
   for (Integer i = 0; i < Count(); ++i) Items(i)->UnApply(rci);
 }
+
+// ---- Published properties ---------------------------------------------------------------------
+
+namespace {
+
+template <class T>
+T& Mutable(const T& o) {
+  return const_cast<T&>(o);
+}
+
+const auto publishedBlank =
+    TPublished<TGLBlankImage>()
+        .Int(u"Width", [](const TGLBlankImage& i) { return Mutable(i).Width(); }, &TGLBlankImage::SetWidth)
+        .Int(u"Height", [](const TGLBlankImage& i) { return Mutable(i).Height(); }, &TGLBlankImage::SetHeight)
+        .Int(u"Depth", [](const TGLBlankImage& i) { return Mutable(i).Depth(); }, &TGLBlankImage::SetDepth)
+        .Bool(u"CubeMap", &TGLBlankImage::CubeMap, &TGLBlankImage::SetCubeMap)
+        .Bool(u"TextureArray", &TGLBlankImage::TextureArray, &TGLBlankImage::SetTextureArray)
+        .Int(u"ColorFormat", &TGLBlankImage::ColorFormat, &TGLBlankImage::SetColorFormat);
+
+const auto publishedPersistent = TPublished<TGLPersistentImage>().Object(
+    u"Picture", [](const TGLPersistentImage& i) { return Mutable(i).Picture(); }, &TGLPersistentImage::SetPicture);
+
+const auto publishedPicFile = TPublished<TGLPicFileImage>().Str(u"PictureFileName", &TGLPicFileImage::PictureFileName,
+                                                                 &TGLPicFileImage::SetPictureFileName);
+
+template <int Face>
+TPicture* CubeFace(const TGLCubeMapImage& i) {
+  return Mutable(i).Picture(Face);
+}
+template <int Face>
+void SetCubeFace(TGLCubeMapImage& i, TPicture* p) {
+  i.SetPicture(Face, p);
+}
+const auto publishedCube = TPublished<TGLCubeMapImage>()
+                               .Object(u"PicturePX", &CubeFace<0>, &SetCubeFace<0>)
+                               .Object(u"PictureNX", &CubeFace<1>, &SetCubeFace<1>)
+                               .Object(u"PicturePY", &CubeFace<2>, &SetCubeFace<2>)
+                               .Object(u"PictureNY", &CubeFace<3>, &SetCubeFace<3>)
+                               .Object(u"PicturePZ", &CubeFace<4>, &SetCubeFace<4>)
+                               .Object(u"PictureNZ", &CubeFace<5>, &SetCubeFace<5>);
+
+#define KESTRANE_SEPARATE_WRAPS \
+  { u"twRepeat", u"twClampToEdge", u"twClampToBorder", u"twMirrorRepeat", u"twMirrorClampToEdge", u"twMirrorClampToBorder" }
+
+const auto publishedTexture =
+    TPublished<TGLTexture>()
+        .Str(u"ImageClassName", &TGLTexture::ImageClassName, &TGLTexture::SetImageClassName)
+        .Object(u"Image", &TGLTexture::Image, &TGLTexture::SetImage)
+        .Enum(u"ImageAlpha", &TGLTexture::ImageAlpha, &TGLTexture::SetImageAlpha,
+              {u"tiaDefault", u"tiaAlphaFromIntensity", u"tiaSuperBlackTransparent", u"tiaLuminance",
+               u"tiaLuminanceSqrt", u"tiaOpaque", u"tiaTopLeftPointColorTransparent", u"tiaInverseLuminance",
+               u"tiaInverseLuminanceSqrt", u"tiaBottomRightPointColorTransparent"})
+        .Real(u"ImageBrightness", &TGLTexture::ImageBrightness, &TGLTexture::SetImageBrightness)
+        .Real(u"ImageGamma", &TGLTexture::ImageGamma, &TGLTexture::SetImageGamma)
+        .Enum(u"MagFilter", &TGLTexture::MagFilter, &TGLTexture::SetMagFilter, {u"maNearest", u"maLinear"})
+        .Enum(u"MinFilter", &TGLTexture::MinFilter, &TGLTexture::SetMinFilter,
+              {u"miNearest", u"miLinear", u"miNearestMipmapNearest", u"miLinearMipmapNearest",
+               u"miNearestMipmapLinear", u"miLinearMipmapLinear"})
+        .Enum(u"TextureMode", &TGLTexture::TextureMode, &TGLTexture::SetTextureMode,
+              {u"tmDecal", u"tmModulate", u"tmBlend", u"tmReplace", u"tmAdd"})
+        .Enum(u"TextureWrap", &TGLTexture::TextureWrap, &TGLTexture::SetTextureWrap,
+              {u"twBoth", u"twNone", u"twVertical", u"twHorizontal", u"twSeparate"})
+        .Enum(u"TextureWrapS", &TGLTexture::TextureWrapS, &TGLTexture::SetTextureWrapS, KESTRANE_SEPARATE_WRAPS)
+        .Enum(u"TextureWrapT", &TGLTexture::TextureWrapT, &TGLTexture::SetTextureWrapT, KESTRANE_SEPARATE_WRAPS)
+        .Enum(u"TextureWrapR", &TGLTexture::TextureWrapR, &TGLTexture::SetTextureWrapR, KESTRANE_SEPARATE_WRAPS)
+        .Enum(u"TextureFormat", &TGLTexture::TextureFormat, &TGLTexture::SetTextureFormat,
+              {u"tfDefault", u"tfRGB", u"tfRGBA", u"tfRGB16", u"tfRGBA16", u"tfAlpha", u"tfLuminance",
+               u"tfLuminanceAlpha", u"tfIntensity", u"tfNormalMap", u"tfRGBAFloat16", u"tfRGBAFloat32",
+               u"tfExtended"})
+        .Enum(u"Compression", &TGLTexture::Compression, &TGLTexture::SetCompression,
+              {u"tcDefault", u"tcNone", u"tcStandard", u"tcHighQuality", u"tcHighSpeed"})
+        .Enum(u"FilteringQuality", &TGLTexture::FilteringQuality, &TGLTexture::SetFilteringQuality,
+              {u"tfIsotropic", u"tfAnisotropic"})
+        .Enum(u"MappingMode", &TGLTexture::MappingMode, &TGLTexture::SetMappingMode,
+              {u"tmmUser", u"tmmObjectLinear", u"tmmEyeLinear", u"tmmSphere", u"tmmCubeMapReflection",
+               u"tmmCubeMapNormal", u"tmmCubeMapLight0", u"tmmCubeMapCamera"})
+        .Object(u"MappingSCoordinates", [](const TGLTexture& t) { return Mutable(t).MappingSCoordinates(); },
+                &TGLTexture::SetMappingSCoordinates)
+        .Object(u"MappingTCoordinates", [](const TGLTexture& t) { return Mutable(t).MappingTCoordinates(); },
+                &TGLTexture::SetMappingTCoordinates)
+        .Object(u"MappingRCoordinates", [](const TGLTexture& t) { return Mutable(t).MappingRCoordinates(); },
+                &TGLTexture::SetMappingRCoordinates)
+        .Object(u"MappingQCoordinates", [](const TGLTexture& t) { return Mutable(t).MappingQCoordinates(); },
+                &TGLTexture::SetMappingQCoordinates)
+        .Object(u"EnvColor", &TGLTexture::EnvColor, &TGLTexture::SetEnvColor)
+        .Object(u"BorderColor", &TGLTexture::BorderColor, &TGLTexture::SetBorderColor)
+        .Bool(u"Disabled", &TGLTexture::Disabled, &TGLTexture::SetDisabled)
+        .Real(u"NormalMapScale", &TGLTexture::NormalMapScale, &TGLTexture::SetNormalMapScale)
+        .Enum(u"TextureCompareMode", &TGLTexture::TextureCompareMode, &TGLTexture::SetTextureCompareMode,
+              {u"tcmNone", u"tcmCompareRtoTexture"})
+        .Enum(u"TextureCompareFunc", &TGLTexture::TextureCompareFunc, &TGLTexture::SetTextureCompareFunc,
+              {u"cfNever", u"cfAlways", u"cfLess", u"cfLEqual", u"cfEqual", u"cfGreater", u"cfNotEqual",
+               u"cfGEqual"})
+        .Enum(u"DepthTextureMode", &TGLTexture::DepthTextureMode, &TGLTexture::SetDepthTextureMode,
+              {u"dtmLuminance", u"dtmIntensity", u"dtmAlpha"})
+        .Bool(u"KeepImageAfterTransfer", &TGLTexture::KeepImageAfterTransfer, &TGLTexture::SetKeepImageAfterTransfer);
+
+#undef KESTRANE_SEPARATE_WRAPS
+
+const auto publishedTextureExItem =
+    TPublished<TGLTextureExItem>()
+        .Object(u"Texture", &TGLTextureExItem::Texture, &TGLTextureExItem::SetTexture)
+        .Int(u"TextureIndex", &TGLTextureExItem::TextureIndex, &TGLTextureExItem::SetTextureIndex)
+        .Object(u"TextureOffset", &TGLTextureExItem::TextureOffset, &TGLTextureExItem::SetTextureOffset)
+        .Object(u"TextureScale", &TGLTextureExItem::TextureScale, &TGLTextureExItem::SetTextureScale);
+
+}  // namespace

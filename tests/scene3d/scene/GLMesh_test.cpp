@@ -6,6 +6,7 @@
 
 #include "classlib/Streams.h"
 #include "scene3d/foundation/XOpenGL.h"
+#include "scene3d/scene/GLMaterial.h"
 #include "scene3d/scene/GLMesh.h"
 #include "scene3d/scene/GLObjects.h"
 #include "tests/scene3d/foundation/FakeGL.h"
@@ -255,6 +256,33 @@ TEST_F(DrawTest, AmalgamationCompilesTheSubtreeOnce) {
   fakegl::Calls().clear();
   dummy->DoRender(rci, true, false);
   EXPECT_EQ(Only("NewList").size(), 1u);
+}
+
+TEST(PublishedTest, ThePreviewSetUpByPropertyName) {
+  std::unique_ptr<TGLMesh> mesh(CreateObject<TGLMesh>(nullptr));
+  SetPropValue(mesh.get(), u"Mode", u"mmTriangles");
+  EXPECT_EQ(mesh->Mode(), mmTriangles);
+  EXPECT_EQ(GetPropValue(mesh.get(), u"VertexMode"), u"vmVNCT");
+
+  TGLMaterial material(nullptr);
+  SetPropValue(&material, u"MaterialOptions", u"[moIgnoreFog]");
+  SetPropValue(&material, u"Texture.ImageClassName", u"TGLBlankImage");
+  SetPropValue(&material, u"Texture.Image.Width", u"64");
+  SetPropValue(&material, u"Texture.Image.ColorFormat", u"6408");
+  SetPropValue(&material, u"Texture.MagFilter", u"maNearest");
+  SetPropValue(&material, u"Texture.Compression", u"tcNone");
+  EXPECT_TRUE(material.MaterialOptions().Contains(moIgnoreFog));
+  EXPECT_EQ(material.Texture()->Image()->Width(), 64);
+  EXPECT_EQ(material.Texture()->MagFilter(), maNearest);
+  EXPECT_EQ(GetPropValue(&material, u"Texture.Disabled"), u"True");
+  EXPECT_THROW(SetPropValue(&material, u"PolygonMode", u"pmNothing"), EConvertError);
+
+  std::unique_ptr<TGLDummyCube> dummy(CreateObject<TGLDummyCube>(nullptr));
+  SetPropValue(dummy.get(), u"CubeSize", u"10");
+  EXPECT_EQ(dummy->CubeSize(), 10.0f);
+  std::unique_ptr<TGLCube> cube(CreateObject<TGLCube>(nullptr));
+  SetPropValue(cube.get(), u"Parts", u"[cpTop,cpFront]");
+  EXPECT_EQ(cube->Parts(), (TCubeParts{cpTop, cpFront}));
 }
 
 TEST(CubeTest, SizesStreamsAndRays) {
