@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
@@ -38,6 +39,30 @@ public:
 
 private:
   TGLTransformation* FT;
+};
+
+// Holds an object's updates for a scope: the EndUpdate runs also when an
+// exception passes, so a failure never leaves the object silenced.
+template <class T>
+class TUpdateScope {
+public:
+  explicit TUpdateScope(T* target) : FTarget(target) { FTarget->BeginUpdate(); }
+  ~TUpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() > FUncaught) {
+      try {
+        FTarget->EndUpdate();
+      } catch (...) {
+      }
+    } else {
+      FTarget->EndUpdate();
+    }
+  }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+  T* FTarget;
+  int FUncaught = std::uncaught_exceptions();
 };
 
 bool IsNullBox(const THmgBoundingBox& box) {
@@ -159,12 +184,11 @@ void TGLBaseSceneObject::Remove(TGLBaseSceneObject* aChild, bool keepChildren) {
     NotifyChange(this);
     return;
   }
-  BeginUpdate();
+  TUpdateScope<TGLBaseSceneObject> update(this);
   for (Integer i = aChild->Count() - 1; i >= 0; --i) {
     TGLBaseSceneObject* grandChild = aChild->Children(i);
     if (!IsOwnedSubComponent(grandChild)) grandChild->MoveTo(this);
   }
-  EndUpdate();
 }
 
 void TGLBaseSceneObject::MoveTo(TGLBaseSceneObject* newParent) {
@@ -968,7 +992,10 @@ void TGLBaseSceneObject::MoveObjectAround(TGLBaseSceneObject* anObject, Single p
     right = {1, 0, 0, 0};
   else
     Vec3fNormalizeInPlace(right);
-  Single pitchNow = FloatArcCos(Vec4fDot(a, n));
+  // Rounding can push the cosine of two unit vectors just past 1 (the object
+  // straight above or below its target); its arccos would be NaN and would
+  // stay in Position for good.
+  Single pitchNow = FloatArcCos(FloatClamp(Vec4fDot(a, n), -1, 1));
   pitchNow = FloatClamp(pitchNow + FloatDegreesToRadians(pitchDelta), 0.025f, 3.1165926f);
   TVector4f w = a;
   Vec4fRotateInPlace(w, right, -pitchNow);

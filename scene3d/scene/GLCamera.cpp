@@ -350,7 +350,9 @@ void TGLCamera::RotateTarget(Single pitchDelta, Single turnDelta, Single rollDel
 
 void TGLCamera::AutoLeveling(Single Factor) {
   TVector4f up = Up()->AsVector();
-  Single a = FloatRadiansToDegrees(FloatArcCos(Vec3fDot({up.X, up.Y, up.Z}, YVector)));
+  // A unit Up along Y can give a cosine a hair beyond 1: kept in range so the
+  // angle stays a number.
+  Single a = FloatRadiansToDegrees(FloatArcCos(FloatClamp(Vec3fDot({up.X, up.Y, up.Z}, YVector), -1, 1)));
   TVector4f v = Dir4fCross({0, 1, 0, 0}, up);
   if (a > 1 && Vec4fLength3(v) > 0) {
     TVector4f r = Dir4fCross(Direction()->AsVector(), up);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,108 @@ TEST_F(SceneTest, RemoveKeepingChildrenHandsThemToTheParentInReverseOrder) {
   EXPECT_EQ(parent->Children(0), b);
   EXPECT_EQ(parent->Children(1), a);
   EXPECT_EQ(a->Parent(), parent);
+  FreeObject(middle);
+}
+
+// The tree below the root as names, children in brackets: "A(a1 a2) B".
+std::string TreeText(TGLBaseSceneObject* node) {
+  std::string s;
+  for (Integer i = 0; i < node->Count(); ++i) {
+    TGLBaseSceneObject* c = node->Children(i);
+    if (!s.empty()) s += ' ';
+    s += ToUtf8(c->Name());
+    if (c->Count() > 0) s += "(" + TreeText(c) + ")";
+  }
+  return s;
+}
+
+// Every child names its parent and the scene of the root.
+void ExpectLinked(TGLBaseSceneObject* node, TGLStage* scene) {
+  for (Integer i = 0; i < node->Count(); ++i) {
+    TGLBaseSceneObject* c = node->Children(i);
+    EXPECT_EQ(c->Parent(), node) << ToUtf8(c->Name());
+    EXPECT_EQ(c->Scene(), scene) << ToUtf8(c->Name());
+    EXPECT_EQ(c->Index(), i);
+    ExpectLinked(c, scene);
+  }
+}
+
+TEST_F(SceneTest, TreeOperations) {
+  struct Case {
+    const char* name;
+    std::function<void(std::map<std::string, TGLBaseSceneObject*>&)> op;
+    const char* expected;
+  } cases[] = {
+      {"add", [](auto& o) { o["A"]->AddChild(o["X"]); }, "A(a1 a2 X) B C"},
+      {"insert", [](auto& o) { o["root"]->Insert(1, o["X"]); }, "A(a1 a2) X B C"},
+      {"insert beyond the end",
+       [](auto& o) { o["A"]->Insert(o["A"]->Count(), o["X"]); }, "A(a1 a2 X) B C"},
+      {"remove keeping children", [](auto& o) { o["root"]->Remove(o["A"], true); }, "B C a2 a1"},
+      {"remove with children", [](auto& o) { o["root"]->Remove(o["A"], false); }, "B C"},
+      {"remove a stranger", [](auto& o) { o["B"]->Remove(o["a1"], true); }, "A(a1 a2) B C"},
+      {"move to another parent", [](auto& o) { o["a1"]->MoveTo(o["B"]); }, "A(a2) B(a1) C"},
+      {"move a subtree", [](auto& o) { o["A"]->MoveTo(o["C"]); }, "B C(A(a1 a2))"},
+      {"move out of the tree", [](auto& o) { o["a2"]->MoveTo(nullptr); }, "A(a1) B C"},
+      {"delete children", [](auto& o) { o["A"]->DeleteChildren(); }, "A B C"},
+      {"index", [](auto& o) { o["C"]->SetIndex(0); }, "C A(a1 a2) B"},
+      {"exchange", [](auto& o) { o["root"]->ExchangeChildren(0, 2); }, "C B A(a1 a2)"},
+      {"child up", [](auto& o) { o["root"]->MoveChildUp(1); }, "B A(a1 a2) C"},
+      {"last", [](auto& o) { o["a1"]->MoveLast(); }, "A(a2 a1) B C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* caseOwner = CreateObject<TComponent>(nullptr);
+    std::map<std::string, TGLBaseSceneObject*> o;
+    o["root"] = scene->Objects();
+    auto make = [&](const char* name, TGLBaseSceneObject* parent) {
+      auto* obj = CreateObject<TGLBaseSceneObject>(caseOwner);
+      obj->SetName(FromUtf8(name));
+      if (parent) parent->AddChild(obj);
+      o[name] = obj;
+    };
+    make("A", o["root"]);
+    make("a1", o["A"]);
+    make("a2", o["A"]);
+    make("B", o["root"]);
+    make("C", o["root"]);
+    make("X", nullptr);
+    ASSERT_EQ(TreeText(o["root"]), "A(a1 a2) B C");
+    c.op(o);
+    EXPECT_EQ(TreeText(o["root"]), c.expected);
+    ExpectLinked(o["root"], scene);
+    FreeObject(caseOwner);
+    EXPECT_EQ(scene->Objects()->Count(), 0);
+  }
+}
+
+// Refuses new children while `refuse` is set.
+class TRefusingObject : public TGLBaseSceneObject {
+public:
+  using TGLBaseSceneObject::TGLBaseSceneObject;
+  bool refuse = false;
+  void AddChild(TGLBaseSceneObject* AChild) override {
+    if (refuse) throw EAbort(u"refused");
+    TGLBaseSceneObject::AddChild(AChild);
+  }
+};
+
+TEST_F(SceneTest, AFailedRemovalKeepingChildrenLeavesTheParentAudible) {
+  auto* parent = Add<TRefusingObject>();
+  auto* middle = Add(parent);
+  Add(middle);
+  parent->refuse = true;
+  EXPECT_THROW(parent->Remove(middle, true), EAbort);
+  EXPECT_FALSE(parent->IsUpdating());
+  changes = 0;
+  parent->SetShowAxes(true);
+  EXPECT_EQ(changes, 1);
+  // An unbalanced EndUpdate fails and leaves the count where it was.
+  EXPECT_THROW(parent->EndUpdate(), EAssertionFailed);
+  EXPECT_FALSE(parent->IsUpdating());
+  EXPECT_THROW(scene->EndUpdate(), EAssertionFailed);
+  changes = 0;
+  parent->SetShowAxes(false);
+  EXPECT_EQ(changes, 1);
   FreeObject(middle);
 }
 
@@ -327,6 +431,50 @@ TEST_F(SceneTest, OrbitKeepsDistanceAndOrientationAndStopsShortOfThePoles) {
   free->MoveObjectAllAround(target, 90, 0);
   EXPECT_NEAR(free->DistanceTo(target), 10, 1e-3);
   EXPECT_GT(std::fabs(free->AbsoluteUp().Z), 0.9f);
+}
+
+TEST_F(SceneTest, OrbitsStartingStraightAboveOrBelowTheTargetStayFinite) {
+  // A camera exactly on the line of its own Up through the target: the
+  // cosine of Up and the offset is 1 up to rounding, now and then a hair
+  // past it, whose arccos would make the position NaN for good.
+  auto* target = Add();
+  target->Position()->SetPoint(1.5f, -2.25f, 0.75f);
+  auto* cam = Add<TGLCamera>();
+  cam->SetTargetObject(target);
+  const TVector4f t = target->AbsolutePosition();
+  int pastOne = 0;
+  for (int i = 0; i < 24; ++i) {
+    for (int j = 0; j < 24; ++j) {
+      const Single a = 0.27f * Single(i), b = 0.13f * Single(j);
+      cam->Up()->SetAsVector(TVector4f{std::cos(a) * std::sin(b), std::cos(b), std::sin(a) * std::sin(b), 0});
+      const TVector4f up = cam->AbsoluteUp();
+      for (Single d : {0.37f, 7.3f, 123.456f, 1437.03638f, 4000.5f}) {
+        for (Single side : {1.0f, -1.0f}) {
+          cam->Position()->SetPoint(t.X + side * d * up.X, t.Y + side * d * up.Y, t.Z + side * d * up.Z);
+          TVector4f n = Dir4fNormalized(Vec4fSub(cam->AbsolutePosition(), t));
+          if (std::fabs(Vec4fDot(cam->AbsoluteUp(), n)) > 1) ++pastOne;
+          for (int step = 0; step < 3; ++step) {
+            cam->MoveAroundTarget(0, 7.5f);
+            TVector4f p = cam->AbsolutePosition();
+            ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z))
+                << "up " << up.X << "," << up.Y << "," << up.Z << " d=" << d << " side=" << side;
+          }
+          EXPECT_NEAR(cam->DistanceToTarget(), d, d * 1e-3f);
+        }
+      }
+    }
+  }
+  EXPECT_GT(pastOne, 0) << "no start put the cosine past 1: the case is not exercised";
+  // Many orbits on from a pole, pushed past it each time, stay finite too.
+  cam->Up()->SetAsVector(TVector4f{0, 1, 0, 0});
+  cam->Position()->SetPoint(t.X, t.Y + 10, t.Z);
+  for (int i = 0; i < 200; ++i) {
+    cam->MoveAroundTarget(i % 2 ? -1000 : 1000, 13);
+    cam->MoveAllAroundTarget(7, 3);
+  }
+  TVector4f p = cam->AbsolutePosition();
+  EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z));
+  EXPECT_NEAR(cam->DistanceToTarget(), 10, 1e-2);
 }
 
 TEST_F(SceneTest, RotateAbsoluteTurnsAboutTheSceneAxisWhereverTheObjectStands) {
