@@ -71,6 +71,57 @@ TEST_F(CameraTest, PerspectiveNearPlaneFollowsFocalLengthAndResolution) {
   EXPECT_TRUE(Mat4fEquals(T()->ProjectionMatrix(), IdentityHmgMatrix));
 }
 
+TEST_F(CameraTest, ProjectionNumbersOfEachStyle) {
+  // 96 DPI; the near plane is FocalLength x 2 x 96 / (25.4 x the larger
+  // side) x NearPlaneBias and the far plane lies DepthOfView (100) behind it.
+  struct Case {
+    const char* name;
+    TGLCameraStyle style;
+    TRectangle viewport;
+    Integer width, height;
+    Single focal, bias;
+    Single nearPlane;
+    Single xx, yy, zx, zz, zw, wx, wz, ww;
+    Single radius;
+  } cases[] = {
+      {"perspective", csPerspective, {0, 0, 800, 600}, 800, 600, 50, 1, 0.472441f,
+       0.944882f, 1.259843f, 0, -1.009449f, -1, 0, -0.949346f, 0, 1.322917f},
+      {"longer lens", csPerspective, {0, 0, 800, 600}, 800, 600, 100, 1, 0.944882f,
+       1.889764f, 2.519685f, 0, -1.018898f, -1, 0, -1.907620f, 0, 0.661458f},
+      {"near-plane bias", csPerspective, {0, 0, 800, 600}, 800, 600, 50, 2, 0.944882f,
+       0.944882f, 1.259843f, 0, -1.018898f, -1, 0, -1.907620f, 0, 1.322917f},
+      {"viewport moved right", csPerspective, {100, 0, 800, 600}, 800, 600, 50, 1, 0.472441f,
+       0.944882f, 1.259843f, 0.25f, -1.009449f, -1, 0, -0.949346f, 0, 1.542773f},
+      {"portrait", csPerspective, {0, 0, 600, 800}, 600, 800, 50, 1, 0.472441f,
+       1.259843f, 0.944882f, 0, -1.009449f, -1, 0, -0.949346f, 0, 1.322917f},
+      {"infinite", csInfinitePerspective, {0, 0, 800, 600}, 800, 600, 50, 1, 0.472441f,
+       0.944882f, 1.259843f, 0, -0.9999f, -1, 0, -0.944835f, 0, 1.322917f},
+      {"orthogonal", csOrthogonal, {0, 0, 800, 600}, 800, 600, 50, 1, 0.472441f,
+       1, 1.333333f, 0, -0.02f, 0, 0, -1.009449f, 1, 2.645833f},
+      {"2-D", csOrtho2D, {0, 0, 800, 600}, 800, 600, 50, 1, -1,
+       0.0025f, 0.0033333f, 0, -1, 0, -1, 0, 1, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cam->SetCameraStyle(c.style);
+    cam->SetFocalLength(c.focal);
+    cam->SetNearPlaneBias(c.bias);
+    T()->SetProjectionMatrix(IdentityHmgMatrix);
+    cam->ApplyPerspective(c.viewport, c.width, c.height, 96);
+    const TMatrix4f p = T()->ProjectionMatrix();
+    EXPECT_NEAR(cam->NearPlane(), c.nearPlane, 1e-5);
+    EXPECT_NEAR(p.X.X, c.xx, 1e-5);
+    EXPECT_NEAR(p.Y.Y, c.yy, 1e-5);
+    EXPECT_NEAR(p.Z.X, c.zx, 1e-5);
+    EXPECT_NEAR(p.Z.Z, c.zz, 1e-5);
+    EXPECT_NEAR(p.Z.W, c.zw, 1e-6);
+    EXPECT_NEAR(p.W.X, c.wx, 1e-5);
+    EXPECT_NEAR(p.W.Z, c.wz, 1e-5);
+    EXPECT_NEAR(p.W.W, c.ww, 1e-6);
+    EXPECT_NEAR(cam->ViewPortRadius(), c.radius, 1e-4);
+  }
+}
+
 TEST_F(CameraTest, KeepingTheHorizontalFieldOfViewSurvivesAResize) {
   cam->SetCameraStyle(csPerspectiveKeepFOV);
   cam->ApplyPerspective({0, 0, 800, 600}, 800, 600, 96);

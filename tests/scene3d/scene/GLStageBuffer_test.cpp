@@ -274,6 +274,36 @@ TEST_F(ViewerTest, EachFrameAppearsOnTheWindowAndChangesRepaint) {
   FreeObject(shot);
 }
 
+TEST_F(ViewerTest, AResizeChangesTheViewportAndAPaintRendersOneFrame) {
+  viewer->SetCamera(cam);
+  Application->ProcessMessages();
+  int after = 0;
+  viewer->AfterRender() = [&](TObject*) { ++after; };
+  Integer counted = viewer->Buffer()->FrameCount();
+  InvalidateRect(viewer->Handle(), nullptr, false);
+  UpdateWindow(viewer->Handle());
+  EXPECT_EQ(after, 1);
+  EXPECT_EQ(viewer->Buffer()->FrameCount(), counted + 1);
+  UpdateWindow(viewer->Handle());  // nothing left to paint: no frame
+  EXPECT_EQ(after, 1);
+  // Resized, the buffer draws on the whole new area, the scene centred in it.
+  viewer->SetBounds(0, 0, 120, 90);
+  Application->ProcessMessages();
+  const TRectangle& vp = viewer->Buffer()->ViewPort();
+  EXPECT_EQ(vp.Width, 120);
+  EXPECT_EQ(vp.Height, 90);
+  EXPECT_EQ(WindowPixel(60, 45), (Rgb{255, 0, 0}));
+  EXPECT_EQ(WindowPixel(115, 85), (Rgb{0, 0, 255}));
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));  // the old centre is background now
+  int drawn = after;
+  viewer->SetBounds(0, 0, 40, 30);
+  Application->ProcessMessages();
+  EXPECT_EQ(viewer->Buffer()->ViewPort().Width, 40);
+  EXPECT_EQ(viewer->Buffer()->ViewPort().Height, 30);
+  EXPECT_EQ(WindowPixel(20, 15), (Rgb{255, 0, 0}));
+  EXPECT_GT(after, drawn);
+}
+
 TEST_F(ViewerTest, AViewerWithoutAreaNeverRendersAndFieldOfViewNeedsACamera) {
   int after = 0;
   viewer->AfterRender() = [&](TObject*) { ++after; };
