@@ -12,7 +12,9 @@
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/foundation/GLUtils.h"
 #include "scene3d/scene/GLCamera.h"
+#include "scene3d/foundation/GLPipelineTransformation.h"
 #include "scene3d/scene/GLGraphics.h"
+#include "scene3d/scene/GLTexture.h"
 
 namespace {
 
@@ -209,6 +211,34 @@ void SaveAsFloatToFile(TGLStageBuffer* buffer, const String& aFilename) {
   SaveAnsiStringToFile(aFilename, data);
 }
 
+void CopyToTexture(TGLStageBuffer* buffer, TGLTexture* aTexture) {
+  CopyToTexture(buffer, aTexture, 0, 0, buffer->Width(), buffer->Height(), 0, 0, 0);
+}
+
+void CopyToTexture(TGLStageBuffer* buffer, TGLTexture* aTexture, Integer xSrc, Integer ySrc, Integer AWidth,
+                   Integer AHeight, Integer xDest, Integer yDest, Cardinal glCubeFace) {
+  TGLContext* ctx = buffer->RenderingContext();
+  if (!ctx) return;
+  ctx->Activate();
+  struct Deactivate {
+    TGLContext* c;
+    ~Deactivate() { c->Deactivate(); }
+  } deactivate{ctx};
+  if (!dynamic_cast<TGLBlankImage*>(aTexture->Image())) aTexture->SetImageClassName(u"TGLBlankImage");
+  auto* blank = static_cast<TGLBlankImage*>(aTexture->Image());
+  if (blank->Width() != AWidth) blank->SetWidth(AWidth);
+  if (blank->Height() != AHeight) blank->SetHeight(AHeight);
+  if (blank->Depth() != 0) blank->SetDepth(0);
+  if (blank->CubeMap() != (glCubeFace != 0)) blank->SetCubeMap(glCubeFace != 0);
+  const TGLTextureTarget target = blank->NativeTextureTarget();
+  TGLStateCache* st = ctx->GLStates();
+  const Cardinal handle = aTexture->Handle();
+  st->SetActiveTexture(0);
+  st->SetTextureBinding(0, target, handle);
+  ctx->GL()->CopyTexSubImage2D(glCubeFace != 0 ? glCubeFace : DecodeTextureTarget(target), 0, xDest, yDest, xSrc,
+                               ySrc, AWidth, AHeight);
+}
+
 // ---- TGLNonVisualViewer ----------------------------------------------------------------------------
 
 namespace {
@@ -240,6 +270,113 @@ void TGLNonVisualViewer::SetCamera(TGLCamera* Value) {
   if (TGLCamera* old = FBuffer->Camera()) old->RemoveFreeNotification(this);
   FBuffer->SetCamera(Value);
   if (Value) Value->FreeNotification(this);
+}
+
+void TGLNonVisualViewer::CopyToTexture(TGLTexture* aTexture) {
+  ::CopyToTexture(FBuffer, aTexture, 0, 0, FWidth, FHeight, 0, 0, 0);
+}
+
+void TGLNonVisualViewer::CopyToTexture(TGLTexture* aTexture, Integer xSrc, Integer ySrc, Integer AWidth,
+                                       Integer AHeight, Integer xDest, Integer yDest) {
+  ::CopyToTexture(FBuffer, aTexture, xSrc, ySrc, AWidth, AHeight, xDest, yDest, 0);
+}
+
+void TGLNonVisualViewer::CopyToTextureMRT(TGLTexture* aTexture, Integer BufferIndex) {
+  CopyToTextureMRT(aTexture, 0, 0, FWidth, FHeight, 0, 0, BufferIndex);
+}
+
+void TGLNonVisualViewer::CopyToTextureMRT(TGLTexture* aTexture, Integer xSrc, Integer ySrc, Integer AWidth,
+                                          Integer AHeight, Integer xDest, Integer yDest, Integer BufferIndex) {
+  TGLContext* ctx = FBuffer->RenderingContext();
+  if (!ctx) return;
+  ctx->Activate();
+  struct Deactivate {
+    TGLContext* c;
+    ~Deactivate() { c->Deactivate(); }
+  } deactivate{ctx};
+  TGLExtensionsAndEntryPoints* gl = ctx->GL();
+  TGLStateCache* st = ctx->GLStates();
+  const TGLTextureTarget nativeTarget = aTexture->Image()->NativeTextureTarget();
+  Cardinal target = DecodeTextureTarget(nativeTarget);
+  TGLTextureHandle* h = aTexture->TextureHandle();
+  const bool cubeFace = nativeTarget == ttTextureCube && FCubeMapRotIdx != 0;
+  Cardinal name;
+  bool upload;
+  if (aTexture->IsFloatType()) {
+    name = aTexture->Handle();
+    upload = false;
+  } else if (cubeFace) {
+    name = aTexture->Handle();
+    upload = true;
+  } else if (h && h->Handle() != 0) {
+    name = aTexture->Handle();
+    upload = false;
+  } else {
+    // No name yet: one is made and the pixels are uploaded whole.
+    name = h ? h->AllocateHandle() : aTexture->Handle();
+    upload = true;
+  }
+  static const GLenum buffers[4] = {GL_FRONT_LEFT, GL_AUX0, GL_AUX1, GL_AUX2};
+  gl->ReadBuffer(buffers[std::clamp(BufferIndex, 0, 3)]);
+  st->SetActiveTexture(0);
+  st->SetTextureBinding(0, nativeTarget, name);
+  if (nativeTarget == ttTextureCube) target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + FCubeMapRotIdx;
+  if (!upload) {
+    gl->CopyTexSubImage2D(target, 0, xDest, yDest, xSrc, ySrc, AWidth, AHeight);
+  } else {
+    std::vector<Byte> pixels(size_t(AWidth) * AHeight * 4);
+    gl->ReadPixels(0, 0, AWidth, AHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const bool mipmaps = aTexture->MinFilter() >= miNearestMipmapNearest;
+    const bool sgis = mipmaps && gl->SGIS_generate_mipmap && target == GL_TEXTURE_2D;
+    if (sgis) gl->TexParameteri(target, GL_GENERATE_MIPMAP_SGIS, 1);
+    gl->TexImage2D(target, 0, GLint(aTexture->OpenGLTextureFormat()), AWidth, AHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   pixels.data());
+    if (mipmaps && !sgis) gl->GenerateMipmap(target);
+  }
+  gl->ClearError();
+}
+
+void TGLNonVisualViewer::RenderCubeMapTextures(TGLTexture* cubeMapTexture, Single zNear, Single zFar) {
+  glassert::Check(FWidth == FHeight, u"Memory Viewer must render to a square!", Unit, __LINE__);
+  TGLCamera* cam = Camera();
+  glassert::Check(cam != nullptr, u"Camera not specified", Unit, __LINE__);
+  glassert::Check(cubeMapTexture != nullptr, u"Texture not specified", Unit, __LINE__);
+  if (zFar <= 0) zFar = cam->DepthOfView();
+  if (zNear <= 0) zNear = zFar * 0.001f;
+  FCubeMapZFar = zFar;
+  FCubeMapZNear = zNear;
+  FCubeMapTranslation = Vec3fNegated(Vec3fFromVec4f(cam->AbsolutePosition()));
+  TNotifyEvent saved = cam->DeferredApply;
+  cam->DeferredApply = [this](TObject*) { SetupCubeMapCamera(); };
+  try {
+    for (FCubeMapRotIdx = 0; FCubeMapRotIdx < 6; ++FCubeMapRotIdx) {
+      Render(nullptr);
+      ::CopyToTexture(FBuffer, cubeMapTexture, 0, 0, FWidth, FHeight, 0, 0,
+                      GL_TEXTURE_CUBE_MAP_POSITIVE_X + FCubeMapRotIdx);
+    }
+  } catch (...) {
+    cam->DeferredApply = saved;
+    FCubeMapRotIdx = 0;
+    throw;
+  }
+  cam->DeferredApply = saved;
+  FCubeMapRotIdx = 0;
+}
+
+void TGLNonVisualViewer::SetupCubeMapCamera() {
+  // The view from the camera's place along each face's axis.
+  static const TMatrix4f rotations[6] = {
+      {{0, 0, -1, 0}, {0, -1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 0, 1}},
+      {{0, 0, 1, 0}, {0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}},
+      {{1, 0, 0, 0}, {0, 0, -1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}},
+      {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, 0, 0, 1}},
+      {{1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}},
+      {{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}},
+  };
+  TGLTransformation* t = CurrentGLContext()->PipelineTransformation();
+  t->SetProjectionMatrix(Mat4fPerspective(90, 1, FCubeMapZNear, FCubeMapZFar));
+  // Row vectors: the camera's place is taken away first, then the face turns.
+  t->SetViewMatrix(Mat4fMultiply(Mat4fFromTranslation(FCubeMapTranslation), rotations[FCubeMapRotIdx]));
 }
 
 void TGLNonVisualViewer::SetWidth(Integer Value) {

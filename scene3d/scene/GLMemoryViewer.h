@@ -8,6 +8,7 @@
 
 class TGLCamera;
 class TGLImage;
+class TGLTexture;
 
 // ---- Off-screen operations of a scene buffer ----------------------------------------------
 
@@ -25,6 +26,12 @@ TBitmap* CreateSnapShotBitmap(TGLStageBuffer* buffer);
 // Width x Height RGBA single floats, rows bottom to top, no header.
 void SaveAsFloatToFile(TGLStageBuffer* buffer, const String& aFilename);
 
+// Copies the buffer's picture into the texture, whose image becomes a blank
+// image of the copied size (a cube map for a cube face). Only with a context.
+void CopyToTexture(TGLStageBuffer* buffer, TGLTexture* aTexture);
+void CopyToTexture(TGLStageBuffer* buffer, TGLTexture* aTexture, Integer xSrc, Integer ySrc, Integer AWidth,
+                   Integer AHeight, Integer xDest, Integer yDest, Cardinal glCubeFace = 0);
+
 // The file name asked for by RenderToFile with an empty name (false:
 // cancelled) and the overwrite question; replaceable so that a caller (a
 // test) answers them.
@@ -41,6 +48,18 @@ public:
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   virtual void Render(TGLBaseSceneObject* baseObject = nullptr) = 0;
+  virtual void CopyToTexture(TGLTexture* aTexture);
+  void CopyToTexture(TGLTexture* aTexture, Integer xSrc, Integer ySrc, Integer AWidth, Integer AHeight,
+                     Integer xDest, Integer yDest);
+  // From colour buffer BufferIndex (0: front-left, 1 to 3: auxiliary ones);
+  // a texture without a name yet gets the pixels uploaded whole.
+  virtual void CopyToTextureMRT(TGLTexture* aTexture, Integer BufferIndex);
+  void CopyToTextureMRT(TGLTexture* aTexture, Integer xSrc, Integer ySrc, Integer AWidth, Integer AHeight,
+                        Integer xDest, Integer yDest, Integer BufferIndex);
+  // The six faces seen from the camera's place into a cube-map texture; the
+  // viewer must be square. zFar <= 0: the camera's depth of view; zNear <= 0:
+  // a thousandth of zFar.
+  void RenderCubeMapTextures(TGLTexture* cubeMapTexture, Single zNear = 0, Single zFar = 0);
 
   TGLStageBuffer* Buffer() const { return FBuffer; }
   // The buffer cannot take another buffer's settings this way: the class
@@ -66,6 +85,13 @@ protected:
   TGLStageBuffer* FBuffer = nullptr;
   Integer FWidth = 256;
   Integer FHeight = 256;
+
+private:
+  void SetupCubeMapCamera();
+  Integer FCubeMapRotIdx = 0;
+  Single FCubeMapZNear = 0;
+  Single FCubeMapZFar = 0;
+  TVector3f FCubeMapTranslation{0, 0, 0};
 };
 
 class TGLMemoryViewer : public TGLNonVisualViewer {

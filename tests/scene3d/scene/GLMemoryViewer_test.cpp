@@ -227,3 +227,107 @@ TEST_F(OffscreenTest, ScreenAndWorldConversionsOfADrawnFrame) {
 }
 
 }  // namespace
+
+// ---- Copies into textures ----------------------------------------------------------
+
+#include "scene3d/scene/GLMaterial.h"
+#include "scene3d/scene/GLTexture.h"
+
+namespace {
+
+// The centre pixel of a texture level as the driver holds it (0x00BBGGRR).
+TColor TexelAt(TGLContext* ctx, TGLTexture* tex, GLenum target, GLenum bindTarget, Integer size) {
+  ctx->Activate();
+  std::vector<Byte> px(size_t(size) * size * 4);
+  ctx->GL()->BindTexture(bindTarget, tex->TextureHandle()->Handle());
+  ctx->GL()->GetTexImage(target, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  const Byte* p = &px[(size_t(size / 2) * size + size / 2) * 4];
+  ctx->GLStates()->ClearTextureBinding(0, ttTexture2D);
+  ctx->GLStates()->ClearTextureBinding(0, ttTextureCube);
+  ctx->Deactivate();
+  return TColor(p[0] | (p[1] << 8) | (p[2] << 16));
+}
+
+TGLSphere* Ball(TComponent* owner, TGLStage* scene, Single x, Single z, Single radius, Single r, Single g, Single b) {
+  TGLSphere* s = CreateObject<TGLSphere>(owner);
+  scene->Objects()->AddChild(s);
+  s->SetRadius(radius);
+  s->Position()->SetPoint(x, 0, z);
+  auto* m = static_cast<TGLMaterial*>(s->Material());
+  m->FrontProperties()->Diffuse()->SetColor(r, g, b);
+  m->SetMaterialOptions({moNoLighting});
+  return s;
+}
+
+TEST_F(OffscreenTest, CopiesTurnTheTextureIntoABlankImageOfTheFrame) {
+  TGLMemoryViewer* mv = CreateObject<TGLMemoryViewer>(owner);
+  mv->SetWidth(32);
+  mv->SetHeight(32);
+  Setup(mv->Buffer());
+  sphere->SetRadius(3);
+  auto* m = static_cast<TGLMaterial*>(sphere->Material());
+  m->FrontProperties()->Diffuse()->SetColor(1, 0, 0);
+  m->SetMaterialOptions({moNoLighting});
+  mv->SetCamera(cam);
+  mv->Render();
+  TGLMaterial* holder = CreateObject<TGLMaterial>(nullptr);
+  TGLTexture* tex = holder->Texture();
+  tex->SetImageClassName(u"TGLPersistentImage");
+  mv->CopyToTexture(tex);
+  auto* blank = dynamic_cast<TGLBlankImage*>(tex->Image());
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->Width(), 32);
+  EXPECT_EQ(blank->Height(), 32);
+  EXPECT_EQ(TexelAt(mv->Buffer()->RenderingContext(), tex, GL_TEXTURE_2D, GL_TEXTURE_2D, 32), TColor(0x0000FF));
+  // The first copy from a colour buffer uploads the pixels whole.
+  TGLMaterial* holder2 = CreateObject<TGLMaterial>(nullptr);
+  TGLTexture* tex2 = holder2->Texture();
+  tex2->SetImageClassName(u"TGLBlankImage");
+  static_cast<TGLBlankImage*>(tex2->Image())->SetWidth(32);
+  static_cast<TGLBlankImage*>(tex2->Image())->SetHeight(32);
+  tex2->SetMinFilter(miLinear);
+  mv->CopyToTextureMRT(tex2, 0);
+  EXPECT_EQ(TexelAt(mv->Buffer()->RenderingContext(), tex2, GL_TEXTURE_2D, GL_TEXTURE_2D, 32), TColor(0x0000FF));
+  m->FrontProperties()->Diffuse()->SetColor(0, 1, 0);
+  mv->Render();
+  mv->CopyToTextureMRT(tex2, 0);  // now with a name: copied in place
+  EXPECT_EQ(TexelAt(mv->Buffer()->RenderingContext(), tex2, GL_TEXTURE_2D, GL_TEXTURE_2D, 32), TColor(0x00FF00));
+  mv->Buffer()->RenderingContext()->Activate();
+  FreeObject(holder);
+  FreeObject(holder2);
+  mv->Buffer()->RenderingContext()->Deactivate();
+}
+
+TEST_F(OffscreenTest, CubeMapFacesLookAlongTheAxes) {
+  FreeObject(sphere);
+  FreeObject(plane);
+  cam->Position()->SetPoint(0, 0, 0);
+  Ball(owner, scene, 10, 0, 2, 1, 0, 0);   // +X red
+  Ball(owner, scene, 0, -10, 2, 0, 1, 0);  // -Z green
+  TGLMemoryViewer* mv = CreateObject<TGLMemoryViewer>(owner);
+  mv->SetWidth(32);
+  mv->SetHeight(16);
+  Setup(mv->Buffer());
+  TGLMaterial* holder = CreateObject<TGLMaterial>(nullptr);
+  TGLTexture* cube = holder->Texture();
+  EXPECT_THROW(mv->RenderCubeMapTextures(cube), EAssertionFailed);  // not square
+  mv->SetHeight(32);
+  EXPECT_THROW(mv->RenderCubeMapTextures(cube), EAssertionFailed);  // no camera
+  mv->SetCamera(cam);
+  EXPECT_THROW(mv->RenderCubeMapTextures(nullptr), EAssertionFailed);
+  mv->RenderCubeMapTextures(cube, 0.1f, 100);
+  EXPECT_FALSE(bool(cam->DeferredApply));
+  auto* blank = dynamic_cast<TGLBlankImage*>(cube->Image());
+  ASSERT_NE(blank, nullptr);
+  EXPECT_TRUE(blank->CubeMap());
+  TGLContext* ctx = mv->Buffer()->RenderingContext();
+  const TColor expected[6] = {0x0000FF, kBlue, kBlue, kBlue, kBlue, 0x00FF00};
+  for (int face = 0; face < 6; ++face)
+    EXPECT_EQ(TexelAt(ctx, cube, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, GL_TEXTURE_CUBE_MAP, 32), expected[face])
+        << face;
+  ctx->Activate();
+  FreeObject(holder);
+  ctx->Deactivate();
+}
+
+}  // namespace
