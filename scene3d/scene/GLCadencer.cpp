@@ -402,3 +402,11 @@ void TGLCadencer::Progress() {
   }
   if (OnTotalProgress && !Designing()) OnTotalProgress(this, deltaTime, startTime);
 }
+
+namespace {
+// The class can be made by name from a window stream.
+const bool kCadencerRegistered = [] {
+  if (!GetClass(u"TGLCadencer")) RegisterClass<TGLCadencer>();
+  return true;
+}();
+}  // namespace

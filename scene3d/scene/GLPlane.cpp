@@ -188,3 +188,11 @@ void TGLPlane::BuildList(TRenderContextInfo& rci) {
     }
   gl->End_();
 }
+
+namespace {
+// The class can be made by name from a window stream.
+const bool kRegistered = [] {
+  if (!GetClass(u"TGLPlane")) RegisterClass<TGLPlane>();
+  return true;
+}();
+}  // namespace

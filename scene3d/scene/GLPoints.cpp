@@ -251,3 +251,11 @@ void TGLPoints::BuildList(TRenderContextInfo& rci) {
   gl->DisableClientState(GL_VERTEX_ARRAY);
   if (nColors >= 2) gl->DisableClientState(GL_COLOR_ARRAY);
 }
+
+namespace {
+// The class can be made by name from a window stream.
+const bool kRegistered = [] {
+  if (!GetClass(u"TGLPoints")) RegisterClass<TGLPoints>();
+  return true;
+}();
+}  // namespace

@@ -107,3 +107,11 @@ void TGLSprite::BuildList(TRenderContextInfo& rci) {
   gl->End_();
   if (FRotation != 0) gl->PopMatrix();
 }
+
+namespace {
+// The class can be made by name from a window stream.
+const bool kRegistered = [] {
+  if (!GetClass(u"TGLSprite")) RegisterClass<TGLSprite>();
+  return true;
+}();
+}  // namespace
