@@ -12,6 +12,7 @@
 #include "scene3d/scene/GLBehaviours.h"
 #include "scene3d/scene/GLCamera.h"
 #include "scene3d/scene/GLLightSource.h"
+#include "scene3d/scene/GLMemoryViewer.h"
 #include "scene3d/scene/GLSelection.h"
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageBuffer.h"
@@ -1442,4 +1443,5 @@ void RegisterSceneObjectClasses() {
   RegisterClass<TGLStage>();
   RegisterClass<TGLDirectOpenGL>();
   RegisterClass<TGLRenderPoint>();
+  RegisterClass<TGLMemoryViewer>();
 }

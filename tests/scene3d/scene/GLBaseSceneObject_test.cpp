@@ -93,6 +93,19 @@ TEST_F(SceneTest, ABurstOfMovesNotifiesOnceUntilTheMatrixIsReadAgain) {
   EXPECT_TRUE(obj->Changes().Contains(ocTransformation));
   ExpectVec(obj->Matrix().W, -2, 0, 2, 1);
   EXPECT_FALSE(obj->Changes().Contains(ocTransformation));
+  // Without the holders: a burst of transformation changes is one notice,
+  // and the next one comes only after the matrix was read again; the
+  // descendants' absolute matrices are flagged with it.
+  auto* child = Add(obj);
+  child->AbsoluteMatrix();
+  changes = 0;
+  for (int i = 0; i < 3; ++i) obj->TransformationChanged();
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(child->Changes().Contains(ocAbsoluteMatrix));
+  EXPECT_FALSE(child->Changes().Contains(ocTransformation));
+  obj->Matrix();
+  obj->TransformationChanged();
+  EXPECT_EQ(changes, 2);
   obj->BeginUpdate();
   changes = 0;
   obj->SetVisible(false);
@@ -606,6 +619,18 @@ TEST_F(SceneTest, PropertiesAreSetByNameAndGoThroughTheirWriters) {
   // A light publishes its position but no direction.
   EXPECT_TRUE(IsPublishedProp(light, u"Position"));
   EXPECT_FALSE(IsPublishedProp(light, u"Direction"));
+}
+
+TEST_F(SceneTest, SceneClassesAreMadeByName) {
+  for (const char16_t* name : {u"TGLLightSource", u"TGLCamera", u"TGLProxyObject", u"TGLStage", u"TGLDirectOpenGL",
+                               u"TGLRenderPoint", u"TGLMemoryViewer", u"TGLStageViewer"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    ASSERT_NE(FindClass(name), nullptr);
+    TPersistent* made = CreateByClassName(name, owner);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ClassName(), String(name));
+    FreeObject(made);
+  }
 }
 
 TEST_F(SceneTest, LightWritersAndAttenuation) {

@@ -1,0 +1,192 @@
+// The viewer control in a real window on a virtual X server: the test starts
+// the server, runs itself again there with the window system's platform, and
+// the second run looks at the screen itself, so the frames are seen where the
+// user would see them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "classlib/Forms.h"
+#include "platform/Window.h"
+#include "scene3d/foundation/GLEGLContext.h"
+#include "scene3d/foundation/GLState.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLStage.h"
+#include "scene3d/scene/GLStageObjects.h"
+#include "scene3d/scene/GLStageViewer.h"
+#include "scene3d/scene/XScreenPixels.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kInsideX = "KESTRANE_VIEWER_ON_X";
+
+// A child process that is killed when the test leaves early.
+struct Child {
+  pid_t pid = -1;
+  ~Child() { Kill(); }
+  void Kill() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
+  }
+  // The exit status, or -1 when the process has not ended within `seconds`.
+  int Wait(double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+};
+
+// Starts a virtual X server on a free display and returns its number.
+int StartServer(Child& server) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  server.pid = ::fork();
+  if (server.pid == 0) {
+    ::close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 2);
+    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string number;
+  char c;
+  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(fds[0]);
+  return number.empty() ? -1 : std::atoi(number.c_str());
+}
+
+// Handles the window system's messages until `done` or `ms` have passed.
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+  auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    Application->ProcessMessages();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+constexpr unsigned long kRed = 0xFF0000;
+constexpr unsigned long kBlue = 0x0000FF;
+
+// The part run on the virtual X server: a viewer on a form showing a red
+// square in front of a blue background.
+void RunInWindow() {
+  void* d = xscreen::Open();
+  ASSERT_NE(d, nullptr);
+  Application->Initialize();
+  TComponent* owner = CreateObject<TComponent>(nullptr);
+  auto* scene = CreateObject<TGLStage>(owner);
+  auto* cam = CreateObject<TGLCamera>(owner);
+  scene->Objects()->AddChild(cam);
+  cam->Position()->SetPoint(0, 0, 10);
+  auto* square = CreateObject<TGLDirectOpenGL>(owner);
+  scene->Objects()->AddChild(square);
+  square->OnRender = [](TObject*, TRenderContextInfo& rci) {
+    rci.GLStates->Disable(stLighting);
+    TGLExtensionsAndEntryPoints* gl = CurrentGL();
+    gl->Color3f(1, 0, 0);
+    gl->Begin_(GL_QUADS);
+    gl->Vertex3f(-0.3f, -0.3f, 0);
+    gl->Vertex3f(0.3f, -0.3f, 0);
+    gl->Vertex3f(0.3f, 0.3f, 0);
+    gl->Vertex3f(-0.3f, 0.3f, 0);
+    gl->End_();
+  };
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(40, 40, 240, 200);
+  auto* viewer = CreateObject<TGLStageViewer>(form);
+  viewer->SetBounds(0, 0, 80, 60);
+  viewer->Buffer()->SetBackgroundColor(0xFF0000);  // 0x00BBGGRR: blue
+  viewer->Buffer()->SetFaceCulling(false);
+  viewer->SetParent(form);
+  viewer->SetCamera(cam);
+  int frames = 0;
+  viewer->AfterRender() = [&](TObject*) { ++frames; };
+  form->Show();
+  auto screenAt = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(viewer->Handle(), &p);
+    return xscreen::Pixel(d, p.x, p.y);
+  };
+
+  ASSERT_TRUE(viewer->IsRenderingContextAvailable());
+  EXPECT_TRUE(PumpUntil([&] { return frames > 0 && screenAt(40, 30) == kRed; }))
+      << "the first frame did not reach the screen; it shows " << std::hex << screenAt(40, 30);
+  EXPECT_EQ(screenAt(3, 3), kBlue);
+  EXPECT_EQ(viewer->Buffer()->ViewPort().Width, 80);
+  EXPECT_EQ(viewer->Buffer()->ViewPort().Height, 60);
+
+  // A paint draws exactly one frame.
+  PumpUntil([] { return false; }, 200);
+  int before = frames;
+  InvalidateRect(viewer->Handle(), nullptr, false);
+  UpdateWindow(viewer->Handle());
+  EXPECT_EQ(frames, before + 1);
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(frames, before + 1);  // and nothing more while nothing changes
+
+  // A resize changes the viewport; the frame fills the new area.
+  viewer->SetBounds(0, 0, 160, 120);
+  EXPECT_TRUE(PumpUntil([&] {
+    return viewer->Buffer()->ViewPort().Width == 160 && screenAt(80, 60) == kRed && screenAt(40, 30) == kBlue;
+  })) << "after the resize the screen shows " << std::hex << screenAt(80, 60) << " and " << screenAt(40, 30);
+  EXPECT_EQ(viewer->Buffer()->ViewPort().Height, 120);
+  EXPECT_EQ(screenAt(155, 115), kBlue);
+
+  FreeObject(form);
+  Application->ProcessMessages();
+  FreeObject(owner);
+  xscreen::Close(d);
+}
+
+TEST(ViewerOnX, AResizeChangesTheViewportAndAPaintRendersOneFrame) {
+  if (std::getenv(kInsideX)) {
+    RunInWindow();
+    return;
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
+  if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+  Child server;
+  int display = StartServer(server);
+  ASSERT_GE(display, 0) << "the virtual X server did not start";
+  std::string name = ":" + std::to_string(display);
+  std::string filter = std::string("--gtest_filter=") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  Child run;
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv(kInsideX, "1", 1);
+    ::execl("/proc/self/exe", "scene3d_scene_tests", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  EXPECT_EQ(run.Wait(120), 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+}  // namespace
