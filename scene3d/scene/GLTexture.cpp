@@ -447,6 +447,10 @@ void TGLPicFileImage::SetPictureFileName(const String& v) {
   FPictureFileName = v;
   FResourceFile = v;
   FAlreadyWarnedAboutMissingFile = false;
+  // The size of the old file is forgotten, so the new file is read on the
+  // next request instead of the old (now cleared) picture standing in for it.
+  FWidth = 0;
+  FHeight = 0;
   Invalidate();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "classlib/FileSys.h"
+#include "platform/MessageBox.h"
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/foundation/XOpenGL.h"
 #include "scene3d/scene/GLTexture.h"
@@ -166,6 +167,35 @@ TEST(TextureImageTest, PictureImages) {
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->Width(), 8);
   EXPECT_EQ(OpenGraphicFile(FromUtf8(dir + "/absent.bmp")), nullptr);
+}
+
+TEST(TextureImageTest, PictureFileImagesWarnOnceAndFollowTheirName) {
+  const std::string dir = kestrane_test::MakeTempDir();
+  std::vector<std::string> boxes;
+  auto previous = platform::SetMessageBoxHandler(
+      [&](const std::string& text, const std::string& caption, platform::MessageBoxKind) {
+        boxes.push_back(caption + "|" + text.substr(0, 21));
+        return platform::mbaOk;
+      });
+  TGLPicFileImage file(nullptr);
+  file.SetPictureFileName(FromUtf8(dir + "/missing.bmp"));
+  EXPECT_EQ(file.GetBitmap32()->Width(), 64);  // the error image
+  file.Invalidate();
+  file.GetBitmap32();
+  EXPECT_EQ(boxes, std::vector<std::string>{"Error!|Could not open file: "});
+
+  for (int w : {8, 16}) {
+    std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
+    bmp->SetPixelFormat(pf32bit);
+    bmp->SetSize(w, 4);
+    bmp->SaveToFile(FromUtf8(dir + "/w" + std::to_string(w) + ".bmp"));
+  }
+  file.SetPictureFileName(FromUtf8(dir + "/w8.bmp"));
+  EXPECT_EQ(file.GetBitmap32()->Width(), 8);
+  file.SetPictureFileName(FromUtf8(dir + "/w16.bmp"));
+  EXPECT_EQ(file.GetBitmap32()->Width(), 16);
+  EXPECT_EQ(boxes.size(), 1u);
+  platform::SetMessageBoxHandler(previous);
 }
 
 TEST(TextureImageTest, CubeMapFileRoundTrip) {
