@@ -232,3 +232,48 @@ TEST_F(LinesFixture, DodecahedronHasTwelveOutwardFaces) {
 }
 
 }  // namespace
+
+// ---- A NURBS curve drawn for real ---------------------------------------------------------
+
+#include "scene3d/foundation/GLEGLContext.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLMemoryViewer.h"
+#include "scene3d/scene/GLScreenConversions.h"
+#include "scene3d/scene/GLStage.h"
+
+namespace {
+
+TEST(LinesDrawing, NURBSCurveThroughGLU) {
+  if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+  TComponent* owner = CreateObject<TComponent>(nullptr);
+  TGLStage* scene = CreateObject<TGLStage>(owner);
+  TGLCamera* cam = CreateObject<TGLCamera>(owner);
+  scene->Objects()->AddChild(cam);
+  cam->Position()->SetPoint(0, 0, 30);
+  TGLLines* lines = CreateObject<TGLLines>(owner);
+  scene->Objects()->AddChild(lines);
+  lines->SetNodesAspect(lnaInvisible);
+  lines->SetLineWidth(3);
+  lines->AddNode(-2, 0, 0);
+  lines->AddNode(0, 2, 0);
+  lines->AddNode(2, 0, 0);
+  lines->SetSplineMode(lsmNURBSCurve);
+  lines->SetDivision(2);
+  lines->SetNURBSOrder(3);
+  for (Single k : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f}) lines->NURBSKnots()->Add(k);
+  TGLMemoryViewer* mv = CreateObject<TGLMemoryViewer>(owner);
+  mv->SetWidth(64);
+  mv->SetHeight(64);
+  mv->Buffer()->SetBackgroundColor(0xFF0000);
+  mv->SetCamera(cam);
+  mv->Render();
+  // The quadratic curve peaks at (0, 1): half way to the middle control point.
+  const TVector3f apex = WorldToScreen(mv->Buffer(), TVector3f{0, 1, 0});
+  const TVector3f control = WorldToScreen(mv->Buffer(), TVector3f{0, 2, 0});
+  const Integer x = Integer(apex.X), y = 64 - Integer(apex.Y);
+  EXPECT_EQ(GetPixelColor(mv->Buffer(), x, y), TColor(0xFFFFFF));
+  EXPECT_EQ(GetPixelColor(mv->Buffer(), Integer(control.X), 64 - Integer(control.Y)), TColor(0xFF0000));
+  FreeObject(owner);
+}
+
+}  // namespace

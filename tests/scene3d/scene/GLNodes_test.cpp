@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "scene3d/foundation/FakeGL.h"
 #include "scene3d/foundation/XOpenGL.h"
 #include "scene3d/scene/GLNodes.h"
+#include "scene3d/scene/GLUEntryPoints.h"
 
 namespace {
 
@@ -300,6 +302,24 @@ TEST_F(TessFixture, ManyIntersectionsKeepEveryCombinedVertexIntact) {
     }
   EXPECT_GT(total, 0u);
   EXPECT_GT(combined, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TessFixture, TessellatorErrorsBecomeAssertionFailuresAfterCleanUp) {
+  const float inf = std::numeric_limits<float>::infinity();
+  nodes->AddNode(0, 0, 0);
+  nodes->AddNode(inf, 0, 0);
+  nodes->AddNode(0, 1, 0);
+  try {
+    nodes->RenderTesselatedPolygon(false);
+    FAIL() << "no error";
+  } catch (const EAssertionFailed& e) {
+    // The GLU error number, ": " and its text.
+    EXPECT_EQ(e.Message().rfind(IntToStr(GLU_TESS_COORD_TOO_LARGE) + u": ", 0), 0u) << ToUtf8(e.Message());
+  }
 }
 
 }  // namespace
