@@ -593,9 +593,9 @@ const auto kPublishedLibrary =
 
 void RegisterMaterialLibraryClasses() {
   if (!GetClass(u"TGLMaterialLibrary")) RegisterClass<TGLMaterialLibrary>();
-  if (!GetClass(u"TGLMaterial")) RegisterClass(u"TGLMaterial", TPersistentFactory([]() -> TPersistent* {
-                                                 return CreateObject<TGLMaterial>(nullptr);
-                                               }));
+  if (!GetClass(u"TGLMaterial"))
+    RegisterClassEntry(u"TGLMaterial", TGLMaterial::StaticClassLink(), nullptr,
+                       []() -> TPersistent* { return CreateObject<TGLMaterial>(nullptr); });
   if (!GetClass(u"TGLShader")) RegisterClass<TGLShader>();
 }
 
