@@ -24,7 +24,7 @@ struct Activation {
 }  // namespace
 
 TVector3f ScreenToWorld(TGLStageBuffer* buffer, const TVector3f& aPoint) {
-  if (!buffer->Camera()) return aPoint;
+  if (!buffer->Camera() || !buffer->RenderingContext()) return aPoint;
   TVector4f out;
   if (!UnprojectFromViewport(Vec4fFromVec3f(aPoint, 1), Stack(buffer)->ViewProjectionMatrix(), buffer->ViewPort(),
                              out))
@@ -41,6 +41,7 @@ TVector3f ScreenToWorld(TGLStageBuffer* buffer, Integer screenX, Integer screenY
 }
 
 TVector3f WorldToScreen(TGLStageBuffer* buffer, const TVector3f& aPoint) {
+  if (!buffer->RenderingContext()) return aPoint;
   Activation a(buffer);
   BufferAccess::Prepare(buffer, buffer->ViewPort(), buffer->RenderDPI());
   if (!buffer->Camera()) return aPoint;
@@ -55,7 +56,7 @@ TVector4f WorldToScreen(TGLStageBuffer* buffer, const TVector4f& aPoint) {
 }
 
 void WorldToScreen(TGLStageBuffer* buffer, TVector4f* points, Integer nbPoints) {
-  if (!buffer->Camera()) return;
+  if (!buffer->Camera() || !buffer->RenderingContext()) return;
   const TMatrix4f m = Stack(buffer)->ViewProjectionMatrix();
   for (Integer i = 0; i < nbPoints; ++i) {
     TVector4f out;
@@ -133,7 +134,7 @@ TVector3f OrthoScreenToWorld(TGLStageBuffer* buffer, Integer screenX, Integer sc
 }
 
 TColor GetPixelColor(TGLStageBuffer* buffer, Integer x, Integer y) {
-  if (!buffer->Camera()) return 0;
+  if (!buffer->Camera() || !buffer->RenderingContext()) return 0;
   Activation a(buffer);
   Byte rgb[4] = {0, 0, 0, 0};
   CurrentGL()->ReadPixels(x, buffer->Height() - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
@@ -141,7 +142,7 @@ TColor GetPixelColor(TGLStageBuffer* buffer, Integer x, Integer y) {
 }
 
 Single GetPixelDepth(TGLStageBuffer* buffer, Integer x, Integer y) {
-  if (!buffer->Camera()) return 0;
+  if (!buffer->Camera() || !buffer->RenderingContext()) return 0;
   Activation a(buffer);
   Single d = 0;
   CurrentGL()->ReadPixels(x, buffer->Height() - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);

@@ -6,8 +6,8 @@
 // Window coordinates have their origin at the lower-left corner of the
 // viewport, Y upwards; pixel coordinates at the upper-left corner, Y
 // downwards. Without a camera every operation answers its neutral value (the
-// input point, 0, the zero vector or false). All need the buffer's context
-// to exist.
+// input point, 0, the zero vector or false); so does a buffer without a
+// rendering context.
 #include "classlib/GraphicsTypes.h"
 #include "scene3d/scene/GLStageBuffer.h"
 

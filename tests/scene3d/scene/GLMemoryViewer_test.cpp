@@ -196,6 +196,9 @@ TEST_F(OffscreenTest, ScreenAndWorldConversionsOfADrawnFrame) {
   // Without a camera: neutral answers.
   EXPECT_TRUE(Vec3fEquals(OrthoScreenToWorld(b, 3, 4), TVector3f{0, 0, 0}));
   mv->SetCamera(cam);
+  // No context yet: neutral answers too.
+  EXPECT_TRUE(Vec3fEquals(WorldToScreen(b, TVector3f{1, 2, 3}), TVector3f{1, 2, 3}));
+  EXPECT_EQ(GetPixelDepth(b, 1, 1), 0);
   mv->Render();
   const TVector3f w = ScreenToWorld(b, TVector3f{20, 30, 0.5f});
   const TVector3f back = WorldToScreen(b, w);
