@@ -71,6 +71,7 @@ TEST(TeapotData, TellingRowsAndRanges) {
   EXPECT_EQ(lo[0], -3.0f);
   EXPECT_EQ(hi[0], 3.525f);
   EXPECT_EQ(lo[1], -2.0f);
+  EXPECT_EQ(hi[1], 0.15f);
   EXPECT_EQ(lo[2], 0.0f);
   EXPECT_EQ(hi[2], 3.15f);
   for (auto& patch : PatchData)
