@@ -456,6 +456,20 @@ TEST(LibraryDrawing, AnObjectDrawsWithTheLibraryMaterialItLinksTo) {
   red->Material()->FrontProperties()->Diffuse()->SetColor(0, 1, 0);
   mv->Render();
   EXPECT_EQ(GetPixelColorOf(mv), TColor(0x00FF00));
+  // The second texture is looked up at the first drawing: a missing name is
+  // dropped, a present one is taken and followed.
+  red->SetTexture2Name(u"Missing");
+  mv->Render();
+  EXPECT_TRUE(red->Texture2Name().empty());
+  TBitmap* white = CreateObject<TBitmap>();
+  white->SetSize(4, 4);
+  TGLLibMaterial* second = lib->AddTextureMaterial(u"Second", white);
+  FreeObject(white);
+  red->SetTexture2Name(u"Second");
+  mv->Render();
+  EXPECT_EQ(red->SecondTextureMaterial(), second);
+  EXPECT_TRUE(second->IsUsed());
+  EXPECT_EQ(GetPixelColorOf(mv), TColor(0x00FF00));  // white modulates nothing away
   FreeObject(owner);
 }
 
