@@ -20,15 +20,6 @@ namespace {
 
 constexpr const char* Unit = "GLStage";
 
-// The buffer's own steps of a frame.
-struct BufferAccess : TGLStageBuffer {
-  static void SetupOptions(TGLStageBuffer* b, TGLContext* c) { (b->*(&BufferAccess::SetupRCOptions))(c); }
-  static void SetupContext(TGLStageBuffer* b, TGLContext* c) { (b->*(&BufferAccess::SetupRenderingContext))(c); }
-  static void BaseRender(TGLStageBuffer* b, const TRectangle& vp, Integer dpi, TDrawState state) {
-    (b->*(&BufferAccess::DoBaseRender))(vp, dpi, state, nullptr);
-  }
-};
-
 bool DefaultAskName(String& fileName) {
   TSaveDialog* dlg = CreateObject<TSaveDialog>(nullptr);
   dlg->SetFilter(u"Bitmap (*.bmp)|*.bmp");
@@ -72,7 +63,7 @@ void RenderToBitmap(TGLStageBuffer* buffer, TBitmap* ABitmap, Integer DPI) {
   try {
     ctx = GLContextManager()->CreateContext();
     if (!ctx) throw EGLContext(u"Failed to create RenderingContext.");
-    BufferAccess::SetupOptions(buffer, ctx);
+    buffer->SetupRCOptions(ctx);
     ctx->SetOptions({});
     ctx->SetColorBits(std::max(PixelFormatBitCount(ABitmap->PixelFormat()), 8));
     ctx->SetAntiAliasing(aaNone);
@@ -80,14 +71,14 @@ void RenderToBitmap(TGLStageBuffer* buffer, TBitmap* ABitmap, Integer DPI) {
     ctx->Activate();
     try {
       const TRectangle saved = buffer->ViewPort();
-      BufferAccess::SetupContext(buffer, ctx);
+      buffer->SetupRenderingContext(ctx);
       TVector4f clear;
       WinColorToVec4f(buffer->BackgroundColor(), clear, 1);
       ctx->GLStates()->SetColorClearValue(clear);
       buffer->SetViewPort(0, 0, w, h);
       ctx->GLStates()->SetViewPort({0, 0, w, h});
       buffer->ClearBuffers();
-      BufferAccess::BaseRender(buffer, {0, 0, w, h}, DPI != 0 ? DPI : ScreenLogPixelsX(), dsPrinting);
+      buffer->DoBaseRender({0, 0, w, h}, DPI != 0 ? DPI : ScreenLogPixelsX(), dsPrinting, nullptr);
       std::vector<Byte> pixels(size_t(w) * h * 4);
       ctx->GL()->Finish();
       ctx->GL()->ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

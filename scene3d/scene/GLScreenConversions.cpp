@@ -6,13 +6,6 @@
 
 namespace {
 
-// The buffer's own matrix set-up of a frame.
-struct BufferAccess : TGLStageBuffer {
-  static void Prepare(TGLStageBuffer* b, const TRectangle& viewport, Integer resolution) {
-    (b->*(&BufferAccess::PrepareRenderingMatrices))(viewport, resolution);
-  }
-};
-
 TGLTransformation* Stack(TGLStageBuffer* b) { return b->RenderingContext()->PipelineTransformation(); }
 
 struct Activation {
@@ -43,7 +36,7 @@ TVector3f ScreenToWorld(TGLStageBuffer* buffer, Integer screenX, Integer screenY
 TVector3f WorldToScreen(TGLStageBuffer* buffer, const TVector3f& aPoint) {
   if (!buffer->RenderingContext()) return aPoint;
   Activation a(buffer);
-  BufferAccess::Prepare(buffer, buffer->ViewPort(), buffer->RenderDPI());
+  buffer->PrepareRenderingMatrices(buffer->ViewPort(), buffer->RenderDPI());
   if (!buffer->Camera()) return aPoint;
   TVector4f out;
   if (!ProjectToViewport(Vec4fFromVec3f(aPoint, 1), Stack(buffer)->ViewProjectionMatrix(), buffer->ViewPort(), out))

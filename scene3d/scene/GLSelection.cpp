@@ -127,17 +127,6 @@ void TGLSelectRenderModeTechnique::FillPickingList(TGLPickList*& AList) {
 
 // ---- Picking through a scene buffer --------------------------------------------------
 
-namespace {
-
-// The buffer's own steps of a frame.
-struct PickAccess : TGLStageBuffer {
-  static void Prepare(TGLStageBuffer* b, const TRectangle& viewport, Integer resolution) {
-    (b->*(&PickAccess::PrepareRenderingMatrices))(viewport, resolution);
-  }
-};
-
-}  // namespace
-
 void PickObjects(TGLStageBuffer* buffer, const TRect& rect, TGLPickList* pickList, Integer objectCountGuess) {
   TGLCamera* camera = buffer->Camera();
   if (!camera) return;
@@ -156,7 +145,7 @@ void PickObjects(TGLStageBuffer* buffer, const TRect& rect, TGLPickList* pickLis
   // The camera's projection, narrowed by the pick matrix around the
   // rectangle's centre (window coordinates: Y from the bottom).
   const TRectangle& vp = buffer->ViewPort();
-  PickAccess::Prepare(buffer, vp, 96);
+  buffer->PrepareRenderingMatrices(vp, 96);
   TGLTransformation* t = ctx->PipelineTransformation();
   const TMatrix4f pick = Mat4fPickRegion(Single((rect.Left + rect.Right) / 2),
                                          Single(vp.Height - (rect.Top + rect.Bottom) / 2),
