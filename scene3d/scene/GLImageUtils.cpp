@@ -104,7 +104,9 @@ Single FromHalf(uint16_t v) { return HalfFloatToSingle(v) * 255.0f; }
 // ---- Packed unpackers -------------------------------------------------------------
 
 // The four fields of one packed value in r, g, b, a order (first, second,
-// third colour field, alpha); alpha < 0 means the type carries none.
+// third colour field, alpha); alpha < 0 means the type carries none, and such
+// a pixel is opaque like the plain types without alpha (a transparent
+// default would make every 5_6_5 or 3_3_2 picture invisible once blended).
 using TFieldDecoder = void (*)(uint32_t v, Single f[4]);
 
 template <class T, Cardinal F3, Cardinal F4, TFieldDecoder Decode>
@@ -124,7 +126,7 @@ void UnpackPacked(const void* source, TGLPixelRGBAFloat* dest, Cardinal colorFor
     d.r = swap ? fl[2] : fl[0];
     d.g = fl[1];
     d.b = swap ? fl[0] : fl[2];
-    if (fl[3] >= 0) d.a = fl[3];
+    d.a = fl[3] >= 0 ? fl[3] : 255;
   }
 }
 
@@ -180,23 +182,27 @@ void DecodeColorPalette(const Byte* p, bool fourColorOnly, TBlockRGBA pal[4]) {
   }
 }
 
-// Runs Block(source of the block, texel values of 16 texels) for every whole
-// 4 x 4 block and stores the texels at their image places.
+// Runs Block(source of the block, texel values of 16 texels) for every 4 x 4
+// block and stores the texels at their image places. An image whose sides are
+// not multiples of 4 still has a block for its right and bottom edges (the
+// compressed data always covers whole blocks); the texels of that block that
+// fall outside the image are dropped.
 template <class F>
 void ForEachBlock(const void* source, TGLPixelRGBAFloat* dest, Integer width, Integer height, int blockBytes,
                   F decode) {
   if (width < 1) return;
   if (height < 1) height = 1;
   const Byte* p = static_cast<const Byte*>(source);
-  const Integer bw = width / 4, bh = height / 4;
+  const Integer bw = (width + 3) / 4, bh = (height + 3) / 4;
   for (Integer by = 0; by < bh; ++by)
     for (Integer bx = 0; bx < bw; ++bx) {
       TGLPixelRGBAFloat texels[16];
       decode(p, texels);
       p += blockBytes;
       for (int k = 0; k < 16; ++k) {
-        const size_t x = size_t(bx) * 4 + (k % 4), y = size_t(by) * 4 + (k / 4);
-        dest[y * size_t(width) + x] = texels[k];
+        const Integer x = bx * 4 + (k % 4), y = by * 4 + (k / 4);
+        if (x >= width || y >= height) continue;
+        dest[size_t(y) * size_t(width) + size_t(x)] = texels[k];
       }
     }
 }

@@ -172,7 +172,7 @@ void TVertexList::GetExtents(TVector3f& min, TVector3f& max) const {
 }
 
 void TVertexList::NormalizeNormals() {
-  for (Integer i = 0; i < FCount; ++i) Vec3fNormalizeInPlace(FValues[i].coord);
+  for (Integer i = 0; i < FCount; ++i) Vec3fNormalizeInPlace(FValues[i].normal);
 }
 
 void TVertexList::Translate(const TVector3f& v) {

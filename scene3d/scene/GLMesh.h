@@ -66,7 +66,8 @@ public:
 
   TVector3f SumVertexCoords() const;
   void GetExtents(TVector3f& min, TVector3f& max) const;
-  // Scales every position (not the normal) to unit length.
+  // Scales every normal to unit length (a zero normal stays zero); positions
+  // are left as they are.
   void NormalizeNormals();
   void Translate(const TVector3f& v);
   // A new list (the caller owns it) with positions between this list's and list2's.

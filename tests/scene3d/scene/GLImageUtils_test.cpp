@@ -66,11 +66,11 @@ TEST(PixelConversionTest, PackedTypes) {
   using B = std::vector<Byte>;
   EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{0xFFFF}, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, GL_RGBA, GL_UNSIGNED_BYTE,
                            4)),
-            (B{248, 252, 248, 0}));
+            (B{248, 252, 248, 255}));
   // Red in the top bits of 5_6_5 goes to blue for BGR.
   EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{0xF800}, GL_BGR, GL_UNSIGNED_SHORT_5_6_5, GL_RGBA, GL_UNSIGNED_BYTE,
                            4)),
-            (B{0, 0, 248, 0}));
+            (B{0, 0, 248, 255}));
   EXPECT_EQ((Convert<Byte>(std::vector<uint32_t>{0x44332211}, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, GL_RGBA,
                            GL_UNSIGNED_BYTE, 4)),
             (B{0x11, 0x22, 0x33, 0x44}));
@@ -84,7 +84,13 @@ TEST(PixelConversionTest, PackedTypes) {
                            GL_UNSIGNED_BYTE, 4)),
             (B{255, 255, 255, 192}));
   EXPECT_EQ((Convert<Byte>(B{0xFF}, GL_RGB, GL_UNSIGNED_BYTE_3_3_2, GL_RGBA, GL_UNSIGNED_BYTE, 4)),
-            (B{224, 224, 192, 0}));
+            (B{224, 224, 192, 255}));
+  // Every packed type without an alpha field gives opaque pixels.
+  EXPECT_EQ((Convert<Byte>(B{0x00}, GL_BGR, GL_UNSIGNED_BYTE_2_3_3_REV, GL_RGBA, GL_UNSIGNED_BYTE, 4)),
+            (B{0, 0, 0, 255}));
+  EXPECT_EQ((Convert<Byte>(std::vector<uint16_t>{0x001F}, GL_RGB, GL_UNSIGNED_SHORT_5_6_5_REV, GL_RGBA,
+                           GL_UNSIGNED_BYTE, 4)),
+            (B{248, 0, 0, 255}));
 }
 
 TEST(PixelConversionTest, ErrorsNameTheirCause) {
@@ -118,10 +124,28 @@ TEST(PixelConversionTest, S3TCBlocks) {
   EXPECT_EQ(out[11], 255);  // texel 2: colour 2 opaque
   EXPECT_EQ(out[0], 248);
 
-  // A 2 x 2 image has no whole block: every pixel stays zero.
+  // A 2 x 2 image is the top-left corner of one block: texels 0, 1 of the
+  // first block row (texel 1 the transparent colour 3) and texels 4, 5.
   std::vector<Byte> small(2 * 2 * 4, 0x55);
   ConvertPixels(dxt1, small.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE, 2, 2);
-  EXPECT_EQ(small, std::vector<Byte>(16, 0));
+  EXPECT_EQ(small, (std::vector<Byte>{248, 252, 248, 255, 248, 252, 248, 0, 248, 252, 248, 255, 248, 252, 248, 255}));
+
+  // 6 x 5: two block columns, two block rows; the edge blocks give their
+  // first columns and rows and nothing is written past the image.
+  Byte four[4 * 8] = {};
+  const uint16_t colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};  // red, green, blue, white
+  for (int b = 0; b < 4; ++b) {
+    four[b * 8] = four[b * 8 + 2] = Byte(colours[b] & 0xFF);
+    four[b * 8 + 1] = four[b * 8 + 3] = Byte(colours[b] >> 8);
+  }
+  std::vector<Byte> edges(6 * 5 * 4 + 4, 0x55);
+  ConvertPixels(four, edges.data(), GL_RGBA, GL_RGBA, GL_COMPRESSED_RGB_S3TC_DXT1_EXT, GL_UNSIGNED_BYTE, 6, 5);
+  auto pixel = [&](int x, int y) { return std::vector<Byte>(&edges[(y * 6 + x) * 4], &edges[(y * 6 + x) * 4 + 3]); };
+  EXPECT_EQ(pixel(0, 0), (std::vector<Byte>{248, 0, 0}));
+  EXPECT_EQ(pixel(5, 0), (std::vector<Byte>{0, 252, 0}));
+  EXPECT_EQ(pixel(0, 4), (std::vector<Byte>{0, 0, 248}));
+  EXPECT_EQ(pixel(5, 4), (std::vector<Byte>{248, 252, 248}));
+  EXPECT_EQ((std::vector<Byte>(edges.end() - 4, edges.end())), (std::vector<Byte>(4, 0x55)));
 
   // DXT5: alpha palette a0 = 255, a1 = 0 (a1 < a0: eight-value ramp);
   // texel 0 index 1 -> 0, texel 1 index 2 -> (6*255 + 0 + 3) div 7 = 219.

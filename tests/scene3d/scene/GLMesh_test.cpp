@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "classlib/Streams.h"
@@ -76,13 +77,38 @@ TEST(VertexListTest, GeometryHelpers) {
   other.AddVertex(TVector3f{0, 0, 0}, TVector3f{1, 0, 0});
   EXPECT_THROW(list.CreateInterpolatedCoords(&other, 0.5f), EAssertionFailed);
 
+  // Normals become unit length, a zero normal stays zero, positions stay.
   TVertexList n(nullptr);
   n.AddVertex(TVector3f{3, 0, 4}, TVector3f{0, 0, 7});
+  n.AddVertex(TVector3f{1, 2, 2}, TVector3f{0, 0, 0});
+  n.AddVertex(TVector3f{0, 0, 0}, TVector3f{3, 0, -4});
   n.NormalizeNormals();
-  ExpectVec(n.VertexCoord(0), 0.6f, 0, 0.8f);
-  ExpectVec(n.VertexNormal(0), 0, 0, 7);
+  ExpectVec(n.VertexNormal(0), 0, 0, 1);
+  ExpectVec(n.VertexNormal(1), 0, 0, 0);
+  ExpectVec(n.VertexNormal(2), 0.6f, 0, -0.8f);
+  ExpectVec(n.VertexCoord(0), 3, 0, 4);
+  ExpectVec(n.VertexCoord(1), 1, 2, 2);
   n.Translate(TVector3f{1, 1, 1});
-  ExpectVec(n.SumVertexCoords(), 1.6f, 1, 1.8f);
+  ExpectVec(n.SumVertexCoords(), 7, 5, 9);
+}
+
+// OpenGL reads the block as GL_T2F_C4F_N3F_V3F: twelve floats per record,
+// the texture point at byte 0, the colour at 8, the normal at 24, the
+// position at 36, and the next record 48 bytes on.
+TEST(VertexListTest, RecordsAreTheInterleavedLayout) {
+  TVertexList list(nullptr);
+  list.AddVertex(TVector3f{1, 2, 3}, TVector3f{4, 5, 6}, TVector4f{7, 8, 9, 10}, TTexPoint{11, 12});
+  list.AddVertex(TVector3f{21, 22, 23}, TVector3f{24, 25, 26}, TVector4f{27, 28, 29, 30}, TTexPoint{31, 32});
+  const Byte* base = reinterpret_cast<const Byte*>(list.FirstEntry());
+  EXPECT_EQ(reinterpret_cast<const Byte*>(list.FirstTexPoint()) - base, 0);
+  EXPECT_EQ(reinterpret_cast<const Byte*>(list.FirstColor()) - base, 8);
+  EXPECT_EQ(reinterpret_cast<const Byte*>(list.FirstNormal()) - base, 24);
+  EXPECT_EQ(reinterpret_cast<const Byte*>(list.FirstVertex()) - base, 36);
+  float floats[24];
+  std::memcpy(floats, base, sizeof floats);
+  const float expected[24] = {11, 12, 7,  8,  9,  10, 4,  5,  6,  1,  2,  3,
+                              31, 32, 27, 28, 29, 30, 24, 25, 26, 21, 22, 23};
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(floats[i], expected[i]) << i;
 }
 
 TEST(MeshTest, HalfExtentsFollowStructureChanges) {
@@ -127,9 +153,35 @@ TEST(MeshTest, NormalsFromTheWinding) {
   EXPECT_THROW(mesh->CalcNormals(fwClockWise), EAssertionFailed);
   ExpectVec(list->VertexNormal(6), 9, 9, 9);
 
+  mesh->SetMode(mmQuadStrip);
+  EXPECT_THROW(mesh->CalcNormals(fwClockWise), EAssertionFailed);
+  ExpectVec(list->VertexNormal(6), 9, 9, 9);
+
   mesh->SetMode(mmPolygon);
   mesh->CalcNormals(fwCounterClockWise);
   ExpectVec(list->VertexNormal(6), 0, 0, 1);
+
+  // Quads: each whole quad from its first three corners, written into all
+  // four; the ninth record keeps its normal.
+  mesh->SetMode(mmQuads);
+  list->Clear();
+  const TVector3f quad[4] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0}};
+  for (int i = 0; i < 9; ++i) list->AddVertex(quad[i % 4], keep);
+  mesh->CalcNormals(fwCounterClockWise);
+  ExpectVec(list->VertexNormal(3), -1, 0, 0);
+  ExpectVec(list->VertexNormal(7), -1, 0, 0);
+  ExpectVec(list->VertexNormal(8), 9, 9, 9);
+
+  // Too few records for a face: nothing is computed, but the cached
+  // half-extents are still dropped.
+  mesh->SetMode(mmTriangles);
+  list->Clear();
+  list->AddVertex(TVector3f{1, 1, 1}, keep);
+  EXPECT_EQ(mesh->AxisAlignedDimensionsUnscaled().X, 1);
+  list->Values()[0].coord.X = 5;  // in place, without a notice
+  mesh->CalcNormals(fwClockWise);
+  ExpectVec(list->VertexNormal(0), 9, 9, 9);
+  EXPECT_EQ(mesh->AxisAlignedDimensionsUnscaled().X, 5);
 }
 
 // ---- Drawing -----------------------------------------------------------------------------
