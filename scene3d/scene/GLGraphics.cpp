@@ -313,21 +313,72 @@ void TGLImage::UnMipmap() {
 void TGLImage::GenerateMipmap(TImageFilterFunction filter) {
   if (FBlank) return;
   UnMipmap();
-  if (IsVolume()) {
-    fLevelCount = MipmapLevelCount(Width(), Height(), Depth(), true);
-    ReallocData(DataSize());
-    return;
-  }
-  fLevelCount = MipmapLevelCount(Width(), Height(), Depth(), false);
+  // The chain is filtered from the pixels and written back in the image's
+  // own type. Compressed blocks cannot be written back, so such an image
+  // keeps its single level: the upload then sends no chain instead of
+  // levels of unfilled bytes.
+  if (IsCompressed()) return;
+  const bool volume = IsVolume();
+  fLevelCount = MipmapLevelCount(Width(), Height(), Depth(), volume);
   ReallocData(DataSize());
-  if (!fData) return;
-  TPointerArray dest;
-  for (int L = 1; L < fLevelCount; ++L) dest.push_back(fData + FLOD[L].Offset);
-  const Integer layers = std::max(Depth(), 1);
-  for (Integer z = 0; z < layers; ++z) {
-    BuildMipmapChain(fData + FLOD[0].Offset + size_t(z) * (FLOD[0].Size / Cardinal(layers)), dest, fColorFormat,
-                     Width(), Height(), filter, fDataType);
-    for (int L = 1; L < fLevelCount; ++L) dest[size_t(L - 1)] = static_cast<Byte*>(dest[size_t(L - 1)]) + FLOD[L].Size / Cardinal(layers);
+  if (!fData || fLevelCount < 2) return;
+  try {
+    if (volume)
+      FillVolumeLevels(filter);
+    else
+      FillPlaneLevels(filter);
+  } catch (const Exception& e) {
+    // A type that can be read but not written (the packed types): no chain.
+    UnMipmap();
+    SharedLogSession()->LogError(Format(u"%s: can't build mipmaps: %s", {ClassName(), e.Message()}));
+  }
+}
+
+Byte* TGLImage::PlaneAddress(Integer L, Integer plane) {
+  const TGLImageLevelDesc& d = FLOD[L];
+  return fData + d.Offset + size_t(plane) * size_t(d.Width) * size_t(d.Height) * size_t(fElementSize);
+}
+
+// Each face of a cube map and each layer of an array (or the one plane of a
+// plain image) gets a chain of its own, filtered from its own level 0.
+void TGLImage::FillPlaneLevels(TImageFilterFunction filter) {
+  UpdateLevelsInfo();
+  const Integer planes = fCubeMap && !fTextureArray ? 6 : std::max(Depth(), 1);
+  for (Integer z = 0; z < planes; ++z) {
+    TPointerArray dest;
+    for (Integer L = 1; L < fLevelCount; ++L) dest.push_back(PlaneAddress(L, z));
+    BuildMipmapChain(PlaneAddress(0, z), dest, fColorFormat, Width(), Height(), filter, fDataType);
+  }
+}
+
+// A volume halves its depth too: each slice of a level is the average of
+// the two slices of the level before that it covers (a trailing odd slice
+// is dropped, as an odd column is), reduced in width and height.
+void TGLImage::FillVolumeLevels(TImageFilterFunction filter) {
+  UpdateLevelsInfo();
+  const TPixelUnpacker unpack = FindPixelUnpacker(fDataType);
+  const TPixelPacker pack = FindPixelPacker(fDataType);
+  for (Integer L = 1; L < fLevelCount; ++L) {
+    const TGLImageLevelDesc& prev = FLOD[L - 1];
+    const Integer prevSlices = std::max(prev.Depth, 1), slices = std::max(FLOD[L].Depth, 1);
+    const size_t pixels = size_t(prev.Width) * size_t(prev.Height);
+    std::vector<TGLPixelRGBAFloat> a(pixels), b(pixels);
+    std::vector<Byte> mixed(pixels * size_t(fElementSize) + 4);
+    for (Integer z = 0; z < slices; ++z) {
+      const Integer s0 = std::min(2 * z, prevSlices - 1), s1 = std::min(2 * z + 1, prevSlices - 1);
+      const Byte* source = PlaneAddress(L - 1, s0);
+      if (s1 != s0) {
+        unpack(source, a.data(), fColorFormat, prev.Width, prev.Height);
+        unpack(PlaneAddress(L - 1, s1), b.data(), fColorFormat, prev.Width, prev.Height);
+        for (size_t i = 0; i < pixels; ++i)
+          a[i] = {(a[i].r + b[i].r) * 0.5f, (a[i].g + b[i].g) * 0.5f, (a[i].b + b[i].b) * 0.5f,
+                  (a[i].a + b[i].a) * 0.5f};
+        pack(a.data(), mixed.data(), fColorFormat, prev.Width, prev.Height);
+        source = mixed.data();
+      }
+      BuildMipmapChain(source, TPointerArray{PlaneAddress(L, z)}, fColorFormat, prev.Width, prev.Height, filter,
+                       fDataType);
+    }
   }
 }
 
@@ -991,9 +1042,12 @@ bool TGLBaseImage::AssignFromTexture(TGLTextureHandle* AHandle, bool CastToForma
     fTextureArray = glTarget == GL_TEXTURE_1D_ARRAY || glTarget == GL_TEXTURE_2D_ARRAY ||
                     glTarget == GL_TEXTURE_CUBE_MAP_ARRAY;
     do {
-      GLint internal = 0;
+      // A level without an image has width 0. Its internal format is no
+      // sign: drivers answer the format of the missing level as they please.
+      GLint levelWidth = 0, internal = 0;
+      gl->GetTexLevelParameteriv(levelTarget, fLevelCount, GL_TEXTURE_WIDTH, &levelWidth);
+      if (levelWidth <= 0) break;
       gl->GetTexLevelParameteriv(levelTarget, fLevelCount, GL_TEXTURE_INTERNAL_FORMAT, &internal);
-      if (internal == 1) break;
       if (fLevelCount == 0) {
         GLint v = 0;
         gl->GetTexLevelParameteriv(levelTarget, 0, GL_TEXTURE_WIDTH, &v);
@@ -1108,7 +1162,7 @@ void TGLImage::ReadPixels(const TRect& area) {
   const Integer w = ((area.Right - area.Left) & ~3) & 0xFFFF;
   const Integer h = area.Bottom - area.Top;
   ResetPlain(w, h < 0 ? 0 : h, GL_RGBA, 4);
-  if (fData) CurrentGL()->ReadPixels(0, 0, w, Height(), GL_RGBA, GL_UNSIGNED_BYTE, fData);
+  if (fData) CurrentGL()->ReadPixels(area.Left, area.Top, w, Height(), GL_RGBA, GL_UNSIGNED_BYTE, fData);
 }
 
 void TGLImage::DrawPixels(Single x, Single y) {

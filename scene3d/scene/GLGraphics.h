@@ -182,6 +182,10 @@ private:
   // Number of 8-bit RGBA pixels, 0 without a buffer.
   size_t PixelCount32();
   void ConvertFailed();
+  // Level L's face, layer or slice number plane (uncompressed layout).
+  Byte* PlaneAddress(Integer L, Integer plane);
+  void FillPlaneLevels(TImageFilterFunction filter);
+  void FillVolumeLevels(TImageFilterFunction filter);
 
   bool FVerticalReverseOnAssignFromBitmap = false;
   bool FBlank = false;

@@ -262,6 +262,64 @@ TEST(ImageBufferTest, MipmapsInClientMemory) {
   EXPECT_EQ(img->DataSize(), 64u);
 }
 
+// Every face of a cube map, layer of an array and slice of a volume gets its
+// smaller levels filtered from its own pixels; no level is left unfilled.
+TEST(ImageBufferTest, MipmapsOfEveryFaceLayerAndSlice) {
+  auto cube = RGBAImage(4, 4);
+  cube->SetCubeMap(true);
+  cube->SetBlank(false);
+  for (Integer f = 0; f < 6; ++f) std::memset(cube->GetLevelFaceAddress(0, f), 10 + 20 * f, 64);
+  cube->GenerateMipmap(TriangleKernel);
+  ASSERT_EQ(cube->LevelCount(), 3);
+  for (Integer f = 0; f < 6; ++f)
+    for (TGLImageLODRange L = 1; L < 3; ++L) {
+      const Byte* face = cube->GetLevelFaceAddress(L, f);
+      const Integer bytes = 4 * cube->GetLevelWidth(L) * cube->GetLevelHeight(L);
+      for (Integer i = 0; i < bytes; ++i) ASSERT_NEAR(face[i], 10 + 20 * f, 1) << "face " << f << " level " << int(L);
+    }
+
+  // Three layers of 3 x 3 RGB (27 bytes each, not a multiple of 4).
+  TGLImage layers;
+  layers.SetWidth(3);
+  layers.SetHeight(3);
+  layers.SetDepth(3);
+  layers.SetTextureArray(true);
+  layers.SetColorFormatDataType(GL_RGB, GL_UNSIGNED_BYTE);
+  layers.SetBlank(false);
+  for (Integer z = 0; z < 3; ++z) std::memset(layers.GetLevelAddress(0) + 27 * z, 50 * (z + 1), 27);
+  layers.GenerateMipmap(TriangleKernel);
+  ASSERT_EQ(layers.LevelCount(), 2);
+  const Byte* level1 = layers.GetLevelAddress(1);
+  for (Integer z = 0; z < 3; ++z)
+    for (Integer c = 0; c < 3; ++c) EXPECT_NEAR(level1[3 * z + c], 50 * (z + 1), 1) << z;
+
+  // A 2 x 2 x 4 volume with slices 0, 40, 80, 120: level 1 (1 x 1 x 2)
+  // averages slices 0 and 1, then 2 and 3; level 2 (1 x 1 x 1) all four.
+  TGLImage volume;
+  volume.SetWidth(2);
+  volume.SetHeight(2);
+  volume.SetDepth(4);
+  volume.SetBlank(false);
+  for (Integer z = 0; z < 4; ++z) std::memset(volume.GetLevelAddress(0) + 16 * z, 40 * z, 16);
+  volume.GenerateMipmap(TriangleKernel);
+  ASSERT_EQ(volume.LevelCount(), 3);
+  EXPECT_EQ(volume.GetLevelDepth(1), 2);
+  const Byte* v1 = volume.GetLevelAddress(1);
+  EXPECT_NEAR(v1[0], 20, 1);
+  EXPECT_NEAR(v1[4], 100, 1);
+  EXPECT_NEAR(volume.GetLevelAddress(2)[3], 60, 1);
+
+  // A packed type can be read but not written back: no chain.
+  TGLImage packed;
+  packed.SetWidth(4);
+  packed.SetHeight(4);
+  packed.SetColorFormatDataType(GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
+  packed.SetBlank(false);
+  packed.GenerateMipmap(TriangleKernel);
+  EXPECT_EQ(packed.LevelCount(), 1);
+  EXPECT_EQ(packed.DataSize(), 32u);
+}
+
 // ---- Upload ----------------------------------------------------------------------
 
 std::vector<std::string>& Uploads() {
@@ -399,11 +457,16 @@ std::vector<GLint>& LevelFormats() {
   static std::vector<GLint> v;
   return v;
 }
+// Levels beyond the defined ones answer as a real driver does: width and
+// height 0, and an internal format that is not 1.
 void GLAPIENTRY GetTexLevelParameteriv(GLenum, GLint level, GLenum p, GLint* v) {
+  const bool defined = size_t(level) < LevelFormats().size();
   if (p == GL_TEXTURE_INTERNAL_FORMAT)
-    *v = size_t(level) < LevelFormats().size() ? LevelFormats()[size_t(level)] : 1;
+    *v = defined ? LevelFormats()[size_t(level)] : GL_RGBA;
+  else if (!defined)
+    *v = 0;
   else
-    *v = p == GL_TEXTURE_WIDTH ? 4 : 2;
+    *v = (p == GL_TEXTURE_WIDTH ? 4 : 2) >> level;
 }
 void GLAPIENTRY GetTexParameteriv(GLenum, GLenum, GLint* v) { *v = 1000; }
 void GLAPIENTRY GetTexImage(GLenum t, GLint l, GLenum f, GLenum ty, void* px) {
@@ -417,7 +480,8 @@ TEST_F(UploadTest, ReadBackFromTheFrameBufferAndFromTextures) {
   img.ReadPixels(TRect{10, 5, 112, 25});
   EXPECT_EQ(img.Width(), 100);
   EXPECT_EQ(img.Height(), 20);
-  EXPECT_EQ(fakegl::Calls().back(), "ReadPixels(0,0,100,20,0x1908,0x1401)");
+  // The block is read at the rectangle's own origin.
+  EXPECT_EQ(fakegl::Calls().back(), "ReadPixels(10,5,100,20,0x1908,0x1401)");
 
   gl().GetTexLevelParameteriv = GetTexLevelParameteriv;
   gl().GetTexParameteriv = GetTexParameteriv;
@@ -438,6 +502,16 @@ TEST_F(UploadTest, ReadBackFromTheFrameBufferAndFromTextures) {
   LevelFormats() = {GL_RGBA8, GL_RGBA8};
   ASSERT_TRUE(back.AssignFromTexture(handle.get(), false, tfRGBA8));
   EXPECT_EQ(back.LevelCount(), 2);
+  // A level-1 format of 1 (a one-component texture) is still a level.
+  LevelFormats() = {1, 1};
+  ASSERT_TRUE(back.AssignFromTexture(handle.get(), false, tfRGBA8));
+  EXPECT_EQ(back.LevelCount(), 2);
+
+  // No level at all: the image is blank and has no buffer.
+  LevelFormats().clear();
+  ASSERT_TRUE(back.AssignFromTexture(handle.get(), false, tfRGBA8));
+  EXPECT_TRUE(back.Blank());
+  EXPECT_EQ(back.Data(), nullptr);
 
   // A texture whose data changed since its last update is not read.
   handle->NotifyChangesOfData();
