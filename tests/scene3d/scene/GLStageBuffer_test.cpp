@@ -304,6 +304,23 @@ TEST_F(ViewerTest, AResizeChangesTheViewportAndAPaintRendersOneFrame) {
   EXPECT_GT(after, drawn);
 }
 
+TEST_F(ViewerTest, AFrozenViewerIgnoresSceneChangesUntilMelted) {
+  viewer->SetCamera(cam);
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
+  viewer->Buffer()->Freeze();
+  Application->ProcessMessages();
+  int before = drawn;
+  square->Position()->SetPoint(100, 0, 0);  // no repaint asked for
+  Application->ProcessMessages();
+  EXPECT_EQ(drawn, before);
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
+  viewer->Buffer()->Melt();
+  square->Position()->SetPoint(0, 0.5f, 0);
+  Application->ProcessMessages();
+  EXPECT_GT(drawn, before);
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));  // the square moved up, off the centre
+}
+
 TEST_F(ViewerTest, AViewerWithoutAreaNeverRendersAndFieldOfViewNeedsACamera) {
   int after = 0;
   viewer->AfterRender() = [&](TObject*) { ++after; };
