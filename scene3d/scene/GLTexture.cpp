@@ -10,6 +10,7 @@
 #include "classlib/Streams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
+#include "scene3d/foundation/GLStageLog.h"
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/foundation/GLUtils.h"
 #include "scene3d/foundation/XOpenGL.h"
@@ -207,6 +208,14 @@ void TGLTextureImage::AssignToBitmap(TBitmap* aBitmap) {
 
 // ---- TGLBlankImage -----------------------------------------------------------------------------
 
+namespace {
+// Limits of the sizes a blank-image file may give: the largest textures
+// drivers offer, and 2 GiB of RGBA texels in all.
+constexpr Integer cMaxBlankImageSide = 32768;
+constexpr Integer cMaxBlankImageDepth = 8192;
+constexpr Int64 cMaxBlankImageTexels = Int64(0x7FFFFFFF) / 4;
+}  // namespace
+
 TGLBlankImage::TGLBlankImage(TPersistent* AOwner) : TGLTextureImage(AOwner) {}
 TGLBlankImage::~TGLBlankImage() = default;
 
@@ -328,16 +337,26 @@ void TGLBlankImage::LoadFromFile(const String& fileName) {
       if (SameText(p.first, key)) return p.second;
     return String();
   };
-  // The sizes come from a file the user picked: out-of-range values are
-  // brought into range as the property writers do, so that a later upload
-  // never meets a negative size.
+  // The sizes come from a file the user picked: all three are read and
+  // checked before any is taken, so a bad file leaves the image as it was.
   const Integer w = StrToInt(value(u"Width"));
-  fWidth = w <= 0 ? 1 : w;
   const Integer h = StrToInt(value(u"Height"));
-  fHeight = h <= 0 ? 1 : h;
   const String depth = value(u"Depth");
   const Integer d = depth.empty() ? 1 : StrToInt(depth);
-  fDepth = d < 0 ? 0 : d;
+  auto check = [&](const char16_t* key, Integer v, Integer lo, Integer hi) {
+    if (v < lo || v > hi)
+      throw ETexture(Format(u"Invalid blank image file %s: %s=%d is outside %d to %d", {fileName, key, v, lo, hi}));
+  };
+  check(u"Width", w, 1, cMaxBlankImageSide);
+  check(u"Height", h, 1, cMaxBlankImageSide);
+  check(u"Depth", d, 0, cMaxBlankImageDepth);
+  // The texels together must fit one image buffer (RGBA, six faces for a cube).
+  const Int64 texels = Int64(w) * h * std::max(d, 1) * (fCubeMap ? 6 : 1);
+  if (texels > cMaxBlankImageTexels)
+    throw ETexture(Format(u"Invalid blank image file %s: %d x %d x %d is too large", {fileName, w, h, d}));
+  fWidth = w;
+  fHeight = h;
+  fDepth = d;
 }
 
 // ---- TGLPictureImage ---------------------------------------------------------------------------
@@ -562,10 +581,18 @@ TGLImage* TGLCubeMapImage::GetBitmap32() {
       FImage->SetColorFormatDataType(tmp.ColorFormat(), tmp.DataType());
       FImage->SetCubeMap(true);
       FImage->SetBlank(false);
+    } else if (tmp.Width() != FImage->Width() || tmp.Height() != FImage->Height() ||
+               tmp.ColorFormat() != FImage->ColorFormat() || tmp.DataType() != FImage->DataType() ||
+               tmp.ElementSize() != FImage->ElementSize()) {
+      // Every face has the slot of the first one; a face of another size or
+      // pixel format would not fit it.
+      const String text =
+          Format(u"Cube map face %d (%d x %d) does not match the first face (%d x %d) in size and pixel format",
+                 {face, tmp.Width(), tmp.Height(), FImage->Width(), FImage->Height()});
+      FImage.reset();
+      throw ETexture(text);
     }
-    // Each face fills at most its slot of the cube's level 0.
-    const Cardinal slot = FImage->GetLevelSizeInByte(0) / 6;
-    const Cardinal bytes = std::min(tmp.GetLevelSizeInByte(0), slot);
+    const Cardinal bytes = tmp.GetLevelSizeInByte(0);
     if (tmp.Data() && FImage->Data() && !tmp.IsEmpty())
       std::memcpy(FImage->GetLevelFaceAddress(0, face), tmp.GetLevelAddress(0), bytes);
   }
@@ -827,7 +854,8 @@ void TGLTexture::DestroyHandles() {
 }
 
 Cardinal TGLTexture::AllocateHandle() {
-  const TGLTextureTarget target = FImage->NativeTextureTarget();
+  // While the error picture stands in for the image, the texture is 2-D.
+  const TGLTextureTarget target = FUploadError.empty() ? FImage->NativeTextureTarget() : ttTexture2D;
   if (target != ttNoShape && target != FTextureHandle->Target()) FTextureHandle->DestroyHandle();
   Cardinal name = FTextureHandle->Handle();
   if (name == 0) {
@@ -864,18 +892,23 @@ Cardinal TGLTexture::Handle() {
   };
   Cardinal name = 0;
   try {
+    // A changed image (or a context without the texture yet) gets a new try
+    // instead of the error picture.
+    if (FTextureHandle->IsDataNeedUpdate()) FUploadError.clear();
     name = AllocateHandle();
     if (FTextureHandle->IsDataNeedUpdate()) {
       FTextureHandle->NotifyDataUpdated();
-      Cardinal target = DecodeTextureTarget(FImage->NativeTextureTarget());
-      if (!IsGLTargetSupported(target) || !IsInternalFormatAvailable(FTextureFormat)) {
-        ErrorFallback();
-        target = GL_TEXTURE_2D;
+      const Cardinal target = DecodeTextureTarget(FImage->NativeTextureTarget());
+      if (!IsGLTargetSupported(target)) {
+        ShowErrorImage(Format(u"texture target %d is not supported", {Integer(target)}));
+      } else if (!IsInternalFormatAvailable(FTextureFormat)) {
+        ShowErrorImage(Format(u"internal format %d is not available", {Integer(FTextureFormat)}));
+      } else {
+        name = FTextureHandle->Handle();
+        if (!CurrentGL()->EXT_direct_state_access && FTextureHandle->Target() != ttNoShape)
+          st->SetTextureBinding(unit, FTextureHandle->Target(), name);
+        UploadImage(target);
       }
-      name = FTextureHandle->Handle();
-      if (!CurrentGL()->EXT_direct_state_access && FTextureHandle->Target() != ttNoShape)
-        st->SetTextureBinding(unit, FTextureHandle->Target(), name);
-      UploadImage(target);
       name = FTextureHandle->Target() == ttNoShape ? 0 : FTextureHandle->Handle();
     }
   } catch (...) {
@@ -886,18 +919,34 @@ Cardinal TGLTexture::Handle() {
   return name;
 }
 
-void TGLTexture::ErrorFallback() {
-  std::unique_ptr<TGLImage> errorImage = std::make_unique<TGLImage>();
-  errorImage->SetErrorImage();
-  SetImageClassName(u"TGLBlankImage");
-  FImage->Assign(errorImage.get());
-  errorImage.reset();
-  SetMagFilter(maNearest);
-  SetMinFilter(miNearest);
-  SetTextureWrap(twBoth);
-  SetMappingMode(tmmUser);
-  SetCompression(tcNone);
-  AllocateHandle();
+// The error picture takes the place of pixels that could not be uploaded,
+// on a plain 2-D texture. The user's image, image class, filters, wrapping,
+// mapping and compression stay as they were set, so that fixing the image
+// (or the next change of it) uploads the real pixels again. The failure is
+// logged and kept in UploadError, so it is not taken for a picture.
+void TGLTexture::ShowErrorImage(const String& reason) {
+  SharedLogSession()->LogError(Format(u"%s: %s; the error image is shown instead", {ClassName(), reason}));
+  TGLExtensionsAndEntryPoints* gl = CurrentGL();
+  gl->ClearError();
+  if (FTextureHandle->Target() != ttTexture2D) {
+    // A texture name keeps the target it was first bound to.
+    FTextureHandle->DestroyHandle();
+    FTextureHandle->AllocateHandle();
+    FTextureHandle->SetTarget(ttTexture2D);
+  }
+  FTextureHandle->NotifyDataUpdated();
+  FUploadError = reason.empty() ? String(u"the image could not be uploaded") : reason;
+  TGLStateCache* st = SafeCurrentGLContext()->GLStates();
+  const Integer unit = st->ActiveTexture();
+  st->SetTextureBinding(unit, ttTexture2D, FTextureHandle->Handle());
+  ApplyTextureParameters(GL_TEXTURE_2D);
+  FSamplerHandle->NotifyDataUpdated();
+  TGLImage picture;
+  picture.SetErrorImage();
+  picture.RegisterAsOpenGLTexture(FTextureHandle.get(), FMinFilter >= miNearestMipmapNearest, GL_RGB8, FTexWidth,
+                                  FTexHeight, FTexDepth);
+  gl->ClearError();
+  FRequiredMemorySize = -1;
 }
 
 Cardinal TGLTexture::DecideTextureFormat(bool applyHint) {
@@ -923,7 +972,15 @@ void TGLTexture::UploadImage(Cardinal target) {
   if (FImage->UploadsItself()) {
     FImage->UploadToTexture(FTextureFormat);
   } else {
-    TGLImage* buffer = FImage->GetBitmap32();
+    TGLImage* buffer = nullptr;
+    try {
+      buffer = FImage->GetBitmap32();
+    } catch (const Exception& e) {
+      // The pixels could not be made (an unreadable picture, faces of a cube
+      // that do not match): the error picture, not an exception in the draw.
+      ShowErrorImage(e.Message());
+      return;
+    }
     if (!buffer || buffer->IsEmpty()) return;
     switch (FImageAlpha) {
       case tiaDefault: break;
@@ -960,9 +1017,8 @@ void TGLTexture::UploadImage(Cardinal target) {
     buffer->RegisterAsOpenGLTexture(FTextureHandle.get(), FMinFilter >= miNearestMipmapNearest, glFormat, FTexWidth,
                                     FTexHeight, FTexDepth);
   }
-  if (gl->GetError() != GL_NO_ERROR) {
-    gl->ClearError();
-    ErrorFallback();
+  if (const GLenum error = gl->GetError(); error != GL_NO_ERROR) {
+    ShowErrorImage(Format(u"OpenGL error %d while uploading the image", {Integer(error)}));
   } else {
     FRequiredMemorySize = -1;
     TextureImageRequiredMemory();

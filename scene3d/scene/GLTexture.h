@@ -375,6 +375,9 @@ public:
   Integer TexWidth() const { return FTexWidth; }
   Integer TexHeight() const { return FTexHeight; }
   Integer TexDepth() const { return FTexDepth; }
+  // Why the last upload showed the error picture instead of the image; empty
+  // when the image itself was uploaded. Also written to the shared log.
+  const String& UploadError() const { return FUploadError; }
   TTextureNeededEvent OnTextureNeeded;
 
 protected:
@@ -388,7 +391,8 @@ private:
   Cardinal DecideTextureFormat(bool applyHint);
   TGLTextureImage* MakeImage(TGLTextureImageClass cls);
   void WireImage(TGLTextureImage* img);
-  void ErrorFallback();
+  // Uploads the built-in error picture in place of the image and logs why.
+  void ShowErrorImage(const String& reason);
   void TexMapChanged();
   bool ForwardContext() const;
   TGLCoordinates4* Plane(std::unique_ptr<TGLCoordinates4>& plane, const TVector4f& def);
@@ -419,6 +423,9 @@ private:
   TComparisonFunction fTextureCompareFunc = cfLEqual;
   TGLDepthTextureMode fDepthTextureMode = dtmLuminance;
   bool FKeepImageAfterTransfer = false;
+  // Why the error picture stands in for the image (until the image changes);
+  // empty while the image itself is uploaded.
+  String FUploadError;
 };
 
 // ---- Further texture units -----------------------------------------------------------------

@@ -115,11 +115,45 @@ TEST(TextureImageTest, BlankImageFiles) {
   EXPECT_EQ(back.Width(), 8);
   EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/missing.txt")), EAssertionFailed);
 
-  // Sizes out of range in a picked file are brought into range.
-  WriteFile(dir + "/negative.txt", "Width=-5\nHeight=0\nDepth=-2\n");
-  back.LoadFromFile(FromUtf8(dir + "/negative.txt"));
-  EXPECT_EQ(back.Width(), 1);
-  EXPECT_EQ(back.Height(), 1);
+  // Hostile files: every one is refused as a whole with a clear error and
+  // leaves the image at 8 x 4 x 1.
+  struct Hostile {
+    const char* text;
+    bool conversion;  // a number that is no number, else a size out of range
+  } hostile[] = {
+      {"Width=0\nHeight=4\nDepth=0\n", false},
+      {"Width=-5\nHeight=4\n", false},
+      {"Width=8\nHeight=0\n", false},
+      {"Width=8\nHeight=4\nDepth=-2\n", false},
+      {"Width=40000\nHeight=4\n", false},
+      {"Width=8\nHeight=2147483647\n", false},
+      {"Width=8\nHeight=4\nDepth=100000\n", false},
+      {"Width=32768\nHeight=32768\nDepth=0\n", false},  // 4 GiB of RGBA texels
+      {"Width=8\nHeight=4\nDepth=abc\n", true},
+      {"Width=99999999999\nHeight=4\n", true},
+      {"Height=4\n", true},
+  };
+  for (const Hostile& h : hostile) {
+    WriteFile(dir + "/hostile.txt", h.text);
+    if (h.conversion)
+      EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/hostile.txt")), EConvertError) << h.text;
+    else
+      EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/hostile.txt")), ETexture) << h.text;
+    EXPECT_EQ(back.Width(), 8) << h.text;
+    EXPECT_EQ(back.Height(), 4) << h.text;
+    EXPECT_EQ(back.Depth(), 1) << h.text;
+  }
+  try {
+    WriteFile(dir + "/hostile.txt", "Width=8\nHeight=-3\n");
+    back.LoadFromFile(FromUtf8(dir + "/hostile.txt"));
+    ADD_FAILURE();
+  } catch (const ETexture& e) {
+    EXPECT_NE(e.Message().find(u"Height=-3"), String::npos) << ToUtf8(e.Message());
+  }
+  // The largest sizes that are allowed load.
+  WriteFile(dir + "/large.txt", "Width=32768\nHeight=4\nDepth=0\n");
+  back.LoadFromFile(FromUtf8(dir + "/large.txt"));
+  EXPECT_EQ(back.Width(), 32768);
   EXPECT_EQ(back.Depth(), 0);
 
   // The handler may redirect the name.
@@ -223,6 +257,42 @@ TEST(TextureImageTest, CubeMapFileRoundTrip) {
 
   WriteFile(dir + "/bad.dat", std::string("\x01\0", 2));
   EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/bad.dat")), EAssertionFailed);
+}
+
+// Every face must have the first face's size and pixel format: a larger face
+// would not fit its slot of the cube buffer, a smaller one leave it half filled.
+TEST(TextureImageTest, CubeMapFacesThatDoNotMatchAreRefused) {
+  struct Face {
+    Integer w, h;
+    TPixelFormat pf;
+  };
+  auto cubeOf = [](Face odd, int oddFace) {
+    auto cube = std::make_unique<TGLCubeMapImage>(nullptr);
+    for (int f = 0; f < 6; ++f) {
+      const Face face = f == oddFace ? odd : Face{4, 4, pf32bit};
+      std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
+      bmp->SetPixelFormat(face.pf);
+      bmp->SetSize(face.w, face.h);
+      cube->Picture(f)->SetGraphic(bmp.get());
+    }
+    return cube;
+  };
+  const struct {
+    Face face;
+    int index;
+  } cases[] = {{{64, 64, pf32bit}, 5}, {{2, 2, pf32bit}, 1}, {{4, 8, pf32bit}, 3}, {{8, 4, pf24bit}, 2}};
+  for (const auto& c : cases) {
+    auto cube = cubeOf(c.face, c.index);
+    try {
+      cube->GetBitmap32();
+      ADD_FAILURE() << c.index;
+    } catch (const ETexture& e) {
+      EXPECT_EQ(e.Message().substr(0, 16), u"Cube map face " + IntToStr(c.index) + u" ") << ToUtf8(e.Message());
+    }
+  }
+  // Six equal faces make a cube.
+  auto good = cubeOf({4, 4, pf32bit}, -1);
+  EXPECT_TRUE(good->GetBitmap32()->CubeMap());
 }
 
 TEST(TextureTest, DefaultsFormatsAndNotifications) {
@@ -379,41 +449,92 @@ TEST_F(TextureGLTest, CompressionChoice) {
   EXPECT_EQ(tex.OpenGLTextureFormat(), Cardinal(GL_RGBA16F_ARB));
 }
 
-TEST_F(TextureGLTest, UnsupportedTargetFallsBackToTheErrorImage) {
+// Failures show the error picture on a 2-D texture and say why; the image,
+// its class and the filters, wrapping and mapping stay as the user set them.
+TEST_F(TextureGLTest, UnsupportedTargetShowsTheErrorImageAndKeepsTheSettings) {
   auto tex = std::make_unique<TGLTexture>(nullptr);
   tex->SetImageClassName(u"TGLBlankImage");
   auto* blank = static_cast<TGLBlankImage*>(tex->Image());
   blank->SetWidth(8);
   blank->SetHeight(8);
   blank->SetDepth(4);
+  tex->SetMinFilter(miLinear);
+  tex->SetTextureWrap(twNone);
   tex->SetDisabled(false);
   tex->Handle();
   EXPECT_EQ(tex->ImageClassName(), u"TGLBlankImage");
+  EXPECT_EQ(tex->Image(), blank);
+  EXPECT_EQ(blank->Depth(), 4);
+  EXPECT_EQ(tex->MinFilter(), miLinear);
+  EXPECT_EQ(tex->TextureWrap(), twNone);
   EXPECT_EQ(tex->TextureHandle()->Target(), ttTexture2D);
-  EXPECT_EQ(tex->MinFilter(), miNearest);
-  ASSERT_FALSE(Uploads().empty());
-  EXPECT_EQ(Uploads().back(), "3553:32856:64x64");
+  EXPECT_NE(tex->UploadError().find(u"not supported"), String::npos);
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32849:64x64"}));  // GL_RGB8
+  EXPECT_TRUE(Called("TexParameteri(0xDE1,0x2801,9729)"));  // the user's linear filter
+  EXPECT_TRUE(Called("TexParameteri(0xDE1,0x2802,10496)"));  // and its clamping
+
+  // Later frames keep the error picture without trying again.
+  Uploads().clear();
+  tex->Handle();
+  EXPECT_TRUE(Uploads().empty());
+  EXPECT_EQ(tex->TextureHandle()->Target(), ttTexture2D);
+
+  // A supported image is uploaded as soon as it is set.
+  blank->SetDepth(0);
+  tex->Handle();
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32856:8x8:nil"}));
+  EXPECT_TRUE(tex->UploadError().empty());
   tex.reset();
 }
 
-TEST_F(TextureGLTest, AnErrorAfterTheUploadSwitchesToTheErrorImage) {
+TEST_F(TextureGLTest, AnErrorAfterTheUploadShowsTheErrorImageAndKeepsTheSettings) {
   auto tex = std::make_unique<TGLTexture>(nullptr);
   std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
   bmp->SetPixelFormat(pf32bit);
   bmp->SetSize(8, 8);
   tex->Image()->Assign(bmp.get());
   tex->SetMinFilter(miLinear);
+  tex->SetMagFilter(maLinear);
+  tex->SetMappingMode(tmmSphere);
   tex->SetDisabled(false);
   fakegl::PendingErrors().push_back(GL_OUT_OF_MEMORY);
   tex->Handle();
-  EXPECT_EQ(tex->ImageClassName(), u"TGLBlankImage");
-  EXPECT_EQ(tex->MinFilter(), miNearest);
-  ASSERT_EQ(Uploads().size(), 1u);
-  EXPECT_EQ(Uploads()[0], "3553:32856:8x8");
-  // The next use uploads the error picture.
+  EXPECT_EQ(tex->ImageClassName(), u"TGLPersistentImage");
+  EXPECT_EQ(tex->MinFilter(), miLinear);
+  EXPECT_EQ(tex->MagFilter(), maLinear);
+  EXPECT_EQ(tex->MappingMode(), tmmSphere);
+  EXPECT_NE(tex->UploadError().find(u"1285"), String::npos) << ToUtf8(tex->UploadError());
+  // The image, then the error picture in its place, at once.
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32856:8x8", "3553:32849:64x64"}));
+  EXPECT_EQ(tex->Image()->Width(), 8);
+
+  // The next change of the image uploads it again.
+  Uploads().clear();
+  tex->Image()->Assign(bmp.get());
   tex->Handle();
-  ASSERT_EQ(Uploads().size(), 2u);
-  EXPECT_EQ(Uploads()[1], "3553:32856:64x64");
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32856:8x8"}));
+  EXPECT_TRUE(tex->UploadError().empty());
+  tex.reset();
+}
+
+TEST_F(TextureGLTest, PixelsThatCannotBeMadeShowTheErrorImage) {
+  auto tex = std::make_unique<TGLTexture>(nullptr);
+  tex->SetImageClassName(u"TGLCubeMapImage");
+  auto* cube = static_cast<TGLCubeMapImage*>(tex->Image());
+  for (int f = 0; f < 6; ++f) {
+    std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
+    bmp->SetPixelFormat(pf32bit);
+    bmp->SetSize(f == 4 ? 8 : 4, 4);
+    cube->Picture(f)->SetGraphic(bmp.get());
+  }
+  gl().ARB_texture_cube_map = true;
+  tex->SetMinFilter(miNearest);
+  tex->SetDisabled(false);
+  EXPECT_NO_THROW(tex->Handle());
+  EXPECT_EQ(tex->ImageClassName(), u"TGLCubeMapImage");
+  EXPECT_EQ(tex->TextureHandle()->Target(), ttTexture2D);
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32849:64x64"}));
+  EXPECT_NE(tex->UploadError().find(u"Cube map face 4"), String::npos);
   tex.reset();
 }
 
