@@ -630,11 +630,14 @@ void TGLCubeMapImage::LoadFromFile(const String& fileName) {
   Byte version[2] = {0, 0};
   in.ReadBuffer(version, 2);
   if (version[0] != 0x00 || version[1] != 0x01) Fail(u"Assertion failure", 600);
-  for (auto& p : FPicture) {
-    std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
+  // All six faces are read before any is taken: a truncated or damaged file
+  // leaves the cube as it was instead of half replaced.
+  std::unique_ptr<TBitmap> faces[6];
+  for (auto& bmp : faces) {
+    bmp.reset(CreateObject<TBitmap>());
     bmp->LoadFromStream(&in);
-    p->SetGraphic(bmp.get());
   }
+  for (Integer i = 0; i < 6; ++i) FPicture[i]->SetGraphic(faces[i].get());
 }
 
 // ---- TGLTexture ------------------------------------------------------------------------------

@@ -257,6 +257,36 @@ TEST(TextureImageTest, CubeMapFileRoundTrip) {
 
   WriteFile(dir + "/bad.dat", std::string("\x01\0", 2));
   EXPECT_THROW(back.LoadFromFile(FromUtf8(dir + "/bad.dat")), EAssertionFailed);
+
+  // Damaged files (cut from a cube of 8 x 8 faces) are refused whole: the
+  // cube keeps the 4 x 4 faces it had.
+  TGLCubeMapImage larger(nullptr);
+  for (int f = 0; f < 6; ++f) {
+    std::unique_ptr<TBitmap> bmp(CreateObject<TBitmap>());
+    bmp->SetPixelFormat(pf32bit);
+    bmp->SetSize(8, 8);
+    larger.Picture(f)->SetGraphic(bmp.get());
+  }
+  larger.SaveToFile(FromUtf8(dir + "/larger.dat"));
+  const std::string other = ReadFile(dir + "/larger.dat");
+  const size_t faceBytes = (other.size() - 2) / 6;
+  const std::string hostile[] = {
+      std::string(),                                                     // empty
+      other.substr(0, 2),                                                // the version alone
+      other.substr(0, 2 + 3 * faceBytes),                                // three faces
+      other.substr(0, other.size() - 10),                                // the last face cut short
+      other.substr(0, 2 + faceBytes) + std::string(faceBytes * 5, 'x'),  // not bitmaps
+  };
+  for (const std::string& file : hostile) {
+    WriteFile(dir + "/hostile.dat", file);
+    EXPECT_ANY_THROW(back.LoadFromFile(FromUtf8(dir + "/hostile.dat"))) << file.size();
+    for (int f = 0; f < 6; ++f) {
+      ASSERT_NE(back.Picture(f)->Graphic(), nullptr) << file.size();
+      EXPECT_EQ(back.Picture(f)->Width(), 4) << file.size();
+    }
+    EXPECT_EQ(back.GetBitmap32()->GetLevelFaceAddress(0, 5)[0], 50) << file.size();
+  }
+  EXPECT_ANY_THROW(back.LoadFromFile(FromUtf8(dir + "/absent.dat")));
 }
 
 // Every face must have the first face's size and pixel format: a larger face
