@@ -43,6 +43,112 @@ TEST(PixelConversionTest, PlainFormatsAndTypes) {
             (std::vector<float>{1.0f, 1.0f}));
 }
 
+// Every colour format read from unsigned bytes (values 10, 20, 30, 40 in
+// memory order), written as RGBA bytes; the integer twins read the same.
+TEST(PixelConversionTest, ColourFormatTable) {
+  struct Row {
+    Cardinal format, twin;
+    int values;
+    Byte r, g, b, a;
+  } rows[] = {
+      {GL_RED, GL_RED_INTEGER, 1, 10, 0, 0, 255},
+      {GL_GREEN, GL_GREEN_INTEGER, 1, 0, 10, 0, 255},
+      {GL_BLUE, GL_BLUE_INTEGER, 1, 0, 0, 10, 255},
+      {GL_ALPHA, GL_ALPHA_INTEGER, 1, 0, 0, 0, 10},
+      {GL_RGB, GL_RGB_INTEGER, 3, 10, 20, 30, 255},
+      {GL_RGBA, GL_RGBA_INTEGER, 4, 10, 20, 30, 40},
+      {GL_LUMINANCE, GL_LUMINANCE_INTEGER_EXT, 1, 10, 10, 10, 255},
+      {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA_INTEGER_EXT, 2, 10, 10, 10, 20},
+      {GL_INTENSITY, 0, 1, 10, 10, 10, 10},
+      {GL_BGR, GL_BGR_INTEGER, 3, 30, 20, 10, 255},
+      {GL_BGRA, GL_BGRA_INTEGER, 4, 30, 20, 10, 40},
+      {GL_RG, GL_RG_INTEGER, 2, 10, 20, 0, 255},
+  };
+  const std::vector<Byte> src{10, 20, 30, 40};
+  for (const Row& row : rows) {
+    const std::vector<Byte> expected{row.r, row.g, row.b, row.a};
+    EXPECT_EQ((Convert<Byte>(src, row.format, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 4)), expected)
+        << row.format;
+    if (row.twin)
+      EXPECT_EQ((Convert<Byte>(src, row.twin, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 4)), expected)
+          << row.twin;
+    // Two pixels: the second starts right after the values of the first.
+    std::vector<Byte> two(src.begin(), src.begin() + row.values);
+    two.insert(two.end(), src.begin(), src.begin() + row.values);
+    const auto out = Convert<Byte>(two, row.format, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 8, 2, 1);
+    EXPECT_EQ((std::vector<Byte>(out.begin() + 4, out.end())), expected) << row.format;
+  }
+}
+
+// The scale of each plain type on the way in: a value of each type, read as
+// GL_RED and written as an unsigned byte.
+TEST(PixelConversionTest, PlainTypeScales) {
+  auto red = [](const void* value, Cardinal type) {
+    Byte out[4] = {};
+    ConvertPixels(value, out, GL_RED, GL_RGBA, type, GL_UNSIGNED_BYTE, 1, 1);
+    return int(out[0]);
+  };
+  const uint8_t ub = 200;
+  const int8_t sb = 100;
+  const uint16_t us = 200 * 256 + 255;  // v / 256 = 200.99
+  const int16_t ss = 100 * 256;
+  const uint32_t ui = 200u * 16777216u;
+  const int32_t si = 100 * 16777216;
+  const float f = 0.5f;        // 127.5
+  const uint16_t half = 0x3800;  // 0.5
+  EXPECT_EQ(red(&ub, GL_UNSIGNED_BYTE), 200);
+  EXPECT_EQ(red(&sb, GL_BYTE), 100);
+  EXPECT_EQ(red(&us, GL_UNSIGNED_SHORT), 200);
+  EXPECT_EQ(red(&ss, GL_SHORT), 100);
+  EXPECT_EQ(red(&ui, GL_UNSIGNED_INT), 200);
+  EXPECT_EQ(red(&si, GL_INT), 100);
+  EXPECT_EQ(red(&f, GL_FLOAT), 127);
+  EXPECT_EQ(red(&half, GL_HALF_FLOAT), 127);
+  // Negative sources clamp to 0 in an unsigned byte.
+  const int8_t negative = -5;
+  EXPECT_EQ(red(&negative, GL_BYTE), 0);
+}
+
+// Every packed type: which bits go to which channel, and alpha 255 where the
+// type carries none.
+TEST(PixelConversionTest, PackedTypeTable) {
+  struct Row {
+    Cardinal type, format;
+    uint32_t value;
+    int bytes;
+    Byte r, g, b, a;
+  } rows[] = {
+      {GL_UNSIGNED_BYTE_3_3_2, GL_RGB, 0xE0, 1, 224, 0, 0, 255},
+      {GL_UNSIGNED_BYTE_2_3_3_REV, GL_RGB, 0x07, 1, 224, 0, 0, 255},
+      {GL_UNSIGNED_SHORT_5_6_5, GL_RGB, 0x07E0, 2, 0, 252, 0, 255},
+      {GL_UNSIGNED_SHORT_5_6_5_REV, GL_BGR, 0x001F, 2, 0, 0, 248, 255},
+      {GL_UNSIGNED_SHORT_4_4_4_4, GL_RGBA, 0x1234, 2, 32, 16, 64, 48},
+      {GL_UNSIGNED_SHORT_4_4_4_4_REV, GL_RGBA, 0x1234, 2, 64, 48, 32, 16},
+      {GL_UNSIGNED_SHORT_5_5_5_1, GL_RGBA, 0xF801, 2, 248, 0, 0, 128},
+      {GL_UNSIGNED_SHORT_1_5_5_5_REV, GL_BGRA, 0x001F, 2, 0, 0, 248, 0},
+      {GL_UNSIGNED_INT_8_8_8_8, GL_BGRA, 0x44332211, 4, 0x33, 0x22, 0x11, 0x44},
+      {GL_UNSIGNED_INT_8_8_8_8_REV, GL_RGBA, 0x44332211, 4, 0x44, 0x33, 0x22, 0x11},
+      {GL_UNSIGNED_INT_10_10_10_2, GL_RGBA, 0xFFC00002u, 4, 255, 0, 0, 128},
+      {GL_UNSIGNED_INT_2_10_10_10_REV, GL_RGBA, 0x400003FFu, 4, 255, 0, 0, 64},
+  };
+  for (const Row& row : rows) {
+    Byte src[4];
+    std::memcpy(src, &row.value, 4);  // little-endian, as the client stores it
+    Byte out[4] = {};
+    ConvertPixels(src, out, row.format, GL_RGBA, row.type, GL_UNSIGNED_BYTE, 1, 1);
+    EXPECT_EQ((std::vector<Byte>(out, out + 4)), (std::vector<Byte>{row.r, row.g, row.b, row.a})) << row.type;
+    // Two pixels advance by the size of the type.
+    Byte two[8];
+    std::memcpy(two, src, size_t(row.bytes));
+    std::memcpy(two + row.bytes, src, size_t(row.bytes));
+    Byte pair[8] = {};
+    ConvertPixels(two, pair, row.format, GL_RGBA, row.type, GL_UNSIGNED_BYTE, 2, 1);
+    EXPECT_EQ(std::memcmp(pair, pair + 4, 4), 0) << row.type;
+    // Packed types are read only: writing them is refused.
+    EXPECT_THROW(ConvertPixels(out, two, GL_RGBA, row.format, GL_UNSIGNED_BYTE, row.type, 1, 1), EGLImageUtils);
+  }
+}
+
 TEST(PixelConversionTest, IntegerFormatsWriteUnclampedLowBytes) {
   // 300 in a float source is 300*255 on the intermediate scale; the integer
   // twin keeps its low byte where the plain format clamps to 255.
