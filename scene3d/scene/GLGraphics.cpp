@@ -887,13 +887,18 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
   Integer levels = fLevelCount;
   const bool compressed = IsCompressed();
   std::vector<Byte> resampled;
+  // A cube map is resampled face by face, the faces back to back.
+  const Integer faces = fCubeMap && !fTextureArray ? 6 : 1;
+  const size_t faceBytes = size_t(w) * size_t(h) * size_t(fElementSize);
   if (w != Width() || h != Height() || d != Depth()) {
     if (d > 0 || compressed || blank || !fData) {
       blank = true;
     } else {
       try {
-        resampled.resize(size_t(w) * size_t(h) * size_t(fElementSize) + 4);
-        ResampleImage(fData, resampled.data(), fColorFormat, fDataType, Lanczos3Kernel, Width(), Height(), w, h);
+        resampled.resize(faceBytes * size_t(faces) + 4);
+        for (Integer f = 0; f < faces; ++f)
+          ResampleImage(faces == 6 ? GetLevelFaceAddress(0, f) : fData, resampled.data() + size_t(f) * faceBytes,
+                        fColorFormat, fDataType, Lanczos3Kernel, Width(), Height(), w, h);
         levels = 1;
       } catch (const Exception&) {
         resampled.clear();
@@ -919,9 +924,13 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
       chain = std::make_unique<TGLImage>();
       chain->SetWidth(w);
       chain->SetHeight(h);
+      chain->SetCubeMap(faces == 6);
       chain->SetColorFormatDataType(fColorFormat, fDataType);
       chain->SetBlank(false);
-      std::memcpy(chain->fData, resampled.data(), std::min<size_t>(chain->DataSize(), resampled.size()));
+      const size_t slot = chain->GetLevelSizeInByte(0) / Cardinal(faces);
+      for (Integer f = 0; f < faces; ++f)
+        std::memcpy(chain->fData + size_t(f) * slot, resampled.data() + size_t(f) * faceBytes,
+                    std::min(slot, faceBytes));
       chain->GenerateMipmap(TriangleKernel);
       levels = chain->fLevelCount;
     } else {
@@ -938,8 +947,10 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
   UpdateLevelsInfo();
 
   auto pixels = [&](Integer L, Integer face = -1) -> const void* {
-    if (chain) return chain->GetLevelAddress(TGLImageLODRange(L));
-    if (!resampled.empty()) return resampled.data();
+    if (chain)
+      return face < 0 ? chain->GetLevelAddress(TGLImageLODRange(L))
+                      : chain->GetLevelFaceAddress(TGLImageLODRange(L), face);
+    if (!resampled.empty()) return resampled.data() + size_t(face < 0 ? 0 : face) * faceBytes;
     if (blank || !fData) return nullptr;
     return face < 0 ? GetLevelAddress(TGLImageLODRange(L)) : GetLevelFaceAddress(TGLImageLODRange(L), face);
   };

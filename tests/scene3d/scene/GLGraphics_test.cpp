@@ -427,6 +427,27 @@ TEST_F(UploadTest, ResampledImagesGetTheirMipmapsFromTheResampledPicture) {
   EXPECT_EQ(img->Width(), 100);
 }
 
+// Without non-power-of-two support each face of a cube map is resampled
+// from its own pixels (and its mipmaps filtered from those).
+TEST_F(UploadTest, ResampledCubeMapsKeepTheirFaces) {
+  gl().SGIS_texture_lod = true;
+  TGLTextureHandle cube;
+  cube.AllocateHandle();
+  cube.SetTarget(ttTextureCube);
+  auto img = RGBAImage(3, 3);
+  img->SetCubeMap(true);
+  img->SetBlank(false);
+  for (Integer f = 0; f < 6; ++f) std::memset(img->GetLevelFaceAddress(0, f), 10 + 40 * f, 36);
+  for (bool mipmaps : {false, true}) {
+    Uploads().clear();
+    FirstBytes().clear();
+    img->RegisterAsOpenGLTexture(&cube, mipmaps, GL_RGBA8, tw, th, td);
+    ASSERT_EQ(Uploads().size(), mipmaps ? 18u : 6u);
+    EXPECT_EQ(Uploads()[0], "34069:0:4x4");
+    for (size_t i = 0; i < Uploads().size(); ++i) EXPECT_NEAR(FirstBytes()[i], 10 + 40 * int(i % 6), 2) << i;
+  }
+}
+
 TEST_F(UploadTest, CubeMapFacesInOrderAndNoShapeDoesNothing) {
   gl().ARB_texture_non_power_of_two = true;
   gl().SGIS_texture_lod = true;
