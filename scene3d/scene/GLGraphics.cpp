@@ -911,7 +911,9 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
   const Cardinal glTarget = DecodeTextureTarget(AHandle->Target());
   const bool dsa = gl->EXT_direct_state_access;
   std::unique_ptr<TGLImage> chain;
+  bool clientChain = false;
   if (aMipmapGen && TargetAllowsMipmaps(glTarget) && levels == 1) {
+    clientChain = !gl->SGIS_generate_mipmap;
     if (gl->SGIS_generate_mipmap) {
       if (dsa)
         gl->TextureParameterf(name, glTarget, GL_GENERATE_MIPMAP_SGIS, 1.0f);
@@ -938,7 +940,10 @@ void TGLBaseImage::RegisterAsOpenGLTexture(TGLTextureHandle* AHandle, bool aMipm
       levels = fLevelCount;
     }
   }
-  if (gl->SGIS_texture_lod && levels > 1) {
+  // A client chain that could not be made (compressed or packed pixels, a
+  // blank image) leaves level 0 alone; the highest level says so, or the
+  // texture would wait for levels that never come and draw nothing.
+  if (gl->SGIS_texture_lod && (levels > 1 || clientChain)) {
     if (dsa)
       gl->TextureParameterf(name, glTarget, GL_TEXTURE_MAX_LEVEL_SGIS, Single(levels - 1));
     else

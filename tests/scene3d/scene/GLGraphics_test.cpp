@@ -400,6 +400,20 @@ TEST_F(UploadTest, ClientMipmapsWithoutDriverGeneration) {
   EXPECT_NE(std::find(fakegl::Calls().begin(), fakegl::Calls().end(), "TexParameteri(0xDE1,0x813D,6)"),
             fakegl::Calls().end());
 
+  // Pixels that cannot be filtered (a packed type) get no chain: level 0
+  // alone, and the highest level says so.
+  Uploads().clear();
+  fakegl::Calls().clear();
+  TGLImage packed;
+  packed.SetWidth(4);
+  packed.SetHeight(4);
+  packed.SetColorFormatDataType(GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
+  packed.SetBlank(false);
+  packed.RegisterAsOpenGLTexture(handle.get(), true, GL_RGB8, tw, th, td);
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:0:4x4"}));
+  EXPECT_NE(std::find(fakegl::Calls().begin(), fakegl::Calls().end(), "TexParameteri(0xDE1,0x813D,0)"),
+            fakegl::Calls().end());
+
   // With driver generation only level 0 is sent.
   Uploads().clear();
   gl().SGIS_generate_mipmap = true;
