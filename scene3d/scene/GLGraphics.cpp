@@ -243,16 +243,22 @@ void TGLImage::SetColorFormatDataType(Cardinal AColorFormat, Cardinal ADataType)
   fColorFormat = AColorFormat;
   fDataType = ADataType;
   fElementSize = TexelSizeOfFormatAndType(AColorFormat, ADataType);
-  if (IsVolume()) return;
   // An image without pixels has nothing to convert.
   if (!fData) return;
   const Cardinal size = DataSize();
   Byte* fresh = static_cast<Byte*>(std::malloc(size ? size : 1));
   if (!fresh) throw EOutOfMemory(u"Out of memory");
   try {
-    for (int L = fLevelCount - 1; L >= 0; --L)
+    // The faces, layers or slices of a level lie back to back: they are
+    // converted as one picture that many times higher. Every byte of the new
+    // buffer is written (a volume's slices and a cube's faces included), and
+    // the buffer matches the new element size.
+    const Integer faces = fCubeMap && !fTextureArray ? 6 : 1;
+    for (int L = fLevelCount - 1; L >= 0; --L) {
+      const Integer layers = std::max(fTextureArray ? Depth() : old[L].Depth, 1);
       ConvertPixels(fData + old[L].Offset, fresh + FLOD[L].Offset, fOldColorFormat, fColorFormat, fOldDataType,
-                    fDataType, old[L].Width, old[L].Height * std::max(Depth(), 1));
+                    fDataType, old[L].Width, old[L].Height * layers * faces);
+    }
   } catch (const Exception&) {
     std::free(fresh);
     ConvertFailed();

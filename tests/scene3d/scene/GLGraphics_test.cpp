@@ -243,6 +243,30 @@ TEST(ImageBufferTest, FormatChangesAndFailedConversions) {
   EXPECT_EQ(bad->ColorFormat(), Cardinal(GL_RGB));
   EXPECT_EQ(bad->DataSize(), 16384u);
 
+  // Every face of a cube map and every slice of a volume is converted, and
+  // the buffer grows with the element size.
+  auto cube = RGBAImage(2, 2);
+  cube->SetCubeMap(true);
+  cube->SetBlank(false);
+  for (Integer f = 0; f < 6; ++f)
+    for (int i = 0; i < 4; ++i) reinterpret_cast<TGLPixel32*>(cube->GetLevelFaceAddress(0, f))[i] = {Byte(f), 0, 9, 7};
+  cube->SetColorFormatDataType(GL_BGRA, GL_UNSIGNED_BYTE);
+  for (Integer f = 0; f < 6; ++f) {
+    const Byte* last = cube->GetLevelFaceAddress(0, f) + 12;
+    EXPECT_EQ((std::vector<Byte>(last, last + 4)), (std::vector<Byte>{9, 0, Byte(f), 7})) << f;
+  }
+  TGLImage volume;
+  volume.SetWidth(2);
+  volume.SetHeight(2);
+  volume.SetDepth(3);
+  volume.SetColorFormatDataType(GL_RGB, GL_UNSIGNED_BYTE);
+  volume.SetBlank(false);
+  std::memset(volume.Data(), 50, 36);
+  volume.SetColorFormatDataType(GL_RGBA, GL_UNSIGNED_BYTE);
+  EXPECT_EQ(volume.DataSize(), 48u);
+  const TGLPixel32* slices = Pixels(volume);
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(slices[i].r == 50 && slices[i].b == 50 && slices[i].a == 255) << i;
+
   TGLImage copy;
   copy.Assign(bad.get());
   EXPECT_EQ(copy.Width(), 64);
