@@ -975,50 +975,50 @@ void TGLTexture::UploadImage(Cardinal target) {
   if (FImage->UploadsItself()) {
     FImage->UploadToTexture(FTextureFormat);
   } else {
-    TGLImage* buffer = nullptr;
     try {
-      buffer = FImage->GetBitmap32();
+      TGLImage* buffer = FImage->GetBitmap32();
+      if (!buffer || buffer->IsEmpty()) return;
+      switch (FImageAlpha) {
+        case tiaDefault: break;
+        case tiaAlphaFromIntensity:
+        case tiaLuminance: buffer->SetAlphaFromIntensity(); break;
+        case tiaSuperBlackTransparent: buffer->SetAlphaTransparentForColor(TColor(0)); break;
+        case tiaLuminanceSqrt:
+          buffer->SetAlphaFromIntensity();
+          buffer->SqrtAlpha();
+          break;
+        case tiaOpaque: buffer->SetAlphaToValue(255); break;
+        case tiaTopLeftPointColorTransparent:
+          buffer->Narrow();
+          if (buffer->Data()) buffer->SetAlphaTransparentForColor(*static_cast<TGLPixel32*>(buffer->Data()));
+          break;
+        case tiaInverseLuminance:
+          buffer->SetAlphaFromIntensity();
+          buffer->InvertAlpha();
+          break;
+        case tiaInverseLuminanceSqrt:
+          buffer->SetAlphaFromIntensity();
+          buffer->SqrtAlpha();
+          buffer->InvertAlpha();
+          break;
+        case tiaBottomRightPointColorTransparent:
+          buffer->Narrow();
+          if (buffer->Data() && buffer->Width() > 0)
+            buffer->SetAlphaTransparentForColor(static_cast<TGLPixel32*>(buffer->Data())[buffer->Width() - 1]);
+          break;
+      }
+      if (FImageBrightness != 1.0f) buffer->BrightnessCorrection(FImageBrightness);
+      if (FImageGamma != 1.0f) buffer->GammaCorrection(FImageGamma);
+      const Cardinal glFormat = DecideTextureFormat(true);
+      buffer->RegisterAsOpenGLTexture(FTextureHandle.get(), FMinFilter >= miNearestMipmapNearest, glFormat, FTexWidth,
+                                      FTexHeight, FTexDepth);
     } catch (const Exception& e) {
-      // The pixels could not be made (an unreadable picture, faces of a cube
-      // that do not match): the error picture, not an exception in the draw.
+      // The pixels could not be made or handed over (an unreadable picture,
+      // cube faces that do not match, an image too large for one buffer):
+      // the error picture, not an exception in the middle of a frame.
       ShowErrorImage(e.Message());
       return;
     }
-    if (!buffer || buffer->IsEmpty()) return;
-    switch (FImageAlpha) {
-      case tiaDefault: break;
-      case tiaAlphaFromIntensity:
-      case tiaLuminance: buffer->SetAlphaFromIntensity(); break;
-      case tiaSuperBlackTransparent: buffer->SetAlphaTransparentForColor(TColor(0)); break;
-      case tiaLuminanceSqrt:
-        buffer->SetAlphaFromIntensity();
-        buffer->SqrtAlpha();
-        break;
-      case tiaOpaque: buffer->SetAlphaToValue(255); break;
-      case tiaTopLeftPointColorTransparent:
-        buffer->Narrow();
-        if (buffer->Data()) buffer->SetAlphaTransparentForColor(*static_cast<TGLPixel32*>(buffer->Data()));
-        break;
-      case tiaInverseLuminance:
-        buffer->SetAlphaFromIntensity();
-        buffer->InvertAlpha();
-        break;
-      case tiaInverseLuminanceSqrt:
-        buffer->SetAlphaFromIntensity();
-        buffer->SqrtAlpha();
-        buffer->InvertAlpha();
-        break;
-      case tiaBottomRightPointColorTransparent:
-        buffer->Narrow();
-        if (buffer->Data() && buffer->Width() > 0)
-          buffer->SetAlphaTransparentForColor(static_cast<TGLPixel32*>(buffer->Data())[buffer->Width() - 1]);
-        break;
-    }
-    if (FImageBrightness != 1.0f) buffer->BrightnessCorrection(FImageBrightness);
-    if (FImageGamma != 1.0f) buffer->GammaCorrection(FImageGamma);
-    const Cardinal glFormat = DecideTextureFormat(true);
-    buffer->RegisterAsOpenGLTexture(FTextureHandle.get(), FMinFilter >= miNearestMipmapNearest, glFormat, FTexWidth,
-                                    FTexHeight, FTexDepth);
   }
   if (const GLenum error = gl->GetError(); error != GL_NO_ERROR) {
     ShowErrorImage(Format(u"OpenGL error %d while uploading the image", {Integer(error)}));

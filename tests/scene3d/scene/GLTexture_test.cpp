@@ -566,6 +566,19 @@ TEST_F(TextureGLTest, PixelsThatCannotBeMadeShowTheErrorImage) {
   EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32849:64x64"}));
   EXPECT_NE(tex->UploadError().find(u"Cube map face 4"), String::npos);
   tex.reset();
+
+  // A blank image too large for one image buffer.
+  Uploads().clear();
+  TGLTexture huge(nullptr);
+  huge.SetImageClassName(u"TGLBlankImage");
+  static_cast<TGLBlankImage*>(huge.Image())->SetWidth(65536);
+  static_cast<TGLBlankImage*>(huge.Image())->SetHeight(65536);
+  huge.SetMinFilter(miNearest);
+  huge.SetDisabled(false);
+  EXPECT_NO_THROW(huge.Handle());
+  EXPECT_EQ(Uploads(), (std::vector<std::string>{"3553:32849:64x64"}));
+  EXPECT_FALSE(huge.UploadError().empty());
+  EXPECT_EQ(huge.Image()->Width(), 65536);
 }
 
 TEST_F(TextureGLTest, FurtherTextureUnits) {
