@@ -116,21 +116,34 @@ TFileStream::~TFileStream() {
 
 // ---- TMemoryStream ------------------------------------------------------
 
-Integer TMemoryStream::Read(void* Buffer, Integer Count) {
-  if (Count <= 0 || FPosition < 0 || FPosition >= Size()) return 0;
-  Integer n = static_cast<Integer>(std::min<Int64>(Count, Size() - FPosition));
-  std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(n));
-  FPosition += n;
+namespace {
+// Reading and writing at a position inside a growable byte buffer, shared by
+// the memory and the string stream.
+template <class Bytes>
+Integer ReadBytesAt(const Bytes& data, Int64& position, void* Buffer, Integer Count) {
+  Int64 size = static_cast<Int64>(data.size());
+  if (Count <= 0 || position < 0 || position >= size) return 0;
+  Integer n = static_cast<Integer>(std::min<Int64>(Count, size - position));
+  std::memcpy(Buffer, data.data() + position, static_cast<size_t>(n));
+  position += n;
   return n;
 }
 
-Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
-  if (Count <= 0 || FPosition < 0) return 0;
-  Int64 end = FPosition + Count;
-  if (end > Size()) FData.resize(static_cast<size_t>(end), '\0');
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
-  FPosition = end;
+template <class Bytes>
+Integer WriteBytesAt(Bytes& data, Int64& position, const void* Buffer, Integer Count) {
+  if (Count <= 0 || position < 0) return 0;
+  Int64 end = position + Count;
+  if (end > static_cast<Int64>(data.size())) data.resize(static_cast<size_t>(end), '\0');
+  std::memcpy(data.data() + position, Buffer, static_cast<size_t>(Count));
+  position = end;
   return Count;
+}
+}  // namespace
+
+Integer TMemoryStream::Read(void* Buffer, Integer Count) { return ReadBytesAt(FData, FPosition, Buffer, Count); }
+
+Integer TMemoryStream::Write(const void* Buffer, Integer Count) {
+  return WriteBytesAt(FData, FPosition, Buffer, Count);
 }
 
 Int64 TMemoryStream::Seek(Int64 Offset, TSeekOrigin Origin) {
@@ -176,21 +189,10 @@ void TMemoryStream::SaveToFile(const String& FileName) const {
 
 // ---- TStringStream ------------------------------------------------------
 
-Integer TStringStream::Read(void* Buffer, Integer Count) {
-  if (Count <= 0 || FPosition >= Size()) return 0;
-  Integer n = static_cast<Integer>(std::min<Int64>(Count, Size() - FPosition));
-  std::memcpy(Buffer, FData.data() + FPosition, static_cast<size_t>(n));
-  FPosition += n;
-  return n;
-}
+Integer TStringStream::Read(void* Buffer, Integer Count) { return ReadBytesAt(FData, FPosition, Buffer, Count); }
 
 Integer TStringStream::Write(const void* Buffer, Integer Count) {
-  if (Count <= 0 || FPosition < 0) return 0;
-  Int64 end = FPosition + Count;
-  if (end > Size()) FData.resize(static_cast<size_t>(end), '\0');
-  std::memcpy(FData.data() + FPosition, Buffer, static_cast<size_t>(Count));
-  FPosition = end;
-  return Count;
+  return WriteBytesAt(FData, FPosition, Buffer, Count);
 }
 
 Int64 TStringStream::Seek(Int64 Offset, TSeekOrigin Origin) {

@@ -139,7 +139,7 @@ TEST_F(ControlTest, ClickGivesEnterDownClickUpInOrder) {
 TEST_F(ControlTest, GraphicControlsGetTheirParentsMouseAndKeepTheCapture) {
   auto* host = Make<TProbe>("host", form, Bounds(0, 0, 300, 200));
   auto* a = Make<TGraphicProbe>("a", host, Bounds(10, 10, 50, 50));
-  auto* b = Make<TGraphicProbe>("b", host, Bounds(100, 10, 50, 50));
+  Make<TGraphicProbe>("b", host, Bounds(100, 10, 50, 50));
   HWND h = host->Handle();
   gTrace.clear();
   MouseMove(h, 20, 20);
