@@ -16,7 +16,8 @@ function(kestrane_test name)
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${_sources}
     ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+    ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/VirtualX.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE

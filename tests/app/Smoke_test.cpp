@@ -2,6 +2,8 @@
 // on a screenshot and closes it the way a window manager's close box does.
 #include <gtest/gtest.h>
 
+#include "support/VirtualX.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,54 +22,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A child process that is killed when the test leaves early.
-struct Child {
-  pid_t pid = -1;
-  ~Child() { Kill(); }
-  void Kill() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-  // The exit status, or -1 when the process has not ended within `seconds`.
-  int Wait(double seconds) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      int status = 0;
-      pid_t r = ::waitpid(pid, &status, WNOHANG);
-      if (r == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-};
-
-// Starts a virtual X server on a free display and returns its number.
-int StartServer(Child& server) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  server.pid = ::fork();
-  if (server.pid == 0) {
-    ::close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 2);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(fds[0]);
-  return number.empty() ? -1 : std::atoi(number.c_str());
-}
+using kestrane_test::Child;
 
 Window FindWindowNamed(Display* d, Window w, const char* name) {
   char* wmName = nullptr;
@@ -89,7 +44,7 @@ Window FindWindowNamed(Display* d, Window w, const char* name) {
 TEST(Smoke, TheProgramOpensItsEmptyFrameAndClosesCleanly) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
   Child server;
-  int display = StartServer(server);
+  int display = kestrane_test::StartVirtualX(server, "1024x768x24");
   ASSERT_GE(display, 0) << "the virtual X server did not start";
   std::string name = ":" + std::to_string(display);
 

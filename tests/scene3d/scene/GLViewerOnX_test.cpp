@@ -4,6 +4,8 @@
 // user would see them.
 #include <gtest/gtest.h>
 
+#include "support/VirtualX.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,53 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kInsideX = "KESTRANE_VIEWER_ON_X";
 
-// A child process that is killed when the test leaves early.
-struct Child {
-  pid_t pid = -1;
-  ~Child() { Kill(); }
-  void Kill() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      pid = -1;
-    }
-  }
-  // The exit status, or -1 when the process has not ended within `seconds`.
-  int Wait(double seconds) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-};
-
-// Starts a virtual X server on a free display and returns its number.
-int StartServer(Child& server) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  server.pid = ::fork();
-  if (server.pid == 0) {
-    ::close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devnull, 2);
-    ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  std::string number;
-  char c;
-  while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  ::close(fds[0]);
-  return number.empty() ? -1 : std::atoi(number.c_str());
-}
+using kestrane_test::Child;
 
 // Handles the window system's messages until `done` or `ms` have passed.
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
@@ -171,7 +127,7 @@ TEST(ViewerOnX, AResizeChangesTheViewportAndAPaintRendersOneFrame) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
   if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
   Child server;
-  int display = StartServer(server);
+  int display = kestrane_test::StartVirtualX(server, "640x480x24");
   ASSERT_GE(display, 0) << "the virtual X server did not start";
   std::string name = ":" + std::to_string(display);
   std::string filter = std::string("--gtest_filter=") +
