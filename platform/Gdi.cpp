@@ -1586,7 +1586,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
     if (kind == DFCS_BUTTONPUSH) {
       bool pushed = state & (DFCS_PUSHED | DFCS_CHECKED);
       DrawEdge(dc, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST |
-                                                               ((state & DFCS_FLAT) ? BF_FLAT : 0));
+                                                               ((state & DFCS_FLAT) ? UINT(BF_FLAT) : 0u));
       if (state & DFCS_ADJUSTRECT) *rect = r;
       return TRUE;
     }
@@ -1654,7 +1654,7 @@ BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
     bool pushed = state & DFCS_PUSHED;
     RECT in = r;
     DrawEdge(dc, &in, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST |
-                                                              ((state & DFCS_FLAT) ? BF_FLAT : 0));
+                                                              ((state & DFCS_FLAT) ? UINT(BF_FLAT) : 0u));
     QImage* img = Target(dc);
     if (!img) return TRUE;
     Clipper clip(dc);
@@ -2038,7 +2038,7 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm) {
   tm->tmItalic = f->lf.lfItalic;
   tm->tmUnderlined = f->lf.lfUnderline;
   tm->tmStruckOut = f->lf.lfStrikeOut;
-  tm->tmCharSet = f->lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : f->lf.lfCharSet;
+  tm->tmCharSet = f->lf.lfCharSet == DEFAULT_CHARSET ? BYTE(ANSI_CHARSET) : f->lf.lfCharSet;
   // The pitch bit is set for variable-pitch fonts, as the platform has it.
   bool fixed = QFontMetricsF(f->font).horizontalAdvance(QLatin1Char('i')) ==
                QFontMetricsF(f->font).horizontalAdvance(QLatin1Char('W'));

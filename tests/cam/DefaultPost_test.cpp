@@ -81,7 +81,9 @@ TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
     kinds[kind] = true;
     if (macro.mtype == 1) {
       EXPECT_FALSE(macro.oci ? macro.OCIStr.empty() : macro.LineStr.empty()) << ToUtf8(macro.name);
-      if (!macro.oci) EXPECT_FALSE(macro.CwStr.empty() || macro.CcwStr.empty()) << ToUtf8(macro.name);
+      if (!macro.oci) {
+        EXPECT_FALSE(macro.CwStr.empty() || macro.CcwStr.empty()) << ToUtf8(macro.name);
+      }
     }
   }
   for (bool k : kinds) EXPECT_TRUE(k);

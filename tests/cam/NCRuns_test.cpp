@@ -246,7 +246,9 @@ TEST(NCRuns, OciStepsFollowArcs) {
     const oMyPoint c = p.x <= 5 && p.y <= 15 ? oMyPoint{5, 10} : oMyPoint{5, 20};
     EXPECT_NEAR(double(PointDistance(p, c)), 5, 0.002) << ToUtf8(g.Lines[i]);
     EXPECT_GE(p.x, last.x - 1e-9) << ToUtf8(g.Lines[i]);
-    if (i > 1) EXPECT_LE(double(PointDistance(p, last)), 0.5 + 0.002) << ToUtf8(g.Lines[i]);
+    if (i > 1) {
+      EXPECT_LE(double(PointDistance(p, last)), 0.5 + 0.002) << ToUtf8(g.Lines[i]);
+    }
     EXPECT_EQ(w[3], u"A" + w[2].substr(1)) << "tool A on the same contour";
     last = p;
   }
@@ -315,7 +317,9 @@ TEST(NCRuns, HostileDrawingsAndValuesEndInBoundedTime) {
     const Generated g = Generate(c.program, Layers(c.layer, c.layer));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << c.name;
     EXPECT_LT(g.Lines.size(), 1000u) << c.name;
-    if (!g.Result.Complete) EXPECT_NE(g.Lines.back().find(u" - "), String::npos) << c.name << "\n" << Listing(g.Lines);
+    if (!g.Result.Complete) {
+      EXPECT_NE(g.Lines.back().find(u" - "), String::npos) << c.name << "\n" << Listing(g.Lines);
+    }
   }
 }
 

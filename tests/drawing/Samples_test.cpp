@@ -62,7 +62,9 @@ TEST(Samples, ProfilesAreContinuousChainsFromLeftToRight) {
     for (const oLCObject& layer : dc->LCObjects) {
       for (size_t k = 0; k < layer.size(); ++k) {
         EXPECT_LE(layer[k].StartPoint.x, layer[k].EndPoint.x) << s.file << " " << k;
-        if (k > 0) EXPECT_EQ(layer[k].StartPoint, layer[k - 1].EndPoint) << s.file << " " << k;
+        if (k > 0) {
+          EXPECT_EQ(layer[k].StartPoint, layer[k - 1].EndPoint) << s.file << " " << k;
+        }
         if (layer[k].ObjType == 1) {
           // Both ends on the circle, and the signed radius picks the part of
           // the circle the ends lie on.

@@ -69,9 +69,10 @@ TEST(PixelConversionTest, ColourFormatTable) {
     const std::vector<Byte> expected{row.r, row.g, row.b, row.a};
     EXPECT_EQ((Convert<Byte>(src, row.format, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 4)), expected)
         << row.format;
-    if (row.twin)
+    if (row.twin) {
       EXPECT_EQ((Convert<Byte>(src, row.twin, GL_UNSIGNED_BYTE, GL_RGBA, GL_UNSIGNED_BYTE, 4)), expected)
           << row.twin;
+    }
     // Two pixels: the second starts right after the values of the first.
     std::vector<Byte> two(src.begin(), src.begin() + row.values);
     two.insert(two.end(), src.begin(), src.begin() + row.values);

@@ -145,7 +145,9 @@ TEST_F(TextureTransferTest, ASmallRGBAImageReadsBackEqual) {
     EXPECT_FALSE(back.Blank());
     const Byte* got = static_cast<const Byte*>(back.Data());
     EXPECT_EQ(std::vector<Byte>(got, got + 32), sent) << mipmaps;
-    if (mipmaps) EXPECT_EQ(back.GetLevelWidth(2), 1);
+    if (mipmaps) {
+      EXPECT_EQ(back.GetLevelWidth(2), 1);
+    }
     EXPECT_EQ(gl->GetError(), GLenum(GL_NO_ERROR));
   }
 }
