@@ -36,6 +36,22 @@ Status Record(Status& last, Status s) {
   return s;
 }
 
+// Asks the interface for one value through a getter, records the call's
+// status and returns the value (Initial, as it was, when the call fails).
+template <class Get, class Native, class Value>
+Value Read(Status& last, Get get, Native native, Value Initial) {
+  Value v = Initial;
+  Record(last, get(native, &v));
+  return v;
+}
+
+// Hands back the latest failure and starts afresh.
+Status Take(Status& last) {
+  Status s = last;
+  last = Ok;
+  return s;
+}
+
 GpBrush* NativeOf(TGPBrush* b) { return b ? b->nativeBrush : nullptr; }
 GpPen* NativeOf(TGPPen* p) { return p ? p->nativePen : nullptr; }
 GpPath* NativeOf(TGPGraphicsPath* p) { return p ? p->nativePath : nullptr; }
@@ -135,11 +151,7 @@ void TGPGraphics::Flush(FlushIntention intention) { GdipFlush(nativeGraphics, in
 
 Status TGPGraphics::Clear(ARGB color) { return RecordStatus(GdipGraphicsClear(nativeGraphics, color)); }
 
-HDC TGPGraphics::GetHDC() {
-  HDC dc = nullptr;
-  RecordStatus(GdipGetDC(nativeGraphics, &dc));
-  return dc;
-}
+HDC TGPGraphics::GetHDC() { return Read(lastResult, GdipGetDC, nativeGraphics, HDC(nullptr)); }
 
 void TGPGraphics::ReleaseHDC(HDC hdc) { RecordStatus(GdipReleaseDC(nativeGraphics, hdc)); }
 
@@ -148,29 +160,21 @@ Status TGPGraphics::SetTextRenderingHint(TextRenderingHint newMode) {
 }
 
 TextRenderingHint TGPGraphics::GetTextRenderingHint() {
-  TextRenderingHint mode = TextRenderingHintSystemDefault;
-  RecordStatus(GdipGetTextRenderingHint(nativeGraphics, &mode));
-  return mode;
+  return Read(lastResult, GdipGetTextRenderingHint, nativeGraphics, TextRenderingHintSystemDefault);
 }
 
 Status TGPGraphics::SetSmoothingMode(Integer smoothingMode) {
   return RecordStatus(GdipSetSmoothingMode(nativeGraphics, smoothingMode));
 }
 
-Integer TGPGraphics::GetSmoothingMode() {
-  int mode = -1;
-  RecordStatus(GdipGetSmoothingMode(nativeGraphics, &mode));
-  return mode;
-}
+Integer TGPGraphics::GetSmoothingMode() { return Read(lastResult, GdipGetSmoothingMode, nativeGraphics, -1); }
 
 Status TGPGraphics::SetCompositingQuality(Integer compositingQuality) {
   return RecordStatus(GdipSetCompositingQuality(nativeGraphics, compositingQuality));
 }
 
 Integer TGPGraphics::GetCompositingQuality() {
-  int q = -1;
-  RecordStatus(GdipGetCompositingQuality(nativeGraphics, &q));
-  return q;
+  return Read(lastResult, GdipGetCompositingQuality, nativeGraphics, -1);
 }
 
 Status TGPGraphics::SetTransform(TGPMatrix* matrix) {
@@ -398,11 +402,7 @@ Integer TGPGraphics::DrawText(const String& string_, Integer len, TRect& rect, T
   return rect.Bottom - rect.Top;
 }
 
-Status TGPGraphics::GetLastStatus() {
-  Status s = lastResult;
-  lastResult = Ok;
-  return s;
-}
+Status TGPGraphics::GetLastStatus() { return Take(lastResult); }
 
 // ============================================================================
 // Brushes
@@ -419,11 +419,7 @@ TGPSolidBrush::TGPSolidBrush(ARGB color) : TGPBrush(EmptyOk{}) {
 TGPHatchBrush::TGPHatchBrush(HatchStyle hatchStyle, ARGB foreColor, ARGB backColor) : TGPBrush(EmptyOk{}) {
   lastResult = GdipCreateHatchBrush(hatchStyle, foreColor, backColor, &nativeBrush);
 }
-HatchStyle TGPHatchBrush::GetHatchStyle() {
-  HatchStyle s = HatchStyle(0);
-  RecordStatus(GdipGetHatchStyle(nativeBrush, &s));
-  return s;
-}
+HatchStyle TGPHatchBrush::GetHatchStyle() { return Read(lastResult, GdipGetHatchStyle, nativeBrush, HatchStyle(0)); }
 Status TGPHatchBrush::GetForegroundColor(ARGB& color) {
   return RecordStatus(GdipGetHatchForegroundColor(nativeBrush, &color));
 }
@@ -466,13 +462,10 @@ Status TGPTextureBrush::SetWrapMode(WrapMode wrapMode) {
   return RecordStatus(GdipSetTextureWrapMode(nativeBrush, wrapMode));
 }
 WrapMode TGPTextureBrush::GetWrapMode() {
-  WrapMode w = WrapModeTile;
-  RecordStatus(GdipGetTextureWrapMode(nativeBrush, &w));
-  return w;
+  return Read(lastResult, GdipGetTextureWrapMode, nativeBrush, WrapModeTile);
 }
 TGPImage* TGPTextureBrush::GetImage() {
-  GpImage* img = nullptr;
-  RecordStatus(GdipGetTextureImage(nativeBrush, &img));
+  GpImage* img = Read(lastResult, GdipGetTextureImage, nativeBrush, static_cast<GpImage*>(nullptr));
   return new TGPImage(img, lastResult);
 }
 
@@ -525,9 +518,7 @@ Status TGPPathGradientBrush::SetCenterColor(ARGB color) {
   return RecordStatus(GdipSetPathGradientCenterColor(nativeBrush, color));
 }
 Integer TGPPathGradientBrush::GetPointCount() {
-  INT n = 0;
-  RecordStatus(GdipGetPathGradientPointCount(nativeBrush, &n));
-  return n;
+  return Read(lastResult, GdipGetPathGradientPointCount, nativeBrush, INT(0));
 }
 Status TGPPathGradientBrush::GetSurroundColors(ARGB* colors, Integer& count) {
   if (!colors) return RecordStatus(InvalidParameter);
@@ -609,16 +600,8 @@ TGPBrush* TGPPen::GetBrush() {
   }
 }
 
-Integer TGPPen::GetPenType() {
-  int type = -1;
-  RecordStatus(GdipGetPenFillType(nativePen, &type));
-  return type;
-}
-DashStyle TGPPen::GetDashStyle() {
-  DashStyle d = DashStyleSolid;
-  RecordStatus(GdipGetPenDashStyle(nativePen, &d));
-  return d;
-}
+Integer TGPPen::GetPenType() { return Read(lastResult, GdipGetPenFillType, nativePen, -1); }
+DashStyle TGPPen::GetDashStyle() { return Read(lastResult, GdipGetPenDashStyle, nativePen, DashStyleSolid); }
 Status TGPPen::SetDashStyle(DashStyle dashStyle) { return RecordStatus(GdipSetPenDashStyle(nativePen, dashStyle)); }
 Status TGPPen::SetEndCap(Integer endCap) { return RecordStatus(GdipSetPenEndCap(nativePen, endCap)); }
 
@@ -632,11 +615,7 @@ TGPGraphicsPath::TGPGraphicsPath(const TGPPointF* points, const Byte* types, Int
 }
 TGPGraphicsPath::TGPGraphicsPath(GpPath* native) : nativePath(native) {}
 TGPGraphicsPath::~TGPGraphicsPath() { GdipDeletePath(nativePath); }
-Integer TGPGraphicsPath::GetPointCount() {
-  INT n = 0;
-  RecordStatus(GdipGetPointCount(nativePath, &n));
-  return n;
-}
+Integer TGPGraphicsPath::GetPointCount() { return Read(lastResult, GdipGetPointCount, nativePath, INT(0)); }
 Status TGPGraphicsPath::GetPathPoints(TGPPointF* points, Integer count) {
   return RecordStatus(GdipGetPathPoints(nativePath, points, count));
 }
@@ -807,21 +786,9 @@ Status TGPMatrix::TransformVectors(TGPPointF* pts, Integer count) {
 Status TGPMatrix::TransformVectors(TGPPoint* pts, Integer count) {
   return RecordStatus(GdipVectorTransformMatrixPointsI(nativeMatrix, pts, count));
 }
-bool TGPMatrix::IsInvertible() {
-  BOOL r = FALSE;
-  RecordStatus(GdipIsMatrixInvertible(nativeMatrix, &r));
-  return r != FALSE;
-}
-bool TGPMatrix::IsIdentity() {
-  BOOL r = FALSE;
-  RecordStatus(GdipIsMatrixIdentity(nativeMatrix, &r));
-  return r != FALSE;
-}
-Status TGPMatrix::GetLastStatus() {
-  Status s = lastResult;
-  lastResult = Ok;
-  return s;
-}
+bool TGPMatrix::IsInvertible() { return Read(lastResult, GdipIsMatrixInvertible, nativeMatrix, BOOL(FALSE)) != FALSE; }
+bool TGPMatrix::IsIdentity() { return Read(lastResult, GdipIsMatrixIdentity, nativeMatrix, BOOL(FALSE)) != FALSE; }
+Status TGPMatrix::GetLastStatus() { return Take(lastResult); }
 
 // ============================================================================
 // Fonts and string formats
@@ -881,41 +848,29 @@ Status TGPStringFormat::SetAlignment(StringAlignment align) {
   return RecordStatus(GdipSetStringFormatAlign(nativeFormat, align));
 }
 StringAlignment TGPStringFormat::GetAlignment() {
-  StringAlignment a = StringAlignmentNear;
-  RecordStatus(GdipGetStringFormatAlign(nativeFormat, &a));
-  return a;
+  return Read(lastError, GdipGetStringFormatAlign, nativeFormat, StringAlignmentNear);
 }
 Status TGPStringFormat::SetLineAlignment(StringAlignment align) {
   return RecordStatus(GdipSetStringFormatLineAlign(nativeFormat, align));
 }
 StringAlignment TGPStringFormat::GetLineAlignment() {
-  StringAlignment a = StringAlignmentNear;
-  RecordStatus(GdipGetStringFormatLineAlign(nativeFormat, &a));
-  return a;
+  return Read(lastError, GdipGetStringFormatLineAlign, nativeFormat, StringAlignmentNear);
 }
 Status TGPStringFormat::SetFormatFlags(Integer format) {
   return RecordStatus(GdipSetStringFormatFlags(nativeFormat, format));
 }
-Integer TGPStringFormat::GetFormatFlags() {
-  INT f = 0;
-  RecordStatus(GdipGetStringFormatFlags(nativeFormat, &f));
-  return f;
-}
+Integer TGPStringFormat::GetFormatFlags() { return Read(lastError, GdipGetStringFormatFlags, nativeFormat, INT(0)); }
 Status TGPStringFormat::SetTrimming(StringTrimming trimming) {
   return RecordStatus(GdipSetStringFormatTrimming(nativeFormat, trimming));
 }
 StringTrimming TGPStringFormat::GetTrimming() {
-  StringTrimming t = StringTrimmingNone;
-  RecordStatus(GdipGetStringFormatTrimming(nativeFormat, &t));
-  return t;
+  return Read(lastError, GdipGetStringFormatTrimming, nativeFormat, StringTrimmingNone);
 }
 Status TGPStringFormat::SetHotkeyPrefix(HotkeyPrefix hotkeyPrefix) {
   return RecordStatus(GdipSetStringFormatHotkeyPrefix(nativeFormat, hotkeyPrefix));
 }
 HotkeyPrefix TGPStringFormat::GetHotkeyPrefix() {
-  INT h = HotkeyPrefixNone;
-  RecordStatus(GdipGetStringFormatHotkeyPrefix(nativeFormat, &h));
-  return HotkeyPrefix(h);
+  return HotkeyPrefix(Read(lastError, GdipGetStringFormatHotkeyPrefix, nativeFormat, INT(HotkeyPrefixNone)));
 }
 
 // ============================================================================
@@ -948,21 +903,9 @@ TGPImageFormat TGPImage::GetFormat() {
     if (g == ImageFormatGuid(e.code)) return e.f;
   return ifUndefined;
 }
-Cardinal TGPImage::GetWidth() {
-  UINT w = 0;
-  RecordStatus(GdipGetImageWidth(nativeImage, &w));
-  return w;
-}
-Cardinal TGPImage::GetHeight() {
-  UINT h = 0;
-  RecordStatus(GdipGetImageHeight(nativeImage, &h));
-  return h;
-}
-Integer TGPImage::GetPixelFormat() {
-  INT f = 0;
-  RecordStatus(GdipGetImagePixelFormat(nativeImage, &f));
-  return f;
-}
+Cardinal TGPImage::GetWidth() { return Read(lastResult, GdipGetImageWidth, nativeImage, UINT(0)); }
+Cardinal TGPImage::GetHeight() { return Read(lastResult, GdipGetImageHeight, nativeImage, UINT(0)); }
+Integer TGPImage::GetPixelFormat() { return Read(lastResult, GdipGetImagePixelFormat, nativeImage, INT(0)); }
 Integer TGPImage::GetPixelDepth() { return (GetPixelFormat() >> 8) & 0xFF; }
 bool TGPImage::HasAlphaChannel() { return (GetPixelFormat() & PixelFormatAlpha) != 0; }
 bool TGPImage::HasPalette() { return (GetPixelFormat() & PixelFormatIndexed) != 0; }
@@ -1019,8 +962,8 @@ TGPImageAttributes::TGPImageAttributes(GpImageAttributes* imageAttr, Status stat
     : nativeImageAttr(imageAttr), lastResult(status) {}
 TGPImageAttributes::~TGPImageAttributes() { GdipDisposeImageAttributes(nativeImageAttr); }
 TGPImageAttributes* TGPImageAttributes::Clone() {
-  GpImageAttributes* clone = nullptr;
-  RecordStatus(GdipCloneImageAttributes(nativeImageAttr, &clone));
+  GpImageAttributes* clone =
+      Read(lastResult, GdipCloneImageAttributes, nativeImageAttr, static_cast<GpImageAttributes*>(nullptr));
   return new TGPImageAttributes(clone, lastResult);
 }
 Status TGPImageAttributes::SetToIdentity(ColorAdjustType t) {
@@ -1092,8 +1035,4 @@ Status TGPImageAttributes::SetWrapMode(WrapMode wrap, ARGB color, bool clamp) {
 Status TGPImageAttributes::GetAdjustedPalette(ColorPalette* colorPalette, ColorAdjustType colorAdjustType) {
   return RecordStatus(GdipGetImageAttributesAdjustedPalette(nativeImageAttr, colorPalette, colorAdjustType));
 }
-Status TGPImageAttributes::GetLastStatus() {
-  Status s = lastResult;
-  lastResult = Ok;
-  return s;
-}
+Status TGPImageAttributes::GetLastStatus() { return Take(lastResult); }
