@@ -63,6 +63,16 @@ GpStringFormat* NativeOf(TGPStringFormat* f) { return f ? f->nativeFormat : null
 GpImage* NativeOf(TGPImage* i) { return i ? i->nativeImage : nullptr; }
 GpImageAttributes* NativeOf(TGPImageAttributes* a) { return a ? a->nativeImageAttr : nullptr; }
 
+// The interface's style bits for a class-library font style.
+Integer StyleBits(TFontStyles style) {
+  Integer bits = 0;
+  if (style.Contains(fsBold)) bits |= FontStyleBold;
+  if (style.Contains(fsItalic)) bits |= FontStyleItalic;
+  if (style.Contains(fsUnderline)) bits |= FontStyleUnderline;
+  if (style.Contains(fsStrikeOut)) bits |= FontStyleStrikeout;
+  return bits;
+}
+
 }  // namespace
 
 // ============================================================================
@@ -339,32 +349,30 @@ TGPFont* TGPGraphics::MakeFont(TFont* AFont) {
     delete family;
     family = new TGPFontFamily(u"Arial");
   }
-  Integer style = 0;
-  TFontStyles fs = AFont->Style();
-  if (fs.Contains(fsBold)) style += FontStyleBold;
-  if (fs.Contains(fsItalic)) style += FontStyleItalic;
-  if (fs.Contains(fsUnderline)) style += FontStyleUnderline;
-  if (fs.Contains(fsStrikeOut)) style += FontStyleStrikeout;
-  auto* font = new TGPFont(family, Single(AFont->Size()), style, UnitPoint);
+  auto* font = new TGPFont(family, Single(AFont->Size()), StyleBits(AFont->Style()), UnitPoint);
   RecordStatus(font->lastResult);
   delete family;
   return font;
 }
 
-Integer TGPGraphics::TextWidth(const String& string_, TFont* font) {
-  TGPFont* f = MakeFont(font);
+namespace {
+// The box the whole string takes in a class-library font, laid out from the
+// origin in a large square.
+TGPRectF TextBox(TGPGraphics& g, const String& string_, TFont* font) {
+  TGPFont* f = g.MakeFont(font);
   TGPRectF box{};
-  MeasureString(string_, Integer(string_.size()), f, MakeGPRectF(0, 0, 10000, 10000), box);
+  g.MeasureString(string_, Integer(string_.size()), f, MakeGPRectF(0, 0, 10000, 10000), box);
   delete f;
-  return Integer(Round(box.Width));
+  return box;
+}
+}  // namespace
+
+Integer TGPGraphics::TextWidth(const String& string_, TFont* font) {
+  return Integer(Round(TextBox(*this, string_, font).Width));
 }
 
 Integer TGPGraphics::TextHeight(const String& string_, TFont* font) {
-  TGPFont* f = MakeFont(font);
-  TGPRectF box{};
-  MeasureString(string_, Integer(string_.size()), f, MakeGPRectF(0, 0, 10000, 10000), box);
-  delete f;
-  return Integer(Round(box.Height));
+  return Integer(Round(TextBox(*this, string_, font).Height));
 }
 
 Integer TGPGraphics::DrawText(const String& string_, Integer len, TRect& rect, TFont* font, Cardinal style,
@@ -822,11 +830,7 @@ TGPFont::TGPFont(TGPFontFamily* family, Single emSize, Integer style, Unit_ unit
 TGPFont::TGPFont(const String& familyName, Single emSize, TFontStyles style, Unit_ unit_,
                  TGPFontCollection* fontCollection) {
   TGPFontFamily family(familyName, fontCollection);
-  Integer bits = 0;
-  if (style.Contains(fsBold)) bits |= FontStyleBold;
-  if (style.Contains(fsItalic)) bits |= FontStyleItalic;
-  if (style.Contains(fsUnderline)) bits |= FontStyleUnderline;
-  if (style.Contains(fsStrikeOut)) bits |= FontStyleStrikeout;
+  const Integer bits = StyleBits(style);
   Status s = GdipCreateFont(family.nativeFamily, emSize, bits, unit_, &nativeFont);
   if (s != Ok) s = GdipCreateFont(TGPFontFamily::GenericSansSerif()->nativeFamily, emSize, bits, unit_, &nativeFont);
   lastResult = s;
