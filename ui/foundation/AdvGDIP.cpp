@@ -73,6 +73,16 @@ Integer StyleBits(TFontStyles style) {
   return bits;
 }
 
+// Reads an image from a stream through the plain or the colour-managed
+// reader, holding the stream only during the call.
+Status LoadFromStream(IStream* stream, bool useEmbeddedColorManagement, Status (*plain)(IStream*, GpImage**),
+                      Status (*managed)(IStream*, GpImage**), GpImage** image) {
+  if (stream) stream->AddRef();
+  Status s = useEmbeddedColorManagement ? managed(stream, image) : plain(stream, image);
+  if (stream) stream->Release();
+  return s;
+}
+
 }  // namespace
 
 // ============================================================================
@@ -887,10 +897,8 @@ TGPImage::TGPImage(const String& filename, bool useEmbeddedColorManagement) {
                                           : GdipLoadImageFromFile(z.c_str(), &nativeImage);
 }
 TGPImage::TGPImage(IStream* stream, bool useEmbeddedColorManagement) {
-  if (stream) stream->AddRef();
-  lastResult = useEmbeddedColorManagement ? GdipLoadImageFromStreamICM(stream, &nativeImage)
-                                          : GdipLoadImageFromStream(stream, &nativeImage);
-  if (stream) stream->Release();
+  lastResult = LoadFromStream(stream, useEmbeddedColorManagement, GdipLoadImageFromStream,
+                              GdipLoadImageFromStreamICM, &nativeImage);
 }
 TGPImage::TGPImage(GpImage* native, Status status) : nativeImage(native), lastResult(status) {}
 TGPImage::~TGPImage() { GdipDisposeImage(nativeImage); }
@@ -935,10 +943,8 @@ Status TGPImage::SaveAdd(TGPImage* newImage, const EncoderParameters* encoderPar
 }
 
 TGPBitmap::TGPBitmap(IStream* stream, bool useEmbeddedColorManagement) {
-  if (stream) stream->AddRef();
-  lastResult = useEmbeddedColorManagement ? GdipCreateBitmapFromStreamICM(stream, &nativeImage)
-                                          : GdipCreateBitmapFromStream(stream, &nativeImage);
-  if (stream) stream->Release();
+  lastResult = LoadFromStream(stream, useEmbeddedColorManagement, GdipCreateBitmapFromStream,
+                              GdipCreateBitmapFromStreamICM, &nativeImage);
 }
 TGPBitmap::TGPBitmap(GpBitmap* nativeBitmap) : TGPImage(nativeBitmap, Ok) {}
 TGPBitmap::TGPBitmap(Integer width, Integer height, Integer format) {
