@@ -48,6 +48,80 @@ void Normal(TGLExtensionsAndEntryPoints* gl, TVector3f n, bool inv) {
   gl->Normal3fv(&n.X);
 }
 
+// Sends the faces of a sphere-like shape between its Top and Bottom and from
+// its Start to its Stop: the top cap as a fan, the stacks as strips, the
+// bottom cap as a fan. Point(p, a) is the point of the unit shape at
+// elevation p and azimuth a, also its normal; Vertex sends such a point as
+// a vertex; CapY(p) is the height of a flat cap's centre at elevation p;
+// CapTex(a) sends the texture coordinate of a cap point at azimuth a. The
+// bottom fan of a flat cap sends its normals only with flatBottomNormals.
+template <class TPoint, class TVertex, class TCapY, class TCapTex>
+void BuildSphereShape(const TGLSphereBase& s, TGLExtensionsAndEntryPoints* gl, TGLMultitextureCoordinator* xgl,
+                      bool inv, bool flatBottomNormals, TPoint Point, TVertex Vertex, TCapY CapY, TCapTex CapTex) {
+  const Angles A(s);
+  const Integer slices = s.Slices(), stacks = s.Stacks();
+  if (s.Top() < 90 && (s.TopCap() == ctCenter || s.TopCap() == ctFlat)) {
+    gl->Begin_(GL_TRIANGLE_FAN);
+    xgl->TexCoord2f(0.5f, 0.5f);
+    Normal(gl, YVector, inv);
+    if (s.TopCap() == ctCenter)
+      gl->Vertex3f(0, 0, 0);
+    else
+      gl->Vertex3f(0, CapY(A.t0), 0);
+    for (Integer j = 0; j <= slices; ++j) {
+      const Double a = A.s0 + j * A.dH;
+      const TVector3f p = Point(A.t0, a);
+      TVector3f n = YVector;
+      if (s.TopCap() == ctCenter) Vec3fAddScaledInPlace(n, p, -p.Y);
+      if (inv) Vec3fNegateInPlace(n);
+      CapTex(a);
+      gl->Normal3fv(&n.X);
+      Vertex(p);
+    }
+    gl->End_();
+  }
+  for (Integer i = 0; i < stacks; ++i) {
+    const Double p1 = A.t0 - i * A.dV, p2 = p1 - A.dV;
+    const Single r1 = 1 - Single(i) / stacks, r2 = 1 - Single(i + 1) / stacks;
+    gl->Begin_(GL_TRIANGLE_STRIP);
+    for (Integer j = 0; j <= slices; ++j) {
+      const Double a = A.s0 + j * A.dH;
+      const Single u = Single(j) / slices;
+      const TVector3f q1 = Point(p1, a), q2 = Point(p2, a);
+      xgl->TexCoord2f(u, r1);
+      Normal(gl, q1, inv);
+      Vertex(q1);
+      xgl->TexCoord2f(u, r2);
+      Normal(gl, q2, inv);
+      Vertex(q2);
+    }
+    gl->End_();
+  }
+  if (s.Bottom() > -90 && (s.BottomCap() == ctCenter || s.BottomCap() == ctFlat)) {
+    const TVector3f down{0, -1, 0};
+    gl->Begin_(GL_TRIANGLE_FAN);
+    xgl->TexCoord2f(0.5f, 0.5f);
+    Normal(gl, down, inv);
+    if (s.BottomCap() == ctCenter)
+      gl->Vertex3f(0, 0, 0);
+    else
+      gl->Vertex3f(0, CapY(A.b0), 0);
+    for (Integer j = 0; j <= slices; ++j) {
+      const Double a = A.s1 - j * A.dH;
+      const TVector3f p = Point(A.b0, a);
+      CapTex(a);
+      if (s.BottomCap() == ctCenter || flatBottomNormals) {
+        TVector3f n = down;
+        if (s.BottomCap() == ctCenter) Vec3fAddScaledInPlace(n, p, p.Y);
+        if (inv) Vec3fNegateInPlace(n);
+        gl->Normal3fv(&n.X);
+      }
+      Vertex(p);
+    }
+    gl->End_();
+  }
+}
+
 }  // namespace
 
 void RegisterQuadricClasses() {
@@ -202,74 +276,20 @@ void TGLSphere::BuildList(TRenderContextInfo& rci) {
   TGLExtensionsAndEntryPoints* gl = CurrentGL();
   TGLMultitextureCoordinator* xgl = CurrentMultitextureCoordinator();
   TGLStateCache* st = rci.GLStates;
-  const Angles A(*this);
   const bool inv = NormalDirection() == ndInside;
   st->PushAttrib({sttPolygon});
   if (inv) st->InvertGLFrontFace();
   gl->PushMatrix();
   gl->Scalef(FRadius, FRadius, FRadius);
 
-  auto point = [](Double p, Double a) {
-    return TVector3f{Single(std::cos(p) * std::sin(a)), Single(std::sin(p)), Single(std::cos(p) * std::cos(a))};
-  };
-  if (FTop < 90 && (FTopCap == ctCenter || FTopCap == ctFlat)) {
-    gl->Begin_(GL_TRIANGLE_FAN);
-    xgl->TexCoord2f(0.5f, 0.5f);
-    Normal(gl, YVector, inv);
-    if (FTopCap == ctCenter)
-      gl->Vertex3f(0, 0, 0);
-    else
-      gl->Vertex3f(0, Single(std::sin(A.t0)), 0);
-    for (Integer j = 0; j <= FSlices; ++j) {
-      const Double a = A.s0 + j * A.dH;
-      const TVector3f P = point(A.t0, a);
-      TVector3f n = YVector;
-      if (FTopCap == ctCenter) Vec3fAddScaledInPlace(n, P, -P.Y);
-      if (inv) Vec3fNegateInPlace(n);
-      xgl->TexCoord2f(Single(0.5 + 0.5 * std::sin(a)), Single(0.5 + 0.5 * std::cos(a)));
-      gl->Normal3fv(&n.X);
-      gl->Vertex3fv(&P.X);
-    }
-    gl->End_();
-  }
-  for (Integer i = 0; i < FStacks; ++i) {
-    const Double p1 = A.t0 - i * A.dV, p2 = p1 - A.dV;
-    const Single r1 = 1 - Single(i) / FStacks, r2 = 1 - Single(i + 1) / FStacks;
-    gl->Begin_(GL_TRIANGLE_STRIP);
-    for (Integer j = 0; j <= FSlices; ++j) {
-      const Double a = A.s0 + j * A.dH;
-      const Single u = Single(j) / FSlices;
-      const TVector3f Q1 = point(p1, a), Q2 = point(p2, a);
-      xgl->TexCoord2f(u, r1);
-      Normal(gl, Q1, inv);
-      gl->Vertex3fv(&Q1.X);
-      xgl->TexCoord2f(u, r2);
-      Normal(gl, Q2, inv);
-      gl->Vertex3fv(&Q2.X);
-    }
-    gl->End_();
-  }
-  if (FBottom > -90 && (FBottomCap == ctCenter || FBottomCap == ctFlat)) {
-    const TVector3f down{0, -1, 0};
-    gl->Begin_(GL_TRIANGLE_FAN);
-    xgl->TexCoord2f(0.5f, 0.5f);
-    Normal(gl, down, inv);
-    if (FBottomCap == ctCenter)
-      gl->Vertex3f(0, 0, 0);
-    else
-      gl->Vertex3f(0, Single(std::sin(A.b0)), 0);
-    for (Integer j = 0; j <= FSlices; ++j) {
-      const Double a = A.s1 - j * A.dH;
-      const TVector3f P = point(A.b0, a);
-      TVector3f n = down;
-      if (FBottomCap == ctCenter) Vec3fAddScaledInPlace(n, P, P.Y);
-      if (inv) Vec3fNegateInPlace(n);
-      xgl->TexCoord2f(Single(0.5 + 0.5 * std::sin(a)), Single(0.5 + 0.5 * std::cos(a)));
-      gl->Normal3fv(&n.X);
-      gl->Vertex3fv(&P.X);
-    }
-    gl->End_();
-  }
+  BuildSphereShape(
+      *this, gl, xgl, inv, true,
+      [](Double p, Double a) {
+        return TVector3f{Single(std::cos(p) * std::sin(a)), Single(std::sin(p)), Single(std::cos(p) * std::cos(a))};
+      },
+      [gl](const TVector3f& p) { gl->Vertex3fv(&p.X); }, [](Double p) { return Single(std::sin(p)); },
+      [xgl](Double a) { xgl->TexCoord2f(Single(0.5 + 0.5 * std::sin(a)), Single(0.5 + 0.5 * std::cos(a))); });
+
   if (inv) st->InvertGLFrontFace();
   gl->PopMatrix();
   st->PopAttrib();
@@ -293,7 +313,6 @@ void TGLSuperellipsoid::BuildList(TRenderContextInfo& rci) {
   TGLExtensionsAndEntryPoints* gl = CurrentGL();
   TGLMultitextureCoordinator* xgl = CurrentMultitextureCoordinator();
   TGLStateCache* st = rci.GLStates;
-  const Angles A(*this);
   const bool inv = NormalDirection() == ndInside;
   if (inv) st->InvertGLFrontFace();
 
@@ -310,77 +329,16 @@ void TGLSuperellipsoid::BuildList(TRenderContextInfo& rci) {
     const Single cp = SP(std::cos(p), exy, kxy);
     return TVector3f{cp * SP(std::sin(a), ez, kz), SP(std::sin(p), exy, kxy), cp * SP(std::cos(a), ez, kz)};
   };
-  auto scaled = [&](TVector3f v) {
-    Vec3fScaleInPlace(v, FRadius);
-    return v;
-  };
   auto capTex = [&](Double a) {
     xgl->TexCoord2f(0.5f + 0.5f * SP(std::sin(a), ez, kz), 0.5f + 0.5f * SP(std::cos(a), ez, kz));
   };
 
-  if (FTop < 90 && (FTopCap == ctCenter || FTopCap == ctFlat)) {
-    gl->Begin_(GL_TRIANGLE_FAN);
-    xgl->TexCoord2f(0.5f, 0.5f);
-    Normal(gl, YVector, inv);
-    if (FTopCap == ctCenter)
-      gl->Vertex3f(0, 0, 0);
-    else
-      gl->Vertex3f(0, SP(std::sin(A.t0), exy, kxy) * FRadius, 0);
-    for (Integer j = 0; j <= FSlices; ++j) {
-      const Double a = A.s0 + j * A.dH;
-      const TVector3f p = P(A.t0, a);
-      TVector3f n = YVector;
-      if (FTopCap == ctCenter) Vec3fAddScaledInPlace(n, p, -p.Y);
-      if (inv) Vec3fNegateInPlace(n);
-      capTex(a);
-      gl->Normal3fv(&n.X);
-      const TVector3f v = scaled(p);
-      gl->Vertex3fv(&v.X);
-    }
-    gl->End_();
-  }
-  for (Integer i = 0; i < FStacks; ++i) {
-    const Double p1 = A.t0 - i * A.dV, p2 = p1 - A.dV;
-    const Single r1 = 1 - Single(i) / FStacks, r2 = 1 - Single(i + 1) / FStacks;
-    gl->Begin_(GL_TRIANGLE_STRIP);
-    for (Integer j = 0; j <= FSlices; ++j) {
-      const Double a = A.s0 + j * A.dH;
-      const Single u = Single(j) / FSlices;
-      const TVector3f q1 = P(p1, a), q2 = P(p2, a);
-      xgl->TexCoord2f(u, r1);
-      Normal(gl, q1, inv);
-      const TVector3f v1 = scaled(q1);
-      gl->Vertex3fv(&v1.X);
-      xgl->TexCoord2f(u, r2);
-      Normal(gl, q2, inv);
-      const TVector3f v2 = scaled(q2);
-      gl->Vertex3fv(&v2.X);
-    }
-    gl->End_();
-  }
-  if (FBottom > -90 && (FBottomCap == ctCenter || FBottomCap == ctFlat)) {
-    const TVector3f down{0, -1, 0};
-    gl->Begin_(GL_TRIANGLE_FAN);
-    xgl->TexCoord2f(0.5f, 0.5f);
-    Normal(gl, down, inv);
-    if (FBottomCap == ctCenter)
-      gl->Vertex3f(0, 0, 0);
-    else
-      gl->Vertex3f(0, SP(std::sin(A.b0), exy, kxy) * FRadius, 0);
-    for (Integer j = 0; j <= FSlices; ++j) {
-      const Double a = A.s1 - j * A.dH;
-      const TVector3f p = P(A.b0, a);
-      capTex(a);
-      if (FBottomCap == ctCenter) {
-        TVector3f n = down;
-        Vec3fAddScaledInPlace(n, p, p.Y);
-        if (inv) Vec3fNegateInPlace(n);
-        gl->Normal3fv(&n.X);
-      }
-      const TVector3f v = scaled(p);
-      gl->Vertex3fv(&v.X);
-    }
-    gl->End_();
-  }
+  BuildSphereShape(
+      *this, gl, xgl, inv, false, P,
+      [&](TVector3f v) {
+        Vec3fScaleInPlace(v, FRadius);
+        gl->Vertex3fv(&v.X);
+      },
+      [&](Double p) { return SP(std::sin(p), exy, kxy) * FRadius; }, capTex);
   if (inv) st->InvertGLFrontFace();
 }
