@@ -78,6 +78,24 @@ TVector4f Normalized3(TVector4f v) {
   return v;
 }
 
+// A row of an absolute matrix as a direction of unit length.
+TVector4f UnitDir4fOfRow(const TVector4f& v) { return Dir4fOfRow(Normalized3(v)); }
+
+// An absolute vector in the frame of the parent, or as it is without one.
+TVector4f InParentFrame(TGLBaseSceneObject* parent, const TVector4f& v) {
+  return parent ? parent->AbsoluteToLocal(v) : v;
+}
+
+// Turns up and direction together by a radians about an axis and keeps both
+// of unit length.
+void TurnUpAndDirection(TGLCoordinates3* up, TGLCoordinates3* direction, const TVector4f& axis, Single a) {
+  TVector4f u = up->AsVector(), d = direction->AsVector();
+  Vec4fRotateInPlace(u, axis, a);
+  Vec4fRotateInPlace(d, axis, a);
+  up->SetDirectVector(Normalized3(u));
+  direction->SetDirectVector(Normalized3(d));
+}
+
 // The inverse of a rotation-plus-translation matrix.
 TMatrix4f RigidInverse(const TMatrix4f& m) {
   TMatrix4f r = IdentityHmgMatrix;
@@ -548,55 +566,28 @@ void TGLBaseSceneObject::SetAbsoluteMatrix(const TMatrix4f& Value) {
 }
 
 void TGLBaseSceneObject::SetAbsolutePosition(const TVector4f& v) {
-  FPosition->SetAsVector(FParent ? FParent->AbsoluteToLocal(v) : v);
+  FPosition->SetAsVector(InParentFrame(FParent, v));
 }
 
-TVector4f TGLBaseSceneObject::AbsoluteDirection() {
-  TVector4f r = AbsoluteMatrixAsAddress()->Z;
-  Vec3fNormalizeInPlace(r);
-  r.W = 0;
-  return r;
-}
+TVector4f TGLBaseSceneObject::AbsoluteDirection() { return UnitDir4fOfRow(AbsoluteMatrixAsAddress()->Z); }
 
 void TGLBaseSceneObject::SetAbsoluteDirection(const TVector4f& v) {
-  FDirection->SetAsVector(FParent ? FParent->AbsoluteToLocal(v) : v);
+  FDirection->SetAsVector(InParentFrame(FParent, v));
 }
 
-TVector4f TGLBaseSceneObject::AbsoluteUp() {
-  TVector4f r = AbsoluteMatrixAsAddress()->Y;
-  Vec3fNormalizeInPlace(r);
-  r.W = 0;
-  return r;
-}
+TVector4f TGLBaseSceneObject::AbsoluteUp() { return UnitDir4fOfRow(AbsoluteMatrixAsAddress()->Y); }
 
 void TGLBaseSceneObject::SetAbsoluteUp(const TVector4f& v) {
-  FUp->SetAsVector(FParent ? FParent->AbsoluteToLocal(v) : v);
+  FUp->SetAsVector(InParentFrame(FParent, v));
 }
 
-TVector4f TGLBaseSceneObject::AbsoluteRight() {
-  TVector4f r = AbsoluteMatrixAsAddress()->X;
-  Vec3fNormalizeInPlace(r);
-  r.W = 0;
-  return r;
-}
+TVector4f TGLBaseSceneObject::AbsoluteRight() { return UnitDir4fOfRow(AbsoluteMatrixAsAddress()->X); }
 
 TVector4f TGLBaseSceneObject::AbsoluteLeft() { return Vec4fNegated(AbsoluteRight()); }
 
-TVector4f TGLBaseSceneObject::AbsoluteXVector() {
-  TVector4f r = AbsoluteMatrixAsAddress()->X;
-  r.W = 0;
-  return r;
-}
-TVector4f TGLBaseSceneObject::AbsoluteYVector() {
-  TVector4f r = AbsoluteMatrixAsAddress()->Y;
-  r.W = 0;
-  return r;
-}
-TVector4f TGLBaseSceneObject::AbsoluteZVector() {
-  TVector4f r = AbsoluteMatrixAsAddress()->Z;
-  r.W = 0;
-  return r;
-}
+TVector4f TGLBaseSceneObject::AbsoluteXVector() { return Dir4fOfRow(AbsoluteMatrixAsAddress()->X); }
+TVector4f TGLBaseSceneObject::AbsoluteYVector() { return Dir4fOfRow(AbsoluteMatrixAsAddress()->Y); }
+TVector4f TGLBaseSceneObject::AbsoluteZVector() { return Dir4fOfRow(AbsoluteMatrixAsAddress()->Z); }
 
 TVector4f TGLBaseSceneObject::AbsoluteScale() {
   const TMatrix4f& m = *AbsoluteMatrixAsAddress();
@@ -604,7 +595,7 @@ TVector4f TGLBaseSceneObject::AbsoluteScale() {
 }
 
 void TGLBaseSceneObject::SetAbsoluteScale(const TVector4f& v) {
-  FScaling->SetAsVector(FParent ? FParent->AbsoluteToLocal(v) : v);
+  FScaling->SetAsVector(InParentFrame(FParent, v));
 }
 
 void TGLBaseSceneObject::SetAbsoluteAffineScale(const TVector3f& v) {
@@ -835,11 +826,7 @@ void TGLBaseSceneObject::Turn(Single angle) {
     TCalculating guard(FIsCalculating);
     TVector4f axis = FUp->AsVector();
     Single a = FloatDegreesToRadians(angle);
-    TVector4f up = FUp->AsVector(), dir = FDirection->AsVector();
-    Vec4fRotateInPlace(up, axis, a);
-    Vec4fRotateInPlace(dir, axis, a);
-    FUp->SetDirectVector(Normalized3(up));
-    FDirection->SetDirectVector(Normalized3(dir));
+    TurnUpAndDirection(FUp, FDirection, axis, a);
     const TVector4f& d = FDirection->AsVector();
     FRotation->SetY(RecordedAngle(d.X, d.Y, d.Z, d.Z < 0));
   }
@@ -851,11 +838,7 @@ void TGLBaseSceneObject::Pitch(Single angle) {
     TCalculating guard(FIsCalculating);
     TVector4f axis = Right();
     Single a = -FloatDegreesToRadians(angle);
-    TVector4f up = FUp->AsVector(), dir = FDirection->AsVector();
-    Vec4fRotateInPlace(up, axis, a);
-    Vec4fRotateInPlace(dir, axis, a);
-    FUp->SetDirectVector(Normalized3(up));
-    FDirection->SetDirectVector(Normalized3(dir));
+    TurnUpAndDirection(FUp, FDirection, axis, a);
     const TVector4f& d = FDirection->AsVector();
     FRotation->SetX(RecordedAngle(d.Y, d.X, d.Z, d.Z < 0));
   }
@@ -867,11 +850,7 @@ void TGLBaseSceneObject::Roll(Single angle) {
     TCalculating guard(FIsCalculating);
     TVector4f axis = FDirection->AsVector();
     Single a = FloatDegreesToRadians(angle);
-    TVector4f up = FUp->AsVector(), dir = FDirection->AsVector();
-    Vec4fRotateInPlace(up, axis, a);
-    Vec4fRotateInPlace(dir, axis, a);
-    FUp->SetDirectVector(Normalized3(up));
-    FDirection->SetDirectVector(Normalized3(dir));
+    TurnUpAndDirection(FUp, FDirection, axis, a);
     TVector4f r = Right();
     FRotation->SetZ(RecordedAngle(r.Y, r.X, r.Z, r.X > 0));
   }
