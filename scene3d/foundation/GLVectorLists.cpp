@@ -9,6 +9,48 @@
 
 namespace {
 void Require(bool ok, int line) { glassert::Check(ok, String(), "GLVectorLists", line); }
+
+// The first of n items, or 0 for none, replaced by every later one that
+// beats the one kept so far; kept as an R.
+template <class R, class T, class TBeats>
+R PickItem(const T* a, Integer n, TBeats beats) {
+  if (n == 0) return 0;
+  R m = static_cast<R>(a[0]);
+  for (Integer i = 1; i < n; ++i)
+    if (beats(a[i], m)) m = static_cast<R>(a[i]);
+  return m;
+}
+
+// Orders keys[L..R] ascending; exchange(i, j) swaps two items of the keys
+// and of whatever runs parallel to them. Two items are compared directly
+// where withPairShortcut says so.
+template <class K, class TExchange>
+void QuickSortKeys(Integer L, Integer R, const K* k, bool withPairShortcut, const TExchange& exchange) {
+  if (withPairShortcut) {
+    if (R <= L) return;
+    if (R == L + 1) {
+      if (k[R] < k[L]) exchange(L, R);
+      return;
+    }
+  }
+  Integer I;
+  do {
+    I = L;
+    Integer J = R;
+    K pivot = k[static_cast<std::uint32_t>(L + R) >> 1];
+    do {
+      while (k[I] < pivot) ++I;
+      while (k[J] > pivot) --J;
+      if (I <= J) {
+        exchange(I, J);
+        ++I;
+        --J;
+      }
+    } while (I <= J);
+    if (L < J) QuickSortKeys(L, J, k, withPairShortcut, exchange);
+    L = I;
+  } while (I < R);
+}
 }  // namespace
 
 // ---- TBaseList ------------------------------------------------------------------
@@ -329,6 +371,19 @@ void TBaseVectorList::AngleCombine(const TBaseVectorList* list1, Single intensit
   ++FRevision;
 }
 
+template <class L, class TLerpRun>
+bool TBaseVectorList::LerpItems(const TBaseVectorList* list1, const TBaseVectorList* list2, Single t, int line,
+                                TLerpRun lerpRun) {
+  auto* a = dynamic_cast<const L*>(list1);
+  auto* b = dynamic_cast<const L*>(list2);
+  if (!a || !b) return false;
+  Require(a->FCount == b->FCount, line);
+  SetCapacity(a->FCount);
+  FCount = a->FCount;
+  lerpRun(a->List(), b->List(), t, FCount, static_cast<L*>(this)->List());
+  return true;
+}
+
 // ---- TAffineVectorList --------------------------------------------------------
 
 TAffineVectorList::TAffineVectorList() : TBaseVectorList(sizeof(TVector3f)) { FGrowthDelta = 16; }
@@ -345,19 +400,12 @@ Integer TAffineVectorList::Add(const TVector3f& item) {
 }
 
 void TAffineVectorList::Add(const TVector3f& i1, const TVector3f& i2) {
-  GrowForMany(2);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  FCount += 2;
+  AddItems({i1, i2});
   ++FRevision;
 }
 
 void TAffineVectorList::Add(const TVector3f& i1, const TVector3f& i2, const TVector3f& i3) {
-  GrowForMany(3);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  List()[FCount + 2] = i3;
-  FCount += 3;
+  AddItems({i1, i2, i3});
   ++FRevision;
 }
 
@@ -432,14 +480,7 @@ void TAffineVectorList::Normalize() {
 }
 
 void TAffineVectorList::Lerp(const TBaseVectorList* list1, const TBaseVectorList* list2, Single t) {
-  auto* a = dynamic_cast<const TAffineVectorList*>(list1);
-  auto* b = dynamic_cast<const TAffineVectorList*>(list2);
-  if (!a || !b) return;
-  Require(a->FCount == b->FCount, 1835);
-  SetCapacity(a->FCount);
-  FCount = a->FCount;
-  Vec3fArrayLerp(a->List(), b->List(), t, FCount, List());
-  ++FRevision;
+  if (LerpItems<TAffineVectorList>(list1, list2, t, 1835, Vec3fArrayLerp)) ++FRevision;
 }
 
 void TAffineVectorList::Scale(Single factor) {
@@ -458,11 +499,7 @@ void TAffineVectorList::Scale(const TVector3f& factors) {
 TVectorList::TVectorList() : TBaseVectorList(sizeof(TVector4f)) { FGrowthDelta = 16; }
 
 void TVectorList::Add(const TVector3f& i1, const TVector3f& i2, const TVector3f& i3, Single w) {
-  GrowForMany(3);
-  List()[FCount] = Vec4fFromVec3f(i1, w);
-  List()[FCount + 1] = Vec4fFromVec3f(i2, w);
-  List()[FCount + 2] = Vec4fFromVec3f(i3, w);
-  FCount += 3;
+  AddItems({Vec4fFromVec3f(i1, w), Vec4fFromVec3f(i2, w), Vec4fFromVec3f(i3, w)});
 }
 
 Integer TVectorList::FindOrAdd(const TVector4f& item) {
@@ -471,13 +508,7 @@ Integer TVectorList::FindOrAdd(const TVector4f& item) {
 }
 
 void TVectorList::Lerp(const TBaseVectorList* list1, const TBaseVectorList* list2, Single t) {
-  auto* a = dynamic_cast<const TVectorList*>(list1);
-  auto* b = dynamic_cast<const TVectorList*>(list2);
-  if (!a || !b) return;
-  Require(a->FCount == b->FCount, 2079);
-  SetCapacity(a->FCount);
-  FCount = a->FCount;
-  Vec4fArrayLerp(a->List(), b->List(), t, FCount, List());
+  LerpItems<TVectorList>(list1, list2, t, 2079, Vec4fArrayLerp);
 }
 
 // ---- TTexPointList ----------------------------------------------------------------
@@ -506,93 +537,28 @@ void TTexPointList::ScaleAndTranslate(const TTexPoint& scale, const TTexPoint& d
 }
 
 void TTexPointList::Lerp(const TBaseVectorList* list1, const TBaseVectorList* list2, Single t) {
-  auto* a = dynamic_cast<const TTexPointList*>(list1);
-  auto* b = dynamic_cast<const TTexPointList*>(list2);
-  if (!a || !b) return;
-  Require(a->FCount == b->FCount, 2346);
-  SetCapacity(a->FCount);
-  FCount = a->FCount;
-  TexPointArrayLerp(a->List(), b->List(), t, FCount, List());
+  LerpItems<TTexPointList>(list1, list2, t, 2346, TexPointArrayLerp);
 }
 
 // ---- TIntegerList -------------------------------------------------------------------
 
 TIntegerList::TIntegerList() : TBaseList(sizeof(Integer)) { FGrowthDelta = 16; }
 
-void TIntegerList::Add(Integer i1, Integer i2) {
-  GrowForMany(2);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  FCount += 2;
-}
+void TIntegerList::Add(Integer i1, Integer i2) { AddItems({i1, i2}); }
 
-void TIntegerList::Add(Integer i1, Integer i2, Integer i3) {
-  GrowForMany(3);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  List()[FCount + 2] = i3;
-  FCount += 3;
-}
-
-void TIntegerList::AddSerie(Integer aBase, Integer aDelta, Integer aCount) {
-  if (aCount <= 0) return;
-  GrowExactly(FCount + aCount);
-  Integer v = aBase;
-  for (Integer i = 0; i < aCount; ++i, v += aDelta) List()[FCount + i] = v;
-  FCount += aCount;
-}
-
-void TIntegerList::Remove(Integer item) {
-  Integer i = IndexOf(item);
-  if (i >= 0) Delete(i);
-}
-
-Integer TIntegerList::IndexOf(Integer item) const {
-  for (Integer i = 0; i < FCount; ++i)
-    if (List()[i] == item) return i;
-  return -1;
-}
+void TIntegerList::Add(Integer i1, Integer i2, Integer i3) { AddItems({i1, i2, i3}); }
 
 Integer TIntegerList::MinInteger() const {
-  if (FCount == 0) return 0;
-  Integer m = List()[0];
-  for (Integer i = 1; i < FCount; ++i) m = std::min(m, List()[i]);
-  return m;
+  return PickItem<Integer>(List(), FCount, [](Integer x, Integer m) { return x < m; });
 }
 
 Integer TIntegerList::MaxInteger() const {
-  if (FCount == 0) return 0;
-  Integer m = List()[0];
-  for (Integer i = 1; i < FCount; ++i) m = std::max(m, List()[i]);
-  return m;
+  return PickItem<Integer>(List(), FCount, [](Integer x, Integer m) { return m < x; });
 }
-
-namespace {
-
-void IntegerQuickSort(Integer* a, Integer L, Integer R) {
-  Integer I;
-  do {
-    I = L;
-    Integer J = R;
-    Integer pivot = a[static_cast<std::uint32_t>(L + R) >> 1];
-    do {
-      while (a[I] < pivot) ++I;
-      while (a[J] > pivot) --J;
-      if (I <= J) {
-        std::swap(a[I], a[J]);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) IntegerQuickSort(a, L, J);
-    L = I;
-  } while (I < R);
-}
-
-}  // namespace
 
 void TIntegerList::Sort() {
-  if (FCount > 1) IntegerQuickSort(List(), 0, FCount - 1);
+  Integer* a = List();
+  if (FCount > 1) QuickSortKeys(0, FCount - 1, a, false, [a](Integer i, Integer j) { std::swap(a[i], a[j]); });
 }
 
 void TIntegerList::SortAndRemoveDuplicates() {
@@ -657,12 +623,7 @@ void TIntegerList::Offset(Integer delta, Integer base, Integer nb) {
 
 TSingleList::TSingleList() : TBaseList(sizeof(Single)) { FGrowthDelta = 16; }
 
-void TSingleList::Add(Single i1, Single i2) {
-  GrowForMany(2);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  FCount += 2;
-}
+void TSingleList::Add(Single i1, Single i2) { AddItems({i1, i2}); }
 
 void TSingleList::AddSerie(Single aBase, Single aDelta, Integer aCount) {
   if (aCount <= 0) return;
@@ -705,14 +666,6 @@ Single TSingleList::Max() const { return FloatMaxOfRun(List(), FCount); }
 
 TDoubleList::TDoubleList() : TBaseList(sizeof(Double)) { FGrowthDelta = 16; }
 
-void TDoubleList::AddSerie(Double aBase, Double aDelta, Integer aCount) {
-  if (aCount <= 0) return;
-  GrowExactly(FCount + aCount);
-  Double v = aBase;
-  for (Integer i = 0; i < aCount; ++i, v += aDelta) List()[FCount + i] = v;
-  FCount += aCount;
-}
-
 void TDoubleList::Offset(Double delta) {
   for (Integer i = 0; i < FCount; ++i) List()[i] += delta;
 }
@@ -741,19 +694,11 @@ Double TDoubleList::Sum() const {
 }
 
 Single TDoubleList::Min() const {
-  if (FCount == 0) return 0;
-  Single m = static_cast<Single>(List()[0]);
-  for (Integer i = 1; i < FCount; ++i)
-    if (List()[i] < m) m = static_cast<Single>(List()[i]);
-  return m;
+  return PickItem<Single>(List(), FCount, [](Double x, Single m) { return x < m; });
 }
 
 Single TDoubleList::Max() const {
-  if (FCount == 0) return 0;
-  Single m = static_cast<Single>(List()[0]);
-  for (Integer i = 1; i < FCount; ++i)
-    if (List()[i] > m) m = static_cast<Single>(List()[i]);
-  return m;
+  return PickItem<Single>(List(), FCount, [](Double x, Single m) { return x > m; });
 }
 
 // ---- TByteList -----------------------------------------------------------------------
@@ -823,93 +768,26 @@ T4ByteData T4ByteList::Pop() {
 
 TLongWordList::TLongWordList() : TBaseList(sizeof(LongWord)) { FGrowthDelta = 16; }
 
-void TLongWordList::Add(LongWord i1, LongWord i2) {
-  GrowForMany(2);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  FCount += 2;
-}
+void TLongWordList::Add(LongWord i1, LongWord i2) { AddItems({i1, i2}); }
 
-void TLongWordList::Add(LongWord i1, LongWord i2, LongWord i3) {
-  GrowForMany(3);
-  List()[FCount] = i1;
-  List()[FCount + 1] = i2;
-  List()[FCount + 2] = i3;
-  FCount += 3;
-}
-
-void TLongWordList::Remove(LongWord item) {
-  Integer i = IndexOf(item);
-  if (i >= 0) Delete(i);
-}
-
-Integer TLongWordList::IndexOf(LongWord item) const {
-  for (Integer i = 0; i < FCount; ++i)
-    if (List()[i] == item) return i;
-  return -1;
-}
+void TLongWordList::Add(LongWord i1, LongWord i2, LongWord i3) { AddItems({i1, i2, i3}); }
 
 // ---- Key sorts ----------------------------------------------------------------------------
 
 void QuickSortSingleList(Integer L, Integer R, TSingleList* keys, TList* objects) {
-  if (R <= L) return;
-  Single* k = keys->List();
-  if (R == L + 1) {
-    if (k[R] < k[L]) {
-      keys->Exchange(L, R);
-      objects->Exchange(L, R);
-    }
-    return;
-  }
-  Integer I;
-  do {
-    I = L;
-    Integer J = R;
-    Single pivot = k[static_cast<std::uint32_t>(L + R) >> 1];
-    do {
-      while (k[I] < pivot) ++I;
-      while (k[J] > pivot) --J;
-      if (I <= J) {
-        keys->Exchange(I, J);
-        objects->Exchange(I, J);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSortSingleList(L, J, keys, objects);
-    L = I;
-  } while (I < R);
+  QuickSortKeys(L, R, keys->List(), true, [keys, objects](Integer i, Integer j) {
+    keys->Exchange(i, j);
+    objects->Exchange(i, j);
+  });
 }
 
 void QuickSortSingleListWithObjects(Integer L, Integer R, TSingleList* keys, TPersistentObjectList* objects) {
-  if (R <= L) return;
   Single* k = keys->List();
   TObject** o = objects->List();
-  if (R == L + 1) {
-    if (k[R] < k[L]) {
-      std::swap(k[L], k[R]);
-      std::swap(o[L], o[R]);
-    }
-    return;
-  }
-  Integer I;
-  do {
-    I = L;
-    Integer J = R;
-    Single pivot = k[static_cast<std::uint32_t>(L + R) >> 1];
-    do {
-      while (k[I] < pivot) ++I;
-      while (k[J] > pivot) --J;
-      if (I <= J) {
-        std::swap(k[I], k[J]);
-        std::swap(o[I], o[J]);
-        ++I;
-        --J;
-      }
-    } while (I <= J);
-    if (L < J) QuickSortSingleListWithObjects(L, J, keys, objects);
-    L = I;
-  } while (I < R);
+  QuickSortKeys(L, R, k, true, [k, o](Integer i, Integer j) {
+    std::swap(k[i], k[j]);
+    std::swap(o[i], o[j]);
+  });
 }
 
 namespace {

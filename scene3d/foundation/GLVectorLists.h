@@ -8,6 +8,7 @@
 // Item indexes are not checked, as in every hot path of the 3-D code:
 // callers keep them within 0..Count-1 (0..Count for Insert).
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "classlib/Lists.h"
@@ -96,6 +97,12 @@ protected:
     Items<T>()[FCount] = v;
     return FCount++;
   }
+  // Appends a few items at once: the storage grows as for one append of that many.
+  template <class T>
+  void AddItems(std::initializer_list<T> items) {
+    GrowForMany(Integer(items.size()));
+    for (const T& v : items) Items<T>()[FCount++] = v;
+  }
   template <class T>
   void InsertItem(Integer index, const T& v) {
     GrowForOne();
@@ -115,6 +122,20 @@ protected:
     for (Integer i = 0; i < FCount; ++i)
       if (std::memcmp(&Items<T>()[i], &v, sizeof(T)) == 0) return i;
     return -1;
+  }
+  template <class T>
+  void RemoveItem(const T& v) {
+    Integer i = IndexOfBits(v);
+    if (i >= 0) Delete(i);
+  }
+  // Appends aCount items from aBase, each aDelta on from the one before.
+  template <class T>
+  void AddSerieItems(T aBase, T aDelta, Integer aCount) {
+    if (aCount <= 0) return;
+    GrowExactly(FCount + aCount);
+    T v = aBase;
+    for (Integer i = 0; i < aCount; ++i, v += aDelta) Items<T>()[FCount + i] = v;
+    FCount += aCount;
   }
   template <class T>
   void AddRun(const T* src, Integer n) {
@@ -160,6 +181,11 @@ public:
 protected:
   using TBaseList::TBaseList;
   TVector3f& V3(Integer i) const { return *reinterpret_cast<TVector3f*>(GetItemAddress(i)); }
+  // The Lerp of lists of class L: nothing when either list is of another
+  // class (false), else as many items as they hold, each lerpRun(a, b, t,
+  // count, into) of theirs (true).
+  template <class L, class TLerpRun>
+  bool LerpItems(const TBaseVectorList* list1, const TBaseVectorList* list2, Single t, int line, TLerpRun lerpRun);
 };
 
 class TAffineVectorList : public TBaseVectorList {
@@ -273,15 +299,15 @@ public:
   void Add(Integer i1, Integer i2);
   void Add(Integer i1, Integer i2, Integer i3);
   void Add(const TIntegerList* list) { AddIntegers(list); }
-  void AddSerie(Integer aBase, Integer aDelta, Integer aCount);
+  void AddSerie(Integer aBase, Integer aDelta, Integer aCount) { AddSerieItems(aBase, aDelta, aCount); }
   void AddIntegers(const Integer* first, Integer n) { AddRun(first, n); }
   void AddIntegers(const TIntegerList* list) {
     if (list) AddRun(list->List(), list->Count());
   }
   void AddIntegers(const std::vector<Integer>& values) { AddRun(values.data(), Integer(values.size())); }
   void Insert(Integer index, Integer item) { InsertItem(index, item); }
-  void Remove(Integer item);
-  Integer IndexOf(Integer item) const;
+  void Remove(Integer item) { RemoveItem(item); }
+  Integer IndexOf(Integer item) const { return IndexOfBits(item); }
   Integer Push(Integer item) { return Add(item); }
   Integer Pop() { return PopItem<Integer>(); }
   Integer MinInteger() const;
@@ -330,7 +356,7 @@ public:
   Double Get(Integer i) const { return List()[i]; }
   void Put(Integer i, Double v) { List()[i] = v; }
   Integer Add(Double item) { return AddItem(item); }
-  void AddSerie(Double aBase, Double aDelta, Integer aCount);
+  void AddSerie(Double aBase, Double aDelta, Integer aCount) { AddSerieItems(aBase, aDelta, aCount); }
   void Insert(Integer index, Double item) { InsertItem(index, item); }
   Integer Push(Double item) { return Add(item); }
   Double Pop() { return PopItem<Double>(); }
@@ -414,8 +440,8 @@ public:
   }
   void AddLongWords(const std::vector<LongWord>& values) { AddRun(values.data(), Integer(values.size())); }
   void Insert(Integer index, LongWord item) { InsertItem(index, item); }
-  void Remove(LongWord item);
-  Integer IndexOf(LongWord item) const;
+  void Remove(LongWord item) { RemoveItem(item); }
+  Integer IndexOf(LongWord item) const { return IndexOfBits(item); }
   Integer Push(LongWord item) { return Add(item); }
   LongWord Pop() { return PopItem<LongWord>(); }
 };
