@@ -779,14 +779,12 @@ Status TGPMatrix::Rotate(Single angle, MatrixOrder order) {
   return RecordStatus(GdipRotateMatrix(nativeMatrix, angle, order));
 }
 Status TGPMatrix::RotateAt(Single angle, const TGPPointF& center, MatrixOrder order) {
-  if (order == MatrixOrderPrepend) {
-    RecordStatus(GdipTranslateMatrix(nativeMatrix, center.X, center.Y, order));
-    RecordStatus(GdipRotateMatrix(nativeMatrix, angle, order));
-    return RecordStatus(GdipTranslateMatrix(nativeMatrix, -center.X, -center.Y, order));
-  }
-  RecordStatus(GdipTranslateMatrix(nativeMatrix, -center.X, -center.Y, order));
+  // The centre moves to the origin and back; which move comes first in the
+  // product depends on the order.
+  const Single sign = order == MatrixOrderPrepend ? 1.0f : -1.0f;
+  RecordStatus(GdipTranslateMatrix(nativeMatrix, sign * center.X, sign * center.Y, order));
   RecordStatus(GdipRotateMatrix(nativeMatrix, angle, order));
-  return RecordStatus(GdipTranslateMatrix(nativeMatrix, center.X, center.Y, order));
+  return RecordStatus(GdipTranslateMatrix(nativeMatrix, -sign * center.X, -sign * center.Y, order));
 }
 Status TGPMatrix::Shear(Single shearX, Single shearY, MatrixOrder order) {
   return RecordStatus(GdipShearMatrix(nativeMatrix, shearX, shearY, order));
