@@ -341,6 +341,21 @@ void AddCurve(GpPath* p, const std::vector<QPointF>& q, double tension, bool clo
   if (closed) CloseFigure(p);
 }
 
+// A caller's array of points as painter points.
+template <class P>
+std::vector<QPointF> QPoints(const P* points, INT count) {
+  std::vector<QPointF> q;
+  for (INT i = 0; i < count; ++i) q.emplace_back(points[i].X, points[i].Y);
+  return q;
+}
+
+// A caller's array of whole-number points as floating points.
+std::vector<GpPointF> PointsF(const GpPoint* points, INT count) {
+  std::vector<GpPointF> f(static_cast<size_t>(count));
+  for (INT i = 0; i < count; ++i) f[size_t(i)] = GpPointF{REAL(points[i].X), REAL(points[i].Y)};
+  return f;
+}
+
 QPainterPath ToQPath(const GpPath& p) {
   QPainterPath q;
   q.setFillRule(p.fill == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -2110,9 +2125,7 @@ Status GdipAddPathLine2(GpPath* path, const GpPointF* points, INT count) {
 }
 Status GdipAddPathLine2I(GpPath* path, const GpPoint* points, INT count) {
   if (!path || !points || count <= 0) return InvalidParameter;
-  std::vector<GpPointF> f(static_cast<size_t>(count));
-  for (INT i = 0; i < count; ++i) f[size_t(i)] = GpPointF{REAL(points[i].X), REAL(points[i].Y)};
-  return GdipAddPathLine2(path, f.data(), count);
+  return GdipAddPathLine2(path, PointsF(points, count).data(), count);
 }
 Status GdipAddPathRectangle(GpPath* path, REAL x, REAL y, REAL width, REAL height) {
   if (!path) return InvalidParameter;
@@ -2159,9 +2172,7 @@ Status GdipAddPathPolygon(GpPath* path, const GpPointF* points, INT count) {
 }
 Status GdipAddPathPolygonI(GpPath* path, const GpPoint* points, INT count) {
   if (!path || !points || count < 3) return InvalidParameter;
-  std::vector<GpPointF> f(static_cast<size_t>(count));
-  for (INT i = 0; i < count; ++i) f[size_t(i)] = GpPointF{REAL(points[i].X), REAL(points[i].Y)};
-  return GdipAddPathPolygon(path, f.data(), count);
+  return GdipAddPathPolygon(path, PointsF(points, count).data(), count);
 }
 Status GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL x3, REAL y3, REAL x4, REAL y4) {
   if (!path) return InvalidParameter;
@@ -2171,9 +2182,7 @@ Status GdipAddPathBezier(GpPath* path, REAL x1, REAL y1, REAL x2, REAL y2, REAL 
 }
 Status GdipAddPathBeziers(GpPath* path, const GpPointF* points, INT count) {
   if (!path || !points || count < 4 || (count - 1) % 3 != 0) return InvalidParameter;
-  std::vector<QPointF> q;
-  for (INT i = 0; i < count; ++i) q.emplace_back(points[i].X, points[i].Y);
-  AddBeziers(path, q.data(), count);
+  AddBeziers(path, QPoints(points, count).data(), count);
   return Ok;
 }
 Status GdipAddPathCurve(GpPath* path, const GpPointF* points, INT count) {
@@ -2181,9 +2190,7 @@ Status GdipAddPathCurve(GpPath* path, const GpPointF* points, INT count) {
 }
 Status GdipAddPathCurve2(GpPath* path, const GpPointF* points, INT count, REAL tension) {
   if (!path || !points || count < 2) return InvalidParameter;
-  std::vector<QPointF> q;
-  for (INT i = 0; i < count; ++i) q.emplace_back(points[i].X, points[i].Y);
-  AddCurve(path, q, tension, false);
+  AddCurve(path, QPoints(points, count), tension, false);
   return Ok;
 }
 Status GdipAddPathCurveI(GpPath* path, const GpPoint* points, INT count) {
@@ -2191,16 +2198,12 @@ Status GdipAddPathCurveI(GpPath* path, const GpPoint* points, INT count) {
 }
 Status GdipAddPathCurve2I(GpPath* path, const GpPoint* points, INT count, REAL tension) {
   if (!path || !points || count < 2) return InvalidParameter;
-  std::vector<QPointF> q;
-  for (INT i = 0; i < count; ++i) q.emplace_back(points[i].X, points[i].Y);
-  AddCurve(path, q, tension, false);
+  AddCurve(path, QPoints(points, count), tension, false);
   return Ok;
 }
 Status GdipAddPathClosedCurve2(GpPath* path, const GpPointF* points, INT count, REAL tension) {
   if (!path || !points || count < 3) return InvalidParameter;
-  std::vector<QPointF> q;
-  for (INT i = 0; i < count; ++i) q.emplace_back(points[i].X, points[i].Y);
-  AddCurve(path, q, tension, true);
+  AddCurve(path, QPoints(points, count), tension, true);
   return Ok;
 }
 Status GdipAddPathPath(GpPath* path, const GpPath* addingPath, BOOL connect) {
@@ -2407,9 +2410,7 @@ Status GdipCreateMatrix3(const GpRectF* rect, const GpPointF* dstplg, GpMatrix**
 Status GdipCreateMatrix3I(const GpRect* rect, const GpPoint* dstplg, GpMatrix** matrix) {
   if (!rect || !dstplg) return InvalidParameter;
   GpRectF r = ToF(*rect);
-  GpPointF p[3];
-  for (int i = 0; i < 3; ++i) p[i] = GpPointF{REAL(dstplg[i].X), REAL(dstplg[i].Y)};
-  return GdipCreateMatrix3(&r, p, matrix);
+  return GdipCreateMatrix3(&r, PointsF(dstplg, 3).data(), matrix);
 }
 Status GdipCloneMatrix(GpMatrix* matrix, GpMatrix** clone) {
   if (!matrix || !clone) return InvalidParameter;
