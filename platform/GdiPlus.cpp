@@ -1437,19 +1437,25 @@ Status GdipFillPie(GpGraphics* graphics, GpBrush* brush, REAL x, REAL y, REAL wi
   GdipAddPathPie(&p, x, y, width, height, startAngle, sweepAngle);
   return FillQPath(graphics, brush, ToQPath(p));
 }
-Status GdipFillPolygon(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count, FillMode mode) {
+namespace {
+// Fills the polygon that addPolygon (the floating or the whole-number
+// variant) lays into a path of its own.
+template <class P>
+Status FillPolygonOf(GpGraphics* graphics, GpBrush* brush, const P* points, INT count, FillMode mode,
+                     Status (*addPolygon)(GpPath*, const P*, INT)) {
   GpPath p;
   p.fill = mode;
-  Status s = GdipAddPathPolygon(&p, points, count);
+  Status s = addPolygon(&p, points, count);
   if (s != Ok) return s;
   return FillQPath(graphics, brush, ToQPath(p));
 }
+}  // namespace
+
+Status GdipFillPolygon(GpGraphics* graphics, GpBrush* brush, const GpPointF* points, INT count, FillMode mode) {
+  return FillPolygonOf(graphics, brush, points, count, mode, GdipAddPathPolygon);
+}
 Status GdipFillPolygonI(GpGraphics* graphics, GpBrush* brush, const GpPoint* points, INT count, FillMode mode) {
-  GpPath p;
-  p.fill = mode;
-  Status s = GdipAddPathPolygonI(&p, points, count);
-  if (s != Ok) return s;
-  return FillQPath(graphics, brush, ToQPath(p));
+  return FillPolygonOf(graphics, brush, points, count, mode, GdipAddPathPolygonI);
 }
 Status GdipFillPath(GpGraphics* graphics, GpBrush* brush, GpPath* path) {
   if (!path) return InvalidParameter;
