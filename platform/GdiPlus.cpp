@@ -2477,39 +2477,42 @@ Status GdipInvertMatrix(GpMatrix* matrix) {
   matrix->t = inv;
   return Ok;
 }
-Status GdipTransformMatrixPoints(GpMatrix* matrix, GpPointF* points, INT count) {
+namespace {
+// A mapped point back in the caller's type: floating as it is, whole
+// numbers rounded.
+void Store(GpPointF& p, double x, double y) { p = GpPointF{REAL(x), REAL(y)}; }
+void Store(GpPoint& p, double x, double y) { p = GpPoint{INT(std::lround(x)), INT(std::lround(y))}; }
+
+// Maps the points in place through the matrix; vectors leave out the
+// translation.
+template <class P>
+Status MapPoints(const GpMatrix* matrix, P* points, INT count, bool vectors) {
   if (!matrix || !points || count <= 0) return InvalidParameter;
+  const QTransform& t = matrix->t;
   for (INT i = 0; i < count; ++i) {
-    QPointF q = matrix->t.map(QPointF(points[i].X, points[i].Y));
-    points[i] = GpPointF{REAL(q.x()), REAL(q.y())};
+    double x = points[i].X, y = points[i].Y;
+    if (vectors) {
+      Store(points[i], x * t.m11() + y * t.m21(), x * t.m12() + y * t.m22());
+    } else {
+      QPointF q = t.map(QPointF(x, y));
+      Store(points[i], q.x(), q.y());
+    }
   }
   return Ok;
+}
+}  // namespace
+
+Status GdipTransformMatrixPoints(GpMatrix* matrix, GpPointF* points, INT count) {
+  return MapPoints(matrix, points, count, false);
 }
 Status GdipTransformMatrixPointsI(GpMatrix* matrix, GpPoint* points, INT count) {
-  if (!matrix || !points || count <= 0) return InvalidParameter;
-  for (INT i = 0; i < count; ++i) {
-    QPointF q = matrix->t.map(QPointF(points[i].X, points[i].Y));
-    points[i] = GpPoint{INT(std::lround(q.x())), INT(std::lround(q.y()))};
-  }
-  return Ok;
+  return MapPoints(matrix, points, count, false);
 }
 Status GdipVectorTransformMatrixPoints(GpMatrix* matrix, GpPointF* points, INT count) {
-  if (!matrix || !points || count <= 0) return InvalidParameter;
-  const QTransform& t = matrix->t;
-  for (INT i = 0; i < count; ++i) {
-    double x = points[i].X, y = points[i].Y;
-    points[i] = GpPointF{REAL(x * t.m11() + y * t.m21()), REAL(x * t.m12() + y * t.m22())};
-  }
-  return Ok;
+  return MapPoints(matrix, points, count, true);
 }
 Status GdipVectorTransformMatrixPointsI(GpMatrix* matrix, GpPoint* points, INT count) {
-  if (!matrix || !points || count <= 0) return InvalidParameter;
-  const QTransform& t = matrix->t;
-  for (INT i = 0; i < count; ++i) {
-    double x = points[i].X, y = points[i].Y;
-    points[i] = GpPoint{INT(std::lround(x * t.m11() + y * t.m21())), INT(std::lround(x * t.m12() + y * t.m22()))};
-  }
-  return Ok;
+  return MapPoints(matrix, points, count, true);
 }
 Status GdipIsMatrixInvertible(const GpMatrix* matrix, BOOL* result) {
   if (!matrix || !result) return InvalidParameter;
