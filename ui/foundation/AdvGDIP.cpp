@@ -745,8 +745,7 @@ TGPMatrix::TGPMatrix(const TGPRect& rect, const TGPPoint* dstplg) {
 TGPMatrix::TGPMatrix(GpMatrix* native) : nativeMatrix(native) {}
 TGPMatrix::~TGPMatrix() { GdipDeleteMatrix(nativeMatrix); }
 TGPMatrix* TGPMatrix::Clone() {
-  GpMatrix* clone = nullptr;
-  RecordStatus(GdipCloneMatrix(nativeMatrix, &clone));
+  GpMatrix* clone = Read(lastResult, GdipCloneMatrix, nativeMatrix, static_cast<GpMatrix*>(nullptr));
   if (lastResult != Ok) {
     if (clone) GdipDeleteMatrix(clone);
     return nullptr;
