@@ -98,11 +98,11 @@ void TListItems::EndUpdate() {
 // ==== Columns and icon options =====================================================================
 void TListColumn::SetCaption(const String& Value) {
   FCaption = Value;
-  FView->ItemsChanged();
+  Changed(false);
 }
 void TListColumn::SetWidth(Integer Value) {
   FWidth = std::max(Value, FMinWidth);
-  FView->ItemsChanged();
+  Changed(false);
 }
 void TListColumn::SetMinWidth(Integer Value) {
   FMinWidth = std::max<Integer>(Value, 0);
@@ -110,33 +110,10 @@ void TListColumn::SetMinWidth(Integer Value) {
 }
 void TListColumn::SetAlignment(TAlignment Value) {
   FAlignment = Value;
-  FView->ItemsChanged();
+  Changed(false);
 }
-Integer TListColumn::Index() const {
-  TListColumns* cols = FView->Columns();
-  for (Integer i = 0; i < cols->Count(); ++i)
-    if (cols->Items(i) == this) return i;
-  return -1;
-}
-TListColumns::~TListColumns() = default;
-TListColumn* TListColumns::Items(Integer Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return FColumns[Index].get();
-}
-TListColumn* TListColumns::Add() {
-  FColumns.push_back(std::make_unique<TListColumn>(FView));
-  FView->ItemsChanged();
-  return FColumns.back().get();
-}
-void TListColumns::Delete(Integer Index) {
-  Items(Index);
-  FColumns.erase(FColumns.begin() + Index);
-  FView->ItemsChanged();
-}
-void TListColumns::Clear() {
-  FColumns.clear();
-  FView->ItemsChanged();
-}
+TListColumns::TListColumns(TCustomListView* View) : TOwnedCollection(View, ItemClassOf<TListColumn>()), FView(View) {}
+void TListColumns::Update(TCollectionItem*) { FView->ItemsChanged(); }
 void TIconOptions::SetArrangement(TIconArrangement Value) {
   FArrangement = Value;
   FView->ItemsChanged();
@@ -1041,41 +1018,18 @@ void TTrackBar::SetTickStyle(TTickStyle Value) {
 // ==== Status bars ==============================================================================================
 void TStatusPanel::SetText(const String& Value) {
   FText = Value;
-  FBar->Invalidate();
+  Changed(false);
 }
 void TStatusPanel::SetWidth(Integer Value) {
   FWidth = Value;
-  FBar->Invalidate();
+  Changed(false);
 }
 void TStatusPanel::SetAlignment(TAlignment Value) {
   FAlignment = Value;
-  FBar->Invalidate();
+  Changed(false);
 }
-Integer TStatusPanel::Index() const {
-  TStatusPanels* p = FBar->Panels();
-  for (Integer i = 0; i < p->Count(); ++i)
-    if (p->Items(i) == this) return i;
-  return -1;
-}
-TStatusPanels::~TStatusPanels() = default;
-TStatusPanel* TStatusPanels::Items(Integer Index) const {
-  if (Index < 0 || Index >= Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
-  return FPanels[Index].get();
-}
-TStatusPanel* TStatusPanels::Add() {
-  FPanels.push_back(std::make_unique<TStatusPanel>(FBar));
-  FBar->Invalidate();
-  return FPanels.back().get();
-}
-void TStatusPanels::Delete(Integer Index) {
-  Items(Index);
-  FPanels.erase(FPanels.begin() + Index);
-  FBar->Invalidate();
-}
-void TStatusPanels::Clear() {
-  FPanels.clear();
-  FBar->Invalidate();
-}
+TStatusPanels::TStatusPanels(TStatusBar* Bar) : TOwnedCollection(Bar, ItemClassOf<TStatusPanel>()), FBar(Bar) {}
+void TStatusPanels::Update(TCollectionItem*) { FBar->Invalidate(); }
 
 TStatusBar::TStatusBar(TComponent* AOwner) : TCustomControl(AOwner), FPanels(std::make_unique<TStatusPanels>(this)) {
   FControlStyle = TControlStyle{csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "classlib/Components.h"
 #include "classlib/Controls.h"
 #include "classlib/Lists.h"
 #include "classlib/StdCtrls.h"
@@ -83,10 +84,10 @@ private:
   Integer FUpdateCount = 0;
 };
 
-class TListColumn : public TPersistent {
-  KESTRANE_CLASS(TListColumn, TPersistent)
+class TListColumn : public TCollectionItem {
+  KESTRANE_CLASS(TListColumn, TCollectionItem)
 public:
-  explicit TListColumn(TCustomListView* View) : FView(View) {}
+  explicit TListColumn(TCollection* Collection) : TCollectionItem(Collection) {}
   const String& Caption() const { return FCaption; }
   void SetCaption(const String& Value);
   Integer Width() const { return FWidth; }
@@ -95,31 +96,27 @@ public:
   void SetMinWidth(Integer Value);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
-  Integer Index() const;
 
 private:
-  TCustomListView* FView;
   String FCaption;
   Integer FWidth = 50;
   Integer FMinWidth = 0;
   TAlignment FAlignment = taLeftJustify;
 };
 
-class TListColumns : public TPersistent {
-  KESTRANE_CLASS(TListColumns, TPersistent)
+// A change to the columns rebuilds the view.
+class TListColumns : public TOwnedCollection {
+  KESTRANE_CLASS(TListColumns, TOwnedCollection)
 public:
-  explicit TListColumns(TCustomListView* View) : FView(View) {}
-  ~TListColumns() override;
-  Integer Count() const { return static_cast<Integer>(FColumns.size()); }
-  TListColumn* Items(Integer Index) const;
-  TListColumn* Add();
-  void Delete(Integer Index);
-  void Clear();
+  explicit TListColumns(TCustomListView* View);
+  TListColumn* Items(Integer Index) const { return static_cast<TListColumn*>(TOwnedCollection::Items(Index)); }
+  TListColumn* Add() { return static_cast<TListColumn*>(TOwnedCollection::Add()); }
+
+protected:
+  void Update(TCollectionItem* Item) override;
 
 private:
-  friend class TListColumn;
   TCustomListView* FView;
-  std::vector<std::unique_ptr<TListColumn>> FColumns;
 };
 
 class TIconOptions : public TPersistent {
@@ -450,40 +447,36 @@ protected:
 // ==== Status bars ======================================================================================
 class TStatusBar;
 
-class TStatusPanel : public TPersistent {
-  KESTRANE_CLASS(TStatusPanel, TPersistent)
+class TStatusPanel : public TCollectionItem {
+  KESTRANE_CLASS(TStatusPanel, TCollectionItem)
 public:
-  explicit TStatusPanel(TStatusBar* Bar) : FBar(Bar) {}
+  explicit TStatusPanel(TCollection* Collection) : TCollectionItem(Collection) {}
   const String& Text() const { return FText; }
   void SetText(const String& Value);
   Integer Width() const { return FWidth; }
   void SetWidth(Integer Value);
   TAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TAlignment Value);
-  Integer Index() const;
 
 private:
-  TStatusBar* FBar;
   String FText;
   Integer FWidth = 50;
   TAlignment FAlignment = taLeftJustify;
 };
 
-class TStatusPanels : public TPersistent {
-  KESTRANE_CLASS(TStatusPanels, TPersistent)
+// A change to the panels repaints the bar.
+class TStatusPanels : public TOwnedCollection {
+  KESTRANE_CLASS(TStatusPanels, TOwnedCollection)
 public:
-  explicit TStatusPanels(TStatusBar* Bar) : FBar(Bar) {}
-  ~TStatusPanels() override;
-  Integer Count() const { return static_cast<Integer>(FPanels.size()); }
-  TStatusPanel* Items(Integer Index) const;
-  TStatusPanel* Add();
-  void Delete(Integer Index);
-  void Clear();
+  explicit TStatusPanels(TStatusBar* Bar);
+  TStatusPanel* Items(Integer Index) const { return static_cast<TStatusPanel*>(TOwnedCollection::Items(Index)); }
+  TStatusPanel* Add() { return static_cast<TStatusPanel*>(TOwnedCollection::Add()); }
+
+protected:
+  void Update(TCollectionItem* Item) override;
 
 private:
-  friend class TStatusPanel;
   TStatusBar* FBar;
-  std::vector<std::unique_ptr<TStatusPanel>> FPanels;
 };
 
 class TStatusBar : public TCustomControl {
