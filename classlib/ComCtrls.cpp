@@ -932,17 +932,24 @@ TTrackBar::TTrackBar(TComponent* AOwner) : TNativeControl(AOwner) {
   FWidth = 150;
   FHeight = 45;
 }
+namespace {
+// The slider takes the track bar's range, position, steps and tick marks.
+void ShowTrackBar(QSlider* s, const TTrackBar* Bar) {
+  s->setRange(Bar->Min(), Bar->Max());
+  s->setValue(Bar->Position());
+  s->setSingleStep(Bar->LineSize());
+  s->setPageStep(Bar->PageSize());
+  s->setTickInterval(Bar->Frequency());
+  s->setTickPosition(Bar->TickStyle() == tsNone     ? QSlider::NoTicks
+                     : Bar->TickMarks() == tmBoth    ? QSlider::TicksBothSides
+                     : Bar->TickMarks() == tmTopLeft ? QSlider::TicksAbove
+                                                     : QSlider::TicksBelow);
+}
+}  // namespace
+
 QWidget* TTrackBar::CreateNativeWidget() {
   auto* s = new QSlider(FOrientation == trVertical ? Qt::Vertical : Qt::Horizontal);
-  s->setRange(FMin, FMax);
-  s->setValue(FPosition);
-  s->setSingleStep(FLineSize);
-  s->setPageStep(FPageSize);
-  s->setTickInterval(FFrequency);
-  s->setTickPosition(FTickStyle == tsNone     ? QSlider::NoTicks
-                     : FTickMarks == tmBoth    ? QSlider::TicksBothSides
-                     : FTickMarks == tmTopLeft ? QSlider::TicksAbove
-                                               : QSlider::TicksBelow);
+  ShowTrackBar(s, this);
   auto alive = FAlive;
   QObject::connect(s, &QSlider::valueChanged, s, [this, alive, s](int v) {
     if (*alive && FWidget == s && !FUpdating) NativeMoved(v);
@@ -953,15 +960,7 @@ void TTrackBar::Push() {
   if (auto* s = qobject_cast<QSlider*>(FWidget)) {
     bool saved = FUpdating;
     FUpdating = true;
-    s->setRange(FMin, FMax);
-    s->setValue(FPosition);
-    s->setSingleStep(FLineSize);
-    s->setPageStep(FPageSize);
-    s->setTickInterval(FFrequency);
-    s->setTickPosition(FTickStyle == tsNone     ? QSlider::NoTicks
-                       : FTickMarks == tmBoth    ? QSlider::TicksBothSides
-                       : FTickMarks == tmTopLeft ? QSlider::TicksAbove
-                                                 : QSlider::TicksBelow);
+    ShowTrackBar(s, this);
     FUpdating = saved;
   }
 }
