@@ -142,6 +142,30 @@ protected:
   }
 };
 
+// An item in a native menu or menu bar: a sub-menu, filled as it opens,
+// or an action that clicks the item.
+template <class Host>
+QAction* AddNativeItem(Host* host, TMenuItem* item, const QString& text) {
+  auto alive = item->AliveToken();
+  if (item->Count() > 0) {
+    QMenu* sub = host->addMenu(text);
+    QPointer<QMenu> guard(sub);
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [item, alive, guard] {
+      if (!*alive || !guard) return;
+      // Opening a sub-menu is a click of its item.
+      Fire(item->OnClick, item);
+      if (*alive && guard) item->FillNativeMenu(guard);
+    });
+    item->FillNativeMenu(sub);
+    return sub->menuAction();
+  }
+  QAction* a = host->addAction(text);
+  QObject::connect(a, &QAction::triggered, host, [item, alive] {
+    if (*alive) item->Click();
+  });
+  return a;
+}
+
 }  // namespace
 
 // ==== TMenuItem =======================================================================================
@@ -307,26 +331,7 @@ void TMenuItem::FillNativeMenu(QMenu* Menu) {
     }
     QString text = Q(item->FCaption);
     if (item->FShortCut) text += QChar(u'\t') + Q(ShortCutToText(item->FShortCut));
-    QAction* a;
-    if (!item->FItems.empty()) {
-      QMenu* sub = Menu->addMenu(text);
-      a = sub->menuAction();
-      auto alive = item->AliveToken();
-      QPointer<QMenu> guard(sub);
-      QObject::connect(sub, &QMenu::aboutToShow, sub, [item, alive, guard] {
-        if (!*alive || !guard) return;
-        // Opening a sub-menu is a click of its item.
-        Fire(item->OnClick, item);
-        if (*alive && guard) item->FillNativeMenu(guard);
-      });
-      item->FillNativeMenu(sub);
-    } else {
-      a = Menu->addAction(text);
-      auto alive = item->AliveToken();
-      QObject::connect(a, &QAction::triggered, Menu, [item, alive] {
-        if (*alive) item->Click();
-      });
-    }
+    QAction* a = AddNativeItem(Menu, item, text);
     a->setEnabled(item->FEnabled);
     if (item->FChecked || item->FAutoCheck || item->FRadioItem) {
       a->setCheckable(true);
@@ -448,24 +453,7 @@ void TMainMenu::RebuildBar() {
   for (Integer i = 0; i < FItems->Count(); ++i) {
     TMenuItem* item = FItems->Items(i);
     if (!item->Visible()) continue;
-    auto alive = item->AliveToken();
-    QAction* a;
-    if (item->Count() > 0) {
-      QMenu* sub = FBar->addMenu(Q(item->Caption()));
-      a = sub->menuAction();
-      QPointer<QMenu> guard(sub);
-      QObject::connect(sub, &QMenu::aboutToShow, sub, [item, alive, guard] {
-        if (!*alive || !guard) return;
-        Fire(item->OnClick, item);
-        if (*alive && guard) item->FillNativeMenu(guard);
-      });
-      item->FillNativeMenu(sub);
-    } else {
-      a = FBar->addAction(Q(item->Caption()));
-      QObject::connect(a, &QAction::triggered, FBar, [item, alive] {
-        if (*alive) item->Click();
-      });
-    }
+    QAction* a = AddNativeItem(FBar, item, Q(item->Caption()));
     a->setEnabled(item->Enabled());
     QIcon icon = IconOf(images, item->ImageIndex());
     if (!icon.isNull()) a->setIcon(icon);
