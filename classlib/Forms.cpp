@@ -734,23 +734,22 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
-void TApplication::ProcessMessages() {
-  Initialize();
+namespace {
+// Handles the waiting messages (or waits for one); an exception a handler
+// lets out goes to the application's handler.
+void PumpMessages(TApplication* App, bool Wait) {
+  App->Initialize();
   try {
-    platform::ProcessMessages(false);
+    platform::ProcessMessages(Wait);
   } catch (...) {
-    HandleException(this);
+    App->HandleException(App);
   }
 }
+}  // namespace
 
-void TApplication::HandleMessage() {
-  Initialize();
-  try {
-    platform::ProcessMessages(true);
-  } catch (...) {
-    HandleException(this);
-  }
-}
+void TApplication::ProcessMessages() { PumpMessages(this, false); }
+
+void TApplication::HandleMessage() { PumpMessages(this, true); }
 
 void TApplication::Idle() {
   try {
