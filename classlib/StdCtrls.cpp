@@ -1098,6 +1098,36 @@ public:
   using QListWidget::QListWidget;
   using QListWidget::indexFromItem;
 };
+
+// A Qt rectangle as the class library counts it (right and bottom exclusive).
+TRect RectOf(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+
+// The owner-draw delegate of a list box's or combo box's list: the control
+// draws and measures the items while it lives.
+template <class C>
+OwnerDrawDelegate* OwnerDrawDelegateOf(C* Control, QObject* Parent, const std::shared_ptr<bool>& Alive) {
+  return new OwnerDrawDelegate(
+      Parent,
+      [Control, Alive](QPainter* p, int i, const QRect& r, TOwnerDrawState st) {
+        if (*Alive) Control->NativeDrawItem(p, i, RectOf(r), st);
+      },
+      [Control, Alive](int i) { return *Alive ? Control->NativeMeasureItem(i) : 16; });
+}
+
+// Draws item Index of a list box's or combo box's list: OnDrawItem, else the
+// item's text on the filled rectangle.
+void DrawListItem(TWinControl* Control, TCanvas* Canvas, const TDrawItemEvent& OnDrawItem, const TStrings* Items,
+                  void* Painter, Integer Index, const TRect& R, TOwnerDrawState State) {
+  if (!Control->Enabled()) State.Include(odDisabled);
+  DrawOwnerItem(Canvas, Control->Font(), Control->Color(), static_cast<QPainter*>(Painter), R, State, [&] {
+    if (OnDrawItem) {
+      Fire(OnDrawItem, Control, Index, R, State);
+    } else {
+      Canvas->FillRect(R);
+      if (Index >= 0 && Index < Items->Count()) Canvas->TextOut(R.Left + 2, R.Top, Items->Strings(Index));
+    }
+  });
+}
 }  // namespace
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
@@ -1122,12 +1152,7 @@ QWidget* TCustomListBox::CreateNativeWidget() {
   l->setSpacing(0);
   auto alive = FAlive;
   if (FStyle == lbOwnerDrawFixed || FStyle == lbOwnerDrawVariable) {
-    l->setItemDelegate(new OwnerDrawDelegate(
-        l,
-        [this, alive](QPainter* p, int i, const QRect& r, TOwnerDrawState st) {
-          if (*alive) NativeDrawItem(p, i, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), st);
-        },
-        [this, alive](int i) { return *alive ? NativeMeasureItem(i) : 16; }));
+    l->setItemDelegate(OwnerDrawDelegateOf(this, l, alive));
   }
   QObject::connect(l, &QListWidget::currentRowChanged, l, [this, alive, l](int row) {
     if (!*alive || FWidget != l || FUpdating) return;
@@ -1305,19 +1330,10 @@ Integer TCustomListBox::ItemAtPos(const TPoint& Pos, bool Existing) const {
 TRect TCustomListBox::ItemRect(Integer Index) const {
   auto* l = qobject_cast<QListWidget*>(FWidget);
   if (!l || Index < 0 || Index >= l->count()) return TRect{};
-  QRect r = l->visualItemRect(l->item(Index));
-  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  return RectOf(l->visualItemRect(l->item(Index)));
 }
 void TCustomListBox::NativeDrawItem(void* Painter, Integer Index, const TRect& R, TOwnerDrawState State) {
-  if (!FEnabled) State.Include(odDisabled);
-  DrawOwnerItem(FCanvas, FFont, FColor, static_cast<QPainter*>(Painter), R, State, [&] {
-    if (OnDrawItem) {
-      Fire(OnDrawItem, this, Index, R, State);
-    } else {
-      FCanvas->FillRect(R);
-      if (Index >= 0 && Index < FItems->Count()) FCanvas->TextOut(R.Left + 2, R.Top, FItems->Strings(Index));
-    }
-  });
+  DrawListItem(this, FCanvas, OnDrawItem, FItems.get(), Painter, Index, R, State);
 }
 Integer TCustomListBox::NativeMeasureItem(Integer Index) {
   Integer h = FItemHeight;
@@ -1383,17 +1399,12 @@ QWidget* TCustomComboBox::CreateNativeWidget() {
   auto alive = FAlive;
   bool owner = FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable;
   if (owner) {
-    c->setItemDelegate(new OwnerDrawDelegate(
-        c,
-        [this, alive](QPainter* p, int i, const QRect& r, TOwnerDrawState st) {
-          if (*alive) NativeDrawItem(p, i, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), st);
-        },
-        [this, alive](int i) { return *alive ? NativeMeasureItem(i) : 16; }));
+    c->setItemDelegate(OwnerDrawDelegateOf(this, c, alive));
     c->PaintEdit = [this, alive, c](QPainter* p, const QRect& r) {
       if (!*alive) return;
       TOwnerDrawState st{odComboBoxEdit};
       if (c->hasFocus()) st.Include(odSelected), st.Include(odFocused);
-      NativeDrawItem(p, FItemIndex, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), st);
+      NativeDrawItem(p, FItemIndex, RectOf(r), st);
     };
   }
   c->Popup = [this, alive, c](bool down) {
@@ -1543,15 +1554,7 @@ void TCustomComboBox::Clear() {
   SetTextBuf(String());
 }
 void TCustomComboBox::NativeDrawItem(void* Painter, Integer Index, const TRect& R, TOwnerDrawState State) {
-  if (!FEnabled) State.Include(odDisabled);
-  DrawOwnerItem(FCanvas, FFont, FColor, static_cast<QPainter*>(Painter), R, State, [&] {
-    if (OnDrawItem) {
-      Fire(OnDrawItem, this, Index, R, State);
-    } else {
-      FCanvas->FillRect(R);
-      if (Index >= 0 && Index < FItems->Count()) FCanvas->TextOut(R.Left + 2, R.Top, FItems->Strings(Index));
-    }
-  });
+  DrawListItem(this, FCanvas, OnDrawItem, FItems.get(), Painter, Index, R, State);
 }
 Integer TCustomComboBox::NativeMeasureItem(Integer Index) {
   Integer h = FItemHeight;
