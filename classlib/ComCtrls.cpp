@@ -643,8 +643,7 @@ TRect TPageControl::DisplayRect() const {
   Integer barH = 24;
   if (auto* bar = qobject_cast<QTabBar*>(FWidget)) barH = bar->sizeHint().height();
   TRect r = Rect(2, barH + 2, FWidth - 2, FHeight - 2);
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  KeepRectUpright(r);
   return r;
 }
 void TPageControl::AlignControls(TControl* AControl, TRect& Rect) {

@@ -235,6 +235,13 @@ struct THintInfo {
   X(CM_BORDERCHANGED, CMBorderChanged) X(CM_TABSTOPCHANGED, CMTabStopChanged) X(CN_COMMAND, CNCommand) \
   X(CN_KEYDOWN, CNKeyDown) X(CN_CHAR, CNChar)
 
+// A client area too small for its frame is empty, not inside out: a right
+// or bottom edge before the left or top one moves onto it.
+inline void KeepRectUpright(TRect& R) {
+  if (R.Right < R.Left) R.Right = R.Left;
+  if (R.Bottom < R.Top) R.Bottom = R.Top;
+}
+
 // ==== TControl ==========================================================================
 class TControl : public TComponent {
   KESTRANE_CLASS(TControl, TComponent)

@@ -103,8 +103,7 @@ TRect TCustomPanel::ClientRect() const {
   if (FBevelInner != bvNone) inset += FBevelWidth;
   if (FBorderStyle == bsSingle) inset += 1;
   InflateRect(r, -inset, -inset);
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  KeepRectUpright(r);
   return r;
 }
 void TCustomPanel::AlignControls(TControl* AControl, TRect& Rect) {

@@ -1024,8 +1024,7 @@ TRect TCustomGroupBox::ClientRect() const {
   DeleteDC(dc);
   r.Top += tm.tmHeight;
   InflateRect(r, -1, -1);
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  if (r.Right < r.Left) r.Right = r.Left;
+  KeepRectUpright(r);
   return r;
 }
 void TCustomGroupBox::AlignControls(TControl* AControl, TRect& Rect) {
