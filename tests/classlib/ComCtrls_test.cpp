@@ -107,6 +107,34 @@ TEST_F(ComCtrlsTest, ReportViewShowsColumnsAndSubItems) {
   EXPECT_EQ(t->topLevelItemCount(), 0);
 }
 
+TEST_F(ComCtrlsTest, ColumnChangesReachTheHeader) {
+  TListView* lv = Files();
+  auto* t = qobject_cast<QTreeWidget*>(lv->NativeWidget());
+  ASSERT_NE(t, nullptr);
+  TListColumns* cols = lv->Columns();
+  EXPECT_EQ(cols->Items(2)->Index(), 2);
+  cols->Items(1)->SetCaption(u"Size");
+  cols->Items(2)->SetWidth(80);
+  EXPECT_EQ(t->headerItem()->text(1), QStringLiteral("Size"));
+  EXPECT_EQ(t->columnWidth(2), 80);
+  TListColumn* type = cols->Items(2);
+  cols->Delete(1);
+  EXPECT_EQ(cols->Count(), 2);
+  EXPECT_EQ(type->Index(), 1);
+  EXPECT_EQ(t->columnCount(), 2);
+  EXPECT_EQ(t->headerItem()->text(1), QStringLiteral("Typ"));
+  try {
+    cols->Items(5);
+    ADD_FAILURE() << "no exception";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), u"List index out of bounds (5)");
+  }
+  EXPECT_THROW(cols->Delete(2), EListError);
+  cols->Clear();
+  EXPECT_EQ(cols->Count(), 0);
+  EXPECT_TRUE(t->isHeaderHidden());
+}
+
 TEST_F(ComCtrlsTest, SelectionEventsComeOncePerChangeInOrder) {
   TListView* lv = Files();
   std::vector<std::string> ev;
@@ -353,6 +381,8 @@ TEST_F(ComCtrlsTest, StatusBarsLayOutTheirPanels) {
   EXPECT_EQ(sb->PanelRect(0).Left, 0);
   EXPECT_EQ(sb->PanelRect(1).Left, 112);
   EXPECT_EQ(sb->PanelRect(1).Right, sb->Width());  // the last takes the rest
+  EXPECT_EQ(b->Index(), 1);
+  EXPECT_THROW(sb->Panels()->Items(2), EListError);
   QImage img = Grab(form->Handle()).copy();
   // Some text is drawn inside the second panel.
   bool dark = false;
