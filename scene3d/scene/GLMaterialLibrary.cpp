@@ -320,13 +320,19 @@ void TGLLibMaterial::UnregisterUser(TObject* user) {
   FUserList.erase(std::remove(FUserList.begin(), FUserList.end(), user), FUserList.end());
 }
 
+namespace {
+// Marks a material as busy telling its users for the length of one pass, so a
+// cycle of library materials ends instead of recursing.
+struct TNotifyingScope {
+  explicit TNotifyingScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TNotifyingScope() { FFlag = false; }
+  bool& FFlag;
+};
+}  // namespace
+
 void TGLLibMaterial::NotifyUsers() {
   if (FNotifying) return;
-  FNotifying = true;
-  struct Clear {
-    bool& f;
-    ~Clear() { f = false; }
-  } clear{FNotifying};
+  TNotifyingScope scope(FNotifying);
   for (size_t i = 0; i < FUserList.size(); ++i) {
     TObject* u = FUserList[i];
     if (auto* lm = dynamic_cast<TGLLibMaterial*>(u))
@@ -342,11 +348,7 @@ void TGLLibMaterial::NotifyUsers() {
 
 void TGLLibMaterial::NotifyUsersOfTexMapChange() {
   if (FNotifying) return;
-  FNotifying = true;
-  struct Clear {
-    bool& f;
-    ~Clear() { f = false; }
-  } clear{FNotifying};
+  TNotifyingScope scope(FNotifying);
   for (size_t i = 0; i < FUserList.size(); ++i) {
     TObject* u = FUserList[i];
     if (auto* m = dynamic_cast<TGLMaterial*>(u))
