@@ -1,19 +1,29 @@
-# kestrane_library(<name> [DEPS <libs...>])
-# Builds one static library from every .cpp of the calling folder. New units are
+# kestrane_library(<name> [RECURSE] [DEPS <libs...>])
+# Builds one static library from every .cpp of the calling folder (and, with
+# RECURSE, of its sub-folders, for a subsystem split into parts). New units are
 # picked up on the next build without touching any list.
 function(kestrane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kestrane_test(<name> <folder> [DEPS <libs...>])
-# One GoogleTest binary from every *_test.cpp of a folder under tests/.
+# kestrane_test(<name> <folder> [RECURSE] [DEPS <libs...>])
+# One GoogleTest binary from every .cpp of a folder under tests/ (with RECURSE,
+# of its sub-folders too).
 function(kestrane_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_executable(${name} ${_sources}
     ${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp

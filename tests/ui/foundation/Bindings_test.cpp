@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Modules.h"
-#include "ui/foundation/AdvDWM.h"
-#include "ui/foundation/AdvXPVS.h"
+#include "ui/foundation/style/AdvDWM.h"
+#include "ui/foundation/style/AdvXPVS.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/Gdi.h"
-#include "ui/foundation/AdvGDIP.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
 
 namespace gdip_test {
 

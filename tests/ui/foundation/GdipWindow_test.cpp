@@ -5,7 +5,7 @@
 
 #include "classlib/Forms.h"
 #include "platform/Window.h"
-#include "ui/foundation/AdvGDIP.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "classlib/Registry.h"
 #include "platform/Modules.h"
 #include "platform/RegistryStore.h"
-#include "ui/foundation/AdvStyleIF.h"
+#include "ui/foundation/style/AdvStyleIF.h"
 
 namespace {
 

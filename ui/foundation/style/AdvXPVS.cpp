@@ -1,5 +1,5 @@
 // The visual-style binding.
-#include "ui/foundation/AdvXPVS.h"
+#include "ui/foundation/style/AdvXPVS.h"
 
 #include <cstring>
 #include <mutex>

@@ -1,5 +1,5 @@
 // The object layer over the anti-aliased drawing interface.
-#include "ui/foundation/AdvGDIP.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
 
 #include <cstring>
 #include <new>

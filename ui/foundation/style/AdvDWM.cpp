@@ -1,5 +1,5 @@
 // The desktop-composition binding.
-#include "ui/foundation/AdvDWM.h"
+#include "ui/foundation/style/AdvDWM.h"
 
 #include "platform/Modules.h"
 

@@ -1,5 +1,5 @@
 // Style interfaces, colour tones, system checks and Office theme detection.
-#include "ui/foundation/AdvStyleIF.h"
+#include "ui/foundation/style/AdvStyleIF.h"
 
 #include <algorithm>
 #include <chrono>
