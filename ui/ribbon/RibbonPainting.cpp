@@ -1,0 +1,658 @@
+// The toolbar module's shared painting routines.
+#include "ui/ribbon/RibbonPainting.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "classlib/Lists.h"
+#include "platform/Window.h"
+#include "ui/foundation/style/AdvDWM.h"
+#include "ui/foundation/style/AdvStyleIF.h"
+
+namespace {
+
+int Channel(COLORREF c, int shift) { return int((c >> shift) & 0xFF); }
+
+TColor FromChannels(int r, int g, int b) { return TColor(RGB(BYTE(r), BYTE(g), BYTE(b))); }
+
+// A surface made on the canvas for one call when the caller gave none.
+struct SurfaceFor {
+  std::unique_ptr<TGPGraphics> own;
+  TGPGraphics* g = nullptr;
+  SurfaceFor(TGPGraphics* given, TCanvas* canvas, bool antiAliased) {
+    if (given) {
+      g = given;
+    } else if (canvas) {
+      own = std::make_unique<TGPGraphics>(canvas->Handle());
+      if (antiAliased) own->SetSmoothingMode(SmoothingModeAntiAlias);
+      g = own.get();
+    }
+  }
+};
+
+void FillVertical(TGPGraphics& g, Single x, Single y, Single w, Single h, ARGB top, ARGB bottom) {
+  TGPLinearGradientBrush brush(MakeGPRectF(x, y, w, h), top, bottom, LinearGradientModeVertical);
+  g.FillRectangle(&brush, MakeGPRectF(x, y, w, h));
+}
+
+ARGB WithAlpha(Byte alpha, TColor color) { return ColorToARGBAlpha(alpha, color); }
+
+}  // namespace
+
+// ---- Environment -----------------------------------------------------------------
+
+bool IsCompositionEnabled() {
+  BOOL enabled = FALSE;
+  if (AdvDWM::DwmIsCompositionEnabled(&enabled) != S_OK) return false;
+  return enabled != FALSE;
+}
+
+bool IsControlChainVisible(const TControl* Control) {
+  if (!Control) return false;
+  for (const TControl* c = Control; c; c = c->Parent())
+    if (!c->Visible()) return false;
+  return true;
+}
+
+bool PagerHasFocus(TWinControl* Pager) {
+  if (!Pager || !Pager->Enabled() || !Pager->HandleAllocated()) return false;
+  const HWND pager = Pager->Handle();
+  HWND focus = GetFocus();
+  if (!focus) return false;
+  HWND w = GetParent(focus);
+  for (int steps = 0; w && steps < 50; ++steps) {
+    if (w == pager) return true;
+    w = GetParent(w);
+  }
+  return false;
+}
+
+void RemoveUnfocusableControls(TList* List) {
+  if (!List) return;
+  Integer i = 0;
+  while (i < List->Count()) {
+    auto* control = static_cast<TControl*>(List->Items(i));
+    bool drop = false;
+    if (control) {
+      if (dynamic_cast<THintWindow*>(control) || control->InheritsFrom(u"TAdvToolBarContainer"))
+        drop = true;
+      else if (auto* win = dynamic_cast<TWinControl*>(control))
+        drop = !win->CanFocus();
+    }
+    if (drop)
+      List->Delete(i);
+    else
+      ++i;
+  }
+}
+
+void SetToolBarDefaultFont(TFont* Font, bool UseSegoe) {
+  if (!Font) return;
+  Font->SetName(UseSegoe ? u"Segoe UI" : u"Tahoma");
+  Font->SetSize(UseSegoe ? 9 : 8);
+}
+
+Integer BackgroundCornerRadius() { return GetScenicRibbonFlag() ? 0 : 3; }
+
+// ---- Colour arithmetic -----------------------------------------------------------
+
+Cardinal ColorToOpaqueARGB(TColor Color) {
+  const COLORREF c = ColorToRGB(Color);
+  return 0xFF000000u | (Cardinal(Channel(c, 0)) << 16) | (Cardinal(Channel(c, 8)) << 8) | Cardinal(Channel(c, 16));
+}
+
+TColor BlendColors(TColor Color1, TColor Color2, Integer Percent) {
+  if (Percent >= 100) return Color1;
+  if (Percent <= 0) return Color2;
+  const COLORREF a = ColorToRGB(Color1), b = ColorToRGB(Color2);
+  const Extended p = Extended(Percent) / 100;
+  auto mix = [&](int shift) {
+    return int(std::min<Int64>(255, Round(p * Channel(a, shift) + (1 - p) * Channel(b, shift))));
+  };
+  return FromChannels(mix(0), mix(8), mix(16));
+}
+
+TColor ShadeColor(TColor Color, Integer Percent) { return DarkenColor(Color, Percent); }
+
+TColor ShiftColorPercent(TColor Color, Integer Delta) {
+  const COLORREF c = ColorToRGB(Color);
+  const Integer factor = std::min<Integer>(100 + Delta, 100);
+  auto shift = [&](int s) {
+    const int ch = Channel(c, s);
+    if (ch == 0) return Delta > 0 ? int(Delta & 0xFF) : 0;
+    return int(Round(Extended(ch) * factor / 100) & 0xFF);
+  };
+  return FromChannels(shift(0), shift(8), shift(16));
+}
+
+// ---- Gradient fills --------------------------------------------------------------
+
+void FillStepGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, Integer Steps, const TRect& R,
+                      bool Horizontal) {
+  if (!Canvas) return;
+  if (Steps <= 0) Steps = 1;
+  const COLORREF from = ColorToRGB(FromColor), to = ColorToRGB(ToColor);
+  const Extended band =
+      Horizontal ? Extended((R.Right - 1) - R.Left) / Steps : Extended((R.Bottom - 1) - R.Top) / Steps;
+  const Integer roundedBand = Integer(Round(band));
+  for (Integer i = 0; i < Steps; ++i) {
+    auto ch = [&](int s) {
+      return Channel(from, s) + int(Round(Extended(i) * (Channel(to, s) - Channel(from, s)) / Steps));
+    };
+    const TColor c = FromChannels(ch(0), ch(8), ch(16));
+    Canvas->Pen()->SetColor(c);
+    Canvas->Brush()->SetColor(c);
+    Canvas->Brush()->SetStyle(bsSolid);
+    if (Horizontal) {
+      const Integer x = R.Left + Integer(Round(i * band));
+      Canvas->Rectangle(x, R.Top, x + roundedBand + 1, R.Bottom);
+    } else {
+      const Integer y = R.Top + Integer(Round(i * band));
+      Canvas->Rectangle(R.Left, y, R.Right, y + roundedBand + 1);
+    }
+  }
+}
+
+void FillAlphaGradientRect(HDC DC, const TRect& R, TColor TopColor, TColor BottomColor, Byte TopAlpha,
+                           Byte BottomAlpha) {
+  TGPGraphics g(DC);
+  FillVertical(g, Single(R.Left), Single(R.Top), Single(R.Right - R.Left), Single(R.Bottom - R.Top + 1),
+               WithAlpha(TopAlpha, TopColor), WithAlpha(BottomAlpha, BottomColor));
+}
+
+void FillAlphaFadeRect(HDC DC, const TRect& R, TColor Color, Byte TopAlpha, Byte BottomAlpha) {
+  FillAlphaGradientRect(DC, R, Color, Color, TopAlpha, BottomAlpha);
+}
+
+void FillAlphaRampRect(HDC DC, const TRect& R, TColor Color) {
+  TGPGraphics g(DC);
+  const Cardinal raw = Cardinal(Color);
+  const Byte red = Byte(raw & 0xFF), green = Byte((raw >> 8) & 0xFF), blue = Byte((raw >> 16) & 0xFF);
+  FillVertical(g, Single(R.Left), Single(R.Top), Single(R.Right - R.Left), Single(R.Bottom - R.Top),
+               ComposeARGB(5, red, green, blue), ComposeARGB(130, red, green, blue));
+}
+
+void FillGlassHighlight(HDC DC, const TRect& R) {
+  TGPGraphics g(DC);
+  FillVertical(g, Single(R.Left), Single(R.Top), Single(R.Right - R.Left), Single(R.Bottom - R.Top),
+               ComposeARGB(8, 255, 255, 100), ComposeARGB(128, 255, 255, 100));
+}
+
+void DrawAlphaGradientBox(HDC DC, const TRect& R, TColor FillColor, TColor BorderColor) {
+  TGPGraphics g(DC);
+  const Single w = Single(R.Right - R.Left), h = Single(R.Bottom - R.Top + 1);
+  FillVertical(g, Single(R.Left), Single(R.Top), w, h, WithAlpha(150, FillColor), WithAlpha(200, FillColor));
+  TGPPen pen(WithAlpha(255, BorderColor), 1);
+  g.DrawRectangle(&pen, Single(R.Left), Single(R.Top - 1), w, h);
+}
+
+void FillAlphaFadeRectSoftRight(HDC DC, const TRect& R, TColor Color, Byte TopAlpha, Byte BottomAlpha) {
+  TGPGraphics g(DC);
+  const Integer W = R.Right - R.Left;
+  const Single h = Single(R.Bottom - R.Top + 1);
+  FillVertical(g, Single(R.Left), Single(R.Top), Single(W - 40), h, WithAlpha(TopAlpha, Color),
+               WithAlpha(BottomAlpha, Color));
+  Integer top = TopAlpha, bottom = BottomAlpha;
+  for (Integer i = 0; i < 18; ++i) {
+    const Single x = Single(R.Left + W - 40 + 2 * i);
+    FillVertical(g, x, Single(R.Top), 2, h, WithAlpha(Byte(top), Color), WithAlpha(Byte(bottom), Color));
+    top = top < 10 ? 0 : top - 10;
+    bottom = bottom < 12 ? 0 : bottom - 12;
+  }
+}
+
+void FillVistaHalf(TGPGraphics* Graphics, const TRect& R, TColor FromColor, TColor ToColor, TGDIPGradient Gradient,
+                   bool Upper) {
+  if (!Graphics) return;
+  const Integer H = R.Bottom - R.Top, W = R.Right - R.Left;
+  // The solid base covers Right x Bottom from the corner, as the ribbon has
+  // always painted it; the gradient then covers the same area.
+  const TGPRectF area = MakeGPRectF(Single(R.Left), Single(R.Top), Single(R.Right), Single(R.Bottom));
+  const TColor base = Upper ? FromColor : ToColor;
+  if (base != clNone) {
+    TGPSolidBrush solid(ColorToARGB(base));
+    Graphics->FillRectangle(&solid, area);
+  }
+  if (FromColor == clNone || ToColor == clNone) return;
+  TGPGraphicsPath ellipse;
+  ellipse.AddEllipse(Single(R.Left), Single(Upper ? R.Top - H / 2 + 2 : R.Top), Single(R.Right), Single(R.Bottom));
+  if (Gradient == ggRadial) {
+    TGPPathGradientBrush brush(&ellipse);
+    brush.SetCenterPoint(MakeGPPoint(R.Left + W / 2, Upper ? R.Top : R.Bottom));
+    brush.SetCenterColor(ColorToARGB(Upper ? ToColor : FromColor));
+    ARGB surround = ColorToARGB(Upper ? FromColor : ToColor);
+    Integer count = 1;
+    brush.SetSurroundColors(&surround, count);
+    Graphics->FillRectangle(&brush, area);
+  } else {
+    const LinearGradientMode mode = Gradient == ggVertical          ? LinearGradientModeVertical
+                                    : Gradient == ggDiagonalForward ? LinearGradientModeForwardDiagonal
+                                                                    : LinearGradientModeBackwardDiagonal;
+    TGPLinearGradientBrush brush(MakeGPRectF(Single(R.Left), Single(R.Top), Single(W), Single(H)),
+                                 ColorToARGB(FromColor), ColorToARGB(ToColor), mode);
+    Graphics->FillRectangle(&brush, area);
+  }
+}
+
+void FillGradientRect(TGPGraphics* Graphics, TCanvas* Canvas, TColor FromColor, TColor ToColor, const TRect& R) {
+  SurfaceFor s(Graphics, Canvas, true);
+  if (!s.g) return;
+  FillVistaHalf(s.g, R, FromColor, ToColor, ggVertical, true);
+}
+
+void DrawMirrorGradientFrame(TCanvas* Canvas, const TRect& R, Integer TopHeight, TColor Color, TColor ColorTo,
+                             TColor MirrorColor, TColor MirrorColorTo, TColor BorderColor, Integer Radius) {
+  if (!Canvas) return;
+  TRect upper = Rect(R.Left, R.Top, R.Right, R.Top + TopHeight + 1);
+  const TRect lower = Rect(R.Left, R.Top + TopHeight, R.Right, R.Bottom);
+  if (Color != clNone && MirrorColor == clNone && MirrorColorTo == clNone) upper = R;
+  auto band = [&](TColor from, TColor to, const TRect& r) {
+    if (from == clNone) return;
+    if (to != clNone) {
+      FillStepGradient(Canvas, from, to, 40, r, false);
+    } else {
+      Canvas->Brush()->SetStyle(bsSolid);
+      Canvas->Brush()->SetColor(from);
+      Canvas->FillRect(r);
+    }
+  };
+  band(Color, ColorTo, upper);
+  band(MirrorColor, MirrorColorTo, lower);
+  if (BorderColor != clNone) {
+    TGPGraphics g(Canvas->Handle());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    TGPPen pen(ColorToOpaqueARGB(BorderColor), 1);
+    const Single x = Single(R.Left), y = Single(R.Top), w = Single(R.Right - R.Left - 1),
+                 h = Single(R.Bottom - R.Top - 1);
+    if (Radius > 0)
+      DrawRoundRectPath(&g, &pen, x, y, w, h, Single(Radius));
+    else
+      DrawRectPath(&g, &pen, x, y, w, h);
+  }
+}
+
+// ---- Lines, outlines, glyphs -----------------------------------------------------
+
+void DrawGripLine(TCanvas* Canvas, const TPoint& P1, const TPoint& P2, bool Raised, bool Vertical) {
+  if (!Canvas) return;
+  const TColor first = Raised ? clWhite : clBtnShadow, second = Raised ? clBtnShadow : clWhite;
+  Canvas->Pen()->SetColor(first);
+  if (Vertical) {
+    Canvas->MoveTo(P1.X - 1, P1.Y - 1);
+    Canvas->LineTo(P2.X - 1, P2.Y);
+    Canvas->LineTo(P2.X + 1, P2.Y);
+    Canvas->Pen()->SetColor(second);
+    Canvas->MoveTo(P2.X + 1, P2.Y);
+    Canvas->LineTo(P2.X + 1, P1.Y);
+    Canvas->LineTo(P2.X - 1, P1.Y);
+  } else {
+    Canvas->MoveTo(P1.X - 1, P1.Y + 1);
+    Canvas->LineTo(P1.X - 1, P1.Y - 1);
+    Canvas->LineTo(P2.X + 1, P2.Y - 1);
+    Canvas->Pen()->SetColor(second);
+    Canvas->MoveTo(P2.X + 1, P2.Y - 1);
+    Canvas->LineTo(P2.X + 1, P2.Y + 1);
+    Canvas->LineTo(P1.X, P1.Y + 1);
+  }
+}
+
+void CenterRectOfSize(TRect& R, Integer Width, Integer Height) {
+  R.Right = (R.Left + R.Right + Width) / 2;
+  R.Bottom = (R.Top + R.Bottom + Height) / 2;
+  R.Left = R.Right - Width;
+  R.Top = R.Bottom - Height;
+}
+
+void DrawPathLine(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single DX, Single DY) {
+  if (!Graphics || !Pen) return;
+  TGPGraphicsPath path;
+  path.AddLine(X, Y, X + DX, Y + DY);
+  path.CloseFigure();
+  Graphics->DrawPath(Pen, &path);
+}
+
+void DrawLineOnDC(HDC DC, TColor Color, Single X, Single Y, Single DX, Single DY) {
+  TGPGraphics g(DC);
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  g.DrawLine(&pen, X, Y, X + DX, Y + DY);
+}
+
+void DrawArcPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height,
+                 Single StartAngle, Single SweepAngle, bool Close) {
+  if (!Graphics || !Pen) return;
+  TGPGraphicsPath path;
+  path.AddArc(X, Y, Width, Height, StartAngle, SweepAngle);
+  if (Close) path.CloseFigure();
+  Graphics->DrawPath(Pen, &path);
+}
+
+void DrawRoundRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height,
+                       Single Radius) {
+  if (!Graphics || !Pen) return;
+  const Single r = Radius, d = 2 * Radius;
+  TGPGraphicsPath path;
+  path.AddLine(X + r, Y, X + Width - d, Y);
+  path.AddArc(X + Width - d, Y, d, d, 270, 90);
+  path.AddLine(X + Width, Y + r, X + Width, Y + Height - d);
+  path.AddArc(X + Width - d, Y + Height - d, d, d, 0, 90);
+  path.AddLine(X + Width - d, Y + Height, X + r, Y + Height);
+  path.AddArc(X, Y + Height - d, d, d, 90, 90);
+  path.AddLine(X, Y + Height - d, X, Y + r);
+  path.AddArc(X, Y, d, d, 180, 90);
+  path.CloseFigure();
+  Graphics->DrawPath(Pen, &path);
+}
+
+void DrawRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height) {
+  if (!Graphics || !Pen) return;
+  TGPGraphicsPath path;
+  path.AddLine(X, Y, X + Width, Y);
+  path.AddLine(X + Width, Y, X + Width, Y + Height);
+  path.AddLine(X + Width, Y + Height, X, Y + Height);
+  path.CloseFigure();
+  Graphics->DrawPath(Pen, &path);
+}
+
+void DrawRectOutline(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TRect& R) {
+  SurfaceFor s(Graphics, Canvas, true);
+  if (!s.g) return;
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  DrawRectPath(s.g, &pen, Single(R.Left), Single(R.Top), Single(R.Right - R.Left), Single(R.Bottom - R.Top));
+}
+
+void DrawDropDownArrow(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TPoint& P) {
+  SurfaceFor s(Graphics, Canvas, true);
+  if (!s.g) return;
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  const Single x = Single(P.X), y = Single(P.Y);
+  TGPGraphicsPath path;
+  path.AddLine(x, y, x + 5, y);
+  path.AddLine(x + 1, y + 1, x + 4, y + 1);
+  path.AddLine(x + 2, y + 2, x + 2, y + 2);
+  path.CloseFigure();
+  s.g->DrawPath(&pen, &path);
+}
+
+void DrawCloseGlyph(TCanvas* Canvas, const TRect& R, TColor Color, Integer Size, Integer PenWidth) {
+  if (!Canvas) return;
+  Canvas->Pen()->SetColor(Color);
+  Canvas->Pen()->SetWidth(PenWidth);
+  const Integer dx = (R.Right - R.Left - Size) / 3, dy = (R.Bottom - R.Top - Size) / 3;
+  Canvas->MoveTo(R.Left + dx, R.Top + dy + Size);
+  Canvas->LineTo(R.Left + dx + Size, R.Top + dy);
+  Canvas->MoveTo(R.Left + dx, R.Top + dy);
+  Canvas->LineTo(R.Left + dx + Size, R.Top + dy + Size);
+  Canvas->Pen()->SetWidth(1);
+}
+
+namespace {
+
+void Segment(TCanvas* c, Integer x1, Integer y1, Integer x2, Integer y2) {
+  c->MoveTo(x1, y1);
+  c->LineTo(x2, y2);
+}
+
+}  // namespace
+
+void DrawRestoreGlyph(TCanvas* Canvas, const TRect& R, TColor Color) {
+  if (!Canvas) return;
+  Canvas->Pen()->SetColor(Color);
+  Canvas->Pen()->SetWidth(1);
+  const Integer x = R.Left + (R.Right - R.Left - 8) / 3, y = R.Top + (R.Bottom - R.Top - 8) / 3;
+  Segment(Canvas, x + 2, y, x + 8, y);
+  Segment(Canvas, x + 2, y + 1, x + 8, y + 1);
+  Segment(Canvas, x + 8, y, x + 8, y + 6);
+  Segment(Canvas, x, y + 3, x + 7, y + 3);
+  Segment(Canvas, x, y + 4, x + 7, y + 4);
+  Canvas->MoveTo(x, y + 4);
+  Canvas->LineTo(x, y + 8);
+  Canvas->LineTo(x + 6, y + 8);
+  Canvas->LineTo(x + 6, y + 4);
+}
+
+void DrawMaximizeGlyph(TCanvas* Canvas, const TRect& R, TColor Color) {
+  if (!Canvas) return;
+  Canvas->Pen()->SetColor(Color);
+  Canvas->Pen()->SetWidth(1);
+  const Integer x = R.Left + (R.Right - R.Left - 8) / 3, y = R.Top + (R.Bottom - R.Top - 8) / 3;
+  Segment(Canvas, x, y, x + 9, y);
+  Segment(Canvas, x, y + 1, x + 9, y + 1);
+  Segment(Canvas, x, y + 2, x + 9, y + 2);
+  Canvas->MoveTo(x, y + 2);
+  Canvas->LineTo(x, y + 8);
+  Canvas->LineTo(x + 8, y + 8);
+  Canvas->LineTo(x + 8, y + 2);
+}
+
+void DrawMinimizeGlyph(TCanvas* Canvas, const TRect& R, TColor Color) {
+  if (!Canvas) return;
+  Canvas->Pen()->SetColor(Color);
+  Canvas->Pen()->SetWidth(1);
+  const Integer x = R.Left + (R.Right - R.Left - 9) / 3, y = R.Top + (R.Bottom - R.Top) / 2;
+  Segment(Canvas, x, y, x + 9, y);
+  Segment(Canvas, x, y + 1, x + 9, y + 1);
+}
+
+// ---- Composite painters ----------------------------------------------------------
+
+namespace {
+
+void FillShapeHalf(TGPGraphics& g, TGPGraphicsPath* ellipse, TGDIPGradient gradient, const TGPRectF& linearArea,
+                   const TGPRectF& fillArea, TColor from, TColor to, const TGPPoint& centre, bool radialFromTo) {
+  if (from == clNone || to == clNone) return;
+  if (gradient == ggRadial) {
+    TGPPathGradientBrush brush(ellipse);
+    brush.SetCenterPoint(centre);
+    brush.SetCenterColor(ColorToARGB(radialFromTo ? to : from));
+    ARGB surround = ColorToARGB(radialFromTo ? from : to);
+    Integer count = 1;
+    brush.SetSurroundColors(&surround, count);
+    g.FillRectangle(&brush, fillArea);
+  } else {
+    const LinearGradientMode mode = gradient == ggVertical          ? LinearGradientModeVertical
+                                    : gradient == ggDiagonalForward ? LinearGradientModeForwardDiagonal
+                                                                    : LinearGradientModeBackwardDiagonal;
+    TGPLinearGradientBrush brush(linearArea, ColorToARGB(from), ColorToARGB(to), mode);
+    g.FillRectangle(&brush, fillArea);
+  }
+}
+
+}  // namespace
+
+void DrawVistaGradient(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                       TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                       TGDIPGradient MirrorGradient, const String& Caption, TFont* Font, bool Enabled, bool Focus,
+                       TAntiAlias AntiAlias, bool Rounded) {
+  if (!Canvas) return;
+  const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom, W = Rt - L, H = B - T;
+  Integer s = H / 2;
+  TGPGraphics g(Canvas->Handle());
+
+  auto border = [&](TGPGraphics& on, Single x, Single w) {
+    if (BorderColor == clNone) return;
+    on.SetSmoothingMode(SmoothingModeAntiAlias);
+    TGPPen pen(ColorToOpaqueARGB(BorderColor), 1);
+    if (Rounded)
+      DrawRoundRectPath(&on, &pen, Single(L), Single(T), Single(W - 1), Single(H - 1), 3);
+    else
+      DrawRectPath(&on, &pen, x, Single(T), w, Single(H - 1));
+  };
+
+  if (ColorTo == clNone && ColorMirror == clNone) {
+    TGPSolidBrush solid(ColorToOpaqueARGB(Color));
+    g.FillRectangle(&solid, MakeGPRectF(Single(L - 1), Single(T), Single(W), Single(H)));
+    border(g, Single(L - 2), Single(W + 1));
+    return;
+  }
+
+  // Lower (mirror) part.
+  Canvas->Brush()->SetStyle(bsSolid);
+  if (ColorMirror != clNone) {
+    Canvas->Brush()->SetColor(ColorMirror);
+    Canvas->FillRect(Rect(L, T + s, Rt, B));
+  }
+  {
+    TGPGraphicsPath ellipse;
+    ellipse.AddEllipse(Single(L), Single(T + s), Single(W), Single(H));
+    const bool radial = MirrorGradient == ggRadial;
+    const TGPRectF fill = radial ? MakeGPRectF(Single(L + 1), Single(T + s), Single(W - 1), Single(s + 1))
+                                 : MakeGPRectF(Single(L + 1), Single(T + s + 1), Single(W - 1), Single(s + 1));
+    FillShapeHalf(g, &ellipse, MirrorGradient, MakeGPRectF(Single(L), Single(T + s), Single(W), Single(s)), fill,
+                  ColorMirror, ColorMirrorTo, MakeGPPoint(L + W / 2, B), true);
+  }
+
+  // Upper part, on a surface of its own.
+  if (Color != clNone) {
+    Canvas->Brush()->SetColor(Color);
+    Canvas->FillRect(Rect(L, T, Rt, T + s));
+  }
+  TGPGraphics upper(Canvas->Handle());
+  {
+    TGPGraphicsPath ellipse;
+    ellipse.AddEllipse(Single(L), Single(T - s), Single(W), Single(H));
+    const TGPRectF linear = Gradient == ggVertical ? MakeGPRectF(Single(L), Single(T), Single(W), Single(s))
+                                                   : MakeGPRectF(Single(L), Single(T), Single(W), Single(H));
+    if (H % 2 == 1) ++s;
+    const TGPRectF fill = MakeGPRectF(Single(L + 1), Single(T + 1), Single(W - 1), Single(H - s - 1));
+    FillShapeHalf(upper, &ellipse, Gradient, linear, fill, Color, ColorTo, MakeGPPoint(L + W / 2, T), true);
+  }
+  border(upper, Single(L), Single(W - 1));
+
+  if (Focus) {
+    upper.SetSmoothingMode(SmoothingModeAntiAlias);
+    TGPPen focus(ColorToOpaqueARGB(TColor(0x00E4AD89)), 1);
+    DrawRoundRectPath(&upper, &focus, Single(L + 1), Single(T + 1), Single(Rt - 3), Single(B - 3), 3);
+    TGPPen dots(ColorToOpaqueARGB(clGray), 1);
+    dots.SetDashStyle(DashStyleDot);
+    DrawRoundRectPath(&upper, &dots, Single(L + 2), Single(T + 2), Single(Rt - 5), Single(B - 5), 3);
+  }
+
+  if (!Caption.empty() && Font) {
+    const TColor textColor = Enabled ? Font->Color() : clGray;
+    if (AntiAlias == aaNone) {
+      Canvas->Brush()->SetStyle(bsClear);
+      Canvas->Font()->Assign(Font);
+      Canvas->Font()->SetColor(textColor);
+      RECT r = Rect(L, T, Rt, B);
+      DrawTextW(Canvas->Handle(), Caption.c_str(), Integer(Caption.size()), &r,
+                DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      Canvas->Brush()->SetStyle(bsSolid);
+    } else {
+      TGPFontFamily family(Font->Name().empty() ? String(u"Arial") : Font->Name());
+      std::unique_ptr<TGPFontFamily> fallback;
+      TGPFontFamily* use = &family;
+      if (family.lastResult != Ok) {
+        fallback = std::make_unique<TGPFontFamily>(u"Arial");
+        use = fallback.get();
+      }
+      Integer style = 0;
+      if (Font->Style().Contains(fsBold)) style |= 1;
+      if (Font->Style().Contains(fsItalic)) style |= 2;
+      if (Font->Style().Contains(fsUnderline)) style |= 4;
+      TGPFont font(use, Single(Font->Size()), style, UnitPoint);
+      TGPStringFormat format(0, 0);
+      format.SetAlignment(StringAlignmentCenter);
+      format.SetLineAlignment(StringAlignmentCenter);
+      format.SetHotkeyPrefix(HotkeyPrefixShow);
+      TGPSolidBrush brush(ColorToOpaqueARGB(textColor));
+      upper.SetTextRenderingHint(AntiAlias == aaClearType ? TextRenderingHintClearTypeGridFit
+                                                          : TextRenderingHintAntiAlias);
+      upper.DrawString(Caption, Integer(Caption.size()), &font,
+                       MakeGPRectF(Single(L), Single(T), Single(W), Single(H)), &format, &brush);
+    }
+  }
+}
+
+void DrawVistaFrame(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single Radius) {
+  if (!Graphics) return;
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  DrawRoundRectPath(Graphics, &pen, X, Y, W, H, Radius);
+}
+
+namespace {
+
+void LeftEdge(TGPGraphics* g, TColor color, Single x, Single y, Single h, bool fullSeparator) {
+  if (fullSeparator) {
+    TGPPen pen(ColorToOpaqueARGB(ShiftColorPercent(color, -5)), 1);
+    g->DrawLine(&pen, x, y, x, y + h);
+  } else {
+    TGPPen pen(ColorToOpaqueARGB(ShiftColorPercent(clWhite, -10)), 1);
+    g->DrawLine(&pen, x, y + 2, x, y + h - 2);
+  }
+}
+
+void RightSeparator(TGPGraphics* g, TColor color, Single x, Single y, Single w, Single h) {
+  TGPPen pen(ColorToOpaqueARGB(ShiftColorPercent(color, -5)), 1);
+  g->DrawLine(&pen, x + w, y, x + w, y + h);
+}
+
+}  // namespace
+
+void DrawVistaFrameLeft(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single Radius) {
+  if (!Graphics) return;
+  const Single r = Radius, d = 2 * Radius;
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  TGPGraphicsPath path;
+  path.AddLine(X + W, Y + H, X + r, Y + H);
+  path.AddArc(X, Y + H - d, d, d, 90, 90);
+  path.AddLine(X, Y + H - d, X, Y + r);
+  path.AddArc(X, Y, d, d, 180, 90);
+  path.AddLine(X + r, Y, X + W, Y);
+  Graphics->DrawPath(&pen, &path);
+  RightSeparator(Graphics, Color, X, Y, W, H);
+}
+
+void DrawVistaFrameMiddle(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H,
+                          Single Radius, bool FullSeparator) {
+  if (!Graphics) return;
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  Graphics->DrawLine(&pen, X - 1, Y + H, X + W, Y + H);
+  Graphics->DrawLine(&pen, X - 1, Y, X + W, Y);
+  RightSeparator(Graphics, Color, X, Y, W, H);
+  LeftEdge(Graphics, Color, X, Y, H, FullSeparator);
+}
+
+void DrawVistaFrameRight(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H,
+                         Single Radius, bool FullSeparator) {
+  if (!Graphics) return;
+  const Single r = Radius, d = 2 * Radius;
+  TGPPen pen(ColorToOpaqueARGB(Color), 1);
+  TGPGraphicsPath path;
+  path.AddLine(X, Y, X + W - d, Y);
+  path.AddArc(X + W - d, Y, d, d, 270, 90);
+  path.AddLine(X + W, Y + r, X + W, Y + H - d);
+  path.AddArc(X + W - d, Y + H - d, d, d, 0, 90);
+  path.AddLine(X + W, Y + H, X, Y + H);
+  Graphics->DrawPath(&pen, &path);
+  LeftEdge(Graphics, Color, X, Y, H, FullSeparator);
+}
+
+void DrawVistaButtonFace(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                         TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                         TGDIPGradient MirrorGradient, bool Transparent, bool DrawFrame, Integer Shape,
+                         bool FullSeparator, bool Rounded) {
+  if (!Canvas || Transparent) return;
+  TGPGraphics g(Canvas->Handle());
+  const Integer s = (R.Bottom - R.Top) / 2;
+  FillVistaHalf(&g, Rect(R.Left, R.Top + s - 1, R.Right, R.Bottom), ColorMirrorTo, ColorMirror, MirrorGradient,
+                false);
+  FillVistaHalf(&g, Rect(R.Left, R.Top, R.Right, R.Bottom - s), Color, ColorTo, Gradient, true);
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  if (!DrawFrame || BorderColor == clNone) return;
+  const Single radius = Rounded ? 3 : 0;
+  const Single x = Single(R.Left), y = Single(R.Top), w = Single(R.Right - 1), h = Single(R.Bottom - 1);
+  switch (Shape) {
+    case 1:
+      DrawVistaFrameLeft(&g, BorderColor, x, y, w, h, radius);
+      break;
+    case 2:
+      DrawVistaFrameMiddle(&g, BorderColor, x, y, w, h, radius, FullSeparator);
+      break;
+    case 3:
+      DrawVistaFrameRight(&g, BorderColor, x, y, w, h, radius, FullSeparator);
+      break;
+    default:
+      DrawVistaFrame(&g, BorderColor, x, y, w, h, radius);
+      break;
+  }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The stateless painting routines of the toolbar module that the ribbon, the
+// quick access toolbar, the docking toolbars and the Office pager share:
+// environment queries, colour arithmetic, gradient fills, lines, outlines and
+// glyphs, and the two composite painters of mirror-gradient shapes and small
+// vista buttons. Each call makes and frees its own drawing objects; a failing
+// drawing call draws nothing and the routine goes on.
+#include "classlib/Controls.h"
+#include "classlib/Graphics.h"
+#include "classlib/Lists.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/foundation/style/AdvStyleIF.h"  // IsComCtl6OrLater
+
+// ---- Environment -----------------------------------------------------------------
+// True when desktop composition is on (never in the fixed profile).
+bool IsCompositionEnabled();
+// False for none; else the control and every parent have Visible set.
+bool IsControlChainVisible(const TControl* Control);
+// True when the keyboard focus lies in a window below the pager's window
+// (not on the pager window itself); the climb stops after 50 parents.
+bool PagerHasFocus(TWinControl* Pager);
+// Takes hint windows, toolbar containers and windowed controls that cannot
+// take the focus out of the list, keeping the others in order.
+void RemoveUnfocusableControls(TList* List);
+// True: "Segoe UI" 9 pt; false: "Tahoma" 8 pt.
+void SetToolBarDefaultFont(TFont* Font, bool UseSegoe);
+// 0 with the scenic ribbon look, else 3.
+Integer BackgroundCornerRadius();
+
+// ---- Colour arithmetic -----------------------------------------------------------
+Cardinal ColorToOpaqueARGB(TColor Color);
+// Percent >= 100 gives Color1 unchanged, <= 0 Color2; in between each channel
+// is the rounded mix.
+TColor BlendColors(TColor Color1, TColor Color2, Integer Percent);
+// Each channel scaled by (100 - Percent) / 100, rounded.
+TColor ShadeColor(TColor Color, Integer Percent);
+// Each channel scaled by min(100 + Delta, 100) / 100; a channel of 0 becomes
+// Delta when Delta is positive.
+TColor ShiftColorPercent(TColor Color, Integer Delta);
+
+// ---- Gradient fills --------------------------------------------------------------
+// Bands of solid colour, one Rectangle per band; Steps 0 counts as 1.
+void FillStepGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, Integer Steps, const TRect& R,
+                      bool Horizontal);
+void FillAlphaGradientRect(HDC DC, const TRect& R, TColor TopColor, TColor BottomColor, Byte TopAlpha,
+                           Byte BottomAlpha);
+void FillAlphaFadeRect(HDC DC, const TRect& R, TColor Color, Byte TopAlpha, Byte BottomAlpha);
+void FillAlphaRampRect(HDC DC, const TRect& R, TColor Color);
+void FillGlassHighlight(HDC DC, const TRect& R);
+void DrawAlphaGradientBox(HDC DC, const TRect& R, TColor FillColor, TColor BorderColor);
+void FillAlphaFadeRectSoftRight(HDC DC, const TRect& R, TColor Color, Byte TopAlpha, Byte BottomAlpha);
+// One half of a two-part face: solid base, then a radial or linear gradient
+// over it (skipped when either colour is clNone).
+void FillVistaHalf(TGPGraphics* Graphics, const TRect& R, TColor FromColor, TColor ToColor, TGDIPGradient Gradient,
+                   bool Upper);
+void FillGradientRect(TGPGraphics* Graphics, TCanvas* Canvas, TColor FromColor, TColor ToColor, const TRect& R);
+void DrawMirrorGradientFrame(TCanvas* Canvas, const TRect& R, Integer TopHeight, TColor Color, TColor ColorTo,
+                             TColor MirrorColor, TColor MirrorColorTo, TColor BorderColor, Integer Radius);
+
+// ---- Lines, outlines, glyphs -----------------------------------------------------
+void DrawGripLine(TCanvas* Canvas, const TPoint& P1, const TPoint& P2, bool Raised, bool Vertical);
+void CenterRectOfSize(TRect& R, Integer Width, Integer Height);
+void DrawPathLine(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single DX, Single DY);
+void DrawLineOnDC(HDC DC, TColor Color, Single X, Single Y, Single DX, Single DY);
+void DrawArcPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height,
+                 Single StartAngle, Single SweepAngle, bool Close);
+void DrawRoundRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height,
+                       Single Radius);
+void DrawRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height);
+void DrawRectOutline(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TRect& R);
+void DrawDropDownArrow(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TPoint& P);
+void DrawCloseGlyph(TCanvas* Canvas, const TRect& R, TColor Color, Integer Size, Integer PenWidth);
+void DrawRestoreGlyph(TCanvas* Canvas, const TRect& R, TColor Color);
+void DrawMaximizeGlyph(TCanvas* Canvas, const TRect& R, TColor Color);
+void DrawMinimizeGlyph(TCanvas* Canvas, const TRect& R, TColor Color);
+
+// ---- Composite painters ----------------------------------------------------------
+// The two-part gradient shape with border, focus mark and centred caption of
+// tabs, pages and toolbar captions.
+void DrawVistaGradient(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                       TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                       TGDIPGradient MirrorGradient, const String& Caption, TFont* Font, bool Enabled, bool Focus,
+                       TAntiAlias AntiAlias, bool Rounded);
+// Frames of the small vista buttons, by place in a row; w and h are the
+// rectangle's Right - 1 and Bottom - 1.
+void DrawVistaFrame(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single Radius);
+void DrawVistaFrameLeft(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single Radius);
+void DrawVistaFrameMiddle(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H,
+                          Single Radius, bool FullSeparator);
+void DrawVistaFrameRight(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H,
+                         Single Radius, bool FullSeparator);
+// Face and frame of a small vista button. Shape: 0 single, 1 first of a row,
+// 2 middle, 3 last.
+void DrawVistaButtonFace(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                         TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
+                         TGDIPGradient MirrorGradient, bool Transparent, bool DrawFrame, Integer Shape,
+                         bool FullSeparator, bool Rounded);
