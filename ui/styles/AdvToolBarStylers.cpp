@@ -244,14 +244,15 @@ void TCustomAdvToolBarStyler::Assign(const TPersistent* Source) {
 
 void TCustomAdvToolBarStyler::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (ComponentState().Contains(csDestroying) || Operation != opRemove) return;
-  if (AComponent && AComponent == FAdvMenuStyler) {
-    SetAdvMenuStyler(nullptr);
-  } else if (FControlList) {
-    // Every registration of the control goes: one left behind would be read
-    // after the control is gone.
+  if (Operation != opRemove || !AComponent) return;
+  // Every registration of a control that goes is dropped, also while this
+  // styler is being destroyed itself (its owner frees the controls first):
+  // an entry left behind would be read by the next broadcast or by
+  // DetachControls after the control is gone.
+  if (FControlList)
     while (FControlList->IndexOf(AComponent) >= 0) FControlList->Remove(AComponent);
-  }
+  if (ComponentState().Contains(csDestroying)) return;
+  if (AComponent == FAdvMenuStyler) SetAdvMenuStyler(nullptr);
 }
 
 // ============================================================================
