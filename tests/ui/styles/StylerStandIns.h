@@ -110,6 +110,24 @@ public:
   }
 };
 
+// An Office toolbar styler with the writers the base class keeps protected.
+class TTestStyler : public TAdvToolBarOfficeStyler {
+  KESTRANE_CLASS(TTestStyler, TAdvToolBarOfficeStyler)
+public:
+  using TAdvToolBarOfficeStyler::TAdvToolBarOfficeStyler;
+  using TCustomAdvToolBarStyler::DetachControls;
+  using TCustomAdvToolBarStyler::SetBevel;
+  using TCustomAdvToolBarStyler::SetRoundEdges;
+  using TCustomAdvToolBarStyler::SetShow3D;
+  using TCustomAdvToolBarStyler::SetShowShadow;
+  // Lines 2 to 304 of the theme file for the current look.
+  std::vector<String> ThemeLines() const {
+    std::vector<String> lines;
+    WriteThemeFile(lines);
+    return lines;
+  }
+};
+
 template <class T>
 T* Make(TComponent* Owner, const String& Name) {
   T* c = CreateObject<T>(Owner);

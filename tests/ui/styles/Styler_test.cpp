@@ -10,18 +10,6 @@ using namespace AdvToolBar;
 
 namespace {
 
-// Exposes the writers the base class keeps protected.
-class TTestStyler : public TAdvToolBarOfficeStyler {
-  KESTRANE_CLASS(TTestStyler, TAdvToolBarOfficeStyler)
-public:
-  using TAdvToolBarOfficeStyler::TAdvToolBarOfficeStyler;
-  using TCustomAdvToolBarStyler::DetachControls;
-  using TCustomAdvToolBarStyler::SetBevel;
-  using TCustomAdvToolBarStyler::SetRoundEdges;
-  using TCustomAdvToolBarStyler::SetShow3D;
-  using TCustomAdvToolBarStyler::SetShowShadow;
-};
-
 class StylerTest : public ::testing::Test {
 protected:
   void SetUp() override {
