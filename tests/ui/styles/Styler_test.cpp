@@ -184,8 +184,10 @@ TEST_F(StylerTest, ControlLeavingDuringBroadcast) {
 // A control registered twice and then freed: every entry goes, so the next
 // broadcast reads no freed control (the sanitizer build catches a read).
 TEST_F(StylerTest, ControlRegisteredTwiceAndFreed) {
+  // Registered twice as a toolbar following its dock's styler is: its own
+  // destructor does not unregister, only the removal notice does.
   TTestToolBar* bar = Make<TTestToolBar>(Form, u"Bar");
-  bar->SetToolBarStyler(Styler);
+  Styler->AddControl(bar);
   Styler->AddControl(bar);
   EXPECT_EQ(Styler->ControlList()->Count(), 3);
   FreeObject(bar);
