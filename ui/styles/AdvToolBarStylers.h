@@ -251,7 +251,7 @@ protected:
   bool FQatSharpCurve = false;
 
   // The theme file's lines 2 to 304: written from the current values, and
-  // read as a whole before anything is applied (ThemeFile.cpp).
+  // read as a whole before anything is applied (AdvToolBarThemeFile.cpp).
   void WriteThemeFile(std::vector<String>& Lines) const;
   // Checks every line first; raises "Corrupt file" and changes nothing when
   // one is wrong. Apply, when given, runs after the check and before the
