@@ -730,6 +730,12 @@ void TWinControl::CreateWindowHandle(const TCreateParams& P) {
 
 void TWinControl::CreateHandle() {
   if (FHandle) return;
+  // The parent's window first: making it makes this one too, as one of its
+  // children, and a second window for the same control would be left behind.
+  if (FParent && !FParent->HandleAllocated()) {
+    FParent->HandleNeeded();
+    if (FHandle) return;
+  }
   CreateWnd();
   ControlsByHandle()[FHandle] = this;
   // Windowed children follow, in z-order.

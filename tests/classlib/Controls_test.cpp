@@ -368,3 +368,19 @@ TEST_F(ControlTest, HintShowsAfterThePauseAndGoesOnAPress) {
 }
 
 }  // namespace
+
+// Asking a child for its window before its parent has one makes one window
+// for the child, not a second one left behind when the child goes (whose
+// destruction with the parent would reach the freed control).
+TEST(WinControlHandles, ChildBeforeParentGetsOneWindow) {
+  Application->Initialize();
+  TWinControl* parent = CreateObject<TWinControl>(nullptr);
+  TWinControl* child = CreateObject<TWinControl>(parent);
+  child->SetParent(parent);
+  HWND h = child->Handle();
+  EXPECT_TRUE(parent->HandleAllocated());
+  EXPECT_EQ(TWinControl::FindControl(h), child);
+  EXPECT_EQ(GetParent(h), parent->Handle());
+  FreeObject(child);
+  FreeObject(parent);
+}
