@@ -86,12 +86,6 @@ void RemoveUnfocusableControls(TList* List) {
   }
 }
 
-void SetToolBarDefaultFont(TFont* Font, bool UseSegoe) {
-  if (!Font) return;
-  Font->SetName(UseSegoe ? u"Segoe UI" : u"Tahoma");
-  Font->SetSize(UseSegoe ? 9 : 8);
-}
-
 Integer BackgroundCornerRadius() { return GetScenicRibbonFlag() ? 0 : 3; }
 
 // ---- Colour arithmetic -----------------------------------------------------------

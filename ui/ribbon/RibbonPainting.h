@@ -11,6 +11,7 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/foundation/style/AdvStyleIF.h"  // IsComCtl6OrLater
+#include "ui/styles/AdvToolBarAppearance.h"   // SetToolBarDefaultFont
 
 // ---- Environment -----------------------------------------------------------------
 // True when desktop composition is on (never in the fixed profile).
@@ -23,8 +24,6 @@ bool PagerHasFocus(TWinControl* Pager);
 // Takes hint windows, toolbar containers and windowed controls that cannot
 // take the focus out of the list, keeping the others in order.
 void RemoveUnfocusableControls(TList* List);
-// True: "Segoe UI" 9 pt; false: "Tahoma" 8 pt.
-void SetToolBarDefaultFont(TFont* Font, bool UseSegoe);
 // 0 with the scenic ribbon look, else 3.
 Integer BackgroundCornerRadius();
 
