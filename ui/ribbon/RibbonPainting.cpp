@@ -119,6 +119,28 @@ TColor ShiftColorPercent(TColor Color, Integer Delta) {
   return FromChannels(shift(0), shift(8), shift(16));
 }
 
+void ClearGlowButtonAppearance(TGlowButtonAppearance* Appearance) {
+  if (!Appearance) return;
+  TGlowButtonAppearance& a = *Appearance;
+  a.SetBorderColor(clNone);
+  a.SetBorderColorHot(clNone);
+  a.SetBorderColorDown(clNone);
+  a.SetColor(clNone);
+  a.SetColorTo(clNone);
+  a.SetColorDown(clNone);
+  a.SetColorDownTo(clNone);
+  a.SetColorHot(clNone);
+  a.SetColorHotTo(clNone);
+  a.SetColorMirror(clNone);
+  a.SetColorMirrorTo(clNone);
+  a.SetColorMirrorHot(clNone);
+  a.SetColorMirrorHotTo(clNone);
+  a.SetColorMirrorDown(clNone);
+  a.SetColorMirrorDownTo(clNone);
+  a.SetColorDisabled(clNone);
+  a.SetColorDisabledTo(clNone);
+}
+
 // ---- Gradient fills --------------------------------------------------------------
 
 void FillStepGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, Integer Steps, const TRect& R,

@@ -38,6 +38,10 @@ TColor ShadeColor(TColor Color, Integer Percent);
 // Delta when Delta is positive.
 TColor ShiftColorPercent(TColor Color, Integer Delta);
 
+// Sets every face and border colour of a glow button's colour set to clNone
+// (nothing for none), through its setters.
+void ClearGlowButtonAppearance(TGlowButtonAppearance* Appearance);
+
 // ---- Gradient fills --------------------------------------------------------------
 // Bands of solid colour, one Rectangle per band; Steps 0 counts as 1.
 void FillStepGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, Integer Steps, const TRect& R,

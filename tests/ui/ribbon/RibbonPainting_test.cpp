@@ -40,6 +40,23 @@ TEST(RibbonColoursTest, BlendShadeAndShiftRoundHalfToEven) {
   EXPECT_EQ(ColorToOpaqueARGB(TColor(0x112233)), 0xFF332211u);
 }
 
+TEST(RibbonColoursTest, ClearingAGlowAppearanceLeavesCheckedColoursAndTellsEachChange) {
+  TGlowButtonAppearance a;
+  int changes = 0;
+  a.OnChange = [&](TObject*) { ++changes; };
+  const TColor checked = a.ColorChecked();
+  ClearGlowButtonAppearance(&a);
+  EXPECT_EQ(a.BorderColorDown(), clNone);
+  EXPECT_EQ(a.ColorMirrorDownTo(), clNone);
+  EXPECT_EQ(a.ColorDisabledTo(), clNone);
+  EXPECT_EQ(a.ColorChecked(), checked) << "checked colours are not part of the clearing";
+  EXPECT_GT(changes, 10);
+  changes = 0;
+  ClearGlowButtonAppearance(&a);
+  EXPECT_EQ(changes, 0) << "already clear: no notice";
+  ClearGlowButtonAppearance(nullptr);
+}
+
 TEST(RibbonFillsTest, StepGradientWithZeroStepsIsOneBandOfTheStartColour) {
   Paper p(10, 6);
   FillStepGradient(p.C(), TColor(0x204060), clWhite, 0, Rect(0, 0, 10, 6), false);
