@@ -1,0 +1,429 @@
+// The mini-HTML renderer: its support routines, measured sizes, the pixels
+// that decide each tag, the hit test of anchors, and hostile markup.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "PictureTestSupport.h"
+#include "classlib/SysUtils.h"
+#include "ui/foundation/html/MiniHtml.h"
+
+using namespace picture_test;
+
+namespace {
+
+struct Options {
+  Integer hitX = -1, hitY = -1, focus = -1, hover = -1;
+  bool hitTestOnly = false, measureOnly = false, selected = false, blink = true, hoverEnabled = false;
+  bool wordWrap = true;
+  TColor url = clBlue, hoverColor = clNone, hoverFont = clNone;
+  THTMLPictureCache* cache = nullptr;
+  TPictureContainer* container = nullptr;
+  TCustomImageList* images = nullptr;
+};
+
+struct Result {
+  bool hit = false;
+  String anchor, plain, title;
+  Integer xs = 0, ys = 0, links = 0, mouse = 0;
+  TRect hover{};
+};
+
+Result Html(TCanvas* c, const String& text, const TRect& r, const Options& o = {}) {
+  Result x;
+  x.hit = DrawHtmlText(c, text, r, o.images, o.hitX, o.hitY, o.focus, o.hover, 2, o.hitTestOnly, o.measureOnly, false,
+                       o.selected, o.blink, o.hoverEnabled, o.wordWrap, 1.0, o.url, o.hoverColor, o.hoverFont, clGray,
+                       x.anchor, x.plain, x.title, x.xs, x.ys, x.links, x.mouse, x.hover, o.cache, o.container, 0,
+                       bdLeftToRight);
+  return x;
+}
+
+Result Measure(TCanvas* c, const String& text, Integer width = 300) {
+  Options o;
+  o.measureOnly = true;
+  return Html(c, text, Rect(0, 0, width, 1000), o);
+}
+
+class Paper {
+public:
+  Paper(int w = 300, int h = 120) : W(w), H(h) {
+    bmp.SetSize(w, h);
+    C()->Brush()->SetColor(clWhite);
+    C()->FillRect(Rect(0, 0, w, h));
+    C()->Font()->SetName(u"Tahoma");
+    C()->Font()->SetHeight(-11);
+    C()->Font()->SetColor(clBlack);
+  }
+  TCanvas* C() { return bmp.Canvas(); }
+  TColor Px(int x, int y) { return C()->Pixels(x, y); }
+  // Pixels of the region that are exactly Colour.
+  int Count(const TRect& r, TColor colour) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (Px(x, y) == colour) ++n;
+    return n;
+  }
+  // Pixels of the region that are not white.
+  int Ink(const TRect& r) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x)
+        if (Px(x, y) != clWhite) ++n;
+    return n;
+  }
+  // The bounding box of the pixels that are not white.
+  TRect InkBox() {
+    TRect b = Rect(W, H, -1, -1);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (Px(x, y) != clWhite) {
+          b.Left = std::min<LONG>(b.Left, x);
+          b.Top = std::min<LONG>(b.Top, y);
+          b.Right = std::max<LONG>(b.Right, x + 1);
+          b.Bottom = std::max<LONG>(b.Bottom, y + 1);
+        }
+    return b;
+  }
+  int W, H;
+  TBitmap bmp;
+};
+
+}  // namespace
+
+// ---- Support routines ------------------------------------------------------------
+
+TEST(MiniHtmlSupport, NumbersAndColoursTable) {
+  const struct {
+    const char* text;
+    Integer want;
+  } ints[] = {{"12px", 12}, {"abc", 0}, {" 7", 7}, {"-5x", 5}, {"-5", -5}, {"+3", 3}, {"$1F", 31}, {"0x10", 16},
+              {"x1a", 26},  {"", 0},    {"99999999999999", 2147483647}};
+  for (const auto& c : ints) EXPECT_EQ(HtmlStrToInt(FromUtf8(c.text)), c.want) << c.text;
+
+  EXPECT_EQ(HexColorToColor(u"#FF0000"), 0x0000FF);
+  EXPECT_EQ(HexColorToColor(u"#0080FF"), 0xFF8000);
+  EXPECT_NE(HexColorToColor(u"#ff0000"), 0x0000FF);  // lower case reads other values
+  EXPECT_EQ(HexPairToInt(u"F"), 0);
+  EXPECT_EQ(ColorFromHtmlName(u"clred"), 0x0000FF);
+  EXPECT_EQ(ColorFromHtmlName(u"clbtnface"), TColor(0xFF00000F));
+  EXPECT_EQ(ColorFromHtmlName(u"clinfobk"), TColor(0xFF000018));
+  EXPECT_EQ(ColorFromHtmlName(u"clBlue"), 0);
+  EXPECT_EQ(ColorFromHtmlName(u"red"), 0);
+}
+
+TEST(MiniHtmlSupport, StringRoutines) {
+  EXPECT_EQ(PosIgnoreCase(u"AMP", u"a &amp; b"), 4);
+  EXPECT_EQ(PosIgnoreCase(u"x", u"abc"), 0);
+  Integer p = -1;
+  EXPECT_EQ(VarPos(u"b", u"abcb", p), 2);
+  EXPECT_EQ(p, 2);
+  EXPECT_EQ(VarPos(u"B", u"abc", p), 0);
+  EXPECT_EQ(p, 0);
+  String s = u"one TWO two";
+  EXPECT_TRUE(ReplaceFirstIgnoreCase(u"two", u"2", s));
+  EXPECT_EQ(s, u"one 2 two");
+  EXPECT_FALSE(ReplaceFirstIgnoreCase(u"three", u"3", s));
+  EXPECT_EQ(UnwrapHashTags(u"<#1>"), u"#1");
+  EXPECT_EQ(UnwrapHashTags(u"a<#b"), u"a#b");
+  EXPECT_EQ(UnwrapHashTags(u"<<#x>>"), u"#x");
+  EXPECT_EQ(ConvertLineBreaks(u"a\r\nb\nc", true), u"a<BR>bc");
+  EXPECT_EQ(ConvertLineBreaks(u"a\r\nb", false), u"ab");
+  EXPECT_TRUE(IsDirectory(u"/tmp"));
+  EXPECT_FALSE(IsDirectory(u"/dev/null"));
+  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, bdRightToLeft), Integer(DT_RIGHT));
+  SysLocaleMiddleEast = true;
+  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, bdRightToLeft), Integer(DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(0, bdRightToLeft), Integer(DT_RIGHT | DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(DT_CENTER, bdRightToLeftReadingOnly), Integer(DT_CENTER | DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(0, bdLeftToRight), 0);
+  SysLocaleMiddleEast = false;
+}
+
+TEST(MiniHtmlSupport, GradientBandsOverlapAndStayInside) {
+  Paper paper(40, 10);
+  FillHtmlGradient(paper.C(), clBlack, clWhite, true, Rect(0, 0, 30, 10), 3, clNone);
+  EXPECT_EQ(paper.Px(0, 5), clBlack);            // band 0 has the from colour
+  EXPECT_EQ(paper.Px(10, 5), TColor(0x555555));  // band 1 starts at 10 and covers 10..20
+  EXPECT_EQ(paper.Px(29, 5), TColor(0xAAAAAA));
+  EXPECT_EQ(paper.Px(30, 5), clWhite);           // nothing beyond the right edge
+  Paper framed(20, 20);
+  FillHtmlGradient(framed.C(), clRed, clRed, false, Rect(0, 0, 20, 20), 0, clBlue);
+  EXPECT_EQ(framed.Px(0, 10), clBlue);
+  EXPECT_EQ(framed.Px(10, 10), clRed);
+}
+
+// ---- Sizes -------------------------------------------------------------------------
+
+TEST(MiniHtml, MeasuredSizesTable) {
+  Paper paper;
+  TCanvas* c = paper.C();
+  Integer gh = c->TextHeight(u"gh");
+  auto width = [&](const String& s) { return c->TextWidth(s); };
+  Integer bold;
+  {
+    c->Font()->SetStyle(TFontStyles{fsBold});
+    bold = c->TextWidth(u"abc");
+    c->Font()->SetStyle(TFontStyles{});
+  }
+  const struct {
+    const char* markup;
+    Integer xs, ys;
+  } cases[] = {
+      {"", 0, gh},
+      {"abc", width(u"abc") + 2, gh},
+      {"<b>abc</b>", bold + 2, gh},
+      {"a<br>b", width(u"a") + 2, 2 * gh},
+      {"a\r\nb", width(u"a") + 2, 2 * gh},
+      {"abc   ", width(u"abc") + 2, gh},
+      {"a&nbsp;b", width(u"a b") + 2, gh},
+      {"x<hr>y", width(u"x") + 2, 2 * gh},
+      {"wide line<br>x", width(u"wide line") + 2, 2 * gh},
+      {"x<br>wide line", width(u"wide line") + 2, 2 * gh},
+  };
+  for (const auto& k : cases) {
+    Result r = Measure(c, FromUtf8(k.markup));
+    EXPECT_EQ(r.xs, k.xs) << k.markup;
+    EXPECT_EQ(r.ys, k.ys) << k.markup;
+  }
+  Result amp = Measure(c, u"a &amp; b");
+  EXPECT_EQ(amp.plain, u"a && b");
+  EXPECT_EQ(Measure(c, u"&amp;amp;").plain, u"&&&");
+  EXPECT_EQ(Measure(c, u"<z>hidden</z>shown").plain, u"hiddenshown");
+  EXPECT_EQ(Measure(c, u"<z>hidden</z>shown").xs, width(u"shown") + 2);
+}
+
+TEST(MiniHtml, WrappingAndLineEnds) {
+  Paper paper;
+  TCanvas* c = paper.C();
+  Integer gh = c->TextHeight(u"gh");
+  // A word fits while the line, with the word's trailing blank, stays
+  // narrower than the rectangle; the third word goes to the next line.
+  Integer w = c->TextWidth(u"alpha beta ");
+  EXPECT_EQ(Measure(c, u"alpha beta gamma", w + 1).ys, 2 * gh);
+  EXPECT_EQ(Measure(c, u"alpha beta gamma", w).ys, 3 * gh);
+  // A word wider than the line is placed anyway, after the words before it.
+  Result r = Measure(c, u"x Supercalifragilistic y", c->TextWidth(u"Super"));
+  EXPECT_EQ(r.ys, 2 * gh);
+  EXPECT_EQ(r.xs, c->TextWidth(u"x Supercalifragilistic") + 2);
+  // A tag without its closing bracket swallows the rest; a lone "<" goes.
+  EXPECT_EQ(Measure(c, u"ab<b never closed").plain, u"ab");
+  EXPECT_EQ(Measure(c, u"ab<").plain, u"ab");
+}
+
+// ---- Pixels ------------------------------------------------------------------------
+
+TEST(MiniHtml, AnchorIsUnderlinedInItsColour) {
+  Paper paper;
+  Result r = Html(paper.C(), u"<a href=\"x\">Link</a>", Rect(0, 0, 300, 100));
+  EXPECT_EQ(r.links, 1);
+  Integer gh = paper.C()->TextHeight(u"gh");
+  Integer w = paper.C()->TextWidth(u"Link");
+  EXPECT_GT(paper.Count(Rect(0, 0, w, gh), clBlue), 10);
+  EXPECT_EQ(paper.Count(Rect(0, 0, 300, 100), clBlack), 0);
+  // The underline: a row of blue under the whole word.
+  bool row = false;
+  for (int y = gh / 2; y < gh + 2 && !row; ++y) row = paper.Count(Rect(1, y, w - 1, y + 1), clBlue) >= w - 2;
+  EXPECT_TRUE(row);
+
+  // With hovering on, only the hovered anchor is underlined.
+  Paper plain;
+  Options o;
+  o.hoverEnabled = true;
+  Html(plain.C(), u"<a href=\"x\">Link</a>", Rect(0, 0, 300, 100), o);
+  bool underline = false;
+  for (int y = gh / 2; y < gh + 2 && !underline; ++y) underline = plain.Count(Rect(1, y, w - 1, y + 1), clBlue) >= w - 2;
+  EXPECT_FALSE(underline);
+  EXPECT_GT(plain.Count(Rect(0, 0, w, gh), clBlue), 10);
+}
+
+TEST(MiniHtml, RuleColourBackgroundAndParagraphBand) {
+  Paper paper;
+  Integer gh = paper.C()->TextHeight(u"gh");
+  Html(paper.C(), u"a<hr color=\"clred\">b", Rect(0, 0, 300, 100));
+  EXPECT_EQ(paper.Count(Rect(0, gh + 1, 300, gh + 2), clRed), 300);
+  EXPECT_EQ(paper.Count(Rect(0, gh + 3, 300, 100), clRed), 0);
+
+  Paper body;
+  Html(body.C(), u"x<body bgcolor=\"#00FF00\">y", Rect(10, 10, 200, 80));
+  EXPECT_EQ(body.Px(150, 70), clLime);
+  EXPECT_EQ(body.Px(8, 40), clLime);  // from 2 pixels left of the rectangle
+  EXPECT_EQ(body.Px(250, 40), clWhite);
+  EXPECT_EQ(body.Px(150, 90), clWhite);
+
+  Paper band;
+  Html(band.C(), u"<p bgcolor=\"#0000FF\">x</p>y", Rect(0, 0, 200, 80));
+  EXPECT_EQ(band.Px(150, gh / 2), clBlue);  // the band spans the line, not just its text
+  EXPECT_EQ(band.Px(150, gh + gh / 2), clWhite);
+}
+
+TEST(MiniHtml, ListsPlaceBulletsAndIndentItems) {
+  Paper paper;
+  Integer gh = paper.C()->TextHeight(u"gh");
+  Result r = Html(paper.C(), u"<ul><li type=\"square\" color=\"#FF0000\">one<li type=\"circle\">two</ul>",
+                  Rect(0, 0, 300, 100));
+  EXPECT_EQ(r.ys, 2 * gh);  // the second item starts a new line
+  EXPECT_EQ(paper.Px(4, 6), clRed);
+  EXPECT_GT(paper.Ink(Rect(0, gh, 10, 2 * gh)), 4);  // the circle, in the text colour
+  // The items' text starts 12 pixels in.
+  EXPECT_EQ(paper.Ink(Rect(10, 0, 12, 2 * gh)), 0);
+  EXPECT_GT(paper.Ink(Rect(12, 0, 40, gh)), 10);
+
+  Paper numbered;
+  Result n = Html(numbered.C(), u"<ol><li>a<li>b<li>c</ol><ol><li>d</ol>", Rect(0, 0, 300, 200));
+  EXPECT_NE(n.plain.find(u'a'), String::npos);
+  EXPECT_EQ(n.ys, 4 * gh);
+}
+
+TEST(MiniHtml, ImagesTakeTheirGivenSize) {
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  TPictureItem* item = pc->Items()->Add();
+  item->SetName(u"dot");
+  TMemoryStream in;
+  Load(in, BmpFile(4, 4, clRed));
+  static_cast<THTMLPicture*>(item->Picture())->LoadFromStream(&in);
+  Options o;
+  o.container = pc;
+  Paper paper;
+  Result r = Html(paper.C(), u"<img src=\"dot\" width=\"20\" height=\"30\">", Rect(0, 0, 300, 100), o);
+  EXPECT_EQ(r.ys, 30);
+  EXPECT_EQ(r.xs, 22);
+  EXPECT_EQ(paper.Px(10, 15), clRed);
+  EXPECT_EQ(paper.Px(19, 1), clRed);
+  EXPECT_EQ(paper.Px(21, 15), clWhite);
+  EXPECT_EQ(paper.Px(10, 31), clWhite);
+  // WIDTH alone keeps the aspect ratio.
+  Paper alone;
+  Result a = Html(alone.C(), u"<img src=\"DOT\" width=\"12\">", Rect(0, 0, 300, 100), o);
+  EXPECT_EQ(a.ys, std::max<Integer>(12, paper.C()->TextHeight(u"gh")));
+  EXPECT_EQ(a.xs, 14);
+  // A name the container does not know takes no space.
+  Result none = Html(alone.C(), u"<img src=\"nothing\" width=\"50\">", Rect(0, 0, 300, 100), o);
+  EXPECT_EQ(none.xs, 0);
+  FreeObject(pc);
+}
+
+TEST(MiniHtml, RotatedTextStandsUpright) {
+  Paper flat, upright;
+  Html(flat.C(), u"WWWWWW", Rect(0, 0, 300, 120));
+  Html(upright.C(), u"<r a=\"90\">WWWWWW</r>", Rect(0, 0, 300, 120));
+  TRect f = flat.InkBox(), u = upright.InkBox();
+  EXPECT_GT(f.Right - f.Left, f.Bottom - f.Top);
+  EXPECT_GT(u.Bottom - u.Top, u.Right - u.Left);
+  EXPECT_EQ(upright.C()->Font()->Orientation(), 0);
+}
+
+TEST(MiniHtml, AnchorHitTest) {
+  Paper paper;
+  TCanvas* c = paper.C();
+  Integer gh = c->TextHeight(u"gh");
+  Integer x0 = c->TextWidth(u"go ");
+  Integer w = c->TextWidth(u"here");
+  const String text = u"go <a href=\"Url://A\" title=\"The title\">here</a> now <a href=\"b\">there</a>";
+  Options o;
+  o.hitTestOnly = true;
+  o.hitX = x0 + w / 2;
+  o.hitY = gh / 2;
+  Result r = Html(c, text, Rect(0, 0, 300, 100), o);
+  EXPECT_TRUE(r.hit);
+  EXPECT_EQ(r.anchor, u"Url://A");
+  EXPECT_EQ(r.title, u"The title");
+  EXPECT_EQ(r.mouse, 1);
+  EXPECT_EQ(r.links, 2);
+  EXPECT_EQ(r.hover.Left, x0);
+  EXPECT_EQ(r.hover.Top, 0);
+  EXPECT_GE(r.hover.Right, x0 + w);
+  EXPECT_EQ(paper.Ink(Rect(0, 0, 300, 100)), 0);  // hit-testing paints nothing
+
+  o.hitX = 2;  // on "go"
+  Result miss = Html(c, text, Rect(0, 0, 300, 100), o);
+  EXPECT_FALSE(miss.hit);
+  EXPECT_EQ(miss.mouse, -1);
+  o.hitX = x0 + w / 2;
+  o.hitY = gh + 5;  // below the line
+  EXPECT_FALSE(Html(c, text, Rect(0, 0, 300, 100), o).hit);
+}
+
+// ---- Hostile markup ----------------------------------------------------------------
+
+TEST(MiniHtml, HostileMarkupReturnsAtOnceAndLeavesTheCanvas) {
+  std::string fifo = ::testing::TempDir() + "html.fifo";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  TPictureItem* broken = pc->Items()->Add();
+  broken->SetName(u"broken");
+  TMemoryStream in;
+  Bytes gif = Gif({{10, 0, 0}, {10, 2, 2}});
+  gif.resize(gif.size() - 12);
+  Load(in, gif);
+  static_cast<THTMLPicture*>(broken->Picture())->LoadFromStream(&in);
+  TPictureItem* zero = pc->Items()->Add();
+  zero->SetName(u"zero");
+  Load(in, Bytes(64, 0x33));  // bytes that decode to nothing: 0 x 0
+  static_cast<THTMLPicture*>(zero->Picture())->LoadFromStream(&in);
+  THTMLPictureCache cache;
+
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const struct {
+    const char* what;
+    std::string markup;
+  } cases[] = {
+      {"unclosed tags", repeat("<b><i><u><s><font color=\"#FF0000\" size=\"7\"><a href=\"x\">t ", 500)},
+      {"deeply nested lists", repeat("<ul>", 5000) + "<li>deep" + repeat("<ol><li>x", 200)},
+      {"100,000 characters of text", repeat("word ", 20000)},
+      {"100,000 characters of entities", repeat("&amp;", 20000)},
+      {"100,000 characters without blanks", repeat("x", 100000)},
+      {"huge font size", "<font size=\"99999999999\">x</font><font style=\"font-size:123456789pt\">y</font>"},
+      {"huge picture", "<img src=\"broken\" width=\"999999999\"><img src=\"zero\" height=\"99999\">"},
+      {"zero-sized picture by one side", "<img src=\"zero\" width=\"30\">x<img src=\"zero\" height=\"30\">"},
+      {"zero-sized background", "<body background=\"zero\">x<body bgtopright=\"zero\">y"},
+      {"huge offsets", "<ind x=\"2147483647\">a<of x=\"-99999999\">b<p indent=\"99999999\">c</p>"},
+      {"device as picture", "<img src=\"FILE:///dev/zero\"><body background=\"file:///dev/zero\">x"},
+      {"pipe as picture", "<img src=\"FILE://" + fifo + "\">x"},
+      {"network picture", "<img src=\"http://example.invalid/p.png\">x"},
+      {"rotations never closed", "<r a=\"45\">a<r a=\"90\">b<br>c<r a=\"-720000\">d"},
+      {"truncated gif", "<img src=\"broken\">"},
+      {"tag without end", "abc <font color=\"#FF0000\""},
+      {"anchor spanning lines", "<a href=\"x\">" + repeat("long ", 200)},
+  };
+  for (const auto& k : cases) {
+    for (bool measure : {true, false}) {
+      Paper paper;
+      TCanvas* c = paper.C();
+      c->Font()->SetColor(clMaroon);
+      c->Brush()->SetColor(clYellow);
+      c->Pen()->SetColor(clTeal);
+      TFont before;
+      before.Assign(c->Font());
+      Options o;
+      o.measureOnly = measure;
+      o.container = pc;
+      o.cache = &cache;
+      auto start = std::chrono::steady_clock::now();
+      Result r = Html(c, FromUtf8(k.markup), Rect(0, 0, 300, 120), o);
+      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LT(seconds, 3.0) << k.what;
+      EXPECT_GT(r.ys, 0) << k.what;
+      EXPECT_EQ(c->Font()->Name(), before.Name()) << k.what;
+      EXPECT_EQ(c->Font()->Height(), before.Height()) << k.what;
+      EXPECT_EQ(c->Font()->Color(), before.Color()) << k.what;
+      EXPECT_EQ(c->Font()->Style(), before.Style()) << k.what;
+      EXPECT_EQ(c->Font()->Orientation(), 0) << k.what;
+      EXPECT_EQ(c->Brush()->Color(), clYellow) << k.what;
+      EXPECT_EQ(c->Brush()->Style(), bsSolid) << k.what;
+      EXPECT_EQ(c->Pen()->Color(), clTeal) << k.what;
+    }
+  }
+  FreeObject(pc);
+  ::unlink(fifo.c_str());
+}
