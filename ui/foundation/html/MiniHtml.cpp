@@ -124,6 +124,16 @@ struct Cursor {
     std::size_t p = s->find(c, pos);
     return p == String::npos || p >= end ? String::npos : p;
   }
+  // The next "<": remembered, since a long text without tags would otherwise
+  // be searched to its end once per word.
+  std::size_t FindTag() {
+    if (!(ltFrom <= pos && (lt == String::npos || pos <= lt))) {
+      ltFrom = pos;
+      lt = s->find(u'<', pos);
+    }
+    return lt == String::npos || lt >= end ? String::npos : lt;
+  }
+  std::size_t ltFrom = String::npos, lt = String::npos;
 };
 
 void SetBrushColor(TCanvas* C, TColor Color) {
@@ -841,7 +851,7 @@ void THtmlRenderer::RenderMiniHtml(Cursor& T, TRect LineRect, bool Measuring, In
   const UINT plainFlags = DrawFlags & ~UINT(DT_EXTERNALLEADING);
   while (!T.Empty() && !EndOfLine && !Stop) {
     // The next run: a word with its trailing blank, or all text up to a tag.
-    std::size_t L = T.Find(u'<');
+    std::size_t L = T.FindTag();
     std::size_t B = WordWrap ? T.Find(u' ') : String::npos;
     std::size_t runEnd;
     if (L == String::npos || (B != String::npos && B < L))
@@ -969,7 +979,15 @@ void THtmlRenderer::RenderMiniHtml(Cursor& T, TRect LineRect, bool Measuring, In
   EndRotation();
 }
 
-void Copy(TFont* To, TFont* From) { To->Assign(From); }
+// Font snapshots are taken and put back twice per line; a font that is
+// already equal is left alone, so the canvas does not make its font anew.
+void Copy(TFont* To, TFont* From) {
+  if (To->Name() == From->Name() && To->Height() == From->Height() && To->Style() == From->Style() &&
+      To->Color() == From->Color() && To->Orientation() == From->Orientation() && To->Pitch() == From->Pitch() &&
+      To->Charset() == From->Charset() && To->Quality() == From->Quality())
+    return;
+  To->Assign(From);
+}
 
 }  // namespace
 
@@ -1000,11 +1018,14 @@ bool DrawHtmlText(TCanvas* Canvas, const String& Text, const TRect& Rect, TCusto
   entryPen.Assign(Canvas->Pen());
   TBrush entryBrush;
   entryBrush.Assign(Canvas->Brush());
-  HDC dc = Canvas->Handle();
-  int entryBkMode = GetBkMode(dc);
+  int entryBkMode = 0;
+  bool haveDC = false;
 
   bool result = false;
   try {
+    HDC dc = Canvas->Handle();
+    entryBkMode = GetBkMode(dc);
+    haveDC = true;
     r.Outer = Rect;
     TRect lineRect = Rect;
     Copy(r.SavedFont.get(), Canvas->Font());
@@ -1103,7 +1124,9 @@ bool DrawHtmlText(TCanvas* Canvas, const String& Text, const TRect& Rect, TCusto
   Canvas->Font()->Assign(&entryFont);
   Canvas->Pen()->Assign(&entryPen);
   Canvas->Brush()->Assign(&entryBrush);
-  SetBkMode(Canvas->Handle(), entryBkMode);
-  if (YSize == 0) YSize = Canvas->TextHeight(u"gh");
+  if (haveDC) {
+    SetBkMode(Canvas->Handle(), entryBkMode);
+    if (YSize == 0) YSize = Canvas->TextHeight(u"gh");
+  }
   return result;
 }
