@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -67,6 +68,20 @@ public:
     for (int y = r.Top; y < r.Bottom; ++y)
       for (int x = r.Left; x < r.Right; ++x)
         if (Px(x, y) == colour) ++n;
+    return n;
+  }
+  // Pixels of the region at least half-way from black and white to Colour
+  // in every channel: the ink of smoothed text in that colour.
+  int Tint(const TRect& r, TColor colour) {
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) {
+        TColor p = Px(x, y);
+        bool near = true;
+        for (int shift : {0, 8, 16})
+          near = near && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) < 128;
+        if (near) ++n;
+      }
     return n;
   }
   // Pixels of the region that are not white.
@@ -426,4 +441,69 @@ TEST(MiniHtml, HostileMarkupReturnsAtOnceAndLeavesTheCanvas) {
   }
   FreeObject(pc);
   ::unlink(fifo.c_str());
+}
+
+TEST(MiniHtml, TextTagsColourTable) {
+  const struct {
+    const char* what;
+    const char* markup;
+    std::function<void(Options&)> set;
+    std::function<bool(Paper&, const Result&)> check;
+  } cases[] = {
+      {"font colour", "<font color=\"#FF0000\">WWW</font>", [](Options&) {},
+       [](Paper& p, const Result&) { return p.Tint(Rect(0, 0, 60, 20), clRed) > 10; }},
+      {"font colour by name", "<font color=\"clGreen\">WWW</font>", [](Options&) {},
+       [](Paper& p, const Result&) { return p.Tint(Rect(0, 0, 60, 20), clGreen) > 10; }},
+      {"selected text keeps its colour", "<font color=\"#FF0000\">WWW</font>", [](Options& o) { o.selected = true; },
+       [](Paper& p, const Result&) { return p.Tint(Rect(0, 0, 60, 20), clRed) == 0 && p.Ink(Rect(0, 0, 60, 20)) > 10; }},
+      {"blink in its hidden phase", "<blink>WWW</blink>", [](Options& o) { o.blink = false; },
+       [](Paper& p, const Result& r) { return p.Ink(Rect(0, 0, 300, 40)) == 0 && r.xs > 10; }},
+      {"text background", "<font bgcolor=\"#00FF00\">WWW</font>", [](Options&) {},
+       [](Paper& p, const Result&) { return p.Count(Rect(0, 0, 60, 20), clLime) > 20; }},
+      {"span background", "<span style=\"background-color:#00FF00\">WWW</span>", [](Options&) {},
+       [](Paper& p, const Result&) { return p.Count(Rect(0, 0, 60, 20), clLime) > 20; }},
+      {"highlight", "<hi>WWW</hi>", [](Options&) {},
+       [](Paper& p, const Result&) { return p.Count(Rect(0, 0, 60, 20), TColor(GetSysColor(COLOR_HIGHLIGHT))) > 20; }},
+      {"shadow reaches two pixels further", "WWW<br><sh>WWW</sh>", [](Options&) {},
+       [](Paper& p, const Result&) {
+         Integer gh = p.C()->TextHeight(u"gh");
+         auto right = [&](int top) {
+           int r = 0;
+           for (int y = top; y < top + gh; ++y)
+             for (int x = 0; x < 80; ++x)
+               if (p.Px(x, y) != clWhite) r = std::max(r, x);
+           return r;
+         };
+         return right(gh) == right(0) + 2;
+       }},
+      {"error mark", "<e>WWW</e>", [](Options&) {},
+       [](Paper& p, const Result&) { return p.Count(Rect(0, 0, 60, 20), clRed) > 5; }},
+      {"focused anchor gets a frame and gives its address", "<a href=\"go\">WWW</a>",
+       [](Options& o) { o.focus = 0; },
+       [](Paper& p, const Result& r) { return r.title == u"go" && p.Ink(Rect(0, 0, 1, 20)) > 2; }},
+      {"hovered anchor in the hover colours", "<a href=\"a\">WWW</a>",
+       [](Options& o) {
+         o.hoverEnabled = true;
+         o.hover = 1;
+         o.hoverColor = clYellow;
+         o.hoverFont = clRed;
+       },
+       [](Paper& p, const Result&) {
+         return p.Count(Rect(0, 0, 60, 20), clYellow) > 20 && p.Tint(Rect(0, 0, 60, 20), clRed) > 10;
+       }},
+  };
+  for (const auto& k : cases) {
+    Paper paper;
+    Options o;
+    k.set(o);
+    Result r = Html(paper.C(), FromUtf8(k.markup), Rect(0, 0, 300, 100), o);
+    EXPECT_TRUE(k.check(paper, r)) << k.what;
+  }
+}
+
+TEST(MiniHtml, CanvasWithoutDeviceDrawsNothing) {
+  TCanvas bare;
+  Result r = Html(&bare, u"<b>x</b>", Rect(0, 0, 100, 100));
+  EXPECT_FALSE(r.hit);
+  EXPECT_EQ(r.xs, 0);
 }

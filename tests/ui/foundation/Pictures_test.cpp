@@ -393,4 +393,9 @@ TEST(AdvHintInfo, AssignCopiesContentAndIgnoresOthers) {
   TStringList other;
   b.Assign(&other);
   EXPECT_EQ(b.Title(), u"New File");
+  // The stored form writes the published properties by name.
+  SetPropValue(&b, u"Title", u"Open");
+  EXPECT_EQ(b.Title(), u"Open");
+  EXPECT_EQ(GetPropValue(&b, u"ShowHelp"), u"True");
+  EXPECT_EQ(GetObjectProp(&b, u"Picture"), b.Picture());
 }

@@ -345,3 +345,16 @@ TGraphic* TPictureContainer::FindPicture(const String& s) {
     if (UpperCase(FItems->GetItem(i)->Name()) == wanted) return FItems->GetItem(i)->Picture();
   return nullptr;
 }
+
+namespace {
+const auto pictureProps = TPublished<THTMLPicture>()
+                              .Bool(u"Stretch", &THTMLPicture::Stretch, &THTMLPicture::SetStretch)
+                              .Int(u"Frame", &THTMLPicture::Frame, &THTMLPicture::SetFrame);
+const auto itemProps = TPublished<TPictureItem>()
+                           .Object(u"Picture", &TPictureItem::Picture)
+                           .Int(u"Tag", &TPictureItem::Tag, &TPictureItem::SetTag)
+                           .Str(u"Name", &TPictureItem::Name, &TPictureItem::SetName);
+const auto containerProps = TPublished<TPictureContainer>()
+                                .Object(u"Items", &TPictureContainer::Items)
+                                .Str(u"Version", &TPictureContainer::Version, &TPictureContainer::SetVersion);
+}  // namespace

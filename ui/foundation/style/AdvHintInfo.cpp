@@ -20,3 +20,12 @@ void TAdvHintInfo::Assign(const TPersistent* Source) {
 }
 
 bool TAdvHintInfo::IsEmpty() const { return FTitle.empty() && FNotes->Text().empty(); }
+
+namespace {
+// The stored form: the owning control writes these by name.
+const auto hintInfoProps = TPublished<TAdvHintInfo>()
+                               .Str(u"Title", &TAdvHintInfo::Title, &TAdvHintInfo::SetTitle)
+                               .Object(u"Notes", &TAdvHintInfo::Notes)
+                               .Object(u"Picture", &TAdvHintInfo::Picture)
+                               .Bool(u"ShowHelp", &TAdvHintInfo::ShowHelp, &TAdvHintInfo::SetShowHelp);
+}  // namespace
