@@ -507,3 +507,102 @@ TEST(MiniHtml, CanvasWithoutDeviceDrawsNothing) {
   EXPECT_FALSE(r.hit);
   EXPECT_EQ(r.xs, 0);
 }
+
+TEST(MiniHtml, AlignmentIndentsAndSizesTable) {
+  const struct {
+    const char* what;
+    const char* markup;
+    std::function<bool(const TRect& ink, Integer gh)> check;
+  } cases[] = {
+      {"right", "<p align=\"right\">x</p>", [](const TRect& b, Integer) { return b.Right >= 196 && b.Right <= 200; }},
+      {"centre", "<p align=\"center\">xx</p>",
+       [](const TRect& b, Integer) { return std::abs(int(b.Left + b.Right) / 2 - 100) <= 2; }},
+      {"LEFT is tested after RIGHT", "<p align=\"leftright\">x</p>", [](const TRect& b, Integer) { return b.Left < 5; }},
+      {"paragraph indent", "<p indent=\"50\">x</p>", [](const TRect& b, Integer) { return b.Left >= 50 && b.Left < 55; }},
+      {"IND moves the pen", "<ind x=\"100\">x", [](const TRect& b, Integer) { return b.Left >= 100 && b.Left < 105; }},
+      {"IND never moves back", "xxxxxxxx<ind x=\"1\">x", [](const TRect& b, Integer) { return b.Left < 5; }},
+      {"OF indents the following lines", "<of x=\"40\">a<br>b</o>",
+       [](const TRect& b, Integer) { return b.Left >= 40 && b.Left < 45; }},
+      {"bigger font is taller", "<font size=\"5\">Hg</font>",
+       [](const TRect& b, Integer gh) { return b.Bottom - b.Top > gh; }},
+      {"subscript sits lower", "x<sub>x</sub>", [](const TRect& b, Integer gh) { return b.Bottom > gh - 2; }},
+  };
+  for (const auto& k : cases) {
+    Paper paper(200, 100);
+    Html(paper.C(), FromUtf8(k.markup), Rect(0, 0, 200, 100));
+    EXPECT_TRUE(k.check(paper.InkBox(), paper.C()->TextHeight(u"gh"))) << k.what;
+  }
+  // Font sizes: 1..5 name sizes, larger numbers are points, STYLE wins.
+  Paper paper;
+  TCanvas* c = paper.C();
+  auto height = [&](const char* markup) { return Measure(c, FromUtf8(markup)).ys; };
+  c->Font()->SetSize(12);
+  Integer twelve = c->TextHeight(u"gh");
+  c->Font()->SetSize(20);
+  Integer twenty = c->TextHeight(u"gh");
+  c->Font()->SetHeight(-11);
+  EXPECT_EQ(height("<font size=\"3\">gh</font>"), twelve);
+  EXPECT_EQ(height("<font size=\"20\">gh</font>"), twenty);
+  EXPECT_EQ(height("<font style=\"font-size:20pt\" size=\"1\">gh</font>"), twenty);
+}
+
+TEST(MiniHtml, PicturesFromResourcesAndTheirPlaceOnTheLine) {
+  THTMLPictureCache cache;
+  Options o;
+  o.cache = &cache;
+  Paper paper;
+  Result r = Html(paper.C(), u"<img src=\"RES://KSAONEXT\">", Rect(0, 0, 300, 100), o);
+  EXPECT_EQ(cache.Count(), 1);
+  EXPECT_EQ(r.xs, 9 + 2);
+  EXPECT_GT(paper.Count(Rect(0, 0, 9, 20), TColor(RGB(132, 123, 66))), 5);
+  EXPECT_EQ(paper.Count(Rect(0, 0, 300, 100), TColor(RGB(239, 239, 222))), 0);  // its key colour
+  Html(paper.C(), u"<img src=\"RES://KSAONEXT\">", Rect(0, 0, 300, 100), o);
+  EXPECT_EQ(cache.Count(), 1);  // found again, not loaded twice
+  Html(paper.C(), u"<img src=\"http://example.invalid/x.png\">", Rect(0, 0, 300, 100), o);
+  Html(paper.C(), u"<img src=\"http://example.invalid/x.png\">", Rect(0, 0, 300, 100), o);
+  EXPECT_EQ(cache.Count(), 2);
+
+  // A picture narrower than the line that does not fit moves to the next.
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  TPictureItem* item = pc->Items()->Add();
+  item->SetName(u"tall");
+  TMemoryStream in;
+  Load(in, BmpFile(20, 40, clRed));
+  static_cast<THTMLPicture*>(item->Picture())->LoadFromStream(&in);
+  o.container = pc;
+  Paper narrow;
+  Integer gh = narrow.C()->TextHeight(u"gh");
+  Integer w = narrow.C()->TextWidth(u"abc ");
+  Result moved = Html(narrow.C(), u"abc <img src=\"tall\">", Rect(0, 0, w + 10, 100), o);
+  EXPECT_EQ(moved.ys, gh + 40);
+  EXPECT_EQ(narrow.Px(5, gh + 20), clRed);
+  // ALIGN="MIDDLE" lifts the line's text to the picture's middle.
+  Paper middle;
+  Html(middle.C(), u"<img src=\"tall\" align=\"middle\">X", Rect(0, 0, 300, 100), o);
+  TRect textInk = Rect(300, 100, 0, 0);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 22; x < 60; ++x)
+      if (middle.Px(x, y) != clWhite) {
+        textInk.Top = std::min<LONG>(textInk.Top, y);
+        textInk.Bottom = std::max<LONG>(textInk.Bottom, y + 1);
+      }
+  EXPECT_LT(textInk.Bottom, 40 - 5);
+  EXPECT_GT(textInk.Bottom, 20);
+  FreeObject(pc);
+}
+
+TEST(MiniHtml, WrappedAnchorHitOnItsSecondLine) {
+  Paper paper;
+  TCanvas* c = paper.C();
+  Integer gh = c->TextHeight(u"gh");
+  Integer width = c->TextWidth(u"start link ");
+  Options o;
+  o.hitTestOnly = true;
+  o.hitX = 3;
+  o.hitY = gh + gh / 2;
+  Result r = Html(c, u"start <a href=\"h\">link text</a>", Rect(0, 0, width + 1, 100), o);
+  EXPECT_TRUE(r.hit);
+  EXPECT_EQ(r.anchor, u"h");
+  EXPECT_EQ(r.hover.Left, 0);
+  EXPECT_EQ(r.hover.Top, gh);
+}
