@@ -606,3 +606,39 @@ TEST(MiniHtml, WrappedAnchorHitOnItsSecondLine) {
   EXPECT_EQ(r.hover.Left, 0);
   EXPECT_EQ(r.hover.Top, gh);
 }
+
+TEST(MiniHtml, HitOnlyInsideTheTextBandOfATallLine) {
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  TPictureItem* item = pc->Items()->Add();
+  item->SetName(u"tall");
+  TMemoryStream in;
+  Load(in, BmpFile(20, 40, clRed));
+  static_cast<THTMLPicture*>(item->Picture())->LoadFromStream(&in);
+  Paper paper;
+  TCanvas* c = paper.C();
+  Integer gh = c->TextHeight(u"gh");
+  Options o;
+  o.container = pc;
+  o.hitTestOnly = true;
+  o.hitX = c->TextWidth(u"go") / 2;
+  const String text = u"<a href=\"x\">go</a><img src=\"tall\">";
+  o.hitY = 40 - gh / 2;  // on the text, at the bottom of the line
+  EXPECT_TRUE(Html(c, text, Rect(0, 0, 300, 100), o).hit);
+  o.hitY = 5;  // beside the tall picture, above the text
+  EXPECT_FALSE(Html(c, text, Rect(0, 0, 300, 100), o).hit);
+  // A picture inside an anchor is hit anywhere on it.
+  o.hitX = 10;
+  EXPECT_TRUE(Html(c, u"<a href=\"p\"><img src=\"tall\"></a>", Rect(0, 0, 300, 100), o).hit);
+  FreeObject(pc);
+}
+
+TEST(MiniHtml, WithoutWrappingALongLineEndsAtTheRightEdge) {
+  Paper paper;
+  Options o;
+  o.wordWrap = false;
+  Result r = Html(paper.C(), u"a very long line of words that goes on and on and on", Rect(0, 0, 80, 100), o);
+  EXPECT_EQ(r.ys, paper.C()->TextHeight(u"gh"));
+  TRect ink = paper.InkBox();
+  EXPECT_LE(ink.Right, 80);
+  EXPECT_GT(ink.Right, 60);
+}
