@@ -40,7 +40,7 @@ Result Html(TCanvas* c, const String& text, const TRect& r, const Options& o = {
   x.hit = DrawHtmlText(c, text, r, o.images, o.hitX, o.hitY, o.focus, o.hover, 2, o.hitTestOnly, o.measureOnly, false,
                        o.selected, o.blink, o.hoverEnabled, o.wordWrap, 1.0, o.url, o.hoverColor, o.hoverFont, clGray,
                        x.anchor, x.plain, x.title, x.xs, x.ys, x.links, x.mouse, x.hover, o.cache, o.container, 0,
-                       bdLeftToRight);
+                       0);
   return x;
 }
 
@@ -151,12 +151,13 @@ TEST(MiniHtmlSupport, StringRoutines) {
   EXPECT_EQ(ConvertLineBreaks(u"a\r\nb", false), u"ab");
   EXPECT_TRUE(IsDirectory(u"/tmp"));
   EXPECT_FALSE(IsDirectory(u"/dev/null"));
-  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, bdRightToLeft), Integer(DT_RIGHT));
+  // BiDi modes by ordinal: 0 left to right, 1 right to left, 3 reading only.
+  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, 1), Integer(DT_RIGHT));
   SysLocaleMiddleEast = true;
-  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, bdRightToLeft), Integer(DT_RTLREADING));
-  EXPECT_EQ(BiDiDrawTextFlags(0, bdRightToLeft), Integer(DT_RIGHT | DT_RTLREADING));
-  EXPECT_EQ(BiDiDrawTextFlags(DT_CENTER, bdRightToLeftReadingOnly), Integer(DT_CENTER | DT_RTLREADING));
-  EXPECT_EQ(BiDiDrawTextFlags(0, bdLeftToRight), 0);
+  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, 1), Integer(DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(0, 1), Integer(DT_RIGHT | DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(DT_CENTER, 3), Integer(DT_CENTER | DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(0, 0), 0);
   SysLocaleMiddleEast = false;
 }
 
