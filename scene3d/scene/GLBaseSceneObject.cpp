@@ -17,6 +17,7 @@
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageBuffer.h"
 #include "scene3d/scene/GLStageObjects.h"
+#include "classlib/ComponentStreams.h"
 
 namespace {
 
@@ -411,6 +412,16 @@ std::vector<TGLBaseSceneObject*> TGLBaseSceneObject::GetChildren() const {
   for (Integer i = 0; i < Count(); ++i)
     if (!IsOwnedSubComponent(Children(i))) r.push_back(Children(i));
   return r;
+}
+
+void TGLBaseSceneObject::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TGLBaseSceneObject* child : GetChildren()) Proc(child);
+}
+
+void TGLBaseSceneObject::SetChildOrder(TComponent* Child, Integer Order) {
+  auto* obj = dynamic_cast<TGLBaseSceneObject*>(Child);
+  glassert::Check(obj != nullptr, String(), "GLStage", 0);
+  if (obj->Parent() == this) obj->SetIndex(Order);
 }
 
 void TGLBaseSceneObject::Assign(const TPersistent* Source) {
@@ -1411,6 +1422,25 @@ void TGLBaseSceneObject::AxesBuildList(TRenderContextInfo& rci, Word pattern, Si
   segment(0, 0, 1, 0, 0, AxesLength);
   gl->End_();
 }
+
+namespace {
+// Behaviours and effects travel as the binary "BehavioursData" and
+// "EffectsData"; the recorded angles follow from the direction and up
+// vectors, which are stored, so writing them back would turn the object again.
+const bool kStreamed = [] {
+  RegisterDefineProperties<TGLBaseSceneObject>(+[](TGLBaseSceneObject& o, TFiler& f) {
+    f.DefineBinaryProperty(
+        TGLBaseSceneObject::BehavioursDataName, [&o](TStream* s) { o.ReadBehaviours(s); },
+        [&o](TStream* s) { o.WriteBehaviours(s); }, o.BehavioursDataStored());
+    f.DefineBinaryProperty(
+        TGLBaseSceneObject::EffectsDataName, [&o](TStream* s) { o.ReadEffects(s); },
+        [&o](TStream* s) { o.WriteEffects(s); }, o.EffectsDataStored());
+  });
+  for (const char16_t* n : {u"TurnAngle", u"PitchAngle", u"RollAngle"})
+    RegisterUnstoredProperty(TGLBaseSceneObject::StaticClassLink(), n);
+  return true;
+}();
+}  // namespace
 
 void RegisterSceneObjectClasses() {
   static bool done = false;

@@ -333,3 +333,33 @@ TEST(GLVectorLists, ListsTravelInsideObjectLists) {
   back.Clean();
   holder.Clean();
 }
+
+// AddNC appends into room reserved beforehand and never grows; without room
+// it refuses instead of writing past the storage.
+TEST(GLVectorLists, AddNCNeverGrows) {
+  TAffineVectorList a;
+  a.AdjustCapacityToAtLeast(2);
+  const Integer cap = a.Capacity();
+  for (Integer i = 0; i < cap; ++i) a.AddNC(i, 2 * i, 3);
+  EXPECT_EQ(a.Count(), cap);
+  EXPECT_EQ(a.Capacity(), cap);
+  EXPECT_EQ(a.Get(1).Y, 2);
+  EXPECT_THROW(a.AddNC(1, 1, 1), EAssertionFailed);
+  EXPECT_EQ(a.Count(), cap);
+
+  TTexPointList t;
+  EXPECT_THROW(t.AddNC(1, 2), EAssertionFailed);
+  t.AdjustCapacityToAtLeast(1);
+  const Integer st[2] = {5, 6};
+  t.AddNC(st);
+  EXPECT_EQ(t.Get(0).T, 6);
+
+  TIntegerList ints;
+  EXPECT_THROW(ints.AddNC(1), EAssertionFailed);
+  ints.AdjustCapacityToAtLeast(1);
+  ints.AddNC(9);
+  EXPECT_EQ(ints.Get(0), 9);
+  TLongWordList words;
+  EXPECT_THROW(words.AddNC(1u), EAssertionFailed);
+  EXPECT_EQ(words.Count(), 0);
+}
