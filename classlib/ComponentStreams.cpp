@@ -1,5 +1,7 @@
 #include "classlib/ComponentStreams.h"
 
+#include "classlib/Graphics.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -102,6 +104,66 @@ void TWriter::WriteBoolean(bool Value) {
   v.Kind = Value ? TStreamValue::svTrue : TStreamValue::svFalse;
   FValues.push_back(v);
 }
+
+// ---- A picture's "Data" -------------------------------------------------------------------------
+// The graphic's class name as an 8-bit string after a one-byte length, then
+// the graphic's own saved form; a bitmap's form is a 32-bit byte count and a
+// BMP file of that many bytes. An empty picture stores nothing.
+
+namespace {
+
+void WritePictureData(TPicture& pic, TStream* s) {
+  TGraphic* g = pic.Graphic();
+  std::string name = g ? ToUtf8(g->ClassName()) : std::string();
+  if (name.size() > 255) name.resize(255);
+  Byte len = Byte(name.size());
+  s->WriteBuffer(&len, 1);
+  if (len) s->WriteBuffer(name.data(), len);
+  if (!g) return;
+  TMemoryStream form;
+  g->SaveToStream(&form);
+  if (name == "TBitmap") {
+    std::uint32_t n = std::uint32_t(form.Size());
+    Byte b[4] = {Byte(n), Byte(n >> 8), Byte(n >> 16), Byte(n >> 24)};
+    s->WriteBuffer(b, 4);
+  }
+  if (form.Size() > 0) s->WriteBuffer(form.Memory(), static_cast<Integer>(form.Size()));
+}
+
+void ReadPictureData(TPicture& pic, TStream* s) {
+  Byte len = 0;
+  s->ReadBuffer(&len, 1);
+  std::string name(len, '\0');
+  if (len) s->ReadBuffer(name.data(), len);
+  if (name.empty()) {
+    if (s->Position() != s->Size()) Fail(u"Invalid picture data");
+    pic.SetGraphic(nullptr);
+    return;
+  }
+  if (name == "TBitmap") {
+    Byte b[4];
+    s->ReadBuffer(b, 4);
+    std::uint32_t n = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                      std::uint32_t(b[3]) << 24;
+    if (Int64(n) != s->Size() - s->Position()) Fail(u"Invalid picture data");
+  }
+  // A copy is loaded first, so a damaged graphic leaves the picture as it was.
+  TPicture loaded;
+  loaded.LoadFromStream(s);
+  if (!loaded.Graphic() || ToUtf8(loaded.Graphic()->ClassName()) != name) Fail(u"Invalid picture data");
+  pic.SetGraphic(loaded.Graphic());
+}
+
+const bool kPictureData = [] {
+  RegisterDefineProperties<TPicture>(+[](TPicture& p, TFiler& f) {
+    f.DefineBinaryProperty(
+        u"Data", [&p](TStream* s) { ReadPictureData(p, s); }, [&p](TStream* s) { WritePictureData(p, s); },
+        p.Graphic() != nullptr);
+  });
+  return true;
+}();
+
+}  // namespace
 
 // ---- The stream as a tree ----------------------------------------------------------------------
 // Every form is first turned into this tree; writing, reading and both

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <random>
 
-#include "platform/Gdi.h"
 #include "classlib/ComponentStreams.h"
+#include "platform/Gdi.h"
 
 bool KeepDefaultColors = false;
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "scene3d/foundation/GLAssert.h"
 #include "classlib/ComponentStreams.h"
+#include "scene3d/foundation/GLAssert.h"
 
 bool KeepDefaultCoordinates = false;
 

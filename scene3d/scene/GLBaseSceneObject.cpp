@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
 #include "scene3d/foundation/GLState.h"
@@ -17,7 +18,6 @@
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageBuffer.h"
 #include "scene3d/scene/GLStageObjects.h"
-#include "classlib/ComponentStreams.h"
 
 namespace {
 

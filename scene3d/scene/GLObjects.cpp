@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLSilhouette.h"
 #include "scene3d/foundation/GLState.h"
 #include "scene3d/foundation/XOpenGL.h"
-#include "classlib/ComponentStreams.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLState.h"
-#include "classlib/ComponentStreams.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classlib/ComponentStreams.h"
+#include "classlib/Graphics.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ public:
   void SetEnabled(bool v) { FEnabled = v; }
   TStreamPart* Part() const { return const_cast<TStreamPart*>(&FPart); }
   void SetPart(TStreamPart* v) { FPart.SetWeight(v->Weight()); }
+  TPicture* Picture() const { return const_cast<TPicture*>(&FPicture); }
+  void SetPicture(TPicture* v) { FPicture.Assign(v); }
   TStreamNode* Buddy() const { return FBuddy; }
   void SetBuddy(TStreamNode* v) { FBuddy = v; }
   std::vector<String> Tags;
@@ -85,6 +88,7 @@ private:
   TShape FShape = shNone;
   bool FEnabled = true;
   TStreamPart FPart;
+  TPicture FPicture;
   TStreamNode* FBuddy = nullptr;
   TStreamNode* FParentNode = nullptr;
   std::vector<TStreamNode*> FChildren;
@@ -99,6 +103,7 @@ const bool kSetUp = [] {
       .Enum(u"Shape", &TStreamNode::Shape, &TStreamNode::SetShape, {u"shNone", u"shRound", u"shSquare"})
       .Bool(u"Enabled", &TStreamNode::Enabled, &TStreamNode::SetEnabled)
       .Object(u"Part", &TStreamNode::Part, &TStreamNode::SetPart)
+      .Object(u"Picture", &TStreamNode::Picture, &TStreamNode::SetPicture)
       .Object(u"Buddy", &TStreamNode::Buddy, &TStreamNode::SetBuddy);
   RegisterClass<TStreamNode>();
   RegisterDefineProperties<TStreamPart>(+[](TStreamPart& p, TFiler& f) {
@@ -334,6 +339,36 @@ TEST(ComponentStreams, DamagedTextIsRefused) {
     SCOPED_TRACE(t);
     EXPECT_THROW(Convert(t, ObjectTextToBinary), EReadError);
   }
+}
+
+// A picture travels as "Data": its class name, then a bitmap's byte count
+// and BMP file.
+TEST(ComponentStreams, PicturesTravelAsTheirData) {
+  Fixture f;
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(3, 2);
+  bmp.Canvas()->SetPixels(2, 1, 0x0000FF);
+  f.root->Picture()->SetGraphic(&bmp);
+  std::string binary = Write(f.root);
+  std::string text = Convert(binary, ObjectBinaryToText);
+  EXPECT_NE(text.find("Picture.Data = {07544269746D6170"), std::string::npos) << text;  // "TBitmap"
+  Fixture g;
+  Read(binary, g.root);
+  ASSERT_NE(g.root->Picture()->Graphic(), nullptr);
+  EXPECT_EQ(g.root->Picture()->Graphic()->ClassName(), u"TBitmap");
+  EXPECT_EQ(g.root->Picture()->Width(), 3);
+  EXPECT_EQ(g.root->Picture()->Bitmap()->Canvas()->Pixels(2, 1), TColor(0x0000FF));
+  EXPECT_EQ(g.root->Picture()->Bitmap()->Canvas()->Pixels(0, 0), bmp.Canvas()->Pixels(0, 0));
+
+  // A byte count that does not match, or a picture of another class than
+  // named, is refused.
+  size_t at = text.find("Picture.Data = {07544269746D6170");
+  std::string bad = text;
+  bad[at + 32] = bad[at + 32] == '0' ? '1' : '0';  // the count's low digit
+  Fixture h;
+  EXPECT_THROW(Read(Convert(bad, ObjectTextToBinary), h.root), EReadError);
+  EXPECT_EQ(h.root->Picture()->Graphic(), nullptr);
 }
 
 TEST(ComponentStreams, ReferencesResolveAmongTheLookupRootsComponents) {

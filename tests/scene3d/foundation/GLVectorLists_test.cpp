@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLVectorLists.h"
 
 namespace {
@@ -362,4 +363,37 @@ TEST(GLVectorLists, AddNCNeverGrows) {
   TLongWordList words;
   EXPECT_THROW(words.AddNC(1u), EAssertionFailed);
   EXPECT_EQ(words.Count(), 0);
+}
+
+// In component streams a list defines "Items": its archive as hexadecimal
+// text, written also for an empty list.
+TEST(GLVectorLists, ItemsDataPropertyOfComponentStreams) {
+  struct TTakeItems : TFiler {
+    TReaderProc read;
+    TWriterProc write;
+    bool hasData = false;
+    void DefineProperty(const String& Name, const TReaderProc& r, const TWriterProc& w, bool has) override {
+      if (Name == u"Items") read = r, write = w, hasData = has;
+    }
+    void DefineBinaryProperty(const String&, const TStreamProc&, const TStreamProc&, bool) override {}
+  };
+  TTexPointList a;
+  TTakeItems fa;
+  DefineProperties(&a, fa);
+  ASSERT_TRUE(fa.write);
+  EXPECT_TRUE(fa.hasData);
+  a.Add(0.5f, 1.0f);
+  std::vector<TStreamValue> values;
+  TWriter w(values);
+  fa.write(w);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].Text, u"0200020102080000003F0000803F");
+
+  TTexPointList b;
+  TTakeItems fb;
+  DefineProperties(&b, fb);
+  TReader r(values);
+  fb.read(r);
+  ASSERT_EQ(b.Count(), 1);
+  EXPECT_EQ(b.Get(0).T, 1.0f);
 }
