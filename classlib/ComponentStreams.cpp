@@ -291,11 +291,17 @@ public:
     FPos += 4;
   }
 
+  // Each element read counts, so a small stream cannot make a huge tree.
+  void Count() {
+    if (++FElements > MaxComponentStreamElements) Fail(u"Too many elements in component stream");
+  }
+
   void Properties(std::vector<TStreamProperty>& out, int depth) {
     if (depth > MaxComponentStreamDepth) Fail(u"Component stream nested too deeply");
     for (;;) {
       Byte kind = Byte1();
       if (kind == 0) return;
+      Count();
       if (kind < pvText || kind > pvItems) Fail(u"Invalid property kind in component stream");
       TStreamProperty p;
       p.Kind = TPropertyKind(kind);
@@ -324,6 +330,7 @@ public:
               default: Fail(u"Invalid value kind in component stream");
             }
             v.Kind = TStreamValue::TKind(vk);
+            Count();
             p.Values.push_back(std::move(v));
           }
           break;
@@ -331,8 +338,11 @@ public:
           std::uint32_t n = U32();
           // Each item takes at least its end byte.
           if (n > Left()) Fail(u"Item count beyond the end of the component stream");
-          p.Items.resize(n);
-          for (auto& item : p.Items) Properties(item, depth + 1);
+          for (std::uint32_t i = 0; i < n; ++i) {
+            Count();
+            p.Items.emplace_back();
+            Properties(p.Items.back(), depth + 1);
+          }
           break;
         }
       }
@@ -341,6 +351,7 @@ public:
   }
   void Component(TStreamComponent& c, int depth) {
     if (depth > MaxComponentStreamDepth) Fail(u"Component stream nested too deeply");
+    Count();
     c.ClassName = Str();
     if (!IsValidIdent(c.ClassName)) Fail(u"Invalid class name in component stream");
     c.Name = Str();
@@ -364,6 +375,7 @@ private:
   }
   const std::string& FData;
   size_t FPos = 0;
+  Integer FElements = 0;
 };
 
 std::string ReadRest(TStream* Stream) {
@@ -504,8 +516,13 @@ public:
   }
 
 private:
+  void Count() {
+    if (++FElements > MaxComponentStreamElements) Fail(u"Too many elements in the component text");
+  }
+
   void ComponentBody(TStreamComponent& c, int depth) {
     if (depth > MaxComponentStreamDepth) Fail(u"Component stream nested too deeply");
+    Count();
     String first = Ident();
     SkipBlanks();
     if (Peek() == u':') {
@@ -530,6 +547,7 @@ private:
   }
 
   TStreamProperty Property(const String& name, int depth) {
+    Count();
     TStreamProperty p;
     p.Name = name;
     SkipBlanks();
@@ -567,6 +585,7 @@ private:
           ++FPos;
           break;
         }
+        Count();
         p.Values.push_back(Value());
       }
     } else if (c == u'<') {
@@ -580,6 +599,7 @@ private:
           break;
         }
         Expect(u"item");
+        Count();
         std::vector<TStreamProperty> item;
         for (;;) {
           String word = Ident();
@@ -708,6 +728,7 @@ private:
 
   const String& FText;
   size_t FPos = 0;
+  Integer FElements = 0;
 };
 
 TStreamComponent ParseText(const std::string& bytes) {

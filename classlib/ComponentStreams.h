@@ -151,3 +151,5 @@ void ObjectTextToBinary(TStream* Input, TStream* Output);
 // Limits of the readers.
 constexpr Int64 MaxComponentStreamSize = Int64(256) << 20;
 constexpr Integer MaxComponentStreamDepth = 64;
+// Components, properties, values and items together.
+constexpr Integer MaxComponentStreamElements = 1 << 20;

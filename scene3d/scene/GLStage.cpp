@@ -271,6 +271,8 @@ void TGLStage::LoadFromStream(TStream* aStream) {
   ReadComponent(aStream, this, options);
   for (auto& [buffer, name] : cameras)
     if (auto* camera = dynamic_cast<TGLCamera*>(FindSceneObject(name))) buffer->SetCamera(camera);
+  // Changes were held back while loading: the buffers show the new tree now.
+  NotifyChange(this);
 }
 
 namespace {

@@ -296,6 +296,14 @@ TEST(ComponentStreams, DamagedStreamsAreRefusedWithNothingMade) {
          d += std::string("\xFF\xFF\xFF\x7F", 4);
          return d;
        }},
+      {"too many values", [&] {
+         std::string v = text("  Tags = ('a')\r\n");
+         // The one value becomes more than the readers take: kind 4 (False) bytes.
+         size_t at = v.find(std::string("\x01\x01\x00\x00\x00" "a", 6));
+         EXPECT_NE(at, std::string::npos);
+         v.insert(at, std::string(size_t(MaxComponentStreamElements) + 1, '\x04'));
+         return v;
+       }},
       {"deep nesting", [&] {
          std::string body;
          for (int i = 0; i < 80; ++i) body += "object TStreamNode\r\n";
