@@ -1425,8 +1425,8 @@ void TGLBaseSceneObject::AxesBuildList(TRenderContextInfo& rci, Word pattern, Si
 
 namespace {
 // Behaviours and effects travel as the binary "BehavioursData" and
-// "EffectsData"; the recorded angles follow from the direction and up
-// vectors, which are stored, so writing them back would turn the object again.
+// "EffectsData". (The recorded angles are stored too: while a stream is read
+// their writers only record them.)
 const bool kStreamed = [] {
   RegisterDefineProperties<TGLBaseSceneObject>(+[](TGLBaseSceneObject& o, TFiler& f) {
     f.DefineBinaryProperty(
@@ -1436,8 +1436,6 @@ const bool kStreamed = [] {
         TGLBaseSceneObject::EffectsDataName, [&o](TStream* s) { o.ReadEffects(s); },
         [&o](TStream* s) { o.WriteEffects(s); }, o.EffectsDataStored());
   });
-  for (const char16_t* n : {u"TurnAngle", u"PitchAngle", u"RollAngle"})
-    RegisterUnstoredProperty(TGLBaseSceneObject::StaticClassLink(), n);
   return true;
 }();
 }  // namespace

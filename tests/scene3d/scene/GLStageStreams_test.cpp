@@ -159,6 +159,9 @@ TEST(SceneStreams, SceneSavedAndLoadedBackIsEqual) {
   auto* cube = b.scene->FindSceneObject(u"GLCube1");
   EXPECT_EQ(cube->Direction()->AsVector(), direction);
   EXPECT_EQ(cube->Up()->AsVector(), up);
+  // The recorded angle comes back without turning the object again.
+  EXPECT_EQ(cube->TurnAngle(), oldCube->TurnAngle());
+  EXPECT_NE(cube->TurnAngle(), 0);
   // Saved again, the loaded scene gives the same stream.
   EXPECT_EQ(Save(b.scene), binary);
 
@@ -168,7 +171,7 @@ TEST(SceneStreams, SceneSavedAndLoadedBackIsEqual) {
   EXPECT_NE(text.find("Scale.Coordinates = {00002041000020410000204100000000}"), std::string::npos) << text;
   EXPECT_NE(text.find("FrontProperties.Diffuse.Color = {9A99193FCDCC4C3FAC"), std::string::npos) << text;
   EXPECT_NE(text.find("TargetObject = GLCube1"), std::string::npos) << text;
-  EXPECT_EQ(text.find("TurnAngle"), std::string::npos) << text;
+  EXPECT_NE(text.find("TurnAngle = '"), std::string::npos) << text;
 }
 
 TEST(SceneStreams, TextAndBinaryFilesLoadTheSameScene) {
