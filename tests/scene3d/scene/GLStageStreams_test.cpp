@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,9 +225,12 @@ TEST(SceneStreams, LoadingReplacesTheTreeAndBuffersKeepTheirCameraByName) {
                                                                     [](TGLStageBuffer* p) { FreeObject(p); });
   buffer->SetCamera(oldCam);
   b.scene->AddBuffer(buffer.get());
+  int changes = 0;
+  buffer->OnChange = [&changes](TObject*) { ++changes; };
   Load(b.scene, binary);
   ExpectPreviewScene(b);
   EXPECT_EQ(buffer->Camera(), b.scene->FindSceneObject(u"GLCamera1"));
+  EXPECT_GE(changes, 1);  // the viewer repaints with the new tree
   EXPECT_EQ(b.form->ComponentCount(), 5);  // the scene and the four objects
 }
 
@@ -281,6 +285,34 @@ TEST(SceneStreams, DamagedStreamsAreRefused) {
       EXPECT_EQ(f.form->ComponentCount(), 1);
     }
     EXPECT_FALSE(f.scene->IsUpdating());
+  }
+}
+
+// Random damage never crashes a load: each stream either loads or is refused,
+// and a refused one leaves no stray component.
+TEST(SceneStreams, MutatedStreamsLoadOrAreRefused) {
+  SceneFixture src;
+  src.BuildPreviewScene();
+  const std::string good = Save(src.scene);
+  std::mt19937 rng(23);
+  for (int round = 0; round < 400; ++round) {
+    std::string data = good;
+    const int edits = 1 + int(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = rng() % data.size();
+      switch (rng() % 3) {
+        case 0: data[at] = char(rng()); break;
+        case 1: data.erase(at, 1 + rng() % 8); break;
+        default: data.insert(at, 1, char(rng())); break;
+      }
+      if (data.empty()) data = "K";
+    }
+    SceneFixture f;
+    try {
+      Load(f.scene, data);
+    } catch (const Exception&) {
+      EXPECT_EQ(f.form->ComponentCount(), 1 + f.scene->Objects()->Count()) << round;
+    }
   }
 }
 
