@@ -104,6 +104,17 @@ public:
   // Marks this component and everything it owns as destroying.
   void Destroying();
 
+  // Component streams (classlib/ComponentStreams.h): the components written
+  // inside this one, handed to Proc in order (none by default); whether the
+  // component has a parent of its own besides its owner; the parent a
+  // reader hands it to, and the place of a child among its siblings.
+  using TGetChildProc = std::function<void(TComponent* Child)>;
+  virtual void GetChildren(const TGetChildProc& Proc, TComponent* Root) {}
+  virtual bool HasParent() const { return false; }
+  virtual TComponent* GetParentComponent() const { return nullptr; }
+  virtual void SetParentComponent(TComponent* Value) {}
+  virtual void SetChildOrder(TComponent* Child, Integer Order) {}
+
 protected:
   void SetDesigning(bool Value, bool SetChildren = true);
   // Raises EComponentError when NewName may not replace CurName for

@@ -510,6 +510,10 @@ protected:
       for (const QRect& rc : e->region()) p.drawImage(rc.topLeft(), r->surface, rc);
     }
   }
+  bool event(QEvent* e) override {
+    if (rec() && platform::internal::DeliverTouchEvent(handle, e)) return true;
+    return QWidget::event(e);
+  }
   void mousePressEvent(QMouseEvent* e) override { Mouse(e, mkDown); }
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, mkUp); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, mkDouble); }

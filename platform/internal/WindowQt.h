@@ -10,6 +10,7 @@ class QWidget;
 class QImage;
 class QRegion;
 class QCursor;
+class QEvent;
 
 namespace platform::internal {
 
@@ -34,6 +35,10 @@ void SetImageDCFactory(ImageDCCreate create, ImageDCRelease release);
 using RegionRead = std::function<bool(HRGN region, QRegion& out)>;
 using RegionFree = std::function<void(HRGN region)>;
 void SetRegionAccess(RegionRead read, RegionFree free);
+
+// A touch event of the host on a window registered for touch becomes
+// WM_TOUCH (platform/Touch.h); true when it was taken.
+bool DeliverTouchEvent(HWND hwnd, QEvent* e);
 
 // The QCursor of a cursor handle.
 const QCursor* QtCursorOf(HCURSOR cursor);

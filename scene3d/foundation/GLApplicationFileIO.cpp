@@ -19,6 +19,19 @@ std::unique_ptr<TStream> OpenFileStream(const String& fileName, Word mode) {
   return stream;
 }
 
+void SaveFileStream(const String& fileName, const std::function<void(TStream*)>& Write) {
+  TMemoryStream mem;
+  Write(&mem);
+  std::unique_ptr<TStream> stream;
+  if (OpenFileStreamHook) stream = OpenFileStreamHook(fileName, fmGLCreate);
+  else if (FileIOHandler && FileIOHandler->OnOpenStream) FileIOHandler->OnOpenStream(fileName, fmGLCreate, stream);
+  if (!stream) {
+    mem.SaveToFile(fileName);
+    return;
+  }
+  if (mem.Size() > 0) stream->WriteBuffer(mem.Memory(), static_cast<Integer>(mem.Size()));
+}
+
 bool StreamFileExists(const String& fileName) {
   if (FileExistsHook) return FileExistsHook(fileName);
   if (FileIOHandler && FileIOHandler->OnFileExists) return FileIOHandler->OnFileExists(fileName);
@@ -42,8 +55,7 @@ void TDataFile::LoadFromFile(const String& fileName) {
 
 void TDataFile::SaveToFile(const String& fileName) {
   FResourceName = ExtractFileName(fileName);
-  std::unique_ptr<TStream> stream = OpenFileStream(fileName, fmGLCreate);
-  SaveToStream(stream.get());
+  SaveFileStream(fileName, [this](TStream* stream) { SaveToStream(stream); });
 }
 
 void TDataFile::LoadFromStream(TStream* stream) {

@@ -33,6 +33,11 @@ extern TGLApplicationFileIO* FileIOHandler;
 // missing file raises Exception "File not found: \"name\"".
 std::unique_ptr<TStream> OpenFileStream(const String& fileName, Word mode);
 bool StreamFileExists(const String& fileName);
+// Saves what Write puts into a stream under fileName. The content is made in
+// memory first, so a failing Write leaves the old file as it was; then it
+// goes to the stream a hook or handler opens in create mode, or, without
+// one, replaces the file atomically.
+void SaveFileStream(const String& fileName, const std::function<void(TStream*)>& Write);
 // True when both hooks are set or a handler is registered.
 bool FileIOHooksAssigned();
 

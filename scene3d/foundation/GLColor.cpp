@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "classlib/ComponentStreams.h"
 #include "platform/Gdi.h"
 
 bool KeepDefaultColors = false;
@@ -158,4 +159,16 @@ const auto kPublished = TPublished<TGLColor>()
                             .Real(u"Green", &TGLColor::Green, &TGLColor::SetGreen)
                             .Real(u"Blue", &TGLColor::Blue, &TGLColor::SetBlue)
                             .Real(u"Alpha", &TGLColor::Alpha, &TGLColor::SetAlpha);
+
+// In component streams the channels travel together as the binary "Color".
+const bool kStreamed = [] {
+  RegisterDefineProperties<TGLColor>(+[](TGLColor& c, TFiler& f) {
+    f.DefineBinaryProperty(
+        TGLColor::DataPropertyName, [&c](TStream* s) { c.ReadData(s); }, [&c](TStream* s) { c.WriteData(s); },
+        c.ColorStored());
+  });
+  for (const char16_t* n : {u"Red", u"Green", u"Blue", u"Alpha"})
+    RegisterUnstoredProperty(TGLColor::StaticClassLink(), n);
+  return true;
+}();
 }

@@ -1,5 +1,7 @@
 #include "scene3d/foundation/GLContext.h"
 
+#include <chrono>
+
 #include <algorithm>
 
 #include "scene3d/foundation/GLAssert.h"
@@ -558,6 +560,34 @@ void TGLBufferObjectHandle::BindRange(Cardinal, GLintptr, GLsizeiptr) {
 }
 void TGLBufferObjectHandle::BindBase(Cardinal) { glassert::Fail(u"BindRange only XBO and UBO", Unit, __LINE__); }
 void TGLBufferObjectHandle::UnBindBase(Cardinal) { glassert::Fail(u"BindRange only XBO and UBO", Unit, __LINE__); }
+
+void TFinishTaskEvent::SetEvent() {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FSignaled = true;
+  }
+  FCondition.notify_all();
+}
+
+void TFinishTaskEvent::ResetEvent() {
+  std::lock_guard<std::mutex> lock(FLock);
+  FSignaled = false;
+}
+
+bool TFinishTaskEvent::Signaled() const {
+  std::lock_guard<std::mutex> lock(FLock);
+  return FSignaled;
+}
+
+TFinishTaskEvent::TWaitResult TFinishTaskEvent::WaitFor(Integer Timeout) {
+  std::unique_lock<std::mutex> lock(FLock);
+  if (Timeout < 0) {
+    FCondition.wait(lock, [this] { return FSignaled; });
+    return wrSignaled;
+  }
+  return FCondition.wait_for(lock, std::chrono::milliseconds(Timeout), [this] { return FSignaled; }) ? wrSignaled
+                                                                                                     : wrTimeout;
+}
 
 void TGLBufferObjectHandle::BufferData(const void* p, Integer size, Cardinal bufferUsage) {
   FSize = size;

@@ -9,7 +9,9 @@
 // The platform side (creating, sharing, making current) is a subclass.
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "classlib/Object.h"
@@ -71,6 +73,11 @@ public:
 
   virtual bool IsValid() = 0;
   virtual void SwapBuffers() = 0;
+  // The swap interval of the context's drawing surface where the context
+  // offers one (vertical sync); contexts that offer none answer false and
+  // change nothing.
+  virtual bool GetSwapInterval(Integer& Interval) { return false; }
+  virtual bool SetSwapInterval(Integer Interval) { return false; }
   virtual void* RenderOutputDevice() = 0;
 
   Integer ColorBits() const { return FColorBits; }
@@ -160,6 +167,25 @@ using TOnPrepareHandleData = std::function<void(TGLContext* AContext)>;
 
 // Every concrete handle class drops its names in its own destructor
 // (DestroyHandle): from here the virtual operations no longer reach it.
+// A manual-reset event, not signalled when made. No operation of the
+// rendering contexts waits on it; it is what a background upload would signal.
+class TFinishTaskEvent : public TObject {
+  KESTRANE_CLASS(TFinishTaskEvent, TObject)
+public:
+  enum TWaitResult : Byte { wrSignaled, wrTimeout };
+  void SetEvent();
+  void ResetEvent();
+  bool Signaled() const;
+  // Waits until the event is signalled or Timeout milliseconds have passed
+  // (a negative Timeout waits without limit).
+  TWaitResult WaitFor(Integer Timeout);
+
+private:
+  mutable std::mutex FLock;
+  std::condition_variable FCondition;
+  bool FSignaled = false;
+};
+
 class TGLContextHandle : public TObject {
   KESTRANE_CLASS(TGLContextHandle, TObject)
 public:
@@ -264,6 +290,20 @@ public:
   virtual void BindRange(Cardinal index, GLintptr offset, GLsizeiptr size);
   virtual void BindBase(Cardinal index);
   virtual void UnBindBase(Cardinal index);
+
+  // A new handle of class T (a concrete buffer handle) with a name in the
+  // current context holding size bytes from p (bound, filled, unbound). The
+  // caller owns it; on failure nothing is left behind.
+  template <class T>
+  static std::unique_ptr<T> CreateFromData(const void* p, Integer size, Cardinal bufferUsage) {
+    static_assert(std::is_base_of_v<TGLBufferObjectHandle, T>);
+    auto h = std::make_unique<T>();
+    h->AllocateHandle();
+    h->Bind();
+    h->BufferData(p, size, bufferUsage);
+    h->UnBind();
+    return h;
+  }
 
   void BufferData(const void* p, Integer size, Cardinal bufferUsage);
   void BindBufferData(const void* p, Integer size, Cardinal bufferUsage);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 
 bool KeepDefaultCoordinates = false;
@@ -229,6 +230,14 @@ void TGLCustomCoordinates::ReadFromFiler(TVirtualReader* Reader) {
 
 namespace {
 const bool kRegistered = [] {
+  // In component streams the vector travels as the binary "Coordinates".
+  RegisterDefineProperties<TGLCustomCoordinates>(+[](TGLCustomCoordinates& c, TFiler& f) {
+    f.DefineBinaryProperty(
+        u"Coordinates", [&c](TStream* s) { c.ReadData(s); }, [&c](TStream* s) { c.WriteData(s); },
+        c.CoordinatesStored());
+  });
+  for (const char16_t* n : {u"X", u"Y", u"Z", u"W"})
+    RegisterUnstoredProperty(TGLCustomCoordinates::StaticClassLink(), n);
   RegisterClass<TGLCoordinates2>();
   RegisterClass<TGLCoordinates3>();
   RegisterClass<TGLCoordinates4>();

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
+#include "classlib/Dialogs.h"
 #include "classlib/FileSys.h"
 #include "platform/MessageBox.h"
 #include "scene3d/foundation/GLUtils.h"
@@ -21,6 +23,25 @@ void ShowInfoMessage(const String& Text) {
 
 bool AskYesNo(const String& Text) {
   return platform::ShowMessageBox(ToUtf8(Text), std::string(), platform::mbkQuestionYesNo) == platform::mbaYes;
+}
+
+bool RunSavePictureDialog(String& FileName, const String& Title) {
+  auto freeDialog = [](TSaveDialog* d) { FreeObject(d); };
+  std::unique_ptr<TSaveDialog, decltype(freeDialog)> dialog(CreateObject<TSaveDialog>(nullptr), freeDialog);
+  dialog->SetFilter(TPicture::GraphicFilter());
+  TOpenOptions options = dialog->Options();
+  options.Include(ofHideReadOnly);
+  options.Include(ofNoReadOnlyReturn);
+  dialog->SetOptions(options);
+  if (!Title.empty()) dialog->SetTitle(Title);
+  dialog->SetInitialDir(ExtractFilePath(FileName));
+  dialog->SetFileName(FileName);
+  if (!dialog->Execute()) return false;
+  const String chosen = dialog->FileName();
+  // A read-only file is refused: a picture could not be written over it.
+  if (FileExists(chosen) && ::access(ToUtf8(chosen).c_str(), W_OK) != 0) return false;
+  FileName = chosen;
+  return true;
 }
 
 bool IsOwnedSubComponent(const TComponent* AComponent) {

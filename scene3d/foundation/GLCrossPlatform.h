@@ -20,6 +20,11 @@ void ShowInfoBox(const String& Text, const String& Caption);
 void ShowInfoMessage(const String& Text);
 // True when the user answers Yes.
 bool AskYesNo(const String& Text);
+// The save dialog for picture files, opened on FileName, titled Title when
+// one is given. On acceptance FileName receives the chosen path and the
+// answer is true; a cancelled dialog, or a chosen file that exists and may
+// not be written, answers false and leaves FileName as it was.
+bool RunSavePictureDialog(String& FileName, const String& Title = String());
 
 // True when the component is marked as a sub-component of its owner.
 bool IsOwnedSubComponent(const TComponent* AComponent);

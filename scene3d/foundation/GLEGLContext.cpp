@@ -281,12 +281,74 @@ void TGLEGLContext::DoCreateContext(void* ADeviceHandle) {
 }
 
 void TGLEGLContext::DoCreateMemoryContext(void* OutputDevice, Integer Width, Integer Height, Integer BufferCount) {
-  // EGL surfaces have no auxiliary colour buffers to draw into.
-  if (BufferCount > 1) throw EPBuffer(u"Format not supported for pbuffer operation.");
+  // The draw-buffer list holds at most four entries.
+  if (BufferCount > 4) throw EPBuffer(u"Format not supported for pbuffer operation.");
   FDevice = OutputDevice;
   FWidth = std::max<Integer>(Width, 1);
   FHeight = std::max<Integer>(Height, 1);
   CreateEGLContext(true);
+  if (BufferCount > 1) {
+    try {
+      Activate();
+      try {
+        CreateDrawBuffers(BufferCount);
+      } catch (...) {
+        Deactivate();
+        throw;
+      }
+      Deactivate();
+    } catch (...) {
+      DestroyContext();
+      throw;
+    }
+  }
+}
+
+void TGLEGLContext::CreateDrawBuffers(Integer BufferCount) {
+  TGLExtensionsAndEntryPoints& gl = *FGL;
+  if (!gl.VERSION_3_0 && !gl.ARB_framebuffer_object)
+    throw EPBuffer(u"Format not supported for pbuffer operation.");
+  GLuint fbo = 0;
+  gl.GenFramebuffers(1, &fbo);
+  FFrameBuffer = fbo;
+  FRenderBuffers.assign(BufferCount + 1, 0);
+  gl.GenRenderbuffers(BufferCount + 1, reinterpret_cast<GLuint*>(FRenderBuffers.data()));
+  FGLStates->SetFrameBuffer(FFrameBuffer);
+  GLenum drawBuffers[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+  for (Integer i = 0; i < BufferCount; ++i) {
+    gl.BindRenderbuffer(GL_RENDERBUFFER, FRenderBuffers[i]);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, FWidth, FHeight);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, drawBuffers[i], GL_RENDERBUFFER, FRenderBuffers[i]);
+  }
+  gl.BindRenderbuffer(GL_RENDERBUFFER, FRenderBuffers[BufferCount]);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, FWidth, FHeight);
+  gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, FRenderBuffers[BufferCount]);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw EPBuffer(u"Format not supported for pbuffer operation.");
+  gl.DrawBuffers(BufferCount, drawBuffers);
+  gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+  gl.CheckError();
+}
+
+// Renderbuffers are shared within a sharing group, so they are deleted with
+// this context current rather than left to the context's end.
+void TGLEGLContext::DestroyDrawBuffers() {
+  if (!FFrameBuffer && FRenderBuffers.empty()) return;
+  EGLDisplay d = GLEGLDisplay();
+  TEGLHandle previous = eglGetCurrentContext();
+  EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+  EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+  if (FContext && eglMakeCurrent(d, FSurface, FSurface, FContext)) {
+    GLuint fbo = FFrameBuffer;
+    if (fbo) FGL->DeleteFramebuffers(1, &fbo);
+    if (!FRenderBuffers.empty())
+      FGL->DeleteRenderbuffers(static_cast<GLsizei>(FRenderBuffers.size()),
+                               reinterpret_cast<const GLuint*>(FRenderBuffers.data()));
+    eglMakeCurrent(d, previousDraw, previousRead, previous);
+  }
+  FFrameBuffer = 0;
+  FRenderBuffers.clear();
 }
 
 void TGLEGLContext::CreateEGLContext(bool AMemory) {
@@ -407,6 +469,7 @@ bool TGLEGLContext::DoShareLists(TGLContext* aContext) {
 }
 
 void TGLEGLContext::DoDestroyContext() {
+  DestroyDrawBuffers();
   EGLDisplay d = GLEGLDisplay();
   if (eglGetCurrentContext() == FContext) eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (FSurface) eglDestroySurface(d, FSurface);

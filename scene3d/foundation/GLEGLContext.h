@@ -88,6 +88,13 @@ private:
   bool TryConfig(const TEGLAttribList& attribs, bool exactColor, Integer colorBits);
   void CheckProfile();
   void* CreateSurface(Integer w, Integer h);
+  // A memory context of 2 to 4 buffers draws into a framebuffer object with
+  // that many colour buffers (EGL surfaces have no auxiliary buffers).
+  void CreateDrawBuffers(Integer BufferCount);
+  void DestroyDrawBuffers();
+
+  Cardinal FFrameBuffer = 0;
+  std::vector<Cardinal> FRenderBuffers;
 
   void* FDevice = nullptr;
   void* FConfig = nullptr;

@@ -84,7 +84,9 @@ TAABB BoundingBoxToAABB(const THmgBoundingBox& box) {
   r.Min = r.Max = Vec3fFromVec4f(box.BBox[0]);
   for (int i = 1; i < 8; ++i)
     for (int c = 0; c < 3; ++c) {
-      if (box.BBox[i][c] < r.Min[c]) r.Min[c] = box.BBox[i][c];
+      // Written as "not greater or equal", so a NaN corner replaces the
+      // minimum as it does in the other box-growing routines.
+      if (!(box.BBox[i][c] >= r.Min[c])) r.Min[c] = box.BBox[i][c];
       if (box.BBox[i][c] > r.Max[c]) r.Max[c] = box.BBox[i][c];
     }
   return r;

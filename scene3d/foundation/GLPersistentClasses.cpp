@@ -364,16 +364,7 @@ void TPersistentObject::LoadFromStream(TStream* stream, TVirtualReaderClass read
 
 void TPersistentObject::SaveToFile(const String& fileName, TVirtualWriterClass writerClass) {
   if (!writerClass) writerClass = FileVirtualWriter();
-  // The archive is made in memory first, so a failing write leaves the old
-  // file as it was; without hooks the file is replaced atomically.
-  TMemoryStream mem;
-  SaveToStream(&mem, writerClass);
-  if (OpenFileStreamHook || FileIOHandler) {
-    std::unique_ptr<TStream> stream = OpenFileStream(fileName, fmGLCreate);
-    stream->WriteBuffer(mem.Memory(), static_cast<Integer>(mem.Size()));
-  } else {
-    mem.SaveToFile(fileName);
-  }
+  SaveFileStream(fileName, [&](TStream* stream) { SaveToStream(stream, writerClass); });
 }
 
 void TPersistentObject::LoadFromFile(const String& fileName, TVirtualReaderClass readerClass) {
@@ -632,6 +623,26 @@ void TPersistentObjectList::ReadFromFiler(TVirtualReader* reader) {
   ReadFromFilerWithEvent(reader, [this](TObject* Sender) { AfterItemCreatedByReader(Sender); });
 }
 
+namespace {
+
+// An item a failed read made. A plain object list read in full holds items
+// that read made too (its other entries are references, which stay): they
+// go with it.
+void FreeReadItem(TObject* item) {
+  auto* list = dynamic_cast<TPersistentObjectList*>(item);
+  if (list && list->ClassLink() == TPersistentObjectList::StaticClassLink()) {
+    for (Integer i = list->Count() - 1; i >= 0; --i) {
+      TObject* inner = list->Items(i);
+      list->SetItems(i, nullptr);
+      if (dynamic_cast<TPersistentObject*>(inner)) FreeReadItem(inner);
+    }
+    list->Clear();
+  }
+  FreeObject(item);
+}
+
+}  // namespace
+
 void TPersistentObjectList::ReadFromFilerWithEvent(TVirtualReader* reader,
                                                    const TAfterItemCreated& afterSenderObjectCreated) {
   TDepthGuard depth(reader);
@@ -640,6 +651,23 @@ void TPersistentObjectList::ReadFromFilerWithEvent(TVirtualReader* reader,
   if (version != 0) RaiseUnknownArchiveVersion(version);
   reader->ReadListBegin();
   std::vector<TPersistentClass> classes;
+  // The items this read has made: when a later item (or a list nested in
+  // one) fails, they are freed and the list is left empty rather than half
+  // filled with objects nobody frees.
+  std::vector<TObject*> made;
+  try {
+    ReadItemsFromFiler(reader, afterSenderObjectCreated, classes, made);
+  } catch (...) {
+    Clear();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) FreeReadItem(*it);
+    throw;
+  }
+  reader->ReadListEnd();
+}
+
+void TPersistentObjectList::ReadItemsFromFiler(TVirtualReader* reader,
+                                               const TAfterItemCreated& afterSenderObjectCreated,
+                                               std::vector<TPersistentClass>& classes, std::vector<TObject*>& made) {
   while (!reader->EndOfList()) {
     TPersistentClass cls = nullptr;
     switch (reader->NextValue()) {
@@ -674,10 +702,10 @@ void TPersistentObjectList::ReadFromFilerWithEvent(TVirtualReader* reader,
     if (!item) throw EFilerException(cls->ClassName() + u" is not a persistent object");
     if (afterSenderObjectCreated) afterSenderObjectCreated(item);
     item->ReadFromFiler(reader);
-    Add(item);
+    made.push_back(item);
     created.release();
+    Add(item);
   }
-  reader->ReadListEnd();
 }
 
 namespace {

@@ -273,6 +273,8 @@ public:
 
 private:
   void QuickSort(Integer L, Integer R, const TObjectListSortCompare& compare);
+  void ReadItemsFromFiler(TVirtualReader* reader, const TAfterItemCreated& afterSenderObjectCreated,
+                          std::vector<TPersistentClass>& classes, std::vector<TObject*>& made);
 
   std::vector<TObject*> FList;  // its size is the capacity
   Integer FCount = 0;

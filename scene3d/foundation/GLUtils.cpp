@@ -68,14 +68,9 @@ Word SingleToHalfFloat(Single x) {
 }
 
 void SaveAnsiStringToFile(const String& fileName, const std::string& data) {
-  if (OpenFileStreamHook || FileIOHandler) {
-    std::unique_ptr<TStream> stream = OpenFileStream(fileName, fmGLCreate);
+  SaveFileStream(fileName, [&](TStream* stream) {
     if (!data.empty()) stream->WriteBuffer(data.data(), static_cast<Integer>(data.size()));
-    return;
-  }
-  TMemoryStream mem;
-  if (!data.empty()) mem.WriteBuffer(data.data(), static_cast<Integer>(data.size()));
-  mem.SaveToFile(fileName);
+  });
 }
 
 std::string LoadAnsiStringFromFile(const String& fileName) {

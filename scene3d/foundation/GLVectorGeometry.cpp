@@ -24,9 +24,17 @@ inline Wide Dot3(const Single* a, const Single* b) {
 }
 
 // The common normalisation: a zero vector keeps its (zero) factor.
+// The squared length is taken in double: rounded to single it overflows to
+// infinity above about 1.8e19 and underflows to zero below about 1e-23, and
+// such vectors came out as (0, 0, 0). Where the single-precision square is an
+// ordinary number the factor is computed from it as before.
 inline void Normalize3(Single* v) {
-  Single s = Rs(Dot3(v, v));
-  Wide f = (s == 0) ? Wide(s) : 1.0 / std::sqrt(Wide(s));
+  Wide w = Dot3(v, v);
+  Single s = Rs(w);
+  Wide f;
+  if (w == 0) f = 0;
+  else if (std::isnormal(s)) f = 1.0 / std::sqrt(Wide(s));
+  else f = 1.0 / std::sqrt(w);
   v[0] = Rs(v[0] * f);
   v[1] = Rs(v[1] * f);
   v[2] = Rs(v[2] * f);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 
 namespace {
@@ -799,6 +800,13 @@ const bool kRegistered = [] {
   RegisterClass<TDoubleList>();
   RegisterClass<T4ByteList>();
   RegisterClass<TLongWordList>();
+  // In component streams every list carries its archive as the text "Items",
+  // written also for an empty list.
+  RegisterDefineProperties<TBaseList>(+[](TBaseList& l, TFiler& f) {
+    f.DefineProperty(
+        TBaseList::ItemsPropertyName, [&l](TReader& r) { l.SetItemsText(r.ReadString()); },
+        [&l](TWriter& w) { w.WriteString(l.ItemsText()); }, true);
+  });
   return true;
 }();
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "classlib/Lists.h"
 #include "scene3d/foundation/GLPersistentClasses.h"
+#include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLVectorGeometry.h"
 
 enum TBaseListOption : Byte { bloExternalMemory, bloSetCountResetsMemory };
@@ -76,6 +77,14 @@ public:
 protected:
   explicit TBaseList(Integer itemSize);
   virtual bool ArchiveHasTrailer() const { return false; }
+
+  // An append the caller has made room for: it never grows the storage. With
+  // no room left it refuses (writing past the block would corrupt memory).
+  template <class T>
+  void AddItemNC(const T& v) {
+    glassert::Check(FCount < FCapacity, u"AddNC without reserved capacity", "GLVectorLists", 0);
+    Items<T>()[FCount++] = v;
+  }
 
   // Appends of one item, of k items at once, and of a run (exactly sized).
   void GrowForOne() {
@@ -207,9 +216,9 @@ public:
   void Add(const TVector3f& i1, const TVector3f& i2);
   void Add(const TVector3f& i1, const TVector3f& i2, const TVector3f& i3);
   void Add(const TAffineVectorList* list);
-  // Appends that the caller has made room for; they still grow when needed.
-  void AddNC(Integer x, Integer y, Integer z) { Add(x, y, z); }
-  void AddNC(const Integer* xy, Integer z) { Add(xy, z); }
+  // Appends that the caller has made room for (AdjustCapacityToAtLeast).
+  void AddNC(Integer x, Integer y, Integer z) { AddItemNC(TVector3f{Single(x), Single(y), Single(z)}); }
+  void AddNC(const Integer* xy, Integer z) { AddItemNC(TVector3f{Single(xy[0]), Single(xy[1]), Single(z)}); }
   void Insert(Integer index, const TVector3f& item);
   Integer IndexOf(const TVector3f& item) const { return IndexOfBits(item); }
   Integer FindOrAdd(const TVector3f& item);
@@ -274,8 +283,8 @@ public:
   Integer Add(Single s, Single t) { return AddItem(TTexPoint{s, t}); }
   Integer Add(Integer s, Integer t) { return AddItem(TTexPoint{Single(s), Single(t)}); }
   Integer Add(const Integer* st) { return Add(st[0], st[1]); }
-  void AddNC(Integer s, Integer t) { Add(s, t); }
-  void AddNC(const Integer* st) { Add(st); }
+  void AddNC(Integer s, Integer t) { AddItemNC(TTexPoint{Single(s), Single(t)}); }
+  void AddNC(const Integer* st) { AddNC(st[0], st[1]); }
   void Insert(Integer index, const TTexPoint& item) { InsertItem(index, item); }
   Integer IndexOf(const TTexPoint& item) const;
   Integer FindOrAdd(const TTexPoint& item);
@@ -295,7 +304,7 @@ public:
   Integer Get(Integer i) const { return List()[i]; }
   void Put(Integer i, Integer v) { List()[i] = v; }
   Integer Add(Integer item) { return AddItem(item); }
-  void AddNC(Integer item) { AddItem(item); }
+  void AddNC(Integer item) { AddItemNC(item); }
   void Add(Integer i1, Integer i2);
   void Add(Integer i1, Integer i2, Integer i3);
   void Add(const TIntegerList* list) { AddIntegers(list); }
@@ -430,7 +439,7 @@ public:
   LongWord Get(Integer i) const { return List()[i]; }
   void Put(Integer i, LongWord v) { List()[i] = v; }
   Integer Add(LongWord item) { return AddItem(item); }
-  void AddNC(LongWord item) { AddItem(item); }
+  void AddNC(LongWord item) { AddItemNC(item); }
   void Add(LongWord i1, LongWord i2);
   void Add(LongWord i1, LongWord i2, LongWord i3);
   void Add(const TLongWordList* list) { AddLongWords(list); }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
 #include "scene3d/foundation/GLState.h"
@@ -411,6 +412,16 @@ std::vector<TGLBaseSceneObject*> TGLBaseSceneObject::GetChildren() const {
   for (Integer i = 0; i < Count(); ++i)
     if (!IsOwnedSubComponent(Children(i))) r.push_back(Children(i));
   return r;
+}
+
+void TGLBaseSceneObject::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  for (TGLBaseSceneObject* child : GetChildren()) Proc(child);
+}
+
+void TGLBaseSceneObject::SetChildOrder(TComponent* Child, Integer Order) {
+  auto* obj = dynamic_cast<TGLBaseSceneObject*>(Child);
+  glassert::Check(obj != nullptr, String(), "GLStage", 0);
+  if (obj->Parent() == this) obj->SetIndex(Order);
 }
 
 void TGLBaseSceneObject::Assign(const TPersistent* Source) {
@@ -1411,6 +1422,23 @@ void TGLBaseSceneObject::AxesBuildList(TRenderContextInfo& rci, Word pattern, Si
   segment(0, 0, 1, 0, 0, AxesLength);
   gl->End_();
 }
+
+namespace {
+// Behaviours and effects travel as the binary "BehavioursData" and
+// "EffectsData". (The recorded angles are stored too: while a stream is read
+// their writers only record them.)
+const bool kStreamed = [] {
+  RegisterDefineProperties<TGLBaseSceneObject>(+[](TGLBaseSceneObject& o, TFiler& f) {
+    f.DefineBinaryProperty(
+        TGLBaseSceneObject::BehavioursDataName, [&o](TStream* s) { o.ReadBehaviours(s); },
+        [&o](TStream* s) { o.WriteBehaviours(s); }, o.BehavioursDataStored());
+    f.DefineBinaryProperty(
+        TGLBaseSceneObject::EffectsDataName, [&o](TStream* s) { o.ReadEffects(s); },
+        [&o](TStream* s) { o.WriteEffects(s); }, o.EffectsDataStored());
+  });
+  return true;
+}();
+}  // namespace
 
 void RegisterSceneObjectClasses() {
   static bool done = false;

@@ -113,11 +113,14 @@ public:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // The parent component of window streams: the scene for a child of the
   // root object, otherwise the parent. Setting it joins a tree.
-  TComponent* GetParentComponent() const;
-  bool HasParent() const { return FParent != nullptr; }
-  void SetParentComponent(TComponent* Value);
+  TComponent* GetParentComponent() const override;
+  bool HasParent() const override { return FParent != nullptr; }
+  void SetParentComponent(TComponent* Value) override;
   // The children written with a window stream: all but owned sub-components.
   std::vector<TGLBaseSceneObject*> GetChildren() const;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  // A streamed child takes its place among its siblings.
+  void SetChildOrder(TComponent* Child, Integer Order) override;
   void Assign(const TPersistent* Source) override;
 
   // ---- Coordinates and matrices -----------------------------------------------

@@ -36,10 +36,6 @@ struct TGLImageLevelDesc {
   TGLLODStreamingState State = ssKeeping;
 };
 
-// Streamed loading is not used by this system; the event is carried and freed.
-class TFinishTaskEvent : public TObject {
-  KESTRANE_CLASS(TFinishTaskEvent, TObject)
-};
 
 // The number of levels of a full chain down to 1 x 1 (x 1).
 Integer MipmapLevelCount(Integer width, Integer height, Integer depth, bool halveDepth);

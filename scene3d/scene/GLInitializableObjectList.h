@@ -18,7 +18,8 @@ public:
   Integer Add(IGLInitializable* Item) { return TList::Add(Item); }
   IGLInitializable* Items(Integer Index) const { return static_cast<IGLInitializable*>(TList::Items(Index)); }
   void SetItems(Integer Index, IGLInitializable* Item) { TList::SetItems(Index, Item); }
-  // Every object queued so far is initialised once, in order, and the
-  // queue is emptied (also when one of them fails).
+  // Every object queued so far is initialised once, from the last queued to
+  // the first, and leaves the queue. When one fails, the objects not reached
+  // stay queued and the failure propagates.
   void InitializeAll(TObject* ASender, TRenderContextInfo& rci);
 };

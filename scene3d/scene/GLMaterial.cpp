@@ -368,6 +368,7 @@ void TGLMaterial::Assign(const TPersistent* Source) {
   FFrontProperties->Assign(src->FFrontProperties.get());
   FPolygonMode = src->FPolygonMode;
   FBlendingMode = src->FBlendingMode;
+  FBlendingParams->Assign(src->FBlendingParams.get());
   FMaterialOptions = src->FMaterialOptions;
   if (src->FTexture)
     Texture()->Assign(src->FTexture.get());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLSilhouette.h"
 #include "scene3d/foundation/GLState.h"
@@ -24,6 +25,14 @@ void RegisterGLObjectsClasses() {
   done = true;
   RegisterClass<TGLDummyCube>();
   RegisterClass<TGLCube>();
+  // The cube's size travels as the binary "CubeSize".
+  RegisterDefineProperties<TGLCube>(+[](TGLCube& c, TFiler& f) {
+    f.DefineBinaryProperty(
+        TGLCube::CubeSizePropertyName, [&c](TStream* s) { c.ReadData(s); }, [&c](TStream* s) { c.WriteData(s); },
+        c.CubeSizeStored());
+  });
+  for (const char16_t* n : {u"CubeWidth", u"CubeHeight", u"CubeDepth"})
+    RegisterUnstoredProperty(TGLCube::StaticClassLink(), n);
 }
 
 void CubeWireframeBuildList(TRenderContextInfo& rci, Single size, bool stipple, const TVector4f& color) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLState.h"
 
@@ -256,6 +257,14 @@ namespace {
 // The class can be made by name from a window stream.
 const bool kRegistered = [] {
   if (!GetClass(u"TGLPoints")) RegisterClass<TGLPoints>();
+  // The point sizes travel as the binary "PointParams" of the parameters.
+  RegisterDefineProperties<TGLPointParameters>(+[](TGLPointParameters& p, TFiler& f) {
+    f.DefineBinaryProperty(
+        TGLPointParameters::DataPropertyName, [&p](TStream* s) { p.ReadData(s); },
+        [&p](TStream* s) { p.WriteData(s); }, p.PointParamsStored());
+  });
+  for (const char16_t* n : {u"MinSize", u"MaxSize", u"FadeTresholdSize"})
+    RegisterUnstoredProperty(TGLPointParameters::StaticClassLink(), n);
   return true;
 }();
 }  // namespace

@@ -1,5 +1,10 @@
 #include "scene3d/scene/GLStage.h"
 
+#include <cstdint>
+#include <utility>
+
+#include "classlib/ComponentStreams.h"
+#include "scene3d/foundation/GLApplicationFileIO.h"
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
 #include "scene3d/foundation/GLState.h"
@@ -32,7 +37,8 @@ const bool cPublished = [] {
 
 // ==== TGLStage ===============================================================================
 
-TGLStage::TGLStage(TComponent* AOwner) : TGLUpdateAbleComponent(AOwner) {
+TGLStage::TGLStage(TComponent* AOwner)
+    : TGLUpdateAbleComponent(AOwner), FInitializableObjects(std::make_unique<TGLInitializableObjectList>()) {
   FLights.SetCount(MaxLightSlots);
 }
 
@@ -219,6 +225,99 @@ TGLBaseSceneObject* TGLStage::FindSceneObject(const String& AName) const {
 
 std::vector<TGLBaseSceneObject*> TGLStage::GetChildren() const {
   return FObjects ? FObjects->GetChildren() : std::vector<TGLBaseSceneObject*>();
+}
+
+void TGLStage::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  if (FObjects) FObjects->GetChildren(Proc, Root);
+}
+
+void TGLStage::SetChildOrder(TComponent* Child, Integer Order) {
+  auto* obj = dynamic_cast<TGLBaseSceneObject*>(Child);
+  glassert::Check(obj != nullptr, String(), kUnit, 0);
+  if (FObjects && obj->Parent() == FObjects) obj->SetIndex(Order);
+}
+
+// ---- Streaming ----------------------------------------------------------------------------------
+
+void TGLStage::SaveToStream(TStream* aStream) { WriteComponent(aStream, this); }
+
+void TGLStage::SaveToFile(const String& fileName) {
+  SaveFileStream(fileName, [this](TStream* s) { SaveToStream(s); });
+}
+
+void TGLStage::SaveToTextFile(const String& fileName) {
+  TMemoryStream binary;
+  SaveToStream(&binary);
+  binary.SetPosition(0);
+  SaveFileStream(fileName, [&binary](TStream* s) { ObjectBinaryToText(&binary, s); });
+}
+
+void TGLStage::LoadFromStream(TStream* aStream) {
+  // Buffers find their camera again by name once the new tree stands.
+  std::vector<std::pair<TGLStageBuffer*, String>> cameras;
+  for (Integer i = 0; i < BufferCount(); ++i) {
+    TGLStageBuffer* buffer = Buffers(i);
+    if (buffer->Camera()) cameras.emplace_back(buffer, buffer->Camera()->Name());
+  }
+  TReadComponentOptions options;
+  // While reading, references resolve among the components of the scene's
+  // owner, which also owns the objects made.
+  options.Owner = Owner() ? Owner() : this;
+  options.LookupRoot = options.Owner;
+  options.BeforeBuild = [this] {
+    ShutdownAllLights();
+    if (FObjects) FObjects->DeleteChildren();
+  };
+  ReadComponent(aStream, this, options);
+  for (auto& [buffer, name] : cameras)
+    if (auto* camera = dynamic_cast<TGLCamera*>(FindSceneObject(name))) buffer->SetCamera(camera);
+  // Changes were held back while loading: the buffers show the new tree now.
+  NotifyChange(this);
+}
+
+namespace {
+
+// A stream written as a resource starts with a header: 0xFF, the resource
+// type (a word), the name up to a zero byte, flags (a word) and the size of
+// the data (32 bits). Bounded like every other reader.
+void SkipResourceHeader(TStream* s) {
+  Int64 start = s->Position();
+  Byte first = 0;
+  if (s->Read(&first, 1) != 1 || first != 0xFF) {
+    s->SetPosition(start);
+    return;
+  }
+  Byte type[2];
+  s->ReadBuffer(type, 2);
+  Byte c = 1;
+  Integer n = 0;
+  do {
+    s->ReadBuffer(&c, 1);
+    if (++n > 256) throw EReadError(u"Invalid resource header");
+  } while (c != 0);
+  Byte flags[2];
+  s->ReadBuffer(flags, 2);
+  Byte size[4];
+  s->ReadBuffer(size, 4);
+  std::uint32_t bytes = std::uint32_t(size[0]) | std::uint32_t(size[1]) << 8 | std::uint32_t(size[2]) << 16 |
+                        std::uint32_t(size[3]) << 24;
+  if (Int64(bytes) > s->Size() - s->Position()) throw EReadError(u"Invalid resource header");
+}
+
+}  // namespace
+
+void TGLStage::LoadFromFile(const String& fileName) {
+  std::unique_ptr<TStream> stream = OpenFileStream(fileName, fmGLReadShareAll);
+  SkipResourceHeader(stream.get());
+  LoadFromStream(stream.get());
+}
+
+void TGLStage::LoadFromTextFile(const String& fileName) {
+  std::unique_ptr<TStream> text = OpenFileStream(fileName, fmGLReadShareAll);
+  TMemoryStream binary;
+  ObjectTextToBinary(text.get(), &binary);
+  binary.SetPosition(0);
+  LoadFromStream(&binary);
 }
 
 TGLBaseSceneObject* TGLStage::RayCastIntersect(const TVector4f& rayStart, const TVector4f& rayVector,

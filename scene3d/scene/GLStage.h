@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "scene3d/foundation/GLColor.h"
+#include "classlib/Streams.h"
 #include "scene3d/scene/GLBaseSceneObject.h"
+#include "scene3d/scene/GLInitializableObjectList.h"
 #include "scene3d/scene/GLStageObjects.h"
 
 class TGLStageRootObject;
@@ -66,6 +68,25 @@ public:
                                                TVector4f* intersectNormal = nullptr);
   // The streamed children of the scene are those of its root object.
   std::vector<TGLBaseSceneObject*> GetChildren() const;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  // A streamed child (a scene object) takes its place among the root's children.
+  void SetChildOrder(TComponent* Child, Integer Order) override;
+
+  // Objects waiting for their first set-up with a current context; the
+  // next scene walk initialises them.
+  TGLInitializableObjectList* InitializableObjects() const { return FInitializableObjects.get(); }
+
+  // The scene as a component stream (classlib/ComponentStreams.h): its
+  // properties and its objects. Files are written atomically.
+  void SaveToStream(TStream* aStream);
+  void SaveToFile(const String& fileName);
+  void SaveToTextFile(const String& fileName);
+  // Replaces the objects by those of the stream; buffers keep showing the
+  // scene through the camera of the same name. A damaged stream is refused
+  // before anything changes.
+  void LoadFromStream(TStream* aStream);
+  void LoadFromFile(const String& fileName);
+  void LoadFromTextFile(const String& fileName);
 
   TGLProgressEvent OnBeforeProgress;
   TGLProgressEvent OnProgress;
@@ -85,6 +106,7 @@ private:
   TGLObjectsSorting FObjectsSorting = osRenderBlendedLast;
   TGLVisibilityCulling FVisibilityCulling = vcNone;
   Double FCurrentDeltaTime = 0;
+  std::unique_ptr<TGLInitializableObjectList> FInitializableObjects;
 };
 
 enum TFogMode : Byte { fmLinear, fmExp, fmExp2 };

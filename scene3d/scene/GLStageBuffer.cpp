@@ -399,6 +399,8 @@ void TGLStageBuffer::RenderScene(TGLStage* aScene, Integer viewPortSizeX, Intege
     TDirectRenderEvent handler = InitiateRendering;
     handler(this, rci);
   }
+  // Objects that waited for a current context are set up now, once.
+  aScene->InitializableObjects()->InitializeAll(aScene, rci);
   if (ctx->IsPraparationNeed()) ctx->PrepareHandlesData();
   if (baseObject)
     baseObject->Render(rci);

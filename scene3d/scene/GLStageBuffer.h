@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "classlib/Controls.h"
 #include "scene3d/foundation/GLColor.h"
 #include "scene3d/foundation/GLContext.h"
 #include "scene3d/scene/GLRenderContextInfo.h"
@@ -94,6 +95,9 @@ public:
   static std::function<void(TGLStageBuffer* Buffer, bool Modal)>& InfoFormProc();
 
   void NotifyChange(TObject* Sender) override { DoChange(); }
+  // A mouse move over the viewer while it is being designed; nothing to do
+  // at run time.
+  void NotifyMouseMove(TShiftState Shift, Integer X, Integer Y) {}
 
   // ---- Settings ----------------------------------------------------------------
   TGLCamera* Camera() const { return FCamera; }

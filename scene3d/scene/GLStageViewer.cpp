@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Gdi.h"
+#include "platform/Touch.h"
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/foundation/GLStageLog.h"
 #include "scene3d/scene/GLCamera.h"
@@ -216,6 +217,60 @@ void TGLStageViewer::CMMouseLeave(TMessage& Message) {
   FMouseInControl = false;
   TWinControl::CMMouseLeave(Message);
 }
+
+void TGLStageViewer::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TWinControl::MouseMove(Shift, X, Y);
+  if (ControlStyle().Contains(csDesignInteractive) && FBuffer) FBuffer->NotifyMouseMove(Shift, X, Y);
+}
+
+void TGLStageViewer::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_TOUCH) WMTouch(Message);
+  else TWinControl::WndProc(Message);
+}
+
+// ---- Touch ------------------------------------------------------------------------------------
+
+void TGLStageViewer::WMTouch(TMessage& Message) {
+  const UINT count = LOWORD(static_cast<std::uintptr_t>(Message.WParam));
+  auto input = reinterpret_cast<platform::HTOUCHINPUT>(Message.LParam);
+  std::vector<platform::TOUCHINPUT> inputs(count);
+  if (count == 0 || !platform::GetTouchInputInfo(input, count, inputs.data(), sizeof(platform::TOUCHINPUT))) {
+    TWinControl::WndProc(Message);
+    return;
+  }
+  const bool multiTouch = count > 1;
+  try {
+    for (const platform::TOUCHINPUT& t : inputs) {
+      // Touch coordinates are hundredths of a screen pixel.
+      POINT p{t.x / 100, t.y / 100};
+      platform::PhysicalToLogicalPoint(Handle(), &p);
+      ::ScreenToClient(Handle(), &p);
+      const Integer cx = Integer(t.cxContact), cy = Integer(t.cyContact);
+      if ((t.dwFlags & platform::TOUCHEVENTF_MOVE) && OnTouchMove) {
+        TTouchEvent handler = OnTouchMove;
+        handler(p.x, p.y, cx, cy, t.dwID, multiTouch);
+      }
+      if ((t.dwFlags & platform::TOUCHEVENTF_DOWN) && OnTouchDown) {
+        TTouchEvent handler = OnTouchDown;
+        handler(p.x, p.y, cx, cy, t.dwID, multiTouch);
+      }
+      if ((t.dwFlags & platform::TOUCHEVENTF_UP) && OnTouchUp) {
+        TTouchEvent handler = OnTouchUp;
+        handler(p.x, p.y, cx, cy, t.dwID, multiTouch);
+      }
+    }
+  } catch (...) {
+    // A failing handler leaves the message to the control's own handling.
+    TWinControl::WndProc(Message);
+    throw;
+  }
+  Message.Result = 0;
+  platform::CloseTouchInputHandle(input);
+}
+
+bool TGLStageViewer::RegisterTouch() { return platform::RegisterTouchWindow(Handle(), 0); }
+
+bool TGLStageViewer::UnregisterTouch() { return HandleAllocated() && platform::UnregisterTouchWindow(Handle()); }
 
 // ---- Buffer callbacks -----------------------------------------------------------------------
 

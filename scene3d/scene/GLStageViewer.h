@@ -58,8 +58,17 @@ public:
   void WMDestroy(TMessage& Message) override;
   void CMMouseEnter(TMessage& Message) override;
   void CMMouseLeave(TMessage& Message) override;
+  // WM_TOUCH: the touch points of the message, in client coordinates.
+  void WMTouch(TMessage& Message);
+  // Touch input reaches the window only after RegisterTouch.
+  bool RegisterTouch();
+  bool UnregisterTouch();
 
 protected:
+  // Fires OnMouseMove; while the control is being designed interactively the
+  // buffer hears of the move too.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void WndProc(TMessage& Message) override;
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
   void DestroyWnd() override;

@@ -619,10 +619,11 @@ void TGLCubeMapImage::Assign(const TPersistent* Source) {
 }
 
 void TGLCubeMapImage::SaveToFile(const String& fileName) {
-  std::unique_ptr<TStream> out = OpenFileStream(fileName, fmGLCreate);
-  const Byte version[2] = {0x00, 0x01};
-  out->WriteBuffer(version, 2);
-  for (auto& p : FPicture) p->Bitmap()->SaveToStream(out.get());
+  SaveFileStream(fileName, [this](TStream* out) {
+    const Byte version[2] = {0x00, 0x01};
+    out->WriteBuffer(version, 2);
+    for (auto& p : FPicture) p->Bitmap()->SaveToStream(out);
+  });
 }
 
 void TGLCubeMapImage::LoadFromFile(const String& fileName) {

@@ -3,11 +3,12 @@
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLContext.h"
 
-void SetupVSync(TVSyncMode AVSyncMode) {
-  TGLExtensionsAndEntryPoints* gl = CurrentGL();
-  // No context of this platform reports the extension: its contexts draw
-  // off-screen and a window shows each finished frame, so there is no swap
-  // interval to set.
-  if (!gl->W_EXT_swap_control) return;
+bool SetupVSync(TVSyncMode AVSyncMode) {
+  TGLContext* ctx = CurrentGLContext();
+  Integer interval = 0;
+  if (!ctx || !ctx->GetSwapInterval(interval)) return false;
   glassert::Check(AVSyncMode == vsmSync || AVSyncMode == vsmNoSync, String(), "GLViewer", 62);
+  const Integer wanted = AVSyncMode == vsmSync ? 1 : 0;
+  if (interval == wanted) return true;
+  return ctx->SetSwapInterval(wanted);
 }

@@ -4,6 +4,9 @@
 
 enum TVSyncMode : Byte { vsmSync, vsmNoSync };
 
-// Sets the swap interval of the current context when its binding offers the
-// swap-control extension (only when it differs); otherwise nothing.
-void SetupVSync(TVSyncMode AVSyncMode);
+// Sets the swap interval of the current context (1 for vsmSync, 0 for
+// vsmNoSync) when the context offers one, writing it only when it differs.
+// False when there is no current context or it offers no swap interval (the
+// EGL contexts here draw off-screen and a window shows each finished frame):
+// then nothing happens.
+bool SetupVSync(TVSyncMode AVSyncMode);

@@ -2,7 +2,9 @@
 // no GPU. Each test makes its own context.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <thread>
 
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
@@ -200,7 +202,7 @@ TEST_F(EGLContextTest, AntiAliasingIsLoweredToWhatTheDriverOffers) {
 
 TEST_F(EGLContextTest, MemoryContexts) {
   auto c = std::make_unique<TGLEGLContext>();
-  EXPECT_THROW(c->CreateMemoryContext(nullptr, 32, 32, 2), EPBuffer);
+  EXPECT_THROW(c->CreateMemoryContext(nullptr, 32, 32, 5), EPBuffer);
   EXPECT_FALSE(c->IsValid());
   c->CreateMemoryContext(nullptr, 32, 16, 1);
   EXPECT_EQ(c->Width(), 32);
@@ -210,6 +212,64 @@ TEST_F(EGLContextTest, MemoryContexts) {
   c->ReadFrame(frame);
   c->Deactivate();
   EXPECT_EQ(frame.Pixels.size(), 32u * 16u * 4u);
+}
+
+// A memory context of up to four buffers draws into all of them at once.
+TEST_F(EGLContextTest, MemoryContextsOfUpToFourBuffers) {
+  auto ctx = Make(4, 4);
+  ctx->CreateMemoryContext(nullptr, 4, 4, 4);
+  ctx->Activate();
+  TGLExtensionsAndEntryPoints* gl = CurrentGL();
+  GLint buffers[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) gl->GetIntegerv(GL_DRAW_BUFFER0 + i, &buffers[i]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(buffers[i], GLint(GL_COLOR_ATTACHMENT0 + i)) << i;
+  // A clear reaches every buffer; the read-back comes from the first.
+  gl->ClearColor(0, 1, 0, 1);
+  gl->Clear(GL_COLOR_BUFFER_BIT);
+  for (int i = 0; i < 4; ++i) {
+    Byte px[4] = {0, 0, 0, 0};
+    gl->ReadBuffer(GL_COLOR_ATTACHMENT0 + i);
+    gl->ReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[1], 255) << i;
+    EXPECT_EQ(px[0], 0) << i;
+  }
+  ctx->Deactivate();
+  ctx->DestroyContext();
+  auto five = Make(4, 4);
+  EXPECT_THROW(five->CreateMemoryContext(nullptr, 4, 4, 5), EPBuffer);
+  EXPECT_FALSE(five->IsValid());
+}
+
+// A buffer object made from data holds that data, and nothing stays bound.
+TEST_F(EGLContextTest, BufferObjectsFromData) {
+  auto ctx = Make(4, 4);
+  ctx->CreateMemoryContext(nullptr, 4, 4, 1);
+  ctx->Activate();
+  const Byte data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  auto pbo = TGLBufferObjectHandle::CreateFromData<TGLUnpackPBOHandle>(data, 16, GL_STATIC_DRAW);
+  EXPECT_NE(pbo->Handle(), 0u);
+  EXPECT_EQ(pbo->BufferSize(), 16);
+  EXPECT_EQ(ctx->GLStates()->PixelUnpackBufferBinding(), 0u);
+  pbo->Bind();
+  auto* mapped = static_cast<const Byte*>(pbo->MapBuffer(GL_READ_ONLY));
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(std::memcmp(mapped, data, 16), 0);
+  EXPECT_TRUE(pbo->UnmapBuffer());
+  pbo->UnBind();
+  pbo.reset();
+  ctx->Deactivate();
+}
+
+TEST(FinishTaskEvent, ManualResetStartingUnsignalled) {
+  TFinishTaskEvent e;
+  EXPECT_FALSE(e.Signaled());
+  EXPECT_EQ(e.WaitFor(0), TFinishTaskEvent::wrTimeout);
+  std::thread t([&e] { e.SetEvent(); });
+  EXPECT_EQ(e.WaitFor(-1), TFinishTaskEvent::wrSignaled);
+  t.join();
+  EXPECT_EQ(e.WaitFor(0), TFinishTaskEvent::wrSignaled);  // stays set until reset
+  e.ResetEvent();
+  EXPECT_EQ(e.WaitFor(1), TFinishTaskEvent::wrTimeout);
 }
 
 // With the debug option the driver reports errors through the callback as

@@ -101,3 +101,22 @@ TEST(GLGeometryBB, PointsAndRays) {
   EXPECT_TRUE(RayCastAABBIntersect({0, 0, 0, 1}, {0, 0, 0, 0}, box, tn, tf));  // a zero ray inside
   EXPECT_EQ(tn, -inf);
 }
+
+// A NaN corner replaces the minimum (it never compares as greater or
+// equal) but never the maximum; a later ordinary corner replaces the NaN.
+TEST(GLGeometryBB, NaNCornersInBoundingBoxToAABB) {
+  const Single nan = std::numeric_limits<Single>::quiet_NaN();
+  THmgBoundingBox box{};
+  for (int i = 0; i < 8; ++i) box.BBox[i] = {Single(i), 1, 2, 1};
+  box.BBox[7].X = nan;
+  TAABB a = BoundingBoxToAABB(box);
+  EXPECT_TRUE(std::isnan(a.Min.X));
+  EXPECT_EQ(a.Max.X, 6);
+  box.BBox[7].X = 7;
+  box.BBox[3].Y = nan;
+  a = BoundingBoxToAABB(box);
+  EXPECT_EQ(a.Min.X, 0);
+  EXPECT_EQ(a.Max.X, 7);
+  EXPECT_EQ(a.Min.Y, 1);  // corner 4 replaced the NaN again
+  EXPECT_EQ(a.Max.Y, 1);
+}

@@ -490,3 +490,53 @@ TEST(PersistentObjectList, FuzzedArchivesNeverCrash) {
   }
   EXPECT_EQ(TTestItemA::Live, before);
 }
+
+// A list nested in a list that fails part-way frees what the read made, at
+// every depth, and leaves the list empty.
+TEST(PersistentObjectList, AFailedNestedReadFreesWhatItMade) {
+  TPersistentObjectList outer;
+  for (int i = 0; i < 2; ++i) outer.Add(new TTestItemA);
+  auto* inner = new TPersistentObjectList;
+  for (int i = 0; i < 3; ++i) inner->Add(new TTestItemB);
+  outer.Add(inner);
+  outer.Add(new TTestItemA);
+  const std::string good = outer.SaveToString();
+  outer.Clean();
+  const int live = TTestItemA::Live;
+  for (size_t n = 0; n < good.size(); ++n) {
+    TPersistentObjectList l;
+    EXPECT_ANY_THROW(l.LoadFromString(good.substr(0, n))) << n;
+    EXPECT_EQ(l.Count(), 0) << n;
+    EXPECT_EQ(TTestItemA::Live, live) << n;
+  }
+  TPersistentObjectList l;
+  l.LoadFromString(good);
+  EXPECT_EQ(TTestItemA::Live, live + 6);
+  l.Clean();
+}
+
+// Saves made through an object's writer never leave a half-written file:
+// a writer that fails keeps the old content, with and without a hook.
+TEST(PersistentObject, FailedSavesKeepTheOldFile) {
+  std::string dir = kestrane_test::MakeTempDir();
+  String path = FromUtf8(dir + "/keep.bin");
+  SaveFileStream(path, [](TStream* s) { s->WriteBuffer("old", 3); });
+  EXPECT_THROW(SaveFileStream(path, [](TStream* s) {
+                 s->WriteBuffer("ne", 2);
+                 throw EWriteError(u"disk full");
+               }),
+               EWriteError);
+  TMemoryStream m;
+  m.LoadFromFile(path);
+  EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), size_t(m.Size())), "old");
+
+  int opened = 0;
+  OpenFileStreamHook = [&](const String&, Word) -> std::unique_ptr<TStream> {
+    ++opened;
+    return std::make_unique<TMemoryStream>();
+  };
+  EXPECT_THROW(SaveFileStream(path, [](TStream*) { throw EWriteError(u"disk full"); }), EWriteError);
+  EXPECT_EQ(opened, 0);  // nothing was opened, so nothing was truncated
+  OpenFileStreamHook = nullptr;
+  std::filesystem::remove_all(dir);
+}

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 
 #include "classlib/FileSys.h"
 #include "scene3d/foundation/GLCrossPlatform.h"
 #include "scene3d/foundation/GLUtils.h"
 #include "support/TestEnvironment.h"
+#include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -116,4 +120,46 @@ TEST(GLUtils, ScreenCaps) {
   EXPECT_EQ(PixelFormatBitCount(pf24bit), 24);
   EXPECT_EQ(PixelFormatBitCount(pfDevice), 32);
   EXPECT_EQ(PixelFormatBitCount(pfCustom), 32);
+}
+
+TEST(GLCrossPlatform, SavePictureDialog) {
+  std::string dir = kestrane_test::MakeTempDir();
+  platform::DialogRequest asked;
+  std::u16string answer;
+  bool accept = true;
+  platform::DialogScript previous = platform::SetDialogScript(
+      [&](const platform::DialogRequest& r, platform::DialogReply& reply) {
+        asked = r;
+        if (!accept) return false;
+        reply.files = {answer};
+        return true;
+      });
+  String name = FromUtf8(dir + "/start.bmp");
+  answer = FromUtf8(dir + "/chosen.png");
+  EXPECT_TRUE(RunSavePictureDialog(name, u"Save the frame"));
+  EXPECT_EQ(name, answer);
+  EXPECT_EQ(asked.kind, platform::dkSaveFile);
+  EXPECT_EQ(asked.title, u"Save the frame");
+  EXPECT_EQ(asked.fileName, FromUtf8(dir + "/start.bmp"));
+  EXPECT_NE(asked.filter.find(u"*.bmp"), std::u16string::npos);
+
+  // Cancelled: the name stays.
+  accept = false;
+  name = u"keep.bmp";
+  EXPECT_FALSE(RunSavePictureDialog(name));
+  EXPECT_EQ(name, u"keep.bmp");
+
+  // A read-only file is refused.
+  accept = true;
+  const std::string ro = dir + "/locked.bmp";
+  { std::ofstream(ro) << "x"; }
+  std::filesystem::permissions(ro, std::filesystem::perms::owner_read);
+  answer = FromUtf8(ro);
+  if (::access(ro.c_str(), W_OK) != 0) {  // not when the tests run as root
+    EXPECT_FALSE(RunSavePictureDialog(name));
+    EXPECT_EQ(name, u"keep.bmp");
+  }
+  platform::SetDialogScript(previous);
+  std::filesystem::permissions(ro, std::filesystem::perms::owner_all);
+  std::filesystem::remove_all(dir);
 }

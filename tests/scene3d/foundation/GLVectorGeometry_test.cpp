@@ -383,3 +383,35 @@ TEST(GLVectorGeometry, Scalars) {
   EXPECT_EQ(FloatRound(1e20f), 2147483647);
   EXPECT_EQ(FloatTrunc(-1e20f), -2147483647 - 1);
 }
+
+// Vectors whose squared length leaves the single range still normalise.
+TEST(GLVectorGeometry, NormalisationOfVeryLargeAndVerySmallVectors) {
+  const Single big = std::numeric_limits<Single>::max();
+  const Single tiny = std::numeric_limits<Single>::denorm_min();
+  struct Case {
+    TVector3f v;
+    TVector3f unit;
+  };
+  const Case cases[] = {
+      {{3e20f, 0, 4e20f}, {0.6f, 0, 0.8f}},
+      {{big, big, 0}, {0.70710677f, 0.70710677f, 0}},
+      {{3e-25f, -4e-25f, 0}, {0.6f, -0.8f, 0}},
+      {{0, tiny, 0}, {0, 1, 0}},
+      {{1e-30f, 0, 1e-30f}, {0.70710677f, 0, 0.70710677f}},
+  };
+  for (const Case& c : cases) {
+    TVector3f v = c.v;
+    Vec3fNormalizeInPlace(v);
+    EXPECT_NEAR(v.X, c.unit.X, 1e-6f) << c.v.X;
+    EXPECT_NEAR(v.Y, c.unit.Y, 1e-6f) << c.v.Y;
+    EXPECT_NEAR(v.Z, c.unit.Z, 1e-6f) << c.v.Z;
+    TVector4f d{c.v.X, c.v.Y, c.v.Z, 1};
+    Dir4fNormalizeInPlace(d);
+    EXPECT_NEAR(d.X, c.unit.X, 1e-6f);
+    EXPECT_EQ(d.W, 0);
+  }
+  // An ordinary vector gives the same bits as before.
+  TVector3f v{1, 2, 2};
+  Vec3fNormalizeInPlace(v);
+  EXPECT_EQ(v.X, Single(1.0 / std::sqrt(double(9.0f))));
+}

@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "classlib/ComponentStreams.h"
 #include "scene3d/foundation/GLVectorLists.h"
 
 namespace {
@@ -332,4 +333,67 @@ TEST(GLVectorLists, ListsTravelInsideObjectLists) {
   EXPECT_TRUE(Vec3fEquals(static_cast<TAffineVectorList*>(clone.get())->Get(0), {1, 2, 3}));
   back.Clean();
   holder.Clean();
+}
+
+// AddNC appends into room reserved beforehand and never grows; without room
+// it refuses instead of writing past the storage.
+TEST(GLVectorLists, AddNCNeverGrows) {
+  TAffineVectorList a;
+  a.AdjustCapacityToAtLeast(2);
+  const Integer cap = a.Capacity();
+  for (Integer i = 0; i < cap; ++i) a.AddNC(i, 2 * i, 3);
+  EXPECT_EQ(a.Count(), cap);
+  EXPECT_EQ(a.Capacity(), cap);
+  EXPECT_EQ(a.Get(1).Y, 2);
+  EXPECT_THROW(a.AddNC(1, 1, 1), EAssertionFailed);
+  EXPECT_EQ(a.Count(), cap);
+
+  TTexPointList t;
+  EXPECT_THROW(t.AddNC(1, 2), EAssertionFailed);
+  t.AdjustCapacityToAtLeast(1);
+  const Integer st[2] = {5, 6};
+  t.AddNC(st);
+  EXPECT_EQ(t.Get(0).T, 6);
+
+  TIntegerList ints;
+  EXPECT_THROW(ints.AddNC(1), EAssertionFailed);
+  ints.AdjustCapacityToAtLeast(1);
+  ints.AddNC(9);
+  EXPECT_EQ(ints.Get(0), 9);
+  TLongWordList words;
+  EXPECT_THROW(words.AddNC(1u), EAssertionFailed);
+  EXPECT_EQ(words.Count(), 0);
+}
+
+// In component streams a list defines "Items": its archive as hexadecimal
+// text, written also for an empty list.
+TEST(GLVectorLists, ItemsDataPropertyOfComponentStreams) {
+  struct TTakeItems : TFiler {
+    TReaderProc read;
+    TWriterProc write;
+    bool hasData = false;
+    void DefineProperty(const String& Name, const TReaderProc& r, const TWriterProc& w, bool has) override {
+      if (Name == u"Items") read = r, write = w, hasData = has;
+    }
+    void DefineBinaryProperty(const String&, const TStreamProc&, const TStreamProc&, bool) override {}
+  };
+  TTexPointList a;
+  TTakeItems fa;
+  DefineProperties(&a, fa);
+  ASSERT_TRUE(fa.write);
+  EXPECT_TRUE(fa.hasData);
+  a.Add(0.5f, 1.0f);
+  std::vector<TStreamValue> values;
+  TWriter w(values);
+  fa.write(w);
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].Text, u"0200020102080000003F0000803F");
+
+  TTexPointList b;
+  TTakeItems fb;
+  DefineProperties(&b, fb);
+  TReader r(values);
+  fb.read(r);
+  ASSERT_EQ(b.Count(), 1);
+  EXPECT_EQ(b.Get(0).T, 1.0f);
 }

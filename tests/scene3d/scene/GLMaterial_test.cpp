@@ -116,6 +116,23 @@ TEST(MaterialPartsTest, DepthAndBlendingWriters) {
   EXPECT_EQ(blend.AlphaBlendFuncSFactor(), bfOne);
 }
 
+TEST(MaterialPartsTest, AssignCopiesTheBlendingParameters) {
+  std::unique_ptr<TGLMaterial, void (*)(TGLMaterial*)> a(CreateObject<TGLMaterial>(nullptr),
+                                                         [](TGLMaterial* m) { FreeObject(m); });
+  std::unique_ptr<TGLMaterial, void (*)(TGLMaterial*)> b(CreateObject<TGLMaterial>(nullptr),
+                                                         [](TGLMaterial* m) { FreeObject(m); });
+  a->SetBlendingMode(bmCustom);
+  a->BlendingParams()->SetUseBlendFunc(false);
+  a->BlendingParams()->SetAlphaFuncRef(0.25f);
+  a->BlendingParams()->SetBlendFuncSFactor(bfDstColor);
+  b->Assign(a.get());
+  EXPECT_EQ(b->BlendingMode(), bmCustom);
+  EXPECT_FALSE(b->BlendingParams()->UseBlendFunc());
+  EXPECT_EQ(b->BlendingParams()->AlphaFuncRef(), 0.25f);
+  EXPECT_EQ(b->BlendingParams()->BlendFuncSFactor(), bfDstColor);
+  EXPECT_NE(b->BlendingParams(), a->BlendingParams());
+}
+
 // A notification owner that counts what reaches it.
 class TCountingOwner : public TGLUpdateAbleObject, public IGLTextureNotifyAble {
   KESTRANE_CLASS(TCountingOwner, TGLUpdateAbleObject)

@@ -46,10 +46,19 @@ Ring Circle(double r, double z) {
 }
 
 // The rings joined sector by sector into one strip, each sector opened and
-// closed by a repeated vertex without texture coordinates.
+// closed by a repeated vertex without texture coordinates. The list is
+// rebuilt inside one update, so the scene hears of it once rather than once
+// per vertex.
 void RingsToMesh(TGLMesh* mesh, const std::vector<Ring>& rings) {
   TVertexList* v = mesh->Vertices();
   mesh->SetMode(mmTriangleStrip);
+  v->BeginUpdate();
+  struct EndUpdate {
+    TVertexList* list;
+    ~EndUpdate() {
+      if (list) list->EndUpdate();
+    }
+  } end{v};
   v->Clear();
   const TVector3f zero{0, 0, 0};
   const TVector4f white{1, 1, 1, 1};
@@ -64,6 +73,8 @@ void RingsToMesh(TGLMesh* mesh, const std::vector<Ring>& rings) {
     }
     v->AddVertex(rings.back()[size_t(c) + 1], zero, white);
   }
+  v->EndUpdate();
+  end.list = nullptr;
   mesh->CalcNormals(fwClockWise);
 }
 
@@ -177,6 +188,21 @@ TEST_F(PreviewMeshTest, RevolvedProfileRendersLitAgainstTheBackground) {
   const Rgb dark = At(frame, 32, 24);
   EXPECT_LT(dark.b, middle.b - 60) << dark;
   EXPECT_NEAR(dark.r, dark.b, 2) << dark;
+}
+
+TEST_F(PreviewMeshTest, ARebuildInsideOneUpdateReachesTheViewerOnce) {
+  BuildSolid();
+  buffer->Render();
+  int changes = 0;
+  buffer->OnChange = [&changes](TObject*) { ++changes; };
+  BuildSolid();
+  EXPECT_GE(changes, 1);
+  EXPECT_LE(changes, 2);  // the batch and the normals, not one per vertex
+  // Without the update every vertex is announced.
+  changes = 0;
+  mesh->Vertices()->AddVertex(TVector3f{0, 0, 0}, TVector3f{0, 0, 1});
+  mesh->Vertices()->AddVertex(TVector3f{0, 0, 0}, TVector3f{0, 0, 1});
+  EXPECT_GE(changes, 2);
 }
 
 TEST_F(PreviewMeshTest, WireframeAndTextureSwitches) {

@@ -3,10 +3,14 @@
 // shows each frame in its window.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "classlib/Forms.h"
 #include "platform/Gdi.h"
+#include "platform/Touch.h"
 #include "platform/Window.h"
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/foundation/GLState.h"
@@ -15,6 +19,7 @@
 #include "scene3d/scene/GLStage.h"
 #include "scene3d/scene/GLStageObjects.h"
 #include "scene3d/scene/GLStageViewer.h"
+#include "scene3d/scene/GLViewer.h"
 
 namespace {
 
@@ -220,6 +225,98 @@ TEST_F(FrameTest, ALightCarriedByTheCameraShadesAnObjectWithItsColour) {
   EXPECT_EQ(At(frame, 2, 2), (Rgb{0, 0, 255}));
 }
 
+// An object waiting for its first set-up with a current context.
+struct TWaitingObject : IGLInitializable {
+  std::vector<TObject*> senders;
+  bool hadContext = false;
+  std::function<void()> during;
+  void InitializeObject(TObject* ASender, TRenderContextInfo& rci) override {
+    senders.push_back(ASender);
+    hadContext = CurrentGLContext() != nullptr && rci.GLStates != nullptr;
+    if (during) during();
+  }
+};
+
+TEST_F(FrameTest, AQueuedObjectIsSetUpInTheNextFrameOnce) {
+  MakeBuffer();
+  buffer->SetCamera(cam);
+  TWaitingObject first, second, late;
+  std::vector<TWaitingObject*> order;
+  first.during = [&] { order.push_back(&first); };
+  second.during = [&] {
+    order.push_back(&second);
+    scene->InitializableObjects()->Add(&late);  // queued during the walk: the next frame
+  };
+  scene->InitializableObjects()->Add(&first);
+  scene->InitializableObjects()->Add(&second);
+  buffer->Render();
+  ASSERT_EQ(first.senders.size(), 1u);
+  EXPECT_EQ(first.senders[0], scene);
+  EXPECT_TRUE(first.hadContext);
+  EXPECT_EQ(order, (std::vector<TWaitingObject*>{&second, &first}));  // from the last queued
+  EXPECT_TRUE(late.senders.empty());
+  ASSERT_EQ(scene->InitializableObjects()->Count(), 1);
+  buffer->Render();
+  EXPECT_EQ(first.senders.size(), 1u);
+  EXPECT_EQ(late.senders.size(), 1u);
+  EXPECT_EQ(scene->InitializableObjects()->Count(), 0);
+}
+
+TEST_F(FrameTest, AFailingSetUpLeavesTheOthersQueued) {
+  MakeBuffer();
+  buffer->SetCamera(cam);
+  TWaitingObject a, b;
+  b.during = [] { throw EAbort(u"no set-up"); };
+  scene->InitializableObjects()->Add(&a);
+  scene->InitializableObjects()->Add(&b);
+  EXPECT_THROW(buffer->Render(), EAbort);
+  EXPECT_TRUE(a.senders.empty());
+  ASSERT_EQ(scene->InitializableObjects()->Count(), 1);
+  buffer->Render();
+  EXPECT_EQ(a.senders.size(), 1u);
+}
+
+// A context that offers a swap interval, as a window surface would.
+class TSwapIntervalContext : public TGLEGLContext {
+public:
+  Integer interval = 0;
+  int writes = 0;
+  bool GetSwapInterval(Integer& Interval) override {
+    Interval = interval;
+    return true;
+  }
+  bool SetSwapInterval(Integer Interval) override {
+    interval = Interval;
+    ++writes;
+    return true;
+  }
+};
+
+TEST(VerticalSync, TheIntervalIsWrittenOnlyWhereOfferedAndWhenItDiffers) {
+  if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+  EXPECT_FALSE(SetupVSync(vsmSync));  // no current context
+  {
+    std::unique_ptr<TGLEGLContext> plain(new TGLEGLContext());
+    plain->SetColorBits(24);
+    plain->CreateMemoryContext(nullptr, 8, 8, 1);
+    plain->Activate();
+    EXPECT_FALSE(SetupVSync(vsmSync));  // a pbuffer has no swap interval
+    plain->Deactivate();
+  }
+  std::unique_ptr<TSwapIntervalContext> ctx(new TSwapIntervalContext());
+  ctx->SetColorBits(24);
+  ctx->CreateMemoryContext(nullptr, 8, 8, 1);
+  ctx->Activate();
+  EXPECT_TRUE(SetupVSync(vsmSync));
+  EXPECT_EQ(ctx->interval, 1);
+  EXPECT_TRUE(SetupVSync(vsmSync));
+  EXPECT_EQ(ctx->writes, 1);
+  EXPECT_TRUE(SetupVSync(vsmNoSync));
+  EXPECT_EQ(ctx->interval, 0);
+  EXPECT_EQ(ctx->writes, 2);
+  ctx->Deactivate();
+}
+
 // ---- The viewer -------------------------------------------------------------------------------
 
 class ViewerTest : public FrameTest {
@@ -351,6 +448,92 @@ TEST_F(ViewerTest, TheCamerasEndAndAStructuralChangeAreSurvived) {
   EXPECT_TRUE(viewer->IsRenderingContextAvailable());
   EXPECT_EQ(WindowPixel(40, 30), (Rgb{0, 0, 255}));
   EXPECT_EQ(viewer->FramesPerSecondText(1).substr(viewer->FramesPerSecondText(1).size() - 4), u" FPS");
+}
+
+TEST_F(ViewerTest, TouchPointsArriveInClientCoordinates) {
+  struct Touch {
+    char kind;
+    Integer x, y, w, h;
+    Cardinal id;
+    bool multi;
+  };
+  std::vector<Touch> seen;
+  auto record = [&seen](char kind) {
+    return [&seen, kind](Integer x, Integer y, Integer w, Integer h, Cardinal id, bool multi) {
+      seen.push_back({kind, x, y, w, h, id, multi});
+    };
+  };
+  viewer->OnTouchDown = record('d');
+  viewer->OnTouchMove = record('m');
+  viewer->OnTouchUp = record('u');
+  POINT origin{0, 0};
+  ClientToScreen(viewer->Handle(), &origin);
+  platform::TOUCHINPUT down;
+  down.x = (origin.x + 10) * 100 + 99;  // hundredths of a pixel
+  down.y = (origin.y + 20) * 100;
+  down.dwID = 7;
+  down.dwFlags = platform::TOUCHEVENTF_DOWN;
+  down.cxContact = 300;
+  down.cyContact = 400;
+  // Not registered for touch: nothing arrives.
+  EXPECT_EQ(platform::SendTouchInput(viewer->Handle(), {down}), 0);
+  EXPECT_TRUE(seen.empty());
+
+  ASSERT_TRUE(viewer->RegisterTouch());
+  platform::TOUCHINPUT move = down;
+  move.dwID = 8;
+  move.x = (origin.x + 30) * 100;
+  move.dwFlags = platform::TOUCHEVENTF_MOVE | platform::TOUCHEVENTF_UP;
+  platform::SendTouchInput(viewer->Handle(), {down, move});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].kind, 'd');
+  EXPECT_EQ(seen[0].x, 10);
+  EXPECT_EQ(seen[0].y, 20);
+  EXPECT_EQ(seen[0].w, 300);
+  EXPECT_EQ(seen[0].h, 400);
+  EXPECT_EQ(seen[0].id, 7u);
+  EXPECT_TRUE(seen[0].multi);
+  // One record can fire several events: move before up.
+  EXPECT_EQ(seen[1].kind, 'm');
+  EXPECT_EQ(seen[2].kind, 'u');
+  EXPECT_EQ(seen[2].x, 30);
+  EXPECT_EQ(seen[2].id, 8u);
+
+  seen.clear();
+  platform::SendTouchInput(viewer->Handle(), {down});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_FALSE(seen[0].multi);
+
+  // A failing handler: the message goes to the default handling and the
+  // failure reaches the application's handler; the next touch still arrives.
+  int failures = 0;
+  Application->OnException = [&failures](TObject*, Exception& e) {
+    if (e.Message() == u"touch") ++failures;
+  };
+  viewer->OnTouchDown = [](Integer, Integer, Integer, Integer, Cardinal, bool) { throw EInvalidOperation(u"touch"); };
+  platform::SendTouchInput(viewer->Handle(), {down});
+  Application->OnException = nullptr;
+  EXPECT_EQ(failures, 1);
+  viewer->OnTouchDown = record('d');
+  seen.clear();
+  platform::SendTouchInput(viewer->Handle(), {down});
+  EXPECT_EQ(seen.size(), 1u);
+
+  ASSERT_TRUE(viewer->UnregisterTouch());
+  seen.clear();
+  platform::SendTouchInput(viewer->Handle(), {down});
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ViewerTest, AMouseMoveFiresOnMouseMoveAlsoWhileDesigning) {
+  std::vector<std::pair<Integer, Integer>> moves;
+  viewer->OnMouseMove = [&moves](TObject*, TShiftState, Integer x, Integer y) { moves.emplace_back(x, y); };
+  SendMessage(viewer->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(12, 34));
+  TControlStyle style = viewer->ControlStyle();
+  style.Include(csDesignInteractive);
+  viewer->SetControlStyle(style);
+  SendMessage(viewer->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(13, 35));
+  EXPECT_EQ(moves, (std::vector<std::pair<Integer, Integer>>{{12, 34}, {13, 35}}));
 }
 
 }  // namespace

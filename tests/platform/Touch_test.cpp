@@ -1,0 +1,101 @@
+// Touch input: the host's touch events on a window registered for touch
+// arrive as WM_TOUCH with records in screen hundredths of a pixel.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventPoint>
+#include <QPointingDevice>
+#include <QTouchEvent>
+#include <QWidget>
+
+#include <vector>
+
+#include "platform/Messages.h"
+#include "platform/Touch.h"
+#include "platform/Window.h"
+#include "platform/internal/WindowQt.h"
+
+namespace {
+
+std::vector<platform::TOUCHINPUT> gSeen;
+int gTouchMessages = 0;
+bool gReadAgainAfterClose = false;
+
+LRESULT TouchProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_TOUCH) {
+    ++gTouchMessages;
+    auto input = reinterpret_cast<platform::HTOUCHINPUT>(l);
+    std::vector<platform::TOUCHINPUT> records(LOWORD(w));
+    EXPECT_FALSE(platform::GetTouchInputInfo(input, UINT(records.size()) + 1, records.data(),
+                                             sizeof(platform::TOUCHINPUT)));
+    EXPECT_FALSE(platform::GetTouchInputInfo(input, UINT(records.size()), records.data(), 48));
+    if (platform::GetTouchInputInfo(input, UINT(records.size()), records.data(), sizeof(platform::TOUCHINPUT)))
+      gSeen.insert(gSeen.end(), records.begin(), records.end());
+    EXPECT_TRUE(platform::CloseTouchInputHandle(input));
+    gReadAgainAfterClose =
+        platform::GetTouchInputInfo(input, UINT(records.size()), records.data(), sizeof(platform::TOUCHINPUT));
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST(Touch, HostTouchEventsBecomeTouchMessages) {
+  platform::InitializeApplication();
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = MakeWindowProc(TouchProc);
+    wc.lpszClassName = u"TouchWnd";
+    ASSERT_TRUE(RegisterClass(wc));
+    registered = true;
+  }
+  HWND hw = CreateWindowEx(0, u"TouchWnd", u"touch", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 100, 80, nullptr,
+                           nullptr, nullptr, nullptr);
+  ASSERT_NE(hw, nullptr);
+  QWidget* widget = platform::internal::WidgetOf(hw);
+  ASSERT_NE(widget, nullptr);
+  QPointingDevice device(QStringLiteral("test touch screen"), 77, QInputDevice::DeviceType::TouchScreen,
+                         QPointingDevice::PointerType::Finger,
+                         QInputDevice::Capability::Position | QInputDevice::Capability::Area, 10, 0);
+  auto send = [&](QEvent::Type type, QList<QEventPoint> points) {
+    QTouchEvent ev(type, &device, Qt::NoModifier, points);
+    QCoreApplication::sendEvent(widget, &ev);
+  };
+  QEventPoint press(3, QEventPoint::State::Pressed, QPointF(5, 6), QPointF(105.5, 206.25));
+  QEventPoint other(4, QEventPoint::State::Pressed, QPointF(7, 8), QPointF(107, 208));
+
+  // Not registered: the window hears nothing.
+  send(QEvent::TouchBegin, {press});
+  EXPECT_EQ(gTouchMessages, 0);
+
+  ASSERT_TRUE(platform::RegisterTouchWindow(hw, 0));
+  EXPECT_TRUE(platform::IsTouchWindow(hw));
+  send(QEvent::TouchBegin, {press, other});
+  ASSERT_EQ(gTouchMessages, 1);
+  ASSERT_EQ(gSeen.size(), 2u);
+  EXPECT_EQ(gSeen[0].x, 10550);
+  EXPECT_EQ(gSeen[0].y, 20625);
+  EXPECT_EQ(gSeen[0].dwID, 3u);
+  EXPECT_EQ(gSeen[0].dwFlags, platform::TOUCHEVENTF_DOWN | platform::TOUCHEVENTF_PRIMARY);
+  EXPECT_EQ(gSeen[1].dwID, 4u);
+  EXPECT_EQ(gSeen[1].dwFlags, platform::TOUCHEVENTF_DOWN);
+  EXPECT_FALSE(gReadAgainAfterClose);
+
+  gSeen.clear();
+  QEventPoint moved(3, QEventPoint::State::Updated, QPointF(6, 6), QPointF(106, 206));
+  QEventPoint lifted(3, QEventPoint::State::Released, QPointF(6, 6), QPointF(106, 206));
+  send(QEvent::TouchUpdate, {moved});
+  send(QEvent::TouchEnd, {lifted});
+  ASSERT_EQ(gSeen.size(), 2u);
+  EXPECT_EQ(gSeen[0].dwFlags & 7u, platform::TOUCHEVENTF_MOVE);
+  EXPECT_EQ(gSeen[1].dwFlags & 7u, platform::TOUCHEVENTF_UP);
+
+  ASSERT_TRUE(platform::UnregisterTouchWindow(hw));
+  gSeen.clear();
+  send(QEvent::TouchBegin, {press});
+  EXPECT_TRUE(gSeen.empty());
+  DestroyWindow(hw);
+  EXPECT_FALSE(platform::IsTouchWindow(hw));
+}
+
+}  // namespace
