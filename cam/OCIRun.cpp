@@ -257,7 +257,9 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
-  run.Step = CamData.Setup.OCIStep;
+  // The step is a length in millimetres: an inch drawing takes the same
+  // length, not 25.4 times more (chords that long cut into the part).
+  run.Step = FMode.Inch ? CamData.Setup.OCIStep / 25.4 : CamData.Setup.OCIStep;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
     Fail(u" - The OCI step must be greater than 0.");
