@@ -15,11 +15,27 @@ oVariable* FirstEntry(const String& name) {
 
 }  // namespace
 
+namespace {
+
+// Names compare like UpperCase(a) == UpperCase(b), without building the
+// upper-case copies: every generated line looks up several names.
+bool SameName(const String& a, const String& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    Char x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<Char>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<Char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Integer IndexOfVariable(const String& name) {
-  const String key = UpperCase(name);
   const oVariables& table = CamData.Variables;
   for (size_t i = 0; i < table.size(); ++i)
-    if (UpperCase(table[i].Name) == key) return static_cast<Integer>(i);
+    if (SameName(table[i].Name, name)) return static_cast<Integer>(i);
   return -1;
 }
 
