@@ -28,7 +28,7 @@ oLCObject Zigzag(int elements) {
 
 const std::string kPost =
     "Number Y\nLetter N\nSequence_N 10 10\nDefOCI 0.02\nBeginVar\nEndZ>4.5\nEndX>4.5\nEndA>4.5\nFeed>2.3\nEnd\n"
-    "BeginMacro\nStartCode\n%\nG18 G90 G95 G21\nG00 X30 Z-1\nEnd\n"
+    "BeginMacro\nStartCode\n%\nG18 G90 G95 G21\nM03 S800\nG00 X30 Z-1\nEnd\n"
     "BeginMacro\nEndCode\nG00 X30\nM30\n%\nEnd\n"
     "BeginMacro\nPair OCI RUN\n<OCI>\nG01 X<EndX>*<2> Z<EndZ> A<EndA>*<2> F<Feed>\nEnd\n";
 
