@@ -100,6 +100,27 @@ TEST(NCFaults, FaceTurningPutsTheDrawingsXOnTheMachinesX) {
   }
 }
 
+// A two-tool run on a faced part steps along the radius: tool X at the
+// drawing's (x, y) as (X, Z), tool A (the same layer here) at the same Z.
+TEST(NCFaults, FaceTurningTwoToolRunsStepAlongTheRadius) {
+  LoadDefaultPost();
+  const Generated g = Generate({FromCatalogue(u"Two tools, X leading", {{u"LayerA", 1}})}, Layers(kFaced),
+                               u"/p/disc.dw1", u"1", {}, {100, 50}, {false, true});
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  int steps = 0;
+  for (const Move& m : machining::ReadListing(g.Lines, {50, 100}).moves) {
+    if (m.motion != 1) continue;
+    ++steps;
+    oMyPoint q{m.to.x, 0};
+    ASSERT_TRUE(LayerHeightAtZ(kFaced, q)) << m.line;
+    EXPECT_NEAR(double(q.y), m.to.z, 2e-3) << m.line;
+    const size_t a = m.line.find(" A");
+    ASSERT_NE(a, std::string::npos) << m.line;
+    EXPECT_NEAR(std::stod(m.line.substr(a + 2)), m.to.z, 1e-5) << m.line;
+  }
+  EXPECT_GT(steps, 100);
+}
+
 TEST(NCFaults, TheListingIsWrittenInTheDrawingsUnit) {
   struct {
     const char* name;
