@@ -201,8 +201,11 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   PublishVariable(run.Backward ? String(u"EndA") : heightX, 4, 3, p.y);
   if (has)
     PublishVariable(sampledName, 4, 3, height);
-  else
-    DeleteVariable(sampledName);   // its address word drops out of the line
+  else if (VariableExists(sampledName))
+    // Its address word drops out of the line. Marked undefined rather than
+    // deleted, the variable keeps the post-processor's number format for
+    // the steps that follow.
+    SetVariable(sampledName, cUndefinedValue);
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
   EmitProgramLine(ExpandTemplateLine(run.Macro->OCIStr));

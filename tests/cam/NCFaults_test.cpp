@@ -367,6 +367,25 @@ TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
   EXPECT_EQ(g.Lines[1], u"N10 (O7 shaft [old])");
 }
 
+// A word that drops out while a tool stands beyond its layer comes back with
+// the post-processor's number format, not a default one.
+TEST(NCFaults, OciWordsKeepTheirFormatAfterDroppingOut) {
+  LoadPos("Number N\nDefOCI 0.5\nBeginVar\nEndZ>4.5\nEndX>4.5\nEndA>4.5\nEnd\n"
+          "BeginMacro\nStartCode\nSTART\nEnd\nBeginMacro\nPair OCI RUN LEFT\n<OCI>\nO Z<EndZ> X<EndX> A<EndA>\nEnd\n");
+  // Tool X trails 1 mm behind tool A: at the start it stands beyond layer 1.
+  const oLCObject x = {Line(0, 1, 3, 2)};
+  const oLCObject a = {Line(0, 5, 6, 5)};
+  const Generated g = Generate(
+      {Item(u"Pair OCI RUN LEFT", {{u"LayerX", 1, true}, {u"LayerA", 2, true}, {u"ToolDiferenc", 1}})},
+      Layers(x, a));
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  ASSERT_GT(g.Lines.size(), 6u);
+  EXPECT_EQ(g.Lines[1], u"O Z5  A5");
+  EXPECT_EQ(g.Lines[5], u"O Z3 X2 A5");
+  // Z 2.5 on the slope from (0, 1) to (3, 2): X 1.83333.
+  EXPECT_EQ(g.Lines[6], u"O Z2.5 X1.83333 A5") << Listing(g.Lines);
+}
+
 // The cycles of the default post-processor write what the control's cycles
 // expect, with the catalogue's defaults.
 TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
