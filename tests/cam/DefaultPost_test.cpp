@@ -125,15 +125,16 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Tool", 2}, {u"Feed", 0.15}})}, Layers(kStep),
                          u"/parts/step.dw1", u"12");
-  // Read as the lathe moves, X as diameters: rapid to the left approach
-  // point, in along the approach line, along the face, the fillet (a
+  // Read as the lathe moves, X as diameters: rapid along Z and then X to
+  // the left approach point, in along the approach line, along the face, the fillet (a
   // quarter turning counter-clockwise with Z right and X up, so G03), the
   // shoulder; back to the reference point (100, 40).
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
                             u"N40 G21", u"N50 (CONTOUR OF LAYER 1)", u"N60 T2 M06", u"N70 G97 S800 M03",
-                            u"N80 G00 X60 Z-5", u"N90 G01 X20 Z0 F0.15 S800", u"N100 G01 X20 Z20 F0.15 S800",
-                            u"N110 G03 X30 Z25 R5 F0.15 S800", u"N120 G01 X30 Z40 F0.15 S800", u"N130 G00 X80",
-                            u"N140 G00 Z100", u"N150 G00 X80 Z100", u"N160 M05", u"N170 M09", u"N180 M30", u"%"}))
+                            u"N80 G00 Z-5", u"N90 G00 X60", u"N100 G01 X20 Z0 F0.15 S800",
+                            u"N110 G01 X20 Z20 F0.15 S800", u"N120 G03 X30 Z25 R5 F0.15 S800",
+                            u"N130 G01 X30 Z40 F0.15 S800", u"N140 G00 X80", u"N150 G00 Z100", u"N160 G00 X80 Z100",
+                            u"N170 M05", u"N180 M09", u"N190 M30", u"%"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_forward.ngc", g.Lines);
@@ -144,10 +145,10 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
                Layers(kStep), u"/parts/part.dw1", u"7", {}, {100, 40}, {true, false});
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O7 part)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
                             u"N40 G20", u"N50 G07", u"N60 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N70 T1 M06",
-                            u"N80 G97 S800 M03", u"N90 G00 X60 Z45", u"N100 G01 X30 Z40 F0.2 S800",
-                            u"N110 G01 X30 Z25 F0.2 S800", u"N120 G02 X20 Z20 R5 F0.2 S800",
-                            u"N130 G01 X20 Z0 F0.2 S800", u"N140 G00 X80", u"N150 G00 Z100", u"N160 G00 X80 Z100",
-                            u"N170 M05", u"N180 M09", u"N190 M30", u"%"}))
+                            u"N80 G97 S800 M03", u"N90 G00 Z45", u"N100 G00 X60",
+                            u"N110 G01 X30 Z40 F0.2 S800", u"N120 G01 X30 Z25 F0.2 S800",
+                            u"N130 G02 X20 Z20 R5 F0.2 S800", u"N140 G01 X20 Z0 F0.2 S800", u"N150 G00 X80",
+                            u"N160 G00 Z100", u"N170 G00 X80 Z100", u"N180 M05", u"N190 M09", u"N200 M30", u"%"}))
       << Listing(g.Lines);
   Dump("step_backward.ngc", g.Lines);
 }
@@ -174,7 +175,7 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   ASSERT_GT(g.Lines.size(), 40u);
   // The lead-in starts tool X 10 mm before its contour, tool A at the start
   // of its own; at the end tool A has left its layer and its word drops.
-  EXPECT_EQ(g.Lines[9], u"N90 G01 X60 Z-15 A60 F0.2");
+  EXPECT_EQ(g.Lines[10], u"N100 G01 X60 Z-15 A60 F0.2");
   EXPECT_TRUE(g.Lines[g.Lines.size() - 8].ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(g.Lines[g.Lines.size() - 8]);
   Dump("step_oci.ngc", g.Lines);
 

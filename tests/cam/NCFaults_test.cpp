@@ -51,7 +51,9 @@ const oLCObject kFaced = {Line(5, 35, 10, 26),  Line(10, 26, 12, 28),        Lin
                           Arc(40, 28, 42, 26, 42, 28, -2), Line(42, 26, 60, 26), Line(60, 26, 65, 35)};
 
 TEST(NCFaults, FaceTurningPutsTheDrawingsXOnTheMachinesX) {
-  const oMyPoint reference{100, 50};
+  // Beside the part within its thickness, as a new face-turning drawing
+  // places it: the moves to and from it must go round the part.
+  const oMyPoint reference{85, 21};
   struct {
     const char* name;
     bool face;
@@ -90,11 +92,15 @@ TEST(NCFaults, FaceTurningPutsTheDrawingsXOnTheMachinesX) {
     ASSERT_EQ(reached.size(), c.targets.size()) << Listing(g.Lines);
     for (size_t k = 0; k < reached.size(); ++k)
       EXPECT_TRUE(Near(reached[k], machine(c.targets[k]))) << Text(reached[k]) << "\n" << Listing(g.Lines);
-    // Every rapid move stays in front of the face (y 28) or outside the
-    // part's radius; the program ends at the reference point.
+    // Every rapid move stays in front of the part's faces (beyond its
+    // radius and in its bore anywhere); the program ends at the reference
+    // point.
     for (const Move& m : p.moves)
-      if (m.motion == 0 && c.face) {
-        EXPECT_TRUE(m.to.z >= 28 || m.to.x >= 65) << m.line;
+      for (int k = 0; m.motion == 0 && c.face && k <= 100; ++k) {
+        const ZX q{m.from.z + (m.to.z - m.from.z) * k / 100, m.from.x + (m.to.x - m.from.x) * k / 100};
+        oMyPoint h{q.x, 0};
+        const bool onPart = q.x >= 10 && q.x <= 60 && LayerHeightAtZ(kFaced, h);
+        EXPECT_TRUE(!onPart || q.z >= double(h.y) - 1e-9) << m.line << " passes " << Text(q);
       }
     EXPECT_TRUE(Near(p.moves.back().to, machine(reference))) << p.moves.back().line;
   }
