@@ -31,18 +31,44 @@ Extended PointDistance(const oMyPoint& a, const oMyPoint& b) {
 
 void CopyContourElement(oLCObjectR& target, const oLCObjectR& source) { target = source; }
 
+bool ArcWalksCounterClockwise(const oLCObjectR& arc, const oMyPoint& from, const oMyPoint& to) {
+  const oMyPoint& c = arc.Center;
+  const Extended r = PointDistance(arc.StartPoint, c);
+  const Extended cross = (from.x - c.x) * (to.y - c.y) - (from.y - c.y) * (to.x - c.x);
+  // An arc of the drawing is never more than a half circle: the turn from
+  // one end to the other tells its sense, unless the ends lie opposite.
+  if (std::fabs(cross) > 1e-9L * r * r) return cross > 0;
+  // A half circle lies on the side of its centre the radius sign names.
+  if (from.y == to.y || std::fabs(from.y - to.y) <= 1e-9L * r) {
+    const oMyPoint mid{c.x, arc.Radius >= 0 ? c.y + r : c.y - r};
+    return (from.x - c.x) * (mid.y - c.y) - (from.y - c.y) * (mid.x - c.x) > 0;
+  }
+  // Ends one above the other: the contour runs along y here, the radius
+  // sign alone is all the drawing tells.
+  const bool forward = from == arc.StartPoint;
+  return IsClockwise(arc.Radius) == forward;
+}
+
 const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR& e, bool forward) const {
   if (e.ObjType == 0) return macro.LineStr;
-  // Walking an arc backwards turns it the other way.
-  return IsClockwise(e.Radius) == forward ? macro.CwStr : macro.CcwStr;
+  // The sense of the arc as the run walks it, on the machine: turning the
+  // drawing for face turning swaps its axes and so the sense. The runs name
+  // a counter-clockwise turn (Z right, X up) "Cw", as seen on the screen
+  // where X grows downwards.
+  const bool ccw = forward ? ArcWalksCounterClockwise(e, e.StartPoint, e.EndPoint)
+                           : ArcWalksCounterClockwise(e, e.EndPoint, e.StartPoint);
+  return ccw != FMode.FaceTurning ? macro.CwStr : macro.CcwStr;
+}
+
+void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {
+  const String& t = MoveTemplate(macro, e, forward);
+  ExpandAndEmitMove(macro, t, e.ObjType == 0 ? u"<line>" : &t == &macro.CwStr ? u"<Cw>" : u"<Ccw>");
 }
 
 void TNCGenerator::PublishMove(const oLCObjectR& e, bool forward, Extended cAngle, Extended feed, Extended speed) {
   const oMyPoint& target = forward ? e.EndPoint : e.StartPoint;
-  PublishVariable(u"EndZ", 4, 3, target.x);
-  PublishVariable(u"EndX", 4, 3, target.y);
-  PublishVariable(u"CtrI", 4, 3, e.Center.x);
-  PublishVariable(u"CtrJ", 4, 3, e.Center.y);
+  PublishPoint(u"EndZ", u"EndX", target);
+  PublishPoint(u"CtrI", u"CtrJ", e.Center);
   PublishVariable(u"EndC", 4, 3, cAngle);
   PublishVariable(u"Rad", 4, 3, PointDistance(e.StartPoint, e.Center));
   PublishVariable(u"Speed", 4, 0, speed);
@@ -64,12 +90,12 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
   if (forward) {
     for (size_t k = 0; k + 1 < count; ++k) {
       SetMoveVarsForward(layer[k]);
-      ExpandAndEmit(MoveTemplate(macro, layer[k], true));
+      EmitElementMove(macro, layer[k], true);
     }
   } else {
     for (size_t k = count - 1; k >= 1; --k) {
       SetMoveVarsReverse(layer[k]);
-      ExpandAndEmit(MoveTemplate(macro, layer[k], false));
+      EmitElementMove(macro, layer[k], false);
     }
   }
 }
@@ -103,13 +129,13 @@ void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
       for (size_t i = 0; i + 1 < count; ++i) {
         FCAccumulator += TurnAngle(layer[i]);
         SetMoveVarsForward(layer[i]);
-        ExpandAndEmit(MoveTemplate(macro, layer[i], true));
+        EmitElementMove(macro, layer[i], true);
       }
     } else {
       for (size_t i = count - 1; i >= 1; --i) {
         FCAccumulator -= TurnAngle(layer[i]);
         SetMoveVarsReverse(layer[i]);
-        ExpandAndEmit(MoveTemplate(macro, layer[i], false));
+        EmitElementMove(macro, layer[i], false);
       }
     }
   }
@@ -135,13 +161,13 @@ void TNCGenerator::RunScrew(const PosMacro& macro, bool left) {
       for (size_t i = 0; i + 1 < count; ++i) {
         angle += TurnAngle(layer[i]);
         PublishMove(layer[i], true, angle, ElementFeed(layer[i]), ElementSpeed(layer[i]));
-        ExpandAndEmit(MoveTemplate(macro, layer[i], true));
+        EmitElementMove(macro, layer[i], true);
       }
     } else {
       for (size_t i = count - 1; i >= 1; --i) {
         angle -= TurnAngle(layer[i]);
         PublishMove(layer[i], false, angle, ElementFeed(first), ElementSpeed(first));
-        ExpandAndEmit(MoveTemplate(macro, layer[i], false));
+        EmitElementMove(macro, layer[i], false);
       }
     }
     if (s + 1 < passes) {

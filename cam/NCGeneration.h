@@ -18,7 +18,7 @@ public:
   TNCGenerator(TStrings& output, const TCompileFeedback& feedback) : FOutput(output), FFeedback(feedback) {}
 
   TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber,
-                         const oMyPoint& referencePoint);
+                         const oMyPoint& referencePoint, const TDrawingMode& mode);
 
 private:
   // ---- the frame -------------------------------------------------------
@@ -28,8 +28,16 @@ private:
   void EmitProgramLine(const String& line);
   void ExpandAndEmit(const String& line);
   void ExpandAndEmitLines(const TPosLines& lines);
-  // Emits message 100 followed by the text, then ends the generation.
+  // Emits message 100 followed by the text, then ends the generation. The
+  // error line carries no sequence number: it can never pass for an NC line.
   [[noreturn]] void Fail(const String& text);
+  // Publishes a drawing point under the names of the machine's Z and X: in
+  // face turning the drawing's x is the machine's X and its y the Z.
+  void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
+  // Expands a move template of a run after checking that it exists and that
+  // the feed and speed it writes are real ones.
+  void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind);
+  void CheckMoveValues(const PosMacro& macro, const String& moveTemplate);
   void BuildLayerCopies(const oLCObjects& layers);
   // Layer n (1..10) of the copies; a number outside or an empty layer fails.
   const oLCObject& UsableLayer(Integer n, const String& variable);
@@ -42,6 +50,8 @@ private:
   Extended ElementFeed(const oLCObjectR& e) const { return e.Feed == -1 ? FDefaultFeed : e.Feed; }
   Extended ElementSpeed(const oLCObjectR& e) const { return e.Speed == -1 ? FDefaultSpeed : e.Speed; }
   const String& MoveTemplate(const PosMacro& macro, const oLCObjectR& e, bool forward) const;
+  // Expands the template of e walked forward or backward.
+  void EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward);
   // Publishes the move variables of e (target its end point when forward)
   // with the C angle, feed and speed given.
   void PublishMove(const oLCObjectR& e, bool forward, Extended cAngle, Extended feed, Extended speed);
@@ -62,6 +72,8 @@ private:
   void CheckSelection(Extended s, Extended e);
   Integer FindSelectionElement(Extended limit, bool isStart, bool forward) const;
   void RunSelection(const PosMacro& macro, Extended s, Extended e);
+  // Publishes StartZ and StartX, the contour point at the selection's start.
+  void PublishSelectionStart(Extended s, Extended e);
   void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
 
   TStrings& FOutput;
@@ -75,6 +87,7 @@ private:
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
   Integer FMacroLayer = 1;
+  TDrawingMode FMode;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
   Integer FExpandedLines = 0;

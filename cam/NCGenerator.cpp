@@ -8,6 +8,7 @@
 #include "cam/Template.h"
 #include "cam/Variables.h"
 #include "classlib/Lists.h"
+#include "core/TextNum.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ String DrawingFileName(const String& path) {
   const String name = slash == String::npos ? path : path.substr(slash + 1);
   const size_t dot = name.find(u'.');
   return dot == String::npos ? String() : name.substr(0, dot);
+}
+
+// A file name goes into comment lines: its parentheses would end or nest
+// the comment, so they become brackets.
+String CommentSafe(String text) {
+  for (Char& c : text) {
+    if (c == u'(') c = u'[';
+    if (c == u')') c = u']';
+  }
+  return text;
 }
 
 void PublishText(const String& name, const String& text) {
@@ -76,9 +87,9 @@ void CopyItmItem(oITMItem& target, const oITMItem& source) {
 
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
-                              const oMyPoint& referencePoint) {
+                              const oMyPoint& referencePoint, const TDrawingMode& mode) {
   TNCGenerator generator(output, feedback);
-  return generator.Compile(layers, drawingPath, programNumber, referencePoint);
+  return generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
 }
 
 // ---- the frame ----------------------------------------------------------
@@ -105,8 +116,11 @@ String TNCGenerator::NextSequenceNumber() {
   return CamData.Setup.Letter + IntToStr(Round(n)) + u" ";
 }
 
-void TNCGenerator::EmitProgramLine(const String& line) {
-  if (Trim(line).empty()) return;
+void TNCGenerator::EmitProgramLine(const String& text) {
+  if (Trim(text).empty()) return;
+  // A condition's branch may leave a blank at the line's end.
+  String line = text;
+  while (!line.empty() && line.back() <= u' ') line.pop_back();
   String number;
   if (CamData.Setup.Number && FNumbering)
     number = NextSequenceNumber();
@@ -130,13 +144,41 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
   EmitProgramLine(ExpandTemplateLine(line));
 }
 
+void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
+  const String upper = UpperCase(moveTemplate);
+  for (const char16_t* name : {u"Feed", u"Speed"}) {
+    if (upper.find(u"<" + UpperCase(name) + u">") == String::npos) continue;
+    const Integer i = IndexOfVariable(name);
+    // The value as the listing would write it: a feed too small for its
+    // format comes out as F0 just as a missing one comes out as F-1.
+    const bool real = i >= 0 && CamData.Variables[i].Value != cUndefinedValue &&
+                      CamData.Variables[i].Value != cTextVariableValue &&
+                      TextToFloat(FormatVariable(CamData.Variables[i])) > 0;
+    if (!real)
+      Fail(u" - " + String(name) + u" of the macro \"" + macro.name + u"\" has no value greater than 0 (" +
+           (i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])) + u").");
+  }
+}
+
+void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind) {
+  if (Trim(moveTemplate).empty())
+    Fail(u" - The macro \"" + macro.name + u"\" has no " + kind + u" template.");
+  CheckMoveValues(macro, moveTemplate);
+  ExpandAndEmit(moveTemplate);
+}
+
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {
   for (const String& line : lines) ExpandAndEmit(line);
 }
 
 void TNCGenerator::Fail(const String& text) {
-  EmitProgramLine(Message(100) + text);
+  FOutput.Add(Message(100) + text);
   throw EGenerationStop(Trim(text.starts_with(u" - ") ? text.substr(3) : text));
+}
+
+void TNCGenerator::PublishPoint(const String& zName, const String& xName, const oMyPoint& p) {
+  PublishVariable(zName, 4, 3, FMode.FaceTurning ? p.y : p.x);
+  PublishVariable(xName, 4, 3, FMode.FaceTurning ? p.x : p.y);
 }
 
 void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
@@ -144,6 +186,8 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
     const oLCObject& src = layers[n];
     oLCObject& dst = FLayers[n];
     dst.clear();
+    // Gaps add elements: reserve for the worst case once.
+    dst.reserve(src.empty() ? 0 : 2 * src.size() - 1);
     for (size_t k = 0; k + 1 < src.size(); ++k) {
       dst.push_back(src[k]);
       const oMyPoint& end = src[k].EndPoint;
@@ -176,8 +220,10 @@ void TNCGenerator::ReadDefaultFeedAndSpeed() {
 }
 
 TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& drawingPath,
-                                     const String& programNumber, const oMyPoint& referencePoint) {
+                                     const String& programNumber, const oMyPoint& referencePoint,
+                                     const TDrawingMode& mode) {
   const oITMItems& items = CamData.UserProgram;
+  FMode = mode;
   FOutput.Clear();
   FCAccumulator = 0;
   FProgressPosition = 0;
@@ -188,9 +234,23 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     for (const oITMItem& item : items) LoadItemVariables(item.CL);
     ShowProgress();
     ReadDefaultFeedAndSpeed();
+    if (CamData.Setup.Number && (CamData.Setup.SequenceStep <= 0 || CamData.Setup.SequenceStart < 0))
+      Fail(u" - The sequence numbers must start at 0 or more and grow by 1 or more (start " +
+           IntToStr(CamData.Setup.SequenceStart) + u", step " + IntToStr(CamData.Setup.SequenceStep) + u").");
     PublishVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
 
-    const String fileName = DrawingFileName(drawingPath);
+    // The listing is written in the drawing's unit; a program item that
+    // asks for the other one would cut the part 25.4 times too large or
+    // too small.
+    for (const oITMItem& item : items)
+      for (const oCLine& p : item.CL)
+        if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch)
+          Fail(u" - The item \"" + item.Caption + u"\" asks for " + (mode.Inch ? u"millimetres" : u"inches") +
+               u", but the drawing is in " + (mode.Inch ? u"inches." : u"millimetres."));
+    PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
+    PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
+
+    const String fileName = CommentSafe(DrawingFileName(drawingPath));
     PublishText(u"Program", programNumber.empty() ? String(u"1") : programNumber);
     PublishText(u"FileName", fileName);
     PublishText(u"NameFile", fileName);
@@ -213,6 +273,9 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         return {false, Message(101) + item.Name};
       }
       LoadItemVariables(item.CL);
+      // An empty parameter of that name must not take the drawing's mode away.
+      PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
+      PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
       PublishVariable(u"EndC", 4, 3, FCAccumulator);
 
       if (VariableExists(u"Layer"))
@@ -222,15 +285,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       else
         FMacroLayer = 1;
       const PosMacro& macro = CamData.Macros[m];
-      // An OCI run falls back to layers 1 and 2 itself and says so.
-      if (macro.mtype == 1 && macro.oci && (FMacroLayer < 1 || FMacroLayer > 10)) FMacroLayer = 1;
       const oLCObject& layer = UsableLayer(FMacroLayer, VariableExists(u"Layer") ? u"Layer" : u"LayerX");
-      PublishVariable(u"BeginZ", 4, 3, layer.front().StartPoint.x);
-      PublishVariable(u"BeginX", 4, 3, layer.front().StartPoint.y);
-      PublishVariable(u"FinishZ", 4, 3, layer.back().EndPoint.x);
-      PublishVariable(u"FinishX", 4, 3, layer.back().EndPoint.y);
-      PublishVariable(u"HomeZ", 4, 3, referencePoint.x);
-      PublishVariable(u"HomeX", 4, 3, referencePoint.y);
+      PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
+      PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
+      PublishPoint(u"HomeZ", u"HomeX", referencePoint);
 
       if (macro.mtype == 0)
         ExpandAndEmitLines(macro.body);
@@ -245,7 +303,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     return {false, stop.Text};
   } catch (const EExpressionError& e) {
     // A value that cannot be computed is not written as a wrong one.
-    EmitProgramLine(Message(100) + u" - " + e.Message());
+    FOutput.Add(Message(100) + u" - " + e.Message());
     return {false, e.Message()};
   }
 
@@ -260,6 +318,12 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
 void TNCGenerator::RunMacro(const PosMacro& macro) {
   ReadDefaultFeedAndSpeed();
+  // The selection is checked, and its first point published, before the
+  // start section that moves the tool there.
+  if (macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly) {
+    CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
+    PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
+  }
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
   const bool left = macro.mrunway == 1;
   if (macro.oci) {
@@ -269,10 +333,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   } else if (macro.Type3D) {
     Run3D(macro, left);
   } else if (macro.Select) {
-    const Extended s = GetVariable(u"Start");
-    const Extended e = GetVariable(u"End");
-    CheckSelection(s, e);
-    RunSelection(macro, s, e);
+    RunSelection(macro, GetVariable(u"Start"), GetVariable(u"End"));
   } else {
     RunContour(macro, !left);
   }

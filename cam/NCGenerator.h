@@ -40,13 +40,23 @@ struct TCompileResult {
   String ErrorText;   // empty for a complete program
 };
 
+// What the listing takes from the drawing besides its elements.
+struct TDrawingMode {
+  // The drawing's unit: the listing is written in it (published as Inch,
+  // 1 for inches, 0 for millimetres).
+  bool Inch = false;
+  // Face turning: the drawing's x is the machine's X (distance from the
+  // axis) and its y the machine's Z (published as Facing, 1 or 0).
+  bool FaceTurning = false;
+};
+
 // Generates the NC program for the module's user program into `output`
 // (emptied first). `layers` are the drawing's ten layers; the generator works
 // on copies of them. Exceptions other than the generation's own faults (which
 // end in an error line and an incomplete result) reach the caller.
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
-                              const oMyPoint& referencePoint);
+                              const oMyPoint& referencePoint, const TDrawingMode& mode);
 
 // The index of the first macro whose whole header equals `name` without
 // regard to case; -1 when none.
@@ -61,6 +71,10 @@ void CopyItmItem(oITMItem& target, const oITMItem& source);
 
 // An arc turns clockwise (in the run's sense) for a radius of 0 or less.
 bool IsClockwise(Extended radius);
+// Whether the arc element, walked from `from` to `to` (its two ends in either
+// order), turns counter-clockwise with the drawing's x to the right and y up.
+// The radius sign names the side of the centre the arc lies on.
+bool ArcWalksCounterClockwise(const oLCObjectR& arc, const oMyPoint& from, const oMyPoint& to);
 Extended PointDistance(const oMyPoint& a, const oMyPoint& b);
 void CopyContourElement(oLCObjectR& target, const oLCObjectR& source);
 // x written with no decimals (halves away from zero) and read back.

@@ -2,7 +2,10 @@
 // tool A on layer LayerA at the Z of tool X plus ToolDiferenc. The run walks
 // one layer in steps of at most the post-processor's OCI step, samples the
 // other layer at the matching Z and emits one line per step.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 #include <numbers>
 
 #include "cam/CamData.h"
@@ -10,6 +13,7 @@
 #include "cam/Template.h"
 #include "cam/Variables.h"
 #include "core/TextNum.h"
+#include "classlib/SysUtils.h"
 
 namespace {
 
@@ -99,9 +103,43 @@ Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint
   return a;
 }
 
+// Height lookups along one layer for a run that steps through it in order:
+// the search starts at the element of the last answer, so every step finds
+// its element in constant time, and the answer is the one LayerHeightAtZ
+// gives (the first element, from element 0, whose Z range holds the point).
+class TLayerCursor {
+public:
+  explicit TLayerCursor(const oLCObject& layer) : FLayer(layer), FMaxEnd(layer.size()) {
+    Extended m = -std::numeric_limits<Extended>::infinity();
+    for (size_t k = 0; k < layer.size(); ++k) FMaxEnd[k] = m = std::max(m, layer[k].EndPoint.x);
+  }
+  bool HeightAt(oMyPoint& point) {
+    const Extended z = point.x;
+    if (FLayer.empty()) return false;
+    size_t k = std::min(FHint, FLayer.size() - 1);
+    // Back while an earlier element may still hold z.
+    while (k > 0 && FMaxEnd[k - 1] >= z) --k;
+    for (; k < FLayer.size(); ++k) {
+      const oLCObjectR& e = FLayer[k];
+      if (e.StartPoint.x <= z && z <= e.EndPoint.x) {
+        FHint = k;
+        point.y = e.ObjType == 0 ? LineHeightAtZ(e, z) : ArcHeightAtZ(e, z);
+        return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  const oLCObject& FLayer;
+  std::vector<Extended> FMaxEnd;   // the largest end Z of elements 0..k
+  size_t FHint = 0;
+};
+
 struct TNCGenerator::TOciRun {
   const PosMacro* Macro = nullptr;
   const oLCObject* Sampled = nullptr;
+  std::unique_ptr<TLayerCursor> Cursor;
   Extended TD = 0;
   Extended Step = 0;
   bool Backward = false;
@@ -142,7 +180,7 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   Extended height = 0;
   if (sampleZ >= sampled.front().StartPoint.x && sampleZ <= sampled.back().EndPoint.x) {
     oMyPoint q{sampleZ, 0};
-    if (LayerHeightAtZ(sampled, q)) {
+    if (run.Cursor->HeightAt(q)) {
       has = true;
       height = q.y;
       run.HasPrevious = true;
@@ -154,13 +192,20 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     }
   }
 
-  const String sampledName = run.Backward ? u"EndX" : u"EndA";
-  PublishVariable(u"EndZ", 4, 3, run.Backward ? p.x - run.TD : p.x);
-  PublishVariable(run.Backward ? u"EndA" : u"EndX", 4, 3, p.y);
+  // Tool X stands at (walked Z, its height), tool A at the height EndA; a
+  // face-turning drawing's Z is the machine's X and its height the Z.
+  const Extended walkedZ = run.Backward ? p.x - run.TD : p.x;
+  const String heightX = FMode.FaceTurning ? u"EndZ" : u"EndX";
+  PublishVariable(FMode.FaceTurning ? u"EndX" : u"EndZ", 4, 3, walkedZ);
+  const String sampledName = run.Backward ? heightX : String(u"EndA");
+  PublishVariable(run.Backward ? String(u"EndA") : heightX, 4, 3, p.y);
   if (has)
     PublishVariable(sampledName, 4, 3, height);
-  else
-    DeleteVariable(sampledName);   // its address word drops out of the line
+  else if (VariableExists(sampledName))
+    // Its address word drops out of the line. Marked undefined rather than
+    // deleted, the variable keeps the post-processor's number format for
+    // the steps that follow.
+    SetVariable(sampledName, cUndefinedValue);
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
   EmitProgramLine(ExpandTemplateLine(run.Macro->OCIStr));
@@ -207,17 +252,17 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
 void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   Integer lx = LayerNumberOf(GetVariable(u"LayerX"));
   Integer la = LayerNumberOf(GetVariable(u"LayerA"));
-  if (lx < 1 || lx > 10 || la < 1 || la > 10) {
-    EmitProgramLine(u"% LayerX or LayerA out of bounds - possible postprocessor configuration error.");
-    EmitProgramLine(u"% Using default values: LayerX=1, LayerA=2");
-    lx = 1;
-    la = 2;
-  }
+  // A layer number out of range is the user's mistake, not a reason to cut
+  // other layers.
+  if (lx < 1 || lx > 10) Fail(u" - LayerX " + IntToStr(lx) + u" is no layer (1..10).");
+  if (la < 1 || la > 10) Fail(u" - LayerA " + IntToStr(la) + u" is no layer (1..10).");
   if (!VariableExists(u"ToolDiferenc")) Fail(u" - The variable ToolDiferenc is missing.");
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
-  run.Step = CamData.Setup.OCIStep;
+  // The step is a length in millimetres: an inch drawing takes the same
+  // length, not 25.4 times more (chords that long cut into the part).
+  run.Step = FMode.Inch ? CamData.Setup.OCIStep / 25.4 : CamData.Setup.OCIStep;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
     Fail(u" - The OCI step must be greater than 0.");
@@ -227,8 +272,13 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObject& layerA = UsableLayer(la, u"LayerA");
   const oLCObject& walked = backward ? layerA : layerX;
   run.Sampled = backward ? &layerX : &layerA;
+  run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled);
   run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
   run.Speed = layerA.front().Speed == -1 ? FDefaultSpeed : layerA.front().Speed;
+  if (Trim(macro.OCIStr).empty()) Fail(u" - The macro \"" + macro.name + u"\" has no <OCI> template.");
+  PublishVariable(u"Speed", 4, 0, run.Speed);
+  PublishVariable(u"Feed", 4, 0, run.Feed);
+  CheckMoveValues(macro, macro.OCIStr);
 
   // A lead-in brings tool A onto its contour before tool X starts.
   const bool leadIn = !backward && run.TD > 0;

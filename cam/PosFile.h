@@ -17,7 +17,7 @@ struct oPOSSetup {
   bool Incremental = false;      // kept, not used by generation
   bool CtrIncremental = true;    // kept, not used by generation
   bool SupplementZero = false;   // expression results keep trailing zeros
-  double OCIStep = 0.001;
+  double OCIStep = 0.001;        // millimetres, whatever the drawing's unit
 };
 
 using TPosLines = std::vector<String>;

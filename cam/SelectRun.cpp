@@ -59,14 +59,20 @@ void TNCGenerator::PublishSelectionMove(const oLCObjectR& working, bool toEnd) {
   const oMyPoint& target = toEnd ? working.EndPoint : working.StartPoint;
   const Extended feed = toEnd ? working.Feed : FFirstFeed;
   const Extended speed = toEnd ? working.Speed : FFirstSpeed;
-  PublishVariable(u"EndZ", 4, 3, target.x);
-  PublishVariable(u"EndX", 4, 3, target.y);
-  PublishVariable(u"CtrI", 4, 3, working.Center.x);
-  PublishVariable(u"CtrJ", 4, 3, working.Center.y);
+  PublishPoint(u"EndZ", u"EndX", target);
+  PublishPoint(u"CtrI", u"CtrJ", working.Center);
   PublishVariable(u"EndC", 4, 3, 0);
   PublishVariable(u"Rad", 4, 3, PointDistance(working.StartPoint, working.Center));
   PublishVariable(u"Speed", 4, 0, speed == -1 ? FDefaultSpeed : speed);
   PublishVariable(u"Feed", 4, 0, feed == -1 ? FDefaultFeed : feed);
+}
+
+void TNCGenerator::PublishSelectionStart(Extended s, Extended e) {
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const Integer si = FindSelectionElement(s, true, e > s);
+  if (si < 0) return;   // the run itself says so
+  const oLCObjectR start = ClipAtZ(layer[si], e > s ? cpStartPoint : cpEndPoint, s);
+  PublishPoint(u"StartZ", u"StartX", e > s ? start.StartPoint : start.EndPoint);
 }
 
 void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
@@ -91,23 +97,23 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
 
   // Approach in a straight line to the point at Start.
   PublishSelectionMove(working, !forward);
-  ExpandAndEmit(macro.LineStr);
+  ExpandAndEmitMove(macro, macro.LineStr, u"<line>");
   PublishSelectionMove(working, forward);
-  ExpandAndEmit(MoveTemplate(macro, working, forward));
+  EmitElementMove(macro, working, forward);
   if (si == ei) return;
 
   if (forward) {
     for (Integer k = si + 1; k < ei; ++k) {
       PublishSelectionMove(layer[k], true);
-      ExpandAndEmit(MoveTemplate(macro, layer[k], true));
+      EmitElementMove(macro, layer[k], true);
     }
   } else {
     for (Integer k = si - 1; k > ei; --k) {
       PublishSelectionMove(layer[k], false);
-      ExpandAndEmit(MoveTemplate(macro, layer[k], false));
+      EmitElementMove(macro, layer[k], false);
     }
   }
   working = ClipAtZ(layer[ei], far, e);
   PublishSelectionMove(working, forward);
-  ExpandAndEmit(MoveTemplate(macro, working, forward));
+  EmitElementMove(macro, working, forward);
 }

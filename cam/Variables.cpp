@@ -15,11 +15,27 @@ oVariable* FirstEntry(const String& name) {
 
 }  // namespace
 
+namespace {
+
+// Names compare like UpperCase(a) == UpperCase(b), without building the
+// upper-case copies: every generated line looks up several names.
+bool SameName(const String& a, const String& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    Char x = a[i], y = b[i];
+    if (x >= u'a' && x <= u'z') x = static_cast<Char>(x - 32);
+    if (y >= u'a' && y <= u'z') y = static_cast<Char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 Integer IndexOfVariable(const String& name) {
-  const String key = UpperCase(name);
   const oVariables& table = CamData.Variables;
   for (size_t i = 0; i < table.size(); ++i)
-    if (UpperCase(table[i].Name) == key) return static_cast<Integer>(i);
+    if (SameName(table[i].Name, name)) return static_cast<Integer>(i);
   return -1;
 }
 
@@ -69,7 +85,22 @@ String FormatVariable(const oVariable& entry) {
   const Extended scale = RaiseToPower(10, entry.SizeZa);
   // Rounded in extended precision without passing through an integer type,
   // so that large values and many decimals neither saturate nor overflow.
-  const Extended rounded = std::nearbyint(Extended(entry.Value) * scale) / scale;
+  const Extended n = std::nearbyint(Extended(entry.Value) * scale);
+  const Extended rounded = n / scale;
+
+  // Every generated line formats several values: the usual ones (a few
+  // decimals, well inside the range where the double holds the decimal to
+  // far better than the ten decimals of the exact expansion) are written
+  // from the rounded integer directly, with the same digits.
+  if (entry.SizeZa <= 9 && n != 0 && std::fabs(rounded) < 1e5L) {
+    const Int64 whole = static_cast<Int64>(std::fabs(n));
+    if (entry.SizeZa == 0) return IntToStr(n < 0 ? -whole : whole);
+    const Int64 unit = static_cast<Int64>(scale);
+    String fraction = IntToStr(whole % unit);
+    fraction.insert(0, entry.SizeZa - fraction.size(), u'0');
+    return (n < 0 ? u"-" : u"") + IntToStr(whole / unit) + u"." + fraction;
+  }
+
   const String text = FloatToText(250, static_cast<double>(rounded));
 
   const size_t dot = text.find(u'.');

@@ -125,26 +125,30 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Tool", 2}, {u"Feed", 0.15}})}, Layers(kStep),
                          u"/parts/step.dw1", u"12");
-  // Read as the lathe moves: rapid to the left approach point, in along the
-  // approach line, along the face, the fillet (a quarter turning
-  // counter-clockwise with Z right and X up, so G03), the shoulder; back to
-  // the reference point (100, 40).
-  EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 G18 G40 G80 G90 G95 G97", u"N30 G21",
-                            u"N40 (CONTOUR OF LAYER 1)", u"N50 T2 M06", u"N60 G97 S800 M03", u"N70 G00 X30 Z-5",
-                            u"N80 G01 X10 Z0 F0.15 S800", u"N90 G01 X10 Z20 F0.15 S800",
-                            u"N100 G03 X15 Z25 R5 F0.15 S800", u"N110 G01 X15 Z40 F0.15 S800", u"N120 G00 X40",
-                            u"N130 G00 Z100", u"N140 G00 X40 Z100", u"N150 M05", u"N160 M09", u"N170 M30", u"%"}))
+  // Read as the lathe moves, X as diameters: rapid along Z and then X to
+  // the left approach point, in along the approach line, along the face, the fillet (a
+  // quarter turning counter-clockwise with Z right and X up, so G03), the
+  // shoulder; back to the reference point (100, 40).
+  EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
+                            u"N40 G21", u"N50 (CONTOUR OF LAYER 1)", u"N60 T2 M06", u"N70 G97 S800 M03",
+                            u"N80 G00 Z-5", u"N90 G00 X60", u"N100 G01 X20 Z0 F0.15 S800",
+                            u"N110 G01 X20 Z20 F0.15 S800", u"N120 G03 X30 Z25 R5 F0.15 S800",
+                            u"N130 G01 X30 Z40 F0.15 S800", u"N140 G00 X80", u"N150 G00 Z100", u"N160 G00 X80 Z100",
+                            u"N170 M05", u"N180 M09", u"N190 M30", u"%"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_forward.ngc", g.Lines);
 
-  g = Generate({FromCatalogue(u"Program setup", {{u"Inch", 1}}), FromCatalogue(u"Contour right to left")},
-               Layers(kStep));
-  EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O7 part)", u"N20 G18 G40 G80 G90 G95 G97", u"N30 G20",
-                            u"N50 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N60 T1 M06", u"N70 G97 S800 M03",
-                            u"N80 G00 X30 Z45", u"N90 G01 X15 Z40 F0.2 S800", u"N100 G01 X15 Z25 F0.2 S800",
-                            u"N110 G02 X10 Z20 R5 F0.2 S800", u"N120 G01 X10 Z0 F0.2 S800", u"N130 G00 X40",
-                            u"N140 G00 Z100", u"N150 G00 X40 Z100", u"N160 M05", u"N170 M09", u"N180 M30", u"%"}))
+  // An inch drawing is written in inches (its numbers as they stand), the
+  // diameter word added where the program setup stands.
+  g = Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 1}}), FromCatalogue(u"Contour right to left")},
+               Layers(kStep), u"/parts/part.dw1", u"7", {}, {100, 40}, {true, false});
+  EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O7 part)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
+                            u"N40 G20", u"N50 G07", u"N60 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N70 T1 M06",
+                            u"N80 G97 S800 M03", u"N90 G00 Z45", u"N100 G00 X60",
+                            u"N110 G01 X30 Z40 F0.2 S800", u"N120 G01 X30 Z25 F0.2 S800",
+                            u"N130 G02 X20 Z20 R5 F0.2 S800", u"N140 G01 X20 Z0 F0.2 S800", u"N150 G00 X80",
+                            u"N160 G00 Z100", u"N170 G00 X80 Z100", u"N180 M05", u"N190 M09", u"N200 M30", u"%"}))
       << Listing(g.Lines);
   Dump("step_backward.ngc", g.Lines);
 }
@@ -152,13 +156,14 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
 TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})}, Layers(kStep));
-  // From Z 22 on the fillet to Z 30 on the shoulder: in at feed, the rest of
-  // the fillet, the shoulder up to Z 30. (Start code before, finalize
-  // section and end code after.)
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 4, g.Lines.end() - 7),
-            Lines({u"N40 (LAYER 1 FROM Z22 TO Z30)", u"N50 T1 M06", u"N60 G97 S800 M03", u"N70 G00 X40",
-                   u"N80 G00 Z22", u"N90 G01 X10.417 Z22 F0.2 S800", u"N100 G03 X15 Z25 R5 F0.2 S800",
-                   u"N110 G01 X15 Z30 F0.2 S800"}))
+  // From Z 22 on the fillet to Z 30 on the shoulder: to the reference
+  // point, along Z above the stock to Start, in at feed, the rest of the
+  // fillet, the shoulder up to Z 30. (Start code before, finalize section
+  // and end code after.)
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 5, g.Lines.end() - 7),
+            Lines({u"N50 (LAYER 1 FROM 22 TO 30)", u"N60 T1 M06", u"N70 G97 S800 M03", u"N80 G00 X80 Z100",
+                   u"N90 G00 Z22", u"N100 G01 X20.83484 Z22 F0.2 S800", u"N110 G03 X30 Z25 R5 F0.2 S800",
+                   u"N120 G01 X30 Z30 F0.2 S800"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_select.ngc", g.Lines);
@@ -170,8 +175,8 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   ASSERT_GT(g.Lines.size(), 40u);
   // The lead-in starts tool X 10 mm before its contour, tool A at the start
   // of its own; at the end tool A has left its layer and its word drops.
-  EXPECT_EQ(g.Lines[8], u"N80 G01 X30 Z-15 A30 F0.2");
-  EXPECT_TRUE(g.Lines[g.Lines.size() - 8].ends_with(u"0 G01 X30 Z45  F0.2")) << ToUtf8(g.Lines[g.Lines.size() - 8]);
+  EXPECT_EQ(g.Lines[10], u"N100 G01 X60 Z-15 A60 F0.2");
+  EXPECT_TRUE(g.Lines[g.Lines.size() - 8].ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(g.Lines[g.Lines.size() - 8]);
   Dump("step_oci.ngc", g.Lines);
 
   // A screw of two starts with a pitch of 2 mm over the shoulder.
@@ -179,12 +184,14 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   thread[1].ThreeD = 2;
   g = Generate({FromCatalogue(u"Screw", {{u"Screw", 2}})}, Layers(thread));
   // 40 mm at 2 mm per turn: 20 turns, 7200 degrees; the second start
-  // begins half a turn on.
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 4, g.Lines.end() - 7),
-            Lines({u"N40 (SCREW ON LAYER 1, 2 STARTS)", u"N50 T1 M06", u"N60 G97 S200 M03", u"N70 G00 X40",
-                   u"N80 G00 Z-5 C0", u"N90 G00 X30", u"N100 G01 X15 Z0 C0 F0.2 S200",
-                   u"N110 G01 X15 Z40 C7200 F0.2 S200", u"N120 G00 X40", u"N130 G00 Z-5 C180", u"N140 G00 X30",
-                   u"N150 G01 X15 Z0 C180 F0.2 S200", u"N160 G01 X15 Z40 C7380 F0.2 S200"}))
+  // begins half a turn on. C is the spindle in position mode: it stops
+  // before C moves and starts again at the end.
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 5, g.Lines.end() - 5),
+            Lines({u"N50 (SCREW ON LAYER 1, 2 STARTS)", u"N60 T1 M06", u"N70 M05", u"N80 G00 X80",
+                   u"N90 G00 Z-5 C0", u"N100 G00 X60", u"N110 G01 X30 Z0 C0 F0.2 S200",
+                   u"N120 G01 X30 Z40 C7200 F0.2 S200", u"N130 G00 X80", u"N140 G00 Z-5 C180", u"N150 G00 X60",
+                   u"N160 G01 X30 Z0 C180 F0.2 S200", u"N170 G01 X30 Z40 C7380 F0.2 S200", u"N180 G00 X80",
+                   u"N190 G00 Z100", u"N200 G97 S200 M03"}))
       << Listing(g.Lines);
   Dump("thread_screw.ngc", g.Lines);
 }

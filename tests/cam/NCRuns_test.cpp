@@ -30,16 +30,16 @@ const oLCObject kTwoArcs = {Line(-5, 20, 0, 10, 100), Arc(0, 10, 5, 15, 5, 10, 5
 
 TEST(NCRuns, ContourRunsForwardAndBackward) {
   LoadPos(kStart + RunMacro("Fwd RUN") + RunMacro("Back RUN LEFT"));
-  const Generated fwd = Generate({Item(u"Fwd RUN", {{u"Feed", 300}})}, Layers(kTwoArcs));
+  const Generated fwd = Generate({Item(u"Fwd RUN", {{u"Feed", 300}, {u"Speed", 900}})}, Layers(kTwoArcs));
   // The far approach line is left out; an arc over the upper side turns
   // counter-clockwise in the run's sense, one over the lower side clockwise.
-  EXPECT_EQ(fwd.Lines, Lines({u"START", u"L Z0 X10 C0 F100 S-1", u"CCW Z5 X15 R5", u"CW Z10 X20 R5"}))
+  EXPECT_EQ(fwd.Lines, Lines({u"START", u"L Z0 X10 C0 F100 S900", u"CCW Z5 X15 R5", u"CW Z10 X20 R5"}))
       << Listing(fwd.Lines);
 
   // Backward: targets are start points and the arcs swap their templates; an
   // element without a feed takes the one the macro started with.
-  const Generated back = Generate({Item(u"Back RUN LEFT", {{u"Feed", 300}})}, Layers(kTwoArcs));
-  EXPECT_EQ(back.Lines, Lines({u"START", u"L Z10 X20 C0 F300 S-1", u"CCW Z5 X15 R5", u"CW Z0 X10 R5"}))
+  const Generated back = Generate({Item(u"Back RUN LEFT", {{u"Feed", 300}, {u"Speed", 900}})}, Layers(kTwoArcs));
+  EXPECT_EQ(back.Lines, Lines({u"START", u"L Z10 X20 C0 F300 S900", u"CCW Z5 X15 R5", u"CW Z0 X10 R5"}))
       << Listing(back.Lines);
   EXPECT_TRUE(back.Result.Complete);
 }
@@ -119,7 +119,9 @@ const oLCObject kSlope = {Line(0, 10, 10, 10, 100, 1000), Line(10, 10, 20, 5, 20
 // The lower half of the circle about (5, 10) with radius 5.
 const oLCObject kBowl = {Arc(0, 10, 10, 10, 5, 10, -5)};
 
-oITMItem Cut(Extended s, Extended e) { return Item(u"Cut SELECT RUN", {{u"Start", s}, {u"End", e}}); }
+oITMItem Cut(Extended s, Extended e) {
+  return Item(u"Cut SELECT RUN", {{u"Start", s}, {u"End", e}, {u"Feed", 50}, {u"Speed", 500}});
+}
 
 TEST(NCRuns, SelectionRunsBetweenTwoLimits) {
   struct {
@@ -141,8 +143,8 @@ TEST(NCRuns, SelectionRunsBetweenTwoLimits) {
       // A limit on the joint of two elements starts in the element the run
       // leaves it by: no empty move.
       {"backward from a joint", &kSlope, 10, 2, Lines({u"L Z10 X10 F100 S1000 C0", u"L Z2 X10 F100 S1000 C0"})},
-      {"arc forward", &kBowl, 1, 9, Lines({u"L Z1 X7 F-1 S-1 C0", u"CW Z9 X7 R5"})},
-      {"arc backward", &kBowl, 9, 1, Lines({u"L Z9 X7 F-1 S-1 C0", u"CCW Z1 X7 R5"})},
+      {"arc forward", &kBowl, 1, 9, Lines({u"L Z1 X7 F50 S500 C0", u"CW Z9 X7 R5"})},
+      {"arc backward", &kBowl, 9, 1, Lines({u"L Z9 X7 F50 S500 C0", u"CCW Z1 X7 R5"})},
   };
   for (const auto& c : cases) {
     LoadPos(kSelect);
@@ -179,8 +181,9 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
   for (const auto& c : cases) {
     LoadPos(kSelect);
     const Generated g = Generate(c.program, Layers(kSlope), u"/p/a.dw1", u"1", texts);
-    // The start section stays; finalize section and end code do not follow.
-    EXPECT_EQ(g.Lines, Lines({u"START", u"GO", c.error})) << c.name << "\n" << Listing(g.Lines);
+    // The limits are checked before the start section moves the tool to the
+    // point at Start; nothing follows the error line.
+    EXPECT_EQ(g.Lines, Lines({u"START", c.error})) << c.name << "\n" << Listing(g.Lines);
     EXPECT_FALSE(g.Result.Complete) << c.name;
   }
 }
@@ -194,7 +197,7 @@ std::string OciPos(const std::string& step, const std::string& flags = "") {
 
 oITMItem Pair(Extended td, bool backward = false, Extended lx = 1, Extended la = 2) {
   return Item(backward ? u"Pair OCI RUN LEFT" : u"Pair OCI RUN",
-              {{u"LayerX", lx, true}, {u"LayerA", la, true}, {u"ToolDiferenc", td}, {u"Feed", 20}});
+              {{u"LayerX", lx, true}, {u"LayerA", la, true}, {u"ToolDiferenc", td}, {u"Feed", 20}, {u"Speed", 600}});
 }
 
 TEST(NCRuns, OciRunsStepTwoLayersTogether) {
@@ -218,8 +221,8 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   LoadPos(OciPos("0.5"));
   const oLCObject wide = {Line(-1, 2, 2, 4)};
   g = Generate({Pair(0.5)}, Layers(x, wide));
-  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-0.5 X5 A2.667 F20 S-1", u"O Z0 X5 A3 F20 S-1",
-                            u"O Z0.5 X5 A3.333 F20 S-1", u"O Z1 X5 A3.667 F20 S-1"}))
+  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-0.5 X5 A2.667 F20 S600", u"O Z0 X5 A3 F20 S600",
+                            u"O Z0.5 X5 A3.333 F20 S600", u"O Z1 X5 A3.667 F20 S600"}))
       << Listing(g.Lines);
 
   // Backward: layer A is walked from its end, layer X sampled behind it.
@@ -227,9 +230,9 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   g = Generate({Pair(0.5, true)}, Layers(x, wide));
   EXPECT_EQ(g.Lines.front(), u"START");
   // Tool X stands at Z 2 - 0.5, beyond its layer, and at the end before it.
-  EXPECT_EQ(g.Lines[1], u"O Z1.5  A4 F20 S-1");
-  EXPECT_EQ(g.Lines[3], u"O Z0.75 X5 A3.5 F20 S-1");
-  EXPECT_EQ(g.Lines.back(), u"O Z-1.5  A2 F20 S-1");
+  EXPECT_EQ(g.Lines[1], u"O Z1.5  A4 F20 S600");
+  EXPECT_EQ(g.Lines[3], u"O Z0.75 X5 A3.5 F20 S600");
+  EXPECT_EQ(g.Lines.back(), u"O Z-1.5  A2 F20 S600");
   EXPECT_TRUE(g.Result.Complete);
 }
 
@@ -252,7 +255,7 @@ TEST(NCRuns, OciStepsFollowArcs) {
     EXPECT_EQ(w[3], u"A" + w[2].substr(1)) << "tool A on the same contour";
     last = p;
   }
-  EXPECT_EQ(g.Lines.back(), u"O Z10 X20 A20 F20 S-1");
+  EXPECT_EQ(g.Lines.back(), u"O Z10 X20 A20 F20 S600");
 }
 
 TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
@@ -260,13 +263,7 @@ TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
   TCompileFeedback texts;
   texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
 
-  // Layers outside 1..10: two notes, then layers 1 and 2.
-  LoadPos(OciPos("50"));
-  Generated g = Generate({Pair(0, false, 11, 2)}, Layers(x, x));
-  EXPECT_EQ(g.Lines, Lines({u"START", u"% LayerX or LayerA out of bounds - possible postprocessor configuration error.",
-                            u"% Using default values: LayerX=1, LayerA=2", u"O Z0 X5 A5 F20 S-1",
-                            u"O Z50 X5 A5 F20 S-1", u"O Z100 X5 A5 F20 S-1"}))
-      << Listing(g.Lines);
+  Generated g;
 
   struct {
     const char* name;
@@ -274,6 +271,9 @@ TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
     std::vector<oITMItem> program;
   } bad[] = {
       {"no tool distance", 0.5, {Item(u"Pair OCI RUN", {{u"LayerX", 1, true}, {u"LayerA", 2, true}})}},
+      // A layer out of range is never replaced by other layers.
+      {"LayerX out of range", 0.5, {Pair(0, false, 11, 2)}},
+      {"LayerA out of range", 0.5, {Pair(0, false, 1, 0)}},
       {"zero step", 0, {Pair(0)}},
       {"negative step", -0.5, {Pair(0)}},
       {"no number", std::numeric_limits<double>::quiet_NaN(), {Pair(0)}},

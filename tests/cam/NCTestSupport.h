@@ -78,11 +78,12 @@ struct Generated {
 
 inline Generated Generate(const std::vector<oITMItem>& program, const oLCObjects& layers,
                           const String& path = u"/parts/part.dw1", const String& number = u"7",
-                          const TCompileFeedback& feedback = {}, const oMyPoint& reference = {100, 40}) {
+                          const TCompileFeedback& feedback = {}, const oMyPoint& reference = {100, 40},
+                          const TDrawingMode& mode = {}) {
   CamData.UserProgram = program;
   TStringList out;
   Generated g;
-  g.Result = CompileProgram(out, layers, path, number, feedback, reference);
+  g.Result = CompileProgram(out, layers, path, number, feedback, reference, mode);
   for (Integer i = 0; i < out.Count(); ++i) g.Lines.push_back(out.Strings(i));
   return g;
 }

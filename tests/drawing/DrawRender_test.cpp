@@ -623,9 +623,9 @@ TEST_F(DrawRenderTest, SampleDrawingsRenderIntoPngs) {
   // The shaft: layer 1 (yellow) on top of the roughing outline of layer 2
   // (blue), the chuck at the left.
   const std::vector<SampleCheck> shaft = {
-      {10, 8, false, Yellow},      {10, -8, false, Yellow},  {10, 15.25L, false, Blue},
-      {27, 13.5L, false, Blue},    {27, 11, false, Yellow},  {70, 30, false, white},
-      {-5, 30, false, chuck},      {-5, -30, false, chuck},   {-5, 15, false, white},  {100, 10, false, Yellow},
+      {20, 8, false, Yellow},      {20, -8, false, Yellow},  {20, 15.25L, false, Blue},
+      {37, 12.25L, false, Blue},   {37, 11, false, Yellow},  {80, 30, false, white},
+      {-3, 30, false, chuck},      {-3, -30, false, chuck},   {-3, 15, false, white},  {110, 10, false, Yellow},
   };
   // The disc, faced: both copies of the section, the recess, the bore gap
   // and the two rounded corners.

@@ -13,37 +13,57 @@ namespace {
 
 const std::string SampleDir = KESTRANE_SOURCE_DIR "/program/Drawing/";
 
-// A shaft 120 long from 50 mm stock: chamfers, a plain groove, a fillet into
-// a shoulder with a rounded edge, and a groove with rounded corners. Layer 2
-// holds the roughing outline.
+// The roughing outline of a profile: the same contour raised by the
+// finishing allowance (in X for a shaft, in Z for a faced disc), so that
+// roughing along it leaves the allowance everywhere, in grooves too.
+oLCObject Raised(const oLCObject& layer, Extended by) {
+  oLCObject raised = layer;
+  for (oLCObjectR& e : raised) {
+    e.StartPoint.y += by;
+    e.EndPoint.y += by;
+    if (e.ObjType == 1) e.Center.y += by;
+  }
+  return raised;
+}
+
+// A shaft 120 long from 130 mm of 50 mm stock, the first 10 mm kept for the
+// chuck: chamfers, a plain groove, a fillet into a shoulder with a rounded
+// edge, and a groove with rounded corners. The tool comes in and leaves
+// above the stock, clear of the chuck's jaws (which end at Z 0) and of a
+// centre in the stock's right face. Layer 2 holds the roughing outline.
 std::unique_ptr<TDrawCurve> Shaft(TDrawSetup& setup) {
-  auto dc = std::make_unique<TDrawCurve>(&setup, nullptr, 120, 50, 800, 600, false, 0);
+  auto dc = std::make_unique<TDrawCurve>(&setup, nullptr, 130, 50, 800, 600, false, 0);
   dc->LCObjects[0] = {
-      Line(-5, 50, 0, 13),      Line(0, 13, 2, 15),        Line(2, 15, 25, 15),
-      Line(25, 15, 25, 12),     Line(25, 12, 29, 12),      Line(29, 12, 29, 15),
-      Line(29, 15, 45, 15),     Arc(45, 15, 48, 18, 45, 18, -3), Line(48, 18, 48, 22),
-      Arc(48, 22, 50, 24, 50, 22, 2), Line(50, 24, 85, 24), Line(85, 24, 85, 21),
-      Arc(85, 21, 86, 20, 86, 21, -1), Line(86, 20, 91, 20), Arc(91, 20, 92, 21, 91, 21, -1),
-      Line(92, 21, 92, 24),     Line(92, 24, 118, 24),     Line(118, 24, 120, 22),
-      Line(120, 22, 125, 50)};
+      Line(10, 30, 10, 13),     Line(10, 13, 12, 15),      Line(12, 15, 35, 15),
+      Line(35, 15, 35, 12),     Line(35, 12, 39, 12),      Line(39, 12, 39, 15),
+      Line(39, 15, 55, 15),     Arc(55, 15, 58, 18, 55, 18, -3), Line(58, 18, 58, 22),
+      Arc(58, 22, 60, 24, 60, 22, 2), Line(60, 24, 95, 24), Line(95, 24, 95, 21),
+      Arc(95, 21, 96, 20, 96, 21, -1), Line(96, 20, 101, 20), Arc(101, 20, 102, 21, 101, 21, -1),
+      Line(102, 21, 102, 24),   Line(102, 24, 128, 24),    Line(128, 24, 130, 22),
+      Line(130, 22, 135, 30)};
   for (int k = 11; k <= 15; ++k) {
     dc->LCObjects[0][k].Feed = 0.05L;
     dc->LCObjects[0][k].Speed = 600;
   }
-  dc->LCObjects[1] = {Line(-5, 50, 0, 15.5L), Line(0, 15.5L, 47.5L, 15.5L), Line(47.5L, 15.5L, 47.5L, 24.5L),
-                      Line(47.5L, 24.5L, 120, 24.5L), Line(120, 24.5L, 125, 50)};
+  dc->LCObjects[1] = Raised(dc->LCObjects[0], 0.5L);
   dc->Layers = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
   return dc;
 }
 
 // A disc 160 in diameter and 30 thick with a bore of 20, faced: a chamfer at
-// the bore, a recess with a fillet and a rounded outer edge.
+// the bore, a recess with a fillet and a rounded outer edge. The reference
+// point lies beyond the stock's face and the approach points, so every move
+// between them stays in front of the face. Layer 2 holds the roughing
+// outline.
 std::unique_ptr<TDrawCurve> FaceDisc(TDrawSetup& setup) {
   auto dc = std::make_unique<TDrawCurve>(&setup, nullptr, 30, 160, 800, 600, true, 20);
   dc->LCObjects[0] = {Line(5, 35, 10, 26),  Line(10, 26, 12, 28), Line(12, 28, 40, 28),
                       Line(40, 28, 40, 25), Arc(40, 25, 42, 23, 42, 25, -2), Line(42, 23, 60, 23),
                       Line(60, 23, 60, 28), Line(60, 28, 76, 28), Arc(76, 28, 78, 26, 76, 26, 2),
                       Line(78, 26, 80, 26), Line(80, 26, 85, 35)};
+  dc->LCObjects[1] = Raised(dc->LCObjects[0], 0.5L);
+  dc->Layers = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+  dc->ReferencniBod = {100, 50};
   return dc;
 }
 

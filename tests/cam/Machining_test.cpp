@@ -1,0 +1,281 @@
+// The default post-processor turns the sample parts from their stock: a
+// program made only of its catalogue macros (roughing or facing passes, then
+// the finishing contour) is read as a lathe reads it and applied to a model
+// of the stock. No rapid move may run through material, no cut may be deeper
+// than the roughing depth, and the finished part must be the drawing's to
+// 0.001 mm; in millimetres and in inches, from the left and from the right.
+// Every move also stays clear of each shipped chuck and centre.
+#include <cstdlib>
+#include <fstream>
+
+#include "MachiningModel.h"
+#include "NCTestSupport.h"
+
+#include "drawing/DrawCurve.h"
+#include "drawing/Outlines.h"
+
+using namespace nc_test;
+using machining::Move;
+using machining::ZX;
+
+namespace {
+
+const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+const std::string kProgramDir = KESTRANE_SOURCE_DIR "/program/";
+
+void LoadDefaultPost() {
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+oITMItem FromCatalogue(const String& caption, std::initializer_list<std::pair<const char16_t*, Extended>> values = {}) {
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  oITMItem item;
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL)
+      if (p.Name == name) {
+        p.Value = value;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
+}
+
+void Dump(const std::string& name, const std::vector<String>& lines) {
+  const char* dir = std::getenv("KESTRANE_NC_DUMP");
+  if (dir) std::ofstream(std::string(dir) + "/" + name) << Listing(lines);
+}
+
+struct Sample {
+  std::unique_ptr<TDrawSetup> setup = std::make_unique<TDrawSetup>();
+  std::unique_ptr<TDrawCurve> dc;
+  bool face = false;
+  double unit = 1;   // millimetres per drawing unit
+};
+
+Sample LoadSample(const char* file, bool inch) {
+  Sample s;
+  s.dc = std::make_unique<TDrawCurve>(s.setup.get(), nullptr, 100, 40, 800, 600, false, 0);
+  bool fileInch = false;
+  s.dc->LoadFromFile(FromUtf8(kProgramDir + "Drawing/" + file), fileInch);
+  if (inch) s.dc->MMToInch();
+  s.face = s.dc->CelniSoustruzeni;
+  s.unit = inch ? 25.4 : 1;
+  return s;
+}
+
+// The machine point of a drawing point.
+ZX Machine(const Sample& s, const oMyPoint& p) {
+  return s.face ? ZX{double(p.y), double(p.x)} : ZX{double(p.x), double(p.y)};
+}
+
+// The finishing allowance of the samples' roughing outlines is 0.5 mm; the
+// passes cut 2 mm.
+constexpr double kDepthMm = 2;
+
+std::vector<oITMItem> TurningProgram(const Sample& s, bool fromRight) {
+  const TDrawCurve& dc = *s.dc;
+  const double depth = kDepthMm / s.unit;
+  const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+  double lowest = top;
+  for (const oLCObjectR& e : dc.LCObjects[1]) lowest = std::min({lowest, double(e.StartPoint.y), double(e.EndPoint.y)});
+  const int passes = static_cast<int>(std::ceil((top - lowest) / depth));
+
+  std::vector<oITMItem> program;
+  for (int k = 1; k <= passes; ++k) {
+    if (s.face)
+      program.push_back(FromCatalogue(fromRight ? u"Facing pass from the outside" : u"Facing pass",
+                                      {{u"StockZ", top}, {u"Pass", k}, {u"Depth", depth}}));
+    else
+      program.push_back(FromCatalogue(fromRight ? u"Roughing pass from the right" : u"Roughing pass",
+                                      {{u"StockD", 2 * top}, {u"Pass", k}, {u"Depth", depth}}));
+  }
+  program.push_back(FromCatalogue(fromRight ? u"Contour right to left" : u"Contour left to right"));
+  return program;
+}
+
+Generated TurnSample(const Sample& s, bool fromRight) {
+  return Generate(TurningProgram(s, fromRight), s.dc->LCObjects, u"/parts/sample.dw1", u"1", {},
+                  s.dc->ReferencniBod, {s.unit != 1, s.face});
+}
+
+// The distance of (u, h) from the drawing's finished contour (without its
+// approach elements): near a steep flank a height compared at one u would
+// magnify the listing's last digit of Z.
+double ContourDistance(const oLCObject& layer, double u, double h) {
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    const oLCObjectR& e = layer[k];
+    const double sx = double(e.StartPoint.x), sy = double(e.StartPoint.y);
+    const double ex = double(e.EndPoint.x), ey = double(e.EndPoint.y);
+    best = std::min({best, std::hypot(u - sx, h - sy), std::hypot(u - ex, h - ey)});
+    if (e.ObjType == 0) {
+      const double dx = ex - sx, dy = ey - sy, len2 = dx * dx + dy * dy;
+      const double t = len2 > 0 ? ((u - sx) * dx + (h - sy) * dy) / len2 : 0;
+      if (t > 0 && t < 1) best = std::min(best, std::hypot(u - (sx + t * dx), h - (sy + t * dy)));
+    } else {
+      const double cx = double(e.Center.x), cy = double(e.Center.y);
+      const double r = std::hypot(sx - cx, sy - cy), d = std::hypot(u - cx, h - cy);
+      if (d == 0) continue;
+      // The nearest point of the circle lies on the arc when it lies in the
+      // arc's Z range on the side of the centre the radius sign names.
+      const double qx = cx + r * (u - cx) / d, qy = cy + r * (h - cy) / d;
+      if (qx >= std::min(sx, ex) && qx <= std::max(sx, ex) && ((qy >= cy) == (e.Radius >= 0)))
+        best = std::min(best, std::fabs(d - r));
+    }
+  }
+  return best;
+}
+
+TEST(Machining, SamplesAreTurnedFromTheirStock) {
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
+    for (bool inch : {false, true}) {
+      for (bool fromRight : {false, true}) {
+        SCOPED_TRACE(std::string(file) + (inch ? " in inches" : " in millimetres") +
+                     (fromRight ? " from the right" : " from the left"));
+        LoadDefaultPost();
+        const Sample s = LoadSample(file, inch);
+        const Generated g = TurnSample(s, fromRight);
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        Dump(std::string(file) + (inch ? "_inch" : "_mm") + (fromRight ? "_right" : "_left") + ".ngc", g.Lines);
+
+        const machining::Program p = machining::ReadListing(g.Lines, Machine(s, s.dc->ReferencniBod));
+        EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+        EXPECT_EQ(p.inch, inch);
+        EXPECT_EQ(p.metric, !inch);
+
+        // The stock and the positions its heights are kept at.
+        const TDrawCurve& dc = *s.dc;
+        const double u0 = s.face ? double(dc.CelniMezera) : 0;
+        const double u1 = double(dc.WHCad.width);
+        const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        const double close = 1.5e-5;   // beside a face, closer than the listing's last digit
+        std::vector<double> extra;
+        for (const Move& m : p.moves) {
+          extra.push_back(s.face ? m.to.x : m.to.z);
+        }
+        for (const oLCObjectR& e : dc.LCObjects[0])
+          for (double u : {double(e.StartPoint.x), double(e.EndPoint.x)})
+            for (double d : {-3 * close, 3 * close}) extra.push_back(u + d);
+        machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
+
+        const double tol = 0.001 / s.unit;
+        const double depth = kDepthMm / s.unit;
+        int arcs = 0;
+        for (const Move& m : p.moves) {
+          const double v = stock.Apply(m);
+          if (m.motion == 0)
+            EXPECT_LE(v, 1e-9) << "a rapid move through material: " << m.line << " from " << m.from.z << "," << m.from.x << " to " << m.to.z << "," << m.to.x;
+          else
+            EXPECT_LE(v, depth + tol) << "a cut deeper than the roughing depth: " << m.line;
+          arcs += m.motion >= 2;
+        }
+        EXPECT_GT(arcs, 0);
+
+        // The finished part, wherever the drawing's contour runs.
+        const oLCObject& layer = dc.LCObjects[0];
+        const double first = double(layer.front().EndPoint.x), last = double(layer.back().StartPoint.x);
+        int checked = 0, wrong = 0;
+        for (size_t k = 0; k < stock.Positions().size(); ++k) {
+          const double u = stock.Positions()[k];
+          if (u < first || u > last) continue;
+          ++checked;
+          const double d = ContourDistance(layer, u, stock.Top(k));
+          if (d > tol && ++wrong <= 5)
+            ADD_FAILURE() << "at " << u << " the part is " << stock.Top(k) << ", " << d << " from the drawing";
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(checked, 5000);
+      }
+    }
+  }
+}
+
+// ---- clear of the chuck and the centre ------------------------------------------
+
+using Polygon = std::vector<ZX>;
+
+bool Inside(const Polygon& poly, const ZX& p) {
+  bool in = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const ZX& a = poly[i];
+    const ZX& b = poly[j];
+    if ((a.x > p.x) != (b.x > p.x) && p.z < (b.z - a.z) * (p.x - a.x) / (b.x - a.x) + a.z) in = !in;
+  }
+  return in;
+}
+
+// Points along a move, every 0.05 mm.
+std::vector<ZX> Along(const Move& m, double unit) {
+  std::vector<ZX> pts;
+  if (m.motion <= 1) {
+    const double len = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+    const int n = std::max(1, static_cast<int>(len * unit / 0.05));
+    for (int k = 0; k <= n; ++k)
+      pts.push_back({m.from.z + (m.to.z - m.from.z) * k / n, m.from.x + (m.to.x - m.from.x) * k / n});
+    return pts;
+  }
+  const ZX c = machining::ArcCentre(m);
+  const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+  const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
+  double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+  if (m.motion == 3 && a1 < a0) a1 += 2 * std::numbers::pi;
+  if (m.motion == 2 && a1 > a0) a1 -= 2 * std::numbers::pi;
+  for (int k = 0; k <= 200; ++k) {
+    const double a = a0 + (a1 - a0) * k / 200;
+    pts.push_back({c.z + r * std::cos(a), c.x + r * std::sin(a)});
+  }
+  return pts;
+}
+
+TEST(Machining, EveryMoveStaysClearOfTheChuckAndTheCentre) {
+  oSpindle spindles, tailstocks;
+  LoadOutlineFile(spindles, FromUtf8(kProgramDir + "System/data/spindle.dat"));
+  LoadOutlineFile(tailstocks, FromUtf8(kProgramDir + "System/data/tailstock.dat"));
+  ASSERT_FALSE(spindles.Objects.empty());
+  ASSERT_FALSE(tailstocks.Objects.empty());
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
+    for (bool inch : {false, true}) {
+      LoadDefaultPost();
+      const Sample s = LoadSample(file, inch);
+      // The outlines are machine coordinates in millimetres: the chuck's Z
+      // from the stock's left face (its back in face turning), the centre's
+      // from the stock's other end.
+      const double length = double(s.face ? s.dc->WHCad.height : s.dc->WHCad.width) * s.unit;
+      std::vector<std::pair<std::string, Polygon>> outlines;
+      for (const oObject& o : spindles.Objects) {
+        Polygon poly;
+        for (const TPoint& v : o.vertices) poly.push_back({double(v.x), double(v.y)});
+        outlines.emplace_back(ToUtf8(o.Name), poly);
+      }
+      for (const oObject& o : tailstocks.Objects) {
+        Polygon poly;
+        for (const TPoint& v : o.vertices) poly.push_back({double(v.x) + length, double(v.y)});
+        outlines.emplace_back(ToUtf8(o.Name), poly);
+      }
+      for (bool fromRight : {false, true}) {
+        SCOPED_TRACE(std::string(file) + (inch ? " in inches" : "") + (fromRight ? " from the right" : ""));
+        const Generated g = TurnSample(s, fromRight);
+        ASSERT_TRUE(g.Result.Complete);
+        const machining::Program p = machining::ReadListing(g.Lines, Machine(s, s.dc->ReferencniBod));
+        for (const Move& m : p.moves) {
+          for (const ZX& q : Along(m, s.unit)) {
+            const ZX mm{q.z * s.unit, q.x * s.unit};
+            for (const auto& [name, poly] : outlines)
+              ASSERT_FALSE(Inside(poly, mm)) << m.line << " runs into the " << name;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

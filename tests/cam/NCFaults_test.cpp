@@ -1,0 +1,422 @@
+// Listings a machinist can trust: face turning, units, the sense of arcs,
+// diameters, the C axis, failures that must not pass for programs, and the
+// cycles of the default post-processor. The listings are read back as a
+// lathe reads them (MachiningModel.h) and compared with the drawing.
+#include "MachiningModel.h"
+#include "NCTestSupport.h"
+
+using namespace nc_test;
+using machining::Move;
+using machining::ZX;
+
+namespace {
+
+const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+
+void LoadDefaultPost() {
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+oITMItem FromCatalogue(const String& caption, std::initializer_list<std::pair<const char16_t*, Extended>> values = {}) {
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  oITMItem item;
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL)
+      if (p.Name == name) {
+        p.Value = value;
+        p.IsEmpty = false;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
+}
+
+bool Near(const ZX& a, const ZX& b) { return std::fabs(a.z - b.z) < 1e-4 && std::fabs(a.x - b.x) < 1e-4; }
+
+std::string Text(const ZX& p) { return "(Z " + std::to_string(p.z) + ", X " + std::to_string(p.x) + ")"; }
+
+// A faced part in drawing coordinates: x the distance from the axis, y the
+// position along it. An approach line from the bore, a chamfer, the face, a
+// rounded step down, a lower face and the approach line out.
+const oLCObject kFaced = {Line(5, 35, 10, 26),  Line(10, 26, 12, 28),        Line(12, 28, 40, 28),
+                          Arc(40, 28, 42, 26, 42, 28, -2), Line(42, 26, 60, 26), Line(60, 26, 65, 35)};
+
+TEST(NCFaults, FaceTurningPutsTheDrawingsXOnTheMachinesX) {
+  // Beside the part within its thickness, as a new face-turning drawing
+  // places it: the moves to and from it must go round the part.
+  const oMyPoint reference{85, 21};
+  struct {
+    const char* name;
+    bool face;
+    std::vector<oITMItem> program;
+    std::vector<oMyPoint> targets;   // drawing points the feed moves reach, in order
+  } cases[] = {
+      {"forward", true, {}, {{10, 26}, {12, 28}, {40, 28}, {42, 26}, {60, 26}}},
+      {"backward", true, {}, {{60, 26}, {42, 26}, {40, 28}, {12, 28}, {10, 26}}},
+      {"selection forward", true, {}, {{11, 27}, {12, 28}, {40, 28}, {42, 26}, {50, 26}}},
+      {"selection backward", true, {}, {{50, 26}, {42, 26}, {40, 28}, {12, 28}, {11, 27}}},
+      {"longitudinal forward", false, {}, {{10, 26}, {12, 28}, {40, 28}, {42, 26}, {60, 26}}},
+  };
+  LoadDefaultPost();
+  cases[0].program = {FromCatalogue(u"Contour left to right")};
+  cases[1].program = {FromCatalogue(u"Contour right to left")};
+  cases[2].program = {FromCatalogue(u"Contour between Z limits", {{u"Start", 11}, {u"End", 50}})};
+  cases[3].program = {FromCatalogue(u"Contour between Z limits", {{u"Start", 50}, {u"End", 11}})};
+  cases[4].program = cases[0].program;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto machine = [&](const oMyPoint& p) {
+      return c.face ? ZX{double(p.y), double(p.x)} : ZX{double(p.x), double(p.y)};
+    };
+    const Generated g = Generate(c.program, Layers(kFaced), u"/p/disc.dw1", u"1", {}, reference, {false, c.face});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const machining::Program p = machining::ReadListing(g.Lines, machine(reference));
+    std::vector<ZX> reached;
+    for (const Move& m : p.moves) {
+      if (m.motion == 0) continue;
+      reached.push_back(m.to);
+      // The one arc keeps its centre, so it turns the way the drawing does.
+      if (m.motion >= 2) {
+        EXPECT_TRUE(Near(machining::ArcCentre(m), machine({42, 28}))) << m.line;
+      }
+    }
+    ASSERT_EQ(reached.size(), c.targets.size()) << Listing(g.Lines);
+    for (size_t k = 0; k < reached.size(); ++k)
+      EXPECT_TRUE(Near(reached[k], machine(c.targets[k]))) << Text(reached[k]) << "\n" << Listing(g.Lines);
+    // Every rapid move stays in front of the part's faces (beyond its
+    // radius and in its bore anywhere); the program ends at the reference
+    // point.
+    for (const Move& m : p.moves)
+      for (int k = 0; m.motion == 0 && c.face && k <= 100; ++k) {
+        const ZX q{m.from.z + (m.to.z - m.from.z) * k / 100, m.from.x + (m.to.x - m.from.x) * k / 100};
+        oMyPoint h{q.x, 0};
+        const bool onPart = q.x >= 10 && q.x <= 60 && LayerHeightAtZ(kFaced, h);
+        EXPECT_TRUE(!onPart || q.z >= double(h.y) - 1e-9) << m.line << " passes " << Text(q);
+      }
+    EXPECT_TRUE(Near(p.moves.back().to, machine(reference))) << p.moves.back().line;
+  }
+}
+
+// A two-tool run on a faced part steps along the radius: tool X at the
+// drawing's (x, y) as (X, Z), tool A (the same layer here) at the same Z.
+TEST(NCFaults, FaceTurningTwoToolRunsStepAlongTheRadius) {
+  LoadDefaultPost();
+  const Generated g = Generate({FromCatalogue(u"Two tools, X leading", {{u"LayerA", 1}})}, Layers(kFaced),
+                               u"/p/disc.dw1", u"1", {}, {100, 50}, {false, true});
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  int steps = 0;
+  for (const Move& m : machining::ReadListing(g.Lines, {50, 100}).moves) {
+    if (m.motion != 1) continue;
+    ++steps;
+    oMyPoint q{m.to.x, 0};
+    ASSERT_TRUE(LayerHeightAtZ(kFaced, q)) << m.line;
+    EXPECT_NEAR(double(q.y), m.to.z, 2e-3) << m.line;
+    const size_t a = m.line.find(" A");
+    ASSERT_NE(a, std::string::npos) << m.line;
+    EXPECT_NEAR(std::stod(m.line.substr(a + 2)), m.to.z, 1e-5) << m.line;
+  }
+  EXPECT_GT(steps, 100);
+}
+
+TEST(NCFaults, TheListingIsWrittenInTheDrawingsUnit) {
+  struct {
+    const char* name;
+    bool inch;
+    int itemUnit;   // -1: no item names a unit
+    const char16_t* word;   // empty: an error
+  } cases[] = {
+      {"mm drawing", false, -1, u"G21"},
+      {"inch drawing", true, -1, u"G20"},
+      {"mm drawing, item says mm", false, 0, u"G21"},
+      {"inch drawing, item says inch", true, 1, u"G20"},
+      {"mm drawing, item says inch", false, 1, nullptr},
+      {"inch drawing, item says mm", true, 0, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadDefaultPost();
+    std::vector<oITMItem> program = {FromCatalogue(u"Contour left to right")};
+    if (c.itemUnit >= 0) program.insert(program.begin(), Item(u"Setup", {{u"Inch", Extended(c.itemUnit), true}}));
+    const Generated g = Generate(program, Layers(kFaced), u"/p/a.dw1", u"1", {}, {100, 50}, {c.inch, false});
+    if (c.word) {
+      EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      ASSERT_GT(g.Lines.size(), 4u);
+      EXPECT_EQ(g.Lines[4], String(u"N40 ") + c.word);
+      EXPECT_EQ(std::count_if(g.Lines.begin(), g.Lines.end(),
+                              [](const String& l) { return l.ends_with(u"G20") || l.ends_with(u"G21"); }),
+                1);
+    } else {
+      EXPECT_FALSE(g.Result.Complete);
+      EXPECT_NE(g.Result.ErrorText.find(u"the drawing is in"), String::npos) << ToUtf8(g.Result.ErrorText);
+      // Nothing of the frame goes out in the wrong unit.
+      for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G2"), String::npos) << ToUtf8(l);
+    }
+  }
+}
+
+// The sense of an arc follows from its ends, its centre and the radius sign
+// (the side of the centre it lies on), in the direction the run walks it;
+// the runs name a counter-clockwise turn with Z right and X up "Cw".
+TEST(NCFaults, ArcsTurnTheWayTheRunWalksThem) {
+  const std::string post =
+      "Number N\nBeginMacro\nStartCode\nSTART\nEnd\n"
+      "BeginMacro\nFwd RUN\n<line>\nL\n<Cw>\nCW\n<Ccw>\nCCW\nEnd\n"
+      "BeginMacro\nBack RUN LEFT\n<line>\nL\n<Cw>\nCW\n<Ccw>\nCCW\nEnd\n";
+  auto around = [](const oLCObjectR& arc) {
+    return oLCObject{Line(-5, 30, -1, 30), arc, Line(20, 30, 25, 30)};
+  };
+  struct {
+    const char* name;
+    oLCObjectR arc;
+    bool face;
+    const char16_t* forward;    // template of a forward run
+    const char16_t* backward;   // of a backward run
+  } cases[] = {
+      // Over the upper side, left to right: clockwise with Z right, X up.
+      {"upper quarter", Arc(0, 10, 5, 15, 5, 10, 5), false, u"CCW", u"CW"},
+      {"lower quarter", Arc(5, 15, 10, 20, 5, 20, -5), false, u"CW", u"CCW"},
+      // The same quarters stored from right to left.
+      {"upper quarter stored backwards", Arc(5, 15, 0, 10, 5, 10, 5), false, u"CW", u"CCW"},
+      {"lower quarter stored backwards", Arc(10, 20, 5, 15, 5, 20, -5), false, u"CCW", u"CW"},
+      // Half circles: the ends alone cannot tell, the radius sign does.
+      {"upper half", Arc(0, 10, 10, 10, 5, 10, 5), false, u"CCW", u"CW"},
+      {"lower half", Arc(0, 10, 10, 10, 5, 10, -5), false, u"CW", u"CCW"},
+      {"upper half stored backwards", Arc(10, 10, 0, 10, 5, 10, 5), false, u"CW", u"CCW"},
+      // Face turning swaps the axes, and so the sense.
+      {"upper quarter, face turning", Arc(0, 10, 5, 15, 5, 10, 5), true, u"CW", u"CCW"},
+      {"lower quarter, face turning", Arc(5, 15, 10, 20, 5, 20, -5), true, u"CCW", u"CW"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadPos(post);
+    Generated g = Generate({Item(u"Fwd RUN", {{u"Feed", 1}})}, Layers(around(c.arc)), u"/p/a.dw1", u"1", {},
+                           {100, 40}, {false, c.face});
+    // Straight moves close the gaps to the approach lines.
+    EXPECT_EQ(g.Lines, Lines({u"START", u"L", c.forward, u"L"})) << Listing(g.Lines);
+    g = Generate({Item(u"Back RUN LEFT", {{u"Feed", 1}})}, Layers(around(c.arc)), u"/p/a.dw1", u"1", {}, {100, 40},
+                 {false, c.face});
+    EXPECT_EQ(g.Lines, Lines({u"START", u"L", c.backward, u"L"})) << Listing(g.Lines);
+  }
+
+  // Read as a lathe reads the default post-processor's listing, a selection
+  // run through the fillet in both directions cuts the drawing's arc.
+  const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
+                          Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  for (auto [s, e] : {std::pair{10.0, 30.0}, std::pair{30.0, 10.0}, std::pair{22.0, 24.0}, std::pair{24.0, 22.0}}) {
+    LoadDefaultPost();
+    const Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", s}, {u"End", e}})},
+                                 Layers(part));
+    ASSERT_TRUE(g.Result.Complete);
+    int arcs = 0;
+    for (const Move& m : machining::ReadListing(g.Lines, {100, 40}).moves)
+      if (m.motion >= 2) {
+        ++arcs;
+        EXPECT_TRUE(Near(machining::ArcCentre(m), {20, 15})) << m.line << " from Z" << s << " to Z" << e;
+      }
+    EXPECT_EQ(arcs, 1);
+  }
+}
+
+// Every run of the catalogue, read with X as a diameter, moves on the
+// drawing: a control in diameter mode cuts the part, not half of it.
+TEST(NCFaults, XWordsAreDiameters) {
+  const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
+                          Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  auto onPart = [&](const ZX& p) {
+    for (const oLCObjectR& e : part) {
+      const double a = double(e.StartPoint.x), b = double(e.EndPoint.x);
+      if (p.z < a - 1e-9 || p.z > b + 1e-9) continue;
+      oMyPoint q{p.z, 0};
+      if (LayerHeightAtZ(oLCObject{e}, q) && std::fabs(double(q.y) - p.x) < 1e-4) return true;
+    }
+    return false;
+  };
+  LoadDefaultPost();
+  for (const char16_t* caption : {u"Contour left to right", u"Contour right to left", u"Contour between Z limits",
+                                  u"Two tools, X leading", u"3-D contour", u"Screw"}) {
+    SCOPED_TRACE(ToUtf8(caption));
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup", {{u"DiaWord", 1}})};
+    if (String(caption).starts_with(u"Two"))
+      program.push_back(FromCatalogue(caption, {{u"LayerA", 1}}));
+    else if (String(caption).ends_with(u"limits"))
+      program.push_back(FromCatalogue(caption, {{u"Start", 5}, {u"End", 30}}));
+    else
+      program.push_back(FromCatalogue(caption));
+    const Generated g = Generate(program, Layers(part));
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    // The start code says so; the program setup adds the mode word.
+    EXPECT_EQ(g.Lines[2], u"N20 (X WORDS ARE DIAMETERS)");
+    EXPECT_EQ(g.Lines[5], u"N50 G07");
+    int feeds = 0;
+    for (const Move& m : machining::ReadListing(g.Lines, {100, 40}).moves) {
+      if (m.motion == 0) continue;
+      ++feeds;
+      EXPECT_TRUE(onPart(m.to)) << m.line;
+      // Tool A's word is a diameter too.
+      const size_t a = m.line.find(" A");
+      if (a != std::string::npos) {
+        EXPECT_TRUE(onPart({m.to.z, std::stod(m.line.substr(a + 2)) / 2})) << m.line;
+      }
+    }
+    EXPECT_GT(feeds, 3);
+    // The reference point (100, 40) is a diameter of 80.
+    EXPECT_TRUE(g.Lines[g.Lines.size() - 5].ends_with(u" G00 X80 Z100")) << Listing(g.Lines);
+  }
+}
+
+TEST(NCFaults, TheCAxisMovesOnlyWithTheSpindleStopped) {
+  oLCObject thread = {Line(-5, 30, 0, 15), Line(0, 15, 40, 15), Line(40, 15, 45, 30)};
+  thread[1].ThreeD = 2;
+  for (const char16_t* caption : {u"3-D contour", u"3-D contour from the right", u"Screw", u"Screw from the right"}) {
+    SCOPED_TRACE(ToUtf8(caption));
+    LoadDefaultPost();
+    // The spindle turns before the macro, from a tool change.
+    const Generated g =
+        Generate({FromCatalogue(u"Tool change"), FromCatalogue(caption, {{u"Screw", 3}})}, Layers(thread));
+    ASSERT_TRUE(g.Result.Complete);
+    const machining::Program p = machining::ReadListing(g.Lines, {100, 40});
+    EXPECT_TRUE(p.cWhileTurning.empty()) << p.cWhileTurning.front();
+    // C moves at all, and the spindle turns again after its last move.
+    size_t lastC = 0, restart = 0;
+    for (size_t k = 0; k < g.Lines.size(); ++k) {
+      if (g.Lines[k].find(u" C") != String::npos) lastC = k;
+      if (g.Lines[k].ends_with(u"M03")) restart = k;
+    }
+    EXPECT_GT(lastC, 0u);
+    EXPECT_GT(restart, lastC) << Listing(g.Lines);
+  }
+}
+
+TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
+  const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
+                          Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  struct {
+    const char* name;
+    std::function<std::vector<oITMItem>()> program;
+    std::function<void()> prepare;
+    const char16_t* error;   // part of the error text
+  } cases[] = {
+      // A template keyword on the macro block's last line leaves its
+      // template empty; the fillet needs it.
+      {"template keyword on the last line", [] { return std::vector<oITMItem>{Item(u"Cut RUN", {{u"Feed", 1}})}; },
+       [] { LoadPos("Number Y\nBeginMacro\nStartCode\nSTART\nEnd\nBeginMacro\nCut RUN\n<line>\nL X<EndX>\n"
+                    "<Ccw>\nCCW X<EndX>\n<Cw>\nEnd\n"); },
+       u"has no <Cw> template"},
+      {"empty feed", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right")}; },
+       [] {
+         LoadDefaultPost();
+         for (oCLine& p : CamData.Catalogue[FindItmItem(CamData.Catalogue, u"Contour left to right")].CL)
+           if (p.Name == u"Feed") p.IsEmpty = true;
+       },
+       u"Feed of the macro"},
+      {"feed 0", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right", {{u"Feed", 0}})}; },
+       LoadDefaultPost, u"Feed of the macro"},
+      {"feed below the format's last digit",
+       [] { return std::vector<oITMItem>{FromCatalogue(u"Contour right to left", {{u"Feed", 0.0004}})}; },
+       LoadDefaultPost, u"(0.000)"},
+      {"OCI feed 0", [] { return std::vector<oITMItem>{FromCatalogue(u"Two tools, X leading", {{u"Feed", 0}})}; },
+       LoadDefaultPost, u"Feed of the macro"},
+      {"sequence step 0", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right")}; },
+       [] {
+         LoadDefaultPost();
+         CamData.Setup.SequenceStep = 0;
+       },
+       u"sequence numbers"},
+      {"negative sequence step", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right")}; },
+       [] {
+         LoadDefaultPost();
+         CamData.Setup.SequenceStep = -10;
+       },
+       u"sequence numbers"},
+      {"OCI layer X out of range",
+       [] { return std::vector<oITMItem>{FromCatalogue(u"Two tools, X leading", {{u"LayerX", 11}})}; },
+       LoadDefaultPost, u"LayerX 11 is no layer"},
+      {"OCI layer A out of range",
+       [] { return std::vector<oITMItem>{FromCatalogue(u"Two tools, A leading", {{u"LayerA", 0}})}; },
+       LoadDefaultPost, u"LayerA 0 is no layer"},
+      {"roughing layer out of range",
+       [] { return std::vector<oITMItem>{FromCatalogue(u"Roughing pass", {{u"LayerA", 12}})}; }, LoadDefaultPost,
+       u"LayerA 12 is no layer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    const Generated g = Generate(c.program(), Layers(part));
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(g.Result.ErrorText.find(c.error), String::npos) << ToUtf8(g.Result.ErrorText);
+    ASSERT_FALSE(g.Lines.empty());
+    // The error line has no sequence number and no line before it writes a
+    // value that is none.
+    EXPECT_TRUE(g.Lines.back().starts_with(u"Compilation error - ")) << ToUtf8(g.Lines.back());
+    for (const String& l : g.Lines) {
+      EXPECT_EQ(l.find(u"F-"), String::npos) << ToUtf8(l);
+      EXPECT_EQ(l.find(u"F0 "), String::npos) << ToUtf8(l);
+      EXPECT_FALSE(l.starts_with(u"N-")) << ToUtf8(l);
+      EXPECT_FALSE(l.starts_with(u"%") && l.size() > 1) << ToUtf8(l);
+    }
+  }
+
+  // A file name with parentheses would end the comment early: they become
+  // brackets, and the program is complete.
+  LoadDefaultPost();
+  const Generated g = Generate({FromCatalogue(u"Contour left to right")}, Layers(part), u"/parts/shaft (old).dw1");
+  EXPECT_TRUE(g.Result.Complete);
+  EXPECT_EQ(g.Lines[1], u"N10 (O7 shaft [old])");
+}
+
+// A word that drops out while a tool stands beyond its layer comes back with
+// the post-processor's number format, not a default one.
+TEST(NCFaults, OciWordsKeepTheirFormatAfterDroppingOut) {
+  LoadPos("Number N\nDefOCI 0.5\nBeginVar\nEndZ>4.5\nEndX>4.5\nEndA>4.5\nEnd\n"
+          "BeginMacro\nStartCode\nSTART\nEnd\nBeginMacro\nPair OCI RUN LEFT\n<OCI>\nO Z<EndZ> X<EndX> A<EndA>\nEnd\n");
+  // Tool X trails 1 mm behind tool A: at the start it stands beyond layer 1.
+  const oLCObject x = {Line(0, 1, 3, 2)};
+  const oLCObject a = {Line(0, 5, 6, 5)};
+  const Generated g = Generate(
+      {Item(u"Pair OCI RUN LEFT", {{u"LayerX", 1, true}, {u"LayerA", 2, true}, {u"ToolDiferenc", 1}})},
+      Layers(x, a));
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  ASSERT_GT(g.Lines.size(), 6u);
+  EXPECT_EQ(g.Lines[1], u"O Z5  A5");
+  EXPECT_EQ(g.Lines[5], u"O Z3 X2 A5");
+  // Z 2.5 on the slope from (0, 1) to (3, 2): X 1.83333.
+  EXPECT_EQ(g.Lines[6], u"O Z2.5 X1.83333 A5") << Listing(g.Lines);
+}
+
+// The cycles of the default post-processor write what the control's cycles
+// expect, with the catalogue's defaults.
+TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
+  const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 40, 10), Line(40, 10, 45, 30)};
+  struct {
+    const char16_t* caption;
+    std::vector<const char16_t*> lines;   // in this order, other lines between
+  } cases[] = {
+      {u"Groove", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z20", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
+      {u"Part off", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z0", u"G01 X0 F0.05", u"G00 X60"}},
+      {u"Thread",
+       {u"G97 S400 M03", u"G00 X22 Z100", u"G00 Z5", u"G76 P1.5 Z-20 I-1 J0.2 K0.92 R1.5 Q29.5 H1", u"G00 X80"}},
+      {u"Drill", {u"G97 S800 M03", u"G00 X0", u"G00 Z5", u"G17", u"G98 G83 X0 Z-20 R5 Q3 F0.1", u"G80", u"G18"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.caption));
+    LoadDefaultPost();
+    const Generated g = Generate({FromCatalogue(c.caption)}, Layers(part));
+    ASSERT_TRUE(g.Result.Complete);
+    size_t at = 0;
+    for (const char16_t* want : c.lines) {
+      while (at < g.Lines.size() && !g.Lines[at].ends_with(String(u" ") + want)) ++at;
+      EXPECT_LT(at, g.Lines.size()) << ToUtf8(want) << "\n" << Listing(g.Lines);
+    }
+  }
+}
+
+}  // namespace
