@@ -81,6 +81,10 @@ public:
   // taken on the whole 32-bit value (a red byte below 100 borrows from green).
   static TColor DarkerLayerColor(TColor color);
 
+  // Polygons of the layers that lie wholly outside the bitmap are neither
+  // stepped nor painted; the picture is the same. Tests clear it to compare.
+  bool SkipOutsideView = true;
+
 private:
   TCanvas* BitmapCanvas() const;
   TCanvas* PictureCanvas() const;
@@ -88,6 +92,9 @@ private:
   void DrawConstruction();
 
   TDrawCurve* FDC;
+  // The bitmap's size while the layers are painted: polygons outside it
+  // are skipped.
+  Integer FViewWidth = 0, FViewHeight = 0;
   std::unique_ptr<TBitmap> FBitmap;
   std::unique_ptr<TBitmap> FPicture;
 };
