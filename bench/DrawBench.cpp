@@ -14,10 +14,10 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -186,12 +186,18 @@ struct QtScene {
   }
 };
 
+// Processor time of the process per redraw: on a busy machine it moves far
+// less than the wall clock, which also counts the time the process waits.
 double MillisecondsPerRedraw(int redraws, const std::function<void()>& redraw) {
   redraw();  // warm up: bitmaps, pens, painters
-  const auto start = std::chrono::steady_clock::now();
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  };
+  const double start = now();
   for (int i = 0; i < redraws; ++i) redraw();
-  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-  return took.count() / redraws;
+  return (now() - start) / redraws;
 }
 
 }  // namespace
@@ -203,7 +209,7 @@ int main(int argc, char** argv) {
   InstallDrawRender();
 
   Scene plain(0), fillets(6);
-  std::printf("%d redraws of %d x %d, ms per redraw\n", redraws, kWidth, kHeight);
+  std::printf("%d redraws of %d x %d, processor ms per redraw\n", redraws, kWidth, kHeight);
   std::printf("%-34s %10s %10s %8s\n", "view", "Kestrane", "plain Qt", "ratio");
   for (int zoomed = 0; zoomed < 2; ++zoomed) {
     if (zoomed) plain.ZoomIn();
@@ -214,8 +220,12 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.2f %10.2f %8.2f\n", zoomed ? "zoomed in (6 mm span)" : "fit", ours, theirs,
                 ours / theirs);
   }
-  fillets.Fit();
   plain.Fit();
+  const double product = MillisecondsPerRedraw(redraws, [&] { plain.dc->DrawProduct(); });
+  const double copy = MillisecondsPerRedraw(redraws, [&] { plain.dc->CopyBitmapToImage(); });
+  const double overlay = MillisecondsPerRedraw(redraws, [&] { plain.dc->Draw(); });
+  std::printf("%-34s background %.2f, copy %.2f, overlay %.2f\n", "fit, by step", product, copy, overlay);
+  fillets.Fit();
   const double base = MillisecondsPerRedraw(redraws, [&] { plain.Redraw(); });
   const double small = MillisecondsPerRedraw(redraws, [&] { fillets.Redraw(); });
   std::printf("%-34s %10.2f %10s %8.2f  (against %.2f without)\n", "fit, fillets under two pixels", small, "",

@@ -238,10 +238,19 @@ void TDrawRender::DrawCurveToBitmap(Integer startx, Integer starty, Integer endx
 void TDrawRender::PaintElement(const oLCObjectR& e, oPoleSouradnic& PS) {
   TDrawCurve& dc = *FDC;
   TCanvas* c = BitmapCanvas();
-  const oMousePoint PS_ = dc.SizeToPixel(e.StartPoint);
+  // An element mostly starts where the one before it ended: its pixels are
+  // taken over instead of mapped again.
+  oMousePoint PS_, MS;
+  if (FLastEnd.valid && FLastEnd.at.x == e.StartPoint.x && FLastEnd.at.y == e.StartPoint.y) {
+    PS_ = FLastEnd.p;
+    MS = FLastEnd.m;
+  } else {
+    PS_ = dc.SizeToPixel(e.StartPoint);
+    MS = dc.SizeToPixelMirror(e.StartPoint);
+  }
   const oMousePoint PE = dc.SizeToPixel(e.EndPoint);
-  const oMousePoint MS = dc.SizeToPixelMirror(e.StartPoint);
   const oMousePoint ME = dc.SizeToPixelMirror(e.EndPoint);
+  FLastEnd = {e.EndPoint, PE, ME, true};
   const bool arc = e.ObjType == 1;
   // A polygon wholly outside the bitmap is neither stepped nor painted.
   auto hidden = [this](const PixelBox& box) { return SkipOutsideView && box.Outside(FViewWidth, FViewHeight); };
@@ -250,7 +259,7 @@ void TDrawRender::PaintElement(const oLCObjectR& e, oPoleSouradnic& PS) {
   if (!dc.CelniSoustruzeni) {
     PixelBox box;
     if (!arc) {
-      for (const oMousePoint* p : {&PS_, &PE, &ME, &MS}) box.Add(*p);
+      for (const oMousePoint* p : std::initializer_list<const oMousePoint*>{&PS_, &PE, &ME, &MS}) box.Add(*p);
       if (hidden(box)) return;
       DrawLineToBitmap(PS_.x, PS_.y, PE.x, PE.y, PS);
       DrawLineToBitmap(ME.x, ME.y, MS.x, MS.y, PS);
@@ -273,7 +282,7 @@ void TDrawRender::PaintElement(const oLCObjectR& e, oPoleSouradnic& PS) {
   const oMousePoint QAE = dc.SizeToPixelMirrorCelni(e.EndPoint);
   if (!arc) {
     PixelBox first, second;
-    for (const oMousePoint* p : {&PS_, &PE, &ME, &MS}) first.Add(*p);
+    for (const oMousePoint* p : std::initializer_list<const oMousePoint*>{&PS_, &PE, &ME, &MS}) first.Add(*p);
     for (const oMousePoint* p : {&QE, &QS, &QAS, &QAE}) second.Add(*p);
     if (!hidden(first)) {
       DrawLineToBitmap(PS_.x, PS_.y, PE.x, PE.y, PS);
@@ -344,6 +353,7 @@ void TDrawRender::DrawToBitmap() {
     }
 
     const oLCObject& o = dc.EditedLayer();
+    FLastEnd.valid = false;
     for (size_t i = 1; i + 1 < o.size(); ++i) PaintElement(o[i], PS);
 
     c->Brush()->SetColor(S.ColorBackground);

@@ -95,6 +95,12 @@ private:
   // The bitmap's size while the layers are painted: polygons outside it
   // are skipped.
   Integer FViewWidth = 0, FViewHeight = 0;
+  // The end point of the element painted last and its two pixels.
+  struct MappedPoint {
+    oMyPoint at;
+    oMousePoint p, m;
+    bool valid = false;
+  } FLastEnd;
   std::unique_ptr<TBitmap> FBitmap;
   std::unique_ptr<TBitmap> FPicture;
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -198,6 +199,14 @@ struct HDC__ {
     QImage::Format format = QImage::Format_Invalid;
   };
   std::unique_ptr<HeldPainter> held;
+  // The region painting may touch and what it was made from.
+  struct VisibleCache {
+    QSize size;
+    std::optional<QRegion> systemClip, clip;
+    QRegion visible;
+    bool whole = false;
+  };
+  std::optional<VisibleCache> visibleCache;
   ~HDC__() {
     if (held && held->painter.isActive()) held->painter.end();
   }
@@ -304,10 +313,21 @@ inline int Oy(HDC dc) { return dc->s.viewportOrg.y - dc->s.windowOrg.y; }
 // The region painting may touch, in device coordinates.
 QRegion VisibleRegion(HDC dc) {
   QSize sz = SurfaceSize(dc);
+  // Kept while the surface's size and both clips stay the same (compared by
+  // content, so no change of either can be missed).
+  auto& c = dc->visibleCache;
+  if (c && c->size == sz && c->systemClip == dc->systemClip && c->clip == dc->s.clip) return c->visible;
   QRegion r(0, 0, sz.width(), sz.height());
   if (dc->systemClip) r &= *dc->systemClip;
   if (dc->s.clip) r &= *dc->s.clip;
+  c = HDC__::VisibleCache{sz, dc->systemClip, dc->s.clip, r, r == QRegion(0, 0, sz.width(), sz.height())};
   return r;
+}
+
+// Whether nothing of the surface is clipped away.
+bool WholeSurfaceVisible(HDC dc) {
+  VisibleRegion(dc);
+  return dc->visibleCache->whole;
 }
 
 // Per-pixel clip test with a fast path for a plain rectangle.
@@ -658,6 +678,39 @@ struct LinePen {
     }
     const I64 inc = 2 * minor;
     int dash = int(((phase + first) % 24 + 24) % 24);
+    if (rop2 == R2_COPYPEN && !mono && clip->simple && major > 0) {
+      // The common case: plain pixels inside a clip box. The steps are
+      // already cut to the box along the major axis; along the minor one
+      // the coordinate is followed and tested, and the pixel's offset in the
+      // picture moves with the steps.
+      const qsizetype stride = bpl / qsizetype(sizeof(QRgb));
+      const qsizetype majStep = xMajor ? smaj : smaj * stride, minStep = xMajor ? smin * stride : smin;
+      I64 n = n0 + smin * q;
+      const I64 m = m0 + smaj * first;
+      qsizetype off = xMajor ? qsizetype(n) * stride + qsizetype(m) : qsizetype(m) * stride + qsizetype(n);
+      QRgb* const base = reinterpret_cast<QRgb*>(bits);
+      const QRgb fgv = 0xFF000000u | fg, bgv = 0xFF000000u | bg;
+      auto walk = [&](auto dashedTag) {
+        constexpr bool kDashed = decltype(dashedTag)::value;
+        for (I64 i = first; i <= last; ++i) {
+          if (n >= lo2 && n <= hi2) {
+            if (!kDashed || dashOn[dash]) base[off] = fgv;
+            else if (opaque) base[off] = bgv;
+          }
+          if (kDashed && ++dash == 24) dash = 0;
+          off += majStep;
+          rem += inc;
+          if (rem >= den) {
+            rem -= den;
+            n += smin;
+            off += minStep;
+          }
+        }
+      };
+      if (dashed) walk(std::true_type{});
+      else walk(std::false_type{});
+      return;
+    }
     const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
     for (I64 i = first; i <= last; ++i) {
       const I64 m = m0 + smaj * i, n = n0 + smin * q;
@@ -710,7 +763,7 @@ void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
     if (!gExactPaths) {
       if (QPainter* held = PainterOn(dc, img)) {
         held->save();
-        if (visible != QRegion(img->rect())) held->setClipRegion(visible);
+        if (!WholeSurfaceVisible(dc)) held->setClipRegion(visible);
         held->setRenderHint(QPainter::Antialiasing, false);
         draw(*held);
         held->restore();
@@ -1548,6 +1601,18 @@ BOOL PolylineTo(HDC dc, const POINT* pts, int count) {
 namespace {
 void FillPolygons(HDC dc, const std::vector<QPolygon>& polys, const GdiBrush* brush) {
   if (!brush || brush->style == BS_NULL) return;
+  if (polys.size() == 1 && !gExactPaths) {
+    // One polygon goes to the painter as it is, without a path around it.
+    const QPolygon& poly = polys.front();
+    const Qt::FillRule rule = dc->s.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    QBrush qb = QtBrush(dc, brush);
+    PaintWithQt(dc, poly.boundingRect(), true, [&](QPainter& p) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(qb);
+      p.drawPolygon(poly, rule);
+    });
+    return;
+  }
   QPainterPath path;
   path.setFillRule(dc->s.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   for (const auto& p : polys) path.addPolygon(p), path.closeSubpath();
@@ -1998,6 +2063,12 @@ struct SourceReader {
   }
 };
 
+// Copies n pixels, opaque as every copied pixel is (never overlapping: a
+// copy within one picture reads from a copy of it).
+void CopyOpaque(QRgb* __restrict d, const QRgb* __restrict s, int n) {
+  for (int j = 0; j < n; ++j) d[j] = 0xFF000000u | s[j];
+}
+
 // One row of a blit: destination pixels [0, n) of row `d`, each with its
 // source pixel (or none) and pattern colour.
 template <class Op>
@@ -2078,8 +2149,7 @@ void BltRows(HDC dst, QImage* dimg, const SourceReader& reader, bool useSrc, QPo
             }
             int e = k;
             while (e < n && c[e] >= 0) ++e;
-            const QRgb* sp = srow + c[k];
-            for (int j = k; j < e; ++j) d[j] = 0xFF000000u | sp[j - k];
+            CopyOpaque(d + k, srow + c[k], e - k);
             k = e;
           }
         } else {
