@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -207,9 +208,6 @@ struct HDC__ {
     bool whole = false;
   };
   std::optional<VisibleCache> visibleCache;
-  ~HDC__() {
-    if (held && held->painter.isActive()) held->painter.end();
-  }
 };
 
 namespace {
@@ -1676,7 +1674,8 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
   int w = IsCosmetic(pen) ? 1 : pen->width;
   if (IsCosmetic(pen) && Target(dc)) {
     FillDeviceRect(dc, x0 + 1, y0 + 1, x1 - 1, y1 - 1, brush, dc->s.rop2);
-    DeviceOutline(dc, std::vector<QPoint>{QPoint(x0, y0), QPoint(x1 - 1, y0), QPoint(x1 - 1, y1 - 1), QPoint(x0, y1 - 1)});
+    const QPoint corners[] = {QPoint(x0, y0), QPoint(x1 - 1, y0), QPoint(x1 - 1, y1 - 1), QPoint(x0, y1 - 1)};
+    DeviceOutline(dc, std::span<const QPoint>(corners));
     return TRUE;
   }
   // A wide pen is centred on the outline; an inside-frame pen stays within.

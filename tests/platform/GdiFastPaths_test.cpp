@@ -244,27 +244,27 @@ TEST(GdiFastPaths, PolygonFillsMatchForManyShapes) {
     for (int mode : {ALTERNATE, WINDING}) {
       SCOPED_TRACE(testing::Message() << kClipNames[clip] << ", mode " << mode);
       const std::uint32_t seed = v * 31 + 7;
-        ExpectSamePixels([&](HDC dc, HDC) {
-          v = seed;  // the same shapes on both routes
-          ClipTo(dc, clip);
-          SetPolyFillMode(dc, mode);
-          HBRUSH brush = CreateSolidBrush(RGB(10, 200, 90));
-          HGDIOBJ oldBrush = SelectObject(dc, brush);
-          for (int k = 0; k < 150; ++k) {
-            std::vector<POINT> pts(size_t(next(3, 24)));
-            const int kind = next(0, 3);
-            for (POINT& p : pts) {
-              if (kind == 0) p = {next(-20, 80), next(-20, 57)};           // anywhere
-              if (kind == 1) p = {next(20, 22), next(0, 37)};              // a sliver
-              if (kind == 2) p = {next(-40000, 40000), next(-40000, 40000)}; // far
-              if (kind == 3) p = {next(0, 60) / 7 * 7, next(0, 37) / 5 * 5}; // on a grid
-            }
-            SetROP2(dc, next(0, 5) == 0 ? R2_NOTXORPEN : R2_COPYPEN);
-            Polygon(dc, pts.data(), int(pts.size()));
+      ExpectSamePixels([&](HDC dc, HDC) {
+        v = seed;  // the same shapes on both routes
+        ClipTo(dc, clip);
+        SetPolyFillMode(dc, mode);
+        HBRUSH brush = CreateSolidBrush(RGB(10, 200, 90));
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        for (int k = 0; k < 150; ++k) {
+          std::vector<POINT> pts(size_t(next(3, 24)));
+          const int kind = next(0, 3);
+          for (POINT& p : pts) {
+            if (kind == 0) p = {next(-20, 80), next(-20, 57)};           // anywhere
+            if (kind == 1) p = {next(20, 22), next(0, 37)};              // a sliver
+            if (kind == 2) p = {next(-40000, 40000), next(-40000, 40000)}; // far
+            if (kind == 3) p = {next(0, 60) / 7 * 7, next(0, 37) / 5 * 5}; // on a grid
           }
-          SelectObject(dc, oldBrush);
-          DeleteObject(brush);
-        });
+          SetROP2(dc, next(0, 5) == 0 ? R2_NOTXORPEN : R2_COPYPEN);
+          Polygon(dc, pts.data(), int(pts.size()));
+        }
+        SelectObject(dc, oldBrush);
+        DeleteObject(brush);
+      });
     }
 }
 
