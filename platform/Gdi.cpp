@@ -259,6 +259,7 @@ QPainter* PainterOn(HDC dc, QImage* img) {
     h.reset();
     return nullptr;
   }
+  h->painter.setRenderHint(QPainter::Antialiasing, false);
   return &h->painter;
 }
 
@@ -490,7 +491,7 @@ bool DashOn(const std::vector<int>& pat, std::int64_t pos) {
 bool IsCosmetic(const GdiPen* pen) { return pen->width <= 1; }
 
 void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
-                 const std::function<void(QPainter&)>& draw);
+                 const std::function<void(QPainter&)>& draw, bool penAndBrushOnly = false);
 
 QPen QtPen(HDC dc, const GdiPen* pen, bool forOutline) {
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return QPen(Qt::NoPen);
@@ -740,8 +741,13 @@ void DeviceLine(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd = false)
 // own transform). Copying goes straight onto the image; any other raster
 // operation (or a monochrome target) paints into a layer first, whose
 // covered pixels are then combined with the image.
+//
+// `penAndBrushOnly` says that `draw` sets the pen and brush it uses and
+// changes nothing else of the painter (no transform, clip, font or brush
+// origin), so a shared painter without a clip needs no saving and restoring
+// around it.
 void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
-                 const std::function<void(QPainter&)>& draw) {
+                 const std::function<void(QPainter&)>& draw, bool penAndBrushOnly) {
   QRegion visible = VisibleRegion(dc);
   if (dc->surface == Surface::Painter) {
     if (!dc->painter) return;
@@ -760,9 +766,13 @@ void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
   if (rop2 == R2_COPYPEN && !mono) {
     if (!gExactPaths) {
       if (QPainter* held = PainterOn(dc, img)) {
+        const bool clipped = !WholeSurfaceVisible(dc);
+        if (penAndBrushOnly && !clipped) {
+          draw(*held);
+          return;
+        }
         held->save();
-        if (!WholeSurfaceVisible(dc)) held->setClipRegion(visible);
-        held->setRenderHint(QPainter::Antialiasing, false);
+        if (clipped) held->setClipRegion(visible);
         draw(*held);
         held->restore();
         return;
@@ -1604,11 +1614,14 @@ void FillPolygons(HDC dc, const std::vector<QPolygon>& polys, const GdiBrush* br
     const QPolygon& poly = polys.front();
     const Qt::FillRule rule = dc->s.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
     QBrush qb = QtBrush(dc, brush);
-    PaintWithQt(dc, poly.boundingRect(), true, [&](QPainter& p) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(qb);
-      p.drawPolygon(poly, rule);
-    });
+    PaintWithQt(
+        dc, poly.boundingRect(), true,
+        [&](QPainter& p) {
+          p.setPen(Qt::NoPen);
+          p.setBrush(qb);
+          p.drawPolygon(poly, rule);
+        },
+        true);
     return;
   }
   QPainterPath path;
