@@ -7,8 +7,8 @@
 //
 // The drawing: 2,000 elements in the edited layer and 500 in a second shown
 // layer, in a 1920 x 1080 view, redrawn at fit and zoomed in on a 6 mm span;
-// and the same drawing with 120 of its arcs replaced by fillets under two
-// pixels across.
+// and the same drawing with every sixth arc (166 of them) replaced by a
+// fillet under two pixels across.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>

@@ -73,8 +73,10 @@ public:
   // walk turns clockwise on the screen in steps of one pixel of arc up to a
   // radius of 100 pixels and 0.01 radian beyond, and ends with a segment to
   // the exact far end once it has passed it. A walk that never passes its
-  // end stops after MaxArcSteps steps without the final segment. A start on
-  // the centre gives the straight segment S-E.
+  // end stops after MaxArcSteps steps without the final segment; one that
+  // starts on the centre pixel (a backward walk from an end there) cannot
+  // move and stops after its first step. A start on the centre gives the
+  // straight segment S-E.
   static constexpr Integer MaxArcSteps = 100000;
 
   // The pen colour of a layer that is not edited: its fill colour less 100,
