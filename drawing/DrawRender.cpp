@@ -14,6 +14,17 @@ Integer ToCoord(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT3
 
 Integer RoundPixel(Extended v) { return ToCoord(Round(v)); }
 
+// Round (halves to even) without leaving the arc walk's loop: adding and
+// taking away 1.5 * 2^63 leaves no bits below the units in an 80-bit value,
+// so the addition rounds in the current rounding mode, as Round does.
+// Values too large for the trick (and NaN) go through Round.
+inline Int64 RoundInline(Extended v) {
+  constexpr Extended magic = 0x1.8p63L;
+  if (!(std::fabs(v) < 0x1p62L)) return Round(v);
+  const Extended rounded = (v + magic) - magic;
+  return static_cast<Int64>(rounded);
+}
+
 // Has the walk (now at X, Y) passed its target end T on the circle about C?
 bool PassedTarget(bool forward, Int64 X, Int64 Y, Integer Tx, Integer Ty, Integer Cx, Integer Cy) {
   if (forward) {
@@ -52,12 +63,20 @@ void WalkArc(Integer startx, Integer starty, Integer endx, Integer endy, Integer
   Extended dx = Extended(fromx) - centerx;
   Extended dy = Extended(fromy) - centery;
   visit(fromx, fromy, true);
+  if (dx == 0 && dy == 0) {
+    // A backward walk whose end lies on the centre pixel: turning a zero
+    // offset leaves it zero, so every step would land on the same point.
+    // The first step decides the whole walk; the points it would repeat
+    // up to the step limit are the first end again and add no pixel.
+    if (PassedTarget(forward, centerx, centery, tox, toy, centerx, centery)) visit(tox, toy, false);
+    return;
+  }
   for (Integer step = 0; step < TDrawRender::MaxArcSteps; ++step) {
     const Extended ndx = dx * cosT - dy * sinT;
     dy = dx * sinT + dy * cosT;
     dx = ndx;
-    const Int64 X = Round(centerx + dx);
-    const Int64 Y = Round(centery + dy);
+    const Int64 X = RoundInline(centerx + dx);
+    const Int64 Y = RoundInline(centery + dy);
     if (PassedTarget(forward, X, Y, tox, toy, centerx, centery)) {
       visit(tox, toy, false);
       return;
@@ -65,6 +84,37 @@ void WalkArc(Integer startx, Integer starty, Integer endx, Integer endy, Integer
     visit(X, Y, false);
   }
 }
+
+// The box (in pixels, both ends included) that holds every vertex a polygon
+// of the layer can get: its line ends and, for an arc, the circle about its
+// centre through the farther of its two ends with a pixel of rounding. A
+// polygon's fill and outline stay inside the box of its vertices, so a box
+// outside the bitmap means nothing of the polygon shows.
+struct PixelBox {
+  Int64 left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+  void Add(const oMousePoint& p) {
+    left = std::min<Int64>(left, p.x);
+    right = std::max<Int64>(right, p.x);
+    top = std::min<Int64>(top, p.y);
+    bottom = std::max<Int64>(bottom, p.y);
+  }
+  void AddArc(const oMousePoint& s, const oMousePoint& e, const oMousePoint& c) {
+    Add(s);
+    Add(e);
+    auto dist = [&c](const oMousePoint& p) {
+      const Extended dx = Extended(p.x) - c.x, dy = Extended(p.y) - c.y;
+      return std::sqrt(dx * dx + dy * dy);
+    };
+    const Int64 r = static_cast<Int64>(std::ceil(std::max(dist(s), dist(e)))) + 1;
+    left = std::min<Int64>(left, c.x - r);
+    right = std::max<Int64>(right, c.x + r);
+    top = std::min<Int64>(top, c.y - r);
+    bottom = std::max<Int64>(bottom, c.y + r);
+  }
+  bool Outside(Integer width, Integer height) const {
+    return right < 0 || bottom < 0 || left >= width || top >= height;
+  }
+};
 
 TPoint ClampedPoint(Int64 x, Int64 y) {
   return Point(TDrawCurve::OrezCisloNaInt(x), TDrawCurve::OrezCisloNaInt(y));
@@ -188,20 +238,37 @@ void TDrawRender::DrawCurveToBitmap(Integer startx, Integer starty, Integer endx
 void TDrawRender::PaintElement(const oLCObjectR& e, oPoleSouradnic& PS) {
   TDrawCurve& dc = *FDC;
   TCanvas* c = BitmapCanvas();
-  const oMousePoint PS_ = dc.SizeToPixel(e.StartPoint);
+  // An element mostly starts where the one before it ended: its pixels are
+  // taken over instead of mapped again.
+  oMousePoint PS_, MS;
+  if (FLastEnd.valid && FLastEnd.at.x == e.StartPoint.x && FLastEnd.at.y == e.StartPoint.y) {
+    PS_ = FLastEnd.p;
+    MS = FLastEnd.m;
+  } else {
+    PS_ = dc.SizeToPixel(e.StartPoint);
+    MS = dc.SizeToPixelMirror(e.StartPoint);
+  }
   const oMousePoint PE = dc.SizeToPixel(e.EndPoint);
-  const oMousePoint MS = dc.SizeToPixelMirror(e.StartPoint);
   const oMousePoint ME = dc.SizeToPixelMirror(e.EndPoint);
+  FLastEnd = {e.EndPoint, PE, ME, true};
   const bool arc = e.ObjType == 1;
+  // A polygon wholly outside the bitmap is neither stepped nor painted.
+  auto hidden = [this](const PixelBox& box) { return SkipOutsideView && box.Outside(FViewWidth, FViewHeight); };
 
   PS.clear();
   if (!dc.CelniSoustruzeni) {
+    PixelBox box;
     if (!arc) {
+      for (const oMousePoint* p : std::initializer_list<const oMousePoint*>{&PS_, &PE, &ME, &MS}) box.Add(*p);
+      if (hidden(box)) return;
       DrawLineToBitmap(PS_.x, PS_.y, PE.x, PE.y, PS);
       DrawLineToBitmap(ME.x, ME.y, MS.x, MS.y, PS);
     } else {
       const oMousePoint PC = dc.SizeToPixel(e.Center);
       const oMousePoint MC = dc.SizeToPixelMirror(e.Center);
+      box.AddArc(PS_, PE, PC);
+      box.AddArc(MS, ME, MC);
+      if (hidden(box)) return;
       DrawCurveToBitmap(PS_.x, PS_.y, PE.x, PE.y, PC.x, PC.y, e.Radius, false, PS);
       DrawCurveToBitmap(MS.x, MS.y, ME.x, ME.y, MC.x, MC.y, e.Radius, true, PS);
     }
@@ -214,31 +281,50 @@ void TDrawRender::PaintElement(const oLCObjectR& e, oPoleSouradnic& PS) {
   const oMousePoint QAS = dc.SizeToPixelMirrorCelni(e.StartPoint);
   const oMousePoint QAE = dc.SizeToPixelMirrorCelni(e.EndPoint);
   if (!arc) {
-    DrawLineToBitmap(PS_.x, PS_.y, PE.x, PE.y, PS);
-    DrawLineToBitmap(ME.x, ME.y, MS.x, MS.y, PS);
-    c->Polygon(PS);
-    PS.clear();
-    DrawLineToBitmap(QE.x, QE.y, QS.x, QS.y, PS);
-    DrawLineToBitmap(QAS.x, QAS.y, QAE.x, QAE.y, PS);
-    c->Polygon(PS);
+    PixelBox first, second;
+    for (const oMousePoint* p : std::initializer_list<const oMousePoint*>{&PS_, &PE, &ME, &MS}) first.Add(*p);
+    for (const oMousePoint* p : {&QE, &QS, &QAS, &QAE}) second.Add(*p);
+    if (!hidden(first)) {
+      DrawLineToBitmap(PS_.x, PS_.y, PE.x, PE.y, PS);
+      DrawLineToBitmap(ME.x, ME.y, MS.x, MS.y, PS);
+      c->Polygon(PS);
+    }
+    if (!hidden(second)) {
+      PS.clear();
+      DrawLineToBitmap(QE.x, QE.y, QS.x, QS.y, PS);
+      DrawLineToBitmap(QAS.x, QAS.y, QAE.x, QAE.y, PS);
+      c->Polygon(PS);
+    }
     return;
   }
   const bool positive = e.Radius > 0;
   const oMousePoint PC = dc.SizeToPixel(e.Center);
-  DrawCurveToBitmap(PS_.x, PS_.y, PE.x, PE.y, PC.x, PC.y, e.Radius, false, PS);
-  if (positive)
-    DrawLineToBitmap(ME.x, ME.y, MS.x, MS.y, PS);
-  else
-    DrawLineToBitmap(MS.x, MS.y, ME.x, ME.y, PS);
-  c->Polygon(PS);
-  PS.clear();
+  PixelBox first;
+  first.AddArc(PS_, PE, PC);
+  first.Add(ME);
+  first.Add(MS);
+  if (!hidden(first)) {
+    DrawCurveToBitmap(PS_.x, PS_.y, PE.x, PE.y, PC.x, PC.y, e.Radius, false, PS);
+    if (positive)
+      DrawLineToBitmap(ME.x, ME.y, MS.x, MS.y, PS);
+    else
+      DrawLineToBitmap(MS.x, MS.y, ME.x, ME.y, PS);
+    c->Polygon(PS);
+  }
   const oMousePoint QC = dc.SizeToPixelCelni(e.Center);
-  DrawCurveToBitmap(QE.x, QE.y, QS.x, QS.y, QC.x, QC.y, e.Radius, false, PS);
-  if (positive)
-    DrawLineToBitmap(QAS.x, QAS.y, QAE.x, QAE.y, PS);
-  else
-    DrawLineToBitmap(QAE.x, QAE.y, QAS.x, QAS.y, PS);
-  c->Polygon(PS);
+  PixelBox second;
+  second.AddArc(QE, QS, QC);
+  second.Add(QAS);
+  second.Add(QAE);
+  if (!hidden(second)) {
+    PS.clear();
+    DrawCurveToBitmap(QE.x, QE.y, QS.x, QS.y, QC.x, QC.y, e.Radius, false, PS);
+    if (positive)
+      DrawLineToBitmap(QAS.x, QAS.y, QAE.x, QAE.y, PS);
+    else
+      DrawLineToBitmap(QAE.x, QAE.y, QAS.x, QAS.y, PS);
+    c->Polygon(PS);
+  }
 }
 
 void TDrawRender::DrawToBitmap() {
@@ -250,6 +336,8 @@ void TDrawRender::DrawToBitmap() {
   Integer shown = 0;
   while (shown < static_cast<Integer>(dc.Layers.size()) && dc.Layers[shown] != 0) ++shown;
 
+  FViewWidth = FBitmap->Width();
+  FViewHeight = FBitmap->Height();
   oPoleSouradnic PS;
   for (Integer k = shown - 1; k >= 0; --k) {
     const Integer n = dc.Layers[k];
@@ -265,6 +353,7 @@ void TDrawRender::DrawToBitmap() {
     }
 
     const oLCObject& o = dc.EditedLayer();
+    FLastEnd.valid = false;
     for (size_t i = 1; i + 1 < o.size(); ++i) PaintElement(o[i], PS);
 
     c->Brush()->SetColor(S.ColorBackground);

@@ -73,13 +73,19 @@ public:
   // walk turns clockwise on the screen in steps of one pixel of arc up to a
   // radius of 100 pixels and 0.01 radian beyond, and ends with a segment to
   // the exact far end once it has passed it. A walk that never passes its
-  // end stops after MaxArcSteps steps without the final segment. A start on
-  // the centre gives the straight segment S-E.
+  // end stops after MaxArcSteps steps without the final segment; one that
+  // starts on the centre pixel (a backward walk from an end there) cannot
+  // move and stops after its first step. A start on the centre gives the
+  // straight segment S-E.
   static constexpr Integer MaxArcSteps = 100000;
 
   // The pen colour of a layer that is not edited: its fill colour less 100,
   // taken on the whole 32-bit value (a red byte below 100 borrows from green).
   static TColor DarkerLayerColor(TColor color);
+
+  // Polygons of the layers that lie wholly outside the bitmap are neither
+  // stepped nor painted; the picture is the same. Tests clear it to compare.
+  bool SkipOutsideView = true;
 
 private:
   TCanvas* BitmapCanvas() const;
@@ -88,6 +94,15 @@ private:
   void DrawConstruction();
 
   TDrawCurve* FDC;
+  // The bitmap's size while the layers are painted: polygons outside it
+  // are skipped.
+  Integer FViewWidth = 0, FViewHeight = 0;
+  // The end point of the element painted last and its two pixels.
+  struct MappedPoint {
+    oMyPoint at;
+    oMousePoint p, m;
+    bool valid = false;
+  } FLastEnd;
   std::unique_ptr<TBitmap> FBitmap;
   std::unique_ptr<TBitmap> FPicture;
 };

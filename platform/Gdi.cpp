@@ -17,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -187,6 +189,25 @@ struct HDC__ {
   std::vector<DcState> saved;
   std::optional<QRegion> systemClip;
   int dashPos = 0;               // position in the pen's dash pattern
+  // The painter Qt-drawn shapes of this context share while the context
+  // paints on one picture (see PainterOn).
+  struct HeldPainter {
+    QImage alias;                // the picture's pixels, not owned
+    QPainter painter;
+    const uchar* bits = nullptr;
+    QSize size;
+    qsizetype bytesPerLine = 0;
+    QImage::Format format = QImage::Format_Invalid;
+  };
+  std::unique_ptr<HeldPainter> held;
+  // The region painting may touch and what it was made from.
+  struct VisibleCache {
+    QSize size;
+    std::optional<QRegion> systemClip, clip;
+    QRegion visible;
+    bool whole = false;
+  };
+  std::optional<VisibleCache> visibleCache;
 };
 
 namespace {
@@ -198,6 +219,49 @@ std::unordered_set<HDC>& LiveDCs() {
 bool IsLiveDC(HDC dc) { return dc && LiveDCs().count(dc) != 0; }
 
 HGDIOBJ StockObject(int which);
+
+// Set by tests: every primitive takes the plain pixel-by-pixel route (one
+// painter per shape, every pixel clip-tested and combined on its own), the
+// reference the fast routes are checked against.
+bool gExactPaths = false;
+
+void ReleasePainter(HDC dc) {
+  if (!dc->held) return;
+  if (dc->held->painter.isActive()) dc->held->painter.end();
+  dc->held.reset();
+}
+
+// The painter a context's Qt-drawn shapes share, instead of opening one
+// per shape. It paints on an alias of the picture's pixels, so it never
+// stands in the way of another painter on the picture, and it is opened
+// anew whenever the picture's pixels have moved (replaced, resized,
+// detached from a copy) since it was opened. Null when no painter can be
+// opened.
+QPainter* PainterOn(HDC dc, QImage* img) {
+  // A picture that shares its pixels with a copy gets its own first, as it
+  // would when a painter of its own is opened on it.
+  uchar* bits = img->bits();
+  auto& h = dc->held;
+  if (h && h->painter.isActive() && h->bits == bits && h->size == img->size() &&
+      h->bytesPerLine == img->bytesPerLine() && h->format == img->format())
+    return &h->painter;
+  ReleasePainter(dc);
+  h = std::make_unique<HDC__::HeldPainter>();
+  h->alias = QImage(bits, img->width(), img->height(), img->bytesPerLine(), img->format());
+  h->alias.setDotsPerMeterX(img->dotsPerMeterX());
+  h->alias.setDotsPerMeterY(img->dotsPerMeterY());
+  h->alias.setDevicePixelRatio(img->devicePixelRatio());
+  h->bits = bits;
+  h->size = img->size();
+  h->bytesPerLine = img->bytesPerLine();
+  h->format = img->format();
+  if (!h->painter.begin(&h->alias)) {
+    h.reset();
+    return nullptr;
+  }
+  h->painter.setRenderHint(QPainter::Antialiasing, false);
+  return &h->painter;
+}
 
 // The pixel routines address 32-bit pixels; an image of another layout is
 // brought to one when a context is made on it.
@@ -248,10 +312,21 @@ inline int Oy(HDC dc) { return dc->s.viewportOrg.y - dc->s.windowOrg.y; }
 // The region painting may touch, in device coordinates.
 QRegion VisibleRegion(HDC dc) {
   QSize sz = SurfaceSize(dc);
+  // Kept while the surface's size and both clips stay the same (compared by
+  // content, so no change of either can be missed).
+  auto& c = dc->visibleCache;
+  if (c && c->size == sz && c->systemClip == dc->systemClip && c->clip == dc->s.clip) return c->visible;
   QRegion r(0, 0, sz.width(), sz.height());
   if (dc->systemClip) r &= *dc->systemClip;
   if (dc->s.clip) r &= *dc->s.clip;
+  c = HDC__::VisibleCache{sz, dc->systemClip, dc->s.clip, r, r == QRegion(0, 0, sz.width(), sz.height())};
   return r;
+}
+
+// Whether nothing of the surface is clipped away.
+bool WholeSurfaceVisible(HDC dc) {
+  VisibleRegion(dc);
+  return dc->visibleCache->whole;
 }
 
 // Per-pixel clip test with a fast path for a plain rectangle.
@@ -416,7 +491,7 @@ bool DashOn(const std::vector<int>& pat, std::int64_t pos) {
 bool IsCosmetic(const GdiPen* pen) { return pen->width <= 1; }
 
 void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
-                 const std::function<void(QPainter&)>& draw);
+                 const std::function<void(QPainter&)>& draw, bool penAndBrushOnly = false);
 
 QPen QtPen(HDC dc, const GdiPen* pen, bool forOutline) {
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return QPen(Qt::NoPen);
@@ -440,8 +515,10 @@ QPen QtPen(HDC dc, const GdiPen* pen, bool forOutline) {
 }
 
 // A cosmetic line from (x0, y0) to (x1, y1) in device coordinates, the end
-// pixel left out, continuing the context's dash position.
-void DeviceLine(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd = false) {
+// pixel left out, continuing the context's dash position: the reference
+// route, pen and clip looked up for every line and every pixel placed on its
+// own.
+void DeviceLineExact(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd) {
   GdiPen* pen = AsPen(dc->s.pen);
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return;
   QImage* img = Target(dc);
@@ -507,13 +584,170 @@ void DeviceLine(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd = false)
   }
 }
 
+// The pen, surface and clip of a context, resolved once for all the lines
+// of one call (an outline, a polyline) instead of once per line or pixel.
+struct LinePen {
+  HDC dc = nullptr;
+  bool exact = true;             // not a cosmetic pen on an image: the reference route
+  QImage* img = nullptr;
+  uchar* bits = nullptr;
+  qsizetype bpl = 0;
+  bool mono = false;
+  std::optional<Clipper> clip;
+  QRgb fg = 0, bg = 0;
+  int rop2 = R2_COPYPEN;
+  bool opaque = false;
+  bool dashed = false;
+  bool dashOn[24] = {};          // the pattern over 24 pixels (every period divides 24)
+  bool none = false;             // null pen: nothing to draw
+
+  explicit LinePen(HDC d) : dc(d) {
+    GdiPen* pen = AsPen(dc->s.pen);
+    if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) {
+      none = true;
+      return;
+    }
+    img = Target(dc);
+    if (gExactPaths || !img || !IsCosmetic(pen)) return;
+    exact = false;
+    bits = img->bits();
+    bpl = img->bytesPerLine();
+    mono = TargetIsMono(dc);
+    clip.emplace(dc);
+    fg = ToQRgb(pen->color);
+    bg = ToQRgb(dc->s.bkColor);
+    rop2 = dc->s.rop2;
+    opaque = dc->s.bkMode == OPAQUE;
+    const auto& pat = DashPattern(pen->style);
+    dashed = !pat.empty();
+    for (int i = 0; i < 24; ++i) dashOn[i] = !dashed || DashOn(pat, i);
+  }
+
+  void Put(int x, int y, QRgb color) const {
+    if (!clip->simple && !clip->rgn.contains(QPoint(x, y))) return;
+    QRgb* p = reinterpret_cast<QRgb*>(bits + qsizetype(y) * bpl) + x;
+    QRgb v = rop2 == R2_COPYPEN ? (0xFF000000u | color) : Rop2(rop2, color, *p);
+    *p = mono ? SnapMono(v) : v;
+  }
+
+  // The line as DeviceLineExact draws it: the same closed-form steps (kept
+  // by an error term instead of a division per pixel), the same dash phase.
+  void Line(int x0, int y0, int x1, int y1, bool includeEnd = false) const {
+    if (none) return;
+    if (exact) {
+      DeviceLineExact(dc, x0, y0, x1, y1, includeEnd);
+      return;
+    }
+    using I64 = std::int64_t;
+    const I64 dx = std::llabs(I64(x1) - x0), dy = std::llabs(I64(y1) - y0);
+    const bool xMajor = dx >= dy;
+    const I64 major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+    const int smaj = xMajor ? (x0 < x1 ? 1 : -1) : (y0 < y1 ? 1 : -1);
+    const int smin = xMajor ? (y0 < y1 ? 1 : -1) : (x0 < x1 ? 1 : -1);
+    const I64 m0 = xMajor ? x0 : y0, n0 = xMajor ? y0 : x0;
+    const I64 steps = major + (includeEnd ? 1 : 0);
+    const I64 phase = dc->dashPos;
+    dc->dashPos = int((phase + steps) % 24);
+    const QRect& box = clip->box;
+    if (steps <= 0 || box.isEmpty()) return;
+    const I64 lo = xMajor ? box.left() : box.top(), hi = xMajor ? box.right() : box.bottom();
+    const I64 lo2 = xMajor ? box.top() : box.left(), hi2 = xMajor ? box.bottom() : box.right();
+    I64 first = smaj > 0 ? lo - m0 : m0 - hi, last = smaj > 0 ? hi - m0 : m0 - lo;
+    first = std::max<I64>(first, 0);
+    last = std::min<I64>(last, steps - 1);
+    if (minor > 0) {
+      long double a = smin > 0 ? lo2 - n0 : n0 - hi2, b = smin > 0 ? hi2 - n0 : n0 - lo2;
+      long double slope = (long double)major / minor;
+      first = std::max<I64>(first, I64(std::floor((a - 1) * slope)) - 2);
+      last = std::min<I64>(last, I64(std::ceil((b + 1) * slope)) + 2);
+    } else if (n0 < lo2 || n0 > hi2) {
+      return;
+    }
+    if (first > last) return;
+    // minorAt(i) = floor((2 minor i + c) / (2 major)), c = major (ties step
+    // when the major direction is positive) or major - 1; kept as quotient
+    // and remainder from one division at the first step.
+    const I64 den = 2 * major;
+    const I64 c = smaj > 0 ? major : major - 1;
+    I64 q = 0, rem = 0;
+    if (major > 0) {
+      const I64 num = 2 * minor * first + c;
+      q = num / den;
+      rem = num % den;
+    }
+    const I64 inc = 2 * minor;
+    int dash = int(((phase + first) % 24 + 24) % 24);
+    if (rop2 == R2_COPYPEN && !mono && clip->simple && major > 0) {
+      // The common case: plain pixels inside a clip box. The steps are
+      // already cut to the box along the major axis; along the minor one
+      // the coordinate is followed and tested, and the pixel's offset in the
+      // picture moves with the steps.
+      const qsizetype stride = bpl / qsizetype(sizeof(QRgb));
+      const qsizetype majStep = xMajor ? smaj : smaj * stride, minStep = xMajor ? smin * stride : smin;
+      I64 n = n0 + smin * q;
+      const I64 m = m0 + smaj * first;
+      qsizetype off = xMajor ? qsizetype(n) * stride + qsizetype(m) : qsizetype(m) * stride + qsizetype(n);
+      QRgb* const base = reinterpret_cast<QRgb*>(bits);
+      const QRgb fgv = 0xFF000000u | fg, bgv = 0xFF000000u | bg;
+      auto walk = [&](auto dashedTag) {
+        constexpr bool kDashed = decltype(dashedTag)::value;
+        for (I64 i = first; i <= last; ++i) {
+          if (n >= lo2 && n <= hi2) {
+            if (!kDashed || dashOn[dash]) base[off] = fgv;
+            else if (opaque) base[off] = bgv;
+          }
+          if (kDashed && ++dash == 24) dash = 0;
+          off += majStep;
+          rem += inc;
+          if (rem >= den) {
+            rem -= den;
+            n += smin;
+            off += minStep;
+          }
+        }
+      };
+      if (dashed) walk(std::true_type{});
+      else walk(std::false_type{});
+      return;
+    }
+    const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
+    for (I64 i = first; i <= last; ++i) {
+      const I64 m = m0 + smaj * i, n = n0 + smin * q;
+      const I64 x = xMajor ? m : n, y = xMajor ? n : m;
+      if (x >= bl && x <= br && y >= bt && y <= bb) {
+        if (dashOn[dash]) Put(int(x), int(y), fg);
+        else if (opaque) Put(int(x), int(y), bg);
+      }
+      if (++dash == 24) dash = 0;
+      if (major > 0) {
+        rem += inc;
+        if (rem >= den) {
+          rem -= den;
+          ++q;
+        }
+      }
+    }
+  }
+};
+
+// A cosmetic line from (x0, y0) to (x1, y1) in device coordinates, the end
+// pixel left out, continuing the context's dash position.
+void DeviceLine(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd = false) {
+  LinePen(dc).Line(x0, y0, x1, y1, includeEnd);
+}
+
 // ---- QPainter path ----------------------------------------------------------
 // Runs `draw` in device coordinates (translated to logical by the caller's
 // own transform). Copying goes straight onto the image; any other raster
 // operation (or a monochrome target) paints into a layer first, whose
 // covered pixels are then combined with the image.
+//
+// `penAndBrushOnly` says that `draw` sets the pen and brush it uses and
+// changes nothing else of the painter (no transform, clip, font or brush
+// origin), so a shared painter without a clip needs no saving and restoring
+// around it.
 void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
-                 const std::function<void(QPainter&)>& draw) {
+                 const std::function<void(QPainter&)>& draw, bool penAndBrushOnly) {
   QRegion visible = VisibleRegion(dc);
   if (dc->surface == Surface::Painter) {
     if (!dc->painter) return;
@@ -530,6 +764,20 @@ void PaintWithQt(HDC dc, const QRect& deviceBounds, bool allowRop,
   bool mono = TargetIsMono(dc);
   int rop2 = allowRop ? dc->s.rop2 : R2_COPYPEN;
   if (rop2 == R2_COPYPEN && !mono) {
+    if (!gExactPaths) {
+      if (QPainter* held = PainterOn(dc, img)) {
+        const bool clipped = !WholeSurfaceVisible(dc);
+        if (penAndBrushOnly && !clipped) {
+          draw(*held);
+          return;
+        }
+        held->save();
+        if (clipped) held->setClipRegion(visible);
+        draw(*held);
+        held->restore();
+        return;
+      }
+    }
     QPainter p(img);
     p.setClipRegion(visible);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -582,13 +830,15 @@ QRect DevBox(HDC dc, int l, int t, int r, int b) {
 }
 
 // A closed outline through device points with the cosmetic pen.
-void DeviceOutline(HDC dc, const std::vector<QPoint>& pts) {
+template <class Points>
+void DeviceOutline(HDC dc, const Points& pts) {
   if (pts.size() < 2) return;
   dc->dashPos = 0;
-  for (size_t i = 0; i < pts.size(); ++i) {
+  const LinePen pen(dc);
+  for (size_t i = 0; i < size_t(pts.size()); ++i) {
     const QPoint& a = pts[i];
     const QPoint& b = pts[(i + 1) % pts.size()];
-    DeviceLine(dc, a.x(), a.y(), b.x(), b.y());
+    pen.Line(a.x(), a.y(), b.x(), b.y());
   }
 }
 
@@ -1096,6 +1346,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
   if (!IsLiveDC(dc)) return FALSE;
+  ReleasePainter(dc);
   LiveDCs().erase(dc);
   delete dc;
   return TRUE;
@@ -1130,6 +1381,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ obj) {
       if (obj != DefaultMemoryBitmap() && SelectedAnywhere(obj, dc)) return nullptr;
       old = dc->s.bitmap;
       dc->s.bitmap = obj;
+      if (old != obj) ReleasePainter(dc);
       break;
     default:
       return nullptr;
@@ -1168,6 +1420,7 @@ BOOL RestoreDC(HDC dc, int level) {
   if (dc->surface == Surface::Memory &&
       (!IsLive(st.bitmap) || (st.bitmap != dc->s.bitmap && SelectedAnywhere(st.bitmap, dc))))
     st.bitmap = DefaultMemoryBitmap();
+  if (st.bitmap != dc->s.bitmap) ReleasePainter(dc);
   dc->s = std::move(st);
   dc->dashPos = 0;
   return TRUE;
@@ -1339,9 +1592,10 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* pts, int count) {
   if (!IsLiveDC(dc) || !pts || count < 2) return FALSE;
   dc->dashPos = 0;
+  const LinePen pen(dc);
   for (int i = 1; i < count; ++i) {
     QPoint a = Dev(dc, pts[i - 1].x, pts[i - 1].y), b = Dev(dc, pts[i].x, pts[i].y);
-    DeviceLine(dc, a.x(), a.y(), b.x(), b.y());
+    pen.Line(a.x(), a.y(), b.x(), b.y());
   }
   return TRUE;
 }
@@ -1355,6 +1609,21 @@ BOOL PolylineTo(HDC dc, const POINT* pts, int count) {
 namespace {
 void FillPolygons(HDC dc, const std::vector<QPolygon>& polys, const GdiBrush* brush) {
   if (!brush || brush->style == BS_NULL) return;
+  if (polys.size() == 1 && !gExactPaths) {
+    // One polygon goes to the painter as it is, without a path around it.
+    const QPolygon& poly = polys.front();
+    const Qt::FillRule rule = dc->s.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    QBrush qb = QtBrush(dc, brush);
+    PaintWithQt(
+        dc, poly.boundingRect(), true,
+        [&](QPainter& p) {
+          p.setPen(Qt::NoPen);
+          p.setBrush(qb);
+          p.drawPolygon(poly, rule);
+        },
+        true);
+    return;
+  }
   QPainterPath path;
   path.setFillRule(dc->s.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
   for (const auto& p : polys) path.addPolygon(p), path.closeSubpath();
@@ -1371,7 +1640,7 @@ void OutlinePolygons(HDC dc, const std::vector<QPolygon>& polys) {
   if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL) return;
   for (const auto& poly : polys) {
     if (IsCosmetic(pen) && Target(dc)) {
-      DeviceOutline(dc, std::vector<QPoint>(poly.begin(), poly.end()));
+      DeviceOutline(dc, poly);
     } else {
       QPen qp = QtPen(dc, pen, true);
       PaintWithQt(dc, poly.boundingRect().adjusted(-pen->width, -pen->width, pen->width, pen->width), true,
@@ -1418,7 +1687,8 @@ BOOL Rectangle(HDC dc, int l, int t, int r, int b) {
   int w = IsCosmetic(pen) ? 1 : pen->width;
   if (IsCosmetic(pen) && Target(dc)) {
     FillDeviceRect(dc, x0 + 1, y0 + 1, x1 - 1, y1 - 1, brush, dc->s.rop2);
-    DeviceOutline(dc, {QPoint(x0, y0), QPoint(x1 - 1, y0), QPoint(x1 - 1, y1 - 1), QPoint(x0, y1 - 1)});
+    const QPoint corners[] = {QPoint(x0, y0), QPoint(x1 - 1, y0), QPoint(x1 - 1, y1 - 1), QPoint(x0, y1 - 1)};
+    DeviceOutline(dc, std::span<const QPoint>(corners));
     return TRUE;
   }
   // A wide pen is centred on the outline; an inside-frame pen stays within.
@@ -1805,6 +2075,132 @@ struct SourceReader {
   }
 };
 
+// Copies n pixels, opaque as every copied pixel is (never overlapping: a
+// copy within one picture reads from a copy of it).
+void CopyOpaque(QRgb* __restrict d, const QRgb* __restrict s, int n) {
+  for (int j = 0; j < n; ++j) d[j] = 0xFF000000u | s[j];
+}
+
+// One row of a blit: destination pixels [0, n) of row `d`, each with its
+// source pixel (or none) and pattern colour.
+template <class Op>
+void BltRow(QRgb* d, int n, const int* col, const QRgb* srow, const SourceReader& reader, int sy, bool useSrc,
+            bool plain, const std::function<QRgb(int)>* patAt, QRgb pat, bool mono, Op op) {
+  for (int k = 0; k < n; ++k) {
+    QRgb sv = 0;
+    if (useSrc) {
+      const int sx = col[k];
+      if (sx < 0) continue;
+      sv = plain ? (srow[sx] & 0xFFFFFFu) : reader.At(sx, sy);
+    }
+    const QRgb pv = patAt ? (*patAt)(k) : pat;
+    const QRgb v = 0xFF000000u | (op(pv, sv, d[k] & 0xFFFFFFu) & 0xFFFFFFu);
+    d[k] = mono ? SnapMono(v) : v;
+  }
+}
+
+// A blit by whole rows, with the same pixels as the pixel-by-pixel route
+// below: the source column of every destination column worked out once,
+// the brush and the raster operation resolved once, the clip taken as its
+// rectangles, and a plain copy of one size as a copy of row pieces.
+void BltRows(HDC dst, QImage* dimg, const SourceReader& reader, bool useSrc, QPoint s0, DWORD rop,
+             const GdiBrush* brush, bool mono, const Clipper& clip, const QRect& area, int dx0, int dy0, int w,
+             int h, int ws, int hs) {
+  if (area.isEmpty()) return;
+  const int adw = std::abs(w), adh = std::abs(h);
+  const int sw = useSrc ? reader.img->width() : 0, sh = useSrc ? reader.img->height() : 0;
+  const bool plain = useSrc && reader.srcMono == reader.dstMono;  // no colour translation
+  // Source column per destination column of the area (-1: outside the source).
+  std::vector<int> col;
+  bool oneToOne = false;
+  if (useSrc) {
+    col.resize(size_t(area.width()));
+    for (int px = area.left(); px <= area.right(); ++px) {
+      int ix = px - dx0;
+      if (w < 0) ix = adw - 1 - ix;
+      int sx = s0.x() + int((std::int64_t(2 * ix + 1) * ws) / (2 * std::int64_t(adw)));
+      if (ws < 0) sx -= 1;
+      col[size_t(px - area.left())] = sx >= 0 && sx < sw ? sx : -1;
+    }
+    oneToOne = w == ws && w > 0;
+  }
+  const unsigned code = (rop >> 16) & 0xFFu;
+  const bool usesPattern = ((code >> 4) & 0x0Fu) != (code & 0x0Fu);
+  QRgb patSolid = 0;
+  bool patVaries = false;
+  if (usesPattern && brush && brush->style != BS_NULL) {
+    if (brush->style == BS_SOLID) patSolid = ToQRgb(brush->color) & 0xFFFFFFu;
+    else patVaries = true;
+  }
+  const bool copy = code == 0xCC && plain && !mono;
+  const QRegion rects = clip.simple ? QRegion(area) : (clip.rgn & area);
+  for (const QRect& r : rects) {
+    const int off = r.left() - area.left();
+    for (int py = r.top(); py <= r.bottom(); ++py) {
+      int sy = 0;
+      const QRgb* srow = nullptr;
+      if (useSrc) {
+        int iy = py - dy0;
+        if (h < 0) iy = adh - 1 - iy;
+        sy = s0.y() + int((std::int64_t(2 * iy + 1) * hs) / (2 * std::int64_t(adh)));
+        if (hs < 0) sy -= 1;
+        if (sy < 0 || sy >= sh) continue;
+        srow = reinterpret_cast<const QRgb*>(reader.img->constScanLine(sy));
+      }
+      QRgb* d = reinterpret_cast<QRgb*>(dimg->scanLine(py)) + r.left();
+      const int n = r.width();
+      const int* c = useSrc ? col.data() + off : nullptr;
+      if (copy) {
+        if (oneToOne) {
+          // Whole source row pieces: the columns follow each other.
+          int k = 0;
+          while (k < n) {
+            if (c[k] < 0) {
+              ++k;
+              continue;
+            }
+            int e = k;
+            while (e < n && c[e] >= 0) ++e;
+            CopyOpaque(d + k, srow + c[k], e - k);
+            k = e;
+          }
+        } else {
+          for (int k = 0; k < n; ++k)
+            if (c[k] >= 0) d[k] = 0xFF000000u | srow[c[k]];
+        }
+        continue;
+      }
+      std::function<QRgb(int)> patFn;
+      if (patVaries)
+        patFn = [&](int k) {
+          QRgb v = 0;
+          BrushColor(dst, brush, r.left() + k, py, v);
+          return v & 0xFFFFFFu;
+        };
+      const std::function<QRgb(int)>* pa = patVaries ? &patFn : nullptr;
+      auto run = [&](auto op) { BltRow(d, n, c, srow, reader, sy, useSrc, plain, pa, patSolid, mono, op); };
+      switch (code) {
+        case 0xCC: run([](QRgb, QRgb s, QRgb) { return s; }); break;
+        case 0xEE: run([](QRgb, QRgb s, QRgb d) { return s | d; }); break;
+        case 0x88: run([](QRgb, QRgb s, QRgb d) { return s & d; }); break;
+        case 0x66: run([](QRgb, QRgb s, QRgb d) { return s ^ d; }); break;
+        case 0x44: run([](QRgb, QRgb s, QRgb d) { return s & ~d; }); break;
+        case 0x33: run([](QRgb, QRgb s, QRgb) { return ~s; }); break;
+        case 0x11: run([](QRgb, QRgb s, QRgb d) { return ~(s | d); }); break;
+        case 0xC0: run([](QRgb p, QRgb s, QRgb) { return p & s; }); break;
+        case 0xBB: run([](QRgb, QRgb s, QRgb d) { return ~s | d; }); break;
+        case 0xF0: run([](QRgb p, QRgb, QRgb) { return p; }); break;
+        case 0x5A: run([](QRgb p, QRgb, QRgb d) { return p ^ d; }); break;
+        case 0x55: run([](QRgb, QRgb, QRgb d) { return ~d; }); break;
+        case 0x00: run([](QRgb, QRgb, QRgb) { return QRgb(0); }); break;
+        case 0xFF: run([](QRgb, QRgb, QRgb) { return ~QRgb(0); }); break;
+        case 0xB8: run([](QRgb p, QRgb s, QRgb d) { return ((p ^ d) & s) ^ p; }); break;
+        default: run([rop](QRgb p, QRgb s, QRgb d) { return Rop3(rop, p, s, d); }); break;
+      }
+    }
+  }
+}
+
 BOOL StretchBltImpl(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs, DWORD rop,
                     std::optional<QRgb> transparent = std::nullopt) {
   if (!IsLiveDC(dst)) return FALSE;
@@ -1864,6 +2260,10 @@ BOOL StretchBltImpl(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys
   int dx0 = w < 0 ? d0.x() + w + 1 : d0.x(), dy0 = h < 0 ? d0.y() + h + 1 : d0.y();
   QRect area = QRect(dx0, dy0, adw, adh) & clip.box;
   int sw = useSrc ? reader.img->width() : 0, sh = useSrc ? reader.img->height() : 0;
+  if (!gExactPaths && !transparent) {
+    BltRows(dst, dimg, reader, useSrc, s0, rop, brush, mono, clip, area, dx0, dy0, w, h, ws, hs);
+    return TRUE;
+  }
   for (int py = area.top(); py <= area.bottom(); ++py) {
     int iy = py - dy0;
     if (h < 0) iy = adh - 1 - iy;
@@ -2518,6 +2918,7 @@ QImage* ImageOfDC(HDC dc) { return IsLiveDC(dc) ? Target(dc) : nullptr; }
 void RetargetImageDC(HDC dc, QImage* image) {
   if (!IsLiveDC(dc) || dc->surface != Surface::Image) return;
   MakeDrawable(image);
+  ReleasePainter(dc);
   dc->image = image;
 }
 
@@ -2584,6 +2985,8 @@ QRegion RegionOf(HRGN region) {
   GdiRegion* g = AsRegion(region);
   return g ? g->rgn : QRegion();
 }
+
+void SetExactPaths(bool exact) { gExactPaths = exact; }
 
 }  // namespace gdiqt
 

@@ -56,6 +56,12 @@ HBITMAP CreateBitmapFromImage(const QImage& image, bool monochrome = false);
 void SetBitmapMonochrome(HBITMAP bitmap, bool monochrome);
 QRegion RegionOf(HRGN region);
 
+// Lines, outlines, blits and Qt-drawn shapes have fast routes (whole rows,
+// pen and clip resolved once per call, one painter per context) that give
+// the same pixels as the plain pixel-by-pixel routes. Tests switch the
+// plain routes on to compare the two; the program never does.
+void SetExactPaths(bool exact);
+
 // Colour conversion between COLORREF (0x00BBGGRR) and QRgb (0xAARRGGBB).
 inline QRgb ToQRgb(COLORREF c) {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);

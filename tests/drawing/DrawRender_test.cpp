@@ -166,6 +166,50 @@ TEST(DrawRenderArc, DegenerateAndRunawayWalksAreBounded) {
   EXPECT_EQ(ps[ps.size() / 2].y, -10000);  // the top of the circle
 }
 
+TEST(DrawRenderArc, BackwardWalkFromTheCentrePixelStopsAtOnceWithTheSamePixels) {
+  // A backward walk starts at its end; an end on the centre pixel has a zero
+  // offset that no turn moves. The first step decides the walk: either it
+  // has passed the start at once (the final segment follows, as before) or
+  // it would repeat the end up to the step limit, which adds no pixel.
+  struct Case {
+    const char* name;
+    Integer sx, sy;
+    Extended rad;
+    bool mirror;
+    oPoleSouradnic walk;
+  } cases[] = {
+      {"mirrored, never passes", 110, 100, 1, true, {Point(100, 100)}},
+      {"negative, never passes", 100, 90, -1, false, {Point(100, 100)}},
+      {"mirrored, passed at once", 110, 110, 1, true, {Point(100, 100), Point(110, 110)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oPoleSouradnic ps;
+    TDrawRender::DrawCurveToBitmap(c.sx, c.sy, 100, 100, 100, 100, c.rad, c.mirror, ps);
+    EXPECT_EQ(ps, c.walk);
+
+    // The section it closes paints the same pixels as the old walk's
+    // hundred thousand copies of the centre.
+    oPoleSouradnic old(c.walk.size() == 1 ? size_t(TDrawRender::MaxArcSteps) + 1 : 0, Point(100, 100));
+    if (old.empty()) old = c.walk;
+    TBitmap pictures[2];
+    const oPoleSouradnic* chains[2] = {&ps, &old};
+    for (int k = 0; k < 2; ++k) {
+      oPoleSouradnic poly = *chains[k];
+      for (const TPoint& p : {Point(130, 140), Point(60, 150), Point(70, 95)}) poly.push_back(p);
+      pictures[k].SetSize(200, 200);
+      TCanvas* cv = pictures[k].Canvas();
+      cv->Brush()->SetColor(clYellow);
+      cv->Pen()->SetColor(clBlack);
+      cv->Pen()->SetStyle(psDash);
+      cv->Polygon(poly);
+    }
+    for (Integer y = 0; y < 200; ++y)
+      for (Integer x = 0; x < 200; ++x)
+        ASSERT_EQ(At(&pictures[0], x, y), At(&pictures[1], x, y)) << x << ", " << y;
+  }
+}
+
 TEST(DrawRenderColours, LayerPenIsTheFillLessHundredOnTheWholeValue) {
   struct Case {
     TColor fill, pen;
@@ -547,6 +591,79 @@ TEST_F(DrawRenderTest, MoveToolDrawsTheMoveBuffer) {
   EXPECT_TRUE(NearRow(p, c.x, c.y - r, clBlack));
   EXPECT_FALSE(NearRow(p, c.x, c.y + r, clBlack));
   EXPECT_EQ(At(p, 297, 20), clNavy);
+}
+
+TEST_F(DrawRenderTest, SkippingElementsOutsideTheViewKeepsThePicture) {
+  // A wavy contour of lines and arcs, some of them large, drawn at the fit
+  // and zoomed in on several spans, with face turning too: the background
+  // comes out the same whether polygons outside the bitmap are skipped or
+  // painted.
+  auto contour = [] {
+    oLCObject o{Line(-1, 30, 0, 10)};
+    Extended z = 0, r = 10;
+    for (int i = 0; i < 40; ++i) {
+      const Extended nz = z + 2.5L;
+      if (i % 3 == 2) {
+        const Extended k = i % 2 ? 0 : 6;  // half circles and shallow bumps
+        o.push_back(Arc(z, r, nz, r, z + 1.25L, r - k, std::sqrt(1.25L * 1.25L + k * k)));
+      } else {
+        const Extended nr = 8 + (i * 7 % 9);
+        o.push_back(Line(z, r, nz, nr));
+        r = nr;
+      }
+      z = nz;
+    }
+    o.push_back(Line(z, r, z + 1, 30));
+    return o;
+  };
+  struct View {
+    const char* name;
+    bool face;
+    Extended left, right, low, high;  // zoomed in on this span; none when left == right
+  } views[] = {
+      {"fit", false, 0, 0, 0, 0},         {"zoomed middle", false, 40, 46, 8, 16},
+      {"zoomed edge", false, 0, 3, 9, 11}, {"zoomed on an arc", false, 55, 57, 14, 17},
+      // Inside the top of the half circle from Z = 12.5 to 15 at radius 9:
+      // all of the arc's ends lie outside the view.
+      {"zoomed on a bulge", false, 13.4L, 14.1L, 9.7L, 10.1L},
+      {"face, fit (below the bitmap)", true, 0, 0, 0, 0}, {"face, zoomed", true, 20, 27, 5, 15},
+  };
+  for (const View& v : views) {
+    SCOPED_TRACE(v.name);
+    TBitmap pictures[2];
+    for (int skip = 0; skip < 2; ++skip) {
+      auto dc = std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 400, 300, v.face, 0);
+      dc->LCObjects[0] = contour();
+      dc->LCObjects[1] = contour();
+      for (oLCObjectR& e : dc->LCObjects[1]) {
+        e.StartPoint.y += 3;
+        e.EndPoint.y += 3;
+        e.Center.y += 3;
+      }
+      dc->Layers[0] = 1;
+      dc->Layers[1] = 2;
+      dc->SetScale();
+      dc->init();
+      if (v.left != v.right) {
+        dc->Zoom = true;
+        dc->LeftReal = {v.left, v.low};
+        dc->RightReal = {v.right, v.high};
+        dc->SetScaleZoom(true);
+      }
+      R(*dc).SkipOutsideView = skip == 1;
+      dc->DrawProduct();
+      pictures[skip].Assign(Bmp(*dc));
+    }
+    Integer differ = 0, filled = 0;
+    for (Integer y = 0; y < 300; ++y)
+      for (Integer x = 0; x < 400; ++x) {
+        differ += At(&pictures[0], x, y) != At(&pictures[1], x, y);
+        filled += At(&pictures[1], x, y) == Yellow || At(&pictures[1], x, y) == Blue;
+      }
+    EXPECT_EQ(differ, 0);
+    if (v.face && v.left == v.right) continue;
+    EXPECT_GT(filled, 0);  // some section shows
+  }
 }
 
 // ---- the sample drawings -----------------------------------------------------------
