@@ -249,29 +249,37 @@ public:
     DragTarget = nullptr;
     DragAccepted = false;
     auto alive = Alive;
-    Fire(C->OnStartDrag, C);
+    TDragObject* ignored = nullptr;
+    C->DoStartDragFor(ignored);
     if (!*alive) return;
     DragMouse(QEvent::MouseMove, global, p);
   }
-  static TNativeControl* DropTargetAt(const QPoint& global) {
-    TControl* t = FindDragTarget(Point(global.x(), global.y()), false);
-    return dynamic_cast<TNativeControl*>(t);
+  static TControl* DropTargetAt(const QPoint& global) {
+    return FindDragTarget(Point(global.x(), global.y()), false);
+  }
+  // A point in the target's terms: a scrolled list's viewport for native
+  // controls, the client area for the others.
+  static TPoint TargetPoint(TControl* target, const QPoint& global) {
+    TPoint cp = target->ScreenToClient(Point(global.x(), global.y()));
+    if (auto* n = dynamic_cast<TNativeControl*>(target)) {
+      QWidget* client = n->NativeWidget();
+      if (auto* sa = qobject_cast<QAbstractScrollArea*>(client)) client = sa->viewport();
+      if (client) {
+        QPoint v = client->mapFromGlobal(global);
+        cp = Point(v.x(), v.y());
+      }
+    }
+    return cp;
   }
   void DragOver(TControl* target, const QPoint& global, TDragState state, bool& accept) {
-    auto* n = dynamic_cast<TNativeControl*>(target);
     accept = false;
-    if (!n || !n->OnDragOver) return;
-    TPoint cp = n->ScreenToClient(Point(global.x(), global.y()));
-    if (auto* sa = qobject_cast<QAbstractScrollArea*>(n->NativeWidget())) {
-      QPoint v = sa->viewport()->mapFromGlobal(global);
-      cp = Point(v.x(), v.y());
-    }
-    accept = true;
-    Fire(n->OnDragOver, n, C, cp.X, cp.Y, state, accept);
+    if (!target) return;
+    TPoint cp = TargetPoint(target, global);
+    target->DragOver(C, cp.X, cp.Y, state, accept);
   }
   void DragMouse(QEvent::Type type, const QPoint& global, const QPoint&) {
     auto alive = Alive;
-    TNativeControl* t = DropTargetAt(global);
+    TControl* t = DropTargetAt(global);
     if (t != DragTarget) {
       bool dummy = false;
       if (DragTarget) DragOver(DragTarget, global, dsDragLeave, dummy);
@@ -289,17 +297,14 @@ public:
       TControl* target = DragAccepted ? DragTarget : nullptr;
       DragTarget = nullptr;
       TPoint cp{};
-      if (auto* n = dynamic_cast<TNativeControl*>(target)) {
-        QWidget* client = n->NativeWidget();
-        if (auto* sa = qobject_cast<QAbstractScrollArea*>(client)) client = sa->viewport();
-        QPoint v = client ? client->mapFromGlobal(global) : QPoint();
-        cp = Point(v.x(), v.y());
-        auto targetAlive = n->AliveToken();
-        Fire(n->OnDragDrop, n, C, cp.X, cp.Y);
+      if (target) {
+        cp = TargetPoint(target, global);
+        auto targetAlive = target->AliveToken();
+        target->DragDrop(C, cp.X, cp.Y);
         if (!*alive) return;
         if (!*targetAlive) target = nullptr;
       }
-      Fire(C->OnEndDrag, C, target, cp.X, cp.Y);
+      C->DoEndDragFor(target, cp.X, cp.Y);
     }
   }
 };
@@ -425,7 +430,7 @@ void TNativeControl::DefaultHandler(TMessage& Message) {
   TWinControl::DefaultHandler(Message);
 }
 
-void TNativeControl::BeginDrag(bool Immediate) {
+void TNativeControl::BeginDrag(bool Immediate, Integer) {
   if (!FFilter || !FWidget) return;
   FFilter->DragArmed = true;
   FFilter->DragImmediate = Immediate;

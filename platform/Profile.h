@@ -26,6 +26,13 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 // Answers S_OK with false: composition is off.
 HRESULT DwmIsCompositionEnabled(BOOL* enabled);
+// The frame margins DwmExtendFrameIntoClientArea takes.
+struct MARGINS {
+  int cxLeftWidth = 0;
+  int cxRightWidth = 0;
+  int cyTopHeight = 0;
+  int cyBottomHeight = 0;
+};
 
 namespace platform {
 // The theme library is missing: nothing can be themed.
