@@ -405,6 +405,11 @@ public:
   void WMGetDlgCode(TMessage& Message) override;
   void WMLButtonDblClk(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
+  // An owner-drawn item is drawn and measured through the reflected
+  // notifications (LParam: DRAWITEMSTRUCT* / MEASUREITEMSTRUCT*): the
+  // canvas is bound to the record's context, then DrawItem / MeasureItem run.
+  void CNDrawItem(TMessage& Message) override;
+  void CNMeasureItem(TMessage& Message) override;
 
   // Called by the widget: the user moved the selection (OnClick follows).
   void NativeSelectionChanged(Integer Current);
@@ -418,6 +423,10 @@ protected:
   void Rebuild();
   void PushSelection();
   virtual void ConfigureItem(void* Item, Integer Index) {}
+  // Owner drawing: OnDrawItem, else the item's text on the filled rectangle.
+  virtual void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State);
+  // Variable-height items: OnMeasureItem.
+  virtual void MeasureItem(Integer Index, Integer& Height);
   std::unique_ptr<TItemStrings> FItems;
   std::vector<bool> FSelected;
   Integer FItemIndex = -1;
