@@ -585,6 +585,14 @@ public:
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
+  // Stored, with no effect: controls look the same either way.
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value) {
+    FCtl3D = Value;
+    FParentCtl3D = false;
+  }
+  bool ParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
   Integer BorderWidth() const { return FBorderWidth; }
@@ -685,6 +693,8 @@ protected:
   bool FShowing = false;
   bool FDockSite = false;
   std::vector<TControl*> FDockClients;
+  bool FCtl3D = true;
+  bool FParentCtl3D = true;
   bool FAutoSizing = false;
   bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
 

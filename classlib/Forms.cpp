@@ -231,6 +231,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
+  if (Operation == opRemove && AComponent == static_cast<TComponent*>(FWindowMenu)) FWindowMenu = nullptr;
 }
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {

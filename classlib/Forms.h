@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "classlib/Controls.h"
+#include "classlib/Lists.h"
 
 class TCustomActionList;
 class TMainMenu;
+class TMenuItem;
 
 enum TFormStyle : Byte { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TBorderIcon : Byte { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -102,6 +104,14 @@ public:
   // work while the form (or, for the frame, an MDI child) has the keys.
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* Value);
+  // The menu item under which an MDI frame lists its children.
+  TMenuItem* WindowMenu() const { return FWindowMenu; }
+  void SetWindowMenu(TMenuItem* Value);
+  // Stored, with no effect: the form neither scrolls nor scales here.
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool Value) { FScaled = Value; }
 
   // Keys: key preview, the shortcuts of the form's main menu and action lists.
   bool IsShortCut(TMessage& Message);
@@ -166,6 +176,9 @@ protected:
   HWND FClientHandle = nullptr;
   TCanvas* FCanvas = nullptr;
   TMainMenu* FMenu = nullptr;
+  TMenuItem* FWindowMenu = nullptr;
+  bool FAutoScroll = true;
+  bool FScaled = true;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -209,6 +222,14 @@ public:
   Integer FormCount() const { return static_cast<Integer>(FForms.size()); }
   TCustomForm* Forms(Integer Index) const;
 
+  // The families of the installed fonts, sorted.
+  TStrings* Fonts();
+  // The fonts of hints and menus, as the system's metrics give them.
+  TFont* HintFont();
+  TFont* MenuFont();
+  void SetHintFont(const TFont* Value) { HintFont()->Assign(Value); }
+  void SetMenuFont(const TFont* Value) { MenuFont()->Assign(Value); }
+
   TNotifyEvent OnActiveFormChange;
   TNotifyEvent OnActiveControlChange;
 
@@ -225,6 +246,9 @@ private:
   TCursor FCursor = crDefault;
   TCustomForm* FActiveForm = nullptr;
   TWinControl* FActiveControl = nullptr;
+  std::unique_ptr<TStringList> FFonts;
+  std::unique_ptr<TFont> FHintFont;
+  std::unique_ptr<TFont> FMenuFont;
 };
 
 // ==== TApplication ===================================================================================
