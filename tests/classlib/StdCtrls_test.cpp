@@ -18,6 +18,7 @@
 
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
+#include "platform/GdiPlus.h"
 #include "platform/OwnerDraw.h"
 #include "support/WindowHarness.h"
 
@@ -416,6 +417,15 @@ protected:
   void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override {
     Canvas()->Brush()->SetColor(Index == 0 ? clBlue : clLime);
     Canvas()->FillRect(Rect);
+    if (Index != 2) return;
+    // GDI+ draws on the item's context as well.
+    GpGraphics* g = nullptr;
+    if (GdipCreateFromHDC(Canvas()->Handle(), &g) != Ok) return;
+    GpSolidFill* brush = nullptr;
+    GdipCreateSolidFill(0xFFFF00FF, &brush);
+    GdipFillRectangle(g, brush, REAL(Rect.Left), REAL(Rect.Top), REAL(Rect.Width()), REAL(Rect.Height()));
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(g);
   }
   void MeasureItem(Integer Index, Integer& Height) override { Height = 12 + 8 * Index; }
 };
@@ -432,6 +442,8 @@ TEST_F(StdCtrlsTest, OwnerDrawnListBoxesDrawThroughTheirVirtualMembers) {
   EXPECT_EQ(img.pixel(30, 5) & 0xFFFFFF, 0x0000FFu);
   EXPECT_EQ(img.pixel(30, 12 + 10) & 0xFFFFFF, 0x00FF00u);
   EXPECT_NE(img.pixel(10, 5) & 0xFFFFFF, 0x0000FFu) << "the column is left alone";
+  EXPECT_EQ(img.pixel(30, 32 + 14) & 0xFFFFFF, 0xFF00FFu) << "GDI+ on the item's context";
+  EXPECT_NE(img.pixel(10, 32 + 14) & 0xFFFFFF, 0xFF00FFu);
   ASSERT_FALSE(lb->States.empty());
   EXPECT_NE(std::find_if(lb->States.begin(), lb->States.end(), [](UINT s) { return (s & ODS_SELECTED) != 0; }),
             lb->States.end());
