@@ -93,6 +93,18 @@ TEST_F(AppEventsTest, TheShowHintEventSeesTheRecordAndMayChangeTheText) {
   EXPECT_EQ(Application->HintCursorRect(), Bounds(origin.x, origin.y, 120, 40));
 }
 
+TEST_F(AppEventsTest, LeavingANarrowedCursorRectangleHidesTheHint) {
+  // The handler narrows the rectangle to the left half of the control.
+  Application->OnShowHint = [&](String&, bool&, THintInfo& Info) { Info.CursorRect = Rect(0, 0, 60, 40); };
+  ASSERT_TRUE(WaitForHint());
+  MouseMove(control->Handle(), 40, 12);
+  EXPECT_TRUE(HintVisible()) << "still inside the rectangle";
+  MouseMove(control->Handle(), 90, 12);
+  EXPECT_FALSE(HintVisible()) << "outside it, though still over the control";
+  // The next hint comes after the pause.
+  EXPECT_TRUE(PumpFor(2000, [this] { return HintVisible(); }));
+}
+
 TEST_F(AppEventsTest, AnEventsObjectMayStopTheHint) {
   events = CreateObject<TApplicationEvents>(nullptr);
   int asked = 0;
