@@ -454,7 +454,7 @@ void Finish(bool notify) {
   if (!notify) st->notify = false;
   CloseFrom(0);
   SetBarHot(-1);
-  if (GetCapture() && (GetCapture() == st->owner || GetClassName(GetCapture()) == MENU_WINDOW_CLASS ||
+  if (GetCapture() && (GetClassName(GetCapture()) == MENU_WINDOW_CLASS ||
                        GetClassName(GetCapture()) == MENUBAR_WINDOW_CLASS))
     ReleaseCapture();
   gLoop = nullptr;

@@ -1793,6 +1793,9 @@ std::vector<RECT> GetWindowRgnRects(HWND hwnd) {
 // sees presses and moves outside every window of the program too.
 namespace {
 void GrabMouseFor(HWND hwnd) {
+  // Without a window system (tests off screen) there is nothing to grab.
+  static const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
+  if (!canGrab) return;
   QWidget* grabbed = QWidget::mouseGrabber();
   WindowRecord* r = Live(hwnd);
   if (r && r->widget && r->widget->isVisible()) {
