@@ -657,3 +657,34 @@ TEST_F(MenuTest, ContextMenuComesFromTheMouseAndTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MenuTest, AMaximisedMdiChildHasNoTitleBarOfItsOwn) {
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, owner, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(WS_EX_MDICHILD, u"MenuTestWnd", u"doc", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 10, 10,
+                              120, 90, client, nullptr, nullptr, nullptr);
+  Pump();
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+  Pump();
+  BOOL maximized = -1;
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)), reinterpret_cast<LRESULT>(child));
+  EXPECT_EQ(maximized, 0);
+  RECT cr;
+  GetClientRect(child, &cr);
+  EXPECT_LT(cr.bottom, 90);  // a restored child has its title bar
+  SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+  Pump();
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)), reinterpret_cast<LRESULT>(child));
+  EXPECT_EQ(maximized, 1);
+  GetClientRect(child, &cr);
+  EXPECT_EQ(cr.right, 300);  // the whole client area, no frame or caption
+  EXPECT_EQ(cr.bottom, 200);
+  SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0);
+  Pump();
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)), reinterpret_cast<LRESULT>(child));
+  EXPECT_EQ(maximized, 0);
+  GetClientRect(child, &cr);
+  EXPECT_LT(cr.bottom, 90);
+  DestroyWindow(client);
+}
+}  // namespace
