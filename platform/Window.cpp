@@ -816,6 +816,17 @@ void EnsureApplication() {
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
   app->installEventFilter(new KeyForwarder);
+  // The program gaining or losing the activation: every top-level window
+  // hears of it.
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+    static bool active = false;
+    bool now = state == Qt::ApplicationActive;
+    if (now == active) return;
+    active = now;
+    DepthGuard g;
+    for (HWND h : GetTopLevelWindows())
+      if (Live(h)) Send(h, WM_ACTIVATEAPP, now ? 1 : 0, static_cast<LPARAM>(GetCurrentThreadId()));
+  });
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
     static bool running = false;
     if (running || !gIdle) return;
