@@ -1954,6 +1954,40 @@ bool SetCursorPos(int x, int y) {
   if (QCoreApplication::instance()) QCursor::setPos(x, y);
   return true;
 }
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, DWORD_PTR) {
+  platform::internal::EnsureApplication();
+  if (flags & MOUSEEVENTF_MOVE) {
+    if (flags & MOUSEEVENTF_ABSOLUTE) gCursorPos = Point(static_cast<LONG>(dx), static_cast<LONG>(dy));
+    else gCursorPos = Point(gCursorPos.x + static_cast<int>(dx), gCursorPos.y + static_cast<int>(dy));
+  }
+  QPoint global(gCursorPos.x, gCursorPos.y);
+  struct Step {
+    DWORD flag;
+    QEvent::Type type;
+    Qt::MouseButton button;
+  };
+  const Step steps[] = {
+      {MOUSEEVENTF_MOVE, QEvent::MouseMove, Qt::NoButton},
+      {MOUSEEVENTF_LEFTDOWN, QEvent::MouseButtonPress, Qt::LeftButton},
+      {MOUSEEVENTF_LEFTUP, QEvent::MouseButtonRelease, Qt::LeftButton},
+      {MOUSEEVENTF_RIGHTDOWN, QEvent::MouseButtonPress, Qt::RightButton},
+      {MOUSEEVENTF_RIGHTUP, QEvent::MouseButtonRelease, Qt::RightButton},
+      {MOUSEEVENTF_MIDDLEDOWN, QEvent::MouseButtonPress, Qt::MiddleButton},
+      {MOUSEEVENTF_MIDDLEUP, QEvent::MouseButtonRelease, Qt::MiddleButton},
+  };
+  // The buttons held after each step, as the events report them.
+  Qt::MouseButtons held = QGuiApplication::mouseButtons();
+  for (const Step& st : steps) {
+    if (!(flags & st.flag)) continue;
+    HWND target = Live(gCapture) ? gCapture : WindowFromPoint(gCursorPos);
+    WindowRecord* r = Live(target);
+    if (!r || !r->widget) continue;
+    if (st.type == QEvent::MouseButtonPress) held |= st.button;
+    if (st.type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(st.button);
+    QPointF local = r->widget->mapFromGlobal(global);
+    QCoreApplication::postEvent(r->widget, new QMouseEvent(st.type, local, QPointF(global), st.button, held, Qt::NoModifier));
+  }
+}
 DWORD GetMessagePos() { return static_cast<DWORD>(MAKELPARAM(gMessagePos.x, gMessagePos.y)); }
 DWORD GetMessageTime() { return gMessageTime; }
 

@@ -256,6 +256,20 @@ bool MessageBeep(UINT type);
 // ---- Cursor position --------------------------------------------------------
 bool GetCursorPos(POINT* pt);
 bool SetCursorPos(int x, int y);
+// Input made by the program: button presses and releases (and moves, with
+// MOUSEEVENTF_MOVE by dx, dy, or to dx, dy with MOUSEEVENTF_ABSOLUTE in
+// screen pixels) at the cursor, delivered later as the window system
+// delivers input: to the capturing window, else to the window under the
+// cursor.
+constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;
+constexpr DWORD MOUSEEVENTF_LEFTDOWN = 0x0002;
+constexpr DWORD MOUSEEVENTF_LEFTUP = 0x0004;
+constexpr DWORD MOUSEEVENTF_RIGHTDOWN = 0x0008;
+constexpr DWORD MOUSEEVENTF_RIGHTUP = 0x0010;
+constexpr DWORD MOUSEEVENTF_MIDDLEDOWN = 0x0020;
+constexpr DWORD MOUSEEVENTF_MIDDLEUP = 0x0040;
+constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, DWORD_PTR extraInfo);
 DWORD GetMessagePos();   // screen position of the last message, packed
 DWORD GetMessageTime();
 

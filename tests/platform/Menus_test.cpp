@@ -719,3 +719,26 @@ TEST_F(MenuTest, TheProgramLosingTheActivationTellsEveryWindowAndEndsAMenu) {
   DestroyWindow(hidden);
 }
 }  // namespace
+
+namespace {
+TEST_F(MenuTest, ProgramMadeClicksArriveLikeInputAtTheCursor) {
+  HWND child = CreateWindowEx(0, u"MenuTestWnd", u"c", WS_CHILD | WS_VISIBLE, 20, 10, 50, 50, owner, nullptr, nullptr, nullptr);
+  Pump();
+  gLog.Clear();
+  SetCursorPos(100 + 20 + 7, 100 + 10 + 8);
+  mouse_event(MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  EXPECT_EQ(gLog.Count(WM_LBUTTONDOWN, child), 0);  // delivered later, as input is
+  Pump();
+  EXPECT_EQ(gLog.Only({WM_LBUTTONDOWN, WM_LBUTTONUP}, child), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  EXPECT_EQ(gLog.Last(WM_LBUTTONDOWN, child)->l, MAKELPARAM(7, 8));
+  // A move by an offset, then a right click: the capture takes it wherever it is.
+  gLog.Clear();
+  SetCapture(owner);
+  mouse_event(MOUSEEVENTF_MOVE | MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_RIGHTUP, 3, 2, 0, 0);
+  Pump();
+  ReleaseCapture();
+  EXPECT_EQ(gLog.Only({WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP}, owner),
+            (std::vector<UINT>{WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP}));
+  EXPECT_EQ(gLog.Last(WM_RBUTTONDOWN, owner)->l, MAKELPARAM(20 + 10, 10 + 10));
+}
+}  // namespace
