@@ -345,10 +345,7 @@ void KeyDown(const MSG& m) {
       }
       std::size_t li = gLoop->levels.size() - 1;
       Level lv = gLoop->levels[li];
-      if (lv.sel < 0) {
-        gLoop->ended = !gLoop->barOwner && false;
-        return;
-      }
+      if (lv.sel < 0) return;  // nothing selected: Enter does nothing
       if (ItemAt(lv.menu, lv.sel).sub) OpenSubMenu(li, true);
       else Choose(lv.menu, lv.sel);
       return;
@@ -458,7 +455,9 @@ void Finish(bool notify) {
                        GetClassName(GetCapture()) == MENUBAR_WINDOW_CLASS))
     ReleaseCapture();
   gLoop = nullptr;
-  if (notify && st->notify && IsWindow(st->owner)) SendMessage(st->owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  // While an exception travels nothing more is said to the owner.
+  if (!notify) return;
+  if (st->notify && IsWindow(st->owner)) SendMessage(st->owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
   if (IsWindow(st->owner)) SendMessage(st->owner, WM_EXITMENULOOP, st->popup ? 1 : 0, 0);
 }
 
@@ -627,14 +626,12 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
       return 0;
     }
     // INITMENUPOPUP comes with the opening of the level.
-    bool n = st.notify;
     POINT at{x, y};
     const RECT* avoid = params ? &params->rcExclude : nullptr;
     if (!OpenLevel(menu, 0, at, flags, avoid)) {
       if (gLoop) Finish(true);
       return 0;
     }
-    (void)n;
   } catch (...) {
     if (gLoop) Finish(false);
     throw;
