@@ -119,6 +119,8 @@ POINT gMessagePos{{0}, {0}};
 std::uint8_t gKeyDown[256] = {};
 std::uint8_t gKeyToggled[256] = {};
 int gLastKeyDown = 0;  // the last key pressed (Alt alone enters the menu bar)
+HWND gSizeMove = nullptr;  // the window the window system moves or sizes
+LRESULT gSizeMoveHit = 0;
 int gDepth = 0;  // messages of ours on the stack
 platform::TMessageFilter gFilter;
 std::function<void()> gIdle;
@@ -226,6 +228,7 @@ bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_S
 struct TimerRecord;
 void RunTimerProc(const MSG& m);
 void GrabMouseFor(HWND hwnd);
+void EndSizeMove();
 bool RedrawOff(WindowRecord* r);
 
 // The hooks a message passes when it is taken from the queue; false when
@@ -549,6 +552,7 @@ protected:
     DepthGuard g;
     NoteModifiers(e->modifiers());
     NoteButtons(e->buttons());
+    if (gSizeMove && (kind == mkUp || e->buttons() == Qt::NoButton)) EndSizeMove();
     RouteMouse(handle, kind, e->button(), e->globalPosition().toPoint());
   }
   void wheelEvent(QWheelEvent* e) override {
@@ -570,6 +574,28 @@ protected:
     gCursorPos = Point(p.x(), p.y());
     if (gHover == handle) gHover = nullptr;
     Retrieve(MSG{handle, WM_MOUSELEAVE, 0, 0, 0, {}});
+  }
+  // The window system moved or sized the window: the procedure may change
+  // the rectangle it is told of (WM_MOVING / WM_SIZING).
+  void SizeMoveStep(bool sizing) {
+    QRect fg = frameGeometry();
+    RECT rc = Bounds(fg.x(), fg.y(), fg.width(), fg.height());
+    RECT asked = rc;
+    WPARAM edge = WMSZ_BOTTOMRIGHT;
+    switch (gSizeMoveHit) {
+      case HTLEFT: edge = WMSZ_LEFT; break;
+      case HTRIGHT: edge = WMSZ_RIGHT; break;
+      case HTTOP: edge = WMSZ_TOP; break;
+      case HTTOPLEFT: edge = WMSZ_TOPLEFT; break;
+      case HTTOPRIGHT: edge = WMSZ_TOPRIGHT; break;
+      case HTBOTTOM: edge = WMSZ_BOTTOM; break;
+      case HTBOTTOMLEFT: edge = WMSZ_BOTTOMLEFT; break;
+      default: break;
+    }
+    Send(handle, sizing ? WM_SIZING : WM_MOVING, sizing ? edge : 0, reinterpret_cast<LPARAM>(&rc));
+    if (!rec()) return;
+    if (std::memcmp(&rc, &asked, sizeof rc) != 0)
+      setGeometry(geometry().adjusted(rc.left - asked.left, rc.top - asked.top, rc.right - asked.right, rc.bottom - asked.bottom));
   }
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
@@ -632,10 +658,16 @@ protected:
     r->invalid = QRegion(rect());
     r->erase = true;
     if (r->posChanging) return;
+    if (gSizeMove == handle && isWindow()) {
+      SizeMoveStep(true);
+      if (!rec()) return;
+    }
     Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(e->size().width(), e->size().height()));
   }
   void moveEvent(QMoveEvent* e) override {
     if (!rec() || rec()->posChanging) return;
+    if (gSizeMove == handle && isWindow()) SizeMoveStep(false);
+    if (!rec()) return;
     DepthGuard g;
     Send(handle, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
   }
@@ -759,6 +791,12 @@ void EnsureBuiltinClasses() {
 WindowRecord* TopOf(WindowRecord* r) {
   while (r && r->isChild() && Live(r->parent)) r = Live(r->parent);
   return r;
+}
+
+void EndSizeMove() {
+  HWND h = gSizeMove;
+  gSizeMove = nullptr;
+  if (Live(h)) Send(h, WM_EXITSIZEMOVE, 0, 0);
 }
 
 bool RedrawOff(WindowRecord* r) {
@@ -917,9 +955,21 @@ void StartSystemDrag(HWND hwnd, LRESULT hit) {
   gLastDrag = {r->handle, hit};
   QWindow* win = r->frame->window()->windowHandle();
   if (!win) return;
+  HWND top = r->handle;
+  // The window system moves or sizes the window: WM_ENTERSIZEMOVE now,
+  // WM_MOVING/WM_SIZING as it changes, WM_EXITSIZEMOVE when the mouse is
+  // ours again (at once when the window system cannot do it).
+  auto start = [top, hit](const std::function<bool()>& run) {
+    EndSizeMove();
+    Send(top, WM_ENTERSIZEMOVE, 0, 0);
+    if (!Live(top)) return;
+    gSizeMove = top;
+    gSizeMoveHit = hit;
+    if (!run()) EndSizeMove();
+  };
   Qt::Edges edges;
   switch (hit) {
-    case HTCAPTION: win->startSystemMove(); return;
+    case HTCAPTION: start([win] { return win->startSystemMove(); }); return;
     case HTLEFT: edges = Qt::LeftEdge; break;
     case HTRIGHT: edges = Qt::RightEdge; break;
     case HTTOP: edges = Qt::TopEdge; break;
@@ -930,7 +980,7 @@ void StartSystemDrag(HWND hwnd, LRESULT hit) {
     case HTBOTTOMRIGHT: case HTGROWBOX: edges = Qt::BottomEdge | Qt::RightEdge; break;
     default: gLastDrag = {}; return;
   }
-  win->startSystemResize(edges);
+  start([win, edges] { return win->startSystemResize(edges); });
 }
 LRESULT HitFromSizeCommand(WPARAM cmd) {
   static const LRESULT map[] = {0, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};

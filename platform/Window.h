@@ -169,10 +169,24 @@ struct MINMAXINFO {
   POINT ptMinTrackSize;
   POINT ptMaxTrackSize;
 };
+// WM_SIZING wParam: the edge being dragged.
+constexpr WPARAM WMSZ_LEFT = 1;
+constexpr WPARAM WMSZ_RIGHT = 2;
+constexpr WPARAM WMSZ_TOP = 3;
+constexpr WPARAM WMSZ_TOPLEFT = 4;
+constexpr WPARAM WMSZ_TOPRIGHT = 5;
+constexpr WPARAM WMSZ_BOTTOM = 6;
+constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
+constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 struct NCCALCSIZE_PARAMS {
   RECT rgrc[3];  // new window rectangle (the answer: the client area), old window, old client
   WINDOWPOS* lppos;
 };
+// A move or size by the window system (WM_NCLBUTTONDOWN on the caption or a
+// border, SC_MOVE, SC_SIZE): WM_ENTERSIZEMOVE, then WM_MOVING (lParam RECT*,
+// screen) or WM_SIZING (wParam WMSZ_ edge, RECT*) as the window changes (a
+// changed rectangle is applied), WM_EXITSIZEMOVE when the mouse comes back;
+// where the window system cannot move windows the pair comes at once.
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 bool ShowWindow(HWND hwnd, int cmd);

@@ -742,3 +742,24 @@ TEST_F(MenuTest, ProgramMadeClicksArriveLikeInputAtTheCursor) {
   EXPECT_EQ(gLog.Last(WM_RBUTTONDOWN, owner)->l, MAKELPARAM(20 + 10, 10 + 10));
 }
 }  // namespace
+
+namespace {
+TEST_F(MenuTest, AMoveOrSizeByTheWindowSystemIsBracketedByEnterAndExit) {
+  gHandlers[owner] = [](HWND, UINT msg, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (msg != WM_NCHITTEST) return std::nullopt;
+    return GET_Y_LPARAM(l) < 100 + 20 ? HTCAPTION : HTCLIENT;
+  };
+  const std::vector<UINT> order = {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE};
+  MouseDown(owner, 50, 5);
+  MouseUp(owner, 50, 5);
+  // Off screen the window system moves nothing: the pair comes at once.
+  EXPECT_EQ(gLog.Only(order, owner), (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+  gLog.Clear();
+  SendMessage(owner, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, 0);
+  EXPECT_EQ(gLog.Only(order, owner), (std::vector<UINT>{WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+  // A click in the client area starts nothing.
+  gLog.Clear();
+  Click(owner, 50, 60);
+  EXPECT_EQ(gLog.Count(WM_ENTERSIZEMOVE, owner), 0);
+}
+}  // namespace
