@@ -30,9 +30,9 @@
 // windows and the capture are gone before it travels on.
 #include <string>
 
+#include "platform/OwnerDraw.h"
 #include "platform/Window.h"
 
-using ULONG_PTR = std::uintptr_t;
 
 // ---- Item flags (AppendMenu, InsertMenu, GetMenuState, WM_MENUSELECT) ------
 constexpr UINT MF_BYCOMMAND = 0x0000;
@@ -99,46 +99,11 @@ struct MENUITEMINFO {
 };
 
 // ---- Owner-drawn items ---------------------------------------------------------
-constexpr UINT ODT_MENU = 1;
-constexpr UINT ODT_LISTBOX = 2;
-constexpr UINT ODT_COMBOBOX = 3;
-constexpr UINT ODT_BUTTON = 4;
-constexpr UINT ODA_DRAWENTIRE = 0x0001;
-constexpr UINT ODA_SELECT = 0x0002;
-constexpr UINT ODA_FOCUS = 0x0004;
-constexpr UINT ODS_SELECTED = 0x0001;
-constexpr UINT ODS_GRAYED = 0x0002;
-constexpr UINT ODS_DISABLED = 0x0004;
-constexpr UINT ODS_CHECKED = 0x0008;
-constexpr UINT ODS_FOCUS = 0x0010;
-constexpr UINT ODS_DEFAULT = 0x0020;
-constexpr UINT ODS_HOTLIGHT = 0x0040;
-constexpr UINT ODS_INACTIVE = 0x0080;
-constexpr UINT ODS_NOACCEL = 0x0100;
-// WM_MEASUREITEM, lParam. For a menu item: CtlType ODT_MENU, itemID the
-// command, itemData the item's data.
-struct MEASUREITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemWidth;
-  UINT itemHeight;
-  ULONG_PTR itemData;
-};
-// WM_DRAWITEM, lParam. For a menu item: hwndItem is the menu handle, hDC a
-// context on the menu window (GDI and GDI+ draw on it), rcItem the item in
-// that window's client coordinates.
-struct DRAWITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemAction;
-  UINT itemState;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem;
-  ULONG_PTR itemData;
-};
+// The records of WM_MEASUREITEM / WM_DRAWITEM are shared with list boxes and
+// combo boxes (platform/OwnerDraw.h). For a menu item: CtlType ODT_MENU,
+// itemID the command, itemData the item's data; when drawing, hwndItem is the
+// menu handle, hDC a context on the menu window (GDI and GDI+ draw on it) and
+// rcItem the item in that window's client coordinates.
 
 // ---- TrackPopupMenu, WM_MENUCHAR ------------------------------------------------
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
