@@ -366,6 +366,8 @@ public:
   void SetTransparentMode(TTransparentMode Value);
 
   void Draw(TCanvas* ACanvas, const TRect& Rect) override;
+  // The named bitmap resource of the module (classlib/Resources.cpp).
+  void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
   // BMP files: 1, 4, 8, 16, 24 and 32 bits, uncompressed, run-length or with
   // bit fields. Raises EInvalidGraphic "Bitmap image is not valid".
   void LoadFromStream(TStream* Stream) override;
