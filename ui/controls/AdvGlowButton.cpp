@@ -578,7 +578,9 @@ void DrawGlowButton(TGlowButtonPaint& P, TSize& ResultSize) {
   TFont* font = P.Font ? P.Font : Canvas->Font();
 
   // 9. Text.
-  if (!P.Caption.empty() || !P.WideCaption.empty() || P.MeasureOnly) {
+  // An empty button is measured by "!" in its font, so that it keeps a
+  // text's height; a picture alone measures as the picture.
+  if (!P.Caption.empty() || !P.WideCaption.empty() || (P.MeasureOnly && pw == 0 && ph == 0)) {
     String caption = P.Caption.empty() ? P.WideCaption : P.Caption;
     if (P.MeasureOnly && P.Caption.empty() && P.WideCaption.empty()) caption = u"!";
     if (!P.DrawCaption && !P.MeasureOnly) caption.clear();
@@ -1646,6 +1648,9 @@ void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, Int
   const bool menuPath = (!FDropDownButton && IsMenuButton()) || (FDropDownButton && onPart && FDropDownSplit) ||
                         (FDropDownButton && !FDropDownSplit && FStyle == bsButton && FGroupIndex < 1);
   if (menuPath) {
+    // The press belongs to the menu: its release clicks nothing.
+    FGotButtonClick = false;
+    FControlState.Exclude(csClicked);
     FMouseInControl = false;
     Fire(OnDropDown, this);
     if (!*alive) return;
