@@ -23,10 +23,8 @@ using HRSRC = HRSRC__*;
 inline LPCWSTR MAKEINTRESOURCE(int id) { return reinterpret_cast<LPCWSTR>(std::uintptr_t(WORD(id))); }
 inline bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
 
-inline LPCWSTR RT_BITMAP_() { return MAKEINTRESOURCE(2); }
-inline LPCWSTR RT_RCDATA_() { return MAKEINTRESOURCE(10); }
-#define RT_BITMAP (RT_BITMAP_())
-#define RT_RCDATA (RT_RCDATA_())
+inline const LPCWSTR RT_BITMAP = MAKEINTRESOURCE(2);
+inline const LPCWSTR RT_RCDATA = MAKEINTRESOURCE(10);
 
 // System bitmaps, loaded with a null instance.
 constexpr int OBM_CHECKBOXES = 32759;

@@ -40,7 +40,7 @@ Result Html(TCanvas* c, const String& text, const TRect& r, const Options& o = {
   x.hit = DrawHtmlText(c, text, r, o.images, o.hitX, o.hitY, o.focus, o.hover, 2, o.hitTestOnly, o.measureOnly, false,
                        o.selected, o.blink, o.hoverEnabled, o.wordWrap, 1.0, o.url, o.hoverColor, o.hoverFont, clGray,
                        x.anchor, x.plain, x.title, x.xs, x.ys, x.links, x.mouse, x.hover, o.cache, o.container, 0,
-                       bdLeftToRight);
+                       0);
   return x;
 }
 
@@ -151,12 +151,13 @@ TEST(MiniHtmlSupport, StringRoutines) {
   EXPECT_EQ(ConvertLineBreaks(u"a\r\nb", false), u"ab");
   EXPECT_TRUE(IsDirectory(u"/tmp"));
   EXPECT_FALSE(IsDirectory(u"/dev/null"));
-  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, bdRightToLeft), Integer(DT_RIGHT));
+  // BiDi modes by ordinal: 0 left to right, 1 right to left, 3 reading only.
+  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, 1), Integer(DT_RIGHT));
   SysLocaleMiddleEast = true;
-  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, bdRightToLeft), Integer(DT_RTLREADING));
-  EXPECT_EQ(BiDiDrawTextFlags(0, bdRightToLeft), Integer(DT_RIGHT | DT_RTLREADING));
-  EXPECT_EQ(BiDiDrawTextFlags(DT_CENTER, bdRightToLeftReadingOnly), Integer(DT_CENTER | DT_RTLREADING));
-  EXPECT_EQ(BiDiDrawTextFlags(0, bdLeftToRight), 0);
+  EXPECT_EQ(BiDiDrawTextFlags(DT_RIGHT, 1), Integer(DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(0, 1), Integer(DT_RIGHT | DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(DT_CENTER, 3), Integer(DT_CENTER | DT_RTLREADING));
+  EXPECT_EQ(BiDiDrawTextFlags(0, 0), 0);
   SysLocaleMiddleEast = false;
 }
 
@@ -605,4 +606,40 @@ TEST(MiniHtml, WrappedAnchorHitOnItsSecondLine) {
   EXPECT_EQ(r.anchor, u"h");
   EXPECT_EQ(r.hover.Left, 0);
   EXPECT_EQ(r.hover.Top, gh);
+}
+
+TEST(MiniHtml, HitOnlyInsideTheTextBandOfATallLine) {
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  TPictureItem* item = pc->Items()->Add();
+  item->SetName(u"tall");
+  TMemoryStream in;
+  Load(in, BmpFile(20, 40, clRed));
+  static_cast<THTMLPicture*>(item->Picture())->LoadFromStream(&in);
+  Paper paper;
+  TCanvas* c = paper.C();
+  Integer gh = c->TextHeight(u"gh");
+  Options o;
+  o.container = pc;
+  o.hitTestOnly = true;
+  o.hitX = c->TextWidth(u"go") / 2;
+  const String text = u"<a href=\"x\">go</a><img src=\"tall\">";
+  o.hitY = 40 - gh / 2;  // on the text, at the bottom of the line
+  EXPECT_TRUE(Html(c, text, Rect(0, 0, 300, 100), o).hit);
+  o.hitY = 5;  // beside the tall picture, above the text
+  EXPECT_FALSE(Html(c, text, Rect(0, 0, 300, 100), o).hit);
+  // A picture inside an anchor is hit anywhere on it.
+  o.hitX = 10;
+  EXPECT_TRUE(Html(c, u"<a href=\"p\"><img src=\"tall\"></a>", Rect(0, 0, 300, 100), o).hit);
+  FreeObject(pc);
+}
+
+TEST(MiniHtml, WithoutWrappingALongLineEndsAtTheRightEdge) {
+  Paper paper;
+  Options o;
+  o.wordWrap = false;
+  Result r = Html(paper.C(), u"a very long line of words that goes on and on and on", Rect(0, 0, 80, 100), o);
+  EXPECT_EQ(r.ys, paper.C()->TextHeight(u"gh"));
+  TRect ink = paper.InkBox();
+  EXPECT_LE(ink.Right, 80);
+  EXPECT_GT(ink.Right, 60);
 }

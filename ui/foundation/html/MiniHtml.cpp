@@ -998,7 +998,7 @@ bool DrawHtmlText(TCanvas* Canvas, const String& Text, const TRect& Rect, TCusto
                   TColor ShadowColor, String& AnchorValue, String& PlainText, String& AnchorTitle, Integer& XSize,
                   Integer& YSize, Integer& LinkCount, Integer& MouseLink, TRect& HoverRect,
                   THTMLPictureCache* PictureCache, TPictureContainer* PictureContainer, Integer LineSpacing,
-                  TBiDiMode BiDiMode) {
+                  Integer BiDiMode) {
   XSize = YSize = LinkCount = 0;
   PlainText.clear();
   AnchorTitle.clear();

@@ -3,11 +3,13 @@
 // hints, status panels, panels and check lists (B, I, U, S, FONT, A, P, BR,
 // HR, IMG, lists, BODY backgrounds and a few more). One renderer serves
 // every control; nothing here keeps state between calls.
-#include "classlib/BiDiMode.h"
 #include "classlib/Graphics.h"
 #include "ui/foundation/pictures/PictureContainer.h"
 
 // Measures (MeasureOnly), hit-tests (HitTestOnly) or paints Text in Rect.
+// BiDiMode is the calling control's TBiDiMode ordinal (0 left to right,
+// 1 right to left, 2 no alignment, 3 reading only); the enumeration lives
+// with the controls, and its values pass here as they are.
 // The canvas's font, pen and brush come back as they were. The result is
 // true when (HitX, HitY) lies on an anchor's text or on a picture in an
 // anchor; AnchorValue, AnchorTitle, HoverRect and MouseLink then describe it.
@@ -19,7 +21,7 @@ bool DrawHtmlText(TCanvas* Canvas, const String& Text, const TRect& Rect, TCusto
                   TColor ShadowColor, String& AnchorValue, String& PlainText, String& AnchorTitle, Integer& XSize,
                   Integer& YSize, Integer& LinkCount, Integer& MouseLink, TRect& HoverRect,
                   THTMLPictureCache* PictureCache, TPictureContainer* PictureContainer, Integer LineSpacing,
-                  TBiDiMode BiDiMode = bdLeftToRight);
+                  Integer BiDiMode = 0);
 
 // ---- Support routines ----------------------------------------------------------
 
@@ -60,7 +62,8 @@ void FillHtmlGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Ho
 void SelectRotatedFont(TCanvas* Canvas, Integer Angle, Integer& Kept);
 void RestoreUnrotatedFont(TCanvas* Canvas, Integer Kept);
 // Right-to-left adjustment of DrawText flags on a middle-eastern system.
-Integer BiDiDrawTextFlags(Integer Flags, TBiDiMode BiDiMode);
+// BiDiMode as in DrawHtmlText.
+Integer BiDiDrawTextFlags(Integer Flags, Integer BiDiMode);
 // Whether the system locale is middle-eastern (false in the fixed profile;
 // tests switch it).
 extern bool SysLocaleMiddleEast;

@@ -227,7 +227,8 @@ void SelectRotatedFont(TCanvas* Canvas, Integer Angle, Integer& Kept) {
 
 void RestoreUnrotatedFont(TCanvas* Canvas, Integer Kept) { Canvas->Font()->SetOrientation(Kept); }
 
-Integer BiDiDrawTextFlags(Integer Flags, TBiDiMode BiDiMode) {
+Integer BiDiDrawTextFlags(Integer Flags, Integer BiDiMode) {
+  constexpr Integer bdLeftToRight = 0, bdRightToLeft = 1;
   if (!SysLocaleMiddleEast) return Flags;
   if (BiDiMode == bdRightToLeft) {
     if (Flags & DT_RIGHT)
