@@ -232,10 +232,15 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
 }
 
+void TCustomForm::WndProc(TMessage& Message) {
+  if (FMenu && FMenu->MenuMessage(Message)) return;
+  TWinControl::WndProc(Message);
+}
+
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
   // The menu bar takes the top of the client area.
   if (FMenu) {
-    if (!FMenu->NativeBar() && HandleAllocated()) FMenu->AttachToForm(this);
+    if (!FMenu->BarWindow() && HandleAllocated()) FMenu->AttachToForm(this);
     Rect.Top += FMenu->BarHeight();
   }
   TWinControl::AlignControls(AControl, Rect);
@@ -735,12 +740,31 @@ void TApplication::Terminate() {
 }
 
 namespace {
+// Takes one message from the queue; unless the application handles it
+// (ProcessMessage), it is translated and dispatched. False when none waits.
+bool PumpOne(TApplication* App) {
+  MSG msg;
+  if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (!App->ProcessMessage(msg)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return true;
+}
 // Handles the waiting messages (or waits for one); an exception a handler
 // lets out goes to the application's handler.
 void PumpMessages(TApplication* App, bool Wait) {
   App->Initialize();
   try {
-    platform::ProcessMessages(Wait);
+    if (Wait) {
+      if (!PumpOne(App)) {
+        WaitMessage();
+        PumpOne(App);
+      }
+    } else {
+      while (PumpOne(App)) {
+      }
+    }
   } catch (...) {
     App->HandleException(App);
   }

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -30,6 +31,8 @@
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
 #include "platform/internal/GdiQt.h"
+#include "platform/internal/MenusInternal.h"
+#include "platform/internal/MessageQueue.h"
 #include "platform/internal/WindowQt.h"
 
 namespace {
@@ -70,6 +73,8 @@ struct WindowRecord {
   QRegion invalid;
   bool erase = false;
   bool painted = false;
+  bool noRedraw = false;     // WM_SETREDRAW false
+  bool posChanging = false;  // SetWindowPos sends WM_MOVE/WM_SIZE itself
   bool destroying = false;
   bool mdiClient = false;
   HWND mdiActive = nullptr;  // MDI client: the active child
@@ -113,6 +118,7 @@ DWORD gMessageTime = 0;
 POINT gMessagePos{{0}, {0}};
 std::uint8_t gKeyDown[256] = {};
 std::uint8_t gKeyToggled[256] = {};
+int gLastKeyDown = 0;  // the last key pressed (Alt alone enters the menu bar)
 int gDepth = 0;  // messages of ours on the stack
 platform::TMessageFilter gFilter;
 std::function<void()> gIdle;
@@ -219,28 +225,46 @@ bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_S
 
 struct TimerRecord;
 void RunTimerProc(const MSG& m);
+void GrabMouseFor(HWND hwnd);
+bool RedrawOff(WindowRecord* r);
 
-// The road of a retrieved message; false when a hook dropped it.
-bool Retrieve(MSG m, LRESULT hit = HTCLIENT) {
-  DepthGuard g;
-  m.time = Now();
-  m.pt = gCursorPos;
+// The hooks a message passes when it is taken from the queue; false when
+// one of them dropped it.
+bool RunRetrievalHooks(MSG& m, LRESULT hit) {
   gMessageTime = m.time;
   gMessagePos = m.pt;
   if (IsMouseMessage(m.message) && HasHooks(WH_MOUSE)) {
-    MOUSEHOOKSTRUCT mh{gCursorPos, m.hwnd, static_cast<UINT>(hit), 0};
+    MOUSEHOOKSTRUCT mh{m.pt, m.hwnd, static_cast<UINT>(hit), 0};
     if (RunHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh))) return false;
   }
   if (IsKeyMessage(m.message) && HasHooks(WH_KEYBOARD)) {
     if (RunHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) return false;
   }
   if (HasHooks(WH_GETMESSAGE)) RunHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
-  if (gFilter && gFilter(m)) return true;
+  return true;
+}
+LRESULT DeliverRetrieved(const MSG& m) {
+  DepthGuard g;
   if (m.message == WM_TIMER && m.lParam) {
     RunTimerProc(m);
-    return true;
+    return 0;
   }
-  if (WindowRecord* r = Live(m.hwnd)) CallProc(r, m.message, m.wParam, m.lParam);
+  if (WindowRecord* r = Live(m.hwnd)) return CallProc(r, m.message, m.wParam, m.lParam);
+  return 0;
+}
+
+// The road of a retrieved message; false when a hook dropped it. While a
+// loop built on the message queue runs (PeekMessage, GetMessage, a menu),
+// the message waits in the queue for it instead (with the characters a key
+// types, for TranslateMessage).
+bool Retrieve(MSG m, LRESULT hit = HTCLIENT, const std::u16string& typed = {}) {
+  DepthGuard g;
+  m.time = Now();
+  m.pt = gCursorPos;
+  if (m.message != WM_PAINT && platform::internal::Enqueue(m, hit, typed)) return true;
+  if (!RunRetrievalHooks(m, hit)) return false;
+  if (gFilter && gFilter(m)) return true;
+  DeliverRetrieved(m);
   return true;
 }
 
@@ -499,7 +523,13 @@ protected:
         r->invalid = QRegion(rect());
         r->erase = true;
       }
-      if (!r->invalid.isEmpty()) {
+      if (!r->invalid.isEmpty() && !RedrawOff(r)) {
+        // Frameless top-level windows (menus, pop-ups) paint their own frame
+        // when all of them is new.
+        if (!r->isChild() && (r->style & WS_CAPTION) != WS_CAPTION && r->invalid.contains(rect())) {
+          Send(handle, WM_NCPAINT, 1, 0);
+          if (!(r = rec())) return;
+        }
         r->painted = true;
         Retrieve(MSG{handle, WM_PAINT, 0, 0, 0, {}});
         if ((r = rec())) r->invalid = QRegion();
@@ -550,6 +580,7 @@ protected:
     int vk = VirtualKeyOf(e);
     bool wasDown = vk && gKeyDown[vk & 0xFF];
     if (vk) SetKey(vk, down);
+    if (vk && down && !e->isAutoRepeat()) gLastKeyDown = vk;
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) SetKey(vk, down);
     HWND target = Live(gFocus) ? gFocus : handle;
     bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
@@ -560,6 +591,12 @@ protected:
     if (!down) flags |= LPARAM(1) << 31;
     flags = static_cast<LPARAM>(static_cast<std::uint32_t>(flags));
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (vk && down && platform::internal::QueueActive()) {
+      // The characters come with TranslateMessage when the key is taken.
+      QString text = e->text();
+      Retrieve(MSG{target, msg, static_cast<WPARAM>(vk), flags, 0, {}}, HTCLIENT, text.toStdU16String());
+      return;
+    }
     if (vk) {
       if (!Retrieve(MSG{target, msg, static_cast<WPARAM>(vk), flags, 0, {}})) return;
     }
@@ -594,10 +631,11 @@ protected:
     ResizeSurface(r, e->size());
     r->invalid = QRegion(rect());
     r->erase = true;
+    if (r->posChanging) return;
     Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(e->size().width(), e->size().height()));
   }
   void moveEvent(QMoveEvent* e) override {
-    if (!rec()) return;
+    if (!rec() || rec()->posChanging) return;
     DepthGuard g;
     Send(handle, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
   }
@@ -699,6 +737,12 @@ WindowRecord* TopOf(WindowRecord* r) {
   return r;
 }
 
+bool RedrawOff(WindowRecord* r) {
+  for (; r; r = r->isChild() ? Live(r->parent) : nullptr)
+    if (r->noRedraw) return true;
+  return false;
+}
+
 void ApplyRegion(WindowRecord* r) {
   QWidget* w = r->frame ? r->frame.data() : r->widget.data();
   if (!w) return;
@@ -760,6 +804,15 @@ void EnsureApplication() {
   });
 }
 
+bool RetrievalHooks(MSG& msg, LRESULT hit) { return RunRetrievalHooks(msg, hit); }
+LRESULT Deliver(const MSG& msg) { return DeliverRetrieved(msg); }
+void DeliverDirect(MSG msg, LRESULT hit) {
+  DepthGuard g;
+  if (!RunRetrievalHooks(msg, hit)) return;
+  if (gFilter && gFilter(msg)) return;
+  DeliverRetrieved(msg);
+}
+
 QWidget* WidgetOf(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   return r ? r->widget.data() : nullptr;
@@ -797,8 +850,10 @@ void InitializeApplication() { internal::EnsureApplication(); }
 
 void ProcessMessages(bool wait) {
   internal::EnsureApplication();
+  internal::DrainQueue();
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   if (!wait) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  internal::DrainQueue();
 }
 void SetMessageFilter(TMessageFilter filter) { gFilter = std::move(filter); }
 void SetIdleHandler(std::function<void()> handler) { gIdle = std::move(handler); }
@@ -896,10 +951,50 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (cmd == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
       else if (cmd == SC_MOVE) StartSystemDrag(hwnd, HTCAPTION);
       else if (cmd == SC_SIZE) StartSystemDrag(hwnd, HitFromSizeCommand(wParam));
+      else if (cmd == SC_KEYMENU) platform::internal::EnterMenuBarByKey(hwnd, static_cast<char16_t>(lParam));
       return 0;
     }
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      return 0;
+    case WM_SYSKEYUP:
+      // Alt or F10 alone enters the menu bar.
+      if ((wParam == VK_MENU && gLastKeyDown == VK_MENU) || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top && GetMenu(top)) Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (wParam != VK_SPACE && (lParam & (LPARAM(1) << 29))) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top && GetMenu(top)) Send(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_APPS) Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &p);
+      Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.x, p.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Unhandled, it goes up to the parent.
+      if (r->isChild() && Live(r->parent)) return Send(r->parent, msg, wParam, lParam);
+      return 0;
+    case WM_SETREDRAW: {
+      bool on = wParam != 0;
+      if (r->noRedraw == !on) return 0;
+      r->noRedraw = !on;
+      if (on && !r->invalid.isEmpty()) r->widget->update(r->invalid.boundingRect());
+      if (on)
+        for (HWND c : GetChildWindows(hwnd))
+          if (WindowRecord* cr = Live(c); cr && !cr->invalid.isEmpty()) cr->widget->update(cr->invalid.boundingRect());
+      return 0;
+    }
+    case WM_GETMINMAXINFO:
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -1076,11 +1171,13 @@ bool DestroyWindow(HWND hwnd) {
     HWND h = w->handle;
     if (gCapture == h) {
       gCapture = nullptr;
+      GrabMouseFor(nullptr);
       Send(h, WM_CAPTURECHANGED, 0, 0);
     }
     if (gFocus == h) gFocus = nullptr;
     if (gHover == h) gHover = nullptr;
     KillTimersOf(h);
+    platform::internal::ForgetWindowMenus(h);
     CallProc(w, WM_DESTROY, 0, 0);
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) CallProc(*it, WM_NCDESTROY, 0, 0);
@@ -1219,7 +1316,12 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
   WindowRecord* r = Live(hwnd);
   if (!r || !rect) return false;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
-  QPoint tl = f->isWindow() ? f->geometry().topLeft() : f->mapToGlobal(QPoint(0, 0));
+  if (f->isWindow()) {
+    QRect fg = f->frameGeometry();
+    *rect = Bounds(fg.x(), fg.y(), fg.width(), fg.height());
+    return true;
+  }
+  QPoint tl = f->mapToGlobal(QPoint(0, 0));
   *rect = Bounds(tl.x(), tl.y(), f->width(), f->height());
   return true;
 }
@@ -1244,11 +1346,14 @@ bool ScreenToClient(HWND hwnd, POINT* pt) {
   return true;
 }
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
-  for (UINT i = 0; i < count; ++i) {
-    if (from) ClientToScreen(from, &pts[i]);
-    if (to) ScreenToClient(to, &pts[i]);
+  POINT o{0, 0};
+  if (from) ClientToScreen(from, &o);
+  if (to) ScreenToClient(to, &o);
+  for (UINT i = 0; pts && i < count; ++i) {
+    pts[i].x += o.x;
+    pts[i].y += o.y;
   }
-  return 0;
+  return MAKELONG(o.x, o.y);
 }
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
@@ -1258,20 +1363,73 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!r) return false;
   DepthGuard g;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
-  QRect geo = f->geometry();
-  if (!(flags & SWP_NOMOVE)) geo.moveTo(x, y);
-  if (!(flags & SWP_NOSIZE)) geo.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
-  if (geo != f->geometry()) {
+  QRect old = f->geometry();
+  WINDOWPOS wp{hwnd, insertAfter, x, y, std::max(cx, 0), std::max(cy, 0), flags};
+  if (flags & SWP_NOMOVE) wp.x = old.x(), wp.y = old.y();
+  if (flags & SWP_NOSIZE) wp.cx = old.width(), wp.cy = old.height();
+  if (!(flags & SWP_NOSIZE) && !r->isChild()) {
+    MINMAXINFO mmi{};
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    mmi.ptMaxSize = Point(area.width(), area.height());
+    mmi.ptMaxPosition = Point(0, 0);
+    mmi.ptMinTrackSize = Point(0, 0);
+    mmi.ptMaxTrackSize = Point(std::max(area.width(), wp.cx), std::max(area.height(), wp.cy));
+    Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    if (!Live(hwnd)) return false;
+    wp.cx = std::clamp<int>(wp.cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    wp.cy = std::clamp<int>(wp.cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+  }
+  Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  if (!(r = Live(hwnd))) return false;
+  f = r->frame ? r->frame.data() : r->widget.data();
+  flags = wp.flags;
+  insertAfter = wp.hwndInsertAfter;
+  QRect geo = old;
+  if (!(flags & SWP_NOMOVE)) geo.moveTo(wp.x, wp.y);
+  if (!(flags & SWP_NOSIZE)) geo.setSize(QSize(std::max(wp.cx, 0), std::max(wp.cy, 0)));
+  bool moved = geo.topLeft() != old.topLeft(), sized = geo.size() != old.size();
+  if (moved || sized) {
+    QRegion keepInvalid = r->invalid;
+    bool keepErase = r->erase;
+    r->posChanging = true;
     f->setGeometry(geo);
-    if (!f->isVisible()) {
-      // Hidden widgets hear of their size only when shown; the window
-      // procedure learns it at once, as on the original platform.
-      if (!(flags & SWP_NOSIZE)) {
-        ResizeSurface(r, r->widget->size());
-        Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r->widget->width(), r->widget->height()));
+    if (WindowRecord* rr = Live(hwnd)) {
+      rr->posChanging = false;
+      if (sized) ResizeSurface(rr, rr->widget->size());
+      if (flags & SWP_NOREDRAW) {
+        // The image stays as it is; only what was invalid before still is.
+        rr->invalid = keepInvalid & QRegion(rr->widget->rect());
+        rr->erase = keepErase;
       }
     }
+    if (!(r = Live(hwnd))) return false;
   }
+  if (sized || (flags & SWP_FRAMECHANGED)) {
+    RECT nw = Bounds(geo.x(), geo.y(), geo.width(), geo.height());
+    NCCALCSIZE_PARAMS ncp{{nw, Bounds(old.x(), old.y(), old.width(), old.height()),
+                           Bounds(old.x(), old.y(), old.width(), old.height())},
+                          &wp};
+    Send(hwnd, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&ncp));
+    if (!(r = Live(hwnd))) return false;
+  }
+  if (moved || sized || (flags & SWP_FRAMECHANGED)) {
+    WINDOWPOS done = wp;
+    done.x = geo.x(), done.y = geo.y(), done.cx = geo.width(), done.cy = geo.height();
+    Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+    if (!(r = Live(hwnd))) return false;
+  }
+  if (moved) {
+    QPoint p = r->widget->pos();
+    if (r->frame && r->frame != r->widget) p = r->frame->pos();
+    Send(hwnd, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
+    if (!(r = Live(hwnd))) return false;
+  }
+  if (sized) {
+    Send(hwnd, WM_SIZE, r->frame && r->frame->isWindow() ? SizeKind(r->frame) : SIZE_RESTORED,
+         MAKELPARAM(r->widget->width(), r->widget->height()));
+    if (!(r = Live(hwnd))) return false;
+  }
+  f = r->frame ? r->frame.data() : r->widget.data();
   if (!(flags & SWP_NOZORDER)) {
     if (insertAfter == HWND_TOPMOST) {
       r->exStyle |= WS_EX_TOPMOST;
@@ -1291,9 +1449,6 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  if (flags & SWP_FRAMECHANGED) {
-    Send(hwnd, WM_WINDOWPOSCHANGED, 0, 0);
-  }
   return true;
 }
 bool ShowWindow(HWND hwnd, int cmd) {
@@ -1522,6 +1677,7 @@ HDC GetDC(HWND hwnd) {
   if (dc) r->dcs.push_back(dc);
   return dc;
 }
+HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   if (WindowRecord* r = Live(hwnd)) r->dcs.erase(std::remove(r->dcs.begin(), r->dcs.end(), dc), r->dcs.end());
@@ -1559,15 +1715,32 @@ bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
   if (rect) *rect = Bounds(b.x(), b.y(), b.width(), b.height());
   return !b.isEmpty();
 }
+bool MessageBeep(UINT) { return true; }
 bool UpdateWindow(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
+  if (RedrawOff(r)) return true;
   if (!r->invalid.isEmpty() && r->widget->isVisible()) r->widget->repaint(r->invalid.boundingRect());
   return true;
 }
-bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
+  QRegion q;
+  if (region && !rect && gRegionRead && gRegionRead(region, q)) {
+    // A region stands for its rectangles.
+    if (flags & RDW_INVALIDATE)
+      for (const QRect& rc : q) {
+        RECT b = Bounds(rc.x(), rc.y(), rc.width(), rc.height());
+        InvalidateRect(hwnd, &b, (flags & RDW_ERASE) != 0);
+      }
+    if (flags & RDW_VALIDATE)
+      for (const QRect& rc : q) {
+        RECT b = Bounds(rc.x(), rc.y(), rc.width(), rc.height());
+        ValidateRect(hwnd, &b);
+      }
+    flags &= ~(RDW_INVALIDATE | RDW_VALIDATE);
+  }
   if (flags & RDW_INVALIDATE) {
     InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
     if (flags & RDW_ALLCHILDREN)
@@ -1616,17 +1789,36 @@ std::vector<RECT> GetWindowRgnRects(HWND hwnd) {
 }
 
 // ---- Capture, focus, activation, keyboard ------------------------------------------------
+// The capturing window grabs the mouse of the window system, so that it
+// sees presses and moves outside every window of the program too.
+namespace {
+void GrabMouseFor(HWND hwnd) {
+  // Without a window system (tests off screen) there is nothing to grab.
+  static const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
+  if (!canGrab) return;
+  QWidget* grabbed = QWidget::mouseGrabber();
+  WindowRecord* r = Live(hwnd);
+  if (r && r->widget && r->widget->isVisible()) {
+    if (grabbed != r->widget) r->widget->grabMouse();
+  } else if (grabbed && platform::internal::HandleOf(grabbed)) {
+    grabbed->releaseMouse();
+  }
+}
+}  // namespace
+
 HWND SetCapture(HWND hwnd) {
   HWND old = Live(gCapture) ? gCapture : nullptr;
   if (!Live(hwnd) || old == hwnd) return old;
   DepthGuard g;
   gCapture = hwnd;
+  GrabMouseFor(hwnd);
   if (old) Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
 bool ReleaseCapture() {
   HWND old = Live(gCapture) ? gCapture : nullptr;
   gCapture = nullptr;
+  GrabMouseFor(nullptr);
   if (old) {
     DepthGuard g;
     Send(old, WM_CAPTURECHANGED, 0, 0);
