@@ -4,7 +4,7 @@
 // own events.
 #include <gtest/gtest.h>
 
-#include <QMenu>
+#include <QTimer>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
+#include "platform/Menus.h"
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
 
@@ -57,6 +58,19 @@ void LoadPicture(TGDIPPicture* pic, const std::vector<char>& bytes) {
   s.SetPosition(0);
   pic->LoadFromStream(&s);
 }
+
+// Ends a menu loop that is still running after a while, so that a failing
+// test never hangs; it stops with the test that made it.
+struct MenuWatchdog {
+  QTimer timer;
+  explicit MenuWatchdog(int ms = 3000) {
+    timer.setSingleShot(false);
+    QObject::connect(&timer, &QTimer::timeout, [] {
+      if (InMenuLoop()) EndMenu();
+    });
+    timer.start(ms);
+  }
+};
 
 class GlowButtonTest : public ::testing::Test {
 protected:
@@ -434,34 +448,41 @@ TEST_F(GlowButtonTest, DropDownMarksDroppedDownWhileTheMenuRuns) {
   menu->Items()->Add(NewItem(menu, u"One", 0, false, true, nullptr, u"one"));
   b->SetDropDownButton(true);
   b->SetDropDownMenu(menu);
-  bool droppedInMenu = false;
+  bool droppedInMenu = false, showing = false;
   TComponent* popupComponent = nullptr;
   int dropDowns = 0, clicks = 0;
   b->OnDropDown = [&](TObject*) { ++dropDowns; };
   b->OnClick = [&](TObject*) { ++clicks; };
-  menu->OnPopup = [&](TObject*) {
-    droppedInMenu = b->DroppedDown();
-    popupComponent = menu->PopupComponent();
+  MenuWatchdog watchdog;
+  menu->OnPopup = [&](TObject*) { popupComponent = menu->PopupComponent(); };
+  // While the menu runs the button is dropped down; Escape closes the menu.
+  auto closeSoon = [&] {
+    QTimer::singleShot(30, [&] {
+      droppedInMenu = b->DroppedDown();
+      showing = menu->Showing();
+      KeyPress(form->Handle(), Qt::Key_Escape);
+    });
   };
   // A press on the arrow part (x > Width - 14) opens the menu.
+  closeSoon();
   MouseDown(b->Handle(), 100 - 13, 20);
   EXPECT_EQ(dropDowns, 1);
+  EXPECT_TRUE(showing);
   EXPECT_TRUE(droppedInMenu);
   EXPECT_EQ(popupComponent, b);
-  EXPECT_FALSE(b->DroppedDown()) << "cleared when the menu has returned";
+  EXPECT_FALSE(b->DroppedDown()) << "cleared when the menu has closed";
+  EXPECT_FALSE(b->IsDownDrawn());
   MouseUp(b->Handle(), 100 - 13, 20);
   Pump();
   EXPECT_EQ(clicks, 0) << "a press that opened the menu does not click";
-  if (menu->NativeMenu()) menu->NativeMenu()->close();
-  Pump();
 
   // F4 drops the menu down too; a press on the main part clicks.
   droppedInMenu = false;
-  Word f4 = VK_F4;
-  b->Perform(WM_KEYDOWN, f4, 0);
+  closeSoon();
+  b->Perform(WM_KEYDOWN, VK_F4, 0);
   EXPECT_TRUE(droppedInMenu);
   EXPECT_FALSE(b->DroppedDown());
-  if (menu->NativeMenu()) menu->NativeMenu()->close();
+  EXPECT_EQ(b->State(), absUp);
   Click(b->Handle(), 20, 20);
   Pump();
   EXPECT_EQ(clicks, 1);
@@ -595,6 +616,7 @@ TEST_F(GlowButtonTest, FreedInsideItsOwnEventsAndWithRunningTimers) {
   Pump();
 
   // Freed by its drop-down event before the menu opens, and by the menu's popup.
+  MenuWatchdog watchdog;
   auto* menu = CreateObject<TPopupMenu>(form);
   menu->Items()->Add(NewItem(menu, u"One", 0, false, true, nullptr, u"one"));
   auto* d = Make("d", Bounds(20, 20, 100, 41));
@@ -605,9 +627,11 @@ TEST_F(GlowButtonTest, FreedInsideItsOwnEventsAndWithRunningTimers) {
   Pump();
   auto* e = Make("e", Bounds(20, 20, 100, 41));
   e->SetDropDownMenu(menu);
-  menu->OnPopup = [&](TObject*) { FreeObject(e); };
+  menu->OnPopup = [&](TObject*) {
+    FreeObject(e);
+    QTimer::singleShot(30, [] { EndMenu(); });  // the menu of a freed button still closes
+  };
   e->DoDropDown();
-  if (menu->NativeMenu()) menu->NativeMenu()->close();
   Pump();
   menu->OnPopup = nullptr;
 
