@@ -222,6 +222,21 @@ TEST_F(GlowButtonTest, PictureIsCentredWithoutCaptionAndKeyedOut) {
   EXPECT_TRUE(Near(At(b, 50, 0), Px(0, 0, 255), 20));
 }
 
+TEST_F(GlowButtonTest, TransparentButtonShowsItsParentUntilHovered) {
+  auto* b = Make("b", Bounds(20, 20, 100, 41));
+  b->SetTransparent(true);
+  Pump();
+  // At rest: the form's colour, no face and no frame.
+  EXPECT_TRUE(Near(At(b, 50, 6), Px(10, 120, 30)));
+  EXPECT_TRUE(Near(At(b, 50, 0), Px(10, 120, 30)));
+  EXPECT_TRUE(Near(At(b, 50, 38), Px(10, 120, 30)));
+  // Hovered: the hot face with its frame.
+  MouseMove(b->Handle(), 30, 20);
+  Pump();
+  EXPECT_TRUE(Near(At(b, 50, 0), Px(0, 0, 255), 20));
+  EXPECT_FALSE(Near(At(b, 50, 6), Px(10, 120, 30), 20));
+}
+
 TEST_F(GlowButtonTest, StylesAndTonesColourTheFace) {
   auto* b = Make("b", Bounds(20, 20, 100, 41));
   b->SetComponentStyle(tsOffice2013White);
