@@ -237,6 +237,29 @@ TEST_F(GlowButtonTest, TransparentButtonShowsItsParentUntilHovered) {
   EXPECT_FALSE(Near(At(b, 50, 6), Px(10, 120, 30), 20));
 }
 
+TEST_F(GlowButtonTest, SplitDropDownShadesThePartNotUnderTheCursor) {
+  auto* b = Make("b", Bounds(20, 20, 100, 41));
+  b->SetDropDownButton(true);
+  auto sum = [](unsigned p) { return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF); };
+  // Over the main part: the 12-pixel drop-down part is the darker one.
+  MouseMove(b->Handle(), 20, 20);
+  Pump();
+  const int mainLit = sum(At(b, 20, 30)), partDark = sum(At(b, 95, 30));
+  EXPECT_LT(partDark, mainLit);
+  // Over the arrow (the last 12 pixels): the main part is darker.
+  MouseMove(b->Handle(), 95, 20);
+  Pump();
+  const int mainDark = sum(At(b, 20, 30)), partLit = sum(At(b, 95, 30));
+  EXPECT_LT(mainDark, partLit);
+  EXPECT_LT(mainDark, mainLit);
+  // The arrow: black rows of 5, 3 and 1 pixels in the 14-pixel part.
+  const int ax = 86 + (14 - 5) / 2, ay = (41 - 3) / 2 + 1;
+  EXPECT_EQ(At(b, ax, ay), 0u);
+  EXPECT_EQ(At(b, ax + 4, ay), 0u);
+  EXPECT_EQ(At(b, ax + 2, ay + 2), 0u);
+  EXPECT_NE(At(b, ax, ay + 2), 0u);
+}
+
 TEST_F(GlowButtonTest, StylesAndTonesColourTheFace) {
   auto* b = Make("b", Bounds(20, 20, 100, 41));
   b->SetComponentStyle(tsOffice2013White);
@@ -414,6 +437,14 @@ TEST_F(GlowButtonTest, DialogKeysAndAccelerators) {
     EXPECT_EQ(okClicks, c.ok) << c.msg << " " << c.key;
     EXPECT_EQ(cancelClicks, c.cancel) << c.msg << " " << c.key;
   }
+  // Space on the focused button clicks it once and leaves it up.
+  ok->SetTabStop(true);
+  ok->SetFocus();
+  Pump();
+  KeyPress(ok->Handle(), Qt::Key_Space, QStringLiteral(" "));
+  Pump();
+  EXPECT_EQ(okClicks, 2);
+  EXPECT_EQ(ok->State(), absUp);
 }
 
 TEST_F(GlowButtonTest, GlowAnimationRunsAndEnds) {
