@@ -2446,3 +2446,86 @@ void TAdvCustomGlowButton::SetColorTones(TColorTones ATones) {
   Font()->SetColor(ATones.Background.TextColor);
   Font()->SetName(DefaultUIFontName());
 }
+
+// ---- Published properties ----------------------------------------------------------------------
+// Readable and writable by name, for language, theme and customizer files.
+
+namespace {
+#define KS_GLOW_COLOR(Name) .Color(u## #Name, &TGlowButtonAppearance::Name, &TGlowButtonAppearance::Set##Name)
+#define KS_GLOW_GRADIENT(Name)                                                        \
+  .Enum(u## #Name, &TGlowButtonAppearance::Name, &TGlowButtonAppearance::Set##Name, \
+        {u"ggRadial", u"ggVertical", u"ggDiagonalForward", u"ggDiagonalBackward"})
+const auto appearanceProps = TPublished<TGlowButtonAppearance>()
+    KS_GLOW_COLOR(BorderColor) KS_GLOW_COLOR(BorderColorHot) KS_GLOW_COLOR(BorderColorDown)
+    KS_GLOW_COLOR(BorderColorChecked) KS_GLOW_COLOR(BorderColorDisabled) KS_GLOW_COLOR(BorderColorFocused)
+    KS_GLOW_COLOR(Color) KS_GLOW_COLOR(ColorTo) KS_GLOW_COLOR(ColorChecked) KS_GLOW_COLOR(ColorCheckedTo)
+    KS_GLOW_COLOR(ColorDisabled) KS_GLOW_COLOR(ColorDisabledTo) KS_GLOW_COLOR(ColorDown) KS_GLOW_COLOR(ColorDownTo)
+    KS_GLOW_COLOR(ColorHot) KS_GLOW_COLOR(ColorHotTo) KS_GLOW_COLOR(ColorMirror) KS_GLOW_COLOR(ColorMirrorTo)
+    KS_GLOW_COLOR(ColorMirrorHot) KS_GLOW_COLOR(ColorMirrorHotTo) KS_GLOW_COLOR(ColorMirrorDown)
+    KS_GLOW_COLOR(ColorMirrorDownTo) KS_GLOW_COLOR(ColorMirrorChecked) KS_GLOW_COLOR(ColorMirrorCheckedTo)
+    KS_GLOW_COLOR(ColorMirrorDisabled) KS_GLOW_COLOR(ColorMirrorDisabledTo) KS_GLOW_GRADIENT(Gradient)
+    KS_GLOW_GRADIENT(GradientMirror) KS_GLOW_GRADIENT(GradientHot) KS_GLOW_GRADIENT(GradientMirrorHot)
+    KS_GLOW_GRADIENT(GradientDown) KS_GLOW_GRADIENT(GradientMirrorDown) KS_GLOW_GRADIENT(GradientChecked)
+    KS_GLOW_GRADIENT(GradientMirrorChecked) KS_GLOW_GRADIENT(GradientDisabled)
+    KS_GLOW_GRADIENT(GradientMirrorDisabled)
+    .Bool(u"SystemFont", &TGlowButtonAppearance::SystemFont, &TGlowButtonAppearance::SetSystemFont)
+    KS_GLOW_COLOR(TextColorChecked) KS_GLOW_COLOR(TextColorDown) KS_GLOW_COLOR(TextColorHot);
+#undef KS_GLOW_COLOR
+#undef KS_GLOW_GRADIENT
+
+using TB = TAdvCustomGlowButton;
+const auto buttonProps =
+    TPublished<TAdvCustomGlowButton>()
+        .Str(u"Caption", [](const TB& b) { return b.Caption(); }, [](TB& b, const String& v) { b.SetCaption(v); })
+        .Str(u"Hint", [](const TB& b) { return b.Hint(); }, [](TB& b, const String& v) { b.SetHint(v); })
+        .Bool(u"ShowHint", [](const TB& b) { return b.ShowHint(); }, [](TB& b, bool v) { b.SetShowHint(v); })
+        .Enum(u"AntiAlias", &TB::AntiAlias, &TB::SetAntiAlias, {u"aaNone", u"aaClearType", u"aaAntiAlias"})
+        .Bool(u"AutoSize", &TB::AutoSize, &TB::SetAutoSize)
+        .Bool(u"Cancel", &TB::Cancel, &TB::SetCancel)
+        .Bool(u"Default", &TB::Default, &TB::SetDefault)
+        .Int(u"ImageIndex", &TB::ImageIndex, &TB::SetImageIndex)
+        .Enum(u"FocusType", &TB::FocusType, &TB::SetFocusType, {u"ftBorder", u"ftHot", u"ftHotBorder", u"ftNone"})
+        .Int(u"MarginVert", &TB::MarginVert, &TB::SetMarginVert)
+        .Int(u"MarginHorz", &TB::MarginHorz, &TB::SetMarginHorz)
+        .Int(u"ModalResult", &TB::ModalResult, &TB::SetModalResult)
+        .Object(u"Notes", &TB::Notes)
+        .Object(u"NotesFont", &TB::NotesFont)
+        .Object(u"OfficeHint", &TB::OfficeHint)
+        .Object(u"Picture", &TB::Picture)
+        .Object(u"DisabledPicture", &TB::DisabledPicture)
+        .Object(u"HotPicture", &TB::HotPicture)
+        .Enum(u"Position", &TB::Position, &TB::SetPosition, {u"bpStandalone", u"bpLeft", u"bpMiddle", u"bpRight"})
+        .Int(u"InitRepeatPause", &TB::InitRepeatPause, &TB::SetInitRepeatPause)
+        .Int(u"RepeatPause", &TB::RepeatPause, &TB::SetRepeatPause)
+        .Bool(u"RepeatClick", &TB::RepeatClick, &TB::SetRepeatClick)
+        .Bool(u"Rounded", &TB::Rounded, &TB::SetRounded)
+        .Str(u"ShortCutHint", &TB::ShortCutHint, &TB::SetShortCutHint)
+        .Bool(u"ShowCaption", &TB::ShowCaption, &TB::SetShowCaption)
+        .Bool(u"ShowDisabled", &TB::ShowDisabled, &TB::SetShowDisabled)
+        .Int(u"Spacing", &TB::Spacing, &TB::SetSpacing)
+        .Bool(u"Transparent", &TB::Transparent, &TB::SetTransparent)
+        .Str(u"Version", &TB::Version, &TB::SetVersion)
+        .Bool(u"WordWrap", &TB::WordWrap, &TB::SetWordWrap);
+
+using TG = TAdvGlowButton;
+const auto glowProps =
+    TPublished<TAdvGlowButton>()
+        .Bool(u"AllowAllUp", &TG::AllowAllUp, &TG::SetAllowAllUp)
+        .Bool(u"AlwaysShowAccel", &TG::AlwaysShowAccel, &TG::SetAlwaysShowAccel)
+        .Object(u"Appearance", &TG::Appearance)
+        .Bool(u"Down", &TG::Down, [](TG& b, bool v) { b.SetDown(v); })
+        .Bool(u"Enabled", [](const TG& b) { return b.Enabled(); }, [](TG& b, bool v) { b.SetEnabled(v); })
+        .Int(u"GroupIndex", &TG::GroupIndex, &TG::SetGroupIndex)
+        .Enum(u"Layout", &TG::Layout, &TG::SetLayout,
+              {u"blGlyphLeft", u"blGlyphTop", u"blGlyphRight", u"blGlyphBottom", u"blGlyphLeftAdjusted",
+               u"blGlyphRightAdjusted", u"blGlyphTopAdjusted", u"blGlyphBottomAdjusted"})
+        .Enum(u"Style", &TG::Style, &TG::SetStyle, {u"bsButton", u"bsCheck"})
+        .Enum(u"MaxButtonSizeState", &TG::MaxButtonSizeState, &TG::SetMaxButtonSizeState,
+              {u"bsGlyph", u"bsLabel", u"bsLarge"})
+        .Enum(u"MinButtonSizeState", &TG::MinButtonSizeState, &TG::SetMinButtonSizeState,
+              {u"bsGlyph", u"bsLabel", u"bsLarge"})
+        .Bool(u"DropDownButton", &TG::DropDownButton, &TG::SetDropDownButton)
+        .Enum(u"DropDownPosition", &TG::DropDownPosition, &TG::SetDropDownPosition, {u"dpRight", u"dpBottom"})
+        .Enum(u"DropDownDirection", &TG::DropDownDirection, &TG::SetDropDownDirection, {u"ddDown", u"ddRight"})
+        .Bool(u"DropDownSplit", &TG::DropDownSplit, &TG::SetDropDownSplit);
+}  // namespace

@@ -167,6 +167,19 @@ TEST_F(GlowButtonTest, ANewButtonAndWhatACopyTakes) {
   TStringList notButton;
   b->Assign(&notButton);  // ignored without error
   EXPECT_EQ(b->Caption(), u"Source");
+
+  // Properties by name, as language, theme and customizer files reach them.
+  SetPropValue(b, u"Caption", u"Named");
+  SetPropValue(b, u"Layout", u"blGlyphTop");
+  SetPropValue(b, u"Version", u"1.0.0.0");
+  SetPropValue(b->Appearance(), u"ColorHot", u"clRed");
+  SetPropValue(b->Appearance(), u"GradientHot", u"ggDiagonalForward");
+  EXPECT_EQ(b->Caption(), u"Named");
+  EXPECT_EQ(b->Layout(), blGlyphTop);
+  EXPECT_EQ(GetPropValue(b, u"Version"), u"2.3.5.0");
+  EXPECT_EQ(b->Appearance()->ColorHot(), clRed);
+  EXPECT_EQ(b->Appearance()->GradientHot(), ggDiagonalForward);
+  EXPECT_EQ(GetObjectProp(b, u"Appearance"), b->Appearance());
 }
 
 // ---- Decisive pixels ------------------------------------------------------------------------
