@@ -742,9 +742,9 @@ void TApplication::Terminate() {
 namespace {
 // Takes one message from the queue; unless the application handles it
 // (ProcessMessage), it is translated and dispatched. False when none waits.
-bool PumpOne(TApplication* App) {
+bool PumpOne(TApplication* App, UINT Flags = 0) {
   MSG msg;
-  if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE | Flags)) return false;
   if (!App->ProcessMessage(msg)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
@@ -762,7 +762,12 @@ void PumpMessages(TApplication* App, bool Wait) {
         PumpOne(App);
       }
     } else {
-      while (PumpOne(App)) {
+      // What waits now is handled; what the handlers post meanwhile waits
+      // for the next pass (a message that posts itself again cannot keep
+      // the caller here).
+      MSG msg;
+      PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      while (PumpOne(App, PM_NOYIELD)) {
       }
     }
   } catch (...) {

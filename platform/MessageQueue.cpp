@@ -107,7 +107,7 @@ void DrainQueue() {
 
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
   if (!msg) return false;
-  if (!(remove & PM_NOYIELD) || Queue().empty()) HandleEvents(false);
+  if (!(remove & PM_NOYIELD)) HandleEvents(false);
   auto& q = Queue();
   for (std::size_t i = 0; i < q.size();) {
     if (q[i].msg.hwnd && !IsWindow(q[i].msg.hwnd)) {

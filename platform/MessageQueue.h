@@ -22,7 +22,9 @@ constexpr UINT PM_NOYIELD = 0x0002;
 // messages) whose number lies in [filterMin, filterMax] (both 0: any).
 // WM_QUIT passes every filter. A message taken passes the WH_MOUSE /
 // WH_KEYBOARD hooks (which may drop it) and the WH_GETMESSAGE hooks.
-// Handles the pending window-system events first; false when nothing waits.
+// Handles the pending window-system events first, unless PM_NOYIELD asks to
+// take only what already waits (a loop that empties the queue without
+// picking up what its own handlers post); false when nothing waits.
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 // Waits until a message is taken; false when it is WM_QUIT.
 bool GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);

@@ -691,6 +691,30 @@ public:
   }
 };
 
+// A maximised MDI child has no title bar of its own: the frame window shows
+// its caption and buttons. Its sub-window drops the frame while maximised.
+class MaximizedMdiFrame : public QObject {
+public:
+  explicit MaximizedMdiFrame(QObject* parent) : QObject(parent) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::WindowStateChange || busy) return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(o);
+    if (!sub) return false;
+    bool maximized = sub->isMaximized();
+    bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (maximized == frameless) return false;
+    busy = true;
+    bool visible = sub->isVisible();
+    Qt::WindowStates state = sub->windowState();
+    sub->setWindowFlag(Qt::FramelessWindowHint, maximized);
+    sub->setWindowState(state);
+    if (visible) sub->show();
+    busy = false;
+    return false;
+  }
+  bool busy = false;
+};
+
 // The built-in procedure of the MDI client window.
 LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   WindowRecord* r = Live(h);
@@ -792,6 +816,17 @@ void EnsureApplication() {
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
   app->installEventFilter(new KeyForwarder);
+  // The program gaining or losing the activation: every top-level window
+  // hears of it.
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+    static bool active = false;
+    bool now = state == Qt::ApplicationActive;
+    if (now == active) return;
+    active = now;
+    DepthGuard g;
+    for (HWND h : GetTopLevelWindows())
+      if (Live(h)) Send(h, WM_ACTIVATEAPP, now ? 1 : 0, static_cast<LPARAM>(GetCurrentThreadId()));
+  });
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
     static bool running = false;
     if (running || !gIdle) return;
@@ -1117,6 +1152,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     auto* area = static_cast<QMdiArea*>(pr->widget.data());
     QMdiSubWindow* sub = area->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->installEventFilter(new MaximizedMdiFrame(sub));
     r->frame = sub;
     if (width > 0 && height > 0) sub->setGeometry(x, y, width, height);
     sub->setWindowTitle(QString::fromStdU16String(windowName));
@@ -1800,6 +1836,24 @@ void GrabMouseFor(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (r && r->widget && r->widget->isVisible()) {
     if (grabbed != r->widget) r->widget->grabMouse();
+    // A window the window system has not shown yet cannot grab: try again
+    // for a while, as long as it holds the capture.
+    QWindow* wh = r->widget->window()->windowHandle();
+    if (wh && !wh->isExposed()) {
+      auto retry = std::make_shared<std::function<void(int)>>();
+      *retry = [hwnd, retry](int left) {
+        if (gCapture != hwnd || left <= 0) return;
+        WindowRecord* rr = Live(hwnd);
+        if (!rr || !rr->widget || !rr->widget->isVisible()) return;
+        QWindow* w = rr->widget->window()->windowHandle();
+        if (w && w->isExposed()) {
+          rr->widget->grabMouse();
+          return;
+        }
+        QTimer::singleShot(20, rr->widget, [retry, left] { (*retry)(left - 1); });
+      };
+      QTimer::singleShot(20, r->widget, [retry] { (*retry)(50); });
+    }
   } else if (grabbed && platform::internal::HandleOf(grabbed)) {
     grabbed->releaseMouse();
   }

@@ -2,6 +2,7 @@
 // of the platform layer.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <deque>
@@ -656,4 +657,65 @@ TEST_F(MenuTest, ContextMenuComesFromTheMouseAndTheKeyboard) {
   EXPECT_TRUE(MessageBeep(0));
 }
 
+}  // namespace
+
+namespace {
+TEST_F(MenuTest, AMaximisedMdiChildHasNoTitleBarOfItsOwn) {
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, owner, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowEx(WS_EX_MDICHILD, u"MenuTestWnd", u"doc", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 10, 10,
+                              120, 90, client, nullptr, nullptr, nullptr);
+  Pump();
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+  Pump();
+  BOOL maximized = -1;
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)), reinterpret_cast<LRESULT>(child));
+  EXPECT_EQ(maximized, 0);
+  RECT cr;
+  GetClientRect(child, &cr);
+  EXPECT_LT(cr.bottom, 90);  // a restored child has its title bar
+  SendMessage(client, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+  Pump();
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)), reinterpret_cast<LRESULT>(child));
+  EXPECT_EQ(maximized, 1);
+  GetClientRect(child, &cr);
+  EXPECT_EQ(cr.right, 300);  // the whole client area, no frame or caption
+  EXPECT_EQ(cr.bottom, 200);
+  SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child), 0);
+  Pump();
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximized)), reinterpret_cast<LRESULT>(child));
+  EXPECT_EQ(maximized, 0);
+  GetClientRect(child, &cr);
+  EXPECT_LT(cr.bottom, 90);
+  DestroyWindow(client);
+}
+}  // namespace
+
+namespace {
+TEST_F(MenuTest, TheProgramLosingTheActivationTellsEveryWindowAndEndsAMenu) {
+  // What the window system says when the program loses and regains the
+  // activation (off screen nothing else ever takes it).
+  auto* app = static_cast<QGuiApplication*>(QCoreApplication::instance());
+  auto tell = [app](Qt::ApplicationState st) { emit app->applicationStateChanged(st); };
+  tell(Qt::ApplicationActive);
+  HWND hidden = CreateWindowEx(0, u"MenuTestWnd", u"hidden", WS_POPUP, 400, 100, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  gLog.Clear();
+  tell(Qt::ApplicationInactive);
+  ASSERT_NE(gLog.Last(WM_ACTIVATEAPP, hidden), nullptr);  // hidden windows hear of it too
+  EXPECT_EQ(gLog.Last(WM_ACTIVATEAPP, hidden)->w, 0u);
+  ASSERT_NE(gLog.Last(WM_ACTIVATEAPP, owner), nullptr);
+  EXPECT_EQ(gLog.Last(WM_ACTIVATEAPP, owner)->w, 0u);
+  tell(Qt::ApplicationInactive);
+  EXPECT_EQ(gLog.Count(WM_ACTIVATEAPP, owner), 1);  // only changes count
+  tell(Qt::ApplicationActive);
+  EXPECT_EQ(gLog.Last(WM_ACTIVATEAPP, owner)->w, 1u);
+
+  // A menu loop ends when the program loses the activation.
+  HMENU m = FileMenu();
+  Script({[&](HWND) { tell(Qt::ApplicationInactive); }});
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 150, 150, 0, owner, nullptr), 0);
+  EXPECT_FALSE(InMenuLoop());
+  EXPECT_EQ(gLog.Count(WM_EXITMENULOOP, owner), 1);
+  tell(Qt::ApplicationActive);
+  DestroyWindow(hidden);
+}
 }  // namespace
