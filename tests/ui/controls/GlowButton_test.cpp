@@ -273,6 +273,27 @@ TEST_F(GlowButtonTest, SplitDropDownShadesThePartNotUnderTheCursor) {
   EXPECT_NE(At(b, ax, ay + 2), 0u);
 }
 
+TEST_F(GlowButtonTest, ABackslashNInTheCaptionBreaksTheLine) {
+  // Dark text pixels in a band of rows of the face's middle column range.
+  auto darkIn = [&](TAdvGlowButton* b, int y0, int y1) {
+    const QImage img = Grab(b->Handle());
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = 10; x < 90; ++x)
+        if ((img.pixel(x, y) & 0xFF) < 90) ++n;
+    return n;
+  };
+  auto* one = Make("one", Bounds(20, 20, 100, 41));
+  one->SetCaption(u"OneTwo");
+  auto* two = Make("two", Bounds(20, 100, 100, 41));
+  two->SetCaption(u"One\\nTwo");
+  Pump();
+  EXPECT_EQ(darkIn(one, 8, 14), 0) << "one centred line leaves the upper rows empty";
+  EXPECT_EQ(darkIn(one, 25, 32), 0) << "and the lower ones";
+  EXPECT_GT(darkIn(two, 8, 14), 0) << "the first of two lines lies up there";
+  EXPECT_GT(darkIn(two, 25, 32), 0) << "and the second one down there";
+}
+
 TEST_F(GlowButtonTest, StylesAndTonesColourTheFace) {
   auto* b = Make("b", Bounds(20, 20, 100, 41));
   b->SetComponentStyle(tsOffice2013White);
