@@ -454,8 +454,7 @@ protected:
   void ButtonPressed(Integer Group, TAdvCustomGlowButton* Button);
   void UpdateExclusive();
   void PopupDropDownMenu();
-  // The size a face needs for the given paint parameters, with the button's
-  // margins and drop-down part added as the size states count them.
+  // Paints the parent's background into Clip of the button's context.
   void PaintParentBackground(HDC DC, const TRect& Clip);
   void AppearanceChanged(TObject* Sender);
   void PictureChanged(TObject* Sender);
