@@ -45,14 +45,14 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-String UpperAscii(std::string_view s) {
-  String r;
-  r.reserve(s.size());
-  for (char ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    r.push_back(c >= 'a' && c <= 'z' ? Char(c - 32) : Char(c));
+// A name compared without regard to ASCII case; `upper` is in capitals.
+bool IsName(std::string_view s, std::string_view upper) {
+  if (s.size() != upper.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
+    if (c != upper[i]) return false;
   }
-  return r;
+  return true;
 }
 
 // Widens the bytes one to one: enough for the digits, signs and separators
@@ -102,13 +102,16 @@ public:
   }
 
 private:
+  // Lines end with CR LF, LF or CR alone.
   bool NextLine(std::string_view& line) {
     if (FPos >= FText.size()) return false;
-    const size_t lf = FText.find('\n', FPos);
-    const size_t end = lf == std::string_view::npos ? FText.size() : lf;
-    line = FText.substr(FPos, end - FPos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
+    const char* const begin = FText.data() + FPos;
+    const char* const last = FText.data() + FText.size();
+    const char* p = begin;
+    while (p != last && *p != '\n' && *p != '\r') ++p;
+    line = std::string_view(begin, static_cast<size_t>(p - begin));
+    if (p != last && *p == '\r' && p + 1 != last && p[1] == '\n') ++p;
+    FPos = p == last ? FText.size() : static_cast<size_t>(p + 1 - FText.data());
     ++FLineNo;
     return true;
   }
@@ -124,7 +127,8 @@ struct TEntity {
   Integer Line = 0;   // line of its type name
   bool Has[10] = {};
   Extended Value[10] = {};
-  String LayerText;
+  std::string_view LayerText;  // into the file's text, which outlives the parse
+  bool HasLayer = false;
   bool PaperSpace = false;
   bool InAppGroup = false;   // between "102 {name" and "102 }"
 };
@@ -171,14 +175,20 @@ Extended TDxfParser::Number(const TPair& pair) const {
   const std::string_view text = pair.Value;
   if (text.size() > MaxNumberText)
     Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, Shown(text)}));
-  bool digit = false;
-  bool exponent = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digit = true;
-    if (c == 'e' || c == 'E') exponent = true;
-  }
-  if (!digit) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
   double v = 0;
+  // Most values are plain decimals, read bit for bit as TextToFloat would
+  // without building a wide copy of the text.
+  if (PlainTextToFloat(text, v)) {
+    if (std::fabs(v) > MaxDxfMagnitude)
+      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+    return v;
+  }
+  bool exponent = false;
+  for (char c : text)
+    if (c == 'e' || c == 'E') exponent = true;
+  const String wide = Widen(text);
+  // "NaN", "1.#QNAN", "INF" and the like are no numbers, however spelt.
+  if (SpellsNoNumber(wide)) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
   if (exponent) {
     // Writers put very small and very large reals in exponent form, which
     // the program's own number reading does not know ("1E5" would be 15).
@@ -190,7 +200,7 @@ Extended TDxfParser::Number(const TPair& pair) const {
     if (ec != std::errc() || end != t.data() + t.size())
       Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
   } else {
-    v = TextToFloat(Widen(text));
+    v = TextToFloat(wide);
   }
   if (!std::isfinite(v) || std::fabs(v) > MaxDxfMagnitude)
     Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
@@ -205,12 +215,12 @@ void TDxfParser::Collect(TEntity& entity, const TPair& pair) const {
   }
   if (entity.InAppGroup) return;
   if (pair.Code == 8) {
-    if (entity.LayerText.empty()) {
+    if (!entity.HasLayer) {
       if (pair.Value.size() > MaxLayerText)
         Fail(Format(u"line %d: the layer name is longer than %d characters",
                     {pair.Line, Integer(MaxLayerText)}));
-      entity.LayerText = Widen(pair.Value);
-      if (entity.LayerText.empty()) entity.LayerText = u"0";
+      entity.LayerText = pair.Value.empty() ? std::string_view("0") : pair.Value;
+      entity.HasLayer = true;
     }
     return;
   }
@@ -256,8 +266,10 @@ void TDxfParser::Finish(const TEntity& e) {
 
   oDXFObject o;
   o.Typ = e.Typ;
-  const String layer = e.LayerText.empty() ? String(u"0") : e.LayerText;
-  o.Layer = static_cast<Byte>(Round(TextToFloat(layer)) & 0xFF);
+  const std::string_view layer = e.HasLayer ? e.LayerText : std::string_view("0");
+  double layerNumber = 0;
+  if (!PlainTextToFloat(layer, layerNumber)) layerNumber = TextToFloat(Widen(layer));
+  o.Layer = static_cast<Byte>(Round(layerNumber) & 0xFF);
   if (line) {
     o.StartX = e.Value[g10];
     o.StartY = e.Value[g20];
@@ -304,22 +316,22 @@ oDXFObjects TDxfParser::Parse() {
         Finish(entity);
         collecting = false;
       }
-      const String name = UpperAscii(pair.Value);
-      if (name == u"EOF") return std::move(FObjects);
-      if (name == u"SECTION") {
+      const std::string_view name = pair.Value;
+      if (IsName(name, "EOF")) return std::move(FObjects);
+      if (IsName(name, "SECTION")) {
         if (inSection)
           throw TStructureFault{Format(u"line %d: a section starts inside another", {pair.Line})};
         TPair title;
         if (!FReader.Next(title) || title.Code != 2)
           throw TStructureFault{Format(u"line %d: the section has no name", {pair.Line})};
         inSection = true;
-        inEntities = UpperAscii(title.Value) == u"ENTITIES";
-      } else if (name == u"ENDSEC") {
+        inEntities = IsName(title.Value, "ENTITIES");
+      } else if (IsName(name, "ENDSEC")) {
         if (inEntities) entitiesRead = true;
         inSection = inEntities = false;
-      } else if (inEntities && (name == u"LINE" || name == u"ARC")) {
+      } else if (inEntities && (IsName(name, "LINE") || IsName(name, "ARC"))) {
         entity = TEntity();
-        entity.Typ = name == u"LINE" ? 0 : 1;
+        entity.Typ = IsName(name, "LINE") ? 0 : 1;
         entity.Line = pair.Line;
         collecting = true;
       }

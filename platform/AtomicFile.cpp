@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -27,7 +30,33 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+std::atomic<unsigned long> WritesSoFar{0};
+
+// The temporary files of `name` ("." name ".tmp-" and six characters) in
+// `folder`, except `keep`: what a save that crashed before its rename left.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& name, const std::string& keep) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + name + ".tmp-";
+  const std::string keepName = keep.substr(keep.rfind('/') + 1);
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n.size() == prefix.size() + 6 && n.compare(0, prefix.size(), prefix) == 0 && n != keepName)
+      stale.push_back(n);
+  }
+  ::closedir(dir);
+  for (const std::string& n : stale) {
+    const std::string p = (folder == "/" ? std::string() : folder) + "/" + n;
+    struct stat st {};
+    // Only plain files: a link or folder of that name is not ours.
+    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+  }
+}
+
 }  // namespace
+
+unsigned long AtomicWritesSoFar() { return WritesSoFar.load(); }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
   if (path.empty()) {
@@ -89,6 +118,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     error = Reason(err);
     return false;
   }
+  ++WritesSoFar;
+  RemoveLeftTemporaries(folder, name, temp);
   // Make the rename itself durable; failing here does not undo the save.
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
