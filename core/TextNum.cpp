@@ -201,6 +201,30 @@ double TextToFloat(const String& text) {
 // The decimal and integer forms of TextToFloat for texts of digits with an
 // optional leading '-' and one optional '.': the same operations in the same
 // order, so the same bits.
+namespace {
+// The powers TextToFloat's loops reach after n steps (n divisions of 1.0 by
+// ten for the decimals, n multiplications by ten for the integer digits):
+// the same operations done once, so the table holds the same bits.
+constexpr size_t kPowerSteps = 400;
+struct TPowerSteps {
+  double Down[kPowerSteps];
+  double Up[kPowerSteps];
+  TPowerSteps() {
+    double down = 1.0, up = 1.0;
+    for (size_t n = 0; n < kPowerSteps; ++n) {
+      Down[n] = down;
+      Up[n] = up;
+      down /= 10.0;
+      up *= 10.0;
+    }
+  }
+};
+const TPowerSteps& PowerSteps() {
+  static const TPowerSteps steps;
+  return steps;
+}
+}  // namespace
+
 bool PlainTextToFloat(std::string_view s, double& value) {
   size_t i = 0;
   const bool negative = !s.empty() && s[0] == '-';
@@ -219,18 +243,20 @@ bool PlainTextToFloat(std::string_view s, double& value) {
   const size_t fracStart = ++i;
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
   if (i != s.size()) return false;
+  const TPowerSteps& steps = PowerSteps();
   double sum = 0.0;
   double power = 1.0;
-  for (size_t j = fracStart; j < s.size(); ++j) {
-    power /= 10.0;
+  for (size_t j = fracStart, n = 1; j < s.size(); ++j, ++n) {
+    power = n < kPowerSteps ? steps.Down[n] : power / 10.0;
     const int digit = s[j] - '0';
     if (digit != 0) sum += digit * power;
   }
   power = 1.0;
-  for (size_t j = intEnd; j-- > intStart;) {
+  for (size_t j = intEnd, n = 0; j-- > intStart; ++n) {
+    if (n < kPowerSteps) power = steps.Up[n];
     const int digit = s[j] - '0';
     if (digit != 0) sum += digit * power;
-    power *= 10.0;
+    if (n + 1 >= kPowerSteps) power *= 10.0;
   }
   value = negative ? -sum : sum;
   return true;

@@ -9,13 +9,17 @@
 // whatever order a CAD program writes them in.
 #include "drawing/DXF.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "classlib/FileSys.h"
+#include "classlib/Streams.h"
 #include "classlib/TextFiles.h"
 #include "core/TextNum.h"
 
@@ -75,9 +79,24 @@ struct TPair {
   Integer Line = 0;   // line number of the value
 };
 
+// Reads the file in pieces into one buffer that is used again and again, so
+// a large file costs no memory of its own size. A line handed out stays
+// valid until the next line is asked for.
 class TPairReader {
 public:
-  explicit TPairReader(std::string_view text) : FText(text) {}
+  TPairReader(const String& file, TStream* source) : FFile(file), FSource(source) {}
+
+  // Reads the first bytes: a binary DXF file announces itself with a zero
+  // byte in its first line, a text file has none there; a byte-order mark
+  // is skipped.
+  void Start() {
+    while (FEnd < 64 && !FAtEnd) Refill();
+    const std::string_view head(FBuffer.data(), std::min<size_t>(FEnd, 64));
+    if (head.find('\0') != std::string_view::npos)
+      throw EDXFFileError(u"The DXF file \"" + FFile +
+                          u"\" cannot be read: it is a binary file; only DXF text files can be read");
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") FPos = 3;
+  }
 
   // The next pair; false at the clean end of the text.
   bool Next(TPair& pair) {
@@ -102,22 +121,60 @@ public:
   }
 
 private:
+  static constexpr size_t Piece = 256 * 1024;
+
   // Lines end with CR LF, LF or CR alone.
   bool NextLine(std::string_view& line) {
-    if (FPos >= FText.size()) return false;
-    const char* const begin = FText.data() + FPos;
-    const char* const last = FText.data() + FText.size();
-    const char* p = begin;
-    while (p != last && *p != '\n' && *p != '\r') ++p;
-    line = std::string_view(begin, static_cast<size_t>(p - begin));
-    if (p != last && *p == '\r' && p + 1 != last && p[1] == '\n') ++p;
-    FPos = p == last ? FText.size() : static_cast<size_t>(p + 1 - FText.data());
-    ++FLineNo;
-    return true;
+    for (;;) {
+      const char* const begin = FBuffer.data() + FPos;
+      const char* const last = FBuffer.data() + FEnd;
+      const char* p = begin;
+      while (p != last && *p != '\n' && *p != '\r') ++p;
+      if (p != last && !(*p == '\r' && p + 1 == last && !FAtEnd)) {
+        line = std::string_view(begin, static_cast<size_t>(p - begin));
+        if (*p == '\r' && p + 1 != last && p[1] == '\n') ++p;
+        FPos = static_cast<size_t>(p + 1 - FBuffer.data());
+        ++FLineNo;
+        return true;
+      }
+      if (FAtEnd) {
+        if (FPos == FEnd) return false;
+        line = std::string_view(begin, static_cast<size_t>(last - begin));
+        FPos = FEnd;
+        ++FLineNo;
+        return true;
+      }
+      Refill();
+    }
   }
 
-  std::string_view FText;
-  size_t FPos = 0;
+  // Keeps the unread rest, makes room (more only for a line longer than the
+  // buffer) and reads the next piece.
+  void Refill() {
+    if (FPos > 0) {
+      std::memmove(FBuffer.data(), FBuffer.data() + FPos, FEnd - FPos);
+      FEnd -= FPos;
+      FPos = 0;
+    }
+    if (FBuffer.size() - FEnd < Piece / 2) FBuffer.resize(std::max(Piece, FBuffer.size() * 2));
+    const Integer n = FSource->Read(FBuffer.data() + FEnd, static_cast<Integer>(FBuffer.size() - FEnd));
+    if (n <= 0) {
+      FAtEnd = true;
+      return;
+    }
+    FEnd += static_cast<size_t>(n);
+    FRead += n;
+    if (FRead > MaxDxfFileSize)
+      throw EDXFFileError(u"The DXF file \"" + FFile + u"\" cannot be read: it is larger than " +
+                          IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
+  }
+
+  String FFile;
+  TStream* FSource;
+  std::string FBuffer;
+  size_t FPos = 0, FEnd = 0;
+  Int64 FRead = 0;
+  bool FAtEnd = false;
   Integer FLineNo = 0;
 };
 
@@ -127,7 +184,7 @@ struct TEntity {
   Integer Line = 0;   // line of its type name
   bool Has[10] = {};
   Extended Value[10] = {};
-  std::string_view LayerText;  // into the file's text, which outlives the parse
+  std::string LayerText;
   bool HasLayer = false;
   bool PaperSpace = false;
   bool InAppGroup = false;   // between "102 {name" and "102 }"
@@ -154,9 +211,10 @@ int SlotOf(Integer code) {
 
 class TDxfParser {
 public:
-  TDxfParser(const String& file, std::string_view text) : FFile(file), FReader(text) {}
+  TDxfParser(const String& file, TStream* source) : FFile(file), FReader(file, source) {}
 
-  oDXFObjects Parse();
+  // `expected`: how many entities to make room for at once.
+  oDXFObjects Parse(size_t expected);
 
 private:
   [[noreturn]] void Fail(const String& why) const {
@@ -266,7 +324,7 @@ void TDxfParser::Finish(const TEntity& e) {
 
   oDXFObject o;
   o.Typ = e.Typ;
-  const std::string_view layer = e.HasLayer ? e.LayerText : std::string_view("0");
+  const std::string_view layer = e.HasLayer ? std::string_view(e.LayerText) : std::string_view("0");
   double layerNumber = 0;
   if (!PlainTextToFloat(layer, layerNumber)) layerNumber = TextToFloat(Widen(layer));
   o.Layer = static_cast<Byte>(Round(layerNumber) & 0xFF);
@@ -299,7 +357,9 @@ void TDxfParser::Finish(const TEntity& e) {
   FObjects.push_back(o);
 }
 
-oDXFObjects TDxfParser::Parse() {
+oDXFObjects TDxfParser::Parse(size_t expected) {
+  FObjects.reserve(std::min(expected, MaxDxfEntities));
+  FReader.Start();
   bool inEntities = false;       // inside the ENTITIES section
   bool entitiesRead = false;     // an ENTITIES section was read to its end
   bool inSection = false;
@@ -363,18 +423,16 @@ void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
   if (!ec && size > static_cast<std::uintmax_t>(MaxDxfFileSize))
     throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is larger than " +
                         IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
-  const std::string bytes = LoadFileBytes(FileName);
-  if (bytes.size() > static_cast<size_t>(MaxDxfFileSize))
-    throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is larger than " +
-                        IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
-  // A binary DXF file announces itself with a zero byte in its first line;
-  // a text file has none there. (Junk behind the end mark is never looked at.)
-  if (std::string_view(bytes).substr(0, 64).find('\0') != std::string_view::npos)
-    throw EDXFFileError(u"The DXF file \"" + FileName +
-                        u"\" cannot be read: it is a binary file; only DXF text files can be read");
-  std::string_view text(bytes);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  DXF.Objects = TDxfParser(FileName, text).Parse();
+  std::unique_ptr<TFileStream> stream;
+  try {
+    stream = std::make_unique<TFileStream>(FileName, fmOpenRead);
+  } catch (const EStreamError& e) {
+    throw EInOutError(e.Message());
+  }
+  // The smallest entity takes some thirty bytes: room for that many is only
+  // address space until it is used.
+  const size_t expected = ec ? 0 : static_cast<size_t>(size / 28 + 1);
+  DXF.Objects = TDxfParser(FileName, stream.get()).Parse(expected);
 }
 
 void WriteDxfFile(const oDXFObjects& Objects, const String& FileName) {

@@ -137,14 +137,19 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) st.st_size = 0;
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     error = Reason(EISDIR);
     return false;
   }
-  char buf[65536];
+  // Read straight into the string, sized by the file's length (one more byte
+  // shows the end); a file that grows meanwhile is read on to its end.
+  size_t have = 0;
+  bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = Reason(errno);
@@ -153,8 +158,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
       return false;
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
+  bytes.resize(have);
   ::close(fd);
   return true;
 }

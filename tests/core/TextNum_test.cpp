@@ -118,6 +118,10 @@ TEST(TextToFloat, PlainPathMatchesBitForBit) {
                         "9007199254740993", "123456789012345678901234567890.5", "0.000000000000000000001",
                         "1.7976931348623157", "99999999999999999999999.0", "3.14159265358979323846"})
     EXPECT_TRUE(same(t));
+  // Runs of digits longer than any table of powers.
+  EXPECT_TRUE(same(std::string(450, '7') + "." + std::string(500, '3')));
+  EXPECT_TRUE(same("-0." + std::string(398, '0') + "123456789"));
+  EXPECT_TRUE(same(std::string(399, '1')));
   // A sweep of the numbers files hold: every value FloatToText writes.
   std::mt19937_64 random(22);
   for (int i = 0; i < 200000; ++i) {

@@ -512,6 +512,24 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
   }
 }
 
+// The reader takes the file in pieces of 256 KiB: a CR LF split between two
+// pieces is one line end, and a line longer than a piece is read whole.
+TEST_F(DxfTest, LinesAcrossTheReadPieces) {
+  const std::string entity = "0\r\nLINE\r\n8\r\n3\r\n10\r\n1\r\n20\r\n2\r\n11\r\n3\r\n21\r\n4\r\n";
+  for (size_t crAt : {size_t(262143), size_t(262144), size_t(524287)}) {
+    SCOPED_TRACE(crAt);
+    std::string text = "999\r\n";
+    text += std::string(crAt - text.size(), 'c') + "\r\n";
+    text += "0\r\nSECTION\r\n2\r\nENTITIES\r\n" + entity + "999\r\n" + std::string(700000, 'l') + "\r\n" +
+            entity + "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    oDXFFile dxf;
+    ReadDxfFile(dxf, Put("pieces.dxf", text));
+    ASSERT_EQ(dxf.Objects.size(), 2u);
+    EXPECT_EQ(dxf.Objects[1].EndY, 4);
+    EXPECT_EQ(dxf.Objects[1].Layer, 3);
+  }
+}
+
 TEST_F(DxfTest, OversizedFileIsRefusedUnread) {
   const String file = Put("huge.dxf", "0\nSECTION\n");
   fs::resize_file(fs::path(FDir) / "huge.dxf", std::uintmax_t(MaxDxfFileSize) + 1);   // sparse
