@@ -6,6 +6,8 @@
 // is in force.
 #include "platform/Gdi.h"
 
+#include <array>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -701,9 +703,12 @@ void DeviceText(HDC dc, int x, int y, const QString& s, const QRect* clipTo, int
 }
 
 // ---- Stock objects ----------------------------------------------------------
+// The stock objects live for the whole process. The table is a plain array,
+// which is never destroyed, so they stay reachable to the end (a vector would
+// free its table among the static destructors and leave them unaccounted).
 HGDIOBJ StockObject(int which) {
-  static std::vector<GdiObj*> stock = [] {
-    std::vector<GdiObj*> v(20, nullptr);
+  static const std::array<GdiObj*, 20> stock = [] {
+    std::array<GdiObj*, 20> v{};
     auto brush = [](COLORREF c, UINT style) {
       auto* b = Register(new GdiBrush);
       b->kind = OBJ_BRUSH;
