@@ -12,6 +12,15 @@
 #include <unistd.h>
 
 #include "classlib/SysUtils.h"
+#include "support/TestEnvironment.h"
+
+// The test processes' settings: windows off screen (readers that decode
+// pictures start the platform's application object), a fixed locale, the
+// project's fonts and a registry file of this process.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  kestrane_test::PrepareEnvironment();
+  return 0;
+}
 
 namespace fuzz {
 

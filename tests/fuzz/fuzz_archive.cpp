@@ -4,18 +4,19 @@
 #include "scene3d/foundation/GLPersistentClasses.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  TPersistentObjectList list;
+  // CleanFree frees the items and the list itself.
+  auto* list = new TPersistentObjectList;
   try {
-    list.LoadFromString(std::string(reinterpret_cast<const char*>(data), size));
+    list->LoadFromString(std::string(reinterpret_cast<const char*>(data), size));
   } catch (const Exception&) {
-    list.CleanFree();
+    list->CleanFree();
     return 0;
   }
-  const std::string first = list.SaveToString();
-  TPersistentObjectList back;
-  back.LoadFromString(first);
-  fuzz::Check(back.SaveToString() == first, "an archive read back saves to other bytes");
-  list.CleanFree();
-  back.CleanFree();
+  const std::string first = list->SaveToString();
+  auto* back = new TPersistentObjectList;
+  back->LoadFromString(first);
+  fuzz::Check(back->SaveToString() == first, "an archive read back saves to other bytes");
+  list->CleanFree();
+  back->CleanFree();
   return 0;
 }

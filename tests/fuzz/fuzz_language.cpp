@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetMessagesFile(file);
   for (Integer n : {0, 1, 7, 100, 1000}) (void)GetMessageText(n);
   SetMessagesFile(String());
-  (void)MenuFileFits(file);
-  (void)ReadMenuText(file, u"File", u"mnu");
-  (void)ReadMenuText(file, u"Info", u"VerStr");
+  (void)language_detail::MenuFileFits(file);
+  (void)language_detail::ReadMenuText(file, u"File", u"mnu");
+  (void)language_detail::ReadMenuText(file, u"Info", u"VerStr");
   return 0;
 }

@@ -7,14 +7,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   TGLMaterialLibrary library(nullptr);
-  library.AddTextureMaterial(u"kept", static_cast<TGraphic*>(nullptr));
+  TMemoryStream empty;
+  library.SaveToStream(&empty);
   TMemoryStream stream;
   stream.Write(data, static_cast<Integer>(size));
   stream.Seek(0, soFromBeginning);
   try {
     library.LoadFromStream(&stream);
   } catch (const Exception&) {
-    fuzz::Check(library.LibMaterialByName(u"kept") != nullptr, "a failed read changed the library");
+    TMemoryStream after;
+    library.SaveToStream(&after);
+    fuzz::Check(after.Size() == empty.Size(), "a failed read changed the library");
     return 0;
   }
   TMemoryStream first, second;
