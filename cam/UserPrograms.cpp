@@ -134,19 +134,20 @@ Integer KeysIn(TCustomIniFile& ini, const String& section) {
 }
 
 // A count read from a section, no larger than the keys that section holds.
+// `offset` turns the count into entries (a "last index" count is one less).
 Integer ReadBoundedCount(TCustomIniFile& ini, const String& section, const String& key, Integer def, Integer low,
-                         Integer perItem, Integer offset) {
+                         Integer offset) {
   if (Trim(ini.ReadString(section, key, String())).empty()) return def;
   const Integer count = ReadCount(ini, section, key, def, low, kMaxCount - offset);
   const Int64 items = Int64(count) + offset;
-  if (items * perItem > KeysIn(ini, section))
+  if (items > KeysIn(ini, section))
     Malformed(ini.FileName(), section, key, IntToStr(count), u"more entries than the section holds");
   return count;
 }
 
 std::vector<String> ReadList(TCustomIniFile& ini, const String& section, const String& prefix) {
   std::vector<String> list;
-  const Integer count = ReadBoundedCount(ini, section, prefix + u"count", 0, 0, 1, 0);
+  const Integer count = ReadBoundedCount(ini, section, prefix + u"count", 0, 0, 0);
   for (Integer j = 0; j < count; ++j) {
     String s = ini.ReadString(section, prefix + IntToStr(j), String());
     if (!s.empty()) list.push_back(s);
@@ -283,9 +284,10 @@ void LoadUserProg(Integer k, const String& path) {
   CamData.UserProgram.clear();
   TBufferedIni ini(path);
   oITMItems program;
-  // Every macro has a section of its own.
+  // Every macro has a section of its own (a program without any reads as
+  // one macro of defaults).
   const Integer macroCount = ReadCount(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount - 1);
-  {
+  if (macroCount > 0) {
     TStringList sections;
     ini.ReadSections(&sections);
     if (macroCount + 1 > sections.Count())
@@ -301,7 +303,7 @@ void LoadUserProg(Integer k, const String& path) {
     item.CLine = ReadList(ini, section, u"CLine");
     item.Help = ReadList(ini, section, u"Help");
     // Each parameter line is written as ten keys; at least one of them must be there.
-    const Integer clCount = ReadBoundedCount(ini, section, u"CLcount", 0, -1, 1, 1);
+    const Integer clCount = ReadBoundedCount(ini, section, u"CLcount", 0, -1, 1);
     item.CL.resize(clCount + 1);
     for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c]);
     program.push_back(std::move(item));
