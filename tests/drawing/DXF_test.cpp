@@ -423,6 +423,14 @@ TEST_F(DxfTest, MissingFileChangesNothing) {
 
 // ---- Hostile and damaged files --------------------------------------------------
 
+// A hostile file must not make the reader hang; the address checks of the
+// sanitize build slow every allocation several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds HostileReadBound(40);
+#else
+constexpr std::chrono::seconds HostileReadBound(5);
+#endif
+
 TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
   const std::string line = "0\nLINE\n8\n1\n10\n1\n20\n2\n11\n3\n21\n4\n";
   const std::string head = "0\nSECTION\n2\nENTITIES\n";
@@ -508,7 +516,7 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       }
     }
     EXPECT_TRUE(dxf.KeptObjects.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HostileReadBound);
   }
 }
 
