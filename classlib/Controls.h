@@ -121,6 +121,8 @@ enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
 enum TAlign : Byte { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind : Byte { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
+// Only left-to-right is laid out; the other modes are stored and read back.
+enum TBiDiMode : Byte { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 enum TFormBorderStyle : Byte { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
 
