@@ -51,6 +51,7 @@ void HintHtml(TCanvas* Canvas, const String& Text, const TRect& R, TCustomImageL
 
 Integer DrawTextOn(TCanvas* Canvas, const String& Text, TRect& R, UINT Flags) {
   Canvas->RequireState(false, false, true);
+  SetBkMode(Canvas->Handle(), TRANSPARENT);
   return DrawText(Canvas->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &R, Flags);
 }
 

@@ -29,7 +29,8 @@ TDateTime SystemNow() {
 // date, h hh n nn s ss for the time (m right after h means minutes),
 // quoted text as it stands.
 String FormatDateTimeText(const String& Format, TDateTime Value) {
-  Int64 totalSec = Int64(std::floor(Value * 86400.0 + 0.5));
+  // To the millisecond, then whole seconds as a clock shows them.
+  Int64 totalSec = Int64(std::floor(Value * 86400000.0 + 0.5)) / 1000;
   Int64 days = totalSec / 86400;
   Int64 secs = totalSec % 86400;
   // Days since 1899-12-30 to a civil date.

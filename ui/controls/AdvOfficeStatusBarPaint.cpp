@@ -376,6 +376,8 @@ void TAdvOfficeStatusBar::DrawPanelText(TAlignment Alignment, Integer Flags, TRe
   // its ellipsis flags give the shortening the GDI+ path would do.
   if (Flags & DT_PATH_ELLIPSIS) Text = FitPath(c, Text, R.Width());
   Measured = Rect(0, 0, 1000, 100);
+  c->RequireState(false, true, true);
+  SetBkMode(c->Handle(), TRANSPARENT);
   DrawText(c->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Measured,
            DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
   if (Draw) {
