@@ -518,6 +518,10 @@ void TAdvOfficeStatusBar::CreateWnd() {
 }
 
 void TAdvOfficeStatusBar::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_GETTEXTLENGTH) {
+    Message.Result = LRESULT(FSimpleText.size());
+    return;
+  }
   if (Message.Msg == WM_DESTROY && FTimerID) {
     KillTimer(Handle(), FTimerID);
     FTimerID = 0;
@@ -639,6 +643,34 @@ void TAdvOfficeStatusBar::CMSysFontChanged(TMessage& Message) {
 void TAdvOfficeStatusBar::CMParentFontChanged(TMessage& Message) {
   TCustomControl::CMParentFontChanged(Message);
   if (FUseSystemFont && ParentFont()) FUseSystemFont = false;
+}
+
+void TAdvOfficeStatusBar::CMColorChanged(TMessage& Message) {
+  TCustomControl::CMColorChanged(Message);
+  if (HandleAllocated()) RecreateWnd();
+}
+void TAdvOfficeStatusBar::CMSysColorChange(TMessage& Message) {
+  TCustomControl::CMSysColorChange(Message);
+  if (HandleAllocated()) RecreateWnd();
+}
+void TAdvOfficeStatusBar::WMSize(TMessage& Message) {
+  if (!ComponentState().Contains(csLoading)) TCustomControl::WMSize(Message);
+  if (HandleAllocated()) Repaint();
+}
+
+void TAdvOfficeStatusBar::FlipChildren(bool) {
+  Integer n = FPanels->Count();
+  if (!HandleAllocated() || FSimplePanel || n == 0) return;
+  Integer w0 = FPanels->GetItem(0)->Width();
+  Integer wl = ClientWidth();
+  for (Integer i = 0; i < n - 1; ++i) wl -= FPanels->GetItem(i)->Width();
+  auto copy = std::make_unique<TAdvOfficeStatusPanels>(nullptr);
+  copy->Assign(FPanels.get());
+  for (Integer i = 0; i < n; ++i) FPanels->GetItem(i)->Assign(copy->GetItem(n - 1 - i));
+  if (n > 1) {
+    FPanels->GetItem(n - 1)->SetWidth(w0);
+    FPanels->GetItem(0)->SetWidth(wl);
+  }
 }
 
 void TAdvOfficeStatusBar::PanelsChanged(TObject*) {

@@ -442,6 +442,11 @@ public:
   void CMHintShow(TMessage& Message) override;
   void CMMouseLeave(TMessage& Message) override;
   void CMSysFontChanged(TMessage& Message) override;
+  void CMColorChanged(TMessage& Message) override;
+  void CMSysColorChange(TMessage& Message) override;
+  void WMSize(TMessage& Message) override;
+  // Mirrors the panel order; the first and last panels swap their widths.
+  void FlipChildren(bool AllLevels);
   void CMParentFontChanged(TMessage& Message) override;
 
 protected:

@@ -429,3 +429,20 @@ TEST_F(StatusBarWindow, PanelHintsTravelOnTheCarrier) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(StatusBarWindow, FlipChildrenMirrorsThePanels) {
+  AddPanel(psText, 100, u"a");
+  AddPanel(psText, 50, u"b");
+  AddPanel(psText, 80, u"c");
+  Integer w = Bar->ClientWidth();
+  Bar->FlipChildren(false);
+  EXPECT_EQ(Bar->Panels()->GetItem(0)->Text(), u"c");
+  EXPECT_EQ(Bar->Panels()->GetItem(2)->Text(), u"a");
+  EXPECT_EQ(Bar->Panels()->GetItem(2)->Width(), 100) << "the last takes the first one's width";
+  EXPECT_EQ(Bar->Panels()->GetItem(0)->Width(), w - 150) << "the first takes what the last one had";
+  EXPECT_EQ(Bar->Perform(WM_GETTEXTLENGTH, 0, 0), 0);
+  Bar->SetSimpleText(u"ready");
+  EXPECT_EQ(Bar->Perform(WM_GETTEXTLENGTH, 0, 0), 5);
+}
+}  // namespace
