@@ -365,19 +365,57 @@ void TAdvOfficeStatusBar::DrawSizeGrip(const TRect& R) {
 
 void TAdvOfficeStatusBar::DrawPanelText(TAlignment Alignment, Integer Flags, TRect& Measured, bool AddEllipsis,
                                         bool Draw, bool Enabled, TFont* Font, String Text, const TRect& R) {
-  (void)Alignment;
-  (void)AddEllipsis;
-  (void)Enabled;
   Measured = Rect(0, 0, 0, 0);
   if (Text.empty()) return;
   TCanvas* c = Canvas();
   c->Font()->SetName(Font->Name());
-  // Text goes through GDI: the platform's GDI text is already smoothed, and
-  // its ellipsis flags give the shortening the GDI+ path would do.
+  c->RequireState(false, true, true);
+  bool outline = false;
+  if (FAntiAlias != aaNone) {
+    TEXTMETRICW tm{};
+    GetTextMetrics(c->Handle(), &tm);
+    TGPFontFamily probe(Font->Name());
+    outline = (tm.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) && probe.lastResult == Ok;
+  }
+  if (outline) {
+    if (Flags & DT_PATH_ELLIPSIS) Text = FitPath(c, Text, R.Width());
+    TGPGraphics g(c->Handle());
+    TGPFontFamily family(Font->Name());
+    TGPFont font(&family, Single(Font->Size()), FontStyleRegular, UnitPoint);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    TGPRectF layout = MakeGPRectF(Single(R.Left), Single(R.Top), Single(R.Width()), Single(R.Height()));
+    TGPStringFormat fmt;
+    fmt.SetAlignment(Alignment == taRightJustify ? StringAlignmentFar
+                     : Alignment == taCenter     ? StringAlignmentCenter
+                                                 : StringAlignmentNear);
+    fmt.SetLineAlignment(StringAlignmentCenter);
+    fmt.SetHotkeyPrefix(HotkeyPrefixNone);
+    g.SetTextRenderingHint(FAntiAlias == aaClearType ? TextRenderingHintClearTypeGridFit : TextRenderingHintAntiAlias);
+    TGPSolidBrush brush(Enabled ? ColorToARGB(Font->Color()) : ColorToARGB(TColor(RGB(128, 128, 128))));
+    auto measure = [&](const String& s, Single width) {
+      TGPRectF box{};
+      TGPRectF wide = MakeGPRectF(layout.X, layout.Y, width, layout.Height);
+      g.MeasureString(s, Integer(s.size()), &font, wide, &fmt, box);
+      return box;
+    };
+    TGPRectF box = measure(Text, Draw ? 1000.0f : layout.Width);
+    Measured = Rect(Integer(std::nearbyint(box.X)), Integer(std::nearbyint(box.Y)),
+                    Integer(std::nearbyint(box.X + box.Width)), Integer(std::nearbyint(box.Y + box.Height)));
+    if (!Draw) return;
+    if (Measured.Width() > R.Width()) {
+      String suffix = AddEllipsis ? u"..." : u"";
+      while (!Text.empty()) {
+        Text.pop_back();
+        if (measure(Text + suffix, 1000.0f).Width <= Single(R.Width())) break;
+      }
+      Text += suffix;
+    }
+    g.DrawString(Text, Integer(Text.size()), &font, layout, &fmt, &brush);
+    return;
+  }
+  SetBkMode(c->Handle(), TRANSPARENT);
   if (Flags & DT_PATH_ELLIPSIS) Text = FitPath(c, Text, R.Width());
   Measured = Rect(0, 0, 1000, 100);
-  c->RequireState(false, true, true);
-  SetBkMode(c->Handle(), TRANSPARENT);
   DrawText(c->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Measured,
            DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
   if (Draw) {

@@ -247,13 +247,20 @@ TEST_F(StatusBarWindow, TextPanelsDrawTheirTextInTheTextColour) {
   AddPanel(psText, 120, u"WWWW");
   TAdvOfficeStatusPanel* off = AddPanel(psText, 120, u"WWWW");
   off->SetEnabled(false);
-  QImage img = Shot();
-  int h = Bar->Height();
-  EXPECT_TRUE(AnyPixel(img, Rect(4, 2, 60, h - 2), Reddish)) << "text in the text colour";
-  EXPECT_FALSE(AnyPixel(img, Rect(124, 2, 200, h - 2), Reddish)) << "a disabled panel draws grey";
-  EXPECT_TRUE(AnyPixel(img, Rect(124, 2, 200, h - 2), [](unsigned c) {
-    return (c >> 16 & 0xFF) == (c & 0xFF) && (c >> 8 & 0xFF) < 190;
-  })) << "grey text over the green panel";
+  // A long text in a narrow panel: cut with an ellipsis on both paths.
+  AddPanel(psText, 40, u"WWWWWWWWWWWWWWWWWWWW");
+  AddPanel(psText, 40);
+  for (TAntiAlias aa : {aaClearType, aaNone}) {
+    Bar->SetAntiAlias(aa);
+    QImage img = Shot();
+    int h = Bar->Height();
+    EXPECT_TRUE(AnyPixel(img, Rect(4, 2, 60, h - 2), Reddish)) << "text in the text colour " << int(aa);
+    EXPECT_FALSE(AnyPixel(img, Rect(124, 2, 200, h - 2), Reddish)) << "a disabled panel draws grey";
+    EXPECT_TRUE(AnyPixel(img, Rect(124, 2, 200, h - 2), [](unsigned c) {
+      return (c >> 16 & 0xFF) == (c & 0xFF) && (c >> 8 & 0xFF) < 190;
+    })) << "grey text over the green panel " << int(aa);
+    EXPECT_FALSE(AnyPixel(img, Rect(278, 2, 282, h - 2), Reddish)) << "the cut text stays in its panel " << int(aa);
+  }
 }
 
 TEST_F(StatusBarWindow, HtmlPanelAlignedRightEndsOffsetBeforeTheInnerEdge) {
