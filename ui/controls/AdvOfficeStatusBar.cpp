@@ -9,6 +9,7 @@
 
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
+#include "platform/Cursors.h"
 #include "platform/Metrics.h"
 #include "platform/Shell.h"
 
@@ -658,6 +659,31 @@ void TAdvOfficeStatusBar::WMSize(TMessage& Message) {
   if (HandleAllocated()) Repaint();
 }
 
+Integer TAdvOfficeStatusBar::SplitterAt(Integer X) const {
+  for (Integer i = 0; i < FPanels->Count(); ++i) {
+    Integer r = GetPanelRect(i).Right;
+    if (r - 2 < X && X < r + 2) return i;
+  }
+  return -1;
+}
+void TAdvOfficeStatusBar::CMDesignHitTest(TMessage& Message) {
+  FHitTest = Message.Pos();
+  Message.Result = (SplitterAt(FHitTest.X) >= 0 || FSizePanel >= 0) ? 1 : 0;
+}
+void TAdvOfficeStatusBar::WMSetCursor(TMessage& Message) {
+  if (ComponentState().Contains(csDesigning) && Screen && SplitterAt(FHitTest.X) >= 0) {
+    ::SetCursor(Screen->Cursors(crHSplit));
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::WMSetCursor(Message);
+}
+void TAdvOfficeStatusBar::CMWinIniChange(TMessage& Message) {
+  TCustomControl::CMWinIniChange(Message);
+  // 42: the non-client metrics, which carry the hint font.
+  if (Message.WParam == 0 || Message.WParam == 42) SyncToSystemFont();
+}
+
 void TAdvOfficeStatusBar::FlipChildren(bool) {
   Integer n = FPanels->Count();
   if (!HandleAllocated() || FSimplePanel || n == 0) return;
@@ -868,6 +894,15 @@ void TAdvOfficeStatusBar::MouseDown(TMouseButton Button, TShiftState Shift, Inte
   auto alive = AliveToken();
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
+  if (ComponentState().Contains(csDesigning)) {
+    Integer s = SplitterAt(X);
+    if (s >= 0) {
+      FSizePanel = s;
+      FSizeDownX = X;
+      FSizeWidth = FPanels->GetItem(s)->Width();
+      return;
+    }
+  }
   Integer i = GetPanel(X);
   auto release = [this] {
     if (FDownPanelIndex < 0) return;
@@ -904,6 +939,11 @@ void TAdvOfficeStatusBar::MouseUp(TMouseButton Button, TShiftState Shift, Intege
 }
 
 void TAdvOfficeStatusBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (FSizePanel >= 0 && FSizePanel < FPanels->Count()) {
+    FPanels->GetItem(FSizePanel)->SetWidth(X + FSizeWidth - FSizeDownX);
+    TCustomControl::MouseMove(Shift, X, Y);
+    return;
+  }
   String anchor, title;
   bool onAnchor = GetAnchorAt(X, Y, anchor, title);
   Integer i = GetPanel(X);

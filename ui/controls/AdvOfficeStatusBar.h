@@ -445,6 +445,11 @@ public:
   void CMColorChanged(TMessage& Message) override;
   void CMSysColorChange(TMessage& Message) override;
   void WMSize(TMessage& Message) override;
+  void WMSetCursor(TMessage& Message) override;
+  void CMDesignHitTest(TMessage& Message) override;
+  void CMWinIniChange(TMessage& Message) override;
+  // Form designer: the panel whose right edge lies within 2 pixels of X.
+  Integer SplitterAt(Integer X) const;
   // Mirrors the panel order; the first and last panels swap their widths.
   void FlipChildren(bool AllLevels);
   void CMParentFontChanged(TMessage& Message) override;
@@ -500,6 +505,8 @@ private:
   TAntiAlias FAntiAlias = aaClearType;
   Integer FStretchPanel = -1;
   Integer FSizePanel = -1;
+  TPoint FHitTest{};
+  Integer FSizeDownX = 0, FSizeWidth = 0;
   bool FShowSplitter = true;
   bool FMetro = false;
   Integer FPaintCount = 0;

@@ -453,3 +453,34 @@ TEST_F(StatusBarWindow, FlipChildrenMirrorsThePanels) {
   EXPECT_EQ(Bar->Perform(WM_GETTEXTLENGTH, 0, 0), 5);
 }
 }  // namespace
+
+namespace {
+// A bar the test can put into design mode.
+class TDesignBar : public TAdvOfficeStatusBar {
+  KESTRANE_CLASS(TDesignBar, TAdvOfficeStatusBar)
+public:
+  using TAdvOfficeStatusBar::TAdvOfficeStatusBar;
+  void Design(bool On) { SetDesigning(On, false); }
+};
+
+TEST_F(StatusBarWindow, DesignerDragsASplitterToResizeItsPanel) {
+  FreeObject(Bar);
+  auto* bar = CreateObject<TDesignBar>(Form);
+  Bar = bar;
+  bar->SetParent(Form);
+  AddPanel(psText, 100);
+  AddPanel(psText, 100);
+  bar->Design(true);
+  Pump();
+  EXPECT_EQ(Bar->SplitterAt(101), 0);
+  EXPECT_EQ(Bar->SplitterAt(103), -1);
+  int mid = Bar->Height() / 2;
+  MouseDown(Bar->Handle(), 101, mid);
+  MouseMove(Bar->Handle(), 131, mid);
+  MouseUp(Bar->Handle(), 131, mid);
+  EXPECT_EQ(Bar->Panels()->GetItem(0)->Width(), 130);
+  MouseMove(Bar->Handle(), 160, mid);
+  EXPECT_EQ(Bar->Panels()->GetItem(0)->Width(), 130) << "released: moves no longer resize";
+  bar->Design(false);
+}
+}  // namespace
