@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/AppEvnts.h"
 #include "classlib/SysUtils.h"
 #include "platform/Metrics.h"
 
@@ -133,6 +134,12 @@ TAdvOfficeHint::TAdvOfficeHint(TComponent* AOwner)
     Application->SetHintWindowClass(
         [](TComponent* Owner) -> THintWindow* { return CreateObject<TAdvOfficeHintWindow>(Owner); });
     FInstalled = true;
+    // Owned, and so freed with the component: the application stops
+    // asking it the moment it goes.
+    auto* events = CreateObject<TApplicationEvents>(this);
+    events->OnShowHint = [this](String& HintStr, bool& CanShow, THintInfo& HintInfo) {
+      AppShowHint(HintStr, CanShow, HintInfo);
+    };
   }
 }
 

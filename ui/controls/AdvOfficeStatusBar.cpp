@@ -3,10 +3,9 @@
 #include "ui/controls/AdvOfficeStatusBar.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 
+#include "classlib/DateTime.h"
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
 #include "platform/Cursors.h"
@@ -17,76 +16,6 @@ using namespace AdvOfficeStatusBar;
 
 namespace {
 constexpr UINT_PTR StatusTimerId = 111;
-
-// The wall clock as days since 1899-12-30 in local time.
-TDateTime SystemNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  return 25569.0 + Double(t + lt.tm_gmtoff) / 86400.0;
-}
-
-// The date-time format letters the panels use: d dd m mm yy yyyy for the
-// date, h hh n nn s ss for the time (m right after h means minutes),
-// quoted text as it stands.
-String FormatDateTimeText(const String& Format, TDateTime Value) {
-  // To the millisecond, then whole seconds as a clock shows them.
-  Int64 totalSec = Int64(std::floor(Value * 86400000.0 + 0.5)) / 1000;
-  Int64 days = totalSec / 86400;
-  Int64 secs = totalSec % 86400;
-  // Days since 1899-12-30 to a civil date.
-  Int64 z = days - 25569 + 719468;  // days since 0000-03-01 of 1970 epoch shift
-  Int64 era = (z >= 0 ? z : z - 146096) / 146097;
-  Int64 doe = z - era * 146097;
-  Int64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  Int64 y = yoe + era * 400;
-  Int64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  Int64 mp = (5 * doy + 2) / 153;
-  Int64 d = doy - (153 * mp + 2) / 5 + 1;
-  Int64 m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  Int64 hh = secs / 3600, nn = (secs / 60) % 60, ss = secs % 60;
-  auto two = [](Int64 v) {
-    String s = IntToStr(Integer(v));
-    return s.size() < 2 ? u"0" + s : s;
-  };
-  String out;
-  Char lastLetter = 0;
-  size_t i = 0;
-  while (i < Format.size()) {
-    Char c = Format[i];
-    Char lc = (c >= u'A' && c <= u'Z') ? Char(c + 32) : c;
-    size_t n = 1;
-    while (i + n < Format.size()) {
-      Char c2 = Format[i + n];
-      Char lc2 = (c2 >= u'A' && c2 <= u'Z') ? Char(c2 + 32) : c2;
-      if (lc2 != lc) break;
-      ++n;
-    }
-    if (c == u'"' || c == u'\'') {
-      size_t e = Format.find(c, i + 1);
-      if (e == String::npos) e = Format.size();
-      out += Format.substr(i + 1, e - i - 1);
-      i = e + 1;
-      continue;
-    }
-    switch (lc) {
-      case u'h': out += n >= 2 ? two(hh) : IntToStr(Integer(hh)); break;
-      case u'n': out += n >= 2 ? two(nn) : IntToStr(Integer(nn)); break;
-      case u's': out += n >= 2 ? two(ss) : IntToStr(Integer(ss)); break;
-      case u'm':
-        if (lastLetter == u'h') out += n >= 2 ? two(nn) : IntToStr(Integer(nn));
-        else out += n >= 2 ? two(m) : IntToStr(Integer(m));
-        break;
-      case u'd': out += n >= 2 ? two(d) : IntToStr(Integer(d)); break;
-      case u'y': out += n >= 3 ? IntToStr(Integer(y)) : two(y % 100); break;
-      default: out.append(n, c); break;
-    }
-    if (lc >= u'a' && lc <= u'z') lastLetter = lc;
-    i += n;
-  }
-  return out;
-}
 
 String UpperAscii(String s) {
   for (auto& c : s)
@@ -300,12 +229,12 @@ void TProgressStyle::UpdateOwnerPanel() {
 // ==== TAdvOfficeStatusPanel =============================================================================
 TAdvOfficeStatusPanel::TAdvOfficeStatusPanel(TCollection* Collection)
     : TCollectionItem(Collection),
-      FTimeFormat(u"hh:mm:ss"),
-      FDateFormat(u"dd.mm.yyyy"),
+      FTimeFormat(FormatSettings.LongTimeFormat),
+      FDateFormat(FormatSettings.ShortDateFormat),
       FProgressStyle(std::make_unique<TProgressStyle>(this)),
       FImageIndexes(std::make_unique<TStringList>()),
       FOfficeHint(std::make_unique<TAdvHintInfo>()) {
-  if (TAdvOfficeStatusBar* bar = StatusBar()) FBiDiMode = bar->BarBiDiMode();
+  if (TAdvOfficeStatusBar* bar = StatusBar()) FBiDiMode = bar->BiDiMode();
 }
 
 TAdvOfficeStatusPanel::~TAdvOfficeStatusPanel() = default;
@@ -447,7 +376,7 @@ void TAdvOfficeStatusPanel::SetParentBiDiMode(bool Value) {
 void TAdvOfficeStatusPanel::ParentBiDiModeChanged() {
   if (!FParentBiDiMode) return;
   if (TAdvOfficeStatusBar* bar = StatusBar()) {
-    SetBiDiMode(bar->BarBiDiMode());
+    SetBiDiMode(bar->BiDiMode());
     FParentBiDiMode = true;
   }
 }
@@ -496,7 +425,7 @@ TAdvOfficeStatusBar::TAdvOfficeStatusBar(TComponent* AOwner)
   FDummyHintControl = CreateObject<TDummyHintControl>(this);
   FDummyHintControl->SetVisible(false);
   SetDoubleBuffered(true);
-  Now = SystemNow;
+  Now = [] { return ::Now(); };
   if (FUseSystemFont) SyncToSystemFont();
 }
 
@@ -632,10 +561,7 @@ void TAdvOfficeStatusBar::SetUseSystemFont(bool Value) {
 }
 void TAdvOfficeStatusBar::SyncToSystemFont() {
   if (ComponentState().Contains(csLoading) || !FUseSystemFont) return;
-  // The screen's hint font: the system's user-interface face.
-  TFont f;
-  f.SetName(DefaultUIFontName());
-  Font()->Assign(&f);
+  if (Screen) Font()->Assign(Screen->HintFont());
 }
 void TAdvOfficeStatusBar::CMSysFontChanged(TMessage& Message) {
   TCustomControl::CMSysFontChanged(Message);
@@ -861,8 +787,8 @@ void TAdvOfficeStatusBar::UpdateTimedPanels() {
           p->SetText(s);
         }
         break;
-      case psTime: p->SetText(FormatDateTimeText(p->TimeFormat(), Now())); break;
-      case psDate: p->SetText(FormatDateTimeText(p->DateFormat(), Now())); break;
+      case psTime: p->SetText(FormatDateTime(p->TimeFormat(), Now())); break;
+      case psDate: p->SetText(FormatDateTime(p->DateFormat(), Now())); break;
       case psNumLock: p->SetText((GetKeyState(VK_NUMLOCK) & 1) ? u"NUM" : u""); break;
       case psCapsLock: p->SetText((GetKeyState(VK_CAPITAL) & 1) ? u"CAP" : u""); break;
       case psScrollLock: p->SetText((GetKeyState(VK_SCROLL) & 1) ? u"SCRL" : u""); break;

@@ -401,8 +401,6 @@ public:
   bool AutoHint() const { return FAutoHint; }
   void SetAutoHint(bool Value) { FAutoHint = Value; }
   bool Metro() const { return FMetro; }
-  // The bar's reading order, which panels with ParentBiDiMode take.
-  TBiDiMode BarBiDiMode() const { return bdLeftToRight; }
   String Version() const { return u"1.5.3.1"; }
 
   // Layout and state.

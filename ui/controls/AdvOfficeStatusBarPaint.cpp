@@ -301,7 +301,7 @@ void TAdvOfficeStatusBar::DrawSimplePanel() {
   String av, sv, fv;
   Integer xs = 0, ys = 0, hl = 0, ml = -1;
   TRect rr{};
-  if (BarBiDiMode() == bdRightToLeft) {
+  if (BiDiMode() == bdRightToLeft) {
     DrawHtmlText(c, FSimpleText, hr, FImages, 0, 0, -1, -1, 1, false, true, false, false, FTimerCount > 5, false, true,
                  1.0, FURLColor, clNone, clNone, RGB(128, 128, 128), av, sv, fv, xs, ys, hl, ml, rr,
                  FPictureCache.get(), FContainer, 0);
@@ -430,7 +430,7 @@ void TAdvOfficeStatusBar::DrawPanel(TAdvOfficeStatusPanel* Panel, const TRect& R
   if (FOfficeStatusBarStyler && FOfficeStatusBarStyler->BorderColor() != clNone && !FMetro) InflateRect(r3, 0, -1);
   if (FMetro) InflateRect(r3, 1, 0);
   TAlignment e = Panel->Alignment();
-  if (SysLocaleMiddleEast && BarBiDiMode() == bdRightToLeft) e = taRightJustify;
+  if (SysLocaleMiddleEast && BiDiMode() == bdRightToLeft) e = taRightJustify;
   DrawPanelBackground(Panel, r3);
   r3.Left += 2;
   r3.Right -= 2;

@@ -270,3 +270,32 @@ TEST_F(OfficeHintTest, AWindowOutlivingItsComponentForgetsIt) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(OfficeHintTest, TheApplicationsHintsGoThroughTheOfficeHint) {
+  Form->SetBounds(0, 0, 300, 200);
+  Form->Show();
+  auto* carrier = CreateObject<TDummyHintControl>(Form);
+  carrier->SetParent(Form);
+  carrier->SetBounds(10, 10, 80, 30);
+  carrier->SetVisible(true);
+  carrier->SetHint(u"Save");
+  carrier->SetShowHint(true);
+  carrier->OfficeHint()->SetTitle(u"Save");
+  carrier->OfficeHint()->Notes()->SetText(u"Saves the drawing");
+  TMessage move{WM_MOUSEMOVE, 0, MAKELPARAM(20, 20), 0};
+  Application->HintMouseMessage(carrier, move);
+  Application->ActivateHint(carrier->ClientToScreen(Point(20, 20)));
+  THintWindow* w = Application->HintWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ClassName(), u"TAdvOfficeHintWindow");
+  EXPECT_EQ(Hint->HintControl(), carrier);
+  EXPECT_TRUE(Hint->OfficeLayout());
+  EXPECT_EQ(w->Caption(), u"*");
+  EXPECT_EQ(w->Width(), 200) << "HintWidth with a title";
+  Grab(w->Handle());
+  Application->HideHint();
+  Pump();
+  EXPECT_EQ(Hint->HintControl(), nullptr) << "forgotten once the window hid";
+}
+}  // namespace
