@@ -484,3 +484,29 @@ TEST_F(StatusBarWindow, DesignerDragsASplitterToResizeItsPanel) {
   bar->Design(false);
 }
 }  // namespace
+
+namespace {
+TEST(StatusBarStyler, ColourTonesGoIntoTheStylerInUse) {
+  auto* bar = CreateObject<TAdvOfficeStatusBar>(nullptr);
+  TColorTones tones = CreateEmptyTones();
+  tones.Background.BrushColor = TColor(RGB(1, 2, 3));
+  tones.Background.BorderColor = TColor(RGB(4, 5, 6));
+  tones.Foreground.BrushColor = TColor(RGB(7, 8, 9));
+  tones.Hover.BrushColor = TColor(RGB(10, 11, 12));
+  tones.Selected.BorderColor = TColor(RGB(13, 14, 15));
+  SupportsInterface<IKSTones>(bar)->SetColorTones(tones);
+  auto* st = bar->CurrentStyler();
+  EXPECT_TRUE(bar->Metro());
+  EXPECT_EQ(st->BorderColor(), TColor(RGB(4, 5, 6)));
+  EXPECT_EQ(st->PanelAppearanceLight()->ColorMirrorTo(), TColor(RGB(1, 2, 3)));
+  EXPECT_EQ(st->PanelAppearanceLight()->BorderColor(), clNone);
+  EXPECT_EQ(st->PanelAppearanceDark()->Color(), TColor(RGB(7, 8, 9)));
+  EXPECT_EQ(st->PanelAppearanceDark()->ColorMirrorHotTo(), TColor(RGB(10, 11, 12)));
+  EXPECT_EQ(st->PanelAppearanceLight()->BorderColorDown(), TColor(RGB(13, 14, 15)));
+
+  SupportsInterface<IKSTones>(bar)->SetColorTones(CreateEmptyTones());
+  EXPECT_FALSE(bar->Metro()) << "empty tones: the normal look";
+  EXPECT_EQ(st->PanelAppearanceLight()->Color(), clNone) << "but the colours are still overwritten";
+  FreeObject(bar);
+}
+}  // namespace
