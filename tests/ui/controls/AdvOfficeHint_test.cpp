@@ -299,3 +299,53 @@ TEST_F(OfficeHintTest, TheApplicationsHintsGoThroughTheOfficeHint) {
   EXPECT_EQ(Hint->HintControl(), nullptr) << "forgotten once the window hid";
 }
 }  // namespace
+
+namespace {
+// Stand-ins named like the ribbon's classes: the hint compares names only.
+class TAdvToolBarPager : public TWinControl {
+  KESTRANE_CLASS(TAdvToolBarPager, TWinControl)
+public:
+  using TWinControl::TWinControl;
+};
+class TAdvToolBar : public TWinControl {
+  KESTRANE_CLASS(TAdvToolBar, TWinControl)
+public:
+  using TWinControl::TWinControl;
+};
+
+TEST_F(OfficeHintTest, RibbonButtonHintsOpenBelowTheirToolbar) {
+  Form->SetBounds(0, 0, 400, 200);
+  auto* pager = CreateObject<TAdvToolBarPager>(Form);
+  pager->SetParent(Form);
+  pager->SetBounds(0, 0, 400, 150);
+  auto* toolbar = CreateObject<TAdvToolBar>(Form);
+  toolbar->SetParent(pager);
+  toolbar->SetBounds(5, 3, 200, 90);
+  auto* button = CreateObject<TDummyHintControl>(Form);
+  button->SetParent(toolbar);
+  button->SetBounds(20, 5, 30, 30);
+  Form->Show();
+  Pump();
+
+  TPoint q = Point(1, 1);
+  ASSERT_TRUE(FindRibbonHintPos(button, q));
+  EXPECT_EQ(q, toolbar->ClientToScreen(Point(20, 3 + 90 + 4)));
+  TPoint t = Point(1, 1);
+  ASSERT_TRUE(FindRibbonHintPos(toolbar, t));
+  EXPECT_EQ(t, pager->ClientToScreen(Point(5, 3 + 90 + 7))) << "a toolbar's own hint: 7 below it";
+  TPoint none = Point(1, 1);
+  EXPECT_FALSE(FindRibbonHintPos(Form, none));
+  EXPECT_EQ(none, Point(1, 1));
+
+  button->OfficeHint()->SetTitle(u"Cut");
+  String hintStr = u"Cut";
+  bool canShow = true;
+  Ask(button, hintStr, canShow);
+  auto* w = CreateObject<TAdvOfficeHintWindow>(nullptr);
+  w->ActivateHint(Rect(300, 300, 340, 320), hintStr);
+  EXPECT_EQ(w->Width(), 210) << "ribbon hints without a picture";
+  EXPECT_GE(w->Height(), 50);
+  EXPECT_EQ(Point(w->Left(), w->Top()), q);
+  FreeObject(w);
+}
+}  // namespace
