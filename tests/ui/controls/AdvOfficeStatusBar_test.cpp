@@ -510,3 +510,19 @@ TEST(StatusBarStyler, ColourTonesGoIntoTheStylerInUse) {
   FreeObject(bar);
 }
 }  // namespace
+
+namespace {
+TEST_F(StatusBarWindow, BlinkingTextRepaintsAtHalfCycles) {
+  AddPanel(psHTML, 100, u"<BLINK>alarm</BLINK>");
+  AddPanel(psHTML, 100, u"steady");
+  Shot();
+  std::vector<int> repaintedAt;
+  for (int tick = 0; tick < 11; ++tick) {
+    int before = Bar->PaintCount();
+    Bar->TimerTick();
+    Pump();
+    if (Bar->PaintCount() != before) repaintedAt.push_back(tick);
+  }
+  EXPECT_EQ(repaintedAt, (std::vector<int>{5, 10})) << "the counter at 5 and 10";
+}
+}  // namespace
