@@ -122,10 +122,7 @@ TColor BlendPercent(TColor Color1, TColor Color2, Integer P) {
   return TColor(mix(0) | (mix(8) << 8) | (mix(16) << 16));
 }
 
-bool IsShellAnchor(const String& Anchor) {
-  return StartsWithNoCase(Anchor, u"http://") || StartsWithNoCase(Anchor, u"https://") ||
-         StartsWithNoCase(Anchor, u"mailto:");
-}
+bool IsShellAnchor(const String& Anchor) { return platform::IsWebAddress(ToUtf8(Anchor)); }
 
 namespace {
 
