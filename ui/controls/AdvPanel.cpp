@@ -2606,3 +2606,37 @@ void TAdvPanelGroup::Loaded() {
   UpdateArrangement();
   InitPanels();
 }
+
+// ==== Published properties ============================================================================================
+namespace {
+const auto captionProps = TPublished<TPanelCaption>()
+                              .Str(u"Text", &TPanelCaption::Text, &TPanelCaption::SetText)
+                              .Bool(u"Visible", &TPanelCaption::Visible, &TPanelCaption::SetVisible)
+                              .Int(u"Height", &TPanelCaption::Height, &TPanelCaption::SetHeight)
+                              .Color(u"Color", &TPanelCaption::Color, &TPanelCaption::SetColor)
+                              .Color(u"ColorTo", &TPanelCaption::ColorTo, &TPanelCaption::SetColorTo)
+                              .Bool(u"CloseButton", &TPanelCaption::CloseButton, &TPanelCaption::SetCloseButton)
+                              .Bool(u"MinMaxButton", &TPanelCaption::MinMaxButton, &TPanelCaption::SetMinMaxButton)
+                              .Object(u"Font", &TPanelCaption::Font);
+const auto stripProps = TPublished<TPanelStatusBar>()
+                            .Str(u"Text", &TPanelStatusBar::Text, &TPanelStatusBar::SetText)
+                            .Bool(u"Visible", &TPanelStatusBar::Visible, &TPanelStatusBar::SetVisible)
+                            .Int(u"Height", &TPanelStatusBar::Height, &TPanelStatusBar::SetHeight);
+const auto positionProps = TPublished<TPanelPosition>()
+                               .Bool(u"Save", &TPanelPosition::Save, &TPanelPosition::SetSave)
+                               .Str(u"Key", &TPanelPosition::Key, &TPanelPosition::SetKey)
+                               .Str(u"Section", &TPanelPosition::Section, &TPanelPosition::SetSection);
+// "FullHeight" is stored with every panel, whatever its value.
+const auto panelProps = TPublished<TCustomAdvPanel>()
+                            .Str(u"Text", &TCustomAdvPanel::Text, &TCustomAdvPanel::SetText)
+                            .Str(u"Hint", &TCustomAdvPanel::Hint, &TCustomAdvPanel::SetHint)
+                            .Int(u"FullHeight", &TCustomAdvPanel::FullHeight, &TCustomAdvPanel::SetFullHeight)
+                            .Bool(u"Collaps", &TCustomAdvPanel::Collaps, &TCustomAdvPanel::SetCollaps)
+                            .Int(u"CollapsSteps", &TCustomAdvPanel::CollapsSteps, &TCustomAdvPanel::SetCollapsSteps)
+                            .Int(u"CollapsDelay", &TCustomAdvPanel::CollapsDelay, &TCustomAdvPanel::SetCollapsDelay)
+                            .Color(u"ColorTo", &TCustomAdvPanel::ColorTo, &TCustomAdvPanel::SetColorTo)
+                            .Str(u"Version", &TCustomAdvPanel::Version, &TCustomAdvPanel::SetVersion)
+                            .Object(u"Caption", &TCustomAdvPanel::Caption)
+                            .Object(u"StatusBar", &TCustomAdvPanel::StatusBar)
+                            .Object(u"Position", &TCustomAdvPanel::Position);
+}  // namespace

@@ -51,6 +51,13 @@ TEST_F(PanelTest, DefaultsAndChangeNotices) {
   p->SetVersion(u"9.9");
   EXPECT_EQ(p->Version(), u"2.3.0.8");
 
+  // Language and theme files reach the texts by name.
+  SetPropValue(p, u"Caption.Text", u"Tools");
+  SetPropValue(p, u"StatusBar.Text", u"ready");
+  EXPECT_EQ(p->Caption()->Text(), u"Tools");
+  EXPECT_EQ(p->StatusBar()->Text(), u"ready");
+  EXPECT_EQ(GetPropValue(p, u"FullHeight"), u"200");
+
   p->Caption()->SetShadeLight(150);
   EXPECT_EQ(p->Caption()->ShadeLight(), 200);
   p->Caption()->SetShadeLight(230);
