@@ -501,6 +501,46 @@ TEST_F(GroupTest, VerticalArrangementAndScrollBar) {
   EXPECT_EQ(a->Top(), -2);
 }
 
+TEST_F(GroupTest, ThePanelsFollowTheThumbOnlyWhenItIsReleased) {
+  auto* a = Add(150);
+  Add(150);
+  Add(150);
+  group->SetHeight(200);
+  group->ArrangePanels();
+  ASSERT_TRUE(group->ScrollBar().Visible);
+  const Integer top = a->Top();
+  group->ScrollBarScroll(40, false);
+  EXPECT_EQ(a->Top(), top) << "dragging the thumb moves nothing yet";
+  group->ScrollBarScroll(40, true);
+  EXPECT_EQ(a->Top(), top - 40);
+  group->SetScrollPosition(10000);
+  EXPECT_EQ(group->GetScrollPosition(), group->ScrollBar().Max - group->ScrollBar().PageSize);
+}
+
+TEST_F(GroupTest, PanelPositionsGoToOneStoreWithASectionPerPanel) {
+  const std::string dir = MakeTempDir("kestrane-group");
+  auto* a = Add(50);
+  a->SetName(u"First");
+  auto* b = Add(60);
+  b->SetName(u"Second");
+  b->Position()->SetSection(u"own");
+  group->Position()->SetLocation(clInifile);
+  group->Position()->SetKey(FromUtf8(dir + "/group.ini"));
+  group->Position()->SetSection(u"ignored");
+  group->ArrangePanels();
+  group->SavePanelPositions();
+  {
+    TIniFile f(FromUtf8(dir + "/group.ini"));
+    EXPECT_EQ(f.ReadInteger(u"First", u"Height", -1), 50);
+    EXPECT_EQ(f.ReadInteger(u"Second", u"Height", -1), 60);
+    f.WriteInteger(u"Second", u"Height", 90);
+  }
+  EXPECT_EQ(b->Position()->Section(), u"own") << "each panel's own settings come back";
+  group->LoadPanelPositions();
+  EXPECT_EQ(b->Height(), 90);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(GroupTest, ColumnsHiddenPanelsAndBadIndices) {
   std::vector<TCustomAdvPanel*> p;
   for (int i = 0; i < 4; ++i) p.push_back(Add(50));
