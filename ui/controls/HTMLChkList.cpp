@@ -5,6 +5,7 @@
 #include "classlib/Forms.h"
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
+#include "platform/OwnerDraw.h"
 #include "platform/Resources.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
@@ -91,13 +92,9 @@ THTMLCheckList::THTMLCheckList(TComponent* AOwner)
   FIsWinXP = IsWinXPOrLater();
   FCommentFont->OnChange = [this](TObject*) { Invalidate(); };
   FSelectionColors->OnChange = [this](TObject*) { Invalidate(); };
-  // The list asks for each item through its owner drawing; the item is
-  // shifted right by its indent first.
-  OnDrawItem = [this](TWinControl*, Integer Index, TRect R, TOwnerDrawState State) { PaintItem(Index, R, State); };
 }
 
 THTMLCheckList::~THTMLCheckList() {
-  OnDrawItem = nullptr;
   for (Integer i = 0; i < FDuplicateList->Count(); ++i) delete FDuplicateList->Objects(i);
 }
 
@@ -513,19 +510,33 @@ Integer THTMLCheckList::TextOffset(Integer Index) const {
   return GetComment(Index) ? 0 : (GetIndent(Index) + 1) * CheckColumn();
 }
 
-void THTMLCheckList::PaintItem(Integer Index, TRect R, TOwnerDrawState State) {
-  if (!GetComment(Index)) {
+void THTMLCheckList::CNDrawItem(TMessage& Message) {
+  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+  if (!dis) return;
+  TOwnerDrawState state;
+  if (dis->itemState & ODS_SELECTED) state.Include(odSelected);
+  if (dis->itemState & ODS_FOCUS) state.Include(odFocused);
+  if (dis->itemState & ODS_DISABLED) state.Include(odDisabled);
+  const Integer index = static_cast<Integer>(dis->itemID);
+  TRect r = dis->rcItem;
+  if (!GetComment(index)) {
     if (BiDiRightToLeft())
-      R.Right -= TextOffset(Index);
+      r.Right -= TextOffset(index);
     else
-      R.Left += TextOffset(Index);
+      r.Left += TextOffset(index);
   }
+  Canvas()->SetHandle(dis->hDC);
+  struct TRelease {
+    TCanvas* C;
+    ~TRelease() { C->SetHandle(nullptr); }
+  } release{Canvas()};
   Canvas()->Font()->Assign(Font());
   Canvas()->Brush()->SetColor(Color());
-  DrawItem(Index, R, State);
+  DrawItem(index, r, state);
+  Message.Result = 1;
 }
 
-void THTMLCheckList::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+void THTMLCheckList::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) {
   if (FUpdateCount > 0) return;
   TCanvas* C = Canvas();
   C->Brush()->SetStyle(bsSolid);
@@ -644,10 +655,12 @@ void THTMLCheckList::DoAnchorClick(Integer Index, const String& Anchor) {
 
 String THTMLCheckList::GetAnchorAt(Integer X, Integer Y, Integer& Index) {
   Index = -1;
-  const Integer item = ItemAtPos(Point(X, Y), true);
-  if (item < 0 || item >= Items()->Count()) return String();
+  if (!HandleAllocated()) return String();
+  const Integer item = LOWORD(static_cast<DWORD>(Perform(LB_ITEMFROMPOINT, 0, MAKELPARAM(X, Y))));
+  if (item >= Items()->Count()) return String();
+  TRect r{};
+  if (Perform(LB_GETITEMRECT, WPARAM(item), LPARAM(&r)) == LB_ERR) return String();
   Index = item;
-  TRect r = ItemRect(item);
   r.Left += TextOffset(item) + 2 + (FFlat ? 0 : 2);
   r.Top += 2;
   String a, s, f;

@@ -73,8 +73,9 @@ public:
   // The anchor under a client point (empty when none) and the item there.
   String GetAnchorAt(Integer X, Integer Y, Integer& Index);
 
-  // Paints one item into its (already shifted) rectangle on Canvas().
-  virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+  // Binds the canvas to the item's context and paints the item, its
+  // rectangle first shifted right by the item's text offset.
+  void CNDrawItem(TMessage& Message) override;
   // Draws a check box centred in Rect.
   void DrawCheck(const TRect& Rect, TCheckBoxState AState, bool AEnabled);
 
@@ -146,6 +147,8 @@ protected:
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   virtual void ClickCheck(Integer Index) { Fire(OnCheckClick, this, Index); }
+  // Paints one item into its (already shifted) rectangle on Canvas().
+  void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override;
 
 private:
   struct TItemRecord {
@@ -169,7 +172,6 @@ private:
   void UntagItem(Integer Index, const String& Tag);
   void SetTextKeepingFlags(Integer Index, const String& Text);
   void DoAnchorClick(Integer Index, const String& Anchor);
-  void PaintItem(Integer Index, TRect Rect, TOwnerDrawState State);
 
   std::vector<TItemRecord> FRecords;
   Integer FMouseDownOnItemX = 0, FMouseDownOnItemY = 0;
