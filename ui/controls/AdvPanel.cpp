@@ -2173,7 +2173,22 @@ TAdvPanelGroup::TAdvPanelGroup(TComponent* AOwner)
     : TAdvPanel(AOwner), FDefaultPanel(std::make_unique<TAdvPanelSettings>()) {
   FControlStyle.Include(csAcceptsControls);
   FControlStyle.Exclude(csSetCaption);
+  FScrollBar = CreateObject<TScrollBar>(this);
+  FScrollBar->SetParent(this);
+  FScrollBar->SetKind(sbVertical);
+  FScrollBar->SetAlign(alRight);
+  FScrollBar->SetPosition(0);
+  FScrollBar->SetVisible(false);
+  FScrollBar->SetLargeChange(20);
+  FScrollBar->SetSmallChange(2);
+  FScrollBar->SetTabStop(false);
+  FScrollBar->OnScroll = [this](TObject* s, TScrollCode c, Integer& p) { ScrollBarScroll(s, c, p); };
   SetDoubleBuffered(!IsVistaOrLater());
+}
+
+Integer TAdvPanelGroup::ScrollBarExtent() const {
+  if (!FScrollBar || !FScrollBar->Visible()) return 0;
+  return FScrollBar->Kind() == sbVertical ? FScrollBar->Width() : FScrollBar->Height();
 }
 
 TAdvPanelGroup::~TAdvPanelGroup() {
@@ -2192,6 +2207,7 @@ void TAdvPanelGroup::Track(TCustomAdvPanel* P) {
 
 void TAdvPanelGroup::Notification(TComponent* AComponent, TOperation Operation) {
   TAdvPanel::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FScrollBar) FScrollBar = nullptr;
   if (Operation == opRemove) {
     auto it = std::find(FPanels.begin(), FPanels.end(), AComponent);
     if (it != FPanels.end()) FPanels.erase(it);
@@ -2254,12 +2270,12 @@ void TAdvPanelGroup::ArrangeVertical() {
     else
       ExchangeSort(panels, [](TCustomAdvPanel* p) { return p->Top(); });
     Integer y = FVertPadding;
-    if (FScrollBar.Visible) y -= FScrollBar.Position;
+    if (FScrollBar->Visible()) y -= FScrollBar->Position();
     if (Caption()->Visible()) y += Caption()->Height();
     if (FScrollSmooth)
       for (auto* p : panels)
         if (p->Visible()) p->BeginUpdate();
-    const Integer sb = FScrollBar.Visible ? FScrollBar.Size : 0;
+    const Integer sb = ScrollBarExtent();
     for (size_t i = 0; i < panels.size(); ++i) {
       TCustomAdvPanel* p = panels[i];
       const Integer col = Integer(i) % FColumns;
@@ -2290,8 +2306,8 @@ void TAdvPanelGroup::ArrangeHorizontal() {
   std::vector<TCustomAdvPanel*> panels = ChildPanels();
   ExchangeSort(panels, [](TCustomAdvPanel* p) { return p->Left(); });
   Integer x = FHorzPadding;
-  if (FScrollBar.Visible) x -= FScrollBar.Position;
-  const Integer sb = FScrollBar.Visible ? FScrollBar.Size : 0;
+  if (FScrollBar->Visible()) x -= FScrollBar->Position();
+  const Integer sb = ScrollBarExtent();
   for (auto* p : panels) {
     p->SetBounds(x, FVertPadding, p->Width(), Height() - 2 * FVertPadding - sb);
     if (p->Visible()) x += p->Width() + FHorzPadding;
@@ -2299,37 +2315,45 @@ void TAdvPanelGroup::ArrangeHorizontal() {
 }
 
 void TAdvPanelGroup::UpdateScrollBar() {
-  if (FUpdateCount > 0) return;
-  if (FGroupStyle == gsVertical) {
-    FScrollBar.Vertical = true;
-    FScrollBar.Size = 16;
-    Integer content = FVertPadding;
-    for (Integer i = 0; i < ControlCount(); ++i) {
-      auto* p = dynamic_cast<TCustomAdvPanel*>(Controls(i));
-      if (p && p->Visible() && (i + 1) % FColumns == 0) content += p->Height() + FVertPadding;
+  if (FUpdateCount > 0 || !FScrollBar) return;
+  const bool vertical = FGroupStyle == gsVertical;
+  if (vertical) {
+    if (FScrollBar->Kind() != sbVertical || FScrollBar->Align() != alRight) {
+      FScrollBar->SetKind(sbVertical);
+      FScrollBar->SetAlign(alRight);
     }
-    if (Height() < content && content > 0) {
-      if (FScrollBar.Position > content) FScrollBar.Position = content;
-      FScrollBar.PageSize = Height();
-      FScrollBar.LargeChange = Height() / 3;
-      FScrollBar.Max = content;
-    }
-    FScrollBar.Visible = Height() < content;
+    FScrollBar->SetWidth(16);
   } else {
-    FScrollBar.Vertical = false;
-    FScrollBar.Size = 16;
-    Integer content = FHorzPadding;
+    if (FScrollBar->Kind() != sbHorizontal || FScrollBar->Align() != alBottom) {
+      FScrollBar->SetKind(sbHorizontal);
+      FScrollBar->SetAlign(alBottom);
+    }
+    FScrollBar->SetHeight(16);
+  }
+  Integer content = vertical ? FVertPadding : FHorzPadding;
+  if (vertical) {
+    Integer position = 0;
+    for (Integer i = 0; i < ControlCount(); ++i) {
+      TControl* c = Controls(i);
+      if (c == FScrollBar) continue;
+      ++position;
+      auto* p = dynamic_cast<TCustomAdvPanel*>(c);
+      if (p && p->Visible() && position % FColumns == 0) content += p->Height() + FVertPadding;
+    }
+  } else {
     for (auto* p : ChildPanels())
       if (p->Visible()) content += p->Width() + FHorzPadding;
-    if (Width() < content && content > 0) {
-      if (FScrollBar.Position > content) FScrollBar.Position = content;
-      FScrollBar.PageSize = Width();
-      FScrollBar.LargeChange = Width() / 3;
-      FScrollBar.Max = content;
-    }
-    FScrollBar.Visible = Width() < content;
   }
-  Invalidate();
+  const Integer extent = vertical ? Height() : Width();
+  if (extent < content && content > 0) {
+    if (FScrollBar->Position() > content) FScrollBar->SetPosition(content);
+    // The range first: the control takes no page larger than its range.
+    FScrollBar->SetMax(content);
+    FScrollBar->SetPageSize(extent);
+    FScrollBar->SetLargeChange(extent / 3);
+  }
+  FScrollBar->SetVisible(extent < content);
+  FScrollBar->Invalidate();
 }
 
 void TAdvPanelGroup::ArrangePanels() {
@@ -2483,22 +2507,23 @@ TCustomAdvPanel* TAdvPanelGroup::GetPanel(Integer Index) const {
 void TAdvPanelGroup::SetPanel(Integer Index, TCustomAdvPanel* Value) { GetPanel(Index)->Assign(Value); }
 
 void TAdvPanelGroup::SetScrollPosition(Integer Value) {
-  FScrollBar.Position = Value;
-  ScrollBarScroll(Value, true);
+  FScrollBar->SetPosition(Value);
+  Integer pos = FScrollBar->Position();
+  ScrollBarScroll(FScrollBar, scEndScroll, pos);
 }
 
-void TAdvPanelGroup::ScrollBarScroll(Integer NewPosition, bool EndScroll) {
-  FScrollBar.Position = NewPosition;
-  if (!EndScroll) return;
-  if (FScrollBar.Position > FScrollBar.Max - FScrollBar.PageSize)
-    FScrollBar.Position = FScrollBar.Max - FScrollBar.PageSize;
+void TAdvPanelGroup::ScrollBarScroll(TObject*, TScrollCode ScrollCode, Integer&) {
+  // The panels follow the thumb when it is released, not while it moves.
+  if (ScrollCode != scEndScroll) return;
+  if (FScrollBar->Position() > FScrollBar->Max() - FScrollBar->PageSize())
+    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
   UpdateArrangement();
 }
 
 bool TAdvPanelGroup::DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
-  if (!FScrollBar.Visible) return TAdvPanel::DoMouseWheel(Shift, WheelDelta, MousePos);
-  FScrollBar.Position += WheelDelta < 0 ? 2 * FScrollBar.SmallChange : -2 * FScrollBar.SmallChange;
-  FScrollBar.Position = std::clamp<Integer>(FScrollBar.Position, 0, std::max(0, FScrollBar.Max - FScrollBar.PageSize));
+  if (!FScrollBar->Visible()) return TAdvPanel::DoMouseWheel(Shift, WheelDelta, MousePos);
+  const Integer step = 2 * FScrollBar->SmallChange();
+  FScrollBar->SetPosition(FScrollBar->Position() + (WheelDelta < 0 ? step : -step));
   if (FGroupStyle == gsHorizontal)
     ArrangeHorizontal();
   else
@@ -2561,7 +2586,7 @@ void TAdvPanelGroup::SetGroupStyle(TGroupStyle Value) {
 void TAdvPanelGroup::SetMouseWheelDelta(Integer Value) {
   if (FMouseWheelDelta == Value) return;
   FMouseWheelDelta = Value;
-  FScrollBar.SmallChange = Value;
+  FScrollBar->SetSmallChange(Value);
 }
 void TAdvPanelGroup::SetHorzPadding(Integer Value) {
   if (FHorzPadding == Value) return;

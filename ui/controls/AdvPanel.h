@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/ExtCtrls.h"
+#include "classlib/ExtraCtrls.h"
 #include "classlib/Graphics.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
@@ -504,14 +505,6 @@ public:
 // ---- Panel group -------------------------------------------------------------------
 enum TGroupStyle : Byte { gsVertical, gsHorizontal };
 
-// The group's own scroll bar: its range, position and visibility, which the
-// arrangement reads and the wheel and the scroll event change.
-struct TGroupScrollBar {
-  bool Vertical = true;
-  bool Visible = false;
-  Integer Position = 0, Max = 100, PageSize = 0, SmallChange = 2, LargeChange = 20;
-  Integer Size = 16;  // width (vertical) or height (horizontal)
-};
 
 class TAdvPanelGroup : public TAdvPanel {
   KESTRANE_CLASS(TAdvPanelGroup, TAdvPanel)
@@ -540,14 +533,15 @@ public:
   TCustomAdvPanel* GetPanel(Integer Index) const;
   void SetPanel(Integer Index, TCustomAdvPanel* Value);
   Integer GetPanelCount() const { return Integer(FPanels.size()); }
-  Integer GetScrollPosition() const { return FScrollBar.Position; }
+  Integer GetScrollPosition() const { return FScrollBar->Position(); }
   void SetScrollPosition(Integer Value);
   void Clear();
   void SavePanelPositions();
   void LoadPanelPositions();
-  // The end of a scroll (thumb released, arrow or page click done).
-  void ScrollBarScroll(Integer NewPosition, bool EndScroll);
-  const TGroupScrollBar& ScrollBar() const { return FScrollBar; }
+  // The scroll bar's scroll event: only the end of a scroll (thumb
+  // released, arrow or page click done) arranges.
+  void ScrollBarScroll(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos);
+  TScrollBar* ScrollBar() const { return FScrollBar; }
 
   Integer Columns() const { return FColumns; }
   void SetColumns(Integer Value);
@@ -580,12 +574,13 @@ protected:
   std::vector<TCustomAdvPanel*> ChildPanels() const;
   void Track(TCustomAdvPanel* P);
   void NumberByPosition();
+  Integer ScrollBarExtent() const;
 
   Integer FUpdateCount = 0;
   Integer FHorzPadding = 8, FVertPadding = 8;
   TGroupStyle FGroupStyle = gsVertical;
   bool FIsArranging = false;
-  TGroupScrollBar FScrollBar;
+  TScrollBar* FScrollBar = nullptr;  // owned, a child of the group
   std::vector<TCustomAdvPanel*> FPanels;
   std::unique_ptr<TAdvPanelSettings> FDefaultPanel;
   Integer FColumns = 1;

@@ -485,12 +485,12 @@ TEST_F(GroupTest, VerticalArrangementAndScrollBar) {
     EXPECT_EQ(p->Left(), 8);
     EXPECT_EQ(p->Width(), 284);
   }
-  EXPECT_FALSE(group->ScrollBar().Visible);
+  EXPECT_FALSE(group->ScrollBar()->Visible());
   group->SetHeight(200);
-  EXPECT_TRUE(group->ScrollBar().Visible);
-  EXPECT_EQ(group->ScrollBar().PageSize, 200);
-  EXPECT_EQ(group->ScrollBar().LargeChange, 66);
-  EXPECT_EQ(group->ScrollBar().Max, 212);
+  EXPECT_TRUE(group->ScrollBar()->Visible());
+  EXPECT_EQ(group->ScrollBar()->PageSize(), 200);
+  EXPECT_EQ(group->ScrollBar()->LargeChange(), 66);
+  EXPECT_EQ(group->ScrollBar()->Max(), 212);
   group->ArrangePanels();
   EXPECT_EQ(a->Width(), 268) << "room for the scroll bar";
 
@@ -507,14 +507,16 @@ TEST_F(GroupTest, ThePanelsFollowTheThumbOnlyWhenItIsReleased) {
   Add(150);
   group->SetHeight(200);
   group->ArrangePanels();
-  ASSERT_TRUE(group->ScrollBar().Visible);
+  ASSERT_TRUE(group->ScrollBar()->Visible());
   const Integer top = a->Top();
-  group->ScrollBarScroll(40, false);
+  Integer pos = 40;
+  group->ScrollBar()->SetPosition(40);
+  group->ScrollBarScroll(group->ScrollBar(), scTrack, pos);
   EXPECT_EQ(a->Top(), top) << "dragging the thumb moves nothing yet";
-  group->ScrollBarScroll(40, true);
+  group->ScrollBarScroll(group->ScrollBar(), scEndScroll, pos);
   EXPECT_EQ(a->Top(), top - 40);
   group->SetScrollPosition(10000);
-  EXPECT_EQ(group->GetScrollPosition(), group->ScrollBar().Max - group->ScrollBar().PageSize);
+  EXPECT_EQ(group->GetScrollPosition(), group->ScrollBar()->Max() - group->ScrollBar()->PageSize());
 }
 
 TEST_F(GroupTest, PanelPositionsGoToOneStoreWithASectionPerPanel) {
