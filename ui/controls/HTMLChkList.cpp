@@ -689,7 +689,7 @@ void THTMLCheckList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
     const Integer index = ItemAtPos(Point(X, Y), true);
     FItemDragIdx = FReorderComments ? index : (index >= 0 && GetComment(index) ? -1 : index);
     FMouseDown = true;
-    if (index != -1 && (!GetComment(index) || FEnableCommentSelection)) SetItemIndex(index);
+    SetItemIndex(index);
     if (index != -1 && GetItemEnabled(index) && !GetComment(index)) {
       const TRect r = ItemRect(index);
       const Integer c = CheckColumn();
@@ -711,10 +711,52 @@ void THTMLCheckList::MouseDown(TMouseButton Button, TShiftState Shift, Integer X
   if (!anchor.empty()) DoAnchorClick(item, anchor);
 }
 
+void THTMLCheckList::WMLButtonDown(TMessage& Message) {
+  const Integer index = ItemAtPos(Message.Pos(), true);
+  const TShiftState shift = KeysToShiftState(Message.WParam);
+  if (DragMode() == dmAutomatic && MultiSelect() && (!shift.Contains(ssShift) || shift.Contains(ssCtrl)) &&
+      index >= 0 && Selected(index)) {
+    BeginDrag(false);
+    return;
+  }
+  // Below the last item, or on a comment line that may not be selected, the
+  // press selects nothing, toggles nothing and clicks no anchor.
+  if (index != -1 && (!GetComment(index) || FEnableCommentSelection)) TCustomListBox::WMLButtonDown(Message);
+}
+
+void THTMLCheckList::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  TCustomListBox::DragOver(Source, X, Y, State, Accept);
+  if (!FReorder) return;
+  const Integer target = ItemAtPos(Point(X, Y), true);
+  if (target < 0) return;
+  bool crosses = false;
+  if (!FReorderComments && FItemDragIdx >= 0) {
+    const Integer lo = std::min(FItemDragIdx, target), hi = std::max(FItemDragIdx, target);
+    for (Integer i = lo; i <= hi; ++i)
+      if (GetComment(i)) crosses = true;
+  }
+  Accept = (Accept || Source == this) && !GetComment(target) && !crosses;
+}
+
+void THTMLCheckList::DragDrop(TObject* Source, Integer X, Integer Y) {
+  TCustomListBox::DragDrop(Source, X, Y);
+  if (!FReorder) return;
+  const Integer target = ItemAtPos(Point(X, Y), true);
+  if (target >= 0 && FItemDragIdx >= 0 && target != FItemDragIdx) MoveItem(FItemDragIdx, target);
+  FItemDragIdx = -1;
+}
+
 void THTMLCheckList::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   auto alive = AliveToken();
   TCustomListBox::MouseMove(Shift, X, Y);
   if (!*alive) return;
+  if ((std::abs(X - FMouseDownOnItemX) > 5 || std::abs(Y - FMouseDownOnItemY) > 5) && FItemDragIdx >= 0 &&
+      FMouseDown && FReorder) {
+    FDragging = true;
+    FMouseDown = false;
+    BeginDrag(true);
+    return;
+  }
   if (FItemHint) {
     const Integer item = ItemAtPos(Point(X, Y), true);
     if (item >= 0 && PtInRect(ItemRect(item), Point(X, Y))) {

@@ -134,6 +134,12 @@ public:
   TAnchorClick OnAnchorClick, OnAnchorEnter, OnAnchorExit;
   htmlchklist::TAnchorHintEvent OnAnchorHint;
 
+  // Reordering by dragging: a target that is no comment line and, unless
+  // comment lines may be dragged, no comment line on the way.
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+
+  void WMLButtonDown(TMessage& Message) override;
   void CMHintShow(TMessage& Message) override;
   void CMMouseEnter(TMessage& Message) override;
   void WMKillFocus(TMessage& Message) override;

@@ -242,6 +242,51 @@ TEST_F(CheckListTest, ClicksToggleInTheCheckColumnAndAnchorsReachTheApplication)
   EXPECT_EQ(list->GetState(2), cbUnchecked) << "a click right of the box only selects";
 }
 
+TEST_F(CheckListTest, PressesOnCommentsAndBelowTheItemsSelectNothing) {
+  list->SetItemHeight(20);
+  Fill({u"a", u"comment", u"<a href=\"x.txt\">x</a>"});
+  list->SetComment(1, true);
+  list->SetEnableCommentSelection(false);
+  form->Show();
+  Pump();
+  Click(list->Handle(), 100, 10);
+  ASSERT_EQ(list->ItemIndex(), 0);
+  Click(list->Handle(), 100, 30);
+  EXPECT_EQ(list->ItemIndex(), 0) << "a comment line is not selected";
+  int anchors = 0;
+  list->OnAnchorClick = [&](TObject*, Integer, const String&) { ++anchors; };
+  Click(list->Handle(), 100, 150);
+  EXPECT_EQ(list->ItemIndex(), 0) << "below the last item nothing happens";
+  EXPECT_EQ(anchors, 0);
+  list->SetEnableCommentSelection(true);
+  Click(list->Handle(), 100, 30);
+  EXPECT_EQ(list->ItemIndex(), 1);
+}
+
+TEST_F(CheckListTest, ReorderAcceptsNoCommentOnTheWay) {
+  list->SetItemHeight(20);
+  Fill({u"a", u"b", u"comment", u"c"});
+  list->SetComment(2, true);
+  list->SetReorder(true);
+  list->SetState(0, cbChecked);
+  form->Show();
+  Pump();
+  Click(list->Handle(), 100, 10);  // the drag item is item 0
+  bool accept = false;
+  list->DragOver(list, 100, 30, dsDragMove, accept);
+  EXPECT_TRUE(accept);
+  accept = false;
+  list->DragOver(list, 100, 70, dsDragMove, accept);
+  EXPECT_FALSE(accept) << "the way crosses a comment line";
+  list->DragDrop(list, 100, 30);
+  EXPECT_EQ(Texts(), (std::vector<String>{u"b", u"a", u"comment", u"c"}));
+  EXPECT_EQ(list->GetState(1), cbChecked);
+
+  list->SetItemIndex(0);
+  list->Perform(WM_KEYDOWN, VK_DOWN, 0);  // without Ctrl: no move
+  EXPECT_EQ(Texts(), (std::vector<String>{u"b", u"a", u"comment", u"c"}));
+}
+
 TEST_F(CheckListTest, ItemHintIsThePlainText) {
   list->SetItemHeight(20);
   Fill({u"<b>Bold</b>"});
