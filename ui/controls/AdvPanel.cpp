@@ -1038,7 +1038,9 @@ void TCustomAdvPanel::LoadPosition() {
   if (SaneSize(w)) TControl::SetWidth(w);
   SetCollaps(ini->ReadInteger(sec, u"Collaps", 0) == 1);
   if (!*alive) return;
-  const Integer fh = ini->ReadInteger(sec, u"FullHeight", Height());
+  // Without a stored extent the panel keeps its own: the height after a
+  // collapse would leave nothing to expand to.
+  const Integer fh = ini->ReadInteger(sec, u"FullHeight", FFullHeight);
   if (SaneSize(fh)) FFullHeight = fh;
 }
 

@@ -268,6 +268,36 @@ TEST_F(PanelTest, CaptionClickCollapsesOnlyWithMinMaxCaption) {
   EXPECT_TRUE(p->Collaps());
 }
 
+TEST_F(PanelTest, OfficeHintOfTheCaptionOnlyOverAVisibleCaption) {
+  auto* p = NewPanel();
+  p->OfficeHint()->SetTitle(u"panel");
+  p->Caption()->OfficeHint()->SetTitle(u"caption");
+  TAdvHintInfo* hint = nullptr;
+  p->GetOfficeHint(Point(10, 5), hint);
+  EXPECT_EQ(hint, p->OfficeHint()) << "the caption is hidden";
+  p->Caption()->SetVisible(true);
+  p->GetOfficeHint(Point(10, 5), hint);
+  EXPECT_EQ(hint, p->Caption()->OfficeHint());
+  p->GetOfficeHint(Point(10, 25), hint);
+  EXPECT_EQ(hint, p->OfficeHint());
+}
+
+TEST_F(PanelTest, HoveringAnAnchorSetsTheHandCursorAndTellsEnterAndExit) {
+  auto* p = NewPanel();
+  p->SetText(u"<a href=\"notes.txt\">link text here</a>");
+  std::vector<std::string> events;
+  p->OnAnchorEnter = [&](TObject*, const String& a) { events.push_back("enter " + ToUtf8(a)); };
+  p->OnAnchorExit = [&](TObject*, const String&) { events.push_back("exit"); };
+  form->Show();
+  Pump();
+  MouseMove(p->Handle(), 8, 8);
+  EXPECT_EQ(p->Cursor(), crHandPoint);
+  MouseMove(p->Handle(), 9, 8);
+  MouseMove(p->Handle(), 200, 150);
+  EXPECT_EQ(p->Cursor(), crDefault);
+  EXPECT_EQ(events, (std::vector<std::string>{"enter notes.txt", "exit"}));
+}
+
 TEST(PanelAnchors, OnlyWebAndMailAddressesGoToTheShell) {
   struct Case {
     const char16_t* href;
@@ -403,6 +433,22 @@ TEST_F(PanelStoreTest, AnEmptySectionKeepsTheSizeAndExpands) {
   EXPECT_FALSE(p->Collaps());
   EXPECT_EQ(p->Height(), 200);
   EXPECT_EQ(p->Width(), 300);
+}
+
+TEST_F(PanelStoreTest, AStoredCollapseWhileLoadingRunsNoAnimation) {
+  {
+    TIniFile f(ini);
+    f.WriteInteger(u"P", u"Collaps", 1);
+  }
+  auto* p = StoredPanel();
+  p->SetCollapsSteps(5);
+  p->Position()->SetSave(true);
+  p->BeginLoading();
+  static_cast<TComponent*>(p)->Loaded();
+  EXPECT_TRUE(p->Collaps());
+  EXPECT_FALSE(p->IsCollapsing()) << "no animation while the window is being built";
+  EXPECT_EQ(p->Height(), 18);
+  EXPECT_EQ(p->FullHeight(), 200);
 }
 
 TEST_F(PanelStoreTest, AFailedSaveWhileThePanelGoesIsCaught) {
