@@ -359,6 +359,23 @@ TEST_F(PanelTest, PaintsCaptionAndBodyExpandedAndCollapsed) {
   EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 100), 0xFFFFFFu) << "the form shows below the collapsed panel";
 }
 
+TEST_F(PanelTest, AShadedCaptionShowsItsTextureInsideItsFrame) {
+  auto* p = NewPanel();
+  p->SetBounds(10, 10, 300, 200);
+  p->Caption()->SetVisible(true);
+  p->Caption()->SetColor(clWhite);
+  p->Caption()->SetShadeLight(255);
+  p->Caption()->SetShadeType(stVShade);
+  form->Show();
+  HWND h = form->Handle();
+  // The bar is (1, 1)-(299, 19) inside the bevel; the raised frame takes its
+  // outer pixels and the texture starts one pixel in.
+  EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 18), 0x808080u) << "grey lower edge of the frame";
+  EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 2), 0xFDFDFDu) << "texture row 0: brightness 253";
+  p->Caption()->SetFlat(true);
+  EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 1), 0xFDFDFDu) << "a flat bar has no frame: the texture starts at the edge";
+}
+
 TEST_F(PanelTest, GradientBackgroundUsesAtMost32Bands) {
   TBitmap bmp;
   bmp.SetSize(64, 4);
