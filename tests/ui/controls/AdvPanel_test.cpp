@@ -22,6 +22,7 @@ namespace {
 struct PanelTest : ::testing::Test {
   TForm* form = nullptr;
   void SetUp() override {
+    Pump();  // the application exists before any window
     form = CreateObject<TForm>(nullptr);
     form->SetBounds(0, 0, 400, 300);
     form->SetColor(clWhite);
@@ -374,6 +375,26 @@ TEST_F(PanelTest, AShadedCaptionShowsItsTextureInsideItsFrame) {
   EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 2), 0xFDFDFDu) << "texture row 0: brightness 253";
   p->Caption()->SetFlat(true);
   EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 1), 0xFDFDFDu) << "a flat bar has no frame: the texture starts at the edge";
+}
+
+TEST_F(PanelTest, TheStatusStripRunsAlongTheFarEdge) {
+  auto* p = NewPanel();
+  p->SetBounds(10, 10, 300, 200);
+  p->SetColor(TColor(0x00FF00));
+  p->StatusBar()->SetVisible(true);
+  p->StatusBar()->SetColor(TColor(0x0000FF));
+  p->StatusBar()->SetBorderStyle(bsSingle);
+  p->StatusBar()->SetBorderColor(TColor(0xFF0000));
+  form->Show();
+  HWND h = form->Handle();
+  // Strip (2, 181)-(298, 198) inside the raised bevel, framed from its top.
+  EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 190), 0xFF0000u) << "the strip's colour (red)";
+  EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 181), 0x0000FFu) << "its frame (blue)";
+  EXPECT_EQ(PixelAt(h, 10 + 100, 10 + 170), 0x00FF00u) << "the body above it";
+  p->Caption()->SetPosition(cpLeft);
+  // A left caption puts the strip along the right edge: (280, 1)-(298, 198).
+  EXPECT_EQ(PixelAt(h, 10 + 290, 10 + 100), 0xFF0000u);
+  EXPECT_EQ(PixelAt(h, 10 + 270, 10 + 100), 0x00FF00u);
 }
 
 TEST_F(PanelTest, GradientBackgroundUsesAtMost32Bands) {
