@@ -122,7 +122,6 @@ TColor BlendPercent(TColor Color1, TColor Color2, Integer P) {
   return TColor(mix(0) | (mix(8) << 8) | (mix(16) << 16));
 }
 
-bool IsShellAnchor(const String& Anchor) { return platform::IsWebAddress(ToUtf8(Anchor)); }
 
 namespace {
 
@@ -1250,7 +1249,7 @@ TRect TCustomAdvPanel::CollapseBox(const TRect& R, Integer a, bool ForHover) con
 void TCustomAdvPanel::DoAnchorClick(const String& Anchor) {
   // Only web and mail addresses go to the desktop; anything else (files,
   // programs, other schemes) is the application's to decide.
-  if (IsShellAnchor(Anchor))
+  if (platform::IsWebAddress(ToUtf8(Anchor)))
     platform::ShellExecuteOpen(ToUtf8(Anchor), std::string(), std::string(), platform::SW_SHOWNORMAL);
   else
     Fire(OnAnchorClick, this, Anchor);
@@ -2579,7 +2578,7 @@ void TAdvPanelGroup::SetColumns(Integer Value) {
   UpdateScrollBar();
 }
 void TAdvPanelGroup::SetDefaultPanel(const TAdvPanelSettings* Value) { FDefaultPanel->Assign(Value); }
-void TAdvPanelGroup::SetGroupStyle(TGroupStyle Value) {
+void TAdvPanelGroup::SetGroupStyle(advpanel::TGroupStyle Value) {
   if (FGroupStyle == Value) return;
   FGroupStyle = Value;
   UpdateScrollBar();

@@ -56,9 +56,6 @@ String StripHtmlTags(const String& Text);
 void FillBandGradient(TCanvas* Canvas, TColor Color1, TColor Color2, Integer Bands, const TRect& Rect, bool Horizontal);
 // P percent of Color1 mixed with Color2 (100: Color1 unchanged).
 TColor BlendPercent(TColor Color1, TColor Color2, Integer P);
-// Whether an anchor goes to the shell: only the addresses the platform shell
-// opens as web or mail addresses; every other anchor is the application's.
-bool IsShellAnchor(const String& Anchor);
 
 // ---- Caption bar ------------------------------------------------------------
 class TPanelCaption : public TPersistent {
@@ -503,7 +500,12 @@ public:
 };
 
 // ---- Panel group -------------------------------------------------------------------
+namespace advpanel {
+// The panel group's layout (the toolbar stylers' namesake has other values).
 enum TGroupStyle : Byte { gsVertical, gsHorizontal };
+}  // namespace advpanel
+using advpanel::gsHorizontal;
+using advpanel::gsVertical;
 
 
 class TAdvPanelGroup : public TAdvPanel {
@@ -547,8 +549,8 @@ public:
   void SetColumns(Integer Value);
   TAdvPanelSettings* DefaultPanel() const { return FDefaultPanel.get(); }
   void SetDefaultPanel(const TAdvPanelSettings* Value);
-  TGroupStyle GroupStyle() const { return FGroupStyle; }
-  void SetGroupStyle(TGroupStyle Value);
+  advpanel::TGroupStyle GroupStyle() const { return FGroupStyle; }
+  void SetGroupStyle(advpanel::TGroupStyle Value);
   bool ScrollSmooth() const { return FScrollSmooth; }
   void SetScrollSmooth(bool Value) { FScrollSmooth = Value; }
   Integer MouseWheelDelta() const { return FMouseWheelDelta; }
@@ -578,7 +580,7 @@ protected:
 
   Integer FUpdateCount = 0;
   Integer FHorzPadding = 8, FVertPadding = 8;
-  TGroupStyle FGroupStyle = gsVertical;
+  advpanel::TGroupStyle FGroupStyle = gsVertical;
   bool FIsArranging = false;
   TScrollBar* FScrollBar = nullptr;  // owned, a child of the group
   std::vector<TCustomAdvPanel*> FPanels;

@@ -647,7 +647,7 @@ void THTMLCheckList::ToggleClickCheck(Integer Index) {
 void THTMLCheckList::DoAnchorClick(Integer Index, const String& Anchor) {
   // Web and mail addresses only reach the desktop; anything else is the
   // application's to decide.
-  if (IsShellAnchor(Anchor))
+  if (platform::IsWebAddress(ToUtf8(Anchor)))
     platform::ShellExecuteOpen(ToUtf8(Anchor), std::string(), std::string(), platform::SW_SHOWNORMAL);
   else
     Fire(OnAnchorClick, this, Index, Anchor);

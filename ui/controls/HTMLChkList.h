@@ -14,10 +14,11 @@
 #include "ui/foundation/style/AdvStyleIF.h"
 
 using TCheckBoxClickEvent = std::function<void(TObject* Sender, Integer Index)>;
-using TAnchorClick = std::function<void(TObject* Sender, Integer Index, const String& Anchor)>;
+// The check list's events carry the item index (namesakes elsewhere do not).
 namespace htmlchklist {
+using TAnchorClick = std::function<void(TObject* Sender, Integer Index, const String& Anchor)>;
 using TAnchorHintEvent = std::function<void(TObject* Sender, Integer Index, String& Anchor)>;
-}
+}  // namespace htmlchklist
 
 // The size of the system check box, measured once.
 Integer CheckBoxWidth();
@@ -131,7 +132,7 @@ public:
   TStringList* DuplicateList() const { return FDuplicateList.get(); }
 
   TCheckBoxClickEvent OnCheckClick;
-  TAnchorClick OnAnchorClick, OnAnchorEnter, OnAnchorExit;
+  htmlchklist::TAnchorClick OnAnchorClick, OnAnchorEnter, OnAnchorExit;
   htmlchklist::TAnchorHintEvent OnAnchorHint;
 
   // Reordering by dragging: a target that is no comment line and, unless

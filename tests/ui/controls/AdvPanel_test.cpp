@@ -299,20 +299,6 @@ TEST_F(PanelTest, HoveringAnAnchorSetsTheHandCursorAndTellsEnterAndExit) {
   EXPECT_EQ(events, (std::vector<std::string>{"enter notes.txt", "exit"}));
 }
 
-TEST(PanelAnchors, OnlyWebAndMailAddressesGoToTheShell) {
-  struct Case {
-    const char16_t* href;
-    bool shell;
-  };
-  const Case cases[] = {
-      {u"http://example.org", true}, {u"https://example.org/a", true}, {u"mailto:me@example.org", true},
-      {u"HTTP://EXAMPLE.ORG", true}, {u"notes.txt", false},          {u"ftp://example.org/f", false},
-      {u"javascript://x", false},    {u"file:///etc/passwd", false}, {u"/bin/sh", false},
-      {u"xhttp://a", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsShellAnchor(c.href), c.shell) << ToUtf8(c.href);
-}
-
 TEST_F(PanelTest, AnchorClicksThatAreNotWebAddressesReachTheApplication) {
   for (const char16_t* href : {u"notes.txt", u"ftp://example.org/f", u"file:///etc/passwd"}) {
     auto* p = NewPanel();
