@@ -653,6 +653,27 @@ TEST_F(GroupTest, UpdatesNestAndCollapsesRearrange) {
   EXPECT_EQ(b->Top(), 8 + 18 + 8) << "the next panel follows the collapsed one";
 }
 
+TEST_F(GroupTest, ListOperationsNumberThePanels) {
+  auto* a = Add(50);
+  auto* b = Add(50);
+  auto* c = Add(50);
+  auto* inserted = group->InsertPanel(1);
+  ASSERT_EQ(group->GetPanelCount(), 4);
+  EXPECT_EQ(group->GetPanel(1), inserted);
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(group->GetPanel(i)->Index(), i) << "numbered by list position";
+  group->ReorderPanel(3, 0);  // c first
+  EXPECT_EQ(group->GetPanel(0), c);
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(group->GetPanel(i)->Index(), 4 - i);
+  EXPECT_LT(b->Top(), inserted->Top()) << "arranged by the new numbers: higher numbers lower down";
+  group->MovePanel(0, 3);  // positions counted from the end: the last entry goes first
+  EXPECT_EQ(group->GetPanel(0), b);
+  EXPECT_EQ(group->GetPanel(1), c);
+  EXPECT_EQ(group->GetPanel(2), a);
+  group->RemovePanel(0);
+  EXPECT_EQ(group->GetPanelCount(), 3);
+  for (Integer i = 0; i < 3; ++i) EXPECT_EQ(group->GetPanel(i)->Index(), i);
+}
+
 TEST_F(GroupTest, APanelFreedFirstLeavesTheList) {
   auto* a = Add(50);
   Add(60);
