@@ -1,0 +1,718 @@
+#include "ui/pager/AdvOfficePager.h"
+
+#include "classlib/Forms.h"
+#include "ui/ribbon/RibbonPainting.h"
+#include "ui/pager/AdvOfficePagerStylers.h"
+
+namespace OP = AdvOfficePager;
+
+// ---- TAdvOfficePage ------------------------------------------------------------------
+
+TAdvOfficePage::TAdvOfficePage(TComponent* AOwner)
+    : TCustomControl(AOwner),
+      FTabAppearance(std::make_unique<OP::TTabAppearance>()),
+      FPageAppearance(std::make_unique<OP::TVistaBackground>()),
+      FProgress(std::make_unique<TTabProgress>()) {
+  TControlStyle S = ControlStyle();
+  S.Include(csAcceptsControls);
+  S.Exclude(csOpaque);
+  SetControlStyle(S);
+  SetDoubleBuffered(true);
+  FTabAppearance->OnChange = [this](TObject*) {
+    RepaintPager();
+    Invalidate();
+  };
+  FTabAppearance->OnFontChange = [this](TObject*) { TabAppearanceFontChanged(); };
+  FPageAppearance->OnChange = [this](TObject*) {
+    FValidCache = false;
+    Invalidate();
+  };
+  FProgress->OnChange = [this](TObject*) {
+    RepaintPager();
+    Invalidate();
+  };
+  if (auto* P = dynamic_cast<TAdvOfficePager*>(AOwner)) FTabIndex = P->AdvPageCount();
+}
+
+TAdvOfficePage::~TAdvOfficePage() {
+  FTabAppearance->OnChange = nullptr;
+  FTabAppearance->OnFontChange = nullptr;
+  FPageAppearance->OnChange = nullptr;
+  FProgress->OnChange = nullptr;
+  if (FAdvOfficePager) FAdvOfficePager->RemoveAdvPage(this);
+  if (FParentPager && FParentPager->FFloatingPages) {
+    Integer i = FParentPager->FFloatingPages->IndexOf(this);
+    if (i >= 0) FParentPager->FFloatingPages->Delete(i);
+  }
+}
+
+void TAdvOfficePage::RepaintPager() {
+  if (FAdvOfficePager) FAdvOfficePager->Invalidate();
+}
+
+void TAdvOfficePage::TabAppearanceFontChanged() {
+  if (!FUseTabAppearance) return;
+  Invalidate();
+  if (!FAdvOfficePager) return;
+  FAdvOfficePager->Invalidate();
+  if (FAdvOfficePager->CloseOnTab() && FAdvOfficePager->ActivePage() == this) FAdvOfficePager->UpdateButtons();
+  FAdvOfficePager->UpdateTabScroller();
+  FAdvOfficePager->BuildTabRows();
+}
+
+void TAdvOfficePage::SetAdvOfficePager(TAdvOfficePager* Value) {
+  if (FAdvOfficePager == Value) return;
+  if (FAdvOfficePager) FAdvOfficePager->RemoveAdvPage(this);
+  if (Value) {
+    SetParent(Value);
+    Value->AddAdvPage(this);
+    FTabIndex = Value->AdvPageCount() - 1;
+  }
+  TabAppearanceFontChanged();
+}
+
+void TAdvOfficePage::SetCaption(const String& Value) {
+  if (FCaption == Value) return;
+  FCaption = Value;
+  Invalidate();
+  if (!FAdvOfficePager) return;
+  FAdvOfficePager->Invalidate();
+  if (FAdvOfficePager->CloseOnTab() && FAdvOfficePager->ActivePage() == this) FAdvOfficePager->UpdateButtons();
+  FAdvOfficePager->UpdateTabScroller();
+  FAdvOfficePager->BuildTabRows();
+}
+
+void TAdvOfficePage::SetWideCaption(const String& Value) {
+  if (FWideCaption == Value) return;
+  FWideCaption = Value;
+  Invalidate();
+  if (FAdvOfficePager && FCaption.empty()) {
+    FAdvOfficePager->Invalidate();
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->BuildTabRows();
+  }
+}
+
+void TAdvOfficePage::SetTabVisible(bool Value) {
+  if (FTabVisible == Value) return;
+  FTabVisible = Value;
+  if (FAdvOfficePager) {
+    if (FAdvOfficePager->CloseOnTab()) FAdvOfficePager->UpdateButtons();
+    if (TAdvOfficePage* A = FAdvOfficePager->ActivePage()) A->Invalidate();
+    FAdvOfficePager->Invalidate();
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->BuildTabRows();
+  }
+  Invalidate();
+}
+
+void TAdvOfficePage::SetTabEnabled(bool Value) {
+  if (FTabEnabled == Value) return;
+  FTabEnabled = Value;
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetImageIndex(Integer Value) {
+  FImageIndex = Value;
+  if (FAdvOfficePager && !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDesigning)) {
+    FAdvOfficePager->UpdateButtons();
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->BuildTabRows();
+  }
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetUseTabAppearance(bool Value) {
+  if (FUseTabAppearance == Value) return;
+  FUseTabAppearance = Value;
+  TabAppearanceFontChanged();
+  RepaintPager();
+  Invalidate();
+}
+
+void TAdvOfficePage::SetUsePageAppearance(bool Value) {
+  if (FUsePageAppearance == Value) return;
+  FUsePageAppearance = Value;
+  FValidCache = false;
+  Invalidate();
+}
+
+Integer TAdvOfficePage::PageIndex() const { return FAdvOfficePager ? FAdvOfficePager->IndexOfPage(this) : -1; }
+
+void TAdvOfficePage::SetPageIndex(Integer Value) {
+  if (!FAdvOfficePager || Value < 0 || Value >= FAdvOfficePager->AdvPageCount()) return;
+  FAdvOfficePager->MoveAdvPage(PageIndex(), Value);
+  FAdvOfficePager->Invalidate();
+  Invalidate();
+}
+
+void TAdvOfficePage::SelectFirstControl() {
+  if (TWinControl* C = FindNextControl(nullptr, true, true, false)) {
+    if (TCustomForm* F = GetParentForm(this)) F->SetActiveControl(C);
+  }
+}
+
+// ---- TAdvOfficePager: life -----------------------------------------------------------
+
+TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
+    : TCustomControl(AOwner),
+      FAdvPages(std::make_unique<OP::TDbgList>()),
+      FTabSettings(std::make_unique<TPagerTabSettings>()),
+      FTabScroller(std::make_unique<TPagerTabScroller>()) {
+  FIsAeroVista = IsComCtl6OrLater() && IsVistaOrLater() && IsCompositionEnabled() && !Designing();
+  TControlStyle S = ControlStyle();
+  S.Include(csAcceptsControls);
+  S.Exclude(csOpaque);
+  SetControlStyle(S);
+  FTabSettings->OnChange = [this](TObject*) { RefreshPager(); };
+  FTabSettings->SetPager(this);
+  FIsWinXP = IsComCtl6OrLater();
+  SetDoubleBuffered(true);
+  SetBounds(Left(), Top(), 400, 200);
+
+  FInternalOfficePagerStyler = new TCustomAdvOfficePagerStyler(this);
+  FInternalOfficePagerStyler->SetName(u"InternalStyler");
+  FInternalOfficePagerStyler->SetSubComponent(true);
+  FInternalOfficePagerStyler->AddControl(this);
+  FCurrentOfficePagerStyler = FInternalOfficePagerStyler;
+  {
+    // The default look is the Office 2007 Luna preset of the office styler.
+    TAdvOfficePagerOfficeStyler Luna(nullptr);
+    Luna.SetStyle(psOffice2007Luna);
+    FInternalOfficePagerStyler->Assign(&Luna);
+  }
+}
+
+TAdvOfficePager::~TAdvOfficePager() {
+  if (FOfficePagerStyler) FOfficePagerStyler->RemoveControl(this);
+  FInternalOfficePagerStyler->RemoveControl(this);
+  // Pages outlive the list only as children; they must not call back.
+  for (Integer i = 0; i < FAdvPages->Count(); ++i) static_cast<TAdvOfficePage*>(FAdvPages->Items(i))->FAdvOfficePager = nullptr;
+  FAdvPages->Clear();
+  if (FFloatingPages) {
+    for (Integer i = 0; i < FFloatingPages->Count(); ++i)
+      static_cast<TAdvOfficePage*>(FFloatingPages->Items(i))->FParentPager = nullptr;
+    FFloatingPages.reset();
+  }
+}
+
+void TAdvOfficePager::Loaded() {
+  TCustomControl::Loaded();
+  FPropertiesLoaded = true;
+  UpdateTabScroller();
+  BuildTabRows();
+  UpdateButtons();
+}
+
+void TAdvOfficePager::SetParent(TWinControl* AParent) {
+  if (dynamic_cast<TAdvOfficePager*>(AParent)) throw Exception(u"Invalid Parent");
+  TCustomControl::SetParent(AParent);
+  if (!FPropertiesLoaded && !Designing() && !Loading()) {
+    FPropertiesLoaded = true;
+    UpdateButtons();
+  }
+}
+
+void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && !Destroying()) {
+    if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
+    if (auto* Page = dynamic_cast<TAdvOfficePage*>(AComponent)) RemoveAdvPage(Page);
+  }
+  TCustomControl::Notification(AComponent, Operation);
+}
+
+void TAdvOfficePager::WndProc(TMessage& Message) {
+  TCustomControl::WndProc(Message);
+  if (Message.Msg == WM_SIZE) {
+    PlaceAllPages();
+    UpdateTabScroller();
+    if (FMultiLine) UpdateButtons();
+    BuildTabRows();
+    SetPageCacheValid(false);
+  } else if (Message.Msg == CM_VISIBLECHANGED) {
+    if (TAdvOfficePage* A = ActivePage()) A->SetVisible(Visible());
+  }
+}
+
+void TAdvOfficePager::AlignControls(TControl* AControl, TRect& Rect) {
+  TCustomControl::AlignControls(AControl, Rect);
+  PlaceAllPages();
+}
+
+void TAdvOfficePager::RefreshPager() {
+  SetPageCacheValid(false);
+  PlaceAllPages();
+  UpdateButtons();
+  UpdateTabScroller();
+  BuildTabRows();
+  Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
+}
+
+// ---- Pages ---------------------------------------------------------------------------
+
+TAdvOfficePage* TAdvOfficePager::AdvPages(Integer Index) const {
+  return static_cast<TAdvOfficePage*>(FAdvPages->GetItemsEx(Index));
+}
+
+Integer TAdvOfficePager::IndexOfPage(const TAdvOfficePage* AdvPage) const {
+  return FAdvPages->IndexOf(const_cast<TAdvOfficePage*>(AdvPage));
+}
+
+Integer TAdvOfficePager::AdvPageVisibleCount() const {
+  Integer N = 0;
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (AdvPages(i)->Visible()) ++N;
+  return N;
+}
+
+Integer TAdvOfficePager::VisibleTabCount() const {
+  Integer N = 0;
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (AdvPages(i)->TabVisible()) ++N;
+  return N;
+}
+
+TAdvOfficePage* TAdvOfficePager::FindPageByTabIndex(Integer Index) const {
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (AdvPages(i)->TabIndex() == Index) return AdvPages(i);
+  return nullptr;
+}
+
+Integer TAdvOfficePager::AddAdvPage(TAdvOfficePage* AdvPage) {
+  if (!AdvPage) return -1;
+  Integer Result = IndexOfPage(AdvPage);
+  if (Result < 0) {
+    FAdvPages->Add(AdvPage);
+    Result = AdvPageCount() - 1;
+    if (FFloatingPages) {
+      Integer f = FFloatingPages->IndexOf(AdvPage);
+      if (f >= 0) FFloatingPages->Delete(f);
+    }
+    if (Designing()) {
+      if (!AdvPage->UsePageAppearance()) AdvPage->PageAppearance()->Assign(PageAppearanceOf(nullptr));
+      if (!AdvPage->UseTabAppearance()) AdvPage->TabAppearance()->Assign(TabAppearanceOf(nullptr));
+    }
+  }
+  if (AdvPage->Parent() != this) AdvPage->SetParent(this);
+  AdvPage->FAdvOfficePager = this;
+  PlacePage(AdvPage);
+  if (!IsFloatingClone()) AdvPage->FFloating = false;
+  if (Result != FActivePageIndex) AdvPage->SetVisible(false);
+  Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) {
+    A->BringToFront();
+    A->Invalidate();
+  }
+  UpdateTabScroller();
+  BuildTabRows();
+  return Result;
+}
+
+Integer TAdvOfficePager::AddAdvPage(const String& PageCaption) {
+  auto* Page = new TAdvOfficePage(this);
+  Page->SetCaption(PageCaption);
+  return AddAdvPage(Page);
+}
+
+void TAdvOfficePager::RemoveAdvPage(TAdvOfficePage* AdvPage) {
+  const Integer Index = IndexOfPage(AdvPage);
+  if (Index < 0) return;
+  Integer Fallback, Target;
+  if (Index == FActivePageIndex) {
+    SelectNextPage(true);
+    Fallback = FActivePageIndex - 1 >= 0 ? FActivePageIndex - 1 : FActivePageIndex;
+  } else if (Index < FActivePageIndex) {
+    Fallback = FActivePageIndex - 1;
+  } else {
+    Fallback = FActivePageIndex;
+  }
+  Target = Fallback;
+  if (IndexOfPage(AdvPage) == FActivePageIndex) {
+    SelectNextPage(true);
+    Target = FActivePageIndex;
+  }
+  FAdvPages->Delete(IndexOfPage(AdvPage));
+  AdvPage->FAdvOfficePager = nullptr;
+  const Integer Visible = VisibleTabCount();
+  if (Visible > 0) {
+    SetActivePageIndex(Target < Visible ? Target : Fallback);
+  } else {
+    // No tab is left to show: nothing is active rather than a stale index
+    // that a later page would silently inherit.
+    FActivePageIndex = -1;
+  }
+  if (!Destroying()) {
+    UpdateButtons();
+    UpdateTabScroller();
+    BuildTabRows();
+  }
+  Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
+}
+
+void TAdvOfficePager::MoveAdvPage(Integer CurIndex, Integer NewIndex) {
+  if (CurIndex < 0 || CurIndex >= AdvPageCount() || NewIndex < 0 || NewIndex >= AdvPageCount()) return;
+  TAdvOfficePage* Active = ActivePage();
+  FAdvPages->Move(CurIndex, NewIndex);
+  if (Active) SetActivePage(Active);
+  UpdateTabScroller();
+  BuildTabRows();
+  if (OnTabMoved) OnTabMoved(this, CurIndex, NewIndex);
+}
+
+void TAdvOfficePager::ClearAdvPages() {
+  for (Integer i = AdvPageCount() - 1; i >= 0; --i) {
+    TAdvOfficePage* Page = AdvPages(i);
+    RemoveAdvPage(Page);
+    delete Page;
+  }
+}
+
+void TAdvOfficePager::ResetPages() {
+  if (FFloatingPages) {
+    for (Integer i = FFloatingPages->Count() - 1; i >= 0; --i) {
+      auto* Page = static_cast<TAdvOfficePage*>(FFloatingPages->Items(i));
+      const Integer TabIndex = Page->TabIndex();
+      AddAdvPage(Page);
+      AdvPages(AdvPageCount() - 1)->SetTabIndex(TabIndex);
+    }
+  }
+  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->SetTabVisible(true);
+  for (Integer N = 0; N < AdvPageCount(); ++N)
+    if (TAdvOfficePage* P = FindPageByTabIndex(N)) MoveAdvPage(IndexOfPage(P), N);
+}
+
+TAdvOfficePage* TAdvOfficePager::FindNextPage(TAdvOfficePage* CurPage, bool GoForward, bool CheckTabVisible) const {
+  const Integer Count = AdvPageCount();
+  if (Count == 0) return nullptr;
+  Integer Start = IndexOfPage(CurPage);
+  if (!CurPage || Start < 0) return GoForward ? AdvPages(0) : AdvPages(Count - 1);
+  Integer I = Start;
+  for (Integer Step = 0; Step < Count; ++Step) {
+    I += GoForward ? 1 : -1;
+    if (I >= Count) I = 0;
+    if (I < 0) I = Count - 1;
+    if (!CheckTabVisible || AdvPages(I)->TabVisible()) return AdvPages(I);
+  }
+  return nullptr;
+}
+
+void TAdvOfficePager::SelectNextPage(bool GoForward) {
+  if (FActivePageIndex < 0) return;
+  const Integer Count = AdvPageCount();
+  if (Count == 0) return;
+  Integer I = FActivePageIndex;
+  const Integer Steps = VisibleTabCount();
+  for (Integer Step = 0; Step < Steps; ++Step) {
+    I += GoForward ? 1 : -1;
+    if (I >= Count) I = 0;
+    if (I < 0) I = Count - 1;
+    TAdvOfficePage* P = AdvPages(I);
+    if (I != FActivePageIndex && P->TabVisible() && P->TabEnabled()) {
+      SetActivePageIndex(I);
+      return;
+    }
+  }
+}
+
+// ---- Active page ---------------------------------------------------------------------
+
+TAdvOfficePage* TAdvOfficePager::ActivePage() const {
+  if (FActivePageIndex >= 0 && FActivePageIndex < AdvPageCount()) return AdvPages(FActivePageIndex);
+  return nullptr;
+}
+
+void TAdvOfficePager::SetActivePage(TAdvOfficePage* Page) {
+  const Integer I = IndexOfPage(Page);
+  if (I >= 0) SetActivePageIndex(I);
+}
+
+void TAdvOfficePager::SetActivePageIndex(Integer Value) {
+  if (Value >= 0 && Value < AdvPageCount()) {
+    TAdvOfficePage* P = AdvPages(Value);
+    // A hidden tab or one scrolled out of the row: scroll so that it leads.
+    Integer N = 0;
+    for (Integer i = 0; i < Value; ++i)
+      if (AdvPages(i)->TabVisible()) ++N;
+    if (FFixedTabs > 0 && !Designing()) N -= FFixedTabs;
+    if (!P->TabVisible() || (FTabScroller->Visible() && N < FTabScroller->Position()))
+      FTabScroller->SetPosition(std::min(std::max(N, 0), FTabScroller->Max()));
+  }
+  SwitchActivePage(Value);
+  InvalidateTab(-1);
+}
+
+void TAdvOfficePager::ShowPageHoldingOnShow(TAdvOfficePage* Page) {
+  TNotifyEvent Held = std::move(Page->OnShow);
+  Page->OnShow = nullptr;
+  Page->SetVisible(true);
+  Page->BringToFront();
+  Page->OnShow = std::move(Held);
+}
+
+void TAdvOfficePager::SwitchActivePage(Integer NewIndex) {
+  const Integer Count = AdvPageCount();
+  if (NewIndex < 0 || NewIndex >= Count) return;
+  if (NewIndex == FActivePageIndex && Count > 1) return;
+  HideTabShortCutHints();
+  bool AllowChange = true;
+  if (OnChanging && FPropertiesLoaded && !Destroying()) OnChanging(this, FActivePageIndex, NewIndex, AllowChange);
+  if (!AllowChange) return;
+  TCustomForm* Form = GetParentForm(this);
+  TAdvOfficePage* Old = ActivePage();
+  bool HadFocus = false;
+  if (Form && Old) {
+    for (TWinControl* C = Form->ActiveControl(); C; C = C->Parent())
+      if (C == Old) {
+        HadFocus = true;
+        break;
+      }
+  }
+  if (Old) {
+    Old->SetVisible(false);
+    if (Old->OnHide) Old->OnHide(Old);
+  }
+  FActivePageIndex = NewIndex;
+  UpdateButtons();
+  TAdvOfficePage* Page = ActivePage();
+  const bool Shown = Visible() || Designing();
+  if (Page && Shown) {
+    if (Page->ControlCount() == 0) ShowPageHoldingOnShow(Page);
+    if (Form && Old && HadFocus) Form->SetActiveControl(Page->CanFocus() ? static_cast<TWinControl*>(Page) : this);
+  }
+  if (Page && Shown) {
+    ShowPageHoldingOnShow(Page);
+    if (!Designing() && Form && HadFocus) Page->SelectFirstControl();
+    if (!Loading() && HandleAllocated() && Visible() && Page->OnShow && Page->Visible()) Page->OnShow(Page);
+  }
+  if (OnChange && !Destroying() && !Loading()) OnChange(this);
+  MoveActiveRowToPage();
+  if (FMultiLine) UpdateButtons();
+}
+
+// ---- Page rectangle ------------------------------------------------------------------
+
+TRect TAdvOfficePager::GetPageClientRect() {
+  TRect R = ClientRect();
+  const Integer D = FMultiLine ? FTabRowSize : FTabSettings->Height();
+  // The glass frame is never usable here (no composition), so the pages keep
+  // their margins on every side.
+  switch (FTabPosition) {
+    case tpTop:
+      R.Top += D;
+      R.Left += FPageMargin;
+      R.Right -= FPageMargin;
+      R.Bottom -= FPageMargin + 1;
+      if (FItones) R.Bottom += 1;
+      break;
+    case tpBottom:
+      R.Top += FPageMargin + 1;
+      R.Left += FPageMargin;
+      R.Right -= FPageMargin;
+      R.Bottom -= D;
+      if (FItones) R.Top -= 1;
+      break;
+    case tpLeft:
+      R.Top += FPageMargin + 1;
+      R.Left += D;
+      R.Right -= FPageMargin;
+      R.Bottom -= FItones ? FPageMargin : FPageMargin + 1;
+      break;
+    case tpRight:
+      R.Top += FPageMargin + 1;
+      R.Left += FPageMargin;
+      R.Right -= D;
+      R.Bottom -= FItones ? FPageMargin : FPageMargin + 1;
+      break;
+  }
+  return R;
+}
+
+void TAdvOfficePager::PlacePage(TAdvOfficePage* Page) {
+  if (IndexOfPage(Page) >= 0) Page->SetBoundsRect(GetPageClientRect());
+}
+
+void TAdvOfficePager::PlaceAllPages() {
+  for (Integer i = 0; i < AdvPageCount(); ++i) PlacePage(AdvPages(i));
+}
+
+void TAdvOfficePager::SetPageCacheValid(bool Value) {
+  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->SetValidCache(Value);
+}
+
+// ---- Property setters ----------------------------------------------------------------
+
+void TAdvOfficePager::SetPageMargin(Integer Value) {
+  if (FPageMargin == Value) return;
+  FPageMargin = Value;
+  PlaceAllPages();
+  Invalidate();
+}
+
+void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
+  if (FTabPosition == Value) return;
+  FTabPosition = Value;
+  RefreshPager();
+}
+
+void TAdvOfficePager::SetTransparent(bool Value) {
+  if (FTransparent == Value) return;
+  FTransparent = Value;
+  Invalidate();
+}
+
+void TAdvOfficePager::SetShowNonSelectedTabs(bool Value) {
+  FShowNonSelectedTabs = Value;
+  InvalidateTab(-1);
+}
+
+void TAdvOfficePager::SetShowCloseOnNonSelectedTabs(bool Value) {
+  if (FShowCloseOnNonSelectedTabs == Value) return;
+  FShowCloseOnNonSelectedTabs = Value;
+  UpdateTabScroller();
+  BuildTabRows();
+  InvalidateTab(-1);
+}
+
+// ---- Styling -------------------------------------------------------------------------
+
+void TAdvOfficePager::SetAdvOfficePagerStyler(TCustomAdvOfficePagerStyler* Value) {
+  SetPageCacheValid(false);
+  if (Value == FOfficePagerStyler && Value) return;
+  if (FOfficePagerStyler) {
+    FOfficePagerStyler->RemoveControl(this);
+    FOfficePagerStyler->RemoveFreeNotification(this);
+  }
+  FOfficePagerStyler = Value;
+  if (Value) {
+    Value->AddControl(this);
+    Value->FreeNotification(this);
+    FCurrentOfficePagerStyler = Value;
+  } else {
+    FCurrentOfficePagerStyler = FInternalOfficePagerStyler;
+  }
+  if (!Destroying() && !Loading())
+    for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->Invalidate();
+  StylerChanged(0);
+  if (FOfficePagerStyler) FOfficePagerStyler->UpdateStyle();
+  SetPageCacheValid(false);
+  Invalidate();
+}
+
+void TAdvOfficePager::StylerGone(TCustomAdvOfficePagerStyler* Styler) {
+  if (FOfficePagerStyler != Styler) return;
+  Styler->RemoveControl(this);
+  Styler->RemoveFreeNotification(this);
+  FOfficePagerStyler = nullptr;
+  FCurrentOfficePagerStyler = FInternalOfficePagerStyler;
+}
+
+OP::TTabAppearance* TAdvOfficePager::TabAppearanceOf(const TAdvOfficePage* Page) const {
+  if (Page && Page->UseTabAppearance()) return Page->TabAppearance();
+  if (FItones && FTabAppearance) return FTabAppearance.get();
+  return FCurrentOfficePagerStyler->TabAppearance();
+}
+
+OP::TVistaBackground* TAdvOfficePager::PageAppearanceOf(const TAdvOfficePage* Page) const {
+  if (Page && Page->UsePageAppearance()) return Page->PageAppearance();
+  if (FItones && FPageAppearance) return FPageAppearance.get();
+  return FCurrentOfficePagerStyler->PageAppearance();
+}
+
+TGlowButtonAppearance* TAdvOfficePager::ButtonAppearance() const {
+  if (FItones && FGlowButtonAppearance) return FGlowButtonAppearance.get();
+  return FCurrentOfficePagerStyler->GlowButtonAppearance();
+}
+
+void TAdvOfficePager::ApplyPageAppearance(const OP::TVistaBackground* Appearance) {
+  if (!Appearance) return;
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (!AdvPages(i)->UsePageAppearance()) AdvPages(i)->PageAppearance()->Assign(Appearance);
+}
+
+void TAdvOfficePager::ApplyTabAppearance(const OP::TTabAppearance* Appearance) {
+  if (!Appearance) return;
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (!AdvPages(i)->UseTabAppearance()) AdvPages(i)->TabAppearance()->Assign(Appearance);
+}
+
+void TAdvOfficePager::StylerChanged(Integer Kind) {
+  if (Designing() && FCurrentOfficePagerStyler) {
+    ApplyPageAppearance(FCurrentOfficePagerStyler->PageAppearance());
+    ApplyTabAppearance(FCurrentOfficePagerStyler->TabAppearance());
+  }
+  SetPageCacheValid(false);
+  Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
+  if (Kind == 2 || Kind == 4) UpdateButtons();
+  if (Kind == 5) RefreshPager();
+  if (FItones) {
+    FItones = false;
+    FTabRoundEdges = FShow3D = FShadow = true;
+    UpdateButtons();
+  }
+  if (FOfficePagerStyler) FTabSettings->SetRounding(FOfficePagerStyler->TabRounding());
+}
+
+void TAdvOfficePager::SetColorTones(TColorTones ATones) {
+  FTones = ATones;
+  FItones = true;
+  FTabRoundEdges = FShow3D = FShadow = false;
+  if (!FPageAppearance) FPageAppearance = std::make_unique<OP::TVistaBackground>();
+  if (!FTabAppearance) FTabAppearance = std::make_unique<OP::TTabAppearance>();
+  if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
+
+  OP::TVistaBackground* PA = FPageAppearance.get();
+  PA->SetColor(ATones.Background.BrushColor);
+  PA->SetBorderColor(ATones.Selected.BorderColor);
+  PA->SetColorTo(clNone);
+  PA->SetColorMirror(clNone);
+  PA->SetColorMirrorTo(clNone);
+
+  OP::TTabAppearance* TA = FTabAppearance.get();
+  TA->ClearValues();
+  TA->BackGround()->SetColor(ATones.Selected.BrushColor);
+  TA->BackGround()->SetColorTo(clNone);
+  TA->SetColor(ATones.Selected.BrushColor);
+  TA->SetTextColor(ATones.Background.TextColor);
+  TA->SetTextColorSelected(ATones.Background.TextColor);
+  TA->SetColorSelected(ATones.Background.BrushColor);
+  TA->SetBorderColorSelected(ATones.Background.BrushColor);
+  TA->SetColorHot(ATones.Hover.BrushColor);
+  TA->SetBorderColorHot(ATones.Hover.BorderColor);
+  TA->SetTextColorHot(ATones.Hover.TextColor);
+  TA->SetColorDisabled(ATones.Disabled.BrushColor);
+  TA->SetBorderColorDisabled(ATones.Disabled.BorderColor);
+  TA->SetTextColorDisabled(ATones.Disabled.TextColor);
+  TA->SetBorderColorSelectedHot(TA->BorderColorSelected());
+  TA->Font()->SetName(DefaultUIFontName());
+
+  TGlowButtonAppearance* G = FGlowButtonAppearance.get();
+  ClearGlowButtonAppearance(G);
+  G->SetColor(ATones.Background.BrushColor);
+  G->SetColorMirror(ATones.Background.BrushColor);
+  G->SetColorHot(ATones.Hover.BrushColor);
+  G->SetColorMirrorHot(ATones.Hover.BrushColor);
+  G->SetBorderColorHot(ATones.Hover.BorderColor);
+  G->SetTextColorHot(ATones.Hover.TextColor);
+  G->SetColorDown(ATones.Selected.BrushColor);
+  G->SetColorMirrorDown(ATones.Selected.BrushColor);
+  G->SetBorderColorDown(ATones.Selected.BorderColor);
+  G->SetTextColorDown(ATones.Selected.TextColor);
+  for (auto Set : {&TGlowButtonAppearance::SetColorTo, &TGlowButtonAppearance::SetBorderColor,
+                   &TGlowButtonAppearance::SetColorMirrorTo, &TGlowButtonAppearance::SetColorHotTo,
+                   &TGlowButtonAppearance::SetColorMirrorHotTo, &TGlowButtonAppearance::SetColorDownTo,
+                   &TGlowButtonAppearance::SetColorMirrorDownTo})
+    (G->*Set)(clNone);
+  G->SetColorDisabled(0xC0C0C0);
+  G->SetColorDisabledTo(0xC0C0C0);
+  G->SetColorMirrorDisabled(0xC0C0C0);
+  G->SetColorMirrorDisabledTo(0xC0C0C0);
+
+  PlaceAllPages();
+  UpdateButtons();
+  Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
+}

@@ -1,0 +1,269 @@
+#pragma once
+// The Office pager: a row of tabs along one side and, beside it, the area in
+// which exactly one page shows. The pager keeps the page list (in tab order)
+// and the active page; it takes its colours from a styler, its own internal
+// one while no external styler is linked.
+#include <functional>
+#include <memory>
+
+#include "classlib/Controls.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/pager/AdvOfficePagerAppearance.h"
+
+class TAdvOfficePager;
+
+using TTabChangingEvent = std::function<void(TObject* Sender, Integer FromPage, Integer ToPage, bool& AllowChange)>;
+using TTabMovedEvent = std::function<void(TObject* Sender, Integer FromPos, Integer ToPos)>;
+
+// One page of the pager: the controls under one tab and what belongs to that
+// tab (caption, visibility, key tip, appearances, progress).
+class TAdvOfficePage : public TCustomControl {
+  KESTRANE_CLASS(TAdvOfficePage, TCustomControl)
+public:
+  explicit TAdvOfficePage(TComponent* AOwner);
+  ~TAdvOfficePage() override;
+
+  TAdvOfficePager* AdvOfficePager() const { return FAdvOfficePager; }
+  void SetAdvOfficePager(TAdvOfficePager* Value);
+
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  const String& WideCaption() const { return FWideCaption; }
+  void SetWideCaption(const String& Value);
+  bool TabVisible() const { return FTabVisible; }
+  void SetTabVisible(bool Value);
+  bool TabEnabled() const { return FTabEnabled; }
+  void SetTabEnabled(bool Value);
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  const String& TabHint() const { return FTabHint; }
+  void SetTabHint(const String& Value) { FTabHint = Value; }
+  const String& ShortCutHint() const { return FShortCutHintText; }
+  void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
+  bool ShowClose() const { return FShowClose; }
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool Value) { FLocked = Value; }
+  TColor GlowColor() const { return FGlowColor; }
+  void SetGlowColor(TColor Value) { FGlowColor = Value; }
+  Integer TabIndex() const { return FTabIndex; }
+  void SetTabIndex(Integer Value) { FTabIndex = Value; }
+  Integer PageIndex() const;
+  void SetPageIndex(Integer Value);
+
+  bool UseTabAppearance() const { return FUseTabAppearance; }
+  void SetUseTabAppearance(bool Value);
+  bool UsePageAppearance() const { return FUsePageAppearance; }
+  void SetUsePageAppearance(bool Value);
+  AdvOfficePager::TTabAppearance* TabAppearance() const { return FTabAppearance.get(); }
+  void SetTabAppearance(const AdvOfficePager::TTabAppearance* Value) { FTabAppearance->Assign(Value); }
+  AdvOfficePager::TVistaBackground* PageAppearance() const { return FPageAppearance.get(); }
+  void SetPageAppearance(const AdvOfficePager::TVistaBackground* Value) { FPageAppearance->Assign(Value); }
+  TTabProgress* Progress() const { return FProgress.get(); }
+  void SetProgress(const TTabProgress* Value) { FProgress->Assign(Value); }
+
+  bool Floating() const { return FFloating; }
+  TAdvOfficePager* ParentPager() const { return FParentPager; }
+  // The background cache holds the current face.
+  bool ValidCache() const { return FValidCache; }
+  void SetValidCache(bool Value) { FValidCache = Value; }
+  // Selects the page's first focusable control.
+  void SelectFirstControl();
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+
+private:
+  friend class TAdvOfficePager;
+  void TabAppearanceFontChanged();
+  void RepaintPager();
+
+  bool FTabVisible = true;
+  TAdvOfficePager* FAdvOfficePager = nullptr;
+  String FCaption;
+  bool FTabEnabled = true;
+  Integer FImageIndex = -1;
+  String FTabHint;
+  String FShortCutHintText;
+  bool FShowClose = true;
+  bool FUseTabAppearance = false;
+  std::unique_ptr<AdvOfficePager::TTabAppearance> FTabAppearance;
+  std::unique_ptr<AdvOfficePager::TVistaBackground> FPageAppearance;
+  bool FUsePageAppearance = false;
+  bool FValidCache = false;
+  String FWideCaption;
+  std::unique_ptr<TTabProgress> FProgress;
+  TColor FGlowColor = clRed;
+  Integer FTabIndex = 0;
+  bool FLocked = false;
+  TAdvOfficePager* FParentPager = nullptr;
+  bool FFloating = false;
+};
+
+class TAdvOfficePager : public TCustomControl, public IKSTones {
+  KESTRANE_CLASS(TAdvOfficePager, TCustomControl)
+public:
+  explicit TAdvOfficePager(TComponent* AOwner);
+  ~TAdvOfficePager() override;
+
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void SetParent(TWinControl* AParent) override;
+
+  // ---- Pages --------------------------------------------------------------------
+  // Appends the page and returns its index; -1 for none; a page already in the
+  // list keeps its index and is only re-attached.
+  Integer AddAdvPage(TAdvOfficePage* AdvPage);
+  // Makes a page owned by the pager with the caption and appends it.
+  Integer AddAdvPage(const String& PageCaption);
+  // Takes the page out of the list; the page object stays.
+  void RemoveAdvPage(TAdvOfficePage* AdvPage);
+  void MoveAdvPage(Integer CurIndex, Integer NewIndex);
+  // Removes and frees every page, last first.
+  void ClearAdvPages();
+  // Shows every tab and restores the order of the pages' TabIndex values.
+  void ResetPages();
+  TAdvOfficePage* FindNextPage(TAdvOfficePage* CurPage, bool GoForward, bool CheckTabVisible) const;
+  void SelectNextPage(bool GoForward);
+  Integer IndexOfPage(const TAdvOfficePage* AdvPage) const;
+  TAdvOfficePage* AdvPages(Integer Index) const;
+  Integer AdvPageCount() const { return FAdvPages->Count(); }
+  // Pages whose control is visible (normally only the shown one).
+  Integer AdvPageVisibleCount() const;
+  // Tabs with TabVisible set.
+  Integer VisibleTabCount() const;
+  // The first page in list order with that TabIndex, none when absent.
+  TAdvOfficePage* FindPageByTabIndex(Integer Index) const;
+
+  // ---- Active page ----------------------------------------------------------------
+  Integer ActivePageIndex() const { return FActivePageIndex; }
+  void SetActivePageIndex(Integer Value);
+  TAdvOfficePage* ActivePage() const;
+  void SetActivePage(TAdvOfficePage* Page);
+
+  // The rectangle the pages occupy.
+  TRect GetPageClientRect();
+  void PlacePage(TAdvOfficePage* Page);
+  void PlaceAllPages();
+  void SetPageCacheValid(bool Value);
+
+  // ---- Styling --------------------------------------------------------------------
+  TCustomAdvOfficePagerStyler* AdvOfficePagerStyler() const { return FOfficePagerStyler; }
+  void SetAdvOfficePagerStyler(TCustomAdvOfficePagerStyler* Value);
+  TCustomAdvOfficePagerStyler* CurrentStyler() const { return FCurrentOfficePagerStyler; }
+  TCustomAdvOfficePagerStyler* InternalStyler() const { return FInternalOfficePagerStyler; }
+  // The styler's notification (kind 0 when the styler was just linked).
+  void StylerChanged(Integer Kind);
+  // The linked styler is going while the pager is going too: only the links
+  // are cleared.
+  void StylerGone(TCustomAdvOfficePagerStyler* Styler);
+  void SetColorTones(TColorTones ATones) override;
+  bool ColorTonesMode() const { return FItones; }
+  // The appearance in force for a page's tab and background.
+  AdvOfficePager::TTabAppearance* TabAppearanceOf(const TAdvOfficePage* Page) const;
+  AdvOfficePager::TVistaBackground* PageAppearanceOf(const TAdvOfficePage* Page) const;
+  TGlowButtonAppearance* ButtonAppearance() const;
+  bool IsGlowEnabled() const { return FItones ? false : FGlow; }
+  bool GetShow3D() const { return FItones ? FShow3D : FCurrentOfficePagerStyler->Show3D(); }
+  bool GetShowShadow() const { return FItones ? FShadow : FCurrentOfficePagerStyler->ShowShadow(); }
+  void ApplyPageAppearance(const AdvOfficePager::TVistaBackground* Appearance);
+  void ApplyTabAppearance(const AdvOfficePager::TTabAppearance* Appearance);
+
+  // ---- Properties -----------------------------------------------------------------
+  TPagerTabSettings* TabSettings() const { return FTabSettings.get(); }
+  void SetTabSettings(const TPagerTabSettings* Value) { FTabSettings->Assign(Value); }
+  TPagerTabScroller* TabScroller() const { return FTabScroller.get(); }
+  Integer PageMargin() const { return FPageMargin; }
+  void SetPageMargin(Integer Value);
+  TTabPosition TabPosition() const { return FTabPosition; }
+  void SetTabPosition(TTabPosition Value);
+  TAntiAlias AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
+  bool Glow() const { return FGlow; }
+  void SetGlow(bool Value) { FGlow = Value; }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  bool AllowTabUndock() const { return FAllowTabUndock; }
+  void SetAllowTabUndock(bool Value) { FAllowTabUndock = Value; }
+  bool ShowNonSelectedTabs() const { return FShowNonSelectedTabs; }
+  void SetShowNonSelectedTabs(bool Value);
+  bool ShowCloseOnNonSelectedTabs() const { return FShowCloseOnNonSelectedTabs; }
+  void SetShowCloseOnNonSelectedTabs(bool Value);
+  Integer FixedTabs() const { return FFixedTabs; }
+  bool MultiLine() const { return FMultiLine; }
+  bool RotateTabLeftRight() const { return FRotateTabLeftRight; }
+  bool CloseOnTab() const { return FCloseOnTab; }
+  bool TabReorder() const { return FTabReorder; }
+  void SetTabReorder(bool Value) { FTabReorder = Value; }
+  bool ShowShortCutHints() const { return FShowShortCutHints; }
+  void SetShowShortCutHints(bool Value) { FShowShortCutHints = Value; }
+  bool FreeOnClose() const { return FFreeOnClose; }
+  void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
+  TColor TabReorderIndicatorColor() const { return FTabReorderIndicatorColor; }
+  bool PropertiesLoaded() const { return FPropertiesLoaded; }
+  bool IsFloatingClone() const { return FClonedOfPager != nullptr; }
+  bool IsAeroVista() const { return FIsAeroVista; }
+
+  // Hooks the later layers fill in: the glass frame is only drawn while
+  // designing, and the tab-row buttons, scroller and rows follow the layout.
+  void UpdateGlassFrame() {}
+  void RefreshPager();
+  void UpdateButtons() {}
+  void UpdateTabScroller() {}
+  void BuildTabRows() {}
+  void MoveActiveRowToPage() {}
+  void HideTabShortCutHints() {}
+  void InvalidateTab(Integer) { Invalidate(); }
+
+  TNotifyEvent OnChange;
+  TTabChangingEvent OnChanging;
+  TTabMovedEvent OnTabMoved;
+
+protected:
+  void WndProc(TMessage& Message) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+
+private:
+  friend class TAdvOfficePage;
+  bool Destroying() const { return ComponentState().Contains(csDestroying); }
+  bool Loading() const { return ComponentState().Contains(csLoading); }
+  bool Designing() const { return ComponentState().Contains(csDesigning); }
+  void SwitchActivePage(Integer NewIndex);
+  void ShowPageHoldingOnShow(TAdvOfficePage* Page);
+
+  TColorTones FTones;
+  bool FIsWinXP = false;
+  TCustomAdvOfficePagerStyler* FInternalOfficePagerStyler = nullptr;  // owned as a component
+  TCustomAdvOfficePagerStyler* FOfficePagerStyler = nullptr;
+  TCustomAdvOfficePagerStyler* FCurrentOfficePagerStyler = nullptr;
+  Integer FPageMargin = 1;
+  std::unique_ptr<AdvOfficePager::TDbgList> FAdvPages;
+  bool FPropertiesLoaded = false;
+  bool FShowNonSelectedTabs = false;
+  std::unique_ptr<TPagerTabSettings> FTabSettings;
+  std::unique_ptr<TPagerTabScroller> FTabScroller;
+  Integer FActivePageIndex = -1;
+  Integer FHotPageIndex = -1, FDownPageIndex = -1, FOldHotPageIndex = -1, FHintPageIndex = -1;
+  TTabPosition FTabPosition = tpTop;
+  TAntiAlias FAntiAlias = aaClearType;
+  bool FRotateTabLeftRight = true;
+  bool FCloseOnTab = false;
+  Integer FTabOffSet = 4;
+  bool FFreeOnClose = false;
+  bool FShowShortCutHints = false, FTabReorder = false;
+  bool FGlow = true;
+  bool FTransparent = false;
+  bool FShowCloseOnNonSelectedTabs = false;
+  Integer FFixedTabs = 0;
+  bool FIsAeroVista = false;
+  TColor FTabReorderIndicatorColor = clBlue;
+  bool FAllowTabUndock = false;
+  TAdvOfficePager* FClonedOfPager = nullptr;
+  std::unique_ptr<AdvOfficePager::TDbgList> FFloatingPages;
+  bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
+  bool FItones = false;
+  std::unique_ptr<AdvOfficePager::TVistaBackground> FPageAppearance;
+  std::unique_ptr<AdvOfficePager::TTabAppearance> FTabAppearance;
+  std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
+  bool FMultiLine = false;
+  Integer FTabRowSize = 0;
+};
