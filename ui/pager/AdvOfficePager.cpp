@@ -106,6 +106,28 @@ void TAdvOfficePage::SetTabVisible(bool Value) {
   Invalidate();
 }
 
+void TAdvOfficePage::SetShowClose(bool Value) {
+  if (FShowClose == Value) return;
+  FShowClose = Value;
+  if (FAdvOfficePager) {
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->UpdateButtons();
+    FAdvOfficePager->Invalidate();
+  }
+  Invalidate();
+}
+
+void TAdvOfficePage::SetShowCheckBox(bool Value) {
+  if (FShowCheckBox == Value) return;
+  FShowCheckBox = Value;
+  if (FAdvOfficePager) {
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->UpdateButtons();
+    FAdvOfficePager->Invalidate();
+  }
+  Invalidate();
+}
+
 void TAdvOfficePage::SetTabEnabled(bool Value) {
   if (FTabEnabled == Value) return;
   FTabEnabled = Value;
@@ -157,6 +179,8 @@ void TAdvOfficePage::SelectFirstControl() {
 
 TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
     : TCustomControl(AOwner),
+      FButtonSettings(std::make_unique<TPageButtonSettings>()),
+      FClosedPageList(std::make_unique<TStringList>()),
       FAdvPages(std::make_unique<OP::TDbgList>()),
       FTabSettings(std::make_unique<TPagerTabSettings>()),
       FTabScroller(std::make_unique<TPagerTabScroller>()) {
@@ -167,6 +191,7 @@ TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
   SetControlStyle(S);
   FTabSettings->OnChange = [this](TObject*) { RefreshPager(); };
   FTabSettings->SetPager(this);
+  FButtonSettings->OnChange = [this](TObject*) { ButtonSettingsChanged(); };
   FIsWinXP = IsComCtl6OrLater();
   SetDoubleBuffered(true);
   SetBounds(Left(), Top(), 400, 200);
@@ -554,6 +579,28 @@ void TAdvOfficePager::SetPageMargin(Integer Value) {
 void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
   if (FTabPosition == Value) return;
   FTabPosition = Value;
+  RefreshPager();
+}
+
+void TAdvOfficePager::ButtonSettingsChanged() {
+  UpdateTabScroller();
+  BuildTabRows();
+  UpdateButtons();
+  Invalidate();
+}
+
+void TAdvOfficePager::SetCloseOnTab(bool Value) {
+  if (FCloseOnTab == Value) return;
+  FCloseOnTab = Value;
+  UpdateTabScroller();
+  BuildTabRows();
+  UpdateButtons();
+  Invalidate();
+}
+
+void TAdvOfficePager::SetRotateTabLeftRight(bool Value) {
+  if (FRotateTabLeftRight == Value) return;
+  FRotateTabLeftRight = Value;
   RefreshPager();
 }
 

@@ -7,10 +7,41 @@
 #include <memory>
 
 #include "classlib/Controls.h"
+#include "classlib/Lists.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/pager/AdvOfficePagerAppearance.h"
 
 class TAdvOfficePager;
+
+enum TCloseOnTabPos : Byte { cpRight, cpLeft };
+
+// The switches, size and hints of the buttons at the end of the tab row.
+class TPageButtonSettings : public TPersistent {
+  KESTRANE_CLASS(TPageButtonSettings, TPersistent)
+public:
+  void Assign(const TPersistent* Source) override;
+  KS_OP_CHANGED(bool, PageListButton)
+  KS_OP_CHANGED(bool, CloseButton)
+  KS_OP_CHANGED(bool, ClosedListButton)
+  KS_OP_CHANGED(bool, ScrollButtonsAlways)
+  KS_OP_CHANGED(bool, FirstButton)
+  KS_OP_CHANGED(bool, LastButton)
+  KS_OP_CHANGED(bool, ShowInsertButton)
+  KS_OP_CHANGED(Integer, ButtonSize)
+  String ScrollButtonPrevHint = u"Previous";
+  String ScrollButtonNextHint = u"Next";
+  String CloseButtonHint = u"Close";
+  String PageListButtonHint = u"Page List";
+  TNotifyEvent OnChange;
+
+private:
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  bool FPageListButton = false, FCloseButton = false, FClosedListButton = false, FScrollButtonsAlways = false;
+  bool FFirstButton = false, FLastButton = false, FShowInsertButton = false;
+  Integer FButtonSize = 18;
+};
 
 using TTabChangingEvent = std::function<void(TObject* Sender, Integer FromPage, Integer ToPage, bool& AllowChange)>;
 using TTabMovedEvent = std::function<void(TObject* Sender, Integer FromPos, Integer ToPos)>;
@@ -41,6 +72,9 @@ public:
   const String& ShortCutHint() const { return FShortCutHintText; }
   void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
   bool ShowClose() const { return FShowClose; }
+  void SetShowClose(bool Value);
+  bool ShowCheckBox() const { return FShowCheckBox; }
+  void SetShowCheckBox(bool Value);
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
   TColor GlowColor() const { return FGlowColor; }
@@ -85,6 +119,7 @@ private:
   String FTabHint;
   String FShortCutHintText;
   bool FShowClose = true;
+  bool FShowCheckBox = false;
   bool FUseTabAppearance = false;
   std::unique_ptr<AdvOfficePager::TTabAppearance> FTabAppearance;
   std::unique_ptr<AdvOfficePager::TVistaBackground> FPageAppearance;
@@ -146,6 +181,32 @@ public:
   void PlaceAllPages();
   void SetPageCacheValid(bool Value);
 
+  // ---- Tab layout -----------------------------------------------------------------
+  // Rectangles in client coordinates; an absent one is (-1, -1, -1, -1).
+  TRect GetTabRowRect();
+  TRect GetButtonBlockRect();
+  TRect GetTabLayoutRect();
+  TRect ComputeTabRect(Integer StartIndex, Integer PageIndex, bool UseScroll);
+  TRect GetTabRect(Integer PageIndex) { return ComputeTabRect(0, PageIndex, true); }
+  TRect GetTabRect(const TAdvOfficePage* Page) { return GetTabRect(IndexOfPage(Page)); }
+  // The first page whose tab holds the point, -1 for none.
+  Integer IndexOfTabAt(Integer X, Integer Y);
+  TSize MeasureTabImage(Integer PageIndex);
+  TSize MeasureTabCaption(Integer PageIndex);
+  TRect GetTabCheckBoxRect(Integer PageIndex);
+  bool IsOnTabCheckBox(Integer PageIndex, Integer X, Integer Y);
+  bool IsFlatTabShape() const;
+  Integer GetLeftRampMargin() const;
+  Integer GetRightRampMargin() const;
+
+  // ---- Tab scroller ---------------------------------------------------------------
+  void UpdateTabScroller();
+  void ScrollFirst();
+  void ScrollLast();
+  void ScrollPrev();
+  void ScrollNext();
+  void SetFixedTabs(Integer Value);
+
   // ---- Styling --------------------------------------------------------------------
   TCustomAdvOfficePagerStyler* AdvOfficePagerStyler() const { return FOfficePagerStyler; }
   void SetAdvOfficePagerStyler(TCustomAdvOfficePagerStyler* Value);
@@ -172,6 +233,11 @@ public:
   TPagerTabSettings* TabSettings() const { return FTabSettings.get(); }
   void SetTabSettings(const TPagerTabSettings* Value) { FTabSettings->Assign(Value); }
   TPagerTabScroller* TabScroller() const { return FTabScroller.get(); }
+  TPageButtonSettings* ButtonSettings() const { return FButtonSettings.get(); }
+  void SetButtonSettings(const TPageButtonSettings* Value) { FButtonSettings->Assign(Value); }
+  TCloseOnTabPos CloseOnTabPosition() const { return FCloseOnTabPosition; }
+  void SetCloseOnTab(bool Value);
+  void SetRotateTabLeftRight(bool Value);
   Integer PageMargin() const { return FPageMargin; }
   void SetPageMargin(Integer Value);
   TTabPosition TabPosition() const { return FTabPosition; }
@@ -208,7 +274,6 @@ public:
   void UpdateGlassFrame() {}
   void RefreshPager();
   void UpdateButtons() {}
-  void UpdateTabScroller() {}
   void BuildTabRows() {}
   void MoveActiveRowToPage() {}
   void HideTabShortCutHints() {}
@@ -228,7 +293,19 @@ private:
   bool Loading() const { return ComponentState().Contains(csLoading); }
   bool Designing() const { return ComponentState().Contains(csDesigning); }
   void SwitchActivePage(Integer NewIndex);
+  void ButtonSettingsChanged();
   void ShowPageHoldingOnShow(TAdvOfficePage* Page);
+  // The tab length of a measured size: close button, fixed width, check box.
+  Integer TabLength(TAdvOfficePage* Page, Integer Size) const;
+  // The visible tabs to skip before the last one fits; Found tells whether
+  // any start fits.
+  Integer ScrollNeed(bool& Found);
+  TCanvas* MeasureCanvas();
+  std::unique_ptr<TBitmap> FMeasureBitmap;
+  std::unique_ptr<TPageButtonSettings> FButtonSettings;
+  std::unique_ptr<TStringList> FClosedPageList;
+  TCloseOnTabPos FCloseOnTabPosition = cpRight;
+  bool FUseMaxSpace = false;
 
   TColorTones FTones;
   bool FIsWinXP = false;
