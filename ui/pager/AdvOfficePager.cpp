@@ -456,14 +456,12 @@ void TAdvOfficePager::SetActivePage(TAdvOfficePage* Page) {
 
 void TAdvOfficePager::SetActivePageIndex(Integer Value) {
   if (Value >= 0 && Value < AdvPageCount()) {
-    TAdvOfficePage* P = AdvPages(Value);
     // A hidden tab or one scrolled out of the row: scroll so that it leads.
     Integer N = 0;
     for (Integer i = 0; i < Value; ++i)
       if (AdvPages(i)->TabVisible()) ++N;
     if (FFixedTabs > 0 && !Designing()) N -= FFixedTabs;
-    if (!P->TabVisible() || (FTabScroller->Visible() && N < FTabScroller->Position()))
-      FTabScroller->SetPosition(std::min(std::max(N, 0), FTabScroller->Max()));
+    if (GetTabRect(Value).Left == -1) FTabScroller->SetPosition(std::min(N, FTabScroller->Max()));
   }
   SwitchActivePage(Value);
   InvalidateTab(-1);
