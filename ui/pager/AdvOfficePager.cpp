@@ -1,5 +1,8 @@
 #include "ui/pager/AdvOfficePager.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "classlib/Forms.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/pager/AdvOfficePagerStylers.h"
@@ -66,7 +69,8 @@ void TAdvOfficePage::SetAdvOfficePager(TAdvOfficePager* Value) {
   if (Value) {
     SetParent(Value);
     Value->AddAdvPage(this);
-    FTabIndex = Value->AdvPageCount() - 1;
+    // A joining page must not share its number with a page already there.
+    FTabIndex = Value->NextTabIndex(this);
   }
   TabAppearanceFontChanged();
 }
@@ -95,6 +99,13 @@ void TAdvOfficePage::SetWideCaption(const String& Value) {
 
 void TAdvOfficePage::SetTabVisible(bool Value) {
   if (FTabVisible == Value) return;
+  if (FAdvOfficePager) {
+    TStringList* Closed = FAdvOfficePager->FClosedPageList.get();
+    const Integer i = Closed->IndexOfObject(this);
+    if (Value && i >= 0) Closed->Delete(i);
+    if (!Value && i < 0) Closed->AddObject(Name(), this);
+    FAdvOfficePager->UpdateClosedListButton();
+  }
   FTabVisible = Value;
   if (FAdvOfficePager) {
     if (FAdvOfficePager->CloseOnTab()) FAdvOfficePager->UpdateButtons();
@@ -210,6 +221,18 @@ TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
 }
 
 TAdvOfficePager::~TAdvOfficePager() {
+  // Floating windows of this pager's pages go with it; they would otherwise
+  // dock their pages back into a pager that no longer exists.
+  while (FFloatingPages && FFloatingPages->Count() > 0) {
+    auto* Page = static_cast<TAdvOfficePage*>(FFloatingPages->Items(FFloatingPages->Count() - 1));
+    FFloatingPages->Delete(FFloatingPages->Count() - 1);
+    Page->FParentPager = nullptr;
+    if (TFloatingPagerWindow* W = Page->GetFloatingWindow()) {
+      W->OnClose = nullptr;
+      FreeObject(W);
+    }
+  }
+  if (FClonedOfPager) FClonedOfPager = nullptr;
   if (FOfficePagerStyler) FOfficePagerStyler->RemoveControl(this);
   FInternalOfficePagerStyler->RemoveControl(this);
   // Pages outlive the list only as children; they must not call back.
@@ -307,8 +330,16 @@ TAdvOfficePage* TAdvOfficePager::FindPageByTabIndex(Integer Index) const {
 
 Integer TAdvOfficePager::AddAdvPage(TAdvOfficePage* AdvPage) {
   if (!AdvPage) return -1;
+  TFloatingPagerWindow* Floating = AdvPage->GetFloatingWindow();
+  // A page belongs to one pager: a floating clone (or any other pager) lets go first.
+  if (AdvPage->FAdvOfficePager && AdvPage->FAdvOfficePager != this) AdvPage->FAdvOfficePager->RemoveAdvPage(AdvPage);
   Integer Result = IndexOfPage(AdvPage);
   if (Result < 0) {
+    for (Integer i = 0; i < AdvPageCount(); ++i)
+      if (AdvPages(i)->TabIndex() == AdvPage->TabIndex()) {
+        AdvPage->SetTabIndex(NextTabIndex(AdvPage));
+        break;
+      }
     FAdvPages->Add(AdvPage);
     Result = AdvPageCount() - 1;
     if (FFloatingPages) {
@@ -324,6 +355,13 @@ Integer TAdvOfficePager::AddAdvPage(TAdvOfficePage* AdvPage) {
   AdvPage->FAdvOfficePager = this;
   PlacePage(AdvPage);
   if (!IsFloatingClone()) AdvPage->FFloating = false;
+  if (Floating && Floating->AdvPager() != this) {
+    // Freed later: this may run inside the window's own close event.
+    if (Floating->AdvPager()) Floating->AdvPager()->FClonedOfPager = nullptr;
+    Floating->SetAdvPager(nullptr);
+    Floating->Hide();
+    Floating->Release();
+  }
   if (Result != FActivePageIndex) AdvPage->SetVisible(false);
   Invalidate();
   if (TAdvOfficePage* A = ActivePage()) {
@@ -336,7 +374,7 @@ Integer TAdvOfficePager::AddAdvPage(TAdvOfficePage* AdvPage) {
 }
 
 Integer TAdvOfficePager::AddAdvPage(const String& PageCaption) {
-  auto* Page = new TAdvOfficePage(this);
+  auto* Page = CreateObject<TAdvOfficePage>(this);
   Page->SetCaption(PageCaption);
   return AddAdvPage(Page);
 }
@@ -358,6 +396,8 @@ void TAdvOfficePager::RemoveAdvPage(TAdvOfficePage* AdvPage) {
     SelectNextPage(true);
     Target = FActivePageIndex;
   }
+  const Integer Closed = FClosedPageList->IndexOfObject(AdvPage);
+  if (Closed >= 0) FClosedPageList->Delete(Closed);
   FAdvPages->Delete(IndexOfPage(AdvPage));
   AdvPage->FAdvOfficePager = nullptr;
   const Integer Visible = VisibleTabCount();
@@ -391,7 +431,7 @@ void TAdvOfficePager::ClearAdvPages() {
   for (Integer i = AdvPageCount() - 1; i >= 0; --i) {
     TAdvOfficePage* Page = AdvPages(i);
     RemoveAdvPage(Page);
-    delete Page;
+    FreeObject(Page);
   }
 }
 
@@ -405,8 +445,13 @@ void TAdvOfficePager::ResetPages() {
     }
   }
   for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->SetTabVisible(true);
-  for (Integer N = 0; N < AdvPageCount(); ++N)
-    if (TAdvOfficePage* P = FindPageByTabIndex(N)) MoveAdvPage(IndexOfPage(P), N);
+  // Ascending TabIndex, ties in list order, whatever number the order starts at.
+  std::vector<TAdvOfficePage*> Order;
+  for (Integer i = 0; i < AdvPageCount(); ++i) Order.push_back(AdvPages(i));
+  std::stable_sort(Order.begin(), Order.end(),
+                   [](const TAdvOfficePage* A, const TAdvOfficePage* B) { return A->TabIndex() < B->TabIndex(); });
+  for (Integer N = 0; N < Integer(Order.size()); ++N)
+    if (IndexOfPage(Order[size_t(N)]) != N) MoveAdvPage(IndexOfPage(Order[size_t(N)]), N);
 }
 
 TAdvOfficePage* TAdvOfficePager::FindNextPage(TAdvOfficePage* CurPage, bool GoForward, bool CheckTabVisible) const {

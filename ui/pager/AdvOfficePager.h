@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "classlib/Controls.h"
+#include "classlib/Forms.h"
 #include "classlib/Lists.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/pager/AdvOfficePagerAppearance.h"
@@ -42,6 +43,11 @@ private:
   bool FFirstButton = false, FLastButton = false, FShowInsertButton = false;
   Integer FButtonSize = 18;
 };
+
+class TAdvOfficePage;
+using TClosePageEvent = std::function<void(TObject* Sender, Integer PageIndex, bool& Allow)>;
+using TClosedPageEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
+using TPageEvent = std::function<void(TObject* Sender, TAdvOfficePage* APage)>;
 
 using TTabChangingEvent = std::function<void(TObject* Sender, Integer FromPage, Integer ToPage, bool& AllowChange)>;
 using TTabMovedEvent = std::function<void(TObject* Sender, Integer FromPos, Integer ToPos)>;
@@ -96,6 +102,11 @@ public:
   void SetProgress(const TTabProgress* Value) { FProgress->Assign(Value); }
 
   bool Floating() const { return FFloating; }
+  // Floats the page into a window of its own at screen position (X, Y) (at
+  // the cursor when both are 0 or less), with the size when given.
+  void SetFloating(Integer X, Integer Y, Integer W = -1, Integer H = -1);
+  // The floating window that shows the page, none while it is docked.
+  class TFloatingPagerWindow* GetFloatingWindow() const;
   TAdvOfficePager* ParentPager() const { return FParentPager; }
   // The background cache holds the current face.
   bool ValidCache() const { return FValidCache; }
@@ -207,6 +218,33 @@ public:
   void ScrollNext();
   void SetFixedTabs(Integer Value);
 
+  // ---- Closing, closed pages, floating pages, settings ---------------------------
+  // True when the active page changed (or there was none).
+  bool CloseActivePage();
+  // The close buttons' handler: closes the active page.
+  void ClosePage(TObject* Sender);
+  bool OpenClosedPage(TAdvOfficePage* APage);
+  void OpenAllClosedPages();
+  const TStringList* ClosedPageList() const { return FClosedPageList.get(); }
+  Integer FloatingPageCount() const { return FFloatingPages ? FFloatingPages->Count() : 0; }
+  TAdvOfficePage* FloatingPages(Integer Index) const;
+  // Takes the page out into a new floating window (W, H of -1: the pager's size).
+  void FloatPage(TAdvOfficePage* Page, Integer X, Integer Y, Integer W, Integer H);
+  // Numbers the pages' TabIndex 1, 2, ... in list order.
+  void InitOrder();
+  // Page order, hidden tabs and floating windows as text, e.g.
+  // P:0,V:0,H:1,V:2,F:3[100:80:400:300]. A malformed text raises
+  // EConvertError and changes nothing.
+  String Settings();
+  void SetSettings(const String& Value);
+  void SaveToFile(const String& FileName);
+  void LoadFromFile(const String& FileName);
+  TBorderIcons FloatingBorderIcons() const { return FFloatingBorderIcons; }
+  void SetFloatingBorderIcons(TBorderIcons Value) { FFloatingBorderIcons = Value; }
+  TFormBorderStyle FloatingBorderStyle() const { return FFloatingBorderStyle; }
+  void SetFloatingBorderStyle(TFormBorderStyle Value) { FFloatingBorderStyle = Value; }
+  TAdvOfficePager* ClonedOfPager() const { return FClonedOfPager; }
+
   // ---- Styling --------------------------------------------------------------------
   TCustomAdvOfficePagerStyler* AdvOfficePagerStyler() const { return FOfficePagerStyler; }
   void SetAdvOfficePagerStyler(TCustomAdvOfficePagerStyler* Value);
@@ -274,12 +312,17 @@ public:
   void UpdateGlassFrame() {}
   void RefreshPager();
   void UpdateButtons() {}
+  void UpdateClosedListButton() {}
   void BuildTabRows() {}
   void MoveActiveRowToPage() {}
   void HideTabShortCutHints() {}
   void InvalidateTab(Integer) { Invalidate(); }
 
   TNotifyEvent OnChange;
+  TClosePageEvent OnClosePage;
+  TClosedPageEvent OnClosedPage;
+  TPageEvent OnTabUnDock;
+  TPageEvent OnTabDock;
   TTabChangingEvent OnChanging;
   TTabMovedEvent OnTabMoved;
 
@@ -302,6 +345,11 @@ private:
   Integer ScrollNeed(bool& Found);
   TCanvas* MeasureCanvas();
   std::unique_ptr<TBitmap> FMeasureBitmap;
+  // A TabIndex no other page has: one above the largest.
+  Integer NextTabIndex(const TAdvOfficePage* Except) const;
+  bool FIsClosing = false;
+  TBorderIcons FFloatingBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  TFormBorderStyle FFloatingBorderStyle = bsSizeable;
   std::unique_ptr<TPageButtonSettings> FButtonSettings;
   std::unique_ptr<TStringList> FClosedPageList;
   TCloseOnTabPos FCloseOnTabPosition = cpRight;
@@ -343,4 +391,17 @@ private:
   std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
   bool FMultiLine = false;
   Integer FTabRowSize = 0;
+};
+
+// The window a floating page lives in: a form holding a second pager that
+// shows the page. Closing it docks the page back into the pager it came from.
+class TFloatingPagerWindow : public TForm {
+  KESTRANE_CLASS(TFloatingPagerWindow, TForm)
+public:
+  explicit TFloatingPagerWindow(TComponent* AOwner) : TForm(AOwner) {}
+  TAdvOfficePager* AdvPager() const { return FAdvPager; }
+  void SetAdvPager(TAdvOfficePager* Value) { FAdvPager = Value; }
+
+private:
+  TAdvOfficePager* FAdvPager = nullptr;
 };

@@ -132,7 +132,7 @@ TEST_F(LayoutFixture, ScrollingHidesLeadingTabsAndActivationScrollsBack) {
   while (Pager->AdvPageCount() > 2) {
     TAdvOfficePage* P = Pager->AdvPages(Pager->AdvPageCount() - 1);
     Pager->RemoveAdvPage(P);
-    delete P;
+    FreeObject(P);
   }
   EXPECT_EQ(Pager->TabScroller()->Max(), 0);
   EXPECT_EQ(Pager->TabScroller()->Position(), 0);

@@ -126,7 +126,7 @@ TEST_F(PagerFixture, EventOrderWhenPagesAreRemoved) {
     EXPECT_EQ(Order(), C.Order);
     EXPECT_EQ(Pager->ActivePageIndex(), C.ActiveAfter);
     EXPECT_EQ(P[size_t(C.Removed)]->AdvOfficePager(), nullptr);
-    delete P[size_t(C.Removed)];
+    FreeObject(P[size_t(C.Removed)]);
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(PagerFixture, RemovingTheLastVisibleTabLeavesNoActivePage) {
   EXPECT_EQ(Pager->ActivePage(), nullptr);
   Pager->AddAdvPage(u"C");
   EXPECT_EQ(Pager->ActivePage(), nullptr);
-  delete P[1];
+  FreeObject(P[1]);
 }
 
 TEST_F(PagerFixture, MovingTheActivePageKeepsItShown) {
@@ -238,7 +238,7 @@ TEST_F(PagerFixture, ALinkedStylerRulesUntilItGoes) {
   EXPECT_EQ(Pager->TabAppearanceOf(P[0]), Styler->TabAppearance());
   P[0]->SetUseTabAppearance(true);
   EXPECT_EQ(Pager->TabAppearanceOf(P[0]), P[0]->TabAppearance());
-  delete Styler;
+  FreeObject(Styler);
   EXPECT_EQ(Pager->AdvOfficePagerStyler(), nullptr);
   EXPECT_EQ(Pager->CurrentStyler(), Pager->InternalStyler());
 }
@@ -264,7 +264,7 @@ TEST_F(PagerFixture, ToneModeEndsWithTheNextStylerChange) {
 TEST_F(PagerFixture, APageFreedByItsOwnerLeavesTheList) {
   auto P = AddPages(u"AB");
   Pager->SetActivePageIndex(1);
-  delete P[1];
+  FreeObject(P[1]);
   EXPECT_EQ(Pager->AdvPageCount(), 1);
   EXPECT_EQ(Pager->ActivePage(), P[0]);
 }
