@@ -50,3 +50,13 @@ TMessageBoxScript SetMessageBoxScript(TMessageBoxScript script);
 }  // namespace platform
 
 int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
+
+// ---- The default sound --------------------------------------------------------
+// Sounds the system beep for the given MB_ICON kind (0 = default sound). A
+// handler installed through SetBeepHandler hears every call instead (tests
+// count beeps with it); an empty handler restores the default.
+bool MessageBeep(UINT type);
+namespace platform {
+using BeepHandler = std::function<void(UINT type)>;
+BeepHandler SetBeepHandler(BeepHandler handler);
+}  // namespace platform

@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "classlib/Forms.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "ui/controls/KeyTipKeys.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/pager/AdvOfficePagerStylers.h"
 
 namespace OP = AdvOfficePager;
+
+// The registered message that frees a close button after its own event.
+UINT DestroyCloseButtonMessage();
 
 // ---- TAdvOfficePage ------------------------------------------------------------------
 
@@ -221,6 +227,7 @@ TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
 }
 
 TAdvOfficePager::~TAdvOfficePager() {
+  UnhookForm();
   // Floating windows of this pager's pages go with it; they would otherwise
   // dock their pages back into a pager that no longer exists.
   while (FFloatingPages && FFloatingPages->Count() > 0) {
@@ -265,14 +272,68 @@ void TAdvOfficePager::SetParent(TWinControl* AParent) {
 void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && !Destroying()) {
     if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
+    if (AComponent == FHookedForm) {
+      FHookedForm = nullptr;  // its window procedure goes with it
+      FFormWndProc = nullptr;
+    }
     if (auto* Page = dynamic_cast<TAdvOfficePage*>(AComponent)) RemoveAdvPage(Page);
   }
   TCustomControl::Notification(AComponent, Operation);
 }
 
 void TAdvOfficePager::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_DESTROY:
+      if (!Designing()) UnhookForm();
+      break;
+    case WM_GETDLGCODE:
+      Message.Result = 0x81;  // arrows and characters
+      return;
+    case WM_KEYDOWN: {
+      const WORD Key = WORD(Message.WParam);
+      if (Key == VK_TAB) {
+        if (Parent()) Parent()->SelectNext(this, true, true);
+      } else if (Key == VK_ESCAPE) {
+        HideTabShortCutHints();
+      } else if (Key == VK_LEFT || Key == VK_UP) {
+        HideTabShortCutHints();
+        SelectNextPage(false);
+      } else if (Key == VK_RIGHT || Key == VK_DOWN) {
+        HideTabShortCutHints();
+        SelectNextPage(true);
+      } else if (FTabShortCutHintShowing) {
+        KeyTipKeyDown(Key);
+      }
+      break;
+    }
+    case CM_DIALOGCHAR:
+      for (Integer i = 0; i < AdvPageCount(); ++i) {
+        TAdvOfficePage* P = AdvPages(i);
+        const String& Caption = P->Caption().empty() ? P->WideCaption() : P->Caption();
+        // A hidden or disabled tab cannot be reached by its accelerator.
+        if (IsAccel(Word(Message.WParam), Caption) && P->TabVisible() && P->TabEnabled() && CanFocus()) {
+          SetActivePageIndex(i);
+          Message.Result = 1;
+          return;
+        }
+      }
+      break;
+    default:
+      if (Message.Msg == DestroyCloseButtonMessage() && Message.WParam != 0) {
+        FreeObject(reinterpret_cast<TObject*>(Message.WParam));
+        return;
+      }
+      break;
+  }
   TCustomControl::WndProc(Message);
-  if (Message.Msg == WM_SIZE) {
+  if (Message.Msg == WM_KILLFOCUS) {
+    if (FTabShortCutHintShowing) HideTabShortCutHints();
+  } else if (Message.Msg == CM_FOCUSCHANGED) {
+    auto* Focused = reinterpret_cast<TWinControl*>(Message.LParam);
+    if (Focused != this && FTabShortCutHintShowing) HideTabShortCutHints();
+    if (Focused == this && !Loading() && !Designing()) ShowTabShortCutHints();
+    InvalidateTab(-1);
+  } else if (Message.Msg == WM_SIZE) {
     PlaceAllPages();
     UpdateTabScroller();
     if (FMultiLine) UpdateButtons();
@@ -805,4 +866,81 @@ void TAdvOfficePager::SetColorTones(TColorTones ATones) {
   UpdateButtons();
   Invalidate();
   if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
+}
+
+// ---- Key tips ------------------------------------------------------------------------
+
+UINT DestroyCloseButtonMessage() {
+  static const UINT Msg = RegisterWindowMessage(u"OPDESTROYCLOSEBTN");
+  return Msg;
+}
+
+void TAdvOfficePager::ShowTabShortCutHints() {
+  if (!FShowShortCutHints) return;
+  for (Integer i = 0; i < AdvPageCount(); ++i) {
+    TAdvOfficePage* P = AdvPages(i);
+    // Only tabs that are on screen and can be chosen get a tip.
+    P->FShortCutHintShowing = P->TabVisible() && P->TabEnabled() && !P->ShortCutHint().empty();
+  }
+  FTabShortCutHintShowing = true;
+  FTabShortCutChars.clear();
+  if (!Designing() && !FHookedForm) {
+    if (TCustomForm* Form = GetParentForm(this)) {
+      FHookedForm = Form;
+      FFormWndProc = Form->WindowProc();
+      Form->FreeNotification(this);
+      Form->SetWindowProc([this](TMessage& M) { FormWindowProc(M); });
+    }
+  }
+}
+
+void TAdvOfficePager::HideTabShortCutHints() {
+  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->FShortCutHintShowing = false;
+  FTabShortCutHintShowing = false;
+  if (!Designing()) UnhookForm();
+}
+
+void TAdvOfficePager::UnhookForm() {
+  // Exactly the form that was hooked gets its procedure back, wherever the
+  // pager has moved since.
+  if (!FHookedForm) return;
+  TCustomForm* Form = FHookedForm;
+  FHookedForm = nullptr;
+  Form->SetWindowProc(std::move(FFormWndProc));
+  FFormWndProc = nullptr;
+  Form->RemoveFreeNotification(this);
+}
+
+void TAdvOfficePager::FormWindowProc(TMessage& Message) {
+  TWndMethod Saved = FFormWndProc;
+  if (Saved) Saved(Message);
+  const bool Hides = Message.Msg == WM_SIZE || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_MOVING ||
+                     (Message.Msg == WM_SYSCOMMAND && (Message.WParam == SC_MINIMIZE || Message.WParam == SC_MAXIMIZE));
+  if (Hides && FTabShortCutHintShowing) HideTabShortCutHints();
+}
+
+void TAdvOfficePager::KeyTipKeyDown(WORD Key) {
+  const Char C = KeyTipCharOf(Key);
+  if (!C) return;  // Shift, Ctrl and other keys type nothing
+  FTabShortCutChars += C;
+  const String Typed = UpperCase(FTabShortCutChars);
+  bool Matched = false;
+  Integer Showing = 0;
+  for (Integer i = 0; i < AdvPageCount(); ++i) {
+    TAdvOfficePage* P = AdvPages(i);
+    if (!P->FShortCutHintShowing) continue;
+    const String Hint = UpperCase(P->ShortCutHint());
+    if (Hint == Typed) {
+      HideTabShortCutHints();
+      SetActivePageIndex(i);
+      return;
+    }
+    if (Hint.compare(0, Typed.size(), Typed) == 0)
+      Matched = true;
+    else
+      P->FShortCutHintShowing = false;
+    if (P->FShortCutHintShowing) ++Showing;
+  }
+  if (Showing == 0) HideTabShortCutHints();
+  if (!Matched) MessageBeep(0);
 }

@@ -76,6 +76,8 @@ public:
   const String& TabHint() const { return FTabHint; }
   void SetTabHint(const String& Value) { FTabHint = Value; }
   const String& ShortCutHint() const { return FShortCutHintText; }
+  // The page's key tip is on screen.
+  bool ShortCutHintShowing() const { return FShortCutHintShowing; }
   void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
   bool ShowClose() const { return FShowClose; }
   void SetShowClose(bool Value);
@@ -141,6 +143,7 @@ private:
   TColor FGlowColor = clRed;
   Integer FTabIndex = 0;
   bool FLocked = false;
+  bool FShortCutHintShowing = false;
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;
 };
@@ -217,6 +220,16 @@ public:
   void ScrollPrev();
   void ScrollNext();
   void SetFixedTabs(Integer Value);
+
+  // ---- Key tips -------------------------------------------------------------------
+  // Shows the key tips of the visible, enabled tabs that have one and hooks
+  // the parent form so that moving or sizing it hides them.
+  void ShowTabShortCutHints();
+  void HideTabShortCutHints();
+  bool TabShortCutHintShowing() const { return FTabShortCutHintShowing; }
+  const String& TabShortCutChars() const { return FTabShortCutChars; }
+  // The form whose window procedure the key tips hooked, none when unhooked.
+  TCustomForm* HookedForm() const { return FHookedForm; }
 
   // ---- Closing, closed pages, floating pages, settings ---------------------------
   // True when the active page changed (or there was none).
@@ -315,7 +328,6 @@ public:
   void UpdateClosedListButton() {}
   void BuildTabRows() {}
   void MoveActiveRowToPage() {}
-  void HideTabShortCutHints() {}
   void InvalidateTab(Integer) { Invalidate(); }
 
   TNotifyEvent OnChange;
@@ -345,6 +357,13 @@ private:
   Integer ScrollNeed(bool& Found);
   TCanvas* MeasureCanvas();
   std::unique_ptr<TBitmap> FMeasureBitmap;
+  void FormWindowProc(TMessage& Message);
+  void KeyTipKeyDown(WORD Key);
+  void UnhookForm();
+  bool FTabShortCutHintShowing = false;
+  String FTabShortCutChars;
+  TCustomForm* FHookedForm = nullptr;
+  TWndMethod FFormWndProc;
   // A TabIndex no other page has: one above the largest.
   Integer NextTabIndex(const TAdvOfficePage* Except) const;
   bool FIsClosing = false;
