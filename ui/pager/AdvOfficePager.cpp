@@ -461,6 +461,8 @@ void TAdvOfficePager::RemoveAdvPage(TAdvOfficePage* AdvPage) {
   if (Closed >= 0) FClosedPageList->Delete(Closed);
   FAdvPages->Delete(IndexOfPage(AdvPage));
   AdvPage->FAdvOfficePager = nullptr;
+  // A fade that outlives the page's place in the pager must not tick on.
+  AdvPage->StopFade();
   const Integer Visible = VisibleTabCount();
   if (Visible > 0) {
     SetActivePageIndex(Target < Visible ? Target : Fallback);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "classlib/Controls.h"
+#include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/Lists.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
@@ -45,6 +46,9 @@ private:
 };
 
 class TAdvOfficePage;
+enum TGlowState : Byte { gsHover, gsPush, gsNone };
+using TTabClickEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
+using TTabEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
 using TClosePageEvent = std::function<void(TObject* Sender, Integer PageIndex, bool& Allow)>;
 using TClosedPageEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
 using TPageEvent = std::function<void(TObject* Sender, TAdvOfficePage* APage)>;
@@ -116,11 +120,30 @@ public:
   // Selects the page's first focusable control.
   void SelectFirstControl();
 
+  bool Checked() const { return FChecked; }
+  void SetChecked(bool Value);
+  // The hover and press fade of the tab.
+  TGlowState GlowState() const { return FGlowState; }
+  Integer StepHover() const { return FStepHover; }
+  Integer StepPush() const { return FStepPush; }
+  bool FadeRunning() const;
+  // One step of the fade (the 50 ms timer's tick).
+  void TimerTick();
+
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
 
+protected:
+  void Paint() override;
+
 private:
   friend class TAdvOfficePager;
+  void StopFade();
+  TColor FTxtColor = clNone;
+  std::unique_ptr<TTimer> FTimer;
+  Integer FTimeInc = 0, FStepHover = 0, FStepPush = 0;
+  TGlowState FGlowState = gsNone;
+  bool FChecked = false;
   void TabAppearanceFontChanged();
   void RepaintPager();
 
@@ -331,6 +354,12 @@ public:
   void InvalidateTab(Integer) { Invalidate(); }
 
   TNotifyEvent OnChange;
+  TTabClickEvent OnTabClick;
+  TTabClickEvent OnTabRightClick;
+  TTabClickEvent OnTabDblClick;
+  TTabClickEvent OnTabCheckBoxClick;
+  TTabEvent OnTabMouseEnter;
+  TTabEvent OnTabMouseLeave;
   TClosePageEvent OnClosePage;
   TClosedPageEvent OnClosedPage;
   TPageEvent OnTabUnDock;
@@ -338,7 +367,17 @@ public:
   TTabChangingEvent OnChanging;
   TTabMovedEvent OnTabMoved;
 
+  Integer HotPageIndex() const { return FHotPageIndex; }
+  // Painting onto any canvas of the control's size (Paint uses its own).
+  void PaintTabRow(TCanvas* Canvas);
+  void DrawTab(TCanvas* Canvas, Integer PageIndex);
+  void DrawTabContent(TCanvas* Canvas, Integer PageIndex, const TRect& R);
+
 protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Paint() override;
   void WndProc(TMessage& Message) override;
   void AlignControls(TControl* AControl, TRect& Rect) override;
 
@@ -359,6 +398,11 @@ private:
   std::unique_ptr<TBitmap> FMeasureBitmap;
   void FormWindowProc(TMessage& Message);
   void KeyTipKeyDown(WORD Key);
+  void PaintOn(TCanvas* Canvas);
+  // Starts a tab's fade in (+20) or out (-20).
+  void StartFade(TAdvOfficePage* Page, Integer Inc, TGlowState State);
+  void LeaveHotTab();
+  bool InTabRow(Integer X, Integer Y);
   void UnhookForm();
   bool FTabShortCutHintShowing = false;
   String FTabShortCutChars;
