@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "classlib/Dialogs.h"
 #include "classlib/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -679,13 +680,34 @@ void TAdvOfficePager::SetPageMargin(Integer Value) {
   if (FPageMargin == Value) return;
   FPageMargin = Value;
   PlaceAllPages();
+  UpdateTabScroller();
+  BuildTabRows();
   Invalidate();
+}
+
+String TAdvOfficePager::Version() const {
+  const Cardinal V = GetVersionNr();
+  return IntToStr(Integer(V >> 24)) + u"." + IntToStr(Integer((V >> 16) & 0xFF)) + u"." +
+         IntToStr(Integer((V >> 8) & 0xFF)) + u"." + IntToStr(Integer(V & 0xFF));
+}
+
+Integer TAdvOfficePager::IsNeighbourOfActiveTab(Integer Index) const {
+  if (Index < 0 || Index >= AdvPageCount() || Index == FActivePageIndex || FActivePageIndex < 0) return 0;
+  const Integer Dir = Index < FActivePageIndex ? -1 : 1;
+  for (Integer i = FActivePageIndex + Dir; i >= 0 && i < AdvPageCount(); i += Dir)
+    if (AdvPages(i)->TabVisible()) return i == Index ? Dir : 0;
+  return 0;
 }
 
 void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
   if (FTabPosition == Value) return;
   FTabPosition = Value;
-  RefreshPager();
+  SetPageCacheValid(false);
+  PlaceAllPages();
+  UpdateTabScroller();
+  BuildTabRows();
+  Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
 }
 
 void TAdvOfficePager::ButtonSettingsChanged() {
@@ -706,6 +728,10 @@ void TAdvOfficePager::SetCloseOnTab(bool Value) {
 
 void TAdvOfficePager::SetRotateTabLeftRight(bool Value) {
   if (FRotateTabLeftRight == Value) return;
+  if (!Value && FMultiLine) {
+    ShowMessage(u"RotateTabLeftRight must be True with MultiLine.");
+    return;
+  }
   FRotateTabLeftRight = Value;
   RefreshPager();
 }

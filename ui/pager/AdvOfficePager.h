@@ -317,7 +317,20 @@ public:
   TTabPosition TabPosition() const { return FTabPosition; }
   void SetTabPosition(TTabPosition Value);
   TAntiAlias AntiAlias() const { return FAntiAlias; }
-  void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
+  void SetAntiAlias(TAntiAlias Value) {
+    FAntiAlias = Value;
+    Invalidate();
+  }
+  // 3.3.3.0; writing the text does nothing.
+  static Cardinal GetVersionNr() { return 0x03030300; }
+  String Version() const;
+  void SetVersion(const String&) {}
+  bool IsTabVisible(Integer Index) const { return Index >= 0 && Index < AdvPageCount() && AdvPages(Index)->TabVisible(); }
+  // -1 / 1: the nearest visible tab before / after the active one; else 0.
+  Integer IsNeighbourOfActiveTab(Integer Index) const;
+  // Glass needs desktop composition, which this platform never offers.
+  bool UsesGlass() const { return FTabSettings->Glass() && FIsAeroVista && FTransparent && !Designing(); }
+  bool IsOnGlassFrame() const { return false; }
   bool Glow() const { return FGlow; }
   void SetGlow(bool Value) { FGlow = Value; }
   bool Transparent() const { return FTransparent; }

@@ -156,4 +156,37 @@ TEST_F(LayoutFixture, CheckBoxSitsAtTheTabStart) {
   EXPECT_FALSE(Pager->IsOnTabCheckBox(0, 40, 12));
 }
 
+TEST_F(LayoutFixture, RampMarginsByShape) {
+  struct Case {
+    TAdvTabShape Shape;
+    Integer Rounding, Left, Right;
+  } Cases[] = {
+      {tsRectangle, 1, 0, 0}, {tsLeftRightRamp, 2, 9, 9}, {tsLeftRamp, 3, 11, 0}, {tsRightRamp, 2, 0, 9},
+      {tsLeftRightRamp, 1, 7, 7},
+  };
+  for (const Case& C : Cases) {
+    Pager->TabSettings()->SetShape(C.Shape);
+    Pager->TabSettings()->SetRounding(C.Rounding);
+    EXPECT_EQ(Pager->GetLeftRampMargin(), C.Left) << int(C.Shape) << "/" << C.Rounding;
+    EXPECT_EQ(Pager->GetRightRampMargin(), C.Right) << int(C.Shape) << "/" << C.Rounding;
+  }
+}
+
+TEST_F(LayoutFixture, NeighboursOfTheActiveTabSkipHiddenTabs) {
+  AddPages(5);
+  Pager->SetActivePageIndex(1);
+  Pager->AdvPages(2)->SetTabVisible(false);
+  EXPECT_EQ(Pager->IsNeighbourOfActiveTab(0), -1);
+  EXPECT_EQ(Pager->IsNeighbourOfActiveTab(1), 0);
+  EXPECT_EQ(Pager->IsNeighbourOfActiveTab(2), 0);
+  EXPECT_EQ(Pager->IsNeighbourOfActiveTab(3), 1);
+  EXPECT_EQ(Pager->IsNeighbourOfActiveTab(4), 0);
+  EXPECT_EQ(Pager->IsNeighbourOfActiveTab(9), 0);
+}
+
+TEST_F(LayoutFixture, VersionIsFixed) {
+  Pager->SetVersion(u"9.9");
+  EXPECT_EQ(Pager->Version(), u"3.3.3.0");
+}
+
 }  // namespace

@@ -281,16 +281,19 @@ TEST_F(PagesFixture, HugeFloatingWindowsFitTheWorkArea) {
 
 TEST_F(PagesFixture, FreeingThePagerTakesItsFloatingWindows) {
   auto* Extra = CreateObject<TAdvOfficePage>(Form);
+  Extra->SetName(u"Extra");
   Extra->SetAdvOfficePager(Pager);
   Extra->SetFloating(100, 80, 300, 200);
   P[1]->SetFloating(120, 90, 300, 200);
   ASSERT_EQ(Pager->FloatingPageCount(), 2);
+  ASSERT_NE(Extra->GetFloatingWindow(), nullptr);
   FreeObject(Pager);
   Application->ProcessMessages();
-  // The form still owns the extra page; nothing of it points at the freed pager.
-  EXPECT_EQ(Extra->AdvOfficePager(), nullptr);
-  EXPECT_EQ(Extra->ParentPager(), nullptr);
-  EXPECT_EQ(Extra->GetFloatingWindow(), nullptr);
+  // The floating pages went with their windows, like the docked ones with the
+  // pager; the form that owned one no longer lists it.
+  EXPECT_EQ(Form->FindComponent(u"Extra"), nullptr);
+  for (Integer i = 0; i < Screen->FormCount(); ++i)
+    EXPECT_EQ(dynamic_cast<TFloatingPagerWindow*>(Screen->Forms(i)), nullptr);
 }
 
 }  // namespace
