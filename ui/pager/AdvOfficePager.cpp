@@ -80,6 +80,7 @@ void TAdvOfficePage::SetAdvOfficePager(TAdvOfficePager* Value) {
     FTabIndex = Value->NextTabIndex(this);
   }
   TabAppearanceFontChanged();
+  if (FGlow && FAdvOfficePager) FAdvOfficePager->UpdateGlowTimer();
 }
 
 void TAdvOfficePage::SetCaption(const String& Value) {

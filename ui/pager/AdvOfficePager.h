@@ -89,6 +89,8 @@ public:
   void SetShowCheckBox(bool Value);
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
+  bool Glow() const { return FGlow; }
+  void SetGlow(bool Value);
   TColor GlowColor() const { return FGlowColor; }
   void SetGlowColor(TColor Value) { FGlowColor = Value; }
   Integer TabIndex() const { return FTabIndex; }
@@ -163,6 +165,7 @@ private:
   bool FValidCache = false;
   String FWideCaption;
   std::unique_ptr<TTabProgress> FProgress;
+  bool FGlow = false;
   TColor FGlowColor = clRed;
   Integer FTabIndex = 0;
   bool FLocked = false;
@@ -381,6 +384,12 @@ public:
   TTabMovedEvent OnTabMoved;
 
   Integer HotPageIndex() const { return FHotPageIndex; }
+  // The pulsing glow of tabs with Glow on: a 70 ms timer while any such tab shows.
+  void UpdateGlowTimer();
+  bool HasGlowingTab() const;
+  void GlowTimerTick();
+  bool GlowTimerRunning() const { return FBrGlowTimer && FBrGlowTimer->Enabled(); }
+  Integer GlowStep() const { return FGlowStep; }
   // Painting onto any canvas of the control's size (Paint uses its own).
   void PaintTabRow(TCanvas* Canvas);
   void DrawTab(TCanvas* Canvas, Integer PageIndex);
@@ -424,6 +433,8 @@ private:
   // A TabIndex no other page has: one above the largest.
   Integer NextTabIndex(const TAdvOfficePage* Except) const;
   bool FIsClosing = false;
+  std::unique_ptr<TTimer> FBrGlowTimer;
+  Integer FGlowStep = 0, FGlowInc = 20;
   TBorderIcons FFloatingBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TFormBorderStyle FFloatingBorderStyle = bsSizeable;
   std::unique_ptr<TPageButtonSettings> FButtonSettings;

@@ -293,6 +293,9 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer PageIndex) {
     Highlight = A->HighLightColorSelected();
   }
 
+  if (!Designing() && IsGlowEnabled() && FBrGlowTimer && Page->Glow() && Page->GlowColor() != clNone)
+    Border = BlendColors(Page->GlowColor(), Border, FGlowStep);
+
   if (Body) {
     const Integer L = T.Left, Tp = T.Top, R = T.Right, B = T.Bottom;
     TColor C0 = Color, C1 = Color, C2 = Color, C3 = Color;
@@ -312,9 +315,21 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer PageIndex) {
       P = tpTop;
       Rotated = false;
     }
-    // Shaped tabs are painted as boxes too until their outline painter exists.
-    OP::DrawPagerVistaGradient(C, T, Color, ColorTo, ColorMirror, ColorMirrorTo, Border, Gradient, GradientMirror,
-                               FTabRoundEdges, Rotated, Page->Progress(), false, FMultiLine, P);
+    if (IsFlatTabShape()) {
+      OP::DrawPagerVistaGradient(C, T, Color, ColorTo, ColorMirror, ColorMirrorTo, Border, Gradient, GradientMirror,
+                                 FTabRoundEdges, Rotated, Page->Progress(), false, FMultiLine, P);
+    } else {
+      TRect S = T;  // the page covers the last pixels on its side
+      switch (FTabPosition) {
+        case tpTop: S.Bottom -= 3; break;
+        case tpBottom: S.Top += 2; break;
+        case tpLeft: S.Right -= 3; break;
+        case tpRight: S.Left += 2; break;
+      }
+      OP::DrawShapedTab(C, S, Color, ColorTo, ColorMirror, ColorMirrorTo, Border, Gradient, GradientMirror,
+                        FTabSettings->Shape(), FTabSettings->Rounding(), FRotateTabLeftRight, FTabPosition,
+                        Page->Progress());
+    }
     if (IsFlatTabShape()) {
       if (FTabRoundEdges) {
         switch (FTabPosition) {
@@ -449,5 +464,54 @@ void TAdvOfficePage::Paint() {
       C->MoveTo(Full ? T.Left : T.Left + 1, 0);
       C->LineTo(Full ? T.Right : T.Right - 1, 0);
     }
+  }
+}
+
+// ---- Pulsing glow ----------------------------------------------------------------------
+
+void TAdvOfficePage::SetGlow(bool Value) {
+  if (FGlow == Value) return;
+  FGlow = Value;
+  if (FAdvOfficePager) {
+    FAdvOfficePager->UpdateGlowTimer();
+    FAdvOfficePager->Invalidate();
+  }
+}
+
+bool TAdvOfficePager::HasGlowingTab() const {
+  for (Integer i = 0; i < AdvPageCount(); ++i) {
+    const TAdvOfficePage* P = AdvPages(i);
+    if (P->TabVisible() && P->Enabled() && P->Glow() && P->GlowColor() != clNone) return true;
+  }
+  return false;
+}
+
+void TAdvOfficePager::UpdateGlowTimer() {
+  if (Designing() || !IsGlowEnabled() || !HasGlowingTab()) {
+    if (FBrGlowTimer) FBrGlowTimer->SetEnabled(false);
+    return;
+  }
+  if (!FBrGlowTimer) {
+    FBrGlowTimer = std::make_unique<TTimer>(nullptr);
+    FBrGlowTimer->SetEnabled(false);
+    FBrGlowTimer->SetInterval(70);
+    FBrGlowTimer->SetOnTimer([this](TObject*) { GlowTimerTick(); });
+  }
+  if (!FBrGlowTimer->Enabled()) {
+    FGlowInc = 20;
+    FGlowStep = 0;
+    FBrGlowTimer->SetEnabled(true);
+  }
+}
+
+void TAdvOfficePager::GlowTimerTick() {
+  if (Designing()) return;
+  FGlowStep += FGlowInc;
+  if ((FGlowStep > 140 && FGlowInc > 0) || (FGlowStep < 0 && FGlowInc < 0)) FGlowInc = -FGlowInc;
+  for (Integer i = 0; i < AdvPageCount(); ++i) {
+    const TAdvOfficePage* P = AdvPages(i);
+    if (P->TabVisible() && P->Enabled() && P->Glow() && P->GlowColor() != clNone &&
+        (i == FActivePageIndex || i == FHotPageIndex || FShowNonSelectedTabs))
+      InvalidateTab(i);
   }
 }

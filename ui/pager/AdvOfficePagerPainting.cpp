@@ -99,12 +99,69 @@ void DrawTabProgress(TTabProgress* Progress, TGPGraphics* Graphics, TRect R, boo
   }
 }
 
+namespace {
+
+// The two halves of a box (main at the outer edge, mirror at the inner edge).
+// Bordered selects the main half's fill rectangle that leaves the border free.
+void PaintHalves(TGPGraphics& G, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                 TColor ColorMirrorTo, bool Bordered, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
+                 bool Rotated, bool MultiLine, TTabPosition Position) {
+  const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
+  const Integer W = Rt - L, H = B - T, hH = H / 2, hW = W / 2;
+  const TColor BorderColor = Bordered ? TColor(0) : clNone;
+    auto P = [](Single X, Single Y) { return TGPPointF{X, Y}; };
+  Half Mirror{}, Main{};
+  switch (Position) {
+    case tpTop:
+      Mirror = {{L, T + hH, W, hH}, {L, T + hH, W, hH}, ColorMirror, ColorMirrorTo, {L, T + hH, W, hH},
+                Rotated && !MultiLine ? RectF{L + 1, T + hH + 1, W - 1, hH + 1} : RectF{L + 1, T + hH + 1, W - 1, hH - 1},
+                {L, T + hH, W, H}, P(L + hW, B), ColorMirrorTo, ColorMirror, {L + 1, T + hH, W - 1, hH + 1},
+                GradientMirror};
+      Main = {{L, T, W, hH}, {L, T, W, hH + 1}, Color, ColorTo, {L, T, W, H},
+              BorderColor == clNone ? RectF{L, T + 1, W, hH} : RectF{L + 1, T + 1, W - 1, hH},
+              {L, T - hH, W, H}, P(L + hW, T), ColorTo, Color, {L + 1, T + 1, W - 1, H - hH - 1}, Gradient};
+      break;
+    case tpBottom:
+      Mirror = {{L, T, W, hH}, {L, T, W, hH}, ColorMirrorTo, ColorMirror, {L, T, W, hH}, {L + 1, T + 1, W - 1, hH + 1},
+                {L, T, W, hH}, P(L + hW, T), ColorMirrorTo, ColorMirror, {L + 1, T, W - 1, hH + 1}, GradientMirror};
+      Main = {{L, T + hH, W, hH}, {L, T + hH - 1, W, hH}, ColorTo, Color, {L, T + hH, W, H},
+              {L + 1, T + hH, W - 1, hH - 1}, {L, B - hH, W, H}, P(L + hW, B), ColorTo, Color,
+              {L + 1, T + hH + 1, W - 1, hH - 1}, Gradient};
+      break;
+    case tpLeft:
+      Mirror = {{L + hW, T, hW, H}, {L + hW, T, hW, H}, ColorMirror, ColorMirrorTo, {L + hW, T, hW, H},
+                MultiLine ? RectF{L + hW + 1, T, hW - 2, H - 2} : RectF{L + hW + 1, T, hW + 1, H - 1},
+                {L + hW, T, W, H}, P(Rt, T + hH), ColorMirrorTo, ColorMirror, {L + hW, T, hW + 1, H - 1},
+                GradientMirror};
+      Main = {{L, T, hW, H}, {L, T, hW, H}, Color, ColorTo, {L, T, W, H}, {L + 1, T + 1, hW - 1, H - 1},
+              {L - hW, T, W, H}, P(L, T + hH), ColorTo, Color, {L + 1, T + 1, hW - 1, H - 1}, Gradient};
+      break;
+    case tpRight:
+      Main = {{Rt - hW, T, hW, H}, {Rt - hW, T, hW, H}, ColorTo, Color, {Rt - hW, T, W, H},
+              {Rt - hW, T + 1, hW, H - 1}, {Rt - hW, T, W, H}, P(Rt, T + hH), ColorTo, Color,
+              {Rt - hW + 1, T + 1, hW - 1, H - 1}, Gradient};
+      Mirror = {{L, T, hW, H}, {L, T, hW + 2, H}, ColorMirrorTo, ColorMirror, {L, T, hW, H}, {L, T, hW + 2, H - 1},
+                {L - hW, T, W, H}, P(L, T + hH), ColorMirrorTo, ColorMirror, {L, T, hW + 1, H - 1}, GradientMirror};
+      break;
+  }
+  const bool Across = Position == tpTop || Position == tpBottom;
+  if (Position == tpRight) {
+    PaintHalf(G, Main, Color, Across);
+    PaintHalf(G, Mirror, ColorMirror, Across);
+  } else {
+    PaintHalf(G, Mirror, ColorMirror, Across);
+    PaintHalf(G, Main, Color, Across);
+  }
+}
+
+}  // namespace
+
 void DrawPagerVistaGradient(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
                             TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
                             TGDIPGradient GradientMirror, bool RoundEdges, bool Rotated, TTabProgress* Progress,
                             bool OpenBorder, bool MultiLine, TTabPosition Position) {
   const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
-  const Integer W = Rt - L, H = B - T, hH = H / 2, hW = W / 2;
+  const Integer W = Rt - L, H = B - T;
   TGPGraphics G(Canvas->Handle());
   if (Progress && Progress->Visible()) {
     DrawTabProgress(Progress, &G, Rect(L, T, Rt - 2, B), Rotated, Position);
@@ -112,49 +169,8 @@ void DrawPagerVistaGradient(TCanvas* Canvas, const TRect& R, TColor Color, TColo
     TGPSolidBrush Solid(ColorToARGB(Color));
     G.FillRectangle(&Solid, MakeGPRectF(Single(L), Single(T), Single(W), Single(H)));
   } else {
-    auto P = [](Single X, Single Y) { return TGPPointF{X, Y}; };
-    Half Mirror{}, Main{};
-    switch (Position) {
-      case tpTop:
-        Mirror = {{L, T + hH, W, hH}, {L, T + hH, W, hH}, ColorMirror, ColorMirrorTo, {L, T + hH, W, hH},
-                  Rotated && !MultiLine ? RectF{L + 1, T + hH + 1, W - 1, hH + 1} : RectF{L + 1, T + hH + 1, W - 1, hH - 1},
-                  {L, T + hH, W, H}, P(L + hW, B), ColorMirrorTo, ColorMirror, {L + 1, T + hH, W - 1, hH + 1},
-                  GradientMirror};
-        Main = {{L, T, W, hH}, {L, T, W, hH + 1}, Color, ColorTo, {L, T, W, H},
-                BorderColor == clNone ? RectF{L, T + 1, W, hH} : RectF{L + 1, T + 1, W - 1, hH},
-                {L, T - hH, W, H}, P(L + hW, T), ColorTo, Color, {L + 1, T + 1, W - 1, H - hH - 1}, Gradient};
-        break;
-      case tpBottom:
-        Mirror = {{L, T, W, hH}, {L, T, W, hH}, ColorMirrorTo, ColorMirror, {L, T, W, hH}, {L + 1, T + 1, W - 1, hH + 1},
-                  {L, T, W, hH}, P(L + hW, T), ColorMirrorTo, ColorMirror, {L + 1, T, W - 1, hH + 1}, GradientMirror};
-        Main = {{L, T + hH, W, hH}, {L, T + hH - 1, W, hH}, ColorTo, Color, {L, T + hH, W, H},
-                {L + 1, T + hH, W - 1, hH - 1}, {L, B - hH, W, H}, P(L + hW, B), ColorTo, Color,
-                {L + 1, T + hH + 1, W - 1, hH - 1}, Gradient};
-        break;
-      case tpLeft:
-        Mirror = {{L + hW, T, hW, H}, {L + hW, T, hW, H}, ColorMirror, ColorMirrorTo, {L + hW, T, hW, H},
-                  MultiLine ? RectF{L + hW + 1, T, hW - 2, H - 2} : RectF{L + hW + 1, T, hW + 1, H - 1},
-                  {L + hW, T, W, H}, P(Rt, T + hH), ColorMirrorTo, ColorMirror, {L + hW, T, hW + 1, H - 1},
-                  GradientMirror};
-        Main = {{L, T, hW, H}, {L, T, hW, H}, Color, ColorTo, {L, T, W, H}, {L + 1, T + 1, hW - 1, H - 1},
-                {L - hW, T, W, H}, P(L, T + hH), ColorTo, Color, {L + 1, T + 1, hW - 1, H - 1}, Gradient};
-        break;
-      case tpRight:
-        Main = {{Rt - hW, T, hW, H}, {Rt - hW, T, hW, H}, ColorTo, Color, {Rt - hW, T, W, H},
-                {Rt - hW, T + 1, hW, H - 1}, {Rt - hW, T, W, H}, P(Rt, T + hH), ColorTo, Color,
-                {Rt - hW + 1, T + 1, hW - 1, H - 1}, Gradient};
-        Mirror = {{L, T, hW, H}, {L, T, hW + 2, H}, ColorMirrorTo, ColorMirror, {L, T, hW, H}, {L, T, hW + 2, H - 1},
-                  {L - hW, T, W, H}, P(L, T + hH), ColorMirrorTo, ColorMirror, {L, T, hW + 1, H - 1}, GradientMirror};
-        break;
-    }
-    const bool Across = Position == tpTop || Position == tpBottom;
-    if (Position == tpRight) {
-      PaintHalf(G, Main, Color, Across);
-      PaintHalf(G, Mirror, ColorMirror, Across);
-    } else {
-      PaintHalf(G, Mirror, ColorMirror, Across);
-      PaintHalf(G, Main, Color, Across);
-    }
+    PaintHalves(G, R, Color, ColorTo, ColorMirror, ColorMirrorTo, BorderColor != clNone, Gradient, GradientMirror,
+                Rotated, MultiLine, Position);
   }
   G.SetSmoothingMode(SmoothingModeAntiAlias);
   if (BorderColor == clNone) return;
@@ -262,6 +278,81 @@ void DrawTabText(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const St
   } catch (...) {
     // A caption that cannot be measured or drawn leaves the tab blank.
   }
+}
+
+}  // namespace AdvOfficePager
+
+namespace AdvOfficePager {
+
+TGPGraphicsPath* CreateTabPath(const TRect& R, TAdvTabShape Shape, Integer Rounding, bool RotateLeftRight,
+                               TTabPosition Position) {
+  const bool Side = Position == tpLeft || Position == tpRight;
+  const Integer W = R.Right - R.Left, H = R.Bottom - R.Top;
+  const Integer Len = Side ? H : W, D = Side ? W : H;
+  const Integer a = Rounding, q = Rounding / 2;
+  const Integer t = Side ? (RotateLeftRight ? W / 3 : H / 3) : H / 3;
+  // The outline of a top tab in (along, depth from the outer edge), turned
+  // onto the real side.
+  auto At = [&](Integer u, Integer v) -> TGPPointF {
+    switch (Position) {
+      case tpTop: return TGPPointF{Single(R.Left + u), Single(R.Top + v)};
+      case tpBottom: return TGPPointF{Single(R.Left + u), Single(R.Bottom - v)};
+      case tpLeft: return TGPPointF{Single(R.Left + v), Single(R.Bottom - u)};
+      case tpRight: break;
+    }
+    return TGPPointF{Single(R.Right - v), Single(R.Top + u)};
+  };
+  auto* Path = new TGPGraphicsPath();
+  auto Line = [&](TGPPointF A, TGPPointF B) { Path->AddLine(A, B); };
+  auto Spline = [&](TGPPointF A, TGPPointF B, TGPPointF C) {
+    const TGPPointF Pts[3] = {A, B, C};
+    TGPPoint IPts[3] = {{Integer(Pts[0].X), Integer(Pts[0].Y)}, {Integer(Pts[1].X), Integer(Pts[1].Y)},
+                        {Integer(Pts[2].X), Integer(Pts[2].Y)}};
+    Path->AddCurve(IPts, 3, 0.8f);
+  };
+  const bool LeftRamp = Shape == tsLeftRamp || Shape == tsLeftRightRamp;
+  const bool RightRamp = Shape == tsRightRamp || Shape == tsLeftRightRamp;
+  const Integer lc = LeftRamp ? a : (Shape == tsRectangle ? a : q);   // corner size on the plain left side
+  const Integer rc = RightRamp ? a : (Shape == tsRectangle ? a : q);
+  if (LeftRamp) {
+    Path->AddBezier(At(0, D), At(3 * a, D - a), At(t, a), At(3 * a + t, 0));
+  } else {
+    Line(At(0, D), At(0, 3 * lc));
+    Spline(At(0, 3 * lc), At(lc, lc), At(3 * lc, 0));
+  }
+  const Integer TopFrom = LeftRamp ? 3 * a + t : 3 * lc;
+  const Integer TopTo = RightRamp ? Len - 3 * a - t : Len - 3 * rc;
+  Line(At(TopFrom, 0), At(TopTo, 0));
+  if (RightRamp) {
+    Path->AddBezier(At(Len - 3 * a - t, 0), At(Len - t, a), At(Len - 3 * a, D - a), At(Len, D));
+    Line(At(Len, D), At(0, D));
+  } else {
+    Spline(At(Len - 3 * rc, 0), At(Len - rc, rc), At(Len, 3 * rc));
+    Line(At(Len, 3 * rc), At(Len, D));
+  }
+  Path->CloseFigure();
+  return Path;
+}
+
+void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
+                   TAdvTabShape Shape, Integer Rounding, bool RotateLeftRight, TTabPosition Position,
+                   TTabProgress* Progress) {
+  TGPGraphics G(Canvas->Handle());
+  std::unique_ptr<TGPGraphicsPath> Path(CreateTabPath(R, Shape, Rounding, RotateLeftRight, Position));
+  G.SetClip(Path.get());
+  TTabPosition Effective = Position;
+  if ((Position == tpLeft || Position == tpRight) && !RotateLeftRight) Effective = tpTop;
+  if (Progress && Progress->Visible())
+    DrawTabProgress(Progress, &G, R, RotateLeftRight, Effective);
+  else
+    PaintHalves(G, R, Color, ColorTo, ColorMirror, ColorMirrorTo, true, Gradient, GradientMirror, RotateLeftRight,
+                false, Effective);
+  if (Rounding > 0) G.SetSmoothingMode(SmoothingModeAntiAlias);
+  if (BorderColor == clNone) return;
+  G.ResetClip();
+  TGPPen Pen(ColorToARGB(BorderColor), 1.6f);
+  G.DrawPath(&Pen, Path.get());
 }
 
 }  // namespace AdvOfficePager

@@ -33,4 +33,16 @@ void DrawPagerVistaGradient(TCanvas* Canvas, const TRect& R, TColor Color, TColo
                             TGDIPGradient GradientMirror, bool RoundEdges, bool Rotated, TTabProgress* Progress,
                             bool OpenBorder, bool MultiLine, TTabPosition Position);
 
+// The closed outline of a shaped tab (corners as cardinal splines, ramps as
+// Bezier curves); the caller owns the path.
+TGPGraphicsPath* CreateTabPath(const TRect& R, TAdvTabShape Shape, Integer Rounding, bool RotateLeftRight,
+                               TTabPosition Position);
+
+// A shaped tab: the halves (or the progress bar) clipped to the outline, then
+// the outline stroked in BorderColor.
+void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo, TColor ColorMirror,
+                   TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror,
+                   TAdvTabShape Shape, Integer Rounding, bool RotateLeftRight, TTabPosition Position,
+                   TTabProgress* Progress);
+
 }  // namespace AdvOfficePager

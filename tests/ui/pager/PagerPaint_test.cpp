@@ -116,4 +116,47 @@ TEST_F(PaintFixture, HoverFadeRisesAndHolds) {
   EXPECT_EQ(B->StepHover(), 120);
 }
 
+TEST_F(PaintFixture, GlowPulsesUpAndDown) {
+  EXPECT_FALSE(Pager->GlowTimerRunning());
+  Pager->AdvPages(1)->SetGlow(true);
+  ASSERT_TRUE(Pager->GlowTimerRunning());
+  std::vector<Integer> Steps;
+  for (int i = 0; i < 18; ++i) {
+    Pager->GlowTimerTick();
+    Steps.push_back(Pager->GlowStep());
+  }
+  EXPECT_EQ(Steps, (std::vector<Integer>{20, 40, 60, 80, 100, 120, 140, 160, 140, 120, 100, 80, 60, 40, 20, 0, -20, 0}));
+  Pager->AdvPages(1)->SetTabVisible(false);
+  Pager->UpdateGlowTimer();
+  EXPECT_FALSE(Pager->GlowTimerRunning());  // no glowing tab on show
+}
+
+TEST_F(PaintFixture, ShapedTabsFollowTheirOutline) {
+  struct Case {
+    TAdvTabShape Shape;
+    bool LeftTopFilled;  // just inside the top-left corner
+  } Cases[] = {
+      {tsRectangle, false},  // rounding 4: a wide corner curve
+      {tsLeftRamp, false},   // the ramp
+      {tsRightRamp, true},   // the plain side keeps only half the rounding
+  };
+  const TColor Row = 0xFFDBBF;
+  for (const Case& C : Cases) {
+    Pager->TabSettings()->SetShape(C.Shape);
+    Pager->TabSettings()->SetRounding(4);
+    auto B = Paint();
+    // Active tab A spans (5, 4)-(105, 30); the ramp leaves its top-left corner to the row.
+    EXPECT_EQ(B->Canvas()->Pixels(6, 5) == Row, !C.LeftTopFilled) << int(C.Shape);
+    EXPECT_NE(B->Canvas()->Pixels(55, 15), Row) << int(C.Shape);
+  }
+  // A left ramp leaves more of the row at mid height than a plain side does.
+  Pager->TabSettings()->SetShape(tsLeftRamp);
+  auto Ramp = Paint();
+  EXPECT_EQ(Ramp->Canvas()->Pixels(8, 10), Row);
+  Pager->TabSettings()->SetShape(tsRectangle);
+  Pager->TabSettings()->SetRounding(1);
+  auto Plain = Paint();
+  EXPECT_NE(Plain->Canvas()->Pixels(8, 10), Row);
+}
+
 }  // namespace
