@@ -4,6 +4,7 @@
 // and the active page; it takes its colours from a styler, its own internal
 // one while no external styler is linked.
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "classlib/Controls.h"
@@ -170,6 +171,7 @@ private:
   Integer FTabIndex = 0;
   bool FLocked = false;
   bool FShortCutHintShowing = false;
+  TRect FTabRect{-1, -1, -1, -1};
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;
 };
@@ -365,8 +367,11 @@ public:
   void RefreshPager();
   void UpdateButtons() {}
   void UpdateClosedListButton() {}
-  void BuildTabRows() {}
-  void MoveActiveRowToPage() {}
+  // Multi-line mode: breaks the tabs into rows, the active row next to the pages.
+  void BuildTabRows();
+  void MoveActiveRowToPage();
+  void SetMultiLine(bool Value);
+  Integer RowCount() const { return FMultiLineRowCount; }
   void InvalidateTab(Integer) { Invalidate(); }
 
   TNotifyEvent OnChange;
@@ -477,7 +482,11 @@ private:
   std::unique_ptr<AdvOfficePager::TTabAppearance> FTabAppearance;
   std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
   bool FMultiLine = false;
+  std::vector<TPoint> FTabRows;  // first and last page index of each row, in layout order
+  Integer FMultiLineRowCount = 0;
   Integer FTabRowSize = 0;
+  Integer MeasureTabLength(Integer PageIndex, bool CaptionAligned);
+  void LayOutRows();
 };
 
 // The window a floating page lives in: a form holding a second pager that

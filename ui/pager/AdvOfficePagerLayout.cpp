@@ -185,62 +185,64 @@ TSize TAdvOfficePager::MeasureTabCaption(Integer PageIndex) {
   return S;
 }
 
+Integer TAdvOfficePager::MeasureTabLength(Integer i, bool CaptionAligned) {
+  TAdvOfficePage* Page = AdvPages(i);
+  TCanvas* C = MeasureCanvas();
+  TFont* Font = TabAppearanceOf(Page)->Font();
+  C->Font()->Assign(Font);
+  const TSize Image = MeasureTabImage(i);
+  if (FTabPosition == tpTop || FTabPosition == tpBottom) {
+    TRect Text = Rect(0, 0, 0, 0);
+    const bool UseCaption = !Page->Caption().empty();
+    OP::DrawTabText(C, UseCaption && CaptionAligned ? FTabSettings->Alignment() : taLeftJustify,
+                    Rect(0, 0, 1000, 100), Page->Caption(), Page->WideCaption(), Font, Page->Enabled(), false,
+                    FAntiAlias, tpTop, false, FTabSettings->WordWrap(), Text);
+    Integer Size = GetLeftRampMargin() + FTabSettings->LeftMargin() + Text.Right + FTabSettings->RightMargin() +
+                   GetRightRampMargin() + 3;
+    if (FTabSettings->ImagePosition() == ipLeft || FTabSettings->ImagePosition() == ipRight)
+      Size += Image.cx + (Image.cx > 0 ? 2 : 0);
+    return TabLength(Page, Size);
+  }
+  const String& Text = Page->Caption().empty() ? Page->WideCaption() : Page->Caption();
+  RECT Box{0, 0, 1000, 100};
+  if (!Text.empty())
+    DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Box,
+             DT_CALCRECT | DT_SINGLELINE);
+  else
+    Box = RECT{0, 0, 0, 0};
+  Integer Size = FTabSettings->LeftMargin() + (Box.right - Box.left) + 5 + FTabSettings->RightMargin();
+  Integer Depth = Box.bottom - Box.top;
+  if (FTabSettings->ImagePosition() == ipTop || FTabSettings->ImagePosition() == ipBottom) {
+    Depth += Image.cy + 2;
+  } else {
+    Depth = std::max(Depth, Integer(Image.cy));
+    Size += Image.cx + 2;
+  }
+  Depth += 12;
+  if (FRotateTabLeftRight) return TabLength(Page, Size + GetLeftRampMargin() + GetRightRampMargin());
+  return FTabSettings->Width() > 0 ? FTabSettings->Width() : Depth;
+}
+
 TRect TAdvOfficePager::ComputeTabRect(Integer StartIndex, Integer PageIndex, bool UseScroll) {
   TRect Result = Absent;
   if (PageIndex < 0 || PageIndex >= AdvPageCount() || !AdvPages(PageIndex)->TabVisible()) return Result;
+  if (FMultiLine) return AdvPages(PageIndex)->FTabRect;
   TRect R = GetTabLayoutRect();
   const Integer Fixed = Designing() ? 0 : FFixedTabs;
   const bool Across = FTabPosition == tpTop || FTabPosition == tpBottom;
   const TRect Row = GetTabRowRect();
-  TCanvas* C = MeasureCanvas();
   Integer Count = 0;
   for (Integer i = 0; i <= PageIndex; ++i) {
     TAdvOfficePage* Page = AdvPages(i);
     if (!Page->TabVisible() || (i < StartIndex && i >= Fixed)) continue;
-    TFont* Font = TabAppearanceOf(Page)->Font();
-    C->Font()->Assign(Font);
-    const TSize Image = MeasureTabImage(i);
-    TRect Tab;
-    Integer Length;
-    if (Across) {
-      if (FUseMaxSpace) R.Right = Row.Right - FTabSettings->EndMargin() - FPageMargin - 3;
-      TRect Text = Rect(0, 0, 0, 0);
-      const bool UseCaption = !Page->Caption().empty();
-      OP::DrawTabText(C, UseCaption ? FTabSettings->Alignment() : taLeftJustify, Rect(0, 0, 1000, 100),
-                      Page->Caption(), Page->WideCaption(), Font, Page->Enabled(), false, FAntiAlias, tpTop, false,
-                      FTabSettings->WordWrap(), Text);
-      Integer Size = GetLeftRampMargin() + FTabSettings->LeftMargin() + Text.Right + FTabSettings->RightMargin() +
-                     GetRightRampMargin() + 3;
-      if (FTabSettings->ImagePosition() == ipLeft || FTabSettings->ImagePosition() == ipRight)
-        Size += Image.cx + (Image.cx > 0 ? 2 : 0);
-      Length = TabLength(Page, Size);
-      Tab = Rect(R.Left, R.Top, R.Left + Length, R.Bottom);
-    } else {
-      if (FUseMaxSpace) R.Bottom = Row.Bottom - FTabSettings->EndMargin() - FPageMargin - 3;
-      const String& Text = Page->Caption().empty() ? Page->WideCaption() : Page->Caption();
-      RECT Box{0, 0, 1000, 100};
-      if (!Text.empty())
-        DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Box,
-                 DT_CALCRECT | DT_SINGLELINE);
+    if (FUseMaxSpace) {
+      if (Across)
+        R.Right = Row.Right - FTabSettings->EndMargin() - FPageMargin - 3;
       else
-        Box = RECT{0, 0, 0, 0};
-      Integer Size = FTabSettings->LeftMargin() + (Box.right - Box.left) + 5 + FTabSettings->RightMargin();
-      Integer Depth = Box.bottom - Box.top;
-      if (FTabSettings->ImagePosition() == ipTop || FTabSettings->ImagePosition() == ipBottom) {
-        Depth += Image.cy + 2;
-      } else {
-        Depth = std::max(Depth, Integer(Image.cy));
-        Size += Image.cx + 2;
-      }
-      Depth += 12;
-      if (FRotateTabLeftRight) {
-        Size += GetLeftRampMargin() + GetRightRampMargin();
-        Length = TabLength(Page, Size);
-      } else {
-        Length = FTabSettings->Width() > 0 ? FTabSettings->Width() : Depth;
-      }
-      Tab = Rect(R.Left, R.Top, R.Right, R.Top + Length);
+        R.Bottom = Row.Bottom - FTabSettings->EndMargin() - FPageMargin - 3;
     }
+    const Integer Length = MeasureTabLength(i, true);
+    const TRect Tab = Across ? Rect(R.Left, R.Top, R.Left + Length, R.Bottom) : Rect(R.Left, R.Top, R.Right, R.Top + Length);
     const bool Overflows = Across ? Tab.Right > R.Right - FPageMargin : Tab.Bottom > R.Bottom - FPageMargin;
     const bool FixedAtStart = i < Fixed && StartIndex == 0;
     if (Overflows && (!UseScroll || (FTabScroller->Visible() && i == PageIndex && FTabScroller->Position() != PageIndex)) &&
@@ -265,6 +267,130 @@ TRect TAdvOfficePager::ComputeTabRect(Integer StartIndex, Integer PageIndex, boo
     ++Count;
   }
   return Result;
+}
+
+// ---- Multi-line rows -------------------------------------------------------------------
+
+void TAdvOfficePager::LayOutRows() {
+  const TRect R = GetTabLayoutRect();
+  const bool Across = FTabPosition == tpTop || FTabPosition == tpBottom;
+  const Integer Gap = FShowNonSelectedTabs ? 2 : 0;
+  const Integer Depth = Across ? R.Bottom - R.Top : R.Right - R.Left;
+  Integer Offset = 0;
+  for (const TPoint& Row : FTabRows) {
+    Integer Pos = Across ? R.Left : R.Top;
+    for (Integer i = Row.X; i <= Row.Y && i >= 0; ++i) {
+      TAdvOfficePage* Page = AdvPages(i);
+      if (!Page->TabVisible()) continue;
+      const TRect Old = Page->FTabRect;
+      const Integer Length = Across ? Old.Right - Old.Left : Old.Bottom - Old.Top;
+      if (Across)
+        Page->FTabRect = Rect(Pos, R.Top + Offset, Pos + Length, R.Top + Offset + Depth);
+      else
+        Page->FTabRect = Rect(R.Left + Offset, Pos, R.Left + Offset + Depth, Pos + Length);
+      Pos += Length + FTabSettings->Spacing();
+    }
+    Offset += Depth + Gap;
+  }
+}
+
+void TAdvOfficePager::BuildTabRows() {
+  if (!FMultiLine || Loading() || ComponentState().Contains(csReading) || Destroying()) return;
+  FTabScroller->SetVisible(false);
+  const TRect R = GetTabLayoutRect();
+  const bool Across = FTabPosition == tpTop || FTabPosition == tpBottom;
+  const Integer Avail = Across ? R.Right - R.Left : R.Bottom - R.Top;
+  const Integer Spacing = FTabSettings->Spacing();
+  const Integer Gap = FShowNonSelectedTabs ? 2 : 0;
+  // All tabs in one line first.
+  Integer Pos = Across ? R.Left : R.Top, First = -1, Last = -1;
+  bool Overflow = false;
+  std::vector<Integer> Lengths(size_t(AdvPageCount()), 0);
+  for (Integer i = 0; i < AdvPageCount(); ++i) {
+    TAdvOfficePage* Page = AdvPages(i);
+    if (!Page->TabVisible()) {
+      Page->FTabRect = Absent;
+      continue;
+    }
+    const Integer Length = MeasureTabLength(i, false);
+    Lengths[size_t(i)] = Length;
+    Page->FTabRect = Across ? Rect(Pos, R.Top, Pos + Length, R.Bottom) : Rect(R.Left, Pos, R.Right, Pos + Length);
+    if (Pos + Length >= (Across ? R.Right : R.Bottom)) Overflow = true;
+    Pos += Length + Spacing;
+    if (First < 0) First = i;
+    Last = i;
+  }
+  FTabRows.clear();
+  if (!Overflow) {
+    FTabRowSize = FTabSettings->Height();
+    FTabRows.push_back(Point(First, Last));
+    FMultiLineRowCount = 1;
+  } else {
+    std::vector<TPoint> Rows;
+    Integer Used = 0, RowFirst = -1, Prev = -1;
+    size_t ActiveRow = 0;
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
+      if (!AdvPages(i)->TabVisible()) continue;
+      const Integer Length = Lengths[size_t(i)];
+      if (RowFirst < 0) {
+        RowFirst = i;
+        Used = Length;
+      } else if (Used + Spacing + Length >= Avail && i > 0) {
+        Rows.push_back(Point(RowFirst, Prev));
+        RowFirst = i;
+        Used = Length;
+      } else {
+        Used += Spacing + Length;
+      }
+      if (i == FActivePageIndex) ActiveRow = Rows.size();
+      Prev = i;
+    }
+    if (RowFirst >= 0) Rows.push_back(Point(RowFirst, Prev));
+    // The row of the active page lies next to the pages.
+    for (size_t k = 0; k < Rows.size(); ++k)
+      if (k != ActiveRow) FTabRows.push_back(Rows[k]);
+    if (ActiveRow < Rows.size()) FTabRows.push_back(Rows[ActiveRow]);
+    FMultiLineRowCount = Integer(FTabRows.size());
+    LayOutRows();
+    Integer Depth = Across ? R.Bottom - R.Top : R.Right - R.Left;
+    if (Depth == 0) Depth = FTabSettings->Height();
+    FTabRowSize = Depth * FMultiLineRowCount + (FMultiLineRowCount - 1) * Gap;
+  }
+  PlaceAllPages();
+  UpdateButtons();
+}
+
+void TAdvOfficePager::MoveActiveRowToPage() {
+  if (!FMultiLine || FTabRows.size() < 2 || FActivePageIndex < 0 || AdvPageCount() == 0) return;
+  for (size_t k = 0; k < FTabRows.size(); ++k) {
+    if (FActivePageIndex < FTabRows[k].X || FActivePageIndex > FTabRows[k].Y) continue;
+    const TPoint Row = FTabRows[k];
+    FTabRows.erase(FTabRows.begin() + long(k));
+    FTabRows.push_back(Row);
+    LayOutRows();
+    return;
+  }
+}
+
+void TAdvOfficePager::SetMultiLine(bool Value) {
+  if (FMultiLine == Value) return;
+  if (Value && FFixedTabs > 0) {
+    ShowMessage(u"Can not have multiline with Fixed tabs.");
+    return;
+  }
+  if (Value && !FRotateTabLeftRight) {
+    ShowMessage(u"RotateTabLeftRight must be True with MultiLine.");
+    return;
+  }
+  FMultiLine = Value;
+  if (Value)
+    BuildTabRows();
+  else {
+    UpdateTabScroller();
+    PlaceAllPages();
+  }
+  UpdateButtons();
+  Invalidate();
 }
 
 Integer TAdvOfficePager::IndexOfTabAt(Integer X, Integer Y) {

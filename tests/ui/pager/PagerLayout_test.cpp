@@ -189,4 +189,30 @@ TEST_F(LayoutFixture, VersionIsFixed) {
   EXPECT_EQ(Pager->Version(), u"3.3.3.0");
 }
 
+TEST_F(LayoutFixture, MultiLineRowsPutTheActiveRowNextToThePages) {
+  Pager->TabSettings()->SetWidth(100);
+  AddPages(5);
+  Pager->SetActivePageIndex(0);
+  Pager->SetMultiLine(true);
+  ASSERT_EQ(Pager->RowCount(), 2);
+  EXPECT_FALSE(Pager->TabScroller()->Visible());
+  // Rows 0..2 and 3..4; the active row (0..2) lies below, next to the pages.
+  EXPECT_EQ(Pager->GetTabRect(3), Rect(5, 4, 105, 30));
+  EXPECT_EQ(Pager->GetTabRect(0), Rect(5, 30, 105, 56));
+  EXPECT_EQ(Pager->GetTabRect(2), Rect(213, 30, 313, 56));
+  EXPECT_EQ(Pager->GetPageClientRect().Top, 52);
+  Pager->SetActivePageIndex(4);
+  EXPECT_EQ(Pager->GetTabRect(4), Rect(109, 30, 209, 56));
+  EXPECT_EQ(Pager->GetTabRect(0), Rect(5, 4, 105, 30));
+  Pager->SetMultiLine(false);
+  EXPECT_EQ(Pager->GetPageClientRect().Top, 26);
+}
+
+TEST_F(LayoutFixture, MultiLineIsRefusedWithFixedTabs) {
+  AddPages(3);
+  Pager->SetFixedTabs(1);
+  Pager->SetMultiLine(true);
+  EXPECT_FALSE(Pager->MultiLine());
+}
+
 }  // namespace
