@@ -389,6 +389,10 @@ public:
   TTabMovedEvent OnTabMoved;
 
   Integer HotPageIndex() const { return FHotPageIndex; }
+  // Tab reordering: the pager accepts its own drag over a tab and moves the
+  // active page to the tab it is dropped on.
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
   // The pulsing glow of tabs with Glow on: a 70 ms timer while any such tab shows.
   void UpdateGlowTimer();
   bool HasGlowingTab() const;

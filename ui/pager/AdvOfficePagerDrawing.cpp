@@ -132,6 +132,7 @@ void TAdvOfficePager::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (Button == mbRight && OnTabRightClick) OnTabRightClick(this, Tab);
   if (Tab >= AdvPageCount()) return;  // the handler may have removed pages
   TAdvOfficePage* Page = AdvPages(Tab);
+  const bool WasActive = Tab == FActivePageIndex;
   if (Button != mbMiddle && Tab != FActivePageIndex && Page->TabEnabled()) {
     SwitchActivePage(Tab);
     if (!Designing() && IndexOfPage(Page) >= 0) StartFade(Page, 20, gsPush);
@@ -139,6 +140,25 @@ void TAdvOfficePager::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   } else {
     FDownPageIndex = Tab;
     InvalidateTab(-1);
+  }
+  // A second press on the active tab starts reordering.
+  if (Button == mbLeft && WasActive && Page->TabEnabled() && FTabReorder && !Page->Locked() &&
+      (Designing() || !FAllowTabUndock))
+    BeginDrag(false, 4);
+}
+
+void TAdvOfficePager::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  TCustomControl::DragOver(Source, X, Y, State, Accept);
+  if (FTabReorder && Source == this) Accept = IndexOfTabAt(X, Y) >= 0;
+}
+
+void TAdvOfficePager::DragDrop(TObject* Source, Integer X, Integer Y) {
+  TCustomControl::DragDrop(Source, X, Y);
+  const Integer Target = IndexOfTabAt(X, Y);
+  if (FActivePageIndex >= 0 && FActivePageIndex < AdvPageCount() && Target >= 0 && Target != FActivePageIndex) {
+    MoveAdvPage(FActivePageIndex, Target);
+    Invalidate();
+    if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
   }
 }
 

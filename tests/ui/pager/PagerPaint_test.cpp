@@ -159,4 +159,23 @@ TEST_F(PaintFixture, ShapedTabsFollowTheirOutline) {
   EXPECT_NE(Plain->Canvas()->Pixels(8, 10), Row);
 }
 
+TEST_F(PaintFixture, DroppingTheActiveTabOnAnotherMovesIt) {
+  Pager->SetTabReorder(true);
+  std::vector<std::string> Moves;
+  Pager->OnTabMoved = [&](TObject*, Integer F, Integer T) { Moves.push_back(std::to_string(F) + ">" + std::to_string(T)); };
+  bool Accept = false;
+  Pager->DragOver(Pager, 250, 15, dsDragMove, Accept);
+  EXPECT_TRUE(Accept);
+  Pager->DragOver(Pager, 380, 15, dsDragMove, Accept);  // no tab there
+  EXPECT_FALSE(Accept);
+  Pager->DragDrop(Pager, 50, 15);  // onto itself: nothing
+  Pager->DragDrop(Pager, 380, 15);  // outside any tab: nothing
+  EXPECT_TRUE(Moves.empty());
+  TAdvOfficePage* A = Pager->AdvPages(0);
+  Pager->DragDrop(Pager, 250, 15);
+  EXPECT_EQ(Moves, std::vector<std::string>{"0>2"});
+  EXPECT_EQ(Pager->AdvPages(2), A);
+  EXPECT_EQ(Pager->ActivePage(), A);
+}
+
 }  // namespace
