@@ -83,6 +83,38 @@ void TAdvOfficePage::SetAdvOfficePager(TAdvOfficePager* Value) {
   if (FGlow && FAdvOfficePager) FAdvOfficePager->UpdateGlowTimer();
 }
 
+void TAdvOfficePage::SetParent(TWinControl* AParent) {
+  auto* ParentPage = dynamic_cast<TAdvOfficePage*>(AParent);
+  auto* ParentPager = dynamic_cast<TAdvOfficePager*>(AParent);
+  if ((!ParentPage && !ParentPager) || !FAdvOfficePager || FUpdatingParent) {
+    TCustomControl::SetParent(AParent);
+    return;
+  }
+  TAdvOfficePager* Target = ParentPage ? ParentPage->AdvOfficePager() : ParentPager;
+  if (Target != FAdvOfficePager) {
+    const bool Was = FUpdatingParent;
+    FUpdatingParent = true;
+    try {
+      SetAdvOfficePager(Target);
+    } catch (...) {
+      FUpdatingParent = Was;
+      throw;
+    }
+    FUpdatingParent = Was;
+  }
+  if (!Target || FAdvOfficePager != Target) throw Exception(u"Invalid Parent");
+  if (ParentPage) {
+    const Integer Own = Target->IndexOfPage(this), Other = Target->IndexOfPage(ParentPage);
+    const Integer Count = Target->AdvPageCount();
+    if (Own < 0 || Own >= Count || Other < 0 || Other >= Count)
+      throw Exception(u"Invalid Parent " + IntToStr(Own) + u":" + IntToStr(Other));
+    Target->MoveAdvPage(Own, Other);
+  }
+  TCustomControl::SetParent(Target);
+  Target->Invalidate();
+  Invalidate();
+}
+
 void TAdvOfficePage::SetCaption(const String& Value) {
   if (FCaption == Value) return;
   FCaption = Value;

@@ -67,6 +67,9 @@ public:
 
   TAdvOfficePager* AdvOfficePager() const { return FAdvOfficePager; }
   void SetAdvOfficePager(TAdvOfficePager* Value);
+  // A pager or one of its pages as parent: the page joins that pager (given a
+  // page, it moves to that page's place); anything else parents it plainly.
+  void SetParent(TWinControl* AParent) override;
 
   const String& Caption() const { return FCaption; }
   void SetCaption(const String& Value);
@@ -171,6 +174,7 @@ private:
   Integer FTabIndex = 0;
   bool FLocked = false;
   bool FShortCutHintShowing = false;
+  bool FUpdatingParent = false;
   TRect FTabRect{-1, -1, -1, -1};
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;

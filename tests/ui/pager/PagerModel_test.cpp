@@ -269,4 +269,19 @@ TEST_F(PagerFixture, APageFreedByItsOwnerLeavesTheList) {
   EXPECT_EQ(Pager->ActivePage(), P[0]);
 }
 
+TEST_F(PagerFixture, ParentingAPageOnAnotherPageMovesItThere) {
+  auto P = AddPages(u"ABC");
+  P[2]->SetParent(P[0]);
+  EXPECT_EQ(Order(), "CAB");
+  EXPECT_EQ(P[2]->Parent(), Pager);
+  // A page of another pager given as parent: the page changes pagers first.
+  TAdvOfficePager* Other = CreateObject<TAdvOfficePager>(Form);
+  Other->SetParent(Form);
+  Other->AddAdvPage(u"X");
+  P[1]->SetParent(Other->AdvPages(0));
+  EXPECT_EQ(P[1]->AdvOfficePager(), Other);
+  EXPECT_EQ(Other->AdvPages(0), P[1]);
+  EXPECT_EQ(Order(), "CA");
+}
+
 }  // namespace
