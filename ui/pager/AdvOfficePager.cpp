@@ -367,6 +367,32 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
     if (Focused != this && FTabShortCutHintShowing) HideTabShortCutHints();
     if (Focused == this && !Loading() && !Designing()) ShowTabShortCutHints();
     InvalidateTab(-1);
+  } else if (Message.Msg == CM_MOUSELEAVE) {
+    FHintPageIndex = -1;
+    if (!Designing()) {
+      // Still over the tabs (the page side shrunk by 4): the cursor went onto a child.
+      TRect Area = GetTabLayoutRect();
+      switch (FTabPosition) {
+        case tpTop: Area.Bottom -= 4; break;
+        case tpBottom: Area.Top += 4; break;
+        case tpLeft: Area.Right -= 4; break;
+        case tpRight: Area.Left += 4; break;
+      }
+      POINT Cursor{};
+      GetCursorPos(&Cursor);
+      const TPoint P = ScreenToClient(Point(Cursor.x, Cursor.y));
+      const bool Inside = P.X >= Area.Left && P.X < Area.Right && P.Y >= Area.Top && P.Y < Area.Bottom;
+      if (!Inside && FHotPageIndex >= 0) {
+        if (FHotPageIndex == FActivePageIndex) {
+          FHotPageIndex = -1;
+          Invalidate();
+        } else if (FHotPageIndex < AdvPageCount()) {
+          StartFade(AdvPages(FHotPageIndex), -20, gsHover);
+          FHotPageIndex = -1;
+          InvalidateTab(-1);
+        }
+      }
+    }
   } else if (Message.Msg == WM_SIZE) {
     PlaceAllPages();
     UpdateTabScroller();

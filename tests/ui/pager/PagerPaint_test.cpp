@@ -178,4 +178,13 @@ TEST_F(PaintFixture, DroppingTheActiveTabOnAnotherMovesIt) {
   EXPECT_EQ(Pager->ActivePage(), A);
 }
 
+TEST_F(PaintFixture, LeavingTheControlFadesTheHotTabOut) {
+  Form->SetBounds(3000, 3000, 500, 300);  // far from wherever the cursor is
+  Pager->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  ASSERT_EQ(Pager->HotPageIndex(), 1);
+  Pager->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Pager->HotPageIndex(), -1);
+  EXPECT_EQ(Pager->AdvPages(1)->GlowState(), gsHover);
+}
+
 }  // namespace
