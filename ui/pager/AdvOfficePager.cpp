@@ -352,6 +352,17 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
         }
       }
       break;
+    case CM_HINTSHOW: {
+      TCustomControl::WndProc(Message);
+      // Tabs show their page's hint, or none at all with ShowTabHint off.
+      auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
+      if (!Info) return;
+      if (!FShowTabHint)
+        Info->HintStr.clear();
+      else if (FHintPageIndex >= 0 && FHintPageIndex < AdvPageCount())
+        Info->HintStr = AdvPages(FHintPageIndex)->TabHint();
+      return;
+    }
     default:
       if (Message.Msg == DestroyCloseButtonMessage() && Message.WParam != 0) {
         FreeObject(reinterpret_cast<TObject*>(Message.WParam));

@@ -358,6 +358,8 @@ public:
   void SetTabReorder(bool Value) { FTabReorder = Value; }
   bool ShowShortCutHints() const { return FShowShortCutHints; }
   void SetShowShortCutHints(bool Value) { FShowShortCutHints = Value; }
+  bool ShowTabHint() const { return FShowTabHint; }
+  void SetShowTabHint(bool Value) { FShowTabHint = Value; }
   bool FreeOnClose() const { return FFreeOnClose; }
   void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
   TColor TabReorderIndicatorColor() const { return FTabReorderIndicatorColor; }
@@ -474,6 +476,7 @@ private:
   bool FCloseOnTab = false;
   Integer FTabOffSet = 4;
   bool FFreeOnClose = false;
+  bool FShowTabHint = false;
   bool FShowShortCutHints = false, FTabReorder = false;
   bool FGlow = true;
   bool FTransparent = false;

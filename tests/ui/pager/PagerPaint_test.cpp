@@ -187,4 +187,18 @@ TEST_F(PaintFixture, LeavingTheControlFadesTheHotTabOut) {
   EXPECT_EQ(Pager->AdvPages(1)->GlowState(), gsHover);
 }
 
+TEST_F(PaintFixture, TabHintsFollowShowTabHint) {
+  Pager->AdvPages(1)->SetTabHint(u"Second page");
+  Pager->SetHint(u"The pager");
+  Pager->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(150, 15));
+  THintInfo Info;
+  Info.HintStr = u"The pager";
+  Pager->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+  EXPECT_EQ(Info.HintStr, u"");  // off: no hint at all over the tabs
+  Pager->SetShowTabHint(true);
+  Info.HintStr = u"The pager";
+  Pager->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+  EXPECT_EQ(Info.HintStr, u"Second page");
+}
+
 }  // namespace
