@@ -151,7 +151,7 @@ platform::BeepHandler platform::SetBeepHandler(BeepHandler handler) {
   return previous;
 }
 
-bool MessageBeep(UINT type) {
+bool platform::SoundBeep(UINT type) {
   if (CurrentBeepHandler()) {
     CurrentBeepHandler()(type);
     return true;

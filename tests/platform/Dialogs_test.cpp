@@ -5,6 +5,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace {
 

@@ -47,7 +47,6 @@ private:
 };
 
 class TAdvOfficePage;
-enum TGlowState : Byte { gsHover, gsPush, gsNone };
 using TTabClickEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
 using TTabEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
 using TClosePageEvent = std::function<void(TObject* Sender, Integer PageIndex, bool& Allow)>;

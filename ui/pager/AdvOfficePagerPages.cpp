@@ -158,7 +158,6 @@ void TAdvOfficePager::FloatPage(TAdvOfficePage* Page, Integer X, Integer Y, Inte
     R.Right = R.Left + Wd;
     R.Bottom = R.Top + Ht;
   }
-  Window->SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
   // The close box brings the page home instead of losing it with the window.
   Window->OnClose = [this, Page](TObject*, TCloseAction& Action) {
     Action = caNone;
@@ -171,6 +170,9 @@ void TAdvOfficePager::FloatPage(TAdvOfficePage* Page, Integer X, Integer Y, Inte
     if (OnTabDock) OnTabDock(this, Page);
   };
   Window->Show();
+  // Placed once shown: the window system then has its frame and keeps the
+  // rectangle as given, so the settings text reads back what it set.
+  Window->SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
   if (OnTabUnDock) OnTabUnDock(this, Page);
 }
 
