@@ -7,6 +7,7 @@
 #include "classlib/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/pager/AdvOfficePagerStylers.h"
@@ -157,9 +158,24 @@ void TAdvOfficePage::SetTabVisible(bool Value) {
   Invalidate();
 }
 
+void TAdvOfficePage::ReleaseCloseButton() {
+  TAdvGlowButton* B = FCloseButton;
+  if (!B) return;
+  // Cleared at once, freed later: this may run inside the button's own click.
+  FCloseButton = nullptr;
+  TComponent* Owner = B->Owner();
+  if (Owner && Owner->ComponentState().Contains(csDestroying)) return;  // it goes with its owner
+  B->SetVisible(false);
+  if (auto* P = dynamic_cast<TAdvOfficePager*>(Owner))
+    PostMessage(P->Handle(), DestroyCloseButtonMessage(), reinterpret_cast<WPARAM>(B), 0);
+  else
+    FreeObject(B);
+}
+
 void TAdvOfficePage::SetShowClose(bool Value) {
   if (FShowClose == Value) return;
   FShowClose = Value;
+  if (!Value) ReleaseCloseButton();
   if (FAdvOfficePager) {
     FAdvOfficePager->UpdateTabScroller();
     FAdvOfficePager->UpdateButtons();
@@ -276,8 +292,13 @@ TAdvOfficePager::~TAdvOfficePager() {
   if (FClonedOfPager) FClonedOfPager = nullptr;
   if (FOfficePagerStyler) FOfficePagerStyler->RemoveControl(this);
   FInternalOfficePagerStyler->RemoveControl(this);
-  // Pages outlive the list only as children; they must not call back.
-  for (Integer i = 0; i < FAdvPages->Count(); ++i) static_cast<TAdvOfficePage*>(FAdvPages->Items(i))->FAdvOfficePager = nullptr;
+  // Pages outlive the list only as children; they must not call back, nor
+  // keep the close buttons this pager owns.
+  for (Integer i = 0; i < FAdvPages->Count(); ++i) {
+    auto* Page = static_cast<TAdvOfficePage*>(FAdvPages->Items(i));
+    Page->FAdvOfficePager = nullptr;
+    Page->FCloseButton = nullptr;
+  }
   FAdvPages->Clear();
   if (FFloatingPages) {
     for (Integer i = 0; i < FFloatingPages->Count(); ++i)
@@ -304,6 +325,11 @@ void TAdvOfficePager::SetParent(TWinControl* AParent) {
 }
 
 void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == opRemove && dynamic_cast<TAdvGlowButton*>(AComponent)) {
+    // A close button going (also while the pager goes): no page keeps it.
+    for (Integer i = 0; i < AdvPageCount(); ++i)
+      if (AdvPages(i)->FCloseButton == AComponent) AdvPages(i)->FCloseButton = nullptr;
+  }
   if (Operation == opRemove && !Destroying()) {
     if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
     if (AComponent == FHookedForm) {
@@ -528,6 +554,7 @@ void TAdvOfficePager::RemoveAdvPage(TAdvOfficePage* AdvPage) {
     SelectNextPage(true);
     Target = FActivePageIndex;
   }
+  AdvPage->ReleaseCloseButton();
   const Integer Closed = FClosedPageList->IndexOfObject(AdvPage);
   if (Closed >= 0) FClosedPageList->Delete(Closed);
   FAdvPages->Delete(IndexOfPage(AdvPage));
@@ -1041,4 +1068,33 @@ void TAdvOfficePager::KeyTipKeyDown(WORD Key) {
   }
   if (Showing == 0) HideTabShortCutHints();
   if (!Matched) MessageBeep(0);
+}
+
+// ---- Close buttons on the tabs -------------------------------------------------------------
+
+void TAdvOfficePager::UpdateButtons() {
+  if (!FPropertiesLoaded || Destroying()) return;
+  const bool OnTab = FCloseOnTab && FButtonSettings->CloseButton();
+  const Integer Size = FButtonSettings->ButtonSize();
+  for (Integer i = 0; i < AdvPageCount(); ++i) {
+    TAdvOfficePage* P = AdvPages(i);
+    bool Show = OnTab && P->TabVisible() && P->ShowClose() && (i == FActivePageIndex || FShowCloseOnNonSelectedTabs);
+    const TRect T = Show ? GetTabRect(i) : TRect{-1, -1, -1, -1};
+    if (T.Left == -1) Show = false;
+    if (!Show) {
+      if (P->FCloseButton) P->FCloseButton->SetVisible(false);
+      continue;
+    }
+    if (!P->FCloseButton) {
+      auto* B = CreateObject<TAdvGlowButton>(this);
+      B->SetParent(this);
+      B->OnClick = [this](TObject* Sender) { ClosePage(Sender); };
+      P->FCloseButton = B;
+    }
+    TAdvGlowButton* B = P->FCloseButton;
+    B->SetTag(i);
+    const Integer Left = FCloseOnTabPosition == cpRight ? T.Right - Size - 4 : T.Left + 4;
+    B->SetBounds(Left, T.Top + (T.Height() - Size) / 2, Size, Size);
+    B->SetVisible(true);
+  }
 }

@@ -89,6 +89,8 @@ public:
   bool ShowClose() const { return FShowClose; }
   void SetShowClose(bool Value);
   bool ShowCheckBox() const { return FShowCheckBox; }
+  // The close button on the page's tab, none while not shown.
+  TAdvGlowButton* CloseButton() const { return FCloseButton; }
   void SetShowCheckBox(bool Value);
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
@@ -174,6 +176,9 @@ private:
   bool FLocked = false;
   bool FShortCutHintShowing = false;
   bool FUpdatingParent = false;
+  TAdvGlowButton* FCloseButton = nullptr;
+  // Hands the close button to the pager to be freed after the current event.
+  void ReleaseCloseButton();
   TRect FTabRect{-1, -1, -1, -1};
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;
@@ -370,7 +375,9 @@ public:
   // designing, and the tab-row buttons, scroller and rows follow the layout.
   void UpdateGlassFrame() {}
   void RefreshPager();
-  void UpdateButtons() {}
+  // Places the close buttons on the tabs (CloseOnTab with ButtonSettings.CloseButton);
+  // the other buttons of the tab row are not built yet.
+  void UpdateButtons();
   void UpdateClosedListButton() {}
   // Multi-line mode: breaks the tabs into rows, the active row next to the pages.
   void BuildTabRows();

@@ -7,6 +7,7 @@
 #include "classlib/SysUtils.h"
 #include "platform/AtomicFile.h"
 #include "platform/Metrics.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/pager/AdvOfficePager.h"
 
 namespace {
@@ -33,8 +34,10 @@ bool TAdvOfficePager::CloseActivePage() {
 }
 
 void TAdvOfficePager::ClosePage(TObject* Sender) {
-  (void)Sender;  // close buttons on tabs do not exist yet; the active page closes
-  const Integer Index = FActivePageIndex;
+  // A close button on a tab names its page; anything else closes the active page.
+  Integer Index = FActivePageIndex;
+  if (FCloseOnTab)
+    if (auto* B = dynamic_cast<TAdvGlowButton*>(Sender)) Index = Integer(B->Tag());
   if (Index < 0 || Index >= AdvPageCount() || FIsClosing) return;
   FlagGuard Guard(FIsClosing);
   bool Allow = true;
@@ -45,12 +48,14 @@ void TAdvOfficePager::ClosePage(TObject* Sender) {
   TAdvOfficePage* Remembered = ActivePage();
   InvalidateTab(-1);
   if (FFreeOnClose) {
+    Page->ReleaseCloseButton();
     FreeObject(Page);  // its destructor takes it out of the pager
     FActivePageIndex = -1;
     if (Remembered && Remembered != Page) SetActivePage(Remembered);
   } else {
     Page->SetTabVisible(false);
     Page->SetVisible(false);
+    if (FCloseOnTab && Page->FCloseButton) Page->FCloseButton->SetVisible(false);
     UpdateClosedListButton();
   }
   UpdateTabScroller();

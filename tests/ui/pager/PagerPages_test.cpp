@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/pager/AdvOfficePager.h"
 
 namespace {
@@ -294,6 +296,41 @@ TEST_F(PagesFixture, FreeingThePagerTakesItsFloatingWindows) {
   EXPECT_EQ(Form->FindComponent(u"Extra"), nullptr);
   for (Integer i = 0; i < Screen->FormCount(); ++i)
     EXPECT_EQ(dynamic_cast<TFloatingPagerWindow*>(Screen->Forms(i)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Close buttons on the tabs: the button closes its own page, and switching
+// ShowClose off from inside that very click frees the button only afterwards.
+TEST_F(PagesFixture, CloseButtonOnTabSurvivesShowCloseOffInItsOwnClick) {
+  Pager->SetCloseOnTab(true);
+  Pager->ButtonSettings()->SetCloseButton(true);
+  Pager->SetActivePageIndex(1);
+  TAdvGlowButton* B = P[1]->CloseButton();
+  ASSERT_NE(B, nullptr);
+  EXPECT_TRUE(B->Visible());
+  // Only the active tab shows one.
+  EXPECT_TRUE(P[0]->CloseButton() == nullptr || !P[0]->CloseButton()->Visible());
+  Pager->OnClosePage = [this](TObject*, Integer I, bool&) {
+    Log.push_back("close " + std::to_string(I));
+    P[size_t(I)]->SetShowClose(false);  // inside the button's own click
+  };
+  B->Click();
+  EXPECT_EQ(P[1]->CloseButton(), nullptr);  // the reference is gone at once
+  EXPECT_FALSE(P[1]->TabVisible());
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "close 1"), Log.end());
+  const Integer Before = Pager->ComponentCount();
+  Application->ProcessMessages();  // now the button goes
+  EXPECT_EQ(Pager->ComponentCount(), Before - 1);
+  // Removing a page whose tab shows a button hands that button over too.
+  Pager->SetActivePageIndex(2);
+  ASSERT_NE(P[2]->CloseButton(), nullptr);
+  Pager->RemoveAdvPage(P[2]);
+  EXPECT_EQ(P[2]->CloseButton(), nullptr);
+  Application->ProcessMessages();
+  FreeObject(P[2]);
 }
 
 }  // namespace
