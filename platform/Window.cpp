@@ -1,6 +1,8 @@
 // Window records over Qt widgets and the message machinery around them.
 #include "platform/Window.h"
 
+#include "platform/MessageBox.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -1834,7 +1836,7 @@ bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
   if (rect) *rect = Bounds(b.x(), b.y(), b.width(), b.height());
   return !b.isEmpty();
 }
-bool MessageBeep(UINT) { return true; }
+bool MessageBeep(UINT type) { return platform::SoundBeep(type); }
 bool UpdateWindow(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
