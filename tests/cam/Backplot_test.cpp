@@ -321,3 +321,32 @@ TEST(BackplotTools, SymbolCornersTurnAboutTheTip) {
   EXPECT_EQ(tools[1].caption, u'A');
   EXPECT_EQ(DrawTools(bp, 3, 0, false, true).size(), 1u);
 }
+
+TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
+  // Quarter arcs in every direction, steep ones walked with the axes
+  // exchanged: every point within a pixel of the circle, on the arc's side.
+  const struct {
+    const char16_t* move;
+    Extended cz, cx;
+  } cases[] = {
+      {u"G02 X20 Z10 R10", 10, 10},
+      {u"G03 X20 Z10 R10", 0, 20},
+      {u"G02 X0 Z10 R10", 0, 0},
+      {u"G03 X0 Z10 R10", 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.move));
+    TBackplot bp = Fitted({u"G01 X10 Z0", c.move});
+    ASSERT_EQ(bp.Paths[0][1].ObjType, 1);
+    ExpectPoint(bp.Paths[0][1].Center, c.cz, c.cx, 1e-9);
+    const oMyPoint centre = UnitsToPixelReal(bp, bp.Paths[0][1].Center);
+    const Extended r = 10 * bp.scale;
+    ASSERT_GT(bp.PointsX.size(), 56u);
+    for (size_t i = 56; i < bp.PointsX.size(); ++i) {
+      const Extended d = std::hypot(bp.PointsX[i].x - centre.x, bp.PointsX[i].y - centre.y);
+      EXPECT_NEAR(double(d), double(r), 1.0) << i;
+    }
+    // The walk starts where the line before ended.
+    EXPECT_EQ(bp.PointsX[56], UnitsToPixel(bp, {0, 10}));
+  }
+}
