@@ -246,6 +246,30 @@ bool ZoomScale(const TBackplot& bp, oMousePoint a, oMousePoint b, Extended& scal
 
 }  // namespace
 
+void BackplotMouseZoom(TBackplot& bp, const oMousePoint& press, const oMousePoint& pointer, bool ctrl,
+                       bool leftHeld) {
+  const Extended W = bp.Width, H = bp.Height;
+  if (ctrl) {
+    bp.Gesture = bgCtrlClick;
+  } else if (bp.Zoomed) {
+    oMousePoint a = press, b = pointer;
+    Normalise(a, b);
+    bp.ZoomStart = a;
+    bp.ZoomEnd = b;
+    bp.Gesture = bgRectangle;
+    if (b.x - a.x < 20 && b.y - a.y < 20) {
+      const Integer dx = static_cast<Integer>(Round(W / 4)), dy = static_cast<Integer>(Round(H / 4));
+      bp.ZoomStart = {pointer.x - dx, pointer.y - dy};
+      bp.ZoomEnd = {pointer.x + dx, pointer.y + dy};
+      bp.Gesture = bgClick;
+    }
+  }
+  if (leftHeld && ctrl) {
+    bp.ZoomStart = {static_cast<Integer>(Round(-W / 10)), static_cast<Integer>(Round(-H / 10))};
+    bp.ZoomEnd = {static_cast<Integer>(Round(W + W / 10)), static_cast<Integer>(Round(H + H / 10))};
+  }
+}
+
 bool BackplotZoomRefused(const TBackplot& bp, const oMousePoint& from, const oMousePoint& to, bool ctrlZoomOut) {
   Extended scale = 0;
   if (ZoomScale(bp, from, to, scale)) return true;

@@ -127,6 +127,15 @@ void ZoomOutStep(TBackplot& bp);
 void ZoomBack(TBackplot& bp);
 void TrimToView(TBackplot& bp);
 
+// The zoom a mouse release in the picture asks for, from the press point and
+// the pointer: with `ctrl` (exactly Ctrl held) the Ctrl-click gesture; else,
+// when zoomed is set, the dragged rectangle, or for a drag under 20 x 20
+// pixels a click window of half the picture around the pointer. With the left
+// button and Ctrl the rectangle is the picture widened by a tenth per side.
+// Sets ZoomStart, ZoomEnd and Gesture.
+void BackplotMouseZoom(TBackplot& bp, const oMousePoint& press, const oMousePoint& pointer, bool ctrl,
+                       bool leftHeld);
+
 // Whether a mouse zoom to the normalised rectangle would be refused: beyond
 // the zoom limit, or a Ctrl zoom-out below the scale 0.1.
 bool BackplotZoomRefused(const TBackplot& bp, const oMousePoint& from, const oMousePoint& to, bool ctrlZoomOut);

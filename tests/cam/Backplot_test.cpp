@@ -278,13 +278,33 @@ TEST(BackplotZoom, InchLimitMultipliesByTheInch) {
   }
 }
 
+TEST(BackplotZoom, MouseGestures) {
+  TBackplot bp = Fitted({u"G01 X10 Z10"});
+  bp.Zoomed = true;
+  // A drag is the rectangle, whichever way it went.
+  BackplotMouseZoom(bp, {300, 250}, {100, 50}, false, true);
+  EXPECT_EQ(bp.Gesture, bgRectangle);
+  EXPECT_EQ(bp.ZoomStart, (oMousePoint{100, 50}));
+  EXPECT_EQ(bp.ZoomEnd, (oMousePoint{300, 250}));
+  // Under 20 x 20 pixels it is a click: half the picture around the pointer.
+  BackplotMouseZoom(bp, {300, 200}, {310, 215}, false, true);
+  EXPECT_EQ(bp.Gesture, bgClick);
+  EXPECT_EQ(bp.ZoomStart, (oMousePoint{160, 115}));
+  EXPECT_EQ(bp.ZoomEnd, (oMousePoint{460, 315}));
+  // Ctrl with the left button: the picture widened by a tenth per side.
+  BackplotMouseZoom(bp, {300, 200}, {300, 200}, true, true);
+  EXPECT_EQ(bp.Gesture, bgCtrlClick);
+  EXPECT_EQ(bp.ZoomStart, (oMousePoint{-60, -40}));
+  EXPECT_EQ(bp.ZoomEnd, (oMousePoint{660, 440}));
+  EXPECT_FALSE(BackplotZoomRefused(bp, bp.ZoomStart, bp.ZoomEnd, true));
+}
+
 TEST(BackplotZoom, ClickZoomsAndCtrlClickStepsBack) {
   TBackplot bp = Fitted({u"G01 X10 Z10", u"G01 X10 Z90"});
   const Extended fit = bp.scale;
   bp.Zoomed = true;
-  bp.Gesture = bgClick;
-  bp.ZoomStart = {150, 100};
-  bp.ZoomEnd = {450, 300};
+  BackplotMouseZoom(bp, {300, 200}, {300, 200}, false, true);
+  EXPECT_EQ(bp.Gesture, bgClick);
   RasterisePaths(bp, 600, 400, true);
   EXPECT_NEAR(double(bp.scale), double(fit * 2), 1e-9);
   EXPECT_EQ(bp.ZoomHistory.size(), 1u);
