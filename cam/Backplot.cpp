@@ -95,6 +95,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
   double lastZ = P.Z, lastX = P.X, lastA = P.A;
   Integer modeX = 0, modeA = 0;
   bool first = true;
+  bool diameters = false;
 
   oLCObject& pathX = bp.Paths[0];
   oLCObject& pathA = bp.Paths[1];
@@ -104,6 +105,14 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     if (progress.OnProcessMessages) progress.OnProcessMessages();
     CNCCommandLine c;
     ParseCncLine(program.Strings(i), c);
+    // G07 switches the control to diameter programming and G08 back: X and
+    // A words then name diameters, and the tools run at half of them.
+    if (c.G == 7) diameters = true;
+    if (c.G == 8) diameters = false;
+    if (diameters) {
+      if (!Absent(c.X)) c.X /= 2;
+      if (!Absent(c.A)) c.A /= 2;
+    }
     if (!Absent(c.Z)) lastZ = c.Z;
     if (!Absent(c.X)) lastX = c.X;
     if (!Absent(c.A)) lastA = c.A;

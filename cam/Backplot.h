@@ -102,7 +102,8 @@ struct TBackplot {
   Integer Current = -1;
 };
 
-// Builds both paths from the program lines.
+// Builds both paths from the program lines. After a G07 line X and A words
+// are diameters (halved) until a G08 line.
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress = {});
 

@@ -142,6 +142,19 @@ TEST(BackplotPaths, ArcsByCentreAndByRadius) {
   }
 }
 
+TEST(BackplotPaths, DiameterWordsAfterG07) {
+  // After G07 the X and A words are diameters; G08 returns to radii.
+  TSimulationInputs in;
+  in.XADistance = 0;
+  TBackplot bp;
+  SimulateProgram(bp, Lines({u"G01 X20 Z0", u"G07", u"G01 X20 A8 Z5", u"G08", u"G01 X20 Z9"}), in);
+  ASSERT_EQ(bp.Paths[0].size(), 3u);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 0, 20);
+  ExpectPoint(bp.Paths[0][1].EndPoint, 5, 10);
+  ExpectPoint(bp.Paths[1][1].EndPoint, 5, 4);
+  ExpectPoint(bp.Paths[0][2].EndPoint, 9, 20);
+}
+
 TEST(BackplotPaths, ToolModes) {
   TSimulationInputs in;
   in.XADistance = 0;
