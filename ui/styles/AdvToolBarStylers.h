@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classlib/Controls.h"
+#include "classlib/ExtCtrls.h"
 #include "classlib/Graphics.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
@@ -106,7 +107,7 @@ protected:
 
 enum TBackGroundDisplay : Byte { bdTile, bdCenter, bdStretch };
 enum TDragGripStyle : Byte { dsDots, dsSingleLine, dsDoubleLine, dsFlatDots, dsNone };
-enum TBevelCut : Byte { bvNone, bvLowered, bvRaised, bvSpace };
+// TBevelCut is the class library's (classlib/ExtCtrls.h): the styler's bevel takes the same values.
 
 #define KS_STYLER_PROP(Type, Name, Code)  \
   void Set##Name(Type Value) {            \
