@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "classlib/Lists.h"
+#include "platform/Profile.h"
 #include "platform/Window.h"
 #include "ui/foundation/style/AdvDWM.h"
 #include "ui/foundation/style/AdvStyleIF.h"
@@ -45,6 +46,12 @@ bool IsCompositionEnabled() {
   BOOL enabled = FALSE;
   if (AdvDWM::DwmIsCompositionEnabled(&enabled) != S_OK) return false;
   return enabled != FALSE;
+}
+
+bool IsTaskBarAutoHide() {
+  APPBARDATA data;
+  data.cbSize = 36;  // the record size the query was written against
+  return (SHAppBarMessage(ABM_GETSTATE, &data) & ABS_AUTOHIDE) != 0;
 }
 
 bool IsControlChainVisible(const TControl* Control) {

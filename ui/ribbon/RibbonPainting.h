@@ -16,6 +16,9 @@
 // ---- Environment -----------------------------------------------------------------
 // True when desktop composition is on (never in the fixed profile).
 bool IsCompositionEnabled();
+// True when the shell reports the task bar as auto-hidden (never here: the
+// platform has no task bar and answers "not auto-hidden").
+bool IsTaskBarAutoHide();
 // False for none; else the control and every parent have Visible set.
 bool IsControlChainVisible(const TControl* Control);
 // True when the keyboard focus lies in a window below the pager's window

@@ -181,6 +181,8 @@ TEST(RibbonQueriesTest, DefaultFontAndCornerRadius) {
   EXPECT_EQ(BackgroundCornerRadius(), 0);
   SetScenicRibbonFlag(false);
   EXPECT_FALSE(IsCompositionEnabled());
+  // The platform has no task bar that hides itself.
+  EXPECT_FALSE(IsTaskBarAutoHide());
 }
 
 }  // namespace
