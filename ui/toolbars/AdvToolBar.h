@@ -405,6 +405,9 @@ public:
   // buttons hidden there).
   TWinControl* OptionWindowPanel() const { return FOptionWindowPanel; }
   void SetOptionWindowPanel(TWinControl* Value) { FOptionWindowPanel = Value; }
+  // Moves a control of the toolbar to another parent (the option popup's
+  // panel) while it stays listed and keeps its toolbar.
+  void ReparentKeepingRegistration(TControl* AControl, TWinControl* NewParent);
 
   TNotifyEvent OnClose;
   TOptionEvent OnOptionClick;

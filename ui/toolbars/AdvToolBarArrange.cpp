@@ -56,6 +56,18 @@ void TAdvCustomToolBar::CMControlChange(TMessage& Message) {
     UnregisterControl(c);
 }
 
+void TAdvCustomToolBar::ReparentKeepingRegistration(TControl* AControl, TWinControl* NewParent) {
+  const bool saved = FInternalControlUpdation;
+  FInternalControlUpdation = true;
+  try {
+    AControl->SetParent(NewParent);
+  } catch (...) {
+    FInternalControlUpdation = saved;
+    throw;
+  }
+  FInternalControlUpdation = saved;
+}
+
 void TAdvCustomToolBar::RegisterControl(TControl* AControl) {
   if (!AControl) return;
   if (auto* item = dynamic_cast<TAdvCustomToolBarControl*>(AControl)) {

@@ -352,6 +352,8 @@ void TAdvCustomToolBarButton::CMTextChanged(TMessage& Message) {
 
 TAdvToolBarSeparator::TAdvToolBarSeparator(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
   FAutoSize = true;
+  FWidth = 10;
+  FHeight = 22;
 }
 
 void TAdvToolBarSeparator::Assign(const TPersistent* Source) {
