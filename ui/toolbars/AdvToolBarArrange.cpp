@@ -369,9 +369,11 @@ void TAdvCustomToolBar::AutoSizeToControls() {
 
 // ---- Hidden controls -------------------------------------------------------------
 
-// The group of the control at Index runs to the nearest shown separators on
-// either side. Answers whether another control of the group is shown, and
-// gives the group's separator before it (else the one after it).
+// The group of the control at Index runs to the nearest separator on either
+// side, shown or hidden: a group whose separator went with it must find that
+// separator again to bring it back. Answers whether another control of the
+// group is shown, and gives the group's separator before it (else the one
+// after it).
 bool TAdvCustomToolBar::GroupHasShownControl(Integer Index, TControl*& Separator) const {
   bool otherShown = false;
   TControl* before = nullptr;
@@ -380,8 +382,7 @@ bool TAdvCustomToolBar::GroupHasShownControl(Integer Index, TControl*& Separator
     TControl* c = At(FATBControls.get(), i);
     if (IsSeparator(c)) {
       before = c;
-      if (!IsHidden(c)) break;
-      continue;
+      break;
     }
     if (!IsHidden(c) && c->Visible()) otherShown = true;
   }
@@ -389,8 +390,7 @@ bool TAdvCustomToolBar::GroupHasShownControl(Integer Index, TControl*& Separator
     TControl* c = At(FATBControls.get(), i);
     if (IsSeparator(c)) {
       after = c;
-      if (!IsHidden(c)) break;
-      continue;
+      break;
     }
     if (!IsHidden(c) && c->Visible()) otherShown = true;
   }
