@@ -319,6 +319,35 @@ void DrawGripLine(TCanvas* Canvas, const TPoint& P1, const TPoint& P2, bool Rais
   }
 }
 
+void DrawSmallArrow(TCanvas* Canvas, const TPoint& P, TColor Color, TSmallArrowDirection Direction) {
+  if (!Canvas) return;
+  const Integer x = P.X, y = P.Y;
+  Canvas->Pen()->SetColor(Color);
+  switch (Direction) {
+    case sadDown:
+      Canvas->MoveTo(x, y);
+      Canvas->LineTo(x + 5, y);
+      Canvas->MoveTo(x + 1, y + 1);
+      Canvas->LineTo(x + 4, y + 1);
+      Canvas->SetPixels(x + 2, y + 2, Color);
+      break;
+    case sadLeft:
+      Canvas->MoveTo(x, y);
+      Canvas->LineTo(x, y + 5);
+      Canvas->MoveTo(x - 1, y + 1);
+      Canvas->LineTo(x - 1, y + 4);
+      Canvas->SetPixels(x - 2, y + 2, Color);
+      break;
+    case sadRight:
+      Canvas->MoveTo(x - 2, y);
+      Canvas->LineTo(x - 2, y + 5);
+      Canvas->MoveTo(x - 1, y + 1);
+      Canvas->LineTo(x - 1, y + 4);
+      Canvas->SetPixels(x, y + 2, Color);
+      break;
+  }
+}
+
 void CenterRectOfSize(TRect& R, Integer Width, Integer Height) {
   R.Right = (R.Left + R.Right + Width) / 2;
   R.Bottom = (R.Top + R.Bottom + Height) / 2;

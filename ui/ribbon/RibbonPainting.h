@@ -75,6 +75,10 @@ void DrawRoundRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, S
                        Single Radius);
 void DrawRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height);
 void DrawRectOutline(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TRect& R);
+// The small solid arrow of drop-down buttons and menu rows: rows of 5, 3
+// and 1 pixels from P (pointing down), or columns pointing left or right.
+enum TSmallArrowDirection : Byte { sadDown, sadLeft, sadRight };
+void DrawSmallArrow(TCanvas* Canvas, const TPoint& P, TColor Color, TSmallArrowDirection Direction = sadDown);
 void DrawDropDownArrow(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TPoint& P);
 void DrawCloseGlyph(TCanvas* Canvas, const TRect& R, TColor Color, Integer Size, Integer PenWidth);
 void DrawRestoreGlyph(TCanvas* Canvas, const TRect& R, TColor Color);

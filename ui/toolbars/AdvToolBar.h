@@ -17,6 +17,7 @@
 
 class TMenuItem;
 class TPopupMenu;
+class TTimer;
 class TMainMenu;
 class TCustomImageList;
 class TGDIPPicture;
@@ -49,6 +50,34 @@ struct TToolBarConstraints {
 };
 
 // ==== Items ======================================================================
+// Fixed places of a button's image and caption, used while Enabled is set.
+class TAdvToolBarButtonDrawPosition : public TPersistent {
+  KESTRANE_CLASS(TAdvToolBarButtonDrawPosition, TPersistent)
+public:
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { Set(FEnabled, Value); }
+  Integer TextX() const { return FTextX; }
+  void SetTextX(Integer Value) { Set(FTextX, Value); }
+  Integer TextY() const { return FTextY; }
+  void SetTextY(Integer Value) { Set(FTextY, Value); }
+  Integer ImageX() const { return FImageX; }
+  void SetImageX(Integer Value) { Set(FImageX, Value); }
+  Integer ImageY() const { return FImageY; }
+  void SetImageY(Integer Value) { Set(FImageY, Value); }
+  void Assign(const TPersistent* Source) override;
+  TNotifyEvent OnChange;
+
+private:
+  template <class T>
+  void Set(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    if (OnChange) OnChange(this);
+  }
+  bool FEnabled = false;
+  Integer FTextX = 0, FTextY = 0, FImageX = 0, FImageY = 0;
+};
+
 // The base of every toolbar item.
 class TAdvCustomToolBarControl : public TGraphicControl {
   KESTRANE_CLASS(TAdvCustomToolBarControl, TGraphicControl)
@@ -174,16 +203,62 @@ public:
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
   void SetParent(TWinControl* AParent) override;
   void Loaded() override;
+  TAdvToolBarButtonDrawPosition* DrawPosition() const { return FDrawPosition.get(); }
+  void SetDrawPosition(const TAdvToolBarButtonDrawPosition* Value) { FDrawPosition->Assign(Value); }
+
+  // Size and painting.
+  void AdjustSize() override;
+  virtual void DrawGlyphAndCaption(TCanvas* Canvas, const TRect& R, TBitmap* Glyph, TColor TextColor);
+  virtual void DrawButtonFace(TCanvas* Canvas);
+  void BuildGlyphShade();
+  // On a vertical toolbar, and allowed to turn.
+  bool IsVertical() const;
+  // The painted drop-down section (12 pixels) and the face beside it.
+  TRect DropSection() const;
+  TRect FaceRect() const;
+  // Presses beyond the last 14 pixels open the drop-down.
+  bool InDropDownPart(Integer X, Integer Y) const;
+  // Where the last paint put the image (for hosts and tests).
+  TPoint LastImagePos{0, 0};
+  bool MenuSel() const { return FMenuSel; }
+  bool MouseInControl() const { return FMouseInControl; }
 
   TNotifyEvent OnDropDown;
 
   // Handlers.
   void CMButtonPressed(TMessage& Message) override;
   void CMTextChanged(TMessage& Message) override;
+  void CMMouseEnter(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
 
 protected:
+  enum TLookKind : Byte { lkDisabled, lkDropping, lkChecked, lkPressed, lkHot, lkNormal };
+  struct TLook {
+    TLookKind Kind = lkNormal;
+    TColor Color = clNone, ColorTo = clNone, DropColor = clNone, DropColorTo = clNone;
+    TColor Border = clNone, Text = clNone;
+    AdvToolBar::TGradientDirection Direction = AdvToolBar::gdHorizontal;
+    TBitmap* Glyph = nullptr;
+  };
+  TLook CurrentLook() const;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Changed();  // re-size and repaint
+  TCustomImageList* ToolBarImages() const;
+  TCustomImageList* ToolBarDisabledImages() const;
+  AdvToolBar::TButtonAppearance* StylerAppearance() const;
+  void ImageSource(TCustomImageList*& List, Integer& Index, bool Painting) const;
+  TFont* CaptionFontInUse() const;
+  TTimer* UnHotTimer();
+  void UnHotTimerTick();
+  void LeaveHover();
+  void SyncHoverWithCursor();
+
+  std::unique_ptr<TAdvToolBarButtonDrawPosition> FDrawPosition;
+  TTimer* FUnHotTimer = nullptr;  // owned as a component
 
   Integer FGroupIndex = 0;
   std::unique_ptr<TBitmap> FGlyph;

@@ -40,6 +40,21 @@ void TAdvCustomToolBarControl::SetAutoSize(bool Value) {
   if (Value) AdjustSize();
 }
 
+// ==== TAdvToolBarButtonDrawPosition ==============================================
+
+void TAdvToolBarButtonDrawPosition::Assign(const TPersistent* Source) {
+  if (auto* other = dynamic_cast<const TAdvToolBarButtonDrawPosition*>(Source)) {
+    FEnabled = other->FEnabled;
+    FTextX = other->FTextX;
+    FTextY = other->FTextY;
+    FImageX = other->FImageX;
+    FImageY = other->FImageY;
+    if (OnChange) OnChange(this);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
 // ==== TAdvCustomToolBarButton ====================================================
 
 TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCustomToolBarControl(AOwner) {
@@ -57,6 +72,8 @@ TAdvCustomToolBarButton::TAdvCustomToolBarButton(TComponent* AOwner) : TAdvCusto
   FPictureDisabled = std::make_unique<TPicture>();
   FPictureDisabled->OnChange = [this](TObject*) { Changed(); };
   FOfficeHint = std::make_unique<TAdvHintInfo>();
+  FDrawPosition = std::make_unique<TAdvToolBarButtonDrawPosition>();
+  FDrawPosition->OnChange = [this](TObject*) { Invalidate(); };
   FControlStyle = TControlStyle{csCaptureMouse, csDoubleClicks};
   FAutoSize = true;
 }
@@ -74,6 +91,7 @@ TAdvCustomToolBarButton::~TAdvCustomToolBarButton() {
   FPicture->OnChange = nullptr;
   FPictureDisabled->OnChange = nullptr;
   FAppearance->OnChange = nullptr;
+  FDrawPosition->OnChange = nullptr;
 }
 
 void TAdvCustomToolBarButton::Changed() {
@@ -180,12 +198,14 @@ void TAdvCustomToolBarButton::SetPictureDisabled(const TPicture* Value) {
 void TAdvCustomToolBarButton::SetImageIndex(Integer Value) {
   if (FImageIndex == Value) return;
   FImageIndex = Value;
+  if (FShaded) BuildGlyphShade();
   Changed();
 }
 
 void TAdvCustomToolBarButton::SetShaded(bool Value) {
   if (FShaded == Value) return;
   FShaded = Value;
+  if (Value && !BeingLoaded(this)) BuildGlyphShade();
 }
 
 void TAdvCustomToolBarButton::SetCanRotate(bool Value) {
@@ -328,6 +348,7 @@ void TAdvCustomToolBarButton::SetParent(TWinControl* AParent) {
 void TAdvCustomToolBarButton::Loaded() {
   TAdvCustomToolBarControl::Loaded();
   if (FInitialDown != FDown) SetDown(FInitialDown);
+  if (FShaded) BuildGlyphShade();
   AdjustSize();
 }
 
