@@ -6,6 +6,7 @@
 
 #include "classlib/ActnList.h"
 #include "classlib/Forms.h"
+#include "classlib/Menus.h"
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
 #include "platform/Metrics.h"
@@ -118,6 +119,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   FWindowProc = [this](TMessage& M) { WndProc(M); };
   FFont = new TFont;
   FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
+  FConstraints = new TSizeConstraints(this);
 }
 
 TControl::~TControl() {
@@ -130,6 +132,7 @@ TControl::~TControl() {
     FParent = nullptr;
   }
   delete FFont;
+  delete FConstraints;
 }
 
 void TControl::AfterConstruction() { TComponent::AfterConstruction(); }
@@ -167,6 +170,11 @@ void TControl::WndProc(TMessage& Message) {
     auto alive = FAlive;
     ApplicationHintMouseMessage(this, Message);
     if (!*alive) return;
+    // A control dragged automatically starts its drag instead of a click.
+    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && AutoDragOnMouseDown()) {
+      BeginDrag(false);
+      return;
+    }
   }
   Dispatch(Message);
 }
@@ -230,6 +238,8 @@ KESTRANE_DEFAULT_HANDLER(WM_GETDLGCODE, WMGetDlgCode)
 KESTRANE_DEFAULT_HANDLER(WM_SETTEXT, WMSetText)
 KESTRANE_DEFAULT_HANDLER(WM_CAPTURECHANGED, WMCaptureChanged)
 KESTRANE_DEFAULT_HANDLER(WM_NCLBUTTONDOWN, WMNCLButtonDown)
+KESTRANE_DEFAULT_HANDLER(CN_DRAWITEM, CNDrawItem)
+KESTRANE_DEFAULT_HANDLER(CN_MEASUREITEM, CNMeasureItem)
 KESTRANE_DEFAULT_HANDLER(WM_NCLBUTTONDBLCLK, WMNCLButtonDblClk)
 KESTRANE_DEFAULT_HANDLER(WM_ACTIVATE, WMActivate)
 KESTRANE_DEFAULT_HANDLER(WM_NCACTIVATE, WMNCActivate)
@@ -495,6 +505,7 @@ void TControl::SetEnabled(bool Value) {
 
 // ---- Geometry -------------------------------------------------------------------------------
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  ConstrainedResize(AWidth, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   bool resized = AWidth != FWidth || AHeight != FHeight;
   if (FParent && FVisible && FParent->HandleAllocated()) {
@@ -558,6 +569,7 @@ void TControl::Loaded() {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation == opRemove && FActionLink && AComponent == FActionLink->Action()) SetAction(nullptr);
+  if (Operation == opRemove && AComponent == static_cast<TComponent*>(FPopupMenu)) FPopupMenu = nullptr;
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -607,7 +619,8 @@ void TControl::SetAction(TBasicAction* Value) {
     FActionLink.reset();
     return;
   }
-  FActionLink = std::make_unique<TControlActionLink>(this);
+  TControlActionLinkClass linkClass = GetActionLinkClass();
+  FActionLink = linkClass ? linkClass(this) : std::make_unique<TControlActionLink>(this);
   FActionLink->SetAction(Value);
   ActionChange(Value, ComponentState().Contains(csLoading));
   Value->FreeNotification(this);
@@ -919,8 +932,14 @@ void TWinControl::Realign() {
     return;
   }
   FControlState.Exclude(csAlignmentNeeded);
+  if (FAutoSize && !FAutoSizing) {
+    FAutoSizing = true;
+    AdjustSize();
+    FAutoSizing = false;
+  }
   TRect r = ClientRect();
   InflateRect(r, -FBorderWidth, -FBorderWidth);
+  AdjustClientRect(r);
   ++FAlignLevel;
   try {
     AlignControls(nullptr, r);
@@ -930,12 +949,38 @@ void TWinControl::Realign() {
   }
   --FAlignLevel;
 }
-void TWinControl::AlignControls(TControl*, TRect& R) {
+namespace {
+// Whether C1 goes before C2 among the controls aligned to one side: the
+// one nearer that side first, by the position each has now.
+bool InsertBefore(const TControl* C1, const TControl* C2, TAlign A) {
+  switch (A) {
+    case alTop: return C1->Top() < C2->Top();
+    case alBottom: return C1->Top() + C1->Height() >= C2->Top() + C2->Height();
+    case alLeft: return C1->Left() < C2->Left();
+    case alRight: return C1->Left() + C1->Width() >= C2->Left() + C2->Width();
+    default: return false;
+  }
+}
+}  // namespace
+
+void TWinControl::AlignControls(TControl* AControl, TRect& R) {
+  // Graphic and windowed children alike, in the order Controls lists them.
   std::vector<TControl*> all(FControls.begin(), FControls.end());
   all.insert(all.end(), FWinControls.begin(), FWinControls.end());
   for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+    // The controls of this side, ordered by position; the control being
+    // moved (AControl) keeps the place it was moved to.
+    std::vector<TControl*> side;
+    if (AControl && AControl->FAlign == a && AControl->FVisible &&
+        std::find(all.begin(), all.end(), AControl) != all.end())
+      side.push_back(AControl);
     for (TControl* c : all) {
-      if (c->FAlign != a || !c->FVisible) continue;
+      if (c == AControl || c->FAlign != a || !c->FVisible) continue;
+      std::size_t j = 0;
+      while (j < side.size() && !InsertBefore(c, side[j], a)) ++j;
+      side.insert(side.begin() + static_cast<std::ptrdiff_t>(j), c);
+    }
+    for (TControl* c : side) {
       Integer w = c->FWidth, h = c->FHeight;
       switch (a) {
         case alTop:
@@ -981,6 +1026,7 @@ void TWinControl::AlignControls(TControl*, TRect& R) {
 
 // ---- Geometry and showing ---------------------------------------------------------------------
 void TWinControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  ConstrainedResize(AWidth, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   bool resized = AWidth != FWidth || AHeight != FHeight;
   FLeft = ALeft;

@@ -29,6 +29,9 @@ class TCustomForm;
 class TBasicAction;
 class TActionLink;
 class TControlActionLink;
+class TPopupMenu;
+class TSizeConstraints;
+class TDragObject;
 
 // ---- The class library's control notifications ---------------------------
 constexpr UINT CM_BASE = 0xB000;
@@ -73,6 +76,8 @@ constexpr UINT CN_BASE = 0xBC00;
 constexpr UINT CN_COMMAND = CN_BASE + WM_COMMAND;
 constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
 constexpr UINT CN_CHAR = CN_BASE + WM_CHAR;
+constexpr UINT CN_DRAWITEM = CN_BASE + WM_DRAWITEM;
+constexpr UINT CN_MEASUREITEM = CN_BASE + WM_MEASUREITEM;
 
 // ---- Message records --------------------------------------------------------
 // One record for every message; the accessors read the parameters the way
@@ -121,6 +126,11 @@ enum TMouseButton : Byte { mbLeft, mbRight, mbMiddle };
 enum TAlign : Byte { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind : Byte { akLeft, akTop, akRight, akBottom };
 using TAnchors = TSet<TAnchorKind>;
+// Only left-to-right is laid out; the other modes are stored and read back.
+enum TBiDiMode : Byte { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum TDragMode : Byte { dmManual, dmAutomatic };
+enum TDragKind : Byte { dkDrag, dkDock };
+enum TDragState : Byte { dsDragEnter, dsDragLeave, dsDragMove };
 enum TFormBorderStyle : Byte { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using TBorderStyle = TFormBorderStyle;
 
@@ -167,6 +177,16 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, Char& Key)>;
+using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
+using TDockDropEvent = std::function<void(TObject* Sender, TDragObject* Source, Integer X, Integer Y)>;
+using TDockOverEvent = std::function<void(TObject* Sender, TDragObject* Source, Integer X, Integer Y,
+                                          TDragState State, bool& Accept)>;
+using TUnDockEvent = std::function<void(TObject* Sender, TControl* Client, TWinControl* NewTarget, bool& Allow)>;
 using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
 
@@ -233,7 +253,8 @@ struct THintInfo {
   X(CM_WININICHANGE, CMWinIniChange) X(CM_MOUSEWHEEL, CMMouseWheel) X(CM_RELEASE, CMRelease)          \
   X(CM_CANCELMODE, CMCancelMode) X(CM_ACTIVATE, CMActivate) X(CM_DEACTIVATE, CMDeactivate)            \
   X(CM_BORDERCHANGED, CMBorderChanged) X(CM_TABSTOPCHANGED, CMTabStopChanged) X(CN_COMMAND, CNCommand) \
-  X(CN_KEYDOWN, CNKeyDown) X(CN_CHAR, CNChar)
+  X(CN_KEYDOWN, CNKeyDown) X(CN_CHAR, CNChar) X(WM_CONTEXTMENU, WMContextMenu)                          \
+  X(CN_DRAWITEM, CNDrawItem) X(CN_MEASUREITEM, CNMeasureItem)
 
 // A client area too small for its frame is empty, not inside out: a right
 // or bottom edge before the left or top one moves onto it.
@@ -339,9 +360,67 @@ public:
   bool MouseCapture() const;
   void SetMouseCapture(bool Value);
 
+  // Size limits (TSizeConstraints): SetBounds keeps the size within them.
+  TSizeConstraints* Constraints() const { return FConstraints; }
+  void SetConstraints(const TSizeConstraints* Value);
+  // With AutoSize on the control takes the size CanAutoSize answers
+  // whenever its content or its size changes.
+  bool AutoSize() const { return FAutoSize; }
+  virtual void SetAutoSize(bool Value);
+  void AdjustSize();
+  // The reading order: only left-to-right is laid out, so the
+  // right-to-left questions answer false whatever the mode.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode Value);
+  bool ParentBiDiMode() const { return FParentBiDiMode; }
+  void SetParentBiDiMode(bool Value);
+  bool UseRightToLeftAlignment() const { return false; }
+  bool UseRightToLeftReading() const { return false; }
+  bool UseRightToLeftScrollBar() const { return false; }
+  bool IsRightToLeft() const { return false; }
+  // The menu a right click (WM_CONTEXTMENU) opens.
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
+  TContextPopupEvent OnContextPopup;
+
+  // Dragging and docking. BeginDrag starts a drag of the control (at once
+  // or once the mouse moved Threshold pixels; -1: the system's threshold);
+  // the control under the cursor hears DragOver and, when it accepts,
+  // DragDrop on release. A dock drag (DragKind dkDock) docks the control
+  // into a DockSite instead, or floats it when dropped elsewhere.
+  TDragMode DragMode() const { return FDragMode; }
+  void SetDragMode(TDragMode Value) { FDragMode = Value; }
+  TDragKind DragKind() const { return FDragKind; }
+  void SetDragKind(TDragKind Value) { FDragKind = Value; }
+  TCursor DragCursor() const { return FDragCursor; }
+  void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+  virtual void BeginDrag(bool Immediate, Integer Threshold = -1);
+  void EndDrag(bool Drop);
+  virtual bool Dragging() const;
+  // Whether the control accepts the dragged Source at a client point.
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+  // Docks the control into NewDockSite (nullptr: into a floating window of
+  // its own); false when the old host refused to let it go.
+  virtual bool ManualDock(TWinControl* NewDockSite, TControl* DropControl = nullptr, TAlign ControlSide = alNone);
+  bool ManualFloat(const TRect& ScreenPos);
+  // The dock site holding the control (nullptr: not docked).
+  TWinControl* HostDockSite() const { return FHostDockSite; }
+  bool Floating() const { return FFloating; }
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TStartDragEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+  TStartDragEvent OnStartDock;
+  TEndDragEvent OnEndDock;
+
   // Actions.
   TBasicAction* Action() const;
   void SetAction(TBasicAction* Value);
+  // The class of the link a control keeps to its action; a class with a
+  // link of its own overrides it.
+  using TControlActionLinkClass = std::function<std::unique_ptr<TControlActionLink>(TControl* Client)>;
+  virtual TControlActionLinkClass GetActionLinkClass() const;
   TControlActionLink* ActionLink() const { return FActionLink.get(); }
   virtual void Click();
   virtual void DblClick();
@@ -374,6 +453,23 @@ protected:
   virtual void VisibleChanging() {}
   virtual void RequestAlign();
   virtual void ChangeScale(Integer M, Integer D) {}
+  // The size the control takes with AutoSize; false: keep the size.
+  virtual bool CanAutoSize(Integer& NewWidth, Integer& NewHeight);
+  virtual bool CanResize(Integer& NewWidth, Integer& NewHeight);
+  void ConstrainedResize(Integer& NewWidth, Integer& NewHeight);
+  virtual void DoStartDrag(TDragObject*& DragObject);
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
+  virtual bool DoContextPopup(const TPoint& MousePos);
+  // Whether a left press starts the automatic drag here (controls that drag
+  // through a widget of their own arm it themselves).
+  virtual bool AutoDragOnMouseDown() const { return FDragMode == dmAutomatic; }
+
+public:
+  // Called by the drag machinery (DragDock.cpp).
+  void DoStartDragFor(TDragObject*& DragObject);
+  void DoEndDragFor(TObject* Target, Integer X, Integer Y);
+
+protected:
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TMessage& Message, TMouseButton Button);
   void SendCancelMode(TControl* Sender);
@@ -401,6 +497,17 @@ protected:
   TControlState FControlState;
   TWndMethod FWindowProc;
   std::unique_ptr<TControlActionLink> FActionLink;
+  TSizeConstraints* FConstraints = nullptr;
+  bool FAutoSize = false;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  bool FParentBiDiMode = true;
+  TPopupMenu* FPopupMenu = nullptr;
+  TDragMode FDragMode = dmManual;
+  TDragKind FDragKind = dkDrag;
+  TCursor FDragCursor = crDrag;
+  TWinControl* FHostDockSite = nullptr;
+  bool FFloating = false;
+  TWinControl* FFloatHost = nullptr;  // the window made to float the control
   // Anchors: distances kept from the parent's right and bottom edges.
   Integer FAnchorRight = 0, FAnchorBottom = 0;
   bool FAnchorsKnown = false;
@@ -451,6 +558,20 @@ public:
   void EnableAlign();
   void Realign();
   virtual void AlignControls(TControl* AControl, TRect& Rect);
+  // The part of the client area the aligned children share.
+  virtual void AdjustClientRect(TRect& Rect) {}
+  // Accepts docked controls.
+  bool DockSite() const { return FDockSite; }
+  void SetDockSite(bool Value) { FDockSite = Value; }
+  Integer DockClientCount() const { return static_cast<Integer>(FDockClients.size()); }
+  TControl* DockClients(Integer Index) const;
+  virtual void DockOver(TDragObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
+  virtual void DockDrop(TDragObject* Source, Integer X, Integer Y);
+  TDockOverEvent OnDockOver;
+  TDockDropEvent OnDockDrop;
+  TUnDockEvent OnUnDock;
+  // The windowed children in tab order, nested children after their parent.
+  void GetTabOrderList(std::vector<TWinControl*>& List);
 
   // Focus.
   virtual bool CanFocus() const;
@@ -464,6 +585,14 @@ public:
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
+  // Stored, with no effect: controls look the same either way.
+  bool Ctl3D() const { return FCtl3D; }
+  void SetCtl3D(bool Value) {
+    FCtl3D = Value;
+    FParentCtl3D = false;
+  }
+  bool ParentCtl3D() const { return FParentCtl3D; }
+  void SetParentCtl3D(bool Value) { FParentCtl3D = Value; }
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool Value) { FDoubleBuffered = Value; }
   Integer BorderWidth() const { return FBorderWidth; }
@@ -515,6 +644,7 @@ public:
   void CMTextChanged(TMessage& Message) override;
   void CMShowHintChanged(TMessage& Message) override;
   void WMCaptureChanged(TMessage& Message) override;
+  void WMContextMenu(TMessage& Message) override;
 
   struct TCreateParams {
     String Caption;
@@ -561,6 +691,12 @@ protected:
   Integer FBorderWidth = 0;
   Integer FAlignLevel = 0;
   bool FShowing = false;
+  bool FDockSite = false;
+  std::vector<TControl*> FDockClients;
+  bool FCtl3D = true;
+  bool FParentCtl3D = true;
+  bool FAutoSizing = false;
+  bool CanAutoSize(Integer& NewWidth, Integer& NewHeight) override;
 
 private:
   friend class TControl;
@@ -660,3 +796,75 @@ TControl* FindDragTarget(const TPoint& Pos, bool AllowDisabled);
 // held by its parent's window).
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* Control);
+
+// ==== Size constraints =============================================================================
+// Minimum and maximum width and height of a control (0: no limit).
+using TConstraintSize = Integer;
+class TSizeConstraints : public TPersistent {
+  KESTRANE_CLASS(TSizeConstraints, TPersistent)
+public:
+  explicit TSizeConstraints(TControl* Control) : FControl(Control) {}
+  void Assign(const TPersistent* Source) override;
+  TConstraintSize MaxHeight() const { return FMaxHeight; }
+  TConstraintSize MaxWidth() const { return FMaxWidth; }
+  TConstraintSize MinHeight() const { return FMinHeight; }
+  TConstraintSize MinWidth() const { return FMinWidth; }
+  // A maximum below the minimum lowers the minimum; a minimum above the
+  // maximum raises the maximum (as the class library does).
+  void SetMaxHeight(TConstraintSize Value);
+  void SetMaxWidth(TConstraintSize Value);
+  void SetMinHeight(TConstraintSize Value);
+  void SetMinWidth(TConstraintSize Value);
+  TControl* Control() const { return FControl; }
+  TNotifyEvent OnChange;
+
+private:
+  void Change();
+  TControl* FControl;
+  TConstraintSize FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
+// ==== Drag objects =====================================================================================
+// What is dragged: the control, the screen point, the target under it.
+class TDragObject : public TObject {
+  KESTRANE_CLASS(TDragObject, TObject)
+public:
+  TControl* Control() const { return FControl; }
+  void SetControl(TControl* Value) { FControl = Value; }
+  TPoint DragPos() const { return FDragPos; }
+  TControl* DragTarget() const { return FDragTarget; }
+  bool Dropped() const { return FDropped; }
+  bool Cancelling() const { return FCancelling; }
+  // Whether the drag only moves the control into a dock site.
+  virtual bool IsDock() const { return false; }
+
+  // Kept up to date by the drag machinery.
+  TControl* FControl = nullptr;
+  TPoint FDragPos{};
+  TControl* FDragTarget = nullptr;
+  bool FDropped = false;
+  bool FCancelling = false;
+};
+class TDragControlObject : public TDragObject {
+  KESTRANE_CLASS(TDragControlObject, TDragObject)
+};
+class TDragDockObject : public TDragObject {
+  KESTRANE_CLASS(TDragDockObject, TDragObject)
+public:
+  bool IsDock() const override { return true; }
+  // Where the control lands, in screen coordinates.
+  TRect DockRect() const { return FDockRect; }
+  void SetDockRect(const TRect& Value) { FDockRect = Value; }
+  TAlign DropAlign() const { return FDropAlign; }
+  TControl* DropOnControl() const { return FDropOnControl; }
+
+private:
+  TRect FDockRect{};
+  TAlign FDropAlign = alNone;
+  TControl* FDropOnControl = nullptr;
+};
+// The drag running now (nullptr: none).
+TDragObject* CurrentDragObject();
+// The distance the mouse must move before a drag that was not started
+// immediately begins.
+constexpr Integer DragThreshold = 5;

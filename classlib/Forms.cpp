@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "classlib/ActnList.h"
+#include "classlib/AppEvnts.h"
 #include "platform/Cursors.h"
 #include "platform/MessageBox.h"
 #include "platform/Metrics.h"
@@ -230,6 +231,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
 void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FMenu) FMenu = nullptr;
+  if (Operation == opRemove && AComponent == static_cast<TComponent*>(FWindowMenu)) FWindowMenu = nullptr;
 }
 
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
@@ -703,6 +705,7 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
 }
 TApplication::~TApplication() {
   StopHintTimer();
+  if (FHandle) DestroyWindow(FHandle);
   platform::SetMessageFilter(nullptr);
   platform::SetIdleHandler(nullptr);
 }
@@ -713,6 +716,70 @@ void TApplication::Initialize() {
   platform::InitializeApplication();
   platform::SetMessageFilter([this](MSG& m) { return ProcessMessage(m); });
   platform::SetIdleHandler([this] { Idle(); });
+  Handle();
+}
+
+HWND TApplication::Handle() {
+  if (FHandle && IsWindow(FHandle)) return FHandle;
+  static const std::u16string kClass = u"TApplication";
+  WNDCLASS wc;
+  if (!GetClassInfo(kClass, wc)) {
+    static WNDPROC proc = MakeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (Application && Application->FHandle == h) Application->AppWndProc(m, w);
+      return DefWindowProc(h, m, w, l);
+    });
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = kClass;
+    RegisterClass(wc);
+  }
+  platform::InitializeApplication();
+  // Hidden, never shown: it only takes messages.
+  FHandle = CreateWindowEx(0, kClass, FTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return FHandle;
+}
+
+void TApplication::AppWndProc(UINT Msg, WPARAM WParam) {
+  switch (Msg) {
+    case WM_ACTIVATEAPP:
+      FActive = WParam != 0;
+      if (FActive) CancelHint();
+      PostMessage(FHandle, FActive ? CM_ACTIVATE : CM_DEACTIVATE, 0, 0);
+      break;
+    case CM_ACTIVATE:
+      Fire(OnActivate, this);
+      DispatchApplicationEvents(FEvents, [this](TApplicationEvents* e) { Fire(e->OnActivate, this); });
+      break;
+    case CM_DEACTIVATE:
+      CancelHint();
+      Fire(OnDeactivate, this);
+      DispatchApplicationEvents(FEvents, [this](TApplicationEvents* e) { Fire(e->OnDeactivate, this); });
+      break;
+    default:
+      break;
+  }
+}
+
+void TApplication::AddApplicationEvents(TApplicationEvents* Events) {
+  if (std::find(FEvents.begin(), FEvents.end(), Events) == FEvents.end()) FEvents.push_back(Events);
+  Handle();
+}
+void TApplication::RemoveApplicationEvents(TApplicationEvents* Events) {
+  FEvents.erase(std::remove(FEvents.begin(), FEvents.end(), Events), FEvents.end());
+}
+
+void TApplication::Minimize() {
+  if (!FMainForm) return;
+  if (FMainForm->HandleAllocated() && IsIconic(FMainForm->Handle())) return;
+  FMainForm->SetWindowState(wsMinimized);
+  Fire(OnMinimize, this);
+  DispatchApplicationEvents(FEvents, [this](TApplicationEvents* e) { Fire(e->OnMinimize, this); });
+}
+
+void TApplication::Restore() {
+  if (!FMainForm || FMainForm->WindowState() != wsMinimized) return;
+  FMainForm->SetWindowState(wsNormal);
+  Fire(OnRestore, this);
+  DispatchApplicationEvents(FEvents, [this](TApplicationEvents* e) { Fire(e->OnRestore, this); });
 }
 
 String TApplication::ExeName() const { return FromUtf8(platform::ExecutablePath()); }
@@ -764,6 +831,7 @@ void TApplication::Idle() {
     }
     bool done = true;
     Fire(OnIdle, this, done);
+    DispatchApplicationEvents(FEvents, [this, &done](TApplicationEvents* e) { Fire(e->OnIdle, this, done); });
   } catch (...) {
     HandleException(this);
   }
@@ -776,6 +844,7 @@ bool TApplication::ProcessMessage(MSG& Msg) {
   }
   bool handled = false;
   Fire(OnMessage, Msg, handled);
+  DispatchApplicationEvents(FEvents, [&](TApplicationEvents* e) { Fire(e->OnMessage, Msg, handled); });
   if (handled) return true;
   if (FHintWindow && FHintActive && FHintWindow->IsHintMsg(Msg)) CancelHint();
   switch (Msg.message) {
@@ -831,17 +900,27 @@ void TApplication::HandleException(TObject* Sender) {
   } catch (EAbort&) {
     // A silent exception ends an action without a message.
   } catch (Exception& ex) {
-    if (OnException) Fire(OnException, Sender, ex);
-    else ShowException(ex);
+    if (!DoException(Sender, ex)) ShowException(ex);
   } catch (std::exception& se) {
     Exception ex(FromUtf8(se.what()));
-    if (OnException) Fire(OnException, Sender, ex);
-    else ShowException(ex);
+    if (!DoException(Sender, ex)) ShowException(ex);
   } catch (...) {
     Exception ex(u"Unknown exception");
-    if (OnException) Fire(OnException, Sender, ex);
-    else ShowException(ex);
+    if (!DoException(Sender, ex)) ShowException(ex);
   }
+}
+
+// The application's and the events objects' exception handlers; false when
+// there is none (the message is then shown).
+bool TApplication::DoException(TObject* Sender, Exception& E) {
+  bool any = static_cast<bool>(OnException);
+  Fire(OnException, Sender, E);
+  DispatchApplicationEvents(FEvents, [&](TApplicationEvents* e) {
+    if (!e->OnException) return;
+    any = true;
+    Fire(e->OnException, Sender, E);
+  });
+  return any;
 }
 
 void TApplication::ShowException(const Exception& E) {
@@ -855,10 +934,23 @@ void TApplication::SetHint(const String& Value) {
   if (FHint == Value) return;
   FHint = Value;
   Fire(OnHint, this);
+  DispatchApplicationEvents(FEvents, [this](TApplicationEvents* e) { Fire(e->OnHint, this); });
 }
 void TApplication::SetShowHint(bool Value) {
+  if (FShowHint == Value) return;
   FShowHint = Value;
-  if (!Value) CancelHint();
+  // The hint window goes with the switch and comes back of the current
+  // hint window class: turning hints off and on again takes a new class.
+  CancelHint();
+  if (FHintWindow) {
+    THintWindow* w = FHintWindow;
+    FHintWindow = nullptr;
+    FreeObject(w);
+  }
+  if (Value && FHintWindowClass) {
+    FHintWindow = FHintWindowClass(this);
+    if (FHintWindow) FHintWindow->SetColor(FHintColor);
+  }
 }
 void TApplication::SetHintWindowClass(THintWindowClass Value) {
   HideHint();
@@ -886,7 +978,17 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
   }
   TControl* src = HintSource(Control);
   SetHint(src ? src->Hint() : String());
-  if (Control == FHintControl) return;
+  if (Control == FHintControl) {
+    // Leaving the hint's cursor rectangle hides the hint and starts the next.
+    POINT p;
+    GetCursorPos(&p);
+    if (FHintActive && !PtInRect(FHintCursorRect, Point(p.x, p.y))) {
+      HideHint();
+      if (FShowHint && src && Control->ShowHint() && FHintPause >= 0)
+        StartHintTimer(static_cast<UINT>(FHintPause), false);
+    }
+    return;
+  }
   HideHint();
   FHintControl = Control;
   if (FShowHint && src && Control->ShowHint() && FHintPause >= 0) StartHintTimer(static_cast<UINT>(FHintPause), false);
@@ -922,12 +1024,22 @@ void TApplication::ActivateHint(const TPoint& CursorPos) {
   info.HintPos = Point(CursorPos.x, CursorPos.y + 20);
   info.HintMaxWidth = Screen ? Screen->Width() : 640;
   info.HintColor = FHintColor;
-  info.CursorRect = control->BoundsRect();
+  // The cursor rectangle is the control's client area, in its client
+  // coordinates; the handlers may narrow it to a part of the control.
+  info.CursorRect = control->ClientRect();
   info.CursorPos = control->ScreenToClient(CursorPos);
   info.HintStr = src->Hint();
   info.HideTimeout = FHintHidePause;
   auto token = control->AliveToken();
-  if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0 || !*token || info.HintStr.empty()) return;
+  bool canShow = control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
+  if (!*token) return;
+  if (canShow) {
+    Fire(OnShowHint, info.HintStr, canShow, info);
+    DispatchApplicationEvents(FEvents, [&](TApplicationEvents* e) { Fire(e->OnShowHint, info.HintStr, canShow, info); });
+  }
+  if (!canShow || !*token || info.HintStr.empty()) return;
+  TPoint topLeft = control->ClientToScreen(Point(info.CursorRect.Left, info.CursorRect.Top));
+  FHintCursorRect = Bounds(topLeft.X, topLeft.Y, info.CursorRect.Width(), info.CursorRect.Height());
   if (!FHintWindow && FHintWindowClass) FHintWindow = FHintWindowClass(this);
   if (!FHintWindow) return;
   FHintWindow->SetColor(info.HintColor);

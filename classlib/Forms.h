@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "classlib/Controls.h"
+#include "classlib/Lists.h"
 
 class TCustomActionList;
 class TMainMenu;
+class TMenuItem;
 
 enum TFormStyle : Byte { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TBorderIcon : Byte { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -102,6 +104,14 @@ public:
   // work while the form (or, for the frame, an MDI child) has the keys.
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* Value);
+  // The menu item under which an MDI frame lists its children.
+  TMenuItem* WindowMenu() const { return FWindowMenu; }
+  void SetWindowMenu(TMenuItem* Value);
+  // Stored, with no effect: the form neither scrolls nor scales here.
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+  bool Scaled() const { return FScaled; }
+  void SetScaled(bool Value) { FScaled = Value; }
 
   // Keys: key preview, the shortcuts of the form's main menu and action lists.
   bool IsShortCut(TMessage& Message);
@@ -166,6 +176,9 @@ protected:
   HWND FClientHandle = nullptr;
   TCanvas* FCanvas = nullptr;
   TMainMenu* FMenu = nullptr;
+  TMenuItem* FWindowMenu = nullptr;
+  bool FAutoScroll = true;
+  bool FScaled = true;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -209,6 +222,14 @@ public:
   Integer FormCount() const { return static_cast<Integer>(FForms.size()); }
   TCustomForm* Forms(Integer Index) const;
 
+  // The families of the installed fonts, sorted.
+  TStrings* Fonts();
+  // The fonts of hints and menus, as the system's metrics give them.
+  TFont* HintFont();
+  TFont* MenuFont();
+  void SetHintFont(const TFont* Value) { HintFont()->Assign(Value); }
+  void SetMenuFont(const TFont* Value) { MenuFont()->Assign(Value); }
+
   TNotifyEvent OnActiveFormChange;
   TNotifyEvent OnActiveControlChange;
 
@@ -225,12 +246,19 @@ private:
   TCursor FCursor = crDefault;
   TCustomForm* FActiveForm = nullptr;
   TWinControl* FActiveControl = nullptr;
+  std::unique_ptr<TStringList> FFonts;
+  std::unique_ptr<TFont> FHintFont;
+  std::unique_ptr<TFont> FMenuFont;
 };
 
 // ==== TApplication ===================================================================================
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
 using TExceptionEvent = std::function<void(TObject* Sender, Exception& E)>;
 using TMessageEvent = std::function<void(MSG& Msg, bool& Handled)>;
+// Before a hint shows: the handler may change the text and the record, or
+// set CanShow to false to show nothing.
+using TShowHintEvent = std::function<void(String& HintStr, bool& CanShow, THintInfo& HintInfo)>;
+class TApplicationEvents;
 
 class TApplication : public TComponent {
   KESTRANE_CLASS(TApplication, TComponent)
@@ -284,14 +312,37 @@ public:
   void HideHint();
   void ActivateHint(const TPoint& CursorPos);
   THintWindow* HintWindow() const { return FHintWindow; }
+  // The hint's cursor rectangle (screen coordinates) while a hint shows:
+  // leaving it hides the hint and starts a new one.
+  TRect HintCursorRect() const { return FHintCursorRect; }
   TControl* HintControl() const { return FHintControl; }
   // The control under the cursor, as enter and leave were last told.
   TControl* MouseControl() const { return FMouseControl; }
+
+  // The application's own hidden window. It hears WM_ACTIVATEAPP and posts
+  // itself CM_ACTIVATE or CM_DEACTIVATE, which fire OnActivate and
+  // OnDeactivate (hooks on the queue see them as on the original platform).
+  HWND Handle();
+  // Whether one of the application's windows is active, as WM_ACTIVATEAPP said.
+  bool Active() const { return FActive; }
+  // Minimizes the main form (OnMinimize follows); Restore brings it back.
+  void Minimize();
+  void Restore();
 
   TIdleEvent OnIdle;
   TExceptionEvent OnException;
   TMessageEvent OnMessage;
   TNotifyEvent OnHint;
+  TShowHintEvent OnShowHint;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+
+  // Application-events objects hear every event of the application after
+  // its own handler, the newest first (TApplicationEvents registers itself).
+  void AddApplicationEvents(TApplicationEvents* Events);
+  void RemoveApplicationEvents(TApplicationEvents* Events);
 
   // Runs for every retrieved message before its window sees it.
   bool ProcessMessage(MSG& Msg);
@@ -326,6 +377,12 @@ private:
   UINT_PTR FHintTimer = 0;
   bool FHintTimerHides = false;
   bool FHintActive = false;
+  TRect FHintCursorRect{};
+  HWND FHandle = nullptr;
+  bool FActive = false;
+  std::vector<TApplicationEvents*> FEvents;
+  void AppWndProc(UINT Msg, WPARAM WParam);
+  bool DoException(TObject* Sender, Exception& E);
 };
 
 // Whether VK is the accelerator of a caption (the character after a single

@@ -1552,10 +1552,43 @@ struct TCustomImageList::Entry {
 };
 
 TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
-TCustomImageList::~TCustomImageList() = default;
+TCustomImageList::~TCustomImageList() {
+  // The links learn that their list is gone.
+  std::vector<TChangeLink*> links = FLinks;
+  FLinks.clear();
+  for (TChangeLink* l : links) l->SetSender(nullptr);
+}
 
 void TCustomImageList::Changed() {
   if (OnChange) OnChange(this);
+  std::vector<TChangeLink*> links = FLinks;
+  for (TChangeLink* l : links)
+    if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end()) l->Change();
+}
+
+void TCustomImageList::RegisterChanges(TChangeLink* Value) {
+  if (!Value || std::find(FLinks.begin(), FLinks.end(), Value) != FLinks.end()) return;
+  if (Value->Sender() && Value->Sender() != this) Value->Sender()->UnRegisterChanges(Value);
+  Value->SetSender(this);
+  FLinks.push_back(Value);
+}
+
+void TCustomImageList::UnRegisterChanges(TChangeLink* Value) {
+  auto it = std::find(FLinks.begin(), FLinks.end(), Value);
+  if (it == FLinks.end()) return;
+  FLinks.erase(it);
+  Value->SetSender(nullptr);
+}
+
+TChangeLink::~TChangeLink() {
+  if (FSender) FSender->UnRegisterChanges(this);
+}
+
+void TChangeLink::Change() {
+  if (OnChange) {
+    TNotifyEvent h = OnChange;
+    h(FSender);
+  }
 }
 
 void TCustomImageList::SetWidth(Integer Value) {
@@ -1680,5 +1713,44 @@ bool TCustomImageList::GetBitmap(Integer Index, TBitmap* Image) {
   Image->Canvas()->Brush()->SetColor(FBkColor == clNone ? clWhite : FBkColor);
   Image->Canvas()->FillRect(Rect(0, 0, FWidth, FHeight));
   Draw(Image->Canvas(), 0, 0, Index, true);
+  return true;
+}
+
+// ---- Device-independent bitmaps ---------------------------------------------------
+void GetDIBSizes(HBITMAP Bitmap, Cardinal& InfoHeaderSize, Cardinal& ImageSize) {
+  QImage* img = gdiqt::ImageOfBitmap(Bitmap);
+  if (!img) {
+    InfoHeaderSize = ImageSize = 0;
+    return;
+  }
+  InfoHeaderSize = sizeof(BITMAPINFOHEADER);
+  ImageSize = static_cast<Cardinal>(img->width()) * static_cast<Cardinal>(img->height()) * 4u;
+}
+
+bool GetDIB(HBITMAP Bitmap, HPALETTE, void* BitmapInfo, void* Bits) {
+  QImage* img = gdiqt::ImageOfBitmap(Bitmap);
+  if (!img || !BitmapInfo || !Bits) return false;
+  auto* h = static_cast<BITMAPINFOHEADER*>(BitmapInfo);
+  *h = BITMAPINFOHEADER{};
+  h->biSize = sizeof(BITMAPINFOHEADER);
+  h->biWidth = img->width();
+  h->biHeight = img->height();  // bottom-up
+  h->biPlanes = 1;
+  h->biBitCount = 32;
+  h->biCompression = BI_RGB;
+  h->biSizeImage = static_cast<DWORD>(img->width() * img->height() * 4);
+  auto* out = static_cast<std::uint8_t*>(Bits);
+  const int w = img->width(), hgt = img->height();
+  for (int y = 0; y < hgt; ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(img->constScanLine(hgt - 1 - y));
+    for (int x = 0; x < w; ++x) {
+      QRgb p = row[x];
+      std::uint8_t* d = out + (static_cast<std::size_t>(y) * w + x) * 4;
+      d[0] = static_cast<std::uint8_t>(qBlue(p));
+      d[1] = static_cast<std::uint8_t>(qGreen(p));
+      d[2] = static_cast<std::uint8_t>(qRed(p));
+      d[3] = 0;
+    }
+  }
   return true;
 }

@@ -488,6 +488,23 @@ private:
 enum TDrawingStyle : Byte { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType : Byte { itImage, itMask };
 
+class TCustomImageList;
+// A link that tells its owner of every change of an image list (the list
+// was changed, resized or freed: Sender is then nullptr).
+class TChangeLink : public TObject {
+  KESTRANE_CLASS(TChangeLink, TObject)
+public:
+  TChangeLink() = default;
+  ~TChangeLink() override;
+  TCustomImageList* Sender() const { return FSender; }
+  void SetSender(TCustomImageList* Value) { FSender = Value; }
+  virtual void Change();
+  TNotifyEvent OnChange;
+
+private:
+  TCustomImageList* FSender = nullptr;
+};
+
 class TCustomImageList : public TComponent {
   KESTRANE_CLASS(TCustomImageList, TComponent)
 public:
@@ -520,6 +537,9 @@ public:
   void Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled = true);
   // Copies image Index into Image (made Width x Height).
   bool GetBitmap(Integer Index, TBitmap* Image);
+  // Links hear every change until they are unregistered or freed.
+  void RegisterChanges(TChangeLink* Value);
+  void UnRegisterChanges(TChangeLink* Value);
 
   TNotifyEvent OnChange;
 
@@ -531,6 +551,7 @@ private:
   bool FMasked = true;
   TDrawingStyle FDrawingStyle = dsNormal;
   std::vector<std::unique_ptr<Entry>> FImages;
+  std::vector<TChangeLink*> FLinks;
 };
 
 class TImageList : public TCustomImageList {
@@ -538,3 +559,12 @@ class TImageList : public TCustomImageList {
 public:
   using TCustomImageList::TCustomImageList;
 };
+
+// ---- Device-independent bitmaps ---------------------------------------------------
+// The sizes GetDIB fills for a bitmap: a BITMAPINFOHEADER (no colour table,
+// 32 bits per pixel) and the image's bytes (rows bottom-up, 4 bytes a pixel).
+// Both 0 for a handle that is not a bitmap.
+void GetDIBSizes(HBITMAP Bitmap, Cardinal& InfoHeaderSize, Cardinal& ImageSize);
+// Fills BitmapInfo (a BITMAPINFOHEADER) and Bits as GetDIBSizes measured
+// them; false for a handle that is not a bitmap. The palette is not used.
+bool GetDIB(HBITMAP Bitmap, HPALETTE Palette, void* BitmapInfo, void* Bits);

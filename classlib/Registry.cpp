@@ -270,3 +270,80 @@ void TRegistryIniFile::DeleteKey(const String& Section, const String& Ident) {
   }
   FReg->CloseKey();
 }
+
+// ---- TRegIniFile ------------------------------------------------------------
+
+TRegIniFile::TRegIniFile(const String& FileName) : FFileName(FileName) {
+  SetRootKey(HKEY_CURRENT_USER);
+  OpenKey(FileName, true);
+}
+
+bool TRegIniFile::InSection(const String& Section, bool Create, const std::function<void()>& Action) {
+  String base = CurrentPath();
+  bool open = Section.empty() || (Create ? OpenKey(Section, true) : OpenKeyReadOnly(u"\\" + base + u"\\" + Section));
+  if (!open) {
+    OpenKey(u"\\" + base, true);
+    return false;
+  }
+  try {
+    Action();
+  } catch (...) {
+    if (!Section.empty()) OpenKey(u"\\" + base, true);
+    throw;
+  }
+  if (!Section.empty()) OpenKey(u"\\" + base, true);
+  return true;
+}
+
+String TRegIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {
+  String r = Default;
+  InSection(Section, false, [&] {
+    TRegDataType t = GetDataType(Ident);
+    if (t == rdInteger) r = IntToStr(ReadInteger(Ident));
+    else if (t != rdUnknown) r = ReadString(Ident);
+  });
+  return r;
+}
+
+void TRegIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
+  InSection(Section, true, [&] { WriteString(Ident, Value); });
+}
+
+Integer TRegIniFile::ReadInteger(const String& Section, const String& Ident, Integer Default) {
+  String s = ReadString(Section, Ident, String());
+  return s.empty() ? Default : StrToIntDef(s, Default);
+}
+
+void TRegIniFile::WriteInteger(const String& Section, const String& Ident, Integer Value) {
+  WriteString(Section, Ident, IntToStr(Value));
+}
+
+bool TRegIniFile::ReadBool(const String& Section, const String& Ident, bool Default) {
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+}
+
+void TRegIniFile::WriteBool(const String& Section, const String& Ident, bool Value) {
+  WriteString(Section, Ident, Value ? u"1" : u"0");
+}
+
+void TRegIniFile::ReadSection(const String& Section, TStrings* Strings) {
+  Strings->Clear();
+  InSection(Section, false, [&] { GetValueNames(Strings); });
+}
+
+void TRegIniFile::ReadSections(TStrings* Strings) {
+  Strings->Clear();
+  GetKeyNames(Strings);
+}
+
+void TRegIniFile::EraseSection(const String& Section) {
+  if (!Section.empty()) TRegistry::DeleteKey(Section);
+}
+
+void TRegIniFile::DeleteKey(const String& Section, const String& Ident) {
+  InSection(Section, false, [&] {
+    String base = CurrentPath();
+    OpenKey(u"\\" + base, true);
+    DeleteValue(Ident);
+  });
+}

@@ -1,6 +1,7 @@
 #pragma once
 // TRegistry over the ini-backed registry store of the platform layer.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "classlib/IniFiles.h"
@@ -92,4 +93,40 @@ private:
   bool OpenSection(const String& Section, bool ForWrite);
   String SectionPath(const String& Section) const;
   std::unique_ptr<TRegistry> FReg;
+};
+
+// A registry object with ini-file members: the file name is a key under
+// the current user (opened, and made when missing, on creation); sections
+// are its sub-keys (an empty section: the key itself) and idents their
+// values. Unlike TRegistryIniFile it keeps integers and booleans as
+// strings, and reads strings back into them.
+class TRegIniFile : public TRegistry {
+  KESTRANE_CLASS(TRegIniFile, TRegistry)
+public:
+  explicit TRegIniFile(const String& FileName);
+  const String& FileName() const { return FFileName; }
+
+  using TRegistry::DeleteKey;
+  using TRegistry::ReadBool;
+  using TRegistry::ReadInteger;
+  using TRegistry::ReadString;
+  using TRegistry::WriteBool;
+  using TRegistry::WriteInteger;
+  using TRegistry::WriteString;
+  String ReadString(const String& Section, const String& Ident, const String& Default);
+  void WriteString(const String& Section, const String& Ident, const String& Value);
+  Integer ReadInteger(const String& Section, const String& Ident, Integer Default);
+  void WriteInteger(const String& Section, const String& Ident, Integer Value);
+  bool ReadBool(const String& Section, const String& Ident, bool Default);
+  void WriteBool(const String& Section, const String& Ident, bool Value);
+  void ReadSection(const String& Section, TStrings* Strings);
+  void ReadSections(TStrings* Strings);
+  void EraseSection(const String& Section);
+  void DeleteKey(const String& Section, const String& Ident);
+
+private:
+  // Runs `Action` with the section's key open (made when `Create`); the
+  // file's own key is open again afterwards. False when the section is missing.
+  bool InSection(const String& Section, bool Create, const std::function<void()>& Action);
+  String FFileName;
 };

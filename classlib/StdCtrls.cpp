@@ -1,5 +1,6 @@
 // Standard controls over Qt widgets.
 #include "classlib/StdCtrls.h"
+#include "platform/OwnerDraw.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -249,29 +250,37 @@ public:
     DragTarget = nullptr;
     DragAccepted = false;
     auto alive = Alive;
-    Fire(C->OnStartDrag, C);
+    TDragObject* ignored = nullptr;
+    C->DoStartDragFor(ignored);
     if (!*alive) return;
     DragMouse(QEvent::MouseMove, global, p);
   }
-  static TNativeControl* DropTargetAt(const QPoint& global) {
-    TControl* t = FindDragTarget(Point(global.x(), global.y()), false);
-    return dynamic_cast<TNativeControl*>(t);
+  static TControl* DropTargetAt(const QPoint& global) {
+    return FindDragTarget(Point(global.x(), global.y()), false);
+  }
+  // A point in the target's terms: a scrolled list's viewport for native
+  // controls, the client area for the others.
+  static TPoint TargetPoint(TControl* target, const QPoint& global) {
+    TPoint cp = target->ScreenToClient(Point(global.x(), global.y()));
+    if (auto* n = dynamic_cast<TNativeControl*>(target)) {
+      QWidget* client = n->NativeWidget();
+      if (auto* sa = qobject_cast<QAbstractScrollArea*>(client)) client = sa->viewport();
+      if (client) {
+        QPoint v = client->mapFromGlobal(global);
+        cp = Point(v.x(), v.y());
+      }
+    }
+    return cp;
   }
   void DragOver(TControl* target, const QPoint& global, TDragState state, bool& accept) {
-    auto* n = dynamic_cast<TNativeControl*>(target);
     accept = false;
-    if (!n || !n->OnDragOver) return;
-    TPoint cp = n->ScreenToClient(Point(global.x(), global.y()));
-    if (auto* sa = qobject_cast<QAbstractScrollArea*>(n->NativeWidget())) {
-      QPoint v = sa->viewport()->mapFromGlobal(global);
-      cp = Point(v.x(), v.y());
-    }
-    accept = true;
-    Fire(n->OnDragOver, n, C, cp.X, cp.Y, state, accept);
+    if (!target) return;
+    TPoint cp = TargetPoint(target, global);
+    target->DragOver(C, cp.X, cp.Y, state, accept);
   }
   void DragMouse(QEvent::Type type, const QPoint& global, const QPoint&) {
     auto alive = Alive;
-    TNativeControl* t = DropTargetAt(global);
+    TControl* t = DropTargetAt(global);
     if (t != DragTarget) {
       bool dummy = false;
       if (DragTarget) DragOver(DragTarget, global, dsDragLeave, dummy);
@@ -289,17 +298,14 @@ public:
       TControl* target = DragAccepted ? DragTarget : nullptr;
       DragTarget = nullptr;
       TPoint cp{};
-      if (auto* n = dynamic_cast<TNativeControl*>(target)) {
-        QWidget* client = n->NativeWidget();
-        if (auto* sa = qobject_cast<QAbstractScrollArea*>(client)) client = sa->viewport();
-        QPoint v = client ? client->mapFromGlobal(global) : QPoint();
-        cp = Point(v.x(), v.y());
-        auto targetAlive = n->AliveToken();
-        Fire(n->OnDragDrop, n, C, cp.X, cp.Y);
+      if (target) {
+        cp = TargetPoint(target, global);
+        auto targetAlive = target->AliveToken();
+        target->DragDrop(C, cp.X, cp.Y);
         if (!*alive) return;
         if (!*targetAlive) target = nullptr;
       }
-      Fire(C->OnEndDrag, C, target, cp.X, cp.Y);
+      C->DoEndDragFor(target, cp.X, cp.Y);
     }
   }
 };
@@ -425,7 +431,7 @@ void TNativeControl::DefaultHandler(TMessage& Message) {
   TWinControl::DefaultHandler(Message);
 }
 
-void TNativeControl::BeginDrag(bool Immediate) {
+void TNativeControl::BeginDrag(bool Immediate, Integer) {
   if (!FFilter || !FWidget) return;
   FFilter->DragArmed = true;
   FFilter->DragImmediate = Immediate;
@@ -1243,6 +1249,67 @@ void TCustomListBox::NativeSelectionChanged(Integer Current) {
   else Click();
 }
 void TCustomListBox::DefaultHandler(TMessage& Message) {
+  // The list's geometry, as the list box window answers it.
+  switch (Message.Msg) {
+    case LB_GETCOUNT:
+      Message.Result = FItems->Count();
+      return;
+    case LB_GETCURSEL:
+      Message.Result = FItemIndex;
+      return;
+    case LB_GETTOPINDEX:
+      Message.Result = TopIndex();
+      return;
+    case LB_SETTOPINDEX:
+      if (static_cast<Integer>(Message.WParam) >= FItems->Count()) {
+        Message.Result = LB_ERR;
+        return;
+      }
+      SetTopIndex(static_cast<Integer>(Message.WParam));
+      Message.Result = 0;
+      return;
+    case LB_GETITEMHEIGHT: {
+      Integer i = static_cast<Integer>(Message.WParam);
+      TRect r = ItemRect(i);
+      Message.Result = r.Height() > 0 ? r.Height() : FItemHeight;
+      return;
+    }
+    case LB_GETITEMRECT: {
+      Integer i = static_cast<Integer>(Message.WParam);
+      auto* out = reinterpret_cast<RECT*>(Message.LParam);
+      if (!out || i < 0 || i >= FItems->Count()) {
+        Message.Result = LB_ERR;
+        return;
+      }
+      *out = ItemRect(i);
+      Message.Result = 1;
+      return;
+    }
+    case LB_ITEMFROMPOINT: {
+      TPoint p = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      Integer count = FItems->Count();
+      TRect client = ClientRect();
+      Integer hit = ItemAtPos(p, true);
+      bool outside = hit < 0 || !PtInRect(client, p);
+      if (hit < 0) {
+        // The nearest item: the last one below the list, else the top one.
+        hit = count == 0 ? 0 : (p.y < 0 ? TopIndex() : count - 1);
+        if (count > 0 && p.y >= 0) {
+          for (Integer i = TopIndex(); i < count; ++i) {
+            TRect r = ItemRect(i);
+            if (r.Height() > 0 && p.y < r.Bottom) {
+              hit = i;
+              break;
+            }
+          }
+        }
+      }
+      Message.Result = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(hit), outside ? 1 : 0));
+      return;
+    }
+    default:
+      break;
+  }
   if (Message.Msg == WM_LBUTTONDOWN) FMousePressed = true;
   auto alive = FAlive;
   TNativeControl::DefaultHandler(Message);
@@ -1331,14 +1398,82 @@ TRect TCustomListBox::ItemRect(Integer Index) const {
   if (!l || Index < 0 || Index >= l->count()) return TRect{};
   return RectOf(l->visualItemRect(l->item(Index)));
 }
+// The widget asks for an item: the control hears it as the reflected
+// owner-draw notification, with a context over the widget's painter.
 void TCustomListBox::NativeDrawItem(void* Painter, Integer Index, const TRect& R, TOwnerDrawState State) {
-  DrawListItem(this, FCanvas, OnDrawItem, FItems.get(), Painter, Index, R, State);
+  auto* painter = static_cast<QPainter*>(Painter);
+  gdiqt::PainterSurface surface;
+  QPaintDevice* dev = painter->device();
+  surface.width = surface.physicalWidth = dev ? dev->width() : R.Right;
+  surface.height = surface.physicalHeight = dev ? dev->height() : R.Bottom;
+  HDC dc = gdiqt::CreatePainterDC(painter, surface);
+  if (!dc) return;
+  if (!Enabled()) State.Include(odDisabled);
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_LISTBOX;
+  dis.itemID = static_cast<UINT>(Index);
+  dis.itemAction = ODA_DRAWENTIRE;
+  if (State.Contains(odSelected)) dis.itemState |= ODS_SELECTED;
+  if (State.Contains(odFocused)) dis.itemState |= ODS_FOCUS;
+  if (State.Contains(odDisabled)) dis.itemState |= ODS_DISABLED;
+  dis.hwndItem = FHandle;
+  dis.hDC = dc;
+  dis.rcItem = R;
+  auto alive = FAlive;
+  Perform(CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+  DeleteDC(dc);
 }
 Integer TCustomListBox::NativeMeasureItem(Integer Index) {
-  Integer h = FItemHeight;
-  if (FStyle == lbOwnerDrawVariable) Fire(OnMeasureItem, this, Index, h);
-  return h;
+  MEASUREITEMSTRUCT mis{};
+  mis.CtlType = ODT_LISTBOX;
+  mis.itemID = static_cast<UINT>(Index);
+  mis.itemHeight = static_cast<UINT>(FItemHeight);
+  Perform(CN_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+  return static_cast<Integer>(mis.itemHeight);
 }
+void TCustomListBox::CNDrawItem(TMessage& Message) {
+  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+  if (!dis) return;
+  TOwnerDrawState state;
+  if (dis->itemState & ODS_SELECTED) state.Include(odSelected);
+  if (dis->itemState & ODS_FOCUS) state.Include(odFocused);
+  if (dis->itemState & ODS_DISABLED) state.Include(odDisabled);
+  FCanvas->SetHandle(dis->hDC);
+  FCanvas->SetFont(FFont);
+  if (state.Contains(odSelected)) {
+    FCanvas->Brush()->SetColor(clHighlight);
+    FCanvas->Font()->SetColor(clHighlightText);
+  } else {
+    FCanvas->Brush()->SetColor(FColor);
+  }
+  struct Release {
+    TCanvas* c;
+    ~Release() { c->SetHandle(nullptr); }
+  } release{FCanvas};
+  TRect r = dis->rcItem;
+  auto alive = FAlive;
+  DrawItem(static_cast<Integer>(dis->itemID), r, state);
+  if (!*alive) return;
+  if (state.Contains(odFocused)) FCanvas->DrawFocusRect(r);
+  Message.Result = 1;
+}
+void TCustomListBox::CNMeasureItem(TMessage& Message) {
+  auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+  if (!mis) return;
+  Integer h = static_cast<Integer>(mis->itemHeight);
+  if (FStyle == lbOwnerDrawVariable) MeasureItem(static_cast<Integer>(mis->itemID), h);
+  mis->itemHeight = static_cast<UINT>(std::max(h, 0));
+  Message.Result = 1;
+}
+void TCustomListBox::DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) {
+  if (OnDrawItem) {
+    Fire(OnDrawItem, this, Index, Rect, State);
+    return;
+  }
+  FCanvas->FillRect(Rect);
+  if (Index >= 0 && Index < FItems->Count()) FCanvas->TextOut(Rect.Left + 2, Rect.Top, FItems->Strings(Index));
+}
+void TCustomListBox::MeasureItem(Integer Index, Integer& Height) { Fire(OnMeasureItem, this, Index, Height); }
 void TCustomListBox::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
 
 // ==== TComboBox ==========================================================================================

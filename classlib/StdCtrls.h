@@ -32,15 +32,6 @@ using TDrawItemEvent =
     std::function<void(TWinControl* Control, Integer Index, TRect Rect, TOwnerDrawState State)>;
 using TMeasureItemEvent = std::function<void(TWinControl* Control, Integer Index, Integer& Height)>;
 
-// ---- Dragging ------------------------------------------------------------------------
-enum TDragMode : Byte { dmManual, dmAutomatic };
-enum TDragState : Byte { dsDragEnter, dsDragLeave, dsDragMove };
-using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State,
-                                          bool& Accept)>;
-using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
-using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
-using TStartDragEvent = std::function<void(TObject* Sender)>;
-
 // ==== TNativeControl ======================================================================
 class TNativeControl : public TWinControl {
   KESTRANE_CLASS(TNativeControl, TWinControl)
@@ -51,17 +42,18 @@ public:
   // The Qt widget inside the window (nullptr while there is no window).
   QWidget* NativeWidget() const { return FWidget; }
 
-  // Dragging: a control with dmAutomatic starts a drag when the mouse moves
-  // a few pixels with the left button down; BeginDrag starts one from code
-  // (Immediate: at once, else after the same few pixels).
-  TDragMode DragMode() const { return FDragMode; }
-  void SetDragMode(TDragMode Value) { FDragMode = Value; }
-  void BeginDrag(bool Immediate);
-  bool Dragging() const;
-  TDragOverEvent OnDragOver;
-  TDragDropEvent OnDragDrop;
-  TEndDragEvent OnEndDrag;
-  TStartDragEvent OnStartDrag;
+  // Dragging: the widget holds the mouse while a button is down, so a
+  // native control drags through its own event filter: with dmAutomatic a
+  // drag starts when the mouse moves a few pixels with the left button
+  // down; BeginDrag starts one from code (Immediate: at once, else after
+  // the same few pixels). Targets hear DragOver and DragDrop as usual.
+  void BeginDrag(bool Immediate, Integer Threshold = -1) override;
+  bool Dragging() const override;
+
+protected:
+  bool AutoDragOnMouseDown() const override { return false; }
+
+public:
 
   void DefaultHandler(TMessage& Message) override;
   void WMSize(TMessage& Message) override;
@@ -82,7 +74,6 @@ protected:
   // from such a change are not the user's.
   bool FUpdating = false;
   QWidget* FWidget = nullptr;
-  TDragMode FDragMode = dmManual;
 
 private:
   friend class TNativeFilter;
@@ -414,6 +405,11 @@ public:
   void WMGetDlgCode(TMessage& Message) override;
   void WMLButtonDblClk(TMessage& Message) override;
   void DefaultHandler(TMessage& Message) override;
+  // An owner-drawn item is drawn and measured through the reflected
+  // notifications (LParam: DRAWITEMSTRUCT* / MEASUREITEMSTRUCT*): the
+  // canvas is bound to the record's context, then DrawItem / MeasureItem run.
+  void CNDrawItem(TMessage& Message) override;
+  void CNMeasureItem(TMessage& Message) override;
 
   // Called by the widget: the user moved the selection (OnClick follows).
   void NativeSelectionChanged(Integer Current);
@@ -427,6 +423,10 @@ protected:
   void Rebuild();
   void PushSelection();
   virtual void ConfigureItem(void* Item, Integer Index) {}
+  // Owner drawing: OnDrawItem, else the item's text on the filled rectangle.
+  virtual void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State);
+  // Variable-height items: OnMeasureItem.
+  virtual void MeasureItem(Integer Index, Integer& Height);
   std::unique_ptr<TItemStrings> FItems;
   std::vector<bool> FSelected;
   Integer FItemIndex = -1;

@@ -951,8 +951,25 @@ void DeviceText(HDC dc, int x, int y, const QString& s, const QRect* clipTo, int
 }
 
 // ---- Stock objects ----------------------------------------------------------
+// The stock objects and the default bitmap of memory contexts are freed at
+// exit, so that a leak check sees nothing; after that they are gone (null).
+bool gStockFreed = false;
+struct StockTable {
+  std::vector<GdiObj*> v;
+  ~StockTable() {
+    for (GdiObj*& o : v) {
+      if (!o) continue;
+      LiveObjects().erase(o);
+      delete o;
+      o = nullptr;
+    }
+    gStockFreed = true;
+  }
+};
+
 HGDIOBJ StockObject(int which) {
-  static std::vector<GdiObj*> stock = [] {
+  if (gStockFreed) return nullptr;
+  static StockTable stock{[] {
     std::vector<GdiObj*> v(20, nullptr);
     auto brush = [](COLORREF c, UINT style) {
       auto* b = Register(new GdiBrush);
@@ -994,22 +1011,23 @@ HGDIOBJ StockObject(int which) {
     v[SYSTEM_FONT] = font(u"MS Sans Serif", 16, FW_BOLD);
     v[DEFAULT_GUI_FONT] = font(u"MS Sans Serif", -11, FW_NORMAL);
     return v;
-  }();
-  if (which < 0 || which >= int(stock.size())) return nullptr;
-  return stock[which];
+  }()};
+  if (which < 0 || which >= int(stock.v.size())) return nullptr;
+  return stock.v[which];
 }
 
 GdiBitmap* DefaultMemoryBitmap() {
-  static GdiBitmap* b = [] {
+  if (gStockFreed) return nullptr;
+  static StockTable b{[] {
     auto* bm = Register(new GdiBitmap);
     bm->kind = OBJ_BITMAP;
     bm->stock = true;
     bm->bitsPixel = 1;
     bm->image = QImage(1, 1, QImage::Format_RGB32);
     bm->image.fill(0xFF000000u);
-    return bm;
-  }();
-  return b;
+    return std::vector<GdiObj*>{bm};
+  }()};
+  return b.v.empty() ? nullptr : static_cast<GdiBitmap*>(b.v[0]);
 }
 
 bool SelectedAnywhere(HGDIOBJ obj, HDC except = nullptr) {
@@ -2936,6 +2954,10 @@ HDC CreatePainterDC(QPainter* painter, const PainterSurface& surface) {
   dc->offsetY = surface.offsetY;
   InitDC(dc);
   return dc;
+}
+
+QPainter* PainterOfDC(HDC dc) {
+  return IsLiveDC(dc) && dc->surface == Surface::Painter ? dc->painter : nullptr;
 }
 
 void SetSystemClip(HDC dc, const QRegion* region) {

@@ -217,28 +217,50 @@ class Paint {
 public:
   explicit Paint(GpGraphics* g, bool pixelEdges = false) : FG(g) {
     QImage* img = SurfaceOf(g);
-    if (!img || !FP.begin(img)) return;
+    if (img) {
+      if (!FOwn.begin(img)) return;
+      FP = &FOwn;
+    } else {
+      // A context over a painter the caller keeps active (a printer page):
+      // draw through that painter and leave its state as it was.
+      QPainter* ext = g->dc ? gdiqt::PainterOfDC(g->dc) : nullptr;
+      if (!ext || !ext->isActive()) return;
+      FP = ext;
+      FP->save();
+      FRestore = true;
+      FP->resetTransform();
+      FP->setClipping(false);
+    }
     FOk = true;
-    if (g->dcClip) FP.setClipRegion(*g->dcClip);
+    QPainter& P = *FP;
+    if (g->dcClip) P.setClipRegion(*g->dcClip);
     if (g->clip) {
       // Clip shapes cover whole pixels, as regions do.
-      FP.setRenderHint(QPainter::Antialiasing, false);
-      FP.setTransform(ClipTransform(g));
-      FP.setClipPath(*g->clip, g->dcClip ? Qt::IntersectClip : Qt::ReplaceClip);
+      P.setRenderHint(QPainter::Antialiasing, false);
+      P.setTransform(ClipTransform(g));
+      P.setClipPath(*g->clip, g->dcClip ? Qt::IntersectClip : Qt::ReplaceClip);
     }
-    FP.setTransform(DeviceTransform(g, pixelEdges));
-    FP.setRenderHint(QPainter::Antialiasing, AntiAliased(g));
-    FP.setRenderHint(QPainter::SmoothPixmapTransform, g->interpolation != InterpolationModeNearestNeighbor);
-    if (g->compositingMode == CompositingModeSourceCopy) FP.setCompositionMode(QPainter::CompositionMode_Source);
+    P.setTransform(DeviceTransform(g, pixelEdges));
+    P.setRenderHint(QPainter::Antialiasing, AntiAliased(g));
+    P.setRenderHint(QPainter::SmoothPixmapTransform, g->interpolation != InterpolationModeNearestNeighbor);
+    P.setCompositionMode(g->compositingMode == CompositingModeSourceCopy ? QPainter::CompositionMode_Source
+                                                                         : QPainter::CompositionMode_SourceOver);
   }
+  ~Paint() {
+    if (FRestore) FP->restore();
+  }
+  Paint(const Paint&) = delete;
+  Paint& operator=(const Paint&) = delete;
   bool Ok() const { return FOk; }
-  QPainter& P() { return FP; }
+  QPainter& P() { return *FP; }
   GpGraphics* G() const { return FG; }
 
 private:
   GpGraphics* FG;
-  QPainter FP;
+  QPainter FOwn;
+  QPainter* FP = &FOwn;
   bool FOk = false;
+  bool FRestore = false;
 };
 
 // ---- Paths ----------------------------------------------------------------------
@@ -1164,9 +1186,9 @@ Status GdipCreateFromHDC(HDC dc, GpGraphics** graphics) {
   *graphics = nullptr;
   if (!dc) return OutOfMemory;
   RECT probe{};
-  // A context that is not live fails as the platform does; a live one that
-  // paints on something other than an image (a printer page) is not offered.
-  if (!gdiqt::ImageOfDC(dc)) return GetClipBox(dc, &probe) == ERROR ? OutOfMemory : NotImplemented;
+  // A context that is not live fails as the platform does; one over an
+  // image or over a painter (a printer page) draws.
+  if (!gdiqt::ImageOfDC(dc) && !gdiqt::PainterOfDC(dc)) return GetClipBox(dc, &probe) == ERROR ? OutOfMemory : NotImplemented;
   auto* g = new GpGraphics;
   g->dc = dc;
   POINT vp{}, wo{};

@@ -2,6 +2,8 @@
 #include "platform/Metrics.h"
 
 #include <QGuiApplication>
+
+#include <algorithm>
 #include <QScreen>
 #include <QWidget>
 
@@ -74,6 +76,28 @@ int GetSystemMetrics(int index) {
 
 bool SystemParametersInfo(UINT action, UINT, void* pvParam, UINT) {
   switch (action) {
+    case SPI_GETNONCLIENTMETRICS: {
+      if (!pvParam) return false;
+      auto* m = static_cast<NONCLIENTMETRICS*>(pvParam);
+      NONCLIENTMETRICS n;
+      n.iBorderWidth = 1;
+      n.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+      n.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+      n.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+      n.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+      n.iSmCaptionWidth = GetSystemMetrics(SM_CYSMCAPTION);
+      n.iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+      n.iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+      n.iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+      LOGFONT ui{};
+      ui.lfHeight = -12;
+      ui.lfWeight = FW_NORMAL;
+      const char16_t face[] = u"Segoe UI";
+      std::copy(face, face + sizeof(face) / sizeof(face[0]), ui.lfFaceName);
+      n.lfCaptionFont = n.lfSmCaptionFont = n.lfMenuFont = n.lfStatusFont = n.lfMessageFont = ui;
+      *m = n;
+      return true;
+    }
     case SPI_GETWORKAREA:
       if (!pvParam) return false;
       *static_cast<RECT*>(pvParam) = platform::WorkAreaRect();

@@ -1,6 +1,7 @@
 #pragma once
 // System metrics from one fixed table, and the screen, work area and
 // monitor queries.
+#include "platform/Gdi.h"
 #include "platform/WinTypes.h"
 
 constexpr int SM_CXSCREEN = 0;
@@ -58,9 +59,31 @@ constexpr int SM_CMONITORS = 80;
 // primary screen. Unknown indices answer 0.
 int GetSystemMetrics(int index);
 
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETMENUANIMATION = 0x1002;
 constexpr UINT SPI_SETMENUANIMATION = 0x1003;
+// The sizes and fonts of window frames, captions and menus
+// (SPI_GETNONCLIENTMETRICS): the profile's "Segoe UI" 9 points at 96 dpi.
+struct NONCLIENTMETRICS {
+  UINT cbSize = sizeof(NONCLIENTMETRICS);
+  int iBorderWidth = 0;
+  int iScrollWidth = 0;
+  int iScrollHeight = 0;
+  int iCaptionWidth = 0;
+  int iCaptionHeight = 0;
+  LOGFONT lfCaptionFont{};
+  int iSmCaptionWidth = 0;
+  int iSmCaptionHeight = 0;
+  LOGFONT lfSmCaptionFont{};
+  int iMenuWidth = 0;
+  int iMenuHeight = 0;
+  LOGFONT lfMenuFont{};
+  LOGFONT lfStatusFont{};
+  LOGFONT lfMessageFont{};
+  int iPaddedBorderWidth = 0;
+};
+// SPI_GETNONCLIENTMETRICS (pvParam: NONCLIENTMETRICS*),
 // SPI_GETWORKAREA (pvParam: RECT*), SPI_GETMENUANIMATION (pvParam: BOOL*),
 // SPI_SETMENUANIMATION (pvParam: the new value cast to a pointer). False for
 // anything else.

@@ -24,9 +24,11 @@ std::u16string Key(const std::u16string& name) {
   return k;
 }
 
-// Answers of the window manager when composition is off.
+// Answers of the window manager when composition is off. Each entry point
+// has exactly the type its callers bind it with: a call through a pointer
+// of another function type is undefined.
 constexpr HRESULT kCompositionDisabled = static_cast<HRESULT>(0x80263001u);
-HRESULT ExtendFrame(HWND, const void*) { return kCompositionDisabled; }
+HRESULT ExtendFrame(HWND, const MARGINS*) { return kCompositionDisabled; }
 BOOL DefWindowProcDwm(HWND, UINT, WPARAM, LPARAM, LRESULT* result) {
   if (result) *result = 0;
   return 0;

@@ -28,3 +28,8 @@ DWORD CommonControlsVersion() { return 6u << 16; }
 }  // namespace platform
 
 UINT_PTR SHAppBarMessage(UINT, void*) { return 0; }
+
+HTHEME OpenThemeData(HWND, const char16_t*) { return nullptr; }
+HRESULT GetThemeSysFont(HTHEME theme, int, LOGFONTW*) { return theme ? E_FAIL : E_HANDLE; }
+HRESULT CloseThemeData(HTHEME theme) { return theme ? E_HANDLE : S_OK; }
+bool ThemesEnabled() { return false; }

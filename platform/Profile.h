@@ -26,6 +26,28 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
 // Answers S_OK with false: composition is off.
 HRESULT DwmIsCompositionEnabled(BOOL* enabled);
+// The frame margins DwmExtendFrameIntoClientArea takes.
+struct MARGINS {
+  int cxLeftWidth = 0;
+  int cxRightWidth = 0;
+  int cyTopHeight = 0;
+  int cyBottomHeight = 0;
+};
+
+// The visual-style entry points, answering "no theme" as the profile has
+// none: OpenThemeData gives no handle, GetThemeSysFont fails (E_FAIL) and
+// leaves the font alone, CloseThemeData of no handle succeeds.
+struct HTHEME__;
+using HTHEME = HTHEME__*;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006u);
+constexpr int TMT_CAPTIONFONT = 801;
+struct LOGFONTW;
+HTHEME OpenThemeData(HWND hwnd, const char16_t* classList);
+HRESULT GetThemeSysFont(HTHEME theme, int fontId, LOGFONTW* font);
+HRESULT CloseThemeData(HTHEME theme);
+// Whether visual styles are in use (the style services' flag): never here.
+bool ThemesEnabled();
 
 namespace platform {
 // The theme library is missing: nothing can be themed.

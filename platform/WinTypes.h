@@ -125,6 +125,19 @@ inline WPARAM MAKEWPARAM(LONG lo, LONG hi) {
   return static_cast<WPARAM>((static_cast<std::uint32_t>(hi) << 16) | (static_cast<std::uint32_t>(lo) & 0xFFFF));
 }
 inline LONG MAKELONG(LONG lo, LONG hi) { return static_cast<LONG>(MAKELPARAM(lo, hi)); }
+// number * numerator / denominator with a 64-bit product, rounded half away
+// from zero; -1 when the denominator is 0 or the result does not fit.
+inline int MulDiv(int number, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  long long p = static_cast<long long>(number) * numerator;
+  long long d = denominator;
+  bool negative = (p < 0) != (d < 0);
+  unsigned long long ap = p < 0 ? static_cast<unsigned long long>(-p) : static_cast<unsigned long long>(p);
+  unsigned long long ad = d < 0 ? static_cast<unsigned long long>(-d) : static_cast<unsigned long long>(d);
+  unsigned long long q = (ap + ad / 2) / ad;
+  if (q > 0x7FFFFFFFull) return -1;
+  return negative ? -static_cast<int>(q) : static_cast<int>(q);
+}
 // Signed coordinates out of a mouse message's lParam.
 inline int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lp))); }
 inline int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lp))); }

@@ -1434,6 +1434,19 @@ std::vector<HWND> GetTopLevelWindows() {
     if (!r->isChild() && !r->destroying) out.push_back(r->handle);
   return out;
 }
+bool EnumThreadWindows(DWORD, const WNDENUMPROC& proc, LPARAM lParam) {
+  if (!proc) return false;
+  // A copy: the callback may create or destroy windows.
+  for (HWND h : GetTopLevelWindows())
+    if (IsWindow(h) && !proc(h, lParam)) return false;
+  return true;
+}
+HWND WindowFromDC(HDC dc) {
+  if (!dc) return nullptr;
+  for (auto& [id, r] : Windows())
+    if (!r->destroying && std::find(r->dcs.begin(), r->dcs.end(), dc) != r->dcs.end()) return r->handle;
+  return nullptr;
+}
 HWND WindowFromPoint(POINT pt) {
   platform::internal::EnsureApplication();
   QWidget* w = QApplication::widgetAt(QPoint(pt.x, pt.y));

@@ -168,6 +168,13 @@ HWND GetAncestor(HWND hwnd, UINT flags);
 std::vector<HWND> GetChildWindows(HWND hwnd);
 // Top-level windows that exist, in creation order.
 std::vector<HWND> GetTopLevelWindows();
+// Calls `proc` for each top-level window of the (one) user-interface
+// thread until it answers false; false when it stopped the enumeration.
+using WNDENUMPROC = std::function<bool(HWND, LPARAM)>;
+bool EnumThreadWindows(DWORD threadId, const WNDENUMPROC& proc, LPARAM lParam);
+// The window whose context (BeginPaint, GetDC) `dc` is; nullptr for other
+// contexts (memory, printer) and for contexts already given back.
+HWND WindowFromDC(HDC dc);
 // The deepest visible, enabled window under a screen point (nullptr: none of ours).
 HWND WindowFromPoint(POINT pt);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);

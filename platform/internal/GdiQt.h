@@ -39,6 +39,8 @@ struct PainterSurface {
 // active (a printer page). Pixel reads, flood fills and raster operations
 // other than copying are not available there.
 HDC CreatePainterDC(QPainter* painter, const PainterSurface& surface);
+// The painter of a context made by CreatePainterDC (null for other contexts).
+QPainter* PainterOfDC(HDC dc);
 
 // The region (device coordinates) outside of which nothing of the context is
 // painted, whatever its own clip region says: a window's update region.

@@ -17,6 +17,7 @@
 #include "classlib/Printers.h"
 #include "platform/Dialogs.h"
 #include "platform/Gdi.h"
+#include "platform/GdiPlus.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowHarness.h"
 
@@ -165,6 +166,60 @@ TEST_F(PrinterTest, ALineLandsWhereTheCapabilitiesSay) {
   EXPECT_NEAR(darkestRow(600), 100.0 / 25.4 * 100, 1.5);
   // Nothing is printed in the unprintable margin.
   EXPECT_GT(qGray(img.pixel(196, 5)), 200);
+}
+
+// A graphics object made from the page's context draws on the page, in
+// the same device coordinates as GDI, and leaves the GDI drawing after it
+// unchanged.
+TEST_F(PrinterTest, AGdiPlusLineOnThePageReachesThePdf) {
+  std::string file = Pdf("gdiplus.pdf");
+  printer->SetOutputFileName(FromUtf8(file));
+  printer->SetOrientation(poPortrait);
+  printer->BeginDoc();
+  HDC dc = printer->Handle();
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  REAL x = REAL(Round(70.0 * dpi / 25.4) - offX);
+  REAL y = REAL(Round(120.0 * dpi / 25.4) - offY);
+  GpGraphics* g = nullptr;
+  ASSERT_EQ(GdipCreateFromHDC(dc, &g), Ok);
+  ASSERT_NE(g, nullptr);
+  GpPen* pen = nullptr;
+  ASSERT_EQ(GdipCreatePen1(0xFF000000, 4.0f, UnitPixel, &pen), Ok);
+  EXPECT_EQ(GdipDrawLine(g, pen, x, 0, x, REAL(printer->PageHeight())), Ok);
+  EXPECT_EQ(GdipDrawLine(g, pen, 0, y, REAL(printer->PageWidth()), y), Ok);
+  GdipDeletePen(pen);
+  GdipDeleteGraphics(g);
+  // GDI after GDI+: a short horizontal line 30 mm from the top.
+  TCanvas* c = printer->Canvas();
+  c->Pen()->SetColor(clBlack);
+  c->Pen()->SetWidth(4);
+  int gy = Round(30.0 * dpi / 25.4) - offY;
+  c->MoveTo(0, gy);
+  c->LineTo(printer->PageWidth(), gy);
+  printer->EndDoc();
+
+  std::string png = Pdf("gdiplus");
+  Shell("pdftoppm -r 100 -gray -png -singlefile '" + file + "' '" + png + "' 2>&1");
+  QImage img(QString::fromStdString(png + ".png"));
+  ASSERT_FALSE(img.isNull());
+  auto darkestColumn = [&](int row) {
+    int best = -1, bestV = 256;
+    for (int i = 0; i < img.width(); ++i)
+      if (qGray(img.pixel(i, row)) < bestV) bestV = qGray(img.pixel(i, row)), best = i;
+    return best;
+  };
+  auto darkestRow = [&](int col, int from, int to) {
+    int best = -1, bestV = 256;
+    for (int i = from; i < to; ++i)
+      if (qGray(img.pixel(col, i)) < bestV) bestV = qGray(img.pixel(col, i)), best = i;
+    return best;
+  };
+  EXPECT_NEAR(darkestColumn(700), 70.0 / 25.4 * 100, 1.5);
+  EXPECT_NEAR(darkestRow(600, 200, img.height()), 120.0 / 25.4 * 100, 1.5);
+  EXPECT_NEAR(darkestRow(600, 0, 200), 30.0 / 25.4 * 100, 1.5);
+  // The line is really drawn, not just the lightest of blank columns.
+  EXPECT_LT(qGray(img.pixel(darkestColumn(700), 700)), 200);
 }
 
 TEST_F(PrinterTest, TextTurnedByItsEscapementRunsUpThePage) {

@@ -42,6 +42,39 @@ protected:
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved;
 };
 
+TEST_F(RegistryTest, RegIniFileKeepsNumbersAsStringsUnderItsKey) {
+  {
+    TRegIniFile ini(u"Software\\Kestrane\\Test");
+    EXPECT_EQ(ini.CurrentPath(), u"Software\\Kestrane\\Test");
+    ini.WriteInteger(u"Window", u"Left", 120);
+    ini.WriteBool(u"Window", u"Maximized", true);
+    ini.WriteString(u"", u"Version", u"2.1");
+    EXPECT_EQ(ini.ReadInteger(u"Window", u"Left", 0), 120);
+    EXPECT_TRUE(ini.ReadBool(u"Window", u"Maximized", false));
+    EXPECT_EQ(ini.ReadString(u"Window", u"Missing", u"none"), u"none");
+    EXPECT_EQ(ini.ReadInteger(u"Nowhere", u"Left", -1), -1);
+    EXPECT_EQ(ini.CurrentPath(), u"Software\\Kestrane\\Test") << "the file's key stays open";
+  }
+  // The values are strings under sub-keys, as a plain registry object sees them.
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"Software\\Kestrane\\Test\\Window", false));
+  EXPECT_EQ(reg.GetDataType(u"Left"), rdString);
+  EXPECT_EQ(reg.ReadString(u"Left"), u"120");
+  reg.CloseKey();
+  TRegIniFile ini(u"Software\\Kestrane\\Test");
+  TStringList names;
+  ini.ReadSection(u"Window", &names);
+  EXPECT_EQ(Lines(names), (std::vector<String>{u"Left", u"Maximized"}));
+  ini.DeleteKey(u"Window", u"Left");
+  EXPECT_EQ(ini.ReadInteger(u"Window", u"Left", 7), 7);
+  ini.ReadSections(&names);
+  EXPECT_EQ(Lines(names), (std::vector<String>{u"Window"}));
+  ini.EraseSection(u"Window");
+  ini.ReadSections(&names);
+  EXPECT_EQ(names.Count(), 0);
+  EXPECT_EQ(ini.ReadString(u"", u"Version", u""), u"2.1");
+}
+
 }  // namespace
 
 TEST_F(RegistryTest, ValuesRoundTripThroughTheStore) {

@@ -18,6 +18,8 @@
 
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
+#include "platform/GdiPlus.h"
+#include "platform/OwnerDraw.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -393,6 +395,79 @@ TEST_F(StdCtrlsTest, OwnerDrawnListGetsItemRectanglesAndStates) {
   lb->SetStyle(lbOwnerDrawVariable);
   EXPECT_EQ(lb->ItemRect(2).Top, 10 + 20);
   EXPECT_EQ(lb->ItemRect(2).Height(), 30);
+}
+
+// A list box class of its own draws and measures through the virtual
+// DrawItem / MeasureItem, reached by the reflected CN_DRAWITEM /
+// CN_MEASUREITEM, whose records a class may change first (a shifted item
+// rectangle); the list answers its geometry through its messages.
+class TShiftedList : public TListBox {
+  KESTRANE_CLASS(TShiftedList, TListBox)
+public:
+  using TListBox::TListBox;
+  void CNDrawItem(TMessage& M) override {
+    auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(M.LParam);
+    States.push_back(dis->itemState);
+    dis->rcItem.left += 20;  // leave a column at the left, as a check list does
+    TListBox::CNDrawItem(M);
+  }
+  std::vector<UINT> States;
+
+protected:
+  void DrawItem(Integer Index, const TRect& Rect, TOwnerDrawState State) override {
+    Canvas()->Brush()->SetColor(Index == 0 ? clBlue : clLime);
+    Canvas()->FillRect(Rect);
+    if (Index != 2) return;
+    // GDI+ draws on the item's context as well.
+    GpGraphics* g = nullptr;
+    if (GdipCreateFromHDC(Canvas()->Handle(), &g) != Ok) return;
+    GpSolidFill* brush = nullptr;
+    GdipCreateSolidFill(0xFFFF00FF, &brush);
+    GdipFillRectangle(g, brush, REAL(Rect.Left), REAL(Rect.Top), REAL(Rect.Width()), REAL(Rect.Height()));
+    GdipDeleteBrush(brush);
+    GdipDeleteGraphics(g);
+  }
+  void MeasureItem(Integer Index, Integer& Height) override { Height = 12 + 8 * Index; }
+};
+
+TEST_F(StdCtrlsTest, OwnerDrawnListBoxesDrawThroughTheirVirtualMembers) {
+  auto* lb = Make<TShiftedList>("c", Bounds(10, 10, 160, 120));
+  lb->SetStyle(lbOwnerDrawVariable);
+  for (const char16_t* s : {u"Roughing", u"Finishing", u"Threading"}) lb->Items()->Add(s);
+  lb->SetItemIndex(1);
+  Grab(form->Handle());
+  auto* lw = qobject_cast<QListWidget*>(lb->NativeWidget());
+  QImage img = lw->viewport()->grab().toImage();
+  // Item 0 is 12 high, item 1 20, item 2 28; each filled right of the column.
+  EXPECT_EQ(img.pixel(30, 5) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(img.pixel(30, 12 + 10) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_NE(img.pixel(10, 5) & 0xFFFFFF, 0x0000FFu) << "the column is left alone";
+  EXPECT_EQ(img.pixel(30, 32 + 14) & 0xFFFFFF, 0xFF00FFu) << "GDI+ on the item's context";
+  EXPECT_NE(img.pixel(10, 32 + 14) & 0xFFFFFF, 0xFF00FFu);
+  ASSERT_FALSE(lb->States.empty());
+  EXPECT_NE(std::find_if(lb->States.begin(), lb->States.end(), [](UINT s) { return (s & ODS_SELECTED) != 0; }),
+            lb->States.end());
+
+  // Geometry messages.
+  HWND h = lb->Handle();
+  EXPECT_EQ(SendMessage(h, LB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(h, LB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessage(h, LB_GETTOPINDEX, 0, 0), 0);
+  RECT r{};
+  EXPECT_EQ(SendMessage(h, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r)), 1);
+  EXPECT_EQ(r.top, 32);
+  EXPECT_EQ(r.bottom, 60);
+  EXPECT_EQ(SendMessage(h, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r)), LB_ERR);
+  EXPECT_EQ(SendMessage(h, LB_GETITEMRECT, 0, 0), LB_ERR);
+  struct Case {
+    int x, y;
+    WORD item, outside;
+  } cases[] = {{5, 5, 0, 0}, {5, 25, 1, 0}, {5, 40, 2, 0}, {5, 100, 2, 1}};
+  for (const Case& c : cases) {
+    LRESULT v = SendMessage(h, LB_ITEMFROMPOINT, 0, MAKELPARAM(c.x, c.y));
+    EXPECT_EQ(LOWORD(static_cast<DWORD>(v)), c.item) << c.y;
+    EXPECT_EQ(HIWORD(static_cast<DWORD>(v)), c.outside) << c.y;
+  }
 }
 
 TEST_F(StdCtrlsTest, ComboBoxesFireOnUserChangesOnly) {

@@ -2,10 +2,12 @@
 #include "ui/controls/AdvImage.h"
 
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 #include "classlib/ExtCtrls.h"
+#include "classlib/Resources.h"
 #include "classlib/SysUtils.h"
+#include "ui/foundation/pictures/GDIPicture.h"
 
 namespace {
 
@@ -71,17 +73,26 @@ void TAdvImage::ReadData(TStream* Stream) {
 
 void TAdvImage::LoadFromFile(const String& FileName) {
   try {
-    std::error_code ec;
-    const std::filesystem::path path(ToUtf8(FileName));
-    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > MaxFileSize || ec)
-      throw Exception(u"Could not load image");
-    FDatastream->LoadFromFile(FileName);
+    std::vector<char> bytes;
+    if (!ReadPictureFile(FileName, bytes)) throw Exception(u"Could not load image");
+    FDatastream->Clear();
+    if (!bytes.empty()) FDatastream->WriteBuffer(bytes.data(), Integer(bytes.size()));
     FIsEmpty = false;
     Decode();
     Changed();
   } catch (const Exception&) {
     MakeEmpty();
   }
+}
+
+void TAdvImage::LoadFromResourceName(HINSTANCE Instance, const String& ResName) {
+  TResourceStream stream(Instance, ResName, RT_RCDATA);
+  LoadFromStream(&stream);
+}
+
+void TAdvImage::LoadFromResourceID(HINSTANCE Instance, Integer ResID) {
+  TResourceStream stream(Instance, ResID, RT_RCDATA);
+  LoadFromStream(&stream);
 }
 
 void TAdvImage::SaveToStream(TStream* Stream) { WriteData(Stream); }

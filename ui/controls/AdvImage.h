@@ -6,6 +6,7 @@
 
 #include "classlib/Graphics.h"
 #include "classlib/Streams.h"
+#include "platform/Resources.h"
 
 class TAdvImage : public TGraphic {
   KESTRANE_CLASS(TAdvImage, TGraphic)
@@ -33,6 +34,10 @@ public:
   // only leaves the image empty.
   void LoadFromFile(const String& FileName);
   void SaveToStream(TStream* Stream) override;
+  // The raw-data resource of that name or number through LoadFromStream;
+  // raises EResNotFound when the module has none.
+  void LoadFromResourceName(HINSTANCE Instance, const String& ResName);
+  void LoadFromResourceID(HINSTANCE Instance, Integer ResID);
   // The binary data of a stored window definition: as LoadFromStream without
   // the change notification, and the stored bytes unchanged.
   void ReadData(TStream* Stream);
@@ -40,9 +45,6 @@ public:
 
   // The stored bytes, for callers that keep them elsewhere.
   const TMemoryStream& Data() const { return *FDatastream; }
-
-  // Files above this size are not read at all.
-  static constexpr Int64 MaxFileSize = 64 * 1024 * 1024;
 
 private:
   void Decode();

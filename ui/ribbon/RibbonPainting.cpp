@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "classlib/Forms.h"
 #include "classlib/Lists.h"
+#include "platform/ComStream.h"
 #include "platform/Profile.h"
+#include "ui/foundation/pictures/GDIPicture.h"
 #include "platform/Window.h"
 #include "ui/foundation/style/AdvDWM.h"
 #include "ui/foundation/style/AdvStyleIF.h"
@@ -707,4 +710,426 @@ void DrawVistaButtonFace(TCanvas* Canvas, const TRect& R, TColor Color, TColor C
       DrawVistaFrame(&g, BorderColor, x, y, w, h, radius);
       break;
   }
+}
+
+// ---- Text, pictures and the glass caption ---------------------------------------
+
+namespace {
+
+Integer GdipStyle(const TFont* font, bool withStrikeOut) {
+  Integer style = 0;
+  if (font->Style().Contains(fsBold)) style |= FontStyleBold;
+  if (font->Style().Contains(fsItalic)) style |= FontStyleItalic;
+  if (font->Style().Contains(fsUnderline)) style |= FontStyleUnderline;
+  if (withStrikeOut && font->Style().Contains(fsStrikeOut)) style |= FontStyleStrikeout;
+  return style;
+}
+
+// The font's family, or "Arial" when the drawing layer does not know it.
+struct FamilyOf {
+  std::unique_ptr<TGPFontFamily> family;
+  explicit FamilyOf(const TFont* font) {
+    family = std::make_unique<TGPFontFamily>(font->Name());
+    if (family->lastResult != Ok) family = std::make_unique<TGPFontFamily>(u"Arial");
+  }
+};
+
+StringAlignment AlignmentOf(Integer alignment) {
+  return alignment == 0 ? StringAlignmentNear : alignment == 1 ? StringAlignmentFar : StringAlignmentCenter;
+}
+
+UINT GdiAlignmentOf(Integer alignment) {
+  return alignment == 0 ? DT_LEFT : alignment == 1 ? DT_RIGHT : DT_CENTER;
+}
+
+TextRenderingHint HintOf(TAntiAlias mode) {
+  return mode == aaClearType ? TextRenderingHintClearTypeGridFit : TextRenderingHintAntiAlias;
+}
+
+TRect RoundedBox(const TGPRectF& box) {
+  return Rect(LONG(Round(box.X)), LONG(Round(box.Y)), LONG(Round(box.X + box.Width)),
+              LONG(Round(box.Y + box.Height)));
+}
+
+TGPRectF LayoutOf(const TRect& r) {
+  return MakeGPRectF(Single(r.Left), Single(r.Top), Single(r.Right - r.Left), Single(r.Bottom - r.Top));
+}
+
+// Scale and em size of glowing caption text by the screen's resolution.
+void GlowSize(const TFont* font, bool ninetySixSpecial, Single& size, Single& scale) {
+  const Integer ppi = Screen ? Screen->PixelsPerInch() : 96;
+  size = Single(font->Size() + 2);
+  scale = 1.0f;
+  if (ppi == 96 && ninetySixSpecial) size = Single(font->Size() + 3);
+  if (ppi == 120) scale = 1.25f;
+  if (ppi == 144) scale = 1.5f;
+  if (ppi == 192) scale = 2.0f;
+}
+
+void DrawKeyedImage(TGPGraphics* g, TGPImage& image, const TPoint& p, bool key, ARGB keyColour) {
+  const Single w = Single(image.GetWidth()), h = Single(image.GetHeight());
+  if (!key) {
+    g->DrawImageRect(&image, p.X, p.Y, Integer(w), Integer(h));
+    return;
+  }
+  TGPImageAttributes attributes;
+  keyColour |= 0xFF000000u;
+  attributes.SetColorKey(keyColour, keyColour, ColorAdjustTypeDefault);
+  g->DrawImage(&image, MakeGPRectF(Single(p.X), Single(p.Y), w, h), 0, 0, w, h, UnitPixel, &attributes);
+}
+
+}  // namespace
+
+bool IsScalableScreenFont(TCanvas* Canvas) {
+  if (!Canvas) return false;
+  TEXTMETRICW tm{};
+  if (!GetTextMetricsW(Canvas->Handle(), &tm)) return false;
+  if (!(tm.tmPitchAndFamily & TMPF_VECTOR) || (tm.tmPitchAndFamily & TMPF_DEVICE)) return false;
+  TGPFontFamily family(Canvas->Font()->Name());
+  return family.lastResult == Ok;
+}
+
+void DrawAntiAliasText(TCanvas* Canvas, Integer Alignment, UINT Format, const TRect& R, const String& Caption,
+                       const String&, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias, bool Ellipsis,
+                       bool WordWrap, TRect& TextRect) {
+  TextRect = Rect(0, 0, 0, 0);
+  if (Caption.empty() || !Canvas || !Font) return;
+  Canvas->Font()->SetName(Font->Name());
+  const TColor colour = Enabled ? Font->Color() : clGray;
+  if (AntiAlias != aaNone && IsScalableScreenFont(Canvas)) {
+    TGPGraphics g(Canvas->Handle());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    FamilyOf family(Font);
+    TGPFont font(family.family.get(), Single(Font->Size()), GdipStyle(Font, true), UnitPoint);
+    const TGPRectF layout = LayoutOf(R);
+    const TGPRectF wide = MakeGPRectF(layout.X, layout.Y, 1000, layout.Height);
+    TGPStringFormat format(0, 0);
+    format.SetAlignment(Alignment == 0 ? StringAlignmentNear : Alignment == 1 ? StringAlignmentFar
+                                                                               : StringAlignmentCenter);
+    format.SetLineAlignment(StringAlignmentCenter);
+    format.SetHotkeyPrefix(HotkeyPrefixShow);
+    TGPSolidBrush brush(ColorToOpaqueARGB(colour));
+    g.SetTextRenderingHint(HintOf(AntiAlias));
+    TGPRectF box{};
+    const bool inLayout = !Draw || (!Ellipsis && WordWrap);
+    g.MeasureString(Caption, Integer(Caption.size()), &font, inLayout ? layout : wide, &format, box);
+    TextRect = RoundedBox(box);
+    if (!Draw) return;
+    String text = Caption;
+    if (box.Width > Single(R.Right - R.Left) && (Ellipsis || !WordWrap)) {
+      const String suffix = Ellipsis ? String(u"...") : String();
+      for (;;) {
+        const String probe = text + suffix;
+        TGPRectF m{};
+        g.MeasureString(probe, Integer(probe.size()), &font, wide, &format, m);
+        if (m.Width <= Single(R.Right - R.Left) || text.empty()) break;
+        text.pop_back();
+      }
+      text += suffix;
+    }
+    g.DrawString(text, Integer(text.size()), &font, layout, &format, &brush);
+    return;
+  }
+  TextRect = Rect(0, 0, 1000, 100);
+  Canvas->Font()->Assign(Font);
+  Canvas->Font()->SetColor(colour);
+  DrawTextW(Canvas->Handle(), Caption.c_str(), Integer(Caption.size()), &TextRect, DT_CALCRECT | DT_SINGLELINE);
+  if (Draw) {
+    RECT r = R;
+    Canvas->Brush()->SetStyle(bsClear);
+    DrawTextW(Canvas->Handle(), Caption.c_str(), Integer(Caption.size()), &r, Format);
+    Canvas->Brush()->SetStyle(bsSolid);
+  }
+}
+
+namespace {
+
+// The shared body of the two glass caption painters; Shadow is clNone for
+// the canvas form.
+void RibbonText(HDC dc, TCanvas* canvas, Integer alignment, const TRect& R, const String& text, TFont* Font,
+                bool enabled, bool draw, TAntiAlias antiAlias, bool glow, bool dcForm, TColor shadow,
+                bool throughBitmap, TColor bitmapColour, TRect& textRect) {
+  const TColor colour = enabled ? Font->Color() : clGray;
+  TGPGraphics g(dc);
+  if (!(glow && draw)) g.SetSmoothingMode(SmoothingModeAntiAlias);
+  FamilyOf family(Font);
+  const Integer style = GdipStyle(Font, false);
+  TGPFont font(family.family.get(), Single(Font->Size()), style, UnitPoint);
+  const TGPRectF layout = LayoutOf(R);
+  TGPStringFormat format(0, 0);
+  format.SetAlignment(AlignmentOf(alignment));
+  format.SetLineAlignment(StringAlignmentCenter);
+  format.SetHotkeyPrefix(HotkeyPrefixShow);
+  format.SetTrimming(StringTrimmingNone);
+  TGPSolidBrush brush(ColorToOpaqueARGB(colour));
+  g.SetTextRenderingHint(HintOf(antiAlias));
+
+  if (antiAlias != aaNone || dcForm) {
+    TGPRectF box{};
+    g.MeasureString(text, Integer(text.size()), &font, layout, &format, box);
+    textRect = RoundedBox(box);
+  } else {
+    RECT calc = Rect(R.Left, R.Top, R.Left + 2, R.Top);
+    const HGDIOBJ old = SelectObject(dc, Font->Handle());
+    const int height = DrawTextW(dc, text.c_str(), Integer(text.size()), &calc, DT_CALCRECT | DT_WORDBREAK);
+    SelectObject(dc, old);
+    calc.Bottom = calc.Top + height;
+    textRect = calc;
+  }
+  if (!draw) return;
+
+  const TRect rounded = RoundedBox(layout);
+  if (glow && throughBitmap && canvas && !dcForm) {
+    TBitmap bitmap;
+    bitmap.SetSize(rounded.Right - rounded.Left, rounded.Bottom - rounded.Top);
+    if (bitmapColour != clNone) {
+      bitmap.Canvas()->Brush()->SetColor(bitmapColour);
+      bitmap.Canvas()->FillRect(Rect(0, 0, bitmap.Width(), bitmap.Height()));
+    }
+    bitmap.Canvas()->Font()->Assign(Font);
+    bitmap.Canvas()->Font()->SetColor(colour);
+    bitmap.Canvas()->Brush()->SetStyle(bsClear);
+    RECT r = Rect(0, 0, bitmap.Width(), bitmap.Height());
+    DrawTextW(bitmap.Canvas()->Handle(), text.c_str(), Integer(text.size()), &r,
+              GdiAlignmentOf(alignment) | DT_SINGLELINE | DT_VCENTER);
+    DrawGraphicTransparent(nullptr, canvas, Point(rounded.Left + 2, rounded.Top + 1), &bitmap, true);
+    return;
+  }
+  if (glow) {
+    Single size = 0, scale = 1;
+    GlowSize(Font, !dcForm, size, scale);
+    g.SetSmoothingMode(SmoothingModeHighQuality);
+    if (dcForm) {
+      TGPGraphicsPath shadowPath;
+      const TGPRectF moved = MakeGPRectF(layout.X, layout.Y + 1, layout.Width, layout.Height);
+      shadowPath.AddString(text, Integer(text.size()), family.family.get(), FontStyleBold, size * scale, moved,
+                           &format);
+      TGPSolidBrush shade(ColorToOpaqueARGB(ShadeColor(shadow, 35)));
+      if (shadow != clNone) g.FillPath(&shade, &shadowPath);
+      TGPGraphicsPath path;
+      path.AddString(text, Integer(text.size()), family.family.get(), FontStyleBold, size * scale, layout, &format);
+      g.FillPath(&brush, &path);
+    } else {
+      TGPGraphicsPath path;
+      path.AddString(text, Integer(text.size()), family.family.get(), FontStyleRegular, size * scale, layout,
+                     &format);
+      TGPSolidBrush halo(ColorToOpaqueARGB(BlendColors(colour, clWhite, 60)));
+      g.FillPath(&halo, &path);
+      g.FillPath(&brush, &path);
+    }
+    return;
+  }
+  if (antiAlias != aaNone || dcForm) {
+    g.DrawString(text, Integer(text.size()), &font, layout, &format, &brush);
+    return;
+  }
+  RECT r = rounded;
+  const HGDIOBJ old = SelectObject(dc, Font->Handle());
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(dc, ColorToRGB(colour));
+  DrawTextW(dc, text.c_str(), Integer(text.size()), &r, GdiAlignmentOf(alignment) | DT_SINGLELINE | DT_VCENTER);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, old);
+}
+
+}  // namespace
+
+void DrawRibbonText(TCanvas* Canvas, Integer Alignment, const TRect& R, const String& Caption,
+                    const String& WideCaption, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias,
+                    bool ThroughBitmap, TColor BitmapColor, bool Glow, TRect& TextRect) {
+  TextRect = Rect(0, 0, 0, 0);
+  if ((Caption.empty() && WideCaption.empty()) || !Canvas || !Font) return;
+  const String& text = Caption.empty() ? WideCaption : Caption;
+  RibbonText(Canvas->Handle(), Canvas, Alignment, R, text, Font, Enabled, Draw, AntiAlias, Glow, false, clNone,
+             ThroughBitmap, BitmapColor, TextRect);
+}
+
+void DrawRibbonTextDC(HDC DC, Integer Alignment, const TRect& R, const String& Caption, const String& WideCaption,
+                      TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias, TColor ShadowColor, bool Glow,
+                      TRect& TextRect) {
+  TextRect = Rect(0, 0, 0, 0);
+  if ((Caption.empty() && WideCaption.empty()) || !DC || !Font) return;
+  // With glow only the caption itself is used.
+  const String& text = Glow || !Caption.empty() ? Caption : WideCaption;
+  if (text.empty()) return;
+  RibbonText(DC, nullptr, Alignment, R, text, Font, Enabled, Draw, AntiAlias, Glow, true, ShadowColor, false,
+             clNone, TextRect);
+}
+
+Integer MeasureRibbonTextWidth(TCanvas* Canvas, const String& Caption, const String& WideCaption, TFont* Font,
+                               TAntiAlias AntiAlias) {
+  if (!Canvas) return 0;
+  TRect box{};
+  DrawRibbonTextDC(Canvas->Handle(), 0, Rect(0, 0, 1000, 100), Caption, WideCaption, Font, true, false, AntiAlias,
+                   clNone, false, box);
+  return box.Right - box.Left;
+}
+
+void DrawVerticalHotkeyText(TCanvas* Canvas, const String& Text, const TPoint& P) {
+  if (!Canvas) return;
+  String plain;
+  Integer hotKey = 0;  // 1-based position in the plain text
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == u'&') {
+      if (i + 1 < Text.size() && Text[i + 1] == u'&') {
+        plain += u'&';
+        ++i;
+      } else if (i + 1 < Text.size()) {
+        hotKey = Integer(plain.size()) + 1;
+      }
+      continue;
+    }
+    plain += Text[i];
+  }
+  Canvas->TextOut(P.X, P.Y, plain);
+  if (hotKey == 0) return;
+  const Integer h = Canvas->TextHeight(plain);
+  const Integer w = Canvas->TextWidth(plain.substr(0, size_t(hotKey - 1)));
+  const Integer cw = Canvas->TextWidth(plain.substr(size_t(hotKey - 1), 1));
+  Canvas->Pen()->SetColor(Canvas->Font()->Color());
+  Canvas->MoveTo(P.X - h + 1, P.Y + w);
+  Canvas->LineTo(P.X - h + 1, P.Y + w + cw);
+}
+
+void DrawImageListTransparent(TGPGraphics* Graphics, TCanvas* Canvas, const TPoint& P, TCustomImageList* Images,
+                              Integer Index, bool Enabled) {
+  if (!Images || Index < 0) return;
+  SurfaceFor s(Graphics, Canvas, true);
+  if (!s.g) return;
+  TBitmap bitmap;
+  bitmap.SetSize(Images->Width(), Images->Height());
+  Images->Draw(bitmap.Canvas(), 0, 0, Index, Enabled);
+  TMemoryStream bytes;
+  bitmap.SaveToStream(&bytes);
+  WithGdipImage(bytes, [&](TGPImage& image) {
+    TGPBitmap* asBitmap = dynamic_cast<TGPBitmap*>(&image);
+    ARGB key = 0;
+    if (asBitmap)
+      asBitmap->GetPixel(0, Integer(image.GetHeight()) - 1, key);
+    else
+      key = ColorToARGB(bitmap.Canvas()->Pixels(0, bitmap.Height() - 1));
+    DrawKeyedImage(s.g, image, P, true, key);
+  });
+}
+
+void DrawGraphicTransparent(TGPGraphics* Graphics, TCanvas* Canvas, const TPoint& P, TGraphic* Picture,
+                            bool Transparent) {
+  if (!Picture) return;
+  SurfaceFor s(Graphics, Canvas, true);
+  if (!s.g) return;
+  TMemoryStream bytes;
+  Picture->SaveToStream(&bytes);
+  WithGdipImage(bytes, [&](TGPImage& image) {
+    const bool key = Transparent && image.GetFormat() != ifPNG;
+    ARGB colour = 0;
+    if (key) {
+      if (auto* bmp = dynamic_cast<TBitmap*>(Picture))
+        colour = ColorToARGB(bmp->Canvas()->Pixels(0, 0));
+      else {
+        TBitmap probe;
+        probe.SetSize(1, 1);
+        probe.Canvas()->Draw(0, 0, Picture);
+        colour = ColorToARGB(probe.Canvas()->Pixels(0, 0));
+      }
+    }
+    DrawKeyedImage(s.g, image, P, key, colour);
+  });
+}
+
+namespace {
+
+using OpenThemeDataFn = HTHEME (*)(HWND, const char16_t*);
+using CloseThemeDataFn = HRESULT (*)(HTHEME);
+using GetThemeSysFontFn = HRESULT (*)(HTHEME, int, LOGFONTW*);
+
+}  // namespace
+
+void DrawGlassText(HDC DC, const String& Text, Integer Length, const TRect& R, HTHEME Theme, DWORD Flags) {
+  DTTOPTS options;
+  options.dwSize = 64;
+  options.dwFlags = DTT_TEXTCOLOR | DTT_GLOWSIZE | DTT_COMPOSITED;
+  options.crText = 0;
+  options.iGlowSize = 12;
+  RECT r = R;
+  AdvXPVS::DrawThemeTextEx(Theme, DC, 1, 1, Text.c_str(), Length, Flags, &r, &options);
+}
+
+void DrawGlassQATFrame(HDC DC, const TRect& R) {
+  TGPGraphics g(DC);
+  if (GetScenicRibbonFlag()) {
+    TGPPen light(ColorToARGBAlpha(100, clWhite), 3.0f);
+    g.DrawLine(&light, Single(R.Left + 22), Single(R.Top + 7), Single(R.Left + 22), Single(R.Top + 20));
+    g.DrawLine(&light, Single(R.Right - 3), Single(R.Top + 7), Single(R.Right - 3), Single(R.Top + 20));
+    TGPPen dark(ColorToARGBAlpha(150, TColor(0x00706A63)), 1.0f);
+    g.DrawLine(&dark, Single(R.Left + 22), Single(R.Top + 7), Single(R.Left + 22), Single(R.Top + 18));
+    g.DrawLine(&dark, Single(R.Right - 3), Single(R.Top + 7), Single(R.Right - 3), Single(R.Top + 18));
+    return;
+  }
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  TGPPen pen(ComposeARGB(200, 128, 128, 128), 1.5f);
+  const Single m = Single(R.Top + (R.Bottom - R.Top) / 2);
+  TGPGraphicsPath path;
+  path.AddLine(Single(R.Left), Single(R.Top), Single(R.Right - 10), Single(R.Top));
+  const TGPPointF right[3] = {MakeGPPointF(Single(R.Right - 15), Single(R.Top - 4)),
+                              MakeGPPointF(Single(R.Right), m),
+                              MakeGPPointF(Single(R.Right - 15), Single(R.Bottom + 4))};
+  path.AddCurve(right, 3);
+  path.AddLine(Single(R.Left + 12), Single(R.Bottom), Single(R.Right - 10), Single(R.Bottom));
+  const TGPPointF left[3] = {MakeGPPointF(Single(R.Left + 12), Single(R.Bottom)),
+                             MakeGPPointF(Single(R.Left + 10), m - 2),
+                             MakeGPPointF(Single(R.Left + 2), Single(R.Top))};
+  path.AddCurve(left, 3);
+  path.CloseFigure();
+  g.DrawPath(&pen, &path);
+}
+
+void DrawGlassCaptionText(TWinControl* Control, TCanvas*, const String& Caption, const TRect& CaptionRect,
+                          const TRect&, Integer, bool DrawQATFrame, const TRect& QATRect, TColor HighlightColor,
+                          bool Sheen) {
+  if (!Control || !Control->HandleAllocated()) return;
+  auto open = reinterpret_cast<OpenThemeDataFn>(AdvXPVS::ThemeEntryPoint("OpenThemeData"));
+  auto close = reinterpret_cast<CloseThemeDataFn>(AdvXPVS::ThemeEntryPoint("CloseThemeData"));
+  auto sysFont = reinterpret_cast<GetThemeSysFontFn>(AdvXPVS::ThemeEntryPoint("GetThemeSysFont"));
+  if (!open || !close) return;
+  const HWND wnd = Control->Handle();
+  HTHEME theme = open(wnd, u"CompositedWindow::Window");
+  if (!theme) return;
+  HDC windowDC = GetDC(wnd);
+  HDC memDC = windowDC ? CreateCompatibleDC(windowDC) : nullptr;
+  if (memDC) {
+    const Integer w = CaptionRect.Right - CaptionRect.Left, h = CaptionRect.Bottom - CaptionRect.Top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = 40;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib) {
+      const HGDIOBJ oldBitmap = SelectObject(memDC, dib);
+      HFONT font = nullptr;
+      HGDIOBJ oldFont = nullptr;
+      LOGFONTW lf{};
+      if (sysFont && sysFont(theme, 801, &lf) == S_OK) {
+        font = CreateFontIndirectW(&lf);
+        if (font) oldFont = SelectObject(memDC, font);
+      }
+      if (HighlightColor != clNone) FillGlassHighlight(memDC, CaptionRect);
+      if (Sheen) FillAlphaFadeRect(memDC, CaptionRect, clWhite, 0, 20);
+      if (DrawQATFrame) DrawGlassQATFrame(memDC, QATRect);
+      DrawGlassText(memDC, Caption, Integer(Caption.size()), Rect(4, CaptionRect.Top + 6, w, h), theme,
+                    DT_VCENTER | DT_EXPANDTABS | DT_END_ELLIPSIS);
+      BitBlt(windowDC, CaptionRect.Left, CaptionRect.Top, w, h, memDC, 0, 0, SRCCOPY);
+      SelectObject(memDC, oldBitmap);
+      if (oldFont) SelectObject(memDC, oldFont);
+      if (font) DeleteObject(font);
+      DeleteObject(dib);
+    }
+    DeleteDC(memDC);
+  }
+  if (windowDC) ReleaseDC(wnd, windowDC);
+  close(theme);
 }

@@ -8,12 +8,17 @@
 #include "classlib/Controls.h"
 #include "classlib/Graphics.h"
 #include "classlib/Lists.h"
+#include "platform/Profile.h"  // ThemesEnabled
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/foundation/style/AdvXPVS.h"
 #include "ui/foundation/style/AdvStyleIF.h"  // IsComCtl6OrLater
 #include "ui/styles/AdvToolBarAppearance.h"   // SetToolBarDefaultFont
 
 // ---- Environment -----------------------------------------------------------------
+// ThemesEnabled (visual styles in use) is the platform's style-services flag,
+// declared in platform/Profile.h; it answers "no theme". No style-services
+// object stands behind it: the flag is all the ribbon asks of one.
 // True when desktop composition is on (never in the fixed profile).
 bool IsCompositionEnabled();
 // True when the shell reports the task bar as auto-hidden (never here: the
@@ -84,6 +89,46 @@ void DrawCloseGlyph(TCanvas* Canvas, const TRect& R, TColor Color, Integer Size,
 void DrawRestoreGlyph(TCanvas* Canvas, const TRect& R, TColor Color);
 void DrawMaximizeGlyph(TCanvas* Canvas, const TRect& R, TColor Color);
 void DrawMinimizeGlyph(TCanvas* Canvas, const TRect& R, TColor Color);
+
+// ---- Text, pictures and the glass caption ---------------------------------------
+// True when the canvas's font is a scalable (not a device) font that the
+// system knows, so GDI+ may draw it.
+bool IsScalableScreenFont(TCanvas* Canvas);
+// Draws (Draw) or measures one caption; Alignment 0 left, 1 right, else
+// centre. GDI+ with an anti-alias mode and a scalable font, else DrawTextW
+// with Format. A caption too wide is cut (with "..." when Ellipsis) unless it
+// may wrap. TextRect gets the measured box.
+void DrawAntiAliasText(TCanvas* Canvas, Integer Alignment, UINT Format, const TRect& R, const String& Caption,
+                       const String& WideCaption, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias,
+                       bool Ellipsis, bool WordWrap, TRect& TextRect);
+// Caption text for glass; Alignment 0 near, 1 far, 2 centre.
+void DrawRibbonText(TCanvas* Canvas, Integer Alignment, const TRect& R, const String& Caption,
+                    const String& WideCaption, TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias,
+                    bool ThroughBitmap, TColor BitmapColor, bool Glow, TRect& TextRect);
+void DrawRibbonTextDC(HDC DC, Integer Alignment, const TRect& R, const String& Caption, const String& WideCaption,
+                      TFont* Font, bool Enabled, bool Draw, TAntiAlias AntiAlias, TColor ShadowColor, bool Glow,
+                      TRect& TextRect);
+Integer MeasureRibbonTextWidth(TCanvas* Canvas, const String& Caption, const String& WideCaption, TFont* Font,
+                               TAntiAlias AntiAlias);
+// Writes a caption with the canvas's (rotated) font and underlines its
+// hot-key character ("&&" is a literal "&", a final "&" no marker).
+void DrawVerticalHotkeyText(TCanvas* Canvas, const String& Text, const TPoint& P);
+// Draws image Index of the list at P through GDI+, keying out the colour of
+// the image's bottom-left pixel.
+void DrawImageListTransparent(TGPGraphics* Graphics, TCanvas* Canvas, const TPoint& P, TCustomImageList* Images,
+                              Integer Index, bool Enabled);
+// Draws a graphic at P through GDI+; with Transparent (and not PNG) the
+// colour of its top-left pixel is keyed out.
+void DrawGraphicTransparent(TGPGraphics* Graphics, TCanvas* Canvas, const TPoint& P, TGraphic* Picture,
+                            bool Transparent);
+// Glowing text on glass through the theme library (nothing without it).
+void DrawGlassText(HDC DC, const String& Text, Integer Length, const TRect& R, HTHEME Theme, DWORD Flags);
+void DrawGlassQATFrame(HDC DC, const TRect& R);
+// The caption band of a glass window, composed off screen and copied to the
+// control's window; nothing without the composited-window theme class.
+void DrawGlassCaptionText(TWinControl* Control, TCanvas* Canvas, const String& Caption, const TRect& CaptionRect,
+                          const TRect& SecondRect, Integer Reserved, bool DrawQATFrame, const TRect& QATRect,
+                          TColor HighlightColor, bool Sheen);
 
 // ---- Composite painters ----------------------------------------------------------
 // The two-part gradient shape with border, focus mark and centred caption of

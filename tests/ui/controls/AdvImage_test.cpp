@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "classlib/Resources.h"
 #include "classlib/SysUtils.h"
 #include "ui/controls/AdvImage.h"
 
@@ -88,6 +89,14 @@ TEST(AdvImageTest, UndecodableDataRaisesFromStreamsButOnlyEmptiesFromFiles) {
     EXPECT_TRUE(f.Empty()) << name;
   }
   std::remove(bad.c_str());
+}
+
+TEST(AdvImageTest, ResourcesLoadByNameAndAMissingOneRaises) {
+  TAdvImage img;
+  img.LoadFromResourceName(HInstance, u"ATBHELP_BTN");
+  EXPECT_FALSE(img.Empty());
+  EXPECT_GT(img.Width(), 0);
+  EXPECT_THROW(img.LoadFromResourceName(HInstance, u"NO_SUCH_PICTURE"), EResNotFound);
 }
 
 TEST(AdvImageTest, MetafilesAreKeptButDrawNothing) {

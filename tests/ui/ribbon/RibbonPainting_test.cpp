@@ -183,6 +183,7 @@ TEST(RibbonQueriesTest, DefaultFontAndCornerRadius) {
   EXPECT_FALSE(IsCompositionEnabled());
   // The platform has no task bar that hides itself.
   EXPECT_FALSE(IsTaskBarAutoHide());
+  EXPECT_FALSE(ThemesEnabled());
 }
 
 }  // namespace

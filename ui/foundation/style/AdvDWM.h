@@ -5,13 +5,6 @@
 #include "platform/Profile.h"
 #include "platform/WinTypes.h"
 
-struct MARGINS {
-  int cxLeftWidth = 0;
-  int cxRightWidth = 0;
-  int cyTopHeight = 0;
-  int cyBottomHeight = 0;
-};
-
 namespace AdvDWM {
 
 // False (not handled) when unavailable.
