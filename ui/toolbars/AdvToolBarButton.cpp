@@ -311,40 +311,76 @@ void TAdvCustomToolBarButton::DrawGlyphAndCaption(TCanvas* Canvas, const TRect& 
   }
 
   const Integer W = R.Width(), H = R.Height(), BH = Height();
+  const bool vertical = IsVertical();
   Integer X = 0, Y = 0;
   TRect T = R;
+  TPoint P{0, 0};  // origin of a turned caption
   UINT format = DT_SINGLELINE;
-  switch (FGlyphPosition) {
-    case gpLeft:
-      X = (W - TW - IW - Sp) / 2;
-      Y = (BH - IH) / 2;
-      T = Rect(X + IW + Sp, R.Top, R.Right, R.Bottom);
-      format |= DT_LEFT | DT_VCENTER;
-      break;
-    case gpTop:
-      X = (W - IW) / 2;
-      Y = (BH - TH - IH - Sp) / 2;
-      T = Rect(R.Left, Y + IH + Sp, R.Right, R.Bottom);
-      format |= DT_CENTER | DT_TOP;
-      break;
-    case gpRight:
-      X = (W - IW) - (W - TW - IW - Sp) / 2;
-      Y = (BH - IH) / 2;
-      T = Rect((W - TW - IW - Sp) / 2, R.Top, X - Sp, R.Bottom);
-      format |= DT_RIGHT | DT_VCENTER;
-      break;
-    case gpBottom:
-      X = (W - IW) / 2;
-      Y = (BH - IH) - (BH - TH - IH - Sp) / 2;
-      T = Rect(R.Left, Y - Sp - TH, R.Right, Y);
-      format |= DT_CENTER | DT_VCENTER;
-      break;
-  }
-  (void)H;
-  if (!FAutoSize && X < 0) {
-    T.Left += -X + 1;
-    X = 1;
-    format |= DT_END_ELLIPSIS;
+  if (!vertical) {
+    switch (FGlyphPosition) {
+      case gpLeft:
+        X = (W - TW - IW - Sp) / 2;
+        Y = (BH - IH) / 2;
+        T = Rect(X + IW + Sp, R.Top, R.Right, R.Bottom);
+        format |= DT_LEFT | DT_VCENTER;
+        break;
+      case gpTop:
+        X = (W - IW) / 2;
+        Y = (BH - TH - IH - Sp) / 2;
+        T = Rect(R.Left, Y + IH + Sp, R.Right, R.Bottom);
+        format |= DT_CENTER | DT_TOP;
+        break;
+      case gpRight:
+        X = (W - IW) - (W - TW - IW - Sp) / 2;
+        Y = (BH - IH) / 2;
+        T = Rect((W - TW - IW - Sp) / 2, R.Top, X - Sp, R.Bottom);
+        format |= DT_RIGHT | DT_VCENTER;
+        break;
+      case gpBottom:
+        X = (W - IW) / 2;
+        Y = (BH - IH) - (BH - TH - IH - Sp) / 2;
+        T = Rect(R.Left, Y - Sp - TH, R.Right, Y);
+        format |= DT_CENTER | DT_VCENTER;
+        break;
+    }
+    if (!FAutoSize && X < 0) {
+      T.Left += -X + 1;
+      X = 1;
+      format |= DT_END_ELLIPSIS;
+    }
+  } else {
+    // The horizontal layout turned a quarter turn clockwise: the caption runs
+    // downward, its top towards the right.
+    switch (FGlyphPosition) {
+      case gpLeft:
+        X = (W - IW) / 2;
+        Y = (H - TW - IH - Sp) / 2;
+        P = Point(R.Right - (W - TH) / 2, Y + IH + Sp);
+        break;
+      case gpTop: {
+        X = (W - IW) - (W - IW - Sp - TH) / 2;
+        Y = (H - IH) / 2;
+        const Integer column = X - Sp - R.Left;
+        P = Point(R.Left + column - (column - TH) / 2, R.Top + (H - TW) / 2);
+        break;
+      }
+      case gpRight:
+        X = (W - IW) / 2;
+        Y = (H - IH) - (H - TW - IH - Sp) / 2;
+        P = Point(R.Right - (W - TH) / 2, R.Top + (H - TW - IH - Sp) / 2);
+        break;
+      case gpBottom: {
+        X = (W - TH - IW - Sp) / 2;
+        Y = (H - IH) / 2;
+        const Integer column = R.Right - (X + IW + Sp);
+        P = Point(R.Right - (column - TH) / 2, R.Top + (H - TW) / 2);
+        break;
+      }
+    }
+    if (!FAutoSize && Y < 0) {
+      P.Y += -Y + 1;
+      Y = 1;
+    }
   }
   if (FDrawPosition->Enabled()) {
     X = FDrawPosition->ImageX();
@@ -375,6 +411,25 @@ void TAdvCustomToolBarButton::DrawGlyphAndCaption(TCanvas* Canvas, const TRect& 
   if (caption.empty() || !FShowCaption) return;
   Canvas->Font()->SetColor(TextColor);
   Canvas->Brush()->SetStyle(bsClear);
+  if (vertical) {
+    TFont turned;
+    turned.Assign(Canvas->Font());
+    turned.SetOrientation(FRotateDirection == rdNormal ? -900 : 900);
+    Canvas->SetFont(&turned);
+    if (!FAutoSize && P.Y < 0) P.Y = 1;
+    if (FDrawPosition->Enabled()) P = Point(FDrawPosition->TextX(), FDrawPosition->TextY());
+    // Reading upward, the caption starts at the bottom-left of its box.
+    if (FRotateDirection == rdReverse) P = Point(P.X - TH, P.Y + TW - 2);
+    if (FState == absDisabled) {
+      Canvas->Font()->SetColor(clBtnHighlight);
+      DrawVerticalHotkeyText(Canvas, caption, P);
+      Canvas->Font()->SetColor(clBtnShadow);
+      DrawVerticalHotkeyText(Canvas, caption, Point(P.X - 1, P.Y - 1));
+    } else {
+      DrawVerticalHotkeyText(Canvas, caption, P);
+    }
+    return;
+  }
   if (!FAutoSize && T.Left < 0) {
     T.Left = 1;
     format = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS;
