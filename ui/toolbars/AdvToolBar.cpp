@@ -434,7 +434,6 @@ void TAdvCustomToolBar::Resize() {
   if (BeingDesigned(this) && IsRibbonPage(Parent()) && FAutoPositionControls) PositionControls(false);
 }
 
-void TAdvCustomToolBar::Paint() {}
 
 void TAdvCustomToolBar::CMFocusChanged(TMessage& Message) {
   TCustomControl::CMFocusChanged(Message);

@@ -32,6 +32,8 @@ enum TAdvToolButtonStyle : Byte { tasButton, tasCheck };
 enum TAdvButtonState : Byte { absUp, absDisabled, absDown, absDropDown, absExclusive };
 enum TRotateDirection : Byte { rdNormal, rdReverse };
 enum TAdvSeparatorStyle : Byte { ssOffice2003, ssBlank };
+// Phase of a hover or press fade.
+enum TGlowState : Byte { gsHover, gsPush, gsNone };
 
 using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPoint ScreenPoint)>;
 using TDockedEvent = std::function<void(TObject* Sender, TWinControl* AdvDockPanel)>;
@@ -484,6 +486,24 @@ public:
   // panel) while it stays listed and keeps its toolbar.
   void ReparentKeepingRegistration(TControl* AControl, TWinControl* NewParent);
 
+  // Painting geometry (client coordinates).
+  TRect GetCaptionRect() const;
+  TRect GetContentRect() const;
+  TRect GetCaptionOptionRect() const;
+  TRect GetRightHandleRect() const;
+  bool RightHandleShown() const;
+  bool DragGripPainted() const;
+  void InvalidateTransparentControls();
+  // What the last paint decided (for hosts and tests).
+  TRect LastCaptionRect{0, 0, 0, 0};
+  Integer LastMirrorBand = 0;
+  Integer StepHover() const { return FStepHover; }
+  bool HoverTimerRunning() const { return FTimer != nullptr; }
+  bool Hot() const { return FHot; }
+  bool KeyTipsActive() const { return FActive; }
+  void SetKeyTipsActive(bool Value) { FActive = Value; }
+  void HoverTick();
+
   TNotifyEvent OnClose;
   TOptionEvent OnOptionClick;
   TDockedEvent OnDocked;
@@ -492,6 +512,9 @@ public:
 
   void CMControlChange(TMessage& Message) override;
   void CMFocusChanged(TMessage& Message) override;
+  void CMMouseEnter(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+  void WMEraseBkgnd(TMessage& Message) override;
 
 protected:
   void Loaded() override;
@@ -500,6 +523,13 @@ protected:
   void Resize() override;
   void Paint() override;
   void LeaveDock();
+  TColor HoverColor(TColor Normal, TColor Hot) const;
+  void PaintCaptionBand(TCanvas* C);
+  void PaintBackground(TCanvas* C);
+  void PaintDragGrip(TCanvas* C);
+  void PaintRightHandle(TCanvas* C);
+  void PaintBorder(TCanvas* C);
+  void StartHover(Integer Step);
   bool GroupHasShownControl(Integer Index, TControl*& Separator) const;
   IToolBarStylerSource* ParentStylerSource(bool& DockSource) const;
 
@@ -564,6 +594,13 @@ protected:
   bool FFirstShowing = true;
   bool FChangingParent = false;
   TToolBarConstraints FConstraints;
+  bool FHotPopupIndicator = false, FDownPopupIndicator = false;
+  TTimer* FTimer = nullptr;  // hover fade, owned as a component while it runs
+  bool FHot = false;
+  Integer FTimeInc = 0;
+  Integer FStepHover = 0;
+  TGlowState FGlowState = gsNone;
+  bool FFirstRun = true;
 };
 
 // The published toolbar.

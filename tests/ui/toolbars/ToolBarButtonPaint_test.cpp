@@ -49,6 +49,7 @@ protected:
     return b;
   }
   HWND Shown() {
+    PlainBackground(ToolBar, TColor(0x00FF00));
     Form->HandleNeeded();
     ShowWindow(ToolBar->Handle(), SW_SHOW);
     return ToolBar->Handle();

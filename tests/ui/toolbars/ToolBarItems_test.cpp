@@ -181,7 +181,7 @@ TEST_F(ToolBarItemsTest, SeparatorSizeFollowsTheToolBar) {
 }
 
 TEST_F(ToolBarItemsTest, SeparatorPaintsAnEtchedLineOrNothing) {
-  ToolBar->SetColor(TColor(0x00FF00));
+  PlainBackground(ToolBar, TColor(0x00FF00));
   auto* s = CreateObject<TAdvToolBarSeparator>(Form);
   s->SetAdvToolBar(ToolBar);
   Form->HandleNeeded();

@@ -82,4 +82,17 @@ public:
   void ArrangeToolBars() override {}
 };
 
+// Gives the toolbar's styler one flat background colour, also on ribbon
+// pages and while hot, so that pixel tests see what is painted over it.
+inline void PlainBackground(TAdvCustomToolBar* T, TColor C) {
+  for (TVistaGradientBackground* b : {T->CurrentToolBarStyler()->Color(), T->CurrentToolBarStyler()->ColorHot()}) {
+    b->SetColor(C);
+    b->SetColorTo(clNone);
+    b->Mirror()->SetColor(C);
+    b->Mirror()->SetColorTo(clNone);
+    b->Mirror()->SetColorMirror(clNone);
+    b->Mirror()->SetColorMirrorTo(clNone);
+  }
+}
+
 }  // namespace tbstandins
