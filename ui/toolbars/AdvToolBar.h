@@ -474,6 +474,19 @@ public:
   TWinControl* FirstFocusableControl(bool CanFocusOnly) const;
   TWinControl* LastFocusableControl(bool CanFocusOnly) const;
 
+  // Ribbon size fitting: the width one step of shrinking or growing a group
+  // of glow buttons gains or costs (0: no step possible).
+  Integer ShrinkButtonGroup(bool& LargeGroup, bool Apply);
+  Integer ShrinkButtonGroupWidth(bool& LargeGroup);
+  Integer GrowButtonGroup(Byte& Kind, bool Apply);
+  Integer GrowButtonGroupWidth(Byte& Kind);
+  void ShrinkToSmallest();
+  void GrowToLargest();
+  // Key tips of the glow buttons.
+  void ShowShortCutHints();
+  void HideShortCutHints();
+  bool HandleShortCutChars(const String& Chars, Integer& Partial);
+
   // Seams of the option popup and the hot-button tracking, filled by their
   // own code.
   virtual void HideOptionWindow() {}
@@ -530,6 +543,8 @@ protected:
   void PaintRightHandle(TCanvas* C);
   void PaintBorder(TCanvas* C);
   void StartHover(Integer Step);
+  bool CanFit() const;
+  Integer ChangeButtonGroup(bool Shrink, bool& Large, bool Apply, bool& Found);
   bool GroupHasShownControl(Integer Index, TControl*& Separator) const;
   IToolBarStylerSource* ParentStylerSource(bool& DockSource) const;
 
@@ -601,6 +616,7 @@ protected:
   Integer FStepHover = 0;
   TGlowState FGlowState = gsNone;
   bool FFirstRun = true;
+  bool FCompactShortCutHintShowing = false;
 };
 
 // The published toolbar.
