@@ -486,6 +486,9 @@ public:
   void ShowShortCutHints();
   void HideShortCutHints();
   bool HandleShortCutChars(const String& Chars, Integer& Partial);
+  // Key-down of a focused glow button on a ribbon group: key-tip typing,
+  // Esc/Up back to the pager, Left/Right through the page's groups.
+  void ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
 
   // Seams of the option popup and the hot-button tracking, filled by their
   // own code.

@@ -3,6 +3,8 @@
 // tips of its glow buttons.
 #include <algorithm>
 
+#include "platform/Messages.h"
+#include "ui/controls/KeyTipKeys.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
 
@@ -196,4 +198,67 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
     }
   }
   return false;
+}
+
+// ---- Keyboard --------------------------------------------------------------------
+
+namespace {
+std::vector<TWinControl*> FocusOrder(const TAdvCustomToolBar* T) {
+  std::vector<TWinControl*> order;
+  for (Integer i = 0; i < T->ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(T->Controls(i)))
+      if (!dynamic_cast<THintWindow*>(w) && !IsToolBarContainer(w) && w->CanFocus()) order.push_back(w);
+  std::stable_sort(order.begin(), order.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  return order;
+}
+}  // namespace
+
+void TAdvCustomToolBar::ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState) {
+  TWinControl* page = IsRibbonPage(Parent()) ? Parent() : nullptr;
+  auto* pageIf = dynamic_cast<IToolBarRibbonPage*>(page);
+  auto* pager = page ? dynamic_cast<IToolBarPager*>(page->Parent()) : nullptr;
+  if (pageIf && pageIf->ToolBarShortCutHintsShowing()) {
+    // Modifier keys type nothing and leave key-tip mode as it is; other keys
+    // without a key-tip character end it.
+    if (IsKeyTipModifierKey(Key)) return;
+    const Char ch = KeyTipCharOf(Key);
+    if (!ch) {
+      pageIf->HideToolBarShortCutHints();
+      if (Key == VK_ESCAPE && pager) pager->ShowTabShortCutHints();
+    } else {
+      pageIf->ShortCutChars() += ch;
+      if (pageIf->HandleToolBarShortCutChars(pageIf->ShortCutChars())) pageIf->HideToolBarShortCutHints();
+    }
+    return;
+  }
+  if (Key == VK_ESCAPE && pager && pager->IsFloatingRibbonShowing()) pager->HideFloatingRibbon();
+  if ((Key == VK_ESCAPE || Key == VK_UP) && pager && IsRibbonPager(page->Parent())) {
+    pager->SetChangeByKeyPress(true);
+    if (page->Parent()->CanFocus()) page->Parent()->SetFocus();
+    return;
+  }
+  if (Key != VK_LEFT && Key != VK_RIGHT) return;
+  const std::vector<TWinControl*> order = FocusOrder(this);
+  auto it = std::find(order.begin(), order.end(), dynamic_cast<TWinControl*>(static_cast<TComponent*>(Sender)));
+  const bool left = Key == VK_LEFT;
+  const bool atEdge = it != order.end() && (left ? it == order.begin() : it + 1 == order.end());
+  if (atEdge && pageIf) {
+    const std::vector<TAdvCustomToolBar*> bars = pageIf->ListToolBarsByLeft();
+    auto self = std::find(bars.begin(), bars.end(), this);
+    if (self == bars.end() || bars.empty()) return;
+    TAdvCustomToolBar* next;
+    if (left)
+      next = self == bars.begin() ? bars.back() : *(self - 1);
+    else
+      next = self + 1 == bars.end() ? bars.front() : *(self + 1);
+    const std::vector<TWinControl*> nextOrder = FocusOrder(next);
+    if (!nextOrder.empty()) (left ? nextOrder.back() : nextOrder.front())->SetFocus();
+    return;
+  }
+  if (it == order.end()) return;
+  if (left && it != order.begin())
+    (*(it - 1))->SetFocus();
+  else if (!left && it + 1 != order.end())
+    (*(it + 1))->SetFocus();
 }

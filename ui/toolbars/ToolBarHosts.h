@@ -4,6 +4,8 @@
 // popup are built beside the toolbar; the toolbar recognises them by class
 // name (InheritsFrom, so subclasses count) and talks to them through these
 // interfaces, which they implement.
+#include <vector>
+
 #include "classlib/Controls.h"
 
 class TAdvCustomToolBar;
@@ -39,6 +41,11 @@ class IToolBarPager : public IToolBarStylerSource {
 public:
   // The pager hands its colour tones to the glow buttons of its toolbars.
   virtual bool UsesColorTones() const = 0;
+  virtual void ShowTabShortCutHints() = 0;
+  virtual bool IsFloatingRibbonShowing() const = 0;
+  virtual void HideFloatingRibbon() = 0;
+  // Set before the toolbar hands the focus back to the pager by keyboard.
+  virtual void SetChangeByKeyPress(bool Value) = 0;
 
 protected:
   ~IToolBarPager() override = default;
@@ -60,6 +67,14 @@ public:
   virtual Integer IndexOfToolBar(const TAdvCustomToolBar* ToolBar) const = 0;
   virtual void MoveToolBar(Integer FromIndex, Integer ToIndex) = 0;
   virtual void PositionToolBars() = 0;
+  // Key-tip mode of the page's toolbars.
+  virtual bool ToolBarShortCutHintsShowing() const = 0;
+  virtual void HideToolBarShortCutHints() = 0;
+  // The characters typed so far in key-tip mode.
+  virtual String& ShortCutChars() = 0;
+  virtual bool HandleToolBarShortCutChars(const String& Chars) = 0;
+  // The page's visible toolbars ordered by Left.
+  virtual std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const = 0;
 
 protected:
   virtual ~IToolBarRibbonPage() = default;

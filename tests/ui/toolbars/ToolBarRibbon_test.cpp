@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "platform/Messages.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 #include "ui/toolbars/ToolBarGlow.h"
 
@@ -180,6 +181,42 @@ TEST_F(RibbonGroupTest, TypedKeyTipsNarrowDownAndFireOnlyEnabledButtons) {
   partial = 0;
   EXPECT_FALSE(ToolBar->HandleShortCutChars(u"CC", partial));
   EXPECT_EQ(cc->Clicks, 0);
+}
+
+// Keys typed in key-tip mode: the table of what each key does to the typed
+// characters and to the mode.
+TEST_F(RibbonGroupTest, KeysInKeyTipModeTypeLettersAndDigitsOnly) {
+  auto* g = Glow(GlowLarge, 22, 60, 40);
+  struct Case {
+    Word Key;
+    String Typed;     // after the key
+    bool StillShowing;
+  } cases[] = {
+      {'C', u"C", true},
+      {VK_SHIFT, u"C", true},       // modifiers are let through
+      {VK_CONTROL, u"C", true},
+      {VK_NUMPAD1, u"C1", true},    // a digit, not the letter of its code
+      {VK_F1, u"", false},          // no character: the mode ends
+  };
+  Page->TipsShowing = true;
+  for (const auto& c : cases) {
+    Word key = c.Key;
+    ToolBar->ToolBarKeyDown(g, key, TShiftState{});
+    EXPECT_EQ(Page->Typed, c.Typed) << c.Key;
+    EXPECT_EQ(Page->TipsShowing, c.StillShowing) << c.Key;
+  }
+  EXPECT_EQ(Pager->TabTipsShown, 0);
+  // Esc ends the mode and shows the tab key tips again.
+  Page->TipsShowing = true;
+  Word esc = VK_ESCAPE;
+  ToolBar->ToolBarKeyDown(g, esc, TShiftState{});
+  EXPECT_FALSE(Page->TipsShowing);
+  EXPECT_EQ(Pager->TabTipsShown, 1);
+  // A completed key tip fires and ends the mode.
+  Page->TipsShowing = true;
+  for (Word k : {Word('C'), Word('C')}) ToolBar->ToolBarKeyDown(g, k, TShiftState{});
+  EXPECT_EQ(Page->Handled.back(), u"CC");
+  EXPECT_FALSE(Page->TipsShowing);
 }
 
 }  // namespace

@@ -25,6 +25,13 @@ public:
   TCustomAdvToolBarStyler* CurrentToolBarStyler() const override { return Explicit ? Explicit : Internal; }
   TCustomAdvToolBarStyler* InternalToolBarStyler() const override { return Internal; }
   bool UsesColorTones() const override { return Tones; }
+  int TabTipsShown = 0;
+  bool FloatingShowing = false;
+  bool ChangeByKeyPress = false;
+  void ShowTabShortCutHints() override { ++TabTipsShown; }
+  bool IsFloatingRibbonShowing() const override { return FloatingShowing; }
+  void HideFloatingRibbon() override { FloatingShowing = false; }
+  void SetChangeByKeyPress(bool Value) override { ChangeByKeyPress = Value; }
   void StylerChanged(Integer) override {}
   TCustomAdvToolBarStyler* ToolBarStyler() const override { return Explicit; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override { Explicit = Value; }
@@ -56,6 +63,27 @@ public:
     ToolBars.insert(ToolBars.begin() + To, t);
   }
   void PositionToolBars() override { ++Positioned; }
+  // Key-tip mode as the page keeps it: what was typed, and whether a toolbar
+  // fired on it.
+  bool TipsShowing = false;
+  String Typed;
+  std::vector<String> Handled;
+  bool FireOn(const String& S) const { return S == u"CC"; }
+  bool ToolBarShortCutHintsShowing() const override { return TipsShowing; }
+  void HideToolBarShortCutHints() override {
+    TipsShowing = false;
+    Typed.clear();
+  }
+  String& ShortCutChars() override { return Typed; }
+  bool HandleToolBarShortCutChars(const String& Chars) override {
+    Handled.push_back(Chars);
+    return FireOn(Chars);
+  }
+  std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const override {
+    std::vector<TAdvCustomToolBar*> v = ToolBars;
+    std::stable_sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->Left() < b->Left(); });
+    return v;
+  }
 };
 
 class TAdvDockPanel : public TCustomControl, public IToolBarDockPanel {
