@@ -136,6 +136,7 @@ TEST(RibbonPicturesTest, BitmapsAreKeyedByTheirCornerPixel) {
 }
 
 TEST(RibbonPicturesTest, GlassCaptionNeedsTheCompositedWindowTheme) {
+  Application->Initialize();
   TForm* form = new TForm(nullptr);
   form->SetBounds(0, 0, 200, 60);
   form->HandleNeeded();
