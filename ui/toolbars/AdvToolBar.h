@@ -531,6 +531,13 @@ public:
   void CMMouseEnter(TMessage& Message) override;
   void CMMouseLeave(TMessage& Message) override;
   void WMEraseBkgnd(TMessage& Message) override;
+  void CMVisibleChanged(TMessage& Message) override;
+  void CMShowingChanged(TMessage& Message) override;
+  void Update() override;
+  // Takes the dock panel as parent (nothing for nullptr or the current one).
+  void Dock(TWinControl* NewDockSite);
+  void SetAdvDockPanel(TWinControl* Value) { Dock(Value); }
+  void UpdateImagesShade();
 
 protected:
   void Loaded() override;

@@ -556,3 +556,55 @@ void TAdvCustomToolBar::RestoreHiddenWhileRoom() {
     if (FLUHidedControls->Count() == before) return;
   }
 }
+
+// ---- Showing and visibility ------------------------------------------------------
+
+void TAdvCustomToolBar::CMShowingChanged(TMessage& Message) {
+  TCustomControl::CMShowingChanged(Message);
+  if (FFirstShowing && Showing()) {
+    FFirstShowing = false;
+    if (IsRibbonPage(Parent())) PositionControls(true);
+  }
+}
+
+void TAdvCustomToolBar::CMVisibleChanged(TMessage& Message) {
+  auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock);
+  const bool dockedInPanel = FToolBarState == tsDocked && dock && !BeingDesigned(this);
+  bool told = false;
+  if (dockedInPanel && Visible()) {
+    dock->ToolBarVisibilityChanged(this);
+    told = true;
+  }
+  TCustomControl::CMVisibleChanged(Message);
+  if (dockedInPanel && !told) dock->ToolBarVisibilityChanged(this);
+  if (FToolBarState != tsFloating && IsRibbonPage(Parent()))
+    if (auto* page = dynamic_cast<IToolBarRibbonPage*>(Parent())) {
+      page->PositionToolBars();
+      if (Visible())
+        page->CompactToolBars();
+      else
+        page->ExpandToolBars();
+    }
+}
+
+void TAdvCustomToolBar::Update() {
+  TCustomControl::Update();
+  if (FToolBarState == tsDocked && FCurrentDock && !BeingDesigned(this)) {
+    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock)) dock->ArrangeToolBars();
+    UpdateHiddenControls();
+  }
+  PositionControls(true);
+}
+
+void TAdvCustomToolBar::Dock(TWinControl* NewDockSite) {
+  if (!NewDockSite || NewDockSite == FCurrentDock) return;
+  SetParent(NewDockSite);
+}
+
+void TAdvCustomToolBar::UpdateImagesShade() {
+  if (!FImages) return;
+  for (Integer i = 0; i < FATBControls->Count(); ++i) {
+    if (auto* item = dynamic_cast<TAdvCustomToolBarControl*>(FATBControls->GetItemsEx(i))) item->AdjustSize();
+    if (auto* b = dynamic_cast<TAdvCustomToolBarButton*>(FATBControls->GetItemsEx(i))) b->BuildGlyphShade();
+  }
+}

@@ -31,6 +31,7 @@ public:
   virtual void RemoveToolBar(TAdvCustomToolBar* ToolBar) = 0;
   // Lets the rows arrange their toolbars again.
   virtual void ArrangeToolBars() = 0;
+  virtual void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar) = 0;
 
 protected:
   ~IToolBarDockPanel() override = default;
@@ -67,6 +68,10 @@ public:
   virtual Integer IndexOfToolBar(const TAdvCustomToolBar* ToolBar) const = 0;
   virtual void MoveToolBar(Integer FromIndex, Integer ToIndex) = 0;
   virtual void PositionToolBars() = 0;
+  // Fitting after a toolbar showed (compact where they overflow) or hid
+  // (expand while there is room).
+  virtual void CompactToolBars() = 0;
+  virtual void ExpandToolBars() = 0;
   // Key-tip mode of the page's toolbars.
   virtual bool ToolBarShortCutHintsShowing() const = 0;
   virtual void HideToolBarShortCutHints() = 0;

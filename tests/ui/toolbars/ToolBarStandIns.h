@@ -63,6 +63,9 @@ public:
     ToolBars.insert(ToolBars.begin() + To, t);
   }
   void PositionToolBars() override { ++Positioned; }
+  int Compacted = 0, Expanded = 0;
+  void CompactToolBars() override { ++Compacted; }
+  void ExpandToolBars() override { ++Expanded; }
   // Key-tip mode as the page keeps it: what was typed, and whether a toolbar
   // fired on it.
   bool TipsShowing = false;
@@ -108,6 +111,8 @@ public:
   }
   void RemoveToolBar(TAdvCustomToolBar* T) override { Docked.erase(std::remove(Docked.begin(), Docked.end(), T), Docked.end()); }
   void ArrangeToolBars() override {}
+  int VisibilityTold = 0;
+  void ToolBarVisibilityChanged(TAdvCustomToolBar*) override { ++VisibilityTold; }
 };
 
 // Gives the toolbar's styler one flat background colour, also on ribbon

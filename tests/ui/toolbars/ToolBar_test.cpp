@@ -189,4 +189,25 @@ TEST_F(ToolBarTest, AutoSizeAndAutoPositionStayOnForDockedToolBars) {
   EXPECT_EQ(f->Constraints().MinWidth, 0);
 }
 
+TEST_F(ToolBarTest, ShowingOrHidingARibbonGroupRefitsItsPageAndTellsItsDock) {
+  TAdvToolBar* t = NewToolBar(Page);
+  Page->Positioned = 0;
+  t->SetVisible(false);
+  EXPECT_EQ(Page->Positioned, 1);
+  EXPECT_EQ(Page->Expanded, 1);
+  t->SetVisible(true);
+  EXPECT_EQ(Page->Positioned, 2);
+  EXPECT_EQ(Page->Compacted, 1);
+  auto* dock = CreateObject<TAdvDockPanel>(Form);
+  dock->SetParent(Form);
+  TAdvToolBar* d = NewToolBar(nullptr);
+  d->Dock(dock);
+  EXPECT_EQ(d->AdvDockPanel(), dock);
+  d->SetVisible(false);
+  d->SetVisible(true);
+  EXPECT_EQ(dock->VisibilityTold, 2);
+  d->Dock(nullptr);  // nothing
+  EXPECT_EQ(d->AdvDockPanel(), dock);
+}
+
 }  // namespace
