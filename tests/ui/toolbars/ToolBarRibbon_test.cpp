@@ -219,4 +219,45 @@ TEST_F(RibbonGroupTest, KeysInKeyTipModeTypeLettersAndDigitsOnly) {
   EXPECT_FALSE(Page->TipsShowing);
 }
 
+// Left and Right walk the focus through a group's glow buttons and on to the
+// neighbouring groups of the page, wrapping at either end.
+TEST_F(RibbonGroupTest, LeftAndRightWalkThroughTheGroupsOfThePage) {
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 800, 200);
+  Pager->SetParent(form);
+  auto* second = CreateObject<TAdvToolBar>(Form);
+  second->SetParent(Page);
+  second->SetLeft(400);
+  Page->ToolBars = {ToolBar, second};
+  auto* a = Glow(GlowLarge, 22, 60, 40);
+  auto* b = Glow(GlowLarge, 22, 60, 40);
+  auto* c = CreateObject<TFakeGlow>(Form);
+  c->Init(GlowLarge, 22, 60, 40);
+  second->AddToolBarControl(c);
+  for (TWinControl* w : {static_cast<TWinControl*>(a), static_cast<TWinControl*>(b), static_cast<TWinControl*>(c)})
+    w->SetTabStop(true);
+  form->Show();
+  struct Step {
+    TAdvCustomToolBar* On;
+    TWinControl* From;
+    Word Key;
+    TWinControl* To;
+  } steps[] = {
+      {ToolBar, a, VK_RIGHT, b},
+      {ToolBar, b, VK_RIGHT, c},   // last of the first group: first of the next
+      {second, c, VK_RIGHT, a},    // last of the last group: first of the first
+      {ToolBar, a, VK_LEFT, c},    // first of the first group: last of the last
+      {second, c, VK_LEFT, b},
+  };
+  int n = 0;
+  for (const auto& s : steps) {
+    Word key = s.Key;
+    s.On->ToolBarKeyDown(s.From, key, TShiftState{});
+    EXPECT_TRUE(s.To->Focused()) << "step " << n;
+    ++n;
+  }
+  Pager->SetParent(Form);
+  FreeObject(form);
+}
+
 }  // namespace
