@@ -92,7 +92,8 @@ String MacroSection(Integer k, Integer i) { return ProgSection(k) + u"Macro" + I
 
 [[noreturn]] void Malformed(const String& path, const String& section, const String& key, const String& value,
                             const String& why) {
-  throw ECamFileError(u"Drawing file \"" + path + u"\", section [" + section + u"], key " + key + u"=" + value +
+  throw ECamFileError(u"Drawing file \"" + path + u"\", section [" + ShownInput(section) + u"], key " +
+                      ShownInput(key) + u"=" + ShownInput(value) +
                       u": " + why);
 }
 
@@ -125,9 +126,28 @@ void WriteList(TCustomIniFile& ini, const std::vector<String>& list, const Strin
   for (size_t j = 0; j < list.size(); ++j) ini.WriteString(section, prefix + IntToStr(Int64(j)), list[j]);
 }
 
+// How many keys a section really holds: no count read from it can be larger.
+Integer KeysIn(TCustomIniFile& ini, const String& section) {
+  TStringList keys;
+  ini.ReadSection(section, &keys);
+  return keys.Count();
+}
+
+// A count read from a section, no larger than the keys that section holds.
+// `offset` turns the count into entries (a "last index" count is one less).
+Integer ReadBoundedCount(TCustomIniFile& ini, const String& section, const String& key, Integer def, Integer low,
+                         Integer offset) {
+  if (Trim(ini.ReadString(section, key, String())).empty()) return def;
+  const Integer count = ReadCount(ini, section, key, def, low, kMaxCount - offset);
+  const Int64 items = Int64(count) + offset;
+  if (items > KeysIn(ini, section))
+    Malformed(ini.FileName(), section, key, IntToStr(count), u"more entries than the section holds");
+  return count;
+}
+
 std::vector<String> ReadList(TCustomIniFile& ini, const String& section, const String& prefix) {
   std::vector<String> list;
-  const Integer count = ReadCount(ini, section, prefix + u"count", 0, 0, kMaxCount);
+  const Integer count = ReadBoundedCount(ini, section, prefix + u"count", 0, 0, 0);
   for (Integer j = 0; j < count; ++j) {
     String s = ini.ReadString(section, prefix + IntToStr(j), String());
     if (!s.empty()) list.push_back(s);
@@ -264,7 +284,16 @@ void LoadUserProg(Integer k, const String& path) {
   CamData.UserProgram.clear();
   TBufferedIni ini(path);
   oITMItems program;
+  // Every macro has a section of its own (a program without any reads as
+  // one macro of defaults).
   const Integer macroCount = ReadCount(ini, ProgSection(k), u"MacroCount", 0, -1, kMaxCount - 1);
+  if (macroCount > 0) {
+    TStringList sections;
+    ini.ReadSections(&sections);
+    if (macroCount + 1 > sections.Count())
+      Malformed(ini.FileName(), ProgSection(k), u"MacroCount", IntToStr(macroCount),
+                u"more macros than the file has sections");
+  }
   for (Integer i = 0; i <= macroCount; ++i) {
     const String section = MacroSection(k, i);
     oITMItem item;
@@ -273,7 +302,8 @@ void LoadUserProg(Integer k, const String& path) {
     item.Primary_Index = ini.ReadInteger(section, u"Prim_Idx", 0);
     item.CLine = ReadList(ini, section, u"CLine");
     item.Help = ReadList(ini, section, u"Help");
-    const Integer clCount = ReadCount(ini, section, u"CLcount", 0, -1, kMaxCount - 1);
+    // Each parameter line is written as ten keys; at least one of them must be there.
+    const Integer clCount = ReadBoundedCount(ini, section, u"CLcount", 0, -1, 1);
     item.CL.resize(clCount + 1);
     for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c]);
     program.push_back(std::move(item));

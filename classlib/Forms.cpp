@@ -234,10 +234,15 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == static_cast<TComponent*>(FWindowMenu)) FWindowMenu = nullptr;
 }
 
+void TCustomForm::WndProc(TMessage& Message) {
+  if (FMenu && FMenu->MenuMessage(Message)) return;
+  TWinControl::WndProc(Message);
+}
+
 void TCustomForm::AlignControls(TControl* AControl, TRect& Rect) {
   // The menu bar takes the top of the client area.
   if (FMenu) {
-    if (!FMenu->NativeBar() && HandleAllocated()) FMenu->AttachToForm(this);
+    if (!FMenu->BarWindow() && HandleAllocated()) FMenu->AttachToForm(this);
     Rect.Top += FMenu->BarHeight();
   }
   TWinControl::AlignControls(AControl, Rect);
@@ -802,12 +807,36 @@ void TApplication::Terminate() {
 }
 
 namespace {
+// Takes one message from the queue; unless the application handles it
+// (ProcessMessage), it is translated and dispatched. False when none waits.
+bool PumpOne(TApplication* App, UINT Flags = 0) {
+  MSG msg;
+  if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE | Flags)) return false;
+  if (!App->ProcessMessage(msg)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return true;
+}
 // Handles the waiting messages (or waits for one); an exception a handler
 // lets out goes to the application's handler.
 void PumpMessages(TApplication* App, bool Wait) {
   App->Initialize();
   try {
-    platform::ProcessMessages(Wait);
+    if (Wait) {
+      if (!PumpOne(App)) {
+        WaitMessage();
+        PumpOne(App);
+      }
+    } else {
+      // What waits now is handled; what the handlers post meanwhile waits
+      // for the next pass (a message that posts itself again cannot keep
+      // the caller here).
+      MSG msg;
+      PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      while (PumpOne(App, PM_NOYIELD)) {
+      }
+    }
   } catch (...) {
     App->HandleException(App);
   }

@@ -143,6 +143,9 @@ public:
   void CMRelease(TMessage& Message) override;
   void CMTextChanged(TMessage& Message) override;
   void AlignControls(TControl* AControl, TRect& Rect) override;
+  // The main menu's messages (commands, sub-menus opening, owner-drawn
+  // items) go to the menu first.
+  void WndProc(TMessage& Message) override;
 
 protected:
   // Where a form class builds its stored definition (called while loading).

@@ -71,19 +71,38 @@ TIniFile::TIniFile(const String& FileName)
 
 TIniFile::~TIniFile() = default;
 
-// Another object (or program) may have changed the file since the last look,
-// within the resolution of file times and with a recycled inode number, so
-// the bytes are read every time; they are parsed again only when they differ.
+TIniFile::TFileLook TIniFile::Look() const {
+  TFileLook look;
+  look.Writes = platform::AtomicWritesSoFar();
+  struct stat st {};
+  if (::stat(ToUtf8(FileName()).c_str(), &st) != 0) return look;
+  look.Exists = true;
+  look.Device = st.st_dev;
+  look.Inode = st.st_ino;
+  look.Size = static_cast<unsigned long long>(st.st_size);
+  look.Modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  look.Changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return look;
+}
+
+// Reading answers from memory while the file looks as it did: same status
+// and no save in this process since (a save here may reuse an inode number
+// within one tick of the file clock, which the status alone would miss).
+// Another program's change shows in the status. A write always reads the
+// bytes again, so it never builds on a stale copy; they are parsed again only
+// when they differ.
 void TIniFile::Refresh(bool ForWrite) {
+  const TFileLook look = Look();
+  if (!ForWrite && FLoaded && look == FLook) return;
   std::string bytes, error;
   if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) {
     // A file that is there but cannot be read must not be replaced by the
     // few lines this object knows.
-    struct stat st {};
-    if (ForWrite && ::stat(ToUtf8(FileName()).c_str(), &st) == 0)
+    if (ForWrite && look.Exists)
       throw EIniFileException(u"Unable to write to \"" + FileName() + u"\": " + FromUtf8(error));
     bytes.clear();
   }
+  FLook = look;
   if (FLoaded && bytes == FBytes) return;
   FProfile->SetText(ToUtf8(DecodeText(bytes)));
   FBytes = std::move(bytes);
@@ -97,6 +116,7 @@ void TIniFile::Save() {
     throw EIniFileException(u"Unable to write to \"" + FileName() + u"\": " + FromUtf8(error));
   }
   FBytes = std::move(bytes);
+  FLook = Look();
 }
 
 String TIniFile::ReadString(const String& Section, const String& Ident, const String& Default) {

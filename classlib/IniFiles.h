@@ -48,8 +48,9 @@ private:
   String FFileName;
 };
 
-// Reads the file again when it changed since the last look and writes every
-// change through at once. A write that cannot be saved raises EIniFileException
+// Reads the file once and answers from memory until the file changes (its
+// status, or a save anywhere in this process, tells), and writes every
+// change through at once. Two objects on one file see each other's writes. A write that cannot be saved raises EIniFileException
 // naming the file and leaves the file as it was.
 class TIniFile : public TCustomIniFile {
   KESTRANE_CLASS(TIniFile, TCustomIniFile)
@@ -69,6 +70,15 @@ private:
   void Refresh(bool ForWrite = false);
   void Save();
   std::unique_ptr<platform::ProfileFile> FProfile;
+  struct TFileLook {
+    bool Exists = false;
+    unsigned long long Device = 0, Inode = 0, Size = 0;
+    long long Modified = 0, Changed = 0;  // nanoseconds
+    unsigned long Writes = 0;             // saves in this process so far
+    bool operator==(const TFileLook&) const = default;
+  };
+  TFileLook Look() const;
   std::string FBytes;  // the file as last read or written
+  TFileLook FLook;     // what the file looked like then
   bool FLoaded = false;
 };

@@ -1,23 +1,14 @@
-// Menus over Qt menus.
+// Menus over the platform's menu handles.
 #include "classlib/Menus.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 #include <QTimer>
-#include <QWidgetAction>
 
 #include <algorithm>
+#include <set>
 
 #include "classlib/Forms.h"
-#include "classlib/internal/NativeQt.h"
-#include "platform/internal/GdiQt.h"
+#include "platform/Metrics.h"
 #include "platform/internal/WindowQt.h"
-
-using namespace nativeqt;
 
 // ==== Shortcuts ===================================================================================
 namespace {
@@ -84,94 +75,61 @@ String StripHotkey(const String& Text) {
   return r;
 }
 
-// ==== Owner-drawn items in Qt menus ===================================================================
+// ==== Commands and handles ===========================================================================
 namespace {
-// Measures and paints one owner-drawn item through its events; a click runs it.
-class KOwnerItem : public QWidget {
-public:
-  KOwnerItem(TMenuItem* item, QMenu* menu) : Item(item), Alive(item->AliveToken()), Menu(menu) {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
+// Command numbers in use: every item has its own while it lives.
+std::set<Word>& UsedCommands() {
+  static auto* s = new std::set<Word>;  // outlives every exit step
+  return *s;
+}
+Word gNextCommand = 1;
+Word NewCommand() {
+  auto& used = UsedCommands();
+  for (int tries = 0; tries < 0xFFFF; ++tries) {
+    Word c = gNextCommand++;
+    if (gNextCommand == 0 || gNextCommand >= 0xF000) gNextCommand = 1;  // SC_ commands stay free
+    if (c && !used.count(c)) {
+      used.insert(c);
+      return c;
+    }
   }
-  TMenuItem* Item;
-  std::shared_ptr<bool> Alive;
-  QPointer<QMenu> Menu;
-  QAction* Action = nullptr;
-
-  QSize sizeHint() const override {
-    if (!*Alive) return QSize(0, 0);
-    TCanvas canvas;
-    HDC dc = CreateCompatibleDC(nullptr);
-    canvas.SetHandle(dc);
-    Integer w = 0, h = 0;
-    Item->MeasureItem(&canvas, w, h);
-    canvas.SetHandle(nullptr);
-    DeleteDC(dc);
-    return QSize(std::max<Integer>(w, 0), std::max<Integer>(h, 0));
-  }
-
-protected:
-  bool Selected() const { return underMouse() || (Menu && Action && Menu->activeAction() == Action); }
-  void paintEvent(QPaintEvent*) override {
-    if (!*Alive) return;
-    QPainter p(this);
-    TOwnerDrawState st;
-    if (Selected()) st.Include(odSelected);
-    if (!Item->Enabled()) st.Include(odDisabled), st.Include(odGrayed);
-    if (Item->Checked()) st.Include(odChecked);
-    if (Item->Default()) st.Include(odDefault);
-    TCanvas canvas;
-    gdiqt::PainterSurface surface;
-    surface.width = surface.physicalWidth = width();
-    surface.height = surface.physicalHeight = height();
-    HDC dc = gdiqt::CreatePainterDC(&p, surface);
-    if (!dc) return;
-    canvas.SetHandle(dc);
-    Item->DrawItem(&canvas, Rect(0, 0, width(), height()), st);
-    canvas.SetHandle(nullptr);
-    DeleteDC(dc);
-  }
-  void enterEvent(QEnterEvent*) override { update(); }
-  void leaveEvent(QEvent*) override { update(); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton || !*Alive || Item->IsLine() || !Item->Enabled()) return;
-    // The menus close first; then the item runs.
-    for (QWidget* w = Menu; w; w = w->parentWidget())
-      if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
-    if (Action) Action->trigger();
-  }
-};
-
-// An item in a native menu or menu bar: a sub-menu, filled as it opens,
-// or an action that clicks the item.
-template <class Host>
-QAction* AddNativeItem(Host* host, TMenuItem* item, const QString& text) {
-  auto alive = item->AliveToken();
-  if (item->Count() > 0) {
-    QMenu* sub = host->addMenu(text);
-    QPointer<QMenu> guard(sub);
-    QObject::connect(sub, &QMenu::aboutToShow, sub, [item, alive, guard] {
-      if (!*alive || !guard) return;
-      // Opening a sub-menu is a click of its item.
-      Fire(item->OnClick, item);
-      if (*alive && guard) item->FillNativeMenu(guard);
-    });
-    item->FillNativeMenu(sub);
-    return sub->menuAction();
-  }
-  QAction* a = host->addAction(text);
-  QObject::connect(a, &QAction::triggered, host, [item, alive] {
-    if (*alive) item->Click();
-  });
-  return a;
+  return 0;
 }
 
+TMenuItem* FindIn(TMenuItem* item, UINT_PTR value, TFindItemKind kind) {
+  for (Integer i = 0; i < item->Count(); ++i) {
+    TMenuItem* c = item->Items(i);
+    switch (kind) {
+      case fkCommand: if (c->Command() == value) return c; break;
+      case fkHandle: if (c->HandleAllocated() && reinterpret_cast<UINT_PTR>(c->Handle()) == value) return c; break;
+      case fkShortCut: if (c->ShortCut() == value) return c; break;
+    }
+    if (TMenuItem* f = FindIn(c, value, kind)) return f;
+  }
+  return nullptr;
+}
+
+TOwnerDrawState StateOf(UINT itemState) {
+  TOwnerDrawState st;
+  if (itemState & ODS_SELECTED) st.Include(odSelected);
+  if (itemState & ODS_GRAYED) st.Include(odGrayed);
+  if (itemState & ODS_DISABLED) st.Include(odDisabled);
+  if (itemState & ODS_CHECKED) st.Include(odChecked);
+  if (itemState & ODS_FOCUS) st.Include(odFocused);
+  if (itemState & ODS_DEFAULT) st.Include(odDefault);
+  if (itemState & ODS_HOTLIGHT) st.Include(odHotLight);
+  if (itemState & ODS_INACTIVE) st.Include(odInactive);
+  if (itemState & ODS_NOACCEL) st.Include(odNoAccel);
+  return st;
+}
 }  // namespace
 
 // ==== TMenuItem =======================================================================================
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NewCommand()) {}
 TMenuItem::~TMenuItem() {
   *FAlive = false;
+  UsedCommands().erase(FCommand);
+  if (FHandle) DestroyMenu(FHandle);
   for (TMenuItem* c : FItems) c->FParent = nullptr;
   if (FParent) {
     auto& v = FParent->FItems;
@@ -305,49 +263,51 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState S
   else if (OnDrawItem) Fire(OnDrawItem, this, ACanvas, ARect, State.Contains(odSelected));
 }
 
-void TMenuItem::FillNativeMenu(QMenu* Menu) {
-  Menu->clear();
-  TMenu* root = GetParentMenu();
-  TCustomImageList* images = root ? root->Images() : nullptr;
-  bool anyChecks = false;
+HMENU TMenuItem::Handle() {
+  if (!FHandle || !IsMenu(FHandle)) {
+    FHandle = (FMenu && dynamic_cast<TMainMenu*>(FMenu)) ? CreateMenu() : CreatePopupMenu();
+    RebuildHandle(false);
+  }
+  return FHandle;
+}
+
+void TMenuItem::RebuildHandle(bool Deep) {
+  HMENU h = Handle();
+  while (GetMenuItemCount(h) > 0) RemoveMenu(h, 0, MF_BYPOSITION);
   for (TMenuItem* item : FItems) {
     if (!item->FVisible) continue;
-    if (item->HasOwnerDraw()) {
-      auto* wa = new QWidgetAction(Menu);
-      auto* w = new KOwnerItem(item, Menu);
-      w->Action = wa;
-      wa->setDefaultWidget(w);
-      wa->setEnabled(item->FEnabled);
-      auto alive = item->AliveToken();
-      QObject::connect(wa, &QAction::triggered, Menu, [item, alive] {
-        if (*alive) item->Click();
-      });
-      Menu->addAction(wa);
-      continue;
+    UINT flags = MF_STRING;
+    UINT_PTR id = item->FCommand;
+    std::u16string text = item->FCaption;
+    if (item->FShortCut && !text.empty()) text += u'\t' + ShortCutToText(item->FShortCut);
+    if (!item->FItems.empty()) {
+      flags |= MF_POPUP;
+      if (Deep) item->RebuildHandle(true);
+      id = reinterpret_cast<UINT_PTR>(item->Handle());
     }
-    if (item->IsLine()) {
-      Menu->addSeparator();
-      continue;
+    if (item->IsLine()) flags = MF_SEPARATOR, id = item->FCommand;
+    if (item->HasOwnerDraw()) flags |= MF_OWNERDRAW;
+    if (!item->FEnabled) flags |= MF_GRAYED;
+    if (item->FChecked) flags |= MF_CHECKED;
+    if (item->FDefault) flags |= MF_DEFAULT;
+    if (flags & MF_OWNERDRAW) {
+      // Owner-drawn entries carry their text as data-free captions.
+      AppendMenu(h, flags, id, nullptr);
+      MENUITEMINFO info;
+      info.fMask = MIIM_STRING;
+      info.dwTypeData = text;
+      SetMenuItemInfo(h, static_cast<UINT>(GetMenuItemCount(h) - 1), true, &info);
+    } else {
+      AppendMenu(h, flags, id, text.c_str());
     }
-    QString text = Q(item->FCaption);
-    if (item->FShortCut) text += QChar(u'\t') + Q(ShortCutToText(item->FShortCut));
-    QAction* a = AddNativeItem(Menu, item, text);
-    a->setEnabled(item->FEnabled);
-    if (item->FChecked || item->FAutoCheck || item->FRadioItem) {
-      a->setCheckable(true);
-      a->setChecked(item->FChecked);
-      anyChecks = true;
+    if (item->FRadioItem) {
+      MENUITEMINFO info;
+      info.fMask = MIIM_FTYPE;
+      GetMenuItemInfo(h, static_cast<UINT>(GetMenuItemCount(h) - 1), true, &info);
+      info.fType |= MFT_RADIOCHECK;
+      SetMenuItemInfo(h, static_cast<UINT>(GetMenuItemCount(h) - 1), true, &info);
     }
-    if (item->FDefault) {
-      QFont f = a->font();
-      f.setBold(true);
-      a->setFont(f);
-    }
-    QIcon icon = IconOf(images, item->FImageIndex);
-    if (!icon.isNull()) a->setIcon(icon);
-    if (!item->FHint.empty()) a->setStatusTip(Q(item->FHint));
   }
-  (void)anyChecks;
 }
 
 // ==== TMenu ==========================================================================================
@@ -410,64 +370,155 @@ bool TMenu::IsShortCut(TMessage& Message) {
   return true;
 }
 
+TMenuItem* TMenu::FindItem(UINT_PTR Value, TFindItemKind Kind) const { return FindIn(FItems, Value, Kind); }
+bool TMenu::DispatchCommand(Word ACommand) {
+  TMenuItem* item = FindItem(ACommand, fkCommand);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+bool TMenu::DispatchPopup(HMENU AMenu) {
+  TMenuItem* item = FItems->HandleAllocated() && FItems->Handle() == AMenu ? FItems
+                                                                             : FindItem(reinterpret_cast<UINT_PTR>(AMenu), fkHandle);
+  if (!item) return false;
+  auto alive = item->AliveToken();
+  // Opening a sub-menu is a click of its item; what that changes shows now.
+  if (item != FItems) Fire(item->OnClick, item);
+  if (*alive) item->RebuildHandle(false);
+  return true;
+}
+bool TMenu::MenuMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_COMMAND:
+      if (HIWORD(Message.WParam) != 0 || Message.LParam != 0) return false;
+      if (!DispatchCommand(LOWORD(Message.WParam))) return false;
+      Message.Result = 0;
+      return true;
+    case WM_INITMENUPOPUP:
+      return DispatchPopup(reinterpret_cast<HMENU>(Message.WParam));
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
+      if (!mis || mis->CtlType != ODT_MENU) return false;
+      TMenuItem* item = FindItem(mis->itemID, fkCommand);
+      if (!item) return false;
+      TCanvas canvas;
+      HDC dc = CreateCompatibleDC(nullptr);
+      canvas.SetHandle(dc);
+      Integer w = static_cast<Integer>(mis->itemWidth), h = static_cast<Integer>(mis->itemHeight);
+      item->MeasureItem(&canvas, w, h);
+      canvas.SetHandle(nullptr);
+      DeleteDC(dc);
+      mis->itemWidth = static_cast<UINT>(std::max<Integer>(w, 0));
+      mis->itemHeight = static_cast<UINT>(std::max<Integer>(h, 0));
+      Message.Result = 1;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(Message.LParam);
+      if (!dis || dis->CtlType != ODT_MENU) return false;
+      TMenuItem* item = FindItem(dis->itemID, fkCommand);
+      if (!item) item = FindItem(dis->itemID, fkHandle);
+      if (!item) return false;
+      TCanvas canvas;
+      int saved = SaveDC(dis->hDC);
+      canvas.SetHandle(dis->hDC);
+      item->DrawItem(&canvas, dis->rcItem, StateOf(dis->itemState));
+      canvas.SetHandle(nullptr);
+      RestoreDC(dis->hDC, saved);
+      Message.Result = 1;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // ==== TMainMenu ======================================================================================
 TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
 TMainMenu::~TMainMenu() {
   *FAlive = false;
   if (FForm && FForm->Menu() == this) FForm->SetMenu(nullptr);
-  delete FBar;
 }
 void TMainMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMenu::Notification(AComponent, Operation);
-  // The bar lives in the form's window and goes with it.
   if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
 }
 void TMainMenu::MenuChanged(TMenuItem* Source) {
   // Only the top line lives in the bar; the menus fill themselves as they open.
-  if (!FBar || (Source && Source != FItems && Source->Parent() != FItems)) return;
+  if (!FForm || FRebuildPending || (Source && Source != FItems && Source->Parent() != FItems)) return;
+  FRebuildPending = true;
   auto alive = FAlive;
-  QTimer::singleShot(0, FBar, [this, alive] {
-    if (*alive) RebuildBar();
+  QTimer::singleShot(0, [this, alive] {
+    if (!*alive) return;
+    FRebuildPending = false;
+    RebuildBar();
   });
 }
 void TMainMenu::AttachToForm(TCustomForm* Form) {
-  if (FForm == Form && FBar) return;
+  if (FForm == Form && (!Form || BarWindow())) return;
+  if (FForm && FForm != Form && FForm->HandleAllocated() && GetMenu(FForm->Handle()) == Handle())
+    SetMenu(FForm->Handle(), nullptr);
   FForm = Form;
-  delete FBar;
-  FBar = nullptr;
-  if (!Form) return;
-  QWidget* host = platform::internal::WidgetOf(Form->Handle());
-  if (!host) return;
-  FBar = new QMenuBar(host);
-  FBar->setNativeMenuBar(false);
-  auto alive = FAlive;
-  QObject::connect(FBar, &QObject::destroyed, [this, alive] {
-    if (*alive) FBar = nullptr;
-  });
+  SetWindowHandle(Form && Form->HandleAllocated() ? Form->Handle() : nullptr);
+  if (!Form || !Form->HandleAllocated()) return;
   RebuildBar();
 }
 void TMainMenu::RebuildBar() {
-  if (!FBar) return;
-  FBar->clear();
-  TCustomImageList* images = Images();
-  for (Integer i = 0; i < FItems->Count(); ++i) {
-    TMenuItem* item = FItems->Items(i);
-    if (!item->Visible()) continue;
-    QAction* a = AddNativeItem(FBar, item, Q(item->Caption()));
-    a->setEnabled(item->Enabled());
-    QIcon icon = IconOf(images, item->ImageIndex());
-    if (!icon.isNull()) a->setIcon(icon);
-  }
-  QWidget* host = FBar->parentWidget();
-  FBar->setGeometry(0, 0, host ? host->width() : FBar->sizeHint().width(), FBar->sizeHint().height());
-  FBar->show();
-  FBar->raise();
+  if (!FForm || !FForm->HandleAllocated()) return;
+  FItems->RebuildHandle(false);
+  if (GetMenu(FForm->Handle()) != Handle()) SetMenu(FForm->Handle(), Handle());
+  else DrawMenuBar(FForm->Handle());
 }
-Integer TMainMenu::BarHeight() const { return FBar ? FBar->sizeHint().height() : 0; }
-QMenuBar* TMainMenu::NativeBar() const { return FBar; }
+Integer TMainMenu::BarHeight() const { return BarWindow() ? GetSystemMetrics(SM_CYMENU) : 0; }
+HWND TMainMenu::BarWindow() const {
+  return FForm && FForm->HandleAllocated() && GetMenu(FForm->Handle()) == FItems->Handle() ? GetMenuBarWindow(FForm->Handle())
+                                                                                             : nullptr;
+}
 
 // ==== TPopupMenu =====================================================================================
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+TPopupList PopupList;
+
+namespace {
+LRESULT PopupListProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  TMessage m;
+  m.Msg = msg;
+  m.WParam = w;
+  m.LParam = l;
+  m.Result = 0;
+  std::vector<TMenu*> menus = PopupList.Menus();
+  for (TMenu* menu : menus) {
+    if (std::find(PopupList.Menus().begin(), PopupList.Menus().end(), menu) == PopupList.Menus().end()) continue;
+    if (menu->MenuMessage(m)) return m.Result;
+  }
+  return DefWindowProc(h, msg, w, l);
+}
+}  // namespace
+
+HWND TPopupList::Window() {
+  if (FWindow && IsWindow(FWindow)) return FWindow;
+  platform::InitializeApplication();
+  static bool registered = [] {
+    WNDCLASS wc;
+    wc.lpszClassName = u"TPUtilWindow";
+    wc.lpfnWndProc = MakeWindowProc(PopupListProc);
+    return RegisterClass(wc);
+  }();
+  (void)registered;
+  FWindow = CreateWindowEx(WS_EX_TOOLWINDOW, u"TPUtilWindow", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  return FWindow;
+}
+void TPopupList::Add(TMenu* Menu) {
+  if (std::find(FMenus.begin(), FMenus.end(), Menu) == FMenus.end()) FMenus.push_back(Menu);
+}
+void TPopupList::Remove(TMenu* Menu) { FMenus.erase(std::remove(FMenus.begin(), FMenus.end(), Menu), FMenus.end()); }
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) { PopupList.Add(this); }
+TPopupMenu::~TPopupMenu() {
+  *FAlive = false;
+  PopupList.Remove(this);
+  // Freed while it shows (by a handler inside the menu loop): the loop ends.
+  if (FShowing) EndMenu();
+}
 void TPopupMenu::SetPopupComponent(TComponent* Value) {
   if (FPopupComponent == Value) return;
   if (FPopupComponent) FPopupComponent->RemoveFreeNotification(this);
@@ -482,21 +533,22 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   platform::InitializeApplication();
   auto alive = FAlive;
   Fire(OnPopup, this);
-  if (!*alive) return;
-  delete FShown;
-  FShown = new QMenu;
-  FShown->setAttribute(Qt::WA_DeleteOnClose, false);
-  QObject::connect(FShown, &QObject::destroyed, [this, alive] {
-    if (*alive) FShown = nullptr;
-  });
-  FItems->FillNativeMenu(FShown);
-  QPoint at(X, Y);
-  QSize size = FShown->sizeHint();
-  if (FAlignment == paRight) at.rx() -= size.width();
-  else if (FAlignment == paCenter) at.rx() -= size.width() / 2;
-  FShown->popup(at);
+  if (!*alive || FShowing) return;
+  FItems->RebuildHandle(false);
+  HWND window = PopupList.Window();
+  SetWindowHandle(window);
+  UINT flags = TPM_RIGHTBUTTON;
+  if (FAlignment == paRight) flags |= TPM_RIGHTALIGN;
+  else if (FAlignment == paCenter) flags |= TPM_CENTERALIGN;
+  FShowing = true;
+  try {
+    TrackPopupMenu(FItems->Handle(), flags, X, Y, 0, window, nullptr);
+  } catch (...) {
+    if (*alive) FShowing = false;
+    throw;
+  }
+  if (*alive) FShowing = false;
 }
-QMenu* TPopupMenu::NativeMenu() const { return FShown; }
 
 // ==== Building menus in code ==========================================================================
 TMenuItem* NewItem(TComponent* AOwner, const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,

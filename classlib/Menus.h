@@ -3,9 +3,14 @@
 // sub-menus; the main menu of a form and pop-up menus; owner-drawn items
 // measured and painted by events.
 //
-// The items are the model; the Qt menus that show them are rebuilt from it
-// each time they open, so a change shows the next time a menu opens. A main
-// menu shows as a bar across the top of its form's client area.
+// The items are the model; the platform's menu handles show them. A menu's
+// handle is filled from its visible items when the menu opens (after the
+// OnClick of the item whose sub-menu opens), so a change shows the next time
+// a menu opens. A main menu is the menu bar of its form's window (it takes
+// the top of the client area); a pop-up menu runs the platform's menu loop.
+// Commands, sub-menu openings and owner-drawn items come back as
+// WM_COMMAND, WM_INITMENUPOPUP, WM_MEASUREITEM and WM_DRAWITEM to the form
+// (main menus) or to the pop-up list's window (pop-up menus).
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,9 +23,6 @@ class TMenu;
 class TMainMenu;
 class TCustomImageList;
 class TCustomForm;
-class QMenu;
-class QMenuBar;
-class QObject;
 
 KESTRANE_EXCEPTION(EMenuError, Exception)
 
@@ -105,15 +107,22 @@ public:
   TMenuDrawItemEvent OnDrawItem;
   TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
 
-  // Painting owner-drawn items (called by the Qt menus): the size the item
-  // asks for, and the item drawn on Canvas within ARect.
+  // Painting owner-drawn items (called on WM_MEASUREITEM / WM_DRAWITEM):
+  // the size the item asks for, and the item drawn on Canvas within ARect.
   void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
   void DrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);
   bool HasOwnerDraw() const;
 
-  // Fills a Qt menu with the item's visible sub-items (sub-menus fill
-  // themselves as they open, after their item's OnClick).
-  void FillNativeMenu(QMenu* Menu);
+  // The command number the item's menu entry carries (unique while the item
+  // lives).
+  Word Command() const { return FCommand; }
+  // The menu handle of the sub-items (made on first use; a main menu's root
+  // item has a menu bar handle).
+  HMENU Handle();
+  bool HandleAllocated() const { return FHandle != nullptr; }
+  // Fills the handle again from the visible sub-items; with Deep, the
+  // handles of the sub-menus too.
+  void RebuildHandle(bool Deep);
 
 protected:
   void Changed();
@@ -132,10 +141,14 @@ protected:
   TMenuItem* FParent = nullptr;
   TMenu* FMenu = nullptr;  // set on a menu's root item
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
+  Word FCommand = 0;
+  HMENU FHandle = nullptr;
 
 private:
   friend class TMenu;
 };
+
+enum TFindItemKind : Byte { fkCommand, fkHandle, fkShortCut };
 
 // ==== TMenu ========================================================================================
 class TMenu : public TComponent {
@@ -157,12 +170,29 @@ public:
   TMenuItem* FindShortCut(TShortCut ShortCut) const;
   // Something of the menu changed.
   virtual void MenuChanged(TMenuItem* Source) {}
+  // The menu handle of the items.
+  HMENU Handle() const { return FItems->Handle(); }
+  // The window that gets the menu's messages.
+  HWND WindowHandle() const { return FWindowHandle; }
+  void SetWindowHandle(HWND Value) { FWindowHandle = Value; }
+  // The item with a command, a sub-menu handle or a shortcut.
+  TMenuItem* FindItem(UINT_PTR Value, TFindItemKind Kind) const;
+  // The item with this command is clicked; false when there is none.
+  bool DispatchCommand(Word ACommand);
+  // The sub-menu with this handle opens: its item's OnClick, then the handle
+  // is filled again. False when no item has it.
+  bool DispatchPopup(HMENU AMenu);
+  // The menu messages a window of the menu receives (WM_COMMAND,
+  // WM_INITMENUPOPUP, WM_MEASUREITEM, WM_DRAWITEM for menu items); true
+  // when the message was the menu's.
+  bool MenuMessage(TMessage& Message);
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   TMenuItem* FItems = nullptr;
   TCustomImageList* FImages = nullptr;
   bool FOwnerDraw = false;
+  HWND FWindowHandle = nullptr;
 };
 
 class TMainMenu : public TMenu {
@@ -177,7 +207,8 @@ public:
   void AttachToForm(TCustomForm* Form);
   // The height the bar takes from the top of the form's client area.
   Integer BarHeight() const;
-  QMenuBar* NativeBar() const;
+  // The window of the bar on the form (nullptr: not shown).
+  HWND BarWindow() const;
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -185,7 +216,7 @@ protected:
 private:
   void RebuildBar();
   TCustomForm* FForm = nullptr;
-  QMenuBar* FBar = nullptr;
+  bool FRebuildPending = false;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
@@ -195,8 +226,9 @@ class TPopupMenu : public TMenu {
   KESTRANE_CLASS(TPopupMenu, TMenu)
 public:
   explicit TPopupMenu(TComponent* AOwner);
-  // Shows the menu at a screen point after OnPopup. It returns at once; a
-  // chosen item is clicked when the user picks it.
+  ~TPopupMenu() override;
+  // Shows the menu at a screen point after OnPopup and returns when it has
+  // closed; the item chosen is clicked as the command it posted arrives.
   virtual void Popup(Integer X, Integer Y);
   TComponent* PopupComponent() const { return FPopupComponent; }
   void SetPopupComponent(TComponent* Value);
@@ -204,8 +236,8 @@ public:
   void SetAlignment(TPopupAlignment Value) { FAlignment = Value; }
   bool AutoPopup() const { return FAutoPopup; }
   void SetAutoPopup(bool Value) { FAutoPopup = Value; }
-  // The Qt menu last shown (nullptr before the first Popup).
-  QMenu* NativeMenu() const;
+  // True while the menu shows.
+  bool Showing() const { return FShowing; }
   TNotifyEvent OnPopup;
 
 protected:
@@ -213,9 +245,24 @@ protected:
   TComponent* FPopupComponent = nullptr;
   TPopupAlignment FAlignment = paLeft;
   bool FAutoPopup = true;
-  QMenu* FShown = nullptr;
+  bool FShowing = false;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
+
+// The pop-up menus that exist and the window that receives their messages
+// (the owner of every pop-up menu the class library tracks).
+class TPopupList {
+public:
+  HWND Window();
+  void Add(TMenu* Menu);
+  void Remove(TMenu* Menu);
+  const std::vector<TMenu*>& Menus() const { return FMenus; }
+
+private:
+  HWND FWindow = nullptr;
+  std::vector<TMenu*> FMenus;
+};
+extern TPopupList PopupList;
 
 // A new item (owned by AOwner) for building menus in code.
 TMenuItem* NewItem(TComponent* AOwner, const String& ACaption, TShortCut AShortCut, bool AChecked, bool AEnabled,

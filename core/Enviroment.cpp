@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
@@ -136,6 +137,16 @@ private:
   std::string FName;
   platform::ProfileFile FProfile;
 };
+
+// Two names of one file: the same path once "." and ".." and links are
+// resolved (the file itself need not exist yet).
+bool SameFilePath(const String& a, const String& b) {
+  std::error_code ea, eb;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(a)), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::path(ToUtf8(b)), eb);
+  if (ea || eb) return a == b;
+  return pa == pb;
+}
 
 void PrepareFolderOf(const String& file) {
   String dir = ExtractFileDir(file);
@@ -303,11 +314,16 @@ bool SaveEnvironment(const oEnviroment& Env) {
     String progPath = FolderText(Env.ProgPath);
     if (progPath.empty()) progPath = ExtractFilePath(localName);
     PrepareFolderOf(localName);
-    TIniFile(localName).WriteString(u"Folders", u"ProgPath", progPath);
-
     String settingsName = IncludeTrailingPathDelimiter(progPath) + kSettingsFile;
+    // When the settings folder is the local one, the folder and the settings
+    // go into that file in one write: a crash between two writes would leave
+    // the old settings with the new folder.
+    const bool oneFile = SameFilePath(localName, settingsName);
+    if (!oneFile) TIniFile(localName).WriteString(u"Folders", u"ProgPath", progPath);
+
     PrepareFolderOf(settingsName);
     TSettingsWriter ini(settingsName);
+    if (oneFile) ini.WriteString(u"Folders", u"ProgPath", progPath);
     ini.WriteBool(u"Common", u"SaveStateOnExit", Env.SaveStateOnExit);
     if (!Env.SaveStateOnExit) {
       ini.Save();

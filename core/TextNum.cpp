@@ -198,6 +198,91 @@ double TextToFloat(const String& text) {
   return negative ? -value : value;
 }
 
+// The decimal and integer forms of TextToFloat for texts of digits with an
+// optional leading '-' and one optional '.': the same operations in the same
+// order, so the same bits.
+namespace {
+// The powers TextToFloat's loops reach after n steps (n divisions of 1.0 by
+// ten for the decimals, n multiplications by ten for the integer digits):
+// the same operations done once, so the table holds the same bits.
+constexpr size_t kPowerSteps = 400;
+struct TPowerSteps {
+  double Down[kPowerSteps];
+  double Up[kPowerSteps];
+  TPowerSteps() {
+    double down = 1.0, up = 1.0;
+    for (size_t n = 0; n < kPowerSteps; ++n) {
+      Down[n] = down;
+      Up[n] = up;
+      down /= 10.0;
+      up *= 10.0;
+    }
+  }
+};
+const TPowerSteps& PowerSteps() {
+  static const TPowerSteps steps;
+  return steps;
+}
+}  // namespace
+
+bool PlainTextToFloat(std::string_view s, double& value) {
+  size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) i = 1;
+  const size_t intStart = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  const size_t intEnd = i;
+  if (i == s.size()) {
+    if (intEnd == intStart) return false;  // "" or "-": the slow path decides
+    double v = 0.0;
+    for (size_t j = intStart; j < intEnd; ++j) v = v * 10.0 + (s[j] - '0');
+    value = negative ? -v : v;
+    return true;
+  }
+  if (s[i] != '.') return false;
+  const size_t fracStart = ++i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  if (i != s.size()) return false;
+  const TPowerSteps& steps = PowerSteps();
+  double sum = 0.0;
+  double power = 1.0;
+  for (size_t j = fracStart, n = 1; j < s.size(); ++j, ++n) {
+    power = n < kPowerSteps ? steps.Down[n] : power / 10.0;
+    const int digit = s[j] - '0';
+    if (digit != 0) sum += digit * power;
+  }
+  power = 1.0;
+  for (size_t j = intEnd, n = 0; j-- > intStart; ++n) {
+    if (n < kPowerSteps) power = steps.Up[n];
+    const int digit = s[j] - '0';
+    if (digit != 0) sum += digit * power;
+    if (n + 1 >= kPowerSteps) power *= 10.0;
+  }
+  value = negative ? -sum : sum;
+  return true;
+}
+
+bool SpellsNoNumber(const String& text) {
+  bool digit = false;
+  String upper;
+  upper.reserve(text.size());
+  for (Char c : text) {
+    if (IsDigit(c)) digit = true;
+    if (c == u'#') return true;
+    upper.push_back(c >= u'a' && c <= u'z' ? Char(c - 32) : c);
+  }
+  if (!digit) return true;
+  return upper.find(u"NAN") != String::npos || upper.find(u"INF") != String::npos ||
+         upper.find(u"IND") != String::npos;
+}
+
+String ShownInput(const String& text, size_t most) {
+  String s;
+  for (size_t i = 0; i < text.size() && i < most; ++i) s.push_back(text[i] < 0x20 || text[i] == 0x7F ? u'?' : text[i]);
+  if (text.size() > most) s += u"...";
+  return s;
+}
+
 String FloatToText(Byte decimals, double x) {
   if (std::isnan(x)) return u"Nan";
   if (std::isinf(x)) return x > 0 ? u"+Inf" : u"-Inf";

@@ -4,6 +4,7 @@
 // every numeric edit field goes through them, so their rules decide what the
 // files look like. Positions count from 1, as in the runtime's string routines.
 // None of these routines raises, whatever the input.
+#include <string_view>
 #include <vector>
 
 #include "classlib/Types.h"
@@ -16,6 +17,23 @@ class TStrings;
 // when the text has no '.', ',') is the decimal separator. A text without
 // digits reads as 0; a '-' among the decimals gives -999999.
 double TextToFloat(const String& text);
+
+// The same number, bit for bit, for the plain form most files hold: an
+// optional '-', digits, and optionally '.' and digits, nothing else (8-bit
+// text). False, with `value` untouched, for any other text: the caller then
+// takes TextToFloat.
+bool PlainTextToFloat(std::string_view text, double& value);
+
+// True for a text that spells no number: one without a digit, or one that
+// names a non-number or an infinity the way runtimes write them ("NaN",
+// "1.#QNAN", "-1.#IND", "INF", "1.#INF"). TextToFloat would read some of
+// them as 1; a file reader refuses them all alike.
+bool SpellsNoNumber(const String& text);
+
+// Input quoted in a message: at most `most` characters, the rest shown as
+// "...", control characters as '?'. A message never carries a whole line
+// of a hostile file.
+String ShownInput(const String& text, size_t most = 40);
 
 // x in fixed-point form with `decimals` decimals, '.' as the separator, the
 // digits rounded half away from zero. decimals == 250 means up to 10 decimals

@@ -9,13 +9,17 @@
 // whatever order a CAD program writes them in.
 #include "drawing/DXF.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <memory>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
 #include <utility>
 
 #include "classlib/FileSys.h"
+#include "classlib/Streams.h"
 #include "classlib/TextFiles.h"
 #include "core/TextNum.h"
 
@@ -45,14 +49,14 @@ std::string_view TrimView(std::string_view s) {
   return s.substr(b, e - b);
 }
 
-String UpperAscii(std::string_view s) {
-  String r;
-  r.reserve(s.size());
-  for (char ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    r.push_back(c >= 'a' && c <= 'z' ? Char(c - 32) : Char(c));
+// A name compared without regard to ASCII case; `upper` is in capitals.
+bool IsName(std::string_view s, std::string_view upper) {
+  if (s.size() != upper.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i] >= 'a' && s[i] <= 'z' ? static_cast<char>(s[i] - 32) : s[i];
+    if (c != upper[i]) return false;
   }
-  return r;
+  return true;
 }
 
 // Widens the bytes one to one: enough for the digits, signs and separators
@@ -75,9 +79,24 @@ struct TPair {
   Integer Line = 0;   // line number of the value
 };
 
+// Reads the file in pieces into one buffer that is used again and again, so
+// a large file costs no memory of its own size. A line handed out stays
+// valid until the next line is asked for.
 class TPairReader {
 public:
-  explicit TPairReader(std::string_view text) : FText(text) {}
+  TPairReader(const String& file, TStream* source) : FFile(file), FSource(source) {}
+
+  // Reads the first bytes: a binary DXF file announces itself with a zero
+  // byte in its first line, a text file has none there; a byte-order mark
+  // is skipped.
+  void Start() {
+    while (FEnd < 64 && !FAtEnd) Refill();
+    const std::string_view head(FBuffer.data(), std::min<size_t>(FEnd, 64));
+    if (head.find('\0') != std::string_view::npos)
+      throw EDXFFileError(u"The DXF file \"" + FFile +
+                          u"\" cannot be read: it is a binary file; only DXF text files can be read");
+    if (head.substr(0, 3) == "\xEF\xBB\xBF") FPos = 3;
+  }
 
   // The next pair; false at the clean end of the text.
   bool Next(TPair& pair) {
@@ -102,19 +121,60 @@ public:
   }
 
 private:
+  static constexpr size_t Piece = 256 * 1024;
+
+  // Lines end with CR LF, LF or CR alone.
   bool NextLine(std::string_view& line) {
-    if (FPos >= FText.size()) return false;
-    const size_t lf = FText.find('\n', FPos);
-    const size_t end = lf == std::string_view::npos ? FText.size() : lf;
-    line = FText.substr(FPos, end - FPos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    FPos = lf == std::string_view::npos ? FText.size() : lf + 1;
-    ++FLineNo;
-    return true;
+    for (;;) {
+      const char* const begin = FBuffer.data() + FPos;
+      const char* const last = FBuffer.data() + FEnd;
+      const char* p = begin;
+      while (p != last && *p != '\n' && *p != '\r') ++p;
+      if (p != last && !(*p == '\r' && p + 1 == last && !FAtEnd)) {
+        line = std::string_view(begin, static_cast<size_t>(p - begin));
+        if (*p == '\r' && p + 1 != last && p[1] == '\n') ++p;
+        FPos = static_cast<size_t>(p + 1 - FBuffer.data());
+        ++FLineNo;
+        return true;
+      }
+      if (FAtEnd) {
+        if (FPos == FEnd) return false;
+        line = std::string_view(begin, static_cast<size_t>(last - begin));
+        FPos = FEnd;
+        ++FLineNo;
+        return true;
+      }
+      Refill();
+    }
   }
 
-  std::string_view FText;
-  size_t FPos = 0;
+  // Keeps the unread rest, makes room (more only for a line longer than the
+  // buffer) and reads the next piece.
+  void Refill() {
+    if (FPos > 0) {
+      std::memmove(FBuffer.data(), FBuffer.data() + FPos, FEnd - FPos);
+      FEnd -= FPos;
+      FPos = 0;
+    }
+    if (FBuffer.size() - FEnd < Piece / 2) FBuffer.resize(std::max(Piece, FBuffer.size() * 2));
+    const Integer n = FSource->Read(FBuffer.data() + FEnd, static_cast<Integer>(FBuffer.size() - FEnd));
+    if (n <= 0) {
+      FAtEnd = true;
+      return;
+    }
+    FEnd += static_cast<size_t>(n);
+    FRead += n;
+    if (FRead > MaxDxfFileSize)
+      throw EDXFFileError(u"The DXF file \"" + FFile + u"\" cannot be read: it is larger than " +
+                          IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
+  }
+
+  String FFile;
+  TStream* FSource;
+  std::string FBuffer;
+  size_t FPos = 0, FEnd = 0;
+  Int64 FRead = 0;
+  bool FAtEnd = false;
   Integer FLineNo = 0;
 };
 
@@ -124,7 +184,8 @@ struct TEntity {
   Integer Line = 0;   // line of its type name
   bool Has[10] = {};
   Extended Value[10] = {};
-  String LayerText;
+  std::string LayerText;
+  bool HasLayer = false;
   bool PaperSpace = false;
   bool InAppGroup = false;   // between "102 {name" and "102 }"
 };
@@ -150,9 +211,10 @@ int SlotOf(Integer code) {
 
 class TDxfParser {
 public:
-  TDxfParser(const String& file, std::string_view text) : FFile(file), FReader(text) {}
+  TDxfParser(const String& file, TStream* source) : FFile(file), FReader(file, source) {}
 
-  oDXFObjects Parse();
+  // `expected`: how many entities to make room for at once.
+  oDXFObjects Parse(size_t expected);
 
 private:
   [[noreturn]] void Fail(const String& why) const {
@@ -171,14 +233,20 @@ Extended TDxfParser::Number(const TPair& pair) const {
   const std::string_view text = pair.Value;
   if (text.size() > MaxNumberText)
     Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, Shown(text)}));
-  bool digit = false;
-  bool exponent = false;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') digit = true;
-    if (c == 'e' || c == 'E') exponent = true;
-  }
-  if (!digit) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
   double v = 0;
+  // Most values are plain decimals, read bit for bit as TextToFloat would
+  // without building a wide copy of the text.
+  if (PlainTextToFloat(text, v)) {
+    if (std::fabs(v) > MaxDxfMagnitude)
+      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+    return v;
+  }
+  bool exponent = false;
+  for (char c : text)
+    if (c == 'e' || c == 'E') exponent = true;
+  const String wide = Widen(text);
+  // "NaN", "1.#QNAN", "INF" and the like are no numbers, however spelt.
+  if (SpellsNoNumber(wide)) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
   if (exponent) {
     // Writers put very small and very large reals in exponent form, which
     // the program's own number reading does not know ("1E5" would be 15).
@@ -190,7 +258,7 @@ Extended TDxfParser::Number(const TPair& pair) const {
     if (ec != std::errc() || end != t.data() + t.size())
       Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
   } else {
-    v = TextToFloat(Widen(text));
+    v = TextToFloat(wide);
   }
   if (!std::isfinite(v) || std::fabs(v) > MaxDxfMagnitude)
     Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
@@ -205,12 +273,12 @@ void TDxfParser::Collect(TEntity& entity, const TPair& pair) const {
   }
   if (entity.InAppGroup) return;
   if (pair.Code == 8) {
-    if (entity.LayerText.empty()) {
+    if (!entity.HasLayer) {
       if (pair.Value.size() > MaxLayerText)
         Fail(Format(u"line %d: the layer name is longer than %d characters",
                     {pair.Line, Integer(MaxLayerText)}));
-      entity.LayerText = Widen(pair.Value);
-      if (entity.LayerText.empty()) entity.LayerText = u"0";
+      entity.LayerText = pair.Value.empty() ? std::string_view("0") : pair.Value;
+      entity.HasLayer = true;
     }
     return;
   }
@@ -256,8 +324,10 @@ void TDxfParser::Finish(const TEntity& e) {
 
   oDXFObject o;
   o.Typ = e.Typ;
-  const String layer = e.LayerText.empty() ? String(u"0") : e.LayerText;
-  o.Layer = static_cast<Byte>(Round(TextToFloat(layer)) & 0xFF);
+  const std::string_view layer = e.HasLayer ? std::string_view(e.LayerText) : std::string_view("0");
+  double layerNumber = 0;
+  if (!PlainTextToFloat(layer, layerNumber)) layerNumber = TextToFloat(Widen(layer));
+  o.Layer = static_cast<Byte>(Round(layerNumber) & 0xFF);
   if (line) {
     o.StartX = e.Value[g10];
     o.StartY = e.Value[g20];
@@ -287,7 +357,9 @@ void TDxfParser::Finish(const TEntity& e) {
   FObjects.push_back(o);
 }
 
-oDXFObjects TDxfParser::Parse() {
+oDXFObjects TDxfParser::Parse(size_t expected) {
+  FObjects.reserve(std::min(expected, MaxDxfEntities));
+  FReader.Start();
   bool inEntities = false;       // inside the ENTITIES section
   bool entitiesRead = false;     // an ENTITIES section was read to its end
   bool inSection = false;
@@ -304,22 +376,22 @@ oDXFObjects TDxfParser::Parse() {
         Finish(entity);
         collecting = false;
       }
-      const String name = UpperAscii(pair.Value);
-      if (name == u"EOF") return std::move(FObjects);
-      if (name == u"SECTION") {
+      const std::string_view name = pair.Value;
+      if (IsName(name, "EOF")) return std::move(FObjects);
+      if (IsName(name, "SECTION")) {
         if (inSection)
           throw TStructureFault{Format(u"line %d: a section starts inside another", {pair.Line})};
         TPair title;
         if (!FReader.Next(title) || title.Code != 2)
           throw TStructureFault{Format(u"line %d: the section has no name", {pair.Line})};
         inSection = true;
-        inEntities = UpperAscii(title.Value) == u"ENTITIES";
-      } else if (name == u"ENDSEC") {
+        inEntities = IsName(title.Value, "ENTITIES");
+      } else if (IsName(name, "ENDSEC")) {
         if (inEntities) entitiesRead = true;
         inSection = inEntities = false;
-      } else if (inEntities && (name == u"LINE" || name == u"ARC")) {
+      } else if (inEntities && (IsName(name, "LINE") || IsName(name, "ARC"))) {
         entity = TEntity();
-        entity.Typ = name == u"LINE" ? 0 : 1;
+        entity.Typ = IsName(name, "LINE") ? 0 : 1;
         entity.Line = pair.Line;
         collecting = true;
       }
@@ -351,18 +423,16 @@ void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
   if (!ec && size > static_cast<std::uintmax_t>(MaxDxfFileSize))
     throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is larger than " +
                         IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
-  const std::string bytes = LoadFileBytes(FileName);
-  if (bytes.size() > static_cast<size_t>(MaxDxfFileSize))
-    throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is larger than " +
-                        IntToStr(MaxDxfFileSize / (1024 * 1024)) + u" MB");
-  // A binary DXF file announces itself with a zero byte in its first line;
-  // a text file has none there. (Junk behind the end mark is never looked at.)
-  if (std::string_view(bytes).substr(0, 64).find('\0') != std::string_view::npos)
-    throw EDXFFileError(u"The DXF file \"" + FileName +
-                        u"\" cannot be read: it is a binary file; only DXF text files can be read");
-  std::string_view text(bytes);
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  DXF.Objects = TDxfParser(FileName, text).Parse();
+  std::unique_ptr<TFileStream> stream;
+  try {
+    stream = std::make_unique<TFileStream>(FileName, fmOpenRead);
+  } catch (const EStreamError& e) {
+    throw EInOutError(e.Message());
+  }
+  // The smallest entity takes some thirty bytes: room for that many is only
+  // address space until it is used.
+  const size_t expected = ec ? 0 : static_cast<size_t>(size / 28 + 1);
+  DXF.Objects = TDxfParser(FileName, stream.get()).Parse(expected);
 }
 
 void WriteDxfFile(const oDXFObjects& Objects, const String& FileName) {

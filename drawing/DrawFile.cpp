@@ -7,6 +7,7 @@
 // only when every value read well; a save builds the whole file first and
 // replaces the old one in one step.
 #include <cmath>
+#include <filesystem>
 
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
@@ -36,54 +37,74 @@ const String OldVersionLine = u"ver=05beta";
   throw EDrawingFileError(Format(u"The drawing file \"%s\" cannot be read: %s", {file, why}));
 }
 
-bool HasDigit(const String& s) {
-  for (Char c : s)
-    if (c >= u'0' && c <= u'9') return true;
-  return false;
-}
-
-// FloatToText writes a value that is no number as "Nan", "+Inf" or "-Inf";
-// such a text (or any other without a digit) is damage, not a 0.
+// FloatToText writes a value that is no number as "Nan", "+Inf" or "-Inf",
+// other programs as "1.#QNAN" or "INF"; such a text (or any other without a
+// digit) is damage, not a 0 or a 1.
 bool ReadNumberText(const String& text, Extended& value) {
-  if (!HasDigit(text)) return false;
+  if (SpellsNoNumber(text)) return false;
   const double v = TextToFloat(text);
   if (!std::isfinite(v)) return false;
   value = v;
   return true;
 }
 
+// The lines of the decoded file, cut one at a time as the reader asks for
+// them (CR LF, LF or CR), so a file of millions of empty lines is refused at
+// its first bad line without first being split whole.
 class TLineSource {
 public:
-  TLineSource(const String& file, std::vector<String> lines) : FFile(file), FLines(std::move(lines)) {}
+  TLineSource(const String& file, String text) : FFile(file), FText(std::move(text)) {}
 
   String Next() {
-    if (FNext >= FLines.size())
-      Malformed(FFile, Format(u"the file ends at line %d before the drawing is complete",
-                              {static_cast<Integer>(FLines.size())}));
-    return FLines[FNext++];
+    if (FPos >= FText.size())
+      Malformed(FFile, Format(u"the file ends at line %d before the drawing is complete", {LineNo()}));
+    size_t end = FPos;
+    while (end < FText.size() && FText[end] != u'\r' && FText[end] != u'\n') ++end;
+    String line = FText.substr(FPos, end - FPos);
+    if (end < FText.size() && FText[end] == u'\r' && end + 1 < FText.size() && FText[end + 1] == u'\n') ++end;
+    FPos = end < FText.size() ? end + 1 : end;
+    ++FLineNo;
+    return line;
   }
   Extended Number() {
     const String line = Next();
     Extended v = 0;
     if (!ReadNumberText(line, v))
-      Malformed(FFile, Format(u"line %d (\"%s\") is not a number", {LineNo(), line}));
+      Malformed(FFile, Format(u"line %d (\"%s\") is not a number", {LineNo(), ShownInput(line)}));
     return v;
   }
   // A count or index stored as a real, rounded to even.
   Int64 Whole() { return Round(Number()); }
-  Integer LineNo() const { return static_cast<Integer>(FNext); }
-  size_t Remaining() const { return FLines.size() - FNext; }
+  Integer LineNo() const { return FLineNo; }
+  bool AtEnd() const { return FPos >= FText.size(); }
+  // The most number lines the rest of the text can hold: each needs a digit
+  // and a line end (the last one none).
+  size_t MostNumberLines() const { return (FText.size() - FPos + 1) / 2; }
   const String& File() const { return FFile; }
 
 private:
   String FFile;
-  std::vector<String> FLines;
-  size_t FNext = 0;
+  String FText;
+  size_t FPos = 0;
+  Integer FLineNo = 0;
 };
 
-std::vector<String> ReadLines(const String& file) {
-  return SplitTextLines(DecodeText(LoadFileBytes(file)));
+// A drawing is a few megabytes at most; a larger file is refused before it is
+// read, as the DXF reader refuses its own giants.
+constexpr Int64 MaxDrawingFileSize = Int64(64) * 1024 * 1024;
+
+String ReadDrawingText(const String& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(ToUtf8(file)), ec);
+  if (!ec && size > static_cast<std::uintmax_t>(MaxDrawingFileSize))
+    Malformed(file, Format(u"it is larger than %d MB", {static_cast<Integer>(MaxDrawingFileSize >> 20)}));
+  const std::string bytes = LoadFileBytes(file);
+  if (bytes.size() > static_cast<size_t>(MaxDrawingFileSize))
+    Malformed(file, Format(u"it is larger than %d MB", {static_cast<Integer>(MaxDrawingFileSize >> 20)}));
+  return DecodeText(bytes);
 }
+
+std::vector<String> ReadLines(const String& file) { return SplitTextLines(ReadDrawingText(file)); }
 
 constexpr size_t LinesPerElement = 11;
 
@@ -106,25 +127,32 @@ void ReadElement(TLineSource& src, oLCObjectR& e) {
 }
 
 // The shown-layer line: ' 1 3 4'. An empty line means no layer is shown.
+// What stands before the first blank is not a layer (the writer puts a blank
+// there); after it, every blank-separated word is one, extra blanks are
+// ignored, and the first ten are kept.
 void ParseShownLayers(TLineSource& src, const String& line, oLayers& layers) {
   layers.fill(0);
   if (line.empty()) return;
-  String rest = TextAfterFirstSpace(line);
+  const size_t blank = line.find(u' ');
+  size_t at = blank == String::npos ? 0 : blank + 1;
   size_t stored = 0;
-  do {
-    const String word = TextBeforeFirstSpace(rest);
-    rest = TextAfterFirstSpace(rest);
-    // The last word: TextAfterFirstSpace gives a text without blanks back
-    // unchanged, so word and rest agree.
-    if (Round(TextToFloat(word)) == Round(TextToFloat(rest))) rest.clear();
+  while (at < line.size()) {
+    if (line[at] == u' ') {
+      ++at;
+      continue;
+    }
+    size_t end = line.find(u' ', at);
+    if (end == String::npos) end = line.size();
     if (stored < layers.size()) {
+      const String word = line.substr(at, end - at);
       const Int64 n = Round(TextToFloat(word));
       if (n < 1 || n > 10)
         Malformed(src.File(), Format(u"line %d names the layer \"%s\"; layers are 1 to 10",
-                                     {src.LineNo(), Trim(word)}));
+                                     {src.LineNo(), ShownInput(word)}));
       layers[stored++] = static_cast<Integer>(n);
     }
-  } while (!rest.empty());
+    at = end;
+  }
 }
 
 void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
@@ -148,7 +176,7 @@ void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
     if (last < 0) continue;  // a layer without elements
     // Each element takes eleven lines; a count the rest of the file cannot
     // hold is damage, found before anything is allocated for it.
-    if (static_cast<UInt64>(last) + 1 > src.Remaining() / LinesPerElement)
+    if (static_cast<UInt64>(last) + 1 > src.MostNumberLines() / LinesPerElement)
       Malformed(src.File(), Format(u"line %d announces more elements in layer %d than the file holds",
                                    {src.LineNo(), static_cast<Integer>(n + 1)}));
     d.LCObjects[n].resize(static_cast<size_t>(last) + 1);
@@ -165,7 +193,7 @@ void ReadOld(const String& file, TDrawingFileImage& d) {
     Extended v = 0;
     if (text.empty()) return v;
     if (!ReadNumberText(text, v))
-      Malformed(file, Format(u"[%s] %s=%s is not a number", {section, key, text}));
+      Malformed(file, Format(u"[%s] %s=%s is not a number", {ShownInput(section), key, ShownInput(text)}));
     return v;
   };
   const String heightText = ini.ReadString(u"Common", u"ProfHeight", u"100");
@@ -179,17 +207,26 @@ void ReadOld(const String& file, TDrawingFileImage& d) {
   d.CelniMezera = number(u"Common", u"CelniMezera", u"0");
   d.Inch = ini.ReadBool(u"Common", u"Inch", false);
 
-  // A layer without its count has four elements; beyond that every element
-  // needs a section of its own in the file.
+  // A layer without its count has four elements; beyond those, every
+  // element needs a section of its own, so all layers together hold no more
+  // elements than the file has sections (the counts are checked before
+  // anything is allocated for them).
   TStringList sections;
   ini.ReadSections(&sections);
-  const Int64 most = std::max<Int64>(4, sections.Count());
+  Int64 beyondDefaults = 0;
+  Int64 lasts[10];
   for (Integer i = 1; i <= 10; ++i) {
     const Int64 last = ini.ReadInteger(u"Common", u"Layer" + IntToStr(i), 3);
+    lasts[i - 1] = last;
     if (last < 0) continue;
-    if (last + 1 > most)
+    beyondDefaults += std::max<Int64>(0, last + 1 - 4);
+    if (beyondDefaults > sections.Count())
       Malformed(file, Format(u"layer %d announces %s elements, more than the file holds",
                              {i, IntToStr(last + 1)}));
+  }
+  for (Integer i = 1; i <= 10; ++i) {
+    const Int64 last = lasts[i - 1];
+    if (last < 0) continue;
     oLCObject& layer = d.LCObjects[static_cast<size_t>(i - 1)];
     layer.resize(static_cast<size_t>(last) + 1);
     for (Int64 u = 0; u <= last; ++u) {
@@ -201,7 +238,7 @@ void ReadOld(const String& file, TDrawingFileImage& d) {
       e.EndPoint.y = number(s, u"EndPointY", u"0");
       const Integer type = ini.ReadInteger(s, u"ObjType", 0);
       if (type != 0 && type != 1)
-        Malformed(file, Format(u"[%s] holds the element type %d; only 0 and 1 exist", {s, type}));
+        Malformed(file, Format(u"[%s] holds the element type %d; only 0 and 1 exist", {ShownInput(s), type}));
       e.ObjType = static_cast<Byte>(type);
       e.Center.x = number(s, u"CenterX", u"0");
       e.Center.y = number(s, u"CenterY", u"0");
@@ -328,16 +365,15 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
 void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) {
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
-  TLineSource src(FileName, ReadLines(FileName));
-  if (src.Remaining() == 0 || src.Next() != u"[Common]")
-    Malformed(FileName, u"it is not a drawing file");
-  const String version = src.Remaining() > 0 ? src.Next() : String();
+  TLineSource src(FileName, ReadDrawingText(FileName));
+  if (src.AtEnd() || src.Next() != u"[Common]") Malformed(FileName, u"it is not a drawing file");
+  const String version = src.AtEnd() ? String() : src.Next();
   if (version == OldVersionLine) {
     LoadFromFile2(FileName, inch);
     return;
   }
   if (version != VersionLine)
-    Malformed(FileName, Format(u"the version line \"%s\" is not known", {version}));
+    Malformed(FileName, Format(u"the version line \"%s\" is not known", {ShownInput(version)}));
   TDrawingFileImage d;
   ReadCurrent(src, d);
   TakeOver(d, inch);
@@ -346,6 +382,7 @@ void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) {
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
+  ReadDrawingText(FileName);  // refuses a giant before the ini layer reads it
   TDrawingFileImage d;
   ReadOld(FileName, d);
   TakeOver(d, inch);

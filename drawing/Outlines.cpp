@@ -9,8 +9,10 @@
 
 namespace {
 
+// Clamped symmetrically: the lower half is the upper one mirrored, and the
+// mirror of the smallest integer does not exist.
 Integer ToVertex(double v) {
-  return static_cast<Integer>(std::clamp<Int64>(Round(v), INT32_MIN, INT32_MAX));
+  return static_cast<Integer>(std::clamp<Int64>(Round(v), -INT32_MAX, INT32_MAX));
 }
 
 // A point line reads 'x|y' or 'x,y'.

@@ -1,12 +1,15 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -27,7 +30,33 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+std::atomic<unsigned long> WritesSoFar{0};
+
+// The temporary files of `name` ("." name ".tmp-" and six characters) in
+// `folder`, except `keep`: what a save that crashed before its rename left.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& name, const std::string& keep) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + name + ".tmp-";
+  const std::string keepName = keep.substr(keep.rfind('/') + 1);
+  std::vector<std::string> stale;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string n = e->d_name;
+    if (n.size() == prefix.size() + 6 && n.compare(0, prefix.size(), prefix) == 0 && n != keepName)
+      stale.push_back(n);
+  }
+  ::closedir(dir);
+  for (const std::string& n : stale) {
+    const std::string p = (folder == "/" ? std::string() : folder) + "/" + n;
+    struct stat st {};
+    // Only plain files: a link or folder of that name is not ours.
+    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
+  }
+}
+
 }  // namespace
+
+unsigned long AtomicWritesSoFar() { return WritesSoFar.load(); }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
   if (path.empty()) {
@@ -89,6 +118,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     error = Reason(err);
     return false;
   }
+  ++WritesSoFar;
+  RemoveLeftTemporaries(folder, name, temp);
   // Make the rename itself durable; failing here does not undo the save.
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
@@ -106,14 +137,19 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) st.st_size = 0;
+  if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     error = Reason(EISDIR);
     return false;
   }
-  char buf[65536];
+  // Read straight into the string, sized by the file's length (one more byte
+  // shows the end); a file that grows meanwhile is read on to its end.
+  size_t have = 0;
+  bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = Reason(errno);
@@ -122,8 +158,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
       return false;
     }
     if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
+    have += static_cast<size_t>(n);
   }
+  bytes.resize(have);
   ::close(fd);
   return true;
 }

@@ -9,7 +9,14 @@ namespace platform {
 // Returns false and fills `error` with a readable reason when the file could
 // not be written; the old file is then left as it was and no temporary file
 // remains. A symbolic link is followed, so the file it points to is replaced.
+// After a successful save, temporary files of the same target left behind by
+// an earlier save that crashed are removed.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// How many files this process has replaced so far. A reader that keeps a
+// file's content in memory compares it (with the file's status) to know
+// whether a write it could not otherwise see may have happened.
+unsigned long AtomicWritesSoFar();
 
 // Reads a whole file; false (and a reason) when it cannot be read or is a folder.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);

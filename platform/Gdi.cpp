@@ -6,6 +6,8 @@
 // is in force.
 #include "platform/Gdi.h"
 
+#include <array>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>

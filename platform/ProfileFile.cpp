@@ -56,6 +56,7 @@ bool ProfileFile::ParseKey(const std::string& line, std::string& key, std::strin
 }
 
 void ProfileFile::SetText(const std::string& text) {
+  Invalidate();
   FLines.clear();
   size_t start = 0, i = 0;
   while (i < text.size()) {
@@ -80,75 +81,135 @@ std::string ProfileFile::Text() const {
   return r;
 }
 
-bool ProfileFile::Read(const std::string& section, const std::string& key, std::string& value) const {
-  bool inside = false;
-  std::string name, k, v;
-  for (const auto& l : FLines) {
-    if (ParseSection(l, name)) {
-      inside = SameAscii(name, section);
-    } else if (inside && ParseKey(l, k, v) && SameAscii(k, key)) {
-      value = v;
-      return true;
-    }
+ProfileFile::ProfileFile() = default;
+ProfileFile::~ProfileFile() = default;
+ProfileFile::ProfileFile(const ProfileFile& other) : FLines(other.FLines) {}
+ProfileFile& ProfileFile::operator=(const ProfileFile& other) {
+  if (this != &other) {
+    FLines = other.FLines;
+    Invalidate();
   }
-  return false;
+  return *this;
+}
+
+namespace {
+std::string Lower(const std::string& s) {
+  std::string r(s);
+  for (char& c : r) c = LowerAscii(c);
+  return r;
+}
+}  // namespace
+
+// Takes one line into the index, as the reading rules see it: a header makes
+// its section the current one; a key line belongs to the current section.
+void ProfileFile::NoteLine(Index& index, long& current, bool& first, const std::string& line, long at) {
+  std::string name, k, v;
+  if (ParseSection(line, name)) {
+    auto [it, added] = index.ByName.emplace(Lower(name), index.Entries.size());
+    if (added) {
+      index.Entries.push_back(SectionEntry{});
+      index.Entries.back().Name = name;
+      index.Entries.back().Header = at;
+    }
+    current = static_cast<long>(it->second);
+    first = added;
+  } else if (current >= 0 && ParseKey(line, k, v)) {
+    SectionEntry& e = index.Entries[static_cast<size_t>(current)];
+    if (e.KeyLines.emplace(Lower(k), at).second) e.KeyOrder.push_back(k);
+    if (first) e.LastKeyInFirst = at;
+  }
+}
+
+const ProfileFile::Index& ProfileFile::Indexed() const {
+  if (!FIndex) {
+    auto index = std::make_unique<Index>();
+    long current = -1;
+    bool first = false;
+    for (size_t i = 0; i < FLines.size(); ++i) NoteLine(*index, current, first, FLines[i], static_cast<long>(i));
+    FIndex = std::move(index);
+  }
+  return *FIndex;
+}
+
+bool ProfileFile::Read(const std::string& section, const std::string& key, std::string& value) const {
+  const Index& index = Indexed();
+  auto s = index.ByName.find(Lower(section));
+  if (s == index.ByName.end()) return false;
+  const SectionEntry& e = index.Entries[s->second];
+  auto k = e.KeyLines.find(Lower(key));
+  if (k == e.KeyLines.end()) return false;
+  std::string name;
+  return ParseKey(FLines[static_cast<size_t>(k->second)], name, value);
 }
 
 void ProfileFile::Write(const std::string& section, const std::string& rawKey, const std::string& rawValue) {
   std::string key = TrimBlanks(OneLine(rawKey));
   std::string value = OneLine(rawValue);
-  bool inside = false;
-  long firstSection = -1;  // header of the first section of that name
-  long lastKeyLine = -1;   // last key line of that section
-  std::string name, k, v;
-  for (size_t i = 0; i < FLines.size(); ++i) {
-    if (ParseSection(FLines[i], name)) {
-      inside = SameAscii(name, section);
-      if (inside && firstSection >= 0) inside = false;  // later duplicates only count for reading
-      if (inside) firstSection = static_cast<long>(i);
-    } else if (inside && ParseKey(FLines[i], k, v)) {
-      lastKeyLine = static_cast<long>(i);
-    }
-  }
-  // An existing key keeps its line and its spelling.
-  inside = false;
-  for (auto& l : FLines) {
-    if (ParseSection(l, name)) {
-      inside = SameAscii(name, section);
-    } else if (inside && ParseKey(l, k, v) && SameAscii(k, key)) {
-      l = k + "=" + value;
-      return;
-    }
-  }
-  std::string line = key + "=" + value;
-  if (firstSection < 0) {
+  Indexed();
+  Index& index = *FIndex;
+  auto s = index.ByName.find(Lower(section));
+  if (s == index.ByName.end()) {
+    // A new section at the end: the index grows by the two lines.
+    long current = -1;
+    bool first = false;
     FLines.push_back("[" + TrimBlanks(OneLine(section)) + "]");
-    FLines.push_back(line);
+    NoteLine(index, current, first, FLines.back(), static_cast<long>(FLines.size() - 1));
+    FLines.push_back(key + "=" + value);
+    NoteLine(index, current, first, FLines.back(), static_cast<long>(FLines.size() - 1));
     return;
   }
-  long at = lastKeyLine >= 0 ? lastKeyLine + 1 : firstSection + 1;
-  FLines.insert(FLines.begin() + at, line);
+  SectionEntry& e = index.Entries[s->second];
+  auto found = e.KeyLines.find(Lower(key));
+  if (found != e.KeyLines.end()) {
+    // An existing key keeps its line and its spelling (the first one of
+    // that name in any section of that name, as reading finds it).
+    std::string k, v;
+    std::string& line = FLines[static_cast<size_t>(found->second)];
+    ParseKey(line, k, v);
+    line = k + "=" + value;
+    return;
+  }
+  // After the last key of the first section of that name.
+  const long at = e.LastKeyInFirst >= 0 ? e.LastKeyInFirst + 1 : e.Header + 1;
+  std::string line = key + "=" + value;
+  if (static_cast<size_t>(at) == FLines.size()) {
+    FLines.push_back(std::move(line));
+    std::string name, k, v;
+    if (ParseSection(FLines.back(), name)) {
+      Invalidate();
+    } else if (ParseKey(FLines.back(), k, v)) {
+      if (e.KeyLines.emplace(Lower(k), at).second) e.KeyOrder.push_back(k);
+      e.LastKeyInFirst = at;
+    }
+    return;
+  }
+  FLines.insert(FLines.begin() + at, std::move(line));
+  Invalidate();
 }
 
 bool ProfileFile::AddSection(const std::string& section) {
   if (HasSection(section)) return false;
   FLines.push_back("[" + TrimBlanks(OneLine(section)) + "]");
+  Invalidate();
   return true;
 }
 
 bool ProfileFile::DeleteKey(const std::string& section, const std::string& key) {
   bool inside = false, changed = false;
   std::string name, k, v;
-  for (size_t i = 0; i < FLines.size();) {
-    if (ParseSection(FLines[i], name)) {
+  std::vector<std::string> kept;
+  kept.reserve(FLines.size());
+  for (auto& l : FLines) {
+    if (ParseSection(l, name)) {
       inside = SameAscii(name, section);
-    } else if (inside && ParseKey(FLines[i], k, v) && SameAscii(k, key)) {
-      FLines.erase(FLines.begin() + static_cast<long>(i));
+    } else if (inside && ParseKey(l, k, v) && SameAscii(k, key)) {
       changed = true;
       continue;
     }
-    ++i;
+    kept.push_back(std::move(l));
   }
+  FLines = std::move(kept);
+  Invalidate();
   return changed;
 }
 
@@ -166,42 +227,26 @@ bool ProfileFile::EraseSection(const std::string& section) {
     kept.push_back(std::move(l));
   }
   FLines = std::move(kept);
+  Invalidate();
   return changed;
 }
 
 std::vector<std::string> ProfileFile::Keys(const std::string& section) const {
-  std::vector<std::string> keys;
-  bool inside = false;
-  std::string name, k, v;
-  for (const auto& l : FLines) {
-    if (ParseSection(l, name)) {
-      inside = SameAscii(name, section);
-    } else if (inside && ParseKey(l, k, v)) {
-      bool seen = false;
-      for (const auto& e : keys) seen = seen || SameAscii(e, k);
-      if (!seen) keys.push_back(k);
-    }
-  }
-  return keys;
+  const Index& index = Indexed();
+  auto s = index.ByName.find(Lower(section));
+  if (s == index.ByName.end()) return {};
+  return index.Entries[s->second].KeyOrder;
 }
 
 std::vector<std::string> ProfileFile::Sections() const {
   std::vector<std::string> names;
-  std::string name;
-  for (const auto& l : FLines) {
-    if (!ParseSection(l, name)) continue;
-    bool seen = false;
-    for (const auto& e : names) seen = seen || SameAscii(e, name);
-    if (!seen) names.push_back(name);
-  }
+  for (const SectionEntry& e : Indexed().Entries) names.push_back(e.Name);
   return names;
 }
 
 bool ProfileFile::HasSection(const std::string& section) const {
-  std::string name;
-  for (const auto& l : FLines)
-    if (ParseSection(l, name) && SameAscii(name, section)) return true;
-  return false;
+  const Index& index = Indexed();
+  return index.ByName.count(Lower(section)) > 0;
 }
 
 }  // namespace platform

@@ -4,7 +4,14 @@
 // compare without regard to ASCII case; keys and values are trimmed; every
 // other line (comments, blank lines, anything else) stays where it is. Texts
 // are UTF-8; reading and writing the file is the caller's business.
+//
+// Lookups go through an index of sections and keys built on the first
+// lookup after a change, so reading every key of a file of thousands of
+// sections costs time in proportion to the file, not to its square. Writes
+// that replace a value or add to the end of the file keep the index.
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -41,8 +48,29 @@ public:
   // The key and value of a "key=value" line (not a section or ';' comment).
   static bool ParseKey(const std::string& line, std::string& key, std::string& value);
 
+  ProfileFile();
+  ~ProfileFile();
+  ProfileFile(const ProfileFile& other);
+  ProfileFile& operator=(const ProfileFile& other);
+
 private:
+  struct SectionEntry {
+    std::string Name;          // spelling of its first header
+    long Header = -1;          // line of its first header
+    long LastKeyInFirst = -1;  // last key line under that first header
+    std::unordered_map<std::string, long> KeyLines;  // lower-case key -> its first line
+    std::vector<std::string> KeyOrder;               // each key once, file order
+  };
+  struct Index {
+    std::unordered_map<std::string, size_t> ByName;  // lower-case name -> Entries
+    std::vector<SectionEntry> Entries;               // file order of first headers
+  };
+  const Index& Indexed() const;
+  void Invalidate() { FIndex.reset(); }
+  static void NoteLine(Index& index, long& current, bool& first, const std::string& line, long at);
+
   std::vector<std::string> FLines;
+  mutable std::unique_ptr<Index> FIndex;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -30,6 +31,8 @@
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
 #include "platform/internal/GdiQt.h"
+#include "platform/internal/MenusInternal.h"
+#include "platform/internal/MessageQueue.h"
 #include "platform/internal/WindowQt.h"
 
 namespace {
@@ -70,6 +73,8 @@ struct WindowRecord {
   QRegion invalid;
   bool erase = false;
   bool painted = false;
+  bool noRedraw = false;     // WM_SETREDRAW false
+  bool posChanging = false;  // SetWindowPos sends WM_MOVE/WM_SIZE itself
   bool destroying = false;
   bool mdiClient = false;
   HWND mdiActive = nullptr;  // MDI client: the active child
@@ -113,6 +118,9 @@ DWORD gMessageTime = 0;
 POINT gMessagePos{{0}, {0}};
 std::uint8_t gKeyDown[256] = {};
 std::uint8_t gKeyToggled[256] = {};
+int gLastKeyDown = 0;  // the last key pressed (Alt alone enters the menu bar)
+HWND gSizeMove = nullptr;  // the window the window system moves or sizes
+LRESULT gSizeMoveHit = 0;
 int gDepth = 0;  // messages of ours on the stack
 platform::TMessageFilter gFilter;
 std::function<void()> gIdle;
@@ -219,28 +227,47 @@ bool IsKeyMessage(UINT m) { return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_S
 
 struct TimerRecord;
 void RunTimerProc(const MSG& m);
+void GrabMouseFor(HWND hwnd);
+void EndSizeMove();
+bool RedrawOff(WindowRecord* r);
 
-// The road of a retrieved message; false when a hook dropped it.
-bool Retrieve(MSG m, LRESULT hit = HTCLIENT) {
-  DepthGuard g;
-  m.time = Now();
-  m.pt = gCursorPos;
+// The hooks a message passes when it is taken from the queue; false when
+// one of them dropped it.
+bool RunRetrievalHooks(MSG& m, LRESULT hit) {
   gMessageTime = m.time;
   gMessagePos = m.pt;
   if (IsMouseMessage(m.message) && HasHooks(WH_MOUSE)) {
-    MOUSEHOOKSTRUCT mh{gCursorPos, m.hwnd, static_cast<UINT>(hit), 0};
+    MOUSEHOOKSTRUCT mh{m.pt, m.hwnd, static_cast<UINT>(hit), 0};
     if (RunHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh))) return false;
   }
   if (IsKeyMessage(m.message) && HasHooks(WH_KEYBOARD)) {
     if (RunHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam)) return false;
   }
   if (HasHooks(WH_GETMESSAGE)) RunHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
-  if (gFilter && gFilter(m)) return true;
+  return true;
+}
+LRESULT DeliverRetrieved(const MSG& m) {
+  DepthGuard g;
   if (m.message == WM_TIMER && m.lParam) {
     RunTimerProc(m);
-    return true;
+    return 0;
   }
-  if (WindowRecord* r = Live(m.hwnd)) CallProc(r, m.message, m.wParam, m.lParam);
+  if (WindowRecord* r = Live(m.hwnd)) return CallProc(r, m.message, m.wParam, m.lParam);
+  return 0;
+}
+
+// The road of a retrieved message; false when a hook dropped it. While a
+// loop built on the message queue runs (PeekMessage, GetMessage, a menu),
+// the message waits in the queue for it instead (with the characters a key
+// types, for TranslateMessage).
+bool Retrieve(MSG m, LRESULT hit = HTCLIENT, const std::u16string& typed = {}) {
+  DepthGuard g;
+  m.time = Now();
+  m.pt = gCursorPos;
+  if (m.message != WM_PAINT && platform::internal::Enqueue(m, hit, typed)) return true;
+  if (!RunRetrievalHooks(m, hit)) return false;
+  if (gFilter && gFilter(m)) return true;
+  DeliverRetrieved(m);
   return true;
 }
 
@@ -499,7 +526,13 @@ protected:
         r->invalid = QRegion(rect());
         r->erase = true;
       }
-      if (!r->invalid.isEmpty()) {
+      if (!r->invalid.isEmpty() && !RedrawOff(r)) {
+        // Frameless top-level windows (menus, pop-ups) paint their own frame
+        // when all of them is new.
+        if (!r->isChild() && (r->style & WS_CAPTION) != WS_CAPTION && r->invalid.contains(rect())) {
+          Send(handle, WM_NCPAINT, 1, 0);
+          if (!(r = rec())) return;
+        }
         r->painted = true;
         Retrieve(MSG{handle, WM_PAINT, 0, 0, 0, {}});
         if ((r = rec())) r->invalid = QRegion();
@@ -523,6 +556,7 @@ protected:
     DepthGuard g;
     NoteModifiers(e->modifiers());
     NoteButtons(e->buttons());
+    if (gSizeMove && (kind == mkUp || e->buttons() == Qt::NoButton)) EndSizeMove();
     RouteMouse(handle, kind, e->button(), e->globalPosition().toPoint());
   }
   void wheelEvent(QWheelEvent* e) override {
@@ -545,6 +579,28 @@ protected:
     if (gHover == handle) gHover = nullptr;
     Retrieve(MSG{handle, WM_MOUSELEAVE, 0, 0, 0, {}});
   }
+  // The window system moved or sized the window: the procedure may change
+  // the rectangle it is told of (WM_MOVING / WM_SIZING).
+  void SizeMoveStep(bool sizing) {
+    QRect fg = frameGeometry();
+    RECT rc = Bounds(fg.x(), fg.y(), fg.width(), fg.height());
+    RECT asked = rc;
+    WPARAM edge = WMSZ_BOTTOMRIGHT;
+    switch (gSizeMoveHit) {
+      case HTLEFT: edge = WMSZ_LEFT; break;
+      case HTRIGHT: edge = WMSZ_RIGHT; break;
+      case HTTOP: edge = WMSZ_TOP; break;
+      case HTTOPLEFT: edge = WMSZ_TOPLEFT; break;
+      case HTTOPRIGHT: edge = WMSZ_TOPRIGHT; break;
+      case HTBOTTOM: edge = WMSZ_BOTTOM; break;
+      case HTBOTTOMLEFT: edge = WMSZ_BOTTOMLEFT; break;
+      default: break;
+    }
+    Send(handle, sizing ? WM_SIZING : WM_MOVING, sizing ? edge : 0, reinterpret_cast<LPARAM>(&rc));
+    if (!rec()) return;
+    if (std::memcmp(&rc, &asked, sizeof rc) != 0)
+      setGeometry(geometry().adjusted(rc.left - asked.left, rc.top - asked.top, rc.right - asked.right, rc.bottom - asked.bottom));
+  }
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
   void Key(QKeyEvent* e, bool down) {
@@ -554,6 +610,7 @@ protected:
     int vk = VirtualKeyOf(e);
     bool wasDown = vk && gKeyDown[vk & 0xFF];
     if (vk) SetKey(vk, down);
+    if (vk && down && !e->isAutoRepeat()) gLastKeyDown = vk;
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) SetKey(vk, down);
     HWND target = Live(gFocus) ? gFocus : handle;
     bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
@@ -564,6 +621,12 @@ protected:
     if (!down) flags |= LPARAM(1) << 31;
     flags = static_cast<LPARAM>(static_cast<std::uint32_t>(flags));
     UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    if (vk && down && platform::internal::QueueActive()) {
+      // The characters come with TranslateMessage when the key is taken.
+      QString text = e->text();
+      Retrieve(MSG{target, msg, static_cast<WPARAM>(vk), flags, 0, {}}, HTCLIENT, text.toStdU16String());
+      return;
+    }
     if (vk) {
       if (!Retrieve(MSG{target, msg, static_cast<WPARAM>(vk), flags, 0, {}})) return;
     }
@@ -598,9 +661,16 @@ protected:
     ResizeSurface(r, e->size());
     r->invalid = QRegion(rect());
     r->erase = true;
+    if (r->posChanging) return;
+    if (gSizeMove == handle && isWindow()) {
+      SizeMoveStep(true);
+      if (!rec()) return;
+    }
     Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(e->size().width(), e->size().height()));
   }
   void moveEvent(QMoveEvent* e) override {
+    if (!rec() || rec()->posChanging) return;
+    if (gSizeMove == handle && isWindow()) SizeMoveStep(false);
     if (!rec()) return;
     DepthGuard g;
     Send(handle, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
@@ -657,6 +727,30 @@ public:
   }
 };
 
+// A maximised MDI child has no title bar of its own: the frame window shows
+// its caption and buttons. Its sub-window drops the frame while maximised.
+class MaximizedMdiFrame : public QObject {
+public:
+  explicit MaximizedMdiFrame(QObject* parent) : QObject(parent) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::WindowStateChange || busy) return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(o);
+    if (!sub) return false;
+    bool maximized = sub->isMaximized();
+    bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (maximized == frameless) return false;
+    busy = true;
+    bool visible = sub->isVisible();
+    Qt::WindowStates state = sub->windowState();
+    sub->setWindowFlag(Qt::FramelessWindowHint, maximized);
+    sub->setWindowState(state);
+    if (visible) sub->show();
+    busy = false;
+    return false;
+  }
+  bool busy = false;
+};
+
 // The built-in procedure of the MDI client window.
 LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   WindowRecord* r = Live(h);
@@ -701,6 +795,18 @@ void EnsureBuiltinClasses() {
 WindowRecord* TopOf(WindowRecord* r) {
   while (r && r->isChild() && Live(r->parent)) r = Live(r->parent);
   return r;
+}
+
+void EndSizeMove() {
+  HWND h = gSizeMove;
+  gSizeMove = nullptr;
+  if (Live(h)) Send(h, WM_EXITSIZEMOVE, 0, 0);
+}
+
+bool RedrawOff(WindowRecord* r) {
+  for (; r; r = r->isChild() ? Live(r->parent) : nullptr)
+    if (r->noRedraw) return true;
+  return false;
 }
 
 void ApplyRegion(WindowRecord* r) {
@@ -752,6 +858,17 @@ void EnsureApplication() {
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
   app->installEventFilter(new KeyForwarder);
+  // The program gaining or losing the activation: every top-level window
+  // hears of it.
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+    static bool active = false;
+    bool now = state == Qt::ApplicationActive;
+    if (now == active) return;
+    active = now;
+    DepthGuard g;
+    for (HWND h : GetTopLevelWindows())
+      if (Live(h)) Send(h, WM_ACTIVATEAPP, now ? 1 : 0, static_cast<LPARAM>(GetCurrentThreadId()));
+  });
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [] {
     static bool running = false;
     if (running || !gIdle) return;
@@ -762,6 +879,15 @@ void EnsureApplication() {
     }
     running = false;
   });
+}
+
+bool RetrievalHooks(MSG& msg, LRESULT hit) { return RunRetrievalHooks(msg, hit); }
+LRESULT Deliver(const MSG& msg) { return DeliverRetrieved(msg); }
+void DeliverDirect(MSG msg, LRESULT hit) {
+  DepthGuard g;
+  if (!RunRetrievalHooks(msg, hit)) return;
+  if (gFilter && gFilter(msg)) return;
+  DeliverRetrieved(msg);
 }
 
 QWidget* WidgetOf(HWND hwnd) {
@@ -801,8 +927,10 @@ void InitializeApplication() { internal::EnsureApplication(); }
 
 void ProcessMessages(bool wait) {
   internal::EnsureApplication();
+  internal::DrainQueue();
   QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   if (!wait) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  internal::DrainQueue();
 }
 void SetMessageFilter(TMessageFilter filter) { gFilter = std::move(filter); }
 void SetIdleHandler(std::function<void()> handler) { gIdle = std::move(handler); }
@@ -831,9 +959,21 @@ void StartSystemDrag(HWND hwnd, LRESULT hit) {
   gLastDrag = {r->handle, hit};
   QWindow* win = r->frame->window()->windowHandle();
   if (!win) return;
+  HWND top = r->handle;
+  // The window system moves or sizes the window: WM_ENTERSIZEMOVE now,
+  // WM_MOVING/WM_SIZING as it changes, WM_EXITSIZEMOVE when the mouse is
+  // ours again (at once when the window system cannot do it).
+  auto start = [top, hit](const std::function<bool()>& run) {
+    EndSizeMove();
+    Send(top, WM_ENTERSIZEMOVE, 0, 0);
+    if (!Live(top)) return;
+    gSizeMove = top;
+    gSizeMoveHit = hit;
+    if (!run()) EndSizeMove();
+  };
   Qt::Edges edges;
   switch (hit) {
-    case HTCAPTION: win->startSystemMove(); return;
+    case HTCAPTION: start([win] { return win->startSystemMove(); }); return;
     case HTLEFT: edges = Qt::LeftEdge; break;
     case HTRIGHT: edges = Qt::RightEdge; break;
     case HTTOP: edges = Qt::TopEdge; break;
@@ -844,7 +984,7 @@ void StartSystemDrag(HWND hwnd, LRESULT hit) {
     case HTBOTTOMRIGHT: case HTGROWBOX: edges = Qt::BottomEdge | Qt::RightEdge; break;
     default: gLastDrag = {}; return;
   }
-  win->startSystemResize(edges);
+  start([win, edges] { return win->startSystemResize(edges); });
 }
 LRESULT HitFromSizeCommand(WPARAM cmd) {
   static const LRESULT map[] = {0, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
@@ -900,10 +1040,50 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       else if (cmd == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
       else if (cmd == SC_MOVE) StartSystemDrag(hwnd, HTCAPTION);
       else if (cmd == SC_SIZE) StartSystemDrag(hwnd, HitFromSizeCommand(wParam));
+      else if (cmd == SC_KEYMENU) platform::internal::EnterMenuBarByKey(hwnd, static_cast<char16_t>(lParam));
       return 0;
     }
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      else if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      return 0;
+    case WM_SYSKEYUP:
+      // Alt or F10 alone enters the menu bar.
+      if ((wParam == VK_MENU && gLastKeyDown == VK_MENU) || (wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top && GetMenu(top)) Send(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      }
+      return 0;
+    case WM_SYSCHAR:
+      if (wParam != VK_SPACE && (lParam & (LPARAM(1) << 29))) {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        if (top && GetMenu(top)) Send(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_APPS) Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &p);
+      Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(p.x, p.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      // Unhandled, it goes up to the parent.
+      if (r->isChild() && Live(r->parent)) return Send(r->parent, msg, wParam, lParam);
+      return 0;
+    case WM_SETREDRAW: {
+      bool on = wParam != 0;
+      if (r->noRedraw == !on) return 0;
+      r->noRedraw = !on;
+      if (on && !r->invalid.isEmpty()) r->widget->update(r->invalid.boundingRect());
+      if (on)
+        for (HWND c : GetChildWindows(hwnd))
+          if (WindowRecord* cr = Live(c); cr && !cr->invalid.isEmpty()) cr->widget->update(cr->invalid.boundingRect());
+      return 0;
+    }
+    case WM_GETMINMAXINFO:
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -1026,6 +1206,7 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     auto* area = static_cast<QMdiArea*>(pr->widget.data());
     QMdiSubWindow* sub = area->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->installEventFilter(new MaximizedMdiFrame(sub));
     r->frame = sub;
     if (width > 0 && height > 0) sub->setGeometry(x, y, width, height);
     sub->setWindowTitle(QString::fromStdU16String(windowName));
@@ -1080,11 +1261,13 @@ bool DestroyWindow(HWND hwnd) {
     HWND h = w->handle;
     if (gCapture == h) {
       gCapture = nullptr;
+      GrabMouseFor(nullptr);
       Send(h, WM_CAPTURECHANGED, 0, 0);
     }
     if (gFocus == h) gFocus = nullptr;
     if (gHover == h) gHover = nullptr;
     KillTimersOf(h);
+    platform::internal::ForgetWindowMenus(h);
     CallProc(w, WM_DESTROY, 0, 0);
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) CallProc(*it, WM_NCDESTROY, 0, 0);
@@ -1223,7 +1406,12 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
   WindowRecord* r = Live(hwnd);
   if (!r || !rect) return false;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
-  QPoint tl = f->isWindow() ? f->geometry().topLeft() : f->mapToGlobal(QPoint(0, 0));
+  if (f->isWindow()) {
+    QRect fg = f->frameGeometry();
+    *rect = Bounds(fg.x(), fg.y(), fg.width(), fg.height());
+    return true;
+  }
+  QPoint tl = f->mapToGlobal(QPoint(0, 0));
   *rect = Bounds(tl.x(), tl.y(), f->width(), f->height());
   return true;
 }
@@ -1248,11 +1436,14 @@ bool ScreenToClient(HWND hwnd, POINT* pt) {
   return true;
 }
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
-  for (UINT i = 0; i < count; ++i) {
-    if (from) ClientToScreen(from, &pts[i]);
-    if (to) ScreenToClient(to, &pts[i]);
+  POINT o{0, 0};
+  if (from) ClientToScreen(from, &o);
+  if (to) ScreenToClient(to, &o);
+  for (UINT i = 0; pts && i < count; ++i) {
+    pts[i].x += o.x;
+    pts[i].y += o.y;
   }
-  return 0;
+  return MAKELONG(o.x, o.y);
 }
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
@@ -1262,20 +1453,73 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!r) return false;
   DepthGuard g;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
-  QRect geo = f->geometry();
-  if (!(flags & SWP_NOMOVE)) geo.moveTo(x, y);
-  if (!(flags & SWP_NOSIZE)) geo.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
-  if (geo != f->geometry()) {
+  QRect old = f->geometry();
+  WINDOWPOS wp{hwnd, insertAfter, x, y, std::max(cx, 0), std::max(cy, 0), flags};
+  if (flags & SWP_NOMOVE) wp.x = old.x(), wp.y = old.y();
+  if (flags & SWP_NOSIZE) wp.cx = old.width(), wp.cy = old.height();
+  if (!(flags & SWP_NOSIZE) && !r->isChild()) {
+    MINMAXINFO mmi{};
+    QRect area = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+    mmi.ptMaxSize = Point(area.width(), area.height());
+    mmi.ptMaxPosition = Point(0, 0);
+    mmi.ptMinTrackSize = Point(0, 0);
+    mmi.ptMaxTrackSize = Point(std::max(area.width(), wp.cx), std::max(area.height(), wp.cy));
+    Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+    if (!Live(hwnd)) return false;
+    wp.cx = std::clamp<int>(wp.cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    wp.cy = std::clamp<int>(wp.cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+  }
+  Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+  if (!(r = Live(hwnd))) return false;
+  f = r->frame ? r->frame.data() : r->widget.data();
+  flags = wp.flags;
+  insertAfter = wp.hwndInsertAfter;
+  QRect geo = old;
+  if (!(flags & SWP_NOMOVE)) geo.moveTo(wp.x, wp.y);
+  if (!(flags & SWP_NOSIZE)) geo.setSize(QSize(std::max(wp.cx, 0), std::max(wp.cy, 0)));
+  bool moved = geo.topLeft() != old.topLeft(), sized = geo.size() != old.size();
+  if (moved || sized) {
+    QRegion keepInvalid = r->invalid;
+    bool keepErase = r->erase;
+    r->posChanging = true;
     f->setGeometry(geo);
-    if (!f->isVisible()) {
-      // Hidden widgets hear of their size only when shown; the window
-      // procedure learns it at once, as on the original platform.
-      if (!(flags & SWP_NOSIZE)) {
-        ResizeSurface(r, r->widget->size());
-        Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r->widget->width(), r->widget->height()));
+    if (WindowRecord* rr = Live(hwnd)) {
+      rr->posChanging = false;
+      if (sized) ResizeSurface(rr, rr->widget->size());
+      if (flags & SWP_NOREDRAW) {
+        // The image stays as it is; only what was invalid before still is.
+        rr->invalid = keepInvalid & QRegion(rr->widget->rect());
+        rr->erase = keepErase;
       }
     }
+    if (!(r = Live(hwnd))) return false;
   }
+  if (sized || (flags & SWP_FRAMECHANGED)) {
+    RECT nw = Bounds(geo.x(), geo.y(), geo.width(), geo.height());
+    NCCALCSIZE_PARAMS ncp{{nw, Bounds(old.x(), old.y(), old.width(), old.height()),
+                           Bounds(old.x(), old.y(), old.width(), old.height())},
+                          &wp};
+    Send(hwnd, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&ncp));
+    if (!(r = Live(hwnd))) return false;
+  }
+  if (moved || sized || (flags & SWP_FRAMECHANGED)) {
+    WINDOWPOS done = wp;
+    done.x = geo.x(), done.y = geo.y(), done.cx = geo.width(), done.cy = geo.height();
+    Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+    if (!(r = Live(hwnd))) return false;
+  }
+  if (moved) {
+    QPoint p = r->widget->pos();
+    if (r->frame && r->frame != r->widget) p = r->frame->pos();
+    Send(hwnd, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
+    if (!(r = Live(hwnd))) return false;
+  }
+  if (sized) {
+    Send(hwnd, WM_SIZE, r->frame && r->frame->isWindow() ? SizeKind(r->frame) : SIZE_RESTORED,
+         MAKELPARAM(r->widget->width(), r->widget->height()));
+    if (!(r = Live(hwnd))) return false;
+  }
+  f = r->frame ? r->frame.data() : r->widget.data();
   if (!(flags & SWP_NOZORDER)) {
     if (insertAfter == HWND_TOPMOST) {
       r->exStyle |= WS_EX_TOPMOST;
@@ -1295,9 +1539,6 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  if (flags & SWP_FRAMECHANGED) {
-    Send(hwnd, WM_WINDOWPOSCHANGED, 0, 0);
-  }
   return true;
 }
 bool ShowWindow(HWND hwnd, int cmd) {
@@ -1539,6 +1780,7 @@ HDC GetDC(HWND hwnd) {
   if (dc) r->dcs.push_back(dc);
   return dc;
 }
+HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   if (WindowRecord* r = Live(hwnd)) r->dcs.erase(std::remove(r->dcs.begin(), r->dcs.end(), dc), r->dcs.end());
@@ -1576,15 +1818,32 @@ bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
   if (rect) *rect = Bounds(b.x(), b.y(), b.width(), b.height());
   return !b.isEmpty();
 }
+bool MessageBeep(UINT) { return true; }
 bool UpdateWindow(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
+  if (RedrawOff(r)) return true;
   if (!r->invalid.isEmpty() && r->widget->isVisible()) r->widget->repaint(r->invalid.boundingRect());
   return true;
 }
-bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
+  QRegion q;
+  if (region && !rect && gRegionRead && gRegionRead(region, q)) {
+    // A region stands for its rectangles.
+    if (flags & RDW_INVALIDATE)
+      for (const QRect& rc : q) {
+        RECT b = Bounds(rc.x(), rc.y(), rc.width(), rc.height());
+        InvalidateRect(hwnd, &b, (flags & RDW_ERASE) != 0);
+      }
+    if (flags & RDW_VALIDATE)
+      for (const QRect& rc : q) {
+        RECT b = Bounds(rc.x(), rc.y(), rc.width(), rc.height());
+        ValidateRect(hwnd, &b);
+      }
+    flags &= ~(RDW_INVALIDATE | RDW_VALIDATE);
+  }
   if (flags & RDW_INVALIDATE) {
     InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
     if (flags & RDW_ALLCHILDREN)
@@ -1633,17 +1892,54 @@ std::vector<RECT> GetWindowRgnRects(HWND hwnd) {
 }
 
 // ---- Capture, focus, activation, keyboard ------------------------------------------------
+// The capturing window grabs the mouse of the window system, so that it
+// sees presses and moves outside every window of the program too.
+namespace {
+void GrabMouseFor(HWND hwnd) {
+  // Without a window system (tests off screen) there is nothing to grab.
+  static const bool canGrab = QGuiApplication::platformName() != QLatin1String("offscreen");
+  if (!canGrab) return;
+  QWidget* grabbed = QWidget::mouseGrabber();
+  WindowRecord* r = Live(hwnd);
+  if (r && r->widget && r->widget->isVisible()) {
+    if (grabbed != r->widget) r->widget->grabMouse();
+    // A window the window system has not shown yet cannot grab: try again
+    // for a while, as long as it holds the capture.
+    QWindow* wh = r->widget->window()->windowHandle();
+    if (wh && !wh->isExposed()) {
+      auto retry = std::make_shared<std::function<void(int)>>();
+      *retry = [hwnd, retry](int left) {
+        if (gCapture != hwnd || left <= 0) return;
+        WindowRecord* rr = Live(hwnd);
+        if (!rr || !rr->widget || !rr->widget->isVisible()) return;
+        QWindow* w = rr->widget->window()->windowHandle();
+        if (w && w->isExposed()) {
+          rr->widget->grabMouse();
+          return;
+        }
+        QTimer::singleShot(20, rr->widget, [retry, left] { (*retry)(left - 1); });
+      };
+      QTimer::singleShot(20, r->widget, [retry] { (*retry)(50); });
+    }
+  } else if (grabbed && platform::internal::HandleOf(grabbed)) {
+    grabbed->releaseMouse();
+  }
+}
+}  // namespace
+
 HWND SetCapture(HWND hwnd) {
   HWND old = Live(gCapture) ? gCapture : nullptr;
   if (!Live(hwnd) || old == hwnd) return old;
   DepthGuard g;
   gCapture = hwnd;
+  GrabMouseFor(hwnd);
   if (old) Send(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
   return old;
 }
 bool ReleaseCapture() {
   HWND old = Live(gCapture) ? gCapture : nullptr;
   gCapture = nullptr;
+  GrabMouseFor(nullptr);
   if (old) {
     DepthGuard g;
     Send(old, WM_CAPTURECHANGED, 0, 0);
@@ -1724,6 +2020,40 @@ bool SetCursorPos(int x, int y) {
   gCursorPos = Point(x, y);
   if (QCoreApplication::instance()) QCursor::setPos(x, y);
   return true;
+}
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, DWORD_PTR) {
+  platform::internal::EnsureApplication();
+  if (flags & MOUSEEVENTF_MOVE) {
+    if (flags & MOUSEEVENTF_ABSOLUTE) gCursorPos = Point(static_cast<LONG>(dx), static_cast<LONG>(dy));
+    else gCursorPos = Point(gCursorPos.x + static_cast<int>(dx), gCursorPos.y + static_cast<int>(dy));
+  }
+  QPoint global(gCursorPos.x, gCursorPos.y);
+  struct Step {
+    DWORD flag;
+    QEvent::Type type;
+    Qt::MouseButton button;
+  };
+  const Step steps[] = {
+      {MOUSEEVENTF_MOVE, QEvent::MouseMove, Qt::NoButton},
+      {MOUSEEVENTF_LEFTDOWN, QEvent::MouseButtonPress, Qt::LeftButton},
+      {MOUSEEVENTF_LEFTUP, QEvent::MouseButtonRelease, Qt::LeftButton},
+      {MOUSEEVENTF_RIGHTDOWN, QEvent::MouseButtonPress, Qt::RightButton},
+      {MOUSEEVENTF_RIGHTUP, QEvent::MouseButtonRelease, Qt::RightButton},
+      {MOUSEEVENTF_MIDDLEDOWN, QEvent::MouseButtonPress, Qt::MiddleButton},
+      {MOUSEEVENTF_MIDDLEUP, QEvent::MouseButtonRelease, Qt::MiddleButton},
+  };
+  // The buttons held after each step, as the events report them.
+  Qt::MouseButtons held = QGuiApplication::mouseButtons();
+  for (const Step& st : steps) {
+    if (!(flags & st.flag)) continue;
+    HWND target = Live(gCapture) ? gCapture : WindowFromPoint(gCursorPos);
+    WindowRecord* r = Live(target);
+    if (!r || !r->widget) continue;
+    if (st.type == QEvent::MouseButtonPress) held |= st.button;
+    if (st.type == QEvent::MouseButtonRelease) held &= ~Qt::MouseButtons(st.button);
+    QPointF local = r->widget->mapFromGlobal(global);
+    QCoreApplication::postEvent(r->widget, new QMouseEvent(st.type, local, QPointF(global), st.button, held, Qt::NoModifier));
+  }
 }
 DWORD GetMessagePos() { return static_cast<DWORD>(MAKELPARAM(gMessagePos.x, gMessagePos.y)); }
 DWORD GetMessageTime() { return gMessageTime; }

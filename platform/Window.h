@@ -143,12 +143,50 @@ bool CallMsgFilter(MSG* msg, int code);
 DWORD GetCurrentThreadId();
 
 // ---- Geometry and state -----------------------------------------------------
-bool GetWindowRect(HWND hwnd, RECT* rect);   // screen coordinates, frame excluded
+bool GetWindowRect(HWND hwnd, RECT* rect);   // screen coordinates, the system frame included
 bool GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
 bool ClientToScreen(HWND hwnd, POINT* pt);
 bool ScreenToClient(HWND hwnd, POINT* pt);
+// Returns MAKELONG(dx, dy) of the offset added to every point.
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);
 // Position relative to the parent's client area (top-level: the screen).
+// SetWindowPos (and MoveWindow) send, in this order: WM_GETMINMAXINFO
+// (top-level windows changing size; the size is kept within its track
+// limits), WM_WINDOWPOSCHANGING (a handler may change the record), and after
+// the change WM_NCCALCSIZE (wParam true, NCCALCSIZE_PARAMS) when the size or
+// frame changed, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE. SWP_NOREDRAW leaves
+// the window's image as it was (nothing invalidated).
+struct WINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x, y, cx, cy;
+  UINT flags;
+};
+struct MINMAXINFO {
+  POINT ptReserved;
+  POINT ptMaxSize;
+  POINT ptMaxPosition;
+  POINT ptMinTrackSize;
+  POINT ptMaxTrackSize;
+};
+// WM_SIZING wParam: the edge being dragged.
+constexpr WPARAM WMSZ_LEFT = 1;
+constexpr WPARAM WMSZ_RIGHT = 2;
+constexpr WPARAM WMSZ_TOP = 3;
+constexpr WPARAM WMSZ_TOPLEFT = 4;
+constexpr WPARAM WMSZ_TOPRIGHT = 5;
+constexpr WPARAM WMSZ_BOTTOM = 6;
+constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
+constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
+struct NCCALCSIZE_PARAMS {
+  RECT rgrc[3];  // new window rectangle (the answer: the client area), old window, old client
+  WINDOWPOS* lppos;
+};
+// A move or size by the window system (WM_NCLBUTTONDOWN on the caption or a
+// border, SC_MOVE, SC_SIZE): WM_ENTERSIZEMOVE, then WM_MOVING (lParam RECT*,
+// screen) or WM_SIZING (wParam WMSZ_ edge, RECT*) as the window changes (a
+// changed rectangle is applied), WM_EXITSIZEMOVE when the mouse comes back;
+// where the window system cannot move windows the pair comes at once.
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 bool ShowWindow(HWND hwnd, int cmd);
@@ -197,11 +235,17 @@ struct PAINTSTRUCT {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);
+// A context on the whole window, frame included: the layer draws no frame of
+// its own into a window's image, so it covers what GetDC covers.
+HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);
 bool ValidateRect(HWND hwnd, const RECT* rect);
 bool GetUpdateRect(HWND hwnd, RECT* rect, bool erase);
 bool UpdateWindow(HWND hwnd);   // paints the pending update region now
+// WM_SETREDRAW with wParam false (default handling): no WM_PAINT reaches the
+// window or its children until redraw is on again; what is invalidated
+// meanwhile is painted then.
 bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 // The window region: only its inside is shown and gets the mouse. The window
 // owns the region afterwards; nullptr removes it.
@@ -227,9 +271,26 @@ bool SetForegroundWindow(HWND hwnd);
 SHORT GetKeyState(int vkey);
 SHORT GetAsyncKeyState(int vkey);
 
+// A sound of the given kind: nothing is played; answers success.
+bool MessageBeep(UINT type);
+
 // ---- Cursor position --------------------------------------------------------
 bool GetCursorPos(POINT* pt);
 bool SetCursorPos(int x, int y);
+// Input made by the program: button presses and releases (and moves, with
+// MOUSEEVENTF_MOVE by dx, dy, or to dx, dy with MOUSEEVENTF_ABSOLUTE in
+// screen pixels) at the cursor, delivered later as the window system
+// delivers input: to the capturing window, else to the window under the
+// cursor.
+constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;
+constexpr DWORD MOUSEEVENTF_LEFTDOWN = 0x0002;
+constexpr DWORD MOUSEEVENTF_LEFTUP = 0x0004;
+constexpr DWORD MOUSEEVENTF_RIGHTDOWN = 0x0008;
+constexpr DWORD MOUSEEVENTF_RIGHTUP = 0x0010;
+constexpr DWORD MOUSEEVENTF_MIDDLEDOWN = 0x0020;
+constexpr DWORD MOUSEEVENTF_MIDDLEUP = 0x0040;
+constexpr DWORD MOUSEEVENTF_ABSOLUTE = 0x8000;
+void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, DWORD_PTR extraInfo);
 DWORD GetMessagePos();   // screen position of the last message, packed
 DWORD GetMessageTime();
 
@@ -251,3 +312,7 @@ void SetMessageFilter(TMessageFilter filter);
 void SetIdleHandler(std::function<void()> handler);
 
 }  // namespace platform
+
+// The message queue and its loops; menus.
+#include "platform/MessageQueue.h"
+#include "platform/Menus.h"

@@ -253,6 +253,11 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
       {u"PrgNo0Macro0", u"CLcount", u"1e9", false},
       {u"PrgNo0Macro0", u"Helpcount", u"40000000", false},
       {u"PrgNo0Macro0", u"CL0ValueLongint", u"99999999999", false},
+      // Counts a file of this size cannot hold: each entry needs keys of its own.
+      {u"PrgNo0", u"MacroCount", u"9999", false},
+      {u"PrgNo0Macro0", u"CLcount", u"9999", false},
+      {u"PrgNo0Macro0", u"CLinecount", u"9999", false},
+      {u"PrgNo0Macro0", u"Helpcount", u"500", false},
       {u"PrgNo0Macro0", u"CL0Value", nines.c_str(), false},
   };
   for (const auto& c : cases) {

@@ -306,11 +306,16 @@ TEST_F(FormTest, IdleRunsBeforeTheLoopWaits) {
     ++idles;
     done = true;
   };
-  // Each round waits for a message; the loop is idle before it waits.
-  for (int i = 0; i < 2; ++i) {
-    PostMessage(nullptr, WM_USER, 0, 0);
-    Application->HandleMessage();
-  }
+  // A waiting message is handled without idling; with none waiting the
+  // loop is idle before it waits for the next one.
+  PostMessage(nullptr, WM_USER, 0, 0);
+  Application->HandleMessage();
+  EXPECT_EQ(idles, 0);
+  bool ticked = false;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, [&](HWND, UINT, UINT_PTR, DWORD) { ticked = true; });
+  for (int i = 0; i < 50 && !ticked; ++i) Application->HandleMessage();
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(ticked);
   EXPECT_GE(idles, 1);
   Application->OnIdle = nullptr;
 }

@@ -163,6 +163,57 @@ TEST_F(IniFileTest, WritesGoThroughAtOnceAndAreSeenByOtherObjects) {
   EXPECT_EQ(Get(), "[S]\r\nk=\xC5\xBDlu\xC5\xA5\r\nj=2\r\nl=3\r\n");
 }
 
+// Reads are answered from memory; a change by another program (here: a
+// plain rewrite in place, as an editor does) is still seen.
+TEST_F(IniFileTest, AChangeByAnotherProgramIsSeen) {
+  Put("[S]\r\nk=1\r\n");
+  TIniFile ini(Name());
+  EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"1");
+  Put("[S]\r\nk=22\r\n");
+  EXPECT_EQ(ini.ReadString(u"S", u"k", u""), u"22");
+  fs::remove(path);
+  EXPECT_EQ(ini.ReadString(u"S", u"k", u"gone"), u"gone");
+}
+
+// Duplicate sections, keys added in the middle of the file and at its end,
+// deletions: every read after every change answers as the file reads.
+TEST_F(IniFileTest, ReadsFollowEveryKindOfChange) {
+  Put("[A]\r\na=1\r\n\r\n[B]\r\nb=2\r\n[a]\r\na=shadowed\r\nc=3\r\n");
+  TIniFile ini(Name());
+  TStringList keys, sections;
+  ini.ReadSection(u"a", &keys);
+  EXPECT_EQ(Lines(keys), (std::vector<String>{u"a", u"c"}));
+  ini.ReadSections(&sections);
+  EXPECT_EQ(Lines(sections), (std::vector<String>{u"A", u"B"}));
+  EXPECT_EQ(ini.ReadString(u"A", u"c", u""), u"3");      // from the second [a]
+  ini.WriteString(u"A", u"c", u"4");                      // replaced where it stands
+  ini.WriteString(u"A", u"d", u"5");                      // after the first [A]'s last key
+  ini.WriteString(u"B", u"e", u"6");
+  ini.WriteString(u"C", u"f", u"7");
+  ini.WriteString(u"C", u"g", u"8");
+  EXPECT_EQ(Get(), "[A]\r\na=1\r\nd=5\r\n\r\n[B]\r\nb=2\r\ne=6\r\n[a]\r\na=shadowed\r\nc=4\r\n[C]\r\nf=7\r\ng=8\r\n");
+  EXPECT_EQ(ini.ReadString(u"a", u"D", u""), u"5");
+  EXPECT_EQ(ini.ReadString(u"b", u"E", u""), u"6");
+  EXPECT_EQ(ini.ReadString(u"c", u"g", u""), u"8");
+  ini.DeleteKey(u"A", u"a");
+  EXPECT_EQ(ini.ReadString(u"A", u"a", u"none"), u"none");  // every [a] lost it
+  ini.EraseSection(u"b");
+  EXPECT_EQ(ini.ReadString(u"B", u"b", u"none"), u"none");
+  EXPECT_EQ(ini.ReadString(u"C", u"f", u""), u"7");
+}
+
+TEST_F(IniFileTest, ASaveRemovesTemporaryFilesACrashLeft) {
+  Put("[S]\r\nk=1\r\n");
+  const std::string left = dir + "/.test.ini.tmp-x1Y2z3";
+  const std::string other = dir + "/.other.ini.tmp-x1Y2z3";
+  std::ofstream(left) << "half";
+  std::ofstream(other) << "half";
+  TIniFile ini(Name());
+  ini.WriteString(u"S", u"k", u"2");
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(other));  // another file's save may still be under way
+}
+
 TEST_F(IniFileTest, Windows1250FilesAreReadAndRewrittenAsUtf8) {
   Put("[Jazyk]\r\nN\xE1zev=\x8A" "koda\r\n");
   TIniFile ini(Name());

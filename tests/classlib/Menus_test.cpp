@@ -1,11 +1,9 @@
 // Menus: shortcut texts, shortcuts through the form, checks and radio
-// groups, the Qt menus built from the items, owner-drawn items and pop-ups.
+// groups, the menu handles filled from the items, the bar of a form,
+// owner-drawn items and pop-ups.
 #include <gtest/gtest.h>
 
-#include <QAction>
-#include <QMenu>
-#include <QMenuBar>
-#include <QWidgetAction>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "classlib/StdCtrls.h"
+#include "platform/Metrics.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -146,56 +145,68 @@ TEST_F(MenuTest, ChecksRadioGroupsAndAutoCheck) {
 TEST_F(MenuTest, TheBarAndItsMenusShowTheItems) {
   EXPECT_EQ(file->GetParentComponent(), menu);
   EXPECT_EQ(newItem->GetParentComponent(), file);
-  QMenuBar* bar = menu->NativeBar();
-  ASSERT_NE(bar, nullptr);
-  ASSERT_EQ(bar->actions().size(), 3);
-  EXPECT_EQ(bar->actions()[0]->text(), QStringLiteral("&File"));
-  EXPECT_GT(menu->BarHeight(), 0);
+  HWND fh = form->Handle();
+  HMENU bar = GetMenu(fh);
+  ASSERT_EQ(bar, menu->Handle());
+  ASSERT_NE(menu->BarWindow(), nullptr);
+  EXPECT_EQ(menu->WindowHandle(), fh);
+  ASSERT_EQ(GetMenuItemCount(bar), 3);
+  EXPECT_EQ(GetMenuString(bar, 0, MF_BYPOSITION), u"&File");
+  EXPECT_EQ(GetSubMenu(bar, 0), file->Handle());
+  EXPECT_EQ(menu->BarHeight(), GetSystemMetrics(SM_CYMENU));
   // The bar takes the top of the client area.
   auto* top = CreateObject<TEdit>(form);
   top->SetParent(form);
   top->SetAlign(alTop);
   EXPECT_EQ(top->Top(), menu->BarHeight());
 
-  QMenu* fileMenu = bar->actions()[0]->menu();
-  ASSERT_NE(fileMenu, nullptr);
-  QList<QAction*> acts = fileMenu->actions();
-  ASSERT_EQ(acts.size(), 3);
-  EXPECT_EQ(acts[0]->text(), QStringLiteral("&New\tCtrl+N"));
-  EXPECT_TRUE(acts[1]->isSeparator());
+  // A sub-menu opening is its item's click, then its handle shows the items.
+  HMENU fileMenu = file->Handle();
+  clicks.clear();
+  SendMessage(fh, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(fileMenu), 0);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"File1"}));
+  ASSERT_EQ(GetMenuItemCount(fileMenu), 3);
+  EXPECT_EQ(GetMenuString(fileMenu, 0, MF_BYPOSITION), u"&New\tCtrl+N");
+  EXPECT_EQ(GetMenuState(fileMenu, 1, MF_BYPOSITION) & MF_SEPARATOR, MF_SEPARATOR);
+  EXPECT_EQ(menu->FindItem(newItem->Command(), fkCommand), newItem);
+  EXPECT_EQ(menu->FindItem(reinterpret_cast<UINT_PTR>(fileMenu), fkHandle), file);
   // The Edit menu leaves out its hidden item; checks and enabling show.
   undo->SetChecked(true);
   undo->SetEnabled(false);
-  QMenu* editMenu = bar->actions()[1]->menu();
-  emit editMenu->aboutToShow();
-  acts = editMenu->actions();
-  ASSERT_EQ(acts.size(), 1);
-  EXPECT_EQ(acts[0]->text(), QStringLiteral("&Undo\tAlt+BkSp"));
-  EXPECT_TRUE(acts[0]->isChecked());
-  EXPECT_FALSE(acts[0]->isEnabled());
+  HMENU editMenu = edit->Handle();
+  SendMessage(fh, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(editMenu), 1);
+  ASSERT_EQ(GetMenuItemCount(editMenu), 1);
+  EXPECT_EQ(GetMenuString(editMenu, 0, MF_BYPOSITION), u"&Undo\tAlt+BkSp");
+  EXPECT_EQ(GetMenuState(editMenu, 0, MF_BYPOSITION) & (MF_CHECKED | MF_GRAYED), MF_CHECKED | MF_GRAYED);
 
-  // Opening a menu is its item's click, and what that adds shows at once.
-  QMenu* winMenu = bar->actions()[2]->menu();
+  // What the opening click adds shows at once.
   window->OnClick = [&](TObject*) {
     while (window->Count() > 1) window->Delete(1);
     window->Add(NewLine(form));
     window->Add(NewItem(form, u"C:/drawings/shaft.kdr", 0, true, true, nullptr, u"Wokno_0"));
   };
-  emit winMenu->aboutToShow();
-  acts = winMenu->actions();
-  ASSERT_EQ(acts.size(), 3);
-  EXPECT_EQ(acts[2]->text(), QStringLiteral("C:/drawings/shaft.kdr"));
-  EXPECT_TRUE(acts[2]->isChecked());
-  // Choosing an item clicks it.
+  HMENU winMenu = window->Handle();
+  SendMessage(fh, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(winMenu), 2);
+  ASSERT_EQ(GetMenuItemCount(winMenu), 3);
+  EXPECT_EQ(GetMenuString(winMenu, 2, MF_BYPOSITION), u"C:/drawings/shaft.kdr");
+  EXPECT_EQ(GetMenuState(winMenu, 2, MF_BYPOSITION) & MF_CHECKED, MF_CHECKED);
+
+  // Through the menu loop: Alt+F drops File, Up wraps to Exit, Enter
+  // chooses it; the command reaches the item.
   clicks.clear();
-  emit fileMenu->aboutToShow();
-  fileMenu->actions()[2]->trigger();
+  QTimer::singleShot(30, [this] {
+    KeyPress(form->Handle(), Qt::Key_Up);
+    KeyPress(form->Handle(), Qt::Key_Return);
+  });
+  KeyPress(fh, Qt::Key_F, QStringLiteral("f"), Qt::AltModifier);
+  Pump();
   EXPECT_EQ(clicks, (std::vector<std::string>{"File1", "Exit1"}));
+  EXPECT_FALSE(InMenuLoop());
 
   // A new top-level item reaches the bar.
   Item(menu->Items(), u"Help1", u"&Help");
   Pump();
-  EXPECT_EQ(bar->actions().size(), 4);
+  EXPECT_EQ(GetMenuItemCount(bar), 4);
 }
 
 TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndPaintedByTheirEvents) {
@@ -219,31 +230,34 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndPaintedByTheirEvents) {
     };
   }
   exitItem->SetEnabled(false);
-  QMenu* fileMenu = menu->NativeBar()->actions()[0]->menu();
-  emit fileMenu->aboutToShow();
-  auto* wa = dynamic_cast<QWidgetAction*>(fileMenu->actions()[0]);
-  ASSERT_NE(wa, nullptr);
-  QWidget* w = wa->defaultWidget();
-  EXPECT_EQ(w->sizeHint().height(), 20);
-  EXPECT_GT(w->sizeHint().width(), 130);
-  w->resize(w->sizeHint());
-  QImage img = w->grab().toImage();
+  HWND fh = form->Handle();
+  HMENU fileMenu = file->Handle();
+  SendMessage(fh, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(fileMenu), 0);
+  EXPECT_EQ(GetMenuState(fileMenu, 0, MF_BYPOSITION) & MF_OWNERDRAW, MF_OWNERDRAW);
+  EXPECT_EQ(GetMenuState(fileMenu, 2, MF_BYPOSITION) & (MF_OWNERDRAW | MF_GRAYED), MF_OWNERDRAW | MF_GRAYED);
+  MEASUREITEMSTRUCT mis{ODT_MENU, 0, newItem->Command(), 10, 10, 0};
+  EXPECT_EQ(SendMessage(fh, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis)), 1);
+  EXPECT_EQ(mis.itemHeight, 20u);
+  EXPECT_GT(mis.itemWidth, 130u);
+
+  TBitmap bmp;
+  bmp.SetSize(200, 40);
+  HDC dc = bmp.Canvas()->Handle();
+  DRAWITEMSTRUCT dis{ODT_MENU, 0, newItem->Command(), ODA_DRAWENTIRE, ODS_SELECTED, reinterpret_cast<HWND>(fileMenu),
+                     dc, Rect(0, 0, 150, 20), 0};
+  EXPECT_EQ(SendMessage(fh, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis)), 1);
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].name, "New1");
-  EXPECT_EQ(draws[0].rect, Rect(0, 0, w->width(), 20));
-  EXPECT_FALSE(draws[0].selected);
-  EXPECT_EQ(img.pixel(5, 5) & 0xFFFFFF, 0xFFFF00u);
-  // A disabled owner-drawn item is drawn too (greyed by its event) and its action is off.
-  auto* exitWa = dynamic_cast<QWidgetAction*>(fileMenu->actions()[2]);
-  ASSERT_NE(exitWa, nullptr);
-  EXPECT_FALSE(exitWa->isEnabled());
+  EXPECT_EQ(draws[0].rect, Rect(0, 0, 150, 20));
+  EXPECT_TRUE(draws[0].selected);
+  EXPECT_EQ(bmp.Canvas()->Pixels(5, 5), clYellow);
   // Choosing the owner-drawn item clicks it.
   clicks.clear();
-  wa->trigger();
+  SendMessage(fh, WM_COMMAND, newItem->Command(), 0);
   EXPECT_EQ(clicks, (std::vector<std::string>{"New1"}));
 }
 
-TEST_F(MenuTest, PopupMenusOpenAfterOnPopupAndClickTheirItems) {
+TEST_F(MenuTest, PopupMenusBlockUntilClosedAndClickTheChosenItem) {
   auto* pm = CreateObject<TPopupMenu>(form);
   TMenuItem* del = Item(pm->Items(), u"Del", u"&Delete");
   TMenuItem* sub = Item(pm->Items(), u"More", u"&More");
@@ -253,24 +267,42 @@ TEST_F(MenuTest, PopupMenusOpenAfterOnPopupAndClickTheirItems) {
     order.push_back("popup");
     del->SetEnabled(false);
   };
-  pm->Popup(100, 100);
-  QMenu* m = pm->NativeMenu();
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(order, (std::vector<std::string>{"popup"}));
-  EXPECT_FALSE(m->actions()[0]->isEnabled());
-  ASSERT_NE(m->actions()[1]->menu(), nullptr);
-  QMenu* deep = m->actions()[1]->menu();
+  bool wasShowing = false;
+  UINT delState = 0;
+  HWND captured = nullptr;
+  std::u16string captureClass;
+  QTimer::singleShot(30, [&] {
+    wasShowing = pm->Showing();
+    delState = GetMenuState(pm->Handle(), 0, MF_BYPOSITION);
+    captured = GetCapture();
+    captureClass = GetClassName(captured);
+    order.push_back("shown");
+    // Down (Delete), Down (More), Right (opens More: its click), Enter (Deep).
+    for (int key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Right, Qt::Key_Return}) KeyPress(form->Handle(), key);
+  });
   clicks.clear();
-  emit deep->aboutToShow();
-  deep->actions()[0]->trigger();
+  pm->Popup(100, 100);
+  order.push_back("returned");
+  EXPECT_TRUE(wasShowing);
+  EXPECT_FALSE(pm->Showing());
+  EXPECT_EQ(delState & MF_GRAYED, MF_GRAYED);
+  EXPECT_EQ(captureClass, MENU_WINDOW_CLASS);
+  EXPECT_FALSE(IsWindow(captured));  // the menu window is gone
+  EXPECT_EQ(order, (std::vector<std::string>{"popup", "shown", "returned"}));
+  EXPECT_EQ(clicks, (std::vector<std::string>{"More"}));
+  Pump();  // the command posted by the menu
   EXPECT_EQ(clicks, (std::vector<std::string>{"More", "Deep"}));
-  m->hide();
+  EXPECT_EQ(pm->WindowHandle(), PopupList.Window());
+
   auto* target = CreateObject<TEdit>(form);
   pm->SetPopupComponent(target);
   FreeObject(target);
   EXPECT_EQ(pm->PopupComponent(), nullptr);
-  // Freeing the menu while it shows is safe.
-  FreeObject(pm);
+  // Freeing the menu while it shows ends it safely.
+  QTimer::singleShot(30, [&] { FreeObject(pm); });
+  pm->Popup(100, 100);
+  EXPECT_FALSE(InMenuLoop());
+  EXPECT_EQ(GetCapture(), nullptr);
   Pump();
 }
 
@@ -289,7 +321,7 @@ TEST(MainMenuLifetime, FormAndMenuMayGoInEitherOrder) {
     form->SetMenu(menu);
     form->Show();
     kestrane_test::Pump();
-    ASSERT_NE(menu->NativeBar(), nullptr);
+    ASSERT_NE(menu->BarWindow(), nullptr);
     if (order == 0) {
       FreeObject(form);
       EXPECT_EQ(menu->Form(), nullptr);

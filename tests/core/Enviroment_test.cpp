@@ -14,6 +14,7 @@
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/Enviroment.h"
+#include "platform/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -340,6 +341,22 @@ TEST_F(EnviromentTest, ARecordWithoutSettingsFolderSavesBesideItsLocalFile) {
   TIniFile ini(prog_ + u"Kestrane.ini");
   EXPECT_EQ(prog_, ini.ReadString(u"Folders", u"ProgPath", u""));
   EXPECT_EQ(u"Deutsch", ini.ReadString(u"General", u"Language", u""));
+}
+
+// The folder and the settings share one file here: they reach it in one write,
+// and what an earlier save left behind in a crash goes with it.
+TEST_F(EnviromentTest, SettingsBesideTheLocalFileAreOneWrite) {
+  oEnviroment env = Defaults();
+  env.IniFileName = prog_ + u"Kestrane.ini";
+  env.ProgPath = prog_;
+  Write(dir_ + "/bin/.Kestrane.ini.tmp-AbC123", {"half a file"});
+  const unsigned long before = platform::AtomicWritesSoFar();
+  ASSERT_TRUE(SaveEnvironment(env));
+  EXPECT_EQ(platform::AtomicWritesSoFar() - before, 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/bin/.Kestrane.ini.tmp-AbC123"));
+  TIniFile ini(prog_ + u"Kestrane.ini");
+  EXPECT_EQ(prog_, ini.ReadString(u"Folders", u"ProgPath", u""));
+  EXPECT_EQ(env.Language, ini.ReadString(u"General", u"Language", u"?"));
 }
 
 TEST_F(EnviromentTest, AFailedSaveSaysSo) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <cstring>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -94,6 +98,60 @@ TEST(TextToFloat, HugeTextsNeverFail) {
   EXPECT_EQ(0.0, TextToFloat(String(100000, u'-')));
   EXPECT_EQ(-999999.0, TextToFloat(u"1." + String(100000, u'5') + u"-"));
   EXPECT_EQ(0.0, TextToFloat(String(100000, u'.') + u"-"));  // the fraction run stops at the second '.'
+}
+
+// The plain-text path gives TextToFloat's bits exactly, or leaves the text
+// to it.
+TEST(TextToFloat, PlainPathMatchesBitForBit) {
+  const auto same = [](const std::string& text) {
+    double fast = 12345;
+    String wide;
+    for (char c : text) wide.push_back(Char(static_cast<unsigned char>(c)));
+    const double slow = TextToFloat(wide);
+    if (!PlainTextToFloat(text, fast)) return ::testing::AssertionFailure() << "not taken: " << text;
+    if (std::memcmp(&fast, &slow, sizeof fast) != 0)
+      return ::testing::AssertionFailure() << text << ": " << fast << " vs " << slow;
+    return ::testing::AssertionSuccess();
+  };
+  for (const char* t : {"0", "-0", "7", "-12", "0.0", "-0.0", "0.3", "-0.1", "1.", ".5", "-.5", "-.", ".",
+                        "120.0", "28.2842712475", "-5.0000000001", "0.30000000000000004", "00012.500",
+                        "9007199254740993", "123456789012345678901234567890.5", "0.000000000000000000001",
+                        "1.7976931348623157", "99999999999999999999999.0", "3.14159265358979323846"})
+    EXPECT_TRUE(same(t));
+  // Runs of digits longer than any table of powers.
+  EXPECT_TRUE(same(std::string(450, '7') + "." + std::string(500, '3')));
+  EXPECT_TRUE(same("-0." + std::string(398, '0') + "123456789"));
+  EXPECT_TRUE(same(std::string(399, '1')));
+  // A sweep of the numbers files hold: every value FloatToText writes.
+  std::mt19937_64 random(22);
+  for (int i = 0; i < 200000; ++i) {
+    const double v = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 80) - 60) *
+                     (random() & 1 ? -1 : 1);
+    const std::string text = ToUtf8(FloatToText(static_cast<Byte>(random() % 12), v));
+    ASSERT_TRUE(same(text));
+    ASSERT_TRUE(same(ToUtf8(FloatToText(250, v))));
+  }
+  // Everything else is left to TextToFloat.
+  for (const char* t : {"", "-", "1,5", " 1", "1 ", "+1", "1e5", "1.2.3", "--1", "1-", "0x10", "1.#QNAN", "Nan"}) {
+    double v = 42;
+    EXPECT_FALSE(PlainTextToFloat(t, v)) << t;
+    EXPECT_EQ(v, 42);
+  }
+}
+
+TEST(TextToFloat, SpellingsOfNoNumber) {
+  for (const char16_t* t : {u"", u"Nan", u"NaN", u"-nan", u"+Inf", u"-Inf", u"inf", u"1.#QNAN", u"-1.#IND",
+                            u"1.#INF", u"1#", u"INF1", u"-", u"abc"})
+    EXPECT_TRUE(SpellsNoNumber(t)) << ToUtf8(t);
+  for (const char16_t* t : {u"0", u"-1.5", u" 1 000,25 ", u"1E5", u"12abc", u"1e-300"})
+    EXPECT_FALSE(SpellsNoNumber(t)) << ToUtf8(t);
+}
+
+TEST(ShownInput, CutsLongTextsAndHidesControlCharacters) {
+  EXPECT_EQ(ShownInput(u"short"), u"short");
+  EXPECT_EQ(ShownInput(String(40, u'x')), String(40, u'x'));
+  EXPECT_EQ(ShownInput(String(10000000, u'x')), String(40, u'x') + u"...");
+  EXPECT_EQ(ShownInput(u"a\tb\x7F"), u"a?b?");
 }
 
 TEST(PowerOfTen, RepeatedStepsInDouble) {

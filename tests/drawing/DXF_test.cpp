@@ -423,6 +423,14 @@ TEST_F(DxfTest, MissingFileChangesNothing) {
 
 // ---- Hostile and damaged files --------------------------------------------------
 
+// A hostile file must not make the reader hang; the address checks of the
+// sanitize build slow every allocation several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds HostileReadBound(40);
+#else
+constexpr std::chrono::seconds HostileReadBound(5);
+#endif
+
 TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
   const std::string line = "0\nLINE\n8\n1\n10\n1\n20\n2\n11\n3\n21\n4\n";
   const std::string head = "0\nSECTION\n2\nENTITIES\n";
@@ -443,6 +451,14 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       {"text that is no DXF", "Dear user,\nhello\n", -1, "group code was expected"},
       {"only a header", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1014\n0\nENDSEC\n0\nEOF\n", 0, ""},
       {"no header, LF ends", head + line + tail, 1, ""},
+      {"CR ends", [] {
+         std::string t = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n1\n10\n1\n20\n2\n11\n3\n21\n4\n0\nENDSEC\n0\nEOF\n";
+         for (char& c : t)
+           if (c == '\n') c = '\r';
+         return t;
+       }(),
+       1, ""},
+      {"mixed CR, LF and CR LF ends", "0\rSECTION\r\n2\nENTITIES\r0\r\nLINE\n8\r1\n10\r\n1\r20\n2\r\n11\r3\n21\r\n4\r" + tail, 1, ""},
       {"byte-order mark", "\xEF\xBB\xBF" + head + line + tail, 1, ""},
       {"junk after EOF", head + line + tail + std::string("\0\0garbage\n\x1a", 11), 1, ""},
       {"damage after the entities", head + line + "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\nxx\n", 1, ""},
@@ -464,6 +480,10 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       {"endless digits", head + "0\nLINE\n10\n0." + std::string(5000000, '1') + "\n" + tail, -1,
        "too long"},
       {"no number", head + "0\nLINE\n10\nNan\n20\n0\n11\n0\n21\n0\n" + tail, -1, "not a number"},
+      {"no number with a digit", head + "0\nLINE\n10\n1.#QNAN\n20\n0\n11\n0\n21\n0\n" + tail, -1, "not a number"},
+      {"indefinite", head + "0\nLINE\n10\n-1.#IND\n20\n0\n11\n0\n21\n0\n" + tail, -1, "not a number"},
+      {"infinity with a digit", head + "0\nLINE\n10\n1.#INF\n20\n0\n11\n0\n21\n0\n" + tail, -1, "not a number"},
+      {"infinity word", head + "0\nLINE\n10\n0\n20\ninf\n11\n0\n21\n0\n" + tail, -1, "not a number"},
       {"broken exponent", head + "0\nLINE\n10\n1e5x\n20\n0\n11\n0\n21\n0\n" + tail, -1,
        "not a number"},
       {"endless group code", std::string(20000000, '7') + "\n0\n", -1, "group code was expected"},
@@ -496,7 +516,25 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       }
     }
     EXPECT_TRUE(dxf.KeptObjects.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HostileReadBound);
+  }
+}
+
+// The reader takes the file in pieces of 256 KiB: a CR LF split between two
+// pieces is one line end, and a line longer than a piece is read whole.
+TEST_F(DxfTest, LinesAcrossTheReadPieces) {
+  const std::string entity = "0\r\nLINE\r\n8\r\n3\r\n10\r\n1\r\n20\r\n2\r\n11\r\n3\r\n21\r\n4\r\n";
+  for (size_t crAt : {size_t(262143), size_t(262144), size_t(524287)}) {
+    SCOPED_TRACE(crAt);
+    std::string text = "999\r\n";
+    text += std::string(crAt - text.size(), 'c') + "\r\n";
+    text += "0\r\nSECTION\r\n2\r\nENTITIES\r\n" + entity + "999\r\n" + std::string(700000, 'l') + "\r\n" +
+            entity + "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    oDXFFile dxf;
+    ReadDxfFile(dxf, Put("pieces.dxf", text));
+    ASSERT_EQ(dxf.Objects.size(), 2u);
+    EXPECT_EQ(dxf.Objects[1].EndY, 4);
+    EXPECT_EQ(dxf.Objects[1].Layer, 3);
   }
 }
 

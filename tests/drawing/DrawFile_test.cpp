@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "DrawTestSupport.h"
@@ -257,6 +258,21 @@ TEST(DrawFileRead, AcceptedVariations) {
        }},
       {"counts are rounded to even", [](Lines& l) { l[11] = "2.5"; },
        [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[0].size(), 3u); }},
+      {"blanks after the shown layers are ignored", [](Lines& l) { l[9] = " 1 3   "; },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.Layers, (oLayers{1, 3, 0, 0, 0, 0, 0, 0, 0, 0})); }},
+      {"a long shown-layer line keeps its first ten",
+       [](Lines& l) {
+         l[9].clear();
+         for (int i = 0; i < 100000; ++i) l[9] += " " + std::to_string(i % 10 + 1);
+       },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.Layers, (oLayers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})); }},
+      {"lines ending in CR alone",
+       [](Lines& l) {
+         std::string all;
+         for (const std::string& line : l) all += line + "\r";
+         l = {all.substr(0, all.size() - 1)};
+       },
+       [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[9].size(), 3u); }},
       {"a file from the old program ends without the empty line", [](Lines& l) { l.pop_back(); },
        [](const TDrawCurve& dc, bool) { EXPECT_EQ(dc.LCObjects[9].size(), 3u); }},
   };
@@ -293,6 +309,11 @@ TEST(DrawFileRead, MalformedFilesLoadNothing) {
       {"more elements than the file holds", [](Lines& l) { l[11] = "30.0"; }},
       {"absurd element count", [](Lines& l) { l[11] = "99999999999999999999999.0"; }},
       {"Nan coordinate", [](Lines& l) { l[13] = "Nan"; }},
+      {"1.#QNAN coordinate", [](Lines& l) { l[13] = "1.#QNAN"; }},
+      {"-1.#IND coordinate", [](Lines& l) { l[13] = "-1.#IND"; }},
+      {"1.#INF radius", [](Lines& l) { l[19] = "1.#INF"; }},
+      {"INF1 radius", [](Lines& l) { l[19] = "INF1"; }},
+      {"a bad layer among blanks", [](Lines& l) { l[9] = " 1  x "; }},
       {"infinite radius", [](Lines& l) { l[19] = "+Inf"; }},
       {"empty number line", [](Lines& l) { l[60] = ""; }},
       {"element type 2", [](Lines& l) { l[16] = "2"; }},
@@ -319,6 +340,63 @@ TEST(DrawFileRead, MalformedFilesLoadNothing) {
   }
   bool inch = false;
   EXPECT_THROW(dc->LoadFromFile(dir.File("none.dw1"), inch), EDrawingFileError);
+  EXPECT_TRUE(FileState(*dc) == before);
+}
+
+TEST(DrawFileRead, MessagesQuoteOnlyTheStartOfALongLine) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const std::string junk(1 << 20, 'x');
+  const struct {
+    const char* name;
+    void (*edit)(Lines&, const std::string&);
+  } cases[] = {
+      {"number", [](Lines& l, const std::string& j) { l[13] = j; }},
+      {"layer", [](Lines& l, const std::string& j) { l[9] = " 1 " + j; }},
+      {"version", [](Lines& l, const std::string& j) { l[1] = j; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines file = NewDrawingFile();
+    c.edit(file, junk);
+    WriteBytes(dir.Path("long.dw1"), Join(file));
+    bool inch = false;
+    try {
+      dc->LoadFromFile(dir.File("long.dw1"), inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_LT(e.Message().size(), 300u);
+      EXPECT_NE(e.Message().find(u"xxx..."), String::npos);
+    }
+  }
+  // Old format: the value of a key.
+  WriteBytes(dir.Path("long.dw1"), "[Common]\r\nver=05beta\r\nProfHeight=" + junk + "\r\n");
+  bool inch = false;
+  try {
+    dc->LoadFromFile(dir.File("long.dw1"), inch);
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_LT(e.Message().size(), 300u);
+  }
+}
+
+TEST(DrawFileRead, AGiantFileIsRefusedBeforeItIsRead) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const FileState before(*dc);
+  // Sparse: the size is there without the bytes.
+  WriteBytes(dir.Path("giant.dw1"), Join(NewDrawingFile()));
+  std::filesystem::resize_file(dir.Path("giant.dw1"), (std::uintmax_t(64) << 20) + 1);
+  bool inch = false;
+  try {
+    dc->LoadFromFile(dir.File("giant.dw1"), inch);
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"larger than 64 MB"), String::npos) << ToUtf8(e.Message());
+  }
+  EXPECT_THROW(dc->LoadFromFile2(dir.File("giant.dw1"), inch), EDrawingFileError);
   EXPECT_TRUE(FileState(*dc) == before);
 }
 
@@ -365,6 +443,10 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
   } cases[] = {
       {"absurd count", "ProfWidth=100\r\nLayer1=100000000\r\n"},
       {"count beyond the sections", "ProfWidth=100\r\nLayer1=40\r\n[Layer1Object0]\r\nStartPointX=1\r\n"},
+      // Each layer alone fits the file's sections, all of them together do not.
+      {"counts together beyond the sections",
+       "ProfWidth=100\r\nLayer1=5\r\nLayer2=6\r\n[a]\r\n[b]\r\n[c]\r\n"},
+      {"1.#QNAN coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=1.#QNAN\r\n"},
       {"Nan coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=Nan\r\n"},
       {"element type 7", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=7\r\n"},
       {"no stock width", "ProfWidth=0\r\n"},

@@ -106,3 +106,17 @@ TEST(Outlines, DefaultFilesOfTheProgramRead) {
     }
   }
 }
+
+// The lower half mirrors the upper one, so coordinates are clamped alike on
+// both sides: the smallest integer has no mirror.
+TEST(Outlines, ClampedCoordinatesMirror) {
+  TempDir dir;
+  WriteBytes(dir.Path("huge.dat"), "BeginDriver\r\nName Huge\r\n0|0\r\n1|-99999999999\r\n"
+                                   "2|99999999999\r\n3|0\r\nEndDriver\r\n");
+  oSpindle set;
+  LoadOutlineFile(set, dir.File("huge.dat"));
+  ASSERT_EQ(set.Objects.size(), 1u);
+  EXPECT_EQ(set.Objects[0].vertices,
+            (std::vector<TPoint>{Point(0, 0), Point(1, -INT32_MAX), Point(2, INT32_MAX), Point(3, 0),
+                                 Point(2, -INT32_MAX), Point(1, INT32_MAX)}));
+}

@@ -105,29 +105,10 @@ Cardinal ColorToOpaqueARGB(TColor Color) {
   return 0xFF000000u | (Cardinal(Channel(c, 0)) << 16) | (Cardinal(Channel(c, 8)) << 8) | Cardinal(Channel(c, 16));
 }
 
-TColor BlendColors(TColor Color1, TColor Color2, Integer Percent) {
-  if (Percent >= 100) return Color1;
-  if (Percent <= 0) return Color2;
-  const COLORREF a = ColorToRGB(Color1), b = ColorToRGB(Color2);
-  const Extended p = Extended(Percent) / 100;
-  auto mix = [&](int shift) {
-    return int(std::min<Int64>(255, Round(p * Channel(a, shift) + (1 - p) * Channel(b, shift))));
-  };
-  return FromChannels(mix(0), mix(8), mix(16));
-}
-
 TColor ShadeColor(TColor Color, Integer Percent) { return DarkenColor(Color, Percent); }
 
-TColor ShiftColorPercent(TColor Color, Integer Delta) {
-  const COLORREF c = ColorToRGB(Color);
-  const Integer factor = std::min<Integer>(100 + Delta, 100);
-  auto shift = [&](int s) {
-    const int ch = Channel(c, s);
-    if (ch == 0) return Delta > 0 ? int(Delta & 0xFF) : 0;
-    return int(Round(Extended(ch) * factor / 100) & 0xFF);
-  };
-  return FromChannels(shift(0), shift(8), shift(16));
-}
+// The glow button unit's shift, one adjustment for all three channels.
+TColor ShiftColorPercent(TColor Color, Integer Delta) { return ShiftColor(Color, Delta, Delta, Delta); }
 
 void ClearGlowButtonAppearance(TGlowButtonAppearance* Appearance) {
   if (!Appearance) return;

@@ -37,9 +37,7 @@ Integer BackgroundCornerRadius();
 
 // ---- Colour arithmetic -----------------------------------------------------------
 Cardinal ColorToOpaqueARGB(TColor Color);
-// Percent >= 100 gives Color1 unchanged, <= 0 Color2; in between each channel
-// is the rounded mix.
-TColor BlendColors(TColor Color1, TColor Color2, Integer Percent);
+// BlendColors lives with the glow button, whose glow mix builds on it.
 // Each channel scaled by (100 - Percent) / 100, rounded.
 TColor ShadeColor(TColor Color, Integer Percent);
 // Each channel scaled by min(100 + Delta, 100) / 100; a channel of 0 becomes

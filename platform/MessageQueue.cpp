@@ -1,0 +1,170 @@
+// The message queue: retrieved messages wait here while a loop built on
+// PeekMessage or GetMessage runs; otherwise they take the direct road.
+#include "platform/MessageQueue.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <deque>
+
+#include "platform/internal/MessageQueue.h"
+#include "platform/internal/WindowQt.h"
+
+namespace {
+
+struct Queued {
+  MSG msg;
+  LRESULT hit;
+  std::u16string typed;
+};
+std::deque<Queued>& Queue() {
+  static auto* q = new std::deque<Queued>;  // outlives every exit step
+  return *q;
+}
+int gQueueScopes = 0;
+bool gDrainScheduled = false;
+// The characters of the key press taken last (for TranslateMessage).
+struct Typed {
+  MSG msg{};
+  std::u16string text;
+};
+Typed gLastTyped;
+
+bool Matches(const MSG& m, HWND hwnd, UINT first, UINT last) {
+  if (m.message == WM_QUIT) return true;
+  if (hwnd == reinterpret_cast<HWND>(-1)) {
+    if (m.hwnd) return false;
+  } else if (hwnd && m.hwnd != hwnd) {
+    return false;
+  }
+  if (first == 0 && last == 0) return true;
+  return m.message >= first && m.message <= last;
+}
+
+// When a loop ends with messages still waiting, they are delivered as soon
+// as nothing of ours runs a loop any more.
+void ScheduleDrain() {
+  if (gDrainScheduled || Queue().empty() || !QCoreApplication::instance()) return;
+  gDrainScheduled = true;
+  QTimer::singleShot(0, QCoreApplication::instance(), [] {
+    gDrainScheduled = false;
+    platform::internal::DrainQueue();
+  });
+}
+
+void HandleEvents(bool wait) {
+  platform::internal::EnsureApplication();
+  platform::internal::QueueScope scope;
+  QCoreApplication::processEvents(wait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+}
+
+}  // namespace
+
+namespace platform::internal {
+
+bool QueueActive() { return gQueueScopes > 0; }
+
+bool Enqueue(const MSG& msg, LRESULT hit, const std::u16string& typed) {
+  if (!QueueActive()) return false;
+  auto& q = Queue();
+  // A timer has at most one tick waiting; moves of the mouse merge.
+  if (msg.message == WM_TIMER) {
+    for (auto& e : q)
+      if (e.msg.message == WM_TIMER && e.msg.hwnd == msg.hwnd && e.msg.wParam == msg.wParam) return true;
+  }
+  if (msg.message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE && q.back().msg.hwnd == msg.hwnd) {
+    q.back() = Queued{msg, hit, typed};
+    return true;
+  }
+  q.push_back(Queued{msg, hit, typed});
+  return true;
+}
+
+QueueScope::QueueScope() { ++gQueueScopes; }
+QueueScope::~QueueScope() {
+  if (--gQueueScopes == 0) ScheduleDrain();
+}
+
+void DrainQueue() {
+  if (QueueActive()) return;
+  auto& q = Queue();
+  while (!q.empty() && !QueueActive()) {
+    Queued e = q.front();
+    q.pop_front();
+    if (e.msg.hwnd && !IsWindow(e.msg.hwnd)) continue;
+    DeliverDirect(e.msg, e.hit);
+    // Characters typed by a key press follow it on this road too.
+    if (!e.typed.empty() && IsWindow(e.msg.hwnd))
+      for (char16_t c : e.typed)
+        DeliverDirect(MSG{e.msg.hwnd, e.msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, e.msg.lParam,
+                          e.msg.time, e.msg.pt},
+                      HTCLIENT);
+  }
+}
+
+}  // namespace platform::internal
+
+bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+  if (!msg) return false;
+  if (!(remove & PM_NOYIELD)) HandleEvents(false);
+  auto& q = Queue();
+  for (std::size_t i = 0; i < q.size();) {
+    if (q[i].msg.hwnd && !IsWindow(q[i].msg.hwnd)) {
+      q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (!Matches(q[i].msg, hwnd, filterMin, filterMax)) {
+      ++i;
+      continue;
+    }
+    Queued e = q[i];
+    if (!(remove & PM_REMOVE)) {
+      *msg = e.msg;
+      return true;
+    }
+    q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+    // The hooks see the message as it is taken; one may drop it.
+    if (!platform::internal::RetrievalHooks(e.msg, e.hit)) continue;
+    *msg = e.msg;
+    gLastTyped = Typed{e.msg, e.typed};
+    return true;
+  }
+  return false;
+}
+
+bool GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) return false;
+  for (;;) {
+    if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+    WaitMessage();
+  }
+}
+
+bool TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return false;
+  if (gLastTyped.text.empty() || gLastTyped.msg.hwnd != msg->hwnd || gLastTyped.msg.wParam != msg->wParam ||
+      gLastTyped.msg.lParam != msg->lParam)
+    return false;
+  UINT kind = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+  auto& q = Queue();
+  std::size_t at = 0;
+  for (char16_t c : gLastTyped.text)
+    q.insert(q.begin() + static_cast<std::ptrdiff_t>(at++),
+             Queued{MSG{msg->hwnd, kind, c, msg->lParam, msg->time, msg->pt}, HTCLIENT, {}});
+  gLastTyped.text.clear();
+  // Nobody may read the queue any more (a caller that only translates).
+  if (!platform::internal::QueueActive()) ScheduleDrain();
+  return true;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  return platform::internal::Deliver(*msg);
+}
+
+bool WaitMessage() {
+  if (!Queue().empty()) return true;
+  HandleEvents(true);
+  return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Seams between the window layer (which turns window-system events into
+// retrieved messages) and the message queue that PeekMessage, GetMessage and
+// the menu loop read. Included only by platform/ .cpp files.
+#include <string>
+
+#include "platform/Window.h"
+
+namespace platform::internal {
+
+// True while a loop built on the queue runs: retrieved messages then wait in
+// the queue instead of going straight to their windows.
+bool QueueActive();
+// Puts a retrieved message into the queue when a loop reads it; false when
+// the message must take the direct road. `typed` holds the characters a key
+// press types (TranslateMessage turns them into WM_CHAR).
+bool Enqueue(const MSG& msg, LRESULT hit, const std::u16string& typed);
+// Turns queueing on for its lifetime (the menu loop holds one while it
+// waits for input; PeekMessage and WaitMessage while they handle events).
+struct QueueScope {
+  QueueScope();
+  ~QueueScope();
+  QueueScope(const QueueScope&) = delete;
+  QueueScope& operator=(const QueueScope&) = delete;
+};
+
+// Messages left in the queue when no loop reads it any more take the direct
+// road (ProcessMessages and the end of every queue loop call it).
+void DrainQueue();
+
+// Defined by the window layer: the hooks a message passes when it is taken
+// (false: a hook dropped it), the delivery to the window procedure or timer
+// procedure, and the whole direct road (hooks, message filter, delivery).
+bool RetrievalHooks(MSG& msg, LRESULT hit);
+LRESULT Deliver(const MSG& msg);
+void DeliverDirect(MSG msg, LRESULT hit);
+
+}  // namespace platform::internal

@@ -1,0 +1,16 @@
+// The macro catalogue: a parse that fails leaves no items and no breaks.
+#include "FuzzSupport.h"
+#include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  CamData = TCamData();
+  LoadItmFile(fuzz::Put("in.itm", data, size));
+  oITMItems items(2);
+  try {
+    ParseItmFile(items);
+  } catch (const ECamFileError&) {
+    fuzz::Check(items.empty() && CamData.Breaks.empty(), "a failed parse left items behind");
+  }
+  return 0;
+}

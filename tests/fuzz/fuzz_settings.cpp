@@ -1,0 +1,19 @@
+// The settings file and the registry store: any content reads without a
+// fault (values that make no sense fall back to their defaults), and the
+// settings read save again.
+#include "FuzzSupport.h"
+#include "core/Enviroment.h"
+#include "platform/RegistryStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const String file = fuzz::Put("Kestrane.ini", data, size);
+  oEnviroment env;
+  LoadEnvironment(env, file, fuzz::Path("kestrane"));
+  platform::RegistryStore store(ToUtf8(file));
+  for (const std::string& key : store.KeyNames("HKEY_CURRENT_USER\\Software"))
+    for (const std::string& name : store.ValueNames("HKEY_CURRENT_USER\\Software\\" + key)) {
+      platform::RegValue v;
+      store.ReadValue("HKEY_CURRENT_USER\\Software\\" + key, name, v);
+    }
+  return 0;
+}

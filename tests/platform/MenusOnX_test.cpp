@@ -1,0 +1,99 @@
+// A pop-up menu on a real window system: the test starts a virtual X
+// server, runs itself again there, and a real click outside the menu (sent
+// through the X server) closes it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/Menus.h"
+#include "platform/Window.h"
+#include "support/VirtualX.h"
+
+namespace {
+
+constexpr const char* kInsideX = "KESTRANE_MENUS_ON_X";
+
+bool gClicked = false;
+
+LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  static int idles = 0;
+  if (m == WM_ENTERIDLE && w == static_cast<WPARAM>(MSGF_MENU)) {
+    // The first idle: let the window system show the menu; then a real
+    // press far from every window of ours.
+    if (++idles == 1) {
+      SetTimer(h, 1, 300, nullptr);
+    }
+    return 0;
+  }
+  if (m == WM_TIMER && w == 1) {
+    KillTimer(h, 1);
+    EXPECT_EQ(std::system("xdotool mousemove 600 420 click 1"), 0);
+    gClicked = true;
+    // Should the click not end the menu, the test must still end.
+    SetTimer(h, 2, 5000, nullptr);
+    return 0;
+  }
+  if (m == WM_TIMER && w == 2) {
+    KillTimer(h, 2);
+    ADD_FAILURE() << "the click outside did not close the menu";
+    EndMenu();
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+void RunInWindow() {
+  platform::InitializeApplication();
+  WNDCLASS wc;
+  wc.lpszClassName = u"MenuOnXOwner";
+  wc.lpfnWndProc = MakeWindowProc(OwnerProc);
+  ASSERT_TRUE(RegisterClass(wc));
+  HWND owner = CreateWindowEx(0, u"MenuOnXOwner", u"owner", WS_POPUP | WS_VISIBLE, 20, 20, 200, 150, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  for (int i = 0; i < 20; ++i) platform::ProcessMessages(false);
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING, 1, u"&One");
+  AppendMenu(m, MF_STRING, 2, u"&Two");
+  BOOL cmd = TrackPopupMenu(m, TPM_RETURNCMD, 60, 60, 0, owner, nullptr);
+  EXPECT_EQ(cmd, 0);
+  EXPECT_TRUE(gClicked) << "the menu ended before the click";
+  EXPECT_FALSE(InMenuLoop());
+  EXPECT_EQ(GetCapture(), nullptr);
+  for (HWND w : GetTopLevelWindows()) EXPECT_NE(GetClassName(w), MENU_WINDOW_CLASS);
+  DestroyMenu(m);
+  DestroyWindow(owner);
+}
+
+TEST(MenusOnX, ARealClickOutsideClosesThePopup) {
+  if (std::getenv(kInsideX)) {
+    RunInWindow();
+    return;
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
+    GTEST_SKIP() << "no virtual X server or xdotool";
+  kestrane_test::Child server;
+  int display = kestrane_test::StartVirtualX(server, "640x480x24");
+  ASSERT_GE(display, 0) << "the virtual X server did not start";
+  std::string name = ":" + std::to_string(display);
+  std::string filter = std::string("--gtest_filter=") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  kestrane_test::Child run;
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv(kInsideX, "1", 1);
+    ::execl("/proc/self/exe", "platform_tests", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  EXPECT_EQ(run.Wait(60), 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+}  // namespace

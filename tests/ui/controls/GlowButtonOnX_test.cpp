@@ -1,0 +1,104 @@
+// The glow button's drop-down on a real window system: the test starts a
+// virtual X server and runs itself again there, where real mouse clicks open
+// the menu on the arrow part and close it outside.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "classlib/Forms.h"
+#include "classlib/Menus.h"
+#include "platform/Menus.h"
+#include "platform/Window.h"
+#include "support/VirtualX.h"
+#include "support/WindowHarness.h"
+#include "ui/controls/AdvGlowButton.h"
+
+namespace {
+
+constexpr const char* kInsideX = "KESTRANE_GLOW_BUTTON_ON_X";
+
+// A real click at a screen point, through the X server's test input.
+bool RealClick(int x, int y) {
+  const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+void RunOnX() {
+  using namespace kestrane_test;
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  auto* button = CreateObject<TAdvGlowButton>(form);
+  button->SetBounds(20, 20, 120, 41);
+  button->SetCaption(u"Open");
+  button->SetDropDownButton(true);
+  button->SetParent(form);
+  auto* menu = CreateObject<TPopupMenu>(form);
+  int chosen = 0;
+  menu->Items()->Add(NewItem(menu, u"First", 0, false, true, [&](TObject*) { ++chosen; }, u"first"));
+  button->SetDropDownMenu(menu);
+  PumpFor(500, [&] { return IsWindowVisible(button->Handle()); });
+  PumpFor(200);
+
+  bool droppedWhileShown = false, showing = false, closedByClick = false;
+  menu->OnPopup = [&](TObject*) {
+    QTimer::singleShot(300, [&] {
+      droppedWhileShown = button->DroppedDown();
+      showing = menu->Showing();
+      // A real click far from the menu and from the form closes the menu.
+      closedByClick = RealClick(900, 700);
+    });
+  };
+  QTimer watchdog;
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (InMenuLoop()) EndMenu();
+  });
+  watchdog.start(8000);
+
+  // A real click on the arrow part opens the menu; it runs until it closes.
+  const TPoint arrow = button->ClientToScreen(Point(120 - 6, 20));
+  ASSERT_TRUE(RealClick(arrow.X, arrow.Y)) << "xdotool could not click";
+  EXPECT_TRUE(PumpFor(10000, [&] { return closedByClick && !menu->Showing(); }));
+  PumpFor(200);
+  EXPECT_TRUE(showing) << "the menu showed";
+  EXPECT_TRUE(droppedWhileShown) << "the button was dropped down while the menu showed";
+  EXPECT_FALSE(button->DroppedDown()) << "cleared when the menu closed";
+  EXPECT_FALSE(button->IsDownDrawn());
+  EXPECT_EQ(chosen, 0) << "a click outside chooses nothing";
+  FreeObject(form);
+  Pump();
+}
+
+TEST(GlowButtonOnX, DroppedDownIsClearedWhenTheMenuClosesByAClickOutside) {
+  if (std::getenv(kInsideX)) {
+    RunOnX();
+    return;
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+  kestrane_test::Child server;
+  const int display = kestrane_test::StartVirtualX(server, "1024x768x24");
+  ASSERT_GE(display, 0) << "the virtual X server did not start";
+  const std::string name = ":" + std::to_string(display);
+  const std::string filter = std::string("--gtest_filter=") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  kestrane_test::Child run;
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv(kInsideX, "1", 1);
+    ::execl("/proc/self/exe", "ui_controls_tests", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  EXPECT_EQ(run.Wait(120), 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+}  // namespace
