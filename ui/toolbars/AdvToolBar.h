@@ -29,11 +29,10 @@ using TDockableTo = TSet<TDockAlign>;
 enum TDockMode : Byte { dmAll, dmAllParentDockPanels, dmParentDockPanelOnly };
 enum TCaptionPosition : Byte { cpTop, cpBottom };
 enum TAdvToolButtonStyle : Byte { tasButton, tasCheck };
-enum TAdvButtonState : Byte { absUp, absDisabled, absDown, absDropDown, absExclusive };
+// TAdvButtonState is the glow button unit's (same values and order).
 enum TRotateDirection : Byte { rdNormal, rdReverse };
 enum TAdvSeparatorStyle : Byte { ssOffice2003, ssBlank };
-// Phase of a hover or press fade.
-enum TGlowState : Byte { gsHover, gsPush, gsNone };
+// TGlowState (phase of a hover or press fade) is the glow button unit's.
 
 using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPoint ScreenPoint)>;
 using TDockedEvent = std::function<void(TObject* Sender, TWinControl* AdvDockPanel)>;
