@@ -10,11 +10,11 @@
 
 namespace {
 bool CanShrinkFrom(TControl* C, Byte S) {
-  IToolBarGlowButton* g = GlowButtonOf(C);
+  auto g = GlowButtonOf(C);
   return g && g->GlowAutoSize() && g->GlowSizeState() == S && g->GlowMinSizeState() < S;
 }
 bool CanGrowFrom(TControl* C, Byte S) {
-  IToolBarGlowButton* g = GlowButtonOf(C);
+  auto g = GlowButtonOf(C);
   return g && g->GlowSizeState() == S && g->GlowMaxSizeState() > S;
 }
 }  // namespace
@@ -60,7 +60,7 @@ Integer TAdvCustomToolBar::ChangeButtonGroup(bool Shrink, bool& Large, bool Appl
     const Byte to = Shrink ? (run ? GlowLabel : GlowGlyph) : (run ? GlowLarge : GlowLabel);
     Integer oldWidth = 0, newWidth = 0;
     for (TControl* c : group) {
-      IToolBarGlowButton* g = GlowButtonOf(c);
+      auto g = GlowButtonOf(c);
       // A run stands side by side, a column one above the other.
       const bool oldSideBySide = run && Shrink;
       const bool newSideBySide = run && !Shrink;
@@ -138,11 +138,11 @@ void TAdvCustomToolBar::ShowShortCutHints() {
   for (Integer i = 0; i < FATBControls->Count(); ++i) {
     auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));
     if (!c->Enabled() || !c->Visible()) continue;
-    if (IToolBarGlowButton* g = GlowButtonOf(c))
+    if (auto g = GlowButtonOf(c))
       g->ShowGlowKeyTip();
     else if (auto* w = dynamic_cast<TWinControl*>(c))
       WalkGlowButtons(w, [](TControl* b) {
-        if (IToolBarGlowButton* g = GlowButtonOf(b)) g->ShowGlowKeyTip();
+        if (auto g = GlowButtonOf(b)) g->ShowGlowKeyTip();
         return false;
       });
   }
@@ -151,11 +151,11 @@ void TAdvCustomToolBar::ShowShortCutHints() {
 void TAdvCustomToolBar::HideShortCutHints() {
   for (Integer i = 0; i < FATBControls->Count(); ++i) {
     auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));
-    if (IToolBarGlowButton* g = GlowButtonOf(c))
+    if (auto g = GlowButtonOf(c))
       g->HideGlowKeyTip();
     else if (auto* w = dynamic_cast<TWinControl*>(c))
       WalkGlowButtons(w, [](TControl* b) {
-        if (IToolBarGlowButton* g = GlowButtonOf(b)) g->HideGlowKeyTip();
+        if (auto g = GlowButtonOf(b)) g->HideGlowKeyTip();
         return false;
       });
   }
@@ -165,7 +165,7 @@ void TAdvCustomToolBar::HideShortCutHints() {
 bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partial) {
   const Integer n = Integer(Chars.size());
   // A key tip that still starts with what was typed stays; others go.
-  auto narrow = [&](IToolBarGlowButton* g) {
+  auto narrow = [&](TToolBarGlow g) {
     const String tip = g->GlowKeyTip();
     if (!tip.empty() && SameUpper(Copy(tip, 1, n), Chars))
       ++Partial;
@@ -174,7 +174,7 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
   };
   for (Integer i = 0; i < FATBControls->Count(); ++i) {
     auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));
-    if (IToolBarGlowButton* g = GlowButtonOf(c)) {
+    if (auto g = GlowButtonOf(c)) {
       if (!SameUpper(g->GlowKeyTip(), Chars)) {
         narrow(g);
         continue;
@@ -185,7 +185,7 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
     }
     if (auto* w = dynamic_cast<TWinControl*>(c)) {
       const bool fired = WalkGlowButtons(w, [&](TControl* b) {
-        IToolBarGlowButton* g = GlowButtonOf(b);
+        auto g = GlowButtonOf(b);
         if (!g) return false;
         if (SameUpper(g->GlowKeyTip(), Chars)) {
           g->GlowKeyClick();

@@ -30,9 +30,34 @@ protected:
   virtual ~IToolBarGlowButton() = default;
 };
 
+class TAdvCustomGlowButton;
+
+// A control seen as a glow button, by value: a real glow button or a
+// stand-in. Empty (false) for any other control.
+class TToolBarGlow {
+public:
+  TToolBarGlow() = default;
+  explicit TToolBarGlow(TControl* Control);
+  explicit operator bool() const { return FReal || FFace; }
+  TToolBarGlow* operator->() { return this; }
+  Byte GlowSizeState() const;
+  Byte GlowMinSizeState() const;
+  Byte GlowMaxSizeState() const;
+  bool GlowAutoSize() const;
+  Integer GlowWidthForState(Byte State);
+  void SetGlowSizeState(Byte State);
+  String GlowKeyTip() const;
+  void ShowGlowKeyTip();
+  void HideGlowKeyTip();
+  void GlowKeyClick();
+
+private:
+  TAdvCustomGlowButton* FReal = nullptr;
+  IToolBarGlowButton* FFace = nullptr;
+};
+
 bool IsGlowButton(const TControl* Control);
-// The glow button's face of the control; nullptr for any other control.
-IToolBarGlowButton* GlowButtonOf(TControl* Control);
+TToolBarGlow GlowButtonOf(TControl* Control);
 // A glow button whose size state is not large: stacked three to a column on
 // a ribbon group.
 bool IsSmallGlowButton(const TControl* Control);

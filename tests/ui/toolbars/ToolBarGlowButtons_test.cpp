@@ -1,0 +1,94 @@
+// Real glow buttons on a ribbon group: their places, their colours from the
+// styler, and their key tips.
+#include <gtest/gtest.h>
+
+#include "classlib/Forms.h"
+#include "tests/ui/toolbars/ToolBarStandIns.h"
+#include "ui/controls/AdvGlowButton.h"
+
+using namespace tbstandins;
+
+namespace {
+
+class GlowGroupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    Form = CreateObject<TWinControl>(nullptr);
+    Form->SetBounds(0, 0, 800, 200);
+    Pager = CreateObject<TAdvToolBarPager>(Form);
+    Pager->SetParent(Form);
+    Page = CreateObject<TAdvPage>(Form);
+    Page->SetParent(Pager);
+    ToolBar = CreateObject<TAdvToolBar>(Form);
+    ToolBar->SetParent(Page);
+    ToolBar->SetShowRightHandle(false);
+  }
+  void TearDown() override { FreeObject(Form); }
+  TAdvGlowButton* Glow(TButtonSizeState S, Integer W, Integer H) {
+    auto* g = CreateObject<TAdvGlowButton>(Form);
+    g->SetAutoSize(false);
+    g->SetButtonSizeState(S);
+    g->SetBounds(0, 0, W, H);
+    ToolBar->AddToolBarControl(g);
+    return g;
+  }
+  TAdvToolBarButton* Button() {
+    auto* b = CreateObject<TAdvToolBarButton>(Form);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, 25, 25);
+    ToolBar->AddToolBarControl(b);
+    return b;
+  }
+  TWinControl* Form = nullptr;
+  TAdvToolBarPager* Pager = nullptr;
+  TAdvPage* Page = nullptr;
+  TAdvToolBar* ToolBar = nullptr;
+};
+
+TEST_F(GlowGroupTest, ALargeGlowButtonAndTwoToolBarButtonsLandAtTwoFiftyTwoAndSeventySeven) {
+  auto* big = Glow(bsLarge, 50, 66);
+  auto* a = Button();
+  auto* b = Button();
+  EXPECT_EQ(big->Left(), 2);
+  EXPECT_EQ(a->Left(), 52);
+  EXPECT_EQ(b->Left(), 77);
+  EXPECT_EQ(big->Top(), 2);
+  EXPECT_EQ(a->Top(), 2);
+  EXPECT_EQ(ToolBar->Width(), 106);  // 102 + the hidden handle's 4
+}
+
+TEST_F(GlowGroupTest, SixSmallGlowButtonsMakeTwoColumns) {
+  std::vector<TAdvGlowButton*> g;
+  const Integer widths[6] = {40, 55, 30, 35, 20, 45};
+  for (Integer w : widths) g.push_back(Glow(bsLabel, w, 22));
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(g[size_t(i)]->Left(), i < 3 ? 2 : 57) << i;
+    EXPECT_EQ(g[size_t(i)]->Top(), 2 + 22 * (i % 3)) << i;
+  }
+}
+
+TEST_F(GlowGroupTest, GlowButtonsTakeTheStylersGlowColours) {
+  ToolBar->CurrentToolBarStyler()->GlowButtonAppearance()->SetColor(TColor(0x123456));
+  auto* g = Glow(bsLarge, 50, 66);
+  EXPECT_EQ(g->Appearance()->Color(), TColor(0x123456));
+  ToolBar->CurrentToolBarStyler()->GlowButtonAppearance()->SetColor(TColor(0x654321));
+  ToolBar->StylerChanged(7);
+  EXPECT_EQ(g->Appearance()->Color(), TColor(0x654321));
+}
+
+TEST_F(GlowGroupTest, AKeyTipOfADisabledGlowButtonFiresNothing) {
+  auto* g = Glow(bsLarge, 50, 66);
+  g->SetShortCutHint(u"P");
+  int clicks = 0;
+  g->OnClick = [&](TObject*) { ++clicks; };
+  g->SetEnabled(false);
+  Integer partial = 0;
+  EXPECT_FALSE(ToolBar->HandleShortCutChars(u"P", partial));
+  EXPECT_EQ(clicks, 0);
+  g->SetEnabled(true);
+  EXPECT_TRUE(ToolBar->HandleShortCutChars(u"p", partial));
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
