@@ -12,6 +12,7 @@
 #include "classlib/StdCtrls.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/foundation/style/AdvHintInfo.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/ToolBarHosts.h"
 
@@ -488,6 +489,16 @@ public:
   // Key-down of a focused glow button on a ribbon group: key-tip typing,
   // Esc/Up back to the pager, Left/Right through the page's groups.
   void ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // On a ribbon page the glow buttons' key-down, size and key-tip position
+  // events come to the toolbar.
+  void HookGlowButtonEvents();
+  void HookGlowButton(TAdvCustomGlowButton* Button);
+  // A large glow button of an automatically arranged group fills the group
+  // down to its caption band.
+  void LargeButtonHeight(TControl* Button, Integer& Height);
+  // Where a glow button's key tip goes when it asks for shpAuto: below a large
+  // button, by row for small ones.
+  void ShortCutHintPosition(TControl* Control, TShortCutHintPos& Position);
 
   // Seams of the option popup and the hot-button tracking, filled by their
   // own code.
@@ -626,6 +637,7 @@ protected:
   TGlowState FGlowState = gsNone;
   bool FFirstRun = true;
   bool FCompactShortCutHintShowing = false;
+  bool FOldAutoPosition = false;
 };
 
 // The published toolbar.

@@ -4,6 +4,7 @@
 
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
+#include "ui/toolbars/ToolBarModule.h"
 
 namespace {
 bool BeingLoaded(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
@@ -75,7 +76,17 @@ void TAdvCustomToolBar::RegisterControl(TControl* AControl) {
     item->SetPosition(FPosition);
     if (!BeingLoaded(this) && !BeingDesigned(this)) item->AdjustSize();
   }
-  if (FCurrentToolBarStyler) ApplyStylerToGlowButton(AControl, FCurrentToolBarStyler, FCompact);
+  if (auto* glow = dynamic_cast<TAdvCustomGlowButton*>(AControl)) {
+    TWinControl* page = IsRibbonPage(Parent()) ? Parent() : nullptr;
+    auto* pager = page ? dynamic_cast<IToolBarPager*>(page->Parent()) : nullptr;
+    if (FCurrentToolBarStyler) {
+      if (pager && pager->UsesColorTones() && !IsEmptyTones(MetroTones()))
+        glow->SetColorTones(MetroTones());
+      else
+        ApplyStylerToGlowButton(glow, FCurrentToolBarStyler, FCompact);
+    }
+    if (page && !BeingDesigned(this)) HookGlowButton(glow);
+  }
   const Integer index = FATBControls->IndexOf(AControl);
   if (index < 0)
     FATBControls->Insert(IndexForPosition(-1, AControl->Left(), AControl->Top()), AControl);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Messages.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
@@ -261,4 +262,48 @@ void TAdvCustomToolBar::ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState) 
     (*(it - 1))->SetFocus();
   else if (!left && it + 1 != order.end())
     (*(it + 1))->SetFocus();
+}
+
+// ---- Glow buttons on a ribbon page -----------------------------------------------
+
+void TAdvCustomToolBar::HookGlowButtonEvents() {
+  if (ComponentState().Contains(csDesigning) || !IsRibbonPage(Parent())) return;
+  for (Integer i = 0; i < FATBControls->Count(); ++i)
+    if (auto* g = dynamic_cast<TAdvCustomGlowButton*>(FATBControls->GetItemsEx(i))) HookGlowButton(g);
+}
+
+void TAdvCustomToolBar::HookGlowButton(TAdvCustomGlowButton* Button) {
+  Button->FOnInternalKeyDown = [this](TObject* Sender, Word& Key, TShiftState Shift) {
+    ToolBarKeyDown(Sender, Key, Shift);
+  };
+  Button->FOnSetButtonSize = [this](TObject* Sender, Integer&, Integer& H) {
+    LargeButtonHeight(static_cast<TControl*>(static_cast<TComponent*>(Sender)), H);
+  };
+  Button->FOnGetShortCutHintPos = [this](TObject* Sender, TButtonSizeState, TShortCutHintPos& P) {
+    ShortCutHintPosition(static_cast<TControl*>(static_cast<TComponent*>(Sender)), P);
+  };
+}
+
+void TAdvCustomToolBar::LargeButtonHeight(TControl* Button, Integer& Height) {
+  auto* g = dynamic_cast<TAdvCustomGlowButton*>(Button);
+  if (g && g->ButtonSizeState() == bsLarge && (FAutoPositionControls || (FCompact && FOldAutoPosition)))
+    Height = this->Height() - FCaptionHeight - 5;
+}
+
+void TAdvCustomToolBar::ShortCutHintPosition(TControl* Control, TShortCutHintPos& Position) {
+  if (Position != shpAuto || !Control) return;
+  if (Control->Height() >= Height() - FCaptionHeight - 15) {
+    Position = shpBottom;
+    return;
+  }
+  auto inRow = [&](Integer r) {
+    return FButtonRows[r] > 0 && std::abs(Control->Top() - FButtonRows[r]) <= 4;
+  };
+  const bool threeRows = FButtonRows[2] > 0;
+  if (inRow(0))
+    Position = threeRows ? shpTopLeft : shpAboveTopLeft;
+  else if (inRow(1))
+    Position = threeRows ? shpLeft : shpBelowBottomLeft;
+  else
+    Position = shpBottomLeft;
 }

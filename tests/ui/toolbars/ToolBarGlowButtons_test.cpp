@@ -91,4 +91,34 @@ TEST_F(GlowGroupTest, AKeyTipOfADisabledGlowButtonFiresNothing) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(GlowGroupTest, LargeButtonsFillTheGroupAndKeyTipsGoByRow) {
+  auto* big = Glow(bsLarge, 50, 66);
+  auto* s1 = Glow(bsLabel, 40, 22);
+  auto* s2 = Glow(bsLabel, 40, 22);
+  ToolBar->SetAutoSize(false);
+  ToolBar->SetHeight(86);
+  Integer h = 10;
+  ToolBar->LargeButtonHeight(big, h);
+  EXPECT_EQ(h, 86 - 16 - 5);
+  h = 10;
+  ToolBar->LargeButtonHeight(s1, h);
+  EXPECT_EQ(h, 10);  // only large buttons
+  ToolBar->CollectButtonRows();
+  struct Case {
+    TControl* Control;
+    TShortCutHintPos Expected;
+  } cases[] = {{big, shpBottom}, {s1, shpAboveTopLeft}, {s2, shpBelowBottomLeft}};
+  for (const auto& c : cases) {
+    TShortCutHintPos p = shpAuto;
+    ToolBar->ShortCutHintPosition(c.Control, p);
+    EXPECT_EQ(p, c.Expected);
+  }
+  TShortCutHintPos fixed = shpTop;  // only shpAuto is changed
+  ToolBar->ShortCutHintPosition(s1, fixed);
+  EXPECT_EQ(fixed, shpTop);
+  // The button's own events reach the toolbar on a ribbon page.
+  EXPECT_TRUE(bool(big->FOnSetButtonSize));
+  EXPECT_TRUE(bool(big->FOnGetShortCutHintPos));
+}
+
 }  // namespace
