@@ -492,6 +492,8 @@ public:
   // On a ribbon page the glow buttons' key-down, size and key-tip position
   // events come to the toolbar.
   void HookGlowButtonEvents();
+  // On a pager that uses colour tones, gives its glow buttons the pager's tones.
+  void ApplyPagerColorTones();
   void HookGlowButton(TAdvCustomGlowButton* Button);
   // A large glow button of an automatically arranged group fills the group
   // down to its caption band.

@@ -8,6 +8,7 @@
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
+#include "ui/toolbars/ToolBarModule.h"
 
 namespace {
 bool CanShrinkFrom(TControl* C, Byte S) {
@@ -306,4 +307,21 @@ void TAdvCustomToolBar::ShortCutHintPosition(TControl* Control, TShortCutHintPos
     Position = threeRows ? shpLeft : shpBelowBottomLeft;
   else
     Position = shpBottomLeft;
+}
+
+void TAdvCustomToolBar::ApplyPagerColorTones() {
+  TWinControl* page = IsRibbonPage(Parent()) ? Parent() : nullptr;
+  auto* pager = page ? dynamic_cast<IToolBarPager*>(page->Parent()) : nullptr;
+  if (!pager || !pager->UsesColorTones() || IsEmptyTones(MetroTones())) return;
+  const TColorTones tones = MetroTones();
+  for (Integer i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (auto* g = dynamic_cast<TAdvCustomGlowButton*>(c)) {
+      if (!FCompact) g->SetColorTones(tones);
+    } else if (IsToolBarContainer(c)) {
+      auto* w = static_cast<TWinControl*>(c);
+      for (Integer j = 0; j < w->ControlCount(); ++j)
+        if (auto* inner = dynamic_cast<TAdvGlowButton*>(w->Controls(j))) inner->SetColorTones(tones);
+    }
+  }
 }

@@ -5,6 +5,7 @@
 #include "classlib/Forms.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/toolbars/ToolBarModule.h"
 
 using namespace tbstandins;
 
@@ -119,6 +120,24 @@ TEST_F(GlowGroupTest, LargeButtonsFillTheGroupAndKeyTipsGoByRow) {
   // The button's own events reach the toolbar on a ribbon page.
   EXPECT_TRUE(bool(big->FOnSetButtonSize));
   EXPECT_TRUE(bool(big->FOnGetShortCutHintPos));
+}
+
+TEST_F(GlowGroupTest, APagerWithColourTonesGivesThemToTheGlowButtons) {
+  auto* g = Glow(bsLarge, 50, 66);
+  const TColor before = g->Appearance()->Color();
+  ToolBar->ApplyPagerColorTones();  // pager without tones: nothing
+  EXPECT_EQ(g->Appearance()->Color(), before);
+  Pager->Tones = true;
+  ToolBar->ApplyPagerColorTones();  // tones still empty: nothing
+  EXPECT_EQ(g->Appearance()->Color(), before);
+  const TColorTones saved = MetroTones();
+  TColorTones tones = CreateEmptyTones();
+  tones.Background.BrushColor = TColor(0x00C0FF);
+  MetroTones() = tones;
+  ToolBar->ApplyPagerColorTones();
+  EXPECT_EQ(g->Appearance()->Color(), TColor(0x00C0FF));
+  EXPECT_EQ(g->Appearance()->ColorTo(), clNone);
+  MetroTones() = saved;
 }
 
 }  // namespace
