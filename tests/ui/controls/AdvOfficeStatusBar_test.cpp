@@ -360,6 +360,8 @@ TEST_F(StatusBarWindow, SizeGripOnSizeableFormsOnly) {
   Form->SetBorderStyle(bsSizeable);
   Bar->Invalidate();
   img = Shot();
+  w = Bar->Width();  // a sizeable frame may change the client area
+  h = Bar->Height();
   EXPECT_TRUE(Bar->ShowsSizeGrip());
   EXPECT_EQ(Px(img, w - 14, h - 6), b) << "grip dot";
 }
