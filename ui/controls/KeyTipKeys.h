@@ -1,13 +1,15 @@
 #pragma once
-// The character a key press types into a key tip: digits and letters from
-// the main keys, digits from the number pad; modifier keys and every other
-// key type nothing (0), so Shift or Ctrl alone never cancel the tips.
+// The one mapping from a pressed key to the character a key tip is matched
+// against. Key tips name their keys with letters and digits; the handlers get
+// virtual-key codes, which are not characters (F1 is 0x70, the code of 'p';
+// numpad 1 is 0x61, the code of 'a'). Every key-tip handler goes through here.
 #include "classlib/Types.h"
-#include "platform/Messages.h"
+#include "platform/WinTypes.h"
 
-inline Char KeyTipCharOf(WORD Key) {
-  if (Key >= '0' && Key <= '9') return Char(Key);
-  if (Key >= 'A' && Key <= 'Z') return Char(Key);
-  if (Key >= VK_NUMPAD0 && Key <= VK_NUMPAD9) return Char(u'0' + (Key - VK_NUMPAD0));
-  return 0;
-}
+// 'A'..'Z' for the letter keys, '0'..'9' for the digit keys of the main block
+// and of the number pad; 0 for every other key (no key tip matches it).
+Char KeyTipCharOf(WORD Key);
+
+// Shift, Ctrl, Alt and the Windows keys, on either side: key-tip mode lets
+// them pass without a character and without ending.
+bool IsKeyTipModifierKey(WORD Key);
