@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/FCADMain.h"
+#include "app/FMain.h"
 #include "classlib/Forms.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
@@ -13,21 +14,15 @@
 
 namespace app_test {
 
+inline std::string Read(const std::string& path);
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// The MDI frame every drawing window of the test process lives in.
-inline TForm* Frame() {
-  struct TFrame : TForm {
-    explicit TFrame(TComponent* o) : TForm(o) {}
-    void CreateComponents() override {
-      SetFormStyle(fsMDIForm);
-      SetBounds(0, 0, 800, 600);
-    }
-  };
-  static TFrame* frame = nullptr;
+// The main window every drawing window of the test process lives in.
+inline TFMain* Frame() {
+  static TFMain* frame = nullptr;
   Application->Initialize();
   if (!frame) {
     Application->CreateForm(frame);
@@ -62,4 +57,8 @@ inline TFCADMain* NewWindow(THost& host) {
   return w;
 }
 
+}  // namespace app_test
+
+namespace app_test {
+inline std::string Read(const std::string& path) { return ReadBytes(path); }
 }  // namespace app_test
