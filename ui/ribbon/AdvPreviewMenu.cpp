@@ -508,6 +508,7 @@ void TAdvPreviewMenuPanel::InitializeAndUpdate() {
   }
   Integer subWidth = m->SubMenuWidth() > 0 ? m->SubMenuWidth() : std::max(c + 5, 110);
   FSubMenuItem = -1;
+  FTopSubMenuItem = 0;
   UpdateSubItemHeight();
 
   Integer B = 2 * margin + (m->Buttons()->Count() > 0 ? (m->Buttons()->Count() - 1) * m->ButtonSpacing() : 0);
@@ -522,6 +523,7 @@ void TAdvPreviewMenuPanel::InitializeAndUpdate() {
   FLeftFrameRect = TRect{margin, top, margin + W, top + H};
   FRightFrameRect = TRect{FLeftFrameRect.Right, top, FLeftFrameRect.Right + subWidth, top + H};
   SetBounds(Left(), Top(), P, top + H + bottom);
+  ResetSubMenuScroller();
   BuildButtons(margin);
 }
 
@@ -665,17 +667,111 @@ TRect TAdvPreviewMenuPanel::GetSubMenuCaptionRect() const {
 TRect TAdvPreviewMenuPanel::GetSubItemRect(Integer Index) const {
   const Integer row = GetVisibleSubItemPosition(Index);
   if (row < 0) return kNoRect;
+  const bool paged = FSubMenuScroller.Visible();
+  if (paged && (row < FTopSubMenuItem || row > FTopSubMenuItem + FSubMenuVisibleItemCount)) return kNoRect;
   const Integer k = FSubMenuItem < 0 ? 0 : 4;
-  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + row * FSubMenuItemHeight;
+  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + std::abs(row - FTopSubMenuItem) * FSubMenuItemHeight;
+  if (paged && FSubMenuScroller.CanGoForward() && top > GetScrollDownRect().Top - 2) return kNoRect;
   return TRect{FRightFrameRect.Left + 2, top, FRightFrameRect.Right - k - 1, top + FSubMenuItemHeight};
 }
 
 Integer TAdvPreviewMenuPanel::SubItemAtPos(Integer X, Integer Y) const {
   auto* items = GetSubItems();
   if (!items || !InRect(FRightFrameRect, X, Y)) return -1;
-  for (Integer i = 0; i < items->Count(); ++i)
-    if (InRect(GetSubItemRect(i), X, Y)) return i;
+  const TRect up = GetScrollUpRect(), down = GetScrollDownRect();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    TRect r = GetSubItemRect(i);
+    if (up.Left != -1 && up.Bottom > r.Top && up.Bottom < r.Bottom) r.Top = up.Bottom;
+    if (down.Left != -1 && down.Top > r.Top && down.Top < r.Bottom) r.Bottom = down.Top;
+    if (InRect(r, X, Y)) return i;
+  }
   return -1;
+}
+
+// ---- Paging -----------------------------------------------------------------------------------------
+
+void TAdvPreviewMenuPanel::UpdateSubMenuScroller() {
+  const Integer height = FRightFrameRect.Bottom - FRightFrameRect.Top;
+  const Integer n = GetVisibleSubItemCount(FSubMenuItem);
+  const Integer rowH = std::max(FSubMenuItemHeight, 1);
+  Integer rows = (height - FSubMenuCaptionHeight - 7) / rowH;
+  if (rows < n) {
+    // Room for the two strips.
+    rows = (height - FSubMenuCaptionHeight - 17) / rowH;
+    FSubMenuScroller.SetMax(rows <= 0 ? 0 : n / rows - 1 + (n % rows > 0 ? 1 : 0));
+  } else {
+    FSubMenuScroller.SetMax(0);
+  }
+  FSubMenuVisibleItemCount = rows;
+  FSubMenuScroller.SetPosition(std::min(FSubMenuScroller.Position(), FSubMenuScroller.Max()));
+}
+
+void TAdvPreviewMenuPanel::ResetSubMenuScroller() {
+  FTopSubMenuItem = 0;
+  FSubMenuScroller.SetMin(0);
+  FSubMenuScroller.SetMax(0);
+  FSubMenuScroller.SetPosition(0);
+  UpdateSubMenuScroller();
+}
+
+TRect TAdvPreviewMenuPanel::GetScrollUpRect() const {
+  if (!FAdvPreviewMenu || !FSubMenuScroller.CanGoBack()) return kNoRect;
+  const TRect c = GetSubMenuCaptionRect();
+  return TRect{c.Left + 2, c.Bottom, c.Right - 1, c.Bottom + 11};
+}
+
+TRect TAdvPreviewMenuPanel::GetScrollDownRect() const {
+  if (!FAdvPreviewMenu || !FSubMenuScroller.CanGoForward()) return kNoRect;
+  const TRect& R = FRightFrameRect;
+  TRect r{R.Left + 3, R.Bottom - 12, R.Right - 2, R.Bottom - 2};
+  if (FSubMenuItem >= 0) {
+    r.Top -= 4;
+    r.Bottom -= 4;
+    r.Right -= 4;
+  }
+  return r;
+}
+
+Integer TAdvPreviewMenuPanel::ScrollSubMenu(Integer Pages) {
+  auto* items = GetSubItems();
+  if (!items || Pages == 0) return 0;
+  const Integer n = GetVisibleSubItemCount(FSubMenuItem);
+  if (Pages > 0) {
+    Pages = std::min(Pages, FSubMenuScroller.Max() - FSubMenuScroller.Position());
+    if (!FSubMenuScroller.CanGoForward() || Pages <= 0) return 0;
+    FSubMenuScroller.SetPosition(FSubMenuScroller.Position() + Pages);
+    // Only as far as the rows that are left, so the last page ends with the last row.
+    const Integer start = std::min(n - 1, FTopSubMenuItem + FSubMenuVisibleItemCount);
+    const Integer count = std::min(Pages * FSubMenuVisibleItemCount, n - start);
+    ScrollSubMenuTo(FTopSubMenuItem + count);
+  } else {
+    Pages = std::min(-Pages, FSubMenuScroller.Position() - FSubMenuScroller.Min());
+    if (!FSubMenuScroller.CanGoBack() || Pages <= 0) return 0;
+    FSubMenuScroller.SetPosition(FSubMenuScroller.Position() - Pages);
+    const Integer count = std::min(Pages * FSubMenuVisibleItemCount, FTopSubMenuItem);
+    ScrollSubMenuTo(FTopSubMenuItem - count);
+  }
+  InvalidateRect(FRightFrameRect);
+  return Pages;
+}
+
+void TAdvPreviewMenuPanel::ScrollSubMenuTo(Integer Row) {
+  auto* items = GetSubItems();
+  if (!items) return;
+  const bool forward = FTopSubMenuItem < Row && Row < items->Count();
+  const bool back = 0 <= Row && Row < FTopSubMenuItem;
+  if (!forward && !back) return;
+  // The column is repainted at its new page at once, without a slide.
+  FTopSubMenuItem = Row;
+  InvalidateRect(FRightFrameRect);
+}
+
+void TAdvPreviewMenuPanel::EnsureSubItemVisible(Integer SubIndex) {
+  if (!FSubMenuScroller.Visible()) return;
+  const Integer r = GetVisibleSubItemPosition(SubIndex);
+  if (r < 0) return;
+  if (r < FTopSubMenuItem) ScrollSubMenuUp();
+  else if (r > FTopSubMenuItem + FSubMenuVisibleItemCount) ScrollSubMenuDown();
 }
 
 void TAdvPreviewMenuPanel::SetSubMenuItem(Integer Index) {
@@ -683,6 +779,7 @@ void TAdvPreviewMenuPanel::SetSubMenuItem(Integer Index) {
   FSubMenuItem = Index;
   FSubMenuItemHot = FSubMenuItemDown = -1;
   UpdateSubItemHeight();
+  ResetSubMenuScroller();
   InvalidateRect(FRightFrameRect);
 }
 
@@ -803,6 +900,7 @@ void TAdvPreviewMenuPanel::SelectNextSubItem() {
   for (Integer step = 0; step < n; ++step) {
     i = (i + 1) % n;
     if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) {
+      EnsureSubItemVisible(i);
       SetSubItemHot(i);
       FAdvPreviewMenu->DoSubMenuItemChange(items->GetItem(i));
       return;
@@ -818,6 +916,7 @@ void TAdvPreviewMenuPanel::SelectPreviousSubItem() {
   for (Integer step = 0; step < n; ++step) {
     i = (i - 1 + n) % n;
     if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) {
+      EnsureSubItemVisible(i);
       SetSubItemHot(i);
       FAdvPreviewMenu->DoSubMenuItemChange(items->GetItem(i));
       return;
@@ -1114,6 +1213,11 @@ void TAdvPreviewMenuPanel::MouseDown(TMouseButton Button, TShiftState Shift, Int
       DrawSubItem(j);
     }
   }
+  const bool onUp = InRect(GetScrollUpRect(), X, Y), onDown = InRect(GetScrollDownRect(), X, Y);
+  if (Button == mbLeft) {
+    FScrollUpDown = onUp;
+    FScrollDownDown = onDown;
+  }
   if (FIgnoreMouseDown) {
     FIgnoreMouseDown = false;
     return;
@@ -1123,7 +1227,7 @@ void TAdvPreviewMenuPanel::MouseDown(TMouseButton Button, TShiftState Shift, Int
     CloseMenu();
     return;
   }
-  if (i < 0 && !onEnabledSub) {
+  if (i < 0 && !onEnabledSub && !onUp && !onDown) {
     SetItemHot(-1, true);
     SetSubMenuItem(-1);
   }
@@ -1166,6 +1270,9 @@ void TAdvPreviewMenuPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integ
     DrawSubItem(j);
     ClickSubItem(j);
   }
+  if (FScrollUpDown && InRect(GetScrollUpRect(), X, Y)) ScrollSubMenuUp();
+  else if (FScrollDownDown && InRect(GetScrollDownRect(), X, Y)) ScrollSubMenuDown();
+  FScrollUpDown = FScrollDownDown = false;
 }
 
 void TAdvPreviewMenuPanel::WndProc(TMessage& Message) {
@@ -1317,5 +1424,27 @@ void TAdvPreviewMenuPanel::DrawSubMenu(TCanvas* C) {
     C->Brush()->SetStyle(bsSolid);
     if (si->FShortCutHintShowing)
       DrawKeyTip(C, si->KeyTipText(), r.Left + 2 * m->MenuSpacing(), r.Bottom - m->MenuSpacing() - 14);
+  }
+  if (FSubMenuScroller.Visible()) {
+    DrawScrollButton(C, GetScrollUpRect(), true, FScrollUpDown);
+    DrawScrollButton(C, GetScrollDownRect(), false, FScrollDownDown);
+  }
+}
+
+void TAdvPreviewMenuPanel::DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed) {
+  if (R.Left == -1) return;
+  auto* a = FAdvPreviewMenu->CurrentStyler()->ButtonAppearance();
+  const TColor pen = Pressed ? a->BorderColorDown() : a->BorderColor();
+  C->Pen()->SetColor(pen);
+  C->Brush()->SetColor(Pressed ? a->ColorDown() : a->Color());
+  C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, 1, 1);
+  C->Pen()->SetColor(BlendColors(clBlack, pen, 50));
+  const Integer cx = R.Left + (R.Right - R.Left) / 2;
+  const Integer h = R.Bottom - R.Top;
+  for (Integer k = 0; k < 3; ++k) {
+    const Integer half = Up ? k : 2 - k;
+    const Integer y = Up ? R.Top + h / 2 - 1 + k : R.Top + 1 + h / 2 - 2 + k;
+    C->MoveTo(cx - half, y);
+    C->LineTo(cx + half + 1, y);
   }
 }

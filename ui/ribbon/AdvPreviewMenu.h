@@ -392,6 +392,28 @@ private:
   HHOOK FMouseHook = nullptr;
 };
 
+// The page scroller of the sub-menu column: Position counts pages.
+class TMenuItemScroller {
+public:
+  Integer Min() const { return FMin; }
+  Integer Max() const { return FMax; }
+  Integer Position() const { return FPosition; }
+  // A Min above Max and a Max below Min are ignored; Position is not checked.
+  void SetMin(Integer Value) {
+    if (Value <= FMax) FMin = Value;
+  }
+  void SetMax(Integer Value) {
+    if (Value >= FMin) FMax = Value;
+  }
+  void SetPosition(Integer Value) { FPosition = Value; }
+  bool CanGoBack() const { return FMin < FPosition; }
+  bool CanGoForward() const { return FPosition < FMax; }
+  bool Visible() const { return CanGoBack() || CanGoForward(); }
+
+private:
+  Integer FMin = 0, FMax = 0, FPosition = 0;
+};
+
 class TAdvPreviewMenuPanel : public TCustomControl {
   KESTRANE_CLASS(TAdvPreviewMenuPanel, TCustomControl)
 public:
@@ -424,6 +446,20 @@ public:
   void SetSubMenuItem(Integer Index);
   Integer SubMenuItem() const { return FSubMenuItem; }
   const std::vector<TAdvGlowButton*>& ButtonList() const { return FButtonList; }
+
+  // Paging of the sub-menu column.
+  const TMenuItemScroller& SubMenuScroller() const { return FSubMenuScroller; }
+  Integer SubMenuVisibleItemCount() const { return FSubMenuVisibleItemCount; }
+  Integer TopSubMenuItem() const { return FTopSubMenuItem; }
+  void UpdateSubMenuScroller();
+  void ResetSubMenuScroller();
+  TRect GetScrollUpRect() const;
+  TRect GetScrollDownRect() const;
+  Integer ScrollSubMenu(Integer Pages);
+  void ScrollSubMenuUp() { ScrollSubMenu(-1); }
+  void ScrollSubMenuDown() { ScrollSubMenu(1); }
+  void ScrollSubMenuTo(Integer Row);
+  void EnsureSubItemVisible(Integer SubIndex);
 
   // Selection and commands.
   Integer ItemHot() const { return FItemHot; }
@@ -494,4 +530,9 @@ private:
   bool FMouseSetHot = false;
   Integer FMouseItemHot = -1;
   Integer FButtonHot = -1;
+  TMenuItemScroller FSubMenuScroller;
+  Integer FSubMenuVisibleItemCount = 0;
+  Integer FTopSubMenuItem = 0;
+  bool FScrollUpDown = false, FScrollDownDown = false;
+  void DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed);
 };

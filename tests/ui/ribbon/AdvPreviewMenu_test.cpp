@@ -294,3 +294,81 @@ TEST(PreviewMenuItems, DefaultsAndMenuQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreviewMenuPaging, ScrollerBounds) {
+  TMenuItemScroller s;
+  EXPECT_FALSE(s.Visible());
+  s.SetMax(3);
+  EXPECT_TRUE(s.CanGoForward());
+  s.SetMin(5);
+  EXPECT_EQ(s.Min(), 0) << "a Min above Max is ignored";
+  s.SetMax(-1);
+  EXPECT_EQ(s.Max(), 3) << "a Max below Min is ignored";
+  s.SetPosition(9);
+  EXPECT_EQ(s.Position(), 9) << "Position is not checked";
+  EXPECT_TRUE(s.CanGoBack());
+}
+
+// Rows of 30 pixels in the sub-menu column of the six-item menu.
+struct PagedMenu : MenuFixture {
+  Integer rowsFit = 0, rowsPaged = 0;
+  explicit PagedMenu(Integer SubItems) {
+    menu->SetSubMenuItemHeight(30);
+    menu->SubMenuItems()->Clear();
+    for (Integer i = 0; i < SubItems; ++i) menu->SubMenuItems()->Add()->SetTitle(u"File " + IntToStr(i));
+    Integer w = 0, h = 0;
+    menu->GetMenuSize(w, h);
+    const TRect R = P()->GetRightFrameRect();
+    rowsFit = (R.Bottom - R.Top - P()->SubMenuCaptionHeight() - 7) / 30;
+    rowsPaged = (R.Bottom - R.Top - P()->SubMenuCaptionHeight() - 17) / 30;
+  }
+};
+
+TEST(PreviewMenuPaging, PagesOnlyWhenTheListDoesNotFit) {
+  const Integer fit = PagedMenu(1).rowsFit;
+  ASSERT_GT(fit, 2);
+  {
+    PagedMenu f(fit);
+    EXPECT_FALSE(f.P()->SubMenuScroller().Visible()) << "a list that fits has no strips";
+    EXPECT_EQ(f.P()->GetScrollDownRect().Left, -1);
+    EXPECT_EQ(f.P()->GetSubItemRect(fit - 1).Left, f.P()->GetRightFrameRect().Left + 2);
+  }
+  {
+    PagedMenu f(fit + 1);
+    const Integer rows = f.rowsPaged, n = fit + 1;
+    EXPECT_TRUE(f.P()->SubMenuScroller().Visible());
+    EXPECT_EQ(f.P()->SubMenuVisibleItemCount(), rows);
+    EXPECT_EQ(f.P()->SubMenuScroller().Max(), n / rows - 1 + (n % rows ? 1 : 0));
+    EXPECT_NE(f.P()->GetScrollDownRect().Left, -1) << "the down strip shows";
+    EXPECT_EQ(f.P()->GetScrollUpRect().Left, -1) << "no up strip on the first page";
+  }
+}
+
+TEST(PreviewMenuPaging, ForwardStopsAtTheLastRowAndBackAtTheFirst) {
+  const Integer fit = PagedMenu(1).rowsFit;
+  PagedMenu f(2 * fit);
+  auto* p = f.P();
+  const Integer rows = f.rowsPaged, n = 2 * fit;
+  const Integer pages = p->SubMenuScroller().Max() + 1;
+  EXPECT_EQ(p->ScrollSubMenu(-1), 0) << "nothing before the first page";
+  EXPECT_EQ(p->ScrollSubMenu(100), pages - 1) << "cut to the pages that are left";
+  EXPECT_LE(p->TopSubMenuItem(), n - 1);
+  EXPECT_GT(p->TopSubMenuItem() + rows, n - 1) << "the last page shows the last row";
+  EXPECT_NE(p->GetScrollUpRect().Left, -1);
+  EXPECT_EQ(p->GetSubItemRect(0).Left, -1) << "rows of earlier pages have no rectangle";
+  EXPECT_EQ(p->ScrollSubMenu(1), 0) << "nothing after the last page";
+  while (p->ScrollSubMenu(-1) > 0) {
+  }
+  EXPECT_EQ(p->TopSubMenuItem(), 0);
+  EXPECT_EQ(p->SubMenuScroller().Position(), 0);
+  // Keyboard selection pages to the chosen row.
+  f.Key(VK_DOWN);
+  f.Key(VK_RIGHT);
+  for (Integer k = 0; k < rows + 1; ++k) f.Key(VK_DOWN);
+  EXPECT_EQ(p->SubMenuScroller().Position(), 1) << "moving past the page turns it";
+  EXPECT_NE(p->GetSubItemRect(p->SubItemHot()).Left, -1) << "the selected row is shown";
+}
+
+}  // namespace
