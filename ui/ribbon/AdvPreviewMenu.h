@@ -211,17 +211,24 @@ private:
 
 // The look of item and sub-item rows.
 struct TPreviewMenuItemLook {
-  TColor ColorHot = TColor(0x00E3C8AD);
+  TColor ColorHot = TColor(0x00E3C8AD), ColorHotTo = TColor(0x00E3C8AD);
+  TColor ColorMirrorHot = TColor(0x00E3C8AD), ColorMirrorHotTo = TColor(0x00E3C8AD);
   TColor BorderColorHot = TColor(0x00D6A567);
-  TColor ColorDown = TColor(0x00D6A567);
-  TColor TextColor = clBlack;
+  TColor ColorDown = TColor(0x00D6A567), ColorDownTo = TColor(0x00D6A567);
+  TColor ColorMirrorDown = TColor(0x00D6A567), ColorMirrorDownTo = TColor(0x00D6A567);
+  TColor BorderColorDown = TColor(0x00D6A567);
+  TColor ColorChecked = clNone, BorderColorChecked = clNone;
+  TColor TextColor = clBlack, TextColorHot = clBlack, TextColorDown = clBlack;
   TColor TextColorDisabled = TColor(0x00808080);
+  bool Rounded = true;
 };
 
 // The look of the frame.
 struct TPreviewMenuFrameLook {
   TColor Color = TColor(0x00F6E8DB);
   TColor ColorTo = TColor(0x00F0DCC6);
+  TColor ColorMirror = TColor(0x00F0DCC6);
+  TColor ColorMirrorTo = TColor(0x00F6E8DB);
   TColor BorderColor = TColor(0x00A0816A);
   TColor CaptionBackground = TColor(0x00EEEAE9);
 };

@@ -372,3 +372,53 @@ TEST(PreviewMenuPaging, ForwardStopsAtTheLastRowAndBackAtTheFirst) {
 }
 
 }  // namespace
+
+#include "ui/ribbon/AdvPreviewMenuStylers.h"
+
+namespace {
+
+TEST(PreviewMenuOfficeStyler, PresetsAndLookChanges) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* s = CreateObject<TAdvPreviewMenuOfficeStyler>(form);
+  EXPECT_EQ(s->RightFrameColor, TColor(0x00EEEAE9)) << "no preset is applied at construction";
+  s->SetStyle(psOffice2003Blue);
+  EXPECT_EQ(s->ButtonAppearance()->Color(), TColor(0x00EEDBC8));
+  EXPECT_EQ(s->ButtonAppearance()->BorderColorDown(), TColor(0x0045667B));
+  EXPECT_EQ(s->MenuItemAppearance().ColorHot, TColor(0x00C2EEFF));
+  EXPECT_EQ(s->MenuItemAppearance().BorderColorHot, TColor(0x00385D3F));
+  EXPECT_EQ(s->FrameAppearance().BorderColor, TColor(0x00385D3F));
+  EXPECT_EQ(s->FrameAppearance().ColorMirrorTo, TColor(0x00F6F6F6));
+  EXPECT_EQ(s->RightFrameColor, TColor(0x00FDE9DB));
+  EXPECT_EQ(s->LeftFrameColor, clWhite);
+  // The same value again applies the preset again.
+  s->RightFrameColor = clRed;
+  s->SetStyle(psOffice2003Blue);
+  EXPECT_EQ(s->RightFrameColor, TColor(0x00FDE9DB));
+  // Custom changes no colour; it only rounds the buttons.
+  s->RoundedButtons = false;
+  s->RightFrameColor = clRed;
+  s->SetStyle(psCustom);
+  EXPECT_EQ(s->RightFrameColor, clRed);
+  EXPECT_TRUE(s->RoundedButtons);
+  // The flat looks square the buttons.
+  s->SetStyle(psOffice2013Gray);
+  EXPECT_FALSE(s->RoundedButtons);
+  EXPECT_EQ(s->RightFrameColor, TColor(0x00DEDEDE));
+  // Component styles map onto menu styles; custom leaves the style alone.
+  s->SetComponentStyle(tsWindows7);
+  EXPECT_EQ(s->Style(), psWindows7);
+  s->SetComponentStyle(tsCustom);
+  EXPECT_EQ(s->Style(), psWindows7);
+  s->SetComponentStyle(tsOffice2003Olive);
+  EXPECT_EQ(s->Style(), psOffice2003Olive);
+  // The ribbon's look change reaches it through the menu.
+  auto* menu = CreateObject<TAdvPreviewMenu>(form);
+  menu->SetStyler(s);
+  menu->ChangeStyle(true, 3);
+  EXPECT_EQ(s->Style(), psWindows7);
+  menu->ChangeStyle(false, 3);
+  EXPECT_EQ(s->Style(), psOffice2007Luna);
+  FreeObject(form);
+}
+
+}  // namespace
