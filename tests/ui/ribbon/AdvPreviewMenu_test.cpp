@@ -422,3 +422,60 @@ TEST(PreviewMenuOfficeStyler, PresetsAndLookChanges) {
 }
 
 }  // namespace
+
+#include "support/WindowHarness.h"
+
+namespace {
+
+TEST(PreviewMenuMouse, PressReleaseHoverAndTheButtonArea) {
+  MenuFixture f;
+  auto* split = f.menu->MenuItems()->GetItem(0);  // "&New": CanSelect with sub-items, a split item
+  split->SubItems()->Add()->SetTitle(u"Part");
+  auto* p = f.P();
+  f.menu->ShowMenu(0, 0);
+  auto mid = [&](const TRect& r) { return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; };
+
+  // Releasing on the drop-down part of a split item clicks nothing.
+  const TRect drop = p->GetItemDropDownRect(0);
+  p->MouseDown(mbLeft, {ssLeft}, drop.Left + 3, mid(drop).Y);
+  p->MouseUp(mbLeft, {}, drop.Left + 3, mid(drop).Y);
+  EXPECT_TRUE(f.clicked.empty());
+  EXPECT_TRUE(f.menu->IsMenuVisible());
+
+  // Hovering switches the sub-menu column only after the pointer rests.
+  p->MouseMove({}, mid(p->GetItemRect(1)).X, mid(p->GetItemRect(1)).Y);
+  p->MouseMove({}, mid(p->GetItemRect(0)).X - 30, mid(p->GetItemRect(0)).Y);
+  EXPECT_EQ(p->ItemHot(), 0);
+  EXPECT_EQ(p->SubMenuItem(), -1) << "not at once";
+  kestrane_test::PumpFor(600, [&] { return p->SubMenuItem() == 0; });
+  EXPECT_EQ(p->SubMenuItem(), 0) << "after the pause";
+  p->MouseMove({}, mid(p->GetItemRect(2)).X, mid(p->GetItemRect(2)).Y);
+  kestrane_test::PumpFor(100);
+  EXPECT_EQ(p->SubMenuItem(), 0) << "moving on before the pause keeps the column";
+
+  // Pressing one item and releasing on another clicks the one dragged over.
+  p->MouseDown(mbLeft, {ssLeft}, mid(p->GetItemRect(2)).X, mid(p->GetItemRect(2)).Y);
+  p->MouseMove({ssLeft}, mid(p->GetItemRect(4)).X, mid(p->GetItemRect(4)).Y);
+  p->MouseUp(mbLeft, {}, mid(p->GetItemRect(4)).X, mid(p->GetItemRect(4)).Y);
+  EXPECT_EQ(f.clicked, std::vector<int>{4});
+  EXPECT_FALSE(f.menu->IsMenuVisible());
+
+  // A press on the application button's area of the top frame closes.
+  f.menu->ShowMenu(0, 0);
+  p->MouseDown(mbLeft, {ssLeft}, 20, 10);
+  EXPECT_FALSE(f.menu->IsMenuVisible());
+  EXPECT_EQ(f.clicked, std::vector<int>{4});
+}
+
+TEST(PreviewMenuButtons, AButtonClosesTheMenuAndReportsItsIndex) {
+  MenuFixture f;
+  int entryClicks = 0;
+  f.menu->Buttons()->GetItem(1)->OnClick = [&](TObject*, TButtonCollectionItem*) { ++entryClicks; };
+  f.menu->ShowMenu(0, 0);
+  f.P()->ButtonList()[1]->Click();
+  EXPECT_FALSE(f.menu->IsMenuVisible());
+  EXPECT_EQ(entryClicks, 1);
+  EXPECT_EQ(f.buttonsClicked, std::vector<int>{1});
+}
+
+}  // namespace
