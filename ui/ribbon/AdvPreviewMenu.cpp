@@ -193,8 +193,13 @@ TAdvPreviewMenu::TAdvPreviewMenu(TComponent* AOwner)
 TAdvPreviewMenu::~TAdvPreviewMenu() {
   if (FStyler) FStyler->RemoveFreeNotification(this);
   if (FPreviewMenuWindow) {
+    // The window belongs to the menu's owner and may outlive the menu: it
+    // must keep no link to it.
     FPreviewMenuWindow->StopOutsideWatch();
+    FPreviewMenuWindow->OnHide = nullptr;
+    FPreviewMenuWindow->SetVisible(false);
     FPreviewMenuWindow->RemoveFreeNotification(this);
+    if (FAdvPreviewMenuPanel) FAdvPreviewMenuPanel->SetAdvPreviewMenu(nullptr);
   }
   FreeObject(FInternalStyler);
 }

@@ -479,3 +479,24 @@ TEST(PreviewMenuButtons, AButtonClosesTheMenuAndReportsItsIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PreviewMenuLifetime, TheWindowOutlivesAFreedMenuSafely) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* menu = CreateObject<TAdvPreviewMenu>(form);
+  menu->MenuItems()->Add()->SetCaption(u"&New");
+  menu->ShowMenu(0, 0);
+  auto* panel = menu->Panel();
+  auto* window = menu->PreviewMenuWindow();
+  FreeObject(menu);
+  EXPECT_FALSE(window->Visible());
+  EXPECT_EQ(panel->AdvPreviewMenu(), nullptr);
+  Word key = VK_DOWN;
+  panel->KeyDown(key, {});  // nothing to do without a menu, and no crash
+  panel->Invalidate();
+  kestrane_test::Pump();
+  FreeObject(form);
+}
+
+}  // namespace
