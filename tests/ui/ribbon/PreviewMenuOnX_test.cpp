@@ -70,6 +70,17 @@ void RunOnX() {
   ASSERT_TRUE(RealClick(outside.X, outside.Y));
   EXPECT_TRUE(PumpFor(3000, [&] { return !menu->IsMenuVisible(); })) << "a click outside closed the menu";
   EXPECT_EQ(clicked, std::vector<int>{1});
+
+  // From the keyboard: Down selects the first item and Enter runs it.
+  PumpFor(300);
+  ASSERT_TRUE(RealClick(orb.X, orb.Y));
+  ASSERT_TRUE(PumpFor(3000, [&] { return menu->IsMenuVisible(); }));
+  PumpFor(300);
+  EXPECT_EQ(std::system("xdotool key Down"), 0);
+  PumpFor(300);
+  EXPECT_EQ(std::system("xdotool key Return"), 0);
+  EXPECT_TRUE(PumpFor(3000, [&] { return clicked.size() == 2 && !menu->IsMenuVisible(); }));
+  EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
   FreeObject(form);
   Pump();
 }
