@@ -372,6 +372,9 @@ TEST_F(StatusBarWindow, ClockPanelRepaintsOncePerSecond) {
   double now = 46000.0 + (12 * 3600 + 0.05) / 86400.0;  // 12:00:00.05
   Bar->Now = [&] { return now; };
   Shot();
+  // The bar's own 100 ms timer (identifier 111) would add ticks of its own on
+  // a slow machine; the test drives every tick.
+  KillTimer(Bar->Handle(), 111);
   int paints = Bar->PaintCount();
   for (int tick = 0; tick < 30; ++tick) {
     Bar->TimerTick();
@@ -518,6 +521,7 @@ TEST_F(StatusBarWindow, BlinkingTextRepaintsAtHalfCycles) {
   AddPanel(psHTML, 100, u"<BLINK>alarm</BLINK>");
   AddPanel(psHTML, 100, u"steady");
   Shot();
+  KillTimer(Bar->Handle(), 111);  // the test drives every tick
   std::vector<int> repaintedAt;
   for (int tick = 0; tick < 11; ++tick) {
     int before = Bar->PaintCount();
