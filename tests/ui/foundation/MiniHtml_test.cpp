@@ -643,3 +643,23 @@ TEST(MiniHtml, WithoutWrappingALongLineEndsAtTheRightEdge) {
   EXPECT_LE(ink.Right, 80);
   EXPECT_GT(ink.Right, 60);
 }
+
+TEST(MiniHtmlSupport, SystemIconsComeFromTheShellImageList) {
+  TBitmap paper;
+  paper.SetSize(40, 40);
+  paper.Canvas()->Brush()->SetColor(clWhite);
+  paper.Canvas()->FillRect(Rect(0, 0, 40, 40));
+  TSize size{};
+  DrawSystemIcon(paper.Canvas(), 0, 0, u"0", false, false, false, 1.0, size);
+  EXPECT_EQ(size.cx, 16);
+  EXPECT_EQ(size.cy, 16);
+  EXPECT_EQ(paper.Canvas()->Pixels(8, 8), clWhite) << "measuring draws nothing";
+  DrawSystemIcon(paper.Canvas(), 0, 0, u"report.txt", true, false, false, 1.0, size);
+  EXPECT_EQ(size.cx, 32) << "a name that does not exist finds its icon by extension";
+  // Drawn: some pixel of the icon's box is no longer the paper's.
+  DrawSystemIcon(paper.Canvas(), 4, 4, u"report.txt", false, true, false, 1.0, size);
+  bool drawn = false;
+  for (int y = 4; y < 20 && !drawn; ++y)
+    for (int x = 4; x < 20 && !drawn; ++x) drawn = paper.Canvas()->Pixels(x, y) != clWhite;
+  EXPECT_TRUE(drawn);
+}

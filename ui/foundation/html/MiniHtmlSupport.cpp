@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "classlib/SysUtils.h"
+#include "platform/GdiIcons.h"
+#include "platform/ShellInfo.h"
 #include "ui/foundation/html/MiniHtml.h"
 
 bool SysLocaleMiddleEast = false;
@@ -182,8 +184,34 @@ void StretchDrawDIB(TCanvas* Canvas, const TRect& Rect, TBitmap* Bitmap) {
              Bitmap->Canvas()->Handle(), 0, 0, Bitmap->Width(), Bitmap->Height(), SRCCOPY);
 }
 
-void DrawSystemIcon(TCanvas*, Integer, Integer, const String&, bool, bool, bool, Double, TSize& Size) {
+void DrawSystemIcon(TCanvas* Canvas, Integer X, Integer Y, const String& Name, bool Large, bool Draw, bool Print,
+                    Double Scale, TSize& Size) {
   Size = TSize{0, 0};
+  Integer index = 0;
+  if (!Name.empty() && !TryStrToInt(Name, index)) {
+    // A file or folder that exists has its own icon; otherwise the name's
+    // extension alone finds one.
+    SHFILEINFO info;
+    struct stat st{};
+    const bool exists = ::stat(ToUtf8(Name).c_str(), &st) == 0;
+    SHGetFileInfo(Name, 0, &info, exists ? SHGFI_SYSICONINDEX : SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES);
+    index = info.iIcon;
+  }
+  SHFILEINFO none;
+  auto list = reinterpret_cast<HIMAGELIST>(
+      SHGetFileInfo(u"", 0, &none, Large ? SHGFI_SYSICONINDEX : SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  int cx = 0, cy = 0;
+  if (!list || !ImageList_GetIconSize(list, &cx, &cy)) return;
+  Size = TSize{cx, cy};
+  if (!Draw || !Canvas) return;
+  if (!Print) {
+    ImageList_Draw(list, index, Canvas->Handle(), X, Y, ILD_TRANSPARENT);
+    return;
+  }
+  TBitmap bitmap;
+  bitmap.SetSize(cx, cy);
+  ImageList_Draw(list, index, bitmap.Canvas()->Handle(), 0, 0, ILD_NORMAL);
+  StretchDrawDIB(Canvas, Rect(X, Y, X + LONG(Round(cx * Scale)), Y + LONG(Round(cy * Scale))), &bitmap);
 }
 
 void FillHtmlGradient(TCanvas* Canvas, TColor FromColor, TColor ToColor, bool Horizontal, const TRect& Rect,
