@@ -404,20 +404,14 @@ void StretchPicture(TGPGraphics* Graphics, TCanvas* Canvas, const TRect& R, TGDI
   });
 }
 
-namespace {
-// The keyboard-cue query of a top-level window and its hide-accelerators bit.
-constexpr UINT WM_QUERYUISTATE_MSG = 0x0129;
-constexpr LRESULT UISF_HIDEACCEL_BIT = 0x2;
-}  // namespace
-
 UINT GetHidePrefixFlag(TControl* Button) {
   if (!Button) return 0;
   TControl* top = Button;
   while (top->Parent()) top = top->Parent();
   auto* w = dynamic_cast<TWinControl*>(top);
   if (!w || !w->HandleAllocated()) return 0;
-  const LRESULT state = SendMessage(w->Handle(), WM_QUERYUISTATE_MSG, 0, 0);
-  return (state & UISF_HIDEACCEL_BIT) ? UINT(DT_HIDEPREFIX) : 0u;
+  const LRESULT state = SendMessage(w->Handle(), WM_QUERYUISTATE, 0, 0);
+  return (state & UISF_HIDEACCEL) ? UINT(DT_HIDEPREFIX) : 0u;
 }
 
 // ---- The face painter -------------------------------------------------------------------
@@ -591,7 +585,15 @@ void DrawGlowButton(TGlowButtonPaint& P, TSize& ResultSize) {
     const UINT hidePrefix = P.AlwaysShowAccel ? 0 : GetHidePrefixFlag(P.Button);
 
     TRect layoutRect = face;
-    if (P.MeasureOnly) layoutRect = Rect(face.Left, face.Top, face.Left + 4096, face.Top + 4096);
+    if (P.MeasureOnly) {
+      // The button's largest allowed size bounds the text; 4096 where none is set.
+      Integer maxW = 4096, maxH = 4096;
+      if (P.Button && P.Button->Constraints()) {
+        if (P.Button->Constraints()->MaxWidth() > 0) maxW = P.Button->Constraints()->MaxWidth();
+        if (P.Button->Constraints()->MaxHeight() > 0) maxH = P.Button->Constraints()->MaxHeight();
+      }
+      layoutRect = Rect(face.Left, face.Top, face.Left + maxW, face.Top + maxH);
+    }
 
     Integer tw = 0, th = 0, bx = x0, nw = 0, nh = 0;
     TGPGraphics g(Canvas->Handle());
@@ -906,12 +908,20 @@ TAdvCustomGlowButton::TAdvCustomGlowButton(TComponent* AOwner) : TCustomControl(
   FNotesFont = std::make_unique<TFont>();
   FNotesFont->SetName(u"Tahoma");
   FNotesFont->SetSize(8);
+  for (auto* link : {&FImageChangeLink, &FDisabledImageChangeLink, &FHotImageChangeLink}) {
+    *link = std::make_unique<TChangeLink>();
+    (*link)->OnChange = [this, alive](TObject*) { if (*alive) Invalidate(); };
+  }
 }
 
 TAdvCustomGlowButton::~TAdvCustomGlowButton() {
   // Nothing that runs from here on (a timer tick, a menu returning) may find
   // the button: the timers go first, and every handler checks the token.
   *FAlive = false;
+  // The links leave their lists now, while the lists may still be alive.
+  FImageChangeLink.reset();
+  FDisabledImageChangeLink.reset();
+  FHotImageChangeLink.reset();
   FreeGlowTimer();
   if (FRepeatTimer) {
     TTimer* t = FRepeatTimer;
@@ -1075,21 +1085,27 @@ void TAdvCustomGlowButton::SetImageIndex(Integer Value) {
 }
 void TAdvCustomGlowButton::SetImages(TCustomImageList* Value) {
   if (FImages == Value) return;
+  if (FImages) FImages->UnRegisterChanges(FImageChangeLink.get());
   FImages = Value;
   if (FImages) FImages->FreeNotification(this);
   UpdateSize();
+  if (FImages) FImages->RegisterChanges(FImageChangeLink.get());
   Invalidate();
 }
 void TAdvCustomGlowButton::SetDisabledImages(TCustomImageList* Value) {
   if (FDisabledImages == Value) return;
+  if (FDisabledImages) FDisabledImages->UnRegisterChanges(FDisabledImageChangeLink.get());
   FDisabledImages = Value;
   if (Value) Value->FreeNotification(this);
+  if (FDisabledImages) FDisabledImages->RegisterChanges(FDisabledImageChangeLink.get());
   Invalidate();
 }
 void TAdvCustomGlowButton::SetHotImages(TCustomImageList* Value) {
   if (FHotImages == Value) return;
+  if (FHotImages) FHotImages->UnRegisterChanges(FHotImageChangeLink.get());
   FHotImages = Value;
   if (Value) Value->FreeNotification(this);
+  if (FHotImages) FHotImages->RegisterChanges(FHotImageChangeLink.get());
   Invalidate();
 }
 void TAdvCustomGlowButton::SetPicture(const TGDIPPicture* Value) {
@@ -2042,6 +2058,54 @@ void TAdvCustomGlowButton::ActionChange(TObject* Sender, bool CheckDefaults) {
     Repaint();
     if (*alive) FDoAutoSize = false;
   }
+}
+
+TControl::TControlActionLinkClass TAdvCustomGlowButton::GetActionLinkClass() const {
+  return [](TControl* Client) -> std::unique_ptr<TControlActionLink> {
+    return std::make_unique<TAdvGlowButtonActionLink>(static_cast<TAdvCustomGlowButton*>(Client));
+  };
+}
+
+TAdvGlowButtonActionLink::TAdvGlowButtonActionLink(TAdvCustomGlowButton* AClient)
+    : TControlActionLink(AClient), FButton(AClient) {}
+
+void TAdvGlowButtonActionLink::SetAction(TBasicAction* Value) {
+  TControlActionLink::SetAction(Value);
+  if (auto* act = dynamic_cast<TCustomAction*>(Value)) FImageIndex = act->ImageIndex();
+}
+
+bool TAdvGlowButtonActionLink::IsCheckedLinked() {
+  auto* act = dynamic_cast<TCustomAction*>(FAction);
+  const bool linked = TControlActionLink::IsCheckedLinked() && act && act->Checked() == FButton->Down();
+  FButton->FCheckLinked = linked;
+  return linked;
+}
+
+bool TAdvGlowButtonActionLink::IsGroupIndexLinked() {
+  auto* act = dynamic_cast<TCustomAction*>(FAction);
+  const bool linked = act && act->GroupIndex() == FButton->GroupIndex();
+  FButton->FGroupIndexLinked = linked;
+  return linked;
+}
+
+bool TAdvGlowButtonActionLink::IsImageIndexLinked() {
+  auto* act = dynamic_cast<TCustomAction*>(FAction);
+  return TControlActionLink::IsImageIndexLinked() && act && act->ImageIndex() == FImageIndex;
+}
+
+void TAdvGlowButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) FButton->SetDown(Value);
+}
+
+void TAdvGlowButtonActionLink::SetGroupIndex(Integer Value) {
+  if (IsGroupIndexLinked()) FButton->SetGroupIndex(Value);
+}
+
+void TAdvGlowButtonActionLink::SetImageIndex(Integer Value) {
+  if (!IsImageIndexLinked()) return;
+  FImageIndex = Value;
+  FButton->Invalidate();
+  FButton->SetImageIndex(Value);
 }
 
 // ---- Key tips ------------------------------------------------------------------------------------

@@ -432,8 +432,12 @@ public:
   void CMFocusChanged(TMessage& Message) override;
   void CMButtonPressed(TMessage& Message) override;
   void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  TControlActionLinkClass GetActionLinkClass() const override;
+  bool CheckLinked() const { return FCheckLinked; }
+  bool GroupIndexLinked() const { return FGroupIndexLinked; }
 
 protected:
+  friend class TAdvGlowButtonActionLink;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void CreateParams(TCreateParams& Params) override;
@@ -483,6 +487,8 @@ protected:
   TDropDownPosition FDropDownPosition = dpRight;
   std::unique_ptr<TGlowButtonAppearance> FAppearance;
   TCustomImageList *FDisabledImages = nullptr, *FInternalImages = nullptr, *FHotImages = nullptr;
+  // A change of a list's images repaints the button.
+  std::unique_ptr<TChangeLink> FImageChangeLink, FDisabledImageChangeLink, FHotImageChangeLink;
   std::unique_ptr<TGDIPPicture> FIPicture, FIDisabledPicture, FIHotPicture;
   bool FShowCaption = true;
   TAntiAlias FAntiAlias = aaClearType;
@@ -530,6 +536,27 @@ protected:
   std::unique_ptr<TIcon> FIcon;
 
   friend class TAdvGlowButton;
+};
+
+// The link between a glow button and its action: beside the control's
+// caption, enabled state, hint and visibility it passes on the checked state
+// (as Down), the group index and the image index, each only while the button
+// still shows the action's value.
+class TAdvGlowButtonActionLink : public TControlActionLink {
+  KESTRANE_CLASS(TAdvGlowButtonActionLink, TControlActionLink)
+public:
+  explicit TAdvGlowButtonActionLink(TAdvCustomGlowButton* AClient);
+  void SetAction(TBasicAction* Value) override;
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  bool IsImageIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetGroupIndex(Integer Value) override;
+  void SetImageIndex(Integer Value) override;
+
+private:
+  TAdvCustomGlowButton* FButton;
+  Integer FImageIndex = -1;  // the image index last passed on
 };
 
 class TAdvGlowButton : public TAdvCustomGlowButton {

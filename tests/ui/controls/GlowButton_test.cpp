@@ -767,3 +767,54 @@ TEST_F(GlowButtonTest, AFormOfTheApplicationUsesTheButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GlowButtonActionLink, CheckedGroupAndImageFollowTheActionWhileLinked) {
+  TAction action(nullptr);
+  action.SetGroupIndex(3);
+  action.SetImageIndex(2);
+  std::unique_ptr<TAdvGlowButton> button(CreateObject<TAdvGlowButton>(nullptr));
+  button->SetAction(&action);
+  ASSERT_NE(dynamic_cast<TAdvGlowButtonActionLink*>(button->ActionLink()), nullptr);
+  EXPECT_EQ(button->GroupIndex(), 3);
+  EXPECT_EQ(button->ImageIndex(), 2);
+
+  action.SetChecked(true);
+  EXPECT_TRUE(button->Down()) << "linked: Down follows Checked";
+  action.SetImageIndex(5);
+  EXPECT_EQ(button->ImageIndex(), 5);
+
+  // The user raised the button himself: it no longer shows the action's state,
+  // so the action's next change does not reach it.
+  button->SetDown(false);
+  action.SetChecked(false);
+  action.SetChecked(true);
+  EXPECT_FALSE(button->CheckLinked());
+  button->SetAction(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlowButtonImages, ChangeLinksFollowTheListsAndOutliveNeither) {
+  auto* list = new TImageList(nullptr);
+  list->SetWidth(4);
+  list->SetHeight(4);
+  std::unique_ptr<TAdvGlowButton> button(CreateObject<TAdvGlowButton>(nullptr));
+  button->SetImages(list);
+  button->SetHotImages(list);
+  TBitmap b;
+  b.SetSize(4, 4);
+  list->Add(&b, nullptr);  // tells the button through its link
+  delete list;             // the list goes first: the button forgets it
+  EXPECT_EQ(button->Images(), nullptr);
+  auto* second = new TImageList(nullptr);
+  button->SetDisabledImages(second);
+  button.reset();  // the button goes first: the list keeps no link to it
+  second->Add(&b, nullptr);
+  delete second;
+}
+
+}  // namespace
