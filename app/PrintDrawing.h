@@ -1,0 +1,45 @@
+#pragma once
+// Printing a drawing to scale: the edited layer's contour drawn in
+// millimetres on the printer's pages (1:1 at 100 %), with a heading naming
+// the file, cut into pages of the printable area. The print window drives
+// this; it has no window of its own so it can be printed and tested alone.
+#include "classlib/Types.h"
+
+class TDrawCurve;
+class TPrinter;
+
+enum TPrintRange : Byte { prCurrentPage, prPageRange, prAllPages };
+
+struct TPrintOptions {
+  Integer ScalePercent = 100;  // 10 .. 1000
+  TPrintRange Range = prAllPages;
+  Integer CurrentPage = 1;     // pages counted row by row from 1
+  Integer FromPage = 1;
+  Integer ToPage = 1;
+  Integer Copies = 1;          // 1 .. 99
+  String FileName;             // the heading's file name
+};
+
+struct TPrintLayout {
+  Integer PagesX = 1;
+  Integer PagesY = 1;
+  Integer PageCount() const { return PagesX * PagesY; }
+};
+
+// The limits the entries are clamped to.
+constexpr Integer MinPrintScale = 10, MaxPrintScale = 1000, MaxPrintCopies = 99;
+// The printout may span at most this many device pixels in each direction;
+// a larger one is refused instead of allocated.
+constexpr Integer MaxPrintoutPixels = 200000;
+
+// Brings the scale and copies into their limits and the pages into 1 ..
+// pageCount (a range whose end is below its start stays empty).
+void ClampPrintOptions(TPrintOptions& o, Integer pageCount);
+
+// The pages the printout of the drawing takes on the printer at the scale.
+// Raises EPrinter when the printout would be larger than MaxPrintoutPixels.
+TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer scalePercent);
+
+// Prints the chosen pages (options clamped first); returns the number of
+// pages sent (one copy).
+Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o);

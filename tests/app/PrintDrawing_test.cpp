@@ -1,0 +1,174 @@
+// Printing a drawing to the PDF printer: where its lines land in
+// millimetres at two scales, and how many pages a range gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/PrintDrawing.h"
+#include "classlib/Printers.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "platform/Gdi.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Shell(const std::string& cmd) {
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+int PdfPages(const std::string& file) {
+  std::string info = Shell("pdfinfo '" + file + "' 2>&1");
+  auto at = info.find("Pages:");
+  return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+}
+
+// The first page of a PDF as a grey image at `dpi`.
+struct TGrey {
+  int w = 0, h = 0;
+  std::string px;
+  bool Dark(int x, int y) const { return (unsigned char)px[size_t(y) * w + x] < 128; }
+};
+
+TGrey Rasterise(const std::string& pdf, int dpi) {
+  std::string base = pdf + "-page";
+  Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" + base + "'");
+  std::ifstream f(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int maxv = 0;
+  TGrey g;
+  f >> magic >> g.w >> g.h >> maxv;
+  f.get();
+  g.px.resize(size_t(g.w) * g.h);
+  f.read(g.px.data(), std::streamsize(g.px.size()));
+  return g;
+}
+
+class PrintDrawingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = kestrane_test::MakeTempDir("print-drawing");
+    printer = SetPrinter(new TPrinter);
+    printer->SetPrinterIndex(printer->Printers()->IndexOf(TPrinter::PdfPrinterName()));
+    printer->SetOrientation(poLandscape);
+    dc = std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 600, 400, false, 0);
+    bool inch = false;
+    dc->LoadFromFile(FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1").string()), inch);
+    ASSERT_FALSE(dc->EditedLayer().empty());
+  }
+  void TearDown() override {
+    SetPrinter(nullptr);
+    fs::remove_all(dir);
+  }
+  std::string Print(const char* name, TPrintOptions o) {
+    std::string file = (fs::path(dir) / name).string();
+    printer->SetOutputFileName(FromUtf8(file));
+    o.FileName = u"shaft.dw1";
+    sent = PrintDrawing(*dc, *printer, o);
+    return file;
+  }
+  std::string dir;
+  TPrinter* printer = nullptr;
+  TDrawSetup setup;
+  std::unique_ptr<TDrawCurve> dc;
+  Integer sent = 0;
+};
+
+TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
+  // The contour's leftmost and topmost points in drawing millimetres; the
+  // shaft's extremes are element ends.
+  double minX = 1e9, maxY = -1e9;
+  for (const oLCObjectR& e : dc->EditedLayer()) {
+    minX = std::min({minX, double(e.StartPoint.x), double(e.EndPoint.x)});
+    maxY = std::max({maxY, double(e.StartPoint.y), double(e.EndPoint.y)});
+  }
+  HDC h = printer->Handle();
+  double dpi = GetDeviceCaps(h, LOGPIXELSX);
+  double offX = GetDeviceCaps(h, PHYSICALOFFSETX) / dpi * 25.4, offY = GetDeviceCaps(h, PHYSICALOFFSETY) / dpi * 25.4;
+  for (int scale : {100, 200}) {
+    TPrintOptions o;
+    o.ScalePercent = scale;
+    o.Range = prCurrentPage;
+    std::string pdf = Print(scale == 100 ? "one.pdf" : "two.pdf", o);
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const int r = 100;  // pixels per inch of the raster
+    TGrey g = Rasterise(pdf, r);
+    ASSERT_GT(g.w, 0);
+    auto mm = [&](int px) { return px * 25.4 / r; };
+    // Leftmost dark column right of the heading's margin.
+    int left = -1;
+    for (int x = int((offX + 12) / 25.4 * r); x < g.w && left < 0; ++x)
+      for (int y = 0; y < g.h; ++y)
+        if (g.Dark(x, y)) { left = x; break; }
+    int top = -1;
+    for (int y = 0; y < g.h && top < 0; ++y)
+      for (int x = int((offX + 12) / 25.4 * r); x < g.w; ++x)
+        if (g.Dark(x, y)) { top = y; break; }
+    double s = scale / 100.0;
+    EXPECT_NEAR(mm(left), offX + 15 + minX * s, 0.6) << scale;
+    EXPECT_NEAR(mm(top), offY + 5 + (dc->WHCad.height - maxY) * s, 0.6) << scale;
+  }
+}
+
+TEST_F(PrintDrawingTest, ARangePrintsItsPagesOnlyAndIsClamped) {
+  TPrintLayout l = LayoutPrintout(*dc, *printer, 1000);
+  ASSERT_GE(l.PageCount(), 3);
+  struct Case {
+    Integer from, to, copies;
+    int pages;
+  } cases[] = {
+      {2, 3, 1, 2},
+      {1, 99999, 1, l.PageCount()},  // never more pages than the printout has
+      {-5, 1, 99999, 1},             // copies clamped to 99, start to page 1
+  };
+  for (const Case& c : cases) {
+    TPrintOptions o;
+    o.ScalePercent = 1000;
+    o.Range = prPageRange;
+    o.FromPage = c.from, o.ToPage = c.to, o.Copies = c.copies;
+    std::string pdf = Print("range.pdf", o);
+    EXPECT_EQ(sent, c.pages) << c.from << ".." << c.to;
+    EXPECT_EQ(PdfPages(pdf), c.pages) << c.from << ".." << c.to;
+    EXPECT_EQ(printer->Copies(), std::min<Integer>(c.copies, MaxPrintCopies));
+  }
+}
+
+TEST_F(PrintDrawingTest, EntriesAreClamped) {
+  TPrintOptions o;
+  o.ScalePercent = 5000000, o.Copies = 0, o.CurrentPage = 40, o.FromPage = 0, o.ToPage = 99999;
+  ClampPrintOptions(o, 4);
+  EXPECT_EQ(o.ScalePercent, MaxPrintScale);
+  EXPECT_EQ(o.Copies, 1);
+  EXPECT_EQ(o.CurrentPage, 4);
+  EXPECT_EQ(o.FromPage, 1);
+  EXPECT_EQ(o.ToPage, 4);
+  o.FromPage = 3, o.ToPage = 2;  // an empty range stays empty
+  ClampPrintOptions(o, 4);
+  EXPECT_LT(o.ToPage, o.FromPage);
+}
+
+TEST_F(PrintDrawingTest, APrintoutTooLargeIsRefusedBeforeAnythingIsPrinted) {
+  dc->WHCad.width = 1e9;
+  std::string file = (fs::path(dir) / "huge.pdf").string();
+  printer->SetOutputFileName(FromUtf8(file));
+  TPrintOptions o;
+  EXPECT_THROW(PrintDrawing(*dc, *printer, o), EPrinter);
+  EXPECT_FALSE(printer->Printing());
+  EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
