@@ -761,6 +761,19 @@ void DrawKeyedImage(TGPGraphics* g, TGPImage& image, const TPoint& p, bool key, 
 
 }  // namespace
 
+namespace {
+
+// The picture's bytes to the drawing layer inside a paint, where a failure
+// to get memory for them draws nothing.
+void TryWithGdipImage(const TMemoryStream& bytes, const std::function<void(TGPImage&)>& use) {
+  try {
+    WithGdipImage(bytes, use);
+  } catch (const Exception&) {
+  }
+}
+
+}  // namespace
+
 bool IsScalableScreenFont(TCanvas* Canvas) {
   if (!Canvas) return false;
   TEXTMETRICW tm{};
@@ -983,7 +996,9 @@ void DrawImageListTransparent(TGPGraphics* Graphics, TCanvas* Canvas, const TPoi
   Images->Draw(bitmap.Canvas(), 0, 0, Index, Enabled);
   TMemoryStream bytes;
   bitmap.SaveToStream(&bytes);
-  WithGdipImage(bytes, [&](TGPImage& image) {
+  // A block that cannot be had would raise inside a paint (a message box,
+  // a repaint, the box again): draw nothing instead.
+  TryWithGdipImage(bytes, [&](TGPImage& image) {
     TGPBitmap* asBitmap = dynamic_cast<TGPBitmap*>(&image);
     ARGB key = 0;
     if (asBitmap)
@@ -1001,7 +1016,7 @@ void DrawGraphicTransparent(TGPGraphics* Graphics, TCanvas* Canvas, const TPoint
   if (!s.g) return;
   TMemoryStream bytes;
   Picture->SaveToStream(&bytes);
-  WithGdipImage(bytes, [&](TGPImage& image) {
+  TryWithGdipImage(bytes, [&](TGPImage& image) {
     const bool key = Transparent && image.GetFormat() != ifPNG;
     ARGB colour = 0;
     if (key) {
