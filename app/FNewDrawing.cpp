@@ -68,13 +68,13 @@ void TFNewDrawing::CreateComponents() {
   Image1->SetParent(this);
   Image1->SetBounds(270, 40, 140, 130);
 
-  AdvGlowButton1 = CreateObject<TButton>(this);
+  AdvGlowButton1 = CreateObject<TAdvGlowButton>(this);
   AdvGlowButton1->SetName(u"AdvGlowButton1");
   AdvGlowButton1->SetParent(this);
   AdvGlowButton1->SetCaption(u"OK");
   AdvGlowButton1->SetBounds(230, 190, 85, 28);
   AdvGlowButton1->OnClick = [this](TObject*) { SpeedButton1Click(); };
-  AdvGlowButton2 = CreateObject<TButton>(this);
+  AdvGlowButton2 = CreateObject<TAdvGlowButton>(this);
   AdvGlowButton2->SetName(u"AdvGlowButton2");
   AdvGlowButton2->SetParent(this);
   AdvGlowButton2->SetCaption(u"Cancel");

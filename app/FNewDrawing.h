@@ -4,6 +4,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
+#include "ui/controls/AdvGlowButton.h"
 
 class TDrawSetup;
 
@@ -34,8 +35,8 @@ public:
   TLabel* Label5 = nullptr;
   TLabel* Label6 = nullptr;
   TImage* Image1 = nullptr;
-  TButton* AdvGlowButton1 = nullptr;
-  TButton* AdvGlowButton2 = nullptr;
+  TAdvGlowButton* AdvGlowButton1 = nullptr;
+  TAdvGlowButton* AdvGlowButton2 = nullptr;
 
   void FormShow();
   void RadioButton1Click();

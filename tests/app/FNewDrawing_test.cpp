@@ -175,6 +175,32 @@ TEST_F(NewDrawingTest, ShowsTheLanguageFileAndAnswersOkCancelAndKeys) {
   EXPECT_TRUE(refusedStillUp);
 }
 
+TEST_F(NewDrawingTest, TextsComeFromTheLanguageFile) {
+  // A language file with texts unlike the built-in ones shows that the show reads it.
+  const std::string dir = kestrane_test::MakeTempDir("kestrane-newdrawing");
+  {
+    std::ofstream f(dir + "/FNewDrawing.frm", std::ios::binary);
+    f << "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Nova kresba\r\n[TAdvGlowButton]\r\nAdvGlowButton2=Zpet\r\n[TLabel]\r\nLabel1=Vyska:\r\n[TRadioButton]\r\nRadioButton2=Celni\r\n";
+  }
+  dlg->LanguagePath = FromUtf8(dir + "/");
+  TModalResult r = RunModal(dlg, [&] {
+    EXPECT_EQ(dlg->Caption(), u"Nova kresba");
+    EXPECT_EQ(dlg->AdvGlowButton2->Caption(), u"Zpet");
+    EXPECT_EQ(dlg->Label1->Caption(), u"Vyska:");
+    EXPECT_EQ(dlg->RadioButton2->Caption(), u"Celni");
+    EXPECT_EQ(dlg->Label2->Caption(), u"mm") << "the unit labels follow the units, not the file";
+    dlg->AdvGlowButton2->Click();
+  });
+  EXPECT_EQ(r, mrCancel);
+  // A caption handed in by the caller (drawing properties) wins over the file's.
+  dlg->Nadpis = u"Drawing properties";
+  RunModal(dlg, [&] {
+    EXPECT_EQ(dlg->Caption(), u"Drawing properties");
+    dlg->AdvGlowButton2->Click();
+  });
+  std::filesystem::remove_all(dir);
+}
+
 TEST(NewCommand, OkMakesANewModifiedDrawingAndCancelNothing) {
   TFMain* main = Frame();
   const Integer before = main->DrawingCount();
