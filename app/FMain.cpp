@@ -1,4 +1,5 @@
 #include "app/FMain.h"
+#include "app/FNewDrawing.h"
 
 #include <cmath>
 #include <cstdint>
@@ -379,7 +380,38 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   return w;
 }
 
-void TFMain::ToolButton2Click() { NotAvailable(u"The new-drawing dialog"); }
+void TFMain::ToolButton2Click() {
+  if (!FNewDrawing) FNewDrawing = CreateObject<TFNewDrawing>(this);
+  FNewDrawing->Setup = SS.get();
+  FNewDrawing->SystemFolder = Enviroment.SystemFolder;
+  FNewDrawing->LanguagePath = LanguagePath();
+  FNewDrawing->RadioButton1->SetVisible(true);
+  FNewDrawing->RadioButton2->SetVisible(true);
+  FNewDrawing->New = true;
+  if (FNewDrawing->ShowModal() != mrOk) return;
+  const bool face = FNewDrawing->RadioButton2->Checked();
+  auto dc = std::make_unique<TDrawCurve>(SS.get(), nullptr, FNewDrawing->PWidth, FNewDrawing->PHeight, ClientWidth(),
+                                         ClientHeight(), face, FNewDrawing->CSpace);
+  dc->RBTest = true;
+  dc->DrawWhich = 0;
+  String base = GetMessageText(223);
+  if (base.empty()) base = u"New Drawing";
+  String folder = Enviroment.DrawingsFolder;
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
+  const String name = MakeUniqueDrawingName(folder, base, u".dw1", [this](const String& p) {
+    for (Integer i = 0; i < MDIChildCount(); ++i)
+      if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)))
+        if (UpperCase(w->Caption()) == UpperCase(p)) return true;
+    return false;
+  });
+  TFCADMain* w = NewDrawingWindow();
+  w->SetCaption(folder + name);
+  w->SetDrawing(std::move(dc));
+  w->ulozeno = false;
+  w->Show();
+  w->modified = true;
+  w->SaveNextStep();
+}
 
 void TFMain::Open1Click() {
   auto dlg = std::unique_ptr<TOpenDialog>(CreateObject<TOpenDialog>(this));

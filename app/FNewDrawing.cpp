@@ -1,0 +1,171 @@
+#include "app/FNewDrawing.h"
+
+#include "classlib/FileSys.h"
+#include "classlib/SysUtils.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
+#include "drawing/DrawSetup.h"
+#include "platform/Messages.h"
+
+TFNewDrawing* FNewDrawing = nullptr;
+
+void TFNewDrawing::CreateComponents() {
+  SetName(u"FNewDrawing");
+  SetCaption(u"New drawing");
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
+  SetKeyPreview(true);
+  SetClientWidth(420);
+  SetClientHeight(230);
+
+  auto label = [this](const String& name, const String& caption, Integer l, Integer t) {
+    auto* x = CreateObject<TLabel>(this);
+    x->SetName(name);
+    x->SetParent(this);
+    x->SetCaption(caption);
+    x->SetBounds(l, t, 110, 20);
+    return x;
+  };
+  auto edit = [this](const String& name, Integer t) {
+    auto* x = CreateObject<TEdit>(this);
+    x->SetName(name);
+    x->SetParent(this);
+    x->SetBounds(120, t, 100, 24);
+    return x;
+  };
+  RadioButton1 = CreateObject<TRadioButton>(this);
+  RadioButton1->SetName(u"RadioButton1");
+  RadioButton1->SetParent(this);
+  RadioButton1->SetCaption(u"Longitudinal turning");
+  RadioButton1->SetBounds(10, 10, 180, 22);
+  RadioButton1->SetChecked(true);
+  RadioButton1->OnClick = [this](TObject*) { RadioButton1Click(); };
+  RadioButton2 = CreateObject<TRadioButton>(this);
+  RadioButton2->SetName(u"RadioButton2");
+  RadioButton2->SetParent(this);
+  RadioButton2->SetCaption(u"Face turning");
+  RadioButton2->SetBounds(200, 10, 180, 22);
+  RadioButton2->OnClick = [this](TObject*) { RadioButton2Click(); };
+
+  Label1 = label(u"Label1", u"Height:", 10, 50);
+  ProfHeight = edit(u"ProfHeight", 48);
+  ProfHeight->SetText(u"50");
+  Label2 = label(u"Label2", u"mm", 228, 50);
+  Label5 = label(u"Label5", u"Length:", 10, 82);
+  ProfWidth = edit(u"ProfWidth", 80);
+  ProfWidth->SetText(u"500");
+  Label4 = label(u"Label4", u"mm", 228, 82);
+  Label6 = label(u"Label6", u"Gap:", 10, 114);
+  CenterSpace = edit(u"CenterSpace", 112);
+  CenterSpace->SetText(u"10");
+  Label3 = label(u"Label3", u"mm", 228, 114);
+  CenterSpace->SetVisible(false);
+  Label3->SetVisible(false);
+  Label6->SetVisible(false);
+
+  Image1 = CreateObject<TImage>(this);
+  Image1->SetName(u"Image1");
+  Image1->SetParent(this);
+  Image1->SetBounds(270, 40, 140, 130);
+
+  AdvGlowButton1 = CreateObject<TAdvGlowButton>(this);
+  AdvGlowButton1->SetName(u"AdvGlowButton1");
+  AdvGlowButton1->SetParent(this);
+  AdvGlowButton1->SetCaption(u"OK");
+  AdvGlowButton1->SetBounds(230, 190, 85, 28);
+  AdvGlowButton1->OnClick = [this](TObject*) { SpeedButton1Click(); };
+  AdvGlowButton2 = CreateObject<TAdvGlowButton>(this);
+  AdvGlowButton2->SetName(u"AdvGlowButton2");
+  AdvGlowButton2->SetParent(this);
+  AdvGlowButton2->SetCaption(u"Cancel");
+  AdvGlowButton2->SetBounds(325, 190, 85, 28);
+  AdvGlowButton2->OnClick = [this](TObject*) { SpeedButton2Click(); };
+
+  OnShow = [this](TObject*) { FormShow(); };
+  OnKeyDown = [this](TObject*, Word& Key, TShiftState) { FormKeyDown(Key); };
+}
+
+bool TFNewDrawing::InchUnits() const { return Setup && Setup->Inch; }
+
+void TFNewDrawing::LoadPicture(const String& Name) {
+  const String path = SystemFolder + Name;
+  if (SystemFolder.empty() || !FileExists(path)) return;
+  try {
+    Image1->Picture()->LoadFromFile(path);
+  } catch (Exception&) {
+    // An unreadable picture leaves the previous one, like a missing file.
+  }
+}
+
+void TFNewDrawing::RadioButton1Click() {
+  if (RadioButton1->Visible()) {
+    const bool inch = InchUnits();
+    ProfHeight->SetText(inch ? u"2" : u"50");
+    ProfWidth->SetText(inch ? u"20" : u"500");
+    CenterSpace->SetVisible(false);
+    Label3->SetVisible(false);
+    Label6->SetVisible(false);
+  }
+  LoadPicture(u"picts/new_straight.bmp");
+}
+
+void TFNewDrawing::RadioButton2Click() {
+  if (RadioButton2->Visible()) {
+    const bool inch = InchUnits();
+    ProfHeight->SetText(inch ? u"7.8740" : u"200");
+    ProfWidth->SetText(inch ? u"1.9685" : u"50");
+    CenterSpace->SetText(inch ? u"0.3937" : u"10");
+    CenterSpace->SetVisible(true);
+    Label3->SetVisible(true);
+    Label6->SetVisible(true);
+  }
+  LoadPicture(u"picts/new_face.bmp");
+}
+
+void TFNewDrawing::FormShow() {
+  if (RadioButton1->Checked() && !SystemFolder.empty() && FileExists(SystemFolder + u"picts/new_straight.bmp"))
+    LoadPicture(u"picts/new_straight.bmp");
+  else
+    LoadPicture(u"picts/new_face.bmp");
+  if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
+  if (!Nadpis.empty()) SetCaption(Nadpis);
+  const String unit = InchUnits() ? u"in" : u"mm";
+  Label2->SetCaption(unit);
+  Label3->SetCaption(unit);
+  Label4->SetCaption(unit);
+  SetActiveControl(ProfHeight);
+  if (RadioButton1->Checked())
+    RadioButton1Click();
+  else
+    RadioButton2Click();
+}
+
+void TFNewDrawing::SpeedButton1Click() {
+  // Inch input of a new drawing is handed on in millimetres. Only the values
+  // taken are converted: the fields keep what the user typed, so an OK after
+  // a refused check does not multiply the sizes a second time.
+  const double factor = (New && InchUnits()) ? 25.4 : 1.0;
+  auto take = [factor](TEdit* field) { return TextToFloat(FloatToText(250, TextToFloat(field->Text()) * factor)); };
+  PHeight = take(ProfHeight);
+  PWidth = take(ProfWidth);
+  CSpace = take(CenterSpace);
+  if ((CSpace < PHeight || RadioButton1->Checked()) && PHeight != 0 && PWidth != 0) SetModalResult(mrOk);
+}
+
+void TFNewDrawing::SpeedButton2Click() { SetModalResult(mrCancel); }
+
+void TFNewDrawing::FormKeyDown(Word& Key) {
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    SpeedButton2Click();
+  } else if (Key == VK_RETURN) {
+    TWinControl* at = ActiveControl();
+    if (at == ProfHeight || at == CenterSpace) {
+      Key = 0;
+      SetActiveControl(ProfWidth);
+    } else if (at == ProfWidth) {
+      Key = 0;
+      SpeedButton1Click();
+    }
+  }
+}
