@@ -23,6 +23,7 @@ class TMainMenu;
 class TCustomImageList;
 class TGDIPPicture;
 class TAdvCustomToolBar;
+class TAdvGlowButton;
 
 enum TToolBarState : Byte { tsDocked, tsFloating, tsFixed };
 enum TDockAlign : Byte { daLeft, daTop, daRight, daBottom };
@@ -406,6 +407,29 @@ public:
   TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
   Integer CompactImageIndex() const { return FCompactImageIndex; }
   bool IsCompact() const { return FCompact; }
+  bool Compact() const { return FCompact; }
+
+  // Compact mode on a ribbon page: the toolbar shrinks to one large glow
+  // button and its controls move into a full-size clone held by a compact
+  // window (made through CompactWindowMaker, ToolBarHosts.h).
+  bool GetCompactState() const { return FCompact; }
+  // A toolbar forced compact is left alone by the page's fitting.
+  bool CanAutoCompact() const { return !FCompactMode; }
+  void SwitchCompact(bool Value);
+  // Forced compact state; the page fits its toolbars again.
+  void SetCompact(bool Value);
+  Integer GetCompactWidth();
+  Integer GetExpandedWidth() const;
+  const String& CompactCaption() const { return FCompactCaption; }
+  void SetCompactCaption(const String& Value);
+  Integer CompactMinWidth() const { return FCompactMinWidth; }
+  const String& CompactShortCutHint() const { return FCompactShortCutHint; }
+  void SetCompactShortCutHint(const String& Value) { FCompactShortCutHint = Value; }
+  TAdvCustomToolBar* SelfClone() const { return FSelfClone; }
+  TAdvGlowButton* CompactButton() const { return FCompactBtn; }
+  TWinControl* CompactWindow() const { return FCompactWindow; }
+  // One flag per control of the clone's list: 1 visible, 0 hidden.
+  const std::vector<Byte>& CtrlVisList() const { return FCtrlVisList; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   void SetPropertiesLoaded(bool Value) { FPropertiesLoaded = Value; }
   Integer PopupIndicatorWidth() const { return FPopupIndicatorWidth; }
@@ -640,6 +664,20 @@ protected:
   bool FFirstRun = true;
   bool FCompactShortCutHintShowing = false;
   bool FOldAutoPosition = false;
+  bool FOldAutoSize = false, FOldAutoArrangeButtons = false;
+  bool FCompactMode = false;
+  bool FCompactChanging = false;
+  TAdvCustomToolBar* FSelfClone = nullptr;
+  TWinControl* FCompactWindow = nullptr;
+  TAdvGlowButton* FCompactBtn = nullptr;
+  String FCompactCaption;
+  String FCompactShortCutHint;
+  Integer FCompactMinWidth = 45;
+  std::vector<Byte> FCtrlVisList;
+
+  void MoveControlsToClone();
+  void FillCtrlVisList();
+  void CreateCompactButton();
 };
 
 // The published toolbar.

@@ -85,6 +85,24 @@ protected:
   virtual ~IToolBarRibbonPage() = default;
 };
 
+// The popup that holds a compact toolbar's full-size clone ("TCompactWindow").
+class IToolBarCompactWindow {
+public:
+  virtual void SetToolBar(TAdvCustomToolBar* ToolBar) = 0;
+  // Fits the window around its toolbar.
+  virtual void SetWindowSize() = 0;
+
+protected:
+  virtual ~IToolBarCompactWindow() = default;
+};
+
+// Makes a hidden compact window owned by and parented to the toolbar; the
+// window must implement IToolBarCompactWindow. The unit that builds the
+// compact window installs it; while none is installed a toolbar never turns
+// compact.
+using TCompactWindowMaker = TWinControl* (*)(TAdvCustomToolBar* ToolBar);
+inline TCompactWindowMaker CompactWindowMaker = nullptr;
+
 // The class names the toolbar compares.
 inline bool IsDockPanel(const TObject* O) { return O && O->InheritsFrom(u"TAdvDockPanel"); }
 inline bool IsFloatingWindow(const TObject* O) { return O && O->InheritsFrom(u"TFloatingWindow"); }

@@ -1,0 +1,189 @@
+// Compact mode: a ribbon group that no longer fits its page becomes one large
+// glow button; its controls wait in a full-size clone inside the compact
+// window and come back, where they were and in their order, when it expands.
+#include <algorithm>
+
+#include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/ToolBarGlow.h"
+
+void TAdvCustomToolBar::SetCompactCaption(const String& Value) {
+  FCompactCaption = Value;
+  if (FCompactBtn && FCompactBtn->Caption() != Value) FCompactBtn->SetCaption(Value);
+}
+
+Integer TAdvCustomToolBar::GetCompactWidth() {
+  if (!IsRibbonPage(Parent())) return Width();
+  if (!FCompactBtn || FCompactCaption.empty()) return FCompactMinWidth;
+  TSize sz{0, 0};
+  FCompactBtn->CalcSizeForState(bsLarge, sz);
+  return std::max(FCompactMinWidth, Integer(sz.cx));
+}
+
+Integer TAdvCustomToolBar::GetExpandedWidth() const {
+  if (FCompact && FSelfClone && IsRibbonPage(Parent())) return FSelfClone->Width();
+  return Width();
+}
+
+void TAdvCustomToolBar::SetCompact(bool Value) {
+  if (Value == FCompact || !IsRibbonPage(Parent())) return;
+  if (Value) {
+    SwitchCompact(true);
+    FCompactMode = true;
+  } else {
+    FCompactMode = false;
+    SwitchCompact(false);
+  }
+  if (auto* page = dynamic_cast<IToolBarRibbonPage*>(Parent())) {
+    if (Value)
+      page->CompactToolBars();
+    else
+      page->ExpandToolBars();
+  }
+}
+
+void TAdvCustomToolBar::FillCtrlVisList() {
+  FCtrlVisList.clear();
+  for (Integer i = 0; i < FATBControls->Count(); ++i) {
+    auto* c = dynamic_cast<TControl*>(FATBControls->GetItemsEx(i));
+    FCtrlVisList.push_back(c && c->Visible() ? 1 : 0);
+  }
+}
+
+void TAdvCustomToolBar::MoveControlsToClone() {
+  TAdvCustomToolBar* clone = FSelfClone;
+  clone->SetToolBarStyler(FToolBarStyler);
+  clone->FAutoPositionControls = false;
+  clone->FAutoSize = false;
+  clone->SetAutoArrangeButtons(false);
+  clone->SetAllowFloating(FAllowFloating);
+  clone->SetCaption(FCaption);
+  clone->SetCaptionFont(FCaptionFont.get());
+  clone->SetCaptionHeight(FCaptionHeight);
+  clone->SetCaptionPosition(FCaptionPosition);
+  clone->SetCaptionAlignment(FCaptionAlignment);
+  clone->SetShowRightHandle(FShowRightHandle);
+  clone->SetShowClose(FShowClose);
+  clone->SetShowOptionIndicator(FShowOptionIndicator);
+  clone->SetEnabled(Enabled());
+  clone->SetImages(FImages);
+  clone->SetDisabledImages(FDisabledImages);
+  clone->SetShowHint(ShowHint());
+  clone->SetFont(Font());
+
+  TDbgList order;
+  order.Assign(*FATBControls);
+  clone->SetBounds(clone->Left(), clone->Top(), Width(), Height());
+  clone->FShowCaption = FShowCaption;
+  FShowCaption = false;
+  std::vector<TControl*> children;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (Controls(i) != FCompactWindow) children.push_back(Controls(i));
+  for (TControl* c : children) {
+    const Integer l = c->Left(), t = c->Top();
+    c->SetParent(clone);
+    c->SetBounds(l, t, c->Width(), c->Height());
+  }
+  if (clone->FATBControls->Count() == order.Count()) clone->FATBControls->Assign(order);
+  clone->FillCtrlVisList();
+}
+
+void TAdvCustomToolBar::CreateCompactButton() {
+  FCompactBtn = CreateObject<TAdvGlowButton>(this);
+  FCompactBtn->SetParent(this);
+  FCompactBtn->SetFocusType(ftNone);
+  FCompactBtn->SetCaption(FCompactCaption);
+  FCompactBtn->SetLayout(advglowbutton::blGlyphTop);
+  FCompactBtn->SetBounds(0, 0, GetCompactWidth(), Height());
+  FCompactBtn->SetVisible(true);
+  ApplyStylerToGlowButton(FCompactBtn, FCurrentToolBarStyler, true);
+  FCompactBtn->SetDropDownButton(true);
+  FCompactBtn->SetDropDownPosition(dpBottom);
+  FCompactBtn->SetDropDownSplit(false);
+  FCompactBtn->SetOfficeHint(FOfficeHint.get());
+  FCompactBtn->SetStyle(bsCheck);
+  FCompactBtn->SetShortCutHint(FCompactShortCutHint);
+  FCompactBtn->SetShortCutHintPos(shpBelowBottomCenter);
+}
+
+void TAdvCustomToolBar::SwitchCompact(bool Value) {
+  if (Value == FCompact || !IsRibbonPage(Parent()) || !FPropertiesLoaded || FCompactMode) return;
+  if (Value) {
+    // Without a compact window there is nowhere to hold the controls.
+    if (!FCompactWindow && !CompactWindowMaker) return;
+    FCompactChanging = true;
+    FOldAutoPosition = FAutoPositionControls;
+    FOldAutoSize = FAutoSize;
+    FOldAutoArrangeButtons = FAutoArrangeButtons;
+    FAutoPositionControls = false;
+    FAutoSize = false;
+    FAutoArrangeButtons = false;
+    // The automatic size's limits would hold the compact width open.
+    FConstraints = TToolBarConstraints{};
+    if (!FCompactWindow) {
+      FCompactWindow = CompactWindowMaker(this);
+      if (!Name().empty()) FCompactWindow->SetName(Name() + u"_CompactWindow");
+      if (FCompactWindow->Parent() != this) FCompactWindow->SetParent(this);
+      FCompactWindow->SetVisible(false);
+    }
+    if (!FSelfClone) {
+      FSelfClone = CreateObject<TAdvCustomToolBar>(FCompactWindow);
+      if (!Name().empty()) FSelfClone->SetName(Name() + u"_SelfClone");
+      FSelfClone->SetParent(FCompactWindow);
+      FSelfClone->FSelfClone = this;
+      if (OnDblClick) FSelfClone->OnDblClick = OnDblClick;
+    }
+    if (auto* w = dynamic_cast<IToolBarCompactWindow*>(FCompactWindow)) {
+      w->SetToolBar(FSelfClone);
+      w->SetWindowSize();
+    }
+    MoveControlsToClone();
+    SetWidth(GetCompactWidth());
+    CreateCompactButton();
+    SetWidth(GetCompactWidth());
+    FCompactChanging = false;
+    FCompact = true;
+    return;
+  }
+
+  if (FCompactWindow && FCompactWindow->Visible()) FCompactWindow->Hide();
+  FCompactChanging = true;
+  TDbgList order;
+  if (FSelfClone) order.Assign(*FSelfClone->FATBControls);
+  SetWidth(GetExpandedWidth());
+  if (FSelfClone) FShowCaption = FSelfClone->FShowCaption;
+  FAutoPositionControls = false;
+  FAutoSize = false;
+  FAutoArrangeButtons = false;
+  FConstraints = TToolBarConstraints{};
+  if (FCompactBtn) {
+    TAdvGlowButton* b = FCompactBtn;
+    FCompactBtn = nullptr;
+    FreeObject(b);
+  }
+  if (FSelfClone) {
+    while (FSelfClone->ControlCount() > 0) {
+      TControl* c = FSelfClone->Controls(0);
+      const Integer l = c->Left(), t = c->Top();
+      c->SetParent(this);
+      c->SetBounds(l, t, c->Width(), c->Height());
+    }
+  }
+  if (FATBControls->Count() == order.Count()) FATBControls->Assign(order);
+  if (FCompactWindow) {
+    TAdvCustomToolBar* clone = FSelfClone;
+    TWinControl* window = FCompactWindow;
+    FSelfClone = nullptr;
+    FCompactWindow = nullptr;
+    if (clone) {
+      clone->SetToolBarStyler(nullptr);
+      clone->FSelfClone = nullptr;
+      FreeObject(clone);
+    }
+    FreeObject(window);
+  }
+  FCompact = false;
+  SetAutoPositionControls(FOldAutoPosition);
+  SetAutoSize(FOldAutoSize);
+  SetAutoArrangeButtons(FOldAutoArrangeButtons);
+  FCompactChanging = false;
+}
