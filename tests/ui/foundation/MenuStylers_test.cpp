@@ -10,6 +10,8 @@
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/foundation/menus/AdvMenus.h"
 
+using namespace AdvMenu;
+
 namespace {
 
 TRect R4(int l, int t, int r, int b) { return Rect(l, t, r, b); }

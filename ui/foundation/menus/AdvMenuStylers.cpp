@@ -3,6 +3,8 @@
 #include "classlib/Forms.h"
 #include "ui/foundation/style/AdvStyleIF.h"
 
+using namespace AdvMenu;
+
 IAdvMenu* GetAdvMenu(TMenu* Menu) { return dynamic_cast<IAdvMenu*>(Menu); }
 
 void UpdateAdvMenu(IAdvMenu* Menu, bool UpdateItems1, bool UpdateItems2) {

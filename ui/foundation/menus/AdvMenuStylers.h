@@ -13,8 +13,13 @@
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/foundation/menus/AdvMenuUtil.h"
 
+// The menu unit's namesakes of toolbar-unit types live in their own
+// namespace, as the toolbar unit's do, so a file may use either set.
+namespace AdvMenu {
 // The menu unit's own order (the toolbar unit's namesake runs the other way).
 enum TGradientDirection : Byte { gdVertical, gdHorizontal };
+class TButtonAppearance;
+}  // namespace AdvMenu
 enum TGradientType : Byte { gtLeft, gtRight, gtBoth };
 enum TBackgroundPosition : Byte {
   bpTopLeft, bpTopRight, bpBottomLeft, bpBottomRight, bpTopCenter, bpBottomCenter, bpTiled, bpStretched, bpCenter, bpXY
@@ -54,8 +59,8 @@ public:
   void SetColor(TColor Value) { FColor = Value; }
   TColor ColorTo() const { return FColorTo; }
   void SetColorTo(TColor Value) { FColorTo = Value; }
-  TGradientDirection GradientDirection() const { return FGradientDirection; }
-  void SetGradientDirection(TGradientDirection Value) { FGradientDirection = Value; }
+  AdvMenu::TGradientDirection GradientDirection() const { return FGradientDirection; }
+  void SetGradientDirection(AdvMenu::TGradientDirection Value) { FGradientDirection = Value; }
   TMenu* Menu() const { return FMenu; }
   void SetMenu(TMenu* Value) { FMenu = Value; }
 
@@ -64,7 +69,7 @@ protected:
   void Refresh(bool Measure1, bool Measure2 = false) const;
 
   TColor FColor = 0xD8BDAF, FColorTo = clNone;
-  TGradientDirection FGradientDirection = gdVertical;
+  AdvMenu::TGradientDirection FGradientDirection = AdvMenu::gdVertical;
   TMenu* FMenu = nullptr;
 };
 
@@ -88,12 +93,12 @@ public:
   void SetRadioColorTo(TColor Value) { SetRadioColor(1, Value); }
   TColor CheckBorder() const { return FCheckBorder; }
   void SetCheckBorder(TColor Value) { FCheckBorder = Value; }
-  TGradientDirection CheckGradientDirection() const { return FCheckGradientDirection; }
-  void SetCheckGradientDirection(TGradientDirection Value) { FCheckGradientDirection = Value; }
+  AdvMenu::TGradientDirection CheckGradientDirection() const { return FCheckGradientDirection; }
+  void SetCheckGradientDirection(AdvMenu::TGradientDirection Value) { FCheckGradientDirection = Value; }
   TColor RadioBorder() const { return FRadioBorder; }
   void SetRadioBorder(TColor Value) { FRadioBorder = Value; }
-  TGradientDirection RadioGradientDirection() const { return FRadioGradientDirection; }
-  void SetRadioGradientDirection(TGradientDirection Value) { FRadioGradientDirection = Value; }
+  AdvMenu::TGradientDirection RadioGradientDirection() const { return FRadioGradientDirection; }
+  void SetRadioGradientDirection(AdvMenu::TGradientDirection Value) { FRadioGradientDirection = Value; }
   TColor SeparatorColor() const { return FSeparatorColor; }
   void SetSeparatorColor(TColor Value) { FSeparatorColor = Value; }
   Integer Size() const { return FSize; }
@@ -103,7 +108,7 @@ public:
 private:
   TColor FCheckColor = 0x6FC0FF, FCheckColorTo = clNone, FCheckBorder = 0x6F4B4B;
   TColor FRadioColor = 0x6FC0FF, FRadioColorTo = clNone, FRadioBorder = 0x6F4B4B;
-  TGradientDirection FCheckGradientDirection = gdVertical, FRadioGradientDirection = gdVertical;
+  AdvMenu::TGradientDirection FCheckGradientDirection = AdvMenu::gdVertical, FRadioGradientDirection = AdvMenu::gdVertical;
   TColor FSeparatorColor = clNone;
   Integer FSize = 24;
 };
@@ -140,12 +145,12 @@ public:
   void SetUseSystemFont(bool Value);
   TColor CheckBorder() const { return FCheckBorder; }
   void SetCheckBorder(TColor Value) { FCheckBorder = Value; }
-  TGradientDirection CheckGradientDirection() const { return FCheckGradientDirection; }
-  void SetCheckGradientDirection(TGradientDirection Value) { FCheckGradientDirection = Value; }
+  AdvMenu::TGradientDirection CheckGradientDirection() const { return FCheckGradientDirection; }
+  void SetCheckGradientDirection(AdvMenu::TGradientDirection Value) { FCheckGradientDirection = Value; }
   TColor RadioBorder() const { return FRadioBorder; }
   void SetRadioBorder(TColor Value) { FRadioBorder = Value; }
-  TGradientDirection RadioGradientDirection() const { return FRadioGradientDirection; }
-  void SetRadioGradientDirection(TGradientDirection Value) { FRadioGradientDirection = Value; }
+  AdvMenu::TGradientDirection RadioGradientDirection() const { return FRadioGradientDirection; }
+  void SetRadioGradientDirection(AdvMenu::TGradientDirection Value) { FRadioGradientDirection = Value; }
 
 private:
   TColor FColorMirror = clNone, FColorMirrorTo = clNone, FBorderColor = 0x6F4B4B;
@@ -153,7 +158,7 @@ private:
   bool FUseSystemFont = true;
   TColor FCheckColor = 0x3E80FE, FCheckColorTo = clNone, FCheckBorder = 0x6F4B4B;
   TColor FRadioColor = 0x3E80FE, FRadioColorTo = clNone, FRadioBorder = 0x6F4B4B;
-  TGradientDirection FCheckGradientDirection = gdVertical, FRadioGradientDirection = gdVertical;
+  AdvMenu::TGradientDirection FCheckGradientDirection = AdvMenu::gdVertical, FRadioGradientDirection = AdvMenu::gdVertical;
 };
 
 // The look of the items on a main menu's bar.
@@ -180,14 +185,14 @@ public:
   void SetFont(const TFont* Value);
   bool UseSystemFont() const { return FUseSystemFont; }
   void SetUseSystemFont(bool Value);
-  TGradientDirection SelectedGradientDirection() const { return FSelectedGradientDirection; }
-  void SetSelectedGradientDirection(TGradientDirection Value) { FSelectedGradientDirection = Value; }
+  AdvMenu::TGradientDirection SelectedGradientDirection() const { return FSelectedGradientDirection; }
+  void SetSelectedGradientDirection(AdvMenu::TGradientDirection Value) { FSelectedGradientDirection = Value; }
   TColor SelectedBorderColor() const { return FSelectedBorderColor; }
   void SetSelectedBorderColor(TColor Value) { FSelectedBorderColor = Value; }
   TColor SelectedTextColor() const { return FSelectedTextColor; }
   void SetSelectedTextColor(TColor Value) { FSelectedTextColor = Value; }
-  TGradientDirection HoverGradientDirection() const { return FHoverGradientDirection; }
-  void SetHoverGradientDirection(TGradientDirection Value) { FHoverGradientDirection = Value; }
+  AdvMenu::TGradientDirection HoverGradientDirection() const { return FHoverGradientDirection; }
+  void SetHoverGradientDirection(AdvMenu::TGradientDirection Value) { FHoverGradientDirection = Value; }
   TColor HoverBorderColor() const { return FHoverBorderColor; }
   void SetHoverBorderColor(TColor Value) { FHoverBorderColor = Value; }
   TColor HoverTextColor() const { return FHoverTextColor; }
@@ -200,7 +205,7 @@ private:
   bool FUseSystemFont = true;
   TColor FSelected[4] = {0xF2E8E8, 0xCDB8B9, clNone, clNone};
   TColor FHover[4] = {0xCFF6FF, 0x9DD8FF, clNone, clNone};
-  TGradientDirection FSelectedGradientDirection = gdVertical, FHoverGradientDirection = gdVertical;
+  AdvMenu::TGradientDirection FSelectedGradientDirection = AdvMenu::gdVertical, FHoverGradientDirection = AdvMenu::gdVertical;
   TColor FSelectedBorderColor = 0x947C7C, FSelectedTextColor = clWindowText;
   TColor FHoverBorderColor = 0x6F4B4B, FHoverTextColor = clWindowText;
 };
@@ -369,6 +374,7 @@ private:
   std::unique_ptr<TBitmap> FSubMenu, FCheck, FRadio;
 };
 
+namespace AdvMenu {
 // The menu unit's button colours (a namesake of the toolbar unit's class).
 class TButtonAppearance : public TPersistent {
   KESTRANE_CLASS(TButtonAppearance, TPersistent)
@@ -390,7 +396,7 @@ public:
   ADVMENU_PROP_CHANGED(TColor, DownColorTo)
   ADVMENU_PROP_CHANGED(TColor, HoverColor)
   ADVMENU_PROP_CHANGED(TColor, HoverColorTo)
-  ADVMENU_PROP_CHANGED(TGradientDirection, GradientDirection)
+  ADVMENU_PROP_CHANGED(AdvMenu::TGradientDirection, GradientDirection)
   ADVMENU_PROP_CHANGED(TColor, BorderColor)
 #undef ADVMENU_PROP_CHANGED
   TColor DownBorderColor() const { return FDownBorderColor; }
@@ -409,11 +415,12 @@ private:
   }
   TColor FColor = clNone, FColorTo = clNone, FDownColor = 0xB59285, FDownColorTo = clNone;
   TColor FHoverColor = 0xD2BDB6, FHoverColorTo = clNone;
-  TGradientDirection FGradientDirection = gdVertical;
+  AdvMenu::TGradientDirection FGradientDirection = AdvMenu::gdVertical;
   TColor FBorderColor = clNone, FDownBorderColor, FHoverBorderColor;
   std::unique_ptr<TFont> FCaptionFont;
   bool FUseSystemFont = true;
 };
+}  // namespace AdvMenu
 
 class TCustomAdvMenuStyler : public TComponent {
   KESTRANE_CLASS(TCustomAdvMenuStyler, TComponent)
@@ -452,8 +459,8 @@ public:
   void SetUseSystemFont(bool Value);
   TColor MenuBorderColor() const { return FMenuBorderColor; }
   void SetMenuBorderColor(TColor Value) { FMenuBorderColor = Value; }
-  TButtonAppearance* ButtonAppearance() const { return FButtonAppearance.get(); }
-  void SetButtonAppearance(const TButtonAppearance* Value) { FButtonAppearance->Assign(Value); }
+  AdvMenu::TButtonAppearance* ButtonAppearance() const { return FButtonAppearance.get(); }
+  void SetButtonAppearance(const AdvMenu::TButtonAppearance* Value) { FButtonAppearance->Assign(Value); }
   // A work bitmap for the menu painters.
   TBitmap* BackgroundBitmap() const { return FBackgroundBitmap.get(); }
 
@@ -476,7 +483,7 @@ private:
   TMenu* FMenu = nullptr;
   std::unique_ptr<TBitmap> FBackgroundBitmap;
   std::unique_ptr<TFont> FNotesFont;
-  std::unique_ptr<TButtonAppearance> FButtonAppearance;
+  std::unique_ptr<AdvMenu::TButtonAppearance> FButtonAppearance;
   TAntiAlias FAntiAlias = aaNone;
 };
 

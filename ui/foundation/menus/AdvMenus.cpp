@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+using namespace AdvMenu;
+
 namespace {
 
 struct TRGB {

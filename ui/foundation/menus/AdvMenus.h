@@ -8,25 +8,25 @@
 // Fills R from Color (start) toward ColorTo (end, never reached), one line
 // per row (gdVertical) or column (gdHorizontal). ColorTo clNone: a flat fill.
 // With a bitmap the pixels of its rows are written instead (32 bits a pixel).
-void DrawGradient(TBitmap* Bitmap, TCanvas* Canvas, const TRect& R, TGradientDirection Direction, TColor ColorTo,
+void DrawGradient(TBitmap* Bitmap, TCanvas* Canvas, const TRect& R, AdvMenu::TGradientDirection Direction, TColor ColorTo,
                   TColor Color);
 // Fills the part of Clip inside Full with exactly the rows (or columns) that a
 // gradient over all of Full would have there, so items painted one at a time
 // join into one gradient.
 void DrawGradientPart(TBitmap* Bitmap, TCanvas* Canvas, const TRect& Full, const TRect& Clip,
-                      TGradientDirection Direction, TColor ColorTo, TColor Color);
+                      AdvMenu::TGradientDirection Direction, TColor ColorTo, TColor Color);
 // A gradient fill (when Fill and Color is not clNone), then a one-pixel frame
 // in BorderColor (unless clNone).
 void DrawGradientBox(TBitmap* Bitmap, TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo,
-                     TGradientDirection Direction, TColor BorderColor, bool Fill);
+                     AdvMenu::TGradientDirection Direction, TColor BorderColor, bool Fill);
 // As DrawGradientBox; with a mirror colour the lower half (from top + H div 2)
 // takes the mirror gradient.
 void DrawMirrorGradientBox(TBitmap* Bitmap, TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo,
-                           TColor MirrorColor, TColor MirrorColorTo, TGradientDirection Direction,
+                           TColor MirrorColor, TColor MirrorColorTo, AdvMenu::TGradientDirection Direction,
                            TColor BorderColor, bool Fill);
 // A bar whose one or both ends fade from Color to ColorTo over GradientWidth.
 void DrawGradientLine(TBitmap* Bitmap, TCanvas* Canvas, TRect R, TColor Color, TColor ColorTo,
-                      TGradientDirection Direction, TGradientType GradientType, Integer GradientWidth,
+                      AdvMenu::TGradientDirection Direction, TGradientType GradientType, Integer GradientWidth,
                       Integer Margin);
 // Composes the background's gradient and picture in its work bitmap and draws
 // that at R less the background's margins.
