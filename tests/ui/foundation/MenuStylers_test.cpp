@@ -7,6 +7,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/Gdi.h"
+#include "platform/Messages.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/foundation/menus/AdvMenus.h"
 
@@ -450,6 +451,45 @@ TEST(MenuGradient, BackgroundPictureOverTheGradient) {
   EXPECT_EQ(d->Canvas()->Pixels(1, 1), clWhite);
   EXPECT_EQ(d->Canvas()->Pixels(3, 3), TColor(0x0000FF));
   EXPECT_EQ(d->Canvas()->Pixels(10, 10), TColor(0x00FF00));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuShortCuts, TextsInBothForms) {
+  constexpr TShortCut F5 = 0x74, Del = 0x2E;
+  struct Case {
+    TShortCut SC;
+    bool Intl;
+    const char16_t* Text;
+  } cases[] = {
+      {TShortCut(scCtrl | scShift | F5), true, u"Ctrl+Shift+F5"},
+      {TShortCut(scAlt | scCtrl | scShift | 'K'), true, u"Alt+Ctrl+Shift+K"},
+      {TShortCut(scCtrl | Del), true, u"Ctrl+Del"},
+      {TShortCut(0x87), true, u"F24"},
+      {TShortCut(scWin | scCtrl | 'S'), true, u"Ctrl+S"},  // the Win flag is not in the international form
+      {TShortCut(scWin | scCtrl | 'S'), false, u"Win+Ctrl+S"},
+      {TShortCut(scCtrl | scShift | F5), false, nullptr},  // the class library's own text
+  };
+  for (const Case& c : cases) {
+    const String want = c.Text ? String(c.Text) : ShortCutToText(c.SC);
+    EXPECT_EQ(MenuShortCutText(c.SC, c.Intl), want) << c.SC;
+  }
+}
+
+TEST(MenuShortCuts, KeyNamesInDisplayCase) {
+  EXPECT_EQ(CapitalizeKeyName(u"NUM 1 (NUMPAD)"), u"Num 1 (Numpad)");
+  EXPECT_EQ(CapitalizeKeyName(u"CTRL"), u"Ctrl");
+  EXPECT_EQ(CapitalizeKeyName(u""), u"");
+  EXPECT_EQ(CapitalizeKeyName(u"x"), u"x");
+  // A "(" as the last character is left as it is.
+  EXPECT_EQ(CapitalizeKeyName(u"KEY ("), u"Key (");
+  EXPECT_EQ(CapitalizeKeyName(u"("), u"(");
+  EXPECT_EQ(KeyDisplayName(VK_SHIFT), u"Shift");
+  EXPECT_EQ(KeyDisplayName(VK_CONTROL), u"Ctrl");
+  EXPECT_EQ(KeyDisplayName(VK_MENU), u"Alt");
+  EXPECT_EQ(KeyDisplayName(0xFF), u"");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Messages.h"
+
 using namespace AdvMenu;
 
 namespace {
@@ -255,4 +257,42 @@ void DrawMenuBackground(TCanvas* Canvas, const TRect& Rc, TBackground* Backgroun
     }
   }
   Canvas->Draw(r.Left, r.Top, bmp);
+}
+
+// ---- Shortcut texts ------------------------------------------------------------
+String KeyDisplayName(Word Key) {
+  // The modifiers have no key text of their own; their word in a shortcut
+  // text is what the user reads for them.
+  auto modifier = [](TShortCut Flag) {
+    const String s = ShortCutToText(TShortCut(Flag | 'A'));
+    return s.size() > 2 ? s.substr(0, s.size() - 2) : String();
+  };
+  switch (Key) {
+    case VK_SHIFT: return modifier(scShift);
+    case VK_CONTROL: return modifier(scCtrl);
+    case VK_MENU: return modifier(scAlt);
+    default: return ShortCutToText(TShortCut(Key & 0xFF));
+  }
+}
+
+String CapitalizeKeyName(const String& Name) {
+  if (Name.empty()) return Name;
+  String r = Name.substr(0, 1) + LowerCase(Name.substr(1));
+  const size_t p = r.find(u'(');
+  // A "(" at the very end has nothing after it to raise.
+  if (p != String::npos && p + 1 < r.size()) r[p + 1] = UpperCase(r.substr(p + 1, 1))[0];
+  return r;
+}
+
+String MenuShortCutText(TShortCut ShortCut, bool International) {
+  if (!International) {
+    const String s = ShortCutToText(TShortCut(ShortCut & ~scWin));
+    return (ShortCut & scWin) ? u"Win+" + s : s;
+  }
+  const Word key = ShortCut & 0xFF;
+  String r = key >= 0x70 && key <= 0x87 ? u"F" + IntToStr(key - 0x70 + 1) : CapitalizeKeyName(KeyDisplayName(key));
+  if (ShortCut & scShift) r = CapitalizeKeyName(KeyDisplayName(VK_SHIFT)) + u"+" + r;
+  if (ShortCut & scCtrl) r = CapitalizeKeyName(KeyDisplayName(VK_CONTROL)) + u"+" + r;
+  if (ShortCut & scAlt) r = CapitalizeKeyName(KeyDisplayName(VK_MENU)) + u"+" + r;
+  return r;
 }

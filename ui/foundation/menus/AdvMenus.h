@@ -31,3 +31,18 @@ void DrawGradientLine(TBitmap* Bitmap, TCanvas* Canvas, TRect R, TColor Color, T
 // Composes the background's gradient and picture in its work bitmap and draws
 // that at R less the background's margins.
 void DrawMenuBackground(TCanvas* Canvas, const TRect& R, TBackground* Background, bool PaintGradient);
+
+// ---- Shortcut texts ------------------------------------------------------------
+// This library's Win-key flag in a shortcut word.
+constexpr TShortCut scWin = 0x0200;
+// The name of a key as the class library's shortcut texts spell it (the
+// modifier keys by their shortcut words); empty for a key without a name.
+String KeyDisplayName(Word Key);
+// The first character kept, the rest lower case, the character after the
+// first "(" upper case: "NUM 1 (NUMPAD)" reads "Num 1 (Numpad)".
+String CapitalizeKeyName(const String& Name);
+// The text of a shortcut: the international form reads Alt+Ctrl+Shift+key
+// in display case (F1 to F24 as they are, the Win flag ignored); the
+// standard form is the class library's text, with "Win+" in front for the
+// Win flag.
+String MenuShortCutText(TShortCut ShortCut, bool International);
