@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
+#include <set>
+#include <vector>
 
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
@@ -256,7 +259,13 @@ public:
   using TPopupMenu::TPopupMenu;
   void UpdateItems() override { ++Measures; }
   void RefreshMenu() override { ++Repaints; }
+  TMenu* GetMenuObject() override { return this; }
+  TCustomAdvMenuStyler* GetCurrentMenuStyler() override { return Styler; }
+  bool GetShowNotes() override { return ShowNotes; }
+  bool GetIntlKeybShortCuts() override { return Intl; }
   int Measures = 0, Repaints = 0;
+  TCustomAdvMenuStyler* Styler = nullptr;
+  bool ShowNotes = true, Intl = false;
 };
 
 TEST(MenuStyler, ServesTheMenuThatTookItLast) {
@@ -490,6 +499,149 @@ TEST(MenuShortCuts, KeyNamesInDisplayCase) {
   EXPECT_EQ(KeyDisplayName(VK_CONTROL), u"Ctrl");
   EXPECT_EQ(KeyDisplayName(VK_MENU), u"Alt");
   EXPECT_EQ(KeyDisplayName(0xFF), u"");
+}
+
+}  // namespace
+
+namespace {
+
+// A popup menu with its own styler and a canvas to measure on.
+class MenuItemTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Menu = CreateObject<TCountingMenu>(&Owner);
+    Styler = CreateObject<TAdvMenuStyler>(&Owner);
+    Menu->Styler = Styler;
+    Bmp = std::make_unique<TBitmap>();
+    Bmp->SetSize(300, 100);
+  }
+  TMenuItem* Add(const String& Caption) {
+    auto* it = CreateObject<TMenuItem>(Menu);
+    it->SetCaption(Caption);
+    Menu->Items()->Add(it);
+    return it;
+  }
+  // The one-line text size of Text in the menu's font.
+  TSize TextSize(const String& Text, bool Bold = false) {
+    TCanvas* c = Bmp->Canvas();
+    c->SetFont(Screen->MenuFont());
+    if (Bold) c->Font()->SetStyle(TFontStyles().Include(fsBold));
+    TRect r = Rect(0, 0, 0, 0);
+    c->RequireState(false, false, true);
+    DrawText(c->Handle(), Text.c_str(), Integer(Text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+    return TSize{r.Right - r.Left, r.Bottom - r.Top};
+  }
+  void Measure(TMenuItem* It, Integer& W, Integer& H, Integer InH = 19) {
+    Bmp->Canvas()->SetFont(Screen->MenuFont());
+    W = 0;
+    H = InH;
+    MeasureMenuItem(It, Bmp->Canvas(), W, H, false);
+  }
+  TComponent Owner{nullptr};
+  TCountingMenu* Menu = nullptr;
+  TAdvMenuStyler* Styler = nullptr;
+  std::unique_ptr<TBitmap> Bmp;
+};
+
+TEST_F(MenuItemTest, MeasuringTable) {
+  // Drop-down width: icon bar 24 + 15 + text + 7 + 17; height from the
+  // request (19 - 3 + 2 = 18, even) but never below text height + 6.
+  struct Case {
+    const char16_t* Caption;
+    TShortCut SC;
+    bool Default;
+    const char16_t* Measured;  // the text measured on one line
+  } cases[] = {
+      {u"Open", 0, false, u"Open"},
+      {u"&Save", scCtrl | 'S', false, u"&SaveCtrl+S"},
+      {u"Bold default", 0, true, u"Bold default"},
+      {u"", 0, false, u""},
+  };
+  for (const Case& c : cases) {
+    TMenuItem* it = Add(c.Caption);
+    it->SetShortCut(c.SC);
+    it->SetDefault(c.Default);
+    Integer w, h;
+    Measure(it, w, h);
+    const TSize t = TextSize(c.Measured, c.Default);
+    EXPECT_EQ(w, 24 + 15 + t.cx + 7 + 17) << c.SC;
+    EXPECT_EQ(h, MaxOf(18, t.cy + 6)) << c.SC;
+  }
+  // An odd request height is rounded up to even.
+  TMenuItem* odd = Add(u"x");
+  Integer w, h;
+  Measure(odd, w, h, 40);
+  EXPECT_EQ(h, 40);
+  Measure(odd, w, h, 38);
+  EXPECT_EQ(h, 38);
+  Measure(odd, w, h, 37);
+  EXPECT_EQ(h, 36);
+  // Separators and hidden items.
+  TMenuItem* sep = Add(u"-");
+  Styler->Separator()->SetWidth(3);
+  Measure(sep, w, h);
+  EXPECT_EQ(w, -2);
+  EXPECT_EQ(h, 5);
+  TMenuItem* hidden = Add(u"Hidden");
+  hidden->SetVisible(false);
+  Measure(hidden, w, h);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  // An image list sets the height floor.
+  TImageList images(nullptr);
+  images.SetHeight(30);
+  Menu->SetImages(&images);
+  TMenuItem* img = Add(u"Img");
+  Measure(img, w, h);
+  EXPECT_EQ(h, 32);
+  Menu->SetImages(nullptr);
+}
+
+TEST_F(MenuItemTest, NotesLinesAddTheirHeight) {
+  TMenuItem* it = Add(u"Users\\nAdd, remove\\nand change users");
+  Integer w, h;
+  Measure(it, w, h);
+  Bmp->Canvas()->SetFont(Styler->NotesFont());
+  const Integer lh = Bmp->Canvas()->TextHeight(u"gh");
+  EXPECT_EQ(h, TextSize(u"Users").cy + 6 + 2 * lh);
+  Menu->ShowNotes = false;
+  Measure(it, w, h);
+  EXPECT_EQ(h, MaxOf(18, TextSize(u"Users").cy + 6));
+  EXPECT_EQ(SplitMenuCaption(u"a\\nb\\n", true), (std::vector<String>{u"a", u"b", u""}));
+}
+
+TEST_F(MenuItemTest, TextColourByState) {
+  TMenuItem* it = Add(u"WWWW");
+  TCanvas* c = Bmp->Canvas();
+  // The darkest channel sum of the text's pixels (smoothed edges are lighter).
+  auto darkest = [&](TOwnerDrawState st) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(Rect(0, 0, 300, 100));
+    TRect r = Rect(0, 0, 300, 40);
+    DrawMenuItemText(it, c, it->Caption(), DT_LEFT | DT_SINGLELINE, st, r);
+    int best = 3 * 255;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const TColor p = c->Pixels(x, y);
+        best = std::min(best, int((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)));
+      }
+    return best;
+  };
+  auto sum = [](TColor col) {
+    const COLORREF v = ColorToRGB(col);
+    return int((v & 0xFF) + ((v >> 8) & 0xFF) + ((v >> 16) & 0xFF));
+  };
+  EXPECT_LE(darkest(TOwnerDrawState()), sum(clWindowText) + 30);
+  it->SetEnabled(false);
+  EXPECT_GE(darkest(TOwnerDrawState()), sum(clGrayText) - 30);
+  EXPECT_LT(darkest(TOwnerDrawState()), 3 * 255);
+  // Measuring an empty caption still gives a line's height.
+  TMenuItem* empty = Add(u"");
+  TRect r = Rect(0, 0, 0, 0);
+  DrawMenuItemText(empty, c, u"", DT_CALCRECT | DT_SINGLELINE, TOwnerDrawState(), r);
+  EXPECT_GT(r.Bottom, 0);
+  EXPECT_GT(r.Right, 0);
 }
 
 }  // namespace

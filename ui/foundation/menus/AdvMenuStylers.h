@@ -31,6 +31,7 @@ enum TDirection : Byte { dDownToUp, dUpToDown };
 // How a styler part reaches the advanced menu it serves without knowing its
 // class. The advanced popup and main menus implement it; any other menu is
 // left alone by the refresh requests.
+class TCustomAdvMenuStyler;
 class IAdvMenu {
 public:
   virtual ~IAdvMenu() = default;
@@ -38,6 +39,14 @@ public:
   virtual void UpdateItems() = 0;
   // Repaints what is showing of the menu.
   virtual void RefreshMenu() = 0;
+  // The menu itself.
+  virtual TMenu* GetMenuObject() = 0;
+  // The styler the menu paints with now (its own one when none is given).
+  virtual TCustomAdvMenuStyler* GetCurrentMenuStyler() = 0;
+  // Captions may hold "\n"-separated notes lines.
+  virtual bool GetShowNotes() = 0;
+  // Shortcut texts in the keyboard layout's words.
+  virtual bool GetIntlKeybShortCuts() = 0;
 };
 
 // The advanced-menu interface of a menu, or nullptr.

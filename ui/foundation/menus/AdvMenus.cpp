@@ -2,7 +2,10 @@
 
 #include <cstdint>
 
+#include "classlib/Forms.h"
 #include "platform/Messages.h"
+#include "platform/Metrics.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
 
 using namespace AdvMenu;
 
@@ -295,4 +298,265 @@ String MenuShortCutText(TShortCut ShortCut, bool International) {
   if (ShortCut & scCtrl) r = CapitalizeKeyName(KeyDisplayName(VK_CONTROL)) + u"+" + r;
   if (ShortCut & scAlt) r = CapitalizeKeyName(KeyDisplayName(VK_MENU)) + u"+" + r;
   return r;
+}
+
+// ---- Item queries ---------------------------------------------------------------
+namespace {
+// DrawText on the canvas's device context with the canvas's font, its
+// colour and a clear background.
+int CanvasText(TCanvas* Canvas, const String& Text, TRect* R, UINT Flags) {
+  Canvas->RequireState(false, true, true);
+  SetBkMode(Canvas->Handle(), TRANSPARENT);
+  return DrawText(Canvas->Handle(), Text.c_str(), Integer(Text.size()), R, Flags);
+}
+}  // namespace
+
+TMenu* GetItemMenu(TMenuItem* Item) {
+  if (!Item) return nullptr;
+  if (Item->Parent()) return Item->GetParentMenu();
+  return dynamic_cast<TMenu*>(Item->Owner());
+}
+
+IAdvMenu* GetItemAdvMenu(TMenuItem* Item) { return GetAdvMenu(GetItemMenu(Item)); }
+
+bool IsMenuBarItem(TMenuItem* Item) {
+  return Item && dynamic_cast<TMainMenu*>(Item->GetParentComponent()) != nullptr;
+}
+
+TMenuItem* FirstVisibleItem(TMenuItem* Parent) {
+  if (!Parent) return nullptr;
+  for (Integer i = 0; i < Parent->Count(); ++i)
+    if (Parent->Items(i)->Visible()) return Parent->Items(i);
+  return nullptr;
+}
+
+bool IsFirstVisibleItem(TMenuItem* Item) {
+  return Item && Item->Parent() && FirstVisibleItem(Item->Parent()) == Item;
+}
+
+Integer VisibleItemIndex(TMenuItem* Item) {
+  if (!Item || !Item->Visible() || !Item->Parent()) return -1;
+  Integer n = 0;
+  for (Integer i = 0; i < Item->Parent()->Count(); ++i) {
+    TMenuItem* it = Item->Parent()->Items(i);
+    if (it == Item) return n;
+    if (it->Visible()) ++n;
+  }
+  return -1;
+}
+
+Integer MenuItemLevel(TMenuItem* Item) {
+  Integer level = -1;
+  for (TMenuItem* p = Item ? Item->Parent() : nullptr; p; p = p->Parent()) ++level;
+  return level < 0 ? 0 : level;
+}
+
+// The class library's items know no column breaks.
+bool HasColumnBreakBefore(TMenuItem*) { return false; }
+
+bool IsSideBarShown(TMenuItem* Item) {
+  IAdvMenu* m = GetItemAdvMenu(Item);
+  TCustomAdvMenuStyler* s = m ? m->GetCurrentMenuStyler() : nullptr;
+  if (!s || !s->SideBar()->Visible() || IsMenuBarItem(Item)) return false;
+  switch (s->SideBar()->VisibleIn()) {
+    case viFirstVisible: {
+      auto* mm = dynamic_cast<TMainMenu*>(GetItemMenu(Item));
+      return mm && Item->Parent() && Item->Parent() == FirstVisibleItem(mm->Items());
+    }
+    case viFirstLevel: {
+      TComponent* pc = Item->GetParentComponent();
+      if (dynamic_cast<TPopupMenu*>(pc)) return true;
+      return Item->Parent() && dynamic_cast<TMainMenu*>(Item->Parent()->GetParentComponent()) != nullptr;
+    }
+    case viAnyLevel: return true;
+  }
+  return false;
+}
+
+std::vector<String> SplitMenuCaption(const String& Caption, bool ShowNotes) {
+  std::vector<String> parts;
+  if (!ShowNotes) return {Caption};
+  size_t from = 0;
+  for (;;) {
+    const size_t p = Caption.find(u"\\n", from);
+    if (p == String::npos) break;
+    parts.push_back(Caption.substr(from, p - from));
+    from = p + 2;
+  }
+  parts.push_back(Caption.substr(from));
+  return parts;
+}
+
+// ---- Item text ------------------------------------------------------------------
+namespace {
+
+TFont* ScreenMenuFont(TFont* Fallback) { return Screen ? Screen->MenuFont() : Fallback; }
+
+// The text colour of a disabled item.
+TColor GreyText(TOwnerDrawState State) {
+  if (State.Contains(odSelected) && ColorToRGB(clHighlight) == ColorToRGB(clGrayText)) return clBtnHighlight;
+  return clGrayText;
+}
+
+void DrawGdiPlus(TCanvas* Canvas, TCustomAdvMenuStyler* S, const std::vector<String>& Lines, const TRect& R,
+                 StringAlignment Align, StringAlignment LineAlign, TColor TitleColor, TFont* NotesFont,
+                 TColor NotesColor) {
+  TGPGraphics g(Canvas->Handle());
+  g.SetTextRenderingHint(S->AntiAlias() == aaClearType ? TextRenderingHintClearTypeGridFit
+                                                         : TextRenderingHintAntiAlias);
+  TGPRectF lr = MakeGPRectF(Single(R.Left), Single(R.Top), Single(RectWidth(R)), Single(RectHeight(R)));
+  TGPStringFormat fmt(0x1000);
+  fmt.SetHotkeyPrefix(HotkeyPrefixShow);
+  fmt.SetAlignment(Align);
+  fmt.SetLineAlignment(LineAlign);
+  // Always a regular face: the menu fonts' styles do not show here.
+  TGPFont font(Canvas->Font()->Name(), Single(Canvas->Font()->Size()), TFontStyles(), UnitPoint);
+  TGPSolidBrush brush(ColorToARGB(TitleColor));
+  g.DrawString(Lines[0], Integer(Lines[0].size()), &font, lr, &fmt, &brush);
+  if (Lines.size() < 2) return;
+  TGPFont nfont(NotesFont->Name(), Single(NotesFont->Size()), TFontStyles(), UnitPoint);
+  TGPSolidBrush nbrush(ColorToARGB(NotesColor));
+  lr.Y += 20;
+  TGPRectF box;
+  g.MeasureString(u"gh", 2, &nfont, lr, &fmt, box);
+  const Single lh = Single(Round(box.Height));
+  for (size_t i = 1; i < Lines.size(); ++i) {
+    g.DrawString(Lines[i], Integer(Lines[i].size()), &nfont, lr, &fmt, &nbrush);
+    lr.Y += lh;
+  }
+}
+
+}  // namespace
+
+void DrawMenuItemText(TMenuItem* Item, TCanvas* Canvas, String Text, UINT Flags, TOwnerDrawState State, TRect& R) {
+  IAdvMenu* menu = GetItemAdvMenu(Item);
+  TCustomAdvMenuStyler* s = menu ? menu->GetCurrentMenuStyler() : nullptr;
+  if (!s) return;
+  // (The class library's menus have no right-to-left reading.)
+  if ((Flags & DT_CALCRECT) && (Text.empty() || Text == u"&")) Text += u" ";
+  Canvas->Brush()->SetStyle(bsClear);
+  const bool bar = IsMenuBarItem(Item);
+  const bool selected = State.Contains(odSelected);
+  if (bar) {
+    Canvas->SetFont(s->RootItem()->UseSystemFont() ? ScreenMenuFont(s->RootItem()->Font()) : s->RootItem()->Font());
+    if (selected && s->RootItem()->SelectedTextColor() != clNone)
+      Canvas->Font()->SetColor(s->RootItem()->SelectedTextColor());
+    else if (State.Contains(odHotLight) && s->RootItem()->HoverTextColor() != clNone)
+      Canvas->Font()->SetColor(s->RootItem()->HoverTextColor());
+  } else if (!selected) {
+    Canvas->SetFont(s->UseSystemFont() ? ScreenMenuFont(s->Font()) : s->Font());
+  } else {
+    Canvas->SetFont(s->SelectedItem()->UseSystemFont() ? ScreenMenuFont(s->SelectedItem()->Font())
+                                                       : s->SelectedItem()->Font());
+  }
+  if (Item->Default()) Canvas->Font()->SetStyle(TFontStyles(Canvas->Font()->Style()).Include(fsBold));
+  const bool disabled = !Item->Enabled();
+  const TColor grey = GreyText(State);
+  const std::vector<String> lines = SplitMenuCaption(Text, menu->GetShowNotes());
+  const bool gdi = s->AntiAlias() == aaNone;
+
+  if (lines.size() > 1) {
+    if (Flags & DT_CALCRECT) return;
+    if (disabled) Canvas->Font()->SetColor(grey);
+    TFont* notes = selected ? s->SelectedItem()->NotesFont() : s->NotesFont();
+    if (gdi) {
+      const UINT f = Flags & DT_SINGLELINE;
+      TRect t = R;
+      CanvasText(Canvas, lines[0], &t, f);
+      TRect n = R;
+      n.Top += Canvas->TextHeight(u"gh");
+      Canvas->SetFont(notes);
+      if (disabled) Canvas->Font()->SetColor(grey);
+      const Integer lh = Canvas->TextHeight(u"gh");
+      for (size_t i = 1; i < lines.size(); ++i) {
+        TRect t2 = n;
+        CanvasText(Canvas, lines[i], &t2, f);
+        n.Top += lh;
+      }
+    } else {
+      DrawGdiPlus(Canvas, s, lines, R, StringAlignmentNear, StringAlignmentNear, Canvas->Font()->Color(), notes,
+                  disabled ? grey : notes->Color());
+    }
+    return;
+  }
+  if (disabled) Canvas->Font()->SetColor(grey);
+  if (gdi) {
+    CanvasText(Canvas, Text, &R, Flags);
+  } else if (!(Flags & DT_CALCRECT)) {
+    const StringAlignment align =
+        bar ? StringAlignmentCenter : ((Flags & DT_RIGHT) ? StringAlignmentFar : StringAlignmentNear);
+    DrawGdiPlus(Canvas, s, {Text}, R, align, StringAlignmentCenter, Canvas->Font()->Color(), s->NotesFont(),
+                s->NotesFont()->Color());
+  }
+}
+
+// ---- Measuring ------------------------------------------------------------------
+void MeasureMenuItem(TMenuItem* Item, TCanvas* Canvas, Integer& W, Integer& H, bool SideBarShown) {
+  IAdvMenu* menu = GetItemAdvMenu(Item);
+  TCustomAdvMenuStyler* s = menu ? menu->GetCurrentMenuStyler() : nullptr;
+  if (!s) return;
+  if (!Item->Visible()) {
+    W = 0;
+    H = 0;
+    return;
+  }
+  const bool bar = IsMenuBarItem(Item);
+  if (bar) {
+    NONCLIENTMETRICS ncm;
+    ncm.cbSize = 504;
+    if (SystemParametersInfo(SPI_GETNONCLIENTMETRICS, ncm.cbSize, &ncm, 0)) {
+      W = ncm.iMenuWidth;
+      H = ncm.iMenuHeight;
+    }
+  }
+  if (Item->IsLine()) {
+    H = s->Separator()->Width() + 2;
+    W = -2;
+    return;
+  }
+  if (!bar) W = s->IconBar()->Size();
+  TMenu* m = GetItemMenu(Item);
+  TCustomImageList* images = m ? m->Images() : nullptr;
+  if (images && (Item->ImageIndex() >= 0 || !bar)) {
+    if (bar) W = images->Width();
+    else H = MaxOf(H, images->Height());
+  } else {
+    if (bar) W = -7;
+    else H -= 3;
+  }
+  if (!bar) {
+    W += 15;
+    H += 2;
+  }
+  const bool notes = menu->GetShowNotes();
+  const std::vector<String> lines = SplitMenuCaption(Item->Caption(), notes);
+  String text = lines[0];
+  if (Item->ShortCut()) text += MenuShortCutText(Item->ShortCut(), menu->GetIntlKeybShortCuts());
+  if (bar) {
+    if (!s->RootItem()->UseSystemFont()) Canvas->SetFont(s->RootItem()->Font());
+  } else if (!s->UseSystemFont()) {
+    Canvas->SetFont(s->Font());
+  } else if (!s->SelectedItem()->UseSystemFont()) {
+    Canvas->SetFont(s->SelectedItem()->Font());
+  }
+  if (Item->Default()) Canvas->Font()->SetStyle(TFontStyles(Canvas->Font()->Style()).Include(fsBold));
+  TRect tr = Rect(0, 0, 0, 0);
+  CanvasText(Canvas, text, &tr, DT_CALCRECT | DT_SINGLELINE);
+  W += RectWidth(tr) + 7;
+  Integer th = RectHeight(tr) + 6;
+  if (!bar) {
+    if (Item->ShortCut() & scWin) W += Canvas->TextWidth(u"Win+");
+    if (SideBarShown && !HasColumnBreakBefore(Item)) W += s->SideBar()->Size() + s->SideBar()->SplitterWidth();
+    H = ((H + 1) / 2) * 2;
+    W += 17;
+    if (lines.size() > 1) {
+      Canvas->SetFont(s->NotesFont());
+      const Integer lh = Canvas->TextHeight(u"gh");
+      Integer widest = 0;
+      for (const String& l : lines) widest = MaxOf(widest, Canvas->TextWidth(l));
+      th += lh * Integer(lines.size() - 1);
+      if (widest > 0) W = MaxOf(W, widest + 17 + s->IconBar()->Size() + 8);
+    }
+  }
+  H = MaxOf(H, th);
 }

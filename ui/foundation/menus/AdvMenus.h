@@ -2,6 +2,8 @@
 // The owner-drawn menus: painting primitives shared by the item painter and
 // the menu window (gradients drawn line by line, gradient boxes, fading
 // separator lines, the background composed with its picture).
+#include <vector>
+
 #include "classlib/Graphics.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
 
@@ -46,3 +48,30 @@ String CapitalizeKeyName(const String& Name);
 // standard form is the class library's text, with "Win+" in front for the
 // Win flag.
 String MenuShortCutText(TShortCut ShortCut, bool International);
+
+// ---- Item queries ---------------------------------------------------------------
+// The menu an item belongs to (a root item's owner menu when it has no parent).
+TMenu* GetItemMenu(TMenuItem* Item);
+IAdvMenu* GetItemAdvMenu(TMenuItem* Item);
+// An item on the bar of a main menu.
+bool IsMenuBarItem(TMenuItem* Item);
+TMenuItem* FirstVisibleItem(TMenuItem* Parent);
+bool IsFirstVisibleItem(TMenuItem* Item);
+// -1 for a hidden item, else its place among the visible siblings.
+Integer VisibleItemIndex(TMenuItem* Item);
+// 0 directly under the menu's root, 1 a level deeper, ...
+Integer MenuItemLevel(TMenuItem* Item);
+// A visible item at the item's place or before it starts a new column.
+bool HasColumnBreakBefore(TMenuItem* Item);
+// Whether the styler's side bar applies to the item.
+bool IsSideBarShown(TMenuItem* Item);
+// The caption's title and notes lines (one line without notes).
+std::vector<String> SplitMenuCaption(const String& Caption, bool ShowNotes);
+
+// ---- Item text and measuring ----------------------------------------------------
+// Draws Text of the item in R with the DT_ flags, font and colour chosen by
+// the item's kind and State; with DT_CALCRECT measures into R instead.
+void DrawMenuItemText(TMenuItem* Item, TCanvas* Canvas, String Text, UINT Flags, TOwnerDrawState State, TRect& R);
+// The size of an item: Width and Height come in as the system's request
+// and are changed in place.
+void MeasureMenuItem(TMenuItem* Item, TCanvas* Canvas, Integer& Width, Integer& Height, bool SideBarShown);
