@@ -145,6 +145,7 @@ TEST(MenuStyler, DefaultsOfThePartsAndTheStyler) {
   EXPECT_EQ(s.Glyphs()->SubMenu()->Width(), 4);
   EXPECT_EQ(s.Glyphs()->SubMenu()->Canvas()->Pixels(3, 3), clBlack);
   EXPECT_EQ(s.Glyphs()->SubMenu()->Canvas()->Pixels(3, 2), clWhite);
+  EXPECT_EQ(s.Glyphs()->SubMenu()->TransparentColor(), clWhite);
   EXPECT_EQ(s.Glyphs()->Radio()->Canvas()->Pixels(5, 7), clBlack);
 }
 
@@ -642,6 +643,113 @@ TEST_F(MenuItemTest, TextColourByState) {
   DrawMenuItemText(empty, c, u"", DT_CALCRECT | DT_SINGLELINE, TOwnerDrawState(), r);
   EXPECT_GT(r.Bottom, 0);
   EXPECT_GT(r.Right, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An item painted on a 200 x 24 canvas (the menu's draw handler passes a
+// rectangle 17 pixels narrower than the window).
+class MenuPaintTest : public MenuItemTest {
+protected:
+  TCanvas* Paint(TMenuItem* It, TOwnerDrawState St, bool Side = false) {
+    Bmp->SetSize(200, 24);
+    TCanvas* c = Bmp->Canvas();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(0x00FF00);
+    c->FillRect(Rect(0, 0, 200, 24));
+    DrawMenuItem(It, c, Rect(0, 0, 183, 24), Side, St);
+    return c;
+  }
+  static bool Dark(TColor P) { return (P & 0xFF) + ((P >> 8) & 0xFF) + ((P >> 16) & 0xFF) < 3 * 160; }
+  bool InkIn(TCanvas* C, int X1, int X2) {
+    for (int y = 0; y < 24; ++y)
+      for (int x = X1; x < X2; ++x)
+        if (Dark(C->Pixels(x, y))) return true;
+    return false;
+  }
+};
+
+TEST_F(MenuPaintTest, CheckedItemWithShortcutAndArrowInEachState) {
+  TMenuItem* it = Add(u"Check");
+  it->SetChecked(true);
+  it->SetShortCut(scCtrl | 'K');
+  auto* sub = CreateObject<TMenuItem>(Menu);
+  sub->SetCaption(u"Sub");
+  it->Add(sub);
+
+  TAdvMenuStyler other(nullptr);
+  other.IconBar()->SetCheckColor(0x112233);
+  other.SelectedItem()->SetColor(0x445566);
+  other.Background()->SetColor(0x778899);
+  struct Case {
+    TCustomAdvMenuStyler* Styler;
+    TOwnerDrawState State;
+    bool Enabled;
+    TColor CheckBack, Body, Frame;
+  } cases[] = {
+      {Styler, TOwnerDrawState(), true, 0x6FC0FF, 0xFFFAFD, 0xFFFAFD},
+      {Styler, TOwnerDrawState().Include(odSelected), true, 0x3E80FE, 0xC2EEFF, 0x6F4B4B},
+      {Styler, TOwnerDrawState().Include(odDisabled), false, clNone, 0xFFFAFD, 0xFFFAFD},
+      {&other, TOwnerDrawState(), true, 0x112233, 0x778899, 0x778899},
+      {&other, TOwnerDrawState().Include(odSelected), true, 0x3E80FE, 0x445566, 0x6F4B4B},
+  };
+  for (const Case& c : cases) {
+    Menu->Styler = c.Styler;
+    it->SetEnabled(c.Enabled);
+    TCanvas* cv = Paint(it, c.State);
+    const TColor checkBack = cv->Pixels(2, 2);
+    if (c.CheckBack == clNone) {
+      // Disabled: only the frame, the icon bar shows inside.
+      EXPECT_EQ(cv->Pixels(1, 12), TColor(0x6F4B4B));
+      EXPECT_NE(checkBack, TColor(0x6FC0FF));
+    } else {
+      EXPECT_EQ(checkBack, c.CheckBack);
+      EXPECT_EQ(cv->Pixels(1, 12), TColor(0x6F4B4B));  // the check frame
+    }
+    EXPECT_EQ(cv->Pixels(4 + 11, 4 + 4), TColor(ColorToRGB(clBtnText)));  // the tick
+    EXPECT_EQ(cv->Pixels(100, 2), c.Body);
+    EXPECT_EQ(cv->Pixels(100, 0), c.Frame);
+    EXPECT_EQ(cv->Pixels(174, 11), TColor(0));  // the arrow's tip row
+    EXPECT_EQ(cv->Pixels(177, 11), TColor(0));
+    EXPECT_EQ(cv->Pixels(177, 8), c.Body);
+    EXPECT_TRUE(InkIn(cv, 32, 80));     // caption
+    EXPECT_TRUE(InkIn(cv, 120, 172));   // shortcut, right-aligned 10 pixels in
+    EXPECT_EQ(cv->Pixels(190, 12), TColor(0x00FF00));  // the 17 pixels are not the item's
+  }
+}
+
+TEST_F(MenuPaintTest, SeparatorAndSideBar) {
+  TMenuItem* sep = Add(u"-");
+  TCanvas* c = Paint(sep, TOwnerDrawState());
+  EXPECT_EQ(c->Pixels(30, 12), TColor(0x8F6D6E));
+  EXPECT_EQ(c->Pixels(180, 12), TColor(0x8F6D6E));
+  EXPECT_EQ(c->Pixels(30, 11), TColor(0xFFFAFD));
+  EXPECT_EQ(c->Pixels(25, 12), TColor(0xFFFAFD));  // the margin
+  EXPECT_EQ(c->Pixels(182, 12), TColor(0xFFFAFD));
+
+  // The side bar: painted with the first visible item, left of the icon bar.
+  TMenuItem* first = FirstVisibleItem(Menu->Items());
+  ASSERT_EQ(first, sep);
+  TBackground red;
+  red.SetColor(0x0000FF);
+  Styler->SideBar()->SetBackground(&red);
+  Styler->SideBar()->SetVisibleIn(viAnyLevel);
+  Styler->SideBar()->SetVisible(true);
+  EXPECT_TRUE(IsSideBarShown(sep));
+  TMenuItem* plain = Add(u"Plain");
+  c = Paint(sep, TOwnerDrawState(), true);
+  EXPECT_EQ(c->Pixels(10, 12), TColor(0x0000FF));  // bar background
+  EXPECT_EQ(c->Pixels(0, 12), TColor(0xA19D9D));   // border
+  EXPECT_EQ(c->Pixels(24, 12), TColor(0x808080));  // splitter
+  EXPECT_EQ(c->Pixels(55, 12), TColor(0x8F6D6E));  // separator moved right by 25
+  EXPECT_EQ(c->Pixels(50, 12), TColor(0xFFFAFD));
+  // A later item leaves the side bar's place to the first one.
+  c = Paint(plain, TOwnerDrawState(), true);
+  EXPECT_EQ(c->Pixels(10, 12), TColor(0x00FF00));
+  Styler->SideBar()->SetVisible(false);
+  EXPECT_FALSE(IsSideBarShown(plain));
 }
 
 }  // namespace

@@ -40,7 +40,11 @@ void PaintGlyph(TBitmap* B, int W, int H, std::initializer_list<GlyphRun> Runs) 
   c->FillRect(Rect(0, 0, W, H));
   for (const GlyphRun& r : Runs)
     for (int x = r.From; x <= r.To; ++x) c->SetPixels(x, r.Row, clBlack);
-  MakeTransparent(B);
+  // White is the see-through colour; the bottom-left pixel (black in the
+  // arrow) would make the arrow draw inside out.
+  B->SetTransparent(true);
+  B->SetTransparentMode(tmFixed);
+  B->SetTransparentColor(clWhite);
 }
 
 }  // namespace

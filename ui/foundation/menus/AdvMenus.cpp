@@ -1,10 +1,12 @@
 #include "ui/foundation/menus/AdvMenus.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "classlib/Forms.h"
 #include "platform/Messages.h"
 #include "platform/Metrics.h"
+#include "platform/Window.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 
 using namespace AdvMenu;
@@ -559,4 +561,272 @@ void MeasureMenuItem(TMenuItem* Item, TCanvas* Canvas, Integer& W, Integer& H, b
     }
   }
   H = MaxOf(H, th);
+}
+
+// ---- Item painting --------------------------------------------------------------
+TRect MenuItemsBounds(TMenuItem* Item, HWND Window) {
+  TRect u = Rect(0, 0, 0, 0);
+  bool any = false;
+  TMenuItem* parent = Item ? Item->Parent() : nullptr;
+  if (!parent) return u;
+  HMENU menu = parent->Handle();
+  const int n = GetMenuItemCount(menu);
+  for (int i = 0; i <= n; ++i) {
+    TRect r;
+    if (!GetMenuItemRect(Window, menu, UINT(i), &r)) continue;
+    if (!any) {
+      u = r;
+      any = true;
+    } else {
+      u.Left = MinOf(u.Left, r.Left);
+      u.Top = MinOf(u.Top, r.Top);
+      u.Right = MaxOf(u.Right, r.Right);
+      u.Bottom = MaxOf(u.Bottom, r.Bottom);
+    }
+  }
+  return u;
+}
+
+void DrawMenuSeparator(TCustomAdvMenuStyler* S, TCanvas* Canvas, TRect R) {
+  R.Left += S->IconBar()->Size();
+  const Integer m = R.Top + RectHeight(R) / 2, w = S->Separator()->Width();
+  DrawGradientLine(nullptr, Canvas, Rect(R.Left, m - w / 2, R.Right, m + (w + 1) / 2), S->Separator()->Color(),
+                   S->Separator()->ColorTo(), S->Separator()->GradientDirection(), S->Separator()->GradientType(),
+                   S->Separator()->GradientWidth(), S->Separator()->Margin());
+}
+
+namespace {
+
+void DrawSideBarParts(TCustomAdvMenuStyler* S, TCanvas* Canvas, const TRect& SR) {
+  TSideBar* sb = S->SideBar();
+  DrawMenuBackground(Canvas, SR, sb->Background(), true);
+  TGraphic* img = sb->Image()->Image()->Graphic();
+  if (sb->Image()->Color() != clNone && img && !img->Empty()) DrawMenuBackground(Canvas, SR, sb->Image(), true);
+  // Caption, turned along the bar.
+  if (!sb->Caption().empty()) {
+    Canvas->SetFont(sb->Font());
+    const bool down = sb->Direction() == dUpToDown;
+    HFONT rf = CreateRotatedFont(sb->Font(), down ? -90 : 90);
+    const TSize ext = Canvas->TextExtent(sb->Caption());
+    Canvas->RequireState(false, false, true);
+    HDC dc = Canvas->Handle();
+    HGDIOBJ old = SelectObject(dc, rf);
+    const Integer cx = ext.cx, cy = ext.cy;
+    Integer x = SR.Left + Integer(std::nearbyint((sb->Size() - cy) / 2.0 - 0.5));
+    Integer y;
+    const TAlignment al = sb->Alignment();
+    if (al == taCenter) {
+      y = Integer(std::nearbyint((RectHeight(SR) + cx) / 2.0 - 0.5));
+    } else if ((al == taRightJustify && !down) || (al == taLeftJustify && down)) {
+      y = sb->OffsetY() + cx;
+    } else {
+      y = RectHeight(SR) - sb->OffsetY();
+      TGraphic* pic = sb->Image()->Image()->Graphic();
+      if (pic && (sb->Image()->Position() == bpBottomLeft || sb->Image()->Position() == bpBottomRight))
+        y -= pic->Height();
+    }
+    if (down) {
+      y -= cx;
+      x += cy + 1;
+    }
+    SetBkMode(dc, TRANSPARENT);
+    const TRect clip = Rect(SR.Left, SR.Top, SR.Right, SR.Bottom + 1);
+    const Integer d = sb->Depth();
+    auto out = [&](Integer X, Integer Y, TColor C) {
+      SetTextColor(dc, ColorToRGB(C));
+      ExtTextOutW(dc, X, Y, ETO_CLIPPED, &clip, sb->Caption().c_str(), UINT(sb->Caption().size()), nullptr);
+    };
+    if (sb->HighlightColor() != clNone) out(x - d, y + d, sb->HighlightColor());
+    if (sb->ShadowColor() != clNone) out(x + d, y - d, sb->ShadowColor());
+    out(x, y, sb->Font()->Color());
+    SelectObject(dc, old);
+    DeleteObject(rf);
+    SetBkMode(dc, OPAQUE);
+  }
+  if (sb->BorderColor() != clNone) {
+    TRect b = SR;
+    if (sb->Position() == spLeft) b.Right -= sb->SplitterWidth();
+    else b.Left += sb->SplitterWidth();
+    Canvas->Brush()->SetColor(sb->BorderColor());
+    Canvas->FrameRect(b);
+  }
+  if (sb->SplitterColor() != clNone) {
+    TRect sp = SR;
+    if (sb->Position() == spLeft) sp.Left = sp.Right - sb->SplitterWidth();
+    else sp.Right = sp.Left + sb->SplitterWidth();
+    DrawGradientLine(nullptr, Canvas, sp, sb->SplitterColor(), sb->SplitterColorTo(), gdVertical,
+                     sb->SplitterGradientType(), sb->SplitterGradientWidth(), sb->SplitterMargin());
+  }
+}
+
+// Draws a monochrome-style glyph with its black taking colour C.
+void DrawGlyph(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Glyph, TColor C) {
+  if (!Glyph || Glyph->Empty()) return;
+  const TColor see = Glyph->TransparentColor();
+  for (Integer y = 0; y < Glyph->Height(); ++y)
+    for (Integer x = 0; x < Glyph->Width(); ++x)
+      if (Glyph->Canvas()->Pixels(x, y) != see) Canvas->SetPixels(X + x, Y + y, C);
+}
+
+void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCanvas* Canvas, TRect R,
+                  TOwnerDrawState State) {
+  const bool bar = IsMenuBarItem(Item);
+  const bool selected = State.Contains(odSelected), disabled = State.Contains(odDisabled);
+  TRootItem* root = S->RootItem();
+  if (bar) {
+    if (selected || State.Contains(odHotLight)) {
+      TColor c[4];
+      for (int i = 0; i < 4; ++i) c[i] = selected ? root->GetSelectedColor(i) : root->GetHoverColor(i);
+      const AdvMenu::TGradientDirection dir =
+          selected ? root->SelectedGradientDirection() : root->HoverGradientDirection();
+      const TColor border = selected ? root->SelectedBorderColor() : root->HoverBorderColor();
+      if (c[2] == clNone) DrawGradientBox(nullptr, Canvas, R, c[0], c[1], dir, border, true);
+      else DrawMirrorGradientBox(nullptr, Canvas, R, c[0], c[1], c[2], c[3], dir, border, true);
+      if (selected && Item->Count() > 0) {
+        Canvas->Pen()->SetColor(S->Background()->Color());
+        Canvas->MoveTo(R.Left, R.Bottom - 1);
+        Canvas->LineTo(R.Right - 1, R.Bottom - 1);
+      }
+    } else if (root->Color() != clNone) {
+      // The bar's gradient runs on past the item, so the items join up.
+      DrawGradientPart(nullptr, Canvas, Rect(R.Left, R.Top, R.Right + 100, R.Bottom), R, root->GradientDirection(),
+                       root->ColorTo(), root->Color());
+    }
+  } else if (selected) {
+    TSelectedItem* si = S->SelectedItem();
+    DrawMirrorGradientBox(nullptr, Canvas, R, si->Color(), si->ColorTo(), si->ColorMirror(), si->ColorMirrorTo(),
+                          si->GradientDirection(), si->BorderColor(), true);
+  }
+  TRect ir = Rect(R.Left, R.Top + 1, R.Left + S->IconBar()->Size(), R.Bottom - 1);
+  const Integer side = MinOf(RectWidth(ir), RectHeight(ir));
+  CenterInRect(ir, side, side);
+  TMenu* m = GetItemMenu(Item);
+  TCustomImageList* images = m ? m->Images() : nullptr;
+  const bool hasImage = images && Item->ImageIndex() >= 0 && Item->ImageIndex() < images->Count();
+  const bool drawCheck = Item->Checked() && !bar && !hasImage;
+  TRect gr = ir;
+  if (hasImage || drawCheck) {
+    auto checkBack = [&](bool Radio) {
+      const bool sel = selected;
+      TColor c, ct, b;
+      AdvMenu::TGradientDirection d;
+      if (Radio) {
+        c = sel ? S->SelectedItem()->RadioColor() : S->IconBar()->RadioColor();
+        ct = sel ? S->SelectedItem()->RadioColorTo() : S->IconBar()->RadioColorTo();
+        d = sel ? S->SelectedItem()->RadioGradientDirection() : S->IconBar()->RadioGradientDirection();
+        b = sel ? S->SelectedItem()->RadioBorder() : S->IconBar()->RadioBorder();
+      } else {
+        c = sel ? S->SelectedItem()->CheckColor() : S->IconBar()->CheckColor();
+        ct = sel ? S->SelectedItem()->CheckColorTo() : S->IconBar()->CheckColorTo();
+        d = sel ? S->SelectedItem()->CheckGradientDirection() : S->IconBar()->CheckGradientDirection();
+        b = sel ? S->SelectedItem()->CheckBorder() : S->IconBar()->CheckBorder();
+      }
+      DrawGradientBox(nullptr, Canvas, ir, c, ct, d, b, !disabled);
+    };
+    if (Item->Checked()) checkBack(false);
+    if (hasImage) {
+      gr = ir;
+      CenterInRect(gr, images->Width(), images->Height());
+      if (bar) gr = Rect(R.Left + 6, gr.Top, R.Left + 6 + RectWidth(gr), gr.Bottom);
+      images->Draw(Canvas, gr.Left, gr.Top, Item->ImageIndex(), Item->Enabled());
+    } else {
+      TBitmap* g = Item->RadioItem() ? S->Glyphs()->Radio() : S->Glyphs()->Check();
+      CenterInRect(gr, g->Width(), g->Height());
+      checkBack(Item->RadioItem());
+      if (selected) {
+        Canvas->Brush()->SetColor(S->SelectedItem()->BorderColor());
+        Canvas->FrameRect(R);
+      }
+      DrawGlyph(Canvas, gr.Left, gr.Top, g, clBtnText);
+    }
+  }
+  if (!bar && Item->Count() > 0) {
+    const Integer y = (R.Top + R.Bottom - 5) / 2;
+    TRect box = Rect(R.Right - 8, y, R.Right - 5, y + 6);
+    TBitmap* g = S->Glyphs()->SubMenu();
+    CenterInRect(box, g->Width(), g->Height());
+    DrawGlyph(Canvas, box.Left, box.Top, g, clBlack);
+  }
+  if (!bar) R.Left += S->IconBar()->Size() + 8;
+  else if (hasImage) R.Left += RectWidth(gr);
+  const UINT f = (bar ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_EXPANDTABS;
+  const TRect t = R;
+  DrawMenuItemText(Item, Canvas, Item->Caption(), f | DT_CALCRECT | DT_NOCLIP, State, R);
+  const Integer dy = (RectHeight(t) - RectHeight(R)) / 2;
+  R.Top += dy;
+  R.Bottom += dy;
+  if (bar) {
+    R.Left = t.Left;
+    R.Right = t.Right;
+  }
+  DrawMenuItemText(Item, Canvas, Item->Caption(), f, State, R);
+  if (!bar && Item->ShortCut()) {
+    R.Right = t.Right - 10;
+    DrawMenuItemText(Item, Canvas, MenuShortCutText(Item->ShortCut(), Menu->GetIntlKeybShortCuts()), DT_RIGHT,
+                     State, R);
+  }
+}
+
+}  // namespace
+
+void DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R0, bool SideBarShown, TOwnerDrawState State) {
+  IAdvMenu* menu = GetItemAdvMenu(Item);
+  TCustomAdvMenuStyler* s = menu ? menu->GetCurrentMenuStyler() : nullptr;
+  if (!s) return;
+  const bool showSide = SideBarShown && !HasColumnBreakBefore(Item);
+  TRect r = R0;
+  const Integer sideW = s->SideBar()->Size() + s->SideBar()->SplitterWidth();
+  if (showSide) {
+    r.Left += sideW;
+    if (s->SideBar()->Position() == spRight) {
+      r.Left -= sideW;
+      r.Right -= sideW;
+    }
+  }
+  if (!IsMenuBarItem(Item)) {
+    TRect mr = MenuItemsBounds(Item, WindowFromDC(Canvas->Handle()));
+    if (RectWidth(mr) <= 0 || RectHeight(mr) <= 0) {
+      // Off any menu window (a preview or a test canvas) the item's own
+      // rectangle stands for the menu.
+      mr = R0;
+      mr.Right += 17;
+    }
+    mr = Rect(0, 0, RectWidth(mr) - 17, RectHeight(mr));
+    if (showSide && IsFirstVisibleItem(Item)) {
+      TRect sr = mr;
+      if (s->SideBar()->Position() == spLeft) sr.Right = sr.Left + sideW;
+      else sr.Left = sr.Right - sideW;
+      DrawSideBarParts(s, Canvas, sr);
+    }
+    TIconBar* ib = s->IconBar();
+    const TRect ir = Rect(r.Left, mr.Top, r.Left + ib->Size(), mr.Bottom);
+    DrawGradientPart(nullptr, Canvas, ir, r, ib->GradientDirection(), ib->ColorTo(), ib->Color());
+    if (ib->SeparatorColor() != clNone) {
+      Canvas->Pen()->SetColor(ib->SeparatorColor());
+      Canvas->MoveTo(ir.Right - 1, MaxOf(ir.Top, r.Top));
+      Canvas->LineTo(ir.Right - 1, MinOf(ir.Bottom, r.Bottom));
+    }
+    TBackground* bg = s->Background();
+    TRect b = r;
+    b.Left = ir.Right;
+    const TRect br = Rect(ir.Right, mr.Top, r.Right, mr.Bottom);
+    if (bg->MarginX() > 0 || bg->MarginY() > 0) {
+      Canvas->Brush()->SetColor(bg->Color());
+      Canvas->FillRect(b);
+      b = Rect(b.Left + bg->MarginX(), b.Top + bg->MarginY(), b.Right - bg->MarginX(), b.Bottom - bg->MarginY());
+    }
+    DrawGradientPart(nullptr, Canvas, br, b, bg->GradientDirection(), bg->ColorTo(), bg->Color());
+    TGraphic* pic = bg->Image()->Graphic();
+    if (pic && !pic->Empty()) {
+      TBitmap* cache = s->BackgroundBitmap();
+      if (cache->Width() != RectWidth(mr) || cache->Height() != RectHeight(mr)) {
+        cache->SetSize(RectWidth(mr), RectHeight(mr));
+        DrawMenuBackground(cache->Canvas(), mr, bg, false);
+      }
+      Canvas->SetCopyMode(SRCCOPY);
+      Canvas->CopyRect(b, cache->Canvas(), b);
+    }
+  }
+  if (Item->IsLine()) DrawMenuSeparator(s, Canvas, r);
+  else DrawItemBody(Item, s, menu, Canvas, r, State);
 }

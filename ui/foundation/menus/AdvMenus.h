@@ -75,3 +75,13 @@ void DrawMenuItemText(TMenuItem* Item, TCanvas* Canvas, String Text, UINT Flags,
 // The size of an item: Width and Height come in as the system's request
 // and are changed in place.
 void MeasureMenuItem(TMenuItem* Item, TCanvas* Canvas, Integer& Width, Integer& Height, bool SideBarShown);
+
+// ---- Item painting --------------------------------------------------------------
+// The union of the screen rectangles of the item's siblings in Window.
+TRect MenuItemsBounds(TMenuItem* Item, HWND Window);
+// The separator line across R right of the icon bar.
+void DrawMenuSeparator(TCustomAdvMenuStyler* Styler, TCanvas* Canvas, TRect R);
+// Paints the item on Canvas within R0 (a drop-down item's rectangle comes
+// 17 pixels narrower) in State: for drop-down items also the icon bar,
+// background and side bar slices behind it.
+void DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R0, bool SideBarShown, TOwnerDrawState State);
