@@ -753,3 +753,95 @@ TEST_F(MenuPaintTest, SeparatorAndSideBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdvMenus, NewMenusPaintWithTheirInternalStyler) {
+  TComponent owner(nullptr);
+  auto* pm = CreateObject<TAdvPopupMenu>(&owner);
+  EXPECT_EQ(pm->MenuStyler(), nullptr);
+  ASSERT_NE(pm->GetCurrentMenuStyler(), nullptr);
+  EXPECT_EQ(pm->GetCurrentMenuStyler()->Name(), u"InternalMenuStyler");
+  EXPECT_EQ(pm->GetCurrentMenuStyler()->ClassName(), u"TCustomAdvMenuStyler");
+  EXPECT_TRUE(pm->ShowNotes());
+  EXPECT_FALSE(pm->IntlKeybShortCuts());
+  EXPECT_TRUE(pm->OwnerDraw());
+  pm->SetVersion(u"9");
+  EXPECT_EQ(pm->Version(), u"2.5.7.0");
+  auto* mm = CreateObject<TAdvMainMenu>(&owner);
+  EXPECT_EQ(mm->GetCurrentMenuStyler()->ClassName(), u"TAdvMenuStyler");
+  EXPECT_EQ(GetAdvMenu(pm), static_cast<IAdvMenu*>(pm));
+  EXPECT_EQ(GetAdvMenu(mm), static_cast<IAdvMenu*>(mm));
+}
+
+TEST(AdvMenus, StylerLinkBothWaysUnderFreeing) {
+  TComponent owner(nullptr);
+  {
+    // The styler freed first: the menu falls back to a new internal one.
+    auto* pm = CreateObject<TAdvPopupMenu>(&owner);
+    auto* s = CreateObject<TAdvMenuStyler>(&owner);
+    pm->SetMenuStyler(s);
+    EXPECT_EQ(pm->GetCurrentMenuStyler(), s);
+    EXPECT_EQ(pm->InternalMenuStyler(), nullptr);
+    EXPECT_EQ(s->Menu(), pm);
+    FreeObject(s);
+    EXPECT_EQ(pm->MenuStyler(), nullptr);
+    ASSERT_NE(pm->GetCurrentMenuStyler(), nullptr);
+    EXPECT_EQ(pm->GetCurrentMenuStyler()->Menu(), pm);
+    FreeObject(pm);
+  }
+  {
+    // A replaced styler no longer serves the menu, so freeing the menu
+    // leaves nothing behind that the old styler could reach.
+    auto* pm = CreateObject<TAdvPopupMenu>(&owner);
+    auto* a = CreateObject<TAdvMenuStyler>(&owner);
+    auto* b = CreateObject<TAdvMenuStyler>(&owner);
+    pm->SetMenuStyler(a);
+    pm->SetMenuStyler(b);
+    EXPECT_EQ(a->Menu(), nullptr);
+    FreeObject(pm);
+    a->IconBar()->SetCheckColor(0x1);
+    b->IconBar()->SetCheckColor(0x1);
+    EXPECT_EQ(b->Menu(), nullptr);
+    FreeObject(a);
+    FreeObject(b);
+  }
+  {
+    // Cleared back to an internal styler, the given one is let go.
+    auto* mm = CreateObject<TAdvMainMenu>(&owner);
+    auto* a = CreateObject<TAdvMenuStyler>(&owner);
+    mm->SetMenuStyler(a);
+    mm->SetMenuStyler(nullptr);
+    EXPECT_EQ(a->Menu(), nullptr);
+    EXPECT_NE(mm->InternalMenuStyler(), nullptr);
+    FreeObject(mm);
+    a->RootItem()->SetHoverColor(0, 1);
+  }
+}
+
+TEST(AdvMenus, ItemsTakeTheMenuHandlersUnlessTheyHaveTheirOwn) {
+  TComponent owner(nullptr);
+  auto* pm = CreateObject<TAdvPopupMenu>(&owner);
+  auto* a = CreateObject<TMenuItem>(pm);
+  auto* b = CreateObject<TMenuItem>(pm);
+  int own = 0;
+  b->OnDrawItem = [&](TObject*, TCanvas*, TRect, bool) { ++own; };
+  pm->Items()->Add(a);
+  pm->Items()->Add(b);
+  pm->SetMenuItemHandlers(nullptr);
+  EXPECT_TRUE(bool(a->OnMeasureItem));
+  EXPECT_TRUE(bool(a->OnAdvancedDrawItem));
+  EXPECT_TRUE(bool(b->OnMeasureItem));
+  EXPECT_FALSE(bool(b->OnAdvancedDrawItem));
+  // Unbalanced EndUpdate is harmless.
+  pm->EndUpdate();
+  EXPECT_FALSE(pm->Updating());
+  pm->BeginUpdate();
+  pm->BeginUpdate();
+  pm->EndUpdate();
+  EXPECT_TRUE(pm->Updating());
+  pm->EndUpdate();
+  EXPECT_FALSE(pm->Updating());
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "platform/Messages.h"
 #include "platform/Metrics.h"
+#include "platform/Menus.h"
 #include "platform/Window.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 
@@ -829,4 +830,201 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R0, bool SideBa
   }
   if (Item->IsLine()) DrawMenuSeparator(s, Canvas, r);
   else DrawItemBody(Item, s, menu, Canvas, r, State);
+}
+
+// ---- The advanced menus ---------------------------------------------------------
+template <class Base>
+TAdvMenuBase<Base>::TAdvMenuBase(TComponent* AOwner) : Base(AOwner) {
+  this->SetOwnerDraw(true);
+}
+
+template <class Base>
+TAdvMenuBase<Base>::~TAdvMenuBase() {
+  // The styler that serves this menu forgets it before the menu goes.
+  if (FCurrentMenuStyler && FCurrentMenuStyler->Menu() == this) FCurrentMenuStyler->SetMenu(nullptr);
+  if (FMenuStyler && FMenuStyler != FInternalMenuStyler) FMenuStyler->RemoveFreeNotification(this);
+  FMenuStyler = nullptr;
+  FCurrentMenuStyler = nullptr;
+  if (FInternalMenuStyler) {
+    TCustomAdvMenuStyler* s = FInternalMenuStyler;
+    FInternalMenuStyler = nullptr;
+    FreeObject(s);
+  }
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::CreateInternalStyler() {
+  FMenuStyler = nullptr;
+  FInternalMenuStyler = NewInternalStyler();
+  FInternalMenuStyler->SetName(u"InternalMenuStyler");
+  FInternalMenuStyler->SetSubComponent(true);
+  FCurrentMenuStyler = FInternalMenuStyler;
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::SetMenuStyler(TCustomAdvMenuStyler* Value) {
+  if (Value && Value == FMenuStyler) return;
+  if (!Value && !FMenuStyler && FInternalMenuStyler) return;
+  // The styler left behind must not keep serving this menu: once the two
+  // no longer watch each other, freeing the menu would leave it dangling.
+  if (FCurrentMenuStyler && FCurrentMenuStyler->Menu() == this) FCurrentMenuStyler->SetMenu(nullptr);
+  if (FMenuStyler && FMenuStyler != FInternalMenuStyler) FMenuStyler->RemoveFreeNotification(this);
+  if (Value) {
+    if (FInternalMenuStyler && !FInternalMenuStyler->ComponentState().Contains(csLoading)) {
+      TCustomAdvMenuStyler* s = FInternalMenuStyler;
+      FInternalMenuStyler = nullptr;
+      FreeObject(s);
+    }
+    FMenuStyler = Value;
+    FCurrentMenuStyler = Value;
+    Value->FreeNotification(this);
+  } else {
+    CreateInternalStyler();
+  }
+  FCurrentMenuStyler->SetMenu(this);
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::SetDisabledImages(TImageList* Value) {
+  if (FDisabledImages) FDisabledImages->RemoveFreeNotification(this);
+  FDisabledImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::Notification(TComponent* AComponent, TOperation Operation) {
+  Base::Notification(AComponent, Operation);
+  if (Operation != opRemove || this->ComponentState().Contains(csDestroying)) return;
+  if (AComponent == FMenuStyler && AComponent->Owner() != this) {
+    FMenuStyler = nullptr;
+    FCurrentMenuStyler = nullptr;
+    CreateInternalStyler();
+    FCurrentMenuStyler->SetMenu(this);
+  }
+  if (AComponent == FDisabledImages) FDisabledImages = nullptr;
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::BeginUpdate() {
+  FMenuUpdating = true;
+  ++FUpdateRef;
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::EndUpdate() {
+  if (FUpdateRef > 0) --FUpdateRef;
+  if (FUpdateRef == 0) {
+    SetMenuItemHandlers(nullptr);
+    if (auto* mm = dynamic_cast<TMainMenu*>(static_cast<TMenu*>(this)); mm && mm->WindowHandle())
+      DrawMenuBar(mm->WindowHandle());
+    FMenuUpdating = false;
+  }
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::SetMenuItemHandlers(TMenuItem* Item) {
+  if (this->ComponentState().Contains(csLoading)) return;
+  std::function<void(TMenuItem*)> give = [&](TMenuItem* it) {
+    if (!it->OnMeasureItem)
+      it->OnMeasureItem = [this](TObject* S, TCanvas* C, Integer& W, Integer& H) { ExpandItemWidth(S, C, W, H); };
+    if (!it->OnDrawItem && !it->OnAdvancedDrawItem)
+      it->OnAdvancedDrawItem = [this](TObject* S, TCanvas* C, TRect R, TOwnerDrawState St) {
+        AdvancedDrawItem(S, C, R, St);
+      };
+    for (Integer i = 0; i < it->Count(); ++i) give(it->Items(i));
+  };
+  if (Item) {
+    give(Item);
+  } else {
+    for (Integer i = 0; i < this->Items()->Count(); ++i) give(this->Items()->Items(i));
+  }
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::MenuChanged(TMenuItem* Source) {
+  if (FMenuUpdating) UpdateAdvMenu(this, false, false);
+  else SetMenuItemHandlers(Source == this->Items() ? nullptr : Source);
+  Base::MenuChanged(Source);
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::ExpandItemWidth(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height) {
+  auto* it = dynamic_cast<TMenuItem*>(Sender);
+  if (it) MeasureMenuItem(it, ACanvas, Width, Height, IsSideBarShown(it));
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) {
+  auto* it = dynamic_cast<TMenuItem*>(Sender);
+  if (!it) return;
+  ARect.Right -= 17;
+  DrawMenuItem(it, ACanvas, ARect, IsSideBarShown(it), State);
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::UpdateItems() {
+  // Handles are rebuilt so that the system asks for the item sizes again.
+  if (this->Items()->HandleAllocated()) this->Items()->RebuildHandle(true);
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::RefreshMenu() {
+  if (auto* mm = dynamic_cast<TMainMenu*>(static_cast<TMenu*>(this)); mm && mm->WindowHandle())
+    DrawMenuBar(mm->WindowHandle());
+}
+
+template class TAdvMenuBase<TPopupMenu>;
+template class TAdvMenuBase<TMainMenu>;
+
+TAdvPopupMenu::TAdvPopupMenu(TComponent* AOwner) : TAdvMenuBase<TPopupMenu>(AOwner) { CreateInternalStyler(); }
+
+TCustomAdvMenuStyler* TAdvPopupMenu::NewInternalStyler() { return CreateObject<TCustomAdvMenuStyler>(this); }
+
+void TAdvPopupMenu::Popup(Integer X, Integer Y) {
+  if (Items()->Count() == 0) {
+    TPopupMenu::Popup(X, Y);
+    return;
+  }
+  SetMenuItemHandlers(nullptr);
+  MEASUREITEMSTRUCT mis{};
+  mis.CtlType = ODT_MENU;
+  mis.itemID = Items()->Items(0)->Command();
+  mis.itemWidth = 10;
+  mis.itemHeight = 10;
+  SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+  const Integer w = Integer(mis.itemWidth) + 17;
+  const Integer d = GetSystemMetrics(SM_CXSCREEN);
+  switch (Alignment()) {
+    case paRight:
+      if (X - 17 - w >= 0) X += 17;
+      break;
+    case paLeft:
+      if (d <= w + X + 34) X += 17;
+      break;
+    case paCenter: X += 8; break;
+  }
+  if (X > d - 1) X = d - 1;
+  auto alive = FAlive;
+  TPopupMenu::Popup(X, Y);
+  if (*alive && OnClose) OnClose(this);
+}
+
+void TAdvPopupMenu::PopupAtCursor() {
+  POINT p{};
+  GetCursorPos(&p);
+  Popup(TPoint{p.x, p.y});
+}
+
+TAdvMainMenu::TAdvMainMenu(TComponent* AOwner) : TAdvMenuBase<TMainMenu>(AOwner) {
+  CreateInternalStyler();
+}
+
+TCustomAdvMenuStyler* TAdvMainMenu::NewInternalStyler() { return CreateObject<TAdvMenuStyler>(this); }
+
+void TAdvMainMenu::AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) {
+  if (FUpdateRef > 0) return;
+  auto* it = dynamic_cast<TMenuItem*>(Sender);
+  if (!it) return;
+  if (!IsMenuBarItem(it)) ARect.Right -= 17;
+  DrawMenuItem(it, ACanvas, ARect, IsSideBarShown(it), State);
 }

@@ -85,3 +85,90 @@ void DrawMenuSeparator(TCustomAdvMenuStyler* Styler, TCanvas* Canvas, TRect R);
 // 17 pixels narrower) in State: for drop-down items also the icon bar,
 // background and side bar slices behind it.
 void DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R0, bool SideBarShown, TOwnerDrawState State);
+
+// ---- The advanced menus ---------------------------------------------------------
+// What the two advanced menus share: the styler link, notes and shortcut
+// options, the update bracket and the item handlers.
+template <class Base>
+class TAdvMenuBase : public Base, public IAdvMenu {
+public:
+  explicit TAdvMenuBase(TComponent* AOwner);
+  ~TAdvMenuBase() override;
+
+  // nullptr while the menu's internal styler is used.
+  TCustomAdvMenuStyler* MenuStyler() const { return FMenuStyler; }
+  void SetMenuStyler(TCustomAdvMenuStyler* Value);
+  TCustomAdvMenuStyler* InternalMenuStyler() const { return FInternalMenuStyler; }
+  bool ShowNotes() const { return FShowNotes; }
+  void SetShowNotes(bool Value) { FShowNotes = Value; }
+  bool IntlKeybShortCuts() const { return FIntlKeybShortCuts; }
+  void SetIntlKeybShortCuts(bool Value) { FIntlKeybShortCuts = Value; }
+  Byte Opacity() const { return FOpacity; }
+  void SetOpacity(Byte Value) { FOpacity = Value; }
+  TImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TImageList* Value);
+  String Version() const { return u"2.5.7.0"; }
+  void SetVersion(const String&) {}
+  virtual Integer GetVersionNr() const { return 0x02050700; }
+
+  void BeginUpdate();
+  void EndUpdate();
+  bool Updating() const { return FUpdateRef > 0; }
+  // The measure and draw handlers the menu gives its items.
+  void ExpandItemWidth(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  virtual void AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State);
+  // Gives Item (every item for nullptr, sub-items too) the menu's handlers
+  // where it has none of its own.
+  void SetMenuItemHandlers(TMenuItem* Item);
+
+  // IAdvMenu
+  void UpdateItems() override;
+  void RefreshMenu() override;
+  TMenu* GetMenuObject() override { return this; }
+  TCustomAdvMenuStyler* GetCurrentMenuStyler() override { return FCurrentMenuStyler; }
+  bool GetShowNotes() override { return FShowNotes; }
+  bool GetIntlKeybShortCuts() override { return FIntlKeybShortCuts; }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void MenuChanged(TMenuItem* Source) override;
+  virtual TCustomAdvMenuStyler* NewInternalStyler() = 0;
+  void CreateInternalStyler();
+
+  TCustomAdvMenuStyler* FMenuStyler = nullptr;
+  TCustomAdvMenuStyler* FInternalMenuStyler = nullptr;
+  TCustomAdvMenuStyler* FCurrentMenuStyler = nullptr;
+  Byte FOpacity = 255;
+  bool FShowNotes = true;
+  bool FMenuUpdating = false;
+  Integer FUpdateRef = 0;
+  TImageList* FDisabledImages = nullptr;
+  bool FIntlKeybShortCuts = false;
+};
+
+class TAdvPopupMenu : public TAdvMenuBase<TPopupMenu> {
+  KESTRANE_CLASS(TAdvPopupMenu, TPopupMenu)
+public:
+  explicit TAdvPopupMenu(TComponent* AOwner);
+  // Shows the menu moved by the item width rule and calls OnClose after it
+  // closed (not for a menu without items).
+  void Popup(Integer X, Integer Y) override;
+  virtual void Popup(const TPoint& P) { Popup(P.X, P.Y); }
+  void PopupAtCursor();
+  TNotifyEvent OnClose;
+
+protected:
+  TCustomAdvMenuStyler* NewInternalStyler() override;
+};
+
+class TAdvMainMenu : public TAdvMenuBase<TMainMenu> {
+  KESTRANE_CLASS(TAdvMainMenu, TMainMenu)
+public:
+  explicit TAdvMainMenu(TComponent* AOwner);
+  void AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) override;
+  // Items measured again and repainted.
+  void Refresh() { UpdateAdvMenu(this, true, true); }
+
+protected:
+  TCustomAdvMenuStyler* NewInternalStyler() override;
+};
