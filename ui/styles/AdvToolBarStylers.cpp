@@ -182,6 +182,8 @@ void TCustomAdvToolBarStyler::SetAdvMenuStyler(TCustomAdvMenuStyler* Value) {
   if (Value) {
     Value->FreeNotification(this);
     FCurrentAdvMenuStyler = Value;
+    // A root item on the system font follows the screen's current menu font.
+    Value->RootItem()->UpdateFont();
   } else {
     FCurrentAdvMenuStyler = FInternalMenuStyler;
   }

@@ -307,6 +307,21 @@ TEST_F(StylerTest, MenuStylerLink) {
   EXPECT_TRUE(Panel->Codes.empty());
   FreeObject(second);
   EXPECT_EQ(Styler->AdvMenuStyler(), nullptr);
+
+  // A menu styler taken on refreshes its root item's font from the screen's
+  // menu font, unless the root item keeps a font of its own.
+  auto* fonts = CreateObject<TAdvMenuStyler>(nullptr);
+  auto* own = CreateObject<TAdvMenuStyler>(nullptr);
+  fonts->RootItem()->Font()->SetName(u"Stale");
+  own->RootItem()->Font()->SetName(u"Mine");
+  own->RootItem()->SetUseSystemFont(false);
+  Styler->SetAdvMenuStyler(fonts);
+  EXPECT_EQ(fonts->RootItem()->Font()->Name(), Screen->MenuFont()->Name());
+  Styler->SetAdvMenuStyler(own);
+  EXPECT_EQ(own->RootItem()->Font()->Name(), u"Mine");
+  Styler->SetAdvMenuStyler(nullptr);
+  FreeObject(fonts);
+  FreeObject(own);
 }
 
 TEST_F(StylerTest, SystemFontRestoresTheDefaultFontSilently) {

@@ -1,0 +1,115 @@
+// The owner-drawn popup menu on a real window system: the test starts a
+// virtual X server and runs itself again there; a real right click on a
+// form opens its advanced popup menu, whose items are drawn by the menu
+// engine, and a real click outside closes it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "classlib/Forms.h"
+#include "platform/Menus.h"
+#include "platform/Window.h"
+#include "support/VirtualX.h"
+#include "support/WindowHarness.h"
+#include "ui/foundation/menus/AdvMenus.h"
+
+namespace {
+
+constexpr const char* kInsideX = "KESTRANE_ADV_MENUS_ON_X";
+
+// Records which items the engine drew while the menu showed.
+class TWatchedMenu : public TAdvPopupMenu {
+public:
+  using TAdvPopupMenu::TAdvPopupMenu;
+  void AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) override {
+    TAdvPopupMenu::AdvancedDrawItem(Sender, ACanvas, ARect, State);
+    if (auto* it = dynamic_cast<TMenuItem*>(Sender)) Drawn.insert(it->Caption());
+    for (HWND w : GetTopLevelWindows())
+      if (GetClassName(w) == MENU_WINDOW_CLASS && IsWindowVisible(w)) ShownWindow = true;
+  }
+  std::set<String> Drawn;
+  bool ShownWindow = false;
+};
+
+void RunOnX() {
+  using namespace kestrane_test;
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(20, 20, 300, 200);
+  form->Show();
+  auto* menu = CreateObject<TWatchedMenu>(form);
+  menu->Items()->Add(NewItem(menu, u"First", 0, false, true, nullptr, u"first"));
+  menu->Items()->Add(NewItem(menu, u"Second", TShortCut(scCtrl | 'S'), false, true, nullptr, u"second"));
+  int closed = 0;
+  menu->OnClose = [&](TObject*) { ++closed; };
+  form->SetPopupMenu(menu);
+  PumpFor(500, [&] { return IsWindowVisible(form->Handle()); });
+  PumpFor(200);
+
+  // Real input from another thread while this one runs the menu loop: a
+  // right click on the form, later a left click far from it and the menu.
+  std::atomic<bool> clicked{false}, done{false};
+  std::thread input([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(std::system("xdotool mousemove 120 120 click 3"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(std::system("xdotool mousemove 600 420 click 1"), 0);
+    clicked = true;
+    // Should the click not end the menu, Escape does, so the test ends.
+    for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!done) {
+      ADD_FAILURE() << "the click outside did not close the menu";
+      (void)std::system("xdotool key Escape");
+    }
+  });
+  EXPECT_TRUE(PumpFor(12000, [&] { return closed > 0; })) << "the menu did not open and close";
+  done = true;
+  input.join();
+  PumpFor(200);
+  if (InMenuLoop()) {
+    ADD_FAILURE() << "the click outside did not close the menu";
+    EndMenu();
+  }
+  EXPECT_TRUE(clicked.load());
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(menu->ShownWindow) << "items were drawn on a shown menu window";
+  EXPECT_EQ(menu->Drawn, (std::set<String>{u"First", u"Second"}));
+  for (HWND w : GetTopLevelWindows()) EXPECT_NE(GetClassName(w), MENU_WINDOW_CLASS);
+  FreeObject(form);
+  Pump();
+}
+
+TEST(AdvMenusOnX, RightClickShowsTheOwnerDrawnPopupAndAClickOutsideClosesIt) {
+  if (std::getenv(kInsideX)) {
+    RunOnX();
+    return;
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
+    GTEST_SKIP() << "no virtual X server or xdotool";
+  kestrane_test::Child server;
+  int display = kestrane_test::StartVirtualX(server, "640x480x24");
+  ASSERT_GE(display, 0) << "the virtual X server did not start";
+  std::string name = ":" + std::to_string(display);
+  std::string filter = std::string("--gtest_filter=") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  kestrane_test::Child run;
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv(kInsideX, "1", 1);
+    ::execl("/proc/self/exe", "ui_foundation_tests", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  EXPECT_EQ(run.Wait(60), 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+}  // namespace
