@@ -1,0 +1,180 @@
+#pragma once
+// The ribbon: a control across the top of its form with a caption band, a
+// row of page tabs (optionally in coloured tab groups) and the active page
+// holding toolbars. Every colour it paints comes from its current styler.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "classlib/Controls.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/ribbon/RibbonTabs.h"
+#include "ui/styles/AdvToolBarStylers.h"
+
+class TAdvToolBarPager;
+
+// What a page asks of a toolbar standing on it. The docking toolbar
+// implements it; the pager and its pages only ever talk to toolbars through
+// it, so pages can be built and tested before the toolbar exists.
+class IRibbonPageToolBar {
+public:
+  virtual bool CanAutoCompact() const = 0;
+  virtual bool GetCompactState() const = 0;
+  virtual Integer GetExpandedWidth() = 0;
+  virtual Integer GetCompactWidth() const = 0;
+  virtual void SetCompact(bool Value) = 0;
+  virtual bool HasDroppedDownButton() const = 0;
+  virtual void HideCompactWindow() = 0;
+  virtual void ShowShortCutHints() = 0;
+  virtual void HideShortCutHints() = 0;
+  virtual void SetParentStyler(bool Value) = 0;
+  virtual bool ParentStyler() const = 0;
+
+protected:
+  virtual ~IRibbonPageToolBar() = default;
+};
+
+// One page of the ribbon: its tab shows the caption.
+class TAdvPage : public TCustomControl {
+  KESTRANE_CLASS(TAdvPage, TCustomControl)
+public:
+  explicit TAdvPage(TComponent* AOwner);
+  ~TAdvPage() override;
+  void SetParent(TWinControl* AParent) override;
+
+  TAdvToolBarPager* AdvToolBarPager() const { return FAdvToolBarPager; }
+  void SetAdvToolBarPager(TAdvToolBarPager* Value);
+  bool TabVisible() const { return FTabVisible; }
+  void SetTabVisible(bool Value);
+  bool TabEnabled() const { return FTabEnabled; }
+  void SetTabEnabled(bool Value);
+  const String& ShortCutHint() const { return FShortCutHint; }
+  void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
+  // Hides the compact popups of the page's toolbars.
+  void HideCompactWindows();
+
+private:
+  friend class TAdvToolBarPager;
+  TAdvToolBarPager* FAdvToolBarPager = nullptr;
+  bool FTabVisible = true, FTabEnabled = true;
+  String FShortCutHint;
+};
+
+enum TCaptionButton : Byte { cbClose, cbMinimize, cbMaximize };
+using TCaptionButtons = TSet<TCaptionButton>;
+
+class TAdvToolBarPager : public TCustomControl, public IAdvStylerPager {
+  KESTRANE_CLASS(TAdvToolBarPager, TCustomControl)
+public:
+  explicit TAdvToolBarPager(TComponent* AOwner);
+  ~TAdvToolBarPager() override;
+  void BeforeDestruction() override;
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Refuses dock panels, toolbars, pagers and pages ("Invalid Parent").
+  void SetParent(TWinControl* AParent) override;
+
+  // ---- Styling ----
+  TCustomAdvToolBarStyler* ToolBarStyler() const override { return FToolBarStyler; }
+  void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override;
+  TCustomAdvToolBarStyler* CurrentToolBarStyler() const { return FCurrentToolBarStyler; }
+  TCustomAdvToolBarStyler* InternalToolBarStyler() const { return FInternalToolBarStyler; }
+  void StylerChanged(Integer Code) override;
+  bool TabSettingsGlass() const override { return FTabSettings->Glass(); }
+  void SetTabSettingsGlass(bool Value) override { FTabSettings->SetGlass(Value); }
+  void SetWin7ScenicRibbon(bool Value) override;
+  bool Win7ScenicRibbon() const { return GetScenicRibbonFlag(); }
+  bool AeroEnabled() const override { return FIsAeroVista; }
+  void SetShadedTabBackground(bool Value) override { FTabBackGroundShaded = Value; }
+  void SetReloadHelpPicture(bool Value) override { FUpdateHelpButtonRes = Value; }
+  void UpdateHelpButton() override {}
+  void ClearOfficeTones() override { FOffice2013 = false; }
+  void SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) override;
+  bool IsAeroVista() const { return FIsAeroVista; }
+
+  // ---- Pages ----
+  Integer AddAdvPage(TAdvPage* AdvPage);
+  Integer AddAdvPage(const String& PageCaption);
+  void RemoveAdvPage(TAdvPage* AdvPage);
+  TAdvPage* AdvPages(Integer Index) const;
+  Integer AdvPageCount() const { return static_cast<Integer>(FAdvPages.size()); }
+  Integer IndexOfPage(const TAdvPage* AdvPage) const;
+  TAdvPage* ActivePage() const;
+  void SetActivePage(TAdvPage* Value);
+  Integer ActivePageIndex() const { return FActivePageIndex; }
+  void SetActivePageIndex(Integer Value);
+  TAdvPage* FindNextPage(TAdvPage* CurPage, bool GoForward, bool CheckTabVisible) const;
+  void SelectNextPage(bool GoForward);
+  Integer FirstVisibleTabIndex() const;
+
+  // ---- Owned settings ----
+  TATBTabSettings* TabSettings() const { return FTabSettings.get(); }
+  void SetTabSettings(const TATBTabSettings* Value) { FTabSettings->Assign(Value); }
+  TTabGroups* TabGroups() const { return FTabGroups.get(); }
+  void SetTabGroups(const TTabGroups* Value) { FTabGroups->Assign(Value); }
+  TATBTabScroller* TabScroller() const { return FTabScroller.get(); }
+  bool ShowNonSelectedTabs() const { return FShowNonSelectedTabs; }
+  void SetShowNonSelectedTabs(bool Value);
+  bool CanMove() const { return FCanMove; }
+  void SetCanMove(bool Value) { FCanMove = Value; }
+  TCaptionButtons CaptionButtons() const { return FCaptionButtons; }
+  void SetCaptionButtons(TCaptionButtons Value) { FCaptionButtons = Value; }
+  bool HidePagesOnDblClick() const { return FHidePagesOnDblClick; }
+  void SetHidePagesOnDblClick(bool Value) { FHidePagesOnDblClick = Value; }
+  bool MinimizeApp() const { return FMinimizeApp; }
+  void SetMinimizeApp(bool Value) { FMinimizeApp = Value; }
+  bool Expanded() const { return FExpanded; }
+  Integer PageLeftMargin() const { return FPageLeftMargin; }
+  void SetPageLeftMargin(Integer Value) { FPageLeftMargin = Value; }
+  Integer PageRightMargin() const { return FPageRightMargin; }
+  void SetPageRightMargin(Integer Value) { FPageRightMargin = Value; }
+  bool MenuFrameShown() const { return FMenuFrameShown; }
+  void SetMenuFrameShown(bool Value);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0) Invalidate();
+  }
+  Integer CurrentTabSpacing() const { return FCurrentTabSpacing; }
+  Integer CurrentTabLeftMargin() const { return FCurrentTabLeftMargin; }
+  Integer CurrentTabRightMargin() const { return FCurrentTabRightMargin; }
+
+  // Events: OnChanging(Sender, FromPage, ToPage, AllowChange).
+  std::function<void(TObject*, Integer, Integer, bool&)> OnChanging;
+  TNotifyEvent OnChange;
+  TNotifyEvent OnTabChanged;
+
+protected:
+  void ChangeActivePage(Integer PageIndex);
+
+private:
+  void TabSettingsChanged(TObject* Sender);
+  void GlassChanged(TObject* Sender);
+
+  bool FUpdateHelpButtonRes = false;
+  TCustomAdvToolBarStyler* FInternalToolBarStyler = nullptr;
+  TCustomAdvToolBarStyler* FToolBarStyler = nullptr;
+  TCustomAdvToolBarStyler* FCurrentToolBarStyler = nullptr;
+  TAdvToolBarOfficeStyler* FOfficeToolBarStyler = nullptr;
+  std::vector<TAdvPage*> FAdvPages;
+  bool FPropertiesLoaded = false;
+  bool FShowNonSelectedTabs = false;
+  std::unique_ptr<TATBTabSettings> FTabSettings;
+  std::unique_ptr<TATBTabScroller> FTabScroller;
+  std::unique_ptr<TTabGroups> FTabGroups;
+  Integer FActivePageIndex = -1, FHotPageIndex = -1, FDownPageIndex = -1;
+  bool FCanMove = true;
+  TCaptionButtons FCaptionButtons{cbClose, cbMinimize, cbMaximize};
+  Integer FPageRightMargin = 0, FPageLeftMargin = 0;
+  bool FExpanded = true;
+  Integer FExpandedHeight = 0;
+  bool FHidePagesOnDblClick = true;
+  bool FIsAeroVista = false;
+  bool FMinimizeApp = true;
+  bool FTabBackGroundShaded = false;
+  bool FOffice2013 = false;
+  TGroupStyle FGroupStyle = gsClassic;
+  bool FMenuFrameShown = false;
+  Integer FUpdateCount = 0;
+  Integer FDesignedHeight = 149;
+  Integer FCurrentTabSpacing = 0, FCurrentTabLeftMargin = 0, FCurrentTabRightMargin = 0;
+};
