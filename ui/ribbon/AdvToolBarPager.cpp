@@ -52,7 +52,9 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
     : TCustomControl(AOwner),
       FTabSettings(std::make_unique<TATBTabSettings>()),
       FTabScroller(std::make_unique<TATBTabScroller>()),
-      FTabGroups(std::make_unique<TTabGroups>(this)) {
+      FTabGroups(std::make_unique<TTabGroups>(this)),
+      FCaption(std::make_unique<TAdvPageCaption>()),
+      FHints(std::make_unique<TPagerHints>()) {
   TControlStyle style = ControlStyle();
   style.Include(csAcceptsControls);
   style.Exclude(csOpaque);
@@ -71,6 +73,10 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FCurrentTabLeftMargin = FTabSettings->LeftMargin();
   FCurrentTabRightMargin = FTabSettings->RightMargin();
   FTabGroups->OnChange = [this](TObject*) { Invalidate(); };
+  FCaption->OnChange = [this](TObject*) {
+    AlignPages();
+    Invalidate();
+  };
 
   SetShowHint(false);
   SetTabStop(true);
@@ -101,6 +107,8 @@ void TAdvToolBarPager::BeforeDestruction() {
   FTabSettings->OnChange = nullptr;
   FTabSettings->OnGlassChange = nullptr;
   FTabGroups->OnChange = nullptr;
+  FCaption->OnChange = nullptr;
+  FHints->OnChange = nullptr;
   TCustomControl::BeforeDestruction();
 }
 
@@ -325,6 +333,104 @@ Integer TAdvToolBarPager::FirstVisibleTabIndex() const {
   for (Integer i = 0; i < AdvPageCount(); ++i)
     if (FAdvPages[static_cast<size_t>(i)]->TabVisible()) return i;
   return -1;
+}
+
+// ---- Geometry and input ------------------------------------------------------------
+
+void TAdvPageCaption::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TAdvPageCaption*>(Source)) {
+    FCaption = s->FCaption;
+    FHeight = s->FHeight;
+    SetVisible(s->FVisible);
+    SetIndent(s->FIndent);
+    SetMinWidth(s->FMinWidth);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TRect TAdvToolBarPager::GetCaptionRect() const {
+  if (!FCaption->Visible()) return Rect(-1, -1, -1, -1);
+  TRect r = ClientRect();
+  r.Bottom = r.Top + FCaption->Height() + 1;
+  return r;
+}
+
+TRect TAdvToolBarPager::GetTabRowRect() const {
+  TRect r = ClientRect();
+  if (FCaption->Visible()) r.Top += FCaption->Height();
+  r.Bottom = r.Top + FTabSettings->Height();
+  return r;
+}
+
+TRect TAdvToolBarPager::GetPageRect() const {
+  TRect r = ClientRect();
+  r.Top += (FCaption->Visible() ? FCaption->Height() : 0) + FTabSettings->Height();
+  const Integer inset = 2;
+  r.Left += inset + FPageLeftMargin;
+  r.Right -= inset + FPageRightMargin;
+  r.Bottom -= inset + 1;
+  return r;
+}
+
+void TAdvToolBarPager::AlignPages() {
+  const TRect r = GetPageRect();
+  for (TAdvPage* page : FAdvPages) page->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TAdvToolBarPager::SetHideState(bool Value) {
+  if (FHideState == Value) return;
+  FHideState = Value;
+  if (Value) {
+    FHeightBeforeHide = Height();
+    if (TAdvPage* page = ActivePage()) page->SetVisible(false);
+    SetHeight(FCaption->Visible() ? FCaption->Height() : 0);
+  } else {
+    SetHeight(FHeightBeforeHide > 0 ? FHeightBeforeHide : FExpandedHeight);
+    if (TAdvPage* page = ActivePage()) page->SetVisible(true);
+  }
+  Invalidate();
+}
+
+TCustomForm* TAdvToolBarPager::ParentForm() const {
+  for (TWinControl* p = Parent(); p; p = p->Parent())
+    if (auto* f = dynamic_cast<TCustomForm*>(p)) return f;
+  return nullptr;
+}
+
+void TAdvToolBarPager::WMNCHitTest(TMessage& Message) {
+  TCustomControl::WMNCHitTest(Message);
+  if (ComponentState().Contains(csDesigning)) return;
+  const TPoint p = ScreenToClient(Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+  if (p.X < 3 || p.Y < 3 || p.X > Width() - 6) Message.Result = HTTRANSPARENT;
+}
+
+void TAdvToolBarPager::WMSize(TMessage& Message) {
+  TCustomControl::WMSize(Message);
+  AlignPages();
+}
+
+void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !FCanMove) return;
+  const TRect cap = GetCaptionRect();
+  if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y))) return;
+  TCustomForm* form = ParentForm();
+  if (!form || !form->HandleAllocated()) return;
+  if (form->WindowState() == wsMaximized) return;
+  // The form moves with the mouse from here (SC_MOVE from the caption).
+  ReleaseCapture();
+  SendMessage(form->Handle(), WM_SYSCOMMAND, 0xF011, 0);
+}
+
+void TAdvToolBarPager::WMLButtonDblClk(TMessage& Message) {
+  TCustomControl::WMLButtonDblClk(Message);
+  const TPoint p = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  TCustomForm* form = ParentForm();
+  if (!form || !form->HandleAllocated() || !FCaption->Visible() || !PtInRect(GetCaptionRect(), p)) return;
+  // A double click on the caption maximises or restores the form.
+  if (form->BorderIcons().Contains(biMaximize))
+    PostMessage(form->Handle(), WM_SYSCOMMAND, form->WindowState() == wsMaximized ? SC_RESTORE : SC_MAXIMIZE, 0);
 }
 
 // The status bar reads the pager's colours by property name.

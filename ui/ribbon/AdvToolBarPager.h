@@ -8,6 +8,7 @@
 
 #include "classlib/Controls.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/ribbon/RibbonTabs.h"
 #include "ui/styles/AdvToolBarStylers.h"
 
@@ -60,6 +61,41 @@ private:
   String FShortCutHint;
 };
 
+// The settings of the pager's caption band.
+class TAdvPageCaption : public TPersistent {
+  KESTRANE_CLASS(TAdvPageCaption, TPersistent)
+public:
+  TAdvPageCaption() = default;
+  void Assign(const TPersistent* Source) override;
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value) { Store(FCaption, Value); }
+  const String& WideCaption() const { return FWideCaption; }
+  void SetWideCaption(const String& Value) { Store(FWideCaption, Value); }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { Store(FVisible, Value); }
+  Integer Height() const { return FHeight; }
+  void SetHeight(Integer Value) { Store(FHeight, Value); }
+  Integer Indent() const { return FIndent; }
+  void SetIndent(Integer Value) { Store(FIndent, Value); }
+  Integer MinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value) { Store(FMinWidth, Value); }
+  Integer RightIndent() const { return FRightIndent; }
+  void SetRightIndent(Integer Value) { FRightIndent = Value; }
+  TNotifyEvent OnChange;
+
+private:
+  template <class T>
+  void Store(T& Field, const T& Value) {
+    if (Field == Value) return;
+    Field = Value;
+    if (OnChange) OnChange(this);
+  }
+  bool FVisible = true;
+  Integer FHeight = 27;
+  String FCaption, FWideCaption;
+  Integer FIndent = 100, FRightIndent = 0, FMinWidth = 100;
+};
+
 enum TCaptionButton : Byte { cbClose, cbMinimize, cbMaximize };
 using TCaptionButtons = TSet<TCaptionButton>;
 
@@ -91,6 +127,22 @@ public:
   void ClearOfficeTones() override { FOffice2013 = false; }
   void SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) override;
   bool IsAeroVista() const { return FIsAeroVista; }
+
+  // ---- Geometry ----
+  TAdvPageCaption* Caption() const { return FCaption.get(); }
+  void SetCaption(const TAdvPageCaption* Value) { FCaption->Assign(Value); }
+  TPagerHints* Hints() const { return FHints.get(); }
+  void SetHints(const TPagerHints* Value) { FHints->Assign(Value); }
+  // The caption band (empty (-1, -1, -1, -1) when hidden), the tab row and
+  // the rectangle every page is placed at.
+  TRect GetCaptionRect() const;
+  TRect GetTabRowRect() const;
+  TRect GetPageRect() const;
+  // Places every page at the page rectangle.
+  void AlignPages();
+  // Hidden state: the form is too narrow, only the caption band stays.
+  bool HideState() const { return FHideState; }
+  void SetHideState(bool Value);
 
   // ---- Pages ----
   Integer AddAdvPage(TAdvPage* AdvPage);
@@ -145,12 +197,21 @@ public:
 
 protected:
   void ChangeActivePage(Integer PageIndex);
+  // Points at the left and top edges and near the right edge fall through to
+  // the form, so its border behind the ribbon can be grabbed.
+  void WMNCHitTest(TMessage& Message) override;
+  void WMSize(TMessage& Message) override;
+  void WMLButtonDblClk(TMessage& Message) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
 
 private:
   void TabSettingsChanged(TObject* Sender);
   void GlassChanged(TObject* Sender);
 
+  TCustomForm* ParentForm() const;
   bool FUpdateHelpButtonRes = false;
+  bool FHideState = false;
+  Integer FHeightBeforeHide = 0;
   TCustomAdvToolBarStyler* FInternalToolBarStyler = nullptr;
   TCustomAdvToolBarStyler* FToolBarStyler = nullptr;
   TCustomAdvToolBarStyler* FCurrentToolBarStyler = nullptr;
@@ -161,6 +222,8 @@ private:
   std::unique_ptr<TATBTabSettings> FTabSettings;
   std::unique_ptr<TATBTabScroller> FTabScroller;
   std::unique_ptr<TTabGroups> FTabGroups;
+  std::unique_ptr<TAdvPageCaption> FCaption;
+  std::unique_ptr<TPagerHints> FHints;
   Integer FActivePageIndex = -1, FHotPageIndex = -1, FDownPageIndex = -1;
   bool FCanMove = true;
   TCaptionButtons FCaptionButtons{cbClose, cbMinimize, cbMaximize};
