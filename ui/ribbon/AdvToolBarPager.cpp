@@ -1,6 +1,7 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 
 #include "classlib/SysUtils.h"
+#include "classlib/Forms.h"
 
 // ---- Page --------------------------------------------------------------------------
 
@@ -32,7 +33,11 @@ void TAdvPage::SetAdvToolBarPager(TAdvToolBarPager* Value) {
 void TAdvPage::SetTabVisible(bool Value) {
   if (FTabVisible == Value) return;
   FTabVisible = Value;
-  if (FAdvToolBarPager) FAdvToolBarPager->Invalidate();
+  if (FAdvToolBarPager) {
+    FAdvToolBarPager->ResetTabScroller();
+    FAdvToolBarPager->FitTabs();
+    FAdvToolBarPager->Invalidate();
+  }
 }
 
 void TAdvPage::SetTabEnabled(bool Value) {
@@ -112,10 +117,20 @@ void TAdvToolBarPager::BeforeDestruction() {
   TCustomControl::BeforeDestruction();
 }
 
+void TAdvToolBarPager::AfterConstruction() {
+  TCustomControl::AfterConstruction();
+  // Built in code (no stream to load from), the pager is complete now.
+  const bool streaming = Owner() && (Owner()->ComponentState().Contains(csLoading) ||
+                                     Owner()->ComponentState().Contains(csReading));
+  if (!streaming && !ComponentState().Contains(csLoading)) FPropertiesLoaded = true;
+}
+
 void TAdvToolBarPager::Loaded() {
   TCustomControl::Loaded();
   FDesignedHeight = Height();
   FPropertiesLoaded = true;
+  ResetTabLayout();
+  FitTabs();
 }
 
 void TAdvToolBarPager::Notification(TComponent* AComponent, TOperation Operation) {
@@ -183,9 +198,9 @@ void TAdvToolBarPager::SetOfficeTones(const TOfficeTones&, TGroupStyle AGroupSty
 }
 
 void TAdvToolBarPager::TabSettingsChanged(TObject*) {
-  FCurrentTabSpacing = FTabSettings->Spacing();
-  FCurrentTabLeftMargin = FTabSettings->LeftMargin();
-  FCurrentTabRightMargin = FTabSettings->RightMargin();
+  AlignPages();
+  ResetTabLayout();
+  FitTabs();
   if (FIsAeroVista && FTabSettings->Glass()) FTabBackGroundShaded = true;
   Invalidate();
   if (TAdvPage* page = ActivePage()) page->Invalidate();
@@ -224,6 +239,9 @@ Integer TAdvToolBarPager::AddAdvPage(TAdvPage* AdvPage) {
   AdvPage->SetVisible(index == FActivePageIndex);
   Invalidate();
   if (TAdvPage* active = ActivePage()) active->BringToFront();
+  AlignPages();
+  ResetTabLayout();
+  FitTabs();
   return index;
 }
 
@@ -250,6 +268,10 @@ void TAdvToolBarPager::RemoveAdvPage(TAdvPage* AdvPage) {
   AdvPage->FAdvToolBarPager = nullptr;
   // The list changed under the index: set it directly, then announce.
   FActivePageIndex = newIndex < AdvPageCount() ? newIndex : -1;
+  if (!ComponentState().Contains(csDestroying)) {
+    ResetTabScroller();
+    FitTabs();
+  }
   Invalidate();
 }
 
@@ -405,14 +427,39 @@ void TAdvToolBarPager::WMNCHitTest(TMessage& Message) {
   if (p.X < 3 || p.Y < 3 || p.X > Width() - 6) Message.Result = HTTRANSPARENT;
 }
 
-void TAdvToolBarPager::WMSize(TMessage& Message) {
-  TCustomControl::WMSize(Message);
+void TAdvToolBarPager::WMSize(TMessage& Message) { TCustomControl::WMSize(Message); }
+
+void TAdvToolBarPager::Resize() {
+  // Every size change, with or without a window: pages, tab fitting, scroller.
+  TCustomControl::Resize();
   AlignPages();
+  FitTabs();
+  UpdateTabScroller();
 }
 
 void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (Button != mbLeft || !FCanMove) return;
+  if (Button != mbLeft) return;
+  FChangeActiveTab = false;
+  const Integer tab = TabIndexAt(X, Y);
+  if (tab >= 0) {
+    TAdvPage* page = FAdvPages[size_t(tab)];
+    if (tab != FActivePageIndex && page->TabEnabled()) {
+      const Integer old = FActivePageIndex;
+      ChangeActivePage(tab);
+      FChangeActiveTab = true;
+      FClickCount = -1;
+      FFirstClickTick = 0;
+      if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
+      Invalidate();
+    } else if (tab == FActivePageIndex) {
+      FDownPageIndex = tab;
+      Invalidate();
+    }
+    if (OnTabClick) OnTabClick(this, tab);
+    return;
+  }
+  if (!FCanMove) return;
   const TRect cap = GetCaptionRect();
   if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y))) return;
   TCustomForm* form = ParentForm();
@@ -421,6 +468,32 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   // The form moves with the mouse from here (SC_MOVE from the caption).
   ReleaseCapture();
   SendMessage(form->Handle(), WM_SYSCOMMAND, 0xF011, 0);
+}
+
+void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  if (FDownPageIndex >= 0) {
+    FDownPageIndex = -1;
+    Invalidate();
+  }
+  const Integer tab = TabIndexAt(X, Y);
+  if (tab < 0 || tab != FActivePageIndex || FChangeActiveTab) return;
+  // Clicks on the active tab count for 600 ms from the first counted one;
+  // two of them collapse or expand the ribbon.
+  const DWORD now = GetTickCount();
+  if (FFirstClickTick != 0 && now - FFirstClickTick >= 600) {
+    FClickCount = 0;
+    FFirstClickTick = 0;
+  }
+  ++FClickCount;
+  if (FFirstClickTick == 0) FFirstClickTick = now == 0 ? 1 : now;
+  if (FClickCount > 1 && FHidePagesOnDblClick) {
+    if (FExpanded) Collaps();
+    else Expand();
+    FClickCount = 0;
+    FFirstClickTick = 0;
+  }
 }
 
 void TAdvToolBarPager::WMLButtonDblClk(TMessage& Message) {

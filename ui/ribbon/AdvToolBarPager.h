@@ -53,12 +53,25 @@ public:
   void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
   // Hides the compact popups of the page's toolbars.
   void HideCompactWindows();
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  // Tab geometry, kept by the pager's tab fitting.
+  Integer TabLeft() const { return FTabLeft; }
+  void SetTabLeft(Integer Value) { FTabLeft = Value; }
+  Integer TabClientWidth() const { return FTabClientWidth; }
+  Integer TabRealClientWidth() const { return FTabRealClientWidth; }
+  // Client width plus the margins in force (group margins and the group's
+  // extra margin on both sides for a grouped tab).
+  Integer GetTabWidth() const;
+  bool InTabGroup() const;
 
 private:
   friend class TAdvToolBarPager;
   TAdvToolBarPager* FAdvToolBarPager = nullptr;
   bool FTabVisible = true, FTabEnabled = true;
   String FShortCutHint;
+  Integer FImageIndex = -1;
+  Integer FTabLeft = 0, FTabClientWidth = 0, FTabRealClientWidth = 0;
 };
 
 // The settings of the pager's caption band.
@@ -105,6 +118,7 @@ public:
   explicit TAdvToolBarPager(TComponent* AOwner);
   ~TAdvToolBarPager() override;
   void BeforeDestruction() override;
+  void AfterConstruction() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Refuses dock panels, toolbars, pagers and pages ("Invalid Parent").
@@ -140,6 +154,42 @@ public:
   TRect GetPageRect() const;
   // Places every page at the page rectangle.
   void AlignPages();
+  // ---- Tabs: measuring, fitting, scrolling ----
+  static constexpr Integer MinTabWidth = 24;
+  Integer GetPageBorderInset() const;
+  TRect GetTabsRect() const;
+  TRect GetTabRect(Integer Index) const;
+  Integer TabIndexAt(Integer X, Integer Y) const;
+  // The measured width of a page's tab text and image; sets its client widths.
+  Integer MeasureTab(Integer Index);
+  void ResetTabLayout();
+  void FitTabs();
+  void ArrangeTabs();
+  void ArrangeTabRange(Integer From, Integer To);
+  void PlaceTabs() { ArrangeTabRange(0, AdvPageCount() - 1); }
+  Integer TotalTabWidth() const;
+  Integer CountFittingTabs(Integer Index, bool Forward, Integer& Last) const;
+  Integer VisibleTabCount() const;
+  Integer LastVisibleTabIndex() const;
+  bool IsTabVisible(Integer Index) const;
+  Integer TabGroupIndexOfPage(Integer PageIndex) const;
+  void ResetTabScroller();
+  void UpdateTabScroller();
+  Integer ScrollTabs(Integer Delta);
+  void ScrollToTab(Integer Index);
+  Integer StartTabIndex() const { return FStartTabIndex; }
+  bool PropertiesLoaded() const { return FPropertiesLoaded; }
+  TAntiAlias AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
+  TCustomTabAppearance* CurrentTabAppearance() const;
+
+  // ---- Expanded and collapsed ribbon ----
+  void Collaps();
+  void Expand();
+  std::function<void(TObject*, Integer)> OnTabClick;
+  TNotifyEvent OnExpand;
+  TNotifyEvent OnCollaps;
+
   // Hidden state: the form is too narrow, only the caption band stays.
   bool HideState() const { return FHideState; }
   void SetHideState(bool Value);
@@ -186,6 +236,8 @@ public:
   void EndUpdate() {
     if (FUpdateCount > 0 && --FUpdateCount == 0) Invalidate();
   }
+  Integer CurrentGroupTabLeftMargin() const { return FCurrentGroupTabLeftMargin; }
+  Integer CurrentGroupTabRightMargin() const { return FCurrentGroupTabRightMargin; }
   Integer CurrentTabSpacing() const { return FCurrentTabSpacing; }
   Integer CurrentTabLeftMargin() const { return FCurrentTabLeftMargin; }
   Integer CurrentTabRightMargin() const { return FCurrentTabRightMargin; }
@@ -201,14 +253,28 @@ protected:
   // the form, so its border behind the ribbon can be grabbed.
   void WMNCHitTest(TMessage& Message) override;
   void WMSize(TMessage& Message) override;
+  void Resize() override;
   void WMLButtonDblClk(TMessage& Message) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Paint() override;
+  void PaintCaption();
+  void PaintTabRow();
+  void PaintTab(Integer Index);
 
 private:
   void TabSettingsChanged(TObject* Sender);
   void GlassChanged(TObject* Sender);
 
   TCustomForm* ParentForm() const;
+  bool FitTooWide();
+  void FitRoomLeft();
+  Integer FCurrentGroupTabLeftMargin = 0, FCurrentGroupTabRightMargin = 0;
+  Integer FStartTabIndex = 0;
+  Integer FClickCount = 0;
+  bool FChangeActiveTab = false;
+  DWORD FFirstClickTick = 0;  // when the counted clicks on the active tab began
+  TAntiAlias FAntiAlias = aaClearType;
   bool FUpdateHelpButtonRes = false;
   bool FHideState = false;
   Integer FHeightBeforeHide = 0;
