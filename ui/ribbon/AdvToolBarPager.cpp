@@ -80,6 +80,7 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FTabGroups->OnChange = [this](TObject*) { Invalidate(); };
   FCaption->OnChange = [this](TObject*) {
     AlignPages();
+    UpdateCaptionButtons(true);
     Invalidate();
   };
 
@@ -129,6 +130,7 @@ void TAdvToolBarPager::Loaded() {
   TCustomControl::Loaded();
   FDesignedHeight = Height();
   FPropertiesLoaded = true;
+  UpdateCaptionButtons(true);
   ResetTabLayout();
   FitTabs();
 }
@@ -145,6 +147,7 @@ void TAdvToolBarPager::SetParent(TWinControl* AParent) {
                   AParent->InheritsFrom(u"TAdvDockPanel") || AParent->InheritsFrom(u"TAdvCustomToolBar")))
     throw Exception(u"Invalid Parent");
   TCustomControl::SetParent(AParent);
+  if (AParent && FPropertiesLoaded) UpdateCaptionButtons(true);
   if (FIsAeroVista && !(AParent && AParent->InheritsFrom(u"TAdvToolBarForm"))) FIsAeroVista = false;
 }
 
@@ -432,6 +435,8 @@ void TAdvToolBarPager::WMSize(TMessage& Message) { TCustomControl::WMSize(Messag
 void TAdvToolBarPager::Resize() {
   // Every size change, with or without a window: pages, tab fitting, scroller.
   TCustomControl::Resize();
+  if (ComponentState().Contains(csDestroying)) return;
+  UpdateCaptionButtons(false);
   AlignPages();
   FitTabs();
   UpdateTabScroller();

@@ -13,6 +13,7 @@
 #include "ui/styles/AdvToolBarStylers.h"
 
 class TAdvToolBarPager;
+class TAdvGlowButton;
 
 // What a page asks of a toolbar standing on it. The docking toolbar
 // implements it; the pager and its pages only ever talk to toolbars through
@@ -183,6 +184,20 @@ public:
   void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
   TCustomTabAppearance* CurrentTabAppearance() const;
 
+  // ---- Caption buttons (close, maximise/restore, minimise) ----
+  // Creates, styles, places and shows or frees them (the caption is drawn
+  // by the ribbon, so the form has no others).
+  void UpdateCaptionButtons(bool Redraw);
+  TAdvGlowButton* CaptionCloseButton() const { return FCaptionCloseBtn; }
+  TAdvGlowButton* CaptionMinButton() const { return FCaptionMinBtn; }
+  TAdvGlowButton* CaptionMaxButton() const { return FCaptionMaxBtn; }
+  void CaptionCloseClick(TObject* Sender);
+  void CaptionMinClick(TObject* Sender);
+  void CaptionMaxClick(TObject* Sender);
+  TNotifyEvent OnCloseButtonClick;
+  TNotifyEvent OnMinButtonClick;
+  TNotifyEvent OnMaxButtonClick;
+
   // ---- Expanded and collapsed ribbon ----
   void Collaps();
   void Expand();
@@ -220,7 +235,10 @@ public:
   bool CanMove() const { return FCanMove; }
   void SetCanMove(bool Value) { FCanMove = Value; }
   TCaptionButtons CaptionButtons() const { return FCaptionButtons; }
-  void SetCaptionButtons(TCaptionButtons Value) { FCaptionButtons = Value; }
+  void SetCaptionButtons(TCaptionButtons Value) {
+    FCaptionButtons = Value;
+    UpdateCaptionButtons(true);
+  }
   bool HidePagesOnDblClick() const { return FHidePagesOnDblClick; }
   void SetHidePagesOnDblClick(bool Value) { FHidePagesOnDblClick = Value; }
   bool MinimizeApp() const { return FMinimizeApp; }
@@ -269,6 +287,11 @@ private:
   TCustomForm* ParentForm() const;
   bool FitTooWide();
   void FitRoomLeft();
+  TAdvGlowButton* FCaptionCloseBtn = nullptr;
+  TAdvGlowButton* FCaptionMinBtn = nullptr;
+  TAdvGlowButton* FCaptionMaxBtn = nullptr;
+  Integer FOldCapRightIndent = 0;
+  TWindowState FFormWindowState = wsNormal;
   Integer FCurrentGroupTabLeftMargin = 0, FCurrentGroupTabRightMargin = 0;
   Integer FStartTabIndex = 0;
   Integer FClickCount = 0;

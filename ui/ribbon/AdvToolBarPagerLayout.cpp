@@ -2,6 +2,9 @@
 // its painting, the tab clicks and the collapsed ribbon.
 #include <algorithm>
 
+#include "classlib/Forms.h"
+#include "classlib/Streams.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 
@@ -463,6 +466,9 @@ void TAdvToolBarPager::Paint() {
   TCustomControl::Paint();
   PaintCaption();
   PaintTabRow();
+  // The maximise button shows restore while the form is not restored.
+  if (TCustomForm* form = ParentForm(); form && form->WindowState() != FFormWindowState && FCaptionCloseBtn)
+    UpdateCaptionButtons(true);
 }
 
 void TAdvToolBarPager::PaintCaption() {
@@ -556,4 +562,111 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
                  clNone, Index == selected, box);
   SelectClipRgn(Canvas()->Handle(), nullptr);
   DeleteObject(clip);
+}
+
+// ---- Caption buttons ---------------------------------------------------------------
+
+namespace {
+// A 14 x 14 glyph on fuchsia (the transparent colour), as a picture.
+void LoadGlyph(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw) {
+  TBitmap bmp;
+  bmp.SetSize(14, 14);
+  bmp.Canvas()->Brush()->SetColor(clFuchsia);
+  bmp.Canvas()->FillRect(Rect(0, 0, 14, 14));
+  Draw(bmp.Canvas(), Rect(0, 0, 14, 14));
+  TMemoryStream ms;
+  bmp.SaveToStream(&ms);
+  ms.SetPosition(0);
+  Picture->LoadFromStream(&ms);
+}
+}  // namespace
+
+void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
+  if (ComponentState().Contains(csDestroying)) return;
+  TAdvGlowButton** buttons[] = {&FCaptionCloseBtn, &FCaptionMaxBtn, &FCaptionMinBtn};
+  if (!FCaption->Visible() || FCaptionButtons.Empty()) {
+    if (FCaptionCloseBtn || FCaptionMaxBtn || FCaptionMinBtn) FCaption->SetRightIndent(FOldCapRightIndent);
+    for (TAdvGlowButton** b : buttons) {
+      FreeObject(*b);
+      *b = nullptr;
+    }
+    return;
+  }
+  const TNotifyEvent clicks[] = {[this](TObject* s) { CaptionCloseClick(s); },
+                                 [this](TObject* s) { CaptionMaxClick(s); },
+                                 [this](TObject* s) { CaptionMinClick(s); }};
+  for (int i = 0; i < 3; ++i) {
+    if (*buttons[i]) continue;
+    if (i == 0) FOldCapRightIndent = FCaption->RightIndent();
+    auto* b = CreateObject<TAdvGlowButton>(this);
+    b->SetShowCaption(false);
+    b->SetTransparent(true);
+    b->SetBounds(0, 0, 16, 16);
+    b->OnClick = clicks[i];
+    b->SetParent(this);
+    *buttons[i] = b;
+  }
+  if (FCurrentToolBarStyler)
+    for (TAdvGlowButton** b : buttons) (*b)->Appearance()->Assign(FCurrentToolBarStyler->GlowButtonAppearance());
+  const Integer inset = GetPageBorderInset();
+  const Integer top = GetCaptionRect().Top + inset;
+  FCaptionCloseBtn->SetBounds(Width() - inset - FCaptionCloseBtn->Width() - 2, top, 16, 16);
+  FCaptionMaxBtn->SetBounds(FCaptionCloseBtn->Left() - FCaptionMaxBtn->Width() - 2, top, 16, 16);
+  FCaptionMinBtn->SetBounds(FCaptionMaxBtn->Left() - FCaptionMinBtn->Width() - 2, top, 16, 16);
+  FCaption->SetRightIndent(std::max(FCaption->RightIndent(), Width() - FCaptionMinBtn->Left()));
+  TCustomForm* form = ParentForm();
+  if (Redraw && FCurrentToolBarStyler) {
+    const TColor text = FCurrentToolBarStyler->SysButtonColor();
+    const TColor hot = FCaptionCloseBtn->Appearance()->TextColorHot();
+    const bool restored = !form || form->WindowState() == wsNormal;
+    for (bool isHot : {false, true}) {
+      const TColor c = isHot ? hot : text;
+      LoadGlyph(isHot ? FCaptionCloseBtn->HotPicture() : FCaptionCloseBtn->Picture(),
+                [&](TCanvas* cv, const TRect& r) { DrawCloseGlyph(cv, r, c, 7, 1); });
+      LoadGlyph(isHot ? FCaptionMaxBtn->HotPicture() : FCaptionMaxBtn->Picture(), [&](TCanvas* cv, const TRect& r) {
+        if (restored) DrawMaximizeGlyph(cv, r, c);
+        else DrawRestoreGlyph(cv, r, c);
+      });
+      LoadGlyph(isHot ? FCaptionMinBtn->HotPicture() : FCaptionMinBtn->Picture(),
+                [&](TCanvas* cv, const TRect& r) { DrawMinimizeGlyph(cv, r, c); });
+    }
+  }
+  FFormWindowState = form ? form->WindowState() : wsNormal;
+  const bool glass = FIsAeroVista;
+  FCaptionCloseBtn->SetVisible(!glass && FCaptionButtons.Contains(cbClose));
+  FCaptionMinBtn->SetVisible(!glass && FCaptionButtons.Contains(cbMinimize));
+  FCaptionMaxBtn->SetVisible(!glass && (FCaptionButtons.Contains(cbMaximize) || FCaptionMinBtn->Visible()));
+  FCaptionCloseBtn->SetEnabled(FCaptionButtons.Contains(cbClose));
+  FCaptionMinBtn->SetEnabled(FCaptionButtons.Contains(cbMinimize));
+  FCaptionMaxBtn->SetEnabled(FCaptionButtons.Contains(cbMaximize));
+  for (TAdvGlowButton** b : buttons) (*b)->BringToFront();
+}
+
+void TAdvToolBarPager::CaptionCloseClick(TObject*) {
+  if (OnCloseButtonClick) {
+    OnCloseButtonClick(FCaptionCloseBtn);
+    return;
+  }
+  // Closing the form runs its close query (modified drawings are asked about).
+  if (TCustomForm* form = ParentForm()) form->Close();
+}
+
+void TAdvToolBarPager::CaptionMinClick(TObject*) {
+  if (OnMinButtonClick) {
+    OnMinButtonClick(FCaptionMinBtn);
+    return;
+  }
+  if (FMinimizeApp && Application) Application->Minimize();
+  else if (TCustomForm* form = ParentForm()) form->SetWindowState(wsMinimized);
+}
+
+void TAdvToolBarPager::CaptionMaxClick(TObject*) {
+  if (OnMaxButtonClick) {
+    OnMaxButtonClick(FCaptionMaxBtn);
+    return;
+  }
+  if (TCustomForm* form = ParentForm()) {
+    form->SetWindowState(form->WindowState() == wsNormal ? wsMaximized : wsNormal);
+    UpdateCaptionButtons(true);
+  }
 }

@@ -5,6 +5,7 @@
 #include "classlib/Forms.h"
 #include "platform/Metrics.h"
 #include "ui/ribbon/AdvToolBarForm.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 
 namespace {
@@ -108,6 +109,47 @@ TEST(PagerHints, DefaultsChangesAndAssign) {
   EXPECT_EQ(changes, 1);
   b.Assign(&a);
   EXPECT_EQ(b.HelpBtnHint(), u"Hilfe");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RibbonFormFixture, CaptionButtonsSitRightAndActOnTheForm) {
+  TAdvGlowButton* close = Pager->CaptionCloseButton();
+  ASSERT_NE(close, nullptr);
+  ASSERT_NE(Pager->CaptionMaxButton(), nullptr);
+  ASSERT_NE(Pager->CaptionMinButton(), nullptr);
+  EXPECT_EQ(close->Left(), Pager->Width() - 4 - 16 - 2);
+  EXPECT_EQ(Pager->CaptionMaxButton()->Left(), close->Left() - 18);
+  EXPECT_EQ(Pager->CaptionMinButton()->Left(), close->Left() - 36);
+  EXPECT_GE(Pager->Caption()->RightIndent(), Pager->Width() - Pager->CaptionMinButton()->Left());
+  // Resizing keeps them at the right end.
+  Form->SetWidth(700);
+  EXPECT_EQ(close->Left(), Pager->Width() - 22);
+
+  Pager->CaptionMaxClick(nullptr);
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  Pager->CaptionMaxClick(nullptr);
+  EXPECT_EQ(Form->WindowState(), wsNormal);
+  Pager->SetMinimizeApp(false);
+  Pager->CaptionMinClick(nullptr);
+  EXPECT_EQ(Form->WindowState(), wsMinimized);
+  Form->SetWindowState(wsNormal);
+
+  // Close goes through the form's close query, which may refuse.
+  int asked = 0;
+  Form->OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = false;
+  };
+  Pager->CaptionCloseClick(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Form->Visible());
+
+  // Without caption buttons none are left.
+  Pager->SetCaptionButtons(TCaptionButtons());
+  EXPECT_EQ(Pager->CaptionCloseButton(), nullptr);
 }
 
 }  // namespace
