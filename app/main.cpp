@@ -1,30 +1,13 @@
-// The program's entry point: the application object and the main window, an
-// empty MDI frame titled "Kestrane" on which the application's windows are
-// built. "kestrane --version" prints the version and exits.
+// The program's entry point: the application object and the main window.
+// "kestrane --version" prints the version and exits; one argument naming a
+// drawing file opens it.
 #include <cstdio>
 #include <cstring>
 
+#include "app/FMain.h"
 #include "classlib/Forms.h"
+#include "drawing/DrawRender.h"
 #include "platform/Version.h"
-
-namespace {
-
-class TMainFrame : public TForm {
-  KESTRANE_CLASS(TMainFrame, TForm)
-public:
-  explicit TMainFrame(TComponent* AOwner) : TForm(AOwner) {}
-
-protected:
-  void CreateComponents() override {
-    SetName(u"FMain");
-    SetFormStyle(fsMDIForm);
-    SetCaption(u"Kestrane");
-    TRect work = Screen->WorkAreaRect();
-    SetBounds(work.Left, work.Top, work.Width() * 3 / 4, work.Height() * 3 / 4);
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
@@ -32,9 +15,11 @@ int main(int argc, char** argv) {
     std::printf("Kestrane %u.%u.%u.%u\n", v.major, v.minor, v.release, v.build);
     return 0;
   }
+  for (int i = 1; i < argc; ++i) TFMain::Arguments.push_back(FromUtf8(argv[i]));
+  InstallDrawRender();
   Application->Initialize();
   Application->SetTitle(u"Kestrane");
-  TMainFrame* main = nullptr;
+  TFMain* main = nullptr;
   Application->CreateForm(main);
   Application->Run();
   return 0;

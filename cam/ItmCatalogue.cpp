@@ -90,7 +90,7 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
   if (!std::isfinite(static_cast<double>(c.Value)) || std::nearbyint(c.Value) < lo || std::nearbyint(c.Value) > hi ||
       !std::isfinite(static_cast<double>(c.Min)) || !std::isfinite(static_cast<double>(c.Max)))
     throw ECamFileError((lineNo > 0 ? u"Line " + IntToStr(lineNo) + u": " : String()) +
-                        u"the parameter value or a limit is out of range in \"" + line + u"\"");
+                        u"the parameter value or a limit is out of range in \"" + ShownInput(line) + u"\"");
   c.ValueLongint = static_cast<Integer>(Round(c.Value));
   if (c.NumberType == u"N") {
     c.ValueStr = IntToStr(Round(c.Value));

@@ -16,8 +16,8 @@ Int64 RoundChecked(const String& text, Int64 low, Int64 high, Integer lineNo, co
                    const String& what) {
   const double v = TextToFloat(text);
   if (!std::isfinite(v) || v < double(low) - 0.5 || v > double(high) + 0.5 || Round(v) < low || Round(v) > high)
-    throw ECamFileError(LinePrefix(lineNo) + what + u" \"" + Trim(text) + u"\" is out of range (" + IntToStr(low) +
-                        u".." + IntToStr(high) + u") in \"" + line + u"\"");
+    throw ECamFileError(LinePrefix(lineNo) + what + u" \"" + ShownInput(Trim(text)) + u"\" is out of range (" + IntToStr(low) +
+                        u".." + IntToStr(high) + u") in \"" + ShownInput(line) + u"\"");
   return Round(v);
 }
 
@@ -120,7 +120,7 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
         target->clear();
         if (warnings) {
           const Integer lineNo = lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
-          warnings->push_back(LinePrefix(lineNo) + u"\"" + lines[i] + u"\" ends the macro \"" + m.name +
+          warnings->push_back(LinePrefix(lineNo) + u"\"" + ShownInput(lines[i]) + u"\" ends the macro \"" + m.name +
                               u"\" without a template line; its template is left empty");
         }
       }
@@ -157,7 +157,7 @@ void ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     const double step = TextToFloat(SecondWord(line));
     // An OCI run advances by this step; zero or less would never arrive.
     if (!std::isfinite(step) || step <= 0)
-      throw ECamFileError(LinePrefix(lineNo) + u"the OCI step must be a positive number in \"" + line + u"\"");
+      throw ECamFileError(LinePrefix(lineNo) + u"the OCI step must be a positive number in \"" + ShownInput(line) + u"\"");
     s.OCIStep = step;
   }
 }

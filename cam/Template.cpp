@@ -217,7 +217,7 @@ String ExpandTemplateLine(const String& line) {
     try {
       value = EvaluateExpression(token);
     } catch (const EExpressionError& e) {
-      throw EExpressionError(e.Message() + u" in the line \"" + line + u"\"");
+      throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
     }
     if (value == cUndefinedResult) {
       out.Truncate(DropLastWord(out.Text).size());

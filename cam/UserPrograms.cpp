@@ -114,7 +114,8 @@ Integer ReadCount(TCustomIniFile& ini, const String& section, const String& key,
 Extended ReadReal(TCustomIniFile& ini, const String& section, const String& key) {
   const String s = ini.ReadString(section, key, u"0");
   const double v = TextToFloat(s);
-  if (!std::isfinite(v)) Malformed(ini.FileName(), section, key, s, u"not a finite number");
+  // "1.#QNAN" holds a digit, yet is no number: refused like "NaN".
+  if (SpellsNoNumber(s) || !std::isfinite(v)) Malformed(ini.FileName(), section, key, s, u"not a finite number");
   return v;
 }
 

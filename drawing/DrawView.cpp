@@ -13,7 +13,9 @@ Integer ToInteger(Int64 v) {
 }
 
 constexpr Extended ZoomStep = 1.2L;
-constexpr Extended ZoomLimit = 10000;  // pixels per millimetre
+// Pixels per millimetre; a scale counts pixels per drawing unit, so in
+// inches the limit is 25.4 times as many pixels per unit.
+constexpr Extended ZoomLimit = 10000;
 
 }  // namespace
 
@@ -172,7 +174,7 @@ void TDrawCurve::SetScaleZoom(bool Bool) {
   }
   // Beyond the zoom limit (also an infinite scale of a span without width or
   // height) the view stays as it is.
-  if (!(S < ZoomLimit / UnitFactor())) return;
+  if (!(S < ZoomLimit * UnitFactor())) return;
 
   Scale = S;
   CenterLiney = ((top - bottom) / 2 + bottom) * S + H / 2;
@@ -202,7 +204,7 @@ void TDrawCurve::SetScaleZoomMinus(bool Bool) {
   const Extended h = WHCad.height;
   const Extended S = Bool ? Scale / ZoomStep : Scale;
   const Integer m = CelniSoustruzeni ? ToInteger(Round(W / 2)) : ToInteger(Round((W - S * w) / 2));
-  if (!(S < ZoomLimit / UnitFactor())) {
+  if (!(S < ZoomLimit * UnitFactor())) {
     ResetToFit();
   } else {
     Scale = S;
@@ -241,7 +243,7 @@ void TDrawCurve::SetScaleZoomFromArray() {
     S = (H - 30) / (e.UpY - e.DownY);
     m0 = Round((W - S * span) / 2);
   }
-  if (!(S < ZoomLimit / UnitFactor())) {
+  if (!(S < ZoomLimit * UnitFactor())) {
     ResetToFit();
     return;
   }

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -134,4 +135,27 @@ int MessageBox(HWND owner, const std::u16string& text, const std::u16string& cap
   for (auto& b : list)
     if (b.qt == clicked) return b.id;
   return QuietAnswer(buttons);
+}
+
+// ---- The default sound --------------------------------------------------------
+namespace {
+platform::BeepHandler& CurrentBeepHandler() {
+  static platform::BeepHandler handler;
+  return handler;
+}
+}  // namespace
+
+platform::BeepHandler platform::SetBeepHandler(BeepHandler handler) {
+  BeepHandler previous = std::move(CurrentBeepHandler());
+  CurrentBeepHandler() = std::move(handler);
+  return previous;
+}
+
+bool platform::SoundBeep(UINT type) {
+  if (CurrentBeepHandler()) {
+    CurrentBeepHandler()(type);
+    return true;
+  }
+  if (qApp && platform::InteractiveDialogs()) QApplication::beep();
+  return true;
 }

@@ -50,3 +50,13 @@ TMessageBoxScript SetMessageBoxScript(TMessageBoxScript script);
 }  // namespace platform
 
 int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
+
+// ---- The default sound --------------------------------------------------------
+// MessageBeep (platform/Window.h) sounds through here. A handler installed
+// through SetBeepHandler hears every beep instead (tests count beeps with it);
+// an empty handler restores the default, which is silent off screen.
+namespace platform {
+using BeepHandler = std::function<void(UINT type)>;
+BeepHandler SetBeepHandler(BeepHandler handler);
+bool SoundBeep(UINT type);
+}  // namespace platform

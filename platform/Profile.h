@@ -62,4 +62,13 @@ DWORD CommonControlsVersion();
 constexpr UINT ABM_GETSTATE = 4;
 constexpr UINT ABS_AUTOHIDE = 1;
 constexpr UINT ABS_ALWAYSONTOP = 2;
+// The app-bar record the state query is given; only cbSize is read here.
+struct APPBARDATA {
+  DWORD cbSize = 0;
+  HWND hWnd = nullptr;
+  UINT uCallbackMessage = 0;
+  UINT uEdge = 0;
+  RECT rc{};
+  LPARAM lParam = 0;
+};
 UINT_PTR SHAppBarMessage(UINT message, void* data);

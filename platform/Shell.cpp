@@ -1,5 +1,7 @@
 #include "platform/Shell.h"
 
+#include <cctype>
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,8 +37,6 @@ std::vector<std::string> SplitCommandLine(const std::string& parameters) {
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
-
 // Starts a detached process; the double fork keeps no zombie behind.
 bool Spawn(const std::vector<std::string>& argv, const std::string& folder) {
   if (argv.empty()) return false;
@@ -59,11 +59,21 @@ bool Spawn(const std::vector<std::string>& argv, const std::string& folder) {
 
 }  // namespace
 
+bool IsWebAddress(const std::string& address) {
+  auto starts = [&](const char* p) {
+    const size_t n = std::strlen(p);
+    if (address.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(address[i])) != p[i]) return false;
+    return true;
+  };
+  return starts("http://") || starts("https://") || starts("mailto:");
+}
+
 bool ShellExecuteOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                       int /*showMode*/) {
   if (file.empty()) return false;
-  if (StartsWith(file, "http://") || StartsWith(file, "https://") || StartsWith(file, "mailto:"))
-    return Spawn({"xdg-open", file}, folder);
+  if (IsWebAddress(file)) return Spawn({"xdg-open", file}, folder);
   if (file.find("://") != std::string::npos) return false;  // other schemes are refused
 
   std::string path = file;

@@ -15,6 +15,11 @@ enum ShowMode { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAX
 bool ShellExecuteOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                       int showMode);
 
+// Whether `address` is one the desktop opens as a web page or a mail: it
+// begins with http://, https:// or mailto: (the scheme in any letter case).
+// Controls hand only these to ShellExecuteOpen from clickable links.
+bool IsWebAddress(const std::string& address);
+
 // Splits a parameter text at blanks, keeping "double-quoted" runs together.
 std::vector<std::string> SplitCommandLine(const std::string& parameters);
 

@@ -1,6 +1,8 @@
 // Window records over Qt widgets and the message machinery around them.
 #include "platform/Window.h"
 
+#include "platform/MessageBox.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -113,6 +115,19 @@ WindowRecord* Live(HWND h) {
 HWND gCapture = nullptr;
 HWND gFocus = nullptr;
 HWND gHover = nullptr;       // the window that got the last mouse message
+
+// The one mouse-tracking request in force (as on the original platform, one
+// per thread): which window, what it asked, and where the hover rest began.
+struct MouseTracking {
+  HWND hwnd = nullptr;
+  DWORD flags = 0;
+  DWORD hoverTime = 400;
+  QPoint restAt;
+  QTimer* timer = nullptr;
+};
+MouseTracking gTracking;
+void EndTracking(HWND h);
+void HoverMoved(HWND h, const QPoint& global);
 bool gFocusGuard = false;     // our own SetFocus is moving Qt's focus
 POINT gCursorPos{{0}, {0}};
 DWORD gMessageTime = 0;
@@ -466,6 +481,7 @@ void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPo
   HWND oldHover = gHover;
   gHover = target;
   if (oldHover && oldHover != target && Live(oldHover) && !gCapture) {
+    EndTracking(oldHover);
     // The cursor moved from one of our windows straight into another.
     Retrieve(MSG{oldHover, WM_MOUSELEAVE, 0, 0, 0, {}});
   }
@@ -483,6 +499,7 @@ void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPo
   }
   QPoint c = ClientPos(t, global);
   Retrieve(MSG{target, msg, MouseKeys(), MAKELPARAM(c.x(), c.y()), 0, {}}, hit);
+  if (kind == mkMove) HoverMoved(target, global);
 }
 
 WPARAM SizeKind(QWidget* top) {
@@ -578,6 +595,7 @@ protected:
     QPoint p = QCursor::pos();
     gCursorPos = Point(p.x(), p.y());
     if (gHover == handle) gHover = nullptr;
+    EndTracking(handle);
     Retrieve(MSG{handle, WM_MOUSELEAVE, 0, 0, 0, {}});
   }
   // The window system moved or sized the window: the procedure may change
@@ -1848,7 +1866,7 @@ bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
   if (rect) *rect = Bounds(b.x(), b.y(), b.width(), b.height());
   return !b.isEmpty();
 }
-bool MessageBeep(UINT) { return true; }
+bool MessageBeep(UINT type) { return platform::SoundBeep(type); }
 bool UpdateWindow(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
@@ -2096,3 +2114,86 @@ QWidget* CursorWidget() {
   return r ? r->widget.data() : nullptr;
 }
 }  // namespace platform::internal
+
+// ---- Mouse tracking ----------------------------------------------------------
+
+namespace {
+
+// The hover rectangle of the profile: 4 x 4 pixels around the rest point.
+constexpr int HoverSlack = 2;
+
+void StopHoverTimer() {
+  if (gTracking.timer) gTracking.timer->stop();
+}
+
+void HoverElapsed() {
+  HWND h = gTracking.hwnd;
+  WindowRecord* r = Live(h);
+  if (!r || !(gTracking.flags & TME_HOVER)) return;
+  gTracking.flags &= ~TME_HOVER;
+  if (!gTracking.flags) gTracking.hwnd = nullptr;
+  const QPoint c = ClientPos(r, QPoint(gCursorPos.x, gCursorPos.y));
+  PostMessage(h, WM_MOUSEHOVER, MouseKeys(), MAKELPARAM(c.x(), c.y()));
+}
+
+void StartHoverTimer() {
+  if (!gTracking.timer) {
+    gTracking.timer = new QTimer(QCoreApplication::instance());
+    gTracking.timer->setSingleShot(true);
+    QObject::connect(gTracking.timer, &QTimer::timeout, [] { HoverElapsed(); });
+  }
+  gTracking.restAt = QPoint(gCursorPos.x, gCursorPos.y);
+  gTracking.timer->start(int(gTracking.hoverTime));
+}
+
+void EndTracking(HWND h) {
+  if (gTracking.hwnd != h) return;
+  StopHoverTimer();
+  gTracking = MouseTracking{nullptr, 0, 400, {}, gTracking.timer};
+}
+
+void HoverMoved(HWND h, const QPoint& global) {
+  if (gTracking.hwnd != h || !(gTracking.flags & TME_HOVER)) return;
+  // Resting means staying within the hover rectangle; a longer move starts
+  // the rest again from here.
+  if (std::abs(global.x() - gTracking.restAt.x()) > HoverSlack ||
+      std::abs(global.y() - gTracking.restAt.y()) > HoverSlack)
+    StartHoverTimer();
+}
+
+}  // namespace
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) {
+  if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return FALSE;
+  if (track->dwFlags & TME_QUERY) {
+    track->hwndTrack = gTracking.hwnd;
+    track->dwFlags = gTracking.hwnd ? gTracking.flags : 0;
+    track->dwHoverTime = gTracking.hwnd ? gTracking.hoverTime : 0;
+    return TRUE;
+  }
+  HWND h = track->hwndTrack;
+  if (!Live(h)) return FALSE;
+  const DWORD asked = track->dwFlags & (TME_HOVER | TME_LEAVE | TME_NONCLIENT);
+  if (track->dwFlags & TME_CANCEL) {
+    if (gTracking.hwnd == h) {
+      gTracking.flags &= ~asked;
+      if (!(gTracking.flags & TME_HOVER)) StopHoverTimer();
+      if (!(gTracking.flags & (TME_HOVER | TME_LEAVE))) EndTracking(h);
+    }
+    return TRUE;
+  }
+  if (gTracking.hwnd != h) EndTracking(gTracking.hwnd);
+  const bool over = gHover == h || WindowFromPoint(gCursorPos) == h;
+  if (!over) {
+    // Not over the window: the leave is due at once, a hover never.
+    if (asked & TME_LEAVE) PostMessage(h, WM_MOUSELEAVE, 0, 0);
+    return TRUE;
+  }
+  gTracking.hwnd = h;
+  gTracking.flags |= asked;
+  if (asked & TME_HOVER) {
+    gTracking.hoverTime = track->dwHoverTime == HOVER_DEFAULT || track->dwHoverTime == 0 ? 400 : track->dwHoverTime;
+    StartHoverTimer();
+  }
+  return TRUE;
+}

@@ -16,7 +16,8 @@
 //   library's application object) before the window procedure gets them.
 //   A key press is followed by WM_CHAR for the text it types.
 // The platform sends WM_MOUSELEAVE whenever the cursor leaves a window, as if
-// every window tracked the mouse.
+// every window tracked the mouse (the class library tracks every control);
+// WM_MOUSEHOVER comes only to a window that asked through TrackMouseEvent.
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,6 +216,28 @@ bool EnumThreadWindows(DWORD threadId, const WNDENUMPROC& proc, LPARAM lParam);
 HWND WindowFromDC(HDC dc);
 // The deepest visible, enabled window under a screen point (nullptr: none of ours).
 HWND WindowFromPoint(POINT pt);
+
+// Mouse tracking. TME_HOVER: WM_MOUSEHOVER (wParam the key state, lParam the
+// client point) once the cursor has rested within the 4 x 4 pixel hover
+// rectangle for dwHoverTime ms (HOVER_DEFAULT: 400), then the
+// request ends; leaving the window ends it too. TME_LEAVE is recorded (the
+// leave message comes anyway) and, for a window the cursor is not over,
+// answered at once with WM_MOUSELEAVE. TME_CANCEL withdraws the flags given;
+// TME_QUERY fills the record with the request in force. False for a window
+// that does not exist or a record of another size.
+constexpr DWORD TME_HOVER = 0x00000001;
+constexpr DWORD TME_LEAVE = 0x00000002;
+constexpr DWORD TME_NONCLIENT = 0x00000010;
+constexpr DWORD TME_QUERY = 0x40000000;
+constexpr DWORD TME_CANCEL = 0x80000000;
+constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
+struct TRACKMOUSEEVENT {
+  DWORD cbSize = sizeof(TRACKMOUSEEVENT);
+  DWORD dwFlags = 0;
+  HWND hwndTrack = nullptr;
+  DWORD dwHoverTime = HOVER_DEFAULT;
+};
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 // GWLP_WNDPROC takes a WNDPROC as LONG_PTR and returns the old one;
 // GWL_STYLE / GWL_EXSTYLE store the bits and send WM_STYLECHANGED.

@@ -28,7 +28,7 @@ Window FindWindowNamed(Display* d, Window w, const char* name) {
   char* wmName = nullptr;
   XWindowAttributes a;
   if (XFetchName(d, w, &wmName) && wmName) {
-    bool match = std::strcmp(wmName, name) == 0;
+    bool match = std::strncmp(wmName, name, std::strlen(name)) == 0;
     XFree(wmName);
     if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
   }

@@ -171,6 +171,14 @@ TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
     EXPECT_TRUE(CamData.Macros.empty());
     EXPECT_EQ(CamData.Setup.Letter, u"N");
   }
+  // A damaged line is quoted, not copied whole into the message.
+  CamData = TCamData();
+  try {
+    Load("DefOCI -" + std::string(100000, '5') + "\r\n");
+    FAIL() << "no error";
+  } catch (const ECamFileError& e) {
+    EXPECT_LT(e.Message().size(), 200u);
+  }
   // The macros before the fault are not kept either.
   CamData = TCamData();
   EXPECT_THROW(Load("BeginMacro\r\nStartCode\r\nG90\r\nEnd\r\nBeginVar\r\nX>999.1\r\nEnd\r\n"), ECamFileError);

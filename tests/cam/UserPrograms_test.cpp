@@ -259,6 +259,9 @@ TEST_F(UserProgramsTest, DamagedCountsAreErrorsThatLoadNothing) {
       {u"PrgNo0Macro0", u"CLinecount", u"9999", false},
       {u"PrgNo0Macro0", u"Helpcount", u"500", false},
       {u"PrgNo0Macro0", u"CL0Value", nines.c_str(), false},
+      // Non-numbers that hold a digit are no more a number than "NaN".
+      {u"PrgNo0Macro0", u"CL0Value", u"1.#QNAN", false},
+      {u"PrgNo0Macro0", u"CL0Min", u"-1.#IND", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(String(c.key) + u"=" + c.value));

@@ -130,18 +130,35 @@ TEST(DrawZoom, ZoomInOnTheMarkedSpanAndItsLimits) {
 }
 
 TEST(DrawZoom, InchLimitIsTenThousandPixelsPerMillimetre) {
+  // A scale counts pixels per inch here: the limit is 254000 of them. A
+  // zoom of a few hundred pixels per inch (once refused) is an ordinary one.
   TDrawSetup setup;
   setup.Inch = true;
   auto dc = NewDrawing(setup, 100, 20);
   dc->LeftReal = {1, 0.3L};
-  dc->RightReal = {2.5L, 0.3L};  // S = 560 / 1.5 = 373, below 393.7
+  dc->RightReal = {2.4L, 0.3L};  // S = 400
   dc->SetScaleZoom(true);
-  ExpectNear(dc->Scale, 560 / 1.5L);
+  ExpectNear(dc->Scale, 400);
   dc->LeftReal = {1, 0.3L};
-  dc->RightReal = {2.4L, 0.3L};  // S = 400, beyond the limit
+  dc->RightReal = {1.0025L, 0.3L};  // S = 224000, below the limit
   dc->SetScaleZoom(true);
-  ExpectNear(dc->Scale, 560 / 1.5L);
-  EXPECT_EQ(dc->ZoomMemmory.size(), 1u);
+  ExpectNear(dc->Scale, 560 / 0.0025L, 1e-6);
+  dc->LeftReal = {1, 0.3L};
+  dc->RightReal = {1.002L, 0.3L};  // S = 280000, beyond it
+  dc->SetScaleZoom(true);
+  ExpectNear(dc->Scale, 560 / 0.0025L, 1e-6);
+  EXPECT_EQ(dc->ZoomMemmory.size(), 2u);
+
+  // The same spans in millimetres: 400 is fine, 224000 is refused.
+  setup.Inch = false;
+  auto mm = NewDrawing(setup, 100, 20);
+  mm->LeftReal = {1, 0.3L};
+  mm->RightReal = {2.4L, 0.3L};
+  mm->SetScaleZoom(true);
+  ExpectNear(mm->Scale, 400);
+  mm->RightReal = {1.0025L, 0.3L};
+  mm->SetScaleZoom(true);
+  ExpectNear(mm->Scale, 400);
 }
 
 TEST(DrawZoom, PendingConstructionWidensTheViewExceptByCentres) {

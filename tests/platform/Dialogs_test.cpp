@@ -1,8 +1,11 @@
 // Filters of the file dialogs and the answers of boxes nobody can see.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -44,6 +47,16 @@ TEST(CommonDialogs, BoxesWithoutAUserTakeTheAnswerThatChangesNothing) {
   platform::DialogReply reply;
   EXPECT_FALSE(platform::RunCommonDialog(r, reply));
   EXPECT_EQ(reply.color, 0x123456u);
+}
+
+TEST(MessageBeepTest, AnInstalledHandlerHearsEveryBeepUntilRemoved) {
+  std::vector<UINT> Heard;
+  auto Previous = platform::SetBeepHandler([&](UINT type) { Heard.push_back(type); });
+  EXPECT_TRUE(MessageBeep(0));
+  EXPECT_TRUE(MessageBeep(MB_ICONWARNING));
+  platform::SetBeepHandler(Previous);
+  EXPECT_TRUE(MessageBeep(0));  // the default sound off screen: nothing to hear
+  EXPECT_EQ(Heard, (std::vector<UINT>{0, MB_ICONWARNING}));
 }
 
 }  // namespace

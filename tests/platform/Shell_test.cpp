@@ -54,4 +54,11 @@ TEST(Shell, RefusesWhatItCannotOrMustNotOpen) {
   EXPECT_EQ(platform::SplitCommandLine("\"\""), (std::vector<std::string>{""}));
 }
 
+TEST(Shell, WebAddressesAreHttpHttpsAndMailOnly) {
+  for (const char* yes : {"http://example.org", "https://x", "mailto:a@b", "HTTPS://X", "Mailto:a"})
+    EXPECT_TRUE(platform::IsWebAddress(yes)) << yes;
+  for (const char* no : {"", "http:/x", "ftp://x", "file:///etc/passwd", "javascript://x", "notes.txt", " http://x"})
+    EXPECT_FALSE(platform::IsWebAddress(no)) << no;
+}
+
 }  // namespace

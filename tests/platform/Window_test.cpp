@@ -237,6 +237,63 @@ TEST_F(WindowTest, DragWithCaptureKeepsMessagesOnTheCapturingWindow) {
   EXPECT_EQ(gLog.Count(WM_NCHITTEST, b), 0) << "no hit tests while captured";
 }
 
+TEST_F(WindowTest, HoverComesOnlyWhenAskedAndOnlyOnce) {
+  HWND w = Top();
+  Pump();
+  MouseMove(w, 20, 20);
+  Pump();
+  PumpFor(120);
+  EXPECT_EQ(gLog.Count(WM_MOUSEHOVER, w), 0) << "not asked";
+
+  TRACKMOUSEEVENT bad;
+  bad.cbSize = 3;
+  EXPECT_FALSE(TrackMouseEvent(&bad));
+  TRACKMOUSEEVENT t;
+  t.dwFlags = TME_HOVER | TME_LEAVE;
+  t.hwndTrack = w;
+  t.dwHoverTime = 30;
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  TRACKMOUSEEVENT q;
+  q.dwFlags = TME_QUERY;
+  ASSERT_TRUE(TrackMouseEvent(&q));
+  EXPECT_EQ(q.hwndTrack, w);
+  EXPECT_EQ(q.dwFlags, TME_HOVER | TME_LEAVE);
+  EXPECT_EQ(q.dwHoverTime, 30u);
+  MouseMove(w, 21, 21);  // within the hover rectangle: the rest goes on
+  EXPECT_TRUE(PumpFor(1000, [&] { return gLog.Count(WM_MOUSEHOVER, w) > 0; }));
+  PumpFor(120);
+  EXPECT_EQ(gLog.Count(WM_MOUSEHOVER, w), 1) << "a request gives one hover";
+  q.dwFlags = TME_QUERY;
+  ASSERT_TRUE(TrackMouseEvent(&q));
+  EXPECT_EQ(q.dwFlags, TME_LEAVE) << "the hover request ended with its message";
+
+  // Cancelled before the rest is over: nothing comes.
+  t.dwFlags = TME_HOVER;
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  t.dwFlags = TME_HOVER | TME_CANCEL;
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  PumpFor(120);
+  EXPECT_EQ(gLog.Count(WM_MOUSEHOVER, w), 1);
+}
+
+TEST_F(WindowTest, LeaveTrackingOfAWindowNotUnderTheCursorAnswersAtOnce) {
+  HWND a = Top();
+  HWND b = Top();
+  MoveWindow(b, 400, 300, 100, 80, TRUE);
+  Pump();
+  MouseMove(a, 10, 10);
+  Pump();
+  gLog.Clear();
+  TRACKMOUSEEVENT t;
+  t.dwFlags = TME_LEAVE;
+  t.hwndTrack = b;
+  ASSERT_TRUE(TrackMouseEvent(&t));
+  Pump();
+  EXPECT_EQ(gLog.Count(WM_MOUSELEAVE, b), 1);
+  t.hwndTrack = reinterpret_cast<HWND>(0x7fff1234);
+  EXPECT_FALSE(TrackMouseEvent(&t)) << "no such window";
+}
+
 TEST_F(WindowTest, MovingBetweenWindowsLeavesTheOldOneFirst) {
   HWND top = Top(300, 200);
   HWND a = Child(top, 0, 0, 100, 100);

@@ -7,6 +7,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Lists.h"
 #include "platform/ComStream.h"
+#include "platform/Profile.h"
 #include "ui/foundation/pictures/GDIPicture.h"
 #include "platform/Window.h"
 #include "ui/foundation/style/AdvDWM.h"
@@ -48,6 +49,12 @@ bool IsCompositionEnabled() {
   BOOL enabled = FALSE;
   if (AdvDWM::DwmIsCompositionEnabled(&enabled) != S_OK) return false;
   return enabled != FALSE;
+}
+
+bool IsTaskBarAutoHide() {
+  APPBARDATA data;
+  data.cbSize = 36;  // the record size the query was written against
+  return (SHAppBarMessage(ABM_GETSTATE, &data) & ABS_AUTOHIDE) != 0;
 }
 
 bool IsControlChainVisible(const TControl* Control) {
@@ -293,6 +300,35 @@ void DrawGripLine(TCanvas* Canvas, const TPoint& P1, const TPoint& P2, bool Rais
     Canvas->MoveTo(P2.X + 1, P2.Y - 1);
     Canvas->LineTo(P2.X + 1, P2.Y + 1);
     Canvas->LineTo(P1.X, P1.Y + 1);
+  }
+}
+
+void DrawSmallArrow(TCanvas* Canvas, const TPoint& P, TColor Color, TSmallArrowDirection Direction) {
+  if (!Canvas) return;
+  const Integer x = P.X, y = P.Y;
+  Canvas->Pen()->SetColor(Color);
+  switch (Direction) {
+    case sadDown:
+      Canvas->MoveTo(x, y);
+      Canvas->LineTo(x + 5, y);
+      Canvas->MoveTo(x + 1, y + 1);
+      Canvas->LineTo(x + 4, y + 1);
+      Canvas->SetPixels(x + 2, y + 2, Color);
+      break;
+    case sadLeft:
+      Canvas->MoveTo(x, y);
+      Canvas->LineTo(x, y + 5);
+      Canvas->MoveTo(x - 1, y + 1);
+      Canvas->LineTo(x - 1, y + 4);
+      Canvas->SetPixels(x - 2, y + 2, Color);
+      break;
+    case sadRight:
+      Canvas->MoveTo(x - 2, y);
+      Canvas->LineTo(x - 2, y + 5);
+      Canvas->MoveTo(x - 1, y + 1);
+      Canvas->LineTo(x - 1, y + 4);
+      Canvas->SetPixels(x, y + 2, Color);
+      break;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "classlib/Controls.h"
 #include "classlib/Graphics.h"
 #include "classlib/Lists.h"
+#include "platform/Profile.h"  // ThemesEnabled
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/foundation/style/AdvXPVS.h"
@@ -15,8 +16,14 @@
 #include "ui/styles/AdvToolBarAppearance.h"   // SetToolBarDefaultFont
 
 // ---- Environment -----------------------------------------------------------------
+// ThemesEnabled (visual styles in use) is the platform's style-services flag,
+// declared in platform/Profile.h; it answers "no theme". No style-services
+// object stands behind it: the flag is all the ribbon asks of one.
 // True when desktop composition is on (never in the fixed profile).
 bool IsCompositionEnabled();
+// True when the shell reports the task bar as auto-hidden (never here: the
+// platform has no task bar and answers "not auto-hidden").
+bool IsTaskBarAutoHide();
 // False for none; else the control and every parent have Visible set.
 bool IsControlChainVisible(const TControl* Control);
 // True when the keyboard focus lies in a window below the pager's window
@@ -71,6 +78,10 @@ void DrawRoundRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, S
                        Single Radius);
 void DrawRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single Width, Single Height);
 void DrawRectOutline(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TRect& R);
+// The small solid arrow of drop-down buttons and menu rows: rows of 5, 3
+// and 1 pixels from P (pointing down), or columns pointing left or right.
+enum TSmallArrowDirection : Byte { sadDown, sadLeft, sadRight };
+void DrawSmallArrow(TCanvas* Canvas, const TPoint& P, TColor Color, TSmallArrowDirection Direction = sadDown);
 void DrawDropDownArrow(TGPGraphics* Graphics, TCanvas* Canvas, TColor Color, const TPoint& P);
 void DrawCloseGlyph(TCanvas* Canvas, const TRect& R, TColor Color, Integer Size, Integer PenWidth);
 void DrawRestoreGlyph(TCanvas* Canvas, const TRect& R, TColor Color);

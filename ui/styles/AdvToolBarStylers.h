@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "classlib/Controls.h"
+#include "classlib/ExtCtrls.h"
 #include "classlib/Graphics.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
@@ -26,13 +27,33 @@ public:
     if (Index < 0 || Index >= Count()) throw Exception(u"Index out of bounds in list read access");
     return FItems[size_t(Index)];
   }
+  // Raises "Index out of bounds in list write access" past the end.
+  void SetItemsEx(Integer Index, TComponent* Item) {
+    if (Index < 0 || Index >= Count()) throw Exception(u"Index out of bounds in list write access");
+    FItems[size_t(Index)] = Item;
+  }
   void Add(TComponent* Item) { FItems.push_back(Item); }  // no duplicate check
+  // Index may equal the count (append).
+  void Insert(Integer Index, TComponent* Item) {
+    if (Index < 0 || Index > Count()) throw Exception(u"Index out of bounds in list write access");
+    FItems.insert(FItems.begin() + Index, Item);
+  }
+  void Move(Integer FromIndex, Integer ToIndex) {
+    TComponent* item = GetItemsEx(FromIndex);
+    FItems.erase(FItems.begin() + FromIndex);
+    Insert(ToIndex, item);
+  }
+  void Clear() { FItems.clear(); }
+  void Assign(const TDbgList& Source) { FItems = Source.FItems; }
   Integer IndexOf(const TComponent* Item) const {
     for (size_t i = 0; i < FItems.size(); ++i)
       if (FItems[i] == Item) return Integer(i);
     return -1;
   }
-  void Delete(Integer Index) { FItems.erase(FItems.begin() + Index); }
+  void Delete(Integer Index) {
+    GetItemsEx(Index);
+    FItems.erase(FItems.begin() + Index);
+  }
   // Removes the first entry equal to Item; nothing when absent.
   void Remove(const TComponent* Item) {
     Integer i = IndexOf(Item);
@@ -106,7 +127,7 @@ protected:
 
 enum TBackGroundDisplay : Byte { bdTile, bdCenter, bdStretch };
 enum TDragGripStyle : Byte { dsDots, dsSingleLine, dsDoubleLine, dsFlatDots, dsNone };
-enum TBevelCut : Byte { bvNone, bvLowered, bvRaised, bvSpace };
+// TBevelCut is the class library's (classlib/ExtCtrls.h).
 
 #define KS_STYLER_PROP(Type, Name, Code)  \
   void Set##Name(Type Value) {            \
@@ -198,6 +219,8 @@ public:
   TKSStyle NewVUZStyle() const { return FNewVUZStyle; }
   bool ShowShadow() const { return FShowShadow; }
   bool Show3D() const { return FShow3D; }
+  // Public: a toolbar sets it for every control of its styler.
+  KS_STYLER_PROP(TDragGripStyle, DragGripStyle, 5)
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -210,7 +233,6 @@ protected:
   void SetBackGround(const TBitmap* Value);
   void SetColor(const TVistaGradientBackground* Value) { FColor->Assign(Value); }
   void SetDockColor(const TGradientBackground* Value) { FDockColor->Assign(Value); }
-  KS_STYLER_PROP(TDragGripStyle, DragGripStyle, 5)
   void SetDragGripImage(const TBitmap* Value) { FDragGripImage->Assign(Value); }
   void SetRightHandleImage(const TBitmap* Value);
   void SetFont(const TFont* Value);

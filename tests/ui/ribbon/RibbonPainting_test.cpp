@@ -181,6 +181,33 @@ TEST(RibbonQueriesTest, DefaultFontAndCornerRadius) {
   EXPECT_EQ(BackgroundCornerRadius(), 0);
   SetScenicRibbonFlag(false);
   EXPECT_FALSE(IsCompositionEnabled());
+  // The platform has no task bar that hides itself.
+  EXPECT_FALSE(IsTaskBarAutoHide());
+  EXPECT_FALSE(ThemesEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// The small arrow in its three directions: which pixels it sets around P (5, 5).
+TEST(RibbonGlyphsTest, SmallArrowRowsOfFiveThreeAndOne) {
+  struct Case {
+    TSmallArrowDirection Direction;
+    std::vector<std::pair<int, int>> Set;
+    std::vector<std::pair<int, int>> Clear;
+  } cases[] = {
+      {sadDown, {{5, 5}, {9, 5}, {6, 6}, {8, 6}, {7, 7}}, {{10, 5}, {5, 6}, {9, 6}, {6, 7}, {8, 7}}},
+      {sadLeft, {{5, 5}, {5, 9}, {4, 6}, {4, 8}, {3, 7}}, {{5, 10}, {4, 5}, {4, 9}, {3, 6}}},
+      {sadRight, {{3, 5}, {3, 9}, {4, 6}, {4, 8}, {5, 7}}, {{3, 10}, {4, 5}, {4, 9}, {5, 6}}},
+  };
+  for (const auto& c : cases) {
+    Paper p(16, 16);
+    DrawSmallArrow(p.C(), Point(5, 5), TColor(0xFFFFFF), c.Direction);
+    for (auto [x, y] : c.Set) EXPECT_EQ(p.At(x, y), 0xFFFFFFu) << int(c.Direction) << " " << x << "," << y;
+    for (auto [x, y] : c.Clear) EXPECT_EQ(p.At(x, y), 0u) << int(c.Direction) << " " << x << "," << y;
+  }
+  DrawSmallArrow(nullptr, Point(0, 0), clBlack);  // no canvas: nothing
 }
 
 }  // namespace

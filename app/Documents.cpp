@@ -1,0 +1,101 @@
+#include "app/Documents.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "classlib/FileSys.h"
+#include "drawing/DrawCurve.h"
+
+void TRecentFiles::AddNewHittedFile(const String& Path) {
+  for (size_t i = Files.size() - 1; i > 0; --i) Files[i] = Files[i - 1];
+  Files[0] = Path;
+}
+
+Integer TRecentFiles::GetHittedIndexByName(const String& Path) const {
+  for (size_t i = 0; i < Files.size(); ++i)
+    if (Files[i] == Path) return static_cast<Integer>(i + 1);
+  return 1;
+}
+
+void TRecentFiles::MoveHittedToFirst(Integer Position) {
+  if (Position <= 1 || Position > static_cast<Integer>(Files.size())) return;
+  String moved = Files[static_cast<size_t>(Position - 1)];
+  for (size_t i = static_cast<size_t>(Position - 1); i > 0; --i) Files[i] = Files[i - 1];
+  Files[0] = moved;
+}
+
+void TRecentFiles::RemoveDuplicitOpens() {
+  std::array<String, 10> kept;
+  size_t n = 0;
+  for (const String& f : Files) {
+    if (f.empty()) continue;
+    bool seen = false;
+    for (size_t i = 0; i < n; ++i) seen = seen || kept[i] == f;
+    if (!seen) kept[n++] = f;
+  }
+  Files = kept;
+}
+
+std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, Integer ClientWidth,
+                                        Integer ClientHeight) {
+  auto dc = std::make_unique<TDrawCurve>(&Setup, nullptr, 300, 100, ClientWidth, ClientHeight, false, 0);
+  dc->RBTest = true;
+  bool inch = false;
+  dc->LoadFromFile(Path, inch);
+  if (inch && !Setup.Inch) dc->InchToMM();
+  if (!inch && Setup.Inch) dc->MMToInch();
+  if (dc->Layers[0] >= 1 && dc->Layers[0] <= 10) dc->Layer = static_cast<Byte>(dc->Layers[0]);
+  const oLCObject& layer = dc->LCObjects[static_cast<size_t>(dc->Layer - 1)];
+  if (layer.size() >= 2) {
+    dc->LeftReal = layer[1].StartPoint;
+    dc->RightReal = layer[layer.size() - 2].EndPoint;
+  }
+  dc->LeftPointReal = dc->LeftReal;
+  dc->RightPointReal = dc->RightReal;
+  dc->SetScale();
+  dc->Left = dc->SizeToPixel(dc->LeftReal);
+  dc->Right = dc->SizeToPixel(dc->RightReal);
+  return dc;
+}
+
+String MakeUniqueDrawingName(const String& Folder, const String& Base, const String& Ext,
+                             const std::function<bool(const String&)>& IsOpen) {
+  String folder = IncludeTrailingPathDelimiter(Folder);
+  for (Integer n = 1;; ++n) {
+    String name = Base + IntToStr(n) + Ext;
+    if (!FileExists(folder + name) && !(IsOpen && IsOpen(folder + name))) return name;
+  }
+}
+
+bool IsDrawingFile(const String& Path) {
+  std::ifstream f(ToUtf8(Path), std::ios::binary);
+  std::string line;
+  if (!std::getline(f, line)) return false;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return line == "[COMMON]";
+}
+
+void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath) {
+  // The new file is made complete beside its target and then renamed over
+  // it, so an existing target is replaced whole or not at all.
+  String temp = NewPath + u".saving-" + IntToStr(static_cast<Integer>(getpid()));
+  bool oldExists = FileExists(OldPath);
+  bool provisional = oldExists && !IsDrawingFile(OldPath);
+  try {
+    if (FileExists(temp)) DeleteFile(temp);
+    if (oldExists && !CopyFile(OldPath, temp, false))
+      throw EInOutError(u"Cannot copy " + OldPath + u" to " + NewPath);
+    Drawing.SaveToFile(temp);
+    if (std::rename(ToUtf8(temp).c_str(), ToUtf8(NewPath).c_str()) != 0)
+      throw EInOutError(u"Cannot replace " + NewPath);
+  } catch (...) {
+    if (FileExists(temp)) DeleteFile(temp);
+    throw;
+  }
+  if (provisional) DeleteFile(OldPath);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The document routines behind New, Open, Save, Save as and the recent-file
+// list, apart from any window so that they can be checked on their own.
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "classlib/SysUtils.h"
+
+class TDrawCurve;
+class TDrawSetup;
+
+// The recent files, entry 0 the newest ("File1"); empty entries carry no
+// path. Paths compare exactly.
+struct TRecentFiles {
+  std::array<String, 10> Files;
+  // Puts the path first, the others one place down (the tenth drops).
+  void AddNewHittedFile(const String& Path);
+  // The position 1..10 of the path; 1 when it is not listed.
+  Integer GetHittedIndexByName(const String& Path) const;
+  // Moves the entry at position 1..10 to the top.
+  void MoveHittedToFirst(Integer Position);
+  // Keeps the first of each listed path, in order, and empties the rest.
+  void RemoveDuplicitOpens();
+};
+
+// Reads a drawing file into a new drawing fitted to a ClientWidth x
+// ClientHeight area, converted to the setup's unit, with the edited layer the
+// first shown one and the border points on its first and last worked element.
+// Nothing is bound to the file before it has been read: a file that cannot be
+// read raises EDrawingFileError.
+std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, Integer ClientWidth,
+                                        Integer ClientHeight);
+
+// Base + the first number N = 1, 2, ... + Ext that is neither a file in
+// Folder nor an open drawing (IsOpen gets the full path).
+String MakeUniqueDrawingName(const String& Folder, const String& Base, const String& Ext,
+                             const std::function<bool(const String&)>& IsOpen);
+
+// True when the file starts with the drawing format's first line.
+bool IsDrawingFile(const String& Path);
+
+// Writes the drawing to NewPath as Save as does: the user-program sections of
+// the drawing's current file OldPath go along, and the file at NewPath, when
+// one exists, is replaced as a whole and at once. A provisional file at
+// OldPath (user programs only, no drawing) is removed after the save
+// succeeded; a drawing file at OldPath stays. On failure an exception is
+// raised and neither file has changed.
+void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath);

@@ -1,0 +1,310 @@
+#include "app/FCADMain.h"
+
+#include <cmath>
+
+#include "classlib/FileSys.h"
+#include "classlib/Graphics.h"
+#include "core/Language.h"
+#include "core/Placement.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawRender.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+constexpr Word kCtrl = 17;
+constexpr Word kEnter = 13;
+constexpr Word kEscape = 27;
+
+bool Buttons(TShiftState s) { return s.Contains(ssLeft) || s.Contains(ssRight); }
+
+// Every drawing window gets a name of its own, so that each keeps its own
+// placement section.
+Integer NextWindowNumber = 1;
+
+}  // namespace
+
+void TDrawingImage::Paint() {
+  if (!Drawing) return;
+  if (TDrawRender* r = DrawRenderOf(*Drawing))
+    if (r->Picture()) Canvas()->Draw(0, 0, r->Picture());
+}
+
+TFCADMain::TFCADMain(TComponent* AOwner, TDrawingHost* Host) : TForm(AOwner), FHost(Host) {}
+
+TFCADMain::~TFCADMain() {
+  delete DC;
+  DC = nullptr;
+  dest = true;
+}
+
+void TFCADMain::CreateComponents() {
+  SetName(u"FCAD" + IntToStr(NextWindowNumber++));
+  SetFormStyle(fsMDIChild);
+  SetCaption(u"FCAD");
+  SetKeyPreview(true);
+  Constraints()->SetMinWidth(115);
+  Constraints()->SetMinHeight(115);
+  Im = new TDrawingImage(this);
+  Im->SetName(u"Im");
+  Im->SetParent(this);
+  Im->SetAlign(alClient);
+  OnResize = [this](TObject* s) { FormResize(s); };
+  OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { FormKeyUp(s, k, sh); };
+  OnActivate = [this](TObject*) { UndoReload(); };
+  Im->OnDblClick = [this](TObject* s) { ImDblClick(s); };
+  Im->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
+    ImMouseDown(s, b, sh, x, y);
+  };
+  Im->OnMouseMove = [this](TObject* s, TShiftState sh, Integer x, Integer y) { ImMouseMove(s, sh, x, y); };
+  Im->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
+    ImMouseUp(s, b, sh, x, y);
+  };
+  for (Integer slot = 1; slot <= 3; ++slot)
+    LoadCursorIntoSlot(slot, FHost->CursorFolder() + CursorFileName(slot));
+  UndoEngineStart();
+  RestoreFormPlacement(FHost->PlacementIni(), this);
+}
+
+void TFCADMain::SetDrawing(std::unique_ptr<TDrawCurve> Drawing) {
+  delete DC;
+  DC = Drawing.release();
+  Im->Drawing = DC;
+  FUndo->Drawing = DC;
+  Refit();
+}
+
+void TFCADMain::Refit() {
+  if (dest || !DC) return;
+  Integer w = Im->Width() > 0 ? Im->Width() : ClientWidth();
+  Integer h = Im->Height() > 0 ? Im->Height() : ClientHeight();
+  if (w <= 0 || h <= 0) return;
+  DC->Width = w;
+  DC->Height = h;
+  DC->ResizeImage(w, h);
+  DC->ResizeBitmaps();
+  if (DC->Zoom)
+    DC->SetScaleZoom(false);
+  else
+    DC->SetScale();
+  DC->DrawProduct();
+  ShowPicture();
+}
+
+void TFCADMain::ShowPicture() {
+  if (!DC) return;
+  DC->CopyBitmapToImage();
+  DC->Draw();
+  Im->Invalidate();
+}
+
+// ---- undo ------------------------------------------------------------------
+
+void TFCADMain::UndoEngineStart() {
+  FUndo = std::make_unique<TUndoHistory>(FHost->UndoFolder(), NewUndoPrefix());
+  FUndo->Drawing = DC;
+  FUndo->SettingInch = [this] { return FHost->Setup() && FHost->Setup()->Inch; };
+  FUndo->OnLoaded = [this] {
+    Refit();
+    modified = true;
+  };
+  FUndo->OnRefresh = [this] { UndoReload(); };
+  UndoReload();
+}
+
+void TFCADMain::UndoReload() {
+  if (DC && !dest) {
+    DC->Test(DC->LeftReal, true);
+    DC->Test(DC->RightReal, false);
+    DC->LeftPointReal = DC->LeftReal;
+    DC->RightPointReal = DC->RightReal;
+    DC->Left = DC->SizeToPixel(DC->LeftReal);
+    DC->Right = DC->SizeToPixel(DC->RightReal);
+  }
+  if (FHost) FHost->DrawingStateChanged(this);
+}
+
+void TFCADMain::SaveNextStep() { FUndo->SaveNextStep(); }
+void TFCADMain::UndoLoadBefore() { FUndo->UndoLoadBefore(); }
+void TFCADMain::UndoLoadAfter() { FUndo->UndoLoadAfter(); }
+void TFCADMain::SaveCheckPoint() { FUndo->SaveCheckPoint(); }
+void TFCADMain::LoadCheckPoint() { FUndo->LoadCheckPoint(); }
+void TFCADMain::RemoveAllUndoSaves() { FUndo->RemoveAllUndoSaves(); }
+
+// ---- window ----------------------------------------------------------------
+
+void TFCADMain::FormResize(TObject*) {
+  if (dest || !DC) return;
+  Refit();
+  ImMouseMove(this, TShiftState{ssMiddle}, 0, 0);
+}
+
+void TFCADMain::FormCloseQuery(TObject*, bool& CanClose) {
+  CanClose = true;
+  if (!modified) return;
+  String text = GetMessageText(4) + u" \"" + ExtractFileName(Caption()) + u"\" " + GetMessageText(11);
+  int answer = MessageBox(Handle(), text, GetMessageText(3),
+                          MB_YESNOCANCEL | MB_ICONINFORMATION);
+  if (answer == IDCANCEL) {
+    CanClose = false;
+  } else if (answer == IDYES) {
+    // Only a drawing that really reached its file may close.
+    CanClose = FHost->SaveDrawing(this);
+  } else if (!ulozeno && FileExists(Caption())) {
+    // A never-saved drawing's provisional file holds nothing else.
+    DeleteFile(Caption());
+  }
+}
+
+void TFCADMain::FormClose(TObject*, TCloseAction& Action) {
+  Action = caFree;
+  Screen->SetCursor(crDefault);
+  SaveFormPlacement(FHost->PlacementIni(), this);
+  FUndo->DeleteFiles();
+  Integer remaining = 0;
+  if (auto* frame = dynamic_cast<TCustomForm*>(Owner())) remaining = frame->MDIChildCount() - 1;
+  FHost->DrawingClosed(this, remaining < 0 ? 0 : remaining);
+}
+
+void TFCADMain::FormKeyDown(TObject*, Word& Key, TShiftState) {
+  modified = true;
+  if (Key == kCtrl) {
+    MouseCTRL = true;
+    MouseCTRLFirst = true;
+    Screen->SetCursor(crHandPoint);
+  }
+}
+
+void TFCADMain::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
+  if (Key == kCtrl) {
+    MouseCTRL = false;
+    PrekresliCursor = true;
+    Screen->SetCursor(crDefault);
+  }
+  ImMouseMove(this, Shift, 0, 0);
+  if (Key == kEnter) FHost->ConfirmKey();
+  if (Key == kEscape) FHost->BackKey();
+}
+
+void TFCADMain::ImDblClick(TObject*) { double_ = true; }
+
+void TFCADMain::ImMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, Integer X, Integer Y) {
+  if (!DC) return;
+  if (double_) {
+    double_ = false;
+    return;
+  }
+  FSkip = true;
+  if (Shift.Contains(ssCtrl) || (ctrl && Buttons(Shift))) {
+    DC->MPicture.x = X;
+    DC->MPicture.y = Y;
+    ImMouseMove(Sender, Shift, X, Y);
+    return;
+  }
+  DC->OnMouseDown(X, Y);
+  if (DC->RBPress || DC->PointKnifePress) modified = true;
+  if (FOnContour && X > DC->margin && !DC->PointKnifePress && !DC->RBPress && !DC->drawtest) {
+    DC->TestPart_SetPoints((X - DC->margin) / DC->Scale);
+    if (DC->SelectedPart >= 0) DC->BorderPress = false;
+    ShowPicture();
+    return;
+  }
+  if (!DC->PointPress && !DC->PointKnifePress && !DC->RBPress && !DC->BorderPress) {
+    ImMouseMove(Sender, Shift, X, Y);
+  } else {
+    SetScreenCursor(3);
+    FOnContour = false;
+  }
+}
+
+void TFCADMain::ImMouseUp(TObject* Sender, TMouseButton, TShiftState Shift, Integer X, Integer Y) {
+  if (!DC) return;
+  FSkip = true;
+  bool knife = DC->PointKnifePress;
+  DC->PointPress = DC->BorderPress = DC->RBPress = false;
+  if (knife) {
+    DC->PointKnifePress = false;
+    DC->DrawProduct();
+  }
+  ShowPicture();
+  ImMouseMove(Sender, Shift, X, Y);
+}
+
+bool TFCADMain::OnContour(Integer X, Integer Y) {
+  TDrawRender* r = DC ? DrawRenderOf(*DC) : nullptr;
+  if (!r || !r->bitmap() || !FHost->Setup()) return false;
+  TCanvas* c = r->bitmap()->Canvas();
+  TColor bg = FHost->Setup()->ColorBackground;
+  auto back = [&](Integer x, Integer y) { return c->Pixels(x, y) == bg; };
+  Integer cx = static_cast<Integer>(std::nearbyint(DC->centerLinex));
+  Integer cy = static_cast<Integer>(std::nearbyint(DC->CenterLiney));
+  Integer top = static_cast<Integer>(std::nearbyint(DC->CenterLiney - DC->WHCad.height / 2 * DC->Scale));
+  Integer lim = static_cast<Integer>(std::nearbyint(DC->CenterLiney - DC->Limit));
+  bool lowerFilled = !back(X - 1, Y + 1) && !back(X + 1, Y + 1);
+  bool lowerEmpty = back(X - 1, Y + 1) && back(X + 1, Y + 1);
+  if (back(X, Y)) {
+    return (!back(X - 1, Y) && !back(X + 1, Y)) || (!back(X, Y - 1) && !back(X, Y + 1)) ||
+           (X == cx && Y == cy) || (X == cx && Y == top && lowerFilled) ||
+           (X == cx && Y == lim && lowerFilled);
+  }
+  if ((back(X - 1, Y) && back(X + 1, Y)) || (back(X, Y - 1) && back(X, Y + 1)) ||
+      (X == cx && Y == top && lowerEmpty) || (X == cx && Y == lim && lowerEmpty))
+    return false;
+  Integer right = static_cast<Integer>(std::nearbyint(DC->WHCad.width * DC->Scale + DC->margin));
+  return DC->margin < X && X < right && c->Pixels(X, Y) != FHost->Setup()->ColorSpindleBrush;
+}
+
+void TFCADMain::ImMouseMove(TObject*, TShiftState Shift, Integer X, Integer Y) {
+  if (!DC || dest) return;
+  bool pointHeld = DC->PointPress || DC->PointKnifePress || DC->RBPress;
+  if (!Buttons(Shift)) {
+    DC->BorderPress = DC->PointKnifePress = DC->PointPress = DC->RBPress = false;
+    pointHeld = false;
+  }
+  if (MouseCTRL && !Buttons(Shift)) return;
+  if (!FSkip && pointHeld) {
+    FSkip = true;
+    return;
+  }
+  if ((MouseCTRL && Shift.Contains(ssCtrl)) || (Buttons(Shift) && ctrl)) {
+    if (MouseCTRLFirst)
+      MouseCTRLFirst = false;
+    else
+      DC->movepicture(X, Y);
+    DC->MPicture.x = X;
+    DC->MPicture.y = Y;
+    ShowPicture();
+    return;
+  }
+  if (ctrl) {
+    Screen->SetCursor(crHandPoint);
+    return;
+  }
+  if (PrekresliCursor || (!DC->BorderPress && !DC->PointKnifePress && !DC->RBPress && !DC->drawtest)) {
+    FOnContour = OnContour(X, Y);
+    SetScreenCursor(FOnContour ? 1 : 2);
+  }
+  if (DC->drawtest && !pointHeld) {
+    SetScreenCursor(2);
+    FOnContour = false;
+  }
+  PrekresliCursor = false;
+  if (MouseCTRL) return;
+  if (pointHeld) {
+    DC->CopyBitmapToImage();
+    DC->OnMouseMove(Shift, X, Y);
+  } else if (DC->BorderPress) {
+    DC->CopyBitmapToImage();
+    DC->OnMouseDownBorder(X, Y, Shift.Contains(ssLeft) ? mbLeft : mbRight);
+    SetScreenCursor(3);
+    FOnContour = false;
+  }
+  if (!(Shift == TShiftState{})) {
+    DC->Draw();
+    Im->Invalidate();
+  }
+  if (pointHeld && FSkip) FSkip = false;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The drawing child window: one drawing (`DC`, owned) shown on an image that
+// fills the window, mouse editing of the drawing's points and markers, the
+// close query and the window's undo history.
+#include <memory>
+
+#include "app/UndoHistory.h"
+#include "classlib/Controls.h"
+#include "classlib/Forms.h"
+
+class TDrawCurve;
+class TDrawSetup;
+class TFCADMain;
+
+// What a drawing window asks of the main window.
+class TDrawingHost {
+public:
+  virtual ~TDrawingHost() = default;
+  virtual TDrawSetup* Setup() = 0;
+  // The file window placements are kept in.
+  virtual String PlacementIni() = 0;
+  // The folder the cursor files are found under (with '/').
+  virtual String CursorFolder() = 0;
+  // The undo folder every history writes into (with '/').
+  virtual String UndoFolder() = 0;
+  // Saves the window's drawing as the Save command does; true when saved.
+  virtual bool SaveDrawing(TFCADMain* Window) = 0;
+  // The offered undo commands or the editing state of the window changed.
+  virtual void DrawingStateChanged(TFCADMain* Window) = 0;
+  // The window closes; Remaining drawing windows stay open.
+  virtual void DrawingClosed(TFCADMain* Window, Integer Remaining) = 0;
+  // Enter and Escape in a drawing window: the Confirm and Back commands.
+  virtual void ConfirmKey() {}
+  virtual void BackKey() {}
+};
+
+// The picture of a drawing: paints the renderer's picture.
+class TDrawingImage : public TGraphicControl {
+  KESTRANE_CLASS(TDrawingImage, TGraphicControl)
+public:
+  explicit TDrawingImage(TComponent* AOwner) : TGraphicControl(AOwner) {}
+  TDrawCurve* Drawing = nullptr;
+
+protected:
+  void Paint() override;
+};
+
+class TFCADMain : public TForm {
+  KESTRANE_CLASS(TFCADMain, TForm)
+public:
+  TFCADMain(TComponent* AOwner, TDrawingHost* Host);
+  ~TFCADMain() override;
+
+  TDrawingImage* Im = nullptr;
+  bool modified = false;
+  // The drawing has a file of its own (opened, or saved at least once).
+  bool ulozeno = false;
+  TDrawCurve* DC = nullptr;
+  bool dest = false;
+  bool ctrl = false;
+  bool MouseCTRL = false;
+  bool MouseCTRLFirst = false;
+  bool PrekresliCursor = false;
+  bool double_ = false;
+
+  // Takes the drawing (owned from now on) and fits it to the window.
+  void SetDrawing(std::unique_ptr<TDrawCurve> Drawing);
+  TUndoHistory& Undo() { return *FUndo; }
+
+  // The undo commands; a step that changed the drawing marks it modified.
+  void UndoEngineStart();
+  void UndoReload();
+  void SaveNextStep();
+  void UndoLoadBefore();
+  void UndoLoadAfter();
+  void SaveCheckPoint();
+  void LoadCheckPoint();
+  void RemoveAllUndoSaves();
+
+  // Refits, renders and shows the drawing (resize, after a load).
+  void Refit();
+  // Shows the drawing's picture again (after an overlay change).
+  void ShowPicture();
+
+  void FormResize(TObject* Sender);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void FormKeyUp(TObject* Sender, Word& Key, TShiftState Shift);
+  void ImDblClick(TObject* Sender);
+  void ImMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ImMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void ImMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+
+  // The hover test: the pointer at (X, Y) lies on the drawn contour.
+  bool OnContour(Integer X, Integer Y);
+
+protected:
+  void CreateComponents() override;
+
+private:
+  TDrawingHost* FHost;
+  std::unique_ptr<TUndoHistory> FUndo;
+  TShiftState FShift;
+  bool FSkip = true;
+  bool FOnContour = false;
+};

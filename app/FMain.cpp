@@ -1,0 +1,696 @@
+#include "app/FMain.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "classlib/ActnList.h"
+#include "classlib/AppEvnts.h"
+#include "classlib/Dialogs.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/FileSys.h"
+#include "classlib/Menus.h"
+#include "core/Language.h"
+#include "core/Placement.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "drawing/Outlines.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+
+TFMain* FMain = nullptr;
+std::vector<String> TFMain::Arguments;
+
+namespace {
+
+constexpr Extended kMillimetresPerInch = 25.4L;
+
+// Converts a run of elements between millimetres and inches as a drawing
+// converts its own layers.
+void ConvertElements(oLCObject& elements, bool toInch) {
+  auto conv = [&](Extended& v) { v = toInch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
+  for (oLCObjectR& e : elements) {
+    conv(e.StartPoint.x);
+    conv(e.StartPoint.y);
+    conv(e.EndPoint.x);
+    conv(e.EndPoint.y);
+    conv(e.Center.x);
+    conv(e.Center.y);
+    conv(e.Radius);
+  }
+}
+
+// The drawing file dialogs stand in for the program's own open and save
+// dialog until it exists.
+const String kDrawingFilter = u"Drawings (*.dw1)|*.dw1|All files (*.*)|*.*";
+
+}  // namespace
+
+TFMain::TFMain(TComponent* AOwner) : TForm(AOwner) { FMain = this; }
+
+TFMain::~TFMain() {
+  if (FMain == this) FMain = nullptr;
+}
+
+TMenuItem* TFMain::AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
+                           std::function<void()> Click, TShortCut Key) {
+  auto* item = CreateObject<TMenuItem>(this);
+  item->SetName(Name);
+  item->SetCaption(Caption);
+  if (Click) item->OnClick = [Click](TObject*) { Click(); };
+  if (Key) item->SetShortCut(Key);
+  Parent->Add(item);
+  return item;
+}
+
+TMenuItem* TFMain::Item(const String& Name) const {
+  return dynamic_cast<TMenuItem*>(FindComponent(Name));
+}
+
+void TFMain::CreateComponents() {
+  SetName(u"FMain");
+  SetFormStyle(fsMDIForm);
+  SetCaption(u"Kestrane");
+  SetKeyPreview(true);
+  TRect work = Screen->WorkAreaRect();
+  SetBounds(work.Left, work.Top, work.Width() * 3 / 4, work.Height() * 3 / 4);
+
+  MainMenu1 = CreateObject<TMainMenu>(this);
+  MainMenu1->SetName(u"MainMenu1");
+  TMenuItem* root = MainMenu1->Items();
+  const TShiftState ctrl{ssCtrl}, alt{ssAlt}, none{};
+  auto top = [&](const String& name, const String& caption) { return AddItem(root, name, caption, nullptr); };
+
+  TMenuItem* file = top(u"File1", u"&File");
+  AddItem(file, u"New1", u"&New", [this] { ToolButton2Click(); }, ShortCut('N', ctrl));
+  AddItem(file, u"Open1", u"&Open...", [this] { Open1Click(); }, ShortCut('O', ctrl));
+  AddItem(file, u"Reopen1", u"&Reopen", nullptr);
+  AddItem(file, u"Import1", u"&Import...", [this] { NotAvailable(u"DXF import"); }, ShortCut('I', ctrl));
+  AddItem(file, u"Export1", u"&Export...", [this] { NotAvailable(u"DXF export"); });
+  AddItem(file, u"Save1", u"&Save", [this] { ToolButton3Click(); }, ShortCut('S', ctrl));
+  AddItem(file, u"Saveas1", u"Save &as ...", [this] { Saveas1Click(); });
+  AddItem(file, u"Close1", u"&Close", [this] { Close1Click(); });
+  AddItem(file, u"Print1", u"&Print", [this] { NotAvailable(u"Printing"); }, ShortCut('P', ctrl));
+  AddItem(file, u"Exit1", u"E&xit", [this] { Exit1Click(); }, ShortCut('X', ctrl));
+
+  TMenuItem* edit = top(u"Edit1", u"&Edit");
+  AddItem(edit, u"Undo1", u"&Undo", [this] { UndoBtnClick(); }, ShortCut(VK_BACK, alt));
+  AddItem(edit, u"Redo1", u"&Redo", [this] { RedoBtnClick(); }, ShortCut(VK_BACK, TShiftState{ssAlt, ssShift}));
+  AddItem(edit, u"Savecheckpoint1", u"Save checkpoint", [this] { SaveCheckPointBtnClick(); },
+          ShortCut(VK_F5, none));
+  AddItem(edit, u"Returntocheckpoint1", u"Return to checkpoint", [this] { LoadCheckPointBtnClick(); },
+          ShortCut(VK_F6, none));
+  // Ctrl+X belongs to Exit; the Cut item stays hidden.
+  AddItem(edit, u"Cut1", u"Cu&t", nullptr)->SetVisible(false);
+  Item(u"Cut1")->SetEnabled(false);
+  AddItem(edit, u"Copy1", u"&Copy", [this] { Copy1Click(); }, ShortCut('C', ctrl));
+  AddItem(edit, u"Paste1", u"&Paste", [this] { Paste1Click(); }, ShortCut('V', ctrl))->SetEnabled(false);
+
+  TMenuItem* view = top(u"View1", u"&View");
+  AddItem(view, u"Zoom1", u"Zoom +", [this] { Tool_zoomClick(); }, ShortCut('Z', ctrl));
+  AddItem(view, u"Zoom2", u"Zoom -", [this] { Tool_Zoom_outClick(); }, ShortCut('Z', TShiftState{ssCtrl, ssShift}));
+  AddItem(view, u"Zoomto1001", u"Zoom to 100%", [this] { Tool_FitClick(); }, ShortCut('R', ctrl));
+
+  // The drawing tools, Confirm and Back live on the ribbon; until it exists
+  // this menu reaches the same commands.
+  TMenuItem* draw = top(u"Draw1", u"&Draw");
+  AddItem(draw, u"Line1", u"&Line", [this] { Tool_LineClick(); });
+  AddItem(draw, u"Arc1", u"&Arc", [this] { Tool_ArcClick(); });
+  AddItem(draw, u"Linearcline1", u"Line-arc-line", [this] { Tool_line_arc_lineClick(); });
+  AddItem(draw, u"Arcarc1", u"Arc-arc", [this] { Tool_arc_arcClick(); });
+  AddItem(draw, u"Arcarcarc1", u"Arc-arc-arc", [this] { Tool_arc_arc_arcClick(); });
+  AddItem(draw, u"Arclinearc1", u"Arc-line-arc", [this] { Tool_arc_line_arcClick(); });
+  AddItem(draw, u"Move1", u"&Move", [this] { Tool_moveClick(); });
+  AddItem(draw, u"Confirm1", u"&Confirm", [this] { ConfirmDrawingBtnClick(); });
+  AddItem(draw, u"Back1", u"&Back", [this] { BackDrawingBtnClick(); });
+
+  TMenuItem* tools = top(u"Tools1", u"&Tools");
+  AddItem(tools, u"Mirror1", u"Mirror", [this] { Tool_MirrorClick(); });
+  AddItem(tools, u"Horizontalflip1", u"Horizontal flip", [this] { Tool_FlipClick(); });
+  AddItem(tools, u"Changedrawingproperties1", u"Change Drawing properties",
+          [this] { NotAvailable(u"Drawing properties"); });
+  AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { NotAvailable(u"Spinning preview"); },
+          ShortCut('S', TShiftState{ssCtrl, ssAlt}));
+  AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { NotAvailable(u"CAM programming center"); },
+          ShortCut('C', TShiftState{ssCtrl, ssAlt}));
+  AddItem(tools, u"Generalpreferences1", u"General preferences ...", [this] { NotAvailable(u"Preferences"); });
+  AddItem(tools, u"Editorpreferences1", u"Editor preferences ...", [this] { NotAvailable(u"Preferences"); });
+  AddItem(tools, u"Folders1", u"Folders ...", [this] { NotAvailable(u"Preferences"); });
+
+  TMenuItem* window = top(u"Window1", u"&Window");
+  AddItem(window, u"Tile1", u"&Tile", [this] { Tile(); });
+  AddItem(window, u"Cascade1", u"&Cascade", [this] { Cascade(); });
+  AddItem(window, u"Arrangeall1", u"&Arrange Icons", [this] { ArrangeIcons(); });
+  AddItem(window, u"Closeall1", u"C&lose all", [this] { Closeall1Click(); });
+  AddItem(window, u"Minimizeall1", u"&Minimize all", [this] { Minimizeall1Click(); });
+  SetWindowMenu(window);
+
+  TMenuItem* help = top(u"Help1", u"&Help");
+  AddItem(help, u"About1", u"&About ...", [this] { NotAvailable(u"About"); });
+  SetMenu(MainMenu1);
+
+  AutoSave = CreateObject<TTimer>(this);
+  AutoSave->SetName(u"AutoSave");
+  AutoSave->SetEnabled(false);
+  AutoSave->SetOnTimer([this](TObject*) { AutoSaveTimer(); });
+  FirstPaintTimer = CreateObject<TTimer>(this);
+  FirstPaintTimer->SetEnabled(false);
+  FirstPaintTimer->SetInterval(1);
+  FirstPaintTimer->SetOnTimer([this](TObject*) {
+    FirstPaintTimer->SetEnabled(false);
+    FirstPaint();
+  });
+  FReopenTimer = CreateObject<TTimer>(this);
+  FReopenTimer->SetEnabled(false);
+  FReopenTimer->SetInterval(1);
+  FReopenTimer->SetOnTimer([this](TObject*) {
+    FReopenTimer->SetEnabled(false);
+    ReopenClick(FPendingReopen);
+  });
+  AE = CreateObject<TApplicationEvents>(this);
+  AE->OnException = [this](TObject*, Exception& E) { AEException(E); };
+
+  OnCreate = [this](TObject*) { FormCreate(); };
+  OnShow = [this](TObject*) { FormShow(); };
+  OnCloseQuery = [this](TObject*, bool& c) { FormCloseQuery(c); };
+  OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
+  OnKeyUp = [this](TObject*, Word& key, TShiftState shift) {
+    if (key == 'K' && shift == TShiftState{ssCtrl}) Item(u"Exit1")->Click();
+  };
+}
+
+// ---- life cycle ----------------------------------------------------------------
+
+String TFMain::LanguagePath() const { return LanguageFolder(Enviroment); }
+
+void TFMain::FormCreate() {
+  LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
+  SS = std::make_unique<TDrawSetup>();
+  LoadOutlineFile(SS->Spindle, Enviroment.SystemFolder + u"data/spindle.dat");
+  LoadOutlineFile(SS->Tailstock, Enviroment.SystemFolder + u"data/tailstock.dat");
+  SelectOutline(SS->Spindle, 0);
+  SelectOutline(SS->Tailstock, 0);
+  LoadFromEnviroment();
+  RestoreFormPlacement(Enviroment.RootFolder + u"Kestrane.ini", this);
+  if (Enviroment.ActSpindle == -1)
+    ClearSelectedOutline(SS->Spindle);
+  else
+    SelectOutline(SS->Spindle, Enviroment.ActSpindle);
+  if (Enviroment.ActTail == -1)
+    ClearSelectedOutline(SS->Tailstock);
+  else
+    SelectOutline(SS->Tailstock, Enviroment.ActTail);
+  FUndoFolder = ::UndoFolder(Enviroment.SystemFolder);
+  ClearOwnUndos(FUndoFolder);
+  for (size_t i = 0; i < Recent.Files.size(); ++i) Recent.Files[i] = Enviroment.Files[i];
+  ArmAutoSave();
+}
+
+void TFMain::ArmAutoSave() {
+  if (Enviroment.AutoSaveTime <= 0) return;
+  // Minutes in milliseconds overflow 32 bits beyond about 71 582 minutes;
+  // the timer takes at most the largest 32-bit interval.
+  int64_t ms = static_cast<int64_t>(Enviroment.AutoSaveTime) * 60000;
+  const int64_t most = std::numeric_limits<Cardinal>::max();
+  AutoSave->SetInterval(static_cast<Cardinal>(ms > most ? most : ms));
+  AutoSave->SetEnabled(Enviroment.AutoSaveYesNo);
+}
+
+void TFMain::FormShow() {
+  ImportFormTexts(this, LanguagePath() + Name() + u".frm");
+  LocalizeMainMenu(MainMenu1, LanguagePath() + u"menu.mnu");
+  SetMessagesFile(LanguagePath() + u"messages.msg");
+  if (FirstShow) ReloadReopenMenu();
+  SS->PointSize = Enviroment.DeliPoint;
+  if (DrawingCount() == 0) ZakazIkony();
+  SetCaption(u"Kestrane ");
+  if (FirstShow) FirstPaintTimer->SetEnabled(true);
+}
+
+void TFMain::FirstPaint() {
+  if (!FirstShow) return;
+  FirstShow = false;
+  // The free space of the file system the program writes its settings to.
+  Int64 free = DiskFree(Enviroment.ProgPath);
+  if (free >= 0 && free / 1024 < 4096) {
+    MessageBox(Handle(), GetMessageText(8), GetMessageText(9), MB_OK);
+    Application->Terminate();
+  }
+  if (Arguments.size() == 1 && FileExists(Arguments[0])) OpenPath(Arguments[0], true);
+}
+
+void TFMain::FormCloseQuery(bool& CanClose) {
+  CanClose = true;
+  for (Integer i = MDIChildCount() - 1; i >= 0 && CanClose; --i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->FormCloseQuery(w, CanClose);
+  // Windows already asked must not ask again as the frame frees them.
+  if (CanClose)
+    for (Integer i = 0; i < MDIChildCount(); ++i)
+      if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->modified = false;
+}
+
+void TFMain::FormClose() {
+  for (size_t i = 0; i < Recent.Files.size(); ++i) Enviroment.Files[i] = Recent.Files[i];
+  SaveEnvironment(Enviroment);
+  // The drawing windows point at the shared options: they go first.
+  while (MDIChildCount() > 0) FreeObject(MDIChildren(MDIChildCount() - 1));
+  SS.reset();
+  SaveFormPlacement(Enviroment.ProgPath + u"Kestrane.ini", this);
+  ClearOwnUndos(FUndoFolder);
+}
+
+void TFMain::LoadFromEnviroment() {
+  const oEnviroment& e = Enviroment;
+  TDrawSetup& s = *SS;
+  bool wasInch = s.Inch;
+  s.ColorPoint = e.ColorPoint;
+  s.ColorCross = e.ColorCross;
+  s.ColorLine = e.ColorLine;
+  s.ColorBackground = e.ColorBackground;
+  s.ColorLeftBorder = e.ColorLeftBorder;
+  s.ColorRightBorder = e.ColorRightBorder;
+  s.ColorCenterLine = e.ColorCenterLine;
+  s.ColorKnife = e.ColorKnife;
+  s.ColorPointKnife = e.ColorPointKnife;
+  s.ColorSpindlePen = e.ColorSpindlePen;
+  s.ColorSpindleBrush = e.ColorSpindlePen;
+  s.StyleCenterLine = e.StyleCenterLine;
+  s.StyleKnife = e.StyleKnife;
+  s.StyleLine = e.StyleLine;
+  s.Inch = e.Units;
+  s.PointSize = e.DeliPoint;
+  s.stepx = e.HorizStep;
+  s.stepy = e.VertStep;
+  s.SnapRange = e.snap;
+  s.LayerBackgroundProduct = e.ColorLayer;
+  if (!ActiveDrawing()) return;
+  if (wasInch != s.Inch) {
+    for (Integer i = 0; i < MDIChildCount(); ++i) {
+      auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i));
+      if (!w || !w->DC) continue;
+      if (s.Inch)
+        w->DC->MMToInch();
+      else
+        w->DC->InchToMM();
+      ConvertElements(w->DC->Copy.LCObject, s.Inch);
+    }
+    // The clipboard is pasted into drawings of the new unit.
+    ConvertElements(ClipBoard.LCObject, s.Inch);
+    auto conv = [&](Extended& v) { v = s.Inch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
+    conv(ClipBoard.Width);
+    conv(ClipBoard.Height);
+  }
+  ArmAutoSave();
+}
+
+void TFMain::AutoSaveTimer() {
+  // A tick while a dialog is up (the save dialog of an earlier tick among
+  // them) would open another dialog inside it.
+  if (Application->ModalLevel() > 0) return;
+  if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
+}
+
+void TFMain::AEException(Exception& E) {
+  const String& m = E.Message();
+  if (m == u"Vyjimka EStop" || m == u"Vyjimka ECopyStop" || m == u"EZeroDivide" || m == u"EInvalidOp") return;
+  if (dynamic_cast<EStop*>(&E) || dynamic_cast<ECopyStop*>(&E)) return;
+  String upper = UpperCase(m);
+  String text = GetMessageText(226) + u" \r\r";
+  if (upper.find(u"LIST INDEX OUT OF BOUNDS") != String::npos)
+    text += GetMessageText(227);
+  else if (upper.find(u"ACCESS VIOLATION") != String::npos)
+    text += GetMessageText(228) + u" " + Trim(m.substr(std::min<size_t>(29, m.size()), 8)) + u".";
+  else
+    text += m;
+  MessageBox(Handle(), text, GetMessageText(225), MB_OK | MB_ICONINFORMATION);
+}
+
+// ---- documents -----------------------------------------------------------------
+
+TFCADMain* TFMain::ActiveDrawing() const { return dynamic_cast<TFCADMain*>(ActiveMDIChild()); }
+
+Integer TFMain::DrawingCount() const {
+  Integer n = 0;
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (dynamic_cast<TFCADMain*>(MDIChildren(i))) ++n;
+  return n;
+}
+
+bool TFMain::IsDrawingOpen(const String& Path) const {
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)))
+      if (w->Caption() == Path) return true;
+  return false;
+}
+
+TFCADMain* TFMain::NewDrawingWindow() {
+  auto* w = CreateObject<TFCADMain>(this, static_cast<TDrawingHost*>(this));
+  PovolIkony();
+  return w;
+}
+
+TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
+  if (IsDrawingOpen(Path)) {
+    MessageBox(Handle(), GetMessageText(16), GetMessageText(15), MB_OK | MB_ICONINFORMATION);
+    return nullptr;
+  }
+  // The drawing is read before any window, caption or recent entry is bound
+  // to the file: a file that does not load leaves nothing behind to
+  // overwrite it.
+  std::unique_ptr<TDrawCurve> dc;
+  try {
+    dc = LoadDrawing(*SS, Path, ClientWidth(), ClientHeight());
+  } catch (Exception& e) {
+    MessageBox(Handle(), u"The drawing \"" + Path + u"\" cannot be opened: " + e.Message(), u"Kestrane",
+               MB_OK | MB_ICONWARNING);
+    return nullptr;
+  }
+  TFCADMain* w = NewDrawingWindow();
+  w->SetCaption(Path);
+  w->SetDrawing(std::move(dc));
+  w->modified = false;
+  w->ulozeno = true;
+  if (AddToRecent) {
+    Recent.AddNewHittedFile(Path);
+    ReloadReopenMenu();
+  }
+  w->SaveNextStep();
+  w->Show();
+  return w;
+}
+
+void TFMain::ToolButton2Click() { NotAvailable(u"The new-drawing dialog"); }
+
+void TFMain::Open1Click() {
+  auto dlg = std::unique_ptr<TOpenDialog>(CreateObject<TOpenDialog>(this));
+  dlg->SetFilter(kDrawingFilter);
+  if (!Enviroment.DrawingsFolder.empty()) dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  if (!dlg->Execute()) return;
+  OpenPath(dlg->FileName(), true);
+}
+
+void TFMain::ReopenClick(const String& Path) {
+  Recent.MoveHittedToFirst(Recent.GetHittedIndexByName(Path));
+  ReloadReopenMenu();
+  if (!FileExists(Path)) return;
+  OpenPath(Path, false);
+}
+
+void TFMain::ReloadReopenMenu() {
+  TMenuItem* sub = Item(u"Reopen1");
+  if (!sub) return;
+  sub->Clear();
+  Recent.RemoveDuplicitOpens();
+  for (size_t i = 0; i < Recent.Files.size(); ++i) {
+    const String path = Recent.Files[i];
+    if (path.empty()) continue;
+    auto* item = CreateObject<TMenuItem>(this);
+    item->SetName(u"Item1b_" + IntToStr(static_cast<Integer>(i + 1)));
+    // '&' would mark an accelerator; the path is read from the list, not back from the caption.
+    String caption;
+    for (Char c : path) {
+      caption.push_back(c);
+      if (c == u'&') caption.push_back(u'&');
+    }
+    item->SetCaption(caption);
+    // The menu is rebuilt by the command, so the click runs after the
+    // menu has finished with the clicked item.
+    item->OnClick = [this, path](TObject*) {
+      FPendingReopen = path;
+      FReopenTimer->SetEnabled(true);
+    };
+    sub->Add(item);
+    if (i == 0) {
+      auto* sep = CreateObject<TMenuItem>(this);
+      sep->SetName(u"ItemBreak2");
+      sep->SetCaption(u"-");
+      sub->Add(sep);
+    }
+  }
+}
+
+bool TFMain::SaveActive(TFCADMain* w) {
+  if (!w || !w->DC) return false;
+  if (!w->ulozeno) return SaveAs(w);
+  try {
+    w->DC->SaveToFile(w->Caption());
+  } catch (Exception& e) {
+    MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  w->modified = false;
+  return true;
+}
+
+void TFMain::ToolButton3Click() {
+  if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
+}
+
+bool TFMain::SaveAs(TFCADMain* w) {
+  if (!w || !w->DC) return false;
+  auto dlg = std::unique_ptr<TSaveDialog>(CreateObject<TSaveDialog>(this));
+  dlg->SetFilter(kDrawingFilter);
+  dlg->SetDefaultExt(u"dw1");
+  if (!Enviroment.DrawingsFolder.empty()) dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  dlg->SetFileName(w->Caption());
+  // Cancelled: nothing is deleted; the provisional file keeps its programs.
+  if (!dlg->Execute()) return false;
+  const String oldPath = w->Caption(), newPath = dlg->FileName();
+  if (oldPath == newPath) {
+    bool had = w->ulozeno;
+    w->ulozeno = true;
+    if (SaveActive(w)) return true;
+    w->ulozeno = had;
+    return false;
+  }
+  try {
+    SaveDrawingAs(*w->DC, oldPath, newPath);
+  } catch (Exception& e) {
+    MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  // Only a drawing that reached its new file takes its name.
+  w->SetCaption(newPath);
+  w->ulozeno = true;
+  w->modified = false;
+  Recent.AddNewHittedFile(newPath);
+  ReloadReopenMenu();
+  return true;
+}
+
+void TFMain::Saveas1Click() {
+  if (TFCADMain* w = ActiveDrawing()) SaveAs(w);
+}
+
+void TFMain::Close1Click() {
+  if (TFCADMain* w = ActiveDrawing()) w->Close();
+}
+
+void TFMain::Closeall1Click() {
+  for (Integer i = MDIChildCount() - 1; i >= 0; --i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->Close();
+}
+
+void TFMain::Exit1Click() { Close(); }
+
+void TFMain::Minimizeall1Click() {
+  for (Integer i = 0; i < MDIChildCount(); ++i) MDIChildren(i)->SetWindowState(wsMinimized);
+}
+
+void TFMain::NotAvailable(const String& What) {
+  MessageBox(Handle(), What + u" is not available yet in this version.", u"Kestrane", MB_OK | MB_ICONINFORMATION);
+}
+
+// ---- editing -------------------------------------------------------------------
+
+void TFMain::UndoBtnClick() {
+  if (TFCADMain* w = ActiveDrawing()) w->UndoLoadBefore();
+}
+void TFMain::RedoBtnClick() {
+  if (TFCADMain* w = ActiveDrawing()) w->UndoLoadAfter();
+}
+void TFMain::SaveCheckPointBtnClick() {
+  if (TFCADMain* w = ActiveDrawing()) w->SaveCheckPoint();
+}
+void TFMain::LoadCheckPointBtnClick() {
+  if (TFCADMain* w = ActiveDrawing()) w->LoadCheckPoint();
+}
+
+void TFMain::StartTool(Integer Which, Integer Points) {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  TDrawCurve& dc = *w->DC;
+  dc.CopyBitmapToImage();
+  dc.DrawWhich = Which;
+  dc.HowManyPoints = Points;
+  dc.drawtest = true;
+  dc.SetPoints();
+  // Placing the points may give the tool up (no room between the markers).
+  if (dc.DrawWhich == 0) dc.drawtest = false;
+  if (Which == 7 && dc.DrawWhich == 7) {
+    dc.ClipBoard_Init(dc.Copy.LCObject, false);
+    if (!dc.Copy.LCObject.empty()) {
+      dc.MPointsReal[0].y = dc.Copy.LCObject.front().StartPoint.y;
+      dc.MPointsReal[1].y = dc.Copy.LCObject.back().EndPoint.y;
+      for (int k = 0; k < 2; ++k)
+        dc.MPoints[k].y = static_cast<Integer>(std::nearbyint(dc.CenterLiney - dc.MPointsReal[k].y * dc.Scale));
+      dc.LeftPointReal.y = dc.MPointsReal[0].y;
+      dc.RightPointReal.y = dc.MPointsReal[1].y;
+    }
+  }
+  w->ShowPicture();
+  ShowPotvrzeniAkce(dc.drawtest);
+}
+
+void TFMain::ConfirmDrawingBtnClick() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC || !w->DC->drawtest) return;
+  TDrawCurve& dc = *w->DC;
+  w->modified = true;
+  if (dc.DrawWhich == 7)
+    dc.ClipBoard_SetUpArray(dc.Copy.LCObject, false);
+  else
+    dc.SetUpArray();
+  dc.drawtest = false;
+  dc.DrawWhich = 0;
+  dc.DrawProduct();
+  w->ShowPicture();
+  dc.SelectedPart = -1;
+  const oLCObject& layer = dc.LCObjects[static_cast<size_t>(dc.Layer - 1)];
+  for (size_t a = 1; a + 1 < layer.size(); ++a)
+    if (layer[a].StartPoint.x == dc.LeftReal.x && layer[a].EndPoint.x == dc.RightReal.x) {
+      dc.SelectedPart = static_cast<Integer>(a);
+      break;
+    }
+  ShowPotvrzeniAkce(false);
+  w->SaveNextStep();
+}
+
+void TFMain::BackDrawingBtnClick() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  TDrawCurve& dc = *w->DC;
+  dc.DrawWhich = 0;
+  dc.drawtest = false;
+  dc.LeftPointReal = dc.LeftReal;
+  dc.RightPointReal = dc.RightReal;
+  w->ShowPicture();
+  ShowPotvrzeniAkce(false);
+}
+
+void TFMain::ConfirmKey() {
+  if (Item(u"Confirm1")->Enabled()) ConfirmDrawingBtnClick();
+}
+void TFMain::BackKey() {
+  if (Item(u"Back1")->Enabled()) BackDrawingBtnClick();
+}
+
+void TFMain::Tool_zoomClick() {
+  if (TFCADMain* w = ActiveDrawing()) {
+    w->DC->Zoom = true;
+    w->DC->SetScaleZoom(true);
+    w->DC->DrawProduct();
+    w->ShowPicture();
+  }
+}
+void TFMain::Tool_Zoom_outClick() {
+  if (TFCADMain* w = ActiveDrawing()) {
+    w->DC->Zoom = true;
+    w->DC->SetScaleZoomMinus(true);
+    w->DC->DrawProduct();
+    w->ShowPicture();
+  }
+}
+void TFMain::Tool_FitClick() {
+  if (TFCADMain* w = ActiveDrawing()) {
+    w->DC->Zoom = false;
+    w->DC->ZoomMemmory.clear();
+    w->DC->SetScale();
+    w->DC->DrawProduct();
+    w->ShowPicture();
+  }
+}
+void TFMain::Tool_FlipClick() {
+  if (TFCADMain* w = ActiveDrawing()) {
+    w->DC->Turn_Round();
+    w->DC->DrawProduct();
+    w->ShowPicture();
+    w->modified = true;
+    w->SaveNextStep();
+  }
+}
+void TFMain::Tool_MirrorClick() {
+  if (TFCADMain* w = ActiveDrawing()) {
+    w->DC->Mirror();
+    w->DC->DrawProduct();
+    w->ShowPicture();
+    w->modified = true;
+    w->SaveNextStep();
+  }
+}
+void TFMain::Copy1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w) return;
+  FPasteAllowed = true;
+  Item(u"Paste1")->SetEnabled(true);
+  w->DC->ClipBoard_Init(ClipBoard.LCObject, true);
+}
+void TFMain::Paste1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !FPasteAllowed) return;
+  w->DC->ClipBoard_SetUpArray(ClipBoard.LCObject, true);
+  w->DC->DrawProduct();
+  w->ShowPicture();
+  w->modified = true;
+  w->SaveNextStep();
+}
+
+// ---- enabling ------------------------------------------------------------------
+
+namespace {
+const char16_t* const kDrawingItems[] = {
+    u"Copy1",  u"Zoom1",         u"Zoom2",        u"Zoomto1001", u"Mirror1",    u"Horizontalflip1",
+    u"Changedrawingproperties1", u"Spinningpreview1", u"CAMcenter1", u"Tile1", u"Cascade1",
+    u"Arrangeall1", u"Closeall1", u"Minimizeall1", u"Close1",    u"Save1",      u"Saveas1",
+    u"Export1", u"Print1", u"Line1", u"Arc1", u"Linearcline1", u"Arcarc1", u"Arcarcarc1",
+    u"Arclinearc1", u"Move1"};
+}
+
+void TFMain::ZakazIkony() {
+  for (const char16_t* n : kDrawingItems)
+    if (TMenuItem* i = Item(n)) i->SetEnabled(false);
+  for (const char16_t* n : {u"Undo1", u"Redo1", u"Savecheckpoint1", u"Returntocheckpoint1"})
+    if (TMenuItem* i = Item(n)) i->SetEnabled(false);
+  ShowPotvrzeniAkce(false);
+}
+
+void TFMain::PovolIkony() {
+  for (const char16_t* n : kDrawingItems)
+    if (TMenuItem* i = Item(n)) i->SetEnabled(true);
+  ShowPotvrzeniAkce(false);
+}
+
+void TFMain::ShowPotvrzeniAkce(bool On) {
+  Item(u"Confirm1")->SetEnabled(On);
+  Item(u"Back1")->SetEnabled(On);
+}
+
+void TFMain::UpdateUndoItems(TFCADMain* w) {
+  TUndoHistory& h = w->Undo();
+  Item(u"Undo1")->SetEnabled(h.UBUndo);
+  Item(u"Redo1")->SetEnabled(h.UBRedo);
+  Item(u"Savecheckpoint1")->SetEnabled(h.UBSaveCheck);
+  Item(u"Returntocheckpoint1")->SetEnabled(h.UBLoadCheck);
+}
+
+void TFMain::DrawingStateChanged(TFCADMain* w) {
+  if (w && (w == ActiveDrawing() || DrawingCount() <= 1) && Item(u"Undo1")) UpdateUndoItems(w);
+  if (w && w->DC) ShowPotvrzeniAkce(w->DC->drawtest);
+}
+
+void TFMain::DrawingClosed(TFCADMain*, Integer Remaining) {
+  if (Remaining <= 0)
+    ZakazIkony();
+  else
+    PovolIkony();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The main window: an MDI frame holding the drawing windows, the settings
+// record, the shared drawing options and the recent-file list, with every
+// command of the program as one method each. Until the ribbon arrives the
+// class library's main menu carries the commands; the ribbon's buttons will
+// call the same methods.
+#include <memory>
+#include <vector>
+
+#include "app/Documents.h"
+#include "app/FCADMain.h"
+#include "classlib/ActnList.h"
+#include "classlib/Forms.h"
+#include "core/Enviroment.h"
+
+class TMainMenu;
+class TMenuItem;
+class TTimer;
+class TDrawSetup;
+class TApplicationEvents;
+
+class TFMain : public TForm, public TDrawingHost {
+  KESTRANE_CLASS(TFMain, TForm)
+public:
+  explicit TFMain(TComponent* AOwner);
+  ~TFMain() override;
+
+  oEnviroment Enviroment;
+  std::unique_ptr<TDrawSetup> SS;
+  TRecentFiles Recent;
+  bool FirstShow = true;
+  // The program's command line after the program name.
+  static std::vector<String> Arguments;
+
+  TMainMenu* MainMenu1 = nullptr;
+  TTimer* AutoSave = nullptr;
+  TTimer* FirstPaintTimer = nullptr;
+  TApplicationEvents* AE = nullptr;
+
+  // The menu item of the given name (nullptr when there is none).
+  TMenuItem* Item(const String& Name) const;
+  // The active drawing window, or nullptr.
+  TFCADMain* ActiveDrawing() const;
+  Integer DrawingCount() const;
+
+  // ---- life cycle ------------------------------------------------------------
+  void FormCreate();
+  void FormShow();
+  void FirstPaint();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  void LoadFromEnviroment();
+  void ArmAutoSave();
+  void AutoSaveTimer();
+  void AEException(Exception& E);
+
+  // ---- documents -----------------------------------------------------------
+  void ToolButton2Click();  // New
+  void Open1Click();
+  void ReopenClick(const String& Path);
+  // Opens a drawing file into a new window (Open, Reopen, command line);
+  // nullptr when it is already open or cannot be read.
+  TFCADMain* OpenPath(const String& Path, bool AddToRecent);
+  bool IsDrawingOpen(const String& Path) const;
+  void ToolButton3Click();  // Save
+  bool SaveActive(TFCADMain* Window);
+  void Saveas1Click();
+  bool SaveAs(TFCADMain* Window);
+  void Close1Click();
+  void Closeall1Click();
+  void Exit1Click();
+  void ReloadReopenMenu();
+
+  // ---- editing ---------------------------------------------------------------
+  void UndoBtnClick();
+  void RedoBtnClick();
+  void SaveCheckPointBtnClick();
+  void LoadCheckPointBtnClick();
+  void StartTool(Integer Which, Integer Points);
+  void Tool_LineClick() { StartTool(1, 2); }
+  void Tool_ArcClick() { StartTool(2, 4); }
+  void Tool_line_arc_lineClick() { StartTool(3, 6); }
+  void Tool_arc_arcClick() { StartTool(4, 8); }
+  void Tool_arc_arc_arcClick() { StartTool(5, 11); }
+  void Tool_arc_line_arcClick() { StartTool(6, 8); }
+  void Tool_moveClick() { StartTool(7, 2); }
+  void ConfirmDrawingBtnClick();
+  void BackDrawingBtnClick();
+  void Tool_zoomClick();
+  void Tool_Zoom_outClick();
+  void Tool_FitClick();
+  void Tool_FlipClick();
+  void Tool_MirrorClick();
+  void Copy1Click();
+  void Paste1Click();
+  void Minimizeall1Click();
+  // A command whose window comes later.
+  void NotAvailable(const String& What);
+
+  // ---- enabling ------------------------------------------------------------
+  void ZakazIkony();
+  void PovolIkony();
+  void ShowPotvrzeniAkce(bool On);
+  void UpdateUndoItems(TFCADMain* Window);
+
+  // ---- the drawing windows' host -----------------------------------------
+  TDrawSetup* Setup() override { return SS.get(); }
+  String PlacementIni() override { return Enviroment.RootFolder + u"Kestrane.ini"; }
+  String CursorFolder() override { return Enviroment.SystemFolder; }
+  String UndoFolder() override { return FUndoFolder; }
+  bool SaveDrawing(TFCADMain* Window) override { return SaveActive(Window); }
+  void DrawingStateChanged(TFCADMain* Window) override;
+  void DrawingClosed(TFCADMain* Window, Integer Remaining) override;
+  void ConfirmKey() override;
+  void BackKey() override;
+
+protected:
+  void CreateComponents() override;
+
+private:
+  TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
+                     std::function<void()> Click, TShortCut Key = 0);
+  TFCADMain* NewDrawingWindow();
+  String LanguagePath() const;
+  String FUndoFolder;
+  bool FPasteAllowed = false;
+  TTimer* FReopenTimer = nullptr;
+  String FPendingReopen;
+};
+
+extern TFMain* FMain;

@@ -1,0 +1,171 @@
+#include "app/UndoHistory.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "classlib/FileSys.h"
+#include "drawing/DrawCurve.h"
+
+namespace {
+
+String EnvFolder(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return String();
+  return IncludeTrailingPathDelimiter(FromUtf8(v));
+}
+
+bool WritableFolder(const String& folder) {
+  if (!DirectoryExists(folder) && !ForceDirectories(folder)) return false;
+  return access(ToUtf8(folder).c_str(), W_OK) == 0;
+}
+
+std::atomic<int> NextSerial{1};
+
+}  // namespace
+
+String UndoFolder(const String& SystemFolder) {
+  String own = IncludeTrailingPathDelimiter(SystemFolder) + u"Undos/";
+  if (WritableFolder(own)) return own;
+  String cache = EnvFolder("XDG_CACHE_HOME");
+  if (cache.empty()) {
+    String home = EnvFolder("HOME");
+    if (!home.empty()) cache = home + u".cache/";
+  }
+  if (cache.empty()) return own;
+  String user = cache + u"kestrane/Undos/";
+  ForceDirectories(user);
+  return user;
+}
+
+String ProcessUndoPrefix() { return IntToStr(static_cast<Integer>(getpid())) + u"-"; }
+
+String NewUndoPrefix() { return ProcessUndoPrefix() + IntToStr(NextSerial++) + u"-"; }
+
+void ClearOwnUndos(const String& Folder) {
+  String own = ProcessUndoPrefix();
+  TSearchRec f;
+  std::vector<String> names;
+  if (FindFirst(Folder + u"*.*", faReadOnly | faArchive, f) == 0) {
+    do {
+      const String& n = f.Name;
+      bool ours = n.size() > own.size() && n.compare(0, own.size(), own) == 0;
+      bool undoFile = n.size() > 4 && (n.compare(n.size() - 4, 4, u".und") == 0 ||
+                                       n.compare(n.size() - 4, 4, u".chp") == 0);
+      if (ours && undoFile) names.push_back(n);
+    } while (FindNext(f) == 0);
+    FindClose(f);
+  }
+  for (const String& n : names) DeleteFile(Folder + n);
+}
+
+TUndoHistory::TUndoHistory(String Folder, String Prefix)
+    : FFolder(std::move(Folder)), FPrefix(std::move(Prefix)) {}
+
+String TUndoHistory::SnapshotPath(Integer n) const { return FFolder + FPrefix + IntToStr(n) + u".und"; }
+
+String TUndoHistory::CheckPointPath() const { return FFolder + FPrefix + u"CheckPoint.chp"; }
+
+void TUndoHistory::Refresh() {
+  if (OnRefresh) OnRefresh();
+}
+
+void TUndoHistory::SaveNextStep() {
+  if (!Drawing) return;
+  Refresh();
+  Integer min = UMin, max = UMax, cur = UCurrent;
+  if (max < 0) {
+    min = max = cur = 0;
+  } else {
+    ++max;
+    ++cur;
+  }
+  // The snapshot is written before the counters move, so a failed write
+  // leaves the history as it was.
+  Drawing->SaveToFile(SnapshotPath(cur));
+  if (max != cur) {
+    for (Integer n = cur + 1; n < max; ++n)
+      if (FileExists(SnapshotPath(n))) DeleteFile(SnapshotPath(n));
+    max = cur;
+    UBRedo = false;
+  }
+  UMin = min;
+  UMax = max;
+  UCurrent = cur;
+  if (UCurrent > 0) UBUndo = true;
+  Refresh();
+}
+
+bool TUndoHistory::UndoLoadBefore() {
+  if (UMax < 0 || UCurrent <= 0) return false;
+  --UCurrent;
+  bool loaded = LoadUndoFile(SnapshotPath(UCurrent));
+  if (UCurrent == UMin) UBUndo = false;
+  UBRedo = true;
+  Refresh();
+  return loaded;
+}
+
+bool TUndoHistory::UndoLoadAfter() {
+  if (UMax < 0 || UCurrent >= UMax) return false;
+  ++UCurrent;
+  bool loaded = LoadUndoFile(SnapshotPath(UCurrent));
+  if (UCurrent == UMax) UBRedo = false;
+  UBUndo = true;
+  Refresh();
+  return loaded;
+}
+
+void TUndoHistory::SaveCheckPoint() {
+  if (!Drawing) return;
+  Drawing->SaveToFile(CheckPointPath());
+  UBLoadCheck = true;
+  Refresh();
+}
+
+bool TUndoHistory::LoadCheckPoint() {
+  bool loaded = LoadUndoFile(CheckPointPath());
+  Refresh();
+  return loaded;
+}
+
+bool TUndoHistory::LoadUndoFile(const String& FileName) {
+  if (!Drawing || !FileExists(FileName)) return false;
+  TDrawCurve& dc = *Drawing;
+  oMyPoint left = dc.LeftReal, right = dc.RightReal;
+  oMyPoint leftPoint = dc.LeftPointReal, rightPoint = dc.RightPointReal;
+  bool inch = false;
+  dc.LoadFromFile(FileName, inch);
+  bool settingInch = SettingInch ? SettingInch() : inch;
+  if (inch && !settingInch) dc.InchToMM();
+  if (!inch && settingInch) dc.MMToInch();
+  dc.LeftReal = left;
+  dc.RightReal = right;
+  dc.LeftPointReal = leftPoint;
+  dc.RightPointReal = rightPoint;
+  if (OnLoaded) OnLoaded();
+  return true;
+}
+
+void TUndoHistory::RemoveAllUndoSaves() {
+  if (UMax < 0) {
+    if (!FileExists(CheckPointPath())) return;
+    DeleteFile(CheckPointPath());
+  } else {
+    for (Integer n = UMin; n <= UMax; ++n)
+      if (FileExists(SnapshotPath(n))) DeleteFile(SnapshotPath(n));
+    if (FileExists(CheckPointPath())) DeleteFile(CheckPointPath());
+  }
+  UMin = UMax = UCurrent = -1;
+  UBUndo = UBRedo = false;
+  UBSaveCheck = true;
+  UBLoadCheck = false;
+  SaveNextStep();
+}
+
+void TUndoHistory::DeleteFiles() {
+  for (Integer n = UMin < 0 ? 0 : UMin; n <= UMax; ++n)
+    if (FileExists(SnapshotPath(n))) DeleteFile(SnapshotPath(n));
+  if (FileExists(CheckPointPath())) DeleteFile(CheckPointPath());
+}

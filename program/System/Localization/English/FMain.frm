@@ -1,0 +1,3 @@
+[Form]
+VerStr=KS0.9.0.1
+Caption=Kestrane

@@ -1,0 +1,254 @@
+// The undo history of a drawing window: snapshots, redo tail, check point,
+// the modified flag, and histories of several windows and programs sharing
+// one undo folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "app/UndoHistory.h"
+#include "classlib/FileSys.h"
+#include "platform/MessageBox.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An edit the snapshot keeps: the reference point's Z tells the steps apart.
+void Edit(TDrawCurve& dc, int step) { dc.ReferencniBod.x = step; }
+Extended Step(TDrawCurve& dc) { return dc.ReferencniBod.x; }
+
+struct UndoTest : ::testing::Test {
+  THost host;
+  TDrawSetup& setup = host.setup;
+  std::unique_ptr<TDrawCurve> dc =
+      std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 600, 400, false, 0);
+  TUndoHistory h{FromUtf8(host.dir) + u"/", NewUndoPrefix()};
+  int loads = 0;
+  void SetUp() override {
+    h.Drawing = dc.get();
+    h.OnLoaded = [this] { ++loads; };
+  }
+  bool Exists(Integer n) { return FileExists(h.SnapshotPath(n)); }
+};
+
+}  // namespace
+
+TEST_F(UndoTest, StepsUndoRedoAndANewEditDropTheRedoTail) {
+  Edit(*dc, 0);
+  h.SaveNextStep();  // the drawing as opened
+  EXPECT_TRUE(Exists(0));
+  EXPECT_FALSE(h.UBUndo);
+  EXPECT_FALSE(h.UBRedo);
+  EXPECT_TRUE(h.UBSaveCheck);
+  EXPECT_FALSE(h.UBLoadCheck);
+  for (int i = 1; i <= 3; ++i) {
+    Edit(*dc, i);
+    h.SaveNextStep();
+  }
+  // Each row: the command, then the drawing's step and the offered commands.
+  struct Row {
+    const char* what;
+    bool (TUndoHistory::*cmd)();
+    Extended step;
+    bool loaded, undo, redo;
+  } rows[] = {
+      {"undo", &TUndoHistory::UndoLoadBefore, 2, true, true, true},
+      {"undo", &TUndoHistory::UndoLoadBefore, 1, true, true, true},
+      {"redo", &TUndoHistory::UndoLoadAfter, 2, true, true, true},
+      {"redo", &TUndoHistory::UndoLoadAfter, 3, true, true, false},
+      {"redo at the newest", &TUndoHistory::UndoLoadAfter, 3, false, true, false},
+      {"undo", &TUndoHistory::UndoLoadBefore, 2, true, true, true},
+      {"undo", &TUndoHistory::UndoLoadBefore, 1, true, true, true},
+      {"undo", &TUndoHistory::UndoLoadBefore, 0, true, false, true},
+      {"undo at the oldest", &TUndoHistory::UndoLoadBefore, 0, false, false, true},
+      {"redo", &TUndoHistory::UndoLoadAfter, 1, true, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ((h.*r.cmd)(), r.loaded);
+    EXPECT_EQ(Step(*dc), r.step);
+    EXPECT_EQ(h.UBUndo, r.undo);
+    EXPECT_EQ(h.UBRedo, r.redo);
+  }
+  // A new edit at step 1 replaces steps 2 and 3.
+  Edit(*dc, 9);
+  h.SaveNextStep();
+  EXPECT_EQ(h.UCurrent, 2);
+  EXPECT_EQ(h.UMax, 2);
+  EXPECT_TRUE(Exists(2));
+  EXPECT_FALSE(Exists(3));
+  EXPECT_FALSE(h.UBRedo);
+  EXPECT_TRUE(h.UndoLoadBefore());
+  EXPECT_EQ(Step(*dc), 1);
+  EXPECT_TRUE(h.UndoLoadAfter());
+  EXPECT_EQ(Step(*dc), 9);
+}
+
+TEST_F(UndoTest, CheckPointKeepsTheMarkersAndLeavesTheHistory) {
+  h.SaveNextStep();
+  Edit(*dc, 5);
+  h.SaveCheckPoint();
+  EXPECT_TRUE(h.UBLoadCheck);
+  Edit(*dc, 6);
+  h.SaveNextStep();
+  dc->LeftReal = {12, 7};
+  dc->RightReal = {40, 3};
+  EXPECT_TRUE(h.LoadCheckPoint());
+  EXPECT_EQ(Step(*dc), 5);
+  EXPECT_EQ(dc->LeftReal.x, 12);
+  EXPECT_EQ(dc->RightReal.x, 40);
+  EXPECT_EQ(h.UCurrent, 1);
+  // Dropping the history leaves one snapshot of the drawing and no check point.
+  h.RemoveAllUndoSaves();
+  EXPECT_EQ(h.UMax, 0);
+  EXPECT_FALSE(Exists(1));
+  EXPECT_FALSE(FileExists(h.CheckPointPath()));
+  EXPECT_FALSE(h.UBUndo || h.UBRedo || h.UBLoadCheck);
+  EXPECT_FALSE(h.LoadCheckPoint());
+}
+
+TEST_F(UndoTest, AFailedSnapshotWriteLeavesTheHistoryAsItWas) {
+  h.SaveNextStep();
+  dc->LCObjects[0][0].Feed = static_cast<Extended>(std::nanl(""));  // cannot be written
+  EXPECT_ANY_THROW(h.SaveNextStep());
+  EXPECT_EQ(h.UMax, 0);
+  EXPECT_EQ(h.UCurrent, 0);
+  EXPECT_FALSE(h.UBUndo);
+}
+
+TEST_F(UndoTest, TwoProgramsAndTwoWindowsKeepTheirHistoriesApart) {
+  String folder = FromUtf8(host.dir) + u"/";
+  // Another running program's files and a file of no history at all.
+  String foreign = folder + u"999999999-1-0.und";
+  String other = folder + u"notes.txt";
+  for (const String& f : {foreign, other}) std::ofstream(ToUtf8(f)) << "x";
+  TUndoHistory second{folder, NewUndoPrefix()};
+  second.Drawing = dc.get();
+  EXPECT_NE(second.Prefix(), h.Prefix());
+  EXPECT_EQ(second.Prefix().rfind(ProcessUndoPrefix(), 0), 0u);
+  Edit(*dc, 1);
+  h.SaveNextStep();
+  Edit(*dc, 2);
+  second.SaveNextStep();
+  second.SaveCheckPoint();
+  EXPECT_NE(h.SnapshotPath(0), second.SnapshotPath(0));
+  ClearOwnUndos(folder);
+  EXPECT_FALSE(Exists(0));
+  EXPECT_FALSE(FileExists(second.SnapshotPath(0)));
+  EXPECT_FALSE(FileExists(second.CheckPointPath()));
+  EXPECT_TRUE(FileExists(foreign)) << "another program's history survives";
+  EXPECT_TRUE(FileExists(other));
+}
+
+TEST(UndoFolder, TheSystemFolderWhenWritableElseTheUsersCache) {
+  std::string dir = kestrane_test::MakeTempDir("kestrane-undofolder");
+  String sys = FromUtf8(dir) + u"/System/";
+  EXPECT_EQ(UndoFolder(sys), sys + u"Undos/");
+  EXPECT_TRUE(DirectoryExists(sys + u"Undos/"));
+  // A system folder that cannot hold a folder (a file stands in its way).
+  std::ofstream(dir + "/blocked") << "x";
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  std::string saved = old ? old : "";
+  setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+  EXPECT_EQ(UndoFolder(FromUtf8(dir) + u"/blocked/"), FromUtf8(dir) + u"/cache/kestrane/Undos/");
+  EXPECT_TRUE(DirectoryExists(FromUtf8(dir) + u"/cache/kestrane/Undos/"));
+  if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
+  fs::remove_all(dir);
+}
+
+// ---- the drawing window ----------------------------------------------------
+
+TEST(DrawingWindowUndo, UndoRedoAndCheckPointMarkTheDrawingModified) {
+  THost host;
+  TFCADMain* w = NewWindow(host);
+  w->SaveNextStep();
+  w->DC->ReferencniBod.x = 3;
+  w->SaveNextStep();
+  w->SaveCheckPoint();
+  using Cmd = void (TFCADMain::*)();
+  for (Cmd cmd : {&TFCADMain::UndoLoadBefore, &TFCADMain::UndoLoadAfter, &TFCADMain::LoadCheckPoint}) {
+    w->modified = false;
+    (w->*cmd)();
+    EXPECT_TRUE(w->modified);
+  }
+  // Undo with nothing to undo changes nothing and marks nothing.
+  w->UndoLoadBefore();
+  w->modified = false;
+  w->UndoLoadBefore();
+  EXPECT_FALSE(w->modified);
+  FreeObject(w);
+}
+
+TEST(DrawingWindowUndo, SaveAsUnderAnotherNameKeepsTheHistoryReachable) {
+  THost host;
+  TFCADMain* w = NewWindow(host);
+  w->SetCaption(u"/tmp/first.dw1");
+  const Extended before = w->DC->ReferencniBod.x;
+  w->SaveNextStep();
+  w->DC->ReferencniBod.x = 4;
+  w->SaveNextStep();
+  w->SetCaption(u"/tmp/second.dw1");  // what Save as does
+  w->UndoLoadBefore();
+  EXPECT_EQ(w->DC->ReferencniBod.x, before);
+  FreeObject(w);
+}
+
+TEST(DrawingWindowClose, TheCloseQueryFollowsTheAnswerAndTheSave) {
+  struct Row {
+    const char* what;
+    int answer;
+    bool modified, saveSucceeds, canClose;
+    int saves;
+  } rows[] = {
+      {"unmodified closes unasked", 0, false, true, true, 0},
+      {"cancel stays", IDCANCEL, true, true, false, 0},
+      {"yes and saved closes", IDYES, true, true, true, 1},
+      {"yes and the save failed stays", IDYES, true, false, false, 1},
+      {"no closes unsaved", IDNO, true, true, true, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    THost host;
+    host.saveSucceeds = r.saveSucceeds;
+    int asked = 0;
+    platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+      ++asked;
+      return r.answer;
+    });
+    TFCADMain* w = NewWindow(host);
+    w->modified = r.modified;
+    bool canClose = false;
+    w->FormCloseQuery(w, canClose);
+    platform::SetMessageBoxScript(nullptr);
+    EXPECT_EQ(canClose, r.canClose);
+    EXPECT_EQ(host.saves, r.saves);
+    EXPECT_EQ(asked, r.modified ? 1 : 0);
+    FreeObject(w);
+  }
+}
+
+TEST(DrawingWindowClose, NoDeletesOnlyTheProvisionalFileOfANeverSavedDrawing) {
+  for (bool ulozeno : {false, true}) {
+    THost host;
+    std::string file = host.dir + "/d.dw1";
+    std::ofstream(file) << "x";
+    platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
+    TFCADMain* w = NewWindow(host);
+    w->SetCaption(FromUtf8(file));
+    w->modified = true;
+    w->ulozeno = ulozeno;
+    bool canClose = false;
+    w->FormCloseQuery(w, canClose);
+    platform::SetMessageBoxScript(nullptr);
+    EXPECT_TRUE(canClose);
+    EXPECT_EQ(fs::exists(file), ulozeno);
+    FreeObject(w);
+  }
+}

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "cam/Backplot.h"
+#include "classlib/Lists.h"
+
+namespace {
+
+// A listing of the given lines (the test's own, reused call to call).
+const TStringList& Lines(std::initializer_list<const char16_t*> lines) {
+  static TStringList l;
+  l.Clear();
+  for (auto s : lines) l.Add(s);
+  return l;
+}
+
+void ExpectPoint(const oMyPoint& p, Extended x, Extended y, double tol = 1e-9) {
+  EXPECT_NEAR(double(p.x), double(x), tol);
+  EXPECT_NEAR(double(p.y), double(y), tol);
+}
+
+bool AllFinite(const oLCObject& layer) {
+  for (const auto& e : layer)
+    for (const oMyPoint& p : {e.StartPoint, e.EndPoint, e.Center})
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(CncLineParser, TableOfLines) {
+  const struct {
+    const char16_t* line;
+    double G, X, A, Z, RC, F, S, I, J;
+  } cases[] = {
+      {u"N10 G01 X10.5 Z-5 F0.2", 1, 10.5, -1, -5, -1, 0.2, -1, -1, -1},
+      {u"g02 x20 z-10 i5 j3", 2, 20, -1, -10, -1, -1, -1, 5, 3},
+      {u"G03 X20 Z-10 R5", 3, 20, -1, -10, 5, -1, -1, -1, -1},
+      {u"G02 X4 Z6 RC2.5", 2, 4, -1, 6, 2.5, -1, -1, -1, -1},
+      {u"G01 X8 A3 Z1", 1, 8, 3, 1, -1, -1, -1, -1, -1},
+      {u"G1.5 Z2", 1.5, -1, -1, 2, -1, -1, -1, -1, -1},
+      // The character after G decides whether G is a word at all.
+      {u"GX10 Z2", -1, 10, -1, 2, -1, -1, -1, -1, -1},
+      {u"G97 S1200 M03", 97, -1, -1, -1, -1, -1, 1200, -1, -1},
+      // -1 is indistinguishable from an absent word.
+      {u"G01 X-1 Z5", 1, -1, -1, 5, -1, -1, -1, -1, -1},
+      // A comment anywhere empties the line.
+      {u"G01 X10 Z5 (FINISH)", -1, -1, -1, -1, -1, -1, -1, -1, -1},
+      {u"", -1, -1, -1, -1, -1, -1, -1, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    CNCCommandLine l;
+    l.X = 99;  // every field is reset
+    ParseCncLine(c.line, l);
+    EXPECT_EQ(l.G, c.G);
+    EXPECT_EQ(l.X, c.X);
+    EXPECT_EQ(l.A, c.A);
+    EXPECT_EQ(l.Z, c.Z);
+    EXPECT_EQ(l.RC, c.RC);
+    EXPECT_EQ(l.F, c.F);
+    EXPECT_EQ(l.S, c.S);
+    EXPECT_EQ(l.I, c.I);
+    EXPECT_EQ(l.J, c.J);
+  }
+}
+
+TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
+  TSimulationInputs in;
+  in.StartZ = 0;
+  in.StartX = 0;
+  in.XADistance = 100;
+  TBackplot bp;
+
+  // One move: a line for X, A stays on the start X; no shift with one element.
+  SimulateProgram(bp, Lines({u"G01 X10 Z20"}), in);
+  ASSERT_EQ(bp.Paths[0].size(), 1u);
+  ASSERT_EQ(bp.Paths[1].size(), 1u);
+  ExpectPoint(bp.Paths[0][0].StartPoint, 0, 0);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 20, 10);
+  ExpectPoint(bp.Paths[1][0].EndPoint, 20, 0);
+
+  // Lines without an accepted G move nothing but set the last known values;
+  // the A path is shifted by the X-to-A distance from two elements on.
+  SimulateProgram(bp, Lines({u"G97 S500", u"X5", u"G00 Z10", u"G04 P1", u"G90", u"G01 Z30 A7", u"G25 Z40"}), in);
+  ASSERT_EQ(bp.Paths[0].size(), 3u);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 10, 5);  // went to the X of the earlier line
+  ExpectPoint(bp.Paths[0][1].EndPoint, 30, 5);
+  ExpectPoint(bp.Paths[1][1].StartPoint, 110, 0);
+  ExpectPoint(bp.Paths[1][1].EndPoint, 130, 7);
+  ExpectPoint(bp.Paths[0][2].EndPoint, 40, 5);
+  ExpectPoint(bp.Paths[1][2].EndPoint, 140, 7);
+
+  // The reference point replaces the start fields.
+  in.UseRefPoint = true;
+  in.ReferencePoint = {50, 30};
+  SimulateProgram(bp, Lines({u"G00 Z40"}), in);
+  ExpectPoint(bp.Paths[0][0].StartPoint, 50, 30);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
+}
+
+TEST(BackplotPaths, ArcsByCentreAndByRadius) {
+  TSimulationInputs in;
+  in.XADistance = 0;
+  const struct {
+    const char16_t* move;
+    Byte type;
+    Extended radius, cz, cx;
+  } cases[] = {
+      // Centre given by I and J (absolute); RC from the centre to the end.
+      {u"G02 X10 Z20 I10 J10", 1, 10, 10, 10},
+      {u"G03 X10 Z20 I10 J10", 1, -10, 10, 10},
+      // By radius: right of the travel for G02, left for G03; a negative R
+      // chooses the other side.
+      {u"G02 X20 Z10 R10", 1, 10, 10, 10},
+      {u"G03 X20 Z10 R10", 1, -10, 0, 20},
+      {u"G02 X20 Z10 R-10", 1, -10, 0, 20},
+      // A radius equal to half the chord gives the midpoint.
+      {u"G02 X10 Z20 R10", 1, 10, 10, 10},
+      // A radius shorter than half the chord has no centre: drawn straight.
+      {u"G02 X10 Z20 R3", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.move));
+    TBackplot bp;
+    SimulateProgram(bp, Lines({u"G01 X10 Z0", c.move}), in);
+    ASSERT_EQ(bp.Paths[0].size(), 2u);
+    const oLCObjectR& e = bp.Paths[0][1];
+    EXPECT_EQ(e.ObjType, c.type);
+    EXPECT_NEAR(double(e.Radius), double(c.radius), 1e-9);
+    ExpectPoint(e.Center, c.cz, c.cx, 1e-9);
+    if (e.ObjType == 1) {  // the centre lies at the radius from both ends
+      EXPECT_NEAR(double(std::hypot(e.StartPoint.x - e.Center.x, e.StartPoint.y - e.Center.y)),
+                  std::fabs(double(c.radius)), 1e-9);
+      EXPECT_NEAR(double(std::hypot(e.EndPoint.x - e.Center.x, e.EndPoint.y - e.Center.y)),
+                  std::fabs(double(c.radius)), 1e-9);
+    }
+    // The A tool moves along a line in the same line.
+    EXPECT_EQ(bp.Paths[1][1].ObjType, 0);
+  }
+}
+
+TEST(BackplotPaths, DiameterWordsAfterG07) {
+  // After G07 the X and A words are diameters; G08 returns to radii.
+  TSimulationInputs in;
+  in.XADistance = 0;
+  TBackplot bp;
+  SimulateProgram(bp, Lines({u"G01 X20 Z0", u"G07", u"G01 X20 A8 Z5", u"G08", u"G01 X20 Z9"}), in);
+  ASSERT_EQ(bp.Paths[0].size(), 3u);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 0, 20);
+  ExpectPoint(bp.Paths[0][1].EndPoint, 5, 10);
+  ExpectPoint(bp.Paths[1][1].EndPoint, 5, 4);
+  ExpectPoint(bp.Paths[0][2].EndPoint, 9, 20);
+}
+
+TEST(BackplotPaths, ToolModes) {
+  TSimulationInputs in;
+  in.XADistance = 0;
+  TBackplot bp;
+  // With X and A on one line the tools keep the modes of the line before:
+  // after a Z-only G01 both move straight even on a G02 line.
+  SimulateProgram(bp, Lines({u"G01 X10 Z0", u"G01 Z5", u"G02 X10 A4 Z15 I10 J10"}), in);
+  ASSERT_EQ(bp.Paths[0].size(), 3u);
+  EXPECT_EQ(bp.Paths[0][2].ObjType, 0);
+  EXPECT_EQ(bp.Paths[1][2].ObjType, 0);
+  // With A alone the A tool takes the arc and X moves straight; a G value of
+  // 1.5 rounds to 2.
+  SimulateProgram(bp, Lines({u"G01 A10 Z0", u"G1.5 A10 Z20 I10 J10"}), in);
+  EXPECT_EQ(bp.Paths[0][1].ObjType, 0);
+  EXPECT_EQ(bp.Paths[1][1].ObjType, 1);
+  EXPECT_NEAR(double(bp.Paths[1][1].Radius), 10, 1e-9);
+  // An arc whose ends both lie on the start X is drawn as a line.
+  SimulateProgram(bp, Lines({u"G02 X0 Z20 I10 J0"}), in);
+  EXPECT_EQ(bp.Paths[0][0].ObjType, 0);
+}
+
+TEST(BackplotPaths, ZeroChordWithoutCentreIsDrawnAsALine) {
+  TSimulationInputs in;
+  TBackplot bp;
+  for (const char16_t* arc : {u"G02 X10 Z10 R5", u"G03 X10 Z10", u"G02 X10 Z10 R0"}) {
+    SCOPED_TRACE(ToUtf8(arc));
+    SimulateProgram(bp, Lines({u"G01 X10 Z10", arc, u"G01 X12 Z20"}), in);
+    ASSERT_EQ(bp.Paths[0].size(), 3u);
+    EXPECT_EQ(bp.Paths[0][1].ObjType, 0);
+    EXPECT_TRUE(AllFinite(bp.Paths[0]));
+    EXPECT_TRUE(AllFinite(bp.Paths[1]));
+    RasterisePaths(bp, 600, 400, false);
+    for (const auto& p : bp.PointsX) EXPECT_LE(std::abs(p.x), 32767);
+  }
+  oMyPoint c{7, 7};
+  EXPECT_FALSE(ArcCenterFromRadius({3, 3}, {3, 3}, 5, true, c));
+  // A chord along X (same Z) is solved with the axes exchanged.
+  ASSERT_TRUE(ArcCenterFromRadius({0, 0}, {0, 10}, 5, true, c));
+  ExpectPoint(c, 0, 5);
+}
+
+namespace {
+
+// Stock 100 x 20, picture 600 x 400: margin 20, 5.6 pixels per mm, axis at
+// row 266.67.
+TBackplot Fitted(std::initializer_list<const char16_t*> program, Extended xa = 0) {
+  TSimulationInputs in;
+  in.XADistance = xa;
+  TBackplot bp;
+  SetBackplotStock(bp, oWHCad{100, 20}, false, false);
+  SimulateProgram(bp, Lines(program), in);
+  RasterisePaths(bp, 600, 400, false);
+  return bp;
+}
+
+}  // namespace
+
+TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
+  TBackplot bp = Fitted({u"G01 X0 Z10", u"G01 X10 Z20", u"G02 X10 Z40 I30 J10"});
+  EXPECT_EQ(bp.margin, 20);
+  EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
+  EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
+  // 56 + 56 + 112 points, A alongside; the end of the last element is left out.
+  ASSERT_EQ(bp.PointsX.size(), 224u);
+  ASSERT_EQ(bp.PointsA.size(), 224u);
+  EXPECT_EQ(bp.N, 223);
+  EXPECT_EQ(bp.PointsX[0], (oMousePoint{20, 267}));
+  EXPECT_EQ(bp.PointsX[10], (oMousePoint{30, 267}));
+  // The slope: 56 pixels along, 56 up.
+  EXPECT_EQ(bp.PointsX[56 + 28], (oMousePoint{104, 267 - 28}));
+  // The G02 arc over its centre (Z 30, X 10): its top at Z 30, 56 px up.
+  EXPECT_EQ(bp.PointsX[112 + 56], (oMousePoint{188, 211 - 56}));
+  // The A tool stays on the axis and moves along.
+  EXPECT_EQ(bp.PointsA[112 + 56], (oMousePoint{188, 267}));
+
+  // Drawing: the trace and its mirror image about the axis.
+  bp.Current = -1;
+  auto segs = DrawPathSegments(bp, 57, true, false);
+  EXPECT_EQ(bp.Current, 56);
+  ASSERT_EQ(segs.size(), 57u * 2);
+  EXPECT_EQ(segs[0].from, segs[0].to);  // point 0 to itself
+  const TBackplotSegment& last = segs[segs.size() - 2];
+  const TBackplotSegment& mirror = segs.back();
+  EXPECT_EQ(last.to, bp.PointsX[56]);
+  EXPECT_EQ(mirror.to.x, bp.PointsX[56].x);
+  EXPECT_EQ(mirror.to.y, Round(2 * bp.baseline - bp.PointsX[56].y));
+  EXPECT_EQ(BackplotAxisRow(bp), 267);
+  // With both tools shown each point gives four lines; no more past N.
+  bp.Current = bp.N - 1;
+  EXPECT_EQ(DrawPathSegments(bp, 30, true, true).size(), 4u);
+  EXPECT_EQ(bp.Current, bp.N + 29);
+}
+
+TEST(BackplotRaster, HugeCoordinatesStayBounded) {
+  const auto t0 = std::chrono::steady_clock::now();
+  TBackplot bp = Fitted({u"G01 X10 Z10", u"G01 X1000000000 Z1000000000", u"G01 X10 Z-1000000000",
+                         u"G02 X20 Z30 R1000000000", u"G01 X1E300 Z5"});
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LE(bp.PointsX.size(), 5u * cBackplotMaxSteps);
+  ASSERT_EQ(bp.PointsX.size(), bp.PointsA.size());
+  for (size_t i = 0; i < bp.PointsX.size(); ++i) {
+    EXPECT_LE(std::abs(bp.PointsX[i].x), 32767);
+    EXPECT_LE(std::abs(bp.PointsX[i].y), 32767);
+  }
+  // The visible start of the far line keeps its direction (45 degrees),
+  // walked in steps of about four pixels (the cap).
+  EXPECT_EQ(bp.PointsX[56], (oMousePoint{76, 211}));
+  EXPECT_EQ(bp.PointsX[66], (oMousePoint{116, 171}));
+}
+
+TEST(BackplotZoom, InchLimitMultipliesByTheInch) {
+  // Stock 4 x 1 inch: fitted at 140 pixels per inch. A rectangle of 50
+  // pixels asks for 1680 pixels per unit: fine in inches (66 per mm), beyond
+  // the limit in millimetres.
+  for (bool inch : {true, false}) {
+    SCOPED_TRACE(inch);
+    TBackplot bp;
+    SetBackplotStock(bp, oWHCad{4, 1}, false, inch);
+    FitBackplotView(bp, 600, 400);
+    EXPECT_NEAR(double(bp.scale), 140, 1e-9);
+    EXPECT_EQ(BackplotZoomRefused(bp, {200, 100}, {150, 130}, false), !inch);
+    bp.ZoomStart = {150, 100};
+    bp.ZoomEnd = {200, 130};
+    EXPECT_EQ(ZoomToRect(bp, true), inch);
+    if (inch) {
+      EXPECT_NEAR(double(bp.scale), 1680, 1e-9);
+      EXPECT_EQ(bp.ZoomHistory.size(), 1u);
+      // The rectangle's left edge is now the picture's.
+      EXPECT_EQ(UnitsToPixel(bp, bp.ZoomHistory[0].zoomstart).x, 0);
+    } else {
+      EXPECT_NEAR(double(bp.scale), 140, 1e-9);
+      EXPECT_TRUE(bp.ZoomHistory.empty());
+    }
+  }
+}
+
+TEST(BackplotZoom, MouseGestures) {
+  TBackplot bp = Fitted({u"G01 X10 Z10"});
+  bp.Zoomed = true;
+  // A drag is the rectangle, whichever way it went.
+  BackplotMouseZoom(bp, {300, 250}, {100, 50}, false, true);
+  EXPECT_EQ(bp.Gesture, bgRectangle);
+  EXPECT_EQ(bp.ZoomStart, (oMousePoint{100, 50}));
+  EXPECT_EQ(bp.ZoomEnd, (oMousePoint{300, 250}));
+  // Under 20 x 20 pixels it is a click: half the picture around the pointer.
+  BackplotMouseZoom(bp, {300, 200}, {310, 215}, false, true);
+  EXPECT_EQ(bp.Gesture, bgClick);
+  EXPECT_EQ(bp.ZoomStart, (oMousePoint{160, 115}));
+  EXPECT_EQ(bp.ZoomEnd, (oMousePoint{460, 315}));
+  // Ctrl with the left button: the picture widened by a tenth per side.
+  BackplotMouseZoom(bp, {300, 200}, {300, 200}, true, true);
+  EXPECT_EQ(bp.Gesture, bgCtrlClick);
+  EXPECT_EQ(bp.ZoomStart, (oMousePoint{-60, -40}));
+  EXPECT_EQ(bp.ZoomEnd, (oMousePoint{660, 440}));
+  EXPECT_FALSE(BackplotZoomRefused(bp, bp.ZoomStart, bp.ZoomEnd, true));
+}
+
+TEST(BackplotZoom, ClickZoomsAndCtrlClickStepsBack) {
+  TBackplot bp = Fitted({u"G01 X10 Z10", u"G01 X10 Z90"});
+  const Extended fit = bp.scale;
+  bp.Zoomed = true;
+  BackplotMouseZoom(bp, {300, 200}, {300, 200}, false, true);
+  EXPECT_EQ(bp.Gesture, bgClick);
+  RasterisePaths(bp, 600, 400, true);
+  EXPECT_NEAR(double(bp.scale), double(fit * 2), 1e-9);
+  EXPECT_EQ(bp.ZoomHistory.size(), 1u);
+  // The trace is cut to what the picture shows.
+  for (const auto& p : {bp.PointsX.front(), bp.PointsX.back()}) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_LE(p.x, 600);
+  }
+  // Ctrl-click with one remembered zoom goes back to the fitted view.
+  bp.Gesture = bgCtrlClick;
+  RasterisePaths(bp, 600, 400, true);
+  EXPECT_FALSE(bp.Zoomed);
+  EXPECT_NEAR(double(bp.scale), double(fit), 1e-9);
+  // From there Ctrl-click zooms out by a tenth per side.
+  bp.Zoomed = true;
+  RasterisePaths(bp, 600, 400, true);
+  EXPECT_TRUE(bp.ZoomOutMode);
+  EXPECT_NEAR(double(bp.scale), double(fit * 600 / 720), 1e-9);
+}
+
+TEST(BackplotTools, SymbolCornersTurnAboutTheTip) {
+  const TToolSymbol s0 = ToolSymbolAt({100, 200}, 0, u'X');
+  EXPECT_EQ(s0.corners[0], (oMousePoint{100, 200}));
+  EXPECT_EQ(s0.corners[2], (oMousePoint{95, 150}));
+  EXPECT_EQ(s0.captionCentre, (oMousePoint{101, 167}));
+  const TToolSymbol s90 = ToolSymbolAt({100, 200}, 3.14159265358979323846L / 2, u'A');
+  EXPECT_EQ(s90.corners[1], (oMousePoint{115, 195}));
+  EXPECT_EQ(s90.corners[3], (oMousePoint{150, 205}));
+
+  TBackplot bp = Fitted({u"G01 X10 Z10"});
+  auto tools = DrawTools(bp, 3, 0, true, true);
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(tools[0].corners[0], bp.PointsX[3]);
+  EXPECT_EQ(tools[1].caption, u'A');
+  EXPECT_EQ(DrawTools(bp, 3, 0, false, true).size(), 1u);
+}
+
+TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
+  // Quarter arcs in every direction, steep ones walked with the axes
+  // exchanged: every point within a pixel of the circle, on the arc's side.
+  const struct {
+    const char16_t* move;
+    Extended cz, cx;
+  } cases[] = {
+      {u"G02 X20 Z10 R10", 10, 10},
+      {u"G03 X20 Z10 R10", 0, 20},
+      {u"G02 X0 Z10 R10", 0, 0},
+      {u"G03 X0 Z10 R10", 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.move));
+    TBackplot bp = Fitted({u"G01 X10 Z0", c.move});
+    ASSERT_EQ(bp.Paths[0][1].ObjType, 1);
+    ExpectPoint(bp.Paths[0][1].Center, c.cz, c.cx, 1e-9);
+    const oMyPoint centre = UnitsToPixelReal(bp, bp.Paths[0][1].Center);
+    const Extended r = 10 * bp.scale;
+    ASSERT_GT(bp.PointsX.size(), 56u);
+    for (size_t i = 56; i < bp.PointsX.size(); ++i) {
+      const Extended d = std::hypot(bp.PointsX[i].x - centre.x, bp.PointsX[i].y - centre.y);
+      EXPECT_NEAR(double(d), double(r), 1.0) << i;
+    }
+    // The walk starts where the line before ended.
+    EXPECT_EQ(bp.PointsX[56], UnitsToPixel(bp, {0, 10}));
+  }
+}

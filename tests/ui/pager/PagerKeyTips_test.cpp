@@ -1,0 +1,152 @@
+// Key tips of the tabs: what a key types, which tabs get a tip, matching,
+// the beep, and the hook on the form that hides them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classlib/Forms.h"
+#include "platform/MessageBox.h"
+#include "ui/controls/KeyTipKeys.h"
+#include "ui/pager/AdvOfficePager.h"
+
+namespace {
+
+TEST(KeyTipKeysTest, DigitsLettersAndNumberPad) {
+  struct Case {
+    WORD Key;
+    Char Expected;
+  } Cases[] = {
+      {'0', u'0'}, {'9', u'9'}, {'A', u'A'}, {'Z', u'Z'}, {VK_NUMPAD0, u'0'}, {VK_NUMPAD0 + 1, u'1'},
+      {VK_NUMPAD9, u'9'}, {VK_SHIFT, 0}, {VK_CONTROL, 0}, {VK_MENU, 0}, {VK_DIVIDE, 0}, {VK_ESCAPE, 0},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(KeyTipCharOf(C.Key), C.Expected) << C.Key;
+}
+
+struct KeyTipFixture : ::testing::Test {
+  TForm* Form = nullptr;
+  TAdvOfficePager* Pager = nullptr;
+  int Beeps = 0;
+  platform::BeepHandler OldBeep;
+
+  void SetUp() override {
+    OldBeep = platform::SetBeepHandler([this](UINT) { ++Beeps; });
+    Form = CreateObject<TForm>(nullptr);
+    Pager = CreateObject<TAdvOfficePager>(Form);
+    Pager->SetParent(Form);
+    Pager->SetShowShortCutHints(true);
+    const char16_t* Tips[] = {u"A", u"AB", u"1", u"C"};
+    for (const char16_t* T : Tips) {
+      Pager->AddAdvPage(String(u"Page ") + T);
+      Pager->AdvPages(Pager->AdvPageCount() - 1)->SetShortCutHint(T);
+    }
+    Pager->SetActivePageIndex(3);
+  }
+  void TearDown() override {
+    FreeObject(Form);
+    platform::SetBeepHandler(OldBeep);
+  }
+  void Key(WORD K) { Pager->Perform(WM_KEYDOWN, K, 0); }
+};
+
+TEST_F(KeyTipFixture, ACompleteTipActivatesItsTabAtOnce) {
+  Pager->ShowTabShortCutHints();
+  Key('A');
+  EXPECT_EQ(Pager->ActivePageIndex(), 0);  // "A" is complete although "AB" continues it
+  EXPECT_FALSE(Pager->TabShortCutHintShowing());
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(KeyTipFixture, TheNumberPadTypesDigits) {
+  Pager->ShowTabShortCutHints();
+  Key(VK_NUMPAD0 + 1);
+  EXPECT_EQ(Pager->ActivePageIndex(), 2);
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(KeyTipFixture, ModifierKeysTypeNothing) {
+  Pager->ShowTabShortCutHints();
+  Key(VK_SHIFT);
+  Key(VK_CONTROL);
+  EXPECT_TRUE(Pager->TabShortCutHintShowing());
+  EXPECT_TRUE(Pager->AdvPages(0)->ShortCutHintShowing());
+  EXPECT_EQ(Pager->TabShortCutChars(), u"");
+  EXPECT_EQ(Beeps, 0);
+}
+
+TEST_F(KeyTipFixture, AMismatchBeepsAndEndsTheTips) {
+  Pager->ShowTabShortCutHints();
+  Key('Q');
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_FALSE(Pager->TabShortCutHintShowing());
+  EXPECT_EQ(Pager->ActivePageIndex(), 3);
+}
+
+TEST_F(KeyTipFixture, HiddenAndDisabledTabsGetNoTip) {
+  Pager->AdvPages(2)->SetTabEnabled(false);  // tip "1"
+  Pager->AdvPages(0)->SetTabVisible(false);  // tip "A"
+  Pager->ShowTabShortCutHints();
+  EXPECT_FALSE(Pager->AdvPages(0)->ShortCutHintShowing());
+  EXPECT_FALSE(Pager->AdvPages(2)->ShortCutHintShowing());
+  EXPECT_TRUE(Pager->AdvPages(1)->ShortCutHintShowing());
+  Key('1');
+  EXPECT_EQ(Pager->ActivePageIndex(), 3);
+  EXPECT_EQ(Beeps, 1);
+  Pager->ShowTabShortCutHints();
+  Key('A');  // only "AB" is left: a prefix, no activation
+  EXPECT_EQ(Pager->ActivePageIndex(), 3);
+  Key('B');
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
+}
+
+TEST_F(KeyTipFixture, AcceleratorsSkipHiddenTabs) {
+  Pager->AdvPages(0)->SetCaption(u"&Macros");
+  Pager->AdvPages(1)->SetCaption(u"&Main");
+  Pager->AdvPages(0)->SetTabVisible(false);
+  Form->Show();
+  TMessage M{};
+  M.Msg = CM_DIALOGCHAR;
+  M.WParam = 'M';
+  Pager->WindowProc()(M);
+  if (Pager->CanFocus()) {
+    EXPECT_EQ(M.Result, 1);
+    EXPECT_EQ(Pager->ActivePageIndex(), 1);
+  }
+}
+
+TEST_F(KeyTipFixture, TheHookedFormGetsItsProcedureBackAfterAReparent) {
+  int Seen = 0;
+  Form->SetWindowProc([&, Own = Form->WindowProc()](TMessage& M) {
+    ++Seen;
+    Own(M);
+  });
+  Pager->ShowTabShortCutHints();
+  EXPECT_EQ(Pager->HookedForm(), Form);
+  TForm* Other = CreateObject<TForm>(nullptr);
+  Pager->SetParent(Other);
+  Pager->HideTabShortCutHints();
+  EXPECT_EQ(Pager->HookedForm(), nullptr);
+  // The first form answers through its own procedure again, not the pager's.
+  Seen = 0;
+  TMessage M{};
+  M.Msg = WM_SIZE;
+  Form->WindowProc()(M);
+  EXPECT_EQ(Seen, 1);
+  Pager->ShowTabShortCutHints();
+  EXPECT_EQ(Pager->HookedForm(), Other);
+  TMessage Size{};
+  Size.Msg = WM_SIZE;
+  Other->WindowProc()(Size);  // sizing the form hides the tips
+  EXPECT_FALSE(Pager->TabShortCutHintShowing());
+  EXPECT_EQ(Pager->HookedForm(), nullptr);
+  Pager->SetParent(Form);
+  FreeObject(Other);
+}
+
+TEST_F(KeyTipFixture, ArrowsStepThroughTheTabs) {
+  Key(VK_RIGHT);
+  EXPECT_EQ(Pager->ActivePageIndex(), 0);
+  Key(VK_LEFT);
+  EXPECT_EQ(Pager->ActivePageIndex(), 3);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// Toolbar painting: the mirror band on ribbon pages, the drag grip's dots,
+// the right handle's chevron, the caption's room, and the hover fade.
+#include <gtest/gtest.h>
+
+#include "classlib/Forms.h"
+#include "support/WindowHarness.h"
+#include "tests/ui/toolbars/ToolBarStandIns.h"
+
+using namespace tbstandins;
+using kestrane_test::PixelAt;
+
+namespace {
+
+unsigned RGBOf(TColor C) {
+  const unsigned c = unsigned(ColorToRGB(C));
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+class ToolBarPaintTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    Form = CreateObject<TWinControl>(nullptr);
+    Form->SetBounds(0, 0, 600, 300);
+    Pager = CreateObject<TAdvToolBarPager>(Form);
+    Pager->SetParent(Form);
+    Pager->SetBounds(0, 0, 600, 150);
+    Page = CreateObject<TAdvPage>(Form);
+    Page->SetParent(Pager);
+    Page->SetBounds(0, 0, 600, 150);
+    Dock = CreateObject<TAdvDockPanel>(Form);
+    Dock->SetParent(Form);
+    Dock->SetBounds(0, 150, 600, 150);
+  }
+  void TearDown() override { FreeObject(Form); }
+  TAdvToolBar* NewToolBar(TWinControl* Parent) {
+    auto* t = CreateObject<TAdvToolBar>(Form);
+    t->SetName(u"T" + IntToStr(++Made));
+    t->SetParent(Parent);
+    return t;
+  }
+  HWND Show(TAdvToolBar* T) {
+    Form->HandleNeeded();
+    ShowWindow(T->Handle(), SW_SHOW);
+    kestrane_test::Grab(T->Handle());
+    return T->Handle();
+  }
+  TWinControl* Form = nullptr;
+  TAdvToolBarPager* Pager = nullptr;
+  TAdvPage* Page = nullptr;
+  TAdvDockPanel* Dock = nullptr;
+  Integer Made = 0;
+};
+
+TEST_F(ToolBarPaintTest, TheMirrorBandOfABottomCaptionShrinksWithTheTop) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->SetShowCaption(true);
+  t->SetCaptionPosition(cpBottom);
+  struct Case {
+    Integer Top, Band;
+  } cases[] = {{3, 19}, {22, 0}, {30, 0}};
+  for (const auto& c : cases) {
+    t->SetTop(c.Top);
+    Show(t);
+    EXPECT_EQ(t->LastMirrorBand, c.Band) << c.Top;
+  }
+}
+
+TEST_F(ToolBarPaintTest, DotsOfTheDragGripFollowTheHeight) {
+  TAdvToolBar* t = NewToolBar(Dock);
+  PlainBackground(t, TColor(0x00FF00));
+  t->CurrentToolBarStyler()->SetDragGripStyle(dsDots);
+  HWND h = Show(t);
+  ASSERT_EQ(t->Height(), 26);
+  // Four dots: shadow squares at y 5, 9, 13, 17 with a white corner below right.
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(PixelAt(h, 4, 5 + 4 * k), RGBOf(clBtnShadow)) << k;
+    EXPECT_EQ(PixelAt(h, 6, 7 + 4 * k), 0xFFFFFFu) << k;
+  }
+  EXPECT_EQ(PixelAt(h, 4, 21), 0x00FF00u);  // no fifth
+}
+
+TEST_F(ToolBarPaintTest, TheCaptionLeavesRoomForTheRightHandle) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->SetCaption(u"Zoom");
+  t->SetShowCaption(true);
+  t->SetCaptionPosition(cpBottom);
+  Show(t);
+  const TRect band = t->GetCaptionRect();
+  EXPECT_EQ(t->LastCaptionRect.Left, band.Left + 3);
+  EXPECT_EQ(t->LastCaptionRect.Right, band.Right - 16);
+  t->SetShowRightHandle(false);
+  Show(t);
+  // No right handle: the caption option indicator takes the end.
+  EXPECT_EQ(t->LastCaptionRect.Right, t->GetCaptionOptionRect().Left);
+  t->SetShowOptionIndicator(false);
+  Show(t);
+  EXPECT_EQ(t->LastCaptionRect.Right, t->GetCaptionRect().Right);
+}
+
+TEST_F(ToolBarPaintTest, TheHoverFadeEndsAfterItsLastStep) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->CurrentToolBarStyler()->ColorHot()->SetColor(TColor(0x00FFFF));
+  t->Perform(CM_MOUSEENTER, 0, 0);
+  ASSERT_TRUE(t->HoverTimerRunning());
+  int ticks = 0;
+  while (t->HoverTimerRunning() && ticks < 20) {
+    t->HoverTick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 6);
+  EXPECT_EQ(t->StepHover(), 120);
+  t->Perform(CM_MOUSELEAVE, 0, 0);
+  ticks = 0;
+  while (t->HoverTimerRunning() && ticks < 20) {
+    t->HoverTick();
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 7);
+  EXPECT_EQ(t->StepHover(), -20);
+  // No hot colour: the first tick ends it.
+  t->CurrentToolBarStyler()->ColorHot()->SetColor(clNone);
+  t->Perform(CM_MOUSEENTER, 0, 0);
+  t->HoverTick();
+  EXPECT_FALSE(t->HoverTimerRunning());
+  // Off the ribbon there is no fade.
+  TAdvToolBar* d = NewToolBar(Dock);
+  d->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(d->HoverTimerRunning());
+}
+
+TEST_F(ToolBarPaintTest, TheChevronShowsOnlyWhileControlsAreHidden) {
+  TAdvToolBar* t = NewToolBar(Dock);
+  t->SetShowOptionIndicator(false);  // no option arrow: black can only be the chevron
+  for (int i = 0; i < 3; ++i) {
+    auto* b = CreateObject<TAdvToolBarButton>(Form);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, 20, 22);
+    t->AddToolBarControl(b);
+  }
+  auto blackInHandle = [&]() {
+    HWND h = Show(t);
+    const TRect r = t->GetRightHandleRect();
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left + 3; x < r.Right && x < t->Width(); ++x)
+        if (PixelAt(h, x, y) == 0u) ++n;
+    return n;
+  };
+  EXPECT_EQ(blackInHandle(), 0);
+  t->Constraints().MinWidth = 0;
+  t->SetBounds(t->Left(), t->Top(), t->Width() - 20, t->Height());
+  t->UpdateHiddenControls();
+  ASSERT_GT(t->LUHidedControls()->Count(), 0);
+  EXPECT_GT(blackInHandle(), 4);
+}
+
+}  // namespace

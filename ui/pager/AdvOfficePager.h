@@ -1,0 +1,520 @@
+#pragma once
+// The Office pager: a row of tabs along one side and, beside it, the area in
+// which exactly one page shows. The pager keeps the page list (in tab order)
+// and the active page; it takes its colours from a styler, its own internal
+// one while no external styler is linked.
+#include <functional>
+#include <vector>
+#include <memory>
+
+#include "classlib/Controls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/Lists.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/pager/AdvOfficePagerAppearance.h"
+
+class TAdvOfficePager;
+
+enum TCloseOnTabPos : Byte { cpRight, cpLeft };
+
+// The switches, size and hints of the buttons at the end of the tab row.
+class TPageButtonSettings : public TPersistent {
+  KESTRANE_CLASS(TPageButtonSettings, TPersistent)
+public:
+  void Assign(const TPersistent* Source) override;
+  KS_OP_CHANGED(bool, PageListButton)
+  KS_OP_CHANGED(bool, CloseButton)
+  KS_OP_CHANGED(bool, ClosedListButton)
+  KS_OP_CHANGED(bool, ScrollButtonsAlways)
+  KS_OP_CHANGED(bool, FirstButton)
+  KS_OP_CHANGED(bool, LastButton)
+  KS_OP_CHANGED(bool, ShowInsertButton)
+  KS_OP_CHANGED(Integer, ButtonSize)
+  String ScrollButtonPrevHint = u"Previous";
+  String ScrollButtonNextHint = u"Next";
+  String CloseButtonHint = u"Close";
+  String PageListButtonHint = u"Page List";
+  TNotifyEvent OnChange;
+
+private:
+  void Changed() {
+    if (OnChange) OnChange(this);
+  }
+  bool FPageListButton = false, FCloseButton = false, FClosedListButton = false, FScrollButtonsAlways = false;
+  bool FFirstButton = false, FLastButton = false, FShowInsertButton = false;
+  Integer FButtonSize = 18;
+};
+
+class TAdvOfficePage;
+using TTabClickEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
+using TTabEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
+using TClosePageEvent = std::function<void(TObject* Sender, Integer PageIndex, bool& Allow)>;
+using TClosedPageEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
+using TPageEvent = std::function<void(TObject* Sender, TAdvOfficePage* APage)>;
+
+using TTabChangingEvent = std::function<void(TObject* Sender, Integer FromPage, Integer ToPage, bool& AllowChange)>;
+using TTabMovedEvent = std::function<void(TObject* Sender, Integer FromPos, Integer ToPos)>;
+
+// One page of the pager: the controls under one tab and what belongs to that
+// tab (caption, visibility, key tip, appearances, progress).
+class TAdvOfficePage : public TCustomControl {
+  KESTRANE_CLASS(TAdvOfficePage, TCustomControl)
+public:
+  explicit TAdvOfficePage(TComponent* AOwner);
+  ~TAdvOfficePage() override;
+
+  TAdvOfficePager* AdvOfficePager() const { return FAdvOfficePager; }
+  void SetAdvOfficePager(TAdvOfficePager* Value);
+  // A pager or one of its pages as parent: the page joins that pager (given a
+  // page, it moves to that page's place); anything else parents it plainly.
+  void SetParent(TWinControl* AParent) override;
+
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  const String& WideCaption() const { return FWideCaption; }
+  void SetWideCaption(const String& Value);
+  bool TabVisible() const { return FTabVisible; }
+  void SetTabVisible(bool Value);
+  bool TabEnabled() const { return FTabEnabled; }
+  void SetTabEnabled(bool Value);
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  const String& TabHint() const { return FTabHint; }
+  void SetTabHint(const String& Value) { FTabHint = Value; }
+  const String& ShortCutHint() const { return FShortCutHintText; }
+  // The page's key tip is on screen.
+  bool ShortCutHintShowing() const { return FShortCutHintShowing; }
+  void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
+  bool ShowClose() const { return FShowClose; }
+  void SetShowClose(bool Value);
+  bool ShowCheckBox() const { return FShowCheckBox; }
+  // The close button on the page's tab, none while not shown.
+  TAdvGlowButton* CloseButton() const { return FCloseButton; }
+  void SetShowCheckBox(bool Value);
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool Value) { FLocked = Value; }
+  bool Glow() const { return FGlow; }
+  void SetGlow(bool Value);
+  TColor GlowColor() const { return FGlowColor; }
+  void SetGlowColor(TColor Value) { FGlowColor = Value; }
+  Integer TabIndex() const { return FTabIndex; }
+  void SetTabIndex(Integer Value) { FTabIndex = Value; }
+  Integer PageIndex() const;
+  void SetPageIndex(Integer Value);
+
+  bool UseTabAppearance() const { return FUseTabAppearance; }
+  void SetUseTabAppearance(bool Value);
+  bool UsePageAppearance() const { return FUsePageAppearance; }
+  void SetUsePageAppearance(bool Value);
+  AdvOfficePager::TTabAppearance* TabAppearance() const { return FTabAppearance.get(); }
+  void SetTabAppearance(const AdvOfficePager::TTabAppearance* Value) { FTabAppearance->Assign(Value); }
+  AdvOfficePager::TVistaBackground* PageAppearance() const { return FPageAppearance.get(); }
+  void SetPageAppearance(const AdvOfficePager::TVistaBackground* Value) { FPageAppearance->Assign(Value); }
+  TTabProgress* Progress() const { return FProgress.get(); }
+  void SetProgress(const TTabProgress* Value) { FProgress->Assign(Value); }
+
+  bool Floating() const { return FFloating; }
+  // Floats the page into a window of its own at screen position (X, Y) (at
+  // the cursor when both are 0 or less), with the size when given.
+  void SetFloating(Integer X, Integer Y, Integer W = -1, Integer H = -1);
+  // The floating window that shows the page, none while it is docked.
+  class TFloatingPagerWindow* GetFloatingWindow() const;
+  TAdvOfficePager* ParentPager() const { return FParentPager; }
+  // The background cache holds the current face.
+  bool ValidCache() const { return FValidCache; }
+  void SetValidCache(bool Value) { FValidCache = Value; }
+  // Selects the page's first focusable control.
+  void SelectFirstControl();
+
+  bool Checked() const { return FChecked; }
+  void SetChecked(bool Value);
+  // The hover and press fade of the tab.
+  TGlowState GlowState() const { return FGlowState; }
+  Integer StepHover() const { return FStepHover; }
+  Integer StepPush() const { return FStepPush; }
+  bool FadeRunning() const;
+  // One step of the fade (the 50 ms timer's tick).
+  void TimerTick();
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+
+protected:
+  void Paint() override;
+
+private:
+  friend class TAdvOfficePager;
+  void StopFade();
+  TColor FTxtColor = clNone;
+  std::unique_ptr<TTimer> FTimer;
+  Integer FTimeInc = 0, FStepHover = 0, FStepPush = 0;
+  TGlowState FGlowState = gsNone;
+  bool FChecked = false;
+  void TabAppearanceFontChanged();
+  void RepaintPager();
+
+  bool FTabVisible = true;
+  TAdvOfficePager* FAdvOfficePager = nullptr;
+  String FCaption;
+  bool FTabEnabled = true;
+  Integer FImageIndex = -1;
+  String FTabHint;
+  String FShortCutHintText;
+  bool FShowClose = true;
+  bool FShowCheckBox = false;
+  bool FUseTabAppearance = false;
+  std::unique_ptr<AdvOfficePager::TTabAppearance> FTabAppearance;
+  std::unique_ptr<AdvOfficePager::TVistaBackground> FPageAppearance;
+  bool FUsePageAppearance = false;
+  bool FValidCache = false;
+  String FWideCaption;
+  std::unique_ptr<TTabProgress> FProgress;
+  bool FGlow = false;
+  TColor FGlowColor = clRed;
+  Integer FTabIndex = 0;
+  bool FLocked = false;
+  bool FShortCutHintShowing = false;
+  bool FUpdatingParent = false;
+  TAdvGlowButton* FCloseButton = nullptr;
+  // Hands the close button to the pager to be freed after the current event.
+  void ReleaseCloseButton();
+  TRect FTabRect{-1, -1, -1, -1};
+  TAdvOfficePager* FParentPager = nullptr;
+  bool FFloating = false;
+};
+
+class TAdvOfficePager : public TCustomControl, public IKSTones {
+  KESTRANE_CLASS(TAdvOfficePager, TCustomControl)
+public:
+  explicit TAdvOfficePager(TComponent* AOwner);
+  ~TAdvOfficePager() override;
+
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void SetParent(TWinControl* AParent) override;
+
+  // ---- Pages --------------------------------------------------------------------
+  // Appends the page and returns its index; -1 for none; a page already in the
+  // list keeps its index and is only re-attached.
+  Integer AddAdvPage(TAdvOfficePage* AdvPage);
+  // Makes a page owned by the pager with the caption and appends it.
+  Integer AddAdvPage(const String& PageCaption);
+  // Takes the page out of the list; the page object stays.
+  void RemoveAdvPage(TAdvOfficePage* AdvPage);
+  void MoveAdvPage(Integer CurIndex, Integer NewIndex);
+  // Removes and frees every page, last first.
+  void ClearAdvPages();
+  // Shows every tab and restores the order of the pages' TabIndex values.
+  void ResetPages();
+  TAdvOfficePage* FindNextPage(TAdvOfficePage* CurPage, bool GoForward, bool CheckTabVisible) const;
+  void SelectNextPage(bool GoForward);
+  Integer IndexOfPage(const TAdvOfficePage* AdvPage) const;
+  TAdvOfficePage* AdvPages(Integer Index) const;
+  Integer AdvPageCount() const { return FAdvPages->Count(); }
+  // Pages whose control is visible (normally only the shown one).
+  Integer AdvPageVisibleCount() const;
+  // Tabs with TabVisible set.
+  Integer VisibleTabCount() const;
+  // The first page in list order with that TabIndex, none when absent.
+  TAdvOfficePage* FindPageByTabIndex(Integer Index) const;
+
+  // ---- Active page ----------------------------------------------------------------
+  Integer ActivePageIndex() const { return FActivePageIndex; }
+  void SetActivePageIndex(Integer Value);
+  TAdvOfficePage* ActivePage() const;
+  void SetActivePage(TAdvOfficePage* Page);
+
+  // The rectangle the pages occupy.
+  TRect GetPageClientRect();
+  void PlacePage(TAdvOfficePage* Page);
+  void PlaceAllPages();
+  void SetPageCacheValid(bool Value);
+
+  // ---- Tab layout -----------------------------------------------------------------
+  // Rectangles in client coordinates; an absent one is (-1, -1, -1, -1).
+  TRect GetTabRowRect();
+  TRect GetButtonBlockRect();
+  TRect GetTabLayoutRect();
+  TRect ComputeTabRect(Integer StartIndex, Integer PageIndex, bool UseScroll);
+  TRect GetTabRect(Integer PageIndex) { return ComputeTabRect(0, PageIndex, true); }
+  TRect GetTabRect(const TAdvOfficePage* Page) { return GetTabRect(IndexOfPage(Page)); }
+  // The first page whose tab holds the point, -1 for none.
+  Integer IndexOfTabAt(Integer X, Integer Y);
+  TSize MeasureTabImage(Integer PageIndex);
+  TSize MeasureTabCaption(Integer PageIndex);
+  TRect GetTabCheckBoxRect(Integer PageIndex);
+  bool IsOnTabCheckBox(Integer PageIndex, Integer X, Integer Y);
+  bool IsFlatTabShape() const;
+  Integer GetLeftRampMargin() const;
+  Integer GetRightRampMargin() const;
+
+  // ---- Tab scroller ---------------------------------------------------------------
+  void UpdateTabScroller();
+  void ScrollFirst();
+  void ScrollLast();
+  void ScrollPrev();
+  void ScrollNext();
+  void SetFixedTabs(Integer Value);
+
+  // ---- Key tips -------------------------------------------------------------------
+  // Shows the key tips of the visible, enabled tabs that have one and hooks
+  // the parent form so that moving or sizing it hides them.
+  void ShowTabShortCutHints();
+  void HideTabShortCutHints();
+  bool TabShortCutHintShowing() const { return FTabShortCutHintShowing; }
+  const String& TabShortCutChars() const { return FTabShortCutChars; }
+  // The form whose window procedure the key tips hooked, none when unhooked.
+  TCustomForm* HookedForm() const { return FHookedForm; }
+
+  // ---- Closing, closed pages, floating pages, settings ---------------------------
+  // True when the active page changed (or there was none).
+  bool CloseActivePage();
+  // The close buttons' handler: closes the active page.
+  void ClosePage(TObject* Sender);
+  bool OpenClosedPage(TAdvOfficePage* APage);
+  void OpenAllClosedPages();
+  const TStringList* ClosedPageList() const { return FClosedPageList.get(); }
+  Integer FloatingPageCount() const { return FFloatingPages ? FFloatingPages->Count() : 0; }
+  TAdvOfficePage* FloatingPages(Integer Index) const;
+  // Takes the page out into a new floating window (W, H of -1: the pager's size).
+  void FloatPage(TAdvOfficePage* Page, Integer X, Integer Y, Integer W, Integer H);
+  // Numbers the pages' TabIndex 1, 2, ... in list order.
+  void InitOrder();
+  // Page order, hidden tabs and floating windows as text, e.g.
+  // P:0,V:0,H:1,V:2,F:3[100:80:400:300]. A malformed text raises
+  // EConvertError and changes nothing.
+  String Settings();
+  void SetSettings(const String& Value);
+  void SaveToFile(const String& FileName);
+  void LoadFromFile(const String& FileName);
+  TBorderIcons FloatingBorderIcons() const { return FFloatingBorderIcons; }
+  void SetFloatingBorderIcons(TBorderIcons Value) { FFloatingBorderIcons = Value; }
+  TFormBorderStyle FloatingBorderStyle() const { return FFloatingBorderStyle; }
+  void SetFloatingBorderStyle(TFormBorderStyle Value) { FFloatingBorderStyle = Value; }
+  TAdvOfficePager* ClonedOfPager() const { return FClonedOfPager; }
+
+  // ---- Styling --------------------------------------------------------------------
+  TCustomAdvOfficePagerStyler* AdvOfficePagerStyler() const { return FOfficePagerStyler; }
+  void SetAdvOfficePagerStyler(TCustomAdvOfficePagerStyler* Value);
+  TCustomAdvOfficePagerStyler* CurrentStyler() const { return FCurrentOfficePagerStyler; }
+  TCustomAdvOfficePagerStyler* InternalStyler() const { return FInternalOfficePagerStyler; }
+  // The styler's notification (kind 0 when the styler was just linked).
+  void StylerChanged(Integer Kind);
+  // The linked styler is going while the pager is going too: only the links
+  // are cleared.
+  void StylerGone(TCustomAdvOfficePagerStyler* Styler);
+  void SetColorTones(TColorTones ATones) override;
+  bool ColorTonesMode() const { return FItones; }
+  // The appearance in force for a page's tab and background.
+  AdvOfficePager::TTabAppearance* TabAppearanceOf(const TAdvOfficePage* Page) const;
+  AdvOfficePager::TVistaBackground* PageAppearanceOf(const TAdvOfficePage* Page) const;
+  TGlowButtonAppearance* ButtonAppearance() const;
+  bool IsGlowEnabled() const { return FItones ? false : FGlow; }
+  bool GetShow3D() const { return FItones ? FShow3D : FCurrentOfficePagerStyler->Show3D(); }
+  bool GetShowShadow() const { return FItones ? FShadow : FCurrentOfficePagerStyler->ShowShadow(); }
+  void ApplyPageAppearance(const AdvOfficePager::TVistaBackground* Appearance);
+  void ApplyTabAppearance(const AdvOfficePager::TTabAppearance* Appearance);
+
+  // ---- Properties -----------------------------------------------------------------
+  TPagerTabSettings* TabSettings() const { return FTabSettings.get(); }
+  void SetTabSettings(const TPagerTabSettings* Value) { FTabSettings->Assign(Value); }
+  TPagerTabScroller* TabScroller() const { return FTabScroller.get(); }
+  TPageButtonSettings* ButtonSettings() const { return FButtonSettings.get(); }
+  void SetButtonSettings(const TPageButtonSettings* Value) { FButtonSettings->Assign(Value); }
+  TCloseOnTabPos CloseOnTabPosition() const { return FCloseOnTabPosition; }
+  void SetCloseOnTab(bool Value);
+  void SetRotateTabLeftRight(bool Value);
+  Integer PageMargin() const { return FPageMargin; }
+  void SetPageMargin(Integer Value);
+  TTabPosition TabPosition() const { return FTabPosition; }
+  void SetTabPosition(TTabPosition Value);
+  TAntiAlias AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(TAntiAlias Value) {
+    FAntiAlias = Value;
+    Invalidate();
+  }
+  // 3.3.3.0; writing the text does nothing.
+  static Cardinal GetVersionNr() { return 0x03030300; }
+  String Version() const;
+  void SetVersion(const String&) {}
+  bool IsTabVisible(Integer Index) const { return Index >= 0 && Index < AdvPageCount() && AdvPages(Index)->TabVisible(); }
+  // -1 / 1: the nearest visible tab before / after the active one; else 0.
+  Integer IsNeighbourOfActiveTab(Integer Index) const;
+  // Glass needs desktop composition, which this platform never offers.
+  bool UsesGlass() const { return FTabSettings->Glass() && FIsAeroVista && FTransparent && !Designing(); }
+  bool IsOnGlassFrame() const { return false; }
+  bool Glow() const { return FGlow; }
+  void SetGlow(bool Value) { FGlow = Value; }
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  bool AllowTabUndock() const { return FAllowTabUndock; }
+  void SetAllowTabUndock(bool Value) { FAllowTabUndock = Value; }
+  bool ShowNonSelectedTabs() const { return FShowNonSelectedTabs; }
+  void SetShowNonSelectedTabs(bool Value);
+  bool ShowCloseOnNonSelectedTabs() const { return FShowCloseOnNonSelectedTabs; }
+  void SetShowCloseOnNonSelectedTabs(bool Value);
+  Integer FixedTabs() const { return FFixedTabs; }
+  bool MultiLine() const { return FMultiLine; }
+  bool RotateTabLeftRight() const { return FRotateTabLeftRight; }
+  bool CloseOnTab() const { return FCloseOnTab; }
+  bool TabReorder() const { return FTabReorder; }
+  void SetTabReorder(bool Value) { FTabReorder = Value; }
+  bool ShowShortCutHints() const { return FShowShortCutHints; }
+  void SetShowShortCutHints(bool Value) { FShowShortCutHints = Value; }
+  bool ShowTabHint() const { return FShowTabHint; }
+  void SetShowTabHint(bool Value) { FShowTabHint = Value; }
+  bool FreeOnClose() const { return FFreeOnClose; }
+  void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
+  TColor TabReorderIndicatorColor() const { return FTabReorderIndicatorColor; }
+  bool PropertiesLoaded() const { return FPropertiesLoaded; }
+  bool IsFloatingClone() const { return FClonedOfPager != nullptr; }
+  bool IsAeroVista() const { return FIsAeroVista; }
+
+  // Hooks the later layers fill in: the glass frame is only drawn while
+  // designing, and the tab-row buttons, scroller and rows follow the layout.
+  void UpdateGlassFrame() {}
+  void RefreshPager();
+  // Places the close buttons on the tabs (CloseOnTab with ButtonSettings.CloseButton);
+  // the other buttons of the tab row are not built yet.
+  void UpdateButtons();
+  void UpdateClosedListButton() {}
+  // Multi-line mode: breaks the tabs into rows, the active row next to the pages.
+  void BuildTabRows();
+  void MoveActiveRowToPage();
+  void SetMultiLine(bool Value);
+  Integer RowCount() const { return FMultiLineRowCount; }
+  void InvalidateTab(Integer) { Invalidate(); }
+
+  TNotifyEvent OnChange;
+  TTabClickEvent OnTabClick;
+  TTabClickEvent OnTabRightClick;
+  TTabClickEvent OnTabDblClick;
+  TTabClickEvent OnTabCheckBoxClick;
+  TTabEvent OnTabMouseEnter;
+  TTabEvent OnTabMouseLeave;
+  TClosePageEvent OnClosePage;
+  TClosedPageEvent OnClosedPage;
+  TPageEvent OnTabUnDock;
+  TPageEvent OnTabDock;
+  TTabChangingEvent OnChanging;
+  TTabMovedEvent OnTabMoved;
+
+  Integer HotPageIndex() const { return FHotPageIndex; }
+  // Tab reordering: the pager accepts its own drag over a tab and moves the
+  // active page to the tab it is dropped on.
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  // The pulsing glow of tabs with Glow on: a 70 ms timer while any such tab shows.
+  void UpdateGlowTimer();
+  bool HasGlowingTab() const;
+  void GlowTimerTick();
+  bool GlowTimerRunning() const { return FBrGlowTimer && FBrGlowTimer->Enabled(); }
+  Integer GlowStep() const { return FGlowStep; }
+  // Painting onto any canvas of the control's size (Paint uses its own).
+  void PaintTabRow(TCanvas* Canvas);
+  void DrawTab(TCanvas* Canvas, Integer PageIndex);
+  void DrawTabContent(TCanvas* Canvas, Integer PageIndex, const TRect& R);
+
+protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Paint() override;
+  void WndProc(TMessage& Message) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+
+private:
+  friend class TAdvOfficePage;
+  bool Destroying() const { return ComponentState().Contains(csDestroying); }
+  bool Loading() const { return ComponentState().Contains(csLoading); }
+  bool Designing() const { return ComponentState().Contains(csDesigning); }
+  void SwitchActivePage(Integer NewIndex);
+  void ButtonSettingsChanged();
+  void ShowPageHoldingOnShow(TAdvOfficePage* Page);
+  // The tab length of a measured size: close button, fixed width, check box.
+  Integer TabLength(TAdvOfficePage* Page, Integer Size) const;
+  // The visible tabs to skip before the last one fits; Found tells whether
+  // any start fits.
+  Integer ScrollNeed(bool& Found);
+  TCanvas* MeasureCanvas();
+  std::unique_ptr<TBitmap> FMeasureBitmap;
+  void FormWindowProc(TMessage& Message);
+  void KeyTipKeyDown(WORD Key);
+  void PaintOn(TCanvas* Canvas);
+  // Starts a tab's fade in (+20) or out (-20).
+  void StartFade(TAdvOfficePage* Page, Integer Inc, TGlowState State);
+  void LeaveHotTab();
+  bool InTabRow(Integer X, Integer Y);
+  void UnhookForm();
+  bool FTabShortCutHintShowing = false;
+  String FTabShortCutChars;
+  TCustomForm* FHookedForm = nullptr;
+  TWndMethod FFormWndProc;
+  // A TabIndex no other page has: one above the largest.
+  Integer NextTabIndex(const TAdvOfficePage* Except) const;
+  bool FIsClosing = false;
+  std::unique_ptr<TTimer> FBrGlowTimer;
+  Integer FGlowStep = 0, FGlowInc = 20;
+  TBorderIcons FFloatingBorderIcons{biSystemMenu, biMinimize, biMaximize};
+  TFormBorderStyle FFloatingBorderStyle = bsSizeable;
+  std::unique_ptr<TPageButtonSettings> FButtonSettings;
+  std::unique_ptr<TStringList> FClosedPageList;
+  TCloseOnTabPos FCloseOnTabPosition = cpRight;
+  bool FUseMaxSpace = false;
+
+  TColorTones FTones;
+  bool FIsWinXP = false;
+  TCustomAdvOfficePagerStyler* FInternalOfficePagerStyler = nullptr;  // owned as a component
+  TCustomAdvOfficePagerStyler* FOfficePagerStyler = nullptr;
+  TCustomAdvOfficePagerStyler* FCurrentOfficePagerStyler = nullptr;
+  Integer FPageMargin = 1;
+  std::unique_ptr<AdvOfficePager::TDbgList> FAdvPages;
+  bool FPropertiesLoaded = false;
+  bool FShowNonSelectedTabs = false;
+  std::unique_ptr<TPagerTabSettings> FTabSettings;
+  std::unique_ptr<TPagerTabScroller> FTabScroller;
+  Integer FActivePageIndex = -1;
+  Integer FHotPageIndex = -1, FDownPageIndex = -1, FOldHotPageIndex = -1, FHintPageIndex = -1;
+  TTabPosition FTabPosition = tpTop;
+  TAntiAlias FAntiAlias = aaClearType;
+  bool FRotateTabLeftRight = true;
+  bool FCloseOnTab = false;
+  Integer FTabOffSet = 4;
+  bool FFreeOnClose = false;
+  bool FShowTabHint = false;
+  bool FShowShortCutHints = false, FTabReorder = false;
+  bool FGlow = true;
+  bool FTransparent = false;
+  bool FShowCloseOnNonSelectedTabs = false;
+  Integer FFixedTabs = 0;
+  bool FIsAeroVista = false;
+  TColor FTabReorderIndicatorColor = clBlue;
+  bool FAllowTabUndock = false;
+  TAdvOfficePager* FClonedOfPager = nullptr;
+  std::unique_ptr<AdvOfficePager::TDbgList> FFloatingPages;
+  bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
+  bool FItones = false;
+  std::unique_ptr<AdvOfficePager::TVistaBackground> FPageAppearance;
+  std::unique_ptr<AdvOfficePager::TTabAppearance> FTabAppearance;
+  std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
+  bool FMultiLine = false;
+  std::vector<TPoint> FTabRows;  // first and last page index of each row, in layout order
+  Integer FMultiLineRowCount = 0;
+  Integer FTabRowSize = 0;
+  Integer MeasureTabLength(Integer PageIndex, bool CaptionAligned);
+  void LayOutRows();
+};
+
+// The window a floating page lives in: a form holding a second pager that
+// shows the page. Closing it docks the page back into the pager it came from.
+class TFloatingPagerWindow : public TForm {
+  KESTRANE_CLASS(TFloatingPagerWindow, TForm)
+public:
+  explicit TFloatingPagerWindow(TComponent* AOwner) : TForm(AOwner) {}
+  TAdvOfficePager* AdvPager() const { return FAdvPager; }
+  void SetAdvPager(TAdvOfficePager* Value) { FAdvPager = Value; }
+
+private:
+  TAdvOfficePager* FAdvPager = nullptr;
+};

@@ -1,0 +1,1455 @@
+#include "ui/ribbon/AdvPreviewMenu.h"
+
+#include <algorithm>
+
+#include "classlib/Menus.h"
+#include "classlib/SysUtils.h"
+#include "platform/Gdi.h"
+#include "platform/Window.h"
+#include "ui/controls/KeyTipKeys.h"
+#include "ui/ribbon/RibbonPainting.h"
+
+namespace {
+
+const TRect kNoRect{-1, -1, -1, -1};
+
+bool SameTextNoCase(const String& A, const String& B) { return UpperCase(A) == UpperCase(B); }
+
+bool StartsWithNoCase(const String& Text, const String& Prefix) {
+  return Text.size() >= Prefix.size() && SameTextNoCase(Text.substr(0, Prefix.size()), Prefix);
+}
+
+String AccessKeyOf(const String& Caption) {
+  const Char c = GetHotkeyChar(Caption);
+  return c ? String(1, c) : String();
+}
+
+// Size of a single line of text in a font; 0 x 0 for no text.
+TSize MeasureLine(const String& Text, TFont* Font) {
+  if (Text.empty()) return {0, 0};
+  TBitmap bmp;
+  bmp.SetWidth(1);
+  bmp.SetHeight(1);
+  bmp.Canvas()->Font()->Assign(Font);
+  RECT r{0, 0, 1000, 100};
+  DrawText(bmp.Canvas()->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), static_cast<int>(Text.size()), &r,
+           DT_CALCRECT | DT_SINGLELINE);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+bool InRect(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+
+}  // namespace
+
+// ---- Items ------------------------------------------------------------------------------------------
+
+TAdvPreviewSubMenuItem::TAdvPreviewSubMenuItem(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TAdvPreviewSubMenuItem::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TAdvPreviewSubMenuItem*>(Source)) {
+    FTitle = s->FTitle;
+    FImageIndex = s->FImageIndex;
+    FEnabled = s->FEnabled;
+    FNotes = s->FNotes;
+    FSeparator = s->FSeparator;
+    FShortCutHint = s->FShortCutHint;
+    FVisible = s->FVisible;
+    FTag = s->FTag;
+    OnClick = s->OnClick;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+String TAdvPreviewSubMenuItem::KeyTipText() const {
+  return FShortCutHint.empty() ? AccessKeyOf(FTitle) : FShortCutHint;
+}
+
+void TAdvPreviewSubMenuItem::Click() {
+  if (OnClick) OnClick(this);
+}
+
+TAdvPreviewSubMenuItems::TAdvPreviewSubMenuItems(TPersistent* AOwner, TAdvPreviewMenu* Menu)
+    : TCollection(ItemClassOf<TAdvPreviewSubMenuItem>()), FOwner(AOwner), FPreviewMenu(Menu) {}
+
+TAdvPreviewMenuItem::TAdvPreviewMenuItem(TCollection* Collection) : TCollectionItem(Collection) {
+  auto* items = dynamic_cast<TAdvPreviewMenuItems*>(Collection);
+  FSubItems = std::make_unique<TAdvPreviewSubMenuItems>(this, items ? items->Menu() : nullptr);
+}
+
+TAdvPreviewMenuItem::~TAdvPreviewMenuItem() = default;
+
+TAdvPreviewMenu* TAdvPreviewMenuItem::Menu() const {
+  auto* items = dynamic_cast<TAdvPreviewMenuItems*>(Collection());
+  return items ? items->Menu() : nullptr;
+}
+
+void TAdvPreviewMenuItem::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TAdvPreviewMenuItem*>(Source)) {
+    FCaption = s->FCaption;
+    FTag = s->FTag;
+    FImageIndex = s->FImageIndex;
+    FEnabled = s->FEnabled;
+    FSubItems->Assign(s->FSubItems.get());
+    FSubMenuCaption = s->FSubMenuCaption;
+    FSubMenuItemHeight = s->FSubMenuItemHeight;
+    FSeparator = s->FSeparator;
+    FSubMenuItemSpacing = s->FSubMenuItemSpacing;
+    FCanSelect = s->FCanSelect;
+    FShortCutSubItemsHint = s->FShortCutSubItemsHint;
+    FShortCutHint = s->FShortCutHint;
+    FVisible = s->FVisible;
+    OnClick = s->OnClick;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+void TAdvPreviewMenuItem::SetCaption(const String& Value) {
+  if (Value == FCaption) return;
+  FCaption = Value;
+  if (auto* m = Menu()) m->MenuItemChanged(Index());
+}
+
+void TAdvPreviewMenuItem::SetEnabled(bool Value) {
+  if (Value == FEnabled) return;
+  FEnabled = Value;
+  if (auto* m = Menu()) m->MenuItemChanged(Index());
+}
+
+String TAdvPreviewMenuItem::KeyTipText() const {
+  return FShortCutHint.empty() ? AccessKeyOf(FCaption) : FShortCutHint;
+}
+
+void TAdvPreviewMenuItem::Click() {
+  if (OnClick) OnClick(this);
+}
+
+TAdvPreviewMenuItems::TAdvPreviewMenuItems(TAdvPreviewMenu* AOwner)
+    : TCollection(ItemClassOf<TAdvPreviewMenuItem>()), FOwner(AOwner) {}
+
+TPersistent* TAdvPreviewMenuItems::GetOwner() const { return FOwner; }
+
+TButtonCollectionItem::TButtonCollectionItem(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TButtonCollectionItem::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TButtonCollectionItem*>(Source)) {
+    FCaption = s->FCaption;
+    FVisible = s->FVisible;
+    FTag = s->FTag;
+    FImageIndex = s->FImageIndex;
+    FEnabled = s->FEnabled;
+    FWidth = s->FWidth;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+TButtonCollection::TButtonCollection(TAdvPreviewMenu* AOwner)
+    : TCollection(ItemClassOf<TButtonCollectionItem>()), FOwner(AOwner) {}
+
+TPersistent* TButtonCollection::GetOwner() const { return FOwner; }
+
+// ---- Styler -----------------------------------------------------------------------------------------
+
+TAdvCustomPreviewMenuStyler::TAdvCustomPreviewMenuStyler(TComponent* AOwner)
+    : TComponent(AOwner),
+      FButtonAppearance(std::make_unique<TGlowButtonAppearance>()),
+      FItemFont(std::make_unique<TFont>()),
+      FSubMenuCaptionFont(std::make_unique<TFont>()),
+      FSubItemTitleFont(std::make_unique<TFont>()),
+      FSubItemFont(std::make_unique<TFont>()) {
+  FSubMenuCaptionFont->SetStyle(TFontStyles{fsBold});
+  FSubItemTitleFont->SetStyle(TFontStyles{fsBold});
+}
+
+TAdvCustomPreviewMenuStyler::~TAdvCustomPreviewMenuStyler() = default;
+
+void TAdvCustomPreviewMenuStyler::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TAdvCustomPreviewMenuStyler*>(Source)) {
+    FButtonAppearance->Assign(s->FButtonAppearance.get());
+    FMenuItemAppearance = s->FMenuItemAppearance;
+    FFrameAppearance = s->FFrameAppearance;
+    RightFrameColor = s->RightFrameColor;
+    LeftFrameColor = s->LeftFrameColor;
+    RightFrameBorderColor = s->RightFrameBorderColor;
+    return;
+  }
+  TComponent::Assign(Source);
+}
+
+// ---- The menu ---------------------------------------------------------------------------------------
+
+TAdvPreviewMenu::TAdvPreviewMenu(TComponent* AOwner)
+    : TComponent(AOwner),
+      FMenuItems(std::make_unique<TAdvPreviewMenuItems>(this)),
+      FButtons(std::make_unique<TButtonCollection>(this)),
+      FSubMenuItems(std::make_unique<TAdvPreviewSubMenuItems>(this, this)) {
+  FInternalStyler = CreateObject<TAdvCustomPreviewMenuStyler>(nullptr);
+  FInternalStyler->SetName(u"InternalStyler");
+  FCurrentStyler = FInternalStyler;
+}
+
+TAdvPreviewMenu::~TAdvPreviewMenu() {
+  if (FStyler) FStyler->RemoveFreeNotification(this);
+  if (FPreviewMenuWindow) {
+    // The window belongs to the menu's owner and may outlive the menu: it
+    // must keep no link to it.
+    FPreviewMenuWindow->StopOutsideWatch();
+    FPreviewMenuWindow->OnHide = nullptr;
+    FPreviewMenuWindow->SetVisible(false);
+    FPreviewMenuWindow->RemoveFreeNotification(this);
+    if (FAdvPreviewMenuPanel) FAdvPreviewMenuPanel->SetAdvPreviewMenu(nullptr);
+  }
+  FreeObject(FInternalStyler);
+}
+
+void TAdvPreviewMenu::SetStyler(TAdvCustomPreviewMenuStyler* Value) {
+  if (Value && Value == FStyler) return;
+  if (FStyler) FStyler->RemoveFreeNotification(this);
+  FStyler = Value;
+  // A styler with another owner must tell us when it goes, or the menu
+  // would paint with a freed one.
+  if (FStyler) FStyler->FreeNotification(this);
+  FCurrentStyler = FStyler ? FStyler : FInternalStyler;
+}
+
+void TAdvPreviewMenu::SetMenuImages(TCustomImageList* Value) {
+  FMenuImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+void TAdvPreviewMenu::SetSubMenuImages(TCustomImageList* Value) {
+  FSubMenuImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+void TAdvPreviewMenu::SetButtonImages(TCustomImageList* Value) {
+  FButtonImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TAdvPreviewMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FMenuImages) FMenuImages = nullptr;
+  if (AComponent == FSubMenuImages) FSubMenuImages = nullptr;
+  if (AComponent == FButtonImages) FButtonImages = nullptr;
+  if (AComponent == FStyler) {
+    FStyler = nullptr;
+    FCurrentStyler = FInternalStyler;
+  }
+  if (AComponent == FPreviewMenuWindow) {
+    FPreviewMenuWindow = nullptr;
+    FAdvPreviewMenuPanel = nullptr;
+  }
+}
+
+void TAdvPreviewMenu::InitializeMenu() {
+  if (!FWindowMade) {
+    FWindowMade = true;
+    FRoundedButtons = FCurrentStyler->RoundedButtons;
+    FPreviewMenuWindow = CreateObject<TPreviewMenuWindow>(Owner(), 0);
+    FPreviewMenuWindow->FreeNotification(this);
+    FPreviewMenuWindow->OnHide = [this](TObject*) { PreviewWindowHidden(); };
+    FAdvPreviewMenuPanel = CreateObject<TAdvPreviewMenuPanel>(FPreviewMenuWindow);
+    FAdvPreviewMenuPanel->SetParent(FPreviewMenuWindow);
+  }
+  if (!FPreviewMenuWindow || !FAdvPreviewMenuPanel) return;
+  FAdvPreviewMenuPanel->FRoundedButtons = FRoundedButtons;
+  FAdvPreviewMenuPanel->SetAdvPreviewMenu(this);
+  FPreviewMenuWindow->FPreviewMenuPanel = FAdvPreviewMenuPanel;
+  FPreviewMenuWindow->SizeToPanel();
+}
+
+void TAdvPreviewMenu::ShowMenu(Integer X, Integer Y) {
+  InitializeMenu();
+  if (!FPreviewMenuWindow) return;
+  FPreviewMenuWindow->SetBounds(X, Y, FPreviewMenuWindow->Width(), FPreviewMenuWindow->Height());
+  FPreviewMenuWindow->SetVisible(true);
+  FMenuShowing = true;
+  FPreviewMenuWindow->StartOutsideWatch();
+  if (FAdvPreviewMenuPanel->HandleAllocated()) ::SetFocus(FAdvPreviewMenuPanel->Handle());
+}
+
+void TAdvPreviewMenu::HideMenu() {
+  FMenuShowing = false;
+  if (FPreviewMenuWindow) FPreviewMenuWindow->SetVisible(false);
+}
+
+void TAdvPreviewMenu::PreviewWindowHidden() {
+  if (FPreviewMenuWindow) FPreviewMenuWindow->StopOutsideWatch();
+  if (OnPreviewHide) OnPreviewHide(this);
+}
+
+void TAdvPreviewMenu::ShowShortCutHints() {
+  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->ShowItemKeyTips();
+}
+
+void TAdvPreviewMenu::HideShortCutHints() {
+  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->HideItemKeyTips();
+}
+
+void TAdvPreviewMenu::ChangeStyle(bool AWin7, Integer AStyle) {
+  if (auto* ws = SupportsInterface<IWinStyle>(FStyler)) ws->ChangeStyle(AWin7, AStyle);
+}
+
+void TAdvPreviewMenu::GetMenuSize(Integer& Width, Integer& Height) {
+  InitializeMenu();
+  if (!FPreviewMenuWindow) return;
+  Width = FPreviewMenuWindow->Width();
+  Height = FPreviewMenuWindow->Height();
+}
+
+bool TAdvPreviewMenu::IsMenuVisible() const { return FPreviewMenuWindow && FPreviewMenuWindow->Visible(); }
+
+Integer TAdvPreviewMenu::GetOffSetX() const { return GetScenicRibbonFlag() ? 1 : FOffSetX; }
+
+Integer TAdvPreviewMenu::GetTopFrameHeight() const { return GetScenicRibbonFlag() ? 26 : FTopFrameHeight; }
+
+void TAdvPreviewMenu::DoMenuItemChange(Integer Index) {
+  if (OnMenuItemChange && Index >= 0 && Index < FMenuItems->Count()) OnMenuItemChange(this, FMenuItems->GetItem(Index));
+}
+
+void TAdvPreviewMenu::DoSubMenuItemChange(TAdvPreviewSubMenuItem* ASubMenuItem) {
+  if (OnSubMenuItemChange) OnSubMenuItemChange(this, ASubMenuItem);
+}
+
+void TAdvPreviewMenu::MenuItemChanged(Integer Index) {
+  if (IsMenuVisible() && FAdvPreviewMenuPanel) FAdvPreviewMenuPanel->Invalidate();
+  (void)Index;
+}
+
+// ---- Window -----------------------------------------------------------------------------------------
+
+TPreviewMenuWindow::TPreviewMenuWindow(TComponent* AOwner, Integer /*Dummy*/) : TCustomForm(AOwner) {
+  SetBorderStyle(bsNone);
+  SetBorderIcons(TBorderIcons{});
+  SetFormStyle(fsStayOnTop);
+  SetDoubleBuffered(true);
+  Font()->SetName(u"Tahoma");
+}
+
+TPreviewMenuWindow::~TPreviewMenuWindow() { StopOutsideWatch(); }
+
+void TPreviewMenuWindow::SizeToPanel() {
+  if (!FPreviewMenuPanel) return;
+  FPreviewMenuPanel->InitializeAndUpdate();
+  FPreviewMenuPanel->SetBounds(0, 0, FPreviewMenuPanel->Width(), FPreviewMenuPanel->Height());
+  SetBounds(Left(), Top(), FPreviewMenuPanel->Width(), FPreviewMenuPanel->Height());
+}
+
+bool TPreviewMenuWindow::OwnsWindow(HWND Wnd) {
+  if (!HandleAllocated() || !Wnd) return false;
+  return Wnd == Handle() || IsChild(Handle(), Wnd);
+}
+
+void TPreviewMenuWindow::StartOutsideWatch() {
+  if (FMouseHook) return;
+  FMouseHook = SetWindowsHookEx(
+      WH_MOUSE,
+      [this](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        const HHOOK self = FMouseHook;
+        if (code >= 0 && (wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN ||
+                          wParam == WM_NCLBUTTONDOWN || wParam == WM_NCRBUTTONDOWN)) {
+          auto* info = reinterpret_cast<MOUSEHOOKSTRUCT*>(lParam);
+          if (Visible() && !OwnsWindow(info->hwnd)) {
+            // A press elsewhere dismisses the menu; the press itself goes on.
+            if (FPreviewMenuPanel) FPreviewMenuPanel->CloseMenu();
+            else SetVisible(false);
+          }
+        }
+        return CallNextHookEx(self, code, wParam, lParam);
+      },
+      nullptr, 0);
+}
+
+void TPreviewMenuWindow::StopOutsideWatch() {
+  if (!FMouseHook) return;
+  UnhookWindowsHookEx(FMouseHook);
+  FMouseHook = nullptr;
+}
+
+void TPreviewMenuWindow::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_ACTIVATE && LOWORD(Message.WParam) == WA_INACTIVE) {
+    TCustomForm::WndProc(Message);
+    if (FHideOnDeActivate && Visible()) {
+      if (FPreviewMenuPanel) FPreviewMenuPanel->CloseMenu();
+      else SetVisible(false);
+    }
+    return;
+  }
+  if (Message.Msg == WM_KEYDOWN && FPreviewMenuPanel) {
+    TCustomForm::WndProc(Message);
+    Word key = static_cast<Word>(Message.WParam);
+    FPreviewMenuPanel->KeyDown(key, TShiftState{});
+    return;
+  }
+  TCustomForm::WndProc(Message);
+}
+
+// ---- Panel ------------------------------------------------------------------------------------------
+
+TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+  Font()->SetName(u"Tahoma");
+  FMouseTimer = CreateObject<TTimer>(this);
+  FMouseTimer->SetEnabled(false);
+  FMouseTimer->SetInterval(300);
+  FMouseTimer->SetOnTimer([this](TObject*) { MouseTimerTick(); });
+}
+
+TAdvPreviewMenuPanel::~TAdvPreviewMenuPanel() = default;
+
+void TAdvPreviewMenuPanel::MeasureItems(Integer& RowHeight, Integer& Width) {
+  auto* m = FAdvPreviewMenu;
+  auto* s = m->CurrentStyler();
+  Integer w = 0, h = 0;
+  for (Integer i = 0; i < m->MenuItems()->Count(); ++i) {
+    auto* it = m->MenuItems()->GetItem(i);
+    if (!it->Visible()) continue;
+    Integer iw = 0, ih = 0;
+    if (m->MenuImages() && it->ImageIndex() >= 0) {
+      iw = m->MenuImages()->Width();
+      ih = m->MenuImages()->Height();
+    }
+    const Integer imagePart = iw ? iw + FImageSpace : 0;
+    TSize t = MeasureLine(it->Caption(), s->ItemFont());
+    if (it->HasSubItems() && !it->Caption().empty()) t.cx += 24;
+    w = std::max(w, imagePart + t.cx);
+    h = std::max({h, ih, t.cy});
+  }
+  Width = w + 2 * m->MenuSpacing() + 2;
+  RowHeight = h + m->MenuSpacing();
+}
+
+void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuItems* Items, Integer& RowHeight,
+                                          Integer& Width) {
+  auto* m = FAdvPreviewMenu;
+  auto* s = m->CurrentStyler();
+  Integer spacing = m->SubMenuItemSpacing(), setHeight = m->SubMenuItemHeight();
+  String caption = m->SubMenuCaption();
+  if (ItemIndex >= 0) {
+    auto* it = m->MenuItems()->GetItem(ItemIndex);
+    Items = it->SubItems();
+    spacing = it->SubMenuItemSpacing();
+    caption = it->SubMenuCaption();
+    setHeight = it->SubMenuItemHeight();
+  }
+  Integer w = 0, h = 0;
+  if (!caption.empty()) {
+    const TSize c = MeasureLine(caption, s->SubMenuCaptionFont());
+    w = c.cx;
+    h = c.cy;
+    FSubMenuCaptionHeight = c.cy + spacing + 6;
+  } else {
+    FSubMenuCaptionHeight = 0;
+  }
+  for (Integer i = 0; Items && i < Items->Count(); ++i) {
+    auto* si = Items->GetItem(i);
+    if (!si->Visible()) continue;
+    Integer iw = 0, ih = 0;
+    if (m->SubMenuImages() && si->ImageIndex() >= 0) {
+      iw = m->SubMenuImages()->Width();
+      ih = m->SubMenuImages()->Height();
+    }
+    const Integer imagePart = iw ? iw + FImageSpace : 0;
+    Integer tw = 0, th = 0;
+    if (!si->Title().empty()) {
+      const TSize t = MeasureLine(si->Title(), s->SubItemTitleFont());
+      tw = t.cx;
+      th = t.cy + FLineSpace;
+    }
+    for (const String& line : si->Notes()) {
+      if (line.empty()) continue;
+      const TSize n = MeasureLine(line, s->SubItemFont());
+      tw = std::max(tw, n.cx + 4);
+      th += n.cy + FLineSpace;
+    }
+    w = std::max(w, imagePart + tw);
+    h = std::max({h, ih, th});
+  }
+  Width = w + 2 * spacing + 2;
+  RowHeight = setHeight >= 1 ? setHeight : h + 2 * spacing;
+}
+
+void TAdvPreviewMenuPanel::UpdateSubItemHeight() {
+  Integer h = 0, w = 0;
+  MeasureSubMenu(FSubMenuItem, FSubMenuItem < 0 ? FAdvPreviewMenu->SubMenuItems() : nullptr, h, w);
+  FSubMenuItemHeight = std::max(h, 12);
+}
+
+void TAdvPreviewMenuPanel::InitializeAndUpdate() {
+  auto* m = FAdvPreviewMenu;
+  if (!m) return;
+  SetTabStop(true);
+  SetShowHint(m->ShowHint());
+  FShortCutItemHintShowing = FShortCutSubMenuItemHintShowing = false;
+  FShortCutChars.clear();
+  FDropDownPartHot = false;
+  FItemIndex = FItemHot = FItemDown = FSubMenuItem = FSubMenuItemHot = FSubMenuItemDown = FButtonHot = -1;
+  FMouseTimer->SetEnabled(false);
+  for (Integer i = 0; i < m->MenuItems()->Count(); ++i) {
+    auto* it = m->MenuItems()->GetItem(i);
+    it->FShortCutHintShowing = it->FShortCutSubItemHintShowing = false;
+  }
+
+  const Integer margin = m->GetOffSetX(), top = m->GetTopFrameHeight(), bottom = m->GetButtonFrameHeight();
+  Integer h = 0, w = 0;
+  MeasureItems(h, w);
+  Integer H = std::max(GetVisibleItemCount(), 3) * h + 2;
+  if (std::max(GetVisibleItemCount(), 3) * h <= 0) H = 140;
+  Integer W = std::max(w, 100);
+  if (m->MenuWidth() > 0) W = m->MenuWidth();
+
+  Integer c = 0;
+  for (Integer i = 0; i < m->MenuItems()->Count(); ++i) {
+    if (!m->MenuItems()->GetItem(i)->Visible()) continue;
+    Integer sh = 0, sw = 0;
+    MeasureSubMenu(i, nullptr, sh, sw);
+    c = std::max(c, sw);
+  }
+  {
+    Integer sh = 0, sw = 0;
+    MeasureSubMenu(-1, m->SubMenuItems(), sh, sw);
+    c = std::max(c, sw);
+  }
+  Integer subWidth = m->SubMenuWidth() > 0 ? m->SubMenuWidth() : std::max(c + 5, 110);
+  FSubMenuItem = -1;
+  FTopSubMenuItem = 0;
+  UpdateSubItemHeight();
+
+  Integer B = 2 * margin + (m->Buttons()->Count() > 0 ? (m->Buttons()->Count() - 1) * m->ButtonSpacing() : 0);
+  for (Integer i = 0; i < m->Buttons()->Count(); ++i)
+    if (m->Buttons()->GetItem(i)->Visible()) B += m->Buttons()->GetItem(i)->Width();
+  Integer P = 2 * margin + W + subWidth;
+  if (P < B) {
+    subWidth += B - P;
+    P = B;
+  }
+  FItemHeight = h;
+  FLeftFrameRect = TRect{margin, top, margin + W, top + H};
+  FRightFrameRect = TRect{FLeftFrameRect.Right, top, FLeftFrameRect.Right + subWidth, top + H};
+  SetBounds(Left(), Top(), P, top + H + bottom);
+  ResetSubMenuScroller();
+  BuildButtons(margin);
+}
+
+void TAdvPreviewMenuPanel::BuildButtons(Integer Margin) {
+  auto* m = FAdvPreviewMenu;
+  auto* s = m->CurrentStyler();
+  for (auto* b : FButtonList) FreeObject(b);
+  FButtonList.clear();
+  Integer x = Width() - Margin;
+  for (Integer i = 0; i < m->Buttons()->Count(); ++i) {
+    auto* e = m->Buttons()->GetItem(i);
+    auto* b = CreateObject<TAdvGlowButton>(this);
+    b->SetParent(this);
+    b->SetAntiAlias(m->AntiAlias());
+    b->SetCaption(e->Caption());
+    b->SetShowCaption(!e->Caption().empty());
+    b->SetEnabled(e->Enabled());
+    b->SetImages(m->ButtonImages());
+    b->SetImageIndex(e->ImageIndex());
+    b->SetAppearance(s->ButtonAppearance());
+    b->SetRounded(s->RoundedButtons);
+    b->SetFocusType(FRoundedButtons ? ftHotBorder : ftNone);
+    b->SetShowHint(ShowHint());
+    b->SetVisible(e->Visible());
+    FButtonList.push_back(b);
+    if (!e->Visible()) continue;
+    b->SetBounds(x - e->Width() - 5, FRightFrameRect.Bottom + 4, e->Width(), m->ButtonHeight());
+    b->OnClick = [this](TObject* Sender) {
+      const Integer idx = ButtonIndexOf(Sender);
+      CloseMenu();
+      auto* menu = FAdvPreviewMenu;
+      if (!menu || idx < 0 || idx >= menu->Buttons()->Count()) return;
+      auto* entry = menu->Buttons()->GetItem(idx);
+      if (entry->OnClick) entry->OnClick(menu, entry);
+      if (menu->OnButtonClick) menu->OnButtonClick(menu, idx);
+    };
+    b->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+      if (Key == VK_ESCAPE) CloseMenu();
+    };
+    b->OnMouseEnter = [this](TObject*) {
+      SetItemHot(-1, true);
+      SetSubMenuItem(-1);
+    };
+    x = b->Left() - m->ButtonSpacing();
+  }
+  Integer order = 0;
+  for (auto it = FButtonList.rbegin(); it != FButtonList.rend(); ++it) {
+    if (!(*it)->Visible()) continue;
+    (*it)->SetTabOrder(order++);
+    (*it)->SetTabStop(true);
+  }
+}
+
+Integer TAdvPreviewMenuPanel::ButtonIndexOf(TObject* Sender) const {
+  for (size_t i = 0; i < FButtonList.size(); ++i)
+    if (FButtonList[i] == Sender) return static_cast<Integer>(i);
+  return -1;
+}
+
+Integer TAdvPreviewMenuPanel::GetVisibleItemCount() const {
+  if (!FAdvPreviewMenu) return 0;
+  Integer n = 0;
+  for (Integer i = 0; i < FAdvPreviewMenu->MenuItems()->Count(); ++i)
+    if (FAdvPreviewMenu->MenuItems()->GetItem(i)->Visible()) ++n;
+  return n;
+}
+
+Integer TAdvPreviewMenuPanel::GetVisibleItemPosition(Integer Index) const {
+  if (!FAdvPreviewMenu || Index < 0 || Index >= FAdvPreviewMenu->MenuItems()->Count()) return -1;
+  if (!FAdvPreviewMenu->MenuItems()->GetItem(Index)->Visible()) return -1;
+  Integer n = 0;
+  for (Integer i = 0; i < Index; ++i)
+    if (FAdvPreviewMenu->MenuItems()->GetItem(i)->Visible()) ++n;
+  return n;
+}
+
+TRect TAdvPreviewMenuPanel::GetItemRect(Integer Index) const {
+  const Integer row = GetVisibleItemPosition(Index);
+  if (row < 0) return kNoRect;
+  TRect r{FLeftFrameRect.Left + 1, FLeftFrameRect.Top + 1, FLeftFrameRect.Right - 1, FLeftFrameRect.Bottom - 1};
+  r.Top += row * FItemHeight;
+  r.Bottom = r.Top + FItemHeight;
+  return r;
+}
+
+TRect TAdvPreviewMenuPanel::GetItemDropDownRect(Integer Index) const {
+  TRect r = GetItemRect(Index);
+  if (r.Left != -1) r.Left = r.Right - 24;
+  return r;
+}
+
+Integer TAdvPreviewMenuPanel::ItemAtPos(Integer X, Integer Y) const {
+  if (!FAdvPreviewMenu || !InRect(FLeftFrameRect, X, Y)) return -1;
+  for (Integer i = 0; i < FAdvPreviewMenu->MenuItems()->Count(); ++i)
+    if (InRect(GetItemRect(i), X, Y)) return i;
+  return -1;
+}
+
+TAdvPreviewSubMenuItems* TAdvPreviewMenuPanel::GetSubItems() const {
+  if (!FAdvPreviewMenu || FSubMenuItem >= FAdvPreviewMenu->MenuItems()->Count()) return nullptr;
+  if (FSubMenuItem < 0) return FAdvPreviewMenu->SubMenuItems();
+  return FAdvPreviewMenu->MenuItems()->GetItem(FSubMenuItem)->SubItems();
+}
+
+Integer TAdvPreviewMenuPanel::GetVisibleSubItemCount(Integer ItemIndex) const {
+  if (!FAdvPreviewMenu || ItemIndex >= FAdvPreviewMenu->MenuItems()->Count()) return 0;
+  auto* items =
+      ItemIndex < 0 ? FAdvPreviewMenu->SubMenuItems() : FAdvPreviewMenu->MenuItems()->GetItem(ItemIndex)->SubItems();
+  Integer n = 0;
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (items->GetItem(i)->Visible()) ++n;
+  return n;
+}
+
+Integer TAdvPreviewMenuPanel::GetVisibleSubItemPosition(Integer SubIndex) const {
+  auto* items = GetSubItems();
+  if (!items || SubIndex < 0 || SubIndex >= items->Count() || !items->GetItem(SubIndex)->Visible()) return -1;
+  Integer n = 0;
+  for (Integer i = 0; i < SubIndex; ++i)
+    if (items->GetItem(i)->Visible()) ++n;
+  return n;
+}
+
+Integer TAdvPreviewMenuPanel::SubItemAtVisiblePosition(Integer Row) const {
+  auto* items = GetSubItems();
+  if (!items || Row < 0) return -1;
+  for (Integer i = 0, n = 0; i < items->Count(); ++i) {
+    if (!items->GetItem(i)->Visible()) continue;
+    if (n++ == Row) return i;
+  }
+  return -1;
+}
+
+TRect TAdvPreviewMenuPanel::GetSubMenuCaptionRect() const {
+  if (!FAdvPreviewMenu) return kNoRect;
+  TRect r{FRightFrameRect.Left + 1, FRightFrameRect.Top + 1, FRightFrameRect.Right - (FSubMenuItem < 0 ? 1 : 5), 0};
+  r.Bottom = r.Top + FSubMenuCaptionHeight;
+  return r;
+}
+
+TRect TAdvPreviewMenuPanel::GetSubItemRect(Integer Index) const {
+  const Integer row = GetVisibleSubItemPosition(Index);
+  if (row < 0) return kNoRect;
+  const bool paged = FSubMenuScroller.Visible();
+  if (paged && (row < FTopSubMenuItem || row > FTopSubMenuItem + FSubMenuVisibleItemCount)) return kNoRect;
+  const Integer k = FSubMenuItem < 0 ? 0 : 4;
+  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + std::abs(row - FTopSubMenuItem) * FSubMenuItemHeight;
+  if (paged && FSubMenuScroller.CanGoForward() && top > GetScrollDownRect().Top - 2) return kNoRect;
+  return TRect{FRightFrameRect.Left + 2, top, FRightFrameRect.Right - k - 1, top + FSubMenuItemHeight};
+}
+
+Integer TAdvPreviewMenuPanel::SubItemAtPos(Integer X, Integer Y) const {
+  auto* items = GetSubItems();
+  if (!items || !InRect(FRightFrameRect, X, Y)) return -1;
+  const TRect up = GetScrollUpRect(), down = GetScrollDownRect();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    TRect r = GetSubItemRect(i);
+    if (up.Left != -1 && up.Bottom > r.Top && up.Bottom < r.Bottom) r.Top = up.Bottom;
+    if (down.Left != -1 && down.Top > r.Top && down.Top < r.Bottom) r.Bottom = down.Top;
+    if (InRect(r, X, Y)) return i;
+  }
+  return -1;
+}
+
+// ---- Paging -----------------------------------------------------------------------------------------
+
+void TAdvPreviewMenuPanel::UpdateSubMenuScroller() {
+  const Integer height = FRightFrameRect.Bottom - FRightFrameRect.Top;
+  const Integer n = GetVisibleSubItemCount(FSubMenuItem);
+  const Integer rowH = std::max(FSubMenuItemHeight, 1);
+  Integer rows = (height - FSubMenuCaptionHeight - 7) / rowH;
+  if (rows < n) {
+    // Room for the two strips.
+    rows = (height - FSubMenuCaptionHeight - 17) / rowH;
+    FSubMenuScroller.SetMax(rows <= 0 ? 0 : n / rows - 1 + (n % rows > 0 ? 1 : 0));
+  } else {
+    FSubMenuScroller.SetMax(0);
+  }
+  FSubMenuVisibleItemCount = rows;
+  FSubMenuScroller.SetPosition(std::min(FSubMenuScroller.Position(), FSubMenuScroller.Max()));
+}
+
+void TAdvPreviewMenuPanel::ResetSubMenuScroller() {
+  FTopSubMenuItem = 0;
+  FSubMenuScroller.SetMin(0);
+  FSubMenuScroller.SetMax(0);
+  FSubMenuScroller.SetPosition(0);
+  UpdateSubMenuScroller();
+}
+
+TRect TAdvPreviewMenuPanel::GetScrollUpRect() const {
+  if (!FAdvPreviewMenu || !FSubMenuScroller.CanGoBack()) return kNoRect;
+  const TRect c = GetSubMenuCaptionRect();
+  return TRect{c.Left + 2, c.Bottom, c.Right - 1, c.Bottom + 11};
+}
+
+TRect TAdvPreviewMenuPanel::GetScrollDownRect() const {
+  if (!FAdvPreviewMenu || !FSubMenuScroller.CanGoForward()) return kNoRect;
+  const TRect& R = FRightFrameRect;
+  TRect r{R.Left + 3, R.Bottom - 12, R.Right - 2, R.Bottom - 2};
+  if (FSubMenuItem >= 0) {
+    r.Top -= 4;
+    r.Bottom -= 4;
+    r.Right -= 4;
+  }
+  return r;
+}
+
+Integer TAdvPreviewMenuPanel::ScrollSubMenu(Integer Pages) {
+  auto* items = GetSubItems();
+  if (!items || Pages == 0) return 0;
+  const Integer n = GetVisibleSubItemCount(FSubMenuItem);
+  if (Pages > 0) {
+    Pages = std::min(Pages, FSubMenuScroller.Max() - FSubMenuScroller.Position());
+    if (!FSubMenuScroller.CanGoForward() || Pages <= 0) return 0;
+    FSubMenuScroller.SetPosition(FSubMenuScroller.Position() + Pages);
+    // Only as far as the rows that are left, so the last page ends with the last row.
+    const Integer start = std::min(n - 1, FTopSubMenuItem + FSubMenuVisibleItemCount);
+    const Integer count = std::min(Pages * FSubMenuVisibleItemCount, n - start);
+    ScrollSubMenuTo(FTopSubMenuItem + count);
+  } else {
+    Pages = std::min(-Pages, FSubMenuScroller.Position() - FSubMenuScroller.Min());
+    if (!FSubMenuScroller.CanGoBack() || Pages <= 0) return 0;
+    FSubMenuScroller.SetPosition(FSubMenuScroller.Position() - Pages);
+    const Integer count = std::min(Pages * FSubMenuVisibleItemCount, FTopSubMenuItem);
+    ScrollSubMenuTo(FTopSubMenuItem - count);
+  }
+  InvalidateRect(FRightFrameRect);
+  return Pages;
+}
+
+void TAdvPreviewMenuPanel::ScrollSubMenuTo(Integer Row) {
+  auto* items = GetSubItems();
+  if (!items) return;
+  const bool forward = FTopSubMenuItem < Row && Row < items->Count();
+  const bool back = 0 <= Row && Row < FTopSubMenuItem;
+  if (!forward && !back) return;
+  // The column is repainted at its new page at once, without a slide.
+  FTopSubMenuItem = Row;
+  InvalidateRect(FRightFrameRect);
+}
+
+void TAdvPreviewMenuPanel::EnsureSubItemVisible(Integer SubIndex) {
+  if (!FSubMenuScroller.Visible()) return;
+  const Integer r = GetVisibleSubItemPosition(SubIndex);
+  if (r < 0) return;
+  if (r < FTopSubMenuItem) ScrollSubMenuUp();
+  else if (r > FTopSubMenuItem + FSubMenuVisibleItemCount) ScrollSubMenuDown();
+}
+
+void TAdvPreviewMenuPanel::SetSubMenuItem(Integer Index) {
+  if (!FAdvPreviewMenu || Index >= FAdvPreviewMenu->MenuItems()->Count() || Index == FSubMenuItem) return;
+  FSubMenuItem = Index;
+  FSubMenuItemHot = FSubMenuItemDown = -1;
+  UpdateSubItemHeight();
+  ResetSubMenuScroller();
+  InvalidateRect(FRightFrameRect);
+}
+
+// ---- Selection --------------------------------------------------------------------------------------
+
+void TAdvPreviewMenuPanel::InvalidateRect(const TRect& R) {
+  if (R.Left == -1 || !HandleAllocated()) return;
+  RECT r{R.Left, R.Top, R.Right, R.Bottom};
+  ::InvalidateRect(Handle(), &r, true);
+}
+
+void TAdvPreviewMenuPanel::DrawItem(Integer Index) { InvalidateRect(GetItemRect(Index)); }
+
+void TAdvPreviewMenuPanel::DrawSubItem(Integer Index) { InvalidateRect(GetSubItemRect(Index)); }
+
+void TAdvPreviewMenuPanel::SetItemHot(Integer Index, bool FromMouse) {
+  if (!FAdvPreviewMenu) return;
+  auto* items = FAdvPreviewMenu->MenuItems();
+  if (Index >= items->Count()) return;
+  FMouseSetHot = FromMouse;
+  if (Index == FItemHot) return;
+  const Integer old = FItemHot;
+  FItemHot = Index;
+  DrawItem(old);
+  DrawItem(Index);
+  if (Index < 0) {
+    FMouseTimer->SetEnabled(false);
+    return;
+  }
+  auto* it = items->GetItem(Index);
+  const Integer target = it->HasSubItems() ? Index : -1;
+  if (FromMouse) {
+    // The sub-menu column waits for the pointer to rest a moment.
+    FMouseItemHot = target;
+    FMouseTimer->SetEnabled(false);
+    if (target != FSubMenuItem) FMouseTimer->SetEnabled(true);
+  } else {
+    SetSubMenuItem(target);
+  }
+}
+
+void TAdvPreviewMenuPanel::MouseTimerTick() {
+  FMouseTimer->SetEnabled(false);
+  if (!FAdvPreviewMenu) return;
+  const Integer hot = FItemHot >= 0 && FAdvPreviewMenu->MenuItems()->GetItem(FItemHot)->HasSubItems() ? FItemHot : -1;
+  if (hot == FMouseItemHot) SetSubMenuItem(FMouseItemHot);
+}
+
+void TAdvPreviewMenuPanel::SetSubItemHot(Integer Index) {
+  if (FSubMenuItemHot >= 0) {
+    const Integer old = FSubMenuItemHot;
+    FSubMenuItemHot = -1;
+    DrawSubItem(old);
+  }
+  auto* items = GetSubItems();
+  if (!items || Index < 0 || Index >= items->Count()) return;
+  auto* si = items->GetItem(Index);
+  if (!si->Enabled() || !si->Visible()) return;
+  FSubMenuItemHot = Index;
+  DrawSubItem(Index);
+}
+
+void TAdvPreviewMenuPanel::SetButtonHot(Integer Index) {
+  if (Index >= static_cast<Integer>(FButtonList.size())) return;
+  FButtonHot = Index;
+  if (Index >= 0 && FButtonList[Index]->HandleAllocated()) ::SetFocus(FButtonList[Index]->Handle());
+}
+
+void TAdvPreviewMenuPanel::SelectNextItem() {
+  if (!FAdvPreviewMenu) return;
+  auto* items = FAdvPreviewMenu->MenuItems();
+  const Integer n = items->Count();
+  Integer i = FItemHot;
+  for (Integer step = 0; step < n; ++step) {
+    i = (i + 1) % n;
+    auto* it = items->GetItem(i);
+    if (it->Enabled() && it->Visible()) {
+      SetItemHot(i);
+      FAdvPreviewMenu->DoMenuItemChange(i);
+      return;
+    }
+  }
+}
+
+void TAdvPreviewMenuPanel::SelectPreviousItem() {
+  if (!FAdvPreviewMenu) return;
+  auto* items = FAdvPreviewMenu->MenuItems();
+  const Integer n = items->Count();
+  Integer i = FItemHot < 0 ? n : FItemHot;
+  for (Integer step = 0; step < n; ++step) {
+    i = (i - 1 + n) % n;
+    auto* it = items->GetItem(i);
+    if (it->Enabled() && it->Visible()) {
+      SetItemHot(i);
+      FAdvPreviewMenu->DoMenuItemChange(i);
+      return;
+    }
+  }
+}
+
+void TAdvPreviewMenuPanel::SelectLastItem() {
+  if (!FAdvPreviewMenu) return;
+  auto* items = FAdvPreviewMenu->MenuItems();
+  for (Integer i = items->Count() - 1; i >= 0; --i) {
+    if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) {
+      SetItemHot(i);
+      FAdvPreviewMenu->DoMenuItemChange(i);
+      return;
+    }
+  }
+}
+
+void TAdvPreviewMenuPanel::SelectNextSubItem() {
+  auto* items = GetSubItems();
+  if (!items) return;
+  const Integer n = items->Count();
+  Integer i = FSubMenuItemHot;
+  for (Integer step = 0; step < n; ++step) {
+    i = (i + 1) % n;
+    if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) {
+      EnsureSubItemVisible(i);
+      SetSubItemHot(i);
+      FAdvPreviewMenu->DoSubMenuItemChange(items->GetItem(i));
+      return;
+    }
+  }
+}
+
+void TAdvPreviewMenuPanel::SelectPreviousSubItem() {
+  auto* items = GetSubItems();
+  if (!items) return;
+  const Integer n = items->Count();
+  Integer i = FSubMenuItemHot < 0 ? n : FSubMenuItemHot;
+  for (Integer step = 0; step < n; ++step) {
+    i = (i - 1 + n) % n;
+    if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) {
+      EnsureSubItemVisible(i);
+      SetSubItemHot(i);
+      FAdvPreviewMenu->DoSubMenuItemChange(items->GetItem(i));
+      return;
+    }
+  }
+}
+
+Integer TAdvPreviewMenuPanel::VisibleEnabledButton(bool First) const {
+  const Integer n = static_cast<Integer>(FButtonList.size());
+  for (Integer k = 0; k < n; ++k) {
+    const Integer i = First ? k : n - 1 - k;
+    if (FButtonList[i]->Visible() && FButtonList[i]->Enabled()) return i;
+  }
+  return -1;
+}
+
+// The buttons are taken from the leftmost (the last of the list) to the right.
+void TAdvPreviewMenuPanel::FocusNextButton() {
+  const Integer n = static_cast<Integer>(FButtonList.size());
+  Integer i = FButtonHot < 0 ? n : FButtonHot;
+  for (Integer step = 0; step < n; ++step) {
+    i = (i - 1 + n) % n;
+    if (FButtonList[i]->Visible() && FButtonList[i]->Enabled()) {
+      SetItemHot(-1);
+      SetButtonHot(i);
+      return;
+    }
+  }
+}
+
+void TAdvPreviewMenuPanel::FocusFirstButton() {
+  const Integer i = VisibleEnabledButton(true);
+  if (i < 0) return;
+  SetItemHot(-1);
+  SetButtonHot(i);
+}
+
+void TAdvPreviewMenuPanel::CloseMenu() {
+  FMouseTimer->SetEnabled(false);
+  if (FAdvPreviewMenu) FAdvPreviewMenu->HideMenu();
+}
+
+void TAdvPreviewMenuPanel::ClickItem(Integer Index) {
+  auto* m = FAdvPreviewMenu;
+  if (!m || Index < 0 || Index >= m->MenuItems()->Count()) return;
+  auto* it = m->MenuItems()->GetItem(Index);
+  if (!it->Enabled() || !it->Visible() || (it->HasSubItems() && !it->CanSelect())) return;
+  CloseMenu();
+  FItemIndex = Index;
+  it->Click();
+  if (m->OnMenuItemClick) m->OnMenuItemClick(m, Index);
+}
+
+void TAdvPreviewMenuPanel::ClickSubItem(Integer Index) {
+  auto* m = FAdvPreviewMenu;
+  auto* items = GetSubItems();
+  if (!m || !items || Index < 0 || Index >= items->Count()) return;
+  auto* si = items->GetItem(Index);
+  if (!si->Enabled() || !si->Visible()) return;
+  const Integer shown = FSubMenuItem;
+  CloseMenu();
+  si->Click();
+  if (m->OnSubMenuItemClick) m->OnSubMenuItemClick(m, shown, Index);
+}
+
+// ---- Key tips and access keys ----------------------------------------------------------------------
+
+void TAdvPreviewMenuPanel::ShowItemKeyTips() {
+  if (!FAdvPreviewMenu) return;
+  auto* items = FAdvPreviewMenu->MenuItems();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    auto* it = items->GetItem(i);
+    if (!it->KeyTipText().empty() && (!it->HasSubItems() || it->CanSelect())) it->FShortCutHintShowing = true;
+    if ((it->HasSubItems() || it->CanSelect()) && !it->ShortCutSubItemsHint().empty())
+      it->FShortCutSubItemHintShowing = true;
+  }
+  FShortCutItemHintShowing = items->Count() > 0;
+  FShortCutChars.clear();
+  if (FItemHot < 0) SelectNextItem();
+  Invalidate();
+}
+
+void TAdvPreviewMenuPanel::HideItemKeyTips() {
+  if (!FAdvPreviewMenu) return;
+  auto* items = FAdvPreviewMenu->MenuItems();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    items->GetItem(i)->FShortCutHintShowing = false;
+    items->GetItem(i)->FShortCutSubItemHintShowing = false;
+  }
+  FShortCutItemHintShowing = false;
+  Invalidate();
+}
+
+void TAdvPreviewMenuPanel::ShowSubItemKeyTips() {
+  auto* items = GetSubItems();
+  if (!items) return;
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (!items->GetItem(i)->KeyTipText().empty()) items->GetItem(i)->FShortCutHintShowing = true;
+  FShortCutSubMenuItemHintShowing = items->Count() > 0;
+  FShortCutChars.clear();
+  InvalidateRect(FRightFrameRect);
+}
+
+void TAdvPreviewMenuPanel::HideSubItemKeyTips() {
+  if (!FShortCutSubMenuItemHintShowing) return;
+  FShortCutSubMenuItemHintShowing = false;
+  if (auto* items = GetSubItems())
+    for (Integer i = 0; i < items->Count(); ++i) items->GetItem(i)->FShortCutHintShowing = false;
+  InvalidateRect(FRightFrameRect);
+}
+
+void TAdvPreviewMenuPanel::TypeKeyTipChar(Char C) {
+  auto* m = FAdvPreviewMenu;
+  FShortCutChars += C;
+  bool anyPrefix = false;
+  if (FShortCutItemHintShowing) {
+    auto* items = m->MenuItems();
+    for (Integer i = 0; i < items->Count(); ++i) {
+      auto* it = items->GetItem(i);
+      if (it->FShortCutHintShowing) {
+        const String tip = it->KeyTipText();
+        if (SameTextNoCase(tip, FShortCutChars)) {
+          HideItemKeyTips();
+          ClickItem(i);
+          return;
+        }
+        if (StartsWithNoCase(tip, FShortCutChars)) anyPrefix = true;
+        else it->FShortCutHintShowing = false;
+      }
+      if (it->FShortCutSubItemHintShowing) {
+        const String tip = it->ShortCutSubItemsHint();
+        if (SameTextNoCase(tip, FShortCutChars)) {
+          HideItemKeyTips();
+          SetItemHot(i);
+          SetSubItemHot(0);
+          ShowSubItemKeyTips();
+          return;
+        }
+        if (StartsWithNoCase(tip, FShortCutChars)) anyPrefix = true;
+        else it->FShortCutSubItemHintShowing = false;
+      }
+    }
+    if (!anyPrefix) FShortCutItemHintShowing = false;
+    Invalidate();
+  } else if (FShortCutSubMenuItemHintShowing) {
+    auto* items = GetSubItems();
+    for (Integer i = 0; items && i < items->Count(); ++i) {
+      auto* si = items->GetItem(i);
+      if (!si->FShortCutHintShowing) continue;
+      const String tip = si->KeyTipText();
+      if (SameTextNoCase(tip, FShortCutChars)) {
+        HideSubItemKeyTips();
+        ClickSubItem(i);
+        return;
+      }
+      if (StartsWithNoCase(tip, FShortCutChars)) anyPrefix = true;
+      else si->FShortCutHintShowing = false;
+    }
+    if (!anyPrefix) FShortCutSubMenuItemHintShowing = false;
+    InvalidateRect(FRightFrameRect);
+  }
+  if (!anyPrefix) MessageBeep(0);
+}
+
+bool TAdvPreviewMenuPanel::DialogChar(Char C) {
+  auto* m = FAdvPreviewMenu;
+  if (!m) return false;
+  const String key = UpperCase(String(1, C));
+  if (auto* items = GetSubItems(); items && FSubMenuItemHot >= 0) {
+    for (Integer i = 0; i < items->Count(); ++i) {
+      if (UpperCase(AccessKeyOf(items->GetItem(i)->Title())) != key) continue;
+      if (!items->GetItem(i)->Enabled()) return false;
+      ClickSubItem(i);
+      return true;
+    }
+    return false;
+  }
+  auto* items = m->MenuItems();
+  for (Integer i = 0; i < items->Count(); ++i) {
+    auto* it = items->GetItem(i);
+    if (UpperCase(AccessKeyOf(it->Caption())) != key) continue;
+    if (!it->Enabled()) return false;
+    if (!it->HasSubItems() || it->CanSelect()) ClickItem(i);
+    else SetItemHot(i);
+    return true;
+  }
+  return false;
+}
+
+// ---- Input ------------------------------------------------------------------------------------------
+
+void TAdvPreviewMenuPanel::KeyDown(Word& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  auto* m = FAdvPreviewMenu;
+  if (!m) return;
+  if (Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN) {
+    if (FShortCutItemHintShowing) HideItemKeyTips();
+    if (FShortCutSubMenuItemHintShowing) HideSubItemKeyTips();
+  }
+  auto firstEnabledVisible = [&](bool Last) {
+    auto* items = m->MenuItems();
+    const Integer n = items->Count();
+    for (Integer k = 0; k < n; ++k) {
+      const Integer i = Last ? n - 1 - k : k;
+      if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) return i;
+    }
+    return -1;
+  };
+  auto subEnabledVisible = [&](bool Last) {
+    auto* items = GetSubItems();
+    const Integer n = items ? items->Count() : 0;
+    for (Integer k = 0; k < n; ++k) {
+      const Integer i = Last ? n - 1 - k : k;
+      if (items->GetItem(i)->Enabled() && items->GetItem(i)->Visible()) return i;
+    }
+    return -1;
+  };
+  switch (Key) {
+    case VK_TAB:
+      if (Shift.Contains(ssShift)) {
+        if (!InSubMenuColumn()) {
+          if (FItemHot >= 0 && FItemHot == firstEnabledVisible(false)) FocusFirstButton();
+          else SelectPreviousItem();
+        } else if (FSubMenuItemHot == subEnabledVisible(false)) {
+          SetSubItemHot(-1);
+          SelectLastItem();
+        } else {
+          SelectPreviousSubItem();
+        }
+      } else if (!InSubMenuColumn()) {
+        if (FButtonHot < 0) {
+          if (FItemHot >= 0 && FItemHot == firstEnabledVisible(true)) FocusNextButton();
+          else SelectNextItem();
+        } else if (FButtonHot == VisibleEnabledButton(true)) {
+          if (HandleAllocated()) ::SetFocus(Handle());
+          SetButtonHot(-1);
+          SelectNextItem();
+        } else {
+          FocusNextButton();
+        }
+      } else if (FSubMenuItemHot == subEnabledVisible(true) && !FButtonList.empty()) {
+        SetSubItemHot(-1);
+        FocusNextButton();
+      } else {
+        SelectNextSubItem();
+      }
+      break;
+    case VK_RETURN:
+    case VK_SPACE:
+      if (FSubMenuItemHot >= 0) ClickSubItem(FSubMenuItemHot);
+      else if (FItemHot >= 0) ClickItem(FItemHot);
+      break;
+    case VK_ESCAPE:
+      CloseMenu();
+      break;
+    case VK_LEFT:
+      if (InSubMenuColumn()) SetSubItemHot(-1);
+      break;
+    case VK_UP:
+      if (InSubMenuColumn()) SelectPreviousSubItem();
+      else SelectPreviousItem();
+      break;
+    case VK_RIGHT:
+      if (FItemHot < 0) SelectNextItem();
+      else SelectNextSubItem();
+      break;
+    case VK_DOWN:
+      if (InSubMenuColumn()) SelectNextSubItem();
+      else SelectNextItem();
+      break;
+    case VK_SHIFT:
+      break;
+    default:
+      if (FShortCutItemHintShowing || FShortCutSubMenuItemHintShowing) {
+        if (const Char c = KeyTipCharOf(Key)) TypeKeyTipChar(c);
+      }
+      break;
+  }
+}
+
+void TAdvPreviewMenuPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!FAdvPreviewMenu) return;
+  const Integer i = ItemAtPos(X, Y);
+  const Integer j = SubItemAtPos(X, Y);
+  auto* subs = GetSubItems();
+  const bool onEnabledSub = j >= 0 && subs->GetItem(j)->Enabled();
+  if (Button == mbLeft) {
+    if (i >= 0 && FAdvPreviewMenu->MenuItems()->GetItem(i)->Enabled()) {
+      FItemDown = i;
+      DrawItem(i);
+    } else if (onEnabledSub) {
+      FSubMenuItemDown = j;
+      DrawSubItem(j);
+    }
+  }
+  const bool onUp = InRect(GetScrollUpRect(), X, Y), onDown = InRect(GetScrollDownRect(), X, Y);
+  if (Button == mbLeft) {
+    FScrollUpDown = onUp;
+    FScrollDownDown = onDown;
+  }
+  if (FIgnoreMouseDown) {
+    FIgnoreMouseDown = false;
+    return;
+  }
+  // The application button's area on the top frame: a press there closes.
+  if (X >= 0 && X < 55 && Y >= 1 && Y < 24) {
+    CloseMenu();
+    return;
+  }
+  if (i < 0 && !onEnabledSub && !onUp && !onDown) {
+    SetItemHot(-1, true);
+    SetSubMenuItem(-1);
+  }
+}
+
+void TAdvPreviewMenuPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!FAdvPreviewMenu) return;
+  const Integer i = ItemAtPos(X, Y);
+  if (i >= 0 && i != FItemHot) {
+    auto* it = FAdvPreviewMenu->MenuItems()->GetItem(i);
+    if (it->Enabled()) {
+      if (FItemDown >= 0 && Shift.Contains(ssLeft)) FItemDown = i;
+      SetItemHot(i, true);
+      SetSubItemHot(-1);
+    }
+  }
+  FDropDownPartHot = i >= 0 && InRect(GetItemDropDownRect(i), X, Y);
+  const Integer j = SubItemAtPos(X, Y);
+  if (j != FSubMenuItemHot) {
+    auto* subs = GetSubItems();
+    if (j >= 0 && Shift.Contains(ssLeft) && subs->GetItem(j)->Enabled()) FSubMenuItemDown = j;
+    SetSubItemHot(j);
+  }
+}
+
+void TAdvPreviewMenuPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!FAdvPreviewMenu) return;
+  if (FItemDown >= 0) {
+    const Integer i = FItemDown;
+    auto* it = FAdvPreviewMenu->MenuItems()->GetItem(i);
+    const bool clicks = !(it->HasSubItems() && it->CanSelect() && InRect(GetItemDropDownRect(i), X, Y));
+    FItemDown = -1;
+    DrawItem(i);
+    if (clicks) ClickItem(i);
+  } else if (FSubMenuItemDown >= 0) {
+    const Integer j = FSubMenuItemDown;
+    FSubMenuItemDown = -1;
+    DrawSubItem(j);
+    ClickSubItem(j);
+  }
+  if (FScrollUpDown && InRect(GetScrollUpRect(), X, Y)) ScrollSubMenuUp();
+  else if (FScrollDownDown && InRect(GetScrollDownRect(), X, Y)) ScrollSubMenuDown();
+  FScrollUpDown = FScrollDownDown = false;
+}
+
+void TAdvPreviewMenuPanel::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_GETDLGCODE) {
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+    return;
+  }
+  if (Message.Msg == WM_CHAR && !FShortCutItemHintShowing && !FShortCutSubMenuItemHintShowing) {
+    if (DialogChar(static_cast<Char>(Message.WParam))) return;
+  }
+  TCustomControl::WndProc(Message);
+}
+
+// ---- Painting ---------------------------------------------------------------------------------------
+
+void TAdvPreviewMenuPanel::DrawKeyTip(TCanvas* C, const String& Text, Integer X, Integer Y) {
+  C->Font()->Assign(Font());
+  C->Font()->SetColor(clBlack);
+  const Integer w = C->TextWidth(Text) + 8, h = C->TextHeight(Text) + 2;
+  C->Brush()->SetColor(clWhite);
+  C->Pen()->SetColor(TColor(0x00808080));
+  C->Rectangle(X, Y, X + w, Y + h);
+  C->Brush()->SetStyle(bsClear);
+  C->TextOut(X + 4, Y + 1, Text);
+  C->Brush()->SetStyle(bsSolid);
+}
+
+void TAdvPreviewMenuPanel::Paint() {
+  auto* m = FAdvPreviewMenu;
+  if (!m) return;
+  auto* s = m->CurrentStyler();
+  auto* C = Canvas();
+  const TRect client{0, 0, Width(), Height()};
+  const auto& F = s->FrameAppearance();
+  const Integer t = m->GetTopFrameHeight(), b = m->GetButtonFrameHeight();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(F.Color);
+  C->FillRect(client);
+  DrawVistaGradient(C, TRect{0, 0, client.Right, t}, F.Color, F.ColorTo, F.ColorTo, F.Color, clNone,
+                    ggVertical, ggVertical, u"", nullptr, true, false, aaClearType, false);
+  if (m->OnDrawButtonFrameTop) m->OnDrawButtonFrameTop(m, C, TRect{0, 0, client.Right, t});
+  C->Brush()->SetStyle(bsClear);
+  C->Pen()->SetColor(F.BorderColor);
+  C->Rectangle(client.Left, client.Top, client.Right, client.Bottom);
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(s->LeftFrameColor);
+  C->FillRect(FLeftFrameRect);
+  C->Brush()->SetColor(FSubMenuItem < 0 ? s->RightFrameColor : s->LeftFrameColor);
+  C->FillRect(FRightFrameRect);
+  C->Pen()->SetColor(TColor(0x00C0C0C0));
+  C->MoveTo(FLeftFrameRect.Right, FLeftFrameRect.Top);
+  C->LineTo(FLeftFrameRect.Right, FLeftFrameRect.Bottom);
+  (void)b;
+
+  // Items.
+  const auto& look = s->MenuItemAppearance();
+  for (Integer i = 0; i < m->MenuItems()->Count(); ++i) {
+    auto* it = m->MenuItems()->GetItem(i);
+    const TRect r = GetItemRect(i);
+    if (r.Left == -1) continue;
+    if (i == FItemHot || i == FItemDown) {
+      C->Brush()->SetColor(i == FItemDown ? look.ColorDown : look.ColorHot);
+      C->Pen()->SetColor(look.BorderColorHot);
+      C->Rectangle(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    }
+    Integer x = r.Left + m->MenuSpacing();
+    if (m->MenuImages() && it->ImageIndex() >= 0) {
+      m->MenuImages()->Draw(C, x, r.Top + (r.Bottom - r.Top - m->MenuImages()->Height()) / 2, it->ImageIndex(),
+                            it->Enabled());
+      x += m->MenuImages()->Width() + FImageSpace;
+    }
+    C->Font()->Assign(s->ItemFont());
+    C->Font()->SetColor(it->Enabled() ? look.TextColor : look.TextColorDisabled);
+    C->Brush()->SetStyle(bsClear);
+    RECT tr{x, r.Top, r.Right - 4, r.Bottom};
+    DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(it->Caption().c_str()), static_cast<int>(it->Caption().size()),
+             &tr, DT_SINGLELINE | DT_VCENTER);
+    if (it->HasSubItems()) {
+      const Integer ax = r.Right - 12, ay = (r.Top + r.Bottom) / 2;
+      C->Pen()->SetColor(look.TextColor);
+      for (Integer k = 0; k < 4; ++k) {
+        C->MoveTo(ax + k, ay - 3 + k);
+        C->LineTo(ax + k, ay + 4 - k);
+      }
+    }
+    C->Brush()->SetStyle(bsSolid);
+    if (it->Separator()) {
+      C->Pen()->SetColor(TColor(0x00C5C5C5));
+      C->MoveTo(r.Left + 2, r.Bottom - 1);
+      C->LineTo(r.Right - 2, r.Bottom - 1);
+    }
+    if (it->FShortCutHintShowing) {
+      DrawKeyTip(C, it->KeyTipText(), r.Left + 2 * m->MenuSpacing() + 4, r.Bottom - m->MenuSpacing() - 14);
+    }
+    if (it->FShortCutSubItemHintShowing) DrawKeyTip(C, it->ShortCutSubItemsHint(), r.Right - 20, r.Bottom - 20);
+  }
+  DrawSubMenu(C);
+}
+
+void TAdvPreviewMenuPanel::DrawSubMenu(TCanvas* C) {
+  auto* m = FAdvPreviewMenu;
+  auto* s = m->CurrentStyler();
+  const auto& look = s->MenuItemAppearance();
+  auto* items = GetSubItems();
+  if (!items) return;
+  const String caption = FSubMenuItem < 0 ? m->SubMenuCaption() : m->MenuItems()->GetItem(FSubMenuItem)->SubMenuCaption();
+  const Integer spacing =
+      FSubMenuItem < 0 ? m->SubMenuItemSpacing() : m->MenuItems()->GetItem(FSubMenuItem)->SubMenuItemSpacing();
+  if (!caption.empty()) {
+    const TRect cr = GetSubMenuCaptionRect();
+    C->Font()->Assign(s->SubMenuCaptionFont());
+    C->Font()->SetColor(look.TextColor);
+    C->Brush()->SetStyle(bsClear);
+    RECT tr{cr.Left + spacing, cr.Top, cr.Right, cr.Bottom - 3};
+    DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(caption.c_str()), static_cast<int>(caption.size()), &tr,
+             DT_SINGLELINE | DT_VCENTER);
+    C->Brush()->SetStyle(bsSolid);
+    C->Pen()->SetColor(TColor(0x00C5C5C5));
+    C->MoveTo(cr.Left, cr.Bottom - 2);
+    C->LineTo(cr.Right, cr.Bottom - 2);
+  }
+  for (Integer i = 0; i < items->Count(); ++i) {
+    auto* si = items->GetItem(i);
+    const TRect r = GetSubItemRect(i);
+    if (r.Left == -1) continue;
+    if (i == FSubMenuItemHot) {
+      C->Brush()->SetColor(i == FSubMenuItemDown ? look.ColorDown : look.ColorHot);
+      C->Pen()->SetColor(look.BorderColorHot);
+      C->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    }
+    Integer x = r.Left + spacing;
+    if (m->SubMenuImages() && si->ImageIndex() >= 0) {
+      m->SubMenuImages()->Draw(C, x, r.Top + spacing, si->ImageIndex(), si->Enabled());
+      x += m->SubMenuImages()->Width() + FImageSpace;
+    }
+    C->Brush()->SetStyle(bsClear);
+    Integer y = r.Top + spacing;
+    C->Font()->Assign(s->SubItemTitleFont());
+    C->Font()->SetColor(si->Enabled() ? look.TextColor : look.TextColorDisabled);
+    C->TextOut(x, y, si->Title());
+    y += C->TextHeight(u"gh") + FLineSpace;
+    C->Font()->Assign(s->SubItemFont());
+    C->Font()->SetColor(si->Enabled() ? look.TextColor : look.TextColorDisabled);
+    for (const String& line : si->Notes()) {
+      if (line.empty()) continue;
+      C->TextOut(x, y, line);
+      y += C->TextHeight(u"gh") + FLineSpace;
+    }
+    C->Brush()->SetStyle(bsSolid);
+    if (si->FShortCutHintShowing)
+      DrawKeyTip(C, si->KeyTipText(), r.Left + 2 * m->MenuSpacing(), r.Bottom - m->MenuSpacing() - 14);
+  }
+  if (FSubMenuScroller.Visible()) {
+    DrawScrollButton(C, GetScrollUpRect(), true, FScrollUpDown);
+    DrawScrollButton(C, GetScrollDownRect(), false, FScrollDownDown);
+  }
+}
+
+void TAdvPreviewMenuPanel::DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed) {
+  if (R.Left == -1) return;
+  auto* a = FAdvPreviewMenu->CurrentStyler()->ButtonAppearance();
+  const TColor pen = Pressed ? a->BorderColorDown() : a->BorderColor();
+  C->Pen()->SetColor(pen);
+  C->Brush()->SetColor(Pressed ? a->ColorDown() : a->Color());
+  C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, 1, 1);
+  C->Pen()->SetColor(BlendColors(clBlack, pen, 50));
+  const Integer cx = R.Left + (R.Right - R.Left) / 2;
+  const Integer h = R.Bottom - R.Top;
+  for (Integer k = 0; k < 3; ++k) {
+    const Integer half = Up ? k : 2 - k;
+    const Integer y = Up ? R.Top + h / 2 - 1 + k : R.Top + 1 + h / 2 - 2 + k;
+    C->MoveTo(cx - half, y);
+    C->LineTo(cx + half + 1, y);
+  }
+}

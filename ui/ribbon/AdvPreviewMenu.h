@@ -1,0 +1,545 @@
+#pragma once
+// The application menu: a popup with a column of menu items, a column of
+// sub-menu items and a row of buttons, opened by the application button. The
+// menu component holds the data; a frameless top-level window with one panel
+// shows it, and the panel does the layout, painting and input.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "classlib/Components.h"
+#include "classlib/Controls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/Graphics.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
+
+class TAdvPreviewMenu;
+class TAdvPreviewMenuItem;
+class TAdvPreviewSubMenuItem;
+class TButtonCollectionItem;
+class TAdvPreviewMenuPanel;
+class TPreviewMenuWindow;
+
+using TButtonClickEvent = std::function<void(TObject* Sender, Integer ButtonIndex)>;
+using TMenuItemClickEvent = std::function<void(TObject* Sender, Integer ItemIndex)>;
+using TSubMenuItemClickEvent = std::function<void(TObject* Sender, Integer ItemIndex, Integer SubMenuItemIndex)>;
+using TMenuItemChangeEvent = std::function<void(TObject* Sender, TAdvPreviewMenuItem* AMenuItem)>;
+using TSubMenuItemChangeEvent = std::function<void(TObject* Sender, TAdvPreviewSubMenuItem* ASubMenuItem)>;
+using TDrawButtonFrameTopEvent = std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& R)>;
+using TButtonItemClickEvent = std::function<void(TObject* Sender, TButtonCollectionItem* Button)>;
+
+// ---- Items ------------------------------------------------------------------------------------------
+
+class TAdvPreviewSubMenuItems;
+
+// An entry of the sub-menu column: a title with note lines under it.
+class TAdvPreviewSubMenuItem : public TCollectionItem {
+  KESTRANE_CLASS(TAdvPreviewSubMenuItem, TCollectionItem)
+public:
+  explicit TAdvPreviewSubMenuItem(TCollection* Collection);
+  void Assign(const TPersistent* Source) override;
+
+  const String& Title() const { return FTitle; }
+  void SetTitle(const String& Value) { FTitle = Value; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value) { FImageIndex = Value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+  bool Separator() const { return FSeparator; }
+  void SetSeparator(bool Value) { FSeparator = Value; }
+  const std::vector<String>& Notes() const { return FNotes; }
+  void SetNotes(std::vector<String> Value) { FNotes = std::move(Value); }
+  const String& ShortCutHint() const { return FShortCutHint; }
+  void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
+  Integer Tag() const { return FTag; }
+  void SetTag(Integer Value) { FTag = Value; }
+  // The key tip: ShortCutHint, else the access key of the title.
+  String KeyTipText() const;
+  bool FShortCutHintShowing = false;
+
+  void Click();
+  TNotifyEvent OnClick;
+
+private:
+  String FTitle;
+  Integer FImageIndex = -1;
+  bool FEnabled = true;
+  std::vector<String> FNotes;
+  String FShortCutHint;
+  bool FVisible = true;
+  Integer FTag = 0;
+  bool FSeparator = false;
+};
+
+class TAdvPreviewSubMenuItems : public TCollection {
+  KESTRANE_CLASS(TAdvPreviewSubMenuItems, TCollection)
+public:
+  TAdvPreviewSubMenuItems(TPersistent* AOwner, TAdvPreviewMenu* Menu);
+  TAdvPreviewSubMenuItem* Add() { return static_cast<TAdvPreviewSubMenuItem*>(TCollection::Add()); }
+  TAdvPreviewSubMenuItem* GetItem(Integer Index) const {
+    return static_cast<TAdvPreviewSubMenuItem*>(Items(Index));
+  }
+  TPersistent* GetOwner() const override { return FOwner; }
+  TAdvPreviewMenu* PreviewMenu() const { return FPreviewMenu; }
+
+private:
+  TPersistent* FOwner;
+  TAdvPreviewMenu* FPreviewMenu;
+};
+
+// An entry of the item column.
+class TAdvPreviewMenuItem : public TCollectionItem {
+  KESTRANE_CLASS(TAdvPreviewMenuItem, TCollectionItem)
+public:
+  explicit TAdvPreviewMenuItem(TCollection* Collection);
+  ~TAdvPreviewMenuItem() override;
+  void Assign(const TPersistent* Source) override;
+
+  const String& Caption() const { return FCaption; }
+  // A new value is stored and, while the menu shows, the row redrawn at once.
+  void SetCaption(const String& Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value) { FImageIndex = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+  bool Separator() const { return FSeparator; }
+  void SetSeparator(bool Value) { FSeparator = Value; }
+  bool CanSelect() const { return FCanSelect; }
+  void SetCanSelect(bool Value) { FCanSelect = Value; }
+  TAdvPreviewSubMenuItems* SubItems() const { return FSubItems.get(); }
+  const String& SubMenuCaption() const { return FSubMenuCaption; }
+  void SetSubMenuCaption(const String& Value) { FSubMenuCaption = Value; }
+  Integer SubMenuItemSpacing() const { return FSubMenuItemSpacing; }
+  void SetSubMenuItemSpacing(Integer Value) { FSubMenuItemSpacing = Value; }
+  Integer SubMenuItemHeight() const { return FSubMenuItemHeight; }
+  void SetSubMenuItemHeight(Integer Value) {
+    if (Value >= 0) FSubMenuItemHeight = Value;
+  }
+  const String& ShortCutHint() const { return FShortCutHint; }
+  void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
+  const String& ShortCutSubItemsHint() const { return FShortCutSubItemsHint; }
+  void SetShortCutSubItemsHint(const String& Value) { FShortCutSubItemsHint = Value; }
+  Integer Tag() const { return FTag; }
+  void SetTag(Integer Value) { FTag = Value; }
+  // The key tip: ShortCutHint, else the access key of the caption.
+  String KeyTipText() const;
+  bool HasSubItems() const { return FSubItems->Count() > 0; }
+  bool FShortCutHintShowing = false;
+  bool FShortCutSubItemHintShowing = false;
+
+  void Click();
+  TNotifyEvent OnClick;
+
+private:
+  TAdvPreviewMenu* Menu() const;
+  String FCaption;
+  Integer FTag = 0;
+  Integer FImageIndex = -1;
+  bool FEnabled = true;
+  std::unique_ptr<TAdvPreviewSubMenuItems> FSubItems;
+  String FSubMenuCaption;
+  bool FSeparator = false;
+  Integer FSubMenuItemSpacing = 4;
+  bool FCanSelect = false;
+  String FShortCutSubItemsHint;
+  String FShortCutHint;
+  bool FVisible = true;
+  Integer FSubMenuItemHeight = 0;
+};
+
+class TAdvPreviewMenuItems : public TCollection {
+  KESTRANE_CLASS(TAdvPreviewMenuItems, TCollection)
+public:
+  explicit TAdvPreviewMenuItems(TAdvPreviewMenu* AOwner);
+  TAdvPreviewMenuItem* Add() { return static_cast<TAdvPreviewMenuItem*>(TCollection::Add()); }
+  TAdvPreviewMenuItem* GetItem(Integer Index) const { return static_cast<TAdvPreviewMenuItem*>(Items(Index)); }
+  TPersistent* GetOwner() const override;
+  TAdvPreviewMenu* Menu() const { return FOwner; }
+
+private:
+  TAdvPreviewMenu* FOwner;
+};
+
+// A button of the bottom row.
+class TButtonCollectionItem : public TCollectionItem {
+  KESTRANE_CLASS(TButtonCollectionItem, TCollectionItem)
+public:
+  explicit TButtonCollectionItem(TCollection* Collection);
+  void Assign(const TPersistent* Source) override;
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value) { FCaption = Value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { FEnabled = Value; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value) { FImageIndex = Value; }
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value) { FWidth = Value; }
+  Integer Tag() const { return FTag; }
+  void SetTag(Integer Value) { FTag = Value; }
+  TButtonItemClickEvent OnClick;
+
+private:
+  String FCaption;
+  bool FVisible = true;
+  Integer FTag = 0;
+  Integer FImageIndex = -1;
+  bool FEnabled = true;
+  Integer FWidth = 75;
+};
+
+class TButtonCollection : public TCollection {
+  KESTRANE_CLASS(TButtonCollection, TCollection)
+public:
+  explicit TButtonCollection(TAdvPreviewMenu* AOwner);
+  TButtonCollectionItem* Add() { return static_cast<TButtonCollectionItem*>(TCollection::Add()); }
+  TButtonCollectionItem* GetItem(Integer Index) const { return static_cast<TButtonCollectionItem*>(Items(Index)); }
+  TPersistent* GetOwner() const override;
+
+private:
+  TAdvPreviewMenu* FOwner;
+};
+
+// ---- Styler -----------------------------------------------------------------------------------------
+
+// The look of item and sub-item rows.
+struct TPreviewMenuItemLook {
+  TColor ColorHot = TColor(0x00E3C8AD), ColorHotTo = TColor(0x00E3C8AD);
+  TColor ColorMirrorHot = TColor(0x00E3C8AD), ColorMirrorHotTo = TColor(0x00E3C8AD);
+  TColor BorderColorHot = TColor(0x00D6A567);
+  TColor ColorDown = TColor(0x00D6A567), ColorDownTo = TColor(0x00D6A567);
+  TColor ColorMirrorDown = TColor(0x00D6A567), ColorMirrorDownTo = TColor(0x00D6A567);
+  TColor BorderColorDown = TColor(0x00D6A567);
+  TColor ColorChecked = clNone, BorderColorChecked = clNone;
+  TColor TextColor = clBlack, TextColorHot = clBlack, TextColorDown = clBlack;
+  TColor TextColorDisabled = TColor(0x00808080);
+  bool Rounded = true;
+};
+
+// The look of the frame.
+struct TPreviewMenuFrameLook {
+  TColor Color = TColor(0x00F6E8DB);
+  TColor ColorTo = TColor(0x00F0DCC6);
+  TColor ColorMirror = TColor(0x00F0DCC6);
+  TColor ColorMirrorTo = TColor(0x00F6E8DB);
+  TColor BorderColor = TColor(0x00A0816A);
+  TColor CaptionBackground = TColor(0x00EEEAE9);
+};
+
+class TAdvCustomPreviewMenuStyler : public TComponent {
+  KESTRANE_CLASS(TAdvCustomPreviewMenuStyler, TComponent)
+public:
+  explicit TAdvCustomPreviewMenuStyler(TComponent* AOwner);
+  ~TAdvCustomPreviewMenuStyler() override;
+  void Assign(const TPersistent* Source) override;
+
+  TGlowButtonAppearance* ButtonAppearance() const { return FButtonAppearance.get(); }
+  TPreviewMenuItemLook& MenuItemAppearance() { return FMenuItemAppearance; }
+  TPreviewMenuFrameLook& FrameAppearance() { return FFrameAppearance; }
+  TFont* ItemFont() const { return FItemFont.get(); }
+  TFont* SubMenuCaptionFont() const { return FSubMenuCaptionFont.get(); }
+  TFont* SubItemTitleFont() const { return FSubItemTitleFont.get(); }
+  TFont* SubItemFont() const { return FSubItemFont.get(); }
+  TColor RightFrameColor = TColor(0x00EEEAE9);
+  TColor LeftFrameColor = clWhite;
+  TColor RightFrameBorderColor = TColor(0x00808080);
+  bool RoundedButtons = true;
+
+private:
+  std::unique_ptr<TGlowButtonAppearance> FButtonAppearance;
+  TPreviewMenuItemLook FMenuItemAppearance;
+  TPreviewMenuFrameLook FFrameAppearance;
+  std::unique_ptr<TFont> FItemFont, FSubMenuCaptionFont, FSubItemTitleFont, FSubItemFont;
+};
+
+// ---- The menu ---------------------------------------------------------------------------------------
+
+class TAdvPreviewMenu : public TComponent {
+  KESTRANE_CLASS(TAdvPreviewMenu, TComponent)
+public:
+  explicit TAdvPreviewMenu(TComponent* AOwner);
+  ~TAdvPreviewMenu() override;
+  void Assign(const TPersistent*) override {}
+
+  TAdvPreviewMenuItems* MenuItems() const { return FMenuItems.get(); }
+  TAdvPreviewSubMenuItems* SubMenuItems() const { return FSubMenuItems.get(); }
+  TButtonCollection* Buttons() const { return FButtons.get(); }
+  Integer MenuSpacing() const { return FMenuSpacing; }
+  void SetMenuSpacing(Integer Value) { FMenuSpacing = Value; }
+  Integer ButtonSpacing() const { return FButtonSpacing; }
+  void SetButtonSpacing(Integer Value) { FButtonSpacing = Value; }
+  Integer ButtonHeight() const { return FButtonHeight; }
+  void SetButtonHeight(Integer Value) { FButtonHeight = Value; }
+  Integer MenuWidth() const { return FMenuWidth; }
+  void SetMenuWidth(Integer Value) { FMenuWidth = Value; }
+  Integer SubMenuWidth() const { return FSubMenuWidth; }
+  void SetSubMenuWidth(Integer Value) { FSubMenuWidth = Value; }
+  const String& SubMenuCaption() const { return FSubMenuCaption; }
+  void SetSubMenuCaption(const String& Value) { FSubMenuCaption = Value; }
+  Integer SubMenuItemSpacing() const { return FSubMenuItemSpacing; }
+  void SetSubMenuItemSpacing(Integer Value) { FSubMenuItemSpacing = Value; }
+  Integer SubMenuItemHeight() const { return FSubMenuItemHeight; }
+  void SetSubMenuItemHeight(Integer Value) {
+    if (Value >= 0) FSubMenuItemHeight = Value;
+  }
+  TCustomImageList* MenuImages() const { return FMenuImages; }
+  void SetMenuImages(TCustomImageList* Value);
+  TCustomImageList* SubMenuImages() const { return FSubMenuImages; }
+  void SetSubMenuImages(TCustomImageList* Value);
+  TCustomImageList* ButtonImages() const { return FButtonImages; }
+  void SetButtonImages(TCustomImageList* Value);
+  bool ShowHint() const { return FShowHint; }
+  void SetShowHint(bool Value) { FShowHint = Value; }
+  TAntiAlias AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
+  String Version() const { return u"6.0.0.2"; }
+  Integer GetVersionNr() const { return 0x06000002; }
+
+  // The linked styler, or nullptr; the menu paints with CurrentStyler().
+  TAdvCustomPreviewMenuStyler* Styler() const { return FStyler; }
+  void SetStyler(TAdvCustomPreviewMenuStyler* Value);
+  TAdvCustomPreviewMenuStyler* CurrentStyler() const { return FCurrentStyler; }
+  TAdvCustomPreviewMenuStyler* InternalStyler() const { return FInternalStyler; }
+
+  // Shows the menu with its top-left corner at the screen point (X, Y).
+  void ShowMenu(Integer X, Integer Y);
+  void HideMenu();
+  void ShowShortCutHints();
+  void HideShortCutHints();
+  // Asks a linked styler that understands look changes to follow one.
+  void ChangeStyle(bool AWin7, Integer AStyle);
+  // Lays the menu out and gives its size; the arguments stay as they were
+  // when there is no window.
+  void GetMenuSize(Integer& Width, Integer& Height);
+  bool IsMenuVisible() const;
+  bool MenuShowing() const { return FMenuShowing; }
+  Integer GetOffSetX() const;
+  Integer GetTopFrameHeight() const;
+  Integer GetButtonFrameHeight() const { return FButtonHeight + 8; }
+  virtual void DoMenuItemChange(Integer Index);
+  virtual void DoSubMenuItemChange(TAdvPreviewSubMenuItem* ASubMenuItem);
+  // Redraws the item at Index at once while the menu shows.
+  void MenuItemChanged(Integer Index);
+
+  TPreviewMenuWindow* PreviewMenuWindow() const { return FPreviewMenuWindow; }
+  TAdvPreviewMenuPanel* Panel() const { return FAdvPreviewMenuPanel; }
+
+  TButtonClickEvent OnButtonClick;
+  TMenuItemClickEvent OnMenuItemClick;
+  TSubMenuItemClickEvent OnSubMenuItemClick;
+  TMenuItemChangeEvent OnMenuItemChange;
+  TSubMenuItemChangeEvent OnSubMenuItemChange;
+  TDrawButtonFrameTopEvent OnDrawButtonFrameTop;
+  TNotifyEvent OnPreviewHide;
+
+  Integer FTopFrameHeight = 16;
+  Integer FOffSetX = 10;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  void InitializeMenu();
+  void PreviewWindowHidden();
+  Integer FMenuSpacing = 8;
+  TPreviewMenuWindow* FPreviewMenuWindow = nullptr;
+  TAdvPreviewMenuPanel* FAdvPreviewMenuPanel = nullptr;
+  std::unique_ptr<TAdvPreviewMenuItems> FMenuItems;
+  std::unique_ptr<TButtonCollection> FButtons;
+  std::unique_ptr<TAdvPreviewSubMenuItems> FSubMenuItems;
+  TAdvCustomPreviewMenuStyler* FStyler = nullptr;
+  TAdvCustomPreviewMenuStyler* FInternalStyler = nullptr;
+  TAdvCustomPreviewMenuStyler* FCurrentStyler = nullptr;
+  Integer FButtonSpacing = 4;
+  Integer FButtonHeight = 25;
+  TCustomImageList* FMenuImages = nullptr;
+  TCustomImageList* FSubMenuImages = nullptr;
+  TCustomImageList* FButtonImages = nullptr;
+  bool FShowHint = false;
+  Integer FSubMenuItemSpacing = 0;
+  String FSubMenuCaption;
+  Integer FSubMenuWidth = 0;
+  Integer FMenuWidth = 0;
+  bool FMenuShowing = false;
+  Integer FSubMenuItemHeight = 0;
+  TAntiAlias FAntiAlias = aaClearType;
+  bool FRoundedButtons = true;
+  bool FWindowMade = false;
+};
+
+// ---- Window and panel -------------------------------------------------------------------------------
+
+// The borderless top-level popup that carries the panel. It hides itself when
+// it loses activation and, while it shows, when the mouse is pressed on any
+// other window of the program.
+class TPreviewMenuWindow : public TCustomForm {
+  KESTRANE_CLASS(TPreviewMenuWindow, TCustomForm)
+public:
+  TPreviewMenuWindow(TComponent* AOwner, Integer Dummy);
+  ~TPreviewMenuWindow() override;
+  void SizeToPanel();
+  TAdvPreviewMenuPanel* FPreviewMenuPanel = nullptr;
+  bool FHideOnDeActivate = true;
+  bool FShowBorder = false;
+  TColor FBorderColor = clNone;
+  void WndProc(TMessage& Message) override;
+  // Watches presses elsewhere while shown (installed by the menu).
+  void StartOutsideWatch();
+  void StopOutsideWatch();
+
+private:
+  bool OwnsWindow(HWND Wnd);
+  HHOOK FMouseHook = nullptr;
+};
+
+// The page scroller of the sub-menu column: Position counts pages.
+class TMenuItemScroller {
+public:
+  Integer Min() const { return FMin; }
+  Integer Max() const { return FMax; }
+  Integer Position() const { return FPosition; }
+  // A Min above Max and a Max below Min are ignored; Position is not checked.
+  void SetMin(Integer Value) {
+    if (Value <= FMax) FMin = Value;
+  }
+  void SetMax(Integer Value) {
+    if (Value >= FMin) FMax = Value;
+  }
+  void SetPosition(Integer Value) { FPosition = Value; }
+  bool CanGoBack() const { return FMin < FPosition; }
+  bool CanGoForward() const { return FPosition < FMax; }
+  bool Visible() const { return CanGoBack() || CanGoForward(); }
+
+private:
+  Integer FMin = 0, FMax = 0, FPosition = 0;
+};
+
+class TAdvPreviewMenuPanel : public TCustomControl {
+  KESTRANE_CLASS(TAdvPreviewMenuPanel, TCustomControl)
+public:
+  explicit TAdvPreviewMenuPanel(TComponent* AOwner);
+  ~TAdvPreviewMenuPanel() override;
+
+  TAdvPreviewMenu* AdvPreviewMenu() const { return FAdvPreviewMenu; }
+  void SetAdvPreviewMenu(TAdvPreviewMenu* Value) { FAdvPreviewMenu = Value; }
+  bool FRoundedButtons = true;
+
+  // Layout.
+  void InitializeAndUpdate();
+  TRect GetLeftFrameRect() const { return FLeftFrameRect; }
+  TRect GetRightFrameRect() const { return FRightFrameRect; }
+  Integer ItemHeight() const { return FItemHeight; }
+  Integer SubMenuItemHeightNow() const { return FSubMenuItemHeight; }
+  Integer SubMenuCaptionHeight() const { return FSubMenuCaptionHeight; }
+  Integer GetVisibleItemCount() const;
+  Integer GetVisibleItemPosition(Integer Index) const;
+  TRect GetItemRect(Integer Index) const;
+  TRect GetItemDropDownRect(Integer Index) const;
+  Integer ItemAtPos(Integer X, Integer Y) const;
+  TAdvPreviewSubMenuItems* GetSubItems() const;
+  Integer GetVisibleSubItemCount(Integer ItemIndex) const;
+  Integer GetVisibleSubItemPosition(Integer SubIndex) const;
+  Integer SubItemAtVisiblePosition(Integer Row) const;
+  TRect GetSubMenuCaptionRect() const;
+  TRect GetSubItemRect(Integer Index) const;
+  Integer SubItemAtPos(Integer X, Integer Y) const;
+  void SetSubMenuItem(Integer Index);
+  Integer SubMenuItem() const { return FSubMenuItem; }
+  const std::vector<TAdvGlowButton*>& ButtonList() const { return FButtonList; }
+
+  // Paging of the sub-menu column.
+  const TMenuItemScroller& SubMenuScroller() const { return FSubMenuScroller; }
+  Integer SubMenuVisibleItemCount() const { return FSubMenuVisibleItemCount; }
+  Integer TopSubMenuItem() const { return FTopSubMenuItem; }
+  void UpdateSubMenuScroller();
+  void ResetSubMenuScroller();
+  TRect GetScrollUpRect() const;
+  TRect GetScrollDownRect() const;
+  Integer ScrollSubMenu(Integer Pages);
+  void ScrollSubMenuUp() { ScrollSubMenu(-1); }
+  void ScrollSubMenuDown() { ScrollSubMenu(1); }
+  void ScrollSubMenuTo(Integer Row);
+  void EnsureSubItemVisible(Integer SubIndex);
+
+  // Selection and commands.
+  Integer ItemHot() const { return FItemHot; }
+  Integer ItemIndex() const { return FItemIndex; }
+  Integer SubItemHot() const { return FSubMenuItemHot; }
+  Integer ButtonHot() const { return FButtonHot; }
+  void SetItemHot(Integer Index, bool FromMouse = false);
+  void SetSubItemHot(Integer Index);
+  void SetButtonHot(Integer Index);
+  void SelectNextItem();
+  void SelectPreviousItem();
+  void SelectLastItem();
+  void SelectNextSubItem();
+  void SelectPreviousSubItem();
+  void FocusNextButton();
+  void FocusFirstButton();
+  void ClickItem(Integer Index);
+  void ClickSubItem(Integer Index);
+  void CloseMenu();
+  void MouseTimerTick();
+
+  // Key tips.
+  void ShowItemKeyTips();
+  void HideItemKeyTips();
+  void ShowSubItemKeyTips();
+  void HideSubItemKeyTips();
+  bool ItemKeyTipsShowing() const { return FShortCutItemHintShowing; }
+  bool SubItemKeyTipsShowing() const { return FShortCutSubMenuItemHintShowing; }
+  // Access keys: the character of an item's or sub-item's caption after '&'.
+  bool DialogChar(Char C);
+
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void WndProc(TMessage& Message) override;
+
+protected:
+  void Paint() override;
+
+private:
+  void MeasureItems(Integer& RowHeight, Integer& Width);
+  void MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuItems* Items, Integer& RowHeight, Integer& Width);
+  void UpdateSubItemHeight();
+  void BuildButtons(Integer Margin);
+  void DrawItem(Integer Index);
+  void DrawSubItem(Integer Index);
+  void DrawSubMenu(TCanvas* C);
+  void DrawKeyTip(TCanvas* C, const String& Text, Integer X, Integer Y);
+  void InvalidateRect(const TRect& R);
+  void TypeKeyTipChar(Char C);
+  bool InSubMenuColumn() const { return FSubMenuItemHot >= 0; }
+  Integer ButtonIndexOf(TObject* Sender) const;
+  Integer VisibleEnabledButton(bool First) const;
+
+  TAdvPreviewMenu* FAdvPreviewMenu = nullptr;
+  TRect FLeftFrameRect{}, FRightFrameRect{};
+  Integer FItemIndex = -1, FItemHot = -1, FItemDown = -1;
+  Integer FItemHeight = 12, FImageSpace = 4, FLineSpace = 2;
+  std::vector<TAdvGlowButton*> FButtonList;
+  Integer FSubMenuItem = -1, FSubMenuItemHeight = 12, FSubMenuItemHot = -1, FSubMenuItemDown = -1;
+  Integer FSubMenuCaptionHeight = 0;
+  bool FIgnoreMouseDown = false;
+  bool FShortCutItemHintShowing = false, FShortCutSubMenuItemHintShowing = false;
+  String FShortCutChars;
+  bool FDropDownPartHot = false;
+  TTimer* FMouseTimer = nullptr;
+  bool FMouseSetHot = false;
+  Integer FMouseItemHot = -1;
+  Integer FButtonHot = -1;
+  TMenuItemScroller FSubMenuScroller;
+  Integer FSubMenuVisibleItemCount = 0;
+  Integer FTopSubMenuItem = 0;
+  bool FScrollUpDown = false, FScrollDownDown = false;
+  void DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed);
+};

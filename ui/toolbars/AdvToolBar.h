@@ -1,0 +1,650 @@
+#pragma once
+// The docking toolbar and its items. A toolbar lives docked in a dock panel,
+// floating in its own window, or fixed on any other parent; on a ribbon page
+// it is a ribbon group. Its items are light graphic controls that know the
+// toolbar they stand on. Colours come from a toolbar styler: the toolbar's
+// own internal one, one assigned, or the dock panel's or pager's.
+#include <memory>
+#include <vector>
+
+#include "classlib/Controls.h"
+#include "classlib/Graphics.h"
+#include "classlib/StdCtrls.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/foundation/style/AdvHintInfo.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/ToolBarHosts.h"
+
+class TMenuItem;
+class TPopupMenu;
+class TTimer;
+class TMainMenu;
+class TCustomImageList;
+class TGDIPPicture;
+class TAdvCustomToolBar;
+
+enum TToolBarState : Byte { tsDocked, tsFloating, tsFixed };
+enum TDockAlign : Byte { daLeft, daTop, daRight, daBottom };
+using TDockableTo = TSet<TDockAlign>;
+enum TDockMode : Byte { dmAll, dmAllParentDockPanels, dmParentDockPanelOnly };
+enum TCaptionPosition : Byte { cpTop, cpBottom };
+enum TAdvToolButtonStyle : Byte { tasButton, tasCheck };
+// TAdvButtonState is the glow button unit's (same values and order).
+enum TRotateDirection : Byte { rdNormal, rdReverse };
+enum TAdvSeparatorStyle : Byte { ssOffice2003, ssBlank };
+// TGlowState (phase of a hover or press fade) is the glow button unit's.
+
+using TOptionEvent = std::function<void(TObject* Sender, TPoint ClientPoint, TPoint ScreenPoint)>;
+using TDockedEvent = std::function<void(TObject* Sender, TWinControl* AdvDockPanel)>;
+using TCanFloatEvent = std::function<void(TObject* Sender, bool& Allow)>;
+
+// Version of the toolbar and its buttons, one byte per part (6.1.3.1).
+constexpr Integer ToolBarVersionNr = 100729601;
+String VersionNrToString(Integer Nr);
+
+bool IsHorizontalAlign(TDockAlign A);
+
+// Size limits of a toolbar (0 = no limit); the toolbar keeps its width and
+// height within them.
+struct TToolBarConstraints {
+  Integer MinWidth = 0, MaxWidth = 0, MinHeight = 0, MaxHeight = 0;
+};
+
+// ==== Items ======================================================================
+// Fixed places of a button's image and caption, used while Enabled is set.
+class TAdvToolBarButtonDrawPosition : public TPersistent {
+  KESTRANE_CLASS(TAdvToolBarButtonDrawPosition, TPersistent)
+public:
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value) { Set(FEnabled, Value); }
+  Integer TextX() const { return FTextX; }
+  void SetTextX(Integer Value) { Set(FTextX, Value); }
+  Integer TextY() const { return FTextY; }
+  void SetTextY(Integer Value) { Set(FTextY, Value); }
+  Integer ImageX() const { return FImageX; }
+  void SetImageX(Integer Value) { Set(FImageX, Value); }
+  Integer ImageY() const { return FImageY; }
+  void SetImageY(Integer Value) { Set(FImageY, Value); }
+  void Assign(const TPersistent* Source) override;
+  TNotifyEvent OnChange;
+
+private:
+  template <class T>
+  void Set(T& Field, T Value) {
+    if (Field == Value) return;
+    Field = Value;
+    if (OnChange) OnChange(this);
+  }
+  bool FEnabled = false;
+  Integer FTextX = 0, FTextY = 0, FImageX = 0, FImageY = 0;
+};
+
+// The base of every toolbar item.
+class TAdvCustomToolBarControl : public TGraphicControl {
+  KESTRANE_CLASS(TAdvCustomToolBarControl, TGraphicControl)
+public:
+  explicit TAdvCustomToolBarControl(TComponent* AOwner);
+
+  TAdvCustomToolBar* AdvToolBar() const { return FAdvToolBar; }
+  // Joins the toolbar (its parent becomes the toolbar); raises "AdvToolBar not
+  // set" when the toolbar did not take the item.
+  virtual void SetAdvToolBar(TAdvCustomToolBar* Value);
+  TWinControl* AdvQuickAccessToolBar() const { return FAdvQuickAccessToolBar; }
+  void SetAdvQuickAccessToolBar(TWinControl* Value) {
+    if (FAdvQuickAccessToolBar != Value) FAdvQuickAccessToolBar = Value;
+  }
+  TDockAlign Position() const { return FPosition; }
+  virtual void SetPosition(TDockAlign Value);
+  // The item's own size rule (automatic size); the toolbar calls it when it
+  // takes the item and when images or stylers change.
+  virtual void AdjustSize() {}
+  bool AutoSize() const { return FAutoSize; }
+  virtual void SetAutoSize(bool Value);
+
+protected:
+  friend class TAdvCustomToolBar;
+  TAdvCustomToolBar* FAdvToolBar = nullptr;
+  TDockAlign FPosition = daTop;
+  TWinControl* FAdvQuickAccessToolBar = nullptr;
+  bool FAutoSize = false;
+};
+
+class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
+  KESTRANE_CLASS(TAdvCustomToolBarButton, TAdvCustomToolBarControl)
+public:
+  explicit TAdvCustomToolBarButton(TComponent* AOwner);
+  ~TAdvCustomToolBarButton() override;
+  void AfterConstruction() override;
+
+  // Down, group and check behaviour.
+  bool Down() const { return FDown; }
+  void SetDown(bool Value);
+  Integer GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Integer Value);
+  bool AllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(bool Value);
+  TAdvToolButtonStyle Style() const { return FStyle; }
+  void SetStyle(TAdvToolButtonStyle Value) { FStyle = Value; }
+  // Tells the other members of the group (on the parent, and on the toolbar
+  // or option popup where the group's other half may stand).
+  void NotifyGroup();
+
+  // Glyphs and pictures.
+  TBitmap* Glyph() const { return FGlyph.get(); }
+  // Copies the bitmap; without a disabled glyph one is derived in grey.
+  void SetGlyph(const TBitmap* Value);
+  TBitmap* GlyphHot() const { return FGlyphHot.get(); }
+  void SetGlyphHot(const TBitmap* Value) { FGlyphHot->Assign(Value); }
+  TBitmap* GlyphDown() const { return FGlyphDown.get(); }
+  void SetGlyphDown(const TBitmap* Value) { FGlyphDown->Assign(Value); }
+  TBitmap* GlyphDisabled() const { return FGlyphDisabled.get(); }
+  void SetGlyphDisabled(const TBitmap* Value) { FGlyphDisabled->Assign(Value); }
+  TBitmap* GlyphChecked() const { return FGlyphChecked.get(); }
+  void SetGlyphChecked(const TBitmap* Value) { FGlyphChecked->Assign(Value); }
+  TBitmap* GlyphShade() const { return FGlyphShade.get(); }
+  TPicture* Picture() const { return FPicture.get(); }
+  void SetPicture(const TPicture* Value);
+  TPicture* PictureDisabled() const { return FPictureDisabled.get(); }
+  void SetPictureDisabled(const TPicture* Value);
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value);
+  bool Shaded() const { return FShaded; }
+  void SetShaded(bool Value);
+
+  // Look.
+  AdvToolBar::TButtonAppearance* Appearance() const { return FAppearance.get(); }
+  void SetAppearance(const AdvToolBar::TButtonAppearance* Value) { FAppearance->Assign(Value); }
+  bool CanRotate() const { return FCanRotate; }
+  void SetCanRotate(bool Value);
+  TGlyphPosition GlyphPosition() const { return FGlyphPosition; }
+  void SetGlyphPosition(TGlyphPosition Value);
+  bool DropDownButton() const { return FDropDownButton; }
+  void SetDropDownButton(bool Value);
+  TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+  void SetDropDownMenu(TPopupMenu* Value);
+  bool DropDownSplit() const { return FDropDownSplit; }
+  void SetDropDownSplit(bool Value) { FDropDownSplit = Value; }
+  bool ParentStyler() const { return FParentStyler; }
+  void SetParentStyler(bool Value);
+  bool ShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool Value);
+  TRotateDirection RotateDirection() const { return FRotateDirection; }
+  void SetRotateDirection(TRotateDirection Value);
+  bool Transparent() const { return FTransparent; }
+  void SetTransparent(bool Value);
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
+  void SetPosition(TDockAlign Value) override;
+
+  // The position in the toolbar's item list; -1 without toolbar.
+  Integer Index() const;
+  bool Hot() const { return FPropHot; }
+  void SetHot(bool Value);
+  virtual bool IsMenuButton() const { return false; }
+  virtual Integer GetVersionNr() const { return ToolBarVersionNr; }
+  String Version() const { return VersionNrToString(GetVersionNr()); }
+  void SetVersion(const String&) {}
+
+  TMenuItem* MenuItem() const { return FMenuItem; }
+  void AssignMenuItem(TMenuItem* Item);
+  Integer VisibleMenuItemCount() const;
+  bool ForceImageIndex() const { return FForceImageIndex; }
+  void SetForceImageIndex(bool Value) { FForceImageIndex = Value; }
+  Integer CommandID() const { return FCommandID; }
+  void SetCommandID(Integer Value) { FCommandID = Value; }
+  TAdvButtonState State() const { return FState; }
+  void SetButtonState(TAdvButtonState Value) {
+    if (FState != Value) FState = Value;
+  }
+  // Mouse-down, mouse-in and hot off, state up, repaint.
+  void ClearMouseState();
+  void FireDropDown();
+
+  void Click() override;
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
+  void SetParent(TWinControl* AParent) override;
+  void Loaded() override;
+  TAdvToolBarButtonDrawPosition* DrawPosition() const { return FDrawPosition.get(); }
+  void SetDrawPosition(const TAdvToolBarButtonDrawPosition* Value) { FDrawPosition->Assign(Value); }
+
+  // Size and painting.
+  void AdjustSize() override;
+  virtual void DrawGlyphAndCaption(TCanvas* Canvas, const TRect& R, TBitmap* Glyph, TColor TextColor);
+  virtual void DrawButtonFace(TCanvas* Canvas);
+  void BuildGlyphShade();
+  // On a vertical toolbar, and allowed to turn.
+  bool IsVertical() const;
+  // The painted drop-down section (12 pixels) and the face beside it.
+  TRect DropSection() const;
+  TRect FaceRect() const;
+  // Presses beyond the last 14 pixels open the drop-down.
+  bool InDropDownPart(Integer X, Integer Y) const;
+  // Where the last paint put the image (for hosts and tests).
+  TPoint LastImagePos{0, 0};
+  bool MenuSel() const { return FMenuSel; }
+  bool MouseInControl() const { return FMouseInControl; }
+
+  TNotifyEvent OnDropDown;
+
+  // Handlers.
+  void CMButtonPressed(TMessage& Message) override;
+  void CMTextChanged(TMessage& Message) override;
+  void CMMouseEnter(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+
+protected:
+  enum TLookKind : Byte { lkDisabled, lkDropping, lkChecked, lkPressed, lkHot, lkNormal };
+  struct TLook {
+    TLookKind Kind = lkNormal;
+    TColor Color = clNone, ColorTo = clNone, DropColor = clNone, DropColorTo = clNone;
+    TColor Border = clNone, Text = clNone;
+    AdvToolBar::TGradientDirection Direction = AdvToolBar::gdHorizontal;
+    TBitmap* Glyph = nullptr;
+  };
+  TLook CurrentLook() const;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Changed();  // re-size and repaint
+  TCustomImageList* ToolBarImages() const;
+  TCustomImageList* ToolBarDisabledImages() const;
+  AdvToolBar::TButtonAppearance* StylerAppearance() const;
+  void ImageSource(TCustomImageList*& List, Integer& Index, bool Painting) const;
+  TFont* CaptionFontInUse() const;
+  TTimer* UnHotTimer();
+  void UnHotTimerTick();
+  void LeaveHover();
+  void SyncHoverWithCursor();
+
+  std::unique_ptr<TAdvToolBarButtonDrawPosition> FDrawPosition;
+  TTimer* FUnHotTimer = nullptr;  // owned as a component
+
+  Integer FGroupIndex = 0;
+  std::unique_ptr<TBitmap> FGlyph;
+  bool FDown = false;
+  TRotateDirection FRotateDirection = rdNormal;
+  bool FAllowAllUp = false;
+  Integer FSpacing = 4;
+  bool FTransparent = true;
+  Integer FOffSet = 4;
+  bool FFlat = true;
+  bool FMouseInControl = false;
+  bool FHot = false;
+  bool FMenuSel = false;
+  std::unique_ptr<TBitmap> FGlyphDisabled, FGlyphHot, FGlyphDown, FGlyphChecked;
+  std::unique_ptr<TBitmap> FGlyphShade;
+  bool FShaded = true;
+  TAdvToolButtonStyle FStyle = tasButton;
+  bool FDropDownButton = false;
+  TPopupMenu* FDropDownMenu = nullptr;
+  bool FParentStyler = true;
+  TAdvButtonState FState = absUp;
+  TGlyphPosition FGlyphPosition = gpLeft;
+  bool FMouseDownInControl = false;
+  Integer FDropDownSectWidth = 12;
+  TMenuItem* FMenuItem = nullptr;
+  Integer FImageIndex = -1;
+  bool FShadedForGlyph = false;
+  bool FDragging = false;
+  std::unique_ptr<AdvToolBar::TButtonAppearance> FAppearance;
+  bool FShowCaption = false;
+  bool FPropHot = false;
+  std::unique_ptr<TPicture> FPicture, FPictureDisabled;
+  bool FInitialDown = false;
+  Integer FInternalTag = 0;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  bool FDropDownSplit = true;
+  bool FForceImageIndex = false;
+  bool FCanRotate = true;
+  Integer FCommandID = -1;
+};
+
+// The published toolbar button.
+class TAdvToolBarButton : public TAdvCustomToolBarButton {
+  KESTRANE_CLASS(TAdvToolBarButton, TAdvCustomToolBarButton)
+public:
+  using TAdvCustomToolBarButton::TAdvCustomToolBarButton;
+};
+
+// A thin etched line, or a gap, between groups of items.
+class TAdvToolBarSeparator : public TAdvCustomToolBarControl {
+  KESTRANE_CLASS(TAdvToolBarSeparator, TAdvCustomToolBarControl)
+public:
+  explicit TAdvToolBarSeparator(TComponent* AOwner);
+  void Assign(const TPersistent* Source) override;
+  TAdvSeparatorStyle SeparatorStyle() const { return FSeparatorStyle; }
+  void SetSeparatorStyle(TAdvSeparatorStyle Value);
+  TColor LineColor() const { return FLineColor; }
+  void SetLineColor(TColor Value);
+  void AdjustSize() override;
+
+protected:
+  void Paint() override;
+
+private:
+  TAdvSeparatorStyle FSeparatorStyle = ssOffice2003;
+  TColor FLineColor = clBtnShadow;
+};
+
+// ==== The toolbar ================================================================
+class TAdvCustomToolBar : public TCustomControl, public IAdvStylerToolBar {
+  KESTRANE_CLASS(TAdvCustomToolBar, TCustomControl)
+public:
+  explicit TAdvCustomToolBar(TComponent* AOwner);
+  ~TAdvCustomToolBar() override;
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+  Integer GetVersionNr() const { return ToolBarVersionNr; }
+  String Version() const { return VersionNrToString(GetVersionNr()); }
+  void SetVersion(const String&) {}
+  TToolBarState GetToolBarState() const { return FToolBarState; }
+  TDockAlign Position() const { return FPosition; }
+  bool Horizontal() const { return IsHorizontalAlign(FPosition); }
+  TToolBarConstraints& Constraints() { return FConstraints; }
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void SetParent(TWinControl* AParent) override;
+
+  // Styler binding.
+  TCustomAdvToolBarStyler* ToolBarStyler() const { return FToolBarStyler; }
+  void SetToolBarStyler(TCustomAdvToolBarStyler* Value);
+  bool ParentStyler() const { return FParentStyler; }
+  void SetParentStyler(bool Value);
+  TCustomAdvToolBarStyler* CurrentToolBarStyler() const { return FCurrentToolBarStyler; }
+  TCustomAdvToolBarStyler* InternalToolBarStyler() const { return FInternalToolBarStyler; }
+  void StylerChanged(Integer Kind) override;
+  IAdvStylerToolBar* CompactModeToolBar() const override { return nullptr; }
+  void ApplyStylerToControls();
+  void InvalidateContainers();
+  TDragGripStyle DragGripStyle() const;
+  void SetDragGripStyle(TDragGripStyle Value);
+
+  // Caption.
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& Value);
+  TFont* CaptionFont() const { return FCaptionFont.get(); }
+  void SetCaptionFont(const TFont* Value);
+  Integer CaptionHeight() const { return FCaptionHeight; }
+  void SetCaptionHeight(Integer Value);
+  TCaptionPosition CaptionPosition() const { return FCaptionPosition; }
+  void SetCaptionPosition(TCaptionPosition Value);
+  TAlignment CaptionAlignment() const { return FCaptionAlignment; }
+  void SetCaptionAlignment(TAlignment Value);
+  bool ShowCaption() const { return FShowCaption; }
+  void SetShowCaption(bool Value);
+  TAntiAlias AntiAlias() const { return FAntiAlias; }
+  void SetAntiAlias(TAntiAlias Value);
+
+  // Plain settings.
+  bool ShowRightHandle() const { return FShowRightHandle; }
+  void SetShowRightHandle(bool Value);
+  bool ShowOptionIndicator() const { return FShowOptionIndicator; }
+  void SetShowOptionIndicator(bool Value);
+  bool ShowClose() const { return FShowClose; }
+  void SetShowClose(bool Value) { FShowClose = Value; }
+  bool AllowFloating() const { return FAllowFloating; }
+  void SetAllowFloating(bool Value);
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool Value);
+  bool AutoArrangeButtons() const { return FAutoArrangeButtons; }
+  void SetAutoArrangeButtons(bool Value);
+  bool AutoPositionControls() const { return FAutoPositionControls; }
+  void SetAutoPositionControls(bool Value);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool Value);
+  TDockableTo DockableTo() const { return FDockableTo; }
+  void SetDockableTo(TDockableTo Value) { FDockableTo = Value; }
+  TDockMode DockMode() const { return FDockMode; }
+  void SetDockMode(TDockMode Value) { FDockMode = Value; }
+  const String& TextAutoOptionMenu() const { return FTextAutoOptionMenu; }
+  const String& TextOptionMenu() const { return FTextOptionMenu; }
+  bool HideOnEmpty() const { return FHideOnEmpty; }
+  void SetHideOnEmpty(bool Value) { FHideOnEmpty = Value; }
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  Integer CompactImageIndex() const { return FCompactImageIndex; }
+  bool IsCompact() const { return FCompact; }
+  bool PropertiesLoaded() const { return FPropertiesLoaded; }
+  void SetPropertiesLoaded(bool Value) { FPropertiesLoaded = Value; }
+  Integer PopupIndicatorWidth() const { return FPopupIndicatorWidth; }
+  void SetShowPopupIndicator(bool Value);
+  void SetAllowBoundChange(bool Value) { FAllowBoundChange = Value; }
+  void SetRow(Integer Value) { FRow = Value; }
+  Integer Row() const { return FRow; }
+  TWinControl* AdvDockPanel() const { return FCurrentDock; }
+  Integer MinLength() const { return FMinLength; }
+  Integer MaxLength() const { return FMaxLength; }
+  Integer SizeAtDock() const { return FSizeAtDock; }
+
+  // Images.
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
+
+  // Updating.
+  void BeginUpdate();
+  void EndUpdate();
+  Integer UpdateCount() const { return FUpdateCount; }
+
+  // Control lists.
+  void BuildControlList();
+  void BuildSequenceList(TDbgList* List, bool VisibleOnly);
+  Integer ToolBarControlCount() const { return FATBControls->Count(); }
+  TControl* GetToolBarControls(Integer Index) const;
+  Integer IndexOfToolBarControl(const TControl* AControl) const { return FATBControls->IndexOf(AControl); }
+  Integer AddToolBarControl(TControl* AControl);
+  void InsertToolBarControl(Integer Index, TControl* AControl);
+  void MoveToolBarControl(Integer FromIndex, Integer ToIndex);
+  void EnableAllControls(bool Value);
+  void MoveUpInRUList(TControl* AControl);
+  void RegisterControl(TControl* AControl);
+  void UnregisterControl(TControl* AControl);
+  Integer IndexForPosition(Integer Index, Integer X, Integer Y) const;
+  Integer ReorderByPosition(Integer Index, Integer X, Integer Y);
+  void ControlBoundsChanged(TControl* AControl);
+  void ControlUsed(TControl* AControl);
+  void AdjustButtonSizes(bool MenuButtonsOnly);
+  TDbgList* ATBControls() const { return FATBControls.get(); }
+  TDbgList* RUControls() const { return FRUControls.get(); }
+  TDbgList* LUHidedControls() const { return FLUHidedControls.get(); }
+  TDbgList* SeqControlList() const { return FSeqControlList.get(); }
+
+  // Arrangement and automatic size.
+  void PositionControls(bool UpdateSize);
+  void AutoSizeToControls();
+  void UpdateHiddenControls();
+  void RestoreAllHiddenControls();
+  void RestoreHiddenWhileRoom();
+  bool IsHidden(const TControl* AControl) const { return FLUHidedControls->IndexOf(AControl) >= 0; }
+  bool OnRibbonParent() const;
+  Integer GripOffset() const;
+  Integer CaptionOffset() const;
+  Integer HandleLength() const;
+  Integer ShrinkableLength() const;
+  Integer GrowableLength() const;
+
+  // Ribbon groups.
+  void CollectButtonRows();
+  Integer ButtonRows(Integer Index) const { return FButtonRows[size_t(Index)]; }
+  Integer GetToolBarIndex() const;
+  void SetToolBarIndex(Integer Value);
+  TWinControl* FirstFocusableControl(bool CanFocusOnly) const;
+  TWinControl* LastFocusableControl(bool CanFocusOnly) const;
+
+  // Ribbon size fitting: the width one step of shrinking or growing a group
+  // of glow buttons gains or costs (0: no step possible).
+  Integer ShrinkButtonGroup(bool& LargeGroup, bool Apply);
+  Integer ShrinkButtonGroupWidth(bool& LargeGroup);
+  Integer GrowButtonGroup(Byte& Kind, bool Apply);
+  Integer GrowButtonGroupWidth(Byte& Kind);
+  void ShrinkToSmallest();
+  void GrowToLargest();
+  // Key tips of the glow buttons.
+  void ShowShortCutHints();
+  void HideShortCutHints();
+  bool HandleShortCutChars(const String& Chars, Integer& Partial);
+  // Key-down of a focused glow button on a ribbon group: key-tip typing,
+  // Esc/Up back to the pager, Left/Right through the page's groups.
+  void ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  // On a ribbon page the glow buttons' key-down, size and key-tip position
+  // events come to the toolbar.
+  void HookGlowButtonEvents();
+  // On a pager that uses colour tones, gives its glow buttons the pager's tones.
+  void ApplyPagerColorTones();
+  void HookGlowButton(TAdvCustomGlowButton* Button);
+  // A large glow button of an automatically arranged group fills the group
+  // down to its caption band.
+  void LargeButtonHeight(TControl* Button, Integer& Height);
+  // Where a glow button's key tip goes when it asks for shpAuto: below a large
+  // button, by row for small ones.
+  void ShortCutHintPosition(TControl* Control, TShortCutHintPos& Position);
+
+  // Seams of the option popup and the hot-button tracking, filled by their
+  // own code.
+  virtual void HideOptionWindow() {}
+  virtual void HotStateChanged(TAdvCustomToolBarButton*) {}
+  // The option popup's panel while it exists (the group message reaches the
+  // buttons hidden there).
+  TWinControl* OptionWindowPanel() const { return FOptionWindowPanel; }
+  void SetOptionWindowPanel(TWinControl* Value) { FOptionWindowPanel = Value; }
+  // Moves a control of the toolbar to another parent (the option popup's
+  // panel) while it stays listed and keeps its toolbar.
+  void ReparentKeepingRegistration(TControl* AControl, TWinControl* NewParent);
+
+  // Painting geometry (client coordinates).
+  TRect GetCaptionRect() const;
+  TRect GetContentRect() const;
+  TRect GetCaptionOptionRect() const;
+  TRect GetRightHandleRect() const;
+  bool RightHandleShown() const;
+  bool DragGripPainted() const;
+  void InvalidateTransparentControls();
+  // What the last paint decided (for hosts and tests).
+  TRect LastCaptionRect{0, 0, 0, 0};
+  Integer LastMirrorBand = 0;
+  Integer StepHover() const { return FStepHover; }
+  bool HoverTimerRunning() const { return FTimer != nullptr; }
+  bool Hot() const { return FHot; }
+  bool KeyTipsActive() const { return FActive; }
+  void SetKeyTipsActive(bool Value) { FActive = Value; }
+  void HoverTick();
+
+  TNotifyEvent OnClose;
+  TOptionEvent OnOptionClick;
+  TDockedEvent OnDocked;
+  TNotifyEvent OnUnDocked;
+  TCanFloatEvent OnCanFloat;
+
+  void CMControlChange(TMessage& Message) override;
+  void CMFocusChanged(TMessage& Message) override;
+  void CMMouseEnter(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+  void WMEraseBkgnd(TMessage& Message) override;
+  void CMVisibleChanged(TMessage& Message) override;
+  void CMShowingChanged(TMessage& Message) override;
+  void Update() override;
+  // Takes the dock panel as parent (nothing for nullptr or the current one).
+  void Dock(TWinControl* NewDockSite);
+  void SetAdvDockPanel(TWinControl* Value) { Dock(Value); }
+  void UpdateImagesShade();
+
+protected:
+  void Loaded() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Resize() override;
+  void Paint() override;
+  void LeaveDock();
+  TColor HoverColor(TColor Normal, TColor Hot) const;
+  void PaintCaptionBand(TCanvas* C);
+  void PaintBackground(TCanvas* C);
+  void PaintDragGrip(TCanvas* C);
+  void PaintRightHandle(TCanvas* C);
+  void PaintBorder(TCanvas* C);
+  void StartHover(Integer Step);
+  bool CanFit() const;
+  Integer ChangeButtonGroup(bool Shrink, bool& Large, bool Apply, bool& Found);
+  bool GroupHasShownControl(Integer Index, TControl*& Separator) const;
+  IToolBarStylerSource* ParentStylerSource(bool& DockSource) const;
+
+  TAntiAlias FAntiAlias = aaClearType;
+  std::unique_ptr<TDbgList> FATBControls, FRUControls, FLUHidedControls;
+  TCustomAdvToolBarStyler* FInternalToolBarStyler = nullptr;
+  TCustomAdvToolBarStyler* FToolBarStyler = nullptr;
+  TCustomAdvToolBarStyler* FCurrentToolBarStyler = nullptr;
+  bool FParentStyler = true;
+  Integer FDragGripWidth = 7;
+  bool FHideDragGrip = false;
+  Integer FPopupIndicatorWidth = 14;
+  TWinControl* FCurrentDock = nullptr;
+  TWinControl* FLastDock = nullptr;
+  TDockAlign FPosition = daTop;
+  Integer FRow = -1;
+  TToolBarState FToolBarState = tsDocked;
+  bool FAllowBoundChange = false;
+  bool FFullSize = false;
+  TDockableTo FDockableTo{daLeft, daTop, daRight, daBottom};
+  TComponent* FOwner = nullptr;
+  String FCaption;
+  std::unique_ptr<TFont> FCaptionFont;
+  bool FShowOptionIndicator = true;
+  bool FShowPopupIndicator = true;
+  bool FShowClose = true;
+  Integer FCaptionHeight = 16;
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FDisabledImages = nullptr;
+  bool FInternalControlPositioning = false;
+  bool FAutoRUL = true;
+  Integer FFloatingRows = 1;
+  Integer FSizeAtDock = 26;
+  Integer FMinLength = 60;
+  Integer FMaxLength = 60;
+  TToolBarState FOldState = tsDocked;
+  bool FShowRightHandle = true;
+  bool FAllowFloating = true;
+  bool FLocked = false;
+  TWinControl* FOptionWindowPanel = nullptr;
+  bool FInternalControlUpdation = false;
+  bool FAutoOptionMenu = false;
+  String FTextAutoOptionMenu, FTextOptionMenu;
+  bool FAutoArrangeButtons = true;
+  bool FUpdatingControls = false;
+  bool FShowCaption = false;
+  TCaptionPosition FCaptionPosition = cpTop;
+  TAlignment FCaptionAlignment = taLeftJustify;
+  bool FAutoSize = true;
+  bool FAutoPositionControls = true;
+  bool FCompact = false;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  bool FActive = false;
+  bool FPropertiesLoaded = false;
+  Integer FCompactImageIndex = -1;
+  Integer FUpdateCount = 0;
+  std::unique_ptr<TDbgList> FSeqControlList;
+  TDockMode FDockMode = dmAll;
+  bool FDoCheckBoundChange = false;
+  Integer FButtonRows[3] = {-100, -100, -100};
+  bool FHideOnEmpty = false;
+  bool FFirstShowing = true;
+  bool FChangingParent = false;
+  TToolBarConstraints FConstraints;
+  bool FHotPopupIndicator = false, FDownPopupIndicator = false;
+  TTimer* FTimer = nullptr;  // hover fade, owned as a component while it runs
+  bool FHot = false;
+  Integer FTimeInc = 0;
+  Integer FStepHover = 0;
+  TGlowState FGlowState = gsNone;
+  bool FFirstRun = true;
+  bool FCompactShortCutHintShowing = false;
+  bool FOldAutoPosition = false;
+};
+
+// The published toolbar.
+class TAdvToolBar : public TAdvCustomToolBar {
+  KESTRANE_CLASS(TAdvToolBar, TAdvCustomToolBar)
+public:
+  using TAdvCustomToolBar::TAdvCustomToolBar;
+};
