@@ -11,6 +11,7 @@
 #include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/ribbon/RibbonTabs.h"
 #include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/ToolBarHosts.h"
 
 class TAdvToolBarPager;
 class TAdvGlowButton;
@@ -113,7 +114,7 @@ private:
 enum TCaptionButton : Byte { cbClose, cbMinimize, cbMaximize };
 using TCaptionButtons = TSet<TCaptionButton>;
 
-class TAdvToolBarPager : public TCustomControl, public IAdvStylerPager {
+class TAdvToolBarPager : public TCustomControl, public IAdvStylerPager, public IToolBarPager {
   KESTRANE_CLASS(TAdvToolBarPager, TCustomControl)
 public:
   explicit TAdvToolBarPager(TComponent* AOwner);
@@ -128,8 +129,15 @@ public:
   // ---- Styling ----
   TCustomAdvToolBarStyler* ToolBarStyler() const override { return FToolBarStyler; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override;
-  TCustomAdvToolBarStyler* CurrentToolBarStyler() const { return FCurrentToolBarStyler; }
-  TCustomAdvToolBarStyler* InternalToolBarStyler() const { return FInternalToolBarStyler; }
+  TCustomAdvToolBarStyler* CurrentToolBarStyler() const override { return FCurrentToolBarStyler; }
+  TCustomAdvToolBarStyler* InternalToolBarStyler() const override { return FInternalToolBarStyler; }
+  // What the toolbars on the pages ask of it. Tones, key tips and the
+  // floating ribbon are not built yet.
+  bool UsesColorTones() const override { return false; }
+  void ShowTabShortCutHints() override {}
+  bool IsFloatingRibbonShowing() const override { return false; }
+  void HideFloatingRibbon() override {}
+  void SetChangeByKeyPress(bool Value) override { FChangeByKeyPress = Value; }
   void StylerChanged(Integer Code) override;
   bool TabSettingsGlass() const override { return FTabSettings->Glass(); }
   void SetTabSettingsGlass(bool Value) override { FTabSettings->SetGlass(Value); }
@@ -291,6 +299,7 @@ private:
   TAdvGlowButton* FCaptionMinBtn = nullptr;
   TAdvGlowButton* FCaptionMaxBtn = nullptr;
   Integer FOldCapRightIndent = 0;
+  bool FChangeByKeyPress = false;
   TWindowState FFormWindowState = wsNormal;
   Integer FCurrentGroupTabLeftMargin = 0, FCurrentGroupTabRightMargin = 0;
   Integer FStartTabIndex = 0;
