@@ -70,6 +70,7 @@ struct WindowRecord {
   DWORD style = 0, exStyle = 0;
   LONG_PTR userData = 0, id = 0;
   HWND parent = nullptr;  // parent of a child, owner of a top-level window
+  QRect restoreGeometry;  // where a frameless window placed on maximising returns to
   std::u16string text;
   QImage surface;
   QRegion invalid;
@@ -1567,9 +1568,38 @@ bool ShowWindow(HWND hwnd, int cmd) {
   bool was = f->isVisibleTo(f->parentWidget() ? f->parentWidget() : f) && !f->isHidden();
   switch (cmd) {
     case SW_HIDE: f->hide(); break;
-    case SW_SHOWMAXIMIZED: f->showMaximized(); break;
+    case SW_SHOWMAXIMIZED: {
+      f->showMaximized();
+      // A frameless top-level window is maximised to what its
+      // WM_GETMINMAXINFO answer says (a ribbon form: the work area), also
+      // where no window manager places it.
+      if (f->isWindow() && !r->isChild() && (r->style & WS_CAPTION) != WS_CAPTION) {
+        QScreen* screen = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
+        QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+        MINMAXINFO mmi{};
+        mmi.ptMaxSize = Point(area.width(), area.height());
+        mmi.ptMaxPosition = Point(0, 0);
+        mmi.ptMaxTrackSize = Point(area.width(), area.height());
+        Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        if (!Live(hwnd)) return was;
+        const QRect normal = f->normalGeometry();
+        f->setGeometry(area.x() + mmi.ptMaxPosition.x, area.y() + mmi.ptMaxPosition.y, mmi.ptMaxSize.x,
+                       mmi.ptMaxSize.y);
+        // Placing the window dropped the maximised state; keep it, and the
+        // place to restore to.
+        f->setWindowState(f->windowState() | Qt::WindowMaximized);
+        if (normal.isValid()) r->restoreGeometry = normal;
+      }
+      break;
+    }
     case SW_MINIMIZE: case SW_SHOWMINIMIZED: case SW_SHOWMINNOACTIVE: f->showMinimized(); break;
-    case SW_RESTORE: case SW_SHOWNORMAL: f->showNormal(); break;
+    case SW_RESTORE: case SW_SHOWNORMAL: {
+      const bool placed = f->isWindow() && r->restoreGeometry.isValid() && f->isMaximized();
+      f->showNormal();
+      if (placed) f->setGeometry(r->restoreGeometry);
+      if (WindowRecord* rr = Live(hwnd)) rr->restoreGeometry = QRect();
+      break;
+    }
     case SW_SHOWNA: case SW_SHOWNOACTIVATE: {
       bool old = f->testAttribute(Qt::WA_ShowWithoutActivating);
       f->setAttribute(Qt::WA_ShowWithoutActivating, true);

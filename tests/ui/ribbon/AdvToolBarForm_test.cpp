@@ -1,0 +1,155 @@
+// The ribbon form: its own resize borders, the pager letting the border
+// through, maximising to the work area, the hidden ribbon of a narrow form.
+#include <gtest/gtest.h>
+
+#include "classlib/Forms.h"
+#include "platform/Metrics.h"
+#include "ui/ribbon/AdvToolBarForm.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+
+namespace {
+
+struct RibbonFormFixture : ::testing::Test {
+  void SetUp() override {
+    Application->Initialize();
+    Form = CreateObject<TAdvToolBarForm>(nullptr);
+    Form->SetBounds(40, 40, 600, 400);
+    Pager = CreateObject<TAdvToolBarPager>(Form);
+    Pager->SetParent(Form);
+    Pager->AddAdvPage(u"Home");
+    Pager->SetActivePageIndex(0);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override { FreeObject(Form); }
+  // The answer of a window to a point in the form's client coordinates.
+  LRESULT HitAt(HWND Window, int X, int Y) {
+    TPoint s = Form->ClientToScreen(Point(X, Y));
+    return SendMessage(Window, WM_NCHITTEST, 0, MAKELPARAM(s.X, s.Y));
+  }
+  TAdvToolBarForm* Form = nullptr;
+  TAdvToolBarPager* Pager = nullptr;
+};
+
+TEST_F(RibbonFormFixture, TheWindowHasNoSystemCaption) {
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(Form->Handle(), GWL_STYLE)) & WS_CAPTION, 0u);
+  EXPECT_NE(static_cast<DWORD>(GetWindowLongPtr(Form->Handle(), GWL_STYLE)) & WS_SYSMENU, 0u);
+}
+
+TEST_F(RibbonFormFixture, BorderHitTestTable) {
+  struct Case {
+    int x, y;
+    LRESULT restored;
+  } cases[] = {
+      {10, 10, HTTOPLEFT},       {2, 100, HTLEFT},          {10, 100, HTCLIENT},       {300, 1, HTTOP},
+      {595, 100, HTRIGHT},       {588, 100, HTCLIENT},      {300, 395, HTBOTTOM},      {590, 390, HTBOTTOMRIGHT},
+      {590, 10, HTTOPRIGHT},     {10, 390, HTBOTTOMLEFT},   {300, 200, HTCLIENT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Form->BorderHitTest(c.x, c.y, HTCLIENT), c.restored) << c.x << "," << c.y;
+  // Through the window: the form answers for its border, the pager lets
+  // its edges through to it and keeps its inside.
+  EXPECT_EQ(HitAt(Form->Handle(), 595, 300), HTRIGHT);
+  EXPECT_EQ(HitAt(Pager->Handle(), 1, 60), HTTRANSPARENT);
+  EXPECT_EQ(HitAt(Pager->Handle(), 300, 1), HTTRANSPARENT);
+  EXPECT_EQ(HitAt(Pager->Handle(), Pager->Width() - 3, 60), HTTRANSPARENT);
+  EXPECT_EQ(HitAt(Pager->Handle(), 300, 60), HTCLIENT);
+
+  // Maximised the form keeps what the window system answered.
+  Form->SetWindowState(wsMaximized);
+  Application->ProcessMessages();
+  for (const Case& c : cases) EXPECT_EQ(Form->BorderHitTest(c.x, c.y, HTCLIENT), HTCLIENT) << c.x << "," << c.y;
+}
+
+TEST_F(RibbonFormFixture, MaximisedSizeIsTheWorkArea) {
+  MINMAXINFO info{};
+  info.ptMaxSize = POINT{{5000}, {5000}};
+  info.ptMaxTrackSize = POINT{{5000}, {5000}};
+  SendMessage(Form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  MONITORINFO mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(Form->Handle(), MONITOR_DEFAULTTONEAREST), &mi));
+  EXPECT_EQ(info.ptMaxSize.x, mi.rcWork.right - mi.rcWork.left);
+  EXPECT_EQ(info.ptMaxSize.y, mi.rcWork.bottom - mi.rcWork.top);
+  EXPECT_EQ(info.ptMaxPosition.x, mi.rcWork.left - mi.rcMonitor.left);
+  EXPECT_EQ(info.ptMaxPosition.y, mi.rcWork.top - mi.rcMonitor.top);
+}
+
+TEST_F(RibbonFormFixture, ANarrowFormKeepsOnlyTheRibbonCaption) {
+  const int full = Pager->Height();
+  Form->SetWidth(299);
+  EXPECT_TRUE(Pager->HideState());
+  EXPECT_EQ(Pager->Height(), Pager->Caption()->Height());
+  EXPECT_FALSE(Pager->ActivePage()->Visible());
+  Form->SetWidth(300);  // the boundary keeps the state
+  EXPECT_TRUE(Pager->HideState());
+  Form->SetWidth(301);
+  EXPECT_FALSE(Pager->HideState());
+  EXPECT_EQ(Pager->Height(), full);
+  EXPECT_TRUE(Pager->ActivePage()->Visible());
+}
+
+TEST_F(RibbonFormFixture, PagesLieBelowCaptionAndTabs) {
+  TRect page = Pager->GetPageRect();
+  EXPECT_EQ(page.Top, 27 + 26);
+  EXPECT_EQ(Pager->ActivePage()->Top(), page.Top);
+  EXPECT_EQ(Pager->GetTabRowRect().Top, 27);
+  Pager->Caption()->SetVisible(false);
+  EXPECT_EQ(Pager->GetCaptionRect().Left, -1);
+  EXPECT_EQ(Pager->ActivePage()->Top(), 26);
+}
+
+TEST(PagerHints, DefaultsChangesAndAssign) {
+  TPagerHints a, b;
+  EXPECT_EQ(a.MDICloseBtnHint(), u"Close");
+  EXPECT_EQ(a.HelpBtnHint(), u"Help");
+  int changes = 0;
+  a.OnChange = [&](TObject*) { ++changes; };
+  a.SetHelpBtnHint(u"Help");
+  a.SetHelpBtnHint(u"Hilfe");
+  EXPECT_EQ(changes, 1);
+  b.Assign(&a);
+  EXPECT_EQ(b.HelpBtnHint(), u"Hilfe");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RibbonFormFixture, CaptionButtonsSitRightAndActOnTheForm) {
+  TAdvGlowButton* close = Pager->CaptionCloseButton();
+  ASSERT_NE(close, nullptr);
+  ASSERT_NE(Pager->CaptionMaxButton(), nullptr);
+  ASSERT_NE(Pager->CaptionMinButton(), nullptr);
+  EXPECT_EQ(close->Left(), Pager->Width() - 4 - 16 - 2);
+  EXPECT_EQ(Pager->CaptionMaxButton()->Left(), close->Left() - 18);
+  EXPECT_EQ(Pager->CaptionMinButton()->Left(), close->Left() - 36);
+  EXPECT_GE(Pager->Caption()->RightIndent(), Pager->Width() - Pager->CaptionMinButton()->Left());
+  // Resizing keeps them at the right end.
+  Form->SetWidth(700);
+  EXPECT_EQ(close->Left(), Pager->Width() - 22);
+
+  Pager->CaptionMaxClick(nullptr);
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  Pager->CaptionMaxClick(nullptr);
+  EXPECT_EQ(Form->WindowState(), wsNormal);
+  Pager->SetMinimizeApp(false);
+  Pager->CaptionMinClick(nullptr);
+  EXPECT_EQ(Form->WindowState(), wsMinimized);
+  Form->SetWindowState(wsNormal);
+
+  // Close goes through the form's close query, which may refuse.
+  int asked = 0;
+  Form->OnCloseQuery = [&](TObject*, bool& canClose) {
+    ++asked;
+    canClose = false;
+  };
+  Pager->CaptionCloseClick(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Form->Visible());
+
+  // Without caption buttons none are left.
+  Pager->SetCaptionButtons(TCaptionButtons());
+  EXPECT_EQ(Pager->CaptionCloseButton(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The ribbon form under a real window system: the test starts a virtual X
+// server and runs itself again there, where real presses at the form's edge
+// and on the ribbon caption start a resize or a move, and a double click on
+// the caption maximises the form to the work area.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "platform/Metrics.h"
+#include "platform/Window.h"
+#include "support/VirtualX.h"
+#include "support/WindowHarness.h"
+#include "ui/ribbon/AdvToolBarForm.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+
+namespace {
+
+constexpr const char* kInsideX = "KESTRANE_RIBBON_FORM_ON_X";
+
+bool Xdo(const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; }
+bool RealPress(int x, int y) {
+  return Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2 mouseup 1");
+}
+bool RealDoubleClick(int x, int y) {
+  return Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 80 1");
+}
+
+// Records what reaches the form's window procedure.
+class RecordingForm : public TAdvToolBarForm {
+public:
+  using TAdvToolBarForm::TAdvToolBarForm;
+  std::vector<std::pair<UINT, WPARAM>> Seen;
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_NCLBUTTONDOWN || Message.Msg == WM_SYSCOMMAND)
+      Seen.emplace_back(Message.Msg, Message.WParam);
+    TAdvToolBarForm::WndProc(Message);
+  }
+  bool Got(UINT msg, WPARAM w) const {
+    for (auto& s : Seen)
+      if (s.first == msg && (s.second & 0xFFF0) == (w & 0xFFF0) && (msg != WM_NCLBUTTONDOWN || s.second == w))
+        return true;
+    return false;
+  }
+};
+
+void RunOnX() {
+  using namespace kestrane_test;
+  Application->Initialize();
+  auto* form = CreateObject<RecordingForm>(nullptr);
+  form->SetBounds(100, 100, 500, 300);
+  auto* pager = CreateObject<TAdvToolBarPager>(form);
+  pager->SetParent(form);
+  pager->AddAdvPage(u"Home");
+  pager->SetActivePageIndex(0);
+  form->Show();
+  PumpFor(800, [&] { return IsWindowVisible(form->Handle()); });
+  PumpFor(300);
+
+  // A press at the right edge, over the ribbon, reaches the form as a press
+  // on its right border.
+  TPoint edge = form->ClientToScreen(Point(498, 60));
+  ASSERT_TRUE(RealPress(edge.X, edge.Y)) << "xdotool could not press";
+  PumpFor(600);
+  EXPECT_TRUE(form->Got(WM_NCLBUTTONDOWN, HTRIGHT)) << "a press at the right edge starts a resize";
+
+  // A press on the caption band asks the form to move with the mouse.
+  form->Seen.clear();
+  TPoint cap = form->ClientToScreen(Point(250, 12));
+  ASSERT_TRUE(RealPress(cap.X, cap.Y));
+  PumpFor(600);
+  EXPECT_TRUE(form->Got(WM_SYSCOMMAND, SC_MOVE)) << "a caption press starts a move";
+
+  // A double click on the caption maximises to the work area.
+  cap = form->ClientToScreen(Point(250, 12));
+  ASSERT_TRUE(RealDoubleClick(cap.X, cap.Y));
+  EXPECT_TRUE(PumpFor(3000, [&] { return form->WindowState() == wsMaximized; })) << "maximised";
+  PumpFor(500);
+  MONITORINFO mi;
+  ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), &mi));
+  RECT wr;
+  GetWindowRect(form->Handle(), &wr);
+  EXPECT_EQ(wr.right - wr.left, mi.rcWork.right - mi.rcWork.left);
+  EXPECT_EQ(wr.bottom - wr.top, mi.rcWork.bottom - mi.rcWork.top);
+  // Maximised, the border answers no longer resize.
+  EXPECT_EQ(form->BorderHitTest(form->Width() - 2, 60, HTCLIENT), HTCLIENT);
+  // Another double click restores the old place.
+  cap = form->ClientToScreen(Point(250, 12));
+  ASSERT_TRUE(RealDoubleClick(cap.X, cap.Y));
+  EXPECT_TRUE(PumpFor(3000, [&] { return form->WindowState() == wsNormal; })) << "restored";
+  PumpFor(300);
+  GetWindowRect(form->Handle(), &wr);
+  EXPECT_EQ(wr.right - wr.left, 500);
+  EXPECT_EQ(wr.bottom - wr.top, 300);
+  FreeObject(form);
+  Pump();
+}
+
+TEST(RibbonFormOnX, EdgePressResizesCaptionPressMovesDoubleClickMaximises) {
+  if (std::getenv(kInsideX)) {
+    RunOnX();
+    return;
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
+  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
+  kestrane_test::Child server;
+  const int display = kestrane_test::StartVirtualX(server, "1024x768x24");
+  ASSERT_GE(display, 0) << "the virtual X server did not start";
+  const std::string name = ":" + std::to_string(display);
+  const std::string filter = std::string("--gtest_filter=") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  kestrane_test::Child run;
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv(kInsideX, "1", 1);
+    ::execl("/proc/self/exe", "ui_ribbon_tests", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  EXPECT_EQ(run.Wait(120), 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+}  // namespace

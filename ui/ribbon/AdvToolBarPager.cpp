@@ -1,0 +1,536 @@
+#include "ui/ribbon/AdvToolBarPager.h"
+
+#include "classlib/SysUtils.h"
+#include "classlib/Forms.h"
+
+// ---- Page --------------------------------------------------------------------------
+
+TAdvPage::TAdvPage(TComponent* AOwner) : TCustomControl(AOwner) {
+  TControlStyle style = ControlStyle();
+  style.Include(csAcceptsControls);
+  SetControlStyle(style);
+}
+
+TAdvPage::~TAdvPage() {
+  // A page freed on its own leaves the pager's list, so the pager never
+  // reads a freed page.
+  if (FAdvToolBarPager) FAdvToolBarPager->RemoveAdvPage(this);
+}
+
+void TAdvPage::SetParent(TWinControl* AParent) {
+  if (AParent && (dynamic_cast<TAdvPage*>(AParent) || AParent->InheritsFrom(u"TAdvDockPanel") ||
+                  AParent->InheritsFrom(u"TAdvCustomToolBar")))
+    throw Exception(u"Invalid Parent");
+  TCustomControl::SetParent(AParent);
+}
+
+void TAdvPage::SetAdvToolBarPager(TAdvToolBarPager* Value) {
+  if (FAdvToolBarPager == Value) return;
+  if (FAdvToolBarPager) FAdvToolBarPager->RemoveAdvPage(this);
+  if (Value) Value->AddAdvPage(this);
+}
+
+void TAdvPage::SetTabVisible(bool Value) {
+  if (FTabVisible == Value) return;
+  FTabVisible = Value;
+  if (FAdvToolBarPager) {
+    FAdvToolBarPager->ResetTabScroller();
+    FAdvToolBarPager->FitTabs();
+    FAdvToolBarPager->Invalidate();
+  }
+}
+
+void TAdvPage::SetTabEnabled(bool Value) {
+  if (FTabEnabled == Value) return;
+  FTabEnabled = Value;
+  if (FAdvToolBarPager) FAdvToolBarPager->Invalidate();
+}
+
+void TAdvPage::HideCompactWindows() {
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* tb = dynamic_cast<IRibbonPageToolBar*>(Controls(i))) tb->HideCompactWindow();
+}
+
+// ---- Pager: creation ---------------------------------------------------------------
+
+TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
+    : TCustomControl(AOwner),
+      FTabSettings(std::make_unique<TATBTabSettings>()),
+      FTabScroller(std::make_unique<TATBTabScroller>()),
+      FTabGroups(std::make_unique<TTabGroups>(this)),
+      FCaption(std::make_unique<TAdvPageCaption>()),
+      FHints(std::make_unique<TPagerHints>()) {
+  TControlStyle style = ControlStyle();
+  style.Include(csAcceptsControls);
+  style.Exclude(csOpaque);
+  SetControlStyle(style);
+  SetAlign(alTop);
+
+  // The plain internal styler is the fallback once a set styler is cleared.
+  FInternalToolBarStyler = CreateObject<TCustomAdvToolBarStyler>(this);
+  FInternalToolBarStyler->SetName(u"InternalStyler");
+  FInternalToolBarStyler->SetSubComponent(true);
+  FInternalToolBarStyler->AddControl(this);
+
+  FTabSettings->OnChange = [this](TObject* s) { TabSettingsChanged(s); };
+  FTabSettings->OnGlassChange = [this](TObject* s) { GlassChanged(s); };
+  FCurrentTabSpacing = FTabSettings->Spacing();
+  FCurrentTabLeftMargin = FTabSettings->LeftMargin();
+  FCurrentTabRightMargin = FTabSettings->RightMargin();
+  FTabGroups->OnChange = [this](TObject*) { Invalidate(); };
+  FCaption->OnChange = [this](TObject*) {
+    AlignPages();
+    UpdateCaptionButtons(true);
+    Invalidate();
+  };
+
+  SetShowHint(false);
+  SetTabStop(true);
+  SetHeight(149);
+  FExpandedHeight = Height();
+
+  // Until a styler is set the pager paints in the Office look of its own
+  // Office styler; it does not register with it.
+  FOfficeToolBarStyler = CreateObject<TAdvToolBarOfficeStyler>(this);
+  FOfficeToolBarStyler->SetStyle(bsOffice2007Luna);
+  FCurrentToolBarStyler = FOfficeToolBarStyler;
+}
+
+TAdvToolBarPager::~TAdvToolBarPager() = default;
+
+void TAdvToolBarPager::BeforeDestruction() {
+  // Everything is let go before the inherited step frees the owned pages
+  // and children, so no page removal runs page changes or events then.
+  if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
+    FToolBarStyler->RemoveControl(this);
+    FToolBarStyler->RemoveFreeNotification(this);
+  }
+  FToolBarStyler = nullptr;
+  FCurrentToolBarStyler = nullptr;
+  // Pages are detached, not freed: their owner frees them.
+  for (TAdvPage* page : FAdvPages) page->FAdvToolBarPager = nullptr;
+  FAdvPages.clear();
+  FTabSettings->OnChange = nullptr;
+  FTabSettings->OnGlassChange = nullptr;
+  FTabGroups->OnChange = nullptr;
+  FCaption->OnChange = nullptr;
+  FHints->OnChange = nullptr;
+  TCustomControl::BeforeDestruction();
+}
+
+void TAdvToolBarPager::AfterConstruction() {
+  TCustomControl::AfterConstruction();
+  // Built in code (no stream to load from), the pager is complete now.
+  const bool streaming = Owner() && (Owner()->ComponentState().Contains(csLoading) ||
+                                     Owner()->ComponentState().Contains(csReading));
+  if (!streaming && !ComponentState().Contains(csLoading)) FPropertiesLoaded = true;
+}
+
+void TAdvToolBarPager::Loaded() {
+  TCustomControl::Loaded();
+  FDesignedHeight = Height();
+  FPropertiesLoaded = true;
+  UpdateCaptionButtons(true);
+  ResetTabLayout();
+  FitTabs();
+}
+
+void TAdvToolBarPager::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomControl::Notification(AComponent, Operation);
+  if (Operation != opRemove || ComponentState().Contains(csDestroying)) return;
+  if (AComponent == FToolBarStyler) SetToolBarStyler(nullptr);
+  if (auto* page = dynamic_cast<TAdvPage*>(AComponent); page && IndexOfPage(page) >= 0) RemoveAdvPage(page);
+}
+
+void TAdvToolBarPager::SetParent(TWinControl* AParent) {
+  if (AParent && (dynamic_cast<TAdvToolBarPager*>(AParent) || dynamic_cast<TAdvPage*>(AParent) ||
+                  AParent->InheritsFrom(u"TAdvDockPanel") || AParent->InheritsFrom(u"TAdvCustomToolBar")))
+    throw Exception(u"Invalid Parent");
+  TCustomControl::SetParent(AParent);
+  if (AParent && FPropertiesLoaded) UpdateCaptionButtons(true);
+  if (FIsAeroVista && !(AParent && AParent->InheritsFrom(u"TAdvToolBarForm"))) FIsAeroVista = false;
+}
+
+// ---- Styling -----------------------------------------------------------------------
+
+void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
+  if (Value && Value == FToolBarStyler) return;
+  if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
+    FToolBarStyler->RemoveControl(this);
+    FToolBarStyler->RemoveFreeNotification(this);
+  }
+  FToolBarStyler = Value;
+  if (Value) {
+    FCurrentToolBarStyler = Value;
+    Value->AddControl(this);
+    Value->FreeNotification(this);
+  } else {
+    FCurrentToolBarStyler = FInternalToolBarStyler;
+  }
+  const TComponentState state = ComponentState();
+  if (!state.Contains(csDestroying) && !state.Contains(csLoading)) {
+    for (TAdvPage* page : FAdvPages) {
+      for (Integer i = 0; i < page->ControlCount(); ++i)
+        if (auto* tb = dynamic_cast<IRibbonPageToolBar*>(page->Controls(i))) tb->SetParentStyler(tb->ParentStyler());
+      page->Invalidate();
+    }
+  }
+  StylerChanged(0);
+  if (auto* office = dynamic_cast<TAdvToolBarOfficeStyler*>(Value))
+    Value->ApplyPagerStyle(ToolBarStyleToKSStyle(office->Style()));
+  Invalidate();
+}
+
+void TAdvToolBarPager::StylerChanged(Integer) {
+  if (ComponentState().Contains(csDestroying)) return;
+  Invalidate();
+  if (TAdvPage* page = ActivePage()) page->Invalidate();
+}
+
+void TAdvToolBarPager::SetWin7ScenicRibbon(bool Value) {
+  if (GetScenicRibbonFlag() == Value) return;
+  SetScenicRibbonFlag(Value);
+  Invalidate();
+}
+
+void TAdvToolBarPager::SetOfficeTones(const TOfficeTones&, TGroupStyle AGroupStyle) {
+  // The tones look is not built in our profile; remember what was asked.
+  FOffice2013 = true;
+  FGroupStyle = AGroupStyle;
+  Invalidate();
+}
+
+void TAdvToolBarPager::TabSettingsChanged(TObject*) {
+  AlignPages();
+  ResetTabLayout();
+  FitTabs();
+  if (FIsAeroVista && FTabSettings->Glass()) FTabBackGroundShaded = true;
+  Invalidate();
+  if (TAdvPage* page = ActivePage()) page->Invalidate();
+}
+
+void TAdvToolBarPager::GlassChanged(TObject*) {
+  const TComponentState state = ComponentState();
+  if (state.Contains(csDesigning) || state.Contains(csLoading)) return;
+  if (FIsAeroVista && FTabSettings->Glass()) FTabBackGroundShaded = true;
+  Invalidate();
+}
+
+void TAdvToolBarPager::SetShowNonSelectedTabs(bool Value) {
+  if (FShowNonSelectedTabs == Value) return;
+  FShowNonSelectedTabs = Value;
+  Invalidate();
+}
+
+void TAdvToolBarPager::SetMenuFrameShown(bool Value) {
+  if (FMenuFrameShown == Value) return;
+  FMenuFrameShown = Value;
+  Invalidate();
+}
+
+// ---- Pages -------------------------------------------------------------------------
+
+Integer TAdvToolBarPager::AddAdvPage(TAdvPage* AdvPage) {
+  if (!AdvPage) return -1;
+  Integer index = IndexOfPage(AdvPage);
+  if (index < 0) {
+    FAdvPages.push_back(AdvPage);
+    index = AdvPageCount() - 1;
+  }
+  AdvPage->FAdvToolBarPager = this;
+  if (AdvPage->Parent() != this) AdvPage->SetParent(this);
+  AdvPage->SetVisible(index == FActivePageIndex);
+  Invalidate();
+  if (TAdvPage* active = ActivePage()) active->BringToFront();
+  AlignPages();
+  ResetTabLayout();
+  FitTabs();
+  return index;
+}
+
+Integer TAdvToolBarPager::AddAdvPage(const String& PageCaption) {
+  TAdvPage* page = CreateObject<TAdvPage>(this);
+  page->SetCaption(PageCaption);
+  return AddAdvPage(page);
+}
+
+void TAdvToolBarPager::RemoveAdvPage(TAdvPage* AdvPage) {
+  const Integer index = IndexOfPage(AdvPage);
+  if (index < 0) return;
+  Integer newIndex = FActivePageIndex;
+  if (index < FActivePageIndex) {
+    newIndex = FActivePageIndex - 1;
+  } else if (index == FActivePageIndex) {
+    SelectNextPage(true);
+    newIndex = FActivePageIndex;
+    // The page that took over moves down when it lay behind the removed one.
+    if (newIndex > index) --newIndex;
+    else if (newIndex == index) newIndex = -1;
+  }
+  FAdvPages.erase(FAdvPages.begin() + index);
+  AdvPage->FAdvToolBarPager = nullptr;
+  // The list changed under the index: set it directly, then announce.
+  FActivePageIndex = newIndex < AdvPageCount() ? newIndex : -1;
+  if (!ComponentState().Contains(csDestroying)) {
+    ResetTabScroller();
+    FitTabs();
+  }
+  Invalidate();
+}
+
+TAdvPage* TAdvToolBarPager::AdvPages(Integer Index) const {
+  if (Index < 0 || Index >= AdvPageCount()) throw Exception(u"Index out of bounds in list read access");
+  return FAdvPages[static_cast<size_t>(Index)];
+}
+
+Integer TAdvToolBarPager::IndexOfPage(const TAdvPage* AdvPage) const {
+  for (size_t i = 0; i < FAdvPages.size(); ++i)
+    if (FAdvPages[i] == AdvPage) return static_cast<Integer>(i);
+  return -1;
+}
+
+TAdvPage* TAdvToolBarPager::ActivePage() const {
+  if (FActivePageIndex < 0 || FActivePageIndex >= AdvPageCount()) return nullptr;
+  return FAdvPages[static_cast<size_t>(FActivePageIndex)];
+}
+
+void TAdvToolBarPager::SetActivePage(TAdvPage* Value) {
+  const Integer index = IndexOfPage(Value);
+  if (index >= 0) SetActivePageIndex(index);
+}
+
+void TAdvToolBarPager::SetActivePageIndex(Integer Value) {
+  const Integer old = FActivePageIndex;
+  ChangeActivePage(Value);
+  Invalidate();
+  if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
+}
+
+void TAdvToolBarPager::ChangeActivePage(Integer PageIndex) {
+  if (PageIndex < 0 || PageIndex >= AdvPageCount() || PageIndex == FActivePageIndex) return;
+  bool allow = true;
+  if (OnChanging) OnChanging(this, FActivePageIndex, PageIndex, allow);
+  if (!allow) return;
+  if (TAdvPage* old = ActivePage()) {
+    old->HideCompactWindows();
+    old->SetVisible(false);
+  }
+  FActivePageIndex = PageIndex;
+  TAdvPage* page = ActivePage();
+  page->SetVisible(true);
+  page->BringToFront();
+  if (OnChange) OnChange(this);
+}
+
+TAdvPage* TAdvToolBarPager::FindNextPage(TAdvPage* CurPage, bool GoForward, bool CheckTabVisible) const {
+  const Integer count = AdvPageCount();
+  if (count == 0) return nullptr;
+  Integer start = -1;
+  if (CurPage) {
+    start = IndexOfPage(CurPage);
+    if (start < 0) return nullptr;
+  }
+  Integer i = start;
+  for (Integer step = 0; step < count - 1 || (start < 0 && step < count); ++step) {
+    if (GoForward) i = (i + 1) % count;
+    else i = (i <= 0 ? count : i) - 1;
+    TAdvPage* page = FAdvPages[static_cast<size_t>(i)];
+    if (!CheckTabVisible || page->TabVisible()) return page;
+  }
+  return nullptr;
+}
+
+void TAdvToolBarPager::SelectNextPage(bool GoForward) {
+  const Integer count = AdvPageCount();
+  if (FActivePageIndex < 0 || FActivePageIndex >= count) return;
+  Integer i = FActivePageIndex;
+  for (Integer step = 0; step < count - 1; ++step) {
+    i = GoForward ? (i + 1) % count : (i + count - 1) % count;
+    TAdvPage* page = FAdvPages[static_cast<size_t>(i)];
+    if (i != FActivePageIndex && page->TabVisible() && page->TabEnabled()) {
+      SetActivePageIndex(i);
+      return;
+    }
+  }
+}
+
+Integer TAdvToolBarPager::FirstVisibleTabIndex() const {
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (FAdvPages[static_cast<size_t>(i)]->TabVisible()) return i;
+  return -1;
+}
+
+// ---- Geometry and input ------------------------------------------------------------
+
+void TAdvPageCaption::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TAdvPageCaption*>(Source)) {
+    FCaption = s->FCaption;
+    FHeight = s->FHeight;
+    SetVisible(s->FVisible);
+    SetIndent(s->FIndent);
+    SetMinWidth(s->FMinWidth);
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TRect TAdvToolBarPager::GetCaptionRect() const {
+  if (!FCaption->Visible()) return Rect(-1, -1, -1, -1);
+  TRect r = ClientRect();
+  r.Bottom = r.Top + FCaption->Height() + 1;
+  return r;
+}
+
+TRect TAdvToolBarPager::GetTabRowRect() const {
+  TRect r = ClientRect();
+  if (FCaption->Visible()) r.Top += FCaption->Height();
+  r.Bottom = r.Top + FTabSettings->Height();
+  return r;
+}
+
+TRect TAdvToolBarPager::GetPageRect() const {
+  TRect r = ClientRect();
+  r.Top += (FCaption->Visible() ? FCaption->Height() : 0) + FTabSettings->Height();
+  const Integer inset = 2;
+  r.Left += inset + FPageLeftMargin;
+  r.Right -= inset + FPageRightMargin;
+  r.Bottom -= inset + 1;
+  return r;
+}
+
+void TAdvToolBarPager::AlignPages() {
+  const TRect r = GetPageRect();
+  for (TAdvPage* page : FAdvPages) page->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TAdvToolBarPager::SetHideState(bool Value) {
+  if (FHideState == Value) return;
+  FHideState = Value;
+  if (Value) {
+    FHeightBeforeHide = Height();
+    if (TAdvPage* page = ActivePage()) page->SetVisible(false);
+    SetHeight(FCaption->Visible() ? FCaption->Height() : 0);
+  } else {
+    SetHeight(FHeightBeforeHide > 0 ? FHeightBeforeHide : FExpandedHeight);
+    if (TAdvPage* page = ActivePage()) page->SetVisible(true);
+  }
+  Invalidate();
+}
+
+TCustomForm* TAdvToolBarPager::ParentForm() const {
+  for (TWinControl* p = Parent(); p; p = p->Parent())
+    if (auto* f = dynamic_cast<TCustomForm*>(p)) return f;
+  return nullptr;
+}
+
+void TAdvToolBarPager::WMNCHitTest(TMessage& Message) {
+  TCustomControl::WMNCHitTest(Message);
+  if (ComponentState().Contains(csDesigning)) return;
+  const TPoint p = ScreenToClient(Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+  if (p.X < 3 || p.Y < 3 || p.X > Width() - 6) Message.Result = HTTRANSPARENT;
+}
+
+void TAdvToolBarPager::WMSize(TMessage& Message) { TCustomControl::WMSize(Message); }
+
+void TAdvToolBarPager::Resize() {
+  // Every size change, with or without a window: pages, tab fitting, scroller.
+  TCustomControl::Resize();
+  if (ComponentState().Contains(csDestroying)) return;
+  UpdateCaptionButtons(false);
+  AlignPages();
+  FitTabs();
+  UpdateTabScroller();
+}
+
+void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  FChangeActiveTab = false;
+  const Integer tab = TabIndexAt(X, Y);
+  if (tab >= 0) {
+    TAdvPage* page = FAdvPages[size_t(tab)];
+    if (tab != FActivePageIndex && page->TabEnabled()) {
+      const Integer old = FActivePageIndex;
+      ChangeActivePage(tab);
+      FChangeActiveTab = true;
+      FClickCount = -1;
+      FFirstClickTick = 0;
+      if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
+      Invalidate();
+    } else if (tab == FActivePageIndex) {
+      FDownPageIndex = tab;
+      Invalidate();
+    }
+    if (OnTabClick) OnTabClick(this, tab);
+    return;
+  }
+  if (!FCanMove) return;
+  const TRect cap = GetCaptionRect();
+  if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y))) return;
+  TCustomForm* form = ParentForm();
+  if (!form || !form->HandleAllocated()) return;
+  if (form->WindowState() == wsMaximized) return;
+  // The form moves with the mouse from here (SC_MOVE from the caption).
+  ReleaseCapture();
+  SendMessage(form->Handle(), WM_SYSCOMMAND, 0xF011, 0);
+}
+
+void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  if (FDownPageIndex >= 0) {
+    FDownPageIndex = -1;
+    Invalidate();
+  }
+  const Integer tab = TabIndexAt(X, Y);
+  if (tab < 0 || tab != FActivePageIndex || FChangeActiveTab) return;
+  // Clicks on the active tab count for 600 ms from the first counted one;
+  // two of them collapse or expand the ribbon.
+  const DWORD now = GetTickCount();
+  if (FFirstClickTick != 0 && now - FFirstClickTick >= 600) {
+    FClickCount = 0;
+    FFirstClickTick = 0;
+  }
+  ++FClickCount;
+  if (FFirstClickTick == 0) FFirstClickTick = now == 0 ? 1 : now;
+  if (FClickCount > 1 && FHidePagesOnDblClick) {
+    if (FExpanded) Collaps();
+    else Expand();
+    FClickCount = 0;
+    FFirstClickTick = 0;
+  }
+}
+
+void TAdvToolBarPager::WMLButtonDblClk(TMessage& Message) {
+  TCustomControl::WMLButtonDblClk(Message);
+  const TPoint p = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  TCustomForm* form = ParentForm();
+  if (!form || !form->HandleAllocated() || !FCaption->Visible() || !PtInRect(GetCaptionRect(), p)) return;
+  // A double click on the caption maximises or restores the form.
+  if (form->BorderIcons().Contains(biMaximize))
+    PostMessage(form->Handle(), WM_SYSCOMMAND, form->WindowState() == wsMaximized ? SC_RESTORE : SC_MAXIMIZE, 0);
+}
+
+// The status bar reads the pager's colours by property name.
+namespace {
+const auto publishedPager =
+    TPublished<TAdvToolBarPager>()
+        .Object(u"CurrentToolBarStyler", &TAdvToolBarPager::CurrentToolBarStyler)
+        .Int(u"ActivePageIndex", &TAdvToolBarPager::ActivePageIndex, &TAdvToolBarPager::SetActivePageIndex)
+        .Bool(u"CanMove", &TAdvToolBarPager::CanMove, &TAdvToolBarPager::SetCanMove)
+        .Bool(u"HidePagesOnDblClick", &TAdvToolBarPager::HidePagesOnDblClick,
+              &TAdvToolBarPager::SetHidePagesOnDblClick)
+        .Bool(u"ShowNonSelectedTabs", &TAdvToolBarPager::ShowNonSelectedTabs,
+              &TAdvToolBarPager::SetShowNonSelectedTabs)
+        .Int(u"PageLeftMargin", &TAdvToolBarPager::PageLeftMargin, &TAdvToolBarPager::SetPageLeftMargin)
+        .Int(u"PageRightMargin", &TAdvToolBarPager::PageRightMargin, &TAdvToolBarPager::SetPageRightMargin);
+}  // namespace
+
+// The path the status bar reads through the pager's styler to its caption
+// text colour.
+namespace {
+const auto publishedStyler = TPublished<TCustomAdvToolBarStyler>().Object(
+    u"CaptionAppearance", &TCustomAdvToolBarStyler::CaptionAppearance);
+const auto publishedCaption = TPublished<TCaptionAppearance>().Color(
+    u"CaptionTextColor", &TCaptionAppearance::CaptionTextColor, &TCaptionAppearance::SetCaptionTextColor);
+}  // namespace
