@@ -1,5 +1,7 @@
 #include "support/VirtualX.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -53,6 +55,26 @@ int StartVirtualX(Child& server, const char* screenSize) {
   while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   ::close(fds[0]);
   return number.empty() ? -1 : std::atoi(number.c_str());
+}
+
+int RerunCurrentTestOnVirtualX(const char* insideEnv, const char* screenSize, double seconds) {
+  Child server;
+  const int display = StartVirtualX(server, screenSize);
+  if (display < 0) return -2;
+  const std::string name = ":" + std::to_string(display);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter =
+      std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  Child run;
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv(insideEnv, "1", 1);
+    ::execl("/proc/self/exe", "test", filter.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return run.Wait(seconds);
 }
 
 }  // namespace kestrane_test

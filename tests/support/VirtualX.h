@@ -18,4 +18,11 @@ struct Child {
 // display and returns the display's number (-1 when it did not start).
 int StartVirtualX(Child& server, const char* screenSize = "1024x768x24");
 
+// Runs the current test again in a child process of this test binary, on a
+// new virtual X server of the given screen size, with DISPLAY set, Qt's xcb
+// platform and the variable `insideEnv` set to "1" (the test's cue that it
+// now runs on the server). Returns the child's exit status, -1 when it did
+// not end within `seconds`, -2 when the server did not start.
+int RerunCurrentTestOnVirtualX(const char* insideEnv, const char* screenSize, double seconds);
+
 }  // namespace kestrane_test

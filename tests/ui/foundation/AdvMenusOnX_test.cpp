@@ -93,23 +93,9 @@ TEST(AdvMenusOnX, RightClickShowsTheOwnerDrawnPopupAndAClickOutsideClosesIt) {
   }
   if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
     GTEST_SKIP() << "no virtual X server or xdotool";
-  kestrane_test::Child server;
-  int display = kestrane_test::StartVirtualX(server, "640x480x24");
-  ASSERT_GE(display, 0) << "the virtual X server did not start";
-  std::string name = ":" + std::to_string(display);
-  std::string filter = std::string("--gtest_filter=") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  kestrane_test::Child run;
-  run.pid = ::fork();
-  if (run.pid == 0) {
-    ::setenv("DISPLAY", name.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv(kInsideX, "1", 1);
-    ::execl("/proc/self/exe", "ui_foundation_tests", filter.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  EXPECT_EQ(run.Wait(60), 0) << "the run on the virtual X server failed (its report is above)";
+  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "640x480x24", 60);
+  ASSERT_NE(status, -2) << "the virtual X server did not start";
+  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
 }
 
 }  // namespace

@@ -92,23 +92,9 @@ TEST(PreviewMenuOnX, TheOrbOpensTheMenuAnItemRunsAndAClickOutsideCloses) {
   }
   if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
   if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
-  kestrane_test::Child server;
-  const int display = kestrane_test::StartVirtualX(server, "1024x768x24");
-  ASSERT_GE(display, 0) << "the virtual X server did not start";
-  const std::string name = ":" + std::to_string(display);
-  const std::string filter = std::string("--gtest_filter=") +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  kestrane_test::Child run;
-  run.pid = ::fork();
-  if (run.pid == 0) {
-    ::setenv("DISPLAY", name.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv(kInsideX, "1", 1);
-    ::execl("/proc/self/exe", "ui_ribbon_tests", filter.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  EXPECT_EQ(run.Wait(120), 0) << "the run on the virtual X server failed (its report is above)";
+  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
+  ASSERT_NE(status, -2) << "the virtual X server did not start";
+  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
 }
 
 }  // namespace
