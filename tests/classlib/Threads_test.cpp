@@ -17,7 +17,10 @@ namespace {
 class TWorker : public TThread {
   KESTRANE_CLASS(TWorker, TThread)
 public:
-  explicit TWorker(bool Suspended) : TThread(Suspended) {}
+  // The body is given before the thread can start: a thread made running
+  // starts at the end of its construction, so a body set afterwards races it.
+  explicit TWorker(bool Suspended, std::function<void(TWorker*)> ABody = {})
+      : TThread(Suspended), Body(std::move(ABody)) {}
   std::function<void(TWorker*)> Body;
   std::thread::id RanOn;
   using TThread::SetReturnValue;
@@ -67,8 +70,7 @@ TEST(Threads, SynchronizeRunsOnTheMainThreadWhileItIsWaitedFor) {
 TEST(Threads, TheLoopServesSynchronizeToo) {
   platform::InitializeApplication();
   std::atomic<bool> done{false};
-  auto* t = CreateObject<TWorker>(false);
-  t->Body = [&](TWorker* w) { w->Synchronize([&] { done = TThread::IsMainThread(); }); };
+  auto* t = CreateObject<TWorker>(false, [&](TWorker* w) { w->Synchronize([&] { done = TThread::IsMainThread(); }); });
   EXPECT_TRUE(PumpFor(2000, [&] { return done.load(); }));
   t->WaitFor();
   FreeObject(t);
@@ -77,13 +79,12 @@ TEST(Threads, TheLoopServesSynchronizeToo) {
 TEST(Threads, TerminateStopsALoopAndFreeingARunningThreadWaitsForIt) {
   platform::InitializeApplication();
   std::atomic<int> rounds{0};
-  auto* t = CreateObject<TWorker>(false);
-  t->Body = [&](TWorker* w) {
+  auto* t = CreateObject<TWorker>(false, [&](TWorker* w) {
     while (!w->Terminated()) {
       ++rounds;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-  };
+  });
   while (rounds == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_FALSE(t->Finished());
   FreeObject(t);  // terminates and waits
@@ -95,34 +96,31 @@ TEST(Threads, TerminateStopsALoopAndFreeingARunningThreadWaitsForIt) {
 TEST(Threads, ErrorsAreKeptAndPassedBack) {
   platform::InitializeApplication();
   // An exception Execute lets out ends the thread and is kept.
-  auto* t = CreateObject<TWorker>(false);
-  t->Body = [](TWorker*) { throw EConvertError(u"'x' is not a valid integer value"); };
+  auto* t = CreateObject<TWorker>(false, [](TWorker*) { throw EConvertError(u"'x' is not a valid integer value"); });
   t->WaitFor();
   EXPECT_EQ(t->FatalException(), u"'x' is not a valid integer value");
   FreeObject(t);
   // One raised by a synchronized method comes back to the thread.
   String caught;
-  t = CreateObject<TWorker>(false);
-  t->Body = [&](TWorker* w) {
+  t = CreateObject<TWorker>(false, [&](TWorker* w) {
     try {
       w->Synchronize([] { throw Exception(u"from the main thread"); });
     } catch (Exception& e) {
       caught = e.Message();
     }
-  };
+  });
   t->WaitFor();
   EXPECT_EQ(caught, u"from the main thread");
   FreeObject(t);
   // A thread cannot wait for itself.
   bool raised = false;
-  t = CreateObject<TWorker>(false);
-  t->Body = [&](TWorker* w) {
+  t = CreateObject<TWorker>(false, [&](TWorker* w) {
     try {
       w->WaitFor();
     } catch (EThread&) {
       raised = true;
     }
-  };
+  });
   t->WaitFor();
   EXPECT_TRUE(raised);
   FreeObject(t);
