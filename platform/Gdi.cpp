@@ -1096,8 +1096,10 @@ COLORREF GetSysColor(int index) {
 }
 
 HBRUSH GetSysColorBrush(int index) {
-  static std::vector<GdiBrush*> brushes = [] {
-    std::vector<GdiBrush*> v;
+  // Stock objects like the others: freed at exit with them.
+  if (gStockFreed) return nullptr;
+  static StockTable brushes{[] {
+    std::vector<GdiObj*> v;
     for (int i = 0; i <= COLOR_ENDCOLORS; ++i) {
       auto* b = Register(new GdiBrush);
       b->kind = OBJ_BRUSH;
@@ -1106,9 +1108,9 @@ HBRUSH GetSysColorBrush(int index) {
       v.push_back(b);
     }
     return v;
-  }();
+  }()};
   if (index < 0 || index > COLOR_ENDCOLORS) return nullptr;
-  return brushes[index];
+  return static_cast<GdiBrush*>(brushes.v[index]);
 }
 
 void GetSubstituteFontName(LPCWSTR face, WCHAR* out, int size) {
