@@ -1955,8 +1955,11 @@ void GrabMouseFor(HWND hwnd) {
     // for a while, as long as it holds the capture.
     QWindow* wh = r->widget->window()->windowHandle();
     if (wh && !wh->isExposed()) {
+      // The pending timer holds the retry; the retry itself only a weak
+      // reference, so it goes when the last attempt has run.
       auto retry = std::make_shared<std::function<void(int)>>();
-      *retry = [hwnd, retry](int left) {
+      std::weak_ptr<std::function<void(int)>> self = retry;
+      *retry = [hwnd, self](int left) {
         if (gCapture != hwnd || left <= 0) return;
         WindowRecord* rr = Live(hwnd);
         if (!rr || !rr->widget || !rr->widget->isVisible()) return;
@@ -1965,7 +1968,7 @@ void GrabMouseFor(HWND hwnd) {
           rr->widget->grabMouse();
           return;
         }
-        QTimer::singleShot(20, rr->widget, [retry, left] { (*retry)(left - 1); });
+        if (auto again = self.lock()) QTimer::singleShot(20, rr->widget, [again, left] { (*again)(left - 1); });
       };
       QTimer::singleShot(20, r->widget, [retry] { (*retry)(50); });
     }

@@ -273,7 +273,7 @@ TEST(GdiFastPaths, SharedPainterFollowsAReplacedPictureAndLeavesOtherPaintersFre
   HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 20, 20);
   HGDIOBJ old = SelectObject(dc, bitmap);
   HBRUSH red = CreateSolidBrush(kRed);
-  SelectObject(dc, red);
+  HGDIOBJ oldBrush = SelectObject(dc, red);
   SelectObject(dc, GetStockObject(NULL_PEN));
   const POINT square[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
   Polygon(dc, square, 4);
@@ -305,6 +305,7 @@ TEST(GdiFastPaths, SharedPainterFollowsAReplacedPictureAndLeavesOtherPaintersFre
   Polygon(dc, square, 4);
   EXPECT_EQ(GetPixel(dc, 5, 5), kRed);
   SelectObject(dc, old);
+  SelectObject(dc, oldBrush);  // a brush still selected is not deleted
   DeleteObject(second);
   DeleteObject(bitmap);
   DeleteObject(red);
