@@ -491,6 +491,14 @@ TEST(PersistentObjectList, FuzzedArchivesNeverCrash) {
   EXPECT_EQ(TTestItemA::Live, before);
 }
 
+// Frees a list's items and, first, the items of the lists nested in it (a
+// list frees its items only when cleaned).
+static void DeepClean(TPersistentObjectList& list) {
+  for (Integer i = 0; i < list.Count(); ++i)
+    if (auto* nested = dynamic_cast<TPersistentObjectList*>(list.Items(i))) DeepClean(*nested);
+  list.Clean();
+}
+
 // A list nested in a list that fails part-way frees what the read made, at
 // every depth, and leaves the list empty.
 TEST(PersistentObjectList, AFailedNestedReadFreesWhatItMade) {
@@ -501,7 +509,7 @@ TEST(PersistentObjectList, AFailedNestedReadFreesWhatItMade) {
   outer.Add(inner);
   outer.Add(new TTestItemA);
   const std::string good = outer.SaveToString();
-  outer.Clean();
+  DeepClean(outer);
   const int live = TTestItemA::Live;
   for (size_t n = 0; n < good.size(); ++n) {
     TPersistentObjectList l;
@@ -512,7 +520,7 @@ TEST(PersistentObjectList, AFailedNestedReadFreesWhatItMade) {
   TPersistentObjectList l;
   l.LoadFromString(good);
   EXPECT_EQ(TTestItemA::Live, live + 6);
-  l.Clean();
+  DeepClean(l);
 }
 
 // Saves made through an object's writer never leave a half-written file:
