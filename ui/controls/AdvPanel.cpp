@@ -2538,14 +2538,16 @@ void TAdvPanelGroup::Clear() {
   UpdateScrollBar();
 }
 
-void TAdvPanelGroup::SavePanelPositions() {
+// Each panel stores or reads its place under the group's store, in a section
+// of its own name; its own store settings come back afterwards, also on failure.
+void TAdvPanelGroup::ForEachPanelUnderGroupStore(const std::function<void(TCustomAdvPanel*)>& Action) {
   for (auto* p : ChildPanels()) {
     TPanelPosition kept;
     kept.Assign(p->Position());
     p->Position()->Assign(Position());
     p->Position()->SetSection(p->Name());
     try {
-      p->SavePosition();
+      Action(p);
     } catch (...) {
       p->Position()->Assign(&kept);
       throw;
@@ -2554,20 +2556,12 @@ void TAdvPanelGroup::SavePanelPositions() {
   }
 }
 
+void TAdvPanelGroup::SavePanelPositions() {
+  ForEachPanelUnderGroupStore([](TCustomAdvPanel* p) { p->SavePosition(); });
+}
+
 void TAdvPanelGroup::LoadPanelPositions() {
-  for (auto* p : ChildPanels()) {
-    TPanelPosition kept;
-    kept.Assign(p->Position());
-    p->Position()->Assign(Position());
-    p->Position()->SetSection(p->Name());
-    try {
-      p->LoadPosition();
-    } catch (...) {
-      p->Position()->Assign(&kept);
-      throw;
-    }
-    p->Position()->Assign(&kept);
-  }
+  ForEachPanelUnderGroupStore([](TCustomAdvPanel* p) { p->LoadPosition(); });
 }
 
 void TAdvPanelGroup::SetColumns(Integer Value) {

@@ -574,6 +574,7 @@ protected:
   void ArrangeHorizontal();
   void UpdateScrollBar();
   std::vector<TCustomAdvPanel*> ChildPanels() const;
+  void ForEachPanelUnderGroupStore(const std::function<void(TCustomAdvPanel*)>& Action);
   void Track(TCustomAdvPanel* P);
   void NumberByPosition();
   Integer ScrollBarExtent() const;
