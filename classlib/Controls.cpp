@@ -58,6 +58,25 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) {
   if (KeyData & (LPARAM(1) << 29)) s.Include(ssAlt);
   return s;
 }
+namespace {
+struct OfferedKey {
+  HWND wnd = nullptr;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+OfferedKey gOfferedKey;
+// True (once) when this very key message was offered to the shortcuts already.
+bool TakeShortCutOffered(HWND Wnd, const TMessage& Message) {
+  OfferedKey k = gOfferedKey;
+  gOfferedKey = OfferedKey{};
+  return k.wnd && k.wnd == Wnd && k.msg == Message.Msg && k.wParam == Message.WParam && k.lParam == Message.LParam;
+}
+}  // namespace
+void NoteShortCutOffered(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  gOfferedKey = OfferedKey{Wnd, Msg, WParam, LParam};
+}
+
 TShiftState KeyboardStateToShiftState() {
   TShiftState s;
   if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
@@ -1242,7 +1261,8 @@ void TWinControl::WMKeyDown(TMessage& Message) {
   auto alive = FAlive;
   TCustomForm* form = GetParentForm(this);
   // Shortcuts of the form's actions come first.
-  if (form && form->IsShortCut(Message)) return;
+  bool offered = TakeShortCutOffered(FHandle, Message);
+  if (form && !offered && form->IsShortCut(Message)) return;
   if (!*alive) return;
   if (DoKeyDown(Message) || !*alive) return;
   LRESULT mask = 0;
@@ -1262,7 +1282,8 @@ void TWinControl::WMKeyDown(TMessage& Message) {
 void TWinControl::WMSysKeyDown(TMessage& Message) {
   auto alive = FAlive;
   TCustomForm* form = GetParentForm(this);
-  if (form && form->IsShortCut(Message)) return;
+  bool offered = TakeShortCutOffered(FHandle, Message);
+  if (form && !offered && form->IsShortCut(Message)) return;
   if (!*alive || DoKeyDown(Message) || !*alive) return;
   DefaultHandler(Message);
 }

@@ -206,6 +206,12 @@ TShiftState KeysToShiftState(WPARAM Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
 TShiftState KeyboardStateToShiftState();
 
+// The application's loop offers a retrieved key to the shortcuts before the
+// key is translated, so a shortcut's key types no character and opens no
+// menu. A key it offered and nobody took is not offered again when the
+// control's own key handler sees it.
+void NoteShortCutOffered(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
 // What CM_HINTSHOW hands the control (LParam: THintInfo*): it may change
 // the text, the position and the colour, or answer non-zero to show nothing.
 struct THintInfo {

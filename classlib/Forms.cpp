@@ -895,6 +895,17 @@ bool TApplication::ProcessMessage(MSG& Msg) {
     case WM_MOUSELEAVE:
       if (!WindowFromPoint(Msg.pt) || !TWinControl::FindControl(WindowFromPoint(Msg.pt))) UpdateMouseControl(nullptr);
       break;
+    case WM_KEYDOWN: case WM_SYSKEYDOWN:
+      // Shortcuts before translation: a key a shortcut took must not also
+      // type its character or open the menu bar through its access key.
+      if (TWinControl* w = TWinControl::FindControl(Msg.hwnd)) {
+        if (TCustomForm* form = GetParentForm(w)) {
+          TMessage m{Msg.message, Msg.wParam, Msg.lParam, 0};
+          if (form->IsShortCut(m)) return true;
+          NoteShortCutOffered(Msg.hwnd, Msg.message, Msg.wParam, Msg.lParam);
+        }
+      }
+      break;
     default:
       break;
   }

@@ -632,10 +632,13 @@ protected:
     if (vk && down && !e->isAutoRepeat()) gLastKeyDown = vk;
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) SetKey(vk, down);
     HWND target = Live(gFocus) ? gFocus : handle;
-    bool alt = (e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier);
+    // Alt with Ctrl makes an ordinary key message, but its key data still
+    // says Alt is down: shortcuts such as Ctrl+Alt+S read it from there.
+    bool altDown = (e->modifiers() & Qt::AltModifier) != 0;
+    bool alt = altDown && !(e->modifiers() & Qt::ControlModifier);
     bool sys = alt || vk == VK_F10 || (vk == VK_MENU);
     LPARAM flags = 1;
-    if (alt) flags |= LPARAM(1) << 29;
+    if (altDown) flags |= LPARAM(1) << 29;
     if (down ? (wasDown || e->isAutoRepeat()) : true) flags |= LPARAM(1) << 30;
     if (!down) flags |= LPARAM(1) << 31;
     flags = static_cast<LPARAM>(static_cast<std::uint32_t>(flags));

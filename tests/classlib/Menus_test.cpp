@@ -111,6 +111,51 @@ TEST_F(MenuTest, ShortcutsRunTheEnabledItemAfterItsParents) {
   EXPECT_EQ(menu->FindShortCut(TShortCut('N' | scCtrl)), newItem);
 }
 
+// Keys as a running program gets them: posted by the window system and taken
+// by the application's loop, which offers them to the shortcuts before it
+// translates them into characters.
+void PostKey(HWND h, int qtKey, const QString& text, Qt::KeyboardModifiers m) {
+  QWidget* w = W(GetFocus() ? GetFocus() : h);
+  ASSERT_NE(w, nullptr);
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, qtKey, m, text));
+  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, qtKey, m, text));
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+}
+
+TEST_F(MenuTest, TheLoopOffersKeysToShortcutsOnceAndBeforeTheyType) {
+  Item(window, u"Cascade1", u"&Cascade", ShortCut('C', TShiftState{ssCtrl, ssAlt}));
+  auto* e = CreateObject<TEdit>(form);
+  e->SetParent(form);
+  e->SetFocus();
+  Pump();
+  int offered = 0;
+  form->OnShortCut = [&](TMessage&, bool&) { ++offered; };
+  struct Case {
+    int key;
+    QString text;
+    Qt::KeyboardModifiers mods;
+    std::vector<std::string> clicks;
+    std::u16string typed;
+  } cases[] = {
+      // Ctrl+Alt: an ordinary key message whose key data still says Alt.
+      {Qt::Key_C, QStringLiteral("c"), Qt::ControlModifier | Qt::AltModifier, {"Window1", "Cascade1"}, u""},
+      {Qt::Key_Backspace, QString(), Qt::AltModifier, {"Edit1", "Undo1"}, u""},
+      {Qt::Key_N, QStringLiteral("\x0e"), Qt::ControlModifier, {"File1", "New1"}, u""},
+      // No shortcut: offered once, then typed.
+      {Qt::Key_A, QStringLiteral("a"), Qt::NoModifier, {}, u"a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString() + " key " + std::to_string(c.key));
+    clicks.clear();
+    offered = 0;
+    e->SetText(u"");
+    PostKey(e->Handle(), c.key, c.text, c.mods);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(e->Text(), c.typed);
+    EXPECT_EQ(offered, 1) << "each key is offered to the shortcuts once";
+  }
+}
+
 TEST_F(MenuTest, ChecksRadioGroupsAndAutoCheck) {
   TMenuItem* a = Item(window, u"A", u"A");
   TMenuItem* b = Item(window, u"B", u"B");
