@@ -18,18 +18,18 @@ void TFLayers::CreateComponents() {
   SetBorderStyle(bsToolWindow);
   SetFormStyle(fsStayOnTop);
   SetBorderIcons(TBorderIcons{biSystemMenu});
-  SetClientWidth(180);
+  SetWidth(400);
   SetClientHeight(220);
 
   Label1 = CreateObject<TLabel>(this);
   Label1->SetName(u"Label1");
   Label1->SetParent(this);
   Label1->SetCaption(u"Select layer");
-  Label1->SetBounds(8, 6, 160, 18);
+  Label1->SetBounds(8, 6, 240, 18);
   CheckLB = CreateObject<TCheckListBox>(this);
   CheckLB->SetName(u"CheckLB");
   CheckLB->SetParent(this);
-  CheckLB->SetBounds(8, 26, 164, 186);
+  CheckLB->SetBounds(8, 26, ClientWidth() - 16, 186);
   for (Integer i = 1; i <= 10; ++i) CheckLB->Items()->Add(u"Layer" + IntToStr(i));
   CheckLB->SetChecked(0, true);
   CheckLB->SetItemIndex(0);
