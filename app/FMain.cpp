@@ -51,6 +51,8 @@ const String kDrawingFilter = u"Drawings (*.dw1)|*.dw1|All files (*.*)|*.*";
 TFMain::TFMain(TComponent* AOwner) : TForm(AOwner) { FMain = this; }
 
 TFMain::~TFMain() {
+  // The tool windows call back into the main window: they go while it is whole.
+  FreeToolWindows();
   if (FMain == this) FMain = nullptr;
 }
 

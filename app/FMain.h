@@ -124,6 +124,7 @@ public:
   // Creates the four tool windows (owned by the main window) and their
   // view commands, once.
   void CreateToolWindows();
+  void FreeToolWindows();
   // The view commands: each tool window shows exactly while its item is checked.
   void PropertiesBtnClick();
   void LayersBtnClick();

@@ -34,6 +34,11 @@ void TFMain::CreateToolWindows() {
   for (size_t i = 0; i < 4; ++i) AddItem(view, kViewButtons[i], captions[i], clicks[i]);
 }
 
+void TFMain::FreeToolWindows() {
+  for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FPoints, FProperties})
+    if (f && f->Owner() == this) FreeObject(f);
+}
+
 namespace {
 
 // A view command flips its item; the window follows the item.

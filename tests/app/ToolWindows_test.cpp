@@ -556,3 +556,46 @@ TEST_F(ToolTest, TheToolWindowsFollowTheActiveDrawingAndTheViewCommands) {
     EXPECT_FALSE(main->Item(v.item)->Checked()) << "and releases the command";
   }
 }
+
+TEST_F(ToolTest, LayerEntriesTakeTheirWordFromTheMessagesAndKeepTheirTicks) {
+  TFCADMain* w = Open(100, 40);
+  FLayers->CheckLB->SetChecked(2, true);
+  FLayers->CheckLBClickCheck();
+  FLayers->CheckLB->SetItemIndex(2);
+  FLayers->CheckLBClick();
+  FLayers->Show();
+  EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Layer 3");
+  EXPECT_TRUE(FLayers->CheckLB->Checked(2)) << "the ticks survive the rebuild";
+  EXPECT_EQ(FLayers->CheckLB->ItemIndex(), 2);
+  EXPECT_EQ(w->DC->Layer, 3);
+  FLayers->Hide();
+  // Without the message the entries keep the texts they were built with.
+  auto* bare = CreateObject<TFLayers>(nullptr, static_cast<TToolWindowHost*>(main));
+  SetMessagesFile(String());
+  bare->Show();
+  EXPECT_EQ(bare->CheckLB->Items()->Strings(0), u"Layer1");
+  EXPECT_EQ(bare->CheckLB->Items()->Strings(9), u"Layer10");
+  FreeObject(bare);
+}
+
+TEST_F(ToolTest, UndoAndTheToolWindowsActivationFollowTheDrawing) {
+  TFCADMain* w = Open(100, 40);
+  main->Tool_LineClick();
+  main->ConfirmDrawingBtnClick();
+  main->Tool_ArcClick();
+  ASSERT_EQ(FProportions->PanelKind, 2);
+  main->UndoBtnClick();
+  EXPECT_EQ(FProportions->PanelKind, 0) << "a loaded snapshot shows the selection panel";
+  EXPECT_GT(FProperties->ComboBox1->Items()->Count(), 0);
+
+  // While a tool window is active the mouse cannot move the construction.
+  ASSERT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+  FProportions->OnActivate(FProportions);
+  EXPECT_FALSE(static_cast<bool>(w->Im->OnMouseMove));
+  FProportions->OnDeactivate(FProportions);
+  EXPECT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+  FPoints->OnActivate(FPoints);
+  EXPECT_FALSE(static_cast<bool>(w->Im->OnMouseMove));
+  FPoints->OnDeactivate(FPoints);
+  EXPECT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+}
