@@ -113,9 +113,13 @@ void RunOnX() {
     int downs;
     TForm* window;
     const char16_t* caption;
-  } views[] = {{u"PropertiesBtn", 4, FProperties, u"Properties T"},
+  } views[] = {{u"ProportionsBtn", 7, FProportions, u"Coordinates T"},
+               {u"PropertiesBtn", 4, FProperties, u"Properties T"},
                {u"LayersBtn", 5, FLayers, u"Layers T"},
                {u"PointsBtn", 6, FPoints, u"Points T"}};
+  // Closed first, so that its command opens it again.
+  FProportions->Close();
+  EXPECT_FALSE(main->Item(u"ProportionsBtn")->Checked());
   const int viewX = 85, barY = 9;
   for (const View& v : views) {
     ASSERT_FALSE(v.window->Visible());
@@ -154,6 +158,7 @@ void RunOnX() {
 
   // Closing hides each window and releases its command.
   for (const View& v : views) {
+    ASSERT_TRUE(v.window->Visible());
     v.window->Close();
     EXPECT_FALSE(v.window->Visible());
     EXPECT_FALSE(main->Item(v.item)->Checked());
