@@ -54,7 +54,11 @@ void TFCADMain::CreateComponents() {
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnKeyDown = [this](TObject* s, Word& k, TShiftState sh) { FormKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, Word& k, TShiftState sh) { FormKeyUp(s, k, sh); };
-  OnActivate = [this](TObject*) { UndoReload(); };
+  OnActivate = [this](TObject*) {
+    double_ = false;
+    FHost->DrawingActivated(this);
+    UndoReload();
+  };
   Im->OnDblClick = [this](TObject* s) { ImDblClick(s); };
   Im->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
     ImMouseDown(s, b, sh, x, y);
@@ -110,6 +114,7 @@ void TFCADMain::UndoEngineStart() {
   FUndo->OnLoaded = [this] {
     Refit();
     modified = true;
+    FHost->DrawingReloaded(this);
   };
   FUndo->OnRefresh = [this] { UndoReload(); };
   UndoReload();
@@ -189,7 +194,10 @@ void TFCADMain::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
   if (Key == kEscape) FHost->BackKey();
 }
 
-void TFCADMain::ImDblClick(TObject*) { double_ = true; }
+void TFCADMain::ImDblClick(TObject*) {
+  double_ = true;
+  FHost->DrawingDoubleClick(this);
+}
 
 void TFCADMain::ImMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, Integer X, Integer Y) {
   if (!DC) return;
@@ -208,7 +216,10 @@ void TFCADMain::ImMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, In
   if (DC->RBPress || DC->PointKnifePress) modified = true;
   if (FOnContour && X > DC->margin && !DC->PointKnifePress && !DC->RBPress && !DC->drawtest) {
     DC->TestPart_SetPoints((X - DC->margin) / DC->Scale);
-    if (DC->SelectedPart >= 0) DC->BorderPress = false;
+    if (DC->SelectedPart >= 0) {
+      DC->BorderPress = false;
+      FHost->DrawingElementPicked(this);
+    }
     ShowPicture();
     return;
   }
@@ -305,6 +316,7 @@ void TFCADMain::ImMouseMove(TObject*, TShiftState Shift, Integer X, Integer Y) {
   if (!(Shift == TShiftState{})) {
     DC->Draw();
     Im->Invalidate();
+    FHost->DrawingPointsMoved(this);
   }
   if (pointHeld && FSkip) FSkip = false;
 }

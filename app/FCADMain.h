@@ -32,6 +32,17 @@ public:
   // Enter and Escape in a drawing window: the Confirm and Back commands.
   virtual void ConfirmKey() {}
   virtual void BackKey() {}
+  // The tool windows follow the drawing windows: the window became active
+  // (or received its drawing),
+  virtual void DrawingActivated(TFCADMain*) {}
+  // a drag moved its construction, approach or reference points,
+  virtual void DrawingPointsMoved(TFCADMain*) {}
+  // a click selected an element of its edited layer (SelectedPart),
+  virtual void DrawingElementPicked(TFCADMain*) {}
+  // a snapshot was loaded into it (undo, redo, check point),
+  virtual void DrawingReloaded(TFCADMain*) {}
+  // a double click asks for the element properties.
+  virtual void DrawingDoubleClick(TFCADMain*) {}
 };
 
 // The picture of a drawing: paints the renderer's picture.
@@ -62,6 +73,9 @@ public:
   bool MouseCTRLFirst = false;
   bool PrekresliCursor = false;
   bool double_ = false;
+  // Set while the program itself rebuilds the properties window's element
+  // list, so that the list's change handler leaves the border markers alone.
+  bool onactive = false;
 
   // Takes the drawing (owned from now on) and fits it to the window.
   void SetDrawing(std::unique_ptr<TDrawCurve> Drawing);

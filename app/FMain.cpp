@@ -1,5 +1,6 @@
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
+#include "app/FProportions.h"
 
 #include <cmath>
 #include <cstdint>
@@ -50,6 +51,8 @@ const String kDrawingFilter = u"Drawings (*.dw1)|*.dw1|All files (*.*)|*.*";
 TFMain::TFMain(TComponent* AOwner) : TForm(AOwner) { FMain = this; }
 
 TFMain::~TFMain() {
+  // The tool windows call back into the main window: they go while it is whole.
+  FreeToolWindows();
   if (FMain == this) FMain = nullptr;
 }
 
@@ -205,6 +208,7 @@ void TFMain::FormCreate() {
   ClearOwnUndos(FUndoFolder);
   for (size_t i = 0; i < Recent.Files.size(); ++i) Recent.Files[i] = Enviroment.Files[i];
   ArmAutoSave();
+  CreateToolWindows();
 }
 
 void TFMain::ArmAutoSave() {
@@ -302,6 +306,8 @@ void TFMain::LoadFromEnviroment() {
     conv(ClipBoard.Height);
   }
   ArmAutoSave();
+  if (FProportions) FProportions->ShowCoordinates();
+  RefreshElementList(ActiveDrawing());
 }
 
 void TFMain::AutoSaveTimer() {
@@ -377,6 +383,11 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   }
   w->SaveNextStep();
   w->Show();
+  DrawingActivated(w);
+  if (FProportions) {
+    ShowProportionsPanel(0);
+    FProportions->Show();
+  }
   return w;
 }
 
@@ -409,6 +420,7 @@ void TFMain::ToolButton2Click() {
   w->SetDrawing(std::move(dc));
   w->ulozeno = false;
   w->Show();
+  DrawingActivated(w);
   w->modified = true;
   w->SaveNextStep();
 }
@@ -553,6 +565,7 @@ void TFMain::StartTool(Integer Which, Integer Points) {
   if (!w || !w->DC) return;
   TDrawCurve& dc = *w->DC;
   dc.CopyBitmapToImage();
+  if (Which == 7 && FProportions) FProportions->ClearMoveMarks();
   dc.DrawWhich = Which;
   dc.HowManyPoints = Points;
   dc.drawtest = true;
@@ -571,6 +584,7 @@ void TFMain::StartTool(Integer Which, Integer Points) {
     }
   }
   w->ShowPicture();
+  ShowProportionsPanel(dc.DrawWhich);
   ShowPotvrzeniAkce(dc.drawtest);
 }
 
@@ -594,6 +608,8 @@ void TFMain::ConfirmDrawingBtnClick() {
       dc.SelectedPart = static_cast<Integer>(a);
       break;
     }
+  ShowProportionsPanel(0);
+  RefreshElementList(w);
   ShowPotvrzeniAkce(false);
   w->SaveNextStep();
 }
@@ -602,11 +618,14 @@ void TFMain::BackDrawingBtnClick() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
   TDrawCurve& dc = *w->DC;
+  ShowProportionsPanel(0);
+  InitComboBox();
   dc.DrawWhich = 0;
   dc.drawtest = false;
   dc.LeftPointReal = dc.LeftReal;
   dc.RightPointReal = dc.RightReal;
   w->ShowPicture();
+  RefreshElementList(w);
   ShowPotvrzeniAkce(false);
 }
 
@@ -647,6 +666,7 @@ void TFMain::Tool_FlipClick() {
     w->DC->Turn_Round();
     w->DC->DrawProduct();
     w->ShowPicture();
+    RefreshElementList(w);
     w->modified = true;
     w->SaveNextStep();
   }
@@ -656,6 +676,7 @@ void TFMain::Tool_MirrorClick() {
     w->DC->Mirror();
     w->DC->DrawProduct();
     w->ShowPicture();
+    RefreshElementList(w);
     w->modified = true;
     w->SaveNextStep();
   }
@@ -673,6 +694,7 @@ void TFMain::Paste1Click() {
   w->DC->ClipBoard_SetUpArray(ClipBoard.LCObject, true);
   w->DC->DrawProduct();
   w->ShowPicture();
+  RefreshElementList(w);
   w->modified = true;
   w->SaveNextStep();
 }
@@ -694,12 +716,14 @@ void TFMain::ZakazIkony() {
   for (const char16_t* n : {u"Undo1", u"Redo1", u"Savecheckpoint1", u"Returntocheckpoint1"})
     if (TMenuItem* i = Item(n)) i->SetEnabled(false);
   ShowPotvrzeniAkce(false);
+  ZadnyOtevrenyVykres();
 }
 
 void TFMain::PovolIkony() {
   for (const char16_t* n : kDrawingItems)
     if (TMenuItem* i = Item(n)) i->SetEnabled(true);
   ShowPotvrzeniAkce(false);
+  AlesponJedenOtevrenyVykres();
 }
 
 void TFMain::ShowPotvrzeniAkce(bool On) {
@@ -718,6 +742,7 @@ void TFMain::UpdateUndoItems(TFCADMain* w) {
 void TFMain::DrawingStateChanged(TFCADMain* w) {
   if (w && (w == ActiveDrawing() || DrawingCount() <= 1) && Item(u"Undo1")) UpdateUndoItems(w);
   if (w && w->DC) ShowPotvrzeniAkce(w->DC->drawtest);
+  SyncLayers(w);
 }
 
 void TFMain::DrawingClosed(TFCADMain*, Integer Remaining) {

@@ -9,6 +9,7 @@
 
 #include "app/Documents.h"
 #include "app/FCADMain.h"
+#include "app/ToolWindows.h"
 #include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 #include "core/Enviroment.h"
@@ -19,7 +20,7 @@ class TTimer;
 class TDrawSetup;
 class TApplicationEvents;
 
-class TFMain : public TForm, public TDrawingHost {
+class TFMain : public TForm, public TDrawingHost, public TToolWindowHost {
   KESTRANE_CLASS(TFMain, TForm)
 public:
   explicit TFMain(TComponent* AOwner);
@@ -113,6 +114,41 @@ public:
   void DrawingClosed(TFCADMain* Window, Integer Remaining) override;
   void ConfirmKey() override;
   void BackKey() override;
+  void DrawingActivated(TFCADMain* Window) override;
+  void DrawingPointsMoved(TFCADMain* Window) override;
+  void DrawingElementPicked(TFCADMain* Window) override;
+  void DrawingReloaded(TFCADMain* Window) override;
+  void DrawingDoubleClick(TFCADMain* Window) override;
+
+  // ---- the tool windows (coordinates, layers, properties, points) ----------
+  // Creates the four tool windows (owned by the main window) and their
+  // view commands, once.
+  void CreateToolWindows();
+  void FreeToolWindows();
+  // The view commands: each tool window shows exactly while its item is checked.
+  void PropertiesBtnClick();
+  void LayersBtnClick();
+  void PointsBtnClick();
+  void ProportionsBtnClick();
+  // Rebuilds the properties window's element list for the active drawing.
+  void InitComboBox();
+  // The same with the window's onactive flag set, so the markers stay.
+  void RefreshElementList(TFCADMain* Window);
+  // The coordinate window shows the panel of a kind (0..7).
+  void ShowProportionsPanel(Integer Kind);
+  void ZadnyOtevrenyVykres();
+  void AlesponJedenOtevrenyVykres();
+  // The layers window follows the drawing's shown and edited layers.
+  void SyncLayers(TFCADMain* Window);
+  TFCADMain* ToolDrawing() override;
+  std::vector<TFCADMain*> ToolDrawingWindows() override;
+  TDrawSetup* ToolSetup() override { return SS.get(); }
+  String ToolPlacementIni() override { return PlacementIni(); }
+  String ToolLanguagePath() override { return LanguagePath(); }
+  void ToolButtonDown(const String& Button, bool Down) override;
+  void ToolInitComboBox() override { InitComboBox(); }
+  void ToolConfirm() override { ConfirmKey(); }
+  void ToolBack() override { BackKey(); }
 
 protected:
   void CreateComponents() override;

@@ -1,0 +1,190 @@
+// The main window's side of the tool windows: creating them, the view
+// commands that show them, the element list of the properties window, and
+// keeping all four in step with the active drawing window.
+#include "app/FLayers.h"
+#include "app/FMain.h"
+#include "app/FPoints.h"
+#include "app/FProperties.h"
+#include "app/FProportions.h"
+#include "classlib/Menus.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+
+namespace {
+
+const char16_t* const kViewButtons[] = {u"PropertiesBtn", u"LayersBtn", u"PointsBtn", u"ProportionsBtn"};
+
+}  // namespace
+
+void TFMain::CreateToolWindows() {
+  TToolWindowHost* host = this;
+  if (!FProperties) FProperties = CreateObject<TFProperties>(this, host);
+  if (!FPoints) FPoints = CreateObject<TFPoints>(this, host);
+  if (!FLayers) FLayers = CreateObject<TFLayers>(this, host);
+  if (!FProportions) FProportions = CreateObject<TFProportions>(this, host);
+  TMenuItem* view = Item(u"View1");
+  if (!view || Item(u"PropertiesBtn")) return;
+  auto* sep = CreateObject<TMenuItem>(this);
+  sep->SetName(u"ViewBreak1");
+  sep->SetCaption(u"-");
+  view->Add(sep);
+  const std::function<void()> clicks[] = {[this] { PropertiesBtnClick(); }, [this] { LayersBtnClick(); },
+                                          [this] { PointsBtnClick(); }, [this] { ProportionsBtnClick(); }};
+  const char16_t* captions[] = {u"Properties", u"Layers", u"Points", u"Proportions"};
+  for (size_t i = 0; i < 4; ++i) AddItem(view, kViewButtons[i], captions[i], clicks[i]);
+}
+
+void TFMain::FreeToolWindows() {
+  for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FPoints, FProperties})
+    if (f && f->Owner() == this) FreeObject(f);
+}
+
+namespace {
+
+// A view command flips its item; the window follows the item.
+void Toggle(TFMain* main, const char16_t* button, TForm* window) {
+  TMenuItem* item = main->Item(button);
+  if (!item || !window) return;
+  const bool down = !item->Checked();
+  item->SetChecked(down);
+  window->SetVisible(down);
+}
+
+}  // namespace
+
+void TFMain::PropertiesBtnClick() { Toggle(this, u"PropertiesBtn", FProperties); }
+void TFMain::LayersBtnClick() { Toggle(this, u"LayersBtn", FLayers); }
+void TFMain::PointsBtnClick() { Toggle(this, u"PointsBtn", FPoints); }
+void TFMain::ProportionsBtnClick() { Toggle(this, u"ProportionsBtn", FProportions); }
+
+void TFMain::ToolButtonDown(const String& Button, bool Down) {
+  if (TMenuItem* item = Item(Button)) item->SetChecked(Down);
+}
+
+TFCADMain* TFMain::ToolDrawing() {
+  TFCADMain* w = ActiveDrawing();
+  return w && w->DC && !w->dest ? w : nullptr;
+}
+
+std::vector<TFCADMain*> TFMain::ToolDrawingWindows() {
+  std::vector<TFCADMain*> all;
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) all.push_back(w);
+  return all;
+}
+
+void TFMain::InitComboBox() {
+  TFCADMain* w = ToolDrawing();
+  if (!w || !FProperties) return;
+  TDrawCurve& dc = *w->DC;
+  TComboBox* list = FProperties->ComboBox1;
+  FProperties->SetCaption(u"Layer " + IntToStr(dc.Layer));
+  list->Items()->Clear();
+  const oLCObject& layer = dc.EditedLayer();
+  // Grouped digits would not read back; two decimals are enough to tell
+  // the elements apart in the list.
+  auto n = [](Extended v) { return ShownNumber(v, 2); };
+  for (size_t i = 1; i + 1 < layer.size(); ++i) {
+    const oLCObjectR& e = layer[i];
+    list->Items()->Add(String(e.ObjType == 1 ? u"ARC " : u"LINE") + u"[" + n(e.StartPoint.x) + u"  " +
+                       n(e.StartPoint.y) + u"]:[" + n(e.EndPoint.x) + u"  " + n(e.EndPoint.y) + u"]");
+    list->SetItemIndex(0);
+  }
+  for (size_t a = 0; a < layer.size(); ++a)
+    if (layer[a].StartPoint.x == dc.LeftReal.x && layer[a].EndPoint.x == dc.RightReal.x) {
+      dc.SelectedPart = static_cast<Integer>(a);
+      break;
+    }
+  list->SetItemIndex(dc.SelectedPart < 0 ? 0 : dc.SelectedPart - 1);
+  FProperties->ComboBox1Change();
+}
+
+void TFMain::RefreshElementList(TFCADMain* w) {
+  if (!w) return;
+  w->onactive = true;
+  InitComboBox();
+  w->onactive = false;
+}
+
+void TFMain::ShowProportionsPanel(Integer Kind) {
+  if (!FProportions) return;
+  FProportions->ShowPanel(false);
+  FProportions->PanelKind = Kind;
+  FProportions->ShowPanel(true);
+}
+
+void TFMain::ZadnyOtevrenyVykres() {
+  if (FLayers) FLayers->SetAll(false);
+  if (FProportions) {
+    FProportions->HideAll(u"---");
+    FProportions->SetEnableAll(false);
+  }
+  if (FProperties) {
+    FProperties->HideAll(u"---");
+    FProperties->SetEnableAll(false);
+  }
+  if (FPoints) {
+    FPoints->HideAll(u"---");
+    FPoints->SetEnableAll(false);
+  }
+}
+
+void TFMain::AlesponJedenOtevrenyVykres() {
+  if (FLayers) FLayers->Unlock();
+  if (FProportions) FProportions->SetEnableAll(true);
+  if (FProperties) FProperties->SetEnableAll(true);
+  if (FPoints) FPoints->SetEnableAll(true);
+}
+
+void TFMain::SyncLayers(TFCADMain* w) {
+  if (!FLayers || !w || !w->DC || w->dest || w != ActiveDrawing()) return;
+  FLayers->ShowDrawing(*w->DC);
+  FLayers->CheckLBClick();
+}
+
+void TFMain::DrawingActivated(TFCADMain* w) {
+  if (!w || !w->DC) {
+    if (FLayers) {
+      FLayers->SetAll(false);
+      FLayers->Unlock();
+      FLayers->CheckLB->SetChecked(0, true);
+      FLayers->CheckLB->SetItemIndex(0);
+    }
+    ShowPotvrzeniAkce(false);
+    ShowProportionsPanel(0);
+    return;
+  }
+  TDrawCurve& dc = *w->DC;
+  if (FLayers) FLayers->ShowDrawing(dc);
+  ShowPotvrzeniAkce(dc.drawtest);
+  if (FProportions) FProportions->ProportionsLabels(dc.CelniSoustruzeni);
+  ShowProportionsPanel(dc.DrawWhich);
+  if (FPoints) {
+    FPoints->ShowPoints();
+    FPoints->PrehodLabely();
+  }
+  RefreshElementList(w);
+}
+
+void TFMain::DrawingPointsMoved(TFCADMain* w) {
+  if (w != ActiveDrawing()) return;
+  if (FProportions) FProportions->ShowCoordinates();
+  if (FPoints) FPoints->ShowPoints();
+}
+
+void TFMain::DrawingElementPicked(TFCADMain* w) {
+  if (!FProperties || !w || !w->DC) return;
+  FProperties->ComboBox1->SetItemIndex(w->DC->SelectedPart - 1);
+  FProperties->ComboBox1Change();
+}
+
+void TFMain::DrawingReloaded(TFCADMain* w) {
+  if (w != ActiveDrawing()) return;
+  ShowProportionsPanel(0);
+  RefreshElementList(w);
+}
+
+void TFMain::DrawingDoubleClick(TFCADMain*) {
+  if (!FProperties) return;
+  FProperties->Show();
+}

@@ -1,0 +1,207 @@
+#include "app/FPoints.h"
+
+#include "app/FCADMain.h"
+#include "classlib/Dialogs.h"
+#include "classlib/SysUtils.h"
+#include "core/Language.h"
+#include "core/Placement.h"
+#include "core/TextNum.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+
+TFPoints* FPoints = nullptr;
+
+TFPoints::~TFPoints() {
+  if (!FPlacementIni.empty()) SaveFormPlacement(FPlacementIni, this);
+  if (FPoints == this) FPoints = nullptr;
+}
+
+void TFPoints::CreateComponents() {
+  SetName(u"FPoints");
+  SetCaption(u"Points");
+  SetBorderStyle(bsToolWindow);
+  SetFormStyle(fsStayOnTop);
+  SetBorderIcons(TBorderIcons{biSystemMenu});
+  SetClientWidth(260);
+  SetClientHeight(170);
+
+  PageControl1 = CreateObject<TPageControl>(this);
+  PageControl1->SetName(u"PageControl1");
+  PageControl1->SetParent(this);
+  PageControl1->SetBounds(4, 4, 252, 162);
+  auto sheet = [this](const String& name, const String& caption) {
+    auto* s = CreateObject<TTabSheet>(this);
+    s->SetName(name);
+    s->SetCaption(caption);
+    s->SetPageControl(PageControl1);
+    return s;
+  };
+  TabSheet1 = sheet(u"TabSheet1", u"Tool approach");
+  TabSheet2 = sheet(u"TabSheet2", u"Reference point");
+
+  auto label = [this](TWinControl* parent, const String& name, const String& caption, Integer t) {
+    auto* x = CreateObject<TLabel>(this);
+    x->SetName(name);
+    x->SetParent(parent);
+    x->SetAutoSize(false);
+    x->SetCaption(caption);
+    x->SetBounds(6, t + 3, 130, 18);
+    return x;
+  };
+  auto edit = [this](TWinControl* parent, const String& name, Integer t) {
+    auto* x = CreateObject<TEdit>(this);
+    x->SetName(name);
+    x->SetParent(parent);
+    x->SetBounds(140, t, 96, 22);
+    x->OnKeyPress = [this](TObject*, Char& k) { KnifePointLeftxKeyPress(k); };
+    return x;
+  };
+  Label1 = label(TabSheet1, u"Label1", u"Knife left z", 6);
+  KnifePointLeftx = edit(TabSheet1, u"KnifePointLeftx", 6);
+  Label2 = label(TabSheet1, u"Label2", u"Knife left x", 30);
+  KnifePointLefty = edit(TabSheet1, u"KnifePointLefty", 30);
+  Label3 = label(TabSheet1, u"Label3", u"Knife right z", 54);
+  KnifePointRightx = edit(TabSheet1, u"KnifePointRightx", 54);
+  Label4 = label(TabSheet1, u"Label4", u"Knife right x", 78);
+  KnifePointRighty = edit(TabSheet1, u"KnifePointRighty", 78);
+  Label5 = label(TabSheet2, u"Label5", u"Ref. point z", 6);
+  RefPointx = edit(TabSheet2, u"RefPointx", 6);
+  Label6 = label(TabSheet2, u"Label6", u"Ref. point x", 30);
+  RefPointy = edit(TabSheet2, u"RefPointy", 30);
+
+  auto ok = [this](TWinControl* parent, const String& name, Integer t) {
+    auto* b = CreateObject<TAdvGlowButton>(this);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetCaption(u"OK");
+    b->SetDefault(true);
+    b->SetBounds(140, t, 96, 25);
+    return b;
+  };
+  SetKnife = ok(TabSheet1, u"SetKnife", 104);
+  SetKnife->OnClick = [this](TObject*) { SetKnifeClick(); };
+  SetRef = ok(TabSheet2, u"SetRef", 104);
+  SetRef->OnClick = [this](TObject*) { SetRefClick(); };
+
+  PageControl1->SetActivePageIndex(0);
+  // Until a placement is saved the window stands at the right edge of the
+  // screen, clear of the main window's menu and of the drawing.
+  PlaceAtRightEdge(this, 330);
+  FPlacementIni = FHost ? FHost->ToolPlacementIni() : String();
+  if (!FPlacementIni.empty()) RestoreFormPlacement(FPlacementIni, this);
+  OnShow = [this](TObject*) { FormShow(); };
+  OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
+  OnActivate = [this](TObject*) { SetDrawingMouseMoves(FHost, false); };
+  OnDeactivate = [this](TObject*) { SetDrawingMouseMoves(FHost, true); };
+}
+
+void TFPoints::ShowPoints() {
+  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+  if (!w) return;
+  const TDrawCurve& dc = *w->DC;
+  const bool inch = FHost->ToolSetup() && FHost->ToolSetup()->Inch;
+  RefPointx->SetText(ShownNumber(dc.ReferencniBod.x, inch));
+  RefPointy->SetText(ShownNumber(dc.ReferencniBod.y, inch));
+  const oLCObject& layer = dc.EditedLayer();
+  if (layer.empty()) return;
+  KnifePointLeftx->SetText(ShownNumber(layer.front().StartPoint.x, inch));
+  KnifePointLefty->SetText(ShownNumber(layer.front().StartPoint.y, inch));
+  KnifePointRightx->SetText(ShownNumber(layer.back().EndPoint.x, inch));
+  KnifePointRighty->SetText(ShownNumber(layer.back().EndPoint.y, inch));
+}
+
+void TFPoints::SetKnifeClick() {
+  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+  if (!w) return;
+  TDrawCurve& dc = *w->DC;
+  const bool free = FHost->ToolSetup() && FHost->ToolSetup()->FreeLeadingPoint;
+  w->modified = true;
+  auto row = [&](Extended x) { return static_cast<Integer>(Round(dc.CenterLiney - x * dc.Scale)); };
+  auto column = [&](Extended z) { return static_cast<Integer>(Round(z * dc.Scale + dc.margin)); };
+
+  const Extended a = TextToFloat(KnifePointLeftx->Text()), b = TextToFloat(KnifePointLefty->Text());
+  if (a < dc.WHCad.width && (free || (row(b) < dc.CenterLiney && a <= dc.CelniMezera))) {
+    dc.Knife[0] = oMousePoint{column(a), row(b)};
+    for (oLCObject& layer : dc.LCObjects)
+      if (!layer.empty()) layer.front().StartPoint = oMyPoint{a, b};
+  } else {
+    ShowMessage(u"The left approach point cannot take these values!");
+  }
+  const Extended e = TextToFloat(KnifePointRightx->Text()), f = TextToFloat(KnifePointRighty->Text());
+  if (e > 0 && (free || (row(f) < dc.CenterLiney && e >= dc.WHCad.width))) {
+    dc.Knife[1] = oMousePoint{column(e), row(f)};
+    for (oLCObject& layer : dc.LCObjects)
+      if (!layer.empty()) layer.back().EndPoint = oMyPoint{e, f};
+  } else {
+    ShowMessage(u"The right approach point cannot take these values!");
+  }
+  dc.DrawProduct();
+  dc.CopyBitmapToImage();
+  dc.Draw();
+  w->Im->Invalidate();
+  ShowPoints();
+}
+
+void TFPoints::SetRefClick() {
+  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+  if (!w) return;
+  TDrawCurve& dc = *w->DC;
+  const oMyPoint p{TextToFloat(RefPointx->Text()), TextToFloat(RefPointy->Text())};
+  // The reference point is the program zero: a drawing whose zero moved has
+  // unsaved changes.
+  if (!(p == dc.ReferencniBod)) w->modified = true;
+  dc.ReferencniBod = p;
+  if (dc.RBTest) {
+    dc.CopyBitmapToImage();
+    dc.Draw();
+    w->Im->Invalidate();
+  }
+}
+
+void TFPoints::PrehodLabely() {
+  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+  if (!w) return;
+  const bool celni = w->DC->CelniSoustruzeni;
+  const String Z = GetMessageText(celni ? 221 : 220);
+  const String X = GetMessageText(celni ? 220 : 221);
+  Label1->SetCaption(GetMessageText(215) + u" " + Z);
+  Label2->SetCaption(GetMessageText(215) + u" " + X);
+  Label3->SetCaption(GetMessageText(216) + u" " + Z);
+  Label4->SetCaption(GetMessageText(216) + u" " + X);
+  Label5->SetCaption(GetMessageText(217) + u" " + Z);
+  Label6->SetCaption(GetMessageText(217) + u" " + X);
+}
+
+void TFPoints::KnifePointLeftxKeyPress(Char& Key) {
+  const bool keep = Key == 8 || (Key >= u'0' && Key <= u'9') || Key == u'.' || Key == u',' || Key == u'-';
+  if (!keep) Key = 0;
+}
+
+void TFPoints::HideAll(const String& astr) {
+  PageControl1->SetActivePageIndex(0);
+  for (TEdit* e : {KnifePointLeftx, KnifePointLefty, KnifePointRightx, KnifePointRighty, RefPointx, RefPointy})
+    e->SetText(astr);
+}
+
+void TFPoints::SetEnableAll(bool jak) {
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    auto* c = dynamic_cast<TControl*>(Components(i));
+    if (!c) continue;
+    if (dynamic_cast<TCustomEdit*>(c) || dynamic_cast<TLabel*>(c) || dynamic_cast<TAdvGlowButton*>(c) ||
+        dynamic_cast<TButtonControl*>(c) || dynamic_cast<TPageControl*>(c) || dynamic_cast<TComboBox*>(c))
+      c->SetEnabled(jak);
+  }
+}
+
+void TFPoints::FormShow() {
+  ShowPoints();
+  if (FHost) ImportFormTexts(this, FHost->ToolLanguagePath() + Name() + u".frm");
+  PrehodLabely();
+  if (FHost) FHost->ToolButtonDown(u"PointsBtn", Visible());
+}
+
+void TFPoints::FormClose(TCloseAction& Action) {
+  Action = caHide;
+  if (FHost) FHost->ToolButtonDown(u"PointsBtn", false);
+  if (!FPlacementIni.empty()) SaveFormPlacement(FPlacementIni, this);
+}

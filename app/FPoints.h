@@ -1,0 +1,54 @@
+#pragma once
+// The points window: the exact coordinates of the two tool-approach points
+// (written into all ten layers at once) and of the reference point of the
+// active drawing.
+#include "app/ToolWindows.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "ui/controls/AdvGlowButton.h"
+
+class TFPoints : public TForm {
+  KESTRANE_CLASS(TFPoints, TForm)
+public:
+  TFPoints(TComponent* AOwner, TToolWindowHost* Host) : TForm(AOwner), FHost(Host) {}
+  ~TFPoints() override;
+
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabSheet1 = nullptr;
+  TTabSheet* TabSheet2 = nullptr;
+  TEdit* KnifePointLeftx = nullptr;
+  TEdit* KnifePointLefty = nullptr;
+  TEdit* KnifePointRightx = nullptr;
+  TEdit* KnifePointRighty = nullptr;
+  TEdit* RefPointx = nullptr;
+  TEdit* RefPointy = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TLabel* Label3 = nullptr;
+  TLabel* Label4 = nullptr;
+  TLabel* Label5 = nullptr;
+  TLabel* Label6 = nullptr;
+  TAdvGlowButton* SetKnife = nullptr;
+  TAdvGlowButton* SetRef = nullptr;
+
+  void ShowPoints();
+  void SetKnifeClick();
+  void SetRefClick();
+  void PrehodLabely();
+  // The key filter of the six edits: Key becomes 0 when it is discarded.
+  void KnifePointLeftxKeyPress(Char& Key);
+  void HideAll(const String& astr);
+  void SetEnableAll(bool jak);
+  void FormShow();
+  void FormClose(TCloseAction& Action);
+
+protected:
+  void CreateComponents() override;
+
+private:
+  TToolWindowHost* FHost;
+  String FPlacementIni;
+};
+
+extern TFPoints* FPoints;

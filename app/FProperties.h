@@ -1,0 +1,74 @@
+#pragma once
+// The element properties window: one inner element of the edited layer of
+// the active drawing, its ends (and an arc's centre and radius), and the
+// feed, spindle speed and 3-D value the NC generation reads. Choosing an
+// element in its list also marks it in the drawing.
+#include "app/ToolWindows.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+
+struct oLCObjectR;
+
+class TFProperties : public TForm {
+  KESTRANE_CLASS(TFProperties, TForm)
+public:
+  TFProperties(TComponent* AOwner, TToolWindowHost* Host) : TForm(AOwner), FHost(Host) {}
+  ~TFProperties() override;
+
+  TComboBox* ComboBox1 = nullptr;
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabSheet1 = nullptr;
+  TTabSheet* TabSheet2 = nullptr;
+  TTabSheet* TabSheet3 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TLabel* Radius = nullptr;
+  TLabel* center = nullptr;
+  TLabel* spx = nullptr;
+  TLabel* spy = nullptr;
+  TLabel* epx = nullptr;
+  TLabel* epy = nullptr;
+  TLabel* rad = nullptr;
+  TLabel* cx = nullptr;
+  TLabel* cy = nullptr;
+  TRadioGroup* Feed = nullptr;
+  TRadioGroup* Speed = nullptr;
+  TEdit* FeedReal = nullptr;
+  TEdit* SpeedReal = nullptr;
+  TRadioButton* None3D = nullptr;
+  TRadioButton* Custom3D = nullptr;
+  TEdit* Real3D = nullptr;
+
+  void ComboBox1Change();
+  void FeedClick();
+  void SpeedClick();
+  void FeedRealChange();
+  void SpeedRealChange();
+  void None3DClick();
+  void Custom3DClick();
+  void Real3DChange();
+  void HideAll(const String& astr);
+  void SetEnableAll(bool jak);
+  void FormShow();
+  void FormClose(TCloseAction& Action);
+
+  // The element the list's chosen item stands for, in the active drawing's
+  // edited layer; nullptr without a drawing, without a chosen item, or for
+  // an item outside the inner elements.
+  oLCObjectR* Element();
+
+protected:
+  void CreateComponents() override;
+
+private:
+  void SetEditable(TEdit* Edit, bool On);
+  TToolWindowHost* FHost;
+  String FPlacementIni;
+  // Set while the window writes the shown element into its fields: those
+  // writes are not the user's edits.
+  bool FShowing = false;
+};
+
+extern TFProperties* FProperties;

@@ -1,0 +1,185 @@
+// The tool windows on a real window system: the test runs itself again on a
+// virtual X server, where real input opens each window from the View menu,
+// the windows show the texts of their language files, and typed values
+// reach the drawing through the windows' OK buttons.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "app/FLayers.h"
+#include "app/FPoints.h"
+#include "app/FProperties.h"
+#include "app/FProportions.h"
+#include "classlib/Menus.h"
+#include "core/Language.h"
+#include "platform/MessageBox.h"
+#include "support/VirtualX.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+bool PumpFor(int ms, const std::function<bool()>& done = nullptr);
+
+// Handles messages for up to ms milliseconds, or until done answers true.
+bool PumpFor(int ms, const std::function<bool()>& done) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    Application->ProcessMessages();
+    if (done && done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done ? done() : true;
+}
+
+constexpr const char* kInsideX = "KESTRANE_TOOL_WINDOWS_ON_X";
+
+// xdotool in the background, so that this process keeps handling its
+// messages (a menu runs its own loop) while the input arrives.
+void Input(const std::string& script) {
+  const std::string cmd = "(" + script + ") >/dev/null 2>&1 &";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+}
+std::string At(TControl* c, int x = 6, int y = 6) {
+  const TPoint p = c->ClientToScreen(Point(x, y));
+  return "xdotool mousemove " + std::to_string(p.X) + " " + std::to_string(p.Y) + " click 1; sleep 0.3; ";
+}
+// Without a window manager a click gives a window no keyboard focus: the
+// program hands it over, as a window manager would on the click.
+void Focus(TWinControl* c) {
+  c->SetFocus();
+  PumpFor(400);
+}
+
+void Write(const fs::path& p, const std::string& text) {
+  std::ofstream f(p, std::ios::binary);
+  f << text;
+}
+
+void RunOnX() {
+  fs::path root = fs::temp_directory_path() / ("kestrane-tools-x-" + std::to_string(::getpid()));
+  fs::path lang = root / "Localization" / "Test";
+  fs::create_directories(lang);
+  // Texts unlike the windows' own, so that what shows came from the files.
+  Write(lang / "FProportions.frm",
+        "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Coordinates T\r\n[TSpeedButton]\r\nFindLeft=Lt\r\nFindRight=Rt\r\n"
+        "[TAdvGlowButton]\r\nBOK=Apply\r\n");
+  Write(lang / "FLayers.frm", "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Layers T\r\n[TLabel]\r\nLabel1=Pick a layer\r\n");
+  Write(lang / "FProperties.frm",
+        "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Properties T\r\n[TTabSheet]\r\nTabSheet1=Where\r\n"
+        "[TRadioButton]\r\nNone3D=Nothing\r\n");
+  Write(lang / "FPoints.frm",
+        "[Form]\r\nVerStr=KS0.9.0.1\r\nCaption=Points T\r\n[TTabSheet]\r\nTabSheet2=Zero\r\n"
+        "[TAdvGlowButton]\r\nSetRef=Apply\r\n");
+  std::ifstream english(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg", std::ios::binary);
+  std::string msgs((std::istreambuf_iterator<char>(english)), {});
+  msgs += "\r\n";
+  const auto at = msgs.find("Message222=Layer");
+  ASSERT_NE(at, std::string::npos);
+  msgs.replace(at, 16, "Message222=Tier");
+  Write(lang / "messages.msg", msgs);
+
+  TFMain* main = app_test::Frame();
+  main->Enviroment.SystemFolder = FromUtf8(root.string() + "/");
+  main->Enviroment.Language = u"Test";
+  SetMessagesFile(FromUtf8((lang / "messages.msg").string()));
+  platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
+  TDrawCurve sample(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  const String path = FromUtf8((root / "a.dw1").string());
+  sample.SaveToFile(path);
+  TFCADMain* w = main->OpenPath(path, false);
+  ASSERT_NE(w, nullptr);
+  PumpFor(800);
+
+  // Opening a drawing shows the coordinate window with its file's texts.
+  EXPECT_TRUE(FProportions->Visible());
+  EXPECT_EQ(FProportions->Caption(), u"Coordinates T");
+  EXPECT_EQ(FProportions->BOK->Caption(), u"Apply");
+  EXPECT_EQ(FProportions->FindLeft->Caption(), u"Lt");
+
+  // Each window from its View menu command: the menu opened by a click,
+  // the item chosen with the keys (Down from the top; the separator skipped).
+  struct View {
+    const char16_t* item;
+    int downs;
+    TForm* window;
+    const char16_t* caption;
+  } views[] = {{u"ProportionsBtn", 7, FProportions, u"Coordinates T"},
+               {u"PropertiesBtn", 4, FProperties, u"Properties T"},
+               {u"LayersBtn", 5, FLayers, u"Layers T"},
+               {u"PointsBtn", 6, FPoints, u"Points T"}};
+  // Closed first, so that its command opens it again.
+  FProportions->Close();
+  EXPECT_FALSE(main->Item(u"ProportionsBtn")->Checked());
+  const int viewX = 85, barY = 9;
+  for (const View& v : views) {
+    ASSERT_FALSE(v.window->Visible());
+    std::string keys;
+    for (int i = 0; i < v.downs; ++i) keys += " Down";
+    Input("sleep 0.2; xdotool mousemove " + std::to_string(viewX) + " " + std::to_string(barY) +
+          " click 1; sleep 0.6; xdotool key --delay 80" + keys + " Return");
+    EXPECT_TRUE(PumpFor(8000, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
+    PumpFor(300);
+    EXPECT_EQ(v.window->Caption(), v.caption);
+    EXPECT_TRUE(main->Item(v.item)->Checked()) << ToUtf8(v.item);
+  }
+  EXPECT_EQ(FLayers->Label1->Caption(), u"Pick a layer");
+  EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Tier 3");
+  EXPECT_EQ(FProperties->TabSheet1->Caption(), u"Where");
+  EXPECT_EQ(FProperties->None3D->Caption(), u"Nothing");
+  EXPECT_EQ(FPoints->SetRef->Caption(), u"Apply");
+
+  // Coordinate window: a typed border and Enter, the default OK button.
+  Focus(FProportions->Edit(u"LeftSelectx"));
+  Input("sleep 0.2; " + At(FProportions->Edit(u"LeftSelectx")) +
+        "xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 20; sleep 0.2; "
+        "xdotool key Return");
+  EXPECT_TRUE(PumpFor(6000, [&] { return w->DC->LeftReal.x == 20; })) << "OK did not apply the typed border";
+  EXPECT_EQ(FProportions->FieldText(u"Distance"), u"80.000");
+
+  // Points window: a typed reference point and a click on its OK.
+  FPoints->PageControl1->SetActivePageIndex(1);
+  PumpFor(300);
+  w->modified = false;
+  Focus(FPoints->RefPointx);
+  Input("sleep 0.2; " + At(FPoints->RefPointx) + "xdotool key End; xdotool key --repeat 12 BackSpace; xdotool type --delay 40 140; sleep 0.2; " +
+        At(FPoints->SetRef, 10, 8));
+  EXPECT_TRUE(PumpFor(6000, [&] { return w->DC->ReferencniBod.x == 140; })) << "OK did not set the point";
+  EXPECT_TRUE(w->modified);
+
+  // Closing hides each window and releases its command.
+  for (const View& v : views) {
+    ASSERT_TRUE(v.window->Visible());
+    v.window->Close();
+    EXPECT_FALSE(v.window->Visible());
+    EXPECT_FALSE(main->Item(v.item)->Checked());
+  }
+  w->modified = false;
+  FreeObject(w);
+  main->DrawingClosed(nullptr, 0);
+  platform::SetMessageBoxScript(nullptr);
+  fs::remove_all(root);
+}
+
+TEST(ToolWindowsOnX, EachWindowOpensFromItsCommandWithItsTextsAndOkApplies) {
+  if (std::getenv(kInsideX)) {
+    RunOnX();
+    return;
+  }
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
+    GTEST_SKIP() << "no virtual X server or xdotool";
+  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
+  ASSERT_NE(status, -2) << "the virtual X server did not start";
+  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+}  // namespace

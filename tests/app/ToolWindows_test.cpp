@@ -1,0 +1,601 @@
+// The tool windows around the drawing: the coordinate window applying typed
+// values, the layers window's ticks and selection, the element properties
+// window editing the element of the chosen item, the points window, the
+// numbers they show and read back, and how they follow the active drawing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "app/FLayers.h"
+#include "app/FPoints.h"
+#include "app/FProperties.h"
+#include "app/FProportions.h"
+#include "classlib/Menus.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const String kEnglishMessages =
+    FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg");
+
+struct ToolTest : ::testing::Test {
+  TFMain* main = Frame();
+  std::string dir = kestrane_test::MakeTempDir("kestrane-tools");
+  std::vector<std::u16string> messages;
+  void SetUp() override {
+    SetMessagesFile(kEnglishMessages);
+    main->SS->Inch = false;
+    main->SS->FreeLeadingPoint = false;
+    platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    while (main->MDIChildCount() > 0) FreeObject(main->MDIChildren(main->MDIChildCount() - 1));
+    main->DrawingClosed(nullptr, 0);
+    for (TForm* f : std::initializer_list<TForm*>{FProportions, FLayers, FProperties, FPoints}) f->Hide();
+    platform::SetMessageBoxScript(nullptr);
+    fs::remove_all(dir);
+  }
+  // Opens a new drawing of the stock (length w, diameter h) in its window.
+  TFCADMain* Open(Extended w = 100, Extended h = 40, bool face = false) {
+    const String path = FromUtf8(dir + "/d" + std::to_string(++opened) + ".dw1");
+    TDrawCurve dc(main->SS.get(), nullptr, w, h, 600, 400, face, face ? 10 : 0);
+    dc.SaveToFile(path);
+    TFCADMain* win = main->OpenPath(path, false);
+    EXPECT_NE(win, nullptr);
+    EXPECT_EQ(main->ToolDrawing(), win);
+    return win;
+  }
+  // The edited layer becomes the approach moves around lines through the points.
+  static void Profile(TDrawCurve& dc, const std::vector<oMyPoint>& pts) {
+    oLCObject& layer = dc.EditedLayer();
+    layer.clear();
+    auto line = [&](oMyPoint a, oMyPoint b) {
+      oLCObjectR e;
+      e.StartPoint = a;
+      e.EndPoint = b;
+      e.Speed = e.Feed = -1;
+      layer.push_back(e);
+    };
+    line({pts.front().x - 5, pts.front().y + 5}, pts.front());
+    for (size_t i = 0; i + 1 < pts.size(); ++i) line(pts[i], pts[i + 1]);
+    line(pts.back(), {pts.back().x + 5, pts.back().y + 5});
+  }
+  int opened = 0;
+};
+
+}  // namespace
+
+// ---- numbers --------------------------------------------------------------------
+
+TEST(ShownNumbers, NoDigitGroupingAndTheUnitsDecimals) {
+  struct Case {
+    Extended value;
+    bool inch;
+    const char16_t* text;
+  } cases[] = {
+      {1234.5, false, u"1234.500"},       {1234567.25, false, u"1234567.250"}, {-1000, true, u"-1000.0000"},
+      {0.0004, false, u"0.000"},          {-0.0004, false, u"0.000"},          {12.34567, true, u"12.3457"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownNumber(c.value, c.inch), c.text) << static_cast<double>(c.value);
+    // What is shown reads back as the value it shows.
+    EXPECT_NEAR(TextToFloat(ShownNumber(c.value, c.inch)), static_cast<double>(c.value), c.inch ? 5e-5 : 5e-4);
+  }
+}
+
+TEST_F(ToolTest, LargeValuesShowUngroupedAndOkWithoutTypingMovesNothing) {
+  TFCADMain* w = Open(3000, 2400);
+  TDrawCurve& dc = *w->DC;
+  Profile(dc, {{0, 1100}, {1234.5, 1100}, {2500, 1150}, {3000, 1150}});
+  dc.LeftReal = {1234.5, 1100};
+  dc.RightReal = {2500, 1150};
+  main->DrawingActivated(w);
+
+  // Coordinate window, selection panel: OK reads both borders back.
+  ASSERT_EQ(FProportions->PanelKind, 0);
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"1234.500");
+  EXPECT_EQ(FProportions->FieldText(u"RightSelectx"), u"2500.000");
+  FProportions->BOKClick();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(dc.LeftReal.x, 1234.5L);
+  EXPECT_EQ(dc.RightReal.x, 2500.0L);
+
+  // Properties window: the element list and the shown element.
+  ASSERT_GT(FProperties->ComboBox1->Items()->Count(), 1);
+  EXPECT_EQ(FProperties->ComboBox1->Items()->Strings(1), u"LINE[1234.50  1100.00]:[2500.00  1150.00]");
+  EXPECT_EQ(FProperties->ComboBox1->ItemIndex(), 1);
+  EXPECT_EQ(FProperties->spx->Caption(), u"1234.500");
+  EXPECT_EQ(FProperties->epx->Caption(), u"2500.000");
+
+  // Points window: OK without typing keeps the approach and reference points.
+  dc.ReferencniBod = {3020.25, 1500};
+  FPoints->ShowPoints();
+  EXPECT_EQ(FPoints->RefPointx->Text(), u"3020.250");
+  EXPECT_EQ(FPoints->KnifePointRightx->Text(), u"3005.000");
+  const oMyPoint right = dc.EditedLayer().back().EndPoint;
+  FPoints->SetKnifeClick();
+  FPoints->SetRefClick();
+  EXPECT_EQ(dc.EditedLayer().back().EndPoint, right);
+  EXPECT_EQ(dc.ReferencniBod, (oMyPoint{3020.25, 1500}));
+
+  // Inches: four decimals.
+  main->SS->Inch = true;
+  FProportions->ShowCoordinates();
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"1234.5000");
+}
+
+// ---- coordinate window ----------------------------------------------------------------
+
+TEST_F(ToolTest, SelectPanelChecksTheBordersAndStoresThemInOrder) {
+  struct Case {
+    const char16_t *a, *b;
+    bool refused;
+    Extended left, right;
+    Byte mainBorder;
+  } cases[] = {
+      {u"30", u"30", true, 0, 100, 0},    {u"-1", u"50", true, 0, 100, 0},   {u"20", u"101", true, 0, 100, 0},
+      {u"20", u"60", false, 20, 60, 0},   {u"70", u"10", false, 10, 70, 1}, {u"0", u"100", false, 0, 100, 0},
+  };
+  for (const Case& c : cases) {
+    TFCADMain* w = Open(100, 40);
+    messages.clear();
+    FProportions->Edit(u"LeftSelectx")->SetText(c.a);
+    FProportions->Edit(u"RightSelectx")->SetText(c.b);
+    FProportions->BOKClick();
+    EXPECT_EQ(messages.size(), c.refused ? 1u : 0u) << ToUtf8(c.a) << " " << ToUtf8(c.b);
+    EXPECT_EQ(w->DC->LeftReal.x, c.left);
+    EXPECT_EQ(w->DC->RightReal.x, c.right);
+    EXPECT_EQ(w->DC->MainBorder, c.mainBorder);
+    FreeObject(w);
+  }
+}
+
+TEST_F(ToolTest, OnlyTypedFieldsAreReadAndANegativeRadiusKeepsItsSign) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  main->Tool_LineClick();
+  ASSERT_EQ(FProportions->PanelKind, 1);
+  const Extended rightY = dc.MPointsReal[1].y;
+  // A field changed behind the window's back without the user's typing
+  // counts only when its mark is set.
+  FProportions->Edit(u"LineLeftPointy")->SetText(u"15");
+  FProportions->Edit(u"LineRightPointy")->SetText(u"17");
+  FProportions->SetEdited(u"LineRightPointy", false);
+  FProportions->BOKClick();
+  EXPECT_EQ(dc.MPointsReal[0].y, 15.0L);
+  EXPECT_EQ(dc.MPointsReal[1].y, rightY);
+  EXPECT_EQ(dc.LeftPointReal.y, 15.0L);
+  EXPECT_EQ(FProportions->FieldText(u"LineLeftPointy"), u"15.000");
+  EXPECT_FALSE(FProportions->Edited(u"LineLeftPointy")) << "the refresh clears the marks";
+  main->BackDrawingBtnClick();
+  EXPECT_EQ(FProportions->PanelKind, 0);
+
+  main->Tool_ArcClick();
+  ASSERT_EQ(FProportions->PanelKind, 2);
+  const Extended half = (dc.MPointsReal[1].x - dc.MPointsReal[0].x) / 2;
+  // A large radius: a shallow arc that stays clear of the axis either way.
+  FProportions->Edit(u"CurveRadius")->SetText(FloatToText(250, -3 * half));
+  FProportions->BOKClick();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_LT(dc.Polomery[0], 0) << "a negative radius picks the other centre and stays negative";
+  const oMyPoint lower = dc.MPointsReal[2];
+  FProportions->Edit(u"CurveRadius")->SetText(FloatToText(250, 3 * half));
+  FProportions->BOKClick();
+  EXPECT_GT(dc.Polomery[0], 0);
+  EXPECT_NE(dc.MPointsReal[2].y, lower.y);
+}
+
+TEST_F(ToolTest, RefusedConstructionsShowTheMessageAndChangeNothing) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  main->Tool_arc_arcClick();
+  ASSERT_EQ(FProportions->PanelKind, 4);
+  const oMousePointsReal before = dc.MPointsReal;
+  struct Case {
+    const char16_t* field;
+    String value;
+  } cases[] = {
+      {u"Curve2xHelpPointx", FloatToText(250, dc.LeftReal.x + 1)},  // help point not left of the border
+      {u"Curve2xHelpPointy", FloatToText(250, dc.MPointsReal[0].y)},  // help point as high as the left point
+      {u"Curve2xLeftPointy", u"0"},
+      {u"Curve2xMiddlePointx", FloatToText(250, dc.MPointsReal[4].x + 1)},
+  };
+  for (const Case& c : cases) {
+    messages.clear();
+    FProportions->Edit(c.field)->SetText(c.value);
+    FProportions->BOKClick();
+    ASSERT_EQ(messages.size(), 1u) << ToUtf8(c.field);
+    EXPECT_EQ(messages[0], GetMessageText(50));
+    EXPECT_EQ(dc.MPointsReal, before) << ToUtf8(c.field);
+  }
+}
+
+TEST_F(ToolTest, MoveShiftsTheCopyOrRestoresItWhenALineWouldSinkToTheAxis) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  Profile(dc, {{0, 10}, {40, 10}, {40, 16}, {100, 16}});
+  dc.LeftReal = {0, 10};
+  dc.RightReal = {100, 16};
+  main->Tool_moveClick();
+  ASSERT_EQ(FProportions->PanelKind, 7);
+  ASSERT_FALSE(dc.Copy.LCObject.empty());
+  const oLCObject copy = dc.Copy.LCObject;
+
+  // No mark: OK only redraws.
+  FProportions->BOKClick();
+  EXPECT_EQ(dc.Copy.LCObject, copy);
+
+  // A height that brings a line end to the axis: refused, copy as it was.
+  FProportions->Edit(u"MoveLeftPointy")->SetText(u"-6");
+  FProportions->BOKClick();
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(dc.Copy.LCObject, copy);
+
+  messages.clear();
+  FProportions->Edit(u"MoveLeftPointy")->SetText(u"12");
+  FProportions->BOKClick();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(dc.Copy.LCObject.front().StartPoint.y, 12.0L);
+  EXPECT_EQ(dc.Copy.LCObject.back().EndPoint.y, 18.0L) << "the right end keeps its height difference";
+}
+
+TEST_F(ToolTest, CaptionsComposeTheMessagesAndSwapTheAxesInFaceTurning) {
+  Open(100, 40);
+  FProportions->ProportionsLabels(false);
+  EXPECT_EQ(FProportions->CaptionLabel(u"CLCMiddlePoint2x")->Caption(), u"Middle point2 Z :");
+  EXPECT_EQ(FProportions->CaptionLabel(u"Curve3xRadius2")->Caption(), u"Radius2 :");
+  EXPECT_EQ(FProportions->CaptionLabel(u"CurveRadius")->Caption(), u"Radius :");
+  EXPECT_EQ(FProportions->CaptionLabel(u"Curve2xMiddlePointx")->Caption(), u"Middle point Z :");
+  EXPECT_EQ(FProportions->CaptionLabel(u"Distance")->Caption(), u"Distance :");
+  FProportions->ProportionsLabels(true);
+  EXPECT_EQ(FProportions->CaptionLabel(u"LineLeftPointx")->Caption(), u"Left point X :");
+  EXPECT_EQ(FProportions->CaptionLabel(u"LineLeftPointy")->Caption(), u"Left point Z :");
+}
+
+TEST_F(ToolTest, CtrlEnterConfirmsAndEscGoesBackOnlyWhileOffered) {
+  TFCADMain* w = Open(100, 40);
+  struct Case {
+    Word key;
+    TShiftState shift;
+    bool tool;
+    Integer drawWhichAfter;
+  } cases[] = {
+      {VK_RETURN, TShiftState{ssCtrl}, true, 0},
+      {VK_RETURN, TShiftState{ssCtrl, ssShift}, true, 1},
+      {VK_RETURN, TShiftState{}, true, 1},
+      {VK_ESCAPE, TShiftState{}, true, 0},
+      {VK_ESCAPE, TShiftState{}, false, 0},
+  };
+  for (const Case& c : cases) {
+    main->BackDrawingBtnClick();
+    if (c.tool) main->Tool_LineClick();
+    w->modified = false;
+    FProportions->FormKeyUp(c.key, c.shift);
+    EXPECT_EQ(w->DC->DrawWhich, c.drawWhichAfter) << c.key;
+    EXPECT_EQ(w->modified, c.key == VK_RETURN && c.drawWhichAfter == 0) << "only Confirm changes the drawing";
+  }
+}
+
+// ---- layers window ----------------------------------------------------------------------
+
+TEST_F(ToolTest, TicksKeepOneShownLayerAndTheEditedLayerAmongTheShown) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  TCheckListBox* list = FLayers->CheckLB;
+  auto tick = [&](Integer i, bool on) {
+    list->SetChecked(i, on);
+    FLayers->CheckLBClickCheck();
+  };
+  ASSERT_TRUE(list->Checked(0));
+  // The only shown layer cannot be hidden.
+  tick(0, false);
+  EXPECT_TRUE(list->Checked(0));
+  EXPECT_EQ(dc.Layers[0], 1);
+  EXPECT_EQ(dc.Layers[1], 0);
+
+  // Unticking the edited layer hands the editing to the lowest shown one.
+  tick(3, true);
+  tick(1, true);
+  EXPECT_EQ((std::vector<Integer>(dc.Layers.begin(), dc.Layers.begin() + 4)), (std::vector<Integer>{1, 2, 4, 0}));
+  list->SetItemIndex(3);
+  FLayers->CheckLBClick();
+  EXPECT_EQ(dc.Layer, 4);
+  tick(3, false);
+  EXPECT_EQ(dc.Layer, 1) << "the edited layer is always shown";
+  EXPECT_EQ(list->ItemIndex(), 0);
+
+  // Selecting an unticked entry selects the lowest ticked one.
+  tick(0, false);
+  EXPECT_EQ(dc.Layers[0], 2);
+  list->SetItemIndex(6);
+  FLayers->CheckLBClick();
+  EXPECT_EQ(dc.Layer, 2);
+
+  for (Integer i = 0; i < 10; ++i) tick(i, true);
+  for (Integer i = 0; i < 10; ++i) EXPECT_EQ(dc.Layers[static_cast<size_t>(i)], i + 1);
+
+  // The element list follows the edited layer.
+  list->SetItemIndex(5);
+  FLayers->CheckLBClick();
+  EXPECT_EQ(FProperties->Caption(), u"Layer 6");
+}
+
+TEST_F(ToolTest, WithoutADrawingTheWindowsAreEmptiedAndLocked) {
+  TFCADMain* w = Open(100, 40);
+  EXPECT_TRUE(FLayers->CheckLB->Enabled());
+  EXPECT_TRUE(FProportions->BOK->Enabled());
+  EXPECT_NE(FProportions->FieldText(u"LeftSelectx"), u"---");
+  w->Close();
+  FreeObject(w);
+  main->DrawingClosed(nullptr, 0);
+  EXPECT_FALSE(FLayers->CheckLB->Enabled());
+  for (Integer i = 0; i < 10; ++i) EXPECT_FALSE(FLayers->CheckLB->Checked(i));
+  EXPECT_EQ(FLayers->CheckLB->ItemIndex(), 0);
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");
+  EXPECT_EQ(FProportions->FieldText(u"Distance"), u"---");
+  EXPECT_FALSE(FProportions->BOK->Enabled());
+  EXPECT_FALSE(FProportions->Edit(u"LeftSelectx")->Enabled());
+  EXPECT_EQ(FProperties->spx->Caption(), u"---");
+  EXPECT_EQ(FProperties->ComboBox1->Items()->Count(), 0);
+  EXPECT_FALSE(FProperties->ComboBox1->Enabled());
+  EXPECT_EQ(FPoints->RefPointx->Text(), u"---");
+  EXPECT_FALSE(FPoints->SetKnife->Enabled());
+}
+
+// ---- element properties window -------------------------------------------------------------
+
+TEST_F(ToolTest, TheChosenItemsPositionNotItsTextPicksTheElement) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  // Two inner elements that read alike in the list.
+  Profile(dc, {{0, 10}, {50, 10}, {100, 10}});
+  dc.EditedLayer()[2] = dc.EditedLayer()[1];
+  dc.LeftReal = {0, 10};
+  dc.RightReal = {50, 10};
+  main->InitComboBox();
+  ASSERT_EQ(FProperties->ComboBox1->Items()->Count(), 2);
+  ASSERT_EQ(FProperties->ComboBox1->Items()->Strings(0), FProperties->ComboBox1->Items()->Strings(1));
+
+  struct Case {
+    Integer item;
+    Integer element;  // -1: none is edited
+  } cases[] = {{1, 2}, {0, 1}, {-1, -1}};
+  for (const Case& c : cases) {
+    for (oLCObjectR& e : dc.EditedLayer()) e.Feed = -1;
+    FProperties->ComboBox1->SetItemIndex(c.item);
+    FProperties->ComboBox1Change();
+    FProperties->Feed->SetItemIndex(1);
+    FProperties->FeedReal->SetText(u"250");
+    for (size_t i = 0; i < dc.EditedLayer().size(); ++i)
+      EXPECT_EQ(dc.EditedLayer()[i].Feed, static_cast<Integer>(i) == c.element ? 250 : -1)
+          << "item " << c.item << " element " << i;
+  }
+  // A selection found on an approach move lists no item and edits nothing.
+  dc.LeftReal = dc.EditedLayer()[0].StartPoint;
+  dc.RightReal = dc.EditedLayer()[0].EndPoint;
+  main->RefreshElementList(w);
+  EXPECT_EQ(FProperties->ComboBox1->ItemIndex(), -1);
+  EXPECT_EQ(FProperties->Element(), nullptr);
+}
+
+TEST_F(ToolTest, DefaultAndNoneMarkTheDrawingModifiedWhenTheyChangeIt) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  oLCObjectR& e = dc.EditedLayer()[1];
+  struct Case {
+    const char* what;
+    Extended feed, speed, threeD;
+    std::function<void()> act;
+    Extended oLCObjectR::*field;
+    Extended after;
+    bool modified;
+  } cases[] = {
+      {"feed default", 250, -1, 0, [&] { FProperties->Feed->SetItemIndex(0); }, &oLCObjectR::Feed, -1, true},
+      {"speed default", -1, 900, 0, [&] { FProperties->Speed->SetItemIndex(0); }, &oLCObjectR::Speed, -1, true},
+      {"3-D none", -1, -1, 2, [&] { FProperties->None3D->SetChecked(true); }, &oLCObjectR::ThreeD, 0, true},
+      {"typed 0 keeps", 250, -1, 0, [&] { FProperties->FeedReal->SetText(u"0"); }, &oLCObjectR::Feed, 250, false},
+      {"typed feed", 250, -1, 0, [&] { FProperties->FeedReal->SetText(u"1250.5"); }, &oLCObjectR::Feed, 1250.5,
+       true},
+      {"3-D typed", -1, -1, 2, [&] { FProperties->Real3D->SetText(u"3"); }, &oLCObjectR::ThreeD, 3, true},
+  };
+  for (const Case& c : cases) {
+    e.Feed = c.feed;
+    e.Speed = c.speed;
+    e.ThreeD = c.threeD;
+    FProperties->ComboBox1->SetItemIndex(0);
+    FProperties->ComboBox1Change();
+    w->modified = false;
+    EXPECT_FALSE(w->modified) << c.what;
+    c.act();
+    EXPECT_EQ(e.*c.field, c.after) << c.what;
+    EXPECT_EQ(w->modified, c.modified) << c.what;
+  }
+  // Showing an element writes nothing and marks nothing.
+  e.Feed = 250;
+  w->modified = false;
+  FProperties->ComboBox1Change();
+  EXPECT_EQ(FProperties->FeedReal->Text(), u"250.0");
+  EXPECT_EQ(FProperties->Feed->ItemIndex(), 1);
+  EXPECT_FALSE(w->modified);
+}
+
+TEST_F(ToolTest, ChoosingAnElementMarksItUnlessAConstructionIsPending) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  Profile(dc, {{0, 10}, {30, 10}, {30, 15}, {100, 15}});
+  dc.LeftReal = {0, 10};
+  dc.RightReal = {30, 10};
+  main->InitComboBox();
+  FProperties->ComboBox1->SetItemIndex(2);
+  FProperties->ComboBox1Change();
+  EXPECT_EQ(dc.SelectedPart, 3);
+  EXPECT_EQ(dc.LeftReal, (oMyPoint{30, 15}));
+  EXPECT_EQ(dc.RightReal, (oMyPoint{100, 15}));
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"30.000") << "the coordinate window follows";
+
+  main->Tool_LineClick();
+  const oMyPoint left = dc.LeftReal;
+  FProperties->ComboBox1->SetItemIndex(0);
+  FProperties->ComboBox1Change();
+  EXPECT_EQ(FProperties->spx->Caption(), u"0.000");
+  EXPECT_EQ(dc.LeftReal, left) << "a pending construction keeps the marked points";
+}
+
+// ---- points window -----------------------------------------------------------------------------
+
+TEST_F(ToolTest, ApproachPointsAreCheckedEachSideOnItsOwn) {
+  struct Case {
+    const char* what;
+    bool free;
+    const char16_t *lz, *lx, *rz, *rx;
+    bool leftTaken, rightTaken;
+  } cases[] = {
+      {"both valid", false, u"-3", u"30", u"104", u"30", true, true},
+      {"left at the stock width", false, u"100", u"30", u"104", u"30", false, true},
+      {"right at 0", false, u"-3", u"30", u"0", u"30", true, false},
+      {"left right of the face gap", false, u"2", u"30", u"104", u"30", false, true},
+      {"left below the axis", false, u"-3", u"-5", u"104", u"30", false, true},
+      {"free: below the axis", true, u"2", u"-5", u"104", u"30", true, true},
+      {"both refused", false, u"100", u"30", u"0", u"30", false, false},
+  };
+  for (const Case& c : cases) {
+    TFCADMain* w = Open(100, 40);
+    TDrawCurve& dc = *w->DC;
+    main->SS->FreeLeadingPoint = c.free;
+    messages.clear();
+    const oMyPoint left = dc.LayerObjects(3).front().StartPoint, right = dc.LayerObjects(3).back().EndPoint;
+    w->modified = false;
+    FPoints->KnifePointLeftx->SetText(c.lz);
+    FPoints->KnifePointLefty->SetText(c.lx);
+    FPoints->KnifePointRightx->SetText(c.rz);
+    FPoints->KnifePointRighty->SetText(c.rx);
+    FPoints->SetKnifeClick();
+    EXPECT_TRUE(w->modified) << c.what;
+    EXPECT_EQ(messages.size(), (c.leftTaken ? 0u : 1u) + (c.rightTaken ? 0u : 1u)) << c.what;
+    for (Integer n = 1; n <= 10; ++n) {
+      const oMyPoint l = dc.LayerObjects(n).front().StartPoint, r = dc.LayerObjects(n).back().EndPoint;
+      EXPECT_EQ(l, (c.leftTaken ? oMyPoint{TextToFloat(c.lz), TextToFloat(c.lx)} : left)) << c.what << n;
+      EXPECT_EQ(r, (c.rightTaken ? oMyPoint{TextToFloat(c.rz), TextToFloat(c.rx)} : right)) << c.what << n;
+    }
+    FreeObject(w);
+  }
+}
+
+TEST_F(ToolTest, TypingTheReferencePointMarksTheDrawingModified) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  dc.ReferencniBod = {120, 30};
+  FPoints->ShowPoints();
+  w->modified = false;
+  FPoints->SetRefClick();
+  EXPECT_FALSE(w->modified) << "the same point again changes nothing";
+  FPoints->RefPointx->SetText(u"130.5");
+  FPoints->RefPointy->SetText(u"25");
+  FPoints->SetRefClick();
+  EXPECT_EQ(dc.ReferencniBod, (oMyPoint{130.5, 25}));
+  EXPECT_TRUE(w->modified);
+}
+
+TEST_F(ToolTest, PointLabelsFollowTheTurningModeAndTheKeyFilter) {
+  Open(100, 40, true);
+  FPoints->PrehodLabely();
+  EXPECT_EQ(FPoints->Label1->Caption(), u"Left approach point X");
+  EXPECT_EQ(FPoints->Label2->Caption(), u"Left approach point Z");
+  EXPECT_EQ(FPoints->Label6->Caption(), u"Reference point Z");
+  struct Case {
+    Char key;
+    bool kept;
+  } keys[] = {{u'7', true}, {u'.', true}, {u',', true}, {u'-', true}, {8, true}, {u'a', false}, {u' ', false}};
+  for (const Case& k : keys) {
+    Char c = k.key;
+    FPoints->KnifePointLeftxKeyPress(c);
+    EXPECT_EQ(c != 0, k.kept) << static_cast<int>(k.key);
+  }
+}
+
+// ---- following the drawing windows ----------------------------------------------------------
+
+TEST_F(ToolTest, TheToolWindowsFollowTheActiveDrawingAndTheViewCommands) {
+  TFCADMain* a = Open(100, 40);
+  main->Tool_ArcClick();
+  EXPECT_EQ(FProportions->PanelKind, 2);
+  TFCADMain* b = Open(200, 60);
+  EXPECT_EQ(FProportions->PanelKind, 0) << "a newly opened drawing starts without a tool";
+  EXPECT_EQ(FProportions->FieldText(u"RightSelectx"), u"200.000");
+  main->DrawingActivated(a);
+  EXPECT_EQ(FProportions->PanelKind, 2) << "the panel of the active drawing's tool";
+  EXPECT_EQ(FProportions->Height(), FProportions->Panel(2)->Height() + 65);
+  EXPECT_EQ(FProportions->BOK->Top(), FProportions->Height() - 55);
+  (void)b;
+
+  struct View {
+    const char16_t* item;
+    TForm* window;
+  } views[] = {{u"PropertiesBtn", FProperties},
+               {u"LayersBtn", FLayers},
+               {u"PointsBtn", FPoints},
+               {u"ProportionsBtn", FProportions}};
+  for (const View& v : views) {
+    v.window->Hide();
+    main->Item(v.item)->SetChecked(false);
+    main->Item(v.item)->Click();
+    EXPECT_TRUE(v.window->Visible()) << ToUtf8(v.item);
+    EXPECT_TRUE(main->Item(v.item)->Checked());
+    v.window->Close();
+    EXPECT_FALSE(v.window->Visible()) << "closing hides";
+    EXPECT_FALSE(main->Item(v.item)->Checked()) << "and releases the command";
+  }
+}
+
+TEST_F(ToolTest, LayerEntriesTakeTheirWordFromTheMessagesAndKeepTheirTicks) {
+  TFCADMain* w = Open(100, 40);
+  FLayers->CheckLB->SetChecked(2, true);
+  FLayers->CheckLBClickCheck();
+  FLayers->CheckLB->SetItemIndex(2);
+  FLayers->CheckLBClick();
+  FLayers->Show();
+  EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Layer 3");
+  EXPECT_TRUE(FLayers->CheckLB->Checked(2)) << "the ticks survive the rebuild";
+  EXPECT_EQ(FLayers->CheckLB->ItemIndex(), 2);
+  EXPECT_EQ(w->DC->Layer, 3);
+  FLayers->Hide();
+  // Without the message the entries keep the texts they were built with.
+  auto* bare = CreateObject<TFLayers>(nullptr, static_cast<TToolWindowHost*>(main));
+  SetMessagesFile(String());
+  bare->Show();
+  EXPECT_EQ(bare->CheckLB->Items()->Strings(0), u"Layer1");
+  EXPECT_EQ(bare->CheckLB->Items()->Strings(9), u"Layer10");
+  FreeObject(bare);
+}
+
+TEST_F(ToolTest, UndoAndTheToolWindowsActivationFollowTheDrawing) {
+  TFCADMain* w = Open(100, 40);
+  main->Tool_LineClick();
+  main->ConfirmDrawingBtnClick();
+  main->Tool_ArcClick();
+  ASSERT_EQ(FProportions->PanelKind, 2);
+  main->UndoBtnClick();
+  EXPECT_EQ(FProportions->PanelKind, 0) << "a loaded snapshot shows the selection panel";
+  EXPECT_GT(FProperties->ComboBox1->Items()->Count(), 0);
+
+  // While a tool window is active the mouse cannot move the construction.
+  ASSERT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+  FProportions->OnActivate(FProportions);
+  EXPECT_FALSE(static_cast<bool>(w->Im->OnMouseMove));
+  FProportions->OnDeactivate(FProportions);
+  EXPECT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+  FPoints->OnActivate(FPoints);
+  EXPECT_FALSE(static_cast<bool>(w->Im->OnMouseMove));
+  FPoints->OnDeactivate(FPoints);
+  EXPECT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+}
