@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Print.h"
 #include "app/PrintDrawing.h"
 #include "classlib/Printers.h"
 #include "drawing/DrawCurve.h"
@@ -92,7 +93,9 @@ TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
   // The contour's leftmost and topmost points in drawing millimetres; the
   // shaft's extremes are element ends.
   double minX = 1e9, maxY = -1e9;
-  for (const oLCObjectR& e : dc->EditedLayer()) {
+  const oLCObject& layer = dc->EditedLayer();
+  for (size_t i = 1; i + 1 < layer.size(); ++i) {  // the profile, without the approach moves
+    const oLCObjectR& e = layer[i];
     minX = std::min({minX, double(e.StartPoint.x), double(e.EndPoint.x)});
     maxY = std::max({maxY, double(e.StartPoint.y), double(e.EndPoint.y)});
   }
@@ -103,6 +106,8 @@ TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
     TPrintOptions o;
     o.ScalePercent = scale;
     o.Range = prCurrentPage;
+    // Without labels and centre lines the first dark pixels are the part's.
+    o.Dimensions = o.CentreLines = false;
     std::string pdf = Print(scale == 100 ? "one.pdf" : "two.pdf", o);
     EXPECT_EQ(PdfPages(pdf), 1);
     const int r = 100;  // pixels per inch of the raster
@@ -120,7 +125,14 @@ TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
         if (g.Dark(x, y)) { top = y; break; }
     double s = scale / 100.0;
     EXPECT_NEAR(mm(left), offX + 15 + minX * s, 0.6) << scale;
-    EXPECT_NEAR(mm(top), offY + 5 + (dc->WHCad.height - maxY) * s, 0.6) << scale;
+    // The part's top sits on the top margin, the axis half the printout's
+    // height below: the full section is drawn.
+    EXPECT_NEAR(mm(top), offY + 5, 0.6) << scale;
+    int bottom = -1;
+    for (int y = g.h - 1; y >= 0 && bottom < 0; --y)
+      for (int x = int((offX + 12) / 25.4 * r); x < g.w; ++x)
+        if (g.Dark(x, y)) { bottom = y; break; }
+    EXPECT_NEAR(mm(bottom), offY + 5 + 2 * maxY * s, 0.6) << scale;
   }
 }
 
