@@ -1,5 +1,6 @@
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
+#include "app/FPrintForm.h"
 
 #include <cmath>
 #include <cstdint>
@@ -91,7 +92,7 @@ void TFMain::CreateComponents() {
   AddItem(file, u"Save1", u"&Save", [this] { ToolButton3Click(); }, ShortCut('S', ctrl));
   AddItem(file, u"Saveas1", u"Save &as ...", [this] { Saveas1Click(); });
   AddItem(file, u"Close1", u"&Close", [this] { Close1Click(); });
-  AddItem(file, u"Print1", u"&Print", [this] { NotAvailable(u"Printing"); }, ShortCut('P', ctrl));
+  AddItem(file, u"Print1", u"&Print", [this] { Print1Click(); }, ShortCut('P', ctrl));
   AddItem(file, u"Exit1", u"E&xit", [this] { Exit1Click(); }, ShortCut('X', ctrl));
 
   TMenuItem* edit = top(u"Edit1", u"&Edit");
@@ -528,6 +529,23 @@ void TFMain::Exit1Click() { Close(); }
 void TFMain::Minimizeall1Click() {
   for (Integer i = 0; i < MDIChildCount(); ++i) MDIChildren(i)->SetWindowState(wsMinimized);
 }
+
+void TFMain::Print1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  // The PDF printer always exists, so a printer is always available.
+  if (!FPrintForm) FPrintForm = CreateObject<TFPrintForm>(this);
+  FPrintForm->DC = w->DC;
+  FPrintForm->DrawingPath = w->Caption();
+  FPrintForm->Inch = SS->Inch;
+  FPrintForm->LanguagePath = LanguagePath();
+  FPrintForm->PlacementIni = Enviroment.ProgPath + u"Kestrane.ini";
+  FPrintForm->SetPosition(poScreenCenter);
+  FPrintForm->ShowModal();
+  FPrintForm->DC = nullptr;
+}
+
+void TFMain::Spinningpreview1Click() { NotAvailable(u"Spinning preview"); }
 
 void TFMain::NotAvailable(const String& What) {
   MessageBox(Handle(), What + u" is not available yet in this version.", u"Kestrane", MB_OK | MB_ICONINFORMATION);

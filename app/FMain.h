@@ -94,6 +94,8 @@ public:
   void Copy1Click();
   void Paste1Click();
   void Minimizeall1Click();
+  void Print1Click();            // the print window
+  void Spinningpreview1Click();  // the 3-D preview window
   // A command whose window comes later.
   void NotAvailable(const String& What);
 
