@@ -1,5 +1,6 @@
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
+#include "app/FOpenDialog.h"
 #include "app/FPrintForm.h"
 
 #include <cmath>
@@ -41,10 +42,6 @@ void ConvertElements(oLCObject& elements, bool toInch) {
     conv(e.Radius);
   }
 }
-
-// The drawing file dialogs stand in for the program's own open and save
-// dialog until it exists.
-const String kDrawingFilter = u"Drawings (*.dw1)|*.dw1|All files (*.*)|*.*";
 
 }  // namespace
 
@@ -414,12 +411,21 @@ void TFMain::ToolButton2Click() {
   w->SaveNextStep();
 }
 
+TFOpenDialog* TFMain::DrawingFileDialog(bool Save, const String& Path) {
+  if (!FOpenDialog) FOpenDialog = CreateObject<TFOpenDialog>(this);
+  FOpenDialog->Setup = SS.get();
+  FOpenDialog->LanguagePath = LanguagePath();
+  FOpenDialog->SaveDialog = Save;
+  FOpenDialog->KresbyDir = Enviroment.DrawingsFolder;
+  FOpenDialog->InitialDir = Enviroment.DrawingsFolder;
+  FOpenDialog->FileName = Path;
+  return FOpenDialog;
+}
+
 void TFMain::Open1Click() {
-  auto dlg = std::unique_ptr<TOpenDialog>(CreateObject<TOpenDialog>(this));
-  dlg->SetFilter(kDrawingFilter);
-  if (!Enviroment.DrawingsFolder.empty()) dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  TFOpenDialog* dlg = DrawingFileDialog(false, String());
   if (!dlg->Execute()) return;
-  OpenPath(dlg->FileName(), true);
+  OpenPath(dlg->FileName, true);
 }
 
 void TFMain::ReopenClick(const String& Path) {
@@ -481,14 +487,10 @@ void TFMain::ToolButton3Click() {
 
 bool TFMain::SaveAs(TFCADMain* w) {
   if (!w || !w->DC) return false;
-  auto dlg = std::unique_ptr<TSaveDialog>(CreateObject<TSaveDialog>(this));
-  dlg->SetFilter(kDrawingFilter);
-  dlg->SetDefaultExt(u"dw1");
-  if (!Enviroment.DrawingsFolder.empty()) dlg->SetInitialDir(Enviroment.DrawingsFolder);
-  dlg->SetFileName(w->Caption());
+  TFOpenDialog* dlg = DrawingFileDialog(true, w->Caption());
   // Cancelled: nothing is deleted; the provisional file keeps its programs.
   if (!dlg->Execute()) return false;
-  const String oldPath = w->Caption(), newPath = dlg->FileName();
+  const String oldPath = w->Caption(), newPath = dlg->FileName;
   if (oldPath == newPath) {
     bool had = w->ulozeno;
     w->ulozeno = true;

@@ -17,6 +17,7 @@ class TMainMenu;
 class TMenuItem;
 class TTimer;
 class TDrawSetup;
+class TFOpenDialog;
 class TApplicationEvents;
 
 class TFMain : public TForm, public TDrawingHost {
@@ -57,6 +58,9 @@ public:
   // ---- documents -----------------------------------------------------------
   void ToolButton2Click();  // New
   void Open1Click();
+  // The program's open and save dialog, filled for opening or for saving
+  // the drawing at Path under a new name.
+  TFOpenDialog* DrawingFileDialog(bool Save, const String& Path);
   void ReopenClick(const String& Path);
   // Opens a drawing file into a new window (Open, Reopen, command line);
   // nullptr when it is already open or cannot be read.
