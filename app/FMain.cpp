@@ -1,6 +1,7 @@
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
 #include "app/FOpenDialog.h"
+#include "app/FPreview.h"
 #include "app/FPrintForm.h"
 
 #include <cmath>
@@ -128,7 +129,7 @@ void TFMain::CreateComponents() {
   AddItem(tools, u"Horizontalflip1", u"Horizontal flip", [this] { Tool_FlipClick(); });
   AddItem(tools, u"Changedrawingproperties1", u"Change Drawing properties",
           [this] { NotAvailable(u"Drawing properties"); });
-  AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { NotAvailable(u"Spinning preview"); },
+  AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { Spinningpreview1Click(); },
           ShortCut('S', TShiftState{ssCtrl, ssAlt}));
   AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { NotAvailable(u"CAM programming center"); },
           ShortCut('C', TShiftState{ssCtrl, ssAlt}));
@@ -547,7 +548,19 @@ void TFMain::Print1Click() {
   FPrintForm->DC = nullptr;
 }
 
-void TFMain::Spinningpreview1Click() { NotAvailable(u"Spinning preview"); }
+void TFMain::Spinningpreview1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  if (!FPreview) FPreview = CreateObject<TFPreview>(this);
+  FPreview->DC = w->DC;
+  FPreview->LanguagePath = LanguagePath();
+  FPreview->SettingsIni = Enviroment.ProgPath + u"Kestrane.ini";
+  FPreview->PlacementIni = Enviroment.RootFolder + u"Kestrane.ini";
+  FPreview->SystemFolder = Enviroment.SystemFolder;
+  FPreview->DrawingsFolder = Enviroment.DrawingsFolder;
+  FPreview->ShowModal();
+  FPreview->DC = nullptr;
+}
 
 void TFMain::NotAvailable(const String& What) {
   MessageBox(Handle(), What + u" is not available yet in this version.", u"Kestrane", MB_OK | MB_ICONINFORMATION);
