@@ -196,6 +196,7 @@ void TFOpenDialog::CreateComponents() {
   FileNameEdt->OnKeyPress = [this](TObject*, Char& k) { FileNameEdtKeyPress(k); };
   Folders->OnSelectItem = [this](TObject*, TListItem* it, bool sel) { FoldersSelectItem(it, sel); };
   Folders->OnDblClick = [this](TObject*) { FoldersDblClick(); };
+  Folders->OnKeyPress = [this](TObject*, Char& k) { FoldersKeyPress(k); };
   Folders->OnKeyUp = [this](TObject*, Word& k, TShiftState) { FoldersKeyUp(k); };
   Folders->OnEditing = [this](TObject*, TListItem* it, bool& allow) { FoldersEditing(it, allow); };
   Folders->OnEdited = [this](TObject*, TListItem* it, String& s) { FoldersEdited(it, s); };
@@ -448,6 +449,10 @@ void TFOpenDialog::FoldersDblClick() {
     DisplayDir(DisplayedDir + sel->Caption() + u"/", Mask());
   }
   OKBtnClick();
+}
+
+void TFOpenDialog::FoldersKeyPress(Char& Key) {
+  if (Key == VK_RETURN && !editing) FoldersDblClick();
 }
 
 void TFOpenDialog::OKBtnClick() {

@@ -82,6 +82,7 @@ public:
   void FoldersClick();
   void FoldersSelectItem(TListItem* Item, bool Selected);
   void FoldersDblClick();
+  void FoldersKeyPress(Char& Key);  // Enter: as a double click
   void FoldersKeyUp(Word& Key);
   void FoldersEditing(TListItem* Item, bool& AllowEdit);
   // Renames the item's file or folder to S; a failed rename is reported and

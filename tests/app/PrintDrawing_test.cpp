@@ -45,9 +45,11 @@ struct TGrey {
   bool Dark(int x, int y) const { return (unsigned char)px[size_t(y) * w + x] < 128; }
 };
 
-TGrey Rasterise(const std::string& pdf, int dpi) {
-  std::string base = pdf + "-page";
-  Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" + base + "'");
+TGrey Rasterise(const std::string& pdf, int dpi, int page = 1) {
+  const std::string n = std::to_string(page);
+  std::string base = pdf + "-page" + n;
+  Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f " + n + " -l " + n + " '" + pdf + "' '" + base +
+        "'");
   std::ifstream f(base + ".pgm", std::ios::binary);
   std::string magic;
   int maxv = 0;
@@ -181,6 +183,39 @@ TEST_F(PrintDrawingTest, APrintoutTooLargeIsRefusedBeforeAnythingIsPrinted) {
   EXPECT_THROW(PrintDrawing(*dc, *printer, o), EPrinter);
   EXPECT_FALSE(printer->Printing());
   EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
+
+namespace {
+
+int DarkCount(const TGrey& g) {
+  int n = 0;
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) n += g.Dark(x, y);
+  return n;
+}
+
+TEST_F(PrintDrawingTest, EveryPageShowsItsOwnPartAndFitModeTakesOnePage) {
+  TPrintOptions o;
+  o.ScalePercent = 300;
+  o.Range = prAllPages;
+  TPrintLayout l = LayoutPrintout(*dc, *printer, o);
+  ASSERT_EQ(l.PagesX, 2);
+  std::string pdf = Print("pages.pdf", o);
+  ASSERT_EQ(PdfPages(pdf), l.PageCount());
+  TGrey one = Rasterise(pdf, 50, 1), two = Rasterise(pdf, 50, 2);
+  EXPECT_GT(DarkCount(one), 100);
+  EXPECT_GT(DarkCount(two), 100);
+  EXPECT_NE(one.px, two.px);
+  // Fitted to the page, any scale is one page.
+  o.ScalePercent = 1000;
+  o.FitToPage = true;
+  EXPECT_EQ(LayoutPrintout(*dc, *printer, o).PageCount(), 1);
+  pdf = Print("fit.pdf", o);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_GT(DarkCount(Rasterise(pdf, 50, 1)), 100);
 }
 
 }  // namespace
