@@ -14,7 +14,7 @@
 #include "platform/Messages.h"
 #include "platform/ShellInfo.h"
 
-Integer FolderIconIndex = 0;
+Integer FolderIconIndex = siiFolder;
 TFOpenDialog* FOpenDialog = nullptr;
 
 namespace {
