@@ -52,6 +52,26 @@ TEST(TPrintTest, ScaleModeReturnsThePictureSizeAndDrawsTheFullSection) {
   }
 }
 
+TEST(TPrintTest, FittingTakesTheWidthUnlessThePictureWouldBeTooTall) {
+  TBitmap bmp;
+  bmp.SetSize(220, 120);
+  struct Case {
+    double Hmm;
+    double scale;
+    int margin;  // column of Z 0
+  } cases[] = {
+      {100, 1.7, 15},  // 40 mm of diameter at 1.7 fit into 100 mm
+      {50, 1.0, 50},   // they would not into 50: the height decides, centred
+  };
+  for (const Case& c : cases) {
+    TPrint p(bmp.Canvas(), Bar(), false, 100, 40, false, 1);
+    p.PrintFromXY(200, c.Hmm, 25.4, 25.4, 15, 5, false, false, false, u"aa");
+    EXPECT_NEAR(double(p.Scalex), c.scale, 1e-9) << c.Hmm;
+    EXPECT_EQ(p.margin, c.margin) << c.Hmm;
+    EXPECT_EQ(p.CenterLiney, Round(c.Hmm / 2)) << c.Hmm;
+  }
+}
+
 TEST(TPrintTest, AnInchDrawingIsDrawnInMillimetres) {
   TBitmap bmp;
   bmp.SetSize(10, 10);
