@@ -1,13 +1,14 @@
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
-#include "app/FOpenDialog.h"
-#include "app/FPreview.h"
-#include "app/FPrintForm.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+// The open and save dialog, printing and the 3-D preview.
+#include "app/FOpenDialog.h"
+#include "app/FPreview.h"
+#include "app/FPrintForm.h"
 #include "classlib/ActnList.h"
 #include "classlib/AppEvnts.h"
 #include "classlib/Dialogs.h"
