@@ -208,7 +208,7 @@ std::vector<oMyPoint> TFPreview::ProfilePoints(const oLCObjects& LCObjects, Inte
   return pts;
 }
 
-os TFPreview::Ring(Extended r, Extended z) {
+TFPreview::os TFPreview::Ring(Extended r, Extended z) {
   os ring(37);
   for (Integer n = 0; n <= 36; ++n) {
     const Single a = Single(FloatRound(Single(n * 10 * M_PI / 180) * 10000.0f)) / 10000.0f;

@@ -24,17 +24,18 @@ class TGLLightSource;
 class TGLStageViewer;
 class TGLCadencer;
 
-struct souradnice {
-  Extended x = 0, y = 0, z = 0;
-};
-using os = std::vector<souradnice>;
-using os2 = std::vector<os>;
-
 class TFPreview : public TForm {
   KESTRANE_CLASS(TFPreview, TForm)
 public:
   explicit TFPreview(TComponent* AOwner) : TForm(AOwner) {}
   ~TFPreview() override;
+
+  // A swept point, a ring of them, the rings of the solid.
+  struct souradnice {
+    Extended x = 0, y = 0, z = 0;
+  };
+  using os = std::vector<souradnice>;
+  using os2 = std::vector<os>;
 
   // Set by the main window before showing: the active drawing, the language
   // folder, the settings file ("Preview" section), the placement file and
