@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <limits>
 
+// The open and save dialog, printing and the 3-D preview.
+#include "app/FOpenDialog.h"
+#include "app/FPreview.h"
+#include "app/FPrintForm.h"
 #include "classlib/ActnList.h"
 #include "classlib/AppEvnts.h"
 #include "classlib/Dialogs.h"
@@ -41,10 +45,6 @@ void ConvertElements(oLCObject& elements, bool toInch) {
     conv(e.Radius);
   }
 }
-
-// The drawing file dialogs stand in for the program's own open and save
-// dialog until it exists.
-const String kDrawingFilter = u"Drawings (*.dw1)|*.dw1|All files (*.*)|*.*";
 
 }  // namespace
 
@@ -94,7 +94,7 @@ void TFMain::CreateComponents() {
   AddItem(file, u"Save1", u"&Save", [this] { ToolButton3Click(); }, ShortCut('S', ctrl));
   AddItem(file, u"Saveas1", u"Save &as ...", [this] { Saveas1Click(); });
   AddItem(file, u"Close1", u"&Close", [this] { Close1Click(); });
-  AddItem(file, u"Print1", u"&Print", [this] { NotAvailable(u"Printing"); }, ShortCut('P', ctrl));
+  AddItem(file, u"Print1", u"&Print", [this] { Print1Click(); }, ShortCut('P', ctrl));
   AddItem(file, u"Exit1", u"E&xit", [this] { Exit1Click(); }, ShortCut('X', ctrl));
 
   TMenuItem* edit = top(u"Edit1", u"&Edit");
@@ -133,7 +133,7 @@ void TFMain::CreateComponents() {
   AddItem(tools, u"Horizontalflip1", u"Horizontal flip", [this] { Tool_FlipClick(); });
   AddItem(tools, u"Changedrawingproperties1", u"Change Drawing properties",
           [this] { NotAvailable(u"Drawing properties"); });
-  AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { NotAvailable(u"Spinning preview"); },
+  AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { Spinningpreview1Click(); },
           ShortCut('S', TShiftState{ssCtrl, ssAlt}));
   AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { NotAvailable(u"CAM programming center"); },
           ShortCut('C', TShiftState{ssCtrl, ssAlt}));
@@ -425,12 +425,21 @@ void TFMain::ToolButton2Click() {
   w->SaveNextStep();
 }
 
+TFOpenDialog* TFMain::DrawingFileDialog(bool Save, const String& Path) {
+  if (!FOpenDialog) FOpenDialog = CreateObject<TFOpenDialog>(this);
+  FOpenDialog->Setup = SS.get();
+  FOpenDialog->LanguagePath = LanguagePath();
+  FOpenDialog->SaveDialog = Save;
+  FOpenDialog->KresbyDir = Enviroment.DrawingsFolder;
+  FOpenDialog->InitialDir = Enviroment.DrawingsFolder;
+  FOpenDialog->FileName = Path;
+  return FOpenDialog;
+}
+
 void TFMain::Open1Click() {
-  auto dlg = std::unique_ptr<TOpenDialog>(CreateObject<TOpenDialog>(this));
-  dlg->SetFilter(kDrawingFilter);
-  if (!Enviroment.DrawingsFolder.empty()) dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  TFOpenDialog* dlg = DrawingFileDialog(false, String());
   if (!dlg->Execute()) return;
-  OpenPath(dlg->FileName(), true);
+  OpenPath(dlg->FileName, true);
 }
 
 void TFMain::ReopenClick(const String& Path) {
@@ -492,14 +501,10 @@ void TFMain::ToolButton3Click() {
 
 bool TFMain::SaveAs(TFCADMain* w) {
   if (!w || !w->DC) return false;
-  auto dlg = std::unique_ptr<TSaveDialog>(CreateObject<TSaveDialog>(this));
-  dlg->SetFilter(kDrawingFilter);
-  dlg->SetDefaultExt(u"dw1");
-  if (!Enviroment.DrawingsFolder.empty()) dlg->SetInitialDir(Enviroment.DrawingsFolder);
-  dlg->SetFileName(w->Caption());
+  TFOpenDialog* dlg = DrawingFileDialog(true, w->Caption());
   // Cancelled: nothing is deleted; the provisional file keeps its programs.
   if (!dlg->Execute()) return false;
-  const String oldPath = w->Caption(), newPath = dlg->FileName();
+  const String oldPath = w->Caption(), newPath = dlg->FileName;
   if (oldPath == newPath) {
     bool had = w->ulozeno;
     w->ulozeno = true;
@@ -539,6 +544,35 @@ void TFMain::Exit1Click() { Close(); }
 
 void TFMain::Minimizeall1Click() {
   for (Integer i = 0; i < MDIChildCount(); ++i) MDIChildren(i)->SetWindowState(wsMinimized);
+}
+
+void TFMain::Print1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  // The PDF printer always exists, so a printer is always available.
+  if (!FPrintForm) FPrintForm = CreateObject<TFPrintForm>(this);
+  FPrintForm->DC = w->DC;
+  FPrintForm->DrawingPath = w->Caption();
+  FPrintForm->Inch = SS->Inch;
+  FPrintForm->LanguagePath = LanguagePath();
+  FPrintForm->PlacementIni = Enviroment.ProgPath + u"Kestrane.ini";
+  FPrintForm->SetPosition(poScreenCenter);
+  FPrintForm->ShowModal();
+  FPrintForm->DC = nullptr;
+}
+
+void TFMain::Spinningpreview1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  if (!FPreview) FPreview = CreateObject<TFPreview>(this);
+  FPreview->DC = w->DC;
+  FPreview->LanguagePath = LanguagePath();
+  FPreview->SettingsIni = Enviroment.ProgPath + u"Kestrane.ini";
+  FPreview->PlacementIni = Enviroment.RootFolder + u"Kestrane.ini";
+  FPreview->SystemFolder = Enviroment.SystemFolder;
+  FPreview->DrawingsFolder = Enviroment.DrawingsFolder;
+  FPreview->ShowModal();
+  FPreview->DC = nullptr;
 }
 
 void TFMain::NotAvailable(const String& What) {

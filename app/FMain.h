@@ -18,6 +18,7 @@ class TMainMenu;
 class TMenuItem;
 class TTimer;
 class TDrawSetup;
+class TFOpenDialog;
 class TApplicationEvents;
 
 class TFMain : public TForm, public TDrawingHost, public TToolWindowHost {
@@ -58,6 +59,9 @@ public:
   // ---- documents -----------------------------------------------------------
   void ToolButton2Click();  // New
   void Open1Click();
+  // The program's open and save dialog, filled for opening or for saving
+  // the drawing at Path under a new name.
+  TFOpenDialog* DrawingFileDialog(bool Save, const String& Path);
   void ReopenClick(const String& Path);
   // Opens a drawing file into a new window (Open, Reopen, command line);
   // nullptr when it is already open or cannot be read.
@@ -95,6 +99,8 @@ public:
   void Copy1Click();
   void Paste1Click();
   void Minimizeall1Click();
+  void Print1Click();            // the print window
+  void Spinningpreview1Click();  // the 3-D preview window
   // A command whose window comes later.
   void NotAvailable(const String& What);
 

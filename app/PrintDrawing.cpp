@@ -2,42 +2,134 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "app/Print.h"
+#include "classlib/DateTime.h"
+#include "classlib/FileSys.h"
+#include "classlib/Forms.h"
 #include "classlib/Graphics.h"
 #include "classlib/Printers.h"
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "platform/Gdi.h"
 
 namespace {
 
-// Left margin for the heading and top margin, in millimetres at 1:1.
-constexpr double LeftMarginMm = 15, TopMarginMm = 5, ExtraMm = 20;
+// Side and top margins of the printout, in millimetres.
+constexpr Extended SideMarginMm = 15, TopMarginMm = 5;
 
 struct TDevice {
-  double dpix, dpiy;
+  Extended dpix, dpiy;
   Integer pagew, pageh;
 };
 
 TDevice DeviceOf(TPrinter& p) {
   HDC h = p.Handle();
-  return {double(GetDeviceCaps(h, LOGPIXELSX)), double(GetDeviceCaps(h, LOGPIXELSY)), p.PageWidth(),
+  return {Extended(GetDeviceCaps(h, LOGPIXELSX)), Extended(GetDeviceCaps(h, LOGPIXELSY)), p.PageWidth(),
           p.PageHeight()};
 }
 
-double PixelsX(const TDevice& d, double mm) { return mm * d.dpix / 25.4; }
-double PixelsY(const TDevice& d, double mm) { return mm * d.dpiy / 25.4; }
+Integer ScreenPpi() { return Screen ? Screen->PixelsPerInch() : 96; }
 
-// The printout's size in device pixels, checked against the limit.
-void PrintoutSize(const TDrawCurve& dc, const TDevice& d, Integer scale, double& w, double& h) {
-  double s = scale / 100.0;
-  w = PixelsX(d, dc.WHCad.width * s + LeftMarginMm + ExtraMm);
-  h = PixelsY(d, dc.WHCad.height * s + TopMarginMm * 2);
+// The scale factor the renderer sizes its labels by: the scale, or in fit
+// mode the printable width over the stock length and the margins.
+Extended ProxScale(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o) {
+  if (!o.FitToPage) return o.ScalePercent / 100.0L;
+  const Extended w = dc.WHCad.width * (o.Inch ? 25.4L : 1);
+  return d.pagew / d.dpix * 25.4L / (w + 30);
+}
+
+std::unique_ptr<TPrint> Renderer(TCanvas* canvas, const TDrawCurve& dc, const TPrintOptions& o, Extended q) {
+  auto p = std::make_unique<TPrint>(canvas, dc.EditedLayer(), o.Inch, dc.WHCad.width, dc.WHCad.height,
+                                    dc.CelniSoustruzeni, 1);
+  p->proxscale = q;
+  return p;
+}
+
+// The printout's size in device pixels, checked against the limit before
+// anything is allocated or started.
+void PrintoutSize(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o, Extended& w, Extended& h) {
+  if (o.FitToPage) {
+    w = d.pagew, h = d.pageh;
+  } else {
+    TBitmap scratch;
+    scratch.SetSize(4, 4);
+    auto p = Renderer(scratch.Canvas(), dc, o, ProxScale(dc, d, o));
+    Extended Wmm = 0, Hmm = 0;
+    p->MeasureFromScale(Wmm, Hmm, o.ScalePercent / 100.0L, d.dpix, d.dpiy, SideMarginMm, TopMarginMm, o.Dimensions);
+    w = Round(TPrint::mmToPixel(5, d.dpix) + p->PictureWidth);
+    h = Round(TPrint::mmToPixel(5, d.dpiy) + p->pictureHeight);
+    if (std::isfinite(h)) {
+      const Extended head = HeadLineHeight(HeadLineTexts(dc, o.FileName, o.Inch), 1, d.dpix, d.dpiy);
+      h = std::max(h, Extended(Round(head)));
+    }
+  }
   if (!(w > 0 && h > 0 && w <= MaxPrintoutPixels && h <= MaxPrintoutPixels))
     throw EPrinter(u"The printout is too large to print at this scale.");
 }
 
+void HeadFont(TCanvas* c, Extended pomer, Extended resx) {
+  TFont* f = c->Font();
+  f->SetName(u"Arial");
+  f->SetColor(clBlack);
+  f->SetStyle(TFontStyles());
+  f->SetOrientation(0);
+  f->SetHeight(Integer(Round(-10 * pomer * resx / ScreenPpi())));
+  c->Brush()->SetStyle(bsClear);
+}
+
+struct THeadMeasure {
+  Extended w1, w3, wM, m, h2;
+};
+
+THeadMeasure MeasureHead(TCanvas* c, const THeadLine& h, Extended pomer, Extended resx, Extended resy) {
+  HeadFont(c, pomer, resx);
+  THeadMeasure r;
+  r.w1 = std::max(c->TextWidth(h.Lines[0]), c->TextWidth(h.Lines[1]));
+  r.w3 = c->TextWidth(h.Lines[2]);
+  r.wM = c->TextWidth(u"MMMMM");
+  r.m = TPrint::mmToPixel(5 * pomer, resy);
+  r.h2 = c->TextHeight(h.Lines[1]);
+  return r;
+}
+
 }  // namespace
+
+THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch) {
+  TDateTime when = 0;
+  if (!FileGetDateTime(path, when)) when = Now();
+  const Integer digits = inch ? 4 : 3;
+  const String unit = inch ? u"in" : u"mm";
+  auto num = [&](Extended v) { return FloatToStrF(v, ffGeneral, digits, 0); };
+  THeadLine h;
+  h.Lines[0] = GetMessageText(80) + u" " + ExtractFileName(path);
+  h.Lines[1] = GetMessageText(81) + u" " + FormatDateTime(u"c", when);
+  h.Lines[2] = GetMessageText(82) + u" " + num(dc.WHCad.width) + u" / " + num(dc.WHCad.height) + u" " + unit;
+  if (dc.CelniSoustruzeni) h.Lines[3] = GetMessageText(83) + u" " + num(dc.CelniMezera) + u" " + unit;
+  return h;
+}
+
+Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Extended resy) {
+  TBitmap scratch;
+  scratch.SetSize(4, 4);
+  const THeadMeasure m = MeasureHead(scratch.Canvas(), h, pomer, resx, resy);
+  return m.m + m.w1 + m.w3 + m.wM;
+}
+
+void DrawHeadLine(TCanvas* c, const THeadLine& h, Extended pomer, Extended resx, Extended resy, Extended) {
+  const THeadMeasure m = MeasureHead(c, h, pomer, resx, resy);
+  c->Font()->SetOrientation(900);
+  const Integer y0 = Integer(Round(m.m) + m.w1 + m.w3 + m.wM);
+  const Integer y3 = Integer(y0 - m.w1 - m.wM);
+  const Integer x2 = Integer(Round(m.h2 + 2 * pomer));
+  c->TextOut(0, y0, h.Lines[0]);
+  c->TextOut(0, y3, h.Lines[2]);
+  c->TextOut(x2, y0, h.Lines[1]);
+  if (!h.Lines[3].empty()) c->TextOut(x2, y3, h.Lines[3]);
+  c->Font()->SetOrientation(0);
+}
 
 void ClampPrintOptions(TPrintOptions& o, Integer pageCount) {
   pageCount = std::max<Integer>(pageCount, 1);
@@ -48,72 +140,59 @@ void ClampPrintOptions(TPrintOptions& o, Integer pageCount) {
   o.ToPage = std::min(o.ToPage, pageCount);
 }
 
-TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer scalePercent) {
+TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, const TPrintOptions& opt) {
+  TPrintOptions o = opt;
+  o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
   TDevice d = DeviceOf(printer);
-  double w, h;
-  PrintoutSize(dc, d, std::clamp(scalePercent, MinPrintScale, MaxPrintScale), w, h);
+  Extended w, h;
+  PrintoutSize(dc, d, o, w, h);
   TPrintLayout l;
   l.PagesX = std::max<Integer>(1, Integer(std::ceil(w / d.pagew)));
   l.PagesY = std::max<Integer>(1, Integer(std::ceil(h / d.pageh)));
   return l;
 }
 
+TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer scalePercent) {
+  TPrintOptions o;
+  o.ScalePercent = scalePercent;
+  return LayoutPrintout(dc, printer, o);
+}
+
 Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
   o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
-  TPrintLayout l = LayoutPrintout(dc, printer, o.ScalePercent);
+  TPrintLayout l = LayoutPrintout(dc, printer, o);
   ClampPrintOptions(o, l.PageCount());
   Integer first = 1, last = l.PageCount();
   if (o.Range == prCurrentPage) first = last = o.CurrentPage;
   if (o.Range == prPageRange) first = o.FromPage, last = o.ToPage;
   printer.SetCopies(o.Copies);
   printer.SetTitle(ExtractFileName(o.FileName));
+  const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch);
   printer.BeginDoc();
   Integer sent = 0;
   try {
     TDevice d = DeviceOf(printer);
-    double s = o.ScalePercent / 100.0;
+    const Extended q = ProxScale(dc, d, o);
     for (Integer k = first; k <= last; ++k) {
       if (sent > 0) printer.NewPage();
-      Integer r = (k - 1) / l.PagesX, c = (k - 1) % l.PagesX;
-      double ox = -double(c) * d.pagew, oy = -double(r) * d.pageh;
+      const Integer r = (k - 1) / l.PagesX, c = (k - 1) % l.PagesX;
       TCanvas* cv = printer.Canvas();
-      cv->Pen()->SetColor(clBlack);
-      cv->Pen()->SetWidth(std::max(1, Integer(PixelsX(d, 0.25))));
-      // Drawing millimetres: x from the stock's left end, y up from the axis
-      // at the bottom of the stock.
-      auto X = [&](double mm) { return Integer(std::lround(ox + PixelsX(d, LeftMarginMm + mm * s))); };
-      auto Y = [&](double mm) {
-        return Integer(std::lround(oy + PixelsY(d, TopMarginMm + (dc.WHCad.height - mm) * s)));
-      };
-      for (const oLCObjectR& e : dc.EditedLayer()) {
-        if (e.ObjType != 1 || e.Radius == 0) {
-          cv->MoveTo(X(e.StartPoint.x), Y(e.StartPoint.y));
-          cv->LineTo(X(e.EndPoint.x), Y(e.EndPoint.y));
-          continue;
-        }
-        // An arc about Center: the short way from start to end on the side
-        // the radius' sign names, in small steps.
-        double a0 = std::atan2(e.StartPoint.y - e.Center.y, e.StartPoint.x - e.Center.x);
-        double a1 = std::atan2(e.EndPoint.y - e.Center.y, e.EndPoint.x - e.Center.x);
-        double rad = std::hypot(e.StartPoint.x - e.Center.x, e.StartPoint.y - e.Center.y);
-        double da = a1 - a0;
-        while (da > M_PI) da -= 2 * M_PI;
-        while (da < -M_PI) da += 2 * M_PI;
-        cv->MoveTo(X(e.StartPoint.x), Y(e.StartPoint.y));
-        constexpr int steps = 64;
-        for (int i = 1; i <= steps; ++i) {
-          double a = a0 + da * i / steps;
-          cv->LineTo(X(e.Center.x + rad * std::cos(a)), Y(e.Center.y + rad * std::sin(a)));
-        }
+      // Every page draws the whole printout moved so that its own part
+      // lands on the sheet; the rest falls outside.
+      SetViewportOrgEx(cv->Handle(), -c * d.pagew, -r * d.pageh, nullptr);
+      auto p = Renderer(cv, dc, o, q);
+      Extended Wmm = 0, Hmm = 0, height = 0;
+      if (o.FitToPage) {
+        p->PrintFromXY(d.pagew / d.dpix * 25.4L, d.pageh / d.dpiy * 25.4L, d.dpix, d.dpiy, SideMarginMm,
+                       TopMarginMm, o.Dimensions, o.VerticalLines, o.CentreLines, u"aa");
+        height = d.pageh;
+      } else {
+        p->PrintFromScale(Wmm, Hmm, o.ScalePercent / 100.0L, d.dpix, d.dpiy, SideMarginMm, TopMarginMm,
+                          o.Dimensions, o.VerticalLines, o.CentreLines, u"aa");
+        height = p->pictureHeight;
       }
-      if (r == 0 && c == 0) {
-        // The heading runs upwards in the left margin, from the stock's
-        // bottom edge, so it never covers the contour.
-        cv->Font()->SetColor(clBlack);
-        cv->Font()->SetOrientation(900);
-        cv->TextOut(Integer(PixelsX(d, 2)), Y(0), u"File: " + ExtractFileName(o.FileName));
-        cv->Font()->SetOrientation(0);
-      }
+      DrawHeadLine(cv, head, 1, d.dpix, d.dpiy, height);
+      SetViewportOrgEx(cv->Handle(), 0, 0, nullptr);
       ++sent;
     }
     printer.EndDoc();

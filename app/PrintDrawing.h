@@ -1,10 +1,12 @@
 #pragma once
-// Printing a drawing to scale: the edited layer's contour drawn in
-// millimetres on the printer's pages (1:1 at 100 %), with a heading naming
-// the file, cut into pages of the printable area. The print window drives
+// Printing a drawing to scale: the edited layer drawn by the printing
+// renderer in millimetres on the printer's pages (1:1 at 100 %), or fitted to
+// one page, with the heading (file, date, stock, face gap) sideways along the
+// left edge, cut into pages of the printable area. The print window drives
 // this; it has no window of its own so it can be printed and tested alone.
 #include "classlib/Types.h"
 
+class TCanvas;
 class TDrawCurve;
 class TPrinter;
 
@@ -17,8 +19,25 @@ struct TPrintOptions {
   Integer FromPage = 1;
   Integer ToPage = 1;
   Integer Copies = 1;          // 1 .. 99
-  String FileName;             // the heading's file name
+  String FileName;             // the drawing's path (heading, job title)
+  bool FitToPage = false;      // fitted to the printable area: one page
+  bool Dimensions = true;      // dimension labels
+  bool VerticalLines = true;   // vertical lines at the joints
+  bool CentreLines = true;     // centre lines
+  bool Inch = false;           // the drawing is held in inches
 };
+
+// The heading's lines: file, date, stock size and (face turning only) the
+// face gap, each behind its language-file label.
+struct THeadLine {
+  String Lines[4];
+};
+THeadLine HeadLineTexts(const TDrawCurve& dc, const String& path, bool inch);
+// The height in pixels the heading needs at the factor and resolution.
+Extended HeadLineHeight(const THeadLine& h, Extended pomer, Extended resx, Extended resy);
+// Writes the heading upwards along the left edge of a picture of the height.
+void DrawHeadLine(TCanvas* canvas, const THeadLine& h, Extended pomer, Extended resx, Extended resy,
+                  Extended pictureHeight);
 
 struct TPrintLayout {
   Integer PagesX = 1;
@@ -36,8 +55,10 @@ constexpr Integer MaxPrintoutPixels = 200000;
 // pageCount (a range whose end is below its start stays empty).
 void ClampPrintOptions(TPrintOptions& o, Integer pageCount);
 
-// The pages the printout of the drawing takes on the printer at the scale.
-// Raises EPrinter when the printout would be larger than MaxPrintoutPixels.
+// The pages the printout of the drawing takes on the printer at the scale
+// (one in fit mode). Raises EPrinter when the printout would be larger than
+// MaxPrintoutPixels.
+TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, const TPrintOptions& o);
 TPrintLayout LayoutPrintout(const TDrawCurve& dc, TPrinter& printer, Integer scalePercent);
 
 // Prints the chosen pages (options clamped first); returns the number of

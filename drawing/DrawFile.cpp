@@ -15,18 +15,7 @@
 #include "classlib/TextFiles.h"
 #include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
-
-// Everything a drawing file holds.
-struct TDrawingFileImage {
-  oWHCad WHCad;
-  bool CelniSoustruzeni = false;
-  oMyPoint ReferencniBod;
-  Extended CelniMezera = 0;
-  bool Inch = false;
-  bool HasLayers = false;  // the old format has no shown-layer list
-  oLayers Layers{};
-  oLCObjects LCObjects;
-};
+#include "drawing/DrawFile.h"
 
 namespace {
 
@@ -362,22 +351,24 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
   inch = d.Inch;
 }
 
-void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) {
+TDrawingFileImage ReadDrawingFile(const String& FileName) {
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
   TLineSource src(FileName, ReadDrawingText(FileName));
   if (src.AtEnd() || src.Next() != u"[Common]") Malformed(FileName, u"it is not a drawing file");
   const String version = src.AtEnd() ? String() : src.Next();
+  TDrawingFileImage d;
   if (version == OldVersionLine) {
-    LoadFromFile2(FileName, inch);
-    return;
+    ReadOld(FileName, d);
+    return d;
   }
   if (version != VersionLine)
     Malformed(FileName, Format(u"the version line \"%s\" is not known", {ShownInput(version)}));
-  TDrawingFileImage d;
   ReadCurrent(src, d);
-  TakeOver(d, inch);
+  return d;
 }
+
+void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(ReadDrawingFile(FileName), inch); }
 
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
   if (!FileExists(FileName))

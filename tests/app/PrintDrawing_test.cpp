@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Print.h"
 #include "app/PrintDrawing.h"
 #include "classlib/Printers.h"
 #include "drawing/DrawCurve.h"
@@ -44,9 +45,11 @@ struct TGrey {
   bool Dark(int x, int y) const { return (unsigned char)px[size_t(y) * w + x] < 128; }
 };
 
-TGrey Rasterise(const std::string& pdf, int dpi) {
-  std::string base = pdf + "-page";
-  Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f 1 -l 1 '" + pdf + "' '" + base + "'");
+TGrey Rasterise(const std::string& pdf, int dpi, int page = 1) {
+  const std::string n = std::to_string(page);
+  std::string base = pdf + "-page" + n;
+  Shell("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile -f " + n + " -l " + n + " '" + pdf + "' '" + base +
+        "'");
   std::ifstream f(base + ".pgm", std::ios::binary);
   std::string magic;
   int maxv = 0;
@@ -92,7 +95,9 @@ TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
   // The contour's leftmost and topmost points in drawing millimetres; the
   // shaft's extremes are element ends.
   double minX = 1e9, maxY = -1e9;
-  for (const oLCObjectR& e : dc->EditedLayer()) {
+  const oLCObject& layer = dc->EditedLayer();
+  for (size_t i = 1; i + 1 < layer.size(); ++i) {  // the profile, without the approach moves
+    const oLCObjectR& e = layer[i];
     minX = std::min({minX, double(e.StartPoint.x), double(e.EndPoint.x)});
     maxY = std::max({maxY, double(e.StartPoint.y), double(e.EndPoint.y)});
   }
@@ -103,6 +108,8 @@ TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
     TPrintOptions o;
     o.ScalePercent = scale;
     o.Range = prCurrentPage;
+    // Without labels and centre lines the first dark pixels are the part's.
+    o.Dimensions = o.CentreLines = false;
     std::string pdf = Print(scale == 100 ? "one.pdf" : "two.pdf", o);
     EXPECT_EQ(PdfPages(pdf), 1);
     const int r = 100;  // pixels per inch of the raster
@@ -120,7 +127,14 @@ TEST_F(PrintDrawingTest, TheContourLandsAtItsSizeInMillimetres) {
         if (g.Dark(x, y)) { top = y; break; }
     double s = scale / 100.0;
     EXPECT_NEAR(mm(left), offX + 15 + minX * s, 0.6) << scale;
-    EXPECT_NEAR(mm(top), offY + 5 + (dc->WHCad.height - maxY) * s, 0.6) << scale;
+    // The part's top sits on the top margin, the axis half the printout's
+    // height below: the full section is drawn.
+    EXPECT_NEAR(mm(top), offY + 5, 0.6) << scale;
+    int bottom = -1;
+    for (int y = g.h - 1; y >= 0 && bottom < 0; --y)
+      for (int x = int((offX + 12) / 25.4 * r); x < g.w; ++x)
+        if (g.Dark(x, y)) { bottom = y; break; }
+    EXPECT_NEAR(mm(bottom), offY + 5 + 2 * maxY * s, 0.6) << scale;
   }
 }
 
@@ -169,6 +183,39 @@ TEST_F(PrintDrawingTest, APrintoutTooLargeIsRefusedBeforeAnythingIsPrinted) {
   EXPECT_THROW(PrintDrawing(*dc, *printer, o), EPrinter);
   EXPECT_FALSE(printer->Printing());
   EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
+
+namespace {
+
+int DarkCount(const TGrey& g) {
+  int n = 0;
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) n += g.Dark(x, y);
+  return n;
+}
+
+TEST_F(PrintDrawingTest, EveryPageShowsItsOwnPartAndFitModeTakesOnePage) {
+  TPrintOptions o;
+  o.ScalePercent = 300;
+  o.Range = prAllPages;
+  TPrintLayout l = LayoutPrintout(*dc, *printer, o);
+  ASSERT_EQ(l.PagesX, 2);
+  std::string pdf = Print("pages.pdf", o);
+  ASSERT_EQ(PdfPages(pdf), l.PageCount());
+  TGrey one = Rasterise(pdf, 50, 1), two = Rasterise(pdf, 50, 2);
+  EXPECT_GT(DarkCount(one), 100);
+  EXPECT_GT(DarkCount(two), 100);
+  EXPECT_NE(one.px, two.px);
+  // Fitted to the page, any scale is one page.
+  o.ScalePercent = 1000;
+  o.FitToPage = true;
+  EXPECT_EQ(LayoutPrintout(*dc, *printer, o).PageCount(), 1);
+  pdf = Print("fit.pdf", o);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_GT(DarkCount(Rasterise(pdf, 50, 1)), 100);
 }
 
 }  // namespace

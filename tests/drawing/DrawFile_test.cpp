@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
+#include "drawing/DrawFile.h"
 #include "classlib/IniFiles.h"
 #include "core/TextNum.h"
 
@@ -462,4 +463,16 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
     EXPECT_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch), EDrawingFileError);
     EXPECT_TRUE(FileState(*dc) == before);
   }
+}
+
+TEST(DrawFileImage, ReadsEitherFormatWithoutADrawingAndRefusesWhatTheFileCannotHold) {
+  const TDrawingFileImage old = ReadDrawingFile(FromUtf8(KESTRANE_FIXTURES "/drawing/old05beta.dw1"));
+  EXPECT_TRUE(old.Inch);
+  EXPECT_EQ(old.WHCad.width, 100);
+  EXPECT_EQ(old.LCObjects[0].size(), 3u);
+  TempDir dir;
+  WriteBytes(dir.Path("count.dw1"),
+             "[Common]\r\nver=rel10UNDO\r\n50\r\n130\r\n0\r\n0\r\n0\r\n0\r\n0\r\n[RAWdata]\r\n999999999\r\n1\r\n");
+  EXPECT_THROW(ReadDrawingFile(dir.File("count.dw1")), EDrawingFileError);
+  EXPECT_THROW(ReadDrawingFile(dir.File("missing.dw1")), EDrawingFileError);
 }

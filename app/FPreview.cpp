@@ -1,0 +1,414 @@
+#include "app/FPreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "classlib/FileSys.h"
+#include "classlib/IniFiles.h"
+#include "classlib/SysUtils.h"
+#include "core/Language.h"
+#include "core/Placement.h"
+#include "core/TextNum.h"
+#include "drawing/DrawCurve.h"
+#include "platform/Messages.h"
+#include "scene3d/foundation/GLColor.h"
+#include "scene3d/foundation/GLVectorGeometry.h"
+#include "scene3d/scene/GLCadencer.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLLightSource.h"
+#include "scene3d/scene/GLMaterial.h"
+#include "scene3d/scene/GLMesh.h"
+#include "scene3d/scene/GLObjects.h"
+#include "scene3d/scene/GLStage.h"
+#include "scene3d/scene/GLStageViewer.h"
+#include "scene3d/scene/GLTexture.h"
+
+TFPreview* FPreview = nullptr;
+
+namespace {
+
+TGLMaterial* MaterialOf(TGLMesh* mesh) { return dynamic_cast<TGLMaterial*>(mesh->Material()); }
+
+// Batches a rebuild of the vertex list: the scene hears of it once.
+struct TVertexBatch {
+  TVertexList* list;
+  explicit TVertexBatch(TVertexList* l) : list(l) { list->BeginUpdate(); }
+  ~TVertexBatch() { list->EndUpdate(); }
+};
+
+}  // namespace
+
+TFPreview::~TFPreview() {
+  if (FPreview == this) FPreview = nullptr;
+}
+
+void TFPreview::CreateComponents() {
+  SetName(u"FPreview");
+  SetCaption(u"Spinning preview");
+  SetPosition(poScreenCenter);
+  SetKeyPreview(true);
+  SetClientWidth(984);
+  SetClientHeight(722);
+  Constraints()->SetMinWidth(790);
+  Constraints()->SetMinHeight(465);
+
+  GLStage1 = CreateObject<TGLStage>(this);
+  GLStage1->SetName(u"GLStage1");
+  DummyCube1 = CreateObject<TGLDummyCube>(this);
+  DummyCube1->SetName(u"DummyCube1");
+  DummyCube1->SetCubeSize(10);
+  GLStage1->Objects()->AddChild(DummyCube1);
+  m = CreateObject<TGLMesh>(this);
+  m->SetName(u"m");
+  DummyCube1->AddChild(m);
+  TGLMaterial* material = MaterialOf(m);
+  material->SetMaterialOptions({moIgnoreFog});
+  TGLTexture* tex = material->Texture();
+  tex->SetImageClassName(u"TGLPicFileImage");
+  tex->SetMagFilter(maNearest);
+  tex->SetMinFilter(miNearest);
+  tex->SetCompression(tcNone);
+  tex->SetDisabled(true);
+  m->SetMode(mmTriangleStrip);
+
+  cam1 = CreateObject<TGLCamera>(this);
+  cam1->SetName(u"cam1");
+  GLStage1->Objects()->AddChild(cam1);
+  cam1->SetDepthOfView(100000);
+  cam1->SetFocalLength(100);
+  cam1->SetTargetObject(m);
+  cam1->Position()->SetPoint(50, 30, 20);
+  GLLightSource1 = CreateObject<TGLLightSource>(this);
+  GLLightSource1->SetName(u"GLLightSource1");
+  cam1->AddChild(GLLightSource1);
+  GLLightSource1->Position()->SetPoint(7, 5, 3);
+  GLLightSource1->SetConstAttenuation(1);
+  GLLightSource1->SetSpotCutOff(180);
+
+  GLCadencer1 = CreateObject<TGLCadencer>(this);
+  GLCadencer1->SetName(u"GLCadencer1");
+  GLCadencer1->SetEnabled(false);
+  GLCadencer1->SetScene(GLStage1);
+  GLCadencer1->OnProgress = [this](TObject*, Double deltaTime, Double) {
+    DummyCube1->Turn(Single(SpinSpeed * deltaTime));
+  };
+
+  CreateButtons();
+
+  GLStageViewer1 = CreateObject<TGLStageViewer>(this);
+  GLStageViewer1->SetName(u"GLStageViewer1");
+  GLStageViewer1->SetParent(this);
+  GLStageViewer1->SetAlign(alClient);
+  GLStageViewer1->SetCamera(cam1);
+  GLStageViewer1->Buffer()->SetBackgroundColor(12223341);
+  GLStageViewer1->Buffer()->SetShadeModel(smSmooth);
+
+  OD = CreateObject<TOpenDialog>(this);
+  OD->SetName(u"OD");
+  OD->SetDefaultExt(u"bmp");
+  OD->SetFilter(u"Picture files (*.bmp)|*.bmp|All files (*.*)|*.*");
+  OD->SetTitle(u"Open texture file");
+  OD->SetOptions({ofPathMustExist, ofFileMustExist});
+  SD = CreateObject<TSaveDialog>(this);
+  SD->SetName(u"SD");
+  SD->SetTitle(u"Save preview");
+  SD->SetFilter(u"Picture files (*.bmp)|*.bmp|All files (*.*)|*.*");
+  CD = CreateObject<TColorDialog>(this);
+  CD->SetName(u"CD");
+  CD->SetOptions({cdFullOpen, cdAnyColor});
+
+  Edit2->OnChange = [this](TObject*) { Edit1Change(); };
+  GLStageViewer1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    GLStageViewer1MouseDown(X, Y);
+  };
+  GLStageViewer1->OnMouseMove = [this](TObject*, TShiftState Shift, Integer X, Integer Y) {
+    GLStageViewer1MouseMove(Shift, X, Y);
+  };
+  OnShow = [this](TObject*) { FormShow(); };
+  OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
+  OnKeyPress = [this](TObject*, Char& k) { FormKeyPress(k); };
+  OnKeyDown = [this](TObject*, Word& k, TShiftState s) { FormKeyDown(k, s); };
+}
+
+void TFPreview::FormCreate() {
+  if (FCreated) return;
+  FCreated = true;
+  if (!PlacementIni.empty()) RestoreFormPlacement(PlacementIni, this);
+  cam1->AdjustDistanceToTarget(25);
+}
+
+void TFPreview::FormShow() {
+  FormCreate();
+  if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
+  Edit2->SetText(u"1");
+  layer = LayerFromField();
+  SpeedButton1Click();
+  LoadFromIni();
+  GLCadencer1->SetMode(cmASAP);
+  GLCadencer1->SetEnabled(true);
+}
+
+void TFPreview::FormClose() {
+  GLCadencer1->SetEnabled(false);
+  if (!PlacementIni.empty()) SaveFormPlacement(PlacementIni, this);
+  SaveToIni();
+}
+
+Integer TFPreview::LayerFromField() const {
+  const double v = TextToFloat(Edit2->Text());
+  if (!std::isfinite(v) || v < 0.5 || v >= 10.5) return 1;  // 0, negative or above 10: the first layer
+  return Integer(Round(v));
+}
+
+void TFPreview::TestX(oMyPoint& xy, bool FirstPoint, const oLCObjects& LCObjects, Integer layer) {
+  const oLCObject& l = LCObjects[size_t(layer - 1)];
+  const Integer high = Integer(l.size()) - 1;
+  auto at = [&](Integer i) {
+    const oLCObjectR& e = l[size_t(i)];
+    if (!(e.StartPoint.x <= xy.x && xy.x <= e.EndPoint.x)) return false;
+    xy.y = e.ObjType == 1 ? TDrawCurve::GetYCurve(e.StartPoint.x, e.StartPoint.y, e.EndPoint.x, e.EndPoint.y,
+                                                  e.Center.x, e.Center.y, xy.x, e.Radius)
+                          : TDrawCurve::GetYLine(e.StartPoint.x, e.StartPoint.y, e.EndPoint.x, e.EndPoint.y, xy.x);
+    return true;
+  };
+  if (FirstPoint) {
+    for (Integer i = 1; i <= high - 1; ++i)
+      if (at(i)) return;
+  } else {
+    for (Integer i = high - 1; i >= 1; --i)
+      if (at(i)) return;
+  }
+}
+
+std::vector<oMyPoint> TFPreview::ProfilePoints(const oLCObjects& LCObjects, Integer layer, Double SetStep) {
+  std::vector<oMyPoint> pts;
+  const oLCObject& l = LCObjects[size_t(layer - 1)];
+  const Integer high = Integer(l.size()) - 1;
+  if (high < 2) return pts;  // no profile between the approach moves
+  for (Integer d = 1; d <= high - 1; ++d) {
+    const oLCObjectR& e = l[size_t(d)];
+    const oLCObjectR& prev = l[size_t(d - 1)];
+    if (prev.EndPoint.x == e.StartPoint.x && prev.EndPoint.y != e.StartPoint.y) pts.push_back(prev.EndPoint);
+    if (e.ObjType != 1) {
+      pts.push_back(e.StartPoint);
+      continue;
+    }
+    const Double dz = (Double(e.EndPoint.x) - Double(e.StartPoint.x)) / SetStep;
+    Double z = Double(e.StartPoint.x);
+    // At least one point; a step that cannot advance gives only that one.
+    Integer guard = 0;
+    do {
+      oMyPoint xy{z, 0};
+      TestX(xy, false, LCObjects, layer);
+      pts.push_back(xy);
+      z += dz;
+    } while (z < Double(e.EndPoint.x) && dz > 0 && ++guard < 100000);
+  }
+  pts.push_back(l[size_t(high - 1)].EndPoint);
+  return pts;
+}
+
+TFPreview::os TFPreview::Ring(Extended r, Extended z) {
+  os ring(37);
+  for (Integer n = 0; n <= 36; ++n) {
+    const Single a = Single(FloatRound(Single(n * 10 * M_PI / 180) * 10000.0f)) / 10000.0f;
+    ring[size_t(n)] = {std::sin(Extended(a)) * r, std::cos(Extended(a)) * r, z};
+  }
+  return ring;
+}
+
+void TFPreview::kreslipole(const os2& M, bool, Single sconst, Single tconst) {
+  m->SetMode(mmTriangleStrip);
+  MaterialOf(m)->SetPolygonMode(pmFill);
+  TVertexList* v = m->Vertices();
+  {
+    TVertexBatch batch(v);
+    v->Clear();
+    if (!M.empty()) {
+      const TVector3f zero{0, 0, 0};
+      const TVector4f white{1, 1, 1, 1};
+      auto P = [](const souradnice& p) { return TVector3f{Single(p.x), Single(p.y), Single(p.z)}; };
+      for (size_t c = 0; c < 36; ++c) {
+        v->AddVertex(P(M.front()[c]), zero, white);
+        for (const os& ring : M) {
+          const souradnice &p = ring[c], &q = ring[c + 1];
+          v->AddVertex(P(p), zero, white, TTexPoint{Single(sconst * p.x), Single(tconst * p.z)});
+          v->AddVertex(P(q), zero, white, TTexPoint{Single(sconst * q.x), Single(tconst * q.z)});
+        }
+        v->AddVertex(P(M.back()[c + 1]), zero, white);
+      }
+    }
+  }
+  m->CalcNormals(fwClockWise);
+}
+
+void TFPreview::SpeedButton1Click() {
+  if (!DC) return;
+  if (DC->CelniSoustruzeni) {
+    GenerujCelni();
+    return;
+  }
+  SetStep = 50;
+  const Extended o = FloatRound(Single(-DC->WHCad.width / 2));
+  layer = LayerFromField();
+  const std::vector<oMyPoint> pts = ProfilePoints(DC->LCObjects, layer, SetStep);
+  TGLTexture* tex = MaterialOf(m)->Texture();
+  tex->SetTextureMode(tmModulate);
+  tex->SetTextureWrap(twBoth);
+  s.clear();
+  if (!pts.empty()) {
+    s.push_back(os(37, souradnice{0, 0, o}));
+    for (const oMyPoint& p : pts) s.push_back(Ring(p.y, o + p.x));
+    s.push_back(Ring(0.00001L, o + pts.back().x));
+  }
+  kreslipole(s, false, 0.01f, 0.01f);
+  GLLightSource1->Ambient()->SetColor(0, 0, 0);
+}
+
+void TFPreview::GenerujCelni() {
+  SetStep = 12;
+  layer = LayerFromField();
+  const std::vector<oMyPoint> pts = ProfilePoints(DC->LCObjects, layer, SetStep);
+  TGLTexture* tex = MaterialOf(m)->Texture();
+  tex->SetTextureMode(tmModulate);
+  tex->SetTextureWrap(twBoth);
+  s.clear();
+  if (!pts.empty()) {
+    s.push_back(os(37, souradnice{0, 0, 0}));
+    s.push_back(Ring(pts.front().x, 0));
+    for (const oMyPoint& p : pts) s.push_back(Ring(p.x, -p.y));
+    s.push_back(Ring(pts.back().x, 0));
+    s.push_back(Ring(0.0001L, 0));
+  }
+  kreslipole(s, false, 0.01f, 0.01f);
+  GLLightSource1->Ambient()->SetColor(0, 0, 0);
+  tex->SetDisabled(true);
+}
+
+void TFPreview::GLStageViewer1MouseDown(Integer X, Integer Y) {
+  mx = X;
+  my = Y;
+}
+
+void TFPreview::GLStageViewer1MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (Shift.Contains(ssLeft)) {
+    cam1->MoveAroundTarget(Single(my - Y), Single(mx - X));
+    mx = X;
+    my = Y;
+  }
+  if (Shift.Contains(ssRight)) {
+    m->Move(Single(X - mx));
+    mx = X;
+  }
+}
+
+void TFPreview::SpeedButton9Click() { cam1->AdjustDistanceToTarget(0.90909094f); }
+void TFPreview::SpeedButton10Click() { cam1->AdjustDistanceToTarget(1.1f); }
+
+void TFPreview::FormKeyPress(Char& Key) {
+  if (Key == u'+') SpeedButton9Click();
+  if (Key == u'-') SpeedButton10Click();
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    SpeedButton2Click();
+  }
+}
+
+void TFPreview::FormKeyDown(Word& Key, TShiftState Shift) {
+  if (!Shift.Contains(ssCtrl)) return;
+  if (Key == VK_ADD) cam1->SetFocalLength(cam1->FocalLength() + 40);
+  if (Key == VK_SUBTRACT) cam1->SetFocalLength(cam1->FocalLength() - 40);
+}
+
+void TFPreview::SpeedButton2Click() {
+  if (FormState().Contains(fsModal))
+    SetModalResult(mrOk);
+  else
+    Close();
+}
+
+void TFPreview::SpeedButton4Click() {
+  TGLMaterial* mat = MaterialOf(m);
+  mat->SetPolygonMode(mat->PolygonMode() == pmFill ? pmLines : pmFill);
+}
+
+void TFPreview::SpeedButton6Click() {
+  // The save dialog only learns where previews are kept.
+  SD->SetInitialDir(DrawingsFolder + u"Previews/");
+}
+
+void TFPreview::Edit1Change() {
+  if (!DC) return;
+  SpeedButton1Click();
+}
+
+void TFPreview::SpeedButton8Click() {
+  TGLColor* d = GLLightSource1->Diffuse();
+  // Channels beyond 0..1 (the stored default blue of 255) start the dialog
+  // at full intensity rather than at a value no colour has.
+  auto byte = [](Single c) { return Integer(Round(std::clamp<Single>(c, 0, 1) * 255)); };
+  CD->SetColor(TColor(byte(d->Blue()) * 65536 + byte(d->Green()) * 256 + byte(d->Red())));
+  if (!CD->Execute()) return;
+  const TColor c = CD->Color();
+  GLLightSource1->Ambient()->SetColor(0, 0, 0);
+  d->SetColor(ColorRedByte(c) / 255.0f, ColorGreenByte(c) / 255.0f, ColorBlueByte(c) / 255.0f, d->Alpha());
+}
+
+void TFPreview::LoadTexture(const String& FileName) {
+  TGLTexture* tex = MaterialOf(m)->Texture();
+  try {
+    // Read once here: a file that is no picture fails now, not at every
+    // frame, and is not remembered.
+    TPicture probe;
+    probe.LoadFromFile(FileName);
+    if (!probe.Graphic() || probe.Graphic()->Width() <= 0) throw Exception(u"The texture file holds no picture.");
+  } catch (...) {
+    TextureFile.clear();
+    tex->SetDisabled(true);
+    throw;
+  }
+  if (tex->Image()->ClassName() != u"TGLPicFileImage") tex->SetImageClassName(u"TGLPicFileImage");
+  static_cast<TGLPicFileImage*>(tex->Image())->SetPictureFileName(FileName);
+}
+
+void TFPreview::SpeedButton3Click() {
+  TextureFile.clear();
+  OD->SetInitialDir(SystemFolder + u"Texts/");
+  TGLTexture* tex = MaterialOf(m)->Texture();
+  if (OD->Execute()) {
+    TextureFile = OD->FileName();
+    LoadTexture(TextureFile);
+  }
+  tex->SetDisabled(TextureFile.empty());
+  GLLightSource1->Ambient()->SetColor(0, 0, 0);
+  GLLightSource1->Diffuse()->SetColor(1, 1, 1, GLLightSource1->Diffuse()->Alpha());
+}
+
+void TFPreview::LoadFromIni() {
+  TIniFile ini(SettingsIni);
+  TextureFile = ini.ReadString(u"Preview", u"Textura", String());
+  cam1->SetFocalLength(Single(ini.ReadFloat(u"Preview", u"Focal", 80)));
+  GLLightSource1->Ambient()->SetColor(0, 0, 0);
+  TGLColor* d = GLLightSource1->Diffuse();
+  d->SetRed(Single(TextToFloat(ini.ReadString(u"Preview", u"ColorR", u"0"))));
+  d->SetGreen(Single(TextToFloat(ini.ReadString(u"Preview", u"ColorG", u"0"))));
+  d->SetBlue(Single(TextToFloat(ini.ReadString(u"Preview", u"ColorB", u"255"))));
+  if (!TextureFile.empty()) {
+    try {
+      LoadTexture(TextureFile);
+    } catch (Exception&) {
+      // A remembered texture that no longer loads is forgotten quietly.
+    }
+  }
+  MaterialOf(m)->Texture()->SetDisabled(true);
+}
+
+void TFPreview::SaveToIni() {
+  TIniFile ini(SettingsIni);
+  ini.WriteString(u"Preview", u"Textura", TextureFile);
+  ini.WriteFloat(u"Preview", u"Focal", cam1->FocalLength());
+  TGLColor* d = GLLightSource1->Diffuse();
+  ini.WriteString(u"Preview", u"ColorR", FloatToText(10, d->Red()));
+  ini.WriteString(u"Preview", u"ColorG", FloatToText(10, d->Green()));
+  ini.WriteString(u"Preview", u"ColorB", FloatToText(10, d->Blue()));
+}

@@ -1,0 +1,128 @@
+#pragma once
+// The 3-D preview: one contour layer of the active drawing swept around the
+// turning axis into a shaded solid (one triangle strip of 10-degree
+// sectors), which the user orbits, moves, zooms, colours, textures and
+// switches to wire-frame, and which a cadencer keeps turning while shown.
+#include <vector>
+
+#include "classlib/ComCtrls.h"
+#include "classlib/Dialogs.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "drawing/DrawTypes.h"
+
+// The scene graph and the Office controls share enumerator names, so no
+// unit sees both: the controls are made in a unit of their own.
+class TAdvGlowButton;
+class TAdvPanel;
+class TDrawCurve;
+class TGLStage;
+class TGLDummyCube;
+class TGLMesh;
+class TGLCamera;
+class TGLLightSource;
+class TGLStageViewer;
+class TGLCadencer;
+
+class TFPreview : public TForm {
+  KESTRANE_CLASS(TFPreview, TForm)
+public:
+  explicit TFPreview(TComponent* AOwner) : TForm(AOwner) {}
+  ~TFPreview() override;
+
+  // A swept point, a ring of them, the rings of the solid.
+  struct souradnice {
+    Extended x = 0, y = 0, z = 0;
+  };
+  using os = std::vector<souradnice>;
+  using os2 = std::vector<os>;
+
+  // Set by the main window before showing: the active drawing, the language
+  // folder, the settings file ("Preview" section), the placement file and
+  // the system folder (the texture dialog starts in its "Texts" folder).
+  TDrawCurve* DC = nullptr;
+  String LanguagePath;
+  String SettingsIni;
+  String PlacementIni;
+  String SystemFolder;
+  String DrawingsFolder;
+
+  os2 s;
+  Double SetStep = 50;
+  Integer mx = 0, my = 0;
+  String TextureFile;
+  Integer layer = 1;
+  // Degrees per second the cadencer turns the part by.
+  Single SpinSpeed = 20;
+
+  TGLStage* GLStage1 = nullptr;
+  TGLDummyCube* DummyCube1 = nullptr;
+  TGLMesh* m = nullptr;
+  TGLCamera* cam1 = nullptr;
+  TGLLightSource* GLLightSource1 = nullptr;
+  TGLStageViewer* GLStageViewer1 = nullptr;
+  TGLCadencer* GLCadencer1 = nullptr;
+  TAdvPanel* AdvPanel1 = nullptr;
+  TAdvPanel* AdvPanel2 = nullptr;
+  TAdvGlowButton* AdvGlowButton2 = nullptr;  // +
+  TAdvGlowButton* AdvGlowButton5 = nullptr;  // -
+  TAdvGlowButton* AdvGlowButton6 = nullptr;  // save picture
+  TAdvGlowButton* AdvGlowButton7 = nullptr;  // copy to clipboard
+  TLabel* Label2 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TUpDown* UpDown2 = nullptr;
+  TAdvGlowButton* btnReload = nullptr;
+  TAdvGlowButton* btnSpinColor = nullptr;
+  TAdvGlowButton* btnBackground = nullptr;
+  TAdvGlowButton* btnWired = nullptr;
+  TAdvGlowButton* btnTexture = nullptr;
+  TAdvGlowButton* btnClose = nullptr;
+  TOpenDialog* OD = nullptr;
+  TSaveDialog* SD = nullptr;
+  TColorDialog* CD = nullptr;
+
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void FormKeyPress(Char& Key);
+  void FormKeyDown(Word& Key, TShiftState Shift);
+  void GLStageViewer1MouseDown(Integer X, Integer Y);
+  void GLStageViewer1MouseMove(TShiftState Shift, Integer X, Integer Y);
+  void SpeedButton1Click();  // rebuild
+  void SpeedButton2Click();  // close
+  void SpeedButton3Click();  // texture
+  void SpeedButton4Click();  // wire-frame
+  void SpeedButton5Click() {}
+  void SpeedButton6Click();
+  void SpeedButton7Click() {}
+  void SpeedButton8Click();  // workpiece colour
+  void SpeedButton9Click();  // +
+  void SpeedButton10Click();  // -
+  void Edit1Change();
+
+  void GenerujCelni();
+  void kreslipole(const os2& M, bool kde, Single sconst, Single tconst);
+  // The contour height at xy.x on the layer (unchanged where nothing spans).
+  static void TestX(oMyPoint& xy, bool FirstPoint, const oLCObjects& LCObjects, Integer layer);
+  // The profile points of the layer (sampling arcs SetStep times).
+  static std::vector<oMyPoint> ProfilePoints(const oLCObjects& LCObjects, Integer layer, Double SetStep);
+  // The ring of 37 points of radius r at axial position z.
+  static os Ring(Extended r, Extended z);
+  void LoadFromIni();
+  void SaveToIni();
+  // Loads a picture file as the mesh's texture; a file that is no picture
+  // is forgotten (TextureFile cleared, texture off) and the error raised.
+  void LoadTexture(const String& FileName);
+  // The layer number the field gives (1 .. 10).
+  Integer LayerFromField() const;
+
+protected:
+  void CreateComponents() override;
+
+private:
+  // The button panels and their controls.
+  void CreateButtons();
+  bool FCreated = false;
+};
+
+extern TFPreview* FPreview;

@@ -1,0 +1,19 @@
+[Form]
+VerStr=KS0.9.0.1
+Caption=Spinning preview
+
+[TLabel]
+Label2=Show layer no.
+
+[TAdvGlowButton]
+AdvGlowButton2=+
+AdvGlowButton5=-
+AdvGlowButton6=Save preview
+AdvGlowButton7=Copy to clipboard
+btnReload=Reload
+btnSpinColor=Workpiece colour
+btnBackground=Background colour
+btnWired=Wired
+btnTexture=Texture
+btnClose=Close
+btnCloseH= Close window 

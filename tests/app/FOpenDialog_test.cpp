@@ -1,0 +1,191 @@
+// The program's open and save dialog: the folder listing, the folder chain,
+// going up to the drive list and back, what OK accepts, renaming, and the
+// thumbnail of a drawing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "app/FOpenDialog.h"
+#include "core/TextNum.h"
+#include "platform/MessageBox.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OpenDialogTest : ::testing::Test {
+  TDrawSetup setup;
+  TFOpenDialog* dlg = nullptr;
+  std::string dir = kestrane_test::MakeTempDir("open-dialog");
+  String Dir() { return FromUtf8(dir) + u"/"; }
+  const String shaft = FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1").string());
+
+  void SetUp() override {
+    Frame();
+    setup.ColorBackground = clWhite;
+    setup.ColorLine = clBlack;
+    setup.StyleLine = psSolid;
+    setup.ColorCenterLine = clRed;
+    setup.StyleCenterLine = psSolid;
+    setup.LayerBackgroundProduct[0] = clYellow;
+    setup.Inch = false;
+    dlg = CreateObject<TFOpenDialog>(nullptr);
+    dlg->Setup = &setup;
+    for (const char* d : {"b", "A", ".hidden"}) fs::create_directories(dir + "/" + d);
+    for (const char* f : {"z.dw1", "a.DW1", "note.txt", "Y.dw1"}) std::ofstream(dir + "/" + f) << "x";
+  }
+  void TearDown() override {
+    FreeObject(dlg);
+    fs::remove_all(dir);
+  }
+  std::vector<String> Captions() {
+    std::vector<String> r;
+    for (Integer i = 0; i < dlg->Folders->Items()->Count(); ++i) r.push_back(dlg->Folders->Items()->Item(i)->Caption());
+    return r;
+  }
+  TListItem* Select(const String& caption) {
+    for (Integer i = 0; i < dlg->Folders->Items()->Count(); ++i)
+      if (TListItem* it = dlg->Folders->Items()->Item(i); it->Caption() == caption) {
+        dlg->Folders->SetSelected(it);
+        dlg->FoldersClick();
+        return it;
+      }
+    return nullptr;
+  }
+};
+
+TEST_F(OpenDialogTest, TheListingShowsFoldersFirstThenTheFilesOfTheMask) {
+  struct Case {
+    const char16_t* mask;
+    std::vector<String> captions;
+  } cases[] = {
+      // Folders before files, each by caption with letter case deciding;
+      // hidden folders stay out; the drawing mask takes any letter case.
+      {u"*.dw1", {u"A", u"b", u"Y.dw1", u"a.DW1", u"z.dw1"}},
+      {u"*.*", {u"A", u"b", u"Y.dw1", u"a.DW1", u"note.txt", u"z.dw1"}},
+  };
+  for (const Case& c : cases) {
+    dlg->DisplayDir(FromUtf8(dir), c.mask);
+    EXPECT_EQ(Captions(), c.captions) << ToUtf8(c.mask);
+  }
+  EXPECT_EQ(dlg->DisplayedDir, Dir());
+  TListItem* a = dlg->Folders->Items()->Item(0);
+  EXPECT_EQ(a->SubItems()->Strings(1), u"Folder");
+  TListItem* y = dlg->Folders->Items()->Item(2);
+  EXPECT_EQ(y->SubItems()->Strings(0), u"0");
+  EXPECT_FALSE(y->SubItems()->Strings(1).empty());  // the shell's type, or "Kestrane"
+}
+
+TEST_F(OpenDialogTest, TheChainRunsFromTheRootToTheShownFolderAndUpReachesTheDrives) {
+  dlg->DisplayDir(FromUtf8(dir + "/A"), u"*.dw1");
+  TStrings* chain = dlg->cbFolders->Items();
+  ASSERT_GE(chain->Count(), 2);
+  EXPECT_EQ(StrSecondBarField(chain->Strings(0)), u"/");
+  EXPECT_EQ(StrSecondBarField(chain->Strings(chain->Count() - 1)), FromUtf8(dir + "/A"));
+  EXPECT_EQ(dlg->cbFolders->ItemIndex(), chain->Count() - 1);
+  // Up: the parent, with its subfolders after the chain.
+  dlg->SpeedButton5Click();
+  EXPECT_EQ(dlg->DisplayedDir, Dir());
+  EXPECT_EQ(StrSecondBarField(dlg->cbFolders->Items()->Strings(dlg->cbFolders->ItemIndex())), FromUtf8(dir));
+  // Up from the root: the drive list, the root first.
+  dlg->DisplayDir(u"/", u"*.dw1");
+  dlg->SpeedButton5Click();
+  ASSERT_TRUE(dlg->DriveListShown());
+  EXPECT_TRUE(dlg->Folders->ReadOnly());
+  ASSERT_GT(dlg->Folders->Items()->Count(), 0);
+  EXPECT_EQ(dlg->a[size_t(dlg->GetRealIndexInA(0))].first, u"/");
+  EXPECT_EQ(dlg->GetRealIndexInA(dlg->Folders->Items()->Count()), -1);
+  // OK on a drive opens its root, in either mode.
+  for (bool save : {false, true}) {
+    dlg->SaveDialog = save;
+    dlg->GetDrives();
+    dlg->Folders->SetSelected(dlg->Folders->Items()->Item(0));
+    dlg->SetModalResult(mrNone);
+    dlg->OKBtnClick();
+    EXPECT_EQ(dlg->DisplayedDir, u"/") << save;
+    EXPECT_EQ(dlg->ModalResult(), mrNone) << save;
+  }
+}
+
+TEST_F(OpenDialogTest, OkAcceptsDrawingsWhenOpeningAndMakesDrawingNamesWhenSaving) {
+  dlg->DisplayDir(FromUtf8(dir), u"*.*");
+  struct Open {
+    const char16_t* caption;
+    bool accepted;
+  } opens[] = {{u"note.txt", false}, {u"a.DW1", true}, {u"A", false}};
+  for (const Open& o : opens) {
+    dlg->SaveDialog = false;
+    ASSERT_NE(Select(o.caption), nullptr);
+    dlg->SetModalResult(mrNone);
+    dlg->OKBtnClick();
+    EXPECT_EQ(dlg->ModalResult() == mrOk, o.accepted) << ToUtf8(o.caption);
+  }
+  struct Save {
+    const char16_t* typed;
+    String path;
+  } saves[] = {{u"part.txt", Dir() + u"part.dw1"}, {u"part", Dir() + u"part.dw1"}, {u"v1.2.dw1", Dir() + u"v1.2.dw1"},
+               {u"/tmp/elsewhere.x", u"/tmp/elsewhere.dw1"}};
+  for (const Save& s : saves) {
+    dlg->SaveDialog = true;
+    dlg->FileNameEdt->SetText(s.typed);
+    dlg->SetModalResult(mrNone);
+    dlg->OKBtnClick();
+    EXPECT_EQ(dlg->ModalResult(), mrOk) << ToUtf8(s.typed);
+    EXPECT_EQ(dlg->FileName, s.path) << ToUtf8(s.typed);
+  }
+}
+
+TEST_F(OpenDialogTest, AFailedRenameIsReportedAndKeepsTheOldName) {
+  int reported = 0;
+  platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+    ++reported;
+    return IDOK;
+  });
+  dlg->DisplayDir(FromUtf8(dir), u"*.dw1");
+  TListItem* z = Select(u"z.dw1");
+  ASSERT_NE(z, nullptr);
+  String s = u"Y.dw1";  // exists already
+  dlg->FoldersEdited(z, s);
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(s, u"z.dw1");
+  EXPECT_FALSE(dlg->LastError.empty());
+  EXPECT_TRUE(fs::exists(dir + "/z.dw1"));
+  s = u"renamed.dw1";
+  dlg->FoldersEdited(z, s);
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(s, u"renamed.dw1");
+  EXPECT_TRUE(fs::exists(dir + "/renamed.dw1"));
+  EXPECT_FALSE(fs::exists(dir + "/z.dw1"));
+  EXPECT_EQ(dlg->FileNameEdt->Text(), u"renamed.dw1");
+  platform::SetMessageBoxScript(nullptr);
+}
+
+TEST_F(OpenDialogTest, TheThumbnailFillsTheSilhouetteAndShowsNothingOfADamagedFile) {
+  TImage* im = dlg->PreviewImage;
+  TPreview preview(&setup, im);
+  auto at = [&](Integer x, Integer y) { return im->Picture()->Bitmap()->Canvas()->Pixels(x, y); };
+  preview.LoadFromFile(shaft, im);
+  // The shaft at Z 20 is 15 high: inside its section above and below the
+  // axis the fill colour, above it the background.
+  const oMousePoint inside = preview.SizeToPixel({20, 8});
+  const oMousePoint below = preview.SizeToPixelMirror({20, 8});
+  const oMousePoint above = preview.SizeToPixel({20, 20});
+  EXPECT_EQ(at(inside.x, inside.y), clYellow);
+  EXPECT_EQ(at(below.x, below.y), clYellow);
+  EXPECT_EQ(at(above.x, above.y), clWhite);
+  // A file whose first layer claims far more elements than it holds: no
+  // thumbnail, not the previous one.
+  const std::string bad = dir + "/bad.dw1";
+  std::ofstream(bad) << "[Common]\r\nver=rel10UNDO\r\n50\r\n130\r\n0\r\n0\r\n0\r\n0\r\n0\r\n[RAWdata]\r\n999999999\r\n1\r\n";
+  preview.LoadFromFile(FromUtf8(bad), im);
+  EXPECT_EQ(at(inside.x, inside.y), clWhite);
+  // A folder and a missing name likewise.
+  preview.LoadFromFile(shaft, im);
+  preview.LoadFromFile(FromUtf8(dir), im);
+  EXPECT_EQ(at(inside.x, inside.y), clWhite);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The 3-D preview: the profile points and rings of a layer, the layer field,
+// zooming, the stored settings and the texture that fails, and the sample
+// shaft rendered headless and turned by one cadencer step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "app/FPreview.h"
+#include "classlib/IniFiles.h"
+#include "scene3d/foundation/GLEGLContext.h"
+#include "scene3d/scene/GLCadencer.h"
+#include "scene3d/scene/GLCamera.h"
+#include "scene3d/scene/GLLightSource.h"
+#include "scene3d/scene/GLMaterial.h"
+#include "scene3d/scene/GLMemoryViewer.h"
+#include "scene3d/scene/GLMesh.h"
+#include "scene3d/scene/GLObjects.h"
+#include "scene3d/scene/GLStageViewer.h"
+#include "scene3d/scene/GLTexture.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+Double gNow = 100;
+
+oLCObjectR Element(double x1, double y1, double x2, double y2, int type = 0, double cx = 0, double cy = 0,
+                   double r = 0) {
+  oLCObjectR e;
+  e.StartPoint = {x1, y1};
+  e.EndPoint = {x2, y2};
+  e.ObjType = Byte(type);
+  e.Center = {cx, cy};
+  e.Radius = r;
+  return e;
+}
+
+struct PreviewTest : ::testing::Test {
+  TDrawSetup setup;
+  std::unique_ptr<TDrawCurve> dc;
+  TFPreview* form = nullptr;
+  std::string dir = kestrane_test::MakeTempDir("preview3d");
+
+  void SetUp() override {
+    Frame();
+    dc = std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 600, 400, false, 0);
+    form = CreateObject<TFPreview>(nullptr);
+    form->DC = dc.get();
+    form->SettingsIni = FromUtf8(dir + "/Kestrane.ini");
+  }
+  void TearDown() override {
+    FreeObject(form);
+    SetCadencerClock(nullptr);
+    fs::remove_all(dir);
+  }
+  TGLMaterial* Material() { return dynamic_cast<TGLMaterial*>(form->m->Material()); }
+};
+
+TEST_F(PreviewTest, ALineGivesTwoCirclesBetweenTheAxisPointAndTheClosingRing) {
+  dc->WHCad.width = 100;
+  dc->LCObjects[0] = {Element(-5, 25, 0, 20), Element(0, 20, 100, 20), Element(100, 20, 105, 25)};
+  form->Edit2->SetText(u"1");
+  form->SpeedButton1Click();
+  ASSERT_EQ(form->s.size(), 4u);
+  EXPECT_EQ(form->s[0][5].z, -50);
+  EXPECT_EQ(form->s[0][5].x, 0);
+  EXPECT_NEAR(double(std::hypot(form->s[1][9].x, form->s[1][9].y)), 20, 1e-4);
+  EXPECT_EQ(form->s[1][9].z, -50);
+  EXPECT_EQ(form->s[2][0].z, 50);
+  EXPECT_NEAR(double(form->s[3][0].y), 0.00001, 1e-9);
+  EXPECT_EQ(form->m->Vertices()->Count(), 360);
+}
+
+TEST_F(PreviewTest, ProfilePointsSampleArcsAndKeepShoulders) {
+  struct Case {
+    const char* what;
+    oLCObject layer;
+    Double step;
+    size_t points;
+  } cases[] = {
+      // An arc over Z 0..50 sampled in 50 steps: z = 0 .. 49, then the end.
+      {"arc", {Element(-5, 0, 0, 0), Element(0, 0, 50, 0, 1, 25, -100, 103.08), Element(50, 0, 55, 0)}, 50, 51},
+      // Face turning's 12 steps over Z 0..12.
+      {"face arc", {Element(-5, 0, 0, 0), Element(0, 0, 12, 0, 1, 6, -20, 20.88), Element(12, 0, 15, 0)}, 12, 13},
+      // A step between two lines adds the first one's end: a flat shoulder.
+      {"shoulder",
+       {Element(-5, 10, 0, 10), Element(0, 10, 20, 10), Element(20, 15, 40, 15), Element(40, 15, 45, 20)},
+       50,
+       4},
+      // Only the approach moves: nothing to sweep.
+      {"empty", {Element(-5, 10, 0, 10), Element(0, 10, 5, 10)}, 50, 0},
+  };
+  for (const Case& c : cases) {
+    oLCObjects layers;
+    layers[0] = c.layer;
+    EXPECT_EQ(TFPreview::ProfilePoints(layers, 1, c.step).size(), c.points) << c.what;
+  }
+}
+
+TEST_F(PreviewTest, TheLayerFieldAndZooming) {
+  struct Case {
+    const char16_t* text;
+    Integer layer;
+  } cases[] = {{u"12", 1}, {u"10", 10}, {u"0", 1}, {u"-3", 1}, {u"4", 4}};
+  for (const Case& c : cases) {
+    form->Edit2->SetText(c.text);
+    EXPECT_EQ(form->LayerFromField(), c.layer) << ToUtf8(c.text);
+  }
+  const Single before = form->cam1->DistanceToTarget();
+  for (int i = 0; i < 3; ++i) form->SpeedButton9Click();
+  EXPECT_NEAR(form->cam1->DistanceToTarget() / before, std::pow(1 / 1.1, 3), 1e-4);
+  form->SpeedButton4Click();
+  EXPECT_EQ(Material()->PolygonMode(), pmLines);
+  form->SpeedButton4Click();
+  EXPECT_EQ(Material()->PolygonMode(), pmFill);
+}
+
+TEST_F(PreviewTest, SettingsDefaultAndATextureThatFailsIsForgotten) {
+  form->LoadFromIni();
+  EXPECT_EQ(form->cam1->FocalLength(), 80);
+  EXPECT_EQ(form->GLLightSource1->Diffuse()->Red(), 0);
+  EXPECT_EQ(form->GLLightSource1->Diffuse()->Blue(), 255);
+  // Not a picture: refused, forgotten, the texture off.
+  const std::string bad = dir + "/bad.bmp";
+  std::ofstream(bad) << "Width=64\nHeight=64\n";
+  form->TextureFile = FromUtf8(bad);
+  EXPECT_THROW(form->LoadTexture(FromUtf8(bad)), Exception);
+  EXPECT_TRUE(form->TextureFile.empty());
+  EXPECT_TRUE(Material()->Texture()->Disabled());
+  // A bad file remembered from an earlier run loads quietly as nothing.
+  {
+    TIniFile ini(form->SettingsIni);
+    ini.WriteString(u"Preview", u"Textura", FromUtf8(bad));
+  }
+  EXPECT_NO_THROW(form->LoadFromIni());
+  EXPECT_TRUE(form->TextureFile.empty());
+  form->SaveToIni();
+  EXPECT_EQ(TIniFile(form->SettingsIni).ReadString(u"Preview", u"Textura", u"x"), u"");
+  // A real picture is taken as a picture file.
+  TBitmap pic;
+  pic.SetSize(8, 8);
+  const String good = FromUtf8(dir + "/wood.bmp");
+  pic.SaveToFile(good);
+  form->LoadTexture(good);
+  EXPECT_EQ(Material()->Texture()->Image()->ClassName(), u"TGLPicFileImage");
+  EXPECT_EQ(static_cast<TGLPicFileImage*>(Material()->Texture()->Image())->PictureFileName(), good);
+}
+
+TEST_F(PreviewTest, TheShaftRendersHeadlessAndACadencerStepTurnsIt) {
+  if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+  bool inch = false;
+  dc->LoadFromFile(FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1").string()), inch);
+  form->FormCreate();
+  form->Edit2->SetText(u"1");
+  form->SpeedButton1Click();
+  form->LoadFromIni();
+  ASSERT_GT(form->m->Vertices()->Count(), 0);
+  // The shaft is centred on the origin: 130 long, at most 25 in radius.
+  const TVector4f extent = form->m->AxisAlignedDimensionsUnscaled();
+  EXPECT_NEAR(extent.Z, 65, 1);
+  EXPECT_LE(extent.Y, 25.01);
+
+  auto render = [&] {
+    auto* bmp = CreateObject<TBitmap>();
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(160, 120);
+    RenderToBitmap(form->GLStageViewer1->Buffer(), bmp, 96);
+    return std::unique_ptr<TBitmap, void (*)(TBitmap*)>(bmp, [](TBitmap* b) { FreeObject(b); });
+  };
+  const TColor background = 12223341;
+  auto solid = [&](TBitmap* b, int x, int y) { return b->Canvas()->Pixels(x, y) != background; };
+  auto first = render();
+  // The corners show the background, the middle of the view the part (the
+  // camera looks at it).
+  for (auto [x, y] : {std::pair{1, 1}, {158, 1}, {1, 118}, {158, 118}})
+    EXPECT_FALSE(solid(first.get(), x, y)) << x << "," << y;
+  EXPECT_TRUE(solid(first.get(), 80, 60));
+  // Seen from the side: long across the view (its thick end on the left),
+  // thin from top to bottom.
+  EXPECT_TRUE(solid(first.get(), 57, 63));
+  EXPECT_FALSE(solid(first.get(), 80, 38));
+  int before = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) before += solid(first.get(), x, y);
+  EXPECT_GT(before, 200);
+
+  // One cadencer step of 4.5 seconds turns the part by 90 degrees about the
+  // vertical: its silhouette changes.
+  gNow = 100;
+  SetCadencerClock([](TGLCadencerTimeReference) { return gNow; });
+  form->GLCadencer1->SetMode(cmManual);
+  form->GLCadencer1->SetEnabled(true);
+  form->GLCadencer1->Progress();
+  const Single turn = form->DummyCube1->TurnAngle();
+  gNow += 90 / double(form->SpinSpeed);
+  form->GLCadencer1->Progress();
+  EXPECT_NEAR(std::fmod(form->DummyCube1->TurnAngle() - turn + 360, 360), 90, 0.01);
+  auto second = render();
+  int changed = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) changed += solid(first.get(), x, y) != solid(second.get(), x, y);
+  EXPECT_GT(changed, 100);
+  EXPECT_TRUE(solid(second.get(), 80, 60));  // still aimed at
+  EXPECT_FALSE(solid(second.get(), 57, 63));  // seen end-on: the left end has gone
+}
+
+}  // namespace

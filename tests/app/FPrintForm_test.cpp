@@ -1,0 +1,138 @@
+// The print window: its page preview and arrows, fit mode, the heading's
+// lines, and printing through the PDF printer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "app/FPrintForm.h"
+#include "classlib/Printers.h"
+#include "core/Language.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PrintFormTest : ::testing::Test {
+  TDrawSetup setup;
+  std::unique_ptr<TDrawCurve> dc;
+  TFPrintForm* form = nullptr;
+  TPrinter* printer = nullptr;
+  std::string dir = kestrane_test::MakeTempDir("print-form");
+  const String shaft = FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1").string());
+
+  void SetUp() override {
+    Frame();
+    printer = SetPrinter(new TPrinter);
+    printer->SetPrinterIndex(printer->Printers()->IndexOf(TPrinter::PdfPrinterName()));
+    dc = std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 600, 400, false, 0);
+    bool inch = false;
+    dc->LoadFromFile(shaft, inch);
+    form = CreateObject<TFPrintForm>(nullptr);
+    form->DC = dc.get();
+    form->DrawingPath = shaft;
+    form->FormShow();
+    form->FormActivate();
+  }
+  void TearDown() override {
+    FreeObject(form);
+    SetPrinter(nullptr);
+    fs::remove_all(dir);
+  }
+  void Scale(const String& percent) {
+    form->Edit1->SetText(percent);
+    form->Novynahled();
+  }
+  struct Arrows {
+    bool right, left, up, down;
+  };
+  Arrows Enabled() const {
+    return {form->SpeedButton4->Enabled(), form->SpeedButton7->Enabled(), form->SpeedButton5->Enabled(),
+            form->SpeedButton6->Enabled()};
+  }
+};
+
+TEST_F(PrintFormTest, PagesAndArrowsFollowThePrintout) {
+  // 100 %: the shaft fits one landscape sheet.
+  EXPECT_EQ(form->Label2->Caption(), u"1/1");
+  Arrows a = Enabled();
+  EXPECT_FALSE(a.right || a.left || a.up || a.down);
+  // The page shows the part: black outline pixels on white.
+  TBitmap* page = form->image1->Picture()->Bitmap();
+  int black = 0;
+  for (int y = 0; y < page->Height(); y += 2)
+    for (int x = 0; x < page->Width(); x += 2)
+      if (page->Canvas()->Pixels(x, y) == clBlack) ++black;
+  EXPECT_GT(black, 20);
+  // Large enough for several columns.
+  Scale(u"300");
+  ASSERT_GT(form->pocetx, 1);
+  EXPECT_EQ(form->Label2->Caption(), u"1/" + IntToStr(form->pocetx * form->pocety));
+  EXPECT_EQ(form->Edit3->Text(), IntToStr(form->pocetx * form->pocety));
+  a = Enabled();
+  EXPECT_TRUE(a.right);
+  EXPECT_FALSE(a.left || a.up);
+  form->SpeedButton4Click();
+  EXPECT_EQ(form->obrazx, 2);
+  EXPECT_EQ(form->Label2->Caption(), u"2/" + IntToStr(form->pocetx * form->pocety));
+  EXPECT_TRUE(Enabled().left);
+  // Past the edge nothing moves.
+  form->obrazx = form->pocetx;
+  form->SpeedButton4Click();
+  EXPECT_EQ(form->obrazx, form->pocetx);
+  EXPECT_FALSE(Enabled().right);
+}
+
+TEST_F(PrintFormTest, FitModeDisablesTheScaleAndGivesOnePage) {
+  Scale(u"500");
+  form->CheckBox1->SetChecked(true);
+  form->CheckBox1Click();
+  EXPECT_FALSE(form->Edit1->Enabled());
+  EXPECT_FALSE(form->UpDown1->Enabled());
+  EXPECT_EQ(form->Label2->Caption(), u"1/1");
+  form->CheckBox1->SetChecked(false);
+  form->CheckBox1Click();
+  EXPECT_TRUE(form->Edit1->Enabled());
+}
+
+TEST_F(PrintFormTest, PrintingARangeAndAPrintoutTooLarge) {
+  printer->SetOutputFileName(FromUtf8(dir + "/out.pdf"));
+  Scale(u"300");
+  const Integer pages = form->pocetx * form->pocety;
+  form->RadioButton3->SetChecked(true);
+  EXPECT_EQ(form->Print(), pages);
+  // A range whose end is below its start prints nothing.
+  form->RadioButton2->SetChecked(true);
+  form->Edit2->SetText(u"3");
+  form->Edit3->SetText(u"2");
+  EXPECT_EQ(form->Print(), 0);
+  // A stock far too large: a blank preview, and printing refuses.
+  dc->WHCad.width = 1e9;
+  form->Novynahled();
+  EXPECT_TRUE(form->TooLarge);
+  EXPECT_EQ(form->Label2->Caption(), u"1/1");
+  form->RadioButton3->SetChecked(true);
+  EXPECT_THROW(form->Print(), EPrinter);
+}
+
+TEST_F(PrintFormTest, TheHeadingNamesFileDateStockAndTheFaceGapOnlyInFaceTurning) {
+  SetMessagesFile(FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/System/Localization/English/messages.msg").string()));
+  THeadLine h = HeadLineTexts(*dc, shaft, false);
+  EXPECT_EQ(h.Lines[0], u"File: shaft.dw1");
+  EXPECT_EQ(h.Lines[1].rfind(u"Date: ", 0), 0u);
+  EXPECT_EQ(h.Lines[2], u"Stock size: 130 / 50 mm");
+  EXPECT_TRUE(h.Lines[3].empty());
+  dc->CelniSoustruzeni = true;
+  dc->CelniMezera = 12.34;
+  dc->WHCad.width = 5.123;
+  h = HeadLineTexts(*dc, shaft, true);
+  EXPECT_EQ(h.Lines[2], u"Stock size: 5.123 / 50 in");
+  EXPECT_EQ(h.Lines[3], u"Face gap: 12.34 in");
+  h = HeadLineTexts(*dc, shaft, false);
+  EXPECT_EQ(h.Lines[3], u"Face gap: 12.3 mm");
+  SetMessagesFile(String());
+}
+
+}  // namespace
