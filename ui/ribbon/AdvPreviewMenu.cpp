@@ -184,7 +184,8 @@ TAdvPreviewMenu::TAdvPreviewMenu(TComponent* AOwner)
     : TComponent(AOwner),
       FMenuItems(std::make_unique<TAdvPreviewMenuItems>(this)),
       FButtons(std::make_unique<TButtonCollection>(this)),
-      FSubMenuItems(std::make_unique<TAdvPreviewSubMenuItems>(this, this)) {
+      FSubMenuItems(std::make_unique<TAdvPreviewSubMenuItems>(this, this)),
+      FMenuFont(std::make_unique<TFont>()) {
   FInternalStyler = CreateObject<TAdvCustomPreviewMenuStyler>(nullptr);
   FInternalStyler->SetName(u"InternalStyler");
   FCurrentStyler = FInternalStyler;
@@ -286,6 +287,23 @@ void TAdvPreviewMenu::ShowShortCutHints() {
 
 void TAdvPreviewMenu::HideShortCutHints() {
   if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->HideItemKeyTips();
+}
+
+void TAdvPreviewMenu::SetMenuButtonAppearance(TColor BorderColor, TColor InnerBorderColor, TColor Color,
+                                              TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo,
+                                              TColor ShapeColor, bool DefaultShape, TGDIPPicture* Picture,
+                                              const String& AText, TFont* AFont) {
+  FMenuButtonBorderColor = BorderColor;
+  FMenuButtonInnerBorderColor = InnerBorderColor;
+  FMenuButtonColor = Color;
+  FMenuButtonColorTo = ColorTo;
+  FMenuButtonColorMirror = ColorMirror;
+  FMenuButtonColorMirrorTo = ColorMirrorTo;
+  FMenuShapeColor = ShapeColor;
+  FMenuDefaultShape = DefaultShape;
+  FMenuPicture = Picture;
+  FMenuText = AText;
+  SetMenuFont(AFont);
 }
 
 void TAdvPreviewMenu::ChangeStyle(bool AWin7, Integer AStyle) {

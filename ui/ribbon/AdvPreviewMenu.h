@@ -313,6 +313,20 @@ public:
   void HideMenu();
   void ShowShortCutHints();
   void HideShortCutHints();
+  // The application button's look for the scenic top band.
+  void SetMenuButtonAppearance(TColor BorderColor, TColor InnerBorderColor, TColor Color, TColor ColorTo,
+                               TColor ColorMirror, TColor ColorMirrorTo, TColor ShapeColor, bool DefaultShape,
+                               TGDIPPicture* Picture, const String& AText, TFont* AFont);
+  TColor FMenuShapeColor = 0, FMenuButtonColor = 0, FMenuButtonColorTo = 0, FMenuButtonColorMirror = 0;
+  TColor FMenuButtonColorMirrorTo = 0, FMenuButtonInnerBorderColor = 0, FMenuButtonBorderColor = 0;
+  bool FMenuDefaultShape = false;
+  TGDIPPicture* FMenuPicture = nullptr;
+  const String& MenuText() const { return FMenuText; }
+  void SetMenuText(const String& Value) { FMenuText = Value; }
+  TFont* MenuFont() const { return FMenuFont.get(); }
+  void SetMenuFont(const TFont* Value) {
+    if (Value && Value != FMenuFont.get()) FMenuFont->Assign(Value);
+  }
   // Asks a linked styler that understands look changes to follow one.
   void ChangeStyle(bool AWin7, Integer AStyle);
   // Lays the menu out and gives its size; the arguments stay as they were
@@ -372,6 +386,8 @@ private:
   TAntiAlias FAntiAlias = aaClearType;
   bool FRoundedButtons = true;
   bool FWindowMade = false;
+  String FMenuText;
+  std::unique_ptr<TFont> FMenuFont;
 };
 
 // ---- Window and panel -------------------------------------------------------------------------------
