@@ -759,7 +759,8 @@ void TPreviewMenuWindow::WndProc(TMessage& Message) {
 
 // ---- Panel ------------------------------------------------------------------------------------------
 
-TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner)
+    : TCustomControl(AOwner), FOfficeHint(std::make_unique<TAdvHintInfo>()) {
   Font()->SetName(u"Tahoma");
   FMouseTimer = CreateObject<TTimer>(this);
   FMouseTimer->SetEnabled(false);
@@ -769,6 +770,11 @@ TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner) : TCustomControl(
 
 TAdvPreviewMenuPanel::~TAdvPreviewMenuPanel() = default;
 
+namespace {
+TGDIPPicture* EntryPicture(TGDIPPicture* Picture, TGDIPPicture* Disabled, bool Enabled);
+TSize PictureExtent(TGDIPPicture* P);
+}  // namespace
+
 void TAdvPreviewMenuPanel::MeasureItems(Integer& RowHeight, Integer& Width) {
   auto* m = FAdvPreviewMenu;
   auto* s = m->CurrentStyler();
@@ -777,13 +783,18 @@ void TAdvPreviewMenuPanel::MeasureItems(Integer& RowHeight, Integer& Width) {
     auto* it = m->MenuItems()->GetItem(i);
     if (!it->Visible()) continue;
     Integer iw = 0, ih = 0;
-    if (m->MenuImages() && it->ImageIndex() >= 0) {
-      iw = m->MenuImages()->Width();
-      ih = m->MenuImages()->Height();
+    if (TGDIPPicture* pic = EntryPicture(it->Picture(), it->DisabledPicture(), it->Enabled())) {
+      const TSize ps = PictureExtent(pic);
+      iw = ps.cx;
+      ih = ps.cy;
+    } else if (m->MenuImages() && it->ImageIndex() >= 0) {
+      TCustomImageList* list = (!it->Enabled() && m->MenuDisabledImages()) ? m->MenuDisabledImages() : m->MenuImages();
+      iw = list->Width();
+      ih = list->Height();
     }
     const Integer imagePart = iw ? iw + FImageSpace : 0;
-    TSize t = MeasureLine(it->Caption(), s->ItemFont());
-    if (it->HasSubItems() && !it->Caption().empty()) t.cx += 24;
+    TSize t = MeasureLine(it->ShownCaption(), s->ItemFont());
+    if (it->HasSubItems() && !it->ShownCaption().empty()) t.cx += 24;
     w = std::max(w, imagePart + t.cx);
     h = std::max({h, ih, t.cy});
   }
@@ -796,12 +807,12 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
   auto* m = FAdvPreviewMenu;
   auto* s = m->CurrentStyler();
   Integer spacing = m->SubMenuItemSpacing(), setHeight = m->SubMenuItemHeight();
-  String caption = m->SubMenuCaption();
+  String caption = m->SubMenuCaption().empty() ? m->WideSubMenuCaption() : m->SubMenuCaption();
   if (ItemIndex >= 0) {
     auto* it = m->MenuItems()->GetItem(ItemIndex);
     Items = it->SubItems();
     spacing = it->SubMenuItemSpacing();
-    caption = it->SubMenuCaption();
+    caption = it->SubMenuCaption().empty() ? it->WideSubMenuCaption() : it->SubMenuCaption();
     setHeight = it->SubMenuItemHeight();
   }
   Integer w = 0, h = 0;
@@ -817,22 +828,44 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
     auto* si = Items->GetItem(i);
     if (!si->Visible()) continue;
     Integer iw = 0, ih = 0;
-    if (m->SubMenuImages() && si->ImageIndex() >= 0) {
+    if (TGDIPPicture* pic = EntryPicture(si->Picture(), si->DisabledPicture(), si->Enabled())) {
+      const TSize ps = PictureExtent(pic);
+      iw = ps.cx;
+      ih = ps.cy;
+    } else if (!si->Enabled() && m->SubMenuDisabledImages() && si->ImageIndex() >= 0) {
+      iw = m->SubMenuDisabledImages()->Width();
+      ih = m->SubMenuDisabledImages()->Height();
+    } else if (m->SubMenuImages() && si->ImageIndex() >= 0) {
       iw = m->SubMenuImages()->Width();
       ih = m->SubMenuImages()->Height();
     }
     const Integer imagePart = iw ? iw + FImageSpace : 0;
+    const Integer a = si->SubMenu() ? 24 : 0;
     Integer tw = 0, th = 0;
-    if (!si->Title().empty()) {
-      const TSize t = MeasureLine(si->Title(), s->SubItemTitleFont());
-      tw = t.cx;
+    if (!si->ShownTitle().empty()) {
+      const TSize t = MeasureLine(si->ShownTitle(), s->SubItemTitleFont());
+      tw = t.cx + a;
       th = t.cy + FLineSpace;
     }
+    bool anyLine = false;
     for (const String& line : si->Notes()) {
       if (line.empty()) continue;
+      anyLine = true;
       const TSize n = MeasureLine(line, s->SubItemFont());
-      tw = std::max(tw, n.cx + 4);
+      tw = std::max(tw, n.cx + a + 4);
       th += n.cy + FLineSpace;
+    }
+    if (!anyLine && !si->WideNotes().empty()) {
+      TBitmap bmp;
+      bmp.SetSize(1, 1);
+      bmp.Canvas()->Font()->Assign(s->SubItemFont());
+      RECT r{0, 0, m->SubMenuWidth() > 0 ? m->SubMenuWidth() : 1000, 100};
+      DrawText(bmp.Canvas()->Handle(), reinterpret_cast<LPCWSTR>(si->WideNotes().c_str()),
+               Integer(si->WideNotes().size()), &r, DT_CALCRECT | DT_WORDBREAK);
+      const Integer lineHeight = std::max(1, MeasureLine(u"gh", s->SubItemFont()).cy);
+      const Integer lines = std::max(1, Integer((r.bottom - r.top) / lineHeight));
+      tw = std::max(tw, Integer(r.right - r.left) + a);
+      th += lines * FLineSpace + (r.bottom - r.top) + 4;
     }
     w = std::max(w, imagePart + tw);
     h = std::max({h, ih, th});
@@ -918,7 +951,12 @@ void TAdvPreviewMenuPanel::BuildButtons(Integer Margin) {
     b->SetShowCaption(!e->Caption().empty());
     b->SetEnabled(e->Enabled());
     b->SetImages(m->ButtonImages());
+    b->SetDisabledImages(m->ButtonDisabledImages());
     b->SetImageIndex(e->ImageIndex());
+    if (!e->Picture()->Empty()) b->SetPicture(e->Picture());
+    if (!e->DisabledPicture()->Empty()) b->SetDisabledPicture(e->DisabledPicture());
+    b->SetOfficeHint(e->OfficeHint());
+    b->Font()->Assign(e->Font());
     b->SetAppearance(s->ButtonAppearance());
     b->SetRounded(s->RoundedButtons);
     b->SetFocusType(FRoundedButtons ? ftHotBorder : ftNone);
@@ -936,6 +974,13 @@ void TAdvPreviewMenuPanel::BuildButtons(Integer Margin) {
       if (entry->OnClick) entry->OnClick(menu, entry);
       if (menu->OnButtonClick) menu->OnButtonClick(menu, idx);
     };
+    // An action runs after the menu has closed.
+    b->FOnInternalClick = [this](TObject* Sender) {
+      auto* button = dynamic_cast<TAdvGlowButton*>(Sender);
+      if (button && button->Action() && button->Action()->OnExecute) CloseMenu();
+    };
+    b->SetAction(e->Action());
+    b->SetCaption(e->Caption());
     b->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
       if (Key == VK_ESCAPE) CloseMenu();
     };
@@ -1613,6 +1658,24 @@ void TAdvPreviewMenuPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (!FAdvPreviewMenu) return;
   const Integer i = ItemAtPos(X, Y);
+  // The two parts of a split item light up on their own.
+  auto* splitItem = i >= 0 ? FAdvPreviewMenu->MenuItems()->GetItem(i) : nullptr;
+  if (splitItem && splitItem->HasSubItems() && splitItem->CanSelect() && splitItem->Enabled()) {
+    if (InRect(GetItemDropDownRect(i), X, Y)) {
+      if (!FDropDownPartHot) {
+        FButtonPartHot = false;
+        FDropDownPartHot = true;
+        DrawItem(i);
+      }
+    } else if (!FButtonPartHot || (FDropDownPartHot && !FShortCutItemHintShowing)) {
+      FButtonPartHot = true;
+      FDropDownPartHot = false;
+      DrawItem(i);
+    }
+  } else if (FButtonPartHot || FDropDownPartHot) {
+    FButtonPartHot = FDropDownPartHot = false;
+    if (i >= 0) DrawItem(i);
+  }
   if (i >= 0 && i != FItemHot) {
     auto* it = FAdvPreviewMenu->MenuItems()->GetItem(i);
     if (it->Enabled()) {
@@ -1620,13 +1683,22 @@ void TAdvPreviewMenuPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       SetItemHot(i, true);
       SetSubItemHot(-1);
     }
+    FOfficeHint->Assign(it->OfficeHint());
+    Application->CancelHint();
   }
-  FDropDownPartHot = i >= 0 && InRect(GetItemDropDownRect(i), X, Y);
   const Integer j = SubItemAtPos(X, Y);
   if (j != FSubMenuItemHot) {
     auto* subs = GetSubItems();
     if (j >= 0 && Shift.Contains(ssLeft) && subs->GetItem(j)->Enabled()) FSubMenuItemDown = j;
     SetSubItemHot(j);
+    if (j >= 0) {
+      FOfficeHint->Assign(subs->GetItem(j)->OfficeHint());
+      Application->CancelHint();
+    }
+  }
+  if (FItemHot < 0 && FSubMenuItemHot < 0 && !FOfficeHint->IsEmpty()) {
+    const TAdvHintInfo empty;
+    FOfficeHint->Assign(&empty);
   }
 }
 
@@ -1931,7 +2003,7 @@ void TAdvPreviewMenuPanel::DrawSubMenu(TCanvas* C) {
   if (!items) return;
   auto* owner = FSubMenuItem < 0 ? nullptr : m->MenuItems()->GetItem(FSubMenuItem);
   const String caption = owner ? (owner->SubMenuCaption().empty() ? owner->WideSubMenuCaption() : owner->SubMenuCaption())
-                               : m->SubMenuCaption();
+                               : (m->SubMenuCaption().empty() ? m->WideSubMenuCaption() : m->SubMenuCaption());
   const Integer spacing = owner ? owner->SubMenuItemSpacing() : m->SubMenuItemSpacing();
   if (owner) {
     // An item's sub-menu stands out with a soft shadow at its right and bottom.

@@ -647,6 +647,9 @@ public:
   TAdvPreviewMenu* AdvPreviewMenu() const { return FAdvPreviewMenu; }
   void SetAdvPreviewMenu(TAdvPreviewMenu* Value) { FAdvPreviewMenu = Value; }
   bool FRoundedButtons = true;
+  // The Office hint of the hovered item or sub-item (a copy).
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
 
   // Layout.
   void InitializeAndUpdate();
@@ -764,5 +767,6 @@ private:
   Integer FSubMenuVisibleItemCount = 0;
   Integer FTopSubMenuItem = 0;
   bool FScrollUpDown = false, FScrollDownDown = false;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
   void DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed);
 };
