@@ -6,6 +6,7 @@
 #include "classlib/Menus.h"
 #include "classlib/SysUtils.h"
 #include "platform/Gdi.h"
+#include "platform/Metrics.h"
 #include "platform/Window.h"
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/ribbon/AdvShapeButton.h"
@@ -742,7 +743,9 @@ void TPreviewMenuWindow::StopOutsideWatch() {
 void TPreviewMenuWindow::WndProc(TMessage& Message) {
   if (Message.Msg == WM_ACTIVATE && LOWORD(Message.WParam) == WA_INACTIVE) {
     TCustomForm::WndProc(Message);
-    if (FHideOnDeActivate && Visible()) {
+    // A popup sub-menu of the panel is part of the menu, not elsewhere.
+    const bool ownPopup = FPreviewMenuPanel && FPreviewMenuPanel->ShowingPopupMenu();
+    if (FHideOnDeActivate && Visible() && !ownPopup) {
       if (FPreviewMenuPanel) FPreviewMenuPanel->CloseMenu();
       else SetVisible(false);
     }
@@ -768,7 +771,18 @@ TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner)
   FMouseTimer->SetOnTimer([this](TObject*) { MouseTimerTick(); });
 }
 
-TAdvPreviewMenuPanel::~TAdvPreviewMenuPanel() = default;
+namespace {
+// The message-filter hook that watches an open popup sub-menu: one for the
+// whole program, serving one panel at a time.
+HHOOK gMenuHook = nullptr;
+TAdvPreviewMenuPanel* gHookPanel = nullptr;
+TPoint gLastCursor{-1, -1};
+bool gFirstMessage = false;
+}  // namespace
+
+TAdvPreviewMenuPanel::~TAdvPreviewMenuPanel() {
+  if (gHookPanel == this) RemoveMenuHook();
+}
 
 namespace {
 TGDIPPicture* EntryPicture(TGDIPPicture* Picture, TGDIPPicture* Disabled, bool Enabled);
@@ -1261,6 +1275,7 @@ void TAdvPreviewMenuPanel::SetSubItemHot(Integer Index) {
   if (!si->Enabled() || !si->Visible()) return;
   FSubMenuItemHot = Index;
   DrawSubItem(Index);
+  if (si->SubMenu()) ShowSubMenuPopup(Index);
 }
 
 void TAdvPreviewMenuPanel::SetButtonHot(Integer Index) {
@@ -1397,10 +1412,200 @@ void TAdvPreviewMenuPanel::ClickSubItem(Integer Index) {
   if (!m || !items || Index < 0 || Index >= items->Count()) return;
   auto* si = items->GetItem(Index);
   if (!si->Enabled() || !si->Visible()) return;
+  if (si->SubMenu()) {
+    FSubMenuItemHot = Index;
+    DrawSubItem(Index);
+    ShowSubMenuPopup(Index);
+    return;
+  }
   const Integer shown = FSubMenuItem;
   CloseMenu();
   si->Click();
   if (m->OnSubMenuItemClick) m->OnSubMenuItemClick(m, shown, Index);
+}
+
+// ---- Popup sub-menus --------------------------------------------------------------------------------
+
+bool TAdvPreviewMenuPanel::MenuHookInstalled() { return gMenuHook != nullptr; }
+
+LRESULT TAdvPreviewMenuPanel::MenuMessageFilterHook(int Code, WPARAM WParam, LPARAM LParam) {
+  const LRESULT result = CallNextHookEx(gMenuHook, Code, WParam, LParam);
+  if (result != 0 || Code != MSGF_MENU || !gHookPanel || !LParam) return result;
+  const MSG* msg = reinterpret_cast<const MSG*>(LParam);
+  if (!gFirstMessage) {
+    // The popup's first item becomes selected.
+    gFirstMessage = true;
+    PostMessage(msg->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+  }
+  if (msg->message == WM_KEYDOWN) {
+    gHookPanel->PopupKeyDown(static_cast<Word>(msg->wParam));
+  } else if (msg->message == WM_MOUSEMOVE) {
+    const TPoint p{msg->pt.x, msg->pt.y};
+    if (p.X != gLastCursor.X || p.Y != gLastCursor.Y) {
+      gLastCursor = p;
+      gHookPanel->PopupMouseMove(p.X, p.Y);
+    }
+  }
+  return result;
+}
+
+void TAdvPreviewMenuPanel::InstallMenuHook() {
+  POINT p{};
+  GetCursorPos(&p);
+  gLastCursor = TPoint{p.x, p.y};
+  if (!gMenuHook)
+    gMenuHook = SetWindowsHookEx(WH_MSGFILTER, &TAdvPreviewMenuPanel::MenuMessageFilterHook, nullptr,
+                                 GetCurrentThreadId());
+}
+
+void TAdvPreviewMenuPanel::RemoveMenuHook() {
+  if (gMenuHook) UnhookWindowsHookEx(gMenuHook);
+  gMenuHook = nullptr;
+  gHookPanel = nullptr;
+  gFirstMessage = false;
+}
+
+TRect TAdvPreviewMenuPanel::GetPopupOverlapRect(TPopupMenu* Popup, TPoint& P) {
+  TRect result = kNoRect;
+  if (!Popup) return result;
+  TMenuItem* items = Popup->Items();
+  Integer width = 0, widest = -1;
+  Canvas()->Font()->Assign(Font());
+  for (Integer k = 0; items && k < items->Count(); ++k) {
+    TMenuItem* it = items->Items(k);
+    const Integer w = Canvas()->TextWidth(StripHotkey(it->Caption())) +
+                      (it->ShortCut() ? Canvas()->TextWidth(ShortCutToText(it->ShortCut())) : 0);
+    if (w > width) {
+      width = w;
+      widest = k;
+    }
+  }
+  if (widest >= 0) {
+    MEASUREITEMSTRUCT mi{};
+    mi.CtlType = ODT_MENU;
+    mi.itemID = items->Items(widest)->Command();
+    mi.itemWidth = 10;
+    mi.itemHeight = 10;
+    SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+    if (mi.itemWidth != 10) width = Integer(mi.itemWidth);
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  Integer right = GetSystemMetrics(SM_CXSCREEN);
+  if (GetMonitorInfo(MonitorFromPoint(POINT{P.X, P.Y}, MONITOR_DEFAULTTONEAREST), &info)) right = info.rcMonitor.right;
+  if (right < P.X + width + 52) {
+    P.X = right - width - 22;
+    const TPoint c = ScreenToClient(P);
+    const Integer count = items ? items->Count() : 0;
+    result = TRect{c.X, c.Y, c.X + width, c.Y + GetSystemMetrics(SM_CYMENU) * count + 18};
+  }
+  return result;
+}
+
+void TAdvPreviewMenuPanel::ShowSubMenuPopup(Integer Index) {
+  if (!FAdvPreviewMenu) return;
+  if (FShowingPopupMenu) {
+    // Asked from inside the running popup's loop: that loop ends first and
+    // the new popup opens once it has (popup loops are not nested).
+    FPendingPopupItem = Index;
+    CloseSubMenuPopup();
+    return;
+  }
+  auto alive = FAlive;
+  Integer next = Index;
+  while (next >= 0) {
+    const Integer i = next;
+    next = -1;
+    auto* items = GetSubItems();
+    if (!items || i >= items->Count() || i != FSubMenuItemHot || !items->GetItem(i)->SubMenu()) return;
+    gHookPanel = this;
+    FSubMenuPopup = items->GetItem(i)->SubMenu();
+    FShowingPopupMenu = true;
+    FPendingPopupItem = -1;
+    InstallMenuHook();
+    const TRect r = GetSubItemRect(i);
+    TPoint p = ClientToScreen(TPoint{r.Right, r.Top});
+    FPopupOverlapRect = GetPopupOverlapRect(FSubMenuPopup, p);
+    auto finish = [&] {
+      RemoveMenuHook();
+      FShowingPopupMenu = false;
+      FSubMenuPopup = nullptr;
+    };
+    try {
+      FSubMenuPopup->Popup(p.X, p.Y);
+    } catch (...) {
+      if (*alive) finish();
+      else RemoveMenuHook();
+      throw;
+    }
+    if (!*alive) {
+      RemoveMenuHook();
+      return;
+    }
+    finish();
+    if (FInternalHideSubMenuPopup) {
+      FInternalHideSubMenuPopup = false;
+      next = FPendingPopupItem;
+      FPendingPopupItem = -1;
+      continue;
+    }
+    // A command chosen in the popup, or the popup dismissed elsewhere,
+    // closes the application menu too.
+    POINT c{};
+    GetCursorPos(&c);
+    const TPoint cp = ScreenToClient(TPoint{c.x, c.y});
+    if (!FInternalClick && SubItemAtPos(cp.X, cp.Y) < 0) CloseMenu();
+  }
+}
+
+void TAdvPreviewMenuPanel::CloseSubMenuPopup() {
+  if (!FShowingPopupMenu) return;
+  FInternalHideSubMenuPopup = true;
+  // The platform's menu loop ends on request, so no press has to be
+  // synthesised on the panel to end it.
+  EndMenu();
+}
+
+void TAdvPreviewMenuPanel::PopupKeyDown(Word Key) {
+  if (Key == VK_LEFT) CloseSubMenuPopup();
+}
+
+void TAdvPreviewMenuPanel::PopupMouseMove(Integer X, Integer Y) {
+  if (!FAdvPreviewMenu) return;
+  const TPoint c = ScreenToClient(TPoint{X, Y});
+  if (InRect(FLeftFrameRect, c.X, c.Y)) {
+    const Integer i = ItemAtPos(c.X, c.Y);
+    if (i != FItemHot) {
+      CloseSubMenuPopup();
+      SetItemHot(i);
+    }
+    return;
+  }
+  if (!InRect(FRightFrameRect, c.X, c.Y)) return;
+  if (FPopupOverlapRect.Left > 0 && InRect(FPopupOverlapRect, c.X, c.Y)) return;
+  const Integer j = SubItemAtPos(c.X, c.Y);
+  if (j >= 0 && j != FSubMenuItemHot) {
+    auto* si = GetSubItems()->GetItem(j);
+    if (si->SubMenu()) {
+      SetSubItemHot(j);  // ends this popup; the other opens after it
+    } else {
+      CloseSubMenuPopup();
+      FSubMenuItemHot = -1;
+      SetSubItemHot(j);
+    }
+  } else if (j < 0 && FSubMenuScroller.Visible() &&
+             (InRect(GetScrollUpRect(), c.X, c.Y) || InRect(GetScrollDownRect(), c.X, c.Y))) {
+    CloseSubMenuPopup();
+    SetSubItemHot(-1);
+  }
+}
+
+void TAdvPreviewMenuPanel::ClickAtCursor() {
+  FInternalClick = true;
+  POINT p{};
+  GetCursorPos(&p);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
 }
 
 // ---- Key tips and access keys ----------------------------------------------------------------------
@@ -1621,6 +1826,13 @@ void TAdvPreviewMenuPanel::KeyDown(Word& Key, TShiftState Shift) {
 void TAdvPreviewMenuPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!FAdvPreviewMenu) return;
+  if (FInternalClick) {
+    // The panel's own synthesised press only makes the sub-item under it hot.
+    const Integer j = SubItemAtPos(X, Y);
+    if (j >= 0) SetSubItemHot(j);
+    FInternalClick = false;
+    return;
+  }
   const Integer i = ItemAtPos(X, Y);
   const Integer j = SubItemAtPos(X, Y);
   auto* subs = GetSubItems();
@@ -1705,6 +1917,10 @@ void TAdvPreviewMenuPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 void TAdvPreviewMenuPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (!FAdvPreviewMenu) return;
+  if (FInternalClick) {
+    FInternalClick = false;
+    return;
+  }
   if (FItemDown >= 0) {
     const Integer i = FItemDown;
     auto* it = FAdvPreviewMenu->MenuItems()->GetItem(i);

@@ -708,6 +708,19 @@ public:
   void CloseMenu();
   void MouseTimerTick();
 
+  // Popup sub-menus of sub-items: opened beside the sub-item, watched by a
+  // message-filter hook while their loop runs.
+  void ShowSubMenuPopup(Integer Index);
+  void CloseSubMenuPopup();
+  // Where an open popup covers the panel (client coordinates; (-1, -1, -1, -1)
+  // when it does not); P moves left when the popup would pass the monitor.
+  TRect GetPopupOverlapRect(TPopupMenu* Popup, TPoint& P);
+  void PopupMouseMove(Integer X, Integer Y);
+  void PopupKeyDown(Word Key);
+  void ClickAtCursor();
+  bool ShowingPopupMenu() const { return FShowingPopupMenu; }
+  static bool MenuHookInstalled();
+
   // Key tips.
   void ShowItemKeyTips();
   void HideItemKeyTips();
@@ -768,5 +781,14 @@ private:
   Integer FTopSubMenuItem = 0;
   bool FScrollUpDown = false, FScrollDownDown = false;
   std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  TPopupMenu* FSubMenuPopup = nullptr;
+  bool FShowingPopupMenu = false;
+  bool FInternalHideSubMenuPopup = false;
+  bool FInternalClick = false;
+  Integer FPendingPopupItem = -1;
+  TRect FPopupOverlapRect{-1, -1, -1, -1};
+  static LRESULT MenuMessageFilterHook(int Code, WPARAM WParam, LPARAM LParam);
+  void InstallMenuHook();
+  void RemoveMenuHook();
   void DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed);
 };

@@ -6,7 +6,11 @@
 #include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Menus.h"
+#include "platform/Menus.h"
 #include "platform/Messages.h"
+#include "platform/Metrics.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
 #include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -451,4 +455,92 @@ TEST(PreviewMenuActions, LinkedItemsSubItemsAndButtons) {
   TFont font;
   EXPECT_THROW(font.Assign(empty), EConvertError);
   FreeObject(form);
+}
+
+namespace {
+
+// A menu whose only sub-item opens a popup of two commands.
+struct PopupFixture {
+  TForm* form = CreateObject<TForm>(nullptr);
+  TAdvPreviewMenu* menu = CreateObject<TAdvPreviewMenu>(form);
+  TPopupMenu* popup = CreateObject<TPopupMenu>(form);
+  TTimer* timer = CreateObject<TTimer>(form);
+  bool sawPopup = false, sawHook = false;
+  PopupFixture() {
+    for (const char16_t* c : {u"One", u"Two"}) {
+      auto* it = CreateObject<TMenuItem>(popup);
+      it->SetCaption(c);
+      popup->Items()->Add(it);
+    }
+    menu->MenuItems()->Add()->SetCaption(u"&New");
+    menu->MenuItems()->Add()->SetCaption(u"&Open");
+    auto* sub = menu->SubMenuItems()->Add();
+    sub->SetTitle(u"More");
+    sub->SetSubMenu(popup);
+    menu->SubMenuItems()->Add()->SetTitle(u"Plain");
+    timer->SetEnabled(false);
+    timer->SetInterval(30);
+    menu->ShowMenu(300, 300);
+  }
+  ~PopupFixture() { FreeObject(form); }
+  TAdvPreviewMenuPanel* P() { return menu->Panel(); }
+  // Runs Action once, from inside the popup's loop.
+  void WhileOpen(std::function<void()> Action) {
+    timer->SetOnTimer([this, Action](TObject*) {
+      timer->SetEnabled(false);
+      sawPopup = P()->ShowingPopupMenu();
+      sawHook = TAdvPreviewMenuPanel::MenuHookInstalled();
+      Action();
+    });
+    timer->SetEnabled(true);
+  }
+};
+
+}  // namespace
+
+TEST(PreviewMenuPopups, LeftArrowClosesThePopupAndKeepsTheMenu) {
+  PopupFixture f;
+  f.WhileOpen([&] { f.P()->PopupKeyDown(VK_LEFT); });
+  f.P()->SetSubItemHot(0);  // returns when the popup's loop has ended
+  EXPECT_TRUE(f.sawPopup);
+  EXPECT_TRUE(f.sawHook) << "the hook watches the popup while it is open";
+  EXPECT_FALSE(f.P()->ShowingPopupMenu());
+  EXPECT_FALSE(TAdvPreviewMenuPanel::MenuHookInstalled()) << "and goes when it closes";
+  EXPECT_TRUE(f.menu->IsMenuVisible());
+  EXPECT_EQ(f.P()->SubItemHot(), 0);
+}
+
+TEST(PreviewMenuPopups, APopupDismissedElsewhereClosesTheMenu) {
+  PopupFixture f;
+  f.WhileOpen([] { EndMenu(); });
+  f.P()->ClickSubItem(0);
+  EXPECT_TRUE(f.sawPopup);
+  EXPECT_FALSE(TAdvPreviewMenuPanel::MenuHookInstalled());
+  EXPECT_FALSE(f.menu->IsMenuVisible());
+}
+
+TEST(PreviewMenuPopups, MovingOntoTheItemColumnClosesThePopupAndMakesTheItemHot) {
+  PopupFixture f;
+  f.WhileOpen([&] {
+    const TRect r = f.P()->GetItemRect(1);
+    const TPoint s = f.P()->ClientToScreen(TPoint{r.Left + 5, r.Top + 5});
+    f.P()->PopupMouseMove(s.X, s.Y);
+  });
+  f.P()->SetSubItemHot(0);
+  EXPECT_TRUE(f.sawPopup);
+  EXPECT_FALSE(f.P()->ShowingPopupMenu());
+  EXPECT_EQ(f.P()->ItemHot(), 1);
+  EXPECT_TRUE(f.menu->IsMenuVisible());
+}
+
+TEST(PreviewMenuPopups, TheOverlapIsEmptyWhenThePopupFits) {
+  PopupFixture f;
+  TPoint p{10, 10};
+  EXPECT_EQ(f.P()->GetPopupOverlapRect(f.popup, p), (TRect{-1, -1, -1, -1}));
+  EXPECT_EQ(p.X, 10);
+  const Integer right = GetSystemMetrics(SM_CXSCREEN);
+  TPoint edge{right - 5, 10};
+  const TRect r = f.P()->GetPopupOverlapRect(f.popup, edge);
+  EXPECT_LT(edge.X, right - 22) << "moved left to stay on the monitor";
+  EXPECT_NE(r.Left, -1);
 }
