@@ -686,8 +686,9 @@ void TAdvPreviewMenu::DoSubMenuItemChange(TAdvPreviewSubMenuItem* ASubMenuItem) 
 }
 
 void TAdvPreviewMenu::MenuItemChanged(Integer Index) {
-  if (IsMenuVisible() && FAdvPreviewMenuPanel) FAdvPreviewMenuPanel->Invalidate();
-  (void)Index;
+  if (!IsMenuVisible() || !FAdvPreviewMenuPanel) return;
+  FAdvPreviewMenuPanel->InvalidateItem(Index);
+  FAdvPreviewMenuPanel->Update();
 }
 
 // ---- Window -----------------------------------------------------------------------------------------
@@ -1227,6 +1228,8 @@ void TAdvPreviewMenuPanel::InvalidateRect(const TRect& R) {
 }
 
 void TAdvPreviewMenuPanel::DrawItem(Integer Index) { InvalidateRect(GetItemRect(Index)); }
+
+void TAdvPreviewMenuPanel::InvalidateItem(Integer Index) { InvalidateRect(GetItemRect(Index)); }
 
 void TAdvPreviewMenuPanel::DrawSubItem(Integer Index) { InvalidateRect(GetSubItemRect(Index)); }
 
@@ -1948,6 +1951,17 @@ void TAdvPreviewMenuPanel::WndProc(TMessage& Message) {
     if (DialogChar(static_cast<Char>(Message.WParam))) return;
   }
   TCustomControl::WndProc(Message);
+  if (Message.Msg == CM_MOUSELEAVE && FAdvPreviewMenu && !FShowingPopupMenu) {
+    // Leaving the panel drops the pointer's highlight; an item whose
+    // sub-items show keeps it, so the column stays readable.
+    FButtonPartHot = FDropDownPartHot = false;
+    FItemDown = -1;
+    if (FItemHot >= 0 && FItemHot < FAdvPreviewMenu->MenuItems()->Count() &&
+        !FAdvPreviewMenu->MenuItems()->GetItem(FItemHot)->HasSubItems())
+      SetItemHot(-1);
+    FSubMenuItemDown = -1;
+    SetSubItemHot(-1);
+  }
 }
 
 // ---- Painting ---------------------------------------------------------------------------------------

@@ -672,6 +672,8 @@ public:
   Integer SubItemAtPos(Integer X, Integer Y) const;
   void SetSubMenuItem(Integer Index);
   Integer SubMenuItem() const { return FSubMenuItem; }
+  // Invalidates the item's row.
+  void InvalidateItem(Integer Index);
   const std::vector<TAdvGlowButton*>& ButtonList() const { return FButtonList; }
 
   // Paging of the sub-menu column.
