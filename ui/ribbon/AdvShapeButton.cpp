@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classlib/ActnList.h"
 #include "classlib/SysUtils.h"
 #include "platform/Gdi.h"
 #include "platform/Menus.h"
@@ -494,7 +495,7 @@ TAdvShapeButtonAppearance* TAdvCustomShapeButton::UsedAppearance() const {
 }
 
 bool TAdvCustomShapeButton::IsDown() const {
-  return (FMouseDownInControl && FMouseInControl) || FState == absDown || FMenuBeingShown ||
+  return (FMouseDownInControl && FMouseInControl) || FDown || FState == absDown || FMenuBeingShown ||
          (FAdvPreviewMenu && FAdvPreviewMenu->IsMenuVisible());
 }
 
@@ -1133,6 +1134,62 @@ void TAdvCustomShapeButton::UpdateButtonColor(TColor AColor) {
   Invalidate();
 }
 
+// ---- Grouping ---------------------------------------------------------------------------------------
+
+void TAdvCustomShapeButton::SetDown(bool Value) {
+  if (ComponentState().Contains(csLoading)) {
+    FInitialDown = Value;
+    return;
+  }
+  if (FGroupIndex == 0 && FStyle == tasButton) Value = false;
+  if (FStyle == tasCheck && FGroupIndex == 0) {
+    FDown = Value;
+    FState = Value ? absDown : absUp;
+    Invalidate();
+    return;
+  }
+  if (Value == FDown) return;
+  if (FDown && !FAllowAllUp) return;  // the last one of a group stays down
+  FDown = Value;
+  if (Value) {
+    if (FState == absUp) Invalidate();
+    FState = absExclusive;
+    NotifyGroup();
+  } else {
+    FState = absUp;
+  }
+  Invalidate();
+}
+
+void TAdvCustomShapeButton::SetGroupIndex(Integer Value) {
+  if (FGroupIndex == Value) return;
+  FGroupIndex = Value;
+  NotifyGroup();
+}
+
+void TAdvCustomShapeButton::SetAllowAllUp(bool Value) {
+  if (FAllowAllUp == Value) return;
+  FAllowAllUp = Value;
+  NotifyGroup();
+}
+
+void TAdvCustomShapeButton::SetStyle(TAdvToolButtonStyle Value) {
+  if (FStyle == Value) return;
+  FStyle = Value;
+  Invalidate();
+}
+
+void TAdvCustomShapeButton::NotifyGroup() {
+  if (FGroupIndex == 0 || !Parent()) return;
+  TMessage m{CM_BUTTONPRESSED, WPARAM(FGroupIndex), reinterpret_cast<LPARAM>(this), 0};
+  Parent()->Broadcast(m);
+}
+
+void TAdvCustomShapeButton::Loaded() {
+  TCustomControl::Loaded();
+  if (FInitialDown != FDown) SetDown(FInitialDown);
+}
+
 // ---- Key tip ----------------------------------------------------------------------------------------
 
 void TAdvCustomShapeButton::ShowShortCutHint() {
@@ -1188,8 +1245,18 @@ void TAdvCustomShapeButton::MouseDown(TMouseButton Button, TShiftState Shift, In
 }
 
 void TAdvCustomShapeButton::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const bool wasPressed = FMouseDownInControl;
   FMouseDownInControl = false;
-  if (!FMenuBeingShown && !(FAdvPreviewMenu && FAdvPreviewMenu->IsMenuVisible())) FState = absUp;
+  const bool inside = X >= 0 && X < ClientWidth() && Y >= 0 && Y <= ClientHeight();
+  if (Button == mbLeft && wasPressed) {
+    if (FGroupIndex != 0) {
+      if (inside) SetDown(!FDown);
+      else if (FDown) FState = absExclusive;
+    } else {
+      if (FStyle == tasCheck && inside && !Action()) SetDown(!FDown);
+    }
+  }
+  if (!FDown && !FMenuBeingShown && !(FAdvPreviewMenu && FAdvPreviewMenu->IsMenuVisible())) FState = absUp;
   Invalidate();
   TCustomControl::MouseUp(Button, Shift, X, Y);
 }
@@ -1243,6 +1310,19 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
       FCanShowMenu = false;
       FMouseDownInControl = false;
       break;
+    case CM_BUTTONPRESSED: {
+      auto* sender = reinterpret_cast<TAdvCustomShapeButton*>(Message.LParam);
+      if (Integer(Message.WParam) == FGroupIndex && FGroupIndex != 0 && sender && sender != this) {
+        if (sender->FDown && FDown) {
+          FDown = false;
+          FState = absUp;
+          if (auto* a = dynamic_cast<TCustomAction*>(Action())) a->SetChecked(false);
+          Invalidate();
+        }
+        FAllowAllUp = sender->FAllowAllUp;
+      }
+      return;
+    }
     default:
       break;
   }

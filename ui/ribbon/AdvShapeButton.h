@@ -15,6 +15,7 @@
 #include "ui/foundation/pictures/GDIPicture.h"
 #include "ui/foundation/style/AdvHintInfo.h"
 #include "ui/foundation/style/AdvStyleIF.h"
+#include "ui/toolbars/AdvToolBar.h"  // TAdvToolButtonStyle
 
 class TAdvPreviewMenu;
 class TAdvCustomShapeButton;
@@ -193,6 +194,17 @@ public:
   TWinControl* Frame() const { return FFrame; }
   void SetFrame(TWinControl* Value);
   TFrameWindow* MenuFrame() const { return FMenuFrame; }
+  // Speed-button grouping: buttons of one GroupIndex (above 0) on one parent
+  // are down one at a time; tasCheck toggles on its own.
+  bool Down() const { return FDown; }
+  void SetDown(bool Value);
+  Integer GroupIndex() const { return FGroupIndex; }
+  void SetGroupIndex(Integer Value);
+  bool AllowAllUp() const { return FAllowAllUp; }
+  void SetAllowAllUp(bool Value);
+  TAdvToolButtonStyle Style() const { return FStyle; }
+  void SetStyle(TAdvToolButtonStyle Value);
+  void Loaded() override;
   String Version() const { return u"6.0.1.1"; }
   Integer GetVersionNr() const { return 0x06000101; }
   bool TonesMode() const { return FItones; }
@@ -267,11 +279,17 @@ private:
   void EnterTones();
   void LeaveTones();
   void TonesBounds();
+  void NotifyGroup();
 
   Word FTextOffset = 0;
   TAlignment FTextAlignment = taCenter;
   TFrameWindow* FMenuFrame = nullptr;
+  Integer FGroupIndex = 0;
+  bool FDown = false;
+  bool FAllowAllUp = false;
   bool FMouseInControl = false;
+  TAdvToolButtonStyle FStyle = tasButton;
+  bool FInitialDown = false;
   TAdvButtonState FState = absUp;
   bool FMouseDownInControl = false;
   TTimer* FUnHotTimer = nullptr;

@@ -544,3 +544,43 @@ TEST(PreviewMenuPopups, TheOverlapIsEmptyWhenThePopupFits) {
   EXPECT_LT(edge.X, right - 22) << "moved left to stay on the monitor";
   EXPECT_NE(r.Left, -1);
 }
+
+TEST(ShapeButtonGrouping, OneDownPerGroupAndCheckButtonsToggle) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto make = [&](Integer group) {
+    auto* b = CreateObject<TAdvShapeButton>(form);
+    b->SetParent(form);
+    b->SetGroupIndex(group);
+    return b;
+  };
+  auto* plain = make(0);
+  plain->SetDown(true);
+  EXPECT_FALSE(plain->Down()) << "a plain button is never down";
+  plain->SetStyle(tasCheck);
+  plain->SetDown(true);
+  EXPECT_TRUE(plain->Down());
+  plain->MouseDown(mbLeft, {}, 2, 2);
+  plain->MouseUp(mbLeft, {}, 2, 2);
+  EXPECT_FALSE(plain->Down()) << "a release inside toggles a check button";
+
+  auto* a = make(1);
+  auto* b = make(1);
+  auto* other = make(2);
+  a->SetDown(true);
+  other->SetDown(true);
+  EXPECT_TRUE(a->Down());
+  a->SetDown(false);
+  EXPECT_TRUE(a->Down()) << "without AllowAllUp the last one stays down";
+  b->SetDown(true);
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down()) << "another of the group going down releases it";
+  EXPECT_TRUE(other->Down()) << "other groups are left alone";
+  b->SetAllowAllUp(true);
+  EXPECT_TRUE(a->AllowAllUp()) << "the group takes the sender's AllowAllUp";
+  b->SetDown(false);
+  EXPECT_FALSE(b->Down());
+  // A group index set while down keeps the button down.
+  other->SetGroupIndex(3);
+  EXPECT_TRUE(other->Down());
+  FreeObject(form);
+}
