@@ -1134,6 +1134,44 @@ void TAdvCustomShapeButton::UpdateButtonColor(TColor AColor) {
   Invalidate();
 }
 
+// ---- Action link --------------------------------------------------------------------------------------
+
+namespace {
+TAdvCustomShapeButton* ShapeOf(TControl* C) { return dynamic_cast<TAdvCustomShapeButton*>(C); }
+}  // namespace
+
+bool TAdvShapeButtonActionLink::IsCheckedLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(FAction);
+  auto* b = ShapeOf(FClient);
+  return TActionLink::IsCheckedLinked() && a && b && b->Down() == a->Checked();
+}
+
+bool TAdvShapeButtonActionLink::IsGroupIndexLinked() {
+  auto* a = dynamic_cast<TCustomAction*>(FAction);
+  auto* b = ShapeOf(FClient);
+  return TActionLink::IsGroupIndexLinked() && a && b && b->GroupIndex() == a->GroupIndex();
+}
+
+void TAdvShapeButtonActionLink::SetChecked(bool Value) {
+  if (IsCheckedLinked()) ShapeOf(FClient)->SetDown(Value);
+}
+
+void TAdvShapeButtonActionLink::SetGroupIndex(Integer Value) {
+  if (IsGroupIndexLinked()) ShapeOf(FClient)->SetGroupIndex(Value);
+}
+
+TControl::TControlActionLinkClass TAdvCustomShapeButton::GetActionLinkClass() const {
+  return [](TControl* Client) -> std::unique_ptr<TControlActionLink> {
+    return std::make_unique<TAdvShapeButtonActionLink>(Client);
+  };
+}
+
+void TAdvCustomShapeButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+  TCustomControl::ActionChange(Sender, CheckDefaults);
+  if (auto* a = dynamic_cast<TCustomAction*>(Sender))
+    if (!CheckDefaults || FGroupIndex == 0) SetGroupIndex(a->GroupIndex());
+}
+
 // ---- Grouping ---------------------------------------------------------------------------------------
 
 void TAdvCustomShapeButton::SetDown(bool Value) {
@@ -1334,4 +1372,15 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
     ForFrameControls([](IWinStyle* ws) { ws->FrameClosed(); });
   else if (Message.Msg == WM_SETTEXT || Message.Msg == CM_ENABLEDCHANGED || Message.Msg == CM_FOCUSCHANGED)
     Invalidate();
+  else if (Message.Msg == SBDrawImageMessage())
+    DrawButtonImage(Canvas());
+  else if (Message.Msg == WM_SHAPEBUTTONDRAWSHAPE) {
+    DrawShape(Canvas(), MakeGPRectF(0, 0, Single(Width() - 1), Single(Height() - 1)));
+    DrawButtonImage(Canvas());
+  }
+}
+
+UINT TAdvCustomShapeButton::SBDrawImageMessage() {
+  static const UINT message = RegisterWindowMessage(u"SBDRAWIMAGE");
+  return message;
 }

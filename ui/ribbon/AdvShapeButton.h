@@ -126,6 +126,17 @@ private:
 #undef KS_SHAPE_FIELD
 };
 
+// Links the button to an action: Checked is Down, GroupIndex the button's.
+class TAdvShapeButtonActionLink : public TControlActionLink {
+  KESTRANE_CLASS(TAdvShapeButtonActionLink, TControlActionLink)
+public:
+  explicit TAdvShapeButtonActionLink(TControl* AClient) : TControlActionLink(AClient) {}
+  bool IsCheckedLinked() override;
+  bool IsGroupIndexLinked() override;
+  void SetChecked(bool Value) override;
+  void SetGroupIndex(Integer Value) override;
+};
+
 // The drop-down window of the button's frame of controls.
 class TFrameWindow : public TCustomForm {
   KESTRANE_CLASS(TFrameWindow, TCustomForm)
@@ -248,6 +259,11 @@ public:
   // Paints a copy of the button on the application menu's top band.
   void DrawButtonFrameTop(TObject* Sender, TCanvas* Canvas, const TRect& R);
 
+  // "SBDRAWIMAGE": repaint the picture after the glass step; the private
+  // draw-shape notification paints shape and picture.
+  static UINT SBDrawImageMessage();
+  static constexpr UINT WM_SHAPEBUTTONDRAWSHAPE = WM_USER + 0x0531;
+
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void WndProc(TMessage& Message) override;
@@ -261,11 +277,15 @@ public:
 protected:
   void Paint() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The action's Checked follows Down and its GroupIndex the button's.
+  TControlActionLinkClass GetActionLinkClass() const override;
+  void ActionChange(TObject* Sender, bool CheckDefaults) override;
   virtual void DoHideMenuFrame() { Fire(OnHideMenuFrame, this); }
   virtual void DoShowMenuFrame() { Fire(OnShowMenuFrame, this); }
 
 private:
   friend class TAdvShapeButtonAppearance;
+  friend class TAdvShapeButtonActionLink;
   TAdvShapeButtonAppearance* UsedAppearance() const;
   void RequestMenu(bool Hints);
   void MenuPosition(Integer& X, Integer& Y);

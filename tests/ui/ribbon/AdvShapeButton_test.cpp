@@ -584,3 +584,18 @@ TEST(ShapeButtonGrouping, OneDownPerGroupAndCheckButtonsToggle) {
   EXPECT_TRUE(other->Down());
   FreeObject(form);
 }
+
+TEST(ShapeButtonActions, CheckedIsDownAndTheGroupComesFromTheAction) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* b = CreateObject<TAdvShapeButton>(form);
+  b->SetParent(form);
+  auto* action = CreateObject<TAction>(form);
+  action->SetGroupIndex(4);
+  b->SetAction(action);
+  EXPECT_EQ(b->GroupIndex(), 4);
+  action->SetChecked(true);
+  EXPECT_TRUE(b->Down()) << "the action's Checked sets Down while linked";
+  EXPECT_NE(TAdvCustomShapeButton::SBDrawImageMessage(), 0u);
+  EXPECT_EQ(TAdvCustomShapeButton::SBDrawImageMessage(), RegisterWindowMessage(u"SBDRAWIMAGE"));
+  FreeObject(form);
+}
