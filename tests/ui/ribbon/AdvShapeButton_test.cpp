@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/Metrics.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
+#include "ui/ribbon/AdvPreviewMenuStylers.h"
 #include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
@@ -598,4 +599,60 @@ TEST(ShapeButtonActions, CheckedIsDownAndTheGroupComesFromTheAction) {
   EXPECT_NE(TAdvCustomShapeButton::SBDrawImageMessage(), 0u);
   EXPECT_EQ(TAdvCustomShapeButton::SBDrawImageMessage(), RegisterWindowMessage(u"SBDRAWIMAGE"));
   FreeObject(form);
+}
+
+TEST(ShapeButtonFrame, TheOffice2013LookDropsTheFrameDownInsteadOfTheMenu) {
+  ButtonOnPager f;
+  auto* menu = CreateObject<TAdvPreviewMenu>(f.form);
+  menu->MenuItems()->Add()->SetCaption(u"&New");
+  auto* frame = CreateObject<TPanel>(f.form);
+  frame->SetParent(f.form);
+  auto* inner = CreateObject<TPanel>(frame);
+  inner->SetParent(frame);
+  f.button->SetAdvPreviewMenu(menu);
+  f.button->SetFrame(frame);
+  EXPECT_FALSE(frame->Visible()) << "the frame shows only in its drop-down";
+  int shown = 0, hidden = 0;
+  f.button->OnShowMenuFrame = [&](TObject*) { ++shown; };
+  f.button->OnHideMenuFrame = [&](TObject*) { ++hidden; };
+
+  // Neither the scenic glass look nor the Office 2013 tones: the menu opens.
+  f.button->Click();
+  f.button->ShowMenu();
+  EXPECT_TRUE(menu->IsMenuVisible());
+  EXPECT_EQ(f.button->MenuFrame(), nullptr);
+  menu->HideMenu();
+
+  Office2013Tones() = SomeTones();
+  f.button->Perform(ToolBarMessages().WM_TBSETOFFICE2013, 1, 0);
+  f.button->Click();
+  f.button->ShowMenu();
+  ASSERT_NE(f.button->MenuFrame(), nullptr);
+  EXPECT_TRUE(f.button->MenuFrame()->Visible());
+  EXPECT_FALSE(menu->IsMenuVisible());
+  EXPECT_EQ(frame->Parent(), f.button->MenuFrame());
+  EXPECT_TRUE(frame->Visible());
+  EXPECT_EQ(frame->Top(), 0) << "no gradient strip above the frame in the tones look";
+  EXPECT_EQ(shown, 1);
+  f.button->Click();
+  f.button->ShowMenu();
+  EXPECT_FALSE(f.button->MenuFrame()->Visible()) << "a second request closes it again";
+  EXPECT_EQ(hidden, 1);
+  f.button->SetFrame(nullptr);
+  EXPECT_TRUE(frame->Visible()) << "a released frame shows again";
+}
+
+TEST(ShapeButtonStyle, TheScenicLookChangeReachesBoundsMenuAndStyler) {
+  ButtonOnPager f;
+  auto* menu = CreateObject<TAdvPreviewMenu>(f.form);
+  auto* styler = CreateObject<TAdvPreviewMenuOfficeStyler>(f.form);
+  menu->SetStyler(styler);
+  f.button->SetAdvPreviewMenu(menu);
+  static_cast<IWinStyle*>(f.button)->ChangeStyle(true, -1);
+  EXPECT_EQ(f.button->Width(), 55);
+  EXPECT_EQ(f.button->Height(), 24);
+  EXPECT_EQ(styler->Style(), psWindows7);
+  static_cast<IWinStyle*>(f.button)->ChangeStyle(false, -1);
+  EXPECT_EQ(f.button->BoundsRect(), (TRect{5, 6, 50, 51}));
+  EXPECT_EQ(styler->Style(), psOffice2007Luna);
 }
