@@ -2143,7 +2143,7 @@ void TAdvPreviewMenuPanel::DrawScenicMenuButton(TCanvas* C, TAdvPreviewMenu* M) 
   // The application button's copy on the top band, in its pressed look.
   shapebutton::DrawRectShape(C, MakeGPRectF(0, 1, 55, 23), M->FMenuButtonBorderColor, M->FMenuButtonInnerBorderColor,
                              M->FMenuButtonColor, M->FMenuButtonColorTo, M->FMenuButtonColorMirror,
-                             M->FMenuButtonColorMirrorTo);
+                             M->FMenuButtonColorMirrorTo, 0);
   if (GetGlassFlag() && !M->MenuText().empty()) {
     TRect bounds{};
     shapebutton::DrawShapeButtonText(C, nullptr, taCenter, bounds, M->AntiAlias(), true, true, M->MenuFont(), u"",

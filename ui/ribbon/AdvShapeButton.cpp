@@ -68,16 +68,16 @@ void DrawOrbShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColor
 }
 
 void DrawRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColor InnerBorderColor, TColor Color,
-                   TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo) {
+                   TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo, Single Radius) {
   if (!Canvas || R.Width <= 2 || R.Height <= 2) return;
   TGPGraphics g(Canvas->Handle());
   g.SetSmoothingMode(SmoothingModeAntiAlias);
   const Single x = R.X, y = R.Y, w = R.Width, h = R.Height;
   {
     TGPGraphicsPath outline;
-    outline.AddLine(x, y, x + w - 3, y);
-    outline.AddArc(x + w - 6, y, 6, 6, 270, 90);
-    outline.AddLine(x + w, y + 3, x + w, y + h);
+    outline.AddLine(x, y, x + w - Radius, y);
+    if (Radius > 0) outline.AddArc(x + w - 2 * Radius, y, 2 * Radius, 2 * Radius, 270, 90);
+    outline.AddLine(x + w, y + Radius, x + w, y + h);
     outline.AddLine(x + w, y + h, x, y + h);
     outline.AddLine(x, y + h, x, y);
     TGPPen pen(ColorToARGB(BorderColor), 1);
@@ -93,8 +93,8 @@ void DrawRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColo
   half(MakeGPRectF(G.X - 0.5f, G.Y + G.Height / 2, G.Width + 1, G.Height / 2 + 1), ColorMirror, ColorMirrorTo);
   {
     TGPGraphicsPath top;
-    top.AddLine(G.X, G.Y, G.X + G.Width - 3, G.Y);
-    top.AddArc(G.X + G.Width - 6, G.Y, 6, 6, 270, 90);
+    top.AddLine(G.X, G.Y, G.X + G.Width - Radius, G.Y);
+    if (Radius > 0) top.AddArc(G.X + G.Width - 2 * Radius, G.Y, 2 * Radius, 2 * Radius, 270, 90);
     TGPPen pen(ColorToARGB(InnerBorderColor), 1);
     g.DrawPath(&pen, &top);
   }

@@ -32,9 +32,10 @@ TColor DarkenColor(TColor Color, Integer Percent);
 // The glossy orb in R (anti-aliased); the mirror colours are not used.
 void DrawOrbShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColor InnerBorderColor, TColor Color,
                   TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo);
-// A two-half rectangle with its top-right corner rounded (radius 3).
+// A two-half rectangle with its top-right corner rounded (radius 3; the
+// application menu's copy of the scenic tab passes 0 for a square corner).
 void DrawRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColor InnerBorderColor, TColor Color,
-                   TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo);
+                   TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo, Single Radius = 3);
 // The scenic tab: rounded top corners, three bands and a glow from below
 // (GlowColor is a 32-bit ARGB value).
 void DrawScenicRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColor InnerBorderColor,

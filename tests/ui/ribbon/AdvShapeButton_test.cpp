@@ -656,3 +656,48 @@ TEST(ShapeButtonStyle, TheScenicLookChangeReachesBoundsMenuAndStyler) {
   EXPECT_EQ(f.button->BoundsRect(), (TRect{5, 6, 50, 51}));
   EXPECT_EQ(styler->Style(), psOffice2007Luna);
 }
+
+namespace {
+// The panel's face, painted into a bitmap of its size.
+std::unique_ptr<TBitmap> PaintPanel(TAdvPreviewMenuPanel* P) {
+  std::unique_ptr<TBitmap> bmp(Surface(P->Width(), P->Height(), clBlack));
+  P->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp->Canvas()->Handle()), 0);
+  return bmp;
+}
+}  // namespace
+
+TEST(PreviewMenuPainting, ColumnsPicturesAndTheScenicTab) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* menu = CreateObject<TAdvPreviewMenu>(form);
+  auto* it = menu->MenuItems()->Add();
+  it->SetCaption(u"&New");
+  TGDIPPicture pic;
+  MakePicture(pic, 16, 16, clLime, clRed);  // a BMP keys out its bottom-left colour
+  it->SetPicture(&pic);
+  menu->MenuItems()->Add()->SetCaption(u"&Open");
+  menu->ShowMenu(200, 200);
+  auto* p = menu->Panel();
+  {
+    auto bmp = PaintPanel(p);
+    const TRect L = p->GetLeftFrameRect(), R = p->GetRightFrameRect();
+    EXPECT_EQ(ColorToRGB(bmp->Canvas()->Pixels(L.Right - 5, L.Bottom - 5)), ColorToRGB(clWhite));
+    EXPECT_EQ(ColorToRGB(bmp->Canvas()->Pixels(R.Right - 8, R.Bottom - 8)), ColorToRGB(TColor(0x00EEEAE9)));
+    const TRect r = p->GetItemRect(0);
+    const Integer x = r.Left + menu->MenuSpacing() + 8, y = r.Top + (r.Bottom - r.Top) / 2;
+    EXPECT_EQ(ColorToRGB(bmp->Canvas()->Pixels(x, y)), ColorToRGB(clLime)) << "the item's picture";
+  }
+  menu->HideMenu();
+  SetScenicRibbonFlag(true);
+  menu->SetMenuButtonAppearance(clBlack, clBlack, clRed, clRed, clRed, clRed, clWhite, false, nullptr, u"",
+                                nullptr);
+  menu->ShowMenu(200, 200);
+  {
+    auto bmp = PaintPanel(p);
+    EXPECT_EQ(ColorToRGB(bmp->Canvas()->Pixels(20, 8)), ColorToRGB(clRed)) << "the application-button tab";
+    EXPECT_EQ(p->GetLeftFrameRect().Left, 1) << "scenic margins";
+    EXPECT_EQ(p->GetLeftFrameRect().Top, 26);
+  }
+  SetScenicRibbonFlag(false);
+  menu->HideMenu();
+  FreeObject(form);
+}
