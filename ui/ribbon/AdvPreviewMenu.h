@@ -454,6 +454,10 @@ public:
   TAdvPreviewMenuItems* MenuItems() const { return FMenuItems.get(); }
   TAdvPreviewSubMenuItems* SubMenuItems() const { return FSubMenuItems.get(); }
   TButtonCollection* Buttons() const { return FButtons.get(); }
+  // The collection setters copy the given entries into the menu's own.
+  void SetMenuItems(const TAdvPreviewMenuItems* Value) { FMenuItems->Assign(Value); }
+  void SetSubMenuItems(const TAdvPreviewSubMenuItems* Value) { FSubMenuItems->Assign(Value); }
+  void SetButtons(const TButtonCollection* Value) { FButtons->Assign(Value); }
   Integer MenuSpacing() const { return FMenuSpacing; }
   void SetMenuSpacing(Integer Value) { FMenuSpacing = Value; }
   Integer ButtonSpacing() const { return FButtonSpacing; }
