@@ -1103,10 +1103,12 @@ TRect TAdvPreviewMenuPanel::GetSubMenuCaptionRect() const {
 TRect TAdvPreviewMenuPanel::GetSubItemRect(Integer Index) const {
   const Integer row = GetVisibleSubItemPosition(Index);
   if (row < 0) return kNoRect;
-  const bool paged = FSubMenuScroller.Visible();
+  // While a slide renders, rows are placed from row 0 and never cut.
+  const bool paged = FSubMenuScroller.Visible() && !FSubMenuScrolling;
   if (paged && (row < FTopSubMenuItem || row > FTopSubMenuItem + FSubMenuVisibleItemCount)) return kNoRect;
   const Integer k = FSubMenuItem < 0 ? 0 : 4;
-  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + std::abs(row - FTopSubMenuItem) * FSubMenuItemHeight;
+  const Integer first = FSubMenuScrolling ? 0 : FTopSubMenuItem;
+  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + std::abs(row - first) * FSubMenuItemHeight;
   if (paged && FSubMenuScroller.CanGoForward() && top > GetScrollDownRect().Top - 2) return kNoRect;
   return TRect{FRightFrameRect.Left + 2, top, FRightFrameRect.Right - k - 1, top + FSubMenuItemHeight};
 }
@@ -1197,7 +1199,35 @@ void TAdvPreviewMenuPanel::ScrollSubMenuTo(Integer Row) {
   const bool forward = FTopSubMenuItem < Row && Row < items->Count();
   const bool back = 0 <= Row && Row < FTopSubMenuItem;
   if (!forward && !back) return;
-  // The column is repainted at its new page at once, without a slide.
+  // The whole list drawn once off screen, from its first row.
+  const Integer k = FSubMenuItem < 0 ? 0 : 4;
+  auto* styler = FAdvPreviewMenu->CurrentStyler();
+  TBitmap list;
+  list.SetSize(std::max(1, Width()), std::max(Height(), (items->Count() + 3) * FSubMenuItemHeight));
+  list.Canvas()->Brush()->SetColor(FSubMenuItem < 0 ? styler->RightFrameColor : styler->LeftFrameColor);
+  list.Canvas()->FillRect(TRect{0, 0, list.Width(), list.Height()});
+  const Integer oldTop = FTopSubMenuItem;
+  FSubMenuScrolling = true;
+  FTopSubMenuItem = 0;
+  DrawSubMenu(list.Canvas());
+  FSubMenuScrolling = false;
+  FTopSubMenuItem = oldTop;
+  // Then slid by in 5-pixel steps onto the column, without a pause.
+  const TRect caption = GetSubMenuCaptionRect();
+  const TRect target{FRightFrameRect.Left + 3, caption.Bottom, FRightFrameRect.Right - k - 1,
+                     FRightFrameRect.Bottom - k - (forward ? 1 : 2)};
+  const Integer distance = std::abs(Row - oldTop) * FSubMenuItemHeight;
+  const Integer sourceTop = target.Top + oldTop * FSubMenuItemHeight;
+  HDC dc = (HandleAllocated() && Visible()) ? GetDC(Handle()) : nullptr;
+  if (dc && target.Right > target.Left && target.Bottom > target.Top) {
+    auto copy = [&](Integer moved) {
+      BitBlt(dc, target.Left, target.Top, target.Right - target.Left, target.Bottom - target.Top,
+             list.Canvas()->Handle(), target.Left, forward ? sourceTop + moved : sourceTop - moved, SRCCOPY);
+    };
+    for (Integer moved = 5; moved < distance; moved += 5) copy(moved);
+    copy(distance);
+  }
+  if (dc) ReleaseDC(Handle(), dc);
   FTopSubMenuItem = Row;
   InvalidateRect(FRightFrameRect);
 }

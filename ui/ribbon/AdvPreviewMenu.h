@@ -785,6 +785,7 @@ private:
   TMenuItemScroller FSubMenuScroller;
   Integer FSubMenuVisibleItemCount = 0;
   Integer FTopSubMenuItem = 0;
+  bool FSubMenuScrolling = false;
   bool FScrollUpDown = false, FScrollDownDown = false;
   std::unique_ptr<TAdvHintInfo> FOfficeHint;
   TPopupMenu* FSubMenuPopup = nullptr;

@@ -701,3 +701,24 @@ TEST(PreviewMenuPainting, ColumnsPicturesAndTheScenicTab) {
   menu->HideMenu();
   FreeObject(form);
 }
+
+TEST(PreviewMenuPaging, ASlideOnTheShownMenuEndsOnTheNewPage) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* menu = CreateObject<TAdvPreviewMenu>(form);
+  for (const char16_t* c : {u"&New", u"&Open", u"&Save"}) menu->MenuItems()->Add()->SetCaption(c);
+  menu->SetSubMenuItemHeight(30);
+  for (Integer i = 0; i < 12; ++i) menu->SubMenuItems()->Add()->SetTitle(u"File " + IntToStr(i));
+  menu->ShowMenu(200, 200);
+  auto* p = menu->Panel();
+  ASSERT_TRUE(p->SubMenuScroller().Visible());
+  const Integer rows = p->SubMenuVisibleItemCount();
+  p->ScrollSubMenuDown();
+  EXPECT_EQ(p->TopSubMenuItem(), rows);
+  EXPECT_EQ(p->GetSubItemRect(rows).Top, p->GetRightFrameRect().Top + 2 + p->SubMenuCaptionHeight())
+      << "the new page's first row stands first";
+  EXPECT_EQ(p->GetSubItemRect(0).Left, -1);
+  p->ScrollSubMenuUp();
+  EXPECT_EQ(p->TopSubMenuItem(), 0);
+  menu->HideMenu();
+  FreeObject(form);
+}
