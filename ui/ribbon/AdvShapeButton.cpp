@@ -392,6 +392,8 @@ TAdvCustomShapeButton::TAdvCustomShapeButton(TComponent* AOwner)
 
 TAdvCustomShapeButton::~TAdvCustomShapeButton() {
   if (FMenuFrame && FMenuFrame->Visible()) HideFrame();
+  // The frame belongs to the form, not to the drop-down that goes with us.
+  if (FFrame && FMenuFrame && FFrame->Parent() == FMenuFrame) FFrame->SetParent(nullptr);
   HideShortCutHint();
   SetAdvPreviewMenu(nullptr);
 }
