@@ -636,11 +636,13 @@ void TAdvPreviewMenu::PreviewWindowHidden() {
 }
 
 void TAdvPreviewMenu::ShowShortCutHints() {
-  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->ShowItemKeyTips();
+  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible())
+    FAdvPreviewMenuPanel->ShowItemKeyTips();
 }
 
 void TAdvPreviewMenu::HideShortCutHints() {
-  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->HideItemKeyTips();
+  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible())
+    FAdvPreviewMenuPanel->HideItemKeyTips();
 }
 
 void TAdvPreviewMenu::SetMenuButtonAppearance(TColor BorderColor, TColor InnerBorderColor, TColor Color,
@@ -2212,7 +2214,8 @@ void TAdvPreviewMenuPanel::PaintItem(TCanvas* C, Integer Index) {
     PaintFace(C, main, mainFull ? FaceOf(A, rsHot) : half, split ? 1 : 0, A->Rounded());
     if (split) {
       PaintFace(C, drop, dropFull ? FaceOf(A, rsHot) : (state == rsNormal ? full : half), 3, A->Rounded());
-      if (full.Border != clNone && full.ColorTo != clNone) DrawLine(C, full.Border, drop.Left, drop.Top, drop.Left, drop.Bottom);
+      if (full.Border != clNone && full.ColorTo != clNone)
+        DrawLine(C, full.Border, drop.Left, drop.Top, drop.Left, drop.Bottom);
     }
   }
   if (m->OnMenuDrawItem) {
@@ -2262,7 +2265,8 @@ void TAdvPreviewMenuPanel::DrawSubMenu(TCanvas* C) {
   auto* items = GetSubItems();
   if (!items) return;
   auto* owner = FSubMenuItem < 0 ? nullptr : m->MenuItems()->GetItem(FSubMenuItem);
-  const String caption = owner ? (owner->SubMenuCaption().empty() ? owner->WideSubMenuCaption() : owner->SubMenuCaption())
+  const String caption = owner ? (owner->SubMenuCaption().empty() ? owner->WideSubMenuCaption()
+                                                                   : owner->SubMenuCaption())
                                : (m->SubMenuCaption().empty() ? m->WideSubMenuCaption() : m->SubMenuCaption());
   const Integer spacing = owner ? owner->SubMenuItemSpacing() : m->SubMenuItemSpacing();
   if (owner) {
@@ -2344,8 +2348,9 @@ void TAdvPreviewMenuPanel::PaintSubItem(TCanvas* C, Integer Index, Integer Spaci
     area.Left += m->SubMenuImages()->Width() + FImageSpace;
   }
   C->Brush()->SetStyle(bsClear);
-  const bool hasNotes = std::any_of(si->Notes().begin(), si->Notes().end(), [](const String& n) { return !n.empty(); }) ||
-                        !si->WideNotes().empty();
+  const bool hasNotes =
+      std::any_of(si->Notes().begin(), si->Notes().end(), [](const String& n) { return !n.empty(); }) ||
+      !si->WideNotes().empty();
   C->Font()->Assign(A->SubItemTitleFont());
   C->Font()->SetColor(face.Text);
   const String& title = si->ShownTitle();

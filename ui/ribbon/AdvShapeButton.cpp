@@ -101,8 +101,9 @@ void DrawRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor, TColo
   auto strip = [&](Single sx, Single sy) {
     const TGPRectF box = MakeGPRectF(sx, sy, 1, 2 * G.Height / 3);
     if (box.Height <= 0) return;
-    TGPLinearGradientBrush brush(MakeGPRectF(box.X, box.Y - 1, box.Width, box.Height + 2), ColorToARGB(InnerBorderColor),
-                                 ColorToARGBAlpha(0, clWhite), LinearGradientModeVertical);
+    TGPLinearGradientBrush brush(MakeGPRectF(box.X, box.Y - 1, box.Width, box.Height + 2),
+                                 ColorToARGB(InnerBorderColor), ColorToARGBAlpha(0, clWhite),
+                                 LinearGradientModeVertical);
     g.FillRectangle(&brush, box);
   };
   strip(G.X - 0.5f, G.Y);
@@ -925,7 +926,8 @@ void TAdvCustomShapeButton::InitializeColors() {
   const bool scenic = GetScenicRibbonFlag();
   if (!scenic) {
     for (auto set : {&TAdvShapeButtonAppearance::SetBorderColor, &TAdvShapeButtonAppearance::SetBorderColorHot,
-                     &TAdvShapeButtonAppearance::SetBorderColorDown, &TAdvShapeButtonAppearance::SetBorderColorDisabled})
+                     &TAdvShapeButtonAppearance::SetBorderColorDown,
+                     &TAdvShapeButtonAppearance::SetBorderColorDisabled})
       (a->*set)(clWhite);
     a->SetInnerBorderColor(TColor(0x00808080));
     a->SetInnerBorderColorHot(TColor(0x00808080));

@@ -196,7 +196,8 @@ TEST(ShapeButtonStyle, InitializeStyleTakesThePictureSizeOutsideTheScenicLook) {
   EXPECT_EQ(f.button->BoundsRect(), (TRect{5, 6, 45, 42}));
   f.button->Appearance()->SetShape(shapebutton::bsRectangle);
   f.button->InitializeStyle();
-  EXPECT_EQ(f.button->Appearance()->Shape(), shapebutton::bsOrb) << "a rectangle becomes an orb outside the scenic look";
+  EXPECT_EQ(f.button->Appearance()->Shape(), shapebutton::bsOrb)
+      << "a rectangle becomes an orb outside the scenic look";
   EXPECT_EQ(f.button->BoundsRect(), (TRect{5, 6, 50, 51}));
   f.button->InitializeColors();
   EXPECT_EQ(f.button->Appearance()->Color(), TColor(0x00C5A998));
