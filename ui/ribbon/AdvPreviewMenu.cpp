@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "classlib/ActnList.h"
 #include "classlib/Menus.h"
 #include "classlib/SysUtils.h"
 #include "platform/Gdi.h"
+#include "platform/Metrics.h"
 #include "platform/Window.h"
 #include "ui/controls/KeyTipKeys.h"
+#include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/RibbonPainting.h"
 
 namespace {
@@ -41,38 +44,220 @@ bool InRect(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.
 
 }  // namespace
 
+// ---- Action links -----------------------------------------------------------------------------------
+
+// The bond between an action and one menu entry: a property follows the
+// action only while the entry still shows the action's value.
+template <class Client>
+class TPreviewMenuActionLink : public TActionLink {
+public:
+  explicit TPreviewMenuActionLink(Client* AClient) : FClient(AClient) {}
+  TCustomAction* Custom() const { return dynamic_cast<TCustomAction*>(FAction); }
+  bool IsCaptionLinked() override {
+    return TActionLink::IsCaptionLinked() &&
+           SameText(StripHotkey(FClient->LinkCaption()), StripHotkey(Custom()->Caption()));
+  }
+  bool IsEnabledLinked() override {
+    return TActionLink::IsEnabledLinked() && FClient->Enabled() == Custom()->Enabled();
+  }
+  bool IsImageIndexLinked() override {
+    return TActionLink::IsImageIndexLinked() && FClient->ImageIndex() == Custom()->ImageIndex();
+  }
+  bool IsVisibleLinked() override {
+    return TActionLink::IsVisibleLinked() && FClient->Visible() == Custom()->Visible();
+  }
+  bool IsCheckedLinked() override { return false; }
+  bool IsHelpContextLinked() override { return false; }
+  bool IsHintLinked() override { return false; }
+  bool IsGroupIndexLinked() override { return false; }
+  bool IsShortCutLinked() override { return false; }
+  void SetCaption(const String& Value) override {
+    if (IsCaptionLinked()) FClient->SetLinkCaption(Value);
+  }
+  void SetImageIndex(Integer Value) override {
+    if (IsImageIndexLinked()) FClient->SetImageIndex(Value);
+  }
+  void SetVisible(bool Value) override {
+    if (IsVisibleLinked()) FClient->SetVisible(Value);
+  }
+  void Change() override {
+    if (FAction) FClient->ActionLinkChanged(FAction);
+  }
+
+protected:
+  Client* FClient;
+};
+
+// Menu items and sub-items follow the action's Enabled; buttons do not (the
+// action's later changes of Enabled are not passed on to a button).
+class TItemActionLink : public TPreviewMenuActionLink<TAdvPreviewMenuItem> {
+public:
+  using TPreviewMenuActionLink::TPreviewMenuActionLink;
+  void SetEnabled(bool Value) override {
+    if (IsEnabledLinked()) FClient->SetEnabled(Value);
+  }
+};
+
+class TSubItemActionLink : public TPreviewMenuActionLink<TAdvPreviewSubMenuItem> {
+public:
+  using TPreviewMenuActionLink::TPreviewMenuActionLink;
+  void SetEnabled(bool Value) override {
+    if (IsEnabledLinked()) FClient->SetEnabled(Value);
+  }
+};
+
+class TButtonItemActionLink : public TPreviewMenuActionLink<TButtonCollectionItem> {
+public:
+  using TPreviewMenuActionLink::TPreviewMenuActionLink;
+};
+
+namespace {
+
+// Action handling shared by the three entry kinds. CaptionEmpty tells whether
+// the entry still shows its default caption.
+template <bool CopyClick, class Item>
+void ApplyEntryAction(Item* I, TBasicAction* Action, bool CheckDefaults, bool CaptionEmpty) {
+  auto* a = dynamic_cast<TCustomAction*>(Action);
+  if (!a) return;
+  if (!CheckDefaults || CaptionEmpty) I->SetLinkCaption(a->Caption());
+  if (!CheckDefaults || I->Enabled()) I->SetEnabled(a->Enabled());
+  if (!CheckDefaults || I->ImageIndex() == -1) I->SetImageIndex(a->ImageIndex());
+  if (!CheckDefaults || I->Visible()) I->SetVisible(a->Visible());
+  if constexpr (CopyClick) {
+    if (!CheckDefaults || !I->OnClick) {
+      I->OnClick = a->OnExecute;
+      I->FClickFromAction = true;
+    }
+  }
+}
+
+template <class Link, class Item>
+void SetEntryAction(Item* I, std::unique_ptr<Link>& L, TBasicAction* Value, TAdvPreviewMenu* Menu) {
+  if (!Value) {
+    L.reset();
+    return;
+  }
+  if (!L) L = std::make_unique<Link>(I);
+  L->SetAction(Value);
+  if (Menu) {
+    I->ApplyAction(Value, Value->ComponentState().Contains(csLoading));
+    Value->FreeNotification(Menu);
+  }
+}
+
+// Runs the entry's click as the Parts of a linked entry want: its own
+// OnClick alone when it differs from the action's, else the action.
+template <class Item>
+void ClickEntry(Item* I, TActionLink* Link, TAdvPreviewMenu* Menu) {
+  const bool linked = Link && Link->Action();
+  if (I->OnClick && linked && !I->FClickFromAction) {
+    I->OnClick(I);
+    return;
+  }
+  if (linked && !(Menu && Menu->ComponentState().Contains(csDesigning))) {
+    Link->Execute(Menu);
+    return;
+  }
+  if (I->OnClick) I->OnClick(I);
+}
+
+template <class Item>
+void AssignEntryToAction(const Item* I, TPersistent* Dest, const String& Caption) {
+  auto* a = dynamic_cast<TCustomAction*>(Dest);
+  a->SetEnabled(I->Enabled());
+  a->SetImageIndex(I->ImageIndex());
+  a->SetCaption(Caption);
+  a->SetVisible(I->Visible());
+  a->OnExecute = I->OnClick;
+}
+
+}  // namespace
+
 // ---- Items ------------------------------------------------------------------------------------------
 
-TAdvPreviewSubMenuItem::TAdvPreviewSubMenuItem(TCollection* Collection) : TCollectionItem(Collection) {}
+TAdvPreviewSubMenuItem::TAdvPreviewSubMenuItem(TCollection* Collection)
+    : TCollectionItem(Collection),
+      FIPicture(std::make_unique<TGDIPPicture>()),
+      FIDisabledPicture(std::make_unique<TGDIPPicture>()),
+      FOfficeHint(std::make_unique<TAdvHintInfo>()) {}
+
+TAdvPreviewSubMenuItem::~TAdvPreviewSubMenuItem() = default;
+
+TAdvPreviewMenu* TAdvPreviewSubMenuItem::Menu() const {
+  auto* items = dynamic_cast<TAdvPreviewSubMenuItems*>(Collection());
+  return items ? items->PreviewMenu() : nullptr;
+}
 
 void TAdvPreviewSubMenuItem::Assign(const TPersistent* Source) {
   if (auto* s = dynamic_cast<const TAdvPreviewSubMenuItem*>(Source)) {
     FTitle = s->FTitle;
+    FWideTitle = s->FWideTitle;
     FImageIndex = s->FImageIndex;
     FEnabled = s->FEnabled;
+    if (!s->FIPicture->Empty()) FIPicture->Assign(s->FIPicture.get());
+    if (!s->FIDisabledPicture->Empty()) FIDisabledPicture->Assign(s->FIDisabledPicture.get());
+    FOfficeHint->Assign(s->FOfficeHint.get());
     FNotes = s->FNotes;
+    FWideNotes = s->FWideNotes;
     FSeparator = s->FSeparator;
     FShortCutHint = s->FShortCutHint;
     FVisible = s->FVisible;
     FTag = s->FTag;
+    SetAction(s->Action());
+    FSubMenu = s->FSubMenu;
     OnClick = s->OnClick;
+    FClickFromAction = s->FClickFromAction;
     return;
   }
   TCollectionItem::Assign(Source);
+}
+
+void TAdvPreviewSubMenuItem::AssignTo(TPersistent* Dest) const {
+  if (dynamic_cast<TCustomAction*>(Dest)) {
+    AssignEntryToAction(this, Dest, FTitle);
+    return;
+  }
+  TCollectionItem::AssignTo(Dest);
+}
+
+TBasicAction* TAdvPreviewSubMenuItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TAdvPreviewSubMenuItem::SetAction(TBasicAction* Value) { SetEntryAction(this, FActionLink, Value, Menu()); }
+
+void TAdvPreviewSubMenuItem::ApplyAction(TBasicAction* Action, bool CheckDefaults) {
+  ApplyEntryAction<true>(this, Action, CheckDefaults, FTitle.empty() && FWideTitle.empty());
+}
+
+void TAdvPreviewSubMenuItem::ActionLinkChanged(TBasicAction* Sender) {
+  if (Sender == Action()) ApplyAction(Sender, false);
+}
+
+void TAdvPreviewSubMenuItem::ReapplyAction() {
+  if (auto* a = Action()) ApplyAction(a, true);
+}
+
+void TAdvPreviewSubMenuItem::InitiateAction() {
+  if (FActionLink) FActionLink->Update();
 }
 
 String TAdvPreviewSubMenuItem::KeyTipText() const {
   return FShortCutHint.empty() ? AccessKeyOf(FTitle) : FShortCutHint;
 }
 
-void TAdvPreviewSubMenuItem::Click() {
-  if (OnClick) OnClick(this);
-}
+void TAdvPreviewSubMenuItem::Click() { ClickEntry(this, FActionLink.get(), Menu()); }
 
 TAdvPreviewSubMenuItems::TAdvPreviewSubMenuItems(TPersistent* AOwner, TAdvPreviewMenu* Menu)
     : TCollection(ItemClassOf<TAdvPreviewSubMenuItem>()), FOwner(AOwner), FPreviewMenu(Menu) {}
 
-TAdvPreviewMenuItem::TAdvPreviewMenuItem(TCollection* Collection) : TCollectionItem(Collection) {
+void TAdvPreviewSubMenuItems::InitiateActions() {
+  for (Integer i = 0; i < Count(); ++i) GetItem(i)->InitiateAction();
+}
+
+TAdvPreviewMenuItem::TAdvPreviewMenuItem(TCollection* Collection)
+    : TCollectionItem(Collection),
+      FIPicture(std::make_unique<TGDIPPicture>()),
+      FIDisabledPicture(std::make_unique<TGDIPPicture>()),
+      FOfficeHint(std::make_unique<TAdvHintInfo>()) {
   auto* items = dynamic_cast<TAdvPreviewMenuItems*>(Collection);
   FSubItems = std::make_unique<TAdvPreviewSubMenuItems>(this, items ? items->Menu() : nullptr);
 }
@@ -87,23 +272,41 @@ TAdvPreviewMenu* TAdvPreviewMenuItem::Menu() const {
 void TAdvPreviewMenuItem::Assign(const TPersistent* Source) {
   if (auto* s = dynamic_cast<const TAdvPreviewMenuItem*>(Source)) {
     FCaption = s->FCaption;
+    FWideCaption = s->FWideCaption;
     FTag = s->FTag;
     FImageIndex = s->FImageIndex;
     FEnabled = s->FEnabled;
+    if (!s->FIPicture->Empty()) FIPicture->Assign(s->FIPicture.get());
+    if (!s->FIDisabledPicture->Empty()) FIDisabledPicture->Assign(s->FIDisabledPicture.get());
+    FOfficeHint->Assign(s->FOfficeHint.get());
     FSubItems->Assign(s->FSubItems.get());
     FSubMenuCaption = s->FSubMenuCaption;
     FSubMenuItemHeight = s->FSubMenuItemHeight;
+    FWideSubMenuCaption = s->FWideSubMenuCaption;
     FSeparator = s->FSeparator;
     FSubMenuItemSpacing = s->FSubMenuItemSpacing;
+    FSubMenuItemIndex = s->FSubMenuItemIndex;
     FCanSelect = s->FCanSelect;
     FShortCutSubItemsHint = s->FShortCutSubItemsHint;
     FShortCutHint = s->FShortCutHint;
     FVisible = s->FVisible;
     OnClick = s->OnClick;
+    FClickFromAction = s->FClickFromAction;
+    SetAction(s->Action());
     return;
   }
   TCollectionItem::Assign(Source);
 }
+
+void TAdvPreviewMenuItem::AssignTo(TPersistent* Dest) const {
+  if (dynamic_cast<TCustomAction*>(Dest)) {
+    AssignEntryToAction(this, Dest, FCaption);
+    return;
+  }
+  TCollectionItem::AssignTo(Dest);
+}
+
+void TAdvPreviewMenuItem::SetSubItems(const TAdvPreviewSubMenuItems* Value) { FSubItems->Assign(Value); }
 
 void TAdvPreviewMenuItem::SetCaption(const String& Value) {
   if (Value == FCaption) return;
@@ -117,20 +320,59 @@ void TAdvPreviewMenuItem::SetEnabled(bool Value) {
   if (auto* m = Menu()) m->MenuItemChanged(Index());
 }
 
+TBasicAction* TAdvPreviewMenuItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TAdvPreviewMenuItem::SetAction(TBasicAction* Value) { SetEntryAction(this, FActionLink, Value, Menu()); }
+
+void TAdvPreviewMenuItem::ApplyAction(TBasicAction* Action, bool CheckDefaults) {
+  if (!dynamic_cast<TCustomAction*>(Action)) return;
+  auto* m = Menu();
+  if (m && !m->ComponentState().Contains(csDesigning) && !m->ComponentState().Contains(csLoading)) Action->Update();
+  ApplyEntryAction<true>(this, Action, CheckDefaults, FCaption.empty() && FWideCaption.empty());
+}
+
+void TAdvPreviewMenuItem::ActionLinkChanged(TBasicAction* Sender) {
+  if (Sender == Action()) ApplyAction(Sender, false);
+}
+
+void TAdvPreviewMenuItem::ReapplyAction() {
+  if (auto* a = Action()) ApplyAction(a, true);
+  for (Integer i = 0; i < FSubItems->Count(); ++i) FSubItems->GetItem(i)->ReapplyAction();
+}
+
+void TAdvPreviewMenuItem::InitiateAction() {
+  if (FActionLink) FActionLink->Update();
+  FSubItems->InitiateActions();
+}
+
 String TAdvPreviewMenuItem::KeyTipText() const {
   return FShortCutHint.empty() ? AccessKeyOf(FCaption) : FShortCutHint;
 }
 
-void TAdvPreviewMenuItem::Click() {
-  if (OnClick) OnClick(this);
-}
+void TAdvPreviewMenuItem::Click() { ClickEntry(this, FActionLink.get(), Menu()); }
 
 TAdvPreviewMenuItems::TAdvPreviewMenuItems(TAdvPreviewMenu* AOwner)
     : TCollection(ItemClassOf<TAdvPreviewMenuItem>()), FOwner(AOwner) {}
 
 TPersistent* TAdvPreviewMenuItems::GetOwner() const { return FOwner; }
 
-TButtonCollectionItem::TButtonCollectionItem(TCollection* Collection) : TCollectionItem(Collection) {}
+void TAdvPreviewMenuItems::InitiateActions() {
+  for (Integer i = 0; i < Count(); ++i) GetItem(i)->InitiateAction();
+}
+
+TButtonCollectionItem::TButtonCollectionItem(TCollection* Collection)
+    : TCollectionItem(Collection),
+      FIPicture(std::make_unique<TGDIPPicture>()),
+      FIDisabledPicture(std::make_unique<TGDIPPicture>()),
+      FOfficeHint(std::make_unique<TAdvHintInfo>()),
+      FFont(std::make_unique<TFont>()) {}
+
+TButtonCollectionItem::~TButtonCollectionItem() = default;
+
+TAdvPreviewMenu* TButtonCollectionItem::Menu() const {
+  auto* items = dynamic_cast<TButtonCollection*>(Collection());
+  return items ? items->PreviewMenu() : nullptr;
+}
 
 void TButtonCollectionItem::Assign(const TPersistent* Source) {
   if (auto* s = dynamic_cast<const TButtonCollectionItem*>(Source)) {
@@ -140,9 +382,26 @@ void TButtonCollectionItem::Assign(const TPersistent* Source) {
     FImageIndex = s->FImageIndex;
     FEnabled = s->FEnabled;
     FWidth = s->FWidth;
+    FIPicture->Assign(s->FIPicture.get());
+    FIDisabledPicture->Assign(s->FIDisabledPicture.get());
+    FOfficeHint->Assign(s->FOfficeHint.get());
+    FFont->Assign(s->FFont.get());
+    SetAction(s->Action());
     return;
   }
   TCollectionItem::Assign(Source);
+}
+
+TBasicAction* TButtonCollectionItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+
+void TButtonCollectionItem::SetAction(TBasicAction* Value) { SetEntryAction(this, FActionLink, Value, Menu()); }
+
+void TButtonCollectionItem::ApplyAction(TBasicAction* Action, bool CheckDefaults) {
+  ApplyEntryAction<false>(this, Action, CheckDefaults, FCaption.empty());
+}
+
+void TButtonCollectionItem::ActionLinkChanged(TBasicAction* Sender) {
+  if (Sender == Action()) ApplyAction(Sender, false);
 }
 
 TButtonCollection::TButtonCollection(TAdvPreviewMenu* AOwner)
@@ -152,15 +411,71 @@ TPersistent* TButtonCollection::GetOwner() const { return FOwner; }
 
 // ---- Styler -----------------------------------------------------------------------------------------
 
+void AdvPreviewMenu::TVistaBackground::Assign(const TPersistent* Source) {
+  if (auto* s = dynamic_cast<const TVistaBackground*>(Source)) {
+    FSteps = s->FSteps;
+    FColor = s->FColor;
+    FColorTo = s->FColorTo;
+    FColorMirror = s->FColorMirror;
+    FColorMirrorTo = s->FColorMirrorTo;
+    FBorderColor = s->FBorderColor;
+    SetGradient(s->FGradient);
+    SetGradientMirror(s->FGradientMirror);
+    FCaptionBackground = s->FCaptionBackground;
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+TSelectionAppearance::TSelectionAppearance()
+    : FFont(std::make_unique<TFont>()),
+      FSubItemFont(std::make_unique<TFont>()),
+      FSubItemTitleFont(std::make_unique<TFont>()),
+      FSubMenuCaptionFont(std::make_unique<TFont>()) {
+  NameFonts();
+}
+
+TSelectionAppearance::~TSelectionAppearance() = default;
+
+void TSelectionAppearance::NameFonts() {
+  const String name = IsVistaOrLater() ? u"Segoe UI" : u"Tahoma";
+  for (TFont* f : {FFont.get(), FSubItemFont.get(), FSubItemTitleFont.get(), FSubMenuCaptionFont.get()})
+    f->SetName(name);
+}
+
+void TSelectionAppearance::SetSystemFont(bool Value) {
+  if (FSystemFont == Value) return;
+  FSystemFont = Value;
+  if (Value) NameFonts();
+}
+
+void TSelectionAppearance::Assign(const TPersistent* Source) {
+  TGlowButtonAppearance::Assign(Source);
+  if (auto* s = dynamic_cast<const TSelectionAppearance*>(Source)) {
+    SetTextColor(s->FTextColor);
+    SetTextColorDisabled(s->FTextColorDisabled);
+    SetTextColorDown(s->FTextColorDown);
+    SetTextColorHot(s->FTextColorHot);
+    SetTextColorChecked(s->FTextColorChecked);
+    FRounded = s->FRounded;
+    FFont->Assign(s->FFont.get());
+    FSubItemFont->Assign(s->FSubItemFont.get());
+    FSubItemTitleFont->Assign(s->FSubItemTitleFont.get());
+    FSubMenuCaptionFont->Assign(s->FSubMenuCaptionFont.get());
+  }
+}
+
 TAdvCustomPreviewMenuStyler::TAdvCustomPreviewMenuStyler(TComponent* AOwner)
     : TComponent(AOwner),
       FButtonAppearance(std::make_unique<TGlowButtonAppearance>()),
-      FItemFont(std::make_unique<TFont>()),
-      FSubMenuCaptionFont(std::make_unique<TFont>()),
-      FSubItemTitleFont(std::make_unique<TFont>()),
-      FSubItemFont(std::make_unique<TFont>()) {
-  FSubMenuCaptionFont->SetStyle(TFontStyles{fsBold});
-  FSubItemTitleFont->SetStyle(TFontStyles{fsBold});
+      FMenuItemAppearance(std::make_unique<TSelectionAppearance>()),
+      FFrameAppearance(std::make_unique<AdvPreviewMenu::TVistaBackground>()) {
+  // Normal rows show the column behind them.
+  FMenuItemAppearance->SetColor(clNone);
+  FMenuItemAppearance->SetColorTo(clNone);
+  FMenuItemAppearance->SetBorderColor(clNone);
+  FMenuItemAppearance->SetColorMirror(clNone);
+  FMenuItemAppearance->SetColorMirrorTo(clNone);
 }
 
 TAdvCustomPreviewMenuStyler::~TAdvCustomPreviewMenuStyler() = default;
@@ -168,8 +483,8 @@ TAdvCustomPreviewMenuStyler::~TAdvCustomPreviewMenuStyler() = default;
 void TAdvCustomPreviewMenuStyler::Assign(const TPersistent* Source) {
   if (auto* s = dynamic_cast<const TAdvCustomPreviewMenuStyler*>(Source)) {
     FButtonAppearance->Assign(s->FButtonAppearance.get());
-    FMenuItemAppearance = s->FMenuItemAppearance;
-    FFrameAppearance = s->FFrameAppearance;
+    FMenuItemAppearance->Assign(s->FMenuItemAppearance.get());
+    FFrameAppearance->Assign(s->FFrameAppearance.get());
     RightFrameColor = s->RightFrameColor;
     LeftFrameColor = s->LeftFrameColor;
     RightFrameBorderColor = s->RightFrameBorderColor;
@@ -184,7 +499,8 @@ TAdvPreviewMenu::TAdvPreviewMenu(TComponent* AOwner)
     : TComponent(AOwner),
       FMenuItems(std::make_unique<TAdvPreviewMenuItems>(this)),
       FButtons(std::make_unique<TButtonCollection>(this)),
-      FSubMenuItems(std::make_unique<TAdvPreviewSubMenuItems>(this, this)) {
+      FSubMenuItems(std::make_unique<TAdvPreviewSubMenuItems>(this, this)),
+      FMenuFont(std::make_unique<TFont>()) {
   FInternalStyler = CreateObject<TAdvCustomPreviewMenuStyler>(nullptr);
   FInternalStyler->SetName(u"InternalStyler");
   FCurrentStyler = FInternalStyler;
@@ -226,6 +542,18 @@ void TAdvPreviewMenu::SetButtonImages(TCustomImageList* Value) {
   FButtonImages = Value;
   if (Value) Value->FreeNotification(this);
 }
+void TAdvPreviewMenu::SetMenuDisabledImages(TCustomImageList* Value) {
+  FMenuDisabledImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+void TAdvPreviewMenu::SetSubMenuDisabledImages(TCustomImageList* Value) {
+  FSubMenuDisabledImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+void TAdvPreviewMenu::SetButtonDisabledImages(TCustomImageList* Value) {
+  FButtonDisabledImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
 
 void TAdvPreviewMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
@@ -233,6 +561,9 @@ void TAdvPreviewMenu::Notification(TComponent* AComponent, TOperation Operation)
   if (AComponent == FMenuImages) FMenuImages = nullptr;
   if (AComponent == FSubMenuImages) FSubMenuImages = nullptr;
   if (AComponent == FButtonImages) FButtonImages = nullptr;
+  if (AComponent == FMenuDisabledImages) FMenuDisabledImages = nullptr;
+  if (AComponent == FSubMenuDisabledImages) FSubMenuDisabledImages = nullptr;
+  if (AComponent == FButtonDisabledImages) FButtonDisabledImages = nullptr;
   if (AComponent == FStyler) {
     FStyler = nullptr;
     FCurrentStyler = FInternalStyler;
@@ -241,6 +572,28 @@ void TAdvPreviewMenu::Notification(TComponent* AComponent, TOperation Operation)
     FPreviewMenuWindow = nullptr;
     FAdvPreviewMenuPanel = nullptr;
   }
+  if (dynamic_cast<TBasicAction*>(AComponent)) {
+    for (Integer i = 0; i < FMenuItems->Count(); ++i) {
+      auto* it = FMenuItems->GetItem(i);
+      if (it->Action() == AComponent) it->SetAction(nullptr);
+      for (Integer j = 0; j < it->SubItems()->Count(); ++j)
+        if (it->SubItems()->GetItem(j)->Action() == AComponent) it->SubItems()->GetItem(j)->SetAction(nullptr);
+    }
+    for (Integer j = 0; j < FSubMenuItems->Count(); ++j)
+      if (FSubMenuItems->GetItem(j)->Action() == AComponent) FSubMenuItems->GetItem(j)->SetAction(nullptr);
+    for (Integer j = 0; j < FButtons->Count(); ++j)
+      if (FButtons->GetItem(j)->Action() == AComponent) FButtons->GetItem(j)->SetAction(nullptr);
+  }
+}
+
+void TAdvPreviewMenu::Loaded() {
+  TComponent::Loaded();
+  UpdateActions();
+}
+
+void TAdvPreviewMenu::UpdateActions() {
+  for (Integer i = 0; i < FMenuItems->Count(); ++i) FMenuItems->GetItem(i)->ReapplyAction();
+  for (Integer j = 0; j < FSubMenuItems->Count(); ++j) FSubMenuItems->GetItem(j)->ReapplyAction();
 }
 
 void TAdvPreviewMenu::InitializeMenu() {
@@ -258,10 +611,12 @@ void TAdvPreviewMenu::InitializeMenu() {
   FAdvPreviewMenuPanel->SetAdvPreviewMenu(this);
   FPreviewMenuWindow->FPreviewMenuPanel = FAdvPreviewMenuPanel;
   FPreviewMenuWindow->SizeToPanel();
+  UpdateActions();
 }
 
 void TAdvPreviewMenu::ShowMenu(Integer X, Integer Y) {
   InitializeMenu();
+  FMenuItems->InitiateActions();
   if (!FPreviewMenuWindow) return;
   FPreviewMenuWindow->SetBounds(X, Y, FPreviewMenuWindow->Width(), FPreviewMenuWindow->Height());
   FPreviewMenuWindow->SetVisible(true);
@@ -281,11 +636,30 @@ void TAdvPreviewMenu::PreviewWindowHidden() {
 }
 
 void TAdvPreviewMenu::ShowShortCutHints() {
-  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->ShowItemKeyTips();
+  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible())
+    FAdvPreviewMenuPanel->ShowItemKeyTips();
 }
 
 void TAdvPreviewMenu::HideShortCutHints() {
-  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible()) FAdvPreviewMenuPanel->HideItemKeyTips();
+  if (FAdvPreviewMenuPanel && FAdvPreviewMenuPanel->Visible() && IsMenuVisible())
+    FAdvPreviewMenuPanel->HideItemKeyTips();
+}
+
+void TAdvPreviewMenu::SetMenuButtonAppearance(TColor BorderColor, TColor InnerBorderColor, TColor Color,
+                                              TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo,
+                                              TColor ShapeColor, bool DefaultShape, TGDIPPicture* Picture,
+                                              const String& AText, TFont* AFont) {
+  FMenuButtonBorderColor = BorderColor;
+  FMenuButtonInnerBorderColor = InnerBorderColor;
+  FMenuButtonColor = Color;
+  FMenuButtonColorTo = ColorTo;
+  FMenuButtonColorMirror = ColorMirror;
+  FMenuButtonColorMirrorTo = ColorMirrorTo;
+  FMenuShapeColor = ShapeColor;
+  FMenuDefaultShape = DefaultShape;
+  FMenuPicture = Picture;
+  FMenuText = AText;
+  SetMenuFont(AFont);
 }
 
 void TAdvPreviewMenu::ChangeStyle(bool AWin7, Integer AStyle) {
@@ -314,8 +688,9 @@ void TAdvPreviewMenu::DoSubMenuItemChange(TAdvPreviewSubMenuItem* ASubMenuItem) 
 }
 
 void TAdvPreviewMenu::MenuItemChanged(Integer Index) {
-  if (IsMenuVisible() && FAdvPreviewMenuPanel) FAdvPreviewMenuPanel->Invalidate();
-  (void)Index;
+  if (!IsMenuVisible() || !FAdvPreviewMenuPanel) return;
+  FAdvPreviewMenuPanel->InvalidateItem(Index);
+  FAdvPreviewMenuPanel->Update();
 }
 
 // ---- Window -----------------------------------------------------------------------------------------
@@ -371,7 +746,9 @@ void TPreviewMenuWindow::StopOutsideWatch() {
 void TPreviewMenuWindow::WndProc(TMessage& Message) {
   if (Message.Msg == WM_ACTIVATE && LOWORD(Message.WParam) == WA_INACTIVE) {
     TCustomForm::WndProc(Message);
-    if (FHideOnDeActivate && Visible()) {
+    // A popup sub-menu of the panel is part of the menu, not elsewhere.
+    const bool ownPopup = FPreviewMenuPanel && FPreviewMenuPanel->ShowingPopupMenu();
+    if (FHideOnDeActivate && Visible() && !ownPopup) {
       if (FPreviewMenuPanel) FPreviewMenuPanel->CloseMenu();
       else SetVisible(false);
     }
@@ -388,7 +765,8 @@ void TPreviewMenuWindow::WndProc(TMessage& Message) {
 
 // ---- Panel ------------------------------------------------------------------------------------------
 
-TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner) : TCustomControl(AOwner) {
+TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner)
+    : TCustomControl(AOwner), FOfficeHint(std::make_unique<TAdvHintInfo>()) {
   Font()->SetName(u"Tahoma");
   FMouseTimer = CreateObject<TTimer>(this);
   FMouseTimer->SetEnabled(false);
@@ -396,7 +774,23 @@ TAdvPreviewMenuPanel::TAdvPreviewMenuPanel(TComponent* AOwner) : TCustomControl(
   FMouseTimer->SetOnTimer([this](TObject*) { MouseTimerTick(); });
 }
 
-TAdvPreviewMenuPanel::~TAdvPreviewMenuPanel() = default;
+namespace {
+// The message-filter hook that watches an open popup sub-menu: one for the
+// whole program, serving one panel at a time.
+HHOOK gMenuHook = nullptr;
+TAdvPreviewMenuPanel* gHookPanel = nullptr;
+TPoint gLastCursor{-1, -1};
+bool gFirstMessage = false;
+}  // namespace
+
+TAdvPreviewMenuPanel::~TAdvPreviewMenuPanel() {
+  if (gHookPanel == this) RemoveMenuHook();
+}
+
+namespace {
+TGDIPPicture* EntryPicture(TGDIPPicture* Picture, TGDIPPicture* Disabled, bool Enabled);
+TSize PictureExtent(TGDIPPicture* P);
+}  // namespace
 
 void TAdvPreviewMenuPanel::MeasureItems(Integer& RowHeight, Integer& Width) {
   auto* m = FAdvPreviewMenu;
@@ -406,13 +800,18 @@ void TAdvPreviewMenuPanel::MeasureItems(Integer& RowHeight, Integer& Width) {
     auto* it = m->MenuItems()->GetItem(i);
     if (!it->Visible()) continue;
     Integer iw = 0, ih = 0;
-    if (m->MenuImages() && it->ImageIndex() >= 0) {
-      iw = m->MenuImages()->Width();
-      ih = m->MenuImages()->Height();
+    if (TGDIPPicture* pic = EntryPicture(it->Picture(), it->DisabledPicture(), it->Enabled())) {
+      const TSize ps = PictureExtent(pic);
+      iw = ps.cx;
+      ih = ps.cy;
+    } else if (m->MenuImages() && it->ImageIndex() >= 0) {
+      TCustomImageList* list = (!it->Enabled() && m->MenuDisabledImages()) ? m->MenuDisabledImages() : m->MenuImages();
+      iw = list->Width();
+      ih = list->Height();
     }
     const Integer imagePart = iw ? iw + FImageSpace : 0;
-    TSize t = MeasureLine(it->Caption(), s->ItemFont());
-    if (it->HasSubItems() && !it->Caption().empty()) t.cx += 24;
+    TSize t = MeasureLine(it->ShownCaption(), s->ItemFont());
+    if (it->HasSubItems() && !it->ShownCaption().empty()) t.cx += 24;
     w = std::max(w, imagePart + t.cx);
     h = std::max({h, ih, t.cy});
   }
@@ -425,12 +824,12 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
   auto* m = FAdvPreviewMenu;
   auto* s = m->CurrentStyler();
   Integer spacing = m->SubMenuItemSpacing(), setHeight = m->SubMenuItemHeight();
-  String caption = m->SubMenuCaption();
+  String caption = m->SubMenuCaption().empty() ? m->WideSubMenuCaption() : m->SubMenuCaption();
   if (ItemIndex >= 0) {
     auto* it = m->MenuItems()->GetItem(ItemIndex);
     Items = it->SubItems();
     spacing = it->SubMenuItemSpacing();
-    caption = it->SubMenuCaption();
+    caption = it->SubMenuCaption().empty() ? it->WideSubMenuCaption() : it->SubMenuCaption();
     setHeight = it->SubMenuItemHeight();
   }
   Integer w = 0, h = 0;
@@ -446,22 +845,44 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
     auto* si = Items->GetItem(i);
     if (!si->Visible()) continue;
     Integer iw = 0, ih = 0;
-    if (m->SubMenuImages() && si->ImageIndex() >= 0) {
+    if (TGDIPPicture* pic = EntryPicture(si->Picture(), si->DisabledPicture(), si->Enabled())) {
+      const TSize ps = PictureExtent(pic);
+      iw = ps.cx;
+      ih = ps.cy;
+    } else if (!si->Enabled() && m->SubMenuDisabledImages() && si->ImageIndex() >= 0) {
+      iw = m->SubMenuDisabledImages()->Width();
+      ih = m->SubMenuDisabledImages()->Height();
+    } else if (m->SubMenuImages() && si->ImageIndex() >= 0) {
       iw = m->SubMenuImages()->Width();
       ih = m->SubMenuImages()->Height();
     }
     const Integer imagePart = iw ? iw + FImageSpace : 0;
+    const Integer a = si->SubMenu() ? 24 : 0;
     Integer tw = 0, th = 0;
-    if (!si->Title().empty()) {
-      const TSize t = MeasureLine(si->Title(), s->SubItemTitleFont());
-      tw = t.cx;
+    if (!si->ShownTitle().empty()) {
+      const TSize t = MeasureLine(si->ShownTitle(), s->SubItemTitleFont());
+      tw = t.cx + a;
       th = t.cy + FLineSpace;
     }
+    bool anyLine = false;
     for (const String& line : si->Notes()) {
       if (line.empty()) continue;
+      anyLine = true;
       const TSize n = MeasureLine(line, s->SubItemFont());
-      tw = std::max(tw, n.cx + 4);
+      tw = std::max(tw, n.cx + a + 4);
       th += n.cy + FLineSpace;
+    }
+    if (!anyLine && !si->WideNotes().empty()) {
+      TBitmap bmp;
+      bmp.SetSize(1, 1);
+      bmp.Canvas()->Font()->Assign(s->SubItemFont());
+      RECT r{0, 0, m->SubMenuWidth() > 0 ? m->SubMenuWidth() : 1000, 100};
+      DrawText(bmp.Canvas()->Handle(), reinterpret_cast<LPCWSTR>(si->WideNotes().c_str()),
+               Integer(si->WideNotes().size()), &r, DT_CALCRECT | DT_WORDBREAK);
+      const Integer lineHeight = std::max(1, MeasureLine(u"gh", s->SubItemFont()).cy);
+      const Integer lines = std::max(1, Integer((r.bottom - r.top) / lineHeight));
+      tw = std::max(tw, Integer(r.right - r.left) + a);
+      th += lines * FLineSpace + (r.bottom - r.top) + 4;
     }
     w = std::max(w, imagePart + tw);
     h = std::max({h, ih, th});
@@ -547,7 +968,12 @@ void TAdvPreviewMenuPanel::BuildButtons(Integer Margin) {
     b->SetShowCaption(!e->Caption().empty());
     b->SetEnabled(e->Enabled());
     b->SetImages(m->ButtonImages());
+    b->SetDisabledImages(m->ButtonDisabledImages());
     b->SetImageIndex(e->ImageIndex());
+    if (!e->Picture()->Empty()) b->SetPicture(e->Picture());
+    if (!e->DisabledPicture()->Empty()) b->SetDisabledPicture(e->DisabledPicture());
+    b->SetOfficeHint(e->OfficeHint());
+    b->Font()->Assign(e->Font());
     b->SetAppearance(s->ButtonAppearance());
     b->SetRounded(s->RoundedButtons);
     b->SetFocusType(FRoundedButtons ? ftHotBorder : ftNone);
@@ -565,6 +991,13 @@ void TAdvPreviewMenuPanel::BuildButtons(Integer Margin) {
       if (entry->OnClick) entry->OnClick(menu, entry);
       if (menu->OnButtonClick) menu->OnButtonClick(menu, idx);
     };
+    // An action runs after the menu has closed.
+    b->FOnInternalClick = [this](TObject* Sender) {
+      auto* button = dynamic_cast<TAdvGlowButton*>(Sender);
+      if (button && button->Action() && button->Action()->OnExecute) CloseMenu();
+    };
+    b->SetAction(e->Action());
+    b->SetCaption(e->Caption());
     b->OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
       if (Key == VK_ESCAPE) CloseMenu();
     };
@@ -672,10 +1105,12 @@ TRect TAdvPreviewMenuPanel::GetSubMenuCaptionRect() const {
 TRect TAdvPreviewMenuPanel::GetSubItemRect(Integer Index) const {
   const Integer row = GetVisibleSubItemPosition(Index);
   if (row < 0) return kNoRect;
-  const bool paged = FSubMenuScroller.Visible();
+  // While a slide renders, rows are placed from row 0 and never cut.
+  const bool paged = FSubMenuScroller.Visible() && !FSubMenuScrolling;
   if (paged && (row < FTopSubMenuItem || row > FTopSubMenuItem + FSubMenuVisibleItemCount)) return kNoRect;
   const Integer k = FSubMenuItem < 0 ? 0 : 4;
-  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + std::abs(row - FTopSubMenuItem) * FSubMenuItemHeight;
+  const Integer first = FSubMenuScrolling ? 0 : FTopSubMenuItem;
+  const Integer top = FRightFrameRect.Top + 2 + FSubMenuCaptionHeight + std::abs(row - first) * FSubMenuItemHeight;
   if (paged && FSubMenuScroller.CanGoForward() && top > GetScrollDownRect().Top - 2) return kNoRect;
   return TRect{FRightFrameRect.Left + 2, top, FRightFrameRect.Right - k - 1, top + FSubMenuItemHeight};
 }
@@ -766,7 +1201,35 @@ void TAdvPreviewMenuPanel::ScrollSubMenuTo(Integer Row) {
   const bool forward = FTopSubMenuItem < Row && Row < items->Count();
   const bool back = 0 <= Row && Row < FTopSubMenuItem;
   if (!forward && !back) return;
-  // The column is repainted at its new page at once, without a slide.
+  // The whole list drawn once off screen, from its first row.
+  const Integer k = FSubMenuItem < 0 ? 0 : 4;
+  auto* styler = FAdvPreviewMenu->CurrentStyler();
+  TBitmap list;
+  list.SetSize(std::max(1, Width()), std::max(Height(), (items->Count() + 3) * FSubMenuItemHeight));
+  list.Canvas()->Brush()->SetColor(FSubMenuItem < 0 ? styler->RightFrameColor : styler->LeftFrameColor);
+  list.Canvas()->FillRect(TRect{0, 0, list.Width(), list.Height()});
+  const Integer oldTop = FTopSubMenuItem;
+  FSubMenuScrolling = true;
+  FTopSubMenuItem = 0;
+  DrawSubMenu(list.Canvas());
+  FSubMenuScrolling = false;
+  FTopSubMenuItem = oldTop;
+  // Then slid by in 5-pixel steps onto the column, without a pause.
+  const TRect caption = GetSubMenuCaptionRect();
+  const TRect target{FRightFrameRect.Left + 3, caption.Bottom, FRightFrameRect.Right - k - 1,
+                     FRightFrameRect.Bottom - k - (forward ? 1 : 2)};
+  const Integer distance = std::abs(Row - oldTop) * FSubMenuItemHeight;
+  const Integer sourceTop = target.Top + oldTop * FSubMenuItemHeight;
+  HDC dc = (HandleAllocated() && Visible()) ? GetDC(Handle()) : nullptr;
+  if (dc && target.Right > target.Left && target.Bottom > target.Top) {
+    auto copy = [&](Integer moved) {
+      BitBlt(dc, target.Left, target.Top, target.Right - target.Left, target.Bottom - target.Top,
+             list.Canvas()->Handle(), target.Left, forward ? sourceTop + moved : sourceTop - moved, SRCCOPY);
+    };
+    for (Integer moved = 5; moved < distance; moved += 5) copy(moved);
+    copy(distance);
+  }
+  if (dc) ReleaseDC(Handle(), dc);
   FTopSubMenuItem = Row;
   InvalidateRect(FRightFrameRect);
 }
@@ -797,6 +1260,8 @@ void TAdvPreviewMenuPanel::InvalidateRect(const TRect& R) {
 }
 
 void TAdvPreviewMenuPanel::DrawItem(Integer Index) { InvalidateRect(GetItemRect(Index)); }
+
+void TAdvPreviewMenuPanel::InvalidateItem(Integer Index) { InvalidateRect(GetItemRect(Index)); }
 
 void TAdvPreviewMenuPanel::DrawSubItem(Integer Index) { InvalidateRect(GetSubItemRect(Index)); }
 
@@ -845,6 +1310,7 @@ void TAdvPreviewMenuPanel::SetSubItemHot(Integer Index) {
   if (!si->Enabled() || !si->Visible()) return;
   FSubMenuItemHot = Index;
   DrawSubItem(Index);
+  if (si->SubMenu()) ShowSubMenuPopup(Index);
 }
 
 void TAdvPreviewMenuPanel::SetButtonHot(Integer Index) {
@@ -981,10 +1447,200 @@ void TAdvPreviewMenuPanel::ClickSubItem(Integer Index) {
   if (!m || !items || Index < 0 || Index >= items->Count()) return;
   auto* si = items->GetItem(Index);
   if (!si->Enabled() || !si->Visible()) return;
+  if (si->SubMenu()) {
+    FSubMenuItemHot = Index;
+    DrawSubItem(Index);
+    ShowSubMenuPopup(Index);
+    return;
+  }
   const Integer shown = FSubMenuItem;
   CloseMenu();
   si->Click();
   if (m->OnSubMenuItemClick) m->OnSubMenuItemClick(m, shown, Index);
+}
+
+// ---- Popup sub-menus --------------------------------------------------------------------------------
+
+bool TAdvPreviewMenuPanel::MenuHookInstalled() { return gMenuHook != nullptr; }
+
+LRESULT TAdvPreviewMenuPanel::MenuMessageFilterHook(int Code, WPARAM WParam, LPARAM LParam) {
+  const LRESULT result = CallNextHookEx(gMenuHook, Code, WParam, LParam);
+  if (result != 0 || Code != MSGF_MENU || !gHookPanel || !LParam) return result;
+  const MSG* msg = reinterpret_cast<const MSG*>(LParam);
+  if (!gFirstMessage) {
+    // The popup's first item becomes selected.
+    gFirstMessage = true;
+    PostMessage(msg->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+  }
+  if (msg->message == WM_KEYDOWN) {
+    gHookPanel->PopupKeyDown(static_cast<Word>(msg->wParam));
+  } else if (msg->message == WM_MOUSEMOVE) {
+    const TPoint p{msg->pt.x, msg->pt.y};
+    if (p.X != gLastCursor.X || p.Y != gLastCursor.Y) {
+      gLastCursor = p;
+      gHookPanel->PopupMouseMove(p.X, p.Y);
+    }
+  }
+  return result;
+}
+
+void TAdvPreviewMenuPanel::InstallMenuHook() {
+  POINT p{};
+  GetCursorPos(&p);
+  gLastCursor = TPoint{p.x, p.y};
+  if (!gMenuHook)
+    gMenuHook = SetWindowsHookEx(WH_MSGFILTER, &TAdvPreviewMenuPanel::MenuMessageFilterHook, nullptr,
+                                 GetCurrentThreadId());
+}
+
+void TAdvPreviewMenuPanel::RemoveMenuHook() {
+  if (gMenuHook) UnhookWindowsHookEx(gMenuHook);
+  gMenuHook = nullptr;
+  gHookPanel = nullptr;
+  gFirstMessage = false;
+}
+
+TRect TAdvPreviewMenuPanel::GetPopupOverlapRect(TPopupMenu* Popup, TPoint& P) {
+  TRect result = kNoRect;
+  if (!Popup) return result;
+  TMenuItem* items = Popup->Items();
+  Integer width = 0, widest = -1;
+  Canvas()->Font()->Assign(Font());
+  for (Integer k = 0; items && k < items->Count(); ++k) {
+    TMenuItem* it = items->Items(k);
+    const Integer w = Canvas()->TextWidth(StripHotkey(it->Caption())) +
+                      (it->ShortCut() ? Canvas()->TextWidth(ShortCutToText(it->ShortCut())) : 0);
+    if (w > width) {
+      width = w;
+      widest = k;
+    }
+  }
+  if (widest >= 0) {
+    MEASUREITEMSTRUCT mi{};
+    mi.CtlType = ODT_MENU;
+    mi.itemID = items->Items(widest)->Command();
+    mi.itemWidth = 10;
+    mi.itemHeight = 10;
+    SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+    if (mi.itemWidth != 10) width = Integer(mi.itemWidth);
+  }
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  Integer right = GetSystemMetrics(SM_CXSCREEN);
+  if (GetMonitorInfo(MonitorFromPoint(POINT{P.X, P.Y}, MONITOR_DEFAULTTONEAREST), &info)) right = info.rcMonitor.right;
+  if (right < P.X + width + 52) {
+    P.X = right - width - 22;
+    const TPoint c = ScreenToClient(P);
+    const Integer count = items ? items->Count() : 0;
+    result = TRect{c.X, c.Y, c.X + width, c.Y + GetSystemMetrics(SM_CYMENU) * count + 18};
+  }
+  return result;
+}
+
+void TAdvPreviewMenuPanel::ShowSubMenuPopup(Integer Index) {
+  if (!FAdvPreviewMenu) return;
+  if (FShowingPopupMenu) {
+    // Asked from inside the running popup's loop: that loop ends first and
+    // the new popup opens once it has (popup loops are not nested).
+    FPendingPopupItem = Index;
+    CloseSubMenuPopup();
+    return;
+  }
+  auto alive = FAlive;
+  Integer next = Index;
+  while (next >= 0) {
+    const Integer i = next;
+    next = -1;
+    auto* items = GetSubItems();
+    if (!items || i >= items->Count() || i != FSubMenuItemHot || !items->GetItem(i)->SubMenu()) return;
+    gHookPanel = this;
+    FSubMenuPopup = items->GetItem(i)->SubMenu();
+    FShowingPopupMenu = true;
+    FPendingPopupItem = -1;
+    InstallMenuHook();
+    const TRect r = GetSubItemRect(i);
+    TPoint p = ClientToScreen(TPoint{r.Right, r.Top});
+    FPopupOverlapRect = GetPopupOverlapRect(FSubMenuPopup, p);
+    auto finish = [&] {
+      RemoveMenuHook();
+      FShowingPopupMenu = false;
+      FSubMenuPopup = nullptr;
+    };
+    try {
+      FSubMenuPopup->Popup(p.X, p.Y);
+    } catch (...) {
+      if (*alive) finish();
+      else RemoveMenuHook();
+      throw;
+    }
+    if (!*alive) {
+      RemoveMenuHook();
+      return;
+    }
+    finish();
+    if (FInternalHideSubMenuPopup) {
+      FInternalHideSubMenuPopup = false;
+      next = FPendingPopupItem;
+      FPendingPopupItem = -1;
+      continue;
+    }
+    // A command chosen in the popup, or the popup dismissed elsewhere,
+    // closes the application menu too.
+    POINT c{};
+    GetCursorPos(&c);
+    const TPoint cp = ScreenToClient(TPoint{c.x, c.y});
+    if (!FInternalClick && SubItemAtPos(cp.X, cp.Y) < 0) CloseMenu();
+  }
+}
+
+void TAdvPreviewMenuPanel::CloseSubMenuPopup() {
+  if (!FShowingPopupMenu) return;
+  FInternalHideSubMenuPopup = true;
+  // The platform's menu loop ends on request, so no press has to be
+  // synthesised on the panel to end it.
+  EndMenu();
+}
+
+void TAdvPreviewMenuPanel::PopupKeyDown(Word Key) {
+  if (Key == VK_LEFT) CloseSubMenuPopup();
+}
+
+void TAdvPreviewMenuPanel::PopupMouseMove(Integer X, Integer Y) {
+  if (!FAdvPreviewMenu) return;
+  const TPoint c = ScreenToClient(TPoint{X, Y});
+  if (InRect(FLeftFrameRect, c.X, c.Y)) {
+    const Integer i = ItemAtPos(c.X, c.Y);
+    if (i != FItemHot) {
+      CloseSubMenuPopup();
+      SetItemHot(i);
+    }
+    return;
+  }
+  if (!InRect(FRightFrameRect, c.X, c.Y)) return;
+  if (FPopupOverlapRect.Left > 0 && InRect(FPopupOverlapRect, c.X, c.Y)) return;
+  const Integer j = SubItemAtPos(c.X, c.Y);
+  if (j >= 0 && j != FSubMenuItemHot) {
+    auto* si = GetSubItems()->GetItem(j);
+    if (si->SubMenu()) {
+      SetSubItemHot(j);  // ends this popup; the other opens after it
+    } else {
+      CloseSubMenuPopup();
+      FSubMenuItemHot = -1;
+      SetSubItemHot(j);
+    }
+  } else if (j < 0 && FSubMenuScroller.Visible() &&
+             (InRect(GetScrollUpRect(), c.X, c.Y) || InRect(GetScrollDownRect(), c.X, c.Y))) {
+    CloseSubMenuPopup();
+    SetSubItemHot(-1);
+  }
+}
+
+void TAdvPreviewMenuPanel::ClickAtCursor() {
+  FInternalClick = true;
+  POINT p{};
+  GetCursorPos(&p);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
 }
 
 // ---- Key tips and access keys ----------------------------------------------------------------------
@@ -1205,6 +1861,13 @@ void TAdvPreviewMenuPanel::KeyDown(Word& Key, TShiftState Shift) {
 void TAdvPreviewMenuPanel::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!FAdvPreviewMenu) return;
+  if (FInternalClick) {
+    // The panel's own synthesised press only makes the sub-item under it hot.
+    const Integer j = SubItemAtPos(X, Y);
+    if (j >= 0) SetSubItemHot(j);
+    FInternalClick = false;
+    return;
+  }
   const Integer i = ItemAtPos(X, Y);
   const Integer j = SubItemAtPos(X, Y);
   auto* subs = GetSubItems();
@@ -1242,6 +1905,24 @@ void TAdvPreviewMenuPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (!FAdvPreviewMenu) return;
   const Integer i = ItemAtPos(X, Y);
+  // The two parts of a split item light up on their own.
+  auto* splitItem = i >= 0 ? FAdvPreviewMenu->MenuItems()->GetItem(i) : nullptr;
+  if (splitItem && splitItem->HasSubItems() && splitItem->CanSelect() && splitItem->Enabled()) {
+    if (InRect(GetItemDropDownRect(i), X, Y)) {
+      if (!FDropDownPartHot) {
+        FButtonPartHot = false;
+        FDropDownPartHot = true;
+        DrawItem(i);
+      }
+    } else if (!FButtonPartHot || (FDropDownPartHot && !FShortCutItemHintShowing)) {
+      FButtonPartHot = true;
+      FDropDownPartHot = false;
+      DrawItem(i);
+    }
+  } else if (FButtonPartHot || FDropDownPartHot) {
+    FButtonPartHot = FDropDownPartHot = false;
+    if (i >= 0) DrawItem(i);
+  }
   if (i >= 0 && i != FItemHot) {
     auto* it = FAdvPreviewMenu->MenuItems()->GetItem(i);
     if (it->Enabled()) {
@@ -1249,19 +1930,32 @@ void TAdvPreviewMenuPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       SetItemHot(i, true);
       SetSubItemHot(-1);
     }
+    FOfficeHint->Assign(it->OfficeHint());
+    Application->CancelHint();
   }
-  FDropDownPartHot = i >= 0 && InRect(GetItemDropDownRect(i), X, Y);
   const Integer j = SubItemAtPos(X, Y);
   if (j != FSubMenuItemHot) {
     auto* subs = GetSubItems();
     if (j >= 0 && Shift.Contains(ssLeft) && subs->GetItem(j)->Enabled()) FSubMenuItemDown = j;
     SetSubItemHot(j);
+    if (j >= 0) {
+      FOfficeHint->Assign(subs->GetItem(j)->OfficeHint());
+      Application->CancelHint();
+    }
+  }
+  if (FItemHot < 0 && FSubMenuItemHot < 0 && !FOfficeHint->IsEmpty()) {
+    const TAdvHintInfo empty;
+    FOfficeHint->Assign(&empty);
   }
 }
 
 void TAdvPreviewMenuPanel::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
   if (!FAdvPreviewMenu) return;
+  if (FInternalClick) {
+    FInternalClick = false;
+    return;
+  }
   if (FItemDown >= 0) {
     const Integer i = FItemDown;
     auto* it = FAdvPreviewMenu->MenuItems()->GetItem(i);
@@ -1289,21 +1983,138 @@ void TAdvPreviewMenuPanel::WndProc(TMessage& Message) {
     if (DialogChar(static_cast<Char>(Message.WParam))) return;
   }
   TCustomControl::WndProc(Message);
+  if (Message.Msg == CM_MOUSELEAVE && FAdvPreviewMenu && !FShowingPopupMenu) {
+    // Leaving the panel drops the pointer's highlight; an item whose
+    // sub-items show keeps it, so the column stays readable.
+    FButtonPartHot = FDropDownPartHot = false;
+    FItemDown = -1;
+    if (FItemHot >= 0 && FItemHot < FAdvPreviewMenu->MenuItems()->Count() &&
+        !FAdvPreviewMenu->MenuItems()->GetItem(FItemHot)->HasSubItems())
+      SetItemHot(-1);
+    FSubMenuItemDown = -1;
+    SetSubItemHot(-1);
+  }
 }
 
 // ---- Painting ---------------------------------------------------------------------------------------
 
+namespace {
+void DrawLine(TCanvas* C, TColor Colour, Integer X1, Integer Y1, Integer X2, Integer Y2);
+}
+
+void TAdvPreviewMenuPanel::MeasureKeyTip(TCanvas* C, const String& Text, Integer& Height, Integer& Width) {
+  if (Text.empty()) return;
+  C->Font()->Assign(Font());
+  RECT o{0, 0, 1000, 100}, r{0, 0, 1000, 100};
+  DrawText(C->Handle(), u"O", 1, &o, DT_CALCRECT | DT_SINGLELINE);
+  DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
+  Height = (r.bottom - r.top) + 8;
+  Width = std::max(r.right - r.left, o.right - o.left) + 6;
+}
+
 void TAdvPreviewMenuPanel::DrawKeyTip(TCanvas* C, const String& Text, Integer X, Integer Y) {
+  if (Text.empty()) return;
+  Integer w = 0, h = 0;
+  MeasureKeyTip(C, Text, h, w);
+  const TRect R{X, Y, X + w, Y + h};
+  // The gradient ends in the assigned styler's button colour (not the
+  // internal styler's).
+  auto* linked = FAdvPreviewMenu ? FAdvPreviewMenu->Styler() : nullptr;
+  const TColor to = linked ? linked->ButtonAppearance()->Color() : TColor(0x00C0C0C0);
+  FillStepGradient(C, clWhite, to, 32, R, false);
   C->Font()->Assign(Font());
   C->Font()->SetColor(clBlack);
-  const Integer w = C->TextWidth(Text) + 8, h = C->TextHeight(Text) + 2;
-  C->Brush()->SetColor(clWhite);
-  C->Pen()->SetColor(TColor(0x00808080));
-  C->Rectangle(X, Y, X + w, Y + h);
   C->Brush()->SetStyle(bsClear);
-  C->TextOut(X + 4, Y + 1, Text);
+  RECT tr{R.Left, R.Top, R.Right, R.Bottom};
+  DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &tr,
+           DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+  C->Pen()->SetColor(TColor(0x00808080));
+  C->RoundRect(R.Left, R.Top, R.Right, R.Bottom, 3, 3);
   C->Brush()->SetStyle(bsSolid);
+  DrawLine(C, TColor(0x00A69688), R.Left + 6, R.Bottom, R.Right + 1, R.Bottom);
+  DrawLine(C, TColor(0x00A69688), R.Right, R.Top + 6, R.Right, R.Bottom + 1);
+  DrawLine(C, TColor(0x00C0BDB8), R.Left + 6, R.Bottom + 1, R.Right + 1, R.Bottom + 1);
+  DrawLine(C, TColor(0x00C0BDB8), R.Right + 1, R.Top + 6, R.Right + 1, R.Bottom + 2);
+  C->SetPixels(R.Left + 5, R.Bottom, TColor(0x00C0BDB8));
+  C->SetPixels(R.Right, R.Top + 5, TColor(0x00C0BDB8));
+  DrawLine(C, TColor(0x00D6D6D3), R.Left + 6, R.Bottom + 2, R.Right + 2, R.Bottom + 2);
+  DrawLine(C, TColor(0x00D6D6D3), R.Right + 2, R.Top + 6, R.Right + 2, R.Bottom + 2);
+  for (const TPoint& p : {Point(R.Left + 4, R.Bottom), Point(R.Left + 5, R.Bottom + 1), Point(R.Left + 4, R.Bottom + 1),
+                          Point(R.Right, R.Top + 4), Point(R.Right + 1, R.Top + 5), Point(R.Right + 1, R.Top + 4)})
+    C->SetPixels(p.X, p.Y, TColor(0x00D6D6D3));
 }
+
+namespace {
+
+// One face colour set of the row appearance.
+struct TRowFace {
+  TColor Color, ColorTo, ColorMirror, ColorMirrorTo, Border;
+  TGDIPGradient Gradient, GradientMirror;
+  TColor Text;
+};
+
+enum TRowState : Byte { rsNormal, rsChecked, rsHot, rsDown, rsDisabled };
+
+TRowFace FaceOf(const TSelectionAppearance* A, TRowState State) {
+  switch (State) {
+    case rsChecked:
+      return {A->ColorChecked(), A->ColorCheckedTo(), A->ColorMirrorChecked(), A->ColorMirrorCheckedTo(),
+              A->BorderColorChecked(), A->GradientChecked(), A->GradientMirrorChecked(), A->TextColorChecked()};
+    case rsHot:
+      return {A->ColorHot(), A->ColorHotTo(), A->ColorMirrorHot(), A->ColorMirrorHotTo(), A->BorderColorHot(),
+              A->GradientHot(), A->GradientMirrorHot(), A->TextColorHot()};
+    case rsDown:
+      return {A->ColorDown(), A->ColorDownTo(), A->ColorMirrorDown(), A->ColorMirrorDownTo(), A->BorderColorDown(),
+              A->GradientDown(), A->GradientMirrorDown(), A->TextColorDown()};
+    case rsDisabled:
+      return {A->ColorDisabled(), A->ColorDisabledTo(), A->ColorMirrorDisabled(), A->ColorMirrorDisabledTo(),
+              A->BorderColorDisabled(), A->GradientDisabled(), A->GradientMirrorDisabled(), A->TextColorDisabled()};
+    default:
+      return {A->Color(), A->ColorTo(), A->ColorMirror(), A->ColorMirrorTo(), A->BorderColor(), A->Gradient(),
+              A->GradientMirror(), A->TextColor()};
+  }
+}
+
+// A split item's faces at half strength towards white.
+TRowFace Blended(TRowFace F) {
+  for (TColor* c : {&F.Color, &F.ColorTo, &F.ColorMirror, &F.ColorMirrorTo})
+    if (*c != clNone) *c = BlendColors(*c, clWhite, 50);
+  return F;
+}
+
+// Shape: 0 alone, 1 the main part of a split row, 3 its drop-down part.
+void PaintFace(TCanvas* C, const TRect& R, const TRowFace& F, Integer Shape, bool Rounded) {
+  if (F.ColorTo != clNone && F.Color != clNone) {
+    DrawVistaButtonFace(C, R, F.Color, F.ColorTo, F.ColorMirror, F.ColorMirrorTo, F.Border, F.Gradient,
+                        F.GradientMirror, false, F.Border != clNone, Shape, false, Rounded);
+  } else if (F.Color != clNone) {
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(F.Color);
+    C->Pen()->SetColor(F.Color);
+    C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  }
+}
+
+// The picture an entry shows: Picture, or DisabledPicture while disabled.
+TGDIPPicture* EntryPicture(TGDIPPicture* Picture, TGDIPPicture* Disabled, bool Enabled) {
+  if (!Enabled && Disabled && !Disabled->Empty()) return Disabled;
+  if (Picture && !Picture->Empty()) return Picture;
+  return nullptr;
+}
+
+TSize PictureExtent(TGDIPPicture* P) {
+  if (!P) return {0, 0};
+  if (P->Width() <= 0 || P->Height() <= 0) P->GetImageSizes();
+  return {P->Width(), P->Height()};
+}
+
+void DrawLine(TCanvas* C, TColor Colour, Integer X1, Integer Y1, Integer X2, Integer Y2) {
+  C->Pen()->SetColor(Colour);
+  C->MoveTo(X1, Y1);
+  C->LineTo(X2, Y2);
+}
+
+}  // namespace
 
 void TAdvPreviewMenuPanel::Paint() {
   auto* m = FAdvPreviewMenu;
@@ -1311,128 +2122,265 @@ void TAdvPreviewMenuPanel::Paint() {
   auto* s = m->CurrentStyler();
   auto* C = Canvas();
   const TRect client{0, 0, Width(), Height()};
-  const auto& F = s->FrameAppearance();
+  auto* F = s->FrameAppearance();
+  const bool scenic = GetScenicRibbonFlag();
   const Integer t = m->GetTopFrameHeight(), b = m->GetButtonFrameHeight();
   C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(F.Color);
+  C->Brush()->SetColor(F->Color());
   C->FillRect(client);
-  DrawVistaGradient(C, TRect{0, 0, client.Right, t}, F.Color, F.ColorTo, F.ColorTo, F.Color, clNone,
-                    ggVertical, ggVertical, u"", nullptr, true, false, aaClearType, false);
-  if (m->OnDrawButtonFrameTop) m->OnDrawButtonFrameTop(m, C, TRect{0, 0, client.Right, t});
+  const TRect top{0, 0, client.Right, t};
+  DrawVistaButtonFace(C, top, F->Color(), F->ColorTo(), F->ColorMirror(), F->ColorMirrorTo(), clNone, F->Gradient(),
+                      F->GradientMirror(), false, false, 0, false, false);
+  const TRect bottom{0, client.Bottom - b, client.Right, client.Bottom};
+  if (scenic)
+    DrawVistaButtonFace(C, bottom, F->Color(), F->ColorTo(), F->ColorTo(), F->ColorTo(), clNone, F->Gradient(),
+                        F->GradientMirror(), false, false, 0, false, false);
+  else
+    DrawVistaButtonFace(C, bottom, F->Color(), F->ColorTo(), F->ColorMirror(), F->ColorMirrorTo(), clNone,
+                        F->Gradient(), F->GradientMirror(), false, false, 0, false, false);
   C->Brush()->SetStyle(bsClear);
-  C->Pen()->SetColor(F.BorderColor);
-  C->Rectangle(client.Left, client.Top, client.Right, client.Bottom);
+  C->Pen()->SetColor(F->BorderColor());
+  if (scenic) C->Rectangle(client.Left, client.Top, client.Right, client.Bottom);
+  else C->RoundRect(client.Left, client.Top, client.Right, client.Bottom, 5, 5);
+  C->Pen()->SetColor(BlendColors(F->Color(), clWhite, 50));
+  if (scenic) C->Rectangle(client.Left + 1, client.Top + 1, client.Right - 1, client.Bottom - 1);
+  else C->RoundRect(client.Left + 1, client.Top + 1, client.Right - 1, client.Bottom - 1, 5, 5);
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(s->LeftFrameColor);
   C->FillRect(FLeftFrameRect);
   C->Brush()->SetColor(FSubMenuItem < 0 ? s->RightFrameColor : s->LeftFrameColor);
-  C->FillRect(FRightFrameRect);
-  C->Pen()->SetColor(TColor(0x00C0C0C0));
-  C->MoveTo(FLeftFrameRect.Right, FLeftFrameRect.Top);
-  C->LineTo(FLeftFrameRect.Right, FLeftFrameRect.Bottom);
-  (void)b;
-
-  // Items.
-  const auto& look = s->MenuItemAppearance();
-  for (Integer i = 0; i < m->MenuItems()->Count(); ++i) {
-    auto* it = m->MenuItems()->GetItem(i);
-    const TRect r = GetItemRect(i);
-    if (r.Left == -1) continue;
-    if (i == FItemHot || i == FItemDown) {
-      C->Brush()->SetColor(i == FItemDown ? look.ColorDown : look.ColorHot);
-      C->Pen()->SetColor(look.BorderColorHot);
-      C->Rectangle(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
-    }
-    Integer x = r.Left + m->MenuSpacing();
-    if (m->MenuImages() && it->ImageIndex() >= 0) {
-      m->MenuImages()->Draw(C, x, r.Top + (r.Bottom - r.Top - m->MenuImages()->Height()) / 2, it->ImageIndex(),
-                            it->Enabled());
-      x += m->MenuImages()->Width() + FImageSpace;
-    }
-    C->Font()->Assign(s->ItemFont());
-    C->Font()->SetColor(it->Enabled() ? look.TextColor : look.TextColorDisabled);
-    C->Brush()->SetStyle(bsClear);
-    RECT tr{x, r.Top, r.Right - 4, r.Bottom};
-    DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(it->Caption().c_str()), static_cast<int>(it->Caption().size()),
-             &tr, DT_SINGLELINE | DT_VCENTER);
-    if (it->HasSubItems()) {
-      const Integer ax = r.Right - 12, ay = (r.Top + r.Bottom) / 2;
-      C->Pen()->SetColor(look.TextColor);
-      for (Integer k = 0; k < 4; ++k) {
-        C->MoveTo(ax + k, ay - 3 + k);
-        C->LineTo(ax + k, ay + 4 - k);
-      }
-    }
-    C->Brush()->SetStyle(bsSolid);
-    if (it->Separator()) {
-      C->Pen()->SetColor(TColor(0x00C5C5C5));
-      C->MoveTo(r.Left + 2, r.Bottom - 1);
-      C->LineTo(r.Right - 2, r.Bottom - 1);
-    }
-    if (it->FShortCutHintShowing) {
-      DrawKeyTip(C, it->KeyTipText(), r.Left + 2 * m->MenuSpacing() + 4, r.Bottom - m->MenuSpacing() - 14);
-    }
-    if (it->FShortCutSubItemHintShowing) DrawKeyTip(C, it->ShortCutSubItemsHint(), r.Right - 20, r.Bottom - 20);
+  C->FillRect(TRect{FRightFrameRect.Left + 1, FRightFrameRect.Top + 1, FRightFrameRect.Right - 1,
+                    FRightFrameRect.Bottom - 1});
+  const TRect G{FLeftFrameRect.Left, FLeftFrameRect.Top, FRightFrameRect.Right, FRightFrameRect.Bottom};
+  C->Brush()->SetStyle(bsClear);
+  C->Pen()->SetColor(BlendColors(F->Color(), clWhite, 50));
+  C->Rectangle(G.Left, G.Top - 2, G.Right - 1, G.Bottom + 2);
+  C->Rectangle(G.Left, G.Top, G.Right, G.Bottom);
+  if (!scenic) DrawLine(C, BlendColors(F->Color(), clWhite, 50), G.Left - 2, G.Top - 3, G.Right + 2, G.Top - 3);
+  C->Pen()->SetColor(F->BorderColor());
+  C->Rectangle(G.Left - 1, G.Top - 1, G.Right + 1, G.Bottom + 1);
+  C->Brush()->SetStyle(bsSolid);
+  DrawLine(C, TColor(0x00C0C0C0), FLeftFrameRect.Right, FLeftFrameRect.Top, FLeftFrameRect.Right,
+           FLeftFrameRect.Bottom);
+  if (scenic) {
+    DrawScenicMenuButton(C, m);
+    if (m->FMenuDefaultShape) DrawDefaultMenuShape(C, MakeGPRectF(0, 5, 56, 19), m->FMenuShapeColor);
   }
+  if (m->OnDrawButtonFrameTop) m->OnDrawButtonFrameTop(m, C, top);
+  for (Integer i = 0; i < m->MenuItems()->Count(); ++i) PaintItem(C, i);
   DrawSubMenu(C);
+}
+
+void TAdvPreviewMenuPanel::DrawScenicMenuButton(TCanvas* C, TAdvPreviewMenu* M) {
+  // The application button's copy on the top band, in its pressed look.
+  shapebutton::DrawRectShape(C, MakeGPRectF(0, 1, 55, 23), M->FMenuButtonBorderColor, M->FMenuButtonInnerBorderColor,
+                             M->FMenuButtonColor, M->FMenuButtonColorTo, M->FMenuButtonColorMirror,
+                             M->FMenuButtonColorMirrorTo, 0);
+  if (GetGlassFlag() && !M->MenuText().empty()) {
+    TRect bounds{};
+    shapebutton::DrawShapeButtonText(C, nullptr, taCenter, bounds, M->AntiAlias(), true, true, M->MenuFont(), u"",
+                                     M->MenuText(), TRect{0, 1, 55, 24}, 1);
+  }
+}
+
+void TAdvPreviewMenuPanel::PaintItem(TCanvas* C, Integer Index) {
+  auto* m = FAdvPreviewMenu;
+  if (!m || Index < 0 || Index >= m->MenuItems()->Count()) return;
+  auto* it = m->MenuItems()->GetItem(Index);
+  TRect r = GetItemRect(Index);
+  if (r.Left == -1) return;
+  auto* s = m->CurrentStyler();
+  auto* A = s->MenuItemAppearance();
+  const bool split = it->HasSubItems() && it->CanSelect();
+  if (it->Separator()) {
+    DrawLine(C, TColor(0x00C5C5C5), r.Left + (r.Right - r.Left) / 3, r.Bottom - 1, r.Right, r.Bottom - 1);
+    r.Bottom -= 1;
+  }
+  const TRect main = split ? TRect{r.Left, r.Top, r.Right - 23, r.Bottom} : r;
+  const TRect drop{r.Right - 24, r.Top, r.Right, r.Bottom};
+  TRowState state = rsNormal;
+  if (!it->Enabled()) state = rsDisabled;
+  else if (Index == FItemDown || (Index == FItemHot && FItemHot == FItemIndex)) state = rsDown;
+  else if (Index == FItemHot) state = rsHot;
+  else if (Index == FItemIndex) state = rsChecked;
+  const TRowFace full = FaceOf(A, state);
+  const TRowFace half = split ? Blended(full) : full;
+  if (state == rsDisabled) {
+    PaintFace(C, main, full, split ? 1 : 0, A->Rounded());
+    if (split) PaintFace(C, drop, full, 3, A->Rounded());
+  } else {
+    const bool mainFull = (state == rsHot || state == rsDown) && FButtonPartHot;
+    const bool dropFull = (state == rsHot || state == rsDown) && FDropDownPartHot;
+    PaintFace(C, main, mainFull ? FaceOf(A, rsHot) : half, split ? 1 : 0, A->Rounded());
+    if (split) {
+      PaintFace(C, drop, dropFull ? FaceOf(A, rsHot) : (state == rsNormal ? full : half), 3, A->Rounded());
+      if (full.Border != clNone && full.ColorTo != clNone)
+        DrawLine(C, full.Border, drop.Left, drop.Top, drop.Left, drop.Bottom);
+    }
+  }
+  if (m->OnMenuDrawItem) {
+    m->OnMenuDrawItem(m, C, Index, r);
+    return;
+  }
+  TRect text{r.Left + m->MenuSpacing(), r.Top, r.Right - m->MenuSpacing(), r.Bottom};
+  if (TGDIPPicture* pic = EntryPicture(it->Picture(), it->DisabledPicture(), it->Enabled())) {
+    const TSize ps = PictureExtent(pic);
+    C->Draw(text.Left, r.Top + (r.Bottom - r.Top - ps.cy) / 2, pic);
+    text.Left += ps.cx + FImageSpace;
+  } else if (m->MenuImages() && it->ImageIndex() >= 0) {
+    TCustomImageList* list = (!it->Enabled() && m->MenuDisabledImages()) ? m->MenuDisabledImages() : m->MenuImages();
+    list->Draw(C, text.Left, r.Top + (r.Bottom - r.Top - list->Height()) / 2, it->ImageIndex(),
+               it->Enabled() || m->MenuDisabledImages() != nullptr);
+    text.Left += m->MenuImages()->Width() + FImageSpace;
+  }
+  C->Font()->Assign(A->Font());
+  C->Font()->SetColor(full.Text);
+  C->Brush()->SetStyle(bsClear);
+  const String& caption = it->ShownCaption();
+  RECT tr{text.Left, text.Top, text.Right, text.Bottom};
+  DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(caption.c_str()), Integer(caption.size()), &tr,
+           DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  C->Brush()->SetStyle(bsSolid);
+  if (it->HasSubItems())
+    DrawSmallArrow(C, Point(r.Right - 13, r.Top + (r.Bottom - r.Top - 6) / 2 + 0), C->Font()->Color(), sadRight);
+  if (FShortCutItemHintShowing) {
+    if (it->FShortCutHintShowing) DrawItemKeyTip(C, it->KeyTipText(), r, false);
+    if (it->FShortCutSubItemHintShowing) DrawItemKeyTip(C, it->ShortCutSubItemsHint(), r, true);
+  }
+}
+
+void TAdvPreviewMenuPanel::DrawItemKeyTip(TCanvas* C, const String& Text, const TRect& R, bool SubItems) {
+  auto* m = FAdvPreviewMenu;
+  Integer w = 0, h = 0;
+  MeasureKeyTip(C, Text, h, w);
+  if (SubItems) DrawKeyTip(C, Text, R.Right - w - 3, R.Bottom - m->MenuSpacing() - h);
+  else DrawKeyTip(C, Text, R.Left + 2 * m->MenuSpacing() + 4, R.Bottom - m->MenuSpacing() - h + 2);
 }
 
 void TAdvPreviewMenuPanel::DrawSubMenu(TCanvas* C) {
   auto* m = FAdvPreviewMenu;
   auto* s = m->CurrentStyler();
-  const auto& look = s->MenuItemAppearance();
+  auto* A = s->MenuItemAppearance();
+  auto* F = s->FrameAppearance();
   auto* items = GetSubItems();
   if (!items) return;
-  const String caption = FSubMenuItem < 0 ? m->SubMenuCaption() : m->MenuItems()->GetItem(FSubMenuItem)->SubMenuCaption();
-  const Integer spacing =
-      FSubMenuItem < 0 ? m->SubMenuItemSpacing() : m->MenuItems()->GetItem(FSubMenuItem)->SubMenuItemSpacing();
+  auto* owner = FSubMenuItem < 0 ? nullptr : m->MenuItems()->GetItem(FSubMenuItem);
+  const String caption = owner ? (owner->SubMenuCaption().empty() ? owner->WideSubMenuCaption()
+                                                                   : owner->SubMenuCaption())
+                               : (m->SubMenuCaption().empty() ? m->WideSubMenuCaption() : m->SubMenuCaption());
+  const Integer spacing = owner ? owner->SubMenuItemSpacing() : m->SubMenuItemSpacing();
+  if (owner) {
+    // An item's sub-menu stands out with a soft shadow at its right and bottom.
+    const TRect in{FRightFrameRect.Left + 1, FRightFrameRect.Top + 1, FRightFrameRect.Right - 1,
+                   FRightFrameRect.Bottom - 1};
+    const Integer l = in.Left, t = in.Top, r = in.Right - 4, b = in.Bottom - 4;
+    const TColor sb = s->RightFrameBorderColor;
+    DrawLine(C, F->BorderColor(), r, t + 1, r, b);
+    DrawLine(C, F->BorderColor(), l + 1, b, r, b);
+    DrawLine(C, sb, r + 1, t + 3, r + 1, b + 2);
+    DrawLine(C, sb, l + 3, b + 1, r + 2, b + 1);
+    C->SetPixels(r, b, sb);
+    DrawLine(C, BlendColors(sb, clWhite, 70), r + 2, t + 4, r + 2, b + 2);
+    DrawLine(C, BlendColors(sb, clWhite, 70), l + 4, b + 2, r + 3, b + 2);
+    DrawLine(C, BlendColors(sb, clWhite, 50), r + 3, t + 5, r + 3, b + 1);
+    DrawLine(C, BlendColors(sb, clWhite, 50), l + 5, b + 3, r + 2, b + 3);
+  }
   if (!caption.empty()) {
     const TRect cr = GetSubMenuCaptionRect();
-    C->Font()->Assign(s->SubMenuCaptionFont());
-    C->Font()->SetColor(look.TextColor);
+    if (owner) {
+      C->Brush()->SetColor(F->CaptionBackground());
+      C->FillRect(cr);
+    }
+    C->Font()->Assign(A->SubMenuCaptionFont());
+    C->Font()->SetColor(A->TextColor());
     C->Brush()->SetStyle(bsClear);
     RECT tr{cr.Left + spacing, cr.Top, cr.Right, cr.Bottom - 3};
-    DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(caption.c_str()), static_cast<int>(caption.size()), &tr,
+    DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(caption.c_str()), Integer(caption.size()), &tr,
              DT_SINGLELINE | DT_VCENTER);
     C->Brush()->SetStyle(bsSolid);
-    C->Pen()->SetColor(TColor(0x00C5C5C5));
-    C->MoveTo(cr.Left, cr.Bottom - 2);
-    C->LineTo(cr.Right, cr.Bottom - 2);
+    DrawLine(C, TColor(0x00C5C5C5), cr.Left, cr.Bottom - 2, cr.Right, cr.Bottom - 2);
+    DrawLine(C, BlendColors(s->RightFrameColor, clWhite, 30), cr.Left, cr.Bottom - 1, cr.Right, cr.Bottom - 1);
+    if (owner) {
+      DrawLine(C, TColor(0x00C0C0C0), cr.Left + 1, cr.Top, cr.Right, cr.Top);
+      DrawLine(C, TColor(0x00C0C0C0), FRightFrameRect.Left + 1, FRightFrameRect.Top + 2, FRightFrameRect.Left + 1,
+               FRightFrameRect.Bottom - 5);
+    }
   }
-  for (Integer i = 0; i < items->Count(); ++i) {
-    auto* si = items->GetItem(i);
-    const TRect r = GetSubItemRect(i);
-    if (r.Left == -1) continue;
-    if (i == FSubMenuItemHot) {
-      C->Brush()->SetColor(i == FSubMenuItemDown ? look.ColorDown : look.ColorHot);
-      C->Pen()->SetColor(look.BorderColorHot);
-      C->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
-    }
-    Integer x = r.Left + spacing;
-    if (m->SubMenuImages() && si->ImageIndex() >= 0) {
-      m->SubMenuImages()->Draw(C, x, r.Top + spacing, si->ImageIndex(), si->Enabled());
-      x += m->SubMenuImages()->Width() + FImageSpace;
-    }
-    C->Brush()->SetStyle(bsClear);
-    Integer y = r.Top + spacing;
-    C->Font()->Assign(s->SubItemTitleFont());
-    C->Font()->SetColor(si->Enabled() ? look.TextColor : look.TextColorDisabled);
-    C->TextOut(x, y, si->Title());
-    y += C->TextHeight(u"gh") + FLineSpace;
-    C->Font()->Assign(s->SubItemFont());
-    C->Font()->SetColor(si->Enabled() ? look.TextColor : look.TextColorDisabled);
-    for (const String& line : si->Notes()) {
-      if (line.empty()) continue;
-      C->TextOut(x, y, line);
-      y += C->TextHeight(u"gh") + FLineSpace;
-    }
-    C->Brush()->SetStyle(bsSolid);
-    if (si->FShortCutHintShowing)
-      DrawKeyTip(C, si->KeyTipText(), r.Left + 2 * m->MenuSpacing(), r.Bottom - m->MenuSpacing() - 14);
-  }
+  for (Integer i = 0; i < items->Count(); ++i) PaintSubItem(C, i, spacing);
   if (FSubMenuScroller.Visible()) {
     DrawScrollButton(C, GetScrollUpRect(), true, FScrollUpDown);
     DrawScrollButton(C, GetScrollDownRect(), false, FScrollDownDown);
+  }
+}
+
+void TAdvPreviewMenuPanel::PaintSubItem(TCanvas* C, Integer Index, Integer Spacing) {
+  auto* m = FAdvPreviewMenu;
+  auto* items = GetSubItems();
+  if (!m || !items || Index < 0 || Index >= items->Count()) return;
+  auto* si = items->GetItem(Index);
+  TRect q = GetSubItemRect(Index);
+  if (q.Left == -1 || !si->Visible()) return;
+  auto* A = m->CurrentStyler()->MenuItemAppearance();
+  if (si->Separator()) {
+    DrawLine(C, TColor(0x00C5C5C5), q.Left + (q.Right - q.Left) / 3, q.Bottom - 1, q.Right, q.Bottom - 1);
+    q.Bottom -= 1;
+  }
+  TRowState state = rsNormal;
+  if (!si->Enabled()) state = rsDisabled;
+  else if (Index == FSubMenuItemDown) state = rsDown;
+  else if (Index == FSubMenuItemHot) state = rsHot;
+  const TRowFace face = FaceOf(A, state);
+  PaintFace(C, q, face, 0, A->Rounded());
+  if (m->OnSubMenuDrawItem) {
+    m->OnSubMenuDrawItem(m, C, Index, FSubMenuItem, q);
+    return;
+  }
+  TRect area{q.Left + Spacing, q.Top + Spacing, q.Right - Spacing, q.Bottom - Spacing};
+  if (TGDIPPicture* pic = EntryPicture(si->Picture(), si->DisabledPicture(), si->Enabled())) {
+    const TSize ps = PictureExtent(pic);
+    C->Draw(area.Left, q.Top + (q.Bottom - q.Top - ps.cy) / 2, pic);
+    area.Left += ps.cx + FImageSpace;
+  } else if (m->SubMenuImages() && si->ImageIndex() >= 0) {
+    TCustomImageList* list =
+        (!si->Enabled() && m->SubMenuDisabledImages()) ? m->SubMenuDisabledImages() : m->SubMenuImages();
+    list->Draw(C, area.Left, q.Top + (q.Bottom - q.Top - list->Height()) / 2, si->ImageIndex(),
+               si->Enabled() || m->SubMenuDisabledImages() != nullptr);
+    area.Left += m->SubMenuImages()->Width() + FImageSpace;
+  }
+  C->Brush()->SetStyle(bsClear);
+  const bool hasNotes =
+      std::any_of(si->Notes().begin(), si->Notes().end(), [](const String& n) { return !n.empty(); }) ||
+      !si->WideNotes().empty();
+  C->Font()->Assign(A->SubItemTitleFont());
+  C->Font()->SetColor(face.Text);
+  const String& title = si->ShownTitle();
+  RECT tr{area.Left, hasNotes ? area.Top : q.Top, area.Right, hasNotes ? area.Bottom : q.Bottom};
+  DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(title.c_str()), Integer(title.size()), &tr,
+           DT_SINGLELINE | (hasNotes ? 0u : UINT(DT_VCENTER)));
+  if (hasNotes) {
+    Integer y = area.Top + MeasureLine(title, A->SubItemTitleFont()).cy + 2 * FLineSpace;
+    C->Font()->Assign(A->SubItemFont());
+    C->Font()->SetColor(face.Text);
+    bool anyLine = false;
+    for (const String& line : si->Notes()) {
+      if (line.empty()) continue;
+      anyLine = true;
+      RECT lr{area.Left, y, area.Right, q.Bottom};
+      DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(line.c_str()), Integer(line.size()), &lr, DT_SINGLELINE);
+      y += MeasureLine(line, A->SubItemFont()).cy + FLineSpace;
+    }
+    if (!anyLine) {
+      RECT lr{area.Left, y, area.Right, q.Bottom};
+      DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(si->WideNotes().c_str()), Integer(si->WideNotes().size()), &lr,
+               DT_WORDBREAK);
+    }
+  }
+  C->Brush()->SetStyle(bsSolid);
+  if (si->SubMenu()) DrawSmallArrow(C, Point(q.Right - 18, q.Top + (q.Bottom - q.Top - 6) / 2), face.Text, sadRight);
+  if (FShortCutSubMenuItemHintShowing && si->FShortCutHintShowing) {
+    Integer w = 0, h = 0;
+    MeasureKeyTip(C, si->KeyTipText(), h, w);
+    DrawKeyTip(C, si->KeyTipText(), q.Left + 2 * m->MenuSpacing(), q.Bottom - m->MenuSpacing() - h);
   }
 }
 

@@ -14,6 +14,8 @@
 #include "classlib/Graphics.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
+#include "ui/foundation/pictures/GDIPicture.h"
+#include "ui/foundation/style/AdvHintInfo.h"
 
 class TAdvPreviewMenu;
 class TAdvPreviewMenuItem;
@@ -21,12 +23,21 @@ class TAdvPreviewSubMenuItem;
 class TButtonCollectionItem;
 class TAdvPreviewMenuPanel;
 class TPreviewMenuWindow;
+class TItemActionLink;
+class TSubItemActionLink;
+class TButtonItemActionLink;
 
 using TButtonClickEvent = std::function<void(TObject* Sender, Integer ButtonIndex)>;
 using TMenuItemClickEvent = std::function<void(TObject* Sender, Integer ItemIndex)>;
 using TSubMenuItemClickEvent = std::function<void(TObject* Sender, Integer ItemIndex, Integer SubMenuItemIndex)>;
 using TMenuItemChangeEvent = std::function<void(TObject* Sender, TAdvPreviewMenuItem* AMenuItem)>;
 using TSubMenuItemChangeEvent = std::function<void(TObject* Sender, TAdvPreviewSubMenuItem* ASubMenuItem)>;
+// The class library's menus have an event type of the same name.
+namespace AdvPreviewMenu {
+using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* Canvas, Integer ItemIndex, const TRect& R)>;
+}
+using TSubMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, Integer ItemIndex, Integer SubMenuItemIndex, const TRect& R)>;
 using TDrawButtonFrameTopEvent = std::function<void(TObject* Sender, TCanvas* Canvas, const TRect& R)>;
 using TButtonItemClickEvent = std::function<void(TObject* Sender, TButtonCollectionItem* Button)>;
 
@@ -39,10 +50,16 @@ class TAdvPreviewSubMenuItem : public TCollectionItem {
   KESTRANE_CLASS(TAdvPreviewSubMenuItem, TCollectionItem)
 public:
   explicit TAdvPreviewSubMenuItem(TCollection* Collection);
+  ~TAdvPreviewSubMenuItem() override;
   void Assign(const TPersistent* Source) override;
+  // To a custom action: its Enabled, ImageIndex, Caption (the title),
+  // Visible and OnExecute; anything else fails as the class library does.
+  void AssignTo(TPersistent* Dest) const override;
 
   const String& Title() const { return FTitle; }
   void SetTitle(const String& Value) { FTitle = Value; }
+  const String& LinkCaption() const { return FTitle; }
+  void SetLinkCaption(const String& Value) { SetTitle(Value); }
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value) { FImageIndex = Value; }
   bool Enabled() const { return FEnabled; }
@@ -57,14 +74,43 @@ public:
   void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
   Integer Tag() const { return FTag; }
   void SetTag(Integer Value) { FTag = Value; }
+  const String& WideTitle() const { return FWideTitle; }
+  void SetWideTitle(const String& Value) { FWideTitle = Value; }
+  const String& WideNotes() const { return FWideNotes; }
+  void SetWideNotes(const String& Value) { FWideNotes = Value; }
+  TGDIPPicture* Picture() const { return FIPicture.get(); }
+  void SetPicture(const TGDIPPicture* Value) { FIPicture->Assign(Value); }
+  TGDIPPicture* DisabledPicture() const { return FIDisabledPicture.get(); }
+  void SetDisabledPicture(const TGDIPPicture* Value) { FIDisabledPicture->Assign(Value); }
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
+  // A popup menu opened beside the sub-item when it becomes hot or is clicked.
+  TPopupMenu* SubMenu() const { return FSubMenu; }
+  void SetSubMenu(TPopupMenu* Value) { FSubMenu = Value; }
+  // The title shown: Title, else WideTitle.
+  const String& ShownTitle() const { return FTitle.empty() ? FWideTitle : FTitle; }
   // The key tip: ShortCutHint, else the access key of the title.
   String KeyTipText() const;
   bool FShortCutHintShowing = false;
 
+  // The linked action (nullptr for none); it supplies title, enabled state,
+  // image, visibility and the click while the sub-item keeps their defaults.
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* Value);
+  void ReapplyAction();
+  void InitiateAction();
+  void ApplyAction(TBasicAction* Action, bool CheckDefaults);
+  void ActionLinkChanged(TBasicAction* Sender);
+
   void Click();
   TNotifyEvent OnClick;
+  // OnClick was taken from the linked action (the class library cannot
+  // compare handlers, so the link remembers that it copied it).
+  bool FClickFromAction = false;
 
 private:
+  friend class TSubItemActionLink;
+  TAdvPreviewMenu* Menu() const;
   String FTitle;
   Integer FImageIndex = -1;
   bool FEnabled = true;
@@ -73,6 +119,11 @@ private:
   bool FVisible = true;
   Integer FTag = 0;
   bool FSeparator = false;
+  std::unique_ptr<TGDIPPicture> FIPicture, FIDisabledPicture;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  TPopupMenu* FSubMenu = nullptr;
+  std::unique_ptr<TSubItemActionLink> FActionLink;
+  String FWideTitle, FWideNotes;
 };
 
 class TAdvPreviewSubMenuItems : public TCollection {
@@ -85,6 +136,7 @@ public:
   }
   TPersistent* GetOwner() const override { return FOwner; }
   TAdvPreviewMenu* PreviewMenu() const { return FPreviewMenu; }
+  void InitiateActions();
 
 private:
   TPersistent* FOwner;
@@ -98,10 +150,15 @@ public:
   explicit TAdvPreviewMenuItem(TCollection* Collection);
   ~TAdvPreviewMenuItem() override;
   void Assign(const TPersistent* Source) override;
+  // To a custom action: its Enabled, ImageIndex, Caption, Visible and
+  // OnExecute; anything else fails as the class library does.
+  void AssignTo(TPersistent* Dest) const override;
 
   const String& Caption() const { return FCaption; }
   // A new value is stored and, while the menu shows, the row redrawn at once.
   void SetCaption(const String& Value);
+  const String& LinkCaption() const { return FCaption; }
+  void SetLinkCaption(const String& Value) { SetCaption(Value); }
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool Value);
   Integer ImageIndex() const { return FImageIndex; }
@@ -127,16 +184,42 @@ public:
   void SetShortCutSubItemsHint(const String& Value) { FShortCutSubItemsHint = Value; }
   Integer Tag() const { return FTag; }
   void SetTag(Integer Value) { FTag = Value; }
+  const String& WideCaption() const { return FWideCaption; }
+  void SetWideCaption(const String& Value) { FWideCaption = Value; }
+  const String& WideSubMenuCaption() const { return FWideSubMenuCaption; }
+  void SetWideSubMenuCaption(const String& Value) { FWideSubMenuCaption = Value; }
+  TGDIPPicture* Picture() const { return FIPicture.get(); }
+  void SetPicture(const TGDIPPicture* Value) { FIPicture->Assign(Value); }
+  TGDIPPicture* DisabledPicture() const { return FIDisabledPicture.get(); }
+  void SetDisabledPicture(const TGDIPPicture* Value) { FIDisabledPicture->Assign(Value); }
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
+  void SetSubItems(const TAdvPreviewSubMenuItems* Value);
+  // The caption shown: Caption, else WideCaption.
+  const String& ShownCaption() const { return FCaption.empty() ? FWideCaption : FCaption; }
   // The key tip: ShortCutHint, else the access key of the caption.
   String KeyTipText() const;
   bool HasSubItems() const { return FSubItems->Count() > 0; }
   bool FShortCutHintShowing = false;
   bool FShortCutSubItemHintShowing = false;
+  // The sub-item painted as the selected one (only Assign sets it).
+  Integer FSubMenuItemIndex = -1;
+
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* Value);
+  // Re-applies the linked action with defaults checked, then the sub-items'.
+  void ReapplyAction();
+  // Lets the linked action update itself, then the sub-items' actions.
+  void InitiateAction();
+  void ApplyAction(TBasicAction* Action, bool CheckDefaults);
+  void ActionLinkChanged(TBasicAction* Sender);
 
   void Click();
   TNotifyEvent OnClick;
+  bool FClickFromAction = false;
 
 private:
+  friend class TItemActionLink;
   TAdvPreviewMenu* Menu() const;
   String FCaption;
   Integer FTag = 0;
@@ -151,6 +234,10 @@ private:
   String FShortCutHint;
   bool FVisible = true;
   Integer FSubMenuItemHeight = 0;
+  std::unique_ptr<TGDIPPicture> FIPicture, FIDisabledPicture;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  std::unique_ptr<TItemActionLink> FActionLink;
+  String FWideCaption, FWideSubMenuCaption;
 };
 
 class TAdvPreviewMenuItems : public TCollection {
@@ -161,6 +248,8 @@ public:
   TAdvPreviewMenuItem* GetItem(Integer Index) const { return static_cast<TAdvPreviewMenuItem*>(Items(Index)); }
   TPersistent* GetOwner() const override;
   TAdvPreviewMenu* Menu() const { return FOwner; }
+  // InitiateAction on every item in order.
+  void InitiateActions();
 
 private:
   TAdvPreviewMenu* FOwner;
@@ -171,9 +260,12 @@ class TButtonCollectionItem : public TCollectionItem {
   KESTRANE_CLASS(TButtonCollectionItem, TCollectionItem)
 public:
   explicit TButtonCollectionItem(TCollection* Collection);
+  ~TButtonCollectionItem() override;
   void Assign(const TPersistent* Source) override;
   const String& Caption() const { return FCaption; }
   void SetCaption(const String& Value) { FCaption = Value; }
+  const String& LinkCaption() const { return FCaption; }
+  void SetLinkCaption(const String& Value) { SetCaption(Value); }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value) { FVisible = Value; }
   bool Enabled() const { return FEnabled; }
@@ -184,15 +276,33 @@ public:
   void SetWidth(Integer Value) { FWidth = Value; }
   Integer Tag() const { return FTag; }
   void SetTag(Integer Value) { FTag = Value; }
+  TGDIPPicture* Picture() const { return FIPicture.get(); }
+  void SetPicture(const TGDIPPicture* Value) { FIPicture->Assign(Value); }
+  TGDIPPicture* DisabledPicture() const { return FIDisabledPicture.get(); }
+  void SetDisabledPicture(const TGDIPPicture* Value) { FIDisabledPicture->Assign(Value); }
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(const TFont* Value) { FFont->Assign(Value); }
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* Value);
+  void ApplyAction(TBasicAction* Action, bool CheckDefaults);
+  void ActionLinkChanged(TBasicAction* Sender);
   TButtonItemClickEvent OnClick;
 
 private:
+  friend class TButtonItemActionLink;
+  TAdvPreviewMenu* Menu() const;
   String FCaption;
   bool FVisible = true;
   Integer FTag = 0;
   Integer FImageIndex = -1;
   bool FEnabled = true;
   Integer FWidth = 75;
+  std::unique_ptr<TGDIPPicture> FIPicture, FIDisabledPicture;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  std::unique_ptr<TFont> FFont;
+  std::unique_ptr<TButtonItemActionLink> FActionLink;
 };
 
 class TButtonCollection : public TCollection {
@@ -202,6 +312,7 @@ public:
   TButtonCollectionItem* Add() { return static_cast<TButtonCollectionItem*>(TCollection::Add()); }
   TButtonCollectionItem* GetItem(Integer Index) const { return static_cast<TButtonCollectionItem*>(Items(Index)); }
   TPersistent* GetOwner() const override;
+  TAdvPreviewMenu* PreviewMenu() const { return FOwner; }
 
 private:
   TAdvPreviewMenu* FOwner;
@@ -209,28 +320,96 @@ private:
 
 // ---- Styler -----------------------------------------------------------------------------------------
 
-// The look of item and sub-item rows.
-struct TPreviewMenuItemLook {
-  TColor ColorHot = TColor(0x00E3C8AD), ColorHotTo = TColor(0x00E3C8AD);
-  TColor ColorMirrorHot = TColor(0x00E3C8AD), ColorMirrorHotTo = TColor(0x00E3C8AD);
-  TColor BorderColorHot = TColor(0x00D6A567);
-  TColor ColorDown = TColor(0x00D6A567), ColorDownTo = TColor(0x00D6A567);
-  TColor ColorMirrorDown = TColor(0x00D6A567), ColorMirrorDownTo = TColor(0x00D6A567);
-  TColor BorderColorDown = TColor(0x00D6A567);
-  TColor ColorChecked = clNone, BorderColorChecked = clNone;
-  TColor TextColor = clBlack, TextColorHot = clBlack, TextColorDown = clBlack;
-  TColor TextColorDisabled = TColor(0x00808080);
-  bool Rounded = true;
-};
+namespace AdvPreviewMenu {
+// The look of the menu's frame: the two halves of the top and bottom bands,
+// the border and the caption band of an item's sub-menu. The toolbar module
+// and the Office pager have namesakes with other fields.
+class TVistaBackground : public TPersistent {
+  KESTRANE_CLASS(TVistaBackground, TPersistent)
+public:
+  TVistaBackground() = default;
+  // From another of its kind; anything else is refused as the class library does.
+  void Assign(const TPersistent* Source) override;
+#define KS_PM_PROP(Type, Name)          \
+  Type Name() const { return F##Name; } \
+  void Set##Name(Type Value) {          \
+    if (F##Name == Value) return;       \
+    F##Name = Value;                    \
+    Fire(OnChange, this);               \
+  }
+  KS_PM_PROP(Integer, Steps)
+  KS_PM_PROP(TColor, Color)
+  KS_PM_PROP(TColor, ColorTo)
+  KS_PM_PROP(TColor, ColorMirror)
+  KS_PM_PROP(TColor, ColorMirrorTo)
+  KS_PM_PROP(TColor, BorderColor)
+  KS_PM_PROP(TGDIPGradient, GradientMirror)
+  KS_PM_PROP(TGDIPGradient, Gradient)
+#undef KS_PM_PROP
+  TColor CaptionBackground() const { return FCaptionBackground; }
+  void SetCaptionBackground(TColor Value) { FCaptionBackground = Value; }
+  TNotifyEvent OnChange;
 
-// The look of the frame.
-struct TPreviewMenuFrameLook {
-  TColor Color = TColor(0x00F6E8DB);
-  TColor ColorTo = TColor(0x00F0DCC6);
-  TColor ColorMirror = TColor(0x00F0DCC6);
-  TColor ColorMirrorTo = TColor(0x00F6E8DB);
-  TColor BorderColor = TColor(0x00A0816A);
-  TColor CaptionBackground = TColor(0x00EEEAE9);
+private:
+  Integer FSteps = 64;
+  TColor FColor = TColor(0x00FFFFFF);
+  TColor FColorTo = TColor(0x00FFFFFF);
+  TColor FColorMirror = TColor(0x00C0C0C0);
+  TColor FColorMirrorTo = TColor(0x00FFFFFF);
+  TColor FBorderColor = TColor(0x00808080);
+  TGDIPGradient FGradientMirror = ggVertical;
+  TGDIPGradient FGradient = ggVertical;
+  TColor FCaptionBackground = TColor(0x00EEE7DD);
+};
+}  // namespace AdvPreviewMenu
+
+// The look of item and sub-item rows: the glow button's colour sets per
+// state, with the menu's own text colours and four fonts (item captions,
+// sub-item notes, sub-item titles, sub-menu captions).
+class TSelectionAppearance : public TGlowButtonAppearance {
+  KESTRANE_CLASS(TSelectionAppearance, TGlowButtonAppearance)
+public:
+  TSelectionAppearance();
+  ~TSelectionAppearance() override;
+  void Assign(const TPersistent* Source) override;
+#define KS_SEL_TEXT(Name)                 \
+  TColor Name() const { return F##Name; } \
+  void Set##Name(TColor Value) {          \
+    if (F##Name == Value) return;         \
+    F##Name = Value;                      \
+    Changed();                            \
+  }
+  KS_SEL_TEXT(TextColor)
+  KS_SEL_TEXT(TextColorDisabled)
+  KS_SEL_TEXT(TextColorDown)
+  KS_SEL_TEXT(TextColorHot)
+  KS_SEL_TEXT(TextColorChecked)
+#undef KS_SEL_TEXT
+  bool Rounded() const { return FRounded; }
+  void SetRounded(bool Value) { FRounded = Value; }
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(const TFont* Value) { FFont->Assign(Value); }
+  TFont* SubItemFont() const { return FSubItemFont.get(); }
+  void SetSubItemFont(const TFont* Value) { FSubItemFont->Assign(Value); }
+  TFont* SubItemTitleFont() const { return FSubItemTitleFont.get(); }
+  void SetSubItemTitleFont(const TFont* Value) { FSubItemTitleFont->Assign(Value); }
+  TFont* SubMenuCaptionFont() const { return FSubMenuCaptionFont.get(); }
+  void SetSubMenuCaptionFont(const TFont* Value) { FSubMenuCaptionFont->Assign(Value); }
+  bool SystemFont() const { return FSystemFont; }
+  // Turning it on names the four fonts after the system's user-interface font.
+  void SetSystemFont(bool Value);
+
+private:
+  void NameFonts();
+  TColor FTextColor = clBlack;
+  TColor FTextColorDisabled = TColor(0x00808080);
+  TColor FTextColorDown = clWhite;
+  TColor FTextColorHot = clWhite;
+  TColor FTextColorChecked = clBlack;
+  bool FRounded = true;
+  std::unique_ptr<TFont> FFont, FSubItemFont, FSubItemTitleFont;
+  bool FSystemFont = true;
+  std::unique_ptr<TFont> FSubMenuCaptionFont;
 };
 
 class TAdvCustomPreviewMenuStyler : public TComponent {
@@ -241,12 +420,17 @@ public:
   void Assign(const TPersistent* Source) override;
 
   TGlowButtonAppearance* ButtonAppearance() const { return FButtonAppearance.get(); }
-  TPreviewMenuItemLook& MenuItemAppearance() { return FMenuItemAppearance; }
-  TPreviewMenuFrameLook& FrameAppearance() { return FFrameAppearance; }
-  TFont* ItemFont() const { return FItemFont.get(); }
-  TFont* SubMenuCaptionFont() const { return FSubMenuCaptionFont.get(); }
-  TFont* SubItemTitleFont() const { return FSubItemTitleFont.get(); }
-  TFont* SubItemFont() const { return FSubItemFont.get(); }
+  TSelectionAppearance* MenuItemAppearance() const { return FMenuItemAppearance.get(); }
+  AdvPreviewMenu::TVistaBackground* FrameAppearance() const { return FFrameAppearance.get(); }
+  // The setters copy the given look into the styler's own.
+  void SetButtonAppearance(const TGlowButtonAppearance* Value) { FButtonAppearance->Assign(Value); }
+  void SetMenuItemAppearance(const TSelectionAppearance* Value) { FMenuItemAppearance->Assign(Value); }
+  void SetFrameAppearance(const AdvPreviewMenu::TVistaBackground* Value) { FFrameAppearance->Assign(Value); }
+  // The fonts of the item appearance, under the names the panel uses.
+  TFont* ItemFont() const { return FMenuItemAppearance->Font(); }
+  TFont* SubMenuCaptionFont() const { return FMenuItemAppearance->SubMenuCaptionFont(); }
+  TFont* SubItemTitleFont() const { return FMenuItemAppearance->SubItemTitleFont(); }
+  TFont* SubItemFont() const { return FMenuItemAppearance->SubItemFont(); }
   TColor RightFrameColor = TColor(0x00EEEAE9);
   TColor LeftFrameColor = clWhite;
   TColor RightFrameBorderColor = TColor(0x00808080);
@@ -254,9 +438,8 @@ public:
 
 private:
   std::unique_ptr<TGlowButtonAppearance> FButtonAppearance;
-  TPreviewMenuItemLook FMenuItemAppearance;
-  TPreviewMenuFrameLook FFrameAppearance;
-  std::unique_ptr<TFont> FItemFont, FSubMenuCaptionFont, FSubItemTitleFont, FSubItemFont;
+  std::unique_ptr<TSelectionAppearance> FMenuItemAppearance;
+  std::unique_ptr<AdvPreviewMenu::TVistaBackground> FFrameAppearance;
 };
 
 // ---- The menu ---------------------------------------------------------------------------------------
@@ -271,6 +454,10 @@ public:
   TAdvPreviewMenuItems* MenuItems() const { return FMenuItems.get(); }
   TAdvPreviewSubMenuItems* SubMenuItems() const { return FSubMenuItems.get(); }
   TButtonCollection* Buttons() const { return FButtons.get(); }
+  // The collection setters copy the given entries into the menu's own.
+  void SetMenuItems(const TAdvPreviewMenuItems* Value) { FMenuItems->Assign(Value); }
+  void SetSubMenuItems(const TAdvPreviewSubMenuItems* Value) { FSubMenuItems->Assign(Value); }
+  void SetButtons(const TButtonCollection* Value) { FButtons->Assign(Value); }
   Integer MenuSpacing() const { return FMenuSpacing; }
   void SetMenuSpacing(Integer Value) { FMenuSpacing = Value; }
   Integer ButtonSpacing() const { return FButtonSpacing; }
@@ -295,6 +482,14 @@ public:
   void SetSubMenuImages(TCustomImageList* Value);
   TCustomImageList* ButtonImages() const { return FButtonImages; }
   void SetButtonImages(TCustomImageList* Value);
+  TCustomImageList* MenuDisabledImages() const { return FMenuDisabledImages; }
+  void SetMenuDisabledImages(TCustomImageList* Value);
+  TCustomImageList* SubMenuDisabledImages() const { return FSubMenuDisabledImages; }
+  void SetSubMenuDisabledImages(TCustomImageList* Value);
+  TCustomImageList* ButtonDisabledImages() const { return FButtonDisabledImages; }
+  void SetButtonDisabledImages(TCustomImageList* Value);
+  const String& WideSubMenuCaption() const { return FWideSubMenuCaption; }
+  void SetWideSubMenuCaption(const String& Value) { FWideSubMenuCaption = Value; }
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool Value) { FShowHint = Value; }
   TAntiAlias AntiAlias() const { return FAntiAlias; }
@@ -313,6 +508,20 @@ public:
   void HideMenu();
   void ShowShortCutHints();
   void HideShortCutHints();
+  // The application button's look for the scenic top band.
+  void SetMenuButtonAppearance(TColor BorderColor, TColor InnerBorderColor, TColor Color, TColor ColorTo,
+                               TColor ColorMirror, TColor ColorMirrorTo, TColor ShapeColor, bool DefaultShape,
+                               TGDIPPicture* Picture, const String& AText, TFont* AFont);
+  TColor FMenuShapeColor = 0, FMenuButtonColor = 0, FMenuButtonColorTo = 0, FMenuButtonColorMirror = 0;
+  TColor FMenuButtonColorMirrorTo = 0, FMenuButtonInnerBorderColor = 0, FMenuButtonBorderColor = 0;
+  bool FMenuDefaultShape = false;
+  TGDIPPicture* FMenuPicture = nullptr;
+  const String& MenuText() const { return FMenuText; }
+  void SetMenuText(const String& Value) { FMenuText = Value; }
+  TFont* MenuFont() const { return FMenuFont.get(); }
+  void SetMenuFont(const TFont* Value) {
+    if (Value && Value != FMenuFont.get()) FMenuFont->Assign(Value);
+  }
   // Asks a linked styler that understands look changes to follow one.
   void ChangeStyle(bool AWin7, Integer AStyle);
   // Lays the menu out and gives its size; the arguments stay as they were
@@ -327,6 +536,10 @@ public:
   virtual void DoSubMenuItemChange(TAdvPreviewSubMenuItem* ASubMenuItem);
   // Redraws the item at Index at once while the menu shows.
   void MenuItemChanged(Integer Index);
+  // Re-applies every linked action of the items and sub-items (defaults
+  // checked); buttons are left as they are.
+  void UpdateActions();
+  void Loaded() override;
 
   TPreviewMenuWindow* PreviewMenuWindow() const { return FPreviewMenuWindow; }
   TAdvPreviewMenuPanel* Panel() const { return FAdvPreviewMenuPanel; }
@@ -336,6 +549,8 @@ public:
   TSubMenuItemClickEvent OnSubMenuItemClick;
   TMenuItemChangeEvent OnMenuItemChange;
   TSubMenuItemChangeEvent OnSubMenuItemChange;
+  AdvPreviewMenu::TMenuDrawItemEvent OnMenuDrawItem;
+  TSubMenuDrawItemEvent OnSubMenuDrawItem;
   TDrawButtonFrameTopEvent OnDrawButtonFrameTop;
   TNotifyEvent OnPreviewHide;
 
@@ -362,6 +577,10 @@ private:
   TCustomImageList* FMenuImages = nullptr;
   TCustomImageList* FSubMenuImages = nullptr;
   TCustomImageList* FButtonImages = nullptr;
+  TCustomImageList* FMenuDisabledImages = nullptr;
+  TCustomImageList* FSubMenuDisabledImages = nullptr;
+  TCustomImageList* FButtonDisabledImages = nullptr;
+  String FWideSubMenuCaption;
   bool FShowHint = false;
   Integer FSubMenuItemSpacing = 0;
   String FSubMenuCaption;
@@ -372,6 +591,8 @@ private:
   TAntiAlias FAntiAlias = aaClearType;
   bool FRoundedButtons = true;
   bool FWindowMade = false;
+  String FMenuText;
+  std::unique_ptr<TFont> FMenuFont;
 };
 
 // ---- Window and panel -------------------------------------------------------------------------------
@@ -430,6 +651,9 @@ public:
   TAdvPreviewMenu* AdvPreviewMenu() const { return FAdvPreviewMenu; }
   void SetAdvPreviewMenu(TAdvPreviewMenu* Value) { FAdvPreviewMenu = Value; }
   bool FRoundedButtons = true;
+  // The Office hint of the hovered item or sub-item (a copy).
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
 
   // Layout.
   void InitializeAndUpdate();
@@ -452,6 +676,8 @@ public:
   Integer SubItemAtPos(Integer X, Integer Y) const;
   void SetSubMenuItem(Integer Index);
   Integer SubMenuItem() const { return FSubMenuItem; }
+  // Invalidates the item's row.
+  void InvalidateItem(Integer Index);
   const std::vector<TAdvGlowButton*>& ButtonList() const { return FButtonList; }
 
   // Paging of the sub-menu column.
@@ -488,6 +714,19 @@ public:
   void CloseMenu();
   void MouseTimerTick();
 
+  // Popup sub-menus of sub-items: opened beside the sub-item, watched by a
+  // message-filter hook while their loop runs.
+  void ShowSubMenuPopup(Integer Index);
+  void CloseSubMenuPopup();
+  // Where an open popup covers the panel (client coordinates; (-1, -1, -1, -1)
+  // when it does not); P moves left when the popup would pass the monitor.
+  TRect GetPopupOverlapRect(TPopupMenu* Popup, TPoint& P);
+  void PopupMouseMove(Integer X, Integer Y);
+  void PopupKeyDown(Word Key);
+  void ClickAtCursor();
+  bool ShowingPopupMenu() const { return FShowingPopupMenu; }
+  static bool MenuHookInstalled();
+
   // Key tips.
   void ShowItemKeyTips();
   void HideItemKeyTips();
@@ -516,6 +755,11 @@ private:
   void DrawSubItem(Integer Index);
   void DrawSubMenu(TCanvas* C);
   void DrawKeyTip(TCanvas* C, const String& Text, Integer X, Integer Y);
+  void MeasureKeyTip(TCanvas* C, const String& Text, Integer& Height, Integer& Width);
+  void DrawItemKeyTip(TCanvas* C, const String& Text, const TRect& R, bool SubItems);
+  void PaintItem(TCanvas* C, Integer Index);
+  void PaintSubItem(TCanvas* C, Integer Index, Integer Spacing);
+  void DrawScenicMenuButton(TCanvas* C, TAdvPreviewMenu* M);
   void InvalidateRect(const TRect& R);
   void TypeKeyTipChar(Char C);
   bool InSubMenuColumn() const { return FSubMenuItemHot >= 0; }
@@ -532,6 +776,7 @@ private:
   bool FIgnoreMouseDown = false;
   bool FShortCutItemHintShowing = false, FShortCutSubMenuItemHintShowing = false;
   String FShortCutChars;
+  bool FButtonPartHot = false;
   bool FDropDownPartHot = false;
   TTimer* FMouseTimer = nullptr;
   bool FMouseSetHot = false;
@@ -540,6 +785,17 @@ private:
   TMenuItemScroller FSubMenuScroller;
   Integer FSubMenuVisibleItemCount = 0;
   Integer FTopSubMenuItem = 0;
+  bool FSubMenuScrolling = false;
   bool FScrollUpDown = false, FScrollDownDown = false;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint;
+  TPopupMenu* FSubMenuPopup = nullptr;
+  bool FShowingPopupMenu = false;
+  bool FInternalHideSubMenuPopup = false;
+  bool FInternalClick = false;
+  Integer FPendingPopupItem = -1;
+  TRect FPopupOverlapRect{-1, -1, -1, -1};
+  static LRESULT MenuMessageFilterHook(int Code, WPARAM WParam, LPARAM LParam);
+  void InstallMenuHook();
+  void RemoveMenuHook();
   void DrawScrollButton(TCanvas* C, const TRect& R, bool Up, bool Pressed);
 };

@@ -24,13 +24,26 @@ void ButtonHotDownChecked2007(TGlowButtonAppearance* b, TColor CheckedBorder) {
     (b->*set)(ggVertical);
 }
 
-void ItemHotDownChecked(TPreviewMenuItemLook& m, TColor Hot, TColor Down, TColor Checked, TColor Border) {
-  m.ColorHot = m.ColorHotTo = m.ColorMirrorHot = m.ColorMirrorHotTo = Hot;
-  m.BorderColorHot = Border;
-  m.ColorDown = m.ColorDownTo = m.ColorMirrorDown = m.ColorMirrorDownTo = Down;
-  m.BorderColorDown = Border;
-  m.ColorChecked = Checked;
-  m.BorderColorChecked = Border;
+void ItemHotDownChecked(TSelectionAppearance* m, TColor Hot, TColor Down, TColor Checked, TColor Border) {
+  m->SetColorHot(Hot);
+  m->SetColorHotTo(Hot);
+  m->SetColorMirrorHot(Hot);
+  m->SetColorMirrorHotTo(Hot);
+  m->SetBorderColorHot(Border);
+  m->SetColorDown(Down);
+  m->SetColorDownTo(Down);
+  m->SetColorMirrorDown(Down);
+  m->SetColorMirrorDownTo(Down);
+  m->SetBorderColorDown(Border);
+  m->SetColorChecked(Checked);
+  m->SetColorCheckedTo(Checked);
+  m->SetColorMirrorChecked(Checked);
+  m->SetColorMirrorCheckedTo(Checked);
+  m->SetBorderColorChecked(Border);
+  for (auto set : {&TGlowButtonAppearance::SetGradientHot, &TGlowButtonAppearance::SetGradientMirrorHot,
+                   &TGlowButtonAppearance::SetGradientDown, &TGlowButtonAppearance::SetGradientMirrorDown,
+                   &TGlowButtonAppearance::SetGradientChecked, &TGlowButtonAppearance::SetGradientMirrorChecked})
+    (m->*set)(ggVertical);
 }
 
 void ButtonNormal(TGlowButtonAppearance* b, TColor C, TColor CT, TColor CM, TColor CMT, TColor Border) {
@@ -43,12 +56,12 @@ void ButtonNormal(TGlowButtonAppearance* b, TColor C, TColor CT, TColor CM, TCol
   b->SetGradientMirror(ggVertical);
 }
 
-void Frame(TPreviewMenuFrameLook& f, TColor Border, TColor C, TColor CT, TColor CM, TColor CMT) {
-  f.BorderColor = Border;
-  f.Color = C;
-  f.ColorTo = CT;
-  f.ColorMirror = CM;
-  f.ColorMirrorTo = CMT;
+void Frame(AdvPreviewMenu::TVistaBackground* f, TColor Border, TColor C, TColor CT, TColor CM, TColor CMT) {
+  f->SetBorderColor(Border);
+  f->SetColor(C);
+  f->SetColorTo(CT);
+  f->SetColorMirror(CM);
+  f->SetColorMirrorTo(CMT);
 }
 
 }  // namespace
@@ -58,12 +71,25 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TPreviewMenuStyle Value) {
   RoundedButtons = true;
   if (Value == psCustom) return;
   auto* b = ButtonAppearance();
-  auto& m = MenuItemAppearance();
-  auto& f = FrameAppearance();
+  auto* m = MenuItemAppearance();
+  auto* f = FrameAppearance();
+  for (auto set : {&TGlowButtonAppearance::SetColor, &TGlowButtonAppearance::SetColorTo,
+                   &TGlowButtonAppearance::SetColorMirror, &TGlowButtonAppearance::SetColorMirrorTo,
+                   &TGlowButtonAppearance::SetBorderColor, &TGlowButtonAppearance::SetColorDisabled,
+                   &TGlowButtonAppearance::SetColorDisabledTo, &TGlowButtonAppearance::SetColorMirrorDisabled,
+                   &TGlowButtonAppearance::SetColorMirrorDisabledTo, &TGlowButtonAppearance::SetBorderColorDisabled})
+    (m->*set)(clNone);
+  for (auto set : {&TGlowButtonAppearance::SetGradient, &TGlowButtonAppearance::SetGradientMirror,
+                   &TGlowButtonAppearance::SetGradientDisabled, &TGlowButtonAppearance::SetGradientMirrorDisabled})
+    (m->*set)(ggVertical);
   LeftFrameColor = clWhite;
   RightFrameColor = TColor(0x00EEEAE9);
-  m.TextColor = m.TextColorHot = m.TextColorDown = clBlack;
-  m.Rounded = true;
+  f->SetGradient(ggVertical);
+  f->SetGradientMirror(ggVertical);
+  m->SetTextColor(clBlack);
+  m->SetTextColorHot(clBlack);
+  m->SetTextColorDown(clBlack);
+  m->SetRounded(true);
   switch (Value) {
     case psOffice2003Blue:
     case psOffice2003Silver:
@@ -117,7 +143,7 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TPreviewMenuStyle Value) {
         Frame(f, TColor(0x00A09C9A), TColor(0x00E8E3E0), TColor(0x00DCD7D4), TColor(0x00DCD7D4), TColor(0x00D1CDCA));
       else
         Frame(f, TColor(0x00A0816A), TColor(0x00F6E8DB), TColor(0x00F0DCC6), TColor(0x00F0DCC6), TColor(0x00E8CDB3));
-      m.TextColor = TColor(0x008B4215);
+      m->SetTextColor(TColor(0x008B4215));
       break;
     case psOffice2003Classic:
     case psWindowsXP:
@@ -131,7 +157,8 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TPreviewMenuStyle Value) {
       b->SetColorChecked(TColor(0x00B9D8DC));
       b->SetBorderColorChecked(clBlack);
       ItemHotDownChecked(m, TColor(0x00C56A31), TColor(0x00C56A31), clNone, clNone);
-      m.TextColorHot = m.TextColorDown = clWhite;
+      m->SetTextColorHot(clWhite);
+      m->SetTextColorDown(clWhite);
       Frame(f, TColor(0x00808080), TColor(0x00D8D5D4), TColor(0x00D8D5D4), TColor(0x00D8D5D4), TColor(0x00F0F0F0));
       RightFrameColor = TColor(0x00F5F3F2);
       break;
@@ -152,7 +179,7 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TPreviewMenuStyle Value) {
         Frame(f, TColor(0x00A69284), TColor(0x00FBEFE4), TColor(0x00F7E6D6), TColor(0x00F7E6D6),
               TColor(0x00FBEFE4));
         RightFrameColor = TColor(0x00FAF5EF);
-        m.TextColor = TColor(0x00644225);
+        m->SetTextColor(TColor(0x00644225));
         break;
       }
       if (Value == psWindows7 || !GetScenicRibbonFlag()) {
@@ -184,10 +211,10 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TPreviewMenuStyle Value) {
       b->SetColorDownTo(TColor(0x00F1D19F));
       ItemHotDownChecked(m, TColor(0x00F7E6CD), TColor(0x00F1D19F), TColor(0x00F1D19F), TColor(0x00E3BD91));
       RoundedButtons = false;
-      m.Rounded = false;
+      m->SetRounded(false);
       Frame(f, clBlack, TColor(0x00F8F7F6), clWhite, TColor(0x00DEDEDE), TColor(0x00F1F1F1));
       RightFrameColor = frame;
-      m.TextColor = TColor(0x00644225);
+      m->SetTextColor(TColor(0x00644225));
       break;
     }
     default:  // Vista, Office 2010 and terminal looks share one set here.
@@ -197,7 +224,7 @@ void TAdvPreviewMenuOfficeStyler::SetStyle(TPreviewMenuStyle Value) {
       ItemHotDownChecked(m, TColor(0x00FDF4E8), TColor(0x00F9E2C6), TColor(0x00FBEBD7), TColor(0x00E5C29A));
       Frame(f, TColor(0x00A0A0A0), TColor(0x00F5F5F5), TColor(0x00ECECEC), TColor(0x00ECECEC), TColor(0x00F5F5F5));
       RightFrameColor = TColor(0x00F7F7F7);
-      if (Value == psTerminal) m.TextColorDown = clWhite;
+      if (Value == psTerminal) m->SetTextColorDown(clWhite);
       break;
   }
 }

@@ -1129,3 +1129,53 @@ void DrawGlassCaptionText(TWinControl* Control, TCanvas*, const String& Caption,
   if (windowDC) ReleaseDC(wnd, windowDC);
   close(theme);
 }
+
+// ---- Application-button menu glyphs ----------------------------------------------
+
+void DrawDefaultMenuShape(TCanvas* Canvas, const TGPRectF& R, TColor Color) {
+  if (!Canvas) return;
+  const Single x0 = R.X + (R.Width - 28) / 2, y0 = R.Y + 1 + (R.Height - 12) / 2;
+  {
+    TGPGraphics g(Canvas->Handle());
+    g.SetSmoothingMode(SmoothingModeHighSpeed);
+    TGPPen outline(ColorToARGBAlpha(40, clBlack), 1);
+    g.DrawRectangle(&outline, x0, y0, 16, 12);
+    TGPSolidBrush solid(ColorToARGBAlpha(255, Color));
+    g.FillRectangle(&solid, x0 + 1, y0, 4, 11);
+    TGPLinearGradientBrush shade(MakeGPRectF(x0 + 2, y0 + 2, 2, 9), ColorToARGBAlpha(0, clWhite),
+                                 ColorToARGBAlpha(50, TColor(0x00808080)), LinearGradientModeVertical);
+    g.FillRectangle(&shade, x0 + 2, y0 + 2, 2, 9);
+    TGPSolidBrush light(ColorToARGBAlpha(200, Color));
+    g.FillRectangle(&light, x0 + 5, y0, 1, 11);
+    g.FillRectangle(&solid, x0 + 6, y0, 2, 11);
+    g.FillRectangle(&solid, x0 + 14, y0, 2, 11);
+    TGPPen wide(ColorToARGBAlpha(255, Color), 2);
+    g.DrawLine(&wide, x0 + 6, y0 + 1, x0 + 14, y0 + 1);
+    g.DrawLine(&wide, x0 + 6, y0 + 10, x0 + 14, y0 + 10);
+    TGPPen thin(ColorToARGBAlpha(255, Color), 1);
+    for (Single dy : {4.0f, 6.0f, 8.0f}) g.DrawLine(&thin, x0 + 6, y0 + dy, x0 + 14, y0 + dy);
+    const TGPPointF frame[3] = {{x0 + 19, y0 + 4}, {x0 + 28, y0 + 4}, {x0 + 23.5f, y0 + 10}};
+    TGPGraphicsPath path;
+    path.AddPolygon(frame, 3);
+    g.DrawPath(&outline, &path);
+  }
+  // The arrow itself: rows of 5, 3 and 1 pixels centred under the frame.
+  DrawSmallArrow(Canvas, Point(Integer(x0) + 21, Integer(y0) + 5), Color, sadDown);
+}
+
+void DrawMetroMenuGlyph(TCanvas* Canvas, const TRect& R, TColor Color) {
+  if (!Canvas) return;
+  const Integer y0 = R.Top + (R.Bottom - R.Top - 13) / 2;
+  Canvas->Pen()->SetColor(Color);
+  Canvas->Brush()->SetStyle(bsClear);
+  Canvas->Rectangle(R.Left + 8, y0, R.Left + 24, y0 + 13);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->MoveTo(R.Left + 13, y0);
+  Canvas->LineTo(R.Left + 13, y0 + 13);
+  for (Integer dy : {3, 5, 7, 9}) {
+    Canvas->MoveTo(R.Left + 16, y0 + dy);
+    Canvas->LineTo(R.Left + 21, y0 + dy);
+  }
+  const Integer y1 = R.Top + (R.Bottom - R.Top - 2) / 2;
+  DrawSmallArrow(Canvas, Point(R.Left + 33, y1), Color, sadDown);
+}

@@ -149,3 +149,17 @@ void DrawVistaButtonFace(TCanvas* Canvas, const TRect& R, TColor Color, TColor C
                          TColor ColorMirrorTo, TColor BorderColor, TGDIPGradient Gradient,
                          TGDIPGradient MirrorGradient, bool Transparent, bool DrawFrame, Integer Shape,
                          bool FullSeparator, bool Rounded);
+
+// ---- Application-button menu glyphs ----------------------------------------------
+// The default glyph of the application button and of its copy on the
+// application menu's top band: a small page outline with lines and a
+// drop-down arrow, centred in R (28 x 12 pixels). The arrow is the small
+// solid arrow of DrawSmallArrow.
+void DrawDefaultMenuShape(TCanvas* Canvas, const TGPRectF& R, TColor Color);
+// The application button names the same glyph by this name.
+inline void DrawMenuGlyph(TCanvas* Canvas, const TGPRectF& R, TColor Color) {
+  DrawDefaultMenuShape(Canvas, R, Color);
+}
+// The flat glyph of the tones look: a page outline with lines and the small
+// arrow, plain pens, no fill.
+void DrawMetroMenuGlyph(TCanvas* Canvas, const TRect& R, TColor Color);

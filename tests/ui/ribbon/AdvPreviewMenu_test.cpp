@@ -384,10 +384,10 @@ TEST(PreviewMenuOfficeStyler, PresetsAndLookChanges) {
   s->SetStyle(psOffice2003Blue);
   EXPECT_EQ(s->ButtonAppearance()->Color(), TColor(0x00EEDBC8));
   EXPECT_EQ(s->ButtonAppearance()->BorderColorDown(), TColor(0x0045667B));
-  EXPECT_EQ(s->MenuItemAppearance().ColorHot, TColor(0x00C2EEFF));
-  EXPECT_EQ(s->MenuItemAppearance().BorderColorHot, TColor(0x00385D3F));
-  EXPECT_EQ(s->FrameAppearance().BorderColor, TColor(0x00385D3F));
-  EXPECT_EQ(s->FrameAppearance().ColorMirrorTo, TColor(0x00F6F6F6));
+  EXPECT_EQ(s->MenuItemAppearance()->ColorHot(), TColor(0x00C2EEFF));
+  EXPECT_EQ(s->MenuItemAppearance()->BorderColorHot(), TColor(0x00385D3F));
+  EXPECT_EQ(s->FrameAppearance()->BorderColor(), TColor(0x00385D3F));
+  EXPECT_EQ(s->FrameAppearance()->ColorMirrorTo(), TColor(0x00F6F6F6));
   EXPECT_EQ(s->RightFrameColor, TColor(0x00FDE9DB));
   EXPECT_EQ(s->LeftFrameColor, clWhite);
   // The same value again applies the preset again.
