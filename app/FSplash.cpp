@@ -8,7 +8,7 @@ TFSplash* FSplash = nullptr;
 
 void TFSplash::CreateComponents() {
   SetName(u"FSplash");
-  SetCaption(u"Kestrane");
+  SetCaption(u"Starting Kestrane");
   SetBorderStyle(bsNone);
   SetFormStyle(fsStayOnTop);
   SetPosition(poScreenCenter);

@@ -165,8 +165,9 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   for (int i = 0; i < 30 && !fs::exists(saved); ++i) Driver::Pause(100);
   EXPECT_EQ(Read(saved), first);
 
-  // Exit (tenth item): nothing is modified, the program ends cleanly.
-  drv.Menu(kFile, Row(10));
+  // Exit (eleventh item, after Preferences): nothing is modified, the
+  // program ends cleanly.
+  drv.Menu(kFile, Row(11));
   EXPECT_EQ(program.Wait(20), 0);
   XCloseDisplay(drv.d);
   fs::remove_all(work);

@@ -1,6 +1,6 @@
 [Form]
 VerStr=KS0.9.0.1
-Caption=Kestrane
+Caption=Starting Kestrane
 
 [TLabel]
 TitleLbl=Kestrane
