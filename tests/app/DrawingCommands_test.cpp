@@ -7,6 +7,7 @@
 #include "ModalSupport.h"
 #include "app/FNewDrawing.h"
 #include "classlib/FileSys.h"
+#include "classlib/Menus.h"
 #include "drawing/DXF.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
@@ -173,4 +174,29 @@ TEST_F(DrawingCommandsTest, ExportWritesAZeroLineFirstThenTheLinesThenTheArcsOfL
     EXPECT_FALSE(fs::exists(ToUtf8(file)));
     FreeObject(w);
   }
+}
+
+TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
+  // Without a drawing both do nothing.
+  main->Tool_MoveCanvasClick(true);
+  main->Tool_ShowRefPointClick(true);
+  TFCADMain* w = Open(100, 40, false, 0);
+  ASSERT_NE(w, nullptr);
+  for (bool down : {true, false, true}) {
+    SCOPED_TRACE(down);
+    main->Tool_MoveCanvasClick(down);
+    main->Tool_ShowRefPointClick(down);
+    EXPECT_EQ(w->ctrl, down);
+    EXPECT_EQ(w->DC->RBTest, down);
+    EXPECT_FALSE(w->modified) << "a view setting, not an edit";
+  }
+  // The stand-in menu items toggle their check mark and the command.
+  TMenuItem* pan = main->Item(u"Tool_MoveCanvas1");
+  ASSERT_NE(pan, nullptr);
+  pan->SetChecked(false);
+  pan->Click();
+  EXPECT_TRUE(pan->Checked());
+  EXPECT_TRUE(w->ctrl);
+  pan->Click();
+  EXPECT_FALSE(w->ctrl);
 }
