@@ -129,6 +129,7 @@ void TFImport::FilterImportedObjects() {
   oDXFObjects& all = DXF.Objects;
   pb->SetMax(all.empty() ? 0 : static_cast<Integer>(all.size() - 1));
   pb->SetPosition(0);
+  DXF.KeptObjects.reserve(all.size());
   for (size_t i = 0; i < all.size(); ++i) {
     if (i % kObjectsPerMessagePump == 0) {
       pb->SetPosition(static_cast<Integer>(i));
@@ -231,6 +232,7 @@ void TFImport::Import() {
   CurrentY = 0;
   oLCObject& layer = dc.LCObjects[0];
   layer.resize(1);
+  layer.reserve(DXF.KeptObjects.size() + 3);
   IndexKeptObjects();
   for (;;) {
     const Integer i = FindNextConnectedObject();
