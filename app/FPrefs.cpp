@@ -444,10 +444,16 @@ void TFPrefs::SaveEnviroment() {
   const String& n = e->PostProcessorsName;
   e->ITMFilePath = e->DebugFolder + n + u"/" + n + u".itm";
   e->POSFilePath = e->DebugFolder + n + u"/" + n + u".pos";
-  e->ActSpindle = static_cast<SmallInt>(ComboBox9->ItemIndex() - 1);
-  SelectOutline(FMain->SS->Spindle, e->ActSpindle);
-  e->ActTail = static_cast<SmallInt>(ComboBox10->ItemIndex() - 1);
-  SelectOutline(FMain->SS->Tailstock, e->ActTail);
+  // A list without a selection (the remembered outline is no longer in the
+  // file) leaves the setting as it was rather than storing an index below -1.
+  if (ComboBox9->ItemIndex() >= 0) {
+    e->ActSpindle = static_cast<SmallInt>(ComboBox9->ItemIndex() - 1);
+    SelectOutline(FMain->SS->Spindle, e->ActSpindle);
+  }
+  if (ComboBox10->ItemIndex() >= 0) {
+    e->ActTail = static_cast<SmallInt>(ComboBox10->ItemIndex() - 1);
+    SelectOutline(FMain->SS->Tailstock, e->ActTail);
+  }
   e->SaveStateOnExit = CheckBox3->Checked();
   e->SaveAsProg = Save_file_as->Text();
   e->RunFileProg = Run_File->Text();

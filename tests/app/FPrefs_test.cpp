@@ -255,4 +255,12 @@ TEST_F(PrefsTest, EscAppliesLikeOkAndTheSpindleListStartsWithNone) {
   EXPECT_EQ(main->Enviroment.AutoSaveTime, 15);
   EXPECT_TRUE(main->Enviroment.AutoSaveYesNo);
   EXPECT_EQ(main->Enviroment.ActSpindle, -1);
+
+  // An outline remembered beyond the file's list shows no selection and
+  // stays as it was.
+  main->Enviroment.ActTail = 300;
+  dlg->FormShow();
+  EXPECT_EQ(dlg->ComboBox10->ItemIndex(), -1);
+  dlg->SpeedButton1Click();
+  EXPECT_EQ(main->Enviroment.ActTail, 300);
 }
