@@ -1,8 +1,8 @@
 #include "app/FMain.h"
 #include "app/FAbout.h"
 #include "app/FImport.h"
-#include "app/FNewDrawing.h"
 #include "app/FPrefs.h"
+#include "app/FNewDrawing.h"
 
 #include <cmath>
 #include <cstdint>
