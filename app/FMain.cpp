@@ -1,4 +1,7 @@
 #include "app/FMain.h"
+#include "app/FAbout.h"
+#include "app/FImport.h"
+#include "app/FPrefs.h"
 #include "app/FNewDrawing.h"
 #include "app/FProportions.h"
 
@@ -18,11 +21,14 @@
 #include "classlib/Menus.h"
 #include "core/Language.h"
 #include "core/Placement.h"
+#include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/Outlines.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+#include "platform/Version.h"
+#include "ui/controls/AdvOfficeStatusBar.h"
 
 TFMain* FMain = nullptr;
 std::vector<String> TFMain::Arguments;
@@ -89,12 +95,14 @@ void TFMain::CreateComponents() {
   AddItem(file, u"New1", u"&New", [this] { ToolButton2Click(); }, ShortCut('N', ctrl));
   AddItem(file, u"Open1", u"&Open...", [this] { Open1Click(); }, ShortCut('O', ctrl));
   AddItem(file, u"Reopen1", u"&Reopen", nullptr);
-  AddItem(file, u"Import1", u"&Import...", [this] { NotAvailable(u"DXF import"); }, ShortCut('I', ctrl));
-  AddItem(file, u"Export1", u"&Export...", [this] { NotAvailable(u"DXF export"); });
+  AddItem(file, u"Import1", u"&Import...", [this] { Import1Click(); }, ShortCut('I', ctrl));
+  AddItem(file, u"Export1", u"&Export...", [this] { Export1Click(); });
   AddItem(file, u"Save1", u"&Save", [this] { ToolButton3Click(); }, ShortCut('S', ctrl));
   AddItem(file, u"Saveas1", u"Save &as ...", [this] { Saveas1Click(); });
   AddItem(file, u"Close1", u"&Close", [this] { Close1Click(); });
   AddItem(file, u"Print1", u"&Print", [this] { Print1Click(); }, ShortCut('P', ctrl));
+  // The application menu's preferences button reaches the same command.
+  AddItem(file, u"Preferences1", u"P&references...", [this] { AdvPreviewMenu1Buttons1Click(); });
   AddItem(file, u"Exit1", u"E&xit", [this] { Exit1Click(); }, ShortCut('X', ctrl));
 
   TMenuItem* edit = top(u"Edit1", u"&Edit");
@@ -127,19 +135,30 @@ void TFMain::CreateComponents() {
   AddItem(draw, u"Move1", u"&Move", [this] { Tool_moveClick(); });
   AddItem(draw, u"Confirm1", u"&Confirm", [this] { ConfirmDrawingBtnClick(); });
   AddItem(draw, u"Back1", u"&Back", [this] { BackDrawingBtnClick(); });
+  AddItem(draw, u"Tool_MoveCanvas1", u"&Pan mode", [this] {
+    TMenuItem* i = Item(u"Tool_MoveCanvas1");
+    i->SetChecked(!i->Checked());
+    Tool_MoveCanvasClick(i->Checked());
+  });
+  AddItem(draw, u"Tool_ShowRefPoint1", u"&Reference point", [this] {
+    TMenuItem* i = Item(u"Tool_ShowRefPoint1");
+    i->SetChecked(!i->Checked());
+    Tool_ShowRefPointClick(i->Checked());
+  });
 
   TMenuItem* tools = top(u"Tools1", u"&Tools");
   AddItem(tools, u"Mirror1", u"Mirror", [this] { Tool_MirrorClick(); });
   AddItem(tools, u"Horizontalflip1", u"Horizontal flip", [this] { Tool_FlipClick(); });
   AddItem(tools, u"Changedrawingproperties1", u"Change Drawing properties",
-          [this] { NotAvailable(u"Drawing properties"); });
+          [this] { Changedrawingproperties1Click(); });
   AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { Spinningpreview1Click(); },
           ShortCut('S', TShiftState{ssCtrl, ssAlt}));
   AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { NotAvailable(u"CAM programming center"); },
           ShortCut('C', TShiftState{ssCtrl, ssAlt}));
-  AddItem(tools, u"Generalpreferences1", u"General preferences ...", [this] { NotAvailable(u"Preferences"); });
-  AddItem(tools, u"Editorpreferences1", u"Editor preferences ...", [this] { NotAvailable(u"Preferences"); });
-  AddItem(tools, u"Folders1", u"Folders ...", [this] { NotAvailable(u"Preferences"); });
+  // These three do nothing: the preferences open from their own command.
+  AddItem(tools, u"Generalpreferences1", u"General preferences ...", nullptr);
+  AddItem(tools, u"Editorpreferences1", u"Editor preferences ...", nullptr);
+  AddItem(tools, u"Folders1", u"Folders ...", nullptr);
 
   TMenuItem* window = top(u"Window1", u"&Window");
   AddItem(window, u"Tile1", u"&Tile", [this] { Tile(); });
@@ -150,7 +169,7 @@ void TFMain::CreateComponents() {
   SetWindowMenu(window);
 
   TMenuItem* help = top(u"Help1", u"&Help");
-  AddItem(help, u"About1", u"&About ...", [this] { NotAvailable(u"About"); });
+  AddItem(help, u"About1", u"&About ...", [this] { About1Click(); });
   SetMenu(MainMenu1);
 
   AutoSave = CreateObject<TTimer>(this);
@@ -173,6 +192,26 @@ void TFMain::CreateComponents() {
   });
   AE = CreateObject<TApplicationEvents>(this);
   AE->OnException = [this](TObject*, Exception& E) { AEException(E); };
+  AE->OnIdle = [this](TObject*, bool&) { AEIdle(); };
+
+  StatBar = CreateObject<TAdvOfficeStatusBar>(this);
+  StatBar->SetName(u"StatBar");
+  StatBar->SetParent(this);
+  StatBar->SetAlign(alBottom);
+  auto panel = [this](Integer width, TAdvOfficeStatusPanelStyle style, const String& text) {
+    TAdvOfficeStatusPanel* p = StatBar->Panels()->Add();
+    p->SetStyle(style);
+    p->SetWidth(width);
+    p->SetText(text);
+    return p;
+  };
+  panel(110, psHTML, u"<i><b>Kestrane 3</b></i>");
+  panel(120, psText, String());
+  panel(200, psText, String())->SetAutoSize(true);
+  TAdvOfficeStatusPanel* clock = panel(178, psTime, String());
+  clock->SetAlignment(taRightJustify);
+  clock->SetAppearanceStyle(psDark);
+  clock->SetTimeFormat(u"hh:mm:ss");
 
   OnCreate = [this](TObject*) { FormCreate(); };
   OnShow = [this](TObject*) { FormShow(); };
@@ -207,6 +246,11 @@ void TFMain::FormCreate() {
   FUndoFolder = ::UndoFolder(Enviroment.SystemFolder);
   ClearOwnUndos(FUndoFolder);
   for (size_t i = 0; i < Recent.Files.size(); ++i) Recent.Files[i] = Enviroment.Files[i];
+  const platform::FileVersion v = platform::ProgramVersion();
+  VerMaj = static_cast<Word>(v.major);
+  VerMin = static_cast<Word>(v.minor);
+  VerRel = static_cast<Word>(v.release);
+  VerBuild = static_cast<Word>(v.build);
   ArmAutoSave();
   CreateToolWindows();
 }
@@ -227,6 +271,7 @@ void TFMain::FormShow() {
   SetMessagesFile(LanguagePath() + u"messages.msg");
   if (FirstShow) ReloadReopenMenu();
   SS->PointSize = Enviroment.DeliPoint;
+  StatText(GetMessageText(2));
   if (DrawingCount() == 0) ZakazIkony();
   SetCaption(u"Kestrane ");
   if (FirstShow) FirstPaintTimer->SetEnabled(true);
@@ -350,6 +395,13 @@ bool TFMain::IsDrawingOpen(const String& Path) const {
   return false;
 }
 
+bool TFMain::CaptionInUse(const String& Path) const {
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)))
+      if (UpperCase(w->Caption()) == UpperCase(Path)) return true;
+  return false;
+}
+
 TFCADMain* TFMain::NewDrawingWindow() {
   auto* w = CreateObject<TFCADMain>(this, static_cast<TDrawingHost*>(this));
   PovolIkony();
@@ -409,12 +461,7 @@ void TFMain::ToolButton2Click() {
   if (base.empty()) base = u"New Drawing";
   String folder = Enviroment.DrawingsFolder;
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
-  const String name = MakeUniqueDrawingName(folder, base, u".dw1", [this](const String& p) {
-    for (Integer i = 0; i < MDIChildCount(); ++i)
-      if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)))
-        if (UpperCase(w->Caption()) == UpperCase(p)) return true;
-    return false;
-  });
+  const String name = MakeUniqueDrawingName(folder, base, u".dw1", [this](const String& p) { return CaptionInUse(p); });
   TFCADMain* w = NewDrawingWindow();
   w->SetCaption(folder + name);
   w->SetDrawing(std::move(dc));
@@ -741,7 +788,7 @@ const char16_t* const kDrawingItems[] = {
     u"Changedrawingproperties1", u"Spinningpreview1", u"CAMcenter1", u"Tile1", u"Cascade1",
     u"Arrangeall1", u"Closeall1", u"Minimizeall1", u"Close1",    u"Save1",      u"Saveas1",
     u"Export1", u"Print1", u"Line1", u"Arc1", u"Linearcline1", u"Arcarc1", u"Arcarcarc1",
-    u"Arclinearc1", u"Move1"};
+    u"Arclinearc1", u"Move1", u"Tool_MoveCanvas1", u"Tool_ShowRefPoint1"};
 }
 
 void TFMain::ZakazIkony() {
@@ -784,4 +831,170 @@ void TFMain::DrawingClosed(TFCADMain*, Integer Remaining) {
     ZakazIkony();
   else
     PovolIkony();
+}
+
+// ---- status bar and heartbeats ---------------------------------------------------
+
+void TFMain::StatText(const String& Text) {
+  if (StatBar && StatBar->Panels()->Count() > 1) StatBar->Panels()->GetItem(1)->SetText(Text);
+}
+
+void TFMain::HintText(const String& Text) {
+  if (StatBar && StatBar->Panels()->Count() > 2) StatBar->Panels()->GetItem(2)->SetText(Text);
+}
+
+void TFMain::AEIdle() {
+  TCustomForm* active = ActiveDrawing();
+  if (active == FPreviousMDIChild) return;
+  FPreviousMDIChild = active;
+  if (!active || active->WindowState() != wsMaximized) return;
+  const LPARAM size = static_cast<LPARAM>((active->ClientWidth() & 0xFFFF) | ((active->ClientHeight() & 0xFFFF) << 16));
+  active->Perform(WM_SIZE, SIZE_RESTORED, size);
+  active->Perform(WM_SIZE, SIZE_MAXIMIZED, size);
+}
+
+// ---- windows of their own --------------------------------------------------------
+
+void TFMain::About1Click() {
+  if (!FAbout) FAbout = CreateObject<TFAbout>(this);
+  FAbout->ShowModal();
+}
+
+void TFMain::AdvPreviewMenu1Buttons1Click() {
+  if (!FPrefs) FPrefs = CreateObject<TFPrefs>(this);
+  FPrefs->ShowModal();
+}
+
+void TFMain::Import1Click() {
+  if (!FImport) FImport = CreateObject<TFImport>(this);
+  FImport->ShowModal();
+}
+
+TFCADMain* TFMain::CreateNewChild(double w, double h) {
+  auto dc = std::make_unique<TDrawCurve>(SS.get(), nullptr, std::nearbyint(w), std::nearbyint(h), ClientWidth(),
+                                         ClientHeight(), false, 0);
+  String base = GetMessageText(223);
+  if (base.empty()) base = u"New Drawing";
+  String folder = Enviroment.DrawingsFolder;
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
+  const String name =
+      MakeUniqueDrawingName(folder, base + u"DXF", u".dw1", [this](const String& p) { return CaptionInUse(p); });
+  TFCADMain* win = NewDrawingWindow();
+  win->SetCaption(folder + name);
+  win->SetDrawing(std::move(dc));
+  win->ulozeno = false;
+  win->Show();
+  win->modified = true;
+  win->SaveNextStep();
+  return win;
+}
+
+// ---- drawing editing commands ------------------------------------------------------
+
+void TFMain::Tool_MoveCanvasClick(bool Down) {
+  TFCADMain* w = ActiveDrawing();
+  if (!w) return;
+  w->ctrl = Down;
+  if (Down) Screen->SetCursor(crHandPoint);
+}
+
+void TFMain::Tool_ShowRefPointClick(bool Down) {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  w->DC->RBTest = Down;
+  w->ShowPicture();
+}
+
+void TFMain::Changedrawingproperties1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  TDrawCurve& dc = *w->DC;
+  if (!FNewDrawing) FNewDrawing = CreateObject<TFNewDrawing>(this);
+  TFNewDrawing& f = *FNewDrawing;
+  f.Setup = SS.get();
+  f.SystemFolder = Enviroment.SystemFolder;
+  f.LanguagePath = LanguagePath();
+  f.RadioButton1->SetVisible(true);
+  f.RadioButton2->SetVisible(true);
+  const bool face = dc.CelniSoustruzeni;
+  (face ? f.RadioButton2 : f.RadioButton1)->SetChecked(true);
+  const String caption = f.Caption();
+  f.Nadpis = GetMessageText(70);
+  if (face)
+    f.RadioButton2Click();
+  else
+    f.RadioButton1Click();
+  f.RadioButton1->SetVisible(false);
+  f.RadioButton2->SetVisible(false);
+  // Only the texts shown are rounded: the drawing keeps its exact sizes
+  // unless the dialog is confirmed.
+  const Byte d = SS->Inch ? 4 : 3;
+  auto text = [d](Extended v) { return FloatToText(d, static_cast<double>(v)); };
+  if (face) {
+    f.ProfHeight->SetText(text(dc.WHCad.width * 2));
+    f.ProfWidth->SetText(text(dc.WHCad.height));
+    f.CenterSpace->SetText(text(dc.CelniMezera * 2));
+  } else {
+    f.ProfWidth->SetText(text(dc.WHCad.width));
+    f.ProfHeight->SetText(text(dc.WHCad.height));
+    f.CenterSpace->SetText(text(dc.CelniMezera));
+  }
+  f.New = false;
+  const TModalResult result = f.ShowModal();
+  f.Nadpis = String();
+  f.SetCaption(caption);
+  // During a construction the new sizes cannot be applied, and nothing else
+  // changes either: the history stays.
+  if (result != mrOk || dc.drawtest) return;
+  dc.ZmenVelikost(f.PWidth, f.PHeight, f.CSpace);
+  dc.DrawProduct();
+  w->ShowPicture();
+  w->modified = true;
+  w->RemoveAllUndoSaves();
+}
+
+void TFMain::ExportDxf(TDrawCurve& Drawing, const String& FileName) {
+  dxf.Objects.assign(1, oDXFObject{});
+  const oLCObject& layer = Drawing.LCObjects[0];
+  const Extended s = Drawing.CelniSoustruzeni && layer.size() > 1 ? layer[1].StartPoint.x : 0;
+  for (size_t a = 1; a + 1 < layer.size(); ++a) {
+    const oLCObjectR& e = layer[a];
+    if (e.ObjType != 0) continue;
+    oDXFObject o;
+    o.Typ = 0;
+    o.StartX = e.StartPoint.x - s;
+    o.StartY = e.StartPoint.y;
+    o.EndX = e.EndPoint.x - s;
+    o.EndY = e.EndPoint.y;
+    dxf.Objects.push_back(o);
+  }
+  for (size_t a = 1; a + 1 < layer.size(); ++a) {
+    const oLCObjectR& e = layer[a];
+    if (e.ObjType == 0) continue;
+    oDXFObject o;
+    o.Typ = 1;
+    o.CenterX = e.Center.x - s;
+    o.CenterY = e.Center.y;
+    o.Radius = e.Radius;
+    o.LevyKrajniX = e.StartPoint.x - s;
+    o.LevyKrajniY = e.StartPoint.y;
+    o.PravyKrajniX = e.EndPoint.x - s;
+    o.PravyKrajniY = e.EndPoint.y;
+    ComputeDxfArcAngles(o);
+    dxf.Objects.push_back(o);
+  }
+  WriteDxfFile(dxf.Objects, FileName);
+}
+
+void TFMain::Export1Click() {
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  auto dlg = std::unique_ptr<TSaveDialog>(CreateObject<TSaveDialog>(this));
+  dlg->SetName(u"SD2");
+  dlg->SetDefaultExt(u"dxf");
+  dlg->SetFilter(u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*");
+  dlg->SetTitle(u"Export...");
+  dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  if (!dlg->Execute()) return;
+  ExportDxf(*w->DC, dlg->FileName());
 }

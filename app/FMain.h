@@ -13,6 +13,7 @@
 #include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 #include "core/Enviroment.h"
+#include "drawing/DXF.h"
 
 class TMainMenu;
 class TMenuItem;
@@ -20,6 +21,7 @@ class TTimer;
 class TDrawSetup;
 class TFOpenDialog;
 class TApplicationEvents;
+class TAdvOfficeStatusBar;
 
 class TFMain : public TForm, public TDrawingHost, public TToolWindowHost {
   KESTRANE_CLASS(TFMain, TForm)
@@ -38,6 +40,12 @@ public:
   TTimer* AutoSave = nullptr;
   TTimer* FirstPaintTimer = nullptr;
   TApplicationEvents* AE = nullptr;
+  TAdvOfficeStatusBar* StatBar = nullptr;
+  Word VerMaj = 0, VerMin = 0, VerRel = 0, VerBuild = 0;
+  // The object list the DXF export fills.
+  oDXFFile dxf;
+  // The drawing window that was active at the last idle moment.
+  TCustomForm* FPreviousMDIChild = nullptr;
 
   // The menu item of the given name (nullptr when there is none).
   TMenuItem* Item(const String& Name) const;
@@ -55,6 +63,12 @@ public:
   void ArmAutoSave();
   void AutoSaveTimer();
   void AEException(Exception& E);
+  // At each idle moment: a newly activated maximised drawing window gets a
+  // restore and a maximise size message so that it lays itself out again.
+  void AEIdle();
+  // Status-bar panels 1 and 2.
+  void StatText(const String& Text);
+  void HintText(const String& Text);
 
   // ---- documents -----------------------------------------------------------
   void ToolButton2Click();  // New
@@ -75,6 +89,10 @@ public:
   void Closeall1Click();
   void Exit1Click();
   void ReloadReopenMenu();
+  // A new drawing window for longitudinal turning with the stock w x h in
+  // millimetres (rounded to whole millimetres), named after message 223 with
+  // "DXF", made active and shown, its first undo snapshot written.
+  TFCADMain* CreateNewChild(double w, double h);
 
   // ---- editing ---------------------------------------------------------------
   void UndoBtnClick();
@@ -101,6 +119,15 @@ public:
   void Minimizeall1Click();
   void Print1Click();            // the print window
   void Spinningpreview1Click();  // the 3-D preview window
+  void Tool_MoveCanvasClick(bool Down);
+  void Tool_ShowRefPointClick(bool Down);
+  void Changedrawingproperties1Click();
+  void Import1Click();
+  void Export1Click();
+  // Fills dxf from layer 1 of the drawing and writes it to FileName.
+  void ExportDxf(TDrawCurve& Drawing, const String& FileName);
+  void About1Click();
+  void AdvPreviewMenu1Buttons1Click();  // preferences
   // A command whose window comes later.
   void NotAvailable(const String& What);
 
@@ -163,6 +190,8 @@ private:
   TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
                      std::function<void()> Click, TShortCut Key = 0);
   TFCADMain* NewDrawingWindow();
+  // A drawing window's caption equals Path, letter case ignored.
+  bool CaptionInUse(const String& Path) const;
   String LanguagePath() const;
   String FUndoFolder;
   bool FPasteAllowed = false;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/FMain.h"
-#include "classlib/Forms.h"
+#include "app/Startup.h"
+#include "classlib/Types.h"
 #include "drawing/DrawRender.h"
 #include "platform/Version.h"
 
@@ -15,12 +15,8 @@ int main(int argc, char** argv) {
     std::printf("Kestrane %u.%u.%u.%u\n", v.major, v.minor, v.release, v.build);
     return 0;
   }
-  for (int i = 1; i < argc; ++i) TFMain::Arguments.push_back(FromUtf8(argv[i]));
+  std::vector<String> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(FromUtf8(argv[i]));
   InstallDrawRender();
-  Application->Initialize();
-  Application->SetTitle(u"Kestrane");
-  TFMain* main = nullptr;
-  Application->CreateForm(main);
-  Application->Run();
-  return 0;
+  return ProgramMain(arguments);
 }

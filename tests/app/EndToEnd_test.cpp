@@ -165,11 +165,126 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   for (int i = 0; i < 30 && !fs::exists(saved); ++i) Driver::Pause(100);
   EXPECT_EQ(Read(saved), first);
 
-  // Exit (tenth item): nothing is modified, the program ends cleanly.
-  drv.Menu(kFile, Row(10));
+  // Exit (eleventh item, after Preferences): nothing is modified, the
+  // program ends cleanly.
+  drv.Menu(kFile, Row(11));
   EXPECT_EQ(program.Wait(20), 0);
   XCloseDisplay(drv.d);
   fs::remove_all(work);
+}
+
+// The position of the first visible window whose title starts with the text
+// and that is at most MaxWidth wide (no window manager: the client's own).
+bool WindowAt(const std::string& display, const std::string& title, int& x, int& y, int MaxWidth = 10000) {
+  std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
+                    "' getwindowgeometry --shell %@ 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char line[256];
+  int wx = 0, wy = 0, width = 0;
+  bool found = false;
+  while (std::fgets(line, sizeof line, p)) {
+    std::sscanf(line, "X=%d", &wx);
+    std::sscanf(line, "Y=%d", &wy);
+    if (std::sscanf(line, "WIDTH=%d", &width) == 1 && !found && width <= MaxWidth) {
+      x = wx;
+      y = wy;
+      found = true;
+    }
+  }
+  ::pclose(p);
+  return found;
+}
+
+bool WaitGone(const std::string& display, const std::string& title) {
+  std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title + "' >/dev/null 2>&1";
+  auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end) {
+    if (std::system(cmd.c_str()) != 0) return true;
+    Driver::Pause(100);
+  }
+  return false;
+}
+
+// The preferences, DXF import and about windows open from their commands
+// with the texts of their language files, and close as their buttons say.
+TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 || std::system("command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "no virtual X server or xdotool";
+  kestrane_test::Child server;
+  int display = kestrane_test::StartVirtualX(server, "1024x768x24");
+  ASSERT_GE(display, 0);
+  Driver drv;
+  drv.display = ":" + std::to_string(display);
+  drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-windows";
+  fs::remove_all(drv.shots);
+  fs::create_directories(drv.shots);
+
+  kestrane_test::Child program;
+  program.pid = ::fork();
+  if (program.pid == 0) {
+    ::setenv("DISPLAY", drv.display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::execl(KESTRANE_PROGRAM_DIR "/kestrane", "kestrane", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  drv.d = XOpenDisplay(drv.display.c_str());
+  ASSERT_NE(drv.d, nullptr);
+  ASSERT_TRUE(drv.WaitTitle("Kestrane")) << "the main window did not open";
+  Driver::Pause(1500);
+  int x = 0, y = 0;
+
+  // File > Preferences... (tenth item); Esc applies and closes it.
+  drv.Menu(kFile, Row(10));
+  ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
+  Driver::Pause(300);
+  drv.Shot("preferences");
+  drv.Run("key Escape");
+  EXPECT_TRUE(WaitGone(drv.display, "Preferences"));
+
+  // File > Import... (fourth item): Cancel closes it without a drawing.
+  drv.Menu(kFile, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Import...v 1.0 from DXF R14")) << "the import did not open";
+  Driver::Pause(300);
+  drv.Shot("import");
+  ASSERT_TRUE(WindowAt(drv.display, "Import", x, y));
+  drv.Click(x + 365, y + 124);
+  EXPECT_TRUE(WaitGone(drv.display, "Import"));
+  // Again, with a file typed in: Import closes it and opens the drawing.
+  drv.Menu(kFile, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Import"));
+  ASSERT_TRUE(WindowAt(drv.display, "Import", x, y));
+  drv.Click(x + 200, y + 22);
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/line_without_z.dxf'");
+  drv.Click(x + 270, y + 124);
+  EXPECT_TRUE(WaitGone(drv.display, "Import"));
+  Driver::Pause(500);
+  drv.Shot("imported");
+  {
+    // The new drawing window shows the imported profile filled in layer 1's
+    // colour (yellow).
+    XImage* img = XGetImage(drv.d, DefaultRootWindow(drv.d), 0, 0, 768, 560, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    int yellow = 0;
+    for (int py = 0; py < 560; py += 2)
+      for (int px = 0; px < 768; px += 2)
+        if ((XGetPixel(img, px, py) & 0xFFFFFF) == 0xFFFF00) ++yellow;
+    XDestroyImage(img);
+    EXPECT_GT(yellow, 100) << "no imported drawing on the screen";
+  }
+
+  // Help > About ...: OK closes it.
+  drv.Menu(250, Row(1));
+  ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
+  Driver::Pause(300);
+  drv.Shot("about");
+  ASSERT_TRUE(WindowAt(drv.display, "About", x, y));
+  drv.Click(x + 307, y + 204);
+  EXPECT_TRUE(WaitGone(drv.display, "About"));
+
+  // The imported drawing is new and unsaved; the program is ended by the
+  // test (the clean exit is the test above).
+  XCloseDisplay(drv.d);
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+#include "app/FImport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/FMain.h"
+#include "classlib/FileSys.h"
+#include "core/Enviroment.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+
+TFImport* FImport = nullptr;
+
+namespace {
+
+// An object's start Z as the chaining sees it.
+Extended StartZ(const oDXFObject& o) { return o.Typ == 0 ? o.StartX : o.LevyKrajniX; }
+
+// Start Z in steps of 0.0001, the resolution the kept objects are rounded to.
+Int64 ZKey(Extended z) { return static_cast<Int64>(std::nearbyint(static_cast<double>(z) * 10000.0)); }
+
+// The chaining's rule: the difference, rounded to 4 decimals through text,
+// and its absolute value rounded again, is at most twice 0.009.
+bool StartsAt(Extended startZ, Extended z) {
+  double d = TextToFloat(FloatToText(4, static_cast<double>(startZ - z)));
+  double a = TextToFloat(FloatToText(4, std::fabs(d)));
+  return a - 0.009 <= 0.009;
+}
+
+// How many objects the filter handles between two looks at the window
+// system's messages: often enough to keep the window painted, rarely enough
+// not to cost more than the filtering itself.
+constexpr size_t kObjectsPerMessagePump = 256;
+
+oLCObjectR LineElement(Extended x1, Extended y1, Extended x2, Extended y2) {
+  oLCObjectR e;
+  e.ObjType = 0;
+  e.StartPoint = {x1, y1};
+  e.EndPoint = {x2, y2};
+  e.Center = {0, 0};
+  e.Radius = 0;
+  e.Speed = -1;
+  e.Feed = -1;
+  e.ThreeD = 0;
+  return e;
+}
+
+}  // namespace
+
+void TFImport::CreateComponents() {
+  SetName(u"FImport");
+  SetCaption(u"Import...v 1.0 from DXF R14");
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
+  SetClientWidth(420);
+  SetClientHeight(150);
+
+  Label1 = CreateObject<TLabel>(this);
+  Label1->SetName(u"Label1");
+  Label1->SetParent(this);
+  Label1->SetCaption(u"File:");
+  Label1->SetBounds(10, 14, 40, 20);
+  FileEdt = CreateObject<TEdit>(this);
+  FileEdt->SetName(u"FileEdt");
+  FileEdt->SetParent(this);
+  FileEdt->SetBounds(50, 10, 320, 24);
+  FileEdt->OnKeyPress = [this](TObject*, Char& Key) { FileEdtKeyPress(Key); };
+  SpeedButton1 = CreateObject<TSpeedButton>(this);
+  SpeedButton1->SetName(u"SpeedButton1");
+  SpeedButton1->SetParent(this);
+  SpeedButton1->SetCaption(u"...");
+  SpeedButton1->SetBounds(378, 10, 30, 24);
+  SpeedButton1->OnClick = [this](TObject*) { SpeedButton1Click(); };
+  pb = CreateObject<TProgressBar>(this);
+  pb->SetName(u"pb");
+  pb->SetParent(this);
+  pb->SetBounds(10, 45, 398, 18);
+  InfoLbl = CreateObject<TLabel>(this);
+  InfoLbl->SetName(u"InfoLbl");
+  InfoLbl->SetParent(this);
+  InfoLbl->SetCaption(String());
+  InfoLbl->SetBounds(10, 72, 398, 20);
+  ImportBtn = CreateObject<TAdvGlowButton>(this);
+  ImportBtn->SetName(u"ImportBtn");
+  ImportBtn->SetParent(this);
+  ImportBtn->SetCaption(u"Import");
+  ImportBtn->SetBounds(230, 110, 85, 28);
+  ImportBtn->OnClick = [this](TObject*) { ImportBtnClick(); };
+  StornoBtn = CreateObject<TAdvGlowButton>(this);
+  StornoBtn->SetName(u"StornoBtn");
+  StornoBtn->SetParent(this);
+  StornoBtn->SetCaption(u"Cancel");
+  StornoBtn->SetBounds(323, 110, 85, 28);
+  StornoBtn->OnClick = [this](TObject*) { StornoBtnClick(); };
+  od = CreateObject<TOpenDialog>(this);
+  od->SetName(u"od");
+  od->SetDefaultExt(u"*.dxf");
+  od->SetFilter(u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*");
+  od->SetOptions(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
+
+  OnShow = [this](TObject*) { FormShow(); };
+}
+
+void TFImport::FormShow() {
+  if (FMain) ImportFormTexts(this, LanguageFolder(FMain->Enviroment) + Name() + u".frm");
+  pb->SetPosition(0);
+  InfoLbl->SetCaption(String());
+}
+
+void TFImport::SpeedButton1Click() {
+  if (FMain) od->SetInitialDir(FMain->Enviroment.DrawingsFolder);
+  if (od->Execute()) FileEdt->SetText(od->FileName());
+}
+
+void TFImport::FileEdtKeyPress(Char& Key) {
+  if (Key == 13) {
+    Key = 0;
+    SpeedButton1Click();
+  }
+}
+
+void TFImport::StornoBtnClick() { SetModalResult(mrCancel); }
+
+void TFImport::FilterImportedObjects() {
+  oDXFObjects& all = DXF.Objects;
+  pb->SetMax(all.empty() ? 0 : static_cast<Integer>(all.size() - 1));
+  pb->SetPosition(0);
+  DXF.KeptObjects.reserve(all.size());
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (i % kObjectsPerMessagePump == 0) {
+      pb->SetPosition(static_cast<Integer>(i));
+      Application->ProcessMessages();
+    }
+    oDXFObject& o = all[i];
+    bool pass = false;
+    if (o.Typ == 0) {
+      pass = !(o.StartX == o.EndX && o.StartY == o.EndY) && std::fabs(o.StartX - o.EndX) >= 0.0001L &&
+             o.StartX >= 0 && o.EndX >= 0 && o.StartY >= 0 && o.EndY >= 0 && o.StartX != o.EndX;
+      if (pass && o.StartX > o.EndX) {
+        std::swap(o.StartX, o.EndX);
+        std::swap(o.StartY, o.EndY);
+      }
+    } else if (o.CenterY + o.Radius > 0) {
+      CompleteDxfArc(o);
+      if (o.LevyKrajniY >= 0 && o.PravyKrajniY >= 0) {
+        const Extended m = std::min(o.LevyKrajniY, o.PravyKrajniY);
+        pass = o.Radius > 0 ? o.CenterY <= m : o.CenterY >= m;
+      }
+    }
+    if (pass) DXF.KeptObjects.push_back(RoundDxfObject(o));
+  }
+  pb->SetPosition(pb->Max());
+}
+
+void TFImport::IndexKeptObjects() {
+  FByStart.clear();
+  for (size_t i = 0; i < DXF.KeptObjects.size(); ++i)
+    FByStart[ZKey(StartZ(DXF.KeptObjects[i]))].Indices.push_back(static_cast<Integer>(i));
+}
+
+Integer TFImport::FindNextConnectedObject() {
+  // Every object of a bucket has the same start Z (the kept objects are
+  // rounded to 4 decimals), so the bucket's first object not chained yet
+  // answers for all of them; the lowest index of the matching buckets is
+  // the first match in list order.
+  const Int64 key = ZKey(CurrentZ);
+  constexpr Int64 reach = 181;  // 0.018 and a step of rounding slack
+  Integer found = -1;
+  TBucket* from = nullptr;
+  for (auto it = FByStart.lower_bound(key - reach); it != FByStart.end() && it->first <= key + reach; ++it) {
+    TBucket& b = it->second;
+    if (b.Next >= b.Indices.size()) continue;
+    const Integer i = b.Indices[b.Next];
+    if ((found < 0 || i < found) && StartsAt(StartZ(DXF.KeptObjects[static_cast<size_t>(i)]), CurrentZ)) {
+      found = i;
+      from = &b;
+    }
+  }
+  if (found < 0) return -1;
+  ++from->Next;
+  oDXFObject& o = DXF.KeptObjects[static_cast<size_t>(found)];
+  if (StartZ(o) != CurrentZ) (o.Typ == 0 ? o.StartX : o.LevyKrajniX) = CurrentZ;
+  return found;
+}
+
+void TFImport::ImportBtnClick() {
+  const String name = FileEdt->Text();
+  if (name.empty() || !FileExists(name)) return;
+  // Messages are let through while the import works: nothing of the dialog
+  // may start a second import meanwhile.
+  SetEnabled(false);
+  try {
+    Import();
+  } catch (...) {
+    SetEnabled(true);
+    throw;
+  }
+  SetEnabled(true);
+}
+
+void TFImport::Import() {
+  Incomplete = false;
+  ReadDxfFile(DXF, FileEdt->Text());
+  InfoLbl->SetCaption(GetMessageText(60));
+  DXF.KeptObjects.clear();
+  FilterImportedObjects();
+  if (DXF.KeptObjects.empty() || !FMain) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  Extended maxZ = 0, maxH = 0;
+  for (const oDXFObject& o : DXF.KeptObjects) {
+    maxZ = std::max(maxZ, o.Typ == 0 ? o.EndX : o.PravyKrajniX);
+    maxH = std::max(maxH, o.Typ == 0 ? o.EndY : o.PravyKrajniY);
+  }
+  const bool inch = FMain->Enviroment.Units;
+  const Extended toMM = inch ? 25.4L : 1;
+  const Extended w = inch ? maxZ * 25.4L : maxZ + 0.4L;
+  // The heights are radii; the drawing takes the stock's diameter. The
+  // stock encloses the profile with the margin the length gets.
+  const Extended h = 2 * maxH * toMM + 0.8L;
+  TFCADMain* win = FMain->CreateNewChild(static_cast<double>(w), static_cast<double>(h));
+  if (!win || !win->DC) return;
+  TDrawCurve& dc = *win->DC;
+  const Extended surface = dc.WHCad.height / 2;
+
+  CurrentZ = 0;
+  CurrentY = 0;
+  oLCObject& layer = dc.LCObjects[0];
+  layer.resize(1);
+  layer.reserve(DXF.KeptObjects.size() + 3);
+  IndexKeptObjects();
+  for (;;) {
+    const Integer i = FindNextConnectedObject();
+    if (i < 0) break;
+    const oDXFObject& o = DXF.KeptObjects[static_cast<size_t>(i)];
+    oLCObjectR e;
+    if (o.Typ == 0) {
+      e = LineElement(o.StartX, o.StartY, o.EndX, o.EndY);
+    } else {
+      e = LineElement(o.LevyKrajniX, o.LevyKrajniY, o.PravyKrajniX, o.PravyKrajniY);
+      e.ObjType = o.Typ;
+      e.Center = {o.CenterX, o.CenterY};
+      e.Radius = o.Radius;
+    }
+    layer.push_back(e);
+    CurrentZ = e.EndPoint.x;
+    CurrentY = e.EndPoint.y;
+  }
+  Incomplete = static_cast<Integer>(layer.size()) - 1 < static_cast<Integer>(DXF.KeptObjects.size()) - 2;
+  oMyPoint last = layer.back().EndPoint;
+  if (last.x < dc.WHCad.width) {
+    layer.push_back(LineElement(last.x, last.y, dc.WHCad.width, surface));
+    last = layer.back().EndPoint;
+  }
+  layer.push_back(LineElement(last.x, last.y, dc.WHCad.width + 20, surface + 20));
+  oLCObjectR& first = layer[0];
+  first.EndPoint = layer[1].StartPoint;
+  first.ObjType = 0;
+  first.Speed = -1;
+  first.Feed = -1;
+  first.ThreeD = 0;
+  dc.LeftReal = layer[1].StartPoint;
+  dc.RightReal = layer[1].EndPoint;
+  dc.LeftPointReal = dc.LeftReal;
+  dc.RightPointReal = dc.RightReal;
+  dc.DrawProduct();
+  win->ShowPicture();
+  SetModalResult(mrOk);
+  if (Incomplete)
+    MessageBox(FMain->Handle(),
+               u"Unable to import file properly!\r\rNext object expected at Z: " +
+                   FloatToText(4, static_cast<double>(CurrentZ)) + u", Y: " +
+                   FloatToText(4, static_cast<double>(CurrentY)),
+               Application->Title(), MB_OK);
+}

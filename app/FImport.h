@@ -1,0 +1,65 @@
+#pragma once
+// The DXF import dialog: keeps the LINE and ARC entities of a DXF file that
+// can form a turned half-profile above the axis, creates a new drawing sized
+// from them and chains them from Z = 0 to the right into layer 1.
+#include <map>
+#include <vector>
+
+#include "classlib/Buttons.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/Dialogs.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "drawing/DXF.h"
+#include "ui/controls/AdvGlowButton.h"
+
+class TFImport : public TForm {
+  KESTRANE_CLASS(TFImport, TForm)
+public:
+  explicit TFImport(TComponent* AOwner) : TForm(AOwner) {}
+
+  oDXFFile DXF;
+  // The end of the element chained last.
+  Extended CurrentZ = 0, CurrentY = 0;
+  // Set by the last import: objects were left unchained.
+  bool Incomplete = false;
+
+  TLabel* Label1 = nullptr;
+  TEdit* FileEdt = nullptr;
+  TSpeedButton* SpeedButton1 = nullptr;
+  TOpenDialog* od = nullptr;
+  TProgressBar* pb = nullptr;
+  TLabel* InfoLbl = nullptr;
+  TAdvGlowButton* ImportBtn = nullptr;
+  TAdvGlowButton* StornoBtn = nullptr;
+
+  void FormShow();
+  void SpeedButton1Click();
+  void FileEdtKeyPress(Char& Key);
+  void StornoBtnClick();
+  void ImportBtnClick();
+  // Fills the working list from the list as read.
+  void FilterImportedObjects();
+  // Builds the index of the working list by start Z; the chaining below
+  // finds objects through it.
+  void IndexKeptObjects();
+  // The first object of the working list, not chained yet, that starts at
+  // the current Z (within 0.018 after rounding to 4 decimals); its index,
+  // or -1. The found object is marked as chained.
+  Integer FindNextConnectedObject();
+
+protected:
+  void CreateComponents() override;
+
+private:
+  void Import();
+  // Kept objects by their start Z in steps of 0.0001; each bucket holds the
+  // indices not chained yet, in list order.
+  struct TBucket {
+    std::vector<Integer> Indices;
+    size_t Next = 0;  // the first index not chained yet
+  };
+  std::map<Int64, TBucket> FByStart;
+};
+
+extern TFImport* FImport;

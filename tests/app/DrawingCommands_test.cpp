@@ -1,0 +1,202 @@
+// The main window's drawing properties and DXF export commands.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "ModalSupport.h"
+#include "app/FNewDrawing.h"
+#include "classlib/FileSys.h"
+#include "classlib/Menus.h"
+#include "drawing/DXF.h"
+#include "platform/Dialogs.h"
+#include "platform/MessageBox.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DrawingCommandsTest : ::testing::Test {
+  TFMain* main = Frame();
+  TShippedLanguage language{main};
+  std::string dir = kestrane_test::MakeTempDir("kestrane-commands");
+  void SetUp() override {
+    platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
+  }
+  void TearDown() override {
+    while (main->MDIChildCount() > 0) FreeObject(main->MDIChildren(main->MDIChildCount() - 1));
+    main->DrawingClosed(nullptr, 0);
+    main->SS->Inch = false;
+    platform::SetMessageBoxScript(nullptr);
+    platform::SetDialogScript(nullptr);
+    fs::remove_all(dir);
+  }
+  // A drawing window with an exact stock the dialog shows rounded.
+  TFCADMain* Open(double w, double h, bool face, double gap) {
+    const String path = FromUtf8(dir + "/d.dw1");
+    TDrawCurve dc(main->SS.get(), nullptr, w, h, 600, 400, face, gap);
+    dc.SaveToFile(path);
+    return main->OpenPath(path, false);
+  }
+};
+
+}  // namespace
+
+TEST_F(DrawingCommandsTest, DrawingPropertiesShowRoundedSizesAndChangeOnlyWhenConfirmedOutsideAConstruction) {
+  struct Case {
+    const char* name;
+    bool inch, face, construction, ok;
+    const char16_t *height, *width, *gap;  // the texts shown
+  };
+  const Case cases[] = {
+      {"cancel, millimetres", false, false, false, false, u"40.123", u"100.123", u"0.000"},
+      {"cancel, inch", true, false, false, false, u"1.5797", u"3.9419", u"0.0000"},
+      {"cancel, face turning", false, true, false, false, u"200.123", u"50.123", u"10.000"},
+      {"OK during a construction", false, false, true, true, u"40.123", u"100.123", u"0.000"},
+      {"OK", false, false, false, true, u"40.123", u"100.123", u"0.000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    main->SS->Inch = c.inch;
+    // Sizes with more decimals than the dialog shows: 100.12345 x 40.12345
+    // millimetres (face: a 200.12345 diameter, 50.12345 long, gap 10).
+    TFCADMain* w = c.face ? Open(50.12345, 200.12345, true, 10) : Open(100.12345, 40.12345, false, 0);
+    ASSERT_NE(w, nullptr);
+    TDrawCurve& dc = *w->DC;
+    const oWHCad before = dc.WHCad;
+    const Extended gapBefore = dc.CelniMezera;
+    if (c.construction) main->Tool_LineClick();
+    w->SaveNextStep();
+    const Integer steps = w->Undo().UMax;
+    w->modified = false;
+    String shown[3];
+    String caption;
+    AnswerNextModal([&] {
+      shown[0] = FNewDrawing->ProfHeight->Text();
+      shown[1] = FNewDrawing->ProfWidth->Text();
+      shown[2] = FNewDrawing->CenterSpace->Text();
+      caption = FNewDrawing->Caption();
+      EXPECT_FALSE(FNewDrawing->RadioButton1->Visible());
+      EXPECT_FALSE(FNewDrawing->RadioButton2->Visible());
+      if (c.ok) {
+        FNewDrawing->ProfWidth->SetText(u"120");
+        FNewDrawing->AdvGlowButton1->Click();
+      } else {
+        FNewDrawing->AdvGlowButton2->Click();
+      }
+    });
+    main->Changedrawingproperties1Click();
+    EXPECT_EQ(shown[0], c.height);
+    EXPECT_EQ(shown[1], c.width);
+    if (c.face) {
+      EXPECT_EQ(shown[2], c.gap);
+    }
+    EXPECT_EQ(caption, u"Drawing properties");
+    EXPECT_NE(FNewDrawing->Caption(), u"Drawing properties") << "the dialog's own caption comes back";
+    const bool changes = c.ok && !c.construction;
+    if (changes) {
+      EXPECT_EQ(dc.WHCad.width, 120);
+      EXPECT_TRUE(w->modified);
+      EXPECT_EQ(w->Undo().UMax, 0) << "the history starts again";
+    } else {
+      // Neither the cancelled dialog nor an OK during a construction touch
+      // the drawing: no rounding, no history lost, nothing to save.
+      EXPECT_EQ(dc.WHCad.width, before.width);
+      EXPECT_EQ(dc.WHCad.height, before.height);
+      EXPECT_EQ(dc.CelniMezera, gapBefore);
+      EXPECT_FALSE(w->modified);
+      EXPECT_EQ(w->Undo().UMax, steps);
+    }
+    FreeObject(w);
+  }
+}
+
+TEST_F(DrawingCommandsTest, ExportWritesAZeroLineFirstThenTheLinesThenTheArcsOfLayerOne) {
+  struct Case {
+    const char* name;
+    bool face;
+  };
+  for (const Case& c : {Case{"longitudinal", false}, Case{"face turning", true}}) {
+    SCOPED_TRACE(c.name);
+    TFCADMain* w = c.face ? Open(40, 200, true, 10) : Open(100, 40, false, 0);
+    ASSERT_NE(w, nullptr);
+    TDrawCurve& dc = *w->DC;
+    oLCObject& layer = dc.LCObjects[0];
+    // Layer 1 between its approach moves: a line, an arc, a line.
+    const Extended z0 = layer[1].StartPoint.x, y0 = layer[1].StartPoint.y;
+    oLCObjectR arc = layer[1];
+    arc.ObjType = 1;
+    arc.StartPoint = {z0 + 10, y0};
+    arc.EndPoint = {z0 + 14, y0 + 4};
+    arc.Center = {z0 + 14, y0};
+    arc.Radius = 4;
+    oLCObjectR first = layer[1], last = layer[1];
+    first.EndPoint = {z0 + 10, y0};
+    last.StartPoint = arc.EndPoint;
+    last.EndPoint = {z0 + 30, y0 + 4};
+    layer.erase(layer.begin() + 1);
+    layer.insert(layer.begin() + 1, {first, arc, last});
+    // Layer 2 is not exported.
+    dc.LCObjects[1][1].EndPoint.x += 1;
+
+    const String file = FromUtf8(dir + "/out.dxf");
+    platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply& reply) {
+      EXPECT_EQ(r.kind, platform::dkSaveFile);
+      reply.files = {file};
+      return true;
+    });
+    main->Export1Click();
+    oDXFFile back;
+    ReadDxfFile(back, file);
+    ASSERT_EQ(back.Objects.size(), 4u);
+    const Extended s = c.face ? z0 : 0;
+    EXPECT_EQ(back.Objects[0].Typ, 0);
+    EXPECT_EQ(back.Objects[0].StartX, 0);
+    EXPECT_EQ(back.Objects[0].EndX, 0);
+    EXPECT_EQ(back.Objects[0].EndY, 0);
+    EXPECT_EQ(back.Objects[1].Typ, 0);
+    EXPECT_NEAR(static_cast<double>(back.Objects[1].StartX), static_cast<double>(z0 - s), 1e-9);
+    EXPECT_NEAR(static_cast<double>(back.Objects[1].EndX), static_cast<double>(z0 + 10 - s), 1e-9);
+    EXPECT_EQ(back.Objects[2].Typ, 0) << "lines come before arcs";
+    EXPECT_NEAR(static_cast<double>(back.Objects[2].EndX), static_cast<double>(z0 + 30 - s), 1e-9);
+    EXPECT_EQ(back.Objects[3].Typ, 1);
+    EXPECT_NEAR(static_cast<double>(back.Objects[3].CenterX), static_cast<double>(z0 + 14 - s), 1e-9);
+    EXPECT_NEAR(static_cast<double>(back.Objects[3].Radius), 4, 1e-9);
+    if (c.face) {
+      EXPECT_NEAR(static_cast<double>(back.Objects[1].StartX), 0, 1e-9) << "the profile starts at Z 0";
+    }
+
+    // A cancelled dialog writes nothing.
+    fs::remove(ToUtf8(file));
+    platform::SetDialogScript([](const platform::DialogRequest&, platform::DialogReply&) { return false; });
+    main->Export1Click();
+    EXPECT_FALSE(fs::exists(ToUtf8(file)));
+    FreeObject(w);
+  }
+}
+
+TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
+  // Without a drawing both do nothing.
+  main->Tool_MoveCanvasClick(true);
+  main->Tool_ShowRefPointClick(true);
+  TFCADMain* w = Open(100, 40, false, 0);
+  ASSERT_NE(w, nullptr);
+  for (bool down : {true, false, true}) {
+    SCOPED_TRACE(down);
+    main->Tool_MoveCanvasClick(down);
+    main->Tool_ShowRefPointClick(down);
+    EXPECT_EQ(w->ctrl, down);
+    EXPECT_EQ(w->DC->RBTest, down);
+    EXPECT_FALSE(w->modified) << "a view setting, not an edit";
+  }
+  // The stand-in menu items toggle their check mark and the command.
+  TMenuItem* pan = main->Item(u"Tool_MoveCanvas1");
+  ASSERT_NE(pan, nullptr);
+  pan->SetChecked(false);
+  pan->Click();
+  EXPECT_TRUE(pan->Checked());
+  EXPECT_TRUE(w->ctrl);
+  pan->Click();
+  EXPECT_FALSE(w->ctrl);
+}

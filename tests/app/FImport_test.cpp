@@ -1,0 +1,315 @@
+// The DXF import: the filter, the chaining into layer 1 of a new drawing,
+// the stock size, the report of unchained objects, files the reader refuses
+// and the time a large file takes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "AppTestSupport.h"
+#include "ModalSupport.h"
+#include "app/FImport.h"
+#include "drawing/DXF.h"
+#include "platform/MessageBox.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Num(double v) {
+  std::ostringstream s;
+  s.precision(12);
+  s << v;
+  return s.str();
+}
+
+std::string Line(double x1, double y1, double x2, double y2) {
+  return "0\nLINE\n8\n0\n10\n" + Num(x1) + "\n20\n" + Num(y1) + "\n30\n0\n11\n" + Num(x2) + "\n21\n" + Num(y2) +
+         "\n31\n0\n";
+}
+
+std::string Arc(double cx, double cy, double r, double a1, double a2) {
+  return "0\nARC\n8\n0\n10\n" + Num(cx) + "\n20\n" + Num(cy) + "\n30\n0\n40\n" + Num(r) + "\n50\n" + Num(a1) +
+         "\n51\n" + Num(a2) + "\n";
+}
+
+// A DXF file of the entities with the given line end.
+std::string Dxf(const std::string& entities, const std::string& eol = "\r\n") {
+  std::string text = "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+  std::string out;
+  for (char c : text)
+    if (c == '\n')
+      out += eol;
+    else
+      out += c;
+  return out;
+}
+
+struct ImportTest : ::testing::Test {
+  TFMain* main = Frame();
+  TShippedLanguage language{main};
+  std::string dir = kestrane_test::MakeTempDir("kestrane-import");
+  std::vector<std::u16string> messages;
+  TFImport* dlg = nullptr;
+  void SetUp() override {
+    if (!FImport) FImport = CreateObject<TFImport>(main);
+    dlg = FImport;
+    platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+      messages.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    while (main->MDIChildCount() > 0) FreeObject(main->MDIChildren(main->MDIChildCount() - 1));
+    main->DrawingClosed(nullptr, 0);
+    main->Enviroment.Units = false;
+    main->SS->Inch = false;
+    platform::SetMessageBoxScript(nullptr);
+    fs::remove_all(dir);
+  }
+  String Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    return FromUtf8(dir + "/" + name);
+  }
+  // Imports the file; the new drawing's layer 1, or nullptr without one.
+  const oLCObject* Import(const String& file) {
+    const Integer before = main->DrawingCount();
+    dlg->SetModalResult(mrNone);
+    dlg->FileEdt->SetText(file);
+    dlg->ImportBtnClick();
+    if (main->DrawingCount() == before) return nullptr;
+    return &main->ActiveDrawing()->DC->LCObjects[0];
+  }
+};
+
+// The Z values along the chain: each element's start and, last, its end.
+std::vector<double> Zs(const oLCObject& layer) {
+  std::vector<double> z;
+  for (const oLCObjectR& e : layer) z.push_back(static_cast<double>(e.StartPoint.x));
+  z.push_back(static_cast<double>(layer.back().EndPoint.x));
+  return z;
+}
+
+}  // namespace
+
+TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
+  const std::vector<double> simple = {-5, 0, 10, 12, 20, 40};
+  // The larger profile: a shoulder arc of no length in Z at 60 (chained, and
+  // the chain goes on past it), vertical lines dropped, and a lower arc at
+  // 67.5, a bulge at 90, an arc at 98 and three lines starting near Z 0 left
+  // over; the chain ends at 80.125 and the closing line reaches Z 100.
+  const std::vector<double> larger = {-5, 0, 2, 15, 21, 30, 32, 34, 45, 47, 49, 60, 60, 67.5, 80.125, 100, 120};
+  struct Case {
+    const char* file;
+    const std::vector<double>* zs;
+    bool incomplete;
+  };
+  const Case cases[] = {{"groups_reordered.dxf", &simple, false},
+                        {"line_without_z.dxf", &simple, false},
+                        {"profile_r12.dxf", &larger, true},
+                        {"profile_r2000.dxf", &larger, true},
+                        {"profile_r2004.dxf", &larger, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    messages.clear();
+    const oLCObject* layer = Import(FromUtf8(std::string(KESTRANE_FIXTURES "/dxf/") + c.file));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(dlg->ModalResult(), mrOk);
+    EXPECT_TRUE(dlg->Enabled());
+    EXPECT_EQ(Zs(*layer), *c.zs);
+    EXPECT_EQ(dlg->Incomplete, c.incomplete);
+    if (c.incomplete) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], u"Unable to import file properly!\r\rNext object expected at Z: 80.1250, Y: 26.0625");
+    } else {
+      EXPECT_TRUE(messages.empty());
+    }
+    TDrawCurve& dc = *main->ActiveDrawing()->DC;
+    EXPECT_EQ(dc.WHCad.width, c.zs->at(c.zs->size() - 2)) << "the largest end Z + 0.4, whole millimetres";
+    EXPECT_EQ((*layer)[0].EndPoint, (*layer)[1].StartPoint) << "the approach meets the profile";
+    // The stock encloses the profile and the final line rises 20 above
+    // its surface.
+    for (const oDXFObject& o : dlg->DXF.KeptObjects)
+      EXPECT_GE(dc.WHCad.height / 2, o.Typ == 0 ? o.EndY : o.PravyKrajniY);
+    EXPECT_EQ(layer->back().EndPoint.y, dc.WHCad.height / 2 + 20);
+    for (const oLCObjectR& e : *layer) {
+      EXPECT_EQ(e.Speed, -1);
+      EXPECT_EQ(e.Feed, -1);
+      EXPECT_EQ(e.ThreeD, 0);
+    }
+    EXPECT_EQ(dc.LCObjects[1].size(), 3u) << "only layer 1 changes";
+  }
+  // The upper arc of the small profile keeps its centre and radius.
+  const oLCObject* layer = Import(FromUtf8(KESTRANE_FIXTURES "/dxf/line_without_z.dxf"));
+  ASSERT_NE(layer, nullptr);
+  const oLCObjectR& arc = (*layer)[2];
+  EXPECT_EQ(arc.ObjType, 1);
+  EXPECT_EQ(arc.Center, (oMyPoint{12, 5}));
+  EXPECT_EQ(arc.Radius, 2);
+  EXPECT_EQ(arc.EndPoint, (oMyPoint{12, 7}));
+}
+
+TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxis) {
+  struct Case {
+    const char* name;
+    std::string entity;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"horizontal line", Line(0, 5, 10, 5), true},
+      {"right to left line", Line(10, 5, 0, 5), true},
+      {"vertical line", Line(3, 0, 3, 5), false},
+      {"almost vertical line", Line(3, 0, 3.00005, 5), false},
+      {"a point", Line(3, 3, 3, 3), false},
+      {"below the axis", Line(0, -1, 10, 5), false},
+      {"left of Z 0", Line(-1, 5, 10, 5), false},
+      {"upper arc", Arc(5, 0, 5, 0, 180), true},
+      {"arc wholly below the axis", Arc(5, -10, 5, 0, 180), false},
+      {"lower arc ending below the axis", Arc(5, 1, 5, 200, 340), false},
+      {"lower arc above the axis", Arc(5, 10, 5, 180, 360), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Integer before = main->DrawingCount();
+    Import(Write("one.dxf", Dxf(c.entity)));
+    EXPECT_EQ(dlg->DXF.KeptObjects.size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(main->DrawingCount(), before + (c.kept ? 1 : 0)) << "nothing kept: cancelled, no drawing";
+    if (!c.kept) {
+      EXPECT_EQ(dlg->ModalResult(), mrCancel);
+    }
+  }
+  // The swapped line runs from the smaller Z, so a profile drawn from right
+  // to left imports as one drawn from left to right.
+  const oLCObject* a = Import(Write("ltr.dxf", Dxf(Line(0, 5, 10, 5) + Line(10, 5, 20, 8))));
+  ASSERT_NE(a, nullptr);
+  const std::vector<double> leftToRight = Zs(*a);
+  const oLCObject* b = Import(Write("rtl.dxf", Dxf(Line(20, 8, 10, 5) + Line(10, 5, 0, 5))));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(Zs(*b), leftToRight);
+}
+
+TEST_F(ImportTest, EachObjectIsChainedAtMostOnce) {
+  // A line from Z 0 to 1 and a lower arc that runs back from Z 1 to Z 0:
+  // following the first match alone would take the line, the arc, the line
+  // again and so on for ever.
+  const double r = 1 / (0.984807753 - 0.173648178), cx = 0.984807753 * r;
+  const oLCObject* layer = Import(Write("cycle.dxf", Dxf(Line(0, 5, 1, 5) + Arc(cx, 5, r, 260, 170))));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(dlg->DXF.KeptObjects.size(), 2u);
+  // approach, line, arc, closing line, final line
+  ASSERT_EQ(layer->size(), 5u);
+  EXPECT_EQ((*layer)[1].ObjType, 0);
+  EXPECT_EQ((*layer)[2].ObjType, 1);
+  EXPECT_LT((*layer)[2].Radius, 0);
+  EXPECT_FALSE(dlg->Incomplete);
+
+  // Two objects starting at the same Z: the earlier one in the file is
+  // chained; the later one is left over.
+  layer = Import(Write("same.dxf", Dxf(Line(0, 5, 10, 5) + Line(0, 6, 8, 6) + Line(10, 5, 20, 5))));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ((*layer)[1].EndPoint.x, 10);
+  EXPECT_EQ((*layer)[2].EndPoint.x, 20);
+}
+
+TEST_F(ImportTest, AProfileNotStartingAtZeroChainsNothingAndSaysWhereTheChainStopped) {
+  const oLCObject* layer =
+      Import(Write("late.dxf", Dxf(Line(5, 5, 10, 5) + Line(10, 5, 20, 5) + Line(20, 5, 30, 6))));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(dlg->Incomplete);
+  // The first initial element, the closing line and the final line.
+  ASSERT_EQ(layer->size(), 3u);
+  const TDrawCurve& dc = *main->ActiveDrawing()->DC;
+  EXPECT_EQ((*layer)[1].EndPoint.x, dc.WHCad.width);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Unable to import file properly!\r\rNext object expected at Z: 0.0000, Y: 0.0000");
+
+  // One or two unchained objects pass silently.
+  messages.clear();
+  Import(Write("two.dxf", Dxf(Line(5, 5, 10, 5) + Line(10, 5, 20, 5))));
+  EXPECT_FALSE(dlg->Incomplete);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ImportTest, TheStockLengthFollowsTheUnits) {
+  struct Case {
+    bool inch;
+    double endZ;
+    long double width;  // in the drawing's unit
+  };
+  const Case cases[] = {{false, 49.7, 50}, {true, 2, 51 / 25.4L}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inch ? "inch" : "millimetres");
+    main->Enviroment.Units = c.inch;
+    main->SS->Inch = c.inch;
+    ASSERT_NE(Import(Write("len.dxf", Dxf(Line(0, 1, c.endZ, 1)))), nullptr);
+    EXPECT_NEAR(static_cast<double>(main->ActiveDrawing()->DC->WHCad.width), static_cast<double>(c.width), 1e-9);
+  }
+}
+
+TEST_F(ImportTest, NoNumbersAndEveryLineEndAreReadLikeAnyOtherValue) {
+  const std::string entities = Line(0, 5, 10, 5) + Line(10, 5, 20, 7);
+  const oLCObject* crlf = Import(Write("crlf.dxf", Dxf(entities)));
+  ASSERT_NE(crlf, nullptr);
+  const std::vector<double> expected = Zs(*crlf);
+  for (const char* eol : {"\r", "\n"}) {
+    SCOPED_TRACE(eol[0] == '\r' ? "CR" : "LF");
+    const oLCObject* layer = Import(Write("ends.dxf", Dxf(entities, eol)));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(Zs(*layer), expected);
+  }
+  // "1.#QNAN" is no number: the file is refused as a whole, the dialog is
+  // usable again and no drawing appears.
+  std::string bad = Dxf(Line(0, 5, 10, 5));
+  bad.replace(bad.find("10\r\n0\r\n"), 7, "10\r\n1.#QNAN\r\n");
+  const Integer before = main->DrawingCount();
+  EXPECT_THROW(Import(Write("nan.dxf", bad)), EDXFFileError);
+  EXPECT_EQ(main->DrawingCount(), before);
+  EXPECT_TRUE(dlg->Enabled());
+
+  // A missing file or no name: nothing happens.
+  dlg->SetModalResult(mrNone);
+  EXPECT_EQ(Import(FromUtf8(dir + "/missing.dxf")), nullptr);
+  EXPECT_EQ(Import(String()), nullptr);
+  EXPECT_EQ(dlg->ModalResult(), mrNone);
+}
+
+TEST_F(ImportTest, TheDialogIsDisabledWhileTheImportLetsMessagesThrough) {
+  std::string entities;
+  for (int i = 0; i < 3000; ++i) entities += Line(i, 5, i + 1, 5);
+  const String file = Write("long.dxf", Dxf(entities));
+  std::vector<bool> seen;
+  UINT_PTR t = SetTimer(nullptr, 0, 1, [&](HWND, UINT, UINT_PTR, DWORD) { seen.push_back(dlg->Enabled()); });
+  ASSERT_NE(Import(file), nullptr);
+  KillTimer(nullptr, t);
+  ASSERT_FALSE(seen.empty()) << "the filter let the timer through";
+  for (bool enabled : seen) EXPECT_FALSE(enabled);
+  EXPECT_TRUE(dlg->Enabled());
+}
+
+// A benchmark rather than a timed test: prints the time of the reader alone
+// and of the whole import for 50,000 entities written from right to left,
+// where a search from the list's start at every step would be quadratic.
+TEST_F(ImportTest, FiftyThousandEntitiesImportInLinearTime) {
+  constexpr int n = 50000;
+  std::string entities;
+  for (int i = n - 1; i >= 0; --i) entities += Line(i, 5 + (i % 7), i + 1, 5 + ((i + 1) % 7));
+  const String file = Write("big.dxf", Dxf(entities));
+  using Clock = std::chrono::steady_clock;
+  auto t0 = Clock::now();
+  oDXFFile alone;
+  ReadDxfFile(alone, file);
+  auto t1 = Clock::now();
+  const oLCObject* layer = Import(file);
+  auto t2 = Clock::now();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(alone.Objects.size(), static_cast<size_t>(n));
+  EXPECT_EQ(layer->size(), static_cast<size_t>(n) + 2) << "every entity chained once";
+  EXPECT_FALSE(dlg->Incomplete);
+  const auto ms = [](auto d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+  std::printf("[ bench    ] %d entities: reader %lld ms, whole import %lld ms\n", n,
+              static_cast<long long>(ms(t1 - t0)), static_cast<long long>(ms(t2 - t1)));
+}
