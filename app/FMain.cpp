@@ -886,6 +886,7 @@ TFCADMain* TFMain::CreateNewChild(double w, double h) {
   win->Show();
   win->modified = true;
   win->SaveNextStep();
+  DrawingActivated(win);
   return win;
 }
 
@@ -951,6 +952,9 @@ void TFMain::Changedrawingproperties1Click() {
   w->ShowPicture();
   w->modified = true;
   w->RemoveAllUndoSaves();
+  // The tool windows show the new sizes.
+  if (FProportions) FProportions->ShowCoordinates();
+  RefreshElementList(w);
 }
 
 void TFMain::ExportDxf(TDrawCurve& Drawing, const String& FileName) {

@@ -7,6 +7,8 @@
 #include "app/FImport.h"
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
+#include "app/FOpenDialog.h"
+#include "app/FPrintForm.h"
 #include "app/FPrefs.h"
 #include "app/FSplash.h"
 #include "app/FWorking.h"
@@ -21,14 +23,20 @@ std::function<void(TComponent*)> Make(T*& Reference) {
   };
 }
 
+// The four tool windows are made together by the main window (it is their
+// host); the step of each makes them all once.
+void MakeToolWindows(TComponent* Owner) {
+  if (auto* main = dynamic_cast<TFMain*>(Owner)) main->CreateToolWindows();
+}
+
 }  // namespace
 
 const std::vector<TStartupStep>& EarlyWindows() {
   static const std::vector<TStartupStep> steps = {
       {String(), u"FImport", Make(FImport)},
-      {String(), u"FPrintForm", nullptr},
+      {String(), u"FPrintForm", Make(FPrintForm)},
       {String(), u"FWorking", Make(FWorking)},
-      {String(), u"FOpenDialog", nullptr},
+      {String(), u"FOpenDialog", Make(FOpenDialog)},
   };
   return steps;
 }
@@ -39,10 +47,10 @@ const std::vector<TStartupStep>& SplashWindows() {
       {u"Kestrane", String(), nullptr},
       {u"new drawing", u"FNewDrawing", Make(FNewDrawing)},
       {u"CAM center", u"FCAMC", nullptr},
-      {u"drawing properties", u"FProperties", nullptr},
-      {String(), u"FPoints", nullptr},
-      {u"layers", u"FLayers", nullptr},
-      {u"object dimensions", u"FProportions", nullptr},
+      {u"drawing properties", u"FProperties", MakeToolWindows},
+      {String(), u"FPoints", MakeToolWindows},
+      {u"layers", u"FLayers", MakeToolWindows},
+      {u"object dimensions", u"FProportions", MakeToolWindows},
       {u"3D engine", String(), nullptr},
       {u"Kestrane", u"FSimulationSetup", nullptr},
       {String(), u"FAbout", Make(FAbout)},

@@ -9,7 +9,13 @@
 #include "ModalSupport.h"
 #include "app/FAbout.h"
 #include "app/FImport.h"
+#include "app/FLayers.h"
 #include "app/FNewDrawing.h"
+#include "app/FOpenDialog.h"
+#include "app/FPoints.h"
+#include "app/FPrintForm.h"
+#include "app/FProperties.h"
+#include "app/FProportions.h"
 #include "app/FPrefs.h"
 #include "app/FSplash.h"
 #include "app/FWorking.h"
@@ -47,7 +53,8 @@ TEST(Startup, WindowsAreCreatedInTheirOrderEachAfterItsSplashLine) {
   EXPECT_EQ(statusAtWindow[5], u"   Initializing new drawing ...");
   EXPECT_EQ(statusAtWindow[8], u"   Initializing drawing properties ...") << "FPoints follows FProperties";
   EXPECT_EQ(statusAtWindow[12], u"   Initializing Kestrane ...");
-  for (TComponent* w : std::initializer_list<TComponent*>{FImport, FWorking, FPrefs, FNewDrawing, FAbout}) {
+  for (TComponent* w : std::initializer_list<TComponent*>{FImport, FPrintForm, FWorking, FOpenDialog, FPrefs, FNewDrawing, FProperties, FPoints,
+                                                                 FLayers, FProportions, FAbout}) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Owner(), main) << ToUtf8(w->Name()) << ": the main window owns it";
   }
