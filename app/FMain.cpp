@@ -1,5 +1,6 @@
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
+#include "app/FCAMC.h"
 
 #include <cmath>
 #include <cstdint>
@@ -132,7 +133,7 @@ void TFMain::CreateComponents() {
           [this] { NotAvailable(u"Drawing properties"); });
   AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { NotAvailable(u"Spinning preview"); },
           ShortCut('S', TShiftState{ssCtrl, ssAlt}));
-  AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { NotAvailable(u"CAM programming center"); },
+  AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { ShowCamCentre(this); },
           ShortCut('C', TShiftState{ssCtrl, ssAlt}));
   AddItem(tools, u"Generalpreferences1", u"General preferences ...", [this] { NotAvailable(u"Preferences"); });
   AddItem(tools, u"Editorpreferences1", u"Editor preferences ...", [this] { NotAvailable(u"Preferences"); });
