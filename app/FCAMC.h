@@ -170,6 +170,8 @@ public:
   void ImMouseMove(TShiftState Shift, Integer X, Integer Y);
   void ImMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ImResize();
+  // Sizes the picture's bitmap and the off-screen bitmap to the picture.
+  void SizeBitmaps();
   // Draws points from the current index on, count of them, on the
   // off-screen bitmap.
   void DrawSegments(Integer Count);

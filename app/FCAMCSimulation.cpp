@@ -66,6 +66,7 @@ void TFCAMC::TabSheet3Show() {
     FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
   }
   SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, Setup ? Setup->Inch : false);
+  SizeBitmaps();
   try {
     RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
   } catch (Exception&) {
@@ -141,6 +142,7 @@ void TFCAMC::ZoomTo100Click() {
   BP.Zoomed = false;
   BP.ZoomOutMode = false;
   BP.ZoomHistory.clear();
+  SizeBitmaps();
   ClearBackplot();
   RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
   BP.Current = -1;
@@ -225,10 +227,15 @@ void TFCAMC::DrawToolsAt(Integer Index) {
   Im->Invalidate();
 }
 
-void TFCAMC::ImResize() {
+void TFCAMC::SizeBitmaps() {
   const Integer W = std::max(Im->Width(), 1), H = std::max(Im->Height(), 1);
-  Offscreen->SetSize(W, H);
-  Im->Picture()->Bitmap()->SetSize(W, H);
+  if (Offscreen->Width() != W || Offscreen->Height() != H) Offscreen->SetSize(W, H);
+  TBitmap* shown = Im->Picture()->Bitmap();
+  if (shown->Width() != W || shown->Height() != H) shown->SetSize(W, H);
+}
+
+void TFCAMC::ImResize() {
+  SizeBitmaps();
   if (BP.N > 0 && !Timer->Enabled() && !FirstRun && !FBusy) {
     const Integer keep = BP.Current;
     BP.Current = -1;
@@ -283,6 +290,7 @@ void TFCAMC::ImMouseUp(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
     CopyToPicture();
     return;
   }
+  SizeBitmaps();
   ClearBackplot();
   zoompovolen = false;
   PB->SetVisible(true);
