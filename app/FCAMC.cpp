@@ -350,7 +350,6 @@ void TFCAMC::FormShow() {
   modified = false;
 
   if (w) {
-    SetCaption(w->Caption());
     try {
       LoadUserProgList(w->Caption());
     } catch (Exception& e) {
@@ -376,6 +375,8 @@ void TFCAMC::FormShow() {
   CopyToPicture();
 
   if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
+  // The caption names the drawing whose file holds the user programs.
+  if (w) SetCaption(w->Caption());
   UpdateCombo();
 
   if (FSimulationSetup) FSimulationSetup->ApplySilently();
@@ -902,6 +903,16 @@ void ShowCamCentre(TFMain* Main) {
   FCAMC->Env = &Main->Enviroment;
   FCAMC->Setup = Main->SS.get();
   FCAMC->LanguagePath = language;
+  // The centre works on the drawing it was opened for. While the centre is
+  // the active window the frame has no active drawing window (the frame
+  // itself is not active), so the drawing is taken now and looked up among
+  // the frame's windows each time it is used.
+  TFCADMain* drawing = Main->ActiveDrawing();
+  FCAMC->ActiveDrawingSource = [Main, drawing]() -> TFCADMain* {
+    for (Integer i = 0; i < Main->MDIChildCount(); ++i)
+      if (Main->MDIChildren(i) == drawing) return drawing;
+    return nullptr;
+  };
   FSimulationSetup->OnConfirmed = [] {
     if (FCAMC && FCAMC->m->Count() > 0) FCAMC->TabSheet3Show();
   };

@@ -173,10 +173,14 @@ public:
   // Sizes the picture's bitmap and the off-screen bitmap to the picture.
   void SizeBitmaps();
   // Draws points from the current index on, count of them, on the
-  // off-screen bitmap.
-  void DrawSegments(Integer Count);
-  void DrawToolsAt(Integer Index);
+  // off-screen bitmap; answers the rectangle they cover.
+  TRect DrawSegments(Integer Count);
+  // Draws the tool symbols at the point on the picture; answers the
+  // rectangle they cover.
+  TRect DrawToolsAt(Integer Index);
   void CopyToPicture();
+  // Copies a part of the off-screen bitmap onto the picture.
+  void CopyToPicture(const TRect& Part);
   void ClearBackplot();
 
 protected:
@@ -195,6 +199,10 @@ private:
   TBackplotProgress Progress();
   bool FBusy = false;
   bool FShown = false;
+  // Where the tool symbols stand on the picture, and when the playback
+  // last drew.
+  TRect FSymbols{0, 0, 0, 0};
+  Int64 FLastTick = 0;
   oMousePoint FPress;
 };
 

@@ -1,6 +1,7 @@
 // The CAM programming centre's "Simulation" page: the playback of the
 // listing drawn from the backplot's point lists.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "app/FCADMain.h"
@@ -16,6 +17,34 @@
 
 namespace {
 TPoint P(const oMousePoint& p) { return TPoint{p.x, p.y}; }
+
+Int64 NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool EmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (EmptyRect(a)) return b;
+  if (EmptyRect(b)) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+// The rectangle around the points, a few pixels wider on every side (pen
+// ends, the symbol's caption).
+TRect Around(const std::vector<TPoint>& pts, Integer pad) {
+  if (pts.empty()) return TRect{0, 0, 0, 0};
+  TRect r{pts[0].X, pts[0].Y, pts[0].X, pts[0].Y};
+  for (const TPoint& p : pts) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  return TRect{r.Left - pad, r.Top - pad, r.Right + pad + 1, r.Bottom + pad + 1};
+}
 }  // namespace
 
 TSimulationInputs TFCAMC::SimulationInputs() const {
@@ -93,6 +122,9 @@ void TFCAMC::StartBtnClick() {
   PB->SetPosition(0);
   PB->SetVisible(true);
   ClearBackplot();
+  CopyToPicture();
+  FSymbols = TRect{0, 0, 0, 0};
+  FLastTick = NowMs();
   PauseBtn->SetEnabled(true);
 }
 
@@ -112,18 +144,25 @@ void TFCAMC::TimerTimer() {
     return;
   }
   PB->SetPosition(BP.Current);
-  DrawSegments(Setup ? Setup->krok : 10);
-  CopyToPicture();
+  // The speed is points per millisecond: a tick that comes late draws the
+  // points of the milliseconds it missed (at most a tenth of a second's).
+  const Int64 now = NowMs();
+  const Int64 elapsed = std::clamp<Int64>(now - FLastTick, 1, 100);
+  FLastTick = now;
+  const Integer krok = Setup ? std::max(Setup->krok, 1) : 10;
+  TRect dirty = Union(DrawSegments(static_cast<Integer>(krok * elapsed)), FSymbols);
+  CopyToPicture(dirty);
   if (BP.Current < BP.N) {
-    DrawToolsAt(BP.Current);
+    FSymbols = DrawToolsAt(BP.Current);
   } else {
     finish();
-    DrawToolsAt(BP.N);
+    FSymbols = DrawToolsAt(BP.N);
   }
 }
 
 void TFCAMC::PauseBtnClick() {
   if (FBusy) return;
+  FLastTick = NowMs();
   Timer->SetEnabled(paused);
   paused = !paused;
 }
@@ -180,13 +219,24 @@ void TFCAMC::CopyToPicture() {
   Im->Invalidate();
 }
 
-void TFCAMC::DrawSegments(Integer Count) {
+void TFCAMC::CopyToPicture(const TRect& Part) {
+  const TRect r{std::max(Part.Left, 0), std::max(Part.Top, 0), std::min(Part.Right, Offscreen->Width()),
+                std::min(Part.Bottom, Offscreen->Height())};
+  if (EmptyRect(r)) return;
+  Im->Canvas()->CopyRect(r, Offscreen->Canvas(), r);
+  Im->Invalidate();
+}
+
+TRect TFCAMC::DrawSegments(Integer Count) {
   const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
   const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
   const std::vector<TBackplotSegment> segs = DrawPathSegments(BP, Count, showX, showA);
   TCanvas* c = Offscreen->Canvas();
   c->Pen()->SetStyle(psSolid);
+  std::vector<TPoint> ends;
   for (const TBackplotSegment& s : segs) {
+    ends.push_back(P(s.from));
+    ends.push_back(P(s.to));
     c->Pen()->SetColor(s.tool == 0 ? (Setup ? Setup->ColorFirstKnife : clRed)
                                    : (Setup ? Setup->ColorSecondKnife : clBlue));
     c->MoveTo(s.from.x, s.from.y);
@@ -198,18 +248,21 @@ void TFCAMC::DrawSegments(Integer Count) {
   c->MoveTo(0, row);
   c->LineTo(Offscreen->Width(), row);
   c->Pen()->SetStyle(psSolid);
+  return Around(ends, 2);
 }
 
-void TFCAMC::DrawToolsAt(Integer Index) {
+TRect TFCAMC::DrawToolsAt(Integer Index) {
   const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
   const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
   const Extended angle = Env ? Env->simKnifeTurning : 0;
   TCanvas* c = Im->Canvas();
+  std::vector<TPoint> drawn;
   const TColor pen = c->Pen()->Color(), brush = c->Brush()->Color();
   const TBrushStyle brushStyle = c->Brush()->Style();
   for (const TToolSymbol& s : DrawTools(BP, Index, angle, showX, showA)) {
     std::vector<TPoint> corners;
     for (const oMousePoint& p : s.corners) corners.push_back(P(p));
+    drawn.insert(drawn.end(), corners.begin(), corners.end());
     c->Pen()->SetColor(clBlack);
     c->Brush()->SetColor(TColor(0x808080));
     c->Brush()->SetStyle(bsSolid);
@@ -225,6 +278,7 @@ void TFCAMC::DrawToolsAt(Integer Index) {
   c->Brush()->SetColor(brush);
   c->Brush()->SetStyle(brushStyle);
   Im->Invalidate();
+  return Around(drawn, 8);
 }
 
 void TFCAMC::SizeBitmaps() {

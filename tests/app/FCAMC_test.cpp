@@ -266,11 +266,15 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   EXPECT_FALSE(f->Busy());
   EXPECT_TRUE(f->CompileButton->Enabled());
   EXPECT_TRUE(cam_pager::PagerControl(f->AdvOfficePager1)->Enabled());
-  // Idle again, Ctrl+F9 compiles.
+  // Idle again, Ctrl+F9 compiles, and to the very same listing: nothing
+  // ran into the first compilation.
+  const std::string first = Listing();
   f->m->Clear();
+  f->cncprogram->Clear();
   Word key = VK_F9;
   f->FormKeyDown(key, TShiftState{ssCtrl});
   EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
+  EXPECT_EQ(Listing(), first);
   EXPECT_GT(ticks, 0);
 }
 
@@ -446,7 +450,7 @@ TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
   EXPECT_EQ(f->PostCombo->Text(), u"ISOLathe");
   EXPECT_GT(f->ListBox1->Count(), 20);
   EXPECT_EQ(f->AdvGlowButton2->Caption(), u"Cancel");
-  EXPECT_EQ(f->Caption(), u"CAM programming center");
+  EXPECT_EQ(f->Caption(), w->Caption()) << "the caption names the drawing, not the window";
 }
 
 TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
