@@ -171,13 +171,12 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
 
   // Compile; the listing page comes up (its tab turns light). The keys of
   // the window (Ctrl+F9 among them) are tested without the window system:
-  // under a virtual X server without a window manager the keyboard focus
-  // does not reliably stay with a modal window.
+  // under the virtual X server without a window manager the keyboard focus
+  // does not reliably stay with the modal centre.
   constexpr unsigned long kActiveTab = 0xEDF4FC;
   drv.Activate();
   drv.Click(558, 44);
-  if (!drv.WaitPixel(73, 10, kActiveTab)) drv.Shot("not-compiled");
-  ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab, 1)) << "Compile did not show the listing";
+  ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab)) << "Compile did not show the listing";
   CamDriver::Pause(500);
   drv.Shot("compiled");
 
