@@ -888,16 +888,20 @@ void ShowCamCentre(TFMain* Main) {
   if (!Main || !Main->ActiveDrawing()) return;
   const String language = LanguageFolder(Main->Enviroment);
   const String placement = Main->Enviroment.RootFolder + u"Kestrane.ini";
-  if (!FSimulationSetup) {
-    FSimulationSetup = CreateObject<TFSimulationSetup>(Main);
-    FSimulationSetup->PlacementIni = placement;
+  // Both windows may have been made at start-up already; each takes its
+  // placement from the settings file once.
+  if (!FSimulationSetup) FSimulationSetup = CreateObject<TFSimulationSetup>(Main);
+  FSimulationSetup->PlacementIni = placement;
+  if (!FSimulationSetup->PlacementRestored) {
+    FSimulationSetup->PlacementRestored = true;
     RestoreFormPlacement(placement, FSimulationSetup);
   }
   FSimulationSetup->Env = &Main->Enviroment;
   FSimulationSetup->Setup = Main->SS.get();
   FSimulationSetup->LanguagePath = language;
-  if (!FCAMC) {
-    FCAMC = CreateObject<TFCAMC>(Main);
+  if (!FCAMC) FCAMC = CreateObject<TFCAMC>(Main);
+  if (!FCAMC->PlacementRestored) {
+    FCAMC->PlacementRestored = true;
     RestoreFormPlacement(placement, FCAMC);
   }
   FCAMC->Env = &Main->Enviroment;

@@ -62,6 +62,8 @@ public:
   bool xxLeft = false;
   bool xxRight = false;
   bool paused = false;
+  // The placement was read from the settings file (once per window).
+  bool PlacementRestored = false;
 
   // A compilation or a playback preparation is running.
   bool Busy() const { return FBusy; }

@@ -32,6 +32,8 @@ public:
 
   // The X-to-A distance was edited since the window was last shown.
   bool zmenadistance = false;
+  // The placement was read from the settings file (once per window).
+  bool PlacementRestored = false;
 
   TLabel* StartZ = nullptr;
   TLabel* Label1 = nullptr;

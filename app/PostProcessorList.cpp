@@ -1,36 +1,57 @@
 #include "app/PostProcessorList.h"
 
-#include <algorithm>
-#include <filesystem>
-
+#include "classlib/FileSys.h"
+#include "classlib/Lists.h"
 #include "classlib/StdCtrls.h"
 #include "classlib/SysUtils.h"
 
-std::vector<String> ListPostProcessors(const String& DebugFolder) {
-  namespace fs = std::filesystem;
-  std::vector<String> names;
-  if (DebugFolder.empty()) return names;
-  std::error_code ec;
-  const fs::path root(ToUtf8(DebugFolder));
-  for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string n = it->path().filename().string();
-    if (n.empty() || n[0] == '.') continue;
-    std::error_code e2;
-    if (!fs::is_directory(it->path(), e2)) continue;
-    if (fs::is_regular_file(it->path() / (n + ".itm"), e2) && fs::is_regular_file(it->path() / (n + ".pos"), e2))
-      names.push_back(FromUtf8(n));
+namespace {
+
+// The folders (and, for the languages, any entries) of Folder whose names do
+// not begin with '.'.
+template <class Keep>
+void ListEntries(const String& Folder, TStrings* List, Keep keep) {
+  if (!List || Folder.empty()) return;
+  const String dir = IncludeTrailingPathDelimiter(Folder);
+  TSearchRec f;
+  if (FindFirst(dir + u"*", faAnyFile | faDirectory, f) == 0) {
+    do {
+      if (f.Name.empty() || f.Name.front() == u'.') continue;
+      if (keep(dir, f)) List->Add(f.Name);
+    } while (FindNext(f) == 0);
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  FindClose(f);
 }
 
-void UpdateCombo(TCustomComboBox* Combo, const String& DebugFolder, const String& PostProcessorsName) {
+void Fill(TComboBox* Combo, const String& Current, const std::function<void(TStrings*)>& fill) {
   if (!Combo) return;
-  const std::vector<String> names = ListPostProcessors(DebugFolder);
   TStrings* items = Combo->Items();
   items->BeginUpdate();
   items->Clear();
-  for (const String& n : names) items->Add(n);
+  fill(items);
   items->EndUpdate();
-  Combo->SetItemIndex(items->IndexOf(PostProcessorsName));
+  Integer index = -1;
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (items->Strings(i) == Current) index = i;
+  Combo->SetItemIndex(index);
+}
+
+}  // namespace
+
+void ListPostProcessors(const String& Folder, TStrings* List) {
+  ListEntries(Folder, List, [](const String& dir, const TSearchRec& f) {
+    if ((f.Attr & faDirectory) == 0) return false;
+    const String base = dir + f.Name + u"/" + f.Name;
+    return FileExists(base + u".itm") && FileExists(base + u".pos");
+  });
+}
+
+void ListLanguages(const String& SystemFolder, TStrings* List) {
+  if (SystemFolder.empty()) return;
+  ListEntries(IncludeTrailingPathDelimiter(SystemFolder) + u"Localization/", List,
+              [](const String&, const TSearchRec&) { return true; });
+}
+
+void UpdateCombo(TComboBox* Combo, const String& Folder, const String& Current) {
+  Fill(Combo, Current, [&](TStrings* items) { ListPostProcessors(Folder, items); });
 }

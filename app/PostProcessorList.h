@@ -1,17 +1,21 @@
 #pragma once
-// The post-processors found in the post-processors folder: a name N counts
-// when the folder holds a sub-folder N with both N.itm (the macro catalogue)
-// and N.pos (the definition file). The programming centre and the
-// preferences dialog list them the same way.
-#include <vector>
-
+// The lists of post-processors and languages that the preferences dialog and
+// the CAM centre offer: one routine for both, so the two windows always list
+// the same post-processors.
 #include "classlib/Types.h"
 
-class TCustomComboBox;
+class TComboBox;
+class TStrings;
 
-// The qualifying names, sorted; hidden entries (a leading '.') are skipped.
-std::vector<String> ListPostProcessors(const String& DebugFolder);
+// The post-processors of Folder: every entry N (not beginning with '.') that
+// is a folder holding both "N.itm" (the macro catalogue) and "N.pos" (the
+// definition file), in name order. A missing folder lists nothing.
+void ListPostProcessors(const String& Folder, TStrings* List);
 
-// Refills the combo box with the qualifying names and selects
-// PostProcessorsName when it is among them (no selection otherwise).
-void UpdateCombo(TCustomComboBox* Combo, const String& DebugFolder, const String& PostProcessorsName);
+// The language folders under SystemFolder + "Localization/" (names not
+// beginning with '.'), in name order.
+void ListLanguages(const String& SystemFolder, TStrings* List);
+
+// Refills Combo with the post-processors of Folder, sorted, and selects
+// Current when it is listed (no selection otherwise).
+void UpdateCombo(TComboBox* Combo, const String& Folder, const String& Current);

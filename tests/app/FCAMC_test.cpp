@@ -155,7 +155,9 @@ TEST_F(CamCentreTest, MissingFilesAndLoadWarningsAreShown) {
   EXPECT_NE(boxes[0].find(u"ISOLathe.pos not found."), std::u16string::npos);
   EXPECT_EQ(f->ListBox1->Count(), before) << "the catalogue list keeps its entries";
   // Only folders holding both files qualify.
-  EXPECT_TRUE(ListPostProcessors(env.DebugFolder).empty());
+  TStringList listed;
+  ListPostProcessors(env.DebugFolder, &listed);
+  EXPECT_EQ(listed.Count(), 0);
 }
 
 TEST_F(CamCentreTest, CompileShowsTheListingAndSaveWritesIt) {
