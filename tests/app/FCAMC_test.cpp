@@ -20,6 +20,7 @@
 #include "classlib/ExtCtrls.h"
 #include "core/Enviroment.h"
 #include "core/Language.h"
+#include "core/TextNum.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
@@ -354,6 +355,38 @@ TEST_F(CamCentreTest, PlaybackDrawsTheTraceAndItsMirrorToTheEndAndClosingStopsTh
   ASSERT_TRUE(f->Timer->Enabled());
   f->FormClose();
   EXPECT_FALSE(f->Timer->Enabled());
+}
+
+TEST_F(CamCentreTest, MouseZoomAfterTheFullViewAndBackAndTheReferencePointAsStart) {
+  BuildProgram();
+  f->CompileButtonClick();
+  FSimulationSetup->CheckBox3->SetChecked(true);  // the drawing's reference point is the start
+  f->TabSheet3Show();
+  EXPECT_EQ(TextToFloat(FSimulationSetup->Edit1->Text()), double(w->DC->ReferencniBod.x));
+  EXPECT_EQ(TextToFloat(FSimulationSetup->Edit2->Text()), double(w->DC->ReferencniBod.y));
+  // No zoom before a start or "100%".
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  EXPECT_FALSE(f->BP.Zoomed);
+  f->ZoomTo100Click();
+  ASSERT_TRUE(f->povoleno);
+  const Extended fitted = f->BP.scale;
+  // A dragged rectangle zooms in and is remembered; Ctrl+click steps back.
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  EXPECT_TRUE(f->BP.Zoomed);
+  EXPECT_GT(f->BP.scale, fitted);
+  EXPECT_EQ(f->BP.ZoomHistory.size(), 1u);
+  EXPECT_TRUE(f->zoompovolen);
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft, ssCtrl}, 200, 150);
+  f->ImMouseUp(mbLeft, TShiftState{ssCtrl}, 200, 150);
+  EXPECT_FALSE(f->BP.Zoomed);
+  EXPECT_EQ(f->BP.scale, fitted);
+  // While the playback runs the picture does not zoom.
+  f->StartBtnClick();
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  EXPECT_EQ(f->BP.scale, fitted);
 }
 
 TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {
