@@ -3,6 +3,7 @@
 #include "app/FImport.h"
 #include "app/FPrefs.h"
 #include "app/FNewDrawing.h"
+#include "app/FCAMC.h"
 #include "app/FProportions.h"
 
 #include <cmath>
@@ -153,7 +154,7 @@ void TFMain::CreateComponents() {
           [this] { Changedrawingproperties1Click(); });
   AddItem(tools, u"Spinningpreview1", u"Spinning preview", [this] { Spinningpreview1Click(); },
           ShortCut('S', TShiftState{ssCtrl, ssAlt}));
-  AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { NotAvailable(u"CAM programming center"); },
+  AddItem(tools, u"CAMcenter1", u"CAM programming center", [this] { ShowCamCentre(this); },
           ShortCut('C', TShiftState{ssCtrl, ssAlt}));
   // These three do nothing: the preferences open from their own command.
   AddItem(tools, u"Generalpreferences1", u"General preferences ...", nullptr);

@@ -4,11 +4,13 @@
 #include <thread>
 
 #include "app/FAbout.h"
+#include "app/FCAMC.h"
 #include "app/FImport.h"
 #include "app/FMain.h"
 #include "app/FNewDrawing.h"
 #include "app/FOpenDialog.h"
 #include "app/FPrintForm.h"
+#include "app/FSimulationSetup.h"
 #include "app/FPrefs.h"
 #include "app/FSplash.h"
 #include "app/FWorking.h"
@@ -46,13 +48,13 @@ const std::vector<TStartupStep>& SplashWindows() {
       {u"properties", u"FPrefs", Make(FPrefs)},
       {u"Kestrane", String(), nullptr},
       {u"new drawing", u"FNewDrawing", Make(FNewDrawing)},
-      {u"CAM center", u"FCAMC", nullptr},
+      {u"CAM center", u"FCAMC", Make(FCAMC)},
       {u"drawing properties", u"FProperties", MakeToolWindows},
       {String(), u"FPoints", MakeToolWindows},
       {u"layers", u"FLayers", MakeToolWindows},
       {u"object dimensions", u"FProportions", MakeToolWindows},
       {u"3D engine", String(), nullptr},
-      {u"Kestrane", u"FSimulationSetup", nullptr},
+      {u"Kestrane", u"FSimulationSetup", Make(FSimulationSetup)},
       {String(), u"FAbout", Make(FAbout)},
   };
   return steps;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr Extended kCrossZoomLimit = 500;   // pixels per millimetre across
 constexpr Extended kZLimit = 1000;          // pixels per millimetre along Z
+const String kDiameterDeclaration = u"(X WORDS ARE DIAMETERS)";
 
 bool Absent(double v) { return v == -1; }
 
@@ -104,7 +105,14 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     if (progress.OnProgress) progress.OnProgress(i, count);
     if (progress.OnProcessMessages) progress.OnProcessMessages();
     CNCCommandLine c;
-    ParseCncLine(program.Strings(i), c);
+    const String& line = program.Strings(i);
+    ParseCncLine(line, c);
+    // A listing may declare its X words diameters in a comment instead of
+    // switching the control with G07 (the shipped ISO post-processor does,
+    // and writes G07 only on request). The declaration counts like G07, so
+    // the backplot does not draw such a part at twice its size; the listing
+    // itself is left as it is.
+    if (UpperCase(line).find(kDiameterDeclaration) != String::npos) diameters = true;
     // G07 switches the control to diameter programming and G08 back: X and
     // A words then name diameters, and the tools run at half of them.
     if (c.G == 7) diameters = true;

@@ -102,8 +102,9 @@ struct TBackplot {
   Integer Current = -1;
 };
 
-// Builds both paths from the program lines. After a G07 line X and A words
-// are diameters (halved) until a G08 line.
+// Builds both paths from the program lines. After a G07 line, or a comment
+// line "(X WORDS ARE DIAMETERS)", X and A words are diameters (halved) until
+// a G08 line.
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress = {});
 

@@ -8,6 +8,8 @@
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
 #include "app/FAbout.h"
+#include "app/FCAMC.h"
+#include "app/FSimulationSetup.h"
 #include "app/FImport.h"
 #include "app/FLayers.h"
 #include "app/FNewDrawing.h"
@@ -53,8 +55,8 @@ TEST(Startup, WindowsAreCreatedInTheirOrderEachAfterItsSplashLine) {
   EXPECT_EQ(statusAtWindow[5], u"   Initializing new drawing ...");
   EXPECT_EQ(statusAtWindow[8], u"   Initializing drawing properties ...") << "FPoints follows FProperties";
   EXPECT_EQ(statusAtWindow[12], u"   Initializing Kestrane ...");
-  for (TComponent* w : std::initializer_list<TComponent*>{FImport, FPrintForm, FWorking, FOpenDialog, FPrefs, FNewDrawing, FProperties, FPoints,
-                                                                 FLayers, FProportions, FAbout}) {
+  for (TComponent* w : std::initializer_list<TComponent*>{FImport, FPrintForm, FWorking, FOpenDialog, FPrefs, FNewDrawing, FCAMC, FProperties, FPoints,
+                                                                 FLayers, FProportions, FSimulationSetup, FAbout}) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Owner(), main) << ToUtf8(w->Name()) << ": the main window owns it";
   }

@@ -155,6 +155,34 @@ TEST(BackplotPaths, DiameterWordsAfterG07) {
   ExpectPoint(bp.Paths[0][2].EndPoint, 9, 20);
 }
 
+TEST(BackplotPaths, DiameterDeclarationOfTheListing) {
+  // The shipped post-processor declares its X words diameters in a comment
+  // and writes G07 only on request: the declaration halves X and A as G07
+  // does; a listing without it keeps radii; G08 still ends diameter mode.
+  TSimulationInputs in;
+  in.XADistance = 0;
+  const struct {
+    const char* what;
+    std::initializer_list<const char16_t*> lines;
+    Extended x1, a1, x2;
+  } cases[] = {
+      {"declared", {u"%", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 20, 5, 10},
+      {"declared in lower case", {u"(x words are diameters)", u"G01 X40 A10 Z0", u"G01 X20 Z-5"}, 20, 5, 10},
+      {"not declared", {u"%", u"N20 (O1 PART)", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 40, 10, 20},
+      {"declared, then G08", {u"(X WORDS ARE DIAMETERS)", u"G01 X40 A10 Z0", u"G08", u"G01 X20 Z-5"}, 20, 5, 20},
+  };
+  for (const auto& c : cases) {
+    TStringList l;
+    for (auto s : c.lines) l.Add(s);
+    TBackplot bp;
+    SimulateProgram(bp, l, in);
+    ASSERT_EQ(bp.Paths[0].size(), 2u) << c.what;
+    EXPECT_NEAR(double(bp.Paths[0][0].EndPoint.y), double(c.x1), 1e-9) << c.what;
+    EXPECT_NEAR(double(bp.Paths[1][0].EndPoint.y), double(c.a1), 1e-9) << c.what;
+    EXPECT_NEAR(double(bp.Paths[0][1].EndPoint.y), double(c.x2), 1e-9) << c.what;
+  }
+}
+
 TEST(BackplotPaths, ToolModes) {
   TSimulationInputs in;
   in.XADistance = 0;

@@ -1,0 +1,924 @@
+#include "app/FCAMC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "app/FCADMain.h"
+#include "app/FMain.h"
+#include "app/FSimulationSetup.h"
+#include "app/PostProcessorList.h"
+#include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
+#include "cam/PosFile.h"
+#include "cam/SendListing.h"
+#include "cam/UserPrograms.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/FileSys.h"
+#include "classlib/SysUtils.h"
+#include "core/Enviroment.h"
+#include "core/Language.h"
+#include "core/Placement.h"
+#include "core/TextNum.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+
+TFCAMC* FCAMC = nullptr;
+
+namespace {
+
+// The catalogue list's group separator: 52 em dashes.
+const String kSeparator(52, u'\u2014');
+const String kIncomplete = u"Kestrane Internal compilation error - generated code is incomplete.";
+
+bool IsSeparator(const String& s) { return s.find(String(4, u'\u2014')) != String::npos; }
+
+String MessageOr(Integer n, const String& fallback) {
+  String s = GetMessageText(n);
+  return s.empty() ? fallback : s;
+}
+
+}  // namespace
+
+TFCAMC::TFCAMC(TComponent* AOwner)
+    : TForm(AOwner), cncprogram(std::make_unique<TStringList>()), Offscreen(std::make_unique<TBitmap>()) {
+  FCAMC = this;
+}
+
+TFCAMC::~TFCAMC() {
+  if (FCAMC == this) FCAMC = nullptr;
+}
+
+TFCADMain* TFCAMC::ActiveDrawing() const {
+  if (ActiveDrawingSource) return ActiveDrawingSource();
+  return FMain ? FMain->ActiveDrawing() : nullptr;
+}
+
+void TFCAMC::CreateComponents() {
+  SetName(u"FCAMC");
+  SetCaption(u"CAM programming center");
+  SetKeyPreview(true);
+  SetPosition(poScreenCenter);
+  SetClientWidth(820);
+  SetClientHeight(580);
+
+  auto glow = [this](TWinControl* parent, const String& name, const String& caption, const String& hint) {
+    auto* b = CreateObject<TAdvGlowButton>(this);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetCaption(caption);
+    if (!hint.empty()) {
+      b->SetHint(hint);
+      b->SetShowHint(true);
+    }
+    return b;
+  };
+  auto label = [this](TWinControl* parent, const String& name, const String& caption) {
+    auto* l = CreateObject<TLabel>(this);
+    l->SetName(name);
+    l->SetParent(parent);
+    l->SetCaption(caption);
+    return l;
+  };
+  auto list = [this](TWinControl* parent, const String& name, const String& hint) {
+    auto* l = CreateObject<TListBox>(this);
+    l->SetName(name);
+    l->SetParent(parent);
+    if (!hint.empty()) {
+      l->SetHint(hint);
+      l->SetShowHint(true);
+    }
+    return l;
+  };
+
+  // Bottom panel: progress and the close buttons.
+  Panel1 = CreateObject<TPanel>(this);
+  Panel1->SetName(u"Panel1");
+  Panel1->SetParent(this);
+  Panel1->SetCaption(String());
+  Panel1->SetHeight(36);
+  Panel1->SetAlign(alBottom);
+  PB = CreateObject<TProgressBar>(this);
+  PB->SetName(u"PB");
+  PB->SetParent(Panel1);
+  PB->SetBounds(8, 10, 400, 16);
+  PB->SetVisible(false);
+  Compilation_lbl = label(Panel1, u"Compilation_lbl", String());
+  Compilation_lbl->SetLeft(420);
+  Compilation_lbl->SetTop(10);
+  Compilation_lbl->SetVisible(false);
+  SpeedButton1 = glow(Panel1, u"SpeedButton1", u"Close", String());
+  SpeedButton1->SetVisible(false);
+  AdvGlowButton2 = glow(Panel1, u"AdvGlowButton2", u"Cancel", String());
+
+  cam_pager::Create(this);
+
+  // ---- Macros page ----
+  TWinControl* p1 = cam_pager::PageControl(AdvOfficePager11);
+  PostCombo = CreateObject<TComboBox>(this);
+  PostCombo->SetName(u"PostCombo");
+  PostCombo->SetParent(p1);
+  PostCombo->SetStyle(csDropDownList);
+  PostCombo->SetSorted(true);
+  PostCombo->SetDropDownCount(20);
+  PostCombo->SetHint(u"Select postprocessor");
+  PostCombo->SetShowHint(true);
+  UserProgCombo = CreateObject<TComboBox>(this);
+  UserProgCombo->SetName(u"UserProgCombo");
+  UserProgCombo->SetParent(p1);
+  UserProgCombo->SetText(u"Prog1");
+  Add_User_Prog = glow(p1, u"Add_User_Prog", u"+", u" Add / Change user program ");
+  Del_User_Prog = glow(p1, u"Del_User_Prog", u"-", u" Delete user program ");
+  ProgNoLbl = label(p1, u"ProgNoLbl", u"Prog NO:");
+  ProgNoEdt = CreateObject<TEdit>(this);
+  ProgNoEdt->SetName(u"ProgNoEdt");
+  ProgNoEdt->SetParent(p1);
+  ProgNoEdt->SetText(u"1");
+  CompileButton = glow(p1, u"CompileButton", u"Co&mpile", String());
+  ListBox1 = list(p1, u"ListBox1", u" Available macros ");
+  ListBox1->SetDragMode(dmAutomatic);
+  ListBox2 = list(p1, u"ListBox2", u" Your program ");
+  ListBox2->SetDragMode(dmAutomatic);
+  Add_Macro_Btn = glow(p1, u"Add_Macro_Btn", u">>", u" Add macro to end ");
+  Insert_Macro_Btn = glow(p1, u"Insert_Macro_Btn", u">", u" Insert macro up to current position ");
+  Del_Macro_Btn = glow(p1, u"Del_Macro_Btn", u"x", u" Delete macro ");
+  MoveUp_Macro_Btn = glow(p1, u"MoveUp_Macro_Btn", u"^", u" Move macro up ");
+  MoveDown_Macro_Btn = glow(p1, u"MoveDown_Macro_Btn", u"v", u" Move macro down ");
+  DetailsPanel = CreateObject<TPanel>(this);
+  DetailsPanel->SetName(u"DetailsPanel");
+  DetailsPanel->SetParent(p1);
+  DetailsPanel->SetCaption(String());
+  Label2 = label(DetailsPanel, u"Label2", u"Macro");
+  Label2->SetBounds(8, 6, 50, 18);
+  CaptionLbl = label(DetailsPanel, u"CaptionLbl", String());
+  CaptionLbl->SetBounds(60, 6, 300, 18);
+  Label1 = label(DetailsPanel, u"Label1", u"Name");
+  Label1->SetBounds(8, 24, 50, 18);
+  NameLbl = label(DetailsPanel, u"NameLbl", String());
+  NameLbl->SetBounds(60, 24, 300, 18);
+  ListBox3 = list(DetailsPanel, u"ListBox3", String());
+  ListBox3->SetVisible(false);
+  SelectionCombo = CreateObject<TEdit>(this);
+  SelectionCombo->SetName(u"SelectionCombo");
+  SelectionCombo->SetParent(DetailsPanel);
+  SelectionCombo->SetVisible(false);
+  HintMemo = CreateObject<TMemo>(this);
+  HintMemo->SetName(u"HintMemo");
+  HintMemo->SetParent(DetailsPanel);
+  HintMemo->SetReadOnly(true);
+  HintMemo->SetHint(u" Help to selected macro ");
+  HintMemo->SetShowHint(true);
+  HintMemo->SetScrollBars(ssVertical);
+
+  // ---- CNC program page ----
+  TWinControl* p2 = cam_pager::PageControl(AdvOfficePager12);
+  SpeedButton3 = glow(p2, u"SpeedButton3", u"&Send to ...", u" Send CNC program to lathe ");
+  SpeedButton3->SetBounds(8, 6, 100, 26);
+  SpeedButton4 = glow(p2, u"SpeedButton4", u"Save &as ...", u" Save program as ... ");
+  SpeedButton4->SetBounds(114, 6, 100, 26);
+  SpeedButton5 = glow(p2, u"SpeedButton5", u"C&lear", u" Clear pad ");
+  SpeedButton5->SetBounds(220, 6, 80, 26);
+  LineCountLbl = label(p2, u"LineCountLbl", String());
+  LineCountLbl->SetBounds(316, 10, 300, 18);
+  LineCountLbl->Font()->SetStyle(TFontStyles{fsBold});
+  LineCountLbl->SetVisible(false);
+  m = list(p2, u"m", String());
+  SD = CreateObject<TSaveDialog>(this);
+  SD->SetName(u"SD");
+  SD->SetTitle(u"Save as ...");
+  SD->SetFilter(u"CNC files (*.cnc)|*.cnc|Text files (*.txt)|*.txt|All files (*.*)|*.*");
+  SD->SetDefaultExt(u"*.cnc");
+  SD->SetOptions(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing});
+
+  // ---- Simulation page ----
+  TWinControl* p3 = cam_pager::PageControl(AdvOfficePager13);
+  SimBar = CreateObject<TPanel>(this);
+  SimBar->SetName(u"SimBar");
+  SimBar->SetParent(p3);
+  SimBar->SetCaption(String());
+  SimBar->SetHeight(36);
+  SimBar->SetAlign(alTop);
+  StartBtn = glow(SimBar, u"StartBtn", u"start", String());
+  StartBtn->SetBounds(8, 5, 70, 26);
+  PauseBtn = glow(SimBar, u"PauseBtn", u"pause", String());
+  PauseBtn->SetBounds(84, 5, 70, 26);
+  ZoomTo100 = glow(SimBar, u"ZoomTo100", u"100%", String());
+  ZoomTo100->SetBounds(160, 5, 70, 26);
+  Track = CreateObject<TTrackBar>(this);
+  Track->SetName(u"Track");
+  Track->SetParent(SimBar);
+  Track->SetMin(1);
+  Track->SetMax(30);
+  Track->SetPosition(10);
+  Track->SetHint(u" Simulation speed ");
+  Track->SetShowHint(true);
+  Track->SetBounds(240, 5, 160, 26);
+  SimulationSetup = glow(SimBar, u"SimulationSetup", u"setup", String());
+  SimulationSetup->SetBounds(410, 5, 70, 26);
+  for (TAdvGlowButton* b : {StartBtn, PauseBtn, ZoomTo100}) b->SetEnabled(false);
+  Im = CreateObject<TImage>(this);
+  Im->SetName(u"Im");
+  Im->SetParent(p3);
+  Im->SetAlign(alClient);
+  Timer = CreateObject<TTimer>(this);
+  Timer->SetName(u"Timer");
+  Timer->SetEnabled(false);
+  Timer->SetInterval(1);
+
+  // ---- events ----
+  PostCombo->OnChange = [this](TObject*) { PostComboChange(); };
+  UserProgCombo->OnChange = [this](TObject*) { UserProgComboChange(); };
+  UserProgCombo->OnSelect = [this](TObject*) { UserProgComboChange(); };
+  Add_User_Prog->OnClick = [this](TObject*) { Add_User_ProgClick(); };
+  Del_User_Prog->OnClick = [this](TObject*) { Del_User_ProgClick(); };
+  CompileButton->OnClick = [this](TObject*) { CompileButtonClick(); };
+  ListBox1->OnClick = [this](TObject*) { ListBox1Click(); };
+  ListBox1->OnDblClick = [this](TObject*) { Add_Macro_BtnClick(); };
+  ListBox2->OnClick = [this](TObject*) { ListBox2Click(); };
+  ListBox3->OnClick = [this](TObject*) { ListBox3Click(); };
+  SelectionCombo->OnKeyUp = [this](TObject*, Word&, TShiftState) { SelectionComboKeyUp(); };
+  Add_Macro_Btn->OnClick = [this](TObject*) { Add_Macro_BtnClick(); };
+  Insert_Macro_Btn->OnClick = [this](TObject*) { Insert_Macro_BtnClick(); };
+  Del_Macro_Btn->OnClick = [this](TObject*) { DeleteMacro(); };
+  MoveUp_Macro_Btn->OnClick = [this](TObject*) { MoveUp_Macro_BtnClick(); };
+  MoveDown_Macro_Btn->OnClick = [this](TObject*) { MoveDown_Macro_BtnClick(); };
+  ListBox2->OnDragOver = [this](TObject*, TObject* Source, Integer, Integer, TDragState, bool& Accept) {
+    Accept = CanDragFrom(dynamic_cast<TListBox*>(Source));
+  };
+  ListBox2->OnDragDrop = [this](TObject*, TObject* Source, Integer X, Integer Y) {
+    DropOnProgram(dynamic_cast<TListBox*>(Source), ListBox2->ItemAtPos(TPoint{X, Y}, true));
+  };
+  ListBox2->OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
+    if (Key == VK_SHIFT && Shift == TShiftState{ssShift}) ShiftPressed = true;
+  };
+  ListBox2->OnKeyUp = [this](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_SHIFT) ShiftPressed = false;
+    UpdateMoveButtons();
+  };
+  SpeedButton3->OnClick = [this](TObject*) { SpeedButton3Click(); };
+  SpeedButton4->OnClick = [this](TObject*) { SpeedButton4Click(); };
+  SpeedButton5->OnClick = [this](TObject*) { SpeedButton5Click(); };
+  SpeedButton1->OnClick = [this](TObject*) { Close(); };
+  AdvGlowButton2->OnClick = [this](TObject*) { Close(); };
+  StartBtn->OnClick = [this](TObject*) { StartBtnClick(); };
+  PauseBtn->OnClick = [this](TObject*) { PauseBtnClick(); };
+  ZoomTo100->OnClick = [this](TObject*) { ZoomTo100Click(); };
+  SimulationSetup->OnClick = [this](TObject*) { SimulationSetupClick(); };
+  Track->OnChange = [this](TObject*) { TrackChange(); };
+  Timer->SetOnTimer([this](TObject*) { TimerTimer(); });
+  Im->OnMouseDown = [this](TObject*, TMouseButton B, TShiftState S, Integer X, Integer Y) { ImMouseDown(B, S, X, Y); };
+  Im->OnMouseMove = [this](TObject*, TShiftState S, Integer X, Integer Y) { ImMouseMove(S, X, Y); };
+  Im->OnMouseUp = [this](TObject*, TMouseButton B, TShiftState S, Integer X, Integer Y) { ImMouseUp(B, S, X, Y); };
+  Im->OnResize = [this](TObject*) { ImResize(); };
+  OnShow = [this](TObject*) { FormShow(); };
+  OnCloseQuery = [this](TObject*, bool& CanClose) { FormCloseQuery(CanClose); };
+  OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
+  OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
+  OnResize = [this](TObject*) { FormResize(); };
+  cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
+  FormResize();
+}
+
+// ---- layout -------------------------------------------------------------------------
+
+void TFCAMC::FormResize() {
+  if (!AdvOfficePager11) return;
+  const Integer W = ClientWidth(), H = ClientHeight();
+  const Integer lw = static_cast<Integer>(Round((W - 54) / 2.0));
+  TWinControl* page1 = cam_pager::PageControl(AdvOfficePager11);
+  TWinControl* page2 = cam_pager::PageControl(AdvOfficePager12);
+  const Integer pw = std::max(page1->ClientWidth(), 100);
+  const Integer ph = std::max(page1->ClientHeight(), 200);
+  const Integer dh = std::max(static_cast<Integer>(Round((H - 131) * 0.4)), 90);
+
+  PostCombo->SetBounds(8, 6, 160, 24);
+  UserProgCombo->SetBounds(176, 6, 140, 24);
+  Add_User_Prog->SetBounds(320, 6, 26, 24);
+  Del_User_Prog->SetBounds(350, 6, 26, 24);
+  ProgNoLbl->SetBounds(390, 10, 60, 18);
+  ProgNoEdt->SetBounds(452, 6, 50, 24);
+  CompileButton->SetBounds(512, 6, 90, 24);
+
+  const Integer top = 38, listH = std::max(ph - top - dh - 12, 60);
+  ListBox1->SetBounds(8, top, lw, listH);
+  const Integer bx = 8 + lw + 4;
+  Integer by = top;
+  for (TAdvGlowButton* b : {Add_Macro_Btn, Insert_Macro_Btn, Del_Macro_Btn, MoveUp_Macro_Btn, MoveDown_Macro_Btn}) {
+    b->SetBounds(bx, by, 30, 26);
+    by += 30;
+  }
+  ListBox2->SetBounds(bx + 34, top, lw, listH);
+  DetailsPanel->SetBounds(0, ph - dh - 4, pw, dh);
+  const Integer pl = static_cast<Integer>(Round(lw * 0.635));
+  ListBox3->SetBounds(8, 46, pl, std::max(dh - 83 + 30, 20));
+  SelectionCombo->SetBounds(8 + pl + 7, 46, std::max(lw - pl - 28, 40), 24);
+  HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
+
+  m->SetBounds(8, 38, std::max(page2->ClientWidth() - 16, 50),
+               std::max(page2->ClientHeight() - 46, 50));
+  PB->SetWidth(std::max(W - 327, 50));
+  Compilation_lbl->SetLeft(PB->Left() + PB->Width() + 10);
+  AdvGlowButton2->SetBounds(Panel1->ClientWidth() - 13 - 90, 5, 90, 26);
+  SpeedButton1->SetBounds(Panel1->ClientWidth() - 13 - 190, 5, 90, 26);
+}
+
+// ---- opening, post-processors ----------------------------------------------------------------
+
+void TFCAMC::FormShow() {
+  FShown = true;
+  PB->SetVisible(false);
+  Compilation_lbl->SetVisible(false);
+  LineCountLbl->SetVisible(false);
+  FirstRun = true;
+  povoleno = false;
+  if (Env) Track->SetPosition(Env->krok);
+  if (Env && Setup) {
+    Setup->ColorFirstKnife = Env->ColorFirstKnife;
+    Setup->ColorSecondKnife = Env->ColorSecondKnife;
+  }
+  TFCADMain* w = ActiveDrawing();
+  if (Env) Env->simKnifeTurning = (w && w->DC && w->DC->CelniSoustruzeni) ? 90 : 0;
+
+  cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
+  m->Clear();
+  ListBox2->Clear();
+  ListBox3->SetVisible(false);
+  SelectionCombo->SetVisible(false);
+  CamData.UserProgram.clear();
+  modified = false;
+
+  if (w) {
+    try {
+      LoadUserProgList(w->Caption());
+    } catch (Exception& e) {
+      ShowError(e.Message());
+    }
+  }
+  FillUserProgCombo(UserProgCombo->Items());
+  String text = CamData.UserProgBoxText;
+  const Integer at = UserProgCombo->Items()->IndexOf(text);
+  if (at < 0) text.clear();
+  UserProgCombo->SetItemIndex(at);
+  if (text.empty()) UserProgCombo->SetText(MessageOr(7, u"Prog1"));
+  if (UserProgCombo->Items()->Count() > 0 && UserProgCombo->ItemIndex() < 0) UserProgCombo->SetItemIndex(0);
+  if (UserProgCombo->ItemIndex() >= 0) LoadNamedProgram();
+
+  UpdateCombo();
+  ReloadPostprocessorfiles();
+
+  MoveUp_Macro_Btn->SetEnabled(false);
+  MoveDown_Macro_Btn->SetEnabled(false);
+  ImResize();
+  ClearBackplot();
+  CopyToPicture();
+
+  if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
+  // The caption names the drawing whose file holds the user programs.
+  if (w) SetCaption(w->Caption());
+  UpdateCombo();
+
+  if (FSimulationSetup) FSimulationSetup->ApplySilently();
+  if (Env) {
+    LoadCursorIntoSlot(crZoomIn, Env->SystemFolder + u"cursors/zoom +.cur");
+    LoadCursorIntoSlot(crZoomOut, Env->SystemFolder + u"cursors/zoom -.cur");
+  }
+  FormResize();
+}
+
+void TFCAMC::UpdateCombo() {
+  if (!Env) return;
+  ::UpdateCombo(PostCombo, Env->DebugFolder, Env->PostProcessorsName);
+}
+
+void TFCAMC::ReloadPostprocessorfiles() {
+  if (!Env) return;
+  TStrings* items = PostCombo->Items();
+  Integer at = items->IndexOf(Env->PostProcessorsName);
+  if (at < 0 && items->Count() > 0) at = 0;
+  PostCombo->SetItemIndex(at);
+  // No post-processor in the folder: nothing to load, the lists stay as
+  // they are.
+  if (at < 0) return;
+  const String N = items->Strings(at);
+  const String base = Env->DebugFolder + N + u"/" + N;
+  for (const String& ext : {String(u".itm"), String(u".pos")}) {
+    if (!FileExists(base + ext)) {
+      MessageBox(Handle(),
+                 GetMessageText(225) + u"\rFile " + base + ext + u" not found.\r\rThis file is necessary to load postprocessor.",
+                 u"Kestrane", MB_OK | MB_ICONWARNING);
+      return;
+    }
+  }
+  // The name shown is the one loaded: sending goes to its folder.
+  Env->PostProcessorsName = N;
+  try {
+    LoadItmFile(base + u".itm");
+    ParseItmFile(CamData.Catalogue);
+    LoadPostProcessorFile(base + u".pos");
+    ParsePostProcessor();
+  } catch (Exception& e) {
+    ShowError(e.Message());
+  }
+  if (!CamData.PosWarnings.empty()) {
+    String text = u"The post-processor " + N + u" was loaded with warnings:\r";
+    const size_t shown = std::min<size_t>(CamData.PosWarnings.size(), 20);
+    for (size_t i = 0; i < shown; ++i) text += u"\r" + CamData.PosWarnings[i];
+    if (shown < CamData.PosWarnings.size())
+      text += u"\r... (" + IntToStr(static_cast<Integer>(CamData.PosWarnings.size() - shown)) + u" more)";
+    MessageBox(Handle(), text, u"Kestrane", MB_OK | MB_ICONWARNING);
+  }
+  TStrings* l1 = ListBox1->Items();
+  l1->BeginUpdate();
+  l1->Clear();
+  for (size_t i = 0; i < CamData.Catalogue.size(); ++i) {
+    const String key = IntToStr(static_cast<Integer>(i));
+    if (std::find(CamData.Breaks.begin(), CamData.Breaks.end(), key) != CamData.Breaks.end()) l1->Add(kSeparator);
+    l1->Add(CamData.Catalogue[i].Caption);
+  }
+  l1->EndUpdate();
+}
+
+void TFCAMC::PostComboChange() {
+  if (FBusy || !Env) return;
+  if (PostCombo->ItemIndex() >= 0) Env->PostProcessorsName = PostCombo->Items()->Strings(PostCombo->ItemIndex());
+  ReloadPostprocessorfiles();
+}
+
+// ---- lists and parameters -----------------------------------------------------------------
+
+void TFCAMC::ShowDetails(const oITMItem* item) {
+  CaptionLbl->SetCaption(item ? item->Caption : String());
+  NameLbl->SetCaption(item ? item->Name : String());
+  HintMemo->Lines()->Clear();
+  ListBox3->Clear();
+  if (!item) return;
+  String help;
+  for (size_t i = 0; i < item->Help.size(); ++i) help += (i ? u"\r\n" : u"") + item->Help[i];
+  HintMemo->SetText(help);
+  for (const oCLine& p : item->CL) ListBox3->Items()->Add(p.Caption);
+}
+
+void TFCAMC::ListBox1Click() {
+  ListBox2->SetItemIndex(-1);
+  AktivniDetaily = false;
+  SelectionCombo->SetVisible(false);
+  const Integer i = ListBox1->ItemIndex();
+  if (i < 0) {
+    ShowDetails(nullptr);
+    return;
+  }
+  const String caption = ListBox1->Items()->Strings(i);
+  const Integer k = IsSeparator(caption) ? -1 : FindItmItem(CamData.Catalogue, caption);
+  ShowDetails(k >= 0 ? &CamData.Catalogue[static_cast<size_t>(k)] : nullptr);
+  ListBox3->SetVisible(false);
+}
+
+void TFCAMC::ListBox2Click() {
+  if (ListBox2->Count() == 0) {
+    ListBox1->SetFocus();
+    return;
+  }
+  if (ListBox2->ItemIndex() < 0) ListBox2->SetItemIndex(ListBox2->Count() - 1);
+  modified = true;
+  ListBox3->SetVisible(true);
+  ListBox1->SetItemIndex(-1);
+  const Integer i = ListBox2->ItemIndex();
+  LastListBox2ItemIndex = i;
+  UpdateMoveButtons();
+  AktivniDetaily = true;
+  SelectionCombo->SetVisible(false);
+  const Integer k = FindItmItemAt(CamData.UserProgram, i, ListBox2->Items()->Strings(i));
+  ShowDetails(k >= 0 ? &CamData.UserProgram[static_cast<size_t>(k)] : nullptr);
+}
+
+void TFCAMC::ListBox3Click() {
+  SelectionCombo->SetVisible(false);
+  SelectionCombo->SetText(String());
+  const Integer pi = ListBox3->ItemIndex();
+  if (pi < 0) return;
+  oITMItem* item = nullptr;
+  if (AktivniDetaily) {
+    const Integer i = ListBox2->ItemIndex();
+    if (i < 0) return;
+    const Integer k = FindItmItemAt(CamData.UserProgram, i, ListBox2->Items()->Strings(i));
+    if (k >= 0) item = &CamData.UserProgram[static_cast<size_t>(k)];
+  } else {
+    const Integer i = ListBox1->ItemIndex();
+    if (i < 0) return;
+    const Integer k = FindItmItem(CamData.Catalogue, ListBox1->Items()->Strings(i));
+    if (k >= 0) item = &CamData.Catalogue[static_cast<size_t>(k)];
+  }
+  if (!item) return;
+  const Integer c = FindCLine(item->CL, ListBox3->Items()->Strings(pi));
+  if (c < 0) return;
+  const oCLine& p = item->CL[static_cast<size_t>(c)];
+  SelectionCombo->SetText(AktivniDetaily && p.IsEmpty ? String() : p.ValueStr);
+  SelectionCombo->SetVisible(true);
+}
+
+void TFCAMC::SelectionComboKeyUp() {
+  if (!AktivniDetaily) return;
+  const Integer i = ListBox2->ItemIndex(), pi = ListBox3->ItemIndex();
+  if (i < 0 || pi < 0) return;
+  const Integer k = FindItmItemAt(CamData.UserProgram, i, ListBox2->Items()->Strings(i));
+  if (k < 0) return;
+  oITMItem& item = CamData.UserProgram[static_cast<size_t>(k)];
+  const Integer c = FindCLine(item.CL, ListBox3->Items()->Strings(pi));
+  if (c < 0) return;
+  oCLine& p = item.CL[static_cast<size_t>(c)];
+  const String text = SelectionCombo->Text();
+  p.ValueStr = text;
+  if (text.empty()) {
+    p.Value = -9999999;
+    p.ValueLongint = -9999999;
+    p.IsEmpty = true;
+    return;
+  }
+  p.Value = TextToFloat(text);
+  // A value beyond the integer range keeps the nearest integer.
+  const Extended v = std::isfinite(static_cast<Extended>(p.Value)) ? p.Value : 0;
+  const Extended lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
+  p.ValueLongint = static_cast<Integer>(Round(std::clamp(v, lo, hi)));
+  p.IsEmpty = false;
+}
+
+void TFCAMC::RenumberProgram() {
+  for (size_t i = 0; i < CamData.UserProgram.size(); ++i)
+    CamData.UserProgram[i].Primary_Index = static_cast<Integer>(i);
+}
+
+void TFCAMC::ReloadMacros() {
+  TStrings* l2 = ListBox2->Items();
+  l2->BeginUpdate();
+  l2->Clear();
+  for (const oITMItem& item : CamData.UserProgram) l2->Add(item.Caption);
+  l2->EndUpdate();
+}
+
+void TFCAMC::InsertCatalogueItem(Integer k, Integer position) {
+  if (k < 0 || k >= static_cast<Integer>(CamData.Catalogue.size())) return;
+  const Integer count = static_cast<Integer>(CamData.UserProgram.size());
+  if (position < 0 || position > count) position = count;
+  oITMItem copy;
+  CopyItmItem(copy, CamData.Catalogue[static_cast<size_t>(k)]);
+  CamData.UserProgram.insert(CamData.UserProgram.begin() + position, copy);
+  RenumberProgram();
+  ListBox2->Items()->Insert(position, copy.Caption);
+  modified = true;
+}
+
+void TFCAMC::Add_Macro_BtnClick() {
+  const Integer i = ListBox1->ItemIndex();
+  if (i < 0) return;
+  const String caption = ListBox1->Items()->Strings(i);
+  if (IsSeparator(caption)) return;
+  InsertCatalogueItem(FindItmItem(CamData.Catalogue, caption), -1);
+  UpdateMoveButtons();
+}
+
+void TFCAMC::Insert_Macro_BtnClick() {
+  const Integer i = ListBox1->ItemIndex();
+  if (i < 0) return;
+  const String caption = ListBox1->Items()->Strings(i);
+  if (IsSeparator(caption)) return;
+  InsertCatalogueItem(FindItmItem(CamData.Catalogue, caption), LastListBox2ItemIndex);
+  UpdateMoveButtons();
+}
+
+void TFCAMC::SelectProgramEntry(Integer i) {
+  ListBox2->SetItemIndex(i);
+  if (i >= 0) LastListBox2ItemIndex = i;
+  UpdateMoveButtons();
+}
+
+void TFCAMC::DeleteMacro() {
+  const Integer i = ListBox2->ItemIndex();
+  if (i < 0 || i >= static_cast<Integer>(CamData.UserProgram.size())) return;
+  CamData.UserProgram.erase(CamData.UserProgram.begin() + i);
+  RenumberProgram();
+  ListBox2->Items()->Delete(i);
+  modified = true;
+  if (ListBox2->Count() == 0) {
+    ListBox3->SetVisible(false);
+    SelectionCombo->SetVisible(false);
+  }
+  // The move buttons follow the new selection, so neither points past the
+  // ends of the shorter list.
+  SelectProgramEntry(i > 0 ? i - 1 : -1);
+}
+
+void TFCAMC::MoveUp_Macro_BtnClick() {
+  const Integer i = ListBox2->ItemIndex();
+  if (i <= 0 || i >= static_cast<Integer>(CamData.UserProgram.size())) return;
+  std::swap(CamData.UserProgram[static_cast<size_t>(i)], CamData.UserProgram[static_cast<size_t>(i - 1)]);
+  RenumberProgram();
+  ListBox2->Items()->Exchange(i, i - 1);
+  modified = true;
+  SelectProgramEntry(i - 1);
+}
+
+void TFCAMC::MoveDown_Macro_BtnClick() {
+  const Integer i = ListBox2->ItemIndex();
+  if (i < 0 || i + 1 >= static_cast<Integer>(CamData.UserProgram.size())) return;
+  std::swap(CamData.UserProgram[static_cast<size_t>(i)], CamData.UserProgram[static_cast<size_t>(i + 1)]);
+  RenumberProgram();
+  ListBox2->Items()->Exchange(i, i + 1);
+  modified = true;
+  SelectProgramEntry(i + 1);
+}
+
+void TFCAMC::UpdateMoveButtons() {
+  const Integer i = ListBox2->ItemIndex(), n = ListBox2->Count();
+  MoveUp_Macro_Btn->SetEnabled(i > 0 && i < n);
+  MoveDown_Macro_Btn->SetEnabled(i >= 0 && i + 1 < n);
+}
+
+bool TFCAMC::CanDragFrom(TListBox* Source) const {
+  if (FBusy || (Source != ListBox1 && Source != ListBox2)) return false;
+  const Integer i = Source->ItemIndex();
+  return Source->Count() > 0 && i >= 0 && !IsSeparator(Source->Items()->Strings(i));
+}
+
+void TFCAMC::DropOnProgram(TListBox* Source, Integer at) {
+  if (!CanDragFrom(Source)) return;
+  const Integer count = static_cast<Integer>(CamData.UserProgram.size());
+  if (at >= count) at = -1;
+  if (Source == ListBox1) {
+    InsertCatalogueItem(FindItmItem(CamData.Catalogue, ListBox1->Items()->Strings(ListBox1->ItemIndex())), at);
+    UpdateMoveButtons();
+    return;
+  }
+  const Integer from = ListBox2->ItemIndex();
+  if (from < 0 || from >= count) return;
+  if (ShiftPressed) {
+    oITMItem copy;
+    CopyItmItem(copy, CamData.UserProgram[static_cast<size_t>(from)]);
+    const Integer to = at < 0 ? count : at;
+    CamData.UserProgram.insert(CamData.UserProgram.begin() + to, copy);
+    RenumberProgram();
+    ReloadMacros();
+    modified = true;
+    SelectProgramEntry(to);
+    return;
+  }
+  const Integer to = at < 0 ? count - 1 : at;
+  if (to == from) return;
+  oITMItem moved = CamData.UserProgram[static_cast<size_t>(from)];
+  CamData.UserProgram.erase(CamData.UserProgram.begin() + from);
+  CamData.UserProgram.insert(CamData.UserProgram.begin() + to, moved);
+  RenumberProgram();
+  ReloadMacros();
+  modified = true;
+  SelectProgramEntry(to);
+}
+
+// ---- user programs ------------------------------------------------------------------------------
+
+void TFCAMC::LoadNamedProgram() {
+  ListBox3->SetVisible(false);
+  SelectionCombo->SetVisible(false);
+  const String name = UserProgCombo->Text();
+  TFCADMain* w = ActiveDrawing();
+  if (name.empty() || !w) return;
+  const Integer k = FindUserProg(name);
+  if (k < 0) return;  // a name being typed: the program shown stays, and so do its edits
+  try {
+    LoadUserProg(k, w->Caption());
+  } catch (Exception& e) {
+    ShowError(e.Message());
+  }
+  ReloadMacros();
+  modified = false;
+  UpdateMoveButtons();
+}
+
+void TFCAMC::UserProgComboChange() {
+  if (FBusy) return;
+  LoadNamedProgram();
+}
+
+void TFCAMC::Add_User_ProgClick() {
+  TFCADMain* w = ActiveDrawing();
+  const String name = UserProgCombo->Text();
+  if (name.empty() || !w) return;
+  const String path = w->Caption();
+  TStrings* items = UserProgCombo->Items();
+  for (Integer i = 0; i < items->Count(); ++i)
+    if (UpperCase(items->Strings(i)) == UpperCase(name)) {
+      DeleteUserProg(items->Strings(i), path);
+      break;
+    }
+  FillUserProgCombo(items);
+  if (!CamData.ProgNames) CamData.ProgNames.emplace();
+  Integer k = FindUserProg(name);
+  if (k < 0) {
+    CamData.ProgNames->push_back(name);
+    FillUserProgCombo(items);
+    k = FindUserProg(name);
+  }
+  RenumberProgram();
+  SaveUserProg(k, path);
+  CamData.UserProgBoxText = name;
+  SaveUserProgList(path);
+  UserProgCombo->SetItemIndex(items->IndexOf(name));
+  UserProgCombo->SetText(name);
+  modified = false;
+}
+
+void TFCAMC::Del_User_ProgClick() {
+  TFCADMain* w = ActiveDrawing();
+  const String name = UserProgCombo->Text();
+  if (name.empty() || !w) return;
+  DeleteUserProg(name, w->Caption());
+  FillUserProgCombo(UserProgCombo->Items());
+  if (UserProgCombo->Items()->Count() > 0) {
+    UserProgCombo->SetItemIndex(0);
+    LoadNamedProgram();
+  } else {
+    UserProgCombo->SetItemIndex(-1);
+    UserProgCombo->SetText(String());
+  }
+}
+
+// ---- compiling, saving, sending -----------------------------------------------------------------
+
+void TFCAMC::SetBusy(bool On) {
+  FBusy = On;
+  if (On) Timer->SetEnabled(false);
+  CompileButton->SetEnabled(!On);
+  cam_pager::PagerControl(AdvOfficePager1)->SetEnabled(!On);
+  SimulationSetup->SetEnabled(!On);
+  AdvGlowButton2->SetEnabled(!On);
+  SpeedButton1->SetEnabled(!On);
+}
+
+void TFCAMC::ResetProgress() {
+  PB->SetPosition(0);
+  PB->SetVisible(false);
+  Compilation_lbl->SetVisible(false);
+}
+
+void TFCAMC::CompileButtonClick() {
+  if (FBusy) return;
+  LineCountLbl->SetVisible(false);
+  if (ListBox2->Count() == 0) return;
+  m->Clear();
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  const oLCObjects layers = w->DC->LCObjects;
+  PB->SetVisible(true);
+  cncprogram->Clear();
+  SetBusy(true);
+  TCompileFeedback feedback;
+  feedback.OnProgress = [this](const String& caption, Integer position, Integer maximum) {
+    Compilation_lbl->SetCaption(caption);
+    Compilation_lbl->SetVisible(true);
+    PB->SetMax(std::max(maximum, 1));
+    PB->SetPosition(position);
+  };
+  feedback.OnProcessMessages = [] { Application->ProcessMessages(); };
+  feedback.MessageText = [](Integer n) { return GetMessageText(n); };
+  TDrawingMode mode;
+  mode.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
+  mode.FaceTurning = w->DC->CelniSoustruzeni;
+  try {
+    LastResult = CompileProgram(*cncprogram, layers, w->Caption(), ProgNoEdt->Text(), feedback,
+                                w->DC->ReferencniBod, mode);
+  } catch (Exception& e) {
+    LastResult = TCompileResult{false, e.Message()};
+  } catch (std::exception& e) {
+    LastResult = TCompileResult{false, FromUtf8(e.what())};
+  }
+  TStrings* lines = m->Items();
+  lines->BeginUpdate();
+  if (!LastResult.Complete) {
+    lines->Add(kIncomplete);
+    // The reason, unless the listing's own last line already gives it.
+    const Integer n = cncprogram->Count();
+    if (!LastResult.ErrorText.empty() &&
+        (n == 0 || cncprogram->Strings(n - 1).find(LastResult.ErrorText) == String::npos))
+      lines->Add(LastResult.ErrorText);
+  }
+  if (cncprogram->Count() > cMaxListingLines)
+    lines->Add(GetMessageText(18));
+  else
+    for (Integer i = 0; i < cncprogram->Count(); ++i) lines->Add(cncprogram->Strings(i));
+  lines->EndUpdate();
+  ResetProgress();
+  SetBusy(false);
+  LineCountLbl->SetCaption(MessageOr(17, u"Lines:") + u" " + IntToStr(cncprogram->Count()));
+  LineCountLbl->SetVisible(true);
+  cam_pager::SetActivePageIndex(AdvOfficePager1, 1);
+}
+
+void TFCAMC::ShowError(const String& Text) {
+  MessageBox(Handle(), Text, MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
+}
+
+void TFCAMC::SpeedButton4Click() {
+  if (FBusy || cncprogram->Count() == 0) return;
+  const String refusal = ListingRefusal(LastResult);
+  if (!refusal.empty()) {
+    ShowError(refusal);
+    return;
+  }
+  if (!SD->Execute()) return;
+  try {
+    SaveListing(*cncprogram, LastResult, SD->FileName());
+  } catch (Exception& e) {
+    ShowError(e.Message());
+  }
+}
+
+void TFCAMC::SpeedButton3Click() {
+  if (FBusy || !Env || cncprogram->Count() == 0) return;
+  try {
+    SendListing(*cncprogram, LastResult, Env->DebugFolder, Env->PostProcessorsName, Env->SaveAsProg,
+                Env->RunFileProg);
+  } catch (Exception& e) {
+    ShowError(e.Message());
+  }
+}
+
+void TFCAMC::SpeedButton5Click() { m->Clear(); }
+
+// ---- closing and keys ---------------------------------------------------------------------
+
+void TFCAMC::FormCloseQuery(bool& CanClose) {
+  // A compilation or a preparation still works on the window's lists.
+  if (FBusy) {
+    CanClose = false;
+    return;
+  }
+  CanClose = true;
+  if (modified) {
+    if (MessageBox(Handle(), GetMessageText(6), GetMessageText(5), MB_YESNO | MB_ICONINFORMATION) == IDYES)
+      Add_User_ProgClick();
+  }
+  modified = false;
+}
+
+void TFCAMC::FormClose() {
+  Timer->SetEnabled(false);
+  if (Env) {
+    Env->krok = Track->Position();
+    SaveFormPlacement(Env->RootFolder + u"Kestrane.ini", this);
+  }
+  FShown = false;
+}
+
+void TFCAMC::FormKeyDown(Word& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE) {
+    Key = 0;
+    if (!FBusy) Close();
+  } else if (Key == VK_F9 && Shift == TShiftState{ssCtrl}) {
+    Key = 0;
+    if (!FBusy) CompileButtonClick();
+  } else if (Key == VK_DELETE && ActiveControl() == ListBox2) {
+    Key = 0;
+    if (!FBusy) DeleteMacro();
+  }
+}
+
+// ---- the main window's command ------------------------------------------------------------
+
+void ShowCamCentre(TFMain* Main) {
+  if (!Main || !Main->ActiveDrawing()) return;
+  const String language = LanguageFolder(Main->Enviroment);
+  const String placement = Main->Enviroment.RootFolder + u"Kestrane.ini";
+  // Both windows may have been made at start-up already; each takes its
+  // placement from the settings file once.
+  if (!FSimulationSetup) FSimulationSetup = CreateObject<TFSimulationSetup>(Main);
+  FSimulationSetup->PlacementIni = placement;
+  if (!FSimulationSetup->PlacementRestored) {
+    FSimulationSetup->PlacementRestored = true;
+    RestoreFormPlacement(placement, FSimulationSetup);
+  }
+  FSimulationSetup->Env = &Main->Enviroment;
+  FSimulationSetup->Setup = Main->SS.get();
+  FSimulationSetup->LanguagePath = language;
+  if (!FCAMC) FCAMC = CreateObject<TFCAMC>(Main);
+  if (!FCAMC->PlacementRestored) {
+    FCAMC->PlacementRestored = true;
+    RestoreFormPlacement(placement, FCAMC);
+  }
+  FCAMC->Env = &Main->Enviroment;
+  FCAMC->Setup = Main->SS.get();
+  FCAMC->LanguagePath = language;
+  // The centre works on the drawing it was opened for. While the centre is
+  // the active window the frame has no active drawing window (the frame
+  // itself is not active), so the drawing is taken now and looked up among
+  // the frame's windows each time it is used.
+  TFCADMain* drawing = Main->ActiveDrawing();
+  FCAMC->ActiveDrawingSource = [Main, drawing]() -> TFCADMain* {
+    for (Integer i = 0; i < Main->MDIChildCount(); ++i)
+      if (Main->MDIChildren(i) == drawing) return drawing;
+    return nullptr;
+  };
+  FSimulationSetup->OnConfirmed = [] {
+    if (FCAMC && FCAMC->m->Count() > 0) FCAMC->TabSheet3Show();
+  };
+  FCAMC->ShowModal();
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The CAM programming centre: builds a user program of the active drawing
+// from the chosen post-processor's macros, compiles it into an NC listing,
+// saves the listing or sends it to the machine through the post-processor's
+// run file, and plays it back as a flat backplot of the two tools.
+//
+// One busy state covers a compilation and the preparation of a playback:
+// both let pending window messages through, so while either runs every
+// entry of the window (buttons, pages, Ctrl+F9, closing) is refused and the
+// playback timer stands still.
+#include <functional>
+#include <memory>
+
+#include "cam/Backplot.h"
+#include "cam/NCGenerator.h"
+#include "classlib/Dialogs.h"
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/StdCtrls.h"
+#include "ui/controls/AdvGlowButton.h"
+
+struct oEnviroment;
+class TDrawSetup;
+class TFCADMain;
+class TFMain;
+class TAdvOfficePager;
+class TAdvOfficePage;
+class TBitmap;
+class TProgressBar;
+class TTrackBar;
+
+class TFCAMC : public TForm {
+  KESTRANE_CLASS(TFCAMC, TForm)
+public:
+  explicit TFCAMC(TComponent* AOwner);
+  ~TFCAMC() override;
+
+  // Set by the owner before the window is shown: the settings record, the
+  // shared drawing options and the language folder.
+  oEnviroment* Env = nullptr;
+  TDrawSetup* Setup = nullptr;
+  String LanguagePath;
+  // The drawing window the centre works on; the main window's active one
+  // unless a caller sets another source.
+  std::function<TFCADMain*()> ActiveDrawingSource;
+  TFCADMain* ActiveDrawing() const;
+
+  // ---- window fields -------------------------------------------------------
+  bool modified = false;
+  bool AktivniDetaily = false;
+  bool ShiftPressed = false;
+  Integer LastListBox2ItemIndex = 0;
+  std::unique_ptr<TStringList> cncprogram;
+  // How the last compilation ended; an incomplete listing is neither saved
+  // nor sent.
+  TCompileResult LastResult;
+  bool FirstRun = true;
+  // Backplot state and the window's zoom fields.
+  TBackplot BP;
+  bool povoleno = false;
+  bool zoompovolen = true;
+  bool xxLeft = false;
+  bool xxRight = false;
+  bool paused = false;
+  // The placement was read from the settings file (once per window).
+  bool PlacementRestored = false;
+
+  // A compilation or a playback preparation is running.
+  bool Busy() const { return FBusy; }
+
+  // ---- controls --------------------------------------------------------------
+  TAdvOfficePager* AdvOfficePager1 = nullptr;
+  TAdvOfficePage* AdvOfficePager11 = nullptr;  // "Macros"
+  TAdvOfficePage* AdvOfficePager12 = nullptr;  // "CNC program"
+  TAdvOfficePage* AdvOfficePager13 = nullptr;  // "Simulation"
+  TPanel* Panel1 = nullptr;                    // bottom panel
+  TPanel* DetailsPanel = nullptr;
+  TComboBox* PostCombo = nullptr;
+  TComboBox* UserProgCombo = nullptr;
+  TAdvGlowButton* Add_User_Prog = nullptr;
+  TAdvGlowButton* Del_User_Prog = nullptr;
+  TLabel* ProgNoLbl = nullptr;
+  TEdit* ProgNoEdt = nullptr;
+  TAdvGlowButton* CompileButton = nullptr;
+  TListBox* ListBox1 = nullptr;
+  TListBox* ListBox2 = nullptr;
+  TAdvGlowButton* Add_Macro_Btn = nullptr;
+  TAdvGlowButton* Insert_Macro_Btn = nullptr;
+  TAdvGlowButton* Del_Macro_Btn = nullptr;
+  TAdvGlowButton* MoveUp_Macro_Btn = nullptr;
+  TAdvGlowButton* MoveDown_Macro_Btn = nullptr;
+  TLabel* Label1 = nullptr;  // "Name"
+  TLabel* Label2 = nullptr;  // "Macro"
+  TLabel* CaptionLbl = nullptr;
+  TLabel* NameLbl = nullptr;
+  TMemo* HintMemo = nullptr;
+  TListBox* ListBox3 = nullptr;
+  TEdit* SelectionCombo = nullptr;
+  TListBox* m = nullptr;
+  TAdvGlowButton* SpeedButton3 = nullptr;  // Send to
+  TAdvGlowButton* SpeedButton4 = nullptr;  // Save as
+  TAdvGlowButton* SpeedButton5 = nullptr;  // Clear
+  TLabel* LineCountLbl = nullptr;
+  TProgressBar* PB = nullptr;
+  TLabel* Compilation_lbl = nullptr;
+  TAdvGlowButton* SpeedButton1 = nullptr;    // Close (hidden)
+  TAdvGlowButton* AdvGlowButton2 = nullptr;  // Storno
+  TSaveDialog* SD = nullptr;
+  // Simulation page.
+  TPanel* SimBar = nullptr;
+  TAdvGlowButton* StartBtn = nullptr;
+  TAdvGlowButton* PauseBtn = nullptr;
+  TAdvGlowButton* ZoomTo100 = nullptr;
+  TAdvGlowButton* SimulationSetup = nullptr;
+  TTrackBar* Track = nullptr;
+  TImage* Im = nullptr;
+  TTimer* Timer = nullptr;
+  // The off-screen bitmap the traces are drawn on.
+  std::unique_ptr<TBitmap> Offscreen;
+
+  // ---- opening, post-processors --------------------------------------------------
+  void FormShow();
+  void UpdateCombo();
+  void ReloadPostprocessorfiles();
+  void PostComboChange();
+
+  // ---- lists and parameters --------------------------------------------------
+  void ListBox1Click();
+  void ListBox2Click();
+  void ListBox3Click();
+  void SelectionComboKeyUp();
+  void Add_Macro_BtnClick();
+  void Insert_Macro_BtnClick();
+  void DeleteMacro();
+  void MoveUp_Macro_BtnClick();
+  void MoveDown_Macro_BtnClick();
+  // A drop on the program list at the entry under the pointer (-1: below
+  // the last entry) from the catalogue or the program list.
+  void DropOnProgram(TListBox* Source, Integer DropIndex);
+  bool CanDragFrom(TListBox* Source) const;
+  void ReloadMacros();
+
+  // ---- user programs -------------------------------------------------------------
+  void UserProgComboChange();
+  void Add_User_ProgClick();
+  void Del_User_ProgClick();
+
+  // ---- compiling, saving, sending ---------------------------------------------------
+  void CompileButtonClick();
+  void SpeedButton3Click();  // Send to
+  void SpeedButton4Click();  // Save as
+  void SpeedButton5Click();  // Clear
+
+  // ---- closing and keys ------------------------------------------------------------
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  // Keys as the window sees them before its controls; Key becomes 0 when
+  // consumed.
+  void FormKeyDown(Word& Key, TShiftState Shift);
+  void FormResize();
+
+  // ---- simulation page ----------------------------------------------------------------
+  TSimulationInputs SimulationInputs() const;
+  void TabSheet3Show();  // prepares a playback
+  void StartBtnClick();
+  void TimerTimer();
+  void PauseBtnClick();
+  void TrackChange();
+  void ZoomTo100Click();
+  void SimulationSetupClick();
+  void ImMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ImMouseMove(TShiftState Shift, Integer X, Integer Y);
+  void ImMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void ImResize();
+  // Sizes the picture's bitmap and the off-screen bitmap to the picture.
+  void SizeBitmaps();
+  // Draws points from the current index on, count of them, on the
+  // off-screen bitmap; answers the rectangle they cover.
+  TRect DrawSegments(Integer Count);
+  // Draws the tool symbols at the point on the picture; answers the
+  // rectangle they cover.
+  TRect DrawToolsAt(Integer Index);
+  void CopyToPicture();
+  // Copies a part of the off-screen bitmap onto the picture.
+  void CopyToPicture(const TRect& Part);
+  void ClearBackplot();
+
+protected:
+  void CreateComponents() override;
+
+private:
+  void SetBusy(bool On);
+  void UpdateMoveButtons();
+  void RenumberProgram();
+  void ShowDetails(const oITMItem* Item);
+  void InsertCatalogueItem(Integer CatalogueIndex, Integer Position);
+  void SelectProgramEntry(Integer Index);
+  void LoadNamedProgram();
+  void ShowError(const String& Text);
+  void ResetProgress();
+  TBackplotProgress Progress();
+  bool FBusy = false;
+  bool FShown = false;
+  // Where the tool symbols stand on the picture, and when the playback
+  // last drew.
+  TRect FSymbols{0, 0, 0, 0};
+  Int64 FLastTick = 0;
+  oMousePoint FPress;
+};
+
+extern TFCAMC* FCAMC;
+
+// The Office pager of the centre, reached through these so that the
+// window's other units need not see the pager's declarations (its tab
+// events share names with the standard page control's).
+namespace cam_pager {
+// Creates the pager on the window, aligned to fill it, with its three pages.
+void Create(TFCAMC* Window);
+TWinControl* PageControl(TAdvOfficePage* Page);
+TControl* PagerControl(TAdvOfficePager* Pager);
+Integer ActivePageIndex(const TAdvOfficePager* Pager);
+void SetActivePageIndex(TAdvOfficePager* Pager, Integer Index);
+}  // namespace cam_pager
+
+// The main window's CAM command: creates the centre and the simulation setup
+// window on first use and shows the centre modally on the active drawing.
+void ShowCamCentre(TFMain* Main);

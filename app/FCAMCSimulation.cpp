@@ -1,0 +1,360 @@
+// The CAM programming centre's "Simulation" page: the playback of the
+// listing drawn from the backplot's point lists.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "app/FCADMain.h"
+#include "app/FCAMC.h"
+#include "app/FSimulationSetup.h"
+#include "classlib/SysUtils.h"
+#include "core/Enviroment.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "classlib/ComCtrls.h"
+
+namespace {
+TPoint P(const oMousePoint& p) { return TPoint{p.x, p.y}; }
+
+Int64 NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool EmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect Union(const TRect& a, const TRect& b) {
+  if (EmptyRect(a)) return b;
+  if (EmptyRect(b)) return a;
+  return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+               std::max(a.Bottom, b.Bottom)};
+}
+
+// The rectangle around the points, a few pixels wider on every side (pen
+// ends, the symbol's caption).
+TRect Around(const std::vector<TPoint>& pts, Integer pad) {
+  if (pts.empty()) return TRect{0, 0, 0, 0};
+  TRect r{pts[0].X, pts[0].Y, pts[0].X, pts[0].Y};
+  for (const TPoint& p : pts) {
+    r.Left = std::min(r.Left, p.X);
+    r.Top = std::min(r.Top, p.Y);
+    r.Right = std::max(r.Right, p.X);
+    r.Bottom = std::max(r.Bottom, p.Y);
+  }
+  return TRect{r.Left - pad, r.Top - pad, r.Right + pad + 1, r.Bottom + pad + 1};
+}
+}  // namespace
+
+TSimulationInputs TFCAMC::SimulationInputs() const {
+  TSimulationInputs in;
+  if (FSimulationSetup) {
+    in.StartZ = TextToFloat(FSimulationSetup->Edit1->Text());
+    in.StartX = TextToFloat(FSimulationSetup->Edit2->Text());
+    in.XADistance = TextToFloat(FSimulationSetup->Edit3->Text());
+    in.UseRefPoint = FSimulationSetup->CheckBox3->Checked();
+  }
+  if (TFCADMain* w = ActiveDrawing(); w && w->DC) in.ReferencePoint = w->DC->ReferencniBod;
+  return in;
+}
+
+TBackplotProgress TFCAMC::Progress() {
+  TBackplotProgress p;
+  p.OnProgress = [this](Integer position, Integer maximum) {
+    // The bar and the pending messages every few hundred steps: a long
+    // listing would spend its time repainting otherwise.
+    if (position % 256 != 0) return;
+    PB->SetMax(std::max(maximum, 1));
+    PB->SetPosition(position);
+    Compilation_lbl->SetCaption(IntToStr(position));
+    Application->ProcessMessages();
+  };
+  return p;
+}
+
+void TFCAMC::TabSheet3Show() {
+  if (FBusy) return;
+  TFCADMain* w = ActiveDrawing();
+  if (!w || !w->DC) return;
+  // The preparation lets messages through: nothing else may start meanwhile,
+  // and the playback of the old points stops.
+  SetBusy(true);
+  PauseBtn->SetEnabled(false);
+  StartBtn->SetEnabled(false);
+  ZoomTo100->SetEnabled(false);
+  BP.Zoomed = false;
+  BP.ZoomOutMode = false;
+  BP.ZoomHistory.clear();
+  zoompovolen = true;
+  const TSimulationInputs inputs = SimulationInputs();
+  PB->SetVisible(true);
+  SimulateProgram(BP, *cncprogram, inputs, Progress());
+  if (inputs.UseRefPoint && FSimulationSetup) {
+    FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
+    FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
+  }
+  SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, Setup ? Setup->Inch : false);
+  SizeBitmaps();
+  try {
+    RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
+  } catch (Exception&) {
+    // The old points stay unusable; the page waits for the next preparation.
+  }
+  ResetProgress();
+  SetBusy(false);
+  StartBtn->SetEnabled(true);
+  ZoomTo100->SetEnabled(true);
+}
+
+void TFCAMC::StartBtnClick() {
+  if (FBusy || m->Count() == 0 || BP.N <= 0) return;
+  FirstRun = false;
+  povoleno = true;
+  if (FSimulationSetup && FSimulationSetup->CheckBox3->Checked()) {
+    FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
+    FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
+  }
+  Timer->SetEnabled(true);
+  BP.Current = -1;
+  paused = false;
+  PB->SetMax(std::max(BP.N, 1));
+  PB->SetPosition(0);
+  PB->SetVisible(true);
+  ClearBackplot();
+  CopyToPicture();
+  FSymbols = TRect{0, 0, 0, 0};
+  FLastTick = NowMs();
+  PauseBtn->SetEnabled(true);
+}
+
+void TFCAMC::TimerTimer() {
+  if (FBusy) {
+    Timer->SetEnabled(false);
+    return;
+  }
+  auto finish = [this] {
+    Timer->SetEnabled(false);
+    PauseBtn->SetEnabled(false);
+    PB->SetPosition(0);
+    PB->SetVisible(false);
+  };
+  if (BP.N == 0) {
+    finish();
+    return;
+  }
+  PB->SetPosition(BP.Current);
+  // The speed is points per millisecond: a tick that comes late draws the
+  // points of the milliseconds it missed (at most a tenth of a second's).
+  const Int64 now = NowMs();
+  const Int64 elapsed = std::clamp<Int64>(now - FLastTick, 1, 100);
+  FLastTick = now;
+  const Integer krok = Setup ? std::max(Setup->krok, 1) : 10;
+  TRect dirty = Union(DrawSegments(static_cast<Integer>(krok * elapsed)), FSymbols);
+  CopyToPicture(dirty);
+  if (BP.Current < BP.N) {
+    FSymbols = DrawToolsAt(BP.Current);
+  } else {
+    finish();
+    FSymbols = DrawToolsAt(BP.N);
+  }
+}
+
+void TFCAMC::PauseBtnClick() {
+  if (FBusy) return;
+  FLastTick = NowMs();
+  Timer->SetEnabled(paused);
+  paused = !paused;
+}
+
+void TFCAMC::TrackChange() {
+  if (Setup) Setup->krok = Track->Position();
+}
+
+void TFCAMC::ZoomTo100Click() {
+  if (FBusy) return;
+  povoleno = true;
+  StartBtn->SetEnabled(false);
+  ZoomTo100->SetEnabled(false);
+  PauseBtn->SetEnabled(false);
+  Timer->SetEnabled(false);
+  BP.Zoomed = false;
+  BP.ZoomOutMode = false;
+  BP.ZoomHistory.clear();
+  SizeBitmaps();
+  ClearBackplot();
+  RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
+  BP.Current = -1;
+  DrawSegments(BP.N + 1);
+  CopyToPicture();
+  ResetProgress();
+  StartBtn->SetEnabled(true);
+  ZoomTo100->SetEnabled(true);
+}
+
+void TFCAMC::SimulationSetupClick() {
+  if (FBusy || !FSimulationSetup) return;
+  // The setup window opens just beside the button.
+  TPoint at = SimulationSetup->ClientToScreen(TPoint{SimulationSetup->Width(), 0});
+  FSimulationSetup->SetLeft(at.X);
+  FSimulationSetup->SetTop(at.Y);
+  // OK prepares a playback itself when the listing holds lines; a closed
+  // window with a changed distance prepares one here.
+  FSimulationSetup->ShowModal();
+  if (FSimulationSetup->ModalResult() != mrOk && FSimulationSetup->zmenadistance && m->Count() > 0) TabSheet3Show();
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void TFCAMC::ClearBackplot() {
+  TCanvas* c = Offscreen->Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->Brush()->SetStyle(bsSolid);
+  c->FillRect(TRect{0, 0, Offscreen->Width(), Offscreen->Height()});
+}
+
+void TFCAMC::CopyToPicture() {
+  if (Im->Width() <= 0 || Im->Height() <= 0) return;
+  Im->Canvas()->Draw(0, 0, Offscreen.get());
+  Im->Invalidate();
+}
+
+void TFCAMC::CopyToPicture(const TRect& Part) {
+  const TRect r{std::max(Part.Left, 0), std::max(Part.Top, 0), std::min(Part.Right, Offscreen->Width()),
+                std::min(Part.Bottom, Offscreen->Height())};
+  if (EmptyRect(r)) return;
+  Im->Canvas()->CopyRect(r, Offscreen->Canvas(), r);
+  Im->Invalidate();
+}
+
+TRect TFCAMC::DrawSegments(Integer Count) {
+  const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
+  const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
+  const std::vector<TBackplotSegment> segs = DrawPathSegments(BP, Count, showX, showA);
+  TCanvas* c = Offscreen->Canvas();
+  c->Pen()->SetStyle(psSolid);
+  std::vector<TPoint> ends;
+  for (const TBackplotSegment& s : segs) {
+    ends.push_back(P(s.from));
+    ends.push_back(P(s.to));
+    c->Pen()->SetColor(s.tool == 0 ? (Setup ? Setup->ColorFirstKnife : clRed)
+                                   : (Setup ? Setup->ColorSecondKnife : clBlue));
+    c->MoveTo(s.from.x, s.from.y);
+    c->LineTo(s.to.x, s.to.y);
+  }
+  const Integer row = BackplotAxisRow(BP);
+  c->Pen()->SetColor(clBlack);
+  c->Pen()->SetStyle(psDashDot);
+  c->MoveTo(0, row);
+  c->LineTo(Offscreen->Width(), row);
+  c->Pen()->SetStyle(psSolid);
+  return Around(ends, 2);
+}
+
+TRect TFCAMC::DrawToolsAt(Integer Index) {
+  const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
+  const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
+  const Extended angle = Env ? Env->simKnifeTurning : 0;
+  TCanvas* c = Im->Canvas();
+  std::vector<TPoint> drawn;
+  const TColor pen = c->Pen()->Color(), brush = c->Brush()->Color();
+  const TBrushStyle brushStyle = c->Brush()->Style();
+  for (const TToolSymbol& s : DrawTools(BP, Index, angle, showX, showA)) {
+    std::vector<TPoint> corners;
+    for (const oMousePoint& p : s.corners) corners.push_back(P(p));
+    drawn.insert(drawn.end(), corners.begin(), corners.end());
+    c->Pen()->SetColor(clBlack);
+    c->Brush()->SetColor(TColor(0x808080));
+    c->Brush()->SetStyle(bsSolid);
+    c->Polygon(corners);
+    c->Font()->SetColor(clWhite);
+    c->Font()->SetSize(8);
+    c->Brush()->SetStyle(bsClear);
+    const String text(1, s.caption);
+    const TSize size = c->TextExtent(text);
+    c->TextOut(s.captionCentre.x - size.cx / 2 + 1, s.captionCentre.y - size.cy / 2, text);
+  }
+  c->Pen()->SetColor(pen);
+  c->Brush()->SetColor(brush);
+  c->Brush()->SetStyle(brushStyle);
+  Im->Invalidate();
+  return Around(drawn, 8);
+}
+
+void TFCAMC::SizeBitmaps() {
+  const Integer W = std::max(Im->Width(), 1), H = std::max(Im->Height(), 1);
+  if (Offscreen->Width() != W || Offscreen->Height() != H) Offscreen->SetSize(W, H);
+  TBitmap* shown = Im->Picture()->Bitmap();
+  if (shown->Width() != W || shown->Height() != H) shown->SetSize(W, H);
+}
+
+void TFCAMC::ImResize() {
+  SizeBitmaps();
+  if (BP.N > 0 && !Timer->Enabled() && !FirstRun && !FBusy) {
+    const Integer keep = BP.Current;
+    BP.Current = -1;
+    DrawSegments(BP.N + 1);
+    BP.Current = keep;
+    CopyToPicture();
+  }
+}
+
+// ---- zooming ------------------------------------------------------------------------------------
+
+void TFCAMC::ImMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  xxRight = Button == mbRight && !Shift.Contains(ssLeft);
+  if (xxRight || !zoompovolen || FBusy) return;
+  xxLeft = Button == mbLeft;
+  if (!Timer->Enabled() && povoleno) {
+    BP.Zoomed = true;
+    FPress = oMousePoint{X, Y};
+    BP.ZoomStart = FPress;
+    BP.ZoomEnd = FPress;
+  }
+}
+
+void TFCAMC::ImMouseMove(TShiftState Shift, Integer X, Integer Y) {
+  Im->SetCursor(Shift.Contains(ssCtrl) ? TCursor(crZoomOut) : TCursor(crZoomIn));
+  const bool onlyLeft = Shift.Contains(ssLeft) && !Shift.Contains(ssRight) && !Shift.Contains(ssMiddle);
+  if (!onlyLeft || Timer->Enabled() || !povoleno || FBusy || !zoompovolen) return;
+  CopyToPicture();
+  TCanvas* c = Im->Canvas();
+  c->Pen()->SetColor(TColor(0x808080));
+  c->Pen()->SetStyle(psDot);
+  c->Brush()->SetStyle(bsClear);
+  c->Rectangle(FPress.x, FPress.y, X, Y);
+  c->Pen()->SetStyle(psSolid);
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetStyle(bsSolid);
+  Im->Invalidate();
+}
+
+void TFCAMC::ImMouseUp(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
+  if (xxRight || !zoompovolen || FBusy) return;
+  const bool ctrl = Shift == TShiftState{ssCtrl};
+  if (!ctrl && !(BP.Zoomed && !Timer->Enabled() && povoleno)) return;
+  BP.Width = Im->Width();
+  BP.Height = Im->Height();
+  BackplotMouseZoom(BP, FPress, oMousePoint{X, Y}, ctrl, xxLeft && Shift.Contains(ssCtrl));
+  if (BackplotZoomRefused(BP, BP.ZoomStart, BP.ZoomEnd, ctrl)) {
+    const Integer keep = BP.Current;
+    BP.Current = -1;
+    DrawSegments(BP.N + 1);
+    BP.Current = keep;
+    CopyToPicture();
+    return;
+  }
+  SizeBitmaps();
+  ClearBackplot();
+  zoompovolen = false;
+  PB->SetVisible(true);
+  try {
+    RasterisePaths(BP, Im->Width(), Im->Height(), true, Progress());
+  } catch (Exception&) {
+  }
+  BP.Current = -1;
+  if (BP.N > 0) DrawSegments(BP.N + 1);
+  CopyToPicture();
+  ResetProgress();
+  zoompovolen = true;
+}

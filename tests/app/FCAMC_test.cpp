@@ -1,0 +1,521 @@
+// The CAM programming centre on the shaft sample with the shipped ISO
+// post-processor: building a program, compiling, saving and sending the
+// listing (a refused incomplete one among them), the busy state of a
+// compilation and of a playback preparation, the modified flag, the move
+// buttons, the playback and the simulation setup window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "AppTestSupport.h"
+#include "app/Documents.h"
+#include "app/FCAMC.h"
+#include "app/FSimulationSetup.h"
+#include "app/PostProcessorList.h"
+#include "cam/CamData.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/ExtCtrls.h"
+#include "core/Enviroment.h"
+#include "core/Language.h"
+#include "core/TextNum.h"
+#include "platform/Dialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/Messages.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = KESTRANE_SOURCE_DIR;
+
+struct CamCentreTest : ::testing::Test {
+  TFMain* main = Frame();
+  std::string dir = kestrane_test::MakeTempDir("kestrane camc");  // a blank in every path
+  oEnviroment env;
+  THost host;
+  TFCADMain* w = nullptr;
+  TFCAMC* f = nullptr;
+  std::vector<std::u16string> boxes;
+  TMessageBoxScript oldScript;
+  fs::path post;  // the post-processor's folder
+
+  void SetUp() override {
+    post = fs::path(dir) / "post processors" / "ISOLathe";
+    fs::create_directories(post.parent_path());
+    fs::copy(kSource / "program/Debug/ISOLathe", post, fs::copy_options::recursive);
+    fs::copy_file(kSource / "program/Drawing/shaft.dw1", fs::path(dir) / "shaft part.dw1");
+    env.DebugFolder = FromUtf8((post.parent_path()).string() + "/");
+    env.SystemFolder = FromUtf8((kSource / "program/System").string() + "/");
+    env.RootFolder = FromUtf8(dir + "/");
+    env.PostProcessorsName = u"ISOLathe";
+    w = NewWindow(host);
+    const String path = FromUtf8(dir + "/shaft part.dw1");
+    w->SetDrawing(LoadDrawing(host.setup, path, 600, 400));
+    w->SetCaption(path);
+    oldScript = platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT type) {
+      boxes.push_back(text);
+      return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+    });
+    FSimulationSetup = CreateObject<TFSimulationSetup>(nullptr);
+    FSimulationSetup->Env = &env;
+    FSimulationSetup->Setup = &host.setup;
+    f = CreateObject<TFCAMC>(nullptr);
+    f->Env = &env;
+    f->Setup = &host.setup;
+    f->ActiveDrawingSource = [this] { return w; };
+    FSimulationSetup->OnConfirmed = [this] {
+      if (f->m->Count() > 0) f->TabSheet3Show();
+    };
+    f->SetBounds(0, 0, 820, 600);
+    f->FormShow();
+  }
+  void TearDown() override {
+    FreeObject(f);
+    FreeObject(FSimulationSetup);
+    FSimulationSetup = nullptr;
+    FreeObject(w);
+    platform::SetMessageBoxScript(oldScript);
+    CamData = TCamData();
+    fs::remove_all(dir);
+  }
+
+  void Add(const String& caption) {
+    const Integer i = f->ListBox1->Items()->IndexOf(caption);
+    ASSERT_GE(i, 0) << ToUtf8(caption);
+    f->ListBox1->SetItemIndex(i);
+    f->ListBox1Click();
+    f->Add_Macro_BtnClick();
+  }
+  void BuildProgram() {
+    Add(u"Program setup");
+    Add(u"Tool change");
+    Add(u"Contour left to right");
+    Add(u"Rapid to reference point");
+  }
+  std::string Listing() const {
+    std::string s;
+    for (Integer i = 0; i < f->cncprogram->Count(); ++i) s += ToUtf8(f->cncprogram->Strings(i)) + "\r\n";
+    return s;
+  }
+  // A run file that records its arguments and working folder.
+  fs::path RecordingRunFile() {
+    const fs::path out = fs::path(dir) / "run record.txt";
+    std::ofstream(post / "ISOLathe" / "run.bat")
+        << "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out.string() << ".tmp'\nmv '" << out.string()
+        << ".tmp' '" << out.string() << "'\n";
+    return out;
+  }
+};
+
+bool WaitFor(const fs::path& p, int ms = 5000) {
+  for (int i = 0; i < ms / 20; ++i) {
+    if (fs::exists(p)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return fs::exists(p);
+}
+
+TEST_F(CamCentreTest, OpeningListsThePostProcessorAndItsCatalogueWithSeparators) {
+  ASSERT_EQ(f->PostCombo->Items()->Count(), 1);
+  EXPECT_EQ(f->PostCombo->Text(), u"ISOLathe");
+  ASSERT_GT(f->ListBox1->Count(), 20);
+  // Breaks 1, 7, 11, ...: a separator before the second catalogue item.
+  EXPECT_EQ(f->ListBox1->Items()->Strings(0), u"Program setup");
+  EXPECT_EQ(f->ListBox1->Items()->Strings(1), String(52, u'\u2014'));
+  EXPECT_EQ(f->ListBox1->Items()->Strings(2), u"Tool change");
+  // A separator adds nothing.
+  f->ListBox1->SetItemIndex(1);
+  f->Add_Macro_BtnClick();
+  EXPECT_EQ(f->ListBox2->Count(), 0);
+  EXPECT_TRUE(boxes.empty());
+  // The user program box offers the default name; nothing is stored yet.
+  EXPECT_EQ(f->UserProgCombo->Items()->Count(), 0);
+  EXPECT_FALSE(f->UserProgCombo->Text().empty());
+}
+
+TEST_F(CamCentreTest, MissingFilesAndLoadWarningsAreShown) {
+  // A definition file with a line that cannot be used: its warning is shown.
+  {
+    std::ofstream pos(post / "ISOLathe.pos", std::ios::app);
+    pos << "\r\nBeginMacro\r\n";
+  }
+  f->ReloadPostprocessorfiles();
+  if (!CamData.PosWarnings.empty()) {
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().find(CamData.PosWarnings[0]), std::u16string::npos);
+  }
+  boxes.clear();
+  const Integer before = f->ListBox1->Count();
+  fs::remove(post / "ISOLathe.pos");
+  f->ReloadPostprocessorfiles();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"ISOLathe.pos not found."), std::u16string::npos);
+  EXPECT_EQ(f->ListBox1->Count(), before) << "the catalogue list keeps its entries";
+  // Only folders holding both files qualify.
+  TStringList listed;
+  ListPostProcessors(env.DebugFolder, &listed);
+  EXPECT_EQ(listed.Count(), 0);
+}
+
+TEST_F(CamCentreTest, CompileShowsTheListingAndSaveWritesIt) {
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  ASSERT_GT(f->cncprogram->Count(), 10);
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
+  EXPECT_EQ(cam_pager::ActivePageIndex(f->AdvOfficePager1), 1);
+  EXPECT_TRUE(f->LineCountLbl->Visible());
+  EXPECT_FALSE(f->Busy());
+  EXPECT_TRUE(f->CompileButton->Enabled());
+
+  const std::string target = dir + "/saved listing.cnc";
+  auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
+    reply.files = {FromUtf8(target)};
+    return true;
+  });
+  f->SpeedButton4Click();
+  platform::SetDialogScript(old);
+  EXPECT_EQ(ReadBytes(target), Listing());
+}
+
+TEST_F(CamCentreTest, SendWritesTheListingAndStartsTheRunFileWithItsPathAsOneArgument) {
+  const fs::path record = RecordingRunFile();
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete);
+  f->SpeedButton3Click();
+  const fs::path written = post / "ISOLathe" / "program.cnc";
+  ASSERT_TRUE(fs::exists(written));
+  EXPECT_EQ(ReadBytes(written.string()), Listing());
+  ASSERT_TRUE(WaitFor(record)) << "the run file was not started";
+  // One argument, the full path with its blanks; the working folder is the
+  // send folder.
+  EXPECT_EQ(ReadBytes(record.string()), "1\n" + written.string() + "\n" + (post / "ISOLathe").string() + "\n");
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent) {
+  const fs::path record = RecordingRunFile();
+  BuildProgram();
+  // A macro the definition file does not have stops the generation.
+  CamData.UserProgram[2].Name = u"NoSuchMacro";
+  f->CompileButtonClick();
+  ASSERT_FALSE(f->LastResult.Complete);
+  ASSERT_GT(f->m->Count(), 0);
+  EXPECT_EQ(f->m->Items()->Strings(0), u"Kestrane Internal compilation error - generated code is incomplete.");
+  bool reasonShown = false;
+  for (Integer i = 0; i < f->m->Count(); ++i)
+    reasonShown |= f->m->Items()->Strings(i).find(u"NoSuchMacro") != String::npos;
+  EXPECT_TRUE(reasonShown);
+
+  bool dialogAsked = false;
+  auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
+    dialogAsked = true;
+    reply.files = {FromUtf8(dir + "/never.cnc")};
+    return true;
+  });
+  f->SpeedButton4Click();
+  platform::SetDialogScript(old);
+  EXPECT_FALSE(dialogAsked);
+  EXPECT_FALSE(fs::exists(dir + "/never.cnc"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"NoSuchMacro"), std::u16string::npos) << ToUtf8(boxes[0]);
+
+  f->SpeedButton3Click();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_NE(boxes[1].find(u"NoSuchMacro"), std::u16string::npos);
+  EXPECT_FALSE(fs::exists(post / "ISOLathe" / "program.cnc"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(record)) << "the run file must not start";
+}
+
+TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
+  BuildProgram();
+  Add(u"Roughing pass");  // a run that lets window messages through
+  int ticks = 0;
+  bool sawBusy = false, closeRefused = false, pagerOff = false;
+  Integer listingDuring = -1;
+  auto* probe = CreateObject<TTimer>(nullptr);
+  probe->SetInterval(1);
+  probe->SetOnTimer([&](TObject*) {
+    if (!f->Busy()) return;
+    ++ticks;
+    sawBusy = true;
+    pagerOff = !cam_pager::PagerControl(f->AdvOfficePager1)->Enabled() && !f->CompileButton->Enabled();
+    Word key = VK_F9;
+    f->FormKeyDown(key, TShiftState{ssCtrl});
+    Word esc = VK_ESCAPE;
+    f->FormKeyDown(esc, TShiftState{});
+    bool can = true;
+    f->FormCloseQuery(can);
+    closeRefused = !can;
+    f->StartBtnClick();
+    f->TabSheet3Show();
+    listingDuring = f->cncprogram->Count();
+    EXPECT_FALSE(f->Timer->Enabled());
+  });
+  f->CompileButtonClick();
+  FreeObject(probe);
+  ASSERT_TRUE(sawBusy) << "the compilation let no message through";
+  EXPECT_TRUE(pagerOff);
+  EXPECT_TRUE(closeRefused);
+  EXPECT_GT(listingDuring, 0) << "a nested compilation would have emptied the listing";
+  EXPECT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
+  EXPECT_FALSE(f->Busy());
+  EXPECT_TRUE(f->CompileButton->Enabled());
+  EXPECT_TRUE(cam_pager::PagerControl(f->AdvOfficePager1)->Enabled());
+  // Idle again, Ctrl+F9 compiles, and to the very same listing: nothing
+  // ran into the first compilation.
+  const std::string first = Listing();
+  f->m->Clear();
+  f->cncprogram->Clear();
+  Word key = VK_F9;
+  f->FormKeyDown(key, TShiftState{ssCtrl});
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
+  EXPECT_EQ(Listing(), first);
+  EXPECT_GT(ticks, 0);
+}
+
+TEST_F(CamCentreTest, ThePlaybackPreparationIsBusyAndStopsThePlayback) {
+  BuildProgram();
+  f->CompileButtonClick();
+  // A listing long enough for the preparation to let messages through.
+  while (f->cncprogram->Count() < 3000)
+    for (const char16_t* s : {u"G01 X40 Z0", u"G01 X60 Z-20", u"G02 X80 Z-30 R10"}) f->cncprogram->Add(s);
+  f->TabSheet3Show();
+  ASSERT_GT(f->BP.N, 0);
+  f->StartBtnClick();
+  ASSERT_TRUE(f->Timer->Enabled());
+  bool sawBusy = false, compiledInside = false;
+  auto* probe = CreateObject<TTimer>(nullptr);
+  probe->SetInterval(1);
+  probe->SetOnTimer([&](TObject*) {
+    if (!f->Busy()) return;
+    sawBusy = true;
+    EXPECT_FALSE(f->Timer->Enabled());
+    const Integer before = f->cncprogram->Count();
+    Word key = VK_F9;
+    f->FormKeyDown(key, TShiftState{ssCtrl});
+    compiledInside |= f->cncprogram->Count() != before;
+  });
+  f->TabSheet3Show();
+  FreeObject(probe);
+  EXPECT_TRUE(sawBusy);
+  EXPECT_FALSE(compiledInside);
+  EXPECT_FALSE(f->Timer->Enabled()) << "the old playback does not resume on new points";
+  EXPECT_TRUE(f->StartBtn->Enabled());
+  EXPECT_FALSE(f->PauseBtn->Enabled());
+}
+
+TEST_F(CamCentreTest, PlaybackDrawsTheTraceAndItsMirrorToTheEndAndClosingStopsTheTimer) {
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete);
+  f->TabSheet3Show();
+  ASSERT_GT(f->BP.N, 0);
+  f->StartBtnClick();
+  for (int i = 0; i < 100000 && f->Timer->Enabled(); ++i) f->TimerTimer();
+  EXPECT_FALSE(f->Timer->Enabled());
+  EXPECT_FALSE(f->PauseBtn->Enabled());
+  EXPECT_GE(f->BP.Current, f->BP.N);
+  // Every point of the X trace and its mirror is red on the picture (away
+  // from the tool symbol at the end).
+  TCanvas* c = f->Im->Canvas();
+  const Integer n = f->BP.N;
+  int red = 0, mirrored = 0, checked = 0, mirrorChecked = 0;
+  auto inside = [&](Integer x, Integer y) { return x >= 0 && y >= 0 && x < f->Im->Width() && y < f->Im->Height(); };
+  for (Integer i = 1; i < n - 60; i += std::max(1, n / 50)) {
+    const oMousePoint p = f->BP.PointsX[static_cast<size_t>(i)];
+    if (!inside(p.x, p.y)) continue;
+    ++checked;
+    red += c->Pixels(p.x, p.y) == clRed;
+    const Integer my = static_cast<Integer>(Round(2 * f->BP.baseline - p.y));
+    if (!inside(p.x, my)) continue;
+    ++mirrorChecked;
+    mirrored += c->Pixels(p.x, my) == clRed;
+  }
+  ASSERT_GT(checked, 5);
+  ASSERT_GT(mirrorChecked, 5);
+  EXPECT_GE(red, checked * 9 / 10);
+  EXPECT_GE(mirrored, mirrorChecked * 9 / 10);
+  // The tool symbol: a grey body above its tip, drawn on the picture only.
+  const Integer at = n / 2;
+  const oMousePoint tip = f->BP.PointsX[static_cast<size_t>(at)];
+  ASSERT_TRUE(inside(tip.x, tip.y - 40));
+  f->DrawToolsAt(at);
+  EXPECT_EQ(c->Pixels(tip.x, tip.y - 40), TColor(0x808080));
+  EXPECT_NE(f->Offscreen->Canvas()->Pixels(tip.x, tip.y - 40), TColor(0x808080));
+
+  f->StartBtnClick();
+  ASSERT_TRUE(f->Timer->Enabled());
+  f->FormClose();
+  EXPECT_FALSE(f->Timer->Enabled());
+}
+
+TEST_F(CamCentreTest, MouseZoomAfterTheFullViewAndBackAndTheReferencePointAsStart) {
+  BuildProgram();
+  f->CompileButtonClick();
+  FSimulationSetup->CheckBox3->SetChecked(true);  // the drawing's reference point is the start
+  f->TabSheet3Show();
+  EXPECT_EQ(TextToFloat(FSimulationSetup->Edit1->Text()), double(w->DC->ReferencniBod.x));
+  EXPECT_EQ(TextToFloat(FSimulationSetup->Edit2->Text()), double(w->DC->ReferencniBod.y));
+  // No zoom before a start or "100%".
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  EXPECT_FALSE(f->BP.Zoomed);
+  f->ZoomTo100Click();
+  ASSERT_TRUE(f->povoleno);
+  const Extended fitted = f->BP.scale;
+  // A dragged rectangle zooms in and is remembered; Ctrl+click steps back.
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  EXPECT_TRUE(f->BP.Zoomed);
+  EXPECT_GT(f->BP.scale, fitted);
+  EXPECT_EQ(f->BP.ZoomHistory.size(), 1u);
+  EXPECT_TRUE(f->zoompovolen);
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft, ssCtrl}, 200, 150);
+  f->ImMouseUp(mbLeft, TShiftState{ssCtrl}, 200, 150);
+  EXPECT_FALSE(f->BP.Zoomed);
+  EXPECT_EQ(f->BP.scale, fitted);
+  // While the playback runs the picture does not zoom.
+  f->StartBtnClick();
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  EXPECT_EQ(f->BP.scale, fitted);
+}
+
+TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {
+  BuildProgram();
+  EXPECT_TRUE(f->modified);
+  f->UserProgCombo->SetText(u"Finishing");
+  f->UserProgComboChange();
+  EXPECT_TRUE(f->modified) << "an unknown name loads nothing, so the edits are still unsaved";
+  EXPECT_EQ(f->ListBox2->Count(), 4);
+  f->Add_User_ProgClick();
+  EXPECT_FALSE(f->modified);
+  ASSERT_EQ(f->UserProgCombo->Items()->Count(), 1);
+
+  // Closing with edits asks; the stored program loads again on the next opening.
+  f->DeleteMacro();  // nothing selected: nothing happens
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  f->DeleteMacro();
+  EXPECT_EQ(f->ListBox2->Count(), 3);
+  bool can = false;
+  boxes.clear();
+  f->FormCloseQuery(can);
+  EXPECT_TRUE(can);
+  ASSERT_EQ(boxes.size(), 1u) << "the changed program is offered for saving";
+  f->FormShow();
+  EXPECT_EQ(f->UserProgCombo->Text(), u"Finishing");
+  EXPECT_EQ(f->ListBox2->Count(), 4) << "the answer No kept the stored program";
+  EXPECT_FALSE(f->modified);
+}
+
+TEST_F(CamCentreTest, MoveButtonsFollowADeletionAndKeepListAndProgramInStep) {
+  Add(u"Program setup");
+  Add(u"Tool change");
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  EXPECT_FALSE(f->MoveUp_Macro_Btn->Enabled());
+  EXPECT_TRUE(f->MoveDown_Macro_Btn->Enabled());
+  f->DeleteMacro();
+  EXPECT_FALSE(f->MoveDown_Macro_Btn->Enabled()) << "one macro left, none selected";
+  EXPECT_FALSE(f->MoveUp_Macro_Btn->Enabled());
+  f->MoveDown_Macro_BtnClick();
+  f->MoveUp_Macro_BtnClick();
+  ASSERT_EQ(f->ListBox2->Count(), 1);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  EXPECT_EQ(CamData.UserProgram[0].Caption, f->ListBox2->Items()->Strings(0));
+
+  Add(u"Coolant on");
+  Add(u"Coolant off");
+  f->ListBox2->SetItemIndex(2);
+  f->ListBox2Click();
+  f->MoveUp_Macro_BtnClick();
+  f->MoveUp_Macro_BtnClick();
+  EXPECT_EQ(f->ListBox2->ItemIndex(), 0);
+  EXPECT_FALSE(f->MoveUp_Macro_Btn->Enabled());
+  for (size_t i = 0; i < CamData.UserProgram.size(); ++i) {
+    EXPECT_EQ(CamData.UserProgram[i].Caption, f->ListBox2->Items()->Strings(static_cast<Integer>(i)));
+    EXPECT_EQ(CamData.UserProgram[i].Primary_Index, static_cast<Integer>(i));
+  }
+  // A drag within the program moves; with Shift it copies.
+  f->ListBox2->SetItemIndex(0);
+  f->DropOnProgram(f->ListBox2, -1);
+  EXPECT_EQ(f->ListBox2->Items()->Strings(2), u"Coolant off");
+  f->ShiftPressed = true;
+  f->DropOnProgram(f->ListBox2, 0);
+  EXPECT_EQ(f->ListBox2->Count(), 4);
+  EXPECT_EQ(CamData.UserProgram[0].Caption, u"Coolant off");
+}
+
+TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
+  Add(u"Tool change");
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  f->ListBox3->SetItemIndex(0);
+  f->ListBox3Click();
+  ASSERT_TRUE(f->SelectionCombo->Visible());
+  f->SelectionCombo->SetText(u"7");
+  f->SelectionComboKeyUp();
+  EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7);
+  f->SelectionCombo->SetText(String());
+  f->SelectionComboKeyUp();
+  EXPECT_TRUE(CamData.UserProgram[0].CL[0].IsEmpty);
+  EXPECT_EQ(CamData.UserProgram[0].CL[0].Value, -9999999);
+  f->SelectionCombo->SetText(u"1e300");
+  f->SelectionComboKeyUp();
+  EXPECT_FALSE(CamData.UserProgram[0].CL[0].IsEmpty);
+  // A catalogue macro's parameters are shown, not edited.
+  const Integer cat = f->ListBox1->Items()->IndexOf(u"Tool change");
+  f->ListBox1->SetItemIndex(cat);
+  f->ListBox1Click();
+  EXPECT_FALSE(f->ListBox3->Visible());
+}
+
+TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
+  f->LanguagePath = env.SystemFolder + u"Localization/English/";
+  f->FormShow();
+  EXPECT_EQ(f->PostCombo->Text(), u"ISOLathe");
+  EXPECT_GT(f->ListBox1->Count(), 20);
+  EXPECT_EQ(f->AdvGlowButton2->Caption(), u"Cancel");
+  EXPECT_EQ(f->Caption(), w->Caption()) << "the caption names the drawing, not the window";
+}
+
+TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
+  Frame();
+  oEnviroment env;
+  TDrawSetup setup;
+  auto* s = CreateObject<TFSimulationSetup>(nullptr);
+  s->Env = &env;
+  s->Setup = &setup;
+  s->FormShow();
+  EXPECT_EQ(s->Edit3->Text(), u"104.0000000000");
+  EXPECT_FALSE(s->zmenadistance);
+  s->Edit4->SetText(u"12.7");
+  s->Edit3->SetText(u"50");
+  EXPECT_TRUE(s->zmenadistance);
+  s->CheckBox3->SetChecked(true);
+  EXPECT_FALSE(s->Edit1->Enabled());
+  EXPECT_FALSE(s->Label1->Enabled());
+  s->SpeedButton1Click();
+  EXPECT_EQ(env.simKnifeTurning, 13);
+  EXPECT_EQ(env.simXADist, 50);
+  EXPECT_TRUE(env.userefpoint);
+  EXPECT_EQ(s->ModalResult(), mrOk);
+  // Edits without OK stay in the controls but not in the settings.
+  s->Edit3->SetText(u"7");
+  EXPECT_EQ(env.simXADist, 50);
+  s->FormShow();
+  EXPECT_EQ(s->Edit3->Text(), u"50.0000000000");
+  EXPECT_FALSE(s->zmenadistance);
+  FreeObject(s);
+}
+
+}  // namespace
