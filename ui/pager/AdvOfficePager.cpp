@@ -158,18 +158,18 @@ void TAdvOfficePage::SetTabVisible(bool Value) {
   Invalidate();
 }
 
-void TAdvOfficePage::ReleaseCloseButton() {
-  TAdvGlowButton* B = FCloseButton;
-  if (!B) return;
-  // Cleared at once, freed later: this may run inside the button's own click.
-  FCloseButton = nullptr;
-  TComponent* Owner = B->Owner();
-  if (Owner && Owner->ComponentState().Contains(csDestroying)) return;  // it goes with its owner
-  B->SetVisible(false);
-  if (auto* P = dynamic_cast<TAdvOfficePager*>(Owner))
-    PostMessage(P->Handle(), DestroyCloseButtonMessage(), reinterpret_cast<WPARAM>(B), 0);
-  else
-    FreeObject(B);
+void TAdvOfficePage::ReleaseCloseButton(bool Glow, bool Chrome) {
+  // Cleared at once, freed later: this may run inside the button's own event.
+  if (Glow && FCloseButton) {
+    TControl* B = FCloseButton;
+    FCloseButton = nullptr;
+    TAdvOfficePager::ReleaseControl(B);
+  }
+  if (Chrome && FCloseButtonChrome) {
+    TControl* B = FCloseButtonChrome;
+    FCloseButtonChrome = nullptr;
+    TAdvOfficePager::ReleaseControl(B);
+  }
 }
 
 void TAdvOfficePage::SetShowClose(bool Value) {
@@ -298,6 +298,7 @@ TAdvOfficePager::~TAdvOfficePager() {
     auto* Page = static_cast<TAdvOfficePage*>(FAdvPages->Items(i));
     Page->FAdvOfficePager = nullptr;
     Page->FCloseButton = nullptr;
+    Page->FCloseButtonChrome = nullptr;
   }
   FAdvPages->Clear();
   if (FFloatingPages) {
@@ -325,17 +326,27 @@ void TAdvOfficePager::SetParent(TWinControl* AParent) {
 }
 
 void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && dynamic_cast<TAdvGlowButton*>(AComponent)) {
-    // A close button going (also while the pager goes): no page keeps it.
-    for (Integer i = 0; i < AdvPageCount(); ++i)
+  if (Operation == opRemove && (dynamic_cast<TAdvGlowButton*>(AComponent) || dynamic_cast<TAdvPagerButton*>(AComponent))) {
+    // A button going (also while the pager goes): nothing keeps it.
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
       if (AdvPages(i)->FCloseButton == AComponent) AdvPages(i)->FCloseButton = nullptr;
+      if (AdvPages(i)->FCloseButtonChrome == AComponent) AdvPages(i)->FCloseButtonChrome = nullptr;
+    }
+    for (TAdvGlowButton** B : {&FCloseButtonGlobal, &FPageListButton, &FClosedListButton, &FScrollPrevButton,
+                               &FScrollNextButton, &FScrollFirstButton, &FScrollLastButton})
+      if (*B == AComponent) *B = nullptr;
   }
+  if (Operation == opRemove && AComponent == FInternalClosedListMenu) FInternalClosedListMenu = nullptr;
   if (Operation == opRemove && !Destroying()) {
     if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
     if (AComponent == FHookedForm) {
       FHookedForm = nullptr;  // its window procedure goes with it
       FFormWndProc = nullptr;
     }
+    if (AComponent == FPageListMenu) FPageListMenu = nullptr;
+    if (AComponent == FClosedListMenu) FClosedListMenu = nullptr;
+    if (AComponent == FImages) FImages = nullptr;
+    if (AComponent == FDisabledImages) FDisabledImages = nullptr;
     if (auto* Page = dynamic_cast<TAdvOfficePage*>(AComponent)) RemoveAdvPage(Page);
   }
   TCustomControl::Notification(AComponent, Operation);
@@ -383,7 +394,9 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
       // Tabs show their page's hint, or none at all with ShowTabHint off.
       auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
       if (!Info) return;
-      if (!FShowTabHint)
+      if (PtOnInsertButton(Info->CursorPos.X, Info->CursorPos.Y))
+        Info->HintStr = FButtonSettings->InsertButtonHint;
+      else if (!FShowTabHint)
         Info->HintStr.clear();
       else if (FHintPageIndex >= 0 && FHintPageIndex < AdvPageCount())
         Info->HintStr = AdvPages(FHintPageIndex)->TabHint();
@@ -808,10 +821,15 @@ void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
 }
 
 void TAdvOfficePager::ButtonSettingsChanged() {
+  if (FButtonSettings->ClosedListButton() && !Designing()) {
+    CreateClosedListButton();
+    UpdateClosedListButton();
+  }
   UpdateTabScroller();
   BuildTabRows();
   UpdateButtons();
   Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
 }
 
 void TAdvOfficePager::SetCloseOnTab(bool Value) {
@@ -821,6 +839,7 @@ void TAdvOfficePager::SetCloseOnTab(bool Value) {
   BuildTabRows();
   UpdateButtons();
   Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
 }
 
 void TAdvOfficePager::SetRotateTabLeftRight(bool Value) {
@@ -1070,31 +1089,3 @@ void TAdvOfficePager::KeyTipKeyDown(WORD Key) {
   if (!Matched) MessageBeep(0);
 }
 
-// ---- Close buttons on the tabs -------------------------------------------------------------
-
-void TAdvOfficePager::UpdateButtons() {
-  if (!FPropertiesLoaded || Destroying()) return;
-  const bool OnTab = FCloseOnTab && FButtonSettings->CloseButton();
-  const Integer Size = FButtonSettings->ButtonSize();
-  for (Integer i = 0; i < AdvPageCount(); ++i) {
-    TAdvOfficePage* P = AdvPages(i);
-    bool Show = OnTab && P->TabVisible() && P->ShowClose() && (i == FActivePageIndex || FShowCloseOnNonSelectedTabs);
-    const TRect T = Show ? GetTabRect(i) : TRect{-1, -1, -1, -1};
-    if (T.Left == -1) Show = false;
-    if (!Show) {
-      if (P->FCloseButton) P->FCloseButton->SetVisible(false);
-      continue;
-    }
-    if (!P->FCloseButton) {
-      auto* B = CreateObject<TAdvGlowButton>(this);
-      B->SetParent(this);
-      B->OnClick = [this](TObject* Sender) { ClosePage(Sender); };
-      P->FCloseButton = B;
-    }
-    TAdvGlowButton* B = P->FCloseButton;
-    B->SetTag(i);
-    const Integer Left = FCloseOnTabPosition == cpRight ? T.Right - Size - 4 : T.Left + 4;
-    B->SetBounds(Left, T.Top + (T.Height() - Size) / 2, Size, Size);
-    B->SetVisible(true);
-  }
-}

@@ -94,9 +94,26 @@ void TAdvOfficePager::LeaveHotTab() {
 
 void TAdvOfficePager::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
-  if (Designing() || !InTabRow(X, Y)) return;
+  if (Designing()) return;
+  const bool OnInsert = PtOnInsertButton(X, Y);
+  if (!InTabRow(X, Y)) {
+    if (FInsertButtonHot) {
+      FInsertButtonHot = false;
+      InvalidateInsertButton();
+    }
+    return;
+  }
   const Integer Tab = IndexOfTabAt(X, Y);
-  if (Tab != FHintPageIndex && Tab >= 0) {
+  if (Tab < 0 && OnInsert) {
+    if (!FInsertButtonHot) {
+      FInsertButtonHot = true;
+      InvalidateInsertButton();
+    }
+  } else if (FInsertButtonHot) {
+    FInsertButtonHot = false;
+    InvalidateInsertButton();
+  }
+  if (Tab != FHintPageIndex && Tab >= 0 && !OnInsert) {
     FHintPageIndex = Tab;
     Application->CancelHint();
   }
@@ -116,7 +133,7 @@ void TAdvOfficePager::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       }
     }
   }
-  if (Tab < 0) {
+  if (Tab < 0 && !OnInsert) {
     FHintPageIndex = -1;
     Application->CancelHint();
   }
@@ -127,7 +144,14 @@ void TAdvOfficePager::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   FDownPageIndex = -1;
   if (!InTabRow(X, Y)) return;
   const Integer Tab = IndexOfTabAt(X, Y);
-  if (Tab < 0) return;
+  if (Tab < 0) {
+    const bool OnInsert = Button == mbLeft && PtOnInsertButton(X, Y);
+    if (OnInsert != FInsertButtonDown) {
+      FInsertButtonDown = OnInsert;
+      InvalidateInsertButton();
+    }
+    return;
+  }
   if (Button == mbLeft && OnTabClick) OnTabClick(this, Tab);
   if (Button == mbRight && OnTabRightClick) OnTabRightClick(this, Tab);
   if (Tab >= AdvPageCount()) return;  // the handler may have removed pages
@@ -168,6 +192,14 @@ void TAdvOfficePager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     FDownPageIndex = -1;
     InvalidateTab(-1);
   }
+  if (FInsertButtonDown) {
+    FInsertButtonDown = false;
+    InvalidateInsertButton();
+    if (PtOnInsertButton(X, Y)) {
+      InsertNewPage();
+      return;
+    }
+  }
   if (!InTabRow(X, Y)) return;
   const Integer Tab = IndexOfTabAt(X, Y);
   if (Tab >= 0 && IsOnTabCheckBox(Tab, X, Y)) {
@@ -201,6 +233,8 @@ void TAdvOfficePager::PaintTabRow(TCanvas* C) {
   for (Integer i = 0; i < AdvPageCount(); ++i) DrawTab(C, i);
   // The active tab lies over its neighbours.
   if (FActivePageIndex >= 0 && FActivePageIndex < AdvPageCount()) DrawTab(C, FActivePageIndex);
+  PaintInsertButton(C);
+  DrawButtonAreaBorder(C);
 }
 
 void TAdvOfficePager::DrawTab(TCanvas* C, Integer PageIndex) {

@@ -13,28 +13,6 @@ constexpr TRect Absent{-1, -1, -1, -1};
 bool Inside(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 }  // namespace
 
-// ---- TPageButtonSettings -------------------------------------------------------------
-
-void TPageButtonSettings::Assign(const TPersistent* Source) {
-  auto* S = dynamic_cast<const TPageButtonSettings*>(Source);
-  if (!S) {
-    TPersistent::Assign(Source);
-    return;
-  }
-  FPageListButton = S->FPageListButton;
-  FCloseButton = S->FCloseButton;
-  FClosedListButton = S->FClosedListButton;
-  FScrollButtonsAlways = S->FScrollButtonsAlways;
-  FFirstButton = S->FFirstButton;
-  FLastButton = S->FLastButton;
-  ScrollButtonPrevHint = S->ScrollButtonPrevHint;
-  ScrollButtonNextHint = S->ScrollButtonNextHint;
-  CloseButtonHint = S->CloseButtonHint;
-  PageListButtonHint = S->PageListButtonHint;
-  SetShowInsertButton(S->FShowInsertButton);
-  SetButtonSize(S->FButtonSize);
-}
-
 // ---- Shape queries -------------------------------------------------------------------
 
 bool TAdvOfficePager::IsFlatTabShape() const {

@@ -36,8 +36,14 @@ bool TAdvOfficePager::CloseActivePage() {
 void TAdvOfficePager::ClosePage(TObject* Sender) {
   // A close button on a tab names its page; anything else closes the active page.
   Integer Index = FActivePageIndex;
-  if (FCloseOnTab)
-    if (auto* B = dynamic_cast<TAdvGlowButton*>(Sender)) Index = Integer(B->Tag());
+  if (FCloseOnTab && Sender)
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
+      TAdvOfficePage* P = AdvPages(i);
+      if ((P->FCloseButton && Sender == P->FCloseButton) || (P->FCloseButtonChrome && Sender == P->FCloseButtonChrome)) {
+        Index = i;
+        break;
+      }
+    }
   if (Index < 0 || Index >= AdvPageCount() || FIsClosing) return;
   FlagGuard Guard(FIsClosing);
   bool Allow = true;
@@ -56,6 +62,7 @@ void TAdvOfficePager::ClosePage(TObject* Sender) {
     Page->SetTabVisible(false);
     Page->SetVisible(false);
     if (FCloseOnTab && Page->FCloseButton) Page->FCloseButton->SetVisible(false);
+    if (FCloseOnTab && Page->FCloseButtonChrome) Page->FCloseButtonChrome->SetVisible(false);
     UpdateClosedListButton();
   }
   UpdateTabScroller();

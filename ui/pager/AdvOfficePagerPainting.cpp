@@ -355,4 +355,49 @@ void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo
   G.DrawPath(&Pen, Path.get());
 }
 
+TGPGraphicsPath* CreateInsertButtonPath(const TRect& R, Integer Kind, Integer Radius, TTabPosition Position) {
+  auto* Path = new TGPGraphicsPath();
+  const Integer r = std::min<Integer>(std::max<Integer>(Radius, 1), 6);
+  const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
+  if (Kind == 0) {
+    const bool Horz = Position == tpTop || Position == tpBottom;
+    const Single X0 = Single(Horz ? L + 2 : L), X1 = Single(Horz ? Rt - 1 : Rt);
+    const Single Y0 = Single(Horz ? T : T + 2), Y1 = Single(Horz ? B : B - 2);
+    const Single Rr = Single(r), D = Single(2 * r);
+    Path->AddLine(X0 + Rr, Y0, X1 - Rr, Y0);
+    Path->AddArc(X1 - D, Y0, D, D, 270, 90);
+    Path->AddLine(X1, Y0 + Rr, X1, Y1 - Rr);
+    Path->AddArc(X1 - D, Y1 - D, D, D, 0, 90);
+    Path->AddLine(X1 - Rr, Y1, X0 + Rr, Y1);
+    Path->AddArc(X0, Y1 - D, D, D, 90, 90);
+    Path->AddLine(X0, Y1 - Rr, X0, Y0 + Rr);
+    Path->AddArc(X0, Y0, D, D, 180, 90);
+    Path->CloseFigure();
+  } else if (Kind == 3) {
+    TGPPoint A[3], C[3];
+    switch (Position) {
+      case tpTop:
+        A[0] = {L, T}, A[1] = {Rt - r - 2, T + 1}, A[2] = {Rt, B};
+        C[0] = {Rt, B}, C[1] = {L + r + 2, B - 1}, C[2] = {L, T};
+        break;
+      case tpBottom:
+        A[0] = {Rt, T}, A[1] = {L + r + 2, T + 1}, A[2] = {L, B};
+        C[0] = {L, B}, C[1] = {Rt - r - 2, B - 1}, C[2] = {Rt, T};
+        break;
+      case tpLeft:
+        A[0] = {L, T}, A[1] = {Rt - r, T + r}, A[2] = {Rt, B};
+        C[0] = {Rt, B}, C[1] = {L + r, B - r}, C[2] = {L, T};
+        break;
+      case tpRight:
+        A[0] = {Rt, T}, A[1] = {L + r, T + r}, A[2] = {L, B};
+        C[0] = {L, B}, C[1] = {Rt - r, B - r}, C[2] = {Rt, T};
+        break;
+    }
+    Path->AddCurve(A, 3, 0.3f);
+    Path->AddCurve(C, 3, 0.3f);
+    Path->CloseFigure();
+  }
+  return Path;
+}
+
 }  // namespace AdvOfficePager
