@@ -24,6 +24,10 @@ TAdvOfficePage::TAdvOfficePage(TComponent* AOwner)
       FTabAppearance(std::make_unique<OP::TTabAppearance>()),
       FPageAppearance(std::make_unique<OP::TVistaBackground>()),
       FProgress(std::make_unique<TTabProgress>()) {
+  FIPicture = std::make_unique<TGDIPPicture>();
+  FIDisabledPicture = std::make_unique<TGDIPPicture>();
+  FIPicture->OnChange = [this](TObject*) { PictureChanged(); };
+  FIDisabledPicture->OnChange = [this](TObject*) { PictureChanged(); };
   TControlStyle S = ControlStyle();
   S.Include(csAcceptsControls);
   S.Exclude(csOpaque);
@@ -50,6 +54,8 @@ TAdvOfficePage::~TAdvOfficePage() {
   FTabAppearance->OnFontChange = nullptr;
   FPageAppearance->OnChange = nullptr;
   FProgress->OnChange = nullptr;
+  FIPicture->OnChange = nullptr;
+  FIDisabledPicture->OnChange = nullptr;
   if (FAdvOfficePager) FAdvOfficePager->RemoveAdvPage(this);
   if (FParentPager && FParentPager->FFloatingPages) {
     Integer i = FParentPager->FFloatingPages->IndexOf(this);
@@ -209,6 +215,49 @@ void TAdvOfficePage::SetImageIndex(Integer Value) {
     FAdvOfficePager->UpdateTabScroller();
     FAdvOfficePager->BuildTabRows();
   }
+  RepaintPager();
+}
+
+void TAdvOfficePage::PictureChanged() {
+  // A picture of another size changes the tab's length.
+  if (FAdvOfficePager && !ComponentState().Contains(csLoading)) {
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->BuildTabRows();
+  }
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetPicture(const TGDIPPicture* Value) {
+  FIPicture->Assign(Value);
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetDisabledPicture(const TGDIPPicture* Value) {
+  FIDisabledPicture->Assign(Value);
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetBadge(const String& Value) {
+  if (FBadge == Value) return;
+  FBadge = Value;
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetBadgeColor(TColor Value) {
+  if (FBadgeColor == Value) return;
+  FBadgeColor = Value;
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetBadgeTextColor(TColor Value) {
+  if (FBadgeTextColor == Value) return;
+  FBadgeTextColor = Value;
+  Invalidate();
   RepaintPager();
 }
 

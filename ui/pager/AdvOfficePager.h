@@ -164,6 +164,18 @@ public:
   void SetTabEnabled(bool Value);
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  // The tab's picture, and the one shown while the page is disabled.
+  TGDIPPicture* Picture() const { return FIPicture.get(); }
+  void SetPicture(const TGDIPPicture* Value);
+  TGDIPPicture* DisabledPicture() const { return FIDisabledPicture.get(); }
+  void SetDisabledPicture(const TGDIPPicture* Value);
+  // A small text in a coloured circle at the tab's top-right corner.
+  const String& Badge() const { return FBadge; }
+  void SetBadge(const String& Value);
+  TColor BadgeColor() const { return FBadgeColor; }
+  void SetBadgeColor(TColor Value);
+  TColor BadgeTextColor() const { return FBadgeTextColor; }
+  void SetBadgeTextColor(TColor Value);
   const String& TabHint() const { return FTabHint; }
   void SetTabHint(const String& Value) { FTabHint = Value; }
   const String& ShortCutHint() const { return FShortCutHintText; }
@@ -241,6 +253,10 @@ private:
   void RepaintPager();
 
   bool FTabVisible = true;
+  void PictureChanged();
+  std::unique_ptr<TGDIPPicture> FIPicture, FIDisabledPicture;
+  String FBadge;
+  TColor FBadgeColor = clRed, FBadgeTextColor = clWhite;
   TAdvOfficePager* FAdvOfficePager = nullptr;
   String FCaption;
   bool FTabEnabled = true;
@@ -329,6 +345,9 @@ public:
   // The first page whose tab holds the point, -1 for none.
   Integer IndexOfTabAt(Integer X, Integer Y);
   TSize MeasureTabImage(Integer PageIndex);
+  // Close-button, image and caption places along a fixed-width tab (only the
+  // coordinates along the tab are set; nothing for tabs of free width).
+  void LayoutTabContent(Integer PageIndex, TRect& CloseRect, TRect& ImageRect, TRect& CaptionRect);
   TSize MeasureTabCaption(Integer PageIndex);
   TRect GetTabCheckBoxRect(Integer PageIndex);
   bool IsOnTabCheckBox(Integer PageIndex, Integer X, Integer Y);
@@ -543,6 +562,8 @@ public:
   std::function<void(TObject* Sender, Integer X, Integer Y)> OnClosedListClick;
   std::function<void(TObject* Sender, Integer X, Integer Y)> OnPageListClick;
 
+  // Paints a tab's content instead of the pager (image and caption).
+  std::function<void(TObject* Sender, Integer TabIndex, TRect TabRect)> OnDrawTab;
   TNotifyEvent OnChange;
   TTabClickEvent OnTabClick;
   TTabClickEvent OnTabRightClick;
@@ -572,6 +593,7 @@ public:
   void PaintTabRow(TCanvas* Canvas);
   void DrawTab(TCanvas* Canvas, Integer PageIndex);
   void DrawTabContent(TCanvas* Canvas, Integer PageIndex, const TRect& R);
+  void DrawBadge(TCanvas* Canvas, TAdvOfficePage* Page, const TRect& TabRect);
 
 protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;

@@ -361,6 +361,19 @@ TRect TAdvOfficePager::GetCloseButtonRect(Integer PageIndex) {
         }
         break;
     }
+    if (FTabSettings->Width() > 0 && FTabSettings->Alignment() == taCenter) {
+      // A centred fixed-width tab puts the button where its content leaves room.
+      TRect CloseR{-1, -1, -1, -1}, ImgR{-1, -1, -1, -1}, TxtR{-1, -1, -1, -1};
+      LayoutTabContent(PageIndex, CloseR, ImgR, TxtR);
+      const bool Along = FTabPosition == tpTop || FTabPosition == tpBottom || !FRotateTabLeftRight;
+      if (Along && CloseR.Left != -1) {
+        R.Left = CloseR.Left;
+        R.Right = CloseR.Right;
+      } else if (!Along && CloseR.Top != -1) {
+        R.Top = CloseR.Top;
+        R.Bottom = CloseR.Bottom;
+      }
+    }
     return R;
   }
   if (BS->PageListButton()) return NextAlong(GetPageListButtonRect(), 2);
