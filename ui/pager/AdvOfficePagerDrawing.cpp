@@ -520,6 +520,7 @@ void TAdvOfficePager::DrawBadge(TCanvas* C, TAdvOfficePage* Page, const TRect& T
   C->Font()->SetSize(8);
   C->Font()->SetColor(Page->BadgeTextColor());
   C->Brush()->SetStyle(bsClear);
+  C->RequireState(false, true, true);
   RECT Box{T.Right - 8, T.Top - 2, T.Right + 6, T.Top + 12};
   const String& Text = Page->Badge();
   DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Box,

@@ -291,6 +291,7 @@ TSize TAdvOfficePager::MeasureTabCaption(Integer PageIndex) {
   TAdvOfficePage* Page = AdvPages(PageIndex);
   TCanvas* C = MeasureCanvas();
   C->Font()->Assign(FCurrentOfficePagerStyler->TabAppearance()->Font());
+  C->RequireState(false, false, true);
   const String& Text = Page->Caption().empty() ? Page->WideCaption() : Page->Caption();
   if (Text.empty()) return TSize{0, 0};
   RECT Box{0, 0, 1000, 100};
@@ -307,6 +308,7 @@ Integer TAdvOfficePager::MeasureTabLength(Integer i, bool CaptionAligned) {
   TCanvas* C = MeasureCanvas();
   TFont* Font = TabAppearanceOf(Page)->Font();
   C->Font()->Assign(Font);
+  C->RequireState(false, false, true);
   const TSize Image = MeasureTabImage(i);
   if (FTabPosition == tpTop || FTabPosition == tpBottom) {
     TRect Text = Rect(0, 0, 0, 0);

@@ -210,6 +210,7 @@ String ShortenText(const String& Text, const TRect& R, bool UseGDIP, TGPGraphics
       S.pop_back();
     }
   } else {
+    Canvas->RequireState(false, false, true);
     auto Right = [&](const String& Str) {
       RECT Box{0, 0, 1000, 100};
       DrawText(Canvas->Handle(), reinterpret_cast<LPCWSTR>(Str.c_str()), Integer(Str.size()), &Box,
@@ -260,6 +261,8 @@ void DrawTabText(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const St
     } else {
       Canvas->Font()->Assign(Font);
       if (Ellipsis) Text = ShortenText(Text, R, false, nullptr, Canvas, nullptr, true, Direction, WordWrap);
+      Canvas->Brush()->SetStyle(bsClear);
+      Canvas->RequireState(false, true, true);  // the caption's font and colour into the device context
       RECT Box{LONG(Round(Layout.X)), LONG(Round(Layout.Y)), LONG(Round(Layout.X)) + 65535, LONG(Round(Layout.Y))};
       const Integer Height =
           DrawText(Canvas->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Box,
