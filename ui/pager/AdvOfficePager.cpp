@@ -348,6 +348,7 @@ TAdvOfficePager::~TAdvOfficePager() {
     Page->FAdvOfficePager = nullptr;
     Page->FCloseButton = nullptr;
     Page->FCloseButtonChrome = nullptr;
+    Page->FShortCutHint = nullptr;  // the windows are the pager's
   }
   FAdvPages->Clear();
   if (FFloatingPages) {
@@ -617,6 +618,7 @@ void TAdvOfficePager::RemoveAdvPage(TAdvOfficePage* AdvPage) {
     Target = FActivePageIndex;
   }
   AdvPage->ReleaseCloseButton();
+  AdvPage->HideShortCutHint();
   const Integer Closed = FClosedPageList->IndexOfObject(AdvPage);
   if (Closed >= 0) FClosedPageList->Delete(Closed);
   FAdvPages->Delete(IndexOfPage(AdvPage));
@@ -1073,7 +1075,10 @@ void TAdvOfficePager::ShowTabShortCutHints() {
   for (Integer i = 0; i < AdvPageCount(); ++i) {
     TAdvOfficePage* P = AdvPages(i);
     // Only tabs that are on screen and can be chosen get a tip.
-    P->FShortCutHintShowing = P->TabVisible() && P->TabEnabled() && !P->ShortCutHint().empty();
+    if (P->TabVisible() && P->TabEnabled() && !P->ShortCutHint().empty())
+      P->ShowShortCutHint();
+    else
+      P->HideShortCutHint();
   }
   FTabShortCutHintShowing = true;
   FTabShortCutChars.clear();
@@ -1088,9 +1093,59 @@ void TAdvOfficePager::ShowTabShortCutHints() {
 }
 
 void TAdvOfficePager::HideTabShortCutHints() {
-  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->FShortCutHintShowing = false;
+  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->HideShortCutHint();
   FTabShortCutHintShowing = false;
   if (!Designing()) UnhookForm();
+}
+
+TShortCutHintWindow* TAdvOfficePager::CreateShortCutHintWindow() {
+  auto* W = CreateObject<TShortCutHintWindow>(this);
+  W->SetVisible(false);
+  FShortCutHintWinList.push_back(W);
+  return W;
+}
+
+void TAdvOfficePager::FreeShortCutHintWindow(TShortCutHintWindow* Window) {
+  // The window leaves the list altogether: no empty slots pile up.
+  auto It = std::find(FShortCutHintWinList.begin(), FShortCutHintWinList.end(), Window);
+  if (It == FShortCutHintWinList.end()) return;
+  FShortCutHintWinList.erase(It);
+  FreeObject(Window);
+}
+
+void TAdvOfficePage::ShowShortCutHint() {
+  if (!FAdvOfficePager) return;
+  if (!FShortCutHint) FShortCutHint = FAdvOfficePager->CreateShortCutHintWindow();
+  TShortCutHintWindow* W = FShortCutHint;
+  W->SetVisible(false);
+  W->SetCaption(FShortCutHintText);
+  TBitmap Probe;
+  Probe.Canvas()->SetFont(W->Font());
+  const TSize Ext = Probe.Canvas()->TextExtent(FShortCutHintText);
+  W->SetBounds(W->Left(), W->Top(), Ext.cx + 6, Ext.cy + 4);
+  const TRect T = FAdvOfficePager->GetTabRect(this);
+  const TPoint S = FAdvOfficePager->ClientToScreen(Point(T.Left, T.Top));
+  const Integer HW = W->Width(), HH = W->Height();
+  Integer L = W->Left(), Tp = W->Top();
+  switch (FShortCutHintPos) {
+    case shpLeft: L = S.X - HW / 2; Tp = S.Y + (T.Bottom - T.Top - HH) / 2; break;
+    case shpTop: L = S.X + (T.Right - T.Left - HW) / 2; Tp = S.Y - HH / 2; break;
+    case shpRight: L = S.X + (T.Right - T.Left) - HW / 2; Tp = S.Y + (T.Bottom - T.Top - HH) / 2; break;
+    case shpBottom: L = S.X + (T.Right - T.Left - HW) / 2; Tp = S.Y + (T.Bottom - T.Top) - HH / 2; break;
+    default: break;  // the window keeps its place
+  }
+  W->SetBounds(L, Tp, HW, HH);
+  W->SetVisible(true);
+  FShortCutHintShowing = true;
+}
+
+void TAdvOfficePage::HideShortCutHint() {
+  FShortCutHintShowing = false;
+  if (!FShortCutHint || !FAdvOfficePager) return;
+  TShortCutHintWindow* W = FShortCutHint;
+  FShortCutHint = nullptr;
+  W->SetVisible(false);
+  FAdvOfficePager->FreeShortCutHintWindow(W);
 }
 
 void TAdvOfficePager::UnhookForm() {
@@ -1131,7 +1186,7 @@ void TAdvOfficePager::KeyTipKeyDown(WORD Key) {
     if (Hint.compare(0, Typed.size(), Typed) == 0)
       Matched = true;
     else
-      P->FShortCutHintShowing = false;
+      P->HideShortCutHint();
     if (P->FShortCutHintShowing) ++Showing;
   }
   if (Showing == 0) HideTabShortCutHints();

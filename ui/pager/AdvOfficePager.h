@@ -181,6 +181,12 @@ public:
   const String& ShortCutHint() const { return FShortCutHintText; }
   // The page's key tip is on screen.
   bool ShortCutHintShowing() const { return FShortCutHintShowing; }
+  // The key-tip window while the tip shows (the pager owns it).
+  TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHint; }
+  TShortCutHintPos ShortCutHintPos() const { return FShortCutHintPos; }
+  void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
+  void ShowShortCutHint();
+  void HideShortCutHint();
   void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
   bool ShowClose() const { return FShowClose; }
   void SetShowClose(bool Value);
@@ -277,6 +283,8 @@ private:
   Integer FTabIndex = 0;
   bool FLocked = false;
   bool FShortCutHintShowing = false;
+  TShortCutHintWindow* FShortCutHint = nullptr;
+  TShortCutHintPos FShortCutHintPos = shpTop;
   bool FUpdatingParent = false;
   TAdvGlowButton* FCloseButton = nullptr;
   TAdvPagerButton* FCloseButtonChrome = nullptr;
@@ -372,6 +380,10 @@ public:
   const String& TabShortCutChars() const { return FTabShortCutChars; }
   // The form whose window procedure the key tips hooked, none when unhooked.
   TCustomForm* HookedForm() const { return FHookedForm; }
+  // Key-tip windows: made for the pages on demand, owned by the pager.
+  TShortCutHintWindow* CreateShortCutHintWindow();
+  void FreeShortCutHintWindow(TShortCutHintWindow* Window);
+  Integer ShortCutHintWindowCount() const { return Integer(FShortCutHintWinList.size()); }
 
   // ---- Closing, closed pages, floating pages, settings ---------------------------
   // True when the active page changed (or there was none).
@@ -627,6 +639,7 @@ private:
   bool InTabRow(Integer X, Integer Y);
   void UnhookForm();
   bool FTabShortCutHintShowing = false;
+  std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   String FTabShortCutChars;
   TCustomForm* FHookedForm = nullptr;
   TWndMethod FFormWndProc;
