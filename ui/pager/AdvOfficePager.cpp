@@ -327,6 +327,8 @@ TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
 
 TAdvOfficePager::~TAdvOfficePager() {
   UnhookForm();
+  for (TCustomForm* F : FPendingRelease) F->RemoveFreeNotification(this);
+  FPendingRelease.clear();
   // Floating windows of this pager's pages go with it; they would otherwise
   // dock their pages back into a pager that no longer exists.
   while (FFloatingPages && FFloatingPages->Count() > 0) {
@@ -387,6 +389,12 @@ void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation)
       if (*B == AComponent) *B = nullptr;
   }
   if (Operation == opRemove && AComponent == FInternalClosedListMenu) FInternalClosedListMenu = nullptr;
+  if (Operation == opRemove && AComponent == FArrow) FArrow = nullptr;
+  if (Operation == opRemove) {
+    FPendingRelease.erase(std::remove(FPendingRelease.begin(), FPendingRelease.end(), AComponent),
+                          FPendingRelease.end());
+    if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
+  }
   if (Operation == opRemove && !Destroying()) {
     if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
     if (AComponent == FHookedForm) {
@@ -581,7 +589,13 @@ Integer TAdvOfficePager::AddAdvPage(TAdvOfficePage* AdvPage) {
     if (Floating->AdvPager()) Floating->AdvPager()->FClonedOfPager = nullptr;
     Floating->SetAdvPager(nullptr);
     Floating->Hide();
-    Floating->Release();
+    if (FDraging) {
+      // Docked back during a drag that a press in that very window started.
+      Floating->FreeNotification(this);
+      FPendingRelease.push_back(Floating);
+    } else {
+      Floating->Release();
+    }
   }
   if (Result != FActivePageIndex) AdvPage->SetVisible(false);
   Invalidate();
@@ -863,6 +877,12 @@ Integer TAdvOfficePager::IsNeighbourOfActiveTab(Integer Index) const {
 void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
   if (FTabPosition == Value) return;
   FTabPosition = Value;
+  // The next arrow points the right way for the new side.
+  if (FArrow) {
+    TArrowWindow* A = FArrow;
+    FArrow = nullptr;
+    FreeObject(A);
+  }
   SetPageCacheValid(false);
   PlaceAllPages();
   UpdateTabScroller();

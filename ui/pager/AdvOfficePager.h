@@ -130,6 +130,28 @@ private:
   std::unique_ptr<TGDIPPicture> FIPicture, FIHotPicture, FIDownPicture, FIDisabledPicture;
 };
 
+enum TArrowDirection : Byte { arrUp, arrDown, arrLeft, arrRight };
+
+// The small arrow that shows where a dragged tab will land: a popup window
+// cut to the arrow's outline and filled in its colour.
+class TArrowWindow : public TCustomControl {
+  KESTRANE_CLASS(TArrowWindow, TCustomControl)
+public:
+  explicit TArrowWindow(TComponent* AOwner);
+  TArrowDirection Dir() const { return FDir; }
+  void SetDir(TArrowDirection Value) { FDir = Value; }
+  // The seven corners of the arrow's outline.
+  static void ArrowPoints(TArrowDirection Dir, POINT (&Points)[7]);
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Paint() override;
+
+private:
+  TArrowDirection FDir = arrDown;
+};
+
 class TAdvOfficePage;
 using TTabClickEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
 using TTabEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
@@ -291,6 +313,7 @@ private:
   // Hands the close buttons to the pager to be freed after the current event.
   void ReleaseCloseButton(bool Glow = true, bool Chrome = true);
   TRect FTabRect{-1, -1, -1, -1};
+  bool FDraggingAccept = false;
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;
 };
@@ -412,6 +435,20 @@ public:
   void SetFloatingBorderStyle(TFormBorderStyle Value) { FFloatingBorderStyle = Value; }
   TAdvOfficePager* ClonedOfPager() const { return FClonedOfPager; }
 
+  // ---- Dragging a page out and back (AllowTabUndock) ------------------------------
+  // The whole drag: captures the mouse and follows it until the button is
+  // released. A press on an active tab starts it.
+  void RunPageDrag(TAdvOfficePage* Page, const TPoint& ScreenPoint);
+  // Its steps, in screen coordinates.
+  void BeginPageDrag(TAdvOfficePage* Page, const TPoint& ScreenPoint);
+  void PageDragMove(const TPoint& ScreenPoint);
+  void EndPageDrag(const TPoint& ScreenPoint);
+  bool PageDragging() const { return FDraging; }
+  TAdvOfficePage* DraggingPage() const { return FDragingPage; }
+  // The arrow shown while a tab is dragged to a new place; none before the first drag.
+  TArrowWindow* ReorderArrow() const { return FArrow; }
+  void CreateReorderArrow();
+
   // ---- Styling --------------------------------------------------------------------
   TCustomAdvOfficePagerStyler* AdvOfficePagerStyler() const { return FOfficePagerStyler; }
   void SetAdvOfficePagerStyler(TCustomAdvOfficePagerStyler* Value);
@@ -485,6 +522,7 @@ public:
   bool FreeOnClose() const { return FFreeOnClose; }
   void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
   TColor TabReorderIndicatorColor() const { return FTabReorderIndicatorColor; }
+  void SetTabReorderIndicatorColor(TColor Value) { FTabReorderIndicatorColor = Value; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   bool IsFloatingClone() const { return FClonedOfPager != nullptr; }
   bool IsAeroVista() const { return FIsAeroVista; }
@@ -595,6 +633,7 @@ public:
   // active page to the tab it is dropped on.
   void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
   // The pulsing glow of tabs with Glow on: a 70 ms timer while any such tab shows.
   void UpdateGlowTimer();
   bool HasGlowingTab() const;
@@ -654,6 +693,20 @@ private:
   std::unique_ptr<TStringList> FClosedPageList;
   TCloseOnTabPos FCloseOnTabPosition = cpRight;
   bool FUseMaxSpace = false;
+  TArrowWindow* FArrow = nullptr;  // owned as a component
+  void HideArrow();
+  bool FDraging = false;
+  TAdvOfficePage* FDragingPage = nullptr;
+  struct TDockEntry {
+    TAdvOfficePager* Pager;
+    TRect TabRow;  // screen coordinates
+  };
+  std::vector<TDockEntry> FDockList;
+  Integer FOldMouseX = 0, FOldMouseY = 0, FDragTabX = 0, FDragTabY = 0;
+  TCustomForm* FFloatingWindow = nullptr;
+  // Floating windows emptied during a page drag; released once the drag is
+  // over, never while the mouse press that started it is still running.
+  std::vector<TCustomForm*> FPendingRelease;
   TAdvGlowButton* FCloseButtonGlobal = nullptr;
   TAdvGlowButton* FPageListButton = nullptr;
   TAdvGlowButton* FClosedListButton = nullptr;

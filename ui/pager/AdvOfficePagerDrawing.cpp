@@ -165,29 +165,31 @@ void TAdvOfficePager::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     FDownPageIndex = Tab;
     InvalidateTab(-1);
   }
-  // A second press on the active tab starts reordering.
-  if (Button == mbLeft && WasActive && Page->TabEnabled() && FTabReorder && !Page->Locked() &&
-      (Designing() || !FAllowTabUndock))
+  // A second press on the active tab starts reordering, or dragging the page out.
+  if (Button != mbLeft || !WasActive || !Page->TabEnabled() || Page->Locked()) return;
+  if (FTabReorder && (Designing() || !FAllowTabUndock)) {
     BeginDrag(false, 4);
-}
-
-void TAdvOfficePager::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
-  TCustomControl::DragOver(Source, X, Y, State, Accept);
-  if (FTabReorder && Source == this) Accept = IndexOfTabAt(X, Y) >= 0;
-}
-
-void TAdvOfficePager::DragDrop(TObject* Source, Integer X, Integer Y) {
-  TCustomControl::DragDrop(Source, X, Y);
-  const Integer Target = IndexOfTabAt(X, Y);
-  if (FActivePageIndex >= 0 && FActivePageIndex < AdvPageCount() && Target >= 0 && Target != FActivePageIndex) {
-    MoveAdvPage(FActivePageIndex, Target);
-    Invalidate();
-    if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
+    if (!Designing()) CreateReorderArrow();
+  } else if (FAllowTabUndock && !Designing()) {
+    const TPoint S = ClientToScreen(Point(X, Y));
+    if (FClonedOfPager) {
+      // A floating window's pager: the drag runs in the pager the page came
+      // from, so that the page can dock back there.
+      TAdvOfficePager* Home = FClonedOfPager;
+      if (Home->PageDragging()) return;
+      Page->FFloating = true;
+      Home->FFloatingWindow = GetParentForm(this);
+      Home->RunPageDrag(Page, S);
+    } else if (!FDraging) {
+      RunPageDrag(Page, S);
+    }
+    // This pager (a floating one) may have lost its page: nothing more here.
   }
 }
 
 void TAdvOfficePager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!Designing()) HideArrow();
   if (FDownPageIndex >= 0) {
     FDownPageIndex = -1;
     InvalidateTab(-1);

@@ -134,6 +134,9 @@ void TAdvOfficePager::FloatPage(TAdvOfficePage* Page, Integer X, Integer Y, Inte
   Clone->SetFreeOnClose(FFreeOnClose);
   Clone->SetGlow(FGlow);
   Clone->SetPageMargin(FPageMargin);
+  Clone->SetImages(FImages);
+  Clone->SetDisabledImages(FDisabledImages);
+  Clone->SetShowTabHint(FShowTabHint);
   if (FItones) Clone->SetColorTones(FTones);
   Clone->SetTabPosition(tpTop);
   TPageButtonSettings* B = Clone->ButtonSettings();
