@@ -37,6 +37,8 @@ public:
 
 private:
   void ApplyLuna();
+  // Every preset but Luna's and psCustom.
+  void ApplyPreset(TOfficePagerStyle Style);
   TColorTones FTones;
   TOfficeTheme FOldOfficeTheme = otUnknown;
   TOfficePagerStyle FOfficePagerStyle = psCustom;
