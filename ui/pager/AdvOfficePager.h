@@ -694,6 +694,9 @@ private:
   TCloseOnTabPos FCloseOnTabPosition = cpRight;
   bool FUseMaxSpace = false;
   TArrowWindow* FArrow = nullptr;  // owned as a component
+  // The row background under the button block, for one paint.
+  std::unique_ptr<TBitmap> FButtonsBkg;
+  TRect FButtonsBkgRect{};
   void HideArrow();
   bool FDraging = false;
   TAdvOfficePage* FDragingPage = nullptr;

@@ -232,9 +232,24 @@ void TAdvOfficePager::PaintTabRow(TCanvas* C) {
       C->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
     }
   }
+  // The background under the button block, so that no tab paints under the buttons.
+  const TPageButtonSettings* BS = FButtonSettings.get();
+  const bool Block = FTabScroller->Visible() || BS->PageListButton() ||
+                     (BS->ClosedListButton() && FClosedPageList->Count() > 0) || (BS->CloseButton() && !FCloseOnTab);
+  FButtonsBkg.reset();
+  if (Block) {
+    const TRect B = GetButtonBlockRect();
+    if (B.Right > B.Left && B.Bottom > B.Top) {
+      FButtonsBkg = std::make_unique<TBitmap>();
+      FButtonsBkg->SetSize(B.Right - B.Left, B.Bottom - B.Top);
+      FButtonsBkg->Canvas()->CopyRect(Rect(0, 0, B.Right - B.Left, B.Bottom - B.Top), C, B);
+      FButtonsBkgRect = B;
+    }
+  }
   for (Integer i = 0; i < AdvPageCount(); ++i) DrawTab(C, i);
   // The active tab lies over its neighbours.
   if (FActivePageIndex >= 0 && FActivePageIndex < AdvPageCount()) DrawTab(C, FActivePageIndex);
+  FButtonsBkg.reset();
   PaintInsertButton(C);
   DrawButtonAreaBorder(C);
 }
@@ -508,6 +523,14 @@ void TAdvOfficePager::DrawTab(TCanvas* C, Integer PageIndex) {
     OnDrawTab(this, PageIndex, T);
   else
     DrawTabContent(C, PageIndex, T);
+  if (FButtonsBkg) {
+    const TRect& B = FButtonsBkgRect;
+    const TRect O = Rect(std::max(T.Left, B.Left), std::max(T.Top, B.Top), std::min(T.Right, B.Right),
+                         std::min(T.Bottom, B.Bottom));
+    if (O.Right > O.Left && O.Bottom > O.Top)
+      C->CopyRect(O, FButtonsBkg->Canvas(),
+                  Rect(O.Left - B.Left, O.Top - B.Top, O.Right - B.Left, O.Bottom - B.Top));
+  }
 }
 
 void TAdvOfficePager::DrawBadge(TCanvas* C, TAdvOfficePage* Page, const TRect& T) {
