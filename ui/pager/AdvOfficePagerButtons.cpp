@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "classlib/SysUtils.h"
@@ -930,3 +931,21 @@ void TAdvOfficePager::DrawInsertButton(TCanvas* C, const TRect& R) {
   G.DrawLine(&InnerPen, Single(HX + 1), Single(HY), Single(HX + A - 1), Single(HY));
   G.DrawLine(&InnerPen, Single(VX), Single(VY + 1), Single(VX), Single(VY + A - 1));
 }
+
+// ---- Stored values ------------------------------------------------------------------------
+// Whether the next and previous scroll pictures were replaced: read after the
+// pictures themselves (whose loading marks them), so the stored flags win.
+namespace {
+const bool kPagerPictureFlags = [] {
+  RegisterDefineProperties<TAdvOfficePager>(+[](TAdvOfficePager& P, TFiler& F) {
+    TPageButtonSettings* BS = P.ButtonSettings();
+    F.DefineProperty(
+        u"NextPictureChanged", [BS](TReader& R) { BS->SetNextPictureChanged(R.ReadBoolean()); },
+        [BS](TWriter& W) { W.WriteBoolean(BS->NextPictureChanged()); }, true);
+    F.DefineProperty(
+        u"PrevPictureChanged", [BS](TReader& R) { BS->SetPrevPictureChanged(R.ReadBoolean()); },
+        [BS](TWriter& W) { W.WriteBoolean(BS->PrevPictureChanged()); }, true);
+  });
+  return true;
+}();
+}  // namespace

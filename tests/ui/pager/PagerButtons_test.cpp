@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/Resources.h"
@@ -489,6 +490,30 @@ TEST_F(ButtonsFixture, SingleCloseButtonFollowsTheActivePage) {
   EXPECT_EQ(Pager->CloseButtonGlobal(), nullptr);
   EXPECT_FALSE(Pager->AdvPages(1)->TabVisible());
   Application->ProcessMessages();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonsFixture, ReplacedScrollPictureFlagsAreStoredWithThePager) {
+  TGDIPPicture Cross;
+  Cross.LoadFromResourceName(HInstance, u"KSAOCLOSE");
+  Pager->ButtonSettings()->SetScrollButtonPrevPicture(&Cross);
+  Pager->SetName(u"Pager1");
+  TMemoryStream Binary, Text;
+  WriteComponent(&Binary, Pager);
+  Binary.SetPosition(0);
+  ObjectBinaryToText(&Binary, &Text);
+  const std::string S(static_cast<const char*>(Text.Memory()), size_t(Text.Size()));
+  EXPECT_NE(S.find("NextPictureChanged = (False)"), std::string::npos) << S;
+  EXPECT_NE(S.find("PrevPictureChanged = (True)"), std::string::npos);
+  // Reading them back sets the flags.
+  auto* Other = CreateObject<TAdvOfficePager>(Form);
+  Binary.SetPosition(0);
+  ReadComponent(&Binary, Other);
+  EXPECT_TRUE(Other->ButtonSettings()->PrevPictureChanged());
+  EXPECT_FALSE(Other->ButtonSettings()->NextPictureChanged());
 }
 
 }  // namespace
