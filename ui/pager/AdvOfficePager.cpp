@@ -435,6 +435,17 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
       }
       break;
     }
+    case CM_DIALOGKEY:
+      // Ctrl+Tab (Shift for backwards) pages through while the focus is in the pager.
+      if (Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+        TWinControl* Focus = TWinControl::FindControl(::GetFocus());
+        if (Focused() || (Focus && ContainsControl(Focus))) {
+          SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+          Message.Result = 1;
+          return;
+        }
+      }
+      break;
     case CM_DIALOGCHAR:
       for (Integer i = 0; i < AdvPageCount(); ++i) {
         TAdvOfficePage* P = AdvPages(i);
