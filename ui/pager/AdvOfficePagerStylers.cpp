@@ -306,16 +306,30 @@ void TAdvOfficePagerOfficeStyler::ApplyPreset(TOfficePagerStyle Style) {
 
   TGlowButtonAppearance* G = FGlowButtonAppearance.get();
   using GA = TGlowButtonAppearance;
-  void (GA::*const States[4][5])(TColor) = {
-      {&GA::SetColor, &GA::SetColorTo, &GA::SetColorMirror, &GA::SetColorMirrorTo, &GA::SetBorderColor},
-      {&GA::SetColorHot, &GA::SetColorHotTo, &GA::SetColorMirrorHot, &GA::SetColorMirrorHotTo, &GA::SetBorderColorHot},
-      {&GA::SetColorDown, &GA::SetColorDownTo, &GA::SetColorMirrorDown, &GA::SetColorMirrorDownTo,
-       &GA::SetBorderColorDown},
-      {&GA::SetColorChecked, &GA::SetColorCheckedTo, &GA::SetColorMirrorChecked, &GA::SetColorMirrorCheckedTo,
-       &GA::SetBorderColorChecked},
-  };
-  for (int s = 0; s < 4; ++s)
-    for (int c = 0; c < 5; ++c) (G->*States[s][c])(V.Glow[s][c]);
+  const auto& N = V.Glow[0];
+  const auto& H = V.Glow[1];
+  const auto& D = V.Glow[2];
+  const auto& C = V.Glow[3];
+  G->SetColor(N[0]);
+  G->SetColorTo(N[1]);
+  G->SetColorMirror(N[2]);
+  G->SetColorMirrorTo(N[3]);
+  G->SetBorderColor(N[4]);
+  G->SetColorHot(H[0]);
+  G->SetColorHotTo(H[1]);
+  G->SetColorMirrorHot(H[2]);
+  G->SetColorMirrorHotTo(H[3]);
+  G->SetBorderColorHot(H[4]);
+  G->SetColorDown(D[0]);
+  G->SetColorDownTo(D[1]);
+  G->SetColorMirrorDown(D[2]);
+  G->SetColorMirrorDownTo(D[3]);
+  G->SetBorderColorDown(D[4]);
+  G->SetColorChecked(C[0]);
+  G->SetColorCheckedTo(C[1]);
+  G->SetColorMirrorChecked(C[2]);
+  G->SetColorMirrorCheckedTo(C[3]);
+  G->SetBorderColorChecked(C[4]);
   for (auto Set : {&GA::SetGradient, &GA::SetGradientMirror, &GA::SetGradientHot, &GA::SetGradientMirrorHot,
                    &GA::SetGradientDown, &GA::SetGradientMirrorDown, &GA::SetGradientChecked,
                    &GA::SetGradientMirrorChecked})
