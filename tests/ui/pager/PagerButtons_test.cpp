@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,37 @@ TEST_F(ButtonsFixture, ReplacedScrollPictureFlagsAreStoredWithThePager) {
   ReadComponent(&Binary, Other);
   EXPECT_TRUE(Other->ButtonSettings()->PrevPictureChanged());
   EXPECT_FALSE(Other->ButtonSettings()->NextPictureChanged());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ButtonsFixture, ButtonAreaBorderAndInsertButtonArePainted) {
+  AddPages(5);
+  ASSERT_TRUE(Pager->TabScroller()->Visible());
+  auto Paint = [this]() {
+    auto B = std::make_unique<TBitmap>();
+    B->SetSize(Pager->Width(), Pager->Height());
+    Pager->PaintTabRow(B->Canvas());
+    return B;
+  };
+  const TRect Block = Pager->GetButtonBlockRect();
+  const TColor Border = Pager->CurrentStyler()->PageAppearance()->BorderColor();
+  const Integer MidY = (Block.Top + Block.Bottom) / 2;
+  EXPECT_EQ(Paint()->Canvas()->Pixels(Block.Left, MidY), Border);
+  Pager->TabSettings()->SetButtonBorder(false);
+  EXPECT_NE(Paint()->Canvas()->Pixels(Block.Left, MidY), Border);
+
+  // The insert button's plus sign stands out of the row background.
+  Pager->ButtonSettings()->SetShowInsertButton(true);
+  const TRect R = Pager->GetInsertButtonRect();
+  ASSERT_NE(R.Left, -1);
+  const Integer CX = R.Left + (R.Right - R.Left) / 2 + 1, CY = R.Top + (R.Bottom - R.Top) / 2 + 1;
+  auto With = Paint();
+  Pager->ButtonSettings()->SetShowInsertButton(false);
+  auto Without = Paint();
+  EXPECT_NE(With->Canvas()->Pixels(CX, CY), Without->Canvas()->Pixels(CX, CY));
 }
 
 }  // namespace
