@@ -7,7 +7,7 @@ TAdvOfficePagerOfficeStyler::TAdvOfficePagerOfficeStyler(TComponent* AOwner)
   FMetroColor = FTones.Selected.BrushColor;
   FMetroTextColor = 0;
   FMetroStyle = msLight;
-  // The Luna preset sets every property the XP preset sets, so a new styler
+  // The Luna preset sets every property the psWindowsXP preset sets, so a new styler
   // holds exactly the Luna values.
   SetStyle(psWindowsXP);
   SetStyle(psOffice2007Luna);
@@ -223,23 +223,23 @@ const TPagerPreset Presets[] = {
       {0xF7E0C9, clNone, 0xF7E0C9, clNone, 0xE3BDA3}, {0xF7E0C9, clNone, 0xF7E0C9, clNone, 0xE3BDA3}}},
 };
 
-enum TPresetGroup { pgOffice2003, pgObsidian, pgXP, pgVista, pgFlat };
+enum TPresetGroup { pgGradient, pgDark, pgSystem, pgSquare, pgFlat };
 
 TPresetGroup GroupOf(TOfficePagerStyle S) {
   switch (S) {
-    case psOffice2007Obsidian: return pgObsidian;
-    case psWindowsXP: return pgXP;
+    case psOffice2007Obsidian: return pgDark;
+    case psWindowsXP: return pgSystem;
     case psWindowsVista:
     case psWindows7:
     case psTerminal:
     case psOffice2010Blue:
     case psOffice2010Silver:
-    case psOffice2010Black: return pgVista;
+    case psOffice2010Black: return pgSquare;
     case psWindows8:
     case psOffice2013White:
     case psOffice2013LightGray:
     case psOffice2013Gray: return pgFlat;
-    default: return pgOffice2003;  // the 2003 styles, Whidbey and Office 2007 Silver
+    default: return pgGradient;  // psOffice2003..., psWhidbey and psOffice2007Silver
   }
 }
 
@@ -253,14 +253,14 @@ void TAdvOfficePagerOfficeStyler::ApplyPreset(TOfficePagerStyle Style) {
   const TPagerPreset& V = *Found;
   const TPresetGroup Group = GroupOf(Style);
   if (Style == psOffice2003Classic) FBlendFactor = 80;
-  // The XP and Vista groups turn the round edges off again (TabRounding stays).
-  if (Group == pgXP || Group == pgVista) SetRoundEdges(false);
+  // The system-colour and square groups turn the round edges off again (TabRounding stays).
+  if (Group == pgSystem || Group == pgSquare) SetRoundEdges(false);
 
   AdvOfficePager::TTabAppearance* T = FTabAppearance.get();
   T->BackGround()->SetColor(V.Bk);
   T->BackGround()->SetColorTo(V.BkTo);
-  if (Group == pgObsidian) T->BackGround()->SetDirection(AdvOfficePager::gdVertical);
-  T->SetBorderColor(Group == pgVista || Group == pgFlat ? V.Border : clNone);
+  if (Group == pgDark) T->BackGround()->SetDirection(AdvOfficePager::gdVertical);
+  T->SetBorderColor(Group == pgSquare || Group == pgFlat ? V.Border : clNone);
   T->SetBorderColorDisabled(clNone);
   T->SetBorderColorHot(V.BorderHot);
   T->SetBorderColorSelected(V.BorderSelected);
@@ -335,7 +335,7 @@ void TAdvOfficePagerOfficeStyler::ApplyPreset(TOfficePagerStyle Style) {
                    &GA::SetGradientMirrorChecked})
     (G->*Set)(ggVertical);
   if (Group == pgFlat) {
-    // The flat styles' common tail.
+    // The flat group's common tail.
     G->SetColorDisabled(0xF0F0F0);
     G->SetColorMirrorDisabled(0xF0F0F0);
     G->SetColorDisabledTo(clNone);
