@@ -172,6 +172,7 @@ void TAdvOfficePager::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     if (!Designing()) CreateReorderArrow();
   } else if (FAllowTabUndock && !Designing()) {
     const TPoint S = ClientToScreen(Point(X, Y));
+    const auto Alive = AliveToken();
     if (FClonedOfPager) {
       // A floating window's pager: the drag runs in the pager the page came
       // from, so that the page can dock back there.
@@ -183,7 +184,13 @@ void TAdvOfficePager::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     } else if (!FDraging) {
       RunPageDrag(Page, S);
     }
-    // This pager (a floating one) may have lost its page: nothing more here.
+    // The loop took the release: the tab is no longer pressed. This pager
+    // (a floating one) may have lost its page; it is still alive until its
+    // window's release is handled.
+    if (*Alive && FDownPageIndex >= 0) {
+      FDownPageIndex = -1;
+      InvalidateTab(-1);
+    }
   }
 }
 

@@ -175,3 +175,21 @@ TEST_F(DragFixture, DockingBackFromTheFloatingWindowsOwnPressIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain click on the active tab with AllowTabUndock runs the drag loop for
+// nothing: the page stays, and the tab is not left looking pressed.
+TEST_F(DragFixture, AClickOnTheActiveTabLeavesEverythingAsItWas) {
+  Pager->SetAllowTabUndock(true);
+  const TRect T = Pager->GetTabRect(0);
+  PostMessage(Pager->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(T.Left + 10, T.Top + 8));
+  Pager->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(T.Left + 10, T.Top + 8));
+  EXPECT_FALSE(Pager->PageDragging());
+  EXPECT_FALSE(Pager->AdvPages(0)->Floating());
+  EXPECT_EQ(Pager->ActivePageIndex(), 0);
+  EXPECT_EQ(Pager->FloatingPageCount(), 0);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+}  // namespace
