@@ -1,21 +1,77 @@
 #include "ui/pager/AdvOfficePagerStylers.h"
 
 
+namespace AdvOfficePagerStylers {
+void TNotifierWindow::WndProc(TMessage& Message) {
+  if ((Message.Msg == WM_THEMECHANGED || Message.Msg == WM_OFFICETHEMECHANGED) && OnThemeChange) OnThemeChange(this);
+  TWinControl::WndProc(Message);
+}
+}  // namespace AdvOfficePagerStylers
+
 TAdvOfficePagerOfficeStyler::TAdvOfficePagerOfficeStyler(TComponent* AOwner)
     : TCustomAdvOfficePagerStyler(AOwner) {
   FTones = CreateSystemTones();
   FMetroColor = FTones.Selected.BrushColor;
   FMetroTextColor = 0;
   FMetroStyle = msLight;
+  FNotifierWnd = CreateObject<AdvOfficePagerStylers::TNotifierWindow>(this);
+  FNotifierWnd->SetVisible(false);
+  if (TWinControl* W = WindowedOwner()) FNotifierWnd->SetParent(W);
+  FNotifierWnd->OnThemeChange = [this](TObject*) { AdaptToOfficeTheme(); };
   // The Luna preset sets every property the psWindowsXP preset sets, so a new styler
   // holds exactly the Luna values.
   SetStyle(psWindowsXP);
   SetStyle(psOffice2007Luna);
 }
 
+TAdvOfficePagerOfficeStyler::~TAdvOfficePagerOfficeStyler() { UnregisterFromThemeNotifier(); }
+
+TWinControl* TAdvOfficePagerOfficeStyler::WindowedOwner() const {
+  for (TComponent* O = Owner(); O; O = O->Owner())
+    if (auto* W = dynamic_cast<TWinControl*>(O)) return W;
+  return nullptr;
+}
+
+void TAdvOfficePagerOfficeStyler::RegisterWithThemeNotifier() {
+  if (!FNotifierWnd) return;
+  const HWND Handle = FNotifierWnd->Handle();
+  TThemeNotifier* Notifier = GetThemeNotifier(WindowedOwner());
+  if (!Notifier) return;
+  if (FThemeNotifier && (FThemeNotifier != Notifier || FRegisteredHandle != Handle)) UnregisterFromThemeNotifier();
+  Notifier->RegisterWindow(Handle);
+  if (FThemeNotifier != Notifier) Notifier->FreeNotification(this);
+  FThemeNotifier = Notifier;
+  FRegisteredHandle = Handle;
+}
+
+void TAdvOfficePagerOfficeStyler::UnregisterFromThemeNotifier() {
+  if (!FThemeNotifier) return;
+  FThemeNotifier->UnRegisterWindow(FRegisteredHandle);
+  FThemeNotifier->RemoveFreeNotification(this);
+  FThemeNotifier = nullptr;
+  FRegisteredHandle = nullptr;
+}
+
+void TAdvOfficePagerOfficeStyler::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomAdvOfficePagerStyler::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent) return;
+  if (AComponent == FThemeNotifier) {
+    FThemeNotifier = nullptr;
+    FRegisteredHandle = nullptr;
+  }
+  if (AComponent == FNotifierWnd) {
+    // The window goes first (with the control it sits on): it leaves the notifier too.
+    UnregisterFromThemeNotifier();
+    FNotifierWnd = nullptr;
+  }
+}
+
 void TAdvOfficePagerOfficeStyler::Loaded() {
   TCustomAdvOfficePagerStyler::Loaded();
-  if (!ComponentState().Contains(csDesigning)) AdaptToOfficeTheme();
+  if (!ComponentState().Contains(csDesigning)) {
+    AdaptToOfficeTheme();
+    if (FAutoThemeAdapt) RegisterWithThemeNotifier();
+  }
   if (FMetro) SetControlsColorTones(FTones);
 }
 
@@ -23,6 +79,13 @@ void TAdvOfficePagerOfficeStyler::SetAutoThemeAdapt(bool Value) {
   if (FAutoThemeAdapt == Value) return;
   FAutoThemeAdapt = Value;
   if (Value) AdaptToOfficeTheme();
+  const bool Settled = !ComponentState().Contains(csDesigning) && !ComponentState().Contains(csLoading);
+  if (Settled && FNotifierWnd && (FNotifierWnd->HandleAllocated() || FNotifierWnd->Parent())) {
+    if (Value)
+      RegisterWithThemeNotifier();
+    else
+      UnregisterFromThemeNotifier();
+  }
 }
 
 void TAdvOfficePagerOfficeStyler::SetMetro(bool Value) {
