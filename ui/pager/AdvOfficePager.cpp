@@ -520,6 +520,15 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
     SetPageCacheValid(false);
   } else if (Message.Msg == CM_VISIBLECHANGED) {
     if (TAdvOfficePage* A = ActivePage()) A->SetVisible(Visible());
+  } else if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+    // A control docked as a page is dragged away from its tab, or floated by a double click.
+    if (TControl* C = GetDockClientAt(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam))) {
+      if (Message.Msg == WM_LBUTTONDOWN) {
+        if (C->DragMode() == dmAutomatic && C->DragKind() == dkDock) C->BeginDrag(false);
+      } else {
+        C->ManualDock(nullptr);
+      }
+    }
   }
 }
 

@@ -314,6 +314,9 @@ private:
   void ReleaseCloseButton(bool Glow = true, bool Chrome = true);
   TRect FTabRect{-1, -1, -1, -1};
   bool FDraggingAccept = false;
+  // The control docked into the pager that this page was made for.
+  TControl* FDockClient = nullptr;
+  void CMControlChange(TMessage& Message) override;
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;
 };
@@ -445,6 +448,18 @@ public:
   void EndPageDrag(const TPoint& ScreenPoint);
   bool PageDragging() const { return FDraging; }
   TAdvOfficePage* DraggingPage() const { return FDragingPage; }
+  // ---- Other controls docked as pages (DockSite) ---------------------------------
+  // A control docked into the pager gets a page of its own; undocking it
+  // takes the page away again.
+  void DockOver(TDragObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DockDrop(TDragObject* Source, Integer X, Integer Y) override;
+  // Puts a control the pager hosts as a dock client on a page of its own (a
+  // control already on one of its pages moves that page to the end).
+  void AdoptDockClient(TControl* Control);
+  // The page holding a docked control, none for other controls.
+  TAdvOfficePage* GetDockClientPage(const TControl* Control) const;
+  // The docked control on the tab under the client point, none without.
+  TControl* GetDockClientAt(Integer X, Integer Y);
   // The arrow shown while a tab is dragged to a new place; none before the first drag.
   TArrowWindow* ReorderArrow() const { return FArrow; }
   void CreateReorderArrow();
@@ -694,6 +709,8 @@ private:
   TCloseOnTabPos FCloseOnTabPosition = cpRight;
   bool FUseMaxSpace = false;
   TArrowWindow* FArrow = nullptr;  // owned as a component
+  // A docked control left its page: the page goes (after the current event).
+  void DockClientLeft(TAdvOfficePage* Page);
   // The row background under the button block, for one paint.
   std::unique_ptr<TBitmap> FButtonsBkg;
   TRect FButtonsBkgRect{};
