@@ -24,6 +24,10 @@ TAdvOfficePage::TAdvOfficePage(TComponent* AOwner)
       FTabAppearance(std::make_unique<OP::TTabAppearance>()),
       FPageAppearance(std::make_unique<OP::TVistaBackground>()),
       FProgress(std::make_unique<TTabProgress>()) {
+  FIPicture = std::make_unique<TGDIPPicture>();
+  FIDisabledPicture = std::make_unique<TGDIPPicture>();
+  FIPicture->OnChange = [this](TObject*) { PictureChanged(); };
+  FIDisabledPicture->OnChange = [this](TObject*) { PictureChanged(); };
   TControlStyle S = ControlStyle();
   S.Include(csAcceptsControls);
   S.Exclude(csOpaque);
@@ -50,6 +54,8 @@ TAdvOfficePage::~TAdvOfficePage() {
   FTabAppearance->OnFontChange = nullptr;
   FPageAppearance->OnChange = nullptr;
   FProgress->OnChange = nullptr;
+  FIPicture->OnChange = nullptr;
+  FIDisabledPicture->OnChange = nullptr;
   if (FAdvOfficePager) FAdvOfficePager->RemoveAdvPage(this);
   if (FParentPager && FParentPager->FFloatingPages) {
     Integer i = FParentPager->FFloatingPages->IndexOf(this);
@@ -158,18 +164,18 @@ void TAdvOfficePage::SetTabVisible(bool Value) {
   Invalidate();
 }
 
-void TAdvOfficePage::ReleaseCloseButton() {
-  TAdvGlowButton* B = FCloseButton;
-  if (!B) return;
-  // Cleared at once, freed later: this may run inside the button's own click.
-  FCloseButton = nullptr;
-  TComponent* Owner = B->Owner();
-  if (Owner && Owner->ComponentState().Contains(csDestroying)) return;  // it goes with its owner
-  B->SetVisible(false);
-  if (auto* P = dynamic_cast<TAdvOfficePager*>(Owner))
-    PostMessage(P->Handle(), DestroyCloseButtonMessage(), reinterpret_cast<WPARAM>(B), 0);
-  else
-    FreeObject(B);
+void TAdvOfficePage::ReleaseCloseButton(bool Glow, bool Chrome) {
+  // Cleared at once, freed later: this may run inside the button's own event.
+  if (Glow && FCloseButton) {
+    TControl* B = FCloseButton;
+    FCloseButton = nullptr;
+    TAdvOfficePager::ReleaseControl(B);
+  }
+  if (Chrome && FCloseButtonChrome) {
+    TControl* B = FCloseButtonChrome;
+    FCloseButtonChrome = nullptr;
+    TAdvOfficePager::ReleaseControl(B);
+  }
 }
 
 void TAdvOfficePage::SetShowClose(bool Value) {
@@ -209,6 +215,49 @@ void TAdvOfficePage::SetImageIndex(Integer Value) {
     FAdvOfficePager->UpdateTabScroller();
     FAdvOfficePager->BuildTabRows();
   }
+  RepaintPager();
+}
+
+void TAdvOfficePage::PictureChanged() {
+  // A picture of another size changes the tab's length.
+  if (FAdvOfficePager && !ComponentState().Contains(csLoading)) {
+    FAdvOfficePager->UpdateTabScroller();
+    FAdvOfficePager->BuildTabRows();
+  }
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetPicture(const TGDIPPicture* Value) {
+  FIPicture->Assign(Value);
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetDisabledPicture(const TGDIPPicture* Value) {
+  FIDisabledPicture->Assign(Value);
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetBadge(const String& Value) {
+  if (FBadge == Value) return;
+  FBadge = Value;
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetBadgeColor(TColor Value) {
+  if (FBadgeColor == Value) return;
+  FBadgeColor = Value;
+  Invalidate();
+  RepaintPager();
+}
+
+void TAdvOfficePage::SetBadgeTextColor(TColor Value) {
+  if (FBadgeTextColor == Value) return;
+  FBadgeTextColor = Value;
+  Invalidate();
   RepaintPager();
 }
 
@@ -278,6 +327,8 @@ TAdvOfficePager::TAdvOfficePager(TComponent* AOwner)
 
 TAdvOfficePager::~TAdvOfficePager() {
   UnhookForm();
+  for (TCustomForm* F : FPendingRelease) F->RemoveFreeNotification(this);
+  FPendingRelease.clear();
   // Floating windows of this pager's pages go with it; they would otherwise
   // dock their pages back into a pager that no longer exists.
   while (FFloatingPages && FFloatingPages->Count() > 0) {
@@ -298,6 +349,8 @@ TAdvOfficePager::~TAdvOfficePager() {
     auto* Page = static_cast<TAdvOfficePage*>(FAdvPages->Items(i));
     Page->FAdvOfficePager = nullptr;
     Page->FCloseButton = nullptr;
+    Page->FCloseButtonChrome = nullptr;
+    Page->FShortCutHint = nullptr;  // the windows are the pager's
   }
   FAdvPages->Clear();
   if (FFloatingPages) {
@@ -325,10 +378,22 @@ void TAdvOfficePager::SetParent(TWinControl* AParent) {
 }
 
 void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation) {
-  if (Operation == opRemove && dynamic_cast<TAdvGlowButton*>(AComponent)) {
-    // A close button going (also while the pager goes): no page keeps it.
-    for (Integer i = 0; i < AdvPageCount(); ++i)
+  if (Operation == opRemove && (dynamic_cast<TAdvGlowButton*>(AComponent) || dynamic_cast<TAdvPagerButton*>(AComponent))) {
+    // A button going (also while the pager goes): nothing keeps it.
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
       if (AdvPages(i)->FCloseButton == AComponent) AdvPages(i)->FCloseButton = nullptr;
+      if (AdvPages(i)->FCloseButtonChrome == AComponent) AdvPages(i)->FCloseButtonChrome = nullptr;
+    }
+    for (TAdvGlowButton** B : {&FCloseButtonGlobal, &FPageListButton, &FClosedListButton, &FScrollPrevButton,
+                               &FScrollNextButton, &FScrollFirstButton, &FScrollLastButton})
+      if (*B == AComponent) *B = nullptr;
+  }
+  if (Operation == opRemove && AComponent == FInternalClosedListMenu) FInternalClosedListMenu = nullptr;
+  if (Operation == opRemove && AComponent == FArrow) FArrow = nullptr;
+  if (Operation == opRemove) {
+    FPendingRelease.erase(std::remove(FPendingRelease.begin(), FPendingRelease.end(), AComponent),
+                          FPendingRelease.end());
+    if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
   }
   if (Operation == opRemove && !Destroying()) {
     if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
@@ -336,6 +401,10 @@ void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation)
       FHookedForm = nullptr;  // its window procedure goes with it
       FFormWndProc = nullptr;
     }
+    if (AComponent == FPageListMenu) FPageListMenu = nullptr;
+    if (AComponent == FClosedListMenu) FClosedListMenu = nullptr;
+    if (AComponent == FImages) FImages = nullptr;
+    if (AComponent == FDisabledImages) FDisabledImages = nullptr;
     if (auto* Page = dynamic_cast<TAdvOfficePage*>(AComponent)) RemoveAdvPage(Page);
   }
   TCustomControl::Notification(AComponent, Operation);
@@ -366,6 +435,17 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
       }
       break;
     }
+    case CM_DIALOGKEY:
+      // Ctrl+Tab (Shift for backwards) pages through while the focus is in the pager.
+      if (Message.WParam == VK_TAB && GetKeyState(VK_CONTROL) < 0) {
+        TWinControl* Focus = TWinControl::FindControl(::GetFocus());
+        if (Focused() || (Focus && ContainsControl(Focus))) {
+          SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
+          Message.Result = 1;
+          return;
+        }
+      }
+      break;
     case CM_DIALOGCHAR:
       for (Integer i = 0; i < AdvPageCount(); ++i) {
         TAdvOfficePage* P = AdvPages(i);
@@ -383,7 +463,9 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
       // Tabs show their page's hint, or none at all with ShowTabHint off.
       auto* Info = reinterpret_cast<THintInfo*>(Message.LParam);
       if (!Info) return;
-      if (!FShowTabHint)
+      if (PtOnInsertButton(Info->CursorPos.X, Info->CursorPos.Y))
+        Info->HintStr = FButtonSettings->InsertButtonHint;
+      else if (!FShowTabHint)
         Info->HintStr.clear();
       else if (FHintPageIndex >= 0 && FHintPageIndex < AdvPageCount())
         Info->HintStr = AdvPages(FHintPageIndex)->TabHint();
@@ -438,6 +520,15 @@ void TAdvOfficePager::WndProc(TMessage& Message) {
     SetPageCacheValid(false);
   } else if (Message.Msg == CM_VISIBLECHANGED) {
     if (TAdvOfficePage* A = ActivePage()) A->SetVisible(Visible());
+  } else if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+    // A control docked as a page is dragged away from its tab, or floated by a double click.
+    if (TControl* C = GetDockClientAt(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam))) {
+      if (Message.Msg == WM_LBUTTONDOWN) {
+        if (C->DragMode() == dmAutomatic && C->DragKind() == dkDock) C->BeginDrag(false);
+      } else {
+        C->ManualDock(nullptr);
+      }
+    }
   }
 }
 
@@ -518,7 +609,13 @@ Integer TAdvOfficePager::AddAdvPage(TAdvOfficePage* AdvPage) {
     if (Floating->AdvPager()) Floating->AdvPager()->FClonedOfPager = nullptr;
     Floating->SetAdvPager(nullptr);
     Floating->Hide();
-    Floating->Release();
+    if (FDraging) {
+      // Docked back during a drag that a press in that very window started.
+      Floating->FreeNotification(this);
+      FPendingRelease.push_back(Floating);
+    } else {
+      Floating->Release();
+    }
   }
   if (Result != FActivePageIndex) AdvPage->SetVisible(false);
   Invalidate();
@@ -555,6 +652,7 @@ void TAdvOfficePager::RemoveAdvPage(TAdvOfficePage* AdvPage) {
     Target = FActivePageIndex;
   }
   AdvPage->ReleaseCloseButton();
+  AdvPage->HideShortCutHint();
   const Integer Closed = FClosedPageList->IndexOfObject(AdvPage);
   if (Closed >= 0) FClosedPageList->Delete(Closed);
   FAdvPages->Delete(IndexOfPage(AdvPage));
@@ -799,6 +897,12 @@ Integer TAdvOfficePager::IsNeighbourOfActiveTab(Integer Index) const {
 void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
   if (FTabPosition == Value) return;
   FTabPosition = Value;
+  // The next arrow points the right way for the new side.
+  if (FArrow) {
+    TArrowWindow* A = FArrow;
+    FArrow = nullptr;
+    FreeObject(A);
+  }
   SetPageCacheValid(false);
   PlaceAllPages();
   UpdateTabScroller();
@@ -808,10 +912,15 @@ void TAdvOfficePager::SetTabPosition(TTabPosition Value) {
 }
 
 void TAdvOfficePager::ButtonSettingsChanged() {
+  if (FButtonSettings->ClosedListButton() && !Designing()) {
+    CreateClosedListButton();
+    UpdateClosedListButton();
+  }
   UpdateTabScroller();
   BuildTabRows();
   UpdateButtons();
   Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
 }
 
 void TAdvOfficePager::SetCloseOnTab(bool Value) {
@@ -821,6 +930,7 @@ void TAdvOfficePager::SetCloseOnTab(bool Value) {
   BuildTabRows();
   UpdateButtons();
   Invalidate();
+  if (TAdvOfficePage* A = ActivePage()) A->Invalidate();
 }
 
 void TAdvOfficePager::SetRotateTabLeftRight(bool Value) {
@@ -1005,7 +1115,10 @@ void TAdvOfficePager::ShowTabShortCutHints() {
   for (Integer i = 0; i < AdvPageCount(); ++i) {
     TAdvOfficePage* P = AdvPages(i);
     // Only tabs that are on screen and can be chosen get a tip.
-    P->FShortCutHintShowing = P->TabVisible() && P->TabEnabled() && !P->ShortCutHint().empty();
+    if (P->TabVisible() && P->TabEnabled() && !P->ShortCutHint().empty())
+      P->ShowShortCutHint();
+    else
+      P->HideShortCutHint();
   }
   FTabShortCutHintShowing = true;
   FTabShortCutChars.clear();
@@ -1020,9 +1133,59 @@ void TAdvOfficePager::ShowTabShortCutHints() {
 }
 
 void TAdvOfficePager::HideTabShortCutHints() {
-  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->FShortCutHintShowing = false;
+  for (Integer i = 0; i < AdvPageCount(); ++i) AdvPages(i)->HideShortCutHint();
   FTabShortCutHintShowing = false;
   if (!Designing()) UnhookForm();
+}
+
+TShortCutHintWindow* TAdvOfficePager::CreateShortCutHintWindow() {
+  auto* W = CreateObject<TShortCutHintWindow>(this);
+  W->SetVisible(false);
+  FShortCutHintWinList.push_back(W);
+  return W;
+}
+
+void TAdvOfficePager::FreeShortCutHintWindow(TShortCutHintWindow* Window) {
+  // The window leaves the list altogether: no empty slots pile up.
+  auto It = std::find(FShortCutHintWinList.begin(), FShortCutHintWinList.end(), Window);
+  if (It == FShortCutHintWinList.end()) return;
+  FShortCutHintWinList.erase(It);
+  FreeObject(Window);
+}
+
+void TAdvOfficePage::ShowShortCutHint() {
+  if (!FAdvOfficePager) return;
+  if (!FShortCutHint) FShortCutHint = FAdvOfficePager->CreateShortCutHintWindow();
+  TShortCutHintWindow* W = FShortCutHint;
+  W->SetVisible(false);
+  W->SetCaption(FShortCutHintText);
+  TBitmap Probe;
+  Probe.Canvas()->SetFont(W->Font());
+  const TSize Ext = Probe.Canvas()->TextExtent(FShortCutHintText);
+  W->SetBounds(W->Left(), W->Top(), Ext.cx + 6, Ext.cy + 4);
+  const TRect T = FAdvOfficePager->GetTabRect(this);
+  const TPoint S = FAdvOfficePager->ClientToScreen(Point(T.Left, T.Top));
+  const Integer HW = W->Width(), HH = W->Height();
+  Integer L = W->Left(), Tp = W->Top();
+  switch (FShortCutHintPos) {
+    case shpLeft: L = S.X - HW / 2; Tp = S.Y + (T.Bottom - T.Top - HH) / 2; break;
+    case shpTop: L = S.X + (T.Right - T.Left - HW) / 2; Tp = S.Y - HH / 2; break;
+    case shpRight: L = S.X + (T.Right - T.Left) - HW / 2; Tp = S.Y + (T.Bottom - T.Top - HH) / 2; break;
+    case shpBottom: L = S.X + (T.Right - T.Left - HW) / 2; Tp = S.Y + (T.Bottom - T.Top) - HH / 2; break;
+    default: break;  // the window keeps its place
+  }
+  W->SetBounds(L, Tp, HW, HH);
+  W->SetVisible(true);
+  FShortCutHintShowing = true;
+}
+
+void TAdvOfficePage::HideShortCutHint() {
+  FShortCutHintShowing = false;
+  if (!FShortCutHint || !FAdvOfficePager) return;
+  TShortCutHintWindow* W = FShortCutHint;
+  FShortCutHint = nullptr;
+  W->SetVisible(false);
+  FAdvOfficePager->FreeShortCutHintWindow(W);
 }
 
 void TAdvOfficePager::UnhookForm() {
@@ -1063,38 +1226,10 @@ void TAdvOfficePager::KeyTipKeyDown(WORD Key) {
     if (Hint.compare(0, Typed.size(), Typed) == 0)
       Matched = true;
     else
-      P->FShortCutHintShowing = false;
+      P->HideShortCutHint();
     if (P->FShortCutHintShowing) ++Showing;
   }
   if (Showing == 0) HideTabShortCutHints();
   if (!Matched) MessageBeep(0);
 }
 
-// ---- Close buttons on the tabs -------------------------------------------------------------
-
-void TAdvOfficePager::UpdateButtons() {
-  if (!FPropertiesLoaded || Destroying()) return;
-  const bool OnTab = FCloseOnTab && FButtonSettings->CloseButton();
-  const Integer Size = FButtonSettings->ButtonSize();
-  for (Integer i = 0; i < AdvPageCount(); ++i) {
-    TAdvOfficePage* P = AdvPages(i);
-    bool Show = OnTab && P->TabVisible() && P->ShowClose() && (i == FActivePageIndex || FShowCloseOnNonSelectedTabs);
-    const TRect T = Show ? GetTabRect(i) : TRect{-1, -1, -1, -1};
-    if (T.Left == -1) Show = false;
-    if (!Show) {
-      if (P->FCloseButton) P->FCloseButton->SetVisible(false);
-      continue;
-    }
-    if (!P->FCloseButton) {
-      auto* B = CreateObject<TAdvGlowButton>(this);
-      B->SetParent(this);
-      B->OnClick = [this](TObject* Sender) { ClosePage(Sender); };
-      P->FCloseButton = B;
-    }
-    TAdvGlowButton* B = P->FCloseButton;
-    B->SetTag(i);
-    const Integer Left = FCloseOnTabPosition == cpRight ? T.Right - Size - 4 : T.Left + 4;
-    B->SetBounds(Left, T.Top + (T.Height() - Size) / 2, Size, Size);
-    B->SetVisible(true);
-  }
-}

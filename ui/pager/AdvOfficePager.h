@@ -18,10 +18,16 @@ class TAdvOfficePager;
 
 enum TCloseOnTabPos : Byte { cpRight, cpLeft };
 
-// The switches, size and hints of the buttons at the end of the tab row.
+enum TCloseButtonLook : Byte { cblOffice, cblChrome };
+
+// The switches, size, pictures and hints of the buttons at the end of the
+// tab row. The pictures start as the program's own small chevron and cross
+// bitmaps.
 class TPageButtonSettings : public TPersistent {
   KESTRANE_CLASS(TPageButtonSettings, TPersistent)
 public:
+  TPageButtonSettings();
+  ~TPageButtonSettings() override;
   void Assign(const TPersistent* Source) override;
   KS_OP_CHANGED(bool, PageListButton)
   KS_OP_CHANGED(bool, CloseButton)
@@ -31,19 +37,119 @@ public:
   KS_OP_CHANGED(bool, LastButton)
   KS_OP_CHANGED(bool, ShowInsertButton)
   KS_OP_CHANGED(Integer, ButtonSize)
+  KS_OP_CHANGED(TCloseButtonLook, CloseButtonLook)
   String ScrollButtonPrevHint = u"Previous";
   String ScrollButtonNextHint = u"Next";
   String CloseButtonHint = u"Close";
   String PageListButtonHint = u"Page List";
+  String ScrollButtonFirstHint = u"First";
+  String ScrollButtonLastHint = u"Last";
+  String ClosedListButtonHint = u"Closed Pages";
+  String InsertButtonHint = u"Insert new page";
   TNotifyEvent OnChange;
+
+  // Setting a picture copies it in and always notifies.
+  TGDIPPicture* ScrollButtonNextPicture() const { return FScrollButtonNextPicture.get(); }
+  void SetScrollButtonNextPicture(const TGDIPPicture* Value) { SetPicture(FScrollButtonNextPicture, Value); }
+  TGDIPPicture* ScrollButtonPrevPicture() const { return FScrollButtonPrevPicture.get(); }
+  void SetScrollButtonPrevPicture(const TGDIPPicture* Value) { SetPicture(FScrollButtonPrevPicture, Value); }
+  TGDIPPicture* ScrollButtonFirstPicture() const { return FScrollButtonFirstPicture.get(); }
+  void SetScrollButtonFirstPicture(const TGDIPPicture* Value) { SetPicture(FScrollButtonFirstPicture, Value); }
+  TGDIPPicture* ScrollButtonLastPicture() const { return FScrollButtonLastPicture.get(); }
+  void SetScrollButtonLastPicture(const TGDIPPicture* Value) { SetPicture(FScrollButtonLastPicture, Value); }
+  TGDIPPicture* PageListButtonPicture() const { return FPageListButtonPicture.get(); }
+  void SetPageListButtonPicture(const TGDIPPicture* Value) { SetPicture(FPageListButtonPicture, Value); }
+  TGDIPPicture* CloseButtonPicture() const { return FCloseButtonPicture.get(); }
+  void SetCloseButtonPicture(const TGDIPPicture* Value) { SetPicture(FCloseButtonPicture, Value); }
+  TGDIPPicture* ClosedListButtonPicture() const { return FClosedListButtonPicture.get(); }
+  void SetClosedListButtonPicture(const TGDIPPicture* Value) { SetPicture(FClosedListButtonPicture, Value); }
+  // The pictures of scroll buttons on left and right tabs (not published).
+  TGDIPPicture* ScrollButtonDownPicture() const { return FScrollButtonDownPicture.get(); }
+  TGDIPPicture* ScrollButtonDownLastPicture() const { return FScrollButtonDownLastPicture.get(); }
+  TGDIPPicture* ScrollButtonUpPicture() const { return FScrollButtonUpPicture.get(); }
+  TGDIPPicture* ScrollButtonUpFirstPicture() const { return FScrollButtonUpFirstPicture.get(); }
+  // Whether a scroll picture was replaced after construction; stored with the
+  // pager for the next and previous pictures.
+  bool NextPictureChanged() const { return FNextPictureChanged; }
+  void SetNextPictureChanged(bool Value) { FNextPictureChanged = Value; }
+  bool PrevPictureChanged() const { return FPrevPictureChanged; }
+  void SetPrevPictureChanged(bool Value) { FPrevPictureChanged = Value; }
+  bool FirstPictureChanged() const { return FFirstPictureChanged; }
+  bool LastPictureChanged() const { return FLastPictureChanged; }
 
 private:
   void Changed() {
     if (OnChange) OnChange(this);
   }
+  void PictureChanged(TObject* Sender);
+  void SetPicture(std::unique_ptr<TGDIPPicture>& Picture, const TGDIPPicture* Value);
   bool FPageListButton = false, FCloseButton = false, FClosedListButton = false, FScrollButtonsAlways = false;
   bool FFirstButton = false, FLastButton = false, FShowInsertButton = false;
   Integer FButtonSize = 18;
+  TCloseButtonLook FCloseButtonLook = cblOffice;
+  std::unique_ptr<TGDIPPicture> FScrollButtonNextPicture, FScrollButtonPrevPicture, FPageListButtonPicture,
+      FCloseButtonPicture, FScrollButtonFirstPicture, FScrollButtonLastPicture, FClosedListButtonPicture,
+      FScrollButtonDownPicture, FScrollButtonDownLastPicture, FScrollButtonUpPicture, FScrollButtonUpFirstPicture;
+  bool FPrevPictureChanged = false, FNextPictureChanged = false, FFirstPictureChanged = false,
+       FLastPictureChanged = false;
+};
+
+// The close button drawn as a cross (the chrome look of close buttons on
+// tabs), or as one of its pictures when DrawClose is off.
+class TAdvPagerButton : public TGraphicControl {
+  KESTRANE_CLASS(TAdvPagerButton, TGraphicControl)
+public:
+  explicit TAdvPagerButton(TComponent* AOwner);
+  ~TAdvPagerButton() override;
+  bool DrawClose() const { return FDrawClose; }
+  void SetDrawClose(bool Value) {
+    FDrawClose = Value;
+    Invalidate();
+  }
+  TGDIPPicture* Picture() const { return FIPicture.get(); }
+  TGDIPPicture* HotPicture() const { return FIHotPicture.get(); }
+  TGDIPPicture* DownPicture() const { return FIDownPicture.get(); }
+  TGDIPPicture* DisabledPicture() const { return FIDisabledPicture.get(); }
+  bool MouseInside() const { return FMouseEnter; }
+  bool IsMouseDown() const { return FMouseDown; }
+  // Paints onto any canvas of the button's size (Paint uses its own).
+  void PaintOn(TCanvas* Canvas);
+  void CMMouseEnter(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+  void WMEraseBkgnd(TMessage& Message) override;
+
+protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Paint() override;
+
+private:
+  bool Designing() const { return ComponentState().Contains(csDesigning); }
+  bool FMouseEnter = false, FMouseDown = false, FTransparent = true, FDrawClose = true;
+  std::unique_ptr<TGDIPPicture> FIPicture, FIHotPicture, FIDownPicture, FIDisabledPicture;
+};
+
+enum TArrowDirection : Byte { arrUp, arrDown, arrLeft, arrRight };
+
+// The small arrow that shows where a dragged tab will land: a popup window
+// cut to the arrow's outline and filled in its colour.
+class TArrowWindow : public TCustomControl {
+  KESTRANE_CLASS(TArrowWindow, TCustomControl)
+public:
+  explicit TArrowWindow(TComponent* AOwner);
+  TArrowDirection Dir() const { return FDir; }
+  void SetDir(TArrowDirection Value) { FDir = Value; }
+  // The seven corners of the arrow's outline.
+  static void ArrowPoints(TArrowDirection Dir, POINT (&Points)[7]);
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void Paint() override;
+
+private:
+  TArrowDirection FDir = arrDown;
 };
 
 class TAdvOfficePage;
@@ -80,17 +186,37 @@ public:
   void SetTabEnabled(bool Value);
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  // The tab's picture, and the one shown while the page is disabled.
+  TGDIPPicture* Picture() const { return FIPicture.get(); }
+  void SetPicture(const TGDIPPicture* Value);
+  TGDIPPicture* DisabledPicture() const { return FIDisabledPicture.get(); }
+  void SetDisabledPicture(const TGDIPPicture* Value);
+  // A small text in a coloured circle at the tab's top-right corner.
+  const String& Badge() const { return FBadge; }
+  void SetBadge(const String& Value);
+  TColor BadgeColor() const { return FBadgeColor; }
+  void SetBadgeColor(TColor Value);
+  TColor BadgeTextColor() const { return FBadgeTextColor; }
+  void SetBadgeTextColor(TColor Value);
   const String& TabHint() const { return FTabHint; }
   void SetTabHint(const String& Value) { FTabHint = Value; }
   const String& ShortCutHint() const { return FShortCutHintText; }
   // The page's key tip is on screen.
   bool ShortCutHintShowing() const { return FShortCutHintShowing; }
+  // The key-tip window while the tip shows (the pager owns it).
+  TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHint; }
+  TShortCutHintPos ShortCutHintPos() const { return FShortCutHintPos; }
+  void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
+  void ShowShortCutHint();
+  void HideShortCutHint();
   void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
   bool ShowClose() const { return FShowClose; }
   void SetShowClose(bool Value);
   bool ShowCheckBox() const { return FShowCheckBox; }
   // The close button on the page's tab, none while not shown.
   TAdvGlowButton* CloseButton() const { return FCloseButton; }
+  // The drawn close button on the tab (CloseButtonLook cblChrome).
+  TAdvPagerButton* CloseButtonChrome() const { return FCloseButtonChrome; }
   void SetShowCheckBox(bool Value);
   bool Locked() const { return FLocked; }
   void SetLocked(bool Value) { FLocked = Value; }
@@ -155,6 +281,10 @@ private:
   void RepaintPager();
 
   bool FTabVisible = true;
+  void PictureChanged();
+  std::unique_ptr<TGDIPPicture> FIPicture, FIDisabledPicture;
+  String FBadge;
+  TColor FBadgeColor = clRed, FBadgeTextColor = clWhite;
   TAdvOfficePager* FAdvOfficePager = nullptr;
   String FCaption;
   bool FTabEnabled = true;
@@ -175,11 +305,18 @@ private:
   Integer FTabIndex = 0;
   bool FLocked = false;
   bool FShortCutHintShowing = false;
+  TShortCutHintWindow* FShortCutHint = nullptr;
+  TShortCutHintPos FShortCutHintPos = shpTop;
   bool FUpdatingParent = false;
   TAdvGlowButton* FCloseButton = nullptr;
-  // Hands the close button to the pager to be freed after the current event.
-  void ReleaseCloseButton();
+  TAdvPagerButton* FCloseButtonChrome = nullptr;
+  // Hands the close buttons to the pager to be freed after the current event.
+  void ReleaseCloseButton(bool Glow = true, bool Chrome = true);
   TRect FTabRect{-1, -1, -1, -1};
+  bool FDraggingAccept = false;
+  // The control docked into the pager that this page was made for.
+  TControl* FDockClient = nullptr;
+  void CMControlChange(TMessage& Message) override;
   TAdvOfficePager* FParentPager = nullptr;
   bool FFloating = false;
 };
@@ -242,6 +379,9 @@ public:
   // The first page whose tab holds the point, -1 for none.
   Integer IndexOfTabAt(Integer X, Integer Y);
   TSize MeasureTabImage(Integer PageIndex);
+  // Close-button, image and caption places along a fixed-width tab (only the
+  // coordinates along the tab are set; nothing for tabs of free width).
+  void LayoutTabContent(Integer PageIndex, TRect& CloseRect, TRect& ImageRect, TRect& CaptionRect);
   TSize MeasureTabCaption(Integer PageIndex);
   TRect GetTabCheckBoxRect(Integer PageIndex);
   bool IsOnTabCheckBox(Integer PageIndex, Integer X, Integer Y);
@@ -266,6 +406,10 @@ public:
   const String& TabShortCutChars() const { return FTabShortCutChars; }
   // The form whose window procedure the key tips hooked, none when unhooked.
   TCustomForm* HookedForm() const { return FHookedForm; }
+  // Key-tip windows: made for the pages on demand, owned by the pager.
+  TShortCutHintWindow* CreateShortCutHintWindow();
+  void FreeShortCutHintWindow(TShortCutHintWindow* Window);
+  Integer ShortCutHintWindowCount() const { return Integer(FShortCutHintWinList.size()); }
 
   // ---- Closing, closed pages, floating pages, settings ---------------------------
   // True when the active page changed (or there was none).
@@ -293,6 +437,32 @@ public:
   TFormBorderStyle FloatingBorderStyle() const { return FFloatingBorderStyle; }
   void SetFloatingBorderStyle(TFormBorderStyle Value) { FFloatingBorderStyle = Value; }
   TAdvOfficePager* ClonedOfPager() const { return FClonedOfPager; }
+
+  // ---- Dragging a page out and back (AllowTabUndock) ------------------------------
+  // The whole drag: captures the mouse and follows it until the button is
+  // released. A press on an active tab starts it.
+  void RunPageDrag(TAdvOfficePage* Page, const TPoint& ScreenPoint);
+  // Its steps, in screen coordinates.
+  void BeginPageDrag(TAdvOfficePage* Page, const TPoint& ScreenPoint);
+  void PageDragMove(const TPoint& ScreenPoint);
+  void EndPageDrag(const TPoint& ScreenPoint);
+  bool PageDragging() const { return FDraging; }
+  TAdvOfficePage* DraggingPage() const { return FDragingPage; }
+  // ---- Other controls docked as pages (DockSite) ---------------------------------
+  // A control docked into the pager gets a page of its own; undocking it
+  // takes the page away again.
+  void DockOver(TDragObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  void DockDrop(TDragObject* Source, Integer X, Integer Y) override;
+  // Puts a control the pager hosts as a dock client on a page of its own (a
+  // control already on one of its pages moves that page to the end).
+  void AdoptDockClient(TControl* Control);
+  // The page holding a docked control, none for other controls.
+  TAdvOfficePage* GetDockClientPage(const TControl* Control) const;
+  // The docked control on the tab under the client point, none without.
+  TControl* GetDockClientAt(Integer X, Integer Y);
+  // The arrow shown while a tab is dragged to a new place; none before the first drag.
+  TArrowWindow* ReorderArrow() const { return FArrow; }
+  void CreateReorderArrow();
 
   // ---- Styling --------------------------------------------------------------------
   TCustomAdvOfficePagerStyler* AdvOfficePagerStyler() const { return FOfficePagerStyler; }
@@ -367,6 +537,7 @@ public:
   bool FreeOnClose() const { return FFreeOnClose; }
   void SetFreeOnClose(bool Value) { FFreeOnClose = Value; }
   TColor TabReorderIndicatorColor() const { return FTabReorderIndicatorColor; }
+  void SetTabReorderIndicatorColor(TColor Value) { FTabReorderIndicatorColor = Value; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   bool IsFloatingClone() const { return FClonedOfPager != nullptr; }
   bool IsAeroVista() const { return FIsAeroVista; }
@@ -375,10 +546,11 @@ public:
   // designing, and the tab-row buttons, scroller and rows follow the layout.
   void UpdateGlassFrame() {}
   void RefreshPager();
-  // Places the close buttons on the tabs (CloseOnTab with ButtonSettings.CloseButton);
-  // the other buttons of the tab row are not built yet.
+  // Creates, places, styles and frees the buttons of the tab row: scroll,
+  // closed-pages list, page list, the single close button or those on the
+  // tabs. Nothing happens before the properties are loaded.
   void UpdateButtons();
-  void UpdateClosedListButton() {}
+  void UpdateClosedListButton();
   // Multi-line mode: breaks the tabs into rows, the active row next to the pages.
   void BuildTabRows();
   void MoveActiveRowToPage();
@@ -386,6 +558,77 @@ public:
   Integer RowCount() const { return FMultiLineRowCount; }
   void InvalidateTab(Integer) { Invalidate(); }
 
+  // ---- Buttons of the tab row ----------------------------------------------------------
+  // The buttons exist while shown; none before the first need.
+  TAdvGlowButton* ScrollPrevButton() const { return FScrollPrevButton; }
+  TAdvGlowButton* ScrollNextButton() const { return FScrollNextButton; }
+  TAdvGlowButton* ScrollFirstButton() const { return FScrollFirstButton; }
+  TAdvGlowButton* ScrollLastButton() const { return FScrollLastButton; }
+  TAdvGlowButton* PageListButton() const { return FPageListButton; }
+  TAdvGlowButton* ClosedListButton() const { return FClosedListButton; }
+  TAdvGlowButton* CloseButtonGlobal() const { return FCloseButtonGlobal; }
+  // Button rectangles in client coordinates, (-1, -1, -1, -1) while the
+  // button is off or not shown.
+  TRect GetScrollButtonsRect();
+  TRect GetFirstButtonRect();
+  TRect GetPrevButtonRect();
+  TRect GetNextButtonRect();
+  TRect GetLastButtonRect();
+  TRect GetClosedListButtonRect();
+  TRect GetPageListButtonRect();
+  // The close button on a page's tab; -1 (or a tab without one): the single
+  // close button at the end of the row.
+  TRect GetCloseButtonRect(Integer PageIndex);
+  TRect GetInsertButtonRect();
+  // The last page whose tab is visible and laid out, -1 for none.
+  Integer GetLastVisibleTabIndex();
+  bool PtOnInsertButton(Integer X, Integer Y);
+  void InvalidateInsertButton();
+  // Adds a page "AdvOfficePage<n>", makes it active and tells OnInsertPage.
+  virtual void InsertNewPage();
+  bool InsertButtonHot() const { return FInsertButtonHot; }
+  bool InsertButtonDown() const { return FInsertButtonDown; }
+  bool IsCloseEnabled() const;
+  void ApplyTonesToButton(TAdvGlowButton* Button);
+  void FirstButtonClick(TObject* Sender);
+  void PrevButtonClick(TObject* Sender);
+  void NextButtonClick(TObject* Sender);
+  void LastButtonClick(TObject* Sender);
+  void CloseButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void SetCloseOnTabPosition(TCloseOnTabPos Value);
+  void DrawButtonAreaBorder(TCanvas* Canvas);
+  void PaintInsertButton(TCanvas* Canvas);
+  void DrawInsertButton(TCanvas* Canvas, const TRect& R);
+
+  // ---- Page lists -------------------------------------------------------------------
+  TPopupMenu* PageListMenu() const { return FPageListMenu; }
+  void SetPageListMenu(TPopupMenu* Value);
+  TPopupMenu* ClosedListMenu() const { return FClosedListMenu; }
+  void SetClosedListMenu(TPopupMenu* Value);
+  // The menu the closed-pages button fills when no ClosedListMenu is set.
+  TPopupMenu* InternalClosedListMenu() const { return FInternalClosedListMenu; }
+  void CreateClosedListButton();
+  void PageListButtonClick(TObject* Sender);
+  void PageListItemClick(TObject* Sender);
+  void ClosedListButtonClick(TObject* Sender);
+  void ClosedListItemClick(TObject* Sender);
+
+  // ---- Images ---------------------------------------------------------------------
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
+
+  TNotifyEvent OnFirstClick;
+  TNotifyEvent OnPrevClick;
+  TNotifyEvent OnNextClick;
+  TNotifyEvent OnLastClick;
+  TPageEvent OnInsertPage;
+  std::function<void(TObject* Sender, Integer X, Integer Y)> OnClosedListClick;
+  std::function<void(TObject* Sender, Integer X, Integer Y)> OnPageListClick;
+
+  // Paints a tab's content instead of the pager (image and caption).
+  std::function<void(TObject* Sender, Integer TabIndex, TRect TabRect)> OnDrawTab;
   TNotifyEvent OnChange;
   TTabClickEvent OnTabClick;
   TTabClickEvent OnTabRightClick;
@@ -405,6 +648,7 @@ public:
   // active page to the tab it is dropped on.
   void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
   void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
   // The pulsing glow of tabs with Glow on: a 70 ms timer while any such tab shows.
   void UpdateGlowTimer();
   bool HasGlowingTab() const;
@@ -415,6 +659,7 @@ public:
   void PaintTabRow(TCanvas* Canvas);
   void DrawTab(TCanvas* Canvas, Integer PageIndex);
   void DrawTabContent(TCanvas* Canvas, Integer PageIndex, const TRect& R);
+  void DrawBadge(TCanvas* Canvas, TAdvOfficePage* Page, const TRect& TabRect);
 
 protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
@@ -448,6 +693,7 @@ private:
   bool InTabRow(Integer X, Integer Y);
   void UnhookForm();
   bool FTabShortCutHintShowing = false;
+  std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   String FTabShortCutChars;
   TCustomForm* FHookedForm = nullptr;
   TWndMethod FFormWndProc;
@@ -462,6 +708,54 @@ private:
   std::unique_ptr<TStringList> FClosedPageList;
   TCloseOnTabPos FCloseOnTabPosition = cpRight;
   bool FUseMaxSpace = false;
+  TArrowWindow* FArrow = nullptr;  // owned as a component
+  // A docked control left its page: the page goes (after the current event).
+  void DockClientLeft(TAdvOfficePage* Page);
+  // The row background under the button block, for one paint.
+  std::unique_ptr<TBitmap> FButtonsBkg;
+  TRect FButtonsBkgRect{};
+  void HideArrow();
+  bool FDraging = false;
+  TAdvOfficePage* FDragingPage = nullptr;
+  struct TDockEntry {
+    TAdvOfficePager* Pager;
+    TRect TabRow;  // screen coordinates
+  };
+  std::vector<TDockEntry> FDockList;
+  Integer FOldMouseX = 0, FOldMouseY = 0, FDragTabX = 0, FDragTabY = 0;
+  TCustomForm* FFloatingWindow = nullptr;
+  // Floating windows emptied during a page drag; released once the drag is
+  // over, never while the mouse press that started it is still running.
+  std::vector<TCustomForm*> FPendingRelease;
+  TAdvGlowButton* FCloseButtonGlobal = nullptr;
+  TAdvGlowButton* FPageListButton = nullptr;
+  TAdvGlowButton* FClosedListButton = nullptr;
+  TAdvGlowButton* FScrollPrevButton = nullptr;
+  TAdvGlowButton* FScrollNextButton = nullptr;
+  TAdvGlowButton* FScrollFirstButton = nullptr;
+  TAdvGlowButton* FScrollLastButton = nullptr;
+  bool FInsertButtonHot = false, FInsertButtonDown = false;
+  TPopupMenu* FPageListMenu = nullptr;
+  TPopupMenu* FClosedListMenu = nullptr;
+  TPopupMenu* FInternalClosedListMenu = nullptr;  // owned as a component
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FDisabledImages = nullptr;
+  // A glow button of the row, owned and parented by the pager.
+  TAdvGlowButton* MakeRowButton(TNotifyEvent OnClick);
+  // Hides a button the pager owns and frees it once the current event has
+  // returned (it may be the button whose event runs); freed at once when the
+  // pager cannot post.
+  static void ReleaseControl(TControl* Button);
+  // Hands a button of the row over to be freed after the current event and
+  // clears the reference at once.
+  void ReleaseRowButton(TAdvGlowButton*& Button);
+  void StyleRowButton(TAdvGlowButton* Button);
+  // The rectangle following Prev along the row, Gap pixels after it.
+  TRect NextAlong(const TRect& Prev, Integer Gap);
+  // The first button's place at the start of the button block.
+  TRect AtAreaStart();
+  TRect LastScrollRect();
+  bool ClosedListShown() const;
 
   TColorTones FTones;
   bool FIsWinXP = false;

@@ -13,28 +13,6 @@ constexpr TRect Absent{-1, -1, -1, -1};
 bool Inside(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 }  // namespace
 
-// ---- TPageButtonSettings -------------------------------------------------------------
-
-void TPageButtonSettings::Assign(const TPersistent* Source) {
-  auto* S = dynamic_cast<const TPageButtonSettings*>(Source);
-  if (!S) {
-    TPersistent::Assign(Source);
-    return;
-  }
-  FPageListButton = S->FPageListButton;
-  FCloseButton = S->FCloseButton;
-  FClosedListButton = S->FClosedListButton;
-  FScrollButtonsAlways = S->FScrollButtonsAlways;
-  FFirstButton = S->FFirstButton;
-  FLastButton = S->FLastButton;
-  ScrollButtonPrevHint = S->ScrollButtonPrevHint;
-  ScrollButtonNextHint = S->ScrollButtonNextHint;
-  CloseButtonHint = S->CloseButtonHint;
-  PageListButtonHint = S->PageListButtonHint;
-  SetShowInsertButton(S->FShowInsertButton);
-  SetButtonSize(S->FButtonSize);
-}
-
 // ---- Shape queries -------------------------------------------------------------------
 
 bool TAdvOfficePager::IsFlatTabShape() const {
@@ -164,9 +142,148 @@ Integer TAdvOfficePager::TabLength(TAdvOfficePage* Page, Integer Size) const {
 }
 
 TSize TAdvOfficePager::MeasureTabImage(Integer PageIndex) {
-  // Tabs carry no pictures or image lists yet.
-  (void)PageIndex;
+  if (PageIndex < 0 || PageIndex >= AdvPageCount()) return TSize{0, 0};
+  TAdvOfficePage* Page = AdvPages(PageIndex);
+  const bool Disabled = !Page->Enabled();
+  TGDIPPicture* Pic = Page->Picture();
+  if (Disabled && !Page->DisabledPicture()->Empty()) Pic = Page->DisabledPicture();
+  if (!Pic->Empty()) {
+    Pic->GetImageSizes();
+    return TSize{Pic->Width(), Pic->Height()};
+  }
+  if ((FImages || FDisabledImages) && Page->ImageIndex() >= 0) {
+    if (Disabled && FDisabledImages) return TSize{FDisabledImages->Width(), FDisabledImages->Height()};
+    if (FImages) return TSize{FImages->Width(), FImages->Height()};
+  }
   return TSize{0, 0};
+}
+
+void TAdvOfficePager::LayoutTabContent(Integer PageIndex, TRect& CloseR, TRect& ImgR, TRect& TxtR) {
+  if (PageIndex < 0 || PageIndex >= AdvPageCount() || FTabSettings->Height() < 1 || FTabSettings->Width() < 1)
+    return;
+  TRect T = GetTabRect(PageIndex);
+  if (T.Left == -1) return;
+  const TRect U = T;  // unadjusted
+  const bool Selected = PageIndex == FActivePageIndex;
+  const TSize Img = MeasureTabImage(PageIndex);
+  Integer IW = Img.cx;
+  const Integer IH = Img.cy;
+  const Integer TW = MeasureTabCaption(PageIndex).cx;
+  const Integer BS = FButtonSettings->ButtonSize();
+  const Integer B = FCloseOnTab ? BS : 0;
+  auto CloseHere = [&](TCloseOnTabPos Pos) { return Selected && FCloseOnTab && FCloseOnTabPosition == Pos; };
+  const TImagePosition IP = FTabSettings->ImagePosition();
+  const TAdvTabShape Shape = FTabSettings->Shape();
+  const Integer Rounding = FTabSettings->Rounding();
+  const TAlignment Align = FTabSettings->Alignment();
+  if (IP == ipTop || IP == ipBottom) IW = 0;
+  const bool Horz = FTabPosition == tpTop || FTabPosition == tpBottom || !FRotateTabLeftRight;
+  if (Horz) {
+    if (Shape == tsRightRamp || Shape == tsLeftRightRamp) T.Right -= Rounding;
+    if (Align != taCenter) return;
+    const Integer Free = U.Width() - (Selected && B > 0 ? B + 4 : 0) - (IW > 0 ? IW + 2 : 0) - TW;
+    Integer X = T.Left + (Free > 0 ? Free / 2 : 0);
+    if (CloseHere(cpLeft)) {
+      CloseR.Left = X;
+      CloseR.Right = X + BS;
+      X = CloseR.Right + 4;
+    }
+    if (IP == ipLeft && IW > 0) {
+      ImgR.Left = X;
+      ImgR.Right = X + IW;
+      X += IW + 2;
+    }
+    if (TW > 0) {
+      TxtR.Left = X;
+      TxtR.Right = X + TW;
+      X = std::min(X + TW, T.Right);
+    }
+    if (IP == ipRight && IW > 0) {
+      ImgR.Left = X + 2;
+      ImgR.Right = ImgR.Left + IW;
+      X += IW + 2;
+    }
+    if (CloseHere(cpRight)) {
+      CloseR.Left = U.Right < X + BS ? T.Right - BS - 4 : X + 4;
+      CloseR.Right = CloseR.Left + BS;
+    }
+    return;
+  }
+  if (Shape == tsLeftRamp || Shape == tsLeftRightRamp) T.Bottom -= Rounding;
+  if (Shape == tsRightRamp || Shape == tsLeftRightRamp) T.Top += Rounding;
+  // The free-space sum counts the image by its width, the cursor by its height.
+  const Integer Free = U.Height() - (Selected && B > 0 ? B + 4 : 0) - (IW > 0 ? IW + 2 : 0) - TW;
+  const Integer Half = Free / 2;
+  const bool HasImage = IW > 0;
+  auto Down = [&](Integer Y, TCloseOnTabPos FirstClose, TImagePosition FirstImage, TImagePosition LastImage,
+                  TCloseOnTabPos LastClose, bool CentredEnd) {
+    if (CloseHere(FirstClose)) {
+      CloseR.Top = Y;
+      CloseR.Bottom = Y + BS;
+      Y = CloseR.Bottom + 4;
+    }
+    if (IP == FirstImage && HasImage) {
+      ImgR.Top = Y;
+      ImgR.Bottom = Y + IH;
+      Y += IH + 2;
+    }
+    TxtR.Top = Y;
+    TxtR.Bottom = Y + TW;
+    Y = std::min(Y + TW, T.Bottom);
+    if (IP == LastImage && HasImage) {
+      ImgR.Top = Y + 2;
+      ImgR.Bottom = ImgR.Top + IH;
+      Y += IH + 2;
+    }
+    if (CloseHere(LastClose)) {
+      if (CentredEnd)
+        CloseR.Top = U.Bottom < Y + BS ? U.Bottom - BS - 4 : Y + 4;
+      else
+        CloseR.Top = Y + 4;
+      CloseR.Bottom = CloseR.Top + BS;
+    }
+  };
+  auto Up = [&](Integer Y, TCloseOnTabPos FirstClose, TImagePosition FirstImage, TImagePosition LastImage,
+                TCloseOnTabPos LastClose, bool CentredEnd) {
+    if (CloseHere(FirstClose)) {
+      CloseR.Top = Y - BS;
+      CloseR.Bottom = CloseR.Top + BS;
+      Y = CloseR.Top - 4;
+    }
+    if (IP == FirstImage && HasImage) {
+      ImgR.Top = Y - IH;
+      ImgR.Bottom = Y;
+      Y = Y - IH - 2;
+    }
+    TxtR.Bottom = Y;
+    TxtR.Top = Y - TW;
+    Y = std::max(Y - TW, T.Top);
+    if (IP == LastImage && HasImage) {
+      ImgR.Top = Y - IH - 2;
+      ImgR.Bottom = ImgR.Top + IH;
+      Y = ImgR.Top;
+    }
+    if (CloseHere(LastClose)) {
+      if (CentredEnd)
+        CloseR.Bottom = Y - BS < U.Top ? U.Top + BS + 4 : Y - 4;
+      else
+        CloseR.Bottom = Y - 4;
+      CloseR.Top = CloseR.Bottom - BS;
+    }
+  };
+  if (FTabPosition == tpLeft) {
+    if (Half > 0) T.Bottom -= Half;
+    if (Align == taRightJustify)
+      Down(T.Top, cpRight, ipRight, ipLeft, cpLeft, false);
+    else if (Align == taCenter)
+      Up(T.Bottom, cpLeft, ipLeft, ipRight, cpRight, true);
+  } else {
+    if (Align == taRightJustify) {
+      Up(T.Bottom, cpRight, ipRight, ipLeft, cpLeft, false);
+    } else if (Align == taCenter) {
+      Down(std::min(T.Top + Half, T.Bottom), cpLeft, ipLeft, ipRight, cpRight, true);
+    }
+  }
 }
 
 TSize TAdvOfficePager::MeasureTabCaption(Integer PageIndex) {
@@ -174,6 +291,7 @@ TSize TAdvOfficePager::MeasureTabCaption(Integer PageIndex) {
   TAdvOfficePage* Page = AdvPages(PageIndex);
   TCanvas* C = MeasureCanvas();
   C->Font()->Assign(FCurrentOfficePagerStyler->TabAppearance()->Font());
+  C->RequireState(false, false, true);
   const String& Text = Page->Caption().empty() ? Page->WideCaption() : Page->Caption();
   if (Text.empty()) return TSize{0, 0};
   RECT Box{0, 0, 1000, 100};
@@ -190,6 +308,7 @@ Integer TAdvOfficePager::MeasureTabLength(Integer i, bool CaptionAligned) {
   TCanvas* C = MeasureCanvas();
   TFont* Font = TabAppearanceOf(Page)->Font();
   C->Font()->Assign(Font);
+  C->RequireState(false, false, true);
   const TSize Image = MeasureTabImage(i);
   if (FTabPosition == tpTop || FTabPosition == tpBottom) {
     TRect Text = Rect(0, 0, 0, 0);

@@ -36,8 +36,14 @@ bool TAdvOfficePager::CloseActivePage() {
 void TAdvOfficePager::ClosePage(TObject* Sender) {
   // A close button on a tab names its page; anything else closes the active page.
   Integer Index = FActivePageIndex;
-  if (FCloseOnTab)
-    if (auto* B = dynamic_cast<TAdvGlowButton*>(Sender)) Index = Integer(B->Tag());
+  if (FCloseOnTab && Sender)
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
+      TAdvOfficePage* P = AdvPages(i);
+      if ((P->FCloseButton && Sender == P->FCloseButton) || (P->FCloseButtonChrome && Sender == P->FCloseButtonChrome)) {
+        Index = i;
+        break;
+      }
+    }
   if (Index < 0 || Index >= AdvPageCount() || FIsClosing) return;
   FlagGuard Guard(FIsClosing);
   bool Allow = true;
@@ -56,6 +62,7 @@ void TAdvOfficePager::ClosePage(TObject* Sender) {
     Page->SetTabVisible(false);
     Page->SetVisible(false);
     if (FCloseOnTab && Page->FCloseButton) Page->FCloseButton->SetVisible(false);
+    if (FCloseOnTab && Page->FCloseButtonChrome) Page->FCloseButtonChrome->SetVisible(false);
     UpdateClosedListButton();
   }
   UpdateTabScroller();
@@ -127,6 +134,9 @@ void TAdvOfficePager::FloatPage(TAdvOfficePage* Page, Integer X, Integer Y, Inte
   Clone->SetFreeOnClose(FFreeOnClose);
   Clone->SetGlow(FGlow);
   Clone->SetPageMargin(FPageMargin);
+  Clone->SetImages(FImages);
+  Clone->SetDisabledImages(FDisabledImages);
+  Clone->SetShowTabHint(FShowTabHint);
   if (FItones) Clone->SetColorTones(FTones);
   Clone->SetTabPosition(tpTop);
   TPageButtonSettings* B = Clone->ButtonSettings();
@@ -353,4 +363,70 @@ void TAdvOfficePager::LoadFromFile(const String& FileName) {
   }
   if (!Cur.empty()) Lines.push_back(Cur);
   if (Lines.size() == 1) SetSettings(FromUtf8(Lines[0]));
+}
+
+// ---- Other controls docked as pages ------------------------------------------------------
+
+void TAdvOfficePager::DockOver(TDragObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  // The whole pager is the place a docked control goes to.
+  if (auto* Dock = dynamic_cast<TDragDockObject*>(Source)) {
+    const TPoint O = ClientToScreen(Point(0, 0));
+    Dock->SetDockRect(Rect(O.X, O.Y, O.X + Width(), O.Y + Height()));
+  }
+  TCustomControl::DockOver(Source, X, Y, State, Accept);
+}
+
+void TAdvOfficePager::DockDrop(TDragObject* Source, Integer X, Integer Y) {
+  if (Source && Source->Control()) AdoptDockClient(Source->Control());
+  TCustomControl::DockDrop(Source, X, Y);
+}
+
+TAdvOfficePage* TAdvOfficePager::GetDockClientPage(const TControl* Control) const {
+  if (!Control) return nullptr;
+  for (Integer i = 0; i < AdvPageCount(); ++i)
+    if (AdvPages(i)->FDockClient == Control && Control->Parent() == AdvPages(i)) return AdvPages(i);
+  return nullptr;
+}
+
+TControl* TAdvOfficePager::GetDockClientAt(Integer X, Integer Y) {
+  if (!DockSite()) return nullptr;
+  const Integer Tab = IndexOfTabAt(X, Y);
+  if (Tab < 0) return nullptr;
+  TAdvOfficePage* Page = AdvPages(Tab);
+  if (Page->ControlCount() == 0) return nullptr;
+  TControl* C = Page->Controls(0);
+  return C->HostDockSite() == this ? C : nullptr;
+}
+
+void TAdvOfficePager::AdoptDockClient(TControl* Control) {
+  if (!Control || Destroying()) return;
+  if (TAdvOfficePage* Existing = GetDockClientPage(Control)) {
+    MoveAdvPage(IndexOfPage(Existing), AdvPageCount() - 1);
+    return;
+  }
+  auto* Page = CreateObject<TAdvOfficePage>(this);
+  AddAdvPage(Page);
+  Page->FDockClient = Control;
+  Control->SetParent(Page);
+  Page->SetTabVisible(Control->Visible());
+  if (Control->Visible()) SetActivePage(Page);
+  Control->SetAlign(alClient);
+  if (auto* Form = dynamic_cast<TCustomForm*>(Control)) Page->SetCaption(Form->Caption());
+}
+
+void TAdvOfficePager::DockClientLeft(TAdvOfficePage* Page) {
+  if (Destroying() || IndexOfPage(Page) < 0) return;
+  if (Page == ActivePage()) SelectNextPage(true);
+  RemoveAdvPage(Page);
+  // Freed after the current event: the control is still on its way out of it.
+  ReleaseControl(Page);
+}
+
+void TAdvOfficePage::CMControlChange(TMessage& Message) {
+  TCustomControl::CMControlChange(Message);
+  auto* Control = reinterpret_cast<TControl*>(Message.WParam);
+  if (Message.LParam != 0 || !Control || Control != FDockClient) return;
+  FDockClient = nullptr;
+  if (ComponentState().Contains(csDestroying) || !FAdvOfficePager) return;
+  FAdvOfficePager->DockClientLeft(this);
 }

@@ -210,6 +210,7 @@ String ShortenText(const String& Text, const TRect& R, bool UseGDIP, TGPGraphics
       S.pop_back();
     }
   } else {
+    Canvas->RequireState(false, false, true);
     auto Right = [&](const String& Str) {
       RECT Box{0, 0, 1000, 100};
       DrawText(Canvas->Handle(), reinterpret_cast<LPCWSTR>(Str.c_str()), Integer(Str.size()), &Box,
@@ -260,6 +261,8 @@ void DrawTabText(TCanvas* Canvas, TAlignment Alignment, const TRect& R, const St
     } else {
       Canvas->Font()->Assign(Font);
       if (Ellipsis) Text = ShortenText(Text, R, false, nullptr, Canvas, nullptr, true, Direction, WordWrap);
+      Canvas->Brush()->SetStyle(bsClear);
+      Canvas->RequireState(false, true, true);  // the caption's font and colour into the device context
       RECT Box{LONG(Round(Layout.X)), LONG(Round(Layout.Y)), LONG(Round(Layout.X)) + 65535, LONG(Round(Layout.Y))};
       const Integer Height =
           DrawText(Canvas->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), Integer(Text.size()), &Box,
@@ -353,6 +356,51 @@ void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo
   G.ResetClip();
   TGPPen Pen(ColorToARGB(BorderColor), 1.6f);
   G.DrawPath(&Pen, Path.get());
+}
+
+TGPGraphicsPath* CreateInsertButtonPath(const TRect& R, Integer Kind, Integer Radius, TTabPosition Position) {
+  auto* Path = new TGPGraphicsPath();
+  const Integer r = std::min<Integer>(std::max<Integer>(Radius, 1), 6);
+  const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
+  if (Kind == 0) {
+    const bool Horz = Position == tpTop || Position == tpBottom;
+    const Single X0 = Single(Horz ? L + 2 : L), X1 = Single(Horz ? Rt - 1 : Rt);
+    const Single Y0 = Single(Horz ? T : T + 2), Y1 = Single(Horz ? B : B - 2);
+    const Single Rr = Single(r), D = Single(2 * r);
+    Path->AddLine(X0 + Rr, Y0, X1 - Rr, Y0);
+    Path->AddArc(X1 - D, Y0, D, D, 270, 90);
+    Path->AddLine(X1, Y0 + Rr, X1, Y1 - Rr);
+    Path->AddArc(X1 - D, Y1 - D, D, D, 0, 90);
+    Path->AddLine(X1 - Rr, Y1, X0 + Rr, Y1);
+    Path->AddArc(X0, Y1 - D, D, D, 90, 90);
+    Path->AddLine(X0, Y1 - Rr, X0, Y0 + Rr);
+    Path->AddArc(X0, Y0, D, D, 180, 90);
+    Path->CloseFigure();
+  } else if (Kind == 3) {
+    TGPPoint A[3], C[3];
+    switch (Position) {
+      case tpTop:
+        A[0] = {L, T}, A[1] = {Rt - r - 2, T + 1}, A[2] = {Rt, B};
+        C[0] = {Rt, B}, C[1] = {L + r + 2, B - 1}, C[2] = {L, T};
+        break;
+      case tpBottom:
+        A[0] = {Rt, T}, A[1] = {L + r + 2, T + 1}, A[2] = {L, B};
+        C[0] = {L, B}, C[1] = {Rt - r - 2, B - 1}, C[2] = {Rt, T};
+        break;
+      case tpLeft:
+        A[0] = {L, T}, A[1] = {Rt - r, T + r}, A[2] = {Rt, B};
+        C[0] = {Rt, B}, C[1] = {L + r, B - r}, C[2] = {L, T};
+        break;
+      case tpRight:
+        A[0] = {Rt, T}, A[1] = {L + r, T + r}, A[2] = {L, B};
+        C[0] = {L, B}, C[1] = {Rt - r, B - r}, C[2] = {Rt, T};
+        break;
+    }
+    Path->AddCurve(A, 3, 0.3f);
+    Path->AddCurve(C, 3, 0.3f);
+    Path->CloseFigure();
+  }
+  return Path;
 }
 
 }  // namespace AdvOfficePager

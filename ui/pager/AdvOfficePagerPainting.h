@@ -45,4 +45,9 @@ void DrawShapedTab(TCanvas* Canvas, const TRect& R, TColor Color, TColor ColorTo
                    TAdvTabShape Shape, Integer Rounding, bool RotateLeftRight, TTabPosition Position,
                    TTabProgress* Progress);
 
+// The outline of the insert button in R: kind 0 a box with corners of radius
+// min(Radius, 6), kind 3 slanted like a ramp tab; any other kind gives an
+// empty path. The caller owns the path.
+TGPGraphicsPath* CreateInsertButtonPath(const TRect& R, Integer Kind, Integer Radius, TTabPosition Position);
+
 }  // namespace AdvOfficePager

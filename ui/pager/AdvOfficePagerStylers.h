@@ -10,10 +10,25 @@ enum TOfficePagerStyle : Byte {
   psOffice2013LightGray, psOffice2013Gray
 };
 
+namespace AdvOfficePagerStylers {
+// A window without size that hears of theme changes for its styler.
+class TNotifierWindow : public TWinControl {
+  KESTRANE_CLASS(TNotifierWindow, TWinControl)
+public:
+  using TWinControl::TWinControl;
+  void WndProc(TMessage& Message) override;
+  TNotifyEvent OnThemeChange;
+};
+}  // namespace AdvOfficePagerStylers
+
 class TAdvOfficePagerOfficeStyler : public TCustomAdvOfficePagerStyler, public IKSStyle {
   KESTRANE_CLASS(TAdvOfficePagerOfficeStyler, TCustomAdvOfficePagerStyler)
 public:
   explicit TAdvOfficePagerOfficeStyler(TComponent* AOwner);
+  ~TAdvOfficePagerOfficeStyler() override;
+  // The hidden window that hears of theme changes (none once it went first).
+  AdvOfficePagerStylers::TNotifierWindow* NotifierWindow() const { return FNotifierWnd; }
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
   void UpdateStyle() override { ChangeTones(); }
   void SetAutoThemeAdapt(bool Value) override;
@@ -36,7 +51,15 @@ public:
   void AdaptToOfficeTheme();
 
 private:
+  void RegisterWithThemeNotifier();
+  void UnregisterFromThemeNotifier();
+  TWinControl* WindowedOwner() const;
+  AdvOfficePagerStylers::TNotifierWindow* FNotifierWnd = nullptr;  // owned as a component
+  TThemeNotifier* FThemeNotifier = nullptr;
+  HWND FRegisteredHandle = nullptr;
   void ApplyLuna();
+  // Every preset but Luna's and psCustom.
+  void ApplyPreset(TOfficePagerStyle Style);
   TColorTones FTones;
   TOfficeTheme FOldOfficeTheme = otUnknown;
   TOfficePagerStyle FOfficePagerStyle = psCustom;

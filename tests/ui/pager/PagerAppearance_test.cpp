@@ -251,4 +251,49 @@ TEST(PagerOfficeStylerTest, ComponentStyleMapsValueForValue) {
   EXPECT_EQ(S.Style(), psOffice2010Black);
 }
 
+// Every preset paints its own row, keeps the group's shape of values, and
+// leaves nothing of the previous style behind.
+TEST(PagerOfficeStylerTest, EveryPresetSetsItsGroupsValues) {
+  const TOfficePagerStyle All[] = {
+      psOffice2003Blue,   psOffice2003Silver, psOffice2003Olive,  psOffice2003Classic,   psOffice2007Obsidian,
+      psWindowsXP,        psWhidbey,          psOffice2007Silver, psWindowsVista,        psWindows7,
+      psTerminal,         psOffice2010Blue,   psOffice2010Silver, psOffice2010Black,     psWindows8,
+      psOffice2013White,  psOffice2013LightGray, psOffice2013Gray};
+  TAdvOfficePagerOfficeStyler Luna(nullptr);
+  for (TOfficePagerStyle Style : All) {
+    SCOPED_TRACE(int(Style));
+    TAdvOfficePagerOfficeStyler S(nullptr);
+    S.SetStyle(Style);
+    const auto* T = S.TabAppearance();
+    EXPECT_NE(T->BackGround()->Color(), clNone);
+    EXPECT_NE(T->BackGround()->Color(), Luna.TabAppearance()->BackGround()->Color());
+    EXPECT_NE(S.PageAppearance()->BorderColor(), clNone);
+    EXPECT_EQ(S.BlendFactor(), Style == psOffice2003Classic ? 80 : 50);
+    const bool Flat = Style == psWindows8 || Style == psOffice2013White || Style == psOffice2013LightGray ||
+                      Style == psOffice2013Gray;
+    const bool Square = Flat || Style == psWindowsXP || Style == psWindowsVista || Style == psWindows7 ||
+                        Style == psTerminal || Style == psOffice2010Blue || Style == psOffice2010Silver ||
+                        Style == psOffice2010Black;
+    EXPECT_EQ(S.RoundEdges(), !Square);
+    EXPECT_EQ(T->GradientHot(), Style == psOffice2007Silver ? ggRadial : ggVertical);
+    if (Flat) {
+      EXPECT_EQ(T->ColorHotTo(), clNone);
+      EXPECT_EQ(T->ShadowColor(), clNone);
+      EXPECT_EQ(T->HighLightColorSelected(), clNone);
+      EXPECT_EQ(S.GlowButtonAppearance()->ColorTo(), clNone);
+      EXPECT_EQ(S.GlowButtonAppearance()->ColorDisabledTo(), clNone);
+      EXPECT_EQ(S.GlowButtonAppearance()->BorderColorDisabled(), TColor(0xBEBEBE));
+    } else {
+      EXPECT_EQ(S.GlowButtonAppearance()->BorderColorDisabled(), TColor(0xD3D3D3));
+      EXPECT_EQ(T->BorderColorDisabled(), clNone);
+    }
+    // Back to Luna: exactly the Luna values again.
+    S.SetStyle(psOffice2007Luna);
+    EXPECT_EQ(S.TabAppearance()->BackGround()->ColorTo(), clNone);
+    EXPECT_EQ(S.TabAppearance()->ColorHotTo(), TColor(0xFFDEC5));
+    EXPECT_EQ(S.GlowButtonAppearance()->ColorChecked(), TColor(0xB5DBFB));
+    EXPECT_EQ(S.TabAppearance()->GradientHot(), ggRadial);
+  }
+}
+
 }  // namespace

@@ -149,4 +149,47 @@ TEST_F(KeyTipFixture, ArrowsStepThroughTheTabs) {
   EXPECT_EQ(Pager->ActivePageIndex(), 3);
 }
 
+// Each tip is a window of its own above its tab; windows go as tips go, so
+// showing and hiding again and again leaves nothing behind.
+TEST_F(KeyTipFixture, TipWindowsSitOnTheirTabsAndDoNotPileUp) {
+  Pager->ShowTabShortCutHints();
+  ASSERT_EQ(Pager->ShortCutHintWindowCount(), 4);
+  TAdvOfficePage* Page = Pager->AdvPages(1);
+  TShortCutHintWindow* W = Page->ShortCutHintWindow();
+  ASSERT_NE(W, nullptr);
+  EXPECT_TRUE(W->Visible());
+  EXPECT_EQ(W->Caption(), u"AB");
+  const TRect T = Pager->GetTabRect(1);
+  const TPoint S = Pager->ClientToScreen(Point(T.Left, T.Top));
+  EXPECT_EQ(W->Left(), S.X + (T.Width() - W->Width()) / 2);  // centred over the tab's top edge
+  EXPECT_EQ(W->Top(), S.Y - W->Height() / 2);
+  Page->HideShortCutHint();
+  Page->SetShortCutHintPos(shpBottom);
+  Page->ShowShortCutHint();
+  EXPECT_EQ(Page->ShortCutHintWindow()->Top(), S.Y + T.Height() - Page->ShortCutHintWindow()->Height() / 2);
+
+  // Typing "A" narrows to A and AB: the others' windows go at once.
+  Pager->HideTabShortCutHints();
+  EXPECT_EQ(Pager->ShortCutHintWindowCount(), 0);
+  Pager->ShowTabShortCutHints();
+  Key(VK_SHIFT);
+  EXPECT_EQ(Pager->ShortCutHintWindowCount(), 4);
+  for (int i = 0; i < 20; ++i) {
+    Pager->HideTabShortCutHints();
+    Pager->ShowTabShortCutHints();
+  }
+  EXPECT_EQ(Pager->ShortCutHintWindowCount(), 4);
+  const Integer Components = Pager->ComponentCount();
+  Pager->HideTabShortCutHints();
+  EXPECT_EQ(Pager->ComponentCount(), Components - 4);
+  // A page that leaves the pager takes no window with it.
+  Pager->ShowTabShortCutHints();
+  TAdvOfficePage* Leaving = Pager->AdvPages(2);
+  ASSERT_NE(Leaving->ShortCutHintWindow(), nullptr);
+  Pager->RemoveAdvPage(Leaving);
+  EXPECT_EQ(Leaving->ShortCutHintWindow(), nullptr);
+  EXPECT_FALSE(Leaving->ShortCutHintShowing());
+  EXPECT_LE(Pager->ShortCutHintWindowCount(), 3);
+}
+
 }  // namespace

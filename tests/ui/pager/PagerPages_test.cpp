@@ -317,7 +317,9 @@ TEST_F(PagesFixture, CloseButtonOnTabSurvivesShowCloseOffInItsOwnClick) {
     Log.push_back("close " + std::to_string(I));
     P[size_t(I)]->SetShowClose(false);  // inside the button's own click
   };
-  B->Click();
+  // A left press and release on the button closes its page on the release.
+  B->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+  B->Perform(WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   EXPECT_EQ(P[1]->CloseButton(), nullptr);  // the reference is gone at once
   EXPECT_FALSE(P[1]->TabVisible());
   EXPECT_NE(std::find(Log.begin(), Log.end(), "close 1"), Log.end());

@@ -199,6 +199,13 @@ TEST_F(PaintFixture, TabHintsFollowShowTabHint) {
   Info.HintStr = u"The pager";
   Pager->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
   EXPECT_EQ(Info.HintStr, u"Second page");
+  // Over the insert button its own hint shows, even with ShowTabHint off.
+  Pager->SetShowTabHint(false);
+  Pager->ButtonSettings()->SetShowInsertButton(true);
+  const TRect R = Pager->GetInsertButtonRect();
+  Info.CursorPos = Point(R.Left + 3, R.Top + 3);
+  Pager->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info));
+  EXPECT_EQ(Info.HintStr, u"Insert new page");
 }
 
 }  // namespace
