@@ -400,6 +400,8 @@ bool TMenu::MenuMessage(TMessage& Message) {
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
       if (!mis || mis->CtlType != ODT_MENU) return false;
       TMenuItem* item = FindItem(mis->itemID, fkCommand);
+      // An item with a sub-menu is named by its sub-menu's handle.
+      if (!item) item = FindItem(mis->itemID, fkHandle);
       if (!item) return false;
       TCanvas canvas;
       HDC dc = CreateCompatibleDC(nullptr);

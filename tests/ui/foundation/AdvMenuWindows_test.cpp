@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -392,6 +394,83 @@ TEST_F(MDIMenuTest, TheMenuBuildsTheWindowListOfTheFrame) {
   EXPECT_EQ(reinterpret_cast<NativeInt>(Frame->ActiveMDIChild()->Handle()), other->Tag());
   (void)a;
   (void)b;
+}
+
+TEST_F(MDIMenuTest, TheActiveChildsIconSitsLeftOfTheFirstBarItem) {
+  TForm* c = Child(u"A");
+  std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000u);
+  HICON icon = CreateIconFromPixels(16, 16, red.data());
+  const auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(c->Handle(), GWLP_WNDPROC));
+  WNDPROC spy = MakeWindowProc([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_GETICON && w == ICON_SMALL2) return reinterpret_cast<LRESULT>(icon);
+    return CallWindowProc(old, h, m, w, l);
+  });
+  SetWindowLongPtr(c->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(spy));
+  TCustomAdvMenuStyler* s = Menu->GetCurrentMenuStyler();
+  s->RootItem()->SetColor(0x00A000);
+  s->RootItem()->SetColorTo(clNone);
+  HWND bar = Menu->BarWindow();
+  ASSERT_TRUE(bar);
+  TMenuItem* first = Menu->Items()->Items(0);
+  // A first item that starts at x = 4 leaves no room for the icon.
+  const unsigned before = PixelAt(bar, 2 + 8, 10);
+  Menu->DrawMDIChildIcon(first, Rect(4, 0, 40, 19));
+  EXPECT_EQ(PixelAt(bar, 2 + 8, 10), before);
+  Menu->DrawMDIChildIcon(first, Rect(30, 0, 60, 19));
+  EXPECT_EQ(PixelAt(bar, 30 - 16 + 8, 2 + 8), 0xFF0000u) << "the icon";
+  EXPECT_EQ(PixelAt(bar, 5, 1), Px(0x00A000)) << "the bar left of it";
+  // Not for another item.
+  Menu->DrawMDIChildIcon(Menu->Items()->Items(1), Rect(80, 0, 120, 19));
+  EXPECT_NE(PixelAt(bar, 80 - 16 + 8, 2 + 8), 0xFF0000u);
+  SetWindowLongPtr(c->Handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+  FreeWindowProc(spy);
+  DestroyIcon(icon);
+}
+
+TEST(AdvMainMenuBar, TheLastBarItemPaintsTheEmptyBarRightOfIt) {
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(20, 20, 400, 200);
+  auto* mm = CreateObject<TAdvMainMenu>(form);
+  for (const char16_t* c : {u"&File", u"&Edit"}) {
+    TMenuItem* it = NewItem(mm, c, 0, false, true, nullptr, u"");
+    it->Add(NewItem(mm, u"Item", 0, false, true, nullptr, u""));
+    mm->Items()->Add(it);
+  }
+  TRootItem* root = mm->GetCurrentMenuStyler()->RootItem();
+  root->SetColor(0x30A060);
+  root->SetColorTo(clNone);
+  form->SetMenu(mm);
+  form->Show();
+  Pump();
+  HWND bar = mm->BarWindow();
+  ASSERT_TRUE(bar);
+  RECT br;
+  GetClientRect(bar, &br);
+  ASSERT_GT(br.right, 300);
+  EXPECT_TRUE(IsLastBarItemInRow(mm->Items()->Items(1)));
+  EXPECT_FALSE(IsLastBarItemInRow(mm->Items()->Items(0)));
+  EXPECT_FALSE(IsLastBarItemInRow(mm->Items()->Items(0)->Items(0))) << "a drop-down item";
+  EXPECT_EQ(MenuOwnerWindow(mm), form->Handle());
+  const QImage img = Grab(bar);
+  EXPECT_EQ(img.pixel(br.right - 3, 2) & 0xFFFFFF, Px(0x30A060)) << "the empty bar right of the last item";
+  EXPECT_EQ(img.pixel(1, 2) & 0xFFFFFF, Px(0x30A060));
+
+  // A gradient across the bar runs on from one item into the next.
+  root->SetColorTo(0xA03000);
+  root->SetGradientDirection(AdvMenu::gdHorizontal);
+  InvalidateRect(bar, nullptr, false);
+  RECT first{};
+  ASSERT_TRUE(GetMenuItemRect(form->Handle(), mm->Handle(), 0, &first));
+  POINT edge{first.right, first.top};
+  ScreenToClient(bar, &edge);
+  const QImage g = Grab(bar);
+  auto red = [&](int x) { return int((g.pixel(x, 2) >> 16) & 0xFF); };
+  EXPECT_EQ(red(0), 0x60);
+  EXPECT_LE(std::abs(red(edge.x) - red(edge.x - 1)), 1) << "no step where the items meet";
+  EXPECT_LT(red(br.right - 3), 0x30) << "the far end is near the end colour";
+  FreeObject(form);
+  Pump();
 }
 
 TEST_F(MDIMenuTest, APlainMainMenuGetsNoList) {

@@ -672,6 +672,64 @@ void DrawGlyph(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Glyph, TColor C) 
       if (Glyph->Canvas()->Pixels(x, y) != see) Canvas->SetPixels(X + x, Y + y, C);
 }
 
+// The bar's gradient behind a bar item in its normal state: one gradient
+// over the whole width of the window, so the items join up, and the last
+// item of a row paints the empty bar right of it too. False when the
+// window that shows the bar does not exist (nothing is painted then).
+bool DrawBarBackground(TMenuItem* Item, TCanvas* Canvas, const TRect& R, TRootItem* Root) {
+  TMenu* m = GetItemMenu(Item);
+  const HWND w = MenuOwnerWindow(m);
+  if (!IsWindow(w)) return false;
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  POINT tl{cr.left, cr.top}, br{cr.right, cr.bottom};
+  ClientToScreen(w, &tl);
+  ClientToScreen(w, &br);
+  // The client area in the coordinates R is given in: those of the window
+  // the canvas draws on (the bar is a window of its own here), else the
+  // owner's window coordinates.
+  const HWND cw = WindowFromDC(Canvas->Handle());
+  POINT origin{wr.left, wr.top};
+  if (IsWindow(cw)) {
+    origin = POINT{0, 0};
+    ClientToScreen(cw, &origin);
+  }
+  TRect g = Rect(tl.x - origin.x, R.Top, br.x - origin.x, R.Bottom);
+  if (!IsLastBarItemInRow(Item)) {
+    g.Right += 100;
+    DrawGradientPart(nullptr, Canvas, g, R, Root->GradientDirection(), Root->ColorTo(), Root->Color());
+    return true;
+  }
+  TRect c = R;
+  c.Right = g.Right;
+  auto* ownerForm = dynamic_cast<TCustomForm*>(m->Owner());
+  TCustomForm* f = ownerForm;
+  if (f && f->FormStyle() == fsMDIForm) f = f->ActiveMDIChild();
+  if (f && f->FormStyle() == fsMDIChild && f->HandleAllocated()) {
+    // A maximised child's buttons sit at the right end of the bar.
+    BOOL maximised = 0;
+    SendMessage(GetParent(f->Handle()), WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
+    if (maximised) {
+      Integer n = 0;
+      for (TBorderIcon b : {biMinimize, biMaximize, biSystemMenu})
+        if (f->BorderIcons().Contains(b)) ++n;
+      c.Right -= GetSystemMetrics(SM_CXMENUSIZE) * n;
+    }
+  }
+  const HWND ownWindow = ownerForm && ownerForm->HandleAllocated() ? ownerForm->Handle() : nullptr;
+  if (IsWindow(cw) && (!ownerForm || cw != ownWindow)) {
+    RECT cc;
+    GetClientRect(cw, &cc);
+    c.Right = c.Right + (cc.right - cc.left) - RectWidth(g);
+    g.Right = MaxOf(g.Right, g.Left + (cc.right - cc.left) + 50);
+  } else {
+    g.Right += 100;
+  }
+  DrawGradientPart(nullptr, Canvas, g, c, Root->GradientDirection(), Root->ColorTo(), Root->Color());
+  return true;
+}
+
 void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCanvas* Canvas, TRect R,
                   TOwnerDrawState State) {
   const bool bar = IsMenuBarItem(Item);
@@ -692,9 +750,7 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
         Canvas->LineTo(R.Right - 1, R.Bottom - 1);
       }
     } else if (root->Color() != clNone) {
-      // The bar's gradient runs on past the item, so the items join up.
-      DrawGradientPart(nullptr, Canvas, Rect(R.Left, R.Top, R.Right + 100, R.Bottom), R, root->GradientDirection(),
-                       root->ColorTo(), root->Color());
+      if (!DrawBarBackground(Item, Canvas, R, root)) return;
     }
   } else if (selected) {
     TSelectedItem* si = S->SelectedItem();
@@ -1378,7 +1434,9 @@ void TAdvMainMenu::DrawMDIChildIcon(TMenuItem* Item, const TRect& R) {
     DestroyIcon(copy);
     return;
   }
-  HDC dc = GetWindowDC(f->Handle());
+  // The bar is a window of its own here: the icon goes where the bar shows.
+  const HWND target = BarWindow() ? BarWindow() : f->Handle();
+  HDC dc = GetWindowDC(target);
   try {
     TCanvas c;
     c.SetHandle(dc);
@@ -1390,11 +1448,11 @@ void TAdvMainMenu::DrawMDIChildIcon(TMenuItem* Item, const TRect& R) {
     c.SetHandle(nullptr);
     DrawIconEx(dc, ir.Right - 16, ir.Top + 2, copy, 16, 16, 0, nullptr, DI_NORMAL);
   } catch (...) {
-    ReleaseDC(f->Handle(), dc);
+    ReleaseDC(target, dc);
     DestroyIcon(copy);
     throw;
   }
-  ReleaseDC(f->Handle(), dc);
+  ReleaseDC(target, dc);
   DestroyIcon(copy);
 }
 
