@@ -473,6 +473,70 @@ TEST(AdvMainMenuBar, TheLastBarItemPaintsTheEmptyBarRightOfIt) {
   Pump();
 }
 
+TEST(AdvMainMenuBar, ADropDownsTopFrameOpensWhereItMeetsItsBarItem) {
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(20, 20, 400, 300);
+  auto* mm = CreateObject<TAdvMainMenu>(form);
+  auto* styler = CreateObject<TAdvMenuStyler>(form);
+  styler->SetMenuBorderColor(0x0000C0);
+  styler->Background()->SetColor(0x00C000);
+  styler->Background()->SetColorTo(clNone);
+  mm->SetMenuStyler(styler);
+  TMenuItem* file = NewItem(mm, u"&File", 0, false, true, nullptr, u"file");
+  file->Add(NewItem(mm, u"Open a drawing", 0, false, true, nullptr, u"open"));
+  TMenuItem* edit = NewItem(mm, u"&Edit", 0, false, true, nullptr, u"edit");
+  edit->Add(NewItem(mm, u"Cut the selection", 0, false, true, nullptr, u"cut"));
+  mm->Items()->Add(file);
+  mm->Items()->Add(edit);
+  form->SetMenu(mm);
+  form->Show();
+  Pump();
+  HWND bar = mm->BarWindow();
+  ASSERT_TRUE(bar);
+  RECT item{};
+  ASSERT_TRUE(GetMenuItemRect(form->Handle(), mm->Handle(), 1, &item));
+  // The loop of the bar tells the form when it is idle.
+  const HWND fw = form->Handle();
+  const auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(fw, GWLP_WNDPROC));
+  unsigned onLine = 0, pastLine = 0, side = 0;
+  int dx = 0, dy = 0;
+  bool ran = false;
+  WNDPROC spy = MakeWindowProc([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_ENTERIDLE && !ran) {
+      ran = true;
+      const HWND mw = reinterpret_cast<HWND>(l);
+      RECT wr;
+      GetWindowRect(mw, &wr);
+      dx = wr.left - item.left;
+      dy = wr.top - item.bottom;
+      const QImage img = Grab(mw);
+      onLine = img.pixel((item.left + item.right) / 2 - wr.left, 1) & 0xFFFFFF;
+      pastLine = img.pixel(item.right - wr.left + 4, 1) & 0xFFFFFF;
+      side = img.pixel(1, 20) & 0xFFFFFF;
+      EndMenu();
+      return 0;
+    }
+    return CallWindowProc(old, h, m, w, l);
+  });
+  SetWindowLongPtr(fw, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(spy));
+  POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ScreenToClient(bar, &at);
+  MouseDown(bar, at.x, at.y);
+  MouseUp(bar, at.x, at.y);
+  Pump();
+  SetWindowLongPtr(fw, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old));
+  FreeWindowProc(spy);
+  ASSERT_TRUE(ran) << "the drop-down did not open";
+  EXPECT_EQ(dx, -1) << "moved 1 left";
+  EXPECT_EQ(dy, -2) << "moved 2 up";
+  EXPECT_EQ(onLine, Px(0x00C000)) << "open toward the bar item";
+  EXPECT_EQ(pastLine, Px(0x0000C0)) << "the frame past the bar item";
+  EXPECT_EQ(side, Px(0x0000C0));
+  FreeObject(form);
+  Pump();
+}
+
 TEST_F(MDIMenuTest, APlainMainMenuGetsNoList) {
   auto* plain = CreateObject<TMainMenu>(Frame);
   plain->Items()->Add(NewItem(plain, u"&Window", 0, false, true, nullptr, u"pw"));
