@@ -288,4 +288,24 @@ TEST(OfficeStylerOnMenus, AnAdvancedMenuTakesTheOfficeStyler) {
   s->SetStyle(osOffice2010Blue);
 }
 
+// One owner frees a menu and the styler it took, in either order (the
+// styler placed after the menu goes first); the sanitizers watch it.
+TEST(OfficeStylerOnMenus, AnOwnerFreesMenuAndStylerInEitherOrder) {
+  for (int order = 0; order < 2; ++order) {
+    auto* owner = CreateObject<TComponent>(nullptr);
+    TAdvMenuOfficeStyler* s = nullptr;
+    TAdvMainMenu* m = nullptr;
+    if (order == 0) {
+      m = CreateObject<TAdvMainMenu>(owner);
+      s = CreateObject<TAdvMenuOfficeStyler>(owner);
+    } else {
+      s = CreateObject<TAdvMenuOfficeStyler>(owner);
+      m = CreateObject<TAdvMainMenu>(owner);
+    }
+    m->SetMenuStyler(s);
+    EXPECT_EQ(s->Menu(), m);
+    FreeObject(owner);
+  }
+}
+
 }  // namespace

@@ -1188,7 +1188,16 @@ void TAdvMenuBase<Base>::SetDisabledImages(TImageList* Value) {
 template <class Base>
 void TAdvMenuBase<Base>::Notification(TComponent* AComponent, TOperation Operation) {
   Base::Notification(AComponent, Operation);
-  if (Operation != opRemove || this->ComponentState().Contains(csDestroying)) return;
+  if (Operation != opRemove) return;
+  if (this->ComponentState().Contains(csDestroying)) {
+    // Going away with the styler (an owner freeing both): the menu's
+    // destructor must not reach the styler freed first.
+    if (AComponent == FMenuStyler || AComponent == FCurrentMenuStyler) {
+      if (AComponent != FInternalMenuStyler) FMenuStyler = nullptr;
+      FCurrentMenuStyler = nullptr;
+    }
+    return;
+  }
   if (AComponent == FMenuStyler && AComponent->Owner() != this) {
     FMenuStyler = nullptr;
     FCurrentMenuStyler = nullptr;
