@@ -438,6 +438,28 @@ WPARAM MouseKeys() {
   return k;
 }
 
+// A frameless top-level window's answer to WM_NCCALCSIZE (Client within
+// Window) sets its client area; other windows have their client area from
+// the window system.
+void TakeClientArea(WindowRecord* r, const RECT& Window, const RECT& Client) {
+  if (r->isChild() || r->frame != r->widget || !r->widget->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+  const int w = Window.right - Window.left, h = Window.bottom - Window.top;
+  const int left = std::clamp<int>(Client.left - Window.left, 0, std::max(w, 0));
+  const int top = std::clamp<int>(Client.top - Window.top, 0, std::max(h, 0));
+  const int right = std::clamp<int>(Window.right - Client.right, 0, std::max(w - left, 0));
+  const int bottom = std::clamp<int>(Window.bottom - Client.bottom, 0, std::max(h - top, 0));
+  const QMargins m(left, top, right, bottom);
+  if (m == r->nonClient) return;
+  const QPoint shift = QPoint(left, top) - ClientOrigin(r);
+  r->nonClient = m;
+  // The children keep their place in the client area.
+  for (QObject* o : r->widget->children())
+    if (auto* cw = qobject_cast<QWidget*>(o); cw && !cw->isWindow()) cw->move(cw->pos() + shift);
+  r->invalid = QRegion(r->widget->rect());
+  r->erase = true;
+  r->widget->update();
+}
+
 QPoint ClientPos(WindowRecord* r, const QPoint& global) { return r->widget->mapFromGlobal(global) - ClientOrigin(r); }
 
 // ---- Mouse routing --------------------------------------------------------------
@@ -1289,6 +1311,15 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     // only an explicit FALSE from a procedure that knows the message counts.
   }
   if (!Live(h)) return nullptr;
+  {
+    // The client area within the window rectangle (wParam false: a RECT).
+    RECT wr{};
+    GetWindowRect(h, &wr);
+    RECT client = wr;
+    Send(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&client));
+    if (WindowRecord* rr = Live(h)) TakeClientArea(rr, wr, client);
+    else return nullptr;
+  }
   if (Send(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
     return nullptr;
@@ -1554,25 +1585,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                           &wp};
     Send(hwnd, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&ncp));
     if (!(r = Live(hwnd))) return false;
-    if (!r->isChild() && r->frame == r->widget && r->widget->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-      // The answer sets the client area of a window whose frame is its own.
-      const RECT& c = ncp.rgrc[0];
-      const int w = geo.width(), h = geo.height();
-      const int left = std::clamp<int>(c.left - nw.left, 0, w), top = std::clamp<int>(c.top - nw.top, 0, h);
-      const int right = std::clamp<int>(nw.right - c.right, 0, w - left);
-      const int bottom = std::clamp<int>(nw.bottom - c.bottom, 0, h - top);
-      const QMargins m(left, top, right, bottom);
-      if (m != r->nonClient) {
-        const QPoint shift = QPoint(left, top) - ClientOrigin(r);
-        r->nonClient = m;
-        // The children keep their place in the client area.
-        for (QObject* o : r->widget->children())
-          if (auto* cw = qobject_cast<QWidget*>(o); cw && !cw->isWindow()) cw->move(cw->pos() + shift);
-        r->invalid = QRegion(r->widget->rect());
-        r->erase = true;
-        r->widget->update();
-      }
-    }
+    TakeClientArea(r, nw, ncp.rgrc[0]);
   }
   if (moved || sized || (flags & SWP_FRAMECHANGED)) {
     WINDOWPOS done = wp;

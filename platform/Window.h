@@ -185,9 +185,10 @@ constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
 // area: client coordinates, client contexts (GetDC, BeginPaint), mouse
 // messages, update rectangles and the placement of children follow it; the
 // part outside is the window's own to paint in WM_NCPAINT (GetWindowDC) and
-// answers HTBORDER to the default WM_NCHITTEST. The answer is asked for when
-// SetWindowPos changes the size or passes SWP_FRAMECHANGED and holds until
-// the next one.
+// answers HTBORDER to the default WM_NCHITTEST. The answer is asked for at
+// creation (between WM_NCCREATE and WM_CREATE, wParam false, lParam the
+// window RECT* to make the client rectangle), when SetWindowPos changes the
+// size or passes SWP_FRAMECHANGED, and holds until the next one.
 struct NCCALCSIZE_PARAMS {
   RECT rgrc[3];  // new window rectangle (the answer: the client area), old window, old client
   WINDOWPOS* lppos;

@@ -720,6 +720,34 @@ TEST_F(NonClientTest, TheAnswerSetsTheClientArea) {
   EXPECT_EQ(upd.right, 20);
 }
 
+TEST_F(WindowTest, ANewFramelessWindowAsksForItsClientAreaBeforeWM_CREATE) {
+  // The answer at creation already holds when WM_CREATE comes.
+  static RECT atCreate{};
+  WNDCLASS wc;
+  wc.lpszClassName = u"InsetAtCreate";
+  wc.lpfnWndProc = MakeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    gLog.Add(h, m, w, l);
+    if (m == WM_NCCALCSIZE && !w) {
+      RECT* r = reinterpret_cast<RECT*>(l);
+      r->left += 4, r->top += 30, r->right -= 4, r->bottom -= 4;
+      return 0;
+    }
+    if (m == WM_CREATE) GetClientRect(h, &atCreate);
+    return DefWindowProc(h, m, w, l);
+  });
+  ASSERT_TRUE(RegisterClass(wc));
+  HWND h = Top(120, 100, u"InsetAtCreate", WS_POPUP);
+  EXPECT_EQ(gLog.Only({WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}, h),
+            (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
+  EXPECT_EQ(atCreate.right, 112);
+  EXPECT_EQ(atCreate.bottom, 66);
+  // A window with a caption keeps its client area to the window system.
+  HWND framed = Top(120, 100, u"InsetAtCreate", WS_OVERLAPPEDWINDOW);
+  RECT c;
+  GetClientRect(framed, &c);
+  EXPECT_EQ(c.right, 120);
+}
+
 TEST_F(NonClientTest, MouseAndChildrenFollowTheClientArea) {
   gLog.Clear();
   Click(h, 5 + 10, 20 + 12);
