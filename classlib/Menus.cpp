@@ -236,10 +236,25 @@ void TMenuItem::Click() {
   Fire(OnClick, this);
 }
 void TMenuItem::InitiateAction() {}
+TCustomImageList* TMenuItem::ImageList() const {
+  TMenu* m = GetParentMenu();
+  TCustomImageList* images = m ? m->Images() : nullptr;
+  return images && !IsLine() && FImageIndex >= 0 && FImageIndex < images->Count() ? images : nullptr;
+}
 bool TMenuItem::HasOwnerDraw() const {
   TMenu* m = GetParentMenu();
-  return m && m->OwnerDraw() && (OnDrawItem || OnAdvancedDrawItem);
+  // An item with an image of the menu's list is drawn by the item itself,
+  // so the image shows beside its caption.
+  return m && ((m->OwnerDraw() && (OnDrawItem || OnAdvancedDrawItem)) || ImageList());
 }
+namespace {
+// The column left of the captions (checks and images), as wide as the
+// platform's own items have it, or wider for larger images.
+Integer ImageColumn(TCustomImageList* Images) { return Images ? std::max<Integer>(20, Images->Width() + 6) : 20; }
+bool IsBarItem(const TMenuItem* Item) {
+  return Item->Parent() && !Item->Parent()->Parent() && dynamic_cast<TMainMenu*>(Item->GetParentMenu());
+}
+}  // namespace
 void TMenuItem::MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height) {
   // The standard size first: the caption and shortcut text, a line's height.
   TFont font;
@@ -248,6 +263,10 @@ void TMenuItem::MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height) {
   if (FShortCut) text += u"    " + ShortCutToText(FShortCut);
   Width = IsLine() ? 0 : ACanvas->TextWidth(text) + 30;
   Height = IsLine() ? 8 : ACanvas->TextHeight(u"W") + 6;
+  if (TCustomImageList* images = ImageList()) {
+    Width += IsBarItem(this) ? images->Width() + 4 : ImageColumn(images) - 10;
+    Height = std::max<Integer>(Height, images->Height() + 4);
+  }
   Fire(OnMeasureItem, this, ACanvas, Width, Height);
 }
 void TMenuItem::DrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State) {
@@ -261,6 +280,40 @@ void TMenuItem::DrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState S
   }
   if (OnAdvancedDrawItem) Fire(OnAdvancedDrawItem, this, ACanvas, ARect, State);
   else if (OnDrawItem) Fire(OnDrawItem, this, ACanvas, ARect, State.Contains(odSelected));
+  else DrawImageItem(ACanvas, ARect, State);
+}
+void TMenuItem::DrawImageItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State) {
+  TCustomImageList* images = ImageList();
+  const bool bar = IsBarItem(this);
+  const bool disabled = !FEnabled || State.Contains(odDisabled);
+  ACanvas->FillRect(ARect);
+  if (disabled) ACanvas->Font()->SetColor(clGrayText);
+  if (FDefault) ACanvas->Font()->SetStyle(TFontStyles(ACanvas->Font()->Style()).Include(fsBold));
+  const Integer column = bar ? (images ? images->Width() + 4 : 0) : ImageColumn(images);
+  if (images) {
+    const Integer x = ARect.Left + (bar ? 2 : (column - images->Width()) / 2);
+    const Integer y = ARect.Top + (ARect.Height() - images->Height()) / 2;
+    if (FChecked && !bar) {
+      // A checked item with an image shows the image framed.
+      const TRect f = Rect(x - 2, y - 2, x + images->Width() + 2, y + images->Height() + 2);
+      ACanvas->Brush()->SetColor(clHighlight);
+      ACanvas->FrameRect(f);
+    }
+    images->Draw(ACanvas, x, y, FImageIndex, !disabled);
+  }
+  ACanvas->Brush()->SetStyle(bsClear);
+  ACanvas->RequireState(false, true, true);
+  HDC dc = ACanvas->Handle();
+  SetBkMode(dc, TRANSPARENT);
+  RECT t{ARect.Left + column, ARect.Top, ARect.Right - (bar ? 0 : 20), ARect.Bottom};
+  const String caption = FCaption;
+  DrawTextW(dc, reinterpret_cast<LPCWSTR>(caption.c_str()), static_cast<int>(caption.size()), &t,
+            (bar ? DT_CENTER : DT_LEFT) | DT_VCENTER | DT_SINGLELINE);
+  if (FShortCut && !bar) {
+    const String sc = ShortCutToText(FShortCut);
+    DrawTextW(dc, reinterpret_cast<LPCWSTR>(sc.c_str()), static_cast<int>(sc.size()), &t,
+              DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+  }
 }
 
 HMENU TMenuItem::Handle() {
@@ -400,6 +453,8 @@ bool TMenu::MenuMessage(TMessage& Message) {
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(Message.LParam);
       if (!mis || mis->CtlType != ODT_MENU) return false;
       TMenuItem* item = FindItem(mis->itemID, fkCommand);
+      // An item with a sub-menu is named by its sub-menu's handle.
+      if (!item) item = FindItem(mis->itemID, fkHandle);
       if (!item) return false;
       TCanvas canvas;
       HDC dc = CreateCompatibleDC(nullptr);

@@ -111,7 +111,12 @@ public:
   // the size the item asks for, and the item drawn on Canvas within ARect.
   void MeasureItem(TCanvas* ACanvas, Integer& Width, Integer& Height);
   void DrawItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);
+  // Without draw events: the background, the image, the caption and the
+  // shortcut, as the platform draws its own items.
+  void DrawImageItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);
   bool HasOwnerDraw() const;
+  // The menu's image list when the item shows one of its images, else nullptr.
+  TCustomImageList* ImageList() const;
 
   // The command number the item's menu entry carries (unique while the item
   // lives).

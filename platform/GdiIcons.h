@@ -22,6 +22,10 @@ std::uint32_t IconPixel(HICON icon, int x, int y);
 constexpr UINT DI_MASK = 0x0001;
 constexpr UINT DI_IMAGE = 0x0002;
 constexpr UINT DI_NORMAL = 0x0003;
+// WM_GETICON wParam: which icon of the window.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+constexpr WPARAM ICON_SMALL2 = 2;
 constexpr UINT DI_COMPAT = 0x0004;
 constexpr UINT DI_DEFAULTSIZE = 0x0008;
 // Draws `icon` at (x, y), scaled to cx x cy (0: the icon's own size, or the

@@ -63,6 +63,9 @@ constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr UINT SPI_GETMENUANIMATION = 0x1002;
 constexpr UINT SPI_SETMENUANIMATION = 0x1003;
+// SystemParametersInfo winIni: tell the other windows of the change.
+constexpr UINT SPIF_UPDATEINIFILE = 0x0001;
+constexpr UINT SPIF_SENDCHANGE = 0x0002;
 // The sizes and fonts of window frames, captions and menus
 // (SPI_GETNONCLIENTMETRICS): the profile's "Segoe UI" 9 points at 96 dpi.
 struct NONCLIENTMETRICS {

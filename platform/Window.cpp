@@ -85,8 +85,27 @@ struct WindowRecord {
   HRGN regionHandle = nullptr;
   bool hasRegion = false;
   std::vector<HDC> dcs;  // contexts handed out by GetDC and BeginPaint
+  // Frameless top-level windows: the part of the window outside the client
+  // area, as the window's answer to WM_NCCALCSIZE set it (none by default).
+  QMargins nonClient;
   bool isChild() const { return (style & WS_CHILD) != 0; }
 };
+
+// Where the client area starts in the widget, and the client area in
+// widget coordinates.
+QPoint ClientOrigin(const WindowRecord* r) { return QPoint(r->nonClient.left(), r->nonClient.top()); }
+QRect ClientArea(const WindowRecord* r) {
+  QRect c = r->widget->rect().marginsRemoved(r->nonClient);
+  return c.isValid() ? c : QRect(ClientOrigin(r), QSize(0, 0));
+}
+WindowRecord* Live(HWND h);
+// The client origin of the window a child is placed in (its parent's
+// widget holds it directly).
+QPoint ParentOrigin(const WindowRecord* r) {
+  if (!r->isChild() || r->frame != r->widget) return QPoint();
+  WindowRecord* p = Live(r->parent);
+  return p ? ClientOrigin(p) : QPoint();
+}
 
 std::map<std::uintptr_t, std::unique_ptr<WindowRecord>>& Windows() {
   static auto* m = new std::map<std::uintptr_t, std::unique_ptr<WindowRecord>>;  // outlives every exit step
@@ -419,7 +438,29 @@ WPARAM MouseKeys() {
   return k;
 }
 
-QPoint ClientPos(WindowRecord* r, const QPoint& global) { return r->widget->mapFromGlobal(global); }
+// A frameless top-level window's answer to WM_NCCALCSIZE (Client within
+// Window) sets its client area; other windows have their client area from
+// the window system.
+void TakeClientArea(WindowRecord* r, const RECT& Window, const RECT& Client) {
+  if (r->isChild() || r->frame != r->widget || !r->widget->windowFlags().testFlag(Qt::FramelessWindowHint)) return;
+  const int w = Window.right - Window.left, h = Window.bottom - Window.top;
+  const int left = std::clamp<int>(Client.left - Window.left, 0, std::max(w, 0));
+  const int top = std::clamp<int>(Client.top - Window.top, 0, std::max(h, 0));
+  const int right = std::clamp<int>(Window.right - Client.right, 0, std::max(w - left, 0));
+  const int bottom = std::clamp<int>(Window.bottom - Client.bottom, 0, std::max(h - top, 0));
+  const QMargins m(left, top, right, bottom);
+  if (m == r->nonClient) return;
+  const QPoint shift = QPoint(left, top) - ClientOrigin(r);
+  r->nonClient = m;
+  // The children keep their place in the client area.
+  for (QObject* o : r->widget->children())
+    if (auto* cw = qobject_cast<QWidget*>(o); cw && !cw->isWindow()) cw->move(cw->pos() + shift);
+  r->invalid = QRegion(r->widget->rect());
+  r->erase = true;
+  r->widget->update();
+}
+
+QPoint ClientPos(WindowRecord* r, const QPoint& global) { return r->widget->mapFromGlobal(global) - ClientOrigin(r); }
 
 // ---- Mouse routing --------------------------------------------------------------
 enum MouseKind { mkMove, mkDown, mkUp, mkDouble };
@@ -547,12 +588,16 @@ protected:
       if (!r->invalid.isEmpty() && !RedrawOff(r)) {
         // Frameless top-level windows (menus, pop-ups) paint their own frame
         // when all of them is new.
-        if (!r->isChild() && (r->style & WS_CAPTION) != WS_CAPTION && r->invalid.contains(rect())) {
+        const bool frameless = !r->isChild() && (r->style & WS_CAPTION) != WS_CAPTION;
+        if (frameless &&
+            (r->invalid.contains(rect()) || !(r->invalid - QRegion(ClientArea(r))).isEmpty())) {
           Send(handle, WM_NCPAINT, 1, 0);
           if (!(r = rec())) return;
         }
         r->painted = true;
-        Retrieve(MSG{handle, WM_PAINT, 0, 0, 0, {}});
+        // What lies outside the client area was the non-client paint's.
+        if (!r->nonClient.isNull()) r->invalid &= QRegion(ClientArea(r));
+        if (!r->invalid.isEmpty()) Retrieve(MSG{handle, WM_PAINT, 0, 0, 0, {}});
         if ((r = rec())) r->invalid = QRegion();
       }
     }
@@ -688,14 +733,16 @@ protected:
       SizeMoveStep(true);
       if (!rec()) return;
     }
-    Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(e->size().width(), e->size().height()));
+    const QRect c = ClientArea(r);
+    Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(c.width(), c.height()));
   }
   void moveEvent(QMoveEvent* e) override {
     if (!rec() || rec()->posChanging) return;
     if (gSizeMove == handle && isWindow()) SizeMoveStep(false);
     if (!rec()) return;
     DepthGuard g;
-    Send(handle, WM_MOVE, 0, MAKELPARAM(e->pos().x(), e->pos().y()));
+    const QPoint p = e->pos() - ParentOrigin(rec());
+    Send(handle, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
   }
   void showEvent(QShowEvent*) override {
     if (!rec()) return;
@@ -1022,7 +1069,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: {
       RECT wr;
       GetWindowRect(hwnd, &wr);
-      return PtInRect(wr, Point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam))) ? HTCLIENT : HTNOWHERE;
+      const POINT pt = Point(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      if (!PtInRect(wr, pt)) return HTNOWHERE;
+      // Outside the client area of a window with a non-client part: its border.
+      if (!r->nonClient.isNull() && !ClientArea(r).contains(r->widget->mapFromGlobal(QPoint(pt.x, pt.y))))
+        return HTBORDER;
+      return HTCLIENT;
     }
     case WM_SETCURSOR: {
       LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
@@ -1234,7 +1286,8 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     sub->setWindowTitle(QString::fromStdU16String(windowName));
   } else if (style & WS_CHILD) {
     widget->setParent(pr->widget);
-    widget->setGeometry(x, y, std::max(width, 0), std::max(height, 0));
+    const QPoint o = ClientOrigin(pr);
+    widget->setGeometry(x + o.x(), y + o.y(), std::max(width, 0), std::max(height, 0));
   } else {
     Qt::WindowFlags f = Qt::Window;
     if (exStyle & WS_EX_TOOLWINDOW) f = Qt::Tool;
@@ -1261,6 +1314,15 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     // only an explicit FALSE from a procedure that knows the message counts.
   }
   if (!Live(h)) return nullptr;
+  {
+    // The client area within the window rectangle (wParam false: a RECT).
+    RECT wr{};
+    GetWindowRect(h, &wr);
+    RECT client = wr;
+    Send(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&client));
+    if (WindowRecord* rr = Live(h)) TakeClientArea(rr, wr, client);
+    else return nullptr;
+  }
   if (Send(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(h);
     return nullptr;
@@ -1440,20 +1502,21 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
 bool GetClientRect(HWND hwnd, RECT* rect) {
   WindowRecord* r = Live(hwnd);
   if (!r || !rect) return false;
-  *rect = Rect(0, 0, r->widget->width(), r->widget->height());
+  const QRect c = ClientArea(r);
+  *rect = Rect(0, 0, c.width(), c.height());
   return true;
 }
 bool ClientToScreen(HWND hwnd, POINT* pt) {
   WindowRecord* r = Live(hwnd);
   if (!r || !pt) return false;
-  QPoint g = r->widget->mapToGlobal(QPoint(pt->x, pt->y));
+  QPoint g = r->widget->mapToGlobal(QPoint(pt->x, pt->y) + ClientOrigin(r));
   *pt = Point(g.x(), g.y());
   return true;
 }
 bool ScreenToClient(HWND hwnd, POINT* pt) {
   WindowRecord* r = Live(hwnd);
   if (!r || !pt) return false;
-  QPoint c = r->widget->mapFromGlobal(QPoint(pt->x, pt->y));
+  QPoint c = r->widget->mapFromGlobal(QPoint(pt->x, pt->y)) - ClientOrigin(r);
   *pt = Point(c.x(), c.y());
   return true;
 }
@@ -1475,7 +1538,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!r) return false;
   DepthGuard g;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
-  QRect old = f->geometry();
+  // Children are placed in their parent's client coordinates.
+  const QPoint po = ParentOrigin(r);
+  QRect old = f->geometry().translated(-po);
   WINDOWPOS wp{hwnd, insertAfter, x, y, std::max(cx, 0), std::max(cy, 0), flags};
   if (flags & SWP_NOMOVE) wp.x = old.x(), wp.y = old.y();
   if (flags & SWP_NOSIZE) wp.cx = old.width(), wp.cy = old.height();
@@ -1504,7 +1569,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     QRegion keepInvalid = r->invalid;
     bool keepErase = r->erase;
     r->posChanging = true;
-    f->setGeometry(geo);
+    f->setGeometry(geo.translated(po));
     if (WindowRecord* rr = Live(hwnd)) {
       rr->posChanging = false;
       if (sized) ResizeSurface(rr, rr->widget->size());
@@ -1523,6 +1588,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                           &wp};
     Send(hwnd, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&ncp));
     if (!(r = Live(hwnd))) return false;
+    TakeClientArea(r, nw, ncp.rgrc[0]);
   }
   if (moved || sized || (flags & SWP_FRAMECHANGED)) {
     WINDOWPOS done = wp;
@@ -1531,14 +1597,15 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (!(r = Live(hwnd))) return false;
   }
   if (moved) {
-    QPoint p = r->widget->pos();
+    QPoint p = r->widget->pos() - ParentOrigin(r);
     if (r->frame && r->frame != r->widget) p = r->frame->pos();
     Send(hwnd, WM_MOVE, 0, MAKELPARAM(p.x(), p.y()));
     if (!(r = Live(hwnd))) return false;
   }
   if (sized) {
+    const QRect c = ClientArea(r);
     Send(hwnd, WM_SIZE, r->frame && r->frame->isWindow() ? SizeKind(r->frame) : SIZE_RESTORED,
-         MAKELPARAM(r->widget->width(), r->widget->height()));
+         MAKELPARAM(c.width(), c.height()));
     if (!(r = Live(hwnd))) return false;
   }
   f = r->frame ? r->frame.data() : r->widget.data();
@@ -1672,7 +1739,8 @@ HWND SetParent(HWND child, HWND newParent) {
     if (a == r) return nullptr;  // would make a cycle
   HWND old = r->parent;
   bool visible = !r->widget->isHidden();
-  QRect geo = r->widget->geometry();
+  QRect geo = r->widget->geometry().translated(-ParentOrigin(r));
+  if (np && (r->style & WS_CHILD)) geo.translate(ClientOrigin(np));
   if (np && (r->style & WS_CHILD)) {
     r->widget->setParent(np->widget);
   } else if (np) {
@@ -1805,11 +1873,16 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
   WindowRecord* r = Live(hwnd);
   if (!r || !ps || r->mdiClient) return nullptr;
   QImage* surface = platform::internal::SurfaceOf(hwnd);
-  QRegion clip = r->invalid.isEmpty() ? QRegion(r->surface.rect()) : r->invalid;
-  QRect b = clip.boundingRect();
+  const QRect client = ClientArea(r);
+  QRegion clip = (r->invalid.isEmpty() ? QRegion(r->surface.rect()) : r->invalid) & client;
+  QRect b = clip.boundingRect().translated(-client.topLeft());
   ps->rcPaint = Bounds(b.x(), b.y(), b.width(), b.height());
   ps->hdc = gDCCreate ? gDCCreate(surface, clip) : nullptr;
-  if (ps->hdc) r->dcs.push_back(ps->hdc);
+  if (ps->hdc) {
+    // Client coordinates: the client area's corner is the origin.
+    if (!r->nonClient.isNull()) SetViewportOrgEx(ps->hdc, client.left(), client.top(), nullptr);
+    r->dcs.push_back(ps->hdc);
+  }
   ps->fErase = r->erase ? 1 : 0;
   r->invalid = QRegion();
   if (r->erase) {
@@ -1827,11 +1900,20 @@ HDC GetDC(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   if (!r || r->mdiClient || !gDCCreate) return nullptr;
   QImage* s = platform::internal::SurfaceOf(hwnd);
+  const QRect client = ClientArea(r);
+  HDC dc = gDCCreate(s, QRegion(s->rect()) & client);
+  if (dc && !r->nonClient.isNull()) SetViewportOrgEx(dc, client.left(), client.top(), nullptr);
+  if (dc) r->dcs.push_back(dc);
+  return dc;
+}
+HDC GetWindowDC(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || r->mdiClient || !gDCCreate) return nullptr;
+  QImage* s = platform::internal::SurfaceOf(hwnd);
   HDC dc = gDCCreate(s, QRegion(s->rect()));
   if (dc) r->dcs.push_back(dc);
   return dc;
 }
-HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 int ReleaseDC(HWND hwnd, HDC dc) {
   if (!dc) return 0;
   if (WindowRecord* r = Live(hwnd)) r->dcs.erase(std::remove(r->dcs.begin(), r->dcs.end(), dc), r->dcs.end());
@@ -1847,8 +1929,11 @@ bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
     r->widget->update();
     return true;
   }
-  QRect all = r->widget->rect();
-  QRect q = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top) & all : all;
+  const QRect all = ClientArea(r);
+  QRect q = rect ? QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top)
+                       .translated(all.topLeft()) &
+                       all
+                 : all;
   if (q.isEmpty()) return true;
   r->invalid += q;
   if (erase) r->erase = true;
@@ -1859,13 +1944,16 @@ bool ValidateRect(HWND hwnd, const RECT* rect) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
   if (!rect) r->invalid = QRegion();
-  else r->invalid -= QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+  else
+    r->invalid -=
+        QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top).translated(ClientOrigin(r));
   return true;
 }
 bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
   WindowRecord* r = Live(hwnd);
   if (!r) return false;
-  QRect b = r->invalid.boundingRect();
+  QRect b = (r->invalid & ClientArea(r)).boundingRect();
+  if (!b.isEmpty()) b.translate(-ClientOrigin(r));
   if (rect) *rect = Bounds(b.x(), b.y(), b.width(), b.height());
   return !b.isEmpty();
 }

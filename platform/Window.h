@@ -145,6 +145,8 @@ DWORD GetCurrentThreadId();
 
 // ---- Geometry and state -----------------------------------------------------
 bool GetWindowRect(HWND hwnd, RECT* rect);   // screen coordinates, the system frame included
+// The client area: the whole window, except for a frameless top-level
+// window whose WM_NCCALCSIZE answer kept a non-client part (see below).
 bool GetClientRect(HWND hwnd, RECT* rect);   // (0, 0, width, height)
 bool ClientToScreen(HWND hwnd, POINT* pt);
 bool ScreenToClient(HWND hwnd, POINT* pt);
@@ -179,6 +181,14 @@ constexpr WPARAM WMSZ_TOPRIGHT = 5;
 constexpr WPARAM WMSZ_BOTTOM = 6;
 constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
 constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
+// For a frameless top-level window the answer in rgrc[0] sets the client
+// area: client coordinates, client contexts (GetDC, BeginPaint), mouse
+// messages, update rectangles and the placement of children follow it; the
+// part outside is the window's own to paint in WM_NCPAINT (GetWindowDC) and
+// answers HTBORDER to the default WM_NCHITTEST. The answer is asked for at
+// creation (between WM_NCCREATE and WM_CREATE, wParam false, lParam the
+// window RECT* to make the client rectangle), when SetWindowPos changes the
+// size or passes SWP_FRAMECHANGED, and holds until the next one.
 struct NCCALCSIZE_PARAMS {
   RECT rgrc[3];  // new window rectangle (the answer: the client area), old window, old client
   WINDOWPOS* lppos;
@@ -258,8 +268,9 @@ struct PAINTSTRUCT {
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);
-// A context on the whole window, frame included: the layer draws no frame of
-// its own into a window's image, so it covers what GetDC covers.
+// A context on the whole window, frame included (window coordinates): the
+// layer draws no frame of its own into a window's image, so it covers what
+// GetDC covers unless the window keeps a non-client part.
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);

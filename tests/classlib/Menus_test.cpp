@@ -381,3 +381,69 @@ TEST(MainMenuLifetime, FormAndMenuMayGoInEitherOrder) {
   }
 }
 }  // namespace
+
+namespace {
+// Items of a menu with an image list show their images in the menu window:
+// the image's colour in the item's left column, greyed for a disabled
+// item; items without an image stay the platform's own.
+TEST(MenuImages, ItemsShowTheirImagesInTheMenuWindow) {
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(50, 50, 300, 200);
+  form->Show();
+  auto* list = CreateObject<TImageList>(form);
+  list->SetWidth(16);
+  list->SetHeight(16);
+  TBitmap strip;
+  strip.SetSize(16, 16);
+  strip.Canvas()->Brush()->SetColor(0x0000FF);  // red
+  strip.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  list->Add(&strip, nullptr);
+  auto* pm = CreateObject<TPopupMenu>(form);
+  pm->SetImages(list);
+  TMenuItem* withImage = NewItem(pm, u"Open", TShortCut('O' | scCtrl), false, true, nullptr, u"open");
+  withImage->SetImageIndex(0);
+  TMenuItem* greyed = NewItem(pm, u"Greyed", 0, false, false, nullptr, u"greyed");
+  greyed->SetImageIndex(0);
+  TMenuItem* plain = NewItem(pm, u"Plain", 0, false, true, nullptr, u"plain");
+  TMenuItem* outOfRange = NewItem(pm, u"Missing", 0, false, true, nullptr, u"missing");
+  outOfRange->SetImageIndex(5);
+  for (TMenuItem* it : {withImage, greyed, plain, outOfRange}) pm->Items()->Add(it);
+  EXPECT_TRUE(withImage->HasOwnerDraw());
+  EXPECT_FALSE(plain->HasOwnerDraw());
+  EXPECT_FALSE(outOfRange->HasOwnerDraw());
+
+  // Red pixels in each item's rectangle, and whether the caption shows.
+  int redIn[4] = {-1, -1, -1, -1};
+  int textIn[4] = {-1, -1, -1, -1};
+  QTimer::singleShot(30, [&] {
+    HWND w = GetCapture();
+    const QImage img = Grab(w);
+    for (int i = 0; i < 4; ++i) {
+      RECT r{};
+      if (!GetMenuItemRect(nullptr, pm->Handle(), UINT(i), &r)) continue;
+      POINT tl{r.left, r.top};
+      ScreenToClient(w, &tl);
+      int red = 0, dark = 0;
+      for (int y = tl.y; y < tl.y + (r.bottom - r.top); ++y)
+        for (int x = tl.x; x < tl.x + (r.right - r.left); ++x) {
+          const QRgb p = img.pixel(x, y);
+          if ((p & 0xFFFFFF) == 0xFF0000) ++red;
+          if (x > tl.x + 24 && qGray(p) < 140) ++dark;
+        }
+      redIn[i] = red;
+      textIn[i] = dark;
+    }
+    EndMenu();
+  });
+  pm->Popup(100, 100);
+  EXPECT_EQ(redIn[0], 16 * 16) << "the whole image";
+  EXPECT_EQ(redIn[1], 0) << "a disabled item's image is greyed";
+  EXPECT_EQ(redIn[2], 0);
+  EXPECT_EQ(redIn[3], 0);
+  EXPECT_GT(textIn[0], 10) << "the caption beside the image";
+  EXPECT_GT(textIn[2], 10);
+  FreeObject(form);
+  Pump();
+}
+}  // namespace

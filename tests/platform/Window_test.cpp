@@ -626,3 +626,172 @@ TEST_F(WindowTest, CbtHookMayRefuseAFocusChange) {
 }
 
 }  // namespace
+
+namespace {
+// A frameless top-level window whose procedure keeps a non-client border
+// (5 left, 20 top, 7 right, 9 bottom) through WM_NCCALCSIZE: client
+// coordinates, painting, mouse input and children follow the client area.
+class NonClientTest : public WindowTest {
+protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    h = Top(200, 150, u"TestWnd", WS_POPUP);
+    gHandlers[h] = [](HWND hw, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+      if (m == WM_NCCALCSIZE && w) {
+        RECT& c = reinterpret_cast<NCCALCSIZE_PARAMS*>(l)->rgrc[0];
+        c.left += 5, c.top += 20, c.right -= 7, c.bottom -= 9;
+        return 0;
+      }
+      if (m == WM_NCPAINT) {
+        RECT wr;
+        GetWindowRect(hw, &wr);
+        RECT all{0, 0, wr.right - wr.left, wr.bottom - wr.top};
+        HDC dc = GetWindowDC(hw);
+        HBRUSH b = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(dc, &all, b);
+        DeleteObject(b);
+        ReleaseDC(hw, dc);
+        return 0;
+      }
+      if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hw, &ps);
+        RECT c;
+        GetClientRect(hw, &c);
+        HBRUSH b = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &c, b);
+        DeleteObject(b);
+        EndPaint(hw, &ps);
+        return 0;
+      }
+      return std::nullopt;
+    };
+    Pump();
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    Pump();
+  }
+  HWND h = nullptr;
+};
+
+TEST_F(NonClientTest, TheAnswerSetsTheClientArea) {
+  RECT c, wr;
+  ASSERT_TRUE(GetClientRect(h, &c));
+  EXPECT_EQ(c.right, 188);
+  EXPECT_EQ(c.bottom, 121);
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(wr.right - wr.left, 200) << "the window keeps its size";
+  POINT p{0, 0};
+  ClientToScreen(h, &p);
+  EXPECT_EQ(p.x, wr.left + 5);
+  EXPECT_EQ(p.y, wr.top + 20);
+  ScreenToClient(h, &p);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  POINT q{0, 0};
+  EXPECT_EQ(MapWindowPoints(h, nullptr, &q, 1), MAKELONG(wr.left + 5, wr.top + 20));
+
+  // Painting: the client paint lands inside, the frame paint around it.
+  const QImage img = Grab(h);
+  EXPECT_EQ(img.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(img.pixel(4, 60) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(img.pixel(5, 20) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(img.pixel(192, 140) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(img.pixel(193, 100) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_EQ(img.pixel(100, 141) & 0xFFFFFF, 0x0000FFu);
+
+  // A client context draws from the client corner and stays inside.
+  HDC dc = GetDC(h);
+  RECT spot{0, 0, 3, 3}, outside{-4, -4, 0, 0};
+  HBRUSH g = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(dc, &spot, g);
+  FillRect(dc, &outside, g);
+  DeleteObject(g);
+  ReleaseDC(h, dc);
+  EXPECT_EQ(PixelAt(h, 5, 20), 0x00FF00u);
+  EXPECT_EQ(PixelAt(h, 2, 18), 0x0000FFu);
+
+  // An update of client coordinates, told back in client coordinates.
+  ValidateRect(h, nullptr);
+  RECT part{10, 10, 20, 20}, upd{};
+  InvalidateRect(h, &part, false);
+  ASSERT_TRUE(GetUpdateRect(h, &upd, false));
+  EXPECT_EQ(upd.left, 10);
+  EXPECT_EQ(upd.top, 10);
+  EXPECT_EQ(upd.right, 20);
+}
+
+TEST_F(WindowTest, ANewFramelessWindowAsksForItsClientAreaBeforeWM_CREATE) {
+  // The answer at creation already holds when WM_CREATE comes.
+  static RECT atCreate{};
+  WNDCLASS wc;
+  wc.lpszClassName = u"InsetAtCreate";
+  wc.lpfnWndProc = MakeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    gLog.Add(h, m, w, l);
+    if (m == WM_NCCALCSIZE && !w) {
+      RECT* r = reinterpret_cast<RECT*>(l);
+      r->left += 4, r->top += 30, r->right -= 4, r->bottom -= 4;
+      return 0;
+    }
+    if (m == WM_CREATE) GetClientRect(h, &atCreate);
+    return DefWindowProc(h, m, w, l);
+  });
+  ASSERT_TRUE(RegisterClass(wc));
+  HWND h = Top(120, 100, u"InsetAtCreate", WS_POPUP);
+  EXPECT_EQ(gLog.Only({WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}, h),
+            (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE}));
+  EXPECT_EQ(atCreate.right, 112);
+  EXPECT_EQ(atCreate.bottom, 66);
+  // A window with a caption keeps its client area to the window system.
+  HWND framed = Top(120, 100, u"InsetAtCreate", WS_OVERLAPPEDWINDOW);
+  RECT c;
+  GetClientRect(framed, &c);
+  EXPECT_EQ(c.right, 120);
+}
+
+TEST_F(NonClientTest, MouseAndChildrenFollowTheClientArea) {
+  gLog.Clear();
+  Click(h, 5 + 10, 20 + 12);
+  const auto* down = gLog.Last(WM_LBUTTONDOWN, h);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(GET_X_LPARAM(down->l), 10);
+  EXPECT_EQ(GET_Y_LPARAM(down->l), 12);
+  // On the border: non-client input with its hit code.
+  gLog.Clear();
+  MouseDown(h, 2, 2);
+  MouseUp(h, 2, 2);
+  EXPECT_EQ(gLog.Count(WM_LBUTTONDOWN, h), 0);
+  const auto* nc = gLog.Last(WM_NCLBUTTONDOWN, h);
+  ASSERT_NE(nc, nullptr);
+  EXPECT_EQ(nc->w, WPARAM(HTBORDER));
+
+  // Children sit in the client area.
+  HWND c = Child(h, 3, 4, 30, 20);
+  RECT wr, cr;
+  GetWindowRect(h, &wr);
+  GetWindowRect(c, &cr);
+  EXPECT_EQ(cr.left, wr.left + 5 + 3);
+  EXPECT_EQ(cr.top, wr.top + 20 + 4);
+  gLog.Clear();
+  SetWindowPos(c, nullptr, 10, 11, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  GetWindowRect(c, &cr);
+  EXPECT_EQ(cr.left, wr.left + 5 + 10);
+  const auto* moved = gLog.Last(WM_MOVE, c);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(GET_X_LPARAM(moved->l), 10);
+  EXPECT_EQ(GET_Y_LPARAM(moved->l), 11);
+  POINT p{0, 0};
+  MapWindowPoints(c, h, &p, 1);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 11);
+
+  // A new answer moves the client area and its children with it.
+  gHandlers[h] = nullptr;
+  SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  RECT c2;
+  GetClientRect(h, &c2);
+  EXPECT_EQ(c2.right, 200);
+  GetWindowRect(c, &cr);
+  EXPECT_EQ(cr.left, wr.left + 10);
+  EXPECT_EQ(cr.top, wr.top + 11);
+}
+}  // namespace

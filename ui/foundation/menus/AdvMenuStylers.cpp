@@ -7,12 +7,6 @@ using namespace AdvMenu;
 
 IAdvMenu* GetAdvMenu(TMenu* Menu) { return dynamic_cast<IAdvMenu*>(Menu); }
 
-void UpdateAdvMenu(IAdvMenu* Menu, bool UpdateItems1, bool UpdateItems2) {
-  if (!Menu) return;
-  if (UpdateItems1 || UpdateItems2) Menu->UpdateItems();
-  Menu->RefreshMenu();
-}
-
 namespace {
 
 // A copy of the screen's menu font (a plain font before the screen exists).

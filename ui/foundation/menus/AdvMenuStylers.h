@@ -12,6 +12,7 @@
 #include "classlib/StdCtrls.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/foundation/menus/AdvMenuUtil.h"
+#include "ui/foundation/style/AdvStyleIF.h"
 
 // The menu unit's namesakes of toolbar-unit types live in their own
 // namespace, as the toolbar unit's do, so a file may use either set.
@@ -500,4 +501,56 @@ class TAdvMenuStyler : public TCustomAdvMenuStyler {
   KESTRANE_CLASS(TAdvMenuStyler, TCustomAdvMenuStyler)
 public:
   using TCustomAdvMenuStyler::TCustomAdvMenuStyler;
+};
+
+// ---- The Office menu styler ------------------------------------------------------
+// The named colour schemes, in their stored order.
+enum TOfficeStyle : Byte {
+  osOffice2003Blue, osOffice2003Silver, osOffice2003Olive, osOfficeXP, osOffice2007Luna, osOffice2007Obsidian,
+  osCustom, osOffice2007Silver, osVista, osWhidbey, osWindows7, osTerminal, osOffice2010Blue, osOffice2010Silver,
+  osOffice2010Black, osWindows8, osOffice2013White, osOffice2013LightGray, osOffice2013Gray
+};
+
+// The colour scheme of the system's visual style: 1 "NormalColor",
+// 2 "HomeStead", 3 "Metallic" (the whole name, case counts); 0 for any
+// other, no active visual style or no visual-style library.
+Integer CurrentXPColorScheme();
+
+namespace AdvMenu {
+// A window without size that hears of system theme changes for its styler.
+class TNotifierWindow : public TWinControl {
+  KESTRANE_CLASS(TNotifierWindow, TWinControl)
+public:
+  using TWinControl::TWinControl;
+  void WndProc(TMessage& Message) override;
+  TNotifyEvent OnThemeChange;
+};
+}  // namespace AdvMenu
+
+// A menu styler that fills its parts from a named colour scheme and may
+// follow the system's colour scheme.
+class TAdvMenuOfficeStyler : public TCustomAdvMenuStyler, public IKSStyle {
+  KESTRANE_CLASS(TAdvMenuOfficeStyler, TCustomAdvMenuStyler)
+public:
+  // Starts with the osOffice2003Blue scheme.
+  explicit TAdvMenuOfficeStyler(TComponent* AOwner);
+  void Loaded() override;
+
+  TOfficeStyle Style() const { return FStyle; }
+  // Writes the scheme into the parts, even for the style already set;
+  // osCustom only stores the style.
+  void SetStyle(TOfficeStyle Value);
+  // Follow the system's colour scheme at the next theme change or Loaded.
+  bool AutoThemeAdapt() const { return FAutoThemeAdapt; }
+  void SetAutoThemeAdapt(bool Value) { FAutoThemeAdapt = Value; }
+  // With AutoThemeAdapt: the style of the system's colour scheme.
+  void ThemeChanged(TObject* Sender);
+  // IKSStyle: the matching scheme; tsCustom changes nothing.
+  void SetComponentStyle(TKSStyle AStyle) override;
+  AdvMenu::TNotifierWindow* NotifierWindow() const { return FNotifierWnd; }
+
+private:
+  AdvMenu::TNotifierWindow* FNotifierWnd = nullptr;
+  TOfficeStyle FStyle = osOffice2003Blue;
+  bool FAutoThemeAdapt = false;
 };

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
+#include <map>
 
 #include "classlib/Forms.h"
 #include "platform/Messages.h"
 #include "platform/Metrics.h"
 #include "platform/Menus.h"
 #include "platform/Window.h"
+#include "platform/GdiIcons.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 
 using namespace AdvMenu;
@@ -669,6 +672,64 @@ void DrawGlyph(TCanvas* Canvas, Integer X, Integer Y, TBitmap* Glyph, TColor C) 
       if (Glyph->Canvas()->Pixels(x, y) != see) Canvas->SetPixels(X + x, Y + y, C);
 }
 
+// The bar's gradient behind a bar item in its normal state: one gradient
+// over the whole width of the window, so the items join up, and the last
+// item of a row paints the empty bar right of it too. False when the
+// window that shows the bar does not exist (nothing is painted then).
+bool DrawBarBackground(TMenuItem* Item, TCanvas* Canvas, const TRect& R, TRootItem* Root) {
+  TMenu* m = GetItemMenu(Item);
+  const HWND w = MenuOwnerWindow(m);
+  if (!IsWindow(w)) return false;
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  POINT tl{cr.left, cr.top}, br{cr.right, cr.bottom};
+  ClientToScreen(w, &tl);
+  ClientToScreen(w, &br);
+  // The client area in the coordinates R is given in: those of the window
+  // the canvas draws on (the bar is a window of its own here), else the
+  // owner's window coordinates.
+  const HWND cw = WindowFromDC(Canvas->Handle());
+  POINT origin{wr.left, wr.top};
+  if (IsWindow(cw)) {
+    origin = POINT{0, 0};
+    ClientToScreen(cw, &origin);
+  }
+  TRect g = Rect(tl.x - origin.x, R.Top, br.x - origin.x, R.Bottom);
+  if (!IsLastBarItemInRow(Item)) {
+    g.Right += 100;
+    DrawGradientPart(nullptr, Canvas, g, R, Root->GradientDirection(), Root->ColorTo(), Root->Color());
+    return true;
+  }
+  TRect c = R;
+  c.Right = g.Right;
+  auto* ownerForm = dynamic_cast<TCustomForm*>(m->Owner());
+  TCustomForm* f = ownerForm;
+  if (f && f->FormStyle() == fsMDIForm) f = f->ActiveMDIChild();
+  if (f && f->FormStyle() == fsMDIChild && f->HandleAllocated()) {
+    // A maximised child's buttons sit at the right end of the bar.
+    BOOL maximised = 0;
+    SendMessage(GetParent(f->Handle()), WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
+    if (maximised) {
+      Integer n = 0;
+      for (TBorderIcon b : {biMinimize, biMaximize, biSystemMenu})
+        if (f->BorderIcons().Contains(b)) ++n;
+      c.Right -= GetSystemMetrics(SM_CXMENUSIZE) * n;
+    }
+  }
+  const HWND ownWindow = ownerForm && ownerForm->HandleAllocated() ? ownerForm->Handle() : nullptr;
+  if (IsWindow(cw) && (!ownerForm || cw != ownWindow)) {
+    RECT cc;
+    GetClientRect(cw, &cc);
+    c.Right = c.Right + (cc.right - cc.left) - RectWidth(g);
+    g.Right = MaxOf(g.Right, g.Left + (cc.right - cc.left) + 50);
+  } else {
+    g.Right += 100;
+  }
+  DrawGradientPart(nullptr, Canvas, g, c, Root->GradientDirection(), Root->ColorTo(), Root->Color());
+  return true;
+}
+
 void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCanvas* Canvas, TRect R,
                   TOwnerDrawState State) {
   const bool bar = IsMenuBarItem(Item);
@@ -689,9 +750,7 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
         Canvas->LineTo(R.Right - 1, R.Bottom - 1);
       }
     } else if (root->Color() != clNone) {
-      // The bar's gradient runs on past the item, so the items join up.
-      DrawGradientPart(nullptr, Canvas, Rect(R.Left, R.Top, R.Right + 100, R.Bottom), R, root->GradientDirection(),
-                       root->ColorTo(), root->Color());
+      if (!DrawBarBackground(Item, Canvas, R, root)) return;
     }
   } else if (selected) {
     TSelectedItem* si = S->SelectedItem();
@@ -830,6 +889,241 @@ void DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R0, bool SideBa
   }
   if (Item->IsLine()) DrawMenuSeparator(s, Canvas, r);
   else DrawItemBody(Item, s, menu, Canvas, r, State);
+  PrepareMenuWindow(Item, Canvas);
+}
+
+// ---- Menu windows ---------------------------------------------------------------
+namespace {
+
+// What a prepared menu window's frame is painted from; kept per window so
+// that a non-client paint between item paints draws the same frame again.
+struct TMenuFrame {
+  Integer Level = 1;
+  bool OpensRight = true;
+  TColor Border = clNone, Inner = clNone;
+  bool BarLine = false;
+  Integer LineLeft = 0, LineRight = 0;
+};
+std::map<HWND, TMenuFrame>& MenuFrames() {
+  static std::map<HWND, TMenuFrame> frames;
+  return frames;
+}
+
+void FrameIn(HDC DC, const RECT& R, TColor C) {
+  if (C == clNone) return;
+  HBRUSH b = CreateSolidBrush(ColorToRGB(C));
+  FrameRect(DC, &R, b);
+  DeleteObject(b);
+}
+
+void PaintMenuFrame(HWND W, const TMenuFrame& F) {
+  RECT wr;
+  if (!GetWindowRect(W, &wr)) return;
+  HDC dc = GetWindowDC(W);
+  if (!dc) return;
+  RECT br{1, 1, wr.right - wr.left - 1, wr.bottom - wr.top - 1};
+  // Every variant ends at the right edge of the window's region.
+  if (F.Level < 2) br.right -= 17;
+  else if (F.OpensRight) br.right -= 34;
+  FrameIn(dc, br, F.Border);
+  if (F.BarLine && F.Inner != clNone) {
+    HPEN pen = CreatePen(PS_SOLID, 1, ColorToRGB(F.Inner));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, F.LineLeft + 1, 1, nullptr);
+    LineTo(dc, F.LineRight - 1, 1);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  RECT in{br.left + 1, br.top + 1, br.right - 1, br.bottom - 1};
+  FrameIn(dc, in, F.Inner);
+  ReleaseDC(W, dc);
+}
+
+LRESULT MenuWindowProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+  // The items paint the whole inside; erasing first would only flicker.
+  if (Msg == WM_ERASEBKGND) return 1;
+  const auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(H, GWLP_USERDATA));
+  if ((Msg == WM_SHOWWINDOW && (W & 0xFF) == 0) || Msg == WM_CLOSE || Msg == WM_DESTROY)
+    SetWindowRgn(H, nullptr, true);
+  const LRESULT r = CallWindowProc(old, H, Msg, W, L);
+  if (Msg == WM_NCPAINT) {
+    auto it = MenuFrames().find(H);
+    if (it != MenuFrames().end()) PaintMenuFrame(H, it->second);
+  } else if (Msg == WM_DESTROY) {
+    MenuFrames().erase(H);
+  }
+  return r;
+}
+
+bool EmptyRect(const RECT& R) { return R.right - R.left == 0 && R.bottom - R.top == 0; }
+
+}  // namespace
+
+WNDPROC MenuWindowProcedure() {
+  static WNDPROC proc = MakeWindowProc(MenuWindowProc);
+  return proc;
+}
+
+Integer MenuWindowLevel(TMenuItem* Item) {
+  return MenuItemLevel(Item) + (dynamic_cast<TPopupMenu*>(GetItemMenu(Item)) ? 1 : 0);
+}
+
+bool SubMenuOpensRight(TMenuItem* Item, HWND) {
+  if (!Item || IsMenuBarItem(Item)) return true;
+  TMenuItem* parent = Item->Parent();
+  if (!parent || !parent->HandleAllocated()) return true;
+  // The system finds the window that shows the menu itself.
+  RECT r{};
+  bool got = GetMenuItemRect(nullptr, parent->Handle(), 0, &r) && !EmptyRect(r);
+  for (Integer i = 0; !got && i < Item->MenuIndex(); ++i)
+    got = GetMenuItemRect(nullptr, parent->Handle(), 0, &r) && !EmptyRect(r);
+  if (!got) return true;
+  if (!parent->Visible()) return false;
+  RECT pr{};
+  if (TMenuItem* gp = parent->Parent(); gp && gp->HandleAllocated())
+    GetMenuItemRect(nullptr, gp->Handle(), UINT(MaxOf(VisibleItemIndex(parent), 0)), &pr);
+  return r.left > pr.left || (r.left == pr.left && r.right > pr.right);
+}
+
+HWND MenuOwnerWindow(TMenu* Menu) {
+  if (!Menu) return nullptr;
+  if (auto* f = dynamic_cast<TCustomForm*>(Menu->Owner()); f && f->FormStyle() == fsMDIChild) {
+    if (!f->HandleAllocated()) return nullptr;
+    HWND client = GetParent(f->Handle());
+    return client ? GetParent(client) : nullptr;
+  }
+  return Menu->WindowHandle();
+}
+
+bool IsLastBarItemInRow(TMenuItem* Item) {
+  if (!IsMenuBarItem(Item)) return false;
+  TMenu* m = GetItemMenu(Item);
+  TMenuItem* root = Item->Parent();
+  if (!m || !root) return false;
+  const HWND owner = MenuOwnerWindow(m);
+  const Integer index = Item->MenuIndex();
+  if (index < root->Count() - 1 && dynamic_cast<TWinControl*>(m->Owner()) && root->HandleAllocated()) {
+    // A next item on another row means the bar wrapped after this one.
+    const Integer pos = VisibleItemIndex(Item);
+    RECT a{}, b{};
+    if (pos >= 0 && GetMenuItemRect(owner, root->Handle(), UINT(pos), &a) &&
+        GetMenuItemRect(owner, root->Handle(), UINT(pos + 1), &b) && a.top != b.top && b.right - b.left != 0)
+      return true;
+  }
+  HMENU bar = GetMenu(owner);
+  if (!bar) return false;
+  for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i) {
+    MENUITEMINFO mi;
+    mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+    if (!GetMenuItemInfo(bar, UINT(i), true, &mi)) continue;
+    if (mi.fType != MFT_OWNERDRAW) continue;
+    return mi.wID == Item->Command() || (mi.hSubMenu && Item->HandleAllocated() && mi.hSubMenu == Item->Handle());
+  }
+  return false;
+}
+
+void PrepareMenuWindow(TMenuItem* Item, TCanvas* Canvas) {
+  if (!Item || !Canvas) return;
+  const HWND w = WindowFromDC(Canvas->Handle());
+  IAdvMenu* menu = GetItemAdvMenu(Item);
+  if (!menu || !IsWindow(w)) return;
+  TMenu* m = menu->GetMenuObject();
+  TCustomAdvMenuStyler* s = menu->GetCurrentMenuStyler();
+  if (!m || !s || w == m->WindowHandle() || IsMenuBarItem(Item)) return;
+  RECT wr;
+  GetWindowRect(w, &wr);
+  const Integer level = MenuWindowLevel(Item);
+  const auto proc = reinterpret_cast<LONG_PTR>(MenuWindowProcedure());
+  bool opensRight = level < 2 || SubMenuOpensRight(Item, w);
+  if (GetWindowLongPtr(w, GWLP_WNDPROC) != proc) {
+    SetWindowLongPtr(w, GWLP_USERDATA, GetWindowLongPtr(w, GWLP_WNDPROC));
+    SetWindowLongPtr(w, GWLP_WNDPROC, proc);
+    const int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    SetWindowRgn(w, CreateRectRgn(1, 1, width - 18, height - 1), true);
+    if (level == 1) {
+      SetWindowPos(w, nullptr, wr.left - 1, wr.top - 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+      // Toward the parent item: the 17 pixels the region cut from the
+      // parent's right side are taken back on this side.
+      wr.left += opensRight ? -17 : 17;
+      SetWindowPos(w, nullptr, wr.left + 3, wr.top, wr.right - wr.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    GetWindowRect(w, &wr);
+  }
+  TMenuFrame f;
+  f.Level = level;
+  f.OpensRight = opensRight;
+  f.Border = s->MenuBorderColor();
+  f.Inner = s->Background()->Color();
+  TMenuItem* parent = Item->Parent();
+  if (level == 1 && IsMenuBarItem(parent)) {
+    // The top frame opens where the drop-down meets its bar item.
+    Integer pos = parent->MenuIndex();
+    for (Integer i = 0; i <= parent->MenuIndex(); ++i)
+      if (!parent->Parent()->Items(i)->Visible()) --pos;
+    HWND barOwner = GetParent(w);
+    if (!GetMenu(barOwner)) barOwner = MenuOwnerWindow(m);
+    RECT ir{};
+    if (pos >= 0 && GetMenuItemRect(barOwner, m->Handle(), UINT(pos), &ir)) {
+      f.BarLine = true;
+      f.LineLeft = ir.left - wr.left;
+      f.LineRight = ir.right - wr.left;
+    }
+  }
+  MenuFrames()[w] = f;
+  PaintMenuFrame(w, f);
+}
+
+HWND MDIClientOfMenu(IAdvMenu* Menu) {
+  auto* mm = Menu ? dynamic_cast<TMainMenu*>(Menu->GetMenuObject()) : nullptr;
+  if (!mm || mm->ComponentState().Contains(csDestroying)) return nullptr;
+  auto* f = dynamic_cast<TCustomForm*>(mm->Owner());
+  if (!f) return nullptr;
+  if (f->FormStyle() == fsMDIChild) return f->HandleAllocated() ? GetParent(f->Handle()) : nullptr;
+  if (f->FormStyle() == fsMDIForm) return f->ClientHandle();
+  return nullptr;
+}
+
+TCustomForm* FindFormByHandle(HWND Handle) {
+  if (!Screen) return nullptr;
+  for (Integer i = 0; i < Screen->FormCount(); ++i)
+    if (TCustomForm* f = Screen->Forms(i); f && f->Handle() == Handle) return f;
+  return nullptr;
+}
+
+namespace {
+BOOL gSavedMenuAnimation = 0;
+Integer gMenuUnitUsers = 0;
+
+// The menu unit's start and end: the animation setting is the system's,
+// so it is given back as it was found.
+struct TMenuUnit {
+  TMenuUnit() {
+    if (gMenuUnitUsers++ == 0) DisableMenuAnimation();
+  }
+  ~TMenuUnit() {
+    if (--gMenuUnitUsers == 0) RestoreMenuAnimation();
+  }
+} gMenuUnit;
+}  // namespace
+
+void DisableMenuAnimation() {
+  SystemParametersInfo(SPI_GETMENUANIMATION, 0, &gSavedMenuAnimation, 0);
+  SystemParametersInfo(SPI_SETMENUANIMATION, 0, nullptr, SPIF_SENDCHANGE);
+}
+
+void RestoreMenuAnimation() {
+  SystemParametersInfo(SPI_SETMENUANIMATION, 0,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(gSavedMenuAnimation & 0xFF)),
+                       SPIF_SENDCHANGE);
+}
+
+void UpdateAdvMenu(IAdvMenu* Menu, bool UpdateItems1, bool UpdateItems2) {
+  if (!Menu || !Menu->GetMenuObject()) return;
+  if (UpdateItems1 || UpdateItems2) Menu->UpdateItems();
+  // (The class library has no visual styles of its own, so none is active.)
+  if (auto* mm = dynamic_cast<TAdvMainMenu*>(Menu->GetMenuObject())) mm->HookMDIClient();
+  Menu->RefreshMenu();
 }
 
 // ---- The advanced menus ---------------------------------------------------------
@@ -894,7 +1188,16 @@ void TAdvMenuBase<Base>::SetDisabledImages(TImageList* Value) {
 template <class Base>
 void TAdvMenuBase<Base>::Notification(TComponent* AComponent, TOperation Operation) {
   Base::Notification(AComponent, Operation);
-  if (Operation != opRemove || this->ComponentState().Contains(csDestroying)) return;
+  if (Operation != opRemove) return;
+  if (this->ComponentState().Contains(csDestroying)) {
+    // Going away with the styler (an owner freeing both): the menu's
+    // destructor must not reach the styler freed first.
+    if (AComponent == FMenuStyler || AComponent == FCurrentMenuStyler) {
+      if (AComponent != FInternalMenuStyler) FMenuStyler = nullptr;
+      FCurrentMenuStyler = nullptr;
+    }
+    return;
+  }
   if (AComponent == FMenuStyler && AComponent->Owner() != this) {
     FMenuStyler = nullptr;
     FCurrentMenuStyler = nullptr;
@@ -969,8 +1272,18 @@ void TAdvMenuBase<Base>::UpdateItems() {
 
 template <class Base>
 void TAdvMenuBase<Base>::RefreshMenu() {
-  if (auto* mm = dynamic_cast<TMainMenu*>(static_cast<TMenu*>(this)); mm && mm->WindowHandle())
-    DrawMenuBar(mm->WindowHandle());
+  HWND owner = nullptr;
+  if (auto* mm = dynamic_cast<TMainMenu*>(static_cast<TMenu*>(this))) {
+    if (mm->WindowHandle()) DrawMenuBar(mm->WindowHandle());
+    owner = mm->WindowHandle();
+  } else if (auto* pm = dynamic_cast<TPopupMenu*>(static_cast<TMenu*>(this)); pm && pm->Showing()) {
+    owner = PopupList.Window();
+  }
+  if (!owner) return;
+  // The open menu windows of this menu paint again with the new look.
+  for (HWND w : GetTopLevelWindows())
+    if (GetClassName(w) == MENU_WINDOW_CLASS && IsWindowVisible(w) && GetParent(w) == owner)
+      InvalidateRect(w, nullptr, false);
 }
 
 template class TAdvMenuBase<TPopupMenu>;
@@ -1019,6 +1332,139 @@ TAdvMainMenu::TAdvMainMenu(TComponent* AOwner) : TAdvMenuBase<TMainMenu>(AOwner)
   CreateInternalStyler();
 }
 
+TAdvMainMenu::~TAdvMainMenu() { UnhookMDIClient(); }
+
+namespace {
+LRESULT MDIClientWindowProc(HWND H, UINT Msg, WPARAM W, LPARAM L);
+
+WNDPROC MDIClientProcedure() {
+  static WNDPROC proc = MakeWindowProc(MDIClientWindowProc);
+  return proc;
+}
+
+// The frame's window list, built by its advanced main menu: a marker item,
+// then one radio item per MDI child in the order of their captions.
+LRESULT RefreshWindowList(HWND Client) {
+  TCustomForm* f = FindFormByHandle(GetParent(Client));
+  if (!f || f->FormStyle() != fsMDIForm || !f->Menu() || !f->WindowMenu()) return 0;
+  auto* m = dynamic_cast<TAdvMainMenu*>(f->Menu());
+  if (!m) return 0;
+  TMenuItem* wm = f->WindowMenu();
+  m->BeginUpdate();
+  TMenuItem* marker = m->FindItem(WindowListMarkerShortCut, fkShortCut);
+  if (marker && marker->Caption() == u"-") {
+    for (Integer i = wm->Count() - 1; i > marker->MenuIndex(); --i) wm->Delete(i);
+  } else {
+    marker = CreateObject<TMenuItem>(m);
+    marker->SetCaption(u"-");
+    marker->SetShortCut(WindowListMarkerShortCut);
+    marker->SetVisible(f->MDIChildCount() > 0);
+    wm->Add(marker);
+  }
+  struct TEntry {
+    String Caption;
+    HWND Handle;
+  };
+  std::vector<TEntry> children;
+  for (Integer i = 0; i < f->MDIChildCount(); ++i) {
+    TCustomForm* c = f->MDIChildren(i);
+    if (c && !c->ComponentState().Contains(csDestroying)) children.push_back({c->Caption(), c->Handle()});
+  }
+  // A sorted list that keeps duplicates: equal captions stay in child order.
+  std::stable_sort(children.begin(), children.end(),
+                   [](const TEntry& a, const TEntry& b) { return CompareText(a.Caption, b.Caption) < 0; });
+  TCustomForm* active = f->ActiveMDIChild();
+  const HWND activeHandle = active && active->HandleAllocated() ? active->Handle() : nullptr;
+  for (size_t j = 0; j < children.size(); ++j) {
+    auto* it = CreateObject<TMenuItem>(m);
+    it->SetCaption(IntToStr(Integer(j + 1)) + u" " + children[j].Caption);
+    it->SetTag(reinterpret_cast<NativeInt>(children[j].Handle));
+    it->OnClick = [m](TObject* Sender) { m->WindowListItemClick(Sender); };
+    it->SetRadioItem(true);
+    it->SetGroupIndex(205);
+    wm->Add(it);
+    if (activeHandle && activeHandle == children[j].Handle) it->SetChecked(true);
+  }
+  m->EndUpdate();
+  return reinterpret_cast<LRESULT>(m->Handle());
+}
+
+LRESULT MDIClientWindowProc(HWND H, UINT Msg, WPARAM W, LPARAM L) {
+  if (Msg == WM_MDIREFRESHMENU) return RefreshWindowList(H);
+  return CallWindowProc(reinterpret_cast<WNDPROC>(GetWindowLongPtr(H, GWLP_USERDATA)), H, Msg, W, L);
+}
+}  // namespace
+
+void TAdvMainMenu::HookMDIClient() {
+  const HWND c = MDIClientOfMenu(this);
+  if (!c || !IsWindow(c)) return;
+  const auto proc = reinterpret_cast<LONG_PTR>(MDIClientProcedure());
+  if (GetWindowLongPtr(c, GWLP_WNDPROC) == proc) return;
+  UnhookMDIClient();
+  FOldWndHandle = c;
+  FOldWndProcPtr = reinterpret_cast<WNDPROC>(GetWindowLongPtr(c, GWLP_WNDPROC));
+  SetWindowLongPtr(c, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(FOldWndProcPtr));
+  SetWindowLongPtr(c, GWLP_WNDPROC, proc);
+}
+
+void TAdvMainMenu::UnhookMDIClient() {
+  if (FOldWndHandle && IsWindow(FOldWndHandle)) {
+    SetWindowLongPtr(FOldWndHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FOldWndProcPtr));
+    SetWindowLongPtr(FOldWndHandle, GWLP_USERDATA, 0);
+  }
+  FOldWndHandle = nullptr;
+  FOldWndProcPtr = nullptr;
+}
+
+void TAdvMainMenu::WindowListItemClick(TObject* Sender) {
+  auto* it = dynamic_cast<TMenuItem*>(Sender);
+  if (!it || it->Tag() == 0) return;
+  const HWND client = MDIClientOfMenu(this);
+  if (!client) return;
+  if (SendMessage(client, WM_MDIACTIVATE, static_cast<WPARAM>(it->Tag()), 0) == 0) it->SetChecked(true);
+}
+
+void TAdvMainMenu::DrawMDIChildIcon(TMenuItem* Item, const TRect& R) {
+  if (!Item || !IsMenuBarItem(Item) || Item->MenuIndex() != 0 || R.Left < 5) return;
+  auto* f = dynamic_cast<TCustomForm*>(Owner());
+  if (!f || f->FormStyle() != fsMDIForm) return;
+  TCustomForm* child = f->ActiveMDIChild();
+  if (!child || !child->HandleAllocated()) return;
+  const HWND ch = child->Handle();
+  // The small icon first, then the others the window answers with.
+  HICON icon = reinterpret_cast<HICON>(SendMessage(ch, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = reinterpret_cast<HICON>(SendMessage(ch, WM_GETICON, ICON_SMALL2, 0));
+  if (!icon) icon = reinterpret_cast<HICON>(SendMessage(ch, WM_GETICON, ICON_BIG, 0));
+  if (!icon) return;
+  HICON copy = CopyIcon(icon);
+  if (!copy) return;
+  const TRect ir = Rect(4, R.Top, R.Left, R.Bottom);
+  if (ir.Right < GetSystemMetrics(SM_CXSMICON) || !f->HandleAllocated()) {
+    DestroyIcon(copy);
+    return;
+  }
+  // The bar is a window of its own here: the icon goes where the bar shows.
+  const HWND target = BarWindow() ? BarWindow() : f->Handle();
+  HDC dc = GetWindowDC(target);
+  try {
+    TCanvas c;
+    c.SetHandle(dc);
+    TRootItem* root = FCurrentMenuStyler->RootItem();
+    if (root->GradientDirection() == gdHorizontal)
+      DrawGradientPart(nullptr, &c, ir, ir, gdHorizontal, root->Color(), root->Color());
+    else
+      DrawGradientPart(nullptr, &c, ir, ir, gdVertical, root->ColorTo(), root->Color());
+    c.SetHandle(nullptr);
+    DrawIconEx(dc, ir.Right - 16, ir.Top + 2, copy, 16, 16, 0, nullptr, DI_NORMAL);
+  } catch (...) {
+    ReleaseDC(target, dc);
+    DestroyIcon(copy);
+    throw;
+  }
+  ReleaseDC(target, dc);
+  DestroyIcon(copy);
+}
+
 TCustomAdvMenuStyler* TAdvMainMenu::NewInternalStyler() { return CreateObject<TAdvMenuStyler>(this); }
 
 void TAdvMainMenu::AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) {
@@ -1026,5 +1472,6 @@ void TAdvMainMenu::AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARe
   auto* it = dynamic_cast<TMenuItem*>(Sender);
   if (!it) return;
   if (!IsMenuBarItem(it)) ARect.Right -= 17;
+  DrawMDIChildIcon(it, ARect);
   DrawMenuItem(it, ACanvas, ARect, IsSideBarShown(it), State);
 }

@@ -86,6 +86,37 @@ void DrawMenuSeparator(TCustomAdvMenuStyler* Styler, TCanvas* Canvas, TRect R);
 // background and side bar slices behind it.
 void DrawMenuItem(TMenuItem* Item, TCanvas* Canvas, const TRect& R0, bool SideBarShown, TOwnerDrawState State);
 
+// ---- Menu windows ---------------------------------------------------------------
+// The level of the window that shows an item: 1 for the drop-down of a bar
+// item or a popup menu's own window, 2 and more for sub-menus.
+Integer MenuWindowLevel(TMenuItem* Item);
+// Whether the sub-menu that shows Item opened to the right of its parent
+// item (a bar item: always).
+bool SubMenuOpensRight(TMenuItem* Item, HWND Window);
+// The window that shows the menu: its window handle, for a menu owned by an
+// MDI child form the MDI frame (nullptr when there is none).
+HWND MenuOwnerWindow(TMenu* Menu);
+// Whether Item is the last item of its row on the menu bar (it then also
+// paints the empty bar right of it).
+bool IsLastBarItemInRow(TMenuItem* Item);
+// The menu window Canvas draws into, the first time: subclassed, clipped to
+// its inside less a 17-pixel column at the right and moved toward its parent
+// item; every time: framed in the styler's colours.
+void PrepareMenuWindow(TMenuItem* Item, TCanvas* Canvas);
+// The window procedure of prepared menu windows (registered on first use);
+// the previous one is kept in the window's user data.
+WNDPROC MenuWindowProcedure();
+// The MDI client the window list of a main menu belongs to (nullptr: none).
+HWND MDIClientOfMenu(IAdvMenu* Menu);
+// The first of the screen's forms with this window handle.
+TCustomForm* FindFormByHandle(HWND Handle);
+// The menu unit switches the system's menu animation off while it is loaded
+// and gives it back as it was; run once each at start and end.
+void DisableMenuAnimation();
+void RestoreMenuAnimation();
+// The marker that opens the window list in an MDI frame's Window menu.
+constexpr TShortCut WindowListMarkerShortCut = 0xABCD;
+
 // ---- The advanced menus ---------------------------------------------------------
 // What the two advanced menus share: the styler link, notes and shortcut
 // options, the update bracket and the item handlers.
@@ -165,10 +196,24 @@ class TAdvMainMenu : public TAdvMenuBase<TMainMenu> {
   KESTRANE_CLASS(TAdvMainMenu, TMainMenu)
 public:
   explicit TAdvMainMenu(TComponent* AOwner);
+  ~TAdvMainMenu() override;
   void AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) override;
   // Items measured again and repainted.
   void Refresh() { UpdateAdvMenu(this, true, true); }
+  // Activates the MDI child whose window handle is the clicked item's Tag.
+  void WindowListItemClick(TObject* Sender);
+  // The small icon of the active maximised MDI child left of the first bar item.
+  void DrawMDIChildIcon(TMenuItem* Item, const TRect& R);
+  // Subclasses the MDI client of the menu's form (once per client window),
+  // so that the menu builds the frame's window list itself.
+  void HookMDIClient();
+  HWND HookedMDIClient() const { return FOldWndHandle; }
 
 protected:
   TCustomAdvMenuStyler* NewInternalStyler() override;
+
+private:
+  void UnhookMDIClient();
+  HWND FOldWndHandle = nullptr;
+  WNDPROC FOldWndProcPtr = nullptr;
 };
