@@ -1,19 +1,28 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 
+#include <algorithm>
+
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
+#include "ui/toolbars/AdvToolBar.h"
 
 // ---- Page --------------------------------------------------------------------------
 
-TAdvPage::TAdvPage(TComponent* AOwner) : TCustomControl(AOwner) {
+TAdvPage::TAdvPage(TComponent* AOwner)
+    : TCustomControl(AOwner), FToolBarScroller(std::make_unique<TATBTabScroller>()) {
   TControlStyle style = ControlStyle();
   style.Include(csAcceptsControls);
+  style.Exclude(csOpaque);
   SetControlStyle(style);
+  SetDoubleBuffered(true);
+  FOldWidth = Width();
 }
 
 TAdvPage::~TAdvPage() {
   // A page freed on its own leaves the pager's list, so the pager never
-  // reads a freed page.
+  // reads a freed page; its toolbars no longer count as listed.
+  FAdvToolBars.clear();
+  if (FShortCutHintWnd && FAdvToolBarPager) HideShortCutHint();
   if (FAdvToolBarPager) FAdvToolBarPager->RemoveAdvPage(this);
 }
 
@@ -33,6 +42,8 @@ void TAdvPage::SetAdvToolBarPager(TAdvToolBarPager* Value) {
 void TAdvPage::SetTabVisible(bool Value) {
   if (FTabVisible == Value) return;
   FTabVisible = Value;
+  if (!Value)
+    for (TAdvCustomToolBar* tb : FAdvToolBars) tb->HideCompactWindow();
   if (FAdvToolBarPager) {
     FAdvToolBarPager->ResetTabScroller();
     FAdvToolBarPager->FitTabs();
@@ -46,9 +57,12 @@ void TAdvPage::SetTabEnabled(bool Value) {
   if (FAdvToolBarPager) FAdvToolBarPager->Invalidate();
 }
 
-void TAdvPage::HideCompactWindows() {
-  for (Integer i = 0; i < ControlCount(); ++i)
-    if (auto* tb = dynamic_cast<IRibbonPageToolBar*>(Controls(i))) tb->HideCompactWindow();
+void TAdvPage::SetPageIndex(Integer Value) {
+  if (!FAdvToolBarPager || Value < 0 || Value >= FAdvToolBarPager->AdvPageCount()) return;
+  FAdvToolBarPager->MoveAdvPage(PageIndex(), Value);
+  FAdvToolBarPager->ArrangeTabs();
+  FAdvToolBarPager->Invalidate();
+  Invalidate();
 }
 
 // ---- Pager: creation ---------------------------------------------------------------
@@ -108,7 +122,10 @@ void TAdvToolBarPager::BeforeDestruction() {
   FToolBarStyler = nullptr;
   FCurrentToolBarStyler = nullptr;
   // Pages are detached, not freed: their owner frees them.
-  for (TAdvPage* page : FAdvPages) page->FAdvToolBarPager = nullptr;
+  for (TAdvPage* page : FAdvPages) {
+    page->FAdvToolBarPager = nullptr;
+    page->FShortCutHintWnd = nullptr;  // the pager owns and frees it
+  }
   FAdvPages.clear();
   FTabSettings->OnChange = nullptr;
   FTabSettings->OnGlassChange = nullptr;
@@ -170,8 +187,7 @@ void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
   const TComponentState state = ComponentState();
   if (!state.Contains(csDestroying) && !state.Contains(csLoading)) {
     for (TAdvPage* page : FAdvPages) {
-      for (Integer i = 0; i < page->ControlCount(); ++i)
-        if (auto* tb = dynamic_cast<IRibbonPageToolBar*>(page->Controls(i))) tb->SetParentStyler(tb->ParentStyler());
+      for (TAdvCustomToolBar* tb : page->FAdvToolBars) tb->SetParentStyler(tb->ParentStyler());
       page->Invalidate();
     }
   }
@@ -352,6 +368,45 @@ void TAdvToolBarPager::SelectNextPage(bool GoForward) {
       return;
     }
   }
+}
+
+void TAdvToolBarPager::MoveAdvPage(Integer CurIndex, Integer NewIndex) {
+  const Integer n = AdvPageCount();
+  if (CurIndex < 0 || CurIndex >= n || NewIndex < 0 || NewIndex >= n || CurIndex == NewIndex) return;
+  TAdvPage* active = ActivePage();
+  TAdvPage* page = FAdvPages[size_t(CurIndex)];
+  FAdvPages.erase(FAdvPages.begin() + CurIndex);
+  FAdvPages.insert(FAdvPages.begin() + NewIndex, page);
+  if (active) FActivePageIndex = IndexOfPage(active);
+  ResetTabLayout();
+  FitTabs();
+  Invalidate();
+}
+
+void TAdvToolBarPager::SetAutoCompactToolBars(bool Value) {
+  if (FAutoCompactToolBars == Value) return;
+  FAutoCompactToolBars = Value;
+  if (!Value) return;
+  for (TAdvPage* page : FAdvPages) {
+    page->PositionToolBars();
+    page->UpdateAllToolBars();
+  }
+}
+
+TShortCutHintWindow* TAdvToolBarPager::CreateShortCutHintWindow() {
+  auto* w = CreateObject<TShortCutHintWindow>(this);
+  w->SetColor(clWhite);
+  if (FCurrentToolBarStyler) w->SetColorTo(FCurrentToolBarStyler->ButtonAppearance()->Color());
+  w->SetParent(this);
+  FShortCutHintWinList.push_back(w);
+  return w;
+}
+
+void TAdvToolBarPager::FreeShortCutHintWindow(TShortCutHintWindow* Window) {
+  auto it = std::find(FShortCutHintWinList.begin(), FShortCutHintWinList.end(), Window);
+  if (!Window || it == FShortCutHintWinList.end()) return;
+  *it = nullptr;
+  FreeObject(Window);
 }
 
 Integer TAdvToolBarPager::FirstVisibleTabIndex() const {

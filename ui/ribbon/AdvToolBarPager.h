@@ -9,6 +9,7 @@
 #include "classlib/Controls.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/ribbon/AdvToolBarForm.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/RibbonTabs.h"
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/ToolBarHosts.h"
@@ -37,13 +38,24 @@ protected:
   virtual ~IRibbonPageToolBar() = default;
 };
 
-// One page of the ribbon: its tab shows the caption.
-class TAdvPage : public TCustomControl {
+class TAdvPageScrollButton;
+class TAdvCustomToolBar;
+class TAdvToolBar;
+class TShortCutHintWindow;
+
+// One page of the ribbon: its tab shows the caption, its body holds the
+// ribbon groups (toolbars) side by side. The page places them left to right
+// and fits them to its width: runs of glow buttons shrink to smaller sizes,
+// then the rightmost groups turn compact, and when even that does not fit
+// two small buttons scroll them.
+class TAdvPage : public TCustomControl, public IToolBarRibbonPage {
   KESTRANE_CLASS(TAdvPage, TCustomControl)
 public:
   explicit TAdvPage(TComponent* AOwner);
   ~TAdvPage() override;
   void SetParent(TWinControl* AParent) override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void Loaded() override;
 
   TAdvToolBarPager* AdvToolBarPager() const { return FAdvToolBarPager; }
   void SetAdvToolBarPager(TAdvToolBarPager* Value);
@@ -53,10 +65,16 @@ public:
   void SetTabEnabled(bool Value);
   const String& ShortCutHint() const { return FShortCutHint; }
   void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
+  TShortCutHintPos ShortCutHintPos() const { return FShortCutHintPos; }
+  void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
+  const String& TabHint() const { return FTabHint; }
+  void SetTabHint(const String& Value) { FTabHint = Value; }
   // Hides the compact popups of the page's toolbars.
   void HideCompactWindows();
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  Integer PageIndex() const;
+  void SetPageIndex(Integer Value);
   // Tab geometry, kept by the pager's tab fitting.
   Integer TabLeft() const { return FTabLeft; }
   void SetTabLeft(Integer Value) { FTabLeft = Value; }
@@ -67,13 +85,116 @@ public:
   Integer GetTabWidth() const;
   bool InTabGroup() const;
 
+  // ---- The toolbars (ribbon groups) ----
+  // A new group owned by the page: caption "Untitled" at the bottom, 120 x 26.
+  TAdvToolBar* CreateAdvToolBar();
+  // Appends a toolbar (parent becomes the page); -1 for nil, a listed one or
+  // while cloning.
+  Integer AddAdvToolBar(TAdvCustomToolBar* ToolBar);
+  void InsertAdvToolBar(Integer Index, TAdvCustomToolBar* ToolBar);
+  void RemoveAdvToolBar(TAdvCustomToolBar* ToolBar);
+  void MoveAdvToolBar(Integer CurIndex, Integer NewIndex);
+  Integer IndexOfAdvToolBar(const TAdvCustomToolBar* ToolBar) const;
+  // nullptr out of range.
+  TAdvCustomToolBar* AdvToolBars(Integer Index) const;
+  Integer AdvToolBarCount() const { return Integer(FAdvToolBars.size()); }
+  TAdvCustomToolBar* FirstToolBar(bool VisibleOnly) const;
+  bool AutoPosition() const { return FAutoPosition; }
+  void SetAutoPosition(bool Value);
+  void BeginUpdate();
+  void EndUpdate();
+  Integer UpdateCount() const { return FUpdateCount; }
+
+  // ---- Fitting ----
+  // Places the toolbars from x = 3, 3 apart, top 3, page height - 6.
+  void PositionToolBars() override;
+  // Width left right of the last toolbar (page width - its right - 2).
+  Integer FreeWidth() const;
+  void UpdateAllToolBars();
+  void CompactToolBars() override;
+  void ExpandToolBars() override;
+  Integer GetPageBorderInset() const;
+  TAdvGlowButton* FindCompactButton(HWND Wnd) const;
+  void ApplyColorTonesToToolBars();
+  void RefreshCompactButtons();
+  void InvalidateToolBars();
+
+  // ---- Scrolling the toolbars (only when all are compact and still overflow) ----
+  Integer VisibleToolBarCount() const;
+  bool AllToolBarsCompact() const;
+  Integer CountFittingToolBars(Integer Index, bool Forward) const;
+  void UpdateToolBarScroller();
+  Integer ScrollToolBars(Integer Delta);
+  // Moves the toolbars so the Index-th visible toolbar is the leftmost shown.
+  void ScrollToToolBar(Integer Index);
+  void ResetToolBarScroll();
+  Integer LeftToolBarIndex() const { return FLeftATBIndex; }
+  TATBTabScroller* ToolBarScroller() const { return FToolBarScroller.get(); }
+  TAdvPageScrollButton* LeftScrollButton() const { return FLeftScrollBtn; }
+  TAdvPageScrollButton* RightScrollButton() const { return FRightScrollBtn; }
+  void ScrollLeftClick(TObject* Sender);
+  void ScrollRightClick(TObject* Sender);
+
+  // ---- Key tips ----
+  void ShowShortCutHint();
+  void HideShortCutHint();
+  TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHintWnd; }
+  void ShowToolBarShortCutHints();
+  void HideToolBarShortCutHints() override;
+  bool ToolBarShortCutHintsShowing() const override { return FToolBarShortCutShowing; }
+  String& ShortCutChars() override { return FShortCutChars; }
+  bool HandleToolBarShortCutChars(const String& Chars) override;
+
+  // ---- What the toolbars ask (IToolBarRibbonPage) ----
+  Integer ToolBarCount() const override { return AdvToolBarCount(); }
+  Integer IndexOfToolBar(const TAdvCustomToolBar* ToolBar) const override { return IndexOfAdvToolBar(ToolBar); }
+  void MoveToolBar(Integer FromIndex, Integer ToIndex) override { MoveAdvToolBar(FromIndex, ToIndex); }
+  std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const override;
+  // The visible toolbar children of Control ordered by Left (equal Left in
+  // child order); each once.
+  static void ListToolBarsByLeft(const TWinControl* Control, std::vector<TAdvCustomToolBar*>& List);
+
+  // ---- Clone for the minimised ribbon's popup ----
+  TAdvPage* SelfClone() const { return FSelfClone; }
+  bool Cloning() const { return FCloning; }
+
+  void CMControlChange(TMessage& Message) override;
+
+protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Resize() override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
 private:
   friend class TAdvToolBarPager;
+  friend class TMinimizedRibbonWindow;
+  TAdvPageScrollButton* MakeScrollButton(bool Left);
+  std::vector<TAdvCustomToolBar*> FAdvToolBars;
   TAdvToolBarPager* FAdvToolBarPager = nullptr;
   bool FTabVisible = true, FTabEnabled = true;
   String FShortCutHint;
+  TShortCutHintPos FShortCutHintPos = shpBottom;
+  String FTabHint;
   Integer FImageIndex = -1;
+  bool FAutoPosition = true;
+  bool FUpdatingATBPosition = false;
+  bool FUpdatingParent = false;
+  bool FFitting = false;
+  TShortCutHintWindow* FShortCutHintWnd = nullptr;
+  bool FToolBarShortCutShowing = false;
+  String FShortCutChars;
+  std::unique_ptr<TATBTabScroller> FToolBarScroller;
+  Integer FLeftATBIndex = 0;
+  Integer FScrollOffset = 0;  // pixels the toolbars stand left of their unscrolled places
+  TAdvPageScrollButton* FLeftScrollBtn = nullptr;
+  TAdvPageScrollButton* FRightScrollBtn = nullptr;
   Integer FTabLeft = 0, FTabClientWidth = 0, FTabRealClientWidth = 0;
+  Integer FOldWidth = 0;
+  TAdvPage* FSelfClone = nullptr;
+  bool FCloning = false;
+  bool FOldAutoPosition = true;
+  Integer FUpdateCount = 0;
 };
 
 // The settings of the pager's caption band.
@@ -231,6 +352,17 @@ public:
   TAdvPage* FindNextPage(TAdvPage* CurPage, bool GoForward, bool CheckTabVisible) const;
   void SelectNextPage(bool GoForward);
   Integer FirstVisibleTabIndex() const;
+  // Moves a page within the list (the active page stays active).
+  void MoveAdvPage(Integer CurIndex, Integer NewIndex);
+
+  // ---- Fitting of the pages' toolbars ----
+  bool AutoCompactToolBars() const { return FAutoCompactToolBars; }
+  // Switching it on places and fits the toolbars of every page.
+  void SetAutoCompactToolBars(bool Value);
+
+  // ---- Key-tip windows the pager made (tabs) ----
+  TShortCutHintWindow* CreateShortCutHintWindow();
+  void FreeShortCutHintWindow(TShortCutHintWindow* Window);
 
   // ---- Owned settings ----
   TATBTabSettings* TabSettings() const { return FTabSettings.get(); }
@@ -315,6 +447,8 @@ private:
   TCustomAdvToolBarStyler* FCurrentToolBarStyler = nullptr;
   TAdvToolBarOfficeStyler* FOfficeToolBarStyler = nullptr;
   std::vector<TAdvPage*> FAdvPages;
+  bool FAutoCompactToolBars = true;
+  std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   bool FPropertiesLoaded = false;
   bool FShowNonSelectedTabs = false;
   std::unique_ptr<TATBTabSettings> FTabSettings;

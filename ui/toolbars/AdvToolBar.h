@@ -420,6 +420,10 @@ public:
   void SetCompact(bool Value);
   Integer GetCompactWidth();
   Integer GetExpandedWidth() const;
+  // Hides the compact popup when it shows.
+  void HideCompactWindow();
+  // The compact button takes the styler's compact glow colours again.
+  void RefreshCompactButton();
   const String& CompactCaption() const { return FCompactCaption; }
   void SetCompactCaption(const String& Value);
   Integer CompactMinWidth() const { return FCompactMinWidth; }

@@ -54,6 +54,8 @@ void TAdvCustomToolBar::MoveControlsToClone() {
   clone->SetToolBarStyler(FToolBarStyler);
   clone->FAutoPositionControls = false;
   clone->FAutoSize = false;
+  // Limits its own automatic size left while empty would cut the full width.
+  clone->FConstraints = TToolBarConstraints{};
   clone->SetAutoArrangeButtons(false);
   clone->SetAllowFloating(FAllowFloating);
   clone->SetCaption(FCaption);
@@ -186,4 +188,12 @@ void TAdvCustomToolBar::SwitchCompact(bool Value) {
   SetAutoSize(FOldAutoSize);
   SetAutoArrangeButtons(FOldAutoArrangeButtons);
   FCompactChanging = false;
+}
+
+void TAdvCustomToolBar::HideCompactWindow() {
+  if (FCompactWindow && FCompactWindow->Visible()) FCompactWindow->Hide();
+}
+
+void TAdvCustomToolBar::RefreshCompactButton() {
+  if (FCompactBtn) ApplyStylerToGlowButton(FCompactBtn, FCurrentToolBarStyler, true);
 }

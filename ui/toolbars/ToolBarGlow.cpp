@@ -27,10 +27,21 @@ Integer TToolBarGlow::GlowWidthForState(Byte State) {
 }
 
 void TToolBarGlow::SetGlowSizeState(Byte State) {
-  if (FReal)
-    FReal->SetButtonSizeState(TButtonSizeState(State));
-  else
+  if (!FReal) {
     FFace->SetGlowSizeState(State);
+    return;
+  }
+  FReal->SetButtonSizeState(TButtonSizeState(State));
+  // An automatic glow button takes its new size at its next paint; the
+  // ribbon fitting measures the group right after this step, so the size
+  // is taken now.
+  auto* b = dynamic_cast<TAdvGlowButton*>(FReal);
+  if (!b || !b->AutoSize()) return;
+  TSize size{b->Width(), b->Height()};
+  b->CalcSizeForState(TButtonSizeState(State), size);
+  Integer w = size.cx, h = size.cy;
+  if (b->FOnSetButtonSize) b->FOnSetButtonSize(b, w, h);
+  if (w != b->Width() || h != b->Height()) b->SetBounds(b->Left(), b->Top(), w, h);
 }
 
 String TToolBarGlow::GlowKeyTip() const { return FReal ? FReal->ShortCutHint() : FFace->GlowKeyTip(); }
