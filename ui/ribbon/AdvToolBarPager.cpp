@@ -4,6 +4,7 @@
 
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
+#include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
 
 // ---- Page --------------------------------------------------------------------------
@@ -589,3 +590,65 @@ const auto publishedStyler = TPublished<TCustomAdvToolBarStyler>().Object(
 const auto publishedCaption = TPublished<TCaptionAppearance>().Color(
     u"CaptionTextColor", &TCaptionAppearance::CaptionTextColor, &TCaptionAppearance::SetCaptionTextColor);
 }  // namespace
+
+// ---- Quick access toolbar ----------------------------------------------------------
+
+void TAdvToolBarPager::CMControlChange(TMessage& Message) {
+  TCustomControl::CMControlChange(Message);
+  auto* qat = dynamic_cast<TAdvQuickAccessToolBar*>(reinterpret_cast<TControl*>(Message.WParam));
+  if (!qat) return;
+  if (Message.LParam) {
+    FQuickAccessToolBar = qat;
+    if (!ComponentState().Contains(csDestroying)) {
+      qat->UpdateSize();
+      Invalidate();
+    }
+  } else if (qat == FQuickAccessToolBar) {
+    FQuickAccessToolBar = nullptr;
+    if (!ComponentState().Contains(csDestroying)) Invalidate();
+  }
+}
+
+TRect TAdvToolBarPager::GetQATRect() const {
+  if (!FQuickAccessToolBar) return Rect(-1, -1, -1, -1);
+  const TRect client = ClientRect();
+  if (ShowQATBelow()) return Rect(client.Left + 2, client.Bottom - GetQATRowHeight(), client.Right - 2, client.Bottom);
+  if (!FCaption->Visible()) return Rect(-1, -1, -1, -1);
+  const Integer cw = client.Width();
+  Integer right = cw - std::min(cw, FCaption->MinWidth());
+  TAdvGlowButton* leftmost = nullptr;
+  for (TAdvGlowButton* b : {FCaptionMinBtn, FCaptionMaxBtn, FCaptionCloseBtn})
+    if (b && b->Visible() && (!leftmost || b->Left() < leftmost->Left())) leftmost = b;
+  if (leftmost) right -= cw - leftmost->Left() + 2;
+  const Integer bottom = GetCaptionRect().Top + FCaption->Height();
+  Integer top = bottom - (FCaption->Height() - 2);
+  Integer left = (!GetScenicRibbonFlag() && !UsesColorTones()) ? FTabSettings->StartMargin() - 6 : 5;
+  return Rect(left, top, std::max(right, left + 60), bottom);
+}
+
+bool TAdvToolBarPager::ShowQATBelow() const {
+  return FQuickAccessToolBar && FQuickAccessToolBar->FullSize() && FQuickAccessToolBar->Visible();
+}
+
+void TAdvToolBarPager::SetShowQATBelow(bool Value) {
+  if (!FQuickAccessToolBar || Value == ShowQATBelow()) return;
+  if (FQuickAccessToolBar->Visible()) SetHeight(Height() + (Value ? GetQATRowHeight() : -GetQATRowHeight()));
+  FQuickAccessToolBar->SetFullSize(Value);
+  AlignPages();
+  Invalidate();
+}
+
+void TAdvToolBarPager::QATVisibleChanged() {
+  if (!FQuickAccessToolBar || !FQuickAccessToolBar->FullSize()) return;
+  SetHeight(Height() + (FQuickAccessToolBar->Visible() ? GetQATRowHeight() : -GetQATRowHeight()));
+}
+
+void TAdvToolBarPager::RestoreFocusedControl() {
+  if (ComponentState().Contains(csDesigning) || !FFocusCtrlH) return;
+  if (HandleAllocated() && (FFocusCtrlH == Handle() || IsChild(Handle(), FFocusCtrlH))) return;
+  TCustomForm* form = ParentForm();
+  HWND focus = GetFocus();
+  if (form && form->HandleAllocated() && focus && (focus == form->Handle() || IsChild(form->Handle(), focus)) &&
+      IsWindow(FFocusCtrlH))
+    ::SetFocus(FFocusCtrlH);
+}

@@ -16,6 +16,7 @@
 
 class TAdvToolBarPager;
 class TAdvGlowButton;
+class TAdvQuickAccessToolBar;
 
 // What a page asks of a toolbar standing on it. The docking toolbar
 // implements it; the pager and its pages only ever talk to toolbars through
@@ -360,6 +361,23 @@ public:
   // Switching it on places and fits the toolbars of every page.
   void SetAutoCompactToolBars(bool Value);
 
+  // ---- Quick access toolbar ----
+  TAdvQuickAccessToolBar* QuickAccessToolBar() const { return FQuickAccessToolBar; }
+  // Where the quick access toolbar goes: in the caption right of the
+  // application button, or the band below the pages (-1s when there is no
+  // toolbar, or no caption to hold it).
+  TRect GetQATRect() const;
+  Integer GetQATRowHeight() const { return FCaption->Height() - 2; }
+  bool ShowQATBelow() const;
+  void SetShowQATBelow(bool Value);
+  void QATVisibleChanged();
+  // Office 2013 tones with that group style (the flat look).
+  bool UsesOffice2013Look() const { return FOffice2013 && FGroupStyle == gsOffice2013; }
+  // After a key tip clicked a button: the focus goes back where it was
+  // before key-tip mode.
+  void RestoreFocusedControl();
+  void CMControlChange(TMessage& Message) override;
+
   // ---- Key-tip windows the pager made (tabs) ----
   TShortCutHintWindow* CreateShortCutHintWindow();
   void FreeShortCutHintWindow(TShortCutHintWindow* Window);
@@ -448,6 +466,8 @@ private:
   TAdvToolBarOfficeStyler* FOfficeToolBarStyler = nullptr;
   std::vector<TAdvPage*> FAdvPages;
   bool FAutoCompactToolBars = true;
+  TAdvQuickAccessToolBar* FQuickAccessToolBar = nullptr;
+  HWND FFocusCtrlH = nullptr;
   std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   bool FPropertiesLoaded = false;
   bool FShowNonSelectedTabs = false;

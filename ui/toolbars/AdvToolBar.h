@@ -224,6 +224,9 @@ public:
   // Where the last paint put the image (for hosts and tests).
   TPoint LastImagePos{0, 0};
   bool MenuSel() const { return FMenuSel; }
+  // Offset of the glyph inside the face (1 on the quick access toolbar).
+  Integer GlyphOffset() const { return FOffSet; }
+  void SetGlyphOffset(Integer Value) { FOffSet = Value; }
   bool MouseInControl() const { return FMouseInControl; }
 
   TNotifyEvent OnDropDown;

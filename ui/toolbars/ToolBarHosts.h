@@ -96,6 +96,21 @@ protected:
   virtual ~IToolBarCompactWindow() = default;
 };
 
+// The ribbon's quick access toolbar ("TAdvQuickAccessToolBar"): toolbar
+// buttons standing on it take its images and its pager's styler.
+class TCustomImageList;
+class IToolBarQuickAccessToolBar {
+public:
+  virtual TCustomImageList* QATImages() const = 0;
+  virtual TCustomImageList* QATDisabledImages() const = 0;
+  virtual TCustomAdvToolBarStyler* QATStyler() const = 0;
+  // A button used from the overflow popup closes it.
+  virtual void HideOverflowWindow() = 0;
+
+protected:
+  virtual ~IToolBarQuickAccessToolBar() = default;
+};
+
 // Makes a hidden compact window owned by and parented to the toolbar; the
 // window must implement IToolBarCompactWindow. The unit that builds the
 // compact window installs it; while none is installed a toolbar never turns
