@@ -4,6 +4,7 @@
 
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
+#include "platform/Menus.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
 
@@ -109,11 +110,21 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FOfficeToolBarStyler = CreateObject<TAdvToolBarOfficeStyler>(this);
   FOfficeToolBarStyler->SetStyle(bsOffice2007Luna);
   FCurrentToolBarStyler = FOfficeToolBarStyler;
+
+  KeyHeld = [](Integer Key) { return GetKeyState(Key) < 0; };
+  FormIsActive = [this] {
+    TCustomForm* form = ParentForm();
+    return form && form->HandleAllocated() && GetActiveWindow() == form->Handle();
+  };
 }
 
 TAdvToolBarPager::~TAdvToolBarPager() = default;
 
 void TAdvToolBarPager::BeforeDestruction() {
+  // The form's window procedure and the thread's message hook go first: a
+  // form that outlives its ribbon must not call into it.
+  UnhookParentForm();
+  RemoveMessageHook();
   // Everything is let go before the inherited step frees the owned pages
   // and children, so no page removal runs page changes or events then.
   if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
@@ -141,7 +152,10 @@ void TAdvToolBarPager::AfterConstruction() {
   // Built in code (no stream to load from), the pager is complete now.
   const bool streaming = Owner() && (Owner()->ComponentState().Contains(csLoading) ||
                                      Owner()->ComponentState().Contains(csReading));
-  if (!streaming && !ComponentState().Contains(csLoading)) FPropertiesLoaded = true;
+  if (!streaming && !ComponentState().Contains(csLoading)) {
+    FPropertiesLoaded = true;
+    InstallMessageHook();
+  }
 }
 
 void TAdvToolBarPager::Loaded() {
@@ -151,11 +165,22 @@ void TAdvToolBarPager::Loaded() {
   UpdateCaptionButtons(true);
   ResetTabLayout();
   FitTabs();
+  if (!ComponentState().Contains(csDesigning)) {
+    InstallMessageHook();
+    HookParentForm();
+  }
 }
 
 void TAdvToolBarPager::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
-  if (Operation != opRemove || ComponentState().Contains(csDestroying)) return;
+  if (Operation != opRemove) return;
+  if (AComponent == FHookedForm && FFormHook) {
+    // The form goes first: its procedure goes with it.
+    FFormHook->Pager = nullptr;
+    FFormHook.reset();
+    FHookedForm = nullptr;
+  }
+  if (ComponentState().Contains(csDestroying)) return;
   if (AComponent == FToolBarStyler) SetToolBarStyler(nullptr);
   if (auto* page = dynamic_cast<TAdvPage*>(AComponent); page && IndexOfPage(page) >= 0) RemoveAdvPage(page);
 }
@@ -164,8 +189,11 @@ void TAdvToolBarPager::SetParent(TWinControl* AParent) {
   if (AParent && (dynamic_cast<TAdvToolBarPager*>(AParent) || dynamic_cast<TAdvPage*>(AParent) ||
                   AParent->InheritsFrom(u"TAdvDockPanel") || AParent->InheritsFrom(u"TAdvCustomToolBar")))
     throw Exception(u"Invalid Parent");
+  // A new parent form: the hook moves with the pager.
+  if (FFormHook && (!AParent || AParent != Parent())) UnhookParentForm();
   TCustomControl::SetParent(AParent);
   if (AParent && FPropertiesLoaded) UpdateCaptionButtons(true);
+  if (AParent && FPropertiesLoaded && !ComponentState().Contains(csDesigning)) HookParentForm();
   if (FIsAeroVista && !(AParent && AParent->InheritsFrom(u"TAdvToolBarForm"))) FIsAeroVista = false;
 }
 
@@ -496,11 +524,33 @@ void TAdvToolBarPager::Resize() {
   AlignPages();
   FitTabs();
   UpdateTabScroller();
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->UpdateSize();
+    FQuickAccessToolBar->UpdateOverflow();
+    FQuickAccessToolBar->PositionControls(false);
+  }
 }
 
 void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto alive = AliveToken();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
+  FDownPageIndex = -1;
+  if (Button == mbRight && FCaption->Visible() && PtInRect(GetCaptionRect(), Point(X, Y))) {
+    // The window's system menu at the cursor; the chosen command goes to it.
+    TCustomForm* form = ParentForm();
+    if (!form || !form->HandleAllocated()) return;
+    HMENU menu = GetSystemMenu(form->Handle(), false);
+    POINT pt{0, 0};
+    GetCursorPos(&pt);
+    const UINT cmd = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, form->Handle(), nullptr));
+    if (cmd && *alive) SendMessage(form->Handle(), WM_SYSCOMMAND, cmd, 0);
+    return;
+  }
   if (Button != mbLeft) return;
+  if (FTabShortCutHintShowing) HideTabShortCutHints(true);
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* ws = dynamic_cast<IWinStyle*>(Controls(i))) ws->HideMenu();
   FChangeActiveTab = false;
   const Integer tab = TabIndexAt(X, Y);
   if (tab >= 0) {
@@ -558,8 +608,15 @@ void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X
 }
 
 void TAdvToolBarPager::WMLButtonDblClk(TMessage& Message) {
+  auto alive = AliveToken();
   TCustomControl::WMLButtonDblClk(Message);
+  if (!*alive) return;
   const TPoint p = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  if (const Integer tab = TabIndexAt(p.X, p.Y); tab >= 0 && OnTabDblClick) {
+    OnTabDblClick(this, tab);
+    if (!*alive) return;
+  }
+  if (!FCaptionButtons.Contains(cbMaximize)) return;
   TCustomForm* form = ParentForm();
   if (!form || !form->HandleAllocated() || !FCaption->Visible() || !PtInRect(GetCaptionRect(), p)) return;
   // A double click on the caption maximises or restores the form.

@@ -17,6 +17,7 @@
 class TAdvToolBarPager;
 class TAdvGlowButton;
 class TAdvQuickAccessToolBar;
+class TTimer;
 
 // What a page asks of a toolbar standing on it. The docking toolbar
 // implements it; the pager and its pages only ever talk to toolbars through
@@ -256,7 +257,7 @@ public:
   // What the toolbars on the pages ask of it. Tones, key tips and the
   // floating ribbon are not built yet.
   bool UsesColorTones() const override { return false; }
-  void ShowTabShortCutHints() override {}
+  void ShowTabShortCutHints() override;
   bool IsFloatingRibbonShowing() const override { return false; }
   void HideFloatingRibbon() override {}
   void SetChangeByKeyPress(bool Value) override { FChangeByKeyPress = Value; }
@@ -378,6 +379,59 @@ public:
   void RestoreFocusedControl();
   void CMControlChange(TMessage& Message) override;
 
+  // ---- Key tips ----
+  // Alt (or F10) alone, released or held 700 ms, shows the tabs' key tips;
+  // typing a tab's key tip selects it and shows its buttons' key tips.
+  void HideTabShortCutHints(bool WithToolBars);
+  void ShowShortCutHint() { ShowTabShortCutHints(); }
+  void HideShortCutHint() { HideTabShortCutHints(true); }
+  bool TabShortCutHintShowing() const { return FTabShortCutHintShowing; }
+  const String& TabShortCutChars() const { return FTabShortCutChars; }
+  bool IgnoreALT() const { return FIgnoreALT; }
+  void SetIgnoreALT(bool Value) { FIgnoreALT = Value; }
+  // One tick of the 50 ms key-tip timer (public so tests can drive it).
+  void ShortCutTimerTick(TObject* Sender);
+  bool ShortCutTimerRunning() const;
+  // Whether a key is held; the key-tip timer asks it (tests replace it).
+  std::function<bool(Integer Key)> KeyHeld;
+  // Whether the pager's form is the active window (tests replace it).
+  std::function<bool()> FormIsActive;
+
+  // ---- Keyboard, wheel, hints ----
+  void PrevActivePage();
+  void NextActivePage();
+  bool EnableWheel() const { return FEnableWheel; }
+  void SetEnableWheel(bool Value) { FEnableWheel = Value; }
+  bool NonActiveMouseWheelOnFocus() const { return FNonActiveMouseWheelOnFocus; }
+  void SetNonActiveMouseWheelOnFocus(bool Value) { FNonActiveMouseWheelOnFocus = Value; }
+  bool ShowTabHint() const { return FShowTabHint; }
+  void SetShowTabHint(bool Value) { FShowTabHint = Value; }
+  Integer HotPageIndex() const { return FHotPageIndex; }
+  std::function<void(TObject*, Integer)> OnTabDblClick;
+  std::function<void(TObject*, Integer)> OnTabGroupClick;
+  std::function<void(TObject*, TControl*)> OnHintHelpF1;
+
+  // ---- The parent form's window procedure ----
+  // The pager sees the form's wheel, size and move messages through a hook
+  // in the form's window procedure. Each pager keeps the procedure it
+  // replaced in its own field and puts it back (only while the form's
+  // procedure is still its hook) when it goes or the window does.
+  // The state the hook and the pager share: the pager (nullptr once it let
+  // go) and the procedure it replaced.
+  struct TFormHook {
+    TAdvToolBarPager* Pager = nullptr;
+    TWndMethod Saved;
+  };
+  void HookParentForm();
+  void UnhookParentForm();
+  bool FormHooked() const { return FFormHook != nullptr; }
+  void FormWndProc(TMessage& Message);
+  // The keys the thread's message hook passes on: Ctrl+F1 collapses or
+  // expands the ribbon.
+  void HookKeyDown(WORD Key);
+  // The pager the process-wide message hook reports to (nullptr: none).
+  static TAdvToolBarPager* MessageHookPager();
+
   // ---- Key-tip windows the pager made (tabs) ----
   TShortCutHintWindow* CreateShortCutHintWindow();
   void FreeShortCutHintWindow(TShortCutHintWindow* Window);
@@ -423,8 +477,22 @@ public:
   TNotifyEvent OnChange;
   TNotifyEvent OnTabChanged;
 
+  void WndProc(TMessage& Message) override;
+  void WMKeyDown(TMessage& Message) override;
+  void WMGetDlgCode(TMessage& Message) override;
+  void WMSetFocus(TMessage& Message) override;
+  void WMKillFocus(TMessage& Message) override;
+  void CMFocusChanged(TMessage& Message) override;
+  void CMDialogChar(TMessage& Message) override;
+  void CMDialogKey(TMessage& Message) override;
+  void CMHintShow(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+
 protected:
   void ChangeActivePage(Integer PageIndex);
+  void CreateWnd() override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   // Points at the left and top edges and near the right edge fall through to
   // the form, so its border behind the ribbon can be grabbed.
   void WMNCHitTest(TMessage& Message) override;
@@ -467,6 +535,16 @@ private:
   std::vector<TAdvPage*> FAdvPages;
   bool FAutoCompactToolBars = true;
   TAdvQuickAccessToolBar* FQuickAccessToolBar = nullptr;
+  TTimer* FShortCutTimer = nullptr;
+  Integer FShortCutDelay = 0;
+  bool FOnlyALT = false, FALTDown = false, FIgnoreALT = false, FTabShortCutHintShowing = false;
+  String FTabShortCutChars;
+  bool FEnableWheel = true, FNonActiveMouseWheelOnFocus = false, FShowTabHint = false;
+  Integer FHintPageIndex = -1, FOldHotPageIndex = -1;
+  std::shared_ptr<TFormHook> FFormHook;
+  TCustomForm* FHookedForm = nullptr;
+  void InstallMessageHook();
+  void RemoveMessageHook();
   HWND FFocusCtrlH = nullptr;
   std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   bool FPropertiesLoaded = false;
