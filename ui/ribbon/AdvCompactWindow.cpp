@@ -3,6 +3,7 @@
 #include "classlib/ExtCtrls.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/ribbon/RibbonPainting.h"
+#include "ui/toolbars/AdvToolBar.h"
 
 // ---- Scroll button -------------------------------------------------------------
 
@@ -147,3 +148,105 @@ void TAdvPageScrollButton::Paint() {
     c->SetPixels(cx + 1, cy, c->Pen()->Color());
   }
 }
+
+// ---- Compact popup -------------------------------------------------------------
+
+TCompactWindow::TCompactWindow(TComponent* AOwner, Integer) : TCustomForm(AOwner), FOwner(AOwner) {
+  SetBorderStyle(bsNone);
+  SetBorderIcons(TBorderIcons{});
+  SetFormStyle(fsStayOnTop);
+  SetVisible(false);
+  FHideTimer = CreateObject<TTimer>(this);
+  FHideTimer->SetEnabled(false);
+  FHideTimer->SetInterval(1);
+  FHideTimer->SetOnTimer([this](TObject* s) { HideTimerTick(s); });
+  OnHide = [this](TObject*) { Hidden(); };
+}
+
+TCompactWindow::~TCompactWindow() { OnHide = nullptr; }
+
+void TCompactWindow::CreateParams(TCreateParams& Params) {
+  TCustomForm::CreateParams(Params);
+  // A top-level popup even though the compact toolbar parents it.
+  Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+  Params.WindowClassStyle |= CS_DROPSHADOW;
+}
+
+void TCompactWindow::SetWindowSize() {
+  if (!FAdvToolBar) return;
+  SetBounds(Left(), Top(), FAdvToolBar->Width() + 2, FAdvToolBar->Height() + 2);
+  FAdvToolBar->SetBounds(1, 1, FAdvToolBar->Width(), FAdvToolBar->Height());
+  if (TCustomAdvToolBarStyler* s = FAdvToolBar->CurrentToolBarStyler()) SetColor(s->Color()->Color());
+}
+
+void TCompactWindow::UpdateWindowRegion() {
+  if (!HandleAllocated()) return;
+  SetWindowRgn(Handle(), CreateRoundRectRgn(0, 0, ClientWidth(), ClientHeight(), 4, 4), true);
+}
+
+void TCompactWindow::Paint() {
+  TCustomForm::Paint();
+  TCanvas* c = Canvas();
+  if (!c) return;
+  c->Brush()->SetColor(Color());
+  c->Pen()->SetColor(Color());
+  const TRect r = ClientRect();
+  c->Rectangle(r.Left - 4, r.Top - 4, r.Right + 4, r.Bottom + 4);
+}
+
+void TCompactWindow::Hidden() {
+  if (FDropDownButton) FDropDownButton->SetDown(false);
+  if (FAdvToolBar) FAdvToolBar->PostCompactWindowHide();
+}
+
+void TCompactWindow::WMActivate(TMessage& Message) {
+  TCustomForm::WMActivate(Message);
+  if (!Visible()) {
+    if (FAdvToolBar && FAdvToolBar->SelfClone() && FAdvToolBar->SelfClone()->Visible() && FAdvToolBar->CanFocus())
+      FAdvToolBar->SetFocus();
+    return;
+  }
+  if (LOWORD(Message.WParam) != WA_INACTIVE) {
+    if (!FAdvToolBar) return;
+    if (FAdvToolBar->Visible() && FAdvToolBar->CanFocus()) FAdvToolBar->SetFocus();
+    // The main window keeps its active caption while the popup is up.
+    if (auto* owner = dynamic_cast<TWinControl*>(FOwner); owner && owner->HandleAllocated()) {
+      HWND top = owner->Handle();
+      while (::GetParent(top)) top = ::GetParent(top);
+      SendMessage(top, WM_NCACTIVATE, 1, 0);
+    }
+    return;
+  }
+  if (!CloseQuery() || !FHideOnDeActivate) return;
+  if (FAdvToolBar && FAdvToolBar->Visible() && FAdvToolBar->HasDroppedDownButton()) return;
+  FHideTimer->SetEnabled(true);
+}
+
+void TCompactWindow::HideTimerTick(TObject*) {
+  Hide();
+  FHideTimer->SetEnabled(false);
+  if (!FAdvToolBar) return;
+  FAdvToolBar->HideShortCutHints();
+  FAdvToolBar->CompactWindowHidden();
+}
+
+void TCompactWindow::WMNCHitTest(TMessage& Message) {
+  TCustomForm::WMNCHitTest(Message);
+  const TPoint p = ScreenToClient(Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)));
+  if (p.X > Width() - 10 && p.Y > Height() - 10) Message.Result = HTBOTTOMRIGHT;
+}
+
+namespace {
+TWinControl* MakeCompactWindow(TAdvCustomToolBar* ToolBar) {
+  auto* w = CreateObject<TCompactWindow>(ToolBar, 0);
+  w->SetParent(ToolBar);
+  w->SetVisible(false);
+  return w;
+}
+const bool compactWindowMakerInstalled = [] {
+  InstallCompactWindowMaker();
+  return true;
+}();
+}  // namespace
+
+void InstallCompactWindowMaker() { CompactWindowMaker = MakeCompactWindow; }

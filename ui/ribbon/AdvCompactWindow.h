@@ -62,3 +62,81 @@ private:
   Cardinal FInitRepeatPause = 400, FRepeatPause = 100;
   bool FRepeatClick = true;
 };
+
+// The borderless popup in which a compact ribbon group shows its full
+// content. The toolbar makes, fills, sizes and shows it (through
+// CompactWindowMaker, which this unit installs); the window hides itself
+// about 1 ms after it loses activation and tells the toolbar.
+class TCompactWindow : public TCustomForm, public IToolBarCompactWindow {
+  KESTRANE_CLASS(TCompactWindow, TCustomForm)
+public:
+  TCompactWindow(TComponent* AOwner, Integer Dummy);
+  ~TCompactWindow() override;
+  TAdvCustomToolBar* AdvToolBar() const { return FAdvToolBar; }
+  void SetToolBar(TAdvCustomToolBar* ToolBar) override { FAdvToolBar = ToolBar; }
+  TAdvGlowButton* DropDownButton() const { return FDropDownButton; }
+  void SetDropDownButton(TAdvGlowButton* Value) override { FDropDownButton = Value; }
+  // Toolbar size + 2, the toolbar at (1, 1), the styler's background colour.
+  void SetWindowSize() override;
+  void UpdateWindowRegion() override;
+  bool HideOnDeActivate() const { return FHideOnDeActivate; }
+  void SetHideOnDeActivate(bool Value) { FHideOnDeActivate = Value; }
+  TTimer* HideTimer() const { return FHideTimer; }
+  // One tick of the hide timer (public so tests can drive it).
+  void HideTimerTick(TObject* Sender);
+  void WMActivate(TMessage& Message) override;
+  void WMNCHitTest(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+
+private:
+  void Hidden();
+  TAdvCustomToolBar* FAdvToolBar = nullptr;
+  bool FHideOnDeActivate = true;
+  TComponent* FOwner = nullptr;
+  TTimer* FHideTimer = nullptr;
+  TAdvGlowButton* FDropDownButton = nullptr;
+};
+
+// Installs the maker of compact windows for the toolbars (done when this
+// unit starts; callable again after a test replaced it).
+void InstallCompactWindowMaker();
+
+class TAdvToolBarPager;
+class TAdvPage;
+
+// The floating ribbon of a collapsed ribbon: a borderless popup below the
+// tabs that shows a clone of the chosen page, into which the page's
+// toolbars move while it shows.
+class TMinimizedRibbonWindow : public TCustomForm, public IToolBarMinimizedRibbon {
+  KESTRANE_CLASS(TMinimizedRibbonWindow, TCustomForm)
+public:
+  TMinimizedRibbonWindow(TComponent* AOwner, Integer Dummy);
+  ~TMinimizedRibbonWindow() override;
+  TAdvToolBarPager* AdvToolBarPager() const { return FAdvToolBarPager; }
+  void SetAdvToolBarPager(TAdvToolBarPager* Value) { FAdvToolBarPager = Value; }
+  TAdvPage* AdvPage() const { return FAdvPage; }
+  void SetAdvPage(TAdvPage* Value) { FAdvPage = Value; }
+  TWinControl* Pager() const override;
+  bool HideOnDeActivate() const override { return FHideOnDeActivate; }
+  void SetHideOnDeActivate(bool Value) override { FHideOnDeActivate = Value; }
+  bool CanHideOnDeactivate() { return CloseQuery() && FHideOnDeActivate; }
+  // Page size + 3, the page at (2, 0).
+  void SetWindowSize();
+  TTimer* HideTimer() const { return FHideTimer; }
+  void HideTimerTick(TObject* Sender);
+  void WMActivate(TMessage& Message) override;
+
+protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+
+private:
+  bool FHideOnDeActivate = true;
+  TComponent* FOwner = nullptr;
+  TTimer* FHideTimer = nullptr;
+  TAdvToolBarPager* FAdvToolBarPager = nullptr;
+  TAdvPage* FAdvPage = nullptr;
+};

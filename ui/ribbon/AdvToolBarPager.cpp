@@ -5,6 +5,7 @@
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
 #include "platform/Menus.h"
+#include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
 
@@ -111,6 +112,7 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FOfficeToolBarStyler->SetStyle(bsOffice2007Luna);
   FCurrentToolBarStyler = FOfficeToolBarStyler;
 
+  FHints->OnChange = [this](TObject* s) { HintsChanged(s); };
   KeyHeld = [](Integer Key) { return GetKeyState(Key) < 0; };
   FormIsActive = [this] {
     TCustomForm* form = ParentForm();
@@ -125,6 +127,12 @@ void TAdvToolBarPager::BeforeDestruction() {
   // form that outlives its ribbon must not call into it.
   UnhookParentForm();
   RemoveMessageHook();
+  // The floating ribbon holds the active page's toolbars: they go back first.
+  if (FMinimizedRibbonWindow) {
+    TMinimizedRibbonWindow* w = FMinimizedRibbonWindow;
+    FreeFloatingRibbon();
+    FreeObject(w);
+  }
   // Everything is let go before the inherited step frees the owned pages
   // and children, so no page removal runs page changes or events then.
   if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
@@ -155,6 +163,7 @@ void TAdvToolBarPager::AfterConstruction() {
   if (!streaming && !ComponentState().Contains(csLoading)) {
     FPropertiesLoaded = true;
     InstallMessageHook();
+    UpdateHelpButton();
   }
 }
 
@@ -165,6 +174,8 @@ void TAdvToolBarPager::Loaded() {
   UpdateCaptionButtons(true);
   ResetTabLayout();
   FitTabs();
+  UpdateHelpButton();
+  UpdateExpandCollapsButton();
   if (!ComponentState().Contains(csDesigning)) {
     InstallMessageHook();
     HookParentForm();
@@ -356,6 +367,8 @@ void TAdvToolBarPager::ChangeActivePage(Integer PageIndex) {
   bool allow = true;
   if (OnChanging) OnChanging(this, FActivePageIndex, PageIndex, allow);
   if (!allow) return;
+  // A collapsed ribbon's popup shows the old page: it goes.
+  if (FMinimizedRibbonWindow) FreeFloatingRibbon();
   if (TAdvPage* old = ActivePage()) {
     old->HideCompactWindows();
     old->SetVisible(false);
@@ -524,6 +537,9 @@ void TAdvToolBarPager::Resize() {
   AlignPages();
   FitTabs();
   UpdateTabScroller();
+  UpdateMDIButtons(false);
+  if (FHelpBtn) FHelpBtn->SetBoundsRect(GetHelpButtonRect());
+  if (FExpCollapsBtn) FExpCollapsBtn->SetBoundsRect(GetExpandCollapsButtonRect());
   if (FQuickAccessToolBar) {
     FQuickAccessToolBar->UpdateSize();
     FQuickAccessToolBar->UpdateOverflow();
@@ -568,6 +584,15 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       Invalidate();
     }
     if (OnTabClick) OnTabClick(this, tab);
+    if (!*alive) return;
+    // A collapsed ribbon shows the page in its floating popup; a second
+    // press on the same tab while it shows puts it away.
+    if (!FExpanded && !ComponentState().Contains(csDesigning)) {
+      if (!IsFloatingRibbonShowing())
+        ShowFloatingRibbon();
+      else if (FClickCount < 2)
+        HideFloatingRibbon();
+    }
     return;
   }
   if (!FCanMove) return;

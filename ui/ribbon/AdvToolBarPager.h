@@ -17,6 +17,7 @@
 class TAdvToolBarPager;
 class TAdvGlowButton;
 class TAdvQuickAccessToolBar;
+class TMinimizedRibbonWindow;
 class TTimer;
 
 // What a page asks of a toolbar standing on it. The docking toolbar
@@ -159,6 +160,10 @@ public:
   // ---- Clone for the minimised ribbon's popup ----
   TAdvPage* SelfClone() const { return FSelfClone; }
   bool Cloning() const { return FCloning; }
+  // A clone of the page in Window, holding the page's toolbars while it
+  // exists; FreeClone gives them back.
+  TAdvPage* CreateClone(TWinControl* Window);
+  void FreeClone();
 
   void CMControlChange(TMessage& Message) override;
 
@@ -234,6 +239,9 @@ private:
   Integer FIndent = 100, FRightIndent = 0, FMinWidth = 100;
 };
 
+// Draws a 14 x 14 glyph on fuchsia (the transparent colour) into a picture.
+void LoadGlyphPicture(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw);
+
 enum TCaptionButton : Byte { cbClose, cbMinimize, cbMaximize };
 using TCaptionButtons = TSet<TCaptionButton>;
 
@@ -258,9 +266,19 @@ public:
   // floating ribbon are not built yet.
   bool UsesColorTones() const override { return false; }
   void ShowTabShortCutHints() override;
-  bool IsFloatingRibbonShowing() const override { return false; }
-  void HideFloatingRibbon() override {}
+  bool IsFloatingRibbonShowing() const override;
+  void HideFloatingRibbon() override;
+  // The collapsed ribbon's popup with the active page.
+  void ShowFloatingRibbon();
+  TMinimizedRibbonWindow* FloatingRibbon() const { return FMinimizedRibbonWindow; }
+  void FreeFloatingRibbon();
+  // OnFloatingRibbonHide(Sender, CanHide).
+  std::function<void(TObject*, bool&)> OnFloatingRibbonHide;
   void SetChangeByKeyPress(bool Value) override { FChangeByKeyPress = Value; }
+  void CompactButtonDropped(TControl* CompactButton) override;
+  // After a compact popup closed: the compact button under the cursor (not
+  // the one that dropped the popup) lights up again.
+  void RestoreHotButtonUnderCursor();
   void StylerChanged(Integer Code) override;
   bool TabSettingsGlass() const override { return FTabSettings->Glass(); }
   void SetTabSettingsGlass(bool Value) override { FTabSettings->SetGlass(Value); }
@@ -269,7 +287,7 @@ public:
   bool AeroEnabled() const override { return FIsAeroVista; }
   void SetShadedTabBackground(bool Value) override { FTabBackGroundShaded = Value; }
   void SetReloadHelpPicture(bool Value) override { FUpdateHelpButtonRes = Value; }
-  void UpdateHelpButton() override {}
+  void UpdateHelpButton() override;
   void ClearOfficeTones() override { FOffice2013 = false; }
   void SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) override;
   bool IsAeroVista() const { return FIsAeroVista; }
@@ -328,6 +346,38 @@ public:
   TNotifyEvent OnCloseButtonClick;
   TNotifyEvent OnMinButtonClick;
   TNotifyEvent OnMaxButtonClick;
+
+  // ---- MDI buttons (minimise, restore, close of a maximised child) ----
+  bool AutoMDIButtons() const { return FAutoMDIButtons; }
+  void SetAutoMDIButtons(bool Value);
+  // Shows or hides the MDI buttons as the active child is maximised or not
+  // (on every paint and every move or size of the form).
+  void UpdateMDIButtonsVisibility();
+  bool MDIButtonsVisible() const { return FMDIButtonsVisible; }
+  TRect GetMDIButtonsRect() const;
+  void UpdateMDIButtons(bool Redraw);
+  TAdvGlowButton* MDICloseButton() const { return FMDICloseBtn; }
+  TAdvGlowButton* MDIMinButton() const { return FMDIMinBtn; }
+  TAdvGlowButton* MDIMaxButton() const { return FMDIMaxBtn; }
+  void MDICloseClick(TObject* Sender);
+  void MDIMaxClick(TObject* Sender);
+  void MDIMinClick(TObject* Sender);
+
+  // ---- Help and expand/collapse buttons ----
+  bool ShowHelpButton() const { return FShowHelpButton; }
+  void SetShowHelpButton(bool Value);
+  TAdvGlowButton* HelpButton() const { return FHelpBtn; }
+  TRect GetHelpButtonRect() const;
+  void HelpClick(TObject* Sender);
+  TNotifyEvent OnHelpClick;
+  bool ShowExpandCollapsButton() const { return FShowExpandCollapsButton; }
+  void SetShowExpandCollapsButton(bool Value);
+  TAdvGlowButton* ExpandCollapsButton() const { return FExpCollapsBtn; }
+  void UpdateExpandCollapsButton();
+  void UpdateExpandCollapsPicture();
+  TRect GetExpandCollapsButtonRect() const;
+  void ExpandCollapsMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void HintsChanged(TObject* Sender);
 
   // ---- Expanded and collapsed ribbon ----
   void Collaps();
@@ -456,6 +506,8 @@ public:
   bool MinimizeApp() const { return FMinimizeApp; }
   void SetMinimizeApp(bool Value) { FMinimizeApp = Value; }
   bool Expanded() const { return FExpanded; }
+  // The pager's height while expanded.
+  Integer ExpandedHeight() const { return FExpanded ? Height() : FExpandedHeight; }
   Integer PageLeftMargin() const { return FPageLeftMargin; }
   void SetPageLeftMargin(Integer Value) { FPageLeftMargin = Value; }
   Integer PageRightMargin() const { return FPageRightMargin; }
@@ -535,6 +587,20 @@ private:
   std::vector<TAdvPage*> FAdvPages;
   bool FAutoCompactToolBars = true;
   TAdvQuickAccessToolBar* FQuickAccessToolBar = nullptr;
+  TControl* FLastDroppedCompactBtn = nullptr;
+  TMinimizedRibbonWindow* FMinimizedRibbonWindow = nullptr;
+  void CreateFloatingRibbon();
+  bool FAutoMDIButtons = false, FMDIButtonsVisible = false;
+  Integer FMDIButtonsWidth = 16, FMDIButtonsSpace = 2;
+  TAdvGlowButton* FMDICloseBtn = nullptr;
+  TAdvGlowButton* FMDIMinBtn = nullptr;
+  TAdvGlowButton* FMDIMaxBtn = nullptr;
+  TCustomForm* FMDIChildForm = nullptr;
+  bool FShowHelpButton = true;
+  TAdvGlowButton* FHelpBtn = nullptr;
+  bool FShowExpandCollapsButton = false;
+  TAdvGlowButton* FExpCollapsBtn = nullptr;
+  void StyleSmallButton(TAdvGlowButton* Button);
   TTimer* FShortCutTimer = nullptr;
   Integer FShortCutDelay = 0;
   bool FOnlyALT = false, FALTDown = false, FIgnoreALT = false, FTabShortCutHintShowing = false;

@@ -102,6 +102,12 @@ void TAdvToolBarPager::FormWndProc(TMessage& Message) {
     default:
       break;
   }
+  if (msg == WM_WINDOWPOSCHANGED && FAutoMDIButtons) {
+    // A child maximised or restored moves the frame's client: the MDI
+    // buttons follow at once.
+    UpdateMDIButtonsVisibility();
+    Invalidate();
+  }
   if (msg == WM_SIZE || msg == WM_WINDOWPOSCHANGING)
     for (Integer i = 0; i < ControlCount(); ++i)
       if (auto* ws = dynamic_cast<IWinStyle*>(Controls(i))) ws->UpdateMenuPosition();
@@ -521,4 +527,30 @@ void TAdvToolBarPager::CMHintShow(TMessage& Message) {
   }
   // A tab whose caption was cut to fit shows the whole caption as its hint.
   if (page->TabClientWidth() < page->TabRealClientWidth()) info->HintStr = page->Caption();
+}
+
+// ---- After a compact popup ---------------------------------------------------------
+
+void TAdvToolBarPager::CompactButtonDropped(TControl* CompactButton) {
+  FLastDroppedCompactBtn = CompactButton;
+  RestoreHotButtonUnderCursor();
+}
+
+void TAdvToolBarPager::RestoreHotButtonUnderCursor() {
+  TAdvPage* page = ActivePage();
+  if (Designing(this) || !page || FChangeByKeyPress) {
+    FChangeByKeyPress = false;
+    FLastDroppedCompactBtn = nullptr;
+    return;
+  }
+  FChangeByKeyPress = false;
+  POINT pt{0, 0};
+  GetCursorPos(&pt);
+  const HWND under = WindowFromPoint(pt);
+  if (!under) return;
+  TAdvGlowButton* b = page->FindCompactButton(under);
+  if (!b || b == FLastDroppedCompactBtn) return;
+  if (b->CanFocus()) b->SetFocus();
+  b->Repaint();
+  b->Perform(CM_MOUSEENTER, 0, 0);
 }

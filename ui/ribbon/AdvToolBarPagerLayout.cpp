@@ -42,8 +42,10 @@ TRect TAdvToolBarPager::GetTabsRect() const {
   TRect r = ClientRect();
   const Integer top = r.Top + (FCaption->Visible() ? FCaption->Height() : 0) + 4;
   const Integer inset = GetPageBorderInset();
-  return Rect(r.Left + inset + FTabSettings->StartMargin() + FPageLeftMargin, top,
-              r.Right - FTabSettings->EndMargin() - FPageRightMargin - inset, top + FTabSettings->Height());
+  Integer right = r.Right - FTabSettings->EndMargin() - FPageRightMargin - inset;
+  // Room for the MDI buttons at the end of the row.
+  if (FAutoMDIButtons && !ComponentState().Contains(csDesigning)) right -= 3 * (FMDIButtonsWidth + FMDIButtonsSpace) + 5;
+  return Rect(r.Left + inset + FTabSettings->StartMargin() + FPageLeftMargin, top, right, top + FTabSettings->Height());
 }
 
 TRect TAdvToolBarPager::GetTabRect(Integer Index) const {
@@ -442,26 +444,36 @@ void TAdvToolBarPager::ScrollToTab(Integer Index) {
 // ---- Collapsed ribbon --------------------------------------------------------------
 
 void TAdvToolBarPager::Collaps() {
-  if (!FExpanded) return;
+  if (!FExpanded) {
+    UpdateExpandCollapsPicture();
+    return;
+  }
   FExpandedHeight = Height();
   const Integer h = GetPageRect().Top;
   FExpanded = false;
   if (TAdvPage* page = ActivePage()) page->SetVisible(false);
   SetHeight(h);
+  UpdateExpandCollapsPicture();
   if (OnCollaps) OnCollaps(this);
 }
 
 void TAdvToolBarPager::Expand() {
-  if (FExpanded) return;
+  if (FExpanded) {
+    UpdateExpandCollapsPicture();
+    return;
+  }
+  HideFloatingRibbon();
   FExpanded = true;
   SetHeight(FExpandedHeight);
   if (TAdvPage* page = ActivePage()) page->SetVisible(true);
+  UpdateExpandCollapsPicture();
   if (OnExpand) OnExpand(this);
 }
 
 // ---- Painting ----------------------------------------------------------------------
 
 void TAdvToolBarPager::Paint() {
+  UpdateMDIButtonsVisibility();
   if (FUpdateCount > 0 || !FCurrentToolBarStyler) return;
   TCustomControl::Paint();
   PaintCaption();
@@ -566,9 +578,8 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
 
 // ---- Caption buttons ---------------------------------------------------------------
 
-namespace {
 // A 14 x 14 glyph on fuchsia (the transparent colour), as a picture.
-void LoadGlyph(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw) {
+void LoadGlyphPicture(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw) {
   TBitmap bmp;
   bmp.SetSize(14, 14);
   bmp.Canvas()->Brush()->SetColor(clFuchsia);
@@ -579,7 +590,6 @@ void LoadGlyph(TGDIPPicture* Picture, const std::function<void(TCanvas*, const T
   ms.SetPosition(0);
   Picture->LoadFromStream(&ms);
 }
-}  // namespace
 
 void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
   if (ComponentState().Contains(csDestroying)) return;
@@ -621,13 +631,13 @@ void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
     const bool restored = !form || form->WindowState() == wsNormal;
     for (bool isHot : {false, true}) {
       const TColor c = isHot ? hot : text;
-      LoadGlyph(isHot ? FCaptionCloseBtn->HotPicture() : FCaptionCloseBtn->Picture(),
+      LoadGlyphPicture(isHot ? FCaptionCloseBtn->HotPicture() : FCaptionCloseBtn->Picture(),
                 [&](TCanvas* cv, const TRect& r) { DrawCloseGlyph(cv, r, c, 7, 1); });
-      LoadGlyph(isHot ? FCaptionMaxBtn->HotPicture() : FCaptionMaxBtn->Picture(), [&](TCanvas* cv, const TRect& r) {
+      LoadGlyphPicture(isHot ? FCaptionMaxBtn->HotPicture() : FCaptionMaxBtn->Picture(), [&](TCanvas* cv, const TRect& r) {
         if (restored) DrawMaximizeGlyph(cv, r, c);
         else DrawRestoreGlyph(cv, r, c);
       });
-      LoadGlyph(isHot ? FCaptionMinBtn->HotPicture() : FCaptionMinBtn->Picture(),
+      LoadGlyphPicture(isHot ? FCaptionMinBtn->HotPicture() : FCaptionMinBtn->Picture(),
                 [&](TCanvas* cv, const TRect& r) { DrawMinimizeGlyph(cv, r, c); });
     }
   }

@@ -425,6 +425,15 @@ public:
   Integer GetExpandedWidth() const;
   // Hides the compact popup when it shows.
   void HideCompactWindow();
+  // The compact button's click: the popup below the toolbar, kept inside
+  // the work area.
+  void ShowCompactWindow(TObject* Sender);
+  // Posted by the popup as it hides ("TBCompactWinHide").
+  void PostCompactWindowHide();
+  // After the popup hid: the pager lights the button under the cursor.
+  void CompactWindowHidden();
+  // A glow button among the toolbar's windowed controls has its menu open.
+  bool HasDroppedDownButton() const;
   // The compact button takes the styler's compact glow colours again.
   void RefreshCompactButton();
   const String& CompactCaption() const { return FCompactCaption; }
