@@ -160,10 +160,16 @@ TCompactWindow::TCompactWindow(TComponent* AOwner, Integer) : TCustomForm(AOwner
   FHideTimer->SetEnabled(false);
   FHideTimer->SetInterval(1);
   FHideTimer->SetOnTimer([this](TObject* s) { HideTimerTick(s); });
-  OnHide = [this](TObject*) { Hidden(); };
 }
 
-TCompactWindow::~TCompactWindow() { OnHide = nullptr; }
+TCompactWindow::~TCompactWindow() = default;
+
+void TCompactWindow::CMVisibleChanged(TMessage& Message) {
+  // A form with a parent control does not run the form's hide step; the
+  // popup's own runs here.
+  TCustomForm::CMVisibleChanged(Message);
+  if (!Visible() && !ComponentState().Contains(csDestroying)) Hidden();
+}
 
 void TCompactWindow::CreateParams(TCreateParams& Params) {
   TCustomForm::CreateParams(Params);

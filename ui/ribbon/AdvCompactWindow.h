@@ -86,6 +86,7 @@ public:
   void HideTimerTick(TObject* Sender);
   void WMActivate(TMessage& Message) override;
   void WMNCHitTest(TMessage& Message) override;
+  void CMVisibleChanged(TMessage& Message) override;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
@@ -128,6 +129,7 @@ public:
   TTimer* HideTimer() const { return FHideTimer; }
   void HideTimerTick(TObject* Sender);
   void WMActivate(TMessage& Message) override;
+  void CMVisibleChanged(TMessage& Message) override;
 
 protected:
   void CreateParams(TCreateParams& Params) override;

@@ -19,6 +19,12 @@ TMinimizedRibbonWindow::TMinimizedRibbonWindow(TComponent* AOwner, Integer) : TC
 
 TMinimizedRibbonWindow::~TMinimizedRibbonWindow() = default;
 
+void TMinimizedRibbonWindow::CMVisibleChanged(TMessage& Message) {
+  // A form with a parent control does not run the form's hide step.
+  TCustomForm::CMVisibleChanged(Message);
+  if (!Visible() && OnHide) OnHide(this);
+}
+
 TWinControl* TMinimizedRibbonWindow::Pager() const { return FAdvToolBarPager; }
 
 void TMinimizedRibbonWindow::CreateParams(TCreateParams& Params) {

@@ -85,3 +85,9 @@ void TOptionSelectorWindow::WMActivate(TMessage& Message) {
   TCustomForm::WMActivate(Message);
   if (LOWORD(Message.WParam) == WA_INACTIVE && FHideOnDeActivate && Visible()) Hide();
 }
+
+void TOptionSelectorWindow::CMVisibleChanged(TMessage& Message) {
+  // A form with a parent control does not run the form's hide step.
+  TCustomForm::CMVisibleChanged(Message);
+  if (!Visible() && OnHide) OnHide(this);
+}

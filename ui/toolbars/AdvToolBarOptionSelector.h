@@ -63,6 +63,7 @@ public:
   bool HideOnDeActivate() const { return FHideOnDeActivate; }
   void SetHideOnDeActivate(bool Value) { FHideOnDeActivate = Value; }
   void WMActivate(TMessage& Message) override;
+  void CMVisibleChanged(TMessage& Message) override;
 
 protected:
   void CreateParams(TCreateParams& Params) override;
