@@ -5,6 +5,8 @@
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
 #include "platform/Menus.h"
+#include "classlib/IniFiles.h"
+#include "classlib/Registry.h"
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
@@ -76,7 +78,8 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
       FTabScroller(std::make_unique<TATBTabScroller>()),
       FTabGroups(std::make_unique<TTabGroups>(this)),
       FCaption(std::make_unique<TAdvPageCaption>()),
-      FHints(std::make_unique<TPagerHints>()) {
+      FHints(std::make_unique<TPagerHints>()),
+      FPersistence(std::make_unique<TPersistence>(this)) {
   TControlStyle style = ControlStyle();
   style.Include(csAcceptsControls);
   style.Exclude(csOpaque);
@@ -123,6 +126,15 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
 TAdvToolBarPager::~TAdvToolBarPager() = default;
 
 void TAdvToolBarPager::BeforeDestruction() {
+  // The state is saved while everything still stands. A store that cannot
+  // be written must not stop the teardown (it would leak the ribbon and
+  // abort the program): the failure stays here.
+  if (!ComponentState().Contains(csDesigning)) {
+    try {
+      SaveState();
+    } catch (...) {
+    }
+  }
   // The form's window procedure and the thread's message hook go first: a
   // form that outlives its ribbon must not call into it.
   UnhookParentForm();
@@ -177,6 +189,11 @@ void TAdvToolBarPager::Loaded() {
   UpdateHelpButton();
   UpdateExpandCollapsButton();
   if (!ComponentState().Contains(csDesigning)) {
+    // A store that cannot be read leaves the ribbon as designed.
+    try {
+      LoadState();
+    } catch (...) {
+    }
     InstallMessageHook();
     HookParentForm();
   }
@@ -733,4 +750,31 @@ void TAdvToolBarPager::RestoreFocusedControl() {
   if (form && form->HandleAllocated() && focus && (focus == form->Handle() || IsChild(form->Handle(), focus)) &&
       IsWindow(FFocusCtrlH))
     ::SetFocus(FFocusCtrlH);
+}
+
+// ---- Ribbon state ------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TCustomIniFile> OpenStore(const TPersistence* P) {
+  if (P->Location() == plIniFile) return std::make_unique<TIniFile>(P->Key());
+  return std::make_unique<TRegistryIniFile>(P->Key());
+}
+}  // namespace
+
+void TAdvToolBarPager::SaveState() {
+  const TPersistence* p = FPersistence.get();
+  if (!p->Enabled() || p->Key().empty() || p->Section().empty() || ComponentState().Contains(csDesigning)) return;
+  std::unique_ptr<TCustomIniFile> store = OpenStore(p);
+  store->WriteInteger(p->Section(), u"Minimized", FExpanded ? 0 : 1);
+  store->WriteInteger(p->Section(), u"ShowQATBelow", ShowQATBelow() ? 1 : 0);
+  store->UpdateFile();
+}
+
+void TAdvToolBarPager::LoadState() {
+  const TPersistence* p = FPersistence.get();
+  if (!p->Enabled() || p->Key().empty() || p->Section().empty() || ComponentState().Contains(csDesigning)) return;
+  std::unique_ptr<TCustomIniFile> store = OpenStore(p);
+  // Neither value switches back: 0 never expands or moves the toolbar up.
+  if (store->ReadInteger(p->Section(), u"Minimized", FExpanded ? 0 : 1) > 0) Collaps();
+  if (store->ReadInteger(p->Section(), u"ShowQATBelow", ShowQATBelow() ? 1 : 0) > 0) SetShowQATBelow(true);
 }

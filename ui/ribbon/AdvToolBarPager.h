@@ -12,6 +12,7 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/RibbonTabs.h"
 #include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/AdvToolBarPersistence.h"
 #include "ui/toolbars/ToolBarHosts.h"
 
 class TAdvToolBarPager;
@@ -347,6 +348,15 @@ public:
   TNotifyEvent OnMinButtonClick;
   TNotifyEvent OnMaxButtonClick;
 
+  // ---- Ribbon state ("Minimized", "ShowQATBelow") ----
+  TPersistence* Persistence() const { return FPersistence.get(); }
+  void SetPersistence(const TPersistence* Value) { FPersistence->Assign(Value); }
+  // Only with Persistence enabled and Key and Section set. A store that
+  // cannot be written raises; the pager's own save at destruction keeps
+  // such a failure to itself.
+  void SaveState();
+  void LoadState();
+
   // ---- MDI buttons (minimise, restore, close of a maximised child) ----
   bool AutoMDIButtons() const { return FAutoMDIButtons; }
   void SetAutoMDIButtons(bool Value);
@@ -620,6 +630,7 @@ private:
   std::unique_ptr<TTabGroups> FTabGroups;
   std::unique_ptr<TAdvPageCaption> FCaption;
   std::unique_ptr<TPagerHints> FHints;
+  std::unique_ptr<TPersistence> FPersistence;
   Integer FActivePageIndex = -1, FHotPageIndex = -1, FDownPageIndex = -1;
   bool FCanMove = true;
   TCaptionButtons FCaptionButtons{cbClose, cbMinimize, cbMaximize};
