@@ -254,8 +254,12 @@ void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
   Invalidate();
 }
 
-void TAdvToolBarPager::StylerChanged(Integer) {
+void TAdvToolBarPager::StylerChanged(Integer Code) {
   if (ComponentState().Contains(csDestroying)) return;
+  if (FQuickAccessToolBar) FQuickAccessToolBar->StylerChanged(Code);
+  for (TAdvPage* page : FAdvPages) page->RefreshCompactButtons();
+  if (FPropertiesLoaded && (FCaptionCloseBtn || FCaptionMinBtn || FCaptionMaxBtn)) UpdateCaptionButtons(true);
+  UpdateHelpButton();
   Invalidate();
   if (TAdvPage* page = ActivePage()) page->Invalidate();
 }
