@@ -32,13 +32,16 @@ void TToolBarGlow::SetGlowSizeState(Byte State) {
     return;
   }
   FReal->SetButtonSizeState(TButtonSizeState(State));
-  // An automatic glow button takes its new size at its next paint; the
-  // ribbon fitting measures the group right after this step, so the size
-  // is taken now.
-  auto* b = dynamic_cast<TAdvGlowButton*>(FReal);
+  SizeGlowButtonNow(FReal);
+}
+
+void SizeGlowButtonNow(TControl* Control) {
+  // An automatic glow button takes its size at its next paint; the ribbon
+  // fitting measures groups right away, so the size is taken now.
+  auto* b = dynamic_cast<TAdvGlowButton*>(Control);
   if (!b || !b->AutoSize()) return;
   TSize size{b->Width(), b->Height()};
-  b->CalcSizeForState(TButtonSizeState(State), size);
+  b->CalcSizeForState(b->ButtonSizeState(), size);
   Integer w = size.cx, h = size.cy;
   if (b->FOnSetButtonSize) b->FOnSetButtonSize(b, w, h);
   if (w != b->Width() || h != b->Height()) b->SetBounds(b->Left(), b->Top(), w, h);

@@ -185,6 +185,20 @@ TEST_F(PageFitting, GroupsThatCannotShrinkTurnCompactFromTheRightAndComeBackFrom
   ExpectPlacedSideBySide(Pages[0]);
 }
 
+TEST_F(PageFitting, AnAutomaticGlowButtonJoiningAGroupTakesItsMeasuredSizeAtOnce) {
+  auto* tb = CreateObject<TAdvToolBar>(Form);
+  Pages[0]->AddAdvToolBar(tb);
+  auto* g = CreateObject<TAdvGlowButton>(Form);
+  g->SetCaption(u"A rather long command");
+  g->SetAutoSize(true);
+  g->SetBounds(0, 0, 10, 10);  // not what it will paint at
+  tb->AddToolBarControl(g);
+  TSize sz{0, 0};
+  g->CalcSizeForState(bsLarge, sz);
+  EXPECT_EQ(g->Width(), sz.cx);
+  EXPECT_GT(tb->Width(), sz.cx);
+}
+
 TEST_F(PageFitting, NoPixelLeftCountsAsOverflow) {
   TAdvToolBar* a = Group(Pages[0], u"One", 3);
   SetPageWidth(1000);
