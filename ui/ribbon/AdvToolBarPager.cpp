@@ -618,7 +618,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   }
   if (!FCanMove) return;
   const TRect cap = GetCaptionRect();
-  if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y))) return;
+  if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y)) || TabGroupIndexAt(X, Y) >= 0) return;
   TCustomForm* form = ParentForm();
   if (!form || !form->HandleAllocated()) return;
   if (form->WindowState() == wsMaximized) return;
@@ -635,6 +635,20 @@ void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X
     Invalidate();
   }
   const Integer tab = TabIndexAt(X, Y);
+  if (tab < 0 && !PtInRect(GetTabRowRect(), Point(X, Y))) {
+    // A click on a tab group's header selects the group's first usable page.
+    const Integer g = TabGroupIndexAt(X, Y);
+    if (g < 0) return;
+    const TTabGroupItem* item = FTabGroups->Items(g);
+    for (Integer i = item->TabIndexStart(); i <= item->TabIndexEnd() && i < AdvPageCount(); ++i) {
+      TAdvPage* p = FAdvPages[size_t(i)];
+      if (!p->TabEnabled() || !p->TabVisible()) continue;
+      if (i != FActivePageIndex) SetActivePageIndex(i);
+      break;
+    }
+    if (OnTabGroupClick) OnTabGroupClick(this, g);
+    return;
+  }
   if (tab < 0 || tab != FActivePageIndex || FChangeActiveTab) return;
   // Clicks on the active tab count for 600 ms from the first counted one;
   // two of them collapse or expand the ribbon.
@@ -726,6 +740,16 @@ TRect TAdvToolBarPager::GetQATRect() const {
   const Integer bottom = GetCaptionRect().Top + FCaption->Height();
   Integer top = bottom - (FCaption->Height() - 2);
   Integer left = (!GetScenicRibbonFlag() && !UsesColorTones()) ? FTabSettings->StartMargin() - 6 : 5;
+  // Tab group headers further right keep the toolbar off their band.
+  if (!ComponentState().Contains(csDesigning) && !FHideState) {
+    Integer headerLeft = -1;
+    for (Integer g = 0; g < FTabGroups->Count(); ++g) {
+      if (FTabGroups->Items(g)->TabIndexStart() <= 1) continue;
+      const TRect h = GetTabGroupRect(g);
+      if (h.Right >= 0 && h.Left > 0 && (headerLeft < 0 || h.Left < headerLeft)) headerLeft = h.Left;
+    }
+    if (headerLeft > 0 && headerLeft < right) right = headerLeft;
+  }
   return Rect(left, top, std::max(right, left + 60), bottom);
 }
 

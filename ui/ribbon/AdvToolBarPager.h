@@ -324,6 +324,21 @@ public:
   Integer LastVisibleTabIndex() const;
   bool IsTabVisible(Integer Index) const;
   Integer TabGroupIndexOfPage(Integer PageIndex) const;
+  // ---- Tab group headers (above the tabs of a group, in the caption band) ----
+  // The header of a group: the union of its visible tabs, from the caption
+  // top; cut at the caption buttons and dropped where the quick access
+  // toolbar stands. (-1, -1, -1, -1) when there is none.
+  TRect GetTabGroupRect(Integer Index, bool& FirstWhole, bool& LastWhole) const;
+  TRect GetTabGroupRect(Integer Index) const {
+    bool f = false, l = false;
+    return GetTabGroupRect(Index, f, l);
+  }
+  Integer TabGroupIndexAt(Integer X, Integer Y) const;
+  Integer TabGroupTabCount(Integer Index) const;
+  // A group whose caption is wider than its tabs widens each of its tabs by
+  // an even share on both sides.
+  void ComputeGroupExtraMargins();
+  TGroupAppearance* TabGroupAppearance(Integer Index) const;
   void ResetTabScroller();
   void UpdateTabScroller();
   Integer ScrollTabs(Integer Delta);
@@ -567,6 +582,7 @@ protected:
   void PaintCaption();
   void PaintTabRow();
   void PaintTab(Integer Index);
+  void PaintTabGroups();
 
 private:
   void TabSettingsChanged(TObject* Sender);
