@@ -383,8 +383,17 @@ void TAdvToolBarPager::WMKeyDown(TMessage& Message) {
               if (page->TabEnabled() && page->TabVisible()) {
                 SetActivePageIndex(i);
                 if (!*alive) return;
-                if (TAdvCustomToolBar* first = page->FirstToolBar(true); first && first->CanFocus()) first->SetFocus();
-                page->ShowToolBarShortCutHints();
+                // A collapsed ribbon shows the page in its floating popup
+                // and the key tips there.
+                TAdvPage* shown = page;
+                if (!FExpanded) {
+                  if (!IsFloatingRibbonShowing()) ShowFloatingRibbon();
+                  shown = page->SelfClone();
+                }
+                if (shown) {
+                  if (TAdvCustomToolBar* first = shown->FirstToolBar(true); first && first->CanFocus()) first->SetFocus();
+                  shown->ShowToolBarShortCutHints();
+                }
               }
               break;
             }

@@ -85,6 +85,22 @@ TEST_F(KeyTips, TypedTabKeyTipsNarrowDownSelectThePageAndReachItsButtons) {
   EXPECT_FALSE(Pages[1]->ToolBarShortCutHintsShowing());
 }
 
+TEST_F(KeyTips, OnACollapsedRibbonATabKeyTipOpensTheFloatingRibbonWithItsButtonsKeyTips) {
+  Pager->Collaps();
+  Pager->ShowTabShortCutHints();
+  Type('C');
+  Type('D');
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
+  ASSERT_TRUE(Pager->IsFloatingRibbonShowing());
+  TAdvPage* clone = Pages[1]->SelfClone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_TRUE(clone->ToolBarShortCutHintsShowing());
+  Button->Perform(WM_KEYDOWN, 'P', 0);
+  EXPECT_EQ(Clicks, 1);
+  Pager->HideFloatingRibbon();
+  EXPECT_EQ(Button->Parent()->Parent(), Pages[1]);
+}
+
 TEST_F(KeyTips, ALetterMatchingNothingBeepsAndEndsTheModeWhenNoKeyTipIsLeft) {
   Pager->ShowTabShortCutHints();
   Type('X');
