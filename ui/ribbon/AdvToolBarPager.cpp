@@ -101,6 +101,8 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FCaption->OnChange = [this](TObject*) {
     AlignPages();
     UpdateCaptionButtons(true);
+    // The quick access toolbar re-places itself in the new caption.
+    if (FQuickAccessToolBar) FQuickAccessToolBar->UpdateSize();
     Invalidate();
   };
 
@@ -281,6 +283,10 @@ void TAdvToolBarPager::TabSettingsChanged(TObject*) {
   AlignPages();
   ResetTabLayout();
   FitTabs();
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->UpdateSize();
+    FQuickAccessToolBar->Invalidate();
+  }
   if (FIsAeroVista && FTabSettings->Glass()) FTabBackGroundShaded = true;
   Invalidate();
   if (TAdvPage* page = ActivePage()) page->Invalidate();
@@ -805,4 +811,20 @@ void TAdvToolBarPager::LoadState() {
   // Neither value switches back: 0 never expands or moves the toolbar up.
   if (store->ReadInteger(p->Section(), u"Minimized", FExpanded ? 0 : 1) > 0) Collaps();
   if (store->ReadInteger(p->Section(), u"ShowQATBelow", ShowQATBelow() ? 1 : 0) > 0) SetShowQATBelow(true);
+}
+
+void TAdvToolBarPager::SetPageMargin(Integer& Field, Integer Value) {
+  if (Value < 0 || Field == Value) return;
+  Field = Value;
+  AlignPages();
+  if (TAdvPage* page = ActivePage()) page->Invalidate();
+}
+
+bool TAdvToolBarPager::UsesGlass(bool CheckMaximized) const {
+  if (!FTabSettings->Glass() || !FIsAeroVista || !GetScenicRibbonFlag() || ComponentState().Contains(csDesigning) ||
+      FGroupStyle == gsWindows8)
+    return false;
+  if (!CheckMaximized) return true;
+  TCustomForm* form = ParentForm();
+  return !form || form->WindowState() != wsMaximized || FTabBackGroundShaded;
 }

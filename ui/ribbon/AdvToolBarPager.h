@@ -20,6 +20,7 @@ class TAdvGlowButton;
 class TAdvQuickAccessToolBar;
 class TMinimizedRibbonWindow;
 class TTimer;
+class TCustomImageList;
 
 // What a page asks of a toolbar standing on it. The docking toolbar
 // implements it; the pager and its pages only ever talk to toolbars through
@@ -346,7 +347,26 @@ public:
   Integer StartTabIndex() const { return FStartTabIndex; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   TAntiAlias AntiAlias() const { return FAntiAlias; }
-  void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
+  void SetAntiAlias(TAntiAlias Value) {
+    FAntiAlias = Value;
+    Invalidate();
+  }
+  // Version of the ribbon, one byte per part.
+  String Version() const { return u"6.1.3.1"; }
+  void SetVersion(const String&) {}
+  // Whether the tab row is drawn on glass: never without composition, which
+  // our profile never has.
+  bool UsesGlass(bool CheckMaximized) const;
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value) {
+    FImages = Value;
+    Invalidate();
+  }
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value) {
+    FDisabledImages = Value;
+    Invalidate();
+  }
   TCustomTabAppearance* CurrentTabAppearance() const;
 
   // ---- Caption buttons (close, maximise/restore, minimise) ----
@@ -534,9 +554,10 @@ public:
   // The pager's height while expanded.
   Integer ExpandedHeight() const { return FExpanded ? Height() : FExpandedHeight; }
   Integer PageLeftMargin() const { return FPageLeftMargin; }
-  void SetPageLeftMargin(Integer Value) { FPageLeftMargin = Value; }
+  // Negative values are ignored; the pages are placed again.
+  void SetPageLeftMargin(Integer Value) { SetPageMargin(FPageLeftMargin, Value); }
   Integer PageRightMargin() const { return FPageRightMargin; }
-  void SetPageRightMargin(Integer Value) { FPageRightMargin = Value; }
+  void SetPageRightMargin(Integer Value) { SetPageMargin(FPageRightMargin, Value); }
   bool MenuFrameShown() const { return FMenuFrameShown; }
   void SetMenuFrameShown(bool Value);
   void BeginUpdate() { ++FUpdateCount; }
@@ -627,6 +648,9 @@ private:
   bool FShowExpandCollapsButton = false;
   TAdvGlowButton* FExpCollapsBtn = nullptr;
   void StyleSmallButton(TAdvGlowButton* Button);
+  void SetPageMargin(Integer& Field, Integer Value);
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FDisabledImages = nullptr;
   TTimer* FShortCutTimer = nullptr;
   Integer FShortCutDelay = 0;
   bool FOnlyALT = false, FALTDown = false, FIgnoreALT = false, FTabShortCutHintShowing = false;

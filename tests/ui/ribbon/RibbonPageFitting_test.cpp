@@ -199,6 +199,18 @@ TEST_F(PageFitting, AnAutomaticGlowButtonJoiningAGroupTakesItsMeasuredSizeAtOnce
   EXPECT_GT(tb->Width(), sz.cx);
 }
 
+TEST_F(PageFitting, PageMarginsPlaceThePagesAgainAndNegativeOnesAreIgnored) {
+  const Integer left = Pages[0]->Left(), width = Pages[0]->Width();
+  Pager->SetPageLeftMargin(10);
+  EXPECT_EQ(Pages[0]->Left(), left + 10);
+  EXPECT_EQ(Pages[1]->Left(), left + 10);
+  EXPECT_EQ(Pages[0]->Width(), width - 10);
+  Pager->SetPageLeftMargin(-5);
+  EXPECT_EQ(Pager->PageLeftMargin(), 10);
+  Pager->SetPageRightMargin(4);
+  EXPECT_EQ(Pages[0]->Width(), width - 14);
+}
+
 TEST_F(PageFitting, NoPixelLeftCountsAsOverflow) {
   TAdvToolBar* a = Group(Pages[0], u"One", 3);
   SetPageWidth(1000);
