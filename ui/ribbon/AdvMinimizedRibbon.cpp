@@ -143,6 +143,7 @@ TAdvPage* TAdvPage::CreateClone(TWinControl* Window) {
   FOldAutoPosition = FAutoPosition;
   FAutoPosition = false;
   auto* clone = CreateObject<TAdvPage>(Window);
+  clone->FIsClone = true;
   clone->FAutoPosition = false;
   clone->SetParent(Window);
   clone->FSelfClone = this;

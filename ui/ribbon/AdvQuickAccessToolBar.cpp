@@ -283,6 +283,9 @@ void TAdvCustomQuickAccessToolBar::CMControlChange(TMessage& Message) {
   if (!c || c == FOverflowWindow || c == FOverflowWindowPanel) return;
   const bool inserting = Message.LParam != 0;
   if (inserting) {
+    // A control freed while it waits in the overflow popup must leave the
+    // hidden list too.
+    c->FreeNotification(this);
     if (auto* b = dynamic_cast<TAdvCustomToolBarButton*>(c)) {
       b->SetAdvQuickAccessToolBar(this);
       b->SetGlyphOffset(1);

@@ -26,6 +26,17 @@ TAdvPage::TAdvPage(TComponent* AOwner)
 TAdvPage::~TAdvPage() {
   // A page freed on its own leaves the pager's list, so the pager never
   // reads a freed page; its toolbars no longer count as listed.
+  if (FIsClone) {
+    // A clone going with its window: the page it stood for has no clone.
+    if (FSelfClone && FSelfClone->FSelfClone == this) {
+      FSelfClone->FSelfClone = nullptr;
+      FSelfClone->FAutoPosition = FSelfClone->FOldAutoPosition;
+    }
+    FAdvToolBars.clear();
+    return;
+  }
+  // A page freed while its clone shows takes its toolbars back first.
+  if (FSelfClone) FreeClone();
   FAdvToolBars.clear();
   if (FShortCutHintWnd && FAdvToolBarPager) HideShortCutHint();
   if (FAdvToolBarPager) FAdvToolBarPager->RemoveAdvPage(this);

@@ -201,6 +201,7 @@ private:
   Integer FTabLeft = 0, FTabClientWidth = 0, FTabRealClientWidth = 0;
   Integer FOldWidth = 0;
   TAdvPage* FSelfClone = nullptr;
+  bool FIsClone = false;
   bool FCloning = false;
   bool FOldAutoPosition = true;
   Integer FUpdateCount = 0;

@@ -102,6 +102,20 @@ TEST_F(QuickAccess, ButtonsThatDoNotFitOverflowInOrderAndComeBackOneByOne) {
   EXPECT_EQ(QAT->ShownControls(), Buttons);
 }
 
+TEST_F(QuickAccess, AButtonFreedWhileItWaitsInTheOverflowPopupLeavesTheToolBar) {
+  Form->SetWidth(150);
+  ASSERT_FALSE(QAT->HiddenControls().empty());
+  QAT->PrepareOverflowWindow();
+  TControl* gone = QAT->HiddenControls().back();
+  ASSERT_EQ(gone->Parent(), QAT->OverflowWindowPanel());
+  FreeObject(gone);
+  for (TControl* c : QAT->HiddenControls()) EXPECT_NE(c, gone);
+  EXPECT_EQ(QAT->OverflowWindowPanel()->ControlList().size(), QAT->HiddenControls().size());
+  Form->SetWidth(800);  // the layout runs over what is left
+  EXPECT_TRUE(QAT->HiddenControls().empty());
+  EXPECT_EQ(QAT->ShownControls().size(), 2u);
+}
+
 TEST_F(QuickAccess, ASecondIconClickWithin300msClosesTheFormThroughItsCloseQuery) {
   DWORD now = 5000;
   QAT->TickSource = [&] { return now; };
