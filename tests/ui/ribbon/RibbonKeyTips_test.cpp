@@ -10,9 +10,12 @@
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
+#include "classlib/StdCtrls.h"
 #include "ui/toolbars/AdvToolBar.h"
 
 namespace {
+
+using kestrane_test::Pump;
 
 class KeyTips : public ::testing::Test {
 protected:
@@ -225,6 +228,36 @@ TEST_F(KeyTips, ATabShowsItsHintOrItsCutCaption) {
   Pager->SetShowTabHint(false);
   Pager->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_EQ(info.HintStr, u"");
+}
+
+TEST_F(AltKey, TheWheelOverTheRibbonTurnsThePagesButNotWhenCollapsedOrAnEditHasTheFocus) {
+  Pager->SetActivePageIndex(1);
+  const TPoint over = Pager->ClientToScreen(Point(200, 40));
+  SetCursorPos(over.X, over.Y);
+  auto wheel = [&](int delta) { return Form->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(SHORT(delta))), 0); };
+  EXPECT_EQ(wheel(-120), 1);  // towards the user: the next page
+  EXPECT_EQ(Pager->ActivePageIndex(), 2);
+  EXPECT_EQ(wheel(120), 1);
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
+  // Off the ribbon the wheel is the form's.
+  const TPoint below = Form->ClientToScreen(Point(200, Pager->Height() + 30));
+  SetCursorPos(below.X, below.Y);
+  wheel(-120);
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
+  SetCursorPos(over.X, over.Y);
+  // A focused edit box on a group keeps the wheel.
+  auto* edit = CreateObject<TEdit>(Form);
+  edit->SetParent(Pages[1]->AdvToolBars(0));
+  edit->SetFocus();
+  Pump();
+  wheel(-120);
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
+  Pager->SetFocus();
+  Pump();
+  // Collapsed: nothing.
+  Pager->Collaps();
+  wheel(-120);
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
 }
 
 // ---- The form's window procedure ------------------------------------------------
