@@ -613,6 +613,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       const Integer old = FActivePageIndex;
       ChangeActivePage(tab);
       FChangeActiveTab = true;
+      if (!ComponentState().Contains(csDesigning)) page->StartGlow(20, gsPush);
       FClickCount = -1;
       FFirstClickTick = 0;
       if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);

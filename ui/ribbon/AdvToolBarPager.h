@@ -159,6 +159,14 @@ public:
   // child order); each once.
   static void ListToolBarsByLeft(const TWinControl* Control, std::vector<TAdvCustomToolBar*>& List);
 
+  // ---- Tab glow (hover fades in and out, a press flashes) ----
+  TGlowState GlowState() const { return FGlowState; }
+  Integer StepHover() const { return FStepHover; }
+  Integer StepPush() const { return FStepPush; }
+  bool GlowTimerRunning() const { return FTimer != nullptr; }
+  // One tick of the tab's glow timer (public so tests can drive it).
+  void TabGlowTimer(TObject* Sender);
+
   // ---- Clone for the minimised ribbon's popup ----
   TAdvPage* SelfClone() const { return FSelfClone; }
   bool Cloning() const { return FCloning; }
@@ -202,6 +210,11 @@ private:
   Integer FOldWidth = 0;
   TAdvPage* FSelfClone = nullptr;
   bool FIsClone = false;
+  TTimer* FTimer = nullptr;  // glow, owned while it runs
+  Integer FTimeInc = 0, FStepHover = 0, FStepPush = 0;
+  TGlowState FGlowState = gsNone;
+  void StartGlow(Integer Inc, TGlowState State);
+  void StopGlow();
   bool FCloning = false;
   bool FOldAutoPosition = true;
   Integer FUpdateCount = 0;
@@ -607,6 +620,7 @@ protected:
   void PaintTabGroups();
 
 private:
+  friend class TAdvPage;
   void TabSettingsChanged(TObject* Sender);
   void GlassChanged(TObject* Sender);
 

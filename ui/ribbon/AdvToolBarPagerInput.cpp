@@ -489,8 +489,13 @@ void TAdvToolBarPager::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   const Integer i = TabIndexAt(X, Y);
   if (i >= 0 && i != FHotPageIndex) {
     if (FDownPageIndex >= 0) FDownPageIndex = -1;
+    if (FHotPageIndex >= 0 && FHotPageIndex < AdvPageCount())
+      FAdvPages[size_t(FHotPageIndex)]->StartGlow(-20, gsHover);  // the old one fades out
     FHotPageIndex = -1;
-    if (FAdvPages[size_t(i)]->TabEnabled()) FHotPageIndex = FOldHotPageIndex = i;
+    if (FAdvPages[size_t(i)]->TabEnabled()) {
+      FHotPageIndex = FOldHotPageIndex = i;
+      FAdvPages[size_t(i)]->StartGlow(20, gsHover);
+    }
     if (FHintPageIndex != i) {
       FHintPageIndex = i;
       Application->CancelHint();
@@ -498,6 +503,7 @@ void TAdvToolBarPager::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     Invalidate();
   } else if (i < 0) {
     if (FHotPageIndex >= 0 || FDownPageIndex >= 0) {
+      if (FHotPageIndex >= 0) FAdvPages[size_t(FHotPageIndex)]->StartGlow(-20, gsHover);
       FDownPageIndex = -1;
       FHotPageIndex = -1;
       Invalidate();
@@ -515,6 +521,8 @@ void TAdvToolBarPager::CMMouseLeave(TMessage& Message) {
   if (Designing(this)) return;
   if (FHotPageIndex >= AdvPageCount()) FHotPageIndex = -1;
   if (FHotPageIndex >= 0) {
+    // The active tab loses its hot look at once; another fades out.
+    if (FHotPageIndex != FActivePageIndex) FAdvPages[size_t(FHotPageIndex)]->StartGlow(-20, gsHover);
     FHotPageIndex = -1;
     Invalidate();
   }
@@ -562,4 +570,70 @@ void TAdvToolBarPager::RestoreHotButtonUnderCursor() {
   if (b->CanFocus()) b->SetFocus();
   b->Repaint();
   b->Perform(CM_MOUSEENTER, 0, 0);
+}
+
+// ---- Tab glow ----------------------------------------------------------------------
+
+void TAdvPage::StartGlow(Integer Inc, TGlowState State) {
+  // No glow without an interval, at design time or in the tones look.
+  if (GlowAnimationInterval <= 0 || Designing(this) || !FAdvToolBarPager || FAdvToolBarPager->UsesColorTones()) return;
+  if (!FTimer) {
+    FTimer = CreateObject<TTimer>(this);
+    FTimer->SetOnTimer([this](TObject* s) { TabGlowTimer(s); });
+  }
+  FTimer->SetInterval(Cardinal(GlowAnimationInterval));
+  FTimer->SetEnabled(true);
+  FTimeInc = Inc;
+  FGlowState = State;
+}
+
+void TAdvPage::StopGlow() {
+  if (FTimer) {
+    TTimer* t = FTimer;
+    FTimer = nullptr;
+    t->SetEnabled(false);
+    FreeObject(t);
+  }
+  FGlowState = gsNone;
+}
+
+void TAdvPage::TabGlowTimer(TObject*) {
+  TAdvToolBarPager* pager = FAdvToolBarPager;
+  switch (FGlowState) {
+    case gsNone:
+      return;
+    case gsPush:
+      FStepPush += FTimeInc;
+      if ((FTimeInc > 0 && FStepPush > 100) || (FTimeInc < 0 && FStepPush < 0)) {
+        StopGlow();
+        FStepPush = 0;
+      }
+      break;
+    case gsHover: {
+      FStepHover += FTimeInc;
+      if (FTimeInc > 0 && FStepHover > 100) {
+        FStepHover = 120;
+        FStepPush = 0;
+        // Full glow: the timer keeps polling the cursor and fades out once
+        // it has left the tab.
+        bool inside = false;
+        if (pager && pager->HandleAllocated()) {
+          POINT pt{0, 0};
+          GetCursorPos(&pt);
+          const TPoint p = pager->ScreenToClient(Point(pt.x, pt.y));
+          inside = PtInRect(pager->GetTabRect(PageIndex()), p);
+        }
+        if (!inside) {
+          FTimeInc = -20;
+          if (pager && pager->FHotPageIndex == PageIndex()) pager->FHotPageIndex = -1;
+        }
+      } else if (FTimeInc < 0 && FStepHover < 0) {
+        FStepHover = -20;
+        FStepPush = 0;
+        StopGlow();
+      }
+      break;
+    }
+  }
+  if (pager) pager->Invalidate();
 }

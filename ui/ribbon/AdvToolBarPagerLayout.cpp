@@ -546,9 +546,16 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
     mTo = ta->ColorMirrorSelectedTo(), border = hot ? ta->BorderColorSelectedHot() : ta->BorderColorSelected();
     g = ta->GradientSelected(), gm = ta->GradientMirrorSelected(), text = ta->TextColorSelected();
     if (Index == FDownPageIndex) border = ta->BorderColorDown();
-  } else if (hot && page->TabEnabled()) {
+  } else if ((hot || (page->GlowState() == gsHover && page->StepHover() > 0)) && page->TabEnabled()) {
     c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo(),
     border = ta->BorderColorHot(), g = ta->GradientHot(), gm = ta->GradientMirrorHot(), text = ta->TextColorHot();
+    // While the glow fades in or out the hot face is mixed with the row.
+    if (page->GlowTimerRunning() && page->GlowState() == gsHover && page->StepHover() < 100) {
+      const TColor base = ta->BackGround()->Color();
+      const Integer pct = std::max<Integer>(0, page->StepHover());
+      for (TColor* col : {&c, &cTo, &m, &mTo, &border})
+        if (*col != clNone && base != clNone) *col = BlendColors(*col, base, pct);
+    }
   } else if (!page->TabEnabled()) {
     text = ta->TextColorDisabled();
     if (FShowNonSelectedTabs)

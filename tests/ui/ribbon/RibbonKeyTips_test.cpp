@@ -209,6 +209,41 @@ TEST_F(AltKey, CtrlF1CollapsesAndExpandsOncePerPress) {
   EXPECT_TRUE(Pager->Expanded());
 }
 
+TEST_F(KeyTips, AHoveredTabGlowsInAndOutAndAPressFlashes) {
+  TAdvPage* page = Pages[1];
+  const TRect r = Pager->GetTabRect(1);
+  Pager->Perform(WM_MOUSEMOVE, 0, MAKELPARAM(r.Left + 2, r.Top + 2));
+  EXPECT_EQ(Pager->HotPageIndex(), 1);
+  ASSERT_TRUE(page->GlowTimerRunning());
+  EXPECT_EQ(page->GlowState(), gsHover);
+  int ticks = 0;
+  while (page->StepHover() <= 100 && ticks < 20) {
+    page->TabGlowTimer(nullptr);
+    ++ticks;
+  }
+  EXPECT_EQ(ticks, 6);  // 20 per tick past 100
+  EXPECT_EQ(page->StepHover(), 120);
+  // The cursor is not on the tab: full glow turns into the fade-out.
+  ticks = 0;
+  while (page->GlowTimerRunning() && ticks < 20) {
+    page->TabGlowTimer(nullptr);
+    ++ticks;
+  }
+  EXPECT_FALSE(page->GlowTimerRunning());
+  EXPECT_EQ(page->GlowState(), gsNone);
+  EXPECT_EQ(Pager->HotPageIndex(), -1);
+
+  // A press on an inactive tab flashes it.
+  const TRect r0 = Pager->GetTabRect(0);
+  Pager->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r0.Left + 2, r0.Top + 2));
+  Pager->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r0.Left + 2, r0.Top + 2));
+  EXPECT_EQ(Pager->ActivePageIndex(), 0);
+  EXPECT_EQ(Pages[0]->GlowState(), gsPush);
+  for (int i = 0; i < 10 && Pages[0]->GlowTimerRunning(); ++i) Pages[0]->TabGlowTimer(nullptr);
+  EXPECT_FALSE(Pages[0]->GlowTimerRunning());
+  EXPECT_EQ(Pages[0]->StepPush(), 0);
+}
+
 TEST_F(KeyTips, ATabShowsItsHintOrItsCutCaption) {
   Pager->SetShowTabHint(true);
   Pages[0]->SetTabHint(u"Start here");
