@@ -620,8 +620,19 @@ void TAdvPage::Paint() {
   TCanvas* c = Canvas();
   const TRect r = ClientRect();
   const bool scenic = GetScenicRibbonFlag();
-  DrawMirrorGradientFrame(c, r, 22, pa->Color(), pa->ColorTo(), pa->ColorMirror(), pa->ColorMirrorTo(),
-                          pa->BorderColor(), scenic ? 0 : 3);
+  const bool active = FAdvToolBarPager->ActivePage() == this;
+  const Integer group = FAdvToolBarPager->TabGroupIndexOfPage(FAdvToolBarPager->IndexOfPage(this));
+  if (active && group >= 0 && FAdvToolBarPager->GroupStyle() == gsClassic) {
+    // The active page of a classic tab group takes the group's colours.
+    TVistaPageBackground* gp = FAdvToolBarPager->TabGroupAppearance(group)->PageAppearance();
+    DrawVistaGradient(c, r, gp->Color(), gp->ColorTo(), gp->ColorMirror(), gp->ColorMirrorTo(), gp->BorderColor(),
+                      gp->Gradient(), gp->GradientMirror(), String(), nullptr, true, false, aaClearType,
+                      !scenic && styler->RoundEdges());
+    pa = gp;
+  } else {
+    DrawMirrorGradientFrame(c, r, 22, pa->Color(), pa->ColorTo(), pa->ColorMirror(), pa->ColorMirrorTo(),
+                            pa->BorderColor(), scenic ? 0 : 3);
+  }
   if (pa->ShadowColor() != clNone) {
     c->Pen()->SetColor(pa->ShadowColor());
     c->MoveTo(r.Left + 2, r.Bottom - 1);

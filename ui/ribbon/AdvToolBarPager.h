@@ -483,6 +483,7 @@ public:
   void QATVisibleChanged();
   // Office 2013 tones with that group style (the flat look).
   bool UsesOffice2013Look() const { return FOffice2013 && FGroupStyle == gsOffice2013; }
+  TGroupStyle GroupStyle() const { return FGroupStyle; }
   // After a key tip clicked a button: the focus goes back where it was
   // before key-tip mode.
   void RestoreFocusedControl();

@@ -7,6 +7,7 @@
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
 #include "platform/Window.h"
+#include "ui/controls/AdvOfficeHint.h"
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -356,9 +357,9 @@ void TAdvToolBarPager::WMKeyDown(TMessage& Message) {
         if (!form) form = Screen ? Screen->ActiveForm() : nullptr;
         if (form)
           for (Integer i = 0; i < form->ComponentCount(); ++i) {
-            TComponent* c = form->Components(i);
-            if (!c->InheritsFrom(u"TAdvOfficeHint")) continue;
-            if (auto* hc = dynamic_cast<TControl*>(GetObjectProp(c, u"HintControl"))) OnHintHelpF1(this, hc);
+            auto* hint = dynamic_cast<TAdvOfficeHint*>(form->Components(i));
+            if (!hint) continue;
+            if (TControl* hc = hint->HintControl()) OnHintHelpF1(this, hc);
             break;
           }
       }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "support/WindowHarness.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 
@@ -57,6 +58,13 @@ TEST_F(TabGroups, AHeaderSpansItsTabsFromTheCaptionTopAndAClickSelectsItsFirstPa
   Pager->Perform(WM_LBUTTONUP, 0, at);
   EXPECT_EQ(clicked, 0);
   EXPECT_EQ(Pager->ActivePageIndex(), 3) << "the first enabled page of the group";
+  // Shown: the header and the group's page paint in the group's colours.
+  Pager->TabGroups()->Items(0)->SetCustomColor(TColor(0x2060C0));
+  Form->Show();
+  kestrane_test::Pump();
+  const TRect box = Pager->GetTabGroupRect(0);
+  const unsigned px = kestrane_test::PixelAt(Pager->Handle(), (box.Left + box.Right) / 2, box.Top + 12);
+  EXPECT_NE(px, kestrane_test::PixelAt(Pager->Handle(), 2, box.Top + 12)) << "the header band differs from the caption";
 }
 
 TEST_F(TabGroups, ACaptionWiderThanItsTabsWidensThemEvenly) {
