@@ -541,12 +541,23 @@ void TAdvToolBarPager::AlignPages() {
 void TAdvToolBarPager::SetHideState(bool Value) {
   if (FHideState == Value) return;
   FHideState = Value;
+  TControl* app = nullptr;
+  for (Integer i = 0; i < ControlCount() && !app; ++i)
+    if (Controls(i)->InheritsFrom(u"TAdvShapeButton")) app = Controls(i);
   if (Value) {
     FHeightBeforeHide = Height();
+    // The quick access toolbar and the application button go with the
+    // tabs; their visibility comes back with them.
+    FQATOldVisible = FQuickAccessToolBar ? Integer(FQuickAccessToolBar->Visible()) : -1;
+    if (FQuickAccessToolBar) FQuickAccessToolBar->SetVisible(false);
+    FShapeBtnOldVisible = app ? Integer(app->Visible()) : -1;
+    if (app) app->SetVisible(false);
     if (TAdvPage* page = ActivePage()) page->SetVisible(false);
     SetHeight(FCaption->Visible() ? FCaption->Height() : 0);
   } else {
+    if (FQuickAccessToolBar && FQATOldVisible >= 0) FQuickAccessToolBar->SetVisible(FQATOldVisible == 1);
     SetHeight(FHeightBeforeHide > 0 ? FHeightBeforeHide : FExpandedHeight);
+    if (app && FShapeBtnOldVisible >= 0) app->SetVisible(FShapeBtnOldVisible == 1);
     if (TAdvPage* page = ActivePage()) page->SetVisible(true);
   }
   Invalidate();

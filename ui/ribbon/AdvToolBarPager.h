@@ -652,6 +652,7 @@ private:
   TAdvQuickAccessToolBar* FQuickAccessToolBar = nullptr;
   TControl* FLastDroppedCompactBtn = nullptr;
   TMinimizedRibbonWindow* FMinimizedRibbonWindow = nullptr;
+  Integer FQATOldVisible = -1, FShapeBtnOldVisible = -1;
   void CreateFloatingRibbon();
   bool FAutoMDIButtons = false, FMDIButtonsVisible = false;
   Integer FMDIButtonsWidth = 16, FMDIButtonsSpace = 2;

@@ -116,6 +116,18 @@ TEST_F(QuickAccess, AButtonFreedWhileItWaitsInTheOverflowPopupLeavesTheToolBar) 
   EXPECT_EQ(QAT->ShownControls().size(), 2u);
 }
 
+TEST_F(QuickAccess, ARibbonHiddenDownToItsCaptionHidesTheToolBarUntilItComesBack) {
+  Pager->SetHideState(true);
+  EXPECT_FALSE(QAT->Visible());
+  Pager->SetHideState(false);
+  EXPECT_TRUE(QAT->Visible());
+  // One hidden by the program stays hidden.
+  QAT->SetVisible(false);
+  Pager->SetHideState(true);
+  Pager->SetHideState(false);
+  EXPECT_FALSE(QAT->Visible());
+}
+
 TEST_F(QuickAccess, ASecondIconClickWithin300msClosesTheFormThroughItsCloseQuery) {
   DWORD now = 5000;
   QAT->TickSource = [&] { return now; };
