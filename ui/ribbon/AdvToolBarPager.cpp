@@ -5,6 +5,7 @@
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
 #include "platform/Menus.h"
+#include "platform/Metrics.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
 #include "ui/ribbon/AdvCompactWindow.h"
@@ -650,7 +651,17 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y)) || TabGroupIndexAt(X, Y) >= 0) return;
   TCustomForm* form = ParentForm();
   if (!form || !form->HandleAllocated()) return;
-  if (form->WindowState() == wsMaximized) return;
+  if (form->WindowState() == wsMaximized) {
+    // A maximised form moves only when it does not fill its work area.
+    const TPoint sp = ClientToScreen(Point(X, Y));
+    RECT work = platform::WorkAreaRect();
+    if (HMONITOR m = MonitorFromPoint(POINT{sp.X, sp.Y}, MONITOR_DEFAULTTONEAREST)) {
+      MONITORINFO info{};
+      info.cbSize = sizeof(info);
+      if (GetMonitorInfo(m, &info)) work = info.rcWork;
+    }
+    if (form->Width() >= (work.right - work.left) - 10) return;
+  }
   // The form moves with the mouse from here (SC_MOVE from the caption).
   ReleaseCapture();
   SendMessage(form->Handle(), WM_SYSCOMMAND, 0xF011, 0);
