@@ -934,16 +934,45 @@ void TAdvCustomQuickAccessToolBar::Paint() {
     line(L + 1, T + 1, L + 1, B - 2);
     return;
   }
-  // In the caption: the caption band shows through; the buttons sit on a
-  // rounded band of the toolbar colours.
+  // In the caption: the caption band behind the toolbar, then the rounded
+  // band the buttons sit on (square left end hollowed by an ellipse, round
+  // right end).
+  TVistaTextBackground* pc = s->PagerCaption();
+  const TRect cap = p->GetCaptionRect();
+  DrawVistaGradient(c, Rect(cap.Left - Left(), cap.Top - Top(), cap.Right - Left(), cap.Bottom + 1 - Top()), pc->Color(),
+                    pc->ColorTo(), pc->ColorMirror(), pc->ColorMirrorTo(), clNone, pc->Gradient(), pc->GradientMirror(),
+                    String(), nullptr, true, false, aaNone, false);
   TRect r = GetPaintRect();
   r.Bottom -= 1;
   const Integer h = Height();
-  c->Brush()->SetColor(s->PagerCaption()->Color());
-  c->FillRect(ClientRect());
-  TRect band = Rect(r.Left, r.Top, r.Right, r.Bottom);
-  FillGradientRect(nullptr, c, qa->Color(), qa->ColorTo(), band);
+  if (GetScenicRibbonFlag()) return;  // the scenic frame is drawn on glass only
+  const HDC dc = c->Handle();
+  HRGN clip = CreateRectRgn(r.Left, r.Top - 1, r.Left + (r.Right - h / 2), r.Top - 1 + r.Bottom + 1);
+  HRGN round = CreateEllipticRgn(r.Right - h - 6, r.Top - 2, r.Right - 2, r.Top - 2 + h - 1);
+  CombineRgn(clip, clip, round, RGN_OR);
+  const Integer hollowW = s->QatSharpCurve() ? h + 2 : h + 1;
+  HRGN hollow = CreateEllipticRgn(r.Left + h / 3 - h + 2, r.Top, r.Left + h / 3 - h + 2 + hollowW, r.Top + h / 3 + h + 3);
+  CombineRgn(clip, clip, hollow, RGN_DIFF);
+  SelectClipRgn(dc, clip);
+  FillGradientRect(nullptr, c, qa->Color(), qa->ColorTo(), Rect(r.Left + 1, r.Top, r.Right, r.Bottom - 1));
+  SelectClipRgn(dc, nullptr);
+  // The outline: only the round right end and the hollow left end; the
+  // band between them has no border of its own.
+  HRGN ends = CreateRectRgn(0, 0, Width(), Height());
+  HRGN band = CreateRectRgn(GetLeftMargin() - 1, r.Top, r.Right - h / 2, r.Bottom);
+  CombineRgn(ends, ends, band, RGN_DIFF);
+  SelectClipRgn(dc, ends);
   c->Brush()->SetStyle(bsClear);
   c->Pen()->SetColor(qa->BorderColor());
-  c->RoundRect(band.Left - h / 2, band.Top - 1, band.Right, band.Bottom + 1, h / 2, h / 2);
+  c->Ellipse(r.Right - h - 6, r.Top - 2, r.Right - 3, r.Top - 2 + h - 1);
+  c->Ellipse(r.Left + h / 3 - h + 2, r.Top, r.Left + h / 3 + 4, r.Top + h / 3 + h + 4);
+  SelectClipRgn(dc, nullptr);
+  // Top and bottom edges, blended with the caption colours.
+  c->Pen()->SetColor(BlendColors(pc->Color(), qa->BorderColor(), 60));
+  c->MoveTo(r.Left, r.Top - 1);
+  c->LineTo(r.Left + (r.Right - r.Left - 10), r.Top - 1);
+  c->Pen()->SetColor(BlendColors(pc->ColorMirror(), qa->BorderColor(), 40));
+  c->MoveTo(r.Left + h / 3 + 4, r.Bottom);
+  c->LineTo(r.Left + h / 3 + 4 + (r.Right - r.Left - 20), r.Bottom);
+  for (HRGN g : {clip, round, hollow, ends, band}) DeleteObject(g);
 }

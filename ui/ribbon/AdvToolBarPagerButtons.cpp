@@ -169,11 +169,23 @@ void TAdvToolBarPager::UpdateHelpButton() {
     // The question mark in the caption buttons' colour.
     const TColor c = FCurrentToolBarStyler->SysButtonColor();
     LoadGlyphPicture(FHelpBtn->Picture(), [c](TCanvas* cv, const TRect& r) {
-      cv->Brush()->SetStyle(bsClear);
-      cv->Font()->SetColor(c);
-      cv->Font()->SetStyle(TFontStyles{fsBold});
-      const TSize sz = cv->TextExtent(u"?");
-      cv->TextOut(r.Left + (r.Width() - sz.cx) / 2, r.Top + (r.Height() - sz.cy) / 2, u"?");
+      // Drawn with lines: text would blend its edges with the transparent
+      // colour.
+      cv->Pen()->SetColor(c);
+      const Integer x = r.Left + (r.Width() - 6) / 2, y = r.Top + (r.Height() - 10) / 2;
+      auto line = [cv](Integer x1, Integer y1, Integer x2, Integer y2) {
+        cv->MoveTo(x1, y1);
+        cv->LineTo(x2, y2);
+      };
+      line(x + 1, y, x + 5, y);
+      line(x + 1, y + 1, x + 5, y + 1);
+      line(x, y + 1, x, y + 3);
+      line(x + 5, y + 1, x + 5, y + 4);
+      line(x + 4, y + 1, x + 4, y + 4);
+      line(x + 3, y + 4, x + 3, y + 7);
+      line(x + 2, y + 4, x + 2, y + 7);
+      line(x + 2, y + 8, x + 4, y + 8);
+      line(x + 2, y + 9, x + 4, y + 9);
     });
   }
   StyleSmallButton(FHelpBtn);

@@ -495,10 +495,23 @@ void TAdvToolBarPager::PaintCaption() {
   TRect tr = r;
   tr.Left += FHideState ? 5 : FCaption->Indent();
   if (!FHideState) tr.Right -= FCaption->RightIndent();
+  // The text starts right of the quick access toolbar and of the tab group
+  // headers in the caption band.
+  if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())
+    tr.Left = GetQATRect().Left + FQuickAccessToolBar->Width();
+  Integer groupsRight = -1;
+  if (!FHideState)
+    for (Integer g = 0; g < FTabGroups->Count(); ++g) groupsRight = std::max(groupsRight, GetTabGroupRect(g).Right);
+  if (groupsRight >= 0) tr.Left = groupsRight;
   TFont font;
   font.Assign(pc->Font());
   font.SetColor(pc->TextColor());
   TRect box{};
+  if (groupsRight >= 0) {
+    Canvas()->Brush()->SetStyle(bsClear);
+    DrawRibbonText(Canvas(), 2, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    return;
+  }
   if (!FHideState) {
     const Integer w = MeasureRibbonTextWidth(Canvas(), text, String(), &font, FAntiAlias);
     if (tr.Left < (r.Width() - w) / 2) tr.Left = (r.Width() - w) / 2;
