@@ -527,6 +527,8 @@ TRect TAdvToolBarPager::GetTabRowRect() const {
 TRect TAdvToolBarPager::GetPageRect() const {
   TRect r = ClientRect();
   r.Top += (FCaption->Visible() ? FCaption->Height() : 0) + FTabSettings->Height();
+  // The quick access toolbar's row below the ribbon is not the page's.
+  if (ShowQATBelow()) r.Bottom -= FCaption->Height() - 2;
   const Integer inset = 2;
   r.Left += inset + FPageLeftMargin;
   r.Right -= inset + FPageRightMargin;

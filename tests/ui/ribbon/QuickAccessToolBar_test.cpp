@@ -116,6 +116,21 @@ TEST_F(QuickAccess, AButtonFreedWhileItWaitsInTheOverflowPopupLeavesTheToolBar) 
   EXPECT_EQ(QAT->ShownControls().size(), 2u);
 }
 
+TEST_F(QuickAccess, BelowTheRibbonTheToolBarTakesAFullWidthRowUnderThePage) {
+  const Integer h = Pager->Height();
+  Pager->SetShowQATBelow(true);
+  EXPECT_TRUE(QAT->FullSize());
+  EXPECT_EQ(Pager->Height(), h + Pager->GetQATRowHeight());
+  const TRect q = Pager->GetQATRect();
+  EXPECT_EQ(QAT->Top(), q.Top);
+  EXPECT_EQ(QAT->Width(), q.Width());
+  TAdvPage* page = Pager->AdvPages(0);
+  EXPECT_LE(page->Top() + page->Height(), QAT->Top());
+  Pager->SetShowQATBelow(false);
+  EXPECT_FALSE(QAT->FullSize());
+  EXPECT_EQ(Pager->Height(), h);
+}
+
 TEST_F(QuickAccess, ARibbonHiddenDownToItsCaptionHidesTheToolBarUntilItComesBack) {
   Pager->SetHideState(true);
   EXPECT_FALSE(QAT->Visible());
