@@ -21,7 +21,7 @@ bool Loading(const TComponent* C) { return C->ComponentState().Contains(csLoadin
 bool IsBeingDestroyed(const TComponent* C) { return C->ComponentState().Contains(csDestroying); }
 }  // namespace
 
-// ---- Vista button ------------------------------------------------------------------
+// ---- Small arrow button ------------------------------------------------------------
 
 TAdvVistaButton::TAdvVistaButton(TComponent* AOwner)
     : TGraphicControl(AOwner), FAppearance(std::make_unique<TGlowButtonAppearance>()) {

@@ -481,7 +481,7 @@ public:
   bool ShowQATBelow() const;
   void SetShowQATBelow(bool Value);
   void QATVisibleChanged();
-  // Office 2013 tones with that group style (the flat look).
+  // The flat look: the tones of the flat group style are in force.
   bool UsesOffice2013Look() const { return FOffice2013 && FGroupStyle == gsOffice2013; }
   TGroupStyle GroupStyle() const { return FGroupStyle; }
   // After a key tip clicked a button: the focus goes back where it was
