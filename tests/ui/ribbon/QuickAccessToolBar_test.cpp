@@ -184,7 +184,7 @@ TEST(QuickAccessAlone, ImagesOfAnotherHeightResizeTheToolBar) {
   FreeObject(owner);
 }
 
-TEST(VistaButton, TheNormalStatePaintsOnlyTheGlyph) {
+TEST(QuickAccessArrowButton, TheNormalStatePaintsOnlyTheGlyph) {
   Application->Initialize();
   auto* form = CreateObject<TForm>(nullptr);
   auto* b = CreateObject<TAdvVistaButton>(form);
