@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/internal/MessageQueue.h"
@@ -64,6 +65,15 @@ void HandleEvents(bool wait) {
 namespace platform::internal {
 
 bool QueueActive() { return gQueueScopes > 0; }
+
+void RemoveQueuedTimer(HWND hwnd, UINT_PTR id) {
+  auto& q = Queue();
+  q.erase(std::remove_if(q.begin(), q.end(),
+                         [&](const Queued& e) {
+                           return e.msg.message == WM_TIMER && e.msg.hwnd == hwnd && e.msg.wParam == id;
+                         }),
+          q.end());
+}
 
 bool Enqueue(const MSG& msg, LRESULT hit, const std::u16string& typed) {
   if (!QueueActive()) return false;

@@ -1472,6 +1472,7 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
   it->second->timer->stop();
   it->second->timer->deleteLater();
   t.erase(it);
+  platform::internal::RemoveQueuedTimer(hwnd, id);
   return true;
 }
 

@@ -28,6 +28,10 @@ struct QueueScope {
 // road (ProcessMessages and the end of every queue loop call it).
 void DrainQueue();
 
+// Forgets the ticks of a timer still waiting in the queue: a killed timer
+// sends nothing more.
+void RemoveQueuedTimer(HWND hwnd, UINT_PTR id);
+
 // Defined by the window layer: the hooks a message passes when it is taken
 // (false: a hook dropped it), the delivery to the window procedure or timer
 // procedure, and the whole direct road (hooks, message filter, delivery).

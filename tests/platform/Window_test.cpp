@@ -321,6 +321,17 @@ TEST_F(WindowTest, TimersTickUntilKilledOrTheWindowGoes) {
   PumpFor(80);
   EXPECT_EQ(gLog.Count(WM_TIMER), 0);
 
+  // A tick already waiting in the queue goes with its timer.
+  ASSERT_EQ(SetTimer(h, 8, 10), 8u);
+  MSG waiting{};
+  EXPECT_TRUE(PumpFor(2000, [&] { return PeekMessage(&waiting, h, WM_TIMER, WM_TIMER, PM_NOREMOVE) != 0; }));
+  EXPECT_EQ(waiting.wParam, 8u);
+  EXPECT_TRUE(KillTimer(h, 8));
+  EXPECT_FALSE(PeekMessage(&waiting, h, WM_TIMER, WM_TIMER, PM_REMOVE | PM_NOYIELD)) << "no tick after KillTimer";
+  gLog.Clear();
+  PumpFor(60);
+  EXPECT_EQ(gLog.Count(WM_TIMER), 0);
+
   // A timer without a window calls its procedure with the id it was given.
   int ticks = 0;
   UINT_PTR seenId = 0;
