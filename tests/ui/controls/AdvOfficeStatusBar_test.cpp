@@ -195,6 +195,12 @@ protected:
     return p;
   }
   QImage Shot() { return Grab(Bar->Handle()); }
+  // The bar's own timer may have ticked before a test killed it (a loaded
+  // machine): drives the counter round to 0 so the test starts a cycle.
+  void RewindTicks() {
+    for (int i = 0; i < 11 && Bar->TimerCount() != 0; ++i) Bar->TimerTick();
+    Pump();
+  }
   TForm* Form = nullptr;
   TAdvOfficeStatusBar* Bar = nullptr;
 };
@@ -375,6 +381,7 @@ TEST_F(StatusBarWindow, ClockPanelRepaintsOncePerSecond) {
   // The bar's own 100 ms timer (identifier 111) would add ticks of its own on
   // a slow machine; the test drives every tick.
   KillTimer(Bar->Handle(), 111);
+  RewindTicks();
   int paints = Bar->PaintCount();
   for (int tick = 0; tick < 30; ++tick) {
     Bar->TimerTick();
@@ -522,6 +529,7 @@ TEST_F(StatusBarWindow, BlinkingTextRepaintsAtHalfCycles) {
   AddPanel(psHTML, 100, u"steady");
   Shot();
   KillTimer(Bar->Handle(), 111);  // the test drives every tick
+  RewindTicks();
   std::vector<int> repaintedAt;
   for (int tick = 0; tick < 11; ++tick) {
     int before = Bar->PaintCount();
