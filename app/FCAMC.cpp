@@ -132,6 +132,8 @@ void TFCAMC::CreateComponents() {
   Add_User_Prog = glow(p1, u"Add_User_Prog", u"+", u" Add / Change user program ");
   Del_User_Prog = glow(p1, u"Del_User_Prog", u"-", u" Delete user program ");
   ProgNoLbl = label(p1, u"ProgNoLbl", u"Prog NO:");
+  // The pager paints its pages' background; labels on a page let it show.
+  ProgNoLbl->SetTransparent(true);
   ProgNoEdt = CreateObject<TEdit>(this);
   ProgNoEdt->SetName(u"ProgNoEdt");
   ProgNoEdt->SetParent(p1);
@@ -184,6 +186,7 @@ void TFCAMC::CreateComponents() {
   LineCountLbl = label(p2, u"LineCountLbl", String());
   LineCountLbl->SetBounds(316, 10, 300, 18);
   LineCountLbl->Font()->SetStyle(TFontStyles{fsBold});
+  LineCountLbl->SetTransparent(true);
   LineCountLbl->SetVisible(false);
   m = list(p2, u"m", String());
   SD = CreateObject<TSaveDialog>(this);
