@@ -351,6 +351,9 @@ void TFCAMC::FormShow() {
   FirstRun = true;
   povoleno = false;
   if (Env) Track->SetPosition(Env->krok);
+  // The playback runs at the speed the bar shows, also when setting the
+  // position changed nothing and so fired no change.
+  TrackChange();
   if (Env && Setup) {
     Setup->ColorFirstKnife = Env->ColorFirstKnife;
     Setup->ColorSecondKnife = Env->ColorSecondKnife;

@@ -479,6 +479,22 @@ TEST_F(CamCentreTest, AClickBelowTheLastEntrySelectsItAndAnEmptyProgramListPasse
   f->Hide();
 }
 
+TEST_F(CamCentreTest, ThePlaybackSpeedFollowsTheSettingAtEveryOpening) {
+  // The bar already stands at the stored speed: the drawing options must
+  // take it all the same.
+  for (const Integer krok : {10, 10, 25, 1}) {
+    host.setup.krok = 3;
+    env.krok = krok;
+    f->FormShow();
+    EXPECT_EQ(f->Track->Position(), krok);
+    EXPECT_EQ(host.setup.krok, krok);
+  }
+  f->Track->SetPosition(17);
+  EXPECT_EQ(host.setup.krok, 17);
+  f->FormClose();
+  EXPECT_EQ(env.krok, 17) << "closing stores the bar's position";
+}
+
 TEST_F(CamCentreTest, KeysSetTheZoomCursorsOnTheSimulationPageOnly) {
   EXPECT_EQ(f->SimBar->Cursor(), crArrow);
   EXPECT_EQ(f->Panel1->Cursor(), crArrow);
@@ -506,7 +522,9 @@ TEST_F(CamCentreTest, KeysSetTheZoomCursorsOnTheSimulationPageOnly) {
     else
       f->FormKeyUp(key, c.shift);
     EXPECT_EQ(f->Cursor(), c.form) << "page " << c.page << (c.down ? " down" : " up");
-    if (c.form != crDefault) EXPECT_EQ(f->Im->Cursor(), c.form);
+    if (c.form != crDefault) {
+      EXPECT_EQ(f->Im->Cursor(), c.form);
+    }
   }
   // A resize restores the default cursor.
   cam_pager::SetActivePageIndex(f->AdvOfficePager1, 2);
