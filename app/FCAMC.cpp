@@ -497,7 +497,7 @@ void TFCAMC::ListBox1Click() {
 
 void TFCAMC::ListBox2Click() {
   if (ListBox2->Count() == 0) {
-    ListBox1->SetFocus();
+    if (ListBox1->CanFocus()) ListBox1->SetFocus();
     return;
   }
   if (ListBox2->ItemIndex() < 0) ListBox2->SetItemIndex(ListBox2->Count() - 1);
@@ -517,7 +517,7 @@ void TFCAMC::ListBoxMouseUp(TListBox* List, TMouseButton Button, Integer X, Inte
   if (FBusy || Button != mbLeft || (List != ListBox1 && List != ListBox2)) return;
   const Integer n = List->Count();
   if (n == 0) {
-    if (List == ListBox2) ListBox1->SetFocus();
+    if (List == ListBox2 && ListBox1->CanFocus()) ListBox1->SetFocus();
     return;
   }
   if (List->ItemAtPos(TPoint{X, Y}, true) >= 0 || X < 0 || X >= List->ClientWidth()) return;
