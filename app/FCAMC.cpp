@@ -132,6 +132,8 @@ void TFCAMC::CreateComponents() {
   Add_User_Prog = glow(p1, u"Add_User_Prog", u"+", u" Add / Change user program ");
   Del_User_Prog = glow(p1, u"Del_User_Prog", u"-", u" Delete user program ");
   ProgNoLbl = label(p1, u"ProgNoLbl", u"Prog NO:");
+  // The pager paints its pages' background; labels on a page let it show.
+  ProgNoLbl->SetTransparent(true);
   ProgNoEdt = CreateObject<TEdit>(this);
   ProgNoEdt->SetName(u"ProgNoEdt");
   ProgNoEdt->SetParent(p1);
@@ -150,12 +152,13 @@ void TFCAMC::CreateComponents() {
   DetailsPanel->SetName(u"DetailsPanel");
   DetailsPanel->SetParent(p1);
   DetailsPanel->SetCaption(String());
-  Label2 = label(DetailsPanel, u"Label2", u"Macro");
-  Label2->SetBounds(8, 6, 50, 18);
+  // The macro's caption beside "Name", its name beside "Macro".
+  Label1 = label(DetailsPanel, u"Label1", u"Name");
+  Label1->SetBounds(8, 6, 50, 18);
   CaptionLbl = label(DetailsPanel, u"CaptionLbl", String());
   CaptionLbl->SetBounds(60, 6, 300, 18);
-  Label1 = label(DetailsPanel, u"Label1", u"Name");
-  Label1->SetBounds(8, 24, 50, 18);
+  Label2 = label(DetailsPanel, u"Label2", u"Macro");
+  Label2->SetBounds(8, 24, 50, 18);
   NameLbl = label(DetailsPanel, u"NameLbl", String());
   NameLbl->SetBounds(60, 24, 300, 18);
   ListBox3 = list(DetailsPanel, u"ListBox3", String());
@@ -183,6 +186,7 @@ void TFCAMC::CreateComponents() {
   LineCountLbl = label(p2, u"LineCountLbl", String());
   LineCountLbl->SetBounds(316, 10, 300, 18);
   LineCountLbl->Font()->SetStyle(TFontStyles{fsBold});
+  LineCountLbl->SetTransparent(true);
   LineCountLbl->SetVisible(false);
   m = list(p2, u"m", String());
   SD = CreateObject<TSaveDialog>(this);
@@ -200,6 +204,10 @@ void TFCAMC::CreateComponents() {
   SimBar->SetCaption(String());
   SimBar->SetHeight(36);
   SimBar->SetAlign(alTop);
+  // The zoom cursors the keys set on the window stop at the tool bar and
+  // the bottom panel.
+  SimBar->SetCursor(crArrow);
+  Panel1->SetCursor(crArrow);
   StartBtn = glow(SimBar, u"StartBtn", u"start", String());
   StartBtn->SetBounds(8, 5, 70, 26);
   PauseBtn = glow(SimBar, u"PauseBtn", u"pause", String());
@@ -237,6 +245,12 @@ void TFCAMC::CreateComponents() {
   ListBox1->OnClick = [this](TObject*) { ListBox1Click(); };
   ListBox1->OnDblClick = [this](TObject*) { Add_Macro_BtnClick(); };
   ListBox2->OnClick = [this](TObject*) { ListBox2Click(); };
+  ListBox1->OnMouseUp = [this](TObject*, TMouseButton B, TShiftState, Integer X, Integer Y) {
+    ListBoxMouseUp(ListBox1, B, X, Y);
+  };
+  ListBox2->OnMouseUp = [this](TObject*, TMouseButton B, TShiftState, Integer X, Integer Y) {
+    ListBoxMouseUp(ListBox2, B, X, Y);
+  };
   ListBox3->OnClick = [this](TObject*) { ListBox3Click(); };
   SelectionCombo->OnKeyUp = [this](TObject*, Word&, TShiftState) { SelectionComboKeyUp(); };
   Add_Macro_Btn->OnClick = [this](TObject*) { Add_Macro_BtnClick(); };
@@ -276,6 +290,7 @@ void TFCAMC::CreateComponents() {
   OnCloseQuery = [this](TObject*, bool& CanClose) { FormCloseQuery(CanClose); };
   OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
   OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyDown(Key, Shift); };
+  OnKeyUp = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyUp(Key, Shift); };
   OnResize = [this](TObject*) { FormResize(); };
   cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
   FormResize();
@@ -312,7 +327,7 @@ void TFCAMC::FormResize() {
   ListBox2->SetBounds(bx + 34, top, lw, listH);
   DetailsPanel->SetBounds(0, ph - dh - 4, pw, dh);
   const Integer pl = static_cast<Integer>(Round(lw * 0.635));
-  ListBox3->SetBounds(8, 46, pl, std::max(dh - 83 + 30, 20));
+  ListBox3->SetBounds(8, 46, pl, std::max(dh - 83, 20));
   SelectionCombo->SetBounds(8 + pl + 7, 46, std::max(lw - pl - 28, 40), 24);
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
@@ -322,6 +337,8 @@ void TFCAMC::FormResize() {
   Compilation_lbl->SetLeft(PB->Left() + PB->Width() + 10);
   AdvGlowButton2->SetBounds(Panel1->ClientWidth() - 13 - 90, 5, 90, 26);
   SpeedButton1->SetBounds(Panel1->ClientWidth() - 13 - 190, 5, 90, 26);
+  // A resize ends any zoom cursor the keys set.
+  if (Cursor() != crDefault) SetCursor(crDefault);
 }
 
 // ---- opening, post-processors ----------------------------------------------------------------
@@ -334,6 +351,9 @@ void TFCAMC::FormShow() {
   FirstRun = true;
   povoleno = false;
   if (Env) Track->SetPosition(Env->krok);
+  // The playback runs at the speed the bar shows, also when setting the
+  // position changed nothing and so fired no change.
+  TrackChange();
   if (Env && Setup) {
     Setup->ColorFirstKnife = Env->ColorFirstKnife;
     Setup->ColorSecondKnife = Env->ColorSecondKnife;
@@ -477,7 +497,7 @@ void TFCAMC::ListBox1Click() {
 
 void TFCAMC::ListBox2Click() {
   if (ListBox2->Count() == 0) {
-    ListBox1->SetFocus();
+    if (ListBox1->CanFocus()) ListBox1->SetFocus();
     return;
   }
   if (ListBox2->ItemIndex() < 0) ListBox2->SetItemIndex(ListBox2->Count() - 1);
@@ -491,6 +511,23 @@ void TFCAMC::ListBox2Click() {
   SelectionCombo->SetVisible(false);
   const Integer k = FindItmItemAt(CamData.UserProgram, i, ListBox2->Items()->Strings(i));
   ShowDetails(k >= 0 ? &CamData.UserProgram[static_cast<size_t>(k)] : nullptr);
+}
+
+void TFCAMC::ListBoxMouseUp(TListBox* List, TMouseButton Button, Integer X, Integer Y) {
+  if (FBusy || Button != mbLeft || (List != ListBox1 && List != ListBox2)) return;
+  const Integer n = List->Count();
+  if (n == 0) {
+    if (List == ListBox2 && ListBox1->CanFocus()) ListBox1->SetFocus();
+    return;
+  }
+  if (List->ItemAtPos(TPoint{X, Y}, true) >= 0 || X < 0 || X >= List->ClientWidth()) return;
+  const TRect last = List->ItemRect(n - 1);
+  if (last.Bottom <= 0 || Y < last.Bottom || Y >= List->ClientHeight()) return;
+  List->SetItemIndex(n - 1);
+  if (List == ListBox1)
+    ListBox1Click();
+  else
+    ListBox2Click();
 }
 
 void TFCAMC::ListBox3Click() {
@@ -835,8 +872,13 @@ void TFCAMC::SpeedButton4Click() {
 void TFCAMC::SpeedButton3Click() {
   if (FBusy || !Env || cncprogram->Count() == 0) return;
   try {
-    SendListing(*cncprogram, LastResult, Env->DebugFolder, Env->PostProcessorsName, Env->SaveAsProg,
-                Env->RunFileProg);
+    const TSendOutcome sent = SendListing(*cncprogram, LastResult, Env->DebugFolder, Env->PostProcessorsName,
+                                          Env->SaveAsProg, Env->RunFileProg);
+    // The program file is written, but nothing takes it to the machine.
+    if (sent.RunFileFound && !sent.Started)
+      ShowError(u"The NC program was written to " + sent.ListingPath + u", but the run file " +
+                SendFolder(Env->DebugFolder, Env->PostProcessorsName) + Env->RunFileProg +
+                u" could not be started.");
   } catch (Exception& e) {
     ShowError(e.Message());
   }
@@ -869,7 +911,26 @@ void TFCAMC::FormClose() {
   FShown = false;
 }
 
+void TFCAMC::KeyCursor(bool Down, TShiftState Shift) {
+  if (cam_pager::ActivePageIndex(AdvOfficePager1) != 2) {
+    if (Cursor() != crDefault) SetCursor(crDefault);
+    return;
+  }
+  TCursor c;
+  if (Down && Shift.Contains(ssCtrl))
+    c = crZoomOut;
+  else if (!Down && Shift.Empty())
+    c = crZoomIn;
+  else
+    return;
+  SetCursor(c);
+  Im->SetCursor(c);
+}
+
+void TFCAMC::FormKeyUp(Word&, TShiftState Shift) { KeyCursor(false, Shift); }
+
 void TFCAMC::FormKeyDown(Word& Key, TShiftState Shift) {
+  KeyCursor(true, Shift);
   if (Key == VK_ESCAPE) {
     Key = 0;
     if (!FBusy) Close();

@@ -128,6 +128,10 @@ public:
   void ListBox1Click();
   void ListBox2Click();
   void ListBox3Click();
+  // A mouse button released over a macro list: a click below the last
+  // entry selects the last entry (the list itself reports no click there);
+  // a click into the empty program list moves the focus to the catalogue.
+  void ListBoxMouseUp(TListBox* List, TMouseButton Button, Integer X, Integer Y);
   void SelectionComboKeyUp();
   void Add_Macro_BtnClick();
   void Insert_Macro_BtnClick();
@@ -157,6 +161,7 @@ public:
   // Keys as the window sees them before its controls; Key becomes 0 when
   // consumed.
   void FormKeyDown(Word& Key, TShiftState Shift);
+  void FormKeyUp(Word& Key, TShiftState Shift);
   void FormResize();
 
   // ---- simulation page ----------------------------------------------------------------
@@ -190,6 +195,16 @@ protected:
 
 private:
   void SetBusy(bool On);
+  // Sets the busy state for its lifetime, whatever leaves the scope.
+  struct TBusyScope {
+    TFCAMC* F;
+    explicit TBusyScope(TFCAMC* f) : F(f) { F->SetBusy(true); }
+    ~TBusyScope() { F->SetBusy(false); }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+  };
+  // The cursor the keys ask for on the current page.
+  void KeyCursor(bool Down, TShiftState Shift);
   void UpdateMoveButtons();
   void RenumberProgram();
   void ShowDetails(const oITMItem* Item);

@@ -77,32 +77,36 @@ void TFCAMC::TabSheet3Show() {
   if (FBusy) return;
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
-  // The preparation lets messages through: nothing else may start meanwhile,
-  // and the playback of the old points stops.
-  SetBusy(true);
-  PauseBtn->SetEnabled(false);
-  StartBtn->SetEnabled(false);
-  ZoomTo100->SetEnabled(false);
-  BP.Zoomed = false;
-  BP.ZoomOutMode = false;
-  BP.ZoomHistory.clear();
-  zoompovolen = true;
-  const TSimulationInputs inputs = SimulationInputs();
-  PB->SetVisible(true);
-  SimulateProgram(BP, *cncprogram, inputs, Progress());
-  if (inputs.UseRefPoint && FSimulationSetup) {
-    FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
-    FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
+  {
+    // The preparation lets messages through: nothing else may start
+    // meanwhile, and the playback of the old points stops.
+    TBusyScope busy(this);
+    PauseBtn->SetEnabled(false);
+    StartBtn->SetEnabled(false);
+    ZoomTo100->SetEnabled(false);
+    BP.Zoomed = false;
+    BP.ZoomOutMode = false;
+    BP.ZoomHistory.clear();
+    zoompovolen = true;
+    const TSimulationInputs inputs = SimulationInputs();
+    PB->SetVisible(true);
+    try {
+      SimulateProgram(BP, *cncprogram, inputs, Progress());
+      if (inputs.UseRefPoint && FSimulationSetup) {
+        FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
+        FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
+      }
+      SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, Setup ? Setup->Inch : false);
+      SizeBitmaps();
+      RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
+    } catch (Exception&) {
+      // Nothing to play: the page waits for the next preparation.
+      BP.N = 0;
+      BP.PointsX.clear();
+      BP.PointsA.clear();
+    }
+    ResetProgress();
   }
-  SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, Setup ? Setup->Inch : false);
-  SizeBitmaps();
-  try {
-    RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
-  } catch (Exception&) {
-    // The old points stay unusable; the page waits for the next preparation.
-  }
-  ResetProgress();
-  SetBusy(false);
   StartBtn->SetEnabled(true);
   ZoomTo100->SetEnabled(true);
 }
@@ -177,17 +181,27 @@ void TFCAMC::ZoomTo100Click() {
   StartBtn->SetEnabled(false);
   ZoomTo100->SetEnabled(false);
   PauseBtn->SetEnabled(false);
-  Timer->SetEnabled(false);
-  BP.Zoomed = false;
-  BP.ZoomOutMode = false;
-  BP.ZoomHistory.clear();
-  SizeBitmaps();
-  ClearBackplot();
-  RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
-  BP.Current = -1;
-  DrawSegments(BP.N + 1);
-  CopyToPicture();
-  ResetProgress();
+  {
+    // Rasterising lets messages through; a preparation or compilation
+    // started meanwhile would rebuild the paths under it.
+    TBusyScope busy(this);
+    BP.Zoomed = false;
+    BP.ZoomOutMode = false;
+    BP.ZoomHistory.clear();
+    SizeBitmaps();
+    ClearBackplot();
+    try {
+      RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
+    } catch (Exception&) {
+      BP.N = 0;
+      BP.PointsX.clear();
+      BP.PointsA.clear();
+    }
+    BP.Current = -1;
+    DrawSegments(BP.N + 1);
+    CopyToPicture();
+    ResetProgress();
+  }
   StartBtn->SetEnabled(true);
   ZoomTo100->SetEnabled(true);
 }
@@ -344,6 +358,7 @@ void TFCAMC::ImMouseUp(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
     CopyToPicture();
     return;
   }
+  TBusyScope busy(this);
   SizeBitmaps();
   ClearBackplot();
   zoompovolen = false;

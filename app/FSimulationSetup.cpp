@@ -58,6 +58,9 @@ void TFSimulationSetup::CreateComponents() {
   Label4->Font()->SetColor(clRed);
   Label5 = label(u"Label5", u"Secondary knife color", 230);
   Label5->Font()->SetColor(clBlue);
+  // Nothing stands beside the colour labels: they take the window's width.
+  Label4->SetWidth(220);
+  Label5->SetWidth(220);
   SpeedButton1 = CreateObject<TAdvGlowButton>(this);
   SpeedButton1->SetName(u"SpeedButton1");
   SpeedButton1->SetParent(this);

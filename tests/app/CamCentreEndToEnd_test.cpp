@@ -169,14 +169,11 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("program-built");
   EXPECT_GT(drv.Count(432, 64, 810, 120, 0x000000), 100) << "the program list shows the added macros";
 
-  // Compile; the listing page comes up (its tab turns light). The keys of
-  // the window (Ctrl+F9 among them) are tested without the window system:
-  // under the virtual X server without a window manager the keyboard focus
-  // does not reliably stay with the modal centre.
+  // Compile with Ctrl+F9, the focus still in the catalogue: the window sees
+  // the key before its list. The listing page comes up (its tab turns light).
   constexpr unsigned long kActiveTab = 0xEDF4FC;
-  drv.Activate();
-  drv.Click(558, 44);
-  ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab)) << "Compile did not show the listing";
+  drv.Run("key ctrl+F9");
+  ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab)) << "Ctrl+F9 did not compile and show the listing";
   CamDriver::Pause(500);
   drv.Shot("compiled");
 

@@ -24,6 +24,9 @@
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
+// The pager and the standard page controls in one unit: their events of
+// the same name no longer collide.
+#include "ui/pager/AdvOfficePager.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -387,6 +390,193 @@ TEST_F(CamCentreTest, MouseZoomAfterTheFullViewAndBackAndTheReferencePointAsStar
   f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
   f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
   EXPECT_EQ(f->BP.scale, fitted);
+}
+
+TEST_F(CamCentreTest, ZoomingIsBusyWhileItRasterises) {
+  BuildProgram();
+  f->CompileButtonClick();
+  while (f->cncprogram->Count() < 3000)
+    for (const char16_t* s : {u"G01 X40 Z0", u"G01 X60 Z-20", u"G02 X80 Z-30 R10"}) f->cncprogram->Add(s);
+  f->TabSheet3Show();
+  ASSERT_GT(f->BP.N, 0);
+  // While the points are rebuilt, neither a compilation nor a new
+  // preparation (the setup window's OK) may run into them.
+  bool sawBusy = false, nested = false;
+  auto* probe = CreateObject<TTimer>(nullptr);
+  probe->SetInterval(1);
+  probe->SetOnTimer([&](TObject*) {
+    if (!f->Busy()) return;
+    sawBusy = true;
+    const Integer lines = f->cncprogram->Count();
+    const size_t paths = f->BP.Paths[0].size();
+    Word key = VK_F9;
+    f->FormKeyDown(key, TShiftState{ssCtrl});
+    FSimulationSetup->SpeedButton1Click();
+    f->ZoomTo100Click();
+    nested |= f->cncprogram->Count() != lines || f->BP.Paths[0].size() != paths;
+  });
+  f->ZoomTo100Click();
+  EXPECT_TRUE(sawBusy) << "the full view let messages through without the busy state";
+  EXPECT_FALSE(f->Busy());
+  EXPECT_TRUE(f->StartBtn->Enabled());
+  EXPECT_TRUE(f->CompileButton->Enabled());
+  ASSERT_TRUE(f->povoleno);
+  sawBusy = false;
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  FreeObject(probe);
+  EXPECT_TRUE(sawBusy) << "the mouse zoom let messages through without the busy state";
+  EXPECT_FALSE(nested);
+  EXPECT_TRUE(f->BP.Zoomed);
+  EXPECT_FALSE(f->Busy());
+  EXPECT_TRUE(f->zoompovolen);
+  EXPECT_TRUE(cam_pager::PagerControl(f->AdvOfficePager1)->Enabled());
+}
+
+TEST_F(CamCentreTest, AClickBelowTheLastEntrySelectsItAndAnEmptyProgramListPassesTheFocus) {
+  f->Show();
+  Application->ProcessMessages();
+  auto click = [](TListBox* l, Integer x, Integer y) {
+    l->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    l->Perform(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  };
+  // An empty program list: the focus goes to the catalogue.
+  f->ListBox2->SetFocus();
+  click(f->ListBox2, 20, 20);
+  EXPECT_EQ(f->ActiveControl(), f->ListBox1);
+
+  Add(u"Program setup");
+  Add(u"Tool change");
+  const TRect last = f->ListBox2->ItemRect(1);
+  ASSERT_GT(last.Bottom, 0);
+  ASSERT_LT(last.Bottom + 20, f->ListBox2->ClientHeight());
+  f->ListBox2->SetItemIndex(-1);
+  f->modified = false;
+  click(f->ListBox2, 20, last.Bottom + 10);
+  EXPECT_EQ(f->ListBox2->ItemIndex(), 1);
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"Tool change") << "the details of the last macro";
+  EXPECT_TRUE(f->ListBox3->Visible());
+  EXPECT_TRUE(f->modified);
+  EXPECT_EQ(f->LastListBox2ItemIndex, 1);
+  EXPECT_TRUE(f->MoveUp_Macro_Btn->Enabled());
+  EXPECT_FALSE(f->MoveDown_Macro_Btn->Enabled());
+  // A click on an entry stays with that entry.
+  const TRect first = f->ListBox2->ItemRect(0);
+  f->ListBox2->SetItemIndex(0);
+  click(f->ListBox2, 20, (first.Top + first.Bottom) / 2);
+  EXPECT_EQ(f->ListBox2->ItemIndex(), 0);
+
+  // The catalogue, cut to a few entries so that there is room below them.
+  TStrings* cat = f->ListBox1->Items();
+  while (cat->Count() > 3) cat->Delete(cat->Count() - 1);
+  const TRect lastCat = f->ListBox1->ItemRect(2);
+  f->ListBox1->SetItemIndex(-1);
+  click(f->ListBox1, 20, lastCat.Bottom + 10);
+  EXPECT_EQ(f->ListBox1->ItemIndex(), 2);
+  EXPECT_EQ(f->CaptionLbl->Caption(), cat->Strings(2));
+  EXPECT_EQ(f->ListBox2->ItemIndex(), -1);
+  EXPECT_FALSE(f->AktivniDetaily);
+  f->Hide();
+}
+
+TEST_F(CamCentreTest, ThePlaybackSpeedFollowsTheSettingAtEveryOpening) {
+  // The bar already stands at the stored speed: the drawing options must
+  // take it all the same.
+  for (const Integer krok : {10, 10, 25, 1}) {
+    host.setup.krok = 3;
+    env.krok = krok;
+    f->FormShow();
+    EXPECT_EQ(f->Track->Position(), krok);
+    EXPECT_EQ(host.setup.krok, krok);
+  }
+  f->Track->SetPosition(17);
+  EXPECT_EQ(host.setup.krok, 17);
+  f->FormClose();
+  EXPECT_EQ(env.krok, 17) << "closing stores the bar's position";
+}
+
+TEST_F(CamCentreTest, KeysSetTheZoomCursorsOnTheSimulationPageOnly) {
+  EXPECT_EQ(f->SimBar->Cursor(), crArrow);
+  EXPECT_EQ(f->Panel1->Cursor(), crArrow);
+  struct Case {
+    Integer page;
+    bool down;
+    TShiftState shift;
+    TCursor form;
+  };
+  const Case cases[] = {
+      {2, true, TShiftState{ssCtrl}, crZoomOut},   // Ctrl pressed
+      {2, true, TShiftState{ssShift}, crZoomOut},  // no Ctrl: unchanged
+      {2, false, TShiftState{}, crZoomIn},         // released, no modifier
+      {2, false, TShiftState{ssShift}, crZoomIn},  // a modifier still held: unchanged
+      {2, true, TShiftState{ssCtrl}, crZoomOut},
+      {0, true, TShiftState{ssCtrl}, crDefault},   // another page: default
+      {2, true, TShiftState{ssCtrl}, crZoomOut},
+      {1, false, TShiftState{}, crDefault},
+  };
+  for (const Case& c : cases) {
+    cam_pager::SetActivePageIndex(f->AdvOfficePager1, c.page);
+    Word key = VK_CONTROL;
+    if (c.down)
+      f->FormKeyDown(key, c.shift);
+    else
+      f->FormKeyUp(key, c.shift);
+    EXPECT_EQ(f->Cursor(), c.form) << "page " << c.page << (c.down ? " down" : " up");
+    if (c.form != crDefault) {
+      EXPECT_EQ(f->Im->Cursor(), c.form);
+    }
+  }
+  // A resize restores the default cursor.
+  cam_pager::SetActivePageIndex(f->AdvOfficePager1, 2);
+  Word key = VK_CONTROL;
+  f->FormKeyDown(key, TShiftState{ssCtrl});
+  ASSERT_EQ(f->Cursor(), crZoomOut);
+  f->SetBounds(0, 0, 900, 640);
+  EXPECT_EQ(f->Cursor(), crDefault);
+}
+
+TEST_F(CamCentreTest, TheLayoutFollowsTheWindowSize) {
+  for (const TPoint size : {TPoint{820, 600}, TPoint{1101, 777}, TPoint{700, 520}}) {
+    f->SetBounds(0, 0, size.X, size.Y);
+    f->FormResize();
+    const Integer W = f->ClientWidth(), H = f->ClientHeight();
+    SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+    const Integer lw = static_cast<Integer>(Round((W - 54) / 2.0));
+    const Integer dh = static_cast<Integer>(Round((H - 131) * 0.4));
+    EXPECT_EQ(f->ListBox1->Width(), lw);
+    EXPECT_EQ(f->ListBox2->Width(), lw);
+    EXPECT_EQ(f->PB->Width(), W - 327);
+    EXPECT_EQ(f->DetailsPanel->Height(), dh);
+    EXPECT_EQ(f->AdvGlowButton2->Left() + f->AdvGlowButton2->Width(), f->Panel1->ClientWidth() - 13);
+    EXPECT_EQ(f->HintMemo->Height(), dh - 18);
+    EXPECT_EQ(f->HintMemo->Left(), f->ListBox2->Left() + 8);
+    EXPECT_EQ(f->HintMemo->Width(), lw - 19);
+    const Integer pl = static_cast<Integer>(Round(lw * 0.635));
+    EXPECT_EQ(f->ListBox3->Height(), dh - 83);
+    EXPECT_EQ(f->ListBox3->Width(), pl);
+    EXPECT_EQ(f->SelectionCombo->Left(), f->ListBox3->Left() + pl + 7);
+    EXPECT_EQ(f->SelectionCombo->Width(), lw - pl - 28);
+  }
+  // The macro's caption stands beside "Name", its name beside "Macro".
+  EXPECT_EQ(f->CaptionLbl->Top(), f->Label1->Top());
+  EXPECT_EQ(f->Label1->Caption(), u"Name");
+  EXPECT_EQ(f->NameLbl->Top(), f->Label2->Top());
+  EXPECT_EQ(f->Label2->Caption(), u"Macro");
+}
+
+TEST_F(CamCentreTest, ARunFileThatCannotStartIsReportedAfterTheProgramIsWritten) {
+  const fs::path run = post / "ISOLathe" / "run.bat";
+  std::ofstream(run) << "#!/no/such/interpreter\n";
+  fs::permissions(run, fs::perms::owner_all, fs::perm_options::add);
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete);
+  f->SpeedButton3Click();
+  const fs::path written = post / "ISOLathe" / "program.cnc";
+  EXPECT_EQ(ReadBytes(written.string()), Listing());
+  ASSERT_EQ(boxes.size(), 1u) << "a run file that never started was passed over in silence";
+  EXPECT_NE(boxes[0].find(u"run.bat"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"could not be started"), std::u16string::npos);
 }
 
 TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {

@@ -159,7 +159,12 @@ using TClosePageEvent = std::function<void(TObject* Sender, Integer PageIndex, b
 using TClosedPageEvent = std::function<void(TObject* Sender, Integer PageIndex)>;
 using TPageEvent = std::function<void(TObject* Sender, TAdvOfficePage* APage)>;
 
+// The standard page control has a changing event of this name with other
+// arguments; the pager's lives in the pager's namespace so that a unit may
+// use both.
+namespace AdvOfficePager {
 using TTabChangingEvent = std::function<void(TObject* Sender, Integer FromPage, Integer ToPage, bool& AllowChange)>;
+}  // namespace AdvOfficePager
 using TTabMovedEvent = std::function<void(TObject* Sender, Integer FromPos, Integer ToPos)>;
 
 // One page of the pager: the controls under one tab and what belongs to that
@@ -640,7 +645,7 @@ public:
   TClosedPageEvent OnClosedPage;
   TPageEvent OnTabUnDock;
   TPageEvent OnTabDock;
-  TTabChangingEvent OnChanging;
+  AdvOfficePager::TTabChangingEvent OnChanging;
   TTabMovedEvent OnTabMoved;
 
   Integer HotPageIndex() const { return FHotPageIndex; }
