@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
 #include "classlib/SysUtils.h"
@@ -88,10 +89,16 @@ void TFPreview::CreateComponents() {
   GLCadencer1 = CreateObject<TGLCadencer>(this);
   GLCadencer1->SetName(u"GLCadencer1");
   GLCadencer1->SetEnabled(false);
+  GLCadencer1->SetMode(cmManual);
   GLCadencer1->SetScene(GLStage1);
   GLCadencer1->OnProgress = [this](TObject*, Double deltaTime, Double) {
     DummyCube1->Turn(Single(SpinSpeed * deltaTime));
   };
+  SpinTimer = CreateObject<TTimer>(this);
+  SpinTimer->SetName(u"SpinTimer");
+  SpinTimer->SetEnabled(false);
+  SpinTimer->SetInterval(FrameInterval);
+  SpinTimer->SetOnTimer([this](TObject*) { GLCadencer1->Progress(); });
 
   CreateButtons();
 
@@ -144,11 +151,12 @@ void TFPreview::FormShow() {
   layer = LayerFromField();
   SpeedButton1Click();
   LoadFromIni();
-  GLCadencer1->SetMode(cmASAP);
   GLCadencer1->SetEnabled(true);
+  SpinTimer->SetEnabled(true);
 }
 
 void TFPreview::FormClose() {
+  SpinTimer->SetEnabled(false);
   GLCadencer1->SetEnabled(false);
   if (!PlacementIni.empty()) SaveFormPlacement(PlacementIni, this);
   SaveToIni();

@@ -23,6 +23,7 @@ class TGLCamera;
 class TGLLightSource;
 class TGLStageViewer;
 class TGLCadencer;
+class TTimer;
 
 class TFPreview : public TForm {
   KESTRANE_CLASS(TFPreview, TForm)
@@ -54,6 +55,11 @@ public:
   Integer layer = 1;
   // Degrees per second the cadencer turns the part by.
   Single SpinSpeed = 20;
+  // Milliseconds between two frames of the turning part: the cadencer is
+  // stepped by a timer (the turn follows the clock, whatever the frame rate)
+  // instead of ticking as fast as the message loop runs, which kept one
+  // processor core busy for as long as the window was open.
+  static constexpr Cardinal FrameInterval = 33;
 
   TGLStage* GLStage1 = nullptr;
   TGLDummyCube* DummyCube1 = nullptr;
@@ -62,6 +68,7 @@ public:
   TGLLightSource* GLLightSource1 = nullptr;
   TGLStageViewer* GLStageViewer1 = nullptr;
   TGLCadencer* GLCadencer1 = nullptr;
+  TTimer* SpinTimer = nullptr;
   TAdvPanel* AdvPanel1 = nullptr;
   TAdvPanel* AdvPanel2 = nullptr;
   TAdvGlowButton* AdvGlowButton2 = nullptr;  // +
