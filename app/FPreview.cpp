@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
@@ -98,7 +99,7 @@ void TFPreview::CreateComponents() {
   SpinTimer->SetName(u"SpinTimer");
   SpinTimer->SetEnabled(false);
   SpinTimer->SetInterval(FrameInterval);
-  SpinTimer->SetOnTimer([this](TObject*) { GLCadencer1->Progress(); });
+  SpinTimer->SetOnTimer([this](TObject*) { SpinTimerTick(); });
 
   CreateButtons();
 
@@ -152,7 +153,27 @@ void TFPreview::FormShow() {
   SpeedButton1Click();
   LoadFromIni();
   GLCadencer1->SetEnabled(true);
+  FLastCpu = -1;
+  SpinTimer->SetInterval(FrameInterval);
   SpinTimer->SetEnabled(true);
+}
+
+Cardinal TFPreview::NextFrameInterval(Double FrameCpuSeconds) {
+  if (!(FrameCpuSeconds > 0)) return FrameInterval;
+  const Double ms = std::min<Double>(FrameCpuSeconds * 3000, MaxFrameInterval);
+  return std::max(FrameInterval, Cardinal(std::lround(ms)));
+}
+
+void TFPreview::SpinTimerTick() {
+  // The processor time since the last tick is what the last frame cost
+  // (its rendering and showing), and the little else the program did.
+  const Double cpu = Double(std::clock()) / CLOCKS_PER_SEC;
+  if (FLastCpu >= 0) {
+    const Cardinal next = NextFrameInterval(cpu - FLastCpu);
+    if (next != SpinTimer->Interval()) SpinTimer->SetInterval(next);
+  }
+  FLastCpu = cpu;
+  GLCadencer1->Progress();
 }
 
 void TFPreview::FormClose() {

@@ -249,4 +249,23 @@ TEST_F(PreviewTest, WhileShownATimerStepsTheCadencerSoThePartTurnsByTheClockWith
   EXPECT_FALSE(form->GLCadencer1->Enabled());
 }
 
+TEST(PreviewFramePacing, DearFramesComeLessOftenWithinTheBounds) {
+  struct Case {
+    double cpuSeconds;
+    Cardinal interval;
+  } cases[] = {
+      {-1, TFPreview::FrameInterval},    // no measure yet
+      {0, TFPreview::FrameInterval},     // a frame that cost nothing
+      {0.005, TFPreview::FrameInterval},  // cheap frames: the frame-rate cap
+      {0.011, TFPreview::FrameInterval},
+      {0.02, 60},                         // three times the cost
+      {0.03, 90},
+      {0.1, 300},
+      {0.2, TFPreview::MaxFrameInterval},  // never slower than this
+      {1e9, TFPreview::MaxFrameInterval},
+      {std::nan(""), TFPreview::FrameInterval},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TFPreview::NextFrameInterval(c.cpuSeconds), c.interval) << c.cpuSeconds;
+}
+
 }  // namespace
