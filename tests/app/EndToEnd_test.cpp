@@ -351,6 +351,7 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   drv.Shot("print-preview");
   drv.Run("key Escape");
   EXPECT_TRUE(WaitGone(drv.display, "Print preview"));
+  Driver::Pause(1000);
 
   // Tools > Spinning preview (fourth item).
   constexpr int kTools = 162;
