@@ -469,6 +469,8 @@ void TFOpenDialog::OKBtnClick() {
     const size_t slash = name.rfind(u'/');
     const size_t dot = name.rfind(u'.');
     if (dot != String::npos && (slash == String::npos || dot > slash)) name.erase(dot);
+    // Nothing left of the name but a folder or an extension: no file to save.
+    if (name.empty() || name.back() == u'/') return;
     // A typed full path stands for itself; a name goes into the shown folder.
     FileName = (name.front() == u'/' ? String() : DisplayedDir) + name + u".dw1";
     SetModalResult(mrOk);

@@ -95,19 +95,38 @@ void TFPoints::CreateComponents() {
   OnDeactivate = [this](TObject*) { SetDrawingMouseMoves(FHost, true); };
 }
 
+void TFPoints::Show(TEdit* Edit, Extended Value, bool Inch) {
+  const String text = ShownNumber(Value, Inch);
+  Edit->SetText(text);
+  for (TShown& s : FShown)
+    if (s.Edit == Edit) {
+      s = TShown{Edit, text, Value};
+      return;
+    }
+  FShown.push_back(TShown{Edit, text, Value});
+}
+
+Extended TFPoints::Value(const TEdit* Edit) const {
+  // OK without typing keeps the points as they are, not rounded to the
+  // three or four decimals the field shows.
+  for (const TShown& s : FShown)
+    if (s.Edit == Edit && s.Text == Edit->Text()) return s.Value;
+  return TextToFloat(Edit->Text());
+}
+
 void TFPoints::ShowPoints() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
   if (!w) return;
   const TDrawCurve& dc = *w->DC;
   const bool inch = FHost->ToolSetup() && FHost->ToolSetup()->Inch;
-  RefPointx->SetText(ShownNumber(dc.ReferencniBod.x, inch));
-  RefPointy->SetText(ShownNumber(dc.ReferencniBod.y, inch));
+  Show(RefPointx, dc.ReferencniBod.x, inch);
+  Show(RefPointy, dc.ReferencniBod.y, inch);
   const oLCObject& layer = dc.EditedLayer();
   if (layer.empty()) return;
-  KnifePointLeftx->SetText(ShownNumber(layer.front().StartPoint.x, inch));
-  KnifePointLefty->SetText(ShownNumber(layer.front().StartPoint.y, inch));
-  KnifePointRightx->SetText(ShownNumber(layer.back().EndPoint.x, inch));
-  KnifePointRighty->SetText(ShownNumber(layer.back().EndPoint.y, inch));
+  Show(KnifePointLeftx, layer.front().StartPoint.x, inch);
+  Show(KnifePointLefty, layer.front().StartPoint.y, inch);
+  Show(KnifePointRightx, layer.back().EndPoint.x, inch);
+  Show(KnifePointRighty, layer.back().EndPoint.y, inch);
 }
 
 void TFPoints::SetKnifeClick() {
@@ -119,7 +138,7 @@ void TFPoints::SetKnifeClick() {
   auto row = [&](Extended x) { return static_cast<Integer>(Round(dc.CenterLiney - x * dc.Scale)); };
   auto column = [&](Extended z) { return static_cast<Integer>(Round(z * dc.Scale + dc.margin)); };
 
-  const Extended a = TextToFloat(KnifePointLeftx->Text()), b = TextToFloat(KnifePointLefty->Text());
+  const Extended a = Value(KnifePointLeftx), b = Value(KnifePointLefty);
   if (a < dc.WHCad.width && (free || (row(b) < dc.CenterLiney && a <= dc.CelniMezera))) {
     dc.Knife[0] = oMousePoint{column(a), row(b)};
     for (oLCObject& layer : dc.LCObjects)
@@ -127,7 +146,7 @@ void TFPoints::SetKnifeClick() {
   } else {
     ShowMessage(u"The left approach point cannot take these values!");
   }
-  const Extended e = TextToFloat(KnifePointRightx->Text()), f = TextToFloat(KnifePointRighty->Text());
+  const Extended e = Value(KnifePointRightx), f = Value(KnifePointRighty);
   if (e > 0 && (free || (row(f) < dc.CenterLiney && e >= dc.WHCad.width))) {
     dc.Knife[1] = oMousePoint{column(e), row(f)};
     for (oLCObject& layer : dc.LCObjects)
@@ -146,7 +165,7 @@ void TFPoints::SetRefClick() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
   if (!w) return;
   TDrawCurve& dc = *w->DC;
-  const oMyPoint p{TextToFloat(RefPointx->Text()), TextToFloat(RefPointy->Text())};
+  const oMyPoint p{Value(RefPointx), Value(RefPointy)};
   // The reference point is the program zero: a drawing whose zero moved has
   // unsaved changes.
   if (!(p == dc.ReferencniBod)) w->modified = true;
@@ -178,6 +197,7 @@ void TFPoints::KnifePointLeftxKeyPress(Char& Key) {
 }
 
 void TFPoints::HideAll(const String& astr) {
+  FShown.clear();
   PageControl1->SetActivePageIndex(0);
   for (TEdit* e : {KnifePointLeftx, KnifePointLefty, KnifePointRightx, KnifePointRighty, RefPointx, RefPointy})
     e->SetText(astr);

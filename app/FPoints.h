@@ -2,6 +2,8 @@
 // The points window: the exact coordinates of the two tool-approach points
 // (written into all ten layers at once) and of the reference point of the
 // active drawing.
+#include <vector>
+
 #include "app/ToolWindows.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/Forms.h"
@@ -47,8 +49,19 @@ protected:
   void CreateComponents() override;
 
 private:
+  // The value an edit stands for: the exact value shown by ShowPoints while
+  // the text is still the one shown, else what the user typed.
+  Extended Value(const TEdit* Edit) const;
+  void Show(TEdit* Edit, Extended Value, bool Inch);
+
   TToolWindowHost* FHost;
   String FPlacementIni;
+  struct TShown {
+    const TEdit* Edit = nullptr;
+    String Text;
+    Extended Value = 0;
+  };
+  std::vector<TShown> FShown;
 };
 
 extern TFPoints* FPoints;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
+#include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
 #include "classlib/SysUtils.h"
@@ -88,10 +90,16 @@ void TFPreview::CreateComponents() {
   GLCadencer1 = CreateObject<TGLCadencer>(this);
   GLCadencer1->SetName(u"GLCadencer1");
   GLCadencer1->SetEnabled(false);
+  GLCadencer1->SetMode(cmManual);
   GLCadencer1->SetScene(GLStage1);
   GLCadencer1->OnProgress = [this](TObject*, Double deltaTime, Double) {
     DummyCube1->Turn(Single(SpinSpeed * deltaTime));
   };
+  SpinTimer = CreateObject<TTimer>(this);
+  SpinTimer->SetName(u"SpinTimer");
+  SpinTimer->SetEnabled(false);
+  SpinTimer->SetInterval(FrameInterval);
+  SpinTimer->SetOnTimer([this](TObject*) { SpinTimerTick(); });
 
   CreateButtons();
 
@@ -144,11 +152,32 @@ void TFPreview::FormShow() {
   layer = LayerFromField();
   SpeedButton1Click();
   LoadFromIni();
-  GLCadencer1->SetMode(cmASAP);
   GLCadencer1->SetEnabled(true);
+  FLastCpu = -1;
+  SpinTimer->SetInterval(FrameInterval);
+  SpinTimer->SetEnabled(true);
+}
+
+Cardinal TFPreview::NextFrameInterval(Double FrameCpuSeconds) {
+  if (!(FrameCpuSeconds > 0)) return FrameInterval;
+  const Double ms = std::min<Double>(FrameCpuSeconds * 3000, MaxFrameInterval);
+  return std::max(FrameInterval, Cardinal(std::lround(ms)));
+}
+
+void TFPreview::SpinTimerTick() {
+  // The processor time since the last tick is what the last frame cost
+  // (its rendering and showing), and the little else the program did.
+  const Double cpu = Double(std::clock()) / CLOCKS_PER_SEC;
+  if (FLastCpu >= 0) {
+    const Cardinal next = NextFrameInterval(cpu - FLastCpu);
+    if (next != SpinTimer->Interval()) SpinTimer->SetInterval(next);
+  }
+  FLastCpu = cpu;
+  GLCadencer1->Progress();
 }
 
 void TFPreview::FormClose() {
+  SpinTimer->SetEnabled(false);
   GLCadencer1->SetEnabled(false);
   if (!PlacementIni.empty()) SaveFormPlacement(PlacementIni, this);
   SaveToIni();

@@ -23,6 +23,7 @@ class TGLCamera;
 class TGLLightSource;
 class TGLStageViewer;
 class TGLCadencer;
+class TTimer;
 
 class TFPreview : public TForm {
   KESTRANE_CLASS(TFPreview, TForm)
@@ -54,6 +55,17 @@ public:
   Integer layer = 1;
   // Degrees per second the cadencer turns the part by.
   Single SpinSpeed = 20;
+  // The cadencer is stepped by a timer instead of ticking as fast as the
+  // message loop runs, which kept one processor core busy for as long as the
+  // window was open. The turn follows the cadencer's clock whatever the frame
+  // rate. A frame is due at the earliest FrameInterval milliseconds after the
+  // last one, later when frames are dear: the next one waits three times the
+  // processor time the last one took (a software renderer takes tens of
+  // milliseconds a frame), at most MaxFrameInterval.
+  static constexpr Cardinal FrameInterval = 33;
+  static constexpr Cardinal MaxFrameInterval = 500;
+  static Cardinal NextFrameInterval(Double FrameCpuSeconds);
+  void SpinTimerTick();
 
   TGLStage* GLStage1 = nullptr;
   TGLDummyCube* DummyCube1 = nullptr;
@@ -62,6 +74,7 @@ public:
   TGLLightSource* GLLightSource1 = nullptr;
   TGLStageViewer* GLStageViewer1 = nullptr;
   TGLCadencer* GLCadencer1 = nullptr;
+  TTimer* SpinTimer = nullptr;
   TAdvPanel* AdvPanel1 = nullptr;
   TAdvPanel* AdvPanel2 = nullptr;
   TAdvGlowButton* AdvGlowButton2 = nullptr;  // +
@@ -123,6 +136,9 @@ private:
   // The button panels and their controls.
   void CreateButtons();
   bool FCreated = false;
+  // Processor time of the whole program at the last spin tick; -1 before
+  // the first tick of a show.
+  Double FLastCpu = -1;
 };
 
 extern TFPreview* FPreview;

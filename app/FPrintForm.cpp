@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FWorking.h"
 #include "app/Print.h"
 #include "classlib/Printers.h"
 #include "classlib/SysUtils.h"
@@ -25,6 +26,21 @@ Integer CeilDiv(Integer a, Integer b) { return b <= 0 ? 1 : a / b + (a % b ? 1 :
 Integer ScreenPpi() { return Screen ? Screen->PixelsPerInch() : 96; }
 
 Integer EntryNumber(TEdit* e) { return StrToInt(Trim(e->Text())); }
+
+// The busy window stands over the print window while a preview is built or
+// a printout sent, and goes away however that ends.
+struct TBusyWindow {
+  TBusyWindow() {
+    if (!FWorking) return;
+    FWorking->Show();
+    FWorking->Repaint();
+  }
+  ~TBusyWindow() {
+    if (FWorking) FWorking->Hide();
+  }
+  TBusyWindow(const TBusyWindow&) = delete;
+  TBusyWindow& operator=(const TBusyWindow&) = delete;
+};
 
 }  // namespace
 
@@ -334,8 +350,11 @@ void TFPrintForm::ChangeWindow(const String& Dir) {
 
 void TFPrintForm::Novynahled() {
   obrazx = obrazy = 1;
-  Nahled();
-  Invalidate();
+  {
+    TBusyWindow busy;
+    Nahled();
+  }
+  Repaint();
 }
 
 void TFPrintForm::CheckBox1Click() {
@@ -383,6 +402,7 @@ Integer TFPrintForm::Print() {
 
 void TFPrintForm::SpeedButton2Click() {
   Repaint();
+  TBusyWindow busy;
   Print();
 }
 

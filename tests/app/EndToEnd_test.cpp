@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -288,3 +289,89 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// Processor time of a process so far, in clock ticks (user and system).
+long CpuTicks(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), {});
+  // The fields after the command name, which is in parentheses.
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(stat.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+}  // namespace
+
+// The print window and the spinning 3-D preview open from their commands on a
+// drawing and close with Esc; the turning preview leaves most of a processor
+// core free.
+TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
+  if (::access("/usr/bin/Xvfb", X_OK) != 0 || std::system("command -v xdotool >/dev/null") != 0)
+    GTEST_SKIP() << "no virtual X server or xdotool";
+  kestrane_test::Child server;
+  int display = kestrane_test::StartVirtualX(server, "1024x768x24");
+  ASSERT_GE(display, 0);
+  Driver drv;
+  drv.display = ":" + std::to_string(display);
+  drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-print-preview";
+  fs::remove_all(drv.shots);
+  fs::create_directories(drv.shots);
+  fs::path work = fs::temp_directory_path() / ("kestrane-e2e-pp-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", work / "shaft.dw1");
+
+  kestrane_test::Child program;
+  program.pid = ::fork();
+  if (program.pid == 0) {
+    ::setenv("DISPLAY", drv.display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::execl(KESTRANE_PROGRAM_DIR "/kestrane", "kestrane", (work / "shaft.dw1").c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  drv.d = XOpenDisplay(drv.display.c_str());
+  ASSERT_NE(drv.d, nullptr);
+  ASSERT_TRUE(drv.WaitTitle("Kestrane")) << "the main window did not open";
+  Driver::Pause(1500);
+
+  // File > Print (ninth item): the print preview with its language texts.
+  drv.Menu(kFile, Row(9));
+  ASSERT_TRUE(drv.WaitTitle("Print preview")) << "the print window did not open";
+  Driver::Pause(500);
+  drv.Shot("print-preview");
+  drv.Run("key Escape");
+  EXPECT_TRUE(WaitGone(drv.display, "Print preview"));
+  Driver::Pause(1000);
+
+  // Tools > Spinning preview (fourth item).
+  constexpr int kTools = 162;
+  drv.Menu(kTools, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Spinning preview")) << "the 3-D preview did not open";
+  Driver::Pause(1500);
+  drv.Shot("spinning-1");
+  const auto from = Clock::now();
+  const long before = CpuTicks(program.pid);
+  Driver::Pause(3000);
+  const long used = CpuTicks(program.pid) - before;
+  const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+  drv.Shot("spinning-2");
+  const double share = double(used) / double(::sysconf(_SC_CLK_TCK)) / seconds;
+  // Paced frames take about a third of a core here; a cadencer ticking as
+  // fast as the message loop runs took all of it.
+  EXPECT_LT(share, 0.7) << "the turning preview keeps a processor core busy";
+  drv.Run("key Escape");
+  EXPECT_TRUE(WaitGone(drv.display, "Spinning preview"));
+
+  XCloseDisplay(drv.d);
+  fs::remove_all(work);
+}

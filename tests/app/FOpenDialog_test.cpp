@@ -136,6 +136,16 @@ TEST_F(OpenDialogTest, OkAcceptsDrawingsWhenOpeningAndMakesDrawingNamesWhenSavin
     EXPECT_EQ(dlg->ModalResult(), mrOk) << ToUtf8(s.typed);
     EXPECT_EQ(dlg->FileName, s.path) << ToUtf8(s.typed);
   }
+  // A name that is only an extension or a folder names no file.
+  for (const char16_t* typed : {u".dw1", u"sub/", u"/tmp/.x"}) {
+    dlg->SaveDialog = true;
+    dlg->FileName.clear();
+    dlg->FileNameEdt->SetText(typed);
+    dlg->SetModalResult(mrNone);
+    dlg->OKBtnClick();
+    EXPECT_EQ(dlg->ModalResult(), mrNone) << ToUtf8(typed);
+    EXPECT_TRUE(dlg->FileName.empty()) << ToUtf8(typed);
+  }
 }
 
 TEST_F(OpenDialogTest, AFailedRenameIsReportedAndKeepsTheOldName) {

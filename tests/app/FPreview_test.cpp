@@ -1,15 +1,19 @@
 // The 3-D preview: the profile points and rings of a layer, the layer field,
 // zooming, the stored settings and the texture that fails, and the sample
-// shaft rendered headless and turned by one cadencer step.
+// shaft rendered headless and turned by one cadencer step, and the timer
+// that steps the cadencer while the window shows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "AppTestSupport.h"
 #include "app/FPreview.h"
+#include "classlib/ExtCtrls.h"
 #include "classlib/IniFiles.h"
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/scene/GLCadencer.h"
@@ -207,6 +211,61 @@ TEST_F(PreviewTest, TheShaftRendersHeadlessAndACadencerStepTurnsIt) {
   EXPECT_GT(changed, 100);
   EXPECT_TRUE(solid(second.get(), 80, 60));  // still aimed at
   EXPECT_FALSE(solid(second.get(), 57, 63));  // seen end-on: the left end has gone
+}
+
+TEST_F(PreviewTest, WhileShownATimerStepsTheCadencerSoThePartTurnsByTheClockWithoutSpinning) {
+  dc->WHCad.width = 100;
+  dc->LCObjects[0] = {Element(-5, 25, 0, 20), Element(0, 20, 100, 20), Element(100, 20, 105, 25)};
+  int ticks = 0;
+  form->GLCadencer1->OnTotalProgress = [&](TObject*, Double, Double) { ++ticks; };
+  form->FormShow();
+  // No stream of posted ticks that runs as fast as the message loop: a
+  // timer at a capped frame rate steps the cadencer.
+  EXPECT_FALSE(GLCadencerASAPActive());
+  EXPECT_EQ(form->GLCadencer1->Mode(), cmManual);
+  EXPECT_TRUE(form->GLCadencer1->Enabled());
+  ASSERT_TRUE(form->SpinTimer->Enabled());
+  EXPECT_GE(form->SpinTimer->Interval(), 15u);
+
+  const Single angle = form->DummyCube1->TurnAngle();
+  const Double from = form->GLCadencer1->LastTime();
+  const auto start = std::chrono::steady_clock::now();
+  const auto span = std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() - start < span) {
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // At most one frame per interval (and a spare one), at least a few.
+  EXPECT_GE(ticks, 2);
+  EXPECT_LE(ticks, int(span.count() / form->FrameInterval) + 2);
+  // The turn follows the cadencer's clock, not the number of frames.
+  const Double elapsed = form->GLCadencer1->LastTime() - from;
+  EXPECT_GT(elapsed, 0.05);
+  EXPECT_NEAR(std::fmod(form->DummyCube1->TurnAngle() - angle + 720, 360), std::fmod(form->SpinSpeed * elapsed, 360),
+              0.05);
+
+  form->FormClose();
+  EXPECT_FALSE(form->SpinTimer->Enabled());
+  EXPECT_FALSE(form->GLCadencer1->Enabled());
+}
+
+TEST(PreviewFramePacing, DearFramesComeLessOftenWithinTheBounds) {
+  struct Case {
+    double cpuSeconds;
+    Cardinal interval;
+  } cases[] = {
+      {-1, TFPreview::FrameInterval},    // no measure yet
+      {0, TFPreview::FrameInterval},     // a frame that cost nothing
+      {0.005, TFPreview::FrameInterval},  // cheap frames: the frame-rate cap
+      {0.011, TFPreview::FrameInterval},
+      {0.02, 60},                         // three times the cost
+      {0.03, 90},
+      {0.1, 300},
+      {0.2, TFPreview::MaxFrameInterval},  // never slower than this
+      {1e9, TFPreview::MaxFrameInterval},
+      {std::nan(""), TFPreview::FrameInterval},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TFPreview::NextFrameInterval(c.cpuSeconds), c.interval) << c.cpuSeconds;
 }
 
 }  // namespace

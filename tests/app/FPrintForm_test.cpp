@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "AppTestSupport.h"
 #include "app/FPrintForm.h"
+#include "app/FWorking.h"
 #include "classlib/Printers.h"
 #include "core/Language.h"
 
@@ -115,6 +117,44 @@ TEST_F(PrintFormTest, PrintingARangeAndAPrintoutTooLarge) {
   EXPECT_EQ(form->Label2->Caption(), u"1/1");
   form->RadioButton3->SetChecked(true);
   EXPECT_THROW(form->Print(), EPrinter);
+}
+
+TEST_F(PrintFormTest, TheBusyWindowStandsOverPreviewsAndPrintingAndGoesAwayEvenOnAFailure) {
+  TFWorking* own = FWorking ? nullptr : CreateObject<TFWorking>(nullptr);
+  if (own) FWorking = own;
+  int shown = 0;
+  FWorking->OnShow = [&](TObject*) { ++shown; };
+  form->Edit1->SetText(u"200");
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    bool throws;
+  } cases[] = {
+      {"a new preview", [&] { form->Novynahled(); }, false},
+      {"printing", [&] {
+         printer->SetOutputFileName(FromUtf8(dir + "/busy.pdf"));
+         form->SpeedButton2Click();
+       }, false},
+      {"printing refused", [&] {
+         dc->WHCad.width = 1e9;
+         form->Novynahled();
+         form->RadioButton3->SetChecked(true);
+         form->SpeedButton2Click();
+       }, true},
+  };
+  for (const Case& c : cases) {
+    const int before = shown;
+    if (c.throws)
+      EXPECT_THROW(c.run(), EPrinter) << c.what;
+    else
+      c.run();
+    EXPECT_GT(shown, before) << c.what;
+    EXPECT_FALSE(FWorking->Visible()) << c.what;
+  }
+  if (own) {
+    FWorking = nullptr;
+    FreeObject(own);
+  }
 }
 
 TEST_F(PrintFormTest, TheHeadingNamesFileDateStockAndTheFaceGapOnlyInFaceTurning) {

@@ -4,6 +4,7 @@
 // numbers they show and read back, and how they follow the active drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -504,6 +505,46 @@ TEST_F(ToolTest, TypingTheReferencePointMarksTheDrawingModified) {
   FPoints->SetRefClick();
   EXPECT_EQ(dc.ReferencniBod, (oMyPoint{130.5, 25}));
   EXPECT_TRUE(w->modified);
+}
+
+TEST_F(ToolTest, OkWithoutTypingKeepsThePointsExactAndATypedFieldIsTakenAsTyped) {
+  // Values with more decimals than the fields show: an untouched field
+  // stands for the exact value, a typed one for its text.
+  struct Case {
+    const char* what;
+    bool inch;
+    const char16_t* typedRefX;  // nullptr: left as shown
+  } cases[] = {
+      {"millimetres, untouched", false, nullptr},
+      {"inches, untouched", true, nullptr},
+      {"millimetres, one field typed", false, u"28.5"},
+  };
+  for (const Case& c : cases) {
+    main->SS->Inch = c.inch;
+    TFCADMain* w = Open(100, 40);
+    TDrawCurve& dc = *w->DC;
+    const Extended root2 = std::sqrt(2.0L);
+    dc.ReferencniBod = {20 * root2, 10 * root2};
+    for (Integer n = 1; n <= 10; ++n) {
+      dc.LayerObjects(n).front().StartPoint = {-1 / 3.0L, 20 * root2};
+      dc.LayerObjects(n).back().EndPoint = {100 + 1 / 7.0L, 20 * root2};
+    }
+    FPoints->ShowPoints();
+    const oMyPoint ref = dc.ReferencniBod;
+    const oMyPoint left = dc.LayerObjects(1).front().StartPoint, right = dc.LayerObjects(1).back().EndPoint;
+    w->modified = false;
+    if (c.typedRefX) FPoints->RefPointx->SetText(c.typedRefX);
+    FPoints->SetRefClick();
+    EXPECT_EQ(dc.ReferencniBod, (c.typedRefX ? oMyPoint{TextToFloat(c.typedRefX), ref.y} : ref)) << c.what;
+    EXPECT_EQ(w->modified, c.typedRefX != nullptr) << c.what;
+    FPoints->SetKnifeClick();
+    for (Integer n = 1; n <= 10; ++n) {
+      EXPECT_EQ(dc.LayerObjects(n).front().StartPoint, left) << c.what << n;
+      EXPECT_EQ(dc.LayerObjects(n).back().EndPoint, right) << c.what << n;
+    }
+    EXPECT_TRUE(messages.empty()) << c.what;
+    FreeObject(w);
+  }
 }
 
 TEST_F(ToolTest, PointLabelsFollowTheTurningModeAndTheKeyFilter) {

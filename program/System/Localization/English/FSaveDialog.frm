@@ -20,5 +20,5 @@ SpeedButton4H= List
 SpeedButton6H= Report 
 
 [TAdvGlowButton]
-OKBtn=OKBtn=&OpenSave
+OKBtn=&Save
 StornoBtn=&Cancel

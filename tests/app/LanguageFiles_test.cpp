@@ -1,0 +1,134 @@
+// Every text a window shows from its own definition has its line in the
+// window's English language file, so that a translation can replace it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/FImport.h"
+#include "app/FLayers.h"
+#include "app/FNewDrawing.h"
+#include "app/FOpenDialog.h"
+#include "app/FPoints.h"
+#include "app/FPrefs.h"
+#include "app/FPreview.h"
+#include "app/FPrintForm.h"
+#include "app/FProperties.h"
+#include "app/FProportions.h"
+#include "classlib/Buttons.h"
+#include "classlib/ComCtrls.h"
+#include "classlib/IniFiles.h"
+#include "classlib/StdCtrls.h"
+#include "ui/controls/AdvGlowButton.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+String EnglishFile(const String& window) {
+  return FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/System/Localization/English").string()) + u"/" + window +
+         u".frm";
+}
+
+// The section the language reader looks in for a component's caption, or
+// empty for a class it gives no caption.
+String SectionOf(TComponent* c) {
+  if (dynamic_cast<TLabel*>(c)) return u"TLabel";
+  if (dynamic_cast<TSpeedButton*>(c)) return u"TSpeedButton";
+  if (dynamic_cast<TTabSheet*>(c)) return u"TTabSheet";
+  if (dynamic_cast<TRadioButton*>(c)) return u"TRadioButton";
+  if (dynamic_cast<TCheckBox*>(c)) return u"TCheckBox";
+  if (dynamic_cast<TGroupBox*>(c)) return u"TGroupBox";
+  if (dynamic_cast<TAdvGlowButton*>(c)) return u"TAdvGlowButton";
+  return String();
+}
+
+struct TWindowCase {
+  const char* file;
+  std::function<TForm*()> make;
+  // Texts the window writes itself (units, page numbers, arrow glyphs).
+  std::set<std::u16string> ownTexts;
+};
+
+}  // namespace
+
+TEST(LanguageFiles, EveryCaptionOfAWindowHasItsLineInTheEnglishFile) {
+  Frame();
+  const std::vector<TWindowCase> cases = {
+      {"FProportions", [] { return static_cast<TForm*>(CreateObject<TFProportions>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
+      {"FLayers", [] { return static_cast<TForm*>(CreateObject<TFLayers>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
+      {"FProperties", [] { return static_cast<TForm*>(CreateObject<TFProperties>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
+      {"FPoints", [] { return static_cast<TForm*>(CreateObject<TFPoints>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
+      {"FNewDrawing", [] { return static_cast<TForm*>(CreateObject<TFNewDrawing>(nullptr)); },
+       {u"Label2", u"Label3", u"Label4"}},
+      {"FPrefs", [] { return static_cast<TForm*>(CreateObject<TFPrefs>(nullptr)); }, {u"Label8", u"Label9"}},
+      {"FImport", [] { return static_cast<TForm*>(CreateObject<TFImport>(nullptr)); }, {}},
+      {"FPrintForm", [] { return static_cast<TForm*>(CreateObject<TFPrintForm>(nullptr)); },
+       {u"Label2", u"SpeedButton4", u"SpeedButton5", u"SpeedButton6", u"SpeedButton7"}},
+      {"FOpenDialog", [] { return static_cast<TForm*>(CreateObject<TFOpenDialog>(nullptr)); },
+       {u"SpeedButton3", u"SpeedButton4", u"SpeedButton5", u"SpeedButton6"}},
+      {"FSaveDialog", [] { return static_cast<TForm*>(CreateObject<TFOpenDialog>(nullptr)); },
+       {u"SpeedButton3", u"SpeedButton4", u"SpeedButton5", u"SpeedButton6"}},
+      {"FPreview", [] { return static_cast<TForm*>(CreateObject<TFPreview>(nullptr)); }, {}},
+  };
+  for (const TWindowCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    TForm* form = c.make();
+    TIniFile ini(EnglishFile(FromUtf8(c.file)));
+    EXPECT_EQ(ini.ReadString(u"Form", u"VerStr", String()), u"KS0.9.0.1");
+    EXPECT_FALSE(ini.ReadString(u"Form", u"Caption", String()).empty());
+    // A text never holds its own key again (a line pasted twice).
+    auto sections = std::make_unique<TStringList>();
+    ini.ReadSections(sections.get());
+    for (Integer k = 0; k < sections->Count(); ++k) {
+      auto keys = std::make_unique<TStringList>();
+      ini.ReadSection(sections->Strings(k), keys.get());
+      for (Integer j = 0; j < keys->Count(); ++j) {
+        const String value = ini.ReadString(sections->Strings(k), keys->Strings(j), String());
+        EXPECT_EQ(value.find(keys->Strings(j) + u"="), String::npos)
+            << ToUtf8(sections->Strings(k)) << " " << ToUtf8(keys->Strings(j)) << "=" << ToUtf8(value);
+      }
+    }
+    for (Integer i = 0; i < form->ComponentCount(); ++i) {
+      TComponent* comp = form->Components(i);
+      const String section = SectionOf(comp);
+      auto* control = dynamic_cast<TControl*>(comp);
+      if (section.empty() || !control || control->Caption().empty()) continue;
+      if (c.ownTexts.count(std::u16string(comp->Name()))) continue;
+      EXPECT_TRUE(ini.ValueExists(section, comp->Name()))
+          << ToUtf8(section) << " " << ToUtf8(comp->Name()) << " shows \"" << ToUtf8(control->Caption()) << "\"";
+    }
+    FreeObject(form);
+  }
+}
+
+TEST(LanguageFiles, TheFileDialogNamesItsButtonAfterItsMode) {
+  Frame();
+  TDrawSetup setup;
+  const std::string dir = kestrane_test::MakeTempDir("language-dialog");
+  const String english = ExtractFilePath(EnglishFile(u"FOpenDialog"));
+  struct Case {
+    bool save;
+    const char16_t* caption;
+    const char16_t* ok;
+  } cases[] = {{false, u"Open file ...", u"&Open"}, {true, u"Save file as ...", u"&Save"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.save);
+    auto* dlg = CreateObject<TFOpenDialog>(nullptr);
+    dlg->Setup = &setup;
+    dlg->LanguagePath = english;
+    dlg->SaveDialog = c.save;
+    dlg->InitialDir = FromUtf8(dir) + u"/";
+    dlg->FormShow();
+    EXPECT_EQ(dlg->Caption(), c.caption);
+    EXPECT_EQ(dlg->OKBtn->Caption(), c.ok);
+    FreeObject(dlg);
+  }
+  fs::remove_all(dir);
+}
