@@ -7,6 +7,7 @@
 #include "classlib/Menus.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "ui/toolbars/OptionSelector.h"
 #include "ui/toolbars/ToolBarGlow.h"
 
 namespace {
@@ -421,6 +422,11 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
     FInternalToolBarStyler = nullptr;
     if (FCurrentToolBarStyler == AComponent) FCurrentToolBarStyler = nullptr;
   }
+  if (AComponent == FOptionWindow) {
+    FOptionWindow = nullptr;
+    FOptionWindowPanel = nullptr;
+  }
+  if (AComponent == FOptionMenu) FOptionMenu = nullptr;
   if (auto* c = dynamic_cast<TControl*>(AComponent)) UnregisterControl(c);
 }
 

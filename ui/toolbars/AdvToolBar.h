@@ -24,6 +24,7 @@ class TCustomImageList;
 class TGDIPPicture;
 class TAdvCustomToolBar;
 class TAdvGlowButton;
+class TOptionSelectorWindow;
 
 enum TToolBarState : Byte { tsDocked, tsFloating, tsFixed };
 enum TDockAlign : Byte { daLeft, daTop, daRight, daBottom };
@@ -528,7 +529,7 @@ public:
 
   // Seams of the option popup and the hot-button tracking, filled by their
   // own code.
-  virtual void HideOptionWindow() {}
+  virtual void HideOptionWindow();
   virtual void HotStateChanged(TAdvCustomToolBarButton*) {}
   // The option popup's panel while it exists (the group message reaches the
   // buttons hidden there).
@@ -574,6 +575,25 @@ public:
   void Dock(TWinControl* NewDockSite);
   void SetAdvDockPanel(TWinControl* Value) { Dock(Value); }
   void UpdateImagesShade();
+
+  // The option popup of a docked toolbar: its hidden controls (with group
+  // breaks) and the "Add or Remove Buttons" and "Options" entries.
+  TOptionSelectorWindow* OptionWindow() const { return FOptionWindow; }
+  void UpdateOptionWindow();
+  // AtPosition false: the place is computed below the right end (floating:
+  // by the caption's option indicator).
+  void ShowOptionWindow(Integer X, Integer Y, bool AtPosition);
+  void OptionWindowHidden();
+  void OptionIndicatorClick();
+  void PopupOptionMenu();
+  bool AutoOptionMenu() const { return FAutoOptionMenu; }
+  void SetAutoOptionMenu(bool Value) { FAutoOptionMenu = Value; }
+  void SetTextAutoOptionMenu(const String& Value) { FTextAutoOptionMenu = Value; }
+  void SetTextOptionMenu(const String& Value) { FTextOptionMenu = Value; }
+  TPopupMenu* OptionMenu() const { return FOptionMenu; }
+  void SetOptionMenu(TPopupMenu* Value);
+  bool HotPopupIndicator() const { return FHotPopupIndicator; }
+  bool DownPopupIndicator() const { return FDownPopupIndicator; }
 
 protected:
   void Loaded() override;
@@ -678,6 +698,10 @@ protected:
   void MoveControlsToClone();
   void FillCtrlVisList();
   void CreateCompactButton();
+
+  TOptionSelectorWindow* FOptionWindow = nullptr;
+  TPopupMenu* FOptionMenu = nullptr;
+  TPoint OptionPopupPoint(bool& Floating) const;
 };
 
 // The published toolbar.
