@@ -28,6 +28,8 @@ TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
   FOfficeHint = std::make_unique<TAdvHintInfo>();
   FTextAutoOptionMenu = u"Add or Remove Buttons";
   FTextOptionMenu = u"Options";
+  FICompactPicture = std::make_unique<TGDIPPicture>();
+  FICompactPicture->OnChange = [this](TObject*) { CompactPictureChanged(); };
 }
 
 void TAdvCustomToolBar::AfterConstruction() {
@@ -129,6 +131,7 @@ void TAdvCustomToolBar::StylerChanged(Integer Kind) {
     case 2:
     case 7:
       ApplyStylerToControls();
+      RefreshCompactButton();
       break;
     case 5:
       PositionControls(true);

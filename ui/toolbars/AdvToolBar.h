@@ -358,7 +358,8 @@ public:
   TCustomAdvToolBarStyler* CurrentToolBarStyler() const { return FCurrentToolBarStyler; }
   TCustomAdvToolBarStyler* InternalToolBarStyler() const { return FInternalToolBarStyler; }
   void StylerChanged(Integer Kind) override;
-  IAdvStylerToolBar* CompactModeToolBar() const override { return nullptr; }
+  // While compact, the clone hears the styler's changes too.
+  IAdvStylerToolBar* CompactModeToolBar() const override { return FCompact ? FSelfClone : nullptr; }
   void ApplyStylerToControls();
   void InvalidateContainers();
   TDragGripStyle DragGripStyle() const;
@@ -595,6 +596,35 @@ public:
   bool HotPopupIndicator() const { return FHotPopupIndicator; }
   bool DownPopupIndicator() const { return FDownPopupIndicator; }
 
+  // Compact mode, the popup side: the compact button drops the compact
+  // window below the toolbar with the full-size clone in it.
+  void ShowCompactWindow(TObject* Sender);
+  void HideCompactWindow();
+  // Posts "TBCompactWinHide" to the toolbar itself (the compact window does
+  // so when it hides).
+  void PostCompactWindowHide();
+  // The compact window hid: the pager learns which compact button dropped last.
+  void CompactWindowHidden();
+  // A control of a smallest clone changed visibility: the page fits again.
+  void UpdateControlsVisibility();
+  // True while a glow button of the toolbar (or inside one of its windowed
+  // controls) has its drop-down open.
+  bool HasDroppedDownButton() const;
+  // The compact button takes the styler's compact glow-button look.
+  void RefreshCompactButton();
+  TGDIPPicture* CompactPicture() const { return FICompactPicture.get(); }
+  void SetCompactPicture(const TGDIPPicture* Value);
+  void SetCompactImageIndex(Integer Value);
+  const String& WideCompactCaption() const { return FWideCompactCaption; }
+  void SetWideCompactCaption(const String& Value);
+  using TCompactCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+  const TCompactCloseQueryEvent& OnCompactCloseQuery() const { return FOnCompactCloseQuery; }
+  void SetOnCompactCloseQuery(TCompactCloseQueryEvent Value);
+  bool CompactSmallest() const { return FCompactSmallest; }
+  // Answers the toolbar module's "TBCompactWinHide" (the form lays out its
+  // menu again), then the usual handling.
+  void WndProc(TMessage& Message) override;
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -702,6 +732,13 @@ protected:
   TOptionSelectorWindow* FOptionWindow = nullptr;
   TPopupMenu* FOptionMenu = nullptr;
   TPoint OptionPopupPoint(bool& Floating) const;
+  std::unique_ptr<TGDIPPicture> FICompactPicture;
+  String FWideCompactCaption;
+  mutable bool FCompactSmallest = false;
+  TCompactCloseQueryEvent FOnCompactCloseQuery;
+  void CompactPictureChanged();
+  void ApplyCompactImage();
+  void ApplyCompactAppearance();
 };
 
 // The published toolbar.

@@ -420,8 +420,7 @@ void TATBPopupPanel::PaintImage(TCanvas* C, TATBMenuItem* Item, const TRect& K) 
     } else {
       TBitmap bmp;
       if (dynamic_cast<TAdvCustomToolBarButton*>(control)) bmp.SetPixelFormat(pf32bit);
-      bmp.SetWidth(images->Width());
-      bmp.SetHeight(images->Height());
+      bmp.SetSize(images->Width(), images->Height());
       bmp.SetTransparent(true);
       images->Draw(bmp.Canvas(), 0, 0, index);
       C->StretchDraw(K, &bmp);

@@ -35,8 +35,7 @@ bool PointIn(const TRect& R, Integer X, Integer Y) {
 Integer TahomaWidth(const String& Text) {
   if (Text.empty()) return 0;
   TBitmap bmp;
-  bmp.SetWidth(1);
-  bmp.SetHeight(1);
+  bmp.SetSize(1, 1);
   bmp.Canvas()->Font()->SetName(u"Tahoma");
   bmp.Canvas()->Font()->SetSize(8);
   return bmp.Canvas()->TextWidth(Text);

@@ -10,6 +10,7 @@
 
 class TAdvCustomToolBar;
 class TCustomAdvToolBarStyler;
+class TGlowButtonAppearance;
 
 // A window whose styler a toolbar with ParentStyler takes: the dock panel and
 // the ribbon pager.
@@ -47,6 +48,12 @@ public:
   virtual void HideFloatingRibbon() = 0;
   // Set before the toolbar hands the focus back to the pager by keyboard.
   virtual void SetChangeByKeyPress(bool Value) = 0;
+  // After a compact popup closed: the compact button that dropped it, and
+  // the hot glow button under the cursor shown again (except that one).
+  virtual void SetLastDroppedCompactButton(TControl* /*Button*/) {}
+  virtual void RestoreHotButtonUnderCursor() {}
+  // The glow-button colours of a pager that uses colour tones (nullptr: none).
+  virtual TGlowButtonAppearance* PagerGlowButtonAppearance() const { return nullptr; }
 
 protected:
   ~IToolBarPager() override = default;
@@ -56,6 +63,10 @@ protected:
 class IToolBarMinimizedRibbon {
 public:
   virtual TWinControl* Pager() const = 0;
+  // Whether the popup hides when it loses the activation; a toolbar clears
+  // it while its compact popup opens.
+  virtual bool CanHideOnDeactivate() const { return false; }
+  virtual void SetHideOnDeactivate(bool /*Value*/) {}
 
 protected:
   virtual ~IToolBarMinimizedRibbon() = default;
@@ -91,6 +102,10 @@ public:
   virtual void SetToolBar(TAdvCustomToolBar* ToolBar) = 0;
   // Fits the window around its toolbar.
   virtual void SetWindowSize() = 0;
+  // The button that dropped the window (it stays down while it shows).
+  virtual void SetDropDownButton(TControl* /*Button*/) {}
+  // The rounded outline, after the window took its place and size.
+  virtual void UpdateWindowRegion() {}
 
 protected:
   virtual ~IToolBarCompactWindow() = default;

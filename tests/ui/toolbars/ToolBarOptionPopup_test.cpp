@@ -123,8 +123,7 @@ TEST(ControlSelectorPanel, ALongCaptionWidensBothEntries) {
   panel->SetOptionsMenu(menu);
   const String caption = u"Options of this toolbar and some more words to make it long";
   TBitmap bmp;
-  bmp.SetWidth(1);
-  bmp.SetHeight(1);
+  bmp.SetSize(1, 1);
   bmp.Canvas()->Font()->SetName(u"Tahoma");
   bmp.Canvas()->Font()->SetSize(8);
   const Integer tw = bmp.Canvas()->TextWidth(caption);
