@@ -625,6 +625,27 @@ public:
   // menu again), then the usual handling.
   void WndProc(TMessage& Message) override;
 
+  // The mouse on the toolbar's own parts: the right handle and the option
+  // indicator open the option popup or menu, the grip shows the move cursor;
+  // a click on those parts raises no OnClick.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Click() override;
+  bool OnDragGrip(Integer X, Integer Y) const;
+  bool OnRightHandle(Integer X, Integer Y) const;
+  bool OnFloatingCaption(Integer X, Integer Y) const;
+  bool CaptionOptionIndicatorShown() const;
+  bool CapOptIndicatorHot() const { return FCapOptIndicatorHot; }
+  bool CapOptIndicatorDown() const { return FCapOptIndicatorDown; }
+  // The caption buttons of a floating toolbar.
+  TRect GetCloseButtonRect() const;
+  TRect GetOptionButtonRect() const;
+  TGDIPPicture* OptionPicture() const { return FOptionPicture.get(); }
+  void SetOptionPicture(const TGDIPPicture* Value);
+  TGDIPPicture* OptionDisabledPicture() const { return FOptionDisabledPicture.get(); }
+  void SetOptionDisabledPicture(const TGDIPPicture* Value);
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -739,6 +760,15 @@ protected:
   void CompactPictureChanged();
   void ApplyCompactImage();
   void ApplyCompactAppearance();
+  bool FCapOptIndicatorHot = false, FCapOptIndicatorDown = false;
+  bool FSupressClick = false;
+  bool FHotCustomizedBtn = false, FDownCustomizedBtn = false;
+  bool FHotCloseBtn = false, FDownCloseBtn = false;
+  TCursor FOldCursor = crDefault;
+  std::unique_ptr<TGDIPPicture> FOptionPicture, FOptionDisabledPicture;
+  void PaintFloatingCaption(TCanvas* C);
+  void PaintCaptionOptionIndicator(TCanvas* C);
+  void ClearMouseParts();
 };
 
 // The published toolbar.

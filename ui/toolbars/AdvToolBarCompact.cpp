@@ -436,5 +436,15 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
     if (TCustomForm* form = GetParentForm(this); form && form->Menu()) form->Realign();
     return;
   }
+  if (Message.Msg == WM_LBUTTONUP) {
+    // A release on the grip, the right handle or a floating caption part is
+    // not the toolbar's click.
+    const Integer x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+    auto in = [&](const TRect& R) { return x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom; };
+    if (FToolBarState == tsDocked)
+      FSupressClick = OnDragGrip(x, y) || OnRightHandle(x, y);
+    else if (FToolBarState == tsFloating)
+      FSupressClick = OnFloatingCaption(x, y) || in(GetOptionButtonRect()) || in(GetCloseButtonRect());
+  }
   TCustomControl::WndProc(Message);
 }

@@ -324,6 +324,64 @@ TEST_F(OptionPopupTest, TheChecklistListsTheControlsAndCheckingShowsAndHidesThem
   EXPECT_EQ(list->HotItem(), -1);
 }
 
+TEST_F(OptionPopupTest, TheRightHandleOpensThePopupAndItsClickIsNotTheToolBars) {
+  TAdvToolBar* t = NewToolBar();
+  AddButton(t, u"A");
+  t->SetAutoOptionMenu(true);
+  Form->SetVisible(true);
+  int clicks = 0;
+  t->OnClick = [&](TObject*) { ++clicks; };
+  const Integer hx = t->Width() - 5, hy = t->Height() / 2;
+  ASSERT_TRUE(t->OnRightHandle(hx, hy));
+  t->MouseMove(TShiftState{}, hx, hy);
+  EXPECT_TRUE(t->HotPopupIndicator());
+  t->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hx, hy));
+  ASSERT_NE(t->OptionWindow(), nullptr);
+  EXPECT_TRUE(t->OptionWindow()->Visible());
+  t->Perform(WM_LBUTTONUP, 0, MAKELPARAM(hx, hy));
+  EXPECT_FALSE(t->DownPopupIndicator());
+  EXPECT_EQ(clicks, 0);
+  t->HideOptionWindow();
+  // The grip moves the cursor, and its release is no click either.
+  t->MouseMove(TShiftState{}, 2, hy);
+  EXPECT_EQ(t->Cursor(), crSizeAll);
+  t->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, hy));
+  t->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, hy));
+  EXPECT_EQ(clicks, 0);
+  // A release elsewhere is one click.
+  const Integer ex = t->Width() - 20, ey = t->Height() - 1;  // below the button
+  t->MouseMove(TShiftState{}, ex, ey);
+  EXPECT_EQ(t->Cursor(), crDefault);
+  EXPECT_FALSE(t->HotPopupIndicator());
+  t->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ex, ey));
+  t->Perform(WM_LBUTTONUP, 0, MAKELPARAM(ex, ey));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(OptionPopupTest, TheCaptionOptionIndicatorRaisesTheOptionClick) {
+  TAdvToolBar* t = NewToolBar();
+  t->SetShowRightHandle(false);
+  t->SetShowCaption(true);
+  t->SetCaptionPosition(cpBottom);
+  const TRect r = t->GetCaptionOptionRect();
+  ASSERT_GE(r.Left, 0);
+  bool told = false;
+  t->OnOptionClick = [&](TObject*, TPoint ClientPoint, TPoint) {
+    told = true;
+    EXPECT_EQ(ClientPoint, Point(t->Left() + t->Width() - 12, t->Top() + t->Height() + 1));
+  };
+  t->MouseMove(TShiftState{}, r.Left + 2, r.Top + 2);
+  EXPECT_TRUE(t->CapOptIndicatorHot());
+  t->MouseDown(mbLeft, TShiftState{ssLeft}, r.Left + 2, r.Top + 2);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(t->CapOptIndicatorDown());
+  t->MouseUp(mbLeft, TShiftState{}, r.Left + 2, r.Top + 2);
+  EXPECT_FALSE(t->CapOptIndicatorDown());
+  TMessage leave{CM_MOUSELEAVE, 0, 0, 0};
+  t->CMMouseLeave(leave);
+  EXPECT_FALSE(t->CapOptIndicatorHot());
+}
+
 TEST(OptionPopupList, SizesHitTestAndHotTracking) {
   Application->Initialize();
   auto* window = CreateObject<TATBPopupWindow>(nullptr, 0);

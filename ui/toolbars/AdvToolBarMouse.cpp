@@ -1,0 +1,286 @@
+// The mouse on the toolbar's own parts (grip, right handle, caption option
+// indicator, floating caption buttons) and the painting of the caption
+// option indicator and of a floating toolbar's caption.
+#include <algorithm>
+
+#include "ui/foundation/menus/AdvMenuStylers.h"
+#include "ui/ribbon/RibbonPainting.h"
+#include "ui/toolbars/AdvToolBar.h"
+
+namespace {
+bool BeingDesigned(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
+
+// The platform's point-in-rectangle test: the far edges lie outside.
+bool Inside(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+
+void DrawCross(TCanvas* C, Integer X, Integer Y) {
+  C->MoveTo(X, Y + 7);
+  C->LineTo(X + 8, Y);
+  C->MoveTo(X + 1, Y + 7);
+  C->LineTo(X + 7, Y);
+  C->MoveTo(X, Y + 1);
+  C->LineTo(X + 8, Y + 8);
+  C->MoveTo(X + 1, Y + 1);
+  C->LineTo(X + 7, Y + 8);
+}
+}  // namespace
+
+// ---- Hit tests -------------------------------------------------------------------
+
+bool TAdvCustomToolBar::OnDragGrip(Integer X, Integer Y) const {
+  if (FToolBarState == tsFloating || !DragGripPainted()) return false;
+  const TRect r = Horizontal() ? Rect(0, 0, FDragGripWidth, Height()) : Rect(0, 0, Width(), FDragGripWidth);
+  return Inside(r, X, Y);
+}
+
+bool TAdvCustomToolBar::OnRightHandle(Integer X, Integer Y) const {
+  if (!FShowPopupIndicator || !FShowRightHandle) return false;
+  const TRect r = Horizontal() ? Rect(Width() - FPopupIndicatorWidth, 0, Width(), Height())
+                               : Rect(0, Height() - FPopupIndicatorWidth, Width(), Height());
+  return Inside(r, X, Y);
+}
+
+TRect TAdvCustomToolBar::GetCloseButtonRect() const {
+  if (FToolBarState != tsFloating || !FShowClose) return Rect(0, 0, 0, 0);
+  const TRect c = GetCaptionRect();
+  return Rect(c.Right - FCaptionHeight - 1, c.Top + 1, c.Right - 1, c.Bottom - 1);
+}
+
+TRect TAdvCustomToolBar::GetOptionButtonRect() const {
+  if (FToolBarState != tsFloating || !FShowOptionIndicator) return Rect(0, 0, 0, 0);
+  if (FShowClose) {
+    const TRect x = GetCloseButtonRect();
+    return Rect(x.Left - 2 - FCaptionHeight, x.Top, x.Left - 2, x.Bottom);
+  }
+  const TRect c = GetCaptionRect();
+  return Rect(c.Right - 1 - FCaptionHeight, c.Top + 1, c.Right - 1, c.Bottom - 1);
+}
+
+bool TAdvCustomToolBar::OnFloatingCaption(Integer X, Integer Y) const {
+  if (FToolBarState != tsFloating) return false;
+  TRect c = GetCaptionRect();
+  if (FShowOptionIndicator)
+    c.Right = GetOptionButtonRect().Left;
+  else if (FShowClose)
+    c.Right = GetCloseButtonRect().Left;
+  return Inside(c, X, Y);
+}
+
+bool TAdvCustomToolBar::CaptionOptionIndicatorShown() const {
+  return FShowOptionIndicator && !FShowRightHandle && FToolBarState != tsFloating && FShowCaption &&
+         !BeingDesigned(this);
+}
+
+// ---- Mouse -----------------------------------------------------------------------
+
+void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto alive = AliveToken();
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
+  if (FToolBarState == tsDocked) {
+    // A press on the grip would start moving the toolbar; that needs a dock
+    // panel to move in and is not done here.
+    if (!(OnDragGrip(X, Y) && !FLocked) && !BeingDesigned(this) && OnRightHandle(X, Y)) {
+      FDownPopupIndicator = true;
+      Invalidate();
+      OptionIndicatorClick();
+      if (!*alive) return;
+    }
+  } else if (FToolBarState == tsFloating) {
+    if (Inside(GetOptionButtonRect(), X, Y) && !FDownCustomizedBtn) {
+      FDownCustomizedBtn = true;
+      Invalidate();
+      OptionIndicatorClick();
+      if (!*alive) return;
+    } else if (Inside(GetCloseButtonRect(), X, Y) && !FDownCloseBtn) {
+      FDownCloseBtn = true;
+      Invalidate();
+    }
+  }
+  if (CaptionOptionIndicatorShown() && Inside(GetCaptionOptionRect(), X, Y)) {
+    FCapOptIndicatorDown = true;
+    Invalidate();
+    PopupOptionMenu();
+  }
+}
+
+void TAdvCustomToolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!Shift.Contains(ssLeft) && !FLocked) {
+    if (OnDragGrip(X, Y)) {
+      if (Cursor() != crSizeAll) {
+        FOldCursor = Cursor();
+        SetCursor(crSizeAll);
+      }
+    } else if (Cursor() == crSizeAll) {
+      SetCursor(FOldCursor);
+    }
+  }
+  if (BeingDesigned(this)) return;
+  auto follow = [this](bool& Flag, bool Now) {
+    if (Flag == Now) return;
+    Flag = Now;
+    Invalidate();
+  };
+  follow(FHotPopupIndicator, OnRightHandle(X, Y));
+  if (CaptionOptionIndicatorShown()) follow(FCapOptIndicatorHot, Inside(GetCaptionOptionRect(), X, Y));
+  if (FToolBarState == tsFloating) {
+    follow(FHotCustomizedBtn, Inside(GetOptionButtonRect(), X, Y));
+    follow(FHotCloseBtn, Inside(GetCloseButtonRect(), X, Y));
+  }
+}
+
+void TAdvCustomToolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto alive = AliveToken();
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (!*alive) return;
+  if (FDownPopupIndicator) {
+    FDownPopupIndicator = false;
+    Invalidate();
+  }
+  if (FCapOptIndicatorDown) {
+    FCapOptIndicatorDown = false;
+    Invalidate();
+  }
+  if (FToolBarState == tsFloating) {
+    if (FDownCustomizedBtn) {
+      FDownCustomizedBtn = false;
+      Invalidate();
+    }
+    if (FDownCloseBtn) {
+      FDownCloseBtn = FHotCloseBtn = false;
+      Invalidate();
+      // The floating window is the floating window unit's; without it the
+      // toolbar hides and tells.
+      SetVisible(false);
+      if (*alive && OnClose) OnClose(this);
+    }
+  }
+}
+
+void TAdvCustomToolBar::ClearMouseParts() {
+  if (Cursor() == crSizeAll) SetCursor(FOldCursor);
+  const bool any = FHotPopupIndicator || FDownPopupIndicator || FCapOptIndicatorHot || FCapOptIndicatorDown ||
+                   FHotCustomizedBtn || FDownCustomizedBtn || FHotCloseBtn || FDownCloseBtn;
+  FHotPopupIndicator = FDownPopupIndicator = false;
+  FCapOptIndicatorHot = FCapOptIndicatorDown = false;
+  FHotCustomizedBtn = FDownCustomizedBtn = false;
+  FHotCloseBtn = FDownCloseBtn = false;
+  if (any) Invalidate();
+}
+
+void TAdvCustomToolBar::Click() {
+  // A release on the toolbar's own parts is no click of the toolbar.
+  if (FSupressClick) {
+    FSupressClick = false;
+    return;
+  }
+  TCustomControl::Click();
+}
+
+// ---- Option pictures -------------------------------------------------------------
+
+void TAdvCustomToolBar::SetOptionPicture(const TGDIPPicture* Value) {
+  if (!FOptionPicture) FOptionPicture = std::make_unique<TGDIPPicture>();
+  FOptionPicture->Assign(Value);
+  Invalidate();
+}
+
+void TAdvCustomToolBar::SetOptionDisabledPicture(const TGDIPPicture* Value) {
+  if (!FOptionDisabledPicture) FOptionDisabledPicture = std::make_unique<TGDIPPicture>();
+  FOptionDisabledPicture->Assign(Value);
+  Invalidate();
+}
+
+// ---- Painting --------------------------------------------------------------------
+
+void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
+  if (!FShowOptionIndicator || FShowRightHandle || FToolBarState == tsFloating || !FShowCaption || !Horizontal())
+    return;
+  const TRect r = GetCaptionOptionRect();
+  if (FCurrentToolBarStyler && (FCapOptIndicatorDown || FCapOptIndicatorHot)) {
+    TGlowButtonAppearance* a = FCurrentToolBarStyler->GlowButtonAppearance();
+    if (FCapOptIndicatorDown)
+      DrawVistaGradient(C, r, a->ColorDown(), a->ColorDownTo(), a->ColorMirrorDown(), a->ColorMirrorDownTo(),
+                        a->BorderColorDown(), a->GradientDown(), a->GradientMirrorDown(), u"", Font(), Enabled(),
+                        false, FAntiAlias, true);
+    else
+      DrawVistaGradient(C, r, a->ColorHot(), a->ColorHotTo(), a->ColorMirrorHot(), a->ColorMirrorHotTo(),
+                        a->BorderColorHot(), a->GradientHot(), a->GradientMirrorHot(), u"", Font(), Enabled(), false,
+                        FAntiAlias, true);
+  }
+  TGDIPPicture* picture = FOptionPicture.get();
+  if (!Enabled() && FOptionDisabledPicture && !FOptionDisabledPicture->Empty()) picture = FOptionDisabledPicture.get();
+  if (!picture || picture->Empty()) return;
+  const Integer x = std::max(0, (r.Width() - picture->Width()) / 2);
+  const Integer y = std::max(0, (r.Height() - picture->Height()) / 2);
+  picture->Draw(C, Rect(r.Left + x, r.Top + y, r.Left + x + picture->Width(), r.Top + y + picture->Height()));
+}
+
+void TAdvCustomToolBar::PaintFloatingCaption(TCanvas* C) {
+  if (FToolBarState != tsFloating || !FCurrentToolBarStyler) return;
+  TCaptionAppearance* a = FCurrentToolBarStyler->CaptionAppearance();
+  const TRect r = GetCaptionRect();
+  if (a->CaptionColor() != clNone && a->CaptionColorTo() != clNone) {
+    FillStepGradient(C, a->CaptionColor(), a->CaptionColorTo(), 80, r, false);
+  } else if (a->CaptionColor() != clNone || a->CaptionColorTo() != clNone) {
+    const TColor c = a->CaptionColor() != clNone ? a->CaptionColor() : a->CaptionColorTo();
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(c);
+    C->Pen()->SetColor(c);
+    C->Rectangle(r);
+  }
+  if (a->CaptionBorderColor() != clNone) {
+    C->Brush()->SetStyle(bsClear);
+    C->Pen()->SetColor(a->CaptionBorderColor());
+    C->Rectangle(r);
+  }
+  if (!FCaption.empty()) {
+    C->SetFont(FParentStyler ? FCurrentToolBarStyler->CaptionFont() : FCaptionFont.get());
+    C->Font()->SetColor(a->CaptionTextColor());
+    C->Brush()->SetStyle(bsClear);
+    Integer end = r.Right;
+    if (FShowOptionIndicator)
+      end = GetOptionButtonRect().Left;
+    else if (FShowClose)
+      end = GetCloseButtonRect().Left;
+    RECT t{r.Left + 3, r.Top, end, r.Bottom};
+    C->RequireState(false, true, true);
+    ::DrawText(C->Handle(), FCaption.c_str(), Integer(FCaption.size()), &t, DT_SINGLELINE | DT_VCENTER);
+  }
+  TRootItem* root = FCurrentToolBarStyler->CurrentAdvMenuStyler()
+                        ? FCurrentToolBarStyler->CurrentAdvMenuStyler()->RootItem()
+                        : nullptr;
+  // Pressed: the root item's colour, white glyph; hot: its hover colour,
+  // black glyph; otherwise the caption colour, white glyph.
+  auto face = [&](const TRect& B, bool Down, bool Hot) {
+    TColor glyph = clWhite;
+    if (Down && root) {
+      C->Pen()->SetColor(clBlack);
+      C->Brush()->SetColor(root->Color());
+    } else if (Hot && root) {
+      C->Pen()->SetColor(clBlack);
+      C->Brush()->SetColor(root->HoverColor());
+      glyph = clBlack;
+    } else {
+      C->Pen()->SetColor(a->CaptionColor());
+      C->Brush()->SetColor(a->CaptionColor());
+    }
+    C->Brush()->SetStyle(bsSolid);
+    C->Rectangle(B);
+    return glyph;
+  };
+  if (FShowClose) {
+    const TRect b = GetCloseButtonRect();
+    C->Pen()->SetColor(face(b, FDownCloseBtn, FHotCloseBtn));
+    DrawCross(C, b.Left + 4, b.Top + 4);
+  }
+  if (FShowOptionIndicator) {
+    const TRect b = GetOptionButtonRect();
+    C->Pen()->SetColor(face(b, FDownCustomizedBtn, FHotCustomizedBtn));
+    for (Integer i = 0; i < 4; ++i) {
+      C->MoveTo(b.Left + 5 + i, b.Bottom - 10 + i);
+      C->LineTo(b.Left + 12 - i, b.Bottom - 10 + i);
+    }
+  }
+}
