@@ -50,6 +50,7 @@ void TAdvCustomToolBar::AfterConstruction() {
 }
 
 void TAdvCustomToolBar::BeforeDestruction() {
+  if (FKeyboardHook || FInMenuLoop) EndMenuLoop();
   if (!BeingDesigned(this) && FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
     FToolBarStyler->RemoveControl(this);
     FToolBarStyler = nullptr;
@@ -430,6 +431,10 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
     FOptionWindowPanel = nullptr;
   }
   if (AComponent == FOptionMenu) FOptionMenu = nullptr;
+  if (AComponent == FMenu) {
+    FreeToolBarMenuButtons();
+    FMenu = nullptr;
+  }
   if (auto* c = dynamic_cast<TControl*>(AComponent)) UnregisterControl(c);
 }
 

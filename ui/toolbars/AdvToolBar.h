@@ -235,6 +235,16 @@ public:
   void CMMouseEnter(TMessage& Message) override;
   void CMMouseLeave(TMessage& Message) override;
 
+  // Menu-bar use: a menu button drops its menu through the toolbar.
+  bool CheckMenuDropdown();
+  void DoDropDown();
+  bool FInternalClick = false;    // the menu bar opens this button's menu itself
+  bool FMenuBeingClosed = false;  // its menu-bar menu is closing
+  bool FMenuDisplayed = false;    // its menu-bar menu shows
+  bool FToolBarCreated = false;   // the toolbar made it for a menu item
+  Integer InternalTag() const { return FInternalTag; }
+  void SetInternalTag(Integer Value) { FInternalTag = Value; }
+
 protected:
   enum TLookKind : Byte { lkDisabled, lkDropping, lkChecked, lkPressed, lkHot, lkNormal };
   struct TLook {
@@ -531,7 +541,7 @@ public:
   // Seams of the option popup and the hot-button tracking, filled by their
   // own code.
   virtual void HideOptionWindow();
-  virtual void HotStateChanged(TAdvCustomToolBarButton*) {}
+  virtual void HotStateChanged(TAdvCustomToolBarButton* Button);
   // The option popup's panel while it exists (the group message reaches the
   // buttons hidden there).
   TWinControl* OptionWindowPanel() const { return FOptionWindowPanel; }
@@ -621,6 +631,33 @@ public:
   const TCompactCloseQueryEvent& OnCompactCloseQuery() const { return FOnCompactCloseQuery; }
   void SetOnCompactCloseQuery(TCompactCloseQueryEvent Value);
   bool CompactSmallest() const { return FCompactSmallest; }
+
+  // Menu-bar mode: one menu button per top-level item of Menu; their
+  // sub-menus drop below them; Alt, F10 and accelerators run a keyboard loop.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+  // Refreshes the buttons from their items; rebuilds when an item has none.
+  void UpdateMenu();
+  // The temporary menu that holds a dropped item's sub-items.
+  TPopupMenu* ActiveMenu() const { return FTempMenu; }
+  virtual bool DropButtonMenu(TAdvCustomToolBarButton* Button);
+  virtual void EndMenuLoop();
+  virtual void PressMenuButton(TAdvCustomToolBarButton* Button, bool ByMouse);
+  virtual bool RunMenuLoop(TAdvCustomToolBarButton* Button);
+  virtual void BeginMenuLoop(TAdvCustomToolBarButton* Button);
+  // The first visible, enabled button whose caption marks Key with "&".
+  TAdvCustomToolBarButton* FindAcceleratorButton(Char Key) const;
+  bool SetHotButton(TAdvCustomToolBarButton* Button);
+  bool SetHotMenuIndex(Integer Index);
+  TAdvCustomToolBarButton* HotButton() const { return FHotButton; }
+  bool InMenuLoop() const { return FInMenuLoop; }
+  bool MenuFocused() const { return FMenuFocused; }
+  bool MenuDropped() const { return FMenuDropped; }
+  // The menu's short cuts, then (ConsiderButtons) the short cuts of the
+  // actions of the glow and toolbar buttons.
+  bool IsShortCut(TMessage& Message, bool ConsiderButtons);
+  // Posted to the toolbar itself when a dropped menu has closed.
+  static constexpr UINT WM_MENUCLOSED = 0x1400;
   // Answers the toolbar module's "TBCompactWinHide" (the form lays out its
   // menu again), then the usual handling.
   void WndProc(TMessage& Message) override;
@@ -769,6 +806,25 @@ protected:
   void PaintFloatingCaption(TCanvas* C);
   void PaintCaptionOptionIndicator(TCanvas* C);
   void ClearMouseParts();
+  TMainMenu* FMenu = nullptr;
+  TPopupMenu* FTempMenu = nullptr;
+  bool FInMenuLoop = false;
+  bool FMenuResult = false;
+  bool FCaptureChangeCancels = false;
+  bool FMenuDropped = false;
+  TAdvCustomToolBarButton* FMenuButton = nullptr;
+  TAdvCustomToolBarButton* FLastMenuButton = nullptr;
+  TMenuItem* FButtonMenu = nullptr;
+  TAdvCustomToolBarButton* FHotButton = nullptr;
+  bool FMenuFocused = false;
+  TTimer* FMenuItemTimer = nullptr;
+  TAdvCustomToolBarButton* FNextMenuHotButton = nullptr;
+  HHOOK FKeyboardHook = nullptr;
+  void RestoreButtonMenu();
+  void MenuClosed();
+  void MenuItemTimerTick();
+  bool MenuBarMessage(TMessage& Message);
+  void FreeToolBarMenuButtons();
 };
 
 // The published toolbar.
@@ -776,4 +832,13 @@ class TAdvToolBar : public TAdvCustomToolBar {
   KESTRANE_CLASS(TAdvToolBar, TAdvCustomToolBar)
 public:
   using TAdvCustomToolBar::TAdvCustomToolBar;
+};
+
+// The button a menu-bar toolbar shows for a top-level menu item: a press,
+// its accelerator or the keyboard loop drops the item's sub-menu.
+class TAdvToolBarMenuButton : public TAdvCustomToolBarButton {
+  KESTRANE_CLASS(TAdvToolBarMenuButton, TAdvCustomToolBarButton)
+public:
+  explicit TAdvToolBarMenuButton(TComponent* AOwner);
+  bool IsMenuButton() const override { return true; }
 };

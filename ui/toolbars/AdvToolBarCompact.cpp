@@ -429,6 +429,7 @@ bool TAdvCustomToolBar::HasDroppedDownButton() const {
 }
 
 void TAdvCustomToolBar::WndProc(TMessage& Message) {
+  if (MenuBarMessage(Message)) return;
   if (Message.Msg == ToolBarMessages().WM_TBCOMPACTWINHIDE && Message.Msg != 0) {
     // After a compact popup the form's menu bar is laid out again. Re-aligning
     // does that without the one-pixel resize, which could drop a maximised

@@ -91,6 +91,8 @@ public:
   virtual bool HandleToolBarShortCutChars(const String& Chars) = 0;
   // The page's visible toolbars ordered by Left.
   virtual std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const = 0;
+  // Enters toolbar key-tip mode again (a compact popup's Escape goes back).
+  virtual void ShowToolBarShortCutHints() {}
 
 protected:
   virtual ~IToolBarRibbonPage() = default;
