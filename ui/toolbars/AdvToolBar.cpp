@@ -431,6 +431,10 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
     FOptionWindowPanel = nullptr;
   }
   if (AComponent == FOptionMenu) FOptionMenu = nullptr;
+  if (AComponent == FMergedMenu) {
+    UndoMergeMenu();
+    FMergedMenu = nullptr;
+  }
   if (AComponent == FMenu) {
     FreeToolBarMenuButtons();
     FMenu = nullptr;

@@ -25,6 +25,7 @@ class TGDIPPicture;
 class TAdvCustomToolBar;
 class TAdvGlowButton;
 class TOptionSelectorWindow;
+class TCustomForm;
 
 enum TToolBarState : Byte { tsDocked, tsFloating, tsFixed };
 enum TDockAlign : Byte { daLeft, daTop, daRight, daBottom };
@@ -658,6 +659,36 @@ public:
   bool IsShortCut(TMessage& Message, bool ConsiderButtons);
   // Posted to the toolbar itself when a dropped menu has closed.
   static constexpr UINT WM_MENUCLOSED = 0x1400;
+  // A second menu merged into the bar (an MDI child's): items with a group
+  // index take over the own buttons of that group.
+  void MergeMenu(TMainMenu* AMenu);
+  void UnmergeMenu(TMainMenu* AMenu);
+  TMainMenu* MergedMenu() const { return FMergedMenu; }
+  // MDI children listed at the end of the form's window menu while it drops.
+  void AddMDIChildMenu(TCustomForm* ChildForm, const String& Caption);
+  void RemoveMDIChildMenu(TCustomForm* ChildForm, const String& Caption);
+  void RemoveAllMDIChildMenu();
+  Integer MDIChildMenuCount() const { return Integer(FMDIChildMenuSL.size()); }
+  // The form the toolbar stands on (through its dock panel when docked).
+  TCustomForm* GetParentFormOf() const;
+  // Minimise, restore and close of a maximised MDI child at the bar's end.
+  bool AutoMDIButtons() const { return FAutoMDIButtons; }
+  void SetAutoMDIButtons(bool Value);
+  bool FullSize() const { return FFullSize; }
+  void SetFullSize(bool Value);
+  // Where the MDI buttons go (empty without an active MDI child that has a
+  // system menu); Step 0 close, 1 restore, 2 minimise.
+  TRect MDIButtonPlace(Integer Step) const;
+  TRect MDICloseButtonRect() const;
+  TRect MDIMaxButtonRect() const;
+  TRect MDIMinButtonRect() const;
+  bool MDIButtonsVisible() const { return FMDIButtonsVisible; }
+  const String& HintOptionButton() const { return FHintOptionButton; }
+  void SetHintOptionButton(const String& Value) { FHintOptionButton = Value; }
+  const String& HintCloseButton() const { return FHintCloseButton; }
+  void SetHintCloseButton(const String& Value) { FHintCloseButton = Value; }
+  void CMHintShow(TMessage& Message) override;
+  TControl* HintControl() const { return FHintCtrl; }
   // Answers the toolbar module's "TBCompactWinHide" (the form lays out its
   // menu again), then the usual handling.
   void WndProc(TMessage& Message) override;
@@ -825,6 +856,23 @@ protected:
   void MenuItemTimerTick();
   bool MenuBarMessage(TMessage& Message);
   void FreeToolBarMenuButtons();
+  TMainMenu* FMergedMenu = nullptr;
+  std::vector<std::pair<String, TCustomForm*>> FMDIChildMenuSL;
+  std::vector<TMenuItem*> FMDIChildMenuList;
+  bool FAutoMDIButtons = false;
+  bool FMDIButtonsVisible = false;
+  bool FHotMDIClose = false, FDownMDIClose = false, FHotMDIMax = false, FDownMDIMax = false;
+  bool FHotMDIMin = false, FDownMDIMin = false;
+  String FHintOptionButton, FHintCloseButton;
+  TControl* FHintCtrl = nullptr;
+  void DoMergeMenu();
+  void UndoMergeMenu();
+  void AddMDIChildItems();
+  TCustomForm* ActiveMaximisedMDIChild() const;
+  void DrawMDIButtons(TCanvas* C);
+  void MDIMouseDown(Integer X, Integer Y);
+  void MDIMouseMove(Integer X, Integer Y);
+  void MDIMouseUp(Integer X, Integer Y);
 };
 
 // The published toolbar.

@@ -50,6 +50,7 @@ TControl* TAdvCustomToolBar::GetToolBarControls(Integer Index) const {
 void TAdvCustomToolBar::CMControlChange(TMessage& Message) {
   TCustomControl::CMControlChange(Message);
   auto* c = reinterpret_cast<TControl*>(Message.WParam);
+  if (!Message.LParam && c == FHintCtrl) FHintCtrl = nullptr;
   if (!c || IsOptionSelectorWindow(c) || IsCompactWindow(c) || FInternalControlUpdation) return;
   if (Message.LParam)
     RegisterControl(c);

@@ -443,7 +443,8 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
     const Integer x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
     auto in = [&](const TRect& R) { return x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom; };
     if (FToolBarState == tsDocked)
-      FSupressClick = OnDragGrip(x, y) || OnRightHandle(x, y);
+      FSupressClick = OnDragGrip(x, y) || OnRightHandle(x, y) ||
+                      (FAutoMDIButtons && (in(MDICloseButtonRect()) || in(MDIMaxButtonRect()) || in(MDIMinButtonRect())));
     else if (FToolBarState == tsFloating)
       FSupressClick = OnFloatingCaption(x, y) || in(GetOptionButtonRect()) || in(GetCloseButtonRect());
   }

@@ -147,6 +147,13 @@ void TAdvCustomToolBar::RestoreButtonMenu() {
   FMenuButton = nullptr;
   FButtonMenu = nullptr;
   FreeObject(menu);
+  // The MDI children listed for this drop leave the window menu again.
+  std::vector<TMenuItem*> listed;
+  listed.swap(FMDIChildMenuList);
+  for (TMenuItem* m : listed) {
+    if (TMenuItem* parent = m->Parent()) parent->Remove(m);
+    FreeObject(m);
+  }
 }
 
 bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
@@ -175,6 +182,7 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
     }
     FTempMenu = temp;
     FButtonMenu = item;
+    AddMDIChildItems();
     for (Integer i = item->Count() - 1; i >= 0; --i) {
       TMenuItem* sub = item->Items(i);
       item->Remove(sub);

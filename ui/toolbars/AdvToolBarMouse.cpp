@@ -3,6 +3,7 @@
 // option indicator and of a floating toolbar's caption.
 #include <algorithm>
 
+#include "classlib/Forms.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/toolbars/AdvToolBar.h"
@@ -80,11 +81,14 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Intege
   if (FToolBarState == tsDocked) {
     // A press on the grip would start moving the toolbar; that needs a dock
     // panel to move in and is not done here.
-    if (!(OnDragGrip(X, Y) && !FLocked) && !BeingDesigned(this) && OnRightHandle(X, Y)) {
-      FDownPopupIndicator = true;
-      Invalidate();
-      OptionIndicatorClick();
-      if (!*alive) return;
+    if (!(OnDragGrip(X, Y) && !FLocked) && !BeingDesigned(this)) {
+      if (OnRightHandle(X, Y)) {
+        FDownPopupIndicator = true;
+        Invalidate();
+        OptionIndicatorClick();
+        if (!*alive) return;
+      }
+      MDIMouseDown(X, Y);
     }
   } else if (FToolBarState == tsFloating) {
     if (Inside(GetOptionButtonRect(), X, Y) && !FDownCustomizedBtn) {
@@ -123,6 +127,21 @@ void TAdvCustomToolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     Invalidate();
   };
   follow(FHotPopupIndicator, OnRightHandle(X, Y));
+  MDIMouseMove(X, Y);
+  // The control under the mouse, disabled ones too, for the hints of
+  // disabled controls on a pager that shows them.
+  const TAdvCustomToolBar* onPage = IsRibbonPage(Parent()) ? this
+                                    : (IsCompactWindow(Parent()) && FSelfClone && IsRibbonPage(FSelfClone->Parent()))
+                                        ? FSelfClone
+                                        : nullptr;
+  if (onPage)
+    if (auto* pager = dynamic_cast<IToolBarPager*>(onPage->Parent()->Parent()); pager && pager->ShowDisabledControlsHint()) {
+      TControl* under = ControlAtPos(Point(X, Y), true);
+      if (under != FHintCtrl) {
+        FHintCtrl = under;
+        if (Application) Application->CancelHint();
+      }
+    }
   if (CaptionOptionIndicatorShown()) follow(FCapOptIndicatorHot, Inside(GetCaptionOptionRect(), X, Y));
   if (FToolBarState == tsFloating) {
     follow(FHotCustomizedBtn, Inside(GetOptionButtonRect(), X, Y));
@@ -142,6 +161,8 @@ void TAdvCustomToolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     FCapOptIndicatorDown = false;
     Invalidate();
   }
+  MDIMouseUp(X, Y);
+  if (!*alive) return;
   if (FToolBarState == tsFloating) {
     if (FDownCustomizedBtn) {
       FDownCustomizedBtn = false;
@@ -166,7 +187,9 @@ void TAdvCustomToolBar::ClearMouseParts() {
   FCapOptIndicatorHot = FCapOptIndicatorDown = false;
   FHotCustomizedBtn = FDownCustomizedBtn = false;
   FHotCloseBtn = FDownCloseBtn = false;
-  if (any) Invalidate();
+  const bool mdi = FHotMDIClose || FDownMDIClose || FHotMDIMax || FDownMDIMax || FHotMDIMin || FDownMDIMin;
+  FHotMDIClose = FDownMDIClose = FHotMDIMax = FDownMDIMax = FHotMDIMin = FDownMDIMin = false;
+  if (any || mdi) Invalidate();
 }
 
 void TAdvCustomToolBar::Click() {

@@ -113,6 +113,7 @@ void TAdvCustomToolBar::Paint() {
   if (FToolBarState != tsFloating && FShowCaption) PaintCaptionBand(c);
   PaintBackground(c);
   if (FToolBarState == tsFloating) PaintFloatingCaption(c);
+  DrawMDIButtons(c);
   PaintDragGrip(c);
   if (RightHandleShown())
     PaintRightHandle(c);

@@ -33,6 +33,8 @@ public:
   // Lets the rows arrange their toolbars again.
   virtual void ArrangeToolBars() = 0;
   virtual void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar) = 0;
+  // A docked toolbar switched FullSize on: it gets a row of its own.
+  virtual void ToolBarFullSizeChanged(TAdvCustomToolBar* /*ToolBar*/) {}
 
 protected:
   ~IToolBarDockPanel() override = default;
@@ -54,6 +56,8 @@ public:
   virtual void RestoreHotButtonUnderCursor() {}
   // The glow-button colours of a pager that uses colour tones (nullptr: none).
   virtual TGlowButtonAppearance* PagerGlowButtonAppearance() const { return nullptr; }
+  // The hints of disabled controls show on the pager's toolbars.
+  virtual bool ShowDisabledControlsHint() const { return false; }
 
 protected:
   ~IToolBarPager() override = default;

@@ -155,6 +155,47 @@ TEST_F(MenuBarTest, AltAndAnAcceleratorClickTheButtonWithoutAltNothing) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(MenuBarTest, AMergedItemTakesOverTheButtonOfItsGroupUntilUnmerged) {
+  Menu->Items()->Items(1)->SetGroupIndex(2);  // Edit
+  ToolBar->SetMenu(Menu);
+  auto* child = CreateObject<TMainMenu>(Form);
+  auto* edit = CreateObject<TMenuItem>(Form);
+  edit->SetCaption(u"&Drawing");
+  edit->SetGroupIndex(2);
+  child->Items()->Add(edit);
+  auto* window = CreateObject<TMenuItem>(Form);
+  window->SetCaption(u"&Window");
+  child->Items()->Add(window);
+  ToolBar->MergeMenu(child);
+  auto b = Buttons();
+  ASSERT_EQ(b.size(), 5u);
+  EXPECT_EQ(b[1]->MenuItem(), edit);
+  EXPECT_EQ(b[1]->Caption(), u"&Drawing");
+  EXPECT_EQ(b[4]->MenuItem(), window);
+  ToolBar->UnmergeMenu(child);
+  b = Buttons();
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[1]->MenuItem(), Menu->Items()->Items(1));
+  EXPECT_EQ(b[1]->Caption(), u"&Edit");
+  EXPECT_EQ(ToolBar->MergedMenu(), nullptr);
+}
+
+TEST_F(MenuBarTest, MDIButtonPlacesAndTheirFallBackWithoutAWholeRow) {
+  ToolBar->SetMenu(Menu);
+  ToolBar->Constraints() = TToolBarConstraints{};
+  ToolBar->SetAllowBoundChange(true);
+  ToolBar->SetBounds(0, 0, 300, 86);
+  ASSERT_EQ(ToolBar->Height(), 86);
+  // Close 21 + the 14-pixel handle from the end, centred: top (86 - 18) / 2.
+  EXPECT_EQ(ToolBar->MDIButtonPlace(0), (TRect{300 - 35, 34, 300 - 35 + 18, 52}));
+  EXPECT_EQ(ToolBar->MDIButtonPlace(1), (TRect{300 - 35 - 19, 34, 300 - 35 - 1, 52}));
+  EXPECT_EQ(ToolBar->MDIButtonPlace(2), (TRect{300 - 35 - 38, 34, 300 - 35 - 20, 52}));
+  // Without an MDI child there is nothing to press.
+  EXPECT_EQ(ToolBar->MDICloseButtonRect(), (TRect{0, 0, 0, 0}));
+  ToolBar->SetAutoMDIButtons(true);
+  EXPECT_FALSE(ToolBar->AutoMDIButtons());  // not a whole row
+}
+
 TEST(ToolBarKeys, ARibbonGroupWantsTheArrowKeysADockedOneDoesNot) {
   Application->Initialize();
   auto* form = CreateObject<TWinControl>(nullptr);
@@ -174,6 +215,41 @@ TEST(ToolBarKeys, ARibbonGroupWantsTheArrowKeysADockedOneDoesNot) {
   page->TipsShowing = true;
   ribbon->Perform(WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_FALSE(page->TipsShowing);
+  FreeObject(form);
+}
+
+TEST(ToolBarHints, ADisabledButtonOnARibbonGroupShowsItsOwnHint) {
+  Application->Initialize();
+  auto* form = CreateObject<TWinControl>(nullptr);
+  form->SetBounds(0, 0, 600, 200);
+  auto* pager = CreateObject<TAdvToolBarPager>(form);
+  pager->SetParent(form);
+  auto* page = CreateObject<TAdvPage>(form);
+  page->SetParent(pager);
+  auto* t = CreateObject<TAdvToolBar>(form);
+  t->SetParent(page);
+  auto* b = CreateObject<TAdvToolBarButton>(form);
+  b->SetAutoSize(false);
+  b->SetBounds(0, 0, 25, 25);
+  t->AddToolBarControl(b);
+  b->SetHint(u"Cut the selection");
+  b->SetShowHint(true);
+  b->SetEnabled(false);
+  auto hintAt = [&](Integer X, Integer Y) {
+    t->MouseMove(TShiftState{}, X, Y);
+    THintInfo info;
+    info.CursorPos = Point(X, Y);
+    TMessage m{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
+    t->CMHintShow(m);
+    return info.HintStr;
+  };
+  const Integer x = b->Left() + 5, y = b->Top() + 5;
+  EXPECT_EQ(hintAt(x, y), u"");  // the pager does not ask for it
+  pager->DisabledHints = true;
+  EXPECT_EQ(hintAt(x, y), u"Cut the selection");
+  EXPECT_EQ(t->HintControl(), b);
+  FreeObject(b);
+  EXPECT_EQ(t->HintControl(), nullptr);
   FreeObject(form);
 }
 

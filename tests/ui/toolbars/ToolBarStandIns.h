@@ -37,6 +37,8 @@ public:
   int HotRestored = 0;
   void SetLastDroppedCompactButton(TControl* Button) override { LastDropped = Button; }
   void RestoreHotButtonUnderCursor() override { ++HotRestored; }
+  bool DisabledHints = false;
+  bool ShowDisabledControlsHint() const override { return DisabledHints; }
   void StylerChanged(Integer) override {}
   TCustomAdvToolBarStyler* ToolBarStyler() const override { return Explicit; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override { Explicit = Value; }
