@@ -62,6 +62,10 @@ void TAdvCustomToolBar::BeforeDestruction() {
 TAdvCustomToolBar::~TAdvCustomToolBar() = default;
 
 void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  // A dock panel keeps its rows in order: it corrects what a docked toolbar asks.
+  if (FToolBarState == tsDocked && FCurrentDock && !FAllowBoundChange)
+    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock))
+      dock->CorrectToolBarBounds(this, ALeft, ATop, AWidth, AHeight);
   // The size limits hold whoever sets the size.
   if (FConstraints.MaxWidth > 0) AWidth = std::min(AWidth, FConstraints.MaxWidth);
   if (FConstraints.MinWidth > 0) AWidth = std::max(AWidth, FConstraints.MinWidth);
@@ -431,6 +435,7 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
     FOptionWindowPanel = nullptr;
   }
   if (AComponent == FOptionMenu) FOptionMenu = nullptr;
+  if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
   if (AComponent == FMergedMenu) {
     UndoMergeMenu();
     FMergedMenu = nullptr;

@@ -689,6 +689,38 @@ public:
   void SetHintCloseButton(const String& Value) { FHintCloseButton = Value; }
   void CMHintShow(TMessage& Message) override;
   TControl* HintControl() const { return FHintCtrl; }
+
+  // Moving by the grip: the drag loop moves a docked toolbar in its panel,
+  // into another panel, or tears it off into a floating window; a floating
+  // one docks where it is dropped on a panel's edge.
+  bool Dragging() const { return FDraging; }
+  // Runs the drag loop with the grab point (X, Y); returns when the button
+  // is released or the capture is lost.
+  void BeginDrag(Integer X, Integer Y);
+  // One step of the loop with the cursor at (X, Y) in client coordinates.
+  void DragStep(Integer X, Integer Y);
+  // The dock panels a drop could go into, with their drop rectangles.
+  struct TDockListEntry {
+    TWinControl* Panel;
+    TRect DropRect;  // screen coordinates
+  };
+  const std::vector<TDockListEntry>& DockList() const { return FDockList; }
+  void BuildDockList();
+  void EndDrag();
+  // Floats the toolbar at (X, Y) (UsePoint) or at the cursor.
+  void FloatToolBar(Integer X, Integer Y, bool UsePoint);
+  void SetToolBarFloating(TPoint P);
+  TWinControl* FloatingWindow() const { return FFloatingWindow; }
+  // The close button of a floating toolbar: back to the last dock panel
+  // (AutoDockOnClose) or hidden with OnClose.
+  void CloseFloating();
+  bool AutoDockOnClose() const { return FAutoDockOnClose; }
+  void SetAutoDockOnClose(bool Value) { FAutoDockOnClose = Value; }
+  // The orientation the dock panel gives: lengths and limits follow.
+  void SetPosition(TDockAlign Value);
+  Integer FullLength() const;
+  Integer GetDockedThickness(bool ForFloating) const;
+  Integer OldMouseX() const { return FOldMouseX; }
   // Answers the toolbar module's "TBCompactWinHide" (the form lays out its
   // menu again), then the usual handling.
   void WndProc(TMessage& Message) override;
@@ -873,6 +905,17 @@ protected:
   void MDIMouseDown(Integer X, Integer Y);
   void MDIMouseMove(Integer X, Integer Y);
   void MDIMouseUp(Integer X, Integer Y);
+  bool FDraging = false;
+  Integer FOldMouseX = 0, FOldMouseY = 0;
+  std::vector<TDockListEntry> FDockList;
+  TWinControl* FFloatingWindow = nullptr;
+  bool FAutoDockOnClose = false;
+  UINT_PTR FTimerID = 0;
+  TCustomForm* FParentForm = nullptr;
+  bool FAutoHiding = false;
+  TRect DropRectOf(TWinControl* Panel) const;
+  void AddDockTargets(TWinControl* From, bool PanelsOnly);
+  void FloatingTimerTick();
 };
 
 // The published toolbar.

@@ -437,6 +437,15 @@ void TAdvCustomToolBar::WndProc(TMessage& Message) {
     if (TCustomForm* form = GetParentForm(this); form && form->Menu()) form->Realign();
     return;
   }
+  if (Message.Msg == WM_DESTROY && FTimerID) {
+    KillTimer(Handle(), FTimerID);
+    FTimerID = 0;
+  }
+  if (Message.Msg == WM_TIMER && FTimerID && Message.WParam == FTimerID) {
+    TCustomControl::WndProc(Message);
+    FloatingTimerTick();
+    return;
+  }
   if (Message.Msg == WM_LBUTTONUP) {
     // A release on the grip, the right handle or a floating caption part is
     // not the toolbar's click.

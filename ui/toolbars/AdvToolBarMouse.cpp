@@ -78,10 +78,13 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Intege
   auto alive = AliveToken();
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
+  if (FDraging) return;
   if (FToolBarState == tsDocked) {
-    // A press on the grip would start moving the toolbar; that needs a dock
-    // panel to move in and is not done here.
-    if (!(OnDragGrip(X, Y) && !FLocked) && !BeingDesigned(this)) {
+    if (Button == mbLeft && OnDragGrip(X, Y) && !FLocked) {
+      BeginDrag(X, Y);
+      return;
+    }
+    if (!BeingDesigned(this)) {
       if (OnRightHandle(X, Y)) {
         FDownPopupIndicator = true;
         Invalidate();
@@ -91,6 +94,11 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Intege
       MDIMouseDown(X, Y);
     }
   } else if (FToolBarState == tsFloating) {
+    if (Button == mbLeft && OnFloatingCaption(X, Y)) {
+      if (Screen && Screen->Cursor() != crSizeAll) Screen->SetCursor(crSizeAll);
+      BeginDrag(X, Y);
+      return;
+    }
     if (Inside(GetOptionButtonRect(), X, Y) && !FDownCustomizedBtn) {
       FDownCustomizedBtn = true;
       Invalidate();
@@ -110,6 +118,7 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Intege
 
 void TAdvCustomToolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
+  if (FDraging) return;
   if (!Shift.Contains(ssLeft) && !FLocked) {
     if (OnDragGrip(X, Y)) {
       if (Cursor() != crSizeAll) {
@@ -171,10 +180,7 @@ void TAdvCustomToolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     if (FDownCloseBtn) {
       FDownCloseBtn = FHotCloseBtn = false;
       Invalidate();
-      // The floating window is the floating window unit's; without it the
-      // toolbar hides and tells.
-      SetVisible(false);
-      if (*alive && OnClose) OnClose(this);
+      CloseFloating();
     }
   }
 }

@@ -35,6 +35,11 @@ public:
   virtual void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar) = 0;
   // A docked toolbar switched FullSize on: it gets a row of its own.
   virtual void ToolBarFullSizeChanged(TAdvCustomToolBar* /*ToolBar*/) {}
+  // A height-locked panel answers whether the toolbar would still fit in.
+  virtual bool HasRoomFor(const TAdvCustomToolBar* /*ToolBar*/) const { return true; }
+  // Corrects the bounds a docked toolbar asks for (rows, neighbours).
+  virtual void CorrectToolBarBounds(TAdvCustomToolBar* /*ToolBar*/, Integer& /*Left*/, Integer& /*Top*/,
+                                    Integer& /*Width*/, Integer& /*Height*/) {}
 
 protected:
   ~IToolBarDockPanel() override = default;
@@ -123,6 +128,23 @@ protected:
 // compact.
 using TCompactWindowMaker = TWinControl* (*)(TAdvCustomToolBar* ToolBar);
 inline TCompactWindowMaker CompactWindowMaker = nullptr;
+
+// The window of a floating toolbar ("TFloatingWindow").
+class IToolBarFloatingWindow {
+public:
+  virtual void SetToolBar(TAdvCustomToolBar* ToolBar) = 0;
+  // Fits the window around its toolbar.
+  virtual void SetWindowSize() = 0;
+
+protected:
+  virtual ~IToolBarFloatingWindow() = default;
+};
+
+// Makes a hidden floating window for the toolbar, owned by Owner; the window
+// must implement IToolBarFloatingWindow and take Left/Top as screen
+// coordinates. While none is installed a toolbar never tears off.
+using TFloatingWindowMaker = TWinControl* (*)(TAdvCustomToolBar* ToolBar, TComponent* Owner);
+inline TFloatingWindowMaker FloatingWindowMaker = nullptr;
 
 // The class names the toolbar compares.
 inline bool IsDockPanel(const TObject* O) { return O && O->InheritsFrom(u"TAdvDockPanel"); }

@@ -342,10 +342,13 @@ TEST_F(OptionPopupTest, TheRightHandleOpensThePopupAndItsClickIsNotTheToolBars) 
   EXPECT_FALSE(t->DownPopupIndicator());
   EXPECT_EQ(clicks, 0);
   t->HideOptionWindow();
-  // The grip moves the cursor, and its release is no click either.
+  // The grip moves the cursor, and its release is no click either (the
+  // drag loop that a press there runs ends at the waiting release).
   t->MouseMove(TShiftState{}, 2, hy);
   EXPECT_EQ(t->Cursor(), crSizeAll);
+  PostMessage(t->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, hy));
   t->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, hy));
+  EXPECT_FALSE(t->Dragging());
   t->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, hy));
   EXPECT_EQ(clicks, 0);
   // A release elsewhere is one click.

@@ -120,6 +120,10 @@ public:
   void ArrangeToolBars() override {}
   int VisibilityTold = 0;
   void ToolBarVisibilityChanged(TAdvCustomToolBar*) override { ++VisibilityTold; }
+  bool Room = true;
+  bool HasRoomFor(const TAdvCustomToolBar*) const override { return Room; }
+  // One row: a docked toolbar keeps to its top.
+  void CorrectToolBarBounds(TAdvCustomToolBar*, Integer&, Integer& Top, Integer&, Integer&) override { Top = 0; }
 };
 
 // A glow button as the toolbar sees it: a width per size state, key tips.
