@@ -134,6 +134,22 @@ TEST_F(DragTest, AFloatingToolBarDocksOnAPanelsEdgeAndClosesBackToIt) {
   EXPECT_FALSE(ToolBar->Visible());
 }
 
+TEST_F(DragTest, TheLoopFollowsTheMouseUntilTheButtonIsReleased) {
+  // Far from every panel: the first move tears the toolbar off. (Events of
+  // earlier cursor moves are handled first, so that none of them comes late.)
+  Application->ProcessMessages();
+  SetCursorPos(750, 750);
+  Application->ProcessMessages();
+  const HWND h = ToolBar->Handle();
+  PostMessage(h, WM_MOUSEMOVE, 0, 0);
+  PostMessage(h, WM_LBUTTONUP, 0, 0);
+  ToolBar->BeginDrag(3, 10);
+  EXPECT_FALSE(ToolBar->Dragging());
+  EXPECT_TRUE(ToolBar->DockList().empty());
+  EXPECT_EQ(ToolBar->GetToolBarState(), tsFloating);
+  EXPECT_NE(GetCapture(), h);
+}
+
 TEST_F(DragTest, AVerticalPositionTurnsTheLengthAndTheItems) {
   const Integer thickness = ToolBar->SizeAtDock();
   ToolBar->SetPosition(daLeft);
