@@ -71,7 +71,11 @@ void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, I
   if (FConstraints.MinWidth > 0) AWidth = std::max(AWidth, FConstraints.MinWidth);
   if (FConstraints.MaxHeight > 0) AHeight = std::min(AHeight, FConstraints.MaxHeight);
   if (FConstraints.MinHeight > 0) AHeight = std::max(AHeight, FConstraints.MinHeight);
+  const Integer oldLength = Horizontal() ? Width() : Height();
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // A docked toolbar that got shorter or longer hides or brings back controls
+  // (the update itself sizes nothing, so this does not come round again).
+  if (!BeingLoaded(this) && (Horizontal() ? Width() : Height()) != oldLength) UpdateHiddenControls();
 }
 
 // ---- Styler binding --------------------------------------------------------------

@@ -150,6 +150,14 @@ TEST_F(DragTest, TheLoopFollowsTheMouseUntilTheButtonIsReleased) {
   EXPECT_NE(GetCapture(), h);
 }
 
+TEST_F(DragTest, ShorteningADockedToolBarHidesControlsAtOnce) {
+  ToolBar->Constraints().MinWidth = 0;
+  ToolBar->SetBounds(ToolBar->Left(), ToolBar->Top(), 40, ToolBar->Height());
+  EXPECT_GT(ToolBar->LUHidedControls()->Count(), 0);
+  ToolBar->SetBounds(ToolBar->Left(), ToolBar->Top(), 300, ToolBar->Height());
+  EXPECT_EQ(ToolBar->LUHidedControls()->Count(), 0);
+}
+
 TEST_F(DragTest, AVerticalPositionTurnsTheLengthAndTheItems) {
   const Integer thickness = ToolBar->SizeAtDock();
   ToolBar->SetPosition(daLeft);
