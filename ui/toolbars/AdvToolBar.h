@@ -721,6 +721,12 @@ public:
   Integer FullLength() const;
   Integer GetDockedThickness(bool ForFloating) const;
   Integer OldMouseX() const { return FOldMouseX; }
+  // The caption option indicator's fade (hover) and press animation; the
+  // step of each runs 0..100.
+  bool OptionTimerRunning() const { return FOptionTimer != nullptr; }
+  Integer OptionStepHover() const { return FOptionStepHover; }
+  Integer OptionStepPush() const { return FOptionStepPush; }
+  void OptionTick();
   // Answers the toolbar module's "TBCompactWinHide" (the form lays out its
   // menu again), then the usual handling.
   void WndProc(TMessage& Message) override;
@@ -916,6 +922,11 @@ protected:
   TRect DropRectOf(TWinControl* Panel) const;
   void AddDockTargets(TWinControl* From, bool PanelsOnly);
   void FloatingTimerTick();
+  TTimer* FOptionTimer = nullptr;
+  Integer FOptionTimeInc = 0, FOptionStepHover = 0, FOptionStepPush = 0;
+  TGlowState FOptionGlowState = gsNone;
+  bool PagerUsesTones() const;
+  void StartOptionAnimation(Integer Step, TGlowState Phase);
 };
 
 // The published toolbar.

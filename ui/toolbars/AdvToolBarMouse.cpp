@@ -26,6 +26,55 @@ void DrawCross(TCanvas* C, Integer X, Integer Y) {
 }
 }  // namespace
 
+// ---- The option indicator's animation ---------------------------------------------
+
+bool TAdvCustomToolBar::PagerUsesTones() const {
+  if (!IsRibbonPage(Parent()) || !Parent()->Parent()) return false;
+  auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
+  return pager && pager->UsesColorTones();
+}
+
+void TAdvCustomToolBar::StartOptionAnimation(Integer Step, TGlowState Phase) {
+  if (!FOptionTimer) {
+    FOptionTimer = CreateObject<TTimer>(this);
+    FOptionTimer->SetInterval(20);
+    FOptionTimer->SetOnTimer([this](TObject*) { OptionTick(); });
+  }
+  FOptionTimeInc = Step;
+  FOptionGlowState = Phase;
+}
+
+void TAdvCustomToolBar::OptionTick() {
+  auto stop = [this]() {
+    TTimer* t = FOptionTimer;
+    FOptionTimer = nullptr;
+    if (t) {
+      t->SetEnabled(false);
+      FreeObject(t);  // a timer may free itself from its own tick
+    }
+    FOptionGlowState = gsNone;
+  };
+  if (FOptionGlowState == gsPush) {
+    FOptionStepPush += FOptionTimeInc;
+    if ((FOptionStepPush > 100 && FOptionTimeInc > 0) || (FOptionStepPush < 0 && FOptionTimeInc < 0)) {
+      stop();
+      if (FOptionStepPush < 0) FCapOptIndicatorDown = false;
+      Invalidate();
+    } else {
+      Invalidate();
+    }
+    return;
+  }
+  FOptionStepHover += FOptionTimeInc;
+  if ((FOptionStepHover > 100 && FOptionTimeInc > 0) || (FOptionStepHover < 0 && FOptionTimeInc < 0)) {
+    stop();
+    if (FOptionStepHover < 0) FCapOptIndicatorHot = false;
+    FOptionStepPush = 0;
+    FOptionStepHover = FOptionStepHover > 100 ? 120 : -20;
+  }
+  Invalidate();
+}
+
 // ---- Hit tests -------------------------------------------------------------------
 
 bool TAdvCustomToolBar::OnDragGrip(Integer X, Integer Y) const {
@@ -110,6 +159,7 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Intege
     }
   }
   if (CaptionOptionIndicatorShown() && Inside(GetCaptionOptionRect(), X, Y)) {
+    if (!PagerUsesTones()) StartOptionAnimation(20, gsPush);
     FCapOptIndicatorDown = true;
     Invalidate();
     PopupOptionMenu();
@@ -151,7 +201,11 @@ void TAdvCustomToolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
         if (Application) Application->CancelHint();
       }
     }
-  if (CaptionOptionIndicatorShown()) follow(FCapOptIndicatorHot, Inside(GetCaptionOptionRect(), X, Y));
+  if (CaptionOptionIndicatorShown()) {
+    const bool over = Inside(GetCaptionOptionRect(), X, Y);
+    if (over != FCapOptIndicatorHot && !PagerUsesTones()) StartOptionAnimation(over ? 20 : -20, gsHover);
+    follow(FCapOptIndicatorHot, over);
+  }
   if (FToolBarState == tsFloating) {
     follow(FHotCustomizedBtn, Inside(GetOptionButtonRect(), X, Y));
     follow(FHotCloseBtn, Inside(GetCloseButtonRect(), X, Y));
@@ -167,6 +221,7 @@ void TAdvCustomToolBar::MouseUp(TMouseButton Button, TShiftState Shift, Integer 
     Invalidate();
   }
   if (FCapOptIndicatorDown) {
+    if (!BeingDesigned(this) && !PagerUsesTones()) StartOptionAnimation(-20, gsPush);
     FCapOptIndicatorDown = false;
     Invalidate();
   }
@@ -227,16 +282,32 @@ void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
   if (!FShowOptionIndicator || FShowRightHandle || FToolBarState == tsFloating || !FShowCaption || !Horizontal())
     return;
   const TRect r = GetCaptionOptionRect();
-  if (FCurrentToolBarStyler && (FCapOptIndicatorDown || FCapOptIndicatorHot)) {
+  const bool push = FOptionTimer && FOptionGlowState == gsPush;
+  const bool fade = FOptionTimer && FOptionGlowState == gsHover;
+  if (FCurrentToolBarStyler && (FCapOptIndicatorDown || FCapOptIndicatorHot || fade)) {
     TGlowButtonAppearance* a = FCurrentToolBarStyler->GlowButtonAppearance();
-    if (FCapOptIndicatorDown)
-      DrawVistaGradient(C, r, a->ColorDown(), a->ColorDownTo(), a->ColorMirrorDown(), a->ColorMirrorDownTo(),
-                        a->BorderColorDown(), a->GradientDown(), a->GradientMirrorDown(), u"", Font(), Enabled(),
-                        false, FAntiAlias, true);
-    else
-      DrawVistaGradient(C, r, a->ColorHot(), a->ColorHotTo(), a->ColorMirrorHot(), a->ColorMirrorHotTo(),
-                        a->BorderColorHot(), a->GradientHot(), a->GradientMirrorHot(), u"", Font(), Enabled(), false,
-                        FAntiAlias, true);
+    TCaptionAppearance* cap = FCurrentToolBarStyler->CaptionAppearance();
+    // A blend that keeps clNone: a colour that is not painted stays unpainted.
+    auto blend = [](TColor A, TColor B, Integer P) { return (A == clNone || B == clNone) ? A : BlendColors(A, B, P); };
+    TColor c[5];
+    TGDIPGradient g = a->GradientHot(), gm = a->GradientMirrorHot();
+    if (FCapOptIndicatorDown || (FCapOptIndicatorHot && push)) {
+      const TColor down[5] = {a->ColorDown(), a->ColorDownTo(), a->ColorMirrorDown(), a->ColorMirrorDownTo(),
+                              a->BorderColorDown()};
+      const TColor hot[5] = {a->ColorHot(), a->ColorHotTo(), a->ColorMirrorHot(), a->ColorMirrorHotTo(),
+                             a->BorderColorHot()};
+      for (int i = 0; i < 5; ++i) c[i] = push ? blend(down[i], hot[i], FOptionStepPush) : down[i];
+      g = a->GradientDown();
+      gm = a->GradientMirrorDown();
+    } else {
+      const TColor captionTo = cap->CaptionColorTo() != clNone ? cap->CaptionColorTo() : cap->CaptionColor();
+      const TColor hot[5] = {a->ColorHot(), a->ColorHotTo(), a->ColorMirrorHot(), a->ColorMirrorHotTo(),
+                             a->BorderColorHot()};
+      const TColor towards[5] = {cap->CaptionColor(), captionTo, cap->CaptionColor(), cap->CaptionColor(),
+                                 a->BorderColor()};
+      for (int i = 0; i < 5; ++i) c[i] = fade ? blend(hot[i], towards[i], FOptionStepHover) : hot[i];
+    }
+    DrawVistaGradient(C, r, c[0], c[1], c[2], c[3], c[4], g, gm, u"", Font(), Enabled(), false, FAntiAlias, true);
   }
   TGDIPPicture* picture = FOptionPicture.get();
   if (!Enabled() && FOptionDisabledPicture && !FOptionDisabledPicture->Empty()) picture = FOptionDisabledPicture.get();

@@ -385,6 +385,31 @@ TEST_F(OptionPopupTest, TheCaptionOptionIndicatorRaisesTheOptionClick) {
   EXPECT_FALSE(t->CapOptIndicatorHot());
 }
 
+TEST_F(OptionPopupTest, TheCaptionOptionIndicatorFadesInAndOut) {
+  TAdvToolBar* t = NewToolBar();
+  t->SetShowRightHandle(false);
+  t->SetShowCaption(true);
+  const TRect r = t->GetCaptionOptionRect();
+  t->MouseMove(TShiftState{}, r.Left + 2, r.Top + 2);
+  ASSERT_TRUE(t->OptionTimerRunning());
+  for (int i = 0; i < 6 && t->OptionTimerRunning(); ++i) t->OptionTick();
+  EXPECT_FALSE(t->OptionTimerRunning());
+  EXPECT_EQ(t->OptionStepHover(), 120);  // fully in
+  t->MouseMove(TShiftState{}, 0, 0);
+  EXPECT_FALSE(t->CapOptIndicatorHot());
+  ASSERT_TRUE(t->OptionTimerRunning());
+  for (int i = 0; i < 8 && t->OptionTimerRunning(); ++i) t->OptionTick();
+  EXPECT_FALSE(t->OptionTimerRunning());
+  EXPECT_EQ(t->OptionStepHover(), -20);  // fully out
+  // A press runs the push animation up, the release back down.
+  t->MouseDown(mbLeft, TShiftState{ssLeft}, r.Left + 2, r.Top + 2);
+  EXPECT_TRUE(t->OptionTimerRunning());
+  t->MouseUp(mbLeft, TShiftState{}, r.Left + 2, r.Top + 2);
+  for (int i = 0; i < 12 && t->OptionTimerRunning(); ++i) t->OptionTick();
+  EXPECT_FALSE(t->OptionTimerRunning());
+  EXPECT_FALSE(t->CapOptIndicatorDown());
+}
+
 TEST(OptionPopupList, SizesHitTestAndHotTracking) {
   Application->Initialize();
   auto* window = CreateObject<TATBPopupWindow>(nullptr, 0);
