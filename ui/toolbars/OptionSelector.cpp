@@ -385,7 +385,9 @@ void TControlSelectorPanel::CMMouseLeave(TMessage& Message) {
 void TControlSelectorPanel::CMControlChange(TMessage& Message) {
   TOptionSelectorPanel::CMControlChange(Message);
   // The quick access toolbar keeps a list of its overflow controls; one that
-  // went elsewhere must leave it. That toolbar lives with the ribbon.
+  // went elsewhere must leave it.
+  if (auto* qat = dynamic_cast<IToolBarQuickAccess*>(FAdvQuickAccessToolBar); qat && !qat->InternalUpdatingControlPos())
+    qat->PurgeHiddenControls();
 }
 
 void TControlSelectorPanel::CMControlListChange(TMessage& Message) {

@@ -129,6 +129,20 @@ protected:
 using TCompactWindowMaker = TWinControl* (*)(TAdvCustomToolBar* ToolBar);
 inline TCompactWindowMaker CompactWindowMaker = nullptr;
 
+// The quick access toolbar ("TAdvQuickAccessToolBar"), whose overflow shows
+// in a control selector panel.
+class IToolBarQuickAccess {
+public:
+  // True while it places its controls itself.
+  virtual bool InternalUpdatingControlPos() const = 0;
+  // Drops from its hidden-control list every control that is neither its
+  // child nor on its overflow panel.
+  virtual void PurgeHiddenControls() = 0;
+
+protected:
+  virtual ~IToolBarQuickAccess() = default;
+};
+
 // The window of a floating toolbar ("TFloatingWindow").
 class IToolBarFloatingWindow {
 public:

@@ -115,6 +115,33 @@ TEST(ControlSelectorPanel, LinesEntriesAndWidths) {
   FreeObject(window);
 }
 
+// The quick access toolbar as the overflow panel sees it.
+class TQuickAccessStandIn : public TCustomControl, public IToolBarQuickAccess {
+  KESTRANE_CLASS(TQuickAccessStandIn, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+  bool Updating = false;
+  int Purged = 0;
+  bool InternalUpdatingControlPos() const override { return Updating; }
+  void PurgeHiddenControls() override { ++Purged; }
+};
+
+TEST(ControlSelectorPanel, AQuickAccessOverflowPurgesItsListWhenControlsComeAndGo) {
+  Application->Initialize();
+  auto* qat = CreateObject<TQuickAccessStandIn>(nullptr);
+  auto* window = CreateObject<TOptionSelectorWindow>(qat, 0);
+  auto* panel = CreateObject<TControlSelectorPanel>(window);
+  panel->SetAdvQuickAccessToolBar(qat);
+  panel->SetShowAddAndRemoveBtn(false);
+  auto* b = CreateObject<TAdvToolBarButton>(window);
+  panel->AddControl(b);
+  EXPECT_EQ(qat->Purged, 1);
+  qat->Updating = true;  // while it places its controls, nothing
+  b->SetParent(nullptr);
+  EXPECT_EQ(qat->Purged, 1);
+  FreeObject(qat);
+}
+
 TEST(ControlSelectorPanel, ALongCaptionWidensBothEntries) {
   Application->Initialize();
   auto* window = CreateObject<TOptionSelectorWindow>(nullptr, 0);
