@@ -719,6 +719,12 @@ public:
   // The orientation the dock panel gives: lengths and limits follow.
   void SetPosition(TDockAlign Value);
   Integer FullLength() const;
+  // Rows of a floating toolbar.
+  Integer FloatingRows() const { return FFloatingRows; }
+  void SetFloatingRows(Integer Rows);
+  Integer MaxFloatingRows() const;
+  void FloatingSize(Integer& Height, Integer& Width) const;
+  bool FloatingSizeForRows(Integer Rows, Integer& Height, Integer& Width) const;
   Integer GetDockedThickness(bool ForFloating) const;
   Integer OldMouseX() const { return FOldMouseX; }
   // The caption option indicator's fade (hover) and press animation; the
@@ -927,6 +933,7 @@ protected:
   TGlowState FOptionGlowState = gsNone;
   bool PagerUsesTones() const;
   void StartOptionAnimation(Integer Step, TGlowState Phase);
+  void WrapFloating(bool VisibleOnly, Integer Rows, Integer& Height, Integer& Width) const;
 };
 
 // The published toolbar.

@@ -42,6 +42,79 @@ Integer TAdvCustomToolBar::FullLength() const {
   return std::max(n + HandleLength(), FMinLength);
 }
 
+// ---- Floating rows ---------------------------------------------------------------
+
+Integer TAdvCustomToolBar::MaxFloatingRows() const {
+  const Integer n = FATBControls->Count();
+  Integer longest = 0;
+  for (Integer i = 0; i < n; ++i) longest = std::max(longest, static_cast<TControl*>(FATBControls->GetItemsEx(i))->Width());
+  const Integer L = std::max(FMinLength, longest + 2);
+  Integer x = 2, rows = 1;
+  for (Integer i = 0; i < n; ++i) {
+    const Integer len = static_cast<TControl*>(FATBControls->GetItemsEx(i))->Width();
+    if (L - x < len) {
+      ++rows;
+      x = 2;
+    }
+    x += len;
+    if (x == L) {
+      // A row filled exactly counts one more row.
+      ++rows;
+      x = 2;
+    }
+  }
+  return std::max<Integer>(1, std::min(rows, n));
+}
+
+void TAdvCustomToolBar::WrapFloating(bool VisibleOnly, Integer Rows, Integer& Height, Integer& Width) const {
+  std::vector<Integer> lengths;
+  for (Integer i = 0; i < FATBControls->Count(); ++i) {
+    auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));
+    if (!VisibleOnly || c->Visible()) lengths.push_back(c->Width());
+  }
+  Integer longest = 0;
+  for (Integer l : lengths) longest = std::max(longest, l);
+  Width = std::max(FMinLength, longest + 4);
+  Integer rows = 1, x = 2, smallestLeft = 0;
+  for (;;) {
+    rows = 1;
+    x = 2;
+    smallestLeft = -1;
+    for (Integer l : lengths) {
+      if (Width - x - 2 < l) {
+        const Integer left = Width - x - 2;
+        smallestLeft = smallestLeft < 0 ? left : std::min(smallestLeft, left);
+        ++rows;
+        x = 2;
+      }
+      x += l;
+    }
+    if (rows <= Rows) break;
+    Width += 10;
+  }
+  Height = rows * FSizeAtDock + FCaptionHeight;
+  if (rows >= 2) Width -= std::min(std::max<Integer>(0, smallestLeft), Width - x - 2);
+}
+
+void TAdvCustomToolBar::FloatingSize(Integer& Height, Integer& Width) const {
+  WrapFloating(true, FFloatingRows, Height, Width);
+}
+
+bool TAdvCustomToolBar::FloatingSizeForRows(Integer Rows, Integer& Height, Integer& Width) const {
+  if (Rows <= 0 || MaxFloatingRows() < Rows) return false;
+  WrapFloating(false, Rows, Height, Width);
+  return true;
+}
+
+void TAdvCustomToolBar::SetFloatingRows(Integer Rows) {
+  if (Rows <= 0 || Rows > MaxFloatingRows() || Rows == FFloatingRows) return;
+  FFloatingRows = Rows;
+  if (ComponentState().Contains(csLoading)) return;
+  PositionControls(true);
+  if (FToolBarState == tsFloating)
+    if (auto* w = dynamic_cast<IToolBarFloatingWindow*>(FFloatingWindow)) w->SetWindowSize();
+}
+
 Integer TAdvCustomToolBar::GetDockedThickness(bool ForFloating) const {
   Integer sepFreeW = 0, sepFreeH = 0, otherW = 0, otherH = 0, buttonLength = 0;
   for (Integer i = 0; i < FATBControls->Count(); ++i) {

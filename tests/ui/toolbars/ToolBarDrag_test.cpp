@@ -158,6 +158,37 @@ TEST_F(DragTest, ShorteningADockedToolBarHidesControlsAtOnce) {
   EXPECT_EQ(ToolBar->LUHidedControls()->Count(), 0);
 }
 
+TEST_F(DragTest, AFloatingToolBarWrapsIntoTheRowsAskedFor) {
+  for (int i = 0; i < 3; ++i) {
+    auto* b = CreateObject<TAdvToolBarButton>(Form);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, 22, 22);
+    ToolBar->AddToolBarControl(b);
+  }
+  ToolBar->FloatToolBar(500, 500, true);
+  ASSERT_EQ(ToolBar->GetToolBarState(), tsFloating);
+  // One row: at least the minimum length, one thickness plus the caption.
+  EXPECT_EQ(ToolBar->Width(), 2 + 6 * 22 + 2);
+  EXPECT_EQ(ToolBar->Height(), 26 + 16);
+  // Six 22-pixel buttons fit three to a 60-pixel row: three rows at most.
+  EXPECT_EQ(ToolBar->MaxFloatingRows(), 3);
+  ToolBar->SetFloatingRows(0);
+  ToolBar->SetFloatingRows(4);
+  EXPECT_EQ(ToolBar->FloatingRows(), 1);
+  ToolBar->SetFloatingRows(2);
+  EXPECT_EQ(ToolBar->FloatingRows(), 2);
+  EXPECT_EQ(ToolBar->Width(), 70);
+  EXPECT_EQ(ToolBar->Height(), 2 * 26 + 16);
+  auto* fourth = ToolBar->GetToolBarControls(3);
+  EXPECT_EQ(fourth->Left(), 2);
+  EXPECT_EQ(fourth->Top(), 16 + 2 + 26);
+  EXPECT_EQ(ToolBar->FloatingWindow()->Width(), 70);  // the window fits itself
+  Integer h = 0, w = 0;
+  EXPECT_FALSE(ToolBar->FloatingSizeForRows(4, h, w));
+  EXPECT_TRUE(ToolBar->FloatingSizeForRows(3, h, w));
+  EXPECT_EQ(h, 3 * 26 + 16);
+}
+
 TEST_F(DragTest, AVerticalPositionTurnsTheLengthAndTheItems) {
   const Integer thickness = ToolBar->SizeAtDock();
   ToolBar->SetPosition(daLeft);
