@@ -382,12 +382,17 @@ void TControlSelectorPanel::CMMouseLeave(TMessage& Message) {
   }
 }
 
+void TControlSelectorPanel::PurgeQuickAccessList() {
+  if (auto* qat = dynamic_cast<IToolBarQuickAccessToolBar*>(FAdvQuickAccessToolBar); qat && !qat->InternalUpdatingControlPos())
+    qat->PurgeHiddenControls();
+}
+
 void TControlSelectorPanel::CMControlChange(TMessage& Message) {
   TOptionSelectorPanel::CMControlChange(Message);
   // The quick access toolbar keeps a list of its overflow controls; one that
-  // went elsewhere must leave it.
-  if (auto* qat = dynamic_cast<IToolBarQuickAccessToolBar*>(FAdvQuickAccessToolBar); qat && !qat->InternalUpdatingControlPos())
-    qat->PurgeHiddenControls();
+  // went elsewhere must leave it. A leaving control still names this panel
+  // as its parent here, so that case is done once it has left.
+  if (Message.LParam) PurgeQuickAccessList();
 }
 
 void TControlSelectorPanel::CMControlListChange(TMessage& Message) {
@@ -400,6 +405,7 @@ void TControlSelectorPanel::CMControlListChange(TMessage& Message) {
   FControlList->Delete(i);
   ArrangeControls();
   if (auto* w = OwnerWindow(); w && w->OptionsPanel() == this) w->SetWindowSize();
+  PurgeQuickAccessList();
 }
 
 void TControlSelectorPanel::PopupHidden() {

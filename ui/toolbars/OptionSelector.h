@@ -192,6 +192,8 @@ protected:
 
 private:
   TOptionSelectorWindow* OwnerWindow() const;
+  // Lets the quick access toolbar drop controls that left it and this panel.
+  void PurgeQuickAccessList();
   void PaintEntry(TCanvas* C, TSelectorItem* Item, bool Hot, bool Down, bool First);
   std::unique_ptr<TDbgList> FControlList;
   std::unique_ptr<TSelectorItem> FAddAndRemoveBtn;

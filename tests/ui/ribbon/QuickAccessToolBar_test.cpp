@@ -203,3 +203,24 @@ TEST(QuickAccessArrowButton, TheNormalStatePaintsOnlyTheGlyph) {
 }
 
 }  // namespace
+
+TEST_F(QuickAccess, TheOverflowPopupShowsOnlyTheHiddenButtonsAndLetsOneBeTakenAway) {
+  Form->SetWidth(150);
+  ASSERT_EQ(QAT->HiddenControls().size(), 3u);
+  QAT->PrepareOverflowWindow();
+  TControlSelectorPanel* panel = QAT->OverflowWindowPanel();
+  ASSERT_NE(panel, nullptr);
+  // The docked toolbar's entries are not offered here.
+  EXPECT_TRUE(IsRectEmpty(panel->AddAndRemoveBtn()->BRect));
+  EXPECT_TRUE(IsRectEmpty(panel->OptionsBtn()->BRect));
+  for (Integer i = 0; i < panel->ControlListCount(); ++i) EXPECT_EQ(panel->ControlListItem(i), Buttons[size_t(i)]);
+  EXPECT_EQ(QAT->OverflowWindow()->Height(), panel->Height());
+  // A button put elsewhere leaves the popup and the hidden list.
+  TControl* moved = Buttons[1];
+  moved->SetParent(Form);
+  EXPECT_EQ(panel->ControlListCount(), 2);
+  EXPECT_EQ(QAT->HiddenControls(), (std::vector<TControl*>{Buttons[0], Buttons[2]}));
+  Form->SetWidth(800);
+  EXPECT_TRUE(QAT->HiddenControls().empty());
+  EXPECT_EQ(QAT->ShownControls(), (std::vector<TControl*>{Buttons[0], Buttons[2]}));
+}

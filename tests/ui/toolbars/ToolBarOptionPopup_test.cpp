@@ -140,9 +140,16 @@ TEST(ControlSelectorPanel, AQuickAccessOverflowPurgesItsListWhenControlsComeAndG
   auto* b = CreateObject<TAdvToolBarButton>(window);
   panel->AddControl(b);
   EXPECT_EQ(qat->Purged, 1);
+  // One taken elsewhere: purged once it has left the panel.
+  auto* c = CreateObject<TAdvToolBarButton>(window);
+  panel->AddControl(c);
+  EXPECT_EQ(qat->Purged, 2);
+  c->SetParent(nullptr);
+  EXPECT_EQ(qat->Purged, 3);
+  EXPECT_EQ(panel->ControlListCount(), 1);
   qat->Updating = true;  // while it places its controls, nothing
   b->SetParent(nullptr);
-  EXPECT_EQ(qat->Purged, 1);
+  EXPECT_EQ(qat->Purged, 3);
   FreeObject(qat);
 }
 
