@@ -13,7 +13,7 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/toolbars/AdvToolBar.h"
-#include "ui/toolbars/AdvToolBarOptionSelector.h"
+#include "ui/toolbars/OptionSelector.h"
 
 namespace {
 bool Designing(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
@@ -549,6 +549,11 @@ void TAdvCustomQuickAccessToolBar::PrepareOverflowWindow() {
   if (Designing(this)) return;
   if (!FOverflowWindow) {
     FOverflowWindow = CreateObject<TOptionSelectorWindow>(this, 0);
+    FOverflowWindow->SetPopupParent(this);
+    FOverflowWindow->SetBorderIcons(TBorderIcons{});
+    FOverflowWindow->SetBorderStyle(bsNone);
+    FOverflowWindow->SetFormStyle(fsStayOnTop);
+    FOverflowWindow->SetAutoScroll(false);
     FOverflowWindow->FreeNotification(this);
     FOverflowWindow->SetVisible(false);
     FOverflowWindow->OnHide = [this](TObject* s) { OverflowWindowHidden(s); };
@@ -557,13 +562,21 @@ void TAdvCustomQuickAccessToolBar::PrepareOverflowWindow() {
     FOverflowWindowPanel = CreateObject<TControlSelectorPanel>(FOverflowWindow);
     FOverflowWindowPanel->FreeNotification(this);
     FOverflowWindowPanel->SetParent(FOverflowWindow);
+    // The customize button goes into the popup itself; the panel's own
+    // entries are the docked toolbar's.
+    FOverflowWindowPanel->SetShowAddAndRemoveBtn(false);
+    FOverflowWindowPanel->SetAdvQuickAccessToolBar(this);
     FOverflowWindow->SetOptionsPanel(FOverflowWindowPanel);
   }
   if (TCustomAdvToolBarStyler* s = GetPagerStyler()) {
     AdvToolBar::TButtonAppearance* b = s->ButtonAppearance();
-    FOverflowWindowPanel->SetItemColors(b->ColorHot(), b->ColorHotTo(), b->ColorDown(), b->ColorDownTo());
-    FOverflowWindowPanel->SetItemTextColors(b->CaptionTextColor(), b->CaptionTextColorHot(),
-                                            b->CaptionTextColorDown());
+    FOverflowWindowPanel->SetItemColorHot(b->ColorHot());
+    FOverflowWindowPanel->SetItemColorHotTo(b->ColorHotTo());
+    FOverflowWindowPanel->SetItemColorDown(b->ColorDown());
+    FOverflowWindowPanel->SetItemColorDownTo(b->ColorDownTo());
+    FOverflowWindowPanel->SetItemTextColor(b->CaptionTextColor());
+    FOverflowWindowPanel->SetItemTextColorHot(b->CaptionTextColorHot());
+    FOverflowWindowPanel->SetItemTextColorDown(b->CaptionTextColorDown());
     FOverflowWindowPanel->SetWindowBorderColor(s->QATAppearance()->FullSizeBorderColor());
     FOverflowWindowPanel->SetColor(s->TabAppearance()->BackGround()->Color());
     FOverflowWindowPanel->SetColorTo(s->TabAppearance()->BackGround()->Color());

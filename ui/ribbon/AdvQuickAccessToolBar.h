@@ -101,7 +101,8 @@ public:
   void UpdateSize();
   void PositionControls(bool UpdateSizeToo);
   void UpdateOverflow();
-  void PurgeHiddenControls();
+  void PurgeHiddenControls() override;
+  bool InternalUpdatingControlPos() const override { return FInternalUpdatingControlPos; }
   TRect GetPaintRect() const;
   Integer GetLeftMargin() const;
   Integer GetRightMargin() const;

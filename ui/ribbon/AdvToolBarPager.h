@@ -144,7 +144,7 @@ public:
   void ShowShortCutHint();
   void HideShortCutHint();
   TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHintWnd; }
-  void ShowToolBarShortCutHints();
+  void ShowToolBarShortCutHints() override;
   void HideToolBarShortCutHints() override;
   bool ToolBarShortCutHintsShowing() const override { return FToolBarShortCutShowing; }
   String& ShortCutChars() override { return FShortCutChars; }

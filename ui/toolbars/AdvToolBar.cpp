@@ -7,6 +7,7 @@
 #include "classlib/Menus.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
+#include "ui/toolbars/OptionSelector.h"
 #include "ui/toolbars/ToolBarGlow.h"
 
 namespace {
@@ -27,6 +28,8 @@ TAdvCustomToolBar::TAdvCustomToolBar(TComponent* AOwner) : TCustomControl(AOwner
   FOfficeHint = std::make_unique<TAdvHintInfo>();
   FTextAutoOptionMenu = u"Add or Remove Buttons";
   FTextOptionMenu = u"Options";
+  FICompactPicture = std::make_unique<TGDIPPicture>();
+  FICompactPicture->OnChange = [this](TObject*) { CompactPictureChanged(); };
 }
 
 void TAdvCustomToolBar::AfterConstruction() {
@@ -47,6 +50,7 @@ void TAdvCustomToolBar::AfterConstruction() {
 }
 
 void TAdvCustomToolBar::BeforeDestruction() {
+  if (FKeyboardHook || FInMenuLoop) EndMenuLoop();
   if (!BeingDesigned(this) && FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
     FToolBarStyler->RemoveControl(this);
     FToolBarStyler = nullptr;
@@ -58,12 +62,20 @@ void TAdvCustomToolBar::BeforeDestruction() {
 TAdvCustomToolBar::~TAdvCustomToolBar() = default;
 
 void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  // A dock panel keeps its rows in order: it corrects what a docked toolbar asks.
+  if (FToolBarState == tsDocked && FCurrentDock && !FAllowBoundChange)
+    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock))
+      dock->CorrectToolBarBounds(this, ALeft, ATop, AWidth, AHeight);
   // The size limits hold whoever sets the size.
   if (FConstraints.MaxWidth > 0) AWidth = std::min(AWidth, FConstraints.MaxWidth);
   if (FConstraints.MinWidth > 0) AWidth = std::max(AWidth, FConstraints.MinWidth);
   if (FConstraints.MaxHeight > 0) AHeight = std::min(AHeight, FConstraints.MaxHeight);
   if (FConstraints.MinHeight > 0) AHeight = std::max(AHeight, FConstraints.MinHeight);
+  const Integer oldLength = Horizontal() ? Width() : Height();
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // A docked toolbar that got shorter or longer hides or brings back controls
+  // (the update itself sizes nothing, so this does not come round again).
+  if (!BeingLoaded(this) && (Horizontal() ? Width() : Height()) != oldLength) UpdateHiddenControls();
 }
 
 // ---- Styler binding --------------------------------------------------------------
@@ -128,6 +140,7 @@ void TAdvCustomToolBar::StylerChanged(Integer Kind) {
     case 2:
     case 7:
       ApplyStylerToControls();
+      RefreshCompactButton();
       break;
     case 5:
       PositionControls(true);
@@ -420,6 +433,20 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
   if (AComponent == FInternalToolBarStyler) {
     FInternalToolBarStyler = nullptr;
     if (FCurrentToolBarStyler == AComponent) FCurrentToolBarStyler = nullptr;
+  }
+  if (AComponent == FOptionWindow) {
+    FOptionWindow = nullptr;
+    FOptionWindowPanel = nullptr;
+  }
+  if (AComponent == FOptionMenu) FOptionMenu = nullptr;
+  if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
+  if (AComponent == FMergedMenu) {
+    UndoMergeMenu();
+    FMergedMenu = nullptr;
+  }
+  if (AComponent == FMenu) {
+    FreeToolBarMenuButtons();
+    FMenu = nullptr;
   }
   if (auto* c = dynamic_cast<TControl*>(AComponent)) UnregisterControl(c);
 }

@@ -24,6 +24,8 @@ class TCustomImageList;
 class TGDIPPicture;
 class TAdvCustomToolBar;
 class TAdvGlowButton;
+class TOptionSelectorWindow;
+class TCustomForm;
 
 enum TToolBarState : Byte { tsDocked, tsFloating, tsFixed };
 enum TDockAlign : Byte { daLeft, daTop, daRight, daBottom };
@@ -237,6 +239,16 @@ public:
   void CMMouseEnter(TMessage& Message) override;
   void CMMouseLeave(TMessage& Message) override;
 
+  // Menu-bar use: a menu button drops its menu through the toolbar.
+  bool CheckMenuDropdown();
+  void DoDropDown();
+  bool FInternalClick = false;    // the menu bar opens this button's menu itself
+  bool FMenuBeingClosed = false;  // its menu-bar menu is closing
+  bool FMenuDisplayed = false;    // its menu-bar menu shows
+  bool FToolBarCreated = false;   // the toolbar made it for a menu item
+  Integer InternalTag() const { return FInternalTag; }
+  void SetInternalTag(Integer Value) { FInternalTag = Value; }
+
 protected:
   enum TLookKind : Byte { lkDisabled, lkDropping, lkChecked, lkPressed, lkHot, lkNormal };
   struct TLook {
@@ -360,7 +372,8 @@ public:
   TCustomAdvToolBarStyler* CurrentToolBarStyler() const { return FCurrentToolBarStyler; }
   TCustomAdvToolBarStyler* InternalToolBarStyler() const { return FInternalToolBarStyler; }
   void StylerChanged(Integer Kind) override;
-  IAdvStylerToolBar* CompactModeToolBar() const override { return nullptr; }
+  // While compact, the clone hears the styler's changes too.
+  IAdvStylerToolBar* CompactModeToolBar() const override { return FCompact ? FSelfClone : nullptr; }
   void ApplyStylerToControls();
   void InvalidateContainers();
   TDragGripStyle DragGripStyle() const;
@@ -423,19 +436,6 @@ public:
   void SetCompact(bool Value);
   Integer GetCompactWidth();
   Integer GetExpandedWidth() const;
-  // Hides the compact popup when it shows.
-  void HideCompactWindow();
-  // The compact button's click: the popup below the toolbar, kept inside
-  // the work area.
-  void ShowCompactWindow(TObject* Sender);
-  // Posted by the popup as it hides ("TBCompactWinHide").
-  void PostCompactWindowHide();
-  // After the popup hid: the pager lights the button under the cursor.
-  void CompactWindowHidden();
-  // A glow button among the toolbar's windowed controls has its menu open.
-  bool HasDroppedDownButton() const;
-  // The compact button takes the styler's compact glow colours again.
-  void RefreshCompactButton();
   const String& CompactCaption() const { return FCompactCaption; }
   void SetCompactCaption(const String& Value);
   Integer CompactMinWidth() const { return FCompactMinWidth; }
@@ -544,8 +544,8 @@ public:
 
   // Seams of the option popup and the hot-button tracking, filled by their
   // own code.
-  virtual void HideOptionWindow() {}
-  virtual void HotStateChanged(TAdvCustomToolBarButton*) {}
+  virtual void HideOptionWindow();
+  virtual void HotStateChanged(TAdvCustomToolBarButton* Button);
   // The option popup's panel while it exists (the group message reaches the
   // buttons hidden there).
   TWinControl* OptionWindowPanel() const { return FOptionWindowPanel; }
@@ -590,6 +590,176 @@ public:
   void Dock(TWinControl* NewDockSite);
   void SetAdvDockPanel(TWinControl* Value) { Dock(Value); }
   void UpdateImagesShade();
+
+  // The option popup of a docked toolbar: its hidden controls (with group
+  // breaks) and the "Add or Remove Buttons" and "Options" entries.
+  TOptionSelectorWindow* OptionWindow() const { return FOptionWindow; }
+  void UpdateOptionWindow();
+  // AtPosition false: the place is computed below the right end (floating:
+  // by the caption's option indicator).
+  void ShowOptionWindow(Integer X, Integer Y, bool AtPosition);
+  void OptionWindowHidden();
+  void OptionIndicatorClick();
+  void PopupOptionMenu();
+  bool AutoOptionMenu() const { return FAutoOptionMenu; }
+  void SetAutoOptionMenu(bool Value) { FAutoOptionMenu = Value; }
+  void SetTextAutoOptionMenu(const String& Value) { FTextAutoOptionMenu = Value; }
+  void SetTextOptionMenu(const String& Value) { FTextOptionMenu = Value; }
+  TPopupMenu* OptionMenu() const { return FOptionMenu; }
+  void SetOptionMenu(TPopupMenu* Value);
+  bool HotPopupIndicator() const { return FHotPopupIndicator; }
+  bool DownPopupIndicator() const { return FDownPopupIndicator; }
+
+  // Compact mode, the popup side: the compact button drops the compact
+  // window below the toolbar with the full-size clone in it.
+  void ShowCompactWindow(TObject* Sender);
+  void HideCompactWindow();
+  // Posts "TBCompactWinHide" to the toolbar itself (the compact window does
+  // so when it hides).
+  void PostCompactWindowHide();
+  // The compact window hid: the pager learns which compact button dropped last.
+  void CompactWindowHidden();
+  // A control of a smallest clone changed visibility: the page fits again.
+  void UpdateControlsVisibility();
+  // True while a glow button of the toolbar (or inside one of its windowed
+  // controls) has its drop-down open.
+  bool HasDroppedDownButton() const;
+  // The compact button takes the styler's compact glow-button look.
+  void RefreshCompactButton();
+  TGDIPPicture* CompactPicture() const { return FICompactPicture.get(); }
+  void SetCompactPicture(const TGDIPPicture* Value);
+  void SetCompactImageIndex(Integer Value);
+  const String& WideCompactCaption() const { return FWideCompactCaption; }
+  void SetWideCompactCaption(const String& Value);
+  using TCompactCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+  const TCompactCloseQueryEvent& OnCompactCloseQuery() const { return FOnCompactCloseQuery; }
+  void SetOnCompactCloseQuery(TCompactCloseQueryEvent Value);
+  bool CompactSmallest() const { return FCompactSmallest; }
+
+  // Menu-bar mode: one menu button per top-level item of Menu; their
+  // sub-menus drop below them; Alt, F10 and accelerators run a keyboard loop.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* Value);
+  // Refreshes the buttons from their items; rebuilds when an item has none.
+  void UpdateMenu();
+  // The temporary menu that holds a dropped item's sub-items.
+  TPopupMenu* ActiveMenu() const { return FTempMenu; }
+  virtual bool DropButtonMenu(TAdvCustomToolBarButton* Button);
+  virtual void EndMenuLoop();
+  virtual void PressMenuButton(TAdvCustomToolBarButton* Button, bool ByMouse);
+  virtual bool RunMenuLoop(TAdvCustomToolBarButton* Button);
+  virtual void BeginMenuLoop(TAdvCustomToolBarButton* Button);
+  // The first visible, enabled button whose caption marks Key with "&".
+  TAdvCustomToolBarButton* FindAcceleratorButton(Char Key) const;
+  bool SetHotButton(TAdvCustomToolBarButton* Button);
+  bool SetHotMenuIndex(Integer Index);
+  TAdvCustomToolBarButton* HotButton() const { return FHotButton; }
+  bool InMenuLoop() const { return FInMenuLoop; }
+  bool MenuFocused() const { return FMenuFocused; }
+  bool MenuDropped() const { return FMenuDropped; }
+  // The menu's short cuts, then (ConsiderButtons) the short cuts of the
+  // actions of the glow and toolbar buttons.
+  bool IsShortCut(TMessage& Message, bool ConsiderButtons);
+  // Posted to the toolbar itself when a dropped menu has closed.
+  static constexpr UINT WM_MENUCLOSED = 0x1400;
+  // A second menu merged into the bar (an MDI child's): items with a group
+  // index take over the own buttons of that group.
+  void MergeMenu(TMainMenu* AMenu);
+  void UnmergeMenu(TMainMenu* AMenu);
+  TMainMenu* MergedMenu() const { return FMergedMenu; }
+  // MDI children listed at the end of the form's window menu while it drops.
+  void AddMDIChildMenu(TCustomForm* ChildForm, const String& Caption);
+  void RemoveMDIChildMenu(TCustomForm* ChildForm, const String& Caption);
+  void RemoveAllMDIChildMenu();
+  Integer MDIChildMenuCount() const { return Integer(FMDIChildMenuSL.size()); }
+  // The form the toolbar stands on (through its dock panel when docked).
+  TCustomForm* GetParentFormOf() const;
+  // Minimise, restore and close of a maximised MDI child at the bar's end.
+  bool AutoMDIButtons() const { return FAutoMDIButtons; }
+  void SetAutoMDIButtons(bool Value);
+  bool FullSize() const { return FFullSize; }
+  void SetFullSize(bool Value);
+  // Where the MDI buttons go (empty without an active MDI child that has a
+  // system menu); Step 0 close, 1 restore, 2 minimise.
+  TRect MDIButtonPlace(Integer Step) const;
+  TRect MDICloseButtonRect() const;
+  TRect MDIMaxButtonRect() const;
+  TRect MDIMinButtonRect() const;
+  bool MDIButtonsVisible() const { return FMDIButtonsVisible; }
+  const String& HintOptionButton() const { return FHintOptionButton; }
+  void SetHintOptionButton(const String& Value) { FHintOptionButton = Value; }
+  const String& HintCloseButton() const { return FHintCloseButton; }
+  void SetHintCloseButton(const String& Value) { FHintCloseButton = Value; }
+  void CMHintShow(TMessage& Message) override;
+  TControl* HintControl() const { return FHintCtrl; }
+
+  // Moving by the grip: the drag loop moves a docked toolbar in its panel,
+  // into another panel, or tears it off into a floating window; a floating
+  // one docks where it is dropped on a panel's edge.
+  bool Dragging() const { return FDraging; }
+  // Runs the drag loop with the grab point (X, Y); returns when the button
+  // is released or the capture is lost.
+  void BeginDrag(Integer X, Integer Y);
+  // One step of the loop with the cursor at (X, Y) in client coordinates.
+  void DragStep(Integer X, Integer Y);
+  // The dock panels a drop could go into, with their drop rectangles.
+  struct TDockListEntry {
+    TWinControl* Panel;
+    TRect DropRect;  // screen coordinates
+  };
+  const std::vector<TDockListEntry>& DockList() const { return FDockList; }
+  void BuildDockList();
+  void EndDrag();
+  // Floats the toolbar at (X, Y) (UsePoint) or at the cursor.
+  void FloatToolBar(Integer X, Integer Y, bool UsePoint);
+  void SetToolBarFloating(TPoint P);
+  TWinControl* FloatingWindow() const { return FFloatingWindow; }
+  // The close button of a floating toolbar: back to the last dock panel
+  // (AutoDockOnClose) or hidden with OnClose.
+  void CloseFloating();
+  bool AutoDockOnClose() const { return FAutoDockOnClose; }
+  void SetAutoDockOnClose(bool Value) { FAutoDockOnClose = Value; }
+  // The orientation the dock panel gives: lengths and limits follow.
+  void SetPosition(TDockAlign Value);
+  Integer FullLength() const;
+  // Rows of a floating toolbar.
+  Integer FloatingRows() const { return FFloatingRows; }
+  void SetFloatingRows(Integer Rows);
+  Integer MaxFloatingRows() const;
+  void FloatingSize(Integer& Height, Integer& Width) const;
+  bool FloatingSizeForRows(Integer Rows, Integer& Height, Integer& Width) const;
+  Integer GetDockedThickness(bool ForFloating) const;
+  Integer OldMouseX() const { return FOldMouseX; }
+  // The caption option indicator's fade (hover) and press animation; the
+  // step of each runs 0..100.
+  bool OptionTimerRunning() const { return FOptionTimer != nullptr; }
+  Integer OptionStepHover() const { return FOptionStepHover; }
+  Integer OptionStepPush() const { return FOptionStepPush; }
+  void OptionTick();
+  // Answers the toolbar module's "TBCompactWinHide" (the form lays out its
+  // menu again), then the usual handling.
+  void WndProc(TMessage& Message) override;
+
+  // The mouse on the toolbar's own parts: the right handle and the option
+  // indicator open the option popup or menu, the grip shows the move cursor;
+  // a click on those parts raises no OnClick.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Click() override;
+  bool OnDragGrip(Integer X, Integer Y) const;
+  bool OnRightHandle(Integer X, Integer Y) const;
+  bool OnFloatingCaption(Integer X, Integer Y) const;
+  bool CaptionOptionIndicatorShown() const;
+  bool CapOptIndicatorHot() const { return FCapOptIndicatorHot; }
+  bool CapOptIndicatorDown() const { return FCapOptIndicatorDown; }
+  // The caption buttons of a floating toolbar.
+  TRect GetCloseButtonRect() const;
+  TRect GetOptionButtonRect() const;
+  TGDIPPicture* OptionPicture() const { return FOptionPicture.get(); }
+  void SetOptionPicture(const TGDIPPicture* Value);
+  TGDIPPicture* OptionDisabledPicture() const { return FOptionDisabledPicture.get(); }
+  void SetOptionDisabledPicture(const TGDIPPicture* Value);
 
 protected:
   void Loaded() override;
@@ -694,6 +864,79 @@ protected:
   void MoveControlsToClone();
   void FillCtrlVisList();
   void CreateCompactButton();
+
+  TOptionSelectorWindow* FOptionWindow = nullptr;
+  TPopupMenu* FOptionMenu = nullptr;
+  TPoint OptionPopupPoint(bool& Floating) const;
+  std::unique_ptr<TGDIPPicture> FICompactPicture;
+  String FWideCompactCaption;
+  mutable bool FCompactSmallest = false;
+  TCompactCloseQueryEvent FOnCompactCloseQuery;
+  void CompactPictureChanged();
+  void ApplyCompactImage();
+  void ApplyCompactAppearance();
+  bool FCapOptIndicatorHot = false, FCapOptIndicatorDown = false;
+  bool FSupressClick = false;
+  bool FHotCustomizedBtn = false, FDownCustomizedBtn = false;
+  bool FHotCloseBtn = false, FDownCloseBtn = false;
+  TCursor FOldCursor = crDefault;
+  std::unique_ptr<TGDIPPicture> FOptionPicture, FOptionDisabledPicture;
+  void PaintFloatingCaption(TCanvas* C);
+  void PaintCaptionOptionIndicator(TCanvas* C);
+  void ClearMouseParts();
+  TMainMenu* FMenu = nullptr;
+  TPopupMenu* FTempMenu = nullptr;
+  bool FInMenuLoop = false;
+  bool FMenuResult = false;
+  bool FCaptureChangeCancels = false;
+  bool FMenuDropped = false;
+  TAdvCustomToolBarButton* FMenuButton = nullptr;
+  TAdvCustomToolBarButton* FLastMenuButton = nullptr;
+  TMenuItem* FButtonMenu = nullptr;
+  TAdvCustomToolBarButton* FHotButton = nullptr;
+  bool FMenuFocused = false;
+  TTimer* FMenuItemTimer = nullptr;
+  TAdvCustomToolBarButton* FNextMenuHotButton = nullptr;
+  HHOOK FKeyboardHook = nullptr;
+  void RestoreButtonMenu();
+  void MenuClosed();
+  void MenuItemTimerTick();
+  bool MenuBarMessage(TMessage& Message);
+  void FreeToolBarMenuButtons();
+  TMainMenu* FMergedMenu = nullptr;
+  std::vector<std::pair<String, TCustomForm*>> FMDIChildMenuSL;
+  std::vector<TMenuItem*> FMDIChildMenuList;
+  bool FAutoMDIButtons = false;
+  bool FMDIButtonsVisible = false;
+  bool FHotMDIClose = false, FDownMDIClose = false, FHotMDIMax = false, FDownMDIMax = false;
+  bool FHotMDIMin = false, FDownMDIMin = false;
+  String FHintOptionButton, FHintCloseButton;
+  TControl* FHintCtrl = nullptr;
+  void DoMergeMenu();
+  void UndoMergeMenu();
+  void AddMDIChildItems();
+  TCustomForm* ActiveMaximisedMDIChild() const;
+  void DrawMDIButtons(TCanvas* C);
+  void MDIMouseDown(Integer X, Integer Y);
+  void MDIMouseMove(Integer X, Integer Y);
+  void MDIMouseUp(Integer X, Integer Y);
+  bool FDraging = false;
+  Integer FOldMouseX = 0, FOldMouseY = 0;
+  std::vector<TDockListEntry> FDockList;
+  TWinControl* FFloatingWindow = nullptr;
+  bool FAutoDockOnClose = false;
+  UINT_PTR FTimerID = 0;
+  TCustomForm* FParentForm = nullptr;
+  bool FAutoHiding = false;
+  TRect DropRectOf(TWinControl* Panel) const;
+  void AddDockTargets(TWinControl* From, bool PanelsOnly);
+  void FloatingTimerTick();
+  TTimer* FOptionTimer = nullptr;
+  Integer FOptionTimeInc = 0, FOptionStepHover = 0, FOptionStepPush = 0;
+  TGlowState FOptionGlowState = gsNone;
+  bool PagerUsesTones() const;
+  void StartOptionAnimation(Integer Step, TGlowState Phase);
+  void WrapFloating(bool VisibleOnly, Integer Rows, Integer& Height, Integer& Width) const;
 };
 
 // The published toolbar.
@@ -701,4 +944,13 @@ class TAdvToolBar : public TAdvCustomToolBar {
   KESTRANE_CLASS(TAdvToolBar, TAdvCustomToolBar)
 public:
   using TAdvCustomToolBar::TAdvCustomToolBar;
+};
+
+// The button a menu-bar toolbar shows for a top-level menu item: a press,
+// its accelerator or the keyboard loop drops the item's sub-menu.
+class TAdvToolBarMenuButton : public TAdvCustomToolBarButton {
+  KESTRANE_CLASS(TAdvToolBarMenuButton, TAdvCustomToolBarButton)
+public:
+  explicit TAdvToolBarMenuButton(TComponent* AOwner);
+  bool IsMenuButton() const override { return true; }
 };

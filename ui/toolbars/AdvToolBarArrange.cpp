@@ -50,6 +50,7 @@ TControl* TAdvCustomToolBar::GetToolBarControls(Integer Index) const {
 void TAdvCustomToolBar::CMControlChange(TMessage& Message) {
   TCustomControl::CMControlChange(Message);
   auto* c = reinterpret_cast<TControl*>(Message.WParam);
+  if (!Message.LParam && c == FHintCtrl) FHintCtrl = nullptr;
   if (!c || IsOptionSelectorWindow(c) || IsCompactWindow(c) || FInternalControlUpdation) return;
   if (Message.LParam)
     RegisterControl(c);
@@ -301,12 +302,21 @@ void TAdvCustomToolBar::AutoSizeToControls() {
   const Integer n = FATBControls->Count();
   if (FToolBarState == tsFloating) {
     FConstraints = TToolBarConstraints{};
-    Integer right = 0;
-    for (Integer i = 0; i < n; ++i) {
-      TControl* c = At(FATBControls.get(), i);
-      if (c->Visible()) right = c->Left() + c->Width();
+    if (FFloatingRows == 1) {
+      Integer right = 0;
+      for (Integer i = 0; i < n; ++i) {
+        TControl* c = At(FATBControls.get(), i);
+        if (c->Visible()) right = c->Left() + c->Width();
+      }
+      SetBounds(Left(), Top(), std::max(FMinLength, right + 2), FSizeAtDock + FCaptionHeight);
+    } else {
+      Integer h = 0, w = 0;
+      FloatingSize(h, w);
+      SetBounds(Left(), Top(), w, h);
     }
-    SetBounds(Left(), Top(), std::max(FMinLength, right + 2), FSizeAtDock + FCaptionHeight);
+    // A visible floating window fits itself to the toolbar.
+    if (Parent() && Parent()->Visible())
+      if (auto* window = dynamic_cast<IToolBarFloatingWindow*>(Parent())) window->SetWindowSize();
     return;
   }
   const bool horz = Horizontal();

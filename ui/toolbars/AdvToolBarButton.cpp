@@ -506,7 +506,8 @@ void TAdvCustomToolBarButton::LeaveHover() {
   if (FUnHotTimer) FUnHotTimer->SetEnabled(false);
   FMouseInControl = false;
   FHot = false;
-  SetHot(false);
+  // In the menu bar's keyboard loop the hot button stays hot.
+  if (!(FAdvToolBar && FAdvToolBar->InMenuLoop() && FAdvToolBar->MenuFocused())) SetHot(false);
   if (Enabled()) Invalidate();
 }
 
@@ -559,6 +560,22 @@ void TAdvCustomToolBarButton::MouseDown(TMouseButton Button, TShiftState Shift, 
   if (!*alive || Button != mbLeft || !Enabled() || BeingDesigned(this)) return;
   FMouseDownInControl = true;
   const bool dropPart = InDropDownPart(X, Y);
+  if (IsMenuButton() && !FDropDownButton && (FDropDownMenu || FMenuItem)) {
+    // A menu-bar button drops its menu, unless the press is the one that
+    // closed that menu.
+    Repaint();
+    const bool dropped = FAdvToolBar && FAdvToolBar->MenuDropped();
+    if ((!dropped && !FMenuBeingClosed && !FMenuDisplayed) || FInternalClick) {
+      if (!(FMenuItem && FMenuItem->Count() == 0)) FInternalClick = false;
+      DoDropDown();
+      if (!*alive) return;
+      FInternalClick = false;
+    } else if (FMenuBeingClosed) {
+      FMenuBeingClosed = false;
+    }
+    FMouseDownInControl = false;
+    return;
+  }
   if (!FDropDownButton || (FDropDownSplit && !dropPart)) {
     if (!FDown || FStyle == tasCheck) {
       FState = absDown;

@@ -112,8 +112,13 @@ void TAdvCustomToolBar::Paint() {
   }
   if (FToolBarState != tsFloating && FShowCaption) PaintCaptionBand(c);
   PaintBackground(c);
+  if (FToolBarState == tsFloating) PaintFloatingCaption(c);
+  DrawMDIButtons(c);
   PaintDragGrip(c);
-  if (RightHandleShown()) PaintRightHandle(c);
+  if (RightHandleShown())
+    PaintRightHandle(c);
+  else
+    PaintCaptionOptionIndicator(c);
   PaintBorder(c);
 }
 
@@ -519,6 +524,7 @@ void TAdvCustomToolBar::CMMouseEnter(TMessage& Message) {
 
 void TAdvCustomToolBar::CMMouseLeave(TMessage& Message) {
   TCustomControl::CMMouseLeave(Message);
+  ClearMouseParts();
   if (!OnRibbonParent() || BeingDesigned(this)) return;
   FHot = false;
   StartHover(-20);

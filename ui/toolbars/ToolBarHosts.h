@@ -11,6 +11,8 @@
 class TAdvCustomToolBar;
 class TCustomAdvToolBarStyler;
 class TAdvGlowButton;
+class TGlowButtonAppearance;
+class TCustomImageList;
 
 // A window whose styler a toolbar with ParentStyler takes: the dock panel and
 // the ribbon pager.
@@ -33,6 +35,13 @@ public:
   // Lets the rows arrange their toolbars again.
   virtual void ArrangeToolBars() = 0;
   virtual void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar) = 0;
+  // A docked toolbar switched FullSize on: it gets a row of its own.
+  virtual void ToolBarFullSizeChanged(TAdvCustomToolBar* /*ToolBar*/) {}
+  // A height-locked panel answers whether the toolbar would still fit in.
+  virtual bool HasRoomFor(const TAdvCustomToolBar* /*ToolBar*/) const { return true; }
+  // Corrects the bounds a docked toolbar asks for (rows, neighbours).
+  virtual void CorrectToolBarBounds(TAdvCustomToolBar* /*ToolBar*/, Integer& /*Left*/, Integer& /*Top*/,
+                                    Integer& /*Width*/, Integer& /*Height*/) {}
 
 protected:
   ~IToolBarDockPanel() override = default;
@@ -49,8 +58,13 @@ public:
   // Set before the toolbar hands the focus back to the pager by keyboard.
   virtual void SetChangeByKeyPress(bool Value) = 0;
   // A compact group's popup closed after its button dropped it; the pager
-  // lights the button under the cursor again.
+  // remembers that button and lights the glow button under the cursor again
+  // (except that one).
   virtual void CompactButtonDropped(TControl* /*CompactButton*/) {}
+  // The glow-button colours of a pager that uses colour tones (nullptr: none).
+  virtual TGlowButtonAppearance* PagerGlowButtonAppearance() const { return nullptr; }
+  // The hints of disabled controls show on the pager's toolbars.
+  virtual bool ShowDisabledControlsHint() const { return false; }
 
 protected:
   ~IToolBarPager() override = default;
@@ -60,7 +74,8 @@ protected:
 class IToolBarMinimizedRibbon {
 public:
   virtual TWinControl* Pager() const = 0;
-  // Whether losing activation hides it (off while a compact popup opens).
+  // Whether losing activation hides it; a toolbar clears it while its
+  // compact popup opens.
   virtual bool HideOnDeActivate() const { return true; }
   virtual void SetHideOnDeActivate(bool /*Value*/) {}
 
@@ -87,6 +102,8 @@ public:
   virtual bool HandleToolBarShortCutChars(const String& Chars) = 0;
   // The page's visible toolbars ordered by Left.
   virtual std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const = 0;
+  // Enters toolbar key-tip mode again (a compact popup's Escape goes back).
+  virtual void ShowToolBarShortCutHints() {}
 
 protected:
   virtual ~IToolBarRibbonPage() = default;
@@ -98,9 +115,10 @@ public:
   virtual void SetToolBar(TAdvCustomToolBar* ToolBar) = 0;
   // Fits the window around its toolbar.
   virtual void SetWindowSize() = 0;
-  // The button that dropped the window (raised again when it hides).
+  // The button that dropped the window (it stays down while the window
+  // shows and is raised again when it hides).
   virtual void SetDropDownButton(TAdvGlowButton* /*Button*/) {}
-  // Rounds the window's corners once it shows.
+  // The rounded outline, after the window took its place and size.
   virtual void UpdateWindowRegion() {}
 
 protected:
@@ -108,8 +126,8 @@ protected:
 };
 
 // The ribbon's quick access toolbar ("TAdvQuickAccessToolBar"): toolbar
-// buttons standing on it take its images and its pager's styler.
-class TCustomImageList;
+// buttons standing on it take its images and its pager's styler; its
+// overflow shows in a control selector panel.
 class IToolBarQuickAccessToolBar {
 public:
   virtual TCustomImageList* QATImages() const = 0;
@@ -117,6 +135,11 @@ public:
   virtual TCustomAdvToolBarStyler* QATStyler() const = 0;
   // A button used from the overflow popup closes it.
   virtual void HideOverflowWindow() = 0;
+  // True while it places its controls itself.
+  virtual bool InternalUpdatingControlPos() const = 0;
+  // Drops from its hidden-control list every control that is neither its
+  // child nor on its overflow panel.
+  virtual void PurgeHiddenControls() = 0;
 
 protected:
   virtual ~IToolBarQuickAccessToolBar() = default;
@@ -128,6 +151,23 @@ protected:
 // compact.
 using TCompactWindowMaker = TWinControl* (*)(TAdvCustomToolBar* ToolBar);
 inline TCompactWindowMaker CompactWindowMaker = nullptr;
+
+// The window of a floating toolbar ("TFloatingWindow").
+class IToolBarFloatingWindow {
+public:
+  virtual void SetToolBar(TAdvCustomToolBar* ToolBar) = 0;
+  // Fits the window around its toolbar.
+  virtual void SetWindowSize() = 0;
+
+protected:
+  virtual ~IToolBarFloatingWindow() = default;
+};
+
+// Makes a hidden floating window for the toolbar, owned by Owner; the window
+// must implement IToolBarFloatingWindow and take Left/Top as screen
+// coordinates. While none is installed a toolbar never tears off.
+using TFloatingWindowMaker = TWinControl* (*)(TAdvCustomToolBar* ToolBar, TComponent* Owner);
+inline TFloatingWindowMaker FloatingWindowMaker = nullptr;
 
 // The class names the toolbar compares.
 inline bool IsDockPanel(const TObject* O) { return O && O->InheritsFrom(u"TAdvDockPanel"); }

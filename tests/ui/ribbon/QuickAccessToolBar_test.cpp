@@ -10,7 +10,7 @@
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/toolbars/AdvToolBar.h"
-#include "ui/toolbars/AdvToolBarOptionSelector.h"
+#include "ui/toolbars/OptionSelector.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(QuickAccess, ButtonsThatDoNotFitOverflowInOrderAndComeBackOneByOne) {
   // The overflow popup holds the hidden ones.
   QAT->PrepareOverflowWindow();
   ASSERT_NE(QAT->OverflowWindowPanel(), nullptr);
-  EXPECT_EQ(QAT->OverflowWindowPanel()->ControlList().size(), 3u);
+  EXPECT_EQ(QAT->OverflowWindowPanel()->ControlListCount(), 3);
   EXPECT_EQ(Buttons[0]->Parent(), QAT->OverflowWindowPanel());
   // Widening: they come back, from the left, as soon as each fits.
   for (Integer w = 150; w <= 800; ++w) {
@@ -110,7 +110,7 @@ TEST_F(QuickAccess, AButtonFreedWhileItWaitsInTheOverflowPopupLeavesTheToolBar) 
   ASSERT_EQ(gone->Parent(), QAT->OverflowWindowPanel());
   FreeObject(gone);
   for (TControl* c : QAT->HiddenControls()) EXPECT_NE(c, gone);
-  EXPECT_EQ(QAT->OverflowWindowPanel()->ControlList().size(), QAT->HiddenControls().size());
+  EXPECT_EQ(size_t(QAT->OverflowWindowPanel()->ControlListCount()), QAT->HiddenControls().size());
   Form->SetWidth(800);  // the layout runs over what is left
   EXPECT_TRUE(QAT->HiddenControls().empty());
   EXPECT_EQ(QAT->ShownControls().size(), 2u);
@@ -203,3 +203,24 @@ TEST(QuickAccessArrowButton, TheNormalStatePaintsOnlyTheGlyph) {
 }
 
 }  // namespace
+
+TEST_F(QuickAccess, TheOverflowPopupShowsOnlyTheHiddenButtonsAndLetsOneBeTakenAway) {
+  Form->SetWidth(150);
+  ASSERT_EQ(QAT->HiddenControls().size(), 3u);
+  QAT->PrepareOverflowWindow();
+  TControlSelectorPanel* panel = QAT->OverflowWindowPanel();
+  ASSERT_NE(panel, nullptr);
+  // The docked toolbar's entries are not offered here.
+  EXPECT_TRUE(IsRectEmpty(panel->AddAndRemoveBtn()->BRect));
+  EXPECT_TRUE(IsRectEmpty(panel->OptionsBtn()->BRect));
+  for (Integer i = 0; i < panel->ControlListCount(); ++i) EXPECT_EQ(panel->ControlListItem(i), Buttons[size_t(i)]);
+  EXPECT_EQ(QAT->OverflowWindow()->Height(), panel->Height());
+  // A button put elsewhere leaves the popup and the hidden list.
+  TControl* moved = Buttons[1];
+  moved->SetParent(Form);
+  EXPECT_EQ(panel->ControlListCount(), 2);
+  EXPECT_EQ(QAT->HiddenControls(), (std::vector<TControl*>{Buttons[0], Buttons[2]}));
+  Form->SetWidth(800);
+  EXPECT_TRUE(QAT->HiddenControls().empty());
+  EXPECT_EQ(QAT->ShownControls(), (std::vector<TControl*>{Buttons[0], Buttons[2]}));
+}

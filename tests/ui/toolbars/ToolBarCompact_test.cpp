@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "classlib/Streams.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 
 using namespace tbstandins;
@@ -16,8 +17,14 @@ class TCompactWindow : public TCustomControl, public IToolBarCompactWindow {
 public:
   using TCustomControl::TCustomControl;
   TAdvCustomToolBar* ToolBar = nullptr;
+  TControl* DropDownButton = nullptr;
+  int Regions = 0;
   void SetToolBar(TAdvCustomToolBar* T) override { ToolBar = T; }
-  void SetWindowSize() override {}
+  void SetWindowSize() override {
+    if (ToolBar) SetBounds(Left(), Top(), ToolBar->Width(), ToolBar->Height());
+  }
+  void SetDropDownButton(TAdvGlowButton* B) override { DropDownButton = B; }
+  void UpdateWindowRegion() override { ++Regions; }
 };
 
 TWinControl* MakeWindow(TAdvCustomToolBar* Owner) {
@@ -136,6 +143,127 @@ TEST_F(CompactTest, AForcedCompactToolBarIsLeftAloneByThePageFitting) {
   EXPECT_TRUE(ToolBar->CanAutoCompact());
   EXPECT_EQ(Page->Compacted, 1);
   EXPECT_EQ(Page->Expanded, 1);
+}
+
+TEST_F(CompactTest, TheCompactButtonDropsTheWindowBelowTheToolBarInsideTheWorkArea) {
+  Button();
+  Button();
+  Form->SetVisible(true);
+  ToolBar->SwitchCompact(true);
+  ASSERT_TRUE(ToolBar->IsCompact());
+  auto* window = dynamic_cast<TCompactWindow*>(ToolBar->CompactWindow());
+  ToolBar->CompactButton()->Click();
+  EXPECT_TRUE(window->Visible());
+  EXPECT_EQ(window->DropDownButton, ToolBar->CompactButton());
+  EXPECT_EQ(window->Regions, 1);
+  const TPoint below = Page->ClientToScreen(Point(ToolBar->Left(), ToolBar->Top() + ToolBar->Height() + 1));
+  EXPECT_EQ(window->Left(), below.X);
+  EXPECT_EQ(window->Top(), below.Y);
+  EXPECT_EQ(window->Width(), ToolBar->SelfClone()->Width());
+  ToolBar->HideCompactWindow();
+  EXPECT_FALSE(window->Visible());
+
+  // Near the right edge of the work area it moves left to end there.
+  const TRect work = Screen->WorkAreaRect();
+  Form->SetBounds(work.Right - 20 - ToolBar->Left(), 0, 800, 200);
+  ToolBar->ShowCompactWindow(ToolBar->CompactButton());
+  EXPECT_EQ(window->Left() + window->Width(), work.Right);
+  ToolBar->HideCompactWindow();
+
+  // Once hidden, the pager learns which compact button dropped last.
+  ToolBar->CompactWindowHidden();
+  EXPECT_EQ(Pager->LastDropped, ToolBar->CompactButton());
+  EXPECT_EQ(Pager->HotRestored, 1);
+  // So does the clone, for the toolbar it stands in for.
+  ToolBar->SelfClone()->CompactWindowHidden();
+  EXPECT_EQ(Pager->HotRestored, 2);
+}
+
+TEST_F(CompactTest, StylerChangesReachTheCloneAndTheCompactButton) {
+  Button();
+  TCustomAdvToolBarStyler* styler = Pager->CurrentToolBarStyler();
+  styler->SetName(u"PagerStyler");
+  ToolBar->SetToolBarStyler(nullptr);  // takes the pager's
+  ASSERT_EQ(ToolBar->CurrentToolBarStyler(), styler);
+  ToolBar->SwitchCompact(true);
+  ASSERT_TRUE(ToolBar->IsCompact());
+  EXPECT_EQ(ToolBar->CompactModeToolBar(), static_cast<IAdvStylerToolBar*>(ToolBar->SelfClone()));
+  EXPECT_EQ(ToolBar->SelfClone()->CompactModeToolBar(), nullptr);
+  styler->CompactGlowButtonAppearance()->SetColor(TColor(0x123456));
+  EXPECT_EQ(ToolBar->CompactButton()->Appearance()->Color(), TColor(0x123456));
+  styler->Color()->SetColor(TColor(0x0A0B0C));
+  EXPECT_EQ(ToolBar->SelfClone()->Color(), TColor(0x0A0B0C));
+  ToolBar->SwitchCompact(false);
+  EXPECT_EQ(ToolBar->CompactModeToolBar(), nullptr);
+}
+
+TEST_F(CompactTest, TheCompactPictureAndImageGoToTheCompactButton) {
+  Button();
+  auto* images = CreateObject<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  images->Add(&strip, nullptr);
+  ToolBar->SetImages(images);
+  ToolBar->SetCompactImageIndex(1);
+  ToolBar->SwitchCompact(true);
+  ASSERT_NE(ToolBar->CompactButton(), nullptr);
+  EXPECT_EQ(ToolBar->CompactButton()->Images(), images);
+  EXPECT_EQ(ToolBar->CompactButton()->ImageIndex(), 1);
+  ToolBar->SetCompactImageIndex(-1);
+  EXPECT_EQ(ToolBar->CompactButton()->ImageIndex(), -1);
+  ToolBar->SetCompactImageIndex(0);
+  EXPECT_EQ(ToolBar->CompactButton()->ImageIndex(), 0);
+  // A picture wins over the image list.
+  TBitmap face;
+  face.SetSize(8, 8);
+  face.Canvas()->Brush()->SetColor(clRed);
+  face.Canvas()->FillRect(TRect{0, 0, 8, 8});
+  TMemoryStream stream;
+  face.SaveToStream(&stream);
+  stream.SetPosition(0);
+  TGDIPPicture picture;
+  picture.LoadFromStream(&stream);
+  ToolBar->SetCompactPicture(&picture);
+  EXPECT_FALSE(ToolBar->CompactButton()->Picture()->Empty());
+  ToolBar->SetCompactImageIndex(0);
+  EXPECT_EQ(ToolBar->CompactButton()->ImageIndex(), -1);
+}
+
+TEST_F(CompactTest, TheCloneShrinksForTheExpandedWidthAndGrowsBackInThePopup) {
+  auto* a = CreateObject<TFakeGlow>(Form);
+  a->Init(GlowLarge, 22, 60, 40);
+  ToolBar->AddToolBarControl(a);
+  auto* b = CreateObject<TFakeGlow>(Form);
+  b->Init(GlowLarge, 24, 70, 40);
+  ToolBar->AddToolBarControl(b);
+  auto* c = CreateObject<TFakeGlow>(Form);
+  c->Init(GlowLarge, 20, 50, 40);
+  ToolBar->AddToolBarControl(c);
+  const Integer full = ToolBar->Width();
+  ToolBar->SwitchCompact(true);
+  ASSERT_TRUE(ToolBar->IsCompact());
+  EXPECT_FALSE(ToolBar->CompactSmallest());
+  // Smallest: one column of bare buttons, 24 wide.
+  const Integer smallest = ToolBar->GetExpandedWidth();
+  EXPECT_TRUE(ToolBar->CompactSmallest());
+  EXPECT_LT(smallest, full);
+  EXPECT_EQ(a->GlowSizeState(), GlowGlyph);
+  EXPECT_EQ(ToolBar->GetExpandedWidth(), smallest);  // only once
+  // Hiding a control of the smallest clone lets the page fit again.
+  ToolBar->UpdateControlsVisibility();
+  // The popup shows the clone at full size again.
+  ToolBar->ShowCompactWindow(ToolBar->CompactButton());
+  EXPECT_FALSE(ToolBar->CompactSmallest());
+  EXPECT_EQ(a->GlowSizeState(), GlowLarge);
+  EXPECT_EQ(ToolBar->SelfClone()->Width(), full);
+  ToolBar->HideCompactWindow();
+  // Expanding from the smallest: the controls come back small.
+  ToolBar->GetExpandedWidth();
+  ToolBar->SwitchCompact(false);
+  EXPECT_EQ(a->Parent(), ToolBar);
+  EXPECT_EQ(a->GlowSizeState(), GlowGlyph);
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ unsigned RGBOf(TColor C) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 
+// Where a floating toolbar stands; it only has to be recognised by name.
+class TFloatingWindow : public TCustomControl {
+  KESTRANE_CLASS(TFloatingWindow, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+};
+
 class ToolBarPaintTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -153,6 +160,30 @@ TEST_F(ToolBarPaintTest, TheChevronShowsOnlyWhileControlsAreHidden) {
   t->UpdateHiddenControls();
   ASSERT_GT(t->LUHidedControls()->Count(), 0);
   EXPECT_GT(blackInHandle(), 4);
+}
+
+TEST_F(ToolBarPaintTest, AFloatingCaptionPaintsItsCloseAndOptionButtons) {
+  auto* window = CreateObject<TFloatingWindow>(Form);
+  window->SetParent(Form);
+  window->SetBounds(0, 0, 200, 60);
+  TAdvToolBar* t = NewToolBar(window);
+  ASSERT_EQ(t->GetToolBarState(), tsFloating);
+  t->SetBounds(0, 0, 150, 45);
+  TCaptionAppearance* a = t->CurrentToolBarStyler()->CaptionAppearance();
+  a->SetCaptionColor(TColor(0x0000FF));
+  a->SetCaptionColorTo(clNone);
+  a->SetCaptionBorderColor(clNone);
+  const TRect close = t->GetCloseButtonRect();
+  const TRect option = t->GetOptionButtonRect();
+  EXPECT_EQ(close, (TRect{150 - 16 - 1, 1, 149, 15}));
+  EXPECT_EQ(option, (TRect{close.Left - 2 - 16, 1, close.Left - 2, 15}));
+  Form->HandleNeeded();
+  ShowWindow(window->Handle(), SW_SHOW);
+  const HWND h = Show(t);
+  EXPECT_EQ(PixelAt(h, close.Left + 1, close.Top + 1), 0xFF0000u);  // caption colour face
+  EXPECT_EQ(PixelAt(h, close.Left + 4, close.Top + 4 + 7), 0xFFFFFFu);  // the white cross
+  EXPECT_EQ(PixelAt(h, option.Left + 6, option.Bottom - 10), 0xFFFFFFu);  // the arrow's top row
+  EXPECT_EQ(PixelAt(h, 60, 5), 0xFF0000u);  // the caption band
 }
 
 }  // namespace

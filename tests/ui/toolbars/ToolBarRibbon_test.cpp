@@ -11,38 +11,6 @@ using namespace tbstandins;
 
 namespace {
 
-// A glow button as the toolbar sees it: a width per size state, key tips.
-class TFakeGlow : public TCustomControl, public IToolBarGlowButton {
-  KESTRANE_CLASS(TFakeGlow, TCustomControl)
-public:
-  using TCustomControl::TCustomControl;
-  Integer Widths[3] = {22, 60, 40};
-  Byte State = GlowLarge, Min = GlowGlyph, Max = GlowLarge;
-  bool Auto = true;
-  String Tip;
-  bool TipShown = false;
-  int Clicks = 0;
-  void Init(Byte S, Integer Glyph, Integer Label, Integer Large) {
-    Widths[0] = Glyph;
-    Widths[1] = Label;
-    Widths[2] = Large;
-    SetGlowSizeState(S);
-  }
-  Byte GlowSizeState() const override { return State; }
-  Byte GlowMinSizeState() const override { return Min; }
-  Byte GlowMaxSizeState() const override { return Max; }
-  bool GlowAutoSize() const override { return Auto; }
-  Integer GlowWidthForState(Byte S) override { return Widths[S]; }
-  void SetGlowSizeState(Byte S) override {
-    State = S;
-    SetBounds(Left(), Top(), Widths[S], S == GlowLarge ? 66 : 22);
-  }
-  String GlowKeyTip() const override { return Tip; }
-  void ShowGlowKeyTip() override { TipShown = true; }
-  void HideGlowKeyTip() override { TipShown = false; }
-  void GlowKeyClick() override { ++Clicks; }
-};
-
 class RibbonGroupTest : public ::testing::Test {
 protected:
   void SetUp() override {

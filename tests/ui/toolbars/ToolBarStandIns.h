@@ -7,6 +7,7 @@
 
 #include "classlib/Forms.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/ToolBarGlow.h"
 
 namespace tbstandins {
 
@@ -32,6 +33,14 @@ public:
   bool IsFloatingRibbonShowing() const override { return FloatingShowing; }
   void HideFloatingRibbon() override { FloatingShowing = false; }
   void SetChangeByKeyPress(bool Value) override { ChangeByKeyPress = Value; }
+  TControl* LastDropped = nullptr;
+  int HotRestored = 0;
+  void CompactButtonDropped(TControl* Button) override {
+    LastDropped = Button;
+    ++HotRestored;
+  }
+  bool DisabledHints = false;
+  bool ShowDisabledControlsHint() const override { return DisabledHints; }
   void StylerChanged(Integer) override {}
   TCustomAdvToolBarStyler* ToolBarStyler() const override { return Explicit; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override { Explicit = Value; }
@@ -113,6 +122,42 @@ public:
   void ArrangeToolBars() override {}
   int VisibilityTold = 0;
   void ToolBarVisibilityChanged(TAdvCustomToolBar*) override { ++VisibilityTold; }
+  bool Room = true;
+  bool HasRoomFor(const TAdvCustomToolBar*) const override { return Room; }
+  // One row: a docked toolbar keeps to its top.
+  void CorrectToolBarBounds(TAdvCustomToolBar*, Integer&, Integer& Top, Integer&, Integer&) override { Top = 0; }
+};
+
+// A glow button as the toolbar sees it: a width per size state, key tips.
+class TFakeGlow : public TCustomControl, public IToolBarGlowButton {
+  KESTRANE_CLASS(TFakeGlow, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+  Integer Widths[3] = {22, 60, 40};
+  Byte State = GlowLarge, Min = GlowGlyph, Max = GlowLarge;
+  bool Auto = true;
+  String Tip;
+  bool TipShown = false;
+  int Clicks = 0;
+  void Init(Byte S, Integer Glyph, Integer Label, Integer Large) {
+    Widths[0] = Glyph;
+    Widths[1] = Label;
+    Widths[2] = Large;
+    SetGlowSizeState(S);
+  }
+  Byte GlowSizeState() const override { return State; }
+  Byte GlowMinSizeState() const override { return Min; }
+  Byte GlowMaxSizeState() const override { return Max; }
+  bool GlowAutoSize() const override { return Auto; }
+  Integer GlowWidthForState(Byte S) override { return Widths[S]; }
+  void SetGlowSizeState(Byte S) override {
+    State = S;
+    SetBounds(Left(), Top(), Widths[S], S == GlowLarge ? 66 : 22);
+  }
+  String GlowKeyTip() const override { return Tip; }
+  void ShowGlowKeyTip() override { TipShown = true; }
+  void HideGlowKeyTip() override { TipShown = false; }
+  void GlowKeyClick() override { ++Clicks; }
 };
 
 // Gives the toolbar's styler one flat background colour, also on ribbon

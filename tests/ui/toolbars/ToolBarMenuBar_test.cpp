@@ -1,0 +1,256 @@
+// A toolbar as a menu bar: its menu buttons, dropping an item's sub-menu and
+// giving the sub-items back, the keyboard loop's wrap-around, accelerators.
+#include <gtest/gtest.h>
+
+#include "classlib/ExtCtrls.h"
+#include "classlib/Forms.h"
+#include "classlib/Menus.h"
+#include "platform/Menus.h"
+#include "tests/ui/toolbars/ToolBarStandIns.h"
+
+using namespace tbstandins;
+
+namespace {
+
+// Records which button was hot after each change.
+class TRecordingToolBar : public TAdvToolBar {
+  KESTRANE_CLASS(TRecordingToolBar, TAdvToolBar)
+public:
+  using TAdvToolBar::TAdvToolBar;
+  std::vector<Integer> HotIndexes;
+  void HotStateChanged(TAdvCustomToolBarButton* Button) override {
+    TAdvToolBar::HotStateChanged(Button);
+    if (Button && Button->Hot()) HotIndexes.push_back(Button->Index());
+  }
+};
+
+class MenuBarTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    Form = CreateObject<TWinControl>(nullptr);
+    Form->SetBounds(0, 0, 800, 300);
+    Dock = CreateObject<TAdvDockPanel>(Form);
+    Dock->SetParent(Form);
+    Dock->SetBounds(0, 0, 800, 40);
+    Menu = CreateObject<TMainMenu>(Form);
+    for (const char16_t* c : {u"&File", u"&Edit", u"&View", u"&Help"}) {
+      auto* item = CreateObject<TMenuItem>(Form);
+      item->SetCaption(c);
+      Menu->Items()->Add(item);
+    }
+    ToolBar = CreateObject<TRecordingToolBar>(Form);
+    ToolBar->SetName(u"MenuBar");
+    ToolBar->SetParent(Dock);
+  }
+  void TearDown() override { FreeObject(Form); }
+  std::vector<TAdvToolBarMenuButton*> Buttons() {
+    std::vector<TAdvToolBarMenuButton*> v;
+    for (Integer i = 0; i < ToolBar->ToolBarControlCount(); ++i)
+      if (auto* b = dynamic_cast<TAdvToolBarMenuButton*>(ToolBar->GetToolBarControls(i))) v.push_back(b);
+    return v;
+  }
+  TWinControl* Form = nullptr;
+  TAdvDockPanel* Dock = nullptr;
+  TMainMenu* Menu = nullptr;
+  TRecordingToolBar* ToolBar = nullptr;
+};
+
+TEST_F(MenuBarTest, OneMenuButtonPerTopLevelItemRefreshedAndRebuilt) {
+  ToolBar->SetMenu(Menu);
+  auto b = Buttons();
+  ASSERT_EQ(b.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(b[i]->MenuItem(), Menu->Items()->Items(Integer(i)));
+    EXPECT_EQ(b[i]->Caption(), Menu->Items()->Items(Integer(i))->Caption());
+    EXPECT_TRUE(b[i]->IsMenuButton());
+    EXPECT_TRUE(b[i]->FToolBarCreated);
+  }
+  // A changed caption is refreshed; a new item rebuilds the bar.
+  Menu->Items()->Items(1)->SetCaption(u"&Modify");
+  ToolBar->UpdateMenu();
+  EXPECT_EQ(Buttons()[1]->Caption(), u"&Modify");
+  auto* extra = CreateObject<TMenuItem>(Form);
+  extra->SetCaption(u"&Tools");
+  Menu->Items()->Add(extra);
+  ToolBar->UpdateMenu();
+  ASSERT_EQ(Buttons().size(), 5u);
+  EXPECT_EQ(Buttons()[4]->Caption(), u"&Tools");
+  ToolBar->SetMenu(nullptr);
+  EXPECT_TRUE(Buttons().empty());
+  // The menu going away takes its buttons along.
+  ToolBar->SetMenu(Menu);
+  FreeObject(Menu);
+  Menu = nullptr;
+  EXPECT_EQ(ToolBar->Menu(), nullptr);
+  EXPECT_TRUE(Buttons().empty());
+}
+
+TEST_F(MenuBarTest, ADroppedItemLendsItsSubItemsAndGetsThemBack) {
+  TMenuItem* file = Menu->Items()->Items(0);
+  auto* open = CreateObject<TMenuItem>(Form);
+  open->SetCaption(u"Open");
+  auto* close = CreateObject<TMenuItem>(Form);
+  close->SetCaption(u"Close");
+  file->Add(open);
+  file->Add(close);
+  ToolBar->SetMenu(Menu);
+  Form->SetVisible(true);
+  TAdvToolBarMenuButton* b = Buttons()[0];
+  Integer lent = -1;
+  TTimer* closer = CreateObject<TTimer>(Form);
+  closer->SetEnabled(false);
+  closer->SetInterval(1);
+  closer->SetOnTimer([&](TObject*) {
+    closer->SetEnabled(false);
+    if (TPopupMenu* m = ToolBar->ActiveMenu()) lent = m->Items()->Count();
+    EndMenu();
+  });
+  int clicked = 0;
+  file->OnClick = [&](TObject*) {
+    ++clicked;
+    closer->SetEnabled(true);
+  };
+  EXPECT_TRUE(ToolBar->DropButtonMenu(b));
+  EXPECT_EQ(clicked, 1);
+  EXPECT_EQ(lent, 2);
+  EXPECT_TRUE(ToolBar->MenuDropped());
+  Application->ProcessMessages();  // the "menu closed" message
+  EXPECT_FALSE(ToolBar->MenuDropped());
+  EXPECT_EQ(ToolBar->ActiveMenu(), nullptr);
+  ASSERT_EQ(file->Count(), 2);
+  EXPECT_EQ(file->Items(0), open);
+  EXPECT_EQ(file->Items(1), close);
+}
+
+TEST_F(MenuBarTest, TheKeyboardLoopWrapsLeftAndRight) {
+  ToolBar->SetMenu(Menu);
+  Form->SetVisible(true);
+  const HWND h = ToolBar->Handle();
+  PostMessage(h, WM_KEYDOWN, VK_LEFT, 0);   // first -> last
+  PostMessage(h, WM_KEYDOWN, VK_RIGHT, 0);  // last -> first
+  PostMessage(h, WM_KEYDOWN, VK_RIGHT, 0);  // first -> second
+  PostMessage(h, WM_KEYDOWN, VK_ESCAPE, 0);
+  ToolBar->RunMenuLoop(nullptr);
+  EXPECT_EQ(ToolBar->HotIndexes, (std::vector<Integer>{0, 3, 0, 1}));
+  EXPECT_FALSE(ToolBar->InMenuLoop());
+  EXPECT_FALSE(ToolBar->MenuFocused());
+  EXPECT_EQ(ToolBar->HotButton(), nullptr);
+}
+
+TEST_F(MenuBarTest, AltAndAnAcceleratorClickTheButtonWithoutAltNothing) {
+  auto* cut = CreateObject<TAdvToolBarButton>(Form);
+  cut->SetCaption(u"Cu&t");
+  ToolBar->AddToolBarControl(cut);
+  int clicks = 0;
+  cut->OnClick = [&](TObject*) { ++clicks; };
+  Form->HandleNeeded();
+  ShowWindow(Form->Handle(), SW_SHOW);
+  ASSERT_TRUE(ToolBar->Showing());
+  EXPECT_EQ(ToolBar->FindAcceleratorButton(u'T'), cut);
+  EXPECT_EQ(ToolBar->FindAcceleratorButton(u'c'), nullptr);
+  EXPECT_EQ(ToolBar->Perform(CM_DIALOGCHAR, u't', 0), 0);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(ToolBar->Perform(CM_DIALOGCHAR, u't', 0x20000000), 1);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(MenuBarTest, AMergedItemTakesOverTheButtonOfItsGroupUntilUnmerged) {
+  Menu->Items()->Items(1)->SetGroupIndex(2);  // Edit
+  ToolBar->SetMenu(Menu);
+  auto* child = CreateObject<TMainMenu>(Form);
+  auto* edit = CreateObject<TMenuItem>(Form);
+  edit->SetCaption(u"&Drawing");
+  edit->SetGroupIndex(2);
+  child->Items()->Add(edit);
+  auto* window = CreateObject<TMenuItem>(Form);
+  window->SetCaption(u"&Window");
+  child->Items()->Add(window);
+  ToolBar->MergeMenu(child);
+  auto b = Buttons();
+  ASSERT_EQ(b.size(), 5u);
+  EXPECT_EQ(b[1]->MenuItem(), edit);
+  EXPECT_EQ(b[1]->Caption(), u"&Drawing");
+  EXPECT_EQ(b[4]->MenuItem(), window);
+  ToolBar->UnmergeMenu(child);
+  b = Buttons();
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[1]->MenuItem(), Menu->Items()->Items(1));
+  EXPECT_EQ(b[1]->Caption(), u"&Edit");
+  EXPECT_EQ(ToolBar->MergedMenu(), nullptr);
+}
+
+TEST_F(MenuBarTest, MDIButtonPlacesAndTheirFallBackWithoutAWholeRow) {
+  ToolBar->SetMenu(Menu);
+  ToolBar->Constraints() = TToolBarConstraints{};
+  ToolBar->SetAllowBoundChange(true);
+  ToolBar->SetBounds(0, 0, 300, 86);
+  ASSERT_EQ(ToolBar->Height(), 86);
+  // Close 21 + the 14-pixel handle from the end, centred: top (86 - 18) / 2.
+  EXPECT_EQ(ToolBar->MDIButtonPlace(0), (TRect{300 - 35, 34, 300 - 35 + 18, 52}));
+  EXPECT_EQ(ToolBar->MDIButtonPlace(1), (TRect{300 - 35 - 19, 34, 300 - 35 - 1, 52}));
+  EXPECT_EQ(ToolBar->MDIButtonPlace(2), (TRect{300 - 35 - 38, 34, 300 - 35 - 20, 52}));
+  // Without an MDI child there is nothing to press.
+  EXPECT_EQ(ToolBar->MDICloseButtonRect(), (TRect{0, 0, 0, 0}));
+  ToolBar->SetAutoMDIButtons(true);
+  EXPECT_FALSE(ToolBar->AutoMDIButtons());  // not a whole row
+}
+
+TEST(ToolBarKeys, ARibbonGroupWantsTheArrowKeysADockedOneDoesNot) {
+  Application->Initialize();
+  auto* form = CreateObject<TWinControl>(nullptr);
+  auto* pager = CreateObject<TAdvToolBarPager>(form);
+  pager->SetParent(form);
+  auto* page = CreateObject<TAdvPage>(form);
+  page->SetParent(pager);
+  auto* dock = CreateObject<TAdvDockPanel>(form);
+  dock->SetParent(form);
+  auto* ribbon = CreateObject<TAdvToolBar>(form);
+  ribbon->SetParent(page);
+  auto* docked = CreateObject<TAdvToolBar>(form);
+  docked->SetParent(dock);
+  EXPECT_EQ(ribbon->Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS);
+  EXPECT_EQ(docked->Perform(WM_GETDLGCODE, 0, 0), 0);
+  // A key on a ribbon group ends the page's key-tip mode.
+  page->TipsShowing = true;
+  ribbon->Perform(WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_FALSE(page->TipsShowing);
+  FreeObject(form);
+}
+
+TEST(ToolBarHints, ADisabledButtonOnARibbonGroupShowsItsOwnHint) {
+  Application->Initialize();
+  auto* form = CreateObject<TWinControl>(nullptr);
+  form->SetBounds(0, 0, 600, 200);
+  auto* pager = CreateObject<TAdvToolBarPager>(form);
+  pager->SetParent(form);
+  auto* page = CreateObject<TAdvPage>(form);
+  page->SetParent(pager);
+  auto* t = CreateObject<TAdvToolBar>(form);
+  t->SetParent(page);
+  auto* b = CreateObject<TAdvToolBarButton>(form);
+  b->SetAutoSize(false);
+  b->SetBounds(0, 0, 25, 25);
+  t->AddToolBarControl(b);
+  b->SetHint(u"Cut the selection");
+  b->SetShowHint(true);
+  b->SetEnabled(false);
+  auto hintAt = [&](Integer X, Integer Y) {
+    t->MouseMove(TShiftState{}, X, Y);
+    THintInfo info;
+    info.CursorPos = Point(X, Y);
+    TMessage m{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
+    t->CMHintShow(m);
+    return info.HintStr;
+  };
+  const Integer x = b->Left() + 5, y = b->Top() + 5;
+  EXPECT_EQ(hintAt(x, y), u"");  // the pager does not ask for it
+  pager->DisabledHints = true;
+  EXPECT_EQ(hintAt(x, y), u"Cut the selection");
+  EXPECT_EQ(t->HintControl(), b);
+  FreeObject(b);
+  EXPECT_EQ(t->HintControl(), nullptr);
+  FreeObject(form);
+}
+
+}  // namespace
