@@ -734,12 +734,12 @@ void TBitmap::NeedBitmap() {}
 
 Integer TBitmap::Width() const {
   QImage* img = ImageOf(FBitmap);
-  return img ? img->width() : 0;
+  return img ? img->width() : FEmptyWidth;
 }
 
 Integer TBitmap::Height() const {
   QImage* img = ImageOf(FBitmap);
-  return img ? img->height() : 0;
+  return img ? img->height() : FEmptyHeight;
 }
 
 void TBitmap::SetWidth(Integer Value) { SetSize(Value, Height()); }
@@ -765,6 +765,8 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
   }
   HBITMAP old = FBitmap;
   FBitmap = fresh;
+  FEmptyWidth = fresh ? 0 : AWidth;
+  FEmptyHeight = fresh ? 0 : AHeight;
   if (FCanvas) static_cast<TBitmapCanvas*>(FCanvas.get())->Reselect();
   if (old) DeleteObject(old);
   Changed();
@@ -836,6 +838,8 @@ void TBitmap::Assign(const TPersistent* Source) {
     HBITMAP old = FBitmap;
     FBitmap = nullptr;
     if (QImage* img = ImageOf(b->FBitmap)) FBitmap = gdiqt::CreateBitmapFromImage(*img, b->FPixelFormat == pf1bit);
+    FEmptyWidth = b->FEmptyWidth;
+    FEmptyHeight = b->FEmptyHeight;
     if (old) DeleteObject(old);
     FPixelFormat = b->FPixelFormat;
     FTransparent = b->FTransparent;
@@ -1213,6 +1217,7 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   if (!fresh) InvalidBitmap();
   HBITMAP old = FBitmap;
   FBitmap = fresh;
+  FEmptyWidth = FEmptyHeight = 0;
   if (old) DeleteObject(old);
   FPixelFormat = bmp.monochrome ? pf1bit : bmp.format;
   if (FPixelFormat == pf32bit) {

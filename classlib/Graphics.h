@@ -379,6 +379,10 @@ private:
   friend class TBitmapCanvas;
   void NeedBitmap();
   HBITMAP FBitmap = nullptr;
+  // The size asked for while one side is still 0 (no image yet): setting
+  // the width and then the height makes the image.
+  Integer FEmptyWidth = 0;
+  Integer FEmptyHeight = 0;
   TPixelFormat FPixelFormat = pfDevice;
   TColor FTransparentColor = clDefault;
   TTransparentMode FTransparentMode = tmAuto;

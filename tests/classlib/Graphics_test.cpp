@@ -228,6 +228,33 @@ TEST(Bitmaps, SizeScanLineAndPixelFormat) {
   EXPECT_THROW(b.SetSize(100000, 100000), EOutOfMemory);
 }
 
+// Width and height set one after the other make the picture: the first side
+// is kept while the other is still 0.
+TEST(Bitmaps, WidthThenHeightMakeThePicture) {
+  TBitmap b;
+  b.SetWidth(8);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Width(), 8);
+  EXPECT_EQ(b.Height(), 0);
+  b.SetHeight(6);
+  EXPECT_FALSE(b.Empty());
+  EXPECT_EQ(b.Width(), 8);
+  EXPECT_EQ(b.Height(), 6);
+  b.Canvas()->SetPixels(7, 5, clRed);
+  EXPECT_EQ(b.Canvas()->Pixels(7, 5), clRed);
+  b.SetWidth(0);
+  EXPECT_TRUE(b.Empty());
+  EXPECT_EQ(b.Height(), 6) << "the other side is kept";
+  b.SetWidth(3);
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Height(), 6);
+  TBitmap copy;
+  b.SetSize(0, 4);
+  copy.Assign(&b);
+  EXPECT_EQ(copy.Height(), 4);
+  EXPECT_TRUE(copy.Empty());
+}
+
 // A small picture of a few colours for the round trips.
 void Paint(TBitmap& b, TPixelFormat pf) {
   b.SetPixelFormat(pf);
