@@ -758,6 +758,7 @@ public:
     if (e->type() != QEvent::WindowStateChange || busy) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(o);
     if (!sub) return false;
+    NotifyFrame(sub);
     bool maximized = sub->isMaximized();
     bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (maximized == frameless) return false;
@@ -771,6 +772,27 @@ public:
     return false;
   }
   bool busy = false;
+
+private:
+  // The frame window hears of every state change of a child (as it would
+  // through its menu bar's frame change): WM_WINDOWPOSCHANGED with
+  // SWP_FRAMECHANGED, so what it shows for a maximised child can follow.
+  static void NotifyFrame(QMdiSubWindow* sub) {
+    HWND frame = nullptr;
+    for (QWidget* w = sub->parentWidget(); w; w = w->parentWidget())
+      if (HWND h = platform::internal::HandleOf(w)) frame = h;
+    if (!frame || !Live(frame)) return;
+    RECT rc{};
+    GetWindowRect(frame, &rc);
+    WINDOWPOS wp{};
+    wp.hwnd = frame;
+    wp.x = rc.left;
+    wp.y = rc.top;
+    wp.cx = rc.right - rc.left;
+    wp.cy = rc.bottom - rc.top;
+    wp.flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
+    Send(frame, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  }
 };
 
 // The built-in procedure of the MDI client window.

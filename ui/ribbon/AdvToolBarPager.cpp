@@ -1,19 +1,44 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 
+#include <algorithm>
+
 #include "classlib/SysUtils.h"
 #include "classlib/Forms.h"
+#include "platform/Menus.h"
+#include "classlib/IniFiles.h"
+#include "classlib/Registry.h"
+#include "ui/ribbon/AdvCompactWindow.h"
+#include "ui/ribbon/AdvQuickAccessToolBar.h"
+#include "ui/toolbars/AdvToolBar.h"
 
 // ---- Page --------------------------------------------------------------------------
 
-TAdvPage::TAdvPage(TComponent* AOwner) : TCustomControl(AOwner) {
+TAdvPage::TAdvPage(TComponent* AOwner)
+    : TCustomControl(AOwner), FToolBarScroller(std::make_unique<TATBTabScroller>()) {
   TControlStyle style = ControlStyle();
   style.Include(csAcceptsControls);
+  style.Exclude(csOpaque);
   SetControlStyle(style);
+  SetDoubleBuffered(true);
+  FOldWidth = Width();
 }
 
 TAdvPage::~TAdvPage() {
   // A page freed on its own leaves the pager's list, so the pager never
-  // reads a freed page.
+  // reads a freed page; its toolbars no longer count as listed.
+  if (FIsClone) {
+    // A clone going with its window: the page it stood for has no clone.
+    if (FSelfClone && FSelfClone->FSelfClone == this) {
+      FSelfClone->FSelfClone = nullptr;
+      FSelfClone->FAutoPosition = FSelfClone->FOldAutoPosition;
+    }
+    FAdvToolBars.clear();
+    return;
+  }
+  // A page freed while its clone shows takes its toolbars back first.
+  if (FSelfClone) FreeClone();
+  FAdvToolBars.clear();
+  if (FShortCutHintWnd && FAdvToolBarPager) HideShortCutHint();
   if (FAdvToolBarPager) FAdvToolBarPager->RemoveAdvPage(this);
 }
 
@@ -33,6 +58,8 @@ void TAdvPage::SetAdvToolBarPager(TAdvToolBarPager* Value) {
 void TAdvPage::SetTabVisible(bool Value) {
   if (FTabVisible == Value) return;
   FTabVisible = Value;
+  if (!Value)
+    for (TAdvCustomToolBar* tb : FAdvToolBars) tb->HideCompactWindow();
   if (FAdvToolBarPager) {
     FAdvToolBarPager->ResetTabScroller();
     FAdvToolBarPager->FitTabs();
@@ -46,9 +73,12 @@ void TAdvPage::SetTabEnabled(bool Value) {
   if (FAdvToolBarPager) FAdvToolBarPager->Invalidate();
 }
 
-void TAdvPage::HideCompactWindows() {
-  for (Integer i = 0; i < ControlCount(); ++i)
-    if (auto* tb = dynamic_cast<IRibbonPageToolBar*>(Controls(i))) tb->HideCompactWindow();
+void TAdvPage::SetPageIndex(Integer Value) {
+  if (!FAdvToolBarPager || Value < 0 || Value >= FAdvToolBarPager->AdvPageCount()) return;
+  FAdvToolBarPager->MoveAdvPage(PageIndex(), Value);
+  FAdvToolBarPager->ArrangeTabs();
+  FAdvToolBarPager->Invalidate();
+  Invalidate();
 }
 
 // ---- Pager: creation ---------------------------------------------------------------
@@ -59,7 +89,8 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
       FTabScroller(std::make_unique<TATBTabScroller>()),
       FTabGroups(std::make_unique<TTabGroups>(this)),
       FCaption(std::make_unique<TAdvPageCaption>()),
-      FHints(std::make_unique<TPagerHints>()) {
+      FHints(std::make_unique<TPagerHints>()),
+      FPersistence(std::make_unique<TPersistence>(this)) {
   TControlStyle style = ControlStyle();
   style.Include(csAcceptsControls);
   style.Exclude(csOpaque);
@@ -81,6 +112,8 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FCaption->OnChange = [this](TObject*) {
     AlignPages();
     UpdateCaptionButtons(true);
+    // The quick access toolbar re-places itself in the new caption.
+    if (FQuickAccessToolBar) FQuickAccessToolBar->UpdateSize();
     Invalidate();
   };
 
@@ -94,11 +127,37 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FOfficeToolBarStyler = CreateObject<TAdvToolBarOfficeStyler>(this);
   FOfficeToolBarStyler->SetStyle(bsOffice2007Luna);
   FCurrentToolBarStyler = FOfficeToolBarStyler;
+
+  FHints->OnChange = [this](TObject* s) { HintsChanged(s); };
+  KeyHeld = [](Integer Key) { return GetKeyState(Key) < 0; };
+  FormIsActive = [this] {
+    TCustomForm* form = ParentForm();
+    return form && form->HandleAllocated() && GetActiveWindow() == form->Handle();
+  };
 }
 
 TAdvToolBarPager::~TAdvToolBarPager() = default;
 
 void TAdvToolBarPager::BeforeDestruction() {
+  // The state is saved while everything still stands. A store that cannot
+  // be written must not stop the teardown (it would leak the ribbon and
+  // abort the program): the failure stays here.
+  if (!ComponentState().Contains(csDesigning)) {
+    try {
+      SaveState();
+    } catch (...) {
+    }
+  }
+  // The form's window procedure and the thread's message hook go first: a
+  // form that outlives its ribbon must not call into it.
+  UnhookParentForm();
+  RemoveMessageHook();
+  // The floating ribbon holds the active page's toolbars: they go back first.
+  if (FMinimizedRibbonWindow) {
+    TMinimizedRibbonWindow* w = FMinimizedRibbonWindow;
+    FreeFloatingRibbon();
+    FreeObject(w);
+  }
   // Everything is let go before the inherited step frees the owned pages
   // and children, so no page removal runs page changes or events then.
   if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
@@ -108,7 +167,10 @@ void TAdvToolBarPager::BeforeDestruction() {
   FToolBarStyler = nullptr;
   FCurrentToolBarStyler = nullptr;
   // Pages are detached, not freed: their owner frees them.
-  for (TAdvPage* page : FAdvPages) page->FAdvToolBarPager = nullptr;
+  for (TAdvPage* page : FAdvPages) {
+    page->FAdvToolBarPager = nullptr;
+    page->FShortCutHintWnd = nullptr;  // the pager owns and frees it
+  }
   FAdvPages.clear();
   FTabSettings->OnChange = nullptr;
   FTabSettings->OnGlassChange = nullptr;
@@ -123,7 +185,11 @@ void TAdvToolBarPager::AfterConstruction() {
   // Built in code (no stream to load from), the pager is complete now.
   const bool streaming = Owner() && (Owner()->ComponentState().Contains(csLoading) ||
                                      Owner()->ComponentState().Contains(csReading));
-  if (!streaming && !ComponentState().Contains(csLoading)) FPropertiesLoaded = true;
+  if (!streaming && !ComponentState().Contains(csLoading)) {
+    FPropertiesLoaded = true;
+    InstallMessageHook();
+    UpdateHelpButton();
+  }
 }
 
 void TAdvToolBarPager::Loaded() {
@@ -133,11 +199,29 @@ void TAdvToolBarPager::Loaded() {
   UpdateCaptionButtons(true);
   ResetTabLayout();
   FitTabs();
+  UpdateHelpButton();
+  UpdateExpandCollapsButton();
+  if (!ComponentState().Contains(csDesigning)) {
+    // A store that cannot be read leaves the ribbon as designed.
+    try {
+      LoadState();
+    } catch (...) {
+    }
+    InstallMessageHook();
+    HookParentForm();
+  }
 }
 
 void TAdvToolBarPager::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
-  if (Operation != opRemove || ComponentState().Contains(csDestroying)) return;
+  if (Operation != opRemove) return;
+  if (AComponent == FHookedForm && FFormHook) {
+    // The form goes first: its procedure goes with it.
+    FFormHook->Pager = nullptr;
+    FFormHook.reset();
+    FHookedForm = nullptr;
+  }
+  if (ComponentState().Contains(csDestroying)) return;
   if (AComponent == FToolBarStyler) SetToolBarStyler(nullptr);
   if (auto* page = dynamic_cast<TAdvPage*>(AComponent); page && IndexOfPage(page) >= 0) RemoveAdvPage(page);
 }
@@ -146,8 +230,11 @@ void TAdvToolBarPager::SetParent(TWinControl* AParent) {
   if (AParent && (dynamic_cast<TAdvToolBarPager*>(AParent) || dynamic_cast<TAdvPage*>(AParent) ||
                   AParent->InheritsFrom(u"TAdvDockPanel") || AParent->InheritsFrom(u"TAdvCustomToolBar")))
     throw Exception(u"Invalid Parent");
+  // A new parent form: the hook moves with the pager.
+  if (FFormHook && (!AParent || AParent != Parent())) UnhookParentForm();
   TCustomControl::SetParent(AParent);
   if (AParent && FPropertiesLoaded) UpdateCaptionButtons(true);
+  if (AParent && FPropertiesLoaded && !ComponentState().Contains(csDesigning)) HookParentForm();
   if (FIsAeroVista && !(AParent && AParent->InheritsFrom(u"TAdvToolBarForm"))) FIsAeroVista = false;
 }
 
@@ -170,8 +257,7 @@ void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
   const TComponentState state = ComponentState();
   if (!state.Contains(csDestroying) && !state.Contains(csLoading)) {
     for (TAdvPage* page : FAdvPages) {
-      for (Integer i = 0; i < page->ControlCount(); ++i)
-        if (auto* tb = dynamic_cast<IRibbonPageToolBar*>(page->Controls(i))) tb->SetParentStyler(tb->ParentStyler());
+      for (TAdvCustomToolBar* tb : page->FAdvToolBars) tb->SetParentStyler(tb->ParentStyler());
       page->Invalidate();
     }
   }
@@ -181,8 +267,12 @@ void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
   Invalidate();
 }
 
-void TAdvToolBarPager::StylerChanged(Integer) {
+void TAdvToolBarPager::StylerChanged(Integer Code) {
   if (ComponentState().Contains(csDestroying)) return;
+  if (FQuickAccessToolBar) FQuickAccessToolBar->StylerChanged(Code);
+  for (TAdvPage* page : FAdvPages) page->RefreshCompactButtons();
+  if (FPropertiesLoaded && (FCaptionCloseBtn || FCaptionMinBtn || FCaptionMaxBtn)) UpdateCaptionButtons(true);
+  UpdateHelpButton();
   Invalidate();
   if (TAdvPage* page = ActivePage()) page->Invalidate();
 }
@@ -204,6 +294,10 @@ void TAdvToolBarPager::TabSettingsChanged(TObject*) {
   AlignPages();
   ResetTabLayout();
   FitTabs();
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->UpdateSize();
+    FQuickAccessToolBar->Invalidate();
+  }
   if (FIsAeroVista && FTabSettings->Glass()) FTabBackGroundShaded = true;
   Invalidate();
   if (TAdvPage* page = ActivePage()) page->Invalidate();
@@ -311,6 +405,8 @@ void TAdvToolBarPager::ChangeActivePage(Integer PageIndex) {
   bool allow = true;
   if (OnChanging) OnChanging(this, FActivePageIndex, PageIndex, allow);
   if (!allow) return;
+  // A collapsed ribbon's popup shows the old page: it goes.
+  if (FMinimizedRibbonWindow) FreeFloatingRibbon();
   if (TAdvPage* old = ActivePage()) {
     old->HideCompactWindows();
     old->SetVisible(false);
@@ -352,6 +448,45 @@ void TAdvToolBarPager::SelectNextPage(bool GoForward) {
       return;
     }
   }
+}
+
+void TAdvToolBarPager::MoveAdvPage(Integer CurIndex, Integer NewIndex) {
+  const Integer n = AdvPageCount();
+  if (CurIndex < 0 || CurIndex >= n || NewIndex < 0 || NewIndex >= n || CurIndex == NewIndex) return;
+  TAdvPage* active = ActivePage();
+  TAdvPage* page = FAdvPages[size_t(CurIndex)];
+  FAdvPages.erase(FAdvPages.begin() + CurIndex);
+  FAdvPages.insert(FAdvPages.begin() + NewIndex, page);
+  if (active) FActivePageIndex = IndexOfPage(active);
+  ResetTabLayout();
+  FitTabs();
+  Invalidate();
+}
+
+void TAdvToolBarPager::SetAutoCompactToolBars(bool Value) {
+  if (FAutoCompactToolBars == Value) return;
+  FAutoCompactToolBars = Value;
+  if (!Value) return;
+  for (TAdvPage* page : FAdvPages) {
+    page->PositionToolBars();
+    page->UpdateAllToolBars();
+  }
+}
+
+TShortCutHintWindow* TAdvToolBarPager::CreateShortCutHintWindow() {
+  auto* w = CreateObject<TShortCutHintWindow>(this);
+  w->SetColor(clWhite);
+  if (FCurrentToolBarStyler) w->SetColorTo(FCurrentToolBarStyler->ButtonAppearance()->Color());
+  w->SetParent(this);
+  FShortCutHintWinList.push_back(w);
+  return w;
+}
+
+void TAdvToolBarPager::FreeShortCutHintWindow(TShortCutHintWindow* Window) {
+  auto it = std::find(FShortCutHintWinList.begin(), FShortCutHintWinList.end(), Window);
+  if (!Window || it == FShortCutHintWinList.end()) return;
+  *it = nullptr;
+  FreeObject(Window);
 }
 
 Integer TAdvToolBarPager::FirstVisibleTabIndex() const {
@@ -440,11 +575,36 @@ void TAdvToolBarPager::Resize() {
   AlignPages();
   FitTabs();
   UpdateTabScroller();
+  UpdateMDIButtons(false);
+  if (FHelpBtn) FHelpBtn->SetBoundsRect(GetHelpButtonRect());
+  if (FExpCollapsBtn) FExpCollapsBtn->SetBoundsRect(GetExpandCollapsButtonRect());
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->UpdateSize();
+    FQuickAccessToolBar->UpdateOverflow();
+    FQuickAccessToolBar->PositionControls(false);
+  }
 }
 
 void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto alive = AliveToken();
   TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (!*alive) return;
+  FDownPageIndex = -1;
+  if (Button == mbRight && FCaption->Visible() && PtInRect(GetCaptionRect(), Point(X, Y))) {
+    // The window's system menu at the cursor; the chosen command goes to it.
+    TCustomForm* form = ParentForm();
+    if (!form || !form->HandleAllocated()) return;
+    HMENU menu = GetSystemMenu(form->Handle(), false);
+    POINT pt{0, 0};
+    GetCursorPos(&pt);
+    const UINT cmd = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, pt.x, pt.y, 0, form->Handle(), nullptr));
+    if (cmd && *alive) SendMessage(form->Handle(), WM_SYSCOMMAND, cmd, 0);
+    return;
+  }
   if (Button != mbLeft) return;
+  if (FTabShortCutHintShowing) HideTabShortCutHints(true);
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* ws = dynamic_cast<IWinStyle*>(Controls(i))) ws->HideMenu();
   FChangeActiveTab = false;
   const Integer tab = TabIndexAt(X, Y);
   if (tab >= 0) {
@@ -453,6 +613,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       const Integer old = FActivePageIndex;
       ChangeActivePage(tab);
       FChangeActiveTab = true;
+      if (!ComponentState().Contains(csDesigning)) page->StartGlow(20, gsPush);
       FClickCount = -1;
       FFirstClickTick = 0;
       if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
@@ -462,11 +623,20 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       Invalidate();
     }
     if (OnTabClick) OnTabClick(this, tab);
+    if (!*alive) return;
+    // A collapsed ribbon shows the page in its floating popup; a second
+    // press on the same tab while it shows puts it away.
+    if (!FExpanded && !ComponentState().Contains(csDesigning)) {
+      if (!IsFloatingRibbonShowing())
+        ShowFloatingRibbon();
+      else if (FClickCount < 2)
+        HideFloatingRibbon();
+    }
     return;
   }
   if (!FCanMove) return;
   const TRect cap = GetCaptionRect();
-  if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y))) return;
+  if (!FCaption->Visible() || !PtInRect(cap, Point(X, Y)) || TabGroupIndexAt(X, Y) >= 0) return;
   TCustomForm* form = ParentForm();
   if (!form || !form->HandleAllocated()) return;
   if (form->WindowState() == wsMaximized) return;
@@ -483,6 +653,20 @@ void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X
     Invalidate();
   }
   const Integer tab = TabIndexAt(X, Y);
+  if (tab < 0 && !PtInRect(GetTabRowRect(), Point(X, Y))) {
+    // A click on a tab group's header selects the group's first usable page.
+    const Integer g = TabGroupIndexAt(X, Y);
+    if (g < 0) return;
+    const TTabGroupItem* item = FTabGroups->Items(g);
+    for (Integer i = item->TabIndexStart(); i <= item->TabIndexEnd() && i < AdvPageCount(); ++i) {
+      TAdvPage* p = FAdvPages[size_t(i)];
+      if (!p->TabEnabled() || !p->TabVisible()) continue;
+      if (i != FActivePageIndex) SetActivePageIndex(i);
+      break;
+    }
+    if (OnTabGroupClick) OnTabGroupClick(this, g);
+    return;
+  }
   if (tab < 0 || tab != FActivePageIndex || FChangeActiveTab) return;
   // Clicks on the active tab count for 600 ms from the first counted one;
   // two of them collapse or expand the ribbon.
@@ -502,8 +686,15 @@ void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X
 }
 
 void TAdvToolBarPager::WMLButtonDblClk(TMessage& Message) {
+  auto alive = AliveToken();
   TCustomControl::WMLButtonDblClk(Message);
+  if (!*alive) return;
   const TPoint p = Point(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  if (const Integer tab = TabIndexAt(p.X, p.Y); tab >= 0 && OnTabDblClick) {
+    OnTabDblClick(this, tab);
+    if (!*alive) return;
+  }
+  if (!FCaptionButtons.Contains(cbMaximize)) return;
   TCustomForm* form = ParentForm();
   if (!form || !form->HandleAllocated() || !FCaption->Visible() || !PtInRect(GetCaptionRect(), p)) return;
   // A double click on the caption maximises or restores the form.
@@ -534,3 +725,118 @@ const auto publishedStyler = TPublished<TCustomAdvToolBarStyler>().Object(
 const auto publishedCaption = TPublished<TCaptionAppearance>().Color(
     u"CaptionTextColor", &TCaptionAppearance::CaptionTextColor, &TCaptionAppearance::SetCaptionTextColor);
 }  // namespace
+
+// ---- Quick access toolbar ----------------------------------------------------------
+
+void TAdvToolBarPager::CMControlChange(TMessage& Message) {
+  TCustomControl::CMControlChange(Message);
+  auto* qat = dynamic_cast<TAdvQuickAccessToolBar*>(reinterpret_cast<TControl*>(Message.WParam));
+  if (!qat) return;
+  if (Message.LParam) {
+    FQuickAccessToolBar = qat;
+    if (!ComponentState().Contains(csDestroying)) {
+      qat->UpdateSize();
+      Invalidate();
+    }
+  } else if (qat == FQuickAccessToolBar) {
+    FQuickAccessToolBar = nullptr;
+    if (!ComponentState().Contains(csDestroying)) Invalidate();
+  }
+}
+
+TRect TAdvToolBarPager::GetQATRect() const {
+  if (!FQuickAccessToolBar) return Rect(-1, -1, -1, -1);
+  const TRect client = ClientRect();
+  if (ShowQATBelow()) return Rect(client.Left + 2, client.Bottom - GetQATRowHeight(), client.Right - 2, client.Bottom);
+  if (!FCaption->Visible()) return Rect(-1, -1, -1, -1);
+  const Integer cw = client.Width();
+  Integer right = cw - std::min(cw, FCaption->MinWidth());
+  TAdvGlowButton* leftmost = nullptr;
+  for (TAdvGlowButton* b : {FCaptionMinBtn, FCaptionMaxBtn, FCaptionCloseBtn})
+    if (b && b->Visible() && (!leftmost || b->Left() < leftmost->Left())) leftmost = b;
+  if (leftmost) right -= cw - leftmost->Left() + 2;
+  const Integer bottom = GetCaptionRect().Top + FCaption->Height();
+  Integer top = bottom - (FCaption->Height() - 2);
+  Integer left = (!GetScenicRibbonFlag() && !UsesColorTones()) ? FTabSettings->StartMargin() - 6 : 5;
+  // Tab group headers further right keep the toolbar off their band.
+  if (!ComponentState().Contains(csDesigning) && !FHideState) {
+    Integer headerLeft = -1;
+    for (Integer g = 0; g < FTabGroups->Count(); ++g) {
+      if (FTabGroups->Items(g)->TabIndexStart() <= 1) continue;
+      const TRect h = GetTabGroupRect(g);
+      if (h.Right >= 0 && h.Left > 0 && (headerLeft < 0 || h.Left < headerLeft)) headerLeft = h.Left;
+    }
+    if (headerLeft > 0 && headerLeft < right) right = headerLeft;
+  }
+  return Rect(left, top, std::max(right, left + 60), bottom);
+}
+
+bool TAdvToolBarPager::ShowQATBelow() const {
+  return FQuickAccessToolBar && FQuickAccessToolBar->FullSize() && FQuickAccessToolBar->Visible();
+}
+
+void TAdvToolBarPager::SetShowQATBelow(bool Value) {
+  if (!FQuickAccessToolBar || Value == ShowQATBelow()) return;
+  if (FQuickAccessToolBar->Visible()) SetHeight(Height() + (Value ? GetQATRowHeight() : -GetQATRowHeight()));
+  FQuickAccessToolBar->SetFullSize(Value);
+  AlignPages();
+  Invalidate();
+}
+
+void TAdvToolBarPager::QATVisibleChanged() {
+  if (!FQuickAccessToolBar || !FQuickAccessToolBar->FullSize()) return;
+  SetHeight(Height() + (FQuickAccessToolBar->Visible() ? GetQATRowHeight() : -GetQATRowHeight()));
+}
+
+void TAdvToolBarPager::RestoreFocusedControl() {
+  if (ComponentState().Contains(csDesigning) || !FFocusCtrlH) return;
+  if (HandleAllocated() && (FFocusCtrlH == Handle() || IsChild(Handle(), FFocusCtrlH))) return;
+  TCustomForm* form = ParentForm();
+  HWND focus = GetFocus();
+  if (form && form->HandleAllocated() && focus && (focus == form->Handle() || IsChild(form->Handle(), focus)) &&
+      IsWindow(FFocusCtrlH))
+    ::SetFocus(FFocusCtrlH);
+}
+
+// ---- Ribbon state ------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TCustomIniFile> OpenStore(const TPersistence* P) {
+  if (P->Location() == plIniFile) return std::make_unique<TIniFile>(P->Key());
+  return std::make_unique<TRegistryIniFile>(P->Key());
+}
+}  // namespace
+
+void TAdvToolBarPager::SaveState() {
+  const TPersistence* p = FPersistence.get();
+  if (!p->Enabled() || p->Key().empty() || p->Section().empty() || ComponentState().Contains(csDesigning)) return;
+  std::unique_ptr<TCustomIniFile> store = OpenStore(p);
+  store->WriteInteger(p->Section(), u"Minimized", FExpanded ? 0 : 1);
+  store->WriteInteger(p->Section(), u"ShowQATBelow", ShowQATBelow() ? 1 : 0);
+  store->UpdateFile();
+}
+
+void TAdvToolBarPager::LoadState() {
+  const TPersistence* p = FPersistence.get();
+  if (!p->Enabled() || p->Key().empty() || p->Section().empty() || ComponentState().Contains(csDesigning)) return;
+  std::unique_ptr<TCustomIniFile> store = OpenStore(p);
+  // Neither value switches back: 0 never expands or moves the toolbar up.
+  if (store->ReadInteger(p->Section(), u"Minimized", FExpanded ? 0 : 1) > 0) Collaps();
+  if (store->ReadInteger(p->Section(), u"ShowQATBelow", ShowQATBelow() ? 1 : 0) > 0) SetShowQATBelow(true);
+}
+
+void TAdvToolBarPager::SetPageMargin(Integer& Field, Integer Value) {
+  if (Value < 0 || Field == Value) return;
+  Field = Value;
+  AlignPages();
+  if (TAdvPage* page = ActivePage()) page->Invalidate();
+}
+
+bool TAdvToolBarPager::UsesGlass(bool CheckMaximized) const {
+  if (!FTabSettings->Glass() || !FIsAeroVista || !GetScenicRibbonFlag() || ComponentState().Contains(csDesigning) ||
+      FGroupStyle == gsWindows8)
+    return false;
+  if (!CheckMaximized) return true;
+  TCustomForm* form = ParentForm();
+  return !form || form->WindowState() != wsMaximized || FTabBackGroundShaded;
+}

@@ -9,12 +9,18 @@
 #include "classlib/Controls.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/ribbon/AdvToolBarForm.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/RibbonTabs.h"
 #include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/AdvToolBarPersistence.h"
 #include "ui/toolbars/ToolBarHosts.h"
 
 class TAdvToolBarPager;
 class TAdvGlowButton;
+class TAdvQuickAccessToolBar;
+class TMinimizedRibbonWindow;
+class TTimer;
+class TCustomImageList;
 
 // What a page asks of a toolbar standing on it. The docking toolbar
 // implements it; the pager and its pages only ever talk to toolbars through
@@ -37,13 +43,24 @@ protected:
   virtual ~IRibbonPageToolBar() = default;
 };
 
-// One page of the ribbon: its tab shows the caption.
-class TAdvPage : public TCustomControl {
+class TAdvPageScrollButton;
+class TAdvCustomToolBar;
+class TAdvToolBar;
+class TShortCutHintWindow;
+
+// One page of the ribbon: its tab shows the caption, its body holds the
+// ribbon groups (toolbars) side by side. The page places them left to right
+// and fits them to its width: runs of glow buttons shrink to smaller sizes,
+// then the rightmost groups turn compact, and when even that does not fit
+// two small buttons scroll them.
+class TAdvPage : public TCustomControl, public IToolBarRibbonPage {
   KESTRANE_CLASS(TAdvPage, TCustomControl)
 public:
   explicit TAdvPage(TComponent* AOwner);
   ~TAdvPage() override;
   void SetParent(TWinControl* AParent) override;
+  void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  void Loaded() override;
 
   TAdvToolBarPager* AdvToolBarPager() const { return FAdvToolBarPager; }
   void SetAdvToolBarPager(TAdvToolBarPager* Value);
@@ -53,10 +70,16 @@ public:
   void SetTabEnabled(bool Value);
   const String& ShortCutHint() const { return FShortCutHint; }
   void SetShortCutHint(const String& Value) { FShortCutHint = Value; }
+  TShortCutHintPos ShortCutHintPos() const { return FShortCutHintPos; }
+  void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
+  const String& TabHint() const { return FTabHint; }
+  void SetTabHint(const String& Value) { FTabHint = Value; }
   // Hides the compact popups of the page's toolbars.
   void HideCompactWindows();
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  Integer PageIndex() const;
+  void SetPageIndex(Integer Value);
   // Tab geometry, kept by the pager's tab fitting.
   Integer TabLeft() const { return FTabLeft; }
   void SetTabLeft(Integer Value) { FTabLeft = Value; }
@@ -67,13 +90,134 @@ public:
   Integer GetTabWidth() const;
   bool InTabGroup() const;
 
+  // ---- The toolbars (ribbon groups) ----
+  // A new group owned by the page: caption "Untitled" at the bottom, 120 x 26.
+  TAdvToolBar* CreateAdvToolBar();
+  // Appends a toolbar (parent becomes the page); -1 for nil, a listed one or
+  // while cloning.
+  Integer AddAdvToolBar(TAdvCustomToolBar* ToolBar);
+  void InsertAdvToolBar(Integer Index, TAdvCustomToolBar* ToolBar);
+  void RemoveAdvToolBar(TAdvCustomToolBar* ToolBar);
+  void MoveAdvToolBar(Integer CurIndex, Integer NewIndex);
+  Integer IndexOfAdvToolBar(const TAdvCustomToolBar* ToolBar) const;
+  // nullptr out of range.
+  TAdvCustomToolBar* AdvToolBars(Integer Index) const;
+  Integer AdvToolBarCount() const { return Integer(FAdvToolBars.size()); }
+  TAdvCustomToolBar* FirstToolBar(bool VisibleOnly) const;
+  bool AutoPosition() const { return FAutoPosition; }
+  void SetAutoPosition(bool Value);
+  void BeginUpdate();
+  void EndUpdate();
+  Integer UpdateCount() const { return FUpdateCount; }
+
+  // ---- Fitting ----
+  // Places the toolbars from x = 3, 3 apart, top 3, page height - 6.
+  void PositionToolBars() override;
+  // Width left right of the last toolbar (page width - its right - 2).
+  Integer FreeWidth() const;
+  void UpdateAllToolBars();
+  void CompactToolBars() override;
+  void ExpandToolBars() override;
+  Integer GetPageBorderInset() const;
+  TAdvGlowButton* FindCompactButton(HWND Wnd) const;
+  void ApplyColorTonesToToolBars();
+  void RefreshCompactButtons();
+  void InvalidateToolBars();
+
+  // ---- Scrolling the toolbars (only when all are compact and still overflow) ----
+  Integer VisibleToolBarCount() const;
+  bool AllToolBarsCompact() const;
+  Integer CountFittingToolBars(Integer Index, bool Forward) const;
+  void UpdateToolBarScroller();
+  Integer ScrollToolBars(Integer Delta);
+  // Moves the toolbars so the Index-th visible toolbar is the leftmost shown.
+  void ScrollToToolBar(Integer Index);
+  void ResetToolBarScroll();
+  Integer LeftToolBarIndex() const { return FLeftATBIndex; }
+  TATBTabScroller* ToolBarScroller() const { return FToolBarScroller.get(); }
+  TAdvPageScrollButton* LeftScrollButton() const { return FLeftScrollBtn; }
+  TAdvPageScrollButton* RightScrollButton() const { return FRightScrollBtn; }
+  void ScrollLeftClick(TObject* Sender);
+  void ScrollRightClick(TObject* Sender);
+
+  // ---- Key tips ----
+  void ShowShortCutHint();
+  void HideShortCutHint();
+  TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHintWnd; }
+  void ShowToolBarShortCutHints();
+  void HideToolBarShortCutHints() override;
+  bool ToolBarShortCutHintsShowing() const override { return FToolBarShortCutShowing; }
+  String& ShortCutChars() override { return FShortCutChars; }
+  bool HandleToolBarShortCutChars(const String& Chars) override;
+
+  // ---- What the toolbars ask (IToolBarRibbonPage) ----
+  Integer ToolBarCount() const override { return AdvToolBarCount(); }
+  Integer IndexOfToolBar(const TAdvCustomToolBar* ToolBar) const override { return IndexOfAdvToolBar(ToolBar); }
+  void MoveToolBar(Integer FromIndex, Integer ToIndex) override { MoveAdvToolBar(FromIndex, ToIndex); }
+  std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const override;
+  // The visible toolbar children of Control ordered by Left (equal Left in
+  // child order); each once.
+  static void ListToolBarsByLeft(const TWinControl* Control, std::vector<TAdvCustomToolBar*>& List);
+
+  // ---- Tab glow (hover fades in and out, a press flashes) ----
+  TGlowState GlowState() const { return FGlowState; }
+  Integer StepHover() const { return FStepHover; }
+  Integer StepPush() const { return FStepPush; }
+  bool GlowTimerRunning() const { return FTimer != nullptr; }
+  // One tick of the tab's glow timer (public so tests can drive it).
+  void TabGlowTimer(TObject* Sender);
+
+  // ---- Clone for the minimised ribbon's popup ----
+  TAdvPage* SelfClone() const { return FSelfClone; }
+  bool Cloning() const { return FCloning; }
+  // A clone of the page in Window, holding the page's toolbars while it
+  // exists; FreeClone gives them back.
+  TAdvPage* CreateClone(TWinControl* Window);
+  void FreeClone();
+
+  void CMControlChange(TMessage& Message) override;
+
+protected:
+  void AlignControls(TControl* AControl, TRect& Rect) override;
+  void Resize() override;
+  void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
 private:
   friend class TAdvToolBarPager;
+  friend class TMinimizedRibbonWindow;
+  TAdvPageScrollButton* MakeScrollButton(bool Left);
+  std::vector<TAdvCustomToolBar*> FAdvToolBars;
   TAdvToolBarPager* FAdvToolBarPager = nullptr;
   bool FTabVisible = true, FTabEnabled = true;
   String FShortCutHint;
+  TShortCutHintPos FShortCutHintPos = shpBottom;
+  String FTabHint;
   Integer FImageIndex = -1;
+  bool FAutoPosition = true;
+  bool FUpdatingATBPosition = false;
+  bool FUpdatingParent = false;
+  bool FFitting = false;
+  TShortCutHintWindow* FShortCutHintWnd = nullptr;
+  bool FToolBarShortCutShowing = false;
+  String FShortCutChars;
+  std::unique_ptr<TATBTabScroller> FToolBarScroller;
+  Integer FLeftATBIndex = 0;
+  Integer FScrollOffset = 0;  // pixels the toolbars stand left of their unscrolled places
+  TAdvPageScrollButton* FLeftScrollBtn = nullptr;
+  TAdvPageScrollButton* FRightScrollBtn = nullptr;
   Integer FTabLeft = 0, FTabClientWidth = 0, FTabRealClientWidth = 0;
+  Integer FOldWidth = 0;
+  TAdvPage* FSelfClone = nullptr;
+  bool FIsClone = false;
+  TTimer* FTimer = nullptr;  // glow, owned while it runs
+  Integer FTimeInc = 0, FStepHover = 0, FStepPush = 0;
+  TGlowState FGlowState = gsNone;
+  void StartGlow(Integer Inc, TGlowState State);
+  void StopGlow();
+  bool FCloning = false;
+  bool FOldAutoPosition = true;
+  Integer FUpdateCount = 0;
 };
 
 // The settings of the pager's caption band.
@@ -111,6 +255,9 @@ private:
   Integer FIndent = 100, FRightIndent = 0, FMinWidth = 100;
 };
 
+// Draws a 14 x 14 glyph on fuchsia (the transparent colour) into a picture.
+void LoadGlyphPicture(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw);
+
 enum TCaptionButton : Byte { cbClose, cbMinimize, cbMaximize };
 using TCaptionButtons = TSet<TCaptionButton>;
 
@@ -134,10 +281,20 @@ public:
   // What the toolbars on the pages ask of it. Tones, key tips and the
   // floating ribbon are not built yet.
   bool UsesColorTones() const override { return false; }
-  void ShowTabShortCutHints() override {}
-  bool IsFloatingRibbonShowing() const override { return false; }
-  void HideFloatingRibbon() override {}
+  void ShowTabShortCutHints() override;
+  bool IsFloatingRibbonShowing() const override;
+  void HideFloatingRibbon() override;
+  // The collapsed ribbon's popup with the active page.
+  void ShowFloatingRibbon();
+  TMinimizedRibbonWindow* FloatingRibbon() const { return FMinimizedRibbonWindow; }
+  void FreeFloatingRibbon();
+  // OnFloatingRibbonHide(Sender, CanHide).
+  std::function<void(TObject*, bool&)> OnFloatingRibbonHide;
   void SetChangeByKeyPress(bool Value) override { FChangeByKeyPress = Value; }
+  void CompactButtonDropped(TControl* CompactButton) override;
+  // After a compact popup closed: the compact button under the cursor (not
+  // the one that dropped the popup) lights up again.
+  void RestoreHotButtonUnderCursor();
   void StylerChanged(Integer Code) override;
   bool TabSettingsGlass() const override { return FTabSettings->Glass(); }
   void SetTabSettingsGlass(bool Value) override { FTabSettings->SetGlass(Value); }
@@ -146,7 +303,7 @@ public:
   bool AeroEnabled() const override { return FIsAeroVista; }
   void SetShadedTabBackground(bool Value) override { FTabBackGroundShaded = Value; }
   void SetReloadHelpPicture(bool Value) override { FUpdateHelpButtonRes = Value; }
-  void UpdateHelpButton() override {}
+  void UpdateHelpButton() override;
   void ClearOfficeTones() override { FOffice2013 = false; }
   void SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) override;
   bool IsAeroVista() const { return FIsAeroVista; }
@@ -182,6 +339,21 @@ public:
   Integer LastVisibleTabIndex() const;
   bool IsTabVisible(Integer Index) const;
   Integer TabGroupIndexOfPage(Integer PageIndex) const;
+  // ---- Tab group headers (above the tabs of a group, in the caption band) ----
+  // The header of a group: the union of its visible tabs, from the caption
+  // top; cut at the caption buttons and dropped where the quick access
+  // toolbar stands. (-1, -1, -1, -1) when there is none.
+  TRect GetTabGroupRect(Integer Index, bool& FirstWhole, bool& LastWhole) const;
+  TRect GetTabGroupRect(Integer Index) const {
+    bool f = false, l = false;
+    return GetTabGroupRect(Index, f, l);
+  }
+  Integer TabGroupIndexAt(Integer X, Integer Y) const;
+  Integer TabGroupTabCount(Integer Index) const;
+  // A group whose caption is wider than its tabs widens each of its tabs by
+  // an even share on both sides.
+  void ComputeGroupExtraMargins();
+  TGroupAppearance* TabGroupAppearance(Integer Index) const;
   void ResetTabScroller();
   void UpdateTabScroller();
   Integer ScrollTabs(Integer Delta);
@@ -189,7 +361,26 @@ public:
   Integer StartTabIndex() const { return FStartTabIndex; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   TAntiAlias AntiAlias() const { return FAntiAlias; }
-  void SetAntiAlias(TAntiAlias Value) { FAntiAlias = Value; }
+  void SetAntiAlias(TAntiAlias Value) {
+    FAntiAlias = Value;
+    Invalidate();
+  }
+  // Version of the ribbon, one byte per part.
+  String Version() const { return u"6.1.3.1"; }
+  void SetVersion(const String&) {}
+  // Whether the tab row is drawn on glass: never without composition, which
+  // our profile never has.
+  bool UsesGlass(bool CheckMaximized) const;
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value) {
+    FImages = Value;
+    Invalidate();
+  }
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value) {
+    FDisabledImages = Value;
+    Invalidate();
+  }
   TCustomTabAppearance* CurrentTabAppearance() const;
 
   // ---- Caption buttons (close, maximise/restore, minimise) ----
@@ -205,6 +396,47 @@ public:
   TNotifyEvent OnCloseButtonClick;
   TNotifyEvent OnMinButtonClick;
   TNotifyEvent OnMaxButtonClick;
+
+  // ---- Ribbon state ("Minimized", "ShowQATBelow") ----
+  TPersistence* Persistence() const { return FPersistence.get(); }
+  void SetPersistence(const TPersistence* Value) { FPersistence->Assign(Value); }
+  // Only with Persistence enabled and Key and Section set. A store that
+  // cannot be written raises; the pager's own save at destruction keeps
+  // such a failure to itself.
+  void SaveState();
+  void LoadState();
+
+  // ---- MDI buttons (minimise, restore, close of a maximised child) ----
+  bool AutoMDIButtons() const { return FAutoMDIButtons; }
+  void SetAutoMDIButtons(bool Value);
+  // Shows or hides the MDI buttons as the active child is maximised or not
+  // (on every paint and every move or size of the form).
+  void UpdateMDIButtonsVisibility();
+  bool MDIButtonsVisible() const { return FMDIButtonsVisible; }
+  TRect GetMDIButtonsRect() const;
+  void UpdateMDIButtons(bool Redraw);
+  TAdvGlowButton* MDICloseButton() const { return FMDICloseBtn; }
+  TAdvGlowButton* MDIMinButton() const { return FMDIMinBtn; }
+  TAdvGlowButton* MDIMaxButton() const { return FMDIMaxBtn; }
+  void MDICloseClick(TObject* Sender);
+  void MDIMaxClick(TObject* Sender);
+  void MDIMinClick(TObject* Sender);
+
+  // ---- Help and expand/collapse buttons ----
+  bool ShowHelpButton() const { return FShowHelpButton; }
+  void SetShowHelpButton(bool Value);
+  TAdvGlowButton* HelpButton() const { return FHelpBtn; }
+  TRect GetHelpButtonRect() const;
+  void HelpClick(TObject* Sender);
+  TNotifyEvent OnHelpClick;
+  bool ShowExpandCollapsButton() const { return FShowExpandCollapsButton; }
+  void SetShowExpandCollapsButton(bool Value);
+  TAdvGlowButton* ExpandCollapsButton() const { return FExpCollapsBtn; }
+  void UpdateExpandCollapsButton();
+  void UpdateExpandCollapsPicture();
+  TRect GetExpandCollapsButtonRect() const;
+  void ExpandCollapsMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void HintsChanged(TObject* Sender);
 
   // ---- Expanded and collapsed ribbon ----
   void Collaps();
@@ -231,6 +463,88 @@ public:
   TAdvPage* FindNextPage(TAdvPage* CurPage, bool GoForward, bool CheckTabVisible) const;
   void SelectNextPage(bool GoForward);
   Integer FirstVisibleTabIndex() const;
+  // Moves a page within the list (the active page stays active).
+  void MoveAdvPage(Integer CurIndex, Integer NewIndex);
+
+  // ---- Fitting of the pages' toolbars ----
+  bool AutoCompactToolBars() const { return FAutoCompactToolBars; }
+  // Switching it on places and fits the toolbars of every page.
+  void SetAutoCompactToolBars(bool Value);
+
+  // ---- Quick access toolbar ----
+  TAdvQuickAccessToolBar* QuickAccessToolBar() const { return FQuickAccessToolBar; }
+  // Where the quick access toolbar goes: in the caption right of the
+  // application button, or the band below the pages (-1s when there is no
+  // toolbar, or no caption to hold it).
+  TRect GetQATRect() const;
+  Integer GetQATRowHeight() const { return FCaption->Height() - 2; }
+  bool ShowQATBelow() const;
+  void SetShowQATBelow(bool Value);
+  void QATVisibleChanged();
+  // Office 2013 tones with that group style (the flat look).
+  bool UsesOffice2013Look() const { return FOffice2013 && FGroupStyle == gsOffice2013; }
+  TGroupStyle GroupStyle() const { return FGroupStyle; }
+  // After a key tip clicked a button: the focus goes back where it was
+  // before key-tip mode.
+  void RestoreFocusedControl();
+  void CMControlChange(TMessage& Message) override;
+
+  // ---- Key tips ----
+  // Alt (or F10) alone, released or held 700 ms, shows the tabs' key tips;
+  // typing a tab's key tip selects it and shows its buttons' key tips.
+  void HideTabShortCutHints(bool WithToolBars);
+  void ShowShortCutHint() { ShowTabShortCutHints(); }
+  void HideShortCutHint() { HideTabShortCutHints(true); }
+  bool TabShortCutHintShowing() const { return FTabShortCutHintShowing; }
+  const String& TabShortCutChars() const { return FTabShortCutChars; }
+  bool IgnoreALT() const { return FIgnoreALT; }
+  void SetIgnoreALT(bool Value) { FIgnoreALT = Value; }
+  // One tick of the 50 ms key-tip timer (public so tests can drive it).
+  void ShortCutTimerTick(TObject* Sender);
+  bool ShortCutTimerRunning() const;
+  // Whether a key is held; the key-tip timer asks it (tests replace it).
+  std::function<bool(Integer Key)> KeyHeld;
+  // Whether the pager's form is the active window (tests replace it).
+  std::function<bool()> FormIsActive;
+
+  // ---- Keyboard, wheel, hints ----
+  void PrevActivePage();
+  void NextActivePage();
+  bool EnableWheel() const { return FEnableWheel; }
+  void SetEnableWheel(bool Value) { FEnableWheel = Value; }
+  bool NonActiveMouseWheelOnFocus() const { return FNonActiveMouseWheelOnFocus; }
+  void SetNonActiveMouseWheelOnFocus(bool Value) { FNonActiveMouseWheelOnFocus = Value; }
+  bool ShowTabHint() const { return FShowTabHint; }
+  void SetShowTabHint(bool Value) { FShowTabHint = Value; }
+  Integer HotPageIndex() const { return FHotPageIndex; }
+  std::function<void(TObject*, Integer)> OnTabDblClick;
+  std::function<void(TObject*, Integer)> OnTabGroupClick;
+  std::function<void(TObject*, TControl*)> OnHintHelpF1;
+
+  // ---- The parent form's window procedure ----
+  // The pager sees the form's wheel, size and move messages through a hook
+  // in the form's window procedure. Each pager keeps the procedure it
+  // replaced in its own field and puts it back (only while the form's
+  // procedure is still its hook) when it goes or the window does.
+  // The state the hook and the pager share: the pager (nullptr once it let
+  // go) and the procedure it replaced.
+  struct TFormHook {
+    TAdvToolBarPager* Pager = nullptr;
+    TWndMethod Saved;
+  };
+  void HookParentForm();
+  void UnhookParentForm();
+  bool FormHooked() const { return FFormHook != nullptr; }
+  void FormWndProc(TMessage& Message);
+  // The keys the thread's message hook passes on: Ctrl+F1 collapses or
+  // expands the ribbon.
+  void HookKeyDown(WORD Key);
+  // The pager the process-wide message hook reports to (nullptr: none).
+  static TAdvToolBarPager* MessageHookPager();
+
+  // ---- Key-tip windows the pager made (tabs) ----
+  TShortCutHintWindow* CreateShortCutHintWindow();
+  void FreeShortCutHintWindow(TShortCutHintWindow* Window);
 
   // ---- Owned settings ----
   TATBTabSettings* TabSettings() const { return FTabSettings.get(); }
@@ -252,10 +566,13 @@ public:
   bool MinimizeApp() const { return FMinimizeApp; }
   void SetMinimizeApp(bool Value) { FMinimizeApp = Value; }
   bool Expanded() const { return FExpanded; }
+  // The pager's height while expanded.
+  Integer ExpandedHeight() const { return FExpanded ? Height() : FExpandedHeight; }
   Integer PageLeftMargin() const { return FPageLeftMargin; }
-  void SetPageLeftMargin(Integer Value) { FPageLeftMargin = Value; }
+  // Negative values are ignored; the pages are placed again.
+  void SetPageLeftMargin(Integer Value) { SetPageMargin(FPageLeftMargin, Value); }
   Integer PageRightMargin() const { return FPageRightMargin; }
-  void SetPageRightMargin(Integer Value) { FPageRightMargin = Value; }
+  void SetPageRightMargin(Integer Value) { SetPageMargin(FPageRightMargin, Value); }
   bool MenuFrameShown() const { return FMenuFrameShown; }
   void SetMenuFrameShown(bool Value);
   void BeginUpdate() { ++FUpdateCount; }
@@ -273,8 +590,22 @@ public:
   TNotifyEvent OnChange;
   TNotifyEvent OnTabChanged;
 
+  void WndProc(TMessage& Message) override;
+  void WMKeyDown(TMessage& Message) override;
+  void WMGetDlgCode(TMessage& Message) override;
+  void WMSetFocus(TMessage& Message) override;
+  void WMKillFocus(TMessage& Message) override;
+  void CMFocusChanged(TMessage& Message) override;
+  void CMDialogChar(TMessage& Message) override;
+  void CMDialogKey(TMessage& Message) override;
+  void CMHintShow(TMessage& Message) override;
+  void CMMouseLeave(TMessage& Message) override;
+
 protected:
   void ChangeActivePage(Integer PageIndex);
+  void CreateWnd() override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   // Points at the left and top edges and near the right edge fall through to
   // the form, so its border behind the ribbon can be grabbed.
   void WMNCHitTest(TMessage& Message) override;
@@ -287,8 +618,10 @@ protected:
   void PaintCaption();
   void PaintTabRow();
   void PaintTab(Integer Index);
+  void PaintTabGroups();
 
 private:
+  friend class TAdvPage;
   void TabSettingsChanged(TObject* Sender);
   void GlassChanged(TObject* Sender);
 
@@ -315,6 +648,37 @@ private:
   TCustomAdvToolBarStyler* FCurrentToolBarStyler = nullptr;
   TAdvToolBarOfficeStyler* FOfficeToolBarStyler = nullptr;
   std::vector<TAdvPage*> FAdvPages;
+  bool FAutoCompactToolBars = true;
+  TAdvQuickAccessToolBar* FQuickAccessToolBar = nullptr;
+  TControl* FLastDroppedCompactBtn = nullptr;
+  TMinimizedRibbonWindow* FMinimizedRibbonWindow = nullptr;
+  void CreateFloatingRibbon();
+  bool FAutoMDIButtons = false, FMDIButtonsVisible = false;
+  Integer FMDIButtonsWidth = 16, FMDIButtonsSpace = 2;
+  TAdvGlowButton* FMDICloseBtn = nullptr;
+  TAdvGlowButton* FMDIMinBtn = nullptr;
+  TAdvGlowButton* FMDIMaxBtn = nullptr;
+  TCustomForm* FMDIChildForm = nullptr;
+  bool FShowHelpButton = true;
+  TAdvGlowButton* FHelpBtn = nullptr;
+  bool FShowExpandCollapsButton = false;
+  TAdvGlowButton* FExpCollapsBtn = nullptr;
+  void StyleSmallButton(TAdvGlowButton* Button);
+  void SetPageMargin(Integer& Field, Integer Value);
+  TCustomImageList* FImages = nullptr;
+  TCustomImageList* FDisabledImages = nullptr;
+  TTimer* FShortCutTimer = nullptr;
+  Integer FShortCutDelay = 0;
+  bool FOnlyALT = false, FALTDown = false, FIgnoreALT = false, FTabShortCutHintShowing = false;
+  String FTabShortCutChars;
+  bool FEnableWheel = true, FNonActiveMouseWheelOnFocus = false, FShowTabHint = false;
+  Integer FHintPageIndex = -1, FOldHotPageIndex = -1;
+  std::shared_ptr<TFormHook> FFormHook;
+  TCustomForm* FHookedForm = nullptr;
+  void InstallMessageHook();
+  void RemoveMessageHook();
+  HWND FFocusCtrlH = nullptr;
+  std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   bool FPropertiesLoaded = false;
   bool FShowNonSelectedTabs = false;
   std::unique_ptr<TATBTabSettings> FTabSettings;
@@ -322,6 +686,7 @@ private:
   std::unique_ptr<TTabGroups> FTabGroups;
   std::unique_ptr<TAdvPageCaption> FCaption;
   std::unique_ptr<TPagerHints> FHints;
+  std::unique_ptr<TPersistence> FPersistence;
   Integer FActivePageIndex = -1, FHotPageIndex = -1, FDownPageIndex = -1;
   bool FCanMove = true;
   TCaptionButtons FCaptionButtons{cbClose, cbMinimize, cbMaximize};

@@ -7,6 +7,7 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
+#include "ui/ribbon/AdvQuickAccessToolBar.h"
 
 // ---- Page side ---------------------------------------------------------------------
 
@@ -42,8 +43,10 @@ TRect TAdvToolBarPager::GetTabsRect() const {
   TRect r = ClientRect();
   const Integer top = r.Top + (FCaption->Visible() ? FCaption->Height() : 0) + 4;
   const Integer inset = GetPageBorderInset();
-  return Rect(r.Left + inset + FTabSettings->StartMargin() + FPageLeftMargin, top,
-              r.Right - FTabSettings->EndMargin() - FPageRightMargin - inset, top + FTabSettings->Height());
+  Integer right = r.Right - FTabSettings->EndMargin() - FPageRightMargin - inset;
+  // Room for the MDI buttons at the end of the row.
+  if (FAutoMDIButtons && !ComponentState().Contains(csDesigning)) right -= 3 * (FMDIButtonsWidth + FMDIButtonsSpace) + 5;
+  return Rect(r.Left + inset + FTabSettings->StartMargin() + FPageLeftMargin, top, right, top + FTabSettings->Height());
 }
 
 TRect TAdvToolBarPager::GetTabRect(Integer Index) const {
@@ -133,9 +136,7 @@ void TAdvToolBarPager::ResetTabLayout() {
   FCurrentTabLeftMargin = FCurrentGroupTabLeftMargin = FTabSettings->LeftMargin();
   FCurrentTabRightMargin = FCurrentGroupTabRightMargin = FTabSettings->RightMargin();
   for (Integer i = 0; i < AdvPageCount(); ++i) MeasureTab(i);
-  // Group headers are not drawn yet, so no group asks for extra margins.
-  for (Integer g = 0; g < FTabGroups->Count(); ++g)
-    FTabGroups->Items(g)->FTabExtraXMargin = FTabGroups->Items(g)->FTabCurrentExtraXMargin = 0;
+  ComputeGroupExtraMargins();
   ResetTabScroller();
 }
 
@@ -442,29 +443,40 @@ void TAdvToolBarPager::ScrollToTab(Integer Index) {
 // ---- Collapsed ribbon --------------------------------------------------------------
 
 void TAdvToolBarPager::Collaps() {
-  if (!FExpanded) return;
+  if (!FExpanded) {
+    UpdateExpandCollapsPicture();
+    return;
+  }
   FExpandedHeight = Height();
   const Integer h = GetPageRect().Top;
   FExpanded = false;
   if (TAdvPage* page = ActivePage()) page->SetVisible(false);
   SetHeight(h);
+  UpdateExpandCollapsPicture();
   if (OnCollaps) OnCollaps(this);
 }
 
 void TAdvToolBarPager::Expand() {
-  if (FExpanded) return;
+  if (FExpanded) {
+    UpdateExpandCollapsPicture();
+    return;
+  }
+  HideFloatingRibbon();
   FExpanded = true;
   SetHeight(FExpandedHeight);
   if (TAdvPage* page = ActivePage()) page->SetVisible(true);
+  UpdateExpandCollapsPicture();
   if (OnExpand) OnExpand(this);
 }
 
 // ---- Painting ----------------------------------------------------------------------
 
 void TAdvToolBarPager::Paint() {
+  UpdateMDIButtonsVisibility();
   if (FUpdateCount > 0 || !FCurrentToolBarStyler) return;
   TCustomControl::Paint();
   PaintCaption();
+  PaintTabGroups();
   PaintTabRow();
   // The maximise button shows restore while the form is not restored.
   if (TCustomForm* form = ParentForm(); form && form->WindowState() != FFormWindowState && FCaptionCloseBtn)
@@ -534,9 +546,16 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
     mTo = ta->ColorMirrorSelectedTo(), border = hot ? ta->BorderColorSelectedHot() : ta->BorderColorSelected();
     g = ta->GradientSelected(), gm = ta->GradientMirrorSelected(), text = ta->TextColorSelected();
     if (Index == FDownPageIndex) border = ta->BorderColorDown();
-  } else if (hot && page->TabEnabled()) {
+  } else if ((hot || (page->GlowState() == gsHover && page->StepHover() > 0)) && page->TabEnabled()) {
     c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo(),
     border = ta->BorderColorHot(), g = ta->GradientHot(), gm = ta->GradientMirrorHot(), text = ta->TextColorHot();
+    // While the glow fades in or out the hot face is mixed with the row.
+    if (page->GlowTimerRunning() && page->GlowState() == gsHover && page->StepHover() < 100) {
+      const TColor base = ta->BackGround()->Color();
+      const Integer pct = std::max<Integer>(0, page->StepHover());
+      for (TColor* col : {&c, &cTo, &m, &mTo, &border})
+        if (*col != clNone && base != clNone) *col = BlendColors(*col, base, pct);
+    }
   } else if (!page->TabEnabled()) {
     text = ta->TextColorDisabled();
     if (FShowNonSelectedTabs)
@@ -566,9 +585,8 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
 
 // ---- Caption buttons ---------------------------------------------------------------
 
-namespace {
 // A 14 x 14 glyph on fuchsia (the transparent colour), as a picture.
-void LoadGlyph(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw) {
+void LoadGlyphPicture(TGDIPPicture* Picture, const std::function<void(TCanvas*, const TRect&)>& Draw) {
   TBitmap bmp;
   bmp.SetSize(14, 14);
   bmp.Canvas()->Brush()->SetColor(clFuchsia);
@@ -579,7 +597,6 @@ void LoadGlyph(TGDIPPicture* Picture, const std::function<void(TCanvas*, const T
   ms.SetPosition(0);
   Picture->LoadFromStream(&ms);
 }
-}  // namespace
 
 void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
   if (ComponentState().Contains(csDestroying)) return;
@@ -621,13 +638,13 @@ void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
     const bool restored = !form || form->WindowState() == wsNormal;
     for (bool isHot : {false, true}) {
       const TColor c = isHot ? hot : text;
-      LoadGlyph(isHot ? FCaptionCloseBtn->HotPicture() : FCaptionCloseBtn->Picture(),
+      LoadGlyphPicture(isHot ? FCaptionCloseBtn->HotPicture() : FCaptionCloseBtn->Picture(),
                 [&](TCanvas* cv, const TRect& r) { DrawCloseGlyph(cv, r, c, 7, 1); });
-      LoadGlyph(isHot ? FCaptionMaxBtn->HotPicture() : FCaptionMaxBtn->Picture(), [&](TCanvas* cv, const TRect& r) {
+      LoadGlyphPicture(isHot ? FCaptionMaxBtn->HotPicture() : FCaptionMaxBtn->Picture(), [&](TCanvas* cv, const TRect& r) {
         if (restored) DrawMaximizeGlyph(cv, r, c);
         else DrawRestoreGlyph(cv, r, c);
       });
-      LoadGlyph(isHot ? FCaptionMinBtn->HotPicture() : FCaptionMinBtn->Picture(),
+      LoadGlyphPicture(isHot ? FCaptionMinBtn->HotPicture() : FCaptionMinBtn->Picture(),
                 [&](TCanvas* cv, const TRect& r) { DrawMinimizeGlyph(cv, r, c); });
     }
   }
@@ -668,5 +685,131 @@ void TAdvToolBarPager::CaptionMaxClick(TObject*) {
   if (TCustomForm* form = ParentForm()) {
     form->SetWindowState(form->WindowState() == wsNormal ? wsMaximized : wsNormal);
     UpdateCaptionButtons(true);
+  }
+}
+
+// ---- Tab group headers -------------------------------------------------------------
+
+Integer TAdvToolBarPager::TabGroupTabCount(Integer Index) const {
+  if (Index < 0 || Index >= FTabGroups->Count()) return 0;
+  const TTabGroupItem* g = FTabGroups->Items(Index);
+  return std::abs(g->TabIndexEnd() - g->TabIndexStart()) + 1;
+}
+
+TGroupAppearance* TAdvToolBarPager::TabGroupAppearance(Integer Index) const {
+  const TTabGroupItem* g = FTabGroups->Items(Index);
+  if (!g->DefaultAppearance() || !FCurrentToolBarStyler) return g->GroupAppearance();
+  return FCurrentToolBarStyler->GroupAppearance();
+}
+
+TRect TAdvToolBarPager::GetTabGroupRect(Integer Index, bool& FirstWhole, bool& LastWhole) const {
+  FirstWhole = LastWhole = false;
+  const TRect none = Rect(-1, -1, -1, -1);
+  if (Index < 0 || Index >= FTabGroups->Count()) return none;
+  const TTabGroupItem* g = FTabGroups->Items(Index);
+  if (g->TabIndexStart() < 0 || g->TabIndexEnd() < 0 || g->TabIndexEnd() < g->TabIndexStart() ||
+      g->TabIndexEnd() >= AdvPageCount())
+    return none;
+  const bool qatInCaption = FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow();
+  if (g->TabIndexStart() == 0 && qatInCaption) return none;
+  TRect r = none;
+  const TRect area = GetTabsRect();
+  for (Integer i = g->TabIndexStart(); i <= g->TabIndexEnd(); ++i) {
+    const TRect t = GetTabRect(i);
+    if (t.Left < 0 && t.Right < 0) continue;
+    if (t.Right <= area.Left || t.Left >= area.Right) continue;  // scrolled out
+    if (r.Right < 0) {
+      r = t;
+      FirstWhole = LastWhole = true;
+    } else {
+      r.Right = t.Right;
+    }
+  }
+  if (r.Right < 0) return none;
+  r.Top = FCaption->Visible() ? GetCaptionRect().Top : r.Top;
+  const Integer half = FTabSettings->Spacing() > 2 ? FTabSettings->Spacing() / 2 : 0;
+  r.Left -= half;
+  r.Right += half;
+  TAdvGlowButton* leftmost = nullptr;
+  for (TAdvGlowButton* b : {FCaptionMinBtn, FCaptionMaxBtn, FCaptionCloseBtn})
+    if (b && b->Visible() && (!leftmost || b->Left() < leftmost->Left())) leftmost = b;
+  if (FCaption->Visible() && leftmost) {
+    const Integer cb = leftmost->Left();
+    if (cb < r.Left && cb < r.Right) {
+      FirstWhole = LastWhole = false;
+      return none;
+    }
+    if (cb < r.Right && r.Left < cb - half) {
+      r.Right = cb - 1;
+      LastWhole = false;
+    }
+  }
+  if (qatInCaption && g->TabIndexStart() <= 1 &&
+      r.Left < FQuickAccessToolBar->Left() + FQuickAccessToolBar->Width()) {
+    FirstWhole = LastWhole = false;
+    return none;
+  }
+  return r;
+}
+
+Integer TAdvToolBarPager::TabGroupIndexAt(Integer X, Integer Y) const {
+  for (Integer g = 0; g < FTabGroups->Count(); ++g) {
+    TRect r = GetTabGroupRect(g);
+    if (r.Right < 0) continue;
+    // The header is the band above the tabs.
+    r.Bottom = GetTabsRect().Top;
+    if (PtInRect(r, Point(X, Y))) return g;
+  }
+  return -1;
+}
+
+void TAdvToolBarPager::ComputeGroupExtraMargins() {
+  for (Integer g = 0; g < FTabGroups->Count(); ++g)
+    FTabGroups->Items(g)->FTabExtraXMargin = FTabGroups->Items(g)->FTabCurrentExtraXMargin = 0;
+  if (ComponentState().Contains(csDesigning) || !FCurrentToolBarStyler) return;
+  ArrangeTabs();
+  for (Integer g = 0; g < FTabGroups->Count(); ++g) {
+    bool firstWhole = false, lastWhole = false;
+    const TRect r = GetTabGroupRect(g, firstWhole, lastWhole);
+    if (!firstWhole || !lastWhole) continue;
+    TTabGroupItem* item = FTabGroups->Items(g);
+    TFont font;
+    font.Assign(TabGroupAppearance(g)->Font());
+    TBitmap probe;
+    const Integer w = MeasureRibbonTextWidth(probe.Canvas(), item->Caption(), item->WideCaption(), &font, FAntiAlias);
+    const Integer d = r.Width() - w - 26;
+    if (d >= 0) continue;
+    Integer need = -d;
+    if (need % 2) ++need;
+    const Integer share = need / std::max<Integer>(1, TabGroupTabCount(g));
+    item->FTabExtraXMargin = item->FTabCurrentExtraXMargin = share / 2;
+  }
+  ArrangeTabs();
+}
+
+void TAdvToolBarPager::PaintTabGroups() {
+  if (FHideState || !FCurrentToolBarStyler) return;
+  const TRect row = GetTabsRect();
+  for (Integer g = 0; g < FTabGroups->Count(); ++g) {
+    const TRect r = GetTabGroupRect(g);
+    if (r.Right < 0) continue;
+    TTabGroupItem* item = FTabGroups->Items(g);
+    TGroupAppearance* a = TabGroupAppearance(g);
+    const TRect box = Rect(r.Left, r.Top + 8, r.Right, row.Top);
+    if (box.Bottom <= box.Top) continue;
+    if (FTabScroller->Position() < 1)
+      DrawVistaGradient(Canvas(), box, a->Color(), a->ColorTo(), a->ColorMirror(), a->ColorMirrorTo(), clNone,
+                        a->Gradient(), a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
+    if (FTabScroller->Position() >= 1) continue;
+    TFont font;
+    font.Assign(a->Font());
+    font.SetColor(a->TextColor());
+    TRect tr = box;
+    tr.Left += 3;
+    Canvas()->Brush()->SetStyle(bsClear);
+    TRect out{};
+    const Integer align = item->CaptionAlignment() == taCenter ? 2 : item->CaptionAlignment() == taRightJustify ? 1 : 0;
+    DrawRibbonText(Canvas(), align, tr, item->Caption(), item->WideCaption(), &font, Enabled(), true, FAntiAlias,
+                   false, clNone, false, out);
   }
 }

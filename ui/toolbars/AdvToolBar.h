@@ -224,6 +224,9 @@ public:
   // Where the last paint put the image (for hosts and tests).
   TPoint LastImagePos{0, 0};
   bool MenuSel() const { return FMenuSel; }
+  // Offset of the glyph inside the face (1 on the quick access toolbar).
+  Integer GlyphOffset() const { return FOffSet; }
+  void SetGlyphOffset(Integer Value) { FOffSet = Value; }
   bool MouseInControl() const { return FMouseInControl; }
 
   TNotifyEvent OnDropDown;
@@ -420,6 +423,19 @@ public:
   void SetCompact(bool Value);
   Integer GetCompactWidth();
   Integer GetExpandedWidth() const;
+  // Hides the compact popup when it shows.
+  void HideCompactWindow();
+  // The compact button's click: the popup below the toolbar, kept inside
+  // the work area.
+  void ShowCompactWindow(TObject* Sender);
+  // Posted by the popup as it hides ("TBCompactWinHide").
+  void PostCompactWindowHide();
+  // After the popup hid: the pager lights the button under the cursor.
+  void CompactWindowHidden();
+  // A glow button among the toolbar's windowed controls has its menu open.
+  bool HasDroppedDownButton() const;
+  // The compact button takes the styler's compact glow colours again.
+  void RefreshCompactButton();
   const String& CompactCaption() const { return FCompactCaption; }
   void SetCompactCaption(const String& Value);
   Integer CompactMinWidth() const { return FCompactMinWidth; }

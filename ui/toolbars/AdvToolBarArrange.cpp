@@ -85,7 +85,11 @@ void TAdvCustomToolBar::RegisterControl(TControl* AControl) {
       else
         ApplyStylerToGlowButton(glow, FCurrentToolBarStyler, FCompact);
     }
-    if (page && !BeingDesigned(this)) HookGlowButton(glow);
+    if (page && !BeingDesigned(this)) {
+      HookGlowButton(glow);
+      // The group is fitted from the buttons' real sizes.
+      if (!BeingLoaded(this)) SizeGlowButtonNow(glow);
+    }
   }
   const Integer index = FATBControls->IndexOf(AControl);
   if (index < 0)

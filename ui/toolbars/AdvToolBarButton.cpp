@@ -31,16 +31,23 @@ TSize MeasureCaption(TCanvas* C, const String& S) {
 bool TAdvCustomToolBarButton::IsVertical() const { return !IsHorizontalAlign(FPosition) && FCanRotate; }
 
 TCustomImageList* TAdvCustomToolBarButton::ToolBarImages() const {
-  return FAdvToolBar ? FAdvToolBar->Images() : nullptr;
+  if (FAdvToolBar) return FAdvToolBar->Images();
+  if (auto* q = dynamic_cast<IToolBarQuickAccessToolBar*>(FAdvQuickAccessToolBar)) return q->QATImages();
+  return nullptr;
 }
 
 TCustomImageList* TAdvCustomToolBarButton::ToolBarDisabledImages() const {
-  return FAdvToolBar ? FAdvToolBar->DisabledImages() : nullptr;
+  if (FAdvToolBar) return FAdvToolBar->DisabledImages();
+  if (auto* q = dynamic_cast<IToolBarQuickAccessToolBar*>(FAdvQuickAccessToolBar)) return q->QATDisabledImages();
+  return nullptr;
 }
 
 AdvToolBar::TButtonAppearance* TAdvCustomToolBarButton::StylerAppearance() const {
   if (FParentStyler && FAdvToolBar && FAdvToolBar->CurrentToolBarStyler())
     return FAdvToolBar->CurrentToolBarStyler()->ButtonAppearance();
+  if (FParentStyler && !FAdvToolBar)
+    if (auto* q = dynamic_cast<IToolBarQuickAccessToolBar*>(FAdvQuickAccessToolBar))
+      if (TCustomAdvToolBarStyler* s = q->QATStyler()) return s->ButtonAppearance();
   return FAppearance.get();
 }
 

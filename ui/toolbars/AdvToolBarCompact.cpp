@@ -5,6 +5,9 @@
 
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
+#include "ui/toolbars/ToolBarModule.h"
+#include "classlib/Forms.h"
+#include "platform/Metrics.h"
 
 void TAdvCustomToolBar::SetCompactCaption(const String& Value) {
   FCompactCaption = Value;
@@ -54,6 +57,8 @@ void TAdvCustomToolBar::MoveControlsToClone() {
   clone->SetToolBarStyler(FToolBarStyler);
   clone->FAutoPositionControls = false;
   clone->FAutoSize = false;
+  // Limits its own automatic size left while empty would cut the full width.
+  clone->FConstraints = TToolBarConstraints{};
   clone->SetAutoArrangeButtons(false);
   clone->SetAllowFloating(FAllowFloating);
   clone->SetCaption(FCaption);
@@ -103,6 +108,7 @@ void TAdvCustomToolBar::CreateCompactButton() {
   FCompactBtn->SetStyle(bsCheck);
   FCompactBtn->SetShortCutHint(FCompactShortCutHint);
   FCompactBtn->SetShortCutHintPos(shpBelowBottomCenter);
+  FCompactBtn->OnClick = [this](TObject* s) { ShowCompactWindow(s); };
 }
 
 void TAdvCustomToolBar::SwitchCompact(bool Value) {
@@ -186,4 +192,64 @@ void TAdvCustomToolBar::SwitchCompact(bool Value) {
   SetAutoSize(FOldAutoSize);
   SetAutoArrangeButtons(FOldAutoArrangeButtons);
   FCompactChanging = false;
+}
+
+void TAdvCustomToolBar::HideCompactWindow() {
+  if (FCompactWindow && FCompactWindow->Visible()) FCompactWindow->Hide();
+}
+
+void TAdvCustomToolBar::RefreshCompactButton() {
+  if (FCompactBtn) ApplyStylerToGlowButton(FCompactBtn, FCurrentToolBarStyler, true);
+}
+
+void TAdvCustomToolBar::ShowCompactWindow(TObject* Sender) {
+  if (!FCompact || !FCompactWindow || !FSelfClone) return;
+  TPoint pt = Point(Left(), Top() + Height() + 1);
+  if (Parent()) pt = Parent()->ClientToScreen(pt);
+  RECT work = platform::WorkAreaRect();
+  if (HMONITOR m = MonitorFromPoint(POINT{pt.X, pt.Y}, MONITOR_DEFAULTTONEAREST)) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfo(m, &info)) work = info.rcWork;
+  }
+  auto* window = dynamic_cast<IToolBarCompactWindow*>(FCompactWindow);
+  if (window) window->SetDropDownButton(dynamic_cast<TAdvGlowButton*>(static_cast<TComponent*>(Sender)));
+  if (window) window->SetWindowSize();
+  const Integer w = FCompactWindow->Width(), h = FCompactWindow->Height();
+  if (pt.X < work.right && pt.X + w > work.right) pt.X = work.right - w;
+  // A minimised ribbon's popup must not hide while this one opens.
+  TWinControl* page = Parent();
+  auto* minimized = page && IsMinimizedRibbonWindow(page->Parent())
+                        ? dynamic_cast<IToolBarMinimizedRibbon*>(page->Parent())
+                        : nullptr;
+  const bool savedHide = minimized ? minimized->HideOnDeActivate() : true;
+  if (minimized) minimized->SetHideOnDeActivate(false);
+  FCompactWindow->SetBounds(pt.X, pt.Y, 1, 1);
+  FCompactWindow->Show();
+  FCompactWindow->SetBounds(pt.X, pt.Y, w, h);
+  if (window) window->UpdateWindowRegion();
+  if (minimized) minimized->SetHideOnDeActivate(savedHide);
+}
+
+void TAdvCustomToolBar::PostCompactWindowHide() {
+  if (HandleAllocated()) PostMessage(Handle(), ToolBarMessages().WM_TBCOMPACTWINHIDE, 0, 0);
+}
+
+void TAdvCustomToolBar::CompactWindowHidden() {
+  if (ComponentState().Contains(csDesigning)) return;
+  TAdvCustomToolBar* owner = this;
+  // The clone inside the popup reports for the compact toolbar it belongs to.
+  if (IsCompactWindow(Parent()) && FSelfClone) owner = FSelfClone;
+  TWinControl* page = owner->Parent();
+  if (!IsRibbonPage(page) || !page->Parent()) return;
+  TWinControl* pagerWin = page->Parent();
+  if (IsMinimizedRibbonWindow(pagerWin))
+    if (auto* m = dynamic_cast<IToolBarMinimizedRibbon*>(pagerWin)) pagerWin = m->Pager();
+  if (auto* pager = dynamic_cast<IToolBarPager*>(pagerWin)) pager->CompactButtonDropped(owner->FCompactBtn);
+}
+
+bool TAdvCustomToolBar::HasDroppedDownButton() const {
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* g = dynamic_cast<TAdvCustomGlowButton*>(Controls(i)); g && g->DroppedDown()) return true;
+  return false;
 }

@@ -316,6 +316,7 @@ void TAdvCustomToolBarButton::FireDropDown() {
 void TAdvCustomToolBarButton::Click() {
   auto alive = AliveToken();
   if (FAdvToolBar) FAdvToolBar->HideOptionWindow();
+  else if (auto* q = dynamic_cast<IToolBarQuickAccessToolBar*>(FAdvQuickAccessToolBar)) q->HideOverflowWindow();
   TAdvCustomToolBarControl::Click();
   if (!*alive) return;
   if (FAdvToolBar) {

@@ -27,10 +27,24 @@ Integer TToolBarGlow::GlowWidthForState(Byte State) {
 }
 
 void TToolBarGlow::SetGlowSizeState(Byte State) {
-  if (FReal)
-    FReal->SetButtonSizeState(TButtonSizeState(State));
-  else
+  if (!FReal) {
     FFace->SetGlowSizeState(State);
+    return;
+  }
+  FReal->SetButtonSizeState(TButtonSizeState(State));
+  SizeGlowButtonNow(FReal);
+}
+
+void SizeGlowButtonNow(TControl* Control) {
+  // An automatic glow button takes its size at its next paint; the ribbon
+  // fitting measures groups right away, so the size is taken now.
+  auto* b = dynamic_cast<TAdvGlowButton*>(Control);
+  if (!b || !b->AutoSize()) return;
+  TSize size{b->Width(), b->Height()};
+  b->CalcSizeForState(b->ButtonSizeState(), size);
+  Integer w = size.cx, h = size.cy;
+  if (b->FOnSetButtonSize) b->FOnSetButtonSize(b, w, h);
+  if (w != b->Width() || h != b->Height()) b->SetBounds(b->Left(), b->Top(), w, h);
 }
 
 String TToolBarGlow::GlowKeyTip() const { return FReal ? FReal->ShortCutHint() : FFace->GlowKeyTip(); }

@@ -57,6 +57,9 @@ private:
 };
 
 bool IsGlowButton(const TControl* Control);
+// Gives an automatic glow button the size of its size state now (instead of
+// at its next paint).
+void SizeGlowButtonNow(TControl* Control);
 TToolBarGlow GlowButtonOf(TControl* Control);
 // A glow button whose size state is not large: stacked three to a column on
 // a ribbon group.

@@ -10,6 +10,7 @@
 
 class TAdvCustomToolBar;
 class TCustomAdvToolBarStyler;
+class TAdvGlowButton;
 
 // A window whose styler a toolbar with ParentStyler takes: the dock panel and
 // the ribbon pager.
@@ -47,6 +48,9 @@ public:
   virtual void HideFloatingRibbon() = 0;
   // Set before the toolbar hands the focus back to the pager by keyboard.
   virtual void SetChangeByKeyPress(bool Value) = 0;
+  // A compact group's popup closed after its button dropped it; the pager
+  // lights the button under the cursor again.
+  virtual void CompactButtonDropped(TControl* /*CompactButton*/) {}
 
 protected:
   ~IToolBarPager() override = default;
@@ -56,6 +60,9 @@ protected:
 class IToolBarMinimizedRibbon {
 public:
   virtual TWinControl* Pager() const = 0;
+  // Whether losing activation hides it (off while a compact popup opens).
+  virtual bool HideOnDeActivate() const { return true; }
+  virtual void SetHideOnDeActivate(bool /*Value*/) {}
 
 protected:
   virtual ~IToolBarMinimizedRibbon() = default;
@@ -91,9 +98,28 @@ public:
   virtual void SetToolBar(TAdvCustomToolBar* ToolBar) = 0;
   // Fits the window around its toolbar.
   virtual void SetWindowSize() = 0;
+  // The button that dropped the window (raised again when it hides).
+  virtual void SetDropDownButton(TAdvGlowButton* /*Button*/) {}
+  // Rounds the window's corners once it shows.
+  virtual void UpdateWindowRegion() {}
 
 protected:
   virtual ~IToolBarCompactWindow() = default;
+};
+
+// The ribbon's quick access toolbar ("TAdvQuickAccessToolBar"): toolbar
+// buttons standing on it take its images and its pager's styler.
+class TCustomImageList;
+class IToolBarQuickAccessToolBar {
+public:
+  virtual TCustomImageList* QATImages() const = 0;
+  virtual TCustomImageList* QATDisabledImages() const = 0;
+  virtual TCustomAdvToolBarStyler* QATStyler() const = 0;
+  // A button used from the overflow popup closes it.
+  virtual void HideOverflowWindow() = 0;
+
+protected:
+  virtual ~IToolBarQuickAccessToolBar() = default;
 };
 
 // Makes a hidden compact window owned by and parented to the toolbar; the

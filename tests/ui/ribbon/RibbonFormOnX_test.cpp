@@ -1,7 +1,8 @@
 // The ribbon form under a real window system: the test starts a virtual X
 // server and runs itself again there, where real presses at the form's edge
 // and on the ribbon caption start a resize or a move, and a double click on
-// the caption maximises the form to the work area.
+// the caption maximises the form to the work area, and a double click on the
+// active tab collapses the ribbon.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -96,6 +97,17 @@ void RunOnX() {
   GetWindowRect(form->Handle(), &wr);
   EXPECT_EQ(wr.right - wr.left, 500);
   EXPECT_EQ(wr.bottom - wr.top, 300);
+  // A double click on the active tab collapses the ribbon, another one
+  // expands it again.
+  const TRect tab = pager->GetTabRect(0);
+  TPoint t = pager->ClientToScreen(Point(tab.Left + tab.Width() / 2, tab.Top + tab.Height() / 2));
+  ASSERT_TRUE(RealDoubleClick(t.X, t.Y));
+  EXPECT_TRUE(PumpFor(3000, [&] { return !pager->Expanded(); })) << "collapsed";
+  PumpFor(700);  // past the double-click time
+  t = pager->ClientToScreen(Point(tab.Left + tab.Width() / 2, tab.Top + tab.Height() / 2));
+  ASSERT_TRUE(RealDoubleClick(t.X, t.Y));
+  EXPECT_TRUE(PumpFor(3000, [&] { return pager->Expanded(); })) << "expanded";
+  PumpFor(300);
   FreeObject(form);
   Pump();
 }

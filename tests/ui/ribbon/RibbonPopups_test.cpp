@@ -1,0 +1,217 @@
+// The ribbon's popups and tab-row buttons: a compact group's popup, the
+// floating ribbon of a collapsed ribbon, the MDI buttons of a maximised
+// child window and the help button.
+#include <gtest/gtest.h>
+
+#include "classlib/Forms.h"
+#include "support/WindowHarness.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvCompactWindow.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/toolbars/AdvToolBar.h"
+
+namespace {
+
+using kestrane_test::Pump;
+
+class RibbonPopups : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    InstallCompactWindowMaker();
+    Form = CreateObject<TForm>(nullptr);
+    Form->SetBounds(50, 50, 900, 300);
+    Pager = CreateObject<TAdvToolBarPager>(Form);
+    Pager->SetParent(Form);
+    Pager->AddAdvPage(u"Home");
+    Pager->AddAdvPage(u"View");
+    Pager->SetActivePageIndex(0);
+    Page = Pager->AdvPages(0);
+    for (int g = 0; g < 2; ++g) {
+      auto* tb = CreateObject<TAdvToolBar>(Form);
+      Page->AddAdvToolBar(tb);
+      for (int i = 0; i < 2; ++i) {
+        auto* b = CreateObject<TAdvGlowButton>(Form);
+        b->SetCaption(u"Command");
+        TSize sz{0, 0};
+        b->CalcSizeForState(bsLarge, sz);
+        b->SetBounds(0, 0, sz.cx, sz.cy);
+        tb->AddToolBarControl(b);
+      }
+      Groups.push_back(tb);
+    }
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override { FreeObject(Form); }
+  TForm* Form = nullptr;
+  TAdvToolBarPager* Pager = nullptr;
+  TAdvPage* Page = nullptr;
+  std::vector<TAdvToolBar*> Groups;
+};
+
+TEST_F(RibbonPopups, ACompactGroupDropsItsContentBelowItAndThePopupHidesWhenLeft) {
+  Groups[1]->SetCompact(true);
+  ASSERT_TRUE(Groups[1]->GetCompactState());
+  auto* window = dynamic_cast<TCompactWindow*>(Groups[1]->CompactWindow());
+  ASSERT_NE(window, nullptr) << "the ribbon's own compact window";
+  EXPECT_EQ(window->AdvToolBar(), Groups[1]->SelfClone());
+  TAdvGlowButton* button = Groups[1]->CompactButton();
+  button->Click();
+  Pump();
+  ASSERT_TRUE(window->Visible());
+  const TPoint below = Page->ClientToScreen(Point(Groups[1]->Left(), Groups[1]->Top() + Groups[1]->Height() + 1));
+  EXPECT_EQ(window->Left(), below.X);
+  EXPECT_EQ(window->Top(), below.Y);
+  EXPECT_EQ(window->Width(), Groups[1]->SelfClone()->Width() + 2);
+  EXPECT_EQ(window->Height(), Groups[1]->SelfClone()->Height() + 2);
+  EXPECT_EQ(Groups[1]->SelfClone()->Left(), 1);
+  EXPECT_EQ(window->DropDownButton(), button);
+
+  // Losing activation starts the 1 ms hide; the tick hides it and raises
+  // the button that dropped it.
+  button->SetDown(true);
+  window->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_TRUE(window->HideTimer()->Enabled());
+  window->HideTimerTick(nullptr);
+  EXPECT_FALSE(window->Visible());
+  EXPECT_FALSE(button->Down());
+  // A page change hides a popup that shows.
+  button->Click();
+  Pump();
+  ASSERT_TRUE(window->Visible());
+  Pager->SetActivePageIndex(1);
+  EXPECT_FALSE(window->Visible());
+}
+
+TEST_F(RibbonPopups, ACollapsedRibbonShowsThePageInItsFloatingPopupWithTheToolBarsInside) {
+  const Integer expanded = Pager->Height();
+  Pager->Collaps();
+  EXPECT_LT(Pager->Height(), expanded);
+  EXPECT_FALSE(Page->Visible());
+  Pager->ShowFloatingRibbon();
+  Pump();
+  ASSERT_TRUE(Pager->IsFloatingRibbonShowing());
+  TMinimizedRibbonWindow* w = Pager->FloatingRibbon();
+  TAdvPage* clone = Page->SelfClone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(w->AdvPage(), clone);
+  EXPECT_EQ(clone->Parent(), w);
+  for (TAdvToolBar* g : Groups) EXPECT_EQ(g->Parent(), clone);
+  EXPECT_EQ(Groups[0]->Left(), 3);
+  const TPoint at = Pager->ClientToScreen(Point(Pager->GetPageRect().Left - 2, Pager->GetTabRowRect().Bottom));
+  EXPECT_EQ(w->Left(), at.X);
+  EXPECT_EQ(w->Top(), at.Y);
+  // The toolbars' styler still comes from the pager through the popup.
+  EXPECT_EQ(Groups[0]->CurrentToolBarStyler(), Pager->CurrentToolBarStyler());
+
+  // A handler may keep it; otherwise hiding gives the toolbars back.
+  bool keep = true;
+  Pager->OnFloatingRibbonHide = [&](TObject*, bool& CanHide) { CanHide = !keep; };
+  Pager->HideFloatingRibbon();
+  EXPECT_TRUE(Pager->IsFloatingRibbonShowing());
+  keep = false;
+  Pager->HideFloatingRibbon();
+  EXPECT_FALSE(Pager->IsFloatingRibbonShowing());
+  EXPECT_EQ(Page->SelfClone(), nullptr);
+  for (TAdvToolBar* g : Groups) EXPECT_EQ(g->Parent(), Page);
+  EXPECT_EQ(Page->AdvToolBarCount(), 2);
+  Pump();  // the popup frees itself
+  Pager->Expand();
+  EXPECT_EQ(Pager->Height(), expanded);
+  EXPECT_TRUE(Page->Visible());
+}
+
+TEST_F(RibbonPopups, ThePagerFreedWhileItsFloatingRibbonShowsTearsDownCleanly) {
+  Pager->Collaps();
+  Pager->ShowFloatingRibbon();
+  Pump();
+  TAdvToolBar* g = Groups[0];
+  TMinimizedRibbonWindow* w = Pager->FloatingRibbon();
+  ASSERT_EQ(g->Parent(), Page->SelfClone());
+  ASSERT_EQ(Page->SelfClone()->Parent(), w);
+  // The toolbars go back to their page before the popup goes; the page,
+  // owned by the pager, then takes them with it (the sanitizer build checks
+  // that nothing is touched twice).
+  FreeObject(Pager);
+  Pump();
+  Form->SetBounds(50, 50, 700, 300);
+  Pump();
+}
+
+TEST_F(RibbonPopups, TheHelpButtonSitsAtTheEndOfTheTabRowWithItsHint) {
+  ASSERT_NE(Pager->HelpButton(), nullptr);
+  EXPECT_EQ(Pager->HelpButton()->BoundsRect(), Pager->GetHelpButtonRect());
+  Pager->Hints()->SetHelpBtnHint(u"Help");
+  EXPECT_EQ(Pager->HelpButton()->Hint(), u"Help");
+  int clicked = 0;
+  Pager->OnHelpClick = [&](TObject*) { ++clicked; };
+  Pager->HelpButton()->Click();
+  EXPECT_EQ(clicked, 1);
+  Pager->SetShowHelpButton(false);
+  EXPECT_EQ(Pager->HelpButton(), nullptr);
+  // The expand/collapse button toggles the ribbon on release.
+  Pager->SetShowExpandCollapsButton(true);
+  ASSERT_NE(Pager->ExpandCollapsButton(), nullptr);
+  Pager->ExpandCollapsMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+  EXPECT_FALSE(Pager->Expanded());
+  Pager->ExpandCollapsMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+  EXPECT_TRUE(Pager->Expanded());
+}
+
+TEST(RibbonMDIButtons, AMaximisedChildShowsTheButtonsAndRestoringOrClosingItTakesThemAway) {
+  Application->Initialize();
+  struct TFrame : TForm {
+    explicit TFrame(TComponent* o) : TForm(o) {}
+    void CreateComponents() override {
+      SetFormStyle(fsMDIForm);
+      SetBounds(0, 0, 800, 500);
+    }
+  };
+  TFrame* frame = nullptr;
+  Application->CreateForm(frame);
+  auto* pager = CreateObject<TAdvToolBarPager>(frame);
+  pager->SetParent(frame);
+  pager->AddAdvPage(u"Home");
+  pager->Hints()->SetMDICloseBtnHint(u"Close");
+  pager->SetAutoMDIButtons(true);
+  frame->Show();
+  Pump();
+  EXPECT_FALSE(pager->MDIButtonsVisible());
+  struct TChild : TForm {
+    explicit TChild(TComponent* o) : TForm(o) {}
+    void CreateComponents() override { SetFormStyle(fsMDIChild); }
+  };
+  auto* child = CreateObject<TChild>(Application);
+  Pump();
+  child->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_TRUE(pager->MDIButtonsVisible()) << "the frame's move/size message brought them";
+  ASSERT_NE(pager->MDICloseButton(), nullptr);
+  EXPECT_TRUE(pager->MDICloseButton()->Visible());
+  EXPECT_EQ(pager->MDICloseButton()->Hint(), u"Close");
+  const TRect r = pager->GetMDIButtonsRect();
+  EXPECT_EQ(pager->MDIMinButton()->Left(), r.Left);
+  EXPECT_LT(pager->GetTabsRect().Right, r.Left);
+  // Restore: the child is normal again and the buttons go.
+  pager->MDIMaxButton()->Click();
+  Pump();
+  EXPECT_EQ(child->WindowState(), wsNormal);
+  EXPECT_FALSE(pager->MDIButtonsVisible());
+  EXPECT_FALSE(pager->MDICloseButton()->Visible());
+  // Maximised again and closed from the ribbon.
+  child->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_TRUE(pager->MDIButtonsVisible());
+  child->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+  pager->MDICloseButton()->Click();
+  Pump();
+  EXPECT_EQ(frame->MDIChildCount(), 0);
+  pager->Invalidate();
+  Pump();
+  EXPECT_FALSE(pager->MDIButtonsVisible());
+  FreeObject(frame);
+  Pump();
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The small buttons of the ribbon's tab row: the MDI buttons of a maximised
+// child window, the help button and the expand/collapse button.
+#include <algorithm>
+
+#include "classlib/Forms.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/ribbon/RibbonPainting.h"
+
+namespace {
+bool Designing(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
+
+TAdvGlowButton* MakeButton(TAdvToolBarPager* Pager, Integer Size, TNotifyEvent Click) {
+  auto* b = CreateObject<TAdvGlowButton>(Pager);
+  b->SetShowCaption(false);
+  b->SetTransparent(true);
+  b->SetBounds(0, 0, Size, Size);
+  b->OnClick = std::move(Click);
+  b->SetParent(Pager);
+  return b;
+}
+
+void SetButtonHint(TAdvGlowButton* B, const String& Text) {
+  if (!B) return;
+  B->SetHint(Text);
+  B->SetShowHint(!Text.empty());
+}
+}  // namespace
+
+void TAdvToolBarPager::StyleSmallButton(TAdvGlowButton* Button) {
+  if (Button && FCurrentToolBarStyler) Button->Appearance()->Assign(FCurrentToolBarStyler->GlowButtonAppearance());
+}
+
+// ---- MDI buttons -------------------------------------------------------------------
+
+void TAdvToolBarPager::SetAutoMDIButtons(bool Value) {
+  if (FAutoMDIButtons == Value) return;
+  FAutoMDIButtons = Value;
+  if (Designing(this) || ComponentState().Contains(csLoading)) return;
+  FMDIChildForm = nullptr;
+  // The form's moves and sizes reach the pager through its own hook in the
+  // form's window procedure (see HookParentForm), not a slot shared with
+  // other components.
+  if (Value) HookParentForm();
+  ResetTabLayout();
+  FitTabs();
+  UpdateMDIButtons(true);
+  Invalidate();
+}
+
+TRect TAdvToolBarPager::GetMDIButtonsRect() const {
+  if (!FMDIButtonsVisible || !FAutoMDIButtons) return Rect(-1, -1, -1, -1);
+  const TRect t = GetTabsRect();
+  return Rect(t.Right + 2, t.Top, t.Right + 3 * (FMDIButtonsWidth + FMDIButtonsSpace) + 2, t.Bottom);
+}
+
+void TAdvToolBarPager::UpdateMDIButtonsVisibility() {
+  if (ComponentState().Contains(csDestroying)) return;
+  TCustomForm* form = ParentForm();
+  FMDIChildForm = FAutoMDIButtons && form ? form->ActiveMDIChild() : nullptr;
+  const bool visible = FAutoMDIButtons && FMDIChildForm && FMDIChildForm->WindowState() == wsMaximized;
+  if (visible == FMDIButtonsVisible) return;
+  FMDIButtonsVisible = visible;
+  UpdateMDIButtons(true);
+  UpdateHelpButton();
+  UpdateExpandCollapsButton();
+}
+
+void TAdvToolBarPager::UpdateMDIButtons(bool Redraw) {
+  if (Designing(this) || ComponentState().Contains(csDestroying)) return;
+  TCustomForm* form = ParentForm();
+  TCustomForm* child = form ? form->ActiveMDIChild() : nullptr;
+  const bool hide = !FMDIButtonsVisible || !FAutoMDIButtons || !form || form->BorderIcons().Empty() ||
+                    (child && child->WindowState() != wsMaximized);
+  if (hide) {
+    for (TAdvGlowButton* b : {FMDICloseBtn, FMDIMinBtn, FMDIMaxBtn})
+      if (b) b->SetVisible(false);
+    return;
+  }
+  if (!FMDIMinBtn) FMDIMinBtn = MakeButton(this, FMDIButtonsWidth, [this](TObject* s) { MDIMinClick(s); });
+  if (!FMDIMaxBtn) FMDIMaxBtn = MakeButton(this, FMDIButtonsWidth, [this](TObject* s) { MDIMaxClick(s); });
+  if (!FMDICloseBtn) FMDICloseBtn = MakeButton(this, FMDIButtonsWidth, [this](TObject* s) { MDICloseClick(s); });
+  HintsChanged(nullptr);
+  for (TAdvGlowButton* b : {FMDICloseBtn, FMDIMinBtn, FMDIMaxBtn}) StyleSmallButton(b);
+  const TRect r = GetMDIButtonsRect();
+  const Integer top = r.Top + (r.Height() - FMDICloseBtn->Height()) / 2 - 4;
+  FMDIMinBtn->SetBounds(r.Left, top, FMDIButtonsWidth, FMDIButtonsWidth);
+  FMDIMaxBtn->SetBounds(FMDIMinBtn->Left() + FMDIMinBtn->Width() + FMDIButtonsSpace, top, FMDIButtonsWidth,
+                        FMDIButtonsWidth);
+  FMDICloseBtn->SetBounds(FMDIMaxBtn->Left() + FMDIMaxBtn->Width() + FMDIButtonsSpace, top, FMDIButtonsWidth,
+                          FMDIButtonsWidth);
+  if (Redraw && FCurrentToolBarStyler) {
+    const TColor c = FCurrentToolBarStyler->PagerCaption()->TextColor();
+    LoadGlyphPicture(FMDICloseBtn->Picture(), [&](TCanvas* cv, const TRect& rr) { DrawCloseGlyph(cv, rr, c, 7, 1); });
+    if (child)
+      LoadGlyphPicture(FMDIMaxBtn->Picture(), [&](TCanvas* cv, const TRect& rr) { DrawRestoreGlyph(cv, rr, c); });
+    LoadGlyphPicture(FMDIMinBtn->Picture(), [&](TCanvas* cv, const TRect& rr) { DrawMinimizeGlyph(cv, rr, c); });
+  }
+  const TBorderIcons icons = child ? child->BorderIcons() : TBorderIcons{};
+  FMDICloseBtn->SetEnabled(icons.Contains(biSystemMenu));
+  FMDIMinBtn->SetEnabled(icons.Contains(biMinimize));
+  FMDIMaxBtn->SetEnabled(icons.Contains(biMaximize));
+  for (TAdvGlowButton* b : {FMDIMinBtn, FMDIMaxBtn, FMDICloseBtn}) {
+    b->SetVisible(true);
+    b->BringToFront();
+  }
+}
+
+void TAdvToolBarPager::MDICloseClick(TObject*) {
+  TCustomForm* form = ParentForm();
+  TCustomForm* child = form ? form->ActiveMDIChild() : nullptr;
+  if (!FAutoMDIButtons || !child || child->WindowState() != wsMaximized || !FMDIButtonsVisible) return;
+  child->Close();
+  UpdateMDIButtonsVisibility();
+  UpdateMDIButtons(true);
+}
+
+void TAdvToolBarPager::MDIMaxClick(TObject*) {
+  TCustomForm* form = ParentForm();
+  TCustomForm* child = form ? form->ActiveMDIChild() : nullptr;
+  if (!FAutoMDIButtons || !child || child->WindowState() != wsMaximized || !FMDIButtonsVisible) return;
+  if (child->BorderIcons().Contains(biMaximize)) child->SetWindowState(wsNormal);
+  UpdateMDIButtonsVisibility();
+  UpdateMDIButtons(true);
+}
+
+void TAdvToolBarPager::MDIMinClick(TObject*) {
+  TCustomForm* form = ParentForm();
+  TCustomForm* child = form ? form->ActiveMDIChild() : nullptr;
+  if (!FAutoMDIButtons || !child || child->WindowState() != wsMaximized || !FMDIButtonsVisible) return;
+  if (child->BorderIcons().Contains(biMinimize)) child->SetWindowState(wsMinimized);
+  UpdateMDIButtonsVisibility();
+}
+
+// ---- Help button -------------------------------------------------------------------
+
+void TAdvToolBarPager::SetShowHelpButton(bool Value) {
+  if (FShowHelpButton == Value) return;
+  FShowHelpButton = Value;
+  UpdateHelpButton();
+  if (FShowExpandCollapsButton) UpdateExpandCollapsButton();
+}
+
+TRect TAdvToolBarPager::GetHelpButtonRect() const {
+  if (!FShowHelpButton) return Rect(-1, -1, -1, -1);
+  const TRect band = GetTabRowRect();
+  const Integer top = band.Top + (band.Height() - 20) / 2 + 1;
+  Integer right = band.Right - (GetPageBorderInset() + 2);
+  if (FMDIButtonsVisible && FAutoMDIButtons) right = GetMDIButtonsRect().Left - 2;
+  return Rect(right - 20, top, right, top + 20);
+}
+
+void TAdvToolBarPager::UpdateHelpButton() {
+  if (ComponentState().Contains(csDestroying)) return;
+  if (!FShowHelpButton) {
+    if (FHelpBtn) {
+      TAdvGlowButton* b = FHelpBtn;
+      FHelpBtn = nullptr;
+      FreeObject(b);
+    }
+    return;
+  }
+  if (!FHelpBtn) {
+    FHelpBtn = MakeButton(this, 20, [this](TObject* s) { HelpClick(s); });
+    SetButtonHint(FHelpBtn, FHints->HelpBtnHint());
+    FUpdateHelpButtonRes = true;
+  }
+  if (FUpdateHelpButtonRes && FCurrentToolBarStyler) {
+    // The question mark in the caption buttons' colour.
+    const TColor c = FCurrentToolBarStyler->SysButtonColor();
+    LoadGlyphPicture(FHelpBtn->Picture(), [c](TCanvas* cv, const TRect& r) {
+      cv->Brush()->SetStyle(bsClear);
+      cv->Font()->SetColor(c);
+      cv->Font()->SetStyle(TFontStyles{fsBold});
+      const TSize sz = cv->TextExtent(u"?");
+      cv->TextOut(r.Left + (r.Width() - sz.cx) / 2, r.Top + (r.Height() - sz.cy) / 2, u"?");
+    });
+  }
+  StyleSmallButton(FHelpBtn);
+  FHelpBtn->SetBoundsRect(GetHelpButtonRect());
+  FHelpBtn->BringToFront();
+}
+
+void TAdvToolBarPager::HelpClick(TObject*) {
+  if (OnHelpClick) OnHelpClick(this);
+}
+
+void TAdvToolBarPager::HintsChanged(TObject*) {
+  SetButtonHint(FMDICloseBtn, FHints->MDICloseBtnHint());
+  SetButtonHint(FMDIMinBtn, FHints->MDIMinimizeBtnHint());
+  SetButtonHint(FMDIMaxBtn, FHints->MDIMaximizeBtnHint());
+  SetButtonHint(FHelpBtn, FHints->HelpBtnHint());
+}
+
+// ---- Expand/collapse button --------------------------------------------------------
+
+void TAdvToolBarPager::SetShowExpandCollapsButton(bool Value) {
+  if (FShowExpandCollapsButton == Value) return;
+  FShowExpandCollapsButton = Value;
+  UpdateExpandCollapsButton();
+}
+
+TRect TAdvToolBarPager::GetExpandCollapsButtonRect() const {
+  if (!FShowExpandCollapsButton) return Rect(-1, -1, -1, -1);
+  const TRect band = GetTabRowRect();
+  const Integer top = band.Top + (band.Height() - 20) / 2 + 1;
+  Integer right;
+  if (FShowHelpButton)
+    right = GetHelpButtonRect().Left - 1;
+  else if (FMDIButtonsVisible && FAutoMDIButtons)
+    right = GetMDIButtonsRect().Left - 2;
+  else
+    right = band.Right - (GetPageBorderInset() + 2);
+  return Rect(right - 20, top, right, top + 20);
+}
+
+void TAdvToolBarPager::UpdateExpandCollapsButton() {
+  if (ComponentState().Contains(csDestroying)) return;
+  if (!FShowExpandCollapsButton) {
+    if (FExpCollapsBtn) {
+      TAdvGlowButton* b = FExpCollapsBtn;
+      FExpCollapsBtn = nullptr;
+      FreeObject(b);
+    }
+    return;
+  }
+  if (!FExpCollapsBtn) {
+    FExpCollapsBtn = MakeButton(this, 20, [](TObject*) {});
+    FExpCollapsBtn->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
+      ExpandCollapsMouseUp(s, b, sh, x, y);
+    };
+  }
+  StyleSmallButton(FExpCollapsBtn);
+  UpdateExpandCollapsPicture();
+  FExpCollapsBtn->SetBoundsRect(GetExpandCollapsButtonRect());
+  FExpCollapsBtn->BringToFront();
+}
+
+void TAdvToolBarPager::UpdateExpandCollapsPicture() {
+  if (!FExpCollapsBtn || !FCurrentToolBarStyler) return;
+  const TColor c = FCurrentToolBarStyler->SysButtonColor();
+  // Up while expanded, down while collapsed, a bar while the floating
+  // ribbon shows.
+  const int kind = !FExpanded && IsFloatingRibbonShowing() ? 0 : FExpanded ? 1 : 2;
+  LoadGlyphPicture(FExpCollapsBtn->Picture(), [c, kind](TCanvas* cv, const TRect& r) {
+    cv->Pen()->SetColor(c);
+    const Integer cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
+    if (kind == 0) {
+      cv->MoveTo(cx - 3, cy);
+      cv->LineTo(cx + 4, cy);
+      return;
+    }
+    for (Integer i = 0; i < 4; ++i) {
+      const Integer y = kind == 1 ? cy - 1 + i : cy + 1 - i;
+      cv->MoveTo(cx - i, y);
+      cv->LineTo(cx + i + 1, y);
+    }
+  });
+  FExpCollapsBtn->Invalidate();
+}
+
+void TAdvToolBarPager::ExpandCollapsMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) {
+  if (FExpanded || !IsFloatingRibbonShowing()) {
+    if (FExpanded)
+      Collaps();
+    else
+      Expand();
+  }
+}
