@@ -8,7 +8,10 @@
 #include <fstream>
 #include <memory>
 
-#include "AppTestSupport.h"
+#include "classlib/Forms.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "support/TestEnvironment.h"
 #include "app/FPreview.h"
 #include "classlib/IniFiles.h"
 #include "scene3d/foundation/GLEGLContext.h"
@@ -21,6 +24,12 @@
 #include "scene3d/scene/GLObjects.h"
 #include "scene3d/scene/GLStageViewer.h"
 #include "scene3d/scene/GLTexture.h"
+
+// The main window (MainFrame.cpp): its ribbon headers and the scene
+// graph's cannot meet in one file.
+namespace app_test {
+TForm* ShownFrame();
+}  // namespace app_test
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -47,7 +56,7 @@ struct PreviewTest : ::testing::Test {
   std::string dir = kestrane_test::MakeTempDir("preview3d");
 
   void SetUp() override {
-    Frame();
+    app_test::ShownFrame();
     dc = std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 600, 400, false, 0);
     form = CreateObject<TFPreview>(nullptr);
     form->DC = dc.get();

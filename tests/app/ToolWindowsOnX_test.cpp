@@ -1,5 +1,5 @@
 // The tool windows on a real window system: the test runs itself again on a
-// virtual X server, where real input opens each window from the View menu,
+// virtual X server, where real input opens each window from its ribbon button,
 // the windows show the texts of their language files, and typed values
 // reach the drawing through the windows' OK buttons.
 #include <gtest/gtest.h>
@@ -20,6 +20,9 @@
 #include "app/FProperties.h"
 #include "app/FProportions.h"
 #include "classlib/Menus.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "core/Language.h"
 #include "platform/MessageBox.h"
 #include "support/VirtualX.h"
@@ -106,31 +109,30 @@ void RunOnX() {
   EXPECT_EQ(FProportions->BOK->Caption(), u"Apply");
   EXPECT_EQ(FProportions->FindLeft->Caption(), u"Lt");
 
-  // Each window from its View menu command: the menu opened by a click,
-  // the item chosen with the keys (Down from the top; the separator skipped).
+  // Each window from its button in the View group of the ribbon's second
+  // page, pressed with the real mouse.
   struct View {
     const char16_t* item;
-    int downs;
     TForm* window;
     const char16_t* caption;
-  } views[] = {{u"ProportionsBtn", 7, FProportions, u"Coordinates T"},
-               {u"PropertiesBtn", 4, FProperties, u"Properties T"},
-               {u"LayersBtn", 5, FLayers, u"Layers T"},
-               {u"PointsBtn", 6, FPoints, u"Points T"}};
-  // Closed first, so that its command opens it again.
+  } views[] = {{u"ProportionsBtn", FProportions, u"Coordinates T"},
+               {u"PropertiesBtn", FProperties, u"Properties T"},
+               {u"LayersBtn", FLayers, u"Layers T"},
+               {u"PointsBtn", FPoints, u"Points T"}};
+  // Closed first, so that its button opens it again.
   FProportions->Close();
-  EXPECT_FALSE(main->Item(u"ProportionsBtn")->Checked());
-  const int viewX = 85, barY = 9;
+  EXPECT_FALSE(main->Glow(u"ProportionsBtn")->Down());
+  main->AdvToolBarPager1->SetActivePageIndex(1);
+  PumpFor(500);
   for (const View& v : views) {
     ASSERT_FALSE(v.window->Visible());
-    std::string keys;
-    for (int i = 0; i < v.downs; ++i) keys += " Down";
-    Input("sleep 0.2; xdotool mousemove " + std::to_string(viewX) + " " + std::to_string(barY) +
-          " click 1; sleep 0.6; xdotool key --delay 80" + keys + " Return");
+    TAdvGlowButton* button = main->Glow(v.item);
+    ASSERT_TRUE(button->Visible() && button->Enabled()) << ToUtf8(v.item);
+    Input("sleep 0.2; " + At(button, button->Width() / 2, button->Height() / 2));
     EXPECT_TRUE(PumpFor(8000, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
     PumpFor(300);
     EXPECT_EQ(v.window->Caption(), v.caption);
-    EXPECT_TRUE(main->Item(v.item)->Checked()) << ToUtf8(v.item);
+    EXPECT_TRUE(button->Down()) << ToUtf8(v.item);
   }
   EXPECT_EQ(FLayers->Label1->Caption(), u"Pick a layer");
   EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Tier 3");
@@ -161,7 +163,7 @@ void RunOnX() {
     ASSERT_TRUE(v.window->Visible());
     v.window->Close();
     EXPECT_FALSE(v.window->Visible());
-    EXPECT_FALSE(main->Item(v.item)->Checked());
+    EXPECT_FALSE(main->Glow(v.item)->Down());
   }
   w->modified = false;
   FreeObject(w);
