@@ -152,6 +152,8 @@ void TFMain::CreateComponents() {
 
   TMenuItem* help = top(u"Help1", u"&Help");
   AddItem(help, u"About1", u"&About ...", [this] { About1Click(); });
+  MM->SetOwnerDraw(true);
+  PaintMenuItems(MM->Items(), true);
   SetMenu(MM);
 
   AutoSave = CreateObject<TTimer>(this);
@@ -520,6 +522,7 @@ void TFMain::ReloadReopenMenu() {
       }
     }
   }
+  for (auto& [menu, tag] : menus) PaintMenuItems(menu, false);
 }
 
 bool TFMain::SaveActive(TFCADMain* w) {

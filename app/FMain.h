@@ -154,6 +154,16 @@ public:
   // A command whose window comes later.
   void NotAvailable(const String& What);
 
+  // ---- menu painting ---------------------------------------------------------
+  // The menu bar's entries and the items below them (and the recent-file
+  // items) are measured and painted by the window.
+  void UniversalHighMeasureItem(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void UniversalHIGHDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
+  void UniversalMeasureItem(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void UniversalDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
+  // Gives the items under Parent (and theirs) the painting handlers.
+  void PaintMenuItems(TMenuItem* Parent, bool TopLevel);
+
   // ---- enabling ------------------------------------------------------------
   void ZakazIkony();
   void PovolIkony();

@@ -53,6 +53,7 @@ void TFMain::CreateRibbon() {
   // The recent files, dropped down from the Open button.
   Reopen = CreateObject<TPopupMenu>(this);
   Reopen->SetName(u"Reopen");
+  Reopen->SetOwnerDraw(true);
 
   auto page = [this](const String& name, const String& caption) {
     auto* p = CreateObject<TAdvPage>(this);

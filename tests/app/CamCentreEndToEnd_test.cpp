@@ -160,7 +160,7 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   // Tools > CAM programming center (the menu's fifth item).
   drv.Click(122, 9);
   drv.Shot("tools-menu");
-  drv.Click(152, 32 + 4 * 19);
+  drv.Click(152, 32 + 4 * 20);  // items are 20 pixels high
   ASSERT_TRUE(drv.WaitTitle(drawing.string())) << "the CAM centre did not open";
   CamDriver::Pause(800);
   ASSERT_TRUE(drv.Locate(drawing.string()));
@@ -235,7 +235,7 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("closed");
   drv.left = drv.top = 0;
   drv.Click(16, 9);
-  drv.Click(46, 32 + 9 * 19);  // Exit, the tenth File item
+  drv.Click(46, 32 + 9 * 20);  // Exit, the tenth File item
   EXPECT_EQ(program.Wait(20), 0);
   XCloseDisplay(drv.d);
   fs::remove_all(work);

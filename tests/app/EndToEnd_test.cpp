@@ -83,7 +83,7 @@ struct Driver {
 // Menu bar positions (the frame's menu at the screen's top left, above the
 // ribbon).
 constexpr int kFile = 16, kEdit = 48, kHelp = 215;
-constexpr int kItem1 = 32, kItemStep = 19;
+constexpr int kItem1 = 32, kItemStep = 20;  // the window paints its items 20 high
 constexpr int Row(int n) { return kItem1 + (n - 1) * kItemStep; }
 // Ribbon positions in a main window as wide as the screen: the tab of the
 // second page and its Line, Arc and Confirm buttons; the orb button and the
@@ -171,7 +171,7 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Click(kFile, 9);
   drv.Click(kFile + 40, Row(3));
   Driver::Pause(500);
-  drv.Click(200, Row(3));
+  drv.Click(300, Row(3));  // the newest entry, right of the File menu
   Driver::Pause(800);
   drv.Shot("reopened");
   // Saving the reopened drawing writes the very same file again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "AppTestSupport.h"
 #include "classlib/ExtCtrls.h"
@@ -294,4 +295,37 @@ TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   main->LoadFromEnviroment();
   EXPECT_NEAR(static_cast<double>(ClipBoard.Width), 254.0, 1e-9);
   ClipBoard = oClipBoard{};
+}
+
+TEST_F(MainTest, TheMenuItemsArePaintedByTheWindow) {
+  TMenuItem* save = main->Item(u"Save1");
+  ASSERT_TRUE(save->OnDrawItem && save->OnMeasureItem) << "items below the bar are the window's to paint";
+  EXPECT_TRUE(main->MM->OwnerDraw());
+  TBitmap bmp;
+  bmp.SetSize(300, 20);
+  Integer w = 0, h = 0;
+  main->UniversalMeasureItem(save, bmp.Canvas(), w, h);
+  EXPECT_EQ(h, 20);
+  EXPECT_GT(w, 130) << "text, shortcut and 130 pixels";
+  auto background = [&](bool selected, TMenuItem* item) {
+    main->UniversalDrawItem(item, bmp.Canvas(), Rect(0, 0, 300, 20), selected);
+    return bmp.Canvas()->Pixels(150, 1);
+  };
+  EXPECT_EQ(background(true, save), TColor(RGB(143, 158, 184)));
+  EXPECT_NE(background(false, save), TColor(RGB(143, 158, 184)));
+  // Disabled captions are grey, enabled ones black.
+  auto inkOf = [&](bool enabled) {
+    TMenuItem* item = main->Item(u"About1");
+    const bool was = item->Enabled();
+    item->SetEnabled(enabled);
+    main->UniversalDrawItem(item, bmp.Canvas(), Rect(0, 0, 300, 20), false);
+    item->SetEnabled(was);
+    std::set<TColor> inks;
+    for (Integer x = 5; x < 60; ++x)
+      for (Integer y = 2; y < 18; ++y) inks.insert(bmp.Canvas()->Pixels(x, y));
+    return inks;
+  };
+  EXPECT_TRUE(inkOf(true).count(clBlack));
+  EXPECT_FALSE(inkOf(false).count(clBlack));
+  EXPECT_TRUE(inkOf(false).count(TColor(RGB(128, 128, 128))));
 }
