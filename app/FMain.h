@@ -31,6 +31,7 @@ class TAdvToolBarButton;
 class TAdvShapeButton;
 class TAdvPreviewMenu;
 class TPopupMenu;
+class TImageList;
 
 class TFMain : public TAdvToolBarForm, public TDrawingHost, public TToolWindowHost {
   KESTRANE_CLASS(TFMain, TAdvToolBarForm)
@@ -227,6 +228,7 @@ private:
   // menu and the quick access toolbar.
   void CreateRibbon();
   void FitRibbon();
+  TImageList* QuickImages();
   TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
                      std::function<void()> Click, TShortCut Key = 0);
   TFCADMain* NewDrawingWindow();

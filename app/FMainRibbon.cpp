@@ -193,9 +193,48 @@ void TFMain::CreateRibbon() {
     AdvQuickAccessToolBar1->AddToolBarControl(b);
     return b;
   };
-  quick(u"AdvToolBarButton2", u"Save", [this] { ToolButton3Click(); }, true);
-  quick(u"upperBtnBack", u"Undo", [this] { UndoBtnClick(); }, false);
-  quick(u"upperBtnRedo", u"Redo", [this] { RedoBtnClick(); }, false);
+  AdvQuickAccessToolBar1->SetImages(QuickImages());
+  quick(u"AdvToolBarButton2", u"Save", [this] { ToolButton3Click(); }, true)->SetImageIndex(0);
+  quick(u"upperBtnBack", u"Undo", [this] { UndoBtnClick(); }, false)->SetImageIndex(1);
+  quick(u"upperBtnRedo", u"Redo", [this] { RedoBtnClick(); }, false)->SetImageIndex(2);
+}
+
+TImageList* TFMain::QuickImages() {
+  // Three 16-pixel pictures drawn here: a disk for Save, arrows for Undo
+  // and Redo (the quick access toolbar shows pictures only).
+  auto* images = CreateObject<TImageList>(this);
+  images->SetName(u"QuickImages");
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmap strip;
+  strip.SetSize(48, 16);
+  TCanvas* c = strip.Canvas();
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect(Rect(0, 0, 48, 16));
+  c->Brush()->SetColor(TColor(RGB(40, 70, 140)));
+  c->FillRect(Rect(2, 2, 14, 14));
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(Rect(4, 3, 12, 8));
+  c->Brush()->SetColor(TColor(RGB(160, 160, 160)));
+  c->FillRect(Rect(5, 10, 11, 14));
+  c->Pen()->SetColor(TColor(RGB(30, 100, 40)));
+  for (Integer d = 0; d < 2; ++d) {
+    // Undo: a hook to the left; Redo: the same to the right.
+    c->MoveTo(16 + 3, 7 + d);
+    c->LineTo(16 + 13, 7 + d);
+    c->MoveTo(16 + 3, 7 + d);
+    c->LineTo(16 + 7, 3 + d);
+    c->MoveTo(16 + 3, 7 + d);
+    c->LineTo(16 + 7, 11 + d);
+    c->MoveTo(32 + 3, 7 + d);
+    c->LineTo(32 + 13, 7 + d);
+    c->MoveTo(32 + 13, 7 + d);
+    c->LineTo(32 + 9, 3 + d);
+    c->MoveTo(32 + 13, 7 + d);
+    c->LineTo(32 + 9, 11 + d);
+  }
+  images->AddMasked(&strip, clFuchsia);
+  return images;
 }
 
 void TFMain::AdvPreviewMenu1Buttons0Click() {

@@ -128,6 +128,12 @@ void RunOnX() {
     ASSERT_FALSE(v.window->Visible());
     TAdvGlowButton* button = main->Glow(v.item);
     ASSERT_TRUE(button->Visible() && button->Enabled()) << ToUtf8(v.item);
+    // The windows already open (at the places an earlier run left them)
+    // must not cover the ribbon's buttons.
+    for (TForm* f : {static_cast<TForm*>(FProportions), static_cast<TForm*>(FProperties),
+                     static_cast<TForm*>(FLayers), static_cast<TForm*>(FPoints)})
+      if (f->Visible() && f->Top() < 300) f->SetTop(300);
+    PumpFor(200);
     Input("sleep 0.2; " + At(button, button->Width() / 2, button->Height() / 2));
     EXPECT_TRUE(PumpFor(8000, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
     PumpFor(300);
