@@ -72,6 +72,9 @@ void TFMain::CreateRibbon() {
       glow->SetName(b.name);
       glow->SetCaption(b.caption);
       glow->SetAutoSize(true);
+      // The buttons have no pictures: a narrow window makes them small but
+      // keeps their captions.
+      glow->SetMinButtonSizeState(bsLabel);
       auto click = b.click;
       glow->OnClick = [click](TObject*) { click(); };
       tb->AddToolBarControl(glow);

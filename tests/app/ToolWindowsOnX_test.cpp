@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,9 @@ void RunOnX() {
 
   TFMain* main = app_test::Frame();
   main->Enviroment.SystemFolder = FromUtf8(root.string() + "/");
+  // Window places are kept beside the test's own files, so every run starts
+  // from the first placement, not from where an earlier run left them.
+  main->Enviroment.RootFolder = FromUtf8(root.string() + "/");
   main->Enviroment.Language = u"Test";
   SetMessagesFile(FromUtf8((lang / "messages.msg").string()));
   platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
@@ -124,15 +128,19 @@ void RunOnX() {
   EXPECT_FALSE(main->Glow(u"ProportionsBtn")->Down());
   main->AdvToolBarPager1->SetActivePageIndex(1);
   PumpFor(500);
+  std::map<TForm*, Integer> movedTops;
   for (const View& v : views) {
     ASSERT_FALSE(v.window->Visible());
     TAdvGlowButton* button = main->Glow(v.item);
     ASSERT_TRUE(button->Visible() && button->Enabled()) << ToUtf8(v.item);
     // The windows already open (at the places an earlier run left them)
-    // must not cover the ribbon's buttons.
+    // must not cover the ribbon's buttons; they go back afterwards.
     for (TForm* f : {static_cast<TForm*>(FProportions), static_cast<TForm*>(FProperties),
                      static_cast<TForm*>(FLayers), static_cast<TForm*>(FPoints)})
-      if (f->Visible() && f->Top() < 300) f->SetTop(300);
+      if (f->Visible() && f->Top() < 300) {
+        if (!movedTops.count(f)) movedTops[f] = f->Top();
+        f->SetTop(300);
+      }
     PumpFor(200);
     Input("sleep 0.2; " + At(button, button->Width() / 2, button->Height() / 2));
     EXPECT_TRUE(PumpFor(8000, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
@@ -140,6 +148,8 @@ void RunOnX() {
     EXPECT_EQ(v.window->Caption(), v.caption);
     EXPECT_TRUE(button->Down()) << ToUtf8(v.item);
   }
+  for (const auto& [f, top] : movedTops) f->SetTop(top);
+  PumpFor(300);
   EXPECT_EQ(FLayers->Label1->Caption(), u"Pick a layer");
   EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Tier 3");
   EXPECT_EQ(FProperties->TabSheet1->Caption(), u"Where");
