@@ -393,6 +393,8 @@ bool TFMain::CaptionInUse(const String& Path) const {
 
 TFCADMain* TFMain::NewDrawingWindow() {
   auto* w = CreateObject<TFCADMain>(this, static_cast<TDrawingHost*>(this));
+  // A new window pans while the ribbon's pan button is down.
+  if (TAdvGlowButton* pan = Glow(u"Tool_MoveCanvas")) w->ctrl = pan->Down();
   PovolIkony();
   return w;
 }

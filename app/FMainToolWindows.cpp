@@ -140,6 +140,8 @@ void TFMain::DrawingActivated(TFCADMain* w) {
   TDrawCurve& dc = *w->DC;
   if (FLayers) FLayers->ShowDrawing(dc);
   ShowPotvrzeniAkce(dc.drawtest);
+  // The reference-point button shows the activated drawing's setting.
+  if (TAdvGlowButton* ref = Glow(u"Tool_ShowRefPoint")) ref->SetDown(dc.RBTest);
   if (FProportions) FProportions->ProportionsLabels(dc.CelniSoustruzeni);
   ShowProportionsPanel(dc.DrawWhich);
   if (FPoints) {

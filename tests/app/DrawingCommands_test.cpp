@@ -191,6 +191,13 @@ TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
     EXPECT_EQ(w->DC->RBTest, down);
     EXPECT_FALSE(w->modified) << "a view setting, not an edit";
   }
+  // Activation shows the drawing's reference-point setting on its button.
+  w->DC->RBTest = true;
+  main->DrawingActivated(w);
+  EXPECT_TRUE(main->Glow(u"Tool_ShowRefPoint")->Down());
+  w->DC->RBTest = false;
+  main->DrawingActivated(w);
+  EXPECT_FALSE(main->Glow(u"Tool_ShowRefPoint")->Down());
   // The ribbon's buttons pass their state to the commands.
   for (const char16_t* name : {u"Tool_MoveCanvas", u"Tool_ShowRefPoint"}) {
     TAdvGlowButton* b = main->Glow(name);
@@ -202,4 +209,12 @@ TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
       EXPECT_EQ(name[5] == u'M' ? w->ctrl : w->DC->RBTest, down) << ToUtf8(name);
     }
   }
+  // A window opened while the pan button is down pans from the start.
+  main->Glow(u"Tool_MoveCanvas")->SetDown(true);
+  w->modified = false;
+  FreeObject(w);
+  TFCADMain* second = Open(100, 40, false, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->ctrl);
+  main->Glow(u"Tool_MoveCanvas")->SetDown(false);
 }
