@@ -709,10 +709,12 @@ void TFMain::BackDrawingBtnClick() {
 }
 
 void TFMain::ConfirmKey() {
-  if (Glow(u"ConfirmDrawingBtn")->Enabled()) ConfirmDrawingBtnClick();
+  TAdvGlowButton* confirm = Glow(u"ConfirmDrawingBtn");
+  if (confirm && confirm->Enabled()) ConfirmDrawingBtnClick();
 }
 void TFMain::BackKey() {
-  if (Glow(u"BackDrawingBtn")->Enabled()) BackDrawingBtnClick();
+  TAdvGlowButton* back = Glow(u"BackDrawingBtn");
+  if (back && back->Enabled()) BackDrawingBtnClick();
 }
 
 void TFMain::Tool_zoomClick() {
@@ -765,7 +767,7 @@ void TFMain::Copy1Click() {
   if (!w) return;
   FPasteAllowed = true;
   Item(u"Paste1")->SetEnabled(true);
-  Glow(u"ToolButton4")->SetEnabled(true);
+  if (TAdvGlowButton* paste = Glow(u"ToolButton4")) paste->SetEnabled(true);
   w->DC->ClipBoard_Init(ClipBoard.LCObject, true);
 }
 void TFMain::Paste1Click() {
@@ -831,8 +833,8 @@ void TFMain::PovolIkony() {
 }
 
 void TFMain::ShowPotvrzeniAkce(bool On) {
-  Glow(u"ConfirmDrawingBtn")->SetEnabled(On);
-  Glow(u"BackDrawingBtn")->SetEnabled(On);
+  for (const char16_t* n : {u"ConfirmDrawingBtn", u"BackDrawingBtn"})
+    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(On);
 }
 
 void TFMain::UpdateUndoItems(TFCADMain* w) {
@@ -841,12 +843,14 @@ void TFMain::UpdateUndoItems(TFCADMain* w) {
   Item(u"Redo1")->SetEnabled(h.UBRedo);
   Item(u"Savecheckpoint1")->SetEnabled(h.UBSaveCheck);
   Item(u"Returntocheckpoint1")->SetEnabled(h.UBLoadCheck);
-  Glow(u"btnUndo")->SetEnabled(h.UBUndo);
-  Glow(u"btnRedo")->SetEnabled(h.UBRedo);
-  Glow(u"btnSaveCheckPoint")->SetEnabled(h.UBSaveCheck);
-  Glow(u"btnLoadCheckPoint")->SetEnabled(h.UBLoadCheck);
-  QuickButton(u"upperBtnBack")->SetEnabled(h.UBUndo);
-  QuickButton(u"upperBtnRedo")->SetEnabled(h.UBRedo);
+  const std::pair<const char16_t*, bool> buttons[] = {{u"btnUndo", h.UBUndo},
+                                                      {u"btnRedo", h.UBRedo},
+                                                      {u"btnSaveCheckPoint", h.UBSaveCheck},
+                                                      {u"btnLoadCheckPoint", h.UBLoadCheck}};
+  for (const auto& [name, on] : buttons)
+    if (TAdvGlowButton* b = Glow(name)) b->SetEnabled(on);
+  if (TAdvToolBarButton* b = QuickButton(u"upperBtnBack")) b->SetEnabled(h.UBUndo);
+  if (TAdvToolBarButton* b = QuickButton(u"upperBtnRedo")) b->SetEnabled(h.UBRedo);
 }
 
 void TFMain::DrawingStateChanged(TFCADMain* w) {
