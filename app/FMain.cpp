@@ -29,7 +29,11 @@
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Version.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ui/controls/AdvOfficeStatusBar.h"
+#include "ui/ribbon/AdvPreviewMenu.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/toolbars/AdvToolBar.h"
 
 TFMain* FMain = nullptr;
 std::vector<String> TFMain::Arguments;
@@ -55,7 +59,7 @@ void ConvertElements(oLCObject& elements, bool toInch) {
 
 }  // namespace
 
-TFMain::TFMain(TComponent* AOwner) : TForm(AOwner) { FMain = this; }
+TFMain::TFMain(TComponent* AOwner) : TAdvToolBarForm(AOwner) { FMain = this; }
 
 TFMain::~TFMain() {
   // The tool windows call back into the main window: they go while it is whole.
@@ -84,11 +88,13 @@ void TFMain::CreateComponents() {
   SetCaption(u"Kestrane");
   SetKeyPreview(true);
   TRect work = Screen->WorkAreaRect();
-  SetBounds(work.Left, work.Top, work.Width() * 3 / 4, work.Height() * 3 / 4);
+  // The ribbon's pages need the width: the window takes the work area's
+  // until a stored placement says otherwise.
+  SetBounds(work.Left, work.Top, work.Width(), work.Height() * 3 / 4);
 
-  MainMenu1 = CreateObject<TMainMenu>(this);
-  MainMenu1->SetName(u"MainMenu1");
-  TMenuItem* root = MainMenu1->Items();
+  MM = CreateObject<TMainMenu>(this);
+  MM->SetName(u"MM");
+  TMenuItem* root = MM->Items();
   const TShiftState ctrl{ssCtrl}, alt{ssAlt}, none{};
   auto top = [&](const String& name, const String& caption) { return AddItem(root, name, caption, nullptr); };
 
@@ -102,8 +108,6 @@ void TFMain::CreateComponents() {
   AddItem(file, u"Saveas1", u"Save &as ...", [this] { Saveas1Click(); });
   AddItem(file, u"Close1", u"&Close", [this] { Close1Click(); });
   AddItem(file, u"Print1", u"&Print", [this] { Print1Click(); }, ShortCut('P', ctrl));
-  // The application menu's preferences button reaches the same command.
-  AddItem(file, u"Preferences1", u"P&references...", [this] { AdvPreviewMenu1Buttons1Click(); });
   AddItem(file, u"Exit1", u"E&xit", [this] { Exit1Click(); }, ShortCut('X', ctrl));
 
   TMenuItem* edit = top(u"Edit1", u"&Edit");
@@ -123,29 +127,6 @@ void TFMain::CreateComponents() {
   AddItem(view, u"Zoom1", u"Zoom +", [this] { Tool_zoomClick(); }, ShortCut('Z', ctrl));
   AddItem(view, u"Zoom2", u"Zoom -", [this] { Tool_Zoom_outClick(); }, ShortCut('Z', TShiftState{ssCtrl, ssShift}));
   AddItem(view, u"Zoomto1001", u"Zoom to 100%", [this] { Tool_FitClick(); }, ShortCut('R', ctrl));
-
-  // The drawing tools, Confirm and Back live on the ribbon; until it exists
-  // this menu reaches the same commands.
-  TMenuItem* draw = top(u"Draw1", u"&Draw");
-  AddItem(draw, u"Line1", u"&Line", [this] { Tool_LineClick(); });
-  AddItem(draw, u"Arc1", u"&Arc", [this] { Tool_ArcClick(); });
-  AddItem(draw, u"Linearcline1", u"Line-arc-line", [this] { Tool_line_arc_lineClick(); });
-  AddItem(draw, u"Arcarc1", u"Arc-arc", [this] { Tool_arc_arcClick(); });
-  AddItem(draw, u"Arcarcarc1", u"Arc-arc-arc", [this] { Tool_arc_arc_arcClick(); });
-  AddItem(draw, u"Arclinearc1", u"Arc-line-arc", [this] { Tool_arc_line_arcClick(); });
-  AddItem(draw, u"Move1", u"&Move", [this] { Tool_moveClick(); });
-  AddItem(draw, u"Confirm1", u"&Confirm", [this] { ConfirmDrawingBtnClick(); });
-  AddItem(draw, u"Back1", u"&Back", [this] { BackDrawingBtnClick(); });
-  AddItem(draw, u"Tool_MoveCanvas1", u"&Pan mode", [this] {
-    TMenuItem* i = Item(u"Tool_MoveCanvas1");
-    i->SetChecked(!i->Checked());
-    Tool_MoveCanvasClick(i->Checked());
-  });
-  AddItem(draw, u"Tool_ShowRefPoint1", u"&Reference point", [this] {
-    TMenuItem* i = Item(u"Tool_ShowRefPoint1");
-    i->SetChecked(!i->Checked());
-    Tool_ShowRefPointClick(i->Checked());
-  });
 
   TMenuItem* tools = top(u"Tools1", u"&Tools");
   AddItem(tools, u"Mirror1", u"Mirror", [this] { Tool_MirrorClick(); });
@@ -171,7 +152,9 @@ void TFMain::CreateComponents() {
 
   TMenuItem* help = top(u"Help1", u"&Help");
   AddItem(help, u"About1", u"&About ...", [this] { About1Click(); });
-  SetMenu(MainMenu1);
+  MM->SetOwnerDraw(true);
+  PaintMenuItems(MM->Items(), true);
+  SetMenu(MM);
 
   AutoSave = CreateObject<TTimer>(this);
   AutoSave->SetName(u"AutoSave");
@@ -228,6 +211,10 @@ void TFMain::CreateComponents() {
 String TFMain::LanguagePath() const { return LanguageFolder(Enviroment); }
 
 void TFMain::FormCreate() {
+  // The ribbon is built once the window's own components are loaded: its
+  // groups measure their automatic glow buttons only outside loading. The
+  // menu bar keeps the top of the window; the ribbon lies below it.
+  if (!AdvToolBarPager1) CreateRibbon();
   LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
   SS = std::make_unique<TDrawSetup>();
   LoadOutlineFile(SS->Spindle, Enviroment.SystemFolder + u"data/spindle.dat");
@@ -268,13 +255,14 @@ void TFMain::ArmAutoSave() {
 
 void TFMain::FormShow() {
   ImportFormTexts(this, LanguagePath() + Name() + u".frm");
-  LocalizeMainMenu(MainMenu1, LanguagePath() + u"menu.mnu");
+  LocalizeMainMenu(MM, LanguagePath() + u"menu.mnu");
   SetMessagesFile(LanguagePath() + u"messages.msg");
   if (FirstShow) ReloadReopenMenu();
   SS->PointSize = Enviroment.DeliPoint;
   StatText(GetMessageText(2));
   if (DrawingCount() == 0) ZakazIkony();
   SetCaption(u"Kestrane ");
+  FitRibbon();
   if (FirstShow) FirstPaintTimer->SetEnabled(true);
 }
 
@@ -405,6 +393,8 @@ bool TFMain::CaptionInUse(const String& Path) const {
 
 TFCADMain* TFMain::NewDrawingWindow() {
   auto* w = CreateObject<TFCADMain>(this, static_cast<TDrawingHost*>(this));
+  // A new window pans while the ribbon's pan button is down.
+  if (TAdvGlowButton* pan = Glow(u"Tool_MoveCanvas")) w->ctrl = pan->Down();
   PovolIkony();
   return w;
 }
@@ -499,35 +489,42 @@ void TFMain::ReopenClick(const String& Path) {
 
 void TFMain::ReloadReopenMenu() {
   TMenuItem* sub = Item(u"Reopen1");
-  if (!sub) return;
-  sub->Clear();
+  // The drop-down of the ribbon's Open button (Item1a_) and the File
+  // submenu (Item1b_) list the same files.
+  std::vector<std::pair<TMenuItem*, String>> menus;
+  if (Reopen) menus.push_back({Reopen->Items(), u"1a"});
+  if (sub) menus.push_back({sub, u"1b"});
+  for (auto& [menu, tag] : menus) menu->Clear();
   Recent.RemoveDuplicitOpens();
   for (size_t i = 0; i < Recent.Files.size(); ++i) {
     const String path = Recent.Files[i];
     if (path.empty()) continue;
-    auto* item = CreateObject<TMenuItem>(this);
-    item->SetName(u"Item1b_" + IntToStr(static_cast<Integer>(i + 1)));
     // '&' would mark an accelerator; the path is read from the list, not back from the caption.
     String caption;
     for (Char c : path) {
       caption.push_back(c);
       if (c == u'&') caption.push_back(u'&');
     }
-    item->SetCaption(caption);
-    // The menu is rebuilt by the command, so the click runs after the
-    // menu has finished with the clicked item.
-    item->OnClick = [this, path](TObject*) {
-      FPendingReopen = path;
-      FReopenTimer->SetEnabled(true);
-    };
-    sub->Add(item);
-    if (i == 0) {
-      auto* sep = CreateObject<TMenuItem>(this);
-      sep->SetName(u"ItemBreak2");
-      sep->SetCaption(u"-");
-      sub->Add(sep);
+    for (auto& [menu, tag] : menus) {
+      auto* item = CreateObject<TMenuItem>(this);
+      item->SetName(u"Item" + tag + u"_" + IntToStr(static_cast<Integer>(i + 1)));
+      item->SetCaption(caption);
+      // The menu is rebuilt by the command, so the click runs after the
+      // menu has finished with the clicked item.
+      item->OnClick = [this, path](TObject*) {
+        FPendingReopen = path;
+        FReopenTimer->SetEnabled(true);
+      };
+      menu->Add(item);
+      if (i == 0) {
+        auto* sep = CreateObject<TMenuItem>(this);
+        sep->SetName(tag == u"1a" ? u"ItemBreak1" : u"ItemBreak2");
+        sep->SetCaption(u"-");
+        menu->Add(sep);
+      }
     }
   }
+  for (auto& [menu, tag] : menus) PaintMenuItems(menu, false);
 }
 
 bool TFMain::SaveActive(TFCADMain* w) {
@@ -712,10 +709,12 @@ void TFMain::BackDrawingBtnClick() {
 }
 
 void TFMain::ConfirmKey() {
-  if (Item(u"Confirm1")->Enabled()) ConfirmDrawingBtnClick();
+  TAdvGlowButton* confirm = Glow(u"ConfirmDrawingBtn");
+  if (confirm && confirm->Enabled()) ConfirmDrawingBtnClick();
 }
 void TFMain::BackKey() {
-  if (Item(u"Back1")->Enabled()) BackDrawingBtnClick();
+  TAdvGlowButton* back = Glow(u"BackDrawingBtn");
+  if (back && back->Enabled()) BackDrawingBtnClick();
 }
 
 void TFMain::Tool_zoomClick() {
@@ -768,6 +767,7 @@ void TFMain::Copy1Click() {
   if (!w) return;
   FPasteAllowed = true;
   Item(u"Paste1")->SetEnabled(true);
+  if (TAdvGlowButton* paste = Glow(u"ToolButton4")) paste->SetEnabled(true);
   w->DC->ClipBoard_Init(ClipBoard.LCObject, true);
 }
 void TFMain::Paste1Click() {
@@ -784,33 +784,57 @@ void TFMain::Paste1Click() {
 // ---- enabling ------------------------------------------------------------------
 
 namespace {
+// The menu items and ribbon buttons that need a drawing: disabled without
+// one, enabled with one.
 const char16_t* const kDrawingItems[] = {
     u"Copy1",  u"Zoom1",         u"Zoom2",        u"Zoomto1001", u"Mirror1",    u"Horizontalflip1",
     u"Changedrawingproperties1", u"Spinningpreview1", u"CAMcenter1", u"Tile1", u"Cascade1",
     u"Arrangeall1", u"Closeall1", u"Minimizeall1", u"Close1",    u"Save1",      u"Saveas1",
-    u"Export1", u"Print1", u"Line1", u"Arc1", u"Linearcline1", u"Arcarc1", u"Arcarcarc1",
-    u"Arclinearc1", u"Move1", u"Tool_MoveCanvas1", u"Tool_ShowRefPoint1"};
+    u"Export1", u"Print1"};
+const char16_t* const kDrawingButtons[] = {
+    u"Tool_Line",     u"Tool_Arc",         u"Tool_line_arc_line", u"Tool_move",       u"Tool_arc_arc",
+    u"Tool_arc_arc_arc", u"Tool_arc_line_arc", u"Tool_zoom",       u"Tool_Zoom_out",   u"Tool_Fit",
+    u"Tool_MoveCanvas", u"Tool_ShowRefPoint", u"chngDrawingProps", u"Tool_Mirror",     u"Tool_Flip",
+    u"ToolButton6",   u"ToolButton3",      u"btnExport",          u"btnSpinPreview",  u"btnCAMC",
+    u"btnClose",      u"btnPrint",         u"btnSaveCheckPoint"};
+// The undo buttons: only disabled here, the undo refresh enables them.
+const char16_t* const kUndoButtons[] = {u"btnUndo", u"btnRedo", u"btnLoadCheckPoint"};
+// Save, Save as, Print and Close of the application menu.
+const Integer kDrawingMenuItems[] = {2, 3, 4, 5};
+}  // namespace
+
+void TFMain::EnableDrawingCommands(bool On) {
+  for (const char16_t* n : kDrawingItems)
+    if (TMenuItem* i = Item(n)) i->SetEnabled(On);
+  for (const char16_t* n : kDrawingButtons)
+    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(On);
+  if (TAdvToolBarButton* save = QuickButton(u"AdvToolBarButton2")) save->SetEnabled(On);
+  if (AdvPreviewMenu1)
+    for (Integer i : kDrawingMenuItems)
+      if (i < AdvPreviewMenu1->MenuItems()->Count()) AdvPreviewMenu1->MenuItems()->GetItem(i)->SetEnabled(On);
 }
 
 void TFMain::ZakazIkony() {
-  for (const char16_t* n : kDrawingItems)
-    if (TMenuItem* i = Item(n)) i->SetEnabled(false);
+  EnableDrawingCommands(false);
   for (const char16_t* n : {u"Undo1", u"Redo1", u"Savecheckpoint1", u"Returntocheckpoint1"})
     if (TMenuItem* i = Item(n)) i->SetEnabled(false);
+  for (const char16_t* n : kUndoButtons)
+    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(false);
+  for (const char16_t* n : {u"upperBtnBack", u"upperBtnRedo"})
+    if (TAdvToolBarButton* b = QuickButton(n)) b->SetEnabled(false);
   ShowPotvrzeniAkce(false);
   ZadnyOtevrenyVykres();
 }
 
 void TFMain::PovolIkony() {
-  for (const char16_t* n : kDrawingItems)
-    if (TMenuItem* i = Item(n)) i->SetEnabled(true);
+  EnableDrawingCommands(true);
   ShowPotvrzeniAkce(false);
   AlesponJedenOtevrenyVykres();
 }
 
 void TFMain::ShowPotvrzeniAkce(bool On) {
-  Item(u"Confirm1")->SetEnabled(On);
-  Item(u"Back1")->SetEnabled(On);
+  for (const char16_t* n : {u"ConfirmDrawingBtn", u"BackDrawingBtn"})
+    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(On);
 }
 
 void TFMain::UpdateUndoItems(TFCADMain* w) {
@@ -819,6 +843,14 @@ void TFMain::UpdateUndoItems(TFCADMain* w) {
   Item(u"Redo1")->SetEnabled(h.UBRedo);
   Item(u"Savecheckpoint1")->SetEnabled(h.UBSaveCheck);
   Item(u"Returntocheckpoint1")->SetEnabled(h.UBLoadCheck);
+  const std::pair<const char16_t*, bool> buttons[] = {{u"btnUndo", h.UBUndo},
+                                                      {u"btnRedo", h.UBRedo},
+                                                      {u"btnSaveCheckPoint", h.UBSaveCheck},
+                                                      {u"btnLoadCheckPoint", h.UBLoadCheck}};
+  for (const auto& [name, on] : buttons)
+    if (TAdvGlowButton* b = Glow(name)) b->SetEnabled(on);
+  if (TAdvToolBarButton* b = QuickButton(u"upperBtnBack")) b->SetEnabled(h.UBUndo);
+  if (TAdvToolBarButton* b = QuickButton(u"upperBtnRedo")) b->SetEnabled(h.UBRedo);
 }
 
 void TFMain::DrawingStateChanged(TFCADMain* w) {

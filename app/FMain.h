@@ -1,9 +1,9 @@
 #pragma once
-// The main window: an MDI frame holding the drawing windows, the settings
-// record, the shared drawing options and the recent-file list, with every
-// command of the program as one method each. Until the ribbon arrives the
-// class library's main menu carries the commands; the ribbon's buttons will
-// call the same methods.
+// The main window: a ribbon form and MDI frame holding the drawing windows,
+// the settings record, the shared drawing options and the recent-file list,
+// with every command of the program as one method each. The ribbon's glow
+// buttons, the application menu, the quick access toolbar and the classic
+// main menu all call these methods.
 #include <memory>
 #include <vector>
 
@@ -14,6 +14,7 @@
 #include "classlib/Forms.h"
 #include "core/Enviroment.h"
 #include "drawing/DXF.h"
+#include "ui/ribbon/AdvToolBarForm.h"
 
 class TMainMenu;
 class TMenuItem;
@@ -22,9 +23,18 @@ class TDrawSetup;
 class TFOpenDialog;
 class TApplicationEvents;
 class TAdvOfficeStatusBar;
+class TAdvToolBarPager;
+class TAdvToolBar;
+class TAdvGlowButton;
+class TAdvQuickAccessToolBar;
+class TAdvToolBarButton;
+class TAdvShapeButton;
+class TAdvPreviewMenu;
+class TPopupMenu;
+class TImageList;
 
-class TFMain : public TForm, public TDrawingHost, public TToolWindowHost {
-  KESTRANE_CLASS(TFMain, TForm)
+class TFMain : public TAdvToolBarForm, public TDrawingHost, public TToolWindowHost {
+  KESTRANE_CLASS(TFMain, TAdvToolBarForm)
 public:
   explicit TFMain(TComponent* AOwner);
   ~TFMain() override;
@@ -36,7 +46,15 @@ public:
   // The program's command line after the program name.
   static std::vector<String> Arguments;
 
-  TMainMenu* MainMenu1 = nullptr;
+  // The classic main menu.
+  TMainMenu* MM = nullptr;
+  // The ribbon, its application menu behind the orb button, the quick
+  // access toolbar and the recent-file drop-down of the Open button.
+  TAdvToolBarPager* AdvToolBarPager1 = nullptr;
+  TAdvShapeButton* AdvShapeButton2 = nullptr;
+  TAdvPreviewMenu* AdvPreviewMenu1 = nullptr;
+  TAdvQuickAccessToolBar* AdvQuickAccessToolBar1 = nullptr;
+  TPopupMenu* Reopen = nullptr;
   TTimer* AutoSave = nullptr;
   TTimer* FirstPaintTimer = nullptr;
   TApplicationEvents* AE = nullptr;
@@ -49,6 +67,10 @@ public:
 
   // The menu item of the given name (nullptr when there is none).
   TMenuItem* Item(const String& Name) const;
+  // The ribbon glow button of the given name (nullptr when there is none).
+  TAdvGlowButton* Glow(const String& Name) const;
+  // The quick access toolbar button of the given name, or nullptr.
+  TAdvToolBarButton* QuickButton(const String& Name) const;
   // The active drawing window, or nullptr.
   TFCADMain* ActiveDrawing() const;
   Integer DrawingCount() const;
@@ -127,13 +149,28 @@ public:
   // Fills dxf from layer 1 of the drawing and writes it to FileName.
   void ExportDxf(TDrawCurve& Drawing, const String& FileName);
   void About1Click();
+  void AdvPreviewMenu1Buttons0Click();  // exit through the Exit item
   void AdvPreviewMenu1Buttons1Click();  // preferences
+  void AdvGlowButton4Click();           // printer setup
   // A command whose window comes later.
   void NotAvailable(const String& What);
+
+  // ---- menu painting ---------------------------------------------------------
+  // The menu bar's entries and the items below them (and the recent-file
+  // items) are measured and painted by the window.
+  void UniversalHighMeasureItem(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void UniversalHIGHDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
+  void UniversalMeasureItem(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height);
+  void UniversalDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
+  // Gives the items under Parent (and theirs) the painting handlers.
+  void PaintMenuItems(TMenuItem* Parent, bool TopLevel);
 
   // ---- enabling ------------------------------------------------------------
   void ZakazIkony();
   void PovolIkony();
+  // The commands that need a drawing, in the menu, on the ribbon, in the
+  // application menu and on the quick access toolbar.
+  void EnableDrawingCommands(bool On);
   void ShowPotvrzeniAkce(bool On);
   void UpdateUndoItems(TFCADMain* Window);
 
@@ -158,7 +195,7 @@ public:
   // view commands, once.
   void CreateToolWindows();
   void FreeToolWindows();
-  // The view commands: each tool window shows exactly while its item is checked.
+  // The view commands: each tool window shows exactly while its button is down.
   void PropertiesBtnClick();
   void LayersBtnClick();
   void PointsBtnClick();
@@ -187,6 +224,11 @@ protected:
   void CreateComponents() override;
 
 private:
+  // The ribbon with its two pages, the orb button with the application
+  // menu and the quick access toolbar.
+  void CreateRibbon();
+  void FitRibbon();
+  TImageList* QuickImages();
   TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
                      std::function<void()> Click, TShortCut Key = 0);
   TFCADMain* NewDrawingWindow();

@@ -7,14 +7,9 @@
 #include "app/FProperties.h"
 #include "app/FProportions.h"
 #include "classlib/Menus.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
-
-namespace {
-
-const char16_t* const kViewButtons[] = {u"PropertiesBtn", u"LayersBtn", u"PointsBtn", u"ProportionsBtn"};
-
-}  // namespace
 
 void TFMain::CreateToolWindows() {
   TToolWindowHost* host = this;
@@ -22,16 +17,6 @@ void TFMain::CreateToolWindows() {
   if (!FPoints) FPoints = CreateObject<TFPoints>(this, host);
   if (!FLayers) FLayers = CreateObject<TFLayers>(this, host);
   if (!FProportions) FProportions = CreateObject<TFProportions>(this, host);
-  TMenuItem* view = Item(u"View1");
-  if (!view || Item(u"PropertiesBtn")) return;
-  auto* sep = CreateObject<TMenuItem>(this);
-  sep->SetName(u"ViewBreak1");
-  sep->SetCaption(u"-");
-  view->Add(sep);
-  const std::function<void()> clicks[] = {[this] { PropertiesBtnClick(); }, [this] { LayersBtnClick(); },
-                                          [this] { PointsBtnClick(); }, [this] { ProportionsBtnClick(); }};
-  const char16_t* captions[] = {u"Properties", u"Layers", u"Points", u"Proportions"};
-  for (size_t i = 0; i < 4; ++i) AddItem(view, kViewButtons[i], captions[i], clicks[i]);
 }
 
 void TFMain::FreeToolWindows() {
@@ -41,13 +26,11 @@ void TFMain::FreeToolWindows() {
 
 namespace {
 
-// A view command flips its item; the window follows the item.
+// A press flips the view button; its window follows the button.
 void Toggle(TFMain* main, const char16_t* button, TForm* window) {
-  TMenuItem* item = main->Item(button);
-  if (!item || !window) return;
-  const bool down = !item->Checked();
-  item->SetChecked(down);
-  window->SetVisible(down);
+  TAdvGlowButton* b = main->Glow(button);
+  if (!b || !window) return;
+  window->SetVisible(b->Down());
 }
 
 }  // namespace
@@ -58,7 +41,7 @@ void TFMain::PointsBtnClick() { Toggle(this, u"PointsBtn", FPoints); }
 void TFMain::ProportionsBtnClick() { Toggle(this, u"ProportionsBtn", FProportions); }
 
 void TFMain::ToolButtonDown(const String& Button, bool Down) {
-  if (TMenuItem* item = Item(Button)) item->SetChecked(Down);
+  if (TAdvGlowButton* b = Glow(Button)) b->SetDown(Down);
 }
 
 TFCADMain* TFMain::ToolDrawing() {
@@ -157,6 +140,8 @@ void TFMain::DrawingActivated(TFCADMain* w) {
   TDrawCurve& dc = *w->DC;
   if (FLayers) FLayers->ShowDrawing(dc);
   ShowPotvrzeniAkce(dc.drawtest);
+  // The reference-point button shows the activated drawing's setting.
+  if (TAdvGlowButton* ref = Glow(u"Tool_ShowRefPoint")) ref->SetDown(dc.RBTest);
   if (FProportions) FProportions->ProportionsLabels(dc.CelniSoustruzeni);
   ShowProportionsPanel(dc.DrawWhich);
   if (FPoints) {

@@ -132,6 +132,10 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "cam-centre-screenshots";
   fs::remove_all(drv.shots);
   fs::create_directories(drv.shots);
+  // The program starts from its default settings and window placement (the
+  // positions clicked below are those of a main window as wide as the screen),
+  // not from what an earlier run left.
+  fs::remove(fs::path(KESTRANE_PROGRAM_DIR) / "Kestrane.ini");
 
   fs::path work = fs::temp_directory_path() / ("kestrane-cam-e2e-" + std::to_string(::getpid()));
   fs::remove_all(work);
@@ -154,9 +158,9 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("drawing-opened");
 
   // Tools > CAM programming center (the menu's fifth item).
-  drv.Click(160, 9);
+  drv.Click(122, 9);
   drv.Shot("tools-menu");
-  drv.Click(190, 32 + 4 * 19);
+  drv.Click(152, 32 + 4 * 20);  // items are 20 pixels high
   ASSERT_TRUE(drv.WaitTitle(drawing.string())) << "the CAM centre did not open";
   CamDriver::Pause(800);
   ASSERT_TRUE(drv.Locate(drawing.string()));
@@ -228,7 +232,7 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("closed");
   drv.left = drv.top = 0;
   drv.Click(16, 9);
-  drv.Click(46, 32 + 10 * 19);  // Exit, the eleventh File item
+  drv.Click(46, 32 + 9 * 20);  // Exit, the tenth File item
   EXPECT_EQ(program.Wait(20), 0);
   XCloseDisplay(drv.d);
   fs::remove_all(work);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "ModalSupport.h"
 #include "app/FNewDrawing.h"
 #include "classlib/FileSys.h"
@@ -190,13 +191,30 @@ TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
     EXPECT_EQ(w->DC->RBTest, down);
     EXPECT_FALSE(w->modified) << "a view setting, not an edit";
   }
-  // The stand-in menu items toggle their check mark and the command.
-  TMenuItem* pan = main->Item(u"Tool_MoveCanvas1");
-  ASSERT_NE(pan, nullptr);
-  pan->SetChecked(false);
-  pan->Click();
-  EXPECT_TRUE(pan->Checked());
-  EXPECT_TRUE(w->ctrl);
-  pan->Click();
-  EXPECT_FALSE(w->ctrl);
+  // Activation shows the drawing's reference-point setting on its button.
+  w->DC->RBTest = true;
+  main->DrawingActivated(w);
+  EXPECT_TRUE(main->Glow(u"Tool_ShowRefPoint")->Down());
+  w->DC->RBTest = false;
+  main->DrawingActivated(w);
+  EXPECT_FALSE(main->Glow(u"Tool_ShowRefPoint")->Down());
+  // The ribbon's buttons pass their state to the commands.
+  for (const char16_t* name : {u"Tool_MoveCanvas", u"Tool_ShowRefPoint"}) {
+    TAdvGlowButton* b = main->Glow(name);
+    ASSERT_NE(b, nullptr);
+    for (bool down : {true, false}) {
+      b->SetDown(down);
+      EXPECT_EQ(b->Down(), down) << "a button of its own group that may be left up";
+      b->Click();
+      EXPECT_EQ(name[5] == u'M' ? w->ctrl : w->DC->RBTest, down) << ToUtf8(name);
+    }
+  }
+  // A window opened while the pan button is down pans from the start.
+  main->Glow(u"Tool_MoveCanvas")->SetDown(true);
+  w->modified = false;
+  FreeObject(w);
+  TFCADMain* second = Open(100, 40, false, 0);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->ctrl);
+  main->Glow(u"Tool_MoveCanvas")->SetDown(false);
 }

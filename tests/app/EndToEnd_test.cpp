@@ -81,10 +81,19 @@ struct Driver {
   }
 };
 
-// Menu bar positions (the frame's menu at the screen's top left).
-constexpr int kFile = 16, kEdit = 48, kDraw = 122;
-constexpr int kItem1 = 32, kItemStep = 19;
+// Menu bar positions (the frame's menu at the screen's top left, above the
+// ribbon).
+constexpr int kFile = 16, kEdit = 48, kHelp = 215;
+constexpr int kItem1 = 32, kItemStep = 20;  // the window paints its items 20 high
 constexpr int Row(int n) { return kItem1 + (n - 1) * kItemStep; }
+// Ribbon positions in a main window as wide as the screen: the tab of the
+// second page and its Line, Arc and Confirm buttons; the orb button and the
+// application menu's Preferences button.
+struct At {
+  int x, y;
+};
+constexpr At kDrawingTab{142, 64}, kLine{25, 88}, kArc{23, 108}, kConfirm{265, 108};
+constexpr At kOrb{24, 44}, kPreferences{117, 231};
 
 TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0 || std::system("command -v xdotool >/dev/null") != 0)
@@ -97,6 +106,10 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-screenshots";
   fs::remove_all(drv.shots);
   fs::create_directories(drv.shots);
+  // The program starts from its default settings and window placement (the
+  // positions clicked below are those of a main window as wide as the screen),
+  // not from what an earlier run left.
+  fs::remove(fs::path(KESTRANE_PROGRAM_DIR) / "Kestrane.ini");
 
   fs::path work = fs::temp_directory_path() / ("kestrane-e2e-" + std::to_string(::getpid()));
   fs::remove_all(work);
@@ -119,14 +132,16 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   Driver::Pause(1500);
   drv.Shot("opened");
 
-  // Draw menu: Line is its first item, Arc the second, Confirm the eighth.
-  drv.Menu(kDraw, Row(1));
+  // The ribbon's second page holds the drawing tools, Confirm and Back.
+  drv.Click(kDrawingTab.x, kDrawingTab.y);
+  drv.Shot("drawing-page");
+  drv.Click(kLine.x, kLine.y);
   drv.Shot("line-tool");
-  drv.Menu(kDraw, Row(8));
+  drv.Click(kConfirm.x, kConfirm.y);
   drv.Shot("line-confirmed");
-  drv.Menu(kDraw, Row(2));
+  drv.Click(kArc.x, kArc.y);
   drv.Shot("arc-tool");
-  drv.Menu(kDraw, Row(8));
+  drv.Click(kConfirm.x, kConfirm.y);
   drv.Shot("arc-confirmed");
   // Edit menu: Undo first, Redo second.
   drv.Menu(kEdit, Row(1));
@@ -157,7 +172,7 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   drv.Click(kFile, 9);
   drv.Click(kFile + 40, Row(3));
   Driver::Pause(500);
-  drv.Click(200, Row(3));
+  drv.Click(300, Row(3));  // the newest entry, right of the File menu
   Driver::Pause(800);
   drv.Shot("reopened");
   // Saving the reopened drawing writes the very same file again.
@@ -166,9 +181,8 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   for (int i = 0; i < 30 && !fs::exists(saved); ++i) Driver::Pause(100);
   EXPECT_EQ(Read(saved), first);
 
-  // Exit (eleventh item, after Preferences): nothing is modified, the
-  // program ends cleanly.
-  drv.Menu(kFile, Row(11));
+  // Exit (tenth item): nothing is modified, the program ends cleanly.
+  drv.Menu(kFile, Row(10));
   EXPECT_EQ(program.Wait(20), 0);
   XCloseDisplay(drv.d);
   fs::remove_all(work);
@@ -220,6 +234,10 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-windows";
   fs::remove_all(drv.shots);
   fs::create_directories(drv.shots);
+  // The program starts from its default settings and window placement (the
+  // positions clicked below are those of a main window as wide as the screen),
+  // not from what an earlier run left.
+  fs::remove(fs::path(KESTRANE_PROGRAM_DIR) / "Kestrane.ini");
 
   kestrane_test::Child program;
   program.pid = ::fork();
@@ -235,8 +253,10 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   Driver::Pause(1500);
   int x = 0, y = 0;
 
-  // File > Preferences... (tenth item); Esc applies and closes it.
-  drv.Menu(kFile, Row(10));
+  // The orb button's application menu > Preferences; Esc applies and closes it.
+  drv.Click(kOrb.x, kOrb.y);
+  drv.Shot("application-menu");
+  drv.Click(kPreferences.x, kPreferences.y);
   ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
   Driver::Pause(300);
   drv.Shot("preferences");
@@ -275,7 +295,7 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   }
 
   // Help > About ...: OK closes it.
-  drv.Menu(250, Row(1));
+  drv.Menu(kHelp, Row(1));
   ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
   Driver::Pause(300);
   drv.Shot("about");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "AppTestSupport.h"
 #include "classlib/ExtCtrls.h"
@@ -10,6 +11,10 @@
 #include "classlib/Menus.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvPreviewMenu.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/toolbars/AdvToolBar.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -40,6 +45,12 @@ struct MainTest : ::testing::Test {
     return Path(name);
   }
   bool On(const char16_t* item) { return main->Item(item)->Enabled(); }
+  bool ButtonOn(const char16_t* name) {
+    TAdvGlowButton* b = main->Glow(name);
+    EXPECT_NE(b, nullptr) << ToUtf8(name);
+    return b && b->Enabled();
+  }
+  bool AppItemOn(Integer index) { return main->AdvPreviewMenu1->MenuItems()->GetItem(index)->Enabled(); }
   // Answers the next file dialog with a path, or cancels it.
   void AnswerDialog(const String& path) {
     platform::SetDialogScript([path](const platform::DialogRequest&, platform::DialogReply& r) {
@@ -55,26 +66,130 @@ struct MainTest : ::testing::Test {
 TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
   const char16_t* drawingCommands[] = {u"Save1", u"Saveas1", u"Close1", u"Copy1", u"Zoom1", u"Zoom2",
                                        u"Zoomto1001", u"Mirror1", u"Horizontalflip1", u"Closeall1",
-                                       u"Export1", u"Print1", u"CAMcenter1", u"Line1", u"Arc1"};
+                                       u"Export1", u"Print1", u"CAMcenter1"};
+  // The ribbon's side of the same rule.
+  const char16_t* drawingButtons[] = {
+      u"Tool_Line",   u"Tool_Arc",      u"Tool_line_arc_line", u"Tool_move",  u"Tool_arc_arc",
+      u"Tool_arc_arc_arc", u"Tool_arc_line_arc", u"Tool_zoom", u"Tool_Zoom_out", u"Tool_Fit",
+      u"Tool_MoveCanvas", u"Tool_ShowRefPoint", u"chngDrawingProps", u"Tool_Mirror", u"Tool_Flip",
+      u"ToolButton6", u"ToolButton3",   u"btnExport",          u"btnSpinPreview", u"btnCAMC",
+      u"btnClose",    u"btnPrint",      u"btnSaveCheckPoint"};
   const char16_t* always[] = {u"New1", u"Open1", u"Import1", u"Exit1"};
+  const char16_t* alwaysButtons[] = {u"ToolButton2", u"ToolButton1", u"btnImport", u"AdvGlowButton4"};
   main->ZakazIkony();
   for (auto n : drawingCommands) EXPECT_FALSE(On(n)) << ToUtf8(n);
+  for (auto n : drawingButtons) EXPECT_FALSE(ButtonOn(n)) << ToUtf8(n);
   for (auto n : always) EXPECT_TRUE(On(n)) << ToUtf8(n);
+  for (auto n : alwaysButtons) EXPECT_TRUE(ButtonOn(n)) << ToUtf8(n);
+  for (auto n : {u"btnUndo", u"btnRedo", u"btnLoadCheckPoint", u"ConfirmDrawingBtn", u"BackDrawingBtn"})
+    EXPECT_FALSE(ButtonOn(n)) << ToUtf8(n);
+  EXPECT_FALSE(main->QuickButton(u"AdvToolBarButton2")->Enabled()) << "the quick Save";
+  EXPECT_TRUE(AppItemOn(0) && AppItemOn(1)) << "New and Open of the application menu";
+  for (Integer i : {2, 3, 4, 5}) EXPECT_FALSE(AppItemOn(i)) << i;
   EXPECT_FALSE(On(u"Undo1"));
   EXPECT_FALSE(On(u"Savecheckpoint1"));
 
   ASSERT_NE(main->OpenPath(SampleDrawing("a.dw1"), true), nullptr);
   for (auto n : drawingCommands) EXPECT_TRUE(On(n)) << ToUtf8(n);
+  for (auto n : drawingButtons) EXPECT_TRUE(ButtonOn(n)) << ToUtf8(n);
+  EXPECT_TRUE(main->QuickButton(u"AdvToolBarButton2")->Enabled());
+  for (Integer i : {2, 3, 4, 5}) EXPECT_TRUE(AppItemOn(i)) << i;
   EXPECT_FALSE(On(u"Paste1")) << "only Copy enables Paste";
+  EXPECT_FALSE(ButtonOn(u"ToolButton4"));
   EXPECT_FALSE(On(u"Undo1"));
+  EXPECT_FALSE(ButtonOn(u"btnUndo"));
   EXPECT_TRUE(On(u"Savecheckpoint1"));
-  EXPECT_FALSE(On(u"Confirm1"));
+  EXPECT_FALSE(ButtonOn(u"ConfirmDrawingBtn"));
   main->Tool_LineClick();
-  EXPECT_TRUE(On(u"Confirm1") && On(u"Back1")) << "a construction is in progress";
+  EXPECT_TRUE(ButtonOn(u"ConfirmDrawingBtn") && ButtonOn(u"BackDrawingBtn")) << "a construction is in progress";
   main->ConfirmDrawingBtnClick();
-  EXPECT_FALSE(On(u"Confirm1"));
+  EXPECT_FALSE(ButtonOn(u"ConfirmDrawingBtn"));
   EXPECT_TRUE(On(u"Undo1")) << "the confirmed line is a step";
+  EXPECT_TRUE(ButtonOn(u"btnUndo"));
   EXPECT_TRUE(main->ActiveDrawing()->modified);
+  main->Copy1Click();
+  EXPECT_TRUE(ButtonOn(u"ToolButton4")) << "Copy enables the Paste button too";
+}
+
+TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
+  TAdvToolBarPager* pager = main->AdvToolBarPager1;
+  ASSERT_NE(pager, nullptr);
+  EXPECT_EQ(pager->Caption()->Caption(), u"Kestrane 3");
+  EXPECT_FALSE(pager->Persistence()->Enabled());
+  ASSERT_EQ(pager->AdvPageCount(), 2);
+  // Groups per page, in order, as the language file names them.
+  const std::vector<std::vector<const char16_t*>> groups = {
+      {u"AdvToolBar5", u"AdvToolBar6", u"AdvToolBar7"},
+      {u"AdvToolBar1", u"AdvToolBar2", u"AdvToolBar3", u"AdvToolBar4", u"AdvToolBar8"}};
+  for (Integer p = 0; p < 2; ++p) {
+    TAdvPage* page = pager->AdvPages(p);
+    ASSERT_EQ(page->AdvToolBarCount(), Integer(groups[size_t(p)].size()));
+    for (size_t g = 0; g < groups[size_t(p)].size(); ++g)
+      EXPECT_EQ(page->AdvToolBars(Integer(g))->Name(), groups[size_t(p)][g]);
+  }
+  EXPECT_EQ(main->Glow(u"ToolButton1")->DropDownMenu(), main->Reopen) << "Open drops the recent files down";
+  // The English texts of the language file reach the ribbon and the application menu.
+  const String system = main->Enviroment.SystemFolder;
+  main->Enviroment.SystemFolder = FromUtf8(KESTRANE_SOURCE_DIR "/program/System/");
+  main->FormShow();
+  main->Enviroment.SystemFolder = system;
+  EXPECT_EQ(pager->AdvPages(1)->Caption(), u"Drawing") << "the reader trims the blanks around values";
+  EXPECT_EQ(main->Glow(u"Tool_Line")->Caption(), u"Line");
+  EXPECT_FALSE(main->Glow(u"Tool_Line")->Hint().empty());
+  EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(0)->Caption(), u"Exit");
+  EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(1)->Caption(), u"Preferences");
+  EXPECT_EQ(main->AdvPreviewMenu1->MenuItems()->Count(), 6);
+  EXPECT_FALSE(main->QuickButton(u"upperBtnBack")->Visible());
+  EXPECT_FALSE(main->QuickButton(u"upperBtnRedo")->Visible());
+  // The stand-in menu items went where the ribbon holds their commands.
+  for (auto n : {u"Draw1", u"Line1", u"Confirm1", u"Preferences1", u"PropertiesBtn"})
+    EXPECT_EQ(main->Item(n), nullptr) << ToUtf8(n);
+}
+
+TEST_F(MainTest, RibbonButtonsAndTheApplicationMenuReachTheirCommands) {
+  ASSERT_NE(main->OpenPath(SampleDrawing("b.dw1"), true), nullptr);
+  TFCADMain* w = main->ActiveDrawing();
+  ASSERT_NE(w, nullptr);
+  // Each tool button starts its construction.
+  const struct {
+    const char16_t* button;
+    Integer which;
+  } tools[] = {{u"Tool_Line", 1},    {u"Tool_Arc", 2},         {u"Tool_line_arc_line", 3}, {u"Tool_arc_arc", 4},
+               {u"Tool_arc_arc_arc", 5}, {u"Tool_arc_line_arc", 6}};
+  for (const auto& t : tools) {
+    main->Glow(t.button)->Click();
+    EXPECT_EQ(w->DC->DrawWhich, t.which) << ToUtf8(t.button);
+    EXPECT_TRUE(main->Glow(u"BackDrawingBtn")->Enabled());
+    main->Glow(u"BackDrawingBtn")->Click();
+    EXPECT_FALSE(w->DC->drawtest) << "Back abandons " << ToUtf8(t.button);
+  }
+  main->Glow(u"Tool_Line")->Click();
+  main->Glow(u"ConfirmDrawingBtn")->Click();
+  EXPECT_TRUE(w->modified);
+  EXPECT_TRUE(main->Glow(u"btnUndo")->Enabled());
+  main->Glow(u"btnUndo")->Click();
+  EXPECT_TRUE(main->Glow(u"btnRedo")->Enabled()) << "Undo reached the drawing";
+  main->Glow(u"btnRedo")->Click();
+  EXPECT_FALSE(main->Glow(u"btnRedo")->Enabled());
+
+  // Pan and reference point follow their button's state.
+  TAdvGlowButton* pan = main->Glow(u"Tool_MoveCanvas");
+  pan->SetDown(true);
+  pan->Click();
+  EXPECT_TRUE(w->ctrl);
+  pan->SetDown(false);
+  pan->Click();
+  EXPECT_FALSE(w->ctrl);
+
+  // The application menu's Save as and Close reach the drawing: a cancelled
+  // Save as keeps the window, Close asks it to close.
+  AnswerDialog(String());
+  main->AdvPreviewMenu1->MenuItems()->GetItem(3)->OnClick(nullptr);
+  EXPECT_EQ(main->DrawingCount(), 1);
+  w->modified = false;
+  main->AdvPreviewMenu1->MenuItems()->GetItem(5)->OnClick(nullptr);
+  for (int i = 0; i < 50 && main->DrawingCount() > 0; ++i) Application->ProcessMessages();
+  EXPECT_EQ(main->DrawingCount(), 0) << "Close of the application menu";
 }
 
 TEST_F(MainTest, AFileThatDoesNotLoadOpensNoWindowAndNoRecentEntry) {
@@ -180,4 +295,37 @@ TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   main->LoadFromEnviroment();
   EXPECT_NEAR(static_cast<double>(ClipBoard.Width), 254.0, 1e-9);
   ClipBoard = oClipBoard{};
+}
+
+TEST_F(MainTest, TheMenuItemsArePaintedByTheWindow) {
+  TMenuItem* save = main->Item(u"Save1");
+  ASSERT_TRUE(save->OnDrawItem && save->OnMeasureItem) << "items below the bar are the window's to paint";
+  EXPECT_TRUE(main->MM->OwnerDraw());
+  TBitmap bmp;
+  bmp.SetSize(300, 20);
+  Integer w = 0, h = 0;
+  main->UniversalMeasureItem(save, bmp.Canvas(), w, h);
+  EXPECT_EQ(h, 20);
+  EXPECT_GT(w, 130) << "text, shortcut and 130 pixels";
+  auto background = [&](bool selected, TMenuItem* item) {
+    main->UniversalDrawItem(item, bmp.Canvas(), Rect(0, 0, 300, 20), selected);
+    return bmp.Canvas()->Pixels(150, 1);
+  };
+  EXPECT_EQ(background(true, save), TColor(RGB(143, 158, 184)));
+  EXPECT_NE(background(false, save), TColor(RGB(143, 158, 184)));
+  // Disabled captions are grey, enabled ones black.
+  auto inkOf = [&](bool enabled) {
+    TMenuItem* item = main->Item(u"About1");
+    const bool was = item->Enabled();
+    item->SetEnabled(enabled);
+    main->UniversalDrawItem(item, bmp.Canvas(), Rect(0, 0, 300, 20), false);
+    item->SetEnabled(was);
+    std::set<TColor> inks;
+    for (Integer x = 5; x < 60; ++x)
+      for (Integer y = 2; y < 18; ++y) inks.insert(bmp.Canvas()->Pixels(x, y));
+    return inks;
+  };
+  EXPECT_TRUE(inkOf(true).count(clBlack));
+  EXPECT_FALSE(inkOf(false).count(clBlack));
+  EXPECT_TRUE(inkOf(false).count(TColor(RGB(128, 128, 128))));
 }

@@ -11,7 +11,10 @@
 #include <memory>
 #include <thread>
 
-#include "AppTestSupport.h"
+#include "classlib/Forms.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
+#include "support/TestEnvironment.h"
 #include "app/FPreview.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/IniFiles.h"
@@ -25,6 +28,12 @@
 #include "scene3d/scene/GLObjects.h"
 #include "scene3d/scene/GLStageViewer.h"
 #include "scene3d/scene/GLTexture.h"
+
+// The main window (MainFrame.cpp): its ribbon headers and the scene
+// graph's cannot meet in one file.
+namespace app_test {
+TForm* ShownFrame();
+}  // namespace app_test
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -51,7 +60,7 @@ struct PreviewTest : ::testing::Test {
   std::string dir = kestrane_test::MakeTempDir("preview3d");
 
   void SetUp() override {
-    Frame();
+    app_test::ShownFrame();
     dc = std::make_unique<TDrawCurve>(&setup, nullptr, 100, 40, 600, 400, false, 0);
     form = CreateObject<TFPreview>(nullptr);
     form->DC = dc.get();

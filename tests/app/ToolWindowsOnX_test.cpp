@@ -1,5 +1,5 @@
 // The tool windows on a real window system: the test runs itself again on a
-// virtual X server, where real input opens each window from the View menu,
+// virtual X server, where real input opens each window from its ribbon button,
 // the windows show the texts of their language files, and typed values
 // reach the drawing through the windows' OK buttons.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,9 @@
 #include "app/FProperties.h"
 #include "app/FProportions.h"
 #include "classlib/Menus.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "core/Language.h"
 #include "platform/MessageBox.h"
 #include "support/VirtualX.h"
@@ -90,6 +94,9 @@ void RunOnX() {
 
   TFMain* main = app_test::Frame();
   main->Enviroment.SystemFolder = FromUtf8(root.string() + "/");
+  // Window places are kept beside the test's own files, so every run starts
+  // from the first placement, not from where an earlier run left them.
+  main->Enviroment.RootFolder = FromUtf8(root.string() + "/");
   main->Enviroment.Language = u"Test";
   SetMessagesFile(FromUtf8((lang / "messages.msg").string()));
   platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
@@ -106,32 +113,43 @@ void RunOnX() {
   EXPECT_EQ(FProportions->BOK->Caption(), u"Apply");
   EXPECT_EQ(FProportions->FindLeft->Caption(), u"Lt");
 
-  // Each window from its View menu command: the menu opened by a click,
-  // the item chosen with the keys (Down from the top; the separator skipped).
+  // Each window from its button in the View group of the ribbon's second
+  // page, pressed with the real mouse.
   struct View {
     const char16_t* item;
-    int downs;
     TForm* window;
     const char16_t* caption;
-  } views[] = {{u"ProportionsBtn", 7, FProportions, u"Coordinates T"},
-               {u"PropertiesBtn", 4, FProperties, u"Properties T"},
-               {u"LayersBtn", 5, FLayers, u"Layers T"},
-               {u"PointsBtn", 6, FPoints, u"Points T"}};
-  // Closed first, so that its command opens it again.
+  } views[] = {{u"ProportionsBtn", FProportions, u"Coordinates T"},
+               {u"PropertiesBtn", FProperties, u"Properties T"},
+               {u"LayersBtn", FLayers, u"Layers T"},
+               {u"PointsBtn", FPoints, u"Points T"}};
+  // Closed first, so that its button opens it again.
   FProportions->Close();
-  EXPECT_FALSE(main->Item(u"ProportionsBtn")->Checked());
-  const int viewX = 85, barY = 9;
+  EXPECT_FALSE(main->Glow(u"ProportionsBtn")->Down());
+  main->AdvToolBarPager1->SetActivePageIndex(1);
+  PumpFor(500);
+  std::map<TForm*, Integer> movedTops;
   for (const View& v : views) {
     ASSERT_FALSE(v.window->Visible());
-    std::string keys;
-    for (int i = 0; i < v.downs; ++i) keys += " Down";
-    Input("sleep 0.2; xdotool mousemove " + std::to_string(viewX) + " " + std::to_string(barY) +
-          " click 1; sleep 0.6; xdotool key --delay 80" + keys + " Return");
+    TAdvGlowButton* button = main->Glow(v.item);
+    ASSERT_TRUE(button->Visible() && button->Enabled()) << ToUtf8(v.item);
+    // The windows already open (at the places an earlier run left them)
+    // must not cover the ribbon's buttons; they go back afterwards.
+    for (TForm* f : {static_cast<TForm*>(FProportions), static_cast<TForm*>(FProperties),
+                     static_cast<TForm*>(FLayers), static_cast<TForm*>(FPoints)})
+      if (f->Visible() && f->Top() < 300) {
+        if (!movedTops.count(f)) movedTops[f] = f->Top();
+        f->SetTop(300);
+      }
+    PumpFor(200);
+    Input("sleep 0.2; " + At(button, button->Width() / 2, button->Height() / 2));
     EXPECT_TRUE(PumpFor(8000, [&] { return v.window->Visible(); })) << ToUtf8(v.item) << " did not open";
     PumpFor(300);
     EXPECT_EQ(v.window->Caption(), v.caption);
-    EXPECT_TRUE(main->Item(v.item)->Checked()) << ToUtf8(v.item);
+    EXPECT_TRUE(button->Down()) << ToUtf8(v.item);
   }
+  for (const auto& [f, top] : movedTops) f->SetTop(top);
+  PumpFor(300);
   EXPECT_EQ(FLayers->Label1->Caption(), u"Pick a layer");
   EXPECT_EQ(FLayers->CheckLB->Items()->Strings(2), u"Tier 3");
   EXPECT_EQ(FProperties->TabSheet1->Caption(), u"Where");
@@ -161,7 +179,7 @@ void RunOnX() {
     ASSERT_TRUE(v.window->Visible());
     v.window->Close();
     EXPECT_FALSE(v.window->Visible());
-    EXPECT_FALSE(main->Item(v.item)->Checked());
+    EXPECT_FALSE(main->Glow(v.item)->Down());
   }
   w->modified = false;
   FreeObject(w);

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
+#include "ui/controls/AdvGlowButton.h"
 #include "app/FLayers.h"
 #include "app/FPoints.h"
 #include "app/FProperties.h"
@@ -587,14 +588,22 @@ TEST_F(ToolTest, TheToolWindowsFollowTheActiveDrawingAndTheViewCommands) {
                {u"PointsBtn", FPoints},
                {u"ProportionsBtn", FProportions}};
   for (const View& v : views) {
+    TAdvGlowButton* button = main->Glow(v.item);
+    ASSERT_NE(button, nullptr) << ToUtf8(v.item);
     v.window->Hide();
-    main->Item(v.item)->SetChecked(false);
-    main->Item(v.item)->Click();
+    // A press puts the button down before its click runs.
+    button->SetDown(true);
+    button->Click();
     EXPECT_TRUE(v.window->Visible()) << ToUtf8(v.item);
-    EXPECT_TRUE(main->Item(v.item)->Checked());
+    EXPECT_TRUE(button->Down());
     v.window->Close();
     EXPECT_FALSE(v.window->Visible()) << "closing hides";
-    EXPECT_FALSE(main->Item(v.item)->Checked()) << "and releases the command";
+    EXPECT_FALSE(button->Down()) << "and releases the button";
+    button->SetDown(true);
+    button->Click();
+    button->SetDown(false);
+    button->Click();
+    EXPECT_FALSE(v.window->Visible()) << "a button let up hides its window";
   }
 }
 
