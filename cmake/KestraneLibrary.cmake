@@ -14,11 +14,13 @@ function(kestrane_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# kestrane_test(<name> <folder> [RECURSE] [DEPS <libs...>])
+# kestrane_test(<name> <folder> [RECURSE] [LOCK <name>] [DEPS <libs...>])
 # One GoogleTest binary from every .cpp of a folder under tests/ (with RECURSE,
 # of its sub-folders too).
 function(kestrane_test name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS" ${ARGN})
+  # LOCK: a name the binary's tests share with no other test running at the
+  # same time (tests that start the built program share its settings file).
+  cmake_parse_arguments(ARG "RECURSE" "LOCK" "DEPS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
@@ -35,5 +37,9 @@ function(kestrane_test name)
     KESTRANE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KESTRANE_PROGRAM_DIR="${KESTRANE_PROGRAM_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(ARG_LOCK)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RESOURCE_LOCK ${ARG_LOCK})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

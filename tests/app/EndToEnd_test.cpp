@@ -374,7 +374,7 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   Driver::Pause(1000);
 
   // Tools > Spinning preview (fourth item).
-  constexpr int kTools = 162;
+  constexpr int kTools = 122;
   drv.Menu(kTools, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Spinning preview")) << "the 3-D preview did not open";
   Driver::Pause(1500);
