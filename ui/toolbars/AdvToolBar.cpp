@@ -395,6 +395,11 @@ void TAdvCustomToolBar::EndUpdate() {
 void TAdvCustomToolBar::Loaded() {
   TCustomControl::Loaded();
   BuildControlList();
+  // Glow buttons that joined while loading were not measured then; the
+  // group is placed from their real sizes.
+  if (IsRibbonPage(Parent()) && !BeingDesigned(this))
+    for (Integer i = 0; i < FATBControls->Count(); ++i)
+      SizeGlowButtonNow(static_cast<TControl*>(FATBControls->GetItemsEx(i)));
   PositionControls(true);
   BuildSequenceList(FSeqControlList.get(), true);
   ApplyStylerToControls();

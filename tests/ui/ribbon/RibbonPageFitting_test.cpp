@@ -199,6 +199,24 @@ TEST_F(PageFitting, AnAutomaticGlowButtonJoiningAGroupTakesItsMeasuredSizeAtOnce
   EXPECT_GT(tb->Width(), sz.cx);
 }
 
+// A window built in code loads its components: buttons joining a group then
+// are measured when the group has loaded.
+TEST_F(PageFitting, GlowButtonsThatJoinWhileTheWindowLoadsAreMeasuredWhenTheGroupHasLoaded) {
+  Form->BeginLoading();
+  auto* tb = CreateObject<TAdvToolBar>(Form);
+  Pages[0]->AddAdvToolBar(tb);
+  auto* g = CreateObject<TAdvGlowButton>(Form);
+  g->SetCaption(u"A rather long command");
+  g->SetAutoSize(true);
+  g->SetBounds(0, 0, 10, 10);
+  tb->AddToolBarControl(g);
+  static_cast<TComponent*>(Form)->Loaded();
+  TSize sz{0, 0};
+  g->CalcSizeForState(g->ButtonSizeState(), sz);
+  EXPECT_EQ(g->Width(), sz.cx);
+  EXPECT_GT(tb->Width(), sz.cx) << "the group is placed from the measured button";
+}
+
 TEST_F(PageFitting, PageMarginsPlaceThePagesAgainAndNegativeOnesAreIgnored) {
   const Integer left = Pages[0]->Left(), width = Pages[0]->Width();
   Pager->SetPageLeftMargin(10);
