@@ -300,7 +300,7 @@ void TCustomForm::Hide() { SetVisible(false); }
 void TCustomForm::PlaceOnFirstShow() {
   if (FPlaced || FParent) return;
   FPlaced = true;
-  TRect area;
+  TRect area = Rect(0, 0, 0, 0);
   TCustomForm* center = nullptr;
   switch (FPosition) {
     case poScreenCenter: case poDesktopCenter: area = Screen->WorkAreaRect(); break;
