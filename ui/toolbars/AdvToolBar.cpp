@@ -47,6 +47,12 @@ void TAdvCustomToolBar::AfterConstruction() {
 }
 
 void TAdvCustomToolBar::BeforeDestruction() {
+  // A store error must not leave the destruction: the layout is lost, the
+  // program is not.
+  if (!BeingDesigned(this)) try {
+      SavePosition();
+    } catch (...) {
+    }
   if (!BeingDesigned(this) && FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
     FToolBarStyler->RemoveControl(this);
     FToolBarStyler = nullptr;
@@ -58,6 +64,11 @@ void TAdvCustomToolBar::BeforeDestruction() {
 TAdvCustomToolBar::~TAdvCustomToolBar() = default;
 
 void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  // Bounds that do not come from the rows go through them first.
+  if (FToolBarState == tsDocked && FCurrentDock && !FAllowBoundChange && Parent() == FCurrentDock &&
+      (ALeft != Left() || ATop != Top() || AWidth != Width() || AHeight != Height()))
+    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock))
+      dock->ToolBarBoundsChanging(this, ALeft, ATop, AWidth, AHeight);
   // The size limits hold whoever sets the size.
   if (FConstraints.MaxWidth > 0) AWidth = std::min(AWidth, FConstraints.MaxWidth);
   if (FConstraints.MinWidth > 0) AWidth = std::max(AWidth, FConstraints.MinWidth);
@@ -386,6 +397,7 @@ void TAdvCustomToolBar::Loaded() {
   BuildSequenceList(FSeqControlList.get(), true);
   ApplyStylerToControls();
   FPropertiesLoaded = true;
+  LoadPosition();
   if (IsRibbonPage(Parent()) && IsRibbonPager(Parent()->Parent())) {
     SetParentStyler(FParentStyler);
     if (!BeingDesigned(this)) CollectButtonRows();
@@ -396,6 +408,9 @@ void TAdvCustomToolBar::Loaded() {
 void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
+  // A dock panel that goes leaves no link behind.
+  if (AComponent == FCurrentDock) FCurrentDock = nullptr;
+  if (AComponent == FLastDock) FLastDock = nullptr;
   if (BeingDestroyed(this)) {
     if (AComponent == FToolBarStyler) {
       FToolBarStyler = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/ToolBarHosts.h"
+#include "ui/toolbars/ToolBarPersistence.h"
 
 class TMenuItem;
 class TPopupMenu;
@@ -575,6 +576,20 @@ public:
   void SetAdvDockPanel(TWinControl* Value) { Dock(Value); }
   void UpdateImagesShade();
 
+  // Dock rows and layout persistence.
+  bool AllowBoundChange() const { return FAllowBoundChange; }
+  bool FullSize() const { return FFullSize; }
+  // Turns the toolbar to the orientation of a dock side.
+  void SetDockPosition(TDockAlign Value);
+  // A full-size toolbar spans a row of its own.
+  void SetFullSize(bool Value);
+  TPersistence* Persistence() const { return FPersistence.get(); }
+  bool PersistSettingLoaded() const { return FPersistSettingLoaded; }
+  // Floating state and the visibility of named controls; nothing unless
+  // Enabled, Key and Section are set. Load never raises.
+  void SavePosition();
+  void LoadPosition();
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -674,6 +689,9 @@ protected:
   String FCompactShortCutHint;
   Integer FCompactMinWidth = 45;
   std::vector<Byte> FCtrlVisList;
+
+  std::unique_ptr<TPersistence> FPersistence = MakeToolBarPersistence(this);
+  bool FPersistSettingLoaded = false;
 
   void MoveControlsToClone();
   void FillCtrlVisList();

@@ -32,6 +32,12 @@ public:
   // Lets the rows arrange their toolbars again.
   virtual void ArrangeToolBars() = 0;
   virtual void ToolBarVisibilityChanged(TAdvCustomToolBar* ToolBar) = 0;
+  // Before a docked toolbar applies bounds it did not get from its row: the
+  // rows correct the request (row change, pushing neighbours).
+  virtual void ToolBarBoundsChanging(TAdvCustomToolBar*, Integer&, Integer&, Integer&, Integer&) {}
+  // Arranges only the rows whose toolbars overlap or could take free room
+  // (a toolbar changed its own length).
+  virtual void ArrangeChangedRows() { ArrangeToolBars(); }
 
 protected:
   ~IToolBarDockPanel() override = default;
