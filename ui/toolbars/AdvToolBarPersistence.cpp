@@ -269,6 +269,9 @@ void TAdvDockPanel::LoadToolBarsPosition() {
   std::vector<TAdvCustomToolBar*> names;
   for (Integer r = 0; r < FRows->Count(); ++r)
     for (Integer k = 0; k < FRows->GetItem(r)->ToolBarCount(); ++k) names.push_back(FRows->GetItem(r)->ToolBar(k));
+  // Hidden toolbars are in no row, but the store names them too: without
+  // them a toolbar saved hidden could never be shown again by a load.
+  for (Integer i = 0; i < FHiddenToolBars.Count(); ++i) names.push_back(HiddenToolBar(i));
   const Integer count = store->ReadInteger(u"ToolBarCount", 0);
   if (count <= 0) return;
   // Counts beyond any real layout mean a damaged store: it counts as absent.
@@ -278,7 +281,11 @@ void TAdvDockPanel::LoadToolBarsPosition() {
   FRows->Clear();
   for (Integer r = 0; r < rows; ++r) FRows->Add();
   std::vector<TAdvDockPanel*> others;
-  if (TCustomForm* form = GetParentForm(this)) CollectDockPanels(form, this, others);
+  TWinControl* top = GetParentForm(this);
+  if (!top)  // a panel outside a form: its topmost parent
+    for (top = Parent(); top && top->Parent(); top = top->Parent()) {
+    }
+  if (top) CollectDockPanels(top, this, others);
   std::vector<TAdvCustomToolBar*> rowless;
   for (Integer n = 1; n <= count; ++n) {
     const String name = store->ReadString(u"Name" + IntToStr(n), Name());
