@@ -398,6 +398,7 @@ void TAdvCustomToolBar::Loaded() {
   ApplyStylerToControls();
   FPropertiesLoaded = true;
   LoadPosition();
+  CustomizerLoaded();
   if (IsRibbonPage(Parent()) && IsRibbonPager(Parent()->Parent())) {
     SetParentStyler(FParentStyler);
     if (!BeingDesigned(this)) CollectButtonRows();

@@ -589,6 +589,11 @@ public:
   // Enabled, Key and Section are set. Load never raises.
   void SavePosition();
   void LoadPosition();
+  // The customizer attached to the toolbar (set by the customizer).
+  TComponent* Customizer() const { return FCustomizer; }
+  void SetCustomizer(TComponent* Value) { FCustomizer = Value; }
+  // After loading: the initial items are written, the customization applied.
+  void CustomizerLoaded();
 
 protected:
   void Loaded() override;
@@ -692,6 +697,7 @@ protected:
 
   std::unique_ptr<TPersistence> FPersistence = MakeToolBarPersistence(this);
   bool FPersistSettingLoaded = false;
+  TComponent* FCustomizer = nullptr;
 
   void MoveControlsToClone();
   void FillCtrlVisList();

@@ -42,6 +42,9 @@ struct TLayoutStore::TImpl {
   std::vector<std::pair<String, String>> Writes;  // in the order written
   std::vector<bool> WriteIsInteger;
   std::map<String, bool> StoredAsText;          // registry: value exists as a string
+  std::vector<String> Names;                    // the section's keys as read
+  bool Erase = false;
+  void ReadIni();
 };
 
 String TLayoutStore::ResolveIniFileName(const String& Key) {
@@ -83,18 +86,7 @@ TLayoutStore::TLayoutStore(const TPersistence& Settings) : FImpl(std::make_uniqu
   FImpl->Section = Settings.Section();
   if (FImpl->Ini) {
     FImpl->File = ResolveIniFileName(Settings.Key());
-    if (!FileExists(FImpl->File)) return;
-    const std::vector<String> lines = SplitTextLines(FromUtf8(LoadFileBytes(FImpl->File)));
-    bool inside = false;
-    for (const String& l : lines) {
-      String name, key, value;
-      if (IsSectionLine(l, &name)) {
-        inside = SameText(name, FImpl->Section);
-        continue;
-      }
-      if (inside && KeyOfLine(l, key, value) && !FImpl->Values.count(LowerCase(key)))
-        FImpl->Values[LowerCase(key)] = value;
-    }
+    FImpl->ReadIni();
   } else {
     String key = Settings.Key();
     while (!key.empty() && key[0] == u'\\') key.erase(0, 1);
@@ -116,7 +108,39 @@ TLayoutStore::TLayoutStore(const TPersistence& Settings) : FImpl(std::make_uniqu
   }
 }
 
+void TLayoutStore::TImpl::ReadIni() {
+  if (!FileExists(File)) return;
+  const std::vector<String> lines = SplitTextLines(FromUtf8(LoadFileBytes(File)));
+  bool inside = false;
+  for (const String& l : lines) {
+    String name, key, value;
+    if (IsSectionLine(l, &name)) {
+      inside = SameText(name, Section);
+      continue;
+    }
+    if (inside && KeyOfLine(l, key, value) && !Values.count(LowerCase(key))) {
+      Values[LowerCase(key)] = value;
+      Names.push_back(key);
+    }
+  }
+}
+
+TLayoutStore::TLayoutStore(const String& IniFile, const String& Section) : FImpl(std::make_unique<TImpl>()) {
+  FImpl->Section = Section;
+  FImpl->File = ResolveIniFileName(IniFile);
+  FImpl->ReadIni();
+}
+
 TLayoutStore::~TLayoutStore() = default;
+
+void TLayoutStore::EraseSection() {
+  FImpl->Erase = true;
+  FImpl->Values.clear();
+  FImpl->Writes.clear();
+  FImpl->WriteIsInteger.clear();
+}
+
+std::vector<String> TLayoutStore::KeyNames() const { return FImpl->Names; }
 
 String TLayoutStore::ReadString(const String& Name, const String& Default) const {
   auto it = FImpl->Values.find(LowerCase(Name));
@@ -141,7 +165,7 @@ void TLayoutStore::WriteInteger(const String& Name, Integer Value) {
 }
 
 void TLayoutStore::Commit() {
-  if (FImpl->Writes.empty()) return;
+  if (FImpl->Writes.empty() && !FImpl->Erase) return;
   // The last write of a name wins.
   std::vector<std::pair<String, String>> writes;
   std::vector<bool> isInt;
@@ -159,6 +183,7 @@ void TLayoutStore::Commit() {
   if (!FImpl->Ini) {
     TRegistry reg;
     reg.SetRootKey(HKEY_CURRENT_USER);
+    if (FImpl->Erase) reg.DeleteKey(FImpl->RegPath);
     if (!reg.OpenKey(FImpl->RegPath, true)) throw Exception(u"Cannot open registry key \"" + FImpl->RegPath + u"\"");
     for (size_t i = 0; i < writes.size(); ++i) {
       const auto& [name, value] = writes[i];
@@ -183,6 +208,13 @@ void TLayoutStore::Commit() {
     }
     String k, v;
     if (first >= 0 && KeyOfLine(lines[size_t(i)], k, v)) last = i;
+  }
+  if (FImpl->Erase && first >= 0) {
+    for (Integer i = last; i > first; --i) {
+      String k, v;
+      if (KeyOfLine(lines[size_t(i)], k, v)) lines.erase(lines.begin() + i);
+    }
+    last = first;
   }
   std::vector<String> added;
   for (const auto& [name, value] : writes) {

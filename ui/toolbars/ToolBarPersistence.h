@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "classlib/Components.h"
 
@@ -47,7 +48,14 @@ class TLayoutStore {
 public:
   // Raises when a registry store cannot be opened.
   TLayoutStore(const TPersistence& Settings);
+  // A section of an ini file (relative names as ResolveIniFileName).
+  TLayoutStore(const String& IniFile, const String& Section);
   ~TLayoutStore();
+  // Every key the section held before is dropped at the commit; reads see
+  // only what is written from now on.
+  void EraseSection();
+  // The names of the section's keys as read.
+  std::vector<String> KeyNames() const;
   String ReadString(const String& Name, const String& Default) const;
   Integer ReadInteger(const String& Name, Integer Default) const;
   void WriteString(const String& Name, const String& Value);

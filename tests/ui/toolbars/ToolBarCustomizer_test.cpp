@@ -1,0 +1,198 @@
+// The toolbar customizer: initial and customized sections, applying and
+// resetting them, hostile files and the items the dialog inserts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "classlib/Forms.h"
+#include "classlib/SysUtils.h"
+#include "tests/support/TestEnvironment.h"
+#include "ui/toolbars/AdvToolBarCustomizer.h"
+
+namespace {
+
+std::string ReadAll(const std::string& Path) {
+  std::ifstream f(Path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class ToolBarCustomizerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Application->Initialize();
+    Dir = kestrane_test::MakeTempDir("kestrane-customizer");
+    File = Dir + "/items.ini";
+    Form = CreateObject<TWinControl>(nullptr);
+    Form->SetBounds(0, 0, 800, 300);
+    ToolBar = CreateObject<TAdvToolBar>(Form);
+    ToolBar->SetName(u"TB");
+    ToolBar->SetParent(Form);
+    ToolBar->SetCaption(u"Edit");
+    Cut = AddButton(u"Cut");
+    Copy = AddButton(u"Copy");
+    Sep = CreateObject<TAdvToolBarSeparator>(Form);
+    Sep->SetName(u"Sep1");
+    ToolBar->AddToolBarControl(Sep);
+    Customizer = CreateObject<TAdvToolBarCustomizer>(Form);
+    Customizer->SetName(u"Cus1");
+    Customizer->SetAdvToolBar(ToolBar);
+    Customizer->SetFileName(FromUtf8(File));  // writes the initial section
+    Customizer->Commands()->Add()->SetCaption(u"Open File");
+  }
+  void TearDown() override {
+    FreeObject(Form);
+    std::filesystem::remove_all(Dir);
+  }
+  TAdvToolBarButton* AddButton(const String& Name) {
+    auto* b = CreateObject<TAdvToolBarButton>(Form);
+    b->SetName(Name);
+    b->SetCaption(Name);
+    ToolBar->AddToolBarControl(b);
+    return b;
+  }
+  std::string Items() const {
+    std::string s;
+    for (Integer i = 0; i < ToolBar->ToolBarControlCount(); ++i)
+      s += (i ? " " : "") + ToUtf8(ToolBar->GetToolBarControls(i)->Name());
+    return s;
+  }
+  void WriteSection(const std::string& Body) {
+    std::ofstream f(File, std::ios::app);
+    f << "\n[Cus1]\n" << Body;
+  }
+  TATBItemProp Existing(TControl* C) {
+    TATBItemProp p;
+    p.ATBItem = C;
+    p.Caption = C->Caption();
+    p.Text = C->Name();
+    return p;
+  }
+  std::string Dir, File;
+  TWinControl* Form = nullptr;
+  TAdvToolBar* ToolBar = nullptr;
+  TAdvToolBarButton *Cut = nullptr, *Copy = nullptr;
+  TAdvToolBarSeparator* Sep = nullptr;
+  TAdvToolBarCustomizer* Customizer = nullptr;
+};
+
+TEST_F(ToolBarCustomizerTest, TheInitialSectionDescribesTheToolBarAsItIs) {
+  const std::string ini = ReadAll(File);
+  EXPECT_NE(ini.find("[Cus1Org]\nATBCaption=Edit\nGlyphPosition=0\nLargeIcon=1\nToolBarItemCount=3\n"
+                     "Name0=Cut\nName0.ClassName=ADVTOOLBARBUTTON\nName0.ImageIndex=-1\nName0.Visible=1\n"
+                     "Name0.ShowCaption=0\nName0.Caption=Cut\nName0.Hint=\nName1=Copy\n"),
+            std::string::npos)
+      << ini;
+  EXPECT_NE(ini.find("Name2=Sep1\nName2.ClassName=ADVTOOLBARSEPARATOR\n"), std::string::npos);
+  EXPECT_EQ(Customizer->Commands()->GetItem(0)->Caption(), u"Open_File");
+}
+
+TEST_F(ToolBarCustomizerTest, ACustomizationRoundTripsAndResetReturnsToTheInitialItems) {
+  std::vector<TATBItemProp> items{Existing(Copy), Existing(Cut),
+                                  TATBItemProp::ForCommand(*Customizer->Commands()->GetItem(0), 0, 0, 0, false)};
+  items[1].Caption = u"Scissors";
+  const String caption = u"Mine";
+  Customizer->SaveCustomizedItems(items, &caption, nullptr, nullptr);
+  Customizer->LoadCustomizedItems();
+  EXPECT_EQ(Items(), "Copy Cut ADVTOOLBARBUTTON1");
+  EXPECT_EQ(Cut->Caption(), u"Scissors");
+  EXPECT_EQ(ToolBar->Caption(), u"Mine");
+  ASSERT_EQ(Customizer->DeletedItemCount(), 1);
+  EXPECT_EQ(Customizer->DeletedItem(0), Sep);
+  EXPECT_EQ(Sep->Parent(), nullptr);
+  auto* made = dynamic_cast<TAdvToolBarButton*>(ToolBar->GetToolBarControls(2));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(Customizer->IsCustomizerCreated(made));
+  EXPECT_EQ(made->CommandID(), 0);
+  EXPECT_EQ(made->Caption(), u"Open_File");
+  // Loading again finds the made button by its name; nothing new is made.
+  Customizer->LoadCustomizedItems();
+  EXPECT_EQ(Items(), "Copy Cut ADVTOOLBARBUTTON1");
+
+  Customizer->ResetToInitialItems();
+  EXPECT_EQ(Items(), "Cut Copy Sep1");
+  EXPECT_EQ(Cut->Caption(), u"Cut");
+  EXPECT_EQ(ToolBar->Caption(), u"Edit");
+  EXPECT_EQ(Customizer->DeletedItemCount(), 0);
+  EXPECT_EQ(Form->FindComponent(u"ADVTOOLBARBUTTON1"), nullptr);
+  EXPECT_EQ(ToolBar->FindComponent(u"ADVTOOLBARBUTTON1"), nullptr);
+  // The customized section is gone: the next load leaves the items.
+  EXPECT_EQ(ReadAll(File).find("[Cus1]\nATBCaption"), std::string::npos);
+  Customizer->LoadCustomizedItems();
+  EXPECT_EQ(Items(), "Cut Copy Sep1");
+}
+
+TEST_F(ToolBarCustomizerTest, ResetFreesOnlyWhatTheCustomizerMade) {
+  WriteSection("ToolBarItemCount=4\nName0=Cut\nName0.ClassName=ADVTOOLBARBUTTON\nName1=Copy\n"
+               "Name1.ClassName=ADVTOOLBARBUTTON\nName2=Sep1\nName2.ClassName=ADVTOOLBARSEPARATOR\n"
+               "Name3=Made\nName3.ClassName=ADVCUSTOMGLOWBUTTON\n");
+  Customizer->LoadCustomizedItems();
+  ASSERT_EQ(Items(), "Cut Copy Sep1 Made");
+  // The program adds a control of its own after the initial state was kept.
+  TAdvToolBarButton* extra = AddButton(u"Extra");
+  Customizer->ResetToInitialItems();
+  EXPECT_EQ(Items(), "Cut Copy Sep1");
+  EXPECT_EQ(ToolBar->FindComponent(u"Made"), nullptr);  // made by the customizer: freed
+  EXPECT_EQ(Form->FindComponent(u"Extra"), extra);      // the program's: alive, taken off
+  EXPECT_EQ(extra->Parent(), nullptr);
+  ASSERT_EQ(Customizer->DeletedItemCount(), 1);
+  EXPECT_EQ(Customizer->DeletedItem(0), extra);
+}
+
+TEST_F(ToolBarCustomizerTest, HostileSectionsLeaveTheToolBarAsItWasAndNeverEscapeItsLoading) {
+  const std::string valid = "Name0=Cut\nName0.ClassName=ADVTOOLBARBUTTON\nName1=Copy\nName1.ClassName=ADVTOOLBARBUTTON\n"
+                            "Name2=Sep1\nName2.ClassName=ADVTOOLBARSEPARATOR\n";
+  struct Case {
+    const char* What;
+    std::string Body;
+  } cases[] = {
+      {"not an identifier", "ToolBarItemCount=4\n" + valid + "Name3=1 bad\nName3.ClassName=ADVTOOLBARBUTTON\n"},
+      {"a name the toolbar owns", "ToolBarItemCount=4\n" + valid + "Name3=InternalStyler\nName3.ClassName=ADVTOOLBARSEPARATOR\n"},
+      {"empty name", "ToolBarItemCount=4\n" + valid + "Name3=\nName3.ClassName=ADVCUSTOMGLOWBUTTON\n"},
+      {"unknown class", "ToolBarItemCount=4\n" + valid + "Name3=Thing\nName3.ClassName=TFORM\n"},
+      {"huge count", "ToolBarItemCount=2000000000\nName0=Copy\nName0.ClassName=ADVTOOLBARBUTTON\n"},
+      {"count past the cap", "ToolBarItemCount=1025\n"},
+      {"command out of range", "ToolBarItemCount=3\n" + valid + "Name2.CommandID=99\n"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream f(File);
+      f << "[Cus1]\n" << c.Body;
+    }
+    ToolBar->BeginLoading();
+    EXPECT_NO_THROW(static_cast<TComponent*>(ToolBar)->Loaded()) << c.What;
+    EXPECT_EQ(Items(), "Cut Copy Sep1") << c.What;
+    EXPECT_EQ(Customizer->DeletedItemCount(), 0) << c.What;
+    EXPECT_TRUE(ToolBar->PropertiesLoaded()) << c.What;
+  }
+}
+
+TEST_F(ToolBarCustomizerTest, InsertedEntriesGetFreshNamesAndNoneStoresNoImage) {
+  const TATBCommand& open = *Customizer->Commands()->GetItem(0);
+  // "None" is the entry after the last image: no image, as the edit dialog stores it.
+  EXPECT_EQ(TATBItemProp::ForCommand(open, 0, 3, 3, false).ImageIndex, -1);
+  EXPECT_EQ(TATBItemProp::ForCommand(open, 0, 2, 3, false).ImageIndex, 2);
+  EXPECT_EQ(TATBItemProp::ForCommand(open, 0, 0, 0, false).ImageIndex, -1);
+  TATBItemProp glow = TATBItemProp::ForCommand(open, 0, 3, 3, true);
+  EXPECT_TRUE(glow.IsGlowButton);
+  std::vector<TATBItemProp> items{TATBItemProp::ForCommand(open, 0, 3, 3, false),
+                                  TATBItemProp::ForCommand(open, 0, 3, 3, false), glow};
+  Customizer->SaveCustomizedItems(items, nullptr, nullptr, nullptr);
+  const std::string ini = ReadAll(File);
+  EXPECT_NE(ini.find("Name0=ADVTOOLBARBUTTON1\nName0.ClassName=ADVTOOLBARBUTTON\nName0.CommandID=0\n"
+                     "Name0.ImageIndex=-1\nName0.ForceImageIndex=1\n"),
+            std::string::npos)
+      << ini;
+  EXPECT_NE(ini.find("Name1=ADVTOOLBARBUTTON2\n"), std::string::npos);
+  EXPECT_NE(ini.find("Name2=Open_File\nName2.ClassName=ADVCUSTOMGLOWBUTTON\n"), std::string::npos);
+  // Visible is not customized by default: the customized section has no such keys.
+  EXPECT_EQ(ini.substr(ini.find("[Cus1]\n")).find(".Visible"), std::string::npos);
+  Customizer->LoadCustomizedItems();
+  EXPECT_EQ(Items(), "ADVTOOLBARBUTTON1 ADVTOOLBARBUTTON2 Open_File");
+  EXPECT_EQ(Customizer->DeletedItemCount(), 3);
+}
+
+}  // namespace
