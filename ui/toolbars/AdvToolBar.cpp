@@ -412,6 +412,7 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
   // A dock panel that goes leaves no link behind.
   if (AComponent == FCurrentDock) FCurrentDock = nullptr;
   if (AComponent == FLastDock) FLastDock = nullptr;
+  if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
   if (BeingDestroyed(this)) {
     if (AComponent == FToolBarStyler) {
       FToolBarStyler = nullptr;

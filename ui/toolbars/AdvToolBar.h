@@ -595,6 +595,18 @@ public:
   // After loading: the initial items are written, the customization applied.
   void CustomizerLoaded();
 
+  // Floating and dragging by the grip or the floating caption.
+  // A floating window (TFloatingWindow) at (X, Y), or at the cursor.
+  void FloatToolBar(Integer X, Integer Y, bool UsePoint);
+  void SetToolBarFloating(TPoint P);
+  TWinControl* FloatingWindow() const { return FFloatingWindow; }
+  bool Dragging() const { return FDraging; }
+  bool OnDragGrip(Integer X, Integer Y) const;
+  bool OnFloatingCaption(Integer X, Integer Y) const;
+  // One step of the drag loop, X and Y the cursor in client coordinates.
+  void DragStep(Integer X, Integer Y);
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -698,6 +710,18 @@ protected:
   std::unique_ptr<TPersistence> FPersistence = MakeToolBarPersistence(this);
   bool FPersistSettingLoaded = false;
   TComponent* FCustomizer = nullptr;
+  TWinControl* FFloatingWindow = nullptr;
+  bool FDraging = false;
+  Integer FOldMouseX = 0, FOldMouseY = 0;
+  struct TDockListEntry {
+    TWinControl* Panel;
+    TRect Rect;
+  };
+  std::vector<TDockListEntry> FDockList;
+  void BuildDockList();
+  void MeasureDockList();
+  void DragLoop(Integer X, Integer Y);
+  void FreeFloatingWindow();
 
   void MoveControlsToClone();
   void FillCtrlVisList();

@@ -1,0 +1,32 @@
+#pragma once
+// The borderless stay-on-top window a toolbar floats in: it frames the
+// toolbar with a coloured border and sizes itself to it.
+#include "classlib/Forms.h"
+
+class TAdvCustomToolBar;
+
+class TFloatingWindow : public TCustomForm {
+  KESTRANE_CLASS(TFloatingWindow, TCustomForm)
+public:
+  explicit TFloatingWindow(TComponent* AOwner);
+  TAdvCustomToolBar* AdvCustomToolBar() const { return FAdvCustomToolBar; }
+  void SetAdvCustomToolBar(TAdvCustomToolBar* Value) { FAdvCustomToolBar = Value; }
+  Integer BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(Integer Value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value) { FBorderColor = Value; }
+  // The toolbar plus border and one pixel on each side; the toolbar sits
+  // inside the border.
+  void SetWindowSize();
+
+protected:
+  void Paint() override;
+  void WMClose(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+  TAdvCustomToolBar* FAdvCustomToolBar = nullptr;
+  TComponent* FOwner = nullptr;
+  Integer FBorderWidth = 2;
+  TColor FBorderColor = 0x006D6D6D;
+};
