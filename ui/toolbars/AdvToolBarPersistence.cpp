@@ -425,8 +425,14 @@ void TAdvCustomToolBar::LoadPosition() {
     return;
   }
   const String name = Name();
-  // A floating state is applied once a floating window exists to take it;
-  // the controls' visibility always is.
+  const String stored = store->ReadString(name + u".Name", String());
+  if (!stored.empty() && SameText(stored, name) && store->ReadInteger(name + u".State", 0) == 1) {
+    const Integer left = store->ReadInteger(name + u".Left", Left());
+    const Integer top = store->ReadInteger(name + u".Top", Top());
+    FloatToolBar(left, top, true);
+    const bool visible = store->ReadInteger(name + u".Visible", Visible() ? 1 : 0) != 0;
+    if (visible != Visible()) SetVisible(visible);
+  }
   bool changed = false;
   for (Integer i = 0; i < FATBControls->Count(); ++i) {
     auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));

@@ -261,3 +261,42 @@ TEST_F(ToolBarLayoutTest, AToolBarKeepsTheVisibilityOfItsNamedControls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolBarLayoutTest, AToolBarSavedFloatingLoadsFloatingAndOnceDockedOnlyRewritesItsState) {
+  TwoRows();
+  for (auto* t : {A, C}) {
+    t->Persistence()->SetLocation(plIniFile);
+    t->Persistence()->SetKey(FromUtf8(File));
+    t->Persistence()->SetEnabled(true);
+  }
+  C->FloatToolBar(320, 240, true);
+  ASSERT_EQ(C->GetToolBarState(), tsFloating);
+  C->SavePosition();
+  std::string ini = ReadAll(File);
+  EXPECT_NE(ini.find("C.Name=C\nC.State=1\nC.FloatingRows=1\nC.Left=320\nC.Top=240\n"), std::string::npos) << ini;
+  // Another toolbar of the same name, docked, loads floating at that place.
+  C->SetParent(Dock);
+  C->SetName(u"Old");
+  TAdvToolBar* again = NewToolBar(u"C");
+  again->Persistence()->SetLocation(plIniFile);
+  again->Persistence()->SetKey(FromUtf8(File));
+  again->Persistence()->SetEnabled(true);
+  again->LoadPosition();
+  ASSERT_EQ(again->GetToolBarState(), tsFloating);
+  EXPECT_EQ(again->FloatingWindow()->Left(), 320);
+  EXPECT_EQ(again->FloatingWindow()->Top(), 240);
+  // Docked again and saved: only the state is rewritten, so the next load
+  // leaves it docked.
+  again->SetParent(Dock);  // a docked toolbar takes the panel's settings
+  again->Persistence()->SetEnabled(true);
+  again->SavePosition();
+  ini = ReadAll(File);
+  EXPECT_NE(ini.find("C.State=0\n"), std::string::npos);
+  EXPECT_NE(ini.find("C.Left=320\n"), std::string::npos);
+  again->LoadPosition();
+  EXPECT_EQ(again->GetToolBarState(), tsDocked);
+}
+
+}  // namespace
