@@ -106,6 +106,7 @@ public:
 
 protected:
   friend class TAdvCustomToolBar;
+  friend class TAdvToolBarContainer;
   TAdvCustomToolBar* FAdvToolBar = nullptr;
   TDockAlign FPosition = daTop;
   TWinControl* FAdvQuickAccessToolBar = nullptr;
