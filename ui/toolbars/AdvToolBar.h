@@ -245,7 +245,7 @@ protected:
     AdvToolBar::TGradientDirection Direction = AdvToolBar::gdHorizontal;
     TBitmap* Glyph = nullptr;
   };
-  TLook CurrentLook() const;
+  virtual TLook CurrentLook() const;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
