@@ -162,6 +162,10 @@ public:
   TNotifyEvent OnAfterPost;
   TCustomizerCanShowEvent OnCanShow;
 
+  // The customizer dialog, modal; OK applies a modified list, Reset returns
+  // to the initial items.
+  virtual void ShowCustomizerDialog();
+  void Show() { ShowCustomizerDialog(); }
   // Writes the toolbar's present items as the initial section ("<Name>Org").
   virtual void SaveInitialItems();
   // Applies the customized section ("<Name>"). Entries that cannot be

@@ -196,3 +196,103 @@ TEST_F(ToolBarCustomizerTest, InsertedEntriesGetFreshNamesAndNoneStoresNoImage) 
 }
 
 }  // namespace
+
+#include "ui/toolbars/AdvToolBarCustomizerDialog.h"
+
+namespace {
+
+class CustomizerDialogTest : public ToolBarCustomizerTest {
+protected:
+  void SetUp() override {
+    ToolBarCustomizerTest::SetUp();
+    Dialog = CreateObject<TCustomizerForm>(Form);
+    Dialog->FToolBarCustomizer = Customizer;
+    Dialog->LoadComponents();
+    Dialog->ApplyOptions();
+  }
+  std::string Texts() const {
+    std::string s;
+    for (Integer i = 0; i < Dialog->EntryCount(); ++i) s += (i ? " " : "") + ToUtf8(Dialog->EntryText(i));
+    return s;
+  }
+  void Select(Integer I) { Dialog->LstBxToolBarItems->SetItemIndex(I); }
+  TCustomizerForm* Dialog = nullptr;
+};
+
+TEST_F(CustomizerDialogTest, TheListStartsAsTheToolBarAndMovesSwapAtTheEnds) {
+  EXPECT_EQ(Texts(), "Cut Copy Separator");
+  EXPECT_FALSE(Dialog->Modified());
+  Select(0);
+  Dialog->UpButtonClick();  // the first changes places with the last
+  EXPECT_EQ(Texts(), "Separator Copy Cut");
+  EXPECT_EQ(Dialog->LstBxToolBarItems->ItemIndex(), 2);
+  Dialog->DownButtonClick();  // the last changes places with the first
+  EXPECT_EQ(Texts(), "Cut Copy Separator");
+  EXPECT_EQ(Dialog->LstBxToolBarItems->ItemIndex(), 0);
+  Select(2);
+  Dialog->TopButtonClick();
+  EXPECT_EQ(Texts(), "Separator Cut Copy");
+  Dialog->BottomButtonClick();
+  EXPECT_EQ(Texts(), "Cut Copy Separator");
+  EXPECT_TRUE(Dialog->Modified());
+  Select(1);
+  Dialog->DeleteButtonClick();
+  EXPECT_EQ(Texts(), "Cut Separator");
+  EXPECT_EQ(Dialog->LstBxToolBarItems->ItemIndex(), 1);
+  Dialog->ClearButtonClick(false);
+  EXPECT_EQ(Dialog->EntryCount(), 0);
+}
+
+TEST_F(CustomizerDialogTest, InsertedEntriesAndWhatOkWrites) {
+  // No image list: the icon list holds only "None", which stores no image.
+  ASSERT_EQ(Dialog->CmBxIcon->Items()->Count(), 1);
+  ASSERT_EQ(Dialog->CmBxIcon->ItemIndex(), 0);
+  Select(0);
+  Dialog->AddButtonClick();
+  ASSERT_EQ(Texts(), "Cut Open_File Copy Separator");
+  EXPECT_EQ(Dialog->Entry(1)->ImageIndex, -1);
+  EXPECT_TRUE(Dialog->Entry(1)->IsATBButton);
+  EXPECT_EQ(Dialog->LstBxToolBarItems->ItemIndex(), 1);
+  Dialog->SeparatorButtonClick();
+  Dialog->SeparatorButtonClick();
+  EXPECT_EQ(Dialog->Entry(2)->Caption, u"AdvToolBarSeparator1");
+  EXPECT_EQ(Dialog->Entry(3)->Caption, u"AdvToolBarSeparator2");
+  Dialog->EdtCaption->SetText(u"Mine");
+  Dialog->OkBitBtnClick();
+  EXPECT_EQ(Dialog->ModalResult(), mrOk);
+  Customizer->LoadCustomizedItems();
+  EXPECT_EQ(Items(), "Cut ADVTOOLBARBUTTON1 AdvToolBarSeparator1 AdvToolBarSeparator2 Copy Sep1");
+  EXPECT_EQ(ToolBar->Caption(), u"Mine");
+}
+
+TEST_F(CustomizerDialogTest, OptionsHideAndStackTheButtons) {
+  Customizer->Options()->SetReOrder(false);
+  Customizer->Options()->SetDeleteAll(true);
+  Dialog->ApplyOptions();
+  EXPECT_FALSE(Dialog->TopButton->Visible());
+  EXPECT_EQ(Dialog->AddButton->Top(), Dialog->TopButton->Top());
+  EXPECT_EQ(Dialog->AddGlowButton->Top(), Dialog->AddButton->Top() + 22);
+  EXPECT_TRUE(Dialog->ClearButton->Visible());
+  Customizer->Commands()->Clear();
+  Dialog->ApplyOptions();
+  EXPECT_FALSE(Dialog->AddButton->Visible());  // nothing to add
+  EXPECT_EQ(Dialog->AddGlowButton->Top(), Dialog->TopButton->Top());
+}
+
+TEST_F(CustomizerDialogTest, AVetoedDialogShowsAndAppliesNothing) {
+  int asked = 0;
+  Customizer->OnCanShow = [&](TObject*, Integer& X, Integer& Y, bool& CanShow) {
+    ++asked;
+    EXPECT_EQ(X, ToolBar->ClientToScreen(TPoint{ToolBar->Width() - 12, 0}).X);
+    (void)Y;
+    CanShow = false;
+  };
+  bool before = false;
+  Customizer->OnBeforeDisplay = [&](TObject*) { before = true; };
+  Customizer->Show();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(before);
+  EXPECT_EQ(Items(), "Cut Copy Sep1");
+}
+
+}  // namespace
