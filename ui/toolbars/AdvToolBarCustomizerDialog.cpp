@@ -20,6 +20,26 @@ T* Make(TWinControl* Parent, TComponent* Owner, Integer L, Integer Tp, Integer W
 }
 }  // namespace
 
+TCusBtnForm::TCusBtnForm(TComponent* AOwner) : TForm(AOwner) {
+  SetBorderStyle(bsToolWindow);
+  SetBorderIcons(TBorderIcons{biSystemMenu});
+  SetClientWidth(248);
+  SetClientHeight(140);
+  GroupBox1 = Make<TGroupBox>(this, this, 8, 0, 233, 102);
+  LblBtnCaption = Make<TLabel>(GroupBox1, this, 9, 17, 36, 13);
+  EdtBtnCaption = Make<TEdit>(GroupBox1, this, 50, 14, 73, 21);
+  LblBtnHint = Make<TLabel>(GroupBox1, this, 26, 42, 19, 13);
+  EdtBtnHint = Make<TEdit>(GroupBox1, this, 50, 38, 73, 21);
+  LblGlyph = Make<TLabel>(GroupBox1, this, 23, 67, 22, 13);
+  CmBxGlyph = Make<TComboBox>(GroupBox1, this, 50, 62, 74, 19);
+  ChkBtnShowCap = Make<TCheckBox>(GroupBox1, this, 129, 17, 100, 17);
+  ChkBtnVis = Make<TCheckBox>(GroupBox1, this, 129, 38, 99, 17);
+  BtnOk = Make<TButton>(this, this, 49, 109, 75, 25);
+  BtnOk->SetModalResult(mrOk);
+  BtnCancel = Make<TButton>(this, this, 124, 109, 75, 25);
+  BtnCancel->SetModalResult(mrCancel);
+}
+
 TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
   SetBorderStyle(bsToolWindow);
   SetBorderIcons(TBorderIcons{biSystemMenu});
@@ -71,6 +91,10 @@ TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
   ClearButton->OnClick = [this](TObject*) { ClearButtonClick(); };
   LstBxCommand->OnClick = [this](TObject*) { LstBxCommandClick(); };
   LstBxToolBarItems->OnClick = [this](TObject*) { UpdateButtons(); };
+  LstBxToolBarItems->OnDblClick = [this](TObject*) {
+    if (BtnEdit->Visible()) BtnEditClick();
+  };
+  BtnEdit->OnClick = [this](TObject*) { BtnEditClick(); };
   BtnOk->OnClick = [this](TObject*) { OkBitBtnClick(); };
   EdtCaption->OnChange = [this](TObject*) { MarkModified(); };
   CmBxGlphPos->OnChange = [this](TObject*) { MarkModified(); };
@@ -355,6 +379,83 @@ void TCustomizerForm::SaveCustomizedItems() {
   FToolBarCustomizer->SaveCustomizedItems(items, EdtCaption->Visible() ? &caption : nullptr,
                                           CmBxGlphPos->Visible() ? &glyphPos : nullptr,
                                           ChkLargeIcon->Visible() ? &large : nullptr);
+}
+
+bool TCustomizerForm::PrepareEditDialog(TCusBtnForm* Edit) {
+  const TButtonProperties& bp = *FToolBarCustomizer->ButtonProperties();
+  Edit->FToolBarCustomizer = FToolBarCustomizer;
+  Edit->CmBxGlyph->SetVisible(false);
+  Edit->CmBxGlyph->Items()->Clear();
+  if (bp.Glyph() && ImageCount() > 0) {
+    for (Integer i = 0; i < ImageCount(); ++i) Edit->CmBxGlyph->Items()->Add(String());
+    Edit->CmBxGlyph->Items()->Add(FToolBarCustomizer->DialogSettings()->GlyphEditNoneIconCaption());
+    Edit->CmBxGlyph->SetVisible(true);
+  }
+  const Integer s = Selected();
+  const TATBItemProp* rec = s >= 0 && s < EntryCount() ? Entry(s) : nullptr;
+  if (!rec) return false;
+  Edit->EdtBtnCaption->SetText(rec->Caption);
+  Edit->EdtBtnHint->SetText(rec->Hint);
+  Edit->ChkBtnShowCap->SetChecked(rec->ShowCaption);
+  Edit->ChkBtnVis->SetChecked(rec->Visible);
+  Edit->CmBxGlyph->SetEnabled(true);
+  // A designed glow button keeps its own image.
+  if (rec->ATBItem && dynamic_cast<TAdvCustomGlowButton*>(rec->ATBItem) && !rec->CustomizerCreated) {
+    Edit->CmBxGlyph->SetEnabled(false);
+    Edit->CmBxGlyph->Items()->Clear();
+  }
+  if (Edit->CmBxGlyph->Enabled() && rec->ImageIndex < Edit->CmBxGlyph->Items()->Count())
+    Edit->CmBxGlyph->SetItemIndex(rec->ImageIndex);
+  Edit->EdtBtnCaption->SetEnabled(bp.Caption());
+  Edit->EdtBtnHint->SetVisible(bp.Hint());
+  Edit->LblBtnHint->SetVisible(bp.Hint());
+  Edit->CmBxGlyph->SetVisible(Edit->CmBxGlyph->Visible() && bp.Glyph());
+  Edit->LblGlyph->SetVisible(bp.Glyph());
+  Edit->ChkBtnShowCap->SetVisible(bp.ShowCaption());
+  Edit->ChkBtnVis->SetVisible(bp.Visible());
+  if (!bp.ShowCaption() && bp.Visible()) Edit->ChkBtnVis->SetBounds(139, 11, Edit->ChkBtnVis->Width(), Edit->ChkBtnVis->Height());
+  return true;
+}
+
+void TCustomizerForm::ApplyEditDialog(TCusBtnForm* Edit) {
+  const Integer s = Selected();
+  if (s < 0 || s >= EntryCount() || !FEntries[size_t(s)].Record) return;
+  TATBItemProp& rec = *FEntries[size_t(s)].Record;
+  const bool button = rec.ATBItem ? (dynamic_cast<TAdvToolBarButton*>(rec.ATBItem) ||
+                                     dynamic_cast<TAdvCustomGlowButton*>(rec.ATBItem))
+                                  : (rec.IsATBButton || rec.IsGlowButton);
+  if (!button) return;  // a separator or another control: nothing to edit
+  rec.Caption = Edit->EdtBtnCaption->Text();
+  rec.Hint = Edit->EdtBtnHint->Text();
+  rec.Visible = Edit->ChkBtnVis->Checked();
+  rec.ShowCaption = Edit->ChkBtnShowCap->Checked();
+  if (FToolBarCustomizer->ButtonProperties()->Glyph() && Edit->CmBxGlyph->Enabled()) {
+    const Integer sel = Edit->CmBxGlyph->ItemIndex();
+    // The last entry ("None") means no image.
+    const Integer image = sel == Edit->CmBxGlyph->Items()->Count() - 1 ? -1 : sel;
+    if (sel != rec.ImageIndex) {
+      rec.ForceImageIndex = true;
+      rec.ImageIndex = image;
+    }
+  }
+  FEntries[size_t(s)].Text = rec.Caption;
+  MarkModified();
+  RefreshList(s);
+}
+
+void TCustomizerForm::BtnEditClick() {
+  if (!BtnEdit->Enabled()) return;
+  auto* edit = CreateObject<TCusBtnForm>(this);
+  try {
+    PrepareEditDialog(edit);
+    const TPoint at = ClientToScreen(TPoint{75, 120});
+    edit->SetBounds(at.X, at.Y, edit->Width(), edit->Height());
+    if (edit->ShowModal() == mrOk) ApplyEditDialog(edit);
+  } catch (...) {
+    FreeObject(edit);
+    throw;
+  }
+  FreeObject(edit);
 }
 
 void TCustomizerForm::OkBitBtnClick() {

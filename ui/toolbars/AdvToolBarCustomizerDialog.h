@@ -13,6 +13,20 @@
 // The dialog's third way out: back to the initial items.
 constexpr TModalResult mrCustomizerReset = 100;
 
+// The edit dialog of one entry: caption, hint, icon, visible, show caption.
+class TCusBtnForm : public TForm {
+  KESTRANE_CLASS(TCusBtnForm, TForm)
+public:
+  explicit TCusBtnForm(TComponent* AOwner);
+  TAdvToolBarCustomizer* FToolBarCustomizer = nullptr;
+  TButton *BtnOk, *BtnCancel;
+  TGroupBox* GroupBox1;
+  TLabel *LblBtnCaption, *LblBtnHint, *LblGlyph;
+  TCheckBox *ChkBtnVis, *ChkBtnShowCap;
+  TEdit *EdtBtnHint, *EdtBtnCaption;
+  TComboBox* CmBxGlyph;
+};
+
 class TCustomizerForm : public TForm {
   KESTRANE_CLASS(TCustomizerForm, TForm)
 public:
@@ -50,6 +64,12 @@ public:
   void ClearButtonClick(bool Confirm = true);
   void LstBxCommandClick();
   void OkBitBtnClick();
+  // The edit dialog for the selected entry: filled, run modally, applied on OK.
+  void BtnEditClick();
+  // Fills the edit dialog from the selected entry; false when it has no record.
+  bool PrepareEditDialog(TCusBtnForm* Edit);
+  // What OK of the edit dialog does to the selected entry.
+  void ApplyEditDialog(TCusBtnForm* Edit);
 
   TButton *BtnOk, *BtnCancel, *BtnReset;
   TGroupBox *GroupBox1, *GroupBox2;

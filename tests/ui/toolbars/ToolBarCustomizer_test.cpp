@@ -296,3 +296,49 @@ TEST_F(CustomizerDialogTest, AVetoedDialogShowsAndAppliesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CustomizerDialogTest, NoneStoresNoImageWhenInsertingAndWhenEditing) {
+  auto* images = CreateObject<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmap strip;
+  strip.SetSize(48, 16);
+  images->Add(&strip, nullptr);
+  ASSERT_EQ(images->Count(), 3);
+  ToolBar->SetImages(images);
+  Dialog->LoadComponents();
+  ASSERT_EQ(Dialog->CmBxIcon->Items()->Count(), 4);  // three images and "None"
+  EXPECT_EQ(Dialog->CmBxIcon->ItemIndex(), 3);       // the command has no image
+  Select(0);
+  Dialog->AddButtonClick();
+  EXPECT_EQ(Dialog->Entry(1)->ImageIndex, -1);
+  Dialog->CmBxIcon->SetItemIndex(2);
+  Dialog->AddButtonClick();
+  EXPECT_EQ(Dialog->Entry(2)->ImageIndex, 2);
+
+  // The edit dialog: image 1 chosen, then "None".
+  auto* edit = CreateObject<TCusBtnForm>(Dialog);
+  Select(0);  // Cut
+  ASSERT_TRUE(Dialog->PrepareEditDialog(edit));
+  EXPECT_EQ(edit->EdtBtnCaption->Text(), u"Cut");
+  EXPECT_TRUE(edit->CmBxGlyph->Visible());
+  EXPECT_FALSE(edit->ChkBtnVis->Visible());  // Visible is not customized by default
+  edit->EdtBtnCaption->SetText(u"Scissors");
+  edit->CmBxGlyph->SetItemIndex(1);
+  Dialog->ApplyEditDialog(edit);
+  EXPECT_EQ(Dialog->Entry(0)->ImageIndex, 1);
+  EXPECT_TRUE(Dialog->Entry(0)->ForceImageIndex);
+  EXPECT_EQ(Dialog->EntryText(0), u"Scissors");
+  edit->CmBxGlyph->SetItemIndex(3);
+  Dialog->ApplyEditDialog(edit);
+  EXPECT_EQ(Dialog->Entry(0)->ImageIndex, -1);
+  // A separator has nothing to edit.
+  Select(Dialog->EntryCount() - 1);
+  edit->EdtBtnCaption->SetText(u"X");
+  Dialog->ApplyEditDialog(edit);
+  EXPECT_EQ(Dialog->EntryText(Dialog->EntryCount() - 1), u"Separator");
+}
+
+}  // namespace
