@@ -83,7 +83,9 @@ void TDialogSettings::Assign(const TPersistent* Source) {
   FEditGlyphPosition = s->FEditGlyphPosition;
   FEditGlyph = s->FEditGlyph;
   FEditGlyphVisible = s->FEditGlyphVisible;
-  FGlyphEditNoneIconCaption = s->FGlyphEditNoneIconCaption;
+#define KS_COPY_TEXT(Name, Initial) F##Name = s->F##Name;
+  KS_DIALOG_TEXTS(KS_COPY_TEXT)
+#undef KS_COPY_TEXT
 }
 
 TATBItemProp TATBItemProp::ForCommand(const TATBCommand& Command, Integer CommandID, Integer IconIndex,

@@ -97,16 +97,35 @@ class TDialogSettings : public TPersistent {
   KS_CUSTOMIZER_FLAG(EditGlyphVisible, true)
 public:
   void Assign(const TPersistent* Source) override;
-  const String& GlyphEditNoneIconCaption() const { return FGlyphEditNoneIconCaption; }
-  void SetGlyphEditNoneIconCaption(const String& Value) { FGlyphEditNoneIconCaption = Value; }
+#define KS_DIALOG_TEXTS(X)                                                                                  \
+  X(UpHint, u"Move Up") X(ButtonEditCaptionLabel, u"Caption") X(TopHint, u"Move to Top")                      \
+  X(ButtonEditIconLabel, u"Icon") X(ToolBarLabel, u"ToolBar Items:") X(DeleteHint, u"Delete Item")             \
+  X(EditHint, u"Edit Item") X(CaptionLabel, u"Caption") X(GlyphPosLabel, u"Glyph Position")                    \
+  X(CommandLabel, u"Commands") X(ButtonEditVisibleCheck, u"Visible") X(ButtonEditCaptionCheck, u"Show Caption") \
+  X(ButtonEditHintLabel, u"Hint") X(AddHint, u"Add Item") X(AddSeparatorHint, u"Add Separator")                \
+  X(DeleteAllHint, u"Delete All") X(BottomHint, u"Move to Bottom") X(DownHint, u"Move Down")                   \
+  X(Caption, u"Customizer") X(LargeIconCheck, u"Large Icon") X(ButtonEditCaption, u"Customize Button")         \
+  X(ResetButtonCaption, u"&Reset") X(OKButtonCaption, u"&Ok") X(CancelButtonCaption, u"&Cancel")               \
+  X(CancelButtonHint, u"") X(ResetButtonHint, u"") X(AddGlowButtonHint, u"Insert GlowButton")                 \
+  X(GlyphPositionBottomCaption, u"Bottom") X(GlyphPositionLeftCaption, u"Left")                                \
+  X(GlyphPositionTopCaption, u"Top") X(GlyphPositionRightCaption, u"Right") X(OKButtonHint, u"")               \
+  X(GlyphEditNoneIconCaption, u"None")
+#define KS_DIALOG_TEXT_ACCESS(Name, Initial)                   \
+  const String& Name() const { return F##Name; }              \
+  void Set##Name(const String& Value) { F##Name = Value; }
+#define KS_DIALOG_TEXT_FIELD(Name, Initial) String F##Name = Initial;
+  KS_DIALOG_TEXTS(KS_DIALOG_TEXT_ACCESS)
+  // The first word of the option popup's entry; Assign does not copy it.
   const String& Customize() const { return FCustomize; }
   void SetCustomize(const String& Value) { FCustomize = Value; }
   TNotifyEvent OnChange;
 
 private:
-  String FGlyphEditNoneIconCaption = u"None";
+  KS_DIALOG_TEXTS(KS_DIALOG_TEXT_FIELD)
   String FCustomize = u"Customize";
 };
+#undef KS_DIALOG_TEXT_ACCESS
+#undef KS_DIALOG_TEXT_FIELD
 
 #undef KS_CUSTOMIZER_FLAG
 

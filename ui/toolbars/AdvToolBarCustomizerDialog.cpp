@@ -383,7 +383,18 @@ void TCustomizerForm::SaveCustomizedItems() {
 
 bool TCustomizerForm::PrepareEditDialog(TCusBtnForm* Edit) {
   const TButtonProperties& bp = *FToolBarCustomizer->ButtonProperties();
+  const TDialogSettings& d = *FToolBarCustomizer->DialogSettings();
   Edit->FToolBarCustomizer = FToolBarCustomizer;
+  Edit->SetCaption(d.ButtonEditCaption());
+  Edit->LblBtnCaption->SetCaption(d.ButtonEditCaptionLabel());
+  Edit->LblBtnHint->SetCaption(d.ButtonEditHintLabel());
+  Edit->LblGlyph->SetCaption(d.ButtonEditIconLabel());
+  Edit->ChkBtnShowCap->SetCaption(d.ButtonEditCaptionCheck());
+  Edit->ChkBtnVis->SetCaption(d.ButtonEditVisibleCheck());
+  Edit->BtnOk->SetCaption(d.OKButtonCaption());
+  Edit->BtnOk->SetHint(d.OKButtonHint());
+  Edit->BtnCancel->SetCaption(d.CancelButtonCaption());
+  Edit->BtnCancel->SetHint(d.CancelButtonHint());
   Edit->CmBxGlyph->SetVisible(false);
   Edit->CmBxGlyph->Items()->Clear();
   if (bp.Glyph() && ImageCount() > 0) {
@@ -470,6 +481,30 @@ void TAdvToolBarCustomizer::ShowCustomizerDialog() {
   auto* dialog = CreateObject<TCustomizerForm>(this);
   dialog->FToolBarCustomizer = this;
   try {
+    const TDialogSettings& d = *FDialogSettings;
+    const std::pair<TControl*, String> hints[] = {
+        {dialog->TopButton, d.TopHint()},         {dialog->UpButton, d.UpHint()},
+        {dialog->DownButton, d.DownHint()},       {dialog->BottomButton, d.BottomHint()},
+        {dialog->AddButton, d.AddHint()},         {dialog->SeparatorButton, d.AddSeparatorHint()},
+        {dialog->AddGlowButton, d.AddGlowButtonHint()}, {dialog->DeleteButton, d.DeleteHint()},
+        {dialog->ClearButton, d.DeleteAllHint()}, {dialog->BtnEdit, d.EditHint()},
+        {dialog->BtnOk, d.OKButtonHint()},        {dialog->BtnCancel, d.CancelButtonHint()},
+        {dialog->BtnReset, d.ResetButtonHint()}};
+    for (const auto& [control, hint] : hints) control->SetHint(hint);
+    dialog->LblToolbarItems->SetCaption(d.ToolBarLabel());
+    dialog->LblCommands->SetCaption(d.CommandLabel());
+    dialog->LblCaption->SetCaption(d.CaptionLabel());
+    dialog->LblGlphPos->SetCaption(d.GlyphPosLabel());
+    dialog->ChkLargeIcon->SetCaption(d.LargeIconCheck());
+    dialog->TForm::SetCaption(d.Caption());
+    dialog->BtnOk->SetCaption(d.OKButtonCaption());
+    dialog->BtnCancel->SetCaption(d.CancelButtonCaption());
+    dialog->BtnReset->SetCaption(d.ResetButtonCaption());
+    TStrings* pos = dialog->CmBxGlphPos->Items();
+    pos->SetStrings(0, d.GlyphPositionLeftCaption());
+    pos->SetStrings(1, d.GlyphPositionTopCaption());
+    pos->SetStrings(2, d.GlyphPositionRightCaption());
+    pos->SetStrings(3, d.GlyphPositionBottomCaption());
     dialog->SetCaption(FDialogSettings->EditCaption());
     dialog->SetGlyphPosition(FDialogSettings->EditGlyphPosition());
     dialog->ChkLargeIcon->SetVisible(FDialogSettings->LargeIcon() && FLargeImages);

@@ -342,3 +342,22 @@ TEST_F(CustomizerDialogTest, NoneStoresNoImageWhenInsertingAndWhenEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogSettingsTest, AssignCopiesEverythingButTheCustomizeWord) {
+  TDialogSettings a, b;
+  EXPECT_EQ(a.AddGlowButtonHint(), u"Insert GlowButton");
+  EXPECT_EQ(a.OKButtonCaption(), u"&Ok");
+  a.SetUpHint(u"Higher");
+  a.SetGlyphEditNoneIconCaption(u"Nothing");
+  a.SetCustomize(u"Adjust");
+  a.SetLargeIcon(true);
+  b.Assign(&a);
+  EXPECT_EQ(b.UpHint(), u"Higher");
+  EXPECT_EQ(b.GlyphEditNoneIconCaption(), u"Nothing");
+  EXPECT_TRUE(b.LargeIcon());
+  EXPECT_EQ(b.Customize(), u"Customize");
+}
+
+}  // namespace
