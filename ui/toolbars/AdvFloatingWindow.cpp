@@ -267,3 +267,246 @@ void TAdvCustomToolBar::DragStep(Integer X, Integer Y) {
     }
   }
 }
+
+// ==== Floating rows ==============================================================
+
+Integer TAdvCustomToolBar::MaxFloatingRows() const {
+  const Integer n = FATBControls->Count();
+  Integer largest = 0;
+  for (Integer i = 0; i < n; ++i) largest = std::max(largest, static_cast<TControl*>(FATBControls->GetItemsEx(i))->Width());
+  const Integer L = std::max(FMinLength, largest + 2);
+  Integer rows = 1, x = 2;
+  for (Integer i = 0; i < n; ++i) {
+    const Integer len = static_cast<TControl*>(FATBControls->GetItemsEx(i))->Width();
+    if (L - x < len) {
+      ++rows;
+      x = 2;
+    }
+    x += len;
+    if (x == L) {  // a row filled exactly counts one more
+      ++rows;
+      x = 2;
+    }
+  }
+  return std::max<Integer>(1, std::min(rows, n));
+}
+
+namespace {
+// Wraps the controls at Width into rows starting at 2 as the floating layout
+// does; Gap is the smallest room left in a closed row, Last the room left in
+// the last one.
+Integer WrapRows(const std::vector<Integer>& Lengths, Integer Width, Integer& Gap, Integer& Last) {
+  Integer rows = 1, x = 2;
+  Gap = Width;
+  for (Integer len : Lengths) {
+    if (Width - x - 2 < len) {
+      Gap = std::min(Gap, Width - x - 2);
+      ++rows;
+      x = 2;
+    }
+    x += len;
+  }
+  Last = Width - x - 2;
+  return rows;
+}
+
+void SizeForRows(const std::vector<Integer>& Lengths, Integer Rows, Integer MinLength, Integer Thickness,
+                 Integer Caption, Integer& Height, Integer& Width) {
+  Integer largest = 0;
+  for (Integer len : Lengths) largest = std::max(largest, len);
+  Width = std::max(MinLength, largest + 4);
+  Integer gap = 0, last = 0, rows = WrapRows(Lengths, Width, gap, last);
+  while (rows > Rows) {
+    Width += 10;
+    rows = WrapRows(Lengths, Width, gap, last);
+  }
+  Height = rows * Thickness + Caption;
+  if (rows >= 2) Width -= std::max<Integer>(0, std::min(gap, last));
+}
+}  // namespace
+
+void TAdvCustomToolBar::FloatingSize(Integer& Height, Integer& Width) const {
+  std::vector<Integer> lengths;
+  for (Integer i = 0; i < FATBControls->Count(); ++i) {
+    auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));
+    if (c->Visible()) lengths.push_back(c->Width());
+  }
+  SizeForRows(lengths, FFloatingRows, FMinLength, FSizeAtDock, FCaptionHeight, Height, Width);
+}
+
+bool TAdvCustomToolBar::FloatingSizeForRows(Integer Rows, Integer& Height, Integer& Width) const {
+  if (Rows <= 0 || MaxFloatingRows() < Rows) return false;
+  std::vector<Integer> lengths;
+  for (Integer i = 0; i < FATBControls->Count(); ++i)
+    lengths.push_back(static_cast<TControl*>(FATBControls->GetItemsEx(i))->Width());
+  SizeForRows(lengths, Rows, FMinLength, FSizeAtDock, FCaptionHeight, Height, Width);
+  return true;
+}
+
+void TAdvCustomToolBar::SetFloatingRows(Integer Rows) {
+  if (Rows <= 0 || Rows > MaxFloatingRows() || Rows == FFloatingRows) return;
+  FFloatingRows = Rows;
+  if (ComponentState().Contains(csLoading)) return;
+  PositionControls(true);
+  if (auto* w = dynamic_cast<TFloatingWindow*>(FFloatingWindow)) w->SetWindowSize();
+}
+
+// ==== Floating window: dragging an edge ==========================================
+
+void TFloatingWindow::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomForm::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  const Integer W = Width(), H = Height();
+  if (X >= W - 5 && X <= W) {
+    FResizingClip = rcRight;
+    FMouseX = W;
+    FMouseY = Y;
+  } else if (Y >= H - 5 && Y <= H) {
+    FResizingClip = rcBottom;
+    FMouseY = H;
+    FMouseX = X;
+  } else if (X >= 0 && X <= 5) {
+    FResizingClip = rcLeft;
+    FMouseX = 0;
+    FMouseY = Y;
+  } else if (Y >= 0 && Y <= 5) {
+    FResizingClip = rcTop;
+    FMouseY = 0;
+    FMouseX = X;
+  } else {
+    return;
+  }
+  FResizing = true;
+  FResizingDir = 0;
+}
+
+void TFloatingWindow::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomForm::MouseMove(Shift, X, Y);
+  const Integer W = Width(), H = Height();
+  TCursor want = FOldCursor;
+  if ((X >= 0 && X <= 5) || (X >= W - 5 && X <= W))
+    want = crSizeWE;
+  else if ((Y >= 0 && Y <= 5) || (Y >= H - 5 && Y <= H))
+    want = crSizeNS;
+  if (Cursor() != want) SetCursor(want);
+  if (!Shift.Contains(ssLeft) || !FResizing || !FAdvCustomToolBar) return;
+  TAdvCustomToolBar* t = FAdvCustomToolBar;
+  const Integer rows = t->FloatingRows(), b = FBorderWidth;
+  Integer qh = 0, qw = 0;
+  auto query = [&](Integer k) { return t->FloatingSizeForRows(k, qh, qw); };
+  auto repaintWhenChanged = [&] {
+    if (t->FloatingRows() != rows) Invalidate();
+  };
+  // The left and top edges keep the opposite edge in place.
+  auto setRowsKeepingRight = [&](Integer k) {
+    const Integer oldW = Width();
+    t->SetFloatingRows(k);
+    SetBounds(Left() + oldW - Width(), Top(), Width(), Height());
+  };
+  auto setRowsKeepingBottom = [&](Integer k) {
+    const Integer oldH = Height();
+    t->SetFloatingRows(k);
+    SetBounds(Left(), Top() + oldH - Height(), Width(), Height());
+  };
+  switch (FResizingClip) {
+    case rcLeft: {
+      const Integer d = X - FMouseX;
+      if ((FResizingDir == 0 && d < -5) || (FResizingDir == 1 && d <= -3)) {
+        setRowsKeepingRight(rows - 1);
+        FMouseX = 0;
+        FResizingDir = 1;
+        repaintWhenChanged();
+      } else if ((FResizingDir == 0 && d > 5) || (FResizingDir == 2 && d >= 3)) {
+        setRowsKeepingRight(rows + 1);
+        FMouseX = 0;
+        FResizingDir = 2;
+        repaintWhenChanged();
+      } else if (FResizingDir == 1 && query(rows + 1) && X >= W - 2 * b - qw) {
+        setRowsKeepingRight(rows + 1);
+        FMouseX = 0;
+        Invalidate();
+      } else if (FResizingDir == 2 && query(rows - 1) && X <= W - 2 * b - qw) {
+        setRowsKeepingRight(rows - 1);
+        FMouseX = 0;
+        Invalidate();
+      }
+      break;
+    }
+    case rcTop: {
+      const Integer d = Y - FMouseY;
+      if ((FResizingDir == 0 && d < -5) || (FResizingDir == 1 && d <= -3)) {
+        setRowsKeepingBottom(rows + 1);
+        FMouseY = 0;
+        FResizingDir = 1;
+        repaintWhenChanged();
+      } else if ((FResizingDir == 0 && d > 5) || (FResizingDir == 2 && d >= 3)) {
+        setRowsKeepingBottom(rows - 1);
+        FMouseY = 0;
+        FResizingDir = 2;
+        repaintWhenChanged();
+      } else if (FResizingDir == 1 && query(rows - 1) && Y >= H - 2 * b - qh - 2) {
+        setRowsKeepingBottom(rows - 1);
+        FMouseY = 0;
+        repaintWhenChanged();
+      } else if (FResizingDir == 2 && query(rows + 1) && Y <= H - 2 * b - qh) {
+        setRowsKeepingBottom(rows + 1);
+        FMouseY = 0;
+        repaintWhenChanged();
+      }
+      break;
+    }
+    case rcRight: {
+      const Integer d = X - FMouseX;
+      if ((FResizingDir == 0 && d > 5) || (FResizingDir == 1 && d >= 3)) {
+        t->SetFloatingRows(rows - 1);
+        FMouseX = Width();
+        FResizingDir = 1;
+        repaintWhenChanged();
+      } else if ((FResizingDir == 0 && d < -5) || (FResizingDir == 2 && d <= -3)) {
+        t->SetFloatingRows(rows + 1);
+        FMouseX = Width();
+        FResizingDir = 2;
+        repaintWhenChanged();
+      } else if (FResizingDir == 1 && query(rows + 1) && X <= 2 * b + qw) {
+        t->SetFloatingRows(rows + 1);
+        FMouseX = Width();
+        Invalidate();
+      } else if (FResizingDir == 2 && query(rows - 1) && X >= 2 * b + qw) {
+        t->SetFloatingRows(rows - 1);
+        FMouseX = Width();
+        Invalidate();
+      }
+      break;
+    }
+    case rcBottom: {
+      const Integer d = Y - FMouseY;
+      if ((FResizingDir == 0 && d > 5) || (FResizingDir == 1 && d >= 3)) {
+        t->SetFloatingRows(rows + 1);
+        FMouseY = Height();
+        FResizingDir = 1;
+        repaintWhenChanged();
+      } else if ((FResizingDir == 0 && d < -5) || (FResizingDir == 2 && d <= -3)) {
+        t->SetFloatingRows(rows - 1);
+        FMouseY = Height();
+        FResizingDir = 2;
+        repaintWhenChanged();
+      } else if (FResizingDir == 1 && query(rows - 1) && Y <= 2 * b + qh + 2) {
+        t->SetFloatingRows(rows - 1);
+        FMouseY = Height();
+        repaintWhenChanged();
+      } else if (FResizingDir == 2 && query(rows + 1) && Y >= 2 * b + qh) {
+        t->SetFloatingRows(rows + 1);
+        FMouseY = Height();
+        repaintWhenChanged();
+      }
+      break;
+    }
+  }
+}
+
+void TFloatingWindow::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TCustomForm::MouseUp(Button, Shift, X, Y);
+  FResizing = false;
+  FResizingDir = 0;
+  FMouseX = FMouseY = 0;
+}

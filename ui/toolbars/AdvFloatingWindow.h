@@ -19,6 +19,13 @@ public:
   // inside the border.
   void SetWindowSize();
 
+  enum TResizingClip : Byte { rcLeft, rcTop, rcRight, rcBottom };
+  bool Resizing() const { return FResizing; }
+
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
 protected:
   void Paint() override;
   void WMClose(TMessage& Message) override;
@@ -29,4 +36,9 @@ private:
   TComponent* FOwner = nullptr;
   Integer FBorderWidth = 2;
   TColor FBorderColor = 0x006D6D6D;
+  TCursor FOldCursor = crDefault;
+  bool FResizing = false;
+  Integer FMouseX = 0, FMouseY = 0;
+  Integer FResizingDir = 0;  // 0 none yet, 1 outward, 2 inward
+  TResizingClip FResizingClip = rcRight;
 };

@@ -607,6 +607,14 @@ public:
   // One step of the drag loop, X and Y the cursor in client coordinates.
   void DragStep(Integer X, Integer Y);
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Floating rows: the most rows the controls can wrap into, the size for
+  // the current rows, the size for a given number of rows (false when that
+  // number is impossible), and setting the rows.
+  Integer FloatingRows() const { return FFloatingRows; }
+  Integer MaxFloatingRows() const;
+  void FloatingSize(Integer& Height, Integer& Width) const;
+  bool FloatingSizeForRows(Integer Rows, Integer& Height, Integer& Width) const;
+  void SetFloatingRows(Integer Rows);
 
 protected:
   void Loaded() override;

@@ -297,6 +297,12 @@ void TAdvCustomToolBar::AutoSizeToControls() {
   const Integer n = FATBControls->Count();
   if (FToolBarState == tsFloating) {
     FConstraints = TToolBarConstraints{};
+    if (FFloatingRows != 1) {
+      Integer h = 0, w = 0;
+      FloatingSize(h, w);
+      SetBounds(Left(), Top(), w, h);
+      return;
+    }
     Integer right = 0;
     for (Integer i = 0; i < n; ++i) {
       TControl* c = At(FATBControls.get(), i);

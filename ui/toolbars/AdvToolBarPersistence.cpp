@@ -16,15 +16,6 @@ namespace {
 bool BeingDesigned(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
 }  // namespace
 
-void TPersistence::Assign(const TPersistent* Source) {
-  auto* p = dynamic_cast<const TPersistence*>(Source);
-  if (!p) return;
-  FLocation = p->FLocation;
-  FKey = p->FKey;
-  FSection = p->FSection;
-  FEnabled = p->FEnabled;
-}
-
 std::unique_ptr<TPersistence> MakeToolBarPersistence(TComponent* Owner) {
   auto p = std::make_unique<TPersistence>(Owner);
   p->SetSection(u"UnDockedAdvToolBars");

@@ -1,45 +1,16 @@
 #pragma once
-// Where a dock panel or a toolbar keeps its layout between runs: an ini file
-// or a key of the current user's registry, switched on by Enabled.
+// The store behind a dock panel's and a toolbar's layout: an ini file or a
+// key of the current user's registry, switched on by the settings' Enabled.
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "classlib/Components.h"
+#include "ui/toolbars/AdvToolBarPersistence.h"
 
-enum TPersistenceLocation : Byte { plRegistry, plIniFile };
-
-class TPersistence : public TPersistent {
-  KESTRANE_CLASS(TPersistence, TPersistent)
-public:
-  explicit TPersistence(TComponent* AOwner) : FOwner(AOwner) {}
-  TComponent* Owner() const { return FOwner; }
-  TPersistenceLocation Location() const { return FLocation; }
-  void SetLocation(TPersistenceLocation Value) { Set(FLocation, Value); }
-  const String& Key() const { return FKey; }
-  void SetKey(const String& Value) { Set(FKey, Value); }
-  const String& Section() const { return FSection; }
-  void SetSection(const String& Value) { Set(FSection, Value); }
-  bool Enabled() const { return FEnabled; }
-  void SetEnabled(bool Value) { Set(FEnabled, Value); }
-  // Copies the four settings without telling OnChange; other classes are ignored.
-  void Assign(const TPersistent* Source) override;
-  TNotifyEvent OnChange;
-
-private:
-  template <class T>
-  void Set(T& Field, const T& Value) {
-    if (Field == Value) return;
-    Field = Value;
-    if (OnChange) OnChange(this);
-  }
-  TComponent* FOwner = nullptr;
-  String FKey;
-  String FSection;
-  TPersistenceLocation FLocation = plRegistry;
-  bool FEnabled = false;
-};
+// TPersistence (the settings: Location, Key, Section, Enabled) lives in
+// AdvToolBarPersistence.h, shared with the ribbon.
 
 // One section of the store, read once when opened. Writes are collected and
 // reach the store together in Commit: an ini file is rewritten once,

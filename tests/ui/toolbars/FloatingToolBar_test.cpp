@@ -95,6 +95,57 @@ TEST_F(FloatingToolBarTest, DragStepsMoveBetweenRowsAndTearOff) {
   EXPECT_EQ(Dock->GetAdvToolBarCount(), 1);
 }
 
+TEST_F(FloatingToolBarTest, FloatingRowsReflowAndEdgeDragsChangeThem) {
+  auto* t = CreateObject<TAdvToolBar>(Form);
+  t->SetParent(Dock);
+  for (int i = 0; i < 6; ++i) {
+    auto* b = CreateObject<TAdvToolBarButton>(Form);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, 40, 22);
+    t->AddToolBarControl(b);
+  }
+  t->FloatToolBar(100, 100, true);
+  auto* w = dynamic_cast<TFloatingWindow*>(t->FloatingWindow());
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(t->FloatingRows(), 1);
+  const Integer oneRowWidth = t->Width();
+  EXPECT_GE(t->MaxFloatingRows(), 3);
+  t->SetFloatingRows(0);
+  EXPECT_EQ(t->FloatingRows(), 1);
+  Integer h = 0, wd = 0;
+  EXPECT_FALSE(t->FloatingSizeForRows(0, h, wd));
+  ASSERT_TRUE(t->FloatingSizeForRows(2, h, wd));
+  t->SetFloatingRows(2);
+  EXPECT_EQ(t->FloatingRows(), 2);
+  EXPECT_EQ(t->Width(), wd);
+  EXPECT_EQ(t->Height(), h);
+  EXPECT_LT(t->Width(), oneRowWidth);
+  EXPECT_EQ(w->Width(), t->Width() + 2 * w->BorderWidth() + 2);  // the window follows
+  // Every control sits inside the toolbar, in two rows.
+  int rowsSeen = 0, lastTop = -1;
+  for (Integer i = 0; i < t->ToolBarControlCount(); ++i) {
+    TControl* c = t->GetToolBarControls(i);
+    EXPECT_LE(c->Left() + c->Width(), t->Width());
+    if (c->Top() != lastTop) ++rowsSeen, lastTop = c->Top();
+  }
+  EXPECT_EQ(rowsSeen, 2);
+  // Dragging the right edge outward by more than 5 pixels: one row fewer.
+  const Integer W = w->Width();
+  w->MouseDown(mbLeft, TShiftState{ssLeft}, W - 3, 10);
+  ASSERT_TRUE(w->Resizing());
+  w->MouseMove(TShiftState{ssLeft}, W + 7, 10);
+  EXPECT_EQ(t->FloatingRows(), 1);
+  w->MouseUp(mbLeft, TShiftState{}, W + 7, 10);
+  EXPECT_FALSE(w->Resizing());
+  // The left edge inward: one row more, the right edge stays.
+  const Integer right = w->Left() + w->Width();
+  w->MouseDown(mbLeft, TShiftState{ssLeft}, 2, 10);
+  w->MouseMove(TShiftState{ssLeft}, 9, 10);
+  EXPECT_EQ(t->FloatingRows(), 2);
+  EXPECT_EQ(w->Left() + w->Width(), right);
+  w->MouseUp(mbLeft, TShiftState{}, 9, 10);
+}
+
 // ---- Real input ------------------------------------------------------------------
 
 constexpr const char* kInsideX = "KESTRANE_FLOATING_TOOLBAR_ON_X";
