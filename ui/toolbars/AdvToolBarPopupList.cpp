@@ -215,8 +215,7 @@ void TATBPopupPanel::ShowItemPopup() {
   if (!hot->HasChildren()) return;
   auto* window = dynamic_cast<TATBPopupWindow*>(Parent());
   if (!FItemPopup) {
-    FItemPopup = new TATBPopupWindow(this, 0);
-    FItemPopup->AfterConstruction();
+    FItemPopup = CreateObject<TATBPopupWindow>(this, 0);
     FItemPopup->SetVisible(false);
     if (window) FItemPopup->SetAdvToolBar(window->AdvToolBar());
     FItemPopup->OnHide = [this](TObject*) { ItemPopupHidden(); };

@@ -21,8 +21,7 @@ protected:
     Application->Initialize();
     Form = CreateObject<TWinControl>(nullptr);
     Form->SetBounds(0, 0, 600, 300);
-    Window = new TATBPopupWindow(Form, 0);
-    Window->AfterConstruction();
+    Window = CreateObject<TATBPopupWindow>(Form, 0);
     Window->CreateItems();
   }
   void TearDown() override {
