@@ -116,6 +116,19 @@ void TAdvCustomToolBar::MouseDown(TMouseButton Button, TShiftState Shift, Intege
     DragLoop(X, Y);
 }
 
+void TAdvCustomToolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (FDraging || Shift.Contains(ssLeft) || FLocked) return;
+  if (OnDragGrip(X, Y)) {
+    if (Cursor() != crSizeAll) {
+      FOldCursor = Cursor();
+      SetCursor(crSizeAll);
+    }
+  } else if (Cursor() == crSizeAll) {
+    SetCursor(FOldCursor);
+  }
+}
+
 void TAdvCustomToolBar::BuildDockList() {
   FDockList.clear();
   auto* last = dynamic_cast<TAdvDockPanel*>(FLastDock);

@@ -607,6 +607,8 @@ public:
   // One step of the drag loop, X and Y the cursor in client coordinates.
   void DragStep(Integer X, Integer Y);
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Over the drag grip of a toolbar that is not locked the cursor offers a move.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   // Floating rows: the most rows the controls can wrap into, the size for
   // the current rows, the size for a given number of rows (false when that
   // number is impossible), and setting the rows.
@@ -721,6 +723,7 @@ protected:
   TComponent* FCustomizer = nullptr;
   TWinControl* FFloatingWindow = nullptr;
   bool FDraging = false;
+  TCursor FOldCursor = crDefault;
   Integer FOldMouseX = 0, FOldMouseY = 0;
   struct TDockListEntry {
     TWinControl* Panel;

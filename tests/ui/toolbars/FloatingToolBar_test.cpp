@@ -68,6 +68,16 @@ TEST_F(FloatingToolBarTest, TheFloatingWindowFramesItsToolBar) {
   EXPECT_FALSE(A->Visible());
 }
 
+TEST_F(FloatingToolBarTest, TheGripOffersAMoveUnlessLocked) {
+  A->MouseMove(TShiftState{}, 3, 10);
+  EXPECT_EQ(A->Cursor(), crSizeAll);
+  A->MouseMove(TShiftState{}, 100, 10);
+  EXPECT_EQ(A->Cursor(), crDefault);
+  A->SetLocked(true);
+  A->MouseMove(TShiftState{}, 3, 10);
+  EXPECT_EQ(A->Cursor(), crDefault);
+}
+
 TEST_F(FloatingToolBarTest, DragStepsMoveBetweenRowsAndTearOff) {
   ASSERT_EQ(B->Row(), 1);
   B->DragStep(0, -20);  // 20 pixels up: into the first row
