@@ -130,8 +130,10 @@ std::string ValueKey(const std::string& name) { return name.empty() ? "@" : name
 std::string RegistryFilePath() {
   std::string over = Env("KESTRANE_REGISTRY_FILE");
   if (!over.empty()) return over;
-  return ConfigFolder() + "/kestrane/registry.ini";
+  return UserConfigFolder() + "/registry.ini";
 }
+
+std::string UserConfigFolder() { return ConfigFolder() + "/kestrane"; }
 
 std::string UserDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", "Desktop"); }
 std::string UserDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", "Documents"); }

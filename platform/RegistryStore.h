@@ -17,6 +17,10 @@ namespace platform {
 // $HOME/.config/kestrane/registry.ini.
 std::string RegistryFilePath();
 
+// The program's folder in the user's configuration folder:
+// $XDG_CONFIG_HOME/kestrane, else $HOME/.config/kestrane.
+std::string UserConfigFolder();
+
 // The user's desktop and documents folders (from the user-dirs file of the
 // configuration folder, else $HOME/Desktop and $HOME/Documents).
 std::string UserDesktopFolder();

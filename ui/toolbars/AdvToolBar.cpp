@@ -51,6 +51,12 @@ void TAdvCustomToolBar::AfterConstruction() {
 
 void TAdvCustomToolBar::BeforeDestruction() {
   if (FKeyboardHook || FInMenuLoop) EndMenuLoop();
+  // A store error must not leave the destruction: the layout is lost, the
+  // program is not.
+  if (!BeingDesigned(this)) try {
+      SavePosition();
+    } catch (...) {
+    }
   if (!BeingDesigned(this) && FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
     FToolBarStyler->RemoveControl(this);
     FToolBarStyler = nullptr;
@@ -62,8 +68,10 @@ void TAdvCustomToolBar::BeforeDestruction() {
 TAdvCustomToolBar::~TAdvCustomToolBar() = default;
 
 void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
-  // A dock panel keeps its rows in order: it corrects what a docked toolbar asks.
-  if (FToolBarState == tsDocked && FCurrentDock && !FAllowBoundChange)
+  // A dock panel keeps its rows in order: bounds that do not come from the
+  // rows go through them first.
+  if (FToolBarState == tsDocked && FCurrentDock && !FAllowBoundChange && Parent() == FCurrentDock &&
+      (ALeft != Left() || ATop != Top() || AWidth != Width() || AHeight != Height()))
     if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock))
       dock->CorrectToolBarBounds(this, ALeft, ATop, AWidth, AHeight);
   // The size limits hold whoever sets the size.
@@ -404,6 +412,8 @@ void TAdvCustomToolBar::Loaded() {
   BuildSequenceList(FSeqControlList.get(), true);
   ApplyStylerToControls();
   FPropertiesLoaded = true;
+  LoadPosition();
+  CustomizerLoaded();
   if (IsRibbonPage(Parent()) && IsRibbonPager(Parent()->Parent())) {
     SetParentStyler(FParentStyler);
     if (!BeingDesigned(this)) CollectButtonRows();
@@ -414,6 +424,10 @@ void TAdvCustomToolBar::Loaded() {
 void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
+  // A dock panel that goes leaves no link behind.
+  if (AComponent == FCurrentDock) FCurrentDock = nullptr;
+  if (AComponent == FLastDock) FLastDock = nullptr;
+  if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
   if (BeingDestroyed(this)) {
     if (AComponent == FToolBarStyler) {
       FToolBarStyler = nullptr;
@@ -444,7 +458,6 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
     FOptionWindowPanel = nullptr;
   }
   if (AComponent == FOptionMenu) FOptionMenu = nullptr;
-  if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
   if (AComponent == FMergedMenu) {
     UndoMergeMenu();
     FMergedMenu = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/ToolBarHosts.h"
+#include "ui/toolbars/ToolBarPersistence.h"
 
 class TMenuItem;
 class TPopupMenu;
@@ -107,6 +108,7 @@ public:
 
 protected:
   friend class TAdvCustomToolBar;
+  friend class TAdvToolBarContainer;
   TAdvCustomToolBar* FAdvToolBar = nullptr;
   TDockAlign FPosition = daTop;
   TWinControl* FAdvQuickAccessToolBar = nullptr;
@@ -258,7 +260,7 @@ protected:
     AdvToolBar::TGradientDirection Direction = AdvToolBar::gdHorizontal;
     TBitmap* Glyph = nullptr;
   };
-  TLook CurrentLook() const;
+  virtual TLook CurrentLook() const;
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -761,6 +763,20 @@ public:
   TGDIPPicture* OptionDisabledPicture() const { return FOptionDisabledPicture.get(); }
   void SetOptionDisabledPicture(const TGDIPPicture* Value);
 
+  // Dock rows and layout persistence.
+  bool AllowBoundChange() const { return FAllowBoundChange; }
+  TPersistence* Persistence() const { return FPersistence.get(); }
+  bool PersistSettingLoaded() const { return FPersistSettingLoaded; }
+  // Floating state and the visibility of named controls; nothing unless
+  // Enabled, Key and Section are set. Load never raises.
+  void SavePosition();
+  void LoadPosition();
+  // The customizer attached to the toolbar (set by the customizer).
+  TComponent* Customizer() const { return FCustomizer; }
+  void SetCustomizer(TComponent* Value) { FCustomizer = Value; }
+  // After loading: the initial items are written, the customization applied.
+  void CustomizerLoaded();
+
 protected:
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -861,6 +877,10 @@ protected:
   Integer FCompactMinWidth = 45;
   std::vector<Byte> FCtrlVisList;
 
+  std::unique_ptr<TPersistence> FPersistence = MakeToolBarPersistence(this);
+  bool FPersistSettingLoaded = false;
+  TComponent* FCustomizer = nullptr;
+
   void MoveControlsToClone();
   void FillCtrlVisList();
   void CreateCompactButton();
@@ -953,4 +973,9 @@ class TAdvToolBarMenuButton : public TAdvCustomToolBarButton {
 public:
   explicit TAdvToolBarMenuButton(TComponent* AOwner);
   bool IsMenuButton() const override { return true; }
+
+protected:
+  // Looks like a menu-bar item: while the toolbar is a menu bar the root item
+  // of the styler's menu styler stands in for the button colours.
+  TLook CurrentLook() const override;
 };

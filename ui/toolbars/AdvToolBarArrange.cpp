@@ -189,7 +189,7 @@ void TAdvCustomToolBar::ControlBoundsChanged(TControl* AControl) {
   UpdateHiddenControls();
   FDoCheckBoundChange = false;
   if (!quiet && dockedInPanel && !FAllowBoundChange)
-    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock)) dock->ArrangeToolBars();
+    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock)) dock->ArrangeChangedRows();
 }
 
 // ---- Positioning -----------------------------------------------------------------
@@ -615,7 +615,7 @@ void TAdvCustomToolBar::CMVisibleChanged(TMessage& Message) {
 void TAdvCustomToolBar::Update() {
   TCustomControl::Update();
   if (FToolBarState == tsDocked && FCurrentDock && !BeingDesigned(this)) {
-    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock)) dock->ArrangeToolBars();
+    if (auto* dock = dynamic_cast<IToolBarDockPanel*>(FCurrentDock)) dock->ArrangeChangedRows();
     UpdateHiddenControls();
   }
   PositionControls(true);

@@ -50,9 +50,8 @@ void TAdvToolBarButtonDrawPosition::Assign(const TPersistent* Source) {
     FImageX = other->FImageX;
     FImageY = other->FImageY;
     if (OnChange) OnChange(this);
-    return;
   }
-  TPersistent::Assign(Source);
+  // Any other source leaves the draw position as it is.
 }
 
 // ==== TAdvCustomToolBarButton ====================================================

@@ -42,6 +42,9 @@ public:
   // Corrects the bounds a docked toolbar asks for (rows, neighbours).
   virtual void CorrectToolBarBounds(TAdvCustomToolBar* /*ToolBar*/, Integer& /*Left*/, Integer& /*Top*/,
                                     Integer& /*Width*/, Integer& /*Height*/) {}
+  // Arranges only the rows whose toolbars overlap or could take free room
+  // (a toolbar changed its own length).
+  virtual void ArrangeChangedRows() { ArrangeToolBars(); }
 
 protected:
   ~IToolBarDockPanel() override = default;

@@ -28,6 +28,7 @@ class DragTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Application->Initialize();
+    SavedMaker = FloatingWindowMaker;
     FloatingWindowMaker = MakeFloating;
     Form = CreateObject<TWinControl>(nullptr);
     Form->SetBounds(100, 100, 600, 300);
@@ -53,8 +54,9 @@ protected:
   }
   void TearDown() override {
     FreeObject(Form);
-    FloatingWindowMaker = nullptr;
+    FloatingWindowMaker = SavedMaker;
   }
+  TFloatingWindowMaker SavedMaker = nullptr;  // the real window's, put back for other tests
   TWinControl* Form = nullptr;
   TAdvDockPanel* Top = nullptr;
   TAdvDockPanel* Left = nullptr;
