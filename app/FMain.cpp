@@ -6,6 +6,7 @@
 #include "app/FCAMC.h"
 #include "app/FProportions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -146,9 +147,11 @@ void TFMain::CreateComponents() {
   AddItem(window, u"Tile1", u"&Tile", [this] { Tile(); });
   AddItem(window, u"Cascade1", u"&Cascade", [this] { Cascade(); });
   AddItem(window, u"Arrangeall1", u"&Arrange Icons", [this] { ArrangeIcons(); });
+  AddItem(window, u"WindowBreak1", u"-", nullptr);
   AddItem(window, u"Closeall1", u"C&lose all", [this] { Closeall1Click(); });
   AddItem(window, u"Minimizeall1", u"&Minimize all", [this] { Minimizeall1Click(); });
-  SetWindowMenu(window);
+  // The window keeps its own list of drawing windows in this menu.
+  window->OnClick = [this](TObject*) { ReloadClientWindows(); };
 
   TMenuItem* help = top(u"Help1", u"&Help");
   AddItem(help, u"About1", u"&About ...", [this] { About1Click(); });
@@ -166,6 +169,15 @@ void TFMain::CreateComponents() {
   FirstPaintTimer->SetOnTimer([this](TObject*) {
     FirstPaintTimer->SetEnabled(false);
     FirstPaint();
+  });
+  // The Window menu is rebuilt after the click or activation that asked for
+  // it has returned: the clicked item is one of those the rebuild frees.
+  FWindowListTimer = CreateObject<TTimer>(this);
+  FWindowListTimer->SetEnabled(false);
+  FWindowListTimer->SetInterval(1);
+  FWindowListTimer->SetOnTimer([this](TObject*) {
+    FWindowListTimer->SetEnabled(false);
+    ReloadClientWindows();
   });
   FReopenTimer = CreateObject<TTimer>(this);
   FReopenTimer->SetEnabled(false);
@@ -541,6 +553,7 @@ bool TFMain::SaveActive(TFCADMain* w) {
 }
 
 void TFMain::ToolButton3Click() {
+  PostReloadClientWindows();
   if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
 }
 
@@ -573,6 +586,7 @@ bool TFMain::SaveAs(TFCADMain* w) {
 }
 
 void TFMain::Saveas1Click() {
+  PostReloadClientWindows();
   if (TFCADMain* w = ActiveDrawing()) SaveAs(w);
 }
 
@@ -864,6 +878,69 @@ void TFMain::DrawingClosed(TFCADMain*, Integer Remaining) {
     ZakazIkony();
   else
     PovolIkony();
+  PostReloadClientWindows();
+}
+
+// ---- the Window menu's list of drawing windows --------------------------------------
+
+void TFMain::PostReloadClientWindows() {
+  if (FWindowListTimer) FWindowListTimer->SetEnabled(true);
+}
+
+void TFMain::ReloadClientWindows() {
+  TMenuItem* window = Item(u"Window1");
+  if (!window) return;
+  while (window->Count() > 6) {
+    TMenuItem* extra = window->Items(window->Count() - 1);
+    window->Remove(extra);
+    FreeObject(extra);
+  }
+  for (Integer i = ComponentCount() - 1; i >= 0; --i)
+    if (Components(i)->Name().rfind(u"Wokno", 0) == 0) FreeObject(Components(i));
+  std::vector<TFCADMain*> drawings;
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)); w && !w->ComponentState().Contains(csDestroying))
+      drawings.push_back(w);
+  if (!drawings.empty()) {
+    AddItem(window, u"Wokno_prep", u"-", nullptr);
+    for (size_t i = 0; i < drawings.size(); ++i) {
+      TMenuItem* item = AddItem(window, u"Wokno_" + IntToStr(Integer(i)), drawings[i]->Caption(), nullptr);
+      item->OnClick = [this, item](TObject*) { WoknoClick(item); };
+    }
+  }
+  PaintMenuItems(window, false);
+  SelectRightWindow();
+}
+
+namespace {
+String WithoutAmpersands(String Text) {
+  Text.erase(std::remove(Text.begin(), Text.end(), u'&'), Text.end());
+  return Text;
+}
+}  // namespace
+
+void TFMain::WoknoClick(TMenuItem* Item) {
+  TMenuItem* window = Item ? Item->Parent() : nullptr;
+  if (!window) return;
+  for (Integer i = 0; i < window->Count(); ++i) window->Items(i)->SetChecked(false);
+  Item->SetChecked(true);
+  const String caption = WithoutAmpersands(Item->Caption());
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)); w && w->Caption() == caption) {
+      w->Show();  // brings a drawing window to the front and activates it
+      break;
+    }
+  SelectRightWindow();
+}
+
+void TFMain::SelectRightWindow() {
+  TFCADMain* active = ActiveDrawing();
+  TMenuItem* window = Item(u"Window1");
+  if (!active || !window) return;
+  for (Integer i = 0; i < window->Count(); ++i) {
+    TMenuItem* item = window->Items(i);
+    item->SetChecked(item->Name().rfind(u"Wokno_", 0) == 0 && WithoutAmpersands(item->Caption()) == active->Caption());
+  }
 }
 
 // ---- status bar and heartbeats ---------------------------------------------------

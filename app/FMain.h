@@ -164,6 +164,12 @@ public:
   void UniversalDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected);
   // Gives the items under Parent (and theirs) the painting handlers.
   void PaintMenuItems(TMenuItem* Parent, bool TopLevel);
+  // The Window menu: its six fixed items, then "Wokno_prep" and one
+  // "Wokno_<i>" item per drawing window; the active one is checked.
+  void ReloadClientWindows();
+  void PostReloadClientWindows();
+  void WoknoClick(TMenuItem* Item);
+  void SelectRightWindow();
 
   // ---- enabling ------------------------------------------------------------
   void ZakazIkony();
@@ -238,6 +244,7 @@ private:
   String FUndoFolder;
   bool FPasteAllowed = false;
   TTimer* FReopenTimer = nullptr;
+  TTimer* FWindowListTimer = nullptr;
   String FPendingReopen;
 };
 

@@ -126,6 +126,7 @@ void TFMain::SyncLayers(TFCADMain* w) {
 }
 
 void TFMain::DrawingActivated(TFCADMain* w) {
+  PostReloadClientWindows();
   if (!w || !w->DC) {
     if (FLayers) {
       FLayers->SetAll(false);

@@ -329,3 +329,43 @@ TEST_F(MainTest, TheMenuItemsArePaintedByTheWindow) {
   EXPECT_FALSE(inkOf(false).count(clBlack));
   EXPECT_TRUE(inkOf(false).count(TColor(RGB(128, 128, 128))));
 }
+
+// The Window menu lists the drawing windows after its six fixed items, checks
+// the active one, and is rebuilt only after the click on one of its items has
+// returned (the rebuild frees that item).
+TEST_F(MainTest, TheWindowMenuListsTheDrawingsAndRebuildsAfterTheClick) {
+  TMenuItem* window = main->Item(u"Window1");
+  ASSERT_NE(window, nullptr);
+  main->ReloadClientWindows();
+  EXPECT_EQ(window->Count(), 6) << "no drawing: the fixed items only";
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  main->ReloadClientWindows();
+  ASSERT_EQ(window->Count(), 9);
+  EXPECT_EQ(window->Items(6)->Name(), u"Wokno_prep");
+  std::set<String> captions;
+  for (Integer i = 7; i < 9; ++i) {
+    EXPECT_EQ(window->Items(i)->Name(), u"Wokno_" + IntToStr(i - 7));
+    captions.insert(window->Items(i)->Caption());
+  }
+  EXPECT_EQ(captions, (std::set<String>{a->Caption(), b->Caption()}));
+  // Choosing the other window brings it forward and checks its item; the
+  // item lives on through its click.
+  TFCADMain* other = main->ActiveDrawing() == a ? b : a;
+  TMenuItem* chosen = window->Items(7)->Caption() == other->Caption() ? window->Items(7) : window->Items(8);
+  auto alive = chosen->AliveToken();
+  chosen->Click();
+  EXPECT_TRUE(*alive);
+  EXPECT_TRUE(chosen->Checked());
+  Application->ProcessMessages();
+  for (int i = 0; i < 20 && *alive; ++i) {
+    platform::ProcessMessages(true);
+    Application->ProcessMessages();
+  }
+  EXPECT_FALSE(*alive) << "rebuilt once the click returned";
+  ASSERT_EQ(window->Count(), 9);
+  EXPECT_EQ(main->ActiveDrawing(), other);
+  for (Integer i = 7; i < 9; ++i)
+    EXPECT_EQ(window->Items(i)->Checked(), window->Items(i)->Caption() == other->Caption());
+}
