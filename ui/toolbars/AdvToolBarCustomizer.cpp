@@ -152,7 +152,9 @@ void TAdvToolBarCustomizer::SetFileName(const String& Value) {
 
 void TAdvToolBarCustomizer::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation != opRemove || BeingDestroyed(this)) return;
+  if (Operation != opRemove) return;
+  // Links are dropped also while this goes with its owner: the toolbar may be
+  // freed first (as a child control) and must not be reached afterwards.
   if (AComponent == FAdvToolBar) {
     FAdvToolBar = nullptr;
     FDeleteItems.Clear();
@@ -160,6 +162,7 @@ void TAdvToolBarCustomizer::Notification(TComponent* AComponent, TOperation Oper
   }
   if (AComponent == FLargeImages) FLargeImages = nullptr;
   if (AComponent == FSmallImages) FSmallImages = nullptr;
+  if (BeingDestroyed(this)) return;
   FDeleteItems.Remove(AComponent);
   FCreated.Remove(AComponent);
 }

@@ -80,8 +80,14 @@ TATBPopupWindow::TATBPopupWindow(TComponent* AOwner, Integer /*Dummy*/) : TCusto
   FPopupPanel->SetParent(this);
 }
 
-TATBPopupWindow::~TATBPopupWindow() {
+TATBPopupWindow::~TATBPopupWindow() = default;
+
+// The panel goes with the window's child controls, before the destructor:
+// it lets go of the items while it still exists.
+void TATBPopupWindow::BeforeDestruction() {
   if (FPopupPanel) FPopupPanel->SetItems(nullptr);
+  FPopupPanel = nullptr;
+  TCustomForm::BeforeDestruction();
 }
 
 void TATBPopupWindow::CreateItems() {

@@ -62,6 +62,7 @@ class TATBPopupWindow : public TCustomForm {
 public:
   TATBPopupWindow(TComponent* AOwner, Integer Dummy);
   ~TATBPopupWindow() override;
+  void BeforeDestruction() override;
 
   TAdvCustomToolBar* AdvToolBar() const { return FAdvToolBar; }
   void SetAdvToolBar(TAdvCustomToolBar* Value) { FAdvToolBar = Value; }

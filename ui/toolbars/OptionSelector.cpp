@@ -146,15 +146,19 @@ TControlSelectorPanel::TControlSelectorPanel(TComponent* AOwner)
   FTimer->SetOnTimer([this](TObject*) { ReopenTimerTick(); });
 }
 
-TControlSelectorPanel::~TControlSelectorPanel() {
+TControlSelectorPanel::~TControlSelectorPanel() = default;
+
+void TControlSelectorPanel::BeforeDestruction() {
   // Controls still shown here go back to no parent rather than die with the
-  // panel: they belong to their toolbar.
+  // panel (child controls go before the destructor): they belong to their
+  // toolbar.
   FArranging = true;
   std::vector<TControl*> shown;
   for (Integer i = 0; i < FControlList->Count(); ++i) shown.push_back(ControlListItem(i));
   FControlList->Clear();
   for (TControl* c : shown)
     if (c->Parent() == this && FSeparatorList->IndexOf(c) < 0) c->SetParent(nullptr);
+  TOptionSelectorPanel::BeforeDestruction();
 }
 
 TOptionSelectorWindow* TControlSelectorPanel::OwnerWindow() const {

@@ -118,6 +118,7 @@ class TControlSelectorPanel : public TOptionSelectorPanel {
 public:
   explicit TControlSelectorPanel(TComponent* AOwner);
   ~TControlSelectorPanel() override;
+  void BeforeDestruction() override;
 
   // Re-parents the control into the panel and lists it (once); -1 for nullptr.
   Integer AddControl(TControl* AControl);
