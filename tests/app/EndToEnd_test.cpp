@@ -4,82 +4,23 @@
 // save again. Screenshots of every step stay in the build folder.
 #include <gtest/gtest.h>
 
-#include "support/VirtualX.h"
+#include "XDriver.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-std::string Read(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-struct Driver {
-  std::string display;
-  Display* d = nullptr;
-  fs::path shots;
-  int shot = 0;
-
-  void Run(const std::string& args) {
-    std::string cmd = "DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
-  static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  void Click(int x, int y) {
-    Run("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    Pause(400);
-  }
-  // Menu bar entries and their items, in screen pixels of the frame at the
-  // top left corner.
-  void Menu(int barX, int itemY) {
-    Click(barX, 9);
-    Click(barX + 30, itemY);
-  }
-  // Waits for a top-level window whose title starts with the text.
-  bool WaitTitle(const std::string& title) {
-    std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
-                      "' >/dev/null 2>&1";
-    auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end) {
-      if (std::system(cmd.c_str()) == 0) return true;
-      Pause(100);
-    }
-    return false;
-  }
-  // Keeps the screen as a PPM picture under the build folder.
-  void Shot(const std::string& name) {
-    XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, 1024, 768, AllPlanes, ZPixmap);
-    if (!img) return;
-    char prefix[8];
-    std::snprintf(prefix, sizeof prefix, "%02d-", ++shot);
-    std::ofstream f(shots / (prefix + name + ".ppm"), std::ios::binary);
-    f << "P6\n1024 768\n255\n";
-    for (int y = 0; y < 768; ++y)
-      for (int x = 0; x < 1024; ++x) {
-        unsigned long p = XGetPixel(img, x, y);
-        char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
-        f.write(rgb, 3);
-      }
-    XDestroyImage(img);
-  }
-};
+using app_test::ReadFile;
+using Driver = app_test::XDriver;
 
 // Menu bar positions (the frame's menu at the screen's top left, above the
 // ribbon).
@@ -96,40 +37,18 @@ constexpr At kDrawingTab{142, 64}, kLine{25, 88}, kArc{23, 108}, kConfirm{265, 1
 constexpr At kOrb{24, 44}, kPreferences{117, 231};
 
 TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 || std::system("command -v xdotool >/dev/null") != 0)
-    GTEST_SKIP() << "no virtual X server or xdotool";
-  kestrane_test::Child server;
-  int display = kestrane_test::StartVirtualX(server, "1024x768x24");
-  ASSERT_GE(display, 0);
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   Driver drv;
-  drv.display = ":" + std::to_string(display);
-  drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-screenshots";
-  fs::remove_all(drv.shots);
-  fs::create_directories(drv.shots);
-  // The program starts from its default settings and window placement (the
-  // positions clicked below are those of a main window as wide as the screen),
-  // not from what an earlier run left.
-  fs::remove(fs::path(KESTRANE_PROGRAM_DIR) / "Kestrane.ini");
+  drv.KeepShotsIn("end-to-end-screenshots");
+  // The positions clicked below are those of a main window as wide as the
+  // screen.
+  app_test::ForgetProgramSettings();
 
-  fs::path work = fs::temp_directory_path() / ("kestrane-e2e-" + std::to_string(::getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work);
+  const fs::path work = app_test::NewWorkFolder("kestrane-e2e");
   fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", work / "shaft.dw1");
-  const std::string original = Read(work / "shaft.dw1");
+  const std::string original = ReadFile(work / "shaft.dw1");
 
-  kestrane_test::Child program;
-  program.pid = ::fork();
-  if (program.pid == 0) {
-    ::setenv("DISPLAY", drv.display.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execl(KESTRANE_PROGRAM_DIR "/kestrane", "kestrane", (work / "shaft.dw1").c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  drv.d = XOpenDisplay(drv.display.c_str());
-  ASSERT_NE(drv.d, nullptr);
-  ASSERT_TRUE(drv.WaitTitle("Kestrane")) << "the main window did not open";
-  Driver::Pause(1500);
+  ASSERT_NO_FATAL_FAILURE(drv.Start({(work / "shaft.dw1").string()}));
   drv.Shot("opened");
 
   // The ribbon's second page holds the drawing tools, Confirm and Back.
@@ -160,10 +79,10 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   ASSERT_TRUE(fs::exists(saved)) << "Save as wrote nothing";
   Driver::Pause(300);
   drv.Shot("saved-as");
-  const std::string first = Read(saved);
+  const std::string first = ReadFile(saved);
   EXPECT_EQ(first.rfind("[Common]", 0), 0u) << "a drawing file";
   EXPECT_NE(first, original) << "the line and the arc are in the saved drawing";
-  EXPECT_EQ(Read(work / "shaft.dw1"), original) << "the opened file is left as it was";
+  EXPECT_EQ(ReadFile(work / "shaft.dw1"), original) << "the opened file is left as it was";
 
   // Close (eighth item), then File > Reopen > the newest entry.
   drv.Menu(kFile, Row(8));
@@ -179,78 +98,24 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   fs::remove(saved);
   drv.Menu(kFile, Row(6));
   for (int i = 0; i < 30 && !fs::exists(saved); ++i) Driver::Pause(100);
-  EXPECT_EQ(Read(saved), first);
+  EXPECT_EQ(ReadFile(saved), first);
 
   // Exit (tenth item): nothing is modified, the program ends cleanly.
   drv.Menu(kFile, Row(10));
-  EXPECT_EQ(program.Wait(20), 0);
-  XCloseDisplay(drv.d);
+  EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(work);
-}
-
-// The position of the first visible window whose title starts with the text
-// and that is at most MaxWidth wide (no window manager: the client's own).
-bool WindowAt(const std::string& display, const std::string& title, int& x, int& y, int MaxWidth = 10000) {
-  std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
-                    "' getwindowgeometry --shell %@ 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char line[256];
-  int wx = 0, wy = 0, width = 0;
-  bool found = false;
-  while (std::fgets(line, sizeof line, p)) {
-    std::sscanf(line, "X=%d", &wx);
-    std::sscanf(line, "Y=%d", &wy);
-    if (std::sscanf(line, "WIDTH=%d", &width) == 1 && !found && width <= MaxWidth) {
-      x = wx;
-      y = wy;
-      found = true;
-    }
-  }
-  ::pclose(p);
-  return found;
-}
-
-bool WaitGone(const std::string& display, const std::string& title) {
-  std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title + "' >/dev/null 2>&1";
-  auto end = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < end) {
-    if (std::system(cmd.c_str()) != 0) return true;
-    Driver::Pause(100);
-  }
-  return false;
 }
 
 // The preferences, DXF import and about windows open from their commands
 // with the texts of their language files, and close as their buttons say.
 TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 || std::system("command -v xdotool >/dev/null") != 0)
-    GTEST_SKIP() << "no virtual X server or xdotool";
-  kestrane_test::Child server;
-  int display = kestrane_test::StartVirtualX(server, "1024x768x24");
-  ASSERT_GE(display, 0);
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   Driver drv;
-  drv.display = ":" + std::to_string(display);
-  drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-windows";
-  fs::remove_all(drv.shots);
-  fs::create_directories(drv.shots);
-  // The program starts from its default settings and window placement (the
-  // positions clicked below are those of a main window as wide as the screen),
-  // not from what an earlier run left.
-  fs::remove(fs::path(KESTRANE_PROGRAM_DIR) / "Kestrane.ini");
-
-  kestrane_test::Child program;
-  program.pid = ::fork();
-  if (program.pid == 0) {
-    ::setenv("DISPLAY", drv.display.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execl(KESTRANE_PROGRAM_DIR "/kestrane", "kestrane", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  drv.d = XOpenDisplay(drv.display.c_str());
-  ASSERT_NE(drv.d, nullptr);
-  ASSERT_TRUE(drv.WaitTitle("Kestrane")) << "the main window did not open";
-  Driver::Pause(1500);
+  drv.KeepShotsIn("end-to-end-windows");
+  // The positions clicked below are those of a main window as wide as the
+  // screen.
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
   int x = 0, y = 0;
 
   // The orb button's application menu > Preferences; Esc applies and closes it.
@@ -261,51 +126,41 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   Driver::Pause(300);
   drv.Shot("preferences");
   drv.Run("key Escape");
-  EXPECT_TRUE(WaitGone(drv.display, "Preferences"));
+  EXPECT_TRUE(drv.WaitGone("Preferences"));
 
   // File > Import... (fourth item): Cancel closes it without a drawing.
   drv.Menu(kFile, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Import...v 1.0 from DXF R14")) << "the import did not open";
   Driver::Pause(300);
   drv.Shot("import");
-  ASSERT_TRUE(WindowAt(drv.display, "Import", x, y));
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 365, y + 124);
-  EXPECT_TRUE(WaitGone(drv.display, "Import"));
+  EXPECT_TRUE(drv.WaitGone("Import"));
   // Again, with a file typed in: Import closes it and opens the drawing.
   drv.Menu(kFile, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Import"));
-  ASSERT_TRUE(WindowAt(drv.display, "Import", x, y));
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 200, y + 22);
   drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/line_without_z.dxf'");
   drv.Click(x + 270, y + 124);
-  EXPECT_TRUE(WaitGone(drv.display, "Import"));
+  EXPECT_TRUE(drv.WaitGone("Import"));
   Driver::Pause(500);
   drv.Shot("imported");
-  {
-    // The new drawing window shows the imported profile filled in layer 1's
-    // colour (yellow).
-    XImage* img = XGetImage(drv.d, DefaultRootWindow(drv.d), 0, 0, 768, 560, AllPlanes, ZPixmap);
-    ASSERT_NE(img, nullptr);
-    int yellow = 0;
-    for (int py = 0; py < 560; py += 2)
-      for (int px = 0; px < 768; px += 2)
-        if ((XGetPixel(img, px, py) & 0xFFFFFF) == 0xFFFF00) ++yellow;
-    XDestroyImage(img);
-    EXPECT_GT(yellow, 100) << "no imported drawing on the screen";
-  }
+  // The new drawing window shows the imported profile filled in layer 1's
+  // colour (yellow).
+  EXPECT_GT(drv.Count(0, 0, 768, 560, 0xFFFF00, 2), 100) << "no imported drawing on the screen";
 
   // Help > About ...: OK closes it.
   drv.Menu(kHelp, Row(1));
   ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
   Driver::Pause(300);
   drv.Shot("about");
-  ASSERT_TRUE(WindowAt(drv.display, "About", x, y));
+  ASSERT_TRUE(drv.WindowAt("About", x, y));
   drv.Click(x + 307, y + 204);
-  EXPECT_TRUE(WaitGone(drv.display, "About"));
+  EXPECT_TRUE(drv.WaitGone("About"));
 
   // The imported drawing is new and unsaved; the program is ended by the
   // test (the clean exit is the test above).
-  XCloseDisplay(drv.d);
 }
 
 }  // namespace
@@ -335,34 +190,12 @@ long CpuTicks(pid_t pid) {
 // drawing and close with Esc; the turning preview leaves most of a processor
 // core free.
 TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 || std::system("command -v xdotool >/dev/null") != 0)
-    GTEST_SKIP() << "no virtual X server or xdotool";
-  kestrane_test::Child server;
-  int display = kestrane_test::StartVirtualX(server, "1024x768x24");
-  ASSERT_GE(display, 0);
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   Driver drv;
-  drv.display = ":" + std::to_string(display);
-  drv.shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "end-to-end-print-preview";
-  fs::remove_all(drv.shots);
-  fs::create_directories(drv.shots);
-  fs::path work = fs::temp_directory_path() / ("kestrane-e2e-pp-" + std::to_string(::getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work);
+  drv.KeepShotsIn("end-to-end-print-preview");
+  const fs::path work = app_test::NewWorkFolder("kestrane-e2e-pp");
   fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", work / "shaft.dw1");
-
-  kestrane_test::Child program;
-  program.pid = ::fork();
-  if (program.pid == 0) {
-    ::setenv("DISPLAY", drv.display.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::execl(KESTRANE_PROGRAM_DIR "/kestrane", "kestrane", (work / "shaft.dw1").c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  drv.d = XOpenDisplay(drv.display.c_str());
-  ASSERT_NE(drv.d, nullptr);
-  ASSERT_TRUE(drv.WaitTitle("Kestrane")) << "the main window did not open";
-  Driver::Pause(1500);
+  ASSERT_NO_FATAL_FAILURE(drv.Start({(work / "shaft.dw1").string()}));
 
   // File > Print (ninth item): the print preview with its language texts.
   drv.Menu(kFile, Row(9));
@@ -370,7 +203,7 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   Driver::Pause(500);
   drv.Shot("print-preview");
   drv.Run("key Escape");
-  EXPECT_TRUE(WaitGone(drv.display, "Print preview"));
+  EXPECT_TRUE(drv.WaitGone("Print preview"));
   Driver::Pause(1000);
 
   // Tools > Spinning preview (fourth item).
@@ -380,9 +213,9 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   Driver::Pause(1500);
   drv.Shot("spinning-1");
   const auto from = Clock::now();
-  const long before = CpuTicks(program.pid);
+  const long before = CpuTicks(drv.program.pid);
   Driver::Pause(3000);
-  const long used = CpuTicks(program.pid) - before;
+  const long used = CpuTicks(drv.program.pid) - before;
   const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
   drv.Shot("spinning-2");
   const double share = double(used) / double(::sysconf(_SC_CLK_TCK)) / seconds;
@@ -390,8 +223,7 @@ TEST(EndToEnd, PrintWindowAndSpinningPreviewOpenFromTheirCommandsAndClose) {
   // fast as the message loop runs took all of it.
   EXPECT_LT(share, 0.7) << "the turning preview keeps a processor core busy";
   drv.Run("key Escape");
-  EXPECT_TRUE(WaitGone(drv.display, "Spinning preview"));
+  EXPECT_TRUE(drv.WaitGone("Spinning preview"));
 
-  XCloseDisplay(drv.d);
   fs::remove_all(work);
 }

@@ -189,15 +189,7 @@ void RunOnX() {
 }
 
 TEST(ToolWindowsOnX, EachWindowOpensFromItsCommandWithItsTextsAndOkApplies) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
-    GTEST_SKIP() << "no virtual X server or xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
 }
 
 }  // namespace

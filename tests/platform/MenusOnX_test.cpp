@@ -3,11 +3,6 @@
 // through the X server) closes it.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "platform/Menus.h"
@@ -32,7 +27,7 @@ LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   }
   if (m == WM_TIMER && w == 1) {
     KillTimer(h, 1);
-    EXPECT_EQ(std::system("xdotool mousemove 600 420 click 1"), 0);
+    EXPECT_TRUE(kestrane_test::RealClick(600, 420));
     gClicked = true;
     // Should the click not end the menu, the test must still end.
     SetTimer(h, 2, 5000, nullptr);
@@ -71,15 +66,7 @@ void RunInWindow() {
 }
 
 TEST(MenusOnX, ARealClickOutsideClosesThePopup) {
-  if (std::getenv(kInsideX)) {
-    RunInWindow();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
-    GTEST_SKIP() << "no virtual X server or xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "640x480x24", 60);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunInWindow, "640x480x24", 60);
 }
 
 }  // namespace

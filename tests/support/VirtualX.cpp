@@ -36,6 +36,20 @@ int Child::Wait(double seconds) {
   return -1;
 }
 
+bool HaveProgram(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t from = 0;
+  while (from <= dirs.size()) {
+    size_t to = dirs.find(':', from);
+    if (to == std::string::npos) to = dirs.size();
+    const std::string dir = to > from ? dirs.substr(from, to - from) : ".";
+    if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
 int StartVirtualX(Child& server, const char* screenSize) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
@@ -75,6 +89,28 @@ int RerunCurrentTestOnVirtualX(const char* insideEnv, const char* screenSize, do
     ::_exit(127);
   }
   return run.Wait(seconds);
+}
+
+void TestOnVirtualX(const char* insideEnv, const std::function<void()>& onX, const char* screenSize,
+                    double seconds, bool sendsInput) {
+  if (std::getenv(insideEnv)) {
+    onX();
+    return;
+  }
+  if (!HaveProgram("Xvfb")) GTEST_SKIP() << "no virtual X server";
+  if (sendsInput && !HaveProgram("xdotool")) GTEST_SKIP() << "no xdotool";
+  const int status = RerunCurrentTestOnVirtualX(insideEnv, screenSize, seconds);
+  ASSERT_NE(status, -2) << "the virtual X server did not start";
+  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+}
+
+bool Xdo(const std::string& args, const std::string& display) {
+  const std::string cmd = (display.empty() ? "" : "DISPLAY=" + display + " ") + "xdotool " + args + " >/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+bool RealClick(int x, int y, const std::string& display) {
+  return Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1", display);
 }
 
 }  // namespace kestrane_test

@@ -1,7 +1,10 @@
 #pragma once
-// Child processes and a virtual X server for the tests that need a real
-// window system.
+// Child processes, a virtual X server and real input through it for the
+// tests that need a real window system.
 #include <sys/types.h>
+
+#include <functional>
+#include <string>
 
 namespace kestrane_test {
 
@@ -14,6 +17,9 @@ struct Child {
   int Wait(double seconds);
 };
 
+// True when an executable of the name is on the search path.
+bool HaveProgram(const char* name);
+
 // Starts a virtual X server with one screen of the given size on a free
 // display and returns the display's number (-1 when it did not start).
 int StartVirtualX(Child& server, const char* screenSize = "1024x768x24");
@@ -24,5 +30,19 @@ int StartVirtualX(Child& server, const char* screenSize = "1024x768x24");
 // now runs on the server). Returns the child's exit status, -1 when it did
 // not end within `seconds`, -2 when the server did not start.
 int RerunCurrentTestOnVirtualX(const char* insideEnv, const char* screenSize, double seconds);
+
+// The whole of a test that runs itself on a virtual X server: in the run on
+// the server (`insideEnv` set) it does `onX`; otherwise it skips without the
+// server (or without xdotool, when the test sends real input), runs the
+// current test again on a new server and reports how that run ended.
+void TestOnVirtualX(const char* insideEnv, const std::function<void()>& onX, const char* screenSize,
+                    double seconds, bool sendsInput = true);
+
+// xdotool with the arguments, sent to the X server `display` (empty: the
+// one DISPLAY names); true when it succeeded. What it prints on its
+// standard output (the windows a search found) is dropped.
+bool Xdo(const std::string& args, const std::string& display = {});
+// A real click of the left button at a point of the screen.
+bool RealClick(int x, int y, const std::string& display = {});
 
 }  // namespace kestrane_test

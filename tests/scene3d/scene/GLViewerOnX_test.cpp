@@ -6,11 +6,6 @@
 
 #include "support/VirtualX.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -31,8 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kInsideX = "KESTRANE_VIEWER_ON_X";
-
-using kestrane_test::Child;
 
 // Handles the window system's messages until `done` or `ms` have passed.
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
@@ -120,29 +113,8 @@ void RunInWindow() {
 }
 
 TEST(ViewerOnX, AResizeChangesTheViewportAndAPaintRendersOneFrame) {
-  if (std::getenv(kInsideX)) {
-    RunInWindow();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
-  if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
-  Child server;
-  int display = kestrane_test::StartVirtualX(server, "640x480x24");
-  ASSERT_GE(display, 0) << "the virtual X server did not start";
-  std::string name = ":" + std::to_string(display);
-  std::string filter = std::string("--gtest_filter=") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  Child run;
-  run.pid = ::fork();
-  if (run.pid == 0) {
-    ::setenv("DISPLAY", name.c_str(), 1);
-    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv(kInsideX, "1", 1);
-    ::execl("/proc/self/exe", "scene3d_scene_tests", filter.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  EXPECT_EQ(run.Wait(120), 0) << "the run on the virtual X server failed (its report is above)";
+  if (!std::getenv(kInsideX) && !GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+  kestrane_test::TestOnVirtualX(kInsideX, RunInWindow, "640x480x24", 120, false);
 }
 
 }  // namespace

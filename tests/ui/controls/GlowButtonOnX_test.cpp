@@ -5,9 +5,6 @@
 
 #include <QTimer>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "classlib/Forms.h"
@@ -23,10 +20,7 @@ namespace {
 constexpr const char* kInsideX = "KESTRANE_GLOW_BUTTON_ON_X";
 
 // A real click at a screen point, through the X server's test input.
-bool RealClick(int x, int y) {
-  const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-  return std::system(cmd.c_str()) == 0;
-}
+using kestrane_test::RealClick;
 
 void RunOnX() {
   using namespace kestrane_test;
@@ -76,15 +70,7 @@ void RunOnX() {
 }
 
 TEST(GlowButtonOnX, DroppedDownIsClearedWhenTheMenuClosesByAClickOutside) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
-  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
 }
 
 }  // namespace

@@ -4,11 +4,8 @@
 // engine, and a real click outside closes it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -58,15 +55,15 @@ void RunOnX() {
   std::atomic<bool> clicked{false}, done{false};
   std::thread input([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(std::system("xdotool mousemove 120 120 click 3"), 0);
+    EXPECT_TRUE(kestrane_test::Xdo("mousemove 120 120 click 3"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(std::system("xdotool mousemove 600 420 click 1"), 0);
+    EXPECT_TRUE(kestrane_test::RealClick(600, 420));
     clicked = true;
     // Should the click not end the menu, Escape does, so the test ends.
     for (int i = 0; i < 50 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!done) {
       ADD_FAILURE() << "the click outside did not close the menu";
-      (void)std::system("xdotool key Escape");
+      kestrane_test::Xdo("key Escape");
     }
   });
   EXPECT_TRUE(PumpFor(12000, [&] { return closed > 0; })) << "the menu did not open and close";
@@ -87,15 +84,7 @@ void RunOnX() {
 }
 
 TEST(AdvMenusOnX, RightClickShowsTheOwnerDrawnPopupAndAClickOutsideClosesIt) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0 || ::access("/usr/bin/xdotool", X_OK) != 0)
-    GTEST_SKIP() << "no virtual X server or xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "640x480x24", 60);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "640x480x24", 60);
 }
 
 }  // namespace

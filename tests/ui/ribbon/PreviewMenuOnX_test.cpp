@@ -3,9 +3,6 @@
 // open the menu, run an item and close the menu outside it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,10 +17,7 @@ namespace {
 
 constexpr const char* kInsideX = "KESTRANE_PREVIEW_MENU_ON_X";
 
-bool RealClick(int x, int y) {
-  const std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
-  return std::system(cmd.c_str()) == 0;
-}
+using kestrane_test::RealClick;
 
 void RunOnX() {
   using namespace kestrane_test;
@@ -76,9 +70,9 @@ void RunOnX() {
   ASSERT_TRUE(RealClick(orb.X, orb.Y));
   ASSERT_TRUE(PumpFor(3000, [&] { return menu->IsMenuVisible(); }));
   PumpFor(300);
-  EXPECT_EQ(std::system("xdotool key Down"), 0);
+  EXPECT_TRUE(kestrane_test::Xdo("key Down"));
   PumpFor(300);
-  EXPECT_EQ(std::system("xdotool key Return"), 0);
+  EXPECT_TRUE(kestrane_test::Xdo("key Return"));
   EXPECT_TRUE(PumpFor(3000, [&] { return clicked.size() == 2 && !menu->IsMenuVisible(); }));
   EXPECT_EQ(clicked, (std::vector<int>{1, 0}));
   FreeObject(form);
@@ -86,15 +80,7 @@ void RunOnX() {
 }
 
 TEST(PreviewMenuOnX, TheOrbOpensTheMenuAnItemRunsAndAClickOutsideCloses) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
-  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
 }
 
 }  // namespace

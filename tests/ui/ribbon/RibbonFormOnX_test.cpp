@@ -5,9 +5,6 @@
 // active tab collapses the ribbon.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +20,7 @@ namespace {
 
 constexpr const char* kInsideX = "KESTRANE_RIBBON_FORM_ON_X";
 
-bool Xdo(const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; }
+using kestrane_test::Xdo;
 bool RealPress(int x, int y) {
   return Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2 mouseup 1");
 }
@@ -113,15 +110,7 @@ void RunOnX() {
 }
 
 TEST(RibbonFormOnX, EdgePressResizesCaptionPressMovesDoubleClickMaximises) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
-  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
 }
 
 }  // namespace

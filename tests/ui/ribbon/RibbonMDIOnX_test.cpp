@@ -2,9 +2,7 @@
 // again on a virtual X server, maximises a drawing window and restores it
 // with real clicks on the ribbon's buttons.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "classlib/Forms.h"
@@ -18,10 +16,7 @@ namespace {
 
 constexpr const char* kInsideX = "KESTRANE_RIBBON_MDI_ON_X";
 
-bool Xdo(const std::string& args) { return std::system(("xdotool " + args).c_str()) == 0; }
-bool RealClick(int x, int y) {
-  return Xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
+using kestrane_test::RealClick;
 
 struct TFrame : TAdvToolBarForm {
   explicit TFrame(TComponent* o) : TAdvToolBarForm(o) {}
@@ -66,15 +61,7 @@ void RunOnX() {
 }
 
 TEST(RibbonMDIOnX, MaximisedChildShowsTheButtonsAndARealClickRestoresIt) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no virtual X server";
-  if (::access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "no xdotool";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 120);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed (its report is above)";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
 }
 
 }  // namespace

@@ -213,15 +213,7 @@ void RunOnX() {
 }
 
 TEST(FloatingToolBarOnX, AToolBarIsDraggedIntoAnotherRowAndFloated) {
-  if (std::getenv(kInsideX)) {
-    RunOnX();
-    return;
-  }
-  if (std::system("command -v xdotool >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xdotool or Xvfb missing";
-  const int status = kestrane_test::RerunCurrentTestOnVirtualX(kInsideX, "1024x768x24", 60);
-  ASSERT_NE(status, -2) << "the virtual X server did not start";
-  EXPECT_EQ(status, 0) << "the run on the virtual X server failed";
+  kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 60);
 }
 
 }  // namespace

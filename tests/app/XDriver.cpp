@@ -1,0 +1,181 @@
+#include "XDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+constexpr int kWidth = 1024, kHeight = 768;
+}
+
+bool CanDriveProgramOnX() { return kestrane_test::HaveProgram("Xvfb") && kestrane_test::HaveProgram("xdotool"); }
+
+void ForgetProgramSettings() { fs::remove(fs::path(KESTRANE_PROGRAM_DIR) / "Kestrane.ini"); }
+
+fs::path NewWorkFolder(const std::string& prefix) {
+  const fs::path work = fs::temp_directory_path() / (prefix + "-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work);
+  return work;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+XDriver::~XDriver() {
+  if (d) XCloseDisplay(d);
+  program.Kill();
+  server.Kill();
+}
+
+void XDriver::KeepShotsIn(const std::string& folder) {
+  shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / folder;
+  fs::remove_all(shots);
+  fs::create_directories(shots);
+}
+
+void XDriver::Launch(const std::vector<std::string>& args) {
+  const int number = kestrane_test::StartVirtualX(server, "1024x768x24");
+  ASSERT_GE(number, 0) << "the virtual X server did not start";
+  display = ":" + std::to_string(number);
+  std::vector<char*> argv{const_cast<char*>("kestrane")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  program.pid = ::fork();
+  if (program.pid == 0) {
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::execv(KESTRANE_PROGRAM_DIR "/kestrane", argv.data());
+    ::_exit(127);
+  }
+  d = XOpenDisplay(display.c_str());
+  ASSERT_NE(d, nullptr);
+}
+
+void XDriver::Start(const std::vector<std::string>& args) {
+  ASSERT_NO_FATAL_FAILURE(Launch(args));
+  ASSERT_TRUE(WaitTitle("Kestrane")) << "the main window did not open";
+  Pause(1500);
+}
+
+void XDriver::Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void XDriver::Run(const std::string& args) {
+  ASSERT_TRUE(kestrane_test::Xdo(args, display)) << "xdotool " << args;
+}
+
+void XDriver::Click(int x, int y, int count) {
+  Run("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) + " click --repeat " +
+      std::to_string(count) + " --delay 80 1");
+  // Well beyond the double-click time: the next click is a click of its own.
+  Pause(count > 1 ? 1500 : settle);
+}
+
+void XDriver::Menu(int barX, int itemY) {
+  Click(barX, 9);
+  Click(barX + 30, itemY);
+}
+
+bool XDriver::WaitTitle(const std::string& title, int seconds) {
+  const std::string search = "search --onlyvisible --name '^" + title + "'";
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (kestrane_test::Xdo(search, display)) return true;
+    Pause(100);
+  }
+  return false;
+}
+
+bool XDriver::WaitGone(const std::string& title, int seconds) {
+  const std::string search = "search --onlyvisible --name '^" + title + "'";
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (!kestrane_test::Xdo(search, display)) return true;
+    Pause(100);
+  }
+  return false;
+}
+
+bool XDriver::WindowAt(const std::string& title, int& x, int& y) {
+  const std::string cmd = "DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
+                          "' getwindowgeometry --shell %@ 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char line[256];
+  int wx = 0, wy = 0;
+  bool found = false;
+  // One block of lines per window, its position before its size.
+  while (std::fgets(line, sizeof line, p)) {
+    std::sscanf(line, "X=%d", &wx);
+    std::sscanf(line, "Y=%d", &wy);
+    if (!found && std::strncmp(line, "WIDTH=", 6) == 0) {
+      x = wx;
+      y = wy;
+      found = true;
+    }
+  }
+  ::pclose(p);
+  return found;
+}
+
+unsigned long XDriver::Pixel(int x, int y) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  unsigned long p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return p;
+}
+
+bool XDriver::WaitPixel(int x, int y, unsigned long rgb, int seconds) {
+  auto end = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < end) {
+    if (Pixel(left + x, top + y) == rgb) return true;
+    Pause(100);
+  }
+  return false;
+}
+
+int XDriver::Count(int x0, int y0, int x1, int y1, unsigned long rgb, int step) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), left + x0, top + y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  int n = 0;
+  for (int y = 0; y < y1 - y0; y += step)
+    for (int x = 0; x < x1 - x0; x += step) n += (XGetPixel(img, x, y) & 0xFFFFFF) == rgb;
+  XDestroyImage(img);
+  return n;
+}
+
+void XDriver::Shot(const std::string& name) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+  if (!img) return;
+  char prefix[8];
+  std::snprintf(prefix, sizeof prefix, "%02d-", ++shot);
+  std::ofstream f(shots / (prefix + name + ".ppm"), std::ios::binary);
+  f << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      unsigned long p = XGetPixel(img, x, y);
+      char rgb[3] = {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+      f.write(rgb, 3);
+    }
+  XDestroyImage(img);
+}
+
+}  // namespace app_test

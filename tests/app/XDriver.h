@@ -1,0 +1,87 @@
+#pragma once
+// The built program on a virtual X server of its own, driven by real X input
+// events as a person drives it, with screenshots of its steps kept in the
+// build folder. The window system's own headers stay out of here: their
+// names clash with the class library's.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/VirtualX.h"
+
+struct _XDisplay;  // the window system's Display
+
+namespace app_test {
+
+// Whether this machine has the virtual X server and xdotool.
+bool CanDriveProgramOnX();
+
+// The program starts from its default settings and window placement, not
+// from what an earlier run left beside it.
+void ForgetProgramSettings();
+
+// A new empty folder under the temporary folder, named after the prefix and
+// this process; the test removes it when it passed.
+std::filesystem::path NewWorkFolder(const std::string& prefix);
+
+// A file's bytes.
+std::string ReadFile(const std::filesystem::path& p);
+
+class XDriver {
+public:
+  XDriver() = default;
+  XDriver(const XDriver&) = delete;
+  XDriver& operator=(const XDriver&) = delete;
+  // Closes the connection, then ends the program (when it still runs) and
+  // the server.
+  ~XDriver();
+
+  std::string display;      // the server's name, ":N"
+  _XDisplay* d = nullptr;   // this test's own connection to it
+  kestrane_test::Child server, program;
+  std::filesystem::path shots;
+  int shot = 0;
+  // Clicks, WaitPixel and Count are at points relative to this screen
+  // position (a window's client origin, see Locate).
+  int left = 0, top = 0;
+  // How long a click is given to take effect, in milliseconds.
+  int settle = 400;
+
+  // Screenshots go to the folder of the name beside the test binaries,
+  // emptied first.
+  void KeepShotsIn(const std::string& folder);
+  // Starts a 1024x768 virtual X server, the program on it with the
+  // arguments, and opens this test's connection to the server.
+  void Launch(const std::vector<std::string>& args = {});
+  // Launch, then waits for the main window and lets it settle.
+  void Start(const std::vector<std::string>& args = {});
+
+  static void Pause(int ms);
+  // xdotool with the arguments on the server.
+  void Run(const std::string& args);
+  // A click (count > 1: so many in quick succession) at the point.
+  void Click(int x, int y, int count = 1);
+  // Menu bar entries and their items, in pixels of the frame at the screen's
+  // top left corner.
+  void Menu(int barX, int itemY);
+  // Waits for a visible top-level window whose title starts with the text.
+  bool WaitTitle(const std::string& title, int seconds = 20);
+  // Waits until no visible window's title starts with the text.
+  bool WaitGone(const std::string& title, int seconds = 10);
+  // The screen position of the first visible window whose title starts
+  // with the text (no window manager: the client's own).
+  bool WindowAt(const std::string& title, int& x, int& y);
+  // Makes that window's position the origin of the clicks.
+  bool Locate(const std::string& title) { return WindowAt(title, left, top); }
+  // The screen's pixel as 0xRRGGBB.
+  unsigned long Pixel(int x, int y);
+  // Waits until the pixel at the point has the colour.
+  bool WaitPixel(int x, int y, unsigned long rgb, int seconds = 15);
+  // Pixels of the colour within a rectangle, looking at every step-th
+  // pixel of every step-th row.
+  int Count(int x0, int y0, int x1, int y1, unsigned long rgb, int step = 1);
+  // Keeps the screen as a numbered PPM picture in the screenshot folder.
+  void Shot(const std::string& name);
+};
+
+}  // namespace app_test
