@@ -1141,7 +1141,7 @@ void TFMain::Export1Click() {
   auto dlg = std::unique_ptr<TSaveDialog>(CreateObject<TSaveDialog>(this));
   dlg->SetName(u"SD2");
   dlg->SetDefaultExt(u"dxf");
-  dlg->SetFilter(u"Soubory DXF (*.dxf)|*.dxf|Všechny soubory (*.*)|*.*");
+  dlg->SetFilter(u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*");
   dlg->SetTitle(u"Export...");
   dlg->SetInitialDir(Enviroment.DrawingsFolder);
   if (!dlg->Execute()) return;
