@@ -454,3 +454,34 @@ TEST_F(MainTest, PrintCentresItsWindowOnTheScreenEachTime) {
     EXPECT_EQ(at.y, expected.y);
   }
 }
+
+// A recent file's item opens its drawing once its click has returned: the
+// rebuild that follows frees the item.
+TEST_F(MainTest, AReopenItemOpensItsDrawingAfterItsClickReturned) {
+  const auto saved = main->Recent.Files;
+  const String a = SampleDrawing("r1.dw1"), b = SampleDrawing("r2.dw1");
+  main->Recent.Files = {};
+  main->Recent.AddNewHittedFile(a);
+  main->Recent.AddNewHittedFile(b);
+  main->ReloadReopenMenu();
+  TMenuItem* sub = main->Item(u"Reopen1");
+  ASSERT_NE(sub, nullptr);
+  TMenuItem* older = main->Item(u"Item1b_2");
+  ASSERT_NE(older, nullptr);
+  EXPECT_EQ(older->Caption(), a);
+  auto alive = older->AliveToken();
+  older->Click();
+  EXPECT_TRUE(*alive) << "nothing is rebuilt inside the click";
+  EXPECT_EQ(main->DrawingCount(), 0);
+  for (int i = 0; i < 20 && main->DrawingCount() == 0; ++i) {
+    platform::ProcessMessages(true);
+    Application->ProcessMessages();
+  }
+  ASSERT_EQ(main->DrawingCount(), 1);
+  EXPECT_EQ(main->ActiveDrawing()->Caption(), a);
+  EXPECT_FALSE(*alive) << "the menu was rebuilt";
+  EXPECT_EQ(main->Recent.Files[0], a) << "the chosen file moved to the top";
+  EXPECT_EQ(main->Item(u"Item1b_1")->Caption(), a);
+  main->Recent.Files = saved;
+  main->ReloadReopenMenu();
+}
