@@ -67,6 +67,8 @@ void TFCADMain::CreateComponents() {
   Im->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
     ImMouseUp(s, b, sh, x, y);
   };
+  // The drawing's cursors belong to the drawing: elsewhere the usual arrow.
+  Im->OnMouseLeave = [](TObject*) { Screen->SetCursor(crDefault); };
   for (Integer slot = 1; slot <= 3; ++slot)
     LoadCursorIntoSlot(slot, FHost->CursorFolder() + CursorFileName(slot));
   UndoEngineStart();

@@ -21,6 +21,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
+#include "classlib/Printers.h"
 #include "core/Language.h"
 #include "core/Placement.h"
 #include "core/TextNum.h"
@@ -608,14 +609,27 @@ void TFMain::Minimizeall1Click() {
 void TFMain::Print1Click() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
-  // The PDF printer always exists, so a printer is always available.
+  // Without a printer the print window has nothing to work for: the
+  // printer's complaint goes to the program's exception handler.
+  try {
+    Printer()->PrinterIndex();
+  } catch (Exception&) {
+    Application->HandleException(this);
+    return;
+  }
   if (!FPrintForm) FPrintForm = CreateObject<TFPrintForm>(this);
   FPrintForm->DC = w->DC;
   FPrintForm->DrawingPath = w->Caption();
   FPrintForm->Inch = SS->Inch;
   FPrintForm->LanguagePath = LanguagePath();
   FPrintForm->PlacementIni = Enviroment.ProgPath + u"Kestrane.ini";
-  FPrintForm->SetPosition(poScreenCenter);
+  // Centred on the screen each time it opens, also after the user moved it.
+  FPrintForm->SetPosition(poDesigned);
+  auto centred = [](Integer screen, Integer size) {
+    return std::max<Integer>(0, static_cast<Integer>(std::nearbyint((screen - size) / 2.0)));
+  };
+  FPrintForm->SetLeft(centred(Screen->Width(), FPrintForm->Width()));
+  FPrintForm->SetTop(centred(Screen->Height(), FPrintForm->Height()));
   FPrintForm->ShowModal();
   FPrintForm->DC = nullptr;
 }
@@ -883,6 +897,33 @@ void TFMain::DrawingClosed(TFCADMain*, Integer Remaining) {
 
 // ---- the Window menu's list of drawing windows --------------------------------------
 
+namespace {
+// A window's caption as a menu item shows it: every '&' doubled, so that a
+// path with an '&' shows as it is instead of marking an access key.
+String MenuCaptionOf(const String& Text) {
+  String caption;
+  for (Char c : Text) {
+    caption.push_back(c);
+    if (c == u'&') caption.push_back(u'&');
+  }
+  return caption;
+}
+// The text a menu item shows: a doubled '&' is one '&', a single one marks
+// the access key and is dropped.
+String ShownText(const String& Caption) {
+  String text;
+  for (size_t i = 0; i < Caption.size(); ++i) {
+    if (Caption[i] != u'&') {
+      text.push_back(Caption[i]);
+    } else if (i + 1 < Caption.size() && Caption[i + 1] == u'&') {
+      text.push_back(u'&');
+      ++i;
+    }
+  }
+  return text;
+}
+}  // namespace
+
 void TFMain::PostReloadClientWindows() {
   if (FWindowListTimer) FWindowListTimer->SetEnabled(true);
 }
@@ -904,7 +945,8 @@ void TFMain::ReloadClientWindows() {
   if (!drawings.empty()) {
     AddItem(window, u"Wokno_prep", u"-", nullptr);
     for (size_t i = 0; i < drawings.size(); ++i) {
-      TMenuItem* item = AddItem(window, u"Wokno_" + IntToStr(Integer(i)), drawings[i]->Caption(), nullptr);
+      TMenuItem* item =
+          AddItem(window, u"Wokno_" + IntToStr(Integer(i)), MenuCaptionOf(drawings[i]->Caption()), nullptr);
       item->OnClick = [this, item](TObject*) { WoknoClick(item); };
     }
   }
@@ -912,19 +954,12 @@ void TFMain::ReloadClientWindows() {
   SelectRightWindow();
 }
 
-namespace {
-String WithoutAmpersands(String Text) {
-  Text.erase(std::remove(Text.begin(), Text.end(), u'&'), Text.end());
-  return Text;
-}
-}  // namespace
-
 void TFMain::WoknoClick(TMenuItem* Item) {
   TMenuItem* window = Item ? Item->Parent() : nullptr;
   if (!window) return;
   for (Integer i = 0; i < window->Count(); ++i) window->Items(i)->SetChecked(false);
   Item->SetChecked(true);
-  const String caption = WithoutAmpersands(Item->Caption());
+  const String caption = ShownText(Item->Caption());
   for (Integer i = 0; i < MDIChildCount(); ++i)
     if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)); w && w->Caption() == caption) {
       w->Show();  // brings a drawing window to the front and activates it
@@ -939,7 +974,7 @@ void TFMain::SelectRightWindow() {
   if (!active || !window) return;
   for (Integer i = 0; i < window->Count(); ++i) {
     TMenuItem* item = window->Items(i);
-    item->SetChecked(item->Name().rfind(u"Wokno_", 0) == 0 && WithoutAmpersands(item->Caption()) == active->Caption());
+    item->SetChecked(item->Name().rfind(u"Wokno_", 0) == 0 && ShownText(item->Caption()) == active->Caption());
   }
 }
 

@@ -7,6 +7,7 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ModalSupport.h"
 #include "app/FNewDrawing.h"
+#include "app/FProportions.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
 #include "drawing/DXF.h"
@@ -34,8 +35,8 @@ struct DrawingCommandsTest : ::testing::Test {
     fs::remove_all(dir);
   }
   // A drawing window with an exact stock the dialog shows rounded.
-  TFCADMain* Open(double w, double h, bool face, double gap) {
-    const String path = FromUtf8(dir + "/d.dw1");
+  TFCADMain* Open(double w, double h, bool face, double gap, const char* name = "d.dw1") {
+    const String path = FromUtf8(dir + "/" + name);
     TDrawCurve dc(main->SS.get(), nullptr, w, h, 600, 400, face, gap);
     dc.SaveToFile(path);
     return main->OpenPath(path, false);
@@ -217,4 +218,107 @@ TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->ctrl);
   main->Glow(u"Tool_MoveCanvas")->SetDown(false);
+}
+
+TEST_F(DrawingCommandsTest, ToolsReplaceEachOtherAndBackLeavesTheContourAsItWas) {
+  TFCADMain* w = Open(100, 40, false, 0);
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  const oLCObjects before = dc.LCObjects;
+  const Integer steps = w->Undo().UMax;
+  const struct {
+    void (TFMain::*command)();
+    Integer which, points;
+  } tools[] = {{&TFMain::Tool_LineClick, 1, 2},        {&TFMain::Tool_ArcClick, 2, 4},
+               {&TFMain::Tool_line_arc_lineClick, 3, 6}, {&TFMain::Tool_arc_arcClick, 4, 8},
+               {&TFMain::Tool_arc_arc_arcClick, 5, 11},  {&TFMain::Tool_arc_line_arcClick, 6, 8},
+               {&TFMain::Tool_moveClick, 7, 2}};
+  // Each tool takes the place of the one before it.
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.which);
+    (main->*t.command)();
+    EXPECT_TRUE(dc.drawtest);
+    EXPECT_EQ(dc.DrawWhich, t.which);
+    EXPECT_EQ(dc.HowManyPoints, t.points);
+    EXPECT_EQ(FProportions->PanelKind, t.which);
+    EXPECT_TRUE(main->Glow(u"ConfirmDrawingBtn")->Enabled());
+  }
+  // A line whose end point is dragged, then given up.
+  main->Tool_LineClick();
+  const oMousePoint p = dc.MPoints[1];
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, p.x, p.y);
+  ASSERT_TRUE(dc.PointPress) << "the press takes the line's end";
+  for (Integer k = 1; k <= 6; ++k) w->ImMouseMove(w->Im, TShiftState{ssLeft}, p.x - 5 * k, p.y - 4 * k);
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{}, p.x - 30, p.y - 24);
+  EXPECT_NE(dc.MPoints[1], p) << "the point moved";
+  main->BackDrawingBtnClick();
+  EXPECT_FALSE(dc.drawtest);
+  EXPECT_EQ(dc.DrawWhich, 0);
+  EXPECT_EQ(FProportions->PanelKind, 0);
+  EXPECT_FALSE(main->Glow(u"ConfirmDrawingBtn")->Enabled());
+  EXPECT_EQ(dc.LCObjects, before) << "the contour is as it was";
+  EXPECT_EQ(dc.LeftPointReal, dc.LeftReal);
+  EXPECT_EQ(dc.RightPointReal, dc.RightReal);
+  EXPECT_EQ(w->Undo().UMax, steps) << "no step for a construction given up";
+}
+
+TEST_F(DrawingCommandsTest, MoveConfirmsItsOwnCopyAndTheClipboardServesEveryWindow) {
+  TFCADMain* a = Open(100, 60, false, 0);
+  ASSERT_NE(a, nullptr);
+  // The clipboard holds something else: the Move tool must not take it.
+  oLCObjectR stray{};
+  stray.StartPoint = {1, 2};
+  stray.EndPoint = {3, 4};
+  ClipBoard.LCObject.assign(1, stray);
+  Integer steps = a->Undo().UMax;
+  main->Tool_moveClick();
+  main->ConfirmDrawingBtnClick();
+  for (const oLCObjectR& e : a->DC->EditedLayer()) EXPECT_NE(e.StartPoint, stray.StartPoint);
+  EXPECT_EQ(a->Undo().UMax, steps + 1);
+
+  main->Copy1Click();
+  const oLCObject copied = ClipBoard.LCObject;
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied[0].EndPoint.y, 30) << "a's contour, at its radius";
+  EXPECT_EQ(a->Undo().UMax, steps + 1) << "Copy changes no drawing";
+  // Pasted into another window, and Flip and Mirror after it: each marks
+  // the drawing modified and is a step of its own.
+  TFCADMain* b = Open(100, 40, false, 0, "e.dw1");
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(main->ActiveDrawing(), b);
+  const struct {
+    const char* name;
+    void (TFMain::*command)();
+  } edits[] = {{"paste", &TFMain::Paste1Click}, {"flip", &TFMain::Tool_FlipClick}, {"mirror", &TFMain::Tool_MirrorClick}};
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    b->modified = false;
+    steps = b->Undo().UMax;
+    (main->*e.command)();
+    EXPECT_TRUE(b->modified);
+    EXPECT_EQ(b->Undo().UMax, steps + 1);
+    if (e.command == &TFMain::Paste1Click) {
+      EXPECT_EQ(b->DC->EditedLayer()[1].StartPoint, copied[0].StartPoint);
+      EXPECT_EQ(b->DC->EditedLayer()[1].EndPoint, copied[0].EndPoint);
+    }
+  }
+  ClipBoard = oClipBoard{};
+}
+
+TEST_F(DrawingCommandsTest, ZoomStepsAreRememberedUntilZoomTo100Percent) {
+  TFCADMain* w = Open(100, 40, false, 0);
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  const Extended fitted = dc.Scale;
+  main->Tool_zoomClick();
+  main->Tool_zoomClick();
+  EXPECT_TRUE(dc.Zoom);
+  EXPECT_GT(dc.Scale, fitted);
+  EXPECT_FALSE(dc.ZoomMemmory.empty());
+  main->Tool_Zoom_outClick();
+  main->Tool_FitClick();
+  EXPECT_FALSE(dc.Zoom);
+  EXPECT_TRUE(dc.ZoomMemmory.empty());
+  EXPECT_EQ(dc.Scale, fitted);
+  EXPECT_FALSE(w->modified) << "a view, not an edit";
 }

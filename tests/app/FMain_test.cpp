@@ -2,10 +2,14 @@
 // change of unit.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "AppTestSupport.h"
+#include "ModalSupport.h"
+#include "app/FPrintForm.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
@@ -368,4 +372,116 @@ TEST_F(MainTest, TheWindowMenuListsTheDrawingsAndRebuildsAfterTheClick) {
   EXPECT_EQ(main->ActiveDrawing(), other);
   for (Integer i = 7; i < 9; ++i)
     EXPECT_EQ(window->Items(i)->Checked(), window->Items(i)->Caption() == other->Caption());
+}
+
+// A drawing whose path holds an '&' shows it as it is in the Window menu and
+// is still found from its item.
+TEST_F(MainTest, TheWindowMenuShowsAndFindsCaptionsWithAnAmpersand) {
+  TMenuItem* window = main->Item(u"Window1");
+  TFCADMain* amp = main->OpenPath(SampleDrawing("a&b.dw1"), true);
+  TFCADMain* plain = main->OpenPath(SampleDrawing("ab.dw1"), true);
+  ASSERT_TRUE(amp && plain);
+  ASSERT_EQ(main->ActiveDrawing(), plain);
+  main->ReloadClientWindows();
+  ASSERT_EQ(window->Count(), 9);
+  TMenuItem* ampItem = nullptr;
+  for (Integer i = 7; i < 9; ++i)
+    if (window->Items(i)->Caption() == Path("a&&b.dw1")) ampItem = window->Items(i);
+  ASSERT_NE(ampItem, nullptr) << "the '&' is doubled, so it is shown and marks no access key";
+  EXPECT_FALSE(ampItem->Checked());
+  ampItem->Click();
+  EXPECT_EQ(main->ActiveDrawing(), amp) << "not taken for the drawing without the '&'";
+  main->SelectRightWindow();
+  for (Integer i = 7; i < 9; ++i) EXPECT_EQ(window->Items(i)->Checked(), window->Items(i) == ampItem);
+}
+
+// Each shortcut of the menu reaches its own command, and no other item
+// carries one: Ctrl+Z zooms, undo is Alt+Backspace only, Ctrl+X exits.
+TEST_F(MainTest, EachShortcutBelongsToItsCommand) {
+  const TShiftState ctrl{ssCtrl}, alt{ssAlt}, none{};
+  const struct {
+    Word key;
+    TShiftState shift;
+    const char16_t* item;
+  } rows[] = {
+      {'N', ctrl, u"New1"},           {'O', ctrl, u"Open1"},
+      {'I', ctrl, u"Import1"},        {'S', ctrl, u"Save1"},
+      {'P', ctrl, u"Print1"},         {'X', ctrl, u"Exit1"},
+      {VK_BACK, alt, u"Undo1"},       {VK_BACK, TShiftState{ssAlt, ssShift}, u"Redo1"},
+      {VK_F5, none, u"Savecheckpoint1"}, {VK_F6, none, u"Returntocheckpoint1"},
+      {'C', ctrl, u"Copy1"},          {'V', ctrl, u"Paste1"},
+      {'Z', ctrl, u"Zoom1"},          {'Z', TShiftState{ssCtrl, ssShift}, u"Zoom2"},
+      {'R', ctrl, u"Zoomto1001"},     {'S', TShiftState{ssCtrl, ssAlt}, u"Spinningpreview1"},
+      {'C', TShiftState{ssCtrl, ssAlt}, u"CAMcenter1"},
+  };
+  std::set<String> expected;
+  for (const auto& r : rows) {
+    TMenuItem* found = main->MM->FindShortCut(ShortCut(r.key, r.shift));
+    ASSERT_NE(found, nullptr) << ToUtf8(r.item);
+    EXPECT_EQ(found->Name(), r.item);
+    expected.insert(r.item);
+  }
+  std::set<String> carrying;
+  std::function<void(TMenuItem*)> walk = [&](TMenuItem* parent) {
+    for (Integer i = 0; i < parent->Count(); ++i) {
+      TMenuItem* item = parent->Items(i);
+      if (item->ShortCut() && item->Visible()) carrying.insert(item->Name());
+      walk(item);
+    }
+  };
+  walk(main->MM->Items());
+  EXPECT_EQ(carrying, expected);
+}
+
+// Print opens its window centred on the screen, each time.
+TEST_F(MainTest, PrintCentresItsWindowOnTheScreenEachTime) {
+  main->Print1Click();
+  EXPECT_TRUE(FPrintForm == nullptr || !FPrintForm->Visible()) << "no drawing, no print window";
+  ASSERT_NE(main->OpenPath(SampleDrawing("p.dw1"), true), nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    TPoint at{-1, -1}, expected{-2, -2};
+    AnswerNextModal([&] {
+      at = {FPrintForm->Left(), FPrintForm->Top()};
+      expected = {std::max(0, static_cast<int>(std::nearbyint((Screen->Width() - FPrintForm->Width()) / 2.0))),
+                  std::max(0, static_cast<int>(std::nearbyint((Screen->Height() - FPrintForm->Height()) / 2.0)))};
+      FPrintForm->SetLeft(3);  // the user moves it
+      FPrintForm->SetTop(4);
+      FPrintForm->Close();
+    });
+    main->Print1Click();
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+  }
+}
+
+// A recent file's item opens its drawing once its click has returned: the
+// rebuild that follows frees the item.
+TEST_F(MainTest, AReopenItemOpensItsDrawingAfterItsClickReturned) {
+  const auto saved = main->Recent.Files;
+  const String a = SampleDrawing("r1.dw1"), b = SampleDrawing("r2.dw1");
+  main->Recent.Files = {};
+  main->Recent.AddNewHittedFile(a);
+  main->Recent.AddNewHittedFile(b);
+  main->ReloadReopenMenu();
+  TMenuItem* sub = main->Item(u"Reopen1");
+  ASSERT_NE(sub, nullptr);
+  TMenuItem* older = main->Item(u"Item1b_2");
+  ASSERT_NE(older, nullptr);
+  EXPECT_EQ(older->Caption(), a);
+  auto alive = older->AliveToken();
+  older->Click();
+  EXPECT_TRUE(*alive) << "nothing is rebuilt inside the click";
+  EXPECT_EQ(main->DrawingCount(), 0);
+  for (int i = 0; i < 20 && main->DrawingCount() == 0; ++i) {
+    platform::ProcessMessages(true);
+    Application->ProcessMessages();
+  }
+  ASSERT_EQ(main->DrawingCount(), 1);
+  EXPECT_EQ(main->ActiveDrawing()->Caption(), a);
+  EXPECT_FALSE(*alive) << "the menu was rebuilt";
+  EXPECT_EQ(main->Recent.Files[0], a) << "the chosen file moved to the top";
+  EXPECT_EQ(main->Item(u"Item1b_1")->Caption(), a);
+  main->Recent.Files = saved;
+  main->ReloadReopenMenu();
 }

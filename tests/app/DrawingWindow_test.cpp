@@ -1,0 +1,157 @@
+// The drawing window's keys and mouse: what marks a drawing modified, the
+// double click, panning with Ctrl, the hover test, the cursor when the
+// pointer leaves, and the commands that follow the last window closing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "AppTestSupport.h"
+#include "app/FProperties.h"
+#include "classlib/Menus.h"
+#include "drawing/DrawRender.h"
+#include "platform/MessageBox.h"
+#include "ui/controls/AdvGlowButton.h"
+
+using namespace app_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DrawingWindowTest : ::testing::Test {
+  TFMain* main = Frame();
+  std::string dir = kestrane_test::MakeTempDir("kestrane-window");
+  // The windows paint their drawings, so the hover test reads real pixels.
+  TDrawCurveRendererFactory saved = DrawCurveRendererFactory;
+  void SetUp() override {
+    InstallDrawRender();
+    platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
+  }
+  void TearDown() override {
+    while (main->MDIChildCount() > 0) FreeObject(main->MDIChildren(main->MDIChildCount() - 1));
+    main->DrawingClosed(nullptr, 0);
+    platform::SetMessageBoxScript(nullptr);
+    Screen->SetCursor(crDefault);
+    DrawCurveRendererFactory = saved;
+    fs::remove_all(dir);
+  }
+  TFCADMain* Open(const char* name) {
+    const String path = FromUtf8(dir + "/" + name);
+    TDrawCurve dc(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+    dc.SaveToFile(path);
+    TFCADMain* w = main->OpenPath(path, false);
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+};
+
+}  // namespace
+
+TEST_F(DrawingWindowTest, EveryKeyMarksTheDrawingAndEnterAndEscapeWorkOnlyWhileOffered) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  // Arrows, Ctrl alone and letters alike: closing then asks.
+  for (Word key : {Word(VK_LEFT), Word(17), Word('A')}) {
+    w->modified = false;
+    Word k = key;
+    w->FormKeyDown(w, k, TShiftState{});
+    w->FormKeyUp(w, k, TShiftState{});
+    EXPECT_TRUE(w->modified) << key;
+  }
+  TDrawCurve& dc = *w->DC;
+  const size_t before = dc.EditedLayer().size();
+  const Integer steps = w->Undo().UMax;
+  Word enter = 13, escape = 27;
+  w->FormKeyUp(w, enter, TShiftState{});
+  EXPECT_EQ(w->Undo().UMax, steps) << "no construction: Enter confirms nothing";
+  main->Tool_LineClick();
+  w->FormKeyUp(w, escape, TShiftState{});
+  EXPECT_FALSE(dc.drawtest) << "Escape goes back";
+  EXPECT_EQ(dc.EditedLayer().size(), before);
+  EXPECT_EQ(w->Undo().UMax, steps);
+  main->Tool_LineClick();
+  w->FormKeyUp(w, enter, TShiftState{});
+  EXPECT_FALSE(dc.drawtest) << "Enter confirms";
+  EXPECT_EQ(w->Undo().UMax, steps + 1);
+}
+
+TEST_F(DrawingWindowTest, ADoubleClickShowsThePropertiesAndItsMouseDownDoesNothing) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  dc.RBTest = true;
+  const oMousePoint ref = dc.SizeToPixel(dc.ReferencniBod);
+  FProperties->Hide();
+  w->modified = false;
+  w->ImDblClick(w->Im);
+  EXPECT_TRUE(FProperties->Visible());
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, ref.x, ref.y);
+  EXPECT_FALSE(dc.RBPress) << "the press of the double click";
+  EXPECT_FALSE(w->modified);
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{}, ref.x, ref.y);
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, ref.x, ref.y);
+  EXPECT_TRUE(dc.RBPress) << "the next press takes the reference point";
+  EXPECT_TRUE(w->modified);
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{}, ref.x, ref.y);
+  FProperties->Hide();
+}
+
+TEST_F(DrawingWindowTest, CtrlWithoutAButtonChangesNothingAndWithOneItPans) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  Word ctrl = 17;
+  w->FormKeyDown(w, ctrl, TShiftState{ssCtrl});
+  EXPECT_EQ(Screen->Cursor(), crHandPoint);
+  const Integer margin = dc.margin;
+  w->ImMouseMove(w->Im, TShiftState{ssCtrl}, 200, 150);
+  w->ImMouseMove(w->Im, TShiftState{ssCtrl}, 260, 150);
+  EXPECT_EQ(dc.margin, margin) << "no button: no pan";
+  EXPECT_EQ(Screen->Cursor(), crHandPoint) << "not even the cursor changes";
+  // With a button the view follows the pointer; the first move only takes
+  // the pointer's place.
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssCtrl, ssLeft}, 200, 150);
+  w->ImMouseMove(w->Im, TShiftState{ssCtrl, ssLeft}, 230, 150);
+  EXPECT_EQ(dc.margin, margin + 30);
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{ssCtrl}, 230, 150);
+  w->FormKeyUp(w, ctrl, TShiftState{});
+  EXPECT_FALSE(w->MouseCTRL);
+  EXPECT_NE(Screen->Cursor(), crHandPoint) << "the cursor is worked out again";
+}
+
+TEST_F(DrawingWindowTest, TheCentreCrossingIsOnTheContourAndEmptyBackgroundIsNot) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  const Integer cx = static_cast<Integer>(std::nearbyint(dc.centerLinex));
+  const Integer cy = static_cast<Integer>(std::nearbyint(dc.CenterLiney));
+  ASSERT_NE(DrawRenderOf(dc), nullptr);
+  EXPECT_EQ(DrawRenderOf(dc)->bitmap()->Canvas()->Pixels(cx, cy), main->SS->ColorBackground)
+      << "the crossing itself is left blank";
+  EXPECT_TRUE(w->OnContour(cx, cy));
+  // Far above the stock, in the empty background.
+  EXPECT_FALSE(w->OnContour(cx + 40, 3));
+  // The pointer leaving the drawing gives the cursor back.
+  Screen->SetCursor(crHandPoint);
+  w->Im->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOfTwoDoesNot) {
+  TFCADMain* a = Open("a.dw1");
+  TFCADMain* b = Open("b.dw1");
+  ASSERT_TRUE(a && b);
+  auto settle = [&](Integer windows) {
+    for (int i = 0; i < 50 && main->DrawingCount() != windows; ++i) Application->ProcessMessages();
+    EXPECT_EQ(main->DrawingCount(), windows);
+  };
+  a->Close();
+  settle(1);
+  EXPECT_TRUE(main->Item(u"Save1")->Enabled());
+  EXPECT_TRUE(main->Glow(u"Tool_Line")->Enabled());
+  b->Close();
+  settle(0);
+  EXPECT_FALSE(main->Item(u"Save1")->Enabled());
+  EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled());
+  EXPECT_FALSE(main->Glow(u"btnSaveCheckPoint")->Enabled());
+}
