@@ -138,6 +138,10 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   EXPECT_EQ(pager->AdvPages(1)->Caption(), u"Drawing") << "the reader trims the blanks around values";
   EXPECT_EQ(main->Glow(u"Tool_Line")->Caption(), u"Line");
   EXPECT_FALSE(main->Glow(u"Tool_Line")->Hint().empty());
+  // The toolbar buttons take theirs from their own section.
+  EXPECT_EQ(main->ToolBarButton(u"Tool_ShowRefPoint")->Caption(), u"Ref. point");
+  EXPECT_FALSE(main->ToolBarButton(u"Tool_ShowRefPoint")->Hint().empty());
+  EXPECT_TRUE(main->ToolBarButton(u"Tool_ShowRefPoint")->ShowHint());
   EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(0)->Caption(), u"Exit");
   EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(1)->Caption(), u"Preferences");
   EXPECT_EQ(main->AdvPreviewMenu1->MenuItems()->Count(), 6);
