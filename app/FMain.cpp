@@ -407,7 +407,7 @@ bool TFMain::CaptionInUse(const String& Path) const {
 TFCADMain* TFMain::NewDrawingWindow() {
   auto* w = CreateObject<TFCADMain>(this, static_cast<TDrawingHost*>(this));
   // A new window pans while the ribbon's pan button is down.
-  if (TAdvGlowButton* pan = Glow(u"Tool_MoveCanvas")) w->ctrl = pan->Down();
+  if (TAdvToolBarButton* pan = ToolBarButton(u"Tool_MoveCanvas")) w->ctrl = pan->Down();
   PovolIkony();
   return w;
 }
@@ -795,7 +795,7 @@ void TFMain::Copy1Click() {
   if (!w) return;
   FPasteAllowed = true;
   Item(u"Paste1")->SetEnabled(true);
-  if (TAdvGlowButton* paste = Glow(u"ToolButton4")) paste->SetEnabled(true);
+  if (TControl* paste = RibbonButton(u"ToolButton4")) paste->SetEnabled(true);
   w->DC->ClipBoard_Init(ClipBoard.LCObject, true);
 }
 void TFMain::Paste1Click() {
@@ -835,7 +835,7 @@ void TFMain::EnableDrawingCommands(bool On) {
   for (const char16_t* n : kDrawingItems)
     if (TMenuItem* i = Item(n)) i->SetEnabled(On);
   for (const char16_t* n : kDrawingButtons)
-    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(On);
+    if (TControl* b = RibbonButton(n)) b->SetEnabled(On);
   if (TAdvToolBarButton* save = QuickButton(u"AdvToolBarButton2")) save->SetEnabled(On);
   if (AdvPreviewMenu1)
     for (Integer i : kDrawingMenuItems)
@@ -847,7 +847,7 @@ void TFMain::ZakazIkony() {
   for (const char16_t* n : {u"Undo1", u"Redo1", u"Savecheckpoint1", u"Returntocheckpoint1"})
     if (TMenuItem* i = Item(n)) i->SetEnabled(false);
   for (const char16_t* n : kUndoButtons)
-    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(false);
+    if (TControl* b = RibbonButton(n)) b->SetEnabled(false);
   for (const char16_t* n : {u"upperBtnBack", u"upperBtnRedo"})
     if (TAdvToolBarButton* b = QuickButton(n)) b->SetEnabled(false);
   ShowPotvrzeniAkce(false);
@@ -862,7 +862,7 @@ void TFMain::PovolIkony() {
 
 void TFMain::ShowPotvrzeniAkce(bool On) {
   for (const char16_t* n : {u"ConfirmDrawingBtn", u"BackDrawingBtn"})
-    if (TAdvGlowButton* b = Glow(n)) b->SetEnabled(On);
+    if (TControl* b = RibbonButton(n)) b->SetEnabled(On);
 }
 
 void TFMain::UpdateUndoItems(TFCADMain* w) {
@@ -876,7 +876,7 @@ void TFMain::UpdateUndoItems(TFCADMain* w) {
                                                       {u"btnSaveCheckPoint", h.UBSaveCheck},
                                                       {u"btnLoadCheckPoint", h.UBLoadCheck}};
   for (const auto& [name, on] : buttons)
-    if (TAdvGlowButton* b = Glow(name)) b->SetEnabled(on);
+    if (TControl* b = RibbonButton(name)) b->SetEnabled(on);
   if (TAdvToolBarButton* b = QuickButton(u"upperBtnBack")) b->SetEnabled(h.UBUndo);
   if (TAdvToolBarButton* b = QuickButton(u"upperBtnRedo")) b->SetEnabled(h.UBRedo);
 }

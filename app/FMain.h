@@ -1,7 +1,7 @@
 #pragma once
 // The main window: a ribbon form and MDI frame holding the drawing windows,
 // the settings record, the shared drawing options and the recent-file list,
-// with every command of the program as one method each. The ribbon's glow
+// with every command of the program as one method each. The ribbon's
 // buttons, the application menu, the quick access toolbar and the classic
 // main menu all call these methods.
 #include <memory>
@@ -46,8 +46,14 @@ public:
   // The program's command line after the program name.
   static std::vector<String> Arguments;
 
-  // The classic main menu.
+  // The classic main menu and its pictures (the ribbon's small pictures).
   TMainMenu* MM = nullptr;
+  TImageList* IL1 = nullptr;
+  // The ribbon's large pictures, in the order of IL1, and the greyed twins
+  // of both that disabled buttons show.
+  TImageList* RibbonImages = nullptr;
+  TImageList* IL1Disabled = nullptr;
+  TImageList* RibbonDisabledImages = nullptr;
   // The ribbon, its application menu behind the orb button, the quick
   // access toolbar and the recent-file drop-down of the Open button.
   TAdvToolBarPager* AdvToolBarPager1 = nullptr;
@@ -71,6 +77,12 @@ public:
   TAdvGlowButton* Glow(const String& Name) const;
   // The quick access toolbar button of the given name, or nullptr.
   TAdvToolBarButton* QuickButton(const String& Name) const;
+  // The ribbon's toolbar button of the given name (New, Open, Save, Paste,
+  // Copy and the check-style view buttons), or nullptr.
+  TAdvToolBarButton* ToolBarButton(const String& Name) const;
+  // The ribbon button of the given name, glow or toolbar button, or nullptr:
+  // what command enabling switches.
+  TControl* RibbonButton(const String& Name) const;
   // The active drawing window, or nullptr.
   TFCADMain* ActiveDrawing() const;
   Integer DrawingCount() const;
@@ -233,8 +245,10 @@ private:
   // The ribbon with its two pages, the orb button with the application
   // menu and the quick access toolbar.
   void CreateRibbon();
+  // IL1, RibbonImages and their greyed twins from the program's command
+  // pictures.
+  void CreateImageLists();
   void FitRibbon();
-  TImageList* QuickImages();
   TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
                      std::function<void()> Click, TShortCut Key = 0);
   TFCADMain* NewDrawingWindow();

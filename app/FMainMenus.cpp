@@ -10,8 +10,10 @@ namespace {
 const TColor kSelectedPen = RGB(97, 118, 152);
 const TColor kSelectedBrush = RGB(143, 158, 184);
 const TColor kGrey = RGB(128, 128, 128);
-// Room for the check mark of a checked item (the menu has no images).
+// Room for the check mark of a checked item in a menu without images.
 constexpr Integer kCheckWidth = 16;
+// The picture of the menu's images drawn for a checked item without one.
+constexpr Integer kCheckMarkImage = 44;
 
 void MenuFont(TCanvas* C, Integer Size) {
   C->Font()->SetName(u"MS Sans Serif");
@@ -90,7 +92,16 @@ void TFMain::UniversalDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, b
     return;
   }
   Integer x = ARect.Left + 5;
-  if (item->Checked()) {
+  TMenu* menu = item->GetParentMenu();
+  TCustomImageList* images = menu ? menu->Images() : nullptr;
+  if (images) {
+    // The item's picture, or the check mark for a checked item without one;
+    // greyed while the item is disabled.
+    Integer index = item->ImageIndex();
+    if (index < 0 && item->Checked()) index = kCheckMarkImage;
+    images->Draw(ACanvas, ARect.Left + 2, ARect.Top + 4, index, item->Enabled());
+    x += images->Width();
+  } else if (item->Checked()) {
     // A tick where an image would stand.
     const Integer cy = ARect.Top + ARect.Height() / 2;
     ACanvas->Pen()->SetColor(item->Enabled() ? clBlack : kGrey);

@@ -1,11 +1,14 @@
-// The main window's ribbon: two pages of groups of glow buttons, the orb
-// button with the application menu, and the quick access toolbar. Every
+// The main window's ribbon: two pages of groups of picture buttons, the orb
+// button with the application menu, and the quick access toolbar, with the
+// image lists they and the classic menu draw their pictures from. Every
 // control calls the command method the classic menu calls too; texts come
 // from the window's language file.
 #include "app/FCAMC.h"
 #include "app/FMain.h"
 #include "classlib/Dialogs.h"
+#include "classlib/Graphics.h"
 #include "classlib/Menus.h"
+#include "platform/Resources.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
@@ -15,22 +18,83 @@
 
 namespace {
 
-// One glow button of a ribbon group.
-struct GlowSpec {
+// Positions of the pictures in the command strips CMDICONS16 and CMDICONS32
+// (drawn by scripts/make_icons.py). The classic menu's list keeps the same
+// order; its 45th picture is the check mark of checked items without a
+// picture of their own.
+enum : Integer {
+  icNew, icOpen, icSave, icClose, icImport, icExport, icPrint, icPrinterSetup,
+  icLine, icArc, icLineArcLine, icMove, icArcArc, icArcArcArc, icArcLineArc, icPan,
+  icMirror, icFlip, icConfirm, icBack, icZoomIn, icZoomOut, icZoom100,
+  icProperties, icLayers, icRefPoint, icPoints, icCoordinates,
+  icDrawingProps, icSaveCheckPoint, icLoadCheckPoint, icUndo, icRedo, icPaste, icCopy,
+  icSpinPreview, icCAMCentre,
+  icSaveAs, icExit, icTile, icCascade, icArrangeIcons, icCloseAll, icMinimizeAll,
+  icCheckMark
+};
+static_assert(icCheckMark == 44, "the menu draws picture 44 for a checked item");
+
+// How a ribbon button is made:
+// - bkLarge: a glow button with its 32-pixel picture above the caption;
+// - bkSmall: a glow button with its 16-pixel picture beside the caption,
+//   down to the picture alone when the window is narrow;
+// - bkTool: a toolbar button with the group's 32-pixel picture above the caption;
+// - bkCheck: the same, check style, staying down while its mode is on.
+enum TButtonKind : Byte { bkLarge, bkSmall, bkTool, bkCheck };
+
+struct ButtonSpec {
   const char16_t* name;
   const char16_t* caption;
+  Integer image;
+  TButtonKind kind;
   std::function<void()> click;
+  // The check-style buttons' own groups, each allowed to stand with none down.
+  Integer group = 0;
 };
 
-// The view and mode buttons stay down while their mode is on: plain
-// buttons, each in a group of its own that may be left with none down, so a
-// press flips them.
-struct ToggleSpec {
-  const char16_t* name;
-  Integer group;
-};
-const ToggleSpec kToggles[] = {{u"Tool_MoveCanvas", 199}, {u"Tool_ShowRefPoint", 200}, {u"LayersBtn", 201},
-                               {u"ProportionsBtn", 202},  {u"PropertiesBtn", 203},     {u"PointsBtn", 204}};
+// The menu items' pictures.
+const std::pair<const char16_t*, Integer> kMenuImages[] = {
+    {u"New1", icNew},
+    {u"Open1", icOpen},
+    {u"Import1", icImport},
+    {u"Export1", icExport},
+    {u"Save1", icSave},
+    {u"Saveas1", icSaveAs},
+    {u"Close1", icClose},
+    {u"Print1", icPrint},
+    {u"Exit1", icExit},
+    {u"Undo1", icUndo},
+    {u"Redo1", icRedo},
+    {u"Savecheckpoint1", icSaveCheckPoint},
+    {u"Returntocheckpoint1", icLoadCheckPoint},
+    {u"Copy1", icCopy},
+    {u"Paste1", icPaste},
+    {u"Zoom1", icZoomIn},
+    {u"Zoom2", icZoomOut},
+    {u"Zoomto1001", icZoom100},
+    {u"Mirror1", icMirror},
+    {u"Horizontalflip1", icFlip},
+    {u"Changedrawingproperties1", icDrawingProps},
+    {u"Spinningpreview1", icSpinPreview},
+    {u"CAMcenter1", icCAMCentre},
+    {u"Tile1", icTile},
+    {u"Cascade1", icCascade},
+    {u"Arrangeall1", icArrangeIcons},
+    {u"Closeall1", icCloseAll},
+    {u"Minimizeall1", icMinimizeAll}};
+
+// An image list of Size-pixel pictures from the embedded command strip, or
+// from its greyed twin.
+TImageList* CommandImages(TComponent* Owner, const String& Name, Integer Size, bool Greyed) {
+  auto* images = CreateObject<TImageList>(Owner);
+  images->SetName(Name);
+  images->SetWidth(Size);
+  images->SetHeight(Size);
+  TBitmap strip;
+  strip.LoadFromResourceName(HInstance, u"CMDICONS" + IntToStr(Size) + (Greyed ? u"D" : u""));
+  images->AddMasked(&strip, clFuchsia);
+  return images;
+}
 
 }  // namespace
 
@@ -42,7 +106,25 @@ TAdvToolBarButton* TFMain::QuickButton(const String& Name) const {
   return dynamic_cast<TAdvToolBarButton*>(FindComponent(Name));
 }
 
+TAdvToolBarButton* TFMain::ToolBarButton(const String& Name) const {
+  return dynamic_cast<TAdvToolBarButton*>(FindComponent(Name));
+}
+
+TControl* TFMain::RibbonButton(const String& Name) const {
+  TComponent* c = FindComponent(Name);
+  if (dynamic_cast<TAdvGlowButton*>(c) || dynamic_cast<TAdvToolBarButton*>(c)) return static_cast<TControl*>(c);
+  return nullptr;
+}
+
+void TFMain::CreateImageLists() {
+  IL1 = CommandImages(this, u"IL1", 16, false);
+  IL1Disabled = CommandImages(this, u"IL1Disabled", 16, true);
+  RibbonImages = CommandImages(this, u"RibbonImages", 32, false);
+  RibbonDisabledImages = CommandImages(this, u"RibbonDisabledImages", 32, true);
+}
+
 void TFMain::CreateRibbon() {
+  CreateImageLists();
   AdvToolBarPager1 = CreateObject<TAdvToolBarPager>(this);
   AdvToolBarPager1->SetName(u"AdvToolBarPager1");
   AdvToolBarPager1->SetParent(this);
@@ -62,20 +144,49 @@ void TFMain::CreateRibbon() {
     AdvToolBarPager1->AddAdvPage(p);
     return p;
   };
-  auto group = [this](TAdvPage* p, const String& name, const String& caption, std::initializer_list<GlowSpec> buttons) {
+  auto group = [this](TAdvPage* p, const String& name, const String& caption, std::initializer_list<ButtonSpec> buttons) {
     auto* tb = CreateObject<TAdvToolBar>(this);
     tb->SetName(name);
     tb->SetCaption(caption);
+    // The toolbar buttons take their pictures from their group.
+    tb->SetImages(RibbonImages);
+    tb->SetDisabledImages(RibbonDisabledImages);
     p->AddAdvToolBar(tb);
-    for (const GlowSpec& b : buttons) {
+    for (const ButtonSpec& b : buttons) {
+      auto click = b.click;
+      if (b.kind == bkTool || b.kind == bkCheck) {
+        auto* button = CreateObject<TAdvToolBarButton>(this);
+        button->SetName(b.name);
+        button->SetCaption(b.caption);
+        button->SetImageIndex(b.image);
+        button->SetShowCaption(true);
+        button->SetGlyphPosition(gpTop);
+        button->SetAutoSize(true);
+        if (b.kind == bkCheck) {
+          button->SetStyle(tasCheck);
+          button->SetGroupIndex(b.group);
+          button->SetAllowAllUp(true);
+        }
+        button->OnClick = [click](TObject*) { click(); };
+        tb->AddToolBarControl(button);
+        continue;
+      }
       auto* glow = CreateObject<TAdvGlowButton>(this);
       glow->SetName(b.name);
       glow->SetCaption(b.caption);
+      glow->SetImageIndex(b.image);
+      if (b.kind == bkLarge) {
+        glow->SetImages(RibbonImages);
+        glow->SetDisabledImages(RibbonDisabledImages);
+        glow->SetLayout(advglowbutton::blGlyphTop);
+        glow->SetMinButtonSizeState(bsLarge);
+      } else {
+        glow->SetImages(IL1);
+        glow->SetDisabledImages(IL1Disabled);
+        glow->SetMaxButtonSizeState(bsLabel);
+        glow->SetMinButtonSizeState(bsGlyph);
+      }
       glow->SetAutoSize(true);
-      // The buttons have no pictures: a narrow window makes them small but
-      // keeps their captions.
-      glow->SetMinButtonSizeState(bsLabel);
-      auto click = b.click;
       glow->OnClick = [click](TObject*) { click(); };
       tb->AddToolBarControl(glow);
     }
@@ -84,17 +195,17 @@ void TFMain::CreateRibbon() {
 
   TAdvPage* home = page(u"AdvPage1", u" Home ");
   group(home, u"AdvToolBar5", u"File Operations",
-        {{u"ToolButton2", u"New", [this] { ToolButton2Click(); }},
-         {u"ToolButton1", u"Open", [this] { Open1Click(); }},
-         {u"ToolButton3", u"Save", [this] { ToolButton3Click(); }},
-         {u"btnClose", u"Close", [this] { Close1Click(); }}});
+        {{u"ToolButton2", u"New", icNew, bkTool, [this] { ToolButton2Click(); }},
+         {u"ToolButton1", u"Open", icOpen, bkTool, [this] { Open1Click(); }},
+         {u"ToolButton3", u"Save", icSave, bkTool, [this] { ToolButton3Click(); }},
+         {u"btnClose", u"Close", icClose, bkLarge, [this] { Close1Click(); }}});
   group(home, u"AdvToolBar6", u"Export / Import",
-        {{u"btnImport", u"Import", [this] { Import1Click(); }},
-         {u"btnExport", u"Export", [this] { Export1Click(); }}});
+        {{u"btnImport", u"Import", icImport, bkLarge, [this] { Import1Click(); }},
+         {u"btnExport", u"Export", icExport, bkLarge, [this] { Export1Click(); }}});
   group(home, u"AdvToolBar7", u"Printing",
-        {{u"btnPrint", u"Print", [this] { Print1Click(); }},
-         {u"AdvGlowButton4", u"Setup", [this] { AdvGlowButton4Click(); }}});
-  if (TAdvGlowButton* open = Glow(u"ToolButton1")) {
+        {{u"btnPrint", u"Print", icPrint, bkLarge, [this] { Print1Click(); }},
+         {u"AdvGlowButton4", u"Setup", icPrinterSetup, bkLarge, [this] { AdvGlowButton4Click(); }}});
+  if (TAdvToolBarButton* open = ToolBarButton(u"ToolButton1")) {
     open->SetDropDownButton(true);
     open->SetDropDownSplit(true);
     open->SetDropDownMenu(Reopen);
@@ -102,69 +213,65 @@ void TFMain::CreateRibbon() {
 
   TAdvPage* drawing = page(u"AdvPage2", u" Drawing ");
   group(drawing, u"AdvToolBar1", u"Tools",
-        {{u"Tool_Line", u"Line", [this] { Tool_LineClick(); }},
-         {u"Tool_Arc", u"Arc", [this] { Tool_ArcClick(); }},
-         {u"Tool_line_arc_line", u"Line-arc-line", [this] { Tool_line_arc_lineClick(); }},
-         {u"Tool_move", u"Move", [this] { Tool_moveClick(); }},
-         {u"Tool_arc_arc", u"Arc-arc", [this] { Tool_arc_arcClick(); }},
-         {u"Tool_arc_arc_arc", u"Arc-arc-arc", [this] { Tool_arc_arc_arcClick(); }},
-         {u"Tool_arc_line_arc", u"Arc-line-arc", [this] { Tool_arc_line_arcClick(); }},
-         {u"Tool_MoveCanvas", u"Pan", [this] { Tool_MoveCanvasClick(Glow(u"Tool_MoveCanvas")->Down()); }},
-         {u"Tool_Mirror", u"Mirror", [this] { Tool_MirrorClick(); }},
-         {u"Tool_Flip", u"Flip", [this] { Tool_FlipClick(); }},
-         {u"ConfirmDrawingBtn", u"Confirm", [this] { ConfirmDrawingBtnClick(); }},
-         {u"BackDrawingBtn", u"Back", [this] { BackDrawingBtnClick(); }}});
+        {{u"Tool_Line", u"Line", icLine, bkSmall, [this] { Tool_LineClick(); }},
+         {u"Tool_Arc", u"Arc", icArc, bkSmall, [this] { Tool_ArcClick(); }},
+         {u"Tool_line_arc_line", u"Line-arc-line", icLineArcLine, bkSmall, [this] { Tool_line_arc_lineClick(); }},
+         {u"Tool_move", u"Move", icMove, bkSmall, [this] { Tool_moveClick(); }},
+         {u"Tool_arc_arc", u"Arc-arc", icArcArc, bkSmall, [this] { Tool_arc_arcClick(); }},
+         {u"Tool_arc_arc_arc", u"Arc-arc-arc", icArcArcArc, bkSmall, [this] { Tool_arc_arc_arcClick(); }},
+         {u"Tool_arc_line_arc", u"Arc-line-arc", icArcLineArc, bkSmall, [this] { Tool_arc_line_arcClick(); }},
+         {u"Tool_MoveCanvas", u"Pan", icPan, bkCheck,
+          [this] { Tool_MoveCanvasClick(ToolBarButton(u"Tool_MoveCanvas")->Down()); }, 199},
+         {u"Tool_Mirror", u"Mirror", icMirror, bkSmall, [this] { Tool_MirrorClick(); }},
+         {u"Tool_Flip", u"Flip", icFlip, bkSmall, [this] { Tool_FlipClick(); }},
+         {u"ConfirmDrawingBtn", u"Confirm", icConfirm, bkSmall, [this] { ConfirmDrawingBtnClick(); }},
+         {u"BackDrawingBtn", u"Back", icBack, bkSmall, [this] { BackDrawingBtnClick(); }}});
   group(drawing, u"AdvToolBar2", u"Zoom",
-        {{u"Tool_zoom", u"Zoom +", [this] { Tool_zoomClick(); }},
-         {u"Tool_Zoom_out", u"Zoom -", [this] { Tool_Zoom_outClick(); }},
-         {u"Tool_Fit", u"100%", [this] { Tool_FitClick(); }}});
+        {{u"Tool_zoom", u"Zoom +", icZoomIn, bkSmall, [this] { Tool_zoomClick(); }},
+         {u"Tool_Zoom_out", u"Zoom -", icZoomOut, bkSmall, [this] { Tool_Zoom_outClick(); }},
+         {u"Tool_Fit", u"100%", icZoom100, bkSmall, [this] { Tool_FitClick(); }}});
   group(drawing, u"AdvToolBar3", u"View",
-        {{u"PropertiesBtn", u"Properties", [this] { PropertiesBtnClick(); }},
-         {u"LayersBtn", u"Layers", [this] { LayersBtnClick(); }},
-         {u"Tool_ShowRefPoint", u"Reference point",
-          [this] { Tool_ShowRefPointClick(Glow(u"Tool_ShowRefPoint")->Down()); }},
-         {u"PointsBtn", u"Points", [this] { PointsBtnClick(); }},
-         {u"ProportionsBtn", u"Coordinates", [this] { ProportionsBtnClick(); }},
-         {u"chngDrawingProps", u"Drawing", [this] { Changedrawingproperties1Click(); }}});
+        {{u"PropertiesBtn", u"Properties", icProperties, bkCheck, [this] { PropertiesBtnClick(); }, 203},
+         {u"LayersBtn", u"Layers", icLayers, bkCheck, [this] { LayersBtnClick(); }, 201},
+         {u"Tool_ShowRefPoint", u"Ref. point", icRefPoint, bkCheck,
+          [this] { Tool_ShowRefPointClick(ToolBarButton(u"Tool_ShowRefPoint")->Down()); }, 200},
+         {u"PointsBtn", u"Points", icPoints, bkCheck, [this] { PointsBtnClick(); }, 204},
+         {u"ProportionsBtn", u"Coordinates", icCoordinates, bkCheck, [this] { ProportionsBtnClick(); }, 202},
+         {u"chngDrawingProps", u"Drawing", icDrawingProps, bkLarge, [this] { Changedrawingproperties1Click(); }}});
   group(drawing, u"AdvToolBar4", u"Clipboard",
-        {{u"btnSaveCheckPoint", u"Save checkpoint", [this] { SaveCheckPointBtnClick(); }},
-         {u"btnLoadCheckPoint", u"Return to checkpoint", [this] { LoadCheckPointBtnClick(); }},
-         {u"btnUndo", u"Undo", [this] { UndoBtnClick(); }},
-         {u"btnRedo", u"Redo", [this] { RedoBtnClick(); }},
-         {u"ToolButton4", u"&Paste", [this] { Paste1Click(); }},
-         {u"ToolButton6", u"&Copy", [this] { Copy1Click(); }}});
+        {{u"btnSaveCheckPoint", u"Save checkpoint", icSaveCheckPoint, bkSmall, [this] { SaveCheckPointBtnClick(); }},
+         {u"btnLoadCheckPoint", u"Return to checkpoint", icLoadCheckPoint, bkSmall, [this] { LoadCheckPointBtnClick(); }},
+         {u"btnUndo", u"Undo", icUndo, bkSmall, [this] { UndoBtnClick(); }},
+         {u"btnRedo", u"Redo", icRedo, bkSmall, [this] { RedoBtnClick(); }},
+         {u"ToolButton4", u"&Paste", icPaste, bkTool, [this] { Paste1Click(); }},
+         {u"ToolButton6", u"&Copy", icCopy, bkTool, [this] { Copy1Click(); }}});
   group(drawing, u"AdvToolBar8", u"Tools",
-        {{u"btnSpinPreview", u"Spinning preview", [this] { Spinningpreview1Click(); }},
-         {u"btnCAMC", u"CAM center", [this] { ShowCamCentre(this); }}});
-  for (const ToggleSpec& t : kToggles) {
-    TAdvGlowButton* b = Glow(t.name);
-    b->SetGroupIndex(t.group);
-    b->SetAllowAllUp(true);
-  }
-  Glow(u"ToolButton4")->SetEnabled(false);
-  Glow(u"ToolButton6")->SetEnabled(false);
-  Glow(u"btnSpinPreview")->SetEnabled(false);
-  Glow(u"btnCAMC")->SetEnabled(false);
+        {{u"btnSpinPreview", u"Spinning preview", icSpinPreview, bkSmall, [this] { Spinningpreview1Click(); }},
+         {u"btnCAMC", u"CAM center", icCAMCentre, bkSmall, [this] { ShowCamCentre(this); }}});
+  for (const char16_t* n : {u"ToolButton4", u"ToolButton6", u"btnSpinPreview", u"btnCAMC"}) RibbonButton(n)->SetEnabled(false);
   AdvToolBarPager1->SetActivePageIndex(0);
 
   // The application menu behind the orb button.
   AdvPreviewMenu1 = CreateObject<TAdvPreviewMenu>(this);
   AdvPreviewMenu1->SetName(u"AdvPreviewMenu1");
-  auto item = [this](const String& caption, std::function<void()> click) {
+  AdvPreviewMenu1->SetMenuImages(RibbonImages);
+  AdvPreviewMenu1->SetMenuDisabledImages(RibbonDisabledImages);
+  auto item = [this](const String& caption, Integer image, std::function<void()> click) {
     TAdvPreviewMenuItem* i = AdvPreviewMenu1->MenuItems()->Add();
     i->SetCaption(caption);
+    i->SetImageIndex(image);
     i->OnClick = [click](TObject*) { click(); };
     return i;
   };
-  item(u"&New", [this] { ToolButton2Click(); });
-  TAdvPreviewMenuItem* open = item(u"&Open...", [this] { Open1Click(); });
+  item(u"&New", icNew, [this] { ToolButton2Click(); });
+  TAdvPreviewMenuItem* open = item(u"&Open...", icOpen, [this] { Open1Click(); });
   TAdvPreviewSubMenuItem* kind = open->SubItems()->Add();
   kind->SetTitle(u"Kestrane Drawing");
   kind->OnClick = [this](TObject*) { Open1Click(); };
-  item(u"&Save", [this] { ToolButton3Click(); });
-  item(u"Save &As...", [this] { Saveas1Click(); })->SetSeparator(true);
-  item(u"&Print", [this] { Print1Click(); });
-  item(u"&Close", [this] { Close1Click(); })->SetCanSelect(false);
+  item(u"&Save", icSave, [this] { ToolButton3Click(); });
+  item(u"Save &As...", icSaveAs, [this] { Saveas1Click(); })->SetSeparator(true);
+  item(u"&Print", icPrint, [this] { Print1Click(); });
+  item(u"&Close", icClose, [this] { Close1Click(); })->SetCanSelect(false);
   AdvPreviewMenu1->Buttons()->Add()->SetCaption(u"Exit");
   AdvPreviewMenu1->Buttons()->Add()->SetCaption(u"Preferences");
   AdvPreviewMenu1->OnButtonClick = [this](TObject*, Integer index) {
@@ -186,58 +293,29 @@ void TFMain::CreateRibbon() {
   AdvQuickAccessToolBar1 = CreateObject<TAdvQuickAccessToolBar>(this);
   AdvQuickAccessToolBar1->SetName(u"AdvQuickAccessToolBar1");
   AdvQuickAccessToolBar1->SetParent(AdvToolBarPager1);
-  auto quick = [this](const String& name, const String& hint, std::function<void()> click, bool visible) {
+  auto quick = [this](const String& name, const String& hint, Integer image, std::function<void()> click, bool visible) {
     auto* b = CreateObject<TAdvToolBarButton>(this);
     b->SetName(name);
     b->SetHint(hint);
     b->SetShowHint(true);
+    b->SetImageIndex(image);
     b->OnClick = [click](TObject*) { click(); };
     b->SetVisible(visible);
     AdvQuickAccessToolBar1->AddToolBarControl(b);
     return b;
   };
-  AdvQuickAccessToolBar1->SetImages(QuickImages());
-  quick(u"AdvToolBarButton2", u"Save", [this] { ToolButton3Click(); }, true)->SetImageIndex(0);
-  quick(u"upperBtnBack", u"Undo", [this] { UndoBtnClick(); }, false)->SetImageIndex(1);
-  quick(u"upperBtnRedo", u"Redo", [this] { RedoBtnClick(); }, false)->SetImageIndex(2);
-}
+  AdvQuickAccessToolBar1->SetImages(IL1);
+  AdvQuickAccessToolBar1->SetDisabledImages(IL1Disabled);
+  quick(u"AdvToolBarButton2", u"Save", icSave, [this] { ToolButton3Click(); }, true);
+  quick(u"upperBtnBack", u"Undo", icUndo, [this] { UndoBtnClick(); }, false);
+  quick(u"upperBtnRedo", u"Redo", icRedo, [this] { RedoBtnClick(); }, false);
 
-TImageList* TFMain::QuickImages() {
-  // Three 16-pixel pictures drawn here: a disk for Save, arrows for Undo
-  // and Redo (the quick access toolbar shows pictures only).
-  auto* images = CreateObject<TImageList>(this);
-  images->SetName(u"QuickImages");
-  images->SetWidth(16);
-  images->SetHeight(16);
-  TBitmap strip;
-  strip.SetSize(48, 16);
-  TCanvas* c = strip.Canvas();
-  c->Brush()->SetColor(clFuchsia);
-  c->FillRect(Rect(0, 0, 48, 16));
-  c->Brush()->SetColor(TColor(RGB(40, 70, 140)));
-  c->FillRect(Rect(2, 2, 14, 14));
-  c->Brush()->SetColor(clWhite);
-  c->FillRect(Rect(4, 3, 12, 8));
-  c->Brush()->SetColor(TColor(RGB(160, 160, 160)));
-  c->FillRect(Rect(5, 10, 11, 14));
-  c->Pen()->SetColor(TColor(RGB(30, 100, 40)));
-  for (Integer d = 0; d < 2; ++d) {
-    // Undo: a hook to the left; Redo: the same to the right.
-    c->MoveTo(16 + 3, 7 + d);
-    c->LineTo(16 + 13, 7 + d);
-    c->MoveTo(16 + 3, 7 + d);
-    c->LineTo(16 + 7, 3 + d);
-    c->MoveTo(16 + 3, 7 + d);
-    c->LineTo(16 + 7, 11 + d);
-    c->MoveTo(32 + 3, 7 + d);
-    c->LineTo(32 + 13, 7 + d);
-    c->MoveTo(32 + 13, 7 + d);
-    c->LineTo(32 + 9, 3 + d);
-    c->MoveTo(32 + 13, 7 + d);
-    c->LineTo(32 + 9, 11 + d);
+  // The classic menu shows the same pictures.
+  if (MM) {
+    MM->SetImages(IL1);
+    for (const auto& [name, image] : kMenuImages)
+      if (TMenuItem* i = Item(name)) i->SetImageIndex(image);
   }
-  images->AddMasked(&strip, clFuchsia);
-  return images;
 }
 
 void TFMain::AdvPreviewMenu1Buttons0Click() {

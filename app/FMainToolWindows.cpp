@@ -7,7 +7,7 @@
 #include "app/FProperties.h"
 #include "app/FProportions.h"
 #include "classlib/Menus.h"
-#include "ui/controls/AdvGlowButton.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 
@@ -28,7 +28,7 @@ namespace {
 
 // A press flips the view button; its window follows the button.
 void Toggle(TFMain* main, const char16_t* button, TForm* window) {
-  TAdvGlowButton* b = main->Glow(button);
+  TAdvToolBarButton* b = main->ToolBarButton(button);
   if (!b || !window) return;
   window->SetVisible(b->Down());
 }
@@ -41,7 +41,7 @@ void TFMain::PointsBtnClick() { Toggle(this, u"PointsBtn", FPoints); }
 void TFMain::ProportionsBtnClick() { Toggle(this, u"ProportionsBtn", FProportions); }
 
 void TFMain::ToolButtonDown(const String& Button, bool Down) {
-  if (TAdvGlowButton* b = Glow(Button)) b->SetDown(Down);
+  if (TAdvToolBarButton* b = ToolBarButton(Button)) b->SetDown(Down);
 }
 
 TFCADMain* TFMain::ToolDrawing() {
@@ -142,7 +142,7 @@ void TFMain::DrawingActivated(TFCADMain* w) {
   if (FLayers) FLayers->ShowDrawing(dc);
   ShowPotvrzeniAkce(dc.drawtest);
   // The reference-point button shows the activated drawing's setting.
-  if (TAdvGlowButton* ref = Glow(u"Tool_ShowRefPoint")) ref->SetDown(dc.RBTest);
+  if (TAdvToolBarButton* ref = ToolBarButton(u"Tool_ShowRefPoint")) ref->SetDown(dc.RBTest);
   if (FProportions) FProportions->ProportionsLabels(dc.CelniSoustruzeni);
   ShowProportionsPanel(dc.DrawWhich);
   if (FPoints) {

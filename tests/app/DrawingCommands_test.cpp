@@ -5,6 +5,7 @@
 
 #include "AppTestSupport.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "ModalSupport.h"
 #include "app/FNewDrawing.h"
 #include "app/FProportions.h"
@@ -195,13 +196,13 @@ TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
   // Activation shows the drawing's reference-point setting on its button.
   w->DC->RBTest = true;
   main->DrawingActivated(w);
-  EXPECT_TRUE(main->Glow(u"Tool_ShowRefPoint")->Down());
+  EXPECT_TRUE(main->ToolBarButton(u"Tool_ShowRefPoint")->Down());
   w->DC->RBTest = false;
   main->DrawingActivated(w);
-  EXPECT_FALSE(main->Glow(u"Tool_ShowRefPoint")->Down());
+  EXPECT_FALSE(main->ToolBarButton(u"Tool_ShowRefPoint")->Down());
   // The ribbon's buttons pass their state to the commands.
   for (const char16_t* name : {u"Tool_MoveCanvas", u"Tool_ShowRefPoint"}) {
-    TAdvGlowButton* b = main->Glow(name);
+    TAdvToolBarButton* b = main->ToolBarButton(name);
     ASSERT_NE(b, nullptr);
     for (bool down : {true, false}) {
       b->SetDown(down);
@@ -211,13 +212,13 @@ TEST_F(DrawingCommandsTest, PanModeAndReferencePointFollowTheirButtons) {
     }
   }
   // A window opened while the pan button is down pans from the start.
-  main->Glow(u"Tool_MoveCanvas")->SetDown(true);
+  main->ToolBarButton(u"Tool_MoveCanvas")->SetDown(true);
   w->modified = false;
   FreeObject(w);
   TFCADMain* second = Open(100, 40, false, 0);
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->ctrl);
-  main->Glow(u"Tool_MoveCanvas")->SetDown(false);
+  main->ToolBarButton(u"Tool_MoveCanvas")->SetDown(false);
 }
 
 TEST_F(DrawingCommandsTest, ToolsReplaceEachOtherAndBackLeavesTheContourAsItWas) {

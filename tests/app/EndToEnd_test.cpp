@@ -33,8 +33,8 @@ constexpr int Row(int n) { return kItem1 + (n - 1) * kItemStep; }
 struct At {
   int x, y;
 };
-constexpr At kDrawingTab{142, 64}, kLine{25, 88}, kArc{23, 108}, kConfirm{265, 108};
-constexpr At kOrb{24, 44}, kPreferences{117, 231};
+constexpr At kDrawingTab{142, 64}, kLine{20, 89}, kArc{20, 111}, kConfirm{138, 134};
+constexpr At kOrb{24, 44}, kPreferences{145, 327};
 
 TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";

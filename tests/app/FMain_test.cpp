@@ -2,9 +2,11 @@
 // change of unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "AppTestSupport.h"
@@ -50,7 +52,7 @@ struct MainTest : ::testing::Test {
   }
   bool On(const char16_t* item) { return main->Item(item)->Enabled(); }
   bool ButtonOn(const char16_t* name) {
-    TAdvGlowButton* b = main->Glow(name);
+    TControl* b = main->RibbonButton(name);
     EXPECT_NE(b, nullptr) << ToUtf8(name);
     return b && b->Enabled();
   }
@@ -131,7 +133,7 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
     for (size_t g = 0; g < groups[size_t(p)].size(); ++g)
       EXPECT_EQ(page->AdvToolBars(Integer(g))->Name(), groups[size_t(p)][g]);
   }
-  EXPECT_EQ(main->Glow(u"ToolButton1")->DropDownMenu(), main->Reopen) << "Open drops the recent files down";
+  EXPECT_EQ(main->ToolBarButton(u"ToolButton1")->DropDownMenu(), main->Reopen) << "Open drops the recent files down";
   // The English texts of the language file reach the ribbon and the application menu.
   const String system = main->Enviroment.SystemFolder;
   main->Enviroment.SystemFolder = FromUtf8(KESTRANE_SOURCE_DIR "/program/System/");
@@ -140,6 +142,10 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   EXPECT_EQ(pager->AdvPages(1)->Caption(), u"Drawing") << "the reader trims the blanks around values";
   EXPECT_EQ(main->Glow(u"Tool_Line")->Caption(), u"Line");
   EXPECT_FALSE(main->Glow(u"Tool_Line")->Hint().empty());
+  // The toolbar buttons take theirs from their own section.
+  EXPECT_EQ(main->ToolBarButton(u"Tool_ShowRefPoint")->Caption(), u"Ref. point");
+  EXPECT_FALSE(main->ToolBarButton(u"Tool_ShowRefPoint")->Hint().empty());
+  EXPECT_TRUE(main->ToolBarButton(u"Tool_ShowRefPoint")->ShowHint());
   EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(0)->Caption(), u"Exit");
   EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(1)->Caption(), u"Preferences");
   EXPECT_EQ(main->AdvPreviewMenu1->MenuItems()->Count(), 6);
@@ -148,6 +154,130 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   // The stand-in menu items went where the ribbon holds their commands.
   for (auto n : {u"Draw1", u"Line1", u"Confirm1", u"Preferences1", u"PropertiesBtn"})
     EXPECT_EQ(main->Item(n), nullptr) << ToUtf8(n);
+}
+
+namespace {
+// Pixels clearly coloured (not white, grey or black) in a square of a canvas.
+int Coloured(TCanvas* c, const TRect& r) {
+  int n = 0;
+  for (Integer y = r.Top; y < r.Bottom; ++y)
+    for (Integer x = r.Left; x < r.Right; ++x) {
+      const TColor p = c->Pixels(x, y);
+      const int R = p & 0xFF, G = (p >> 8) & 0xFF, B = (p >> 16) & 0xFF;
+      if (std::max({R, G, B}) - std::min({R, G, B}) > 60) ++n;
+    }
+  return n;
+}
+}  // namespace
+
+TEST_F(MainTest, TheRibbonsButtonsArePictureButtonsAndTheViewButtonsStayDown) {
+  // The view and mode buttons: check style, each in a group of its own
+  // that may stand with none down, so that a press flips them.
+  const struct {
+    const char16_t* name;
+    Integer group;
+  } views[] = {{u"Tool_MoveCanvas", 199}, {u"Tool_ShowRefPoint", 200}, {u"LayersBtn", 201},
+               {u"ProportionsBtn", 202},  {u"PropertiesBtn", 203},     {u"PointsBtn", 204}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(ToUtf8(v.name));
+    TAdvToolBarButton* b = main->ToolBarButton(v.name);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Style(), tasCheck);
+    EXPECT_EQ(b->GroupIndex(), v.group);
+    EXPECT_TRUE(b->AllowAllUp());
+    b->SetDown(true);
+    EXPECT_TRUE(b->Down());
+    b->SetDown(false);
+    EXPECT_FALSE(b->Down());
+  }
+  for (const char16_t* name : {u"ToolButton1", u"ToolButton2", u"ToolButton3", u"ToolButton4", u"ToolButton6"})
+    EXPECT_NE(main->ToolBarButton(name), nullptr) << ToUtf8(name);
+  EXPECT_NE(main->Glow(u"AdvGlowButton4"), nullptr) << "the printer setup stays a glow button";
+
+  // Every button of the ribbon shows a picture of its list.
+  Integer buttons = 0;
+  for (Integer i = 0; i < main->ComponentCount(); ++i) {
+    TComponent* c = main->Components(i);
+    TCustomImageList* list = nullptr;
+    Integer index = -1;
+    if (auto* g = dynamic_cast<TAdvGlowButton*>(c)) {
+      list = g->Images();
+      index = g->ImageIndex();
+    } else if (auto* b = dynamic_cast<TAdvToolBarButton*>(c)) {
+      if (b->AdvQuickAccessToolBar()) continue;
+      ASSERT_NE(b->AdvToolBar(), nullptr) << ToUtf8(c->Name());
+      list = b->AdvToolBar()->Images();
+      index = b->ImageIndex();
+    } else {
+      continue;
+    }
+    ++buttons;
+    ASSERT_NE(list, nullptr) << ToUtf8(c->Name());
+    EXPECT_TRUE(index >= 0 && index < list->Count()) << ToUtf8(c->Name()) << " " << index;
+  }
+  EXPECT_EQ(buttons, 37);
+
+  // A disabled button greys its picture; enabled it is coloured again.
+  TAdvToolBarButton* save = main->ToolBarButton(u"ToolButton3");
+  TBitmap face;
+  face.SetSize(save->Width(), save->Height());
+  for (bool enabled : {false, true}) {
+    save->SetEnabled(enabled);
+    face.Canvas()->Brush()->SetColor(clWhite);
+    face.Canvas()->FillRect(Rect(0, 0, face.Width(), face.Height()));
+    save->DrawGlyphAndCaption(face.Canvas(), Rect(0, 0, face.Width(), face.Height()), nullptr, clBlack);
+    const int coloured = Coloured(face.Canvas(), Rect(0, 0, face.Width(), face.Height()));
+    if (enabled) {
+      EXPECT_GT(coloured, 100) << "the blue disk";
+    } else {
+      EXPECT_EQ(coloured, 0) << "greyed";
+      // The picture in greys, not a flat shadow of its outline.
+      std::set<TColor> greys;
+      const TPoint at = save->LastImagePos;
+      for (Integer y = at.Y; y < at.Y + 32; ++y)
+        for (Integer x = at.X; x < at.X + 32; ++x) greys.insert(face.Canvas()->Pixels(x, y));
+      EXPECT_GE(greys.size(), 8u);
+    }
+  }
+}
+
+TEST_F(MainTest, TheMenuShowsItsPicturesAndTheCheckMarkPicture) {
+  ASSERT_NE(main->IL1, nullptr);
+  EXPECT_EQ(main->MM->Images(), main->IL1);
+  EXPECT_GE(main->IL1->Count(), 45);
+  EXPECT_GE(main->Item(u"Save1")->ImageIndex(), 0);
+  // A checked item without a picture of its own shows picture 44, greyed
+  // while the item is disabled; the same item unchecked shows none.
+  TMenuItem* item = main->Item(u"Folders1");
+  ASSERT_EQ(item->ImageIndex(), -1);
+  const TRect r = Rect(0, 0, 200, 20);
+  auto drawn = [&](bool checked, bool enabled) {
+    item->SetChecked(checked);
+    item->SetEnabled(enabled);
+    auto b = std::make_unique<TBitmap>();
+    b->SetSize(200, 20);
+    main->UniversalDrawItem(item, b->Canvas(), r, false);
+    return b;
+  };
+  auto expected = [&](bool enabled) {
+    auto b = drawn(false, enabled);
+    main->IL1->Draw(b->Canvas(), 2, 4, 44, enabled);
+    return b;
+  };
+  for (bool enabled : {true, false}) {
+    SCOPED_TRACE(enabled);
+    auto got = drawn(true, enabled), want = expected(enabled), plain = drawn(false, enabled);
+    int differs = 0, marked = 0;
+    for (Integer y = 4; y < 20; ++y)
+      for (Integer x = 2; x < 18; ++x) {
+        if (got->Canvas()->Pixels(x, y) != want->Canvas()->Pixels(x, y)) ++differs;
+        if (got->Canvas()->Pixels(x, y) != plain->Canvas()->Pixels(x, y)) ++marked;
+      }
+    EXPECT_EQ(differs, 0);
+    EXPECT_GT(marked, 10) << "the check mark shows";
+  }
+  item->SetChecked(false);
+  item->SetEnabled(true);
 }
 
 TEST_F(MainTest, RibbonButtonsAndTheApplicationMenuReachTheirCommands) {
@@ -177,7 +307,7 @@ TEST_F(MainTest, RibbonButtonsAndTheApplicationMenuReachTheirCommands) {
   EXPECT_FALSE(main->Glow(u"btnRedo")->Enabled());
 
   // Pan and reference point follow their button's state.
-  TAdvGlowButton* pan = main->Glow(u"Tool_MoveCanvas");
+  TAdvToolBarButton* pan = main->ToolBarButton(u"Tool_MoveCanvas");
   pan->SetDown(true);
   pan->Click();
   EXPECT_TRUE(w->ctrl);

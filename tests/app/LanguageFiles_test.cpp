@@ -25,6 +25,9 @@
 #include "classlib/IniFiles.h"
 #include "classlib/StdCtrls.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvQuickAccessToolBar.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/toolbars/AdvToolBar.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -46,6 +49,9 @@ String SectionOf(TComponent* c) {
   if (dynamic_cast<TCheckBox*>(c)) return u"TCheckBox";
   if (dynamic_cast<TGroupBox*>(c)) return u"TGroupBox";
   if (dynamic_cast<TAdvGlowButton*>(c)) return u"TAdvGlowButton";
+  if (dynamic_cast<TAdvToolBarButton*>(c)) return u"TAdvToolBarButton";
+  if (dynamic_cast<TAdvToolBar*>(c)) return u"TAdvToolBar";
+  if (dynamic_cast<TAdvPage*>(c)) return u"TAdvPage";
   return String();
 }
 
@@ -105,6 +111,39 @@ TEST(LanguageFiles, EveryCaptionOfAWindowHasItsLineInTheEnglishFile) {
           << ToUtf8(section) << " " << ToUtf8(comp->Name()) << " shows \"" << ToUtf8(control->Caption()) << "\"";
     }
     FreeObject(form);
+  }
+}
+
+TEST(LanguageFiles, TheMainWindowsRibbonTakesEveryTextFromTheEnglishFile) {
+  TFMain* main = Frame();
+  TIniFile ini(EnglishFile(u"FMain"));
+  Integer buttons = 0;
+  for (Integer i = 0; i < main->ComponentCount(); ++i) {
+    TComponent* comp = main->Components(i);
+    const String section = SectionOf(comp);
+    auto* control = dynamic_cast<TControl*>(comp);
+    if (section.empty() || !control) continue;
+    SCOPED_TRACE(ToUtf8(section + u" " + comp->Name()));
+    // The quick access toolbar's buttons show pictures only.
+    const bool pictureOnly = control->Parent() == static_cast<TWinControl*>(main->AdvQuickAccessToolBar1);
+    if (!pictureOnly) EXPECT_TRUE(ini.ValueExists(section, comp->Name())) << "caption";
+    if (section == u"TAdvGlowButton" || section == u"TAdvToolBarButton") {
+      ++buttons;
+      EXPECT_TRUE(ini.ValueExists(section, comp->Name() + u"H")) << "hint";
+    }
+  }
+  EXPECT_EQ(buttons, 40) << "37 on the ribbon, 3 on the quick access toolbar";
+  // A key under the other button class's section would set nothing: every
+  // key names a component of its section's class.
+  for (const char16_t* section : {u"TAdvGlowButton", u"TAdvToolBarButton", u"TAdvToolBar", u"TAdvPage"}) {
+    auto keys = std::make_unique<TStringList>();
+    ini.ReadSection(section, keys.get());
+    for (Integer j = 0; j < keys->Count(); ++j) {
+      String name = keys->Strings(j);
+      TComponent* comp = main->FindComponent(name);
+      if (!comp && !name.empty() && name.back() == u'H') comp = main->FindComponent(name.substr(0, name.size() - 1));
+      EXPECT_TRUE(comp && SectionOf(comp) == section) << ToUtf8(section) << " " << ToUtf8(name);
+    }
   }
 }
 

@@ -125,13 +125,13 @@ void RunOnX() {
                {u"PointsBtn", FPoints, u"Points T"}};
   // Closed first, so that its button opens it again.
   FProportions->Close();
-  EXPECT_FALSE(main->Glow(u"ProportionsBtn")->Down());
+  EXPECT_FALSE(main->ToolBarButton(u"ProportionsBtn")->Down());
   main->AdvToolBarPager1->SetActivePageIndex(1);
   PumpFor(500);
   std::map<TForm*, Integer> movedTops;
   for (const View& v : views) {
     ASSERT_FALSE(v.window->Visible());
-    TAdvGlowButton* button = main->Glow(v.item);
+    TAdvToolBarButton* button = main->ToolBarButton(v.item);
     ASSERT_TRUE(button->Visible() && button->Enabled()) << ToUtf8(v.item);
     // The windows already open (at the places an earlier run left them)
     // must not cover the ribbon's buttons; they go back afterwards.
@@ -179,7 +179,7 @@ void RunOnX() {
     ASSERT_TRUE(v.window->Visible());
     v.window->Close();
     EXPECT_FALSE(v.window->Visible());
-    EXPECT_FALSE(main->Glow(v.item)->Down());
+    EXPECT_FALSE(main->ToolBarButton(v.item)->Down());
   }
   w->modified = false;
   FreeObject(w);

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "AppTestSupport.h"
-#include "ui/controls/AdvGlowButton.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "app/FLayers.h"
 #include "app/FPoints.h"
 #include "app/FProperties.h"
@@ -588,7 +588,7 @@ TEST_F(ToolTest, TheToolWindowsFollowTheActiveDrawingAndTheViewCommands) {
                {u"PointsBtn", FPoints},
                {u"ProportionsBtn", FProportions}};
   for (const View& v : views) {
-    TAdvGlowButton* button = main->Glow(v.item);
+    TAdvToolBarButton* button = main->ToolBarButton(v.item);
     ASSERT_NE(button, nullptr) << ToUtf8(v.item);
     v.window->Hide();
     // A press puts the button down before its click runs.
