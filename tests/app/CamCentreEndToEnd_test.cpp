@@ -61,6 +61,14 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   // the key before its list. The listing page comes up (its tab turns light).
   constexpr unsigned long kActiveTab = 0xEDF4FC;
   drv.Run("key ctrl+F9");
+  if (!drv.WaitPixel(73, 10, kActiveTab, 6)) {
+    // On a loaded machine the key can reach the server before the centre
+    // holds the keyboard focus; it then went to another window. Once more,
+    // with the centre made active first.
+    drv.Shot("compile-key-lost");
+    drv.Activate();
+    drv.Run("key ctrl+F9");
+  }
   ASSERT_TRUE(drv.WaitPixel(73, 10, kActiveTab)) << "Ctrl+F9 did not compile and show the listing";
   CamDriver::Pause(500);
   drv.Shot("compiled");
