@@ -291,10 +291,10 @@ void TFMain::FirstPaint() {
 }
 
 void TFMain::FormCloseQuery(bool& CanClose) {
-  CanClose = true;
-  for (Integer i = MDIChildCount() - 1; i >= 0 && CanClose; --i)
-    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->FormCloseQuery(w, CanClose);
-  // Windows already asked must not ask again as the frame frees them.
+  // The frame has asked every drawing window before it asks itself, and
+  // each said it may close; asking them here again would put the question
+  // twice to every window answered with No. Windows already asked must not
+  // ask again as the frame frees them.
   if (CanClose)
     for (Integer i = 0; i < MDIChildCount(); ++i)
       if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->modified = false;

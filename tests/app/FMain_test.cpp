@@ -249,6 +249,35 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_FALSE(canClose);
 }
 
+// Closing the program asks each modified drawing once; one Cancel keeps it.
+TEST_F(MainTest, ExitAsksEachModifiedDrawingOnceAndACancelKeepsTheProgram) {
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  const struct {
+    const char* what;
+    int answer;
+    bool canClose;
+    int asked;
+  } rows[] = {
+      {"cancel at the first keeps the program", IDCANCEL, false, 1},
+      {"no to both closes", IDNO, true, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    a->modified = b->modified = true;
+    int asked = 0;
+    platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+      ++asked;
+      return r.answer;
+    });
+    EXPECT_EQ(main->CloseQuery(), r.canClose);
+    EXPECT_EQ(asked, r.asked);
+  }
+  EXPECT_FALSE(a->modified || b->modified) << "answered windows are not asked again as they go";
+  EXPECT_EQ(main->DrawingCount(), 2);
+}
+
 TEST_F(MainTest, AutosaveIntervalIsComputedIn64Bits) {
   struct Row {
     Integer minutes;
