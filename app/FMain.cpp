@@ -27,6 +27,7 @@
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/Outlines.h"
+#include "platform/Menus.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Version.h"
@@ -357,9 +358,9 @@ void TFMain::LoadFromEnviroment() {
 }
 
 void TFMain::AutoSaveTimer() {
-  // A tick while a dialog is up (the save dialog of an earlier tick among
-  // them) would open another dialog inside it.
-  if (Application->ModalLevel() > 0) return;
+  // A tick while a dialog, a message box or a menu is up (the save dialog
+  // of an earlier tick among them) would open another dialog inside it.
+  if (Application->ModalLevel() > 0 || platform::ModalDialogDepth() > 0 || InMenuLoop()) return;
   if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
 }
 

@@ -303,6 +303,34 @@ TEST_F(MainTest, AutosaveIntervalIsComputedIn64Bits) {
   EXPECT_FALSE(main->AutoSave->Enabled()) << "no time, no autosave";
 }
 
+// A tick that comes while a message box or a file dialog waits for its
+// answer leaves the drawing alone; the next free tick saves it.
+TEST_F(MainTest, AutosaveSkipsTicksWhileAMessageBoxOrADialogIsUp) {
+  TFCADMain* w = main->OpenPath(SampleDrawing("a.dw1"), true);
+  ASSERT_NE(w, nullptr);
+  w->DC->ReferencniBod.x = 7;
+  const std::string before = ReadBytes(dir + "/a.dw1");
+  auto saved = [&] { return ReadBytes(dir + "/a.dw1") != before; };
+  int ticks = 0;
+  platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+    main->AutoSaveTimer();
+    ++ticks;
+    return IDOK;
+  });
+  MessageBox(main->Handle(), u"A question", u"Kestrane", MB_OK);
+  platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply&) {
+    main->AutoSaveTimer();
+    ++ticks;
+    return false;
+  });
+  platform::DialogReply reply;
+  platform::RunCommonDialog(platform::DialogRequest{}, reply);
+  ASSERT_EQ(ticks, 2);
+  EXPECT_FALSE(saved());
+  main->AutoSaveTimer();
+  EXPECT_TRUE(saved());
+}
+
 TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   String a = SampleDrawing("a.dw1");
   TFCADMain* w = main->OpenPath(a, true);
