@@ -335,6 +335,14 @@ void TFMain::LoadFromEnviroment() {
   s.stepy = e.VertStep;
   s.SnapRange = e.snap;
   s.LayerBackgroundProduct = e.ColorLayer;
+  if (wasInch != s.Inch) {
+    // The clipboard is pasted into drawings of the new unit, also when it
+    // outlived the drawing it was copied from.
+    ConvertElements(ClipBoard.LCObject, s.Inch);
+    auto conv = [&](Extended& v) { v = s.Inch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
+    conv(ClipBoard.Width);
+    conv(ClipBoard.Height);
+  }
   if (!ActiveDrawing()) return;
   if (wasInch != s.Inch) {
     for (Integer i = 0; i < MDIChildCount(); ++i) {
@@ -346,11 +354,6 @@ void TFMain::LoadFromEnviroment() {
         w->DC->InchToMM();
       ConvertElements(w->DC->Copy.LCObject, s.Inch);
     }
-    // The clipboard is pasted into drawings of the new unit.
-    ConvertElements(ClipBoard.LCObject, s.Inch);
-    auto conv = [&](Extended& v) { v = s.Inch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
-    conv(ClipBoard.Width);
-    conv(ClipBoard.Height);
   }
   ArmAutoSave();
   if (FProportions) FProportions->ShowCoordinates();

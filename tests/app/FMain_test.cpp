@@ -354,6 +354,32 @@ TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   ClipBoard = oClipBoard{};
 }
 
+// The clipboard outlives the drawing it was copied from: a unit change with
+// no drawing open converts it, and nothing else changes.
+TEST_F(MainTest, AUnitChangeWithNoDrawingOpenConvertsOnlyTheClipboard) {
+  ASSERT_EQ(main->DrawingCount(), 0);
+  ClipBoard.LCObject.assign(1, oLCObjectR{});
+  ClipBoard.LCObject[0].EndPoint = {25.4L, 50.8L};
+  ClipBoard.Height = 127;
+  const oEnviroment saved = main->Enviroment;
+  main->Enviroment.AutoSaveTime = 10;
+  main->Enviroment.AutoSaveYesNo = true;
+  main->AutoSave->SetEnabled(false);
+  main->AutoSave->SetInterval(1234);
+  main->Enviroment.Units = true;
+  main->LoadFromEnviroment();
+  EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].EndPoint.x), 1.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].EndPoint.y), 2.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ClipBoard.Height), 5.0, 1e-12);
+  EXPECT_EQ(main->AutoSave->Interval(), 1234u) << "the autosave timer stays as it was";
+  EXPECT_FALSE(main->AutoSave->Enabled());
+  main->Enviroment.Units = false;
+  main->LoadFromEnviroment();
+  EXPECT_NEAR(static_cast<double>(ClipBoard.Height), 127.0, 1e-9);
+  main->Enviroment = saved;
+  ClipBoard = oClipBoard{};
+}
+
 TEST_F(MainTest, TheMenuItemsArePaintedByTheWindow) {
   TMenuItem* save = main->Item(u"Save1");
   ASSERT_TRUE(save->OnDrawItem && save->OnMeasureItem) << "items below the bar are the window's to paint";
