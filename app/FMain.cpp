@@ -245,7 +245,7 @@ void TFMain::FormCreate() {
   else
     SelectOutline(SS->Tailstock, Enviroment.ActTail);
   FUndoFolder = ::UndoFolder(Enviroment.SystemFolder);
-  ClearOwnUndos(FUndoFolder);
+  ClearStaleUndos(FUndoFolder);
   for (size_t i = 0; i < Recent.Files.size(); ++i) Recent.Files[i] = Enviroment.Files[i];
   const platform::FileVersion v = platform::ProgramVersion();
   VerMaj = static_cast<Word>(v.major);

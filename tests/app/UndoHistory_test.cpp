@@ -147,6 +147,32 @@ TEST_F(UndoTest, TwoProgramsAndTwoWindowsKeepTheirHistoriesApart) {
   EXPECT_TRUE(FileExists(other));
 }
 
+// At start the program removes what it and ended programs of this machine
+// left behind; the files of running programs and of other machines stay.
+TEST(UndoFolder, AtStartTheFilesOfEndedProgramsOfThisMachineGo) {
+  std::string dir = kestrane_test::MakeTempDir("kestrane-stale");
+  const String folder = FromUtf8(dir) + u"/";
+  const String host = ProcessUndoPrefix().substr(IntToStr(static_cast<Integer>(getpid())).size());
+  ASSERT_EQ(host.front(), u'@');
+  const String ended = u"999999999";  // above any process id the system hands out
+  const struct {
+    String name;
+    bool stays;
+  } files[] = {
+      {NewUndoPrefix() + u"0.und", false},
+      {ended + host + u"3-CheckPoint.chp", false},
+      {ended + host + u"3-12.und", false},
+      {IntToStr(static_cast<Integer>(getppid())) + host + u"1-0.und", true},  // a running program
+      {ended + u"@another machine-1-0.und", true},
+      {ended + u"-1-0.und", true},  // not named as this program names its files
+      {ended + host + u"notes.txt", true},
+  };
+  for (const auto& f : files) std::ofstream(ToUtf8(folder + f.name)) << "x";
+  ClearStaleUndos(folder);
+  for (const auto& f : files) EXPECT_EQ(FileExists(folder + f.name), f.stays) << ToUtf8(f.name);
+  fs::remove_all(dir);
+}
+
 TEST(UndoFolder, TheSystemFolderWhenWritableElseTheUsersCache) {
   std::string dir = kestrane_test::MakeTempDir("kestrane-undofolder");
   String sys = FromUtf8(dir) + u"/System/";
