@@ -568,22 +568,26 @@ bool TFMain::SaveAs(TFCADMain* w) {
   if (!dlg->Execute()) return false;
   const String oldPath = w->Caption(), newPath = dlg->FileName;
   if (oldPath == newPath) {
+    // Under its own name the drawing is saved as Save saves it.
     bool had = w->ulozeno;
     w->ulozeno = true;
-    if (SaveActive(w)) return true;
-    w->ulozeno = had;
-    return false;
+    if (!SaveActive(w)) {
+      w->ulozeno = had;
+      return false;
+    }
+  } else {
+    try {
+      SaveDrawingAs(*w->DC, oldPath, newPath);
+    } catch (Exception& e) {
+      MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
+      return false;
+    }
+    // Only a drawing that reached its new file takes its name; every change
+    // is in that file now, so the close query has nothing to ask about.
+    w->SetCaption(newPath);
+    w->ulozeno = true;
+    w->modified = false;
   }
-  try {
-    SaveDrawingAs(*w->DC, oldPath, newPath);
-  } catch (Exception& e) {
-    MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
-    return false;
-  }
-  // Only a drawing that reached its new file takes its name.
-  w->SetCaption(newPath);
-  w->ulozeno = true;
-  w->modified = false;
   Recent.AddNewHittedFile(newPath);
   ReloadReopenMenu();
   return true;

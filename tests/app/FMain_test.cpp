@@ -232,13 +232,21 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_EQ(w->Caption(), Path("New Drawing1.dw1"));
   EXPECT_FALSE(w->ulozeno);
   EXPECT_TRUE(w->modified);
-  // Over the existing a.dw1: replaced, renamed, listed first.
+  // Over the existing a.dw1: replaced, renamed, listed first, saved.
   AnswerDialog(a);
   EXPECT_TRUE(main->SaveAs(w));
   EXPECT_EQ(w->Caption(), a);
   EXPECT_TRUE(w->ulozeno);
+  EXPECT_FALSE(w->modified);
   EXPECT_EQ(main->Recent.Files[0], a);
   EXPECT_FALSE(fs::exists(dir + "/New Drawing1.dw1"));
+  // Under its own name it is a Save, and the name goes first in the list.
+  main->Recent.AddNewHittedFile(Path("other.dw1"));
+  w->modified = true;
+  AnswerDialog(a);
+  EXPECT_TRUE(main->SaveAs(w));
+  EXPECT_FALSE(w->modified);
+  EXPECT_EQ(main->Recent.Files[0], a);
   // The close query's Yes on a drawing whose save fails keeps it open.
   w->ulozeno = false;
   w->modified = true;
