@@ -6,6 +6,7 @@
 #include <set>
 
 #include "AppTestSupport.h"
+#include "ModalSupport.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
@@ -211,6 +212,73 @@ TEST_F(MainTest, AnOpenDrawingIsNotOpenedTwiceButPathsCompareExactly) {
   EXPECT_EQ(messages.size(), 1u);
   fs::copy_file(dir + "/a.dw1", dir + "/A.dw1");
   EXPECT_NE(main->OpenPath(Path("A.dw1"), true), nullptr) << "another file on this system";
+}
+
+// The first paint opens the command line's one existing file as Open does.
+TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
+  const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");
+  const struct {
+    const char* what;
+    std::vector<String> arguments;
+    Integer windows;
+    size_t messages;
+  } rows[] = {
+      {"two arguments", {a, b}, 0, 0},
+      {"no such file", {Path("none.dw1")}, 0, 0},
+      {"a folder", {FromUtf8(dir)}, 0, 0},
+      {"one file", {a}, 1, 0},
+      {"the same file again", {a}, 1, 1},
+  };
+  const std::vector<String> saved = TFMain::Arguments;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TFMain::Arguments = r.arguments;
+    main->FirstShow = true;
+    main->FirstPaint();
+    EXPECT_FALSE(main->FirstShow);
+    EXPECT_EQ(main->DrawingCount(), r.windows);
+    EXPECT_EQ(messages.size(), r.messages);
+  }
+  TFMain::Arguments = saved;
+  EXPECT_EQ(main->Recent.Files[0], a);
+  // Only the first paint does it.
+  TFMain::Arguments = {b};
+  main->FirstPaint();
+  EXPECT_EQ(main->DrawingCount(), 1);
+  TFMain::Arguments = saved;
+}
+
+// Exceptions that reach the message loop: the silent ones and the box texts.
+TEST_F(MainTest, TheExceptionHandlerKeepsTheSilentOnesAndExplainsTheOthers) {
+  TShippedLanguage language{main};
+  const String head = u"An error occurred: \r\r";
+  const struct {
+    String message;
+    String shown;  // empty: no box
+  } rows[] = {
+      {u"EZeroDivide", String()},
+      {u"EInvalidOp", String()},
+      {u"Vyjimka EStop", String()},
+      {u"Vyjimka ECopyStop", String()},
+      {u"ezerodivide", head + u"ezerodivide"},
+      {u"Floating point division by zero", head + u"Floating point division by zero"},
+      {u"LIST index out of Bounds (12)",
+       head + u"An internal list was read past its end. Please save your work under a new name."},
+      {u"Access violation at address 00401234 in module 'kestrane'.",
+       head + u"The program tried to use memory it does not own, at address 0401234."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(ToUtf8(r.message));
+    messages.clear();
+    Exception e(r.message);
+    main->AEException(e);
+    if (r.shown.empty()) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], r.shown);
+    }
+  }
 }
 
 TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
