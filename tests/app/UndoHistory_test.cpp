@@ -261,10 +261,20 @@ TEST(DrawingWindowClose, TheCloseQueryFollowsTheAnswerAndTheSave) {
 }
 
 TEST(DrawingWindowClose, NoDeletesOnlyTheProvisionalFileOfANeverSavedDrawing) {
-  for (bool ulozeno : {false, true}) {
+  const struct {
+    bool ulozeno;
+    const char* content;
+    bool stays;
+  } rows[] = {
+      {false, "[UserProgs]\r\nCount=0\r\n", false},  // the CAM programs of the new drawing
+      {true, "[UserProgs]\r\nCount=0\r\n", true},
+      {false, "[Common]\r\n", true},  // a drawing saved under that name by another window
+  };
+  for (const auto& r : rows) {
+    const bool ulozeno = r.ulozeno;
     THost host;
     std::string file = host.dir + "/d.dw1";
-    std::ofstream(file) << "x";
+    std::ofstream(file) << r.content;
     platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
     TFCADMain* w = NewWindow(host);
     w->SetCaption(FromUtf8(file));
@@ -274,7 +284,7 @@ TEST(DrawingWindowClose, NoDeletesOnlyTheProvisionalFileOfANeverSavedDrawing) {
     w->FormCloseQuery(w, canClose);
     platform::SetMessageBoxScript(nullptr);
     EXPECT_TRUE(canClose);
-    EXPECT_EQ(fs::exists(file), ulozeno);
+    EXPECT_EQ(fs::exists(file), r.stays) << r.content;
     FreeObject(w);
   }
 }
