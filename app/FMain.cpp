@@ -443,10 +443,10 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   w->SaveNextStep();
   w->Show();
   DrawingActivated(w);
-  if (FProportions) {
-    ShowProportionsPanel(0);
-    FProportions->Show();
-  }
+  ShowProportionsPanel(0);
+  // Open and the command line bring the coordinate window up; Reopen
+  // leaves it as the user had it.
+  if (FProportions && AddToRecent) FProportions->Show();
   return w;
 }
 

@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
+#include "app/FProportions.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
@@ -202,6 +203,31 @@ TEST_F(MainTest, AFileThatDoesNotLoadOpensNoWindowAndNoRecentEntry) {
   ASSERT_EQ(messages.size(), 1u) << "a clear message";
   EXPECT_NE(messages[0].find(u"bad.dw1"), std::u16string::npos);
   EXPECT_EQ(Read(dir + "/bad.dw1"), "garbage\r\n");
+}
+
+// Open lists the file first and shows the coordinate window; Reopen moves
+// the entry up and leaves the coordinate window as it was.
+TEST_F(MainTest, OpenShowsTheCoordinateWindowAndReopenLeavesIt) {
+  const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");
+  FProportions->Hide();
+  ASSERT_NE(main->OpenPath(a, true), nullptr);
+  EXPECT_TRUE(FProportions->Visible());
+  EXPECT_EQ(main->Recent.Files[0], a);
+  main->Recent.AddNewHittedFile(b);
+  FProportions->Hide();
+  main->ReopenClick(b);
+  EXPECT_EQ(main->DrawingCount(), 2);
+  EXPECT_FALSE(FProportions->Visible());
+  EXPECT_EQ(FProportions->PanelKind, 0);
+  // A listed file that is gone moves up and opens nothing.
+  const String gone = Path("gone.dw1");
+  main->Recent.AddNewHittedFile(gone);
+  main->Recent.AddNewHittedFile(a);
+  main->ReopenClick(gone);
+  EXPECT_EQ(main->Recent.Files[0], gone);
+  EXPECT_EQ(main->Recent.Files[1], a);
+  EXPECT_EQ(main->DrawingCount(), 2);
+  EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainTest, AnOpenDrawingIsNotOpenedTwiceButPathsCompareExactly) {
