@@ -259,9 +259,9 @@ void TFMain::FormCreate() {
 void TFMain::ArmAutoSave() {
   if (Enviroment.AutoSaveTime <= 0) return;
   // Minutes in milliseconds overflow 32 bits beyond about 71 582 minutes;
-  // the timer takes at most the largest 32-bit interval.
+  // a window timer waits at most 0x7FFFFFFF ms (about 24.8 days).
   int64_t ms = static_cast<int64_t>(Enviroment.AutoSaveTime) * 60000;
-  const int64_t most = std::numeric_limits<Cardinal>::max();
+  const int64_t most = 0x7FFFFFFF;
   AutoSave->SetInterval(static_cast<Cardinal>(ms > most ? most : ms));
   AutoSave->SetEnabled(Enviroment.AutoSaveYesNo);
 }

@@ -389,7 +389,8 @@ TEST_F(MainTest, AutosaveIntervalIsComputedIn64Bits) {
   } rows[] = {
       {10, true, 600000u, true},
       {10, false, 600000u, false},
-      {100000, true, 4294967295u, true},  // 6 000 000 000 ms: the longest interval
+      {35791, true, 2147460000u, true},    // the longest that fits a window timer
+      {100000, true, 2147483647u, true},   // 6 000 000 000 ms: the longest a timer waits
   };
   for (const Row& r : rows) {
     main->Enviroment.AutoSaveTime = r.minutes;
