@@ -1,4 +1,5 @@
 #include "app/FCADMain.h"
+#include "app/Documents.h"
 
 #include <cmath>
 
@@ -160,8 +161,10 @@ void TFCADMain::FormCloseQuery(TObject*, bool& CanClose) {
   } else if (answer == IDYES) {
     // Only a drawing that really reached its file may close.
     CanClose = FHost->SaveDrawing(this);
-  } else if (!ulozeno && FileExists(Caption())) {
-    // A never-saved drawing's provisional file holds nothing else.
+  } else if (!ulozeno && FileExists(Caption()) && !IsDrawingFile(Caption())) {
+    // A never-saved drawing's provisional file holds nothing but its CAM
+    // programs. A drawing that another window saved under that name since
+    // is not this window's to delete.
     DeleteFile(Caption());
   }
 }

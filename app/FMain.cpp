@@ -28,6 +28,7 @@
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/Outlines.h"
+#include "platform/Menus.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Version.h"
@@ -245,7 +246,7 @@ void TFMain::FormCreate() {
   else
     SelectOutline(SS->Tailstock, Enviroment.ActTail);
   FUndoFolder = ::UndoFolder(Enviroment.SystemFolder);
-  ClearOwnUndos(FUndoFolder);
+  ClearStaleUndos(FUndoFolder);
   for (size_t i = 0; i < Recent.Files.size(); ++i) Recent.Files[i] = Enviroment.Files[i];
   const platform::FileVersion v = platform::ProgramVersion();
   VerMaj = static_cast<Word>(v.major);
@@ -259,9 +260,9 @@ void TFMain::FormCreate() {
 void TFMain::ArmAutoSave() {
   if (Enviroment.AutoSaveTime <= 0) return;
   // Minutes in milliseconds overflow 32 bits beyond about 71 582 minutes;
-  // the timer takes at most the largest 32-bit interval.
+  // a window timer waits at most 0x7FFFFFFF ms (about 24.8 days).
   int64_t ms = static_cast<int64_t>(Enviroment.AutoSaveTime) * 60000;
-  const int64_t most = std::numeric_limits<Cardinal>::max();
+  const int64_t most = 0x7FFFFFFF;
   AutoSave->SetInterval(static_cast<Cardinal>(ms > most ? most : ms));
   AutoSave->SetEnabled(Enviroment.AutoSaveYesNo);
 }
@@ -292,10 +293,10 @@ void TFMain::FirstPaint() {
 }
 
 void TFMain::FormCloseQuery(bool& CanClose) {
-  CanClose = true;
-  for (Integer i = MDIChildCount() - 1; i >= 0 && CanClose; --i)
-    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->FormCloseQuery(w, CanClose);
-  // Windows already asked must not ask again as the frame frees them.
+  // The frame has asked every drawing window before it asks itself, and
+  // each said it may close; asking them here again would put the question
+  // twice to every window answered with No. Windows already asked must not
+  // ask again as the frame frees them.
   if (CanClose)
     for (Integer i = 0; i < MDIChildCount(); ++i)
       if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i))) w->modified = false;
@@ -335,6 +336,14 @@ void TFMain::LoadFromEnviroment() {
   s.stepy = e.VertStep;
   s.SnapRange = e.snap;
   s.LayerBackgroundProduct = e.ColorLayer;
+  if (wasInch != s.Inch) {
+    // The clipboard is pasted into drawings of the new unit, also when it
+    // outlived the drawing it was copied from.
+    ConvertElements(ClipBoard.LCObject, s.Inch);
+    auto conv = [&](Extended& v) { v = s.Inch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
+    conv(ClipBoard.Width);
+    conv(ClipBoard.Height);
+  }
   if (!ActiveDrawing()) return;
   if (wasInch != s.Inch) {
     for (Integer i = 0; i < MDIChildCount(); ++i) {
@@ -346,11 +355,6 @@ void TFMain::LoadFromEnviroment() {
         w->DC->InchToMM();
       ConvertElements(w->DC->Copy.LCObject, s.Inch);
     }
-    // The clipboard is pasted into drawings of the new unit.
-    ConvertElements(ClipBoard.LCObject, s.Inch);
-    auto conv = [&](Extended& v) { v = s.Inch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
-    conv(ClipBoard.Width);
-    conv(ClipBoard.Height);
   }
   ArmAutoSave();
   if (FProportions) FProportions->ShowCoordinates();
@@ -358,9 +362,9 @@ void TFMain::LoadFromEnviroment() {
 }
 
 void TFMain::AutoSaveTimer() {
-  // A tick while a dialog is up (the save dialog of an earlier tick among
-  // them) would open another dialog inside it.
-  if (Application->ModalLevel() > 0) return;
+  // A tick while a dialog, a message box or a menu is up (the save dialog
+  // of an earlier tick among them) would open another dialog inside it.
+  if (Application->ModalLevel() > 0 || platform::ModalDialogDepth() > 0 || InMenuLoop()) return;
   if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
 }
 
@@ -440,10 +444,10 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   w->SaveNextStep();
   w->Show();
   DrawingActivated(w);
-  if (FProportions) {
-    ShowProportionsPanel(0);
-    FProportions->Show();
-  }
+  ShowProportionsPanel(0);
+  // Open and the command line bring the coordinate window up; Reopen
+  // leaves it as the user had it.
+  if (FProportions && AddToRecent) FProportions->Show();
   return w;
 }
 
@@ -565,22 +569,26 @@ bool TFMain::SaveAs(TFCADMain* w) {
   if (!dlg->Execute()) return false;
   const String oldPath = w->Caption(), newPath = dlg->FileName;
   if (oldPath == newPath) {
+    // Under its own name the drawing is saved as Save saves it.
     bool had = w->ulozeno;
     w->ulozeno = true;
-    if (SaveActive(w)) return true;
-    w->ulozeno = had;
-    return false;
+    if (!SaveActive(w)) {
+      w->ulozeno = had;
+      return false;
+    }
+  } else {
+    try {
+      SaveDrawingAs(*w->DC, oldPath, newPath);
+    } catch (Exception& e) {
+      MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
+      return false;
+    }
+    // Only a drawing that reached its new file takes its name; every change
+    // is in that file now, so the close query has nothing to ask about.
+    w->SetCaption(newPath);
+    w->ulozeno = true;
+    w->modified = false;
   }
-  try {
-    SaveDrawingAs(*w->DC, oldPath, newPath);
-  } catch (Exception& e) {
-    MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
-    return false;
-  }
-  // Only a drawing that reached its new file takes its name.
-  w->SetCaption(newPath);
-  w->ulozeno = true;
-  w->modified = false;
   Recent.AddNewHittedFile(newPath);
   ReloadReopenMenu();
   return true;

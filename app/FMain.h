@@ -112,7 +112,9 @@ public:
   TFOpenDialog* DrawingFileDialog(bool Save, const String& Path);
   void ReopenClick(const String& Path);
   // Opens a drawing file into a new window (Open, Reopen, command line);
-  // nullptr when it is already open or cannot be read.
+  // nullptr when it is already open or cannot be read. Open and the command
+  // line (AddToRecent) also list the file first and show the coordinate
+  // window.
   TFCADMain* OpenPath(const String& Path, bool AddToRecent);
   bool IsDrawingOpen(const String& Path) const;
   void ToolButton3Click();  // Save

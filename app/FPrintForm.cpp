@@ -123,6 +123,8 @@ void TFPrintForm::CreateComponents() {
   UpDown1->SetMax(1000);
   UpDown1->SetIncrement(10);
   UpDown1->SetPosition(100);
+  // The scale is read back from the box: "1,000" would not read as a number.
+  UpDown1->SetThousands(false);
   UpDown1->SetAssociate(Edit1);
   CheckBox1 = check(GroupBox1, u"CheckBox1", u"Fit to page", 72);
   Label4 = label(GroupBox1, u"Label4", u"Pages:", 12, 100);

@@ -1,8 +1,10 @@
 #include "app/UndoHistory.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 
 #include "classlib/FileSys.h"
@@ -39,25 +41,58 @@ String UndoFolder(const String& SystemFolder) {
   return user;
 }
 
-String ProcessUndoPrefix() { return IntToStr(static_cast<Integer>(getpid())) + u"-"; }
+namespace {
 
-String NewUndoPrefix() { return ProcessUndoPrefix() + IntToStr(NextSerial++) + u"-"; }
+// "@<host>-": the part of a prefix after the process id.
+String HostPart() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return u"@-";
+  String host = FromUtf8(name);
+  // A name that could not be part of a file name is kept out of it.
+  for (Char& c : host)
+    if (c == u'/') c = u'_';
+  return u"@" + host + u"-";
+}
 
-void ClearOwnUndos(const String& Folder) {
-  String own = ProcessUndoPrefix();
+bool ProcessRuns(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// The undo files in Folder whose name passes Take.
+void DeleteUndoFiles(const String& Folder, const std::function<bool(const String&)>& Take) {
   TSearchRec f;
   std::vector<String> names;
   if (FindFirst(Folder + u"*.*", faReadOnly | faArchive, f) == 0) {
     do {
       const String& n = f.Name;
-      bool ours = n.size() > own.size() && n.compare(0, own.size(), own) == 0;
       bool undoFile = n.size() > 4 && (n.compare(n.size() - 4, 4, u".und") == 0 ||
                                        n.compare(n.size() - 4, 4, u".chp") == 0);
-      if (ours && undoFile) names.push_back(n);
+      if (undoFile && Take(n)) names.push_back(n);
     } while (FindNext(f) == 0);
     FindClose(f);
   }
   for (const String& n : names) DeleteFile(Folder + n);
+}
+
+}  // namespace
+
+String ProcessUndoPrefix() { return IntToStr(static_cast<Integer>(getpid())) + HostPart(); }
+
+String NewUndoPrefix() { return ProcessUndoPrefix() + IntToStr(NextSerial++) + u"-"; }
+
+void ClearOwnUndos(const String& Folder) {
+  const String own = ProcessUndoPrefix();
+  DeleteUndoFiles(Folder, [&](const String& n) { return n.size() > own.size() && n.compare(0, own.size(), own) == 0; });
+}
+
+void ClearStaleUndos(const String& Folder) {
+  const String host = HostPart();
+  const pid_t self = getpid();
+  DeleteUndoFiles(Folder, [&](const String& n) {
+    size_t digits = 0;
+    while (digits < n.size() && digits < 9 && n[digits] >= u'0' && n[digits] <= u'9') ++digits;
+    if (digits == 0 || n.compare(digits, host.size(), host) != 0 || n.size() <= digits + host.size()) return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(ToUtf8(n.substr(0, digits))));
+    return pid == self || (pid > 0 && !ProcessRuns(pid));
+  });
 }
 
 TUndoHistory::TUndoHistory(String Folder, String Prefix)

@@ -5,9 +5,11 @@
 // user's border markers stay where they are.
 //
 // Several drawing windows and several running programs share the undo
-// folder, so every history names its files with a prefix of its own that
-// holds the process id and a serial number of the window; the prefix never
-// follows the drawing's file name, so Save as keeps the history reachable.
+// folder (also programs on other machines, when the program folder is
+// shared), so every history names its files with a prefix of its own that
+// holds the process id, the machine's name and a serial number of the
+// window; the prefix never follows the drawing's file name, so Save as keeps
+// the history reachable.
 #include <functional>
 
 #include "classlib/SysUtils.h"
@@ -18,14 +20,19 @@ class TDrawCurve;
 // folder exists or can be made and is writable, else "kestrane/Undos/" under
 // the user's cache folder ($XDG_CACHE_HOME, else $HOME/.cache).
 String UndoFolder(const String& SystemFolder);
-// The prefix every undo file of this process starts with: "<pid>-".
+// The prefix every undo file of this process starts with: "<pid>@<host>-".
 String ProcessUndoPrefix();
-// A prefix of a new history of this process: "<pid>-<serial>-".
+// A prefix of a new history of this process: "<pid>@<host>-<serial>-".
 String NewUndoPrefix();
 // Deletes the undo files of this process in Folder (names starting with the
 // process prefix and ending in ".und" or ".chp"); the files of other running
 // programs are left alone.
 void ClearOwnUndos(const String& Folder);
+// At start: deletes the undo files of this process and those that programs
+// of this machine left behind when they ended without cleaning up (their
+// process no longer runs). Files of running programs and of other machines
+// stay.
+void ClearStaleUndos(const String& Folder);
 
 class TUndoHistory {
 public:

@@ -82,6 +82,7 @@ bool RunCommonDialog(const DialogRequest& request, DialogReply& reply) {
   reply.filterIndex = request.filterIndex;
   reply.color = request.color;
   reply.font = request.font;
+  ModalDialogScope modal;
   if (Script()) {
     DialogScript script = Script();
     return script(request, reply);

@@ -22,6 +22,14 @@ TMessageBoxScript& Script() {
 }
 }  // namespace
 
+namespace {
+int gModalDialogDepth = 0;
+}  // namespace
+
+int ModalDialogDepth() { return gModalDialogDepth; }
+ModalDialogScope::ModalDialogScope() { ++gModalDialogDepth; }
+ModalDialogScope::~ModalDialogScope() { --gModalDialogDepth; }
+
 bool InteractiveDialogs() {
   internal::EnsureApplication();
   QString p = QGuiApplication::platformName();
@@ -29,6 +37,7 @@ bool InteractiveDialogs() {
 }
 
 MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, MessageBoxKind kind) {
+  ModalDialogScope modal;
   if (Handler()) {
     MessageBoxHandler h = Handler();
     return h(text, caption, kind);
@@ -70,6 +79,7 @@ int QuietAnswer(UINT buttons) {
 
 int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
   UINT buttons = type & 0xF;
+  platform::ModalDialogScope modal;
   if (platform::Script()) {
     TMessageBoxScript s = platform::Script();
     return s(text, caption, type);

@@ -27,6 +27,21 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // Whether modal dialogs can be shown to a user (false off screen).
 bool InteractiveDialogs();
 
+// How many message boxes and common dialogs (platform/Dialogs.h) are up at
+// this moment, nested ones counted, answered by a user or by a script. Timers
+// keep running while one waits; a timer that would open a window of its own
+// asks this first.
+int ModalDialogDepth();
+
+// Counts a modal dialog for as long as it lives.
+class ModalDialogScope {
+public:
+  ModalDialogScope();
+  ~ModalDialogScope();
+  ModalDialogScope(const ModalDialogScope&) = delete;
+  ModalDialogScope& operator=(const ModalDialogScope&) = delete;
+};
+
 }  // namespace platform
 
 // ---- The general message box --------------------------------------------------

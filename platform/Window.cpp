@@ -1460,8 +1460,10 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
       Retrieve(MSG{hwnd, WM_TIMER, id, hasProc ? LPARAM(1) : LPARAM(0), 0, {}});
     });
   }
-  // The platform never fires faster than every 10 ms.
-  rec->timer->start(static_cast<int>(std::max<UINT>(elapse, 10)));
+  // The platform never fires faster than every 10 ms, and waits at most
+  // 0x7FFFFFFF ms (a longer wait is that long, as USER_TIMER_MAXIMUM rules;
+  // the timer underneath takes no more).
+  rec->timer->start(static_cast<int>(std::clamp<UINT>(elapse, 10, 0x7FFFFFFF)));
   return hwnd ? (id ? id : 1) : id;
 }
 

@@ -12,6 +12,7 @@
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
 #include "app/FPrintForm.h"
+#include "app/FProportions.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
@@ -337,6 +338,31 @@ TEST_F(MainTest, AFileThatDoesNotLoadOpensNoWindowAndNoRecentEntry) {
   EXPECT_EQ(Read(dir + "/bad.dw1"), "garbage\r\n");
 }
 
+// Open lists the file first and shows the coordinate window; Reopen moves
+// the entry up and leaves the coordinate window as it was.
+TEST_F(MainTest, OpenShowsTheCoordinateWindowAndReopenLeavesIt) {
+  const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");
+  FProportions->Hide();
+  ASSERT_NE(main->OpenPath(a, true), nullptr);
+  EXPECT_TRUE(FProportions->Visible());
+  EXPECT_EQ(main->Recent.Files[0], a);
+  main->Recent.AddNewHittedFile(b);
+  FProportions->Hide();
+  main->ReopenClick(b);
+  EXPECT_EQ(main->DrawingCount(), 2);
+  EXPECT_FALSE(FProportions->Visible());
+  EXPECT_EQ(FProportions->PanelKind, 0);
+  // A listed file that is gone moves up and opens nothing.
+  const String gone = Path("gone.dw1");
+  main->Recent.AddNewHittedFile(gone);
+  main->Recent.AddNewHittedFile(a);
+  main->ReopenClick(gone);
+  EXPECT_EQ(main->Recent.Files[0], gone);
+  EXPECT_EQ(main->Recent.Files[1], a);
+  EXPECT_EQ(main->DrawingCount(), 2);
+  EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(MainTest, AnOpenDrawingIsNotOpenedTwiceButPathsCompareExactly) {
   String a = SampleDrawing("a.dw1");
   ASSERT_NE(main->OpenPath(a, true), nullptr);
@@ -345,6 +371,73 @@ TEST_F(MainTest, AnOpenDrawingIsNotOpenedTwiceButPathsCompareExactly) {
   EXPECT_EQ(messages.size(), 1u);
   fs::copy_file(dir + "/a.dw1", dir + "/A.dw1");
   EXPECT_NE(main->OpenPath(Path("A.dw1"), true), nullptr) << "another file on this system";
+}
+
+// The first paint opens the command line's one existing file as Open does.
+TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
+  const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");
+  const struct {
+    const char* what;
+    std::vector<String> arguments;
+    Integer windows;
+    size_t messages;
+  } rows[] = {
+      {"two arguments", {a, b}, 0, 0},
+      {"no such file", {Path("none.dw1")}, 0, 0},
+      {"a folder", {FromUtf8(dir)}, 0, 0},
+      {"one file", {a}, 1, 0},
+      {"the same file again", {a}, 1, 1},
+  };
+  const std::vector<String> saved = TFMain::Arguments;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    TFMain::Arguments = r.arguments;
+    main->FirstShow = true;
+    main->FirstPaint();
+    EXPECT_FALSE(main->FirstShow);
+    EXPECT_EQ(main->DrawingCount(), r.windows);
+    EXPECT_EQ(messages.size(), r.messages);
+  }
+  TFMain::Arguments = saved;
+  EXPECT_EQ(main->Recent.Files[0], a);
+  // Only the first paint does it.
+  TFMain::Arguments = {b};
+  main->FirstPaint();
+  EXPECT_EQ(main->DrawingCount(), 1);
+  TFMain::Arguments = saved;
+}
+
+// Exceptions that reach the message loop: the silent ones and the box texts.
+TEST_F(MainTest, TheExceptionHandlerKeepsTheSilentOnesAndExplainsTheOthers) {
+  TShippedLanguage language{main};
+  const String head = u"An error occurred: \r\r";
+  const struct {
+    String message;
+    String shown;  // empty: no box
+  } rows[] = {
+      {u"EZeroDivide", String()},
+      {u"EInvalidOp", String()},
+      {u"Vyjimka EStop", String()},
+      {u"Vyjimka ECopyStop", String()},
+      {u"ezerodivide", head + u"ezerodivide"},
+      {u"Floating point division by zero", head + u"Floating point division by zero"},
+      {u"LIST index out of Bounds (12)",
+       head + u"An internal list was read past its end. Please save your work under a new name."},
+      {u"Access violation at address 00401234 in module 'kestrane'.",
+       head + u"The program tried to use memory it does not own, at address 0401234."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(ToUtf8(r.message));
+    messages.clear();
+    Exception e(r.message);
+    main->AEException(e);
+    if (r.shown.empty()) {
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], r.shown);
+    }
+  }
 }
 
 TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
@@ -366,13 +459,21 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_EQ(w->Caption(), Path("New Drawing1.dw1"));
   EXPECT_FALSE(w->ulozeno);
   EXPECT_TRUE(w->modified);
-  // Over the existing a.dw1: replaced, renamed, listed first.
+  // Over the existing a.dw1: replaced, renamed, listed first, saved.
   AnswerDialog(a);
   EXPECT_TRUE(main->SaveAs(w));
   EXPECT_EQ(w->Caption(), a);
   EXPECT_TRUE(w->ulozeno);
+  EXPECT_FALSE(w->modified);
   EXPECT_EQ(main->Recent.Files[0], a);
   EXPECT_FALSE(fs::exists(dir + "/New Drawing1.dw1"));
+  // Under its own name it is a Save, and the name goes first in the list.
+  main->Recent.AddNewHittedFile(Path("other.dw1"));
+  w->modified = true;
+  AnswerDialog(a);
+  EXPECT_TRUE(main->SaveAs(w));
+  EXPECT_FALSE(w->modified);
+  EXPECT_EQ(main->Recent.Files[0], a);
   // The close query's Yes on a drawing whose save fails keeps it open.
   w->ulozeno = false;
   w->modified = true;
@@ -381,6 +482,35 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   bool canClose = true;
   w->FormCloseQuery(w, canClose);
   EXPECT_FALSE(canClose);
+}
+
+// Closing the program asks each modified drawing once; one Cancel keeps it.
+TEST_F(MainTest, ExitAsksEachModifiedDrawingOnceAndACancelKeepsTheProgram) {
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  const struct {
+    const char* what;
+    int answer;
+    bool canClose;
+    int asked;
+  } rows[] = {
+      {"cancel at the first keeps the program", IDCANCEL, false, 1},
+      {"no to both closes", IDNO, true, 2},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    a->modified = b->modified = true;
+    int asked = 0;
+    platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+      ++asked;
+      return r.answer;
+    });
+    EXPECT_EQ(main->CloseQuery(), r.canClose);
+    EXPECT_EQ(asked, r.asked);
+  }
+  EXPECT_FALSE(a->modified || b->modified) << "answered windows are not asked again as they go";
+  EXPECT_EQ(main->DrawingCount(), 2);
 }
 
 TEST_F(MainTest, AutosaveIntervalIsComputedIn64Bits) {
@@ -392,7 +522,8 @@ TEST_F(MainTest, AutosaveIntervalIsComputedIn64Bits) {
   } rows[] = {
       {10, true, 600000u, true},
       {10, false, 600000u, false},
-      {100000, true, 4294967295u, true},  // 6 000 000 000 ms: the longest interval
+      {35791, true, 2147460000u, true},    // the longest that fits a window timer
+      {100000, true, 2147483647u, true},   // 6 000 000 000 ms: the longest a timer waits
   };
   for (const Row& r : rows) {
     main->Enviroment.AutoSaveTime = r.minutes;
@@ -406,6 +537,34 @@ TEST_F(MainTest, AutosaveIntervalIsComputedIn64Bits) {
   main->AutoSave->SetEnabled(false);
   main->ArmAutoSave();
   EXPECT_FALSE(main->AutoSave->Enabled()) << "no time, no autosave";
+}
+
+// A tick that comes while a message box or a file dialog waits for its
+// answer leaves the drawing alone; the next free tick saves it.
+TEST_F(MainTest, AutosaveSkipsTicksWhileAMessageBoxOrADialogIsUp) {
+  TFCADMain* w = main->OpenPath(SampleDrawing("a.dw1"), true);
+  ASSERT_NE(w, nullptr);
+  w->DC->ReferencniBod.x = 7;
+  const std::string before = ReadBytes(dir + "/a.dw1");
+  auto saved = [&] { return ReadBytes(dir + "/a.dw1") != before; };
+  int ticks = 0;
+  platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+    main->AutoSaveTimer();
+    ++ticks;
+    return IDOK;
+  });
+  MessageBox(main->Handle(), u"A question", u"Kestrane", MB_OK);
+  platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply&) {
+    main->AutoSaveTimer();
+    ++ticks;
+    return false;
+  });
+  platform::DialogReply reply;
+  platform::RunCommonDialog(platform::DialogRequest{}, reply);
+  ASSERT_EQ(ticks, 2);
+  EXPECT_FALSE(saved());
+  main->AutoSaveTimer();
+  EXPECT_TRUE(saved());
 }
 
 TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
@@ -428,6 +587,32 @@ TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   main->Enviroment.Units = false;
   main->LoadFromEnviroment();
   EXPECT_NEAR(static_cast<double>(ClipBoard.Width), 254.0, 1e-9);
+  ClipBoard = oClipBoard{};
+}
+
+// The clipboard outlives the drawing it was copied from: a unit change with
+// no drawing open converts it, and nothing else changes.
+TEST_F(MainTest, AUnitChangeWithNoDrawingOpenConvertsOnlyTheClipboard) {
+  ASSERT_EQ(main->DrawingCount(), 0);
+  ClipBoard.LCObject.assign(1, oLCObjectR{});
+  ClipBoard.LCObject[0].EndPoint = {25.4L, 50.8L};
+  ClipBoard.Height = 127;
+  const oEnviroment saved = main->Enviroment;
+  main->Enviroment.AutoSaveTime = 10;
+  main->Enviroment.AutoSaveYesNo = true;
+  main->AutoSave->SetEnabled(false);
+  main->AutoSave->SetInterval(1234);
+  main->Enviroment.Units = true;
+  main->LoadFromEnviroment();
+  EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].EndPoint.x), 1.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].EndPoint.y), 2.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ClipBoard.Height), 5.0, 1e-12);
+  EXPECT_EQ(main->AutoSave->Interval(), 1234u) << "the autosave timer stays as it was";
+  EXPECT_FALSE(main->AutoSave->Enabled());
+  main->Enviroment.Units = false;
+  main->LoadFromEnviroment();
+  EXPECT_NEAR(static_cast<double>(ClipBoard.Height), 127.0, 1e-9);
+  main->Enviroment = saved;
   ClipBoard = oClipBoard{};
 }
 

@@ -87,6 +87,16 @@ TEST_F(PrintFormTest, PagesAndArrowsFollowThePrintout) {
   EXPECT_FALSE(Enabled().right);
 }
 
+// The up-down buttons write the scale into the box it is read back from:
+// the largest scale reads back as itself, not as a failed conversion.
+TEST_F(PrintFormTest, TheLargestScaleOfTheUpDownButtonsReadsBack) {
+  form->UpDown1->SetPosition(1000);
+  EXPECT_EQ(form->Edit1->Text(), u"1000");
+  form->UpDown1Click();
+  EXPECT_EQ(form->oldscale, 1000);
+  EXPECT_EQ(form->Options().ScalePercent, 1000);
+}
+
 TEST_F(PrintFormTest, FitModeDisablesTheScaleAndGivesOnePage) {
   Scale(u"500");
   form->CheckBox1->SetChecked(true);

@@ -103,7 +103,7 @@ void RunOnX() {
   TDrawCurve sample(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
   const String path = FromUtf8((root / "a.dw1").string());
   sample.SaveToFile(path);
-  TFCADMain* w = main->OpenPath(path, false);
+  TFCADMain* w = main->OpenPath(path, true);
   ASSERT_NE(w, nullptr);
   PumpFor(800);
 

@@ -147,6 +147,32 @@ TEST_F(UndoTest, TwoProgramsAndTwoWindowsKeepTheirHistoriesApart) {
   EXPECT_TRUE(FileExists(other));
 }
 
+// At start the program removes what it and ended programs of this machine
+// left behind; the files of running programs and of other machines stay.
+TEST(UndoFolder, AtStartTheFilesOfEndedProgramsOfThisMachineGo) {
+  std::string dir = kestrane_test::MakeTempDir("kestrane-stale");
+  const String folder = FromUtf8(dir) + u"/";
+  const String host = ProcessUndoPrefix().substr(IntToStr(static_cast<Integer>(getpid())).size());
+  ASSERT_EQ(host.front(), u'@');
+  const String ended = u"999999999";  // above any process id the system hands out
+  const struct {
+    String name;
+    bool stays;
+  } files[] = {
+      {NewUndoPrefix() + u"0.und", false},
+      {ended + host + u"3-CheckPoint.chp", false},
+      {ended + host + u"3-12.und", false},
+      {IntToStr(static_cast<Integer>(getppid())) + host + u"1-0.und", true},  // a running program
+      {ended + u"@another machine-1-0.und", true},
+      {ended + u"-1-0.und", true},  // not named as this program names its files
+      {ended + host + u"notes.txt", true},
+  };
+  for (const auto& f : files) std::ofstream(ToUtf8(folder + f.name)) << "x";
+  ClearStaleUndos(folder);
+  for (const auto& f : files) EXPECT_EQ(FileExists(folder + f.name), f.stays) << ToUtf8(f.name);
+  fs::remove_all(dir);
+}
+
 TEST(UndoFolder, TheSystemFolderWhenWritableElseTheUsersCache) {
   std::string dir = kestrane_test::MakeTempDir("kestrane-undofolder");
   String sys = FromUtf8(dir) + u"/System/";
@@ -235,10 +261,20 @@ TEST(DrawingWindowClose, TheCloseQueryFollowsTheAnswerAndTheSave) {
 }
 
 TEST(DrawingWindowClose, NoDeletesOnlyTheProvisionalFileOfANeverSavedDrawing) {
-  for (bool ulozeno : {false, true}) {
+  const struct {
+    bool ulozeno;
+    const char* content;
+    bool stays;
+  } rows[] = {
+      {false, "[UserProgs]\r\nCount=0\r\n", false},  // the CAM programs of the new drawing
+      {true, "[UserProgs]\r\nCount=0\r\n", true},
+      {false, "[Common]\r\n", true},  // a drawing saved under that name by another window
+  };
+  for (const auto& r : rows) {
+    const bool ulozeno = r.ulozeno;
     THost host;
     std::string file = host.dir + "/d.dw1";
-    std::ofstream(file) << "x";
+    std::ofstream(file) << r.content;
     platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
     TFCADMain* w = NewWindow(host);
     w->SetCaption(FromUtf8(file));
@@ -248,7 +284,7 @@ TEST(DrawingWindowClose, NoDeletesOnlyTheProvisionalFileOfANeverSavedDrawing) {
     w->FormCloseQuery(w, canClose);
     platform::SetMessageBoxScript(nullptr);
     EXPECT_TRUE(canClose);
-    EXPECT_EQ(fs::exists(file), ulozeno);
+    EXPECT_EQ(fs::exists(file), r.stays) << r.content;
     FreeObject(w);
   }
 }
