@@ -287,8 +287,9 @@ void TControlSelectorPanel::HideCustomizeWindow() {
 }
 
 void TControlSelectorPanel::CustomizeWindowHidden() {
-  if (FInternalHiding) return;
-  if (TOptionSelectorWindow* w = OwnerWindow()) w->Hide();
+  TOptionSelectorWindow* w = OwnerWindow();
+  if (w) w->SetHideOnDeActivate(true);
+  if (!FInternalHiding && w) w->Hide();
 }
 
 void TControlSelectorPanel::SetOptionsMenu(TPopupMenu* Value) {
@@ -692,11 +693,13 @@ void TControlSelectorPanel::ShowOptions() {
     FTimer->SetEnabled(false);
     const TPoint cursor = ScreenToClient(CursorPos());
     if (window && !(FShowAddAndRemoveBtn && PointIn(FAddAndRemoveBtn->BRect, cursor.X, cursor.Y))) window->Hide();
+    if (window) window->SetHideOnDeActivate(true);
   } else {
+    // The option window stays while its customize popup is shown (the
+    // popup takes the activation); it hides with the popup.
     FCustomizeOptionWindow->SetBounds(p.X, p.Y, FCustomizeOptionWindow->Width(), FCustomizeOptionWindow->Height());
     FCustomizeOptionWindow->Show();
   }
-  if (window) window->SetHideOnDeActivate(true);
   Invalidate();
 }
 

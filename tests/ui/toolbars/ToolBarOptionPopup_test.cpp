@@ -539,6 +539,7 @@ TEST_F(OptionPopupTest, ACustomizerOffersCustomizeWhichOpensItsDialog) {
   TOptionSelectorWindow* w = panel->CustomizeOptionWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Visible());
+  EXPECT_FALSE(t->OptionWindow()->HideOnDeActivate());  // it stays while the popup has the activation
   TCustomizeOption* option = panel->CustomizeOptionPanel();
   EXPECT_EQ(option->CustomizeText(), u"Customize Edit");
   EXPECT_EQ(option->Height(), 25);
@@ -564,6 +565,7 @@ TEST_F(OptionPopupTest, ACustomizerOffersCustomizeWhichOpensItsDialog) {
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(w->Visible());
   EXPECT_FALSE(t->OptionWindow()->Visible());  // it follows its customize popup
+  EXPECT_TRUE(t->OptionWindow()->HideOnDeActivate());
 
   // Without the customizer "Options" is gone again.
   FreeObject(customizer);
