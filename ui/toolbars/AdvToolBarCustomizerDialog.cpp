@@ -39,6 +39,83 @@ void DrawIconEntry(TCanvas* C, Integer Index, const TRect& R, TCustomImageList* 
     C->TextOut(R.Left + 4, R.Top + (ItemHeight - C->TextHeight(Sample)) / 2, Text);
 }
 
+// The small pictures of the list's speed buttons, each drawn twice side by
+// side: normal, then disabled (grey). The bottom-left pixel's colour is the
+// transparent one.
+enum TSpeedPicture { spTop, spUp, spDown, spBottom, spAdd, spAddGlow, spSeparator, spDelete, spClear, spEdit };
+
+void DrawSpeedPicture(TCanvas* C, Integer X0, TSpeedPicture Kind, TColor Ink) {
+  C->Pen()->SetColor(Ink);
+  C->Brush()->SetColor(Ink);
+  auto line = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
+    C->MoveTo(X0 + x1, y1);
+    C->LineTo(X0 + x2, y2);
+  };
+  auto arrow = [&](bool Up, Integer Tip) {
+    const Integer d = Up ? 1 : -1;
+    C->Polygon(std::vector<TPoint>{Point(X0 + 8, Tip), Point(X0 + 3, Tip + 5 * d), Point(X0 + 13, Tip + 5 * d)});
+    C->FillRect(TRect{X0 + 6, Up ? Tip + 5 : Tip - 10, X0 + 11, Up ? Tip + 11 : Tip - 4});
+  };
+  auto plus = [&](Integer Cx, Integer Cy) {
+    C->FillRect(TRect{X0 + Cx - 4, Cy - 1, X0 + Cx + 5, Cy + 2});
+    C->FillRect(TRect{X0 + Cx - 1, Cy - 4, X0 + Cx + 2, Cy + 5});
+  };
+  auto cross = [&](Integer L, Integer T, Integer R, Integer B) {
+    for (Integer k = 0; k < 2; ++k) {
+      line(L + k, T, R + k, B);
+      line(R + k - 1, T, L + k - 1, B);
+    }
+  };
+  switch (Kind) {
+    case spTop:
+      C->FillRect(TRect{X0 + 3, 2, X0 + 14, 4});
+      arrow(true, 5);
+      break;
+    case spUp: arrow(true, 3); break;
+    case spDown: arrow(false, 13); break;
+    case spBottom:
+      arrow(false, 11);
+      C->FillRect(TRect{X0 + 3, 12, X0 + 14, 14});
+      break;
+    case spAdd: plus(8, 8); break;
+    case spAddGlow:
+      C->Brush()->SetStyle(bsClear);
+      C->RoundRect(X0 + 1, 1, X0 + 15, 15, 5, 5);
+      C->Brush()->SetColor(Ink);
+      plus(8, 8);
+      break;
+    case spSeparator:
+      C->FillRect(TRect{X0 + 2, 4, X0 + 6, 12});
+      C->FillRect(TRect{X0 + 10, 4, X0 + 14, 12});
+      line(8, 1, 8, 15);
+      break;
+    case spDelete: cross(4, 4, 12, 12); break;
+    case spClear:
+      C->Brush()->SetStyle(bsClear);
+      C->Rectangle(X0 + 1, 1, X0 + 15, 15);
+      cross(4, 4, 12, 12);
+      break;
+    case spEdit:
+      for (Integer k = 0; k < 3; ++k) line(3 + k, 12, 12 + k, 3);
+      line(2, 14, 5, 14);
+      break;
+  }
+}
+
+void GiveSpeedPicture(TSpeedButton* B, TSpeedPicture Kind) {
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  TCanvas* c = strip.Canvas();
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect(TRect{0, 0, 32, 16});
+  DrawSpeedPicture(c, 0, Kind, TColor(0x00800000));
+  DrawSpeedPicture(c, 16, Kind, clGray);
+  // The transparent colour stays in the bottom-left corner.
+  c->SetPixels(0, 15, clFuchsia);
+  B->SetGlyph(&strip);
+  B->SetNumGlyphs(2);
+}
+
 TCustomImageList* ImagesOf(TAdvToolBarCustomizer* C) {
   return C && C->AdvToolBar() ? C->AdvToolBar()->Images() : nullptr;
 }
@@ -99,6 +176,12 @@ TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
   DeleteButton = speed(180);
   ClearButton = speed(202);
   BtnEdit = speed(224);
+  const std::pair<TSpeedButton*, TSpeedPicture> pictures[] = {
+      {TopButton, spTop},         {UpButton, spUp},           {DownButton, spDown},
+      {BottomButton, spBottom},   {AddButton, spAdd},         {AddGlowButton, spAddGlow},
+      {SeparatorButton, spSeparator}, {DeleteButton, spDelete}, {ClearButton, spClear},
+      {BtnEdit, spEdit}};
+  for (const auto& [button, picture] : pictures) GiveSpeedPicture(button, picture);
   LblCommands = Make<TLabel>(GroupBox1, this, 201, 10, 80, 13);
   LstBxCommand = Make<TListBox>(GroupBox1, this, 199, 26, 162, 193);
   LstBxCommand->SetItemHeight(13);

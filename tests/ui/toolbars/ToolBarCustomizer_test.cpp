@@ -266,6 +266,13 @@ TEST_F(CustomizerDialogTest, InsertedEntriesAndWhatOkWrites) {
 }
 
 TEST_F(CustomizerDialogTest, OptionsHideAndStackTheButtons) {
+  // Every speed button shows a picture, with a grey one for its disabled state.
+  for (TSpeedButton* b : {Dialog->TopButton, Dialog->UpButton, Dialog->DownButton, Dialog->BottomButton,
+                          Dialog->AddButton, Dialog->AddGlowButton, Dialog->SeparatorButton, Dialog->DeleteButton,
+                          Dialog->ClearButton, Dialog->BtnEdit}) {
+    EXPECT_EQ(b->NumGlyphs(), 2);
+    EXPECT_EQ(b->Glyph()->Width(), 32);
+  }
   Customizer->Options()->SetReOrder(false);
   Customizer->Options()->SetDeleteAll(true);
   Dialog->ApplyOptions();
