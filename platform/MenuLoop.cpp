@@ -59,6 +59,18 @@ void SendOwner(UINT msg, WPARAM w, LPARAM l) {
   if (gLoop && IsWindow(gLoop->owner)) SendMessage(gLoop->owner, msg, w, l);
 }
 
+// The menu's filter hooks watch the selection too (MSGF_MENU), as they
+// watch the loop's input: the selection moving and, with no menu, closing.
+void FilterSelect(WPARAM w, LPARAM l) {
+  if (!gLoop || !IsWindow(gLoop->owner)) return;
+  MSG m{};
+  m.hwnd = gLoop->owner;
+  m.message = WM_MENUSELECT;
+  m.wParam = w;
+  m.lParam = l;
+  CallMsgFilter(&m, MSGF_MENU);
+}
+
 void NotifySelect(HMENU menu, int pos, bool byMouse) {
   if (!gLoop || !gLoop->notify) return;
   MenuItem it = ItemAt(menu, pos);
@@ -66,8 +78,9 @@ void NotifySelect(HMENU menu, int pos, bool byMouse) {
   if (byMouse) flags |= MF_MOUSESELECT;
   if (IsSystemMenu(menu)) flags |= MF_SYSMENU;
   UINT first = it.sub ? static_cast<UINT>(pos) : it.id;
-  SendOwner(WM_MENUSELECT, MAKEWPARAM(static_cast<LONG>(first & 0xFFFF), static_cast<LONG>(flags & 0xFFFF)),
-            reinterpret_cast<LPARAM>(menu));
+  const WPARAM w = MAKEWPARAM(static_cast<LONG>(first & 0xFFFF), static_cast<LONG>(flags & 0xFFFF));
+  FilterSelect(w, reinterpret_cast<LPARAM>(menu));
+  SendOwner(WM_MENUSELECT, w, reinterpret_cast<LPARAM>(menu));
 }
 
 void InvalidateItem(const Level& lv, int pos) {
@@ -457,7 +470,14 @@ void Finish(bool notify) {
   gLoop = nullptr;
   // While an exception travels nothing more is said to the owner.
   if (!notify) return;
-  if (st->notify && IsWindow(st->owner)) SendMessage(st->owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  if (st->notify && IsWindow(st->owner)) {
+    MSG m{};
+    m.hwnd = st->owner;
+    m.message = WM_MENUSELECT;
+    m.wParam = MAKEWPARAM(0, 0xFFFF);
+    CallMsgFilter(&m, MSGF_MENU);
+    if (IsWindow(st->owner)) SendMessage(st->owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+  }
   if (IsWindow(st->owner)) SendMessage(st->owner, WM_EXITMENULOOP, st->popup ? 1 : 0, 0);
 }
 

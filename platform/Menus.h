@@ -20,7 +20,9 @@
 // posted for the item chosen, unless TPM_RETURNCMD returns it instead.
 // TPM_NONOTIFY leaves out WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT,
 // WM_MENUCHAR, WM_ENTERIDLE and the command.
-// Each message the loop takes first goes through CallMsgFilter(MSGF_MENU).
+// Each message the loop takes first goes through CallMsgFilter(MSGF_MENU), and
+// so does every WM_MENUSELECT it sends (the closing one included), just
+// before it is sent.
 // The menu window holds the capture while the loop runs (it sees a press
 // anywhere on the screen). Sub-menus open as the mouse rests on their item
 // and with Right/Enter or their access key; a press outside every menu, Esc

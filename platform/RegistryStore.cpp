@@ -236,6 +236,40 @@ bool RegistryStore::WriteValue(const std::string& rawKey, const std::string& nam
   return Store(FFile, p, error);
 }
 
+bool RegistryStore::Apply(const RegistryBatch& batch, std::string& error) {
+  if (batch.Empty()) return true;
+  ProfileFile p;
+  if (!Load(FFile, p, &error)) return false;
+  // Everything is composed in memory first; the file is written only when
+  // every change could be made.
+  for (const RegistryBatch::Op& op : batch.FOps) {
+    const std::string key = Normalize(op.Key);
+    if (key.find('\\') == std::string::npos || IsReadOnlyKey(key)) {
+      error = "access denied";
+      return false;
+    }
+    switch (op.Type) {
+      case RegistryBatch::Op::Delete:
+        for (const auto& s : p.Sections())
+          if (ProfileFile::SameAscii(s, key) || IsUnder(s, key)) p.EraseSection(s);
+        break;
+      case RegistryBatch::Op::Create:
+        p.AddSection(key);
+        break;
+      case RegistryBatch::Op::Write: {
+        std::string text;
+        if (!Encode(op.Value, text)) {
+          error = "invalid value type";
+          return false;
+        }
+        p.Write(key, ValueKey(op.Name), text);
+        break;
+      }
+    }
+  }
+  return Store(FFile, p, error);
+}
+
 bool RegistryStore::DeleteValue(const std::string& rawKey, const std::string& name, std::string& error) {
   if (IsReadOnlyKey(rawKey)) {
     error = "access denied";

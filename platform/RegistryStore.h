@@ -35,6 +35,28 @@ struct RegValue {
   std::int32_t Int = 0;
 };
 
+// Changes meant to reach the store together (RegistryStore::Apply), in the
+// order they were added.
+class RegistryBatch {
+public:
+  // Removes the key, its values and every sub-key; a missing key is no error.
+  void DeleteKey(const std::string& key) { FOps.push_back({Op::Delete, key, {}, {}}); }
+  void CreateKey(const std::string& key) { FOps.push_back({Op::Create, key, {}, {}}); }
+  void WriteValue(const std::string& key, const std::string& name, const RegValue& value) {
+    FOps.push_back({Op::Write, key, name, value});
+  }
+  bool Empty() const { return FOps.empty(); }
+
+private:
+  friend class RegistryStore;
+  struct Op {
+    enum Kind { Delete, Create, Write } Type;
+    std::string Key, Name;
+    RegValue Value;
+  };
+  std::vector<Op> FOps;
+};
+
 class RegistryStore {
 public:
   explicit RegistryStore(std::string file = RegistryFilePath()) : FFile(std::move(file)) {}
@@ -52,6 +74,12 @@ public:
   bool ReadValue(const std::string& key, const std::string& name, RegValue& value) const;
   bool WriteValue(const std::string& key, const std::string& name, const RegValue& value, std::string& error);
   bool DeleteValue(const std::string& key, const std::string& name, std::string& error);
+  // Applies every change of the batch to the store as it is now and writes
+  // the result once, atomically. On any failure (a store that cannot be
+  // read or written, a change to a read-only key, a value without type)
+  // nothing at all is written, the old store stays as it was and `error`
+  // says why.
+  bool Apply(const RegistryBatch& batch, std::string& error);
   // True for keys whose values the store answers itself and will not change.
   static bool IsReadOnlyKey(const std::string& key);
 

@@ -6,6 +6,8 @@
 
 #include "classlib/Lists.h"
 #include "classlib/Registry.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegistryStore.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -191,4 +193,52 @@ TEST_F(RegistryTest, IniInterfaceKeepsSectionsAsSubKeysAndIntegersInTheirType) {
   ini.EraseSection(u"Right");
   EXPECT_FALSE(ini.SectionExists(u"Right"));
   EXPECT_FALSE(reg.KeyExists(u"\\Software\\Panels\\Right"));
+}
+
+TEST_F(RegistryTest, ABatchReachesTheStoreInOneWriteOrNotAtAll) {
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\Kestrane\\Layout", true));
+  reg.WriteInteger(u"Count", 2);
+  reg.WriteString(u"Name1", u"A");
+  ASSERT_TRUE(reg.OpenKey(u"\\Software\\Kestrane\\Layout\\Old", true));
+  reg.WriteInteger(u"Stale", 1);
+  reg.CloseKey();
+  platform::RegistryStore store;
+  auto text = [](const char* s) {
+    platform::RegValue v;
+    v.Type = platform::RegValue::Text;
+    v.Str = s;
+    return v;
+  };
+  platform::RegValue three;
+  three.Type = platform::RegValue::Number;
+  three.Int = 3;
+  const std::string key = "HKCU\\Software\\Kestrane\\Layout";
+  std::string error, before, after;
+
+  // A change that cannot be made in the middle: nothing is written.
+  ASSERT_TRUE(platform::ReadWholeFile(store.File(), before, error));
+  platform::RegistryBatch failing;
+  failing.DeleteKey(key);
+  failing.WriteValue(key, "Count", three);
+  failing.WriteValue(platform::kShellFoldersKey, "Desktop", text("/elsewhere"));
+  failing.WriteValue(key, "Name1", text("B"));
+  EXPECT_FALSE(store.Apply(failing, error));
+  EXPECT_EQ(error, "access denied");
+  ASSERT_TRUE(platform::ReadWholeFile(store.File(), after, error));
+  EXPECT_EQ(after, before);
+
+  // A sound batch: applied in order, written once.
+  const unsigned long writes = platform::AtomicWritesSoFar();
+  platform::RegistryBatch batch;
+  batch.DeleteKey(key);
+  batch.CreateKey(key);
+  batch.WriteValue(key, "Count", three);
+  batch.WriteValue(key, "Name1", text("B"));
+  ASSERT_TRUE(store.Apply(batch, error)) << error;
+  EXPECT_EQ(platform::AtomicWritesSoFar(), writes + 1);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Kestrane\\Layout"));
+  EXPECT_EQ(reg.ReadInteger(u"Count"), 3);
+  EXPECT_EQ(reg.ReadString(u"Name1"), u"B");
+  EXPECT_FALSE(reg.KeyExists(u"\\Software\\Kestrane\\Layout\\Old"));  // went with its parent
 }

@@ -776,6 +776,8 @@ public:
   void SetCustomizer(TComponent* Value) { FCustomizer = Value; }
   // After loading: the initial items are written, the customization applied.
   void CustomizerLoaded();
+  // Shows the customizer's dialog when a customizer is set.
+  void ShowCustomizer();
 
 protected:
   void Loaded() override;
@@ -917,6 +919,13 @@ protected:
   bool FMenuFocused = false;
   TTimer* FMenuItemTimer = nullptr;
   TAdvCustomToolBarButton* FNextMenuHotButton = nullptr;
+  // A press that opens a neighbour's menu, waiting until the dropped menu
+  // has closed and given its items back (posted then by MenuClosed).
+  struct TPendingMenuPress {
+    bool Pending = false;
+    TPoint At{0, 0};
+    bool WithRelease = false;
+  } FPendingMenuPress;
   HHOOK FKeyboardHook = nullptr;
   void RestoreButtonMenu();
   void MenuClosed();

@@ -2,6 +2,8 @@
 // margin and the frame.
 #include "ui/toolbars/AdvToolBarContainer.h"
 
+#include "platform/Gdi.h"
+#include "platform/Messages.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/toolbars/AdvToolBar.h"
 
@@ -134,10 +136,20 @@ void TAdvToolBarContainer::CMMouseEnter(TMessage& Message) {
 void TAdvToolBarContainer::Paint() {
   const Integer W = Width(), H = Height(), m = FMargin;
   TCanvas* c = Canvas();
-  // The parent's colour stands in for its background.
-  if (Parent()) {
-    c->Brush()->SetColor(Parent()->Color());
-    c->FillRect(TRect{0, 0, W, H});
+  // The parent paints its own background under the container, so the
+  // container looks transparent (gradients, pictures and all).
+  if (TWinControl* parent = Parent(); parent && c->Handle()) {
+    HDC dc = c->Handle();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, 0, 0, W, H);
+    POINT old{};
+    SetWindowOrgEx(dc, Left(), Top(), &old);
+    auto alive = AliveToken();
+    parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if (*alive) parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+    RestoreDC(dc, saved);
+    if (!*alive) return;
+    c->Refresh();
   }
   TColor line = FLineColor;
   bool line3D = FLine3D;

@@ -479,3 +479,7 @@ void TAdvCustomToolBar::CustomizerLoaded() {
   } catch (...) {
   }
 }
+
+void TAdvCustomToolBar::ShowCustomizer() {
+  if (auto* c = dynamic_cast<TAdvToolBarCustomizer*>(FCustomizer)) c->Show();
+}

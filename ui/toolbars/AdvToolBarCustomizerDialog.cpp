@@ -18,11 +18,111 @@ T* Make(TWinControl* Parent, TComponent* Owner, Integer L, Integer Tp, Integer W
   c->SetBounds(L, Tp, W, H);
   return c;
 }
+// The dialogs' face and font.
+void DialogLook(TForm* F) {
+  F->SetBorderStyle(bsToolWindow);
+  F->SetBorderIcons(TBorderIcons{biSystemMenu});
+  F->SetColor(clBtnFace);
+  F->Font()->SetName(u"MS Sans Serif");
+  F->Font()->SetHeight(-11);
+}
+
+// An entry of an icon list: image k of the toolbar's list, then the text of
+// the entry just past the images, its height taken of Sample.
+void DrawIconEntry(TCanvas* C, Integer Index, const TRect& R, TCustomImageList* Images, const String& Text,
+                   const String& Sample, Integer ItemHeight) {
+  C->FillRect(R);
+  const Integer count = Images ? Images->Count() : 0;
+  if (Index < count)
+    Images->Draw(C, R.Left + 2, R.Top + 2, Index);
+  else if (Index == count)
+    C->TextOut(R.Left + 4, R.Top + (ItemHeight - C->TextHeight(Sample)) / 2, Text);
+}
+
+// The small pictures of the list's speed buttons, each drawn twice side by
+// side: normal, then disabled (grey). The bottom-left pixel's colour is the
+// transparent one.
+enum TSpeedPicture { spTop, spUp, spDown, spBottom, spAdd, spAddGlow, spSeparator, spDelete, spClear, spEdit };
+
+void DrawSpeedPicture(TCanvas* C, Integer X0, TSpeedPicture Kind, TColor Ink) {
+  C->Pen()->SetColor(Ink);
+  C->Brush()->SetColor(Ink);
+  auto line = [&](Integer x1, Integer y1, Integer x2, Integer y2) {
+    C->MoveTo(X0 + x1, y1);
+    C->LineTo(X0 + x2, y2);
+  };
+  auto arrow = [&](bool Up, Integer Tip) {
+    const Integer d = Up ? 1 : -1;
+    C->Polygon(std::vector<TPoint>{Point(X0 + 8, Tip), Point(X0 + 3, Tip + 5 * d), Point(X0 + 13, Tip + 5 * d)});
+    C->FillRect(TRect{X0 + 6, Up ? Tip + 5 : Tip - 10, X0 + 11, Up ? Tip + 11 : Tip - 4});
+  };
+  auto plus = [&](Integer Cx, Integer Cy) {
+    C->FillRect(TRect{X0 + Cx - 4, Cy - 1, X0 + Cx + 5, Cy + 2});
+    C->FillRect(TRect{X0 + Cx - 1, Cy - 4, X0 + Cx + 2, Cy + 5});
+  };
+  auto cross = [&](Integer L, Integer T, Integer R, Integer B) {
+    for (Integer k = 0; k < 2; ++k) {
+      line(L + k, T, R + k, B);
+      line(R + k - 1, T, L + k - 1, B);
+    }
+  };
+  switch (Kind) {
+    case spTop:
+      C->FillRect(TRect{X0 + 3, 2, X0 + 14, 4});
+      arrow(true, 5);
+      break;
+    case spUp: arrow(true, 3); break;
+    case spDown: arrow(false, 13); break;
+    case spBottom:
+      arrow(false, 11);
+      C->FillRect(TRect{X0 + 3, 12, X0 + 14, 14});
+      break;
+    case spAdd: plus(8, 8); break;
+    case spAddGlow:
+      C->Brush()->SetStyle(bsClear);
+      C->RoundRect(X0 + 1, 1, X0 + 15, 15, 5, 5);
+      C->Brush()->SetColor(Ink);
+      plus(8, 8);
+      break;
+    case spSeparator:
+      C->FillRect(TRect{X0 + 2, 4, X0 + 6, 12});
+      C->FillRect(TRect{X0 + 10, 4, X0 + 14, 12});
+      line(8, 1, 8, 15);
+      break;
+    case spDelete: cross(4, 4, 12, 12); break;
+    case spClear:
+      C->Brush()->SetStyle(bsClear);
+      C->Rectangle(X0 + 1, 1, X0 + 15, 15);
+      cross(4, 4, 12, 12);
+      break;
+    case spEdit:
+      for (Integer k = 0; k < 3; ++k) line(3 + k, 12, 12 + k, 3);
+      line(2, 14, 5, 14);
+      break;
+  }
+}
+
+void GiveSpeedPicture(TSpeedButton* B, TSpeedPicture Kind) {
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  TCanvas* c = strip.Canvas();
+  c->Brush()->SetColor(clFuchsia);
+  c->FillRect(TRect{0, 0, 32, 16});
+  DrawSpeedPicture(c, 0, Kind, TColor(0x00800000));
+  DrawSpeedPicture(c, 16, Kind, clGray);
+  // The transparent colour stays in the bottom-left corner.
+  c->SetPixels(0, 15, clFuchsia);
+  B->SetGlyph(&strip);
+  B->SetNumGlyphs(2);
+}
+
+TCustomImageList* ImagesOf(TAdvToolBarCustomizer* C) {
+  return C && C->AdvToolBar() ? C->AdvToolBar()->Images() : nullptr;
+}
 }  // namespace
 
 TCusBtnForm::TCusBtnForm(TComponent* AOwner) : TForm(AOwner) {
-  SetBorderStyle(bsToolWindow);
-  SetBorderIcons(TBorderIcons{biSystemMenu});
+  DialogLook(this);
   SetClientWidth(248);
   SetClientHeight(140);
   GroupBox1 = Make<TGroupBox>(this, this, 8, 0, 233, 102);
@@ -32,6 +132,11 @@ TCusBtnForm::TCusBtnForm(TComponent* AOwner) : TForm(AOwner) {
   EdtBtnHint = Make<TEdit>(GroupBox1, this, 50, 38, 73, 21);
   LblGlyph = Make<TLabel>(GroupBox1, this, 23, 67, 22, 13);
   CmBxGlyph = Make<TComboBox>(GroupBox1, this, 50, 62, 74, 19);
+  CmBxGlyph->SetStyle(csOwnerDrawFixed);
+  CmBxGlyph->SetItemHeight(13);
+  CmBxGlyph->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+    CmBxGlyphDrawItem(CmBxGlyph->Canvas(), Index, Rect);
+  };
   ChkBtnShowCap = Make<TCheckBox>(GroupBox1, this, 129, 17, 100, 17);
   ChkBtnVis = Make<TCheckBox>(GroupBox1, this, 129, 38, 99, 17);
   BtnOk = Make<TButton>(this, this, 49, 109, 75, 25);
@@ -40,14 +145,21 @@ TCusBtnForm::TCusBtnForm(TComponent* AOwner) : TForm(AOwner) {
   BtnCancel->SetModalResult(mrCancel);
 }
 
+void TCusBtnForm::CmBxGlyphDrawItem(TCanvas* C, Integer Index, const TRect& Rect) {
+  const String text = Index >= 0 && Index < CmBxGlyph->Items()->Count() ? CmBxGlyph->Items()->Strings(Index) : String();
+  DrawIconEntry(C, Index, Rect, ImagesOf(FToolBarCustomizer), text, u"X", CmBxGlyph->ItemHeight());
+}
+
 TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
-  SetBorderStyle(bsToolWindow);
-  SetBorderIcons(TBorderIcons{biSystemMenu});
+  DialogLook(this);
   SetClientWidth(387);
   SetClientHeight(363);
   GroupBox1 = Make<TGroupBox>(this, this, 9, 3, 369, 253);
   LblToolbarItems = Make<TLabel>(GroupBox1, this, 9, 10, 80, 13);
   LstBxToolBarItems = Make<TListBox>(GroupBox1, this, 7, 26, 162, 219);
+  LstBxToolBarItems->SetStyle(lbOwnerDrawFixed);
+  LstBxToolBarItems->SetItemHeight(20);
+  LstBxToolBarItems->SetDragMode(dmAutomatic);
   auto speed = [&](Integer Top) {
     auto* b = Make<TSpeedButton>(GroupBox1, this, 173, Top, 23, 22);
     b->SetFlat(true);
@@ -64,9 +176,19 @@ TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
   DeleteButton = speed(180);
   ClearButton = speed(202);
   BtnEdit = speed(224);
+  const std::pair<TSpeedButton*, TSpeedPicture> pictures[] = {
+      {TopButton, spTop},         {UpButton, spUp},           {DownButton, spDown},
+      {BottomButton, spBottom},   {AddButton, spAdd},         {AddGlowButton, spAddGlow},
+      {SeparatorButton, spSeparator}, {DeleteButton, spDelete}, {ClearButton, spClear},
+      {BtnEdit, spEdit}};
+  for (const auto& [button, picture] : pictures) GiveSpeedPicture(button, picture);
   LblCommands = Make<TLabel>(GroupBox1, this, 201, 10, 80, 13);
   LstBxCommand = Make<TListBox>(GroupBox1, this, 199, 26, 162, 193);
+  LstBxCommand->SetItemHeight(13);
+  LstBxCommand->SetDragMode(dmAutomatic);
   CmBxIcon = Make<TComboBox>(GroupBox1, this, 199, 223, 162, 22);
+  CmBxIcon->SetStyle(csOwnerDrawFixed);
+  CmBxIcon->SetItemHeight(16);
   GroupBox2 = Make<TGroupBox>(this, this, 9, 258, 369, 65);
   LblCaption = Make<TLabel>(GroupBox2, this, 7, 20, 40, 13);
   EdtCaption = Make<TEdit>(GroupBox2, this, 64, 16, 103, 21);
@@ -74,8 +196,10 @@ TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
   CmBxGlphPos = Make<TComboBox>(GroupBox2, this, 301, 16, 60, 21);
   ChkLargeIcon = Make<TCheckBox>(GroupBox2, this, 7, 43, 162, 16);
   BtnOk = Make<TButton>(this, this, 122, 333, 75, 25);
+  BtnOk->SetDefault(true);  // Enter
   BtnCancel = Make<TButton>(this, this, 197, 333, 75, 25);
   BtnCancel->SetModalResult(mrCancel);
+  BtnCancel->SetCancel(true);  // Escape
   BtnReset = Make<TButton>(this, this, 303, 334, 75, 24);
   BtnReset->SetModalResult(mrCustomizerReset);
   for (const char16_t* s : {u"Left", u"Top", u"Right", u"Bottom"}) CmBxGlphPos->Items()->Add(s);
@@ -96,6 +220,18 @@ TCustomizerForm::TCustomizerForm(TComponent* AOwner) : TForm(AOwner) {
   };
   BtnEdit->OnClick = [this](TObject*) { BtnEditClick(); };
   BtnOk->OnClick = [this](TObject*) { OkBitBtnClick(); };
+  LstBxToolBarItems->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+    LstBxToolBarItemsDrawItem(LstBxToolBarItems->Canvas(), Index, Rect);
+  };
+  CmBxIcon->OnDrawItem = [this](TWinControl*, Integer Index, TRect Rect, TOwnerDrawState) {
+    CmBxIconDrawItem(CmBxIcon->Canvas(), Index, Rect);
+  };
+  LstBxToolBarItems->OnDragOver = [this](TObject*, TObject* Source, Integer, Integer, TDragState, bool& Accept) {
+    Accept = LstBxToolBarItemsDragOver(Source);
+  };
+  LstBxToolBarItems->OnDragDrop = [this](TObject*, TObject* Source, Integer X, Integer Y) {
+    LstBxToolBarItemsDragDrop(Source, X, Y);
+  };
   EdtCaption->OnChange = [this](TObject*) { MarkModified(); };
   CmBxGlphPos->OnChange = [this](TObject*) { MarkModified(); };
   ChkLargeIcon->OnClick = [this](TObject*) { MarkModified(); };
@@ -132,6 +268,7 @@ void TCustomizerForm::LoadComponents() {
   TAdvToolBarCustomizer* cus = FToolBarCustomizer;
   if (!cus || !cus->AdvToolBar()) return;
   TAdvCustomToolBar* t = cus->AdvToolBar();
+  if (TCustomImageList* images = t->Images()) LstBxToolBarItems->SetItemHeight(images->Height() + 3);
   FEntries.clear();
   for (Integer i = 0; i < t->ToolBarControlCount(); ++i) {
     TControl* c = t->GetToolBarControls(i);
@@ -170,6 +307,7 @@ void TCustomizerForm::LoadComponents() {
   LstBxCommand->Items()->Clear();
   for (Integer i = 0; i < cus->Commands()->Count(); ++i) LstBxCommand->Items()->Add(cus->Commands()->GetItem(i)->Caption());
   CmBxIcon->Items()->Clear();
+  if (TCustomImageList* images = t->Images()) CmBxIcon->SetItemHeight(images->Height() + 3);
   for (Integer i = 0; i < ImageCount(); ++i) CmBxIcon->Items()->Add(String());
   CmBxIcon->Items()->Add(cus->DialogSettings()->GlyphEditNoneIconCaption());
   const bool iconShown = ImageCount() > 0 && cus->DialogSettings()->EditGlyphVisible();
@@ -203,6 +341,7 @@ void TCustomizerForm::ApplyOptions() {
   SeparatorButton->SetVisible(o.AddSeparator());
   AddGlowButton->SetVisible(o.AddGlowButton());
   BtnEdit->SetVisible(o.EditButton());
+  LstBxToolBarItems->SetDragMode(o.ReOrder() ? dmAutomatic : dmManual);
   Integer y = o.ReOrder() ? BottomButton->Top() + BottomButton->Height() : TopButton->Top();
   for (TSpeedButton* b : {AddButton, AddGlowButton, SeparatorButton, DeleteButton, ClearButton, BtnEdit})
     if (b->Visible()) {
@@ -381,6 +520,36 @@ void TCustomizerForm::SaveCustomizedItems() {
                                           ChkLargeIcon->Visible() ? &large : nullptr);
 }
 
+namespace {
+// The edit dialog's labels end in one column and its edits start in the
+// next, whatever the labels' texts; the check boxes, the frame and the
+// dialog make room when the labels are long.
+void AlignEditColumns(TCusBtnForm* E) {
+  Integer w = 0;
+  if (E->EdtBtnCaption->Visible()) w = std::max(w, E->LblBtnCaption->Width());
+  if (E->LblBtnHint->Visible()) w = std::max(w, E->LblBtnHint->Width());
+  if (E->LblGlyph->Visible()) w = std::max(w, E->LblGlyph->Width());
+  if (w <= 0) return;
+  const std::pair<TControl*, TControl*> rows[] = {
+      {E->LblBtnCaption, E->EdtBtnCaption}, {E->LblBtnHint, E->EdtBtnHint}, {E->LblGlyph, E->CmBxGlyph}};
+  for (const auto& [label, edit] : rows) {
+    edit->SetLeft(w + 12);
+    label->SetLeft(w + 7 - label->Width());
+  }
+  const Integer editWidth = E->EdtBtnCaption->Width();
+  const Integer checks = std::max(E->ChkBtnShowCap->Left(), w + editWidth + 16);
+  E->ChkBtnShowCap->SetLeft(checks);
+  E->ChkBtnVis->SetLeft(checks);
+  if (checks + editWidth >= E->GroupBox1->Width()) {
+    E->GroupBox1->SetWidth(checks + editWidth + 3);
+    const Integer right = E->GroupBox1->Left() + E->GroupBox1->Width();
+    if (right >= E->ClientWidth()) E->SetClientWidth(right + 6);
+  }
+  E->BtnOk->SetLeft(E->ClientWidth() / 2 - E->BtnOk->Width());
+  E->BtnCancel->SetLeft(E->BtnOk->Left() + E->BtnOk->Width());
+}
+}  // namespace
+
 bool TCustomizerForm::PrepareEditDialog(TCusBtnForm* Edit) {
   const TButtonProperties& bp = *FToolBarCustomizer->ButtonProperties();
   const TDialogSettings& d = *FToolBarCustomizer->DialogSettings();
@@ -398,6 +567,7 @@ bool TCustomizerForm::PrepareEditDialog(TCusBtnForm* Edit) {
   Edit->CmBxGlyph->SetVisible(false);
   Edit->CmBxGlyph->Items()->Clear();
   if (bp.Glyph() && ImageCount() > 0) {
+    Edit->CmBxGlyph->SetItemHeight(ImagesOf(FToolBarCustomizer)->Height() + 3);
     for (Integer i = 0; i < ImageCount(); ++i) Edit->CmBxGlyph->Items()->Add(String());
     Edit->CmBxGlyph->Items()->Add(FToolBarCustomizer->DialogSettings()->GlyphEditNoneIconCaption());
     Edit->CmBxGlyph->SetVisible(true);
@@ -425,6 +595,7 @@ bool TCustomizerForm::PrepareEditDialog(TCusBtnForm* Edit) {
   Edit->ChkBtnShowCap->SetVisible(bp.ShowCaption());
   Edit->ChkBtnVis->SetVisible(bp.Visible());
   if (!bp.ShowCaption() && bp.Visible()) Edit->ChkBtnVis->SetBounds(139, 11, Edit->ChkBtnVis->Width(), Edit->ChkBtnVis->Height());
+  AlignEditColumns(Edit);
   return true;
 }
 
@@ -467,6 +638,70 @@ void TCustomizerForm::BtnEditClick() {
     throw;
   }
   FreeObject(edit);
+}
+
+void TCustomizerForm::LstBxToolBarItemsDrawItem(TCanvas* C, Integer Index, const TRect& R) {
+  C->FillRect(R);
+  if (Index < 0 || Index >= EntryCount()) return;
+  TCustomImageList* images = ImagesOf(FToolBarCustomizer);
+  const TATBItemProp* rec = Entry(Index);
+  Integer x = 2;
+  auto drawImage = [&](TCustomImageList* List, Integer Image) {
+    List->Draw(C, R.Left + 2, R.Top + 2, Image);
+    x += List->Width() + 8;
+  };
+  if (rec) {
+    TControl* item = dynamic_cast<TControl*>(rec->ATBItem);
+    if (auto* b = dynamic_cast<TAdvToolBarButton*>(item)) {
+      if (b->Glyph() && !b->Glyph()->Empty()) {
+        C->Draw(R.Left + 2, R.Top + 2, b->Glyph());
+        x += b->Glyph()->Width();
+      } else if (b->ImageIndex() >= 0 && images) {
+        drawImage(images, rec->ImageIndex);
+      } else if (images) {
+        x += images->Width() + 8;
+      }
+    } else if (dynamic_cast<TAdvToolBarSeparator*>(item) || (!item && rec->IsSeparator)) {
+      x += 8;
+    } else if (!item && (rec->IsATBButton || rec->IsGlowButton)) {
+      if (images && rec->ImageIndex >= 0) drawImage(images, rec->ImageIndex);
+    } else if (auto* g = dynamic_cast<TAdvCustomGlowButton*>(item)) {
+      TGDIPPicture* pic = g->Picture();
+      if ((!pic || pic->Empty()) && g->ImageIndex() >= 0 && g->Images()) {
+        drawImage(g->Images(), rec->ImageIndex);
+      } else if (pic && !pic->Empty()) {
+        C->Draw(R.Left + 2, R.Top + 2, pic);
+        x += pic->Width();
+      }
+    }
+  }
+  x += 8;
+  C->Brush()->SetStyle(bsClear);
+  C->TextOut(R.Left + x, R.Top + (LstBxToolBarItems->ItemHeight() - C->TextHeight(u"Wg")) / 2, EntryText(Index));
+}
+
+void TCustomizerForm::CmBxIconDrawItem(TCanvas* C, Integer Index, const TRect& Rect) {
+  const String text = Index >= 0 && Index < CmBxIcon->Items()->Count() ? CmBxIcon->Items()->Strings(Index) : String();
+  DrawIconEntry(C, Index, Rect, ImagesOf(FToolBarCustomizer), text, u"Wg", CmBxIcon->ItemHeight());
+}
+
+bool TCustomizerForm::LstBxToolBarItemsDragOver(TObject* Source) const {
+  return Source == LstBxToolBarItems || Source == LstBxCommand;
+}
+
+void TCustomizerForm::LstBxToolBarItemsDragDrop(TObject* Source, Integer X, Integer Y) {
+  if (Source == LstBxToolBarItems) {
+    const Integer from = Selected();
+    const Integer to = LstBxToolBarItems->ItemAtPos(Point(X, Y), true);
+    if (from < 0 || from >= EntryCount() || to < 0 || to >= EntryCount()) return;
+    TEntry moved = std::move(FEntries[size_t(from)]);
+    FEntries.erase(FEntries.begin() + from);
+    FEntries.insert(FEntries.begin() + to, std::move(moved));
+    MarkModified();
+    RefreshList(to);
+  } else if (Source == LstBxCommand && LstBxCommand->ItemIndex() >= 0) {
+    AddButtonClick();
+  }
 }
 
 void TCustomizerForm::OkBitBtnClick() {

@@ -25,6 +25,8 @@ public:
   TCheckBox *ChkBtnVis, *ChkBtnShowCap;
   TEdit *EdtBtnHint, *EdtBtnCaption;
   TComboBox* CmBxGlyph;
+  // The icon list's entries: image k of the toolbar's list, then "None".
+  void CmBxGlyphDrawItem(TCanvas* C, Integer Index, const TRect& Rect);
 };
 
 class TCustomizerForm : public TForm {
@@ -70,6 +72,16 @@ public:
   bool PrepareEditDialog(TCusBtnForm* Edit);
   // What OK of the edit dialog does to the selected entry.
   void ApplyEditDialog(TCusBtnForm* Edit);
+
+  // Owner drawing: an entry of the item list with its image, and an entry
+  // of the icon list (image k of the toolbar's list, then "None").
+  void LstBxToolBarItemsDrawItem(TCanvas* C, Integer Index, const TRect& Rect);
+  void CmBxIconDrawItem(TCanvas* C, Integer Index, const TRect& Rect);
+  // Drag and drop into the item list: from itself (moves the selected
+  // entry to the one under the point) or from the command list (inserts
+  // the selected command).
+  bool LstBxToolBarItemsDragOver(TObject* Source) const;
+  void LstBxToolBarItemsDragDrop(TObject* Source, Integer X, Integer Y);
 
   TButton *BtnOk, *BtnCancel, *BtnReset;
   TGroupBox *GroupBox1, *GroupBox2;

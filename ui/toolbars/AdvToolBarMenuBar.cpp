@@ -14,6 +14,7 @@
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/foundation/menus/AdvMenus.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/AdvToolBarMenuHooks.h"
 
 namespace {
 bool BeingLoaded(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
@@ -161,17 +162,22 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
   FCaptureChangeCancels = false;
   auto alive = AliveToken();
   auto buttonAlive = Button->AliveToken();
+  // Once a menu is chosen, "menu closed" is posted on every way out, once,
+  // after the menu has closed (a post before the popup would be taken inside
+  // its loop and take the items out of the showing menu).
   struct PostClosed {
     TAdvCustomToolBar* T;
     std::shared_ptr<bool> Alive;
+    bool Armed = false;
     ~PostClosed() {
-      if (*Alive && T->HandleAllocated()) PostMessage(T->Handle(), WM_MENUCLOSED, 0, 0);
+      if (Armed && *Alive && T->HandleAllocated()) PostMessage(T->Handle(), WM_MENUCLOSED, 0, 0);
     }
-  };
+  } closed{this, alive};
   if (Button->DropDownMenu()) {
+    closed.Armed = true;
     FTempMenu = Button->DropDownMenu();
   } else if (TMenuItem* item = Button->MenuItem()) {
-    PostClosed closed{this, alive};
+    closed.Armed = true;
     if (!(Button->FInternalClick && item->Count() == 0)) item->Click();
     if (!*alive || !*buttonAlive) return false;
     RestoreButtonMenu();
@@ -192,7 +198,6 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
     if (HandleAllocated()) PostMessage(Handle(), WM_MENUCLOSED, 0, 0);
     return false;
   }
-  PostClosed closed{this, alive};
   TPopupMenu* menu = FTempMenu;
   Integer visible = 0;
   for (Integer i = 0; i < menu->Items()->Count(); ++i)
@@ -267,6 +272,20 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
   if (auto* adv = dynamic_cast<TAdvPopupMenu*>(menu); adv && FCurrentToolBarStyler)
     adv->SetMenuStyler(FCurrentToolBarStyler->CurrentAdvMenuStyler());
   const bool hasItems = menu->Items()->Count() > 0;
+  // In menu-bar mode the filter hook watches the popup's loop: the arrow
+  // keys and the mouse move on to the neighbour menu buttons.
+  struct FilterHook {
+    bool Installed = false;
+    ~FilterHook() {
+      if (Installed) StopMenuBarFilterHook();
+    }
+  } hook;
+  if (hasItems && FMenu) {
+    MenuBarToolBar = this;
+    MenuBarButtonIndex = Button->Index();
+    StartMenuBarFilterHook();
+    hook.Installed = true;
+  }
   if (hasItems && visible > 0) {
     Button->FMenuDisplayed = true;
     menu->Popup(p.X, p.Y);
@@ -274,9 +293,14 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
     if (!*buttonAlive) return true;
     FLastMenuButton = Button;
   }
+  if (hook.Installed) {
+    hook.Installed = false;
+    StopMenuBarFilterHook();
+  }
   FMenuButton = Button;
   Button->ClearMouseState();
-  if (FMenuFocused) SetHotButton(Button);
+  // Left by Escape or for a neighbour: the bar keeps a hot button.
+  if (MenuBarKeepMode && FMenuFocused) SetHotButton(Button);
   ControlUsed(Button);
   return true;
 }
@@ -301,6 +325,13 @@ void TAdvCustomToolBar::MenuClosed() {
   if (shown) shown->Invalidate();
   if (last && last != shown) last->Invalidate();
   FCaptureChangeCancels = true;
+  // The closed menu has given its items back: now the neighbour's may drop.
+  if (FPendingMenuPress.Pending && HandleAllocated()) {
+    const TPendingMenuPress press = FPendingMenuPress;
+    FPendingMenuPress = TPendingMenuPress{};
+    PostMessage(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.At.X, press.At.Y));
+    if (press.WithRelease) PostMessage(Handle(), WM_LBUTTONUP, 0, MAKELPARAM(press.At.X, press.At.Y));
+  }
 }
 
 // ---- Hot button ------------------------------------------------------------------
@@ -360,22 +391,9 @@ void TAdvCustomToolBar::BeginMenuLoop(TAdvCustomToolBarButton* Button) {
   if (!FKeyboardHook) {
     // While no menu is dropped the thread's keys come to the menu bar; losing
     // the activation ends the loop.
-    FKeyboardHook = SetWindowsHookEx(
-        WH_GETMESSAGE,
-        [this](int code, WPARAM wParam, LPARAM lParam) -> LRESULT {
-          const HHOOK self = FKeyboardHook;
-          auto* msg = reinterpret_cast<MSG*>(lParam);
-          if (code >= 0 && msg && LoopToolBar == this && HandleAllocated()) {
-            const UINT m = msg->message;
-            if (!FMenuDropped && (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN ||
-                                  m == WM_SYSKEYUP || m == WM_SYSCHAR))
-              msg->hwnd = Handle();
-            else if (m == WM_ACTIVATEAPP && msg->wParam == 0)
-              EndMenuLoop();
-          }
-          return CallNextHookEx(self, code, wParam, lParam);
-        },
-        nullptr, 0);
+    MenuBarKeyToolBar = this;
+    StartMenuBarKeyHook();
+    FKeyboardHook = MenuBarKeyHookHandle;
   }
   if (Button) {
     SetHotMenuIndex(Button->Index());
@@ -388,7 +406,7 @@ void TAdvCustomToolBar::BeginMenuLoop(TAdvCustomToolBarButton* Button) {
 
 void TAdvCustomToolBar::EndMenuLoop() {
   if (FKeyboardHook) {
-    UnhookWindowsHookEx(FKeyboardHook);
+    if (MenuBarKeyToolBar == this) StopMenuBarKeyHook();
     FKeyboardHook = nullptr;
   }
   if (FMenuFocused) {
@@ -431,16 +449,27 @@ void TAdvCustomToolBar::PressMenuButton(TAdvCustomToolBarButton* Button, bool By
   FLastMenuButton = nullptr;
   Button->FInternalClick = true;
   if (!HandleAllocated()) return;
+  // The press on the neighbour. While a menu of this bar is dropped it
+  // closes that menu first and presses once the menu has given its items
+  // back: a press during the menu's loop would only end the loop, and the
+  // new menu must not open before the old one is restored.
+  auto press = [&](const TPoint& At, bool WithRelease) {
+    if (FMenuDropped && ::InMenuLoop()) {
+      FPendingMenuPress = TPendingMenuPress{true, At, WithRelease};
+      ::EndMenu();
+      return;
+    }
+    PostMessage(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(At.X, At.Y));
+    if (WithRelease) PostMessage(Handle(), WM_LBUTTONUP, 0, MAKELPARAM(At.X, At.Y));
+  };
   if (ByMouse) {
     POINT c{};
     GetCursorPos(&c);
-    const TPoint local = ScreenToClient(Point(c.x, c.y));
-    PostMessage(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.X, local.Y));
-    if (Button->VisibleMenuItemCount() == 0) PostMessage(Handle(), WM_LBUTTONUP, 0, MAKELPARAM(local.X, local.Y));
+    press(ScreenToClient(Point(c.x, c.y)), Button->VisibleMenuItemCount() == 0);
     return;
   }
   if (Button->MenuItem() && Button->MenuItem()->Count() > 0) {
-    PostMessage(Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.X, p.Y));
+    press(p, false);
     return;
   }
   // A press beside the button closes the open menu; the timer then opens

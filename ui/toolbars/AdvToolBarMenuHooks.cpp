@@ -125,3 +125,33 @@ LRESULT MenuBarFilterHook(int Code, WPARAM WParam, LPARAM LParam) {
   }
   return result;
 }
+
+void StartMenuBarKeyHook() {
+  if (!MenuBarKeyHookHandle)
+    MenuBarKeyHookHandle = SetWindowsHookEx(WH_GETMESSAGE, MenuBarKeyHook, nullptr, GetCurrentThreadId());
+}
+
+void StopMenuBarKeyHook() {
+  if (MenuBarKeyHookHandle) UnhookWindowsHookEx(MenuBarKeyHookHandle);
+  MenuBarKeyHookHandle = nullptr;
+  MenuBarKeyToolBar = nullptr;
+}
+
+LRESULT MenuBarKeyHook(int Code, WPARAM WParam, LPARAM LParam) {
+  const HHOOK self = MenuBarKeyHookHandle;
+  auto* msg = reinterpret_cast<MSG*>(LParam);
+  TAdvCustomToolBar* t = MenuBarKeyToolBar;
+  if (Code == HC_ACTION && msg && t && t->HandleAllocated()) {
+    const UINT m = msg->message;
+    if (m == CM_DEACTIVATE || (m == WM_ACTIVATEAPP && msg->wParam == 0)) {
+      // The application lost the activation.
+      t->EndMenuLoop();
+    } else if (m == WM_COMMAND) {
+      StopMenuBarKeyHook();
+    } else if (!MenuBarFilterHookHandle && (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_CHAR || m == WM_SYSKEYDOWN ||
+                                            m == WM_SYSKEYUP || m == WM_SYSCHAR)) {
+      msg->hwnd = t->Handle();
+    }
+  }
+  return CallNextHookEx(self, Code, WParam, LParam);
+}

@@ -62,6 +62,7 @@ void TAdvCustomToolBar::UpdateOptionWindow() {
   if (auto* advMenu = dynamic_cast<TAdvPopupMenu*>(FOptionMenu); advMenu && styler)
     advMenu->SetMenuStyler(styler->CurrentAdvMenuStyler());
   panel->SetOptionsMenu(FOptionMenu);
+  panel->SetCustomizer(FCustomizer);
   panel->SetTextAutoOptionMenu(FTextAutoOptionMenu);
   panel->SetTextOptionMenu(FTextOptionMenu);
   panel->SetAdvToolBar(this);
@@ -152,7 +153,7 @@ void TAdvCustomToolBar::OptionWindowHidden() {
 
 void TAdvCustomToolBar::OptionIndicatorClick() {
   if (!Parent()) return;
-  if (OnOptionClick || FOptionMenu) {
+  if (OnOptionClick || FOptionMenu || FCustomizer) {
     bool floating = false;
     const TPoint p = OptionPopupPoint(floating);
     const TPoint s = floating ? ClientToScreen(p) : Parent()->ClientToScreen(p);

@@ -172,17 +172,27 @@ void TLayoutStore::Commit() {
     }
   }
   if (!FImpl->Ini) {
-    TRegistry reg;
-    reg.SetRootKey(HKEY_CURRENT_USER);
-    if (FImpl->Erase) reg.DeleteKey(FImpl->RegPath);
-    if (!reg.OpenKey(FImpl->RegPath, true)) throw Exception(u"Cannot open registry key \"" + FImpl->RegPath + u"\"");
+    // One batch: the key is written once, so a failed save leaves every old
+    // value as it was instead of a section written half-way.
+    const std::string key = "HKCU" + ToUtf8(FImpl->RegPath);
+    platform::RegistryBatch batch;
+    if (FImpl->Erase) batch.DeleteKey(key);
+    batch.CreateKey(key);
     for (size_t i = 0; i < writes.size(); ++i) {
       const auto& [name, value] = writes[i];
-      if (isInt[i] && !FImpl->StoredAsText.count(LowerCase(name)))
-        reg.WriteInteger(name, StrToIntDef(value, 0));
-      else
-        reg.WriteString(name, value);
+      platform::RegValue v;
+      if (isInt[i] && !FImpl->StoredAsText.count(LowerCase(name))) {
+        v.Type = platform::RegValue::Number;
+        v.Int = StrToIntDef(value, 0);
+      } else {
+        v.Type = platform::RegValue::Text;
+        v.Str = ToUtf8(value);
+      }
+      batch.WriteValue(key, ToUtf8(name), v);
     }
+    std::string error;
+    if (!platform::RegistryStore().Apply(batch, error))
+      throw Exception(u"Cannot write registry key \"" + FImpl->RegPath + u"\": " + FromUtf8(error));
     return;
   }
   // Compose the whole file: the section's written keys replaced in place,

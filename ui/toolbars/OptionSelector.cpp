@@ -7,8 +7,10 @@
 #include "platform/Metrics.h"
 #include "platform/OwnerDraw.h"
 #include "platform/Window.h"
+#include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/AdvToolBarCustomizer.h"
 #include "ui/toolbars/OptionPopupList.h"
 
 namespace {
@@ -128,6 +130,97 @@ void TOptionSelectorPanel::Paint() {
   c->LineTo(w - 1, -1);
 }
 
+// ---- "Customize" entry ------------------------------------------------------------
+
+TCustomizeOption::TCustomizeOption(TComponent* AOwner) : TOptionSelectorPanel(AOwner) {}
+
+void TCustomizeOption::UpdateSize() {
+  SetBounds(Left(), Top(), Canvas()->TextWidth(FCustomizeText) + 2 * FMarginX + 12, 25);
+}
+
+TRect TCustomizeOption::GetButtonRect() const {
+  return TRect{FMarginX, FMarginY, Width() - FMarginX, Height() - FMarginY};
+}
+
+void TCustomizeOption::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TOptionSelectorPanel::MouseMove(Shift, X, Y);
+  if (PointIn(GetButtonRect(), X, Y)) {
+    if (!FCustomizeBtnHot && !Shift.Contains(ssLeft)) {
+      FCustomizeBtnHot = FCustomizeBtnDown = true;
+      Invalidate();
+    }
+  } else if (FCustomizeBtnHot) {
+    FCustomizeBtnHot = FCustomizeBtnDown = false;
+    Invalidate();
+  }
+}
+
+void TCustomizeOption::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TOptionSelectorPanel::MouseDown(Button, Shift, X, Y);
+  if (PointIn(GetButtonRect(), X, Y) && !FCustomizeBtnDown) {
+    FCustomizeBtnHot = FCustomizeBtnDown = true;
+    Invalidate();
+  }
+}
+
+void TCustomizeOption::CMMouseLeave(TMessage& Message) {
+  TOptionSelectorPanel::CMMouseLeave(Message);
+  if (FCustomizeBtnHot || FCustomizeBtnDown) {
+    FCustomizeBtnHot = FCustomizeBtnDown = false;
+    Invalidate();
+  }
+}
+
+void TCustomizeOption::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  auto alive = AliveToken();
+  TOptionSelectorPanel::MouseUp(Button, Shift, X, Y);
+  if (!*alive || !PointIn(GetButtonRect(), X, Y) || !FCustomizeBtnDown) return;
+  FCustomizeBtnHot = FCustomizeBtnDown = false;
+  Invalidate();
+  if (auto* w = dynamic_cast<TOptionSelectorWindow*>(FOwner)) w->Hide();
+  if (*alive && FAdvToolBar) FAdvToolBar->ShowCustomizer();
+}
+
+void TCustomizeOption::Paint() {
+  TOptionSelectorPanel::Paint();
+  if (!FAdvToolBar) return;
+  TCustomAdvToolBarStyler* styler = FAdvToolBar->CurrentToolBarStyler();
+  if (!styler) return;
+  // In menu-bar mode the menu styler's root item gives the colours.
+  TRootItem* root = FAdvToolBar->Menu() && styler->AdvMenuStyler() ? styler->AdvMenuStyler()->RootItem() : nullptr;
+  AdvToolBar::TButtonAppearance* a = styler->ButtonAppearance();
+  TColor from = clNone, to = clNone, text;
+  if (FCustomizeBtnDown) {
+    from = root ? root->GetSelectedColor(0) : a->ColorDown();
+    to = root ? root->GetSelectedColor(1) : a->ColorDownTo();
+    text = root ? root->SelectedTextColor() : a->CaptionTextColorDown();
+  } else if (FCustomizeBtnHot) {
+    from = root ? root->GetHoverColor(0) : a->ColorHot();
+    to = root ? root->GetHoverColor(1) : a->ColorHotTo();
+    text = root ? root->HoverTextColor() : a->CaptionTextColorHot();
+  } else {
+    text = root ? root->SelectedTextColor() : a->CaptionTextColor();
+  }
+  TCanvas* c = Canvas();
+  const TRect r = GetButtonRect();
+  if (from != clNone && to != clNone) {
+    FillStepGradient(c, from, to, 40, r, false);
+    c->Brush()->SetStyle(bsClear);
+    c->Pen()->SetColor(clBlack);
+    c->Rectangle(r);
+  } else if (from != clNone) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(from);
+    c->Pen()->SetColor(from);
+    c->Rectangle(r);
+  }
+  c->Brush()->SetStyle(bsClear);
+  c->Font()->SetColor(text);
+  RECT tr{r.Left + 4, r.Top, r.Right - 4, r.Bottom};
+  DrawText(c->Handle(), reinterpret_cast<LPCWSTR>(FCustomizeText.c_str()), static_cast<int>(FCustomizeText.size()),
+           &tr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
 // ---- Control selector panel ------------------------------------------------------
 
 TControlSelectorPanel::TControlSelectorPanel(TComponent* AOwner)
@@ -167,7 +260,36 @@ TOptionSelectorWindow* TControlSelectorPanel::OwnerWindow() const {
 
 void TControlSelectorPanel::Notification(TComponent* AComponent, TOperation Operation) {
   TOptionSelectorPanel::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FOptionsMenu) FOptionsMenu = nullptr;
+  if (Operation != opRemove) return;
+  if (AComponent == FOptionsMenu) FOptionsMenu = nullptr;
+  if (AComponent == FCustomizer) FCustomizer = nullptr;
+  if (AComponent == FCustomizeOptionWindow) {
+    FCustomizeOptionWindow = nullptr;
+    FCustomizeOptionPanel = nullptr;
+  }
+}
+
+void TControlSelectorPanel::SetCustomizer(TComponent* Value) {
+  if (FCustomizer == Value) return;
+  if (FCustomizer) FCustomizer->RemoveFreeNotification(this);
+  FCustomizer = Value;
+  if (FCustomizer) FCustomizer->FreeNotification(this);
+}
+
+void TControlSelectorPanel::HideCustomizeWindow() {
+  if (!FCustomizeOptionWindow || !FCustomizeOptionWindow->Visible()) return;
+  FInternalHiding = true;
+  struct Reset {
+    bool& Flag;
+    ~Reset() { Flag = false; }
+  } reset{FInternalHiding};
+  FCustomizeOptionWindow->Hide();
+}
+
+void TControlSelectorPanel::CustomizeWindowHidden() {
+  TOptionSelectorWindow* w = OwnerWindow();
+  if (w) w->SetHideOnDeActivate(true);
+  if (!FInternalHiding && w) w->Hide();
 }
 
 void TControlSelectorPanel::SetOptionsMenu(TPopupMenu* Value) {
@@ -352,6 +474,7 @@ void TControlSelectorPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       if (!FAddAndRemoveBtnHot && leftUp) {
         FAddAndRemoveBtnHot = FAddAndRemoveBtnDown = true;
         Invalidate();
+        HideCustomizeWindow();
         ShowAddAndRemovePopup();
       }
     } else if (FAddAndRemoveBtnHot) {
@@ -369,6 +492,8 @@ void TControlSelectorPanel::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     } else if (FOptionsBtnHot) {
       FOptionsBtnHot = FOptionsBtnDown = false;
       Invalidate();
+      // Leaving "Options" upwards closes the customize popup.
+      if (Y < FOptionsBtn->BRect.Top - 4) HideCustomizeWindow();
     }
   }
 }
@@ -496,32 +621,57 @@ void TControlSelectorPanel::HideAddAndRemovePopup() {
 void TControlSelectorPanel::ShowOptions() {
   TOptionSelectorWindow* window = OwnerWindow();
   TAdvCustomToolBar* toolBar = window ? window->AdvToolBar() : FAdvToolBar;
-  if (!toolBar || !FOptionsMenu) return;
+  if (!toolBar || (!FOptionsMenu && !FCustomizer)) return;
   if (FShowAddAndRemoveBtn) {
     HideAddAndRemovePopup();
     FTimer->SetEnabled(true);
   }
-  // The width the menu system gives its widest item.
   Integer width = 10;
-  TMenuItem* widest = nullptr;
-  Integer widestText = -1;
-  TCanvas* c = Canvas();
-  for (Integer i = 0; i < FOptionsMenu->Items()->Count(); ++i) {
-    TMenuItem* it = FOptionsMenu->Items()->Items(i);
-    const Integer tw = c->TextWidth(it->Caption());
-    if (tw > widestText) {
-      widestText = tw;
-      widest = it;
+  if (FOptionsMenu) {
+    // The width the menu system gives its widest item.
+    TMenuItem* widest = nullptr;
+    Integer widestText = -1;
+    TCanvas* c = Canvas();
+    for (Integer i = 0; i < FOptionsMenu->Items()->Count(); ++i) {
+      TMenuItem* it = FOptionsMenu->Items()->Items(i);
+      const Integer tw = c->TextWidth(it->Caption());
+      if (tw > widestText) {
+        widestText = tw;
+        widest = it;
+      }
     }
-  }
-  if (widest) {
-    MEASUREITEMSTRUCT mi{};
-    mi.CtlType = ODT_MENU;
-    mi.itemID = widest->Command();
-    mi.itemWidth = 10;
-    mi.itemHeight = 10;
-    SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
-    width = Integer(mi.itemWidth);
+    if (widest) {
+      MEASUREITEMSTRUCT mi{};
+      mi.CtlType = ODT_MENU;
+      mi.itemID = widest->Command();
+      mi.itemWidth = 10;
+      mi.itemHeight = 10;
+      SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+      width = Integer(mi.itemWidth);
+    }
+  } else {
+    if (!FCustomizeOptionWindow) {
+      FCustomizeOptionWindow = CreateObject<TOptionSelectorWindow>(this, 0);
+      FCustomizeOptionWindow->FreeNotification(this);
+      FCustomizeOptionWindow->SetPopupParent(toolBar);
+      FCustomizeOptionWindow->SetBorderIcons(TBorderIcons{});
+      FCustomizeOptionWindow->SetBorderStyle(bsNone);
+      FCustomizeOptionWindow->SetFormStyle(fsStayOnTop);
+      FCustomizeOptionWindow->SetVisible(false);
+      FCustomizeOptionWindow->SetBounds(FCustomizeOptionWindow->Left(), FCustomizeOptionWindow->Top(), 100, 40);
+      FCustomizeOptionWindow->SetAutoScroll(false);
+      FCustomizeOptionWindow->OnHide = [this](TObject*) { CustomizeWindowHidden(); };
+      FCustomizeOptionPanel = CreateObject<TCustomizeOption>(FCustomizeOptionWindow);
+      FCustomizeOptionPanel->SetParent(FCustomizeOptionWindow);
+    }
+    FCustomizeOptionPanel->SetAdvToolBar(toolBar);
+    auto* customizer = dynamic_cast<TAdvToolBarCustomizer*>(FCustomizer);
+    FCustomizeOptionPanel->SetCustomizeText(customizer ? customizer->DialogSettings()->Customize() + u" " + toolBar->Caption()
+                                                       : toolBar->Caption());
+    FCustomizeOptionPanel->UpdateSize();
+    FCustomizeOptionWindow->SetOptionsPanel(FCustomizeOptionPanel);
+    FCustomizeOptionWindow->SetWindowSize();
+    width = FCustomizeOptionWindow->Width();
   }
   TPoint p = ClientToScreen(Point(FOptionsBtn->BRect.Right, FOptionsBtn->BRect.Top));
   Integer right = Screen->Width();
@@ -535,14 +685,21 @@ void TControlSelectorPanel::ShowOptions() {
   }
   if (p.X + width > right) p = ClientToScreen(Point(FOptionsBtn->BRect.Left - width, FOptionsBtn->BRect.Top));
   if (window) window->SetHideOnDeActivate(false);
-  auto alive = AliveToken();
-  FOptionsMenu->Popup(p.X, p.Y);
-  if (!*alive) return;
-  FOptionsBtnHot = FOptionsBtnDown = false;
-  FTimer->SetEnabled(false);
-  const TPoint cursor = ScreenToClient(CursorPos());
-  if (window && !(FShowAddAndRemoveBtn && PointIn(FAddAndRemoveBtn->BRect, cursor.X, cursor.Y))) window->Hide();
-  if (window) window->SetHideOnDeActivate(true);
+  if (FOptionsMenu) {
+    auto alive = AliveToken();
+    FOptionsMenu->Popup(p.X, p.Y);
+    if (!*alive) return;
+    FOptionsBtnHot = FOptionsBtnDown = false;
+    FTimer->SetEnabled(false);
+    const TPoint cursor = ScreenToClient(CursorPos());
+    if (window && !(FShowAddAndRemoveBtn && PointIn(FAddAndRemoveBtn->BRect, cursor.X, cursor.Y))) window->Hide();
+    if (window) window->SetHideOnDeActivate(true);
+  } else {
+    // The option window stays while its customize popup is shown (the
+    // popup takes the activation); it hides with the popup.
+    FCustomizeOptionWindow->SetBounds(p.X, p.Y, FCustomizeOptionWindow->Width(), FCustomizeOptionWindow->Height());
+    FCustomizeOptionWindow->Show();
+  }
   Invalidate();
 }
 

@@ -94,6 +94,36 @@ protected:
   TWinControl* FAdvQuickAccessToolBar = nullptr;
 };
 
+// The customizer's "Customize" entry, shown in a popup of its own beside
+// "Options" for a toolbar that has a customizer and no option menu. It
+// opens the customizer dialog.
+class TCustomizeOption : public TOptionSelectorPanel {
+  KESTRANE_CLASS(TCustomizeOption, TOptionSelectorPanel)
+public:
+  explicit TCustomizeOption(TComponent* AOwner);
+
+  const String& CustomizeText() const { return FCustomizeText; }
+  void SetCustomizeText(const String& Value) { FCustomizeText = Value; }
+  // 25 pixels high, as wide as the text and the margins.
+  void UpdateSize();
+  // The panel inside its margins.
+  TRect GetButtonRect() const;
+  bool CustomizeBtnHot() const { return FCustomizeBtnHot; }
+  bool CustomizeBtnDown() const { return FCustomizeBtnDown; }
+
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void CMMouseLeave(TMessage& Message) override;
+
+protected:
+  void Paint() override;
+
+private:
+  bool FCustomizeBtnHot = false, FCustomizeBtnDown = false;
+  String FCustomizeText = u"Customize";
+};
+
 // One entry drawn by the control selector panel.
 class TSelectorItem {
 public:
@@ -146,8 +176,15 @@ public:
   bool OptionsBtnDown() const { return FOptionsBtnDown; }
   bool ShowAddAndRemoveBtn() const { return FShowAddAndRemoveBtn; }
   void SetShowAddAndRemoveBtn(bool Value) { FShowAddAndRemoveBtn = Value; }
-  // "Options" shows while there is an option menu.
-  bool GetShowOptionsBtn() const { return FOptionsMenu != nullptr; }
+  // "Options" shows while there is an option menu or a customizer.
+  bool GetShowOptionsBtn() const { return FOptionsMenu != nullptr || FCustomizer != nullptr; }
+  // The toolbar's customizer (a TAdvToolBarCustomizer), or nullptr.
+  TComponent* Customizer() const { return FCustomizer; }
+  void SetCustomizer(TComponent* Value);
+  // The popup of the "Customize" entry and its panel (made on first use).
+  TOptionSelectorWindow* CustomizeOptionWindow() const { return FCustomizeOptionWindow; }
+  TCustomizeOption* CustomizeOptionPanel() const { return FCustomizeOptionPanel; }
+  void CustomizeWindowHidden();
   TPopupMenu* OptionsMenu() const { return FOptionsMenu; }
   void SetOptionsMenu(TPopupMenu* Value);
   String GetTextAutoOptionMenu() const { return FAddAndRemoveBtn->Caption(); }
@@ -196,6 +233,8 @@ private:
   // Lets the quick access toolbar drop controls that left it and this panel.
   void PurgeQuickAccessList();
   void PaintEntry(TCanvas* C, TSelectorItem* Item, bool Hot, bool Down, bool First);
+  // Hides the customize popup without taking the option window along.
+  void HideCustomizeWindow();
   std::unique_ptr<TDbgList> FControlList;
   std::unique_ptr<TSelectorItem> FAddAndRemoveBtn;
   bool FAddAndRemoveBtnHot = false, FAddAndRemoveBtnDown = false;
@@ -214,4 +253,8 @@ private:
   TTimer* FTimer = nullptr;
   std::unique_ptr<TDbgList> FSeparatorList;
   bool FArranging = false;
+  bool FInternalHiding = false;
+  TComponent* FCustomizer = nullptr;
+  TCustomizeOption* FCustomizeOptionPanel = nullptr;
+  TOptionSelectorWindow* FCustomizeOptionWindow = nullptr;
 };

@@ -12,6 +12,22 @@ using kestrane_test::PixelAt;
 
 namespace {
 
+// A parent whose face is not one colour: red on the left of x = 70, blue
+// from there on.
+class TTwoToneParent : public TCustomControl {
+  KESTRANE_CLASS(TTwoToneParent, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+
+protected:
+  void Paint() override {
+    Canvas()->Brush()->SetColor(TColor(0x0000FF));
+    Canvas()->FillRect(TRect{0, 0, 70, Height()});
+    Canvas()->Brush()->SetColor(TColor(0xFF0000));
+    Canvas()->FillRect(TRect{70, 0, Width(), Height()});
+  }
+};
+
 class ToolBarContainerTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -61,6 +77,22 @@ TEST_F(ToolBarContainerTest, ACaptionOpensTheTopLineAndNoLineColourDrawsNothing)
   Box->SetCaption(String());
   h = Show();
   for (int x : {0, 50, 118}) EXPECT_EQ(PixelAt(h, x, 4), 0x00FF00u) << x;
+}
+
+TEST_F(ToolBarContainerTest, ItShowsItsParentsPaintedFaceNotJustItsColour) {
+  auto* parent = CreateObject<TTwoToneParent>(Form);
+  parent->SetParent(Form);
+  parent->SetBounds(0, 0, 200, 100);
+  Box->SetParent(parent);
+  Box->SetBounds(10, 10, 120, 60);
+  Box->SetParentStyler(false);
+  Box->SetLineColor(clNone);
+  HWND h = Show();
+  // The parent's x = 69 and 70 lie under the container's x = 59 and 60.
+  EXPECT_EQ(PixelAt(h, 30, 30), 0xFF0000u);
+  EXPECT_EQ(PixelAt(h, 59, 30), 0xFF0000u);
+  EXPECT_EQ(PixelAt(h, 60, 30), 0x0000FFu);
+  EXPECT_EQ(PixelAt(h, 110, 50), 0x0000FFu);
 }
 
 TEST_F(ToolBarContainerTest, MarginsKeepTheChildrenInside) {

@@ -266,6 +266,13 @@ TEST_F(CustomizerDialogTest, InsertedEntriesAndWhatOkWrites) {
 }
 
 TEST_F(CustomizerDialogTest, OptionsHideAndStackTheButtons) {
+  // Every speed button shows a picture, with a grey one for its disabled state.
+  for (TSpeedButton* b : {Dialog->TopButton, Dialog->UpButton, Dialog->DownButton, Dialog->BottomButton,
+                          Dialog->AddButton, Dialog->AddGlowButton, Dialog->SeparatorButton, Dialog->DeleteButton,
+                          Dialog->ClearButton, Dialog->BtnEdit}) {
+    EXPECT_EQ(b->NumGlyphs(), 2);
+    EXPECT_EQ(b->Glyph()->Width(), 32);
+  }
   Customizer->Options()->SetReOrder(false);
   Customizer->Options()->SetDeleteAll(true);
   Dialog->ApplyOptions();
@@ -298,6 +305,118 @@ TEST_F(CustomizerDialogTest, AVetoedDialogShowsAndAppliesNothing) {
 }  // namespace
 
 namespace {
+
+TEST_F(CustomizerDialogTest, EntriesMoveAndCommandsArriveByDragAndDrop) {
+  Dialog->Show();  // the list lays its entries out
+  Application->ProcessMessages();
+  TListBox* items = Dialog->LstBxToolBarItems;
+  EXPECT_TRUE(Dialog->LstBxToolBarItemsDragOver(items));
+  EXPECT_TRUE(Dialog->LstBxToolBarItemsDragOver(Dialog->LstBxCommand));
+  EXPECT_FALSE(Dialog->LstBxToolBarItemsDragOver(Dialog->EdtCaption));
+  EXPECT_EQ(items->DragMode(), dmAutomatic);
+  // The selected entry goes where it is dropped.
+  Select(0);
+  const TRect third = items->ItemRect(2);
+  ASSERT_FALSE(third.Right == third.Left);
+  Dialog->LstBxToolBarItemsDragDrop(items, third.Left + 5, third.Top + 2);
+  EXPECT_EQ(Texts(), "Copy Separator Cut");
+  EXPECT_EQ(items->ItemIndex(), 2);
+  EXPECT_TRUE(Dialog->Modified());
+  // Dropped below the last entry: nothing moves.
+  Select(0);
+  Dialog->LstBxToolBarItemsDragDrop(items, 5, items->Height() - 2);
+  EXPECT_EQ(Texts(), "Copy Separator Cut");
+  // A command dropped in is inserted after the selected entry.
+  Dialog->LstBxCommand->SetItemIndex(0);
+  Dialog->LstBxToolBarItemsDragDrop(Dialog->LstBxCommand, 5, 2);
+  EXPECT_EQ(Texts(), "Copy Open_File Separator Cut");
+  EXPECT_TRUE(Dialog->Entry(1)->IsATBButton);
+  // Without reordering the entries cannot be dragged.
+  Customizer->Options()->SetReOrder(false);
+  Dialog->ApplyOptions();
+  EXPECT_EQ(items->DragMode(), dmManual);
+  Dialog->Hide();
+}
+
+TEST_F(CustomizerDialogTest, EntriesAndIconsAreDrawnWithTheirImages) {
+  auto* images = CreateObject<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmap strip;
+  strip.SetSize(32, 16);
+  strip.Canvas()->Brush()->SetColor(TColor(0x0000FF));
+  strip.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  strip.Canvas()->Brush()->SetColor(TColor(0x00FF00));
+  strip.Canvas()->FillRect(TRect{16, 0, 32, 16});
+  images->Add(&strip, nullptr);
+  ToolBar->SetImages(images);
+  Cut->SetImageIndex(1);
+  Dialog->LoadComponents();
+  EXPECT_EQ(Dialog->LstBxToolBarItems->ItemHeight(), 19);  // image height + 3
+  EXPECT_EQ(Dialog->CmBxIcon->ItemHeight(), 19);
+  TBitmap bmp;
+  bmp.SetSize(162, 19);
+  TCanvas* c = bmp.Canvas();
+  auto draw = [&](Integer Index) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWhite);
+    c->Font()->SetColor(clBlack);
+    Dialog->LstBxToolBarItemsDrawItem(c, Index, TRect{0, 0, 162, 19});
+  };
+  // The first column from From on that is not background (the text's).
+  auto textStart = [&](Integer From) {
+    for (Integer x = From; x < 162; ++x)
+      for (Integer y = 0; y < 19; ++y)
+        if (c->Pixels(x, y) != clWhite) return x;
+    return -1;
+  };
+  draw(0);  // Cut: image 1 at (2, 2), the text 8 pixels after it
+  EXPECT_EQ(c->Pixels(5, 5), TColor(0x00FF00));
+  EXPECT_GE(textStart(2 + 16), 2 + 16 + 8 + 8);
+  draw(1);  // Copy: no image, but the room of one
+  EXPECT_EQ(c->Pixels(5, 5), clWhite);
+  EXPECT_GE(textStart(0), 2 + 16 + 8 + 8);
+  draw(2);  // the separator: only a small indent
+  const Integer sepText = textStart(0);
+  EXPECT_GE(sepText, 2 + 8 + 8);
+  EXPECT_LT(sepText, 2 + 16 + 8 + 8);
+  // The icon list: image k, then "None" as text.
+  auto icon = [&](Integer Index) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(clWhite);
+    Dialog->CmBxIconDrawItem(c, Index, TRect{0, 0, 162, 19});
+  };
+  icon(0);
+  EXPECT_EQ(c->Pixels(5, 5), TColor(0x0000FF));
+  icon(2);  // "None", 4 pixels in, where no image is drawn
+  EXPECT_EQ(c->Pixels(3, 3), clWhite);
+  const Integer noneText = textStart(0);  // the glyph's own bearing aside
+  EXPECT_GE(noneText, 4);
+  EXPECT_LE(noneText, 6);
+}
+
+TEST_F(CustomizerDialogTest, TheEditDialogAlignsItsColumnsToTheWidestLabel) {
+  Customizer->DialogSettings()->SetButtonEditHintLabel(u"A much longer hint label");
+  auto* edit = CreateObject<TCusBtnForm>(Dialog);
+  Select(0);
+  ASSERT_TRUE(Dialog->PrepareEditDialog(edit));
+  const Integer w = edit->LblBtnHint->Width();
+  ASSERT_GT(w, edit->LblBtnCaption->Width());
+  for (TControl* e : std::initializer_list<TControl*>{edit->EdtBtnCaption, edit->EdtBtnHint, edit->CmBxGlyph})
+    EXPECT_EQ(e->Left(), w + 12);
+  for (TControl* l : std::initializer_list<TControl*>{edit->LblBtnCaption, edit->LblBtnHint, edit->LblGlyph})
+    EXPECT_EQ(l->Left() + l->Width(), w + 7);
+  const Integer checks = std::max(129, w + 73 + 16);
+  EXPECT_EQ(edit->ChkBtnShowCap->Left(), checks);
+  EXPECT_EQ(edit->ChkBtnVis->Left(), checks);
+  if (checks + 73 >= 233) {
+    EXPECT_EQ(edit->GroupBox1->Width(), checks + 73 + 3);
+    const Integer right = 8 + edit->GroupBox1->Width();
+    EXPECT_EQ(edit->ClientWidth(), right >= 248 ? right + 6 : 248);
+  }
+  EXPECT_EQ(edit->BtnOk->Left(), edit->ClientWidth() / 2 - 75);
+  EXPECT_EQ(edit->BtnCancel->Left(), edit->BtnOk->Left() + 75);
+}
 
 TEST_F(CustomizerDialogTest, NoneStoresNoImageWhenInsertingAndWhenEditing) {
   auto* images = CreateObject<TImageList>(Form);

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "classlib/Forms.h"
+#include "classlib/Registry.h"
 #include "classlib/SysUtils.h"
 #include "tests/support/TestEnvironment.h"
 #include "ui/toolbars/AdvDockPanel.h"
@@ -184,6 +185,50 @@ TEST_F(ToolBarLayoutTest, AFailedSaveKeepsTheOldFileWhole) {
   EXPECT_EQ(ReadAll(File), old);
   for (const auto& entry : std::filesystem::directory_iterator(Dir))
     EXPECT_EQ(entry.path().filename(), "layout.ini");  // no temporary left behind
+}
+
+TEST_F(ToolBarLayoutTest, AFailedRegistrySaveKeepsEveryOldValue) {
+  const char* was = std::getenv("KESTRANE_REGISTRY_FILE");
+  const std::string saved = was ? was : "";
+  const std::string store = Dir + "/registry.ini";
+  setenv("KESTRANE_REGISTRY_FILE", store.c_str(), 1);
+  TwoRows();
+  Dock->Persistence()->SetLocation(plRegistry);
+  Dock->Persistence()->SetKey(u"Software\\Kestrane");
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(u"\\Software\\Kestrane\\Layout", true));
+    reg.WriteInteger(u"ToolBarCount", 0);
+    reg.WriteInteger(u"RowCount", 0);
+  }
+  const std::string old = ReadAll(store);
+  // The store may not grow by more than a few bytes: the whole new layout
+  // does not fit, while its first values alone would.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limits{};
+  getrlimit(RLIMIT_FSIZE, &limits);
+  rlimit small = limits;
+  small.rlim_cur = old.size() + 16;
+  setrlimit(RLIMIT_FSIZE, &small);
+  bool raised = false;
+  try {
+    Dock->SaveToolBarsPosition();
+  } catch (const Exception&) {
+    raised = true;
+  }
+  setrlimit(RLIMIT_FSIZE, &limits);
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(ReadAll(store), old);
+  // With room the same save lands whole.
+  Dock->SaveToolBarsPosition();
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKeyReadOnly(u"\\Software\\Kestrane\\Layout"));
+  EXPECT_EQ(reg.ReadInteger(u"ToolBarCount"), 3);
+  EXPECT_EQ(reg.ReadString(u"Name3"), u"C");
+  if (was)
+    setenv("KESTRANE_REGISTRY_FILE", saved.c_str(), 1);
+  else
+    unsetenv("KESTRANE_REGISTRY_FILE");
 }
 
 TEST_F(ToolBarLayoutTest, StoreErrorsDuringDestructionAreDropped) {

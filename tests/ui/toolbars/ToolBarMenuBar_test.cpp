@@ -7,6 +7,7 @@
 #include "classlib/Menus.h"
 #include "platform/Menus.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
+#include "ui/toolbars/AdvToolBarMenuHooks.h"
 
 using namespace tbstandins;
 
@@ -121,6 +122,55 @@ TEST_F(MenuBarTest, ADroppedItemLendsItsSubItemsAndGetsThemBack) {
   ASSERT_EQ(file->Count(), 2);
   EXPECT_EQ(file->Items(0), open);
   EXPECT_EQ(file->Items(1), close);
+}
+
+TEST_F(MenuBarTest, ArrowKeysInADroppedMenuOpenTheNeighbourMenus) {
+  const char16_t* subs[] = {u"Open", u"Cut", u"Zoom", u"About"};
+  for (Integer i = 0; i < 4; ++i) {
+    auto* sub = CreateObject<TMenuItem>(Form);
+    sub->SetCaption(subs[i]);
+    Menu->Items()->Items(i)->Add(sub);
+  }
+  ToolBar->SetMenu(Menu);
+  Form->SetVisible(true);
+  // In each menu once its first item is highlighted: note it and press the
+  // next arrow; after the last one close the menu.
+  std::vector<String> seen;
+  std::vector<WPARAM> keys{VK_RIGHT, VK_LEFT, VK_LEFT};  // File, Edit, File, Help
+  bool acted = false, done = false;
+  int ticks = 0;
+  TTimer* driver = CreateObject<TTimer>(Form);
+  driver->SetInterval(1);
+  driver->SetOnTimer([&](TObject*) {
+    if (++ticks > 5000) {  // a stuck test ends rather than hangs
+      done = true;
+      EndMenu();
+      return;
+    }
+    if (!InMenuLoop() || !MenuBarItem) {
+      acted = false;
+      return;
+    }
+    if (acted) return;
+    acted = true;
+    seen.push_back(MenuBarItem->Caption());
+    if (seen.size() > keys.size()) {
+      done = true;
+      EndMenu();
+      return;
+    }
+    PostMessage(ToolBar->Handle(), WM_KEYDOWN, keys[seen.size() - 1], 0);
+  });
+  ToolBar->DropButtonMenu(Buttons()[0]);
+  while (!done) Application->HandleMessage();
+  driver->SetEnabled(false);
+  Application->ProcessMessages();
+  EXPECT_EQ(seen, (std::vector<String>{u"Open", u"Cut", u"Open", u"About"}));
+  // Every menu closed and gave its item back; the hook is gone.
+  EXPECT_FALSE(ToolBar->MenuDropped());
+  EXPECT_EQ(ToolBar->ActiveMenu(), nullptr);
+  EXPECT_EQ(MenuBarFilterHookHandle, nullptr);
+  for (Integer i = 0; i < 4; ++i) EXPECT_EQ(Menu->Items()->Items(i)->Count(), 1) << i;
 }
 
 TEST_F(MenuBarTest, TheKeyboardLoopWrapsLeftAndRight) {

@@ -40,6 +40,7 @@ protected:
   }
   void TearDown() override {
     StopMenuBarFilterHook();
+    StopMenuBarKeyHook();
     MenuBarCalls = TMenuBarToolBarCalls{};
     FreeObject(Form);
   }
@@ -127,6 +128,34 @@ TEST_F(ToolBarMenuHooksTest, TheFilterHookDrivesTheMenuLoop) {
   EXPECT_EQ(MenuBarToolBar, nullptr);
   EXPECT_EQ(MenuBarButtonIndex, -1);
   EXPECT_EQ(MenuBarItem, nullptr);
+}
+
+TEST_F(ToolBarMenuHooksTest, TheKeyHookSendsTheKeysToTheBarUntilACommand) {
+  MenuBarKeyToolBar = ToolBar;
+  StartMenuBarKeyHook();
+  const HHOOK installed = MenuBarKeyHookHandle;
+  StartMenuBarKeyHook();  // once
+  EXPECT_EQ(MenuBarKeyHookHandle, installed);
+  // A key meant for another window reaches the bar; other messages do not.
+  auto taken = [&](UINT Msg) {
+    PostMessage(Form->Handle(), Msg, 'A', 0);
+    MSG m{};
+    EXPECT_TRUE(PeekMessage(&m, nullptr, Msg, Msg, PM_REMOVE));
+    return m.hwnd;
+  };
+  EXPECT_EQ(taken(WM_KEYDOWN), ToolBar->Handle());
+  EXPECT_EQ(taken(WM_CHAR), ToolBar->Handle());
+  EXPECT_EQ(taken(WM_USER + 1), Form->Handle());
+  // While a popup is dropped its own loop has the keys.
+  MenuBarToolBar = ToolBar;
+  StartMenuBarFilterHook();
+  EXPECT_EQ(taken(WM_KEYDOWN), Form->Handle());
+  StopMenuBarFilterHook();
+  // A command ends the routing.
+  taken(WM_COMMAND);
+  EXPECT_EQ(MenuBarKeyHookHandle, nullptr);
+  EXPECT_EQ(MenuBarKeyToolBar, nullptr);
+  EXPECT_EQ(taken(WM_KEYDOWN), Form->Handle());
 }
 
 }  // namespace

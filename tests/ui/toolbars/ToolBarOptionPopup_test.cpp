@@ -7,6 +7,7 @@
 #include "support/WindowHarness.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
+#include "ui/toolbars/AdvToolBarCustomizer.h"
 #include "ui/toolbars/OptionPopupList.h"
 #include "ui/toolbars/OptionSelector.h"
 
@@ -513,6 +514,62 @@ TEST(ControlSelectorPanel, PaintsTheFrameTheSeparatorLineAndAHotEntry) {
   EXPECT_EQ(PixelAt(h, 10, 30), 0xF9F8F7u);                        // plain face (0x00F7F8F9)
   panel->HideAddAndRemovePopup();
   FreeObject(window);
+}
+
+TEST_F(OptionPopupTest, ACustomizerOffersCustomizeWhichOpensItsDialog) {
+  TAdvToolBar* t = NewToolBar();
+  AddButton(t, u"Cut");
+  auto* customizer = CreateObject<TAdvToolBarCustomizer>(Form);
+  customizer->SetEnablePersistence(false);
+  customizer->SetAdvToolBar(t);
+  int asked = 0;
+  customizer->OnCanShow = [&](TObject*, Integer&, Integer&, bool& CanShow) {
+    ++asked;
+    CanShow = false;
+  };
+  t->CurrentToolBarStyler()->ButtonAppearance()->SetColorDown(TColor(0x0000FF));  // red
+  Form->SetVisible(true);
+  t->SetAutoOptionMenu(false);
+  t->ShowOptionWindow(0, 0, false);  // nothing hidden, but "Options" is there
+  ASSERT_TRUE(t->OptionWindow()->Visible());
+  TControlSelectorPanel* panel = PanelOf(t);
+  EXPECT_TRUE(panel->GetShowOptionsBtn());
+  const TRect e = panel->OptionsBtn()->BRect;
+  panel->MouseMove(TShiftState{}, e.Left + 20, e.Top + 3);
+  TOptionSelectorWindow* w = panel->CustomizeOptionWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_FALSE(t->OptionWindow()->HideOnDeActivate());  // it stays while the popup has the activation
+  TCustomizeOption* option = panel->CustomizeOptionPanel();
+  EXPECT_EQ(option->CustomizeText(), u"Customize Edit");
+  EXPECT_EQ(option->Height(), 25);
+  EXPECT_EQ(option->Width(), option->Canvas()->TextWidth(u"Customize Edit") + 2 * 3 + 12);
+  EXPECT_EQ(w->Width(), option->Width());
+  const TPoint at = panel->ClientToScreen(Point(e.Right, e.Top));
+  EXPECT_EQ(w->Left(), at.X);
+  EXPECT_EQ(w->Top(), at.Y);
+
+  // Hovering makes it hot and pressed: the styler's down colour.
+  const TRect r = option->GetButtonRect();
+  EXPECT_EQ(r, (TRect{3, 3, option->Width() - 3, 22}));
+  option->MouseMove(TShiftState{}, r.Left + 4, r.Top + 4);
+  EXPECT_TRUE(option->CustomizeBtnHot());
+  EXPECT_TRUE(option->CustomizeBtnDown());
+  EXPECT_EQ(PixelAt(option->Handle(), r.Left + 2, r.Top + 2), 0xFF0000u);
+  option->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(option->CustomizeBtnHot());
+
+  // A click hides the popups and opens the customizer's dialog.
+  option->MouseDown(mbLeft, TShiftState{ssLeft}, r.Left + 4, r.Top + 4);
+  option->MouseUp(mbLeft, TShiftState{}, r.Left + 4, r.Top + 4);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(w->Visible());
+  EXPECT_FALSE(t->OptionWindow()->Visible());  // it follows its customize popup
+  EXPECT_TRUE(t->OptionWindow()->HideOnDeActivate());
+
+  // Without the customizer "Options" is gone again.
+  FreeObject(customizer);
+  EXPECT_FALSE(panel->GetShowOptionsBtn());
 }
 
 }  // namespace
