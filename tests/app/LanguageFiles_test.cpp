@@ -126,7 +126,9 @@ TEST(LanguageFiles, TheMainWindowsRibbonTakesEveryTextFromTheEnglishFile) {
     SCOPED_TRACE(ToUtf8(section + u" " + comp->Name()));
     // The quick access toolbar's buttons show pictures only.
     const bool pictureOnly = control->Parent() == static_cast<TWinControl*>(main->AdvQuickAccessToolBar1);
-    if (!pictureOnly) EXPECT_TRUE(ini.ValueExists(section, comp->Name())) << "caption";
+    if (!pictureOnly) {
+      EXPECT_TRUE(ini.ValueExists(section, comp->Name())) << "caption";
+    }
     if (section == u"TAdvGlowButton" || section == u"TAdvToolBarButton") {
       ++buttons;
       EXPECT_TRUE(ini.ValueExists(section, comp->Name() + u"H")) << "hint";

@@ -969,6 +969,12 @@ protected:
 };
 
 // The published toolbar.
+// The width the menu system gives the widest of a popup's items, measured
+// through the popup list's WM_MEASUREITEM as the items will be drawn; 0 for
+// a popup without items. The widest is found by caption (and shortcut text
+// when asked for) in the canvas's font.
+Integer MenuSystemItemWidth(TCanvas* Canvas, TPopupMenu* Menu, bool WithShortCuts);
+
 class TAdvToolBar : public TAdvCustomToolBar {
   KESTRANE_CLASS(TAdvToolBar, TAdvCustomToolBar)
 public:

@@ -205,29 +205,7 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
   Perform(WM_CANCELMODE, 0, 0);
   menu->SetPopupComponent(this);
   SetHotMenuIndex(-1);
-  // The width the menu system gives the widest item.
-  Integer width = 0;
-  {
-    TMenuItem* widest = nullptr;
-    Integer most = -1;
-    for (Integer i = 0; i < menu->Items()->Count(); ++i) {
-      TMenuItem* it = menu->Items()->Items(i);
-      const Integer w = Canvas()->TextWidth(it->Caption()) + Canvas()->TextWidth(ShortCutToText(it->ShortCut()));
-      if (w > most) {
-        most = w;
-        widest = it;
-      }
-    }
-    if (widest) {
-      MEASUREITEMSTRUCT mi{};
-      mi.CtlType = ODT_MENU;
-      mi.itemID = widest->Command();
-      mi.itemWidth = 10;
-      mi.itemHeight = 10;
-      SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
-      width = Integer(mi.itemWidth);
-    }
-  }
+  const Integer width = MenuSystemItemWidth(Canvas(), menu, true);
   TPoint p;
   switch (FPosition) {
     case daLeft:
@@ -669,4 +647,26 @@ bool TAdvCustomToolBar::MenuBarMessage(TMessage& Message) {
     }
   }
   return false;
+}
+
+Integer MenuSystemItemWidth(TCanvas* Canvas, TPopupMenu* Menu, bool WithShortCuts) {
+  TMenuItem* widest = nullptr;
+  Integer most = -1;
+  for (Integer i = 0; i < Menu->Items()->Count(); ++i) {
+    TMenuItem* it = Menu->Items()->Items(i);
+    Integer w = Canvas->TextWidth(it->Caption());
+    if (WithShortCuts) w += Canvas->TextWidth(ShortCutToText(it->ShortCut()));
+    if (w > most) {
+      most = w;
+      widest = it;
+    }
+  }
+  if (!widest) return 0;
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = ODT_MENU;
+  mi.itemID = widest->Command();
+  mi.itemWidth = 10;
+  mi.itemHeight = 10;
+  SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
+  return Integer(mi.itemWidth);
 }

@@ -628,27 +628,7 @@ void TControlSelectorPanel::ShowOptions() {
   }
   Integer width = 10;
   if (FOptionsMenu) {
-    // The width the menu system gives its widest item.
-    TMenuItem* widest = nullptr;
-    Integer widestText = -1;
-    TCanvas* c = Canvas();
-    for (Integer i = 0; i < FOptionsMenu->Items()->Count(); ++i) {
-      TMenuItem* it = FOptionsMenu->Items()->Items(i);
-      const Integer tw = c->TextWidth(it->Caption());
-      if (tw > widestText) {
-        widestText = tw;
-        widest = it;
-      }
-    }
-    if (widest) {
-      MEASUREITEMSTRUCT mi{};
-      mi.CtlType = ODT_MENU;
-      mi.itemID = widest->Command();
-      mi.itemWidth = 10;
-      mi.itemHeight = 10;
-      SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mi));
-      width = Integer(mi.itemWidth);
-    }
+    if (FOptionsMenu->Items()->Count() > 0) width = MenuSystemItemWidth(Canvas(), FOptionsMenu, false);
   } else {
     if (!FCustomizeOptionWindow) {
       FCustomizeOptionWindow = CreateObject<TOptionSelectorWindow>(this, 0);
