@@ -568,6 +568,12 @@ bool TFMain::SaveAs(TFCADMain* w) {
   // Cancelled: nothing is deleted; the provisional file keeps its programs.
   if (!dlg->Execute()) return false;
   const String oldPath = w->Caption(), newPath = dlg->FileName;
+  if (oldPath != newPath && IsDrawingOpen(newPath)) {
+    // Another window shows that file: two windows on one file would each
+    // overwrite what the other saved.
+    MessageBox(Handle(), GetMessageText(16), GetMessageText(15), MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
   if (oldPath == newPath) {
     // Under its own name the drawing is saved as Save saves it.
     bool had = w->ulozeno;
@@ -895,7 +901,9 @@ void TFMain::DrawingStateChanged(TFCADMain* w) {
   SyncLayers(w);
 }
 
-void TFMain::DrawingClosed(TFCADMain*, Integer Remaining) {
+void TFMain::DrawingClosed(TFCADMain* Closed, Integer Remaining) {
+  // A window made later at the same address is another window.
+  if (Closed && FPreviousMDIChild == Closed) FPreviousMDIChild = nullptr;
   if (Remaining <= 0)
     ZakazIkony();
   else

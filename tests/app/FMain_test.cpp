@@ -484,6 +484,23 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_FALSE(canClose);
 }
 
+// Save as onto a file another window shows is refused: the two windows would
+// overwrite each other's saves.
+TEST_F(MainTest, SaveAsOntoADrawingOpenInAnotherWindowIsRefused) {
+  const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");
+  TFCADMain* first = main->OpenPath(a, true);
+  TFCADMain* second = main->OpenPath(b, true);
+  ASSERT_TRUE(first && second);
+  const std::string before = ReadBytes(dir + "/a.dw1");
+  second->modified = true;
+  AnswerDialog(a);
+  EXPECT_FALSE(main->SaveAs(second));
+  EXPECT_EQ(messages.size(), 1u) << "the already-open message";
+  EXPECT_EQ(second->Caption(), b);
+  EXPECT_TRUE(second->modified);
+  EXPECT_EQ(ReadBytes(dir + "/a.dw1"), before);
+}
+
 // Closing the program asks each modified drawing once; one Cancel keeps it.
 TEST_F(MainTest, ExitAsksEachModifiedDrawingOnceAndACancelKeepsTheProgram) {
   TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
