@@ -17,7 +17,7 @@ public:
       FSection = s->FSection;
       FLocation = s->FLocation;
       FEnabled = s->FEnabled;
-      Changed();
+      // A copy is not a change of settings: no OnChange.
       return;
     }
     TPersistent::Assign(Source);

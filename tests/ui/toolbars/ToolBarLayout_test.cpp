@@ -268,7 +268,7 @@ TEST_F(ToolBarLayoutTest, RelativeNamesLiveInTheUsersConfigurationFolder) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(ToolBarLayoutTest, AssigningSettingsCopiesThem) {
+TEST_F(ToolBarLayoutTest, AssigningSettingsCopiesThemWithoutAChange) {
   TPersistence a(nullptr), b(nullptr);
   int changes = 0;
   b.OnChange = [&](TObject*) { ++changes; };
@@ -277,7 +277,7 @@ TEST_F(ToolBarLayoutTest, AssigningSettingsCopiesThem) {
   a.SetEnabled(true);
   a.SetLocation(plIniFile);
   b.Assign(&a);
-  changes = 0;
+  EXPECT_EQ(changes, 0) << "a copy raises no change";
   EXPECT_EQ(b.Key(), u"k");
   EXPECT_EQ(b.Section(), u"s");
   EXPECT_TRUE(b.Enabled());
