@@ -74,6 +74,24 @@ protected:
            std::to_string(t->Top()) + (t->Visible() ? "" : " hidden") + " ";
     return s + "rows " + std::to_string(Dock->GetRowCount());
   }
+  // Saves the panel's layout while no file may grow past Limit bytes; whether
+  // the save raised.
+  bool SaveRaisesWithFilesLimitedTo(rlim_t Limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = Limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool raised = false;
+    try {
+      Dock->SaveToolBarsPosition();
+    } catch (const Exception&) {
+      raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    return raised;
+  }
   std::string Dir, File;
   TWinControl* Form = nullptr;
   TAdvDockPanel* Dock = nullptr;
@@ -168,20 +186,7 @@ TEST_F(ToolBarLayoutTest, AFailedSaveKeepsTheOldFileWhole) {
     f << old;
   }
   // Files may not grow past 40 bytes: writing the new layout fails.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 40;
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool raised = false;
-  try {
-    Dock->SaveToolBarsPosition();
-  } catch (const Exception&) {
-    raised = true;
-  }
-  setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_TRUE(raised);
+  EXPECT_TRUE(SaveRaisesWithFilesLimitedTo(40));
   EXPECT_EQ(ReadAll(File), old);
   for (const auto& entry : std::filesystem::directory_iterator(Dir))
     EXPECT_EQ(entry.path().filename(), "layout.ini");  // no temporary left behind
@@ -204,20 +209,7 @@ TEST_F(ToolBarLayoutTest, AFailedRegistrySaveKeepsEveryOldValue) {
   const std::string old = ReadAll(store);
   // The store may not grow by more than a few bytes: the whole new layout
   // does not fit, while its first values alone would.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limits{};
-  getrlimit(RLIMIT_FSIZE, &limits);
-  rlimit small = limits;
-  small.rlim_cur = old.size() + 16;
-  setrlimit(RLIMIT_FSIZE, &small);
-  bool raised = false;
-  try {
-    Dock->SaveToolBarsPosition();
-  } catch (const Exception&) {
-    raised = true;
-  }
-  setrlimit(RLIMIT_FSIZE, &limits);
-  EXPECT_TRUE(raised);
+  EXPECT_TRUE(SaveRaisesWithFilesLimitedTo(old.size() + 16));
   EXPECT_EQ(ReadAll(store), old);
   // With room the same save lands whole.
   Dock->SaveToolBarsPosition();
