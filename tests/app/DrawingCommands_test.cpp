@@ -1,6 +1,8 @@
 // The main window's drawing properties and DXF export commands.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <filesystem>
 
 #include "AppTestSupport.h"
@@ -227,17 +229,18 @@ TEST_F(DrawingCommandsTest, ToolsReplaceEachOtherAndBackLeavesTheContourAsItWas)
   TDrawCurve& dc = *w->DC;
   const oLCObjects before = dc.LCObjects;
   const Integer steps = w->Undo().UMax;
+  TFMain* m = main;
   const struct {
-    void (TFMain::*command)();
+    std::function<void()> command;
     Integer which, points;
-  } tools[] = {{&TFMain::Tool_LineClick, 1, 2},        {&TFMain::Tool_ArcClick, 2, 4},
-               {&TFMain::Tool_line_arc_lineClick, 3, 6}, {&TFMain::Tool_arc_arcClick, 4, 8},
-               {&TFMain::Tool_arc_arc_arcClick, 5, 11},  {&TFMain::Tool_arc_line_arcClick, 6, 8},
-               {&TFMain::Tool_moveClick, 7, 2}};
+  } tools[] = {{[m] { m->Tool_LineClick(); }, 1, 2},         {[m] { m->Tool_ArcClick(); }, 2, 4},
+               {[m] { m->Tool_line_arc_lineClick(); }, 3, 6}, {[m] { m->Tool_arc_arcClick(); }, 4, 8},
+               {[m] { m->Tool_arc_arc_arcClick(); }, 5, 11},  {[m] { m->Tool_arc_line_arcClick(); }, 6, 8},
+               {[m] { m->Tool_moveClick(); }, 7, 2}};
   // Each tool takes the place of the one before it.
   for (const auto& t : tools) {
     SCOPED_TRACE(t.which);
-    (main->*t.command)();
+    t.command();
     EXPECT_TRUE(dc.drawtest);
     EXPECT_EQ(dc.DrawWhich, t.which);
     EXPECT_EQ(dc.HowManyPoints, t.points);
@@ -287,18 +290,21 @@ TEST_F(DrawingCommandsTest, MoveConfirmsItsOwnCopyAndTheClipboardServesEveryWind
   TFCADMain* b = Open(100, 40, false, 0, "e.dw1");
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(main->ActiveDrawing(), b);
+  TFMain* m = main;
   const struct {
     const char* name;
-    void (TFMain::*command)();
-  } edits[] = {{"paste", &TFMain::Paste1Click}, {"flip", &TFMain::Tool_FlipClick}, {"mirror", &TFMain::Tool_MirrorClick}};
+    std::function<void()> command;
+  } edits[] = {{"paste", [m] { m->Paste1Click(); }},
+               {"flip", [m] { m->Tool_FlipClick(); }},
+               {"mirror", [m] { m->Tool_MirrorClick(); }}};
   for (const auto& e : edits) {
     SCOPED_TRACE(e.name);
     b->modified = false;
     steps = b->Undo().UMax;
-    (main->*e.command)();
+    e.command();
     EXPECT_TRUE(b->modified);
     EXPECT_EQ(b->Undo().UMax, steps + 1);
-    if (e.command == &TFMain::Paste1Click) {
+    if (std::string(e.name) == "paste") {
       EXPECT_EQ(b->DC->EditedLayer()[1].StartPoint, copied[0].StartPoint);
       EXPECT_EQ(b->DC->EditedLayer()[1].EndPoint, copied[0].EndPoint);
     }

@@ -915,6 +915,13 @@ protected:
   TAdvCustomToolBarButton* FMenuButton = nullptr;
   TAdvCustomToolBarButton* FLastMenuButton = nullptr;
   TMenuItem* FButtonMenu = nullptr;
+  // The items of a dropped menu that had no drawing handlers of their own:
+  // the temporary menu gives them its handlers, which must not outlive it.
+  struct TBorrowedHandlers {
+    TMenuItem* Item;
+    bool Measure, Draw;
+  };
+  std::vector<TBorrowedHandlers> FBorrowedHandlers;
   TAdvCustomToolBarButton* FHotButton = nullptr;
   bool FMenuFocused = false;
   TTimer* FMenuItemTimer = nullptr;

@@ -143,6 +143,20 @@ void TAdvCustomToolBar::RestoreButtonMenu() {
     temp->Remove(it);
     FButtonMenu->Insert(0, it);
   }
+  // Back home, the items take back the handlers they had: the temporary
+  // menu's would call a freed menu at the next measure or paint. Only items
+  // still in the menu are touched; a click may have freed others.
+  std::vector<TBorrowedHandlers> borrowed;
+  borrowed.swap(FBorrowedHandlers);
+  std::function<void(TMenuItem*)> giveBack = [&](TMenuItem* it) {
+    for (const TBorrowedHandlers& b : borrowed)
+      if (b.Item == it) {
+        if (b.Measure) it->OnMeasureItem = nullptr;
+        if (b.Draw) it->OnAdvancedDrawItem = nullptr;
+      }
+    for (Integer i = 0; i < it->Count(); ++i) giveBack(it->Items(i));
+  };
+  for (Integer i = 0; i < FButtonMenu->Count(); ++i) giveBack(FButtonMenu->Items(i));
   TPopupMenu* menu = FTempMenu;
   FTempMenu = nullptr;
   FMenuButton = nullptr;
@@ -189,6 +203,13 @@ bool TAdvCustomToolBar::DropButtonMenu(TAdvCustomToolBarButton* Button) {
     FTempMenu = temp;
     FButtonMenu = item;
     AddMDIChildItems();
+    FBorrowedHandlers.clear();
+    std::function<void(TMenuItem*)> note = [&](TMenuItem* it) {
+      const bool measure = !it->OnMeasureItem, draw = !it->OnDrawItem && !it->OnAdvancedDrawItem;
+      if (measure || draw) FBorrowedHandlers.push_back({it, measure, draw});
+      for (Integer i = 0; i < it->Count(); ++i) note(it->Items(i));
+    };
+    for (Integer i = 0; i < item->Count(); ++i) note(item->Items(i));
     for (Integer i = item->Count() - 1; i >= 0; --i) {
       TMenuItem* sub = item->Items(i);
       item->Remove(sub);
