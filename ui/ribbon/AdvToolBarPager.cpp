@@ -242,19 +242,7 @@ void TAdvToolBarPager::SetParent(TWinControl* AParent) {
 // ---- Styling -----------------------------------------------------------------------
 
 void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
-  if (Value && Value == FToolBarStyler) return;
-  if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
-    FToolBarStyler->RemoveControl(this);
-    FToolBarStyler->RemoveFreeNotification(this);
-  }
-  FToolBarStyler = Value;
-  if (Value) {
-    FCurrentToolBarStyler = Value;
-    Value->AddControl(this);
-    Value->FreeNotification(this);
-  } else {
-    FCurrentToolBarStyler = FInternalToolBarStyler;
-  }
+  if (!ChooseToolBarStyler(this, FToolBarStyler, FCurrentToolBarStyler, FInternalToolBarStyler, Value)) return;
   const TComponentState state = ComponentState();
   if (!state.Contains(csDestroying) && !state.Contains(csLoading)) {
     for (TAdvPage* page : FAdvPages) {

@@ -72,6 +72,24 @@ void TCustomAdvToolBarStyler::RemoveControl(TComponent* AControl) {
   if (FControlList) FControlList->Remove(AControl);
 }
 
+bool ChooseToolBarStyler(TComponent* Client, TCustomAdvToolBarStyler*& Chosen, TCustomAdvToolBarStyler*& Current,
+                         TCustomAdvToolBarStyler* Internal, TCustomAdvToolBarStyler* Value) {
+  if (Value && Value == Chosen) return false;
+  if (Chosen && Chosen != Internal) {
+    Chosen->RemoveControl(Client);
+    Chosen->RemoveFreeNotification(Client);
+  }
+  Chosen = Value;
+  if (Value) {
+    Current = Value;
+    Value->AddControl(Client);
+    Value->FreeNotification(Client);
+  } else {
+    Current = Internal;
+  }
+  return true;
+}
+
 void TCustomAdvToolBarStyler::NotifyControls(Integer Code) {
   if (!FControlList) return;
   const Integer count = FControlList->Count();

@@ -328,6 +328,13 @@ private:
   bool FUseBevel = false;
 };
 
+// A dock panel's or pager's styler changes to Value: the control leaves the
+// styler it had chosen (never its internal one) and registers with Value,
+// whose styling is then in force; without Value the internal styler is.
+// False when Value is already the chosen styler and nothing changed.
+bool ChooseToolBarStyler(TComponent* Client, TCustomAdvToolBarStyler*& Chosen, TCustomAdvToolBarStyler*& Current,
+                         TCustomAdvToolBarStyler* Internal, TCustomAdvToolBarStyler* Value);
+
 #undef KS_STYLER_PROP
 
 // The named styles of the Office toolbar styler, in their stored order.

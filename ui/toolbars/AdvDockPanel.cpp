@@ -722,19 +722,7 @@ void TAdvDockPanel::SetParent(TWinControl* AParent) {
 }
 
 void TAdvDockPanel::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
-  if (Value && Value == FToolBarStyler) return;
-  if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
-    FToolBarStyler->RemoveControl(this);
-    FToolBarStyler->RemoveFreeNotification(this);
-  }
-  FToolBarStyler = Value;
-  if (Value) {
-    FCurrentToolBarStyler = Value;
-    Value->AddControl(this);
-    Value->FreeNotification(this);
-  } else {
-    FCurrentToolBarStyler = FInternalToolBarStyler;
-  }
+  if (!ChooseToolBarStyler(this, FToolBarStyler, FCurrentToolBarStyler, FInternalToolBarStyler, Value)) return;
   if (!BeingDestroyed(this) && !BeingLoaded(this))
     for (Integer i = 0; i < FToolBars.Count(); ++i) {
       TAdvCustomToolBar* t = GetAdvToolBars(i);

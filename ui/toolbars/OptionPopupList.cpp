@@ -138,19 +138,23 @@ TATBCustomPopupPanel::TATBCustomPopupPanel(TComponent* AOwner) : TCustomPanel(AO
 
 void TATBCustomPopupPanel::Paint() {
   TCustomPanel::Paint();
-  TCanvas* c = Canvas();
-  if (FColorTo != clNone) FillStepGradient(c, Color(), FColorTo, 40, ClientRect(), FGradientDirection == AdvToolBar::gdHorizontal);
-  c->Brush()->SetStyle(bsClear);
-  c->Pen()->SetColor(FWindowBorderColor);
-  const Integer w = Width(), h = Height();
-  c->MoveTo(0, 0);
-  c->LineTo(0, h);
-  c->MoveTo(0, 0);
-  c->LineTo(w - 1, 0);
-  c->MoveTo(0, h - 1);
-  c->LineTo(w - 1, h - 1);
-  c->MoveTo(w - 1, h);
-  c->LineTo(w - 1, -1);
+  PaintPopupPanelFace(Canvas(), ClientRect(), Color(), FColorTo, FGradientDirection, FWindowBorderColor);
+}
+
+void PaintPopupPanelFace(TCanvas* C, const TRect& R, TColor Color, TColor ColorTo,
+                         AdvToolBar::TGradientDirection Direction, TColor Border) {
+  if (ColorTo != clNone) FillStepGradient(C, Color, ColorTo, 40, R, Direction == AdvToolBar::gdHorizontal);
+  C->Brush()->SetStyle(bsClear);
+  C->Pen()->SetColor(Border);
+  const Integer w = R.Width(), h = R.Height();
+  C->MoveTo(0, 0);
+  C->LineTo(0, h);
+  C->MoveTo(0, 0);
+  C->LineTo(w - 1, 0);
+  C->MoveTo(0, h - 1);
+  C->LineTo(w - 1, h - 1);
+  C->MoveTo(w - 1, h);
+  C->LineTo(w - 1, -1);
 }
 
 TATBPopupPanel::TATBPopupPanel(TComponent* AOwner) : TATBCustomPopupPanel(AOwner) {}

@@ -93,6 +93,11 @@ private:
   std::unique_ptr<TATBMenuItem> FItems;
 };
 
+// The face of the popups' panels: plain, or a stepped gradient from Color to
+// ColorTo, inside a one-pixel frame in Border.
+void PaintPopupPanelFace(TCanvas* C, const TRect& R, TColor Color, TColor ColorTo,
+                         AdvToolBar::TGradientDirection Direction, TColor Border);
+
 // A panel with a stepped-gradient face and a one-pixel frame.
 class TATBCustomPopupPanel : public TCustomPanel {
   KESTRANE_CLASS(TATBCustomPopupPanel, TCustomPanel)

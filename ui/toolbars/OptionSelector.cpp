@@ -114,20 +114,7 @@ TOptionSelectorPanel::TOptionSelectorPanel(TComponent* AOwner) : TCustomPanel(AO
 
 void TOptionSelectorPanel::Paint() {
   TCustomPanel::Paint();
-  TCanvas* c = Canvas();
-  const TRect r = ClientRect();
-  if (FColorTo != clNone) FillStepGradient(c, Color(), FColorTo, 40, r, FGradientDirection == AdvToolBar::gdHorizontal);
-  c->Brush()->SetStyle(bsClear);
-  c->Pen()->SetColor(FWindowBorderColor);
-  const Integer w = Width(), h = Height();
-  c->MoveTo(0, 0);
-  c->LineTo(0, h);
-  c->MoveTo(0, 0);
-  c->LineTo(w - 1, 0);
-  c->MoveTo(0, h - 1);
-  c->LineTo(w - 1, h - 1);
-  c->MoveTo(w - 1, h);
-  c->LineTo(w - 1, -1);
+  PaintPopupPanelFace(Canvas(), ClientRect(), Color(), FColorTo, FGradientDirection, FWindowBorderColor);
 }
 
 // ---- "Customize" entry ------------------------------------------------------------
