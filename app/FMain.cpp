@@ -850,7 +850,7 @@ void TFMain::EnableDrawingCommands(bool On) {
     if (TMenuItem* i = Item(n)) i->SetEnabled(On);
   for (const char16_t* n : kDrawingButtons)
     if (TControl* b = RibbonButton(n)) b->SetEnabled(On);
-  if (TAdvToolBarButton* save = QuickButton(u"AdvToolBarButton2")) save->SetEnabled(On);
+  if (TAdvToolBarButton* save = ToolBarButton(u"AdvToolBarButton2")) save->SetEnabled(On);
   if (AdvPreviewMenu1)
     for (Integer i : kDrawingMenuItems)
       if (i < AdvPreviewMenu1->MenuItems()->Count()) AdvPreviewMenu1->MenuItems()->GetItem(i)->SetEnabled(On);
@@ -863,7 +863,7 @@ void TFMain::ZakazIkony() {
   for (const char16_t* n : kUndoButtons)
     if (TControl* b = RibbonButton(n)) b->SetEnabled(false);
   for (const char16_t* n : {u"upperBtnBack", u"upperBtnRedo"})
-    if (TAdvToolBarButton* b = QuickButton(n)) b->SetEnabled(false);
+    if (TAdvToolBarButton* b = ToolBarButton(n)) b->SetEnabled(false);
   ShowPotvrzeniAkce(false);
   ZadnyOtevrenyVykres();
 }
@@ -891,8 +891,8 @@ void TFMain::UpdateUndoItems(TFCADMain* w) {
                                                       {u"btnLoadCheckPoint", h.UBLoadCheck}};
   for (const auto& [name, on] : buttons)
     if (TControl* b = RibbonButton(name)) b->SetEnabled(on);
-  if (TAdvToolBarButton* b = QuickButton(u"upperBtnBack")) b->SetEnabled(h.UBUndo);
-  if (TAdvToolBarButton* b = QuickButton(u"upperBtnRedo")) b->SetEnabled(h.UBRedo);
+  if (TAdvToolBarButton* b = ToolBarButton(u"upperBtnBack")) b->SetEnabled(h.UBUndo);
+  if (TAdvToolBarButton* b = ToolBarButton(u"upperBtnRedo")) b->SetEnabled(h.UBRedo);
 }
 
 void TFMain::DrawingStateChanged(TFCADMain* w) {

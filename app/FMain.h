@@ -75,10 +75,9 @@ public:
   TMenuItem* Item(const String& Name) const;
   // The ribbon glow button of the given name (nullptr when there is none).
   TAdvGlowButton* Glow(const String& Name) const;
-  // The quick access toolbar button of the given name, or nullptr.
-  TAdvToolBarButton* QuickButton(const String& Name) const;
-  // The ribbon's toolbar button of the given name (New, Open, Save, Paste,
-  // Copy and the check-style view buttons), or nullptr.
+  // The toolbar button of the given name, on the ribbon (New, Open, Save,
+  // Paste, Copy and the check-style view buttons) or on the quick access
+  // toolbar, or nullptr.
   TAdvToolBarButton* ToolBarButton(const String& Name) const;
   // The ribbon button of the given name, glow or toolbar button, or nullptr:
   // what command enabling switches.

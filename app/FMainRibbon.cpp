@@ -102,10 +102,6 @@ TAdvGlowButton* TFMain::Glow(const String& Name) const {
   return dynamic_cast<TAdvGlowButton*>(FindComponent(Name));
 }
 
-TAdvToolBarButton* TFMain::QuickButton(const String& Name) const {
-  return dynamic_cast<TAdvToolBarButton*>(FindComponent(Name));
-}
-
 TAdvToolBarButton* TFMain::ToolBarButton(const String& Name) const {
   return dynamic_cast<TAdvToolBarButton*>(FindComponent(Name));
 }

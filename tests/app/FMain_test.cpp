@@ -90,7 +90,7 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
   for (auto n : alwaysButtons) EXPECT_TRUE(ButtonOn(n)) << ToUtf8(n);
   for (auto n : {u"btnUndo", u"btnRedo", u"btnLoadCheckPoint", u"ConfirmDrawingBtn", u"BackDrawingBtn"})
     EXPECT_FALSE(ButtonOn(n)) << ToUtf8(n);
-  EXPECT_FALSE(main->QuickButton(u"AdvToolBarButton2")->Enabled()) << "the quick Save";
+  EXPECT_FALSE(main->ToolBarButton(u"AdvToolBarButton2")->Enabled()) << "the quick Save";
   EXPECT_TRUE(AppItemOn(0) && AppItemOn(1)) << "New and Open of the application menu";
   for (Integer i : {2, 3, 4, 5}) EXPECT_FALSE(AppItemOn(i)) << i;
   EXPECT_FALSE(On(u"Undo1"));
@@ -99,7 +99,7 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
   ASSERT_NE(main->OpenPath(SampleDrawing("a.dw1"), true), nullptr);
   for (auto n : drawingCommands) EXPECT_TRUE(On(n)) << ToUtf8(n);
   for (auto n : drawingButtons) EXPECT_TRUE(ButtonOn(n)) << ToUtf8(n);
-  EXPECT_TRUE(main->QuickButton(u"AdvToolBarButton2")->Enabled());
+  EXPECT_TRUE(main->ToolBarButton(u"AdvToolBarButton2")->Enabled());
   for (Integer i : {2, 3, 4, 5}) EXPECT_TRUE(AppItemOn(i)) << i;
   EXPECT_FALSE(On(u"Paste1")) << "only Copy enables Paste";
   EXPECT_FALSE(ButtonOn(u"ToolButton4"));
@@ -150,8 +150,8 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(0)->Caption(), u"Exit");
   EXPECT_EQ(main->AdvPreviewMenu1->Buttons()->GetItem(1)->Caption(), u"Preferences");
   EXPECT_EQ(main->AdvPreviewMenu1->MenuItems()->Count(), 6);
-  EXPECT_FALSE(main->QuickButton(u"upperBtnBack")->Visible());
-  EXPECT_FALSE(main->QuickButton(u"upperBtnRedo")->Visible());
+  EXPECT_FALSE(main->ToolBarButton(u"upperBtnBack")->Visible());
+  EXPECT_FALSE(main->ToolBarButton(u"upperBtnRedo")->Visible());
   // The stand-in menu items went where the ribbon holds their commands.
   for (auto n : {u"Draw1", u"Line1", u"Confirm1", u"Preferences1", u"PropertiesBtn"})
     EXPECT_EQ(main->Item(n), nullptr) << ToUtf8(n);
