@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -42,6 +43,7 @@ std::string ReadFile(const fs::path& p) {
 XDriver::~XDriver() {
   if (d) XCloseDisplay(d);
   program.Kill();
+  windowManager.Kill();
   server.Kill();
 }
 
@@ -55,6 +57,22 @@ void XDriver::Launch(const std::vector<std::string>& args) {
   const int number = kestrane_test::StartVirtualX(server, "1024x768x24");
   ASSERT_GE(number, 0) << "the virtual X server did not start";
   display = ":" + std::to_string(number);
+  if (withWindowManager) {
+    ASSERT_TRUE(kestrane_test::HaveProgram("openbox")) << "no window manager (openbox) on this machine";
+    windowManager.pid = ::fork();
+    if (windowManager.pid == 0) {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // The manager owns the screen before the first window maps, or that
+    // window keeps no frame.
+    const std::string probe = "DISPLAY=" + display + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (int i = 0; i < 50 && std::system(probe.c_str()) != 0; ++i) Pause(100);
+  }
   std::vector<char*> argv{const_cast<char*>("kestrane")};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

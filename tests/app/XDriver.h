@@ -38,7 +38,11 @@ public:
 
   std::string display;      // the server's name, ":N"
   _XDisplay* d = nullptr;   // this test's own connection to it
-  kestrane_test::Child server, program;
+  kestrane_test::Child server, program, windowManager;
+  // Set before Launch: a window manager (openbox) runs on the server, so
+  // focus, stacking and frames are as a user has them. Window positions are
+  // then those of the clients inside their frames.
+  bool withWindowManager = false;
   std::filesystem::path shots;
   int shot = 0;
   // Clicks, WaitPixel and Count are at points relative to this screen
@@ -50,8 +54,9 @@ public:
   // Screenshots go to the folder of the name beside the test binaries,
   // emptied first.
   void KeepShotsIn(const std::string& folder);
-  // Starts a 1024x768 virtual X server, the program on it with the
-  // arguments, and opens this test's connection to the server.
+  // Starts a 1024x768 virtual X server (with the window manager when asked
+  // for), the program on it with the arguments, and opens this test's
+  // connection to the server.
   void Launch(const std::vector<std::string>& args = {});
   // Launch, then waits for the main window and lets it settle.
   void Start(const std::vector<std::string>& args = {});
