@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <algorithm>
+#include <exception>
 
 #include "scene3d/foundation/GLAssert.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
@@ -145,7 +146,7 @@ void TGLContext::ShareLists(TGLContext* aContext) {
 
 void TGLContext::DestroyContext() {
   // Whatever context is current is set aside for the while, with all its
-  // activations, and given back as it was.
+  // activations, and given back as it was, whatever goes wrong here.
   TGLContext* oldContext = vCurrentGLContext;
   Integer oldCount = 0;
   if (oldContext == this) {
@@ -154,16 +155,24 @@ void TGLContext::DestroyContext() {
     oldCount = oldContext->FActivationCount;
     oldContext->SetActive(false);
   }
-  auto restore = [&] {
-    if (oldContext)
-      for (Integer i = 0; i < oldCount; ++i) oldContext->Activate();
-    FAcceleration = chaUnknown;
-    FGL->Close();
-  };
-  Activate();
+  std::exception_ptr failure;
+  bool destroyed = false;
   try {
+    bool current = false;
+    try {
+      Activate();
+      current = true;
+    } catch (...) {
+      // A context that can no longer be made current is still freed: its
+      // names cannot be deleted one by one, they go with the OS context.
+      failure = std::current_exception();
+    }
     for (size_t i = FManager->FHandles.size(); i-- > 0;) {
-      if (i < FManager->FHandles.size()) FManager->FHandles[i]->ContextDestroying();
+      if (i >= FManager->FHandles.size()) continue;
+      if (current)
+        FManager->FHandles[i]->ContextDestroying();
+      else
+        FManager->FHandles[i]->ForgetContext(this);
     }
     FManager->DestroyingContextBy(this);
     for (TGLContext* c : FSharedContexts)
@@ -173,17 +182,33 @@ void TGLContext::DestroyContext() {
     FSharedContexts.clear();
     FSharedContexts.push_back(this);
     SetActive(false);
+    destroyed = true;
     DoDestroyContext();
   } catch (...) {
-    if (Active()) {
-      FActivationCount = 0;
+    if (!failure) failure = std::current_exception();
+    if (vCurrentGLContext == this) {
       vCurrentGLContext = nullptr;
       vCurrentGL = nullptr;
     }
-    restore();
-    throw;
+    FActivationCount = 0;
+    if (!destroyed) {
+      try {
+        DoDestroyContext();
+      } catch (const Exception& E) {
+        SharedLogSession()->LogErrorFmt(u"Delete context failed: %s", {E.Message()});
+      }
+    }
   }
-  restore();
+  FAcceleration = chaUnknown;
+  FGL->Close();
+  if (oldContext) {
+    try {
+      for (Integer i = 0; i < oldCount; ++i) oldContext->Activate();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TGLContext::Activate() {
@@ -195,7 +220,7 @@ void TGLContext::Activate() {
       DoActivate();
     } catch (const Exception& E) {
       SharedLogSession()->LogErrorFmt(u"Context activation failed: %s", {E.Message()});
-      throw EGLContext(u"Context activation failed: " + E.Message());
+      throw EGLContextActivation(u"Context activation failed: " + E.Message());
     }
     vCurrentGL = FGL.get();
     vCurrentGLContext = this;
@@ -390,6 +415,17 @@ void TGLContextHandle::DestroyHandle() {
     throw;
   }
   restore();
+}
+
+void TGLContextHandle::ForgetContext(TGLContext* AContext) {
+  for (size_t i = 1; i < FHandles.size(); ++i) {
+    TGLRCHandle* r = FHandles[i].get();
+    if (r->FRenderingContext != AContext) continue;
+    if (r->FHandle) --AContext->FOwnedHandlesCount;
+    if (FLastHandle == r) FLastHandle = FHandles[0].get();
+    FHandles.erase(FHandles.begin() + i);
+    break;
+  }
 }
 
 void TGLContextHandle::ContextDestroying() {

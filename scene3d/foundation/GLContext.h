@@ -27,6 +27,9 @@ class TGLContext;
 
 KESTRANE_EXCEPTION(EGLContext, Exception)
 KESTRANE_EXCEPTION(EPBuffer, Exception)
+// The platform could not make a context current (a lost context, among
+// others): the context cannot be drawn with until it is made anew.
+KESTRANE_EXCEPTION(EGLContextActivation, EGLContext)
 
 enum TGLRCOption : Byte { rcoDoubleBuffered, rcoStereo, rcoDebug, rcoOGL_ES };
 using TGLRCOptions = TSet<TGLRCOption>;
@@ -223,6 +226,9 @@ protected:
   void DropNames();
   TGLRCHandle* GetHandle();
   void ContextDestroying();
+  // Drops the record of a context that cannot be made current any more,
+  // without a GL call: its names end with the OS context.
+  void ForgetContext(TGLContext* AContext);
   std::vector<std::unique_ptr<TGLRCHandle>> FHandles;
   TGLRCHandle* FLastHandle = nullptr;
   friend class TGLContext;

@@ -175,6 +175,37 @@ TEST_F(ContextTest, NestedActivationSurvivesDestroyingOthers) {
   a->SetActive(false);
 }
 
+// A context that can no longer be made current is still freed, and the
+// context that was current keeps every activation it had.
+TEST_F(ContextTest, DestroyingAContextThatCannotActivateKeepsTheCurrentOne) {
+  auto a = MakeCreated();
+  auto b = MakeCreated();
+  TGLListHandle list;
+  b->Activate();
+  list.AllocateHandle();
+  b->Deactivate();
+  EXPECT_EQ(b->OwnedHandlesCount(), 1);
+  a->Activate();
+  a->Activate();
+  b->FailActivation = true;
+  Calls().clear();
+  EXPECT_THROW(b->DestroyContext(), EGLContext);
+  EXPECT_FALSE(b->IsValid());  // the OS context is freed all the same
+  EXPECT_EQ(b->OwnedHandlesCount(), 0);
+  EXPECT_FALSE(list.IsAllocatedForContext(b.get()));
+  for (const std::string& c : Calls()) EXPECT_NE(c.rfind("DeleteLists", 0), 0u) << "no GL call without b current";
+  EXPECT_EQ(CurrentGLContext(), a.get());
+  EXPECT_EQ(CurrentGL(), a->GL());
+  EXPECT_EQ(a->ActivationCount(), 2);
+  a->SetActive(false);
+  // The freed context can be made again and used.
+  b->FailActivation = false;
+  b->CreateContext(nullptr);
+  b->Activate();
+  EXPECT_EQ(list.Handle(), 0u);
+  b->Deactivate();
+}
+
 TEST_F(ContextTest, LastDestroyedContextFiresNotificationsNewestFirst) {
   TGLContextManager m;
   std::vector<int> order;
