@@ -953,7 +953,8 @@ public:
   TBuilder(TComponent* Root, const TReadComponentOptions& Options)
       : FRoot(Root),
         FOwner(Options.Owner ? Options.Owner : Root),
-        FLookupRoot(Options.LookupRoot ? Options.LookupRoot : FOwner) {}
+        FLookupRoot(Options.LookupRoot ? Options.LookupRoot : FOwner),
+        FReplaced(Options.Replaced) {}
 
   // Checks what can be checked before anything changes: classes, names
   // (every created component has the same owner, so they must differ),
@@ -968,7 +969,10 @@ public:
         TDefaultInstance probe = MakeDefault(FRoot);
         if (probe) Apply(probe.get(), node.Properties, true);
         else
-          for (const TStreamProperty& p : node.Properties) CheckOn(FRoot, p);
+          for (const TStreamProperty& p : node.Properties) {
+            CheckOn(FRoot, p);
+            if (p.Kind == pvReference) FCheckedRefs.push_back({p.Text, p.Name});
+          }
       }
     } else {
       TPersistentClass cls = GetClass(node.ClassName);
@@ -985,6 +989,7 @@ public:
       }
     }
     for (const TStreamComponent& child : node.Children) Check(child, false, depth + 1);
+    if (isRoot) CheckReferences();
   }
 
   void Build(const TStreamComponent& node) {
@@ -1072,6 +1077,7 @@ private:
           break;
         case pvReference:
           if (!dry) FFixups.push_back({t.Object, t.Info, p.Name, p.Text});
+          else FCheckedRefs.push_back({p.Text, p.Name});
           break;
         case pvItems: {
           auto* coll = static_cast<TCollection*>(t.Info->GetObject(t.Object));
@@ -1113,6 +1119,26 @@ private:
     return nullptr;
   }
 
+  // Every reference must name a component the stream makes or one that is
+  // there already and stays: found only after the old components are gone,
+  // a missing one would leave the root emptied.
+  void CheckReferences() const {
+    for (const auto& [reference, property] : FCheckedRefs) {
+      bool found = SameText(FRoot->Name(), reference);
+      for (const String& n : FNames) found = found || SameText(n, reference);
+      if (!found) {
+        TComponent* c = nullptr;
+        if (FLookupRoot) {
+          if (SameText(FLookupRoot->Name(), reference)) c = FLookupRoot;
+          else c = FLookupRoot->FindComponent(reference);
+        }
+        if (!c) c = FRoot->FindComponent(reference);
+        found = c && !(FReplaced && FReplaced(c));
+      }
+      if (!found) Fail(u"Invalid property value: component " + reference + u" of " + property + u" not found");
+    }
+  }
+
   void ResolveFixups() {
     for (const TFixup& f : FFixups) {
       TComponent* target = Lookup(f.Reference);
@@ -1127,6 +1153,9 @@ private:
   std::vector<TComponent*> FCreated;
   std::vector<TFixup> FFixups;
   std::vector<String> FNames;
+  std::function<bool(TComponent*)> FReplaced;
+  // The references the check met: (component name, property name).
+  std::vector<std::pair<String, String>> FCheckedRefs;
 };
 
 }  // namespace

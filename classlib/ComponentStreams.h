@@ -133,6 +133,9 @@ struct TReadComponentOptions {
   // is made or set (a scene clears its old tree here, so a damaged stream
   // leaves it as it was).
   std::function<void()> BeforeBuild;
+  // Tells the components BeforeBuild frees: a reference in the stream may
+  // not count on finding one of them.
+  std::function<bool(TComponent*)> Replaced;
 };
 
 // Reads a component stream into Root, whose class must be the stream's
