@@ -268,6 +268,15 @@ void TGLStage::LoadFromStream(TStream* aStream) {
     ShutdownAllLights();
     if (FObjects) FObjects->DeleteChildren();
   };
+  // The old tree goes before the new one is made, so no reference may count
+  // on one of its objects.
+  options.Replaced = [this](TComponent* c) {
+    auto* o = dynamic_cast<TGLBaseSceneObject*>(c);
+    if (!o || o == FObjects) return false;
+    for (TGLBaseSceneObject* p = o->Parent(); p; p = p->Parent())
+      if (p == FObjects) return true;
+    return false;
+  };
   ReadComponent(aStream, this, options);
   for (auto& [buffer, name] : cameras)
     if (auto* camera = dynamic_cast<TGLCamera*>(FindSceneObject(name))) buffer->SetCamera(camera);

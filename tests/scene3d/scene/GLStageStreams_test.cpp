@@ -234,9 +234,9 @@ TEST(SceneStreams, LoadingReplacesTheTreeAndBuffersKeepTheirCameraByName) {
   EXPECT_EQ(b.form->ComponentCount(), 5);  // the scene and the four objects
 }
 
-// Each damaged stream is refused; the ones caught while checking leave the
-// old scene as it was, a failure while building leaves an empty tree and no
-// stray component.
+// Each damaged stream is refused and leaves the old scene as it was: a
+// reference to a missing object, or to one of the old tree that the load
+// would free, is found before the old tree is touched.
 TEST(SceneStreams, DamagedStreamsAreRefused) {
   SceneFixture src;
   src.BuildPreviewScene();
@@ -259,16 +259,16 @@ TEST(SceneStreams, DamagedStreamsAreRefused) {
   struct Case {
     const char* what;
     std::string data;
-    bool keepsOldTree;
   };
   std::vector<Case> cases = {
-      {"truncated", good.substr(0, good.size() / 2), true},
-      {"not a scene", fromText("object TGLCube\r\nend\r\n"), true},
-      {"unknown class", replaced("TGLCube", "TGLNoSuchCube"), true},
-      {"unknown property", replaced("FocalLength", "FocalLenght"), true},
-      {"short colour", replaced("FrontProperties.Diffuse.Color = {9A99193F", "FrontProperties.Diffuse.Color = {"), true},
-      {"bad enumeration", replaced("vcObjectBased", "vcSometimes"), true},
-      {"camera target missing", replaced("TargetObject = GLCube1", "TargetObject = GLCube9"), false},
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"not a scene", fromText("object TGLCube\r\nend\r\n")},
+      {"unknown class", replaced("TGLCube", "TGLNoSuchCube")},
+      {"unknown property", replaced("FocalLength", "FocalLenght")},
+      {"short colour", replaced("FrontProperties.Diffuse.Color = {9A99193F", "FrontProperties.Diffuse.Color = {")},
+      {"bad enumeration", replaced("vcObjectBased", "vcSometimes")},
+      {"camera target missing", replaced("TargetObject = GLCube1", "TargetObject = GLCube9")},
+      {"camera target in the old tree", replaced("TargetObject = GLCube1", "TargetObject = Keep")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -277,15 +277,31 @@ TEST(SceneStreams, DamagedStreamsAreRefused) {
     keep->SetName(u"Keep");
     f.scene->Objects()->AddChild(keep);
     EXPECT_ANY_THROW(Load(f.scene, c.data));
-    if (c.keepsOldTree) {
-      EXPECT_EQ(Outline(f.scene->Objects()), "Keep:TGLDummyCube\n");
-      EXPECT_EQ(f.form->ComponentCount(), 2);
-    } else {
-      EXPECT_EQ(Outline(f.scene->Objects()), "");
-      EXPECT_EQ(f.form->ComponentCount(), 1);
-    }
+    EXPECT_EQ(Outline(f.scene->Objects()), "Keep:TGLDummyCube\n");
+    EXPECT_EQ(f.form->ComponentCount(), 2);
     EXPECT_FALSE(f.scene->IsUpdating());
   }
+}
+
+// A reference to a component of the owner that the load keeps resolves.
+TEST(SceneStreams, AReferenceToAComponentOutsideTheTreeResolves) {
+  SceneFixture src;
+  src.BuildPreviewScene();
+  const std::string text = ToText(Save(src.scene));
+  std::string t = text;
+  const std::string from = "TargetObject = GLCube1";
+  t.replace(t.find(from), from.size(), "TargetObject = Outside");
+  TMemoryStream in, bin;
+  in.WriteBuffer(t.data(), Integer(t.size()));
+  in.SetPosition(0);
+  ObjectTextToBinary(&in, &bin);
+  SceneFixture f;
+  auto* outside = CreateObject<TGLDummyCube>(f.form);  // not in the scene's tree
+  outside->SetName(u"Outside");
+  Load(f.scene, std::string(static_cast<const char*>(bin.Memory()), size_t(bin.Size())));
+  auto* cam = dynamic_cast<TGLCamera*>(f.scene->FindSceneObject(u"GLCamera1"));
+  ASSERT_TRUE(cam);
+  EXPECT_EQ(cam->TargetObject(), outside);
 }
 
 // Random damage never crashes a load: each stream either loads or is refused,
