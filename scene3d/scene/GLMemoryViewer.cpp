@@ -56,11 +56,19 @@ std::function<bool(const String& question)> RenderToFileConfirm = [](const Strin
 void RenderToBitmap(TGLStageBuffer* buffer, TBitmap* ABitmap, Integer DPI) {
   glassert::Check(!buffer->Rendering(), u"Already rendering", Unit, __LINE__);
   const Integer w = std::max(ABitmap->Width(), 1), h = std::max(ABitmap->Height(), 1);
-  // The context current now is set aside and given back at the end.
+  // The context current now is set aside with all its activations (a caller
+  // may hold it nested) and given back as it was at the end, as is the
+  // buffer's rendering flag, which keeps its viewer from drawing meanwhile.
   TGLContext* previous = CurrentGLContext();
-  if (previous) previous->Deactivate();
+  const Integer previousCount = previous ? previous->ActivationCount() : 0;
+  buffer->FRendering = true;
+  auto restore = [&] {
+    buffer->FRendering = false;
+    for (Integer i = 0; i < previousCount; ++i) previous->Activate();
+  };
   TGLContext* ctx = nullptr;
   try {
+    if (previous) previous->SetActive(false);
     ctx = GLContextManager()->CreateContext();
     if (!ctx) throw EGLContext(u"Failed to create RenderingContext.");
     buffer->SetupRCOptions(ctx);
@@ -97,11 +105,11 @@ void RenderToBitmap(TGLStageBuffer* buffer, TBitmap* ABitmap, Integer DPI) {
     ctx->Deactivate();
   } catch (...) {
     FreeObject(ctx);
-    if (previous) previous->Activate();
+    restore();
     throw;
   }
   FreeObject(ctx);
-  if (previous) previous->Activate();
+  restore();
   if (buffer->AfterRender) {
     auto* owner = dynamic_cast<TComponent*>(buffer->Owner());
     if (owner && !owner->ComponentState().Contains(csDesigning)) buffer->AfterRender(buffer);

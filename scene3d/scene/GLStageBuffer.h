@@ -162,6 +162,7 @@ protected:
   void DoStructuralChange();
 
 private:
+  friend void RenderToBitmap(TGLStageBuffer* buffer, TBitmap* ABitmap, Integer DPI);
   // True while the owner is a component in design mode (no user events then).
   bool OwnerDesigning() const;
 

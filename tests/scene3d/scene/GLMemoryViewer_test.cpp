@@ -121,6 +121,36 @@ TEST_F(OffscreenTest, MemoryViewerAndBitmapMatchTheWindow) {
   for (TBitmap* b : {window, memory, bmp, again}) FreeObject(b);
 }
 
+// A context its caller holds nested is current again afterwards with every
+// activation it had, and the buffer counts as rendering while it draws.
+TEST_F(OffscreenTest, ABitmapRenderGivesANestedContextBackWhole) {
+  TGLMemoryViewer* mv = CreateObject<TGLMemoryViewer>(owner);
+  mv->SetWidth(16);
+  mv->SetHeight(16);
+  Setup(mv->Buffer());
+  mv->SetCamera(cam);
+  mv->Render();
+  bool renderingSeen = false;
+  mv->Buffer()->BeforeRender = [&](TObject*) { renderingSeen = mv->Buffer()->Rendering(); };
+  TGLContext* own = mv->Buffer()->RenderingContext();
+  ASSERT_TRUE(own);
+  own->Activate();
+  own->Activate();
+  TBitmap* bmp = CreateObject<TBitmap>();
+  bmp->SetPixelFormat(pf24bit);
+  bmp->SetSize(16, 16);
+  RenderToBitmap(mv->Buffer(), bmp, 96);
+  EXPECT_TRUE(renderingSeen);
+  EXPECT_FALSE(mv->Buffer()->Rendering());
+  EXPECT_EQ(CurrentGLContext(), own);
+  EXPECT_EQ(own->ActivationCount(), 2);
+  EXPECT_EQ(CurrentGL(), own->GL());
+  own->Deactivate();
+  own->Deactivate();
+  EXPECT_EQ(CurrentGLContext(), nullptr);
+  FreeObject(bmp);
+}
+
 TEST_F(OffscreenTest, FilesAreWrittenOnlyWhenAllowed) {
   TGLMemoryViewer* mv = CreateObject<TGLMemoryViewer>(owner);
   mv->SetWidth(32);
