@@ -12,6 +12,8 @@
 namespace {
 // The window class keeps one private device context for its life.
 constexpr UINT kClassOwnDC = 0x0020;
+// The timer that tries again to make a context the viewer lacks.
+constexpr UINT_PTR kRetryTimer = 0x4743;
 }  // namespace
 
 namespace {
@@ -105,15 +107,62 @@ void TGLStageViewer::CreateWnd() {
   TWinControl::CreateWnd();
   FBuffer->Resize(0, 0, Width(), Height());
   FOwnDC = GetDC(FHandle);
+  CreateContextForWindow();
+}
+
+void TGLStageViewer::CreateContextForWindow() {
   try {
     FBuffer->CreateRC(FOwnDC, false, 1);
   } catch (const Exception& e) {
-    // Without a context the viewer stays a plain window that draws nothing.
-    SharedLogSession()->LogError(e.Message());
+    // Without a context the viewer says so in its window instead of
+    // staying blank, and tries again later.
+    ContextFailed(e.Message());
     return;
   }
   if (auto* egl = dynamic_cast<TGLEGLContext*>(FBuffer->RenderingContext()))
     egl->OnFramePresented = [this](const TGLFrame& f) { PresentFrame(f); };
+  if (!FContextFailure.empty()) {
+    FContextFailure.clear();
+    KillTimer(FHandle, kRetryTimer);
+    Invalidate();
+  }
+}
+
+void TGLStageViewer::ContextFailed(const String& Reason) {
+  const bool first = FContextFailure.empty();
+  FContextFailure = Reason.empty() ? String(u"?") : Reason;
+  // Said once, not at every frame the cadencer asks for.
+  if (first) SharedLogSession()->LogError(u"3-D view: " + FContextFailure);
+  FBuffer->DestroyRC();
+  if (HandleAllocated()) {
+    SetTimer(FHandle, kRetryTimer, std::max<Cardinal>(RetryInterval, 1));
+    Invalidate();
+  }
+}
+
+bool TGLStageViewer::RetryContext() {
+  if (FContextFailure.empty()) return IsRenderingContextAvailable();
+  if (!HandleAllocated() || !FOwnDC) return false;
+  CreateContextForWindow();
+  return FContextFailure.empty();
+}
+
+void TGLStageViewer::SetFailureText(const String& Value) {
+  if (FFailureText == Value) return;
+  FFailureText = Value;
+  if (!FContextFailure.empty()) Invalidate();
+}
+
+void TGLStageViewer::PaintFailure(HDC DC) {
+  RECT r{0, 0, Width(), Height()};
+  FillRect(DC, &r, CreateSolidBrush(ColorToRGB(FBuffer->BackgroundColor())));
+  String text = FFailureText;
+  const Integer at = Pos(u"%s", text);
+  if (at > 0) text = Copy(text, 1, at - 1) + FContextFailure + Copy(text, at + 2, Integer(text.size()));
+  SetBkMode(DC, TRANSPARENT);
+  SetTextColor(DC, ColorToRGB(clWhite));
+  r = {8, 8, Width() - 8, Height() - 8};
+  DrawTextW(DC, text.c_str(), Integer(text.size()), &r, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 void TGLStageViewer::ReleaseOwnDC() {
@@ -124,6 +173,7 @@ void TGLStageViewer::ReleaseOwnDC() {
 
 void TGLStageViewer::DestroyWnd() {
   if (FBuffer) FBuffer->DestroyRC();
+  if (!FContextFailure.empty()) KillTimer(FHandle, kRetryTimer);
   ReleaseOwnDC();
   TWinControl::DestroyWnd();
 }
@@ -190,7 +240,19 @@ void TGLStageViewer::WMPaint(TMessage& Message) {
       m.Result = 0;
     }
   } end{this, ps, Message};
-  if (IsRenderingContextAvailable() && Width() > 0 && Height() > 0) FBuffer->Render();
+  if (!FContextFailure.empty()) {
+    PaintFailure(FPaintDC);
+    return;
+  }
+  if (!IsRenderingContextAvailable() || Width() <= 0 || Height() <= 0) return;
+  try {
+    FBuffer->Render();
+  } catch (const EGLContextActivation& e) {
+    // A context that can no longer be made current (lost with its device,
+    // among others) would fail again at every frame.
+    ContextFailed(e.Message());
+    PaintFailure(FPaintDC);
+  }
 }
 
 void TGLStageViewer::WMGetDlgCode(TMessage& Message) {
@@ -225,6 +287,7 @@ void TGLStageViewer::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TGLStageViewer::WndProc(TMessage& Message) {
   if (Message.Msg == WM_TOUCH) WMTouch(Message);
+  else if (Message.Msg == WM_TIMER && Message.WParam == kRetryTimer) RetryContext();
   else TWinControl::WndProc(Message);
 }
 

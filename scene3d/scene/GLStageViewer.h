@@ -34,6 +34,16 @@ public:
   Single FieldOfView() const;
   void SetFieldOfView(Single Value);
   bool IsRenderingContextAvailable() const;
+  // Why the viewer has no context to draw with (it could not be made, or
+  // it was lost); empty while it has one. The viewer then shows FailureText
+  // (a format whose %s takes the reason) instead of the scene, and tries
+  // every RetryInterval milliseconds to make a context again.
+  const String& ContextFailure() const { return FContextFailure; }
+  const String& FailureText() const { return FFailureText; }
+  void SetFailureText(const String& Value);
+  Cardinal RetryInterval = 1000;
+  // One attempt to make the context again now; true when the viewer has one.
+  bool RetryContext();
   Single LastFrameTime() const { return FBuffer->LastFrameTime(); }
   Single FramesPerSecond() const { return FBuffer->FramesPerSecond(); }
   String FramesPerSecondText(Integer decimals = 1) const;
@@ -77,6 +87,12 @@ protected:
   void DoBufferStructuralChange(TObject* Sender);
 
 private:
+  // Makes the window's context; a failure is shown, not raised.
+  void CreateContextForWindow();
+  // The context cannot be used: it goes, the failure is shown and a retry
+  // is scheduled.
+  void ContextFailed(const String& Reason);
+  void PaintFailure(HDC DC);
   // Copies a finished frame onto the window.
   void PresentFrame(const TGLFrame& AFrame);
   void ReleaseOwnDC();
@@ -89,4 +105,6 @@ private:
   HDC FPaintDC = nullptr;
   bool FMouseInControl = false;
   TPoint FLastScreenPos{0, 0};
+  String FContextFailure;
+  String FFailureText = u"The 3-D view cannot be shown: %s";
 };

@@ -450,6 +450,89 @@ TEST_F(ViewerTest, TheCamerasEndAndAStructuralChangeAreSurvived) {
   EXPECT_EQ(viewer->FramesPerSecondText(1).substr(viewer->FramesPerSecondText(1).size() - 4), u" FPS");
 }
 
+// A context that refuses to be made, or is lost, when the test says so, as a
+// driver may; otherwise the platform's own.
+struct Fragile {
+  static inline bool refuseCreation = false;
+  static inline bool lost = false;
+};
+class TFragileContext : public TGLEGLContext {
+protected:
+  void DoCreateContext(void* ADeviceHandle) override {
+    if (Fragile::refuseCreation) throw EGLContext(u"no configuration today");
+    TGLEGLContext::DoCreateContext(ADeviceHandle);
+  }
+  void DoActivate() override {
+    if (Fragile::lost) throw EGLContext(u"the device was lost");
+    TGLEGLContext::DoActivate();
+  }
+};
+void UseFragileContexts() {
+  static const bool registered = [] {
+    RegisterGLContextClass([] { return new TFragileContext(); });
+    return true;
+  }();
+  (void)registered;
+}
+
+// A context that cannot be made or is lost is said once in the viewer's
+// window (no error at every frame), and the viewer draws again once a
+// context can be made.
+TEST_F(ViewerTest, ALostOrMissingContextIsShownOnceAndRecovered) {
+  UseFragileContexts();
+  struct Reset {
+    ~Reset() { Fragile::refuseCreation = Fragile::lost = false; }
+  } reset;
+  int errors = 0;
+  Application->OnException = [&errors](TObject*, Exception&) { ++errors; };
+  viewer->SetCamera(cam);
+  viewer->RetryInterval = 10;
+  viewer->Buffer()->SetDepthPrecision(dp16bits);  // a new context, of the fragile kind
+  ASSERT_NE(dynamic_cast<TFragileContext*>(viewer->Buffer()->RenderingContext()), nullptr);
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
+
+  // Lost while shown: frames keep being asked for.
+  Fragile::lost = true;
+  for (int i = 0; i < 5; ++i) {
+    InvalidateRect(viewer->Handle(), nullptr, false);
+    UpdateWindow(viewer->Handle());
+  }
+  EXPECT_EQ(errors, 0);
+  EXPECT_FALSE(viewer->IsRenderingContextAvailable());
+  EXPECT_NE(Pos(u"the device was lost", viewer->ContextFailure()), 0);
+  EXPECT_EQ(WindowPixel(3, 3), (Rgb{0, 0, 255}));  // the background and a notice, not a stale frame
+  TBitmap* shot = viewer->CreateSnapShotBitmap();
+  bool notice = false;
+  for (int x = 0; x < 80 && !notice; ++x)
+    for (int y = 0; y < 60 && !notice; ++y) notice = shot->Canvas()->Pixels(x, y) == clWhite;
+  FreeObject(shot);
+  EXPECT_TRUE(notice);
+  // While no context can be made, the retries change nothing.
+  Fragile::refuseCreation = true;
+  Fragile::lost = false;
+  EXPECT_FALSE(viewer->RetryContext());
+  EXPECT_NE(Pos(u"no configuration today", viewer->ContextFailure()), 0);
+  // Then the timer brings the view back.
+  Fragile::refuseCreation = false;
+  const Cardinal until = GetTickCount() + 5000;
+  while (!viewer->IsRenderingContextAvailable() && GetTickCount() < until) Application->ProcessMessages();
+  EXPECT_TRUE(viewer->IsRenderingContextAvailable());
+  EXPECT_TRUE(viewer->ContextFailure().empty());
+  EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
+
+  // A viewer whose window gets no context at all says so too.
+  Fragile::refuseCreation = true;
+  auto* second = CreateObject<TGLStageViewer>(form);
+  second->SetBounds(90, 0, 80, 60);
+  second->Buffer()->SetBackgroundColor(kBlue);
+  second->SetParent(form);
+  Application->ProcessMessages();
+  EXPECT_FALSE(second->IsRenderingContextAvailable());
+  EXPECT_NE(Pos(u"no configuration today", second->ContextFailure()), 0);
+  EXPECT_EQ(errors, 0);
+  Application->OnException = nullptr;
+}
+
 TEST_F(ViewerTest, TouchPointsArriveInClientCoordinates) {
   struct Touch {
     char kind;
