@@ -7,6 +7,7 @@
 // EReadError for a short or malformed stream; nothing read from a stream is
 // ever taken as an address.
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,20 @@ public:
   // A new object of the same class (made through the class registry, so the
   // class must be registered, or a descendant overrides this), then Assign.
   virtual TPersistentObject* CreateClone() const;
+  // A new object of class T made and then read from the reader (its archive
+  // body, no signature); freed again when the read fails. The caller owns it.
+  template <class T>
+  static T* CreateFromFiler(TVirtualReader* reader) {
+    static_assert(std::is_base_of_v<TPersistentObject, T>);
+    T* obj = CreateObject<T>();
+    try {
+      obj->ReadFromFiler(reader);
+    } catch (...) {
+      FreeObject(obj);
+      throw;
+    }
+    return obj;
+  }
   void WriteToFiler(TVirtualWriter* writer) override;
   void ReadFromFiler(TVirtualReader* reader) override;
   virtual void SaveToStream(TStream* stream, TVirtualWriterClass writerClass = nullptr);

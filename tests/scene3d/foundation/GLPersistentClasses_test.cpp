@@ -252,6 +252,27 @@ TEST(PersistentObject, SignatureAndAssign) {
   }
 }
 
+// An object made from a reader holds what the archive holds; a read that
+// fails leaves no object behind.
+TEST(PersistentObject, CreateFromFilerReadsTheBodyOrFreesTheObject) {
+  const std::string body = Written([](TBinaryWriter& w) { w.WriteInteger(1234); });
+  const int live = TTestItemA::Live;
+  {
+    TStringStream in(body);
+    TBinaryReader r(&in);
+    std::unique_ptr<TTestItemB> b(TPersistentObject::CreateFromFiler<TTestItemB>(&r));
+    EXPECT_EQ(b->Value, 1234);
+    EXPECT_EQ(b->ClassName(), u"TTestItemB");
+    EXPECT_EQ(TTestItemA::Live, live + 1);
+  }
+  for (const std::string& bad : {std::string(), Written([](TBinaryWriter& w) { w.WriteString(u"x"); })}) {
+    TStringStream in(bad);
+    TBinaryReader r(&in);
+    EXPECT_ANY_THROW(TPersistentObject::CreateFromFiler<TTestItemA>(&r));
+    EXPECT_EQ(TTestItemA::Live, live);
+  }
+}
+
 TEST(PersistentObject, FilesAndHooks) {
   std::string dir = kestrane_test::MakeTempDir();
   String path = FromUtf8(dir + "/obj.bin");
