@@ -1374,6 +1374,12 @@ bool DestroyWindow(HWND hwnd) {
     if (gHover == h) gHover = nullptr;
     KillTimersOf(h);
     platform::internal::ForgetWindowMenus(h);
+    // WM_DESTROY is sent: the hooks on sent messages see it, the parent's
+    // before its children's.
+    if (HasHooks(WH_CALLWNDPROC)) {
+      CWPSTRUCT cwp{0, 0, WM_DESTROY, h};
+      RunHooks(WH_CALLWNDPROC, HC_ACTION, 1, reinterpret_cast<LPARAM>(&cwp));
+    }
     CallProc(w, WM_DESTROY, 0, 0);
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) CallProc(*it, WM_NCDESTROY, 0, 0);

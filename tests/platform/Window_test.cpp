@@ -123,6 +123,20 @@ TEST_F(WindowTest, MessagesToADestroyedWindowDoNothing) {
     if (e.msg == WM_DESTROY || e.msg == WM_NCDESTROY) seen.push_back({e.hwnd, e.msg});
   EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{
                       {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}}));
+  // WM_DESTROY is sent: the hooks on sent messages see it, parent first,
+  // while the windows are still there.
+  HWND other = Top();
+  HWND otherChild = Child(other, 0, 0, 50, 50);
+  std::vector<std::pair<HWND, bool>> hooked;
+  HHOOK hook = nullptr;
+  hook = SetWindowsHookEx(WH_CALLWNDPROC, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* c = reinterpret_cast<CWPSTRUCT*>(l);
+    if (c->message == WM_DESTROY) hooked.push_back({c->hwnd, IsChild(other, otherChild)});
+    return CallNextHookEx(hook, code, w, l);
+  }, nullptr, 0);
+  DestroyWindow(other);
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(hooked, (std::vector<std::pair<HWND, bool>>{{other, true}, {otherChild, true}}));
   gLog.Clear();
   EXPECT_FALSE(IsWindow(parent));
   EXPECT_FALSE(IsWindow(child));
