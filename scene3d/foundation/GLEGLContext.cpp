@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Window.h"
 #include "scene3d/foundation/GLPipelineTransformation.h"
 #include "scene3d/foundation/GLStageLog.h"
 #include "scene3d/foundation/GLState.h"
@@ -79,6 +80,46 @@ bool IsSoftwareRenderer(const String& renderer) {
 
 }  // namespace
 
+// Window contexts follow their windows: a hook on the messages sent to
+// windows frees a context when a window that holds its window is destroyed.
+struct TEGLWindowTracking {
+  struct TEntry {
+    HWND window;
+    TGLEGLContext* context;
+  };
+  static std::vector<TEntry>& Entries() {
+    static std::vector<TEntry> entries;
+    return entries;
+  }
+  static HHOOK& Hook() {
+    static HHOOK hook = nullptr;
+    return hook;
+  }
+  static LRESULT CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == 0) {
+      const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
+      if (cwp && cwp->message == WM_DESTROY) {
+        std::vector<TEntry>& e = Entries();
+        // A context's end takes its entry out: the index is pulled back below
+        // the count after each step.
+        for (size_t i = e.size(); i-- > 0;) {
+          if (i >= e.size()) continue;
+          if (!IsChild(cwp->hwnd, e[i].window)) continue;
+          TGLEGLContext* c = e[i].context;
+          try {
+            if (c->IsValid()) c->DestroyContext();
+          } catch (const Exception& E) {
+            SharedLogSession()->LogErrorFmt(u"Delete context failed: %s", {E.Message()});
+          }
+          c->UntrackWindow();
+        }
+      }
+    }
+    const LRESULT next = CallNextHookEx(Hook(), code, wParam, lParam);
+    return code == 0 ? 0 : next;
+  }
+};
+
 void* GLEGLDisplay() {
   static EGLDisplay display = OpenDisplay();
   return display == EGL_NO_DISPLAY ? nullptr : display;
@@ -145,6 +186,7 @@ TGLEGLContext::~TGLEGLContext() {
     } catch (...) {
     }
   }
+  UntrackWindow();
 }
 
 // ---- Configuration ------------------------------------------------------------------------
@@ -277,7 +319,36 @@ void* TGLEGLContext::CreateSurface(Integer w, Integer h) {
 
 void TGLEGLContext::DoCreateContext(void* ADeviceHandle) {
   FDevice = ADeviceHandle;
-  CreateEGLContext(false);
+  TrackWindow();
+  try {
+    CreateEGLContext(false);
+  } catch (...) {
+    UntrackWindow();
+    throw;
+  }
+}
+
+void TGLEGLContext::TrackWindow() {
+  UntrackWindow();
+  HWND window = FDevice ? WindowFromDC(static_cast<HDC>(FDevice)) : nullptr;
+  if (!window || !IsWindow(window)) return;
+  auto& entries = TEGLWindowTracking::Entries();
+  if (entries.empty())
+    TEGLWindowTracking::Hook() = SetWindowsHookEx(WH_CALLWNDPROC, TEGLWindowTracking::CallWndProcHook, nullptr, 0);
+  entries.push_back({window, this});
+  FTrackedWindow = window;
+}
+
+void TGLEGLContext::UntrackWindow() {
+  if (!FTrackedWindow) return;
+  auto& entries = TEGLWindowTracking::Entries();
+  entries.erase(std::remove_if(entries.begin(), entries.end(), [this](const auto& e) { return e.context == this; }),
+                entries.end());
+  FTrackedWindow = nullptr;
+  if (entries.empty() && TEGLWindowTracking::Hook()) {
+    UnhookWindowsHookEx(TEGLWindowTracking::Hook());
+    TEGLWindowTracking::Hook() = nullptr;
+  }
 }
 
 void TGLEGLContext::DoCreateMemoryContext(void* OutputDevice, Integer Width, Integer Height, Integer BufferCount) {
@@ -469,6 +540,7 @@ bool TGLEGLContext::DoShareLists(TGLContext* aContext) {
 }
 
 void TGLEGLContext::DoDestroyContext() {
+  UntrackWindow();
   DestroyDrawBuffers();
   EGLDisplay d = GLEGLDisplay();
   if (eglGetCurrentContext() == FContext) eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

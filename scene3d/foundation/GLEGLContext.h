@@ -74,6 +74,11 @@ public:
   // The attributes for a context with these options (forward: core profile).
   static TEGLAttribList BuildContextAttribs(TGLRCOptions AOptions, bool AForward);
 
+  // The window whose device context a window context was made on; its
+  // context goes as soon as a window that holds it is being destroyed
+  // (before the window itself hears of it). Null for memory contexts.
+  void* TrackedWindow() const { return FTrackedWindow; }
+
 protected:
   void DoCreateContext(void* ADeviceHandle) override;
   void DoCreateMemoryContext(void* OutputDevice, Integer Width, Integer Height, Integer BufferCount) override;
@@ -93,6 +98,11 @@ private:
   void CreateDrawBuffers(Integer BufferCount);
   void DestroyDrawBuffers();
 
+  void TrackWindow();
+  void UntrackWindow();
+  friend struct TEGLWindowTracking;
+
+  void* FTrackedWindow = nullptr;
   Cardinal FFrameBuffer = 0;
   std::vector<Cardinal> FRenderBuffers;
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "platform/Gdi.h"
 #include "platform/Touch.h"
@@ -315,6 +316,47 @@ TEST(VerticalSync, TheIntervalIsWrittenOnlyWhereOfferedAndWhenItDiffers) {
   EXPECT_EQ(ctx->interval, 0);
   EXPECT_EQ(ctx->writes, 2);
   ctx->Deactivate();
+}
+
+// A window context goes as soon as a window that holds its window is being
+// destroyed, before that window itself hears of it; a memory context follows
+// no window.
+TEST(WindowContexts, AContextGoesWithAWindowThatHoldsItsWindow) {
+  if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+  Application->Initialize();
+  TForm* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(40, 40, 200, 160);
+  TPanel* outer = CreateObject<TPanel>(form);
+  outer->SetParent(form);
+  TPanel* inner = CreateObject<TPanel>(form);
+  inner->SetParent(outer);
+  form->Show();
+  Application->ProcessMessages();
+  HDC dc = GetDC(inner->Handle());
+  std::unique_ptr<TGLEGLContext> ctx(new TGLEGLContext());
+  ctx->SetColorBits(24);
+  ctx->CreateContext(dc);
+  EXPECT_EQ(ctx->TrackedWindow(), static_cast<void*>(inner->Handle()));
+  std::unique_ptr<TGLEGLContext> memory(new TGLEGLContext());
+  memory->SetColorBits(24);
+  memory->CreateMemoryContext(nullptr, 8, 8, 1);
+  EXPECT_EQ(memory->TrackedWindow(), nullptr);
+  bool validWhenInnerWent = true;
+  const HWND innerHandle = inner->Handle();
+  HHOOK watch = nullptr;
+  watch = SetWindowsHookEx(WH_CALLWNDPROC, [&](int code, WPARAM w, LPARAM l) -> LRESULT {
+    auto* c = reinterpret_cast<CWPSTRUCT*>(l);
+    if (c->message == WM_DESTROY && c->hwnd == innerHandle) validWhenInnerWent = ctx->IsValid();
+    return CallNextHookEx(watch, code, w, l);
+  }, nullptr, 0);
+  ReleaseDC(inner->Handle(), dc);
+  DestroyWindow(outer->Handle());
+  UnhookWindowsHookEx(watch);
+  EXPECT_FALSE(ctx->IsValid());
+  EXPECT_FALSE(validWhenInnerWent);
+  EXPECT_EQ(ctx->TrackedWindow(), nullptr);
+  EXPECT_TRUE(memory->IsValid());
+  FreeObject(form);
 }
 
 // ---- The viewer -------------------------------------------------------------------------------
