@@ -70,6 +70,11 @@ void GLAPIENTRY LogDebugMessage(GLenum source, GLenum type, GLuint id, GLenum se
     SharedLogSession()->LogDebug(text);
 }
 
+void GLAPIENTRY LogAMDXDebugMessage(GLuint id, GLenum category, GLenum severity, GLsizei length,
+                                    const GLchar* message, GLvoid* userParam) {
+  if (length > 0 && message) SharedLogSession()->LogDebug(S(std::string(message, size_t(length)).c_str()));
+}
+
 }  // namespace
 
 struct TGLExtensionsAndEntryPoints::TTokens {
@@ -297,6 +302,8 @@ void TGLExtensionsAndEntryPoints::Initialize(bool ATemporary) {
   KESTRANE_GL_ENTRY_POINTS(KESTRANE_X)
 #undef KESTRANE_X
 
+  FHasMesaResizeBuffers = ResolveVendorEntryPoint("ResizeBuffersMESA") != nullptr;
+
   if (FDebug) SetupDebugOutput();
 
   FBuffer.clear();
@@ -308,8 +315,10 @@ void TGLExtensionsAndEntryPoints::SetupDebugOutput() {
     DebugMessageCallback(LogDebugMessage, nullptr);
     DebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, &FDebugIds, GL_TRUE);
     Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+  } else if (AMDX_debug_output) {
+    DebugMessageCallbackAMDX(LogAMDXDebugMessage, nullptr);
+    DebugMessageEnableAMDX(0, 0, 0, &FDebugIds, GL_TRUE);
   } else {
-    // The other vendor's debug output has no entry points in this binding.
     FDebug = false;
   }
 }
@@ -329,7 +338,14 @@ void TGLExtensionsAndEntryPoints::Close() {
       DebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, &FDebugIds, GL_FALSE);
     } catch (const EAbort&) {
     }
+  } else if (FDebug && AMDX_debug_output) {
+    try {
+      DebugMessageCallbackAMDX(nullptr, nullptr);
+      DebugMessageEnableAMDX(0, 0, 0, &FDebugIds, GL_FALSE);
+    } catch (const EAbort&) {
+    }
   }
+  FHasMesaResizeBuffers = false;
 #define KESTRANE_X(name, major, minor) name = false;
   KESTRANE_GL_VERSION_FLAGS(KESTRANE_X)
 #undef KESTRANE_X

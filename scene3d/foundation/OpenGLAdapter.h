@@ -15,6 +15,15 @@
 
 #include "classlib/Object.h"
 #include "classlib/SysUtils.h"
+
+// The older debug output of one vendor, which the system headers no longer
+// describe.
+typedef void(GLAPIENTRY* GLDEBUGPROCAMDX)(GLuint id, GLenum category, GLenum severity, GLsizei length,
+                                          const GLchar* message, GLvoid* userParam);
+typedef void(GLAPIENTRY* PFNGLDEBUGMESSAGEENABLEAMDXPROC)(GLenum category, GLenum severity, GLsizei count,
+                                                          const GLuint* ids, GLboolean enabled);
+typedef void(GLAPIENTRY* PFNGLDEBUGMESSAGECALLBACKAMDXPROC)(GLDEBUGPROCAMDX callback, GLvoid* userParam);
+
 #include "scene3d/foundation/OpenGLAdapterEntries.inc"
 
 // The two lookups the binding makes of the platform. Tests put a fake in
@@ -306,6 +315,9 @@ public:
   // Debug output wanted; the context sets it before Initialize.
   bool Debug() const { return FDebug; }
   void SetDebug(bool v) { FDebug = v; }
+  // The driver offers the resize entry point of its own vendor (taken only
+  // where the context reports that extension).
+  bool HasMesaResizeBuffers() const { return FHasMesaResizeBuffers; }
   Integer MajorVersion() const { return FMajor; }
   Integer MinorVersion() const { return FMinor; }
 
@@ -343,6 +355,7 @@ private:
   String FBuffer;
   bool FInitialized = false;
   bool FDebug = false;
+  bool FHasMesaResizeBuffers = false;
   GLuint FDebugIds = 0;
   Integer FMajor = 0;
   Integer FMinor = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,6 +17,9 @@ struct FakeDriver {
   int errorsLeft = 0;
   int getErrorCalls = 0;
   std::vector<std::string> asked;
+  // The older vendor debug output: the callback set and the last enabling.
+  bool amdxCallback = false;
+  int amdxEnabled = -1;
 };
 FakeDriver* driver = nullptr;
 
@@ -35,6 +39,12 @@ GLenum GLAPIENTRY FakeGetError() {
   return GL_INVALID_ENUM;
 }
 void GLAPIENTRY AnyFunction() {}
+void GLAPIENTRY FakeDebugMessageCallbackAMDX(GLDEBUGPROCAMDX callback, GLvoid*) {
+  driver->amdxCallback = callback != nullptr;
+}
+void GLAPIENTRY FakeDebugMessageEnableAMDX(GLenum, GLenum, GLsizei, const GLuint*, GLboolean enabled) {
+  driver->amdxEnabled = enabled;
+}
 
 void* FakeProc(const char* name) {
   driver->asked.push_back(name);
@@ -42,6 +52,8 @@ void* FakeProc(const char* name) {
   if (!std::strcmp(name, "glGetStringi")) return reinterpret_cast<void*>(FakeGetStringi);
   if (!std::strcmp(name, "glGetIntegerv")) return reinterpret_cast<void*>(FakeGetIntegerv);
   if (!std::strcmp(name, "glGetError")) return reinterpret_cast<void*>(FakeGetError);
+  if (!std::strcmp(name, "glDebugMessageCallbackAMDX")) return reinterpret_cast<void*>(FakeDebugMessageCallbackAMDX);
+  if (!std::strcmp(name, "glDebugMessageEnableAMDX")) return reinterpret_cast<void*>(FakeDebugMessageEnableAMDX);
   return reinterpret_cast<void*>(AnyFunction);
 }
 void* NoSymbol(const char*) { return nullptr; }
@@ -135,6 +147,61 @@ TEST_F(AdapterTest, AddressesAreTakenOnlyForDefinedFunctions) {
   gl.Close();
   gl.Initialize();
   EXPECT_TRUE(IsDriver(gl.GenFramebuffers));
+}
+
+// Fields named without a vendor suffix are filled from the suffixed name
+// only where the context reports the extension that defines it; the
+// vertex programs define the assembly-program functions too.
+TEST_F(AdapterTest, SuffixedFunctionsFollowTheirExtensions) {
+  struct Case {
+    const char* extensions;
+    bool program, feedback, clEvent, mesaResize;
+  } cases[] = {
+      {"", false, false, false, false},
+      {"GL_ARB_vertex_program GL_NV_transform_feedback", true, true, false, false},
+      {"GL_ARB_fragment_program GL_ARB_cl_event GL_MESA_resize_buffers", true, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extensions);
+    fake.extensions = c.extensions;
+    fake.asked.clear();
+    gl.Initialize();
+    EXPECT_EQ(IsDriver(gl.ProgramString), c.program);
+    EXPECT_EQ(IsDriver(gl.GetProgramLocalParameterfv), c.program);
+    EXPECT_EQ(IsDriver(gl.TransformFeedbackAttribs), c.feedback);
+    EXPECT_EQ(IsDriver(gl.CreateSyncFromCLevent), c.clEvent);
+    EXPECT_EQ(gl.HasMesaResizeBuffers(), c.mesaResize);
+    // No GL defines this sampler query: it stays the silent stub.
+    EXPECT_FALSE(IsDriver(gl.GetSamplerParameterIfv));
+    auto asked = [&](const char* n) { return std::find(fake.asked.begin(), fake.asked.end(), n) != fake.asked.end(); };
+    EXPECT_EQ(asked("glProgramStringARB"), c.program);
+    EXPECT_EQ(asked("glTransformFeedbackAttribsNV"), c.feedback);
+    gl.Close();
+    EXPECT_FALSE(gl.HasMesaResizeBuffers());
+  }
+}
+
+// Debug output goes through the older vendor entry points when only they are
+// offered (named without the "GL_" prefix), and is switched off again on Close.
+TEST_F(AdapterTest, DebugOutputFallsBackToTheOlderVendorEntries) {
+  fake.extensions = "AMDX_debug_output";
+  gl.SetDebug(true);
+  gl.Initialize();
+  EXPECT_TRUE(gl.AMDX_debug_output);
+  EXPECT_TRUE(gl.Debug());
+  EXPECT_TRUE(fake.amdxCallback);
+  EXPECT_EQ(fake.amdxEnabled, GL_TRUE);
+  gl.Close();
+  EXPECT_FALSE(fake.amdxCallback);
+  EXPECT_EQ(fake.amdxEnabled, GL_FALSE);
+  // Offered by neither: no debug output.
+  fake.extensions = "GL_AMDX_debug_output";
+  fake.amdxEnabled = -1;
+  gl.Initialize();
+  EXPECT_FALSE(gl.AMDX_debug_output);
+  EXPECT_FALSE(gl.Debug());
+  EXPECT_EQ(fake.amdxEnabled, -1);
+  EXPECT_THROW(gl.DebugMessageEnableAMDX(0, 0, 0, nullptr, GL_TRUE), EAbort);
 }
 
 TEST_F(AdapterTest, CloseStubsEverythingAndInitializeRestores) {
