@@ -147,7 +147,13 @@ void TFPreview::FormCreate() {
 
 void TFPreview::FormShow() {
   FormCreate();
-  if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
+  if (!LanguagePath.empty()) {
+    ImportFormTexts(this, LanguagePath + Name() + u".frm");
+    // What the view says when no 3-D context can be had.
+    const String failure =
+        TIniFile(LanguagePath + Name() + u".frm").ReadString(u"TGLStageViewer", GLStageViewer1->Name(), String());
+    if (!failure.empty()) GLStageViewer1->SetFailureText(failure);
+  }
   Edit2->SetText(u"1");
   layer = LayerFromField();
   SpeedButton1Click();

@@ -258,6 +258,15 @@ TEST_F(PreviewTest, WhileShownATimerStepsTheCadencerSoThePartTurnsByTheClockWith
   EXPECT_FALSE(form->GLCadencer1->Enabled());
 }
 
+// Where no 3-D context can be had, the view says so in the language file's words.
+TEST_F(PreviewTest, TheViewsFailureNoticeComesFromTheLanguageFile) {
+  form->LanguagePath =
+      FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/System/Localization/English").string() + "/");
+  form->FormShow();
+  EXPECT_EQ(form->GLStageViewer1->FailureText(), u"The 3-D preview cannot be shown here: %s");
+  form->FormClose();
+}
+
 TEST(PreviewFramePacing, DearFramesComeLessOftenWithinTheBounds) {
   struct Case {
     double cpuSeconds;

@@ -17,3 +17,6 @@ btnWired=Wired
 btnTexture=Texture
 btnClose=Close
 btnCloseH= Close window 
+
+[TGLStageViewer]
+GLStageViewer1=The 3-D preview cannot be shown here: %s
