@@ -216,8 +216,12 @@ void TGLStageViewer::WMSize(TMessage& Message) {
   auto alive = FAlive;
   TWinControl::WMSize(Message);
   if (!*alive || !FBuffer) return;
-  FBuffer->Resize(0, 0, Message.LParamLo(), Message.LParamHi());
-  SizeOutput();
+  try {
+    FBuffer->Resize(0, 0, Message.LParamLo(), Message.LParamHi());
+    SizeOutput();
+  } catch (const EGLContextActivation& e) {
+    ContextFailed(e.Message());
+  }
 }
 
 void TGLStageViewer::WMPaint(TMessage& Message) {

@@ -533,8 +533,12 @@ TEST_F(ViewerTest, ALostOrMissingContextIsShownOnceAndRecovered) {
   ASSERT_NE(dynamic_cast<TFragileContext*>(viewer->Buffer()->RenderingContext()), nullptr);
   EXPECT_EQ(WindowPixel(40, 30), (Rgb{255, 0, 0}));
 
-  // Lost while shown: frames keep being asked for.
+  // Lost while shown: a resize meets it first, then frames keep being asked for.
   Fragile::lost = true;
+  viewer->SetBounds(0, 0, 80, 61);
+  EXPECT_EQ(errors, 0);
+  EXPECT_NE(Pos(u"the device was lost", viewer->ContextFailure()), 0);
+  viewer->SetBounds(0, 0, 80, 60);
   for (int i = 0; i < 5; ++i) {
     InvalidateRect(viewer->Handle(), nullptr, false);
     UpdateWindow(viewer->Handle());
