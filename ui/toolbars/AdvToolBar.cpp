@@ -104,7 +104,6 @@ void TAdvCustomToolBar::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
   if (Value && Value == FToolBarStyler) return;
   if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
     FToolBarStyler->RemoveControl(this);
-    FToolBarStyler->RemoveFreeNotification(this);
   }
   FToolBarStyler = Value;
   if (FParentStyler && FLastDock)

@@ -2,6 +2,8 @@
 // docked toolbar's requested bounds, visibility and full-size toolbars.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "classlib/Forms.h"
 #include "ui/toolbars/AdvDockPanel.h"
 
@@ -197,6 +199,42 @@ TEST_F(DockPanelTest, FreedAndUndockedToolBarsLeaveTheListsAndEmptyRows) {
   EXPECT_EQ(Dock->GetAdvToolBarCount(), 0);
   EXPECT_EQ(Dock->GetRowCount(), 0);
   EXPECT_EQ(a->GetToolBarState(), tsFixed);
+}
+
+// A control registered with a styler twice keeps the styler's notice of its
+// freeing while one registration remains, so the styler never reaches it
+// after it is gone.
+TEST_F(DockPanelTest, AStylerForgetsAControlStillRegisteredWhenItIsFreed) {
+  struct Client {
+    const char* name;
+    std::function<TWinControl*()> make;
+    std::function<void(TWinControl*, TCustomAdvToolBarStyler*)> choose;
+  };
+  const Client clients[] = {
+      {"dock panel",
+       [&]() -> TWinControl* {
+         auto* d = CreateObject<TAdvDockPanel>(Form);
+         d->SetParent(Form);
+         return d;
+       },
+       [](TWinControl* c, TCustomAdvToolBarStyler* s) { static_cast<TAdvDockPanel*>(c)->SetToolBarStyler(s); }},
+      {"toolbar", [&]() -> TWinControl* { return NewToolBar(100, 0, 0, Form); },
+       [](TWinControl* c, TCustomAdvToolBarStyler* s) { static_cast<TAdvToolBar*>(c)->SetToolBarStyler(s); }},
+  };
+  // Of another owner, so only the free notification tells it.
+  TComponent elsewhere(nullptr);
+  auto* styler = CreateObject<TCustomAdvToolBarStyler>(&elsewhere);
+  for (const Client& c : clients) {
+    SCOPED_TRACE(c.name);
+    TWinControl* control = c.make();
+    c.choose(control, styler);
+    styler->AddControl(control);  // a second registration, by another road
+    c.choose(control, nullptr);   // gives back one of them
+    ASSERT_GE(styler->ControlList()->IndexOf(control), 0);
+    FreeObject(control);
+    EXPECT_LT(styler->ControlList()->IndexOf(control), 0) << "a freed control stays registered";
+  }
+  styler->UpdateStyle();
 }
 
 TEST_F(DockPanelTest, ParentRulesAndErrors) {
