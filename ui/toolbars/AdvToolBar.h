@@ -967,6 +967,9 @@ protected:
   TRect DropRectOf(TWinControl* Panel) const;
   void AddDockTargets(TWinControl* From, bool PanelsOnly);
   void FloatingTimerTick();
+  // Hides and frees the floating window once the toolbar has left it, and
+  // stops the timer that follows the parent form.
+  void ReleaseFloatingWindow();
   TTimer* FOptionTimer = nullptr;
   Integer FOptionTimeInc = 0, FOptionStepHover = 0, FOptionStepPush = 0;
   TGlowState FOptionGlowState = gsNone;
