@@ -1839,7 +1839,9 @@ void TAdvCustomGlowButton::UpdateExclusive() {
 
 void TAdvCustomGlowButton::CMButtonPressed(TMessage& Message) {
   if (Integer(Message.WParam) != FGroupIndex) return;
-  auto* sender = reinterpret_cast<TAdvCustomGlowButton*>(Message.LParam);
+  // Toolbar and shape buttons of the same group send this too: only a glow
+  // button's state is read.
+  auto* sender = dynamic_cast<TAdvCustomGlowButton*>(reinterpret_cast<TControl*>(Message.LParam));
   if (!sender || sender == this) return;
   if (sender->Down() && FDownChecked) {
     FDownChecked = false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -440,6 +441,33 @@ TEST_F(GlowButtonTest, RadioGroupRaisesTheOthers) {
   Click(plain->Handle(), 10, 10);
   Pump();
   EXPECT_FALSE(plain->Down());
+}
+
+// Another kind of button of the same group announces itself as the sender of
+// the group message; the glow button must not read it as one of its own
+// kind. The foreign button's memory past a control reads as "down" here, so a
+// wrong reading would raise the glow button.
+TEST_F(GlowButtonTest, AForeignGroupMemberIsNotTakenForAGlowButton) {
+  struct TForeignButton : TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    unsigned char Tail[4096];
+  };
+  auto* g = Make("g", Bounds(0, 0, 60, 30));
+  g->SetGroupIndex(2);
+  g->SetDown(true);
+  ASSERT_TRUE(g->Down());
+  auto* foreign = CreateObject<TForeignButton>(form);
+  std::memset(foreign->Tail, 0xFF, sizeof foreign->Tail);
+  foreign->SetParent(form);
+  TMessage m{CM_BUTTONPRESSED, WPARAM(2), reinterpret_cast<LPARAM>(static_cast<TControl*>(foreign)), 0};
+  form->Broadcast(m);
+  EXPECT_TRUE(g->Down()) << "a foreign sender raised the glow button";
+  // A glow button of the group still raises it.
+  auto* h = Make("h", Bounds(70, 0, 60, 30));
+  h->SetGroupIndex(2);
+  h->SetDown(true);
+  EXPECT_FALSE(g->Down());
+  EXPECT_TRUE(h->Down());
 }
 
 TEST_F(GlowButtonTest, DialogKeysAndAccelerators) {
