@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/Gdi.h"
@@ -1113,6 +1114,63 @@ TEST(AdvMenus, TheMainMenuFollowsItsStylersFont) {
   b->Font()->SetSize(14);
   pm->SetMenuStyler(nullptr);
   EXPECT_FALSE(bool(a->Font()->OnChange));
+}
+
+}  // namespace
+
+namespace {
+
+// A styler written to a component stream and read into a new one comes back
+// with every part, the glyphs included.
+TEST(MenuStylerStreaming, AStoredStylerComesBackWhole) {
+  TComponent owner(nullptr);
+  auto* s = CreateObject<TAdvMenuStyler>(&owner);
+  s->SetName(u"Styler");
+  s->SetAntiAlias(aaAntiAlias);
+  s->IconBar()->SetCheckColor(0x123456);
+  s->IconBar()->SetSize(30);
+  s->RootItem()->SetHoverColor(2, 0x010203);
+  s->SelectedItem()->SetColorMirror(0x0A0B0C);
+  s->SideBar()->SetCaption(u"Kestrane");
+  s->SideBar()->SetVisible(true);
+  s->SideBar()->Background()->SetColor(0x00FF00);
+  s->Separator()->SetGradientType(gtLeft);
+  s->Background()->SetPosition(bpTiled);
+  s->SetMenuBorderColor(0x445566);
+  s->ButtonAppearance()->SetDownColor(0x778899);
+  TBitmap tick;
+  tick.SetSize(5, 7);
+  tick.Canvas()->Brush()->SetColor(0x0000FF);
+  tick.Canvas()->FillRect(Rect(0, 0, 5, 7));
+  s->Glyphs()->SetCheck(&tick);
+  TMemoryStream m;
+  WriteComponent(&m, s);
+  m.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&m, &text);
+  const std::string t(static_cast<const char*>(text.Memory()), size_t(text.Size()));
+  EXPECT_NE(t.find("IconBar.CheckColor"), std::string::npos) << t;
+  EXPECT_NE(t.find("SideBar.Caption = 'Kestrane'"), std::string::npos) << t;
+  EXPECT_EQ(t.find("IconBar.RadioColor"), std::string::npos) << "a default value is left out";
+
+  m.SetPosition(0);
+  auto* r = CreateObject<TAdvMenuStyler>(&owner);
+  ReadComponent(&m, r);
+  EXPECT_EQ(r->AntiAlias(), aaAntiAlias);
+  EXPECT_EQ(r->IconBar()->CheckColor(), TColor(0x123456));
+  EXPECT_EQ(r->IconBar()->Size(), 30);
+  EXPECT_EQ(r->RootItem()->HoverColorMirror(), TColor(0x010203));
+  EXPECT_EQ(r->SelectedItem()->ColorMirror(), TColor(0x0A0B0C));
+  EXPECT_EQ(r->SideBar()->Caption(), u"Kestrane");
+  EXPECT_TRUE(r->SideBar()->Visible());
+  EXPECT_EQ(r->SideBar()->Background()->Color(), TColor(0x00FF00));
+  EXPECT_EQ(r->Separator()->GradientType(), gtLeft);
+  EXPECT_EQ(r->Background()->Position(), bpTiled);
+  EXPECT_EQ(r->MenuBorderColor(), TColor(0x445566));
+  EXPECT_EQ(r->ButtonAppearance()->DownColor(), TColor(0x778899));
+  EXPECT_EQ(r->Glyphs()->Check()->Width(), 5);
+  EXPECT_EQ(r->Glyphs()->Check()->Height(), 7);
+  EXPECT_EQ(r->Glyphs()->Check()->Canvas()->Pixels(2, 2), TColor(0x0000FF));
 }
 
 }  // namespace
