@@ -18,7 +18,6 @@ void Line(TCanvas* C, Integer x1, Integer y1, Integer x2, Integer y2) {
 }
 
 // The interval of the glow buttons' animation (20 ms unless switched off).
-constexpr Cardinal HoverInterval = 20;
 }  // namespace
 
 // ---- Geometry --------------------------------------------------------------------
@@ -505,13 +504,26 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
 
 void TAdvCustomToolBar::StartHover(Integer Step) {
   if (!OnRibbonParent() || BeingDesigned(this)) return;
-  if (!FTimer) {
-    FTimer = CreateObject<TTimer>(this);
-    FTimer->SetInterval(HoverInterval);
-    FTimer->SetOnTimer([this](TObject*) { HoverTick(); });
-  }
   FTimeInc = Step;
   FGlowState = gsHover;
+  // The fade keeps the glow buttons' pace; without one it ends at once.
+  const Integer interval = GlowAnimationPace();
+  if (interval <= 0) {
+    if (FTimer) {
+      TTimer* t = FTimer;
+      FTimer = nullptr;
+      FreeObject(t);
+    }
+    FStepHover = Step > 0 ? 120 : -20;
+    if (FStepHover < 0) FGlowState = gsNone;
+    InvalidateTransparentControls();
+    return;
+  }
+  if (!FTimer) {
+    FTimer = CreateObject<TTimer>(this);
+    FTimer->SetOnTimer([this](TObject*) { HoverTick(); });
+  }
+  FTimer->SetInterval(Cardinal(interval));
   Invalidate();
 }
 
@@ -544,6 +556,12 @@ void TAdvCustomToolBar::HoverTick() {
     return;
   }
   InvalidateTransparentControls();
+  // The controls inside containers paint over the fading face: they follow
+  // it at once.
+  if (FStepHover > 0)
+    for (Integer i = 0; i < ControlCount(); ++i)
+      if (auto* box = dynamic_cast<TWinControl*>(Controls(i)); box && IsToolBarContainer(box))
+        for (Integer j = 0; j < box->ControlCount(); ++j) box->Controls(j)->Repaint();
 }
 
 void TAdvCustomToolBar::InvalidateTransparentControls() {
@@ -553,5 +571,8 @@ void TAdvCustomToolBar::InvalidateTransparentControls() {
     if (IsToolBarContainer(c) || IsGlowButton(c) || Pos(u"AdvOffice", c->ClassName()) > 0 ||
         IsPublishedProp(c, u"Transparent"))
       c->Invalidate();
+    if (auto* box = dynamic_cast<TWinControl*>(c); box && IsToolBarContainer(box))
+      for (Integer j = 0; j < box->ControlCount(); ++j)
+        if (IsGlowButton(box->Controls(j))) box->Controls(j)->Invalidate();
   }
 }

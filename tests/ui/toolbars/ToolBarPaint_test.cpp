@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/toolbars/AdvToolBarContainer.h"
 #include "support/WindowHarness.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 
@@ -27,6 +29,10 @@ class ToolBarPaintTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Application->Initialize();
+    // The fades keep the glow buttons' pace, which colour tones may have
+    // switched off for the whole program.
+    Pace = GlowAnimationInterval;
+    GlowAnimationInterval = 20;
     Form = CreateObject<TWinControl>(nullptr);
     Form->SetBounds(0, 0, 600, 300);
     Pager = CreateObject<TAdvToolBarPager>(Form);
@@ -39,7 +45,10 @@ protected:
     Dock->SetParent(Form);
     Dock->SetBounds(0, 150, 600, 150);
   }
-  void TearDown() override { FreeObject(Form); }
+  void TearDown() override {
+    FreeObject(Form);
+    GlowAnimationInterval = Pace;
+  }
   TAdvToolBar* NewToolBar(TWinControl* Parent) {
     auto* t = CreateObject<TAdvToolBar>(Form);
     t->SetName(u"T" + IntToStr(++Made));
@@ -57,6 +66,7 @@ protected:
   TAdvPage* Page = nullptr;
   TAdvDockPanel* Dock = nullptr;
   Integer Made = 0;
+  Integer Pace = 20;
 };
 
 TEST_F(ToolBarPaintTest, TheMirrorBandOfABottomCaptionShrinksWithTheTop) {
@@ -134,6 +144,51 @@ TEST_F(ToolBarPaintTest, TheHoverFadeEndsAfterItsLastStep) {
   TAdvToolBar* d = NewToolBar(Dock);
   d->Perform(CM_MOUSEENTER, 0, 0);
   EXPECT_FALSE(d->HoverTimerRunning());
+}
+
+// A control that counts its paints.
+class TPaintCounter : public TGraphicControl {
+  KESTRANE_CLASS(TPaintCounter, TGraphicControl)
+public:
+  using TGraphicControl::TGraphicControl;
+  int Paints = 0;
+
+protected:
+  void Paint() override { ++Paints; }
+};
+
+TEST_F(ToolBarPaintTest, TheHoverFadeKeepsTheGlowButtonsPaceAndRepaintsContainedControls) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->CurrentToolBarStyler()->ColorHot()->SetColor(TColor(0x00FFFF));
+  auto* box = CreateObject<TAdvToolBarContainer>(Form);
+  box->SetParent(t);
+  box->SetBounds(4, 2, 80, 40);
+  auto* inside = CreateObject<TPaintCounter>(Form);
+  inside->SetParent(box);
+  inside->SetBounds(2, 2, 20, 20);
+  Show(t);
+  ShowWindow(box->Handle(), SW_SHOW);
+  kestrane_test::Grab(box->Handle());
+  // Without an animation pace the fade ends at once, in both directions.
+  GlowAnimationInterval = 0;
+  t->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(t->HoverTimerRunning());
+  EXPECT_EQ(t->StepHover(), 120);
+  t->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(t->HoverTimerRunning());
+  EXPECT_EQ(t->StepHover(), -20);
+  GlowAnimationInterval = 20;
+  // While the face fades in, what sits in a container is painted again at
+  // every step.
+  t->Perform(CM_MOUSEENTER, 0, 0);
+  ASSERT_TRUE(t->HoverTimerRunning());
+  t->HoverTick();  // 0: not yet in
+  ShowWindow(Form->Handle(), SW_SHOW);
+  kestrane_test::Pump();
+  ASSERT_TRUE(IsWindowVisible(box->Handle()));
+  const int before = inside->Paints;
+  t->HoverTick();  // painted now, not at the next pass of the loop
+  EXPECT_GT(inside->Paints, before) << "the control in the container is not painted again";
 }
 
 TEST_F(ToolBarPaintTest, TheChevronShowsOnlyWhileControlsAreHidden) {
