@@ -6,6 +6,7 @@
 #include "classlib/ExtCtrls.h"
 #include "platform/Gdi.h"
 #include "ui/ribbon/RibbonPainting.h"
+#include "ui/toolbars/AdvDockPanel.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
 
@@ -474,18 +475,29 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   const TColor border = HoverColor(s->BorderColor(), s->BorderColorHot());
   // Rounded corners: three pixels each, in the colour behind the toolbar.
   if (s->RoundEdges() && s->Bevel() == bvNone && Parent()) {
-    const Integer W = Width(), H = Height();
-    const TColor behind = IsCompactWindow(Parent()) ? Color() : Parent()->Color();
-    auto corner = [&](Integer x, Integer y, Integer dx, Integer dy) {
-      C->SetPixels(x, y, behind);
-      C->SetPixels(x + dx, y, behind);
-      C->SetPixels(x, y + dy, behind);
+    const Integer W = Width(), H = Height(), X = Left(), Y = Top();
+    const TColor plain = IsCompactWindow(Parent()) ? Color() : Parent()->Color();
+    // Docked, the corners take the panel's own painted background at the
+    // matching points, so a gradient panel shows through them.
+    TBitmap* image = nullptr;
+    if (FToolBarState == tsDocked && IsDockPanel(Parent()))
+      if (auto* dock = dynamic_cast<TAdvDockPanel*>(Parent())) image = dock->GetDockImage();
+    auto behind = [&](Integer px, Integer py) {
+      if (!image || px < 0 || py < 0 || px >= image->Width() || py >= image->Height()) return plain;
+      return image->Canvas()->Pixels(px, py);
     };
-    corner(0, 0, 1, 1);
-    corner(0, H - 1, 1, -1);
+    // Each corner: the corner pixel and its neighbours along the two edges,
+    // with the panel points they take their colours from.
+    auto corner = [&](Integer x, Integer y, Integer dx, Integer dy, TPoint a, TPoint b, TPoint c) {
+      C->SetPixels(x, y, behind(a.X, a.Y));
+      C->SetPixels(x + dx, y, behind(b.X, b.Y));
+      C->SetPixels(x, y + dy, behind(c.X, c.Y));
+    };
+    corner(0, 0, 1, 1, Point(X - 1, Y - 1), Point(X + 1, Y - 1), Point(X - 1, Y));
+    corner(0, H - 1, 1, -1, Point(X - 1, Y + H), Point(X - 1, Y + H), Point(X - 1, Y + H));
     if (!RightHandleShown() && FToolBarState != tsFloating && !FFullSize) {
-      corner(W - 1, 0, -1, 1);
-      corner(W - 1, H - 1, -1, -1);
+      corner(W - 1, 0, -1, 1, Point(X + W - 1, Y), Point(X + W - 2, Y), Point(X + W - 1, Y));
+      corner(W - 1, H - 1, -1, -1, Point(X + W - 1, Y + H), Point(X + W - 2, Y + H), Point(X + W - 1, Y + H));
     }
   }
   if (border == clNone || FToolBarState == tsFloating) return;
