@@ -974,6 +974,9 @@ protected:
   Integer FOptionTimeInc = 0, FOptionStepHover = 0, FOptionStepPush = 0;
   TGlowState FOptionGlowState = gsNone;
   bool PagerUsesTones() const;
+  // The colours of the tab group of the active ribbon page the toolbar sits
+  // on (nullptr: none).
+  TGroupAppearance* TabGroupLook() const;
   void StartOptionAnimation(Integer Step, TGlowState Phase);
   void WrapFloating(bool VisibleOnly, Integer Rows, Integer& Height, Integer& Width) const;
 };

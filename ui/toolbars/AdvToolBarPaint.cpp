@@ -132,8 +132,15 @@ TColor TAdvCustomToolBar::HoverColor(TColor Normal, TColor Hot) const {
   return Normal;
 }
 
+TGroupAppearance* TAdvCustomToolBar::TabGroupLook() const {
+  if (FToolBarState == tsFloating || !IsRibbonPage(Parent())) return nullptr;
+  auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
+  return pager ? pager->ActiveTabGroupAppearance(Parent()) : nullptr;
+}
+
 void TAdvCustomToolBar::PaintCaptionBand(TCanvas* C) {
-  TCaptionAppearance* a = FCurrentToolBarStyler->CaptionAppearance();
+  TGroupAppearance* group = TabGroupLook();
+  TCaptionAppearance* a = group ? group->CaptionAppearance() : FCurrentToolBarStyler->CaptionAppearance();
   const TColor color = HoverColor(a->CaptionColor(), a->CaptionColorHot());
   const TColor colorTo = HoverColor(a->CaptionColorTo(), a->CaptionColorHotTo());
   const TColor border = HoverColor(a->CaptionBorderColor(), a->CaptionBorderColorHot());
@@ -222,10 +229,23 @@ void TAdvCustomToolBar::PaintBackground(TCanvas* C) {
     colorTo = FToolBarState == tsFloating ? color : s->DockColor()->ColorTo();
     horizontalBands = s->DockColor()->Direction() == AdvToolBar::gdHorizontal;
   }
-  if (hotColor != clNone) {
-    if (FTimer && !FActive) steps = hot->Steps();
-    color = HoverColor(color, hotColor);
-    colorTo = HoverColor(colorTo, hotColorTo);
+  // A page in a tab group takes the group's toolbar colours.
+  TColor groupHotColor = hotColor, groupHotColorTo = hotColorTo;
+  Integer hotSteps = hot->Steps();
+  if (TGroupAppearance* group = TabGroupLook()) {
+    TToolBarAppearance* t = group->ToolBarAppearance();
+    color = t->Color()->Color();
+    colorTo = t->Color()->ColorTo();
+    steps = t->Color()->Steps();
+    horizontalBands = t->Color()->Direction() == AdvToolBar::gdHorizontal;
+    groupHotColor = t->ColorHot()->Color();
+    groupHotColorTo = t->ColorHot()->ColorTo();
+    hotSteps = t->ColorHot()->Steps();
+  }
+  if (groupHotColor != clNone) {
+    if (FTimer && !FActive) steps = hotSteps;
+    color = HoverColor(color, groupHotColor);
+    colorTo = HoverColor(colorTo, groupHotColorTo);
     mirror = HoverColor(mirror, hot->Mirror()->ColorMirror());
     mirrorTo = HoverColor(mirrorTo, hot->Mirror()->ColorMirrorTo());
   }
@@ -235,7 +255,7 @@ void TAdvCustomToolBar::PaintBackground(TCanvas* C) {
       C->Brush()->SetColor(color);
       C->Pen()->SetColor(color);
       C->Rectangle(r);
-    } else if (ribbon && IsRibbonPage(Parent())) {
+    } else if (ribbon && IsRibbonPage(Parent()) && !TabGroupLook()) {
       const Integer band = FCaptionPosition == cpBottom ? std::max(0, 22 - Top()) : 0;
       LastMirrorBand = band;
       DrawMirrorGradientFrame(C, r, band, color, colorTo, mirror, mirrorTo, clNone, BackgroundCornerRadius());
@@ -472,7 +492,10 @@ void TAdvCustomToolBar::PaintRightHandle(TCanvas* C) {
 
 void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   TCustomAdvToolBarStyler* s = FCurrentToolBarStyler;
-  const TColor border = HoverColor(s->BorderColor(), s->BorderColorHot());
+  TGroupAppearance* group = TabGroupLook();
+  const TColor border = group ? HoverColor(group->ToolBarAppearance()->BorderColor(),
+                                           group->ToolBarAppearance()->BorderColorHot())
+                              : HoverColor(s->BorderColor(), s->BorderColorHot());
   // Rounded corners: three pixels each, in the colour behind the toolbar.
   if (s->RoundEdges() && s->Bevel() == bvNone && Parent()) {
     const Integer W = Width(), H = Height(), X = Left(), Y = Top();

@@ -191,6 +191,36 @@ TEST_F(ToolBarPaintTest, TheHoverFadeKeepsTheGlowButtonsPaceAndRepaintsContained
   EXPECT_GT(inside->Paints, before) << "the control in the container is not painted again";
 }
 
+// On the active page of a tab group a toolbar paints in the group's toolbar
+// and caption colours.
+TEST_F(ToolBarPaintTest, ATabGroupsPageGivesItsToolBarsTheGroupsColours) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->SetShowCaption(true);
+  t->SetCaptionPosition(cpBottom);
+  t->SetBounds(0, 30, 200, 80);  // as wide as it needs: 60 without controls
+  TGroupAppearance group;
+  group.ToolBarAppearance()->Color()->SetColor(TColor(0x0000C0));
+  group.ToolBarAppearance()->Color()->SetColorTo(clNone);
+  group.ToolBarAppearance()->ColorHot()->SetColor(clNone);
+  group.CaptionAppearance()->SetCaptionColor(TColor(0xC00000));
+  group.CaptionAppearance()->SetCaptionColorTo(clNone);
+  const HWND h = Show(t);
+  const TRect caption = t->GetCaptionRect();
+  const int X = t->Width() / 2;
+  const unsigned before = PixelAt(h, X, 20), captionBefore = PixelAt(h, X, caption.Top + 3);
+  ASSERT_NE(before, RGBOf(TColor(0x0000C0)));
+  Pager->Group = &group;
+  t->Invalidate();
+  Show(t);
+  EXPECT_EQ(PixelAt(h, X, 20), RGBOf(TColor(0x0000C0)));
+  EXPECT_EQ(PixelAt(h, X, caption.Top + 3), RGBOf(TColor(0xC00000)));
+  Pager->Group = nullptr;
+  t->Invalidate();
+  Show(t);
+  EXPECT_EQ(PixelAt(h, X, 20), before);
+  EXPECT_EQ(PixelAt(h, X, caption.Top + 3), captionBefore);
+}
+
 TEST_F(ToolBarPaintTest, TheChevronShowsOnlyWhileControlsAreHidden) {
   TAdvToolBar* t = NewToolBar(Dock);
   t->SetShowOptionIndicator(false);  // no option arrow: black can only be the chevron
