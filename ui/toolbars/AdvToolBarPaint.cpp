@@ -529,6 +529,23 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   TRect r = GetContentRect();
   r.Right += 1;
   r.Bottom += 1;
+  // On a pager's page in the scenic look, or with colour tones, the groups
+  // are parted by a line at the right edge instead of a frame. (The glass
+  // variant needs desktop composition, which is off here.)
+  const bool tones = PagerUsesTones();
+  if ((GetScenicRibbonFlag() || tones) && IsRibbonPage(Parent()) && IsRibbonPager(Parent()->Parent())) {
+    if (!tones) {
+      C->Pen()->SetWidth(3);
+      C->Pen()->SetColor(TColor(RGB(236, 241, 250)));
+      Line(C, r.Right - 3, r.Top + 5, r.Right - 3, r.Bottom - 5);
+      C->Pen()->SetWidth(1);
+      C->Pen()->SetColor(border);
+      Line(C, r.Right - 3, r.Top + 6, r.Right - 3, r.Bottom - 6);
+    } else {
+      Line(C, r.Right - 2, r.Top, r.Right - 2, r.Bottom);
+    }
+    return;
+  }
   if (!s->RoundEdges() || s->UseBevel())
     C->Rectangle(r);
   else

@@ -221,6 +221,37 @@ TEST_F(ToolBarPaintTest, ATabGroupsPageGivesItsToolBarsTheGroupsColours) {
   EXPECT_EQ(PixelAt(h, X, caption.Top + 3), captionBefore);
 }
 
+// In the scenic ribbon look a toolbar on a pager's page ends in a light
+// separator with a line in the border colour instead of a frame.
+TEST_F(ToolBarPaintTest, TheScenicLookPartsRibbonToolBarsByARightEdgeLine) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  styler->SetBorderColor(TColor(0x0000C0));
+  Pager->Explicit = styler;
+  TAdvToolBar* t = NewToolBar(Page);
+  t->SetParentStyler(true);
+  ASSERT_EQ(t->CurrentToolBarStyler(), styler);
+  t->SetBounds(0, 30, 200, 80);
+  PlainBackground(t, TColor(0x00FF00));
+  const bool scenic = GetScenicRibbonFlag();
+  auto paint = [&](bool Scenic) {
+    SetScenicRibbonFlag(Scenic);
+    t->Invalidate();
+    return Show(t);
+  };
+  HWND h = paint(true);
+  const int W = t->Width();
+  const TRect r = t->GetContentRect();
+  const int x = r.Right + 1 - 3, mid = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(PixelAt(h, x, mid), RGBOf(TColor(0x0000C0))) << "the border-coloured line";
+  EXPECT_EQ(PixelAt(h, x + 1, mid), RGBOf(TColor(RGB(236, 241, 250)))) << "the light line beside it";
+  EXPECT_EQ(PixelAt(h, W / 2, 0), 0x00FF00u) << "no frame along the top";
+  h = paint(false);
+  EXPECT_EQ(PixelAt(h, x + 1, mid), 0x00FF00u);
+  SetScenicRibbonFlag(scenic);
+  t->SetToolBarStyler(nullptr);
+  Pager->Explicit = nullptr;
+}
+
 TEST_F(ToolBarPaintTest, TheChevronShowsOnlyWhileControlsAreHidden) {
   TAdvToolBar* t = NewToolBar(Dock);
   t->SetShowOptionIndicator(false);  // no option arrow: black can only be the chevron
