@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "classlib/Graphics.h"
+
 TShortCut ShortCut(Word Key, TShiftState Shift) {
   if (Key & 0xFF00) return 0;
   TShortCut s = Key;
@@ -163,6 +165,16 @@ void TControlActionLink::ActionFreed() { FAction = nullptr; }
 TCustomActionList::~TCustomActionList() {
   std::vector<TContainedAction*> actions = FActions;
   for (TContainedAction* a : actions) RemoveAction(a);
+}
+void TCustomActionList::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = Value;
+  if (Value) Value->FreeNotification(this);
+}
+void TCustomActionList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
 }
 TContainedAction* TCustomActionList::Actions(Integer Index) const {
   if (Index < 0 || Index >= ActionCount()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));

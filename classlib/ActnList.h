@@ -17,6 +17,7 @@ void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
 
 class TActionLink;
 class TCustomActionList;
+class TCustomImageList;
 
 class TBasicAction : public TComponent {
   KESTRANE_CLASS(TBasicAction, TComponent)
@@ -183,12 +184,19 @@ public:
   bool IsShortCut(Word Key, TShiftState Shift);
   // Brings every action up to date (the application does it when idle).
   void UpdateActions();
+  // The list the actions' ImageIndex refers to (nullptr: none).
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
 
   TActionEvent OnExecute;
   TActionEvent OnUpdate;
 
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
   std::vector<TContainedAction*> FActions;
+  TCustomImageList* FImages = nullptr;
 };
 
 class TActionList : public TCustomActionList {

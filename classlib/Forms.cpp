@@ -7,6 +7,7 @@
 
 #include "classlib/ActnList.h"
 #include "classlib/AppEvnts.h"
+#include "classlib/StdActns.h"
 #include "platform/Cursors.h"
 #include "platform/MessageBox.h"
 #include "platform/Metrics.h"
@@ -973,7 +974,25 @@ void TApplication::ShowException(const Exception& E) {
 void TApplication::SetHint(const String& Value) {
   if (FHint == Value) return;
   FHint = Value;
-  Fire(OnHint, this);
+  if (OnHint) {
+    Fire(OnHint, this);
+  } else {
+    // Nobody takes the hint here: it goes as a hint action to the active
+    // form's controls (a status bar showing hints takes it).
+    TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr;
+    if (!form) form = FMainForm;
+    if (form && !form->ComponentState().Contains(csDestroying)) {
+      auto* action = CreateObject<THintAction>(nullptr);
+      action->SetHint(FHint);
+      try {
+        ExecuteActionIn(form, action);
+      } catch (...) {
+        FreeObject(action);
+        throw;
+      }
+      FreeObject(action);
+    }
+  }
   DispatchApplicationEvents(FEvents, [this](TApplicationEvents* e) { Fire(e->OnHint, this); });
 }
 void TApplication::SetShowHint(bool Value) {

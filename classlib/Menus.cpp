@@ -147,6 +147,87 @@ void TMenuItem::BeforeDestruction() {
   }
   TComponent::BeforeDestruction();
 }
+// ---- Item extras -----------------------------------------------------------------
+namespace {
+TCustomAction* LinkedAction(TBasicAction* A) { return dynamic_cast<TCustomAction*>(A); }
+}  // namespace
+// A value comes over from the action while the item still shows the
+// action's old value (one set on the item itself stays).
+void TMenuActionLink::SetCaption(const String& Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->Caption() == a->Caption()) FClient->SetCaption(Value);
+}
+void TMenuActionLink::SetChecked(bool Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->Checked() == a->Checked()) FClient->SetChecked(Value);
+}
+void TMenuActionLink::SetEnabled(bool Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->Enabled() == a->Enabled()) FClient->SetEnabled(Value);
+}
+void TMenuActionLink::SetHint(const String& Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->Hint() == a->Hint()) FClient->SetHint(Value);
+}
+void TMenuActionLink::SetVisible(bool Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->Visible() == a->Visible()) FClient->SetVisible(Value);
+}
+void TMenuActionLink::SetImageIndex(Integer Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->ImageIndex() == a->ImageIndex())
+    FClient->SetImageIndex(Value);
+}
+void TMenuActionLink::SetShortCut(TShortCut Value) {
+  if (TCustomAction* a = LinkedAction(FAction); a && FClient->ShortCut() == a->ShortCut()) FClient->SetShortCut(Value);
+}
+void TMenuActionLink::ActionFreed() { FAction = nullptr; }
+
+void TMenuItem::SetBreak(TMenuBreak Value) {
+  if (FBreak == Value) return;
+  FBreak = Value;
+  Changed();
+}
+TBitmap* TMenuItem::Bitmap() {
+  if (!FBitmap) FBitmap = std::make_unique<TBitmap>();
+  return FBitmap.get();
+}
+void TMenuItem::SetBitmap(const TBitmap* Value) {
+  Bitmap()->Assign(Value);
+  Changed();
+}
+bool TMenuItem::HasBitmap() const { return FBitmap && !FBitmap->Empty(); }
+void TMenuItem::SetSubMenuImages(TCustomImageList* Value) {
+  if (FSubMenuImages == Value) return;
+  if (FSubMenuImages) FSubMenuImages->RemoveFreeNotification(this);
+  FSubMenuImages = Value;
+  if (Value) Value->FreeNotification(this);
+  Changed();
+}
+TBasicAction* TMenuItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+void TMenuItem::SetAction(TBasicAction* Value) {
+  if (Value == Action()) return;
+  if (TBasicAction* old = Action()) old->RemoveFreeNotification(this);
+  if (!Value) {
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink) FActionLink = std::make_unique<TMenuActionLink>(this);
+  FActionLink->SetAction(Value);
+  Value->FreeNotification(this);
+  if (TCustomAction* a = LinkedAction(Value)) {
+    const bool loading = ComponentState().Contains(csLoading);
+    // While loading, values stored on the item itself stay.
+    if (!loading || FCaption.empty()) SetCaption(a->Caption());
+    if (!loading || !FChecked) SetChecked(a->Checked());
+    if (!loading || FEnabled) SetEnabled(a->Enabled());
+    if (!loading || FHint.empty()) SetHint(a->Hint());
+    if (!loading || FVisible) SetVisible(a->Visible());
+    if (!loading || FImageIndex == -1) SetImageIndex(a->ImageIndex());
+    if (!loading || FShortCut == 0) SetShortCut(a->ShortCut());
+  }
+}
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FSubMenuImages) FSubMenuImages = nullptr;
+  if (FActionLink && AComponent == FActionLink->Action()) FActionLink.reset();
+}
+
 void TMenuItem::Changed() {
   if (TMenu* m = GetParentMenu()) m->MenuChanged(this);
 }
@@ -233,12 +314,21 @@ void TMenuItem::Click() {
   auto alive = FAlive;
   if (FAutoCheck) SetChecked(!FChecked);
   if (!*alive) return;
-  Fire(OnClick, this);
+  // The item's own OnClick wins; without one the action runs.
+  if (OnClick)
+    Fire(OnClick, this);
+  else if (FActionLink)
+    FActionLink->Execute(this);
 }
 void TMenuItem::InitiateAction() {}
-TCustomImageList* TMenuItem::ImageList() const {
+TCustomImageList* TMenuItem::GetImageList() const {
+  for (const TMenuItem* p = FParent; p; p = p->FParent)
+    if (p->FSubMenuImages) return p->FSubMenuImages;
   TMenu* m = GetParentMenu();
-  TCustomImageList* images = m ? m->Images() : nullptr;
+  return m ? m->Images() : nullptr;
+}
+TCustomImageList* TMenuItem::ImageList() const {
+  TCustomImageList* images = GetImageList();
   return images && !IsLine() && FImageIndex >= 0 && FImageIndex < images->Count() ? images : nullptr;
 }
 bool TMenuItem::HasOwnerDraw() const {
@@ -324,10 +414,31 @@ HMENU TMenuItem::Handle() {
   return FHandle;
 }
 
+std::vector<TMenuItem*> TMenuItem::ShownItems() const {
+  auto* mm = FMenu ? dynamic_cast<TMainMenu*>(FMenu) : nullptr;
+  TMainMenu* merged = mm ? mm->Merged() : nullptr;
+  if (!merged) return FItems;
+  // A merged menu's item takes the place of this menu's items of its group
+  // and otherwise goes after the last item of a group not above its own.
+  std::set<Byte> groups;
+  for (TMenuItem* m : merged->Items()->FItems)
+    if (m->FVisible) groups.insert(m->FGroupIndex);
+  std::vector<TMenuItem*> shown;
+  for (TMenuItem* i : FItems)
+    if (!groups.count(i->FGroupIndex)) shown.push_back(i);
+  for (TMenuItem* m : merged->Items()->FItems) {
+    auto at = shown.begin();
+    for (auto it = shown.begin(); it != shown.end(); ++it)
+      if ((*it)->FGroupIndex <= m->FGroupIndex) at = it + 1;
+    shown.insert(at, m);
+  }
+  return shown;
+}
+
 void TMenuItem::RebuildHandle(bool Deep) {
   HMENU h = Handle();
   while (GetMenuItemCount(h) > 0) RemoveMenu(h, 0, MF_BYPOSITION);
-  for (TMenuItem* item : FItems) {
+  for (TMenuItem* item : ShownItems()) {
     if (!item->FVisible) continue;
     UINT flags = MF_STRING;
     UINT_PTR id = item->FCommand;
@@ -343,6 +454,8 @@ void TMenuItem::RebuildHandle(bool Deep) {
     if (!item->FEnabled) flags |= MF_GRAYED;
     if (item->FChecked) flags |= MF_CHECKED;
     if (item->FDefault) flags |= MF_DEFAULT;
+    if (item->FBreak == mbBreak) flags |= MF_MENUBREAK;
+    if (item->FBreak == mbBarBreak) flags |= MF_MENUBARBREAK;
     if (flags & MF_OWNERDRAW) {
       // Owner-drawn entries carry their text as data-free captions.
       AppendMenu(h, flags, id, nullptr);
@@ -423,7 +536,12 @@ bool TMenu::IsShortCut(TMessage& Message) {
   return true;
 }
 
-TMenuItem* TMenu::FindItem(UINT_PTR Value, TFindItemKind Kind) const { return FindIn(FItems, Value, Kind); }
+TMenuItem* TMenu::FindItem(UINT_PTR Value, TFindItemKind Kind) const {
+  if (TMenuItem* f = FindIn(FItems, Value, Kind)) return f;
+  // The items of a merged menu show in this menu's bar.
+  if (auto* mm = dynamic_cast<const TMainMenu*>(this); mm && mm->Merged()) return mm->Merged()->FindItem(Value, Kind);
+  return nullptr;
+}
 bool TMenu::DispatchCommand(Word ACommand) {
   TMenuItem* item = FindItem(ACommand, fkCommand);
   if (!item) return false;
@@ -497,6 +615,22 @@ TMainMenu::~TMainMenu() {
 void TMainMenu::Notification(TComponent* AComponent, TOperation Operation) {
   TMenu::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
+  if (Operation == opRemove && AComponent == FMerged) {
+    FMerged = nullptr;
+    if (!ComponentState().Contains(csDestroying) && FItems->HandleAllocated()) FItems->RebuildHandle(false);
+  }
+}
+void TMainMenu::Merge(TMainMenu* Menu) {
+  if (Menu == this) return;
+  if (FMerged == Menu) return;
+  if (FMerged) FMerged->RemoveFreeNotification(this);
+  FMerged = Menu;
+  if (Menu) Menu->FreeNotification(this);
+  FItems->RebuildHandle(false);
+  if (FForm && FForm->HandleAllocated() && GetMenu(FForm->Handle()) == Handle()) DrawMenuBar(FForm->Handle());
+}
+void TMainMenu::Unmerge(TMainMenu* Menu) {
+  if (Menu && Menu == FMerged) Merge(nullptr);
 }
 void TMainMenu::MenuChanged(TMenuItem* Source) {
   // Only the top line lives in the bar; the menus fill themselves as they open.

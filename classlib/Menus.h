@@ -39,6 +39,31 @@ using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas,
 using TAdvancedMenuDrawItemEvent =
     std::function<void(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State)>;
 
+// Where an item starts a new column of its menu: mbBreak a plain column,
+// mbBarBreak a column divided from the previous one by a line.
+enum TMenuBreak : Byte { mbNone, mbBreak, mbBarBreak };
+
+class TMenuItem;
+// An item's bond with its action: the item shows the action's caption,
+// state, shortcut and image and runs the action when clicked.
+class TMenuActionLink : public TActionLink {
+  KESTRANE_CLASS(TMenuActionLink, TActionLink)
+public:
+  explicit TMenuActionLink(TMenuItem* AClient) : FClient(AClient) {}
+  TMenuItem* Client() const { return FClient; }
+  void SetCaption(const String& Value) override;
+  void SetChecked(bool Value) override;
+  void SetEnabled(bool Value) override;
+  void SetHint(const String& Value) override;
+  void SetVisible(bool Value) override;
+  void SetImageIndex(Integer Value) override;
+  void SetShortCut(TShortCut Value) override;
+  void ActionFreed() override;
+
+private:
+  TMenuItem* FClient;
+};
+
 // ==== TMenuItem ====================================================================================
 class TMenuItem : public TComponent {
   KESTRANE_CLASS(TMenuItem, TComponent)
@@ -74,6 +99,21 @@ public:
   void SetImageIndex(Integer Value) { FImageIndex = Value; Changed(); }
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
+  TMenuBreak Break() const { return FBreak; }
+  void SetBreak(TMenuBreak Value);
+  // The item's own picture, shown where it has no image of a list (made on
+  // first use; an empty bitmap shows nothing).
+  TBitmap* Bitmap();
+  void SetBitmap(const TBitmap* Value);
+  bool HasBitmap() const;
+  // The list the sub-items take their images from instead of the menu's.
+  TCustomImageList* SubMenuImages() const { return FSubMenuImages; }
+  void SetSubMenuImages(TCustomImageList* Value);
+  // The action the item shows and runs (nullptr: none). Its caption,
+  // checked, enabled, hint, visible, shortcut and image index come over.
+  TBasicAction* Action() const;
+  void SetAction(TBasicAction* Value);
+  TMenuActionLink* ActionLink() const { return FActionLink.get(); }
 
   // Sub-items.
   Integer Count() const { return static_cast<Integer>(FItems.size()); }
@@ -115,7 +155,10 @@ public:
   // shortcut, as the platform draws its own items.
   void DrawImageItem(TCanvas* ACanvas, const TRect& ARect, TOwnerDrawState State);
   bool HasOwnerDraw() const;
-  // The menu's image list when the item shows one of its images, else nullptr.
+  // The list of the item's images, whatever its ImageIndex: the nearest
+  // parent's SubMenuImages, else the menu's Images (nullptr: none).
+  TCustomImageList* GetImageList() const;
+  // That list when the item shows one of its images, else nullptr.
   TCustomImageList* ImageList() const;
 
   // The command number the item's menu entry carries (unique while the item
@@ -128,9 +171,13 @@ public:
   // Fills the handle again from the visible sub-items; with Deep, the
   // handles of the sub-menus too.
   void RebuildHandle(bool Deep);
+  // The sub-items the handle shows, in order: a main menu's bar takes in
+  // the items of the menu merged into it.
+  std::vector<TMenuItem*> ShownItems() const;
 
 protected:
   void Changed();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   String FCaption;
   bool FChecked = false;
   bool FRadioItem = false;
@@ -148,6 +195,10 @@ protected:
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
   Word FCommand = 0;
   HMENU FHandle = nullptr;
+  TMenuBreak FBreak = mbNone;
+  std::unique_ptr<TBitmap> FBitmap;
+  TCustomImageList* FSubMenuImages = nullptr;
+  std::unique_ptr<TMenuActionLink> FActionLink;
 
 private:
   friend class TMenu;
@@ -214,6 +265,12 @@ public:
   Integer BarHeight() const;
   // The window of the bar on the form (nullptr: not shown).
   HWND BarWindow() const;
+  // Shows the items of Menu in this menu's bar: each takes the place of
+  // this menu's items of its GroupIndex, or else goes after the last item of
+  // a lower group. One menu at a time; nullptr undoes the merge.
+  void Merge(TMainMenu* Menu);
+  void Unmerge(TMainMenu* Menu);
+  TMainMenu* Merged() const { return FMerged; }
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -221,6 +278,7 @@ protected:
 private:
   void RebuildBar();
   TCustomForm* FForm = nullptr;
+  TMainMenu* FMerged = nullptr;
   bool FRebuildPending = false;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };

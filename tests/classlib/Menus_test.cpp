@@ -254,6 +254,46 @@ TEST_F(MenuTest, TheBarAndItsMenusShowTheItems) {
   EXPECT_EQ(GetMenuItemCount(bar), 4);
 }
 
+// A child's menu merged into the bar: its items replace those of their group
+// or go after the last lower group, their commands reach them, and undoing
+// the merge (or freeing the child's menu) brings the bar back.
+TEST_F(MenuTest, AMergedMenuShowsInTheBarByGroup) {
+  file->SetGroupIndex(0);
+  edit->SetGroupIndex(1);
+  window->SetGroupIndex(9);
+  auto* child = CreateObject<TMainMenu>(form);
+  TMenuItem* childEdit = NewItem(form, u"&Edit2", 0, false, true, nullptr, u"ChildEdit");
+  childEdit->SetGroupIndex(1);
+  TMenuItem* shape = NewItem(form, u"&Shape", 0, false, true, nullptr, u"Shape");
+  shape->SetGroupIndex(5);
+  TMenuItem* sub = NewItem(form, u"&Rotate", 0, false, true, nullptr, u"Rotate");
+  int rotated = 0;
+  sub->OnClick = [&](TObject*) { ++rotated; };
+  shape->Add(sub);
+  child->Items()->Add(shape);  // out of group order on purpose
+  child->Items()->Add(childEdit);
+  HMENU bar = menu->Handle();
+  auto captions = [&] {
+    std::vector<String> c;
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) c.push_back(GetMenuString(bar, UINT(i), MF_BYPOSITION));
+    return c;
+  };
+  menu->Merge(child);
+  EXPECT_EQ(captions(), (std::vector<String>{u"&File", u"&Edit2", u"&Shape", u"&Window"}));
+  EXPECT_EQ(menu->FindItem(sub->Command(), fkCommand), sub);
+  EXPECT_TRUE(menu->DispatchCommand(sub->Command()));
+  EXPECT_EQ(rotated, 1);
+  menu->Unmerge(child);
+  EXPECT_EQ(captions(), (std::vector<String>{u"&File", u"&Edit", u"&Window"}));
+  EXPECT_EQ(menu->FindItem(sub->Command(), fkCommand), nullptr);
+  menu->Merge(child);
+  FreeObject(child);
+  EXPECT_EQ(menu->Merged(), nullptr);
+  EXPECT_EQ(captions(), (std::vector<String>{u"&File", u"&Edit", u"&Window"}));
+  menu->Merge(menu);  // a menu cannot take in itself
+  EXPECT_EQ(menu->Merged(), nullptr);
+}
+
 TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndPaintedByTheirEvents) {
   menu->SetOwnerDraw(true);
   struct Draw {

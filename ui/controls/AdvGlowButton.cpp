@@ -433,6 +433,22 @@ std::unique_ptr<TGPFontFamily> FamilyOf(TFont* F) {
   if (family->lastResult != Ok || !family->nativeFamily) family = std::make_unique<TGPFontFamily>(u"Arial");
   return family;
 }
+// GDI+ draws a caption only in a TrueType font the system has (the face the
+// platform substitutes for the name, in the screen's font list); any other
+// font goes to GDI text output.
+bool IsInstalledTrueTypeFont(TCanvas* Canvas, TFont* F) {
+  TFont saved;
+  saved.Assign(Canvas->Font());
+  Canvas->SetFont(F);
+  Canvas->RequireState(false, false, true);
+  TEXTMETRIC tm{};
+  const bool trueType = GetTextMetrics(Canvas->Handle(), &tm) && (tm.tmPitchAndFamily & TMPF_TRUETYPE);
+  Canvas->SetFont(&saved);
+  if (!trueType) return false;
+  WCHAR face[LF_FACESIZE] = {};
+  GetSubstituteFontName(F->Name().c_str(), face, LF_FACESIZE);
+  return Screen->Fonts()->IndexOf(String(face)) >= 0;
+}
 String ReplaceAll(String s, const String& from, const String& to) {
   size_t at = 0;
   while ((at = s.find(from, at)) != String::npos) {
@@ -581,7 +597,7 @@ void DrawGlowButton(TGlowButtonPaint& P, TSize& ResultSize) {
     String drawn = caption;
     if (!P.MeasureOnly)
       drawn = ReplaceAll(drawn, u"\\n", (P.ForcedSize.cx > 0 && P.ForcedSize.cy > 0) ? String(u" ") : String(u"\n\r"));
-    const bool useGdip = P.AntiAlias != aaNone;
+    const bool useGdip = P.AntiAlias != aaNone && IsInstalledTrueTypeFont(Canvas, font);
     const UINT hidePrefix = P.AlwaysShowAccel ? 0 : GetHidePrefixFlag(P.Button);
 
     TRect layoutRect = face;
@@ -961,12 +977,15 @@ void TAdvCustomGlowButton::Assign(const TPersistent* Source) {
   SetBorderStyle(s->BorderStyle());
   SetCancel(s->Cancel());
   SetCaption(s->Caption());
+  SetConstraints(s->Constraints());
   SetDefault(s->Default());
   SetFont(s->Font());
   SetImageIndex(s->ImageIndex());
   SetImages(s->Images());
   SetDisabledImages(s->DisabledImages());
   SetDisabledPicture(s->DisabledPicture());
+  SetDragMode(s->DragMode());
+  SetDragKind(s->DragKind());
   SetFocusType(s->FocusType());
   SetHotImages(s->HotImages());
   SetHotPicture(s->HotPicture());
@@ -978,6 +997,7 @@ void TAdvCustomGlowButton::Assign(const TPersistent* Source) {
   SetOfficeHint(s->OfficeHint());
   SetParentFont(s->ParentFont());
   SetPicture(s->Picture());
+  SetPopupMenu(s->PopupMenu());
   SetPosition(s->Position());
   SetInitRepeatPause(s->InitRepeatPause());
   SetRepeatPause(s->RepeatPause());
@@ -1402,6 +1422,15 @@ void TAdvCustomGlowButton::Paint() {
     p.Images = FInternalImages;
     p.EnabledImage = true;
   }
+  // The images of the action's list, where the button has none of its own
+  // or is told to take the action's.
+  if (auto* act = dynamic_cast<TCustomAction*>(Action());
+      act && act->ImageIndex() >= 0 && (!p.Images || FImageListType == ipActionList))
+    if (TCustomImageList* list = act->ActionList() ? act->ActionList()->Images() : nullptr) {
+      p.Images = list;
+      p.EnabledImage = Enabled();
+      FImageIndex = act->ImageIndex();
+    }
   if (FShowCaption) {
     p.Caption = Caption();
     p.WideCaption = FWideCaption;
@@ -1839,7 +1868,9 @@ void TAdvCustomGlowButton::UpdateExclusive() {
 
 void TAdvCustomGlowButton::CMButtonPressed(TMessage& Message) {
   if (Integer(Message.WParam) != FGroupIndex) return;
-  auto* sender = reinterpret_cast<TAdvCustomGlowButton*>(Message.LParam);
+  // Toolbar and shape buttons of the same group send this too: only a glow
+  // button's state is read.
+  auto* sender = dynamic_cast<TAdvCustomGlowButton*>(reinterpret_cast<TControl*>(Message.LParam));
   if (!sender || sender == this) return;
   if (sender->Down() && FDownChecked) {
     FDownChecked = false;

@@ -7,6 +7,7 @@
 
 #include "classlib/DateTime.h"
 #include "classlib/Forms.h"
+#include "classlib/StdActns.h"
 #include "classlib/SysUtils.h"
 #include "platform/Cursors.h"
 #include "platform/Metrics.h"
@@ -448,6 +449,10 @@ void TAdvOfficeStatusBar::CreateWnd() {
 }
 
 void TAdvOfficeStatusBar::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_ACTIONEXECUTE) {
+    Message.Result = ExecuteAction(reinterpret_cast<TBasicAction*>(Message.LParam)) ? 1 : 0;
+    return;
+  }
   if (Message.Msg == WM_GETTEXTLENGTH) {
     Message.Result = LRESULT(FSimpleText.size());
     return;
@@ -971,6 +976,16 @@ bool TAdvOfficeStatusBar::GetAnchorAt(Integer X, Integer Y, String& Anchor, Stri
 }
 
 // ---- Hints, hit test ------------------------------------------------------------------------------------------
+bool TAdvOfficeStatusBar::ExecuteAction(TBasicAction* Action) {
+  auto* hint = dynamic_cast<THintAction*>(Action);
+  if (!FAutoHint || !hint || DoHint()) return false;
+  if (FSimplePanel || FPanels->Count() == 0)
+    SetSimpleText(hint->Hint());
+  else
+    FPanels->GetItem(0)->SetText(hint->Hint());
+  return true;
+}
+
 bool TAdvOfficeStatusBar::DoHint() {
   if (!OnHint) return false;
   Fire(OnHint, this);

@@ -462,6 +462,14 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   virtual void UpdateTimedPanels();
   virtual bool DoHint();
+
+public:
+  // With AutoHint, the application's hint action puts its hint in the
+  // simple text (simple mode or no panels) or in the first panel, unless
+  // OnHint takes it; true when the bar carried the action out.
+  bool ExecuteAction(TBasicAction* Action);
+
+protected:
   virtual void DrawPanel(TAdvOfficeStatusPanel* Panel, const TRect& R);
 
 private:

@@ -292,6 +292,9 @@ public:
   std::function<void(TObject*, bool&)> OnFloatingRibbonHide;
   void SetChangeByKeyPress(bool Value) override { FChangeByKeyPress = Value; }
   void CompactButtonDropped(TControl* CompactButton) override;
+  // The tab group colours of Page while it is the active page (not in the
+  // Office 2013 look).
+  TGroupAppearance* ActiveTabGroupAppearance(const TWinControl* Page) const override;
   // After a compact popup closed: the compact button under the cursor (not
   // the one that dropped the popup) lights up again.
   void RestoreHotButtonUnderCursor();

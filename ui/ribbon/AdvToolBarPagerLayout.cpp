@@ -715,6 +715,13 @@ TGroupAppearance* TAdvToolBarPager::TabGroupAppearance(Integer Index) const {
   return FCurrentToolBarStyler->GroupAppearance();
 }
 
+TGroupAppearance* TAdvToolBarPager::ActiveTabGroupAppearance(const TWinControl* Page) const {
+  const TAdvPage* active = ActivePage();
+  if (!active || active != Page || FOffice2013) return nullptr;
+  const Integer g = TabGroupIndexOfPage(IndexOfPage(active));
+  return g >= 0 ? TabGroupAppearance(g) : nullptr;
+}
+
 TRect TAdvToolBarPager::GetTabGroupRect(Integer Index, bool& FirstWhole, bool& LastWhole) const {
   FirstWhole = LastWhole = false;
   const TRect none = Rect(-1, -1, -1, -1);

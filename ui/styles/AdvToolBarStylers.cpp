@@ -69,7 +69,11 @@ void TCustomAdvToolBarStyler::AddControl(TComponent* AControl) {
 }
 
 void TCustomAdvToolBarStyler::RemoveControl(TComponent* AControl) {
-  if (FControlList) FControlList->Remove(AControl);
+  if (!FControlList || !AControl) return;
+  FControlList->Remove(AControl);
+  // A control may be registered more than once; the notice of its freeing
+  // must stay while any registration remains.
+  if (FControlList->IndexOf(AControl) < 0) RemoveFreeNotification(AControl);
 }
 
 bool ChooseToolBarStyler(TComponent* Client, TCustomAdvToolBarStyler*& Chosen, TCustomAdvToolBarStyler*& Current,
@@ -77,7 +81,6 @@ bool ChooseToolBarStyler(TComponent* Client, TCustomAdvToolBarStyler*& Chosen, T
   if (Value && Value == Chosen) return false;
   if (Chosen && Chosen != Internal) {
     Chosen->RemoveControl(Client);
-    Chosen->RemoveFreeNotification(Client);
   }
   Chosen = Value;
   if (Value) {

@@ -151,6 +151,7 @@ public:
 
   // A control may register more than once; every registration is a list entry.
   void AddControl(TComponent* AControl);
+  // Drops one registration; the notice of the control's freeing goes with the last.
   void RemoveControl(TComponent* AControl);
   void NotifyControls(Integer Code);
   void UpdateStyle() { NotifyControls(2); }

@@ -104,7 +104,6 @@ void TAdvCustomToolBar::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
   if (Value && Value == FToolBarStyler) return;
   if (FToolBarStyler && FToolBarStyler != FInternalToolBarStyler) {
     FToolBarStyler->RemoveControl(this);
-    FToolBarStyler->RemoveFreeNotification(this);
   }
   FToolBarStyler = Value;
   if (FParentStyler && FLastDock)
@@ -239,6 +238,9 @@ void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
     FToolBarState = tsFixed;
     LeaveDock();
   }
+  // Whichever road leads out of the floating window (a drag, closing it, or a
+  // dock or parent set from code), the empty window goes with it.
+  if (FToolBarState != tsFloating) ReleaseFloatingWindow();
   PositionControls(true);
   if (!BeingLoaded(this)) {
     if (docked && OnDocked)

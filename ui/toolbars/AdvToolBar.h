@@ -967,10 +967,16 @@ protected:
   TRect DropRectOf(TWinControl* Panel) const;
   void AddDockTargets(TWinControl* From, bool PanelsOnly);
   void FloatingTimerTick();
+  // Hides and frees the floating window once the toolbar has left it, and
+  // stops the timer that follows the parent form.
+  void ReleaseFloatingWindow();
   TTimer* FOptionTimer = nullptr;
   Integer FOptionTimeInc = 0, FOptionStepHover = 0, FOptionStepPush = 0;
   TGlowState FOptionGlowState = gsNone;
   bool PagerUsesTones() const;
+  // The colours of the tab group of the active ribbon page the toolbar sits
+  // on (nullptr: none).
+  TGroupAppearance* TabGroupLook() const;
   void StartOptionAnimation(Integer Step, TGlowState Phase);
   void WrapFloating(bool VisibleOnly, Integer Rows, Integer& Height, Integer& Width) const;
 };

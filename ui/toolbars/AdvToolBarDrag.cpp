@@ -315,13 +315,8 @@ void TAdvCustomToolBar::DragStep(Integer X, Integer Y) {
   const TPoint c = CursorPoint();
   for (const TDockListEntry& e : FDockList) {
     if (!Inside(e.DropRect, c.X, c.Y) || e.Panel == Parent()) continue;
-    TWinControl* window = FFloatingWindow;
     SetParent(e.Panel);
     FOldMouseX = 1;
-    if (window && Parent() != window) {
-      FFloatingWindow = nullptr;
-      FreeObject(window);
-    }
     return;
   }
   if (FToolBarState == tsFloating) return;
@@ -376,17 +371,26 @@ void TAdvCustomToolBar::SetToolBarFloating(TPoint P) {
 void TAdvCustomToolBar::CloseFloating() {
   if (FToolBarState != tsFloating) return;
   if (FAutoDockOnClose && FLastDock) {
-    TWinControl* window = FFloatingWindow;
     SetParent(FLastDock);
-    if (window && Parent() != window) {
-      FFloatingWindow = nullptr;
-      FreeObject(window);
-    }
     return;
   }
   if (FFloatingWindow) FFloatingWindow->SetVisible(false);
   SetVisible(false);
   if (OnClose) OnClose(this);
+}
+
+void TAdvCustomToolBar::ReleaseFloatingWindow() {
+  TWinControl* window = FFloatingWindow;
+  if (!window || Parent() == window) return;
+  if (FTimerID) {
+    if (HandleAllocated()) KillTimer(Handle(), FTimerID);
+    FTimerID = 0;
+  }
+  FFloatingWindow = nullptr;
+  FParentForm = nullptr;
+  FAutoHiding = false;
+  window->SetVisible(false);
+  FreeObject(window);
 }
 
 void TAdvCustomToolBar::FloatingTimerTick() {

@@ -49,7 +49,6 @@ void TAdvToolBarButtonDrawPosition::Assign(const TPersistent* Source) {
     FTextY = other->FTextY;
     FImageX = other->FImageX;
     FImageY = other->FImageY;
-    if (OnChange) OnChange(this);
   }
   // Any other source leaves the draw position as it is.
 }

@@ -7,6 +7,7 @@
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/ToolBarGlow.h"
 
 namespace {
 bool BeingDesigned(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
@@ -37,7 +38,8 @@ bool TAdvCustomToolBar::PagerUsesTones() const {
 void TAdvCustomToolBar::StartOptionAnimation(Integer Step, TGlowState Phase) {
   if (!FOptionTimer) {
     FOptionTimer = CreateObject<TTimer>(this);
-    FOptionTimer->SetInterval(20);
+    // The glow buttons' pace; without one the steps run as fast as they can.
+    FOptionTimer->SetInterval(Cardinal(std::max<Integer>(1, GlowAnimationPace())));
     FOptionTimer->SetOnTimer([this](TObject*) { OptionTick(); });
   }
   FOptionTimeInc = Step;

@@ -66,7 +66,18 @@ void TAdvCustomToolBar::UpdateOptionWindow() {
   panel->SetTextAutoOptionMenu(FTextAutoOptionMenu);
   panel->SetTextOptionMenu(FTextOptionMenu);
   panel->SetAdvToolBar(this);
-  if (styler) {
+  TCustomAdvMenuStyler* menuStyler = styler ? styler->CurrentAdvMenuStyler() : nullptr;
+  if (FMenu && menuStyler) {
+    // A menu bar's hidden items look like its bar items.
+    TRootItem* root = menuStyler->RootItem();
+    panel->SetItemColorHot(root->GetHoverColor(0));
+    panel->SetItemColorHotTo(root->GetHoverColor(1));
+    panel->SetItemColorDown(root->GetSelectedColor(0));
+    panel->SetItemColorDownTo(root->GetSelectedColor(1));
+    panel->SetItemTextColor(root->Font()->Color());
+    panel->SetItemTextColorHot(root->HoverTextColor());
+    panel->SetItemTextColorDown(root->SelectedTextColor());
+  } else if (styler) {
     AdvToolBar::TButtonAppearance* a = styler->ButtonAppearance();
     panel->SetItemColorHot(a->ColorHot());
     panel->SetItemColorHotTo(a->ColorHotTo());

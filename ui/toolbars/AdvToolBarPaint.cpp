@@ -6,6 +6,7 @@
 #include "classlib/ExtCtrls.h"
 #include "platform/Gdi.h"
 #include "ui/ribbon/RibbonPainting.h"
+#include "ui/toolbars/AdvDockPanel.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarGlow.h"
 
@@ -18,7 +19,6 @@ void Line(TCanvas* C, Integer x1, Integer y1, Integer x2, Integer y2) {
 }
 
 // The interval of the glow buttons' animation (20 ms unless switched off).
-constexpr Cardinal HoverInterval = 20;
 }  // namespace
 
 // ---- Geometry --------------------------------------------------------------------
@@ -132,8 +132,15 @@ TColor TAdvCustomToolBar::HoverColor(TColor Normal, TColor Hot) const {
   return Normal;
 }
 
+TGroupAppearance* TAdvCustomToolBar::TabGroupLook() const {
+  if (FToolBarState == tsFloating || !IsRibbonPage(Parent())) return nullptr;
+  auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
+  return pager ? pager->ActiveTabGroupAppearance(Parent()) : nullptr;
+}
+
 void TAdvCustomToolBar::PaintCaptionBand(TCanvas* C) {
-  TCaptionAppearance* a = FCurrentToolBarStyler->CaptionAppearance();
+  TGroupAppearance* group = TabGroupLook();
+  TCaptionAppearance* a = group ? group->CaptionAppearance() : FCurrentToolBarStyler->CaptionAppearance();
   const TColor color = HoverColor(a->CaptionColor(), a->CaptionColorHot());
   const TColor colorTo = HoverColor(a->CaptionColorTo(), a->CaptionColorHotTo());
   const TColor border = HoverColor(a->CaptionBorderColor(), a->CaptionBorderColorHot());
@@ -222,10 +229,23 @@ void TAdvCustomToolBar::PaintBackground(TCanvas* C) {
     colorTo = FToolBarState == tsFloating ? color : s->DockColor()->ColorTo();
     horizontalBands = s->DockColor()->Direction() == AdvToolBar::gdHorizontal;
   }
-  if (hotColor != clNone) {
-    if (FTimer && !FActive) steps = hot->Steps();
-    color = HoverColor(color, hotColor);
-    colorTo = HoverColor(colorTo, hotColorTo);
+  // A page in a tab group takes the group's toolbar colours.
+  TColor groupHotColor = hotColor, groupHotColorTo = hotColorTo;
+  Integer hotSteps = hot->Steps();
+  if (TGroupAppearance* group = TabGroupLook()) {
+    TToolBarAppearance* t = group->ToolBarAppearance();
+    color = t->Color()->Color();
+    colorTo = t->Color()->ColorTo();
+    steps = t->Color()->Steps();
+    horizontalBands = t->Color()->Direction() == AdvToolBar::gdHorizontal;
+    groupHotColor = t->ColorHot()->Color();
+    groupHotColorTo = t->ColorHot()->ColorTo();
+    hotSteps = t->ColorHot()->Steps();
+  }
+  if (groupHotColor != clNone) {
+    if (FTimer && !FActive) steps = hotSteps;
+    color = HoverColor(color, groupHotColor);
+    colorTo = HoverColor(colorTo, groupHotColorTo);
     mirror = HoverColor(mirror, hot->Mirror()->ColorMirror());
     mirrorTo = HoverColor(mirrorTo, hot->Mirror()->ColorMirrorTo());
   }
@@ -235,7 +255,7 @@ void TAdvCustomToolBar::PaintBackground(TCanvas* C) {
       C->Brush()->SetColor(color);
       C->Pen()->SetColor(color);
       C->Rectangle(r);
-    } else if (ribbon && IsRibbonPage(Parent())) {
+    } else if (ribbon && IsRibbonPage(Parent()) && !TabGroupLook()) {
       const Integer band = FCaptionPosition == cpBottom ? std::max(0, 22 - Top()) : 0;
       LastMirrorBand = band;
       DrawMirrorGradientFrame(C, r, band, color, colorTo, mirror, mirrorTo, clNone, BackgroundCornerRadius());
@@ -472,21 +492,35 @@ void TAdvCustomToolBar::PaintRightHandle(TCanvas* C) {
 
 void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   TCustomAdvToolBarStyler* s = FCurrentToolBarStyler;
-  const TColor border = HoverColor(s->BorderColor(), s->BorderColorHot());
+  TGroupAppearance* group = TabGroupLook();
+  const TColor border = group ? HoverColor(group->ToolBarAppearance()->BorderColor(),
+                                           group->ToolBarAppearance()->BorderColorHot())
+                              : HoverColor(s->BorderColor(), s->BorderColorHot());
   // Rounded corners: three pixels each, in the colour behind the toolbar.
   if (s->RoundEdges() && s->Bevel() == bvNone && Parent()) {
-    const Integer W = Width(), H = Height();
-    const TColor behind = IsCompactWindow(Parent()) ? Color() : Parent()->Color();
-    auto corner = [&](Integer x, Integer y, Integer dx, Integer dy) {
-      C->SetPixels(x, y, behind);
-      C->SetPixels(x + dx, y, behind);
-      C->SetPixels(x, y + dy, behind);
+    const Integer W = Width(), H = Height(), X = Left(), Y = Top();
+    const TColor plain = IsCompactWindow(Parent()) ? Color() : Parent()->Color();
+    // Docked, the corners take the panel's own painted background at the
+    // matching points, so a gradient panel shows through them.
+    TBitmap* image = nullptr;
+    if (FToolBarState == tsDocked && IsDockPanel(Parent()))
+      if (auto* dock = dynamic_cast<TAdvDockPanel*>(Parent())) image = dock->GetDockImage();
+    auto behind = [&](Integer px, Integer py) {
+      if (!image || px < 0 || py < 0 || px >= image->Width() || py >= image->Height()) return plain;
+      return image->Canvas()->Pixels(px, py);
     };
-    corner(0, 0, 1, 1);
-    corner(0, H - 1, 1, -1);
+    // Each corner: the corner pixel and its neighbours along the two edges,
+    // with the panel points they take their colours from.
+    auto corner = [&](Integer x, Integer y, Integer dx, Integer dy, TPoint a, TPoint b, TPoint c) {
+      C->SetPixels(x, y, behind(a.X, a.Y));
+      C->SetPixels(x + dx, y, behind(b.X, b.Y));
+      C->SetPixels(x, y + dy, behind(c.X, c.Y));
+    };
+    corner(0, 0, 1, 1, Point(X - 1, Y - 1), Point(X + 1, Y - 1), Point(X - 1, Y));
+    corner(0, H - 1, 1, -1, Point(X - 1, Y + H), Point(X - 1, Y + H), Point(X - 1, Y + H));
     if (!RightHandleShown() && FToolBarState != tsFloating && !FFullSize) {
-      corner(W - 1, 0, -1, 1);
-      corner(W - 1, H - 1, -1, -1);
+      corner(W - 1, 0, -1, 1, Point(X + W - 1, Y), Point(X + W - 2, Y), Point(X + W - 1, Y));
+      corner(W - 1, H - 1, -1, -1, Point(X + W - 1, Y + H), Point(X + W - 2, Y + H), Point(X + W - 1, Y + H));
     }
   }
   if (border == clNone || FToolBarState == tsFloating) return;
@@ -495,6 +529,23 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   TRect r = GetContentRect();
   r.Right += 1;
   r.Bottom += 1;
+  // On a pager's page in the scenic look, or with colour tones, the groups
+  // are parted by a line at the right edge instead of a frame. (The glass
+  // variant needs desktop composition, which is off here.)
+  const bool tones = PagerUsesTones();
+  if ((GetScenicRibbonFlag() || tones) && IsRibbonPage(Parent()) && IsRibbonPager(Parent()->Parent())) {
+    if (!tones) {
+      C->Pen()->SetWidth(3);
+      C->Pen()->SetColor(TColor(RGB(236, 241, 250)));
+      Line(C, r.Right - 3, r.Top + 5, r.Right - 3, r.Bottom - 5);
+      C->Pen()->SetWidth(1);
+      C->Pen()->SetColor(border);
+      Line(C, r.Right - 3, r.Top + 6, r.Right - 3, r.Bottom - 6);
+    } else {
+      Line(C, r.Right - 2, r.Top, r.Right - 2, r.Bottom);
+    }
+    return;
+  }
   if (!s->RoundEdges() || s->UseBevel())
     C->Rectangle(r);
   else
@@ -505,13 +556,26 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
 
 void TAdvCustomToolBar::StartHover(Integer Step) {
   if (!OnRibbonParent() || BeingDesigned(this)) return;
-  if (!FTimer) {
-    FTimer = CreateObject<TTimer>(this);
-    FTimer->SetInterval(HoverInterval);
-    FTimer->SetOnTimer([this](TObject*) { HoverTick(); });
-  }
   FTimeInc = Step;
   FGlowState = gsHover;
+  // The fade keeps the glow buttons' pace; without one it ends at once.
+  const Integer interval = GlowAnimationPace();
+  if (interval <= 0) {
+    if (FTimer) {
+      TTimer* t = FTimer;
+      FTimer = nullptr;
+      FreeObject(t);
+    }
+    FStepHover = Step > 0 ? 120 : -20;
+    if (FStepHover < 0) FGlowState = gsNone;
+    InvalidateTransparentControls();
+    return;
+  }
+  if (!FTimer) {
+    FTimer = CreateObject<TTimer>(this);
+    FTimer->SetOnTimer([this](TObject*) { HoverTick(); });
+  }
+  FTimer->SetInterval(Cardinal(interval));
   Invalidate();
 }
 
@@ -544,6 +608,12 @@ void TAdvCustomToolBar::HoverTick() {
     return;
   }
   InvalidateTransparentControls();
+  // The controls inside containers paint over the fading face: they follow
+  // it at once.
+  if (FStepHover > 0)
+    for (Integer i = 0; i < ControlCount(); ++i)
+      if (auto* box = dynamic_cast<TWinControl*>(Controls(i)); box && IsToolBarContainer(box))
+        for (Integer j = 0; j < box->ControlCount(); ++j) box->Controls(j)->Repaint();
 }
 
 void TAdvCustomToolBar::InvalidateTransparentControls() {
@@ -553,5 +623,8 @@ void TAdvCustomToolBar::InvalidateTransparentControls() {
     if (IsToolBarContainer(c) || IsGlowButton(c) || Pos(u"AdvOffice", c->ClassName()) > 0 ||
         IsPublishedProp(c, u"Transparent"))
       c->Invalidate();
+    if (auto* box = dynamic_cast<TWinControl*>(c); box && IsToolBarContainer(box))
+      for (Integer j = 0; j < box->ControlCount(); ++j)
+        if (IsGlowButton(box->Controls(j))) box->Controls(j)->Invalidate();
   }
 }

@@ -182,7 +182,25 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
         continue;
       }
       if (!c->Visible() || !c->Enabled()) continue;
+      // The compact button opens its popup over a minimised ribbon's popup,
+      // which must not close meanwhile; any other button's click ends a
+      // showing floating ribbon.
+      const bool compact = c == FCompactBtn;
+      IToolBarMinimizedRibbon* ribbon = nullptr;
+      bool ribbonHides = false;
+      if (compact && Parent() && IsMinimizedRibbonWindow(Parent()->Parent()))
+        if ((ribbon = dynamic_cast<IToolBarMinimizedRibbon*>(Parent()->Parent()))) {
+          ribbonHides = ribbon->HideOnDeActivate();
+          ribbon->SetHideOnDeActivate(false);
+        }
+      auto alive = AliveToken();
       g->GlowKeyClick();
+      if (!*alive) return true;
+      if (!compact && IsRibbonPage(Parent()))
+        if (auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
+            pager && pager->IsFloatingRibbonShowing())
+          pager->HideFloatingRibbon();
+      if (ribbon) ribbon->SetHideOnDeActivate(ribbonHides);
       return true;
     }
     if (auto* w = dynamic_cast<TWinControl*>(c)) {

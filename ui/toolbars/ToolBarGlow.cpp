@@ -76,6 +76,8 @@ void TToolBarGlow::GlowKeyClick() {
 
 TToolBarGlow GlowButtonOf(TControl* Control) { return TToolBarGlow(Control); }
 
+Integer GlowAnimationPace() { return GlowAnimationInterval; }
+
 bool IsGlowButton(const TControl* Control) {
   return dynamic_cast<const TAdvCustomGlowButton*>(Control) != nullptr ||
          dynamic_cast<const IToolBarGlowButton*>(Control) != nullptr;

@@ -57,6 +57,9 @@ private:
 };
 
 bool IsGlowButton(const TControl* Control);
+// The glow buttons' animation interval in milliseconds (0: no animation),
+// which the toolbars' own fades keep too.
+Integer GlowAnimationPace();
 // Gives an automatic glow button the size of its size state now (instead of
 // at its next paint).
 void SizeGlowButtonNow(TControl* Control);

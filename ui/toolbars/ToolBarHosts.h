@@ -12,6 +12,7 @@ class TAdvCustomToolBar;
 class TCustomAdvToolBarStyler;
 class TAdvGlowButton;
 class TGlowButtonAppearance;
+class TGroupAppearance;
 class TCustomImageList;
 
 // A window whose styler a toolbar with ParentStyler takes: the dock panel and
@@ -68,6 +69,9 @@ public:
   virtual TGlowButtonAppearance* PagerGlowButtonAppearance() const { return nullptr; }
   // The hints of disabled controls show on the pager's toolbars.
   virtual bool ShowDisabledControlsHint() const { return false; }
+  // The colours of the tab group Page belongs to while it is the active
+  // page (nullptr: not in a group, not active, or a look without groups).
+  virtual TGroupAppearance* ActiveTabGroupAppearance(const TWinControl* /*Page*/) const { return nullptr; }
 
 protected:
   ~IToolBarPager() override = default;

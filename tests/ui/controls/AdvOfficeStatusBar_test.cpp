@@ -540,3 +540,44 @@ TEST_F(StatusBarWindow, BlinkingTextRepaintsAtHalfCycles) {
   EXPECT_EQ(repaintedAt, (std::vector<int>{5, 10})) << "the counter at 5 and 10";
 }
 }  // namespace
+
+namespace {
+
+// The application's hint reaches a status bar with AutoHint on the active
+// (here the main) form: the simple text, or the first panel; the bar's OnHint, or the
+// application's, takes it instead.
+TEST(StatusBarHints, TheApplicationsHintGoesToTheBar) {
+  Application->Initialize();
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  ASSERT_EQ(Application->MainForm(), form);
+  auto* bar = CreateObject<TAdvOfficeStatusBar>(form);
+  bar->SetParent(form);
+  Application->SetHint(u"");
+  Application->SetHint(u"ignored");
+  EXPECT_EQ(bar->SimpleText(), u"") << "only with AutoHint";
+  bar->SetAutoHint(true);
+  bar->SetSimplePanel(true);
+  Application->SetHint(u"Open a drawing");
+  EXPECT_EQ(bar->SimpleText(), u"Open a drawing");
+  bar->SetSimplePanel(false);
+  bar->Panels()->Add();
+  bar->Panels()->Add();
+  Application->SetHint(u"Save the drawing");
+  EXPECT_EQ(bar->Panels()->GetItem(0)->Text(), u"Save the drawing");
+  EXPECT_EQ(bar->Panels()->GetItem(1)->Text(), u"");
+  int heard = 0;
+  bar->OnHint = [&](TObject*) { ++heard; };
+  Application->SetHint(u"Close");
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(bar->Panels()->GetItem(0)->Text(), u"Save the drawing");
+  bar->OnHint = nullptr;
+  Application->OnHint = [](TObject*) {};
+  Application->SetHint(u"Print");
+  EXPECT_EQ(bar->Panels()->GetItem(0)->Text(), u"Save the drawing") << "the application's own handler wins";
+  Application->OnHint = nullptr;
+  Application->SetHint(u"");
+  FreeObject(form);
+}
+
+}  // namespace

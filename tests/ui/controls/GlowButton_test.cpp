@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
@@ -442,6 +444,33 @@ TEST_F(GlowButtonTest, RadioGroupRaisesTheOthers) {
   EXPECT_FALSE(plain->Down());
 }
 
+// Another kind of button of the same group announces itself as the sender of
+// the group message; the glow button must not read it as one of its own
+// kind. The foreign button's memory past a control reads as "down" here, so a
+// wrong reading would raise the glow button.
+TEST_F(GlowButtonTest, AForeignGroupMemberIsNotTakenForAGlowButton) {
+  struct TForeignButton : TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    unsigned char Tail[4096];
+  };
+  auto* g = Make("g", Bounds(0, 0, 60, 30));
+  g->SetGroupIndex(2);
+  g->SetDown(true);
+  ASSERT_TRUE(g->Down());
+  auto* foreign = CreateObject<TForeignButton>(form);
+  std::memset(foreign->Tail, 0xFF, sizeof foreign->Tail);
+  foreign->SetParent(form);
+  TMessage m{CM_BUTTONPRESSED, WPARAM(2), reinterpret_cast<LPARAM>(static_cast<TControl*>(foreign)), 0};
+  form->Broadcast(m);
+  EXPECT_TRUE(g->Down()) << "a foreign sender raised the glow button";
+  // A glow button of the group still raises it.
+  auto* h = Make("h", Bounds(70, 0, 60, 30));
+  h->SetGroupIndex(2);
+  h->SetDown(true);
+  EXPECT_FALSE(g->Down());
+  EXPECT_TRUE(h->Down());
+}
+
 TEST_F(GlowButtonTest, DialogKeysAndAccelerators) {
   auto* ok = Make("ok", Bounds(20, 20, 100, 41));
   auto* cancel = Make("cancel", Bounds(140, 20, 100, 41));
@@ -815,6 +844,104 @@ TEST(GlowButtonImages, ChangeLinksFollowTheListsAndOutliveNeither) {
   button.reset();  // the button goes first: the list keeps no link to it
   second->Add(&b, nullptr);
   delete second;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GlowButtonTest, AssignAlsoCopiesSizeLimitsDraggingAndThePopupMenu) {
+  auto* src = Make("src", Bounds(0, 0, 80, 30));
+  auto* menu = CreateObject<TPopupMenu>(form);
+  src->Constraints()->SetMaxWidth(300);
+  src->SetDragMode(dmAutomatic);
+  src->SetDragKind(dkDock);
+  src->SetPopupMenu(menu);
+  auto* b = Make("b", Bounds(100, 0, 80, 30));
+  b->Assign(src);
+  EXPECT_EQ(b->Constraints()->MaxWidth(), 300);
+  EXPECT_EQ(b->DragMode(), dmAutomatic);
+  EXPECT_EQ(b->DragKind(), dkDock);
+  EXPECT_EQ(b->PopupMenu(), menu);
+}
+
+// A button without images of its own shows its action's image from the
+// action list's images.
+TEST_F(GlowButtonTest, TheActionsListGivesTheImage) {
+  auto* list = CreateObject<TImageList>(form);
+  TBitmap red;
+  red.SetSize(16, 16);
+  red.Canvas()->Brush()->SetColor(RGBc(230, 0, 0));
+  red.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  list->Add(&red, nullptr);
+  auto* actions = CreateObject<TActionList>(form);
+  actions->SetImages(list);
+  auto* action = CreateObject<TAction>(form);
+  action->SetActionList(actions);
+  action->SetImageIndex(0);
+  auto* b = Make("b", Bounds(10, 10, 60, 40));
+  b->SetShowCaption(false);
+  b->SetAction(action);
+  b->Repaint();
+  Pump();
+  EXPECT_TRUE(Near(At(b, 30, 20), Px(230, 0, 0))) << "the action's image is not drawn";
+  // With its own lists preferred and a list of its own, the button keeps it.
+  auto* own = CreateObject<TImageList>(form);
+  TBitmap blue;
+  blue.SetSize(16, 16);
+  blue.Canvas()->Brush()->SetColor(RGBc(0, 0, 230));
+  blue.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  own->Add(&blue, nullptr);
+  b->SetImages(own);
+  b->SetImageListType(ipOwnLists);
+  b->Repaint();
+  Pump();
+  EXPECT_TRUE(Near(At(b, 30, 20), Px(0, 0, 230)));
+}
+
+// GDI+ text needs a TrueType font the system has; any other font goes to
+// GDI even when anti-aliasing is asked for. The two engines measure a
+// caption differently, which an automatic size shows.
+TEST_F(GlowButtonTest, OnlyAnInstalledTrueTypeFontIsDrawnThroughGdiPlus) {
+  auto width = [&](const String& Face, TAntiAlias Mode) {
+    auto* b = Make("t", Bounds(10, 10, 100, 40));
+    b->SetParentFont(false);
+    b->Appearance()->SetSystemFont(false);  // else the system's face is taken
+    b->Font()->SetName(Face);
+    b->Font()->SetSize(14);
+    b->SetAntiAlias(Mode);
+    b->SetCaption(u"Measured caption text");
+    b->SetAutoSize(true);
+    b->Repaint();
+    Pump();
+    const Integer w = b->Width();
+    FreeObject(b);
+    return w;
+  };
+  ASSERT_NE(width(u"Tahoma", aaClearType), width(u"Tahoma", aaNone)) << "the engines measure alike here";
+  EXPECT_EQ(width(u"No Such Face Anywhere", aaClearType), width(u"No Such Face Anywhere", aaNone))
+      << "a font the system lacks went to GDI+";
+}
+
+}  // namespace
+
+namespace {
+
+// A stored button keeps its pictures' bytes as they were loaded.
+TEST_F(GlowButtonTest, APictureGoesIntoTheStoredButtonAsItsBytes) {
+  auto* b = Make("pic", Bounds(0, 0, 60, 40));
+  const std::vector<char> bytes = BmpBytes(8, 6, RGBc(0, 0, 200));
+  LoadPicture(b->Picture(), bytes);
+  TMemoryStream m;
+  WriteComponent(&m, b);
+  m.SetPosition(0);
+  auto* again = CreateObject<TAdvGlowButton>(form);
+  ReadComponent(&m, again);
+  ASSERT_FALSE(again->Picture()->Empty());
+  const TMemoryStream& d = again->Picture()->Datastream();
+  ASSERT_EQ(size_t(d.Size()), bytes.size());
+  EXPECT_EQ(std::memcmp(d.Memory(), bytes.data(), bytes.size()), 0);
+  EXPECT_TRUE(again->DisabledPicture()->Empty()) << "an empty picture is not stored";
 }
 
 }  // namespace

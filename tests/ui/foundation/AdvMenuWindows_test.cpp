@@ -432,11 +432,14 @@ TEST(AdvMainMenuBar, TheLastBarItemPaintsTheEmptyBarRightOfIt) {
   auto* form = CreateObject<TForm>(nullptr);
   form->SetBounds(20, 20, 400, 200);
   auto* mm = CreateObject<TAdvMainMenu>(form);
+  // A main menu gives its items the drawing handlers at the end of an update.
+  mm->BeginUpdate();
   for (const char16_t* c : {u"&File", u"&Edit"}) {
     TMenuItem* it = NewItem(mm, c, 0, false, true, nullptr, u"");
     it->Add(NewItem(mm, u"Item", 0, false, true, nullptr, u""));
     mm->Items()->Add(it);
   }
+  mm->EndUpdate();
   TRootItem* root = mm->GetCurrentMenuStyler()->RootItem();
   root->SetColor(0x30A060);
   root->SetColorTo(clNone);
@@ -487,8 +490,10 @@ TEST(AdvMainMenuBar, ADropDownsTopFrameOpensWhereItMeetsItsBarItem) {
   file->Add(NewItem(mm, u"Open a drawing", 0, false, true, nullptr, u"open"));
   TMenuItem* edit = NewItem(mm, u"&Edit", 0, false, true, nullptr, u"edit");
   edit->Add(NewItem(mm, u"Cut the selection", 0, false, true, nullptr, u"cut"));
+  mm->BeginUpdate();
   mm->Items()->Add(file);
   mm->Items()->Add(edit);
+  mm->EndUpdate();
   form->SetMenu(mm);
   form->Show();
   Pump();

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/Gdi.h"
@@ -264,6 +265,12 @@ public:
   TCustomAdvMenuStyler* GetCurrentMenuStyler() override { return Styler; }
   bool GetShowNotes() override { return ShowNotes; }
   bool GetIntlKeybShortCuts() override { return Intl; }
+  void SetIntlKeybShortCuts(bool Value) override { Intl = Value; }
+  void SetShowNotes(bool Value) override { ShowNotes = Value; }
+  TCustomAdvMenuStyler* GetMenuStyler() override { return Styler; }
+  void SetMenuStyler(TCustomAdvMenuStyler* Value) override { Styler = Value; }
+  Byte GetOpacity() override { return 255; }
+  void SetOpacity(Byte) override {}
   int Measures = 0, Repaints = 0;
   TCustomAdvMenuStyler* Styler = nullptr;
   bool ShowNotes = true, Intl = false;
@@ -842,6 +849,328 @@ TEST(AdvMenus, ItemsTakeTheMenuHandlersUnlessTheyHaveTheirOwn) {
   EXPECT_TRUE(pm->Updating());
   pm->EndUpdate();
   EXPECT_FALSE(pm->Updating());
+}
+
+// A popup menu gives an added item its handlers at once; a main menu only
+// within an update bracket, when the bracket closes.
+TEST(AdvMenus, EachMenuGivesAddedItemsTheirHandlersByItsOwnRule) {
+  TComponent owner(nullptr);
+  auto* pm = CreateObject<TAdvPopupMenu>(&owner);
+  auto* mm = CreateObject<TAdvMainMenu>(&owner);
+  auto add = [](TMenu* m) {
+    auto* it = CreateObject<TMenuItem>(m);
+    it->SetCaption(u"x");
+    m->Items()->Add(it);
+    return it;
+  };
+  TMenuItem* p1 = add(pm);
+  EXPECT_TRUE(bool(p1->OnAdvancedDrawItem)) << "popup, outside an update";
+  pm->BeginUpdate();
+  TMenuItem* p2 = add(pm);
+  EXPECT_FALSE(bool(p2->OnAdvancedDrawItem)) << "popup, inside an update";
+  pm->EndUpdate();
+  EXPECT_TRUE(bool(p2->OnAdvancedDrawItem));
+
+  TMenuItem* m1 = add(mm);
+  EXPECT_FALSE(bool(m1->OnAdvancedDrawItem)) << "main menu, outside an update";
+  mm->BeginUpdate();
+  TMenuItem* m2 = add(mm);
+  EXPECT_TRUE(bool(m2->OnAdvancedDrawItem)) << "main menu, inside an update";
+  EXPECT_TRUE(bool(m2->OnMeasureItem));
+  mm->EndUpdate();
+  EXPECT_TRUE(bool(m1->OnAdvancedDrawItem)) << "the end of the update reaches every item";
+}
+
+}  // namespace
+
+namespace {
+
+// Where an item's picture comes from: its menu's or parent's list, the
+// menu's disabled list, its action's list or its own bitmap.
+class MenuGlyphTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Menu = CreateObject<TAdvPopupMenu>(&Owner);
+    Canvas.SetSize(200, 24);
+  }
+  // A list of one 16 x 16 image of a colour (no transparent pixels).
+  TImageList* Solid(TColor Colour) {
+    auto* list = CreateObject<TImageList>(&Owner);
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.Canvas()->Brush()->SetColor(Colour);
+    b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    list->Add(&b, nullptr);
+    return list;
+  }
+  TMenuItem* Add(const String& Caption, TMenuItem* Parent = nullptr) {
+    auto* it = CreateObject<TMenuItem>(Menu);
+    it->SetCaption(Caption);
+    (Parent ? Parent : Menu->Items())->Add(it);
+    return it;
+  }
+  // The pixel in the middle of the icon square.
+  TColor Glyph(TMenuItem* It) {
+    TCanvas* c = Canvas.Canvas();
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(0x00FF00);
+    c->FillRect(Rect(0, 0, 200, 24));
+    TOwnerDrawState st;
+    if (!It->Enabled()) st = st.Include(odDisabled);
+    DrawMenuItem(It, c, Rect(0, 0, 183, 24), false, st);
+    return c->Pixels(12, 12);
+  }
+  TComponent Owner{nullptr};
+  TAdvPopupMenu* Menu = nullptr;
+  TBitmap Canvas;
+};
+
+TEST_F(MenuGlyphTest, DisabledItemsTakeTheMenusDisabledListInFullColour) {
+  constexpr TColor red = 0x0000FF, blue = 0xFF0000;
+  Menu->SetImages(Solid(red));
+  TMenuItem* it = Add(u"Cut");
+  it->SetImageIndex(0);
+  EXPECT_EQ(Glyph(it), red);
+  it->SetEnabled(false);
+  const TColor greyed = Glyph(it);
+  EXPECT_NE(greyed, red) << "a disabled item without a disabled list is greyed";
+  Menu->SetDisabledImages(Solid(blue));
+  EXPECT_EQ(Glyph(it), blue) << "the menu's disabled images are not used";
+  // An index the disabled list does not hold: the greyed normal image.
+  it->SetImageIndex(0);
+  Menu->DisabledImages()->Clear();
+  EXPECT_EQ(Glyph(it), greyed);
+  it->SetEnabled(true);
+  EXPECT_EQ(Glyph(it), red);
+}
+
+TEST_F(MenuGlyphTest, ParentListsActionListsAndBitmaps) {
+  constexpr TColor red = 0x0000FF, teal = 0x808000, yellow = 0x00FFFF;
+  Menu->SetImages(Solid(red));
+  // A parent's sub-menu images come before the menu's.
+  TMenuItem* parent = Add(u"Edit");
+  TMenuItem* child = Add(u"Paste", parent);
+  child->SetImageIndex(0);
+  EXPECT_EQ(Glyph(child), red);
+  parent->SetSubMenuImages(Solid(teal));
+  EXPECT_EQ(child->GetImageList(), parent->SubMenuImages());
+  EXPECT_EQ(Glyph(child), teal);
+
+  // An action's image from its list, also where the menu has no list.
+  Menu->SetImages(nullptr);
+  auto* actions = CreateObject<TActionList>(&Owner);
+  actions->SetImages(Solid(yellow));
+  auto* action = CreateObject<TAction>(&Owner);
+  action->SetActionList(actions);
+  action->SetCaption(u"Run");
+  action->SetImageIndex(0);
+  TMenuItem* run = Add(u"");
+  run->SetAction(action);
+  EXPECT_EQ(run->Caption(), u"Run");
+  EXPECT_EQ(run->ImageIndex(), 0);
+  EXPECT_EQ(Glyph(run), yellow);
+  action->SetCaption(u"Run again");
+  EXPECT_EQ(run->Caption(), u"Run again") << "the item follows its action";
+  int ran = 0;
+  action->OnExecute = [&](TObject*) { ++ran; };
+  run->Click();
+  EXPECT_EQ(ran, 1);
+  FreeObject(action);
+  EXPECT_EQ(run->Action(), nullptr);
+
+  // The item's own bitmap where no list gives a picture, its bottom-left
+  // colour keyed out.
+  TMenuItem* pic = Add(u"Picture");
+  TBitmap b;
+  b.SetSize(16, 16);
+  b.Canvas()->Brush()->SetColor(yellow);
+  b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+  b.Canvas()->SetPixels(0, 15, clWhite);
+  b.Canvas()->SetPixels(2, 2, clWhite);  // shows at (6, 6) on the item
+  pic->SetBitmap(&b);
+  EXPECT_EQ(Glyph(pic), yellow);
+  EXPECT_NE(Canvas.Canvas()->Pixels(6, 6), TColor(clWhite)) << "the transparent colour is drawn";
+  // A bitmap also raises the item's height floor.
+  Integer w = 0, h = 10;
+  TBitmap measure;
+  measure.SetSize(10, 10);
+  b.SetSize(16, 30);
+  pic->SetBitmap(&b);
+  MeasureMenuItem(pic, measure.Canvas(), w, h, false);
+  EXPECT_EQ(h, 32);
+}
+
+TEST_F(MenuGlyphTest, ColumnBreaksEndTheSideBar) {
+  TMenuItem* a = Add(u"x");
+  TMenuItem* b = Add(u"x");
+  TMenuItem* c = Add(u"x");
+  EXPECT_FALSE(HasColumnBreakBefore(c));
+  b->SetBreak(mbBreak);
+  EXPECT_FALSE(HasColumnBreakBefore(a));
+  EXPECT_TRUE(HasColumnBreakBefore(b));
+  EXPECT_TRUE(HasColumnBreakBefore(c));
+  b->SetVisible(false);  // a hidden item's break does not count
+  EXPECT_FALSE(HasColumnBreakBefore(c));
+  b->SetVisible(true);
+  b->SetBreak(mbBarBreak);
+  EXPECT_TRUE(HasColumnBreakBefore(c));
+  EXPECT_FALSE(HasColumnBreakBefore(Menu->Items()));
+  // The side bar's width is left out of items after a break.
+  Menu->GetCurrentMenuStyler()->SideBar()->SetVisible(true);
+  Menu->GetCurrentMenuStyler()->SideBar()->SetVisibleIn(viAnyLevel);
+  TBitmap measure;
+  measure.SetSize(10, 10);
+  Integer wa = 0, ha = 19, wc = 0, hc = 19;
+  MeasureMenuItem(a, measure.Canvas(), wa, ha, true);
+  MeasureMenuItem(c, measure.Canvas(), wc, hc, true);
+  const Integer side = Menu->GetCurrentMenuStyler()->SideBar()->Size() +
+                       Menu->GetCurrentMenuStyler()->SideBar()->SplitterWidth();
+  EXPECT_EQ(wa - wc, side);
+  // The platform's menu starts the new column.
+  Menu->Items()->RebuildHandle(false);
+  MENUITEMINFO info;
+  info.fMask = MIIM_FTYPE;
+  ASSERT_TRUE(GetMenuItemInfo(Menu->Items()->Handle(), 1, true, &info));
+  EXPECT_TRUE(info.fType & MFT_MENUBARBREAK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdvMenus, TheMenuInterfaceReachesEveryOption) {
+  TComponent owner(nullptr);
+  for (bool main : {false, true}) {
+    SCOPED_TRACE(main ? "main menu" : "popup menu");
+    TMenu* m = main ? static_cast<TMenu*>(CreateObject<TAdvMainMenu>(&owner))
+                    : static_cast<TMenu*>(CreateObject<TAdvPopupMenu>(&owner));
+    IAdvMenu* i = GetAdvMenu(m);
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->GetOpacity(), 255);
+    i->SetOpacity(80);
+    EXPECT_EQ(i->GetOpacity(), 80);
+    i->SetShowNotes(false);
+    EXPECT_FALSE(i->GetShowNotes());
+    i->SetIntlKeybShortCuts(true);
+    EXPECT_TRUE(i->GetIntlKeybShortCuts());
+    EXPECT_EQ(i->GetMenuStyler(), nullptr);
+    auto* s = CreateObject<TAdvMenuStyler>(&owner);
+    i->SetMenuStyler(s);
+    EXPECT_EQ(i->GetMenuStyler(), s);
+    EXPECT_EQ(i->GetCurrentMenuStyler(), s);
+    i->SetMenuStyler(nullptr);
+    EXPECT_EQ(i->GetMenuStyler(), nullptr);
+    EXPECT_NE(i->GetCurrentMenuStyler(), nullptr);
+    FreeObject(m);
+    FreeObject(s);
+  }
+}
+
+// Built while loading: the items get their handlers and the internal styler
+// goes only once loading ends.
+TEST(AdvMenus, LoadingGivesHandlersAndDropsTheReplacedInternalStyler) {
+  TComponent owner(nullptr);
+  for (bool main : {false, true}) {
+    SCOPED_TRACE(main ? "main menu" : "popup menu");
+    auto* host = CreateObject<TComponent>(&owner);
+    host->BeginLoading();
+    TMenu* m = main ? static_cast<TMenu*>(CreateObject<TAdvMainMenu>(host))
+                    : static_cast<TMenu*>(CreateObject<TAdvPopupMenu>(host));
+    IAdvMenu* i = GetAdvMenu(m);
+    auto* s = CreateObject<TAdvMenuStyler>(host);
+    auto* it = CreateObject<TMenuItem>(m);
+    it->SetCaption(u"x");
+    m->Items()->Add(it);
+    i->SetMenuStyler(s);
+    ASSERT_TRUE(m->ComponentState().Contains(csLoading));
+    EXPECT_FALSE(bool(it->OnAdvancedDrawItem));
+    const Integer owned = m->ComponentCount();
+    host->Loaded();
+    EXPECT_TRUE(bool(it->OnAdvancedDrawItem));
+    EXPECT_TRUE(bool(it->OnMeasureItem));
+    EXPECT_TRUE(m->OwnerDraw());
+    EXPECT_EQ(m->ComponentCount(), owned - 1) << "the replaced internal styler stays";
+    EXPECT_EQ(i->GetCurrentMenuStyler(), s);
+    FreeObject(host);
+  }
+}
+
+// A main menu follows its styler's font; a menu that left the styler, or is
+// gone, is no longer called.
+TEST(AdvMenus, TheMainMenuFollowsItsStylersFont) {
+  TComponent owner(nullptr);
+  auto* mm = CreateObject<TAdvMainMenu>(&owner);
+  auto* a = CreateObject<TAdvMenuStyler>(&owner);
+  auto* b = CreateObject<TAdvMenuStyler>(&owner);
+  mm->SetMenuStyler(a);
+  EXPECT_TRUE(bool(a->Font()->OnChange));
+  a->Font()->SetSize(12);
+  mm->SetMenuStyler(b);
+  EXPECT_FALSE(bool(a->Font()->OnChange)) << "the styler left behind still calls the menu";
+  EXPECT_TRUE(bool(b->Font()->OnChange));
+  auto* pm = CreateObject<TAdvPopupMenu>(&owner);
+  pm->SetMenuStyler(b);  // b serves the popup menu now; the main menu goes
+  FreeObject(mm);
+  b->Font()->SetSize(14);
+  pm->SetMenuStyler(nullptr);
+  EXPECT_FALSE(bool(a->Font()->OnChange));
+}
+
+}  // namespace
+
+namespace {
+
+// A styler written to a component stream and read into a new one comes back
+// with every part, the glyphs included.
+TEST(MenuStylerStreaming, AStoredStylerComesBackWhole) {
+  TComponent owner(nullptr);
+  auto* s = CreateObject<TAdvMenuStyler>(&owner);
+  s->SetName(u"Styler");
+  s->SetAntiAlias(aaAntiAlias);
+  s->IconBar()->SetCheckColor(0x123456);
+  s->IconBar()->SetSize(30);
+  s->RootItem()->SetHoverColor(2, 0x010203);
+  s->SelectedItem()->SetColorMirror(0x0A0B0C);
+  s->SideBar()->SetCaption(u"Kestrane");
+  s->SideBar()->SetVisible(true);
+  s->SideBar()->Background()->SetColor(0x00FF00);
+  s->Separator()->SetGradientType(gtLeft);
+  s->Background()->SetPosition(bpTiled);
+  s->SetMenuBorderColor(0x445566);
+  s->ButtonAppearance()->SetDownColor(0x778899);
+  TBitmap tick;
+  tick.SetSize(5, 7);
+  tick.Canvas()->Brush()->SetColor(0x0000FF);
+  tick.Canvas()->FillRect(Rect(0, 0, 5, 7));
+  s->Glyphs()->SetCheck(&tick);
+  TMemoryStream m;
+  WriteComponent(&m, s);
+  m.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&m, &text);
+  const std::string t(static_cast<const char*>(text.Memory()), size_t(text.Size()));
+  EXPECT_NE(t.find("IconBar.CheckColor"), std::string::npos) << t;
+  EXPECT_NE(t.find("SideBar.Caption = 'Kestrane'"), std::string::npos) << t;
+  EXPECT_EQ(t.find("IconBar.RadioColor"), std::string::npos) << "a default value is left out";
+
+  m.SetPosition(0);
+  auto* r = CreateObject<TAdvMenuStyler>(&owner);
+  ReadComponent(&m, r);
+  EXPECT_EQ(r->AntiAlias(), aaAntiAlias);
+  EXPECT_EQ(r->IconBar()->CheckColor(), TColor(0x123456));
+  EXPECT_EQ(r->IconBar()->Size(), 30);
+  EXPECT_EQ(r->RootItem()->HoverColorMirror(), TColor(0x010203));
+  EXPECT_EQ(r->SelectedItem()->ColorMirror(), TColor(0x0A0B0C));
+  EXPECT_EQ(r->SideBar()->Caption(), u"Kestrane");
+  EXPECT_TRUE(r->SideBar()->Visible());
+  EXPECT_EQ(r->SideBar()->Background()->Color(), TColor(0x00FF00));
+  EXPECT_EQ(r->Separator()->GradientType(), gtLeft);
+  EXPECT_EQ(r->Background()->Position(), bpTiled);
+  EXPECT_EQ(r->MenuBorderColor(), TColor(0x445566));
+  EXPECT_EQ(r->ButtonAppearance()->DownColor(), TColor(0x778899));
+  EXPECT_EQ(r->Glyphs()->Check()->Width(), 5);
+  EXPECT_EQ(r->Glyphs()->Check()->Height(), 7);
+  EXPECT_EQ(r->Glyphs()->Check()->Canvas()->Pixels(2, 2), TColor(0x0000FF));
 }
 
 }  // namespace

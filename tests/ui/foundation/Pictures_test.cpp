@@ -146,6 +146,16 @@ TEST(GDIPPicture, DrawsBitmapsWithOrWithoutTransparency) {
   auto [inside2, corner2] = draw(false);
   EXPECT_EQ(inside2, clRed);
   EXPECT_EQ(corner2, clWhite);
+  // Stretched into a larger rectangle the key colour stays out too.
+  TBitmap target;
+  target.SetSize(10, 10);
+  target.Canvas()->Brush()->SetColor(clLime);
+  target.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  p.TransparentBitmap = true;
+  p.Draw(target.Canvas(), Rect(0, 0, 8, 8));
+  EXPECT_EQ(target.Canvas()->Pixels(3, 3), clRed);
+  EXPECT_EQ(target.Canvas()->Pixels(0, 7), clLime);
+  EXPECT_EQ(target.Canvas()->Pixels(1, 6), clLime);
 }
 
 TEST(GDIPPicture, UrlsResourcesAndFiles) {

@@ -140,6 +140,19 @@ TEST_F(PagerFixture, ChangingAskedFirstAndTabChangedOnlyOnARealChange) {
   EXPECT_EQ(changed, 1);
 }
 
+// The toolbars of the active page of a tab group ask for the group's colours.
+TEST_F(PagerFixture, TheActivePageOfATabGroupHandsOutTheGroupsColours) {
+  TTabGroupItem* g = Pager->TabGroups()->Add();
+  g->SetTabIndexStart(1);
+  g->SetTabIndexEnd(2);
+  g->SetCustomColor(clBlue);  // its own look
+  Pager->SetActivePageIndex(2);
+  EXPECT_EQ(Pager->ActiveTabGroupAppearance(Pager->AdvPages(2)), g->GroupAppearance());
+  EXPECT_EQ(Pager->ActiveTabGroupAppearance(Pager->AdvPages(1)), nullptr) << "not the active page";
+  Pager->SetActivePageIndex(0);
+  EXPECT_EQ(Pager->ActiveTabGroupAppearance(Pager->AdvPages(0)), nullptr) << "not in a group";
+}
+
 TEST_F(PagerFixture, RemovingPagesKeepsTheSamePageActive) {
   Pager->SetActivePageIndex(2);
   TAdvPage* active = Pager->ActivePage();

@@ -2,7 +2,10 @@
 // docked toolbar's requested bounds, visibility and full-size toolbars.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "classlib/Forms.h"
+#include "support/WindowHarness.h"
 #include "ui/toolbars/AdvDockPanel.h"
 
 namespace {
@@ -197,6 +200,70 @@ TEST_F(DockPanelTest, FreedAndUndockedToolBarsLeaveTheListsAndEmptyRows) {
   EXPECT_EQ(Dock->GetAdvToolBarCount(), 0);
   EXPECT_EQ(Dock->GetRowCount(), 0);
   EXPECT_EQ(a->GetToolBarState(), tsFixed);
+}
+
+// A control registered with a styler twice keeps the styler's notice of its
+// freeing while one registration remains, so the styler never reaches it
+// after it is gone.
+TEST_F(DockPanelTest, AStylerForgetsAControlStillRegisteredWhenItIsFreed) {
+  struct Client {
+    const char* name;
+    std::function<TWinControl*()> make;
+    std::function<void(TWinControl*, TCustomAdvToolBarStyler*)> choose;
+  };
+  const Client clients[] = {
+      {"dock panel",
+       [&]() -> TWinControl* {
+         auto* d = CreateObject<TAdvDockPanel>(Form);
+         d->SetParent(Form);
+         return d;
+       },
+       [](TWinControl* c, TCustomAdvToolBarStyler* s) { static_cast<TAdvDockPanel*>(c)->SetToolBarStyler(s); }},
+      {"toolbar", [&]() -> TWinControl* { return NewToolBar(100, 0, 0, Form); },
+       [](TWinControl* c, TCustomAdvToolBarStyler* s) { static_cast<TAdvToolBar*>(c)->SetToolBarStyler(s); }},
+  };
+  // Of another owner, so only the free notification tells it.
+  TComponent elsewhere(nullptr);
+  auto* styler = CreateObject<TCustomAdvToolBarStyler>(&elsewhere);
+  for (const Client& c : clients) {
+    SCOPED_TRACE(c.name);
+    TWinControl* control = c.make();
+    c.choose(control, styler);
+    styler->AddControl(control);  // a second registration, by another road
+    c.choose(control, nullptr);   // gives back one of them
+    ASSERT_GE(styler->ControlList()->IndexOf(control), 0);
+    FreeObject(control);
+    EXPECT_LT(styler->ControlList()->IndexOf(control), 0) << "a freed control stays registered";
+  }
+  styler->UpdateStyle();
+}
+
+// A docked toolbar's rounded corners show the panel's painted background
+// behind them, not the panel's plain colour.
+TEST_F(DockPanelTest, DockedCornersTakeThePanelsPaintedBackground) {
+  TCustomAdvToolBarStyler* s = Dock->CurrentToolBarStyler();
+  ASSERT_TRUE(s->RoundEdges());
+  s->DockColor()->SetColor(TColor(0x0000C0));
+  s->DockColor()->SetColorTo(TColor(0xC00000));
+  Dock->SetColor(TColor(0x00FF00));
+  TAdvToolBar* t = NewToolBar(100);
+  ASSERT_EQ(t->GetToolBarState(), tsDocked);
+  Form->HandleNeeded();
+  ShowWindow(Dock->Handle(), SW_SHOW);
+  kestrane_test::Grab(Dock->Handle());
+  ShowWindow(t->Handle(), SW_SHOW);
+  kestrane_test::Grab(t->Handle());
+  TBitmap* image = Dock->GetDockImage();
+  ASSERT_GT(image->Width(), 0);
+  const Integer X = t->Left(), Y = t->Top(), H = t->Height();
+  auto rgb = [](TColor c) {
+    const unsigned v = unsigned(ColorToRGB(c));
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+  };
+  auto at = [&](Integer x, Integer y) { return kestrane_test::PixelAt(t->Handle(), x, y); };
+  EXPECT_EQ(at(0, 0), rgb(image->Canvas()->Pixels(X - 1, Y - 1)));
+  EXPECT_EQ(at(0, H - 1), rgb(image->Canvas()->Pixels(X - 1, Y + H)));
+  EXPECT_NE(at(0, H - 1), rgb(TColor(0x00FF00))) << "the panel's plain colour instead of its face";
 }
 
 TEST_F(DockPanelTest, ParentRulesAndErrors) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "classlib/Forms.h"
@@ -66,6 +67,42 @@ TEST_F(FloatingToolBarTest, TheFloatingWindowFramesItsToolBar) {
   // Closing the window hides the toolbar.
   w->Perform(WM_CLOSE, 0, 0);
   EXPECT_FALSE(A->Visible());
+}
+
+// Every road from the floating window back to a parent frees the window, so
+// no empty window stays on screen and the toolbar can float again.
+TEST_F(FloatingToolBarTest, LeavingTheFloatingWindowFreesIt) {
+  struct Road {
+    const char* name;
+    std::function<void(TAdvToolBar*)> leave;
+    TToolBarState state;
+  };
+  const Road roads[] = {
+      {"Dock", [&](TAdvToolBar* t) { t->Dock(Dock); }, tsDocked},
+      {"SetParent dock", [&](TAdvToolBar* t) { t->SetParent(Dock); }, tsDocked},
+      {"SetParent form", [&](TAdvToolBar* t) { t->SetParent(Form); }, tsFixed},
+      {"close with auto dock", [&](TAdvToolBar* t) {
+         t->SetAutoDockOnClose(true);
+         t->CloseFloating();
+       }, tsDocked},
+  };
+  const Integer owned = Form->ComponentCount();
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.name);
+    A->FloatToolBar(300, 200, true);
+    ASSERT_EQ(A->GetToolBarState(), tsFloating);
+    ASSERT_NE(A->FloatingWindow(), nullptr);
+    EXPECT_EQ(Form->ComponentCount(), owned + 1);
+    r.leave(A);
+    EXPECT_EQ(A->GetToolBarState(), r.state);
+    EXPECT_EQ(A->FloatingWindow(), nullptr);
+    EXPECT_EQ(Form->ComponentCount(), owned) << "the empty floating window is left behind";
+    if (r.state != tsDocked) A->SetParent(Dock);
+  }
+  // And it floats again.
+  A->FloatToolBar(300, 200, true);
+  EXPECT_EQ(A->GetToolBarState(), tsFloating);
+  EXPECT_NE(A->FloatingWindow(), nullptr);
 }
 
 TEST_F(FloatingToolBarTest, TheGripOffersAMoveUnlessLocked) {

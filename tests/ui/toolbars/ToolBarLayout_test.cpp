@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "classlib/Forms.h"
+#include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
 #include "classlib/SysUtils.h"
 #include "tests/support/TestEnvironment.h"
@@ -334,6 +335,50 @@ TEST_F(ToolBarLayoutTest, AToolBarSavedFloatingLoadsFloatingAndOnceDockedOnlyRew
   EXPECT_NE(ini.find("C.Left=320\n"), std::string::npos);
   again->LoadPosition();
   EXPECT_EQ(again->GetToolBarState(), tsDocked);
+}
+
+
+TEST_F(ToolBarLayoutTest, AFloatingToolBarComesBackWithItsRows) {
+  auto withButtons = [&](const String& Name) {
+    TAdvToolBar* t = NewToolBar(Name);
+    t->Constraints() = TToolBarConstraints{};
+    for (int i = 0; i < 6; ++i) {
+      auto* b = CreateObject<TAdvToolBarButton>(Form);
+      b->SetAutoSize(false);
+      b->SetBounds(0, 0, 40, 22);
+      t->AddToolBarControl(b);
+    }
+    t->Persistence()->SetLocation(plIniFile);
+    t->Persistence()->SetKey(FromUtf8(File));
+    t->Persistence()->SetEnabled(true);
+    return t;
+  };
+  TAdvToolBar* first = withButtons(u"Wide");
+  first->FloatToolBar(200, 150, true);
+  first->SetFloatingRows(3);
+  ASSERT_EQ(first->FloatingRows(), 3);
+  const Integer width = first->Width(), height = first->Height();
+  first->SavePosition();
+  EXPECT_NE(ReadAll(File).find("Wide.FloatingRows=3\n"), std::string::npos);
+  first->SetName(u"Old");
+  TAdvToolBar* again = withButtons(u"Wide");
+  again->LoadPosition();
+  ASSERT_EQ(again->GetToolBarState(), tsFloating);
+  EXPECT_EQ(again->FloatingRows(), 3) << "the rows were lost on load";
+  EXPECT_EQ(again->Width(), width);
+  EXPECT_EQ(again->Height(), height);
+  // A count the toolbar cannot hold leaves the rows as they are.
+  again->SetParent(Dock);
+  again->Persistence()->SetEnabled(true);
+  {
+    TIniFile ini(FromUtf8(File));
+    ini.WriteInteger(again->Persistence()->Section(), u"Wide.FloatingRows", 99);
+    ini.WriteInteger(again->Persistence()->Section(), u"Wide.State", 1);
+  }
+  again->LoadPosition();
+  ASSERT_EQ(again->GetToolBarState(), tsFloating);
+  EXPECT_GE(again->FloatingRows(), 1);
+  EXPECT_LE(again->FloatingRows(), again->MaxFloatingRows());
 }
 
 }  // namespace

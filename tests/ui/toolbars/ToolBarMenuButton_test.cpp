@@ -6,6 +6,7 @@
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "classlib/Menus.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/OptionSelector.h"
 
 namespace {
 
@@ -70,16 +71,45 @@ TEST_F(ToolBarMenuButtonTest, AnOpenMenuAndADroppedButtonHaveTheirOwnLooks) {
   EXPECT_EQ(Button->Look().Color, Root->GetSelectedColor(0));
 }
 
+// The option popup's entries look like the toolbar's buttons, or in
+// menu-bar mode like the bar's items.
+TEST_F(ToolBarMenuButtonTest, TheOptionPopupTakesTheBarItemColoursInMenuBarMode) {
+  Root->SetHoverColor(0, TColor(0x0000A0));
+  Root->SetHoverColor(1, TColor(0x0000B0));
+  Root->SetSelectedColor(0, TColor(0x00C000));
+  Root->SetSelectedColor(1, TColor(0x00D000));
+  Root->SetHoverTextColor(TColor(0x300000));
+  Root->SetSelectedTextColor(TColor(0x400000));
+  ToolBar->UpdateOptionWindow();
+  auto* panel = dynamic_cast<TControlSelectorPanel*>(ToolBar->OptionWindowPanel());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->ItemColorHot(), TColor(0x111111));
+  MenuBarMode();
+  ToolBar->UpdateOptionWindow();
+  EXPECT_EQ(panel->ItemColorHot(), TColor(0x0000A0));
+  EXPECT_EQ(panel->ItemColorHotTo(), TColor(0x0000B0));
+  EXPECT_EQ(panel->ItemColorDown(), TColor(0x00C000));
+  EXPECT_EQ(panel->ItemColorDownTo(), TColor(0x00D000));
+  EXPECT_EQ(panel->ItemTextColor(), Root->Font()->Color());
+  EXPECT_EQ(panel->ItemTextColorHot(), TColor(0x300000));
+  EXPECT_EQ(panel->ItemTextColorDown(), TColor(0x400000));
+}
+
 TEST_F(ToolBarMenuButtonTest, ADrawPositionIgnoresOtherClasses) {
   TAdvToolBarButtonDrawPosition a, b;
+  int changes = 0;
+  a.OnChange = [&](TObject*) { ++changes; };
   b.SetEnabled(true);
   b.SetTextX(4);
   a.Assign(&b);
   EXPECT_TRUE(a.Enabled());
   EXPECT_EQ(a.TextX(), 4);
+  EXPECT_EQ(changes, 0) << "a copy raises no change";
+  a.SetTextX(5);
+  EXPECT_EQ(changes, 1);
   TPersistence other(nullptr);
   EXPECT_NO_THROW(a.Assign(&other));
-  EXPECT_EQ(a.TextX(), 4);
+  EXPECT_EQ(a.TextX(), 5);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "ui/controls/AdvGlowButton.h"
+#include "ui/toolbars/AdvToolBarContainer.h"
 #include "support/WindowHarness.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 
@@ -27,6 +29,10 @@ class ToolBarPaintTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Application->Initialize();
+    // The fades keep the glow buttons' pace, which colour tones may have
+    // switched off for the whole program.
+    Pace = GlowAnimationInterval;
+    GlowAnimationInterval = 20;
     Form = CreateObject<TWinControl>(nullptr);
     Form->SetBounds(0, 0, 600, 300);
     Pager = CreateObject<TAdvToolBarPager>(Form);
@@ -39,7 +45,10 @@ protected:
     Dock->SetParent(Form);
     Dock->SetBounds(0, 150, 600, 150);
   }
-  void TearDown() override { FreeObject(Form); }
+  void TearDown() override {
+    FreeObject(Form);
+    GlowAnimationInterval = Pace;
+  }
   TAdvToolBar* NewToolBar(TWinControl* Parent) {
     auto* t = CreateObject<TAdvToolBar>(Form);
     t->SetName(u"T" + IntToStr(++Made));
@@ -57,6 +66,7 @@ protected:
   TAdvPage* Page = nullptr;
   TAdvDockPanel* Dock = nullptr;
   Integer Made = 0;
+  Integer Pace = 20;
 };
 
 TEST_F(ToolBarPaintTest, TheMirrorBandOfABottomCaptionShrinksWithTheTop) {
@@ -134,6 +144,112 @@ TEST_F(ToolBarPaintTest, TheHoverFadeEndsAfterItsLastStep) {
   TAdvToolBar* d = NewToolBar(Dock);
   d->Perform(CM_MOUSEENTER, 0, 0);
   EXPECT_FALSE(d->HoverTimerRunning());
+}
+
+// A control that counts its paints.
+class TPaintCounter : public TGraphicControl {
+  KESTRANE_CLASS(TPaintCounter, TGraphicControl)
+public:
+  using TGraphicControl::TGraphicControl;
+  int Paints = 0;
+
+protected:
+  void Paint() override { ++Paints; }
+};
+
+TEST_F(ToolBarPaintTest, TheHoverFadeKeepsTheGlowButtonsPaceAndRepaintsContainedControls) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->CurrentToolBarStyler()->ColorHot()->SetColor(TColor(0x00FFFF));
+  auto* box = CreateObject<TAdvToolBarContainer>(Form);
+  box->SetParent(t);
+  box->SetBounds(4, 2, 80, 40);
+  auto* inside = CreateObject<TPaintCounter>(Form);
+  inside->SetParent(box);
+  inside->SetBounds(2, 2, 20, 20);
+  Show(t);
+  ShowWindow(box->Handle(), SW_SHOW);
+  kestrane_test::Grab(box->Handle());
+  // Without an animation pace the fade ends at once, in both directions.
+  GlowAnimationInterval = 0;
+  t->Perform(CM_MOUSEENTER, 0, 0);
+  EXPECT_FALSE(t->HoverTimerRunning());
+  EXPECT_EQ(t->StepHover(), 120);
+  t->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(t->HoverTimerRunning());
+  EXPECT_EQ(t->StepHover(), -20);
+  GlowAnimationInterval = 20;
+  // While the face fades in, what sits in a container is painted again at
+  // every step.
+  t->Perform(CM_MOUSEENTER, 0, 0);
+  ASSERT_TRUE(t->HoverTimerRunning());
+  t->HoverTick();  // 0: not yet in
+  ShowWindow(Form->Handle(), SW_SHOW);
+  kestrane_test::Pump();
+  ASSERT_TRUE(IsWindowVisible(box->Handle()));
+  const int before = inside->Paints;
+  t->HoverTick();  // painted now, not at the next pass of the loop
+  EXPECT_GT(inside->Paints, before) << "the control in the container is not painted again";
+}
+
+// On the active page of a tab group a toolbar paints in the group's toolbar
+// and caption colours.
+TEST_F(ToolBarPaintTest, ATabGroupsPageGivesItsToolBarsTheGroupsColours) {
+  TAdvToolBar* t = NewToolBar(Page);
+  t->SetShowCaption(true);
+  t->SetCaptionPosition(cpBottom);
+  t->SetBounds(0, 30, 200, 80);  // as wide as it needs: 60 without controls
+  TGroupAppearance group;
+  group.ToolBarAppearance()->Color()->SetColor(TColor(0x0000C0));
+  group.ToolBarAppearance()->Color()->SetColorTo(clNone);
+  group.ToolBarAppearance()->ColorHot()->SetColor(clNone);
+  group.CaptionAppearance()->SetCaptionColor(TColor(0xC00000));
+  group.CaptionAppearance()->SetCaptionColorTo(clNone);
+  const HWND h = Show(t);
+  const TRect caption = t->GetCaptionRect();
+  const int X = t->Width() / 2;
+  const unsigned before = PixelAt(h, X, 20), captionBefore = PixelAt(h, X, caption.Top + 3);
+  ASSERT_NE(before, RGBOf(TColor(0x0000C0)));
+  Pager->Group = &group;
+  t->Invalidate();
+  Show(t);
+  EXPECT_EQ(PixelAt(h, X, 20), RGBOf(TColor(0x0000C0)));
+  EXPECT_EQ(PixelAt(h, X, caption.Top + 3), RGBOf(TColor(0xC00000)));
+  Pager->Group = nullptr;
+  t->Invalidate();
+  Show(t);
+  EXPECT_EQ(PixelAt(h, X, 20), before);
+  EXPECT_EQ(PixelAt(h, X, caption.Top + 3), captionBefore);
+}
+
+// In the scenic ribbon look a toolbar on a pager's page ends in a light
+// separator with a line in the border colour instead of a frame.
+TEST_F(ToolBarPaintTest, TheScenicLookPartsRibbonToolBarsByARightEdgeLine) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  styler->SetBorderColor(TColor(0x0000C0));
+  Pager->Explicit = styler;
+  TAdvToolBar* t = NewToolBar(Page);
+  t->SetParentStyler(true);
+  ASSERT_EQ(t->CurrentToolBarStyler(), styler);
+  t->SetBounds(0, 30, 200, 80);
+  PlainBackground(t, TColor(0x00FF00));
+  const bool scenic = GetScenicRibbonFlag();
+  auto paint = [&](bool Scenic) {
+    SetScenicRibbonFlag(Scenic);
+    t->Invalidate();
+    return Show(t);
+  };
+  HWND h = paint(true);
+  const int W = t->Width();
+  const TRect r = t->GetContentRect();
+  const int x = r.Right + 1 - 3, mid = (r.Top + r.Bottom) / 2;
+  EXPECT_EQ(PixelAt(h, x, mid), RGBOf(TColor(0x0000C0))) << "the border-coloured line";
+  EXPECT_EQ(PixelAt(h, x + 1, mid), RGBOf(TColor(RGB(236, 241, 250)))) << "the light line beside it";
+  EXPECT_EQ(PixelAt(h, W / 2, 0), 0x00FF00u) << "no frame along the top";
+  h = paint(false);
+  EXPECT_EQ(PixelAt(h, x + 1, mid), 0x00FF00u);
+  SetScenicRibbonFlag(scenic);
+  t->SetToolBarStyler(nullptr);
+  Pager->Explicit = nullptr;
 }
 
 TEST_F(ToolBarPaintTest, TheChevronShowsOnlyWhileControlsAreHidden) {

@@ -151,6 +151,19 @@ TEST_F(RibbonGroupTest, TypedKeyTipsNarrowDownAndFireOnlyEnabledButtons) {
   EXPECT_EQ(cc->Clicks, 0);
 }
 
+// A button fired by its key tip ends a showing floating ribbon.
+TEST_F(RibbonGroupTest, AKeyTipClickHidesTheFloatingRibbon) {
+  auto* p = Glow(GlowLarge, 22, 60, 40);
+  p->Tip = u"P";
+  Pager->FloatingShowing = true;
+  Integer partial = 0;
+  EXPECT_FALSE(ToolBar->HandleShortCutChars(u"X", partial));
+  EXPECT_TRUE(Pager->FloatingShowing) << "nothing fired";
+  EXPECT_TRUE(ToolBar->HandleShortCutChars(u"P", partial));
+  EXPECT_EQ(p->Clicks, 1);
+  EXPECT_FALSE(Pager->FloatingShowing);
+}
+
 // Keys typed in key-tip mode: the table of what each key does to the typed
 // characters and to the mode.
 TEST_F(RibbonGroupTest, KeysInKeyTipModeTypeLettersAndDigitsOnly) {

@@ -31,6 +31,8 @@ public:
   bool ChangeByKeyPress = false;
   void ShowTabShortCutHints() override { ++TabTipsShown; }
   bool IsFloatingRibbonShowing() const override { return FloatingShowing; }
+  TGroupAppearance* Group = nullptr;  // the active page's tab group
+  TGroupAppearance* ActiveTabGroupAppearance(const TWinControl*) const override { return Group; }
   void HideFloatingRibbon() override { FloatingShowing = false; }
   void SetChangeByKeyPress(bool Value) override { ChangeByKeyPress = Value; }
   TControl* LastDropped = nullptr;

@@ -313,3 +313,21 @@ void TAdvMenuOfficeStyler::SetStyle(TOfficeStyle Value) {
   if (auto* mm = dynamic_cast<TMainMenu*>(Menu()); mm && GetAdvMenu(mm) && mm->WindowHandle())
     DrawMenuBar(mm->WindowHandle());
 }
+
+// ---- Stored form ----------------------------------------------------------------
+namespace {
+const auto officeStylerProps =
+    TPublished<TAdvMenuOfficeStyler>()
+        .Bool(u"AutoThemeAdapt", [](const TAdvMenuOfficeStyler& o) { return o.AutoThemeAdapt(); },
+              [](TAdvMenuOfficeStyler& o, bool v) { o.SetAutoThemeAdapt(v); })
+        .Enum(u"Style", [](const TAdvMenuOfficeStyler& o) { return o.Style(); },
+              [](TAdvMenuOfficeStyler& o, TOfficeStyle v) { o.SetStyle(v); },
+              {u"osOffice2003Blue", u"osOffice2003Silver", u"osOffice2003Olive", u"osOfficeXP", u"osOffice2007Luna",
+               u"osOffice2007Obsidian", u"osCustom", u"osOffice2007Silver", u"osVista", u"osWhidbey", u"osWindows7",
+               u"osTerminal", u"osOffice2010Blue", u"osOffice2010Silver", u"osOffice2010Black", u"osWindows8",
+               u"osOffice2013White", u"osOffice2013LightGray", u"osOffice2013Gray"});
+const bool kOfficeStylerClass = [] {
+  RegisterClass<TAdvMenuOfficeStyler>();
+  return true;
+}();
+}  // namespace

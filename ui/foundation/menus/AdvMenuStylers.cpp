@@ -1,5 +1,6 @@
 #include "ui/foundation/menus/AdvMenuStylers.h"
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Forms.h"
 #include "ui/foundation/style/AdvStyleIF.h"
 
@@ -604,3 +605,135 @@ void TCustomAdvMenuStyler::Assign(const TPersistent* Source) {
   FNotesFont->Assign(s->FNotesFont.get());
   FUseSystemFont = s->FUseSystemFont;
 }
+
+// ---- Stored form ----------------------------------------------------------------
+// The stylers and their parts publish their properties, so a stored window
+// carries a menu look whole; the glyph bitmaps go as picture data.
+namespace {
+using namespace AdvMenu;
+#define KS_COLOR(T, Name) .Color(u"" #Name, [](const T& o) { return o.Name(); }, [](T& o, TColor v) { o.Set##Name(v); })
+#define KS_INT(T, Name) .Int(u"" #Name, [](const T& o) { return o.Name(); }, [](T& o, Integer v) { o.Set##Name(v); })
+#define KS_BOOL(T, Name) .Bool(u"" #Name, [](const T& o) { return o.Name(); }, [](T& o, bool v) { o.Set##Name(v); })
+#define KS_DIR(T, Name)                                                                                      \
+  .Enum(u"" #Name, [](const T& o) { return o.Name(); }, [](T& o, TGradientDirection v) { o.Set##Name(v); }, \
+        {u"gdVertical", u"gdHorizontal"})
+#define KS_OBJ(T, Name) .Object(u"" #Name, [](const T& o) { return o.Name(); })
+#define KS_INDEXED(T, Name, Base, I) \
+  .Color(u"" #Name, [](const T& o) { return o.Name(); }, [](T& o, TColor v) { o.Set##Base(I, v); })
+
+const auto iconBarProps = TPublished<TIconBar>()
+    KS_INDEXED(TIconBar, Color, Color, 0) KS_INDEXED(TIconBar, ColorTo, Color, 1) KS_DIR(TIconBar, GradientDirection)
+    KS_INDEXED(TIconBar, CheckColor, CheckColor, 0) KS_INDEXED(TIconBar, CheckColorTo, CheckColor, 1)
+    KS_COLOR(TIconBar, CheckBorder) KS_DIR(TIconBar, CheckGradientDirection)
+    KS_INDEXED(TIconBar, RadioColor, RadioColor, 0) KS_INDEXED(TIconBar, RadioColorTo, RadioColor, 1)
+    KS_COLOR(TIconBar, RadioBorder) KS_DIR(TIconBar, RadioGradientDirection) KS_COLOR(TIconBar, SeparatorColor)
+    KS_INT(TIconBar, Size);
+
+const auto selectedItemProps = TPublished<TSelectedItem>()
+    KS_INDEXED(TSelectedItem, Color, Color, 0) KS_INDEXED(TSelectedItem, ColorTo, Color, 1)
+    KS_COLOR(TSelectedItem, ColorMirror) KS_COLOR(TSelectedItem, ColorMirrorTo)
+    KS_DIR(TSelectedItem, GradientDirection) KS_COLOR(TSelectedItem, BorderColor) KS_OBJ(TSelectedItem, Font)
+    KS_OBJ(TSelectedItem, NotesFont) KS_BOOL(TSelectedItem, UseSystemFont)
+    KS_INDEXED(TSelectedItem, CheckColor, CheckColor, 0) KS_INDEXED(TSelectedItem, CheckColorTo, CheckColor, 1)
+    KS_COLOR(TSelectedItem, CheckBorder) KS_DIR(TSelectedItem, CheckGradientDirection)
+    KS_INDEXED(TSelectedItem, RadioColor, RadioColor, 0) KS_INDEXED(TSelectedItem, RadioColorTo, RadioColor, 1)
+    KS_COLOR(TSelectedItem, RadioBorder) KS_DIR(TSelectedItem, RadioGradientDirection);
+
+const auto rootItemProps = TPublished<TRootItem>()
+    KS_INDEXED(TRootItem, Color, Color, 0) KS_INDEXED(TRootItem, ColorTo, Color, 1) KS_DIR(TRootItem, GradientDirection)
+    KS_OBJ(TRootItem, Font) KS_BOOL(TRootItem, UseSystemFont)
+    KS_INDEXED(TRootItem, SelectedColor, SelectedColor, 0) KS_INDEXED(TRootItem, SelectedColorTo, SelectedColor, 1)
+    KS_INDEXED(TRootItem, SelectedColorMirror, SelectedColor, 2)
+    KS_INDEXED(TRootItem, SelectedColorMirrorTo, SelectedColor, 3) KS_DIR(TRootItem, SelectedGradientDirection)
+    KS_COLOR(TRootItem, SelectedBorderColor) KS_COLOR(TRootItem, SelectedTextColor)
+    KS_INDEXED(TRootItem, HoverColor, HoverColor, 0) KS_INDEXED(TRootItem, HoverColorTo, HoverColor, 1)
+    KS_INDEXED(TRootItem, HoverColorMirror, HoverColor, 2) KS_INDEXED(TRootItem, HoverColorMirrorTo, HoverColor, 3)
+    KS_DIR(TRootItem, HoverGradientDirection) KS_COLOR(TRootItem, HoverBorderColor)
+    KS_COLOR(TRootItem, HoverTextColor);
+
+const auto backgroundProps = TPublished<TBackground>()
+    .Object(u"Image", [](const TBackground& o) { return const_cast<TBackground&>(o).Image(); })
+    .Enum(u"Position", [](const TBackground& o) { return o.Position(); },
+          [](TBackground& o, TBackgroundPosition v) { o.SetPosition(v); },
+          {u"bpTopLeft", u"bpTopRight", u"bpBottomLeft", u"bpBottomRight", u"bpTopCenter", u"bpBottomCenter",
+           u"bpTiled", u"bpStretched", u"bpCenter", u"bpXY"})
+    KS_INT(TBackground, OffsetX) KS_INT(TBackground, OffsetY) KS_INT(TBackground, MarginX)
+    KS_INT(TBackground, MarginY) KS_INDEXED(TBackground, Color, Color, 0) KS_INDEXED(TBackground, ColorTo, Color, 1)
+    KS_DIR(TBackground, GradientDirection);
+
+const auto separatorProps = TPublished<TSeparator>()
+    KS_INDEXED(TSeparator, Color, Color, 0) KS_INDEXED(TSeparator, ColorTo, Color, 1) KS_INT(TSeparator, Width)
+    .Enum(u"GradientType", [](const TSeparator& o) { return o.GradientType(); },
+          [](TSeparator& o, TGradientType v) { o.SetGradientType(v); }, {u"gtLeft", u"gtRight", u"gtBoth"})
+    KS_INT(TSeparator, GradientWidth) KS_INT(TSeparator, Margin);
+
+const auto barCaptionProps = TPublished<TBarCaption>()
+    .Enum(u"Alignment", [](const TBarCaption& o) { return o.Alignment(); },
+          [](TBarCaption& o, TAlignment v) { o.SetAlignment(v); }, {u"taLeftJustify", u"taRightJustify", u"taCenter"})
+    .Str(u"Caption", [](const TBarCaption& o) { return o.Caption(); },
+         [](TBarCaption& o, const String& v) { o.SetCaption(v); })
+    KS_OBJ(TBarCaption, Font) KS_COLOR(TBarCaption, ShadowColor) KS_INT(TBarCaption, Depth)
+    .Enum(u"Direction", [](const TBarCaption& o) { return o.Direction(); },
+          [](TBarCaption& o, TDirection v) { o.SetDirection(v); }, {u"dDownToUp", u"dUpToDown"});
+
+const auto sideBarProps = TPublished<TSideBar>()
+    KS_BOOL(TSideBar, Visible)
+    .Enum(u"VisibleIn", [](const TSideBar& o) { return o.VisibleIn(); },
+          [](TSideBar& o, TSideBarVisibleIn v) { o.SetVisibleIn(v); },
+          {u"viFirstVisible", u"viFirstLevel", u"viAnyLevel"})
+    KS_OBJ(TSideBar, Image) KS_OBJ(TSideBar, Background) KS_INT(TSideBar, Size) KS_COLOR(TSideBar, SplitterColor)
+    KS_COLOR(TSideBar, SplitterColorTo) KS_INT(TSideBar, SplitterWidth) KS_INT(TSideBar, SplitterMargin)
+    KS_INT(TSideBar, SplitterGradientWidth)
+    .Enum(u"SplitterGradientType", [](const TSideBar& o) { return o.SplitterGradientType(); },
+          [](TSideBar& o, TGradientType v) { o.SetSplitterGradientType(v); }, {u"gtLeft", u"gtRight", u"gtBoth"})
+    KS_COLOR(TSideBar, BorderColor);
+
+const auto buttonAppearanceProps = TPublished<TButtonAppearance>()
+    KS_COLOR(TButtonAppearance, Color) KS_COLOR(TButtonAppearance, ColorTo) KS_COLOR(TButtonAppearance, DownColor)
+    KS_COLOR(TButtonAppearance, DownColorTo) KS_COLOR(TButtonAppearance, HoverColor)
+    KS_COLOR(TButtonAppearance, HoverColorTo) KS_DIR(TButtonAppearance, GradientDirection)
+    KS_COLOR(TButtonAppearance, BorderColor) KS_COLOR(TButtonAppearance, DownBorderColor)
+    KS_COLOR(TButtonAppearance, HoverBorderColor) KS_OBJ(TButtonAppearance, CaptionFont)
+    KS_BOOL(TButtonAppearance, UseSystemFont);
+
+const auto stylerProps = TPublished<TCustomAdvMenuStyler>()
+    .Enum(u"AntiAlias", [](const TCustomAdvMenuStyler& o) { return o.AntiAlias(); },
+          [](TCustomAdvMenuStyler& o, TAntiAlias v) { o.SetAntiAlias(v); }, {u"aaNone", u"aaClearType", u"aaAntiAlias"})
+    KS_OBJ(TCustomAdvMenuStyler, Background) KS_OBJ(TCustomAdvMenuStyler, IconBar)
+    KS_OBJ(TCustomAdvMenuStyler, SelectedItem) KS_OBJ(TCustomAdvMenuStyler, RootItem)
+    KS_OBJ(TCustomAdvMenuStyler, Glyphs) KS_OBJ(TCustomAdvMenuStyler, SideBar)
+    KS_OBJ(TCustomAdvMenuStyler, Separator) KS_OBJ(TCustomAdvMenuStyler, Font)
+    KS_OBJ(TCustomAdvMenuStyler, NotesFont) KS_BOOL(TCustomAdvMenuStyler, UseSystemFont)
+    KS_COLOR(TCustomAdvMenuStyler, MenuBorderColor) KS_OBJ(TCustomAdvMenuStyler, ButtonAppearance);
+
+#undef KS_COLOR
+#undef KS_INT
+#undef KS_BOOL
+#undef KS_DIR
+#undef KS_OBJ
+#undef KS_INDEXED
+
+// A glyph as bitmap file bytes.
+void DefineGlyph(TFiler& F, const String& Name, TBitmap* Glyph, void (TMenuGlyphs::*Set)(const TBitmap*),
+                 TMenuGlyphs& G) {
+  F.DefineBinaryProperty(
+      Name,
+      [&G, Set](TStream* S) {
+        TBitmap b;
+        b.LoadFromStream(S);
+        (G.*Set)(&b);
+      },
+      [Glyph](TStream* S) { Glyph->SaveToStream(S); }, Glyph && !Glyph->Empty());
+}
+
+const bool kMenuStylerStreaming = [] {
+  RegisterClass<TCustomAdvMenuStyler>();
+  RegisterClass<TAdvMenuStyler>();
+  RegisterDefineProperties<TMenuGlyphs>(+[](TMenuGlyphs& G, TFiler& F) {
+    DefineGlyph(F, u"SubMenu", G.SubMenu(), &TMenuGlyphs::SetSubMenu, G);
+    DefineGlyph(F, u"Check", G.Check(), &TMenuGlyphs::SetCheck, G);
+    DefineGlyph(F, u"Radio", G.Radio(), &TMenuGlyphs::SetRadio, G);
+  });
+  return true;
+}();
+}  // namespace

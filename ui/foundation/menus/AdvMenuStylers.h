@@ -48,6 +48,14 @@ public:
   virtual bool GetShowNotes() = 0;
   // Shortcut texts in the keyboard layout's words.
   virtual bool GetIntlKeybShortCuts() = 0;
+  virtual void SetIntlKeybShortCuts(bool Value) = 0;
+  virtual void SetShowNotes(bool Value) = 0;
+  // The styler given to the menu (nullptr while it uses its own one).
+  virtual TCustomAdvMenuStyler* GetMenuStyler() = 0;
+  virtual void SetMenuStyler(TCustomAdvMenuStyler* Value) = 0;
+  // Kept for the menu's users; the painting does not use it.
+  virtual Byte GetOpacity() = 0;
+  virtual void SetOpacity(Byte Value) = 0;
 };
 
 // The advanced-menu interface of a menu, or nullptr.

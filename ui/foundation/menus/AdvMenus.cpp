@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <map>
+#include <type_traits>
 
 #include "classlib/Forms.h"
 #include "platform/Messages.h"
@@ -357,8 +358,16 @@ Integer MenuItemLevel(TMenuItem* Item) {
   return level < 0 ? 0 : level;
 }
 
-// The class library's items know no column breaks.
-bool HasColumnBreakBefore(TMenuItem*) { return false; }
+bool HasColumnBreakBefore(TMenuItem* Item) {
+  TMenuItem* parent = Item ? Item->Parent() : nullptr;
+  if (!parent) return false;
+  const Integer at = parent->IndexOf(Item);
+  for (Integer i = 0; i <= at; ++i) {
+    TMenuItem* it = parent->Items(i);
+    if (it->Visible() && it->Break() != mbNone) return true;
+  }
+  return false;
+}
 
 bool IsSideBarShown(TMenuItem* Item) {
   IAdvMenu* m = GetItemAdvMenu(Item);
@@ -521,11 +530,13 @@ void MeasureMenuItem(TMenuItem* Item, TCanvas* Canvas, Integer& W, Integer& H, b
     return;
   }
   if (!bar) W = s->IconBar()->Size();
-  TMenu* m = GetItemMenu(Item);
-  TCustomImageList* images = m ? m->Images() : nullptr;
+  TCustomImageList* images = Item->GetImageList();
   if (images && (Item->ImageIndex() >= 0 || !bar)) {
     if (bar) W = images->Width();
     else H = MaxOf(H, images->Height());
+  } else if (Item->HasBitmap()) {
+    if (bar) W = Item->Bitmap()->Width();
+    else H = MaxOf(H, Item->Bitmap()->Height());
   } else {
     if (bar) W = -7;
     else H -= 3;
@@ -730,6 +741,13 @@ bool DrawBarBackground(TMenuItem* Item, TCanvas* Canvas, const TRect& R, TRootIt
   return true;
 }
 
+// The disabled image list of an advanced menu (nullptr for any other menu).
+TCustomImageList* MenuDisabledImages(TMenu* Menu) {
+  if (auto* p = dynamic_cast<TAdvPopupMenu*>(Menu)) return p->DisabledImages();
+  if (auto* m = dynamic_cast<TAdvMainMenu*>(Menu)) return m->DisabledImages();
+  return nullptr;
+}
+
 void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCanvas* Canvas, TRect R,
                   TOwnerDrawState State) {
   const bool bar = IsMenuBarItem(Item);
@@ -760,12 +778,28 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
   TRect ir = Rect(R.Left, R.Top + 1, R.Left + S->IconBar()->Size(), R.Bottom - 1);
   const Integer side = MinOf(RectWidth(ir), RectHeight(ir));
   CenterInRect(ir, side, side);
-  TMenu* m = GetItemMenu(Item);
-  TCustomImageList* images = m ? m->Images() : nullptr;
-  const bool hasImage = images && Item->ImageIndex() >= 0 && Item->ImageIndex() < images->Count();
-  const bool drawCheck = Item->Checked() && !bar && !hasImage;
+  TCustomImageList* images = Item->GetImageList();
+  const Integer index = Item->ImageIndex();
+  const bool hasImage = images && index >= 0 && index < images->Count();
+  auto* action = dynamic_cast<TCustomAction*>(Item->Action());
+  TCustomImageList* actionImages = action && action->ActionList() ? action->ActionList()->Images() : nullptr;
+  const bool hasActionImage =
+      actionImages && action->ImageIndex() != -1 && action->ImageIndex() < actionImages->Count();
+  const bool hasBitmap = Item->HasBitmap() && !hasImage;
+  const bool drawCheck = Item->Checked() && !bar && !hasImage && !hasBitmap;
+  // A disabled item takes its picture from the menu's disabled list, in full
+  // colour, when the menu has one; else its own list greys it.
+  TCustomImageList* disabledImages = MenuDisabledImages(GetItemMenu(Item));
+  if (!Item->Enabled() && disabledImages && !(index >= 0 && index < disabledImages->Count()))
+    disabledImages = nullptr;
+  TCustomImageList* list = hasActionImage ? actionImages : images;
+  bool listEnabled = Item->Enabled();
+  if (!Item->Enabled() && disabledImages) {
+    list = disabledImages;
+    listEnabled = true;
+  }
   TRect gr = ir;
-  if (hasImage || drawCheck) {
+  if (hasImage || hasActionImage || hasBitmap || drawCheck) {
     auto checkBack = [&](bool Radio) {
       const bool sel = selected;
       TColor c, ct, b;
@@ -784,11 +818,18 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
       DrawGradientBox(nullptr, Canvas, ir, c, ct, d, b, !disabled);
     };
     if (Item->Checked()) checkBack(false);
-    if (hasImage) {
+    if (hasImage || hasActionImage) {
       gr = ir;
-      CenterInRect(gr, images->Width(), images->Height());
+      CenterInRect(gr, list->Width(), list->Height());
       if (bar) gr = Rect(R.Left + 6, gr.Top, R.Left + 6 + RectWidth(gr), gr.Bottom);
-      images->Draw(Canvas, gr.Left, gr.Top, Item->ImageIndex(), Item->Enabled());
+      if (index >= 0 && index < list->Count()) list->Draw(Canvas, gr.Left, gr.Top, index, listEnabled);
+    } else if (hasBitmap) {
+      if (bar) gr = Rect(R.Left + 6, gr.Top, R.Left + 6 + RectWidth(gr), gr.Bottom);
+      TBitmap* b = Item->Bitmap();
+      CenterInRect(gr, b->Width(), b->Height());
+      b->SetTransparentMode(tmAuto);
+      b->SetTransparent(true);
+      Canvas->Draw(gr.Left, gr.Top, b);
     } else {
       TBitmap* g = Item->RadioItem() ? S->Glyphs()->Radio() : S->Glyphs()->Check();
       CenterInRect(gr, g->Width(), g->Height());
@@ -808,7 +849,7 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
     DrawGlyph(Canvas, box.Left, box.Top, g, clBlack);
   }
   if (!bar) R.Left += S->IconBar()->Size() + 8;
-  else if (hasImage) R.Left += RectWidth(gr);
+  else if (hasImage || hasActionImage || hasBitmap) R.Left += RectWidth(gr);
   const UINT f = (bar ? DT_CENTER : DT_LEFT) | DT_SINGLELINE | DT_EXPANDTABS;
   const TRect t = R;
   DrawMenuItemText(Item, Canvas, Item->Caption(), f | DT_CALCRECT | DT_NOCLIP, State, R);
@@ -1135,7 +1176,10 @@ TAdvMenuBase<Base>::TAdvMenuBase(TComponent* AOwner) : Base(AOwner) {
 template <class Base>
 TAdvMenuBase<Base>::~TAdvMenuBase() {
   // The styler that serves this menu forgets it before the menu goes.
-  if (FCurrentMenuStyler && FCurrentMenuStyler->Menu() == this) FCurrentMenuStyler->SetMenu(nullptr);
+  if (FCurrentMenuStyler && FCurrentMenuStyler->Menu() == this) {
+    if (FCurrentMenuStyler->Font()) FCurrentMenuStyler->Font()->OnChange = nullptr;
+    FCurrentMenuStyler->SetMenu(nullptr);
+  }
   if (FMenuStyler && FMenuStyler != FInternalMenuStyler) FMenuStyler->RemoveFreeNotification(this);
   FMenuStyler = nullptr;
   FCurrentMenuStyler = nullptr;
@@ -1161,7 +1205,10 @@ void TAdvMenuBase<Base>::SetMenuStyler(TCustomAdvMenuStyler* Value) {
   if (!Value && !FMenuStyler && FInternalMenuStyler) return;
   // The styler left behind must not keep serving this menu: once the two
   // no longer watch each other, freeing the menu would leave it dangling.
-  if (FCurrentMenuStyler && FCurrentMenuStyler->Menu() == this) FCurrentMenuStyler->SetMenu(nullptr);
+  if (FCurrentMenuStyler && FCurrentMenuStyler->Menu() == this) {
+    FollowStylerFont(FCurrentMenuStyler, false);
+    FCurrentMenuStyler->SetMenu(nullptr);
+  }
   if (FMenuStyler && FMenuStyler != FInternalMenuStyler) FMenuStyler->RemoveFreeNotification(this);
   if (Value) {
     if (FInternalMenuStyler && !FInternalMenuStyler->ComponentState().Contains(csLoading)) {
@@ -1176,6 +1223,19 @@ void TAdvMenuBase<Base>::SetMenuStyler(TCustomAdvMenuStyler* Value) {
     CreateInternalStyler();
   }
   FCurrentMenuStyler->SetMenu(this);
+  FollowStylerFont(FCurrentMenuStyler, true);
+}
+
+template <class Base>
+void TAdvMenuBase<Base>::Loaded() {
+  Base::Loaded();
+  this->SetOwnerDraw(true);
+  SetMenuItemHandlers(nullptr);
+  if (FInternalMenuStyler && FInternalMenuStyler != FCurrentMenuStyler) {
+    TCustomAdvMenuStyler* s = FInternalMenuStyler;
+    FInternalMenuStyler = nullptr;
+    FreeObject(s);
+  }
 }
 
 template <class Base>
@@ -1245,8 +1305,16 @@ void TAdvMenuBase<Base>::SetMenuItemHandlers(TMenuItem* Item) {
 
 template <class Base>
 void TAdvMenuBase<Base>::MenuChanged(TMenuItem* Source) {
-  if (FMenuUpdating) UpdateAdvMenu(this, false, false);
-  else SetMenuItemHandlers(Source == this->Items() ? nullptr : Source);
+  TMenuItem* item = Source == this->Items() ? nullptr : Source;
+  // The two menus take opposite rules: a popup menu gives a changed item its
+  // handlers at once and only repaints during an update; a main menu gives
+  // them during an update (and at its end or at Loaded) and otherwise only
+  // repaints its bar.
+  const bool handlersNow = std::is_base_of_v<TMainMenu, Base> ? FMenuUpdating : !FMenuUpdating;
+  if (handlersNow)
+    SetMenuItemHandlers(item);
+  else
+    UpdateAdvMenu(this, false, false);
   Base::MenuChanged(Source);
 }
 
@@ -1332,7 +1400,33 @@ TAdvMainMenu::TAdvMainMenu(TComponent* AOwner) : TAdvMenuBase<TMainMenu>(AOwner)
   CreateInternalStyler();
 }
 
-TAdvMainMenu::~TAdvMainMenu() { UnhookMDIClient(); }
+TAdvMainMenu::~TAdvMainMenu() {
+  *FFontAlive = false;
+  UnhookMDIClient();
+}
+
+void TAdvMainMenu::Loaded() {
+  TAdvMenuBase<TMainMenu>::Loaded();
+  // Hiding and showing the first item makes the bar be built again.
+  if (Items()->Count() > 0) {
+    TMenuItem* first = Items()->Items(0);
+    const bool visible = first->Visible();
+    first->SetVisible(!visible);
+    first->SetVisible(visible);
+  }
+  UpdateAdvMenu(this, false, false);
+}
+
+void TAdvMainMenu::FollowStylerFont(TCustomAdvMenuStyler* Styler, bool On) {
+  if (!Styler || !Styler->Font()) return;
+  if (On)
+    // A styler shared with a later menu may keep the handler past this menu.
+    Styler->Font()->OnChange = [this, alive = FFontAlive](TObject*) {
+      if (*alive) UpdateAdvMenu(this, false, false);
+    };
+  else
+    Styler->Font()->OnChange = nullptr;
+}
 
 namespace {
 LRESULT MDIClientWindowProc(HWND H, UINT Msg, WPARAM W, LPARAM L);

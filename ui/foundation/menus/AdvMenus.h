@@ -128,14 +128,17 @@ public:
 
   // nullptr while the menu's internal styler is used.
   TCustomAdvMenuStyler* MenuStyler() const { return FMenuStyler; }
-  void SetMenuStyler(TCustomAdvMenuStyler* Value);
+  void SetMenuStyler(TCustomAdvMenuStyler* Value) override;
   TCustomAdvMenuStyler* InternalMenuStyler() const { return FInternalMenuStyler; }
   bool ShowNotes() const { return FShowNotes; }
-  void SetShowNotes(bool Value) { FShowNotes = Value; }
+  void SetShowNotes(bool Value) override { FShowNotes = Value; }
   bool IntlKeybShortCuts() const { return FIntlKeybShortCuts; }
-  void SetIntlKeybShortCuts(bool Value) { FIntlKeybShortCuts = Value; }
+  void SetIntlKeybShortCuts(bool Value) override { FIntlKeybShortCuts = Value; }
   Byte Opacity() const { return FOpacity; }
-  void SetOpacity(Byte Value) { FOpacity = Value; }
+  void SetOpacity(Byte Value) override { FOpacity = Value; }
+  // Gives every item its handlers and lets go of an internal styler that a
+  // loaded one replaced.
+  void Loaded() override;
   TImageList* DisabledImages() const { return FDisabledImages; }
   void SetDisabledImages(TImageList* Value);
   String Version() const { return u"2.5.7.0"; }
@@ -159,12 +162,17 @@ public:
   TCustomAdvMenuStyler* GetCurrentMenuStyler() override { return FCurrentMenuStyler; }
   bool GetShowNotes() override { return FShowNotes; }
   bool GetIntlKeybShortCuts() override { return FIntlKeybShortCuts; }
+  TCustomAdvMenuStyler* GetMenuStyler() override { return FMenuStyler; }
+  Byte GetOpacity() override { return FOpacity; }
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void MenuChanged(TMenuItem* Source) override;
   virtual TCustomAdvMenuStyler* NewInternalStyler() = 0;
   void CreateInternalStyler();
+  // The current styler is taken (On) or left: a main menu follows the
+  // changes of its font.
+  virtual void FollowStylerFont(TCustomAdvMenuStyler* Styler, bool On) {}
 
   TCustomAdvMenuStyler* FMenuStyler = nullptr;
   TCustomAdvMenuStyler* FInternalMenuStyler = nullptr;
@@ -197,6 +205,7 @@ class TAdvMainMenu : public TAdvMenuBase<TMainMenu> {
 public:
   explicit TAdvMainMenu(TComponent* AOwner);
   ~TAdvMainMenu() override;
+  void Loaded() override;
   void AdvancedDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, TOwnerDrawState State) override;
   // Items measured again and repainted.
   void Refresh() { UpdateAdvMenu(this, true, true); }
@@ -211,9 +220,11 @@ public:
 
 protected:
   TCustomAdvMenuStyler* NewInternalStyler() override;
+  void FollowStylerFont(TCustomAdvMenuStyler* Styler, bool On) override;
 
 private:
   void UnhookMDIClient();
   HWND FOldWndHandle = nullptr;
   WNDPROC FOldWndProcPtr = nullptr;
+  std::shared_ptr<bool> FFontAlive = std::make_shared<bool>(true);
 };

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Resources.h"
 #include "classlib/SysUtils.h"
 #include "platform/ComStream.h"
@@ -252,3 +253,15 @@ void TGDIPPicture::ReadData(TStream* Stream) {
 }
 
 void TGDIPPicture::WriteData(TStream* Stream) { SaveToStream(Stream); }
+
+// A stored window keeps the picture's bytes as they stand in its Data.
+namespace {
+const bool kGDIPPictureData = [] {
+  RegisterClass<TGDIPPicture>();
+  RegisterDefineProperties<TGDIPPicture>(+[](TGDIPPicture& P, TFiler& F) {
+    F.DefineBinaryProperty(
+        u"Data", [&P](TStream* S) { P.ReadData(S); }, [&P](TStream* S) { P.WriteData(S); }, !P.Empty());
+  });
+  return true;
+}();
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "classlib/ComponentStreams.h"
 #include "classlib/Resources.h"
 #include "classlib/SysUtils.h"
 
@@ -347,6 +348,14 @@ TGraphic* TPictureContainer::FindPicture(const String& s) {
 }
 
 namespace {
+const bool kHTMLPictureData = [] {
+  RegisterClass<THTMLPicture>();
+  RegisterDefineProperties<THTMLPicture>(+[](THTMLPicture& P, TFiler& F) {
+    F.DefineBinaryProperty(
+        u"Data", [&P](TStream* S) { P.ReadData(S); }, [&P](TStream* S) { P.WriteData(S); }, !P.Empty());
+  });
+  return true;
+}();
 const auto pictureProps = TPublished<THTMLPicture>()
                               .Bool(u"Stretch", &THTMLPicture::Stretch, &THTMLPicture::SetStretch)
                               .Int(u"Frame", &THTMLPicture::Frame, &THTMLPicture::SetFrame);
