@@ -19,3 +19,10 @@ bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String
 
 // The limit of ReadRegularFile as the messages name it ("64 MB").
 String FileSizeText(Int64 bytes);
+
+// Removes what saves that were killed left in the folder: the hidden
+// temporary files of the atomic save (".name.tmp-" and six characters) not
+// written for ten minutes, and the "name.saving-PID" files of Save as whose
+// process has ended. A save in progress, in this process or another, keeps
+// its files; nothing else is touched.
+void RemoveStaleTemporaries(const String& folder);

@@ -457,6 +457,7 @@ std::string TDrawCurve::DrawingPartBytes(const String& FileName) const {
 
 void TDrawCurve::SaveToFile2(const String& FileName) {
   SaveFileAtomically(FileName, DrawingPartBytes(FileName));
+  RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
 void TDrawCurve::SaveToFile(const String& FileName) {
@@ -466,6 +467,8 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   bytes += "\r\n";
   if (FileExists(FileName)) bytes += CarriedUserBlocks(FileName);
   SaveFileAtomically(FileName, bytes);
+  // What killed saves left in the folder goes as the folder is written.
+  RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
 void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {

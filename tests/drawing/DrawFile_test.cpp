@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -127,6 +131,48 @@ TEST(DrawFileWrite, AFailedSaveReportsAndLeavesNothingBehind) {
   TempDir dir;
   EXPECT_THROW(dc->SaveToFile(dir.File("missing/d.dw1")), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
+}
+
+// A save that was killed left its temporary file behind (hidden, or named
+// after the Save-as process); the next save into the folder removes what is
+// stale, and keeps what a save still running may be writing.
+TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  TempDir dir;
+  // The number of a process that has ended.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child), self = std::to_string(::getpid());
+  const auto make = [&](const std::string& name, bool old) {
+    WriteBytes(dir.Path(name), "partial");
+    if (old) {
+      const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+      std::filesystem::last_write_time(dir.Path(name), hourAgo);
+    }
+  };
+  const struct {
+    std::string name;
+    bool old, removed;
+  } files[] = {
+      {".other.dw1.tmp-AbC123", true, true},    // an atomic save killed before its rename
+      {".other.dw1.tmp-XyZ789", false, false},  // maybe a save still running
+      {"b.dw1.saving-" + ended, false, true},   // Save as of a process that has ended
+      {"c.dw1.saving-" + self, true, false},    // Save as of this process, running
+      {"d.dw1.saving-x1", true, false},         // not a process number: not ours
+      {".notes.tmp-short", true, false},
+      {"other.dw1", true, false},
+  };
+  for (const auto& f : files) make(f.name, f.old);
+  std::filesystem::create_directory(dir.Path(".folder.tmp-123456"));
+  std::filesystem::last_write_time(dir.Path(".folder.tmp-123456"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  dc->SaveToFile(dir.File("a.dw1"));
+  for (const auto& f : files)
+    EXPECT_EQ(std::filesystem::exists(dir.Path(f.name)), !f.removed) << f.name;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".folder.tmp-123456")));
 }
 
 TEST(DrawFileCarry, UserProgramsWrittenByTheIniRoutinesSurviveASave) {
