@@ -495,6 +495,8 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
 // A failed Save and a failed Save as each say what failed: only Save as
 // speaks of a new name.
 TEST_F(MainTest, AFailedSaveAndAFailedSaveAsHaveTheirOwnWords) {
+  const String savedMessages = MessagesFile();
+  SetMessagesFile(FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg"));
   const String a = SampleDrawing("a.dw1");
   TFCADMain* w = main->OpenPath(a, true);
   ASSERT_NE(w, nullptr);
@@ -511,6 +513,7 @@ TEST_F(MainTest, AFailedSaveAndAFailedSaveAsHaveTheirOwnWords) {
   EXPECT_FALSE(main->SaveAs(w));
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1].rfind(GetMessageText(999) + u"\n", 0), 0u) << ToUtf8(messages[1]);
+  SetMessagesFile(savedMessages);
 }
 
 // Save as onto a file another window shows is refused: the two windows would
