@@ -58,8 +58,10 @@ public:
   std::string_view Next() {
     if (FPos >= FText.size())
       Malformed(FFile, Format(u"the file ends at line %d before the drawing is complete", {LineNo()}));
-    size_t end = FPos;
-    while (end < FText.size() && FText[end] != '\r' && FText[end] != '\n') ++end;
+    // Two searches for one byte each run at memory speed on a long line.
+    const std::string_view rest = std::string_view(FText).substr(FPos);
+    size_t end = std::min(rest.find('\n'), rest.size());
+    end = FPos + std::min(rest.substr(0, end).find('\r'), end);
     const std::string_view line(FText.data() + FPos, end - FPos);
     if (end < FText.size() && FText[end] == '\r' && end + 1 < FText.size() && FText[end + 1] == '\n') ++end;
     FPos = end < FText.size() ? end + 1 : end;

@@ -653,6 +653,27 @@ TEST(DrawFileRead, AGiantFileIsRefusedBeforeItIsRead) {
   EXPECT_TRUE(FileState(*dc) == before);
 }
 
+// A number line of 60 MB is refused as soon as it is seen to be too long,
+// without copies of it (it once took seconds and seven times its size).
+TEST(DrawFileRead, AnEndlessNumberLineIsRefusedAtOnce) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  Lines file = NewDrawingFile();
+  file[13] = std::string(60 << 20, '1');
+  WriteBytes(dir.Path("endless.dw1"), Join(file));
+  file.clear();
+  bool inch = false;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    dc->LoadFromFile(dir.File("endless.dw1"), inch);
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"is too long for a number"), String::npos) << ToUtf8(e.Message());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
 // ---- the old ini-style drawing ------------------------------------------
 
 TEST(DrawFileOld, ReadsAVersion05betaDrawing) {
