@@ -507,7 +507,7 @@ TEST_F(MainTest, AFailedSaveAndAFailedSaveAsHaveTheirOwnWords) {
   EXPECT_FALSE(main->SaveActive(w));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind(GetMessageText(998) + u"\n", 0), 0u) << ToUtf8(messages[0]);
-  EXPECT_NE(GetMessageText(998), GetMessageText(999));
+  EXPECT_EQ(GetMessageText(998), u"The drawing could not be saved.");
   EXPECT_TRUE(w->modified);
   AnswerDialog(Path("missing/x.dw1"));
   EXPECT_FALSE(main->SaveAs(w));
