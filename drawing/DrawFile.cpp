@@ -6,6 +6,7 @@
 // A file is read whole into a separate image of the drawing and taken over
 // only when every value read well; a save builds the whole file first and
 // replaces the old one in one step.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
