@@ -87,6 +87,7 @@ private:
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
   Integer FMacroLayer = 1;
+  String FCurrentMacro;             // the caption of the item being expanded
   TDrawingMode FMode;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;

@@ -141,7 +141,13 @@ void TNCGenerator::CountLine() {
 
 void TNCGenerator::ExpandAndEmit(const String& line) {
   CountLine();
-  EmitProgramLine(ExpandTemplateLine(line));
+  const String text = ExpandTemplateLine(line);
+  // A line the post-processor marks with '!' refuses the program (a cycle
+  // used in the wrong turning mode, say): the rest of the line says why.
+  const String trimmed = Trim(text);
+  if (!trimmed.empty() && trimmed[0] == u'!')
+    Fail(u" - The macro \"" + FCurrentMacro + u"\" cannot be used here: " + Trim(trimmed.substr(1)));
+  EmitProgramLine(text);
 }
 
 void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
@@ -258,6 +264,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     const Integer start = FindPosMacro(u"StartCode");
     if (start < 0) return {false, u"The postprocessor has no StartCode macro."};
     FNumbering = CamData.Setup.First;
+    FCurrentMacro = CamData.Macros[start].name;
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
@@ -285,6 +292,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       else
         FMacroLayer = 1;
       const PosMacro& macro = CamData.Macros[m];
+      FCurrentMacro = item.Caption;
       const oLCObject& layer = UsableLayer(FMacroLayer, VariableExists(u"Layer") ? u"Layer" : u"LayerX");
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
@@ -298,6 +306,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
     const Integer end = FindPosMacro(u"EndCode");
     if (end < 0) return {true, String()};
+    FCurrentMacro = CamData.Macros[end].name;
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};

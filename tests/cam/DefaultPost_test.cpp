@@ -197,7 +197,7 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
 }
 
 // Every macro of the catalogue once, on the sample drawings of the program
-// folder.
+// folder (the turning cycles of the drawing's own turning mode).
 TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
   for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
     LoadDefaultPost();
@@ -210,7 +210,9 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
     const Extended mid = (profile.front().EndPoint.x + profile.back().StartPoint.x) / 2;
 
     std::vector<oITMItem> program;
+    const bool face = dc.CelniSoustruzeni;
     for (const oITMItem& c : CamData.Catalogue) {
+      if (c.Caption.starts_with(face ? u"Roughing pass" : u"Facing pass")) continue;
       if (c.Caption == u"Contour between Z limits")
         program.push_back(FromCatalogue(c.Caption, {{u"Start", profile.front().EndPoint.x + 1}, {u"End", mid}}));
       else if (c.Caption.starts_with(u"Two tools"))
@@ -220,7 +222,7 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       else
         program.push_back(FromCatalogue(c.Caption));
     }
-    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod);
+    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod, {false, face});
     EXPECT_TRUE(g.Result.Complete) << file << ": " << ToUtf8(g.Result.ErrorText);
     ASSERT_GT(g.Lines.size(), 100u) << file;
     EXPECT_EQ(g.Lines.front(), u"%");
