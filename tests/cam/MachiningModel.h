@@ -133,7 +133,8 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
       const ZX a0{cur.z, root}, a1{target.z, root}, up{target.z, cur.x};
       p.moves.push_back({0, cur, a0, 0, l});
       p.moves.push_back({1, a0, a1, 0, l});
-      p.moves.push_back({0, a1, up, 0, l});
+      // Out of its own groove: part of the cut.
+      p.moves.push_back({1, a1, up, 0, l});
       p.moves.push_back({0, up, cur, 0, l});
       continue;
     }

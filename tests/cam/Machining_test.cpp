@@ -367,10 +367,10 @@ std::vector<MacroCase> Cases(const Sample& s) {
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
     cases.push_back({u"Thread",
                      {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
-                      {u"ThClear", 1 * mm}, {u"ThDepth", 0}, {u"ThFirst", 0.1 * mm}}, false});
+                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.3 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
-    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 2 * mm}}, false});
+    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
   }
   return cases;
 }
