@@ -188,3 +188,44 @@ Integer FindCLine(const oCLines& lines, const String& caption) {
     if (lines[i].Caption == caption) return static_cast<Integer>(i);
   return -1;
 }
+
+namespace {
+
+// A number as a user reads it: no trailing ".0".
+String NumberText(Extended x) {
+  String t = FloatToText(250, static_cast<double>(x));
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
+  return t;
+}
+
+}  // namespace
+
+String ParameterRangeText(const oCLine& p) {
+  if (p.Min == 0 && p.Max == 0) return String();
+  return NumberText(p.Min) + u".." + NumberText(p.Max);
+}
+
+String ParameterFault(const oCLine& p) {
+  if (p.IsEmpty) return p.MustBe ? String(u"must have a value") : String();
+  if (!std::isfinite(static_cast<double>(p.Value))) return u"is no number";
+  const String range = ParameterRangeText(p);
+  if (!range.empty() && (p.Value < p.Min || p.Value > p.Max))
+    return u"is " + NumberText(p.Value) + u", outside its range " + range;
+  return String();
+}
+
+String ParameterTextFault(const oCLine& p, const String& text, Extended& value) {
+  value = 0;
+  const String range = ParameterRangeText(p);
+  const String allowed = range.empty() ? String() : u" (" + range + u")";
+  String t = Trim(text);
+  if (t.empty()) return p.MustBe ? u"a value must be given" + allowed : String();
+  if (t.find(u'.') == String::npos)
+    for (Char& ch : t)
+      if (ch == u',') ch = u'.';
+  double v = 0;
+  if (!PlainTextToFloat(ToUtf8(t), v)) return u"not a number" + allowed;
+  if (!range.empty() && (v < p.Min || v > p.Max)) return u"outside the range " + range;
+  value = v;
+  return String();
+}

@@ -41,33 +41,12 @@ String CommentSafe(String text) {
   return text;
 }
 
-// A number as a user reads it: no trailing ".0".
-String NumberText(Extended x) {
-  String t = FloatToText(250, static_cast<double>(x));
-  if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
-  return t;
-}
-
 void PublishText(const String& name, const String& text) {
   if (!VariableExists(name)) AddStringVariable(name, 0, 0, String());
   SetStringVariable(name, text);
 }
 
 }  // namespace
-
-String ParameterRangeText(const oCLine& p) {
-  if (p.Min == 0 && p.Max == 0) return String();
-  return NumberText(p.Min) + u".." + NumberText(p.Max);
-}
-
-String ParameterFault(const oCLine& p) {
-  if (p.IsEmpty) return p.MustBe ? String(u"must have a value") : String();
-  if (!std::isfinite(static_cast<double>(p.Value))) return u"is no number";
-  const String range = ParameterRangeText(p);
-  if (!range.empty() && (p.Value < p.Min || p.Value > p.Max))
-    return u"is " + NumberText(p.Value) + u", outside its range " + range;
-  return String();
-}
 
 Integer LayerNumberOf(Extended value) {
   if (!(value > -1000 && value < 1000)) return -1;

@@ -64,12 +64,6 @@ Integer FindPosMacro(const String& name);
 // Publishes the parameters of one program item: an empty parameter deletes
 // its variable, the others are set (or added as 4.0 for "N", else 4.4).
 void LoadItemVariables(const oCLines& parameters);
-// The range a parameter's catalogue gives it, "min..max"; empty when the
-// catalogue gives none (both limits 0).
-String ParameterRangeText(const oCLine& p);
-// Why a parameter's value cannot be used: empty while mandatory, or outside
-// its range. Empty when the value is fine.
-String ParameterFault(const oCLine& p);
 // Makes target a copy of source (caption, name, index, lists, parameters).
 void CopyItmItem(oITMItem& target, const oITMItem& source);
 

@@ -652,21 +652,34 @@ TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
   f->ListBox3->SetItemIndex(0);
   f->ListBox3Click();
   ASSERT_TRUE(f->SelectionCombo->Visible());
+  // The catalogue's range and the mandatory mark stand under the box.
+  EXPECT_TRUE(f->RangeLbl->Visible());
+  EXPECT_EQ(f->RangeLbl->Caption(), u"1..99");
+  EXPECT_TRUE(f->MustLbl->Visible());
+  EXPECT_FALSE(f->RefusedLbl->Visible());
   f->SelectionCombo->SetText(u"7");
   f->SelectionComboKeyUp();
   EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7);
-  f->SelectionCombo->SetText(String());
+  // Refused: empty where mandatory, outside the range, no number. The last
+  // accepted value stays and the warning gives the range.
+  for (const char16_t* text : {u"", u"150", u"1e300", u"0", u"7x"}) {
+    f->SelectionCombo->SetText(text);
+    f->SelectionComboKeyUp();
+    EXPECT_FALSE(CamData.UserProgram[0].CL[0].IsEmpty) << ToUtf8(text);
+    EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7) << ToUtf8(text);
+    EXPECT_TRUE(f->RefusedLbl->Visible()) << ToUtf8(text);
+    EXPECT_NE(f->RefusedReasonLbl->Caption().find(u"1..99"), String::npos) << ToUtf8(f->RefusedReasonLbl->Caption());
+  }
+  f->SelectionCombo->SetText(u"99");
   f->SelectionComboKeyUp();
-  EXPECT_TRUE(CamData.UserProgram[0].CL[0].IsEmpty);
-  EXPECT_EQ(CamData.UserProgram[0].CL[0].Value, -9999999);
-  f->SelectionCombo->SetText(u"1e300");
-  f->SelectionComboKeyUp();
-  EXPECT_FALSE(CamData.UserProgram[0].CL[0].IsEmpty);
+  EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 99);
+  EXPECT_FALSE(f->RefusedLbl->Visible());
   // A catalogue macro's parameters are shown, not edited.
   const Integer cat = f->ListBox1->Items()->IndexOf(u"Tool change");
   f->ListBox1->SetItemIndex(cat);
   f->ListBox1Click();
   EXPECT_FALSE(f->ListBox3->Visible());
+  EXPECT_FALSE(f->RangeLbl->Visible());
 }
 
 TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {

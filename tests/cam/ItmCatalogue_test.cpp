@@ -159,3 +159,41 @@ TEST(ItmLookupTest, FindsTheFirstMatchExactly) {
 }
 
 }  // namespace
+
+// What the parameter editor takes: a plain number inside the catalogue's
+// range, or nothing where the parameter is optional.
+TEST(ItmCatalogue, TypedParameterValuesKeepToTheirRange) {
+  oCLine tool;
+  tool.Min = 1;
+  tool.Max = 99;
+  tool.MustBe = true;
+  oCLine free;   // no range, optional
+  struct {
+    const oCLine* p;
+    const char16_t* text;
+    const char16_t* fault;   // part of the refusal; empty: accepted
+    Extended value;
+  } cases[] = {
+      {&tool, u"7", u"", 7},
+      {&tool, u" 99 ", u"", 99},
+      {&tool, u"1,5", u"", 1.5},
+      {&tool, u"150", u"outside the range 1..99", 0},
+      {&tool, u"0.5", u"outside the range 1..99", 0},
+      {&tool, u"", u"a value must be given (1..99)", 0},
+      {&tool, u"7x", u"not a number (1..99)", 0},
+      {&tool, u"1e300", u"not a number (1..99)", 0},
+      {&free, u"", u"", 0},
+      {&free, u"-12345.5", u"", -12345.5},
+      {&free, u"abc", u"not a number", 0},
+  };
+  for (const auto& c : cases) {
+    Extended v = -1;
+    const String fault = ParameterTextFault(*c.p, c.text, v);
+    if (*c.fault == 0) {
+      EXPECT_TRUE(fault.empty()) << ToUtf8(c.text) << ": " << ToUtf8(fault);
+      EXPECT_EQ(v, c.value) << ToUtf8(c.text);
+    } else {
+      EXPECT_EQ(fault, String(c.fault)) << ToUtf8(c.text);
+    }
+  }
+}
