@@ -460,13 +460,19 @@ void TFCAMC::ReloadPostprocessorfiles() {
   } catch (Exception& e) {
     ShowError(e.Message());
   }
-  if (!CamData.PosWarnings.empty()) {
-    String text = u"The post-processor " + N + u" was loaded with warnings:\r";
-    const size_t shown = std::min<size_t>(CamData.PosWarnings.size(), 20);
-    for (size_t i = 0; i < shown; ++i) text += u"\r" + CamData.PosWarnings[i];
-    if (shown < CamData.PosWarnings.size())
-      text += u"\r... (" + IntToStr(static_cast<Integer>(CamData.PosWarnings.size() - shown)) + u" more)";
-    MessageBox(Handle(), text, u"Kestrane", MB_OK | MB_ICONWARNING);
+  // Every malformed line of either file, before anything is compiled: a
+  // post-processor with errors compiles nothing.
+  std::vector<String> errors = CamData.ItmErrors;
+  errors.insert(errors.end(), CamData.PosErrors.begin(), CamData.PosErrors.end());
+  const bool failed = !errors.empty();
+  errors.insert(errors.end(), CamData.PosWarnings.begin(), CamData.PosWarnings.end());
+  if (!errors.empty()) {
+    String text = failed ? u"The post-processor " + N + u" has errors and cannot compile until they are mended:\r"
+                         : u"The post-processor " + N + u" was loaded with warnings:\r";
+    const size_t shown = std::min<size_t>(errors.size(), 20);
+    for (size_t i = 0; i < shown; ++i) text += u"\r" + errors[i];
+    if (shown < errors.size()) text += u"\r... (" + IntToStr(static_cast<Integer>(errors.size() - shown)) + u" more)";
+    MessageBox(Handle(), text, u"Kestrane", MB_OK | (failed ? MB_ICONERROR : MB_ICONWARNING));
   }
   TStrings* l1 = ListBox1->Items();
   l1->BeginUpdate();

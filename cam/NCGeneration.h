@@ -26,6 +26,8 @@ private:
   void ShowProgress();
   String NextSequenceNumber();
   void EmitProgramLine(const String& line);
+  // The expanded line; a variable nothing publishes fails the generation.
+  String Expand(const String& line);
   void ExpandAndEmit(const String& line);
   void ExpandAndEmitLines(const TPosLines& lines);
   // Emits message 100 followed by the text, then ends the generation. The

@@ -219,7 +219,7 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     SetVariable(sampledName, cUndefinedValue);
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
-  EmitProgramLine(ExpandTemplateLine(run.Macro->OCIStr));
+  EmitProgramLine(Expand(run.Macro->OCIStr));
   if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
 }
 

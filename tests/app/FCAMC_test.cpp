@@ -164,6 +164,23 @@ TEST_F(CamCentreTest, MissingFilesAndLoadWarningsAreShown) {
   EXPECT_EQ(listed.Count(), 0);
 }
 
+TEST_F(CamCentreTest, MalformedLinesAreShownAtLoadAndNothingCompiles) {
+  {
+    std::ofstream itm(post / "ISOLathe.itm", std::ios::app);
+    itm << "\r\nBeginItem\r\nCaption Broken\r\nMacro Rapid\r\n#Z@<PosZ>&YR(>low<9)?0\r\nEnd\r\n";
+  }
+  boxes.clear();
+  f->ReloadPostprocessorfiles();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"cannot compile"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"ISOLathe.itm, line "), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"are not two numbers"), std::u16string::npos) << ToUtf8(boxes[0]);
+  BuildProgram();
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete);
+  EXPECT_NE(f->LastResult.ErrorText.find(u"ISOLathe.itm, line "), String::npos) << ToUtf8(f->LastResult.ErrorText);
+}
+
 TEST_F(CamCentreTest, CompileShowsTheListingAndSaveWritesIt) {
   BuildProgram();
   f->CompileButtonClick();

@@ -57,6 +57,8 @@ void Dump(const std::string& name, const std::vector<String>& lines) {
 TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
   LoadDefaultPost();
   EXPECT_TRUE(CamData.PosWarnings.empty());
+  for (const String& e : CamData.PosErrors) ADD_FAILURE() << ToUtf8(e);
+  for (const String& e : CamData.ItmErrors) ADD_FAILURE() << ToUtf8(e);
   ASSERT_GE(CamData.Catalogue.size(), 10u);
   EXPECT_GE(FindPosMacro(u"StartCode"), 0);
   EXPECT_GE(FindPosMacro(u"EndCode"), 0);

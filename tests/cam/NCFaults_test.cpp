@@ -469,3 +469,29 @@ TEST(NCFaults, ParametersOutsideTheirRangeAreRefused) {
     for (const String& l : g.Lines) EXPECT_EQ(l.find(u"M06"), String::npos) << ToUtf8(l);
   }
 }
+
+// A post-processor with malformed lines compiles nothing, and a variable no
+// one publishes is an error naming the macro and the line, never text.
+TEST(NCFaults, AFaultyPostProcessorDoesNotCompile) {
+  LoadPos("BeginVar\nEndZ>abc\nEnd\nBeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT1 M06\nEnd\n");
+  Generated g = Generate({Item(u"Cut")}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_FALSE(g.Result.Complete);
+  EXPECT_NE(g.Result.ErrorText.find(u"t.pos, line 2: the format \"abc\""), String::npos) << ToUtf8(g.Result.ErrorText);
+  for (const String& l : g.Lines) EXPECT_EQ(l.find(u"M06"), String::npos) << ToUtf8(l);
+
+  LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06 <Nope>\nEnd\n");
+  g = Generate({Item(u"Cut", {{u"Tool", 3}})}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_FALSE(g.Result.Complete);
+  EXPECT_NE(g.Result.ErrorText.find(u"The macro \"Cut\" names the variable <NOPE>"), String::npos)
+      << ToUtf8(g.Result.ErrorText);
+  EXPECT_NE(g.Result.ErrorText.find(u"T<TOOL> M06 <NOPE>"), String::npos);
+  EXPECT_TRUE(g.Lines.back().starts_with(u"Compilation error")) << Listing(g.Lines);
+
+  // A parameter left empty still only drops its word.
+  g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_FALSE(g.Result.Complete) << "<Nope> is still unknown";
+  LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06\nEnd\n");
+  g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  EXPECT_EQ(g.Lines.back(), u"N10 M06") << Listing(g.Lines);
+}
