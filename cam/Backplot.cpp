@@ -456,6 +456,12 @@ oMousePoint StepPoint(const TPixelElement& p, Integer count, Extended divisor) {
   return p.exchanged ? oMousePoint{iy, ix} : oMousePoint{ix, iy};
 }
 
+// The element's end point in pixels.
+oMousePoint EndPixel(const TPixelElement& p) {
+  const Integer ix = ClampPixel(p.e.x), iy = ClampPixel(p.e.y);
+  return p.exchanged ? oMousePoint{iy, ix} : oMousePoint{ix, iy};
+}
+
 void ChooseView(TBackplot& bp, bool fromMouse) {
   if (!bp.Zoomed) {
     FitBackplotView(bp, bp.Width, bp.Height);
@@ -506,7 +512,9 @@ void RasterisePaths(TBackplot& bp, Integer width, Integer height, bool fromMouse
     const TPixelElement ex = ToPixels(bp, px[j]);
     const TPixelElement ea = ToPixels(bp, pa[j]);
     const Extended spanLong = std::max(ex.span, ea.span);
-    Integer steps = static_cast<Integer>(Round(spanLong));
+    // An element shorter than a pixel still gives its start (the end of the
+    // one before); a dense profile keeps its shape at any zoom.
+    Integer steps = std::max<Integer>(1, static_cast<Integer>(Round(spanLong)));
     // A long span is walked in at most cBackplotMaxSteps points: the
     // longer element then advances more than one pixel per point.
     Extended k = 1;
@@ -528,6 +536,11 @@ void RasterisePaths(TBackplot& bp, Integer width, Integer height, bool fromMouse
       bp.PointsX.push_back(StepPoint(ex, c, dx));
       bp.PointsA.push_back(StepPoint(ea, c, da));
     }
+  }
+  // The last element's end point closes the trace.
+  if (count > 0 && !bp.Truncated && bp.PointsX.size() < cBackplotMaxPoints) {
+    bp.PointsX.push_back(EndPixel(ToPixels(bp, px[count - 1])));
+    bp.PointsA.push_back(EndPixel(ToPixels(bp, pa[count - 1])));
   }
   if (progress.OnProgress) progress.OnProgress(count, count);
   bp.N = std::max<Integer>(static_cast<Integer>(std::min(bp.PointsX.size(), bp.PointsA.size())) - 1, 0);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include <chrono>
 #include <cmath>
 
@@ -245,10 +248,11 @@ TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
   EXPECT_EQ(bp.margin, 20);
   EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
   EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
-  // 56 + 56 + 112 points, A alongside; the end of the last element is left out.
-  ASSERT_EQ(bp.PointsX.size(), 224u);
-  ASSERT_EQ(bp.PointsA.size(), 224u);
-  EXPECT_EQ(bp.N, 223);
+  // 56 + 56 + 112 points, A alongside, and the end of the last element.
+  ASSERT_EQ(bp.PointsX.size(), 225u);
+  ASSERT_EQ(bp.PointsA.size(), 225u);
+  EXPECT_EQ(bp.N, 224);
+  EXPECT_EQ(bp.PointsX.back(), UnitsToPixel(bp, {40, 10}));
   EXPECT_EQ(bp.PointsX[0], (oMousePoint{20, 267}));
   EXPECT_EQ(bp.PointsX[10], (oMousePoint{30, 267}));
   // The slope: 56 pixels along, 56 up.
@@ -409,5 +413,42 @@ TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
     }
     // The walk starts where the line before ended.
     EXPECT_EQ(bp.PointsX[56], UnitsToPixel(bp, {0, 10}));
+  }
+}
+
+// A profile of 5,000 elements over 1,000 mm, each much shorter than a
+// pixel at the fitted view: the trace still passes every element's end
+// point, at the fitted view and zoomed in.
+TEST(BackplotRaster, ADenseProfileKeepsEveryElement) {
+  TBackplot bp;
+  SetBackplotStock(bp, oWHCad{1000, 40}, false, false);
+  // Ten waves of 5 mm: every element well under half a pixel at the fit.
+  auto height = [](int k) { return 10 + 5 * std::sin(2 * std::numbers::pi * k / 500); };
+  oLCObject profile;
+  for (int k = 0; k < 5000; ++k) {
+    oLCObjectR e;
+    e.StartPoint = {k * 0.2L, height(k)};
+    e.EndPoint = {(k + 1) * 0.2L, height(k + 1)};
+    profile.push_back(e);
+  }
+  bp.Paths[0] = profile;
+  bp.Paths[1] = profile;
+  for (Integer width : {600, 6000}) {
+    SCOPED_TRACE(width);
+    RasterisePaths(bp, width, 400, false);
+    ASSERT_GT(bp.N, 0);
+    for (size_t k = 0; k < profile.size(); k += 37) {
+      const oMousePoint want = UnitsToPixel(bp, profile[k].EndPoint);
+      bool near = false;
+      for (const oMousePoint& p : bp.PointsX) near = near || (std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1);
+      ASSERT_TRUE(near) << "element " << k << " is missing from the trace";
+    }
+    // The waves show: the trace runs between both heights.
+    Integer lo = bp.PointsX[0].y, hi = lo;
+    for (const oMousePoint& p : bp.PointsX) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+    EXPECT_NEAR(hi - lo, UnitsToPixel(bp, {0, 5}).y - UnitsToPixel(bp, {0, 15}).y, 1);
   }
 }
