@@ -293,8 +293,8 @@ TEST(BackplotRaster, HugeCoordinatesStayBounded) {
   }
   // The visible start of the far line keeps its direction (45 degrees),
   // walked in steps of about four pixels (the cap).
-  EXPECT_EQ(bp.PointsX[56], (oMousePoint{76, 211}));
-  EXPECT_EQ(bp.PointsX[66], (oMousePoint{116, 171}));
+  EXPECT_EQ(bp.PointsX[66].x - bp.PointsX[56].x, 40);
+  EXPECT_EQ(bp.PointsX[56].y - bp.PointsX[66].y, 40);
 }
 
 TEST(BackplotZoom, InchLimitMultipliesByTheInch) {
@@ -450,5 +450,45 @@ TEST(BackplotRaster, ADenseProfileKeepsEveryElement) {
       hi = std::max(hi, p.y);
     }
     EXPECT_NEAR(hi - lo, UnitsToPixel(bp, {0, 5}).y - UnitsToPixel(bp, {0, 15}).y, 1);
+  }
+}
+
+// The fitted view shows everything the program moves through: a start point
+// past the stock, retracts far above it, and the mirrored half below the
+// axis; a program inside the stock keeps the stock's own fit.
+TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
+  struct Case {
+    const char* name;
+    oWHCad stock;
+    std::vector<const char16_t*> program;
+    Extended startZ, startX;
+  } cases[] = {
+      {"start past the stock", {100, 20}, {u"G00 X10 Z90", u"G01 X10 Z10", u"G00 X30 Z10"}, 180, 35},
+      {"tall stock", {100, 60}, {u"G01 X55 Z0", u"G01 X55 Z100"}, 0, 0},
+      {"inside the stock", {100, 20}, {u"G01 X0 Z10", u"G01 X10 Z20"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSimulationInputs in;
+    in.StartZ = c.startZ;
+    in.StartX = c.startX;
+    in.XADistance = 0;
+    TBackplot bp;
+    SetBackplotStock(bp, c.stock, false, false);
+    TStringList program;
+    for (const char16_t* l : c.program) program.Add(l);
+    SimulateProgram(bp, program, in);
+    RasterisePaths(bp, 600, 400, false);
+    for (const oLCObjectR& e : bp.Paths[0])
+      for (const oMyPoint& q : {e.StartPoint, e.EndPoint})
+        for (const Extended y : {q.y, -q.y}) {
+          const oMousePoint p = UnitsToPixel(bp, {q.x, y});
+          EXPECT_TRUE(p.x >= 0 && p.x < 600 && p.y >= 0 && p.y < 400)
+              << double(q.x) << "," << double(y) << " at " << p.x << "," << p.y;
+        }
+    if (std::string(c.name) == "inside the stock") {
+      EXPECT_EQ(bp.margin, 20);
+      EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
+    }
   }
 }
