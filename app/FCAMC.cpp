@@ -924,11 +924,22 @@ void TFCAMC::SpeedButton3Click() {
   try {
     const TSendOutcome sent = SendListing(*cncprogram, LastResult, Env->DebugFolder, Env->PostProcessorsName,
                                           Env->SaveAsProg, Env->RunFileProg);
-    // The program file is written, but nothing takes it to the machine.
+    const String runFile = SendFolder(Env->DebugFolder, Env->PostProcessorsName) + Env->RunFileProg;
+    // The user learns what happened: written and started, written with no
+    // run file to take it further, or written and the run file not started.
     if (sent.RunFileFound && !sent.Started)
-      ShowError(u"The NC program was written to " + sent.ListingPath + u", but the run file " +
-                SendFolder(Env->DebugFolder, Env->PostProcessorsName) + Env->RunFileProg +
+      ShowError(u"The NC program was written to " + sent.ListingPath + u", but the run file " + runFile +
                 u" could not be started.");
+    else if (sent.Written && !sent.RunFileFound)
+      MessageBox(Handle(),
+                 u"The NC program was written to " + sent.ListingPath + u".\rNo run file " + runFile +
+                     u" was found, so nothing was started; set the run file in the preferences.",
+                 u"Kestrane", MB_OK | MB_ICONWARNING);
+    else if (sent.Started)
+      MessageBox(Handle(),
+                 u"The NC program was written to " + sent.ListingPath + u" and the run file " + runFile +
+                     u" was started with it.",
+                 u"Kestrane", MB_OK | MB_ICONINFORMATION);
   } catch (Exception& e) {
     ShowError(e.Message());
   }

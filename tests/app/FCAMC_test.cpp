@@ -107,8 +107,8 @@ struct CamCentreTest : ::testing::Test {
   // A run file that records its arguments and working folder.
   fs::path RecordingRunFile() {
     const fs::path out = fs::path(dir) / "run record.txt";
-    std::ofstream(post / "ISOLathe" / "run.bat")
-        << "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out.string() << ".tmp'\nmv '" << out.string()
+    std::ofstream(post / "ISOLathe" / "run.sh")
+        << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out.string() << ".tmp'\nmv '" << out.string()
         << ".tmp' '" << out.string() << "'\n";
     return out;
   }
@@ -215,7 +215,20 @@ TEST_F(CamCentreTest, SendWritesTheListingAndStartsTheRunFileWithItsPathAsOneArg
   // One argument, the full path with its blanks; the working folder is the
   // send folder.
   EXPECT_EQ(ReadBytes(record.string()), "1\n" + written.string() + "\n" + (post / "ISOLathe").string() + "\n");
-  EXPECT_TRUE(boxes.empty());
+  // The user is told where the program went and what was started.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"written to " + FromUtf8(written.string())), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"run.sh was started"), std::u16string::npos) << ToUtf8(boxes[0]);
+
+  // Without the run file the program is written and the user told so.
+  fs::remove(post / "ISOLathe" / "run.sh");
+  fs::remove(written);
+  boxes.clear();
+  f->SpeedButton3Click();
+  EXPECT_TRUE(fs::exists(written));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"No run file"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"nothing was started"), std::u16string::npos) << ToUtf8(boxes[0]);
 }
 
 TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent) {
@@ -582,7 +595,7 @@ TEST_F(CamCentreTest, TheLayoutFollowsTheWindowSize) {
 }
 
 TEST_F(CamCentreTest, ARunFileThatCannotStartIsReportedAfterTheProgramIsWritten) {
-  const fs::path run = post / "ISOLathe" / "run.bat";
+  const fs::path run = post / "ISOLathe" / "run.sh";
   std::ofstream(run) << "#!/no/such/interpreter\n";
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::add);
   BuildProgram();
@@ -592,7 +605,7 @@ TEST_F(CamCentreTest, ARunFileThatCannotStartIsReportedAfterTheProgramIsWritten)
   const fs::path written = post / "ISOLathe" / "program.cnc";
   EXPECT_EQ(ReadBytes(written.string()), Listing());
   ASSERT_EQ(boxes.size(), 1u) << "a run file that never started was passed over in silence";
-  EXPECT_NE(boxes[0].find(u"run.bat"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"run.sh"), std::u16string::npos) << ToUtf8(boxes[0]);
   EXPECT_NE(boxes[0].find(u"could not be started"), std::u16string::npos);
 }
 

@@ -91,7 +91,7 @@ TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
   for (bool k : kinds) EXPECT_TRUE(k);
   // The run file sits where the programming centre looks for it when it
   // sends a program.
-  EXPECT_TRUE(std::ifstream(kPostDir + "ISOLathe/run.bat").good());
+  EXPECT_TRUE(std::ifstream(kPostDir + "ISOLathe/run.sh").good());
 }
 
 // The programming centre starts the run file with the path of the program
@@ -102,9 +102,9 @@ TEST(DefaultPost, RunFileSpoolsTheProgramItIsGiven) {
   TCamTempFolder dir;
   const fs::path post = fs::path(ToUtf8(dir.Path("post folder")));
   fs::create_directories(post);
-  fs::copy_file(kPostDir + "ISOLathe/run.bat", post / "run.bat");
+  fs::copy_file(kPostDir + "ISOLathe/run.sh", post / "run.sh");
   const std::string program = ToUtf8(dir.Write("program.cnc", "%\nG21\nM30\n%\n"));
-  const std::string sh = "/bin/sh '" + (post / "run.bat").string() + "'";
+  const std::string sh = "/bin/sh '" + (post / "run.sh").string() + "'";
 
   EXPECT_EQ(std::system((sh + " '" + program + "' > /dev/null").c_str()), 0);
   std::vector<fs::path> spooled;
