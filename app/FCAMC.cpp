@@ -414,8 +414,6 @@ void TFCAMC::FormShow() {
   CopyToPicture();
 
   if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
-  // The caption names the drawing whose file holds the user programs.
-  if (w) SetCaption(w->Caption());
   UpdateCombo();
 
   if (FSimulationSetup) FSimulationSetup->ApplySilently();
@@ -676,6 +674,19 @@ void TFCAMC::SelectProgramEntry(Integer i) {
   ListBox2->SetItemIndex(i);
   if (i >= 0) LastListBox2ItemIndex = i;
   UpdateMoveButtons();
+  // The details follow the selection: after a deletion or a drag they show
+  // the macro now selected, or nothing, never one that is gone or moved.
+  SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
+  if (i < 0 || i >= static_cast<Integer>(CamData.UserProgram.size())) {
+    ShowDetails(nullptr);
+    ListBox3->SetVisible(false);
+    return;
+  }
+  ListBox1->SetItemIndex(-1);
+  AktivniDetaily = true;
+  ShowDetails(&CamData.UserProgram[static_cast<size_t>(i)]);
+  ListBox3->SetVisible(true);
 }
 
 void TFCAMC::DeleteMacro() {

@@ -675,6 +675,42 @@ TEST_F(CamCentreTest, MoveButtonsFollowADeletionAndKeepListAndProgramInStep) {
   EXPECT_EQ(CamData.UserProgram[0].Caption, u"Coolant off");
 }
 
+TEST_F(CamCentreTest, TheDetailsFollowDeletionsAndDrags) {
+  Add(u"Tool change");
+  Add(u"Coolant on");
+  Add(u"Groove");
+  // Deleting the selected macro: its details go, the one now selected shows.
+  f->ListBox2->SetItemIndex(2);
+  f->ListBox2Click();
+  ASSERT_EQ(f->CaptionLbl->Caption(), u"Groove");
+  f->DeleteMacro();
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"Coolant on");
+  EXPECT_EQ(f->NameLbl->Caption(), u"CoolantOn");
+  EXPECT_EQ(f->ListBox3->Count(), 0);
+  EXPECT_FALSE(f->SelectionCombo->Visible());
+  // Deleting the first one selects none and shows nothing.
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  f->DeleteMacro();
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"");
+  EXPECT_EQ(f->HintMemo->Lines()->Count(), 0);
+  EXPECT_FALSE(f->ListBox3->Visible());
+  // A drag within the program: the details are the dragged macro's, at its
+  // new place, with its parameters.
+  Add(u"Tool change");
+  f->ListBox2->SetItemIndex(1);
+  f->ListBox2Click();
+  ASSERT_EQ(f->CaptionLbl->Caption(), u"Tool change");
+  f->ListBox3->SetItemIndex(0);
+  f->ListBox3Click();
+  ASSERT_TRUE(f->SelectionCombo->Visible());
+  f->DropOnProgram(f->ListBox2, 0);
+  EXPECT_EQ(f->ListBox2->ItemIndex(), 0);
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"Tool change");
+  EXPECT_EQ(f->ListBox3->Count(), 2);
+  EXPECT_FALSE(f->SelectionCombo->Visible()) << "the value box belonged to the macro's old place";
+}
+
 TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
   Add(u"Tool change");
   f->ListBox2->SetItemIndex(0);
@@ -718,7 +754,7 @@ TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
   EXPECT_EQ(f->PostCombo->Text(), u"ISOLathe");
   EXPECT_GT(f->ListBox1->Count(), 20);
   EXPECT_EQ(f->AdvGlowButton2->Caption(), u"Cancel");
-  EXPECT_EQ(f->Caption(), w->Caption()) << "the caption names the drawing, not the window";
+  EXPECT_EQ(f->Caption(), u"CAM programming center") << "the window's own caption, not the drawing's path";
 }
 
 TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
