@@ -103,8 +103,12 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
     for (size_t i = 1; i < lines.size(); ++i) {
       const String upper = UpperCase(lines[i]);
       // A marker or keyword of a run macro would go into the listing as text.
-      if (upper.size() > 2 && upper.front() == u'<' && upper.back() == u'>' && upper.find(u' ') == String::npos &&
-          upper.find(u'>') == upper.size() - 1)
+      bool marker = false;
+      for (const char16_t* k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>", u"<ENDOFFINALIZE>",
+                                u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>", u"<ENDOFTURNINGBEGIN>",
+                                u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
+        marker = marker || upper == k;
+      if (marker)
         AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the plain macro \"" + lines[0] +
                                           u"\" (a section marker belongs to a RUN macro)");
       m.body.push_back(upper);

@@ -247,6 +247,7 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
     const char* message;   // empty: no error
   } cases[] = {
       {"sound", kSoundPos, ""},
+      {"a plain macro of one token", "BeginMacro\nTitle\n<Program>\nEnd\n" + kSoundPos, ""},
       {"format without digits", "BeginVar\nEndZ>abc\nEnd\n" + kSoundPos,
        "lathe.pos, line 2: the format \"abc\" of \"EndZ\" is not digits.decimals"},
       {"format without decimals", "BeginVar\nFeed>4\nEnd\n" + kSoundPos, "lathe.pos, line 2: the format \"4\""},
