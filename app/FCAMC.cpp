@@ -167,6 +167,16 @@ void TFCAMC::CreateComponents() {
   SelectionCombo->SetName(u"SelectionCombo");
   SelectionCombo->SetParent(DetailsPanel);
   SelectionCombo->SetVisible(false);
+  // Under the edit box: the range the catalogue gives the parameter, whether
+  // it must be given, and a warning while the typed text is refused.
+  RangeTitleLbl = label(DetailsPanel, u"RangeTitleLbl", u"Range:");
+  RangeLbl = label(DetailsPanel, u"RangeLbl", String());
+  MustLbl = label(DetailsPanel, u"MustLbl", u"must be given");
+  RefusedLbl = label(DetailsPanel, u"RefusedLbl", u"Not accepted:");
+  RefusedReasonLbl = label(DetailsPanel, u"RefusedReasonLbl", String());
+  RefusedLbl->Font()->SetColor(clRed);
+  RefusedReasonLbl->Font()->SetColor(clRed);
+  ShowParameterRange(nullptr);
   HintMemo = CreateObject<TMemo>(this);
   HintMemo->SetName(u"HintMemo");
   HintMemo->SetParent(DetailsPanel);
@@ -329,6 +339,14 @@ void TFCAMC::FormResize() {
   const Integer pl = static_cast<Integer>(Round(lw * 0.635));
   ListBox3->SetBounds(8, 46, pl, std::max(dh - 83, 20));
   SelectionCombo->SetBounds(8 + pl + 7, 46, std::max(lw - pl - 28, 40), 24);
+  {
+    const Integer ex = SelectionCombo->Left(), ew = SelectionCombo->Width();
+    RangeTitleLbl->SetBounds(ex, 74, 50, 18);
+    RangeLbl->SetBounds(ex + 52, 74, std::max(ew - 52, 20), 18);
+    MustLbl->SetBounds(ex, 92, ew, 18);
+    RefusedLbl->SetBounds(ex, 110, ew, 18);
+    RefusedReasonLbl->SetBounds(ex, 128, ew, 18);
+  }
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
   m->SetBounds(8, 38, std::max(page2->ClientWidth() - 16, 50),
@@ -366,6 +384,7 @@ void TFCAMC::FormShow() {
   ListBox2->Clear();
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
   CamData.UserProgram.clear();
   modified = false;
 
@@ -395,8 +414,6 @@ void TFCAMC::FormShow() {
   CopyToPicture();
 
   if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
-  // The caption names the drawing whose file holds the user programs.
-  if (w) SetCaption(w->Caption());
   UpdateCombo();
 
   if (FSimulationSetup) FSimulationSetup->ApplySilently();
@@ -441,13 +458,19 @@ void TFCAMC::ReloadPostprocessorfiles() {
   } catch (Exception& e) {
     ShowError(e.Message());
   }
-  if (!CamData.PosWarnings.empty()) {
-    String text = u"The post-processor " + N + u" was loaded with warnings:\r";
-    const size_t shown = std::min<size_t>(CamData.PosWarnings.size(), 20);
-    for (size_t i = 0; i < shown; ++i) text += u"\r" + CamData.PosWarnings[i];
-    if (shown < CamData.PosWarnings.size())
-      text += u"\r... (" + IntToStr(static_cast<Integer>(CamData.PosWarnings.size() - shown)) + u" more)";
-    MessageBox(Handle(), text, u"Kestrane", MB_OK | MB_ICONWARNING);
+  // Every malformed line of either file, before anything is compiled: a
+  // post-processor with errors compiles nothing.
+  std::vector<String> errors = CamData.ItmErrors;
+  errors.insert(errors.end(), CamData.PosErrors.begin(), CamData.PosErrors.end());
+  const bool failed = !errors.empty();
+  errors.insert(errors.end(), CamData.PosWarnings.begin(), CamData.PosWarnings.end());
+  if (!errors.empty()) {
+    String text = failed ? u"The post-processor " + N + u" has errors and cannot compile until they are mended:\r"
+                         : u"The post-processor " + N + u" was loaded with warnings:\r";
+    const size_t shown = std::min<size_t>(errors.size(), 20);
+    for (size_t i = 0; i < shown; ++i) text += u"\r" + errors[i];
+    if (shown < errors.size()) text += u"\r... (" + IntToStr(static_cast<Integer>(errors.size() - shown)) + u" more)";
+    MessageBox(Handle(), text, u"Kestrane", MB_OK | (failed ? MB_ICONERROR : MB_ICONWARNING));
   }
   TStrings* l1 = ListBox1->Items();
   l1->BeginUpdate();
@@ -484,6 +507,7 @@ void TFCAMC::ListBox1Click() {
   ListBox2->SetItemIndex(-1);
   AktivniDetaily = false;
   SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
   const Integer i = ListBox1->ItemIndex();
   if (i < 0) {
     ShowDetails(nullptr);
@@ -509,6 +533,7 @@ void TFCAMC::ListBox2Click() {
   UpdateMoveButtons();
   AktivniDetaily = true;
   SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
   const Integer k = FindItmItemAt(CamData.UserProgram, i, ListBox2->Items()->Strings(i));
   ShowDetails(k >= 0 ? &CamData.UserProgram[static_cast<size_t>(k)] : nullptr);
 }
@@ -532,6 +557,7 @@ void TFCAMC::ListBoxMouseUp(TListBox* List, TMouseButton Button, Integer X, Inte
 
 void TFCAMC::ListBox3Click() {
   SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
   SelectionCombo->SetText(String());
   const Integer pi = ListBox3->ItemIndex();
   if (pi < 0) return;
@@ -553,6 +579,18 @@ void TFCAMC::ListBox3Click() {
   const oCLine& p = item->CL[static_cast<size_t>(c)];
   SelectionCombo->SetText(AktivniDetaily && p.IsEmpty ? String() : p.ValueStr);
   SelectionCombo->SetVisible(true);
+  ShowParameterRange(&p);
+}
+
+void TFCAMC::ShowParameterRange(const oCLine* p) {
+  const String range = p ? ParameterRangeText(*p) : String();
+  RangeTitleLbl->SetVisible(!range.empty());
+  RangeLbl->SetCaption(range);
+  RangeLbl->SetVisible(!range.empty());
+  MustLbl->SetVisible(p && p->MustBe);
+  RefusedLbl->SetVisible(false);
+  RefusedReasonLbl->SetCaption(String());
+  RefusedReasonLbl->SetVisible(false);
 }
 
 void TFCAMC::SelectionComboKeyUp() {
@@ -566,14 +604,22 @@ void TFCAMC::SelectionComboKeyUp() {
   if (c < 0) return;
   oCLine& p = item.CL[static_cast<size_t>(c)];
   const String text = SelectionCombo->Text();
+  // A value the catalogue does not allow is not taken: the last accepted
+  // one stays, and the warning under the box says why.
+  Extended accepted = 0;
+  const String fault = ParameterTextFault(p, text, accepted);
+  RefusedLbl->SetVisible(!fault.empty());
+  RefusedReasonLbl->SetCaption(fault);
+  RefusedReasonLbl->SetVisible(!fault.empty());
+  if (!fault.empty()) return;
   p.ValueStr = text;
-  if (text.empty()) {
+  if (Trim(text).empty()) {
     p.Value = -9999999;
     p.ValueLongint = -9999999;
     p.IsEmpty = true;
     return;
   }
-  p.Value = TextToFloat(text);
+  p.Value = accepted;
   // A value beyond the integer range keeps the nearest integer.
   const Extended v = std::isfinite(static_cast<Extended>(p.Value)) ? p.Value : 0;
   const Extended lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
@@ -628,6 +674,19 @@ void TFCAMC::SelectProgramEntry(Integer i) {
   ListBox2->SetItemIndex(i);
   if (i >= 0) LastListBox2ItemIndex = i;
   UpdateMoveButtons();
+  // The details follow the selection: after a deletion or a drag they show
+  // the macro now selected, or nothing, never one that is gone or moved.
+  SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
+  if (i < 0 || i >= static_cast<Integer>(CamData.UserProgram.size())) {
+    ShowDetails(nullptr);
+    ListBox3->SetVisible(false);
+    return;
+  }
+  ListBox1->SetItemIndex(-1);
+  AktivniDetaily = true;
+  ShowDetails(&CamData.UserProgram[static_cast<size_t>(i)]);
+  ListBox3->SetVisible(true);
 }
 
 void TFCAMC::DeleteMacro() {
@@ -640,6 +699,7 @@ void TFCAMC::DeleteMacro() {
   if (ListBox2->Count() == 0) {
     ListBox3->SetVisible(false);
     SelectionCombo->SetVisible(false);
+    ShowParameterRange(nullptr);
   }
   // The move buttons follow the new selection, so neither points past the
   // ends of the shorter list.
@@ -716,6 +776,7 @@ void TFCAMC::DropOnProgram(TListBox* Source, Integer at) {
 void TFCAMC::LoadNamedProgram() {
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
+  ShowParameterRange(nullptr);
   const String name = UserProgCombo->Text();
   TFCADMain* w = ActiveDrawing();
   if (name.empty() || !w) return;
@@ -874,11 +935,22 @@ void TFCAMC::SpeedButton3Click() {
   try {
     const TSendOutcome sent = SendListing(*cncprogram, LastResult, Env->DebugFolder, Env->PostProcessorsName,
                                           Env->SaveAsProg, Env->RunFileProg);
-    // The program file is written, but nothing takes it to the machine.
+    const String runFile = SendFolder(Env->DebugFolder, Env->PostProcessorsName) + Env->RunFileProg;
+    // The user learns what happened: written and started, written with no
+    // run file to take it further, or written and the run file not started.
     if (sent.RunFileFound && !sent.Started)
-      ShowError(u"The NC program was written to " + sent.ListingPath + u", but the run file " +
-                SendFolder(Env->DebugFolder, Env->PostProcessorsName) + Env->RunFileProg +
+      ShowError(u"The NC program was written to " + sent.ListingPath + u", but the run file " + runFile +
                 u" could not be started.");
+    else if (sent.Written && !sent.RunFileFound)
+      MessageBox(Handle(),
+                 u"The NC program was written to " + sent.ListingPath + u".\rNo run file " + runFile +
+                     u" was found, so nothing was started; set the run file in the preferences.",
+                 u"Kestrane", MB_OK | MB_ICONWARNING);
+    else if (sent.Started)
+      MessageBox(Handle(),
+                 u"The NC program was written to " + sent.ListingPath + u" and the run file " + runFile +
+                     u" was started with it.",
+                 u"Kestrane", MB_OK | MB_ICONINFORMATION);
   } catch (Exception& e) {
     ShowError(e.Message());
   }

@@ -95,6 +95,11 @@ public:
   TLabel* NameLbl = nullptr;
   TMemo* HintMemo = nullptr;
   TListBox* ListBox3 = nullptr;
+  TLabel* RangeTitleLbl = nullptr;
+  TLabel* RangeLbl = nullptr;
+  TLabel* MustLbl = nullptr;
+  TLabel* RefusedLbl = nullptr;
+  TLabel* RefusedReasonLbl = nullptr;
   TEdit* SelectionCombo = nullptr;
   TListBox* m = nullptr;
   TAdvGlowButton* SpeedButton3 = nullptr;  // Send to
@@ -128,6 +133,9 @@ public:
   void ListBox1Click();
   void ListBox2Click();
   void ListBox3Click();
+  // Shows the range and the mandatory mark of the parameter being edited;
+  // hides them for none.
+  void ShowParameterRange(const oCLine* p);
   // A mouse button released over a macro list: a click below the last
   // entry selects the last entry (the list itself reports no click there);
   // a click into the empty program list moves the focus to the catalogue.

@@ -223,10 +223,11 @@ void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool
   bp.UnitFactor = inch ? 25.4L : 1.0L;
 }
 
-void FitBackplotView(TBackplot& bp, Integer width, Integer height) {
-  bp.Width = width;
-  bp.Height = height;
-  const Extended W = width, H = height;
+namespace {
+
+// The stock's own fit: its length across the picture, the axis two thirds
+// down.
+void FitStock(TBackplot& bp, Extended W, Extended H) {
   bp.margin = Round(W / 30);
   bp.scale = (W - 2 * bp.margin) / bp.rangeZ;
   if (H < bp.rangeX * bp.scale * 2) {
@@ -239,6 +240,56 @@ void FitBackplotView(TBackplot& bp, Integer width, Integer height) {
     bp.margin = Round(W / 30);
   }
   bp.baseline = H - H / 3;
+}
+
+}  // namespace
+
+void FitBackplotView(TBackplot& bp, Integer width, Integer height) {
+  bp.Width = width;
+  bp.Height = height;
+  const Extended W = width, H = height;
+  FitStock(bp, W, H);
+
+  // Everything the program moves through, with its mirror below the axis:
+  // the stock's length, both paths (an arc by its whole circle's box) and
+  // the start point. The stock's fit stands when all of it shows.
+  // A point a hundred stock sizes away is no place a tool goes: such a
+  // program is wrong, and its far moves leave the picture rather than
+  // shrinking the part to a dot.
+  Extended zmin = 0, zmax = std::isfinite(bp.rangeZ) ? std::max<Extended>(bp.rangeZ, 0) : 0, ymax = 0;
+  const Extended size = std::max<Extended>({zmax, std::isfinite(bp.rangeX) ? std::fabs(bp.rangeX) : 0, 1});
+  auto take = [&](Extended z, Extended y) {
+    if (!std::isfinite(z) || !std::isfinite(y) || std::fabs(z) > 100 * size || std::fabs(y) > 100 * size) return;
+    zmin = std::min(zmin, z);
+    zmax = std::max(zmax, z);
+    ymax = std::max(ymax, std::fabs(y));
+  };
+  for (const oLCObject* path : {&bp.Paths[0], &bp.Paths[1]})
+    for (const oLCObjectR& e : *path) {
+      take(e.StartPoint.x, e.StartPoint.y);
+      take(e.EndPoint.x, e.EndPoint.y);
+      // An arc runs between its ends in Z, above its centre for a positive
+      // radius and below it for a negative one: its crest lies over the
+      // centre when the centre's Z lies between the ends.
+      if (e.ObjType == 1 && std::min(e.StartPoint.x, e.EndPoint.x) <= e.Center.x &&
+          e.Center.x <= std::max(e.StartPoint.x, e.EndPoint.x))
+        take(e.Center.x, e.Radius >= 0 ? e.Center.y + std::fabs(e.Radius) : e.Center.y - std::fabs(e.Radius));
+    }
+  auto shows = [&](Extended z, Extended y) {
+    const oMyPoint p = UnitsToPixelReal(bp, {z, y});
+    return p.x >= 0 && p.x <= W - 1 && p.y >= 0 && p.y <= H - 1;
+  };
+  if (shows(zmin, ymax) && shows(zmax, ymax) && shows(zmin, -ymax) && shows(zmax, -ymax)) return;
+
+  // Otherwise the box of it all, centred, the axis across the middle.
+  const Extended m = Round(W / 30);
+  const Extended spanZ = zmax - zmin, spanY = 2 * ymax;
+  Extended scale = spanZ > 0 ? (W - 2 * m) / spanZ : std::numeric_limits<Extended>::infinity();
+  if (spanY > 0) scale = std::min(scale, (H - 2 * m) / spanY);
+  if (!std::isfinite(scale) || !(scale > 0)) return;
+  bp.scale = scale;
+  bp.margin = Round((W - spanZ * scale) / 2 - zmin * scale);
+  bp.baseline = H / 2;
 }
 
 namespace {
@@ -456,6 +507,12 @@ oMousePoint StepPoint(const TPixelElement& p, Integer count, Extended divisor) {
   return p.exchanged ? oMousePoint{iy, ix} : oMousePoint{ix, iy};
 }
 
+// The element's end point in pixels.
+oMousePoint EndPixel(const TPixelElement& p) {
+  const Integer ix = ClampPixel(p.e.x), iy = ClampPixel(p.e.y);
+  return p.exchanged ? oMousePoint{iy, ix} : oMousePoint{ix, iy};
+}
+
 void ChooseView(TBackplot& bp, bool fromMouse) {
   if (!bp.Zoomed) {
     FitBackplotView(bp, bp.Width, bp.Height);
@@ -506,7 +563,9 @@ void RasterisePaths(TBackplot& bp, Integer width, Integer height, bool fromMouse
     const TPixelElement ex = ToPixels(bp, px[j]);
     const TPixelElement ea = ToPixels(bp, pa[j]);
     const Extended spanLong = std::max(ex.span, ea.span);
-    Integer steps = static_cast<Integer>(Round(spanLong));
+    // An element shorter than a pixel still gives its start (the end of the
+    // one before); a dense profile keeps its shape at any zoom.
+    Integer steps = std::max<Integer>(1, static_cast<Integer>(Round(spanLong)));
     // A long span is walked in at most cBackplotMaxSteps points: the
     // longer element then advances more than one pixel per point.
     Extended k = 1;
@@ -528,6 +587,11 @@ void RasterisePaths(TBackplot& bp, Integer width, Integer height, bool fromMouse
       bp.PointsX.push_back(StepPoint(ex, c, dx));
       bp.PointsA.push_back(StepPoint(ea, c, da));
     }
+  }
+  // The last element's end point closes the trace.
+  if (count > 0 && !bp.Truncated && bp.PointsX.size() < cBackplotMaxPoints) {
+    bp.PointsX.push_back(EndPixel(ToPixels(bp, px[count - 1])));
+    bp.PointsA.push_back(EndPixel(ToPixels(bp, pa[count - 1])));
   }
   if (progress.OnProgress) progress.OnProgress(count, count);
   bp.N = std::max<Integer>(static_cast<Integer>(std::min(bp.PointsX.size(), bp.PointsA.size())) - 1, 0);

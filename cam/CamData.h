@@ -24,6 +24,12 @@ struct TCamData {
   PosMacros Macros;
   // Lines of the last parse that could not be used in full, "Line n: ...".
   std::vector<String> PosWarnings;
+  // Malformed lines of the last load of either file, "<file>, line n: ...".
+  // A post-processor with any of them does not compile.
+  std::vector<String> PosErrors;
+  std::vector<String> ItmErrors;
+  String PosFileName;
+  String ItmFileName;
 
   // Macro catalogue (".itm").
   std::vector<String> ItmLines;
@@ -43,3 +49,14 @@ extern TCamData CamData;
 
 // Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250.
 std::vector<String> ReadCamTextFile(const String& path);
+
+// The file's name without its folder, as a load error names it.
+String CamFileName(const String& path);
+// "<file>, line n: what".
+String CamLineError(const String& file, Integer lineNo, const String& what);
+// What is wrong with a template line of the definition file: a '<' that no
+// '>' closes, or braces that do not pair up. Empty when nothing is.
+String TemplateLineFault(const String& line);
+// Whether a text is a plain number: an optional sign, digits and at most
+// one '.' or ',' with digits, blanks around it allowed.
+bool IsPlainNumber(const String& text);

@@ -103,7 +103,8 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 Integer TNCGenerator::ScrewCount() {
   if (!VariableExists(u"Screw")) Fail(u" - The variable Screw is missing.");
   const Extended v = GetVariable(u"Screw");
-  if (!(v >= 0.5)) Fail(u" - Screw must be at least 1.");
+  // Rounded to a whole count (halves to even): 0.5 would make no pass at all.
+  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - Screw must be at least 1.");
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
   // Every pass walks the whole layer: refuse before walking what no
   // listing can hold.

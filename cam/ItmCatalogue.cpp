@@ -53,6 +53,76 @@ void FillItem(oITMItems& items, Integer index, std::vector<Integer>* parameterLi
   }
 }
 
+void ItmError(Integer lineNo, const String& what) {
+  CamData.ItmErrors.push_back(CamLineError(CamData.ItmFileName, lineNo, what));
+}
+
+// What is wrong with a parameter line "#Caption@<Name>&MT(>min<max)?default";
+// empty when it is well formed.
+String ParameterLineFault(const String& line) {
+  const size_t at = line.find(u'@');
+  if (at == String::npos) return u"the parameter line has no '@' after its caption";
+  if (Trim(line.substr(1, at - 1)).empty()) return u"the parameter line has no caption";
+  const size_t lt = line.find(u'<', at), gt = line.find(u'>', at);
+  if (lt == String::npos || !Trim(line.substr(at + 1, lt - at - 1)).empty() || gt == String::npos || gt < lt ||
+      Trim(line.substr(lt + 1, gt - lt - 1)).empty())
+    return u"the parameter line names no variable as @<Name>";
+  String rest = Trim(line.substr(gt + 1));
+  if (!rest.empty() && rest[0] == u'&') {
+    // &MT(>min<max)
+    if (rest.size() < 4 || rest[3] != u'(') return u"the type part is not &MT(>min<max)";
+    const size_t close = rest.find(u')');
+    const String limits = close == String::npos ? String() : rest.substr(4, close - 4);
+    const size_t l = limits.find(u'<');
+    if (close == String::npos || limits.empty() || limits[0] != u'>' || l == String::npos)
+      return u"the type part is not &MT(>min<max)";
+    const String lo = limits.substr(1, l - 1), hi = limits.substr(l + 1);
+    if (!IsPlainNumber(lo) || !IsPlainNumber(hi))
+      return u"the limits \"" + ShownInput(limits) + u"\" are not two numbers";
+    if (TextToFloat(lo) > TextToFloat(hi)) return u"the lower limit " + Trim(lo) + u" lies above the upper one " + Trim(hi);
+    rest = Trim(rest.substr(close + 1));
+  }
+  if (rest.empty()) return String();
+  if (rest[0] != u'?') return u"\"" + ShownInput(rest) + u"\" stands where the default (?value) belongs";
+  const String def = rest.substr(1);
+  if (!Trim(def).empty() && !IsPlainNumber(def)) return u"the default \"" + ShownInput(def) + u"\" is not a number";
+  return String();
+}
+
+// Checks the collected lines of one item.
+void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>& numbers, Integer startLine) {
+  const bool numbered = numbers.size() == lines.size();
+  bool inHelp = false, caption = false, macro = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const String line = Trim(lines[i]);
+    const Integer n = numbered ? numbers[i] : 0;
+    if (Is(line, u"EndHelp")) {
+      if (!inHelp) ItmError(n, u"\"EndHelp\" without \"Help\"");
+      inHelp = false;
+      continue;
+    }
+    if (inHelp || IsComment(line)) continue;
+    const String word = UpperCase(StrFirstWord(line));
+    if (word == u"CAPTION") {
+      caption = !Trim(StrAfterFirstBlank(line)).empty() && line.find(u' ') != String::npos;
+    } else if (word == u"MACRO" || word == u"MAKRO") {
+      macro = line.find(u' ') != String::npos && !Trim(StrAfterFirstBlank(line)).empty();
+    } else if (Is(line, u"Help")) {
+      inHelp = true;
+    } else if (line[0] == u'#') {
+      const String fault = ParameterLineFault(line);
+      if (!fault.empty()) ItmError(n, fault + u": \"" + ShownInput(line) + u"\"");
+    } else if (Is(line, u"BeginItem")) {
+      ItmError(n, u"\"BeginItem\" inside the item begun at line " + IntToStr(startLine) + u": its \"End\" is missing");
+    } else {
+      ItmError(n, u"\"" + ShownInput(line) + u"\" is no line of an item (Caption, Macro, Help or #parameter)");
+    }
+  }
+  if (inHelp) ItmError(startLine, u"the help text of this item has no \"EndHelp\"");
+  if (!caption) ItmError(startLine, u"the item begun here has no caption");
+  if (!macro) ItmError(startLine, u"the item begun here names no macro");
+}
+
 void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
   if (line.empty() || line[0] != u'#') return;
   const Integer at = PosOf(u'@', line);
@@ -106,6 +176,8 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
 
 void LoadItmFile(const String& path) {
   CamData.ItmLines = ReadCamTextFile(path);
+  CamData.ItmFileName = CamFileName(path);
+  CamData.ItmErrors.clear();
   CamData.Breaks.clear();
   CamData.ItemLines.clear();
   ItemLineNumbers.clear();
@@ -124,15 +196,21 @@ void ParseCLine(oCLines& lines, const String& line) { ParseCLineAt(lines, line, 
 void ParseItmFile(oITMItems& items) {
   items.clear();
   CamData.Breaks.clear();
+  CamData.ItmErrors.clear();
   oITMItems built;
   std::vector<String> breaks;
   bool inBreaks = false, inItem = false;
+  Integer itemStart = 0, breaksStart = 0;
   try {
     for (size_t n = 0; n < CamData.ItmLines.size(); ++n) {
       const String line = Trim(CamData.ItmLines[n]);
       const Integer lineNo = static_cast<Integer>(n + 1);
       if (!IsComment(line)) {
         if (Is(line, u"End")) {
+          if (inItem)
+            CheckItemLines(CamData.ItemLines, ItemLineNumbers, itemStart);
+          else
+            ItmError(lineNo, u"\"End\" outside an item");
           // Also outside an item: the lines of the last item are still there.
           AddItmItem(built);
           const Integer index = static_cast<Integer>(built.size() - 1);
@@ -146,18 +224,26 @@ void ParseItmFile(oITMItems& items) {
         } else if (Is(line, u"EndBreaks")) {
           inBreaks = false;
         } else if (inBreaks) {
+          bool digits = true;
+          for (Char c : line) digits = digits && c >= u'0' && c <= u'9';
+          if (!digits || line.size() > 9)
+            ItmError(lineNo, u"the separator position \"" + ShownInput(line) + u"\" is not a whole number");
           breaks.push_back(line);
         } else if (inItem) {
           CamData.ItemLines.push_back(line);
           ItemLineNumbers.push_back(lineNo);
         } else if (Is(line, u"BeginItem")) {
           inItem = true;
+          itemStart = lineNo;
           CamData.ItemLines.clear();
           ItemLineNumbers.clear();
+        } else if (!Is(line, u"BeginBreaks")) {
+          ItmError(lineNo, u"\"" + ShownInput(line) + u"\" stands outside every item");
         }
       }
       if (Is(line, u"BeginBreaks")) {
         inBreaks = true;
+        breaksStart = lineNo;
         breaks.clear();
       }
     }
@@ -166,6 +252,10 @@ void ParseItmFile(oITMItems& items) {
     ItemLineNumbers.clear();
     throw;
   }
+  if (inItem) ItmError(itemStart, u"the item begun here has no \"End\"");
+  if (inBreaks) ItmError(breaksStart, u"the separator list begun here has no \"EndBreaks\"");
+  if (built.empty() && CamData.ItmErrors.empty())
+    CamData.ItmErrors.push_back(CamData.ItmFileName + u": the catalogue holds no item");
   items = std::move(built);
   CamData.Breaks = std::move(breaks);
 }
@@ -187,4 +277,45 @@ Integer FindCLine(const oCLines& lines, const String& caption) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].Caption == caption) return static_cast<Integer>(i);
   return -1;
+}
+
+namespace {
+
+// A number as a user reads it: no trailing ".0".
+String NumberText(Extended x) {
+  String t = FloatToText(250, static_cast<double>(x));
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
+  return t;
+}
+
+}  // namespace
+
+String ParameterRangeText(const oCLine& p) {
+  if (p.Min == 0 && p.Max == 0) return String();
+  return NumberText(p.Min) + u".." + NumberText(p.Max);
+}
+
+String ParameterFault(const oCLine& p) {
+  if (p.IsEmpty) return p.MustBe ? String(u"must have a value") : String();
+  if (!std::isfinite(static_cast<double>(p.Value))) return u"is no number";
+  const String range = ParameterRangeText(p);
+  if (!range.empty() && (p.Value < p.Min || p.Value > p.Max))
+    return u"is " + NumberText(p.Value) + u", outside its range " + range;
+  return String();
+}
+
+String ParameterTextFault(const oCLine& p, const String& text, Extended& value) {
+  value = 0;
+  const String range = ParameterRangeText(p);
+  const String allowed = range.empty() ? String() : u" (" + range + u")";
+  String t = Trim(text);
+  if (t.empty()) return p.MustBe ? u"a value must be given" + allowed : String();
+  if (t.find(u'.') == String::npos)
+    for (Char& ch : t)
+      if (ch == u',') ch = u'.';
+  double v = 0;
+  if (!PlainTextToFloat(ToUtf8(t), v)) return u"not a number" + allowed;
+  if (!range.empty() && (v < p.Min || v > p.Max)) return u"outside the range " + range;
+  value = v;
+  return String();
 }

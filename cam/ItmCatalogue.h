@@ -47,3 +47,15 @@ Integer FindItmItem(const oITMItems& items, const String& caption);
 // As FindItmItem, also requiring Primary_Index -1 or `position`.
 Integer FindItmItemAt(const oITMItems& items, Integer position, const String& caption);
 Integer FindCLine(const oCLines& lines, const String& caption);
+
+// The range a parameter's catalogue gives it, "min..max"; empty when the
+// catalogue gives none (both limits 0).
+String ParameterRangeText(const oCLine& p);
+// Why a parameter's value cannot be used: empty while mandatory, or outside
+// its range. Empty when the value is fine.
+String ParameterFault(const oCLine& p);
+// Whether the text typed for a parameter can be its value: a plain number
+// ('.' or ',' as the decimal separator) inside its range, or empty where
+// the parameter is not mandatory. Empty when accepted (value then holds the
+// number, 0 for an empty text); otherwise why not, with the range.
+String ParameterTextFault(const oCLine& p, const String& text, Extended& value);

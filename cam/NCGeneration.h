@@ -26,6 +26,8 @@ private:
   void ShowProgress();
   String NextSequenceNumber();
   void EmitProgramLine(const String& line);
+  // The expanded line; a variable nothing publishes fails the generation.
+  String Expand(const String& line);
   void ExpandAndEmit(const String& line);
   void ExpandAndEmitLines(const TPosLines& lines);
   // Emits message 100 followed by the text, then ends the generation. The
@@ -87,6 +89,7 @@ private:
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
   Integer FMacroLayer = 1;
+  String FCurrentMacro;             // the caption of the item being expanded
   TDrawingMode FMode;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;

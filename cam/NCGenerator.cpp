@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "cam/CamData.h"
 #include "cam/NCGeneration.h"
@@ -139,9 +140,24 @@ void TNCGenerator::CountLine() {
     Fail(u" - The program exceeds " + IntToStr(cMaxGeneratedLines) + u" lines.");
 }
 
+String TNCGenerator::Expand(const String& line) {
+  try {
+    return ExpandTemplateLine(line);
+  } catch (const EUnknownVariable& e) {
+    Fail(u" - The macro \"" + FCurrentMacro + u"\" names the variable <" + e.Message() +
+         u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
+  }
+}
+
 void TNCGenerator::ExpandAndEmit(const String& line) {
   CountLine();
-  EmitProgramLine(ExpandTemplateLine(line));
+  const String text = Expand(line);
+  // A line the post-processor marks with '!' refuses the program (a cycle
+  // used in the wrong turning mode, say): the rest of the line says why.
+  const String trimmed = Trim(text);
+  if (!trimmed.empty() && trimmed[0] == u'!')
+    Fail(u" - The macro \"" + FCurrentMacro + u"\" cannot be used here: " + Trim(trimmed.substr(1)));
+  EmitProgramLine(text);
 }
 
 void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
@@ -230,7 +246,33 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   FProgressMax = static_cast<Integer>(items.size()) + 2;
   if (FFeedback.OnProgress) FFeedback.OnProgress(Message(10) + u" 0", 0, FProgressMax);
 
+  // The names a template may use: the definition file's variables, every
+  // parameter of the catalogue and of the program, and what the generator
+  // publishes itself. Any other name is a fault of the definition file.
+  std::set<String> known;
+  for (const oVariable& v : CamData.Variables) known.insert(UpperCase(v.Name));
+  for (const oITMItems* list : std::initializer_list<const oITMItems*>{&CamData.Catalogue, &items})
+    for (const oITMItem& item : *list)
+      for (const oCLine& p : item.CL) known.insert(UpperCase(p.Name));
+  for (const char16_t* name :
+       {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
+        u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
+        u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End"})
+    known.insert(UpperCase(name));
+  struct TKnownNames {
+    explicit TKnownNames(std::set<String> names) {
+      KnownVariableName = [names = std::move(names)](const String& n) { return names.count(UpperCase(n)) > 0; };
+    }
+    ~TKnownNames() { KnownVariableName = nullptr; }
+  } knownNames(std::move(known));
+
   try {
+    // A definition file or catalogue with malformed lines compiles nothing.
+    if (!CamData.PosErrors.empty() || !CamData.ItmErrors.empty()) {
+      const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
+      Fail(u" - The post-processor has errors and cannot compile: " + errors.front() +
+           (CamData.PosErrors.size() + CamData.ItmErrors.size() > 1 ? String(u" (and more)") : String()));
+    }
     for (const oITMItem& item : items) LoadItemVariables(item.CL);
     ShowProgress();
     ReadDefaultFeedAndSpeed();
@@ -247,6 +289,15 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch)
           Fail(u" - The item \"" + item.Caption + u"\" asks for " + (mode.Inch ? u"millimetres" : u"inches") +
                u", but the drawing is in " + (mode.Inch ? u"inches." : u"millimetres."));
+    // A stored program may have been edited by hand: a value outside the
+    // range its catalogue gives, or a mandatory one left empty, never
+    // reaches the listing.
+    for (const oITMItem& item : items)
+      for (const oCLine& p : item.CL) {
+        const String fault = ParameterFault(p);
+        if (!fault.empty())
+          Fail(u" - The parameter \"" + p.Caption + u"\" of the macro \"" + item.Caption + u"\" " + fault + u".");
+      }
     PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
     PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
 
@@ -258,6 +309,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     const Integer start = FindPosMacro(u"StartCode");
     if (start < 0) return {false, u"The postprocessor has no StartCode macro."};
     FNumbering = CamData.Setup.First;
+    FCurrentMacro = CamData.Macros[start].name;
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
@@ -285,6 +337,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       else
         FMacroLayer = 1;
       const PosMacro& macro = CamData.Macros[m];
+      FCurrentMacro = item.Caption;
       const oLCObject& layer = UsableLayer(FMacroLayer, VariableExists(u"Layer") ? u"Layer" : u"LayerX");
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
@@ -298,6 +351,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
     const Integer end = FindPosMacro(u"EndCode");
     if (end < 0) return {true, String()};
+    FCurrentMacro = CamData.Macros[end].name;
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};

@@ -105,8 +105,12 @@ Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint
 
 // Height lookups along one layer for a run that steps through it in order:
 // the search starts at the element of the last answer, so every step finds
-// its element in constant time, and the answer is the one LayerHeightAtZ
-// gives (the first element, from element 0, whose Z range holds the point).
+// its element in constant time. The answer is the one LayerHeightAtZ gives
+// (the first element, from element 0, whose Z range holds the point), except
+// at a shoulder: where the elements that follow it also hold the point (a
+// face across Z, the next element starting there) the highest of them counts,
+// so that the sampled tool does not cut the shoulder's corner on its way to
+// the next step.
 class TLayerCursor {
 public:
   explicit TLayerCursor(const oLCObject& layer) : FLayer(layer), FMaxEnd(layer.size()) {
@@ -124,6 +128,13 @@ public:
       if (e.StartPoint.x <= z && z <= e.EndPoint.x) {
         FHint = k;
         point.y = e.ObjType == 0 ? LineHeightAtZ(e, z) : ArcHeightAtZ(e, z);
+        for (size_t j = k + 1; j < FLayer.size() && FLayer[j].StartPoint.x <= z && z <= FLayer[j].EndPoint.x; ++j) {
+          const oLCObjectR& f = FLayer[j];
+          const Extended h = f.ObjType == 0 ? (f.StartPoint.x == f.EndPoint.x ? std::max(f.StartPoint.y, f.EndPoint.y)
+                                                                              : LineHeightAtZ(f, z))
+                                            : ArcHeightAtZ(f, z);
+          point.y = std::max(point.y, h);
+        }
         return true;
       }
     }
@@ -208,7 +219,7 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     SetVariable(sampledName, cUndefinedValue);
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
-  EmitProgramLine(ExpandTemplateLine(run.Macro->OCIStr));
+  EmitProgramLine(Expand(run.Macro->OCIStr));
   if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
 }
 

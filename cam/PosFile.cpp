@@ -28,7 +28,31 @@ struct TPosParse {
   oVariables Variables;
   PosMacros Macros;
   std::vector<String> Warnings;
+  std::vector<String> Errors;
 };
+
+void AddError(std::vector<String>* errors, Integer lineNo, const String& what) {
+  if (errors) errors->push_back(CamLineError(CamData.PosFileName, lineNo, what));
+}
+
+// A NAME>P.Q line: a name, then two counts of plain digits.
+String VariableFormatFault(const String& line) {
+  const size_t gt = line.find(u'>');
+  if (gt == String::npos) return u"\"" + ShownInput(line) + u"\" is no variable format NAME>digits.decimals";
+  if (Trim(line.substr(0, gt)).empty()) return u"the variable format \"" + ShownInput(line) + u"\" names no variable";
+  const String f = line.substr(gt + 1);
+  const size_t dot = f.find(u'.');
+  auto digits = [](const String& t) {
+    if (t.empty()) return false;
+    for (Char c : t)
+      if (c < u'0' || c > u'9') return false;
+    return true;
+  };
+  if (dot == String::npos || !digits(f.substr(0, dot)) || !digits(f.substr(dot + 1)))
+    return u"the format \"" + ShownInput(f) + u"\" of \"" + ShownInput(line.substr(0, gt)) +
+           u"\" is not digits.decimals";
+  return String();
+}
 
 void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) {
   const size_t gt = line.find(u'>');
@@ -49,8 +73,15 @@ bool IsMarker(const String& upper, const char16_t* marker) { return upper == Upp
 
 // lineNumbers, when given, holds the file line of each entry of `lines`.
 void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector<Integer>* lineNumbers,
-                     std::vector<String>* warnings) {
+                     std::vector<String>* warnings, std::vector<String>* errors = nullptr) {
   if (lines.empty()) return;
+  auto fileLine = [&](size_t i) { return lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0; };
+  // Every line of the block after its header is template text or a marker.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const String fault = TemplateLineFault(lines[i]);
+    if (!fault.empty())
+      AddError(errors, fileLine(i), fault + u" in \"" + ShownInput(lines[i]) + u"\" of the macro \"" + lines[0] + u"\"");
+  }
   PosMacro m;
   m.name = lines[0];
   const String header = UpperCase(lines[0]);
@@ -69,7 +100,19 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
   m.Select = header.find(u"SELECT") != String::npos;
 
   if (!run) {
-    for (size_t i = 1; i < lines.size(); ++i) m.body.push_back(UpperCase(lines[i]));
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const String upper = UpperCase(lines[i]);
+      // A marker or keyword of a run macro would go into the listing as text.
+      bool marker = false;
+      for (const char16_t* k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>", u"<ENDOFFINALIZE>",
+                                u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>", u"<ENDOFTURNINGBEGIN>",
+                                u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
+        marker = marker || upper == k;
+      if (marker)
+        AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the plain macro \"" + lines[0] +
+                                          u"\" (a section marker belongs to a RUN macro)");
+      m.body.push_back(upper);
+    }
     table.push_back(std::move(m));
     return;
   }
@@ -111,7 +154,16 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
       else if (upper == u"<CW>") target = &m.CwStr;
       else if (upper == u"<CCW>") target = &m.CcwStr;
       else if (upper == u"<OCI>") target = &m.OCIStr;
-      if (!target) continue;
+      if (!target) {
+        // The template line a keyword took is examined in its turn; any
+        // other line here is a misspelt marker or stray text.
+        const bool taken = i >= 2 && (UpperCase(lines[i - 1]) == u"<LINE>" || UpperCase(lines[i - 1]) == u"<CW>" ||
+                                      UpperCase(lines[i - 1]) == u"<CCW>" || UpperCase(lines[i - 1]) == u"<OCI>");
+        if (!taken)
+          AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the macro \"" + m.name +
+                                            u"\" is no section marker and stands outside every section");
+        continue;
+      }
       // The template is the next line as written; the next line is then
       // examined in its own turn.
       if (i + 1 < lines.size()) {
@@ -131,7 +183,8 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
 
 bool IsFlagYes(const String& word) { return word == u"Y"; }
 
-void ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
+// False when the line's first word is no header key.
+bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
   const String key = UpperCase(TextBeforeFirstSpace(line));
   if (key == u"NUMBER") {
     s.Number = IsFlagYes(SecondWord(line));
@@ -159,7 +212,10 @@ void ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     if (!std::isfinite(step) || step <= 0)
       throw ECamFileError(LinePrefix(lineNo) + u"the OCI step must be a positive number in \"" + ShownInput(line) + u"\"");
     s.OCIStep = step;
+  } else {
+    return false;
   }
+  return true;
 }
 
 bool IsSkipped(const String& line) {
@@ -181,6 +237,8 @@ void LoadPostProcessorFile(const String& path) {
   CamData.Variables.clear();
   CamData.Macros.clear();
   CamData.PosWarnings.clear();
+  CamData.PosErrors.clear();
+  CamData.PosFileName = CamFileName(path);
   *CamData.PosLines = ReadCamTextFile(path);
 }
 
@@ -188,6 +246,7 @@ void ParsePostProcessor() {
   if (!CamData.PosLines) return;
   InitPosSetup(CamData.Setup);
   CamData.PosWarnings.clear();
+  CamData.PosErrors.clear();
 
   TPosParse p;
   bool inVar = false, inMacro = false;
@@ -205,23 +264,30 @@ void ParsePostProcessor() {
         if (inVar) {
           inVar = false;
         } else if (inMacro) {
-          ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings);
+          ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings, &p.Errors);
           block.clear();
           blockLines.clear();
           inMacro = false;
         }
       } else if (inVar) {
+        const String fault = VariableFormatFault(line);
+        if (!fault.empty()) AddError(&p.Errors, lineNo, fault);
         AddVariableFormatTo(p.Variables, line, lineNo);
       } else if (inMacro) {
+        if (upper == u"BEGINMACRO" || upper == u"BEGINVAR")
+          AddError(&p.Errors, lineNo, u"\"" + line + u"\" inside the macro block opened at line " + IntToStr(blockStart) +
+                                          u": its \"End\" is missing");
         block.push_back(line);
         blockLines.push_back(lineNo);
       } else if (upper == u"BEGINVAR") {
         inVar = true;
+        blockStart = lineNo;
       } else if (upper == u"BEGINMACRO") {
         inMacro = true;
         blockStart = lineNo;
       } else {
-        ApplyHeaderKey(p.Setup, line, lineNo);
+        if (!ApplyHeaderKey(p.Setup, line, lineNo))
+          AddError(&p.Errors, lineNo, u"\"" + ShownInput(line) + u"\" is no keyword of the definition file");
       }
     }
   } catch (const ECamFileError&) {
@@ -230,8 +296,13 @@ void ParsePostProcessor() {
     CamData.Macros.clear();
     throw;
   }
-  if (inMacro)
+  if (inMacro) {
     p.Warnings.push_back(LinePrefix(blockStart) + u"the macro block opened here has no \"End\" and is ignored");
+    AddError(&p.Errors, blockStart, u"the macro block opened here has no \"End\"");
+  }
+  if (inVar) AddError(&p.Errors, blockStart, u"the variable block has no \"End\"");
+  if (p.Macros.empty() && !lines.empty())
+    p.Errors.push_back(CamData.PosFileName + u": the file defines no macro");
 
   CamData.Setup = p.Setup;
   // Formats declared before this parse (AddVariableFormat) stay in front.
@@ -239,4 +310,5 @@ void ParsePostProcessor() {
   CamData.Macros.insert(CamData.Macros.end(), std::make_move_iterator(p.Macros.begin()),
                         std::make_move_iterator(p.Macros.end()));
   CamData.PosWarnings = std::move(p.Warnings);
+  CamData.PosErrors = std::move(p.Errors);
 }

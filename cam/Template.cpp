@@ -6,9 +6,17 @@
 #include "cam/CamData.h"
 #include "core/TextNum.h"
 
+std::function<bool(const String& name)> KnownVariableName;
+
 namespace {
 
 constexpr Char kBlank = u' ';
+
+bool HasLetter(const String& s) {
+  for (Char c : s)
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
+  return false;
+}
 
 bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c == u'-'; }
 
@@ -177,6 +185,7 @@ String EvaluateExpression(const String& token) {
       MeasureDigits(formatted, counts);
       text += formatted;
     } else {
+      if (KnownVariableName && HasLetter(name) && !KnownVariableName(name)) throw EUnknownVariable(name);
       if (TextToFloat(name) == 0) return cUndefinedResult;
       text += name;
     }

@@ -8,11 +8,23 @@
 // line (a program number, a file name) is never read again as a token or a
 // condition, and a '<' that no token end follows stays literal text. So every
 // line expands in time proportional to its length and its values.
+#include <functional>
+
 #include "classlib/SysUtils.h"
 
 // An expression that cannot be computed (a division by zero). The NC
 // generator lets it through to the listing instead of writing a wrong value.
 KESTRANE_EXCEPTION(EExpressionError, Exception)
+
+// A token names a variable that nothing publishes: neither the definition
+// file, nor a parameter of the catalogue or the program, nor the generator.
+// Message: the name.
+KESTRANE_EXCEPTION(EUnknownVariable, Exception)
+
+// While set, a term that is no variable and no number is looked up here:
+// a name it does not know raises EUnknownVariable instead of dropping its
+// address word. The NC generator sets it for the length of a compilation.
+extern std::function<bool(const String& name)> KnownVariableName;
 
 // The text of an undefined result.
 inline const String cUndefinedResult = u"-9999999";

@@ -292,7 +292,7 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
   Env.POSFilePath = ReadPath(ini, u"Debug", u"POSFilePath", String());
   Env.ITMFilePath = ReadPath(ini, u"Debug", u"ITMFilePath", String());
   Env.SaveAsProg = ReadPath(ini, u"Folders", u"SaveAsProg", u"program.cnc");
-  Env.RunFileProg = ReadPath(ini, u"Folders", u"RunFileProg", u"run.bat");
+  Env.RunFileProg = ReadPath(ini, u"Folders", u"RunFileProg", u"run.sh");
 
   Env.simKnifeTurning = TextToFloat(ini.ReadString(u"Simulation", u"simKnifeTurning", u"0"));
   Env.simStartZ = ReadFloat(ini, u"Simulation", u"simStartZ", 0);

@@ -67,7 +67,7 @@ struct oEnviroment {
   String SystemFolder;
   String RecycledFolder;
   String SaveAsProg = u"program.cnc";
-  String RunFileProg = u"run.bat";
+  String RunFileProg = u"run.sh";
   Extended simKnifeTurning = 0;
   Extended simStartZ = 0;
   Extended simStartX = 0;

@@ -45,9 +45,9 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Click(122, 9);
   drv.Shot("tools-menu");
   drv.Click(152, 32 + 4 * 20);  // items are 20 pixels high
-  ASSERT_TRUE(drv.WaitTitle(drawing.string())) << "the CAM centre did not open";
+  ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
   CamDriver::Pause(800);
-  ASSERT_TRUE(drv.Locate(drawing.string()));
+  ASSERT_TRUE(drv.Locate("CAM programming center"));
   drv.Shot("cam-centre-opened");
 
   // Double-clicks in the catalogue (one row is 13 pixels; a separator line

@@ -107,8 +107,8 @@ struct CamCentreTest : ::testing::Test {
   // A run file that records its arguments and working folder.
   fs::path RecordingRunFile() {
     const fs::path out = fs::path(dir) / "run record.txt";
-    std::ofstream(post / "ISOLathe" / "run.bat")
-        << "printf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out.string() << ".tmp'\nmv '" << out.string()
+    std::ofstream(post / "ISOLathe" / "run.sh")
+        << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" \"$(pwd)\" > '" << out.string() << ".tmp'\nmv '" << out.string()
         << ".tmp' '" << out.string() << "'\n";
     return out;
   }
@@ -164,6 +164,23 @@ TEST_F(CamCentreTest, MissingFilesAndLoadWarningsAreShown) {
   EXPECT_EQ(listed.Count(), 0);
 }
 
+TEST_F(CamCentreTest, MalformedLinesAreShownAtLoadAndNothingCompiles) {
+  {
+    std::ofstream itm(post / "ISOLathe.itm", std::ios::app);
+    itm << "\r\nBeginItem\r\nCaption Broken\r\nMacro Rapid\r\n#Z@<PosZ>&YR(>low<9)?0\r\nEnd\r\n";
+  }
+  boxes.clear();
+  f->ReloadPostprocessorfiles();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"cannot compile"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"ISOLathe.itm, line "), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"are not two numbers"), std::u16string::npos) << ToUtf8(boxes[0]);
+  BuildProgram();
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete);
+  EXPECT_NE(f->LastResult.ErrorText.find(u"ISOLathe.itm, line "), String::npos) << ToUtf8(f->LastResult.ErrorText);
+}
+
 TEST_F(CamCentreTest, CompileShowsTheListingAndSaveWritesIt) {
   BuildProgram();
   f->CompileButtonClick();
@@ -198,7 +215,20 @@ TEST_F(CamCentreTest, SendWritesTheListingAndStartsTheRunFileWithItsPathAsOneArg
   // One argument, the full path with its blanks; the working folder is the
   // send folder.
   EXPECT_EQ(ReadBytes(record.string()), "1\n" + written.string() + "\n" + (post / "ISOLathe").string() + "\n");
-  EXPECT_TRUE(boxes.empty());
+  // The user is told where the program went and what was started.
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"written to " + FromUtf8(written.string())), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"run.sh was started"), std::u16string::npos) << ToUtf8(boxes[0]);
+
+  // Without the run file the program is written and the user told so.
+  fs::remove(post / "ISOLathe" / "run.sh");
+  fs::remove(written);
+  boxes.clear();
+  f->SpeedButton3Click();
+  EXPECT_TRUE(fs::exists(written));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(u"No run file"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"nothing was started"), std::u16string::npos) << ToUtf8(boxes[0]);
 }
 
 TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent) {
@@ -565,7 +595,7 @@ TEST_F(CamCentreTest, TheLayoutFollowsTheWindowSize) {
 }
 
 TEST_F(CamCentreTest, ARunFileThatCannotStartIsReportedAfterTheProgramIsWritten) {
-  const fs::path run = post / "ISOLathe" / "run.bat";
+  const fs::path run = post / "ISOLathe" / "run.sh";
   std::ofstream(run) << "#!/no/such/interpreter\n";
   fs::permissions(run, fs::perms::owner_all, fs::perm_options::add);
   BuildProgram();
@@ -575,7 +605,7 @@ TEST_F(CamCentreTest, ARunFileThatCannotStartIsReportedAfterTheProgramIsWritten)
   const fs::path written = post / "ISOLathe" / "program.cnc";
   EXPECT_EQ(ReadBytes(written.string()), Listing());
   ASSERT_EQ(boxes.size(), 1u) << "a run file that never started was passed over in silence";
-  EXPECT_NE(boxes[0].find(u"run.bat"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"run.sh"), std::u16string::npos) << ToUtf8(boxes[0]);
   EXPECT_NE(boxes[0].find(u"could not be started"), std::u16string::npos);
 }
 
@@ -645,6 +675,42 @@ TEST_F(CamCentreTest, MoveButtonsFollowADeletionAndKeepListAndProgramInStep) {
   EXPECT_EQ(CamData.UserProgram[0].Caption, u"Coolant off");
 }
 
+TEST_F(CamCentreTest, TheDetailsFollowDeletionsAndDrags) {
+  Add(u"Tool change");
+  Add(u"Coolant on");
+  Add(u"Groove");
+  // Deleting the selected macro: its details go, the one now selected shows.
+  f->ListBox2->SetItemIndex(2);
+  f->ListBox2Click();
+  ASSERT_EQ(f->CaptionLbl->Caption(), u"Groove");
+  f->DeleteMacro();
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"Coolant on");
+  EXPECT_EQ(f->NameLbl->Caption(), u"CoolantOn");
+  EXPECT_EQ(f->ListBox3->Count(), 0);
+  EXPECT_FALSE(f->SelectionCombo->Visible());
+  // Deleting the first one selects none and shows nothing.
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  f->DeleteMacro();
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"");
+  EXPECT_EQ(f->HintMemo->Lines()->Count(), 0);
+  EXPECT_FALSE(f->ListBox3->Visible());
+  // A drag within the program: the details are the dragged macro's, at its
+  // new place, with its parameters.
+  Add(u"Tool change");
+  f->ListBox2->SetItemIndex(1);
+  f->ListBox2Click();
+  ASSERT_EQ(f->CaptionLbl->Caption(), u"Tool change");
+  f->ListBox3->SetItemIndex(0);
+  f->ListBox3Click();
+  ASSERT_TRUE(f->SelectionCombo->Visible());
+  f->DropOnProgram(f->ListBox2, 0);
+  EXPECT_EQ(f->ListBox2->ItemIndex(), 0);
+  EXPECT_EQ(f->CaptionLbl->Caption(), u"Tool change");
+  EXPECT_EQ(f->ListBox3->Count(), 2);
+  EXPECT_FALSE(f->SelectionCombo->Visible()) << "the value box belonged to the macro's old place";
+}
+
 TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
   Add(u"Tool change");
   f->ListBox2->SetItemIndex(0);
@@ -652,21 +718,34 @@ TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
   f->ListBox3->SetItemIndex(0);
   f->ListBox3Click();
   ASSERT_TRUE(f->SelectionCombo->Visible());
+  // The catalogue's range and the mandatory mark stand under the box.
+  EXPECT_TRUE(f->RangeLbl->Visible());
+  EXPECT_EQ(f->RangeLbl->Caption(), u"1..99");
+  EXPECT_TRUE(f->MustLbl->Visible());
+  EXPECT_FALSE(f->RefusedLbl->Visible());
   f->SelectionCombo->SetText(u"7");
   f->SelectionComboKeyUp();
   EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7);
-  f->SelectionCombo->SetText(String());
+  // Refused: empty where mandatory, outside the range, no number. The last
+  // accepted value stays and the warning gives the range.
+  for (const char16_t* text : {u"", u"150", u"1e300", u"0", u"7x"}) {
+    f->SelectionCombo->SetText(text);
+    f->SelectionComboKeyUp();
+    EXPECT_FALSE(CamData.UserProgram[0].CL[0].IsEmpty) << ToUtf8(text);
+    EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7) << ToUtf8(text);
+    EXPECT_TRUE(f->RefusedLbl->Visible()) << ToUtf8(text);
+    EXPECT_NE(f->RefusedReasonLbl->Caption().find(u"1..99"), String::npos) << ToUtf8(f->RefusedReasonLbl->Caption());
+  }
+  f->SelectionCombo->SetText(u"99");
   f->SelectionComboKeyUp();
-  EXPECT_TRUE(CamData.UserProgram[0].CL[0].IsEmpty);
-  EXPECT_EQ(CamData.UserProgram[0].CL[0].Value, -9999999);
-  f->SelectionCombo->SetText(u"1e300");
-  f->SelectionComboKeyUp();
-  EXPECT_FALSE(CamData.UserProgram[0].CL[0].IsEmpty);
+  EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 99);
+  EXPECT_FALSE(f->RefusedLbl->Visible());
   // A catalogue macro's parameters are shown, not edited.
   const Integer cat = f->ListBox1->Items()->IndexOf(u"Tool change");
   f->ListBox1->SetItemIndex(cat);
   f->ListBox1Click();
   EXPECT_FALSE(f->ListBox3->Visible());
+  EXPECT_FALSE(f->RangeLbl->Visible());
 }
 
 TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
@@ -675,7 +754,7 @@ TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
   EXPECT_EQ(f->PostCombo->Text(), u"ISOLathe");
   EXPECT_GT(f->ListBox1->Count(), 20);
   EXPECT_EQ(f->AdvGlowButton2->Caption(), u"Cancel");
-  EXPECT_EQ(f->Caption(), w->Caption()) << "the caption names the drawing, not the window";
+  EXPECT_EQ(f->Caption(), u"CAM programming center") << "the window's own caption, not the drawing's path";
 }
 
 TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 #include <chrono>
 #include <cmath>
 
@@ -245,10 +248,11 @@ TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
   EXPECT_EQ(bp.margin, 20);
   EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
   EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
-  // 56 + 56 + 112 points, A alongside; the end of the last element is left out.
-  ASSERT_EQ(bp.PointsX.size(), 224u);
-  ASSERT_EQ(bp.PointsA.size(), 224u);
-  EXPECT_EQ(bp.N, 223);
+  // 56 + 56 + 112 points, A alongside, and the end of the last element.
+  ASSERT_EQ(bp.PointsX.size(), 225u);
+  ASSERT_EQ(bp.PointsA.size(), 225u);
+  EXPECT_EQ(bp.N, 224);
+  EXPECT_EQ(bp.PointsX.back(), UnitsToPixel(bp, {40, 10}));
   EXPECT_EQ(bp.PointsX[0], (oMousePoint{20, 267}));
   EXPECT_EQ(bp.PointsX[10], (oMousePoint{30, 267}));
   // The slope: 56 pixels along, 56 up.
@@ -289,8 +293,8 @@ TEST(BackplotRaster, HugeCoordinatesStayBounded) {
   }
   // The visible start of the far line keeps its direction (45 degrees),
   // walked in steps of about four pixels (the cap).
-  EXPECT_EQ(bp.PointsX[56], (oMousePoint{76, 211}));
-  EXPECT_EQ(bp.PointsX[66], (oMousePoint{116, 171}));
+  EXPECT_EQ(bp.PointsX[66].x - bp.PointsX[56].x, 40);
+  EXPECT_EQ(bp.PointsX[56].y - bp.PointsX[66].y, 40);
 }
 
 TEST(BackplotZoom, InchLimitMultipliesByTheInch) {
@@ -409,5 +413,82 @@ TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
     }
     // The walk starts where the line before ended.
     EXPECT_EQ(bp.PointsX[56], UnitsToPixel(bp, {0, 10}));
+  }
+}
+
+// A profile of 5,000 elements over 1,000 mm, each much shorter than a
+// pixel at the fitted view: the trace still passes every element's end
+// point, at the fitted view and zoomed in.
+TEST(BackplotRaster, ADenseProfileKeepsEveryElement) {
+  TBackplot bp;
+  SetBackplotStock(bp, oWHCad{1000, 40}, false, false);
+  // Ten waves of 5 mm: every element well under half a pixel at the fit.
+  auto height = [](int k) { return 10 + 5 * std::sin(2 * std::numbers::pi * k / 500); };
+  oLCObject profile;
+  for (int k = 0; k < 5000; ++k) {
+    oLCObjectR e;
+    e.StartPoint = {k * 0.2L, height(k)};
+    e.EndPoint = {(k + 1) * 0.2L, height(k + 1)};
+    profile.push_back(e);
+  }
+  bp.Paths[0] = profile;
+  bp.Paths[1] = profile;
+  for (Integer width : {600, 6000}) {
+    SCOPED_TRACE(width);
+    RasterisePaths(bp, width, 400, false);
+    ASSERT_GT(bp.N, 0);
+    for (size_t k = 0; k < profile.size(); k += 37) {
+      const oMousePoint want = UnitsToPixel(bp, profile[k].EndPoint);
+      bool near = false;
+      for (const oMousePoint& p : bp.PointsX) near = near || (std::abs(p.x - want.x) <= 1 && std::abs(p.y - want.y) <= 1);
+      ASSERT_TRUE(near) << "element " << k << " is missing from the trace";
+    }
+    // The waves show: the trace runs between both heights.
+    Integer lo = bp.PointsX[0].y, hi = lo;
+    for (const oMousePoint& p : bp.PointsX) {
+      lo = std::min(lo, p.y);
+      hi = std::max(hi, p.y);
+    }
+    EXPECT_NEAR(hi - lo, UnitsToPixel(bp, {0, 5}).y - UnitsToPixel(bp, {0, 15}).y, 1);
+  }
+}
+
+// The fitted view shows everything the program moves through: a start point
+// past the stock, retracts far above it, and the mirrored half below the
+// axis; a program inside the stock keeps the stock's own fit.
+TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
+  struct Case {
+    const char* name;
+    oWHCad stock;
+    std::vector<const char16_t*> program;
+    Extended startZ, startX;
+  } cases[] = {
+      {"start past the stock", {100, 20}, {u"G00 X10 Z90", u"G01 X10 Z10", u"G00 X30 Z10"}, 180, 35},
+      {"tall stock", {100, 60}, {u"G01 X55 Z0", u"G01 X55 Z100"}, 0, 0},
+      {"inside the stock", {100, 20}, {u"G01 X0 Z10", u"G01 X10 Z20"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TSimulationInputs in;
+    in.StartZ = c.startZ;
+    in.StartX = c.startX;
+    in.XADistance = 0;
+    TBackplot bp;
+    SetBackplotStock(bp, c.stock, false, false);
+    TStringList program;
+    for (const char16_t* l : c.program) program.Add(l);
+    SimulateProgram(bp, program, in);
+    RasterisePaths(bp, 600, 400, false);
+    for (const oLCObjectR& e : bp.Paths[0])
+      for (const oMyPoint& q : {e.StartPoint, e.EndPoint})
+        for (const Extended y : {q.y, -q.y}) {
+          const oMousePoint p = UnitsToPixel(bp, {q.x, y});
+          EXPECT_TRUE(p.x >= 0 && p.x < 600 && p.y >= 0 && p.y < 400)
+              << double(q.x) << "," << double(y) << " at " << p.x << "," << p.y;
+        }
+    if (std::string(c.name) == "inside the stock") {
+      EXPECT_EQ(bp.margin, 20);
+      EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
+    }
   }
 }

@@ -57,6 +57,8 @@ void Dump(const std::string& name, const std::vector<String>& lines) {
 TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
   LoadDefaultPost();
   EXPECT_TRUE(CamData.PosWarnings.empty());
+  for (const String& e : CamData.PosErrors) ADD_FAILURE() << ToUtf8(e);
+  for (const String& e : CamData.ItmErrors) ADD_FAILURE() << ToUtf8(e);
   ASSERT_GE(CamData.Catalogue.size(), 10u);
   EXPECT_GE(FindPosMacro(u"StartCode"), 0);
   EXPECT_GE(FindPosMacro(u"EndCode"), 0);
@@ -89,7 +91,7 @@ TEST(DefaultPost, LoadsCleanlyAndEveryMacroExists) {
   for (bool k : kinds) EXPECT_TRUE(k);
   // The run file sits where the programming centre looks for it when it
   // sends a program.
-  EXPECT_TRUE(std::ifstream(kPostDir + "ISOLathe/run.bat").good());
+  EXPECT_TRUE(std::ifstream(kPostDir + "ISOLathe/run.sh").good());
 }
 
 // The programming centre starts the run file with the path of the program
@@ -100,9 +102,9 @@ TEST(DefaultPost, RunFileSpoolsTheProgramItIsGiven) {
   TCamTempFolder dir;
   const fs::path post = fs::path(ToUtf8(dir.Path("post folder")));
   fs::create_directories(post);
-  fs::copy_file(kPostDir + "ISOLathe/run.bat", post / "run.bat");
+  fs::copy_file(kPostDir + "ISOLathe/run.sh", post / "run.sh");
   const std::string program = ToUtf8(dir.Write("program.cnc", "%\nG21\nM30\n%\n"));
-  const std::string sh = "/bin/sh '" + (post / "run.bat").string() + "'";
+  const std::string sh = "/bin/sh '" + (post / "run.sh").string() + "'";
 
   EXPECT_EQ(std::system((sh + " '" + program + "' > /dev/null").c_str()), 0);
   std::vector<fs::path> spooled;
@@ -197,7 +199,7 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
 }
 
 // Every macro of the catalogue once, on the sample drawings of the program
-// folder.
+// folder (the turning cycles of the drawing's own turning mode).
 TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
   for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
     LoadDefaultPost();
@@ -210,7 +212,9 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
     const Extended mid = (profile.front().EndPoint.x + profile.back().StartPoint.x) / 2;
 
     std::vector<oITMItem> program;
+    const bool face = dc.CelniSoustruzeni;
     for (const oITMItem& c : CamData.Catalogue) {
+      if (c.Caption.starts_with(face ? u"Roughing pass" : u"Facing pass")) continue;
       if (c.Caption == u"Contour between Z limits")
         program.push_back(FromCatalogue(c.Caption, {{u"Start", profile.front().EndPoint.x + 1}, {u"End", mid}}));
       else if (c.Caption.starts_with(u"Two tools"))
@@ -220,7 +224,7 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       else
         program.push_back(FromCatalogue(c.Caption));
     }
-    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod);
+    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod, {false, face});
     EXPECT_TRUE(g.Result.Complete) << file << ": " << ToUtf8(g.Result.ErrorText);
     ASSERT_GT(g.Lines.size(), 100u) << file;
     EXPECT_EQ(g.Lines.front(), u"%");

@@ -159,3 +159,102 @@ TEST(ItmLookupTest, FindsTheFirstMatchExactly) {
 }
 
 }  // namespace
+
+// What the parameter editor takes: a plain number inside the catalogue's
+// range, or nothing where the parameter is optional.
+TEST(ItmCatalogue, TypedParameterValuesKeepToTheirRange) {
+  oCLine tool;
+  tool.Min = 1;
+  tool.Max = 99;
+  tool.MustBe = true;
+  oCLine free;   // no range, optional
+  struct {
+    const oCLine* p;
+    const char16_t* text;
+    const char16_t* fault;   // part of the refusal; empty: accepted
+    Extended value;
+  } cases[] = {
+      {&tool, u"7", u"", 7},
+      {&tool, u" 99 ", u"", 99},
+      {&tool, u"1,5", u"", 1.5},
+      {&tool, u"150", u"outside the range 1..99", 0},
+      {&tool, u"0.5", u"outside the range 1..99", 0},
+      {&tool, u"", u"a value must be given (1..99)", 0},
+      {&tool, u"7x", u"not a number (1..99)", 0},
+      {&tool, u"1e300", u"not a number (1..99)", 0},
+      {&free, u"", u"", 0},
+      {&free, u"-12345.5", u"", -12345.5},
+      {&free, u"abc", u"not a number", 0},
+  };
+  for (const auto& c : cases) {
+    Extended v = -1;
+    const String fault = ParameterTextFault(*c.p, c.text, v);
+    if (*c.fault == 0) {
+      EXPECT_TRUE(fault.empty()) << ToUtf8(c.text) << ": " << ToUtf8(fault);
+      EXPECT_EQ(v, c.value) << ToUtf8(c.text);
+    } else {
+      EXPECT_EQ(fault, String(c.fault)) << ToUtf8(c.text);
+    }
+  }
+}
+
+namespace {
+
+const std::string kSoundItm =
+    "BeginBreaks\n1\nEndBreaks\n"
+    "BeginItem\nCaption Tool change\nMacro ToolChange\nHelp\nChanges the tool.\nEndHelp\n"
+    "#Tool number@<Tool>&YN(>1<99)?1\n#Note@<Note>?\nEnd\n";
+
+}  // namespace
+
+// Every malformed line is reported with the file, its line and what is
+// wrong; an item is never dropped in silence.
+TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;   // empty: no error
+  } cases[] = {
+      {"sound", kSoundItm, ""},
+      {"parameter without @", "BeginItem\nCaption A\nMacro A\n#Tool <Tool>?1\nEnd\n" + kSoundItm,
+       "lathe.itm, line 4: the parameter line has no '@'"},
+      {"name after the limits", "BeginItem\nCaption A\nMacro A\n#Tool@Tool>&YN(>1<99)?1\nEnd\n" + kSoundItm,
+       "line 4: the parameter line names no variable"},
+      {"limits that are no numbers", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>one<99)?1\nEnd\n" + kSoundItm,
+       "line 4: the limits \">one<99\" are not two numbers"},
+      {"limits the wrong way round", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>99<1)?1\nEnd\n" + kSoundItm,
+       "line 4: the lower limit 99 lies above the upper one 1"},
+      {"a type part without its bracket", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN>1<99?1\nEnd\n" + kSoundItm,
+       "line 4: the type part is not &MT(>min<max)"},
+      {"default that is no number", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?x1\nEnd\n" + kSoundItm,
+       "line 4: the default \"x1\" is not a number"},
+      {"unknown line in an item", "BeginItem\nCaptoin A\nMacro A\nEnd\n" + kSoundItm,
+       "lathe.itm, line 2: \"Captoin A\" is no line of an item"},
+      {"no caption", "BeginItem\nMacro A\nEnd\n" + kSoundItm, "lathe.itm, line 1: the item begun here has no caption"},
+      {"help without its end", "BeginItem\nCaption A\nMacro A\nHelp\ntext\nEnd\n" + kSoundItm,
+       "line 1: the help text of this item has no \"EndHelp\""},
+      {"missing End", "BeginItem\nCaption A\nMacro A\nBeginItem\nCaption B\nMacro B\nEnd\n" + kSoundItm,
+       "line 4: \"BeginItem\" inside the item begun at line 1"},
+      {"End outside an item", kSoundItm + "End\n", "line 13: \"End\" outside an item"},
+      {"separator that is no number", "BeginBreaks\nx3\nEndBreaks\n" + kSoundItm,
+       "line 2: the separator position \"x3\" is not a whole number"},
+      {"random bytes", "\x01\x7f\xfe garbage\n\x02\x03\n", "lathe.itm, line 1: "},
+      {"empty", "", "lathe.itm: the catalogue holds no item"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CamData = TCamData();
+    TCamTempFolder dir;
+    LoadItmFile(dir.Write("lathe.itm", c.text));
+    oITMItems items;
+    ParseItmFile(items);
+    if (*c.message == 0) {
+      EXPECT_TRUE(CamData.ItmErrors.empty()) << ToUtf8(CamData.ItmErrors.front());
+      continue;
+    }
+    ASSERT_FALSE(CamData.ItmErrors.empty());
+    bool found = false;
+    for (const String& e : CamData.ItmErrors) found = found || ToUtf8(e).find(c.message) != std::string::npos;
+    EXPECT_TRUE(found) << ToUtf8(CamData.ItmErrors.front());
+  }
+}

@@ -35,6 +35,10 @@ struct Move {
   ZX from, to;
   double r = 0;          // arc radius
   std::string line;
+  // The second tool of a two-tool line (an A word): its height from and to,
+  // at the first tool's other coordinate.
+  bool second = false;
+  double aFrom = 0, aTo = 0;
 };
 
 // The moves of a listing in its own unit. Words the model does not know
@@ -47,11 +51,18 @@ struct Program {
   std::vector<std::string> cWhileTurning;
 };
 
-inline Program ReadListing(const std::vector<String>& lines, ZX start) {
+// The canned cycles of the default post-processor are read as the moves they
+// make: the peck drilling cycle (G83 with G98) feeds along Z to its Z word
+// and comes back in rapid to where it began; the threading cycle (G76) feeds
+// at the root (the start point's radius less I and K) to its Z word and
+// comes back in rapid, out first. In face turning the A word is the second
+// tool's Z, else its diameter.
+inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false) {
   Program p;
   ZX cur = start;
   int motion = 0;
   bool spindle = false;
+  double aHeight = std::numeric_limits<double>::quiet_NaN();
   for (const String& l16 : lines) {
     std::string l = ToUtf8(l16);
     // Comments go first; a line of a percent sign marks the tape's ends.
@@ -64,8 +75,9 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start) {
     }
     if (text.find('%') != std::string::npos) continue;
     ZX target = cur;
-    bool hasMove = false, hasC = false;
-    double r = 0;
+    bool hasMove = false, hasC = false, hasA = false;
+    double r = 0, a = 0, iWord = 0, kWord = 0;
+    int cycle = 0;
     size_t i = 0;
     while (i < text.size()) {
       if (text[i] == ' ') {
@@ -85,7 +97,9 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start) {
           if (g >= 0 && g <= 3) motion = g;
           else if (g == 20) p.inch = true;
           else if (g == 21) p.metric = true;
-          else if (g == 18 || g == 40 || g == 80 || g == 90 || g == 95 || g == 97 || g == 7) {
+          else if (g == 76 || g == 83) cycle = g;
+          else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 80 || g == 90 || g == 95 || g == 97 ||
+                   g == 98 || g == 7) {
           } else p.unknown.push_back(l);
           break;
         }
@@ -93,6 +107,10 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start) {
         case 'Z': target.z = v; hasMove = true; break;
         case 'R': r = v; break;
         case 'C': hasC = true; break;
+        case 'A': a = face ? v : v / 2; hasA = true; break;
+        case 'I': iWord = v; break;
+        case 'K': kWord = v; break;
+        case 'P': case 'Q': case 'J': case 'H': break;
         case 'M': {
           const int m = static_cast<int>(std::lround(v));
           if (m == 3 || m == 4) spindle = true;
@@ -104,8 +122,31 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start) {
       }
     }
     if (hasC && spindle) p.cWhileTurning.push_back(l);
+    if (cycle == 83) {
+      const ZX bottom{target.z, cur.x};
+      p.moves.push_back({1, cur, bottom, 0, l});
+      p.moves.push_back({0, bottom, cur, 0, l});
+      continue;
+    }
+    if (cycle == 76) {
+      const double root = cur.x + iWord - kWord;
+      const ZX a0{cur.z, root}, a1{target.z, root}, up{target.z, cur.x};
+      p.moves.push_back({0, cur, a0, 0, l});
+      p.moves.push_back({1, a0, a1, 0, l});
+      // Out of its own groove: part of the cut.
+      p.moves.push_back({1, a1, up, 0, l});
+      p.moves.push_back({0, up, cur, 0, l});
+      continue;
+    }
     if (hasMove) {
-      p.moves.push_back({motion, cur, target, r, l});
+      Move m{motion, cur, target, r, l};
+      if (hasA) {
+        m.second = true;
+        m.aFrom = std::isnan(aHeight) ? a : aHeight;
+        m.aTo = a;
+        aHeight = a;
+      }
+      p.moves.push_back(m);
       cur = target;
     }
   }

@@ -279,3 +279,198 @@ TEST(Machining, EveryMoveStaysClearOfTheChuckAndTheCentre) {
 }
 
 }  // namespace
+
+// ---- every macro keeps out of the finished part ---------------------------------
+
+namespace {
+
+// The finished part's height at u: the highest element of the drawing's
+// contour (without its approach elements) over u; none outside the part.
+double PartHeight(const oLCObject& layer, double u) {
+  double best = machining::kNone;
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    const oLCObjectR& e = layer[k];
+    const double sx = double(e.StartPoint.x), sy = double(e.StartPoint.y);
+    const double ex = double(e.EndPoint.x), ey = double(e.EndPoint.y);
+    if (u < std::min(sx, ex) || u > std::max(sx, ex)) continue;
+    double h;
+    if (e.ObjType == 0) {
+      h = sx == ex ? std::max(sy, ey) : sy + (u - sx) * (ey - sy) / (ex - sx);
+    } else {
+      const double cx = double(e.Center.x), cy = double(e.Center.y);
+      const double r = std::hypot(sx - cx, sy - cy);
+      const double w = std::sqrt(std::max(0.0, r * r - (u - cx) * (u - cx)));
+      h = e.Radius >= 0 ? cy + w : cy - w;
+    }
+    best = std::max(best, h);
+  }
+  return best;
+}
+
+// How deep a point lies inside the finished part (0 outside).
+double Penetration(const oLCObject& layer, double u, double h) {
+  const double top = PartHeight(layer, u);
+  if (top == machining::kNone || h >= top) return 0;
+  return ContourDistance(layer, u, h);
+}
+
+// The sagitta of a chord of length c on the sharpest arc of the layer: how
+// far a straight step between two contour points may cut into the part.
+double ChordError(const oLCObject& layer, double c) {
+  double worst = 0;
+  for (const oLCObjectR& e : layer) {
+    if (e.ObjType != 1) continue;
+    const double r = std::fabs(double(e.Radius));
+    worst = std::max(worst, c >= 2 * r ? r : r - std::sqrt(r * r - c * c / 4));
+  }
+  return worst;
+}
+
+struct MacroCase {
+  String caption;
+  std::vector<std::pair<const char16_t*, Extended>> values;
+  bool run = true;   // a run follows the drawing; a plain macro cuts where its parameters say
+};
+
+// Every catalogue macro with parameters that fit the sample: the limits,
+// grooves and threads lie on the finished part, the clear values outside
+// the stock. Values are in the drawing's unit.
+std::vector<MacroCase> Cases(const Sample& s) {
+  const TDrawCurve& dc = *s.dc;
+  const oLCObject& layer = dc.LCObjects[0];
+  const double mm = 1 / s.unit;
+  const double uA = double(layer[1].EndPoint.x), uB = double(layer[layer.size() - 2].StartPoint.x);
+  const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+  const double mid = (double(layer[1].StartPoint.x) + double(layer[layer.size() - 2].EndPoint.x)) / 2;
+  const double midH = PartHeight(layer, mid);
+  const ZX home = Machine(s, dc.ReferencniBod);
+  std::vector<MacroCase> cases = {
+      {u"Contour left to right", {}},
+      {u"Contour right to left", {}},
+      {u"Contour between Z limits", {{u"Start", uA}, {u"End", uB}}},
+      {u"Contour between Z limits", {{u"Start", uB}, {u"End", uA}}},
+      {u"Two tools, X leading", {{u"LayerX", 1}, {u"LayerA", 2}}},
+      {u"Two tools, A leading", {{u"LayerX", 1}, {u"LayerA", 2}}},
+      {u"Program setup", {}, false},
+      {u"Tool change", {}, false},
+      {u"Rapid to point", {{u"PosZ", home.z}, {u"PosX", 2 * home.x}}, false},
+      {u"Rapid to reference point", {}, false},
+      {u"Coolant on", {}, false},
+      {u"Coolant off", {}, false},
+      {u"Spindle stop", {}, false},
+  };
+  for (const char16_t* run : {u"3-D contour", u"3-D contour from the right", u"Screw", u"Screw from the right"})
+    for (int n : {2, 3}) cases.push_back({run, {{u"Screw", n}}});
+  if (!s.face) {
+    const double clear = 2 * top + 4 * mm;
+    cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, false});
+    cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
+    cases.push_back({u"Thread",
+                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
+                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.3 * mm}, {u"ThFirst", 0.3 * mm}}, false});
+  } else {
+    // On the axis of a disc, from in front of its face to its back.
+    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
+  }
+  return cases;
+}
+
+}  // namespace
+
+// Each macro of the catalogue after the roughing of the sample: no move of
+// either tool enters the finished part (the straight steps of a two-tool
+// run by their chord error on the contour's arcs), and no rapid move runs
+// through the stock the roughing left. The turning cycle of the other
+// turning mode refuses to compile.
+TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
+    for (bool inch : {false, true}) {
+      LoadDefaultPost();
+      const Sample s = LoadSample(file, inch);
+      const TDrawCurve& dc = *s.dc;
+      const oLCObject& layer = dc.LCObjects[0];
+      const double tol = 0.002 / s.unit;
+      for (bool fromRight : {false, true}) {
+        std::vector<oITMItem> roughing = TurningProgram(s, fromRight);
+        roughing.pop_back();   // the finishing contour
+        // The stock as the roughing left it; the moves of each macro begin
+        // where the roughing's end code (one move) began.
+        const Generated rough = Generate(roughing, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                         {s.unit != 1, s.face});
+        ASSERT_TRUE(rough.Result.Complete);
+        const machining::Program rp = machining::ReadListing(rough.Lines, Machine(s, dc.ReferencniBod), s.face);
+        ASSERT_GE(rp.moves.size(), 1u);
+        const size_t firstMove = rp.moves.size() - 1;
+        const double u0 = s.face ? double(dc.CelniMezera) : 0;
+        const double stockTop = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+        machining::Stock roughed(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {});
+        for (size_t k = 0; k < firstMove; ++k) roughed.Apply(rp.moves[k]);
+
+        std::vector<MacroCase> cases = Cases(s);
+        for (const MacroCase& c : cases) {
+          std::string trace = std::string(file) + (inch ? " in inches, " : ", ") +
+                              (fromRight ? "roughed from the right, " : "") + ToUtf8(c.caption);
+          for (const auto& [name, value] : c.values) trace += " " + ToUtf8(name) + "=" + std::to_string(double(value));
+          SCOPED_TRACE(trace);
+          std::vector<oITMItem> program = roughing;
+          program.push_back(FromCatalogue(c.caption, {}));
+          for (const auto& [name, value] : c.values) {
+            bool found = false;
+            for (oCLine& p : program.back().CL)
+              if (p.Name == name) {
+                p.Value = value;
+                found = true;
+              }
+            ASSERT_TRUE(found) << ToUtf8(name);
+          }
+          const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                       {s.unit != 1, s.face});
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (fromRight ? "_r" : "") + ".ngc", g.Lines);
+
+          const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
+          ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+
+          ASSERT_GE(p.moves.size(), firstMove);
+          machining::Stock stock = roughed;
+          int wrong = 0;
+          for (size_t k = firstMove; k < p.moves.size(); ++k) {
+            const Move& m = p.moves[k];
+            const double v = stock.Apply(m);
+            if (m.motion == 0 && v > 1e-9 && ++wrong <= 3)
+              ADD_FAILURE() << "a rapid move through the stock: " << m.line << " from " << m.from.z << "," << m.from.x
+                            << " to " << m.to.z << "," << m.to.x;
+            if (m.motion != 0 && !c.run) continue;   // the cut the parameters ask for
+            const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+            const double allowed = tol + (m.second ? ChordError(layer, chord) : 0);
+            double worst = 0;
+            for (const ZX& q : Along(m, s.unit)) {
+              const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
+              worst = std::max(worst, Penetration(layer, u, h));
+            }
+            if (m.second) {
+              for (int j = 0; j <= 100; ++j) {
+                const double t = j / 100.0;
+                const double u = (s.face ? m.from.x : m.from.z) * (1 - t) + (s.face ? m.to.x : m.to.z) * t;
+                worst = std::max(worst, Penetration(layer, u, m.aFrom * (1 - t) + m.aTo * t));
+              }
+            }
+            if (worst > allowed && ++wrong <= 6)
+              ADD_FAILURE() << "a move " << worst * s.unit << " mm into the part: " << m.line << " from " << m.from.z
+                            << "," << m.from.x << " to " << m.to.z << "," << m.to.x;
+          }
+          EXPECT_EQ(wrong, 0);
+        }
+
+        // The turning cycle of the other mode.
+        std::vector<oITMItem> other = {FromCatalogue(s.face ? u"Roughing pass" : u"Facing pass")};
+        if (fromRight) other = {FromCatalogue(s.face ? u"Roughing pass from the right" : u"Facing pass from the outside")};
+        const Generated g = Generate(other, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                     {s.unit != 1, s.face});
+        EXPECT_FALSE(g.Result.Complete);
+        EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(s.face ? "LONGITUDINAL" : "FACE TURNING"), std::string::npos)
+            << ToUtf8(g.Result.ErrorText);
+      }
+    }
+  }
+}

@@ -350,7 +350,15 @@ TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
-    const Generated g = Generate(c.program(), Layers(part));
+    // As a catalogue without ranges gives them: the generator's own checks
+    // hold behind the range check.
+    std::vector<oITMItem> program = c.program();
+    for (oITMItem& item : program)
+      for (oCLine& p : item.CL) {
+        p.Min = p.Max = 0;
+        p.MustBe = false;
+      }
+    const Generated g = Generate(program, Layers(part));
     EXPECT_FALSE(g.Result.Complete);
     EXPECT_NE(g.Result.ErrorText.find(c.error), String::npos) << ToUtf8(g.Result.ErrorText);
     ASSERT_FALSE(g.Lines.empty());
@@ -420,3 +428,70 @@ TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
 }
 
 }  // namespace
+
+// A stored program may carry a value its catalogue does not allow: the
+// compilation names the macro and the parameter and writes no line of it.
+TEST(NCFaults, ParametersOutsideTheirRangeAreRefused) {
+  struct Case {
+    const char* name;
+    Extended value;
+    bool empty, mustBe;
+    const char* message;   // empty: the program compiles
+  } cases[] = {
+      {"inside", 50, false, true, ""},
+      {"at the low end", 1, false, true, ""},
+      {"at the high end", 99, false, true, ""},
+      {"too high", 150, false, true, "\"Tool number\" of the macro \"Cut\" is 150, outside its range 1..99"},
+      {"too low", 0.5, false, true, "\"Tool number\" of the macro \"Cut\" is 0.5, outside its range 1..99"},
+      {"empty and mandatory", 0, true, true, "\"Tool number\" of the macro \"Cut\" must have a value"},
+      {"empty and optional", 0, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06\nEnd\n");
+    oITMItem item = Item(u"Cut");
+    oCLine p;
+    p.Caption = u"Tool number";
+    p.Name = u"Tool";
+    p.Value = c.value;
+    p.IsEmpty = c.empty;
+    p.MustBe = c.mustBe;
+    p.Min = 1;
+    p.Max = 99;
+    item.CL.push_back(p);
+    const Generated g = Generate({item}, Layers({Line(0, 10, 10, 10)}));
+    if (*c.message == 0) {
+      EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      continue;
+    }
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(ToUtf8(g.Result.ErrorText).find(c.message), std::string::npos) << ToUtf8(g.Result.ErrorText);
+    for (const String& l : g.Lines) EXPECT_EQ(l.find(u"M06"), String::npos) << ToUtf8(l);
+  }
+}
+
+// A post-processor with malformed lines compiles nothing, and a variable no
+// one publishes is an error naming the macro and the line, never text.
+TEST(NCFaults, AFaultyPostProcessorDoesNotCompile) {
+  LoadPos("BeginVar\nEndZ>abc\nEnd\nBeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT1 M06\nEnd\n");
+  Generated g = Generate({Item(u"Cut")}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_FALSE(g.Result.Complete);
+  EXPECT_NE(g.Result.ErrorText.find(u"t.pos, line 2: the format \"abc\""), String::npos) << ToUtf8(g.Result.ErrorText);
+  for (const String& l : g.Lines) EXPECT_EQ(l.find(u"M06"), String::npos) << ToUtf8(l);
+
+  LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06 <Nope>\nEnd\n");
+  g = Generate({Item(u"Cut", {{u"Tool", 3}})}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_FALSE(g.Result.Complete);
+  EXPECT_NE(g.Result.ErrorText.find(u"The macro \"Cut\" names the variable <NOPE>"), String::npos)
+      << ToUtf8(g.Result.ErrorText);
+  EXPECT_NE(g.Result.ErrorText.find(u"T<TOOL> M06 <NOPE>"), String::npos);
+  EXPECT_TRUE(g.Lines.back().starts_with(u"Compilation error")) << Listing(g.Lines);
+
+  // A parameter left empty still only drops its word.
+  g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_FALSE(g.Result.Complete) << "<Nope> is still unknown";
+  LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06\nEnd\n");
+  g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
+  EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  EXPECT_EQ(g.Lines.back(), u"N10 M06") << Listing(g.Lines);
+}

@@ -34,7 +34,7 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
        Lines({u"G90", u"N10 G00 X0", u"M30"})},
       {"without numbering the last line keeps every word", "Number N\nLast#? N\n", "G90\n", "G00 X0 Z0\n",
        Lines({u"G90", u"G00 X0 Z0"})},
-      {"blank and emptied lines take no number", "Last#? Y\n", "G90\n   \nX<NOTHING>\nG00 X1\n", "M30\n",
+      {"blank and emptied lines take no number", "Last#? Y\n", "G90\n   \nX<0>\nG00 X1\n", "M30\n",
        Lines({u"G90", u"N10 G00 X1", u"N15 M30"})},
       {"a single unnumbered line stays whole", "Last#? N\n", "G90 G21\n", "", Lines({u"G90 G21"})},
       {"letter and steps of the post-processor", "Letter O\nSequence_N 100 1\nLast#? Y\n", "G90\nG91\n", "M30\n",

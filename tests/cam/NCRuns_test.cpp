@@ -92,6 +92,8 @@ TEST(NCRuns, ScrewRunsMakeEveryPassInOneDirection) {
   } bad[] = {
       {"missing", {Item(u"Thread 3D ONLY RUN")}},
       {"zero", {Item(u"Thread 3D ONLY RUN", {{u"Screw", 0, true}})}},
+      // Rounds (halves to even) to no pass at all.
+      {"a half", {Item(u"Thread 3D ONLY RUN", {{u"Screw", 0.5}})}},
       {"huge", {Item(u"Thread 3D ONLY RUN", {{u"Screw", 1e12, true}})}},
   };
   for (const auto& b : bad) {

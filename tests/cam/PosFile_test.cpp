@@ -227,3 +227,58 @@ TEST_F(PosFileTest, DirectCallsAppendToTheTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// A definition file that loads without a fault, for the cases below to spoil.
+const std::string kSoundPos =
+    "Number Y\nBeginVar\nEndZ>4.3\nEnd\nBeginMacro\nStartCode\n%\nEnd\n"
+    "BeginMacro\nCut RUN\n<StartSection>\nT<Tool> M06\n<EndOfStartSection>\n<line>\nG01 Z<EndZ>\nEnd\n"
+    "BeginMacro\nEndCode\nM30\nEnd\n";
+
+}  // namespace
+
+// Every malformed line is reported with the file, its line and what is
+// wrong; a sound file reports nothing.
+TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;   // empty: no error
+  } cases[] = {
+      {"sound", kSoundPos, ""},
+      {"a plain macro of one token", "BeginMacro\nTitle\n<Program>\nEnd\n" + kSoundPos, ""},
+      {"format without digits", "BeginVar\nEndZ>abc\nEnd\n" + kSoundPos,
+       "lathe.pos, line 2: the format \"abc\" of \"EndZ\" is not digits.decimals"},
+      {"format without decimals", "BeginVar\nFeed>4\nEnd\n" + kSoundPos, "lathe.pos, line 2: the format \"4\""},
+      {"misspelt keyword", "Numbr Y\n" + kSoundPos, "lathe.pos, line 1: \"Numbr Y\" is no keyword"},
+      {"indented keyword", "  Number Y\n" + kSoundPos, "line 1: \"  Number Y\" is no keyword"},
+      {"misspelt section marker", "BeginMacro\nCut RUN\n<StartSectoin>\nT1\nEnd\n" + kSoundPos,
+       "lathe.pos, line 3: \"<StartSectoin>\" in the macro \"Cut RUN\" is no section marker"},
+      {"marker in a plain macro", "BeginMacro\nTool\n<StartSection>\nT1\nEnd\n" + kSoundPos,
+       "line 3: \"<StartSection>\" in the plain macro \"Tool\""},
+      {"unclosed token", "BeginMacro\nTool\nT<TOOL M06\nEnd\n" + kSoundPos,
+       "lathe.pos, line 3: a '<' that no '>' closes in \"T<TOOL M06\""},
+      {"unbalanced brace", "BeginMacro\nTool\n#(<Facing>;=;1){G00 Z5\nEnd\n" + kSoundPos,
+       "line 3: a '{' that no '}' closes"},
+      {"stray closing brace", "BeginMacro\nTool\nG00 Z5}\nEnd\n" + kSoundPos, "line 3: a '}' that no '{' opens"},
+      {"missing End", "BeginMacro\nTool\nT1 M06\nBeginMacro\nOther\nM05\nEnd\n" + kSoundPos,
+       "lathe.pos, line 4: \"BeginMacro\" inside the macro block opened at line 1: its \"End\" is missing"},
+      {"missing End at the file's end", kSoundPos + "BeginMacro\nTool\nT1 M06\n",
+       "line 21: the macro block opened here has no \"End\""},
+      {"no macro at all", "\x01\x02garbage\xff\n", "lathe.pos, line 1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CamData = TCamData();
+    Load(c.text);
+    if (*c.message == 0) {
+      EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      continue;
+    }
+    ASSERT_FALSE(CamData.PosErrors.empty());
+    bool found = false;
+    for (const String& e : CamData.PosErrors) found = found || ToUtf8(e).find(c.message) != std::string::npos;
+    EXPECT_TRUE(found) << ToUtf8(CamData.PosErrors.front());
+  }
+}

@@ -109,7 +109,7 @@ TEST_F(EnviromentTest, WithoutFilesEveryKeyHasItsDefault) {
   EXPECT_EQ(psDashDot, env.StyleCenterLine);
   EXPECT_EQ(clLime, env.ColorLayer[9]);
   EXPECT_EQ(u"program.cnc", env.SaveAsProg);
-  EXPECT_EQ(u"run.bat", env.RunFileProg);
+  EXPECT_EQ(u"run.sh", env.RunFileProg);
   EXPECT_EQ(-1, env.ActSpindle);
   EXPECT_EQ(104, env.simXADist);
   EXPECT_TRUE(env.SaveStateOnExit);
@@ -240,7 +240,7 @@ TEST_F(EnviromentTest, WindowsPathsAreConvertedOrFallBack) {
   EXPECT_EQ(u"pp/iso/", env.DebugFolder);
   EXPECT_EQ(prog_ + u"Drawing/", env.DrawingsFolder);
   EXPECT_EQ(u"out/prog.cnc", env.SaveAsProg);
-  EXPECT_EQ(u"run.bat", env.RunFileProg);
+  EXPECT_EQ(u"run.sh", env.RunFileProg);
   EXPECT_EQ(u"", env.Files[0]);
   EXPECT_EQ(u"/home/u/disc.dw1", env.Files[1]);
   EXPECT_EQ(u"parts/disc.dw1", env.Files[2]);

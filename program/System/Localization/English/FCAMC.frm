@@ -14,6 +14,9 @@ AdvOfficePager13=Simulation
 ProgNoLbl=Prog NO:
 Label1=Name
 Label2=Macro
+RangeTitleLbl=Range:
+MustLbl=must be given
+RefusedLbl=Not accepted:
 
 [TAdvGlowButton]
 Add_User_Prog=+
