@@ -68,6 +68,27 @@ void TAdvPage::SetTabVisible(bool Value) {
   }
 }
 
+void TAdvPage::CMTextChanged(TMessage& Message) {
+  TCustomControl::CMTextChanged(Message);
+  TabTextChanged();
+}
+
+void TAdvPage::SetWideCaption(const String& Value) {
+  if (FWideCaption == Value) return;
+  FWideCaption = Value;
+  TabTextChanged();
+}
+
+void TAdvPage::TabTextChanged() {
+  if (FAdvToolBarPager) {
+    FAdvToolBarPager->ResetTabLayout();
+    FAdvToolBarPager->FitTabs();
+    FAdvToolBarPager->ResetTabScroller();
+    FAdvToolBarPager->Invalidate();
+  }
+  Invalidate();
+}
+
 void TAdvPage::SetTabEnabled(bool Value) {
   if (FTabEnabled == Value) return;
   FTabEnabled = Value;
@@ -592,6 +613,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   FDownPageIndex = -1;
+  FCaptionClickXY = Point(-1, -1);
   if (Button == mbRight && FCaption->Visible() && PtInRect(GetCaptionRect(), Point(X, Y))) {
     // The window's system menu at the cursor; the chosen command goes to it.
     TCustomForm* form = ParentForm();
@@ -610,6 +632,10 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   FChangeActiveTab = false;
   const Integer tab = TabIndexAt(X, Y);
   if (tab >= 0) {
+    // The click is reported before the page changes, so a handler sees the
+    // page that was active when the user pressed.
+    if (OnTabClick) OnTabClick(this, tab);
+    if (!*alive) return;
     TAdvPage* page = FAdvPages[size_t(tab)];
     if (tab != FActivePageIndex && page->TabEnabled()) {
       const Integer old = FActivePageIndex;
@@ -618,14 +644,15 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       if (!ComponentState().Contains(csDesigning)) page->StartGlow(20, gsPush);
       FClickCount = -1;
       FFirstClickTick = 0;
-      if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
       Invalidate();
-    } else if (tab == FActivePageIndex) {
+      // Only a page that really changed is reported as changed.
+      if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
+      if (!*alive) return;
+    } else {
+      // The active tab, or a disabled one, shows pressed until release.
       FDownPageIndex = tab;
       Invalidate();
     }
-    if (OnTabClick) OnTabClick(this, tab);
-    if (!*alive) return;
     // A collapsed ribbon shows the page in its floating popup; a second
     // press on the same tab while it shows puts it away.
     if (!FExpanded && !ComponentState().Contains(csDesigning)) {
@@ -650,7 +677,12 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       info.cbSize = sizeof(info);
       if (GetMonitorInfo(m, &info)) work = info.rcWork;
     }
-    if (form->Width() >= (work.right - work.left) - 10) return;
+    if (form->Width() >= (work.right - work.left) - 10) {
+      // A maximised form that fills its work area is restored by dragging
+      // its caption (see MouseMove).
+      FCaptionClickXY = Point(X, Y);
+      return;
+    }
   }
   // The form moves with the mouse from here (SC_MOVE from the caption).
   ReleaseCapture();
@@ -659,6 +691,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
 
 void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  FCaptionClickXY = Point(-1, -1);
   if (Button != mbLeft) return;
   if (FDownPageIndex >= 0) {
     FDownPageIndex = -1;

@@ -74,6 +74,12 @@ public:
   void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
   const String& TabHint() const { return FTabHint; }
   void SetTabHint(const String& Value) { FTabHint = Value; }
+  // The tab's text when Caption is empty. Changing either measures the tab
+  // again and refits the tab row (a language file renames pages after they
+  // were added).
+  const String& WideCaption() const { return FWideCaption; }
+  void SetWideCaption(const String& Value);
+  void CMTextChanged(TMessage& Message) override;
   // Hides the compact popups of the page's toolbars.
   void HideCompactWindows();
   Integer ImageIndex() const { return FImageIndex; }
@@ -193,6 +199,8 @@ private:
   String FShortCutHint;
   TShortCutHintPos FShortCutHintPos = shpBottom;
   String FTabHint;
+  String FWideCaption;
+  void TabTextChanged();
   Integer FImageIndex = -1;
   bool FAutoPosition = true;
   bool FUpdatingATBPosition = false;
@@ -589,6 +597,7 @@ public:
   std::function<void(TObject*, Integer, Integer, bool&)> OnChanging;
   TNotifyEvent OnChange;
   TNotifyEvent OnTabChanged;
+  Integer DownPageIndex() const { return FDownPageIndex; }
 
   void WndProc(TMessage& Message) override;
   void WMKeyDown(TMessage& Message) override;
@@ -616,6 +625,11 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Paint() override;
   void PaintCaption();
+  // At least spacing with margins no wider than set, and not the first
+  // visible tab: a separator stands left of the tab.
+  bool IsTabSeparatorNeeded(Integer Index) const;
+  // The soft shadow below and right of the active page.
+  void PaintPageShadow();
   void PaintTabRow();
   void PaintTab(Integer Index);
   void PaintTabGroups();
@@ -689,6 +703,9 @@ private:
   std::unique_ptr<TPagerHints> FHints;
   std::unique_ptr<TPersistence> FPersistence;
   Integer FActivePageIndex = -1, FHotPageIndex = -1, FDownPageIndex = -1;
+  // Where a press on the caption of a maximised form began; (-1, -1) when
+  // none. Dragging from it restores the form.
+  TPoint FCaptionClickXY{-1, -1};
   bool FCanMove = true;
   TCaptionButtons FCaptionButtons{cbClose, cbMinimize, cbMaximize};
   Integer FPageRightMargin = 0, FPageLeftMargin = 0;

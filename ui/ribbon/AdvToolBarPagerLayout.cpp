@@ -110,7 +110,15 @@ Integer TAdvToolBarPager::MeasureTab(Integer Index) {
   TBitmap scratch;
   scratch.SetSize(1, 1);
   Integer text = 0;
-  if (!page->Caption().empty()) text = MeasureRibbonTextWidth(scratch.Canvas(), page->Caption(), String(), font, FAntiAlias);
+  if (!page->Caption().empty()) {
+    text = MeasureRibbonTextWidth(scratch.Canvas(), page->Caption(), String(), font, FAntiAlias);
+  } else if (!page->WideCaption().empty() && font) {
+    scratch.Canvas()->Font()->Assign(font);
+    RECT r{0, 0, 1000, 100};
+    DrawTextW(scratch.Canvas()->Handle(), page->WideCaption().c_str(), Integer(page->WideCaption().size()), &r,
+              DT_CALCRECT | DT_SINGLELINE);
+    text = r.right - r.left;
+  }
   const Integer size = font ? font->Size() : 8;
   Integer client = text + (size < 8 ? 2 : size - 6);
   // The pager keeps no image lists yet: tabs show text only.
@@ -476,8 +484,8 @@ void TAdvToolBarPager::Paint() {
   if (FUpdateCount > 0 || !FCurrentToolBarStyler) return;
   TCustomControl::Paint();
   PaintCaption();
-  PaintTabGroups();
   PaintTabRow();
+  PaintPageShadow();
   // The maximise button shows restore while the form is not restored.
   if (TCustomForm* form = ParentForm(); form && form->WindowState() != FFormWindowState && FCaptionCloseBtn)
     UpdateCaptionButtons(true);
@@ -540,7 +548,36 @@ void TAdvToolBarPager::PaintTabRow() {
     Canvas()->MoveTo(r.Left, r.Top + 1);
     Canvas()->LineTo(r.Right, r.Top + 1);
   }
+  // The group headers reach down into the tab row: they come after its
+  // background, before the tabs.
+  PaintTabGroups();
   for (Integer i = 0; i < AdvPageCount(); ++i) PaintTab(i);
+}
+
+bool TAdvToolBarPager::IsTabSeparatorNeeded(Integer Index) const {
+  if (FCurrentTabSpacing != FTabSettings->MinSpacing() || FCurrentTabLeftMargin > FTabSettings->LeftMargin() ||
+      FCurrentTabRightMargin > FTabSettings->RightMargin())
+    return false;
+  for (Integer i = 0; i < Index; ++i)
+    if (IsTabVisible(i)) return true;
+  return false;
+}
+
+void TAdvToolBarPager::PaintPageShadow() {
+  TVistaBackground* pa = FCurrentToolBarStyler->PageAppearance();
+  const TColor S = pa->ShadowColor();
+  if (S == clNone || !FCurrentToolBarStyler->ShowShadow() || !ActivePage() || !FExpanded) return;
+  const TRect p = GetPageRect();
+  const TColor below = Canvas()->Pixels(p.Left, p.Bottom + 1);
+  auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
+    Canvas()->Pen()->SetColor(col);
+    Canvas()->MoveTo(x1, y1);
+    Canvas()->LineTo(x2, y2);
+  };
+  line(ShiftColorPercent(S, -15), p.Left + 4, p.Bottom, p.Right, p.Bottom);
+  line(ShiftColorPercent(below, 10), p.Right, p.Bottom, p.Right, p.Top + 3);
+  line(ShiftColorPercent(S, -20), p.Left + 5, p.Bottom + 1, p.Right + 1, p.Bottom + 1);
+  line(ShiftColorPercent(below, 5), p.Right + 1, p.Bottom + 1, p.Right + 1, p.Top + 4);
 }
 
 void TAdvToolBarPager::PaintTab(Integer Index) {
@@ -577,11 +614,45 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   } else if (FShowNonSelectedTabs) {
     c = ta->Color(), cTo = ta->ColorTo(), m = ta->ColorMirror(), mTo = ta->ColorMirrorTo(), border = ta->BorderColor();
   }
+  TColor highlight = clNone;
+  if (Index == selected && FExpanded) highlight = Index == FDownPageIndex ? ta->HighLightColorDown() : ta->HighLightColor();
+  else if (hot && page->TabEnabled()) highlight = ta->HighLightColorHot();
   // Only the part inside the tab area is drawn.
   HRGN clip = CreateRectRgn(area.Left, area.Top, area.Right, area.Bottom);
   SelectClipRgn(Canvas()->Handle(), clip);
+  // Squeezed tabs, at their least spacing, are told apart by a soft line.
+  if (IsTabSeparatorNeeded(Index)) {
+    const TColor sep = ta->BorderColorSelected(), bgc = ta->BackGround()->Color();
+    FillStepGradient(Canvas(), bgc != clNone ? BlendColors(bgc, sep, 60) : sep, sep, 40,
+                     Rect(r.Left - 2, r.Top, r.Left - 1, r.Bottom), false);
+  }
   if (c != clNone || border != clNone)
     DrawVistaGradient(Canvas(), r, c, cTo, m, mTo, border, g, gm, String(), nullptr, true, false, FAntiAlias, true);
+  if (c != clNone) {
+    auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
+      Canvas()->Pen()->SetColor(col);
+      Canvas()->MoveTo(x1, y1);
+      Canvas()->LineTo(x2, y2);
+    };
+    const bool show3D = FCurrentToolBarStyler->Show3D();
+    if (show3D) {
+      const bool strong = Focused() || page->GlowState() == gsPush;
+      line(BlendColors(clWhite, c, strong ? 20 : 50), r.Left + 3, r.Top + 3, r.Right - 3, r.Top + 3);
+    }
+    if (ta->ShadowColor() != clNone && FCurrentToolBarStyler->ShowShadow()) {
+      line(ta->ShadowColor(), r.Right, r.Top + 3, r.Right, r.Bottom - 4);
+      const Integer g2 = TabGroupIndexOfPage(Index);
+      const bool lastOfGroup = g2 >= 0 && FTabGroups->Items(g2)->TabIndexEnd() == Index;
+      if (!lastOfGroup && ta->BackGround()->Color() != clNone)
+        line(BlendColors(ta->ShadowColor(), ta->BackGround()->Color(), 40), r.Right + 1, r.Top + 4, r.Right + 1,
+             r.Bottom - 4);
+    }
+    if (show3D && highlight != clNone) {
+      line(BlendColors(c, border != clNone ? border : c, 80), r.Left + 3, r.Top + 1, r.Right - 3, r.Top + 1);
+      line(highlight, r.Left + 1, r.Top + 3, r.Left + 1, r.Bottom - 5);
+      line(highlight, r.Right - 2, r.Top + 3, r.Right - 2, r.Bottom - 5);
+    }
+  }
   TFont font;
   font.Assign(ta->Font());
   font.SetColor(text);
@@ -590,7 +661,7 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   tr.Right = tr.Left + page->FTabClientWidth;
   TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawRibbonText(Canvas(), 2, tr, page->Caption(), String(), &font, page->TabEnabled(), true, FAntiAlias, false,
+  DrawRibbonText(Canvas(), 2, tr, page->Caption(), page->WideCaption(), &font, page->TabEnabled(), true, FAntiAlias, false,
                  clNone, Index == selected, box);
   SelectClipRgn(Canvas()->Handle(), nullptr);
   DeleteObject(clip);

@@ -1,0 +1,211 @@
+// The ribbon's tab row under the mouse (the order of its events) and the
+// pixels that tell its parts apart: tab separators, the page's shadow and
+// the tab group headers above the tabs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/Forms.h"
+#include "tests/support/WindowHarness.h"
+#include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/ribbon/RibbonPainting.h"
+#include "ui/styles/AdvToolBarStylers.h"
+
+namespace {
+
+struct TabPress : ::testing::Test {
+  void SetUp() override {
+    Application->Initialize();
+    Form = CreateObject<TForm>(nullptr);
+    Form->SetBounds(0, 0, 800, 300);
+    Pager = CreateObject<TAdvToolBarPager>(Form);
+    Pager->SetParent(Form);
+    for (const char16_t* c : {u"Home", u"View", u"Tools", u"Help"}) Pager->AddAdvPage(String(c));
+    Pager->SetActivePageIndex(0);
+    Form->Show();
+    Application->ProcessMessages();
+  }
+  void TearDown() override { FreeObject(Form); }
+  void Press(Integer Tab) {
+    const TRect r = Pager->GetTabRect(Tab);
+    SendMessage(Pager->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 5, r.Top + 5));
+  }
+  void Release(Integer Tab) {
+    const TRect r = Pager->GetTabRect(Tab);
+    SendMessage(Pager->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 5, r.Top + 5));
+  }
+  TForm* Form = nullptr;
+  TAdvToolBarPager* Pager = nullptr;
+};
+
+TEST_F(TabPress, TheClickComesBeforeThePageChangeAndADisabledTabIsHeldPressed) {
+  struct Case {
+    Integer tab;
+    bool allow;
+    std::vector<std::string> events;
+    Integer active, down;
+  } cases[] = {
+      {2, true, {"click 2 on 0", "changing 0>2", "changed"}, 2, -1},
+      {2, false, {"click 2 on 0", "changing 0>2"}, 0, -1},
+      {0, true, {"click 0 on 0"}, 0, 0},
+      {3, true, {"click 3 on 0"}, 0, 3},  // disabled
+  };
+  for (const Case& c : cases) {
+    Pager->SetActivePageIndex(0);
+    Pager->AdvPages(3)->SetTabEnabled(false);
+    std::vector<std::string> events;
+    Pager->OnTabClick = [&](TObject*, Integer i) {
+      events.push_back("click " + std::to_string(i) + " on " + std::to_string(Pager->ActivePageIndex()));
+    };
+    Pager->OnChanging = [&](TObject*, Integer from, Integer to, bool& allow) {
+      events.push_back("changing " + std::to_string(from) + ">" + std::to_string(to));
+      allow = c.allow;
+    };
+    Pager->OnTabChanged = [&](TObject*) { events.push_back("changed"); };
+    Press(c.tab);
+    EXPECT_EQ(events, c.events) << c.tab;
+    EXPECT_EQ(Pager->ActivePageIndex(), c.active) << c.tab;
+    EXPECT_EQ(Pager->DownPageIndex(), c.down) << c.tab;
+    Release(c.tab);
+    EXPECT_EQ(Pager->DownPageIndex(), -1) << "released";
+    Pager->OnChanging = nullptr;
+    Pager->OnTabClick = nullptr;
+    Pager->OnTabChanged = nullptr;
+  }
+}
+
+QRgb Near(TColor C) { return qRgb(GetRValue(ColorToRGB(C)), GetGValue(ColorToRGB(C)), GetBValue(ColorToRGB(C))); }
+bool Close(QRgb A, QRgb B, int Tolerance = 6) {
+  return std::abs(qRed(A) - qRed(B)) <= Tolerance && std::abs(qGreen(A) - qGreen(B)) <= Tolerance &&
+         std::abs(qBlue(A) - qBlue(B)) <= Tolerance;
+}
+
+TEST_F(TabPress, ThePageCastsAShadowBelowItsBottomEdge) {
+  const TColor S = Pager->CurrentToolBarStyler()->PageAppearance()->ShadowColor();
+  ASSERT_NE(S, clNone);
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  const TRect p = Pager->GetPageRect();
+  EXPECT_TRUE(Close(shot.pixel(p.Left + 20, p.Bottom), Near(ShiftColorPercent(S, -15))));
+  EXPECT_TRUE(Close(shot.pixel(p.Left + 20, p.Bottom + 1), Near(ShiftColorPercent(S, -20))));
+  // Its first pixels are left out, so the shadow starts in from the corner.
+  EXPECT_FALSE(Close(shot.pixel(p.Left + 1, p.Bottom), Near(ShiftColorPercent(S, -15)), 2));
+}
+
+TEST_F(TabPress, SqueezedTabsGetSeparatorsAndGroupHeadersKeepTheirLowEdge) {
+  const QRgb bg = Near(Pager->CurrentTabAppearance()->BackGround()->Color());
+  auto separatorAt = [&](Integer Tab) {
+    QImage shot = kestrane_test::Grab(Pager->Handle());
+    const TRect r = Pager->GetTabRect(Tab);
+    return !Close(shot.pixel(r.Left - 2, r.Top + (r.Bottom - r.Top) / 2 + 4), bg, 2);
+  };
+  EXPECT_FALSE(separatorAt(2)) << "tabs at ease need no separator";
+  for (Integer i = 0; i < 12; ++i) Pager->AddAdvPage(u"A longer page");
+  Form->SetWidth(700);
+  Application->ProcessMessages();
+  ASSERT_EQ(Pager->CurrentTabSpacing(), Pager->TabSettings()->MinSpacing());
+  EXPECT_TRUE(separatorAt(2));
+
+  // A group header over the first two tabs reaches down to the tabs; the
+  // tab row's background is painted under it, not over it.
+  Form->SetWidth(1200);
+  auto* g = Pager->TabGroups()->Add();
+  g->SetDefaultAppearance(false);
+  auto* a = g->GroupAppearance();
+  for (auto set : {&TGroupAppearance::SetColor, &TGroupAppearance::SetColorTo, &TGroupAppearance::SetColorMirror,
+                   &TGroupAppearance::SetColorMirrorTo})
+    (a->*set)(clRed);
+  g->SetTabIndexStart(1);
+  g->SetTabIndexEnd(2);
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  const TRect gr = Pager->GetTabGroupRect(0);
+  ASSERT_GE(gr.Right, 0);
+  EXPECT_TRUE(Close(shot.pixel(gr.Left + 10, Pager->GetTabsRect().Top - 2), Near(clRed), 30));
+}
+
+}  // namespace
+
+#include "ui/ribbon/AdvPreviewMenu.h"
+#include "ui/ribbon/AdvPreviewMenuStylers.h"
+
+namespace {
+
+// Keeps pictures of the ribbon in the Luna look and of the application menu
+// with disabled items (as with no drawing open) beside the test binary, and
+// checks the disabled rows: no face of their own, grey text, nothing outside
+// the item column.
+TEST_F(TabPress, LunaRibbonAndDisabledMenuRowsArePictured) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  styler->SetStyle(bsOffice2007Luna);
+  Pager->SetToolBarStyler(styler);
+  Pager->Caption()->SetCaption(u"Drawing1 - Kestrane");
+  Application->ProcessMessages();
+  QImage ribbon = kestrane_test::Grab(Pager->Handle());
+  ASSERT_FALSE(ribbon.isNull());
+  ribbon.save("ribbon-luna.png");
+
+  // The main window's menu styler: Office 2003 blue, no face for disabled rows.
+  auto* menuStyler = CreateObject<TAdvPreviewMenuOfficeStyler>(Form);
+  menuStyler->SetStyle(psOffice2003Blue);
+  auto* menu = CreateObject<TAdvPreviewMenu>(Form);
+  menu->SetStyler(menuStyler);
+  for (const char16_t* c : {u"&New", u"&Open...", u"&Save", u"Save &As...", u"&Print", u"&Close"}) {
+    auto* it = menu->MenuItems()->Add();
+    it->SetCaption(c);
+    it->SetEnabled(c[1] == u'N' || c[1] == u'O');
+  }
+  menu->Buttons()->Add()->SetCaption(u"Exit");
+  menu->ShowMenu(100, 100);
+  auto* p = menu->Panel();
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(p->Width(), p->Height());
+  p->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
+  bmp.SaveToFile(u"application-menu-disabled.bmp");
+  QImage("application-menu-disabled.bmp").save("application-menu-disabled.png");
+  const TRect L = p->GetLeftFrameRect();
+  const TColor column = ColorToRGB(menu->CurrentStyler()->LeftFrameColor);
+  const TRect save = p->GetItemRect(2);
+  // The text is there, drawn in the disabled colour: nothing darker than it.
+  const TColor disabled = ColorToRGB(menuStyler->MenuItemAppearance()->TextColorDisabled());
+  bool text = false, darker = false;
+  for (Integer y = save.Top; y < save.Bottom; ++y)
+    for (Integer x = save.Left; x < save.Right; ++x) {
+      const TColor c = ColorToRGB(bmp.Canvas()->Pixels(x, y));
+      text |= c != column;
+      darker |= GetRValue(c) + 8 < GetRValue(disabled) && GetGValue(c) + 8 < GetGValue(disabled) &&
+                GetBValue(c) + 8 < GetBValue(disabled);
+    }
+  EXPECT_TRUE(text);
+  EXPECT_FALSE(darker) << "disabled text is grey, not black";
+  // The row shows the column behind it at its far right.
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->Pixels(save.Right - 3, save.Top + 3)), column);
+  menu->HideMenu();
+
+  // Without a styler the disabled rows have a face of the default colours;
+  // it stays inside its row, leaving the sub-menu column and the buttons'
+  // band as they were.
+  menu->SetStyler(nullptr);
+  auto render = [&](bool Enabled) {
+    for (Integer i = 2; i < 6; ++i) menu->MenuItems()->GetItem(i)->SetEnabled(Enabled);
+    menu->ShowMenu(100, 100);
+    auto out = std::make_unique<TBitmap>();
+    out->SetPixelFormat(pf24bit);
+    out->SetSize(p->Width(), p->Height());
+    p->Perform(WM_PAINT, reinterpret_cast<WPARAM>(out->Canvas()->Handle()), 0);
+    menu->HideMenu();
+    return out;
+  };
+  auto plain = render(true), faced = render(false);
+  const TRect last = p->GetItemRect(5), right = p->GetRightFrameRect();
+  EXPECT_NE(ColorToRGB(faced->Canvas()->Pixels(last.Left + 5, last.Top + 5)),
+            ColorToRGB(plain->Canvas()->Pixels(last.Left + 5, last.Top + 5)))
+      << "a disabled row has a face";
+  for (const TPoint& q : {Point(right.Left + 10, last.Bottom - 3), Point(L.Left + 10, L.Bottom + 6)})
+    EXPECT_EQ(ColorToRGB(faced->Canvas()->Pixels(q.X, q.Y)), ColorToRGB(plain->Canvas()->Pixels(q.X, q.Y)))
+        << "the face stays inside its row";
+}
+
+}  // namespace
