@@ -366,6 +366,12 @@ public:
   void UpdateTabScroller();
   Integer ScrollTabs(Integer Delta);
   void ScrollToTab(Integer Index);
+  // The two small buttons at the ends of the tab area that scroll tabs that
+  // do not fit into view; each shows only while it can scroll its way.
+  TAdvPageScrollButton* TabScrollLeftButton() const { return FLeftScrollBtn; }
+  TAdvPageScrollButton* TabScrollRightButton() const { return FRightScrollBtn; }
+  void TabScrollLeftClick(TObject* Sender) { ScrollTabs(-1); }
+  void TabScrollRightClick(TObject* Sender) { ScrollTabs(1); }
   Integer StartTabIndex() const { return FStartTabIndex; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   TAntiAlias AntiAlias() const { return FAntiAlias; }
@@ -698,6 +704,8 @@ private:
   bool FShowNonSelectedTabs = false;
   std::unique_ptr<TATBTabSettings> FTabSettings;
   std::unique_ptr<TATBTabScroller> FTabScroller;
+  TAdvPageScrollButton* FLeftScrollBtn = nullptr;
+  TAdvPageScrollButton* FRightScrollBtn = nullptr;
   std::unique_ptr<TTabGroups> FTabGroups;
   std::unique_ptr<TAdvPageCaption> FCaption;
   std::unique_ptr<TPagerHints> FHints;

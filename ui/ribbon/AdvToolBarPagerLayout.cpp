@@ -5,6 +5,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Streams.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
@@ -369,6 +370,30 @@ void TAdvToolBarPager::UpdateTabScroller() {
   }
   FTabScroller->SetMax(max);
   if (FTabScroller->Position() > max) FTabScroller->SetPosition(max);
+  if (ComponentState().Contains(csDestroying)) return;
+  const TGlowButtonAppearance* look = FCurrentToolBarStyler ? FCurrentToolBarStyler->GlowButtonAppearance() : nullptr;
+  auto show = [&](TAdvPageScrollButton*& b, bool want, bool left) {
+    if (!want) {
+      if (b) b->SetVisible(false);
+      return;
+    }
+    if (!b) {
+      b = CreateObject<TAdvPageScrollButton>(this);
+      b->SetParent(this);
+      b->SetButtonPosition(left ? bpLeft : bpRight);
+      b->SetScrollArrow(left ? saLeft : saRight);
+      b->OnClick = [this, left](TObject* s) {
+        if (left) TabScrollLeftClick(s);
+        else TabScrollRightClick(s);
+      };
+    }
+    b->SetBounds(left ? area.Left : area.Right - 12, area.Top, 12, area.Height() - 5);
+    if (look) b->SetAppearance(look);
+    b->SetVisible(true);
+    b->BringToFront();
+  };
+  show(FLeftScrollBtn, FTabScroller->CanGoBack(), true);
+  show(FRightScrollBtn, FTabScroller->CanGoForward(), false);
 }
 
 Integer TAdvToolBarPager::ScrollTabs(Integer Delta) {
@@ -515,6 +540,33 @@ void TAdvToolBarPager::PaintCaption() {
   font.Assign(pc->Font());
   font.SetColor(pc->TextColor());
   TRect box{};
+  const size_t dash = text.find(u" - ");
+  if (dash != String::npos) {
+    // "Document - Program": the document's part in the extended colour, the
+    // rest from the hyphen on in the caption colour right after it.
+    // The measured width of the first part holds the blank's room, so the
+    // rest starts from the hyphen where the first part ends.
+    const String first = text.substr(0, dash), rest = text.substr(dash + 1);
+    const Integer whole = MeasureRibbonTextWidth(Canvas(), text, String(), &font, FAntiAlias);
+    if (groupsRight >= 0) {
+      if (tr.Width() > whole) tr.Left += (tr.Width() - whole) / 2;
+    } else if (!FHideState && tr.Left < (r.Width() - whole) / 2) {
+      tr.Left = (r.Width() - whole) / 2;
+    }
+    TFont ext;
+    ext.Assign(pc->Font());
+    ext.SetColor(pc->TextColorExtended());
+    const Integer reserve = MeasureRibbonTextWidth(Canvas(), u"W...", String(), &ext, FAntiAlias);
+    const Integer firstWidth = MeasureRibbonTextWidth(Canvas(), first, String(), &ext, FAntiAlias);
+    TRect fr = tr;
+    fr.Right = std::min(tr.Left + firstWidth, tr.Right - reserve);
+    Canvas()->Brush()->SetStyle(bsClear);
+    DrawRibbonText(Canvas(), 0, fr, first, String(), &ext, true, true, FAntiAlias, false, clNone, false, box);
+    TRect rr = tr;
+    rr.Left = fr.Right;
+    DrawRibbonText(Canvas(), 0, rr, rest, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    return;
+  }
   if (groupsRight >= 0) {
     Canvas()->Brush()->SetStyle(bsClear);
     DrawRibbonText(Canvas(), 2, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);

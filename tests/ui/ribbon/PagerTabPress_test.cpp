@@ -3,12 +3,14 @@
 // the tab group headers above the tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "classlib/Forms.h"
 #include "tests/support/WindowHarness.h"
+#include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/styles/AdvToolBarStylers.h"
@@ -145,6 +147,23 @@ TEST_F(TabPress, LunaRibbonAndDisabledMenuRowsArePictured) {
   QImage ribbon = kestrane_test::Grab(Pager->Handle());
   ASSERT_FALSE(ribbon.isNull());
   ribbon.save("ribbon-luna.png");
+  // "Drawing1 - Kestrane": the document's name in the extended colour, the
+  // rest after it in the caption colour.
+  {
+    auto* pc = styler->PagerCaption();
+    const QRgb ext = Near(pc->TextColorExtended()), main = Near(pc->TextColor());
+    Integer extRight = -1, mainLeft = 100000, extCount = 0, mainCount = 0;
+    const TRect cap = Pager->GetCaptionRect();
+    for (Integer y = cap.Top; y < cap.Bottom; ++y)
+      for (Integer x = cap.Left; x < cap.Right - 80; ++x) {
+        const QRgb c = ribbon.pixel(x, y);
+        if (Close(c, ext, 20)) extRight = std::max(extRight, x), ++extCount;
+        if (Close(c, main, 20)) mainLeft = std::min(mainLeft, x), ++mainCount;
+      }
+    EXPECT_GT(extCount, 10);
+    EXPECT_GT(mainCount, 10);
+    EXPECT_LT(extRight, mainLeft);
+  }
 
   // The main window's menu styler: Office 2003 blue, no face for disabled rows.
   auto* menuStyler = CreateObject<TAdvPreviewMenuOfficeStyler>(Form);
@@ -206,6 +225,37 @@ TEST_F(TabPress, LunaRibbonAndDisabledMenuRowsArePictured) {
   for (const TPoint& q : {Point(right.Left + 10, last.Bottom - 3), Point(L.Left + 10, L.Bottom + 6)})
     EXPECT_EQ(ColorToRGB(faced->Canvas()->Pixels(q.X, q.Y)), ColorToRGB(plain->Canvas()->Pixels(q.X, q.Y)))
         << "the face stays inside its row";
+}
+
+}  // namespace
+
+namespace {
+
+// Tabs that do not fit are reached through the two scroll buttons at the
+// ends of the tab area; each shows only while it can scroll its way.
+TEST_F(TabPress, ScrollButtonsReachTabsThatDoNotFit) {
+  EXPECT_TRUE(!Pager->TabScrollRightButton() || !Pager->TabScrollRightButton()->Visible());
+  for (Integer i = 0; i < 30; ++i) Pager->AddAdvPage(u"A very long page name " + IntToStr(i));
+  Form->SetWidth(500);
+  Application->ProcessMessages();
+  ASSERT_GE(Pager->TabScroller()->Max(), 1);
+  TAdvPageScrollButton* right = Pager->TabScrollRightButton();
+  ASSERT_NE(right, nullptr);
+  EXPECT_TRUE(right->Visible());
+  EXPECT_TRUE(!Pager->TabScrollLeftButton() || !Pager->TabScrollLeftButton()->Visible());
+  const TRect area = Pager->GetTabsRect();
+  EXPECT_EQ(right->Left(), area.Right - 12);
+  EXPECT_EQ(right->Width(), 12);
+  const Integer last = Pager->AdvPageCount() - 1;
+  for (Integer k = 0; k < 100 && right->Visible(); ++k) right->Click();
+  EXPECT_FALSE(right->Visible());
+  const TRect lastTab = Pager->GetTabRect(last);
+  EXPECT_GE(lastTab.Left, area.Left);
+  EXPECT_LE(lastTab.Right, area.Right) << "the last tab is in view";
+  ASSERT_NE(Pager->TabScrollLeftButton(), nullptr);
+  EXPECT_TRUE(Pager->TabScrollLeftButton()->Visible());
+  for (Integer k = 0; k < 100 && Pager->TabScrollLeftButton()->Visible(); ++k) Pager->TabScrollLeftButton()->Click();
+  EXPECT_EQ(Pager->GetTabRect(0).Left, area.Left) << "back at the first tab";
 }
 
 }  // namespace
