@@ -616,7 +616,7 @@ void TAdvPage::Paint() {
   if (!FAdvToolBarPager || FUpdateCount > 0) return;
   TCustomAdvToolBarStyler* styler = FAdvToolBarPager->CurrentToolBarStyler();
   if (!styler) return;
-  TVistaPageBackground* pa = styler->PageAppearance();
+  TVistaBackground* pa = FAdvToolBarPager->CurrentPageAppearance();
   TCanvas* c = Canvas();
   const TRect r = ClientRect();
   const bool scenic = GetScenicRibbonFlag();
@@ -631,7 +631,7 @@ void TAdvPage::Paint() {
     pa = gp;
   } else {
     DrawMirrorGradientFrame(c, r, 22, pa->Color(), pa->ColorTo(), pa->ColorMirror(), pa->ColorMirrorTo(),
-                            pa->BorderColor(), scenic ? 0 : 3);
+                            pa->BorderColor(), scenic || FAdvToolBarPager->UsesColorTones() ? 0 : 3);
   }
   if (pa->ShadowColor() != clNone) {
     c->Pen()->SetColor(pa->ShadowColor());

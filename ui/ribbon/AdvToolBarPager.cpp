@@ -11,6 +11,8 @@
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/ToolBarModule.h"
+#include "ui/ribbon/RibbonPainting.h"
 
 // ---- Page --------------------------------------------------------------------------
 
@@ -300,6 +302,102 @@ void TAdvToolBarPager::SetOfficeTones(const TOfficeTones&, TGroupStyle AGroupSty
   Invalidate();
 }
 
+// ---- The tones look ----------------------------------------------------------------
+
+void TAdvToolBarPager::EnterMetroLook() {
+  if (FMetro) return;
+  FMetro = FItones = true;
+  FTabRoundEdges = FShow3D = FShadow = false;
+  SetDoubleBuffered(true);
+}
+
+void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
+  if (FItonesBeingSet || ComponentState().Contains(csLoading)) return;
+  FItonesBeingSet = true;
+  EnterMetroLook();
+  if (!FPageAppearance) FPageAppearance = std::make_unique<TVistaPageBackground>();
+  if (!FTabAppearance) FTabAppearance = std::make_unique<TTabAppearance>();
+  if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
+  TVistaPageBackground* pa = FPageAppearance.get();
+  pa->SetColor(ATones.Background.BrushColor);
+  pa->SetBorderColor(ATones.Foreground.BorderColor);
+  for (auto set : {&TVistaBackground::SetColorTo, &TVistaBackground::SetColorMirror, &TVistaBackground::SetColorMirrorTo})
+    (pa->*set)(clNone);
+  pa->SetShadowColor(clNone);
+  pa->SetHighLightColor(clNone);
+  SetColor(ATones.Background.BrushColor);
+  FTonesCaptionColor = ATones.Background.BrushColor;
+  FTonesCaptionTextColor = ATones.Background.TextColor;
+  TTabAppearance* ta = FTabAppearance.get();
+  if (FCurrentToolBarStyler) ta->Font()->Assign(FCurrentToolBarStyler->TabAppearance()->Font());
+  ta->ClearValues();
+  ta->BackGround()->SetColor(ATones.Selected.BrushColor);
+  ta->BackGround()->SetColorTo(clNone);
+  ta->SetColor(ATones.Selected.BrushColor);
+  ta->SetTextColor(ATones.Background.TextColor);
+  ta->SetColorSelected(ATones.Background.BrushColor);
+  ta->SetBorderColorSelected(ATones.Background.BrushColor);
+  ta->SetTextColorSelected(ATones.Background.TextColor);
+  ta->SetColorHot(ATones.Hover.BrushColor);
+  ta->SetBorderColorHot(ATones.Hover.BorderColor);
+  ta->SetTextColorHot(ATones.Hover.TextColor);
+  ta->SetColorDisabled(ATones.Disabled.BrushColor);
+  ta->SetBorderColorDisabled(ATones.Disabled.BorderColor);
+  ta->SetTextColorDisabled(ATones.Disabled.TextColor);
+  ta->SetBorderColorSelectedHot(ta->BorderColorSelected());
+  TGlowButtonAppearance* gb = FGlowButtonAppearance.get();
+  ClearGlowButtonAppearance(gb);
+  gb->SetColor(ATones.Background.BrushColor);
+  gb->SetColorMirror(ATones.Background.BrushColor);
+  gb->SetColorHot(ATones.Hover.BrushColor);
+  gb->SetColorMirrorHot(ATones.Hover.BrushColor);
+  gb->SetBorderColorHot(ATones.Hover.BorderColor);
+  gb->SetTextColorHot(ATones.Hover.TextColor);
+  gb->SetTextColorDown(ATones.Selected.TextColor);
+  gb->SetColorDown(ATones.Selected.BrushColor);
+  gb->SetColorMirrorDown(ATones.Selected.BrushColor);
+  gb->SetBorderColorDown(ATones.Selected.BorderColor);
+  FItonesBeingSet = false;
+  TonesChanged();
+  // The application button takes the flat look too.
+  const Word metro = ToolBarMessages().WM_TBSETMETRO;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w))
+      w->Perform(metro, 1, 0);
+}
+
+void TAdvToolBarPager::LeaveTonesLook() {
+  if (!FMetro && !FItones) return;
+  FMetro = FItones = false;
+  FTabRoundEdges = FShow3D = FShadow = true;
+  TonesChanged();
+  const Word metro = ToolBarMessages().WM_TBSETMETRO;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w))
+      w->Perform(metro, 0, 0);
+}
+
+void TAdvToolBarPager::TonesChanged() {
+  if (ComponentState().Contains(csDestroying)) return;
+  AlignPages();
+  ResetTabLayout();
+  FitTabs();
+  if (FPropertiesLoaded && (FCaptionCloseBtn || FCaptionMinBtn || FCaptionMaxBtn)) UpdateCaptionButtons(true);
+  UpdateHelpButton();
+  for (TAdvPage* page : FAdvPages) page->Invalidate();
+  Invalidate();
+}
+
+TVistaBackground* TAdvToolBarPager::CurrentPageAppearance() const {
+  if (FItones && FPageAppearance) return FPageAppearance.get();
+  return FCurrentToolBarStyler ? FCurrentToolBarStyler->PageAppearance() : nullptr;
+}
+
+TGlowButtonAppearance* TAdvToolBarPager::CurrentGlowButtonAppearance() const {
+  if (FItones && FGlowButtonAppearance) return FGlowButtonAppearance.get();
+  return FCurrentToolBarStyler ? FCurrentToolBarStyler->GlowButtonAppearance() : nullptr;
+}
+
 void TAdvToolBarPager::TabSettingsChanged(TObject*) {
   AlignPages();
   ResetTabLayout();
@@ -542,6 +640,12 @@ TRect TAdvToolBarPager::GetPageRect() const {
   r.Left += inset + FPageLeftMargin;
   r.Right -= inset + FPageRightMargin;
   r.Bottom -= inset + 1;
+  // The flat tones look has no frame around the page.
+  if (FItones) {
+    r.Left -= 1;
+    r.Right += 1;
+    r.Bottom += 1;
+  }
   return r;
 }
 

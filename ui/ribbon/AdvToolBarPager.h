@@ -286,9 +286,20 @@ public:
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override;
   TCustomAdvToolBarStyler* CurrentToolBarStyler() const override { return FCurrentToolBarStyler; }
   TCustomAdvToolBarStyler* InternalToolBarStyler() const override { return FInternalToolBarStyler; }
-  // What the toolbars on the pages ask of it. Tones, key tips and the
-  // floating ribbon are not built yet.
-  bool UsesColorTones() const override { return false; }
+  // What the toolbars on the pages ask of it.
+  bool UsesColorTones() const override { return FItones; }
+  // The tones look: the pager paints its caption band, tabs, page and
+  // buttons with its own appearances filled from the tones instead of the
+  // styler's, flat (no rounded tab edges, 3-D lines or shadows).
+  void SetColorTones(const TColorTones& ATones);
+  // Back to the styler's look (only when in the tones look).
+  void LeaveTonesLook();
+  bool Metro() const { return FMetro; }
+  // The appearances painted: the pager's own in the tones look, else the
+  // current styler's.
+  TVistaBackground* CurrentPageAppearance() const;
+  TGlowButtonAppearance* CurrentGlowButtonAppearance() const;
+  bool TabRoundEdges() const { return FTabRoundEdges; }
   void ShowTabShortCutHints() override;
   bool IsFloatingRibbonShowing() const override;
   void HideFloatingRibbon() override;
@@ -725,6 +736,15 @@ private:
   bool FTabBackGroundShaded = false;
   bool FOffice2013 = false;
   TGroupStyle FGroupStyle = gsClassic;
+  bool FItones = false, FMetro = false, FItonesBeingSet = false;
+  bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
+  std::unique_ptr<TVistaPageBackground> FPageAppearance;
+  std::unique_ptr<TTabAppearance> FTabAppearance;
+  std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
+  TColor FTonesCaptionColor = clNone, FTonesCaptionTextColor = clNone;
+  void EnterMetroLook();
+  void PaintTonesCaption();
+  void TonesChanged();
   bool FMenuFrameShown = false;
   Integer FUpdateCount = 0;
   Integer FDesignedHeight = 149;

@@ -38,7 +38,7 @@ Integer TAdvPage::GetTabWidth() const {
 
 // ---- Rectangles --------------------------------------------------------------------
 
-Integer TAdvToolBarPager::GetPageBorderInset() const { return GetScenicRibbonFlag() ? 0 : 4; }
+Integer TAdvToolBarPager::GetPageBorderInset() const { return FItones || GetScenicRibbonFlag() ? 0 : 4; }
 
 TRect TAdvToolBarPager::GetTabsRect() const {
   TRect r = ClientRect();
@@ -89,6 +89,7 @@ Integer TAdvToolBarPager::TabGroupIndexOfPage(Integer PageIndex) const {
 }
 
 TCustomTabAppearance* TAdvToolBarPager::CurrentTabAppearance() const {
+  if (FItones && FTabAppearance) return FTabAppearance.get();
   return FCurrentToolBarStyler ? FCurrentToolBarStyler->TabAppearance() : nullptr;
 }
 
@@ -516,7 +517,37 @@ void TAdvToolBarPager::Paint() {
     UpdateCaptionButtons(true);
 }
 
+void TAdvToolBarPager::PaintTonesCaption() {
+  Canvas()->Brush()->SetStyle(bsSolid);
+  Canvas()->Brush()->SetColor(FTonesCaptionColor);
+  Canvas()->FillRect(ClientRect());
+  const TRect r = GetCaptionRect();
+  // A thin band at the top in the tab row's colour marks the window's edge.
+  if (FTabAppearance && FTabAppearance->BackGround()->Color() != clNone) {
+    Canvas()->Brush()->SetColor(FTabAppearance->BackGround()->Color());
+    Canvas()->FillRect(Rect(r.Left, r.Top, r.Right, r.Top + 3));
+  }
+  const String& text = FCaption->Caption();
+  if (text.empty() || !FCaption->Visible()) return;
+  TRect tr = r;
+  tr.Left += FHideState ? 5 : FCaption->Indent();
+  if (!FHideState) tr.Right -= FCaption->RightIndent();
+  if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())
+    tr.Left = GetQATRect().Left + FQuickAccessToolBar->Width() + 8;
+  tr.Top += 3;
+  TFont font;
+  font.Assign(FCurrentToolBarStyler->PagerCaption()->Font());
+  font.SetColor(FTonesCaptionTextColor != clNone ? FTonesCaptionTextColor : FTabAppearance->TextColor());
+  TRect box{};
+  Canvas()->Brush()->SetStyle(bsClear);
+  DrawRibbonText(Canvas(), 0, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+}
+
 void TAdvToolBarPager::PaintCaption() {
+  if (FItones) {
+    PaintTonesCaption();
+    return;
+  }
   if (!FCaption->Visible()) return;
   TVistaTextBackground* pc = FCurrentToolBarStyler->PagerCaption();
   TRect r = GetCaptionRect();
@@ -616,9 +647,9 @@ bool TAdvToolBarPager::IsTabSeparatorNeeded(Integer Index) const {
 }
 
 void TAdvToolBarPager::PaintPageShadow() {
-  TVistaBackground* pa = FCurrentToolBarStyler->PageAppearance();
-  const TColor S = pa->ShadowColor();
-  if (S == clNone || !FCurrentToolBarStyler->ShowShadow() || !ActivePage() || !FExpanded) return;
+  TVistaBackground* pa = CurrentPageAppearance();
+  const TColor S = pa ? pa->ShadowColor() : clNone;
+  if (S == clNone || FItones || !FCurrentToolBarStyler->ShowShadow() || !ActivePage() || !FExpanded) return;
   const TRect p = GetPageRect();
   const TColor below = Canvas()->Pixels(p.Left, p.Bottom + 1);
   auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
@@ -679,8 +710,9 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
                      Rect(r.Left - 2, r.Top, r.Left - 1, r.Bottom), false);
   }
   if (c != clNone || border != clNone)
-    DrawVistaGradient(Canvas(), r, c, cTo, m, mTo, border, g, gm, String(), nullptr, true, false, FAntiAlias, true);
-  if (c != clNone) {
+    DrawVistaGradient(Canvas(), r, c, cTo, m, mTo, border, g, gm, String(), nullptr, true, false, FAntiAlias,
+                      FTabRoundEdges);
+  if (c != clNone && !FItones) {
     auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
       Canvas()->Pen()->SetColor(col);
       Canvas()->MoveTo(x1, y1);

@@ -259,3 +259,42 @@ TEST_F(TabPress, ScrollButtonsReachTabsThatDoNotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour tones replace the styler's look with flat colours from the tones:
+// the caption band and page in the background tone, the tab row in the
+// selected tone, the active tab in the background tone; leaving the tones
+// brings the styler's look back.
+TEST_F(TabPress, ColourTonesPaintTheRibbonFlat) {
+  Pager->Caption()->SetCaption(u"Drawing1 - Kestrane");
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  EXPECT_FALSE(Pager->UsesColorTones());
+  Pager->SetColorTones(tones);
+  EXPECT_TRUE(Pager->UsesColorTones());
+  EXPECT_FALSE(Pager->TabRoundEdges());
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  shot.save("ribbon-tones.png");
+  const TRect cap = Pager->GetCaptionRect(), tabs = Pager->GetTabsRect(), tab = Pager->GetTabRect(0);
+  const TRect page = Pager->GetPageRect();
+  EXPECT_TRUE(Close(shot.pixel(cap.Left + 20, cap.Top + 1), Near(tones.Selected.BrushColor), 2)) << "top band";
+  EXPECT_TRUE(Close(shot.pixel(cap.Left + 20, cap.Bottom - 4), Near(tones.Background.BrushColor), 2)) << "caption";
+  EXPECT_TRUE(Close(shot.pixel(tabs.Right - 20, tabs.Top + 6), Near(tones.Selected.BrushColor), 2)) << "tab row";
+  EXPECT_TRUE(Close(shot.pixel(tab.Left + 2, tab.Top + 6), Near(tones.Background.BrushColor), 2)) << "active tab";
+  EXPECT_TRUE(Close(shot.pixel(page.Left + 30, page.Top + 30), Near(tones.Background.BrushColor), 2)) << "page";
+
+  Pager->LeaveTonesLook();
+  EXPECT_FALSE(Pager->UsesColorTones());
+  EXPECT_TRUE(Pager->TabRoundEdges());
+  Application->ProcessMessages();
+  shot = kestrane_test::Grab(Pager->Handle());
+  EXPECT_FALSE(Close(shot.pixel(tabs.Right - 20, tabs.Top + 6), Near(tones.Selected.BrushColor), 10));
+}
+
+}  // namespace
