@@ -482,7 +482,12 @@ void TAdvToolBarPager::Collaps() {
     return;
   }
   FExpandedHeight = Height();
-  const Integer h = GetPageRect().Top;
+  Integer h = GetPageRect().Top;
+  // The quick access toolbar's row below the ribbon stays under the tabs.
+  if (ShowQATBelow() && FQuickAccessToolBar->Visible()) {
+    FExpandedHeight -= GetQATRowHeight();
+    h += GetQATRowHeight();
+  }
   FExpanded = false;
   if (TAdvPage* page = ActivePage()) page->SetVisible(false);
   SetHeight(h);
@@ -497,7 +502,7 @@ void TAdvToolBarPager::Expand() {
   }
   HideFloatingRibbon();
   FExpanded = true;
-  SetHeight(FExpandedHeight);
+  SetHeight(FExpandedHeight + (ShowQATBelow() && FQuickAccessToolBar->Visible() ? GetQATRowHeight() : 0));
   if (TAdvPage* page = ActivePage()) page->SetVisible(true);
   UpdateExpandCollapsPicture();
   if (OnExpand) OnExpand(this);

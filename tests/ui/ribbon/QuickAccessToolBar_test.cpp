@@ -126,6 +126,14 @@ TEST_F(QuickAccess, BelowTheRibbonTheToolBarTakesAFullWidthRowUnderThePage) {
   EXPECT_EQ(QAT->Width(), q.Width());
   TAdvPage* page = Pager->AdvPages(0);
   EXPECT_LE(page->Top() + page->Height(), QAT->Top());
+  // Collapsed, the row stays below the tabs instead of lying over them, and
+  // expanding gives the page its height back.
+  Pager->Collaps();
+  EXPECT_EQ(Pager->Height(), Pager->GetPageRect().Top + Pager->GetQATRowHeight());
+  EXPECT_GE(QAT->Top(), Pager->GetTabRowRect().Bottom);
+  Pager->Expand();
+  EXPECT_EQ(Pager->Height(), h + Pager->GetQATRowHeight());
+  EXPECT_LE(page->Top() + page->Height(), QAT->Top());
   Pager->SetShowQATBelow(false);
   EXPECT_FALSE(QAT->FullSize());
   EXPECT_EQ(Pager->Height(), h);
