@@ -295,11 +295,74 @@ void TAdvToolBarPager::SetWin7ScenicRibbon(bool Value) {
   Invalidate();
 }
 
-void TAdvToolBarPager::SetOfficeTones(const TOfficeTones&, TGroupStyle AGroupStyle) {
-  // The tones look is not built in our profile; remember what was asked.
+void TAdvToolBarPager::SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) {
+  if (FItonesBeingSet || ComponentState().Contains(csLoading) || !ATones.App) return;
+  const TAppColor* app = ATones.App;
+  TColorTones B = ATones.Buttons;
+  B.Hover = {app->HoverColor(), app->HoverBorderColor(), app->HoverTextColor()};
+  B.Selected = {app->SelectedColor(), app->SelectedBorderColor(), app->SelectedTextColor()};
   FOffice2013 = true;
   FGroupStyle = AGroupStyle;
-  Invalidate();
+  if (AGroupStyle == gsOffice2013) {
+    FMetro = false;
+    EnterMetroLook();
+  } else {
+    // The Windows 8 look: flat tones over the scenic layout.
+    FMetro = false;
+    FItones = true;
+    FShow3D = FShadow = false;
+    SetDoubleBuffered(true);
+    SetWin7ScenicRibbon(true);
+  }
+  FItonesBeingSet = true;
+  FTabRoundEdges = false;
+  TColorTones own;
+  own.Background = {ATones.Pager.Background.BrushColor, B.Foreground.BorderColor, ATones.Pager.Background.TextColor};
+  own.Foreground = B.Foreground;
+  own.Selected = ATones.Tab.Selected;
+  own.Hover = ATones.Tab.Hover;
+  own.Disabled = ATones.Tab.Disabled;
+  MakeOwnLook(own);
+  FPageAppearance->SetColor(ATones.Tab.Background.BrushColor);
+  SetColor(B.Background.BrushColor);
+  TTabAppearance* ta = FTabAppearance.get();
+  ta->BackGround()->SetColor(ATones.Pager.Background.BrushColor);
+  ta->SetColor(ATones.Pager.Background.BrushColor);
+  ta->SetTextColor(ATones.Tab.Background.TextColor);
+  ta->SetColorSelected(ATones.Tab.Background.BrushColor);
+  ta->SetBorderColorSelected(ATones.Tab.Selected.BorderColor);
+  ta->SetBorderColorSelectedHot(ATones.Tab.Selected.BorderColor);
+  ta->SetColorHotTo(clNone);
+  ta->SetTextColorHot(AGroupStyle == gsOffice2013 ? app->AppButtonColor() : ATones.Tab.Hover.TextColor);
+  ta->SetTextColorSelected(ta->TextColorHot());
+  TGlowButtonAppearance* gb = FGlowButtonAppearance.get();
+  gb->SetColor(ATones.Tab.Background.BrushColor);
+  gb->SetColorMirror(B.Background.BrushColor);
+  gb->SetColorHot(B.Hover.BrushColor);
+  gb->SetColorMirrorHot(clNone);
+  gb->SetBorderColorHot(B.Hover.BorderColor);
+  gb->SetTextColorHot(B.Hover.TextColor);
+  gb->SetColorDown(B.Selected.BrushColor);
+  gb->SetColorMirrorDown(clNone);
+  gb->SetBorderColorDown(B.Selected.BorderColor);
+  gb->SetTextColorDown(B.Selected.TextColor);
+  gb->SetColorChecked(B.Selected.BrushColor);
+  gb->SetBorderColorChecked(B.Selected.BorderColor);
+  FItonesBeingSet = false;
+  TonesChanged();
+  TellAppButton(ToolBarMessages().WM_TBSETOFFICE2013, 1);
+}
+
+void TAdvToolBarPager::ClearOfficeTones() {
+  FOffice2013 = false;
+  FGroupStyle = gsClassic;
+  LeaveTonesLook();
+  TellAppButton(ToolBarMessages().WM_TBSETOFFICE2013, 0);
+}
+
+void TAdvToolBarPager::TellAppButton(Word Msg, WPARAM Value) {
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w)) w->Perform(Msg, Value, 0);
 }
 
 // ---- The tones look ----------------------------------------------------------------
@@ -315,6 +378,15 @@ void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
   if (FItonesBeingSet || ComponentState().Contains(csLoading)) return;
   FItonesBeingSet = true;
   EnterMetroLook();
+  MakeOwnLook(ATones);
+  FItonesBeingSet = false;
+  TonesChanged();
+  // The application button takes the flat look too.
+  TellAppButton(ToolBarMessages().WM_TBSETMETRO, 1);
+}
+
+// Fills the pager's own appearances from one set of tones.
+void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   if (!FPageAppearance) FPageAppearance = std::make_unique<TVistaPageBackground>();
   if (!FTabAppearance) FTabAppearance = std::make_unique<TTabAppearance>();
   if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
@@ -357,13 +429,6 @@ void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
   gb->SetColorDown(ATones.Selected.BrushColor);
   gb->SetColorMirrorDown(ATones.Selected.BrushColor);
   gb->SetBorderColorDown(ATones.Selected.BorderColor);
-  FItonesBeingSet = false;
-  TonesChanged();
-  // The application button takes the flat look too.
-  const Word metro = ToolBarMessages().WM_TBSETMETRO;
-  for (Integer i = 0; i < ControlCount(); ++i)
-    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w))
-      w->Perform(metro, 1, 0);
 }
 
 void TAdvToolBarPager::LeaveTonesLook() {
@@ -371,10 +436,7 @@ void TAdvToolBarPager::LeaveTonesLook() {
   FMetro = FItones = false;
   FTabRoundEdges = FShow3D = FShadow = true;
   TonesChanged();
-  const Word metro = ToolBarMessages().WM_TBSETMETRO;
-  for (Integer i = 0; i < ControlCount(); ++i)
-    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w))
-      w->Perform(metro, 0, 0);
+  TellAppButton(ToolBarMessages().WM_TBSETMETRO, 0);
 }
 
 void TAdvToolBarPager::TonesChanged() {

@@ -323,7 +323,8 @@ public:
   void SetShadedTabBackground(bool Value) override { FTabBackGroundShaded = Value; }
   void SetReloadHelpPicture(bool Value) override { FUpdateHelpButtonRes = Value; }
   void UpdateHelpButton() override;
-  void ClearOfficeTones() override { FOffice2013 = false; }
+  // Office 2013 or Windows 8 tones off: the styler's look again.
+  void ClearOfficeTones() override;
   void SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) override;
   bool IsAeroVista() const { return FIsAeroVista; }
 
@@ -743,6 +744,9 @@ private:
   std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
   TColor FTonesCaptionColor = clNone, FTonesCaptionTextColor = clNone;
   void EnterMetroLook();
+  void MakeOwnLook(const TColorTones& ATones);
+  // Sends Msg to the application button (the child that takes IWinStyle).
+  void TellAppButton(Word Msg, WPARAM Value);
   void PaintTonesCaption();
   void TonesChanged();
   bool FMenuFrameShown = false;

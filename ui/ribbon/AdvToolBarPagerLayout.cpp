@@ -527,8 +527,12 @@ void TAdvToolBarPager::PaintTonesCaption() {
   Canvas()->Brush()->SetColor(FTonesCaptionColor);
   Canvas()->FillRect(ClientRect());
   const TRect r = GetCaptionRect();
-  // A thin band at the top in the tab row's colour marks the window's edge.
-  if (FTabAppearance && FTabAppearance->BackGround()->Color() != clNone) {
+  // The window's top edge: a band in the tab row's colour, or under the
+  // Office 2013 tones a line in the selected tab's text colour.
+  if (FOffice2013 && !GetScenicRibbonFlag()) {
+    Canvas()->Brush()->SetColor(FTabAppearance->TextColorSelected());
+    Canvas()->FillRect(Rect(r.Left, r.Top, r.Right, r.Top + 1));
+  } else if (FTabAppearance && FTabAppearance->BackGround()->Color() != clNone) {
     Canvas()->Brush()->SetColor(FTabAppearance->BackGround()->Color());
     Canvas()->FillRect(Rect(r.Left, r.Top, r.Right, r.Top + 3));
   }

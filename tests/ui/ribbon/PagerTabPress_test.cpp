@@ -298,3 +298,27 @@ TEST_F(TabPress, ColourTonesPaintTheRibbonFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+// An Office 2013 scheme of the ribbon's styler puts the ribbon into its
+// tones look; choosing a classic scheme again clears it.
+TEST_F(TabPress, OfficeTonesComeWithTheStylersSchemeAndGoWithTheNext) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  Pager->SetToolBarStyler(styler);
+  styler->SetStyle(bsOffice2013White);
+  EXPECT_TRUE(Pager->UsesColorTones());
+  EXPECT_TRUE(Pager->UsesOffice2013Look());
+  EXPECT_FALSE(Pager->TabRoundEdges());
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  shot.save("ribbon-office2013.png");
+  const TRect page = Pager->GetPageRect();
+  EXPECT_TRUE(Close(shot.pixel(page.Left + 30, page.Top + 30), Near(Pager->CurrentPageAppearance()->Color()), 2));
+  styler->SetStyle(bsOffice2007Luna);
+  EXPECT_FALSE(Pager->UsesColorTones());
+  EXPECT_FALSE(Pager->UsesOffice2013Look());
+  EXPECT_TRUE(Pager->TabRoundEdges());
+}
+
+}  // namespace
