@@ -245,6 +245,8 @@ void TAdvToolBarPager::Notification(TComponent* AComponent, TOperation Operation
     FFormHook.reset();
     FHookedForm = nullptr;
   }
+  if (AComponent == FImages) FImages = nullptr;
+  if (AComponent == FDisabledImages) FDisabledImages = nullptr;
   if (ComponentState().Contains(csDestroying)) return;
   if (AComponent == FToolBarStyler) SetToolBarStyler(nullptr);
   if (auto* page = dynamic_cast<TAdvPage*>(AComponent); page && IndexOfPage(page) >= 0) RemoveAdvPage(page);
@@ -363,6 +365,26 @@ void TAdvToolBarPager::ClearOfficeTones() {
 void TAdvToolBarPager::TellAppButton(Word Msg, WPARAM Value) {
   for (Integer i = 0; i < ControlCount(); ++i)
     if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w)) w->Perform(Msg, Value, 0);
+}
+
+void TAdvToolBarPager::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(this);
+  ResetTabLayout();
+  FitTabs();
+  Invalidate();
+}
+
+void TAdvToolBarPager::SetDisabledImages(TCustomImageList* Value) {
+  if (FDisabledImages == Value) return;
+  if (FDisabledImages) FDisabledImages->RemoveFreeNotification(this);
+  FDisabledImages = Value;
+  if (FDisabledImages) FDisabledImages->FreeNotification(this);
+  ResetTabLayout();
+  FitTabs();
+  Invalidate();
 }
 
 // ---- The tones look ----------------------------------------------------------------

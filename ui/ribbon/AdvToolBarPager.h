@@ -300,6 +300,12 @@ public:
   TVistaBackground* CurrentPageAppearance() const;
   TGlowButtonAppearance* CurrentGlowButtonAppearance() const;
   bool TabRoundEdges() const { return FTabRoundEdges; }
+  // Tab and tab group images; a disabled tab takes DisabledImages when set,
+  // else its image from Images drawn disabled.
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
   void ShowTabShortCutHints() override;
   bool IsFloatingRibbonShowing() const override;
   void HideFloatingRibbon() override;
@@ -397,16 +403,6 @@ public:
   // Whether the tab row is drawn on glass: never without composition, which
   // our profile never has.
   bool UsesGlass(bool CheckMaximized) const;
-  TCustomImageList* Images() const { return FImages; }
-  void SetImages(TCustomImageList* Value) {
-    FImages = Value;
-    Invalidate();
-  }
-  TCustomImageList* DisabledImages() const { return FDisabledImages; }
-  void SetDisabledImages(TCustomImageList* Value) {
-    FDisabledImages = Value;
-    Invalidate();
-  }
   TCustomTabAppearance* CurrentTabAppearance() const;
 
   // ---- Caption buttons (close, maximise/restore, minimise) ----

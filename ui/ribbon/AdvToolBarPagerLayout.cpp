@@ -123,7 +123,10 @@ Integer TAdvToolBarPager::MeasureTab(Integer Index) {
   }
   const Integer size = font ? font->Size() : 8;
   Integer client = text + (size < 8 ? 2 : size - 6);
-  // The pager keeps no image lists yet: tabs show text only.
+  if ((FImages || FDisabledImages) && page->ImageIndex() >= 0) {
+    TCustomImageList* list = !page->TabEnabled() && FDisabledImages ? FDisabledImages : FImages;
+    if (list) client += list->Width() + 2;
+  }
   page->FTabClientWidth = page->FTabRealClientWidth = client;
   return client + FTabSettings->LeftMargin() + FTabSettings->RightMargin();
 }
@@ -751,7 +754,18 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   font.SetColor(text);
   TRect tr = r;
   tr.Left += page->InTabGroup() ? FCurrentGroupTabLeftMargin : FCurrentTabLeftMargin;
+  if (const Integer g = TabGroupIndexOfPage(Index); g >= 0) tr.Left += FTabGroups->Items(g)->FTabCurrentExtraXMargin;
   tr.Right = tr.Left + page->FTabClientWidth;
+  if ((FImages || FDisabledImages) && page->ImageIndex() >= 0) {
+    // A disabled tab shows its disabled image, or its image drawn disabled.
+    const bool useDisabled = !page->TabEnabled() && FDisabledImages;
+    TCustomImageList* list = useDisabled ? FDisabledImages : FImages;
+    if (list) {
+      list->Draw(Canvas(), tr.Left, r.Top + (r.Height() - list->Height()) / 2, page->ImageIndex(),
+                 page->TabEnabled() || useDisabled);
+      tr.Left += list->Width() + 2;
+    }
+  }
   TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
   DrawRibbonText(Canvas(), 2, tr, page->Caption(), page->WideCaption(), &font, page->TabEnabled(), true, FAntiAlias, false,

@@ -322,3 +322,38 @@ TEST_F(TabPress, OfficeTonesComeWithTheStylersSchemeAndGoWithTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab with an image is wider by the image and a gap and shows the image
+// left of its text; a disabled tab without disabled images shows it greyed.
+// A freed image list is dropped.
+TEST_F(TabPress, TabImagesWidenTheirTabsAndShowLeftOfTheText) {
+  auto* images = CreateObject<TImageList>(Form);
+  images->SetWidth(16);
+  images->SetHeight(16);
+  TBitmap red;
+  red.SetPixelFormat(pf24bit);
+  red.SetSize(16, 16);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect{0, 0, 16, 16});
+  images->AddMasked(&red, clFuchsia);
+  const Integer plain = Pager->AdvPages(1)->GetTabWidth();
+  Pager->SetImages(images);
+  Pager->AdvPages(1)->SetImageIndex(0);
+  Pager->AdvPages(2)->SetImageIndex(0);
+  Pager->AdvPages(2)->SetTabEnabled(false);
+  EXPECT_EQ(Pager->AdvPages(1)->GetTabWidth(), plain + 16 + 2);
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  auto imageAt = [&](Integer Tab) {
+    const TRect r = Pager->GetTabRect(Tab);
+    return shot.pixel(r.Left + Pager->CurrentTabLeftMargin() + 8, r.Top + r.Height() / 2);
+  };
+  EXPECT_TRUE(Close(imageAt(1), Near(clRed), 2));
+  EXPECT_FALSE(Close(imageAt(2), Near(clRed), 40)) << "drawn disabled";
+  FreeObject(images);
+  EXPECT_EQ(Pager->Images(), nullptr);
+}
+
+}  // namespace
