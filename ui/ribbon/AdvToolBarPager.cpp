@@ -9,6 +9,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
 #include "ui/ribbon/AdvCompactWindow.h"
+#include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarModule.h"
@@ -350,6 +351,19 @@ void TAdvToolBarPager::SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AG
   gb->SetTextColorDown(B.Selected.TextColor);
   gb->SetColorChecked(B.Selected.BrushColor);
   gb->SetBorderColorChecked(B.Selected.BorderColor);
+  if (AGroupStyle == gsOffice2013) {
+    if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) form->SetOffice2013Tones(B, app->AppButtonColor());
+    TColorTones& metro = MetroTones();
+    metro = TColorTones{};
+    metro.Background = {ATones.Tab.Background.BrushColor, ATones.Tab.Background.BrushColor, 0};
+    metro.Hover = {app->HoverColor(), app->HoverBorderColor(), app->HoverTextColor()};
+    metro.Selected = {app->SelectedColor(), app->SelectedBorderColor(), app->SelectedTextColor()};
+  }
+  TColorTones& office = Office2013Tones();
+  office = TColorTones{};
+  office.Background = {app->AppButtonColor(), clNone, app->TextColor()};
+  office.Hover = {app->AppButtonHoverColor(), app->HoverBorderColor(), clNone};
+  office.Selected = {app->AppButtonColor(), app->SelectedBorderColor(), app->SelectedTextColor()};
   FItonesBeingSet = false;
   TonesChanged();
   TellAppButton(ToolBarMessages().WM_TBSETOFFICE2013, 1);
@@ -401,6 +415,11 @@ void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
   FItonesBeingSet = true;
   EnterMetroLook();
   MakeOwnLook(ATones);
+  // The ribbon form frames itself in the tones too.
+  if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) {
+    form->SetColorTones(ATones);
+    form->SetTonesBorderWidth(2);
+  }
   FItonesBeingSet = false;
   TonesChanged();
   // The application button takes the flat look too.
@@ -457,6 +476,7 @@ void TAdvToolBarPager::LeaveTonesLook() {
   if (!FMetro && !FItones) return;
   FMetro = FItones = false;
   FTabRoundEdges = FShow3D = FShadow = true;
+  if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) form->LeaveTonesMode();
   TonesChanged();
   TellAppButton(ToolBarMessages().WM_TBSETMETRO, 0);
 }

@@ -14,6 +14,7 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/ToolBarModule.h"
 
 namespace {
 
@@ -319,6 +320,11 @@ TEST_F(TabPress, OfficeTonesComeWithTheStylersSchemeAndGoWithTheNext) {
   EXPECT_FALSE(Pager->UsesColorTones());
   EXPECT_FALSE(Pager->UsesOffice2013Look());
   EXPECT_TRUE(Pager->TabRoundEdges());
+  // The look stays stored for ribbon forms made later; later tests start
+  // without it.
+  EXPECT_NE(MetroTones().Background.BrushColor, clNone);
+  MetroTones() = TColorTones{};
+  Office2013Tones() = TColorTones{};
 }
 
 }  // namespace
