@@ -647,6 +647,14 @@ void TAdvPage::Paint() {
     c->MoveTo(r.Left + 3, r.Bottom - 2);
     c->LineTo(r.Right - 2, r.Bottom - 2);
   }
+  // The branding picture at the right end, when the toolbars leave room.
+  if (TGDIPPicture* brand = FAdvToolBarPager->BrandingPicture(); brand && !brand->Empty()) {
+    if (brand->Width() <= 0 || brand->Height() <= 0) brand->GetImageSizes();
+    const Integer y = (r.Bottom - brand->Height()) / 2, x = r.Right - brand->Width() - y;
+    Integer toolbarsRight = 0;
+    if (!FAdvToolBars.empty()) toolbarsRight = FAdvToolBars.back()->Left() + FAdvToolBars.back()->Width();
+    if (toolbarsRight < x) c->Draw(x, y, brand);
+  }
   // The active tab opens into the page: its foot is drawn in the page colour.
   if (FAdvToolBarPager->ActivePage() == this) {
     TRect tab = FAdvToolBarPager->GetTabRect(FAdvToolBarPager->IndexOfPage(this));

@@ -520,15 +520,7 @@ void TAdvCustomShapeButton::Paint() {
   HDC dc = Canvas()->Handle();
   if (parent && dc) {
     // The parent's face behind the button, so that it looks transparent.
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, 0, 0, Width(), Height());
-    POINT old{};
-    SetWindowOrgEx(dc, Left(), Top(), &old);
-    auto alive = FAlive;
-    parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    if (*alive) parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-    RestoreDC(dc, saved);
-    if (!*alive) return;
+    if (!PaintParentBackground(this, dc, TRect{0, 0, Width(), Height()})) return;
     Canvas()->Refresh();
   } else {
     Canvas()->Brush()->SetColor(clBtnFace);
@@ -1309,7 +1301,10 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
     case CM_MOUSEENTER:
       if (!ComponentState().Contains(csDesigning)) {
         FMouseInControl = true;
-        if (Enabled()) Invalidate();
+        if (Enabled()) {
+          Invalidate();
+          if (auto* pager = dynamic_cast<TAdvToolBarPager*>(Parent())) pager->ShapeButtonRefreshed();
+        }
         FUnHotTimer->SetEnabled(true);
         Fire(OnMouseEnter, this);
       }
@@ -1317,7 +1312,10 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
     case CM_MOUSELEAVE:
       FUnHotTimer->SetEnabled(false);
       FMouseInControl = false;
-      if (Enabled()) Invalidate();
+      if (Enabled()) {
+        Invalidate();
+        if (auto* pager = dynamic_cast<TAdvToolBarPager*>(Parent())) pager->ShapeButtonRefreshed();
+      }
       Fire(OnMouseLeave, this);
       break;
     case WM_KEYDOWN:

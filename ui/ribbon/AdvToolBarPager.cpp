@@ -293,9 +293,18 @@ void TAdvToolBarPager::StylerChanged(Integer Code) {
 }
 
 void TAdvToolBarPager::SetWin7ScenicRibbon(bool Value) {
-  if (GetScenicRibbonFlag() == Value) return;
+  // The flag is shared by every ribbon, toolbar and glow button.
   SetScenicRibbonFlag(Value);
-  Invalidate();
+  // The application button takes the look of the style last applied.
+  const Integer style = FToolBarStyler ? Integer(FToolBarStyler->NewVUZStyle()) : -1;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* ws = dynamic_cast<IWinStyle*>(Controls(i))) ws->ChangeStyle(Value, style);
+  StylerChanged(11);
+  // A complete re-layout.
+  if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) {
+    SetWidth(Width() + 1);
+    SetWidth(Width() - 1);
+  }
 }
 
 void TAdvToolBarPager::SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) {

@@ -300,6 +300,21 @@ public:
   TVistaBackground* CurrentPageAppearance() const;
   TGlowButtonAppearance* CurrentGlowButtonAppearance() const;
   bool TabRoundEdges() const { return FTabRoundEdges; }
+  // The help button's picture; empty: a drawn question mark.
+  TGDIPPicture* HelpButtonPicture() const { return FHelpButtonPicture.get(); }
+  void SetHelpButtonPicture(const TGDIPPicture* Value);
+  // A picture the active page shows at its right end when the toolbars
+  // leave room for it.
+  TGDIPPicture* BrandingPicture() const { return FIBrandingPicture.get(); }
+  void SetBrandingPicture(const TGDIPPicture* Value);
+  // The tones look's button colours on a glow button: square, in the
+  // default interface font.
+  void ApplyGlowAppearance(TAdvGlowButton* Button);
+  // The glow animation interval of every glow button and tab, in
+  // milliseconds; 0 switches the glow off.
+  static void SetGlowSpeed(Integer Speed);
+  // The application button repainted itself: the ribbon repaints it too.
+  void ShapeButtonRefreshed();
   // Tab and tab group images; a disabled tab takes DisabledImages when set,
   // else its image from Images drawn disabled.
   TCustomImageList* Images() const { return FImages; }
@@ -733,6 +748,8 @@ private:
   bool FTabBackGroundShaded = false;
   bool FOffice2013 = false;
   TGroupStyle FGroupStyle = gsClassic;
+  std::unique_ptr<TGDIPPicture> FHelpButtonPicture = std::make_unique<TGDIPPicture>();
+  std::unique_ptr<TGDIPPicture> FIBrandingPicture = std::make_unique<TGDIPPicture>();
   bool FItones = false, FMetro = false, FItonesBeingSet = false;
   bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
   std::unique_ptr<TVistaPageBackground> FPageAppearance;

@@ -375,7 +375,7 @@ void TAdvToolBarPager::UpdateTabScroller() {
   FTabScroller->SetMax(max);
   if (FTabScroller->Position() > max) FTabScroller->SetPosition(max);
   if (ComponentState().Contains(csDestroying)) return;
-  const TGlowButtonAppearance* look = FCurrentToolBarStyler ? FCurrentToolBarStyler->GlowButtonAppearance() : nullptr;
+  const TGlowButtonAppearance* look = CurrentGlowButtonAppearance();
   auto show = [&](TAdvPageScrollButton*& b, bool want, bool left) {
     if (!want) {
       if (b) b->SetVisible(false);
@@ -814,8 +814,7 @@ void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
     b->SetParent(this);
     *buttons[i] = b;
   }
-  if (FCurrentToolBarStyler)
-    for (TAdvGlowButton** b : buttons) (*b)->Appearance()->Assign(FCurrentToolBarStyler->GlowButtonAppearance());
+  for (TAdvGlowButton** b : buttons) StyleSmallButton(*b);
   const Integer inset = GetPageBorderInset();
   const Integer top = GetCaptionRect().Top + inset;
   FCaptionCloseBtn->SetBounds(Width() - inset - FCaptionCloseBtn->Width() - 2, top, 16, 16);

@@ -363,3 +363,44 @@ TEST_F(TabPress, TabImagesWidenTheirTabsAndShowLeftOfTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The branding picture stands at the active page's right end while the
+// toolbars leave room; the help button takes a picture of the program's;
+// a glow speed of 0 leaves tabs without their hover glow.
+TEST_F(TabPress, BrandingHelpPictureAndGlowSpeed) {
+  TBitmap pic;
+  pic.SetPixelFormat(pf24bit);
+  pic.SetSize(20, 20);
+  pic.Canvas()->Brush()->SetColor(clRed);
+  pic.Canvas()->FillRect(TRect{0, 0, 20, 20});
+  pic.Canvas()->SetPixels(0, 19, clLime);  // a bitmap keys out its bottom-left colour
+  TMemoryStream ms;
+  pic.SaveToStream(&ms);
+  ms.SetPosition(0);
+  TGDIPPicture brand;
+  brand.LoadFromStream(&ms);
+  Pager->SetBrandingPicture(&brand);
+  Application->ProcessMessages();
+  TAdvPage* page = Pager->ActivePage();
+  QImage shot = kestrane_test::Grab(page->Handle());
+  const Integer y = (page->Height() - 20) / 2, x = page->Width() - 20 - y;
+  EXPECT_TRUE(Close(shot.pixel(x + 10, y + 10), Near(clRed), 2));
+
+  Pager->SetHelpButtonPicture(&brand);
+  ASSERT_NE(Pager->HelpButton(), nullptr);
+  EXPECT_FALSE(Pager->HelpButton()->Picture()->Empty());
+
+  TAdvToolBarPager::SetGlowSpeed(0);
+  const TRect r = Pager->GetTabRect(2);
+  SendMessage(Pager->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.Left + 5, r.Top + 5));
+  EXPECT_FALSE(Pager->AdvPages(2)->GlowTimerRunning());
+  TAdvToolBarPager::SetGlowSpeed(20);
+  SendMessage(Pager->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.Left + 6, r.Top + 5));
+  const TRect r3 = Pager->GetTabRect(3);
+  SendMessage(Pager->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r3.Left + 5, r3.Top + 5));
+  EXPECT_TRUE(Pager->AdvPages(3)->GlowTimerRunning());
+}
+
+}  // namespace
