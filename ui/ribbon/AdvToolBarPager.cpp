@@ -8,6 +8,7 @@
 #include "platform/Metrics.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
+#include "ui/foundation/menus/AdvMenus.h"
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
@@ -277,9 +278,20 @@ void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
     }
   }
   StylerChanged(0);
+  // Every kind of styler re-applies its style to its ribbons.
   if (auto* office = dynamic_cast<TAdvToolBarOfficeStyler*>(Value))
     Value->ApplyPagerStyle(ToolBarStyleToKSStyle(office->Style()));
+  else if (Value)
+    Value->ApplyPagerStyle(Value->NewVUZStyle());
+  SetPopupMenu(PopupMenu());
   Invalidate();
+}
+
+void TAdvToolBarPager::SetPopupMenu(TPopupMenu* Value) {
+  TCustomControl::SetPopupMenu(Value);
+  // An Office popup menu draws in the styler's menu look.
+  if (auto* m = dynamic_cast<TAdvPopupMenu*>(Value))
+    if (FCurrentToolBarStyler) m->SetMenuStyler(FCurrentToolBarStyler->CurrentAdvMenuStyler());
 }
 
 void TAdvToolBarPager::StylerChanged(Integer Code) {

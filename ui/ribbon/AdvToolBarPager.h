@@ -284,6 +284,8 @@ public:
   // ---- Styling ----
   TCustomAdvToolBarStyler* ToolBarStyler() const override { return FToolBarStyler; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override;
+  // The right-click menu; an Office popup menu takes the styler's menu look.
+  void SetPopupMenu(TPopupMenu* Value);
   TCustomAdvToolBarStyler* CurrentToolBarStyler() const override { return FCurrentToolBarStyler; }
   TCustomAdvToolBarStyler* InternalToolBarStyler() const override { return FInternalToolBarStyler; }
   // What the toolbars on the pages ask of it.

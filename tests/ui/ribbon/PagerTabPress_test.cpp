@@ -404,3 +404,19 @@ TEST_F(TabPress, BrandingHelpPictureAndGlowSpeed) {
 }
 
 }  // namespace
+
+#include "ui/foundation/menus/AdvMenus.h"
+
+namespace {
+
+// A new styler restyles the ribbon's Office popup menu with its menu look.
+TEST_F(TabPress, TheStylersMenuLookReachesThePopupMenu) {
+  auto* menu = CreateObject<TAdvPopupMenu>(Form);
+  Pager->SetPopupMenu(menu);
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  Pager->SetToolBarStyler(styler);
+  ASSERT_NE(styler->CurrentAdvMenuStyler(), nullptr);
+  EXPECT_EQ(menu->MenuStyler(), styler->CurrentAdvMenuStyler());
+}
+
+}  // namespace
