@@ -686,10 +686,28 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   const bool hot = Index == FHotPageIndex;
   TColor c = clNone, cTo = clNone, m = clNone, mTo = clNone, border = clNone, text = ta->TextColor();
   TGDIPGradient g = ta->Gradient(), gm = ta->GradientMirror();
-  if (Index == selected && FExpanded) {
+  const bool focusedSelected = Index == selected && FExpanded && Focused();
+  if (focusedSelected) {
+    // The focused ribbon shows its selected tab lit.
+    c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo();
+    border = ta->BorderColorSelectedHot(), g = ta->GradientHot(), gm = ta->GradientMirrorHot();
+    text = ta->TextColorHot();
+  } else if (Index == selected && FExpanded) {
     c = ta->ColorSelected(), cTo = ta->ColorSelectedTo(), m = ta->ColorMirrorSelected(),
     mTo = ta->ColorMirrorSelectedTo(), border = hot ? ta->BorderColorSelectedHot() : ta->BorderColorSelected();
     g = ta->GradientSelected(), gm = ta->GradientMirrorSelected(), text = ta->TextColorSelected();
+    if (page->GlowTimerRunning() && page->GlowState() == gsPush) {
+      // A press flashes the tab towards its hot colours and back.
+      const Integer pct = std::clamp<Integer>(page->StepPush(), 0, 100);
+      const TColor hotSet[] = {ta->ColorHot(), ta->ColorHotTo(), ta->ColorMirrorHot(), ta->ColorMirrorHotTo()};
+      TColor* own[] = {&c, &cTo, &m, &mTo};
+      for (int k = 0; k < 4; ++k)
+        if (*own[k] != clNone && hotSet[k] != clNone) *own[k] = BlendColors(hotSet[k], *own[k], pct);
+    } else if (page->GlowTimerRunning() && page->GlowState() == gsHover && ta->BorderColorSelectedHot() != clNone &&
+               ta->BorderColorSelected() != clNone) {
+      border = BlendColors(ta->BorderColorSelectedHot(), ta->BorderColorSelected(),
+                           std::clamp<Integer>(page->StepHover(), 0, 100));
+    }
     if (Index == FDownPageIndex) border = ta->BorderColorDown();
   } else if ((hot || (page->GlowState() == gsHover && page->StepHover() > 0)) && page->TabEnabled()) {
     c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo(),
@@ -710,7 +728,8 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
     c = ta->Color(), cTo = ta->ColorTo(), m = ta->ColorMirror(), mTo = ta->ColorMirrorTo(), border = ta->BorderColor();
   }
   TColor highlight = clNone;
-  if (Index == selected && FExpanded) highlight = Index == FDownPageIndex ? ta->HighLightColorDown() : ta->HighLightColor();
+  if (focusedSelected) highlight = ta->HighLightColorSelected();
+  else if (Index == selected && FExpanded) highlight = Index == FDownPageIndex ? ta->HighLightColorDown() : ta->HighLightColor();
   else if (hot && page->TabEnabled()) highlight = ta->HighLightColorHot();
   // Only the part inside the tab area is drawn.
   HRGN clip = CreateRectRgn(area.Left, area.Top, area.Right, area.Bottom);

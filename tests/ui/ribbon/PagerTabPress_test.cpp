@@ -420,3 +420,43 @@ TEST_F(TabPress, TheStylersMenuLookReachesThePopupMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The selected tab of a focused ribbon is lit in the hot colours; a press
+// flashes a newly chosen tab towards them while its glow runs.
+TEST_F(TabPress, FocusLightsTheSelectedTabAndAPressFlashesIt) {
+  const TRect tab = Pager->GetTabRect(0);
+  auto facePixel = [&] {
+    QImage shot = kestrane_test::Grab(Pager->Handle());
+    return shot.pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
+  };
+  const QRgb plain = facePixel();
+  Pager->SetFocus();
+  Application->ProcessMessages();
+  if (!Pager->Focused()) GTEST_SKIP() << "the window system gave no focus";
+  EXPECT_NE(facePixel(), plain);
+  Form->SetFocus();
+  Application->ProcessMessages();
+}
+
+TEST_F(TabPress, APressFlashesTheNewTabTowardsTheHotColours) {
+  auto* ta = Pager->CurrentTabAppearance();
+  Press(1);
+  Release(1);
+  TAdvPage* page = Pager->AdvPages(1);
+  ASSERT_TRUE(page->GlowTimerRunning());
+  ASSERT_EQ(page->GlowState(), gsPush);
+  for (int k = 0; k < 3; ++k) page->TabGlowTimer(nullptr);  // well into the flash
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  const TRect tab = Pager->GetTabRect(1);
+  const QRgb flashing = shot.pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
+  while (page->GlowTimerRunning()) page->TabGlowTimer(nullptr);
+  Pager->Invalidate();
+  shot = kestrane_test::Grab(Pager->Handle());
+  const QRgb still = shot.pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
+  EXPECT_NE(flashing, still);
+  EXPECT_TRUE(Close(still, Near(ta->ColorSelected()), 12));
+}
+
+}  // namespace
