@@ -999,26 +999,72 @@ void TAdvToolBarPager::ComputeGroupExtraMargins() {
 void TAdvToolBarPager::PaintTabGroups() {
   if (FHideState || !FCurrentToolBarStyler) return;
   const TRect row = GetTabsRect();
+  const bool scrolled = FTabScroller->Position() >= 1;
+  auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
+    Canvas()->Pen()->SetColor(col);
+    Canvas()->MoveTo(x1, y1);
+    Canvas()->LineTo(x2, y2);
+  };
   for (Integer g = 0; g < FTabGroups->Count(); ++g) {
-    const TRect r = GetTabGroupRect(g);
+    bool firstWhole = false, lastWhole = false;
+    const TRect r = GetTabGroupRect(g, firstWhole, lastWhole);
     if (r.Right < 0) continue;
     TTabGroupItem* item = FTabGroups->Items(g);
     TGroupAppearance* a = TabGroupAppearance(g);
     const TRect box = Rect(r.Left, r.Top + 8, r.Right, row.Top);
     if (box.Bottom <= box.Top) continue;
-    if (FTabScroller->Position() < 1)
+    if (!scrolled)
       DrawVistaGradient(Canvas(), box, a->Color(), a->ColorTo(), a->ColorMirror(), a->ColorMirrorTo(), clNone,
                         a->Gradient(), a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
-    if (FTabScroller->Position() >= 1) continue;
+    // The header's edges: under the classic style a line along the tabs'
+    // top and soft columns from the caption band down to it; then the
+    // border fading into the tab row down the sides.
+    if (!scrolled) {
+      if (FGroupStyle == gsClassic) {
+        line(BlendColors(a->ColorMirrorTo(), clBlack, 80), r.Left, row.Top, r.Right, row.Top);
+        const TColor from = FCurrentToolBarStyler->PagerCaption()->Color();
+        FillStepGradient(Canvas(), from, a->BorderColor(), 40, Rect(r.Left, r.Top + 6, r.Left + 1, row.Top), false);
+        FillStepGradient(Canvas(), from, a->BorderColor(), 40, Rect(r.Right - 1, r.Top + 6, r.Right, row.Top),
+                         false);
+      }
+      const bool scenicScrolling = GetScenicRibbonFlag() && FTabScroller->Max() >= 1;
+      if (!scenicScrolling && !FOffice2013) {
+        const TColor bg = CurrentTabAppearance() ? CurrentTabAppearance()->BackGround()->Color() : clNone;
+        if (bg != clNone) {
+          FillStepGradient(Canvas(), a->BorderColor(), bg, 40, Rect(r.Left, row.Top, r.Left + 1, r.Bottom), false);
+          if (lastWhole)
+            FillStepGradient(Canvas(), a->BorderColor(), bg, 40, Rect(r.Right - 1, row.Top, r.Right, r.Bottom),
+                             false);
+        }
+      }
+    }
+    if (scrolled) continue;
     TFont font;
     font.Assign(a->Font());
     font.SetColor(a->TextColor());
     TRect tr = box;
     tr.Left += 3;
+    Integer align = item->CaptionAlignment() == taCenter ? 2 : item->CaptionAlignment() == taRightJustify ? 1 : 0;
+    // The group's image before its caption.
+    TCustomImageList* list = Enabled() ? FImages : (FDisabledImages ? FDisabledImages : FImages);
+    if (list && item->ImageIndex() >= 0) {
+      TRect measured{};
+      DrawAntiAliasText(Canvas(), 0, DT_SINGLELINE, tr, item->Caption(), item->WideCaption(), &font, true, false,
+                        FAntiAlias, false, false, measured);
+      const Integer tw = measured.Right - measured.Left, iw = list->Width();
+      Integer x = tr.Left;
+      if (align == 1) x = r.Right - iw - tw - 6;
+      else if (align == 2) x = tr.Left + (tr.Width() - (iw + 3 + tw)) / 2;
+      x = std::max(x, tr.Left);
+      list->Draw(Canvas(), x, tr.Top + (tr.Height() - list->Height()) / 2, item->ImageIndex(),
+                 Enabled() || list == FDisabledImages);
+      tr.Left = x + iw + 3;
+      align = 0;
+    }
     Canvas()->Brush()->SetStyle(bsClear);
     TRect out{};
-    const Integer align = item->CaptionAlignment() == taCenter ? 2 : item->CaptionAlignment() == taRightJustify ? 1 : 0;
-    DrawRibbonText(Canvas(), align, tr, item->Caption(), item->WideCaption(), &font, Enabled(), true, FAntiAlias,
-                   false, clNone, false, out);
+    // A caption too long for its header is shortened with an ellipsis.
+    DrawAntiAliasText(Canvas(), align, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS, tr, item->Caption(),
+                      item->WideCaption(), &font, Enabled(), true, FAntiAlias, true, false, out);
   }
 }

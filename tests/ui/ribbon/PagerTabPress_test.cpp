@@ -460,3 +460,31 @@ TEST_F(TabPress, APressFlashesTheNewTabTowardsTheHotColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tab group's header has a line along the tabs' top and its border
+// fading down its sides into the tab row; a long caption is cut with an
+// ellipsis inside the header.
+TEST_F(TabPress, GroupHeadersHaveEdgesAndKeepTheirCaptionInside) {
+  auto* g = Pager->TabGroups()->Add();
+  g->SetDefaultAppearance(false);
+  g->GroupAppearance()->SetBorderColor(clBlue);
+  g->GroupAppearance()->SetColorMirrorTo(clWhite);
+  g->SetCaption(u"A caption far too long for the two tabs under it");
+  g->SetTabIndexStart(1);
+  g->SetTabIndexEnd(2);
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  bool first = false, last = false;
+  const TRect gr = Pager->GetTabGroupRect(0, first, last);
+  ASSERT_GE(gr.Right, 0);
+  const Integer rowTop = Pager->GetTabsRect().Top;
+  EXPECT_TRUE(Close(shot.pixel(gr.Left, rowTop), Near(clBlue), 10)) << "the side starts in the border colour";
+  EXPECT_TRUE(Close(shot.pixel(gr.Left + 5, rowTop), Near(BlendColors(clWhite, clBlack, 80)), 6)) << "top line";
+  // Nothing of the caption right of the header.
+  const QRgb beyond = shot.pixel(gr.Right + 3, gr.Top + 14);
+  for (Integer x = gr.Right + 1; x < gr.Right + 60; ++x) EXPECT_EQ(shot.pixel(x, gr.Top + 14), beyond) << x;
+}
+
+}  // namespace
