@@ -302,6 +302,9 @@ public:
   TVistaBackground* CurrentPageAppearance() const;
   TGlowButtonAppearance* CurrentGlowButtonAppearance() const;
   bool TabRoundEdges() const { return FTabRoundEdges; }
+  // From the minimise caption button's Left to the close button's right
+  // edge, at the maximise button's height; (-1, -1, -1, -1) without them.
+  TRect GetCaptionButtonsRect();
   // The help button's picture; empty: a drawn question mark.
   TGDIPPicture* HelpButtonPicture() const { return FHelpButtonPicture.get(); }
   void SetHelpButtonPicture(const TGDIPPicture* Value);
@@ -659,6 +662,11 @@ protected:
   // At least spacing with margins no wider than set, and not the first
   // visible tab: a separator stands left of the tab.
   bool IsTabSeparatorNeeded(Integer Index) const;
+  // The width the tabs are fitted into.
+  Integer TabFitWidth() const;
+  // Repaints the top 3 pixel rows of the active page (under a scrolled tab
+  // row) and the tab row.
+  void InvalidatePageTop();
   // The soft shadow below and right of the active page.
   void PaintPageShadow();
   void PaintTabRow();

@@ -186,9 +186,24 @@ void ShiftTab(std::vector<TAdvPage*>& Pages, size_t Index, Integer Delta, Intege
 }  // namespace
 
 // The steps that make too wide tabs fit; true when they were too wide.
-bool TAdvToolBarPager::FitTooWide() {
+Integer TAdvToolBarPager::TabFitWidth() const {
   const TRect area = GetTabsRect();
-  const Integer avail = area.Right - area.Left;
+  Integer avail = area.Right - area.Left;
+  // Tabs that fill the area exactly while grouped tabs are cut get a few
+  // pixels back, so the cut captions do not stay cut for nothing.
+  if (TotalTabWidth() == avail) {
+    Integer cut = 0;
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
+      TAdvPage* p = FAdvPages[size_t(i)];
+      if (p->TabVisible() && TabGroupIndexOfPage(i) >= 0) cut += p->FTabRealClientWidth - p->FTabClientWidth;
+    }
+    if (cut > 0) avail += std::min<Integer>(5, cut);
+  }
+  return avail;
+}
+
+bool TAdvToolBarPager::FitTooWide() {
+  const Integer avail = TabFitWidth();
   auto over = [&] { return std::max(0, TotalTabWidth() - avail); };
   if (over() <= 0) return false;
   while (FCurrentTabSpacing > FTabSettings->MinSpacing() && over() > 0) --FCurrentTabSpacing;
@@ -253,8 +268,7 @@ bool TAdvToolBarPager::FitTooWide() {
 }
 
 void TAdvToolBarPager::FitRoomLeft() {
-  const TRect area = GetTabsRect();
-  const Integer avail = area.Right - area.Left;
+  const Integer avail = TabFitWidth();
   auto room = [&] { return avail - TotalTabWidth(); };
   if (room() <= 0) return;
   auto shortened = [&] {
@@ -426,7 +440,7 @@ Integer TAdvToolBarPager::ScrollTabs(Integer Delta) {
       ScrollToTab(std::min(last + 1, AdvPageCount() - 1));
     }
   }
-  Invalidate();
+  InvalidatePageTop();
   return Delta;
 }
 
@@ -647,6 +661,22 @@ void TAdvToolBarPager::PaintTabRow() {
   // background, before the tabs.
   PaintTabGroups();
   for (Integer i = 0; i < AdvPageCount(); ++i) PaintTab(i);
+}
+
+void TAdvToolBarPager::InvalidatePageTop() {
+  if (TAdvPage* page = ActivePage(); page && page->HandleAllocated()) {
+    RECT r{0, 0, page->Width(), 3};
+    InvalidateRect(page->Handle(), &r, false);
+  }
+  Invalidate();
+}
+
+TRect TAdvToolBarPager::GetCaptionButtonsRect() {
+  if (!FCaption->Visible() || FCaptionButtons.Empty()) return Rect(-1, -1, -1, -1);
+  if (!FCaptionMinBtn || !FCaptionMaxBtn || !FCaptionCloseBtn) UpdateCaptionButtons(false);
+  if (!FCaptionMinBtn || !FCaptionMaxBtn || !FCaptionCloseBtn) return Rect(-1, -1, -1, -1);
+  return Rect(FCaptionMinBtn->Left(), FCaptionMaxBtn->Top(), FCaptionCloseBtn->Left() + FCaptionCloseBtn->Width(),
+              FCaptionMaxBtn->Top() + FCaptionMaxBtn->Height());
 }
 
 bool TAdvToolBarPager::IsTabSeparatorNeeded(Integer Index) const {

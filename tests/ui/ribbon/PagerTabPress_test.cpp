@@ -488,3 +488,17 @@ TEST_F(TabPress, GroupHeadersHaveEdgesAndKeepTheirCaptionInside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabPress, CaptionButtonsRectSpansMinimiseToClose) {
+  const TRect r = Pager->GetCaptionButtonsRect();
+  ASSERT_NE(Pager->CaptionMinButton(), nullptr);
+  EXPECT_EQ(r.Left, Pager->CaptionMinButton()->Left());
+  EXPECT_EQ(r.Right, Pager->CaptionCloseButton()->Left() + Pager->CaptionCloseButton()->Width());
+  EXPECT_EQ(r.Top, Pager->CaptionMaxButton()->Top());
+  Pager->SetCaptionButtons(TCaptionButtons{});
+  EXPECT_EQ(Pager->GetCaptionButtonsRect(), Rect(-1, -1, -1, -1));
+}
+
+}  // namespace
