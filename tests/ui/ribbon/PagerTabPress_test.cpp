@@ -502,3 +502,30 @@ TEST_F(TabPress, CaptionButtonsRectSpansMinimiseToClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's rounded corners show the ribbon behind them; in the tones
+// look the page is flat, with its border colour only down its sides.
+TEST_F(TabPress, PageCornersShowTheRibbonAndTonesPagesAreFlat) {
+  TAdvPage* page = Pager->ActivePage();
+  QImage ribbon = kestrane_test::Grab(Pager->Handle());
+  QImage shot = kestrane_test::Grab(page->Handle());
+  const TRect p = Pager->GetPageRect();
+  EXPECT_EQ(shot.pixel(0, 0) & 0xFFFFFF, ribbon.pixel(p.Left, p.Top) & 0xFFFFFF);
+  EXPECT_EQ(shot.pixel(page->Width() - 1, page->Height() - 1) & 0xFFFFFF,
+            ribbon.pixel(p.Right - 1, p.Bottom - 1) & 0xFFFFFF);
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x000000FF), TColor(0x00202020)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  Pager->SetColorTones(tones);
+  Application->ProcessMessages();
+  shot = kestrane_test::Grab(page->Handle());
+  EXPECT_TRUE(Close(shot.pixel(0, page->Height() / 2), Near(clRed), 2)) << "left side";
+  EXPECT_TRUE(Close(shot.pixel(page->Width() / 2, page->Height() - 1), Near(tones.Background.BrushColor), 2))
+      << "no bottom frame";
+  Pager->LeaveTonesLook();
+}
+
+}  // namespace
