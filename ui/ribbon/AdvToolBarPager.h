@@ -318,6 +318,8 @@ public:
   // The glow animation interval of every glow button and tab, in
   // milliseconds; 0 switches the glow off.
   static void SetGlowSpeed(Integer Speed);
+  // Red hot and pressed colours for a caption close button.
+  static void ApplyWin7CloseButtonColors(TAdvGlowButton* Button);
   // The application button repainted itself: the ribbon repaints it too.
   void ShapeButtonRefreshed();
   // Tab and tab group images; a disabled tab takes DisabledImages when set,

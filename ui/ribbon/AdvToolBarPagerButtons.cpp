@@ -42,6 +42,20 @@ void TAdvToolBarPager::ApplyGlowAppearance(TAdvGlowButton* Button) {
   Button->Font()->SetName(IsVistaOrLater() ? u"Segoe UI" : u"Tahoma");
 }
 
+void TAdvToolBarPager::ApplyWin7CloseButtonColors(TAdvGlowButton* Button) {
+  if (!Button) return;
+  TGlowButtonAppearance* a = Button->Appearance();
+  a->SetColorHot(TColor(0x008384FF));
+  a->SetColorHotTo(TColor(0x008384FF));
+  a->SetColorMirrorHot(TColor(0x007373F1));
+  a->SetColorMirrorHotTo(TColor(0x006261E3));
+  a->SetBorderColorHot(TColor(0x003D3D9B));
+  for (auto set : {&TGlowButtonAppearance::SetColorDown, &TGlowButtonAppearance::SetColorDownTo,
+                   &TGlowButtonAppearance::SetColorMirrorDown, &TGlowButtonAppearance::SetColorMirrorDownTo})
+    (a->*set)(TColor(0x006666FF));
+  a->SetBorderColorDown(TColor(0x00363689));
+}
+
 void TAdvToolBarPager::SetGlowSpeed(Integer Speed) { GlowAnimationInterval = std::max<Integer>(0, Speed); }
 
 void TAdvToolBarPager::ShapeButtonRefreshed() {

@@ -864,6 +864,8 @@ void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
     *buttons[i] = b;
   }
   for (TAdvGlowButton** b : buttons) StyleSmallButton(*b);
+  // The close button glows red, as the system's own does, off glass.
+  if (!(FItones && FGlowButtonAppearance) && !FIsAeroVista) ApplyWin7CloseButtonColors(FCaptionCloseBtn);
   const Integer inset = GetPageBorderInset();
   const Integer top = GetCaptionRect().Top + inset;
   FCaptionCloseBtn->SetBounds(Width() - inset - FCaptionCloseBtn->Width() - 2, top, 16, 16);

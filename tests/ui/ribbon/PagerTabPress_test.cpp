@@ -529,3 +529,14 @@ TEST_F(TabPress, PageCornersShowTheRibbonAndTonesPagesAreFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabPress, TheCaptionCloseButtonGlowsRed) {
+  ASSERT_NE(Pager->CaptionCloseButton(), nullptr);
+  EXPECT_EQ(Pager->CaptionCloseButton()->Appearance()->ColorHot(), TColor(0x008384FF));
+  EXPECT_EQ(Pager->CaptionCloseButton()->Appearance()->BorderColorDown(), TColor(0x00363689));
+  EXPECT_NE(Pager->CaptionMinButton()->Appearance()->ColorHot(), TColor(0x008384FF));
+}
+
+}  // namespace
