@@ -531,6 +531,22 @@ void TAdvToolBarPager::Paint() {
   UpdateMDIButtonsVisibility();
   if (FUpdateCount > 0 || !FCurrentToolBarStyler) return;
   TCustomControl::Paint();
+  // The styler's background picture: tiled, centred or stretched.
+  if (TBitmap* bg = FCurrentToolBarStyler->BackGround(); bg && !bg->Empty() && bg->Width() > 0 && bg->Height() > 0) {
+    const Integer w = bg->Width(), h = bg->Height();
+    switch (FCurrentToolBarStyler->BackGroundDisplay()) {
+      case bdTile:
+        for (Integer y = 1; y < Height() - 2; y += h)
+          for (Integer x = 1; x < Width() - 2; x += w) Canvas()->Draw(x, y, bg);
+        break;
+      case bdCenter:
+        Canvas()->Draw((Width() - w) / 2, (Height() - h) / 2, bg);
+        break;
+      case bdStretch:
+        Canvas()->StretchDraw(Rect(2, 2, Width() - 2, Height() - 2), bg);
+        break;
+    }
+  }
   PaintCaption();
   PaintTabRow();
   PaintPageShadow();

@@ -540,3 +540,22 @@ TEST_F(TabPress, TheCaptionCloseButtonGlowsRed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The styler's background picture shows where the ribbon paints no band.
+TEST_F(TabPress, TheStylersBackgroundPictureIsTiledUnderTheRibbon) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  Pager->SetToolBarStyler(styler);
+  styler->TabAppearance()->BackGround()->SetColor(clNone);
+  styler->BackGround()->SetPixelFormat(pf24bit);
+  styler->BackGround()->SetSize(8, 8);
+  styler->BackGround()->Canvas()->Brush()->SetColor(clRed);
+  styler->BackGround()->Canvas()->FillRect(TRect{0, 0, 8, 8});
+  Pager->Invalidate();
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Pager->Handle());
+  EXPECT_TRUE(Close(shot.pixel(3, Pager->GetTabsRect().Top + 8), Near(clRed), 2));
+}
+
+}  // namespace
