@@ -347,6 +347,10 @@ void TAdvToolBarPager::SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AG
   own.Hover = ATones.Tab.Hover;
   own.Disabled = ATones.Tab.Disabled;
   MakeOwnLook(own);
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->SetColor(ATones.Pager.Background.BrushColor);
+    FQuickAccessToolBar->SetColorTones(B);
+  }
   FPageAppearance->SetColor(ATones.Tab.Background.BrushColor);
   SetColor(B.Background.BrushColor);
   TTabAppearance* ta = FTabAppearance.get();
@@ -436,6 +440,10 @@ void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
   FItonesBeingSet = true;
   EnterMetroLook();
   MakeOwnLook(ATones);
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->SetColor(ATones.Background.BrushColor);
+    FQuickAccessToolBar->SetColorTones(ATones);
+  }
   // The ribbon form frames itself in the tones too.
   if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) {
     form->SetColorTones(ATones);

@@ -232,3 +232,18 @@ TEST_F(QuickAccess, TheOverflowPopupShowsOnlyTheHiddenButtonsAndLetsOneBeTakenAw
   EXPECT_TRUE(QAT->HiddenControls().empty());
   EXPECT_EQ(QAT->ShownControls(), (std::vector<TControl*>{Buttons[0], Buttons[2]}));
 }
+
+namespace {
+
+// Tones given to the ribbon reach its quick access toolbar.
+TEST_F(QuickAccess, RibbonTonesColourTheToolBar) {
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  Pager->SetColorTones(tones);
+  EXPECT_EQ(QAT->Color(), tones.Background.BrushColor);
+  Pager->LeaveTonesLook();
+}
+
+}  // namespace
