@@ -11,6 +11,7 @@
 #include "platform/Resources.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
+#include "ui/ribbon/AdvPreviewMenuStylers.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -252,6 +253,12 @@ void TFMain::CreateRibbon() {
   AdvPreviewMenu1->SetName(u"AdvPreviewMenu1");
   AdvPreviewMenu1->SetMenuImages(RibbonImages);
   AdvPreviewMenu1->SetMenuDisabledImages(RibbonDisabledImages);
+  // Its look: Office 2003 blue, whose disabled rows have no face of their own
+  // (only their text is greyed).
+  auto* menuStyler = CreateObject<TAdvPreviewMenuOfficeStyler>(this);
+  menuStyler->SetName(u"AdvPreviewMenuOfficeStyler1");
+  menuStyler->SetStyle(psOffice2003Blue);
+  AdvPreviewMenu1->SetStyler(menuStyler);
   auto item = [this](const String& caption, Integer image, std::function<void()> click) {
     TAdvPreviewMenuItem* i = AdvPreviewMenu1->MenuItems()->Add();
     i->SetCaption(caption);

@@ -10,6 +10,14 @@
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/controls/KeyTipKeys.h"
 #include "ui/ribbon/RibbonPainting.h"
+
+namespace {
+// The pager's entry in its form's window procedure.
+struct TOfficePagerFormProc {
+  std::shared_ptr<TAdvOfficePager::TFormHook> State;
+  void operator()(TMessage& Message) const;
+};
+}  // namespace
 #include "ui/pager/AdvOfficePagerStylers.h"
 
 namespace OP = AdvOfficePager;
@@ -399,7 +407,8 @@ void TAdvOfficePager::Notification(TComponent* AComponent, TOperation Operation)
     if (AComponent == FOfficePagerStyler) SetAdvOfficePagerStyler(nullptr);
     if (AComponent == FHookedForm) {
       FHookedForm = nullptr;  // its window procedure goes with it
-      FFormWndProc = nullptr;
+      if (FFormHook) FFormHook->Pager = nullptr;
+      FFormHook.reset();
     }
     if (AComponent == FPageListMenu) FPageListMenu = nullptr;
     if (AComponent == FClosedListMenu) FClosedListMenu = nullptr;
@@ -1125,9 +1134,11 @@ void TAdvOfficePager::ShowTabShortCutHints() {
   if (!Designing() && !FHookedForm) {
     if (TCustomForm* Form = GetParentForm(this)) {
       FHookedForm = Form;
-      FFormWndProc = Form->WindowProc();
+      FFormHook = std::make_shared<TFormHook>();
+      FFormHook->Pager = this;
+      FFormHook->Saved = Form->WindowProc();
       Form->FreeNotification(this);
-      Form->SetWindowProc([this](TMessage& M) { FormWindowProc(M); });
+      Form->SetWindowProc(TOfficePagerFormProc{FFormHook});
     }
   }
 }
@@ -1188,20 +1199,37 @@ void TAdvOfficePage::HideShortCutHint() {
   FAdvOfficePager->FreeShortCutHintWindow(W);
 }
 
+namespace {
+void TOfficePagerFormProc::operator()(TMessage& Message) const {
+  // A copy: the pager may let go of the record while the message runs.
+  std::shared_ptr<TAdvOfficePager::TFormHook> s = State;
+  if (s->Pager)
+    s->Pager->HookedFormMessage(Message);
+  else if (s->Saved)
+    s->Saved(Message);
+}
+}  // namespace
+
 void TAdvOfficePager::UnhookForm() {
   // Exactly the form that was hooked gets its procedure back, wherever the
-  // pager has moved since.
+  // pager has moved since, and only while that procedure is still ours: a
+  // procedure set on top of ours would otherwise be thrown away.
   if (!FHookedForm) return;
   TCustomForm* Form = FHookedForm;
+  std::shared_ptr<TFormHook> hook = std::move(FFormHook);
+  FFormHook.reset();
   FHookedForm = nullptr;
-  Form->SetWindowProc(std::move(FFormWndProc));
-  FFormWndProc = nullptr;
+  if (hook) {
+    const auto* mine = Form->WindowProc().target<TOfficePagerFormProc>();
+    if (mine && mine->State == hook) Form->SetWindowProc(hook->Saved);
+    hook->Pager = nullptr;
+  }
   Form->RemoveFreeNotification(this);
 }
 
 void TAdvOfficePager::FormWindowProc(TMessage& Message) {
-  TWndMethod Saved = FFormWndProc;
-  if (Saved) Saved(Message);
+  std::shared_ptr<TFormHook> hook = FFormHook;
+  if (hook && hook->Saved) hook->Saved(Message);
   const bool Hides = Message.Msg == WM_SIZE || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_MOVING ||
                      (Message.Msg == WM_SYSCOMMAND && (Message.WParam == SC_MINIMIZE || Message.WParam == SC_MAXIMIZE));
   if (Hides && FTabShortCutHintShowing) HideTabShortCutHints();

@@ -701,7 +701,20 @@ private:
   std::vector<TShortCutHintWindow*> FShortCutHintWinList;
   String FTabShortCutChars;
   TCustomForm* FHookedForm = nullptr;
-  TWndMethod FFormWndProc;
+
+public:
+  // What the pager puts in its form's window procedure reaches it through
+  // this shared record: a procedure set on top of ours keeps calling
+  // through after the pager let go, and then passes straight on.
+  struct TFormHook {
+    TAdvOfficePager* Pager = nullptr;
+    TWndMethod Saved;
+  };
+  // The hooked form's messages, after its own procedure ran.
+  void HookedFormMessage(TMessage& Message) { FormWindowProc(Message); }
+
+private:
+  std::shared_ptr<TFormHook> FFormHook;
   // A TabIndex no other page has: one above the largest.
   Integer NextTabIndex(const TAdvOfficePage* Except) const;
   bool FIsClosing = false;

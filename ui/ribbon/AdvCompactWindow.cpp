@@ -122,6 +122,11 @@ void TAdvPageScrollButton::Paint() {
     gradMirror = a->GradientMirror();
   }
   const bool transparent = FTransparent && !FMouseEnter && !FMouseDown;
+  // A transparent button shows its parent's face wherever it is not hot.
+  if (FTransparent && !FMouseEnter && Parent()) {
+    if (!PaintParentBackground(this, c->Handle(), ClientRect())) return;
+    c->Refresh();
+  }
   Integer shape = Integer(FButtonPosition);
   bool rounded = true;
   if (GetGlassFlag()) {
@@ -146,6 +151,17 @@ void TAdvPageScrollButton::Paint() {
     line(cx - 1, cy - 2, cx - 1, cy + 3);
     line(cx, cy - 1, cx, cy + 2);
     c->SetPixels(cx + 1, cy, c->Pen()->Color());
+  }
+  // The outer corners of a row show the parent behind them.
+  if (Parent() && !(FTransparent && !FMouseEnter) && FButtonPosition != bpMiddle) {
+    const Integer w = Width(), h = Height();
+    const bool left = FButtonPosition == bpStandalone || FButtonPosition == bpLeft;
+    const bool right = FButtonPosition == bpStandalone || FButtonPosition == bpRight;
+    for (const TPoint& p : {Point(0, 0), Point(w - 1, 0), Point(0, h - 1), Point(w - 1, h - 1)}) {
+      if ((p.X == 0 && !left) || (p.X != 0 && !right)) continue;
+      if (!PaintParentBackground(this, c->Handle(), Rect(p.X, p.Y, p.X + 1, p.Y + 1))) return;
+    }
+    c->Refresh();
   }
 }
 

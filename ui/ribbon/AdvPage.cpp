@@ -616,7 +616,7 @@ void TAdvPage::Paint() {
   if (!FAdvToolBarPager || FUpdateCount > 0) return;
   TCustomAdvToolBarStyler* styler = FAdvToolBarPager->CurrentToolBarStyler();
   if (!styler) return;
-  TVistaPageBackground* pa = styler->PageAppearance();
+  TVistaBackground* pa = FAdvToolBarPager->CurrentPageAppearance();
   TCanvas* c = Canvas();
   const TRect r = ClientRect();
   const bool scenic = GetScenicRibbonFlag();
@@ -629,16 +629,32 @@ void TAdvPage::Paint() {
                       gp->Gradient(), gp->GradientMirror(), String(), nullptr, true, false, aaClearType,
                       !scenic && styler->RoundEdges());
     pa = gp;
+  } else if (FAdvToolBarPager->UsesColorTones()) {
+    // Flat: no frame, only the border colour down both sides.
+    DrawMirrorGradientFrame(c, r, 22, pa->Color(), pa->ColorTo(), pa->ColorMirror(), pa->ColorMirrorTo(), clNone, 0);
+    c->Pen()->SetColor(pa->BorderColor());
+    c->MoveTo(r.Right - 1, r.Top);
+    c->LineTo(r.Right - 1, r.Bottom);
+    c->MoveTo(r.Left, r.Top);
+    c->LineTo(r.Left, r.Bottom);
   } else {
     DrawMirrorGradientFrame(c, r, 22, pa->Color(), pa->ColorTo(), pa->ColorMirror(), pa->ColorMirrorTo(),
                             pa->BorderColor(), scenic ? 0 : 3);
   }
-  if (pa->ShadowColor() != clNone) {
+  if (active && group >= 0 && FAdvToolBarPager->GroupStyle() == gsWindows8) {
+    // The active page of a Windows 8 tab group: a line in the group's border colour.
+    c->Pen()->SetColor(FAdvToolBarPager->TabGroupAppearance(group)->BorderColor());
+    c->MoveTo(r.Left, 0);
+    c->LineTo(r.Right, 0);
+  }
+  if (FAdvToolBarPager->UsesColorTones()) {
+    // No shadow or highlight lines in the flat look.
+  } else if (pa->ShadowColor() != clNone) {
     c->Pen()->SetColor(pa->ShadowColor());
     c->MoveTo(r.Left + 2, r.Bottom - 1);
     c->LineTo(r.Right - 2, r.Bottom - 1);
   }
-  if (!scenic && pa->HighLightColor() != clNone) {
+  if (!scenic && !FAdvToolBarPager->UsesColorTones() && pa->HighLightColor() != clNone) {
     c->Pen()->SetColor(pa->HighLightColor());
     c->MoveTo(r.Left + 1, r.Top + 10);
     c->LineTo(r.Left + 1, r.Bottom - 2);
@@ -646,6 +662,14 @@ void TAdvPage::Paint() {
     c->LineTo(r.Right - 2, r.Bottom - 2);
     c->MoveTo(r.Left + 3, r.Bottom - 2);
     c->LineTo(r.Right - 2, r.Bottom - 2);
+  }
+  // The branding picture at the right end, when the toolbars leave room.
+  if (TGDIPPicture* brand = FAdvToolBarPager->BrandingPicture(); brand && !brand->Empty()) {
+    if (brand->Width() <= 0 || brand->Height() <= 0) brand->GetImageSizes();
+    const Integer y = (r.Bottom - brand->Height()) / 2, x = r.Right - brand->Width() - y;
+    Integer toolbarsRight = 0;
+    if (!FAdvToolBars.empty()) toolbarsRight = FAdvToolBars.back()->Left() + FAdvToolBars.back()->Width();
+    if (toolbarsRight < x) c->Draw(x, y, brand);
   }
   // The active tab opens into the page: its foot is drawn in the page colour.
   if (FAdvToolBarPager->ActivePage() == this) {
@@ -655,6 +679,19 @@ void TAdvPage::Paint() {
       c->Pen()->SetColor(pa->Color());
       c->MoveTo(tab.Left - shift + 1, 0);
       c->LineTo(tab.Right - shift - 1, 0);
+    }
+    // Rounded corners: three pixels at each corner show the ribbon behind.
+    if (styler->RoundEdges() && !FAdvToolBarPager->UsesColorTones() && !scenic) {
+      const Integer w = r.Right, h = r.Bottom;
+      const TPoint corners[] = {Point(0, 0), Point(1, 0), Point(0, 1), Point(w - 1, 0), Point(w - 2, 0),
+                                Point(w - 1, 1), Point(0, h - 1), Point(1, h - 1), Point(0, h - 2),
+                                Point(w - 1, h - 1), Point(w - 2, h - 1), Point(w - 1, h - 2)};
+      // The ribbon is painted once off screen; only the corner pixels are taken.
+      TBitmap behind;
+      behind.SetPixelFormat(pf24bit);
+      behind.SetSize(w, h);
+      if (!PaintParentBackground(this, behind.Canvas()->Handle(), Rect(0, 0, w, h))) return;
+      for (const TPoint& p : corners) c->SetPixels(p.X, p.Y, behind.Canvas()->Pixels(p.X, p.Y));
     }
   }
 }

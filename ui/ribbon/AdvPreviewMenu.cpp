@@ -868,9 +868,15 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
     for (const String& line : si->Notes()) {
       if (line.empty()) continue;
       anyLine = true;
-      const TSize n = MeasureLine(line, s->SubItemFont());
-      tw = std::max(tw, n.cx + a + 4);
-      th += n.cy + FLineSpace;
+      // Note lines are measured as they are drawn, in the menu's text
+      // rendering, so a wide line is not cut at its end.
+      TBitmap bmp;
+      bmp.SetSize(1, 1);
+      TRect n{};
+      DrawMenuText(bmp.Canvas(), 0, 0, n, m->AntiAlias(), false, true, s->SubItemFont(), u"", line,
+                   TRect{0, 0, 1000, 100}, DT_SINGLELINE);
+      tw = std::max(tw, Integer(n.Right - n.Left) + a + 4);
+      th += (n.Bottom - n.Top) + FLineSpace;
     }
     if (!anyLine && !si->WideNotes().empty()) {
       TBitmap bmp;
@@ -2021,7 +2027,7 @@ void TAdvPreviewMenuPanel::DrawKeyTip(TCanvas* C, const String& Text, Integer X,
   // internal styler's).
   auto* linked = FAdvPreviewMenu ? FAdvPreviewMenu->Styler() : nullptr;
   const TColor to = linked ? linked->ButtonAppearance()->Color() : TColor(0x00C0C0C0);
-  FillStepGradient(C, clWhite, to, 32, R, false);
+  FillStepGradientRect(C, clWhite, to, false, R, 32);
   C->Font()->Assign(Font());
   C->Font()->SetColor(clBlack);
   C->Brush()->SetStyle(bsClear);
@@ -2082,11 +2088,12 @@ TRowFace Blended(TRowFace F) {
   return F;
 }
 
-// Shape: 0 alone, 1 the main part of a split row, 3 its drop-down part.
-void PaintFace(TCanvas* C, const TRect& R, const TRowFace& F, Integer Shape, bool Rounded) {
+// A face whose ColorTo is clNone is a plain box in Color; one with no Color
+// is not painted, so the column shows through.
+void PaintFace(TCanvas* C, const TRect& R, const TRowFace& F, TButtonPosition Position, bool Rounded) {
   if (F.ColorTo != clNone && F.Color != clNone) {
-    DrawVistaButtonFace(C, R, F.Color, F.ColorTo, F.ColorMirror, F.ColorMirrorTo, F.Border, F.Gradient,
-                        F.GradientMirror, false, F.Border != clNone, Shape, false, Rounded);
+    PaintMenuFace(C, R, F.Color, Position, Rounded, true, nullptr, F.ColorTo, F.ColorMirror, F.ColorMirrorTo,
+                  F.Border, F.Gradient, F.GradientMirror);
   } else if (F.Color != clNone) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(F.Color);
@@ -2129,15 +2136,15 @@ void TAdvPreviewMenuPanel::Paint() {
   C->Brush()->SetColor(F->Color());
   C->FillRect(client);
   const TRect top{0, 0, client.Right, t};
-  DrawVistaButtonFace(C, top, F->Color(), F->ColorTo(), F->ColorMirror(), F->ColorMirrorTo(), clNone, F->Gradient(),
-                      F->GradientMirror(), false, false, 0, false, false);
+  PaintMenuFace(C, top, F->Color(), bpStandalone, false, true, nullptr, F->ColorTo(), F->ColorMirror(),
+                F->ColorMirrorTo(), clNone, F->Gradient(), F->GradientMirror());
   const TRect bottom{0, client.Bottom - b, client.Right, client.Bottom};
   if (scenic)
-    DrawVistaButtonFace(C, bottom, F->Color(), F->ColorTo(), F->ColorTo(), F->ColorTo(), clNone, F->Gradient(),
-                        F->GradientMirror(), false, false, 0, false, false);
+    PaintMenuFace(C, bottom, F->Color(), bpStandalone, false, true, nullptr, F->ColorTo(), F->ColorTo(),
+                  F->ColorTo(), clNone, F->Gradient(), F->GradientMirror());
   else
-    DrawVistaButtonFace(C, bottom, F->Color(), F->ColorTo(), F->ColorMirror(), F->ColorMirrorTo(), clNone,
-                        F->Gradient(), F->GradientMirror(), false, false, 0, false, false);
+    PaintMenuFace(C, bottom, F->Color(), bpStandalone, false, true, nullptr, F->ColorTo(), F->ColorMirror(),
+                  F->ColorMirrorTo(), clNone, F->Gradient(), F->GradientMirror());
   C->Brush()->SetStyle(bsClear);
   C->Pen()->SetColor(F->BorderColor());
   if (scenic) C->Rectangle(client.Left, client.Top, client.Right, client.Bottom);
@@ -2178,8 +2185,8 @@ void TAdvPreviewMenuPanel::DrawScenicMenuButton(TCanvas* C, TAdvPreviewMenu* M) 
                              M->FMenuButtonColorMirrorTo, 0);
   if (GetGlassFlag() && !M->MenuText().empty()) {
     TRect bounds{};
-    shapebutton::DrawShapeButtonText(C, nullptr, taCenter, bounds, M->AntiAlias(), true, true, M->MenuFont(), u"",
-                                     M->MenuText(), TRect{0, 1, 55, 24}, 1);
+    DrawMenuButtonCaption(C, nullptr, 2, bounds, M->AntiAlias(), true, true, M->MenuFont(), u"", M->MenuText(),
+                          TRect{0, 1, 55, 24});
   }
 }
 
@@ -2205,15 +2212,16 @@ void TAdvPreviewMenuPanel::PaintItem(TCanvas* C, Integer Index) {
   else if (Index == FItemIndex) state = rsChecked;
   const TRowFace full = FaceOf(A, state);
   const TRowFace half = split ? Blended(full) : full;
+  const TButtonPosition mainPlace = split ? bpLeft : bpStandalone;
   if (state == rsDisabled) {
-    PaintFace(C, main, full, split ? 1 : 0, A->Rounded());
-    if (split) PaintFace(C, drop, full, 3, A->Rounded());
+    PaintFace(C, main, full, mainPlace, A->Rounded());
+    if (split) PaintFace(C, drop, full, bpRight, A->Rounded());
   } else {
     const bool mainFull = (state == rsHot || state == rsDown) && FButtonPartHot;
     const bool dropFull = (state == rsHot || state == rsDown) && FDropDownPartHot;
-    PaintFace(C, main, mainFull ? FaceOf(A, rsHot) : half, split ? 1 : 0, A->Rounded());
+    PaintFace(C, main, mainFull ? FaceOf(A, rsHot) : half, mainPlace, A->Rounded());
     if (split) {
-      PaintFace(C, drop, dropFull ? FaceOf(A, rsHot) : (state == rsNormal ? full : half), 3, A->Rounded());
+      PaintFace(C, drop, dropFull ? FaceOf(A, rsHot) : (state == rsNormal ? full : half), bpRight, A->Rounded());
       if (full.Border != clNone && full.ColorTo != clNone)
         DrawLine(C, full.Border, drop.Left, drop.Top, drop.Left, drop.Bottom);
     }
@@ -2233,16 +2241,13 @@ void TAdvPreviewMenuPanel::PaintItem(TCanvas* C, Integer Index) {
                it->Enabled() || m->MenuDisabledImages() != nullptr);
     text.Left += m->MenuImages()->Width() + FImageSpace;
   }
-  C->Font()->Assign(A->Font());
-  C->Font()->SetColor(full.Text);
-  C->Brush()->SetStyle(bsClear);
-  const String& caption = it->ShownCaption();
-  RECT tr{text.Left, text.Top, text.Right, text.Bottom};
-  DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(caption.c_str()), Integer(caption.size()), &tr,
-           DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-  C->Brush()->SetStyle(bsSolid);
-  if (it->HasSubItems())
-    DrawSmallArrow(C, Point(r.Right - 13, r.Top + (r.Bottom - r.Top - 6) / 2 + 0), C->Font()->Color(), sadRight);
+  TFont font;
+  font.Assign(A->Font());
+  font.SetColor(full.Text);
+  TRect bounds{};
+  DrawMenuText(C, 0, 1, bounds, m->AntiAlias(), true, true, &font, it->WideCaption(), it->Caption(), text,
+               DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  if (it->HasSubItems()) DrawMenuArrow(C, r.Right - 15, r.Top + (r.Bottom - r.Top - 6) / 2, full.Text, 6);
   if (FShortCutItemHintShowing) {
     if (it->FShortCutHintShowing) DrawItemKeyTip(C, it->KeyTipText(), r, false);
     if (it->FShortCutSubItemHintShowing) DrawItemKeyTip(C, it->ShortCutSubItemsHint(), r, true);
@@ -2330,7 +2335,7 @@ void TAdvPreviewMenuPanel::PaintSubItem(TCanvas* C, Integer Index, Integer Spaci
   else if (Index == FSubMenuItemDown) state = rsDown;
   else if (Index == FSubMenuItemHot) state = rsHot;
   const TRowFace face = FaceOf(A, state);
-  PaintFace(C, q, face, 0, A->Rounded());
+  PaintFace(C, q, face, bpStandalone, A->Rounded());
   if (m->OnSubMenuDrawItem) {
     m->OnSubMenuDrawItem(m, C, Index, FSubMenuItem, q);
     return;
@@ -2347,36 +2352,33 @@ void TAdvPreviewMenuPanel::PaintSubItem(TCanvas* C, Integer Index, Integer Spaci
                si->Enabled() || m->SubMenuDisabledImages() != nullptr);
     area.Left += m->SubMenuImages()->Width() + FImageSpace;
   }
-  C->Brush()->SetStyle(bsClear);
   const bool hasNotes =
       std::any_of(si->Notes().begin(), si->Notes().end(), [](const String& n) { return !n.empty(); }) ||
       !si->WideNotes().empty();
-  C->Font()->Assign(A->SubItemTitleFont());
-  C->Font()->SetColor(face.Text);
-  const String& title = si->ShownTitle();
-  RECT tr{area.Left, hasNotes ? area.Top : q.Top, area.Right, hasNotes ? area.Bottom : q.Bottom};
-  DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(title.c_str()), Integer(title.size()), &tr,
-           DT_SINGLELINE | (hasNotes ? 0u : UINT(DT_VCENTER)));
+  TFont titleFont, noteFont;
+  titleFont.Assign(A->SubItemTitleFont());
+  titleFont.SetColor(face.Text);
+  noteFont.Assign(A->SubItemFont());
+  noteFont.SetColor(face.Text);
+  TRect box{};
+  const TRect titleArea{area.Left, hasNotes ? area.Top : q.Top, area.Right, hasNotes ? area.Bottom : q.Bottom};
+  DrawMenuText(C, 0, hasNotes ? 0 : 1, box, m->AntiAlias(), true, true, &titleFont, si->WideTitle(), si->Title(),
+               titleArea, DT_SINGLELINE | (hasNotes ? 0u : UINT(DT_VCENTER)));
   if (hasNotes) {
-    Integer y = area.Top + MeasureLine(title, A->SubItemTitleFont()).cy + 2 * FLineSpace;
-    C->Font()->Assign(A->SubItemFont());
-    C->Font()->SetColor(face.Text);
+    Integer y = area.Top + (box.Bottom - box.Top) + 2 * FLineSpace;
     bool anyLine = false;
     for (const String& line : si->Notes()) {
       if (line.empty()) continue;
       anyLine = true;
-      RECT lr{area.Left, y, area.Right, q.Bottom};
-      DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(line.c_str()), Integer(line.size()), &lr, DT_SINGLELINE);
-      y += MeasureLine(line, A->SubItemFont()).cy + FLineSpace;
+      DrawMenuText(C, 0, 0, box, m->AntiAlias(), true, true, &noteFont, u"", line, TRect{area.Left, y, area.Right, q.Bottom},
+                   DT_SINGLELINE);
+      y += (box.Bottom - box.Top) + FLineSpace;
     }
-    if (!anyLine) {
-      RECT lr{area.Left, y, area.Right, q.Bottom};
-      DrawText(C->Handle(), reinterpret_cast<LPCWSTR>(si->WideNotes().c_str()), Integer(si->WideNotes().size()), &lr,
-               DT_WORDBREAK);
-    }
+    if (!anyLine)
+      DrawMenuText(C, 0, 0, box, m->AntiAlias(), true, true, &noteFont, si->WideNotes(), u"",
+                   TRect{area.Left, y, area.Right, q.Bottom}, DT_WORDBREAK);
   }
-  C->Brush()->SetStyle(bsSolid);
-  if (si->SubMenu()) DrawSmallArrow(C, Point(q.Right - 18, q.Top + (q.Bottom - q.Top - 6) / 2), face.Text, sadRight);
+  if (si->SubMenu()) DrawMenuArrow(C, q.Right - 20, q.Top + (q.Bottom - q.Top - 6) / 2, face.Text, 6);
   if (FShortCutSubMenuItemHintShowing && si->FShortCutHintShowing) {
     Integer w = 0, h = 0;
     MeasureKeyTip(C, si->KeyTipText(), h, w);

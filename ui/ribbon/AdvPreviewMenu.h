@@ -595,6 +595,44 @@ private:
   std::unique_ptr<TFont> FMenuFont;
 };
 
+// ---- Painting routines ------------------------------------------------------------------------------
+// The menu's own faces, text and glyphs. Every routine makes and frees its
+// drawing objects; none keeps state.
+
+// A two-half face: the lower half from ColorMirror to ColorMirrorTo, the
+// upper from Color to ColorTo, outlined (unless BorderColor is clNone) by the
+// button's place in a row. Enabled and Font change nothing on a face.
+void PaintGlowButtonFace(TCanvas* Canvas, const TRect& R, TColor Color, TButtonPosition Position, bool Rounded,
+                         bool Enabled, TFont* Font, TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo,
+                         TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror);
+// The panel's entry point for row faces.
+void PaintMenuFace(TCanvas* Canvas, const TRect& R, TColor Color, TButtonPosition Position, bool Rounded,
+                   bool Enabled, TFont* Font, TColor ColorTo, TColor ColorMirror, TColor ColorMirrorTo,
+                   TColor BorderColor, TGDIPGradient Gradient, TGDIPGradient GradientMirror);
+// Outlines of the faces (x, y, width, height, radius as given).
+void DrawMenuRoundRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single W, Single H, Single R);
+void DrawMenuRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Single W, Single H);
+void DrawMenuFrameLeft(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single R);
+void DrawMenuFrameMiddle(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H);
+void DrawMenuFrameRight(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single R);
+// Draws (Draw) or measures a text in Font: HAlign 0 near, 1 far, 2 centre;
+// VAlign 1 centre, else top. Anti-aliased through GDI+ unless AntiAlias is
+// aaNone, which uses DrawText with Format. Disabled text is grey. Bounds gets
+// the measured box; with both texts empty nothing happens at all.
+void DrawMenuText(TCanvas* Canvas, Integer HAlign, Integer VAlign, TRect& Bounds, TAntiAlias AntiAlias, bool Draw,
+                  bool Enabled, TFont* Font, const String& WideText, const String& Text, const TRect& Layout,
+                  UINT Format);
+// As DrawMenuText, always centred vertically; the caption of the
+// application-button tab on the menu's top band.
+void DrawMenuButtonCaption(TCanvas* Canvas, TGPGraphics* Graphics, Integer HAlign, TRect& Bounds,
+                           TAntiAlias AntiAlias, bool Draw, bool Enabled, TFont* Font, const String& WideText,
+                           const String& Text, const TRect& Layout);
+// A right-pointing arrow Size pixels high with its flat side at X.
+void DrawMenuArrow(TCanvas* Canvas, Integer X, Integer Y, TColor Color, Integer Size);
+// Bands of solid colour from Color1 to Color2, each one pixel into the next.
+void FillStepGradientRect(TCanvas* Canvas, TColor Color1, TColor Color2, bool Horizontal, const TRect& R,
+                          Integer Steps);
+
 // ---- Window and panel -------------------------------------------------------------------------------
 
 // The borderless top-level popup that carries the panel. It hides itself when

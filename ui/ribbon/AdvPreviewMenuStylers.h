@@ -24,8 +24,8 @@ public:
   void SetWinColor(TColor) override {}
   void UpdateMenuPosition() override {}
   void HideMenu() override {}
-  void Reserved() override {}
-  void FrameClosed() override {}
+  void ShowShortCutHints() override {}
+  void HideShortCutHints() override {}
 
 private:
   TPreviewMenuStyle FStyle = psOffice2003Blue;

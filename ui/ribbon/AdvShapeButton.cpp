@@ -520,15 +520,7 @@ void TAdvCustomShapeButton::Paint() {
   HDC dc = Canvas()->Handle();
   if (parent && dc) {
     // The parent's face behind the button, so that it looks transparent.
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, 0, 0, Width(), Height());
-    POINT old{};
-    SetWindowOrgEx(dc, Left(), Top(), &old);
-    auto alive = FAlive;
-    parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    if (*alive) parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
-    RestoreDC(dc, saved);
-    if (!*alive) return;
+    if (!PaintParentBackground(this, dc, TRect{0, 0, Width(), Height()})) return;
     Canvas()->Refresh();
   } else {
     Canvas()->Brush()->SetColor(clBtnFace);
@@ -834,7 +826,7 @@ void TAdvCustomShapeButton::ShowFrame() {
   if (FMenuFrame->Visible()) {
     FMenuFrame->SetVisible(false);
     FMenuBeingShown = false;
-    ForFrameControls([](IWinStyle* ws) { ws->FrameClosed(); });
+    ForFrameControls([](IWinStyle* ws) { ws->HideShortCutHints(); });
     DoHideMenuFrame();
   } else {
     const bool hints = FDoShowMenuHint;
@@ -848,7 +840,7 @@ void TAdvCustomShapeButton::ShowFrame() {
     FFrame->SetVisible(true);
     FFrame->SetBounds(0, top, FMenuFrame->ClientWidth(), FMenuFrame->ClientHeight() - top);
     if (auto* pager = dynamic_cast<TAdvToolBarPager*>(Parent())) pager->SetMenuFrameShown(true);
-    if (hints) ForFrameControls([](IWinStyle* ws) { ws->Reserved(); });
+    if (hints) ForFrameControls([](IWinStyle* ws) { ws->ShowShortCutHints(); });
     DoShowMenuFrame();
     FMenuBeingShown = false;
   }
@@ -865,7 +857,7 @@ void TAdvCustomShapeButton::HideFrame() {
 }
 
 void TAdvCustomShapeButton::MenuFrameHidden() {
-  ForFrameControls([](IWinStyle* ws) { ws->FrameClosed(); });
+  ForFrameControls([](IWinStyle* ws) { ws->HideShortCutHints(); });
   if (auto* pager = dynamic_cast<TAdvToolBarPager*>(Parent())) pager->SetMenuFrameShown(false);
   Invalidate();
 }
@@ -1300,7 +1292,24 @@ void TAdvCustomShapeButton::MouseUp(TMouseButton Button, TShiftState Shift, Inte
   }
   if (!FDown && !FMenuBeingShown && !(FAdvPreviewMenu && FAdvPreviewMenu->IsMenuVisible())) FState = absUp;
   Invalidate();
+  RefreshMouseTracking();
   TCustomControl::MouseUp(Button, Shift, X, Y);
+}
+
+void TAdvCustomShapeButton::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (!FMouseDownInControl && !FMouseInControl) RefreshMouseTracking();
+}
+
+void TAdvCustomShapeButton::RefreshMouseTracking() {
+  if (ComponentState().Contains(csDesigning)) return;
+  // The hot look follows the cursor also when the mouse's enter and leave
+  // were lost to a menu or a drag.
+  POINT p{0, 0};
+  if (!GetCursorPos(&p)) return;
+  const bool over = FindDragTarget(Point(p.x, p.y), true) == this;
+  if (over && !FMouseInControl) Perform(CM_MOUSEENTER, 0, 0);
+  else if (!over && FMouseInControl) Perform(CM_MOUSELEAVE, 0, 0);
 }
 
 void TAdvCustomShapeButton::WndProc(TMessage& Message) {
@@ -1309,7 +1318,10 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
     case CM_MOUSEENTER:
       if (!ComponentState().Contains(csDesigning)) {
         FMouseInControl = true;
-        if (Enabled()) Invalidate();
+        if (Enabled()) {
+          Invalidate();
+          if (auto* pager = dynamic_cast<TAdvToolBarPager*>(Parent())) pager->ShapeButtonRefreshed();
+        }
         FUnHotTimer->SetEnabled(true);
         Fire(OnMouseEnter, this);
       }
@@ -1317,7 +1329,10 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
     case CM_MOUSELEAVE:
       FUnHotTimer->SetEnabled(false);
       FMouseInControl = false;
-      if (Enabled()) Invalidate();
+      if (Enabled()) {
+        Invalidate();
+        if (auto* pager = dynamic_cast<TAdvToolBarPager*>(Parent())) pager->ShapeButtonRefreshed();
+      }
       Fire(OnMouseLeave, this);
       break;
     case WM_KEYDOWN:
@@ -1373,7 +1388,7 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
   else if (Message.Msg == msgs.WM_TBSETMETRO) ApplyMetroTones(Message.WParam != 0);
   else if (Message.Msg == msgs.WM_TBSETOFFICE2013) ApplyOffice2013Tones(Message.WParam != 0);
   else if (Message.Msg == msgs.WM_TBSHOWSHORTCUTHINT && Message.WParam == 0)
-    ForFrameControls([](IWinStyle* ws) { ws->FrameClosed(); });
+    ForFrameControls([](IWinStyle* ws) { ws->HideShortCutHints(); });
   else if (Message.Msg == WM_SETTEXT || Message.Msg == CM_ENABLEDCHANGED || Message.Msg == CM_FOCUSCHANGED)
     Invalidate();
   else if (Message.Msg == SBDrawImageMessage())

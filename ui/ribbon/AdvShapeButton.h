@@ -231,6 +231,9 @@ public:
   // The key tip: a key-tip window with ShortCutHint placed by ShortCutHintPos.
   void ShowShortCutHint();
   void HideShortCutHint();
+  // Enters or leaves the hot look by where the cursor is now.
+  void RefreshMouseTracking();
+  bool MouseInControl() const { return FMouseInControl; }
   TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHint; }
   // Shape, bounds and colours for the current ribbon look.
   void InitializeStyle();
@@ -250,8 +253,8 @@ public:
   void SetWinColor(TColor) override {}
   void UpdateMenuPosition() override;
   void HideMenu() override;
-  void Reserved() override {}
-  void FrameClosed() override {}
+  void ShowShortCutHints() override {}
+  void HideShortCutHints() override {}
 
   virtual void DrawButton(TCanvas* Canvas);
   virtual void DrawButtonImage(TCanvas* Canvas);
@@ -267,6 +270,7 @@ public:
 
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void WndProc(TMessage& Message) override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
 

@@ -1,6 +1,10 @@
 #include "ui/ribbon/AdvToolBarForm.h"
 
+#include <algorithm>
+
 #include "platform/Metrics.h"
+#include "platform/Window.h"
+#include "ui/toolbars/ToolBarModule.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 
@@ -17,10 +21,191 @@ void TPagerHints::Assign(const TPersistent* Source) {
 
 // ---- Form --------------------------------------------------------------------------
 
+namespace {
+bool TonesEmpty(const TColorTones& T) {
+  return T.Background.BrushColor == clNone && T.Background.BorderColor == clNone &&
+         T.Background.TextColor == clNone;
+}
+}  // namespace
+
 TAdvToolBarForm::TAdvToolBarForm(TComponent* AOwner) : TForm(AOwner) {
   // Glass needs desktop composition, which this profile never has.
   FIsAeroVista = IsCompositionEnabled() && !ComponentState().Contains(csDesigning);
   if (FIsAeroVista) SetDoubleBuffered(true);
+  // Flat tones in force for the program are taken by every new ribbon form.
+  if (!TonesEmpty(MetroTones()) && !FOffice2013) SetColorTones(MetroTones());
+}
+
+TAdvToolBarForm::TAdvToolBarForm(TComponent* AOwner, Integer) : TAdvToolBarForm(AOwner) { FBorderWidth = 0; }
+
+void TAdvToolBarForm::Loaded() {
+  TForm::Loaded();
+  // Tones asked for while loading are applied once the form is complete.
+  if (FDoSetMetro && HandleAllocated()) PostMessage(Handle(), ToolBarMessages().WM_TBSETMETRO, 1, 0);
+}
+
+void TAdvToolBarForm::WndProc(TMessage& Message) {
+  const auto& msgs = ToolBarMessages();
+  if (FSubclassAsRibbon && Message.Msg != 0) {
+    if (Message.Msg == msgs.WM_TBSETMETRO) {
+      FDoSetMetro = false;
+      SetColorTones(MetroTones());
+    } else if (Message.Msg == msgs.WM_TBSETOFFICE2013) {
+      FDoSetMetro = false;
+      SetColorTones(Office2013Tones());
+    }
+  }
+  TForm::WndProc(Message);
+}
+
+void TAdvToolBarForm::SetColorTones(const TColorTones& ATones) {
+  if (FItonesBeingSet) return;
+  FOffice2013 = false;
+  MetroTones() = ATones;
+  FBorderClr = FSizeGripColor = ATones.Selected.BrushColor;
+  if (ComponentState().Contains(csLoading) || FDoSetMetro) {
+    FDoSetMetro = true;
+    return;
+  }
+  FItonesBeingSet = true;
+  EnterTonesMode();
+  if (TAdvToolBarPager* pager = RibbonChild()) pager->SetColorTones(ATones);
+  FItonesBeingSet = false;
+  Invalidate();
+}
+
+void TAdvToolBarForm::SetOffice2013Tones(const TColorTones& ATones, TColor BorderColor) {
+  if (FItonesBeingSet) return;
+  MetroTones() = ATones;
+  FItonesBeingSet = true;
+  EnterTonesMode();
+  FItonesBeingSet = false;
+  FThickBorder = false;
+  FBorderClr = BorderColor;
+  FBorderWidth = 1;
+  FOffice2013 = true;
+  Invalidate();
+}
+
+void TAdvToolBarForm::EnterTonesMode() {
+  if (FItones) return;
+  FItones = true;
+  FOldAeroVista = FIsAeroVista;
+  FIsAeroVista = false;
+  FOldBorderWidth = BorderWidth();
+  SetBorderWidth(0);
+  FOldBorderStyle = BorderStyle();
+  SetBorderStyle(bsNone);
+  FOldCtl3D = Ctl3D();
+  SetCtl3D(false);
+  Realign();
+  Invalidate();
+}
+
+void TAdvToolBarForm::LeaveTonesMode() {
+  if (!FItones) return;
+  FItones = false;
+  FOffice2013 = false;
+  FIsAeroVista = FOldAeroVista;
+  SetBorderWidth(FOldBorderWidth);
+  SetBorderStyle(FOldBorderStyle);
+  SetCtl3D(FOldCtl3D);
+  ApplyBorderStyle();
+  Realign();
+  Resize();
+  Invalidate();
+}
+
+void TAdvToolBarForm::UpdateShadowZOrder() {
+  if (!FItones || FNoDropShadow || ComponentState().Contains(csDesigning) || !Visible() || !HandleAllocated()) return;
+  // The platform draws window shadows itself and has no shadow window of
+  // its own to keep in order: none is ever found.
+  if (!FSysShadowHandle) return;
+  SetWindowPos(FSysShadowHandle, Handle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+}
+
+void TAdvToolBarForm::ApplyBorderStyle() {
+  if (FIsAeroVista) SetBorderStyle(bsSizeable);
+  else if (FSingleBorder) SetBorderStyle(bsNone);
+}
+
+void TAdvToolBarForm::SetSizeGrip(bool Value) {
+  if (FSizeGrip == Value) return;
+  FSizeGrip = Value;
+  Invalidate();
+  SetWidth(Width() - 1);
+  SetWidth(Width() + 1);
+  Realign();
+}
+
+void TAdvToolBarForm::SetSizeGripColor(TColor Value) {
+  if (FSizeGripColor == Value) return;
+  FSizeGripColor = Value;
+  Invalidate();
+}
+
+void TAdvToolBarForm::SetAutoScale(bool Value) {
+  if (FAutoScale == Value) return;
+  FAutoScale = Value;
+  const TComponentState state = ComponentState();
+  if (!Value || state.Contains(csDesigning) || state.Contains(csLoading) || state.Contains(csReading)) return;
+  SetScaled(false);
+  // Forms are defined at 96 pixels per inch.
+  const Integer screen = Screen ? Screen->PixelsPerInch() : 96, own = 96;
+  if (screen != own) ChangeScale(screen, own);
+}
+
+void TAdvToolBarForm::InitDockPanelAndRibbon(TWinControl* ADockPanel, TWinControl* ARibbon) {
+  SwitchFromDockPanelToRibbon(ADockPanel, ARibbon);
+  Application->ProcessMessages();
+  SwitchFromRibbonToDockPanel(ARibbon, ADockPanel);
+}
+
+void TAdvToolBarForm::InitRibbonAndDockPanel(TWinControl* ARibbon, TWinControl* ADockPanel) {
+  SwitchFromDockPanelToRibbon(ADockPanel, ARibbon);
+  Application->ProcessMessages();
+}
+
+void TAdvToolBarForm::AdjustClientRect(TRect& Rect) {
+  TForm::AdjustClientRect(Rect);
+  if (!FSubclassAsRibbon || !FItones) return;
+  // The tones border and the size grip below the client.
+  Rect.Left += 2;
+  Rect.Right -= 2;
+  Rect.Bottom -= 2;
+  if (FSizeGrip) Rect.Bottom -= 14;
+}
+
+void TAdvToolBarForm::WMNCLButtonDown(TMessage& Message) {
+  // A maximised window is dragged off its place by its caption.
+  if (WindowState() == wsMaximized && BorderIcons().Contains(biSystemMenu) && Message.WParam == HTCAPTION) {
+    ReleaseCapture();
+    Perform(WM_SYSCOMMAND, 0xF012, 0);
+  }
+  TForm::WMNCLButtonDown(Message);
+}
+
+void TAdvToolBarForm::WMActivate(TMessage& Message) {
+  TForm::WMActivate(Message);
+  if (FItones) {
+    UpdateShadowZOrder();
+    Invalidate();
+  }
+}
+
+void TAdvToolBarForm::WMWindowPosChanged(TMessage& Message) {
+  TForm::WMWindowPosChanged(Message);
+  UpdateShadowZOrder();
+}
+
+void TAdvToolBarForm::WMNCActivate(TMessage& Message) {
+  TForm::WMNCActivate(Message);
+  UpdateShadowZOrder();
+}
+
+void TAdvToolBarForm::Activate() {
+  TForm::Activate();
+  UpdateShadowZOrder();
 }
 
 void TAdvToolBarForm::SetSubclassAsRibbon(bool Value) {
@@ -102,26 +287,57 @@ void TAdvToolBarForm::WMSize(TMessage& Message) {
       else if (Width() > 300) pager->SetHideState(false);
     }
   }
-  if (FSingleBorder) Invalidate();
+  UpdateShadowZOrder();
+  if (FSingleBorder || FItones) Invalidate();
   TForm::WMSize(Message);
 }
 
 void TAdvToolBarForm::Paint() {
   TForm::Paint();
-  if (!FSubclassAsRibbon || !FSingleBorder || ComponentState().Contains(csDesigning)) return;
+  if (!FSubclassAsRibbon || ComponentState().Contains(csDesigning)) return;
   TAdvToolBarPager* pager = RibbonChild();
   TColor border = clGray;
   if (pager && pager->CurrentToolBarStyler()) border = pager->CurrentToolBarStyler()->FormBorderColor();
   TCanvas* c = Canvas();
   c->Brush()->SetStyle(bsClear);
-  c->Pen()->SetColor(border);
-  if (FThickBorder && WindowState() != wsMaximized) {
-    c->Pen()->SetWidth(6);
-    c->Rectangle(3, 3, Width() - 2, Height() - 2);
-  } else {
+  const bool maximized = WindowState() == wsMaximized;
+  if (BorderStyle() != bsNone && maximized) {
+    // A maximised window filling its work area is outlined just inside
+    // the part of the frame that lies off the screen.
     c->Pen()->SetWidth(1);
-    c->Rectangle(0, 0, ClientWidth(), ClientHeight());
+    c->Pen()->SetColor(border);
+    c->Rectangle(0, 0, Width() - 6, Height() - 6);
   }
+  if (FSingleBorder || FItones) {
+    c->Pen()->SetColor(FItones ? FBorderClr : border);
+    if (FThickBorder && !maximized) {
+      c->Pen()->SetWidth(6);
+      c->Rectangle(3, 3, Width() - 2, Height() - 2);
+    } else if (FItones) {
+      c->Pen()->SetWidth(std::max<Integer>(1, FBorderWidth));
+      c->Rectangle(1, 0, Width(), Height());
+    } else {
+      c->Pen()->SetWidth(1);
+      c->Rectangle(0, 0, ClientWidth(), ClientHeight());
+    }
+    c->Pen()->SetWidth(1);
+  }
+  DrawSizeGrip();
+}
+
+void TAdvToolBarForm::DrawSizeGrip() {
+  if (!FItones || !FSizeGrip || WindowState() == wsMaximized || ComponentState().Contains(csDesigning)) return;
+  TCanvas* c = Canvas();
+  c->Brush()->SetStyle(bsSolid);
+  c->Brush()->SetColor(FSizeGripColor);
+  // Rows of 2 x 2 squares, 3 pixels apart: 4 at the bottom ending 3 pixels
+  // inside the corner, then 3, 2 and 1 above, right-aligned.
+  const Integer right = ClientWidth() - 3, bottom = ClientHeight() - 3;
+  for (Integer row = 0; row < 4; ++row)
+    for (Integer k = 0; k < 4 - row; ++k) {
+      const Integer x = right - 2 - 3 * k, y = bottom - 2 - 3 * row;
+      c->FillRect(Rect(x, y, x + 2, y + 2));
+    }
 }
 
 void TAdvToolBarForm::SwitchFromDockPanelToRibbon(TWinControl* ADockPanel, TWinControl* ARibbon) {

@@ -41,6 +41,42 @@ class TAdvToolBarForm : public TForm {
   KESTRANE_CLASS(TAdvToolBarForm, TForm)
 public:
   explicit TAdvToolBarForm(TComponent* AOwner);
+  // A form made without a stored definition: the tones border is left at 0
+  // until the ribbon sets it.
+  TAdvToolBarForm(TComponent* AOwner, Integer Dummy);
+  void Loaded() override;
+  void WndProc(TMessage& Message) override;
+
+  // ---- The tones look: a borderless window framed in a tone colour ----
+  // Stores the tones as MetroTones, frames the window in the selected tone
+  // and passes the tones to the ribbon. While loading the tones wait for
+  // the end of loading.
+  void SetColorTones(const TColorTones& ATones);
+  // The Office 2013 look of the ribbon: the tones with a thin border in
+  // BorderColor.
+  void SetOffice2013Tones(const TColorTones& ATones, TColor BorderColor);
+  void EnterTonesMode();
+  void LeaveTonesMode();
+  bool TonesMode() const { return FItones; }
+  bool Office2013() const { return FOffice2013; }
+  TColor TonesBorderColor() const { return FBorderClr; }
+  Integer TonesBorderWidth() const { return FBorderWidth; }
+  void SetTonesBorderWidth(Integer Value) { FBorderWidth = Value; }
+  bool SizeGrip() const { return FSizeGrip; }
+  void SetSizeGrip(bool Value);
+  TColor SizeGripColor() const { return FSizeGripColor; }
+  void SetSizeGripColor(TColor Value);
+  // Keeps the system's drop-shadow window right behind the form in the
+  // tones look (the platform draws no such window; nothing is found then).
+  void UpdateShadowZOrder();
+  // Glass never applies here; a single border takes bsNone.
+  void ApplyBorderStyle();
+  bool AutoScale() const { return FAutoScale; }
+  void SetAutoScale(bool Value);
+  // Lets the window take the ribbon once, then the dock panel (or only the
+  // ribbon), so both have been laid out in it.
+  void InitDockPanelAndRibbon(TWinControl* ADockPanel, TWinControl* ARibbon);
+  void InitRibbonAndDockPanel(TWinControl* ARibbon, TWinControl* ADockPanel);
 
   bool SubclassAsRibbon() const { return FSubclassAsRibbon; }
   void SetSubclassAsRibbon(bool Value);
@@ -67,7 +103,14 @@ protected:
   void WMNCHitTest(TMessage& Message) override;
   void WMGetMinMaxInfo(TMessage& Message) override;
   void WMSize(TMessage& Message) override;
+  void WMNCLButtonDown(TMessage& Message) override;
+  void WMActivate(TMessage& Message) override;
+  void WMWindowPosChanged(TMessage& Message) override;
+  void WMNCActivate(TMessage& Message) override;
+  void Activate() override;
+  void AdjustClientRect(TRect& Rect) override;
   void Paint() override;
+  void DrawSizeGrip();
 
 private:
   bool FIsAeroVista = false;
@@ -77,4 +120,11 @@ private:
   bool FSingleBorder = false;
   bool FThickBorder = false;
   Integer FBorderWidth = 2;
+  bool FItones = false, FOffice2013 = false, FItonesBeingSet = false, FDoSetMetro = false;
+  Integer FOldBorderWidth = 0;
+  TFormBorderStyle FOldBorderStyle = bsSizeable;
+  bool FOldCtl3D = true, FOldAeroVista = false;
+  TColor FBorderClr = clNone, FSizeGripColor = TColor(0x00F2BC00);
+  bool FSizeGrip = false, FAutoScale = false;
+  HWND FSysShadowHandle = nullptr;
 };

@@ -8,9 +8,13 @@
 #include "platform/Metrics.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
+#include "ui/foundation/menus/AdvMenus.h"
 #include "ui/ribbon/AdvCompactWindow.h"
+#include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/ToolBarModule.h"
+#include "ui/ribbon/RibbonPainting.h"
 
 // ---- Page --------------------------------------------------------------------------
 
@@ -66,6 +70,27 @@ void TAdvPage::SetTabVisible(bool Value) {
     FAdvToolBarPager->FitTabs();
     FAdvToolBarPager->Invalidate();
   }
+}
+
+void TAdvPage::CMTextChanged(TMessage& Message) {
+  TCustomControl::CMTextChanged(Message);
+  TabTextChanged();
+}
+
+void TAdvPage::SetWideCaption(const String& Value) {
+  if (FWideCaption == Value) return;
+  FWideCaption = Value;
+  TabTextChanged();
+}
+
+void TAdvPage::TabTextChanged() {
+  if (FAdvToolBarPager) {
+    FAdvToolBarPager->ResetTabLayout();
+    FAdvToolBarPager->FitTabs();
+    FAdvToolBarPager->ResetTabScroller();
+    FAdvToolBarPager->Invalidate();
+  }
+  Invalidate();
 }
 
 void TAdvPage::SetTabEnabled(bool Value) {
@@ -222,6 +247,8 @@ void TAdvToolBarPager::Notification(TComponent* AComponent, TOperation Operation
     FFormHook.reset();
     FHookedForm = nullptr;
   }
+  if (AComponent == FImages) FImages = nullptr;
+  if (AComponent == FDisabledImages) FDisabledImages = nullptr;
   if (ComponentState().Contains(csDestroying)) return;
   if (AComponent == FToolBarStyler) SetToolBarStyler(nullptr);
   if (auto* page = dynamic_cast<TAdvPage*>(AComponent); page && IndexOfPage(page) >= 0) RemoveAdvPage(page);
@@ -251,9 +278,20 @@ void TAdvToolBarPager::SetToolBarStyler(TCustomAdvToolBarStyler* Value) {
     }
   }
   StylerChanged(0);
+  // Every kind of styler re-applies its style to its ribbons.
   if (auto* office = dynamic_cast<TAdvToolBarOfficeStyler*>(Value))
     Value->ApplyPagerStyle(ToolBarStyleToKSStyle(office->Style()));
+  else if (Value)
+    Value->ApplyPagerStyle(Value->NewVUZStyle());
+  SetPopupMenu(PopupMenu());
   Invalidate();
+}
+
+void TAdvToolBarPager::SetPopupMenu(TPopupMenu* Value) {
+  TCustomControl::SetPopupMenu(Value);
+  // An Office popup menu draws in the styler's menu look.
+  if (auto* m = dynamic_cast<TAdvPopupMenu*>(Value))
+    if (FCurrentToolBarStyler) m->SetMenuStyler(FCurrentToolBarStyler->CurrentAdvMenuStyler());
 }
 
 void TAdvToolBarPager::StylerChanged(Integer Code) {
@@ -267,16 +305,230 @@ void TAdvToolBarPager::StylerChanged(Integer Code) {
 }
 
 void TAdvToolBarPager::SetWin7ScenicRibbon(bool Value) {
-  if (GetScenicRibbonFlag() == Value) return;
+  // The flag is shared by every ribbon, toolbar and glow button.
   SetScenicRibbonFlag(Value);
+  // The application button takes the look of the style last applied.
+  const Integer style = FToolBarStyler ? Integer(FToolBarStyler->NewVUZStyle()) : -1;
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* ws = dynamic_cast<IWinStyle*>(Controls(i))) ws->ChangeStyle(Value, style);
+  StylerChanged(11);
+  // A complete re-layout.
+  if (!ComponentState().Contains(csLoading) && !ComponentState().Contains(csDestroying)) {
+    SetWidth(Width() + 1);
+    SetWidth(Width() - 1);
+  }
+}
+
+void TAdvToolBarPager::SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) {
+  if (FItonesBeingSet || ComponentState().Contains(csLoading) || !ATones.App) return;
+  const TAppColor* app = ATones.App;
+  TColorTones B = ATones.Buttons;
+  B.Hover = {app->HoverColor(), app->HoverBorderColor(), app->HoverTextColor()};
+  B.Selected = {app->SelectedColor(), app->SelectedBorderColor(), app->SelectedTextColor()};
+  FOffice2013 = true;
+  FGroupStyle = AGroupStyle;
+  if (AGroupStyle == gsOffice2013) {
+    FMetro = false;
+    EnterMetroLook();
+  } else {
+    // The Windows 8 look: flat tones over the scenic layout.
+    FMetro = false;
+    FItones = true;
+    FShow3D = FShadow = false;
+    SetDoubleBuffered(true);
+    SetWin7ScenicRibbon(true);
+  }
+  FItonesBeingSet = true;
+  FTabRoundEdges = false;
+  TColorTones own;
+  own.Background = {ATones.Pager.Background.BrushColor, B.Foreground.BorderColor, ATones.Pager.Background.TextColor};
+  own.Foreground = B.Foreground;
+  own.Selected = ATones.Tab.Selected;
+  own.Hover = ATones.Tab.Hover;
+  own.Disabled = ATones.Tab.Disabled;
+  MakeOwnLook(own);
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->SetColor(ATones.Pager.Background.BrushColor);
+    FQuickAccessToolBar->SetColorTones(B);
+  }
+  FPageAppearance->SetColor(ATones.Tab.Background.BrushColor);
+  SetColor(B.Background.BrushColor);
+  TTabAppearance* ta = FTabAppearance.get();
+  ta->BackGround()->SetColor(ATones.Pager.Background.BrushColor);
+  ta->SetColor(ATones.Pager.Background.BrushColor);
+  ta->SetTextColor(ATones.Tab.Background.TextColor);
+  ta->SetColorSelected(ATones.Tab.Background.BrushColor);
+  ta->SetBorderColorSelected(ATones.Tab.Selected.BorderColor);
+  ta->SetBorderColorSelectedHot(ATones.Tab.Selected.BorderColor);
+  ta->SetColorHotTo(clNone);
+  ta->SetTextColorHot(AGroupStyle == gsOffice2013 ? app->AppButtonColor() : ATones.Tab.Hover.TextColor);
+  ta->SetTextColorSelected(ta->TextColorHot());
+  TGlowButtonAppearance* gb = FGlowButtonAppearance.get();
+  gb->SetColor(ATones.Tab.Background.BrushColor);
+  gb->SetColorMirror(B.Background.BrushColor);
+  gb->SetColorHot(B.Hover.BrushColor);
+  gb->SetColorMirrorHot(clNone);
+  gb->SetBorderColorHot(B.Hover.BorderColor);
+  gb->SetTextColorHot(B.Hover.TextColor);
+  gb->SetColorDown(B.Selected.BrushColor);
+  gb->SetColorMirrorDown(clNone);
+  gb->SetBorderColorDown(B.Selected.BorderColor);
+  gb->SetTextColorDown(B.Selected.TextColor);
+  gb->SetColorChecked(B.Selected.BrushColor);
+  gb->SetBorderColorChecked(B.Selected.BorderColor);
+  if (AGroupStyle == gsOffice2013) {
+    if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) form->SetOffice2013Tones(B, app->AppButtonColor());
+    TColorTones& metro = MetroTones();
+    metro = TColorTones{};
+    metro.Background = {ATones.Tab.Background.BrushColor, ATones.Tab.Background.BrushColor, 0};
+    metro.Hover = {app->HoverColor(), app->HoverBorderColor(), app->HoverTextColor()};
+    metro.Selected = {app->SelectedColor(), app->SelectedBorderColor(), app->SelectedTextColor()};
+  }
+  TColorTones& office = Office2013Tones();
+  office = TColorTones{};
+  office.Background = {app->AppButtonColor(), clNone, app->TextColor()};
+  office.Hover = {app->AppButtonHoverColor(), app->HoverBorderColor(), clNone};
+  office.Selected = {app->AppButtonColor(), app->SelectedBorderColor(), app->SelectedTextColor()};
+  FItonesBeingSet = false;
+  TonesChanged();
+  TellAppButton(ToolBarMessages().WM_TBSETOFFICE2013, 1);
+}
+
+void TAdvToolBarPager::ClearOfficeTones() {
+  FOffice2013 = false;
+  FGroupStyle = gsClassic;
+  LeaveTonesLook();
+  TellAppButton(ToolBarMessages().WM_TBSETOFFICE2013, 0);
+}
+
+void TAdvToolBarPager::TellAppButton(Word Msg, WPARAM Value) {
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* w = dynamic_cast<TWinControl*>(Controls(i)); w && dynamic_cast<IWinStyle*>(w)) w->Perform(Msg, Value, 0);
+}
+
+void TAdvToolBarPager::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(this);
+  ResetTabLayout();
+  FitTabs();
   Invalidate();
 }
 
-void TAdvToolBarPager::SetOfficeTones(const TOfficeTones&, TGroupStyle AGroupStyle) {
-  // The tones look is not built in our profile; remember what was asked.
-  FOffice2013 = true;
-  FGroupStyle = AGroupStyle;
+void TAdvToolBarPager::SetDisabledImages(TCustomImageList* Value) {
+  if (FDisabledImages == Value) return;
+  if (FDisabledImages) FDisabledImages->RemoveFreeNotification(this);
+  FDisabledImages = Value;
+  if (FDisabledImages) FDisabledImages->FreeNotification(this);
+  ResetTabLayout();
+  FitTabs();
   Invalidate();
+}
+
+// ---- The tones look ----------------------------------------------------------------
+
+void TAdvToolBarPager::EnterMetroLook() {
+  if (FMetro) return;
+  FMetro = FItones = true;
+  FTabRoundEdges = FShow3D = FShadow = false;
+  SetDoubleBuffered(true);
+}
+
+void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
+  if (FItonesBeingSet || ComponentState().Contains(csLoading)) return;
+  FItonesBeingSet = true;
+  EnterMetroLook();
+  MakeOwnLook(ATones);
+  if (FQuickAccessToolBar) {
+    FQuickAccessToolBar->SetColor(ATones.Background.BrushColor);
+    FQuickAccessToolBar->SetColorTones(ATones);
+  }
+  // The ribbon form frames itself in the tones too.
+  if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) {
+    form->SetColorTones(ATones);
+    form->SetTonesBorderWidth(2);
+  }
+  FItonesBeingSet = false;
+  TonesChanged();
+  // The application button takes the flat look too.
+  TellAppButton(ToolBarMessages().WM_TBSETMETRO, 1);
+}
+
+// Fills the pager's own appearances from one set of tones.
+void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
+  if (!FPageAppearance) FPageAppearance = std::make_unique<TVistaPageBackground>();
+  if (!FTabAppearance) FTabAppearance = std::make_unique<TTabAppearance>();
+  if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
+  TVistaPageBackground* pa = FPageAppearance.get();
+  pa->SetColor(ATones.Background.BrushColor);
+  pa->SetBorderColor(ATones.Foreground.BorderColor);
+  for (auto set : {&TVistaBackground::SetColorTo, &TVistaBackground::SetColorMirror, &TVistaBackground::SetColorMirrorTo})
+    (pa->*set)(clNone);
+  pa->SetShadowColor(clNone);
+  pa->SetHighLightColor(clNone);
+  SetColor(ATones.Background.BrushColor);
+  FTonesCaptionColor = ATones.Background.BrushColor;
+  FTonesCaptionTextColor = ATones.Background.TextColor;
+  TTabAppearance* ta = FTabAppearance.get();
+  if (FCurrentToolBarStyler) ta->Font()->Assign(FCurrentToolBarStyler->TabAppearance()->Font());
+  ta->ClearValues();
+  ta->BackGround()->SetColor(ATones.Selected.BrushColor);
+  ta->BackGround()->SetColorTo(clNone);
+  ta->SetColor(ATones.Selected.BrushColor);
+  ta->SetTextColor(ATones.Background.TextColor);
+  ta->SetColorSelected(ATones.Background.BrushColor);
+  ta->SetBorderColorSelected(ATones.Background.BrushColor);
+  ta->SetTextColorSelected(ATones.Background.TextColor);
+  ta->SetColorHot(ATones.Hover.BrushColor);
+  ta->SetBorderColorHot(ATones.Hover.BorderColor);
+  ta->SetTextColorHot(ATones.Hover.TextColor);
+  ta->SetColorDisabled(ATones.Disabled.BrushColor);
+  ta->SetBorderColorDisabled(ATones.Disabled.BorderColor);
+  ta->SetTextColorDisabled(ATones.Disabled.TextColor);
+  ta->SetBorderColorSelectedHot(ta->BorderColorSelected());
+  TGlowButtonAppearance* gb = FGlowButtonAppearance.get();
+  ClearGlowButtonAppearance(gb);
+  gb->SetColor(ATones.Background.BrushColor);
+  gb->SetColorMirror(ATones.Background.BrushColor);
+  gb->SetColorHot(ATones.Hover.BrushColor);
+  gb->SetColorMirrorHot(ATones.Hover.BrushColor);
+  gb->SetBorderColorHot(ATones.Hover.BorderColor);
+  gb->SetTextColorHot(ATones.Hover.TextColor);
+  gb->SetTextColorDown(ATones.Selected.TextColor);
+  gb->SetColorDown(ATones.Selected.BrushColor);
+  gb->SetColorMirrorDown(ATones.Selected.BrushColor);
+  gb->SetBorderColorDown(ATones.Selected.BorderColor);
+}
+
+void TAdvToolBarPager::LeaveTonesLook() {
+  if (!FMetro && !FItones) return;
+  FMetro = FItones = false;
+  FTabRoundEdges = FShow3D = FShadow = true;
+  if (auto* form = dynamic_cast<TAdvToolBarForm*>(Parent())) form->LeaveTonesMode();
+  TonesChanged();
+  TellAppButton(ToolBarMessages().WM_TBSETMETRO, 0);
+}
+
+void TAdvToolBarPager::TonesChanged() {
+  if (ComponentState().Contains(csDestroying)) return;
+  AlignPages();
+  ResetTabLayout();
+  FitTabs();
+  if (FPropertiesLoaded && (FCaptionCloseBtn || FCaptionMinBtn || FCaptionMaxBtn)) UpdateCaptionButtons(true);
+  UpdateHelpButton();
+  for (TAdvPage* page : FAdvPages) page->Invalidate();
+  Invalidate();
+}
+
+TVistaBackground* TAdvToolBarPager::CurrentPageAppearance() const {
+  if (FItones && FPageAppearance) return FPageAppearance.get();
+  return FCurrentToolBarStyler ? FCurrentToolBarStyler->PageAppearance() : nullptr;
+}
+
+TGlowButtonAppearance* TAdvToolBarPager::CurrentGlowButtonAppearance() const {
+  if (FItones && FGlowButtonAppearance) return FGlowButtonAppearance.get();
+  return FCurrentToolBarStyler ? FCurrentToolBarStyler->GlowButtonAppearance() : nullptr;
 }
 
 void TAdvToolBarPager::TabSettingsChanged(TObject*) {
@@ -521,6 +773,12 @@ TRect TAdvToolBarPager::GetPageRect() const {
   r.Left += inset + FPageLeftMargin;
   r.Right -= inset + FPageRightMargin;
   r.Bottom -= inset + 1;
+  // The flat tones look has no frame around the page.
+  if (FItones) {
+    r.Left -= 1;
+    r.Right += 1;
+    r.Bottom += 1;
+  }
   return r;
 }
 
@@ -592,6 +850,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (!*alive) return;
   FDownPageIndex = -1;
+  FCaptionClickXY = Point(-1, -1);
   if (Button == mbRight && FCaption->Visible() && PtInRect(GetCaptionRect(), Point(X, Y))) {
     // The window's system menu at the cursor; the chosen command goes to it.
     TCustomForm* form = ParentForm();
@@ -610,6 +869,10 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
   FChangeActiveTab = false;
   const Integer tab = TabIndexAt(X, Y);
   if (tab >= 0) {
+    // The click is reported before the page changes, so a handler sees the
+    // page that was active when the user pressed.
+    if (OnTabClick) OnTabClick(this, tab);
+    if (!*alive) return;
     TAdvPage* page = FAdvPages[size_t(tab)];
     if (tab != FActivePageIndex && page->TabEnabled()) {
       const Integer old = FActivePageIndex;
@@ -618,14 +881,15 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       if (!ComponentState().Contains(csDesigning)) page->StartGlow(20, gsPush);
       FClickCount = -1;
       FFirstClickTick = 0;
-      if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
       Invalidate();
-    } else if (tab == FActivePageIndex) {
+      // Only a page that really changed is reported as changed.
+      if (FActivePageIndex != old && OnTabChanged) OnTabChanged(this);
+      if (!*alive) return;
+    } else {
+      // The active tab, or a disabled one, shows pressed until release.
       FDownPageIndex = tab;
       Invalidate();
     }
-    if (OnTabClick) OnTabClick(this, tab);
-    if (!*alive) return;
     // A collapsed ribbon shows the page in its floating popup; a second
     // press on the same tab while it shows puts it away.
     if (!FExpanded && !ComponentState().Contains(csDesigning)) {
@@ -650,7 +914,12 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
       info.cbSize = sizeof(info);
       if (GetMonitorInfo(m, &info)) work = info.rcWork;
     }
-    if (form->Width() >= (work.right - work.left) - 10) return;
+    if (form->Width() >= (work.right - work.left) - 10) {
+      // A maximised form that fills its work area is restored by dragging
+      // its caption (see MouseMove).
+      FCaptionClickXY = Point(X, Y);
+      return;
+    }
   }
   // The form moves with the mouse from here (SC_MOVE from the caption).
   ReleaseCapture();
@@ -659,6 +928,7 @@ void TAdvToolBarPager::MouseDown(TMouseButton Button, TShiftState Shift, Integer
 
 void TAdvToolBarPager::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseUp(Button, Shift, X, Y);
+  FCaptionClickXY = Point(-1, -1);
   if (Button != mbLeft) return;
   if (FDownPageIndex >= 0) {
     FDownPageIndex = -1;

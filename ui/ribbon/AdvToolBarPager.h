@@ -74,6 +74,12 @@ public:
   void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
   const String& TabHint() const { return FTabHint; }
   void SetTabHint(const String& Value) { FTabHint = Value; }
+  // The tab's text when Caption is empty. Changing either measures the tab
+  // again and refits the tab row (a language file renames pages after they
+  // were added).
+  const String& WideCaption() const { return FWideCaption; }
+  void SetWideCaption(const String& Value);
+  void CMTextChanged(TMessage& Message) override;
   // Hides the compact popups of the page's toolbars.
   void HideCompactWindows();
   Integer ImageIndex() const { return FImageIndex; }
@@ -193,6 +199,8 @@ private:
   String FShortCutHint;
   TShortCutHintPos FShortCutHintPos = shpBottom;
   String FTabHint;
+  String FWideCaption;
+  void TabTextChanged();
   Integer FImageIndex = -1;
   bool FAutoPosition = true;
   bool FUpdatingATBPosition = false;
@@ -276,11 +284,50 @@ public:
   // ---- Styling ----
   TCustomAdvToolBarStyler* ToolBarStyler() const override { return FToolBarStyler; }
   void SetToolBarStyler(TCustomAdvToolBarStyler* Value) override;
+  // The right-click menu; an Office popup menu takes the styler's menu look.
+  void SetPopupMenu(TPopupMenu* Value);
   TCustomAdvToolBarStyler* CurrentToolBarStyler() const override { return FCurrentToolBarStyler; }
   TCustomAdvToolBarStyler* InternalToolBarStyler() const override { return FInternalToolBarStyler; }
-  // What the toolbars on the pages ask of it. Tones, key tips and the
-  // floating ribbon are not built yet.
-  bool UsesColorTones() const override { return false; }
+  // What the toolbars on the pages ask of it.
+  bool UsesColorTones() const override { return FItones; }
+  // The tones look: the pager paints its caption band, tabs, page and
+  // buttons with its own appearances filled from the tones instead of the
+  // styler's, flat (no rounded tab edges, 3-D lines or shadows).
+  void SetColorTones(const TColorTones& ATones);
+  // Back to the styler's look (only when in the tones look).
+  void LeaveTonesLook();
+  bool Metro() const { return FMetro; }
+  // The appearances painted: the pager's own in the tones look, else the
+  // current styler's.
+  TVistaBackground* CurrentPageAppearance() const;
+  TGlowButtonAppearance* CurrentGlowButtonAppearance() const;
+  bool TabRoundEdges() const { return FTabRoundEdges; }
+  // From the minimise caption button's Left to the close button's right
+  // edge, at the maximise button's height; (-1, -1, -1, -1) without them.
+  TRect GetCaptionButtonsRect();
+  // The help button's picture; empty: a drawn question mark.
+  TGDIPPicture* HelpButtonPicture() const { return FHelpButtonPicture.get(); }
+  void SetHelpButtonPicture(const TGDIPPicture* Value);
+  // A picture the active page shows at its right end when the toolbars
+  // leave room for it.
+  TGDIPPicture* BrandingPicture() const { return FIBrandingPicture.get(); }
+  void SetBrandingPicture(const TGDIPPicture* Value);
+  // The tones look's button colours on a glow button: square, in the
+  // default interface font.
+  void ApplyGlowAppearance(TAdvGlowButton* Button);
+  // The glow animation interval of every glow button and tab, in
+  // milliseconds; 0 switches the glow off.
+  static void SetGlowSpeed(Integer Speed);
+  // Red hot and pressed colours for a caption close button.
+  static void ApplyWin7CloseButtonColors(TAdvGlowButton* Button);
+  // The application button repainted itself: the ribbon repaints it too.
+  void ShapeButtonRefreshed();
+  // Tab and tab group images; a disabled tab takes DisabledImages when set,
+  // else its image from Images drawn disabled.
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value);
   void ShowTabShortCutHints() override;
   bool IsFloatingRibbonShowing() const override;
   void HideFloatingRibbon() override;
@@ -307,7 +354,8 @@ public:
   void SetShadedTabBackground(bool Value) override { FTabBackGroundShaded = Value; }
   void SetReloadHelpPicture(bool Value) override { FUpdateHelpButtonRes = Value; }
   void UpdateHelpButton() override;
-  void ClearOfficeTones() override { FOffice2013 = false; }
+  // Office 2013 or Windows 8 tones off: the styler's look again.
+  void ClearOfficeTones() override;
   void SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AGroupStyle) override;
   bool IsAeroVista() const { return FIsAeroVista; }
 
@@ -361,6 +409,12 @@ public:
   void UpdateTabScroller();
   Integer ScrollTabs(Integer Delta);
   void ScrollToTab(Integer Index);
+  // The two small buttons at the ends of the tab area that scroll tabs that
+  // do not fit into view; each shows only while it can scroll its way.
+  TAdvPageScrollButton* TabScrollLeftButton() const { return FLeftScrollBtn; }
+  TAdvPageScrollButton* TabScrollRightButton() const { return FRightScrollBtn; }
+  void TabScrollLeftClick(TObject* Sender) { ScrollTabs(-1); }
+  void TabScrollRightClick(TObject* Sender) { ScrollTabs(1); }
   Integer StartTabIndex() const { return FStartTabIndex; }
   bool PropertiesLoaded() const { return FPropertiesLoaded; }
   TAntiAlias AntiAlias() const { return FAntiAlias; }
@@ -374,16 +428,6 @@ public:
   // Whether the tab row is drawn on glass: never without composition, which
   // our profile never has.
   bool UsesGlass(bool CheckMaximized) const;
-  TCustomImageList* Images() const { return FImages; }
-  void SetImages(TCustomImageList* Value) {
-    FImages = Value;
-    Invalidate();
-  }
-  TCustomImageList* DisabledImages() const { return FDisabledImages; }
-  void SetDisabledImages(TCustomImageList* Value) {
-    FDisabledImages = Value;
-    Invalidate();
-  }
   TCustomTabAppearance* CurrentTabAppearance() const;
 
   // ---- Caption buttons (close, maximise/restore, minimise) ----
@@ -592,6 +636,7 @@ public:
   std::function<void(TObject*, Integer, Integer, bool&)> OnChanging;
   TNotifyEvent OnChange;
   TNotifyEvent OnTabChanged;
+  Integer DownPageIndex() const { return FDownPageIndex; }
 
   void WndProc(TMessage& Message) override;
   void WMKeyDown(TMessage& Message) override;
@@ -619,6 +664,16 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Paint() override;
   void PaintCaption();
+  // At least spacing with margins no wider than set, and not the first
+  // visible tab: a separator stands left of the tab.
+  bool IsTabSeparatorNeeded(Integer Index) const;
+  // The width the tabs are fitted into.
+  Integer TabFitWidth() const;
+  // Repaints the top 3 pixel rows of the active page (under a scrolled tab
+  // row) and the tab row.
+  void InvalidatePageTop();
+  // The soft shadow below and right of the active page.
+  void PaintPageShadow();
   void PaintTabRow();
   void PaintTab(Integer Index);
   void PaintTabGroups();
@@ -687,11 +742,16 @@ private:
   bool FShowNonSelectedTabs = false;
   std::unique_ptr<TATBTabSettings> FTabSettings;
   std::unique_ptr<TATBTabScroller> FTabScroller;
+  TAdvPageScrollButton* FLeftScrollBtn = nullptr;
+  TAdvPageScrollButton* FRightScrollBtn = nullptr;
   std::unique_ptr<TTabGroups> FTabGroups;
   std::unique_ptr<TAdvPageCaption> FCaption;
   std::unique_ptr<TPagerHints> FHints;
   std::unique_ptr<TPersistence> FPersistence;
   Integer FActivePageIndex = -1, FHotPageIndex = -1, FDownPageIndex = -1;
+  // Where a press on the caption of a maximised form began; (-1, -1) when
+  // none. Dragging from it restores the form.
+  TPoint FCaptionClickXY{-1, -1};
   bool FCanMove = true;
   TCaptionButtons FCaptionButtons{cbClose, cbMinimize, cbMaximize};
   Integer FPageRightMargin = 0, FPageLeftMargin = 0;
@@ -703,6 +763,20 @@ private:
   bool FTabBackGroundShaded = false;
   bool FOffice2013 = false;
   TGroupStyle FGroupStyle = gsClassic;
+  std::unique_ptr<TGDIPPicture> FHelpButtonPicture = std::make_unique<TGDIPPicture>();
+  std::unique_ptr<TGDIPPicture> FIBrandingPicture = std::make_unique<TGDIPPicture>();
+  bool FItones = false, FMetro = false, FItonesBeingSet = false;
+  bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
+  std::unique_ptr<TVistaPageBackground> FPageAppearance;
+  std::unique_ptr<TTabAppearance> FTabAppearance;
+  std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
+  TColor FTonesCaptionColor = clNone, FTonesCaptionTextColor = clNone;
+  void EnterMetroLook();
+  void MakeOwnLook(const TColorTones& ATones);
+  // Sends Msg to the application button (the child that takes IWinStyle).
+  void TellAppButton(Word Msg, WPARAM Value);
+  void PaintTonesCaption();
+  void TonesChanged();
   bool FMenuFrameShown = false;
   Integer FUpdateCount = 0;
   Integer FDesignedHeight = 149;

@@ -28,7 +28,42 @@ void SetButtonHint(TAdvGlowButton* B, const String& Text) {
 }  // namespace
 
 void TAdvToolBarPager::StyleSmallButton(TAdvGlowButton* Button) {
-  if (Button && FCurrentToolBarStyler) Button->Appearance()->Assign(FCurrentToolBarStyler->GlowButtonAppearance());
+  if (!Button) return;
+  // In the tones look the pager's own flat button colours, else the
+  // styler's.
+  if (FItones && FGlowButtonAppearance) ApplyGlowAppearance(Button);
+  else if (FCurrentToolBarStyler) Button->Appearance()->Assign(FCurrentToolBarStyler->GlowButtonAppearance());
+}
+
+void TAdvToolBarPager::ApplyGlowAppearance(TAdvGlowButton* Button) {
+  if (!Button || !FGlowButtonAppearance) return;
+  Button->Appearance()->Assign(FGlowButtonAppearance.get());
+  Button->SetRounded(false);
+  Button->Font()->SetName(IsVistaOrLater() ? u"Segoe UI" : u"Tahoma");
+}
+
+void TAdvToolBarPager::ApplyWin7CloseButtonColors(TAdvGlowButton* Button) {
+  if (!Button) return;
+  TGlowButtonAppearance* a = Button->Appearance();
+  a->SetColorHot(TColor(0x008384FF));
+  a->SetColorHotTo(TColor(0x008384FF));
+  a->SetColorMirrorHot(TColor(0x007373F1));
+  a->SetColorMirrorHotTo(TColor(0x006261E3));
+  a->SetBorderColorHot(TColor(0x003D3D9B));
+  for (auto set : {&TGlowButtonAppearance::SetColorDown, &TGlowButtonAppearance::SetColorDownTo,
+                   &TGlowButtonAppearance::SetColorMirrorDown, &TGlowButtonAppearance::SetColorMirrorDownTo})
+    (a->*set)(TColor(0x006666FF));
+  a->SetBorderColorDown(TColor(0x00363689));
+}
+
+void TAdvToolBarPager::SetGlowSpeed(Integer Speed) { GlowAnimationInterval = std::max<Integer>(0, Speed); }
+
+void TAdvToolBarPager::ShapeButtonRefreshed() {
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (UpperCase(Controls(i)->ClassName()) == u"TADVSHAPEBUTTON") {
+      Controls(i)->Invalidate();
+      return;
+    }
 }
 
 // ---- MDI buttons -------------------------------------------------------------------
@@ -165,7 +200,10 @@ void TAdvToolBarPager::UpdateHelpButton() {
     SetButtonHint(FHelpBtn, FHints->HelpBtnHint());
     FUpdateHelpButtonRes = true;
   }
-  if (FUpdateHelpButtonRes && FCurrentToolBarStyler) {
+  if (FUpdateHelpButtonRes && !FHelpButtonPicture->Empty()) {
+    // The program's own picture replaces the drawn question mark.
+    FHelpBtn->Picture()->Assign(FHelpButtonPicture.get());
+  } else if (FUpdateHelpButtonRes && FCurrentToolBarStyler) {
     // The question mark in the caption buttons' colour.
     const TColor c = FCurrentToolBarStyler->SysButtonColor();
     LoadGlyphPicture(FHelpBtn->Picture(), [c](TCanvas* cv, const TRect& r) {
@@ -191,6 +229,18 @@ void TAdvToolBarPager::UpdateHelpButton() {
   StyleSmallButton(FHelpBtn);
   FHelpBtn->SetBoundsRect(GetHelpButtonRect());
   FHelpBtn->BringToFront();
+}
+
+void TAdvToolBarPager::SetHelpButtonPicture(const TGDIPPicture* Value) {
+  FHelpButtonPicture->Assign(Value);
+  FUpdateHelpButtonRes = true;
+  UpdateHelpButton();
+}
+
+void TAdvToolBarPager::SetBrandingPicture(const TGDIPPicture* Value) {
+  FIBrandingPicture->Assign(Value);
+  Invalidate();
+  if (TAdvPage* page = ActivePage()) page->Invalidate();
 }
 
 void TAdvToolBarPager::HelpClick(TObject*) {

@@ -1,5 +1,6 @@
 // The ribbon pager's keyboard, key tips, focus, wheel and hints, the hook in
 // its form's window procedure and the thread message hook for Ctrl+F1.
+#include <cstdlib>
 #include <algorithm>
 
 #include "classlib/Components.h"
@@ -485,6 +486,11 @@ void TAdvToolBarPager::CMFocusChanged(TMessage& Message) {
 void TAdvToolBarPager::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   TCustomControl::MouseMove(Shift, X, Y);
   if (Designing(this)) return;
+  if (FCaptionClickXY.X != -1 && (std::abs(X - FCaptionClickXY.X) > 2 || std::abs(Y - FCaptionClickXY.Y) >= 3)) {
+    FCaptionClickXY = Point(-1, -1);
+    TCustomForm* form = ParentForm();
+    if (form && form->WindowState() == wsMaximized) form->SetWindowState(wsNormal);
+  }
   if (FHotPageIndex >= AdvPageCount()) FHotPageIndex = -1;
   if (!PtInRect(GetTabRowRect(), Point(X, Y)) && FHotPageIndex < 0) return;
   const Integer i = TabIndexAt(X, Y);
@@ -520,6 +526,14 @@ void TAdvToolBarPager::CMMouseLeave(TMessage& Message) {
   TCustomControl::CMMouseLeave(Message);
   FHintPageIndex = -1;
   if (Designing(this)) return;
+  // Leaving for a child that lies over the tabs keeps the hot tab.
+  POINT cursor{0, 0};
+  if (HandleAllocated() && GetCursorPos(&cursor)) {
+    const TPoint c = ScreenToClient(Point(cursor.x, cursor.y));
+    TRect tabs = GetTabsRect();
+    tabs.Bottom -= 4;
+    if (PtInRect(tabs, c)) return;
+  }
   if (FHotPageIndex >= AdvPageCount()) FHotPageIndex = -1;
   if (FHotPageIndex >= 0) {
     // The active tab loses its hot look at once; another fades out.

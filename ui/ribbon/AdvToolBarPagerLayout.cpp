@@ -5,6 +5,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Streams.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
@@ -37,7 +38,7 @@ Integer TAdvPage::GetTabWidth() const {
 
 // ---- Rectangles --------------------------------------------------------------------
 
-Integer TAdvToolBarPager::GetPageBorderInset() const { return GetScenicRibbonFlag() ? 0 : 4; }
+Integer TAdvToolBarPager::GetPageBorderInset() const { return FItones || GetScenicRibbonFlag() ? 0 : 4; }
 
 TRect TAdvToolBarPager::GetTabsRect() const {
   TRect r = ClientRect();
@@ -88,6 +89,7 @@ Integer TAdvToolBarPager::TabGroupIndexOfPage(Integer PageIndex) const {
 }
 
 TCustomTabAppearance* TAdvToolBarPager::CurrentTabAppearance() const {
+  if (FItones && FTabAppearance) return FTabAppearance.get();
   return FCurrentToolBarStyler ? FCurrentToolBarStyler->TabAppearance() : nullptr;
 }
 
@@ -110,10 +112,21 @@ Integer TAdvToolBarPager::MeasureTab(Integer Index) {
   TBitmap scratch;
   scratch.SetSize(1, 1);
   Integer text = 0;
-  if (!page->Caption().empty()) text = MeasureRibbonTextWidth(scratch.Canvas(), page->Caption(), String(), font, FAntiAlias);
+  if (!page->Caption().empty()) {
+    text = MeasureRibbonTextWidth(scratch.Canvas(), page->Caption(), String(), font, FAntiAlias);
+  } else if (!page->WideCaption().empty() && font) {
+    scratch.Canvas()->Font()->Assign(font);
+    RECT r{0, 0, 1000, 100};
+    DrawTextW(scratch.Canvas()->Handle(), page->WideCaption().c_str(), Integer(page->WideCaption().size()), &r,
+              DT_CALCRECT | DT_SINGLELINE);
+    text = r.right - r.left;
+  }
   const Integer size = font ? font->Size() : 8;
   Integer client = text + (size < 8 ? 2 : size - 6);
-  // The pager keeps no image lists yet: tabs show text only.
+  if ((FImages || FDisabledImages) && page->ImageIndex() >= 0) {
+    TCustomImageList* list = !page->TabEnabled() && FDisabledImages ? FDisabledImages : FImages;
+    if (list) client += list->Width() + 2;
+  }
   page->FTabClientWidth = page->FTabRealClientWidth = client;
   return client + FTabSettings->LeftMargin() + FTabSettings->RightMargin();
 }
@@ -173,9 +186,24 @@ void ShiftTab(std::vector<TAdvPage*>& Pages, size_t Index, Integer Delta, Intege
 }  // namespace
 
 // The steps that make too wide tabs fit; true when they were too wide.
-bool TAdvToolBarPager::FitTooWide() {
+Integer TAdvToolBarPager::TabFitWidth() const {
   const TRect area = GetTabsRect();
-  const Integer avail = area.Right - area.Left;
+  Integer avail = area.Right - area.Left;
+  // Tabs that fill the area exactly while grouped tabs are cut get a few
+  // pixels back, so the cut captions do not stay cut for nothing.
+  if (TotalTabWidth() == avail) {
+    Integer cut = 0;
+    for (Integer i = 0; i < AdvPageCount(); ++i) {
+      TAdvPage* p = FAdvPages[size_t(i)];
+      if (p->TabVisible() && TabGroupIndexOfPage(i) >= 0) cut += p->FTabRealClientWidth - p->FTabClientWidth;
+    }
+    if (cut > 0) avail += std::min<Integer>(5, cut);
+  }
+  return avail;
+}
+
+bool TAdvToolBarPager::FitTooWide() {
+  const Integer avail = TabFitWidth();
   auto over = [&] { return std::max(0, TotalTabWidth() - avail); };
   if (over() <= 0) return false;
   while (FCurrentTabSpacing > FTabSettings->MinSpacing() && over() > 0) --FCurrentTabSpacing;
@@ -240,8 +268,7 @@ bool TAdvToolBarPager::FitTooWide() {
 }
 
 void TAdvToolBarPager::FitRoomLeft() {
-  const TRect area = GetTabsRect();
-  const Integer avail = area.Right - area.Left;
+  const Integer avail = TabFitWidth();
   auto room = [&] { return avail - TotalTabWidth(); };
   if (room() <= 0) return;
   auto shortened = [&] {
@@ -361,6 +388,30 @@ void TAdvToolBarPager::UpdateTabScroller() {
   }
   FTabScroller->SetMax(max);
   if (FTabScroller->Position() > max) FTabScroller->SetPosition(max);
+  if (ComponentState().Contains(csDestroying)) return;
+  const TGlowButtonAppearance* look = CurrentGlowButtonAppearance();
+  auto show = [&](TAdvPageScrollButton*& b, bool want, bool left) {
+    if (!want) {
+      if (b) b->SetVisible(false);
+      return;
+    }
+    if (!b) {
+      b = CreateObject<TAdvPageScrollButton>(this);
+      b->SetParent(this);
+      b->SetButtonPosition(left ? bpLeft : bpRight);
+      b->SetScrollArrow(left ? saLeft : saRight);
+      b->OnClick = [this, left](TObject* s) {
+        if (left) TabScrollLeftClick(s);
+        else TabScrollRightClick(s);
+      };
+    }
+    b->SetBounds(left ? area.Left : area.Right - 12, area.Top, 12, area.Height() - 5);
+    if (look) b->SetAppearance(look);
+    b->SetVisible(true);
+    b->BringToFront();
+  };
+  show(FLeftScrollBtn, FTabScroller->CanGoBack(), true);
+  show(FRightScrollBtn, FTabScroller->CanGoForward(), false);
 }
 
 Integer TAdvToolBarPager::ScrollTabs(Integer Delta) {
@@ -389,7 +440,7 @@ Integer TAdvToolBarPager::ScrollTabs(Integer Delta) {
       ScrollToTab(std::min(last + 1, AdvPageCount() - 1));
     }
   }
-  Invalidate();
+  InvalidatePageTop();
   return Delta;
 }
 
@@ -448,7 +499,12 @@ void TAdvToolBarPager::Collaps() {
     return;
   }
   FExpandedHeight = Height();
-  const Integer h = GetPageRect().Top;
+  Integer h = GetPageRect().Top;
+  // The quick access toolbar's row below the ribbon stays under the tabs.
+  if (ShowQATBelow() && FQuickAccessToolBar->Visible()) {
+    FExpandedHeight -= GetQATRowHeight();
+    h += GetQATRowHeight();
+  }
   FExpanded = false;
   if (TAdvPage* page = ActivePage()) page->SetVisible(false);
   SetHeight(h);
@@ -463,7 +519,7 @@ void TAdvToolBarPager::Expand() {
   }
   HideFloatingRibbon();
   FExpanded = true;
-  SetHeight(FExpandedHeight);
+  SetHeight(FExpandedHeight + (ShowQATBelow() && FQuickAccessToolBar->Visible() ? GetQATRowHeight() : 0));
   if (TAdvPage* page = ActivePage()) page->SetVisible(true);
   UpdateExpandCollapsPicture();
   if (OnExpand) OnExpand(this);
@@ -475,15 +531,65 @@ void TAdvToolBarPager::Paint() {
   UpdateMDIButtonsVisibility();
   if (FUpdateCount > 0 || !FCurrentToolBarStyler) return;
   TCustomControl::Paint();
+  // The styler's background picture: tiled, centred or stretched.
+  if (TBitmap* bg = FCurrentToolBarStyler->BackGround(); bg && !bg->Empty() && bg->Width() > 0 && bg->Height() > 0) {
+    const Integer w = bg->Width(), h = bg->Height();
+    switch (FCurrentToolBarStyler->BackGroundDisplay()) {
+      case bdTile:
+        for (Integer y = 1; y < Height() - 2; y += h)
+          for (Integer x = 1; x < Width() - 2; x += w) Canvas()->Draw(x, y, bg);
+        break;
+      case bdCenter:
+        Canvas()->Draw((Width() - w) / 2, (Height() - h) / 2, bg);
+        break;
+      case bdStretch:
+        Canvas()->StretchDraw(Rect(2, 2, Width() - 2, Height() - 2), bg);
+        break;
+    }
+  }
   PaintCaption();
-  PaintTabGroups();
   PaintTabRow();
+  PaintPageShadow();
   // The maximise button shows restore while the form is not restored.
   if (TCustomForm* form = ParentForm(); form && form->WindowState() != FFormWindowState && FCaptionCloseBtn)
     UpdateCaptionButtons(true);
 }
 
+void TAdvToolBarPager::PaintTonesCaption() {
+  Canvas()->Brush()->SetStyle(bsSolid);
+  Canvas()->Brush()->SetColor(FTonesCaptionColor);
+  Canvas()->FillRect(ClientRect());
+  const TRect r = GetCaptionRect();
+  // The window's top edge: a band in the tab row's colour, or under the
+  // Office 2013 tones a line in the selected tab's text colour.
+  if (FOffice2013 && !GetScenicRibbonFlag()) {
+    Canvas()->Brush()->SetColor(FTabAppearance->TextColorSelected());
+    Canvas()->FillRect(Rect(r.Left, r.Top, r.Right, r.Top + 1));
+  } else if (FTabAppearance && FTabAppearance->BackGround()->Color() != clNone) {
+    Canvas()->Brush()->SetColor(FTabAppearance->BackGround()->Color());
+    Canvas()->FillRect(Rect(r.Left, r.Top, r.Right, r.Top + 3));
+  }
+  const String& text = FCaption->Caption();
+  if (text.empty() || !FCaption->Visible()) return;
+  TRect tr = r;
+  tr.Left += FHideState ? 5 : FCaption->Indent();
+  if (!FHideState) tr.Right -= FCaption->RightIndent();
+  if (!FHideState && FQuickAccessToolBar && FQuickAccessToolBar->Visible() && !ShowQATBelow())
+    tr.Left = GetQATRect().Left + FQuickAccessToolBar->Width() + 8;
+  tr.Top += 3;
+  TFont font;
+  font.Assign(FCurrentToolBarStyler->PagerCaption()->Font());
+  font.SetColor(FTonesCaptionTextColor != clNone ? FTonesCaptionTextColor : FTabAppearance->TextColor());
+  TRect box{};
+  Canvas()->Brush()->SetStyle(bsClear);
+  DrawRibbonText(Canvas(), 0, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+}
+
 void TAdvToolBarPager::PaintCaption() {
+  if (FItones) {
+    PaintTonesCaption();
+    return;
+  }
   if (!FCaption->Visible()) return;
   TVistaTextBackground* pc = FCurrentToolBarStyler->PagerCaption();
   TRect r = GetCaptionRect();
@@ -507,6 +613,33 @@ void TAdvToolBarPager::PaintCaption() {
   font.Assign(pc->Font());
   font.SetColor(pc->TextColor());
   TRect box{};
+  const size_t dash = text.find(u" - ");
+  if (dash != String::npos) {
+    // "Document - Program": the document's part in the extended colour, the
+    // rest from the hyphen on in the caption colour right after it.
+    // The measured width of the first part holds the blank's room, so the
+    // rest starts from the hyphen where the first part ends.
+    const String first = text.substr(0, dash), rest = text.substr(dash + 1);
+    const Integer whole = MeasureRibbonTextWidth(Canvas(), text, String(), &font, FAntiAlias);
+    if (groupsRight >= 0) {
+      if (tr.Width() > whole) tr.Left += (tr.Width() - whole) / 2;
+    } else if (!FHideState && tr.Left < (r.Width() - whole) / 2) {
+      tr.Left = (r.Width() - whole) / 2;
+    }
+    TFont ext;
+    ext.Assign(pc->Font());
+    ext.SetColor(pc->TextColorExtended());
+    const Integer reserve = MeasureRibbonTextWidth(Canvas(), u"W...", String(), &ext, FAntiAlias);
+    const Integer firstWidth = MeasureRibbonTextWidth(Canvas(), first, String(), &ext, FAntiAlias);
+    TRect fr = tr;
+    fr.Right = std::min(tr.Left + firstWidth, tr.Right - reserve);
+    Canvas()->Brush()->SetStyle(bsClear);
+    DrawRibbonText(Canvas(), 0, fr, first, String(), &ext, true, true, FAntiAlias, false, clNone, false, box);
+    TRect rr = tr;
+    rr.Left = fr.Right;
+    DrawRibbonText(Canvas(), 0, rr, rest, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
+    return;
+  }
   if (groupsRight >= 0) {
     Canvas()->Brush()->SetStyle(bsClear);
     DrawRibbonText(Canvas(), 2, tr, text, String(), &font, true, true, FAntiAlias, false, clNone, false, box);
@@ -540,7 +673,52 @@ void TAdvToolBarPager::PaintTabRow() {
     Canvas()->MoveTo(r.Left, r.Top + 1);
     Canvas()->LineTo(r.Right, r.Top + 1);
   }
+  // The group headers reach down into the tab row: they come after its
+  // background, before the tabs.
+  PaintTabGroups();
   for (Integer i = 0; i < AdvPageCount(); ++i) PaintTab(i);
+}
+
+void TAdvToolBarPager::InvalidatePageTop() {
+  if (TAdvPage* page = ActivePage(); page && page->HandleAllocated()) {
+    RECT r{0, 0, page->Width(), 3};
+    InvalidateRect(page->Handle(), &r, false);
+  }
+  Invalidate();
+}
+
+TRect TAdvToolBarPager::GetCaptionButtonsRect() {
+  if (!FCaption->Visible() || FCaptionButtons.Empty()) return Rect(-1, -1, -1, -1);
+  if (!FCaptionMinBtn || !FCaptionMaxBtn || !FCaptionCloseBtn) UpdateCaptionButtons(false);
+  if (!FCaptionMinBtn || !FCaptionMaxBtn || !FCaptionCloseBtn) return Rect(-1, -1, -1, -1);
+  return Rect(FCaptionMinBtn->Left(), FCaptionMaxBtn->Top(), FCaptionCloseBtn->Left() + FCaptionCloseBtn->Width(),
+              FCaptionMaxBtn->Top() + FCaptionMaxBtn->Height());
+}
+
+bool TAdvToolBarPager::IsTabSeparatorNeeded(Integer Index) const {
+  if (FCurrentTabSpacing != FTabSettings->MinSpacing() || FCurrentTabLeftMargin > FTabSettings->LeftMargin() ||
+      FCurrentTabRightMargin > FTabSettings->RightMargin())
+    return false;
+  for (Integer i = 0; i < Index; ++i)
+    if (IsTabVisible(i)) return true;
+  return false;
+}
+
+void TAdvToolBarPager::PaintPageShadow() {
+  TVistaBackground* pa = CurrentPageAppearance();
+  const TColor S = pa ? pa->ShadowColor() : clNone;
+  if (S == clNone || FItones || !FCurrentToolBarStyler->ShowShadow() || !ActivePage() || !FExpanded) return;
+  const TRect p = GetPageRect();
+  const TColor below = Canvas()->Pixels(p.Left, p.Bottom + 1);
+  auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
+    Canvas()->Pen()->SetColor(col);
+    Canvas()->MoveTo(x1, y1);
+    Canvas()->LineTo(x2, y2);
+  };
+  line(ShiftColorPercent(S, -15), p.Left + 4, p.Bottom, p.Right, p.Bottom);
+  line(ShiftColorPercent(below, 10), p.Right, p.Bottom, p.Right, p.Top + 3);
+  line(ShiftColorPercent(S, -20), p.Left + 5, p.Bottom + 1, p.Right + 1, p.Bottom + 1);
+  line(ShiftColorPercent(below, 5), p.Right + 1, p.Bottom + 1, p.Right + 1, p.Top + 4);
 }
 
 void TAdvToolBarPager::PaintTab(Integer Index) {
@@ -554,10 +732,28 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   const bool hot = Index == FHotPageIndex;
   TColor c = clNone, cTo = clNone, m = clNone, mTo = clNone, border = clNone, text = ta->TextColor();
   TGDIPGradient g = ta->Gradient(), gm = ta->GradientMirror();
-  if (Index == selected && FExpanded) {
+  const bool focusedSelected = Index == selected && FExpanded && Focused();
+  if (focusedSelected) {
+    // The focused ribbon shows its selected tab lit.
+    c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo();
+    border = ta->BorderColorSelectedHot(), g = ta->GradientHot(), gm = ta->GradientMirrorHot();
+    text = ta->TextColorHot();
+  } else if (Index == selected && FExpanded) {
     c = ta->ColorSelected(), cTo = ta->ColorSelectedTo(), m = ta->ColorMirrorSelected(),
     mTo = ta->ColorMirrorSelectedTo(), border = hot ? ta->BorderColorSelectedHot() : ta->BorderColorSelected();
     g = ta->GradientSelected(), gm = ta->GradientMirrorSelected(), text = ta->TextColorSelected();
+    if (page->GlowTimerRunning() && page->GlowState() == gsPush) {
+      // A press flashes the tab towards its hot colours and back.
+      const Integer pct = std::clamp<Integer>(page->StepPush(), 0, 100);
+      const TColor hotSet[] = {ta->ColorHot(), ta->ColorHotTo(), ta->ColorMirrorHot(), ta->ColorMirrorHotTo()};
+      TColor* own[] = {&c, &cTo, &m, &mTo};
+      for (int k = 0; k < 4; ++k)
+        if (*own[k] != clNone && hotSet[k] != clNone) *own[k] = BlendColors(hotSet[k], *own[k], pct);
+    } else if (page->GlowTimerRunning() && page->GlowState() == gsHover && ta->BorderColorSelectedHot() != clNone &&
+               ta->BorderColorSelected() != clNone) {
+      border = BlendColors(ta->BorderColorSelectedHot(), ta->BorderColorSelected(),
+                           std::clamp<Integer>(page->StepHover(), 0, 100));
+    }
     if (Index == FDownPageIndex) border = ta->BorderColorDown();
   } else if ((hot || (page->GlowState() == gsHover && page->StepHover() > 0)) && page->TabEnabled()) {
     c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo(),
@@ -577,20 +773,67 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   } else if (FShowNonSelectedTabs) {
     c = ta->Color(), cTo = ta->ColorTo(), m = ta->ColorMirror(), mTo = ta->ColorMirrorTo(), border = ta->BorderColor();
   }
+  TColor highlight = clNone;
+  if (focusedSelected) highlight = ta->HighLightColorSelected();
+  else if (Index == selected && FExpanded) highlight = Index == FDownPageIndex ? ta->HighLightColorDown() : ta->HighLightColor();
+  else if (hot && page->TabEnabled()) highlight = ta->HighLightColorHot();
   // Only the part inside the tab area is drawn.
   HRGN clip = CreateRectRgn(area.Left, area.Top, area.Right, area.Bottom);
   SelectClipRgn(Canvas()->Handle(), clip);
+  // Squeezed tabs, at their least spacing, are told apart by a soft line.
+  if (IsTabSeparatorNeeded(Index)) {
+    const TColor sep = ta->BorderColorSelected(), bgc = ta->BackGround()->Color();
+    FillStepGradient(Canvas(), bgc != clNone ? BlendColors(bgc, sep, 60) : sep, sep, 40,
+                     Rect(r.Left - 2, r.Top, r.Left - 1, r.Bottom), false);
+  }
   if (c != clNone || border != clNone)
-    DrawVistaGradient(Canvas(), r, c, cTo, m, mTo, border, g, gm, String(), nullptr, true, false, FAntiAlias, true);
+    DrawVistaGradient(Canvas(), r, c, cTo, m, mTo, border, g, gm, String(), nullptr, true, false, FAntiAlias,
+                      FTabRoundEdges);
+  if (c != clNone && !FItones) {
+    auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
+      Canvas()->Pen()->SetColor(col);
+      Canvas()->MoveTo(x1, y1);
+      Canvas()->LineTo(x2, y2);
+    };
+    const bool show3D = FCurrentToolBarStyler->Show3D();
+    if (show3D) {
+      const bool strong = Focused() || page->GlowState() == gsPush;
+      line(BlendColors(clWhite, c, strong ? 20 : 50), r.Left + 3, r.Top + 3, r.Right - 3, r.Top + 3);
+    }
+    if (ta->ShadowColor() != clNone && FCurrentToolBarStyler->ShowShadow()) {
+      line(ta->ShadowColor(), r.Right, r.Top + 3, r.Right, r.Bottom - 4);
+      const Integer g2 = TabGroupIndexOfPage(Index);
+      const bool lastOfGroup = g2 >= 0 && FTabGroups->Items(g2)->TabIndexEnd() == Index;
+      if (!lastOfGroup && ta->BackGround()->Color() != clNone)
+        line(BlendColors(ta->ShadowColor(), ta->BackGround()->Color(), 40), r.Right + 1, r.Top + 4, r.Right + 1,
+             r.Bottom - 4);
+    }
+    if (show3D && highlight != clNone) {
+      line(BlendColors(c, border != clNone ? border : c, 80), r.Left + 3, r.Top + 1, r.Right - 3, r.Top + 1);
+      line(highlight, r.Left + 1, r.Top + 3, r.Left + 1, r.Bottom - 5);
+      line(highlight, r.Right - 2, r.Top + 3, r.Right - 2, r.Bottom - 5);
+    }
+  }
   TFont font;
   font.Assign(ta->Font());
   font.SetColor(text);
   TRect tr = r;
   tr.Left += page->InTabGroup() ? FCurrentGroupTabLeftMargin : FCurrentTabLeftMargin;
+  if (const Integer g = TabGroupIndexOfPage(Index); g >= 0) tr.Left += FTabGroups->Items(g)->FTabCurrentExtraXMargin;
   tr.Right = tr.Left + page->FTabClientWidth;
+  if ((FImages || FDisabledImages) && page->ImageIndex() >= 0) {
+    // A disabled tab shows its disabled image, or its image drawn disabled.
+    const bool useDisabled = !page->TabEnabled() && FDisabledImages;
+    TCustomImageList* list = useDisabled ? FDisabledImages : FImages;
+    if (list) {
+      list->Draw(Canvas(), tr.Left, r.Top + (r.Height() - list->Height()) / 2, page->ImageIndex(),
+                 page->TabEnabled() || useDisabled);
+      tr.Left += list->Width() + 2;
+    }
+  }
   TRect box{};
   Canvas()->Brush()->SetStyle(bsClear);
-  DrawRibbonText(Canvas(), 2, tr, page->Caption(), String(), &font, page->TabEnabled(), true, FAntiAlias, false,
+  DrawRibbonText(Canvas(), 2, tr, page->Caption(), page->WideCaption(), &font, page->TabEnabled(), true, FAntiAlias, false,
                  clNone, Index == selected, box);
   SelectClipRgn(Canvas()->Handle(), nullptr);
   DeleteObject(clip);
@@ -636,8 +879,9 @@ void TAdvToolBarPager::UpdateCaptionButtons(bool Redraw) {
     b->SetParent(this);
     *buttons[i] = b;
   }
-  if (FCurrentToolBarStyler)
-    for (TAdvGlowButton** b : buttons) (*b)->Appearance()->Assign(FCurrentToolBarStyler->GlowButtonAppearance());
+  for (TAdvGlowButton** b : buttons) StyleSmallButton(*b);
+  // The close button glows red, as the system's own does, off glass.
+  if (!(FItones && FGlowButtonAppearance) && !FIsAeroVista) ApplyWin7CloseButtonColors(FCaptionCloseBtn);
   const Integer inset = GetPageBorderInset();
   const Integer top = GetCaptionRect().Top + inset;
   FCaptionCloseBtn->SetBounds(Width() - inset - FCaptionCloseBtn->Width() - 2, top, 16, 16);
@@ -810,26 +1054,72 @@ void TAdvToolBarPager::ComputeGroupExtraMargins() {
 void TAdvToolBarPager::PaintTabGroups() {
   if (FHideState || !FCurrentToolBarStyler) return;
   const TRect row = GetTabsRect();
+  const bool scrolled = FTabScroller->Position() >= 1;
+  auto line = [this](TColor col, Integer x1, Integer y1, Integer x2, Integer y2) {
+    Canvas()->Pen()->SetColor(col);
+    Canvas()->MoveTo(x1, y1);
+    Canvas()->LineTo(x2, y2);
+  };
   for (Integer g = 0; g < FTabGroups->Count(); ++g) {
-    const TRect r = GetTabGroupRect(g);
+    bool firstWhole = false, lastWhole = false;
+    const TRect r = GetTabGroupRect(g, firstWhole, lastWhole);
     if (r.Right < 0) continue;
     TTabGroupItem* item = FTabGroups->Items(g);
     TGroupAppearance* a = TabGroupAppearance(g);
     const TRect box = Rect(r.Left, r.Top + 8, r.Right, row.Top);
     if (box.Bottom <= box.Top) continue;
-    if (FTabScroller->Position() < 1)
+    if (!scrolled)
       DrawVistaGradient(Canvas(), box, a->Color(), a->ColorTo(), a->ColorMirror(), a->ColorMirrorTo(), clNone,
                         a->Gradient(), a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
-    if (FTabScroller->Position() >= 1) continue;
+    // The header's edges: under the classic style a line along the tabs'
+    // top and soft columns from the caption band down to it; then the
+    // border fading into the tab row down the sides.
+    if (!scrolled) {
+      if (FGroupStyle == gsClassic) {
+        line(BlendColors(a->ColorMirrorTo(), clBlack, 80), r.Left, row.Top, r.Right, row.Top);
+        const TColor from = FCurrentToolBarStyler->PagerCaption()->Color();
+        FillStepGradient(Canvas(), from, a->BorderColor(), 40, Rect(r.Left, r.Top + 6, r.Left + 1, row.Top), false);
+        FillStepGradient(Canvas(), from, a->BorderColor(), 40, Rect(r.Right - 1, r.Top + 6, r.Right, row.Top),
+                         false);
+      }
+      const bool scenicScrolling = GetScenicRibbonFlag() && FTabScroller->Max() >= 1;
+      if (!scenicScrolling && !FOffice2013) {
+        const TColor bg = CurrentTabAppearance() ? CurrentTabAppearance()->BackGround()->Color() : clNone;
+        if (bg != clNone) {
+          FillStepGradient(Canvas(), a->BorderColor(), bg, 40, Rect(r.Left, row.Top, r.Left + 1, r.Bottom), false);
+          if (lastWhole)
+            FillStepGradient(Canvas(), a->BorderColor(), bg, 40, Rect(r.Right - 1, row.Top, r.Right, r.Bottom),
+                             false);
+        }
+      }
+    }
+    if (scrolled) continue;
     TFont font;
     font.Assign(a->Font());
     font.SetColor(a->TextColor());
     TRect tr = box;
     tr.Left += 3;
+    Integer align = item->CaptionAlignment() == taCenter ? 2 : item->CaptionAlignment() == taRightJustify ? 1 : 0;
+    // The group's image before its caption.
+    TCustomImageList* list = Enabled() ? FImages : (FDisabledImages ? FDisabledImages : FImages);
+    if (list && item->ImageIndex() >= 0) {
+      TRect measured{};
+      DrawAntiAliasText(Canvas(), 0, DT_SINGLELINE, tr, item->Caption(), item->WideCaption(), &font, true, false,
+                        FAntiAlias, false, false, measured);
+      const Integer tw = measured.Right - measured.Left, iw = list->Width();
+      Integer x = tr.Left;
+      if (align == 1) x = r.Right - iw - tw - 6;
+      else if (align == 2) x = tr.Left + (tr.Width() - (iw + 3 + tw)) / 2;
+      x = std::max(x, tr.Left);
+      list->Draw(Canvas(), x, tr.Top + (tr.Height() - list->Height()) / 2, item->ImageIndex(),
+                 Enabled() || list == FDisabledImages);
+      tr.Left = x + iw + 3;
+      align = 0;
+    }
     Canvas()->Brush()->SetStyle(bsClear);
     TRect out{};
-    const Integer align = item->CaptionAlignment() == taCenter ? 2 : item->CaptionAlignment() == taRightJustify ? 1 : 0;
-    DrawRibbonText(Canvas(), align, tr, item->Caption(), item->WideCaption(), &font, Enabled(), true, FAntiAlias,
-                   false, clNone, false, out);
+    // A caption too long for its header is shortened with an ellipsis.
+    DrawAntiAliasText(Canvas(), align, DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS, tr, item->Caption(),
+                      item->WideCaption(), &font, Enabled(), true, FAntiAlias, true, false, out);
   }
 }

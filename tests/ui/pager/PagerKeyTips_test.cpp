@@ -142,6 +142,34 @@ TEST_F(KeyTipFixture, TheHookedFormGetsItsProcedureBackAfterAReparent) {
   FreeObject(Other);
 }
 
+// A procedure another component put on top of the pager's while the tips
+// showed stays in place when they hide; messages through it still reach the
+// form's own procedure, also after the pager is gone.
+TEST_F(KeyTipFixture, AProcedureSetOnTopOfThePagersIsKept) {
+  int Own = 0, OnTop = 0;
+  Form->SetWindowProc([&, Prev = Form->WindowProc()](TMessage& M) {
+    ++Own;
+    Prev(M);
+  });
+  Pager->ShowTabShortCutHints();
+  Form->SetWindowProc([&, Below = Form->WindowProc()](TMessage& M) {
+    ++OnTop;
+    Below(M);
+  });
+  Pager->HideTabShortCutHints();
+  TMessage M{};
+  M.Msg = WM_NULL;
+  Form->WindowProc()(M);
+  EXPECT_EQ(OnTop, 1) << "the later procedure is still the form's";
+  EXPECT_EQ(Own, 1);
+  FreeObject(Pager);
+  Pager = nullptr;
+  const int onTop = OnTop, own = Own;
+  Form->WindowProc()(M);
+  EXPECT_EQ(OnTop, onTop + 1);
+  EXPECT_EQ(Own, own + 1);
+}
+
 TEST_F(KeyTipFixture, ArrowsStepThroughTheTabs) {
   Key(VK_RIGHT);
   EXPECT_EQ(Pager->ActivePageIndex(), 0);

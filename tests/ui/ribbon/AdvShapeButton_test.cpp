@@ -723,3 +723,21 @@ TEST(PreviewMenuPaging, ASlideOnTheShownMenuEndsOnTheNewPage) {
   menu->HideMenu();
   FreeObject(form);
 }
+
+// The hot look follows the cursor even when the leave was lost (to a menu
+// that took the mouse): the next release checks where the cursor is.
+TEST(ShapeButtonHot, ALostLeaveIsMadeUpByTheNextRelease) {
+  ButtonOnPager f;
+  f.form->Show();
+  Application->ProcessMessages();
+  f.button->Perform(CM_MOUSEENTER, 0, 0);
+  ASSERT_TRUE(f.button->MouseInControl());
+  const TPoint far = f.form->ClientToScreen(Point(400, 250));
+  SetCursorPos(far.X, far.Y);
+  SendMessage(f.button->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(300, 200));
+  EXPECT_FALSE(f.button->MouseInControl());
+  const TPoint on = f.button->ClientToScreen(Point(10, 10));
+  SetCursorPos(on.X, on.Y);
+  f.button->RefreshMouseTracking();
+  EXPECT_TRUE(f.button->MouseInControl());
+}

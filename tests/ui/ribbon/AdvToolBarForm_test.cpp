@@ -153,3 +153,55 @@ TEST_F(RibbonFormFixture, CaptionButtonsSitRightAndActOnTheForm) {
 }
 
 }  // namespace
+
+#include "tests/support/WindowHarness.h"
+#include "ui/toolbars/ToolBarModule.h"
+
+namespace {
+
+bool Near(QRgb A, TColor B, int Tolerance = 2) {
+  const TColor c = ColorToRGB(B);
+  return std::abs(qRed(A) - int(GetRValue(c))) <= Tolerance && std::abs(qGreen(A) - int(GetGValue(c))) <= Tolerance &&
+         std::abs(qBlue(A) - int(GetBValue(c))) <= Tolerance;
+}
+
+// Tones given to the ribbon turn the form borderless with a frame of the
+// selected tone (and the children inside it), the size grip is drawn in
+// its colour, and leaving the tones gives the form its border back.
+TEST_F(RibbonFormFixture, TonesFrameTheFormAndLeavingThemRestoresIt) {
+  const TFormBorderStyle before = Form->BorderStyle();
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  Pager->SetColorTones(tones);
+  EXPECT_TRUE(Form->TonesMode());
+  EXPECT_EQ(Form->BorderStyle(), bsNone);
+  EXPECT_EQ(Form->TonesBorderColor(), tones.Selected.BrushColor);
+  EXPECT_EQ(Form->TonesBorderWidth(), 2);
+  EXPECT_EQ(Pager->Left(), 2) << "the children stand inside the frame";
+  EXPECT_EQ(MetroTones().Selected.BrushColor, tones.Selected.BrushColor);
+  Form->SetSizeGrip(true);
+  Application->ProcessMessages();
+  QImage shot = kestrane_test::Grab(Form->Handle());
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(Near(shot.pixel(Form->ClientWidth() / 2, Form->ClientHeight() - 1), tones.Selected.BrushColor))
+      << "the frame";
+  EXPECT_TRUE(Near(shot.pixel(Form->ClientWidth() - 4, Form->ClientHeight() - 4), Form->SizeGripColor()))
+      << "the grip's corner square";
+  EXPECT_FALSE(Near(shot.pixel(Form->ClientWidth() - 6, Form->ClientHeight() - 6), Form->SizeGripColor()))
+      << "the gap between squares";
+
+  Pager->LeaveTonesLook();
+  EXPECT_FALSE(Form->TonesMode());
+  EXPECT_EQ(Form->BorderStyle(), before);
+  EXPECT_EQ(Pager->Left(), 0);
+  // The registered message applies the tones last stored.
+  Form->Perform(ToolBarMessages().WM_TBSETMETRO, 1, 0);
+  EXPECT_TRUE(Form->TonesMode());
+  EXPECT_TRUE(Pager->UsesColorTones());
+  Pager->LeaveTonesLook();
+  MetroTones() = TColorTones{};  // later forms start without tones
+}
+
+}  // namespace

@@ -126,6 +126,14 @@ TEST_F(QuickAccess, BelowTheRibbonTheToolBarTakesAFullWidthRowUnderThePage) {
   EXPECT_EQ(QAT->Width(), q.Width());
   TAdvPage* page = Pager->AdvPages(0);
   EXPECT_LE(page->Top() + page->Height(), QAT->Top());
+  // Collapsed, the row stays below the tabs instead of lying over them, and
+  // expanding gives the page its height back.
+  Pager->Collaps();
+  EXPECT_EQ(Pager->Height(), Pager->GetPageRect().Top + Pager->GetQATRowHeight());
+  EXPECT_GE(QAT->Top(), Pager->GetTabRowRect().Bottom);
+  Pager->Expand();
+  EXPECT_EQ(Pager->Height(), h + Pager->GetQATRowHeight());
+  EXPECT_LE(page->Top() + page->Height(), QAT->Top());
   Pager->SetShowQATBelow(false);
   EXPECT_FALSE(QAT->FullSize());
   EXPECT_EQ(Pager->Height(), h);
@@ -224,3 +232,18 @@ TEST_F(QuickAccess, TheOverflowPopupShowsOnlyTheHiddenButtonsAndLetsOneBeTakenAw
   EXPECT_TRUE(QAT->HiddenControls().empty());
   EXPECT_EQ(QAT->ShownControls(), (std::vector<TControl*>{Buttons[0], Buttons[2]}));
 }
+
+namespace {
+
+// Tones given to the ribbon reach its quick access toolbar.
+TEST_F(QuickAccess, RibbonTonesColourTheToolBar) {
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  Pager->SetColorTones(tones);
+  EXPECT_EQ(QAT->Color(), tones.Background.BrushColor);
+  Pager->LeaveTonesLook();
+}
+
+}  // namespace

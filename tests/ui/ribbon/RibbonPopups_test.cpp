@@ -215,3 +215,48 @@ TEST(RibbonMDIButtons, AMaximisedChildShowsTheButtonsAndRestoringOrClosingItTake
 }
 
 }  // namespace
+
+namespace {
+
+// A scroll button's outer corners show its parent, by its place in a row;
+// a transparent one shows the parent everywhere until it is hot.
+TEST(PageScrollButtonCorners, OuterCornersAndTransparencyShowTheParent) {
+  Application->Initialize();
+  TForm* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 200, 100);
+  form->SetColor(clLime);
+  struct Case {
+    TButtonPosition pos;
+    bool leftCut, rightCut;
+  } cases[] = {{bpStandalone, true, true}, {bpLeft, true, false}, {bpMiddle, false, false}, {bpRight, false, true}};
+  for (const Case& c : cases) {
+    auto* b = CreateObject<TAdvPageScrollButton>(form);
+    b->SetParent(form);
+    b->SetBounds(10, 10, 23, 22);
+    b->SetButtonPosition(c.pos);
+    TGlowButtonAppearance look;
+    look.SetColor(clBlue);
+    look.SetColorTo(clBlue);
+    look.SetColorMirror(clBlue);
+    look.SetColorMirrorTo(clBlue);
+    look.SetBorderColor(clNavy);
+    b->SetAppearance(&look);
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(23, 22);
+    b->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
+    auto lime = [&](Integer x, Integer y) { return ColorToRGB(bmp.Canvas()->Pixels(x, y)) == ColorToRGB(clLime); };
+    EXPECT_EQ(lime(0, 0), c.leftCut) << int(c.pos);
+    EXPECT_EQ(lime(0, 21), c.leftCut) << int(c.pos);
+    EXPECT_EQ(lime(22, 0), c.rightCut) << int(c.pos);
+    EXPECT_EQ(lime(22, 21), c.rightCut) << int(c.pos);
+    EXPECT_FALSE(lime(11, 5)) << "the face";
+    b->SetTransparent(true);
+    b->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
+    EXPECT_TRUE(lime(11, 5)) << "transparent and not hot";
+    FreeObject(b);
+  }
+  FreeObject(form);
+}
+
+}  // namespace

@@ -69,8 +69,9 @@ public:
   virtual void SetWinColor(TColor AColor) = 0;
   virtual void UpdateMenuPosition() = 0;
   virtual void HideMenu() = 0;
-  virtual void Reserved() = 0;
-  virtual void FrameClosed() = 0;
+  // Key tips of a drop-down frame's controls.
+  virtual void ShowShortCutHints() = 0;
+  virtual void HideShortCutHints() = 0;
 
 protected:
   virtual ~IWinStyle() = default;
