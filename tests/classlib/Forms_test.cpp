@@ -253,6 +253,73 @@ TEST_F(FormTest, ABorderlessFormMovesAndSizesThroughItsHitTests) {
   FreeObject(f);
 }
 
+// Popups that name a control of a form as their parent (a key tip, a
+// drop-down panel) are windows of their own: their Visible shows them, and a
+// popup form becomes the active window as any form does.
+class TParentedPopup : public TCustomControl {
+  KESTRANE_CLASS(TParentedPopup, TCustomControl)
+public:
+  explicit TParentedPopup(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TCustomControl::CreateParams(Params);
+    Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+  }
+};
+class TParentedPopupForm : public TForm {
+  KESTRANE_CLASS(TParentedPopupForm, TForm)
+public:
+  explicit TParentedPopupForm(TComponent* AOwner) : TForm(AOwner) {}
+
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TForm::CreateParams(Params);
+    Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+  }
+};
+
+TEST_F(FormTest, PopupsWithAParentControlShowByTheirVisible) {
+  auto* f = CreateObject<TForm>(nullptr);
+  f->SetBounds(100, 100, 300, 200);
+  auto* host = CreateObject<TCustomControl>(f);
+  host->SetParent(f);
+  host->SetBounds(0, 0, 100, 50);
+  f->Show();
+  Pump();
+
+  auto* tip = CreateObject<TParentedPopup>(f);
+  tip->SetVisible(false);
+  tip->SetParent(host);
+  tip->SetBounds(400, 400, 20, 16);
+  tip->SetVisible(true);
+  Pump();
+  ASSERT_TRUE(tip->HandleAllocated());
+  EXPECT_TRUE(GetWindowLongPtr(tip->Handle(), GWL_STYLE) & WS_VISIBLE);
+  tip->SetVisible(false);
+  EXPECT_FALSE(GetWindowLongPtr(tip->Handle(), GWL_STYLE) & WS_VISIBLE);
+  // One without a parent shows itself where it places itself; hiding it
+  // by its Visible hides it all the same.
+  auto* free = CreateObject<TParentedPopup>(f);
+  free->SetBounds(400, 400, 20, 16);
+  SetWindowPos(free->Handle(), HWND_TOPMOST, 400, 400, 20, 16, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ASSERT_TRUE(GetWindowLongPtr(free->Handle(), GWL_STYLE) & WS_VISIBLE);
+  free->SetVisible(false);
+  EXPECT_FALSE(GetWindowLongPtr(free->Handle(), GWL_STYLE) & WS_VISIBLE);
+
+  auto* drop = CreateObject<TParentedPopupForm>(f);
+  drop->SetParent(host);
+  drop->SetBounds(400, 300, 80, 60);
+  drop->Show();
+  Pump();
+  ASSERT_TRUE(drop->HandleAllocated());
+  EXPECT_TRUE(GetWindowLongPtr(drop->Handle(), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(GetActiveWindow(), drop->Handle());
+  drop->Hide();
+  EXPECT_FALSE(GetWindowLongPtr(drop->Handle(), GWL_STYLE) & WS_VISIBLE);
+  FreeObject(f);
+}
+
 TEST_F(FormTest, ControlsPaintThroughTheirCanvas) {
   auto* f = CreateObject<TForm>(nullptr);
   f->SetBounds(10, 10, 200, 150);
