@@ -528,6 +528,9 @@ public:
   void ShowShortCutHints();
   void HideShortCutHints();
   bool HandleShortCutChars(const String& Chars, Integer& Partial);
+  // A glow button whose key tip was typed: clicked as by the keyboard, then
+  // a compact group's popup shows its key tips, or the focus goes back.
+  void FireKeyTip(TControl* Button);
   // Key-down of a focused glow button on a ribbon group: key-tip typing,
   // Esc/Up back to the pager, Left/Right through the page's groups.
   void ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
