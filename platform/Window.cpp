@@ -549,6 +549,13 @@ WPARAM SizeKind(QWidget* top) {
   return SIZE_RESTORED;
 }
 
+// An MDI child's state is its sub-window's; a top-level window's its own;
+// any other window is always "restored".
+WPARAM SizeKindOf(const WindowRecord* r, QWidget* fallback) {
+  if (r->frame && (r->frame->isWindow() || qobject_cast<QMdiSubWindow*>(r->frame.data()))) return SizeKind(r->frame);
+  return fallback ? SizeKind(fallback) : SIZE_RESTORED;
+}
+
 void ResizeSurface(WindowRecord* r, const QSize& size) {
   if (r->mdiClient) return;
   QSize s(std::max(size.width(), 1), std::max(size.height(), 1));
@@ -734,7 +741,7 @@ protected:
       if (!rec()) return;
     }
     const QRect c = ClientArea(r);
-    Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(c.width(), c.height()));
+    Send(handle, WM_SIZE, SizeKindOf(r, window()), MAKELPARAM(c.width(), c.height()));
   }
   void moveEvent(QMoveEvent* e) override {
     if (!rec() || rec()->posChanging) return;
@@ -802,9 +809,14 @@ class MaximizedMdiFrame : public QObject {
 public:
   explicit MaximizedMdiFrame(QObject* parent) : QObject(parent) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::WindowStateChange || busy) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(o);
-    if (!sub) return false;
+    if (!sub || busy) return false;
+    // The place a restored child goes back to: changing the frame flag
+    // loses the sub-window's own memory of it.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !sub->isMaximized() && !sub->isMinimized() &&
+        !sub->windowFlags().testFlag(Qt::FramelessWindowHint) && !restoring)
+      normal = sub->geometry();
+    if (e->type() != QEvent::WindowStateChange) return false;
     NotifyFrame(sub);
     bool maximized = sub->isMaximized();
     bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -816,9 +828,22 @@ public:
     sub->setWindowState(state);
     if (visible) sub->show();
     busy = false;
+    if (!maximized && !sub->isMinimized() && normal.isValid()) {
+      // The sub-window settles its size after the frame change; the place
+      // is put back once it has.
+      restoring = true;
+      const QRect place = normal;
+      QPointer<QMdiSubWindow> guard(sub);
+      QTimer::singleShot(0, sub, [this, guard, place] {
+        restoring = false;
+        if (guard && !guard->isMaximized() && !guard->isMinimized()) guard->setGeometry(place);
+      });
+    }
     return false;
   }
   bool busy = false;
+  bool restoring = false;
+  QRect normal;
 
 private:
   // The frame window hears of every state change of a child (as it would
@@ -1629,8 +1654,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (sized) {
     const QRect c = ClientArea(r);
-    Send(hwnd, WM_SIZE, r->frame && r->frame->isWindow() ? SizeKind(r->frame) : SIZE_RESTORED,
-         MAKELPARAM(c.width(), c.height()));
+    Send(hwnd, WM_SIZE, SizeKindOf(r, nullptr), MAKELPARAM(c.width(), c.height()));
     if (!(r = Live(hwnd))) return false;
   }
   f = r->frame ? r->frame.data() : r->widget.data();

@@ -3,6 +3,8 @@
 // exception handler and the cursor table.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+
 #include <string>
 #include <vector>
 
@@ -200,6 +202,16 @@ TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
   QApplication::sendEvent(W(c2->Handle())->parentWidget(), &press);  // the sub-window's frame
   EXPECT_EQ(keys, (std::vector<Word>{VK_ESCAPE}));
   c2->OnKeyDown = nullptr;
+  // Maximised and restored by its sub-window (its own buttons), a child
+  // knows its state.
+  auto* sub = qobject_cast<QMdiSubWindow*>(W(c2->Handle())->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->showMaximized();
+  Pump();
+  EXPECT_EQ(c2->WindowState(), wsMaximized);
+  sub->showNormal();
+  Pump();
+  EXPECT_EQ(c2->WindowState(), wsNormal);
   // An MDI child closes only when OnClose says so.
   c2->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
   c2->Close();
