@@ -281,6 +281,7 @@ void TFMain::ArmAutoSave() {
 void TFMain::FormShow() {
   ImportFormTexts(this, LanguagePath() + Name() + u".frm");
   LoadKeyTips(LanguagePath() + Name() + u".frm");
+  LoadOfficeHints();
   LocalizeMainMenu(MM, LanguagePath() + u"menu.mnu");
   SetMessagesFile(LanguagePath() + u"messages.msg");
   if (FirstShow) ReloadReopenMenu();

@@ -260,6 +260,8 @@ private:
   void CreateLook();
   // The key tips of the window's language file.
   void LoadKeyTips(const String& Path);
+  // The ribbon buttons' Office hints from their captions and hint texts.
+  void LoadOfficeHints();
   TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
                      std::function<void()> Click, TShortCut Key = 0);
   TFCADMain* NewDrawingWindow();

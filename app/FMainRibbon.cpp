@@ -11,6 +11,7 @@
 #include "classlib/Menus.h"
 #include "platform/Resources.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/foundation/style/AdvHintInfo.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
 #include "ui/ribbon/AdvPreviewMenuStylers.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
@@ -370,6 +371,24 @@ void TFMain::LoadKeyTips(const String& Path) {
       orb->SetShortCutHint(tip);
     else if (auto* group = dynamic_cast<TAdvToolBar*>(c))
       group->SetCompactShortCutHint(tip);
+  }
+}
+
+void TFMain::LoadOfficeHints() {
+  // The ribbon's buttons show Office hints: their caption as the title and
+  // their hint text below it.
+  auto fill = [](TAdvHintInfo* info, const String& caption, const String& hint) {
+    String title = caption;
+    if (Integer amp = Pos(u"&", title); amp > 0) Delete(title, amp, 1);
+    info->SetTitle(Trim(title));
+    info->Notes()->SetText(Trim(hint));
+  };
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (auto* glow = dynamic_cast<TAdvGlowButton*>(c); glow && !glow->Hint().empty())
+      fill(glow->OfficeHint(), glow->Caption(), glow->Hint());
+    else if (auto* button = dynamic_cast<TAdvToolBarButton*>(c); button && !button->Hint().empty())
+      fill(button->OfficeHint(), button->Caption(), button->Hint());
   }
 }
 
