@@ -10,12 +10,14 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -32,6 +34,7 @@
 
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
+#include "platform/Resources.h"
 #include "platform/internal/GdiQt.h"
 #include "platform/internal/MenusInternal.h"
 #include "platform/internal/MessageQueue.h"
@@ -973,6 +976,12 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  // Windows without an icon of their own (the frame, the drawing windows)
+  // show the program's.
+  if (HBITMAP icon = LoadBitmap(HInstance, u"MAINICON")) {
+    if (QImage* image = gdiqt::ImageOfBitmap(icon)) app->setWindowIcon(QIcon(QPixmap::fromImage(*image)));
+    DeleteObject(icon);
+  }
   app->installEventFilter(new KeyForwarder);
   // The program gaining or losing the activation: every top-level window
   // hears of it.
