@@ -682,6 +682,9 @@ public:
   // Minimise, restore and close of a maximised MDI child at the bar's end.
   bool AutoMDIButtons() const { return FAutoMDIButtons; }
   void SetAutoMDIButtons(bool Value);
+  // Gives the form's window procedure back when this toolbar hooked it for
+  // the MDI buttons.
+  void UnhookMDIFrame();
   bool FullSize() const { return FFullSize; }
   void SetFullSize(bool Value);
   // Where the MDI buttons go (empty without an active MDI child that has a
