@@ -286,16 +286,27 @@ void TFMain::CreateRibbon() {
     return i;
   };
   item(u"&New", icNew, [this] { ToolButton2Click(); });
-  TAdvPreviewMenuItem* open = item(u"&Open...", icOpen, [this] { Open1Click(); });
-  TAdvPreviewSubMenuItem* kind = open->SubItems()->Add();
+  item(u"&Open...", icOpen, [this] { Open1Click(); });
+  // The right-hand column: the menu's own caption and its one sub-item,
+  // which opens a drawing too.
+  AdvPreviewMenu1->SetSubMenuCaption(u"Open a drawing");
+  TAdvPreviewSubMenuItem* kind = AdvPreviewMenu1->SubMenuItems()->Add();
   kind->SetTitle(u"Kestrane Drawing");
   kind->OnClick = [this](TObject*) { Open1Click(); };
+  AdvPreviewMenu1->SetMenuSpacing(8);
+  AdvPreviewMenu1->SetSubMenuItemSpacing(4);
+  AdvPreviewMenu1->SetButtonHeight(25);
+  AdvPreviewMenu1->SetButtonSpacing(4);
   item(u"&Save", icSave, [this] { ToolButton3Click(); });
   item(u"Save &As...", icSaveAs, [this] { Saveas1Click(); })->SetSeparator(true);
   item(u"&Print", icPrint, [this] { Print1Click(); });
   item(u"&Close", icClose, [this] { Close1Click(); })->SetCanSelect(false);
-  AdvPreviewMenu1->Buttons()->Add()->SetCaption(u"Exit");
-  AdvPreviewMenu1->Buttons()->Add()->SetCaption(u"Preferences");
+  TButtonCollectionItem* exitButton = AdvPreviewMenu1->Buttons()->Add();
+  exitButton->SetCaption(u"Exit");
+  exitButton->SetWidth(75);
+  TButtonCollectionItem* prefsButton = AdvPreviewMenu1->Buttons()->Add();
+  prefsButton->SetCaption(u"Preferences");
+  prefsButton->SetWidth(100);
   AdvPreviewMenu1->OnButtonClick = [this](TObject*, Integer index) {
     if (index == 0)
       AdvPreviewMenu1Buttons0Click();
@@ -305,7 +316,7 @@ void TFMain::CreateRibbon() {
 
   AdvShapeButton2 = CreateObject<TAdvShapeButton>(this);
   AdvShapeButton2->SetName(u"AdvShapeButton2");
-  AdvShapeButton2->SetBounds(2, 2, 45, 45);
+  AdvShapeButton2->SetBounds(7, 7, 32, 32);
   // Round: without a picture of its own the button draws the orb.
   AdvShapeButton2->Appearance()->SetShape(shapebutton::bsOrb);
   AdvShapeButton2->SetParent(AdvToolBarPager1);

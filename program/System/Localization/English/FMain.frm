@@ -106,6 +106,8 @@ AdvPreviewMenu1MI4=&Print
 AdvPreviewMenu1MI5=&Close
 AdvPreviewMenu1B0=Exit
 AdvPreviewMenu1B1=Preferences
+AdvPreviewMenu1SMC=Open a drawing
+AdvPreviewMenu1SMI0=Kestrane Drawing
 
 [KeyTips]
 AdvPage1=H
