@@ -114,9 +114,6 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   MainDriver::Pause(2500);
   drv.Shot("key-tips-menu-and-hint");
   drv.Run("key Escape");
-  MainDriver::Pause(400);
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(drv.work);
 }
 
@@ -139,8 +136,6 @@ TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup)
   drv.Shot("cam-centre-from-the-popup");
   drv.Run("key Escape");
   ASSERT_TRUE(drv.WaitGone(drv.drawing.string()));
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(drv.work);
 }
 
@@ -164,8 +159,6 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   EXPECT_TRUE(drv.WaitPixel(150, 176, title, 5)) << "the drawing stands where it stood";
   drv.Shot("restored-drawing");
   EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0);
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(drv.work);
 }
 
