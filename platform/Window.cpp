@@ -817,8 +817,17 @@ public:
     // The place a restored child goes back to: changing the frame flag
     // loses the sub-window's own memory of it.
     if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !sub->isMaximized() && !sub->isMinimized() &&
-        !sub->windowFlags().testFlag(Qt::FramelessWindowHint) && !restoring)
-      normal = sub->geometry();
+        !sub->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+      if (!restoring) {
+        normal = sub->geometry();
+      } else if (sub->geometry() != normal) {
+        // The sub-window's own restore, run after this filter saw the state
+        // change, puts back a size it lost with the frame: the place wins.
+        busy = true;
+        sub->setGeometry(normal);
+        busy = false;
+      }
+    }
     if (e->type() != QEvent::WindowStateChange) return false;
     NotifyFrame(sub);
     bool maximized = sub->isMaximized();
@@ -835,6 +844,7 @@ public:
       // The sub-window settles its size after the frame change; the place
       // is put back once it has.
       restoring = true;
+      sub->setGeometry(normal);
       const QRect place = normal;
       QPointer<QMdiSubWindow> guard(sub);
       QTimer::singleShot(0, sub, [this, guard, place] {

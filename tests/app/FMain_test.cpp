@@ -189,9 +189,12 @@ TEST_F(MainTest, AMaximisedDrawingsCaptionJoinsTheRibbonsCaption) {
   w->SetWindowState(wsMaximized);
   main->AEIdle();
   EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), u"Kestrane 3 - [" + w->Caption() + u"]");
+  const Integer width = w->Width();
   w->SetWindowState(wsNormal);
   main->AEIdle();
   EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), u"Kestrane 3");
+  EXPECT_LT(w->Width(), width);
+  EXPECT_GT(w->Width(), 200) << "restored to its place, not shrunk";
   main->Closeall1Click();
 }
 
