@@ -81,6 +81,13 @@ TMenuItem* TFMain::AddItem(TMenuItem* Parent, const String& Name, const String& 
   return item;
 }
 
+void TFMain::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU && Message.LParam == 0 &&
+      AdvToolBarPager1 && AdvToolBarPager1->Visible() && AdvToolBarPager1->TabStop())
+    return;
+  TAdvToolBarForm::WndProc(Message);
+}
+
 TMenuItem* TFMain::Item(const String& Name) const {
   return dynamic_cast<TMenuItem*>(FindComponent(Name));
 }
@@ -204,12 +211,16 @@ void TFMain::CreateComponents() {
     return p;
   };
   panel(110, psHTML, u"<i><b>Kestrane 3</b></i>");
-  panel(120, psText, String());
-  panel(200, psText, String())->SetAutoSize(true);
+  panel(120, psHTML, String());
+  TAdvOfficeStatusPanel* hints = panel(200, psHTML, String());
+  hints->SetAutoSize(true);
+  hints->SetMinWidth(20);
   TAdvOfficeStatusPanel* clock = panel(178, psTime, String());
   clock->SetAlignment(taRightJustify);
   clock->SetAppearanceStyle(psDark);
   clock->SetTimeFormat(u"hh:mm:ss");
+
+  CreateLook();
 
   OnCreate = [this](TObject*) { FormCreate(); };
   OnShow = [this](TObject*) { FormShow(); };
@@ -269,6 +280,8 @@ void TFMain::ArmAutoSave() {
 
 void TFMain::FormShow() {
   ImportFormTexts(this, LanguagePath() + Name() + u".frm");
+  LoadKeyTips(LanguagePath() + Name() + u".frm");
+  LoadOfficeHints();
   LocalizeMainMenu(MM, LanguagePath() + u"menu.mnu");
   SetMessagesFile(LanguagePath() + u"messages.msg");
   if (FirstShow) ReloadReopenMenu();
@@ -1007,6 +1020,13 @@ void TFMain::HintText(const String& Text) {
 
 void TFMain::AEIdle() {
   TCustomForm* active = ActiveDrawing();
+  // A maximised drawing window has no caption of its own: its caption joins
+  // the ribbon's.
+  if (AdvToolBarPager1) {
+    String caption = u"Kestrane 3";
+    if (active && active->WindowState() == wsMaximized) caption += u" - [" + active->Caption() + u"]";
+    if (AdvToolBarPager1->Caption()->Caption() != caption) AdvToolBarPager1->Caption()->SetCaption(caption);
+  }
   if (active == FPreviousMDIChild) return;
   FPreviousMDIChild = active;
   if (!active || active->WindowState() != wsMaximized) return;

@@ -32,6 +32,7 @@ class TAdvShapeButton;
 class TAdvPreviewMenu;
 class TPopupMenu;
 class TImageList;
+class TAdvOfficeHint;
 
 class TFMain : public TAdvToolBarForm, public TDrawingHost, public TToolWindowHost {
   KESTRANE_CLASS(TFMain, TAdvToolBarForm)
@@ -65,6 +66,8 @@ public:
   TTimer* FirstPaintTimer = nullptr;
   TApplicationEvents* AE = nullptr;
   TAdvOfficeStatusBar* StatBar = nullptr;
+  // Shows every hint of the program in the Office layout.
+  TAdvOfficeHint* AdvOfficeHint1 = nullptr;
   Word VerMaj = 0, VerMin = 0, VerRel = 0, VerBuild = 0;
   // The object list the DXF export fills.
   oDXFFile dxf;
@@ -241,6 +244,9 @@ public:
 
 protected:
   void CreateComponents() override;
+  // Alt or F10 alone belongs to the ribbon's key tips: the menu bar is not
+  // entered by them (Alt with a menu's access key still drops that menu).
+  void WndProc(TMessage& Message) override;
 
 private:
   // The ribbon with its two pages, the orb button with the application
@@ -250,6 +256,12 @@ private:
   // pictures.
   void CreateImageLists();
   void FitRibbon();
+  // The stylers of the ribbon, menus and panels and the Office hint.
+  void CreateLook();
+  // The key tips of the window's language file.
+  void LoadKeyTips(const String& Path);
+  // The ribbon buttons' Office hints from their captions and hint texts.
+  void LoadOfficeHints();
   TMenuItem* AddItem(TMenuItem* Parent, const String& Name, const String& Caption,
                      std::function<void()> Click, TShortCut Key = 0);
   TFCADMain* NewDrawingWindow();
@@ -264,3 +276,7 @@ private:
 };
 
 extern TFMain* FMain;
+
+// The main window's Office 2007 Luna panel styler, made in a unit of its own:
+// the panels' names clash with the toolbars' and the menus'.
+TComponent* CreateMainPanelStyler(TComponent* Owner);

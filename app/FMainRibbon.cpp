@@ -7,9 +7,11 @@
 #include "app/FMain.h"
 #include "classlib/Dialogs.h"
 #include "classlib/Graphics.h"
+#include "classlib/IniFiles.h"
 #include "classlib/Menus.h"
 #include "platform/Resources.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/foundation/style/AdvHintInfo.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
 #include "ui/ribbon/AdvPreviewMenuStylers.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
@@ -127,6 +129,17 @@ void TFMain::CreateRibbon() {
   AdvToolBarPager1->SetParent(this);
   AdvToolBarPager1->Caption()->SetCaption(u"Kestrane 3");
   AdvToolBarPager1->Persistence()->SetEnabled(false);
+  // A maximised drawing window's minimise, restore and close buttons sit at
+  // the end of the tab row.
+  AdvToolBarPager1->Hints()->SetMDICloseBtnHint(u"Close");
+  AdvToolBarPager1->Hints()->SetMDIMinimizeBtnHint(u"Minimize");
+  AdvToolBarPager1->Hints()->SetMDIMaximizeBtnHint(u"Maximize");
+  AdvToolBarPager1->Hints()->SetHelpBtnHint(u"Help");
+  AdvToolBarPager1->SetAutoMDIButtons(true);
+  AdvToolBarPager1->TabSettings()->SetLeftMargin(8);
+  AdvToolBarPager1->TabSettings()->SetRightMargin(8);
+  AdvToolBarPager1->TabSettings()->SetStartMargin(45);
+  AdvToolBarPager1->TabSettings()->SetEndMargin(0);
   AdvToolBarPager1->OnChange = [](TObject*) {};
 
   // The recent files, dropped down from the Open button.
@@ -141,10 +154,15 @@ void TFMain::CreateRibbon() {
     AdvToolBarPager1->AddAdvPage(p);
     return p;
   };
-  auto group = [this](TAdvPage* p, const String& name, const String& caption, std::initializer_list<ButtonSpec> buttons) {
+  auto group = [this](TAdvPage* p, const String& name, const String& caption, Integer compactImage,
+                      std::initializer_list<ButtonSpec> buttons) {
     auto* tb = CreateObject<TAdvToolBar>(this);
     tb->SetName(name);
     tb->SetCaption(caption);
+    // Too narrow a window collapses the group into one button with its
+    // caption and a picture of its own, which drops the group down.
+    tb->SetCompactCaption(caption);
+    tb->SetCompactImageIndex(compactImage);
     // The toolbar buttons take their pictures from their group.
     tb->SetImages(RibbonImages);
     tb->SetDisabledImages(RibbonDisabledImages);
@@ -191,15 +209,15 @@ void TFMain::CreateRibbon() {
   };
 
   TAdvPage* home = page(u"AdvPage1", u" Home ");
-  group(home, u"AdvToolBar5", u"File Operations",
+  group(home, u"AdvToolBar5", u"File Operations", icNew,
         {{u"ToolButton2", u"New", icNew, bkTool, [this] { ToolButton2Click(); }},
          {u"ToolButton1", u"Open", icOpen, bkTool, [this] { Open1Click(); }},
          {u"ToolButton3", u"Save", icSave, bkTool, [this] { ToolButton3Click(); }},
          {u"btnClose", u"Close", icClose, bkLarge, [this] { Close1Click(); }}});
-  group(home, u"AdvToolBar6", u"Export / Import",
+  group(home, u"AdvToolBar6", u"Export / Import", icImport,
         {{u"btnImport", u"Import", icImport, bkLarge, [this] { Import1Click(); }},
          {u"btnExport", u"Export", icExport, bkLarge, [this] { Export1Click(); }}});
-  group(home, u"AdvToolBar7", u"Printing",
+  group(home, u"AdvToolBar7", u"Printing", icPrint,
         {{u"btnPrint", u"Print", icPrint, bkLarge, [this] { Print1Click(); }},
          {u"AdvGlowButton4", u"Setup", icPrinterSetup, bkLarge, [this] { AdvGlowButton4Click(); }}});
   if (TAdvToolBarButton* open = ToolBarButton(u"ToolButton1")) {
@@ -209,7 +227,7 @@ void TFMain::CreateRibbon() {
   }
 
   TAdvPage* drawing = page(u"AdvPage2", u" Drawing ");
-  group(drawing, u"AdvToolBar1", u"Tools",
+  group(drawing, u"AdvToolBar1", u"Tools", icLine,
         {{u"Tool_Line", u"Line", icLine, bkSmall, [this] { Tool_LineClick(); }},
          {u"Tool_Arc", u"Arc", icArc, bkSmall, [this] { Tool_ArcClick(); }},
          {u"Tool_line_arc_line", u"Line-arc-line", icLineArcLine, bkSmall, [this] { Tool_line_arc_lineClick(); }},
@@ -223,11 +241,11 @@ void TFMain::CreateRibbon() {
          {u"Tool_Flip", u"Flip", icFlip, bkSmall, [this] { Tool_FlipClick(); }},
          {u"ConfirmDrawingBtn", u"Confirm", icConfirm, bkSmall, [this] { ConfirmDrawingBtnClick(); }},
          {u"BackDrawingBtn", u"Back", icBack, bkSmall, [this] { BackDrawingBtnClick(); }}});
-  group(drawing, u"AdvToolBar2", u"Zoom",
+  group(drawing, u"AdvToolBar2", u"Zoom", icZoomIn,
         {{u"Tool_zoom", u"Zoom +", icZoomIn, bkSmall, [this] { Tool_zoomClick(); }},
          {u"Tool_Zoom_out", u"Zoom -", icZoomOut, bkSmall, [this] { Tool_Zoom_outClick(); }},
          {u"Tool_Fit", u"100%", icZoom100, bkSmall, [this] { Tool_FitClick(); }}});
-  group(drawing, u"AdvToolBar3", u"View",
+  group(drawing, u"AdvToolBar3", u"View", icProperties,
         {{u"PropertiesBtn", u"Properties", icProperties, bkCheck, [this] { PropertiesBtnClick(); }, 203},
          {u"LayersBtn", u"Layers", icLayers, bkCheck, [this] { LayersBtnClick(); }, 201},
          {u"Tool_ShowRefPoint", u"Ref. point", icRefPoint, bkCheck,
@@ -235,17 +253,20 @@ void TFMain::CreateRibbon() {
          {u"PointsBtn", u"Points", icPoints, bkCheck, [this] { PointsBtnClick(); }, 204},
          {u"ProportionsBtn", u"Coordinates", icCoordinates, bkCheck, [this] { ProportionsBtnClick(); }, 202},
          {u"chngDrawingProps", u"Drawing", icDrawingProps, bkLarge, [this] { Changedrawingproperties1Click(); }}});
-  group(drawing, u"AdvToolBar4", u"Clipboard",
+  group(drawing, u"AdvToolBar4", u"Clipboard", icPaste,
         {{u"btnSaveCheckPoint", u"Save checkpoint", icSaveCheckPoint, bkSmall, [this] { SaveCheckPointBtnClick(); }},
          {u"btnLoadCheckPoint", u"Return to checkpoint", icLoadCheckPoint, bkSmall, [this] { LoadCheckPointBtnClick(); }},
          {u"btnUndo", u"Undo", icUndo, bkSmall, [this] { UndoBtnClick(); }},
          {u"btnRedo", u"Redo", icRedo, bkSmall, [this] { RedoBtnClick(); }},
          {u"ToolButton4", u"&Paste", icPaste, bkTool, [this] { Paste1Click(); }},
          {u"ToolButton6", u"&Copy", icCopy, bkTool, [this] { Copy1Click(); }}});
-  group(drawing, u"AdvToolBar8", u"Tools",
+  group(drawing, u"AdvToolBar8", u"Tools", icCAMCentre,
         {{u"btnSpinPreview", u"Spinning preview", icSpinPreview, bkSmall, [this] { Spinningpreview1Click(); }},
          {u"btnCAMC", u"CAM center", icCAMCentre, bkSmall, [this] { ShowCamCentre(this); }}});
   for (const char16_t* n : {u"ToolButton4", u"ToolButton6", u"btnSpinPreview", u"btnCAMC"}) RibbonButton(n)->SetEnabled(false);
+  // Key tips the window always has; the language file gives the others.
+  Glow(u"btnSpinPreview")->SetShortCutHint(u"P");
+  Glow(u"btnCAMC")->SetShortCutHint(u"CC");
   AdvToolBarPager1->SetActivePageIndex(0);
 
   // The application menu behind the orb button.
@@ -267,16 +288,27 @@ void TFMain::CreateRibbon() {
     return i;
   };
   item(u"&New", icNew, [this] { ToolButton2Click(); });
-  TAdvPreviewMenuItem* open = item(u"&Open...", icOpen, [this] { Open1Click(); });
-  TAdvPreviewSubMenuItem* kind = open->SubItems()->Add();
+  item(u"&Open...", icOpen, [this] { Open1Click(); });
+  // The right-hand column: the menu's own caption and its one sub-item,
+  // which opens a drawing too.
+  AdvPreviewMenu1->SetSubMenuCaption(u"Open a drawing");
+  TAdvPreviewSubMenuItem* kind = AdvPreviewMenu1->SubMenuItems()->Add();
   kind->SetTitle(u"Kestrane Drawing");
   kind->OnClick = [this](TObject*) { Open1Click(); };
+  AdvPreviewMenu1->SetMenuSpacing(8);
+  AdvPreviewMenu1->SetSubMenuItemSpacing(4);
+  AdvPreviewMenu1->SetButtonHeight(25);
+  AdvPreviewMenu1->SetButtonSpacing(4);
   item(u"&Save", icSave, [this] { ToolButton3Click(); });
   item(u"Save &As...", icSaveAs, [this] { Saveas1Click(); })->SetSeparator(true);
   item(u"&Print", icPrint, [this] { Print1Click(); });
   item(u"&Close", icClose, [this] { Close1Click(); })->SetCanSelect(false);
-  AdvPreviewMenu1->Buttons()->Add()->SetCaption(u"Exit");
-  AdvPreviewMenu1->Buttons()->Add()->SetCaption(u"Preferences");
+  TButtonCollectionItem* exitButton = AdvPreviewMenu1->Buttons()->Add();
+  exitButton->SetCaption(u"Exit");
+  exitButton->SetWidth(75);
+  TButtonCollectionItem* prefsButton = AdvPreviewMenu1->Buttons()->Add();
+  prefsButton->SetCaption(u"Preferences");
+  prefsButton->SetWidth(100);
   AdvPreviewMenu1->OnButtonClick = [this](TObject*, Integer index) {
     if (index == 0)
       AdvPreviewMenu1Buttons0Click();
@@ -286,11 +318,12 @@ void TFMain::CreateRibbon() {
 
   AdvShapeButton2 = CreateObject<TAdvShapeButton>(this);
   AdvShapeButton2->SetName(u"AdvShapeButton2");
-  AdvShapeButton2->SetBounds(2, 2, 45, 45);
+  AdvShapeButton2->SetBounds(7, 7, 32, 32);
   // Round: without a picture of its own the button draws the orb.
   AdvShapeButton2->Appearance()->SetShape(shapebutton::bsOrb);
   AdvShapeButton2->SetParent(AdvToolBarPager1);
   AdvShapeButton2->SetAdvPreviewMenu(AdvPreviewMenu1);
+  AdvShapeButton2->SetShortCutHint(u"L");
 
   // The quick access toolbar: Save, and Undo and Redo kept hidden.
   AdvQuickAccessToolBar1 = CreateObject<TAdvQuickAccessToolBar>(this);
@@ -331,6 +364,47 @@ void TFMain::AdvGlowButton4Click() {
   FreeObject(dlg);
 }
 
+void TFMain::LoadKeyTips(const String& Path) {
+  // Section [KeyTips] of the window's language file: component name = the
+  // letters typed after Alt. Pages, glow buttons and the application button
+  // take them as their key tip, a ribbon group as the key tip of the button
+  // it collapses into.
+  TIniFile ini(Path);
+  TStringList names;
+  ini.ReadSection(u"KeyTips", &names);
+  for (Integer i = 0; i < names.Count(); ++i) {
+    const String name = names.Strings(i);
+    const String tip = Trim(ini.ReadString(u"KeyTips", name, String()));
+    TComponent* c = FindComponent(name);
+    if (auto* page = dynamic_cast<TAdvPage*>(c))
+      page->SetShortCutHint(tip);
+    else if (auto* glow = dynamic_cast<TAdvGlowButton*>(c))
+      glow->SetShortCutHint(tip);
+    else if (auto* orb = dynamic_cast<TAdvShapeButton*>(c))
+      orb->SetShortCutHint(tip);
+    else if (auto* group = dynamic_cast<TAdvToolBar*>(c))
+      group->SetCompactShortCutHint(tip);
+  }
+}
+
+void TFMain::LoadOfficeHints() {
+  // The ribbon's buttons show Office hints: their caption as the title and
+  // their hint text below it.
+  auto fill = [](TAdvHintInfo* info, const String& caption, const String& hint) {
+    String title = caption;
+    if (Integer amp = Pos(u"&", title); amp > 0) Delete(title, amp, 1);
+    info->SetTitle(Trim(title));
+    info->Notes()->SetText(Trim(hint));
+  };
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (auto* glow = dynamic_cast<TAdvGlowButton*>(c); glow && !glow->Hint().empty())
+      fill(glow->OfficeHint(), glow->Caption(), glow->Hint());
+    else if (auto* button = dynamic_cast<TAdvToolBarButton*>(c); button && !button->Hint().empty())
+      fill(button->OfficeHint(), button->Caption(), button->Hint());
+  }
+}
+
 void TFMain::FitRibbon() {
   // The pages fit their groups when the window changes size; texts read
   // from the language file change the buttons' widths without a resize, so
@@ -338,6 +412,9 @@ void TFMain::FitRibbon() {
   if (!AdvToolBarPager1) return;
   for (Integer i = 0; i < AdvToolBarPager1->AdvPageCount(); ++i) {
     TAdvPage* page = AdvToolBarPager1->AdvPages(i);
+    // A collapsed group shows the group's caption as read from the language file.
+    for (Integer j = 0; j < page->ControlCount(); ++j)
+      if (auto* group = dynamic_cast<TAdvToolBar*>(page->Controls(j))) group->SetCompactCaption(group->Caption());
     page->PositionToolBars();
     page->UpdateAllToolBars();
   }

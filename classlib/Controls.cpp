@@ -1368,7 +1368,25 @@ void TWinControl::CMEnabledChanged(TMessage& Message) {
   if (FHandle) EnableWindow(FHandle, FEnabled);
   TControl::CMEnabledChanged(Message);
 }
-void TWinControl::CMVisibleChanged(TMessage&) { UpdateShowing(); }
+void TWinControl::CMVisibleChanged(TMessage&) {
+  // A popup window (a key tip, a drop-down panel) is a window of its own:
+  // hiding it hides it, and one that names a control as its parent, which
+  // does not carry its showing, is shown by its Visible as well.
+  if (FParent && FVisible && !FHandle && FParent->HandleAllocated()) {
+    TCreateParams P;
+    CreateParams(P);
+    if (!(P.Style & WS_CHILD)) HandleNeeded();
+  }
+  if (FHandle && !FParentWindow) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(FHandle, GWL_STYLE));
+    if (!(style & WS_CHILD)) {
+      if (!FVisible && (style & WS_VISIBLE)) ShowWindow(FHandle, SW_HIDE);
+      else if (FVisible && FParent && !(style & WS_VISIBLE)) ShowWindow(FHandle, SW_SHOWNA);
+      return;
+    }
+  }
+  UpdateShowing();
+}
 void TWinControl::CMShowingChanged(TMessage& Message) { DefaultHandler(Message); }
 void TWinControl::CMColorChanged(TMessage& Message) {
   TControl::CMColorChanged(Message);

@@ -322,9 +322,16 @@ void TCustomForm::PlaceOnFirstShow() {
 }
 
 void TCustomForm::CMVisibleChanged(TMessage& Message) {
+  // A form inside another control shows with it; a popup form that only
+  // names a control as its parent (a drop-down panel) is a window of its own
+  // and shows like any form.
   if (FParent) {
-    TWinControl::CMVisibleChanged(Message);
-    return;
+    if (FVisible) HandleNeeded();
+    const bool popup = HandleAllocated() && !(GetWindowLongPtr(FHandle, GWL_STYLE) & WS_CHILD);
+    if (!popup) {
+      TWinControl::CMVisibleChanged(Message);
+      return;
+    }
   }
   auto alive = FAlive;
   if (FVisible) {

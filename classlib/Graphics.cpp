@@ -394,9 +394,19 @@ void TCanvas::DeselectHandles() {
   FPenValid = FBrushValid = FFontValid = false;
 }
 
-HDC TCanvas::Handle() {
+HDC TCanvas::HandleNeeded() {
   if (!FHandle) CreateHandle();
   if (!FHandle) throw EInvalidOperation(u"Canvas does not allow drawing");
+  return FHandle;
+}
+
+HDC TCanvas::Handle() {
+  // Whoever draws on the context directly (DrawText, ExtTextOut, GetTextExtent)
+  // gets the canvas's font, text colour, brush and background mode in it.
+  // Only what is not selected yet is selected: a background mode or text
+  // colour set on the handle since stays until a tool of the canvas changes.
+  HandleNeeded();
+  RequireState(!FPenValid, !FBrushValid, !FFontValid);
   return FHandle;
 }
 
@@ -407,7 +417,7 @@ void TCanvas::SetHandle(HDC Value) {
 }
 
 void TCanvas::RequireState(bool pen, bool brush, bool font) {
-  HDC dc = Handle();
+  HDC dc = HandleNeeded();
   if (pen && !FPenValid) {
     FOldPen = SelectObject(dc, FPen->Handle());
     FPenValid = true;

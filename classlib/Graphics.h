@@ -204,7 +204,9 @@ public:
 
   // The device context; a canvas without one asks CreateHandle (a bitmap's
   // canvas makes its memory context there) and raises EInvalidOperation
-  // "Canvas does not allow drawing" when there is still none.
+  // "Canvas does not allow drawing" when there is still none. The context
+  // comes with the canvas's pen, brush and font selected, so text drawn on it
+  // by platform calls is in the canvas's font, colour and background mode.
   HDC Handle();
   void SetHandle(HDC Value);
   bool HandleAllocated() const { return FHandle != nullptr; }
@@ -278,6 +280,8 @@ public:
 
 protected:
   virtual void CreateHandle() {}
+  // The context without selecting anything into it.
+  HDC HandleNeeded();
   void Changing();
   void Changed();
   void DeselectHandles();

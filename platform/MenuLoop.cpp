@@ -38,6 +38,7 @@ struct LoopState {
   UINT command = 0;
   HMENU commandMenu = nullptr;
   bool mouseMoved = false;
+  bool byMouse = false;  // a bar entered by a press on it (else by the keyboard)
 };
 LoopState* gLoop = nullptr;
 
@@ -323,9 +324,17 @@ void KeyDown(const MSG& m) {
   bool onBar = gLoop->barOwner && gLoop->levels.empty();
   switch (static_cast<int>(m.wParam)) {
     case VK_ESCAPE:
-      if (gLoop->levels.size() > 1) CloseFrom(gLoop->levels.size() - 1);
-      else if (gLoop->barOwner && !gLoop->levels.empty()) CloseFrom(0);
-      else gLoop->ended = true;
+      if (gLoop->levels.size() > 1) {
+        CloseFrom(gLoop->levels.size() - 1);
+      } else if (gLoop->barOwner && !gLoop->levels.empty()) {
+        CloseFrom(0);
+        // Entered by the keyboard the bar stays armed for the next key; a
+        // bar the mouse opened is left, so the next click goes where it is
+        // made instead of only disarming the bar.
+        if (gLoop && gLoop->byMouse) gLoop->ended = true;
+      } else {
+        gLoop->ended = true;
+      }
       return;
     case VK_MENU:
     case VK_F10:
@@ -550,6 +559,7 @@ void RunBar(HWND barOwner, int item, bool byMouse) {
   st.popup = false;
   st.top = bar;
   st.notify = true;
+  st.byMouse = byMouse;
   gLoop = &st;
   SendMessage(barOwner, WM_ENTERMENULOOP, 0, 0);
   if (gLoop) SendMessage(barOwner, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);

@@ -10,12 +10,14 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
@@ -32,6 +34,7 @@
 
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
+#include "platform/Resources.h"
 #include "platform/internal/GdiQt.h"
 #include "platform/internal/MenusInternal.h"
 #include "platform/internal/MessageQueue.h"
@@ -549,6 +552,13 @@ WPARAM SizeKind(QWidget* top) {
   return SIZE_RESTORED;
 }
 
+// An MDI child's state is its sub-window's; a top-level window's its own;
+// any other window is always "restored".
+WPARAM SizeKindOf(const WindowRecord* r, QWidget* fallback) {
+  if (r->frame && (r->frame->isWindow() || qobject_cast<QMdiSubWindow*>(r->frame.data()))) return SizeKind(r->frame);
+  return fallback ? SizeKind(fallback) : SIZE_RESTORED;
+}
+
 void ResizeSurface(WindowRecord* r, const QSize& size) {
   if (r->mdiClient) return;
   QSize s(std::max(size.width(), 1), std::max(size.height(), 1));
@@ -734,7 +744,7 @@ protected:
       if (!rec()) return;
     }
     const QRect c = ClientArea(r);
-    Send(handle, WM_SIZE, SizeKind(window()), MAKELPARAM(c.width(), c.height()));
+    Send(handle, WM_SIZE, SizeKindOf(r, window()), MAKELPARAM(c.width(), c.height()));
   }
   void moveEvent(QMoveEvent* e) override {
     if (!rec() || rec()->posChanging) return;
@@ -802,9 +812,23 @@ class MaximizedMdiFrame : public QObject {
 public:
   explicit MaximizedMdiFrame(QObject* parent) : QObject(parent) {}
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() != QEvent::WindowStateChange || busy) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(o);
-    if (!sub) return false;
+    if (!sub || busy) return false;
+    // The place a restored child goes back to: changing the frame flag
+    // loses the sub-window's own memory of it.
+    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !sub->isMaximized() && !sub->isMinimized() &&
+        !sub->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+      if (!restoring) {
+        normal = sub->geometry();
+      } else if (sub->geometry() != normal) {
+        // The sub-window's own restore, run after this filter saw the state
+        // change, puts back a size it lost with the frame: the place wins.
+        busy = true;
+        sub->setGeometry(normal);
+        busy = false;
+      }
+    }
+    if (e->type() != QEvent::WindowStateChange) return false;
     NotifyFrame(sub);
     bool maximized = sub->isMaximized();
     bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
@@ -816,9 +840,23 @@ public:
     sub->setWindowState(state);
     if (visible) sub->show();
     busy = false;
+    if (!maximized && !sub->isMinimized() && normal.isValid()) {
+      // The sub-window settles its size after the frame change; the place
+      // is put back once it has.
+      restoring = true;
+      sub->setGeometry(normal);
+      const QRect place = normal;
+      QPointer<QMdiSubWindow> guard(sub);
+      QTimer::singleShot(0, sub, [this, guard, place] {
+        restoring = false;
+        if (guard && !guard->isMaximized() && !guard->isMinimized()) guard->setGeometry(place);
+      });
+    }
     return false;
   }
   bool busy = false;
+  bool restoring = false;
+  QRect normal;
 
 private:
   // The frame window hears of every state change of a child (as it would
@@ -948,6 +986,12 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   auto* app = new QApplication(argc, argv);
   app->setQuitOnLastWindowClosed(false);
+  // Windows without an icon of their own (the frame, the drawing windows)
+  // show the program's.
+  if (HBITMAP icon = LoadBitmap(HInstance, u"MAINICON")) {
+    if (QImage* image = gdiqt::ImageOfBitmap(icon)) app->setWindowIcon(QIcon(QPixmap::fromImage(*image)));
+    DeleteObject(icon);
+  }
   app->installEventFilter(new KeyForwarder);
   // The program gaining or losing the activation: every top-level window
   // hears of it.
@@ -1635,8 +1679,7 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   if (sized) {
     const QRect c = ClientArea(r);
-    Send(hwnd, WM_SIZE, r->frame && r->frame->isWindow() ? SizeKind(r->frame) : SIZE_RESTORED,
-         MAKELPARAM(c.width(), c.height()));
+    Send(hwnd, WM_SIZE, SizeKindOf(r, nullptr), MAKELPARAM(c.width(), c.height()));
     if (!(r = Live(hwnd))) return false;
   }
   f = r->frame ? r->frame.data() : r->widget.data();

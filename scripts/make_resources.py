@@ -297,6 +297,24 @@ def system_checkboxes():
     png_named("OBM_CHECKBOXES", px)
 
 
+def program_icon():
+    """The program's own icon: a stepped turned shaft on its axis, on blue."""
+    blue, edge, shaft, outline, axis = (31, 78, 140), (18, 48, 92), (255, 221, 0), (20, 20, 20), (200, 30, 30)
+    px = canvas(32, 32, blue)
+    for i in range(32):
+        px[0][i] = px[31][i] = px[i][0] = px[i][31] = edge
+    # (left, right, half height) of each step of the shaft, centred on row 16.
+    for x0, x1, half in ((4, 10, 5), (10, 19, 9), (19, 24, 7), (24, 28, 4)):
+        for y in range(16 - half, 16 + half):
+            for x in range(x0, x1):
+                border = y in (16 - half, 16 + half - 1) or x in (x0, x1 - 1)
+                px[y][x] = outline if border else shaft
+    for x in range(2, 30):
+        if x % 4 != 3:
+            px[16][x] = axis
+    png_named("MAINICON", px)
+
+
 def png_named(name, pixels):
     png(os.path.join(OUT, name + ".png"), pixels)
 
@@ -307,6 +325,7 @@ def main():
     pager_glyphs()
     ribbon_glyphs()
     system_checkboxes()
+    program_icon()
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ struct At {
   int x, y;
 };
 constexpr At kDrawingTab{142, 64}, kLine{20, 89}, kArc{20, 111}, kConfirm{138, 134};
-constexpr At kOrb{24, 44}, kPreferences{145, 327};
+constexpr At kOrb{24, 44}, kPreferences{89, 320};
 
 TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";

@@ -20,7 +20,9 @@
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/controls/AdvOfficeHint.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
+#include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/toolbars/AdvToolBar.h"
 
@@ -156,6 +158,45 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   // The stand-in menu items went where the ribbon holds their commands.
   for (auto n : {u"Draw1", u"Line1", u"Confirm1", u"Preferences1", u"PropertiesBtn"})
     EXPECT_EQ(main->Item(n), nullptr) << ToUtf8(n);
+
+  // A maximised drawing's buttons sit in the tab row; the tabs start right
+  // of the application button.
+  EXPECT_TRUE(pager->AutoMDIButtons());
+  EXPECT_EQ(pager->Hints()->MDICloseBtnHint(), u"Close");
+  EXPECT_EQ(pager->TabSettings()->StartMargin(), 45);
+  EXPECT_EQ(pager->TabSettings()->LeftMargin(), 8);
+  EXPECT_EQ(pager->TabSettings()->RightMargin(), 8);
+  // Every group collapses into a button with its caption and a picture; the
+  // key tips the window always has.
+  for (Integer p = 0; p < 2; ++p)
+    for (Integer g = 0; g < pager->AdvPages(p)->AdvToolBarCount(); ++g) {
+      TAdvCustomToolBar* group = pager->AdvPages(p)->AdvToolBars(g);
+      EXPECT_EQ(group->CompactCaption(), group->Caption()) << ToUtf8(group->Name());
+      EXPECT_GE(group->CompactImageIndex(), 0) << ToUtf8(group->Name());
+    }
+  EXPECT_EQ(main->Glow(u"btnCAMC")->ShortCutHint(), u"CC");
+  EXPECT_EQ(main->Glow(u"btnSpinPreview")->ShortCutHint(), u"P");
+  EXPECT_EQ(main->AdvShapeButton2->ShortCutHint(), u"L");
+  EXPECT_EQ(pager->AdvPages(1)->ShortCutHint(), u"D") << "from the language file";
+  EXPECT_NE(main->AdvPreviewMenu1->Styler(), nullptr);
+  EXPECT_NE(main->AdvOfficeHint1, nullptr);
+}
+
+// With a drawing window maximised its caption joins the ribbon's; restored,
+// the ribbon shows the program's own again.
+TEST_F(MainTest, AMaximisedDrawingsCaptionJoinsTheRibbonsCaption) {
+  TFCADMain* w = main->OpenPath(SampleDrawing("a.dw1"), false);
+  ASSERT_NE(w, nullptr);
+  w->SetWindowState(wsMaximized);
+  main->AEIdle();
+  EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), u"Kestrane 3 - [" + w->Caption() + u"]");
+  const Integer width = w->Width();
+  w->SetWindowState(wsNormal);
+  main->AEIdle();
+  EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), u"Kestrane 3");
+  EXPECT_LT(w->Width(), width);
+  EXPECT_GT(w->Width(), 200) << "restored to its place, not shrunk";
+  main->Closeall1Click();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "classlib/StdCtrls.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
+#include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/toolbars/AdvToolBar.h"
 
@@ -147,6 +149,44 @@ TEST(LanguageFiles, TheMainWindowsRibbonTakesEveryTextFromTheEnglishFile) {
       EXPECT_TRUE(comp && SectionOf(comp) == section) << ToUtf8(section) << " " << ToUtf8(name);
     }
   }
+}
+
+// The key tips of the main window's language file: each names a page, a
+// glow button, the application button or a group, and none on a page can
+// be typed on the way to another (equal, or the start of another).
+TEST(LanguageFiles, TheMainWindowsKeyTipsNameItsControlsAndNeverShadowEachOther) {
+  TFMain* main = Frame();
+  TIniFile ini(EnglishFile(u"FMain"));
+  auto keys = std::make_unique<TStringList>();
+  ini.ReadSection(u"KeyTips", keys.get());
+  ASSERT_GT(keys->Count(), 0);
+  // Tips typed at one level: the tabs with the application button, then the
+  // buttons and groups of each page.
+  std::map<String, std::vector<std::pair<String, String>>> levels;
+  for (Integer i = 0; i < keys->Count(); ++i) {
+    const String name = keys->Strings(i);
+    const String tip = UpperCase(Trim(ini.ReadString(u"KeyTips", name, String())));
+    SCOPED_TRACE(ToUtf8(name));
+    EXPECT_FALSE(tip.empty());
+    TComponent* c = main->FindComponent(name);
+    ASSERT_NE(c, nullptr);
+    String level;
+    if (dynamic_cast<TAdvPage*>(c) || c == main->AdvShapeButton2) {
+      level = u"tabs";
+    } else {
+      auto* control = dynamic_cast<TControl*>(c);
+      ASSERT_TRUE(dynamic_cast<TAdvGlowButton*>(c) || dynamic_cast<TAdvToolBar*>(c));
+      TWinControl* p = control->Parent();
+      while (p && !dynamic_cast<TAdvPage*>(p)) p = p->Parent();
+      ASSERT_NE(p, nullptr);
+      level = p->Name();
+    }
+    levels[level].push_back({name, tip});
+  }
+  for (const auto& [level, tips] : levels)
+    for (const auto& [a, ta] : tips)
+      for (const auto& [b, tb] : tips)
+        if (a != b) EXPECT_NE(tb.compare(0, ta.size(), ta), 0) << ToUtf8(level + u": " + a + u" " + ta + u" / " + b + u" " + tb);
 }
 
 TEST(LanguageFiles, TheFileDialogNamesItsButtonAfterItsMode) {

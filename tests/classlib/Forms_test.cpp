@@ -3,6 +3,8 @@
 // exception handler and the cursor table.
 #include <gtest/gtest.h>
 
+#include <QMdiSubWindow>
+
 #include <string>
 #include <vector>
 
@@ -200,6 +202,16 @@ TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
   QApplication::sendEvent(W(c2->Handle())->parentWidget(), &press);  // the sub-window's frame
   EXPECT_EQ(keys, (std::vector<Word>{VK_ESCAPE}));
   c2->OnKeyDown = nullptr;
+  // Maximised and restored by its sub-window (its own buttons), a child
+  // knows its state.
+  auto* sub = qobject_cast<QMdiSubWindow*>(W(c2->Handle())->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  sub->showMaximized();
+  Pump();
+  EXPECT_EQ(c2->WindowState(), wsMaximized);
+  sub->showNormal();
+  Pump();
+  EXPECT_EQ(c2->WindowState(), wsNormal);
   // An MDI child closes only when OnClose says so.
   c2->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
   c2->Close();
@@ -250,6 +262,73 @@ TEST_F(FormTest, ABorderlessFormMovesAndSizesThroughItsHitTests) {
     EXPECT_EQ(platform::internal::TakeLastSystemDragRequest().hit, c.hit) << c.x << "," << c.y;
   }
   EXPECT_EQ(clicks, 1) << "only the client area clicks";
+  FreeObject(f);
+}
+
+// Popups that name a control of a form as their parent (a key tip, a
+// drop-down panel) are windows of their own: their Visible shows them, and a
+// popup form becomes the active window as any form does.
+class TParentedPopup : public TCustomControl {
+  KESTRANE_CLASS(TParentedPopup, TCustomControl)
+public:
+  explicit TParentedPopup(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TCustomControl::CreateParams(Params);
+    Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+  }
+};
+class TParentedPopupForm : public TForm {
+  KESTRANE_CLASS(TParentedPopupForm, TForm)
+public:
+  explicit TParentedPopupForm(TComponent* AOwner) : TForm(AOwner) {}
+
+protected:
+  void CreateParams(TCreateParams& Params) override {
+    TForm::CreateParams(Params);
+    Params.Style = (Params.Style & ~DWORD(WS_CHILD)) | WS_POPUP;
+  }
+};
+
+TEST_F(FormTest, PopupsWithAParentControlShowByTheirVisible) {
+  auto* f = CreateObject<TForm>(nullptr);
+  f->SetBounds(100, 100, 300, 200);
+  auto* host = CreateObject<TCustomControl>(f);
+  host->SetParent(f);
+  host->SetBounds(0, 0, 100, 50);
+  f->Show();
+  Pump();
+
+  auto* tip = CreateObject<TParentedPopup>(f);
+  tip->SetVisible(false);
+  tip->SetParent(host);
+  tip->SetBounds(400, 400, 20, 16);
+  tip->SetVisible(true);
+  Pump();
+  ASSERT_TRUE(tip->HandleAllocated());
+  EXPECT_TRUE(GetWindowLongPtr(tip->Handle(), GWL_STYLE) & WS_VISIBLE);
+  tip->SetVisible(false);
+  EXPECT_FALSE(GetWindowLongPtr(tip->Handle(), GWL_STYLE) & WS_VISIBLE);
+  // One without a parent shows itself where it places itself; hiding it
+  // by its Visible hides it all the same.
+  auto* free = CreateObject<TParentedPopup>(f);
+  free->SetBounds(400, 400, 20, 16);
+  SetWindowPos(free->Handle(), HWND_TOPMOST, 400, 400, 20, 16, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ASSERT_TRUE(GetWindowLongPtr(free->Handle(), GWL_STYLE) & WS_VISIBLE);
+  free->SetVisible(false);
+  EXPECT_FALSE(GetWindowLongPtr(free->Handle(), GWL_STYLE) & WS_VISIBLE);
+
+  auto* drop = CreateObject<TParentedPopupForm>(f);
+  drop->SetParent(host);
+  drop->SetBounds(400, 300, 80, 60);
+  drop->Show();
+  Pump();
+  ASSERT_TRUE(drop->HandleAllocated());
+  EXPECT_TRUE(GetWindowLongPtr(drop->Handle(), GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(GetActiveWindow(), drop->Handle());
+  drop->Hide();
+  EXPECT_FALSE(GetWindowLongPtr(drop->Handle(), GWL_STYLE) & WS_VISIBLE);
   FreeObject(f);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classlib/Graphics.h"
+#include "platform/Gdi.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -193,6 +194,51 @@ TEST(Canvas, TextFloodFillCopyAndDraw) {
   EXPECT_EQ(c->Pixels(32, 30), clRed);
   c->StretchDraw(Rect(60, 20, 100, 40), pic.get());
   EXPECT_EQ(c->Pixels(64, 30), clRed);     // column 2 of 20 stretched to 4 of 40
+}
+
+// Text drawn by platform calls on the canvas's context comes out in the
+// canvas's font, colour and background mode, however the tools were set
+// before the context was asked for; layout measured there uses that font.
+TEST(Canvas, PlatformTextOnTheHandleUsesTheCanvasState) {
+  auto bmp = WhiteBitmap(160, 40);
+  TCanvas* c = bmp->Canvas();
+  c->Font()->SetName(u"Arial");
+  c->Font()->SetHeight(-10);
+  c->Handle();  // the small font is selected now
+  TFont big;
+  big.SetName(u"Arial");
+  big.SetHeight(-24);
+  big.SetColor(clRed);
+  c->Font()->Assign(&big);
+  c->Brush()->SetStyle(bsClear);
+  const std::u16string text = u"MMMM";
+  RECT calc{0, 0, 0, 0};
+  DrawTextW(c->Handle(), reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &calc, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(calc.right, c->TextWidth(text));
+  EXPECT_GE(calc.bottom, 24);
+  RECT r{0, 0, 160, 40};
+  DrawTextW(c->Handle(), reinterpret_cast<LPCWSTR>(text.c_str()), int(text.size()), &r, DT_SINGLELINE | DT_NOPREFIX);
+  bool red = false;
+  for (int x = 0; x < 160 && !red; ++x)
+    for (int y = 0; y < 40 && !red; ++y) red = c->Pixels(x, y) == clRed;
+  EXPECT_TRUE(red);
+  // The clear brush leaves the cell behind the text as it was.
+  EXPECT_EQ(c->Pixels(calc.right - 1, 1), clWhite);
+
+  // A solid brush asked for after the context was taken paints the cell.
+  c->Brush()->SetColor(clYellow);
+  c->Brush()->SetStyle(bsSolid);
+  RECT below{0, 0, 160, 40};
+  DrawTextW(c->Handle(), u"i", 1, &below, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(c->Pixels(0, 1), clYellow);
+  // What is set on the context by hand stays until a tool changes.
+  HDC dc = c->Handle();
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 255));
+  EXPECT_EQ(GetBkMode(c->Handle()), TRANSPARENT);
+  EXPECT_EQ(GetTextColor(c->Handle()), RGB(0, 0, 255));
+  c->Font()->SetColor(clLime);
+  EXPECT_EQ(GetTextColor(c->Handle()), COLORREF(ColorToRGB(clLime)));
 }
 
 TEST(Canvas, DrawingWithoutAContextIsAnError) {

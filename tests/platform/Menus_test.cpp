@@ -487,6 +487,21 @@ TEST_F(MenuTest, AltEntersTheMenuBarAndTheKeyboardChoosesAnItem) {
   EXPECT_EQ(gLog.Count(WM_EXITMENULOOP, owner), 1);
   EXPECT_EQ(gLog.Count(WM_COMMAND, owner), 0);
 
+  // Dropped by a press on the bar, one Escape leaves: the bar is not left
+  // armed to swallow the next click.
+  gLog.Clear();
+  bool stillArmed = false;
+  Script({[&](HWND) { KeyPress(owner, Qt::Key_Escape); }, [&](HWND) { stillArmed = true; }});
+  RECT bw;
+  GetWindowRect(barWnd, &bw);
+  MouseDown(barWnd, (b0.left + b0.right) / 2 - bw.left, (b0.top + b0.bottom) / 2 - bw.top);
+  MouseUp(barWnd, (b0.left + b0.right) / 2 - bw.left, (b0.top + b0.bottom) / 2 - bw.top);
+  Pump();
+  EXPECT_EQ(gLog.Count(WM_ENTERMENULOOP, owner), 1);
+  EXPECT_EQ(gLog.Count(WM_EXITMENULOOP, owner), 1);
+  EXPECT_FALSE(stillArmed);
+  EXPECT_FALSE(InMenuLoop());
+
   ASSERT_TRUE(SetMenu(owner, nullptr));
   EXPECT_EQ(GetMenuBarWindow(owner), nullptr);
 }

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include <QIcon>
+
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
@@ -93,6 +95,10 @@ TEST_F(WindowTest, CreationSendsCreateAndAnswerMinusOneRefusesTheWindow) {
             nullptr);
   EXPECT_EQ(CreateWindowEx(0, u"TestWnd", u"", WS_CHILD, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr)
       << "a child needs a parent";
+  // Windows without an icon of their own show the program's, not the
+  // toolkit's default.
+  EXPECT_FALSE(W(h)->windowIcon().isNull());
+  EXPECT_EQ(W(h)->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
 TEST_F(WindowTest, SendCallsAtOncePostWaitsForTheLoop) {

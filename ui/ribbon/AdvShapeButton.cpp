@@ -1403,3 +1403,11 @@ UINT TAdvCustomShapeButton::SBDrawImageMessage() {
   static const UINT message = RegisterWindowMessage(u"SBDRAWIMAGE");
   return message;
 }
+
+// ---- Published properties ----------------------------------------------------------------------
+// The ribbon looks the application button's key tip up by name.
+namespace {
+using TSB = TAdvCustomShapeButton;
+const auto shapeButtonProps = TPublished<TAdvCustomShapeButton>()
+                                  .Str(u"ShortCutHint", &TSB::ShortCutHint, &TSB::SetShortCutHint);
+}  // namespace

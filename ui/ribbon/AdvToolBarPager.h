@@ -533,7 +533,7 @@ public:
   TGroupStyle GroupStyle() const { return FGroupStyle; }
   // After a key tip clicked a button: the focus goes back where it was
   // before key-tip mode.
-  void RestoreFocusedControl();
+  void RestoreFocusedControl() override;
   void CMControlChange(TMessage& Message) override;
 
   // ---- Key tips ----

@@ -422,12 +422,16 @@ void TAdvToolBarPager::WMKeyDown(TMessage& Message) {
             if (!tip.empty()) {
               if (tip == typed) {
                 matched = true;
-                HideTabShortCutHints(false);
+                // The tabs' key tips go; the button's own stays while it
+                // drops its menu, which then shows its items' key tips.
+                for (TAdvPage* page : FAdvPages) page->HideShortCutHint();
+                if (FQuickAccessToolBar) FQuickAccessToolBar->HideShortCutHints();
                 if (app->Enabled()) {
                   app->Invalidate();
                   app->Click();
                   if (!*alive) return;
                 }
+                HideTabShortCutHints(false);
               } else if (tip.compare(0, typed.size(), typed) == 0) {
                 matched = true;
                 ++remaining;

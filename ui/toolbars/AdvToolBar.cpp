@@ -65,7 +65,7 @@ void TAdvCustomToolBar::BeforeDestruction() {
   TCustomControl::BeforeDestruction();
 }
 
-TAdvCustomToolBar::~TAdvCustomToolBar() = default;
+TAdvCustomToolBar::~TAdvCustomToolBar() { UnhookMDIFrame(); }
 
 void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   // A dock panel keeps its rows in order: bounds that do not come from the

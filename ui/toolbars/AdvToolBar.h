@@ -528,6 +528,9 @@ public:
   void ShowShortCutHints();
   void HideShortCutHints();
   bool HandleShortCutChars(const String& Chars, Integer& Partial);
+  // A glow button whose key tip was typed: clicked as by the keyboard, then
+  // a compact group's popup shows its key tips, or the focus goes back.
+  void FireKeyTip(TControl* Button);
   // Key-down of a focused glow button on a ribbon group: key-tip typing,
   // Esc/Up back to the pager, Left/Right through the page's groups.
   void ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
@@ -679,6 +682,9 @@ public:
   // Minimise, restore and close of a maximised MDI child at the bar's end.
   bool AutoMDIButtons() const { return FAutoMDIButtons; }
   void SetAutoMDIButtons(bool Value);
+  // Gives the form's window procedure back when this toolbar hooked it for
+  // the MDI buttons.
+  void UnhookMDIFrame();
   bool FullSize() const { return FFullSize; }
   void SetFullSize(bool Value);
   // Where the MDI buttons go (empty without an active MDI child that has a

@@ -15,14 +15,6 @@ namespace {
 bool BeingLoaded(const TComponent* C) { return C->ComponentState().Contains(csLoading); }
 bool BeingDesigned(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
 
-// The pager of a ribbon page, directly or through the minimised ribbon's popup.
-IToolBarPager* PagerOfPage(TWinControl* Page) {
-  if (!IsRibbonPage(Page) || !Page->Parent()) return nullptr;
-  TWinControl* p = Page->Parent();
-  if (IsMinimizedRibbonWindow(p))
-    if (auto* m = dynamic_cast<IToolBarMinimizedRibbon*>(p)) p = m->Pager();
-  return dynamic_cast<IToolBarPager*>(p);
-}
 }  // namespace
 
 void TAdvCustomToolBar::SetCompactCaption(const String& Value) {
@@ -320,7 +312,10 @@ void TAdvCustomToolBar::ShowCompactWindow(TObject* Sender) {
   if (!FCompact || !FCompactWindow || !FSelfClone) return;
   TAdvCustomToolBar* clone = FSelfClone;
   const bool onPage = IsRibbonPage(Parent());
-  if (FCompactSmallest && FOldAutoPosition && FOldAutoSize && onPage) {
+  // The popup shows the group at its full size: grown back from its
+  // smallest, and from the sizes the page's fitting gave its buttons before
+  // the group collapsed.
+  if (FOldAutoPosition && FOldAutoSize && onPage) {
     clone->BuildSequenceList(clone->FSeqControlList.get(), true);
     clone->FAutoPositionControls = FOldAutoPosition;
     clone->FAutoSize = FOldAutoSize;
@@ -361,6 +356,9 @@ void TAdvCustomToolBar::ShowCompactWindow(TObject* Sender) {
   clone->FAutoSize = true;
   clone->AutoSizeToControls();
   clone->FAutoSize = savedSize;
+  // Stacked small buttons keep the rows they have on the page: the popup is
+  // as high as the group stood on the page.
+  if (onPage && clone->Height() < Height()) clone->SetBounds(clone->Left(), clone->Top(), clone->Width(), Height());
   if (window) window->SetWindowSize();
   const Integer w = FCompactWindow->Width(), h = FCompactWindow->Height();
   if (p.X < work.Right && p.X + w > work.Right) p.X = work.Right - w;

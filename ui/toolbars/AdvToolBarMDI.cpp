@@ -2,6 +2,7 @@
 // the window menu, the minimise/restore/close buttons of a maximised child,
 // and the toolbar's hints.
 #include <algorithm>
+#include <memory>
 
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
@@ -171,12 +172,65 @@ void TAdvCustomToolBar::SetFullSize(bool Value) {
 
 // ---- MDI buttons -----------------------------------------------------------------
 
+namespace {
+// One toolbar of the program shows a maximised MDI child's buttons for its
+// form: the form's window procedure runs through this hook, which repaints
+// the toolbar whenever the form's frame changes (a child maximised or
+// restored) and passes every message on.
+struct TMDIFrameHook {
+  TAdvCustomToolBar* ToolBar = nullptr;
+  TCustomForm* Form = nullptr;
+  std::shared_ptr<bool> FormAlive;
+  TWndMethod Saved;
+};
+std::shared_ptr<TMDIFrameHook> gMDIFrameHook;
+
+struct TMDIFrameProc {
+  std::shared_ptr<TMDIFrameHook> State;
+  void operator()(TMessage& Message) const {
+    // A copy: the toolbar may let go of the hook while the message runs.
+    std::shared_ptr<TMDIFrameHook> s = State;
+    if (Message.Msg == WM_WINDOWPOSCHANGED && s->ToolBar) s->ToolBar->Invalidate();
+    if (s->Saved) s->Saved(Message);
+  }
+};
+}  // namespace
+
+void TAdvCustomToolBar::UnhookMDIFrame() {
+  if (!gMDIFrameHook || gMDIFrameHook->ToolBar != this) return;
+  std::shared_ptr<TMDIFrameHook> hook = std::move(gMDIFrameHook);
+  gMDIFrameHook.reset();
+  hook->ToolBar = nullptr;
+  // The old procedure goes back only while the form's is still this hook;
+  // one set on top of it keeps calling through, and the hook then passes on.
+  if (hook->Form && hook->FormAlive && *hook->FormAlive && !hook->Form->ComponentState().Contains(csDestroying)) {
+    const auto* mine = hook->Form->WindowProc().target<TMDIFrameProc>();
+    if (mine && mine->State == hook) hook->Form->SetWindowProc(hook->Saved);
+  }
+}
+
 void TAdvCustomToolBar::SetAutoMDIButtons(bool Value) {
   if (Value == FAutoMDIButtons || (Value && IsRibbonPager(Parent()))) return;
   FAutoMDIButtons = Value;
   if (BeingDesigned(this) || BeingLoaded(this)) return;
   // The buttons need a whole-row menu bar on a form.
-  if (Value && (!FFullSize || !FMenu || !GetParentFormOf())) FAutoMDIButtons = false;
+  TCustomForm* form = Value && FFullSize && FMenu ? GetParentFormOf() : nullptr;
+  if (form) {
+    const auto* mine = form->WindowProc().target<TMDIFrameProc>();
+    if (!mine) {
+      if (gMDIFrameHook && gMDIFrameHook->ToolBar) gMDIFrameHook->ToolBar->UnhookMDIFrame();
+      auto hook = std::make_shared<TMDIFrameHook>();
+      hook->ToolBar = this;
+      hook->Form = form;
+      hook->FormAlive = form->AliveToken();
+      hook->Saved = form->WindowProc();
+      gMDIFrameHook = hook;
+      form->SetWindowProc(TMDIFrameProc{hook});
+    }
+  } else {
+    UnhookMDIFrame();
+    FAutoMDIButtons = false;
+  }
   Invalidate();
 }
 

@@ -164,6 +164,45 @@ void TAdvCustomToolBar::HideShortCutHints() {
   FCompactShortCutHintShowing = false;
 }
 
+void TAdvCustomToolBar::FireKeyTip(TControl* Button) {
+  auto g = GlowButtonOf(Button);
+  if (!g) return;
+  const bool compactButton = Button == FCompactBtn;
+  // The page this toolbar stands on, or for the clone in a compact popup the
+  // page of the group it belongs to.
+  TWinControl* pageControl = IsRibbonPage(Parent())                                  ? Parent()
+                             : IsCompactWindow(Parent()) && FSelfClone ? FSelfClone->Parent()
+                                                                       : nullptr;
+  auto* page = IsRibbonPage(pageControl) ? dynamic_cast<IToolBarRibbonPage*>(pageControl) : nullptr;
+  IToolBarPager* pager = PagerOfPage(pageControl);
+  IToolBarMinimizedRibbon* ribbon = nullptr;
+  bool ribbonHides = false;
+  if (compactButton && pageControl && IsMinimizedRibbonWindow(pageControl->Parent()))
+    if ((ribbon = dynamic_cast<IToolBarMinimizedRibbon*>(pageControl->Parent()))) {
+      ribbonHides = ribbon->HideOnDeActivate();
+      ribbon->SetHideOnDeActivate(false);
+    }
+  // A command runs with the key tips gone: it may open a window of its own
+  // and keep it open until it returns.
+  if (!compactButton) {
+    if (page && page->ToolBarShortCutHintsShowing()) page->HideToolBarShortCutHints();
+    if (FCompactShortCutHintShowing) HideShortCutHints();
+  }
+  auto alive = AliveToken();
+  g->GlowKeyClick();
+  if (!*alive) return;
+  if (!compactButton && pager && pager->IsFloatingRibbonShowing()) pager->HideFloatingRibbon();
+  if (FCompact && FSelfClone && IsRibbonPage(Parent())) {
+    // The group's popup opened: its buttons show their key tips there.
+    FSelfClone->ShowShortCutHints();
+    FSelfClone->FCompactShortCutHintShowing = true;
+    if (FCompactWindow && FCompactWindow->Visible() && FSelfClone->CanFocus()) FSelfClone->SetFocus();
+  } else if (pager) {
+    pager->RestoreFocusedControl();
+  }
+  if (ribbon) ribbon->SetHideOnDeActivate(ribbonHides);
+}
+
 bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partial) {
   const Integer n = Integer(Chars.size());
   // A key tip that still starts with what was typed stays; others go.
@@ -182,25 +221,7 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
         continue;
       }
       if (!c->Visible() || !c->Enabled()) continue;
-      // The compact button opens its popup over a minimised ribbon's popup,
-      // which must not close meanwhile; any other button's click ends a
-      // showing floating ribbon.
-      const bool compact = c == FCompactBtn;
-      IToolBarMinimizedRibbon* ribbon = nullptr;
-      bool ribbonHides = false;
-      if (compact && Parent() && IsMinimizedRibbonWindow(Parent()->Parent()))
-        if ((ribbon = dynamic_cast<IToolBarMinimizedRibbon*>(Parent()->Parent()))) {
-          ribbonHides = ribbon->HideOnDeActivate();
-          ribbon->SetHideOnDeActivate(false);
-        }
-      auto alive = AliveToken();
-      g->GlowKeyClick();
-      if (!*alive) return true;
-      if (!compact && IsRibbonPage(Parent()))
-        if (auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
-            pager && pager->IsFloatingRibbonShowing())
-          pager->HideFloatingRibbon();
-      if (ribbon) ribbon->SetHideOnDeActivate(ribbonHides);
+      FireKeyTip(c);
       return true;
     }
     if (auto* w = dynamic_cast<TWinControl*>(c)) {
@@ -208,7 +229,7 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
         auto g = GlowButtonOf(b);
         if (!g) return false;
         if (SameUpper(g->GlowKeyTip(), Chars)) {
-          g->GlowKeyClick();
+          FireKeyTip(b);
           return true;
         }
         narrow(g);
@@ -248,7 +269,10 @@ void TAdvCustomToolBar::ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState) 
       if (Key == VK_ESCAPE && pager) pager->ShowTabShortCutHints();
     } else {
       pageIf->ShortCutChars() += ch;
-      if (pageIf->HandleToolBarShortCutChars(pageIf->ShortCutChars())) pageIf->HideToolBarShortCutHints();
+      // A fired button may have hidden the floating ribbon, and with it the
+      // page clone this toolbar stood on.
+      auto pageAlive = page->AliveToken();
+      if (pageIf->HandleToolBarShortCutChars(pageIf->ShortCutChars()) && *pageAlive) pageIf->HideToolBarShortCutHints();
     }
     return;
   }

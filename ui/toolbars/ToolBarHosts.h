@@ -61,6 +61,9 @@ public:
   virtual void HideFloatingRibbon() = 0;
   // Set before the toolbar hands the focus back to the pager by keyboard.
   virtual void SetChangeByKeyPress(bool Value) = 0;
+  // After a key tip clicked a button: the focus goes back to where it was
+  // before key-tip mode.
+  virtual void RestoreFocusedControl() {}
   // A compact group's popup closed after its button dropped it; the pager
   // remembers that button and lights the glow button under the cursor again
   // (except that one).
@@ -184,5 +187,14 @@ inline bool IsRibbonPager(const TObject* O) { return O && O->InheritsFrom(u"TAdv
 inline bool IsMinimizedRibbonWindow(const TObject* O) { return O && O->InheritsFrom(u"TMinimizedRibbonWindow"); }
 inline bool IsCompactWindow(const TObject* O) { return O && O->InheritsFrom(u"TCompactWindow"); }
 inline bool IsToolBarContainer(const TObject* O) { return O && O->InheritsFrom(u"TAdvToolBarContainer"); }
+
+// The pager of a ribbon page, directly or through the minimised ribbon's popup.
+inline IToolBarPager* PagerOfPage(TWinControl* Page) {
+  if (!IsRibbonPage(Page) || !Page->Parent()) return nullptr;
+  TWinControl* p = Page->Parent();
+  if (IsMinimizedRibbonWindow(p))
+    if (auto* m = dynamic_cast<IToolBarMinimizedRibbon*>(p)) p = m->Pager();
+  return dynamic_cast<IToolBarPager*>(p);
+}
 inline bool IsOptionSelectorWindow(const TObject* O) { return O && O->InheritsFrom(u"TOptionSelectorWindow"); }
 inline bool IsQuickAccessToolBar(const TObject* O) { return O && O->InheritsFrom(u"TAdvQuickAccessToolBar"); }

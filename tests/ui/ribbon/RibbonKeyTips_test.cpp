@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "classlib/StdCtrls.h"
 #include "ui/toolbars/AdvToolBar.h"
@@ -120,6 +121,20 @@ TEST_F(KeyTips, ALetterMatchingNothingBeepsAndEndsTheModeWhenNoKeyTipIsLeft) {
   Type('C');
   EXPECT_EQ(Pager->ActivePageIndex(), 3);
   EXPECT_FALSE(Pager->TabShortCutHintShowing());
+}
+
+TEST_F(KeyTips, TheApplicationButtonsKeyTipIsTypedLikeATabs) {
+  auto* orb = CreateObject<TAdvShapeButton>(Form);
+  orb->SetParent(Pager);
+  orb->SetShortCutHint(u"L");
+  int orbClicks = 0;
+  orb->OnClick = [&](TObject*) { ++orbClicks; };
+  Pager->ShowTabShortCutHints();
+  Type('L');
+  EXPECT_EQ(orbClicks, 1);
+  EXPECT_EQ(Beeps, 0);
+  EXPECT_FALSE(Pager->TabShortCutHintShowing());
+  EXPECT_EQ(Pager->ActivePageIndex(), 3) << "no tab was chosen";
 }
 
 TEST_F(KeyTips, EscapeArrowsAndKeysWithoutCharacterLeaveTheMode) {

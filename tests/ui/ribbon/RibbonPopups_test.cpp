@@ -84,6 +84,62 @@ TEST_F(RibbonPopups, ACompactGroupDropsItsContentBelowItAndThePopupHidesWhenLeft
   EXPECT_FALSE(window->Visible());
 }
 
+// Buttons the page's fitting had shrunk before the group collapsed come back
+// full size in the popup, which stands as high as the group did; the group's
+// key tip opens the popup with its buttons' key tips, and typing one of
+// those runs the button with every key tip gone.
+TEST_F(RibbonPopups, ACollapsedGroupsPopupShowsItsButtonsFullSizeAndTheirKeyTips) {
+  TAdvToolBar* group = Groups[1];
+  std::vector<TAdvGlowButton*> buttons;
+  const char16_t* tips[] = {u"A", u"B"};
+  int clicks = 0;
+  for (Integer i = 0; i < group->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TAdvGlowButton*>(group->Controls(i))) {
+      b->SetAutoSize(true);
+      b->SetButtonSizeState(bsGlyph);
+      b->SetMinButtonSizeState(bsGlyph);
+      b->SetMaxButtonSizeState(bsLabel);
+      b->SetShortCutHint(tips[buttons.size()]);
+      b->OnClick = [&](TObject*) { ++clicks; };
+      buttons.push_back(b);
+    }
+  ASSERT_EQ(buttons.size(), 2u);
+  // Bare small buttons stand in one column, as the page's fitting left them.
+  group->PositionControls(true);
+  ASSERT_EQ(buttons[0]->Left(), buttons[1]->Left());
+  group->SetCompactShortCutHint(u"G");
+  const Integer height = group->Height();
+  group->SetCompact(true);
+  ASSERT_TRUE(group->GetCompactState());
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_NE(window, nullptr);
+
+  Page->ShowToolBarShortCutHints();
+  TAdvGlowButton* compact = group->CompactButton();
+  ASSERT_NE(compact->ShortCutHintWindow(), nullptr);
+  EXPECT_TRUE(compact->ShortCutHintWindow()->Visible());
+  // Typed on a button of the page: the compact button's key tip.
+  Groups[0]->SetFocus();
+  auto* first = dynamic_cast<TAdvGlowButton*>(Groups[0]->Controls(0));
+  ASSERT_NE(first, nullptr);
+  first->Perform(WM_KEYDOWN, 'G', 0);
+  Pump();
+  ASSERT_TRUE(window->Visible());
+  EXPECT_FALSE(Page->ToolBarShortCutHintsShowing());
+  EXPECT_FALSE(compact->ShortCutHintWindow()->Visible());
+  for (TAdvGlowButton* b : buttons) {
+    EXPECT_EQ(b->ButtonSizeState(), bsLabel) << "grown back in the popup";
+    ASSERT_NE(b->ShortCutHintWindow(), nullptr);
+    EXPECT_TRUE(b->ShortCutHintWindow()->Visible());
+  }
+  EXPECT_GE(window->Height(), height + 2) << "as high as the group stood";
+
+  // The clone takes the keys in the popup.
+  group->SelfClone()->Perform(WM_KEYDOWN, 'B', 0);
+  EXPECT_EQ(clicks, 1);
+  for (TAdvGlowButton* b : buttons) EXPECT_FALSE(b->ShortCutHintWindow()->Visible());
+}
+
 TEST_F(RibbonPopups, ACollapsedRibbonShowsThePageInItsFloatingPopupWithTheToolBarsInside) {
   const Integer expanded = Pager->Height();
   Pager->Collaps();

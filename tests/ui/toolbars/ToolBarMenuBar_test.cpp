@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/Menus.h"
+#include "support/WindowHarness.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
 #include "ui/toolbars/AdvToolBarMenuHooks.h"
 
@@ -244,6 +245,68 @@ TEST_F(MenuBarTest, MDIButtonPlacesAndTheirFallBackWithoutAWholeRow) {
   EXPECT_EQ(ToolBar->MDICloseButtonRect(), (TRect{0, 0, 0, 0}));
   ToolBar->SetAutoMDIButtons(true);
   EXPECT_FALSE(ToolBar->AutoMDIButtons());  // not a whole row
+}
+
+// A menu bar showing a maximised child's buttons hooks its form: a change of
+// the form's frame repaints it, every message still reaches the form, and
+// switching the buttons off gives the form its procedure back.
+class TPaintCountingToolBar : public TAdvToolBar {
+  KESTRANE_CLASS(TPaintCountingToolBar, TAdvToolBar)
+public:
+  using TAdvToolBar::TAdvToolBar;
+  int Paints = 0;
+
+protected:
+  void Paint() override {
+    ++Paints;
+    TAdvToolBar::Paint();
+  }
+};
+
+TEST(ToolBarMDIButtons, TheFormsFrameChangesRepaintTheMenuBarWhileItShowsThem) {
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 800, 300);
+  auto* dock = CreateObject<TAdvDockPanel>(form);
+  dock->SetParent(form);
+  dock->SetBounds(0, 0, 800, 40);
+  auto* menu = CreateObject<TMainMenu>(form);
+  auto* item = CreateObject<TMenuItem>(form);
+  item->SetCaption(u"&File");
+  menu->Items()->Add(item);
+  auto* bar = CreateObject<TPaintCountingToolBar>(form);
+  bar->SetParent(dock);
+  bar->SetMenu(menu);
+  bar->SetFullSize(true);
+  int formMessages = 0;
+  const TWndMethod original = form->WindowProc();
+  form->SetWindowProc([&, original](TMessage& M) {
+    if (M.Msg == WM_WINDOWPOSCHANGED) ++formMessages;
+    original(M);
+  });
+  form->Show();
+  kestrane_test::Pump();
+
+  bar->SetAutoMDIButtons(true);
+  ASSERT_TRUE(bar->AutoMDIButtons());
+  kestrane_test::Pump();
+  bar->Paints = 0;
+  WINDOWPOS wp{};
+  wp.hwnd = form->Handle();
+  wp.flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED;
+  form->Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  kestrane_test::Pump();
+  EXPECT_GT(bar->Paints, 0) << "the frame change repainted the menu bar";
+  EXPECT_EQ(formMessages, 1) << "the form still hears it";
+
+  bar->SetAutoMDIButtons(false);
+  kestrane_test::Pump();
+  bar->Paints = 0;
+  form->Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+  kestrane_test::Pump();
+  EXPECT_EQ(bar->Paints, 0);
+  EXPECT_EQ(formMessages, 2);
+  FreeObject(form);
 }
 
 TEST(ToolBarKeys, ARibbonGroupWantsTheArrowKeysADockedOneDoesNot) {

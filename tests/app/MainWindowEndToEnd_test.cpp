@@ -1,0 +1,165 @@
+// The main window in the built program, driven by real X input events on a
+// virtual X server with a window manager: the application menu's item texts,
+// the ribbon's key tips from Alt, a collapsed group's popup in a narrow
+// window and the buttons of a maximised drawing. Screenshots of every step
+// stay in the build folder; "key-tips-menu-and-hint" among the key-tip test's
+// shows the main window with a drawing, the application menu with its key
+// tips and a hint.
+#include <gtest/gtest.h>
+
+#include "XDriver.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MainDriver : app_test::XDriver {
+  MainDriver() { withWindowManager = true; }
+  // Pixels darker than half brightness within a rectangle, and the rightmost
+  // column holding one (-1: none).
+  int Dark(int x0, int y0, int x1, int y1, int* right = nullptr) {
+    int n = 0, r = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const unsigned long p = Pixel(x, y);
+        const int lum = int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+        if (lum < 0x80) {
+          ++n;
+          r = std::max(r, x);
+        }
+      }
+    if (right) *right = r;
+    return n;
+  }
+  // Some empty ribbon space: a click there gives the main window the keyboard.
+  void FocusMainWindow() { Click(700, 120); }
+  fs::path work, drawing;
+  void StartWithDrawing(const std::string& prefix) {
+    app_test::ForgetProgramSettings();
+    work = app_test::NewWorkFolder(prefix);
+    drawing = work / "shaft.dw1";
+    fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", drawing);
+    ASSERT_NO_FATAL_FAILURE(Start({drawing.string()}));
+  }
+};
+
+// The orb button and the rows of the application menu's "Save As..." item.
+constexpr int kOrbX = 24, kOrbY = 44;
+constexpr int kSaveAsTop = 200, kSaveAsBottom = 220, kTextLeft = 50, kTextRight = 135;
+
+TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWithoutADrawing) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-application-menu-screenshots");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-menu-e2e"));
+  for (const char* state : {"with-drawing", "without-drawing"}) {
+    SCOPED_TRACE(state);
+    drv.Click(kOrbX, kOrbY);
+    MainDriver::Pause(800);
+    drv.Shot(std::string("application-menu-") + state);
+    // Dark text of the menu's own font: in the bold caption font it ran
+    // out to about x = 120.
+    int right = -1;
+    EXPECT_GT(drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right), 15) << "the caption is written";
+    EXPECT_LT(right, 112) << "the caption is written in the menu's font";
+    // Beside the text the column's own background, not a box behind it.
+    EXPECT_EQ(drv.Pixel(right + 3, kSaveAsTop + 10), drv.Pixel(right + 3, kSaveAsBottom + 6));
+    drv.Run("key Escape");
+    MainDriver::Pause(500);
+    // Close (Home page) leaves the program without a drawing.
+    drv.Click(148, 110);
+    MainDriver::Pause(800);
+  }
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
+  fs::remove_all(drv.work);
+}
+
+TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-key-tips-screenshots");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-keytips-e2e"));
+  const unsigned long bar = drv.Pixel(4, 9);
+  drv.FocusMainWindow();
+  drv.Run("key alt");
+  MainDriver::Pause(800);
+  drv.Shot("alt");
+  EXPECT_EQ(drv.Pixel(4, 9), bar) << "Alt leaves the menu bar alone";
+  EXPECT_GT(drv.Dark(128, 66, 150, 90), 3) << "the Drawing tab's key tip";
+  // D selects the Drawing page, CC the CAM centre's button.
+  drv.Run("key d");
+  MainDriver::Pause(600);
+  drv.Shot("drawing-page-key-tips");
+  drv.Run("key c");
+  drv.Run("key c");
+  ASSERT_TRUE(drv.WaitTitle(drv.drawing.string())) << "the CAM centre did not open";
+  MainDriver::Pause(800);
+  drv.Shot("cam-centre-by-key-tips");
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone(drv.drawing.string())) << "the CAM centre did not close";
+
+  // Alt, then L: the application menu drops with its items' key tips; the
+  // pointer over a ribbon button ("Drawing", the drawing properties) shows
+  // its Office hint.
+  drv.FocusMainWindow();
+  drv.Run("key alt");
+  MainDriver::Pause(800);
+  drv.Run("key l");
+  MainDriver::Pause(800);
+  drv.Run("mousemove 584 110");
+  MainDriver::Pause(2500);
+  drv.Shot("key-tips-menu-and-hint");
+  drv.Run("key Escape");
+  fs::remove_all(drv.work);
+}
+
+TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-narrow-screenshots");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-narrow-e2e"));
+  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
+  MainDriver::Pause(1200);
+  drv.Click(142, 64);  // the Drawing tab
+  drv.Shot("narrow-drawing-page");
+  // The last group ("Tools") collapsed into one button with its caption.
+  EXPECT_GT(drv.Dark(340, 122, 380, 136), 5) << "the collapsed group's caption";
+  drv.Click(358, 120);
+  MainDriver::Pause(600);
+  drv.Shot("collapsed-group-popup");
+  drv.Click(390, 203);  // "CAM center" in the popup
+  ASSERT_TRUE(drv.WaitTitle(drv.drawing.string())) << "the CAM centre did not open";
+  drv.Shot("cam-centre-from-the-popup");
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone(drv.drawing.string()));
+  fs::remove_all(drv.work);
+}
+
+TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresByThem) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-maximised-screenshots");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-mdi-e2e"));
+  drv.Click(1005, 49);  // the coordinate window's close button: it covers the tab row's end
+  const unsigned long title = drv.Pixel(150, 176);
+  EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0) << "no MDI buttons yet";
+  drv.Click(284, 181);  // the drawing's maximise button
+  MainDriver::Pause(600);
+  drv.Run("mousemove 600 400");
+  MainDriver::Pause(400);
+  drv.Shot("maximised-drawing");
+  EXPECT_GT(drv.Dark(962, 52, 999, 70), 4) << "minimise and restore at the tab row's end";
+  EXPECT_GT(drv.Dark(1000, 52, 1015, 70), 2) << "close";
+  EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
+  drv.Click(988, 60);  // restore
+  EXPECT_TRUE(drv.WaitPixel(150, 176, title, 5)) << "the drawing stands where it stood";
+  drv.Shot("restored-drawing");
+  EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0);
+  fs::remove_all(drv.work);
+}
+
+}  // namespace
