@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -798,6 +799,8 @@ public:
 
 // A maximised MDI child has no title bar of its own: the frame window shows
 // its caption and buttons. Its sub-window drops the frame while maximised.
+// Changing the frame re-parents the sub-window, which loses the size it
+// restores to; the filter keeps that size itself and puts it back.
 class MaximizedMdiFrame : public QObject {
 public:
   explicit MaximizedMdiFrame(QObject* parent) : QObject(parent) {}
@@ -806,19 +809,28 @@ public:
     auto* sub = qobject_cast<QMdiSubWindow*>(o);
     if (!sub) return false;
     NotifyFrame(sub);
-    bool maximized = sub->isMaximized();
-    bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    const bool maximized = sub->isMaximized();
+    // The filter runs before the sub-window handles the change, so a child
+    // about to be maximised still has its own place.
+    if (maximized && !(old & (Qt::WindowMaximized | Qt::WindowMinimized))) normal = sub->geometry();
+    const bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (maximized == frameless) return false;
     busy = true;
-    bool visible = sub->isVisible();
-    Qt::WindowStates state = sub->windowState();
+    const bool visible = sub->isVisible();
+    const Qt::WindowStates state = sub->windowState();
     sub->setWindowFlag(Qt::FramelessWindowHint, maximized);
     sub->setWindowState(state);
+    // Let the sub-window handle the change with its new frame, then give a
+    // restored child its place back.
+    QCoreApplication::sendEvent(sub, e);
+    if (!maximized && !sub->isMinimized() && normal.isValid()) sub->setGeometry(normal);
     if (visible) sub->show();
     busy = false;
-    return false;
+    return true;
   }
   bool busy = false;
+  QRect normal;
 
 private:
   // The frame window hears of every state change of a child (as it would
@@ -842,6 +854,35 @@ private:
   }
 };
 
+// Cascade: every shown child is restored and placed one title bar below and
+// to the right of the previous one, the active child last and on top. The
+// area's own cascade sizes windows by their size hint, which our windows do
+// not give; here each keeps two thirds of the area at least, and a column
+// that would leave the area starts again at its top-left corner.
+void CascadeMdiChildren(QMdiArea* area) {
+  QList<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::StackingOrder))
+    if (s->isVisible() && !s->isMinimized()) subs.append(s);
+  if (subs.isEmpty()) return;
+  QMdiSubWindow* active = area->activeSubWindow();
+  for (QMdiSubWindow* s : subs)
+    if (s->isMaximized()) s->showNormal();
+  const QRect domain = area->viewport()->rect();
+  const int step = subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
+  const int n = static_cast<int>(subs.size());
+  const int w = std::max(domain.width() * 2 / 3, domain.width() - step * (n - 1));
+  const int h = std::max(domain.height() * 2 / 3, domain.height() - step * (n - 1));
+  int x = 0, y = 0;
+  for (QMdiSubWindow* s : subs) {
+    if (x + w > domain.width() || y + h > domain.height()) x = y = 0;
+    s->setGeometry(x, y, w, h);
+    s->raise();
+    x += step;
+    y += step;
+  }
+  if (active) area->setActiveSubWindow(active);
+}
+
 // The built-in procedure of the MDI client window.
 LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   WindowRecord* r = Live(h);
@@ -863,7 +904,7 @@ LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (l) area->activatePreviousSubWindow();
       else area->activateNextSubWindow();
       return 0;
-    case WM_MDICASCADE: area->cascadeSubWindows(); return 1;
+    case WM_MDICASCADE: CascadeMdiChildren(area); return 1;
     case WM_MDITILE: area->tileSubWindows(); return 1;
     case WM_MDIICONARRANGE: return 0;
     case WM_MDIMAXIMIZE: ShowWindow(reinterpret_cast<HWND>(w), SW_MAXIMIZE); return 0;
