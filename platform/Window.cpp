@@ -82,6 +82,9 @@ struct WindowRecord {
   bool destroying = false;
   bool mdiClient = false;
   HWND mdiActive = nullptr;  // MDI client: the active child
+  // MDI client: a child activated while the frame took no input (a modal
+  // window was up); the area makes it its own active child once it can.
+  HWND mdiPending = nullptr;
   std::vector<RECT> region;
   HRGN regionHandle = nullptr;
   bool hasRegion = false;
@@ -778,6 +781,19 @@ protected:
   }
 };
 
+// The MDI client's active child becomes `now`: the child losing activation
+// and the one gaining it hear WM_MDIACTIVATE, in this order.
+void SetMdiActive(HWND client, HWND now) {
+  WindowRecord* cr = Live(client);
+  if (!cr || cr->destroying) return;
+  HWND old = cr->mdiActive;
+  if (now == old) return;
+  DepthGuard g;
+  cr->mdiActive = now;
+  if (Live(old)) Send(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+  if (Live(now)) Send(now, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+}
+
 // Native content (the MDI area) reports its size changes through a filter.
 class NativeBridge : public QObject {
 public:
@@ -792,6 +808,13 @@ public:
       Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(re->size().width(), re->size().height()));
     } else if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
       Send(handle, WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
+    } else if (e->type() == QEvent::EnabledChange && r->mdiPending && r->widget->isEnabled()) {
+      HWND pending = r->mdiPending;
+      r->mdiPending = nullptr;
+      WindowRecord* c = Live(pending);
+      auto* area = qobject_cast<QMdiArea*>(r->widget.data());
+      if (c && area && pending == r->mdiActive)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(c->frame.data())) area->setActiveSubWindow(sub);
     }
     return false;
   }
@@ -897,9 +920,19 @@ LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (l) *reinterpret_cast<BOOL*>(l) = r->mdiActive && IsZoomed(r->mdiActive);
       return reinterpret_cast<LRESULT>(Live(r->mdiActive) ? r->mdiActive : nullptr);
     }
-    case WM_MDIACTIVATE:
-      if (auto* s = subOf(reinterpret_cast<HWND>(w))) area->setActiveSubWindow(s);
+    case WM_MDIACTIVATE: {
+      const HWND child = reinterpret_cast<HWND>(w);
+      auto* s = subOf(child);
+      if (!s) return 0;
+      area->setActiveSubWindow(s);
+      // A frame that takes no input (a modal window is up) keeps the area
+      // from activating the child; the child is the active one all the same.
+      if (Live(h) && area->activeSubWindow() != s) {
+        r->mdiPending = child;
+        SetMdiActive(h, child);
+      }
       return 0;
+    }
     case WM_MDINEXT:
       if (l) area->activatePreviousSubWindow();
       else area->activateNextSubWindow();
@@ -1327,13 +1360,10 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [h](QMdiSubWindow* sub) {
       WindowRecord* cr = Live(h);
       if (!cr || cr->destroying) return;
-      DepthGuard g;
-      HWND now = sub ? platform::internal::HandleOf(sub->widget()) : nullptr;
-      HWND old = cr->mdiActive;
-      if (now == old) return;
-      cr->mdiActive = now;
-      if (Live(old)) Send(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
-      if (Live(now)) Send(now, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+      // While a child waits to become the area's own, the area's view of
+      // which child is active is out of date.
+      if (cr->mdiPending && Live(cr->mdiPending) && !cr->widget->isEnabled()) return;
+      SetMdiActive(h, sub ? platform::internal::HandleOf(sub->widget()) : nullptr);
     });
   }
 
@@ -1430,6 +1460,7 @@ bool DestroyWindow(HWND hwnd) {
   if (WindowRecord* pr = Live(r->parent); pr && pr->mdiClient && frame) {
     if (auto* area = dynamic_cast<QMdiArea*>(pr->widget.data())) {
       if (pr->mdiActive == hwnd) pr->mdiActive = nullptr;
+      if (pr->mdiPending == hwnd) pr->mdiPending = nullptr;
       if (auto* sub = dynamic_cast<QMdiSubWindow*>(frame.data())) area->removeSubWindow(sub);
     }
   }

@@ -589,6 +589,20 @@ TEST_F(WindowTest, MdiClientTracksTheActiveChild) {
   EXPECT_EQ(reinterpret_cast<HWND>(act->l), c1);
   EXPECT_EQ(GetChildWindows(client).size(), 2u);
   EXPECT_EQ(GetParent(c1), client);
+
+  // A child activated while the frame takes no input (a modal window is up)
+  // is the active one, and stays so when the frame takes input again.
+  EnableWindow(frame, false);
+  gLog.Clear();
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c2), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c2);
+  EXPECT_NE(gLog.Last(WM_MDIACTIVATE, c2), nullptr);
+  EnableWindow(frame, true);
+  Pump();
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c2);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c1), 0);
+  Pump();
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
   DestroyWindow(c1);
   EXPECT_EQ(GetChildWindows(client).size(), 1u);
   EXPECT_NE(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
