@@ -1046,7 +1046,6 @@ TFCADMain* TFMain::CreateNewChild(double w, double h) {
   win->ulozeno = false;
   win->Show();
   win->modified = true;
-  win->SaveNextStep();
   DrawingActivated(win);
   return win;
 }
