@@ -395,6 +395,16 @@ TModalResult TCustomForm::ShowModal() {
     throw EInvalidOperation(u"Cannot make a visible window modal");
   auto alive = FAlive;
   ReleaseCapture();
+  // The window belongs to the window the user was working in (else to the
+  // main form): the window system keeps it above that window, also when
+  // that window is clicked while it waits.
+  HandleNeeded();
+  HWND owner = GetActiveWindow();
+  if (!owner || owner == FHandle || !IsWindowVisible(owner)) {
+    TCustomForm* main = Application ? Application->MainForm() : nullptr;
+    owner = main && main != this && main->HandleAllocated() ? main->Handle() : nullptr;
+  }
+  SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   FFormState.Include(fsModal);
   // Every other window of the program waits.
   std::vector<std::pair<HWND, std::shared_ptr<bool>>> disabled;

@@ -1939,6 +1939,22 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC: r->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_USERDATA: r->userData = value; break;
     case GWLP_ID: r->id = value; break;
+    case GWLP_HWNDPARENT: {
+      // A top-level window's owner: the window system keeps it above its
+      // owner, also when the owner is clicked.
+      if (r->isChild()) return 0;
+      HWND owner = reinterpret_cast<HWND>(value);
+      WindowRecord* o = TopOf(Live(owner));
+      if (o == r) return 0;
+      r->parent = o ? o->handle : nullptr;
+      QWidget* w = r->frame ? r->frame.data() : r->widget.data();
+      if (!w || !w->isWindow()) break;
+      w->winId();
+      QWidget* ow = o ? (o->frame ? o->frame.data() : o->widget.data()) : nullptr;
+      if (ow) ow->winId();
+      if (QWindow* wh = w->windowHandle()) wh->setTransientParent(ow ? ow->windowHandle() : nullptr);
+      break;
+    }
     case GWL_STYLE:
     case GWL_EXSTYLE: {
       DepthGuard g;

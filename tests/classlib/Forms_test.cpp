@@ -3,6 +3,9 @@
 // exception handler and the cursor table.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
+
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "classlib/Graphics.h"
 #include "platform/Cursors.h"
 #include "platform/Metrics.h"
+#include "platform/internal/WindowQt.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -123,13 +127,23 @@ TEST_F(FormTest, ShowModalRunsUntilAModalResult) {
   owner->Show();
   auto* dlg = CreateObject<TForm>(nullptr);
   bool ownerWasDisabled = false;
+  HWND ownedBy = nullptr;
+  QWindow* transientFor = nullptr;
+  SetActiveWindow(owner->Handle());
+  Pump();
   UINT_PTR t = SetTimer(nullptr, 0, 20, [&](HWND, UINT, UINT_PTR, DWORD) {
     ownerWasDisabled = !IsWindowEnabled(owner->Handle());
+    ownedBy = GetParent(dlg->Handle());
+    transientFor = platform::internal::WidgetOf(dlg->Handle())->windowHandle()->transientParent();
     dlg->SetModalResult(mrOk);
   });
   EXPECT_EQ(dlg->ShowModal(), mrOk);
   KillTimer(nullptr, t);
   EXPECT_TRUE(ownerWasDisabled) << "other windows wait while a modal form runs";
+  // The modal window belongs to the window the user was in, so the window
+  // system keeps it above that window.
+  EXPECT_EQ(ownedBy, owner->Handle());
+  EXPECT_EQ(transientFor, platform::internal::WidgetOf(owner->Handle())->windowHandle());
   EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
   EXPECT_FALSE(dlg->Visible());
   EXPECT_THROW((dlg->Show(), dlg->ShowModal()), EInvalidOperation) << "a visible form cannot become modal";
