@@ -174,9 +174,16 @@ void TFCADMain::FormClose(TObject*, TCloseAction& Action) {
   Screen->SetCursor(crDefault);
   SaveFormPlacement(FHost->PlacementIni(), this);
   FUndo->DeleteFiles();
+  closed = true;
+  // Windows closed just before this one (Close all) are freed only when the
+  // message loop runs again: they no longer count.
   Integer remaining = 0;
-  if (auto* frame = dynamic_cast<TCustomForm*>(Owner())) remaining = frame->MDIChildCount() - 1;
-  FHost->DrawingClosed(this, remaining < 0 ? 0 : remaining);
+  if (auto* frame = dynamic_cast<TCustomForm*>(Owner()))
+    for (Integer i = 0; i < frame->MDIChildCount(); ++i) {
+      auto* w = dynamic_cast<TFCADMain*>(frame->MDIChildren(i));
+      if (!w || !w->closed) ++remaining;
+    }
+  FHost->DrawingClosed(this, remaining);
 }
 
 void TFCADMain::FormKeyDown(TObject*, Word& Key, TShiftState) {

@@ -68,6 +68,8 @@ public:
   bool ulozeno = false;
   TDrawCurve* DC = nullptr;
   bool dest = false;
+  // The window has closed and waits to be freed (the message loop frees it).
+  bool closed = false;
   bool ctrl = false;
   bool MouseCTRL = false;
   bool MouseCTRLFirst = false;

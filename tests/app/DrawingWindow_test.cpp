@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "app/FProperties.h"
@@ -154,4 +155,15 @@ TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOf
   EXPECT_FALSE(main->Item(u"Save1")->Enabled());
   EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled());
   EXPECT_FALSE(main->Glow(u"btnSaveCheckPoint")->Enabled());
+
+  // Close all: the windows closed first are still there (they go once the
+  // message loop runs) while the later ones count what remains.
+  for (int n : {2, 3}) {
+    for (int i = 0; i < n; ++i) Open((std::to_string(n) + "-" + std::to_string(i) + ".dw1").c_str());
+    ASSERT_TRUE(main->Item(u"Save1")->Enabled());
+    main->Closeall1Click();
+    settle(0);
+    EXPECT_FALSE(main->Item(u"Save1")->Enabled()) << n << " windows";
+    EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled()) << n << " windows";
+  }
 }
