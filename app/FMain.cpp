@@ -574,6 +574,11 @@ bool TFMain::SaveAs(TFCADMain* w) {
     MessageBox(Handle(), GetMessageText(16), GetMessageText(15), MB_OK | MB_ICONINFORMATION);
     return false;
   }
+  // Another drawing's file is replaced only when the user says so.
+  if (oldPath != newPath && FileExists(newPath) &&
+      MessageBox(Handle(), u"\"" + ExtractFileName(newPath) + u"\" " + GetMessageText(998), GetMessageText(3),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
   if (oldPath == newPath) {
     // Under its own name the drawing is saved as Save saves it.
     bool had = w->ulozeno;
