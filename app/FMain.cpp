@@ -1,6 +1,7 @@
 #include "app/FMain.h"
 #include "app/FAbout.h"
 #include "app/FImport.h"
+#include "app/FPoints.h"
 #include "app/FPrefs.h"
 #include "app/FNewDrawing.h"
 #include "app/FCAMC.h"
@@ -357,7 +358,9 @@ void TFMain::LoadFromEnviroment() {
     }
   }
   ArmAutoSave();
+  // Every tool window shows the active drawing in the current unit.
   if (FProportions) FProportions->ShowCoordinates();
+  if (FPoints) FPoints->ShowPoints();
   RefreshElementList(ActiveDrawing());
 }
 
