@@ -78,6 +78,8 @@ public:
   void HideCompactWindows();
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer Value);
+  // A new caption (a language file read while the program runs) re-measures the tab row.
+  void CMTextChanged(TMessage& Message) override;
   Integer PageIndex() const;
   void SetPageIndex(Integer Value);
   // Tab geometry, kept by the pager's tab fitting.
@@ -187,6 +189,8 @@ private:
   friend class TAdvToolBarPager;
   friend class TMinimizedRibbonWindow;
   TAdvPageScrollButton* MakeScrollButton(bool Left);
+  // Measures the tab row again and repaints it.
+  void RemeasureTabs();
   std::vector<TAdvCustomToolBar*> FAdvToolBars;
   TAdvToolBarPager* FAdvToolBarPager = nullptr;
   bool FTabVisible = true, FTabEnabled = true;

@@ -14,11 +14,19 @@
 void TAdvPage::SetImageIndex(Integer Value) {
   if (FImageIndex == Value) return;
   FImageIndex = Value;
-  if (FAdvToolBarPager) {
-    FAdvToolBarPager->ResetTabLayout();
-    FAdvToolBarPager->FitTabs();
-    FAdvToolBarPager->Invalidate();
-  }
+  RemeasureTabs();
+}
+
+void TAdvPage::CMTextChanged(TMessage& Message) {
+  TCustomControl::CMTextChanged(Message);
+  RemeasureTabs();
+}
+
+void TAdvPage::RemeasureTabs() {
+  if (!FAdvToolBarPager) return;
+  FAdvToolBarPager->ResetTabLayout();
+  FAdvToolBarPager->FitTabs();
+  FAdvToolBarPager->Invalidate();
 }
 
 bool TAdvPage::InTabGroup() const {
