@@ -235,7 +235,9 @@ void TFCADMain::ImMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, In
     ShowPicture();
     return;
   }
-  if (!DC->PointPress && !DC->PointKnifePress && !DC->RBPress && !DC->BorderPress) {
+  // A pressed border marker is no point: the move places it at once, so a
+  // single click sets the marker.
+  if (!DC->PointPress && !DC->PointKnifePress && !DC->RBPress) {
     ImMouseMove(Sender, Shift, X, Y);
   } else {
     SetScreenCursor(3);

@@ -138,6 +138,28 @@ TEST_F(DrawingWindowTest, TheCentreCrossingIsOnTheContourAndEmptyBackgroundIsNot
   EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
+// A single click (press and release, no move between) off the contour
+// places the border marker of its button at the clicked Z.
+TEST_F(DrawingWindowTest, ASingleClickPlacesABorderMarker) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  const auto zAt = [&](Integer x) { return static_cast<double>((x - dc.margin) / dc.Scale); };
+  const Integer y = 3;  // the empty background above the stock
+  for (double fraction : {0.3, 0.7}) {
+    SCOPED_TRACE(fraction);
+    const Integer x = static_cast<Integer>(std::nearbyint(dc.margin + fraction * dc.WHCad.width * dc.Scale));
+    ASSERT_FALSE(w->OnContour(x, y));
+    w->ImMouseMove(w->Im, TShiftState{}, x, y);
+    w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, x, y);
+    w->ImMouseUp(w->Im, mbLeft, TShiftState{}, x, y);
+    const double left = static_cast<double>(dc.LeftReal.x), right = static_cast<double>(dc.RightReal.x);
+    const double z = zAt(x), tolerance = 2 / static_cast<double>(dc.Scale) + 0.5;
+    EXPECT_TRUE(std::abs(left - z) < tolerance || std::abs(right - z) < tolerance)
+        << "clicked at Z " << z << ", markers at " << left << " and " << right;
+  }
+}
+
 TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOfTwoDoesNot) {
   TFCADMain* a = Open("a.dw1");
   TFCADMain* b = Open("b.dw1");
