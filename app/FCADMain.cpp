@@ -5,6 +5,7 @@
 
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
+#include "classlib/IniFiles.h"
 #include "core/Language.h"
 #include "core/Placement.h"
 #include "drawing/DrawCurve.h"
@@ -73,6 +74,12 @@ void TFCADMain::CreateComponents() {
   for (Integer slot = 1; slot <= 3; ++slot)
     LoadCursorIntoSlot(slot, FHost->CursorFolder() + CursorFileName(slot));
   UndoEngineStart();
+  // A window without a place kept from an earlier run opens at a usable
+  // size, cascaded from the active one.
+  {
+    TIniFile ini(FHost->PlacementIni());
+    if (!ini.ValueExists(Name(), u"Left")) SetPosition(poDefault);
+  }
   RestoreFormPlacement(FHost->PlacementIni(), this);
 }
 

@@ -300,6 +300,10 @@ void TCustomForm::Hide() { SetVisible(false); }
 void TCustomForm::PlaceOnFirstShow() {
   if (FPlaced || FParent) return;
   FPlaced = true;
+  if (FFormStyle == fsMDIChild) {
+    if (FPosition == poDefault || FPosition == poDefaultPosOnly || FPosition == poDefaultSizeOnly) PlaceMDIChild();
+    return;
+  }
   TRect area = Rect(0, 0, 0, 0);
   TCustomForm* center = nullptr;
   switch (FPosition) {
@@ -316,8 +320,36 @@ void TCustomForm::PlaceOnFirstShow() {
   } else if (FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
     area = Screen->WorkAreaRect();
   }
-  if (FFormStyle == fsMDIChild) return;
   SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
+}
+
+// A default MDI child takes three quarters of the client area and opens one
+// caption below and right of the active child; where it would leave the
+// client area it starts again at the top-left corner.
+void TCustomForm::PlaceMDIChild() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || !main->ClientHandle()) return;
+  RECT client{};
+  GetClientRect(main->ClientHandle(), &client);
+  const Integer cw = client.right - client.left, ch = client.bottom - client.top;
+  if (cw <= 0 || ch <= 0) return;
+  Integer w = FWidth, h = FHeight;
+  if (FPosition != poDefaultPosOnly) {
+    w = cw * 3 / 4;
+    h = ch * 3 / 4;
+  }
+  Integer x = FLeft, y = FTop;
+  if (FPosition != poDefaultSizeOnly) {
+    x = y = 0;
+    TCustomForm* last = main->ActiveMDIChild();
+    if (last && last != this && last->WindowState() == wsNormal) {
+      const Integer step = GetSystemMetrics(SM_CYCAPTION) + 4;
+      x = last->Left() + step;
+      y = last->Top() + step;
+    }
+    if (x + w > cw || y + h > ch) x = y = 0;
+  }
+  SetBounds(x, y, std::min(w, cw), std::min(h, ch));
 }
 
 void TCustomForm::CMVisibleChanged(TMessage& Message) {

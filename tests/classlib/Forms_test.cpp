@@ -222,6 +222,45 @@ TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
   EXPECT_EQ(main->MDIChildren(0), c1);
   EXPECT_THROW(main->MDIChildren(1), EListError);
 
+  // Children placed by default open at three quarters of the client area,
+  // each one a caption below and right of the active one; one that would
+  // leave the client area starts again at its top-left corner.
+  struct TDefaultChild : TForm {
+    explicit TDefaultChild(TComponent* o) : TForm(o) {}
+    void CreateComponents() override {
+      SetPosition(poDefault);
+      SetFormStyle(fsMDIChild);
+    }
+  };
+  RECT client{};
+  GetClientRect(main->ClientHandle(), &client);
+  const Integer step = GetSystemMetrics(SM_CYCAPTION) + 4;
+  std::vector<TForm*> placed;
+  TRect previous = Rect(-1, -1, -1, -1);
+  bool wrapped = false;
+  for (int i = 0; i < 6; ++i) {
+    auto* c = CreateObject<TDefaultChild>(Application);
+    Pump();
+    placed.push_back(c);
+    const TRect r = c->BoundsRect();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Width(), client.right * 3 / 4);
+    EXPECT_EQ(r.Height(), client.bottom * 3 / 4);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Right, client.right);
+    EXPECT_LE(r.Bottom, client.bottom);
+    if (i > 0 && r.Left == 0 && r.Top == 0) {
+      wrapped = true;
+    } else if (i > 0) {
+      EXPECT_EQ(r.Left, previous.Left + step);
+      EXPECT_EQ(r.Top, previous.Top + step);
+    }
+    previous = r;
+  }
+  EXPECT_TRUE(wrapped);
+  for (TForm* c : placed) FreeObject(c);
+
   // No MDI child without an MDI frame as the main form.
   FreeObject(c1);
   FreeObject(main);
