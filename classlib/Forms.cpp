@@ -201,6 +201,16 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     ex |= WS_EX_MDICHILD;
     style &= ~WS_POPUP;
     Params.WndParent = main->ClientHandle();
+    // Placed before the window exists: a child maximised as it comes up
+    // restores to this place.
+    if (!FPlaced && (FPosition == poDefault || FPosition == poDefaultPosOnly || FPosition == poDefaultSizeOnly)) {
+      FPlaced = true;
+      PlaceMDIChild();
+      Params.X = FLeft;
+      Params.Y = FTop;
+      Params.Width = FWidth;
+      Params.Height = FHeight;
+    }
   }
   Params.Style = style;
   Params.ExStyle = ex;
@@ -300,10 +310,7 @@ void TCustomForm::Hide() { SetVisible(false); }
 void TCustomForm::PlaceOnFirstShow() {
   if (FPlaced || FParent) return;
   FPlaced = true;
-  if (FFormStyle == fsMDIChild) {
-    if (FPosition == poDefault || FPosition == poDefaultPosOnly || FPosition == poDefaultSizeOnly) PlaceMDIChild();
-    return;
-  }
+  if (FFormStyle == fsMDIChild) return;  // placed with its window
   TRect area = Rect(0, 0, 0, 0);
   TCustomForm* center = nullptr;
   switch (FPosition) {
@@ -342,7 +349,7 @@ void TCustomForm::PlaceMDIChild() {
   if (FPosition != poDefaultSizeOnly) {
     x = y = 0;
     TCustomForm* last = main->ActiveMDIChild();
-    if (last && last != this && last->WindowState() == wsNormal) {
+    if (last && last != this && last->HandleAllocated() && !IsZoomed(last->Handle()) && !IsIconic(last->Handle())) {
       const Integer step = GetSystemMetrics(SM_CYCAPTION) + 4;
       x = last->Left() + step;
       y = last->Top() + step;
@@ -365,7 +372,9 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
     if (!*alive || !FVisible) return;
     FFormState.Include(fsVisible);
     static const int cmd[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-    ShowWindow(FHandle, cmd[FWindowState]);
+    // An MDI child that came up maximised beside a maximised child stays so.
+    const bool keepState = FFormStyle == fsMDIChild && FWindowState == wsNormal;
+    ShowWindow(FHandle, keepState ? SW_SHOW : cmd[FWindowState]);
     if (!*alive) return;
     if (FFormStyle != fsMDIChild) SetActiveWindow(FHandle);
   } else {

@@ -927,7 +927,7 @@ LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       area->setActiveSubWindow(s);
       // A frame that takes no input (a modal window is up) keeps the area
       // from activating the child; the child is the active one all the same.
-      if (Live(h) && area->activeSubWindow() != s) {
+      if (Live(h) && area->currentSubWindow() != s) {
         r->mdiPending = child;
         SetMdiActive(h, child);
       }
@@ -1733,6 +1733,14 @@ bool ShowWindow(HWND hwnd, int cmd) {
   DepthGuard g;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
   bool was = f->isVisibleTo(f->parentWidget() ? f->parentWidget() : f) && !f->isHidden();
+  // An MDI child that comes up while another child is maximised comes up
+  // maximised as well (only the active child is ever maximised; the area
+  // forgets which one is active while another window has the focus).
+  if (!was && (cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f))
+      if (QMdiArea* area = sub->mdiArea())
+        for (QMdiSubWindow* other : area->subWindowList())
+          if (other != sub && other->isVisible() && other->isMaximized()) cmd = SW_SHOWMAXIMIZED;
   switch (cmd) {
     case SW_HIDE: f->hide(); break;
     case SW_SHOWMAXIMIZED: {

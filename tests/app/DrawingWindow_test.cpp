@@ -189,3 +189,24 @@ TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOf
     EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled()) << n << " windows";
   }
 }
+
+// A drawing opened while the active one is maximised opens maximised, and
+// the one behind keeps the size it restores to.
+TEST_F(DrawingWindowTest, ADrawingOpenedBesideAMaximisedOneOpensMaximised) {
+  TFCADMain* a = Open("a.dw1");
+  ASSERT_NE(a, nullptr);
+  Application->ProcessMessages();
+  const Integer width = a->Width(), height = a->Height();
+  a->SetWindowState(wsMaximized);
+  Application->ProcessMessages();
+  ASSERT_TRUE(IsZoomed(a->Handle()));
+  TFCADMain* b = Open("b.dw1");
+  ASSERT_NE(b, nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(main->ActiveDrawing(), b);
+  EXPECT_TRUE(IsZoomed(b->Handle()));
+  EXPECT_GT(b->Width(), width) << "maximised in name only";
+  EXPECT_FALSE(IsZoomed(a->Handle()));
+  EXPECT_EQ(a->Width(), width);
+  EXPECT_EQ(a->Height(), height);
+}

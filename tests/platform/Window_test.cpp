@@ -636,8 +636,14 @@ TEST_F(WindowTest, MdiChildrenKeepUsableSizesAroundAMaximisedChild) {
   Pump();
   ASSERT_TRUE(IsZoomed(c1));
   HWND c2 = child(u"two", 30, 30);
-  HWND c3 = child(u"three", 60, 60);
-  EXPECT_TRUE(IsZoomed(c3)) << "a child opened while another is maximised opens maximised";
+  EXPECT_TRUE(IsZoomed(c2)) << "a child opened while another is maximised opens maximised";
+  // Also one created hidden and then shown as a normal window.
+  HWND c3 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"three", 0, 60, 60, 300, 200, client, nullptr, nullptr, nullptr);
+  created.push_back(c3);
+  ShowWindow(c3, SW_SHOWNORMAL);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c3), 0);
+  Pump();
+  EXPECT_TRUE(IsZoomed(c3)) << "a child shown while another is maximised shows maximised";
   EXPECT_GE(size(c3).cx, 550);
   EXPECT_GE(size(c3).cy, 400);
   for (HWND c : {c1, c2}) EXPECT_TRUE(usable(c)) << size(c).cx << "x" << size(c).cy;
