@@ -210,3 +210,67 @@ TEST_F(DrawingWindowTest, ADrawingOpenedBesideAMaximisedOneOpensMaximised) {
   EXPECT_EQ(a->Width(), width);
   EXPECT_EQ(a->Height(), height);
 }
+
+// What a drag step restores from the clean bitmap, per dragged item and tool:
+// the points and the bulge of their arcs, widened by twice the point size.
+TEST_F(DrawingWindowTest, ADragStepRestoresOnlyTheAreaOfTheDraggedItem) {
+  TDrawCurve dc(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  const Integer savedSize = main->SS->PointSize;
+  main->SS->PointSize = 3;  // p = 6
+  struct Case {
+    const char* name;
+    Integer tool;
+    std::vector<oMousePoint> points;
+    std::vector<TRect> expected;
+  };
+  const Case cases[] = {
+      {"line", 1, {{10, 50}, {60, 20}}, {Rect(4, 14, 67, 57)}},
+      // The centre (point 2) is left out of the box but gets a square.
+      {"arc", 2, {{10, 50}, {50, 50}, {30, 200}}, {Rect(4, 24, 57, 77), Rect(24, 194, 37, 207)}},
+      // Point 1 takes the larger half-distance of its two pairs.
+      {"arc-arc", 4, {{0, 100}, {40, 100}, {20, 300}, {60, 90}, {100, 100}, {80, -50}}, {Rect(-6, 64, 107, 137)}},
+      {"arc-line-arc",
+       6,
+       {{0, 100}, {20, 100}, {10, 300}, {30, 95}, {40, 100}, {100, 100}, {70, -80}},
+       {Rect(-6, 64, 107, 137)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dc.PointPress = true;
+    dc.DrawWhich = c.tool;
+    dc.HowManyPoints = static_cast<Integer>(c.points.size());
+    for (size_t k = 0; k < c.points.size(); ++k) dc.MPoints[k] = c.points[k];
+    EXPECT_EQ(StaleDragArea(dc), c.expected);
+  }
+  // The move tool: the strip between the markers over the whole height.
+  dc.DrawWhich = 7;
+  dc.Left = {20, 30};
+  dc.Right = {80, 30};
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(14, -6, 87, dc.Height + 6)});
+  dc.PointPress = false;
+
+  // An approach point with the end of the layer's line it carries; an
+  // unknown approach point restores everything.
+  dc.PointKnifePress = true;
+  dc.WhichKnifePoint = 1;
+  dc.Knife[0] = {5, 10};
+  const oMousePoint end = dc.SizeToPixel(dc.EditedLayer().front().EndPoint);
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(std::min(5, end.x) - 6, std::min(10, end.y) - 6,
+                                                         std::max(5, end.x) + 7, std::max(10, end.y) + 7)});
+  dc.WhichKnifePoint = 3;
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(0, 0, dc.Width, dc.Height)});
+  dc.PointKnifePress = false;
+
+  // The reference point: a square of half-size 2p.
+  dc.RBPress = true;
+  const oMousePoint ref = dc.SizeToPixel(dc.ReferencniBod);
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(ref.x - 12, ref.y - 12, ref.x + 13, ref.y + 13)});
+  dc.RBPress = false;
+
+  // The border markers: three columns around each, over the whole height.
+  dc.BorderPress = true;
+  EXPECT_EQ(StaleDragArea(dc), (std::vector<TRect>{Rect(19, 0, 22, dc.Height), Rect(79, 0, 82, dc.Height)}));
+  dc.BorderPress = false;
+  EXPECT_TRUE(StaleDragArea(dc).empty()) << "nothing pressed, nothing stale";
+  main->SS->PointSize = savedSize;
+}
