@@ -457,6 +457,20 @@ TModalResult TCustomForm::ShowModal() {
       EnableWindow(f->Handle(), false);
     }
   }
+  // Windows that stay on top would cover the modal window (and its
+  // buttons): they stay on top again when it has closed.
+  std::vector<std::pair<HWND, std::shared_ptr<bool>>> onTop;
+  for (Integer i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f != this && f->FormStyle() == fsStayOnTop && f->HandleAllocated() && IsWindowVisible(f->Handle())) {
+      onTop.push_back({f->Handle(), f->AliveToken()});
+      SetWindowPos(f->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  auto restoreOnTop = [&] {
+    for (auto& [h, token] : onTop)
+      if (*token) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  };
   Application->ModalStarted();
   FModalResult = mrNone;
   TModalResult result = mrCancel;
@@ -473,6 +487,7 @@ TModalResult TCustomForm::ShowModal() {
   } catch (...) {
     for (auto& [h, token] : disabled)
       if (*token) EnableWindow(h, true);
+    restoreOnTop();
     Application->ModalFinished();
     if (*alive) {
       FFormState.Exclude(fsModal);
@@ -482,6 +497,7 @@ TModalResult TCustomForm::ShowModal() {
   }
   for (auto& [h, token] : disabled)
     if (*token) EnableWindow(h, true);
+  restoreOnTop();
   Application->ModalFinished();
   if (*alive) {
     FFormState.Exclude(fsModal);

@@ -1707,13 +1707,27 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   f = r->frame ? r->frame.data() : r->widget.data();
   if (!(flags & SWP_NOZORDER)) {
+    // Changing a window's flags hides it: a shown window is shown again,
+    // where it was and without taking the activation.
+    auto stayOnTop = [](QWidget* w, bool on) {
+      if (!w->isWindow() || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+      const bool shown = w->isVisible();
+      const QPoint at = w->pos();
+      w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+      if (!shown) return;
+      const bool old = w->testAttribute(Qt::WA_ShowWithoutActivating);
+      w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      w->move(at);
+      w->show();
+      w->setAttribute(Qt::WA_ShowWithoutActivating, old);
+    };
     if (insertAfter == HWND_TOPMOST) {
       r->exStyle |= WS_EX_TOPMOST;
-      if (f->isWindow()) f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      stayOnTop(f, true);
       f->raise();
     } else if (insertAfter == HWND_NOTOPMOST) {
       r->exStyle &= ~WS_EX_TOPMOST;
-      if (f->isWindow()) f->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+      stayOnTop(f, false);
     } else if (insertAfter == HWND_BOTTOM) {
       f->lower();
     } else if (insertAfter == HWND_TOP) {

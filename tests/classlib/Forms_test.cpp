@@ -126,13 +126,19 @@ TEST_F(FormTest, ShowModalRunsUntilAModalResult) {
   auto* owner = CreateObject<TForm>(nullptr);
   owner->Show();
   auto* dlg = CreateObject<TForm>(nullptr);
-  bool ownerWasDisabled = false;
+  auto* tool = CreateObject<TForm>(nullptr);
+  tool->SetFormStyle(fsStayOnTop);
+  tool->Show();
+  bool ownerWasDisabled = false, toolOnTop = true, toolShown = false;
   HWND ownedBy = nullptr;
   QWindow* transientFor = nullptr;
   SetActiveWindow(owner->Handle());
   Pump();
   UINT_PTR t = SetTimer(nullptr, 0, 20, [&](HWND, UINT, UINT_PTR, DWORD) {
     ownerWasDisabled = !IsWindowEnabled(owner->Handle());
+    toolOnTop = (GetWindowLongPtr(tool->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 ||
+                platform::internal::WidgetOf(tool->Handle())->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    toolShown = IsWindowVisible(tool->Handle());
     ownedBy = GetParent(dlg->Handle());
     transientFor = platform::internal::WidgetOf(dlg->Handle())->windowHandle()->transientParent();
     dlg->SetModalResult(mrOk);
@@ -144,6 +150,13 @@ TEST_F(FormTest, ShowModalRunsUntilAModalResult) {
   // system keeps it above that window.
   EXPECT_EQ(ownedBy, owner->Handle());
   EXPECT_EQ(transientFor, platform::internal::WidgetOf(owner->Handle())->windowHandle());
+  // A window that stays on top would cover the modal one: not while it runs.
+  EXPECT_FALSE(toolOnTop);
+  EXPECT_TRUE(toolShown);
+  EXPECT_TRUE(GetWindowLongPtr(tool->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(platform::internal::WidgetOf(tool->Handle())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(IsWindowVisible(tool->Handle()));
+  FreeObject(tool);
   EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
   EXPECT_FALSE(dlg->Visible());
   EXPECT_THROW((dlg->Show(), dlg->ShowModal()), EInvalidOperation) << "a visible form cannot become modal";
