@@ -9,6 +9,7 @@
 #include "XDriver.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ int Coloured(Driver& drv, int x0, int y0, int x1, int y1) {
   return n;
 }
 
+// Whether the condition holds within the time (the program may be slow
+// when other tests share the machine).
+bool Eventually(const std::function<bool()>& done, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (done()) return true;
+    Driver::Pause(100);
+  }
+  return done();
+}
+
 // The colours of a column of pixels.
 std::vector<unsigned long> Column(Driver& drv, int x, int y0, int y1) {
   std::vector<unsigned long> c;
@@ -83,9 +94,8 @@ TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisa
 
   // A double click on its caption maximises the drawing window.
   drv.Click(300, 181, 2);
-  Driver::Pause(500);
+  EXPECT_TRUE(Eventually([&] { return bare() < samples / 50; })) << "the drawing window did not fill the client area";
   drv.Shot("maximised");
-  EXPECT_LT(bare(), samples / 50) << "the drawing window did not fill the client area";
 
   // File > Open... with a typed path: the new window opens maximised.
   drv.Menu(kFile, Row(2));
@@ -94,21 +104,21 @@ TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisa
   drv.Run("key Return");
   Driver::Pause(1500);
   drv.Shot("opened-while-maximised");
-  EXPECT_LT(bare(), samples / 50) << "the window opened beside a maximised one is not maximised";
+  EXPECT_TRUE(Eventually([&] { return bare() < samples / 50; }))
+      << "the window opened beside a maximised one is not maximised";
 
   // Window > Cascade: both windows at a usable size, not caption-only.
   drv.Menu(kWindow, Row(2));
-  Driver::Pause(800);
+  EXPECT_TRUE(Eventually([&] { return white() > samples / 3; })) << "cascaded windows lost their size";
   drv.Shot("cascaded");
-  EXPECT_GT(white(), samples / 3) << "cascaded windows lost their size";
 
   // Maximised again, File > Close: the other window keeps a usable size.
   drv.Click(300, 181 + 30, 2);
   Driver::Pause(500);
   drv.Menu(kFile, Row(8));
-  Driver::Pause(800);
+  EXPECT_TRUE(Eventually([&] { return white() > samples / 4; }))
+      << "the window left after closing the maximised one is a stub";
   drv.Shot("maximised-one-closed");
-  EXPECT_GT(white(), samples / 4) << "the window left after closing the maximised one is a stub";
 
   // A third window, then Window > Close all: the drawing commands go off as
   // after closing the only window.
@@ -119,9 +129,8 @@ TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisa
   Driver::Pause(1500);
   drv.Shot("third-opened");
   drv.Menu(kWindow, Row(5));
-  Driver::Pause(1000);
+  EXPECT_TRUE(Eventually([&] { return bare() > samples * 9 / 10; })) << "a drawing window is left";
   drv.Shot("closed-all");
-  EXPECT_GT(bare(), samples * 9 / 10) << "a drawing window is left";
   EXPECT_LT(Coloured(drv, kSaveLeft, kSaveTop, kSaveRight, kSaveBottom), enabledSave / 4)
       << "Save is still enabled after Close all";
   fs::remove_all(work);
@@ -150,7 +159,7 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   ASSERT_TRUE(drv.WindowAt("About", x, y));
   const unsigned long face = drv.Pixel(x + 60, y + 150);
   drv.Click(100, 530);  // the main window's client area, beside the box
-  Driver::Pause(600);
+  Driver::Pause(1000);
   drv.Shot("about-after-click-behind");
   EXPECT_EQ(drv.Pixel(x + 60, y + 150), face) << "the main window covers the about box";
   drv.Click(x + 307, y - kFrameShift + 204);  // OK
@@ -168,18 +177,19 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   drv.Shot("imported");
   // The first window's caption is now inactive; the imported window's,
   // cascaded below it, is the active one.
-  EXPECT_NE(Column(drv, captionX, 171, 192), activeCaption) << "the first drawing is still active";
-  bool importedActive = false;
-  for (int d = 10; d <= 60 && !importedActive; ++d)
-    importedActive = Column(drv, captionX, 171 + d, 192 + d) == activeCaption;
-  EXPECT_TRUE(importedActive) << "the imported drawing's window is not the active one";
+  auto importedActive = [&] {
+    if (Column(drv, captionX, 171, 192) == activeCaption) return false;
+    for (int d = 10; d <= 60; ++d)
+      if (Column(drv, captionX, 171 + d, 192 + d) == activeCaption) return true;
+    return false;
+  };
+  EXPECT_TRUE(Eventually(importedActive)) << "the imported drawing's window is not the active one";
 
   // Zoom + (Ctrl+Z) acts on the imported drawing, on top.
   const int before = drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2);
   drv.Run("key ctrl+z");
-  Driver::Pause(800);
-  drv.Shot("imported-zoomed");
-  EXPECT_NE(drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2), before)
+  EXPECT_TRUE(Eventually([&] { return drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2) != before; }))
       << "Zoom + did not change the imported drawing";
+  drv.Shot("imported-zoomed");
   fs::remove_all(work);
 }
