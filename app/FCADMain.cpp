@@ -1,10 +1,12 @@
 #include "app/FCADMain.h"
 #include "app/Documents.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
+#include "classlib/IniFiles.h"
 #include "core/Language.h"
 #include "core/Placement.h"
 #include "drawing/DrawCurve.h"
@@ -29,6 +31,112 @@ void TDrawingImage::Paint() {
   if (!Drawing) return;
   if (TDrawRender* r = DrawRenderOf(*Drawing))
     if (r->Picture()) Canvas()->Draw(0, 0, r->Picture());
+}
+
+void TDrawingImage::InvalidateRects(const std::vector<TRect>& Rects) {
+  if (!Parent() || !Visible() || !Parent()->HandleAllocated()) return;
+  const TRect bounds = BoundsRect();
+  for (TRect r : Rects) {
+    OffsetRect(r, bounds.Left, bounds.Top);
+    TRect shown{};
+    if (IntersectRect(shown, r, bounds)) InvalidateRect(Parent()->Handle(), &shown, false);
+  }
+}
+
+namespace {
+
+// The smallest rectangle holding the points, widened by Margin on every
+// side (right and bottom edges outside).
+struct TPixelBox {
+  bool empty = true;
+  Integer left = 0, top = 0, right = 0, bottom = 0;
+  void Add(Integer x, Integer y) {
+    if (empty) {
+      left = right = x;
+      top = bottom = y;
+      empty = false;
+      return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  void Add(const oMousePoint& p) { Add(p.x, p.y); }
+  TRect Widened(Integer Margin) const { return Rect(left - Margin, top - Margin, right + Margin + 1, bottom + Margin + 1); }
+};
+
+TRect SquareAround(const oMousePoint& p, Integer HalfSize) {
+  return Rect(p.x - HalfSize, p.y - HalfSize, p.x + HalfSize + 1, p.y + HalfSize + 1);
+}
+
+}  // namespace
+
+std::vector<TRect> StaleDragArea(const TDrawCurve& dc) {
+  const Integer p = 2 * (dc.Setup ? dc.Setup->PointSize : 0);
+  const TRect whole = Rect(0, 0, dc.Width, dc.Height);
+  if (dc.PointPress) {
+    if (dc.DrawWhich == 7) {
+      // The move tool shifts the whole span: the strip between the markers.
+      TPixelBox box;
+      box.Add(dc.Left.x, 0);
+      box.Add(dc.Right.x, dc.Height - 1);
+      return {box.Widened(p)};
+    }
+    // Per tool: the arc centres that are not shown, and the points whose
+    // arcs bulge up or down by up to half the distance to a neighbour.
+    struct TAllowance {
+      Integer point;
+      std::vector<std::pair<Integer, Integer>> pairs;
+    };
+    std::vector<Integer> centres;
+    std::vector<TAllowance> allowances;
+    switch (dc.DrawWhich) {
+      case 2: centres = {2}; allowances = {{0, {{0, 1}}}, {1, {{0, 1}}}}; break;
+      case 3: centres = {3}; allowances = {{1, {{1, 2}}}, {2, {{1, 2}}}}; break;
+      case 4: centres = {2, 5}; allowances = {{0, {{0, 1}}}, {1, {{0, 1}, {1, 4}}}, {4, {{1, 4}}}}; break;
+      case 5:
+        centres = {2, 5, 8};
+        allowances = {{0, {{0, 1}}}, {1, {{0, 1}, {1, 4}}}, {4, {{1, 4}, {4, 7}}}, {7, {{4, 7}}}};
+        break;
+      case 6: centres = {2, 6}; allowances = {{0, {{0, 1}}}, {1, {{0, 1}}}, {4, {{4, 5}}}, {5, {{4, 5}}}}; break;
+      default: break;
+    }
+    const Integer n = std::min<Integer>(dc.HowManyPoints, static_cast<Integer>(dc.MPoints.size()));
+    auto point = [&](Integer k) { return dc.MPoints[static_cast<size_t>(k)]; };
+    TPixelBox box;
+    box.Add(point(0));
+    for (Integer k = 0; k < n; ++k)
+      if (std::find(centres.begin(), centres.end(), k) == centres.end()) box.Add(point(k));
+    for (const TAllowance& al : allowances) {
+      if (al.point >= n) continue;
+      Integer a = 0;
+      for (const auto& [i, j] : al.pairs)
+        if (i < n && j < n)
+          a = std::max<Integer>(a, static_cast<Integer>(std::lround(std::abs(point(i).x - point(j).x) / 2.0)));
+      box.Add(point(al.point).x, point(al.point).y - a);
+      box.Add(point(al.point).x, point(al.point).y + a);
+    }
+    std::vector<TRect> area{box.Widened(p)};
+    if (dc.DrawWhich == 2 && n > 2) area.push_back(SquareAround(point(2), p));
+    if (dc.DrawWhich == 3 && n > 3) area.push_back(SquareAround(point(3), p));
+    return area;
+  }
+  if (dc.PointKnifePress) {
+    const oLCObject& layer = dc.EditedLayer();
+    if (layer.empty() || (dc.WhichKnifePoint != 1 && dc.WhichKnifePoint != 2)) return {whole};
+    const bool left = dc.WhichKnifePoint == 1;
+    TPixelBox box;
+    box.Add(dc.Knife[left ? 0 : 1]);
+    box.Add(dc.SizeToPixel(left ? layer.front().EndPoint : layer.back().StartPoint));
+    return {box.Widened(p)};
+  }
+  if (dc.RBPress) return {SquareAround(dc.SizeToPixel(dc.ReferencniBod), 2 * p)};
+  if (dc.BorderPress) {
+    // The marker lines are one pixel wide: three columns around each.
+    return {Rect(dc.Left.x - 1, 0, dc.Left.x + 2, dc.Height), Rect(dc.Right.x - 1, 0, dc.Right.x + 2, dc.Height)};
+  }
+  return {};
 }
 
 TFCADMain::TFCADMain(TComponent* AOwner, TDrawingHost* Host) : TForm(AOwner), FHost(Host) {}
@@ -73,6 +181,12 @@ void TFCADMain::CreateComponents() {
   for (Integer slot = 1; slot <= 3; ++slot)
     LoadCursorIntoSlot(slot, FHost->CursorFolder() + CursorFileName(slot));
   UndoEngineStart();
+  // A window without a place kept from an earlier run opens at a usable
+  // size, cascaded from the active one.
+  {
+    TIniFile ini(FHost->PlacementIni());
+    if (!ini.ValueExists(Name(), u"Left")) SetPosition(poDefault);
+  }
   RestoreFormPlacement(FHost->PlacementIni(), this);
 }
 
@@ -174,9 +288,16 @@ void TFCADMain::FormClose(TObject*, TCloseAction& Action) {
   Screen->SetCursor(crDefault);
   SaveFormPlacement(FHost->PlacementIni(), this);
   FUndo->DeleteFiles();
+  closed = true;
+  // Windows closed just before this one (Close all) are freed only when the
+  // message loop runs again: they no longer count.
   Integer remaining = 0;
-  if (auto* frame = dynamic_cast<TCustomForm*>(Owner())) remaining = frame->MDIChildCount() - 1;
-  FHost->DrawingClosed(this, remaining < 0 ? 0 : remaining);
+  if (auto* frame = dynamic_cast<TCustomForm*>(Owner()))
+    for (Integer i = 0; i < frame->MDIChildCount(); ++i) {
+      auto* w = dynamic_cast<TFCADMain*>(frame->MDIChildren(i));
+      if (!w || !w->closed) ++remaining;
+    }
+  FHost->DrawingClosed(this, remaining);
 }
 
 void TFCADMain::FormKeyDown(TObject*, Word& Key, TShiftState) {
@@ -228,7 +349,9 @@ void TFCADMain::ImMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, In
     ShowPicture();
     return;
   }
-  if (!DC->PointPress && !DC->PointKnifePress && !DC->RBPress && !DC->BorderPress) {
+  // A pressed border marker is no point: the move places it at once, so a
+  // single click sets the marker.
+  if (!DC->PointPress && !DC->PointKnifePress && !DC->RBPress) {
     ImMouseMove(Sender, Shift, X, Y);
   } else {
     SetScreenCursor(3);
@@ -309,18 +432,28 @@ void TFCADMain::ImMouseMove(TObject*, TShiftState Shift, Integer X, Integer Y) {
   }
   PrekresliCursor = false;
   if (MouseCTRL) return;
+  // A drag step restores only what the dragged item covered from the clean
+  // bitmap, and the screen repaints only that and what the item covers now.
+  std::vector<TRect> stale;
+  if (pointHeld || DC->BorderPress) {
+    stale = StaleDragArea(*DC);
+    for (const TRect& r : stale) DC->CopyBitmapRectToImage(r);
+  }
   if (pointHeld) {
-    DC->CopyBitmapToImage();
     DC->OnMouseMove(Shift, X, Y);
   } else if (DC->BorderPress) {
-    DC->CopyBitmapToImage();
     DC->OnMouseDownBorder(X, Y, Shift.Contains(ssLeft) ? mbLeft : mbRight);
     SetScreenCursor(3);
     FOnContour = false;
   }
   if (!(Shift == TShiftState{})) {
     DC->Draw();
-    Im->Invalidate();
+    if (stale.empty()) {
+      Im->Invalidate();
+    } else {
+      for (const TRect& r : StaleDragArea(*DC)) stale.push_back(r);
+      Im->InvalidateRects(stale);
+    }
     FHost->DrawingPointsMoved(this);
   }
   if (pointHeld && FSkip) FSkip = false;

@@ -3,6 +3,7 @@
 // fills the window, mouse editing of the drawing's points and markers, the
 // close query and the window's undo history.
 #include <memory>
+#include <vector>
 
 #include "app/UndoHistory.h"
 #include "classlib/Controls.h"
@@ -11,6 +12,13 @@
 class TDrawCurve;
 class TDrawSetup;
 class TFCADMain;
+
+// The part of the image a drag step makes stale, in image pixels: what the
+// pressed construction point, approach point or reference point, or the
+// pressed border markers, cover now together with the lines they carry,
+// widened by the point size. A drag step restores only these rectangles
+// from the clean bitmap. Empty when nothing is pressed.
+std::vector<TRect> StaleDragArea(const TDrawCurve& Drawing);
 
 // What a drawing window asks of the main window.
 class TDrawingHost {
@@ -51,6 +59,8 @@ class TDrawingImage : public TGraphicControl {
 public:
   explicit TDrawingImage(TComponent* AOwner) : TGraphicControl(AOwner) {}
   TDrawCurve* Drawing = nullptr;
+  // Repaints only these parts of the image (image pixels).
+  void InvalidateRects(const std::vector<TRect>& Rects);
 
 protected:
   void Paint() override;
@@ -68,6 +78,8 @@ public:
   bool ulozeno = false;
   TDrawCurve* DC = nullptr;
   bool dest = false;
+  // The window has closed and waits to be freed (the message loop frees it).
+  bool closed = false;
   bool ctrl = false;
   bool MouseCTRL = false;
   bool MouseCTRLFirst = false;

@@ -270,6 +270,8 @@ void TFImport::Import() {
   dc.RightPointReal = dc.RightReal;
   dc.DrawProduct();
   win->ShowPicture();
+  // The imported profile is the drawing's first undo step.
+  win->SaveNextStep();
   SetModalResult(mrOk);
   if (Incomplete)
     MessageBox(FMain->Handle(),

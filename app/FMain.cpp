@@ -1,6 +1,7 @@
 #include "app/FMain.h"
 #include "app/FAbout.h"
 #include "app/FImport.h"
+#include "app/FPoints.h"
 #include "app/FPrefs.h"
 #include "app/FNewDrawing.h"
 #include "app/FCAMC.h"
@@ -370,7 +371,9 @@ void TFMain::LoadFromEnviroment() {
     }
   }
   ArmAutoSave();
+  // Every tool window shows the active drawing in the current unit.
   if (FProportions) FProportions->ShowCoordinates();
+  if (FPoints) FPoints->ShowPoints();
   RefreshElementList(ActiveDrawing());
 }
 
@@ -588,6 +591,11 @@ bool TFMain::SaveAs(TFCADMain* w) {
     MessageBox(Handle(), GetMessageText(16), GetMessageText(15), MB_OK | MB_ICONINFORMATION);
     return false;
   }
+  // Another drawing's file is replaced only when the user says so.
+  if (oldPath != newPath && FileExists(newPath) &&
+      MessageBox(Handle(), u"\"" + ExtractFileName(newPath) + u"\" " + GetMessageText(997), GetMessageText(3),
+                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
   if (oldPath == newPath) {
     // Under its own name the drawing is saved as Save saves it.
     bool had = w->ulozeno;
@@ -1067,7 +1075,6 @@ TFCADMain* TFMain::CreateNewChild(double w, double h) {
   win->ulozeno = false;
   win->Show();
   win->modified = true;
-  win->SaveNextStep();
   DrawingActivated(win);
   return win;
 }

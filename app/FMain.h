@@ -129,7 +129,9 @@ public:
   void ReloadReopenMenu();
   // A new drawing window for longitudinal turning with the stock w x h in
   // millimetres (rounded to whole millimetres), named after message 223 with
-  // "DXF", made active and shown, its first undo snapshot written.
+  // "DXF", made active and shown. Its first undo snapshot is left to the
+  // caller, which fills the drawing first: undo never goes back to the empty
+  // stock.
   TFCADMain* CreateNewChild(double w, double h);
 
   // ---- editing ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/Preview.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "classlib/FileSys.h"
@@ -279,8 +280,12 @@ void TPreview::DrawToPreview(bool inch) {
   const Extended width = face ? WHCad.height : WHCad.width;
   c->Brush()->SetStyle(bsClear);
   c->Font()->SetColor(s.ColorLine);
-  c->TextOut(Width - 110, Height - 40, u"Height : " + FloatToStrF(height, ffNumber, 15, d) + unit);
-  c->TextOut(Width - 110, Height - 20, u" Width : " + FloatToStrF(width, ffNumber, 15, d) + unit);
+  // Right-aligned by their own widths, so that a long figure is not cut off.
+  auto sizeText = [&](Integer y, const String& text) {
+    c->TextOut(std::max<Integer>(2, Width - c->TextWidth(text) - 6), y, text);
+  };
+  sizeText(Height - 40, u"Height : " + FloatToStrF(height, ffNumber, 15, d) + unit);
+  sizeText(Height - 20, u"Width : " + FloatToStrF(width, ffNumber, 15, d) + unit);
   c->Brush()->SetStyle(bsSolid);
   c->Pen()->SetColor(s.ColorLine);
   c->Pen()->SetStyle(s.StyleLine);

@@ -202,6 +202,16 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
     ex |= WS_EX_MDICHILD;
     style &= ~WS_POPUP;
     Params.WndParent = main->ClientHandle();
+    // Placed before the window exists: a child maximised as it comes up
+    // restores to this place.
+    if (!FPlaced && (FPosition == poDefault || FPosition == poDefaultPosOnly || FPosition == poDefaultSizeOnly)) {
+      FPlaced = true;
+      PlaceMDIChild();
+      Params.X = FLeft;
+      Params.Y = FTop;
+      Params.Width = FWidth;
+      Params.Height = FHeight;
+    }
   }
   Params.Style = style;
   Params.ExStyle = ex;
@@ -301,6 +311,7 @@ void TCustomForm::Hide() { SetVisible(false); }
 void TCustomForm::PlaceOnFirstShow() {
   if (FPlaced || FParent) return;
   FPlaced = true;
+  if (FFormStyle == fsMDIChild) return;  // placed with its window
   TRect area = Rect(0, 0, 0, 0);
   TCustomForm* center = nullptr;
   switch (FPosition) {
@@ -317,8 +328,36 @@ void TCustomForm::PlaceOnFirstShow() {
   } else if (FPosition == poMainFormCenter || FPosition == poOwnerFormCenter) {
     area = Screen->WorkAreaRect();
   }
-  if (FFormStyle == fsMDIChild) return;
   SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2, FWidth, FHeight);
+}
+
+// A default MDI child takes three quarters of the client area and opens one
+// caption below and right of the active child; where it would leave the
+// client area it starts again at the top-left corner.
+void TCustomForm::PlaceMDIChild() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || !main->ClientHandle()) return;
+  RECT client{};
+  GetClientRect(main->ClientHandle(), &client);
+  const Integer cw = client.right - client.left, ch = client.bottom - client.top;
+  if (cw <= 0 || ch <= 0) return;
+  Integer w = FWidth, h = FHeight;
+  if (FPosition != poDefaultPosOnly) {
+    w = cw * 3 / 4;
+    h = ch * 3 / 4;
+  }
+  Integer x = FLeft, y = FTop;
+  if (FPosition != poDefaultSizeOnly) {
+    x = y = 0;
+    TCustomForm* last = main->ActiveMDIChild();
+    if (last && last != this && last->HandleAllocated() && !IsZoomed(last->Handle()) && !IsIconic(last->Handle())) {
+      const Integer step = GetSystemMetrics(SM_CYCAPTION) + 4;
+      x = last->Left() + step;
+      y = last->Top() + step;
+    }
+    if (x + w > cw || y + h > ch) x = y = 0;
+  }
+  SetBounds(x, y, std::min(w, cw), std::min(h, ch));
 }
 
 void TCustomForm::CMVisibleChanged(TMessage& Message) {
@@ -341,7 +380,9 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
     if (!*alive || !FVisible) return;
     FFormState.Include(fsVisible);
     static const int cmd[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-    ShowWindow(FHandle, cmd[FWindowState]);
+    // An MDI child that came up maximised beside a maximised child stays so.
+    const bool keepState = FFormStyle == fsMDIChild && FWindowState == wsNormal;
+    ShowWindow(FHandle, keepState ? SW_SHOW : cmd[FWindowState]);
     if (!*alive) return;
     if (FFormStyle != fsMDIChild) SetActiveWindow(FHandle);
   } else {
@@ -403,6 +444,16 @@ TModalResult TCustomForm::ShowModal() {
     throw EInvalidOperation(u"Cannot make a visible window modal");
   auto alive = FAlive;
   ReleaseCapture();
+  // The window belongs to the window the user was working in (else to the
+  // main form): the window system keeps it above that window, also when
+  // that window is clicked while it waits.
+  HandleNeeded();
+  HWND owner = GetActiveWindow();
+  if (!owner || owner == FHandle || !IsWindowVisible(owner)) {
+    TCustomForm* main = Application ? Application->MainForm() : nullptr;
+    owner = main && main != this && main->HandleAllocated() ? main->Handle() : nullptr;
+  }
+  SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
   FFormState.Include(fsModal);
   // Every other window of the program waits.
   std::vector<std::pair<HWND, std::shared_ptr<bool>>> disabled;
@@ -414,6 +465,20 @@ TModalResult TCustomForm::ShowModal() {
       EnableWindow(f->Handle(), false);
     }
   }
+  // Windows that stay on top would cover the modal window (and its
+  // buttons): they stay on top again when it has closed.
+  std::vector<std::pair<HWND, std::shared_ptr<bool>>> onTop;
+  for (Integer i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f != this && f->FormStyle() == fsStayOnTop && f->HandleAllocated() && IsWindowVisible(f->Handle())) {
+      onTop.push_back({f->Handle(), f->AliveToken()});
+      SetWindowPos(f->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+  auto restoreOnTop = [&] {
+    for (auto& [h, token] : onTop)
+      if (*token) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  };
   Application->ModalStarted();
   FModalResult = mrNone;
   TModalResult result = mrCancel;
@@ -430,6 +495,7 @@ TModalResult TCustomForm::ShowModal() {
   } catch (...) {
     for (auto& [h, token] : disabled)
       if (*token) EnableWindow(h, true);
+    restoreOnTop();
     Application->ModalFinished();
     if (*alive) {
       FFormState.Exclude(fsModal);
@@ -439,6 +505,7 @@ TModalResult TCustomForm::ShowModal() {
   }
   for (auto& [h, token] : disabled)
     if (*token) EnableWindow(h, true);
+  restoreOnTop();
   Application->ModalFinished();
   if (*alive) {
     FFormState.Exclude(fsModal);

@@ -163,6 +163,7 @@ protected:
   void CreateWnd() override;
   void CloseModal();
   void PlaceOnFirstShow();
+  void PlaceMDIChild();
 
   TFormBorderStyle FBorderStyle = bsSizeable;
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

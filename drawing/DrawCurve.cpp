@@ -88,6 +88,10 @@ void TDrawCurve::CopyBitmapToImage() {
   if (Renderer) Renderer->CopyBitmapToImage(*this);
 }
 
+void TDrawCurve::CopyBitmapRectToImage(const TRect& Rect) {
+  if (Renderer) Renderer->CopyBitmapRectToImage(*this, Rect);
+}
+
 void TDrawCurve::Draw() {
   if (Renderer) Renderer->Draw(*this);
 }

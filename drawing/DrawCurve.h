@@ -45,6 +45,9 @@ public:
   virtual void DrawProduct(TDrawCurve& dc) = 0;
   // Copies the background bitmap onto the image control at (0, 0).
   virtual void CopyBitmapToImage(TDrawCurve& dc) = 0;
+  // Copies one rectangle of the background bitmap onto the same place of
+  // the image (a renderer that cannot copies the whole bitmap).
+  virtual void CopyBitmapRectToImage(TDrawCurve& dc, const TRect&) { CopyBitmapToImage(dc); }
   // Paints the overlay (markers, approach points, pending construction).
   virtual void Draw(TDrawCurve& dc) = 0;
   // Sets the image control and its picture to the size.
@@ -147,6 +150,7 @@ public:
   // ---- painting (through the renderer) ---------------------------------
   void DrawProduct();
   void CopyBitmapToImage();
+  void CopyBitmapRectToImage(const TRect& Rect);
   void Draw();
 
   // ---- view mapping, scale and zoom -------------------------------------

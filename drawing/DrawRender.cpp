@@ -160,6 +160,11 @@ void TDrawRender::CopyBitmapToImage(TDrawCurve& dc) {
   PictureCanvas()->Draw(0, 0, FBitmap.get());
 }
 
+void TDrawRender::CopyBitmapRectToImage(TDrawCurve& dc, const TRect& Rect) {
+  FDC = &dc;
+  PictureCanvas()->CopyRect(Rect, BitmapCanvas(), Rect);
+}
+
 TColor TDrawRender::DarkerLayerColor(TColor color) {
   return static_cast<TColor>(static_cast<uint32_t>(color) - 100u);
 }

@@ -27,6 +27,8 @@ public:
   void DrawProduct(TDrawCurve& dc) override;
   // Copies the background bitmap onto the picture at (0, 0).
   void CopyBitmapToImage(TDrawCurve& dc) override;
+  // Copies one rectangle of the background bitmap onto the picture.
+  void CopyBitmapRectToImage(TDrawCurve& dc, const TRect& Rect) override;
   // Paints the overlay on the picture.
   void Draw(TDrawCurve& dc) override;
   // Sets the picture to the size.

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
@@ -84,6 +85,9 @@ struct WindowRecord {
   bool destroying = false;
   bool mdiClient = false;
   HWND mdiActive = nullptr;  // MDI client: the active child
+  // MDI client: a child activated while the frame took no input (a modal
+  // window was up); the area makes it its own active child once it can.
+  HWND mdiPending = nullptr;
   std::vector<RECT> region;
   HRGN regionHandle = nullptr;
   bool hasRegion = false;
@@ -787,6 +791,19 @@ protected:
   }
 };
 
+// The MDI client's active child becomes `now`: the child losing activation
+// and the one gaining it hear WM_MDIACTIVATE, in this order.
+void SetMdiActive(HWND client, HWND now) {
+  WindowRecord* cr = Live(client);
+  if (!cr || cr->destroying) return;
+  HWND old = cr->mdiActive;
+  if (now == old) return;
+  DepthGuard g;
+  cr->mdiActive = now;
+  if (Live(old)) Send(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+  if (Live(now)) Send(now, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+}
+
 // Native content (the MDI area) reports its size changes through a filter.
 class NativeBridge : public QObject {
 public:
@@ -801,6 +818,13 @@ public:
       Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(re->size().width(), re->size().height()));
     } else if (e->type() == QEvent::Show || e->type() == QEvent::Hide) {
       Send(handle, WM_SHOWWINDOW, e->type() == QEvent::Show ? 1 : 0, 0);
+    } else if (e->type() == QEvent::EnabledChange && r->mdiPending && r->widget->isEnabled()) {
+      HWND pending = r->mdiPending;
+      r->mdiPending = nullptr;
+      WindowRecord* c = Live(pending);
+      auto* area = qobject_cast<QMdiArea*>(r->widget.data());
+      if (c && area && pending == r->mdiActive)
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(c->frame.data())) area->setActiveSubWindow(sub);
     }
     return false;
   }
@@ -808,54 +832,37 @@ public:
 
 // A maximised MDI child has no title bar of its own: the frame window shows
 // its caption and buttons. Its sub-window drops the frame while maximised.
+// Changing the frame re-parents the sub-window, which loses the size it
+// restores to; the filter keeps that size itself and puts it back.
 class MaximizedMdiFrame : public QObject {
 public:
   explicit MaximizedMdiFrame(QObject* parent) : QObject(parent) {}
   bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::WindowStateChange || busy) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(o);
-    if (!sub || busy) return false;
-    // The place a restored child goes back to: changing the frame flag
-    // loses the sub-window's own memory of it.
-    if ((e->type() == QEvent::Move || e->type() == QEvent::Resize) && !sub->isMaximized() && !sub->isMinimized() &&
-        !sub->windowFlags().testFlag(Qt::FramelessWindowHint)) {
-      if (!restoring) {
-        normal = sub->geometry();
-      } else if (sub->geometry() != normal) {
-        // The sub-window's own restore, run after this filter saw the state
-        // change, puts back a size it lost with the frame: the place wins.
-        busy = true;
-        sub->setGeometry(normal);
-        busy = false;
-      }
-    }
-    if (e->type() != QEvent::WindowStateChange) return false;
+    if (!sub) return false;
     NotifyFrame(sub);
-    bool maximized = sub->isMaximized();
-    bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+    const bool maximized = sub->isMaximized();
+    // The filter runs before the sub-window handles the change, so a child
+    // about to be maximised still has its own place.
+    if (maximized && !(old & (Qt::WindowMaximized | Qt::WindowMinimized))) normal = sub->geometry();
+    const bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (maximized == frameless) return false;
     busy = true;
-    bool visible = sub->isVisible();
-    Qt::WindowStates state = sub->windowState();
+    const bool visible = sub->isVisible();
+    const Qt::WindowStates state = sub->windowState();
     sub->setWindowFlag(Qt::FramelessWindowHint, maximized);
     sub->setWindowState(state);
+    // Let the sub-window handle the change with its new frame, then give a
+    // restored child its place back.
+    QCoreApplication::sendEvent(sub, e);
+    if (!maximized && !sub->isMinimized() && normal.isValid()) sub->setGeometry(normal);
     if (visible) sub->show();
     busy = false;
-    if (!maximized && !sub->isMinimized() && normal.isValid()) {
-      // The sub-window settles its size after the frame change; the place
-      // is put back once it has.
-      restoring = true;
-      sub->setGeometry(normal);
-      const QRect place = normal;
-      QPointer<QMdiSubWindow> guard(sub);
-      QTimer::singleShot(0, sub, [this, guard, place] {
-        restoring = false;
-        if (guard && !guard->isMaximized() && !guard->isMinimized()) guard->setGeometry(place);
-      });
-    }
-    return false;
+    return true;
   }
   bool busy = false;
-  bool restoring = false;
   QRect normal;
 
 private:
@@ -880,6 +887,35 @@ private:
   }
 };
 
+// Cascade: every shown child is restored and placed one title bar below and
+// to the right of the previous one, the active child last and on top. The
+// area's own cascade sizes windows by their size hint, which our windows do
+// not give; here each keeps two thirds of the area at least, and a column
+// that would leave the area starts again at its top-left corner.
+void CascadeMdiChildren(QMdiArea* area) {
+  QList<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::StackingOrder))
+    if (s->isVisible() && !s->isMinimized()) subs.append(s);
+  if (subs.isEmpty()) return;
+  QMdiSubWindow* active = area->activeSubWindow();
+  for (QMdiSubWindow* s : subs)
+    if (s->isMaximized()) s->showNormal();
+  const QRect domain = area->viewport()->rect();
+  const int step = subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
+  const int n = static_cast<int>(subs.size());
+  const int w = std::max(domain.width() * 2 / 3, domain.width() - step * (n - 1));
+  const int h = std::max(domain.height() * 2 / 3, domain.height() - step * (n - 1));
+  int x = 0, y = 0;
+  for (QMdiSubWindow* s : subs) {
+    if (x + w > domain.width() || y + h > domain.height()) x = y = 0;
+    s->setGeometry(x, y, w, h);
+    s->raise();
+    x += step;
+    y += step;
+  }
+  if (active) area->setActiveSubWindow(active);
+}
+
 // The built-in procedure of the MDI client window.
 LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   WindowRecord* r = Live(h);
@@ -894,14 +930,24 @@ LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (l) *reinterpret_cast<BOOL*>(l) = r->mdiActive && IsZoomed(r->mdiActive);
       return reinterpret_cast<LRESULT>(Live(r->mdiActive) ? r->mdiActive : nullptr);
     }
-    case WM_MDIACTIVATE:
-      if (auto* s = subOf(reinterpret_cast<HWND>(w))) area->setActiveSubWindow(s);
+    case WM_MDIACTIVATE: {
+      const HWND child = reinterpret_cast<HWND>(w);
+      auto* s = subOf(child);
+      if (!s) return 0;
+      area->setActiveSubWindow(s);
+      // A frame that takes no input (a modal window is up) keeps the area
+      // from activating the child; the child is the active one all the same.
+      if (Live(h) && area->currentSubWindow() != s) {
+        r->mdiPending = child;
+        SetMdiActive(h, child);
+      }
       return 0;
+    }
     case WM_MDINEXT:
       if (l) area->activatePreviousSubWindow();
       else area->activateNextSubWindow();
       return 0;
-    case WM_MDICASCADE: area->cascadeSubWindows(); return 1;
+    case WM_MDICASCADE: CascadeMdiChildren(area); return 1;
     case WM_MDITILE: area->tileSubWindows(); return 1;
     case WM_MDIICONARRANGE: return 0;
     case WM_MDIMAXIMIZE: ShowWindow(reinterpret_cast<HWND>(w), SW_MAXIMIZE); return 0;
@@ -1330,13 +1376,10 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [h](QMdiSubWindow* sub) {
       WindowRecord* cr = Live(h);
       if (!cr || cr->destroying) return;
-      DepthGuard g;
-      HWND now = sub ? platform::internal::HandleOf(sub->widget()) : nullptr;
-      HWND old = cr->mdiActive;
-      if (now == old) return;
-      cr->mdiActive = now;
-      if (Live(old)) Send(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
-      if (Live(now)) Send(now, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(now));
+      // While a child waits to become the area's own, the area's view of
+      // which child is active is out of date.
+      if (cr->mdiPending && Live(cr->mdiPending) && !cr->widget->isEnabled()) return;
+      SetMdiActive(h, sub ? platform::internal::HandleOf(sub->widget()) : nullptr);
     });
   }
 
@@ -1439,6 +1482,7 @@ bool DestroyWindow(HWND hwnd) {
   if (WindowRecord* pr = Live(r->parent); pr && pr->mdiClient && frame) {
     if (auto* area = dynamic_cast<QMdiArea*>(pr->widget.data())) {
       if (pr->mdiActive == hwnd) pr->mdiActive = nullptr;
+      if (pr->mdiPending == hwnd) pr->mdiPending = nullptr;
       if (auto* sub = dynamic_cast<QMdiSubWindow*>(frame.data())) area->removeSubWindow(sub);
     }
   }
@@ -1684,13 +1728,27 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   f = r->frame ? r->frame.data() : r->widget.data();
   if (!(flags & SWP_NOZORDER)) {
+    // Changing a window's flags hides it: a shown window is shown again,
+    // where it was and without taking the activation.
+    auto stayOnTop = [](QWidget* w, bool on) {
+      if (!w->isWindow() || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
+      const bool shown = w->isVisible();
+      const QPoint at = w->pos();
+      w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+      if (!shown) return;
+      const bool old = w->testAttribute(Qt::WA_ShowWithoutActivating);
+      w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+      w->move(at);
+      w->show();
+      w->setAttribute(Qt::WA_ShowWithoutActivating, old);
+    };
     if (insertAfter == HWND_TOPMOST) {
       r->exStyle |= WS_EX_TOPMOST;
-      if (f->isWindow()) f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+      stayOnTop(f, true);
       f->raise();
     } else if (insertAfter == HWND_NOTOPMOST) {
       r->exStyle &= ~WS_EX_TOPMOST;
-      if (f->isWindow()) f->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+      stayOnTop(f, false);
     } else if (insertAfter == HWND_BOTTOM) {
       f->lower();
     } else if (insertAfter == HWND_TOP) {
@@ -1710,6 +1768,14 @@ bool ShowWindow(HWND hwnd, int cmd) {
   DepthGuard g;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
   bool was = f->isVisibleTo(f->parentWidget() ? f->parentWidget() : f) && !f->isHidden();
+  // An MDI child that comes up while another child is maximised comes up
+  // maximised as well (only the active child is ever maximised; the area
+  // forgets which one is active while another window has the focus).
+  if (!was && (cmd == SW_SHOWNORMAL || cmd == SW_SHOW || cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE))
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(f))
+      if (QMdiArea* area = sub->mdiArea())
+        for (QMdiSubWindow* other : area->subWindowList())
+          if (other != sub && other->isVisible() && other->isMaximized()) cmd = SW_SHOWMAXIMIZED;
   switch (cmd) {
     case SW_HIDE: f->hide(); break;
     case SW_SHOWMAXIMIZED: {
@@ -1916,6 +1982,22 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     case GWLP_WNDPROC: r->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_USERDATA: r->userData = value; break;
     case GWLP_ID: r->id = value; break;
+    case GWLP_HWNDPARENT: {
+      // A top-level window's owner: the window system keeps it above its
+      // owner, also when the owner is clicked.
+      if (r->isChild()) return 0;
+      HWND owner = reinterpret_cast<HWND>(value);
+      WindowRecord* o = TopOf(Live(owner));
+      if (o == r) return 0;
+      r->parent = o ? o->handle : nullptr;
+      QWidget* w = r->frame ? r->frame.data() : r->widget.data();
+      if (!w || !w->isWindow()) break;
+      w->winId();
+      QWidget* ow = o ? (o->frame ? o->frame.data() : o->widget.data()) : nullptr;
+      if (ow) ow->winId();
+      if (QWindow* wh = w->windowHandle()) wh->setTransientParent(ow ? ow->windowHandle() : nullptr);
+      break;
+    }
     case GWL_STYLE:
     case GWL_EXSTYLE: {
       DepthGuard g;

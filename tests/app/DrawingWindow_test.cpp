@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "app/FProperties.h"
@@ -137,6 +138,28 @@ TEST_F(DrawingWindowTest, TheCentreCrossingIsOnTheContourAndEmptyBackgroundIsNot
   EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
+// A single click (press and release, no move between) off the contour
+// places the border marker of its button at the clicked Z.
+TEST_F(DrawingWindowTest, ASingleClickPlacesABorderMarker) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  const auto zAt = [&](Integer x) { return static_cast<double>((x - dc.margin) / dc.Scale); };
+  const Integer y = 3;  // the empty background above the stock
+  for (double fraction : {0.3, 0.7}) {
+    SCOPED_TRACE(fraction);
+    const Integer x = static_cast<Integer>(std::nearbyint(dc.margin + fraction * dc.WHCad.width * dc.Scale));
+    ASSERT_FALSE(w->OnContour(x, y));
+    w->ImMouseMove(w->Im, TShiftState{}, x, y);
+    w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, x, y);
+    w->ImMouseUp(w->Im, mbLeft, TShiftState{}, x, y);
+    const double left = static_cast<double>(dc.LeftReal.x), right = static_cast<double>(dc.RightReal.x);
+    const double z = zAt(x), tolerance = 2 / static_cast<double>(dc.Scale) + 0.5;
+    EXPECT_TRUE(std::abs(left - z) < tolerance || std::abs(right - z) < tolerance)
+        << "clicked at Z " << z << ", markers at " << left << " and " << right;
+  }
+}
+
 TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOfTwoDoesNot) {
   TFCADMain* a = Open("a.dw1");
   TFCADMain* b = Open("b.dw1");
@@ -154,4 +177,100 @@ TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOf
   EXPECT_FALSE(main->Item(u"Save1")->Enabled());
   EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled());
   EXPECT_FALSE(main->Glow(u"btnSaveCheckPoint")->Enabled());
+
+  // Close all: the windows closed first are still there (they go once the
+  // message loop runs) while the later ones count what remains.
+  for (int n : {2, 3}) {
+    for (int i = 0; i < n; ++i) Open((std::to_string(n) + "-" + std::to_string(i) + ".dw1").c_str());
+    ASSERT_TRUE(main->Item(u"Save1")->Enabled());
+    main->Closeall1Click();
+    settle(0);
+    EXPECT_FALSE(main->Item(u"Save1")->Enabled()) << n << " windows";
+    EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled()) << n << " windows";
+  }
+}
+
+// A drawing opened while the active one is maximised opens maximised, and
+// the one behind keeps the size it restores to.
+TEST_F(DrawingWindowTest, ADrawingOpenedBesideAMaximisedOneOpensMaximised) {
+  TFCADMain* a = Open("a.dw1");
+  ASSERT_NE(a, nullptr);
+  Application->ProcessMessages();
+  const Integer width = a->Width(), height = a->Height();
+  a->SetWindowState(wsMaximized);
+  Application->ProcessMessages();
+  ASSERT_TRUE(IsZoomed(a->Handle()));
+  TFCADMain* b = Open("b.dw1");
+  ASSERT_NE(b, nullptr);
+  Application->ProcessMessages();
+  EXPECT_EQ(main->ActiveDrawing(), b);
+  EXPECT_TRUE(IsZoomed(b->Handle()));
+  EXPECT_GT(b->Width(), width) << "maximised in name only";
+  EXPECT_FALSE(IsZoomed(a->Handle()));
+  EXPECT_EQ(a->Width(), width);
+  EXPECT_EQ(a->Height(), height);
+}
+
+// What a drag step restores from the clean bitmap, per dragged item and tool:
+// the points and the bulge of their arcs, widened by twice the point size.
+TEST_F(DrawingWindowTest, ADragStepRestoresOnlyTheAreaOfTheDraggedItem) {
+  TDrawCurve dc(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  const Integer savedSize = main->SS->PointSize;
+  main->SS->PointSize = 3;  // p = 6
+  struct Case {
+    const char* name;
+    Integer tool;
+    std::vector<oMousePoint> points;
+    std::vector<TRect> expected;
+  };
+  const Case cases[] = {
+      {"line", 1, {{10, 50}, {60, 20}}, {Rect(4, 14, 67, 57)}},
+      // The centre (point 2) is left out of the box but gets a square.
+      {"arc", 2, {{10, 50}, {50, 50}, {30, 200}}, {Rect(4, 24, 57, 77), Rect(24, 194, 37, 207)}},
+      // Point 1 takes the larger half-distance of its two pairs.
+      {"arc-arc", 4, {{0, 100}, {40, 100}, {20, 300}, {60, 90}, {100, 100}, {80, -50}}, {Rect(-6, 64, 107, 137)}},
+      {"arc-line-arc",
+       6,
+       {{0, 100}, {20, 100}, {10, 300}, {30, 95}, {40, 100}, {100, 100}, {70, -80}},
+       {Rect(-6, 64, 107, 137)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dc.PointPress = true;
+    dc.DrawWhich = c.tool;
+    dc.HowManyPoints = static_cast<Integer>(c.points.size());
+    for (size_t k = 0; k < c.points.size(); ++k) dc.MPoints[k] = c.points[k];
+    EXPECT_EQ(StaleDragArea(dc), c.expected);
+  }
+  // The move tool: the strip between the markers over the whole height.
+  dc.DrawWhich = 7;
+  dc.Left = {20, 30};
+  dc.Right = {80, 30};
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(14, -6, 87, dc.Height + 6)});
+  dc.PointPress = false;
+
+  // An approach point with the end of the layer's line it carries; an
+  // unknown approach point restores everything.
+  dc.PointKnifePress = true;
+  dc.WhichKnifePoint = 1;
+  dc.Knife[0] = {5, 10};
+  const oMousePoint end = dc.SizeToPixel(dc.EditedLayer().front().EndPoint);
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(std::min(5, end.x) - 6, std::min(10, end.y) - 6,
+                                                         std::max(5, end.x) + 7, std::max(10, end.y) + 7)});
+  dc.WhichKnifePoint = 3;
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(0, 0, dc.Width, dc.Height)});
+  dc.PointKnifePress = false;
+
+  // The reference point: a square of half-size 2p.
+  dc.RBPress = true;
+  const oMousePoint ref = dc.SizeToPixel(dc.ReferencniBod);
+  EXPECT_EQ(StaleDragArea(dc), std::vector<TRect>{Rect(ref.x - 12, ref.y - 12, ref.x + 13, ref.y + 13)});
+  dc.RBPress = false;
+
+  // The border markers: three columns around each, over the whole height.
+  dc.BorderPress = true;
+  EXPECT_EQ(StaleDragArea(dc), (std::vector<TRect>{Rect(19, 0, 22, dc.Height), Rect(79, 0, 82, dc.Height)}));
+  dc.BorderPress = false;
+  EXPECT_TRUE(StaleDragArea(dc).empty()) << "nothing pressed, nothing stale";
+  main->SS->PointSize = savedSize;
 }

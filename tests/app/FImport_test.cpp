@@ -313,3 +313,38 @@ TEST_F(ImportTest, FiftyThousandEntitiesImportInLinearTime) {
   std::printf("[ bench    ] %d entities: reader %lld ms, whole import %lld ms\n", n,
               static_cast<long long>(ms(t1 - t0)), static_cast<long long>(ms(t2 - t1)));
 }
+
+// The import ends with the imported drawing as the active window, though its
+// window came up while the dialog held every other window; and its first
+// undo step is the imported profile, not the empty drawing it was made from.
+TEST_F(ImportTest, TheImportedDrawingIsActiveAfterTheDialogAndUndoKeepsItsProfile) {
+  TDrawCurve sample(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  const String path = FromUtf8(dir + "/open.dw1");
+  sample.SaveToFile(path);
+  TFCADMain* old = main->OpenPath(path, false);
+  ASSERT_NE(old, nullptr);
+  const String file = Write("shaft.dxf", Dxf(Line(0, 5, 10, 5) + Line(10, 5, 20, 8)));
+  AnswerNextModal([&] {
+    dlg->FileEdt->SetText(file);
+    dlg->ImportBtnClick();
+  });
+  main->Import1Click();
+  for (int i = 0; i < 20; ++i) Application->ProcessMessages();
+  ASSERT_EQ(main->DrawingCount(), 2);
+  TFCADMain* imported = main->ActiveDrawing();
+  ASSERT_NE(imported, nullptr);
+  ASSERT_NE(imported, old) << "the drawing opened before the import is active again";
+  EXPECT_NE(imported->Caption().find(u"DXF"), String::npos);
+
+  oLCObject& layer = imported->DC->LCObjects[0];
+  const size_t profile = layer.size();
+  ASSERT_GT(profile, 3u);
+  imported->UndoLoadBefore();
+  EXPECT_EQ(layer.size(), profile) << "undo went back behind the import";
+  // An edit and its undo come back to the imported profile.
+  layer.resize(2);
+  imported->SaveNextStep();
+  imported->UndoLoadBefore();
+  EXPECT_EQ(layer.size(), profile);
+  EXPECT_EQ(imported->DC->LCObjects[0][2].EndPoint.x, 20);
+}

@@ -508,7 +508,20 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_EQ(w->Caption(), Path("New Drawing1.dw1"));
   EXPECT_FALSE(w->ulozeno);
   EXPECT_TRUE(w->modified);
-  // Over the existing a.dw1: replaced, renamed, listed first, saved.
+  // Over the existing a.dw1 the user is asked first; No keeps both files
+  // and the window as they were.
+  const std::string aBefore = ReadBytes(dir + "/a.dw1");
+  messages.clear();
+  AnswerDialog(a);
+  EXPECT_FALSE(main->SaveAs(w));
+  ASSERT_EQ(messages.size(), 1u) << "no question before replacing another file";
+  EXPECT_NE(messages[0].find(u"a.dw1"), std::u16string::npos);
+  EXPECT_EQ(ReadBytes(dir + "/a.dw1"), aBefore);
+  EXPECT_EQ(w->Caption(), Path("New Drawing1.dw1"));
+  EXPECT_TRUE(w->modified);
+  EXPECT_TRUE(fs::exists(dir + "/New Drawing1.dw1"));
+  // Yes: replaced, renamed, listed first, saved.
+  platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDYES; });
   AnswerDialog(a);
   EXPECT_TRUE(main->SaveAs(w));
   EXPECT_EQ(w->Caption(), a);
@@ -516,10 +529,12 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_FALSE(w->modified);
   EXPECT_EQ(main->Recent.Files[0], a);
   EXPECT_FALSE(fs::exists(dir + "/New Drawing1.dw1"));
-  // Under its own name it is a Save, and the name goes first in the list.
+  // Under its own name it is a Save, asked about nothing, and the name goes
+  // first in the list.
   main->Recent.AddNewHittedFile(Path("other.dw1"));
   w->modified = true;
   AnswerDialog(a);
+  platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
   EXPECT_TRUE(main->SaveAs(w));
   EXPECT_FALSE(w->modified);
   EXPECT_EQ(main->Recent.Files[0], a);

@@ -3,6 +3,8 @@
 // thumbnail of a drawing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 
@@ -186,6 +188,22 @@ TEST_F(OpenDialogTest, TheThumbnailFillsTheSilhouetteAndShowsNothingOfADamagedFi
   EXPECT_EQ(at(inside.x, inside.y), clYellow);
   EXPECT_EQ(at(below.x, below.y), clYellow);
   EXPECT_EQ(at(above.x, above.y), clWhite);
+  // The stock's size is written in the bottom right corner, whole also for
+  // a long figure: it ends before the picture's right edge.
+  const std::string longStock = dir + "/long.dw1";
+  TDrawCurve(&setup, nullptr, 123456789, 40, 600, 400, false, 0).SaveToFile(FromUtf8(longStock));
+  preview.LoadFromFile(FromUtf8(longStock), im);
+  const Integer w = im->Width(), h = im->Height();
+  Integer text = 0, rightmost = -1;
+  for (Integer y = h - 40; y < h; ++y)
+    for (Integer x = w / 3; x < w; ++x)
+      if (at(x, y) == setup.ColorLine) {
+        ++text;
+        rightmost = std::max(rightmost, x);
+      }
+  EXPECT_GT(text, 20) << "no size written";
+  EXPECT_LT(rightmost, w - 2) << "the size runs off the picture";
+  preview.LoadFromFile(shaft, im);
   // A file whose first layer claims far more elements than it holds: no
   // thumbnail, not the previous one.
   const std::string bad = dir + "/bad.dw1";

@@ -8,6 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
+#include "app/FPoints.h"
 #include "app/FPrefs.h"
 #include "app/PostProcessorList.h"
 #include "classlib/Lists.h"
@@ -263,4 +264,36 @@ TEST_F(PrefsTest, EscAppliesLikeOkAndTheSpindleListStartsWithNone) {
   EXPECT_EQ(dlg->ComboBox10->ItemIndex(), -1);
   dlg->SpeedButton1Click();
   EXPECT_EQ(main->Enviroment.ActTail, 300);
+}
+
+// A unit change shows the open drawing's points in the new unit at once, so
+// the points window's OK writes back what the drawing holds, not millimetre
+// figures read as inches.
+TEST_F(PrefsTest, AUnitChangeRefreshesThePointsWindow) {
+  main->Enviroment.Units = false;
+  main->LoadFromEnviroment();
+  const String path = FromUtf8(dir + "/p.dw1");
+  TDrawCurve sample(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  sample.ReferencniBod = oMyPoint{25.4, 12.7};
+  sample.SaveToFile(path);
+  TFCADMain* w = main->OpenPath(path, false);
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(FPoints, nullptr);
+  FPoints->ShowPoints();
+  for (bool inch : {true, false}) {
+    SCOPED_TRACE(inch ? "to inches" : "back to millimetres");
+    dlg->FormShow();
+    dlg->ComboBox2->SetItemIndex(inch ? 1 : 0);
+    dlg->ComboBox2Change();
+    dlg->SpeedButton1Click();
+    const oMyPoint held = w->DC->ReferencniBod;
+    EXPECT_NEAR(static_cast<double>(held.x), inch ? 1.0 : 25.4, 1e-9);
+    EXPECT_NEAR(static_cast<double>(TextToFloat(FPoints->RefPointx->Text())), inch ? 1.0 : 25.4, 1e-3);
+    FPoints->SetRefClick();
+    EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), static_cast<double>(held.x), 1e-3);
+    EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.y), static_cast<double>(held.y), 1e-3);
+  }
+  w->modified = false;
+  FreeObject(w);
+  main->DrawingClosed(nullptr, 0);
 }

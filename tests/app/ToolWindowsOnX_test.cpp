@@ -16,8 +16,10 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "ModalSupport.h"
 #include "app/FLayers.h"
 #include "app/FPoints.h"
+#include "app/FPrefs.h"
 #include "app/FProperties.h"
 #include "app/FProportions.h"
 #include "classlib/Menus.h"
@@ -25,6 +27,7 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "core/Language.h"
+#include "core/TextNum.h"
 #include "platform/MessageBox.h"
 #include "support/VirtualX.h"
 
@@ -190,6 +193,64 @@ void RunOnX() {
 
 TEST(ToolWindowsOnX, EachWindowOpensFromItsCommandWithItsTextsAndOkApplies) {
   kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+}
+
+constexpr const char* kUnitsOnX = "KESTRANE_UNITS_ON_X";
+
+// The points window open while the preferences switch to inches: it shows
+// the drawing's points in inches at once, and its OK, pressed with the real
+// mouse, leaves the drawing's reference point where it was.
+void UnitChangeOnX() {
+  fs::path root = fs::temp_directory_path() / ("kestrane-units-x-" + std::to_string(::getpid()));
+  fs::create_directories(root);
+  TFMain* main = app_test::Frame();
+  const oEnviroment saved = main->Enviroment;
+  main->Enviroment.RootFolder = FromUtf8(root.string() + "/");
+  main->Enviroment.Units = false;
+  main->LoadFromEnviroment();
+  platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
+  TDrawCurve sample(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  sample.ReferencniBod = oMyPoint{25.4, 12.7};
+  const String path = FromUtf8((root / "u.dw1").string());
+  sample.SaveToFile(path);
+  TFCADMain* w = main->OpenPath(path, true);
+  ASSERT_NE(w, nullptr);
+  static_cast<TForm*>(FPoints)->Show();
+  FPoints->PageControl1->SetActivePageIndex(1);
+  PumpFor(600);
+  ASSERT_NEAR(TextToFloat(FPoints->RefPointx->Text()), 25.4, 1e-3);
+
+  // The preferences: inches, then their OK pressed with the mouse.
+  if (!FPrefs) FPrefs = CreateObject<TFPrefs>(main);
+  app_test::AnswerNextModal([] {
+    FPrefs->ComboBox2->SetItemIndex(1);
+    FPrefs->ComboBox2Change();
+    PumpFor(300);
+    Input("sleep 0.2; " + At(FPrefs->btnClose, 20, 10));
+  });
+  main->AdvPreviewMenu1Buttons1Click();
+  PumpFor(600);
+  EXPECT_TRUE(main->Enviroment.Units) << "the preferences did not apply inches";
+  EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), 1.0, 1e-9);
+  EXPECT_NEAR(TextToFloat(FPoints->RefPointx->Text()), 1.0, 1e-3)
+      << "the points window still shows millimetres";
+  Input("sleep 0.2; " + At(FPoints->SetRef, 10, 8));
+  PumpFor(1500);
+  EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.x), 1.0, 1e-3) << "OK wrote millimetres as inches";
+  EXPECT_NEAR(static_cast<double>(w->DC->ReferencniBod.y), 0.5, 1e-3);
+
+  FPoints->Close();
+  w->modified = false;
+  FreeObject(w);
+  main->DrawingClosed(nullptr, 0);
+  main->Enviroment = saved;
+  main->LoadFromEnviroment();
+  platform::SetMessageBoxScript(nullptr);
+  fs::remove_all(root);
+}
+
+TEST(ToolWindowsOnX, AUnitChangeShowsThePointsInTheNewUnitAndTheirOkKeepsThem) {
+  kestrane_test::TestOnVirtualX(kUnitsOnX, UnitChangeOnX, "1024x768x24", 120);
 }
 
 }  // namespace

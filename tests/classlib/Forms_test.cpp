@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "classlib/Graphics.h"
 #include "platform/Cursors.h"
 #include "platform/Metrics.h"
+#include "platform/internal/WindowQt.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -124,14 +127,37 @@ TEST_F(FormTest, ShowModalRunsUntilAModalResult) {
   auto* owner = CreateObject<TForm>(nullptr);
   owner->Show();
   auto* dlg = CreateObject<TForm>(nullptr);
-  bool ownerWasDisabled = false;
+  auto* tool = CreateObject<TForm>(nullptr);
+  tool->SetFormStyle(fsStayOnTop);
+  tool->Show();
+  bool ownerWasDisabled = false, toolOnTop = true, toolShown = false;
+  HWND ownedBy = nullptr;
+  QWindow* transientFor = nullptr;
+  SetActiveWindow(owner->Handle());
+  Pump();
   UINT_PTR t = SetTimer(nullptr, 0, 20, [&](HWND, UINT, UINT_PTR, DWORD) {
     ownerWasDisabled = !IsWindowEnabled(owner->Handle());
+    toolOnTop = (GetWindowLongPtr(tool->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 ||
+                platform::internal::WidgetOf(tool->Handle())->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    toolShown = IsWindowVisible(tool->Handle());
+    ownedBy = GetParent(dlg->Handle());
+    transientFor = platform::internal::WidgetOf(dlg->Handle())->windowHandle()->transientParent();
     dlg->SetModalResult(mrOk);
   });
   EXPECT_EQ(dlg->ShowModal(), mrOk);
   KillTimer(nullptr, t);
   EXPECT_TRUE(ownerWasDisabled) << "other windows wait while a modal form runs";
+  // The modal window belongs to the window the user was in, so the window
+  // system keeps it above that window.
+  EXPECT_EQ(ownedBy, owner->Handle());
+  EXPECT_EQ(transientFor, platform::internal::WidgetOf(owner->Handle())->windowHandle());
+  // A window that stays on top would cover the modal one: not while it runs.
+  EXPECT_FALSE(toolOnTop);
+  EXPECT_TRUE(toolShown);
+  EXPECT_TRUE(GetWindowLongPtr(tool->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_TRUE(platform::internal::WidgetOf(tool->Handle())->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(IsWindowVisible(tool->Handle()));
+  FreeObject(tool);
   EXPECT_TRUE(IsWindowEnabled(owner->Handle()));
   EXPECT_FALSE(dlg->Visible());
   EXPECT_THROW((dlg->Show(), dlg->ShowModal()), EInvalidOperation) << "a visible form cannot become modal";
@@ -219,6 +245,45 @@ TEST_F(FormTest, MdiFrameHoldsChildrenBelowItsAlignedControls) {
   EXPECT_EQ(main->MDIChildCount(), 1);
   EXPECT_EQ(main->MDIChildren(0), c1);
   EXPECT_THROW(main->MDIChildren(1), EListError);
+
+  // Children placed by default open at three quarters of the client area,
+  // each one a caption below and right of the active one; one that would
+  // leave the client area starts again at its top-left corner.
+  struct TDefaultChild : TForm {
+    explicit TDefaultChild(TComponent* o) : TForm(o) {}
+    void CreateComponents() override {
+      SetPosition(poDefault);
+      SetFormStyle(fsMDIChild);
+    }
+  };
+  RECT client{};
+  GetClientRect(main->ClientHandle(), &client);
+  const Integer step = GetSystemMetrics(SM_CYCAPTION) + 4;
+  std::vector<TForm*> placed;
+  TRect previous = Rect(-1, -1, -1, -1);
+  bool wrapped = false;
+  for (int i = 0; i < 6; ++i) {
+    auto* c = CreateObject<TDefaultChild>(Application);
+    Pump();
+    placed.push_back(c);
+    const TRect r = c->BoundsRect();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Width(), client.right * 3 / 4);
+    EXPECT_EQ(r.Height(), client.bottom * 3 / 4);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Right, client.right);
+    EXPECT_LE(r.Bottom, client.bottom);
+    if (i > 0 && r.Left == 0 && r.Top == 0) {
+      wrapped = true;
+    } else if (i > 0) {
+      EXPECT_EQ(r.Left, previous.Left + step);
+      EXPECT_EQ(r.Top, previous.Top + step);
+    }
+    previous = r;
+  }
+  EXPECT_TRUE(wrapped);
+  for (TForm* c : placed) FreeObject(c);
 
   // No MDI child without an MDI frame as the main form.
   FreeObject(c1);

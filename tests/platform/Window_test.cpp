@@ -609,9 +609,88 @@ TEST_F(WindowTest, MdiClientTracksTheActiveChild) {
   EXPECT_EQ(reinterpret_cast<HWND>(act->l), c1);
   EXPECT_EQ(GetChildWindows(client).size(), 2u);
   EXPECT_EQ(GetParent(c1), client);
+
+  // A child activated while the frame takes no input (a modal window is up)
+  // is the active one, and stays so when the frame takes input again.
+  EnableWindow(frame, false);
+  gLog.Clear();
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c2), 0);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c2);
+  EXPECT_NE(gLog.Last(WM_MDIACTIVATE, c2), nullptr);
+  EnableWindow(frame, true);
+  Pump();
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c2);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c1), 0);
+  Pump();
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
   DestroyWindow(c1);
   EXPECT_EQ(GetChildWindows(client).size(), 1u);
   EXPECT_NE(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
+}
+
+// A maximised child stays maximised when another opens (the newcomer opens
+// maximised too); restoring, closing and cascading give back usable frames,
+// never the caption-only stubs of a lost restore size.
+TEST_F(WindowTest, MdiChildrenKeepUsableSizesAroundAMaximisedChild) {
+  HWND frame = Top(600, 450);
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 600, 450, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(client, nullptr);
+  created.push_back(client);
+  auto child = [&](const char16_t* name, int x, int y) {
+    HWND c = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", name, WS_VISIBLE, x, y, 300, 200, client, nullptr, nullptr, nullptr);
+    created.push_back(c);
+    Pump();
+    return c;
+  };
+  auto size = [](HWND h) {
+    RECT rc{};
+    GetWindowRect(h, &rc);
+    return SIZE{rc.right - rc.left, rc.bottom - rc.top};
+  };
+  auto usable = [&](HWND h) {
+    SIZE s = size(h);
+    return s.cx >= 250 && s.cy >= 150;
+  };
+  HWND c1 = child(u"one", 0, 0);
+  ShowWindow(c1, SW_SHOWMAXIMIZED);
+  Pump();
+  ASSERT_TRUE(IsZoomed(c1));
+  HWND c2 = child(u"two", 30, 30);
+  EXPECT_TRUE(IsZoomed(c2)) << "a child opened while another is maximised opens maximised";
+  // Also one created hidden and then shown as a normal window.
+  HWND c3 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"three", 0, 60, 60, 300, 200, client, nullptr, nullptr, nullptr);
+  created.push_back(c3);
+  ShowWindow(c3, SW_SHOWNORMAL);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c3), 0);
+  Pump();
+  EXPECT_TRUE(IsZoomed(c3)) << "a child shown while another is maximised shows maximised";
+  EXPECT_GE(size(c3).cx, 550);
+  EXPECT_GE(size(c3).cy, 400);
+  for (HWND c : {c1, c2}) EXPECT_TRUE(usable(c)) << size(c).cx << "x" << size(c).cy;
+
+  // Closing the maximised child leaves the next one maximised and the others usable.
+  DestroyWindow(c3);
+  Pump();
+  for (HWND c : {c1, c2}) EXPECT_TRUE(usable(c)) << size(c).cx << "x" << size(c).cy;
+
+  HWND active = reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0));
+  if (active && IsZoomed(active)) ShowWindow(active, SW_RESTORE);
+  Pump();
+  for (HWND c : {c1, c2}) {
+    EXPECT_FALSE(IsZoomed(c));
+    EXPECT_TRUE(usable(c)) << "restored: " << size(c).cx << "x" << size(c).cy;
+  }
+
+  for (UINT arrange : {WM_MDICASCADE, WM_MDITILE}) {
+    ShowWindow(c1, SW_SHOWMAXIMIZED);
+    Pump();
+    SendMessage(client, arrange, 0, 0);
+    Pump();
+    for (HWND c : {c1, c2}) {
+      EXPECT_FALSE(IsZoomed(c)) << arrange;
+      EXPECT_TRUE(usable(c)) << arrange << ": " << size(c).cx << "x" << size(c).cy;
+    }
+  }
 }
 
 TEST_F(WindowTest, WindowRegionMasksTheWindow) {

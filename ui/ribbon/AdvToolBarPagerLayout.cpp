@@ -15,11 +15,7 @@
 void TAdvPage::SetImageIndex(Integer Value) {
   if (FImageIndex == Value) return;
   FImageIndex = Value;
-  if (FAdvToolBarPager) {
-    FAdvToolBarPager->ResetTabLayout();
-    FAdvToolBarPager->FitTabs();
-    FAdvToolBarPager->Invalidate();
-  }
+  TabTextChanged();
 }
 
 bool TAdvPage::InTabGroup() const {

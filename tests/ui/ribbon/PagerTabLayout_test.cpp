@@ -51,6 +51,18 @@ TEST_F(TabRow, TabWidthIsTextPlusFontAllowancePlusMargins) {
   EXPECT_EQ(Pager->GetTabRect(0).Left, area.Left);
 }
 
+// A caption read from another language file changes the tab's width at
+// once, and the tabs after it move along.
+TEST_F(TabRow, ANewCaptionIsMeasuredAtOnce) {
+  AddPages({u"Home", u"Drawing"});
+  TAdvPage* first = Pager->AdvPages(0);
+  const int before = first->TabClientWidth();
+  const int secondLeft = Pager->AdvPages(1)->TabLeft();
+  first->SetCaption(u"Home and much more");
+  EXPECT_GT(first->TabClientWidth(), before + 20);
+  EXPECT_EQ(Pager->AdvPages(1)->TabLeft() - secondLeft, first->TabClientWidth() - before);
+}
+
 TEST_F(TabRow, NarrowingUsesSpacingThenMarginsThenCutsButNeverBelowTheMinimum) {
   AddPages({u"Home", u"Insert", u"Page Layout", u"Formulas", u"Data", u"Review", u"View"});
   const int natural = Pager->TotalTabWidth();

@@ -1,0 +1,195 @@
+// The drawing windows and dialogs on a real window system with a window
+// manager, driven by real input: maximised and cascaded drawing windows keep
+// usable sizes, Close all leaves the drawing commands disabled, a modal box
+// stays above the main window when that is clicked, and the drawing made by
+// an import is the one the commands act on. Screenshots stay in the build
+// folder.
+#include <gtest/gtest.h>
+
+#include "XDriver.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Driver = app_test::XDriver;
+
+// Menu bar entries and the height of their items (the frame's menu at the
+// screen's top left, above the ribbon); the main window is as wide as the
+// screen.
+constexpr int kFile = 16, kWindow = 170, kHelp = 215;
+constexpr int Row(int n) { return 32 + (n - 1) * 20; }
+// The client area of the frame, below the ribbon and above the status bar,
+// left of where the coordinate window opens.
+constexpr int kClientLeft = 0, kClientTop = 200, kClientRight = 800, kClientBottom = 550;
+// The ribbon's Save button on the first page.
+constexpr int kSaveLeft = 90, kSaveTop = 86, kSaveRight = 122, kSaveBottom = 122;
+constexpr unsigned long kWhite = 0xFFFFFF;
+// With the window manager's frames, the position the driver finds for a
+// window is this far below its client area's top.
+constexpr int kFrameShift = 20;
+
+fs::path Sample(const fs::path& work, const std::string& name) {
+  fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", work / name);
+  return work / name;
+}
+
+// Pixels of a strong colour in the rectangle: an enabled button's picture
+// has them, a disabled one is grey.
+int Coloured(Driver& drv, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; y += 2)
+    for (int x = x0; x < x1; x += 2) {
+      const unsigned long p = drv.Pixel(x, y);
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+    }
+  return n;
+}
+
+// Whether the condition holds within the time (the program may be slow
+// when other tests share the machine).
+bool Eventually(const std::function<bool()>& done, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 100) {
+    if (done()) return true;
+    Driver::Pause(100);
+  }
+  return done();
+}
+
+// The colours of a column of pixels.
+std::vector<unsigned long> Column(Driver& drv, int x, int y0, int y1) {
+  std::vector<unsigned long> c;
+  for (int y = y0; y < y1; ++y) c.push_back(drv.Pixel(x, y));
+  return c;
+}
+
+}  // namespace
+
+// Open while a drawing is maximised, Cascade, close the maximised one and
+// Close all: the windows never shrink to their captions, and with the last
+// one gone the drawing commands are off.
+TEST(WindowsOnX, MaximisedAndCascadedDrawingWindowsKeepTheirSizesAndCloseAllDisablesTheCommands) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-maximised");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x");
+  const fs::path a = Sample(work, "a.dw1"), b = Sample(work, "b.dw1"), c = Sample(work, "c.dw1");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
+  drv.Shot("opened");
+  const unsigned long background = drv.Pixel(kClientRight - 5, kClientBottom - 5);
+  ASSERT_NE(background, kWhite) << "the frame's client area shows beside the drawing window";
+  const int samples = ((kClientRight - kClientLeft + 3) / 4) * ((kClientBottom - kClientTop + 3) / 4);
+  auto bare = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, background, 4); };
+  auto white = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, kWhite, 4); };
+  EXPECT_GT(white(), samples / 4) << "a new drawing window opens at a usable size";
+  const int enabledSave = Coloured(drv, kSaveLeft, kSaveTop, kSaveRight, kSaveBottom);
+  ASSERT_GT(enabledSave, 10);
+
+  // A double click on its caption maximises the drawing window.
+  drv.Click(300, 181, 2);
+  EXPECT_TRUE(Eventually([&] { return bare() < samples / 50; })) << "the drawing window did not fill the client area";
+  drv.Shot("maximised");
+
+  // File > Open... with a typed path: the new window opens maximised.
+  drv.Menu(kFile, Row(2));
+  Driver::Pause(1200);
+  drv.Run("type --delay 15 '" + b.string() + "'");
+  drv.Run("key Return");
+  Driver::Pause(1500);
+  drv.Shot("opened-while-maximised");
+  EXPECT_TRUE(Eventually([&] { return bare() < samples / 50; }))
+      << "the window opened beside a maximised one is not maximised";
+
+  // Window > Cascade: both windows at a usable size, not caption-only.
+  drv.Menu(kWindow, Row(2));
+  EXPECT_TRUE(Eventually([&] { return white() > samples / 3; })) << "cascaded windows lost their size";
+  drv.Shot("cascaded");
+
+  // Maximised again, File > Close: the other window keeps a usable size.
+  drv.Click(300, 181 + 30, 2);
+  Driver::Pause(500);
+  drv.Menu(kFile, Row(8));
+  EXPECT_TRUE(Eventually([&] { return white() > samples / 4; }))
+      << "the window left after closing the maximised one is a stub";
+  drv.Shot("maximised-one-closed");
+
+  // A third window, then Window > Close all: the drawing commands go off as
+  // after closing the only window.
+  drv.Menu(kFile, Row(2));
+  Driver::Pause(1200);
+  drv.Run("type --delay 15 '" + c.string() + "'");
+  drv.Run("key Return");
+  Driver::Pause(1500);
+  drv.Shot("third-opened");
+  drv.Menu(kWindow, Row(5));
+  EXPECT_TRUE(Eventually([&] { return bare() > samples * 9 / 10; })) << "a drawing window is left";
+  drv.Shot("closed-all");
+  EXPECT_LT(Coloured(drv, kSaveLeft, kSaveTop, kSaveRight, kSaveBottom), enabledSave / 4)
+      << "Save is still enabled after Close all";
+  fs::remove_all(work);
+}
+
+// Help > About, then a click on the main window: the box stays above it.
+// Then File > Import...: the imported drawing is the active window, and
+// Zoom + changes it.
+TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-about-import");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x2");
+  const fs::path a = Sample(work, "a.dw1");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
+  // The caption of the active drawing window, at a column right of its text.
+  const int captionX = 600;
+  const std::vector<unsigned long> activeCaption = Column(drv, captionX, 171, 192);
+
+  drv.Menu(kHelp, Row(1));
+  ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
+  Driver::Pause(400);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("About", x, y));
+  const unsigned long face = drv.Pixel(x + 60, y + 150);
+  drv.Click(100, 530);  // the main window's client area, beside the box
+  Driver::Pause(1000);
+  drv.Shot("about-after-click-behind");
+  EXPECT_EQ(drv.Pixel(x + 60, y + 150), face) << "the main window covers the about box";
+  drv.Click(x + 307, y - kFrameShift + 204);  // OK
+  EXPECT_TRUE(drv.WaitGone("About"));
+
+  // File > Import... with a typed file: the new drawing is the active one.
+  drv.Menu(kFile, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Import"));
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
+  drv.Click(x + 200, y - kFrameShift + 22);
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/line_without_z.dxf'");
+  drv.Click(x + 270, y - kFrameShift + 124);
+  EXPECT_TRUE(drv.WaitGone("Import"));
+  Driver::Pause(800);
+  drv.Shot("imported");
+  // The first window's caption is now inactive; the imported window's,
+  // cascaded below it, is the active one.
+  auto importedActive = [&] {
+    if (Column(drv, captionX, 171, 192) == activeCaption) return false;
+    for (int d = 10; d <= 60; ++d)
+      if (Column(drv, captionX, 171 + d, 192 + d) == activeCaption) return true;
+    return false;
+  };
+  EXPECT_TRUE(Eventually(importedActive)) << "the imported drawing's window is not the active one";
+
+  // Zoom + (Ctrl+Z) acts on the imported drawing, on top.
+  const int before = drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2);
+  drv.Run("key ctrl+z");
+  EXPECT_TRUE(Eventually([&] { return drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2) != before; }))
+      << "Zoom + did not change the imported drawing";
+  drv.Shot("imported-zoomed");
+  fs::remove_all(work);
+}
