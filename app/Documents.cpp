@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classlib/FileSys.h"
+#include "core/FileCheck.h"
 #include "drawing/DrawCurve.h"
 
 void TRecentFiles::AddNewHittedFile(const String& Path) {
@@ -72,9 +73,14 @@ String MakeUniqueDrawingName(const String& Folder, const String& Base, const Str
 }
 
 bool IsDrawingFile(const String& Path) {
+  // Only the start of a regular file is looked at: a pipe would wait for a
+  // writer and a device, or a file without a line end, would be read whole.
+  if (!IsRegularFile(Path)) return false;
   std::ifstream f(ToUtf8(Path), std::ios::binary);
-  std::string line;
-  if (!std::getline(f, line)) return false;
+  char head[64];
+  f.read(head, sizeof head);
+  std::string line(head, static_cast<size_t>(f.gcount()));
+  line = line.substr(0, line.find('\n'));
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return line == "[COMMON]";

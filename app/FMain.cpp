@@ -550,7 +550,8 @@ bool TFMain::SaveActive(TFCADMain* w) {
   try {
     w->DC->SaveToFile(w->Caption());
   } catch (Exception& e) {
-    MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
+    // Save has its own words; 999 speaks of a new name.
+    MessageBox(Handle(), GetMessageText(998) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
     return false;
   }
   w->modified = false;

@@ -276,6 +276,56 @@ bool SpellsNoNumber(const String& text) {
          upper.find(u"IND") != String::npos;
 }
 
+bool IsNumberText(std::string_view text, bool exponent) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, end = text.size();
+  while (i < end && blank(text[i])) ++i;
+  while (end > i && blank(text[end - 1])) --end;
+  if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
+  bool digits = false, separator = false;
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (digit(c)) {
+      digits = true;
+    } else if ((c == '.' || c == ',') && !separator) {
+      separator = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return false;
+  if (i < end && exponent && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < end && (text[i] == '-' || text[i] == '+')) ++i;
+    const size_t first = i;
+    while (i < end && digit(text[i])) ++i;
+    if (i == first) return false;
+  }
+  return i == end;
+}
+
+bool FileTextToFloat(std::string_view text, double& value) {
+  if (!IsNumberText(text)) return false;
+  size_t b = 0, e = text.size();
+  while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+  while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  const std::string_view core = text.substr(b, e - b);
+  // A sound number line is ASCII, so widening it byte by byte is exact.
+  if (!PlainTextToFloat(core, value)) value = TextToFloat(String(core.begin(), core.end()));
+  return true;
+}
+
+String ShownInput(std::string_view bytes, size_t most) {
+  String s;
+  for (size_t i = 0; i < bytes.size() && i < most; ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    s.push_back(c >= 0x20 && c < 0x7F ? Char(c) : u'?');
+  }
+  if (bytes.size() > most) s += u"...";
+  return s;
+}
+
 String ShownInput(const String& text, size_t most) {
   String s;
   for (size_t i = 0; i < text.size() && i < most; ++i) s.push_back(text[i] < 0x20 || text[i] == 0x7F ? u'?' : text[i]);

@@ -30,10 +30,25 @@ bool PlainTextToFloat(std::string_view text, double& value);
 // them as 1; a file reader refuses them all alike.
 bool SpellsNoNumber(const String& text);
 
+// True when a line of a file holds one number and nothing else: blanks or
+// tabs around it, an optional sign, digits with at most one decimal
+// separator ('.' or ','), at least one digit, and, only where `exponent`
+// allows it, 'e' or 'E' with an optional sign and digits. TextToFloat skips
+// or stops at anything else, which suits what users type but would read a
+// damaged file line ("2x5", "1O", "1 0") as some other number.
+bool IsNumberText(std::string_view text, bool exponent = false);
+
+// A number line of a file (8-bit text) read as TextToFloat reads it, once
+// IsNumberText (without exponent) has found it sound. False, with `value`
+// untouched, for any other line.
+bool FileTextToFloat(std::string_view text, double& value);
+
 // Input quoted in a message: at most `most` characters, the rest shown as
 // "...", control characters as '?'. A message never carries a whole line
 // of a hostile file.
 String ShownInput(const String& text, size_t most = 40);
+// The same for the bytes of a file: anything but printable ASCII shows as '?'.
+String ShownInput(std::string_view bytes, size_t most = 40);
 
 // x in fixed-point form with `decimals` decimals, '.' as the separator, the
 // digits rounded half away from zero. decimals == 250 means up to 10 decimals

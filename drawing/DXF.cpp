@@ -21,6 +21,7 @@
 #include "classlib/FileSys.h"
 #include "classlib/Streams.h"
 #include "classlib/TextFiles.h"
+#include "core/FileCheck.h"
 #include "core/TextNum.h"
 
 namespace {
@@ -30,17 +31,6 @@ constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 // reading an endless run of digits would cost time for nothing.
 constexpr size_t MaxNumberText = 64;
 constexpr size_t MaxLayerText = 255;
-
-// A value from the file, shown in a message: printable ASCII only, shortened.
-String Shown(std::string_view text) {
-  String s;
-  for (size_t i = 0; i < text.size() && i < 40; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    s.push_back(c >= 0x20 && c < 0x7F ? Char(c) : u'?');
-  }
-  if (text.size() > 40) s += u"...";
-  return s;
-}
 
 std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -109,7 +99,7 @@ public:
     if (code.empty() || ec != std::errc() || end != code.data() + code.size() || value < -32768 ||
         value > 32767)
       throw TStructureFault{Format(u"line %d: a group code was expected, found \"%s\"",
-                                   {codeLineNo, Shown(codeLine)})};
+                                   {codeLineNo, ShownInput(codeLine)})};
     std::string_view valueLine;
     if (!NextLine(valueLine))
       throw TStructureFault{
@@ -232,36 +222,33 @@ private:
 Extended TDxfParser::Number(const TPair& pair) const {
   const std::string_view text = pair.Value;
   if (text.size() > MaxNumberText)
-    Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, Shown(text)}));
+    Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, ShownInput(text)}));
   double v = 0;
   // Most values are plain decimals, read bit for bit as TextToFloat would
   // without building a wide copy of the text.
   if (PlainTextToFloat(text, v)) {
     if (std::fabs(v) > MaxDxfMagnitude)
-      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, ShownInput(text)}));
     return v;
   }
-  bool exponent = false;
-  for (char c : text)
-    if (c == 'e' || c == 'E') exponent = true;
-  const String wide = Widen(text);
-  // "NaN", "1.#QNAN", "INF" and the like are no numbers, however spelt.
-  if (SpellsNoNumber(wide)) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
-  if (exponent) {
+  // One number and nothing else: "3O.5", "1x5" or "1 0" is damage, which
+  // the program's own number reading would take for 0.5, 15 or 10.
+  if (!IsNumberText(text, true)) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, ShownInput(text)}));
+  if (text.find_first_of("eE") != std::string_view::npos) {
     // Writers put very small and very large reals in exponent form, which
     // the program's own number reading does not know ("1E5" would be 15).
-    std::string_view t = text;
+    std::string_view t = TrimView(text);
     if (!t.empty() && t.front() == '+') t.remove_prefix(1);
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec == std::errc::result_out_of_range)
-      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+      Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, ShownInput(text)}));
     if (ec != std::errc() || end != t.data() + t.size())
-      Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, Shown(text)}));
+      Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, ShownInput(text)}));
   } else {
-    v = TextToFloat(wide);
+    FileTextToFloat(text, v);
   }
   if (!std::isfinite(v) || std::fabs(v) > MaxDxfMagnitude)
-    Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, Shown(text)}));
+    Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, ShownInput(text)}));
   return v;
 }
 
@@ -418,6 +405,9 @@ void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
   if (!FileExists(FileName)) return;
   DXF.Objects.clear();
   DXF.KeptObjects.clear();
+  // Told before the file is opened: a pipe would wait for its writer.
+  if (!IsRegularFile(FileName))
+    throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is not a regular file");
   std::error_code ec;
   const auto size = std::filesystem::file_size(std::filesystem::path(ToUtf8(FileName)), ec);
   if (!ec && size > static_cast<std::uintmax_t>(MaxDxfFileSize))

@@ -6,16 +6,19 @@
 // A file is read whole into a separate image of the drawing and taken over
 // only when every value read well; a save builds the whole file first and
 // replaces the old one in one step.
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "classlib/FileSys.h"
-#include "classlib/IniFiles.h"
-#include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
+#include "core/FileCheck.h"
 #include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawFile.h"
+#include "platform/ProfileFile.h"
 
 namespace {
 
@@ -26,40 +29,50 @@ const String OldVersionLine = u"ver=05beta";
   throw EDrawingFileError(Format(u"The drawing file \"%s\" cannot be read: %s", {file, why}));
 }
 
-// FloatToText writes a value that is no number as "Nan", "+Inf" or "-Inf",
-// other programs as "1.#QNAN" or "INF"; such a text (or any other without a
-// digit) is damage, not a 0 or a 1.
-bool ReadNumberText(const String& text, Extended& value) {
-  if (SpellsNoNumber(text)) return false;
-  const double v = TextToFloat(text);
-  if (!std::isfinite(v)) return false;
+String MagnitudeText() { return FloatToText(0, static_cast<double>(MaxDrawingMagnitude)); }
+
+// A number line: one number and nothing else (see IsNumberText; "2x5" or
+// "1e308" is damage, not 25 or 1308), and no larger than any drawing value
+// may be. FloatToText writes a value that is no number as "Nan", "+Inf" or
+// "-Inf", other programs as "1.#QNAN" or "INF": none of them passes. The
+// answer is an empty text for a sound line, else why it is not.
+String ReadNumberText(std::string_view text, Extended& value) {
+  if (text.size() > MaxDrawingNumberLine) return u"is too long for a number";
+  double v = 0;
+  if (!FileTextToFloat(text, v)) return u"is not a number";
+  if (!(std::fabs(v) <= static_cast<double>(MaxDrawingMagnitude)))
+    return u"lies beyond " + MagnitudeText() + u", the largest value a drawing holds";
   value = v;
-  return true;
+  return String();
 }
 
-// The lines of the decoded file, cut one at a time as the reader asks for
-// them (CR LF, LF or CR), so a file of millions of empty lines is refused at
-// its first bad line without first being split whole.
+// The lines of the file's bytes, cut one at a time as the reader asks for
+// them (CR LF, LF or CR) and handed out as views, so a long line costs no
+// copy and a file of millions of empty lines is refused at its first bad
+// line without first being split whole. The drawing part is ASCII; the
+// bytes are not decoded.
 class TLineSource {
 public:
-  TLineSource(const String& file, String text) : FFile(file), FText(std::move(text)) {}
+  TLineSource(const String& file, const std::string& text) : FFile(file), FText(text) {}
 
-  String Next() {
+  std::string_view Next() {
     if (FPos >= FText.size())
       Malformed(FFile, Format(u"the file ends at line %d before the drawing is complete", {LineNo()}));
-    size_t end = FPos;
-    while (end < FText.size() && FText[end] != u'\r' && FText[end] != u'\n') ++end;
-    String line = FText.substr(FPos, end - FPos);
-    if (end < FText.size() && FText[end] == u'\r' && end + 1 < FText.size() && FText[end + 1] == u'\n') ++end;
+    // Two searches for one byte each run at memory speed on a long line.
+    const std::string_view rest = std::string_view(FText).substr(FPos);
+    size_t end = std::min(rest.find('\n'), rest.size());
+    end = FPos + std::min(rest.substr(0, end).find('\r'), end);
+    const std::string_view line(FText.data() + FPos, end - FPos);
+    if (end < FText.size() && FText[end] == '\r' && end + 1 < FText.size() && FText[end + 1] == '\n') ++end;
     FPos = end < FText.size() ? end + 1 : end;
     ++FLineNo;
     return line;
   }
   Extended Number() {
-    const String line = Next();
+    const std::string_view line = Next();
     Extended v = 0;
-    if (!ReadNumberText(line, v))
-      Malformed(FFile, Format(u"line %d (\"%s\") is not a number", {LineNo(), ShownInput(line)}));
+    const String why = ReadNumberText(line, v);
+    if (!why.empty()) Malformed(FFile, Format(u"line %d (\"%s\") %s", {LineNo(), ShownInput(line), why}));
     return v;
   }
   // A count or index stored as a real, rounded to even.
@@ -73,29 +86,28 @@ public:
 
 private:
   String FFile;
-  String FText;
+  const std::string& FText;
   size_t FPos = 0;
   Integer FLineNo = 0;
 };
 
-// A drawing is a few megabytes at most; a larger file is refused before it is
-// read, as the DXF reader refuses its own giants.
-constexpr Int64 MaxDrawingFileSize = Int64(64) * 1024 * 1024;
-
-String ReadDrawingText(const String& file) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(std::filesystem::path(ToUtf8(file)), ec);
-  if (!ec && size > static_cast<std::uintmax_t>(MaxDrawingFileSize))
-    Malformed(file, Format(u"it is larger than %d MB", {static_cast<Integer>(MaxDrawingFileSize >> 20)}));
-  const std::string bytes = LoadFileBytes(file);
-  if (bytes.size() > static_cast<size_t>(MaxDrawingFileSize))
-    Malformed(file, Format(u"it is larger than %d MB", {static_cast<Integer>(MaxDrawingFileSize >> 20)}));
-  return DecodeText(bytes);
+// The whole file, refused before it is opened when it is no regular file
+// (a pipe would wait for a writer for good, a device feed bytes for ever)
+// and while it is read when it passes the limit.
+std::string ReadDrawingBytes(const String& file) {
+  std::string bytes;
+  String why;
+  if (!ReadRegularFile(file, MaxDrawingFileSize, bytes, why)) Malformed(file, why);
+  return bytes;
 }
 
-std::vector<String> ReadLines(const String& file) { return SplitTextLines(ReadDrawingText(file)); }
 
 constexpr size_t LinesPerElement = 11;
+
+[[noreturn]] void TooManyElements(const String& file, const String& where) {
+  Malformed(file, Format(u"%s more than %d elements, the most a drawing holds",
+                         {where, static_cast<Integer>(MaxDrawingElements)}));
+}
 
 void ReadElement(TLineSource& src, oLCObjectR& e) {
   e.StartPoint.x = src.Number();
@@ -119,22 +131,23 @@ void ReadElement(TLineSource& src, oLCObjectR& e) {
 // What stands before the first blank is not a layer (the writer puts a blank
 // there); after it, every blank-separated word is one, extra blanks are
 // ignored, and the first ten are kept.
-void ParseShownLayers(TLineSource& src, const String& line, oLayers& layers) {
+void ParseShownLayers(TLineSource& src, std::string_view line, oLayers& layers) {
   layers.fill(0);
   if (line.empty()) return;
-  const size_t blank = line.find(u' ');
-  size_t at = blank == String::npos ? 0 : blank + 1;
+  const size_t blank = line.find(' ');
+  size_t at = blank == std::string_view::npos ? 0 : blank + 1;
   size_t stored = 0;
   while (at < line.size()) {
-    if (line[at] == u' ') {
+    if (line[at] == ' ') {
       ++at;
       continue;
     }
-    size_t end = line.find(u' ', at);
-    if (end == String::npos) end = line.size();
+    size_t end = line.find(' ', at);
+    if (end == std::string_view::npos) end = line.size();
     if (stored < layers.size()) {
-      const String word = line.substr(at, end - at);
-      const Int64 n = Round(TextToFloat(word));
+      const std::string_view word = line.substr(at, end - at);
+      double v = 0;
+      const Int64 n = word.size() <= MaxDrawingNumberLine && FileTextToFloat(word, v) ? Round(v) : 0;
       if (n < 1 || n > 10)
         Malformed(src.File(), Format(u"line %d names the layer \"%s\"; layers are 1 to 10",
                                      {src.LineNo(), ShownInput(word)}));
@@ -148,18 +161,19 @@ void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
   d.WHCad.height = src.Number();
   d.WHCad.width = src.Number();
   if (d.WHCad.height == 0 || d.WHCad.width == 0) Malformed(src.File(), u"the stock has no size");
-  d.CelniSoustruzeni = src.Next() != u"0";
+  d.CelniSoustruzeni = src.Next() != "0";
   d.ReferencniBod.x = src.Number();
   d.ReferencniBod.y = src.Number();
   d.CelniMezera = src.Number();
-  d.Inch = src.Next() == u"1";
-  String line = src.Next();
-  if (line != u"[RAWdata]") {
+  d.Inch = src.Next() == "1";
+  const std::string_view line = src.Next();
+  if (line != "[RAWdata]") {
     ParseShownLayers(src, line, d.Layers);
     d.HasLayers = true;
-    if (src.Next() != u"[RAWdata]")
+    if (src.Next() != "[RAWdata]")
       Malformed(src.File(), Format(u"line %d should read [RAWdata]", {src.LineNo()}));
   }
+  size_t total = 0;
   for (size_t n = 0; n < d.LCObjects.size(); ++n) {
     const Int64 last = src.Whole();
     if (last < 0) continue;  // a layer without elements
@@ -168,50 +182,98 @@ void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
     if (static_cast<UInt64>(last) + 1 > src.MostNumberLines() / LinesPerElement)
       Malformed(src.File(), Format(u"line %d announces more elements in layer %d than the file holds",
                                    {src.LineNo(), static_cast<Integer>(n + 1)}));
+    total += static_cast<size_t>(last) + 1;
+    if (total > MaxDrawingElements) TooManyElements(src.File(), Format(u"line %d brings it to", {src.LineNo()}));
     d.LCObjects[n].resize(static_cast<size_t>(last) + 1);
     for (oLCObjectR& e : d.LCObjects[n]) ReadElement(src, e);
   }
 }
 
-// The old ini-style drawing.
-void ReadOld(const String& file, TDrawingFileImage& d) {
-  TIniFile ini(file);
-  if (ini.ReadString(u"Common", u"ver", String()).empty()) Malformed(file, u"the version is missing");
-  auto number = [&](const String& section, const String& key, const String& def) {
-    const String text = ini.ReadString(section, key, def);
+// The old ini-style drawing, from the bytes already read.
+void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d) {
+  platform::ProfileFile ini;
+  ini.SetText(ToUtf8(DecodeText(bytes)));
+  // Every line is a section, a key, a comment or blank; anything else is
+  // damage, not a line to pass over.
+  bool anyValue = false;
+  {
+    std::string name, key, value;
+    const std::vector<std::string>& lines = ini.Lines();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string trimmed = platform::ProfileFile::TrimBlanks(lines[i]);
+      if (trimmed.empty() || trimmed[0] == ';') continue;
+      if (platform::ProfileFile::ParseSection(lines[i], name)) {
+        if (name.size() > 5 && platform::ProfileFile::SameAscii(name.substr(0, 5), "Layer")) anyValue = true;
+        continue;
+      }
+      if (!platform::ProfileFile::ParseKey(lines[i], key, value))
+        Malformed(file, Format(u"line %d (\"%s\") is neither a section nor a key",
+                               {static_cast<Integer>(i + 1), ShownInput(std::string_view(lines[i]))}));
+    }
+  }
+  const auto present = [&](const char* section, const char* key) {
+    std::string v;
+    return ini.Read(section, key, v);
+  };
+  std::string version;
+  if (!ini.Read("Common", "ver", version) || version.empty()) Malformed(file, u"the version is missing");
+  for (const char* key : {"ProfHeight", "ProfWidth", "CelniSoustruzeni", "RefPointZ", "RefPointX", "CelniMezera",
+                          "Inch", "Layer1", "Layer2", "Layer3", "Layer4", "Layer5", "Layer6", "Layer7", "Layer8",
+                          "Layer9", "Layer10"})
+    anyValue = anyValue || present("Common", key);
+  if (!anyValue) Malformed(file, u"it holds no drawing");
+
+  const auto text = [&](const std::string& section, const char* key, const std::string& def) {
+    std::string v;
+    return ini.Read(section, key, v) ? v : def;
+  };
+  const auto number = [&](const std::string& section, const char* key, const std::string& def) {
+    const std::string t = text(section, key, def);
     Extended v = 0;
-    if (text.empty()) return v;
-    if (!ReadNumberText(text, v))
-      Malformed(file, Format(u"[%s] %s=%s is not a number", {ShownInput(section), key, ShownInput(text)}));
+    if (t.empty()) return v;
+    const String why = ReadNumberText(t, v);
+    if (!why.empty())
+      Malformed(file, Format(u"[%s] %s=%s %s", {ShownInput(std::string_view(section)), FromUtf8(key),
+                                                ShownInput(std::string_view(t)), why}));
     return v;
   };
-  const String heightText = ini.ReadString(u"Common", u"ProfHeight", u"100");
-  const String widthText = ini.ReadString(u"Common", u"ProfWidth", u"100");
-  d.WHCad.height = number(u"Common", u"ProfHeight", u"100");
-  d.WHCad.width = number(u"Common", u"ProfWidth", u"100");
+  const auto integer = [&](const std::string& section, const char* key, Integer def) {
+    std::string t;
+    if (!ini.Read(section, key, t)) return def;
+    Integer v = 0;
+    if (t.size() > MaxDrawingNumberLine || !TryStrToInt(FromUtf8(t), v))
+      Malformed(file, Format(u"[%s] %s=%s is not a whole number", {ShownInput(std::string_view(section)),
+                                                                   FromUtf8(key), ShownInput(std::string_view(t))}));
+    return v;
+  };
+  const std::string heightText = text("Common", "ProfHeight", "100");
+  const std::string widthText = text("Common", "ProfWidth", "100");
+  d.WHCad.height = number("Common", "ProfHeight", "100");
+  d.WHCad.width = number("Common", "ProfWidth", "100");
   if (d.WHCad.height == 0 || d.WHCad.width == 0) Malformed(file, u"the stock has no size");
-  d.CelniSoustruzeni = ini.ReadInteger(u"Common", u"CelniSoustruzeni", 0) != 0;
-  d.ReferencniBod.x = number(u"Common", u"RefPointZ", widthText);
-  d.ReferencniBod.y = number(u"Common", u"RefPointX", heightText);
-  d.CelniMezera = number(u"Common", u"CelniMezera", u"0");
-  d.Inch = ini.ReadBool(u"Common", u"Inch", false);
+  d.CelniSoustruzeni = integer("Common", "CelniSoustruzeni", 0) != 0;
+  d.ReferencniBod.x = number("Common", "RefPointZ", widthText);
+  d.ReferencniBod.y = number("Common", "RefPointX", heightText);
+  d.CelniMezera = number("Common", "CelniMezera", "0");
+  d.Inch = integer("Common", "Inch", 0) != 0;
 
   // A layer without its count has four elements; beyond those, every
   // element needs a section of its own, so all layers together hold no more
   // elements than the file has sections (the counts are checked before
   // anything is allocated for them).
-  TStringList sections;
-  ini.ReadSections(&sections);
-  Int64 beyondDefaults = 0;
+  const Int64 sections = static_cast<Int64>(ini.Sections().size());
+  Int64 beyondDefaults = 0, total = 0;
   Int64 lasts[10];
   for (Integer i = 1; i <= 10; ++i) {
-    const Int64 last = ini.ReadInteger(u"Common", u"Layer" + IntToStr(i), 3);
+    const Int64 last = integer("Common", ToUtf8(u"Layer" + IntToStr(i)).c_str(), 3);
     lasts[i - 1] = last;
     if (last < 0) continue;
     beyondDefaults += std::max<Int64>(0, last + 1 - 4);
-    if (beyondDefaults > sections.Count())
+    if (beyondDefaults > sections)
       Malformed(file, Format(u"layer %d announces %s elements, more than the file holds",
                              {i, IntToStr(last + 1)}));
+    total += last + 1;
+    if (total > static_cast<Int64>(MaxDrawingElements)) TooManyElements(file, Format(u"layer %d brings it to", {i}));
   }
   for (Integer i = 1; i <= 10; ++i) {
     const Int64 last = lasts[i - 1];
@@ -219,27 +281,48 @@ void ReadOld(const String& file, TDrawingFileImage& d) {
     oLCObject& layer = d.LCObjects[static_cast<size_t>(i - 1)];
     layer.resize(static_cast<size_t>(last) + 1);
     for (Int64 u = 0; u <= last; ++u) {
-      const String s = u"Layer" + IntToStr(i) + u"Object" + IntToStr(u);
+      const std::string s = "Layer" + std::to_string(i) + "Object" + std::to_string(u);
       oLCObjectR& e = layer[static_cast<size_t>(u)];
-      e.StartPoint.x = number(s, u"StartPointX", u"0");
-      e.StartPoint.y = number(s, u"StartPointY", u"0");
-      e.EndPoint.x = number(s, u"EndPointX", u"0");
-      e.EndPoint.y = number(s, u"EndPointY", u"0");
-      const Integer type = ini.ReadInteger(s, u"ObjType", 0);
+      e.StartPoint.x = number(s, "StartPointX", "0");
+      e.StartPoint.y = number(s, "StartPointY", "0");
+      e.EndPoint.x = number(s, "EndPointX", "0");
+      e.EndPoint.y = number(s, "EndPointY", "0");
+      const Integer type = integer(s, "ObjType", 0);
       if (type != 0 && type != 1)
-        Malformed(file, Format(u"[%s] holds the element type %d; only 0 and 1 exist", {ShownInput(s), type}));
+        Malformed(file, Format(u"[%s] holds the element type %d; only 0 and 1 exist",
+                               {ShownInput(std::string_view(s)), type}));
       e.ObjType = static_cast<Byte>(type);
-      e.Center.x = number(s, u"CenterX", u"0");
-      e.Center.y = number(s, u"CenterY", u"0");
-      e.Radius = number(s, u"Radius", u"0");
-      e.Feed = number(s, u"Feed", u"-1");
-      e.Speed = number(s, u"Speed", u"-1");
-      e.ThreeD = number(s, u"ThreeD", u"0");
+      e.Center.x = number(s, "CenterX", "0");
+      e.Center.y = number(s, "CenterY", "0");
+      e.Radius = number(s, "Radius", "0");
+      e.Feed = number(s, "Feed", "-1");
+      e.Speed = number(s, "Speed", "-1");
+      e.ThreeD = number(s, "ThreeD", "0");
     }
   }
 }
 
 // ---- writing -------------------------------------------------------------
+
+// The text a value is written as. FloatToText's text, unless reading that
+// text gives a value whose text is another: near the ten decimals' last
+// digit the reader's sum of digits may land on the neighbouring double, and
+// "-0.0" reads as a zero that writes as "0.0". The text of what is read back
+// is then written, which reads back to itself, so a drawing saved, opened
+// and saved again gives the same file.
+String StableNumberText(double v) {
+  String text = FloatToText(250, v);
+  // Most texts read back to the value itself, which writes as the same text.
+  double back = TextToFloat(text);
+  for (int step = 0; step < 4 && back != v; ++step) {
+    String again = FloatToText(250, back);
+    if (again == text) break;
+    text = std::move(again);
+    v = back;
+    back = TextToFloat(text);
+  }
+  return text;
+}
 
 class TLineSink {
 public:
@@ -249,29 +332,94 @@ public:
     FText += "\r\n";
   }
   // A value that is no number must never reach a file: it would read back
-  // as 0 and change the drawing without a word.
-  void Number(Extended v, Byte decimals = 250) {
-    const double d = static_cast<double>(v);
-    if (!std::isfinite(d))
+  // as 0 and change the drawing without a word; nor one beyond what the
+  // reader takes back.
+  void Number(Extended v) {
+    if (!std::isfinite(v))
       throw EDrawingFileError(Format(
           u"The drawing cannot be saved to \"%s\": it holds a value that is not a finite number", {FFile}));
-    Line(FloatToText(decimals, d));
+    if (std::fabs(v) > MaxDrawingMagnitude)
+      throw EDrawingFileError(Format(u"The drawing cannot be saved to \"%s\": it holds the value %s, beyond %s, "
+                                     u"the largest value a drawing holds",
+                                     {FFile, FloatToText(0, static_cast<double>(v)), MagnitudeText()}));
+    // A drawing's values repeat (every line element has Feed and Speed -1
+    // and no centre; an element starts where the one before ends): the
+    // texts of recent values are kept, so each is formatted once.
+    const double d = static_cast<double>(v);
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    TRecent& slot = FRecent[(bits ^ (bits >> 29) ^ (bits >> 47)) % FRecent.size()];
+    if (!slot.Used || slot.Bits != bits) {
+      slot.Text = ToUtf8(StableNumberText(d));
+      slot.Bits = bits;
+      slot.Used = true;
+    }
+    FText += slot.Text;
+    FText += "\r\n";
   }
   std::string& Text() { return FText; }
 
 private:
+  struct TRecent {
+    bool Used = false;
+    std::uint64_t Bits = 0;
+    std::string Text;
+  };
   String FFile;
   std::string FText;
+  std::array<TRecent, 64> FRecent;
 };
 
-bool StartsUserBlock(const String& line) {
-  const String head = UpperCase(Copy(line, 1, 5));
-  return head == u"[PRGN" || head == u"[USER";
+bool StartsUserBlock(std::string_view line) {
+  if (line.size() < 5) return false;
+  std::string head(line.substr(0, 5));
+  for (char& c : head)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return head == "[PRGN" || head == "[USER";
+}
+
+// The user programs of the file that stands there now: every block from a
+// "[PrgN..." or "[User..." line up to and including the next empty line,
+// as UTF-8 lines each ended by CR LF. The file is taken as UTF-8 when it is
+// valid UTF-8, else as Windows-1250, as every text file is read; only the
+// lines of the blocks are decoded. A file that cannot be read raises, so
+// that the save stops and no program is lost.
+std::string CarriedUserBlocks(const String& file) {
+  const std::string bytes = ReadDrawingBytes(file);
+  std::string_view all(bytes);
+  if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
+  const bool utf8 = IsValidUtf8(all.size() == bytes.size() ? bytes : std::string(all));
+  std::string out;
+  bool inBlock = false;
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t lf = all.find('\n', at);
+    const size_t next = lf == std::string_view::npos ? all.size() : lf + 1;
+    if (lf == std::string_view::npos) lf = all.size();
+    const size_t end = lf > at && lf < all.size() && all[lf - 1] == '\r' ? lf - 1 : lf;
+    const std::string_view line = all.substr(at, end - at);
+    at = next;
+    if (!inBlock && StartsUserBlock(line)) inBlock = true;
+    if (!inBlock) continue;
+    if (utf8)
+      out += line;
+    else
+      out += ToUtf8(FromCp1250(std::string(line)));
+    out += "\r\n";
+    if (line.empty()) inBlock = false;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string TDrawCurve::DrawingPartBytes(const String& FileName) const {
+  size_t total = 0;
+  for (const oLCObject& layer : LCObjects) total += layer.size();
+  if (total > MaxDrawingElements)
+    throw EDrawingFileError(Format(u"The drawing cannot be saved to \"%s\": it holds %s elements, more than the "
+                                   u"%d a drawing holds",
+                                   {FileName, IntToStr(static_cast<Int64>(total)),
+                                    static_cast<Integer>(MaxDrawingElements)}));
   TLineSink out(FileName);
   out.Line(u"[Common]");
   out.Line(VersionLine);
@@ -297,7 +445,7 @@ std::string TDrawCurve::DrawingPartBytes(const String& FileName) const {
       out.Number(e.StartPoint.y);
       out.Number(e.EndPoint.x);
       out.Number(e.EndPoint.y);
-      out.Number(e.ObjType, 0);
+      out.Line(FloatToText(0, e.ObjType));
       out.Number(e.Center.x);
       out.Number(e.Center.y);
       out.Number(e.Radius);
@@ -311,32 +459,18 @@ std::string TDrawCurve::DrawingPartBytes(const String& FileName) const {
 
 void TDrawCurve::SaveToFile2(const String& FileName) {
   SaveFileAtomically(FileName, DrawingPartBytes(FileName));
+  RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
 void TDrawCurve::SaveToFile(const String& FileName) {
   // The drawing part is built first: a drawing that cannot be written
   // leaves the old file alone.
   std::string bytes = DrawingPartBytes(FileName);
-  // The user programs of the file that stands there now: every block from a
-  // "[PrgN..." or "[User..." line up to and including the next empty line.
-  // A file that cannot be read stops the save, so no program is lost.
-  std::vector<String> carried;
-  if (FileExists(FileName)) {
-    bool inBlock = false;
-    for (const String& line : ReadLines(FileName)) {
-      if (!inBlock && StartsUserBlock(line)) inBlock = true;
-      if (inBlock) {
-        carried.push_back(line);
-        if (line.empty()) inBlock = false;
-      }
-    }
-  }
   bytes += "\r\n";
-  for (const String& line : carried) {
-    bytes += ToUtf8(line);
-    bytes += "\r\n";
-  }
+  if (FileExists(FileName)) bytes += CarriedUserBlocks(FileName);
   SaveFileAtomically(FileName, bytes);
+  // What killed saves left in the folder goes as the folder is written.
+  RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
 void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
@@ -354,15 +488,16 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
 TDrawingFileImage ReadDrawingFile(const String& FileName) {
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
-  TLineSource src(FileName, ReadDrawingText(FileName));
-  if (src.AtEnd() || src.Next() != u"[Common]") Malformed(FileName, u"it is not a drawing file");
-  const String version = src.AtEnd() ? String() : src.Next();
+  const std::string bytes = ReadDrawingBytes(FileName);
+  TLineSource src(FileName, bytes);
+  if (src.AtEnd() || src.Next() != "[Common]") Malformed(FileName, u"it is not a drawing file");
+  const std::string_view version = src.AtEnd() ? std::string_view() : src.Next();
   TDrawingFileImage d;
-  if (version == OldVersionLine) {
-    ReadOld(FileName, d);
+  if (version == ToUtf8(OldVersionLine)) {
+    ReadOld(FileName, bytes, d);
     return d;
   }
-  if (version != VersionLine)
+  if (version != ToUtf8(VersionLine))
     Malformed(FileName, Format(u"the version line \"%s\" is not known", {ShownInput(version)}));
   ReadCurrent(src, d);
   return d;
@@ -373,8 +508,7 @@ void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(Rea
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
-  ReadDrawingText(FileName);  // refuses a giant before the ini layer reads it
   TDrawingFileImage d;
-  ReadOld(FileName, d);
+  ReadOld(FileName, ReadDrawingBytes(FileName), d);
   TakeOver(d, inch);
 }

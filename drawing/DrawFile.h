@@ -1,7 +1,7 @@
 #pragma once
 // What a drawing file holds, read whole by the one reader of drawing files,
 // for those that need a file's contents without a drawing (the open
-// dialog's thumbnails).
+// dialog's thumbnails), and the limits the writer and the reader share.
 #include "drawing/DrawTypes.h"
 
 struct TDrawingFileImage {
@@ -14,6 +14,21 @@ struct TDrawingFileImage {
   oLayers Layers{};
   oLCObjects LCObjects;
 };
+
+// The writer and the reader keep to the same limits, so whatever the program
+// saves it can open and save again. No value of a drawing lies beyond
+// ±MaxDrawingMagnitude (ten times the DXF reader's own bound, so an imported
+// profile and the stock around it fit), and the ten layers hold at most
+// MaxDrawingElements elements together.
+constexpr Extended MaxDrawingMagnitude = 1e13L;
+constexpr size_t MaxDrawingElements = 300000;
+// A number line longer than this is damage (the writer's longest is 26
+// characters: a sign, 14 digits, the point and 10 decimals).
+constexpr size_t MaxDrawingNumberLine = 64;
+// The largest drawing part the writer makes at the element limit (every
+// number line at its longest), and room behind it for the user programs.
+constexpr Int64 MaxDrawingPartSize = 4096 + Int64(MaxDrawingElements) * (10 * 28 + 3);
+constexpr Int64 MaxDrawingFileSize = ((MaxDrawingPartSize >> 20) + 1 + 64) << 20;
 
 // Reads a drawing file of either format. Every count is checked against
 // what the file holds before anything is allocated; a missing or malformed

@@ -14,6 +14,13 @@ Integer ToCoord(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT3
 
 Integer RoundPixel(Extended v) { return ToCoord(Round(v)); }
 
+// A point's square, d pixels each way; a point far off the picture has a
+// saturated pixel, so the sides are worked out in 64 bits.
+void SquareAt(TCanvas* c, const oMousePoint& p, Integer d) {
+  const Int64 x = p.x, y = p.y;
+  c->Rectangle(ToCoord(x - d), ToCoord(y - d), ToCoord(x + d), ToCoord(y + d));
+}
+
 // Round (halves to even) without leaving the arc walk's loop: adding and
 // taking away 1.5 * 2^63 leaves no bits below the units in an 80-bit value,
 // so the addition rounds in the current rounding mode, as Round does.
@@ -493,8 +500,7 @@ void TDrawRender::DrawSquare(Integer number, TColor color) {
         break;
     }
     if (skip) continue;
-    const oMousePoint p = dc.MPoints[k];
-    c->Rectangle(p.x - d, p.y - d, p.x + d, p.y + d);
+    SquareAt(c, dc.MPoints[k], d);
   }
   c->Pen()->SetColor(oldPen);
 }
@@ -507,8 +513,7 @@ void TDrawRender::DrawSquareKnife(TColor color) {
   c->Brush()->SetColor(clWhite);
   c->Pen()->SetColor(color);
   for (int k = 0; k < 2; ++k) {
-    const oMousePoint p = dc.Knife[k];
-    c->Rectangle(p.x - d, p.y - d, p.x + d, p.y + d);
+    SquareAt(c, dc.Knife[k], d);
   }
   c->Pen()->SetColor(oldPen);
 }

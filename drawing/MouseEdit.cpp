@@ -28,8 +28,10 @@ bool AllFinite(const oMousePointsReal& points, const oPolomery& radii) {
 
 void TDrawCurve::OnMouseDown(Integer x, Integer y) {
   const Integer size = Setup->PointSize;
+  // In 64 bits: a point far off the picture has a saturated pixel.
   auto hit = [&](const oMousePoint& p) {
-    return x > p.x - size - 1 && x < p.x + size + 1 && y > p.y - size - 1 && y < p.y + size + 1;
+    const Int64 px = p.x, py = p.y, s = size;
+    return x > px - s - 1 && x < px + s + 1 && y > py - s - 1 && y < py + s + 1;
   };
   BorderPress = false;
   PointKnifePress = false;

@@ -558,7 +558,9 @@ void DeviceLineExact(HDC dc, int x0, int y0, int x1, int y1, bool includeEnd) {
   const I64 steps = major + (includeEnd ? 1 : 0);
   auto minorAt = [&](I64 i) -> I64 {
     if (major == 0) return 0;
-    return smaj > 0 ? (2 * minor * i + major) / (2 * major) : (2 * minor * i + major - 1) / (2 * major);
+    // 2 minor i reaches 2^65 for a line across the whole coordinate range.
+    const __int128 twice = __int128(2) * minor * i;
+    return I64(smaj > 0 ? (twice + major) / (2 * major) : (twice + major - 1) / (2 * major));
   };
   const I64 phase = dc->dashPos;
   dc->dashPos = int((phase + steps) % 24);  // every pattern's period divides 24
@@ -673,9 +675,11 @@ struct LinePen {
     const I64 c = smaj > 0 ? major : major - 1;
     I64 q = 0, rem = 0;
     if (major > 0) {
-      const I64 num = 2 * minor * first + c;
-      q = num / den;
-      rem = num % den;
+      // In 128 bits: 2 minor first reaches 2^65 for a line across the whole
+      // coordinate range; the quotient and the remainder fit 64 bits again.
+      const __int128 num = __int128(2) * minor * first + c;
+      q = I64(num / den);
+      rem = I64(num % den);
     }
     const I64 inc = 2 * minor;
     int dash = int(((phase + first) % 24 + 24) % 24);

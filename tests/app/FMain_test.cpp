@@ -1,6 +1,7 @@
 // The main window: command enabling, opening files, Save as, autosave and a
 // change of unit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -398,9 +399,14 @@ TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
       {"two arguments", {a, b}, 0, 0},
       {"no such file", {Path("none.dw1")}, 0, 0},
       {"a folder", {FromUtf8(dir)}, 0, 0},
-      {"one file", {a}, 1, 0},
-      {"the same file again", {a}, 1, 1},
+      // Refused at once with a message: a pipe waited for a writer for good,
+      // a device fed the reader for ever.
+      {"a pipe", {Path("pipe.dw1")}, 0, 1},
+      {"a device", {u"/dev/zero"}, 0, 2},
+      {"one file", {a}, 1, 2},
+      {"the same file again", {a}, 1, 3},
   };
+  ASSERT_EQ(::mkfifo((dir + "/pipe.dw1").c_str(), 0600), 0);
   const std::vector<String> saved = TFMain::Arguments;
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
@@ -412,6 +418,8 @@ TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
     EXPECT_EQ(messages.size(), r.messages);
   }
   TFMain::Arguments = saved;
+  for (size_t i : {size_t(0), size_t(1)})
+    EXPECT_NE(messages[i].find(u"not a regular file"), std::u16string::npos) << ToUtf8(messages[i]);
   EXPECT_EQ(main->Recent.Files[0], a);
   // Only the first paint does it.
   TFMain::Arguments = {b};
@@ -495,6 +503,30 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   bool canClose = true;
   w->FormCloseQuery(w, canClose);
   EXPECT_FALSE(canClose);
+}
+
+// A failed Save and a failed Save as each say what failed: only Save as
+// speaks of a new name.
+TEST_F(MainTest, AFailedSaveAndAFailedSaveAsHaveTheirOwnWords) {
+  const String savedMessages = MessagesFile();
+  SetMessagesFile(FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg"));
+  const String a = SampleDrawing("a.dw1");
+  TFCADMain* w = main->OpenPath(a, true);
+  ASSERT_NE(w, nullptr);
+  w->modified = true;
+  // A folder now stands where the file was: the save cannot replace it.
+  fs::remove(dir + "/a.dw1");
+  fs::create_directory(dir + "/a.dw1");
+  EXPECT_FALSE(main->SaveActive(w));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(GetMessageText(998) + u"\n", 0), 0u) << ToUtf8(messages[0]);
+  EXPECT_NE(GetMessageText(998), GetMessageText(999));
+  EXPECT_TRUE(w->modified);
+  AnswerDialog(Path("missing/x.dw1"));
+  EXPECT_FALSE(main->SaveAs(w));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].rfind(GetMessageText(999) + u"\n", 0), 0u) << ToUtf8(messages[1]);
+  SetMessagesFile(savedMessages);
 }
 
 // Save as onto a file another window shows is refused: the two windows would

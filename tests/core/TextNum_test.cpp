@@ -147,11 +147,54 @@ TEST(TextToFloat, SpellingsOfNoNumber) {
     EXPECT_FALSE(SpellsNoNumber(t)) << ToUtf8(t);
 }
 
+// A file's number line holds one number and nothing else; what users type
+// is read by TextToFloat's own rules instead.
+TEST(NumberText, OneNumberAndNothingElse) {
+  const struct {
+    const char* text;
+    bool plain, withExponent;
+  } cases[] = {
+      {"12", true, true},          {"-12.5", true, true},      {"+3", true, true},
+      {"12,5", true, true},        {".5", true, true},         {"-.5", true, true},
+      {"5.", true, true},          {" \t7.25  ", true, true},  {"1e5", false, true},
+      {"-2.5E-3", false, true},    {"1.e+7", false, true},     {"", false, false},
+      {"   ", false, false},       {"-", false, false},        {".", false, false},
+      {"-.", false, false},        {"2x5", false, false},      {"1O", false, false},
+      {"4O.5", false, false},      {"1 0", false, false},      {"1 000,25", false, false},
+      {"1,234.5", false, false},   {"1.2.3", false, false},    {"1.-5", false, false},
+      {"--5", false, false},       {"5-", false, false},       {"+-5", false, false},
+      {"e5", false, false},        {"1e", false, false},       {"1e+", false, false},
+      {"1e5.5", false, false},     {"1e5e5", false, false},    {"0x10", false, false},
+      {"Nan", false, false},       {"1.#QNAN", false, false},  {"INF", false, false},
+      {"1\xC2\xA0" "000", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsNumberText(c.text), c.plain) << c.text;
+    EXPECT_EQ(IsNumberText(c.text, true), c.withExponent) << c.text;
+  }
+  // A sound line reads as TextToFloat reads it; any other leaves the value.
+  double v = 7;
+  EXPECT_TRUE(FileTextToFloat(" 0.3 ", v));
+  EXPECT_EQ(v, TextToFloat(u"0.3"));
+  EXPECT_TRUE(FileTextToFloat("-12,5", v));
+  EXPECT_EQ(v, -12.5);
+  EXPECT_TRUE(FileTextToFloat("+8", v));
+  EXPECT_EQ(v, 8);
+  v = 7;
+  for (const char* bad : {"2x5", "1e308", "1 0", ""}) {
+    EXPECT_FALSE(FileTextToFloat(bad, v)) << bad;
+    EXPECT_EQ(v, 7);
+  }
+}
+
 TEST(ShownInput, CutsLongTextsAndHidesControlCharacters) {
   EXPECT_EQ(ShownInput(u"short"), u"short");
   EXPECT_EQ(ShownInput(String(40, u'x')), String(40, u'x'));
   EXPECT_EQ(ShownInput(String(10000000, u'x')), String(40, u'x') + u"...");
   EXPECT_EQ(ShownInput(u"a\tb\x7F"), u"a?b?");
+  // The bytes of a file: anything but printable ASCII is hidden.
+  EXPECT_EQ(ShownInput(std::string_view("a\tb\xC3\xA9")), u"a?b??");
+  EXPECT_EQ(ShownInput(std::string_view(std::string(100, 'y'))), String(40, u'y') + u"...");
 }
 
 TEST(PowerOfTen, RepeatedStepsInDouble) {

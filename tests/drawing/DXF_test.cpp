@@ -12,6 +12,7 @@
 #include "core/TextNum.h"
 #include "drawing/DXF.h"
 #include "drawing/DrawTypes.h"
+#include "DrawTestSupport.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -486,6 +487,18 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       {"infinity word", head + "0\nLINE\n10\n0\n20\ninf\n11\n0\n21\n0\n" + tail, -1, "not a number"},
       {"broken exponent", head + "0\nLINE\n10\n1e5x\n20\n0\n11\n0\n21\n0\n" + tail, -1,
        "not a number"},
+      // Damaged numbers the program's own number reading would take for
+      // others (0.5, 15, 10, 234.5), refused with their line.
+      {"letter O for a zero", head + "0\nLINE\n10\n3O.5\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "line 8: \"3O.5\" is not a number"},
+      {"a letter among the digits", head + "0\nLINE\n10\n0\n20\n1x5\n11\n0\n21\n0\n" + tail, -1,
+       "line 10: \"1x5\" is not a number"},
+      {"a blank among the digits", head + "0\nLINE\n10\n0\n20\n0\n11\n1 0\n21\n0\n" + tail, -1,
+       "line 12: \"1 0\" is not a number"},
+      {"two separators", head + "0\nLINE\n10\n1,234.5\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "\"1,234.5\" is not a number"},
+      {"a sign behind the digits", head + "0\nLINE\n10\n5-\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "\"5-\" is not a number"},
       {"endless group code", std::string(20000000, '7') + "\n0\n", -1, "group code was expected"},
       {"endless layer name",
        head + "0\nLINE\n8\n" + std::string(100000, '5') + "\n10\n0\n20\n0\n11\n1\n21\n1\n" + tail,
@@ -536,6 +549,21 @@ TEST_F(DxfTest, LinesAcrossTheReadPieces) {
     EXPECT_EQ(dxf.Objects[1].EndY, 4);
     EXPECT_EQ(dxf.Objects[1].Layer, 3);
   }
+}
+
+TEST_F(DxfTest, APipeOrADeviceIsRefusedAtOnce) {
+  const std::string pipe = (fs::path(FDir) / "pipe.dxf").string();
+  EXPECT_TRUE(drawing_test::ReturnsAtOnceOnAPipe(pipe, [&] {
+    oDXFFile dxf;
+    try {
+      ReadDxfFile(dxf, FromUtf8(pipe));
+      ADD_FAILURE() << "read";
+    } catch (const EDXFFileError& e) {
+      EXPECT_NE(e.Message().find(u"not a regular file"), String::npos) << ToUtf8(e.Message());
+    }
+  }));
+  oDXFFile dxf;
+  EXPECT_THROW(ReadDxfFile(dxf, u"/dev/zero"), EDXFFileError);
 }
 
 TEST_F(DxfTest, OversizedFileIsRefusedUnread) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -129,6 +133,48 @@ TEST(DrawFileWrite, AFailedSaveReportsAndLeavesNothingBehind) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path("missing")));
 }
 
+// A save that was killed left its temporary file behind (hidden, or named
+// after the Save-as process); the next save into the folder removes what is
+// stale, and keeps what a save still running may be writing.
+TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  TempDir dir;
+  // The number of a process that has ended.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string ended = std::to_string(child), self = std::to_string(::getpid());
+  const auto make = [&](const std::string& name, bool old) {
+    WriteBytes(dir.Path(name), "partial");
+    if (old) {
+      const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+      std::filesystem::last_write_time(dir.Path(name), hourAgo);
+    }
+  };
+  const struct {
+    std::string name;
+    bool old, removed;
+  } files[] = {
+      {".other.dw1.tmp-AbC123", true, true},    // an atomic save killed before its rename
+      {".other.dw1.tmp-XyZ789", false, false},  // maybe a save still running
+      {"b.dw1.saving-" + ended, false, true},   // Save as of a process that has ended
+      {"c.dw1.saving-" + self, true, false},    // Save as of this process, running
+      {"d.dw1.saving-x1", true, false},         // not a process number: not ours
+      {".notes.tmp-short", true, false},
+      {"other.dw1", true, false},
+  };
+  for (const auto& f : files) make(f.name, f.old);
+  std::filesystem::create_directory(dir.Path(".folder.tmp-123456"));
+  std::filesystem::last_write_time(dir.Path(".folder.tmp-123456"),
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  dc->SaveToFile(dir.File("a.dw1"));
+  for (const auto& f : files)
+    EXPECT_EQ(std::filesystem::exists(dir.Path(f.name)), !f.removed) << f.name;
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".folder.tmp-123456")));
+}
+
 TEST(DrawFileCarry, UserProgramsWrittenByTheIniRoutinesSurviveASave) {
   TDrawSetup setup;
   auto dc = NewDrawing(setup);
@@ -240,10 +286,10 @@ TEST(DrawFileRead, AcceptedVariations) {
          EXPECT_TRUE(dc.LCObjects[1].empty());
          EXPECT_EQ(dc.LCObjects[2].size(), 3u);
        }},
-      {"decimal commas and blanks",
+      {"decimal commas and blanks around the number",
        [](Lines& l) {
          l[12] = "-5,5";
-         l[13] = " 1 000,25 ";
+         l[13] = " \t1000,25 ";
        },
        [](const TDrawCurve& dc, bool) {
          EXPECT_EQ(dc.LCObjects[0][0].StartPoint, (oMyPoint{-5.5L, 1000.25L}));
@@ -344,6 +390,179 @@ TEST(DrawFileRead, MalformedFilesLoadNothing) {
   EXPECT_TRUE(FileState(*dc) == before);
 }
 
+// A damaged number line is refused with its line named, never read as some
+// other number: the program's own number reading, made for what users
+// type, skips or stops at foreign characters ("2x5" would be 25, "1e308"
+// 1308), and a value beyond what a drawing holds would overflow the view.
+TEST(DrawFileRead, DamagedOrAbsurdNumberLinesAreRefusedWithTheirLine) {
+  const struct {
+    std::string text;
+    const char* why;
+  } cases[] = {
+      {"2x5", "is not a number"},
+      {"1O", "is not a number"},
+      {"4O.5", "is not a number"},
+      {"1e308", "is not a number"},
+      {"1E5", "is not a number"},
+      {"1 0", "is not a number"},
+      {"1 000,25", "is not a number"},
+      {"1,234.5", "is not a number"},
+      {"1.2.3", "is not a number"},
+      {"1.-5", "is not a number"},
+      {"--5", "is not a number"},
+      {"5-", "is not a number"},
+      {"-", "is not a number"},
+      {".", "is not a number"},
+      {"0x10", "is not a number"},
+      {std::string(65, '1'), "is too long for a number"},
+      {"10000000000000.5", "lies beyond 10000000000000, the largest value a drawing holds"},
+      {"-4900000000000000000000000000000.0", "lies beyond 10000000000000"},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup, 70, 30, true, 10);
+  const FileState before(*dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Lines file = NewDrawingFile();
+    file[13] = c.text;
+    WriteBytes(dir.Path("n.dw1"), Join(file));
+    bool inch = false;
+    try {
+      dc->LoadFromFile(dir.File("n.dw1"), inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      const String expected = u"line 14 (\"" + ShownInput(std::string_view(c.text)) + u"\") " + FromUtf8(c.why);
+      EXPECT_NE(e.Message().find(expected), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_TRUE(FileState(*dc) == before);
+  }
+  // The same words in the shown-layer list.
+  for (const char* layers : {" 1 2x", " 1 1e1", " 1 3O"}) {
+    SCOPED_TRACE(layers);
+    Lines file = NewDrawingFile();
+    file[9] = layers;
+    WriteBytes(dir.Path("n.dw1"), Join(file));
+    bool inch = false;
+    EXPECT_THROW(dc->LoadFromFile(dir.File("n.dw1"), inch), EDrawingFileError);
+  }
+  // The bound itself is a value a drawing holds, on both sides.
+  Lines file = NewDrawingFile();
+  file[13] = "10000000000000.0";
+  file[14] = "-10000000000000";
+  WriteBytes(dir.Path("n.dw1"), Join(file));
+  bool inch = false;
+  ASSERT_NO_THROW(dc->LoadFromFile(dir.File("n.dw1"), inch));
+  EXPECT_EQ(dc->LCObjects[0][0].StartPoint.y, 1e13L);
+  EXPECT_EQ(dc->LCObjects[0][0].EndPoint.x, -1e13L);
+}
+
+// Saved, opened and saved again, a drawing gives the same file. Near a
+// ten-decimal text's last digit the reader's sum of digits may land on the
+// neighbouring double, whose text is another; a tiny negative value writes
+// as "-0.0", which reads as a zero that writes as "0.0".
+TEST(DrawFileRead, SavedOpenedAndSavedAgainGivesTheSameBytes) {
+  TDrawSetup setup;
+  TempDir dir;
+  Lines file = NewDrawingFile();
+  file[12] = "679879.778550106450";
+  file[13] = "-568539.736203377950";
+  file[14] = "579697.510734838550";
+  file[15] = "-0.00000000001";
+  file[17] = "868787.168089066050";
+  file[18] = "-0,00000000004";
+  WriteBytes(dir.Path("in.dw1"), Join(file));
+  TDrawCurve first(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  bool inch = false;
+  first.LoadFromFile(dir.File("in.dw1"), inch);
+  first.LCObjects[4][1].Radius = -1e-12L;
+  first.LCObjects[4][1].Feed = 9999999999999.9999999L;
+  first.SaveToFile(dir.File("first.dw1"));
+  TDrawCurve second(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  second.LoadFromFile(dir.File("first.dw1"), inch);
+  second.SaveToFile(dir.File("second.dw1"));
+  EXPECT_EQ(ReadBytes(dir.Path("second.dw1")), ReadBytes(dir.Path("first.dw1")));
+  const Lines written = Split(ReadBytes(dir.Path("first.dw1")));
+  EXPECT_EQ(written[15], "0.0");
+  // What was read back stays what it is when read once more.
+  TDrawCurve third(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  third.LoadFromFile(dir.File("second.dw1"), inch);
+  EXPECT_TRUE(FileState(third) == FileState(second));
+}
+
+TEST(DrawFileWrite, ADrawingBeyondTheLimitsIsNotSavedAndTheOldFileStays) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const String file = dir.File("d.dw1");
+  dc->SaveToFile(file);
+  const std::string before = ReadBytes(dir.Path("d.dw1"));
+  const auto refused = [&](const char* what) {
+    SCOPED_TRACE(what);
+    try {
+      dc->SaveToFile(file);
+      ADD_FAILURE() << "saved";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(u"d.dw1"), String::npos);
+    }
+    EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), before);
+  };
+  dc->ReferencniBod.x = 1.5e13L;
+  refused("a reference point beyond the bound");
+  dc->ReferencniBod.x = 0;
+  dc->LCObjects[2][0].Center.y = -1e308L;
+  refused("a centre beyond the bound");
+  dc->LCObjects[2][0].Center.y = 0;
+  dc->LCObjects[9].resize(MaxDrawingElements);
+  refused("more elements than a drawing holds");
+}
+
+// At the element limit, with every value at its longest text, the file the
+// writer makes is one the reader takes: saved, saved again over itself
+// (which reads the old file to carry its user programs) and opened.
+TEST(DrawFileWrite, ADrawingAtTheElementLimitSavesTwiceAndOpens) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  size_t others = 0;
+  for (size_t n = 1; n < 10; ++n) others += dc->LCObjects[n].size();
+  oLCObjectR longest = Line(-9999999999999.123L, 9999999999999.877L, -9999999999999.123L, 1);
+  longest.Center = {-9999999999999.3217L, 9999999999999.4321L};
+  longest.Radius = -9999999999999.6543L;
+  longest.Feed = -9999999999999.9876L;
+  longest.Speed = 9999999999999.5678L;
+  longest.ThreeD = -9999999999999.1234L;
+  dc->LCObjects[0].assign(MaxDrawingElements - others, longest);
+  const String file = dir.File("big.dw1");
+  dc->SaveToFile(file);
+  EXPECT_LE(std::filesystem::file_size(dir.Path("big.dw1")), static_cast<std::uintmax_t>(MaxDrawingPartSize));
+  dc->SaveToFile(file);
+  TDrawCurve back(&setup, nullptr, 300, 100, 600, 400, false, 0);
+  bool inch = false;
+  ASSERT_NO_THROW(back.LoadFromFile(file, inch));
+  EXPECT_EQ(back.LCObjects[0].size(), MaxDrawingElements - others);
+  // One element more is refused by the reader as by the writer.
+  std::string bytes = ReadBytes(dir.Path("big.dw1"));
+  const std::string count = "\r\n" + std::to_string(MaxDrawingElements - others - 1) + ".0\r\n";
+  const size_t at = bytes.find(count);
+  ASSERT_NE(at, std::string::npos);
+  std::string element;
+  {
+    const size_t from = at + count.size();
+    size_t end = from;
+    for (int i = 0; i < 11; ++i) end = bytes.find("\r\n", end) + 2;
+    element = bytes.substr(from, end - from);
+  }
+  bytes.replace(at, count.size(), "\r\n" + std::to_string(MaxDrawingElements - others) + ".0\r\n" + element);
+  WriteBytes(dir.Path("big.dw1"), bytes);
+  try {
+    back.LoadFromFile(file, inch);
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"more than 300000 elements"), String::npos) << ToUtf8(e.Message());
+  }
+}
+
 TEST(DrawFileRead, MessagesQuoteOnlyTheStartOfALongLine) {
   TDrawSetup setup;
   TempDir dir;
@@ -382,6 +601,38 @@ TEST(DrawFileRead, MessagesQuoteOnlyTheStartOfALongLine) {
   }
 }
 
+// A pipe or a device named as a drawing (on the command line, as a typed
+// path, in the recent files, as a thumbnail) is refused at once: opening a
+// pipe waited for a writer for good, and reading /dev/zero grew without end.
+TEST(DrawFileRead, PipesAndDevicesAreRefusedAtOnce) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const FileState before(*dc);
+  const auto refused = [&](const String& file) {
+    bool inch = false;
+    try {
+      dc->LoadFromFile(file, inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(u"it is not a regular file"), String::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_THROW(ReadDrawingFile(file), EDrawingFileError);
+    EXPECT_THROW(dc->LoadFromFile2(file, inch), EDrawingFileError);
+  };
+  const std::string pipe = dir.Path("pipe.dw1");
+  EXPECT_TRUE(ReturnsAtOnceOnAPipe(pipe, [&] { refused(FromUtf8(pipe)); }));
+  // Saving over a pipe reads it first for the user programs: refused too.
+  EXPECT_THROW(dc->SaveToFile(FromUtf8(pipe)), EDrawingFileError);
+  for (const char* device : {"/dev/zero", "/dev/null"}) {
+    SCOPED_TRACE(device);
+    const auto start = std::chrono::steady_clock::now();
+    refused(FromUtf8(device));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+  EXPECT_TRUE(FileState(*dc) == before);
+}
+
 TEST(DrawFileRead, AGiantFileIsRefusedBeforeItIsRead) {
   TDrawSetup setup;
   TempDir dir;
@@ -389,16 +640,38 @@ TEST(DrawFileRead, AGiantFileIsRefusedBeforeItIsRead) {
   const FileState before(*dc);
   // Sparse: the size is there without the bytes.
   WriteBytes(dir.Path("giant.dw1"), Join(NewDrawingFile()));
-  std::filesystem::resize_file(dir.Path("giant.dw1"), (std::uintmax_t(64) << 20) + 1);
+  std::filesystem::resize_file(dir.Path("giant.dw1"), static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1);
   bool inch = false;
   try {
     dc->LoadFromFile(dir.File("giant.dw1"), inch);
     ADD_FAILURE() << "loaded";
   } catch (const EDrawingFileError& e) {
-    EXPECT_NE(e.Message().find(u"larger than 64 MB"), String::npos) << ToUtf8(e.Message());
+    EXPECT_NE(e.Message().find(u"larger than " + IntToStr(MaxDrawingFileSize >> 20) + u" MB"), String::npos)
+        << ToUtf8(e.Message());
   }
   EXPECT_THROW(dc->LoadFromFile2(dir.File("giant.dw1"), inch), EDrawingFileError);
   EXPECT_TRUE(FileState(*dc) == before);
+}
+
+// A number line of 60 MB is refused as soon as it is seen to be too long,
+// without copies of it (it once took seconds and seven times its size).
+TEST(DrawFileRead, AnEndlessNumberLineIsRefusedAtOnce) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  Lines file = NewDrawingFile();
+  file[13] = std::string(60 << 20, '1');
+  WriteBytes(dir.Path("endless.dw1"), Join(file));
+  file.clear();
+  bool inch = false;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    dc->LoadFromFile(dir.File("endless.dw1"), inch);
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"is too long for a number"), String::npos) << ToUtf8(e.Message());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 // ---- the old ini-style drawing ------------------------------------------
@@ -451,6 +724,14 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
       {"Nan coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=Nan\r\n"},
       {"element type 7", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=7\r\n"},
       {"no stock width", "ProfWidth=0\r\n"},
+      {"a damaged width", "ProfWidth=2x5\r\n"},
+      {"an exponent", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=1e308\r\n"},
+      {"a blank among the digits", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nCenterY=1 0\r\n"},
+      {"a coordinate beyond the bound",
+       "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nRadius=4900000000000000000000000000000\r\n"},
+      {"a damaged count", "ProfWidth=100\r\nLayer1=2x\r\n"},
+      {"a damaged element type", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=1O\r\n"},
+      {"a line that is no key", "ProfWidth=100\r\nthis is not a key\r\n"},
   };
   TDrawSetup setup;
   TempDir dir;
@@ -463,6 +744,40 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
     EXPECT_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch), EDrawingFileError);
     EXPECT_TRUE(FileState(*dc) == before);
   }
+}
+
+// An old drawing that holds its header and nothing of a drawing is not
+// opened as the default drawing that every missing key would make.
+TEST(DrawFileOld, AHeaderWithGarbageIsNoDrawing) {
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const FileState before(*dc);
+  const struct {
+    const char* bytes;
+    const char* message;
+  } cases[] = {
+      {"[Common]\r\nver=05beta\r\n", "it holds no drawing"},
+      {"[Common]\r\nver=05beta\r\nfoo=bar\r\n[Other]\r\nx=1\r\n", "it holds no drawing"},
+      {"[Common]\r\nver=05beta\r\n\x01\x02garbage\x7f\r\n", "line 3 (\"??garbage?\") is neither a section nor a key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    WriteBytes(dir.Path("old.dw1"), c.bytes);
+    bool inch = false;
+    try {
+      dc->LoadFromFile(dir.File("old.dw1"), inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(ToUtf8(e.Message()).find(c.message), std::string::npos) << ToUtf8(e.Message());
+    }
+    EXPECT_TRUE(FileState(*dc) == before);
+  }
+  // One key of the drawing is enough; the rest take their defaults.
+  WriteBytes(dir.Path("old.dw1"), "[Common]\r\nver=05beta\r\n; a comment\r\nProfWidth=80\r\n");
+  bool inch = false;
+  ASSERT_NO_THROW(dc->LoadFromFile(dir.File("old.dw1"), inch));
+  EXPECT_EQ(dc->WHCad.width, 80);
 }
 
 TEST(DrawFileImage, ReadsEitherFormatWithoutADrawingAndRefusesWhatTheFileCannotHold) {

@@ -11,6 +11,7 @@
 
 #include "DrawTestSupport.h"
 #include "classlib/Graphics.h"
+#include "drawing/DrawFile.h"
 #include "drawing/DrawRender.h"
 
 using namespace drawing_test;
@@ -453,6 +454,37 @@ TEST_F(DrawRenderTest, OverlayBordersApproachMovesAndSquares) {
     // The overlay leaves the background bitmap alone.
     EXPECT_EQ(At(Bmp(*dc), k.x - 3, k.y), clWhite);
     EXPECT_EQ(At(Bmp(*dc), dc->Left.x, 0), clWhite);
+  }
+}
+
+// Values at the drawing's bound lie far beyond any pixel: their pixels
+// saturate, and the squares, the reference symbol and the hit tests around
+// them must not overflow (the sanitize build aborts on a signed overflow).
+TEST_F(DrawRenderTest, ValuesAtTheBoundSaturateWithoutOverflow) {
+  const Extended b = MaxDrawingMagnitude;
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face);
+    auto dc = Shaft();
+    dc->CelniSoustruzeni = face;
+    dc->LCObjects[0].front().StartPoint = {-b, b};
+    dc->LCObjects[0].back().EndPoint = {b, -b};
+    dc->ReferencniBod = {b, -b};
+    dc->SetScale();
+    dc->init();
+    EXPECT_EQ(dc->Knife[0].x, INT32_MIN);
+    EXPECT_EQ(dc->Knife[0].y, INT32_MIN);
+    EXPECT_EQ(dc->Knife[1].x, INT32_MAX);
+    EXPECT_EQ(dc->Knife[1].y, INT32_MAX);
+    dc->drawtest = true;
+    dc->HowManyPoints = 2;
+    dc->MPointsReal[0] = {-b, -b};
+    dc->MPointsReal[1] = {b, b};
+    dc->MPoints[0] = dc->SizeToPixel(dc->MPointsReal[0]);
+    dc->MPoints[1] = dc->SizeToPixel(dc->MPointsReal[1]);
+    Redraw(*dc);
+    for (const oMousePoint& at : {oMousePoint{INT32_MIN, INT32_MIN}, oMousePoint{INT32_MAX, INT32_MAX},
+                                  oMousePoint{INT32_MIN, INT32_MAX}, oMousePoint{10, 10}})
+      dc->OnMouseDown(at.x, at.y);
   }
 }
 

@@ -3,8 +3,15 @@
 // element shorthands.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -77,5 +84,19 @@ struct FileState {
            ref == o.ref && face == o.face && layers == o.layers;
   }
 };
+
+// Makes a pipe at `path`, runs `read` on it and tells whether `read` came
+// back at once. A read that waits for the pipe's writer is released by
+// opening the pipe for writing, so a fault fails the test instead of
+// hanging it.
+inline bool ReturnsAtOnceOnAPipe(const std::string& path, const std::function<void()>& read) {
+  if (::mkfifo(path.c_str(), 0600) != 0) return false;
+  auto done = std::async(std::launch::async, read);
+  if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return true;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  done.wait();
+  return false;
+}
 
 }  // namespace drawing_test

@@ -1,0 +1,28 @@
+#pragma once
+// Reading files the program did not write itself. A path the user names may
+// be a pipe, which would wait for a writer for good, or a device, which
+// would feed bytes for ever: such a thing is refused before it is opened,
+// and every whole-file read stops at its limit while it reads.
+#include <string>
+
+#include "classlib/Types.h"
+
+// True when the path names a regular file (a symbolic link is followed).
+bool IsRegularFile(const String& path);
+
+// Reads a whole regular file of at most `limit` bytes into `bytes`. False,
+// with `why` a phrase for the message ("it is not a regular file", "it is
+// larger than 64 MB" or the system's reason), when the path is not a regular
+// file, cannot be read, or holds more than the limit; a file that grows
+// while it is read is stopped at the limit as well.
+bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String& why);
+
+// The limit of ReadRegularFile as the messages name it ("64 MB").
+String FileSizeText(Int64 bytes);
+
+// Removes what saves that were killed left in the folder: the hidden
+// temporary files of the atomic save (".name.tmp-" and six characters) not
+// written for ten minutes, and the "name.saving-PID" files of Save as whose
+// process has ended. A save in progress, in this process or another, keeps
+// its files; nothing else is touched.
+void RemoveStaleTemporaries(const String& folder);
