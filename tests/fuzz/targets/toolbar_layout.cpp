@@ -45,9 +45,15 @@ void fuzz::CheckToolBarLayout(const std::uint8_t* data, std::size_t size) {
   auto* dock = CreateObject<TAdvDockPanel>(form.get());
   dock->SetName(u"Dock");
   dock->SetParent(form.get());
+  // The store file of this process stands in for the user's registry; it
+  // goes when the check ends.
+  const std::string store = platform::RegistryFilePath();
+  std::unique_ptr<const std::string, void (*)(const std::string*)> removeStore(
+      registry ? &store : nullptr, [](const std::string* file) {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+      });
   if (registry) {
-    // The store file of this process stands in for the user's registry.
-    const std::string store = platform::RegistryFilePath();
     const String written = fuzz::Put("registry.ini", data, size);
     std::filesystem::copy_file(ToUtf8(written), store, std::filesystem::copy_options::overwrite_existing);
     dock->Persistence()->SetLocation(plRegistry);
