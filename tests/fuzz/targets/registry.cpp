@@ -1,6 +1,7 @@
 // The registry stand-in's store file: any content reads without a fault;
 // writing a value back as it was read, or writing a value of a new key,
 // leaves every other value reading as before.
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -45,9 +46,12 @@ void fuzz::CheckRegistry(const std::uint8_t* data, std::size_t size) {
   TValues before;
   if (!ReadAll(store, before)) return;  // too many keys to compare after each write
   std::string error;
-  // A value written back as it was read.
-  if (!before.empty()) {
-    const auto& [where, value] = *before.begin();
+  // A value written back as it was read (below a root: the store keeps no
+  // values of its own in a root and refuses to write one there).
+  const auto belowRoot = std::find_if(before.begin(), before.end(),
+                                      [](const auto& e) { return e.first.first.find('\\') != std::string::npos; });
+  if (belowRoot != before.end()) {
+    const auto& [where, value] = *belowRoot;
     platform::RegValue v;
     v.Type = platform::RegValue::Kind(std::get<0>(value));
     v.Str = std::get<1>(value);
