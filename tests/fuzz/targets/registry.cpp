@@ -12,6 +12,14 @@ namespace {
 
 using TValues = std::map<std::pair<std::string, std::string>, std::tuple<int, std::string, std::int32_t>>;
 
+// Names compare without regard to ASCII case: a key listed under another
+// spelling after a write is the same key.
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
 // The most keys walked: a store is read whole for each call.
 constexpr std::size_t kMaxKeys = 64;
 
@@ -27,7 +35,7 @@ bool ReadAll(const platform::RegistryStore& store, TValues& values) {
     if (platform::RegistryStore::IsReadOnlyKey(key)) continue;  // the user's folders, not the file
     for (const std::string& name : store.ValueNames(key)) {
       platform::RegValue v;
-      if (store.ReadValue(key, name, v)) values[{key, name}] = {int(v.Type), v.Str, v.Int};
+      if (store.ReadValue(key, name, v)) values[{Lower(key), Lower(name)}] = {int(v.Type), v.Str, v.Int};
     }
   }
   return true;
@@ -73,6 +81,6 @@ void fuzz::CheckRegistry(const std::uint8_t* data, std::size_t size) {
   fuzz::Check(store.ReadValue("HKCU\\Software\\Fuzz probe\\Key", "Probe", back) && back.Str == probe.Str,
               "a new value reads back otherwise");
   TValues after = ReadAll(store);
-  after.erase({"HKCU\\Software\\Fuzz probe\\Key", "Probe"});
+  after.erase({"hkcu\\software\\fuzz probe\\key", "probe"});
   fuzz::Check(after == before, "a new value changed what the store reads elsewhere");
 }
