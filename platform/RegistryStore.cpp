@@ -187,6 +187,10 @@ std::vector<std::string> RegistryStore::KeyNames(const std::string& rawKey) cons
     if (!IsUnder(full, key)) return;
     std::string rest = full.substr(key.size() + 1);
     std::string child = rest.substr(0, rest.find('\\'));
+    // A section of a hand-edited store with a doubled '\\' names no key: an
+    // empty name would list a key as its own sub-key, and a walk down the
+    // tree would never end.
+    if (child.empty()) return;
     for (const auto& n : names)
       if (ProfileFile::SameAscii(n, child)) return;
     names.push_back(child);

@@ -86,7 +86,14 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
       u"btnClose",    u"btnPrint",      u"btnSaveCheckPoint"};
   const char16_t* always[] = {u"New1", u"Open1", u"Import1", u"Exit1"};
   const char16_t* alwaysButtons[] = {u"ToolButton2", u"ToolButton1", u"btnImport", u"AdvGlowButton4"};
+  // Paste belongs to the program's clipboard, not to a drawing: only Copy
+  // enables it, and neither opening nor closing drawings changes it (an
+  // earlier test of this process may have copied already).
+  const bool pasteBefore = On(u"Paste1");
+  EXPECT_EQ(ButtonOn(u"ToolButton4"), pasteBefore) << "the Paste item and button agree";
   main->ZakazIkony();
+  EXPECT_EQ(On(u"Paste1"), pasteBefore);
+  EXPECT_EQ(ButtonOn(u"ToolButton4"), pasteBefore);
   for (auto n : drawingCommands) EXPECT_FALSE(On(n)) << ToUtf8(n);
   for (auto n : drawingButtons) EXPECT_FALSE(ButtonOn(n)) << ToUtf8(n);
   for (auto n : always) EXPECT_TRUE(On(n)) << ToUtf8(n);
@@ -104,8 +111,8 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
   for (auto n : drawingButtons) EXPECT_TRUE(ButtonOn(n)) << ToUtf8(n);
   EXPECT_TRUE(main->ToolBarButton(u"AdvToolBarButton2")->Enabled());
   for (Integer i : {2, 3, 4, 5}) EXPECT_TRUE(AppItemOn(i)) << i;
-  EXPECT_FALSE(On(u"Paste1")) << "only Copy enables Paste";
-  EXPECT_FALSE(ButtonOn(u"ToolButton4"));
+  EXPECT_EQ(On(u"Paste1"), pasteBefore) << "only Copy enables Paste";
+  EXPECT_EQ(ButtonOn(u"ToolButton4"), pasteBefore);
   EXPECT_FALSE(On(u"Undo1"));
   EXPECT_FALSE(ButtonOn(u"btnUndo"));
   EXPECT_TRUE(On(u"Savecheckpoint1"));
@@ -118,7 +125,13 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
   EXPECT_TRUE(ButtonOn(u"btnUndo"));
   EXPECT_TRUE(main->ActiveDrawing()->modified);
   main->Copy1Click();
+  EXPECT_TRUE(On(u"Paste1"));
   EXPECT_TRUE(ButtonOn(u"ToolButton4")) << "Copy enables the Paste button too";
+  // What was copied outlives the drawing it came from.
+  FreeObject(main->MDIChildren(0));
+  main->DrawingClosed(nullptr, 0);
+  EXPECT_FALSE(On(u"Copy1"));
+  EXPECT_TRUE(On(u"Paste1") && ButtonOn(u"ToolButton4"));
 }
 
 TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {

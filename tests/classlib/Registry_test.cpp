@@ -130,6 +130,18 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheStore) {
   EXPECT_FALSE(reg.KeyExists(u"\\Software\\Kestrane"));
 }
 
+// A key never lists itself: a walk down the tree of a hand-edited store
+// with a doubled separator in a section name must come to an end.
+TEST_F(RegistryTest, ASectionWithAnEmptyPartListsNoEmptySubKey) {
+  fs::create_directories(dir + "/cfg/kestrane");
+  std::ofstream(dir + "/cfg/kestrane/registry.ini") << "[HKCU\\Software\\\\Odd]\nx=dword:1\n"
+                                                       "[HKCU\\Software\\Kestrane]\ny=dword:2\n[HKCU\\\\Top]\nz=dword:3\n";
+  platform::RegistryStore store;
+  // (the shell folders' key stands beside the file's keys)
+  EXPECT_EQ(store.KeyNames("HKCU\\Software"), (std::vector<std::string>{"Kestrane", "Microsoft"}));
+  EXPECT_EQ(store.KeyNames("HKCU"), std::vector<std::string>{"Software"});
+}
+
 TEST_F(RegistryTest, ShellFoldersAnswerTheUsersFolders) {
   const char16_t* key = u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   {

@@ -1,48 +1,56 @@
 #pragma once
-// What every fuzz target shares: the input is written to a file in a private
-// folder (the readers take file names), and a broken promise aborts, which
-// the fuzzer reports as a finding with the input that broke it.
+// What every fuzz check shares: the input is written to a file in a private
+// folder (the readers take file names), and a broken promise raises
+// BrokenPromise, which the fuzzer reports as a finding with the input that
+// broke it and the replay test as a failure naming the input.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "classlib/SysUtils.h"
-#include "support/TestEnvironment.h"
-
-// The test processes' settings: windows off screen (readers that decode
-// pictures start the platform's application object), a fixed locale, the
-// project's fonts and a registry file of this process.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  kestrane_test::PrepareEnvironment();
-  return 0;
-}
 
 namespace fuzz {
 
-// A folder of this process, made once.
+// A promise of a reader that did not hold.
+struct BrokenPromise : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A folder of this process, made once and removed when the process ends
+// normally (a fuzzer that stops on a finding leaves it for a look).
 inline const std::string& Folder() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/kestrane-fuzz-XXXXXX";
-    if (!::mkdtemp(name)) std::abort();
-    return std::string(name);
-  }();
-  return folder;
+  static const struct TFolder {
+    std::string path;
+    TFolder() {
+      char name[] = "/tmp/kestrane-fuzz-XXXXXX";
+      if (!::mkdtemp(name)) throw std::runtime_error("cannot make a folder for the fuzz inputs");
+      path = name;
+    }
+    ~TFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
 }
 
 // Writes the input to `name` in the folder and gives its path.
 inline String Put(const char* name, const std::uint8_t* data, std::size_t size) {
   const std::string path = Folder() + "/" + name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) std::abort();
+  if (fd < 0) throw std::runtime_error("cannot write the fuzz input " + path);
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) std::abort();
+    if (n <= 0) {
+      ::close(fd);
+      throw std::runtime_error("cannot write the fuzz input " + path);
+    }
     done += static_cast<std::size_t>(n);
   }
   ::close(fd);
@@ -51,13 +59,9 @@ inline String Put(const char* name, const std::uint8_t* data, std::size_t size) 
 
 inline String Path(const char* name) { return FromUtf8(Folder() + "/" + name); }
 
-// A promise of the reader that did not hold.
-[[noreturn]] inline void Broken(const char* what) {
-  std::fprintf(stderr, "broken promise: %s\n", what);
-  std::abort();
-}
+[[noreturn]] inline void Broken(const std::string& what) { throw BrokenPromise(what); }
 
-inline void Check(bool ok, const char* what) {
+inline void Check(bool ok, const std::string& what) {
   if (!ok) Broken(what);
 }
 

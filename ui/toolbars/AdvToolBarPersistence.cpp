@@ -347,10 +347,13 @@ void TAdvDockPanel::LoadToolBarsPosition() {
     const Integer width = store->ReadInteger(name + u".Width", t->Width());
     const Integer height = store->ReadInteger(name + u".Height", t->Height());
     const bool visible = store->ReadInteger(name + u".Visible", t->Visible() ? 1 : 0) != 0;
-    if (row >= 0 && row < FRows->Count()) {
+    // A toolbar stored hidden joins no row: placed in one and hidden after
+    // it, it would push the row's shown toolbars aside for nothing.
+    if (!visible) {
+    } else if (row >= 0 && row < FRows->Count()) {
       FRows->GetItem(row)->FToolBarList.push_back(t);
       t->SetRow(row);
-    } else if (visible) {
+    } else {
       rowless.push_back(t);  // placed after the named rows
     }
     {

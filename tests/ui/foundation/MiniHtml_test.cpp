@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -124,6 +125,11 @@ TEST(MiniHtmlSupport, NumbersAndColoursTable) {
   EXPECT_EQ(HexColorToColor(u"#FF0000"), 0x0000FF);
   EXPECT_EQ(HexColorToColor(u"#0080FF"), 0xFF8000);
   EXPECT_NE(HexColorToColor(u"#ff0000"), 0x0000FF);  // lower case reads other values
+  EXPECT_EQ(HexColorToColor(u"#zzzzzz"), 1139 * 65793);  // any letter counts from "A": z is 67
+  // Characters beyond the byte range count the same way (17 x 19958 a
+  // pair); the sum of three such pairs wraps.
+  EXPECT_EQ(HexColorToColor(u"#\u4E2D\u4E2D\u4E2D"), 339286);
+  EXPECT_EQ(HexColorToColor(u"#\u4E2D\u4E2D\u4E2D\u4E2D\u4E2D\u4E2D"), TColor(std::uint32_t(339286) * 65793u));
   EXPECT_EQ(HexPairToInt(u"F"), 0);
   EXPECT_EQ(ColorFromHtmlName(u"clred"), 0x0000FF);
   EXPECT_EQ(ColorFromHtmlName(u"clbtnface"), TColor(0xFF00000F));
@@ -410,6 +416,10 @@ TEST(MiniHtml, HostileMarkupReturnsAtOnceAndLeavesTheCanvas) {
       {"rotations never closed", "<r a=\"45\">a<r a=\"90\">b<br>c<r a=\"-720000\">d"},
       {"truncated gif", "<img src=\"broken\">"},
       {"tag without end", "abc <font color=\"#FF0000\""},
+      {"wide characters as colour digits",
+       "<font color=\"#\u4E2D\u4E2D\u4E2D\u4E2D\u4E2D\u4E2D\">x</font>"
+       "<hr color=\"#\U0001F527\u6587\u5B57\u6587\u00E9\">"
+       "<span style=\"background-color:#\uFFFF\uFFFF\uFFFF\">y</span><p bgcolor=\"#\u4E2D\u4E2D\">z</p>"},
       {"anchor spanning lines", "<a href=\"x\">" + repeat("long ", 200)},
   };
   for (const auto& k : cases) {

@@ -67,15 +67,20 @@ TColor ColorFromHtmlName(const String& Name) {
   return 0;
 }
 
+// Digits are not checked: any character counts by its distance from "A" or
+// "0", so lower-case and other letters give other values. Wide characters
+// give large ones; the sums wrap in 32 bits instead of overflowing.
 Integer HexPairToInt(const String& Text) {
   if (Text.size() < 2) return 0;
-  auto d = [](char16_t c) { return c >= u'A' ? Integer(c) - Integer(u'A') + 10 : Integer(c) - Integer(u'0'); };
-  return 16 * d(Text[0]) + d(Text[1]);
+  auto d = [](char16_t c) { return c >= u'A' ? std::uint32_t(c) - u'A' + 10 : std::uint32_t(c) - u'0'; };
+  return Integer(16 * d(Text[0]) + d(Text[1]));
 }
 
 TColor HexColorToColor(const String& Text) {
-  auto pair = [&](std::size_t at) { return at < Text.size() ? HexPairToInt(Text.substr(at, 2)) : 0; };
-  Integer r = pair(1), g = pair(3), b = pair(5);
+  auto pair = [&](std::size_t at) {
+    return at < Text.size() ? std::uint32_t(HexPairToInt(Text.substr(at, 2))) : std::uint32_t(0);
+  };
+  const std::uint32_t r = pair(1), g = pair(3), b = pair(5);
   return TColor(r + 256 * g + 65536 * b);
 }
 

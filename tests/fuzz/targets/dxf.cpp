@@ -3,10 +3,10 @@
 // to the same objects.
 #include <cmath>
 
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "drawing/DXF.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckDxf(const std::uint8_t* data, std::size_t size) {
   const String file = fuzz::Put("in.dxf", data, size);
   oDXFFile dxf;
   dxf.Objects.resize(2);
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadDxfFile(dxf, file);
   } catch (const EDXFFileError&) {
     fuzz::Check(dxf.Objects.empty() && dxf.KeptObjects.empty(), "a failed read left objects behind");
-    return 0;
+    return;
   }
   fuzz::Check(dxf.KeptObjects.empty(), "the working list was not emptied");
   fuzz::Check(dxf.Objects.size() <= MaxDxfEntities, "more entities than the limit");
@@ -31,5 +31,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (size_t i = 0; i < back.Objects.size(); ++i)
     fuzz::Check(back.Objects[i].Typ == dxf.Objects[i].Typ && back.Objects[i].Layer == dxf.Objects[i].Layer,
                 "a written entity reads back another type or layer");
-  return 0;
 }

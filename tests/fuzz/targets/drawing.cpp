@@ -2,7 +2,7 @@
 // was; an accepted drawing saves, reads back and saves again to the same
 // bytes (values keep the ten decimals the file format has), and what it
 // read back then is what it reads back again.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "classlib/TextFiles.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
@@ -27,7 +27,7 @@ struct TState {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckDrawing(const std::uint8_t* data, std::size_t size) {
   static TDrawSetup setup;
   const String file = fuzz::Put("in.dw1", data, size);
   TDrawCurve dc(&setup, nullptr, 100, 40, 600, 400, false, 0);
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dc.LoadFromFile(file, inch);
   } catch (const Exception&) {
     fuzz::Check(TState(dc) == before, "a failed load changed the drawing");
-    return 0;
+    return;
   }
   const String first = fuzz::Path("first.dw1");
   const String second = fuzz::Path("second.dw1");
@@ -51,5 +51,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TDrawCurve again(&setup, nullptr, 100, 40, 600, 400, false, 0);
   again.LoadFromFile(second, inchBack);
   fuzz::Check(TState(again) == TState(back), "a saved drawing read back different");
-  return 0;
 }

@@ -1,10 +1,10 @@
 // The post-processor definition: a parse that fails leaves the tables empty
 // and the setup at its defaults.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "cam/CamData.h"
 #include "cam/PosFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckPost(const std::uint8_t* data, std::size_t size) {
   CamData = TCamData();
   LoadPostProcessorFile(fuzz::Put("in.pos", data, size));
   try {
@@ -12,5 +12,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ECamFileError&) {
     fuzz::Check(CamData.Variables.empty() && CamData.Macros.empty(), "a failed parse left tables behind");
   }
-  return 0;
 }

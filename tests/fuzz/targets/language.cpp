@@ -1,9 +1,9 @@
 // The language files: the numbered messages and the menu file read any
 // content without a fault.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "core/Language.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckLanguage(const std::uint8_t* data, std::size_t size) {
   const String file = fuzz::Put("in.msg", data, size);
   SetMessagesFile(file);
   for (Integer n : {0, 1, 7, 100, 1000}) (void)GetMessageText(n);
@@ -11,5 +11,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)language_detail::MenuFileFits(file);
   (void)language_detail::ReadMenuText(file, u"File", u"mnu");
   (void)language_detail::ReadMenuText(file, u"Info", u"VerStr");
-  return 0;
 }

@@ -1,10 +1,10 @@
 // The user programs of a drawing file: a failed read leaves the list or the
 // program empty; an accepted program saves and reads back equal.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "cam/CamData.h"
 #include "cam/UserPrograms.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckUserprog(const std::uint8_t* data, std::size_t size) {
   const String file = fuzz::Put("in.dw1", data, size);
   CamData = TCamData();
   try {
@@ -26,5 +26,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadUserProg(0, copy);
     fuzz::Check(CamData.UserProgram.size() == read.size(), "a saved program reads back another size");
   }
-  return 0;
 }

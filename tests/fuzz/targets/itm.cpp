@@ -1,9 +1,9 @@
 // The macro catalogue: a parse that fails leaves no items and no breaks.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckItm(const std::uint8_t* data, std::size_t size) {
   CamData = TCamData();
   LoadItmFile(fuzz::Put("in.itm", data, size));
   oITMItems items(2);
@@ -12,5 +12,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ECamFileError&) {
     fuzz::Check(items.empty() && CamData.Breaks.empty(), "a failed parse left items behind");
   }
-  return 0;
 }

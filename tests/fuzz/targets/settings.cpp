@@ -1,11 +1,11 @@
 // The settings file and the registry store: any content reads without a
 // fault (values that make no sense fall back to their defaults), and the
 // settings read save again.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "core/Enviroment.h"
 #include "platform/RegistryStore.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckSettings(const std::uint8_t* data, std::size_t size) {
   const String file = fuzz::Put("Kestrane.ini", data, size);
   oEnviroment env;
   LoadEnvironment(env, file, fuzz::Path("kestrane"));
@@ -15,5 +15,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       platform::RegValue v;
       store.ReadValue("HKEY_CURRENT_USER\\Software\\" + key, name, v);
     }
-  return 0;
 }

@@ -1,11 +1,11 @@
 // Material libraries (the tagged binary archive of the 3-D code): a stream
 // that cannot be read raises and leaves the library as it was; one that is
 // read writes and reads back to the same bytes.
-#include "FuzzSupport.h"
+#include "fuzz/FuzzTargets.h"
 #include "classlib/Streams.h"
 #include "scene3d/scene/GLMaterialLibrary.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+void fuzz::CheckMaterialLibrary(const std::uint8_t* data, std::size_t size) {
   TGLMaterialLibrary library(nullptr);
   TMemoryStream empty;
   library.SaveToStream(&empty);
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TMemoryStream after;
     library.SaveToStream(&after);
     fuzz::Check(after.Size() == empty.Size(), "a failed read changed the library");
-    return 0;
+    return;
   }
   TMemoryStream first, second;
   library.SaveToStream(&first);
@@ -27,5 +27,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   back.LoadFromStream(&first);
   back.SaveToStream(&second);
   fuzz::Check(first.Size() == second.Size(), "a saved library saved again differs");
-  return 0;
 }
