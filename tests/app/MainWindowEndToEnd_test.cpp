@@ -46,6 +46,9 @@ struct MainDriver : app_test::XDriver {
   }
 };
 
+// The CAM centre's window title.
+constexpr const char* kCamCentre = "CAM programming center";
+
 // The orb button and the rows of the application menu's "Save As..." item.
 constexpr int kOrbX = 24, kOrbY = 44;
 constexpr int kSaveAsTop = 200, kSaveAsBottom = 220, kTextLeft = 50, kTextRight = 135;
@@ -65,8 +68,16 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
     int right = -1;
     EXPECT_GT(drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right), 15) << "the caption is written";
     EXPECT_LT(right, 112) << "the caption is written in the menu's font";
-    // Beside the text the column's own background, not a box behind it.
-    EXPECT_EQ(drv.Pixel(right + 3, kSaveAsTop + 10), drv.Pixel(right + 3, kSaveAsBottom + 6));
+    // Around the text the column's own background (as below the item), not
+    // a box behind it: the caption wraps after "Save", and nothing but its
+    // letters differs from the background to the right of the picture.
+    const unsigned long column = drv.Pixel(kTextLeft + 10, kSaveAsBottom + 6);
+    int ink = -1;
+    for (int y = kSaveAsTop - 10; y < kSaveAsBottom; ++y)
+      for (int x = kTextLeft + 5; x < kTextLeft + 65; ++x)
+        if (drv.Pixel(x, y) != column) ink = std::max(ink, x);
+    EXPECT_GT(ink, kTextLeft + 20) << "the caption is written";
+    EXPECT_LT(ink, kTextLeft + 45) << "no box behind the caption";
     drv.Run("key Escape");
     MainDriver::Pause(500);
     // Close (Home page) leaves the program without a drawing.
@@ -96,11 +107,11 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   drv.Shot("drawing-page-key-tips");
   drv.Run("key c");
   drv.Run("key c");
-  ASSERT_TRUE(drv.WaitTitle(drv.drawing.string())) << "the CAM centre did not open";
+  ASSERT_TRUE(drv.WaitTitle(kCamCentre)) << "the CAM centre did not open";
   MainDriver::Pause(800);
   drv.Shot("cam-centre-by-key-tips");
   drv.Run("key Escape");
-  ASSERT_TRUE(drv.WaitGone(drv.drawing.string())) << "the CAM centre did not close";
+  ASSERT_TRUE(drv.WaitGone(kCamCentre)) << "the CAM centre did not close";
 
   // Alt, then L: the application menu drops with its items' key tips; the
   // pointer over a ribbon button ("Drawing", the drawing properties) shows
@@ -132,10 +143,10 @@ TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup)
   MainDriver::Pause(600);
   drv.Shot("collapsed-group-popup");
   drv.Click(390, 203);  // "CAM center" in the popup
-  ASSERT_TRUE(drv.WaitTitle(drv.drawing.string())) << "the CAM centre did not open";
+  ASSERT_TRUE(drv.WaitTitle(kCamCentre)) << "the CAM centre did not open";
   drv.Shot("cam-centre-from-the-popup");
   drv.Run("key Escape");
-  ASSERT_TRUE(drv.WaitGone(drv.drawing.string()));
+  ASSERT_TRUE(drv.WaitGone(kCamCentre));
   fs::remove_all(drv.work);
 }
 
@@ -147,7 +158,7 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Click(1005, 49);  // the coordinate window's close button: it covers the tab row's end
   const unsigned long title = drv.Pixel(150, 176);
   EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0) << "no MDI buttons yet";
-  drv.Click(284, 181);  // the drawing's maximise button
+  drv.Click(733, 181);  // the drawing's maximise button (it opens at three quarters of the client area)
   MainDriver::Pause(600);
   drv.Run("mousemove 600 400");
   MainDriver::Pause(400);

@@ -473,7 +473,11 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
 
 void TAdvCustomToolBar::AlignControls(TControl* AControl, TRect& Rect) {
   TCustomControl::AlignControls(AControl, Rect);
-  if (AControl && !FInternalControlPositioning) ControlBoundsChanged(AControl);
+  if (FInternalControlPositioning) return;
+  // The class library realigns without naming the control that moved: a
+  // listed control whose size changed since it was placed is that control.
+  if (!AControl && !BeingLoaded(this)) AControl = ResizedSincePlacement();
+  if (AControl) ControlBoundsChanged(AControl);
 }
 
 void TAdvCustomToolBar::Resize() {

@@ -496,6 +496,10 @@ public:
 
   // Arrangement and automatic size.
   void PositionControls(bool UpdateSize);
+  // Ends a placement: remembers the controls' sizes and clears the flag.
+  void EndControlPositioning();
+  // The first listed control whose size differs from its placement's, or nil.
+  TControl* ResizedSincePlacement() const;
   void AutoSizeToControls();
   void UpdateHiddenControls();
   void RestoreAllHiddenControls();
@@ -831,6 +835,10 @@ protected:
   TCustomImageList* FImages = nullptr;
   TCustomImageList* FDisabledImages = nullptr;
   bool FInternalControlPositioning = false;
+  // The sizes the listed controls had when they were last placed: a control
+  // that resizes itself later (a caption shown, a drop-down part added)
+  // gets the others moved and the toolbar resized at the next alignment.
+  std::vector<TRect> FPlacedBounds;
   bool FAutoRUL = true;
   Integer FFloatingRows = 1;
   Integer FSizeAtDock = 26;

@@ -226,7 +226,7 @@ void TAdvCustomToolBar::PositionControls(bool UpdateSize) {
       c->SetBounds(x, y, c->Width(), c->Height());
       x += c->Width();
     }
-    FInternalControlPositioning = false;
+    EndControlPositioning();
     if (FFloatingRows == 1 && UpdateSize) AutoSizeToControls();
     return;
   }
@@ -291,8 +291,28 @@ void TAdvCustomToolBar::PositionControls(bool UpdateSize) {
       }
     }
   }
-  FInternalControlPositioning = false;
+  EndControlPositioning();
   if (UpdateSize) AutoSizeToControls();
+}
+
+void TAdvCustomToolBar::EndControlPositioning() {
+  FPlacedBounds.clear();
+  for (Integer i = 0; i < FATBControls->Count(); ++i) {
+    TControl* c = At(FATBControls.get(), i);
+    FPlacedBounds.push_back(Rect(0, 0, c->Width(), c->Height()));
+  }
+  FInternalControlPositioning = false;
+}
+
+TControl* TAdvCustomToolBar::ResizedSincePlacement() const {
+  if (!FATBControls) return nullptr;
+  const Integer n = FATBControls->Count();
+  for (Integer i = 0; i < n && i < Integer(FPlacedBounds.size()); ++i) {
+    TControl* c = At(FATBControls.get(), i);
+    const TRect& r = FPlacedBounds[size_t(i)];
+    if (c->Width() != r.Right || c->Height() != r.Bottom) return c;
+  }
+  return nullptr;
 }
 
 // ---- Automatic size --------------------------------------------------------------

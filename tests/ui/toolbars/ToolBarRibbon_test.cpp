@@ -58,6 +58,28 @@ TEST_F(RibbonGroupTest, ALargeGlowButtonAndTwoToolBarButtonsLandAtTwoFiftyTwoAnd
   EXPECT_EQ(ToolBar->Width(), 106);
 }
 
+// A button that changes its own size after it was placed (a drop-down part
+// switched on, a caption shown or hidden) moves the buttons after it and
+// resizes the group at once, in both directions, so nothing overlaps and the
+// group keeps one width for one content.
+TEST_F(RibbonGroupTest, AButtonThatResizesItselfMovesTheOthersAndTheGroupAtOnce) {
+  auto* big = Glow(GlowLarge, 22, 60, 50);
+  auto* a = Button();
+  auto* b = Button();
+  ASSERT_EQ(b->Left(), 77);
+  ASSERT_EQ(ToolBar->Width(), 106);
+  for (Integer w : {37, 25}) {
+    SCOPED_TRACE(w);
+    a->SetBounds(a->Left(), a->Top(), w, 25);
+    EXPECT_EQ(a->Left(), 52);
+    EXPECT_EQ(b->Left(), 52 + w);
+    EXPECT_EQ(ToolBar->Width(), 106 + w - 25);
+  }
+  big->SetBounds(big->Left(), big->Top(), 40, big->Height());
+  EXPECT_EQ(a->Left(), 42) << "a glow button too";
+  EXPECT_EQ(ToolBar->Width(), 96);
+}
+
 TEST_F(RibbonGroupTest, SixSmallGlowButtonsMakeTwoColumnsOfThree) {
   std::vector<TFakeGlow*> g;
   const Integer widths[6] = {40, 55, 30, 35, 20, 45};
