@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/FOpenDialog.h"
 #include "core/TextNum.h"
+#include "platform/Gdi.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -214,6 +217,69 @@ TEST_F(OpenDialogTest, TheThumbnailFillsTheSilhouetteAndShowsNothingOfADamagedFi
   preview.LoadFromFile(shaft, im);
   preview.LoadFromFile(FromUtf8(dir), im);
   EXPECT_EQ(at(inside.x, inside.y), clWhite);
+}
+
+
+// The dialog is shown again and again; what it shows of the thumbnail on
+// the screen must be the file selected in this use, or nothing.
+TEST_F(OpenDialogTest, TheShownThumbnailIsNeverAFileThatIsNotSelected) {
+  fs::copy_file(fs::path(ToUtf8(shaft)), fs::path(dir) / "shaft.dw1");
+  dlg->InitialDir = Dir();
+  dlg->KresbyDir = Dir();
+  // The screen pixel where the shaft's section is filled (at Z 20 it is
+  // 15 high).
+  oMousePoint inside{0, 0};
+  auto screen = [&] {
+    for (int i = 0; i < 5; ++i) platform::ProcessMessages(false);
+    UpdateWindow(dlg->Handle());
+    HDC dc = GetDC(dlg->Handle());
+    const COLORREF c = GetPixel(dc, dlg->PreviewImage->Left() + inside.x, dlg->PreviewImage->Top() + inside.y);
+    ReleaseDC(dlg->Handle(), dc);
+    return TColor(c);
+  };
+  auto showSelected = [&] {
+    dlg->SaveDialog = false;
+    dlg->FileName.clear();
+    dlg->Show();
+    ASSERT_NE(Select(u"shaft.dw1"), nullptr);
+    dlg->FoldersSelectItem(dlg->Folders->Selected(), true);
+    inside = dlg->Preview->SizeToPixel({20, 8});
+    ASSERT_EQ(screen(), clYellow) << "the shaft's thumbnail is not shown";
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> then;
+  } roads[] = {
+      {"cancelled, then saving under a new name",
+       [&] {
+         dlg->Hide();
+         dlg->SaveDialog = true;
+         dlg->FileName = Dir() + u"z.dw1";
+         dlg->Show();
+       }},
+      {"cancelled, then opening again",
+       [&] {
+         dlg->Hide();
+         dlg->Show();
+       }},
+      {"the selection dropped",
+       [&] {
+         TListItem* was = dlg->Folders->Selected();
+         dlg->Folders->SetSelected(nullptr);
+         dlg->FoldersSelectItem(was, false);
+       }},
+      {"another folder listed", [&] { dlg->DisplayDir(Dir() + u"b/", dlg->Mask()); }},
+      {"up to the drive list", [&] {
+         dlg->DisplayedDir = u"/";
+         dlg->SpeedButton5Click();
+       }},
+  };
+  for (const Road& r : roads) {
+    showSelected();
+    r.then();
+    EXPECT_EQ(screen(), clWhite) << r.name;
+    dlg->Hide();
+  }
 }
 
 }  // namespace
