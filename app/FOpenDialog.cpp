@@ -177,15 +177,17 @@ void TFOpenDialog::CreateComponents() {
   StornoBtn->SetCaption(u"Cancel");
   StornoBtn->SetBounds(450, 320, 90, 26);
 
-  Label2 = label(u"Label2", u"Preview", 452, 36, 100);
+  // The thumbnail stands a little inside its frame, and the frame clear of
+  // the buttons below it.
+  Label2 = label(u"Label2", u"Preview", 452, 31, 100);
   Bevel1 = CreateObject<TBevel>(this);
   Bevel1->SetName(u"Bevel1");
   Bevel1->SetParent(this);
-  Bevel1->SetBounds(450, 54, 193, 238);
+  Bevel1->SetBounds(448, 48, 197, 242);
   PreviewImage = CreateObject<TImage>(this);
   PreviewImage->SetName(u"PreviewImage");
   PreviewImage->SetParent(this);
-  PreviewImage->SetBounds(452, 56, 189, 234);
+  PreviewImage->SetBounds(452, 52, 189, 234);
   StatusBar1 = CreateObject<TStatusBar>(this);
   StatusBar1->SetName(u"StatusBar1");
   StatusBar1->SetParent(this);

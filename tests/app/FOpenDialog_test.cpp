@@ -282,4 +282,32 @@ TEST_F(OpenDialogTest, TheShownThumbnailIsNeverAFileThatIsNotSelected) {
   }
 }
 
+
+// The thumbnail sits inside its frame with a little of the dialog's colour
+// around it, and the frame leaves room to the buttons below.
+TEST_F(OpenDialogTest, TheThumbnailStandsClearOfItsFrame) {
+  dlg->InitialDir = Dir();
+  dlg->Show();
+  for (int i = 0; i < 5; ++i) platform::ProcessMessages(false);
+  UpdateWindow(dlg->Handle());
+  const COLORREF face = ColorToRGB(dlg->Color());
+  TImage* im = dlg->PreviewImage;
+  const Integer l = im->Left(), t = im->Top(), r = l + im->Width() - 1, b = t + im->Height() - 1;
+  const Integer mx = (l + r) / 2, my = (t + b) / 2;
+  HDC dc = GetDC(dlg->Handle());
+  struct Side {
+    const char* name;
+    Integer x, y, dx, dy;
+  } sides[] = {{"left", l, my, -1, 0}, {"right", r, my, 1, 0}, {"top", mx, t, 0, -1}, {"bottom", mx, b, 0, 1}};
+  for (const Side& s : sides) {
+    EXPECT_EQ(GetPixel(dc, s.x, s.y), COLORREF(clWhite)) << s.name << ": the picture's own edge";
+    for (Integer k = 1; k <= 2; ++k)
+      EXPECT_EQ(GetPixel(dc, s.x + k * s.dx, s.y + k * s.dy), face) << s.name << ": " << k << " pixel(s) out";
+  }
+  ReleaseDC(dlg->Handle(), dc);
+  EXPECT_LT(dlg->Bevel1->Top() + dlg->Bevel1->Height(), dlg->OKBtn->Top()) << "the frame runs into the Open button";
+  EXPECT_LE(dlg->Bevel1->Left() + dlg->Bevel1->Width(), dlg->ClientWidth());
+  dlg->Hide();
+}
+
 }  // namespace
