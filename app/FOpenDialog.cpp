@@ -64,6 +64,10 @@ void FillFromSystemList(TImageList* list, bool small) {
   }
 }
 
+// No file is selected: the thumbnail shows none, also on the screen, which
+// still holds the last use's picture while the dialog is hidden.
+void BlankPreview(TFOpenDialog* d) { TPreview::Blank(d->PreviewImage, d->Setup ? d->Setup->ColorBackground : clWhite); }
+
 }  // namespace
 
 TFOpenDialog::~TFOpenDialog() {
@@ -173,15 +177,17 @@ void TFOpenDialog::CreateComponents() {
   StornoBtn->SetCaption(u"Cancel");
   StornoBtn->SetBounds(450, 320, 90, 26);
 
-  Label2 = label(u"Label2", u"Preview", 452, 36, 100);
+  // The thumbnail stands a little inside its frame, and the frame clear of
+  // the buttons below it.
+  Label2 = label(u"Label2", u"Preview", 452, 31, 100);
   Bevel1 = CreateObject<TBevel>(this);
   Bevel1->SetName(u"Bevel1");
   Bevel1->SetParent(this);
-  Bevel1->SetBounds(450, 54, 193, 238);
+  Bevel1->SetBounds(448, 48, 197, 242);
   PreviewImage = CreateObject<TImage>(this);
   PreviewImage->SetName(u"PreviewImage");
   PreviewImage->SetParent(this);
-  PreviewImage->SetBounds(452, 56, 189, 234);
+  PreviewImage->SetBounds(452, 52, 189, 234);
   StatusBar1 = CreateObject<TStatusBar>(this);
   StatusBar1->SetName(u"StatusBar1");
   StatusBar1->SetParent(this);
@@ -267,10 +273,7 @@ void TFOpenDialog::FormShow() {
   if (SpeedButton3->Down()) SpeedButton3Click();
   if (SpeedButton4->Down()) SpeedButton4Click();
   if (SpeedButton6->Down()) SpeedButton6Click();
-  TBitmap* b = PreviewImage->Picture()->Bitmap();
-  b->SetSize(PreviewImage->Width(), PreviewImage->Height());
-  b->Canvas()->Brush()->SetColor(Setup ? Setup->ColorBackground : clWhite);
-  b->Canvas()->FillRect(Rect(0, 0, b->Width(), b->Height()));
+  BlankPreview(this);
   SetActiveControl(FileNameEdt);
   // Typing replaces the offered name.
   FileNameEdt->SelectAll();
@@ -326,6 +329,7 @@ void TFOpenDialog::DisplayDir(String DirToSearch, const String& mask, bool) {
   ProberCombo();
   FileNameEdt->SetText(String());
   cbFolders->SetItemIndex(StrCountChar(u"/", DisplayedDir) - 1);
+  BlankPreview(this);
 }
 
 void TFOpenDialog::ProberCombo() {
@@ -346,6 +350,9 @@ void TFOpenDialog::ProberCombo() {
 }
 
 void TFOpenDialog::cbFoldersDrawItem(Integer Index, TRect R, bool Selected) {
+  // The face of the box with no entry chosen (the drive list) is drawn
+  // with index -1: nothing to draw there.
+  if (Index < 0 || Index >= cbFolders->Items()->Count()) return;
   TCanvas* c = cbFolders->Canvas();
   const String entry = cbFolders->Items()->Strings(Index);
   const String path = StrSecondBarField(entry);
@@ -398,6 +405,7 @@ void TFOpenDialog::GetDrives() {
   Folders->Items()->EndUpdate();
   Folders->SetReadOnly(true);
   DisplayedDir = DriveListMarker;
+  BlankPreview(this);
 }
 
 Integer TFOpenDialog::GetRealIndexInA(Integer idx) const {
@@ -434,7 +442,10 @@ void TFOpenDialog::FoldersClick() {
 
 void TFOpenDialog::FoldersSelectItem(TListItem*, bool Selected) {
   FoldersClick();
-  if (!Selected) return;
+  if (!Selected) {
+    if (!Folders->Selected()) BlankPreview(this);
+    return;
+  }
   if (!Preview) Preview = std::make_unique<TPreview>(Setup, PreviewImage);
   Preview->LoadFromFile(FileName, PreviewImage);
 }

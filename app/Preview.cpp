@@ -26,13 +26,19 @@ TCanvas* TPreview::Canvas() const {
   return b->Canvas();
 }
 
-void TPreview::FillBackground() {
-  TCanvas* c = Canvas();
+void TPreview::Blank(TImage* imx, TColor Color) {
+  TBitmap* b = imx->Picture()->Bitmap();
+  if (b->Width() != imx->Width() || b->Height() != imx->Height()) b->SetSize(imx->Width(), imx->Height());
+  TCanvas* c = b->Canvas();
   c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(Setup->ColorBackground);
-  c->FillRect(Rect(0, 0, Width, Height));
-  Im->Invalidate();
+  c->Brush()->SetColor(Color);
+  c->FillRect(Rect(0, 0, b->Width(), b->Height()));
+  // Drawing on the bitmap does not tell the control; the screen would keep
+  // showing the picture it painted last.
+  imx->Invalidate();
 }
+
+void TPreview::FillBackground() { Blank(Im, Setup->ColorBackground); }
 
 void TPreview::LoadFromFile(const String& FileName, TImage* imx) {
   Im = imx;

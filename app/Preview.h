@@ -15,6 +15,9 @@ public:
   TPreview(TDrawSetup* Set_up, TImage* Image);
 
   void LoadFromFile(const String& FileName, TImage* imx);
+  // Fills the whole picture of imx with the colour and has it painted again
+  // on the screen: a picture that shows no file.
+  static void Blank(TImage* imx, TColor Color);
 
   TImage* Im = nullptr;
   TDrawSetup* Setup = nullptr;

@@ -6,12 +6,15 @@
 #include <algorithm>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/FOpenDialog.h"
 #include "core/TextNum.h"
+#include "platform/Gdi.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -214,6 +217,97 @@ TEST_F(OpenDialogTest, TheThumbnailFillsTheSilhouetteAndShowsNothingOfADamagedFi
   preview.LoadFromFile(shaft, im);
   preview.LoadFromFile(FromUtf8(dir), im);
   EXPECT_EQ(at(inside.x, inside.y), clWhite);
+}
+
+
+// The dialog is shown again and again; what it shows of the thumbnail on
+// the screen must be the file selected in this use, or nothing.
+TEST_F(OpenDialogTest, TheShownThumbnailIsNeverAFileThatIsNotSelected) {
+  fs::copy_file(fs::path(ToUtf8(shaft)), fs::path(dir) / "shaft.dw1");
+  dlg->InitialDir = Dir();
+  dlg->KresbyDir = Dir();
+  // The screen pixel where the shaft's section is filled (at Z 20 it is
+  // 15 high).
+  oMousePoint inside{0, 0};
+  auto screen = [&] {
+    for (int i = 0; i < 5; ++i) platform::ProcessMessages(false);
+    UpdateWindow(dlg->Handle());
+    HDC dc = GetDC(dlg->Handle());
+    const COLORREF c = GetPixel(dc, dlg->PreviewImage->Left() + inside.x, dlg->PreviewImage->Top() + inside.y);
+    ReleaseDC(dlg->Handle(), dc);
+    return TColor(c);
+  };
+  auto showSelected = [&] {
+    dlg->SaveDialog = false;
+    dlg->FileName.clear();
+    dlg->Show();
+    ASSERT_NE(Select(u"shaft.dw1"), nullptr);
+    dlg->FoldersSelectItem(dlg->Folders->Selected(), true);
+    inside = dlg->Preview->SizeToPixel({20, 8});
+    ASSERT_EQ(screen(), clYellow) << "the shaft's thumbnail is not shown";
+  };
+  struct Road {
+    const char* name;
+    std::function<void()> then;
+  } roads[] = {
+      {"cancelled, then saving under a new name",
+       [&] {
+         dlg->Hide();
+         dlg->SaveDialog = true;
+         dlg->FileName = Dir() + u"z.dw1";
+         dlg->Show();
+       }},
+      {"cancelled, then opening again",
+       [&] {
+         dlg->Hide();
+         dlg->Show();
+       }},
+      {"the selection dropped",
+       [&] {
+         TListItem* was = dlg->Folders->Selected();
+         dlg->Folders->SetSelected(nullptr);
+         dlg->FoldersSelectItem(was, false);
+       }},
+      {"another folder listed", [&] { dlg->DisplayDir(Dir() + u"b/", dlg->Mask()); }},
+      {"up to the drive list", [&] {
+         dlg->DisplayedDir = u"/";
+         dlg->SpeedButton5Click();
+       }},
+  };
+  for (const Road& r : roads) {
+    showSelected();
+    r.then();
+    EXPECT_EQ(screen(), clWhite) << r.name;
+    dlg->Hide();
+  }
+}
+
+
+// The thumbnail sits inside its frame with a little of the dialog's colour
+// around it, and the frame leaves room to the buttons below.
+TEST_F(OpenDialogTest, TheThumbnailStandsClearOfItsFrame) {
+  dlg->InitialDir = Dir();
+  dlg->Show();
+  for (int i = 0; i < 5; ++i) platform::ProcessMessages(false);
+  UpdateWindow(dlg->Handle());
+  const COLORREF face = ColorToRGB(dlg->Color());
+  TImage* im = dlg->PreviewImage;
+  const Integer l = im->Left(), t = im->Top(), r = l + im->Width() - 1, b = t + im->Height() - 1;
+  const Integer mx = (l + r) / 2, my = (t + b) / 2;
+  HDC dc = GetDC(dlg->Handle());
+  struct Side {
+    const char* name;
+    Integer x, y, dx, dy;
+  } sides[] = {{"left", l, my, -1, 0}, {"right", r, my, 1, 0}, {"top", mx, t, 0, -1}, {"bottom", mx, b, 0, 1}};
+  for (const Side& s : sides) {
+    EXPECT_EQ(GetPixel(dc, s.x, s.y), COLORREF(clWhite)) << s.name << ": the picture's own edge";
+    for (Integer k = 1; k <= 2; ++k)
+      EXPECT_EQ(GetPixel(dc, s.x + k * s.dx, s.y + k * s.dy), face) << s.name << ": " << k << " pixel(s) out";
+  }
+  ReleaseDC(dlg->Handle(), dc);
+  EXPECT_LT(dlg->Bevel1->Top() + dlg->Bevel1->Height(), dlg->OKBtn->Top()) << "the frame runs into the Open button";
+  EXPECT_LE(dlg->Bevel1->Left() + dlg->Bevel1->Width(), dlg->ClientWidth());
+  dlg->Hide();
 }
 
 }  // namespace
