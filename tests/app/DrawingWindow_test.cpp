@@ -123,6 +123,9 @@ TEST_F(DrawingWindowTest, CtrlWithoutAButtonChangesNothingAndWithOneItPans) {
 TEST_F(DrawingWindowTest, TheCentreCrossingIsOnTheContourAndEmptyBackgroundIsNot) {
   TFCADMain* w = Open("a.dw1");
   ASSERT_NE(w, nullptr);
+  // Whether the crossing falls into a gap of the dash-dot pattern depends on
+  // the window's size: a fixed size, whatever placement the window opened in.
+  w->SetBounds(0, 0, 320, 240);
   TDrawCurve& dc = *w->DC;
   const Integer cx = static_cast<Integer>(std::nearbyint(dc.centerLinex));
   const Integer cy = static_cast<Integer>(std::nearbyint(dc.CenterLiney));
