@@ -460,6 +460,7 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   if (!FPageAppearance) FPageAppearance = std::make_unique<TVistaPageBackground>();
   if (!FTabAppearance) FTabAppearance = std::make_unique<TTabAppearance>();
   if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
+  if (!FGroupAppearance) FGroupAppearance = std::make_unique<TGroupAppearance>();
   TVistaPageBackground* pa = FPageAppearance.get();
   pa->SetColor(ATones.Background.BrushColor);
   pa->SetBorderColor(ATones.Foreground.BorderColor);
@@ -499,6 +500,14 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   gb->SetColorDown(ATones.Selected.BrushColor);
   gb->SetColorMirrorDown(ATones.Selected.BrushColor);
   gb->SetBorderColorDown(ATones.Selected.BorderColor);
+  // Tab group headers: a flat band in the selected tone.
+  TGroupAppearance* ga = FGroupAppearance.get();
+  if (FCurrentToolBarStyler) ga->SetFont(FCurrentToolBarStyler->GroupAppearance()->Font());
+  ga->SetColor(ATones.Selected.BrushColor);
+  for (auto set : {&TGroupAppearance::SetColorTo, &TGroupAppearance::SetColorMirror, &TGroupAppearance::SetColorMirrorTo})
+    (ga->*set)(clNone);
+  ga->SetBorderColor(ATones.Selected.BorderColor);
+  ga->SetTextColor(ATones.Selected.TextColor);
 }
 
 void TAdvToolBarPager::LeaveTonesLook() {

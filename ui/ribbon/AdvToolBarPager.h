@@ -770,6 +770,7 @@ private:
   std::unique_ptr<TVistaPageBackground> FPageAppearance;
   std::unique_ptr<TTabAppearance> FTabAppearance;
   std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
+  std::unique_ptr<TGroupAppearance> FGroupAppearance;
   TColor FTonesCaptionColor = clNone, FTonesCaptionTextColor = clNone;
   void EnterMetroLook();
   void MakeOwnLook(const TColorTones& ATones);
