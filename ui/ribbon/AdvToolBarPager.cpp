@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "platform/Menus.h"
 #include "platform/Metrics.h"
+#include "platform/Resources.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
 #include "ui/foundation/menus/AdvMenus.h"
@@ -154,6 +155,15 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FOfficeToolBarStyler->SetStyle(bsOffice2007Luna);
   FCurrentToolBarStyler = FOfficeToolBarStyler;
 
+  // The option indicator's pictures are bitmaps of the program; drawn as
+  // bitmaps their key colour (the bottom-left pixel) stays transparent.
+  FIOptionPicture = std::make_unique<TGDIPPicture>();
+  FIOptionPicture->LoadFromResourceName(HInstance, u"OPTIONIND_PIC");
+  FIOptionDisabledPicture = std::make_unique<TGDIPPicture>();
+  FIOptionDisabledPicture->LoadFromResourceName(HInstance, u"OPTIONIND_PICD");
+  FIOptionPicture->OnChange = [this](TObject*) { PicturesChanged(); };
+  FIOptionDisabledPicture->OnChange = [this](TObject*) { PicturesChanged(); };
+
   FHints->OnChange = [this](TObject* s) { HintsChanged(s); };
   KeyHeld = [](Integer Key) { return GetKeyState(Key) < 0; };
   FormIsActive = [this] {
@@ -163,6 +173,15 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
 }
 
 TAdvToolBarPager::~TAdvToolBarPager() = default;
+
+void TAdvToolBarPager::PicturesChanged() {
+  Invalidate();
+  if (TAdvPage* page = ActivePage()) {
+    page->Invalidate();
+    for (Integer i = 0; i < page->ControlCount(); ++i)
+      if (auto* tb = dynamic_cast<TAdvCustomToolBar*>(page->Controls(i))) tb->Invalidate();
+  }
+}
 
 void TAdvToolBarPager::BeforeDestruction() {
   // The state is saved while everything still stands. A store that cannot
