@@ -515,6 +515,26 @@ void TAdvCustomQuickAccessToolBar::AlignControls(TControl* AControl, TRect& Rect
   TCustomControl::AlignControls(AControl, Rect);
 }
 
+// The first alignment after the toolbar is shown again paints its glow
+// buttons at once, so they do not stay blank until the next paint round.
+void TAdvCustomQuickAccessToolBar::RequestAlign() {
+  TCustomControl::RequestAlign();
+  if (!Parent()) return;
+  if (FVisibleChanged) {
+    FVisibleChanged = false;
+    if (FUpdateCount == 0 && Pager() && !Designing(this)) RefreshGlowButtons();
+  }
+  Parent()->Invalidate();
+}
+
+void TAdvCustomQuickAccessToolBar::RefreshGlowButtons() {
+  for (Integer i = 0; i < ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TAdvCustomGlowButton*>(Controls(i)); b && b->Visible()) {
+      b->Repaint();
+      b->Invalidate();
+    }
+}
+
 void TAdvCustomQuickAccessToolBar::Update() {
   TCustomControl::Update();
   UpdateAppButton();

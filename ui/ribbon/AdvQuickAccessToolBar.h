@@ -172,12 +172,15 @@ public:
   void CMControlChange(TMessage& Message) override;
   void CMVisibleChanged(TMessage& Message) override;
   void WMEraseBkgnd(TMessage& Message) override;
+  // Paints every shown glow button at once and invalidates it.
+  void RefreshGlowButtons();
 
   // Time source of the application-icon double click (tests replace it).
   std::function<DWORD()> TickSource;
 
 protected:
   void AlignControls(TControl* AControl, TRect& Rect) override;
+  void RequestAlign() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Paint() override;
   bool IsSpecial(const TControl* C) const;

@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "platform/Menus.h"
 #include "platform/Metrics.h"
+#include "platform/Resources.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Registry.h"
 #include "ui/foundation/menus/AdvMenus.h"
@@ -154,6 +155,15 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
   FOfficeToolBarStyler->SetStyle(bsOffice2007Luna);
   FCurrentToolBarStyler = FOfficeToolBarStyler;
 
+  // The option indicator's pictures are bitmaps of the program; drawn as
+  // bitmaps their key colour (the bottom-left pixel) stays transparent.
+  FIOptionPicture = std::make_unique<TGDIPPicture>();
+  FIOptionPicture->LoadFromResourceName(HInstance, u"OPTIONIND_PIC");
+  FIOptionDisabledPicture = std::make_unique<TGDIPPicture>();
+  FIOptionDisabledPicture->LoadFromResourceName(HInstance, u"OPTIONIND_PICD");
+  FIOptionPicture->OnChange = [this](TObject*) { PicturesChanged(); };
+  FIOptionDisabledPicture->OnChange = [this](TObject*) { PicturesChanged(); };
+
   FHints->OnChange = [this](TObject* s) { HintsChanged(s); };
   KeyHeld = [](Integer Key) { return GetKeyState(Key) < 0; };
   FormIsActive = [this] {
@@ -163,6 +173,15 @@ TAdvToolBarPager::TAdvToolBarPager(TComponent* AOwner)
 }
 
 TAdvToolBarPager::~TAdvToolBarPager() = default;
+
+void TAdvToolBarPager::PicturesChanged() {
+  Invalidate();
+  if (TAdvPage* page = ActivePage()) {
+    page->Invalidate();
+    for (Integer i = 0; i < page->ControlCount(); ++i)
+      if (auto* tb = dynamic_cast<TAdvCustomToolBar*>(page->Controls(i))) tb->Invalidate();
+  }
+}
 
 void TAdvToolBarPager::BeforeDestruction() {
   // The state is saved while everything still stands. A store that cannot
@@ -460,6 +479,7 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   if (!FPageAppearance) FPageAppearance = std::make_unique<TVistaPageBackground>();
   if (!FTabAppearance) FTabAppearance = std::make_unique<TTabAppearance>();
   if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
+  if (!FGroupAppearance) FGroupAppearance = std::make_unique<TGroupAppearance>();
   TVistaPageBackground* pa = FPageAppearance.get();
   pa->SetColor(ATones.Background.BrushColor);
   pa->SetBorderColor(ATones.Foreground.BorderColor);
@@ -499,6 +519,14 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   gb->SetColorDown(ATones.Selected.BrushColor);
   gb->SetColorMirrorDown(ATones.Selected.BrushColor);
   gb->SetBorderColorDown(ATones.Selected.BorderColor);
+  // Tab group headers: a flat band in the selected tone.
+  TGroupAppearance* ga = FGroupAppearance.get();
+  if (FCurrentToolBarStyler) ga->SetFont(FCurrentToolBarStyler->GroupAppearance()->Font());
+  ga->SetColor(ATones.Selected.BrushColor);
+  for (auto set : {&TGroupAppearance::SetColorTo, &TGroupAppearance::SetColorMirror, &TGroupAppearance::SetColorMirrorTo})
+    (ga->*set)(clNone);
+  ga->SetBorderColor(ATones.Selected.BorderColor);
+  ga->SetTextColor(ATones.Selected.TextColor);
 }
 
 void TAdvToolBarPager::LeaveTonesLook() {

@@ -307,6 +307,12 @@ public:
   TRect GetCaptionButtonsRect();
   // The help button's picture; empty: a drawn question mark.
   TGDIPPicture* HelpButtonPicture() const { return FHelpButtonPicture.get(); }
+  // The picture of the caption option indicator of the toolbars on the pages
+  // (those that take it from the pager), normal and disabled.
+  TGDIPPicture* OptionPicture() const { return FIOptionPicture.get(); }
+  void SetOptionPicture(const TGDIPPicture* Value) { FIOptionPicture->Assign(Value); }
+  TGDIPPicture* OptionDisabledPicture() const { return FIOptionDisabledPicture.get(); }
+  void SetOptionDisabledPicture(const TGDIPPicture* Value) { FIOptionDisabledPicture->Assign(Value); }
   void SetHelpButtonPicture(const TGDIPPicture* Value);
   // A picture the active page shows at its right end when the toolbars
   // leave room for it.
@@ -342,6 +348,9 @@ public:
   // The tab group colours of Page while it is the active page (not in the
   // Office 2013 look).
   TGroupAppearance* ActiveTabGroupAppearance(const TWinControl* Page) const override;
+  TGDIPPicture* PagerOptionPicture(bool Disabled) const override {
+    return Disabled ? FIOptionDisabledPicture.get() : FIOptionPicture.get();
+  }
   // After a compact popup closed: the compact button under the cursor (not
   // the one that dropped the popup) lights up again.
   void RestoreHotButtonUnderCursor();
@@ -764,12 +773,15 @@ private:
   bool FOffice2013 = false;
   TGroupStyle FGroupStyle = gsClassic;
   std::unique_ptr<TGDIPPicture> FHelpButtonPicture = std::make_unique<TGDIPPicture>();
+  std::unique_ptr<TGDIPPicture> FIOptionPicture, FIOptionDisabledPicture;
+  void PicturesChanged();
   std::unique_ptr<TGDIPPicture> FIBrandingPicture = std::make_unique<TGDIPPicture>();
   bool FItones = false, FMetro = false, FItonesBeingSet = false;
   bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
   std::unique_ptr<TVistaPageBackground> FPageAppearance;
   std::unique_ptr<TTabAppearance> FTabAppearance;
   std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
+  std::unique_ptr<TGroupAppearance> FGroupAppearance;
   TColor FTonesCaptionColor = clNone, FTonesCaptionTextColor = clNone;
   void EnterMetroLook();
   void MakeOwnLook(const TColorTones& ATones);

@@ -1061,18 +1061,29 @@ void TAdvToolBarPager::PaintTabGroups() {
     const TRect r = GetTabGroupRect(g, firstWhole, lastWhole);
     if (r.Right < 0) continue;
     TTabGroupItem* item = FTabGroups->Items(g);
+    // Under colour tones a default-looking group takes the pager's own flat
+    // appearance; the Office 2013 groups stay with the styler's, flattened.
     TGroupAppearance* a = TabGroupAppearance(g);
+    if (item->DefaultAppearance() && FItones && FGroupStyle != gsOffice2013 && FGroupAppearance)
+      a = FGroupAppearance.get();
+    TColor colorTo = a->ColorTo(), mirror = a->ColorMirror(), mirrorTo = a->ColorMirrorTo(), text = a->TextColor();
+    if (FGroupStyle == gsOffice2013) {
+      colorTo = mirror = mirrorTo = clNone;
+      if (item->DefaultAppearance()) text = a->Color();
+    } else if (FGroupStyle == gsWindows8) {
+      text = clBlack;
+    }
     const TRect box = Rect(r.Left, r.Top + 8, r.Right, row.Top);
     if (box.Bottom <= box.Top) continue;
     if (!scrolled)
-      DrawVistaGradient(Canvas(), box, a->Color(), a->ColorTo(), a->ColorMirror(), a->ColorMirrorTo(), clNone,
-                        a->Gradient(), a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
+      DrawVistaGradient(Canvas(), box, a->Color(), colorTo, mirror, mirrorTo, clNone, a->Gradient(),
+                        a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
     // The header's edges: under the classic style a line along the tabs'
     // top and soft columns from the caption band down to it; then the
     // border fading into the tab row down the sides.
     if (!scrolled) {
       if (FGroupStyle == gsClassic) {
-        line(BlendColors(a->ColorMirrorTo(), clBlack, 80), r.Left, row.Top, r.Right, row.Top);
+        line(BlendColors(mirrorTo == clNone ? a->Color() : mirrorTo, clBlack, 80), r.Left, row.Top, r.Right, row.Top);
         const TColor from = FCurrentToolBarStyler->PagerCaption()->Color();
         FillStepGradient(Canvas(), from, a->BorderColor(), 40, Rect(r.Left, r.Top + 6, r.Left + 1, row.Top), false);
         FillStepGradient(Canvas(), from, a->BorderColor(), 40, Rect(r.Right - 1, r.Top + 6, r.Right, row.Top),
@@ -1092,7 +1103,7 @@ void TAdvToolBarPager::PaintTabGroups() {
     if (scrolled) continue;
     TFont font;
     font.Assign(a->Font());
-    font.SetColor(a->TextColor());
+    font.SetColor(text);
     TRect tr = box;
     tr.Left += 3;
     Integer align = item->CaptionAlignment() == taCenter ? 2 : item->CaptionAlignment() == taRightJustify ? 1 : 0;

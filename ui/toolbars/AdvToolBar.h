@@ -772,6 +772,9 @@ public:
   void SetOptionPicture(const TGDIPPicture* Value);
   TGDIPPicture* OptionDisabledPicture() const { return FOptionDisabledPicture.get(); }
   void SetOptionDisabledPicture(const TGDIPPicture* Value);
+  // On a ribbon page: take the option indicator's picture from the pager.
+  bool ParentOptionPicture() const { return FParentOptionPicture; }
+  void SetParentOptionPicture(bool Value);
 
   // Dock rows and layout persistence.
   bool AllowBoundChange() const { return FAllowBoundChange; }
@@ -917,6 +920,7 @@ protected:
   bool FHotCloseBtn = false, FDownCloseBtn = false;
   TCursor FOldCursor = crDefault;
   std::unique_ptr<TGDIPPicture> FOptionPicture, FOptionDisabledPicture;
+  bool FParentOptionPicture = true;
   void PaintFloatingCaption(TCanvas* C);
   void PaintCaptionOptionIndicator(TCanvas* C);
   void ClearMouseParts();

@@ -278,6 +278,12 @@ void TAdvCustomToolBar::SetOptionDisabledPicture(const TGDIPPicture* Value) {
   Invalidate();
 }
 
+void TAdvCustomToolBar::SetParentOptionPicture(bool Value) {
+  if (FParentOptionPicture == Value) return;
+  FParentOptionPicture = Value;
+  Invalidate();
+}
+
 // ---- Painting --------------------------------------------------------------------
 
 void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
@@ -312,7 +318,12 @@ void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
     DrawVistaGradient(C, r, c[0], c[1], c[2], c[3], c[4], g, gm, u"", Font(), Enabled(), false, FAntiAlias, true);
   }
   TGDIPPicture* picture = FOptionPicture.get();
-  if (!Enabled() && FOptionDisabledPicture && !FOptionDisabledPicture->Empty()) picture = FOptionDisabledPicture.get();
+  TGDIPPicture* disabled = FOptionDisabledPicture.get();
+  if (IToolBarPager* pager = FParentOptionPicture ? PagerOfPage(Parent()) : nullptr) {
+    picture = pager->PagerOptionPicture(false);
+    disabled = pager->PagerOptionPicture(true);
+  }
+  if (!Enabled() && disabled && !disabled->Empty()) picture = disabled;
   if (!picture || picture->Empty()) return;
   const Integer x = std::max(0, (r.Width() - picture->Width()) / 2);
   const Integer y = std::max(0, (r.Height() - picture->Height()) / 2);

@@ -13,6 +13,7 @@ class TCustomAdvToolBarStyler;
 class TAdvGlowButton;
 class TGlowButtonAppearance;
 class TGroupAppearance;
+class TGDIPPicture;
 class TCustomImageList;
 
 // A window whose styler a toolbar with ParentStyler takes: the dock panel and
@@ -75,6 +76,9 @@ public:
   // The colours of the tab group Page belongs to while it is the active
   // page (nullptr: not in a group, not active, or a look without groups).
   virtual TGroupAppearance* ActiveTabGroupAppearance(const TWinControl* /*Page*/) const { return nullptr; }
+  // The pager's picture of the toolbars' caption option indicator, normal or
+  // disabled (nullptr: the pager has none).
+  virtual TGDIPPicture* PagerOptionPicture(bool /*Disabled*/) const { return nullptr; }
 
 protected:
   ~IToolBarPager() override = default;

@@ -246,4 +246,41 @@ TEST_F(QuickAccess, RibbonTonesColourTheToolBar) {
   Pager->LeaveTonesLook();
 }
 
+// A glow button that counts its paints.
+class CountingGlowButton : public TAdvGlowButton {
+public:
+  using TAdvGlowButton::TAdvGlowButton;
+  void Paint() override {
+    ++Paints;
+    TAdvGlowButton::Paint();
+  }
+  int Paints = 0;
+};
+
+// Shown again, the toolbar paints its glow buttons at once instead of
+// leaving them blank until the next paint round; a hidden glow button is
+// left alone.
+TEST_F(QuickAccess, ShownAgainTheToolBarPaintsItsGlowButtonsAtOnce) {
+  auto* shown = CreateObject<CountingGlowButton>(Form);
+  auto* hidden = CreateObject<CountingGlowButton>(Form);
+  for (CountingGlowButton* b : {shown, hidden}) {
+    b->SetBounds(0, 0, 20, 20);
+    b->SetParent(QAT);
+  }
+  hidden->SetVisible(false);
+  Form->Show();
+  kestrane_test::Pump();
+  QAT->SetVisible(false);
+  kestrane_test::Pump();
+  shown->Paints = hidden->Paints = 0;
+  QAT->SetVisible(true);
+  EXPECT_GT(shown->Paints, 0) << "painted before any message is handled";
+  EXPECT_EQ(hidden->Paints, 0);
+  // Only the first alignment after showing paints at once.
+  kestrane_test::Pump();
+  shown->Paints = 0;
+  QAT->SetBounds(QAT->Left(), QAT->Top(), QAT->Width(), QAT->Height() + 1);
+  EXPECT_EQ(shown->Paints, 0);
+}
+
 }  // namespace

@@ -98,3 +98,32 @@ TEST_F(TabGroups, TheQuickAccessToolBarStopsAtALaterHeaderAndAHeaderFromTheFirst
 }
 
 }  // namespace
+
+namespace {
+
+// Under colour tones a header of the default look is a flat band in the
+// selected tone, whatever the styler paints; a group with its own colours
+// keeps them.
+TEST_F(TabGroups, UnderColourTonesADefaultHeaderIsFlatInTheSelectedTone) {
+  Group(1, 2, u"Drawing");
+  TTabGroupItem* own = Group(3, 3, u"Mine");
+  own->SetCustomColor(TColor(0x2060C0));
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
+  tones.Selected = {TColor(0x003A8C1E), TColor(0x00206010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  Pager->SetColorTones(tones);
+  Form->Show();
+  kestrane_test::Pump();
+  const QImage shot = kestrane_test::Grab(Pager->Handle());
+  const TRect h = Pager->GetTabGroupRect(0), mine = Pager->GetTabGroupRect(1);
+  const Integer y = h.Top + 10;
+  // The tones' selected brush in the BGR order of TColor, seen as RGB.
+  EXPECT_EQ(shot.pixel(h.Left + 3, y) & 0xFFFFFFu, 0x1E8C3Au) << "left of the caption";
+  EXPECT_EQ(shot.pixel(h.Right - 4, y) & 0xFFFFFFu, 0x1E8C3Au) << "right of the caption";
+  EXPECT_NE(shot.pixel((mine.Left + mine.Right) / 2, y) & 0xFFFFFFu, 0x1E8C3Au) << "a group with its own colours";
+}
+
+}  // namespace
