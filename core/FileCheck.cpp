@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "classlib/SysUtils.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -62,31 +63,19 @@ bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String
   }
   // One byte beyond the limit tells a file that grew past it.
   const size_t most = static_cast<size_t>(limit) + 1;
-  bytes.resize(std::min<size_t>(most, st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536));
-  size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) {
-      if (bytes.size() >= most) break;
-      bytes.resize(std::min(most, bytes.size() * 2));
-    }
-    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      why = SystemReason(errno);
-      ::close(fd);
-      bytes.clear();
-      return false;
-    }
-    if (n == 0) break;
-    have += static_cast<size_t>(n);
-  }
+  int err = 0;
+  const bool read = platform::ReadOpenFile(fd, st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536, most,
+                                           bytes, err);
   ::close(fd);
-  if (have > static_cast<size_t>(limit)) {
+  if (!read) {
+    why = SystemReason(err);
+    return false;
+  }
+  if (bytes.size() > static_cast<size_t>(limit)) {
     bytes.clear();
     why = u"it is larger than " + FileSizeText(limit);
     return false;
   }
-  bytes.resize(have);
   return true;
 }
 

@@ -1,8 +1,10 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -143,17 +145,26 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     error = Reason(EISDIR);
     return false;
   }
-  // Read straight into the string, sized by the file's length (one more byte
-  // shows the end); a file that grows meanwhile is read on to its end.
+  // One more byte than the file's length shows its end.
+  int err = 0;
+  const bool ok = ReadOpenFile(fd, st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536, SIZE_MAX, bytes, err);
+  ::close(fd);
+  if (!ok) error = Reason(err);
+  return ok;
+}
+
+bool ReadOpenFile(int fd, size_t sizeHint, size_t most, std::string& bytes, int& err) {
   size_t have = 0;
-  bytes.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536);
+  bytes.resize(std::min(most, std::max<size_t>(sizeHint, 1)));
   for (;;) {
-    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
-    ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+    if (have == bytes.size()) {
+      if (bytes.size() >= most) break;
+      bytes.resize(bytes.size() > most / 2 ? most : bytes.size() * 2);
+    }
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = Reason(errno);
-      ::close(fd);
+      err = errno;
       bytes.clear();
       return false;
     }
@@ -161,7 +172,6 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& err
     have += static_cast<size_t>(n);
   }
   bytes.resize(have);
-  ::close(fd);
   return true;
 }
 

@@ -21,4 +21,10 @@ unsigned long AtomicWritesSoFar();
 // Reads a whole file; false (and a reason) when it cannot be read or is a folder.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
 
+// Reads an open file to its end, but never more than `most` bytes: straight
+// into `bytes`, sized by `sizeHint` (the file's length as its status gave it;
+// a file that grows meanwhile is read on). False with the system's error
+// number in `err` when a read fails; the descriptor stays open either way.
+bool ReadOpenFile(int fd, size_t sizeHint, size_t most, std::string& bytes, int& err);
+
 }  // namespace platform
