@@ -155,7 +155,9 @@ void TGLStageViewer::SetFailureText(const String& Value) {
 
 void TGLStageViewer::PaintFailure(HDC DC) {
   RECT r{0, 0, Width(), Height()};
-  FillRect(DC, &r, CreateSolidBrush(ColorToRGB(FBuffer->BackgroundColor())));
+  HBRUSH face = CreateSolidBrush(ColorToRGB(FBuffer->BackgroundColor()));
+  FillRect(DC, &r, face);
+  DeleteObject(face);
   String text = FFailureText;
   const Integer at = Pos(u"%s", text);
   if (at > 0) text = Copy(text, 1, at - 1) + FContextFailure + Copy(text, at + 2, Integer(text.size()));
