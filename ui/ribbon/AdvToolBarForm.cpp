@@ -90,6 +90,11 @@ void TAdvToolBarForm::SetOffice2013Tones(const TColorTones& ATones, TColor Borde
 void TAdvToolBarForm::EnterTonesMode() {
   if (FItones) return;
   FItones = true;
+  // The new border recreates the window, which comes back in its normal
+  // size: the states are taken first and given back at the end.
+  const TWindowState ownState = WindowState();
+  TCustomForm* main = Visible() ? Application->MainForm() : nullptr;
+  const TWindowState mainState = main ? main->WindowState() : wsNormal;
   FOldAeroVista = FIsAeroVista;
   FIsAeroVista = false;
   FOldBorderWidth = BorderWidth();
@@ -98,12 +103,26 @@ void TAdvToolBarForm::EnterTonesMode() {
   SetBorderStyle(bsNone);
   FOldCtl3D = Ctl3D();
   SetCtl3D(false);
+  // A shown window takes its new frame once the application has been
+  // minimised and restored; an application the user has minimised is not
+  // brought back by this.
+  if (main && mainState != wsMinimized) {
+    Application->Minimize();
+    Application->Restore();
+    KeepMaximized(main, mainState);
+  }
+  KeepMaximized(this, ownState);
   Realign();
   Invalidate();
 }
 
+void TAdvToolBarForm::KeepMaximized(TCustomForm* Form, TWindowState Before) {
+  if (Before == wsMaximized && Form->WindowState() != wsMaximized) Form->SetWindowState(wsMaximized);
+}
+
 void TAdvToolBarForm::LeaveTonesMode() {
   if (!FItones) return;
+  const TWindowState ownState = WindowState();
   FItones = false;
   FOffice2013 = false;
   FIsAeroVista = FOldAeroVista;
@@ -111,6 +130,7 @@ void TAdvToolBarForm::LeaveTonesMode() {
   SetBorderStyle(FOldBorderStyle);
   SetCtl3D(FOldCtl3D);
   ApplyBorderStyle();
+  KeepMaximized(this, ownState);
   Realign();
   Resize();
   Invalidate();

@@ -113,6 +113,9 @@ protected:
   void DrawSizeGrip();
 
 private:
+  // Gives a form that was maximised before its window was recreated or the
+  // application restored its maximised state back.
+  static void KeepMaximized(TCustomForm* Form, TWindowState Before);
   bool FIsAeroVista = false;
   bool FSubclassAsRibbon = true;
   bool FNoDropShadow = false;

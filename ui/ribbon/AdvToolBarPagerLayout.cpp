@@ -1058,8 +1058,9 @@ void TAdvToolBarPager::PaintTabGroups() {
   };
   for (Integer g = 0; g < FTabGroups->Count(); ++g) {
     bool firstWhole = false, lastWhole = false;
-    const TRect r = GetTabGroupRect(g, firstWhole, lastWhole);
+    TRect r = GetTabGroupRect(g, firstWhole, lastWhole);
     if (r.Right < 0) continue;
+    if (FGroupStyle == gsWindows8) --r.Left;
     TTabGroupItem* item = FTabGroups->Items(g);
     // Under colour tones a default-looking group takes the pager's own flat
     // appearance; the Office 2013 groups stay with the styler's, flattened.
@@ -1073,15 +1074,39 @@ void TAdvToolBarPager::PaintTabGroups() {
     } else if (FGroupStyle == gsWindows8) {
       text = clBlack;
     }
-    const TRect box = Rect(r.Left, r.Top + 8, r.Right, row.Top);
+    TRect box = Rect(r.Left, r.Top + 8, r.Right, row.Top);
+    if (FGroupStyle == gsWindows8) box = Rect(r.Left, r.Top + 4, r.Right, row.Top + 2);
+    if (FGroupStyle == gsOffice2013) {
+      // A coloured strip along the window's top edge, then the header in the
+      // group's background colour down to the tabs.
+      box = Rect(r.Left, 4, r.Right, row.Top + 2);
+      DrawVistaGradient(Canvas(), Rect(r.Left, 1, r.Right, 4), a->Color(), colorTo, mirror, mirrorTo, clNone,
+                        a->Gradient(), a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
+      DrawVistaGradient(Canvas(), Rect(r.Left, 4, r.Right, r.Bottom), a->Background(), colorTo, mirror, mirrorTo,
+                        clNone, a->Gradient(), a->GradientMirror(), String(), nullptr, true, false, FAntiAlias,
+                        false);
+    }
     if (box.Bottom <= box.Top) continue;
-    if (!scrolled)
+    if (FGroupStyle != gsOffice2013 && !scrolled)
       DrawVistaGradient(Canvas(), box, a->Color(), colorTo, mirror, mirrorTo, clNone, a->Gradient(),
                         a->GradientMirror(), String(), nullptr, true, false, FAntiAlias, false);
-    // The header's edges: under the classic style a line along the tabs'
-    // top and soft columns from the caption band down to it; then the
-    // border fading into the tab row down the sides.
-    if (!scrolled) {
+    if (!scrolled && FGroupStyle == gsWindows8) {
+      // Thin edges that fade in from the tabs' top: a light outer column
+      // and the border colour inside it, on both sides.
+      const TColor outer = BlendColors(mirrorTo == clNone ? a->Color() : mirrorTo, clWhite, 20);
+      const Integer bottom = r.Bottom - 8;
+      if (bottom > row.Top) {
+        FillAlphaFadeRect(Canvas()->Handle(), Rect(r.Left, row.Top, r.Left + 1, bottom), outer, 1, 255);
+        FillAlphaFadeRect(Canvas()->Handle(), Rect(r.Right, row.Top, r.Right + 1, bottom), outer, 1, 255);
+        FillAlphaFadeRect(Canvas()->Handle(), Rect(r.Left + 1, row.Top, r.Left + 2, bottom), a->BorderColor(), 50,
+                          255);
+        FillAlphaFadeRect(Canvas()->Handle(), Rect(r.Right - 1, row.Top, r.Right, bottom), a->BorderColor(), 50,
+                          255);
+      }
+    } else if (!scrolled) {
+      // The header's edges: under the classic style a line along the tabs'
+      // top and soft columns from the caption band down to it; then the
+      // border fading into the tab row down the sides.
       if (FGroupStyle == gsClassic) {
         line(BlendColors(mirrorTo == clNone ? a->Color() : mirrorTo, clBlack, 80), r.Left, row.Top, r.Right, row.Top);
         const TColor from = FCurrentToolBarStyler->PagerCaption()->Color();

@@ -2,6 +2,9 @@
 // through, maximising to the work area, the hidden ribbon of a narrow form.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "classlib/Forms.h"
 #include "platform/Metrics.h"
 #include "ui/ribbon/AdvToolBarForm.h"
@@ -202,6 +205,65 @@ TEST_F(RibbonFormFixture, TonesFrameTheFormAndLeavingThemRestoresIt) {
   EXPECT_TRUE(Pager->UsesColorTones());
   Pager->LeaveTonesLook();
   MetroTones() = TColorTones{};  // later forms start without tones
+}
+
+}  // namespace
+
+namespace {
+
+// Entering the tones on a shown ribbon form minimises and restores the
+// application once, so the window takes its new frame; a maximised form
+// comes back maximised (also when it leaves the tones, though its window
+// is made anew each time), and a hidden form or one already in the tones
+// leaves the application alone.
+TEST(RibbonFormTones, EnteringTheTonesMinimisesAndRestoresAShownApplication) {
+  Application->Initialize();
+  struct Case {
+    bool shown;
+    TWindowState state;
+    std::vector<std::string> events;
+  } cases[] = {
+      {true, wsNormal, {"minimise", "restore"}},
+      {true, wsMaximized, {"minimise", "restore"}},
+      {false, wsNormal, {}},
+  };
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shown) + " " + std::to_string(int(c.state)));
+    MetroTones() = TColorTones{};  // a new form starts without tones
+    TAdvToolBarForm* form = nullptr;
+    Application->CreateForm(form);
+    ASSERT_EQ(Application->MainForm(), form);
+    form->SetBounds(40, 40, 600, 400);
+    auto* pager = CreateObject<TAdvToolBarPager>(form);
+    pager->SetParent(form);
+    pager->AddAdvPage(u"Home");
+    pager->SetActivePageIndex(0);
+    if (c.shown) {
+      form->Show();
+      form->SetWindowState(c.state);
+      Application->ProcessMessages();
+    }
+    ASSERT_EQ(form->WindowState(), c.state);
+    std::vector<std::string> events;
+    Application->OnMinimize = [&](TObject*) { events.push_back("minimise"); };
+    Application->OnRestore = [&](TObject*) { events.push_back("restore"); };
+    pager->SetColorTones(tones);
+    pager->SetColorTones(tones);
+    Application->ProcessMessages();
+    EXPECT_EQ(events, c.events);
+    EXPECT_TRUE(form->TonesMode());
+    EXPECT_EQ(form->WindowState(), c.state);
+    Application->OnMinimize = nullptr;
+    Application->OnRestore = nullptr;
+    pager->LeaveTonesLook();
+    EXPECT_EQ(form->WindowState(), c.state) << "after leaving the tones";
+    FreeObject(form);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+  }
+  MetroTones() = TColorTones{};
 }
 
 }  // namespace

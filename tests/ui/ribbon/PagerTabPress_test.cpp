@@ -10,6 +10,7 @@
 
 #include "classlib/Forms.h"
 #include "tests/support/WindowHarness.h"
+#include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
@@ -556,6 +557,62 @@ TEST_F(TabPress, TheStylersBackgroundPictureIsTiledUnderTheRibbon) {
   Application->ProcessMessages();
   QImage shot = kestrane_test::Grab(Pager->Handle());
   EXPECT_TRUE(Close(shot.pixel(3, Pager->GetTabsRect().Top + 8), Near(clRed), 2));
+}
+
+}  // namespace
+
+namespace {
+
+// The flat group styles draw their headers apart from the classic one:
+// the Office 2013 header is a strip along the window's top edge over a
+// band in the group's background colour; the Windows 8 header has thin
+// edges fading in from the tabs' top, a light column outside the border
+// colour, one pixel further left than the header's rectangle.
+TEST_F(TabPress, FlatGroupStylesDrawTheirOwnHeaderBandsAndEdges) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  Pager->SetToolBarStyler(styler);
+  for (TToolBarStyle style : {bsOffice2013White, bsWindows8}) {
+    SCOPED_TRACE(int(style));
+    styler->SetStyle(style);
+    Pager->TabGroups()->Clear();
+    auto* g = Pager->TabGroups()->Add();
+    g->SetDefaultAppearance(false);
+    TGroupAppearance* a = g->GroupAppearance();
+    a->SetColor(clRed);
+    a->SetColorTo(clRed);
+    a->SetColorMirror(clRed);
+    a->SetColorMirrorTo(clBlue);
+    a->SetBackground(clLime);
+    a->SetBorderColor(TColor(0x00008080));
+    g->SetTabIndexStart(1);
+    g->SetTabIndexEnd(2);
+    Pager->Invalidate();
+    Application->ProcessMessages();
+    QImage shot = kestrane_test::Grab(Pager->Handle());
+    bool first = false, last = false;
+    const TRect gr = Pager->GetTabGroupRect(0, first, last);
+    ASSERT_GE(gr.Right, 0);
+    const Integer rowTop = Pager->GetTabsRect().Top, mid = (gr.Left + gr.Right) / 2;
+    if (style == bsOffice2013White) {
+      EXPECT_TRUE(Close(shot.pixel(mid, 2), Near(clRed), 2)) << "the strip along the top";
+      EXPECT_TRUE(Close(shot.pixel(gr.Left + 2, 6), Near(clLime), 2)) << "the band below it";
+      EXPECT_TRUE(Close(shot.pixel(gr.Left + 2, rowTop - 2), Near(clLime), 2)) << "down to the tabs";
+    } else {
+      const Integer y = gr.Bottom - 9;
+      EXPECT_TRUE(Close(shot.pixel(gr.Left - 1, y), Near(BlendColors(clBlue, clWhite, 20)), 8)) << "left outer";
+      // The inner column is not quite opaque yet at its lowest pixel.
+      EXPECT_TRUE(Close(shot.pixel(gr.Left, y), Near(a->BorderColor()), 30)) << "left inner";
+      EXPECT_TRUE(Close(shot.pixel(gr.Right, y), Near(BlendColors(clBlue, clWhite, 20)), 8)) << "right outer";
+      EXPECT_TRUE(Close(shot.pixel(gr.Right - 1, y), Near(a->BorderColor()), 30)) << "right inner";
+      // The fade starts almost clear at the tabs' top.
+      EXPECT_FALSE(Close(shot.pixel(gr.Left, rowTop), Near(a->BorderColor()), 60)) << "faded at the top";
+    }
+  }
+  // The flat schemes turn the scenic look on for the whole module: later
+  // ribbons start without it.
+  Pager->ClearOfficeTones();
+  Pager->SetWin7ScenicRibbon(false);
+  SetScenicRibbonFlag(false);
 }
 
 }  // namespace
