@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "classlib/Forms.h"
@@ -14,6 +15,7 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarModule.h"
 
 namespace {
@@ -556,6 +558,49 @@ TEST_F(TabPress, TheStylersBackgroundPictureIsTiledUnderTheRibbon) {
   Application->ProcessMessages();
   QImage shot = kestrane_test::Grab(Pager->Handle());
   EXPECT_TRUE(Close(shot.pixel(3, Pager->GetTabsRect().Top + 8), Near(clRed), 2));
+}
+
+}  // namespace
+
+namespace {
+
+// Under colour tones the toolbars on the pages are flat: background and
+// caption band in the tones' background colour, the separator at the right
+// edge in the foreground border colour; without tones the styler's look.
+TEST_F(TabPress, TonesPaintThePagesToolBarsFlat) {
+  auto* tb = CreateObject<TAdvToolBar>(Form);
+  tb->SetShowRightHandle(false);
+  tb->SetShowCaption(true);
+  tb->SetCaption(u"Edit");
+  tb->SetAutoSize(false);
+  tb->SetBounds(4, 2, 120, 80);
+  tb->SetParent(Pager->ActivePage());
+  TColorTones tones;
+  tones.Background = {TColor(0x0060A0C0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x000000FF), TColor(0x00202020)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  const QRgb flat = Near(tones.Background.BrushColor);
+  auto look = [&] {
+    tb->Invalidate();
+    Application->ProcessMessages();
+    const QImage shot = kestrane_test::Grab(tb->Handle());
+    const TRect cap = tb->GetCaptionRect(), content = tb->GetContentRect();
+    bool separator = false;
+    for (Integer x = content.Right - 4; x <= content.Right; ++x)
+      separator = separator || Close(shot.pixel(x, (content.Top + content.Bottom) / 2), Near(clRed), 2);
+    return std::tuple{Close(shot.pixel(content.Left + 30, content.Top + 10), flat, 2),
+                      Close(shot.pixel(cap.Right - 30, cap.Bottom - 2), flat, 2), separator};
+  };
+  EXPECT_EQ(look(), std::tuple(false, false, false)) << "the styler's look";
+  Pager->SetColorTones(tones);
+  const auto [background, caption, separator] = look();
+  EXPECT_TRUE(background) << "background";
+  EXPECT_TRUE(caption) << "caption band";
+  EXPECT_TRUE(separator) << "separator in the border colour";
+  Pager->LeaveTonesLook();
+  EXPECT_EQ(look(), std::tuple(false, false, false)) << "the styler's look again";
 }
 
 }  // namespace
