@@ -523,7 +523,14 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
     TBitmap* image = nullptr;
     if (FToolBarState == tsDocked && IsDockPanel(Parent()))
       if (auto* dock = dynamic_cast<TAdvDockPanel*>(Parent())) image = dock->GetDockImage();
+    // On a ribbon page they take the page's painted pixels, so the page's
+    // gradient shows through them.
+    auto* page = IsRibbonPage(Parent()) ? dynamic_cast<TCustomControl*>(Parent()) : nullptr;
     auto behind = [&](Integer px, Integer py) {
+      if (page && page->HandleAllocated() && px >= 0 && py >= 0 && px < page->Width() && py < page->Height()) {
+        const TColor c = page->Canvas()->Pixels(px, py);
+        return c == TColor(-1) ? plain : c;
+      }
       if (!image || px < 0 || py < 0 || px >= image->Width() || py >= image->Height()) return plain;
       return image->Canvas()->Pixels(px, py);
     };
@@ -537,8 +544,13 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
     corner(0, 0, 1, 1, Point(X - 1, Y - 1), Point(X + 1, Y - 1), Point(X - 1, Y));
     corner(0, H - 1, 1, -1, Point(X - 1, Y + H), Point(X - 1, Y + H), Point(X - 1, Y + H));
     if (!RightHandleShown() && FToolBarState != tsFloating && !FFullSize) {
-      corner(W - 1, 0, -1, 1, Point(X + W - 1, Y), Point(X + W - 2, Y), Point(X + W - 1, Y));
-      corner(W - 1, H - 1, -1, -1, Point(X + W - 1, Y + H), Point(X + W - 2, Y + H), Point(X + W - 1, Y + H));
+      if (page) {
+        corner(W - 1, 0, -1, 1, Point(X + W + 1, Y), Point(X + W + 1, Y), Point(X + W + 1, Y));
+        corner(W - 1, H - 1, -1, -1, Point(X + W + 1, Y + H), Point(X + W + 1, Y + H), Point(X + W + 1, Y + H));
+      } else {
+        corner(W - 1, 0, -1, 1, Point(X + W - 1, Y), Point(X + W - 2, Y), Point(X + W - 1, Y));
+        corner(W - 1, H - 1, -1, -1, Point(X + W - 1, Y + H), Point(X + W - 2, Y + H), Point(X + W - 1, Y + H));
+      }
     }
   }
   if (border == clNone || FToolBarState == tsFloating) return;

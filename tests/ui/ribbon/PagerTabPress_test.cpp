@@ -604,3 +604,39 @@ TEST_F(TabPress, TonesPaintThePagesToolBarsFlat) {
 }
 
 }  // namespace
+
+namespace {
+
+// A round-edged toolbar on a ribbon page rounds its corners with the page's
+// painted pixels just outside them, not with the page's plain colour. (The
+// frame drawn after them covers the corners' neighbours on the edges.)
+TEST_F(TabPress, AToolBarsRoundCornersShowThePageBehindThem) {
+  TAdvPage* page = Pager->ActivePage();
+  auto* tb = CreateObject<TAdvToolBar>(Form);
+  tb->SetShowRightHandle(false);
+  tb->SetAutoSize(false);
+  tb->SetBounds(10, 8, 120, 70);
+  tb->SetParent(page);
+  ASSERT_TRUE(tb->CurrentToolBarStyler()->RoundEdges());
+  Application->ProcessMessages();
+  tb->Invalidate();
+  Application->ProcessMessages();
+  const QImage bar = kestrane_test::Grab(tb->Handle());
+  const QImage under = kestrane_test::Grab(page->Handle());
+  const Integer X = tb->Left(), Y = tb->Top(), W = tb->Width(), H = tb->Height();
+  struct Case {
+    int x, y, px, py;
+    const char* what;
+  } cases[] = {
+      {0, 0, X - 1, Y - 1, "top-left"},
+      {0, H - 1, X - 1, Y + H, "bottom-left"},
+      {W - 1, 0, X + W + 1, Y, "top-right"},
+      {W - 1, H - 1, X + W + 1, Y + H, "bottom-right"},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(Close(bar.pixel(c.x, c.y), under.pixel(c.px, c.py), 2)) << c.what;
+  // The page is not flat there: its plain colour would not do.
+  EXPECT_FALSE(Close(under.pixel(X - 1, Y - 1), Near(page->Color()), 2));
+}
+
+}  // namespace
