@@ -361,6 +361,28 @@ void DrawGPArrow(TCanvas* Canvas, const TPoint& P, TColor Color) {
   g.DrawPath(&pen, &path);
 }
 
+void DrawImageGrayed(HDC DC, TCustomImageList* Images, Integer Index, Integer X, Integer Y) {
+  if (!DC || !Images || Index < 0 || Index >= Images->Count()) return;
+  const Integer w = Images->Width(), h = Images->Height();
+  // The image drawn once on white and once on black: a pixel that comes out
+  // the same on both is the image's own, one that differs is transparent.
+  TBitmap onWhite, onBlack;
+  for (auto [bmp, color] : {std::pair{&onWhite, clWhite}, std::pair{&onBlack, clBlack}}) {
+    bmp->SetSize(w, h);
+    bmp->Canvas()->Brush()->SetColor(color);
+    bmp->Canvas()->FillRect(Rect(0, 0, w, h));
+    Images->Draw(bmp->Canvas(), 0, 0, Index, true);
+  }
+  HDC white = onWhite.Canvas()->Handle(), black = onBlack.Canvas()->Handle();
+  for (Integer j = 0; j < h; ++j)
+    for (Integer i = 0; i < w; ++i) {
+      const COLORREF c = GetPixel(white, i, j);
+      if (c != GetPixel(black, i, j)) continue;
+      const int g = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+      SetPixelV(DC, X + i, Y + j, RGB(g, g, g));
+    }
+}
+
 void DrawPictureAt(TGPGraphics* Graphics, Integer X, Integer Y, TGDIPPicture* Picture, Integer MaxWidth,
                    Integer MaxHeight) {
   if (!Graphics || !Picture || Picture->Empty()) return;
@@ -814,7 +836,12 @@ void DrawGlowButton(TGlowButtonPaint& P, TSize& ResultSize) {
     } else if (!hasCaption && P.Icon && !P.Icon->Empty()) {
       Canvas->StretchDraw(Bounds(cx, cy, picW, picH), P.Icon);
     } else if (P.Images && P.ImageIndex != -1) {
-      P.Images->Draw(Canvas, x, y, P.ImageIndex, P.EnabledImage);
+      // A disabled button without a disabled list shows its image grey
+      // rather than as the flat embossed shape.
+      if (!P.Enabled && !P.DisabledImages && IsVistaOrLater())
+        DrawImageGrayed(Canvas->Handle(), P.Images, P.ImageIndex, x, y);
+      else
+        P.Images->Draw(Canvas, x, y, P.ImageIndex, P.EnabledImage);
     }
   }
 

@@ -226,6 +226,9 @@ void DrawGPArrow(TCanvas* Canvas, const TPoint& P, TColor Color);
 void DrawPictureAt(TGPGraphics* Graphics, Integer X, Integer Y, TGDIPPicture* Picture, Integer MaxWidth,
                    Integer MaxHeight);
 void StretchPicture(TGPGraphics* Graphics, TCanvas* Canvas, const TRect& R, TGDIPPicture* Picture);
+// Draws image Index of the list at (X, Y) with its colours taken to their
+// grey (luminance) values; transparent pixels stay untouched.
+void DrawImageGrayed(HDC DC, TCustomImageList* Images, Integer Index, Integer X, Integer Y);
 // DT_HIDEPREFIX when the button's top-level window hides keyboard cues, else 0.
 UINT GetHidePrefixFlag(TControl* Button);
 

@@ -382,6 +382,7 @@ void TAdvToolBarPager::SetOfficeTones(const TOfficeTones& ATones, TGroupStyle AG
   ta->SetColorHotTo(clNone);
   ta->SetTextColorHot(AGroupStyle == gsOffice2013 ? app->AppButtonColor() : ATones.Tab.Hover.TextColor);
   ta->SetTextColorSelected(ta->TextColorHot());
+  SetToolBarTones(ATones.Tab.Background.BrushColor, B.Foreground.BorderColor, clGray);
   TGlowButtonAppearance* gb = FGlowButtonAppearance.get();
   gb->SetColor(ATones.Tab.Background.BrushColor);
   gb->SetColorMirror(B.Background.BrushColor);
@@ -480,6 +481,7 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   if (!FTabAppearance) FTabAppearance = std::make_unique<TTabAppearance>();
   if (!FGlowButtonAppearance) FGlowButtonAppearance = std::make_unique<TGlowButtonAppearance>();
   if (!FGroupAppearance) FGroupAppearance = std::make_unique<TGroupAppearance>();
+  if (!FToolBarAppearance) FToolBarAppearance = std::make_unique<TToolBarAppearance>();
   TVistaPageBackground* pa = FPageAppearance.get();
   pa->SetColor(ATones.Background.BrushColor);
   pa->SetBorderColor(ATones.Foreground.BorderColor);
@@ -520,6 +522,8 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
   gb->SetColorMirrorDown(ATones.Selected.BrushColor);
   gb->SetBorderColorDown(ATones.Selected.BorderColor);
   // Tab group headers: a flat band in the selected tone.
+  // The toolbars on the pages: one flat colour, no hot colours.
+  SetToolBarTones(ATones.Background.BrushColor, ATones.Foreground.BorderColor, ATones.Background.TextColor);
   TGroupAppearance* ga = FGroupAppearance.get();
   if (FCurrentToolBarStyler) ga->SetFont(FCurrentToolBarStyler->GroupAppearance()->Font());
   ga->SetColor(ATones.Selected.BrushColor);
@@ -527,6 +531,16 @@ void TAdvToolBarPager::MakeOwnLook(const TColorTones& ATones) {
     (ga->*set)(clNone);
   ga->SetBorderColor(ATones.Selected.BorderColor);
   ga->SetTextColor(ATones.Selected.TextColor);
+}
+
+void TAdvToolBarPager::SetToolBarTones(TColor Color, TColor BorderColor, TColor CaptionTextColor) {
+  TToolBarAppearance* t = FToolBarAppearance.get();
+  t->Color()->SetColor(Color);
+  t->Color()->SetColorTo(clNone);
+  t->ColorHot()->SetColor(clNone);
+  t->ColorHot()->SetColorTo(clNone);
+  t->SetBorderColor(BorderColor);
+  FToolBarCaptionTextColor = CaptionTextColor;
 }
 
 void TAdvToolBarPager::LeaveTonesLook() {

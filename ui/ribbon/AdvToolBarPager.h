@@ -348,6 +348,10 @@ public:
   // The tab group colours of Page while it is the active page (not in the
   // Office 2013 look).
   TGroupAppearance* ActiveTabGroupAppearance(const TWinControl* Page) const override;
+  TToolBarAppearance* PagerToolBarAppearance() const override {
+    return FItones ? FToolBarAppearance.get() : nullptr;
+  }
+  TColor PagerToolBarCaptionTextColor() const override { return FItones ? FToolBarCaptionTextColor : clNone; }
   TGDIPPicture* PagerOptionPicture(bool Disabled) const override {
     return Disabled ? FIOptionDisabledPicture.get() : FIOptionPicture.get();
   }
@@ -782,9 +786,12 @@ private:
   std::unique_ptr<TTabAppearance> FTabAppearance;
   std::unique_ptr<TGlowButtonAppearance> FGlowButtonAppearance;
   std::unique_ptr<TGroupAppearance> FGroupAppearance;
+  std::unique_ptr<TToolBarAppearance> FToolBarAppearance;
+  TColor FToolBarCaptionTextColor = clNone;
   TColor FTonesCaptionColor = clNone, FTonesCaptionTextColor = clNone;
   void EnterMetroLook();
   void MakeOwnLook(const TColorTones& ATones);
+  void SetToolBarTones(TColor Color, TColor BorderColor, TColor CaptionTextColor);
   // Sends Msg to the application button (the child that takes IWinStyle).
   void TellAppButton(Word Msg, WPARAM Value);
   void PaintTonesCaption();

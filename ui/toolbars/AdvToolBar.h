@@ -995,6 +995,8 @@ protected:
   // The colours of the tab group of the active ribbon page the toolbar sits
   // on (nullptr: none).
   TGroupAppearance* TabGroupLook() const;
+  // The pager's toolbar colours while it uses colour tones (nullptr: none).
+  TToolBarAppearance* PagerTonesLook() const;
   void StartOptionAnimation(Integer Step, TGlowState Phase);
   void WrapFloating(bool VisibleOnly, Integer Rows, Integer& Height, Integer& Width) const;
 };

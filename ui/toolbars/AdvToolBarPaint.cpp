@@ -132,6 +132,11 @@ TColor TAdvCustomToolBar::HoverColor(TColor Normal, TColor Hot) const {
   return Normal;
 }
 
+TToolBarAppearance* TAdvCustomToolBar::PagerTonesLook() const {
+  if (!PagerUsesTones()) return nullptr;
+  return dynamic_cast<IToolBarPager*>(Parent()->Parent())->PagerToolBarAppearance();
+}
+
 TGroupAppearance* TAdvCustomToolBar::TabGroupLook() const {
   if (FToolBarState == tsFloating || !IsRibbonPage(Parent())) return nullptr;
   auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
@@ -141,10 +146,16 @@ TGroupAppearance* TAdvCustomToolBar::TabGroupLook() const {
 void TAdvCustomToolBar::PaintCaptionBand(TCanvas* C) {
   TGroupAppearance* group = TabGroupLook();
   TCaptionAppearance* a = group ? group->CaptionAppearance() : FCurrentToolBarStyler->CaptionAppearance();
-  const TColor color = HoverColor(a->CaptionColor(), a->CaptionColorHot());
-  const TColor colorTo = HoverColor(a->CaptionColorTo(), a->CaptionColorHotTo());
-  const TColor border = HoverColor(a->CaptionBorderColor(), a->CaptionBorderColorHot());
-  const TColor text = HoverColor(a->CaptionTextColor(), a->CaptionTextColorHot());
+  TColor color = HoverColor(a->CaptionColor(), a->CaptionColorHot());
+  TColor colorTo = HoverColor(a->CaptionColorTo(), a->CaptionColorHotTo());
+  TColor border = HoverColor(a->CaptionBorderColor(), a->CaptionBorderColorHot());
+  TColor text = HoverColor(a->CaptionTextColor(), a->CaptionTextColorHot());
+  // Under the pager's colour tones the band is one flat colour, hot or not.
+  if (TToolBarAppearance* t = PagerTonesLook()) {
+    color = colorTo = t->Color()->Color();
+    text = dynamic_cast<IToolBarPager*>(Parent()->Parent())->PagerToolBarCaptionTextColor();
+    border = clNone;
+  }
   const TRect r = GetCaptionRect();
   if (color != clNone && colorTo != clNone) {
     FillStepGradient(C, color, colorTo, 80, r, false);
@@ -248,6 +259,12 @@ void TAdvCustomToolBar::PaintBackground(TCanvas* C) {
     colorTo = HoverColor(colorTo, groupHotColorTo);
     mirror = HoverColor(mirror, hot->Mirror()->ColorMirror());
     mirrorTo = HoverColor(mirrorTo, hot->Mirror()->ColorMirrorTo());
+  }
+  // Under the pager's colour tones a docked toolbar is flat, without mirror.
+  if (TToolBarAppearance* t = PagerTonesLook(); t && FToolBarState != tsFloating) {
+    color = t->Color()->Color();
+    colorTo = t->Color()->ColorTo();
+    mirror = mirrorTo = clNone;
   }
   if (!s->Transparent()) {
     if (colorTo == clNone) {
@@ -493,9 +510,10 @@ void TAdvCustomToolBar::PaintRightHandle(TCanvas* C) {
 void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   TCustomAdvToolBarStyler* s = FCurrentToolBarStyler;
   TGroupAppearance* group = TabGroupLook();
-  const TColor border = group ? HoverColor(group->ToolBarAppearance()->BorderColor(),
-                                           group->ToolBarAppearance()->BorderColorHot())
-                              : HoverColor(s->BorderColor(), s->BorderColorHot());
+  TColor border = group ? HoverColor(group->ToolBarAppearance()->BorderColor(),
+                                     group->ToolBarAppearance()->BorderColorHot())
+                        : HoverColor(s->BorderColor(), s->BorderColorHot());
+  if (TToolBarAppearance* t = PagerTonesLook(); t && FToolBarState != tsFloating) border = t->BorderColor();
   // Rounded corners: three pixels each, in the colour behind the toolbar.
   if (s->RoundEdges() && s->Bevel() == bvNone && Parent()) {
     const Integer W = Width(), H = Height(), X = Left(), Y = Top();
@@ -505,7 +523,14 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
     TBitmap* image = nullptr;
     if (FToolBarState == tsDocked && IsDockPanel(Parent()))
       if (auto* dock = dynamic_cast<TAdvDockPanel*>(Parent())) image = dock->GetDockImage();
+    // On a ribbon page they take the page's painted pixels, so the page's
+    // gradient shows through them.
+    auto* page = IsRibbonPage(Parent()) ? dynamic_cast<TCustomControl*>(Parent()) : nullptr;
     auto behind = [&](Integer px, Integer py) {
+      if (page && page->HandleAllocated() && px >= 0 && py >= 0 && px < page->Width() && py < page->Height()) {
+        const TColor c = page->Canvas()->Pixels(px, py);
+        return c == TColor(-1) ? plain : c;
+      }
       if (!image || px < 0 || py < 0 || px >= image->Width() || py >= image->Height()) return plain;
       return image->Canvas()->Pixels(px, py);
     };
@@ -519,8 +544,13 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
     corner(0, 0, 1, 1, Point(X - 1, Y - 1), Point(X + 1, Y - 1), Point(X - 1, Y));
     corner(0, H - 1, 1, -1, Point(X - 1, Y + H), Point(X - 1, Y + H), Point(X - 1, Y + H));
     if (!RightHandleShown() && FToolBarState != tsFloating && !FFullSize) {
-      corner(W - 1, 0, -1, 1, Point(X + W - 1, Y), Point(X + W - 2, Y), Point(X + W - 1, Y));
-      corner(W - 1, H - 1, -1, -1, Point(X + W - 1, Y + H), Point(X + W - 2, Y + H), Point(X + W - 1, Y + H));
+      if (page) {
+        corner(W - 1, 0, -1, 1, Point(X + W + 1, Y), Point(X + W + 1, Y), Point(X + W + 1, Y));
+        corner(W - 1, H - 1, -1, -1, Point(X + W + 1, Y + H), Point(X + W + 1, Y + H), Point(X + W + 1, Y + H));
+      } else {
+        corner(W - 1, 0, -1, 1, Point(X + W - 1, Y), Point(X + W - 2, Y), Point(X + W - 1, Y));
+        corner(W - 1, H - 1, -1, -1, Point(X + W - 1, Y + H), Point(X + W - 2, Y + H), Point(X + W - 1, Y + H));
+      }
     }
   }
   if (border == clNone || FToolBarState == tsFloating) return;

@@ -13,6 +13,7 @@ class TCustomAdvToolBarStyler;
 class TAdvGlowButton;
 class TGlowButtonAppearance;
 class TGroupAppearance;
+class TToolBarAppearance;
 class TGDIPPicture;
 class TCustomImageList;
 
@@ -79,6 +80,10 @@ public:
   // The pager's picture of the toolbars' caption option indicator, normal or
   // disabled (nullptr: the pager has none).
   virtual TGDIPPicture* PagerOptionPicture(bool /*Disabled*/) const { return nullptr; }
+  // The toolbar colours and the toolbar caption text colour of a pager that
+  // uses colour tones (nullptr and clNone: none).
+  virtual TToolBarAppearance* PagerToolBarAppearance() const { return nullptr; }
+  virtual TColor PagerToolBarCaptionTextColor() const { return clNone; }
 
 protected:
   ~IToolBarPager() override = default;

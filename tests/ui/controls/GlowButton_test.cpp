@@ -945,3 +945,68 @@ TEST_F(GlowButtonTest, APictureGoesIntoTheStoredButtonAsItsBytes) {
 }
 
 }  // namespace
+
+// Greyed image drawing keeps the image's shape: its own pixels turn to
+// their grey value, the transparent ones leave what is below.
+TEST(GlowImageGrayed, OwnPixelsGreyTransparentOnesUntouched) {
+  Application->Initialize();
+  TImageList list(nullptr);
+  TBitmap strip;
+  strip.SetSize(16, 16);
+  strip.Canvas()->Brush()->SetColor(RGBc(230, 0, 0));
+  strip.Canvas()->FillRect(Rect(0, 0, 8, 16));
+  strip.Canvas()->Brush()->SetColor(RGBc(0, 200, 0));
+  strip.Canvas()->FillRect(Rect(8, 0, 16, 16));
+  strip.Canvas()->Brush()->SetColor(RGBc(255, 0, 255));
+  strip.Canvas()->FillRect(Rect(0, 0, 16, 2));  // keyed out
+  list.AddMasked(&strip, RGBc(255, 0, 255));
+  TBitmap target;
+  target.SetSize(40, 30);
+  target.Canvas()->Brush()->SetColor(RGBc(0, 0, 180));
+  target.Canvas()->FillRect(Rect(0, 0, 40, 30));
+  DrawImageGrayed(target.Canvas()->Handle(), &list, 0, 10, 5);
+  DrawImageGrayed(target.Canvas()->Handle(), &list, 1, 0, 0);   // out of range: nothing
+  DrawImageGrayed(target.Canvas()->Handle(), nullptr, 0, 0, 0);  // no list: nothing
+  struct Case {
+    int x, y;
+    TColor want;
+    const char* what;
+  };
+  const Case cases[] = {
+      {12, 10, RGBc(69, 69, 69), "red half"},
+      {22, 10, RGBc(118, 118, 118), "green half"},
+      {12, 5, RGBc(0, 0, 180), "transparent row"},
+      {2, 2, RGBc(0, 0, 180), "outside the image"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(target.Canvas()->Pixels(c.x, c.y), c.want) << c.what;
+}
+
+// A disabled button without a disabled list shows its image grey; with a
+// disabled list it shows that list's image as it is.
+TEST_F(GlowButtonTest, DisabledImageIsGreyUnlessADisabledListIsGiven) {
+  auto solid = [&](TColor colour) {
+    auto* list = CreateObject<TImageList>(form);
+    TBitmap bmp;
+    bmp.SetSize(16, 16);
+    bmp.Canvas()->Brush()->SetColor(colour);
+    bmp.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    list->Add(&bmp, nullptr);
+    return list;
+  };
+  auto* b = Make("b", Bounds(10, 10, 60, 40));
+  b->SetShowCaption(false);
+  b->SetImages(solid(RGBc(230, 0, 0)));
+  b->SetImageIndex(0);
+  b->SetEnabled(false);
+  b->Repaint();
+  Pump();
+  EXPECT_TRUE(Near(At(b, 30, 20), Px(69, 69, 69))) << "the disabled image is not greyed";
+  b->SetDisabledImages(solid(RGBc(0, 0, 230)));
+  b->Repaint();
+  Pump();
+  EXPECT_TRUE(Near(At(b, 30, 20), Px(0, 0, 230))) << "the disabled list is not used";
+  b->SetEnabled(true);
+  b->Repaint();
+  Pump();
+  EXPECT_TRUE(Near(At(b, 30, 20), Px(230, 0, 0))) << "an enabled button lost its colours";
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "classlib/Forms.h"
@@ -15,6 +16,7 @@
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
 #include "ui/styles/AdvToolBarStylers.h"
+#include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarModule.h"
 
 namespace {
@@ -613,6 +615,85 @@ TEST_F(TabPress, FlatGroupStylesDrawTheirOwnHeaderBandsAndEdges) {
   Pager->ClearOfficeTones();
   Pager->SetWin7ScenicRibbon(false);
   SetScenicRibbonFlag(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Under colour tones the toolbars on the pages are flat: background and
+// caption band in the tones' background colour, the separator at the right
+// edge in the foreground border colour; without tones the styler's look.
+TEST_F(TabPress, TonesPaintThePagesToolBarsFlat) {
+  auto* tb = CreateObject<TAdvToolBar>(Form);
+  tb->SetShowRightHandle(false);
+  tb->SetShowCaption(true);
+  tb->SetCaption(u"Edit");
+  tb->SetAutoSize(false);
+  tb->SetBounds(4, 2, 120, 80);
+  tb->SetParent(Pager->ActivePage());
+  TColorTones tones;
+  tones.Background = {TColor(0x0060A0C0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x000000FF), TColor(0x00202020)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
+  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  const QRgb flat = Near(tones.Background.BrushColor);
+  auto look = [&] {
+    tb->Invalidate();
+    Application->ProcessMessages();
+    const QImage shot = kestrane_test::Grab(tb->Handle());
+    const TRect cap = tb->GetCaptionRect(), content = tb->GetContentRect();
+    bool separator = false;
+    for (Integer x = content.Right - 4; x <= content.Right; ++x)
+      separator = separator || Close(shot.pixel(x, (content.Top + content.Bottom) / 2), Near(clRed), 2);
+    return std::tuple{Close(shot.pixel(content.Left + 30, content.Top + 10), flat, 2),
+                      Close(shot.pixel(cap.Right - 30, cap.Bottom - 2), flat, 2), separator};
+  };
+  EXPECT_EQ(look(), std::tuple(false, false, false)) << "the styler's look";
+  Pager->SetColorTones(tones);
+  const auto [background, caption, separator] = look();
+  EXPECT_TRUE(background) << "background";
+  EXPECT_TRUE(caption) << "caption band";
+  EXPECT_TRUE(separator) << "separator in the border colour";
+  Pager->LeaveTonesLook();
+  EXPECT_EQ(look(), std::tuple(false, false, false)) << "the styler's look again";
+}
+
+}  // namespace
+
+namespace {
+
+// A round-edged toolbar on a ribbon page rounds its corners with the page's
+// painted pixels just outside them, not with the page's plain colour. (The
+// frame drawn after them covers the corners' neighbours on the edges.)
+TEST_F(TabPress, AToolBarsRoundCornersShowThePageBehindThem) {
+  TAdvPage* page = Pager->ActivePage();
+  auto* tb = CreateObject<TAdvToolBar>(Form);
+  tb->SetShowRightHandle(false);
+  tb->SetAutoSize(false);
+  tb->SetBounds(10, 8, 120, 70);
+  tb->SetParent(page);
+  ASSERT_TRUE(tb->CurrentToolBarStyler()->RoundEdges());
+  Application->ProcessMessages();
+  tb->Invalidate();
+  Application->ProcessMessages();
+  const QImage bar = kestrane_test::Grab(tb->Handle());
+  const QImage under = kestrane_test::Grab(page->Handle());
+  const Integer X = tb->Left(), Y = tb->Top(), W = tb->Width(), H = tb->Height();
+  struct Case {
+    int x, y, px, py;
+    const char* what;
+  } cases[] = {
+      {0, 0, X - 1, Y - 1, "top-left"},
+      {0, H - 1, X - 1, Y + H, "bottom-left"},
+      {W - 1, 0, X + W + 1, Y, "top-right"},
+      {W - 1, H - 1, X + W + 1, Y + H, "bottom-right"},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(Close(bar.pixel(c.x, c.y), under.pixel(c.px, c.py), 2)) << c.what;
+  // The page is not flat there: its plain colour would not do.
+  EXPECT_FALSE(Close(under.pixel(X - 1, Y - 1), Near(page->Color()), 2));
 }
 
 }  // namespace
