@@ -550,9 +550,20 @@ void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPo
   if (kind == mkMove) HoverMoved(target, global);
 }
 
+// A maximised MDI child's sub-window has no frame of its own. Moving or
+// resizing a widget clears its maximised state, and the sub-window puts it
+// back only when it handles its new size, after its content (the child) has
+// been resized and heard of it; so a frameless sub-window counts as
+// maximised throughout.
+bool Maximized(const QWidget* frame) {
+  if (frame->isMaximized()) return true;
+  return qobject_cast<const QMdiSubWindow*>(frame) && frame->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+         !frame->isMinimized();
+}
+
 WPARAM SizeKind(QWidget* top) {
   if (top->isMinimized()) return SIZE_MINIMIZED;
-  if (top->isMaximized()) return SIZE_MAXIMIZED;
+  if (Maximized(top)) return SIZE_MAXIMIZED;
   return SIZE_RESTORED;
 }
 
@@ -845,9 +856,11 @@ public:
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
     const bool maximized = sub->isMaximized();
     // The filter runs before the sub-window handles the change, so a child
-    // about to be maximised still has its own place.
-    if (maximized && !(old & (Qt::WindowMaximized | Qt::WindowMinimized))) normal = sub->geometry();
+    // about to be maximised still has its own place. A maximised child the
+    // area resizes loses and regains the state; it has no frame by then, and
+    // the place it restores to stays.
     const bool frameless = sub->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (maximized && !frameless && !(old & (Qt::WindowMaximized | Qt::WindowMinimized))) normal = sub->geometry();
     if (maximized == frameless) return false;
     busy = true;
     const bool visible = sub->isVisible();
@@ -1857,7 +1870,7 @@ bool IsIconic(HWND hwnd) {
 }
 bool IsZoomed(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
-  return r && r->frame && r->frame->isMaximized();
+  return r && r->frame && Maximized(r->frame);
 }
 bool BringWindowToTop(HWND hwnd) {
   WindowRecord* r = Live(hwnd);

@@ -166,10 +166,23 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   EXPECT_GT(drv.Dark(962, 52, 999, 70), 4) << "minimise and restore at the tab row's end";
   EXPECT_GT(drv.Dark(1000, 52, 1015, 70), 2) << "close";
   EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
-  drv.Click(988, 60);  // restore
+  // Made narrow and wide again, the drawing is still maximised: its buttons
+  // stay at the tab row's end and its path in the caption.
+  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 330 500");
+  MainDriver::Pause(1000);
+  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
+  MainDriver::Pause(1200);
+  drv.Run("mousemove 300 400");
+  MainDriver::Pause(400);
+  drv.Shot("maximised-drawing-narrowed-and-widened");
+  EXPECT_GT(drv.Dark(538, 52, 575, 70), 4) << "minimise and restore at the tab row's end";
+  EXPECT_GT(drv.Dark(575, 52, 592, 70), 2) << "close";
+  EXPECT_GT(drv.Dark(340, 26, 460, 42), 20) << "the drawing's path in the caption";
+  EXPECT_NE(drv.Pixel(150, 176), title) << "the drawing fills the frame";
+  drv.Click(564, 60);  // restore
   EXPECT_TRUE(drv.WaitPixel(150, 176, title, 5)) << "the drawing stands where it stood";
   drv.Shot("restored-drawing");
-  EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0);
+  EXPECT_EQ(drv.Dark(538, 52, 592, 70), 0);
   fs::remove_all(drv.work);
 }
 

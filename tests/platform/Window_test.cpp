@@ -693,6 +693,43 @@ TEST_F(WindowTest, MdiChildrenKeepUsableSizesAroundAMaximisedChild) {
   }
 }
 
+// A maximised child stays maximised while the client area shrinks and grows
+// again: it keeps filling the area, hears each new size as a maximised
+// window's, and restoring it gives back the place it had before.
+TEST_F(WindowTest, MaximisedMdiChildStaysMaximisedWhileTheAreaIsResized) {
+  HWND frame = Top(600, 450);
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 600, 450, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(client, nullptr);
+  created.push_back(client);
+  HWND c = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"one", WS_VISIBLE, 10, 10, 300, 200, client, nullptr, nullptr, nullptr);
+  ASSERT_NE(c, nullptr);
+  created.push_back(c);
+  Pump();
+  ShowWindow(c, SW_SHOWMAXIMIZED);
+  Pump();
+  ASSERT_TRUE(IsZoomed(c));
+  for (SIZE s : {SIZE{330, 450}, SIZE{600, 450}, SIZE{60, 40}, SIZE{600, 450}}) {
+    gLog.Clear();
+    MoveWindow(client, 0, 0, s.cx, s.cy, TRUE);
+    Pump();
+    EXPECT_TRUE(IsZoomed(c)) << s.cx << "x" << s.cy;
+    // The child hears its new size as that of a maximised window.
+    auto* sized = gLog.Last(WM_SIZE, c);
+    ASSERT_NE(sized, nullptr) << s.cx << "x" << s.cy;
+    EXPECT_EQ(sized->w, static_cast<WPARAM>(SIZE_MAXIMIZED)) << s.cx << "x" << s.cy;
+  }
+  RECT rc{};
+  GetWindowRect(c, &rc);
+  EXPECT_GE(rc.right - rc.left, 590);
+  EXPECT_GE(rc.bottom - rc.top, 440);
+  ShowWindow(c, SW_RESTORE);
+  Pump();
+  EXPECT_FALSE(IsZoomed(c));
+  GetWindowRect(c, &rc);
+  EXPECT_EQ(rc.right - rc.left, 300);
+  EXPECT_EQ(rc.bottom - rc.top, 200);
+}
+
 TEST_F(WindowTest, WindowRegionMasksTheWindow) {
   HWND h = Top(100, 100, u"TestWnd", WS_POPUP);
   EXPECT_TRUE(GetWindowRgnRects(h).empty());
