@@ -1305,18 +1305,22 @@ void TAdvCustomGlowButton::WMPaint(TMessage& Message) { TCustomControl::WMPaint(
 
 void TAdvCustomGlowButton::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
-void TAdvCustomGlowButton::PaintParentBackground(HDC DC, const TRect& Clip) {
-  TWinControl* parent = Parent();
-  if (!parent || !DC) return;
+bool PaintParentBackground(TControl* Control, HDC DC, const TRect& Clip) {
+  TWinControl* parent = Control ? Control->Parent() : nullptr;
+  if (!parent || !DC) return true;
   const int saved = SaveDC(DC);
   IntersectClipRect(DC, Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
   POINT old{};
-  SetWindowOrgEx(DC, Left(), Top(), &old);
-  auto alive = FAlive;
+  SetWindowOrgEx(DC, Control->Left(), Control->Top(), &old);
+  auto alive = Control->AliveToken();
   parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
   if (*alive) parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
   RestoreDC(DC, saved);
-  if (*alive) Canvas()->Refresh();
+  return *alive;
+}
+
+void TAdvCustomGlowButton::PaintParentBackground(HDC DC, const TRect& Clip) {
+  if (::PaintParentBackground(this, DC, Clip) && Parent() && DC) Canvas()->Refresh();
 }
 
 namespace {

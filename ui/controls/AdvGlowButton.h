@@ -156,6 +156,13 @@ using TOnGetShortCutHintPos =
     std::function<void(TObject* Sender, TButtonSizeState ButtonSizeState, TShortCutHintPos& ShortCutHintPosition)>;
 
 class TAdvCustomGlowButton;
+
+// Paints the control's parent (background and face) into DC, which draws
+// the control, clipped to Clip in the control's coordinates, so the parts of
+// the control it then leaves unpainted show what lies behind it. False when
+// the control was freed while its parent painted.
+bool PaintParentBackground(TControl* Control, HDC DC, const TRect& Clip);
+
 class TTimer;
 
 // ---- The face painter -------------------------------------------------------------------

@@ -57,20 +57,6 @@ bool IsTaskBarAutoHide() {
   return (SHAppBarMessage(ABM_GETSTATE, &data) & ABS_AUTOHIDE) != 0;
 }
 
-bool PaintParentBackground(TControl* Control, HDC DC, const TRect& Clip) {
-  TWinControl* parent = Control ? Control->Parent() : nullptr;
-  if (!parent || !DC) return true;
-  const int saved = SaveDC(DC);
-  IntersectClipRect(DC, Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
-  POINT old{};
-  SetWindowOrgEx(DC, Control->Left(), Control->Top(), &old);
-  auto alive = Control->AliveToken();
-  parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
-  if (*alive) parent->Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
-  RestoreDC(DC, saved);
-  return *alive;
-}
-
 bool IsControlChainVisible(const TControl* Control) {
   if (!Control) return false;
   for (const TControl* c = Control; c; c = c->Parent())

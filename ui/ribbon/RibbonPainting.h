@@ -32,11 +32,6 @@ bool PagerHasFocus(TWinControl* Pager);
 // Takes hint windows, toolbar containers and windowed controls that cannot
 // take the focus out of the list, keeping the others in order.
 void RemoveUnfocusableControls(TList* List);
-// Paints the control's parent (background and face) into DC, which draws
-// the control, clipped to Clip in the control's coordinates, so the parts of
-// the control it then leaves unpainted show what lies behind it. False when
-// the control was freed while its parent painted.
-bool PaintParentBackground(TControl* Control, HDC DC, const TRect& Clip);
 // 0 with the scenic ribbon look, else 3.
 Integer BackgroundCornerRadius();
 
