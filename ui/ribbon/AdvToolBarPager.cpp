@@ -554,6 +554,8 @@ void TAdvToolBarPager::LeaveTonesLook() {
 
 void TAdvToolBarPager::TonesChanged() {
   if (ComponentState().Contains(csDestroying)) return;
+  // Collapsed groups take the tones, or give them back.
+  for (TAdvPage* page : FAdvPages) page->RefreshCompactButtons();
   AlignPages();
   ResetTabLayout();
   FitTabs();

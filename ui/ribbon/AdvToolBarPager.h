@@ -351,6 +351,9 @@ public:
   TToolBarAppearance* PagerToolBarAppearance() const override {
     return FItones ? FToolBarAppearance.get() : nullptr;
   }
+  TGlowButtonAppearance* PagerGlowButtonAppearance() const override {
+    return FItones ? FGlowButtonAppearance.get() : nullptr;
+  }
   TColor PagerToolBarCaptionTextColor() const override { return FItones ? FToolBarCaptionTextColor : clNone; }
   TGDIPPicture* PagerOptionPicture(bool Disabled) const override {
     return Disabled ? FIOptionDisabledPicture.get() : FIOptionPicture.get();

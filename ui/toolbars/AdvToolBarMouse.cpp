@@ -292,7 +292,16 @@ void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
   const TRect r = GetCaptionOptionRect();
   const bool push = FOptionTimer && FOptionGlowState == gsPush;
   const bool fade = FOptionTimer && FOptionGlowState == gsHover;
-  if (FCurrentToolBarStyler && (FCapOptIndicatorDown || FCapOptIndicatorHot || fade)) {
+  // A pager in colour tones lends its flat glow-button colours: only the
+  // face and the border, no gradient and no fading.
+  IToolBarPager* tonesPager = PagerUsesTones() ? PagerOfPage(Parent()) : nullptr;
+  const TGlowButtonAppearance* tones = tonesPager ? tonesPager->PagerGlowButtonAppearance() : nullptr;
+  if (tones && (FCapOptIndicatorDown || FCapOptIndicatorHot)) {
+    const bool down = FCapOptIndicatorDown;
+    DrawVistaGradient(C, r, down ? tones->ColorDown() : tones->ColorHot(), clNone, clNone, clNone,
+                      down ? tones->BorderColorDown() : tones->BorderColorHot(), tones->GradientHot(),
+                      tones->GradientMirrorHot(), u"", Font(), Enabled(), false, FAntiAlias, true);
+  } else if (!tones && FCurrentToolBarStyler && (FCapOptIndicatorDown || FCapOptIndicatorHot || fade)) {
     TGlowButtonAppearance* a = FCurrentToolBarStyler->GlowButtonAppearance();
     TCaptionAppearance* cap = FCurrentToolBarStyler->CaptionAppearance();
     // A blend that keeps clNone: a colour that is not painted stays unpainted.

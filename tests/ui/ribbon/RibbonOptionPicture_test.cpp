@@ -70,4 +70,44 @@ TEST_F(OptionPicture, TheGroupCaptionShowsThePagersPictureWithItsKeyColourLeftOu
   EXPECT_EQ(PictureAt(2, 1), 0xA0A0A0u);
 }
 
+
+// Under colour tones the indicator lights flat in the pager's own hot and
+// pressed glow-button colours, whatever the styler's glow look is; it does
+// not fade out after the mouse leaves.
+TEST_F(OptionPicture, UnderColourTonesTheIndicatorLightsInThePagersFlatColours) {
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
+  tones.Selected = {TColor(0x003A8C1E), TColor(0x00206010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x0030A0F0), TColor(0x00105080), TColor(0x00000000)};
+  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  Pager->SetColorTones(tones);
+  ASSERT_NE(Pager->PagerGlowButtonAppearance(), nullptr);
+  kestrane_test::Pump();
+  const TRect r = ToolBar->GetCaptionOptionRect();
+  ASSERT_GE(r.Left, 0);
+  const HWND h = ToolBar->Handle();
+  // Away from the picture in the middle and from the rounded border.
+  const Integer fx = r.Left + 2, fy = r.Bottom - 3;
+  const unsigned before = kestrane_test::PixelAt(h, fx, fy);
+
+  kestrane_test::MouseMove(h, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  ToolBar->Repaint();
+  EXPECT_EQ(kestrane_test::PixelAt(h, fx, fy), 0xF0A030u) << "hot: the tones' hover face, seen as RGB";
+
+  kestrane_test::MouseDown(h, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  ToolBar->Repaint();
+  EXPECT_EQ(kestrane_test::PixelAt(h, fx, fy), 0x1E8C3Au) << "pressed: the tones' selected face";
+  kestrane_test::MouseUp(h, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+
+  kestrane_test::MouseMove(h, 2, 2);
+  kestrane_test::Pump();
+  ToolBar->Repaint();
+  EXPECT_EQ(kestrane_test::PixelAt(h, fx, fy), before) << "left: back at once, no fading";
+
+  // Out of the tones look the pager lends no colours any more.
+  Pager->LeaveTonesLook();
+  EXPECT_EQ(Pager->PagerGlowButtonAppearance(), nullptr);
+}
+
 }  // namespace

@@ -315,4 +315,32 @@ TEST(PageScrollButtonCorners, OuterCornersAndTransparencyShowTheParent) {
   FreeObject(form);
 }
 
+
+// A collapsed group's button on a ribbon in colour tones is flat in the
+// pager's own glow colour, whether it collapsed before or after the tones
+// came, and takes the styler's look back when the tones go.
+TEST_F(RibbonPopups, ACompactGroupsButtonTakesThePagersTonesAndGivesThemBack) {
+  Groups[0]->SetCompact(true);
+  TAdvGlowButton* before = Groups[0]->CompactButton();
+  ASSERT_NE(before, nullptr);
+  const TColor stylerColorTo = before->Appearance()->ColorTo();
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0E0D0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
+  tones.Selected = {TColor(0x003A8C1E), TColor(0x00206010), TColor(0x00FFFFFF)};
+  tones.Hover = {TColor(0x0030A0F0), TColor(0x00105080), TColor(0x00000000)};
+  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  Pager->SetColorTones(tones);
+  Groups[1]->SetCompact(true);
+  for (TAdvToolBar* g : Groups) {
+    TGlowButtonAppearance* a = g->CompactButton()->Appearance();
+    EXPECT_EQ(a->Color(), TColor(0x00F0E0D0));
+    EXPECT_EQ(a->ColorTo(), clNone);
+    EXPECT_EQ(a->ColorMirror(), clNone);
+    EXPECT_EQ(a->ColorMirrorTo(), clNone);
+  }
+  Pager->LeaveTonesLook();
+  EXPECT_EQ(Groups[0]->CompactButton()->Appearance()->ColorTo(), stylerColorTo);
+}
+
 }  // namespace
