@@ -120,11 +120,12 @@ void TControl::SetBiDiMode(TBiDiMode Value) {
   if (FBiDiMode == Value) return;
   FBiDiMode = Value;
   FParentBiDiMode = false;
+  Perform(CM_BIDIMODECHANGED, 0, 0);
 }
 void TControl::SetParentBiDiMode(bool Value) {
   if (FParentBiDiMode == Value) return;
   FParentBiDiMode = Value;
-  if (Value && FParent) FBiDiMode = FParent->BiDiMode();
+  if (Value && FParent) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
 }
 
 // ==== TControl: context menu ============================================================================

@@ -297,6 +297,7 @@ KESTRANE_DEFAULT_HANDLER(CM_RELEASE, CMRelease)
 KESTRANE_DEFAULT_HANDLER(CM_ACTIVATE, CMActivate)
 KESTRANE_DEFAULT_HANDLER(CM_DEACTIVATE, CMDeactivate)
 KESTRANE_DEFAULT_HANDLER(CM_BORDERCHANGED, CMBorderChanged)
+KESTRANE_DEFAULT_HANDLER(CM_BIDIMODECHANGED, CMBiDiModeChanged)
 KESTRANE_DEFAULT_HANDLER(CM_TABSTOPCHANGED, CMTabStopChanged)
 KESTRANE_DEFAULT_HANDLER(CN_COMMAND, CNCommand)
 KESTRANE_DEFAULT_HANDLER(CN_KEYDOWN, CNKeyDown)
@@ -447,6 +448,11 @@ void TControl::CMParentFontChanged(TMessage&) {
   SetFont(FParent->Font());
   FParentFont = true;
 }
+void TControl::CMParentBiDiModeChanged(TMessage&) {
+  if (!FParentBiDiMode || !FParent) return;
+  SetBiDiMode(FParent->BiDiMode());
+  FParentBiDiMode = true;
+}
 void TControl::CMParentShowHintChanged(TMessage&) {
   if (!FParentShowHint || !FParent) return;
   SetShowHint(FParent->ShowHint());
@@ -505,6 +511,7 @@ void TControl::InheritFromParent() {
   if (FParentColor) Perform(CM_PARENTCOLORCHANGED, 0, 0);
   if (FParentFont) Perform(CM_PARENTFONTCHANGED, 0, 0);
   if (FParentShowHint) Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
+  if (FParentBiDiMode) Perform(CM_PARENTBIDIMODECHANGED, 0, 0);
 }
 TCustomForm* TControl::ParentFormOf() const { return GetParentForm(this); }
 
@@ -1395,6 +1402,10 @@ void TWinControl::CMColorChanged(TMessage& Message) {
 void TWinControl::CMFontChanged(TMessage& Message) {
   TControl::CMFontChanged(Message);
   NotifyControls(CM_PARENTFONTCHANGED);
+}
+void TWinControl::CMBiDiModeChanged(TMessage& Message) {
+  DefaultHandler(Message);
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
 }
 void TWinControl::CMTextChanged(TMessage& Message) {
   DefaultHandler(Message);

@@ -70,6 +70,8 @@ constexpr UINT CM_HINTSHOW = CM_BASE + 48;
 constexpr UINT CM_SYSFONTCHANGED = CM_BASE + 53;
 constexpr UINT CM_CONTROLCHANGE = CM_BASE + 54;
 constexpr UINT CM_BORDERCHANGED = CM_BASE + 59;
+constexpr UINT CM_BIDIMODECHANGED = CM_BASE + 60;
+constexpr UINT CM_PARENTBIDIMODECHANGED = CM_BASE + 61;
 constexpr UINT CM_MOUSEWHEEL = CM_BASE + 67;
 // Notifications a parent reflects back to a child window.
 constexpr UINT CN_BASE = 0xBC00;
@@ -259,6 +261,7 @@ struct THintInfo {
   X(CM_WININICHANGE, CMWinIniChange) X(CM_MOUSEWHEEL, CMMouseWheel) X(CM_RELEASE, CMRelease)          \
   X(CM_CANCELMODE, CMCancelMode) X(CM_ACTIVATE, CMActivate) X(CM_DEACTIVATE, CMDeactivate)            \
   X(CM_BORDERCHANGED, CMBorderChanged) X(CM_TABSTOPCHANGED, CMTabStopChanged) X(CN_COMMAND, CNCommand) \
+  X(CM_BIDIMODECHANGED, CMBiDiModeChanged) X(CM_PARENTBIDIMODECHANGED, CMParentBiDiModeChanged)    \
   X(CN_KEYDOWN, CNKeyDown) X(CN_CHAR, CNChar) X(WM_CONTEXTMENU, WMContextMenu)                          \
   X(CN_DRAWITEM, CNDrawItem) X(CN_MEASUREITEM, CNMeasureItem)
 
@@ -647,6 +650,8 @@ public:
   void CMShowingChanged(TMessage& Message) override;
   void CMColorChanged(TMessage& Message) override;
   void CMFontChanged(TMessage& Message) override;
+  // Children that follow the parent's reading order take the new one.
+  void CMBiDiModeChanged(TMessage& Message) override;
   void CMTextChanged(TMessage& Message) override;
   void CMShowHintChanged(TMessage& Message) override;
   void WMCaptureChanged(TMessage& Message) override;

@@ -222,6 +222,23 @@ TEST_F(ControlExtrasTest, ActionLinkClassReadingOrderAndTabOrder) {
   EXPECT_EQ(order, (std::vector<TWinControl*>{b, linked, a, inner}));
 }
 
+// A new reading order of a container reaches every child that follows its
+// parent, down the whole tree; a child with its own order keeps it.
+TEST_F(ControlExtrasTest, AReadingOrderReachesTheChildrenThatFollowTheirParent) {
+  auto* outer = Make<TBox>(form, Bounds(0, 0, 40, 40));
+  auto* follower = Make<TBox>(outer, Bounds(0, 0, 10, 10));
+  auto* grandchild = Make<TBox>(follower, Bounds(0, 0, 5, 5));
+  auto* own = Make<TBox>(outer, Bounds(10, 0, 10, 10));
+  own->SetBiDiMode(bdRightToLeftReadingOnly);
+  outer->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(follower->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follower->ParentBiDiMode());
+  EXPECT_EQ(grandchild->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeftReadingOnly);
+  own->SetParentBiDiMode(true);
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeft);
+}
+
 TEST_F(ControlExtrasTest, ADragMovesOverTargetsAndDropsOnTheOneThatAccepts) {
   auto* src = Make<TBox>(form, Bounds(10, 10, 60, 40));
   auto* dst = Make<TBox>(form, Bounds(200, 10, 80, 80));

@@ -615,6 +615,12 @@ void TAdvOfficeStatusBar::CMWinIniChange(TMessage& Message) {
   if (Message.WParam == 0 || Message.WParam == 42) SyncToSystemFont();
 }
 
+void TAdvOfficeStatusBar::CMBiDiModeChanged(TMessage& Message) {
+  TCustomControl::CMBiDiModeChanged(Message);
+  if (!HandleAllocated() || FSimplePanel) return;
+  for (Integer i = 0; i < FPanels->Count(); ++i) FPanels->GetItem(i)->ParentBiDiModeChanged();
+}
+
 void TAdvOfficeStatusBar::FlipChildren(bool) {
   Integer n = FPanels->Count();
   if (!HandleAllocated() || FSimplePanel || n == 0) return;

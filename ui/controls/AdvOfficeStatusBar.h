@@ -446,6 +446,8 @@ public:
   void WMSetCursor(TMessage& Message) override;
   void CMDesignHitTest(TMessage& Message) override;
   void CMWinIniChange(TMessage& Message) override;
+  // Panels that follow the bar's reading order take the new one.
+  void CMBiDiModeChanged(TMessage& Message) override;
   // Form designer: the panel whose right edge lies within 2 pixels of X.
   Integer SplitterAt(Integer X) const;
   // Mirrors the panel order; the first and last panels swap their widths.

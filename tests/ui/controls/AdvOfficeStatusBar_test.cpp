@@ -580,4 +580,25 @@ TEST(StatusBarHints, TheApplicationsHintGoesToTheBar) {
   FreeObject(form);
 }
 
+
+// The bar's new reading order reaches the panels that follow it, not one
+// with its own order, and not while the bar shows its simple text.
+TEST_F(StatusBarWindow, PanelsFollowTheBarsReadingOrder) {
+  TAdvOfficeStatusPanel* follows = AddPanel(psText, 100, u"Ready");
+  TAdvOfficeStatusPanel* own = AddPanel(psText, 100, u"X 0.000");
+  own->SetBiDiMode(bdRightToLeftReadingOnly);
+  Bar->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(follows->BiDiMode(), bdRightToLeft);
+  EXPECT_TRUE(follows->ParentBiDiMode());
+  EXPECT_EQ(own->BiDiMode(), bdRightToLeftReadingOnly);
+  EXPECT_FALSE(own->ParentBiDiMode());
+
+  Bar->SetSimplePanel(true);
+  Bar->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(follows->BiDiMode(), bdRightToLeft) << "simple mode: the panels wait";
+  Bar->SetSimplePanel(false);
+  own->SetParentBiDiMode(true);
+  EXPECT_EQ(own->BiDiMode(), bdLeftToRight);
+}
+
 }  // namespace
