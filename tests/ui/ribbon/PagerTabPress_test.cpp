@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/Forms.h"
+#include "tests/ui/ribbon/SampleTones.h"
 #include "tests/support/WindowHarness.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/ribbon/AdvCompactWindow.h"
@@ -272,12 +273,7 @@ namespace {
 // brings the styler's look back.
 TEST_F(TabPress, ColourTonesPaintTheRibbonFlat) {
   Pager->Caption()->SetCaption(u"Drawing1 - Kestrane");
-  TColorTones tones;
-  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
-  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
-  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
-  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
-  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  const TColorTones tones = kestrane_test::SampleTones();
   EXPECT_FALSE(Pager->UsesColorTones());
   Pager->SetColorTones(tones);
   EXPECT_TRUE(Pager->UsesColorTones());
@@ -632,12 +628,9 @@ TEST_F(TabPress, TonesPaintThePagesToolBarsFlat) {
   tb->SetAutoSize(false);
   tb->SetBounds(4, 2, 120, 80);
   tb->SetParent(Pager->ActivePage());
-  TColorTones tones;
-  tones.Background = {TColor(0x0060A0C0), TColor(0x00D0D0D0), TColor(0x00303030)};
-  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x000000FF), TColor(0x00202020)};
-  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
-  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
-  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  TColorTones tones = kestrane_test::SampleTones();
+  tones.Background.BrushColor = TColor(0x0060A0C0);
+  tones.Foreground.BorderColor = TColor(0x000000FF);
   const QRgb flat = Near(tones.Background.BrushColor);
   auto look = [&] {
     tb->Invalidate();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "tests/ui/ribbon/SampleTones.h"
 #include "platform/Resources.h"
 #include "support/WindowHarness.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -75,12 +76,9 @@ TEST_F(OptionPicture, TheGroupCaptionShowsThePagersPictureWithItsKeyColourLeftOu
 // pressed glow-button colours, whatever the styler's glow look is; it does
 // not fade out after the mouse leaves.
 TEST_F(OptionPicture, UnderColourTonesTheIndicatorLightsInThePagersFlatColours) {
-  TColorTones tones;
-  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
-  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
+  TColorTones tones = kestrane_test::SampleTones();
   tones.Selected = {TColor(0x003A8C1E), TColor(0x00206010), TColor(0x00FFFFFF)};
   tones.Hover = {TColor(0x0030A0F0), TColor(0x00105080), TColor(0x00000000)};
-  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
   Pager->SetColorTones(tones);
   ASSERT_NE(Pager->PagerGlowButtonAppearance(), nullptr);
   kestrane_test::Pump();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "tests/ui/ribbon/SampleTones.h"
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvCompactWindow.h"
@@ -324,12 +325,8 @@ TEST_F(RibbonPopups, ACompactGroupsButtonTakesThePagersTonesAndGivesThemBack) {
   TAdvGlowButton* before = Groups[0]->CompactButton();
   ASSERT_NE(before, nullptr);
   const TColor stylerColorTo = before->Appearance()->ColorTo();
-  TColorTones tones;
-  tones.Background = {TColor(0x00F0E0D0), TColor(0x00D0D0D0), TColor(0x00303030)};
-  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
-  tones.Selected = {TColor(0x003A8C1E), TColor(0x00206010), TColor(0x00FFFFFF)};
-  tones.Hover = {TColor(0x0030A0F0), TColor(0x00105080), TColor(0x00000000)};
-  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
+  TColorTones tones = kestrane_test::SampleTones();
+  tones.Background.BrushColor = TColor(0x00F0E0D0);
   Pager->SetColorTones(tones);
   Groups[1]->SetCompact(true);
   for (TAdvToolBar* g : Groups) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "classlib/Forms.h"
+#include "tests/ui/ribbon/SampleTones.h"
 #include "support/WindowHarness.h"
 #include "ui/ribbon/AdvQuickAccessToolBar.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -108,12 +109,8 @@ TEST_F(TabGroups, UnderColourTonesADefaultHeaderIsFlatInTheSelectedTone) {
   Group(1, 2, u"Drawing");
   TTabGroupItem* own = Group(3, 3, u"Mine");
   own->SetCustomColor(TColor(0x2060C0));
-  TColorTones tones;
-  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
-  tones.Foreground = {TColor(0x00E0E0E0), TColor(0x00A0A0A0), TColor(0x00202020)};
+  TColorTones tones = kestrane_test::SampleTones();
   tones.Selected = {TColor(0x003A8C1E), TColor(0x00206010), TColor(0x00FFFFFF)};
-  tones.Hover = {TColor(0x00F5E2D5), TColor(0x00E0C0A0), TColor(0x00000000)};
-  tones.Disabled = {TColor(0x00E0E0E0), TColor(0x00C0C0C0), TColor(0x00808080)};
   Pager->SetColorTones(tones);
   Form->Show();
   kestrane_test::Pump();
