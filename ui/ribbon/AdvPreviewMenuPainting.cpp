@@ -121,26 +121,14 @@ void DrawMenuRectPath(TGPGraphics* Graphics, TGPPen* Pen, Single X, Single Y, Si
   DrawRectPath(Graphics, Pen, X, Y, W, H);
 }
 
+// A left or middle row of the menu has the outline of a row of ribbon
+// buttons; only the right end differs (its bottom line starts at the arc).
 void DrawMenuFrameLeft(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single R) {
-  if (!Graphics) return;
-  const Single d = 2 * R;
-  TGPPen pen(ColorToOpaqueARGB(Color), 1);
-  TGPGraphicsPath path;
-  path.AddLine(X + W, Y + H, X + R, Y + H);
-  path.AddArc(X, Y + H - d, d, d, 90, 90);
-  path.AddLine(X, Y + H - d, X, Y + R);
-  path.AddArc(X, Y, d, d, 180, 90);
-  path.AddLine(X + R, Y, X + W, Y);
-  Graphics->DrawPath(&pen, &path);
-  MenuLine(Graphics, ShiftColorPercent(Color, -5), X + W, Y, X + W, Y + H);
+  DrawVistaFrameLeft(Graphics, Color, X, Y, W, H, R);
 }
 
 void DrawMenuFrameMiddle(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H) {
-  if (!Graphics) return;
-  MenuLine(Graphics, Color, X - 1, Y + H, X + W, Y + H);
-  MenuLine(Graphics, Color, X - 1, Y, X + W, Y);
-  MenuLine(Graphics, ShiftColorPercent(Color, -5), X + W, Y, X + W, Y + H);
-  MenuLine(Graphics, ShiftColorPercent(clWhite, -10), X, Y + 2, X, Y + H - 2);
+  DrawVistaFrameMiddle(Graphics, Color, X, Y, W, H, 0, false);
 }
 
 void DrawMenuFrameRight(TGPGraphics* Graphics, TColor Color, Single X, Single Y, Single W, Single H, Single R) {
