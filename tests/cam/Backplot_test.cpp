@@ -8,6 +8,7 @@
 
 #include "cam/Backplot.h"
 #include "classlib/Lists.h"
+#include "support/WorkTimer.h"
 
 namespace {
 
@@ -281,10 +282,10 @@ TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
 }
 
 TEST(BackplotRaster, HugeCoordinatesStayBounded) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const kestrane_test::WorkTimer t0;
   TBackplot bp = Fitted({u"G01 X10 Z10", u"G01 X1000000000 Z1000000000", u"G01 X10 Z-1000000000",
                          u"G02 X20 Z30 R1000000000", u"G01 X1E300 Z5"});
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LT(t0.Elapsed(), std::chrono::seconds(5));
   EXPECT_LE(bp.PointsX.size(), 5u * cBackplotMaxSteps);
   ASSERT_EQ(bp.PointsX.size(), bp.PointsA.size());
   for (size_t i = 0; i < bp.PointsX.size(); ++i) {

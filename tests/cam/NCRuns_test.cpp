@@ -10,6 +10,7 @@
 
 #include "cam/Variables.h"
 #include "core/TextNum.h"
+#include "support/WorkTimer.h"
 
 using namespace nc_test;
 
@@ -98,9 +99,9 @@ TEST(NCRuns, ScrewRunsMakeEveryPassInOneDirection) {
   };
   for (const auto& b : bad) {
     LoadPos(kStart + ShortRun("Thread 3D ONLY RUN", kSections));
-    const auto t0 = std::chrono::steady_clock::now();
+    const kestrane_test::WorkTimer t0;
     g = Generate(b.program, Layers(layer));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << b.name;
+    EXPECT_LT(t0.Elapsed(), std::chrono::seconds(2)) << b.name;
     EXPECT_FALSE(g.Result.Complete) << b.name;
     ASSERT_EQ(g.Lines.size(), 2u) << b.name << "\n" << Listing(g.Lines);
     EXPECT_NE(g.Lines[1].find(u"Screw"), String::npos) << b.name;
@@ -284,9 +285,9 @@ TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
   for (const auto& b : bad) {
     LoadPos(OciPos("0.5"));
     CamData.Setup.OCIStep = b.step;
-    const auto t0 = std::chrono::steady_clock::now();
+    const kestrane_test::WorkTimer t0;
     g = Generate(b.program, Layers(x, x), u"/p/a.dw1", u"1", texts);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << b.name;
+    EXPECT_LT(t0.Elapsed(), std::chrono::seconds(2)) << b.name;
     ASSERT_EQ(g.Lines.size(), 2u) << b.name << "\n" << Listing(g.Lines);
     EXPECT_TRUE(g.Lines[1].starts_with(u"ERROR - ")) << b.name;
     EXPECT_FALSE(g.Result.Complete) << b.name;
@@ -315,9 +316,9 @@ TEST(NCRuns, HostileDrawingsAndValuesEndInBoundedTime) {
   cases[5].layer[0].ThreeD = nan;
   for (const auto& c : cases) {
     LoadPos(post);
-    const auto t0 = std::chrono::steady_clock::now();
+    const kestrane_test::WorkTimer t0;
     const Generated g = Generate(c.program, Layers(c.layer, c.layer));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2)) << c.name;
+    EXPECT_LT(t0.Elapsed(), std::chrono::seconds(2)) << c.name;
     EXPECT_LT(g.Lines.size(), 1000u) << c.name;
     if (!g.Result.Complete) {
       EXPECT_NE(g.Lines.back().find(u" - "), String::npos) << c.name << "\n" << Listing(g.Lines);

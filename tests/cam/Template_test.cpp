@@ -5,6 +5,7 @@
 
 #include "cam/CamData.h"
 #include "cam/Template.h"
+#include "support/WorkTimer.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(TemplateTerminationTest, AnyLineExpandsInBoundedTime) {
   AddVariable(u"N", 4, 3, 0);
   AddVariable(u"Z", 4, 0, 0);
 
-  const auto start = std::chrono::steady_clock::now();
+  const kestrane_test::WorkTimer start;
   size_t errors = 0;
   for (int round = 0; round < 20000; ++round) {
     size_t maxValue = 0;
@@ -215,7 +216,7 @@ TEST(TemplateTerminationTest, AnyLineExpandsInBoundedTime) {
     SetStringVariable(u"A", u"<A>#<A>");
     EXPECT_NO_THROW(ExpandTemplateLine(line));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_LT(start.Elapsed(), std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/Cursors.h"
 #include "support/TestEnvironment.h"
 #include "tests/core/FakeControls.h"
+#include "support/WorkTimer.h"
 
 namespace {
 
@@ -185,9 +186,9 @@ TEST_F(LanguageTest, ComboBoxListsComeFromTheSectionOfTheirName) {
                                     "[Chosen]", "LineCount=2", "Line0=one", "Line1=two",
                                     "[Huge]", "LineCount=2147483647", "Line1=b", "Line0=a", "Line01=not a line",
                                     "[Defaulted]", "Line0=only", "Line1=not read"});
-  auto start = std::chrono::steady_clock::now();
+  const kestrane_test::WorkTimer start;
   ImportFormTexts(window.get(), path);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(start.Elapsed(), std::chrono::seconds(5));
 
   auto items = [](TComboBox* c) {
     std::vector<String> r;

@@ -10,6 +10,7 @@
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
 #include "support/TestEnvironment.h"
+#include "support/WorkTimer.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ TEST_F(StringsIni, DamagedCountReadsOnlyThePresentKeys) {
   WriteFile("[Recent]\r\nFilecount=2147483647\r\nFile2=c\r\nFILE0=a\r\nFile10=k\r\nFile01=no\r\nFilex=no\r\n"
             "File1=b\r\n");
   TStringList list;
-  auto start = std::chrono::steady_clock::now();
+  const kestrane_test::WorkTimer start;
   LoadStringsFromIni(&list, u"Recent", u"File", Path());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(start.Elapsed(), std::chrono::seconds(5));
   EXPECT_EQ((std::vector<String>{u"a", u"b", u"c", u"k"}), Lines(list));
 }
 

@@ -14,6 +14,7 @@
 #include "drawing/DrawTypes.h"
 #include "DrawTestSupport.h"
 #include "support/TestEnvironment.h"
+#include "support/WorkTimer.h"
 
 namespace fs = std::filesystem;
 
@@ -511,7 +512,7 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
     oDXFFile dxf;
     dxf.Objects.resize(4);
     dxf.KeptObjects.resize(4);
-    const auto start = std::chrono::steady_clock::now();
+    const kestrane_test::WorkTimer start;
     if (c.entities < 0) {
       try {
         ReadDxfFile(dxf, file);
@@ -529,7 +530,7 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
       }
     }
     EXPECT_TRUE(dxf.KeptObjects.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, HostileReadBound);
+    EXPECT_LT(start.Elapsed(), HostileReadBound);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "drawing/DrawFile.h"
 #include "classlib/IniFiles.h"
 #include "core/TextNum.h"
+#include "support/WorkTimer.h"
 
 using namespace drawing_test;
 
@@ -626,9 +627,9 @@ TEST(DrawFileRead, PipesAndDevicesAreRefusedAtOnce) {
   EXPECT_THROW(dc->SaveToFile(FromUtf8(pipe)), EDrawingFileError);
   for (const char* device : {"/dev/zero", "/dev/null"}) {
     SCOPED_TRACE(device);
-    const auto start = std::chrono::steady_clock::now();
+    const kestrane_test::WorkTimer start;
     refused(FromUtf8(device));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(start.Elapsed(), std::chrono::seconds(5));
   }
   EXPECT_TRUE(FileState(*dc) == before);
 }
@@ -664,14 +665,14 @@ TEST(DrawFileRead, AnEndlessNumberLineIsRefusedAtOnce) {
   WriteBytes(dir.Path("endless.dw1"), Join(file));
   file.clear();
   bool inch = false;
-  const auto start = std::chrono::steady_clock::now();
+  const kestrane_test::WorkTimer start;
   try {
     dc->LoadFromFile(dir.File("endless.dw1"), inch);
     ADD_FAILURE() << "loaded";
   } catch (const EDrawingFileError& e) {
     EXPECT_NE(e.Message().find(u"is too long for a number"), String::npos) << ToUtf8(e.Message());
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(start.Elapsed(), std::chrono::seconds(3));
 }
 
 // ---- the old ini-style drawing ------------------------------------------

@@ -14,6 +14,7 @@
 #include "PictureTestSupport.h"
 #include "classlib/SysUtils.h"
 #include "ui/foundation/html/MiniHtml.h"
+#include "support/WorkTimer.h"
 
 using namespace picture_test;
 
@@ -435,9 +436,9 @@ TEST(MiniHtml, HostileMarkupReturnsAtOnceAndLeavesTheCanvas) {
       o.measureOnly = measure;
       o.container = pc;
       o.cache = &cache;
-      auto start = std::chrono::steady_clock::now();
+      const kestrane_test::WorkTimer start;
       Result r = Html(c, FromUtf8(k.markup), Rect(0, 0, 300, 120), o);
-      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double seconds = start.Seconds();
       EXPECT_LT(seconds, 3.0) << k.what;
       EXPECT_GT(r.ys, 0) << k.what;
       EXPECT_EQ(c->Font()->Name(), before.Name()) << k.what;
