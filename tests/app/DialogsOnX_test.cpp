@@ -69,7 +69,9 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
   Driver::Pause(1000);
   drv.Shot("after-click-on-main-window");
   EXPECT_NE(Block(drv, x + 210, top + 80), dialog) << "the box went behind the dialog";
-  // Esc closes the box, and the dialog is as it was; Esc again closes it.
+  // The user clicks the box, Esc closes it and the dialog is as it was;
+  // Esc again closes the dialog.
+  drv.Click(x + 210, top + 60);
   drv.Run("key Escape");
   Driver::Pause(800);
   drv.Shot("box-closed");
