@@ -922,7 +922,15 @@ void TFCAMC::SpeedButton4Click() {
     ShowError(refusal);
     return;
   }
-  if (!SD->Execute()) return;
+  // A file already there is replaced only when the user says so; No goes
+  // back to the dialog for another name.
+  for (;;) {
+    if (!SD->Execute()) return;
+    if (!FileExists(SD->FileName()) ||
+        MessageBox(Handle(), u"\"" + ExtractFileName(SD->FileName()) + u"\" " + MessageOr(997, u"already exists. Do you want to replace it?"),
+                   MessageOr(3, u"Kestrane"), MB_YESNO | MB_ICONQUESTION) == IDYES)
+      break;
+  }
   try {
     SaveListing(*cncprogram, LastResult, SD->FileName());
   } catch (Exception& e) {

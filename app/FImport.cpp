@@ -102,6 +102,8 @@ void TFImport::CreateComponents() {
   od->SetFilter(u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*");
   od->SetOptions(TOpenOptions{ofHideReadOnly, ofPathMustExist, ofFileMustExist, ofEnableSizing});
 
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, Word& Key, TShiftState) { FormKeyDown(Key); };
   OnShow = [this](TObject*) { FormShow(); };
 }
 
@@ -125,11 +127,45 @@ void TFImport::FileEdtKeyPress(Char& Key) {
 
 void TFImport::StornoBtnClick() { SetModalResult(mrCancel); }
 
+void TFImport::FormKeyDown(Word& Key) {
+  // Not while an import runs: the dialog is disabled then and its result
+  // belongs to the import.
+  if (Key == VK_ESCAPE && Enabled()) {
+    Key = 0;
+    StornoBtnClick();
+  }
+}
+
+void TFImport::Tell(const String& Text, UINT Icon) {
+  String title = GetMessageText(3);
+  if (title.empty()) title = u"Kestrane";
+  MessageBox(Handle(), Text, title, MB_OK | Icon);
+}
+
+String TFImport::LeftOutText(bool Dropped) const {
+  String lines;
+  const auto add = [&lines](const String& kind, Integer count) {
+    if (count > 0) lines += u"\n  " + kind + u": " + IntToStr(count);
+  };
+  for (const oDXFSkipped& s : DXF.Skipped) add(s.Kind, s.Count);
+  if (Dropped) {
+    String why = GetMessageText(66);
+    if (why.empty()) why = u"not part of a profile above the axis";
+    add(u"LINE (" + why + u")", DroppedLines);
+    add(u"ARC (" + why + u")", DroppedArcs);
+  }
+  if (lines.empty()) return lines;
+  String head = GetMessageText(63);
+  if (head.empty()) head = u"Not imported:";
+  return head + lines;
+}
+
 void TFImport::FilterImportedObjects() {
   oDXFObjects& all = DXF.Objects;
   pb->SetMax(all.empty() ? 0 : static_cast<Integer>(all.size() - 1));
   pb->SetPosition(0);
   DXF.KeptObjects.reserve(all.size());
+  DroppedLines = DroppedArcs = 0;
   for (size_t i = 0; i < all.size(); ++i) {
     if (i % kObjectsPerMessagePump == 0) {
       pb->SetPosition(static_cast<Integer>(i));
@@ -151,7 +187,10 @@ void TFImport::FilterImportedObjects() {
         pass = o.Radius > 0 ? o.CenterY <= m : o.CenterY >= m;
       }
     }
-    if (pass) DXF.KeptObjects.push_back(RoundDxfObject(o));
+    if (pass)
+      DXF.KeptObjects.push_back(RoundDxfObject(o));
+    else
+      ++(o.Typ == 0 ? DroppedLines : DroppedArcs);
   }
   pb->SetPosition(pb->Max());
 }
@@ -189,12 +228,29 @@ Integer TFImport::FindNextConnectedObject() {
 
 void TFImport::ImportBtnClick() {
   const String name = FileEdt->Text();
-  if (name.empty() || !FileExists(name)) return;
+  if (name.empty()) return;
+  const auto said = [](Integer number, const char16_t* fallback) {
+    const String text = GetMessageText(number);
+    return text.empty() ? String(fallback) : text;
+  };
+  if (DirectoryExists(name)) {
+    Tell(u"\"" + name + u"\" " + said(62, u"is a folder, not a file."), MB_ICONWARNING);
+    return;
+  }
+  if (!FileExists(name)) {
+    Tell(u"\"" + name + u"\" " + said(61, u"does not exist."), MB_ICONWARNING);
+    return;
+  }
   // Messages are let through while the import works: nothing of the dialog
   // may start a second import meanwhile.
   SetEnabled(false);
   try {
     Import();
+  } catch (Exception& e) {
+    SetEnabled(true);
+    InfoLbl->SetCaption(String());
+    Tell(e.Message(), MB_ICONWARNING);
+    return;
   } catch (...) {
     SetEnabled(true);
     throw;
@@ -209,7 +265,14 @@ void TFImport::Import() {
   DXF.KeptObjects.clear();
   FilterImportedObjects();
   if (DXF.KeptObjects.empty() || !FMain) {
-    SetModalResult(mrCancel);
+    // The dialog stays for another file, and the user learns why nothing
+    // came of this one.
+    InfoLbl->SetCaption(String());
+    String text = GetMessageText(64);
+    if (text.empty()) text = u"Nothing in this file can be imported.";
+    const String leftOut = LeftOutText(true);
+    if (!leftOut.empty()) text += u"\n\n" + leftOut;
+    Tell(text, MB_ICONWARNING);
     return;
   }
   Extended maxZ = 0, maxH = 0;
@@ -273,10 +336,14 @@ void TFImport::Import() {
   // The imported profile is the drawing's first undo step.
   win->SaveNextStep();
   SetModalResult(mrOk);
+  // Entities of kinds the import does not take are told, so that a profile
+  // drawn as a polyline does not end without a word where it began.
+  const String leftOut = LeftOutText(false);
   if (Incomplete)
-    MessageBox(FMain->Handle(),
-               u"Unable to import file properly!\r\rNext object expected at Z: " +
-                   FloatToText(4, static_cast<double>(CurrentZ)) + u", Y: " +
-                   FloatToText(4, static_cast<double>(CurrentY)),
-               Application->Title(), MB_OK);
+    Tell(u"Unable to import file properly!\r\rNext object expected at Z: " +
+             FloatToText(4, static_cast<double>(CurrentZ)) + u", Y: " + FloatToText(4, static_cast<double>(CurrentY)) +
+             (leftOut.empty() ? String() : u"\r\r" + leftOut),
+         0);
+  else if (!leftOut.empty())
+    Tell(leftOut, MB_ICONINFORMATION);
 }

@@ -23,6 +23,9 @@ public:
   Extended CurrentZ = 0, CurrentY = 0;
   // Set by the last import: objects were left unchained.
   bool Incomplete = false;
+  // Lines and arcs of the last import that cannot belong to a half-profile
+  // above the axis (the filter dropped them).
+  Integer DroppedLines = 0, DroppedArcs = 0;
 
   TLabel* Label1 = nullptr;
   TEdit* FileEdt = nullptr;
@@ -36,6 +39,7 @@ public:
   void FormShow();
   void SpeedButton1Click();
   void FileEdtKeyPress(Char& Key);
+  void FormKeyDown(Word& Key);
   void StornoBtnClick();
   void ImportBtnClick();
   // Fills the working list from the list as read.
@@ -47,12 +51,19 @@ public:
   // the current Z (within 0.018 after rounding to 4 decimals); its index,
   // or -1. The found object is marked as chained.
   Integer FindNextConnectedObject();
+  // What the last import left out, one line per kind ("CIRCLE: 3"); the
+  // lines and arcs the filter dropped only with Dropped. Empty when nothing
+  // was left out.
+  String LeftOutText(bool Dropped) const;
 
 protected:
   void CreateComponents() override;
 
 private:
   void Import();
+  // A warning above the dialog: it is modal, so a box owned by any other
+  // window could go behind it and leave the program seemingly frozen.
+  void Tell(const String& Text, UINT Icon);
   // Kept objects by their start Z in steps of 0.0001; each bucket holds the
   // indices not chained yet, in list order.
   struct TBucket {

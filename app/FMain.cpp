@@ -35,6 +35,7 @@
 #include "platform/Version.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/controls/AdvOfficeStatusBar.h"
+#include "ui/foundation/menus/AdvMenus.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/toolbars/AdvToolBar.h"
@@ -284,6 +285,7 @@ void TFMain::FormShow() {
   LoadKeyTips(LanguagePath() + Name() + u".frm");
   LoadOfficeHints();
   LocalizeMainMenu(MM, LanguagePath() + u"menu.mnu");
+  LocalizePopupMenu1(LanguagePath() + Name() + u".frm");
   SetMessagesFile(LanguagePath() + u"messages.msg");
   if (FirstShow) ReloadReopenMenu();
   SS->PointSize = Enviroment.DeliPoint;
@@ -303,7 +305,9 @@ void TFMain::FirstPaint() {
     MessageBox(Handle(), GetMessageText(8), GetMessageText(9), MB_OK);
     Application->Terminate();
   }
-  if (Arguments.size() == 1 && FileExists(Arguments[0])) OpenPath(Arguments[0], true);
+  // A path that opens nothing says why (OpenPath tells a folder and a
+  // missing file apart).
+  if (Arguments.size() == 1) OpenPath(Arguments[0], true);
 }
 
 void TFMain::FormCloseQuery(bool& CanClose) {
@@ -440,12 +444,26 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   // The drawing is read before any window, caption or recent entry is bound
   // to the file: a file that does not load leaves nothing behind to
   // overwrite it.
+  const auto refuse = [this](const String& text) { MessageBox(Handle(), text, u"Kestrane", MB_OK | MB_ICONWARNING); };
+  const auto said = [](Integer number, const char16_t* fallback) {
+    const String text = GetMessageText(number);
+    return text.empty() ? String(fallback) : text;
+  };
+  if (DirectoryExists(Path)) {
+    refuse(u"\"" + Path + u"\" " + said(62, u"is a folder, not a file."));
+    return nullptr;
+  }
+  if (!FileExists(Path)) {
+    refuse(u"\"" + Path + u"\" " + said(61, u"does not exist."));
+    return nullptr;
+  }
   std::unique_ptr<TDrawCurve> dc;
   try {
     dc = LoadDrawing(*SS, Path, ClientWidth(), ClientHeight());
   } catch (Exception& e) {
-    MessageBox(Handle(), u"The drawing \"" + Path + u"\" cannot be opened: " + e.Message(), u"Kestrane",
-               MB_OK | MB_ICONWARNING);
+    // The reader's words name the file already.
+    refuse(e.Message().find(Path) != String::npos ? e.Message()
+                                                   : u"The drawing \"" + Path + u"\" cannot be opened: " + e.Message());
     return nullptr;
   }
   TFCADMain* w = NewDrawingWindow();
@@ -581,21 +599,27 @@ void TFMain::ToolButton3Click() {
 
 bool TFMain::SaveAs(TFCADMain* w) {
   if (!w || !w->DC) return false;
-  TFOpenDialog* dlg = DrawingFileDialog(true, w->Caption());
-  // Cancelled: nothing is deleted; the provisional file keeps its programs.
-  if (!dlg->Execute()) return false;
-  const String oldPath = w->Caption(), newPath = dlg->FileName;
-  if (oldPath != newPath && IsDrawingOpen(newPath)) {
-    // Another window shows that file: two windows on one file would each
-    // overwrite what the other saved.
-    MessageBox(Handle(), GetMessageText(16), GetMessageText(15), MB_OK | MB_ICONINFORMATION);
-    return false;
+  const String oldPath = w->Caption();
+  String newPath = oldPath;
+  for (;;) {
+    TFOpenDialog* dlg = DrawingFileDialog(true, newPath);
+    // Cancelled: nothing is deleted; the provisional file keeps its programs.
+    if (!dlg->Execute()) return false;
+    newPath = dlg->FileName;
+    if (oldPath != newPath && IsDrawingOpen(newPath)) {
+      // Another window shows that file: two windows on one file would each
+      // overwrite what the other saved.
+      MessageBox(Handle(), GetMessageText(16), GetMessageText(15), MB_OK | MB_ICONINFORMATION);
+      return false;
+    }
+    // Another drawing's file is replaced only when the user says so; No
+    // goes back to the dialog for another name.
+    if (oldPath != newPath && FileExists(newPath) &&
+        MessageBox(Handle(), u"\"" + ExtractFileName(newPath) + u"\" " + GetMessageText(997), GetMessageText(3),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES)
+      continue;
+    break;
   }
-  // Another drawing's file is replaced only when the user says so.
-  if (oldPath != newPath && FileExists(newPath) &&
-      MessageBox(Handle(), u"\"" + ExtractFileName(newPath) + u"\" " + GetMessageText(997), GetMessageText(3),
-                 MB_YESNO | MB_ICONQUESTION) != IDYES)
-    return false;
   if (oldPath == newPath) {
     // Under its own name the drawing is saved as Save saves it.
     bool had = w->ulozeno;
@@ -674,6 +698,7 @@ void TFMain::Spinningpreview1Click() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
   if (!FPreview) FPreview = CreateObject<TFPreview>(this);
+  FPreview->SetContextMenu(PopupMenu1);
   FPreview->DC = w->DC;
   FPreview->LanguagePath = LanguagePath();
   FPreview->SettingsIni = Enviroment.ProgPath + u"Kestrane.ini";
@@ -682,10 +707,6 @@ void TFMain::Spinningpreview1Click() {
   FPreview->DrawingsFolder = Enviroment.DrawingsFolder;
   FPreview->ShowModal();
   FPreview->DC = nullptr;
-}
-
-void TFMain::NotAvailable(const String& What) {
-  MessageBox(Handle(), What + u" is not available yet in this version.", u"Kestrane", MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- editing -------------------------------------------------------------------

@@ -33,6 +33,7 @@ class TAdvPreviewMenu;
 class TPopupMenu;
 class TImageList;
 class TAdvOfficeHint;
+class TAdvPopupMenu;
 
 class TFMain : public TAdvToolBarForm, public TDrawingHost, public TToolWindowHost {
   KESTRANE_CLASS(TFMain, TAdvToolBarForm)
@@ -68,6 +69,9 @@ public:
   TAdvOfficeStatusBar* StatBar = nullptr;
   // Shows every hint of the program in the Office layout.
   TAdvOfficeHint* AdvOfficeHint1 = nullptr;
+  // The 3-D preview's context menu, drawn by the Office menu styler: the
+  // preview's own commands at the pointer.
+  TAdvPopupMenu* PopupMenu1 = nullptr;
   Word VerMaj = 0, VerMin = 0, VerRel = 0, VerBuild = 0;
   // The object list the DXF export fills.
   oDXFFile dxf;
@@ -170,8 +174,6 @@ public:
   void AdvPreviewMenu1Buttons0Click();  // exit through the Exit item
   void AdvPreviewMenu1Buttons1Click();  // preferences
   void AdvGlowButton4Click();           // printer setup
-  // A command whose window comes later.
-  void NotAvailable(const String& What);
 
   // ---- menu painting ---------------------------------------------------------
   // The menu bar's entries and the items below them (and the recent-file
@@ -260,6 +262,8 @@ private:
   void FitRibbon();
   // The stylers of the ribbon, menus and panels and the Office hint.
   void CreateLook();
+  // The context menu's texts from the window's language file.
+  void LocalizePopupMenu1(const String& Path);
   // The key tips of the window's language file.
   void LoadKeyTips(const String& Path);
   // The ribbon buttons' Office hints from their captions and hint texts.

@@ -126,8 +126,13 @@ void TFPreview::CreateComponents() {
   CD->SetOptions({cdFullOpen, cdAnyColor});
 
   Edit2->OnChange = [this](TObject*) { Edit1Change(); };
-  GLStageViewer1->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
-    GLStageViewer1MouseDown(X, Y);
+  GLStageViewer1->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+    GLStageViewer1MouseDown(X, Y, Button);
+  };
+  // The button's release after a drag is no request for the menu.
+  GLStageViewer1->OnContextPopup = [this](TObject*, TPoint, bool& Handled) {
+    Handled = RightDragged;
+    RightDragged = false;
   };
   GLStageViewer1->OnMouseMove = [this](TObject*, TShiftState Shift, Integer X, Integer Y) {
     GLStageViewer1MouseMove(Shift, X, Y);
@@ -320,10 +325,17 @@ void TFPreview::GenerujCelni() {
   tex->SetDisabled(true);
 }
 
-void TFPreview::GLStageViewer1MouseDown(Integer X, Integer Y) {
+void TFPreview::GLStageViewer1MouseDown(Integer X, Integer Y, TMouseButton Button) {
   mx = X;
   my = Y;
+  if (Button == mbRight) {
+    RightX = X;
+    RightY = Y;
+    RightDragged = false;
+  }
 }
+
+void TFPreview::SetContextMenu(TPopupMenu* Menu) { GLStageViewer1->SetPopupMenu(Menu); }
 
 void TFPreview::GLStageViewer1MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (Shift.Contains(ssLeft)) {
@@ -332,6 +344,8 @@ void TFPreview::GLStageViewer1MouseMove(TShiftState Shift, Integer X, Integer Y)
     my = Y;
   }
   if (Shift.Contains(ssRight)) {
+    // A hand's tremble in a click is no drag.
+    if (std::abs(X - RightX) > 2 || std::abs(Y - RightY) > 2) RightDragged = true;
     m->Move(Single(X - mx));
     mx = X;
   }

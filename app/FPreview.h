@@ -51,6 +51,10 @@ public:
   os2 s;
   Double SetStep = 50;
   Integer mx = 0, my = 0;
+  // Where the right button went down, and whether the pointer has moved
+  // away from there since (a drag, not a click).
+  Integer RightX = 0, RightY = 0;
+  bool RightDragged = false;
   String TextureFile;
   Integer layer = 1;
   // Degrees per second the cadencer turns the part by.
@@ -99,8 +103,11 @@ public:
   void FormClose();
   void FormKeyPress(Char& Key);
   void FormKeyDown(Word& Key, TShiftState Shift);
-  void GLStageViewer1MouseDown(Integer X, Integer Y);
+  void GLStageViewer1MouseDown(Integer X, Integer Y, TMouseButton Button = mbLeft);
   void GLStageViewer1MouseMove(TShiftState Shift, Integer X, Integer Y);
+  // The viewer's context menu; a right-button drag turns the part and
+  // opens no menu.
+  void SetContextMenu(TPopupMenu* Menu);
   void SpeedButton1Click();  // rebuild
   void SpeedButton2Click();  // close
   void SpeedButton3Click();  // texture

@@ -165,11 +165,20 @@ Integer TPrinter::PageHeight() {
 
 void* TPrinter::NativePrinter() {
   NeedPrinter();
+  // The set-up dialog shows the file the next document goes to.
+  if (FImpl->pdf && !FOutputFileName.empty()) FImpl->printer->setOutputFileName(Q(FOutputFileName));
   return FImpl->printer.get();
 }
 void TPrinter::SettingsChanged() {
   ReleaseInfo();
-  if (FImpl->printer) FCopies = std::max(FImpl->printer->copyCount(), 1);
+  if (!FImpl->printer) return;
+  FCopies = std::max(FImpl->printer->copyCount(), 1);
+  // The output file chosen in the set-up dialog is where the next document
+  // goes: printing does not ask for it again.
+  if (FImpl->pdf && FImpl->printer->outputFormat() == QPrinter::PdfFormat) {
+    const QString file = FImpl->printer->outputFileName();
+    if (!file.isEmpty()) FOutputFileName = file.toStdU16String();
+  }
 }
 
 void TPrinter::BeginDoc() {

@@ -35,7 +35,7 @@ public:
   // The name of the PDF printer.
   static String PdfPrinterName();
   // The file the PDF printer writes; empty: asked for (save dialog) when the
-  // document starts.
+  // document starts. The set-up dialog's output file sets it.
   const String& OutputFileName() const { return FOutputFileName; }
   void SetOutputFileName(const String& Value) { FOutputFileName = Value; }
 

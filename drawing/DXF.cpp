@@ -205,6 +205,8 @@ public:
 
   // `expected`: how many entities to make room for at once.
   oDXFObjects Parse(size_t expected);
+  // The kinds of entity left out by the last Parse.
+  std::vector<oDXFSkipped> Skipped() { return std::move(FSkipped); }
 
 private:
   [[noreturn]] void Fail(const String& why) const {
@@ -213,11 +215,34 @@ private:
   Extended Number(const TPair& pair) const;
   void Collect(TEntity& entity, const TPair& pair) const;
   void Finish(const TEntity& entity);
+  void Skip(std::string_view name);
 
   String FFile;
   TPairReader FReader;
   oDXFObjects FObjects;
+  std::vector<oDXFSkipped> FSkipped;
 };
+
+void TDxfParser::Skip(std::string_view name) {
+  // The parts of a polyline or a block reference are counted with it.
+  if (IsName(name, "VERTEX") || IsName(name, "SEQEND") || IsName(name, "ATTRIB")) return;
+  String kind;
+  for (char c : name.substr(0, 32)) {
+    const char u = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    kind += u >= 0x20 && u < 0x7F ? static_cast<char16_t>(u) : u'?';
+  }
+  if (kind.empty()) kind = u"?";
+  auto it = std::find_if(FSkipped.begin(), FSkipped.end(), [&](const oDXFSkipped& s) { return s.Kind == kind; });
+  if (it == FSkipped.end() && FSkipped.size() >= MaxDxfSkippedKinds) {
+    kind = u"...";
+    it = std::find_if(FSkipped.begin(), FSkipped.end(), [&](const oDXFSkipped& s) { return s.Kind == kind; });
+  }
+  if (it == FSkipped.end()) {
+    FSkipped.push_back({kind, 0});
+    it = FSkipped.end() - 1;
+  }
+  if (it->Count < 0x7FFFFFFF) ++it->Count;
+}
 
 Extended TDxfParser::Number(const TPair& pair) const {
   const std::string_view text = pair.Value;
@@ -381,6 +406,8 @@ oDXFObjects TDxfParser::Parse(size_t expected) {
         entity.Typ = IsName(name, "LINE") ? 0 : 1;
         entity.Line = pair.Line;
         collecting = true;
+      } else if (inEntities) {
+        Skip(name);
       }
     }
     if (inEntities) throw TStructureFault{u"the file ends inside the ENTITIES section"};
@@ -405,6 +432,7 @@ void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
   if (!FileExists(FileName)) return;
   DXF.Objects.clear();
   DXF.KeptObjects.clear();
+  DXF.Skipped.clear();
   // Told before the file is opened: a pipe would wait for its writer.
   if (!IsRegularFile(FileName))
     throw EDXFFileError(u"The DXF file \"" + FileName + u"\" cannot be read: it is not a regular file");
@@ -422,7 +450,9 @@ void ReadDxfFile(oDXFFile& DXF, const String& FileName) {
   // The smallest entity takes some thirty bytes: room for that many is only
   // address space until it is used.
   const size_t expected = ec ? 0 : static_cast<size_t>(size / 28 + 1);
-  DXF.Objects = TDxfParser(FileName, stream.get()).Parse(expected);
+  TDxfParser parser(FileName, stream.get());
+  DXF.Objects = parser.Parse(expected);
+  DXF.Skipped = parser.Skipped();
 }
 
 void WriteDxfFile(const oDXFObjects& Objects, const String& FileName) {

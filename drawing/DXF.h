@@ -34,11 +34,25 @@ struct oDXFObject {
 
 using oDXFObjects = std::vector<oDXFObject>;
 
+// The kinds of entity the reader does not take (CIRCLE, LWPOLYLINE, TEXT,
+// ...), each with how many of it the ENTITIES section holds, in the order
+// they first appear; the importer tells the user what it left out.
+struct oDXFSkipped {
+  String Kind;
+  Integer Count = 0;
+  friend bool operator==(const oDXFSkipped&, const oDXFSkipped&) = default;
+};
+
 // The entities of a file as read, and the working list the importer fills.
 struct oDXFFile {
   oDXFObjects Objects;
   oDXFObjects KeptObjects;
+  std::vector<oDXFSkipped> Skipped;
 };
+
+// How many kinds of skipped entity are told apart; the rest count as one
+// kind "...", so a hostile file cannot grow the list without bound.
+constexpr size_t MaxDxfSkippedKinds = 16;
 
 // Limits that keep a hostile file from taking the program's memory or time.
 // Far above anything a turned profile needs.
@@ -46,8 +60,9 @@ constexpr Int64 MaxDxfFileSize = Int64(256) * 1024 * 1024;
 constexpr size_t MaxDxfEntities = 250000;
 constexpr Extended MaxDxfMagnitude = 1e12L;
 
-// Fills DXF.Objects with the file's LINE and ARC entities in file order and
-// empties DXF.KeptObjects. A missing file changes nothing. A file that is
+// Fills DXF.Objects with the file's LINE and ARC entities in file order,
+// DXF.Skipped with the other kinds of entity it holds, and empties
+// DXF.KeptObjects. A missing file changes nothing. A file that is
 // not a readable text DXF raises EDXFFileError (both lists left empty);
 // input/output errors raise EInOutError.
 void ReadDxfFile(oDXFFile& DXF, const String& FileName);

@@ -34,12 +34,7 @@ QWidget* OwnerWidget(HWND owner) {
 // Qt's filter text: "Text files (*.txt);;All files (*.*)".
 QStringList QtFilters(const std::u16string& filter) {
   QStringList out;
-  for (auto& [desc, pat] : SplitFilter(filter)) {
-    QString d = Q(desc);
-    QString p = Q(pat);
-    p.replace(QChar(u';'), QChar(u' '));
-    out << QStringLiteral("%1 (%2)").arg(d, p);
-  }
+  for (const std::u16string& name : FilterNames(filter)) out << Q(name);
   return out;
 }
 
@@ -73,6 +68,24 @@ std::vector<std::pair<std::u16string, std::u16string>> SplitFilter(const std::u1
   std::vector<std::pair<std::u16string, std::u16string>> out;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
     if (!parts[i].empty() || !parts[i + 1].empty()) out.push_back({parts[i], parts[i + 1]});
+  return out;
+}
+
+std::vector<std::u16string> FilterNames(const std::u16string& filter) {
+  std::vector<std::u16string> out;
+  for (auto& [desc, pat] : SplitFilter(filter)) {
+    QString d = Q(desc).trimmed();
+    QString p = Q(pat);
+    p.replace(QChar(u';'), QChar(u' '));
+    // The window system's dialog takes the patterns from the last brackets
+    // of the line; a description that ends with them already shows them.
+    const QString brackets = QStringLiteral("(%1)").arg(p);
+    const QString bracketsAsGiven = QStringLiteral("(%1)").arg(Q(pat));
+    if (d.endsWith(brackets) || d.endsWith(bracketsAsGiven))
+      out.push_back(U(d.left(d.size() - (d.endsWith(brackets) ? brackets.size() : bracketsAsGiven.size())) + brackets));
+    else
+      out.push_back(U(d.isEmpty() ? brackets : d + QChar(u' ') + brackets));
+  }
   return out;
 }
 

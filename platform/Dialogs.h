@@ -66,4 +66,9 @@ bool RunCommonDialog(const DialogRequest& request, DialogReply& reply);
 // pairs; patterns stay separated by ';'. A trailing unpaired part is dropped.
 std::vector<std::pair<std::u16string, std::u16string>> SplitFilter(const std::u16string& filter);
 
+// The lines the file dialog's filter box shows: each description followed by
+// its patterns in brackets ("Text files (*.txt)"), unless the description
+// already ends with them, as most descriptions do.
+std::vector<std::u16string> FilterNames(const std::u16string& filter);
+
 }  // namespace platform

@@ -202,6 +202,38 @@ TEST_F(CamCentreTest, CompileShowsTheListingAndSaveWritesIt) {
   EXPECT_EQ(ReadBytes(target), Listing());
 }
 
+// Saving the listing over a file asks first: No goes back to the dialog at
+// that name and leaves the file alone, Yes replaces it.
+TEST_F(CamCentreTest, SavingTheListingOverAFileAsksFirst) {
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  const std::string target = dir + "/old.cnc";
+  std::ofstream(target, std::ios::binary) << "keep me\r\n";
+  std::vector<std::u16string> offered;
+  auto old = platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply& reply) {
+    offered.push_back(r.fileName);
+    if (offered.size() > 1) return false;
+    reply.files = {FromUtf8(target)};
+    return true;
+  });
+  boxes.clear();
+  f->SpeedButton4Click();
+  ASSERT_EQ(boxes.size(), 1u) << "no question before replacing the file";
+  EXPECT_NE(boxes[0].find(u"\"old.cnc\" already exists"), std::u16string::npos) << ToUtf8(boxes[0]);
+  ASSERT_EQ(offered.size(), 2u) << "No did not go back to the dialog";
+  EXPECT_EQ(offered[1], FromUtf8(target));
+  EXPECT_EQ(ReadBytes(target), "keep me\r\n");
+
+  auto boxOld = platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+  offered.clear();
+  f->SpeedButton4Click();
+  platform::SetMessageBoxScript(boxOld);
+  platform::SetDialogScript(old);
+  EXPECT_EQ(offered.size(), 1u);
+  EXPECT_EQ(ReadBytes(target), Listing());
+}
+
 TEST_F(CamCentreTest, SendWritesTheListingAndStartsTheRunFileWithItsPathAsOneArgument) {
   const fs::path record = RecordingRunFile();
   BuildProgram();

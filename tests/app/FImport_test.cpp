@@ -54,12 +54,17 @@ struct ImportTest : ::testing::Test {
   TShippedLanguage language{main};
   std::string dir = kestrane_test::MakeTempDir("kestrane-import");
   std::vector<std::u16string> messages;
+  // The caption and flags of each box, beside its text.
+  std::vector<std::u16string> captions;
+  std::vector<UINT> types;
   TFImport* dlg = nullptr;
   void SetUp() override {
     if (!FImport) FImport = CreateObject<TFImport>(main);
     dlg = FImport;
-    platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+    platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string& caption, UINT type) {
       messages.push_back(text);
+      captions.push_back(caption);
+      types.push_back(type);
       return IDOK;
     });
   }
@@ -123,8 +128,10 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
     EXPECT_EQ(Zs(*layer), *c.zs);
     EXPECT_EQ(dlg->Incomplete, c.incomplete);
     if (c.incomplete) {
+      // Where the chain stopped, then the two TEXT entities left out.
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], u"Unable to import file properly!\r\rNext object expected at Z: 80.1250, Y: 26.0625");
+      EXPECT_EQ(messages[0], u"Unable to import file properly!\r\rNext object expected at Z: 80.1250, Y: 26.0625"
+                             u"\r\rNot imported:\n  TEXT: 2");
     } else {
       EXPECT_TRUE(messages.empty());
     }
@@ -175,11 +182,17 @@ TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Integer before = main->DrawingCount();
+    messages.clear();
     Import(Write("one.dxf", Dxf(c.entity)));
     EXPECT_EQ(dlg->DXF.KeptObjects.size(), c.kept ? 1u : 0u);
-    EXPECT_EQ(main->DrawingCount(), before + (c.kept ? 1 : 0)) << "nothing kept: cancelled, no drawing";
+    EXPECT_EQ(main->DrawingCount(), before + (c.kept ? 1 : 0)) << "nothing kept: no drawing";
     if (!c.kept) {
-      EXPECT_EQ(dlg->ModalResult(), mrCancel);
+      // The dialog stays for another file and says why nothing came.
+      EXPECT_EQ(dlg->ModalResult(), mrNone);
+      ASSERT_EQ(messages.size(), 1u);
+      const std::u16string kind = c.entity.find("LINE") != std::string::npos ? u"LINE" : u"ARC";
+      EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  " + kind +
+                                 u" (not part of a profile above the axis): 1");
     }
   }
   // The swapped line runs from the smaller Z, so a profile drawn from right
@@ -266,15 +279,106 @@ TEST_F(ImportTest, NoNumbersAndEveryLineEndAreReadLikeAnyOtherValue) {
   std::string bad = Dxf(Line(0, 5, 10, 5));
   bad.replace(bad.find("10\r\n0\r\n"), 7, "10\r\n1.#QNAN\r\n");
   const Integer before = main->DrawingCount();
-  EXPECT_THROW(Import(Write("nan.dxf", bad)), EDXFFileError);
+  messages.clear();
+  EXPECT_NO_THROW(Import(Write("nan.dxf", bad)));
   EXPECT_EQ(main->DrawingCount(), before);
   EXPECT_TRUE(dlg->Enabled());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(u"\"1.#QNAN\" is not a number"), std::u16string::npos) << ToUtf8(messages[0]);
+}
 
-  // A missing file or no name: nothing happens.
-  dlg->SetModalResult(mrNone);
-  EXPECT_EQ(Import(FromUtf8(dir + "/missing.dxf")), nullptr);
+// The reader's refusal, a folder and a missing file are told by the dialog
+// itself, above it, with a title and a warning icon; the dialog stays for
+// another file. No name at all does nothing.
+TEST_F(ImportTest, AFileThatCannotBeImportedIsToldAboveTheDialog) {
+  std::string nan = Dxf(Line(0, 5, 10, 5));
+  nan.replace(nan.find("10\r\n0\r\n"), 7, "10\r\n1.#QNAN\r\n");
+  const String bad = Write("nan.dxf", nan);
+  fs::create_directory(dir + "/folder.dxf");
+  const struct {
+    const char* name;
+    String path;
+    std::u16string said;
+  } cases[] = {
+      {"refused by the reader", bad, u"The DXF file \"" + bad + u"\" cannot be read: "},
+      {"a folder", FromUtf8(dir + "/folder.dxf"), u"\"" + FromUtf8(dir + "/folder.dxf") + u"\" is a folder, not a file."},
+      {"missing", FromUtf8(dir + "/missing.dxf"), u"\"" + FromUtf8(dir + "/missing.dxf") + u"\" does not exist."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    captions.clear();
+    types.clear();
+    const Integer before = main->DrawingCount();
+    EXPECT_NO_THROW(Import(c.path));
+    EXPECT_EQ(main->DrawingCount(), before);
+    EXPECT_EQ(dlg->ModalResult(), mrNone) << "the dialog stays";
+    EXPECT_TRUE(dlg->Enabled());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind(c.said, 0), 0u) << ToUtf8(messages[0]);
+    EXPECT_EQ(captions[0], u"Kestrane");
+    EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONWARNING));
+  }
+  messages.clear();
   EXPECT_EQ(Import(String()), nullptr);
   EXPECT_EQ(dlg->ModalResult(), mrNone);
+  EXPECT_TRUE(messages.empty());
+}
+
+// Entities of kinds the import does not take are told by kind and count,
+// whether the profile imports or nothing does; the parts of a polyline are
+// counted with it. Lines and arcs the profile rules drop are told only when
+// nothing could be imported.
+TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
+  const std::string polyline = "0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n5\n10\n10\n20\n5\n";
+  const std::string oldPolyline =
+      "0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n0\n20\n5\n0\nVERTEX\n8\n0\n10\n10\n20\n5\n0\nSEQEND\n";
+  const std::string circle = "0\nCIRCLE\n8\n0\n10\n5\n20\n5\n40\n1\n";
+  const std::string text = "0\ntext\n8\n0\n10\n5\n20\n5\n40\n1\n1\nshaft\n";
+
+  // The profile imports; the box says what it left out.
+  const oLCObject* layer = Import(Write(
+      "mixed.dxf", Dxf(Line(0, 5, 10, 5) + circle + Line(3, 0, 3, 5) + polyline + circle + text + Line(10, 5, 20, 8))));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(dlg->ModalResult(), mrOk);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Not imported:\n  CIRCLE: 2\n  LWPOLYLINE: 1\n  TEXT: 1");
+  EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONINFORMATION));
+
+  // A profile drawn as polylines only: nothing is imported, and the dialog
+  // stays open and says so.
+  messages.clear();
+  types.clear();
+  const Integer before = main->DrawingCount();
+  EXPECT_EQ(Import(Write("polylines.dxf", Dxf(polyline + oldPolyline + Line(3, 0, 3, 5)))), nullptr);
+  EXPECT_EQ(main->DrawingCount(), before);
+  EXPECT_EQ(dlg->ModalResult(), mrNone);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  LWPOLYLINE: 1\n  POLYLINE: 1\n"
+                         u"  LINE (not part of a profile above the axis): 1");
+  EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONWARNING));
+
+  // An ENTITIES section with nothing in it.
+  messages.clear();
+  EXPECT_EQ(Import(Write("empty.dxf", Dxf(""))), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Nothing in this file can be imported.");
+  // A plain profile says nothing.
+  messages.clear();
+  ASSERT_NE(Import(Write("plain.dxf", Dxf(Line(0, 5, 10, 5)))), nullptr);
+  EXPECT_TRUE(messages.empty());
+}
+
+// Esc closes the dialog as Cancel does, but not while an import runs.
+TEST_F(ImportTest, EscapeCancelsTheDialog) {
+  dlg->SetModalResult(mrNone);
+  SendMessage(dlg->FileEdt->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(dlg->ModalResult(), mrCancel);
+  dlg->SetModalResult(mrNone);
+  dlg->SetEnabled(false);
+  SendMessage(dlg->FileEdt->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(dlg->ModalResult(), mrNone);
+  dlg->SetEnabled(true);
 }
 
 TEST_F(ImportTest, TheDialogIsDisabledWhileTheImportLetsMessagesThrough) {

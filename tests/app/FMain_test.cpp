@@ -21,6 +21,8 @@
 #include "platform/MessageBox.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/controls/AdvOfficeHint.h"
+#include "ui/foundation/menus/AdvMenus.h"
+#include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/ribbon/AdvPreviewMenu.h"
 #include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
@@ -438,14 +440,15 @@ TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
     size_t messages;
   } rows[] = {
       {"two arguments", {a, b}, 0, 0},
-      {"no such file", {Path("none.dw1")}, 0, 0},
-      {"a folder", {FromUtf8(dir)}, 0, 0},
+      // A path that opens nothing says why.
+      {"no such file", {Path("none.dw1")}, 0, 1},
+      {"a folder", {FromUtf8(dir)}, 0, 2},
       // Refused at once with a message: a pipe waited for a writer for good,
       // a device fed the reader for ever.
-      {"a pipe", {Path("pipe.dw1")}, 0, 1},
-      {"a device", {u"/dev/zero"}, 0, 2},
-      {"one file", {a}, 1, 2},
-      {"the same file again", {a}, 1, 3},
+      {"a pipe", {Path("pipe.dw1")}, 0, 3},
+      {"a device", {u"/dev/zero"}, 0, 4},
+      {"one file", {a}, 1, 4},
+      {"the same file again", {a}, 1, 5},
   };
   ASSERT_EQ(::mkfifo((dir + "/pipe.dw1").c_str(), 0600), 0);
   const std::vector<String> saved = TFMain::Arguments;
@@ -459,7 +462,10 @@ TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
     EXPECT_EQ(messages.size(), r.messages);
   }
   TFMain::Arguments = saved;
-  for (size_t i : {size_t(0), size_t(1)})
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages[0], u"\"" + Path("none.dw1") + u"\" does not exist.");
+  EXPECT_EQ(messages[1], u"\"" + FromUtf8(dir) + u"\" is a folder, not a file.");
+  for (size_t i : {size_t(2), size_t(3)})
     EXPECT_NE(messages[i].find(u"not a regular file"), std::u16string::npos) << ToUtf8(messages[i]);
   EXPECT_EQ(main->Recent.Files[0], a);
   // Only the first paint does it.
@@ -521,14 +527,23 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   EXPECT_EQ(w->Caption(), Path("New Drawing1.dw1"));
   EXPECT_FALSE(w->ulozeno);
   EXPECT_TRUE(w->modified);
-  // Over the existing a.dw1 the user is asked first; No keeps both files
-  // and the window as they were.
+  // Over the existing a.dw1 the user is asked first; No goes back to the
+  // dialog, at that name, for another one (here the user cancels there),
+  // and keeps both files and the window as they were.
   const std::string aBefore = ReadBytes(dir + "/a.dw1");
   messages.clear();
-  AnswerDialog(a);
+  std::vector<std::u16string> offered;
+  platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply& reply) {
+    offered.push_back(r.fileName);
+    if (offered.size() > 1) return false;
+    reply.files = {a};
+    return true;
+  });
   EXPECT_FALSE(main->SaveAs(w));
   ASSERT_EQ(messages.size(), 1u) << "no question before replacing another file";
   EXPECT_NE(messages[0].find(u"a.dw1"), std::u16string::npos);
+  ASSERT_EQ(offered.size(), 2u) << "No did not go back to the file dialog";
+  EXPECT_EQ(offered[1], a) << "the dialog comes back at the name the user chose";
   EXPECT_EQ(ReadBytes(dir + "/a.dw1"), aBefore);
   EXPECT_EQ(w->Caption(), Path("New Drawing1.dw1"));
   EXPECT_TRUE(w->modified);
@@ -559,6 +574,69 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   bool canClose = true;
   w->FormCloseQuery(w, canClose);
   EXPECT_FALSE(canClose);
+}
+
+// The 3-D preview's context menu belongs to the main window and is drawn by
+// its Office menu styler; its items carry the preview's commands.
+TEST_F(MainTest, ThePreviewsContextMenuIsDrawnByTheMainWindowsOfficeStyler) {
+  ASSERT_NE(main->PopupMenu1, nullptr);
+  EXPECT_EQ(static_cast<TComponent*>(main->PopupMenu1->MenuStyler()), main->FindComponent(u"AdvMenuOfficeStyler1"));
+  TMenuItem* items = main->PopupMenu1->Items();
+  ASSERT_EQ(items->Count(), 8);
+  for (Integer i = 0; i < items->Count(); ++i)
+    EXPECT_EQ(items->Items(i)->Caption() == u"-", !items->Items(i)->OnClick) << ToUtf8(items->Items(i)->Name());
+}
+
+// No to replacing a file, then another name: the drawing goes to the other
+// name and the file the user declined is left alone.
+TEST_F(MainTest, SaveAsAfterNoTakesTheNextNameChosen) {
+  const String a = SampleDrawing("a.dw1"), b = SampleDrawing("b.dw1");
+  TFCADMain* w = main->OpenPath(b, true);
+  ASSERT_NE(w, nullptr);
+  const std::string aBefore = ReadBytes(dir + "/a.dw1");
+  const String c = Path("c.dw1");
+  int asked = 0;
+  platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
+    reply.files = {++asked == 1 ? a : c};
+    return true;
+  });
+  EXPECT_TRUE(main->SaveAs(w));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_EQ(w->Caption(), c);
+  EXPECT_TRUE(fs::exists(dir + "/c.dw1"));
+  EXPECT_EQ(ReadBytes(dir + "/a.dw1"), aBefore);
+}
+
+// A path that opens nothing says why, once, naming the path once: a folder
+// is not called missing.
+TEST_F(MainTest, APathThatOpensNothingSaysWhy) {
+  const String savedMessages = MessagesFile();
+  SetMessagesFile(FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg"));
+  fs::create_directory(dir + "/folder.dw1");
+  std::ofstream(dir + "/junk.dw1") << "not a drawing\r\n";
+  const String folder = Path("folder.dw1"), missing = Path("missing.dw1"), junk = Path("junk.dw1");
+  const struct {
+    String path;
+    std::u16string said;
+  } cases[] = {
+      {folder, u"\"" + folder + u"\" is a folder, not a file."},
+      {missing, u"\"" + missing + u"\" does not exist."},
+      {junk, u"The drawing file \"" + junk + u"\" cannot be read: it is not a drawing file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    messages.clear();
+    EXPECT_EQ(main->OpenPath(c.path, true), nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], c.said);
+    // The path is named once.
+    const size_t first = messages[0].find(c.path);
+    ASSERT_NE(first, std::u16string::npos);
+    EXPECT_EQ(messages[0].find(c.path, first + 1), std::u16string::npos);
+    EXPECT_EQ(main->DrawingCount(), 0);
+  }
+  SetMessagesFile(savedMessages);
 }
 
 // A failed Save and a failed Save as each say what failed: only Save as

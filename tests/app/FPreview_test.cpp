@@ -18,6 +18,8 @@
 #include "app/FPreview.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/IniFiles.h"
+#include "classlib/Menus.h"
+#include "platform/Messages.h"
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/scene/GLCadencer.h"
 #include "scene3d/scene/GLCamera.h"
@@ -131,6 +133,45 @@ TEST_F(PreviewTest, TheLayerFieldAndZooming) {
   EXPECT_EQ(Material()->PolygonMode(), pmLines);
   form->SpeedButton4Click();
   EXPECT_EQ(Material()->PolygonMode(), pmFill);
+}
+
+// A menu that counts its pop-ups instead of opening.
+struct TCountingMenu : TPopupMenu {
+  explicit TCountingMenu(TComponent* AOwner) : TPopupMenu(AOwner) {}
+  int Shown = 0;
+  void Popup(Integer, Integer) override { ++Shown; }
+};
+
+// A right click on the viewer opens the context menu; a right-button drag
+// moves the part and opens none; a tremble of a pixel or two is still a
+// click.
+TEST_F(PreviewTest, ARightClickOpensTheContextMenuAndARightDragDoesNot) {
+  auto* menu = CreateObject<TCountingMenu>(form);
+  form->SetContextMenu(menu);
+  HWND viewer = form->GLStageViewer1->Handle();
+  const auto right = [&](std::initializer_list<std::pair<int, int>> path) {
+    auto it = path.begin();
+    SendMessage(viewer, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(it->first, it->second));
+    for (++it; it != path.end(); ++it) SendMessage(viewer, WM_MOUSEMOVE, MK_RBUTTON, MAKELPARAM(it->first, it->second));
+    auto last = *(path.end() - 1);
+    SendMessage(viewer, WM_RBUTTONUP, 0, MAKELPARAM(last.first, last.second));
+  };
+  const auto where = [&] {
+    const TVector3f p = form->m->AbsoluteAffinePosition();
+    return std::vector<Single>{p.X, p.Y, p.Z};
+  };
+  const std::vector<Single> before = where();
+  right({{50, 50}, {60, 50}, {90, 52}});
+  EXPECT_EQ(menu->Shown, 0) << "a drag opened the menu";
+  EXPECT_NE(where(), before) << "the drag moved the part";
+  right({{50, 50}});
+  EXPECT_EQ(menu->Shown, 1);
+  right({{50, 50}, {51, 51}});
+  EXPECT_EQ(menu->Shown, 2);
+  // A drag, then a click: the drag is forgotten.
+  right({{50, 50}, {50, 80}});
+  right({{40, 40}});
+  EXPECT_EQ(menu->Shown, 3);
 }
 
 TEST_F(PreviewTest, SettingsDefaultAndATextureThatFailsIsForgotten) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPrinter>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "classlib/Dialogs.h"
 #include "classlib/Printers.h"
 #include "platform/Dialogs.h"
 #include "platform/Gdi.h"
@@ -249,6 +251,37 @@ TEST_F(PrinterTest, TextTurnedByItsEscapementRunsUpThePage) {
   EXPECT_GT(maxY - minY, 4 * (maxX - minX));  // tall and narrow
   // It runs upwards from its start point (1500 printer pixels = 250 px here, plus the 5 mm margin).
   EXPECT_LE(maxY, 250 + 10 + 4);
+}
+
+// The output file chosen in the set-up dialog is where the next document
+// goes: printing does not ask for a name again. The dialog shows the file
+// already set.
+TEST_F(PrinterTest, TheSetupDialogsOutputFileIsWhereTheDocumentGoes) {
+  const std::string first = Pdf("first.pdf"), chosen = Pdf("from-setup.pdf");
+  printer->SetOutputFileName(FromUtf8(first));
+  QString shown;
+  platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply&) {
+    EXPECT_EQ(r.kind, platform::dkPrinterSetup);
+    auto* native = static_cast<QPrinter*>(r.printer);
+    shown = native->outputFileName();
+    native->setOutputFileName(QString::fromStdString(chosen));
+    return true;
+  });
+  TPrinterSetupDialog setup(nullptr);
+  ASSERT_TRUE(setup.Execute());
+  EXPECT_EQ(shown.toStdString(), first);
+  EXPECT_EQ(printer->OutputFileName(), FromUtf8(chosen));
+  int asked = 0;
+  platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply&) {
+    ++asked;
+    return false;
+  });
+  printer->BeginDoc();
+  printer->Canvas()->TextOut(10, 10, u"x");
+  printer->EndDoc();
+  EXPECT_EQ(asked, 0) << "printing asked for the file again";
+  EXPECT_TRUE(fs::exists(chosen));
+  EXPECT_FALSE(fs::exists(first));
 }
 
 TEST_F(PrinterTest, AFailedJobSaysWhyAndLeavesNoJob) {

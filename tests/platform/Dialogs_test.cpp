@@ -24,6 +24,25 @@ TEST(CommonDialogs, FiltersSplitIntoPairs) {
   for (const Case& c : cases) EXPECT_EQ(platform::SplitFilter(c.filter), c.pairs);
 }
 
+// The dialog's filter box shows each pattern once: a description that names
+// its patterns already is shown as it is.
+TEST(CommonDialogs, FilterLinesNameTheirPatternsOnce) {
+  using L = std::vector<std::u16string>;
+  struct Case {
+    std::u16string filter;
+    L lines;
+  } cases[] = {
+      {u"CNC files (*.cnc)|*.cnc|Text files (*.txt)|*.txt|All files (*.*)|*.*",
+       {u"CNC files (*.cnc)", u"Text files (*.txt)", u"All files (*.*)"}},
+      {u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*", {u"DXF files (*.dxf)", u"All files (*.*)"}},
+      {u"Drawings|*.kdr;*.ini", {u"Drawings (*.kdr *.ini)"}},
+      {u"Drawings (*.kdr;*.ini)|*.kdr;*.ini", {u"Drawings (*.kdr *.ini)"}},
+      {u"Pictures (old)|*.bmp", {u"Pictures (old) (*.bmp)"}},
+      {u"|*.txt", {u"(*.txt)"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::FilterNames(c.filter), c.lines) << std::string(c.filter.begin(), c.filter.end());
+}
+
 TEST(CommonDialogs, BoxesWithoutAUserTakeTheAnswerThatChangesNothing) {
   ASSERT_FALSE(platform::InteractiveDialogs());
   struct Case {

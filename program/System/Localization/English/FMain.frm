@@ -147,3 +147,12 @@ AdvToolBar2=GZ
 AdvToolBar3=GV
 AdvToolBar4=GC
 AdvToolBar8=GO
+
+[TMenuItem]
+pmReload=Reload
+pmSpinColor=Workpiece colour...
+pmWired=Wired
+pmTexture=Texture...
+pmZoomIn=Zoom +
+pmZoomOut=Zoom -
+pmClose=Close
