@@ -43,7 +43,7 @@ String StockFault(const oWHCad& stock, Extended gap) {
     return v > 0 && TextToFloat(StableNumberText(static_cast<double>(v))) > 0;
   };
   if (!writtenAboveZero(stock.height) || !writtenAboveZero(stock.width))
-    return Format(u"the stock %s x %s has no size; its height and length must be above 0",
+    return Format(u"the stock has no size (height %s, length %s); both must be above 0",
                   {FloatToText(250, static_cast<double>(stock.height)), FloatToText(250, static_cast<double>(stock.width))});
   if (gap < 0) return Format(u"the face gap %s lies below 0", {FloatToText(250, static_cast<double>(gap))});
   return String();
