@@ -89,7 +89,7 @@ bool IsDrawingFile(const String& Path) {
 void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath) {
   // The new file is made complete beside its target and then renamed over
   // it, so an existing target is replaced whole or not at all.
-  String temp = NewPath + u".saving-" + IntToStr(static_cast<Integer>(getpid()));
+  String temp = SaveAsTemporaryName(NewPath);
   bool oldExists = FileExists(OldPath);
   bool provisional = oldExists && !IsDrawingFile(OldPath);
   try {

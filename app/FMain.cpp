@@ -1082,8 +1082,10 @@ void TFMain::Import1Click() {
 }
 
 TFCADMain* TFMain::CreateNewChild(double w, double h) {
-  auto dc = std::make_unique<TDrawCurve>(SS.get(), nullptr, std::nearbyint(w), std::nearbyint(h), ClientWidth(),
-                                         ClientHeight(), false, 0);
+  // Whole millimetres, and at least one: a profile shorter than half a
+  // millimetre must not make a stock without a size.
+  const auto size = [](double v) { return std::max(1.0, std::nearbyint(v)); };
+  auto dc = std::make_unique<TDrawCurve>(SS.get(), nullptr, size(w), size(h), ClientWidth(), ClientHeight(), false, 0);
   String base = GetMessageText(223);
   if (base.empty()) base = u"New Drawing";
   String folder = Enviroment.DrawingsFolder;

@@ -4,7 +4,9 @@
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
+#include "drawing/DrawFile.h"
 #include "drawing/DrawSetup.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 
 TFNewDrawing* FNewDrawing = nullptr;
@@ -140,16 +142,81 @@ void TFNewDrawing::FormShow() {
     RadioButton2Click();
 }
 
-void TFNewDrawing::SpeedButton1Click() {
+namespace {
+
+// A number as the user typed it, read as strictly as a file's number line:
+// "5O" or "1,234.5" is refused, not read as some other size.
+bool ReadTypedNumber(const String& text, double& value) {
+  std::string bytes;
+  for (Char c : text) {
+    if (c == 0x00A0) c = u' ';
+    if (c >= 0x80) return false;
+    bytes.push_back(static_cast<char>(c));
+  }
+  return FileTextToFloat(bytes, value);
+}
+
+String MessageOr(Integer n, const char16_t* fallback) {
+  const String text = GetMessageText(n);
+  return text.empty() ? String(fallback) : text;
+}
+
+// "Height:" -> "Height"
+String FieldName(const TLabel* label) {
+  String name = Trim(label->Caption());
+  if (!name.empty() && name.back() == u':') name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+bool TFNewDrawing::Refuse(TEdit* Field, const String& Text) {
+  MessageBox(Handle(), Text, Caption(), MB_OK | MB_ICONWARNING);
+  if (Field && Field->Visible()) SetActiveControl(Field);
+  return false;
+}
+
+bool TFNewDrawing::TakeSizes() {
   // Inch input of a new drawing is handed on in millimetres. Only the values
   // taken are converted: the fields keep what the user typed, so an OK after
   // a refused check does not multiply the sizes a second time.
   const double factor = (New && InchUnits()) ? 25.4 : 1.0;
-  auto take = [factor](TEdit* field) { return TextToFloat(FloatToText(250, TextToFloat(field->Text()) * factor)); };
-  PHeight = take(ProfHeight);
-  PWidth = take(ProfWidth);
-  CSpace = take(CenterSpace);
-  if ((CSpace < PHeight || RadioButton1->Checked()) && PHeight != 0 && PWidth != 0) SetModalResult(mrOk);
+  const bool face = !RadioButton1->Checked();
+  double typed[3] = {0, 0, 0};
+  TEdit* fields[3] = {ProfHeight, ProfWidth, CenterSpace};
+  const TLabel* labels[3] = {Label1, Label5, Label6};
+  for (int k = 0; k < 3; ++k) {
+    // The gap of longitudinal turning is hidden and not used.
+    if (k == 2 && !face) {
+      if (!ReadTypedNumber(fields[k]->Text(), typed[k])) typed[k] = 0;
+      continue;
+    }
+    if (!ReadTypedNumber(fields[k]->Text(), typed[k]))
+      return Refuse(fields[k], FieldName(labels[k]) + u" \"" + ShownInput(fields[k]->Text()) + u"\" " +
+                                   MessageOr(263, u"is not a number."));
+  }
+  // What the drawing takes is what its file holds: ten decimals. A size
+  // that would be written as 0 is no size.
+  auto take = [factor](double v) { return TextToFloat(FloatToText(250, v * factor)); };
+  PHeight = take(typed[0]);
+  PWidth = take(typed[1]);
+  CSpace = take(typed[2]);
+  if (!(PHeight > 0) || !(PWidth > 0))
+    return Refuse(PHeight > 0 ? ProfWidth : ProfHeight,
+                  MessageOr(260, u"The height and the length of the stock must be above 0."));
+  if (face && CSpace < 0) return Refuse(CenterSpace, MessageOr(261, u"The face gap must not be below 0."));
+  if (face && !(CSpace < PHeight))
+    return Refuse(CenterSpace, MessageOr(262, u"The face gap must be smaller than the height."));
+  const double most = static_cast<double>(MaxDrawingMagnitude) / 2;
+  if (PHeight > most || PWidth > most || CSpace > most)
+    return Refuse(PHeight > most ? ProfHeight : PWidth > most ? ProfWidth : CenterSpace,
+                  MessageOr(264, u"The stock is larger than a drawing can hold.") + u" (" +
+                      FloatToText(0, most) + u")");
+  return true;
+}
+
+void TFNewDrawing::SpeedButton1Click() {
+  if (TakeSizes()) SetModalResult(mrOk);
 }
 
 void TFNewDrawing::SpeedButton2Click() { SetModalResult(mrCancel); }

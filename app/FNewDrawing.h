@@ -51,6 +51,11 @@ protected:
 
 private:
   bool InchUnits() const;
+  // Reads the three fields into PHeight, PWidth and CSpace; false, after a
+  // message naming what is wrong, for a text that is no number, a stock
+  // without a size, a negative face gap or one as large as the height.
+  bool TakeSizes();
+  bool Refuse(TEdit* Field, const String& Text);
   void LoadPicture(const String& Name);
 };
 

@@ -65,6 +65,21 @@ Extended ReadFloat(TIniFile& ini, const String& section, const String& key, Exte
   return static_cast<Extended>(static_cast<double>(v));
 }
 
+// A real the settings keep as FloatToText writes it: one number and nothing
+// else, read as written. Damage ("1x5", "1O") is no number and leaves the
+// default, as an unreadable float does, never a value read out of it.
+Extended ReadTextNumber(TIniFile& ini, const String& section, const String& key, Extended def) {
+  const String s = ini.ReadString(section, key, String());
+  std::string bytes;
+  for (Char c : s) {
+    if (c >= 0x80) return def;
+    bytes.push_back(static_cast<char>(c));
+  }
+  double v = 0;
+  if (Trim(s).empty() || !FileTextToFloat(bytes, v) || !std::isfinite(v)) return def;
+  return v;
+}
+
 TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor def) {
   String s = Trim(ini.ReadString(section, key, String()));
   if (s.empty()) return def;
@@ -294,7 +309,7 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
   Env.SaveAsProg = ReadPath(ini, u"Folders", u"SaveAsProg", u"program.cnc");
   Env.RunFileProg = ReadPath(ini, u"Folders", u"RunFileProg", u"run.sh");
 
-  Env.simKnifeTurning = TextToFloat(ini.ReadString(u"Simulation", u"simKnifeTurning", u"0"));
+  Env.simKnifeTurning = ReadTextNumber(ini, u"Simulation", u"simKnifeTurning", 0);
   Env.simStartZ = ReadFloat(ini, u"Simulation", u"simStartZ", 0);
   Env.simStartX = ReadFloat(ini, u"Simulation", u"simStartX", 0);
   Env.simXADist = ReadFloat(ini, u"Simulation", u"simXADist", 104);

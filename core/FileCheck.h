@@ -20,9 +20,16 @@ bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String
 // The limit of ReadRegularFile as the messages name it ("64 MB").
 String FileSizeText(Int64 bytes);
 
-// Removes what saves that were killed left in the folder: the hidden
-// temporary files of the atomic save (".name.tmp-" and six characters) not
-// written for ten minutes, and the "name.saving-PID" files of Save as whose
-// process has ended. A save in progress, in this process or another, keeps
-// its files; nothing else is touched.
+// The name Save as builds a drawing under beside its target before the
+// rename: "target.saving-PID@HOST", naming this process and machine, so a
+// later sweep can tell whether its owner has gone.
+String SaveAsTemporaryName(const String& target);
+
+// Removes what drawing saves that were killed left in the folder, and only
+// that: the hidden temporary files of the atomic save of a drawing, an undo
+// snapshot or a Save-as file (".name.dw1.tmp-" and six letters or digits)
+// not written for ten minutes and held by no writer, and the Save-as files
+// of drawings ("name.dw1.saving-PID@HOST") whose process on this machine has
+// ended. Other programs' files, and saves of other machines into a shared
+// folder, are never touched.
 void RemoveStaleTemporaries(const String& folder);

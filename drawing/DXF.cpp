@@ -49,15 +49,6 @@ bool IsName(std::string_view s, std::string_view upper) {
   return true;
 }
 
-// Widens the bytes one to one: enough for the digits, signs and separators
-// that TextToFloat looks at, whatever the file's code page.
-String Widen(std::string_view s) {
-  String r;
-  r.reserve(s.size());
-  for (char ch : s) r.push_back(Char(static_cast<unsigned char>(ch)));
-  return r;
-}
-
 // A fault in the pair structure: fatal unless the entities are all read.
 struct TStructureFault {
   String Why;
@@ -256,6 +247,11 @@ Extended TDxfParser::Number(const TPair& pair) const {
       Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, ShownInput(text)}));
     return v;
   }
+  // DXF writes every real with a decimal point: "1,234" is no number (the
+  // program's own reading would take it for 1.234, a thousand times off).
+  if (text.find(',') != std::string_view::npos)
+    Fail(Format(u"line %d: \"%s\" is not a number (DXF numbers have no decimal comma)",
+                {pair.Line, ShownInput(text)}));
   // One number and nothing else: "3O.5", "1x5" or "1 0" is damage, which
   // the program's own number reading would take for 0.5, 15 or 10.
   if (!IsNumberText(text, true)) Fail(Format(u"line %d: \"%s\" is not a number", {pair.Line, ShownInput(text)}));
@@ -304,6 +300,21 @@ void TDxfParser::Collect(TEntity& entity, const TPair& pair) const {
   entity.Has[slot] = true;
 }
 
+// A layer is a name. One that is a whole number a layer byte holds ("0" to
+// "255", as the writer writes them) is that number; any other name, "2x5",
+// "300" or "-1" as well, is a layer named by a word: layer 0. No name is
+// read as some other number.
+Byte LayerNumber(std::string_view name) {
+  const std::string_view t = TrimView(name);
+  if (t.empty() || t.size() > 3) return 0;
+  Integer n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n <= 255 ? static_cast<Byte>(n) : 0;
+}
+
 // An angle of a DXF arc in 0 .. 360; angles already there stay exactly as
 // they are (360 included, so an arc from 0 to 360 keeps its full turn).
 Extended NormalDegrees(Extended a) {
@@ -337,9 +348,7 @@ void TDxfParser::Finish(const TEntity& e) {
   oDXFObject o;
   o.Typ = e.Typ;
   const std::string_view layer = e.HasLayer ? std::string_view(e.LayerText) : std::string_view("0");
-  double layerNumber = 0;
-  if (!PlainTextToFloat(layer, layerNumber)) layerNumber = TextToFloat(Widen(layer));
-  o.Layer = static_cast<Byte>(Round(layerNumber) & 0xFF);
+  o.Layer = LayerNumber(layer);
   if (line) {
     o.StartX = e.Value[g10];
     o.StartY = e.Value[g20];

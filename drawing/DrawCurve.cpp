@@ -50,21 +50,7 @@ TDrawCurve::TDrawCurve(TDrawSetup* Set_up, TImage* Image, Extended W, Extended H
   ReferencniBod.x = WHCad.width + 20;
   ReferencniBod.y = std::sqrt(Mysqr(h / 2) + Mysqr(h / 2));
 
-  const Extended w = WHCad.width;
-  const Extended g = CelniMezera;
-  for (Byte n = 1; n <= 10; ++n) {
-    Layer = n;
-    for (int k = 0; k < 3; ++k) AddToLCObjects();
-    if (!CelniSoustruzeni) {
-      SetLinePoints(-5, h, 0, h / 2, 0);
-      SetLinePoints(0, h / 2, w, h / 2, 1);
-      SetLinePoints(w, h / 2, w + 5, h, 2);
-    } else {
-      SetLinePoints(g - 5, h + 5, g, h, 0);
-      SetLinePoints(g, h, w, h, 1);
-      SetLinePoints(w, h, w + 5, h + 5, 2);
-    }
-  }
+  LayInitialContours();
   Layer = 1;
   LeftReal = LCObjects[0][1].StartPoint;
   RightReal = LCObjects[0][1].EndPoint;
@@ -77,6 +63,28 @@ TDrawCurve::TDrawCurve(TDrawSetup* Set_up, TImage* Image, Extended W, Extended H
 }
 
 TDrawCurve::~TDrawCurve() = default;
+
+void TDrawCurve::LayInitialContours() {
+  const Extended w = WHCad.width;
+  const Extended h = WHCad.height;
+  const Extended g = CelniMezera;
+  const Byte savedLayer = Layer;
+  for (Byte n = 1; n <= 10; ++n) {
+    Layer = n;
+    EditedLayer().clear();
+    for (int k = 0; k < 3; ++k) AddToLCObjects();
+    if (!CelniSoustruzeni) {
+      SetLinePoints(-5, h, 0, h / 2, 0);
+      SetLinePoints(0, h / 2, w, h / 2, 1);
+      SetLinePoints(w, h / 2, w + 5, h, 2);
+    } else {
+      SetLinePoints(g - 5, h + 5, g, h, 0);
+      SetLinePoints(g, h, w, h, 1);
+      SetLinePoints(w, h, w + 5, h + 5, 2);
+    }
+  }
+  Layer = savedLayer;
+}
 
 // ---- painting seam --------------------------------------------------------
 
@@ -210,8 +218,15 @@ void TDrawCurve::ZmenVelikost(double w, double h, Extended celni) {
   if (!Finite(w) || !Finite(h) || !Finite(celni)) throw EStop();
   const Extended g = celni / 2;
   const Byte savedLayer = Layer;
+  // A stock without a size (a drawing made before sizes were checked) left
+  // contours that run backwards from the axis or nowhere: growing them
+  // would start from that bad old size. The new stock gets the contour of a
+  // new drawing instead.
+  const bool soundBefore = WHCad.width > 0 && WHCad.height > 0 && CelniMezera >= 0;
 
-  if (CelniSoustruzeni) {
+  if (!soundBefore) {
+    // Stored below with the rest; the contour is laid from the new stock.
+  } else if (CelniSoustruzeni) {
     if (g > CelniMezera) {
       CelniMezera = g;
       for (Byte n = 1; n <= 10; ++n) {
@@ -237,7 +252,9 @@ void TDrawCurve::ZmenVelikost(double w, double h, Extended celni) {
   const Extended y0 = CelniSoustruzeni ? Extended(w) : Extended(h) / 2;
   const Int64 newWidth = Round(nw * 10000);
   const Int64 oldWidth = Round(WHCad.width * 10000);
-  if (newWidth > oldWidth) {
+  if (!soundBefore) {
+    // Laid once the new stock is stored.
+  } else if (newWidth > oldWidth) {
     for (Byte n = 1; n <= 10; ++n) {
       Layer = n;
       oLCObject& o = EditedLayer();
@@ -263,6 +280,7 @@ void TDrawCurve::ZmenVelikost(double w, double h, Extended celni) {
     WHCad.height = w;
     CelniMezera = g;
   }
+  if (!soundBefore) LayInitialContours();
   ReferencniBod.x = WHCad.width + (Setup->Inch ? 0.787401575L : 20.0L);
   ReferencniBod.y = std::sqrt(Mysqr(WHCad.height / 2) + Mysqr(WHCad.height / 2));
 

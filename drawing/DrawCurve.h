@@ -140,7 +140,9 @@ public:
   void MMToInch();
   void InchToMM();
   // New stock length w and diameter h (face turning: celni the new face-gap
-  // diameter), in drawing units; every layer is adapted.
+  // diameter), in drawing units; every layer is adapted. A drawing whose
+  // old stock had no size (its contour runs nowhere sensible) gets the
+  // contour of a new drawing of the new stock instead.
   void ZmenVelikost(double w, double h, Extended celni);
   static void CutExtended(oMyPoint& xy);
   // Rounds to an integer through text, halves away from zero.
@@ -283,6 +285,9 @@ private:
   void ConvertUnits(Extended factor, bool toInch);
   bool ShrinkLayerTo(Extended nw);
   bool GrowFaceGapIn(Extended g, Extended w);
+  // Every layer the three elements of a new drawing's contour, for the stock
+  // and face gap as they stand.
+  void LayInitialContours();
   // Constructions shared by the tools and the mouse editing.
   void ResolveArc(oMyPoint& p1, oMyPoint& p2, oMyPoint& p3, oMyPoint& p4, oMousePoint& a1,
                   oMousePoint& a2, oMousePoint& a3, oMousePoint& a4, bool LevyOkraj,

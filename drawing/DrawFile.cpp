@@ -32,6 +32,23 @@ const String OldVersionLine = u"ver=05beta";
 
 String MagnitudeText() { return FloatToText(0, static_cast<double>(MaxDrawingMagnitude)); }
 
+String StableNumberText(double v);
+
+// Why a stock cannot be a drawing's, or an empty text: the height and the
+// length are sizes above 0 and the face gap is never below 0. A size must
+// stay above 0 in the ten decimals it is written with, or the file saved
+// from it would never open again (1e-11 writes as "0.0").
+String StockFault(const oWHCad& stock, Extended gap) {
+  const auto writtenAboveZero = [](Extended v) {
+    return v > 0 && TextToFloat(StableNumberText(static_cast<double>(v))) > 0;
+  };
+  if (!writtenAboveZero(stock.height) || !writtenAboveZero(stock.width))
+    return Format(u"the stock has no size (height %s, length %s); both must be above 0",
+                  {FloatToText(250, static_cast<double>(stock.height)), FloatToText(250, static_cast<double>(stock.width))});
+  if (gap < 0) return Format(u"the face gap %s lies below 0", {FloatToText(250, static_cast<double>(gap))});
+  return String();
+}
+
 // A number line: one number and nothing else (see IsNumberText; "2x5" or
 // "1e308" is damage, not 25 or 1308), and no larger than any drawing value
 // may be. FloatToText writes a value that is no number as "Nan", "+Inf" or
@@ -158,15 +175,26 @@ void ParseShownLayers(TLineSource& src, std::string_view line, oLayers& layers) 
   }
 }
 
+// A flag line is "0" or "1" as the writer writes it; "1O" or "x" is damage,
+// not a drawing in the other unit or the other turning mode.
+bool ReadFlag(TLineSource& src, const char16_t* what) {
+  const std::string_view line = src.Next();
+  if (line == "0") return false;
+  if (line == "1") return true;
+  Malformed(src.File(), Format(u"line %d (\"%s\") should read 0 or 1 for the %s",
+                               {src.LineNo(), ShownInput(line), String(what)}));
+}
+
 void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
   d.WHCad.height = src.Number();
   d.WHCad.width = src.Number();
-  if (d.WHCad.height == 0 || d.WHCad.width == 0) Malformed(src.File(), u"the stock has no size");
-  d.CelniSoustruzeni = src.Next() != "0";
+  d.CelniSoustruzeni = ReadFlag(src, u"turning mode");
   d.ReferencniBod.x = src.Number();
   d.ReferencniBod.y = src.Number();
   d.CelniMezera = src.Number();
-  d.Inch = src.Next() == "1";
+  const String stock = StockFault(d.WHCad, d.CelniMezera);
+  if (!stock.empty()) Malformed(src.File(), stock);
+  d.Inch = ReadFlag(src, u"unit");
   const std::string_view line = src.Next();
   if (line != "[RAWdata]") {
     ParseShownLayers(src, line, d.Layers);
@@ -251,11 +279,12 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
   const std::string widthText = text("Common", "ProfWidth", "100");
   d.WHCad.height = number("Common", "ProfHeight", "100");
   d.WHCad.width = number("Common", "ProfWidth", "100");
-  if (d.WHCad.height == 0 || d.WHCad.width == 0) Malformed(file, u"the stock has no size");
   d.CelniSoustruzeni = integer("Common", "CelniSoustruzeni", 0) != 0;
   d.ReferencniBod.x = number("Common", "RefPointZ", widthText);
   d.ReferencniBod.y = number("Common", "RefPointX", heightText);
   d.CelniMezera = number("Common", "CelniMezera", "0");
+  const String stock = StockFault(d.WHCad, d.CelniMezera);
+  if (!stock.empty()) Malformed(file, stock);
   d.Inch = integer("Common", "Inch", 0) != 0;
 
   // A layer without its count has four elements; beyond those, every
@@ -421,6 +450,10 @@ std::string TDrawCurve::DrawingPartBytes(const String& FileName) const {
                                    u"%d a drawing holds",
                                    {FileName, IntToStr(static_cast<Int64>(total)),
                                     static_cast<Integer>(MaxDrawingElements)}));
+  // A stock the reader refuses is not written: the file would never open.
+  const String stock = StockFault(WHCad, CelniMezera);
+  if (!stock.empty())
+    throw EDrawingFileError(Format(u"The drawing cannot be saved to \"%s\": %s", {FileName, stock}));
   TLineSink out(FileName);
   out.Line(u"[Common]");
   out.Line(VersionLine);

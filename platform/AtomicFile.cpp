@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +96,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     error = Reason(errno);
     return false;
   }
+  // Held until the file is closed, so a sweep of left temporaries, in this
+  // or another process, knows that a writer is still at work.
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
   // The new file gets the old file's permissions, or the usual ones for a new file.
   mode_t mode;
   if (exists) {

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AppTestSupport.h"
 #include "ui/controls/AdvGlowButton.h"
@@ -115,6 +117,84 @@ TEST_F(DrawingCommandsTest, DrawingPropertiesShowRoundedSizesAndChangeOnlyWhenCo
     }
     FreeObject(w);
   }
+}
+
+// A stock without a size gives a "complete" NC program that feeds the wrong
+// way (a length of -500 compiles to G01 X50 Z-500). No road brings one to a
+// drawing, so none reaches the generator: the new-drawing dialog and
+// Drawing properties refuse it with a message, and a file that holds one
+// does not open.
+TEST_F(DrawingCommandsTest, AStockWithoutSizeReachesNoDrawing) {
+  std::vector<std::u16string> said;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    said.push_back(text);
+    return IDOK;
+  });
+  const String refusal = u"The height and the length of the stock must be above 0.";
+
+  // New: OK with a length of -500 keeps the dialog up; no drawing comes.
+  const Integer before = main->DrawingCount();
+  bool stillUp = false;
+  AnswerNextModal([&] {
+    FNewDrawing->ProfHeight->SetText(u"100");
+    FNewDrawing->ProfWidth->SetText(u"-500");
+    FNewDrawing->AdvGlowButton1->Click();
+    stillUp = FNewDrawing->ModalResult() == mrNone;
+    FNewDrawing->AdvGlowButton2->Click();
+  });
+  main->ToolButton2Click();
+  EXPECT_TRUE(stillUp);
+  EXPECT_EQ(main->DrawingCount(), before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0], refusal);
+
+  // Drawing properties: the drawing keeps its stock, contour and history.
+  said.clear();
+  TFCADMain* w = Open(100, 40, false, 0);
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  w->SaveNextStep();
+  const Integer steps = w->Undo().UMax;
+  const oLCObjects contours = dc.LCObjects;
+  w->modified = false;
+  for (const char16_t* bad : {u"-500", u"0", u"0.00000000001"}) {
+    AnswerNextModal([&] {
+      FNewDrawing->ProfWidth->SetText(bad);
+      FNewDrawing->AdvGlowButton1->Click();
+      stillUp = FNewDrawing->ModalResult() == mrNone;
+      FNewDrawing->AdvGlowButton2->Click();
+    });
+    main->Changedrawingproperties1Click();
+    EXPECT_TRUE(stillUp) << ToUtf8(bad);
+  }
+  EXPECT_EQ(said, std::vector<std::u16string>(3, refusal));
+  EXPECT_EQ(dc.WHCad.width, 100);
+  EXPECT_EQ(dc.LCObjects, contours);
+  EXPECT_FALSE(w->modified);
+  EXPECT_EQ(w->Undo().UMax, steps);
+  FreeObject(w);
+
+  // A file with a stock of -500, in either format, opens no window.
+  said.clear();
+  const std::string current = dir + "/negative.dw1", old = dir + "/negative-old.dw1";
+  {
+    TDrawCurve good(main->SS.get(), nullptr, 500, 100, 600, 400, false, 0);
+    good.SaveToFile(FromUtf8(current));
+    std::string bytes;
+    {
+      std::ifstream in(current, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes.replace(bytes.find("\r\n500.0\r\n"), 9, "\r\n-500.0\r\n");
+    std::ofstream(current, std::ios::binary) << bytes;
+    std::ofstream(old, std::ios::binary) << "[Common]\r\nver=05beta\r\nProfHeight=100\r\nProfWidth=-500\r\n";
+  }
+  const Integer open = main->DrawingCount();
+  EXPECT_EQ(main->OpenPath(FromUtf8(current), false), nullptr);
+  EXPECT_EQ(main->OpenPath(FromUtf8(old), false), nullptr);
+  EXPECT_EQ(main->DrawingCount(), open);
+  ASSERT_EQ(said.size(), 2u);
+  for (const std::u16string& s : said) EXPECT_NE(s.find(u"has no size"), std::u16string::npos) << ToUtf8(s);
 }
 
 TEST_F(DrawingCommandsTest, ExportWritesAZeroLineFirstThenTheLinesThenTheArcsOfLayerOne) {

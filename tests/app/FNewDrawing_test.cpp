@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "app/FNewDrawing.h"
 #include "core/Language.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 
@@ -66,28 +67,63 @@ TEST_F(NewDrawingTest, InchInputIsConvertedIntoTheValuesOnlyAndNeverTwice) {
   }
 }
 
-TEST_F(NewDrawingTest, RefusedSizesKeepTheDialogOpen) {
+// A refused OK keeps the dialog open and says why: a stock without a size
+// would draw the part backwards and give a program that feeds the wrong
+// way, a text that is no number would be read as some other size.
+TEST_F(NewDrawingTest, RefusedSizesKeepTheDialogOpenAndSayWhy) {
   struct Case {
     const char* what;
     bool face;
     const char16_t *h, *w, *gap;
-    bool accepted;
+    const char16_t* message;  // empty: accepted
   } cases[] = {
-      {"face gap equal to the height", true, u"200", u"50", u"200", false},
-      {"face gap above the height", true, u"200", u"50", u"250", false},
-      {"face gap below the height", true, u"200", u"50", u"199.5", true},
-      {"longitudinal ignores the gap", false, u"50", u"500", u"900", true},
-      {"zero height", false, u"0", u"500", u"0", false},
-      {"zero width", true, u"200", u"0", u"10", false},
-      {"negative sizes are accepted", false, u"-50", u"-500", u"0", true},
-      {"unreadable text reads as no number", false, u"abc", u"500", u"0", false},
+      {"face gap equal to the height", true, u"200", u"50", u"200", u"The face gap must be smaller than the height."},
+      {"face gap above the height", true, u"200", u"50", u"250", u"The face gap must be smaller than the height."},
+      {"face gap below the height", true, u"200", u"50", u"199.5", u""},
+      {"face gap 0", true, u"200", u"50", u"0", u""},
+      {"negative face gap", true, u"200", u"50", u"-1", u"The face gap must not be below 0."},
+      {"longitudinal ignores the gap", false, u"50", u"500", u"900", u""},
+      {"longitudinal ignores a gap that is no number", false, u"50", u"500", u"x", u""},
+      {"zero height", false, u"0", u"500", u"0", u"The height and the length of the stock must be above 0."},
+      {"zero width", true, u"200", u"0", u"10", u"The height and the length of the stock must be above 0."},
+      {"negative length", false, u"50", u"-500", u"0", u"The height and the length of the stock must be above 0."},
+      {"negative height", false, u"-50", u"500", u"0", u"The height and the length of the stock must be above 0."},
+      {"negative face length", true, u"200", u"-50", u"10", u"The height and the length of the stock must be above 0."},
+      {"a length written as 0.0", false, u"50", u"0.00000000001", u"0",
+       u"The height and the length of the stock must be above 0."},
+      {"decimal comma", false, u"50,5", u" 500 ", u"0", u""},
+      {"unreadable text", false, u"abc", u"500", u"0", u"Height \"abc\" is not a number."},
+      {"a letter O for a zero", false, u"50", u"50O", u"0", u"Length \"50O\" is not a number."},
+      {"a thousands separator", false, u"1,234.5", u"500", u"0", u"Height \"1,234.5\" is not a number."},
+      {"an exponent", false, u"50", u"1e5", u"0", u"Length \"1e5\" is not a number."},
+      {"an empty field", false, u"", u"500", u"0", u"Height \"\" is not a number."},
+      {"a gap that is no number", true, u"200", u"50", u"1-0", u"Gap \"1-0\" is not a number."},
+      {"larger than a drawing holds", false, u"50", u"99999999999999", u"0",
+       u"The stock is larger than a drawing can hold. (5000000000000)"},
   };
+  std::vector<std::u16string> shown;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    shown.push_back(text);
+    return IDOK;
+  });
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.clear();
     dlg->New = true;
     (c.face ? dlg->RadioButton2 : dlg->RadioButton1)->SetChecked(true);
     Type(c.h, c.w, c.gap);
-    EXPECT_EQ(PressOk(), c.accepted) << c.what;
+    const bool refused = *c.message != 0;
+    EXPECT_EQ(PressOk(), !refused);
+    if (refused) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0], c.message);
+    } else {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_GT(dlg->PHeight, 0);
+      EXPECT_GT(dlg->PWidth, 0);
+    }
   }
+  platform::SetMessageBoxScript(nullptr);
 }
 
 TEST_F(NewDrawingTest, TurningTypeWritesItsDefaultsForTheUnits) {

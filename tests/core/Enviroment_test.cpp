@@ -280,6 +280,12 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
       {"General", "Language=", [](auto& e) { return e.Language == u"English"; }},
       {"General", "Language=Cesky", [](auto& e) { return e.Language == u"Cesky"; }},
       {"Simulation", "simKnifeTurning=2,5", [](auto& e) { return e.simKnifeTurning == 2.5L; }},
+      {"Simulation", "simKnifeTurning= -1.25 ", [](auto& e) { return e.simKnifeTurning == -1.25L; }},
+      // Read as written or not at all: "1x5" is no 15, "1O" no 1.
+      {"Simulation", "simKnifeTurning=1x5", [](auto& e) { return e.simKnifeTurning == 0; }},
+      {"Simulation", "simKnifeTurning=1O", [](auto& e) { return e.simKnifeTurning == 0; }},
+      {"Simulation", "simKnifeTurning=1e5", [](auto& e) { return e.simKnifeTurning == 0; }},
+      {"Simulation", "simKnifeTurning=" + std::string(400, '9'), [](auto& e) { return e.simKnifeTurning == 0; }},
       {"Simulation", "simXADist=far", [](auto& e) { return e.simXADist == 104; }},
       {"Simulation", "krok=fast", [](auto& e) { return e.krok == 10; }},
   };

@@ -376,8 +376,10 @@ TEST_F(DxfTest, LayerNumbersAndEntityNames) {
   struct Case {
     const char* layer;
     Byte expected;
-  } cases[] = {{"0", 0}, {"7", 7}, {"Contour", 0}, {"300", 44}, {"-1", 255},
-               {"2.5", 2}, {"3.5", 4}, {"Layer12", 12}, {"", 0}};
+  } cases[] = {{"0", 0}, {"7", 7}, {"255", 255}, {"Contour", 0}, {"", 0},
+               // Names that only look like numbers are names: never read as
+               // another number (300 is no 44, -1 no 255, 2x5 no 25).
+               {"300", 0}, {"-1", 0}, {"2x5", 0}, {"2.5", 0}, {"Layer12", 0}, {"1 2", 0}};
   for (const Case& c : cases) {
     const String file = Put("layer.dxf", Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8",
                                               c.layer, "10", "1", "20", "2", "11", "3", "21", "4",
@@ -498,6 +500,11 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
        "line 12: \"1 0\" is not a number"},
       {"two separators", head + "0\nLINE\n10\n1,234.5\n20\n0\n11\n0\n21\n0\n" + tail, -1,
        "\"1,234.5\" is not a number"},
+      // DXF never writes a decimal comma: "1,234" is no 1.234.
+      {"a decimal comma", head + "0\nLINE\n10\n0\n20\n1,234\n11\n0\n21\n0\n" + tail, -1,
+       "line 10: \"1,234\" is not a number"},
+      {"a decimal comma with an exponent", head + "0\nLINE\n10\n1,5E2\n20\n0\n11\n0\n21\n0\n" + tail, -1,
+       "\"1,5E2\" is not a number"},
       {"a sign behind the digits", head + "0\nLINE\n10\n5-\n20\n0\n11\n0\n21\n0\n" + tail, -1,
        "\"5-\" is not a number"},
       {"endless group code", std::string(20000000, '7') + "\n0\n", -1, "group code was expected"},

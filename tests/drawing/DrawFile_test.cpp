@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,8 +137,10 @@ TEST(DrawFileWrite, AFailedSaveReportsAndLeavesNothingBehind) {
 }
 
 // A save that was killed left its temporary file behind (hidden, or named
-// after the Save-as process); the next save into the folder removes what is
-// stale, and keeps what a save still running may be writing.
+// after the Save-as process and its machine); the next save into the folder
+// removes those whose owner is provably gone, and nothing else: a save still
+// running here or on another machine of a shared folder keeps its file, and
+// other programs' files of like names are never touched.
 TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
   TDrawSetup setup;
   auto dc = NewDrawing(setup);
@@ -146,6 +150,11 @@ TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
   if (child == 0) ::_exit(0);
   ASSERT_GT(child, 0);
   ::waitpid(child, nullptr, 0);
+  char hostName[256] = {};
+  ASSERT_EQ(::gethostname(hostName, sizeof hostName - 1), 0);
+  std::string host = hostName;
+  for (char& c : host)
+    if (c == '/') c = '_';
   const std::string ended = std::to_string(child), self = std::to_string(::getpid());
   const auto make = [&](const std::string& name, bool old) {
     WriteBytes(dir.Path(name), "partial");
@@ -160,20 +169,43 @@ TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
   } files[] = {
       {".other.dw1.tmp-AbC123", true, true},    // an atomic save killed before its rename
       {".other.dw1.tmp-XyZ789", false, false},  // maybe a save still running
-      {"b.dw1.saving-" + ended, false, true},   // Save as of a process that has ended
-      {"c.dw1.saving-" + self, true, false},    // Save as of this process, running
-      {"d.dw1.saving-x1", true, false},         // not a process number: not ours
+      {"." + ended + "@" + host + "-1-4.und.tmp-Q1w2E3", true, true},  // an undo snapshot's
+      {".b.dw1.saving-" + ended + "@" + host + ".tmp-R4t5Y6", true, true},
+      {"b.dw1.saving-" + ended + "@" + host, false, true},  // Save as of a process that has ended
+      {"c.dw1.saving-" + self + "@" + host, true, false},   // Save as of this process, running
+      {"e.dw1.saving-" + ended + "@" + host + "x", true, false},  // another machine: it may run
+      {"f.dw1.saving-" + ended, true, false},      // no machine named: nothing proves it gone
+      {"d.dw1.saving-x1@" + host, true, false},    // not a process number: not ours
+      {"report.pdf.saving-" + ended + "@" + host, true, false},  // no drawing: not ours
+      {"report.pdf.saving-999999", true, false},
+      {".notes.txt.tmp-backup", true, false},
+      {".notes.txt.tmp-AbC123", true, false},
+      {".notes.und.tmp-AbC123", true, false},      // not an undo snapshot's name
+      {".n.dw1.tmp-Ab.123", true, false},
       {".notes.tmp-short", true, false},
       {"other.dw1", true, false},
   };
   for (const auto& f : files) make(f.name, f.old);
-  std::filesystem::create_directory(dir.Path(".folder.tmp-123456"));
-  std::filesystem::last_write_time(dir.Path(".folder.tmp-123456"),
+  std::filesystem::create_directory(dir.Path(".folder.dw1.tmp-123456"));
+  std::filesystem::last_write_time(dir.Path(".folder.dw1.tmp-123456"),
                                    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  // An old temporary whose writer still holds it (a save stalled on a slow
+  // shared folder, of this or another machine) stays.
+  make(".held.dw1.tmp-H0lD12", true);
+  const int held = ::open(dir.Path(".held.dw1.tmp-H0lD12").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // The lock belongs to the open file, not the process: the sweep opens the
+  // file anew, so this process's own lock counts as another writer's.
   dc->SaveToFile(dir.File("a.dw1"));
+  ::close(held);
   for (const auto& f : files)
     EXPECT_EQ(std::filesystem::exists(dir.Path(f.name)), !f.removed) << f.name;
-  EXPECT_TRUE(std::filesystem::exists(dir.Path(".folder.tmp-123456")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".folder.dw1.tmp-123456")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".held.dw1.tmp-H0lD12")));
+  // Once nobody holds it, the next save removes it.
+  dc->SaveToFile(dir.File("a.dw1"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path(".held.dw1.tmp-H0lD12")));
 }
 
 TEST(DrawFileCarry, UserProgramsWrittenByTheIniRoutinesSurviveASave) {
@@ -297,7 +329,7 @@ TEST(DrawFileRead, AcceptedVariations) {
        }},
       {"inches and face turning",
        [](Lines& l) {
-         l[4] = "yes";
+         l[4] = "1";
          l[8] = "1";
        },
        [](const TDrawCurve& dc, bool inch) {
@@ -351,6 +383,22 @@ TEST(DrawFileRead, MalformedFilesLoadNothing) {
       {"truncated in the header", [](Lines& l) { l.resize(6); }},
       {"truncated in the last layer", [](Lines& l) { l.resize(l.size() - 40); }},
       {"no stock width", [](Lines& l) { l[3] = "0.0"; }},
+      // A stock without a size would draw the part backwards and feed the
+      // tool the wrong way; one that writes as 0.0 would save a file that
+      // never opens again.
+      {"negative stock length", [](Lines& l) { l[3] = "-500.0"; }},
+      {"negative stock diameter", [](Lines& l) { l[2] = "-40.0"; }},
+      {"a length too small to be written", [](Lines& l) { l[3] = "0.00000000004"; }},
+      {"a diameter of minus nothing", [](Lines& l) { l[2] = "-0.00000000001"; }},
+      {"negative face gap", [](Lines& l) { l[7] = "-10.0"; }},
+      // Flags read as written: "1O" is no inch drawing read as millimetres
+      // (a silent 25.4 scale), "x" no face turning.
+      {"face-turning flag x", [](Lines& l) { l[4] = "x"; }},
+      {"face-turning flag yes", [](Lines& l) { l[4] = "yes"; }},
+      {"face-turning flag empty", [](Lines& l) { l[4] = ""; }},
+      {"inch flag 1O", [](Lines& l) { l[8] = "1O"; }},
+      {"inch flag 2", [](Lines& l) { l[8] = "2"; }},
+      {"inch flag with a blank", [](Lines& l) { l[8] = "1 "; }},
       {"layer 0", [](Lines& l) { l[9] = " 0"; }},
       {"layer 11", [](Lines& l) { l[9] = " 1 11"; }},
       {"layer list without [RAWdata]", [](Lines& l) { l[10] = "[RAW]"; }},
@@ -462,6 +510,78 @@ TEST(DrawFileRead, DamagedOrAbsurdNumberLinesAreRefusedWithTheirLine) {
 // ten-decimal text's last digit the reader's sum of digits may land on the
 // neighbouring double, whose text is another; a tiny negative value writes
 // as "-0.0", which reads as a zero that writes as "0.0".
+// Whatever stock the reader accepts, the writer writes so that it reads
+// again as accepted and as the same value: from the smallest size the ten
+// decimals still show to the largest a drawing holds, in either format.
+TEST(DrawFileRead, EveryAcceptedStockSavesAndOpensAgain) {
+  const char* sizes[] = {"0.00000000006", "0.0000000001", "0.0001", "0.3", "0.3333333333", "1.0",
+                         "40.0",          "12345.6789012345", "9999999999999.9999", "10000000000000"};
+  const char* gaps[] = {"0.0", "-0.0", "0.00000000004", "5.0", "9999999999999.0"};
+  TDrawSetup setup;
+  TempDir dir;
+  const auto check = [&](const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    WriteBytes(dir.Path("in.dw1"), bytes);
+    TDrawCurve first(&setup, nullptr, 300, 100, 600, 400, false, 0);
+    bool inch = false;
+    ASSERT_NO_THROW(first.LoadFromFile(dir.File("in.dw1"), inch));
+    ASSERT_NO_THROW(first.SaveToFile(dir.File("first.dw1")));
+    TDrawCurve second(&setup, nullptr, 300, 100, 600, 400, false, 0);
+    ASSERT_NO_THROW(second.LoadFromFile(dir.File("first.dw1"), inch));
+    EXPECT_GT(second.WHCad.width, 0);
+    EXPECT_GT(second.WHCad.height, 0);
+    EXPECT_GE(second.CelniMezera, 0);
+    second.SaveToFile(dir.File("second.dw1"));
+    EXPECT_EQ(ReadBytes(dir.Path("second.dw1")), ReadBytes(dir.Path("first.dw1")));
+  };
+  for (const char* size : sizes) {
+    for (const char* gap : gaps) {
+      Lines file = NewDrawingFile();
+      file[2] = size;
+      file[3] = size;
+      file[4] = "1";
+      file[7] = gap;
+      check(Join(file), std::string("current format, stock ") + size + ", gap " + gap);
+      check(std::string("[Common]\r\nver=05beta\r\nProfHeight=") + size + "\r\nProfWidth=" + size +
+                "\r\nCelniSoustruzeni=1\r\nCelniMezera=" + gap + "\r\n",
+            std::string("old format, stock ") + size + ", gap " + gap);
+    }
+  }
+}
+
+// A drawing whose stock the reader would refuse is not written: the save
+// says so and the old file stays, instead of a file that never opens.
+TEST(DrawFileWrite, AStockWithoutSizeIsNotSaved) {
+  const struct {
+    const char* what;
+    Extended width, height, gap;
+  } cases[] = {
+      {"negative length", -500, 40, 0},
+      {"zero diameter", 100, 0, 0},
+      {"a length written as 0.0", 1e-11L, 40, 0},
+      {"a negative face gap", 100, 40, -1e-11L},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  auto dc = NewDrawing(setup);
+  const String file = dir.File("d.dw1");
+  dc->SaveToFile(file);
+  const std::string before = ReadBytes(dir.Path("d.dw1"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dc->WHCad = {c.width, c.height};
+    dc->CelniMezera = c.gap;
+    try {
+      dc->SaveToFile(file);
+      ADD_FAILURE() << "saved";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(u"d.dw1"), String::npos);
+    }
+    EXPECT_THROW(dc->SaveToFile2(file), EDrawingFileError);
+    EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), before);
+  }
+}
+
 TEST(DrawFileRead, SavedOpenedAndSavedAgainGivesTheSameBytes) {
   TDrawSetup setup;
   TempDir dir;
@@ -725,6 +845,10 @@ TEST(DrawFileOld, MalformedOldFilesLoadNothing) {
       {"Nan coordinate", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=Nan\r\n"},
       {"element type 7", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nObjType=7\r\n"},
       {"no stock width", "ProfWidth=0\r\n"},
+      {"negative stock length", "ProfWidth=-500\r\n"},
+      {"a length of minus nothing", "ProfWidth=-0.00000000001\r\n"},
+      {"a length too small to be written", "ProfWidth=0.00000000001\r\n"},
+      {"negative face gap", "ProfWidth=100\r\nCelniSoustruzeni=1\r\nCelniMezera=-2\r\n"},
       {"a damaged width", "ProfWidth=2x5\r\n"},
       {"an exponent", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nStartPointX=1e308\r\n"},
       {"a blank among the digits", "ProfWidth=100\r\nLayer1=0\r\n[Layer1Object0]\r\nCenterY=1 0\r\n"},

@@ -316,6 +316,38 @@ TEST(DrawResize, LongitudinalWidthGrowsShrinksOrStays) {
   EXPECT_EQ(dc->SelectedPart, -1);
 }
 
+// A drawing whose stock had no size (made before sizes were checked: a
+// length of -500 draws the part backwards from the axis) is repaired by
+// giving it a sound stock: every layer gets the contour of a new drawing of
+// that stock, not a line grown from the bad old end.
+TEST(DrawResize, ASoundStockRepairsTheContourOfAStockWithoutSize) {
+  const struct {
+    const char* name;
+    bool face;
+    Extended w, h, gap;    // the stock the drawing was made with
+    double nw, nh, ncel;   // the stock given to it
+    oLCObject expected;
+  } cases[] = {
+      {"negative length", false, -500, 50, 0, 500, 50, 0,
+       {Line(-5, 50, 0, 25), Line(0, 25, 500, 25), Line(500, 25, 505, 50)}},
+      {"zero diameter", false, 100, 0, 0, 100, 40, 0,
+       {Line(-5, 40, 0, 20), Line(0, 20, 100, 20), Line(100, 20, 105, 40)}},
+      {"face turning, negative length", true, -30, 80, 20, 30, 80, 20,
+       {Line(5, 35, 10, 30), Line(10, 30, 40, 30), Line(40, 30, 45, 35)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TDrawSetup setup;
+    auto dc = NewDrawing(setup, c.w, c.h, c.face, c.gap);
+    dc->Layer = 3;
+    dc->ZmenVelikost(c.nw, c.nh, c.ncel);
+    for (const oLCObject& layer : dc->LCObjects) EXPECT_EQ(layer, c.expected);
+    EXPECT_EQ(dc->Layer, 3) << "the edited layer stays";
+    ExpectPoint(dc->LeftReal, c.expected[1].StartPoint.x, c.expected[1].StartPoint.y);
+    ExpectPoint(dc->RightReal, c.expected[1].EndPoint.x, c.expected[1].EndPoint.y);
+  }
+}
+
 TEST(DrawResize, InchDrawingPlacesTheReferencePointInInches) {
   TDrawSetup setup;
   setup.Inch = true;
