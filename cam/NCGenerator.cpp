@@ -79,14 +79,10 @@ void LoadItemVariables(const oCLines& parameters) {
 
 TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
   // In drawing terms first: x along the profile, y its height.
-  Extended maxX = 0, maxY = 0;
-  if (mode.FaceTurning) {
-    maxX = mode.Stock.width;    // the stock's radius
-    maxY = mode.Stock.height;   // its length: the face lies at its end
-  } else {
-    maxX = mode.Stock.width;
-    maxY = mode.Stock.height / 2;
-  }
+  // The stock's width is its length, or its radius in face turning; its
+  // height its diameter, or its length (the face at its end).
+  Extended maxX = mode.Stock.width;
+  Extended maxY = mode.FaceTurning ? mode.Stock.height : mode.Stock.height / 2;
   auto take = [&](const oMyPoint& p) {
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
     if (std::isfinite(p.y)) maxY = std::max(maxY, p.y);
@@ -286,9 +282,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     for (const oITMItem& item : *list)
       for (const oCLine& p : item.CL) known.insert(UpperCase(p.Name));
   for (const char16_t* name :
-       {u"ActLineNo", u"StockMaxZ", u"StockMaxX", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
+       {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
-        u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End"})
+        u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
+        u"StockMaxZ", u"StockMaxX"})
     known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
