@@ -611,3 +611,21 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
   EXPECT_GE(clearCount, 30);
   EXPECT_GE(refusedCount, 20);
 }
+
+// The cycles come from the reference point: one the user dragged down
+// beside the part, below the stock's surface, would take the first rapid
+// move through it.
+TEST(Machining, FixedCyclesRefuseAReferencePointWithinTheStock) {
+  LoadDefaultPost();
+  const Sample s = LoadSample("shaft.dw1", false);
+  const TDrawCurve& dc = *s.dc;
+  const oMyPoint reference{dc.WHCad.width + 20, dc.WHCad.height / 4};
+  for (const CycleCase& c : CycleCases(s)) {
+    if (!c.refusal.empty()) continue;
+    SCOPED_TRACE(ToUtf8(c.caption));
+    const Generated g = Generate({FromCatalogue(c.caption, c.values)}, dc.LCObjects, u"/parts/sample.dw1", u"1", {},
+                                 reference, {false, false, dc.WHCad});
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(ToUtf8(g.Result.ErrorText).find("REFERENCE POINT"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+  }
+}
