@@ -881,6 +881,7 @@ void TFCAMC::CompileButtonClick() {
   TDrawingMode mode;
   mode.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
   mode.FaceTurning = w->DC->CelniSoustruzeni;
+  mode.Stock = w->DC->WHCad;
   try {
     LastResult = CompileProgram(*cncprogram, layers, w->Caption(), ProgNoEdt->Text(), feedback,
                                 w->DC->ReferencniBod, mode);

@@ -34,6 +34,36 @@ double WordValue(const String& s, const String& word, bool isG) {
   return TextToFloat(Copy(s, p + 1, blank - p - 1));
 }
 
+// Whether the upper-cased line `s` holds the word G<code> (G76, G076 and
+// G76.0 alike), wherever it stands: a cycle line may begin with another G
+// word (G98 G83 ...).
+bool HasGWord(const String& s, Integer code) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != u'G' || (i > 0 && s[i - 1] != u' ')) continue;
+    size_t j = i + 1;
+    while (j < s.size() && s[j] != u' ') ++j;
+    const String text = s.substr(i + 1, j - i - 1);
+    if (text.empty() || !(text[0] >= u'0' && text[0] <= u'9')) continue;
+    if (TextToFloat(text) == code) return true;
+  }
+  return false;
+}
+
+// A word of a cycle line, read as ParseCncLine reads words but told apart
+// from an absent one: a cycle's words are often -1 (a peak 1 below the
+// drive line, an end at Z-1).
+bool CycleWord(const String& s, const char16_t* letter, double& value) {
+  if (Pos(letter, s) == 0) return false;
+  value = WordValue(s, letter, false);
+  return true;
+}
+
+// Threading passes drawn at most: a first cut far smaller than the depth
+// would otherwise ask for millions.
+constexpr Integer kMaxThreadPasses = 200;
+// Pecks drawn at most.
+constexpr Integer kMaxPecks = 2000;
+
 }  // namespace
 
 void ParseCncLine(const String& line, CNCCommandLine& cmd) {
@@ -100,34 +130,12 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
 
   oLCObject& pathX = bp.Paths[0];
   oLCObject& pathA = bp.Paths[1];
-  const Integer count = program.Count();
-  for (Integer i = 0; i < count; ++i) {
-    if (progress.OnProgress) progress.OnProgress(i, count);
-    if (progress.OnProcessMessages) progress.OnProcessMessages();
-    CNCCommandLine c;
-    const String& line = program.Strings(i);
-    ParseCncLine(line, c);
-    // A listing may declare its X words diameters in a comment instead of
-    // switching the control with G07 (the shipped ISO post-processor does,
-    // and writes G07 only on request). The declaration counts like G07, so
-    // the backplot does not draw such a part at twice its size; the listing
-    // itself is left as it is.
-    if (UpperCase(line).find(kDiameterDeclaration) != String::npos) diameters = true;
-    // G07 switches the control to diameter programming and G08 back: X and
-    // A words then name diameters, and the tools run at half of them.
-    if (c.G == 7) diameters = true;
-    if (c.G == 8) diameters = false;
-    if (diameters) {
-      if (!Absent(c.X)) c.X /= 2;
-      if (!Absent(c.A)) c.A /= 2;
-    }
-    if (!Absent(c.Z)) lastZ = c.Z;
-    if (!Absent(c.X)) lastX = c.X;
-    if (!Absent(c.A)) lastA = c.A;
-    const bool accepted = (c.G >= 0 && c.G <= 3) || c.G == 10 || c.G == 24 || c.G == 25 || c.G == 26;
-    if (!accepted) continue;
+  // One accepted move line: both tools go from the last accepted position
+  // to the line's. A move a cycle makes (`exact`) has its Z and X as they
+  // are, -1 included, and leaves the A tool where it is.
+  auto move = [&](CNCCommandLine c, bool exact) {
     const Integer g = static_cast<Integer>(Round(static_cast<Extended>(c.G)));
-    const bool hasX = !Absent(c.X), hasA = !Absent(c.A);
+    const bool hasX = exact || !Absent(c.X), hasA = !exact && !Absent(c.A);
     if (!hasX && !hasA) {
       modeX = modeA = 0;
     } else if (hasA && !hasX) {
@@ -139,10 +147,12 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     }
     if (!hasX) c.X = lastX;
     if (!hasA) c.A = lastA;
-    if (Absent(c.Z)) c.Z = lastZ;
-    if (Absent(c.X)) c.X = static_cast<double>(startX);
-    if (Absent(c.A)) c.A = static_cast<double>(startX);
-    if (Absent(c.Z)) continue;
+    if (!exact) {
+      if (Absent(c.Z)) c.Z = lastZ;
+      if (Absent(c.X)) c.X = static_cast<double>(startX);
+      if (Absent(c.A)) c.A = static_cast<double>(startX);
+      if (Absent(c.Z)) return;
+    }
     if (first) {
       M = c;
       first = false;
@@ -180,6 +190,119 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     };
     pathX.push_back(element(P.X, M.X, modeX));
     pathA.push_back(element(P.A, M.A, modeA));
+  };
+  // A straight move of the X tool made by a cycle (the A tool keeps its place).
+  auto cycleMove = [&](Integer g, double z, double x) {
+    CNCCommandLine c;
+    c.G = g;
+    c.Z = z;
+    c.X = x;
+    lastZ = z;
+    lastX = x;
+    move(c, true);
+  };
+  // The threading cycle G76: from the drive line at the start (the tool's
+  // place), the peak lies I off the drive line (below it for a negative I,
+  // an outside thread); pass n cuts J * n^(1/R) deep (R the degression, 1
+  // when absent) until the full depth K, then H spring passes at K. Each
+  // pass goes in at the start Z, along to the Z word at feed, out to the
+  // drive line and back to the start: the tool ends where it began. I, J
+  // and K are radial in either mode.
+  auto threadCycle = [&](const String& s) {
+    const double startZ = lastZ, drive = lastX;
+    double endZ = 0, i = 0, first = 0, depth = 0, degression = 1, springs = 0;
+    if (!CycleWord(s, u"Z", endZ)) return;
+    CycleWord(s, u"I", i);
+    CycleWord(s, u"J", first);
+    CycleWord(s, u"K", depth);
+    CycleWord(s, u"H", springs);
+    if (!CycleWord(s, u"R", degression) || !(degression >= 1)) degression = 1;
+    const double side = i > 0 ? 1 : -1;   // an inside thread is cut upwards
+    const double peak = drive + i;
+    std::vector<double> depths;
+    if (first > 0 && depth > 0) {
+      for (Integer n = 1; Integer(depths.size()) < kMaxThreadPasses; ++n) {
+        const double d = first * std::pow(double(n), 1 / degression);
+        if (d >= depth) break;
+        depths.push_back(d);
+      }
+      depths.push_back(depth);
+      for (Integer k = 0; k < springs && Integer(depths.size()) < kMaxThreadPasses; ++k) depths.push_back(depth);
+    } else {
+      depths.push_back(std::max(depth, 0.0));   // one pass at the depth given
+    }
+    for (double d : depths) {
+      const double root = peak + side * d;
+      cycleMove(0, startZ, root);
+      cycleMove(1, endZ, root);
+      cycleMove(0, endZ, drive);
+      cycleMove(0, startZ, drive);
+    }
+  };
+  // The peck drilling cycle G83 along Z: to the hole's X in rapid, down to
+  // the retract plane R, then pecks of Q at feed, each back to R in rapid
+  // and down again to the depth reached; at the bottom back to the Z the
+  // tool came from (G98) or to R (G99).
+  auto peckCycle = [&](const String& s, bool diameters) {
+    const double initialZ = lastZ;
+    double x = 0, bottom = 0, r = lastZ, q = 0;
+    if (CycleWord(s, u"X", x)) cycleMove(0, lastZ, diameters ? x / 2 : x);
+    if (!CycleWord(s, u"Z", bottom)) return;
+    CycleWord(s, u"R", r);
+    CycleWord(s, u"Q", q);
+    const double sign = bottom < r ? -1 : 1;
+    const double total = std::fabs(bottom - r);
+    x = lastX;
+    cycleMove(0, r, x);
+    double reached = 0;
+    Integer pecks = 0;
+    while (reached < total) {
+      const double next = q > 0 && pecks + 1 < kMaxPecks ? std::min(total, reached + q) : total;
+      if (reached > 0) cycleMove(0, r + sign * reached, x);
+      cycleMove(1, r + sign * next, x);
+      reached = next;
+      ++pecks;
+      cycleMove(0, r, x);
+    }
+    if (HasGWord(s, 98) || !HasGWord(s, 99)) cycleMove(0, initialZ, x);
+  };
+  const Integer count = program.Count();
+  for (Integer i = 0; i < count; ++i) {
+    if (progress.OnProgress) progress.OnProgress(i, count);
+    if (progress.OnProcessMessages) progress.OnProcessMessages();
+    CNCCommandLine c;
+    const String& line = program.Strings(i);
+    ParseCncLine(line, c);
+    // A listing may declare its X words diameters in a comment instead of
+    // switching the control with G07 (the shipped ISO post-processor does,
+    // and writes G07 only on request). The declaration counts like G07, so
+    // the backplot does not draw such a part at twice its size; the listing
+    // itself is left as it is.
+    if (UpperCase(line).find(kDiameterDeclaration) != String::npos) diameters = true;
+    // G07 switches the control to diameter programming and G08 back: X and
+    // A words then name diameters, and the tools run at half of them.
+    if (c.G == 7) diameters = true;
+    if (c.G == 8) diameters = false;
+    if (diameters) {
+      if (!Absent(c.X)) c.X /= 2;
+      if (!Absent(c.A)) c.A /= 2;
+    }
+    const String upper = UpperCase(line) + u" ";
+    if (Pos(u"(", upper) == 0 && (HasGWord(upper, 76) || HasGWord(upper, 83))) {
+      // A fixed cycle is drawn as the moves it makes; its Z word is where
+      // it cuts to, not where the tool stays.
+      if (HasGWord(upper, 76))
+        threadCycle(upper);
+      else
+        peckCycle(upper, diameters);
+      continue;
+    }
+    if (!Absent(c.Z)) lastZ = c.Z;
+    if (!Absent(c.X)) lastX = c.X;
+    if (!Absent(c.A)) lastA = c.A;
+    const bool accepted = (c.G >= 0 && c.G <= 3) || c.G == 10 || c.G == 24 || c.G == 25 || c.G == 26;
+    if (!accepted) continue;
+    move(c, false);
   }
   if (progress.OnProgress) progress.OnProgress(count, count);
 

@@ -77,6 +77,33 @@ void LoadItemVariables(const oCLines& parameters) {
   }
 }
 
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode) {
+  // In drawing terms first: x along the profile, y its height.
+  // The stock's width is its length, or its radius in face turning; its
+  // height its diameter, or its length (the face at its end).
+  Extended maxX = mode.Stock.width;
+  Extended maxY = mode.FaceTurning ? mode.Stock.height : mode.Stock.height / 2;
+  auto take = [&](const oMyPoint& p) {
+    if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
+    if (std::isfinite(p.y)) maxY = std::max(maxY, p.y);
+  };
+  for (const oLCObject& layer : layers) {
+    // Elements 1 .. last - 1 are the profile; the approach lines lead to
+    // points outside the part.
+    for (size_t k = 1; k + 1 < layer.size(); ++k) {
+      const oLCObjectR& e = layer[k];
+      take(e.StartPoint);
+      take(e.EndPoint);
+      // An arc is highest over its centre when the centre lies between its
+      // ends (elements run left to right, one height over each x).
+      const Extended lo = std::min(e.StartPoint.x, e.EndPoint.x), hi = std::max(e.StartPoint.x, e.EndPoint.x);
+      if (e.ObjType != 0 && lo <= e.Center.x && e.Center.x <= hi) take({e.Center.x, ArcHeightAtZ(e, e.Center.x)});
+    }
+  }
+  // In face turning the drawing's x is the machine's radius and y its Z.
+  return mode.FaceTurning ? TMaterialExtent{maxY, maxX} : TMaterialExtent{maxX, maxY};
+}
+
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
   target.Caption = source.Caption;
   target.Name = source.Name;
@@ -257,7 +284,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   for (const char16_t* name :
        {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
-        u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End"})
+        u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
+        u"StockMaxZ", u"StockMaxX"})
     known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
@@ -313,6 +341,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
+    const TMaterialExtent material = MaterialExtent(layers, mode);
     ShowProgress();
 
     for (const oITMItem& item : items) {
@@ -342,6 +371,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
       PublishPoint(u"HomeZ", u"HomeX", referencePoint);
+      PublishVariable(u"StockMaxZ", 4, 3, material.MaxZ);
+      PublishVariable(u"StockMaxX", 4, 3, material.MaxX);
 
       if (macro.mtype == 0)
         ExpandAndEmitLines(macro.body);

@@ -42,12 +42,18 @@ struct TCompileResult {
 
 // What the listing takes from the drawing besides its elements.
 struct TDrawingMode {
+  TDrawingMode(bool inch = false, bool faceTurning = false, const oWHCad& stock = {})
+      : Inch(inch), FaceTurning(faceTurning), Stock(stock) {}
   // The drawing's unit: the listing is written in it (published as Inch,
   // 1 for inches, 0 for millimetres).
   bool Inch = false;
   // Face turning: the drawing's x is the machine's X (distance from the
   // axis) and its y the machine's Z (published as Facing, 1 or 0).
   bool FaceTurning = false;
+  // The drawing's stock (zero when the caller has none). With the contours
+  // of every layer it bounds what a rapid move must keep clear of: the
+  // largest Z and radius of both are published as StockMaxZ and StockMaxX.
+  oWHCad Stock;
 };
 
 // Generates the NC program for the module's user program into `output`
@@ -66,6 +72,15 @@ Integer FindPosMacro(const String& name);
 void LoadItemVariables(const oCLines& parameters);
 // Makes target a copy of source (caption, name, index, lists, parameters).
 void CopyItmItem(oITMItem& target, const oITMItem& source);
+
+// The largest machine Z and radius (X) of the stock and of the profiles of
+// the layers (their approach elements left out): what the tool must keep
+// clear of when it comes and goes in rapid.
+struct TMaterialExtent {
+  Extended MaxZ = 0;
+  Extended MaxX = 0;
+};
+TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode);
 
 // ---- Geometry of the runs -------------------------------------------------
 

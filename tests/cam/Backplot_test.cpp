@@ -208,6 +208,117 @@ TEST(BackplotPaths, ToolModes) {
   EXPECT_EQ(bp.Paths[0][0].ObjType, 0);
 }
 
+namespace {
+
+struct PathMove {
+  double z0, x0, z1, x1;
+};
+
+std::vector<PathMove> MovesOf(const oLCObject& path) {
+  std::vector<PathMove> v;
+  for (const oLCObjectR& e : path)
+    v.push_back({double(e.StartPoint.x), double(e.StartPoint.y), double(e.EndPoint.x), double(e.EndPoint.y)});
+  return v;
+}
+
+// No element changes Z and X at once: every move a cycle makes runs along
+// one axis.
+void ExpectAxisParallel(const oLCObject& path) {
+  for (const PathMove& m : MovesOf(path))
+    EXPECT_TRUE(m.z0 == m.z1 || m.x0 == m.x1) << "a diagonal from " << m.z0 << "," << m.x0 << " to " << m.z1 << ","
+                                              << m.x1;
+}
+
+}  // namespace
+
+// The fixed cycles of the shipped post-processor are drawn as the moves they
+// make: never as a move from their start to their Z word, and the tool ends
+// where the control leaves it.
+TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAndReturnsToItsStart) {
+  TSimulationInputs in;
+  in.StartZ = 150;
+  in.StartX = 40;
+  in.XADistance = 0;
+  TBackplot bp;
+  // Diameters; drive line at X 22 (radius 11) in front of the part at Z 5;
+  // the peak 1 below it, a first cut of 0.2 and a full depth of 0.92 with a
+  // degression of 1.5 (passes 0.2, 0.317, 0.416, 0.504, 0.585, 0.66, 0.732,
+  // 0.8, 0.864, then 0.92) and one spring pass.
+  SimulateProgram(bp,
+                  Lines({u"(X WORDS ARE DIAMETERS)", u"G00 Z5", u"G00 X22",
+                         u"G76 P1.5 Z-20 I-1 J0.2 K0.92 R1.5 Q29.5 H1", u"G00 X80", u"G00 Z150"}),
+                  in);
+  const oLCObject& x = bp.Paths[0];
+  ExpectAxisParallel(x);
+  const std::vector<PathMove> moves = MovesOf(x);
+  ASSERT_EQ(moves.size(), 2u + 11 * 4 + 2);
+  // Each pass: in at Z 5, along to Z -20 at feed, out to the drive line,
+  // back to Z 5.
+  std::vector<double> roots;
+  for (size_t k = 2; k + 2 < moves.size(); k += 4) {
+    const PathMove in0 = moves[k], cut = moves[k + 1], out = moves[k + 2], back = moves[k + 3];
+    EXPECT_EQ(in0.z0, 5);
+    EXPECT_EQ(in0.x0, 11);
+    EXPECT_EQ(in0.z1, 5);
+    EXPECT_EQ(cut.z1, -20);
+    EXPECT_EQ(cut.x1, in0.x1);
+    EXPECT_EQ(out.x1, 11);
+    EXPECT_EQ(back.z1, 5);
+    EXPECT_EQ(back.x1, 11);
+    roots.push_back(in0.x1);
+  }
+  ASSERT_EQ(roots.size(), 11u);
+  EXPECT_NEAR(roots.front(), 11 - 1 - 0.2, 1e-9);
+  EXPECT_NEAR(roots[1], 11 - 1 - 0.2 * std::pow(2.0, 1 / 1.5), 1e-9);
+  for (size_t k = 1; k < roots.size(); ++k) EXPECT_LE(roots[k], roots[k - 1]);
+  EXPECT_NEAR(roots[9], 11 - 1 - 0.92, 1e-9);
+  EXPECT_NEAR(roots[10], roots[9], 1e-12);   // the spring pass
+  // The retract leaves from the start of the cycle, not from its Z word.
+  EXPECT_EQ(moves[moves.size() - 2].z0, 5);
+  EXPECT_EQ(moves[moves.size() - 2].x1, 40);
+  EXPECT_EQ(moves.back().z1, 150);
+}
+
+TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecksAndReturnsToItsStart) {
+  TSimulationInputs in;
+  in.StartZ = 150;
+  in.StartX = 40;
+  in.XADistance = 0;
+  TBackplot bp;
+  // To the axis at Z 105, pecks of 3 down to Z 97 from the plane at 105:
+  // 102, 99, 97, each back to 105 and down again to the depth reached.
+  SimulateProgram(bp,
+                  Lines({u"(X WORDS ARE DIAMETERS)", u"G00 Z105", u"G00 X0", u"G17",
+                         u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G18", u"G00 X80", u"G00 Z150"}),
+                  in);
+  const oLCObject& x = bp.Paths[0];
+  ExpectAxisParallel(x);
+  std::vector<double> bottoms;
+  double lowest = 1e9;
+  for (const oLCObjectR& e : x) {
+    lowest = std::min(lowest, double(e.EndPoint.x));
+    if (e.EndPoint.y == 0 && e.StartPoint.y == 0 && e.EndPoint.x < e.StartPoint.x &&
+        (&e == &x.back() || (&e)[1].EndPoint.x > e.EndPoint.x))
+      bottoms.push_back(double(e.EndPoint.x));
+  }
+  EXPECT_EQ(bottoms, (std::vector<double>{102, 99, 97}));
+  EXPECT_EQ(lowest, 97);
+  // Back at Z 105 on the axis before the tool leaves along X.
+  const std::vector<PathMove> moves = MovesOf(x);
+  ASSERT_GE(moves.size(), 2u);
+  EXPECT_EQ(moves[moves.size() - 2].z0, 105);
+  EXPECT_EQ(moves[moves.size() - 2].x0, 0);
+  EXPECT_EQ(moves.back().z1, 150);
+
+  // With G99 the tool stays at the plane R; the cycle comes from Z 110.
+  SimulateProgram(bp, Lines({u"G00 Z110", u"G00 X0", u"G99 G83 X0 Z100 R104 Q10 F0.1", u"G00 X40"}), in);
+  const std::vector<PathMove> m2 = MovesOf(bp.Paths[0]);
+  ASSERT_GE(m2.size(), 2u);
+  EXPECT_EQ(m2.back().z0, 104);
+  EXPECT_EQ(m2.back().z1, 104);
+  ExpectAxisParallel(bp.Paths[0]);
+}
+
 TEST(BackplotPaths, ZeroChordWithoutCentreIsDrawnAsALine) {
   TSimulationInputs in;
   TBackplot bp;

@@ -155,6 +155,26 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   Dump("step_backward.ngc", g.Lines);
 }
 
+// A listing with the program setup at its defaults switches the control to
+// diameters with a word it reads (G07), not only with a comment; the word
+// stays out when the setup asks so.
+TEST(DefaultPost, TheProgramSetupWritesTheDiameterWordByDefault) {
+  LoadDefaultPost();
+  for (const auto& [diaWord, expected] : {std::pair{-1, true}, std::pair{1, true}, std::pair{0, false}}) {
+    SCOPED_TRACE(diaWord);
+    oITMItem setup = diaWord < 0 ? FromCatalogue(u"Program setup") : FromCatalogue(u"Program setup", {{u"DiaWord", diaWord}});
+    const Generated g = Generate({setup, FromCatalogue(u"Contour left to right")}, Layers(kStep));
+    ASSERT_TRUE(g.Result.Complete);
+    // Before the first move.
+    bool word = false;
+    for (const String& l : g.Lines) {
+      if (l.ends_with(u" G00 Z-5")) break;
+      word = word || l.ends_with(u" G07");
+    }
+    EXPECT_EQ(word, expected) << Listing(g.Lines);
+  }
+}
+
 TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})}, Layers(kStep));
@@ -215,6 +235,8 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
     const bool face = dc.CelniSoustruzeni;
     for (const oITMItem& c : CamData.Catalogue) {
       if (c.Caption.starts_with(face ? u"Roughing pass" : u"Facing pass")) continue;
+      // Grooving, parting and threading serve longitudinal turning.
+      if (face && (c.Caption == u"Groove" || c.Caption == u"Part off" || c.Caption == u"Thread")) continue;
       if (c.Caption == u"Contour between Z limits")
         program.push_back(FromCatalogue(c.Caption, {{u"Start", profile.front().EndPoint.x + 1}, {u"End", mid}}));
       else if (c.Caption.starts_with(u"Two tools"))
@@ -224,7 +246,7 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       else
         program.push_back(FromCatalogue(c.Caption));
     }
-    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod, {false, face});
+    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod, {false, face, dc.WHCad});
     EXPECT_TRUE(g.Result.Complete) << file << ": " << ToUtf8(g.Result.ErrorText);
     ASSERT_GT(g.Lines.size(), 100u) << file;
     EXPECT_EQ(g.Lines.front(), u"%");

@@ -31,7 +31,7 @@ void LoadDefaultPost() {
   ParsePostProcessor();
 }
 
-oITMItem FromCatalogue(const String& caption, std::initializer_list<std::pair<const char16_t*, Extended>> values = {}) {
+oITMItem FromCatalogue(const String& caption, const std::vector<std::pair<const char16_t*, Extended>>& values = {}) {
   const Integer i = FindItmItem(CamData.Catalogue, caption);
   EXPECT_GE(i, 0) << ToUtf8(caption);
   oITMItem item;
@@ -104,7 +104,7 @@ std::vector<oITMItem> TurningProgram(const Sample& s, bool fromRight) {
 
 Generated TurnSample(const Sample& s, bool fromRight) {
   return Generate(TurningProgram(s, fromRight), s.dc->LCObjects, u"/parts/sample.dw1", u"1", {},
-                  s.dc->ReferencniBod, {s.unit != 1, s.face});
+                  s.dc->ReferencniBod, {s.unit != 1, s.face, s.dc->WHCad});
 }
 
 // The distance of (u, h) from the drawing's finished contour (without its
@@ -396,7 +396,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
         // The stock as the roughing left it; the moves of each macro begin
         // where the roughing's end code (one move) began.
         const Generated rough = Generate(roughing, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
-                                         {s.unit != 1, s.face});
+                                         {s.unit != 1, s.face, dc.WHCad});
         ASSERT_TRUE(rough.Result.Complete);
         const machining::Program rp = machining::ReadListing(rough.Lines, Machine(s, dc.ReferencniBod), s.face);
         ASSERT_GE(rp.moves.size(), 1u);
@@ -424,7 +424,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             ASSERT_TRUE(found) << ToUtf8(name);
           }
           const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
-                                       {s.unit != 1, s.face});
+                                       {s.unit != 1, s.face, dc.WHCad});
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (fromRight ? "_r" : "") + ".ngc", g.Lines);
 
@@ -466,11 +466,166 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
         std::vector<oITMItem> other = {FromCatalogue(s.face ? u"Roughing pass" : u"Facing pass")};
         if (fromRight) other = {FromCatalogue(s.face ? u"Roughing pass from the right" : u"Facing pass from the outside")};
         const Generated g = Generate(other, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
-                                     {s.unit != 1, s.face});
+                                     {s.unit != 1, s.face, dc.WHCad});
         EXPECT_FALSE(g.Result.Complete);
         EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(s.face ? "LONGITUDINAL" : "FACE TURNING"), std::string::npos)
             << ToUtf8(g.Result.ErrorText);
       }
     }
+  }
+}
+
+// ---- the fixed cycles ------------------------------------------------------------
+
+namespace {
+
+// A new drawing as the program makes it from the new-drawing dialog's
+// defaults: a shaft of 500 x 50 mm, or a disc of 200 mm across and 50 long
+// with a 10 mm bore.
+Sample NewDrawing(bool face, bool inch) {
+  Sample s;
+  s.setup->Inch = inch;
+  s.dc = face ? std::make_unique<TDrawCurve>(s.setup.get(), nullptr, 50, 200, 800, 600, true, 10)
+              : std::make_unique<TDrawCurve>(s.setup.get(), nullptr, 500, 50, 800, 600, false, 0);
+  s.face = face;
+  s.unit = inch ? 25.4 : 1;
+  return s;
+}
+
+struct CycleCase {
+  String caption;
+  std::vector<std::pair<const char16_t*, Extended>> values;
+  // Empty: the cycle must compile, clear of the stock and the part. Else
+  // it must be refused with this word in its reason (besides the macro).
+  std::string refusal;
+};
+
+// Each cycle with the catalogue's defaults, with values that fit the
+// drawing, and with a value whose rapid move would run through the stock.
+std::vector<CycleCase> CycleCases(const Sample& s) {
+  const TDrawCurve& dc = *s.dc;
+  const oLCObject& layer = dc.LCObjects[0];
+  const double mm = 1 / s.unit;
+  const double uB = double(layer[layer.size() - 2].StartPoint.x);
+  const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+  const double mid = (double(layer[1].StartPoint.x) + double(layer[layer.size() - 2].EndPoint.x)) / 2;
+  const double midH = PartHeight(layer, mid);
+  // The end of the part the tool comes from: its right end, or the face.
+  const double front = s.face ? double(dc.WHCad.height) : double(dc.WHCad.width);
+  const std::string mode = s.face ? "LONGITUDINAL" : "";
+  std::vector<CycleCase> cases;
+  for (const char16_t* c : {u"Groove", u"Part off", u"Thread", u"Drill"})
+    cases.push_back({c, {}, String(c) == u"Drill" ? "" : mode});
+  const double clear = 2 * top + 4 * mm;
+  const double inside = 2 * top - 4 * mm;
+  if (!s.face) {
+    cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, ""});
+    cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", inside}}, "GrClearD"});
+    cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, ""});
+    cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 0}, {u"PtClearD", inside}}, "PtClearD"});
+    const std::vector<std::pair<const char16_t*, Extended>> thread = {
+        {u"ThZ1", front + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
+        {u"ThClear", 1 * mm},      {u"ThDepth", 0.3 * mm}, {u"ThFirst", 0.3 * mm}};
+    cases.push_back({u"Thread", thread, ""});
+    std::vector<std::pair<const char16_t*, Extended>> through = thread;
+    through[0].second = front - 2 * mm;
+    cases.push_back({u"Thread", through, "ThZ1"});
+  } else {
+    // A groove, a part-off and a thread on a disc are refused whatever
+    // their values.
+    cases.push_back({u"Groove", {{u"GrZ", top / 2}, {u"GrD", 2 * top}, {u"GrClearD", 2 * double(dc.WHCad.width) + 4 * mm}},
+                     "LONGITUDINAL"});
+    cases.push_back({u"Thread", {{u"ThZ1", front + 2 * mm}, {u"ThZ2", 0}}, "LONGITUDINAL"});
+  }
+  cases.push_back({u"Drill", {{u"DrR", front + 2 * mm}, {u"DrZ", std::max(front - 20 * mm, front / 2)}}, ""});
+  cases.push_back({u"Drill", {{u"DrR", front - 2 * mm}, {u"DrZ", front / 2}}, "DrR"});
+  return cases;
+}
+
+}  // namespace
+
+// Grooving, parting, threading and drilling on the samples and on new
+// drawings, in both turning modes and both units: each cycle alone, from the
+// reference point, is either refused (naming the macro and what is wrong)
+// or every rapid move of its approach and retract keeps clear of the stock
+// and of the part. Every listing is read as the lathe reads it, with no word
+// the model does not know.
+TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
+  int clearCount = 0, refusedCount = 0;
+  for (const char* file : {"shaft.dw1", "face_disc.dw1", "new shaft", "new disc"}) {
+    for (bool inch : {false, true}) {
+      LoadDefaultPost();
+      const std::string name = file;
+      const Sample s = name == "new shaft"  ? NewDrawing(false, inch)
+                       : name == "new disc" ? NewDrawing(true, inch)
+                                            : LoadSample(file, inch);
+      const TDrawCurve& dc = *s.dc;
+      const double u0 = s.face ? double(dc.CelniMezera) : 0;
+      const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+      const ZX home = Machine(s, dc.ReferencniBod);
+      for (const CycleCase& c : CycleCases(s)) {
+        std::string trace = name + (inch ? " in inches, " : ", ") + ToUtf8(c.caption);
+        for (const auto& [param, value] : c.values) trace += " " + ToUtf8(param) + "=" + std::to_string(double(value));
+        SCOPED_TRACE(trace);
+        const Generated g = Generate({FromCatalogue(c.caption, c.values)}, dc.LCObjects,
+                                     u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
+        if (!c.refusal.empty()) {
+          ++refusedCount;
+          EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find("\"" + ToUtf8(c.caption) + "\""), std::string::npos) << why;
+          EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(ToUtf8(UpperCase(FromUtf8(c.refusal)))), std::string::npos)
+              << why;
+          // Nothing of the cycle reaches the listing.
+          for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G00 Z"), String::npos) << ToUtf8(l);
+          continue;
+        }
+        ++clearCount;
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        Dump(name + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (c.values.empty() ? "_defaults" : "") + ".ngc",
+             g.Lines);
+        const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        EXPECT_EQ(p.inch, inch);
+        ASSERT_FALSE(p.moves.empty());
+        // The listing ends at the reference point.
+        EXPECT_NEAR(p.moves.back().to.z, home.z, 1e-4);
+        EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
+
+        machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
+        int wrong = 0;
+        // The part lies within the stock: a rapid move that finds no
+        // material (the stock less what the cycle's own feed moves cut)
+        // keeps clear of both.
+        for (const Move& m : p.moves) {
+          const double v = stock.Apply(m);
+          if (m.motion == 0 && v > 1e-9 && ++wrong <= 3)
+            ADD_FAILURE() << "a rapid move through the stock or the part: " << m.line << " from " << m.from.z << ","
+                          << m.from.x << " to " << m.to.z << "," << m.to.x;
+        }
+        EXPECT_EQ(wrong, 0);
+      }
+    }
+  }
+  // Both outcomes were seen often enough to mean something.
+  EXPECT_GE(clearCount, 30);
+  EXPECT_GE(refusedCount, 20);
+}
+
+// The cycles come from the reference point: one the user dragged down
+// beside the part, below the stock's surface, would take the first rapid
+// move through it.
+TEST(Machining, FixedCyclesRefuseAReferencePointWithinTheStock) {
+  LoadDefaultPost();
+  const Sample s = LoadSample("shaft.dw1", false);
+  const TDrawCurve& dc = *s.dc;
+  const oMyPoint reference{dc.WHCad.width + 20, dc.WHCad.height / 4};
+  for (const CycleCase& c : CycleCases(s)) {
+    if (!c.refusal.empty()) continue;
+    SCOPED_TRACE(ToUtf8(c.caption));
+    const Generated g = Generate({FromCatalogue(c.caption, c.values)}, dc.LCObjects, u"/parts/sample.dw1", u"1", {},
+                                 reference, {false, false, dc.WHCad});
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(ToUtf8(g.Result.ErrorText).find("REFERENCE POINT"), std::string::npos) << ToUtf8(g.Result.ErrorText);
   }
 }

@@ -410,9 +410,14 @@ TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
   } cases[] = {
       {u"Groove", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z20", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
       {u"Part off", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z0", u"G01 X0 F0.05", u"G00 X60"}},
+      // Along Z above the part to the start in front of it, only there
+      // down to the drive line, and out the same way.
       {u"Thread",
-       {u"G97 S400 M03", u"G00 X22 Z100", u"G00 Z5", u"G76 P1.5 Z-20 I-1 J0.2 K0.92 R1.5 Q29.5 H1", u"G00 X80"}},
-      {u"Drill", {u"G97 S800 M03", u"G00 X0", u"G00 Z5", u"G17", u"G98 G83 X0 Z-20 R5 Q3 F0.1", u"G80", u"G18"}},
+       {u"G97 S400 M03", u"G00 X80 Z100", u"G00 Z505", u"G00 X52", u"G76 P1.5 Z480 I-1 J0.2 K0.92 R1.5 Q29.5 H1",
+        u"G00 X80", u"G00 Z100"}},
+      {u"Drill",
+       {u"G97 S800 M03", u"G00 Z505", u"G00 X0", u"G17", u"G98 G83 X0 Z480 R505 Q3 F0.1", u"G80", u"G18", u"G00 X80",
+        u"G00 Z100"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.caption));

@@ -91,6 +91,34 @@ TEST(NCFrame, ParametersAndDrawingValuesReachTheMacros) {
       << Listing(g.Lines);
 }
 
+// What a rapid move must keep clear of, as machine Z and radius: the stock
+// and every layer's profile (an arc by its crest), not the approach lines;
+// in face turning the drawing's axes are exchanged.
+TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
+  LoadPos("Number N\nBeginMacro\nStartCode\nS\nEnd\nBeginMacro\nM\nZ<STOCKMAXZ> X<STOCKMAXX>\nEnd\n");
+  // A bump: an arc over Z 10..30 about (20, 10) of radius 10, its crest at
+  // 20 above the stock's 15; the approach line leads far outside.
+  const oLCObject bump = {Line(-5, 40, 0, 10), Line(0, 10, 10, 10), Arc(10, 10, 30, 10, 20, 10, 10),
+                          Line(30, 10, 40, 10), Line(40, 10, 90, 60)};
+  const struct {
+    const char* what;
+    TDrawingMode mode;
+    oLCObject layer;
+    const char16_t* expected;
+  } cases[] = {
+      {"stock beyond the part", {false, false, {100, 50}}, Layers(kFlat)[0], u"Z100 X25"},
+      {"no stock given", {}, kFlat, u"Z20 X10"},
+      {"an arc above the stock", {false, false, {40, 30}}, bump, u"Z40 X20"},
+      {"face turning", {false, true, {40, 15}}, bump, u"Z20 X40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Generated g = Generate({Item(u"M")}, Layers(c.layer), u"/p/p.dw1", u"1", {}, {100, 40}, c.mode);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(g.Lines, Lines({u"S", c.expected})) << Listing(g.Lines);
+  }
+}
+
 TEST(NCFrame, GapsBetweenElementsBecomeStraightMoves) {
   LoadPos("Number N\nBeginVar\nFeed>1.2\nEnd\nBeginMacro\nStartCode\nG90\nEnd\n"
           "BeginMacro\nRun RUN\n<line>\nG01 X<EndX> Z<EndZ> F<Feed>\n<Cw>\nG02 X<EndX> Z<EndZ>\nEnd\n");
