@@ -50,9 +50,16 @@ TRect Around(const std::vector<TPoint>& pts, Integer pad) {
 TSimulationInputs TFCAMC::SimulationInputs() const {
   TSimulationInputs in;
   if (FSimulationSetup) {
-    in.StartZ = TextToFloat(FSimulationSetup->Edit1->Text());
-    in.StartX = TextToFloat(FSimulationSetup->Edit2->Text());
-    in.XADistance = TextToFloat(FSimulationSetup->Edit3->Text());
+    // The window's fields as typed; one that holds no number (the window
+    // closed without OK) keeps the setting it stands for.
+    const oEnviroment* env = FSimulationSetup->Env;
+    auto typed = [](const TEdit* e, Extended setting) {
+      double v = 0;
+      return TypedTextToFloat(e->Text(), v) ? Extended(v) : setting;
+    };
+    in.StartZ = typed(FSimulationSetup->Edit1, env ? env->simStartZ : in.StartZ);
+    in.StartX = typed(FSimulationSetup->Edit2, env ? env->simStartX : in.StartX);
+    in.XADistance = typed(FSimulationSetup->Edit3, env ? env->simXADist : in.XADistance);
     in.UseRefPoint = FSimulationSetup->CheckBox3->Checked();
   }
   if (TFCADMain* w = ActiveDrawing(); w && w->DC) in.ReferencePoint = w->DC->ReferencniBod;

@@ -235,6 +235,20 @@ void TFMain::CreateComponents() {
 
 // ---- life cycle ----------------------------------------------------------------
 
+namespace {
+
+void ReportSettingsFaults(HWND Owner, const std::vector<TSettingsFault>& Faults) {
+  if (Faults.empty()) return;
+  String text = GetMessageText(251);
+  for (const TSettingsFault& f : Faults) {
+    text += u"\r\r" + f.File + u": " + f.Why;
+    if (!f.KeptAs.empty()) text += u"\r" + GetMessageText(252) + u" " + f.KeptAs;
+  }
+  MessageBox(Owner, text, GetMessageText(225), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
 String TFMain::LanguagePath() const { return LanguageFolder(Enviroment); }
 
 void TFMain::FormCreate() {
@@ -242,7 +256,7 @@ void TFMain::FormCreate() {
   // groups measure their automatic glow buttons only outside loading. The
   // menu bar keeps the top of the window; the ribbon lies below it.
   if (!AdvToolBarPager1) CreateRibbon();
-  LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
+  FSettingsFaults = LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
   SS = std::make_unique<TDrawSetup>();
   LoadOutlineFile(SS->Spindle, Enviroment.SystemFolder + u"data/spindle.dat");
   LoadOutlineFile(SS->Tailstock, Enviroment.SystemFolder + u"data/tailstock.dat");
@@ -305,6 +319,8 @@ void TFMain::FirstPaint() {
     MessageBox(Handle(), GetMessageText(8), GetMessageText(9), MB_OK);
     Application->Terminate();
   }
+  ReportSettingsFaults(Handle(), FSettingsFaults);
+  FSettingsFaults.clear();
   // A path that opens nothing says why (OpenPath tells a folder and a
   // missing file apart).
   if (Arguments.size() == 1) OpenPath(Arguments[0], true);
@@ -322,7 +338,9 @@ void TFMain::FormCloseQuery(bool& CanClose) {
 
 void TFMain::FormClose() {
   for (size_t i = 0; i < Recent.Files.size(); ++i) Enviroment.Files[i] = Recent.Files[i];
-  SaveEnvironment(Enviroment);
+  // Changes that cannot be kept are told before the program goes.
+  if (String why; !SaveEnvironment(Enviroment, &why))
+    MessageBox(Handle(), GetMessageText(253) + u"\r\r" + why, GetMessageText(225), MB_OK | MB_ICONERROR);
   // The drawing windows point at the shared options: they go first.
   while (MDIChildCount() > 0) FreeObject(MDIChildren(MDIChildCount() - 1));
   SS.reset();

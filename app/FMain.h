@@ -279,6 +279,9 @@ private:
   TTimer* FReopenTimer = nullptr;
   TTimer* FWindowListTimer = nullptr;
   String FPendingReopen;
+  // The settings files that could not be taken at the start, told once when
+  // the window first shows.
+  std::vector<TSettingsFault> FSettingsFaults;
 };
 
 extern TFMain* FMain;

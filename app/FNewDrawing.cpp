@@ -144,28 +144,9 @@ void TFNewDrawing::FormShow() {
 
 namespace {
 
-// A number as the user typed it, read as strictly as a file's number line:
-// "5O" or "1,234.5" is refused, not read as some other size.
-bool ReadTypedNumber(const String& text, double& value) {
-  std::string bytes;
-  for (Char c : text) {
-    if (c == 0x00A0) c = u' ';
-    if (c >= 0x80) return false;
-    bytes.push_back(static_cast<char>(c));
-  }
-  return FileTextToFloat(bytes, value);
-}
-
 String MessageOr(Integer n, const char16_t* fallback) {
   const String text = GetMessageText(n);
   return text.empty() ? String(fallback) : text;
-}
-
-// "Height:" -> "Height"
-String FieldName(const TLabel* label) {
-  String name = Trim(label->Caption());
-  if (!name.empty() && name.back() == u':') name.pop_back();
-  return name;
 }
 
 }  // namespace
@@ -188,12 +169,11 @@ bool TFNewDrawing::TakeSizes() {
   for (int k = 0; k < 3; ++k) {
     // The gap of longitudinal turning is hidden and not used.
     if (k == 2 && !face) {
-      if (!ReadTypedNumber(fields[k]->Text(), typed[k])) typed[k] = 0;
+      if (!TypedTextToFloat(fields[k]->Text(), typed[k])) typed[k] = 0;
       continue;
     }
-    if (!ReadTypedNumber(fields[k]->Text(), typed[k]))
-      return Refuse(fields[k], FieldName(labels[k]) + u" \"" + ShownInput(fields[k]->Text()) + u"\" " +
-                                   MessageOr(263, u"is not a number."));
+    if (!TypedTextToFloat(fields[k]->Text(), typed[k]))
+      return Refuse(fields[k], NotANumberMessage(labels[k]->Caption(), fields[k]->Text()));
   }
   // What the drawing takes is what its file holds: ten decimals. A size
   // that would be written as 0 is no size.

@@ -106,12 +106,21 @@ void TFPoints::Show(TEdit* Edit, Extended Value, bool Inch) {
   FShown.push_back(TShown{Edit, text, Value});
 }
 
-Extended TFPoints::Value(const TEdit* Edit) const {
+bool TFPoints::Value(const TEdit* Edit, const TLabel* Caption, Extended& Into) const {
   // OK without typing keeps the points as they are, not rounded to the
   // three or four decimals the field shows.
   for (const TShown& s : FShown)
-    if (s.Edit == Edit && s.Text == Edit->Text()) return s.Value;
-  return TextToFloat(Edit->Text());
+    if (s.Edit == Edit && s.Text == Edit->Text()) {
+      Into = s.Value;
+      return true;
+    }
+  double typed = 0;
+  if (!TypedTextToFloat(Edit->Text(), typed)) {
+    ShowMessage(NotANumberMessage(Caption->Caption(), Edit->Text()));
+    return false;
+  }
+  Into = typed;
+  return true;
 }
 
 void TFPoints::ShowPoints() {
@@ -134,11 +143,15 @@ void TFPoints::SetKnifeClick() {
   if (!w) return;
   TDrawCurve& dc = *w->DC;
   const bool free = FHost->ToolSetup() && FHost->ToolSetup()->FreeLeadingPoint;
+  // Nothing is stored, nor the drawing marked, unless all four fields hold
+  // numbers.
+  Extended a = 0, b = 0, e = 0, f = 0;
+  if (!Value(KnifePointLeftx, Label1, a) || !Value(KnifePointLefty, Label2, b) ||
+      !Value(KnifePointRightx, Label3, e) || !Value(KnifePointRighty, Label4, f))
+    return;
   w->modified = true;
   auto row = [&](Extended x) { return static_cast<Integer>(Round(dc.CenterLiney - x * dc.Scale)); };
   auto column = [&](Extended z) { return static_cast<Integer>(Round(z * dc.Scale + dc.margin)); };
-
-  const Extended a = Value(KnifePointLeftx), b = Value(KnifePointLefty);
   if (a < dc.WHCad.width && (free || (row(b) < dc.CenterLiney && a <= dc.CelniMezera))) {
     dc.Knife[0] = oMousePoint{column(a), row(b)};
     for (oLCObject& layer : dc.LCObjects)
@@ -146,7 +159,6 @@ void TFPoints::SetKnifeClick() {
   } else {
     ShowMessage(u"The left approach point cannot take these values!");
   }
-  const Extended e = Value(KnifePointRightx), f = Value(KnifePointRighty);
   if (e > 0 && (free || (row(f) < dc.CenterLiney && e >= dc.WHCad.width))) {
     dc.Knife[1] = oMousePoint{column(e), row(f)};
     for (oLCObject& layer : dc.LCObjects)
@@ -165,7 +177,8 @@ void TFPoints::SetRefClick() {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
   if (!w) return;
   TDrawCurve& dc = *w->DC;
-  const oMyPoint p{Value(RefPointx), Value(RefPointy)};
+  oMyPoint p{};
+  if (!Value(RefPointx, Label5, p.x) || !Value(RefPointy, Label6, p.y)) return;
   // The reference point is the program zero: a drawing whose zero moved has
   // unsaved changes.
   if (!(p == dc.ReferencniBod)) w->modified = true;

@@ -50,8 +50,10 @@ protected:
 
 private:
   // The value an edit stands for: the exact value shown by ShowPoints while
-  // the text is still the one shown, else what the user typed.
-  Extended Value(const TEdit* Edit) const;
+  // the text is still the one shown, else what the user typed. A typed text
+  // that is no number is refused with a message naming the field (its
+  // caption): false, and Into stays as it was.
+  bool Value(const TEdit* Edit, const TLabel* Caption, Extended& Into) const;
   void Show(TEdit* Edit, Extended Value, bool Inch);
 
   TToolWindowHost* FHost;

@@ -6,6 +6,7 @@
 
 #include "app/FMain.h"
 #include "app/PostProcessorList.h"
+#include "classlib/Dialogs.h"
 #include "classlib/Graphics.h"
 #include "core/Enviroment.h"
 #include "core/Language.h"
@@ -25,9 +26,12 @@ namespace {
 constexpr TColor kShownWhite = 0x00FFFFFE;
 
 // A number typed into a field, rounded to a whole number within the range a
-// setting can hold (a text of any size must not wrap or overflow).
-Integer WholeNumber(const String& text, Integer least, Integer most) {
-  double v = std::nearbyint(TextToFloat(text));
+// setting can hold (a text of any size must not wrap or overflow); a text
+// that holds no number keeps the old setting.
+Integer WholeNumber(const String& text, Integer least, Integer most, Integer old) {
+  double typed = 0;
+  if (!TypedTextToFloat(text, typed)) return old;
+  double v = std::nearbyint(typed);
   if (!(v >= least)) return least;  // also a NaN
   if (v > most) return most;
   return static_cast<Integer>(v);
@@ -43,6 +47,17 @@ String FolderSetting(const String& text, const String& old) {
 
 const char16_t* const kFractions[] = {u"1/32", u"1/64", u"1/128", u"1/256"};
 const double kFractionValues[] = {0.03125, 0.015625, 0.0078125, 0.00390625};
+
+// A grid step as typed or picked: in inches one of the fractions the list
+// offers, else a number read strictly ("1e5" is none). The fraction goes
+// through its decimal text, as it always has, so a step keeps its bits.
+bool StepNumber(const String& text, bool inch, double& value) {
+  String t = text;
+  if (inch)
+    for (size_t i = 0; i < 4; ++i)
+      if (t == kFractions[i]) t = FloatToText(250, kFractionValues[i]);
+  return TypedTextToFloat(t, value);
+}
 
 }  // namespace
 
@@ -408,9 +423,37 @@ void TFPrefs::SpeedButton3Click(TObject* Sender) {
 
 // ---- apply -----------------------------------------------------------------------
 
-void TFPrefs::SaveEnviroment() {
+bool TFPrefs::TypedNumbersSound() {
+  const bool inch = ComboBox2->ItemIndex() != 0;
+  auto caption = [this](const char16_t* name) {
+    auto* l = dynamic_cast<TLabel*>(FindComponent(name));
+    return l ? l->Caption() : String(name);
+  };
+  struct TField {
+    TWinControl* Control;
+    String Text, Caption;
+    bool Asked;
+    bool Step;
+  } fields[] = {
+      {ComboBox7, ComboBox7->Text(), caption(u"Label4"), true, true},
+      {ComboBox8, ComboBox8->Text(), caption(u"Label5"), true, true},
+      {Edit2, Edit2->Text(), CheckBox4->Caption(), CheckBox4->Checked(), false},
+      {Edit1, Edit1->Text(), CheckBox1->Caption(), CheckBox1->Checked(), false},
+  };
+  for (const TField& f : fields) {
+    double v = 0;
+    if (!f.Asked || (f.Step ? StepNumber(f.Text, inch, v) : TypedTextToFloat(f.Text, v))) continue;
+    ShowMessage(NotANumberMessage(f.Caption, f.Text));
+    if (f.Control->CanFocus()) f.Control->SetFocus();
+    return false;
+  }
+  return true;
+}
+
+bool TFPrefs::SaveEnviroment() {
   oEnviroment* e = Env();
-  if (!e || !FMain || !FMain->SS) return;
+  if (!e || !FMain || !FMain->SS) return true;
+  if (!TypedNumbersSound()) return false;
   e->ProgPath = FolderSetting(RootFolder->Text(), e->ProgPath);
   e->DebugFolder = FolderSetting(PostProcessors->Text(), e->DebugFolder);
   e->DrawingsFolder = FolderSetting(DrawingsFolder->Text(), e->DrawingsFolder);
@@ -419,22 +462,21 @@ void TFPrefs::SaveEnviroment() {
   e->Units = ComboBox2->ItemIndex() != 0;
   // The range is kept in one byte: a larger number is the largest range, not
   // what is left of it after wrapping.
-  e->snap = CheckBox4->Checked() ? static_cast<Byte>(WholeNumber(Edit2->Text(), 0, 255)) : 0;
-  String h = ComboBox7->Text(), v = ComboBox8->Text();
+  e->snap = CheckBox4->Checked() ? static_cast<Byte>(WholeNumber(Edit2->Text(), 0, 255, e->snap)) : 0;
+  double h = 0, v = 0;
+  StepNumber(ComboBox7->Text(), e->Units, h);
+  StepNumber(ComboBox8->Text(), e->Units, v);
   if (e->Units) {
-    for (size_t i = 0; i < 4; ++i) {
-      if (h == kFractions[i]) h = FloatToText(250, kFractionValues[i]);
-      if (v == kFractions[i]) v = FloatToText(250, kFractionValues[i]);
-    }
-    e->HorizStep = e->HorizStepIn = TextToFloat(h);
-    e->VertStep = e->VertStepIn = TextToFloat(v);
+    e->HorizStep = e->HorizStepIn = h;
+    e->VertStep = e->VertStepIn = v;
   } else {
-    e->HorizStep = e->HorizStepmm = TextToFloat(h);
-    e->VertStep = e->VertStepmm = TextToFloat(v);
+    e->HorizStep = e->HorizStepmm = h;
+    e->VertStep = e->VertStepmm = v;
   }
   e->AskWhenOverwritting = CheckBox2->Checked();
   e->AutoSaveYesNo = CheckBox1->Checked();
-  e->AutoSaveTime = WholeNumber(Edit1->Text(), std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max());
+  e->AutoSaveTime =
+      WholeNumber(Edit1->Text(), std::numeric_limits<Integer>::min(), std::numeric_limits<Integer>::max(), e->AutoSaveTime);
   if (ComboBox3->ItemIndex() >= 0) e->DeliPoint = ComboBox3->ItemIndex() + 2;
   e->StyleCenterLine = PenStyleFromListIndex(ComboBox4->ItemIndex());
   e->StyleKnife = PenStyleFromListIndex(ComboBox5->ItemIndex());
@@ -463,6 +505,8 @@ void TFPrefs::SaveEnviroment() {
 void TFPrefs::SpeedButton1Click() {
   oEnviroment* e = Env();
   if (!e || !FMain) return;
+  // A field that holds no number keeps the dialog open, nothing stored.
+  if (!TypedNumbersSound()) return;
   if (PostCombo->ItemIndex() < 0 && PostCombo->Items()->Count() > 0) PostCombo->SetItemIndex(0);
   if (LangCombo->ItemIndex() < 0 && LangCombo->Items()->Count() > 0) LangCombo->SetItemIndex(0);
   e->ColorPoint = Colors[0];
@@ -475,7 +519,7 @@ void TFPrefs::SpeedButton1Click() {
   e->ColorKnife = Colors[7];
   e->ColorPointKnife = Colors[8];
   e->ColorSpindlePen = Colors[9];
-  SaveEnviroment();
+  if (!SaveEnviroment()) return;
   FMain->FormShow();
   SetModalResult(mrOk);
   if (TFCADMain* w = FMain->ActiveDrawing(); w && w->DC) {

@@ -76,7 +76,12 @@ public:
   void FormPaint();
   void FormClose();
   void SpeedButton1Click();  // OK
-  void SaveEnviroment();
+  // Stores the dialog in the settings; false, with nothing stored, when a
+  // number field holds no number.
+  bool SaveEnviroment();
+  // True when every number field the settings take holds a number; else a
+  // message names the first that does not, and it takes the focus.
+  bool TypedNumbersSound();
   void UpdateCombos();
   void LoadStepsIntoCombos();
   void ComboBox2Change() { LoadStepsIntoCombos(); }

@@ -2,7 +2,9 @@
 
 #include "app/FCADMain.h"
 #include "app/FProportions.h"
+#include "classlib/Dialogs.h"
 #include "classlib/Graphics.h"
+#include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "core/Placement.h"
 #include "core/TextNum.h"
@@ -118,6 +120,9 @@ void TFProperties::CreateComponents() {
   None3D->OnClick = [this](TObject*) { None3DClick(); };
   Custom3D->OnClick = [this](TObject*) { Custom3DClick(); };
   Real3D->OnChange = [this](TObject*) { Real3DChange(); };
+  FeedReal->OnExit = [this](TObject*) { RefuseNoNumber(FeedReal, Feed->Caption()); };
+  SpeedReal->OnExit = [this](TObject*) { RefuseNoNumber(SpeedReal, Speed->Caption()); };
+  Real3D->OnExit = [this](TObject*) { RefuseNoNumber(Real3D, TabSheet3->Caption()); };
 
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
@@ -229,8 +234,10 @@ void TFProperties::FeedRealChange() {
   if (FShowing || Feed->ItemIndex() != 1 || FeedReal->Text().empty()) return;
   oLCObjectR* e = Element();
   if (!e) return;
-  const double x = TextToFloat(FeedReal->Text());
-  if (x == 0) return;
+  // A text on its way to a number ("-", "1.2.") is stored only once it
+  // is one; leaving the field with no number refuses it.
+  double x = 0;
+  if (!TypedTextToFloat(FeedReal->Text(), x) || x == 0) return;
   e->Feed = x;
   FHost->ToolDrawing()->modified = true;
 }
@@ -239,8 +246,10 @@ void TFProperties::SpeedRealChange() {
   if (FShowing || Speed->ItemIndex() != 1 || SpeedReal->Text().empty()) return;
   oLCObjectR* e = Element();
   if (!e) return;
-  const double x = TextToFloat(SpeedReal->Text());
-  if (x == 0) return;
+  // A text on its way to a number ("-", "1.2.") is stored only once it
+  // is one; leaving the field with no number refuses it.
+  double x = 0;
+  if (!TypedTextToFloat(SpeedReal->Text(), x) || x == 0) return;
   e->Speed = x;
   FHost->ToolDrawing()->modified = true;
 }
@@ -260,10 +269,27 @@ void TFProperties::Real3DChange() {
   if (FShowing || !Custom3D->Checked() || Real3D->Text().empty()) return;
   oLCObjectR* e = Element();
   if (!e) return;
-  const double x = TextToFloat(Real3D->Text());
-  if (x == 0) return;
+  double x = 0;
+  if (!TypedTextToFloat(Real3D->Text(), x) || x == 0) return;
   e->ThreeD = x;
   FHost->ToolDrawing()->modified = true;
+}
+
+void TFProperties::RefuseNoNumber(TEdit* Edit, const String& Field) {
+  oLCObjectR* e = Element();
+  if (FShowing || !e || Edit->ReadOnly()) return;
+  double x = 0;
+  if (TypedTextToFloat(Edit->Text(), x)) return;
+  const String typed = Edit->Text();
+  // The field goes back to what the element holds: nothing was taken from
+  // the text, and the field should not claim otherwise.
+  const Extended value = Edit == FeedReal ? e->Feed : Edit == SpeedReal ? e->Speed : e->ThreeD;
+  const bool set = Edit == Real3D ? value != 0 : value != -1;
+  FShowing = true;
+  Edit->SetText(set ? FloatToText(250, value) : String());
+  FShowing = false;
+  // An emptied field only goes back; a text that is no number is refused.
+  if (!Trim(typed).empty()) ShowMessage(NotANumberMessage(Field, typed));
 }
 
 void TFProperties::HideAll(const String& astr) {

@@ -49,6 +49,9 @@ public:
   void None3DClick();
   void Custom3DClick();
   void Real3DChange();
+  // Leaving a feed, speed or 3-D field whose text is no number: the field
+  // shows the element's value again and a message names the field.
+  void RefuseNoNumber(TEdit* Edit, const String& Field);
   void HideAll(const String& astr);
   void SetEnableAll(bool jak);
   void FormShow();

@@ -16,6 +16,10 @@ TFProportions* FProportions = nullptr;
 
 namespace {
 
+// A typed field that holds no number ends the whole construction: its
+// message has been shown, and nothing of what was typed is taken.
+struct ETypedNoNumber {};
+
 // What a value field shows.
 enum : Integer { sPx, sPy, sR, sMainX, sMainY, sSecondX, sSecondY, sDistance };
 
@@ -296,7 +300,13 @@ void TFProportions::ClearMoveMarks() {
 }
 Extended TFProportions::Read(const String& Name) const {
   const TField* f = Find(Name);
-  return f && f->edit ? TextToFloat(f->edit->Text()) : 0;
+  if (!f || !f->edit) return 0;
+  double v = 0;
+  if (!TypedTextToFloat(f->edit->Text(), v)) {
+    ShowMessage(NotANumberMessage(f->caption ? f->caption->Caption() : Name, f->edit->Text()));
+    throw ETypedNoNumber();
+  }
+  return v;
 }
 
 void TFProportions::PlaceButtons() {
@@ -592,6 +602,10 @@ void TFProportions::SetCoordinates(Integer testfind) {
       default:
         return;
     }
+  } catch (ETypedNoNumber&) {
+    dc.Copy.LCObject = backup;
+    dc.Draw();
+    return;
   } catch (ECopyStop&) {
     dc.Copy.LCObject = backup;
     dc.Draw();

@@ -77,6 +77,8 @@ private:
   };
   const TField* Find(const String& Name) const;
   TField* Find(const String& Name);
+  // A typed field's number; a text that is no number is refused with a
+  // message naming the field, and the construction that asked ends there.
   Extended Read(const String& Name) const;
   bool Marked(const String& Name) const { return Edited(Name); }
   void ClearMarks();

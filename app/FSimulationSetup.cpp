@@ -1,5 +1,8 @@
 #include "app/FSimulationSetup.h"
 
+#include <iterator>
+
+#include "classlib/Dialogs.h"
 #include "classlib/SysUtils.h"
 #include "core/Enviroment.h"
 #include "core/Language.h"
@@ -101,8 +104,31 @@ void TFSimulationSetup::LoadFromSSObject() {
   }
 }
 
-void TFSimulationSetup::SaveToSSObject() {
-  if (!Env) return;
+bool TFSimulationSetup::SaveToSSObject() {
+  if (!Env) return true;
+  // Every typed number first: a field that holds no number is refused with
+  // its name, and nothing of the window is stored.
+  struct TTyped {
+    TEdit* Edit;
+    TLabel* Caption;
+    Extended& Into;
+    double Value;
+  } typed[] = {
+      {Edit4, Label3, Env->simKnifeTurning, 0},
+      {Edit3, Label2, Env->simXADist, 0},
+      {Edit1, StartZ, Env->simStartZ, 0},
+      {Edit2, Label1, Env->simStartX, 0},
+  };
+  for (TTyped& t : typed) {
+    t.Value = static_cast<double>(t.Into);
+    if (TypedTextToFloat(t.Edit->Text(), t.Value)) continue;
+    // A field the window has disabled shows the reference point, not what
+    // the user typed: it keeps its setting.
+    if (!t.Edit->Enabled()) continue;
+    ShowMessage(NotANumberMessage(t.Caption->Caption(), t.Edit->Text()));
+    if (t.Edit->CanFocus()) t.Edit->SetFocus();
+    return false;
+  }
   const TColor first = Label4->Font()->Color(), second = Label5->Font()->Color();
   if (Setup) {
     Setup->ColorFirstKnife = first;
@@ -114,10 +140,9 @@ void TFSimulationSetup::SaveToSSObject() {
   Env->simdisplX = CheckBox1->Checked();
   Env->simdisplA = CheckBox2->Checked();
   // Whole degrees, rounded as the text conversion rounds.
-  Env->simKnifeTurning = TextToFloat(FloatToText(0, TextToFloat(Edit4->Text())));
-  Env->simXADist = TextToFloat(Edit3->Text());
-  Env->simStartZ = TextToFloat(Edit1->Text());
-  Env->simStartX = TextToFloat(Edit2->Text());
+  Env->simKnifeTurning = TextToFloat(FloatToText(0, typed[0].Value));
+  for (size_t i = 1; i < std::size(typed); ++i) typed[i].Into = typed[i].Value;
+  return true;
 }
 
 void TFSimulationSetup::FormShow() {
@@ -127,7 +152,7 @@ void TFSimulationSetup::FormShow() {
 }
 
 void TFSimulationSetup::SpeedButton1Click() {
-  SaveToSSObject();
+  if (!SaveToSSObject()) return;
   SetModalResult(mrOk);
   if (OnConfirmed) OnConfirmed();
 }

@@ -52,7 +52,9 @@ public:
   TColorDialog* CD = nullptr;
 
   void LoadFromSSObject();
-  void SaveToSSObject();
+  // Stores the window in the settings; false, with nothing stored, when a
+  // field holds no number (the user has been told which).
+  bool SaveToSSObject();
   void FormShow();
   void SpeedButton1Click();
   void CheckBox3Click();

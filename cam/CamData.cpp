@@ -8,7 +8,7 @@ TCamData CamData;
 
 std::vector<String> ReadCamTextFile(const String& path) {
   if (!FileExists(path)) return {};
-  return SplitTextLines(DecodeText(LoadFileBytes(path)));
+  return SplitTextLines(DecodeText(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize))));
 }
 
 String CamFileName(const String& path) {

@@ -47,7 +47,14 @@ struct TCamData {
 
 extern TCamData CamData;
 
-// Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250.
+// The largest post-processor definition or macro catalogue read: the
+// shipped ones hold a few kilobytes, and a larger file would hold the
+// program up while it is parsed.
+constexpr Int64 MaxCamFileSize = Int64(16) << 20;
+
+// Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250. A
+// missing file gives no lines; a pipe, a device or a file larger than
+// MaxCamFileSize raises EInOutError naming the file and the reason.
 std::vector<String> ReadCamTextFile(const String& path);
 
 // The file's name without its folder, as a load error names it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -96,7 +97,8 @@ bool CopyFile(const String& ExistingFileName, const String& NewFileName, bool Fa
   if (FailIfExists && PathExists(NewFileName)) return false;
   if (DirectoryExists(NewFileName)) return false;
   std::string bytes, error;
-  if (!platform::ReadWholeFile(P(ExistingFileName), bytes, error)) return false;
+  // A copy is not parsed: any regular file is copied whole, whatever its size.
+  if (!platform::ReadWholeFile(P(ExistingFileName), bytes, error, SIZE_MAX)) return false;
   if (!platform::WriteFileAtomically(P(NewFileName), bytes, error)) return false;
   ::chmod(P(NewFileName).c_str(), st.st_mode & 07777);
   return true;

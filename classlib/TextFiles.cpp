@@ -10,9 +10,9 @@ void SaveFileAtomically(const String& path, const std::string& bytes) {
     throw EInOutError(u"Cannot save file \"" + path + u"\": " + FromUtf8(error));
 }
 
-std::string LoadFileBytes(const String& path) {
+std::string LoadFileBytes(const String& path, size_t most) {
   std::string bytes, error;
-  if (!platform::ReadWholeFile(ToUtf8(path), bytes, error))
+  if (!platform::ReadWholeFile(ToUtf8(path), bytes, error, most))
     throw EInOutError(u"Cannot open file \"" + path + u"\": " + FromUtf8(error));
   return bytes;
 }

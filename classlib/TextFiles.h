@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "classlib/SysUtils.h"
+#include "platform/AtomicFile.h"
 
 // Replaces the file's content with `bytes` through a temporary file in the
 // same folder (flushed to disk, then renamed over the target). On failure the
 // old file is left as it was and EInOutError names the file and the reason.
 void SaveFileAtomically(const String& path, const std::string& bytes);
 
-// Reads a whole file; raises EInOutError naming the file when it cannot.
-std::string LoadFileBytes(const String& path);
+// Reads a whole regular file of at most `most` bytes; raises EInOutError
+// naming the file and the reason when it cannot (a pipe or a device is
+// refused, never waited for; a larger file is refused, never read whole).
+std::string LoadFileBytes(const String& path, size_t most = platform::MostFileBytes);
 
 // Splits text into lines at CR LF or LF (a last line without an end counts).
 std::vector<String> SplitTextLines(const String& text);

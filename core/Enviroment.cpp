@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "classlib/FileSys.h"
 #include "classlib/Graphics.h"
@@ -168,6 +170,76 @@ void PrepareFolderOf(const String& file) {
   if (!dir.empty() && !DirectoryExists(dir)) ForceDirectories(dir);
 }
 
+// Far more than the settings file of any use holds (the keys of the record
+// and the window placements come to a few kilobytes).
+constexpr size_t MostSettingsBytes = size_t(1) << 20;
+
+// Why the bytes of a settings file cannot be its settings; empty when they
+// can. Text lines that are no key are kept as they stand, but a file with
+// control characters, or one without a single section or key, is not a
+// settings file any more.
+String SettingsDamage(const std::string& bytes) {
+  bool anyKey = false, anyText = false;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string_view line(bytes.data() + start, end - start);
+    for (unsigned char c : line)
+      if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) return u"it holds bytes that are not text";
+    size_t b = line.find_first_not_of(" \t\r");
+    if (b != std::string_view::npos) {
+      anyText = true;
+      if (line[b] == '[' || line.find('=') != std::string_view::npos) anyKey = true;
+    }
+    start = end + 1;
+  }
+  if (anyText && !anyKey) return u"it holds no section and no setting";
+  return String();
+}
+
+// Checks one settings file before it is read. A damaged regular file is
+// renamed aside, so that a clean one can take its place; anything else
+// stays as it is (a folder or a pipe by that name, a file this user may not
+// read). False when the file could not be taken.
+bool CheckSettingsFile(const String& file, std::vector<TSettingsFault>& faults) {
+  const std::string name = ToUtf8(file);
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return true;  // none yet: the defaults
+  std::string bytes, error;
+  String why;
+  const bool read = platform::ReadWholeFile(name, bytes, error, MostSettingsBytes);
+  if (!read) {
+    why = FromUtf8(error);
+    if (!S_ISREG(st.st_mode) || st.st_size <= static_cast<off_t>(MostSettingsBytes)) {
+      faults.push_back(TSettingsFault{file, why, String()});
+      return false;
+    }
+  } else {
+    why = SettingsDamage(bytes);
+    if (why.empty()) return true;
+  }
+  // RenameFile never replaces what stands under the new name: an older
+  // damaged file stays.
+  String kept = file + u".damaged";
+  for (Integer n = 2; !RenameFile(file, kept); ++n) {
+    if (n > 99 || (!FileExists(kept) && !DirectoryExists(kept))) {
+      kept.clear();
+      break;
+    }
+    kept = file + u".damaged-" + IntToStr(n);
+  }
+  faults.push_back(TSettingsFault{file, why, kept});
+  return false;
+}
+
+// A whole-number key within what its dialog offers; a text that holds no
+// whole number gives the default.
+Integer ReadIntegerIn(TIniFile& ini, const String& section, const String& key, Integer def, Integer least,
+                      Integer most) {
+  return std::clamp(ini.ReadInteger(section, key, def), least, most);
+}
+
 }  // namespace
 
 // ---- Folders ------------------------------------------------------------
@@ -233,7 +305,9 @@ Integer ListIndexFromPenStyle(TPenStyle Style) {
 
 // ---- The record ---------------------------------------------------------
 
-void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile) {
+std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile) {
+  std::vector<TSettingsFault> faults;
+  bool setAside = false;
   String programFolder = ExtractFilePath(ProgramFile);
   if (programFolder.empty()) programFolder = IncludeTrailingPathDelimiter(GetCurrentDir());
   String localFolder = LocalSettingsFolder(programFolder);
@@ -242,6 +316,7 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
   String name = IniName.empty() ? localFolder + kSettingsFile : IniName;
   Env.IniFileName = name;
 
+  if (!CheckSettingsFile(name, faults) && !faults.back().KeptAs.empty()) setAside = true;
   TIniFile local(name);
   String progPath = SettingsFolder(local.ReadString(u"Folders", u"ProgPath", String()));
   if (!progPath.empty()) Env.ProgPath = progPath;
@@ -254,6 +329,8 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
   // settings live in the user's folder because the program's cannot be written.
   String base = Env.ProgPath == localFolder ? programFolder : Env.ProgPath;
 
+  if (settingsName != name && !CheckSettingsFile(settingsName, faults) && !faults.back().KeptAs.empty())
+    setAside = true;
   TIniFile ini(settingsName);
   Env.LastModiFilePath = ReadPath(ini, u"Common", u"LastModiFilePath", String());
   Env.File0 = ReadPath(ini, u"Files", u"File0", String());
@@ -272,16 +349,19 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
   Env.Par = ini.ReadInteger(u"ToolPanel", u"Par", 2);
 
   Env.Units = ini.ReadBool(u"Editor", u"Units", false);
-  Env.snap = static_cast<Byte>(ini.ReadInteger(u"Editor", u"snap", 0) & 0xFF);
-  Env.DeliPoint = ini.ReadInteger(u"Editor", u"DeliPoint", 3);
+  // Each value within what its dialog offers: a larger snap range is the
+  // largest, and the point sizes are the four of the list (2 to 5 pixels); a
+  // point size of millions would overflow the pixel arithmetic of drawing.
+  Env.snap = static_cast<Byte>(ReadIntegerIn(ini, u"Editor", u"snap", 0, 0, 255));
+  Env.DeliPoint = ReadIntegerIn(ini, u"Editor", u"DeliPoint", 3, 2, 5);
   Env.HorizStep = ReadFloat(ini, u"Editor", u"HorizStep", 0.5);
   Env.VertStep = ReadFloat(ini, u"Editor", u"VertStep", 0.5);
   Env.HorizStepIn = ReadFloat(ini, u"Editor", u"HorizStepIn", 0.03125);
   Env.VertStepIn = ReadFloat(ini, u"Editor", u"VertStepIn", 0.03125);
   Env.HorizStepmm = ReadFloat(ini, u"Editor", u"HorizStepmm", 0.5);
   Env.VertStepmm = ReadFloat(ini, u"Editor", u"VertStepmm", 0.5);
-  Env.ActSpindle = static_cast<SmallInt>(ini.ReadInteger(u"Editor", u"ActSpindle", -1));
-  Env.ActTail = static_cast<SmallInt>(ini.ReadInteger(u"Editor", u"ActTail", -1));
+  Env.ActSpindle = static_cast<SmallInt>(ReadIntegerIn(ini, u"Editor", u"ActSpindle", -1, -1, 32767));
+  Env.ActTail = static_cast<SmallInt>(ReadIntegerIn(ini, u"Editor", u"ActTail", -1, -1, 32767));
   Env.ColorPoint = ReadColor(ini, u"Editor", u"ColorPoint", clBlue);
   Env.ColorCross = ReadColor(ini, u"Editor", u"ColorCross", clSilver);
   Env.ColorLine = ReadColor(ini, u"Editor", u"ColorLine", clBlack);
@@ -316,12 +396,16 @@ void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& Prog
   Env.simdisplX = ini.ReadBool(u"Simulation", u"simdisplX", true);
   Env.simdisplA = ini.ReadBool(u"Simulation", u"simdisplA", false);
   Env.userefpoint = ini.ReadBool(u"Simulation", u"userefpoint", false);
-  Env.krok = ini.ReadInteger(u"Simulation", u"krok", 10);
+  Env.krok = ReadIntegerIn(ini, u"Simulation", u"krok", 10, 1, 30);  // the step slider's range
   Env.ColorFirstKnife = ini.ReadInteger(u"Simulation", u"ColorFirstKnife", 255);
   Env.ColorSecondKnife = ini.ReadInteger(u"Simulation", u"ColorSecondKnife", 16711680);
+  // A damaged file set aside is replaced at once by a clean one: the next
+  // start finds sound settings and says nothing.
+  if (setAside) SaveEnvironment(Env);
+  return faults;
 }
 
-bool SaveEnvironment(const oEnviroment& Env) {
+bool SaveEnvironment(const oEnviroment& Env, String* Why) {
   try {
     String localName = Env.IniFileName;
     if (localName.empty()) localName = LocalSettingsFolder(ProgramFolder()) + kSettingsFile;
@@ -410,7 +494,8 @@ bool SaveEnvironment(const oEnviroment& Env) {
     ini.WriteInteger(u"Simulation", u"ColorSecondKnife", Env.ColorSecondKnife);
     ini.Save();
     return true;
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    if (Why) *Why = e.Message();
     return false;
   }
 }

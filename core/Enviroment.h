@@ -12,6 +12,7 @@
 // turned into '/'; a path that only means something there (a drive letter,
 // a network share) gives the key's default instead.
 #include <array>
+#include <vector>
 
 #include "classlib/GraphicsTypes.h"
 #include "classlib/Types.h"
@@ -81,14 +82,30 @@ struct oEnviroment {
   bool SaveStateOnExit = true;
 };
 
+// A settings file LoadEnvironment could not take: the file, why (a phrase:
+// "it holds bytes that are not text", "it is not a regular file", ...) and
+// the name the damaged file was kept under, empty when it stayed where it
+// was (a folder or a pipe by that name, a file that cannot be read, or one
+// that could not be renamed).
+struct TSettingsFault {
+  String File;
+  String Why;
+  String KeptAs;
+};
+
 // Fills the record. IniName names the local settings file (empty: the one
-// beside ProgramFile); ProgramFile is the program's own path.
-void LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile);
+// beside ProgramFile); ProgramFile is the program's own path. A damaged
+// settings file (bytes that are not text, no section and no key, larger than
+// any settings file) gives the defaults of its keys; it is renamed aside to
+// "<name>.damaged" (or "<name>.damaged-2" and so on) and a clean file with the
+// settings as loaded is written in its place, so the user hears of it once.
+// The answer lists every settings file that could not be taken.
+std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile);
 // Writes [Folders] ProgPath into the local settings file and SaveStateOnExit
 // into the settings folder's file, then, when SaveStateOnExit is on, every
-// other key. Settings are written at exit and nothing is reported to the
-// user; the answer says whether every write reached the disk.
-bool SaveEnvironment(const oEnviroment& Env);
+// other key. The answer says whether every write reached the disk; when one
+// did not, Why (when given) names the file and the reason.
+bool SaveEnvironment(const oEnviroment& Env, String* Why = nullptr);
 
 // The preferences' pen-style lists hold Clear, Dash, Dash - Dot,
 // Dash - Dot - Dot, Dot, InsideFrame, Solid; any other index means Solid.

@@ -17,67 +17,22 @@
 #include "classlib/SysUtils.h"
 #include "platform/AtomicFile.h"
 
-namespace {
-
-String SystemReason(int err) { return FromUtf8(std::strerror(err)); }
-
-}  // namespace
-
 bool IsRegularFile(const String& path) {
   struct stat st {};
   return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 String FileSizeText(Int64 bytes) {
-  if (bytes >= (Int64(1) << 20) && bytes % (Int64(1) << 20) == 0) return IntToStr(bytes >> 20) + u" MB";
-  return IntToStr(bytes) + u" bytes";
+  return FromUtf8(platform::FileSizeText(bytes < 0 ? 0 : static_cast<unsigned long long>(bytes)));
 }
 
 bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String& why) {
-  bytes.clear();
-  const std::string name = ToUtf8(path);
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) {
-    why = SystemReason(errno);
-    return false;
-  }
-  // Told before the file is opened: opening a pipe waits for its writer,
-  // and opening some devices does something.
-  if (!S_ISREG(st.st_mode)) {
-    why = u"it is not a regular file";
-    return false;
-  }
-  if (st.st_size > limit) {
-    why = u"it is larger than " + FileSizeText(limit);
-    return false;
-  }
-  // Opened without waiting, in case the name was given to a pipe since.
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    why = SystemReason(errno);
-    return false;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    why = u"it is not a regular file";
-    return false;
-  }
-  // One byte beyond the limit tells a file that grew past it.
-  const size_t most = static_cast<size_t>(limit) + 1;
-  int err = 0;
-  const bool read = platform::ReadOpenFile(fd, st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536, most,
-                                           bytes, err);
-  ::close(fd);
-  if (!read) {
-    why = SystemReason(err);
-    return false;
-  }
-  if (bytes.size() > static_cast<size_t>(limit)) {
-    bytes.clear();
-    why = u"it is larger than " + FileSizeText(limit);
-    return false;
-  }
-  return true;
+  // The one bounded read every file of the program takes.
+  std::string error;
+  const size_t most = limit < 0 ? 0 : static_cast<size_t>(limit);
+  if (platform::ReadWholeFile(ToUtf8(path), bytes, error, most)) return true;
+  why = FromUtf8(error);
+  return false;
 }
 
 namespace {

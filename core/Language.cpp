@@ -9,6 +9,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
 #include "core/Enviroment.h"
+#include "core/TextNum.h"
 #include "platform/Cursors.h"
 
 namespace {
@@ -235,6 +236,14 @@ const String& MessagesFile() { return gMessagesFile; }
 String GetMessageText(Integer N) {
   if (gMessagesFile.empty()) return String();
   return TIniFile(gMessagesFile).ReadString(u"Messages", u"Message" + IntToStr(N), String());
+}
+
+String NotANumberMessage(const String& Field, const String& Typed) {
+  String field = Trim(Field);
+  while (!field.empty() && (field.back() == u':' || field.back() == u' ')) field.pop_back();
+  String why = GetMessageText(250);
+  if (why.empty()) why = u"is not a number.";
+  return field + u": \"" + ShownInput(Typed) + u"\" " + why;
 }
 
 // ---- Cursors ------------------------------------------------------------

@@ -94,6 +94,11 @@ const String& MessagesFile();
 // missing.
 String GetMessageText(Integer N);
 
+// The message that refuses what a user typed into a number field: the field
+// as its caption names it (without a closing ':'), the text as typed, and
+// message 250. A missing messages file still gives a readable English text.
+String NotANumberMessage(const String& Field, const String& Typed);
+
 // ---- Cursors ------------------------------------------------------------
 
 // The program's cursor slots and their files in the system folder.

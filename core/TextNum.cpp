@@ -316,6 +316,19 @@ bool FileTextToFloat(std::string_view text, double& value) {
   return true;
 }
 
+bool TypedTextToFloat(const String& text, double& value) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (Char c : text) {
+    // A no-break space around the number counts as a blank; any other
+    // character outside ASCII makes no number.
+    if (c == kNoBreakSpace) c = kBlank;
+    if (c >= 0x80) return false;
+    bytes.push_back(static_cast<char>(c));
+  }
+  return FileTextToFloat(bytes, value);
+}
+
 String ShownInput(std::string_view bytes, size_t most) {
   String s;
   for (size_t i = 0; i < bytes.size() && i < most; ++i) {

@@ -43,6 +43,14 @@ bool IsNumberText(std::string_view text, bool exponent = false);
 // untouched, for any other line.
 bool FileTextToFloat(std::string_view text, double& value);
 
+// A number a user typed into a field, read as strictly as a file's number
+// line: blanks around it, an optional sign, digits with at most one decimal
+// separator ('.' or ','), nothing else. "1,234.5" (a thousands separator),
+// "1.2.3", "12-5", "1e5" and an empty field are no numbers: false, with
+// `value` untouched, and the caller refuses the text instead of storing
+// whatever TextToFloat would make of it.
+bool TypedTextToFloat(const String& text, double& value);
+
 // Input quoted in a message: at most `most` characters, the rest shown as
 // "...", control characters as '?'. A message never carries a whole line
 // of a hostile file.

@@ -135,26 +135,60 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error) {
+std::string FileSizeText(unsigned long long bytes) {
+  if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, size_t most) {
   bytes.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string tooLarge = "it is larger than " + FileSizeText(most);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    error = Reason(errno);
+    return false;
+  }
+  // Told before the file is opened: opening a pipe waits for its writer, a
+  // device may feed bytes for ever, and opening some devices does something.
+  if (S_ISDIR(st.st_mode)) {
+    error = Reason(EISDIR);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = "it is not a regular file";
+    return false;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > most) {
+    error = tooLarge;
+    return false;
+  }
+  // Opened without waiting, in case the name was given to a pipe since.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = Reason(errno);
     return false;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) st.st_size = 0;
-  if (S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    error = Reason(EISDIR);
+    error = "it is not a regular file";
     return false;
   }
-  // One more byte than the file's length shows its end.
+  // One more byte than the file's length shows its end; one beyond the
+  // limit tells a file that grew past it.
   int err = 0;
-  const bool ok = ReadOpenFile(fd, st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536, SIZE_MAX, bytes, err);
+  const size_t hint = st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 65536;
+  const bool ok = ReadOpenFile(fd, hint, most == SIZE_MAX ? most : most + 1, bytes, err);
   ::close(fd);
-  if (!ok) error = Reason(err);
-  return ok;
+  if (!ok) {
+    error = Reason(err);
+    return false;
+  }
+  if (bytes.size() > most) {
+    bytes.clear();
+    error = tooLarge;
+    return false;
+  }
+  return true;
 }
 
 bool ReadOpenFile(int fd, size_t sizeHint, size_t most, std::string& bytes, int& err) {

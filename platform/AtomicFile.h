@@ -2,6 +2,7 @@
 // Replacing a file's content all at once: the bytes go to a temporary file in
 // the target's folder, which is flushed to disk and renamed over the target.
 // Readers see either the old file or the new one, never a part.
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -18,8 +19,20 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // whether a write it could not otherwise see may have happened.
 unsigned long AtomicWritesSoFar();
 
-// Reads a whole file; false (and a reason) when it cannot be read or is a folder.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error);
+// The most bytes a whole-file read takes unless its caller names a limit of
+// its own: far more than any settings, language, post-processor or toolbar
+// file holds, far less than would stall the program.
+constexpr size_t MostFileBytes = size_t(64) << 20;
+
+// Reads a whole regular file of at most `most` bytes. False, with a reason
+// ("it is not a regular file", "it is larger than 64 MB" or the system's), for
+// a folder, for a pipe or device (refused before it is opened, so a pipe never
+// waits for its writer), for a file that cannot be read and for one that
+// holds, or grows while it is read to, more than `most` bytes.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string& error, size_t most = MostFileBytes);
+
+// A size as the reasons name it: "64 MB" for whole megabytes, else "n bytes".
+std::string FileSizeText(unsigned long long bytes);
 
 // Reads an open file to its end, but never more than `most` bytes: straight
 // into `bytes`, sized by `sizeHint` (the file's length as its status gave it;

@@ -1,6 +1,8 @@
 // Cursors: the standard shapes and our own reader of ".cur" files.
 #include "platform/Cursors.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QBuffer>
 #include <QCursor>
 #include <QGuiApplication>
@@ -231,16 +233,12 @@ namespace platform {
 
 HCURSOR LoadCursorFile(const std::u16string& path) {
   std::string p = QString::fromStdU16String(path).toStdString();
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw CursorFileError("Cannot open cursor file " + p);
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
   // No cursor file comes near this; a larger one is not a cursor.
-  if (size < 0 || size > 4 * 1024 * 1024) throw CursorFileError("Invalid cursor file: " + p + " is too large");
-  in.seekg(0);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  in.read(bytes.data(), size);
-  if (!in) throw CursorFileError("Cannot read cursor file " + p);
+  std::string bytes, error;
+  if (!ReadWholeFile(p, bytes, error, 4 * 1024 * 1024)) {
+    if (error.starts_with("it is larger than")) throw CursorFileError("Invalid cursor file: " + p + " is too large");
+    throw CursorFileError("Cannot open cursor file " + p + ": " + error);
+  }
   return CursorFromBytes(bytes);
 }
 

@@ -819,4 +819,60 @@ TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
   FreeObject(s);
 }
 
+// A field that holds no number is refused with its name; OK then stores
+// nothing of the window and leaves it open. A disabled start field, which
+// shows the reference point, keeps its setting.
+TEST(SimulationSetup, AFieldThatHoldsNoNumberIsRefusedAndNothingIsStored) {
+  Frame();
+  std::vector<std::u16string> boxes;
+  TMessageBoxScript old = platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  });
+  oEnviroment env;
+  TDrawSetup setup;
+  auto* s = CreateObject<TFSimulationSetup>(nullptr);
+  s->Env = &env;
+  s->Setup = &setup;
+  struct Case {
+    TEdit* edit;
+    TLabel* caption;
+    const char16_t* typed;
+  } cases[] = {
+      {s->Edit1, s->StartZ, u"1,234.5"},
+      {s->Edit2, s->Label1, u"12-5"},
+      {s->Edit3, s->Label2, u"1.2.3"},
+      {s->Edit4, s->Label3, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    s->FormShow();
+    s->SetModalResult(mrNone);
+    s->Edit4->SetText(u"12.7");
+    s->Edit3->SetText(u"50");
+    c.edit->SetText(c.typed);
+    boxes.clear();
+    s->SpeedButton1Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], NotANumberMessage(c.caption->Caption(), c.typed));
+    EXPECT_EQ(s->ModalResult(), mrNone);
+    EXPECT_EQ(env.simKnifeTurning, 0);
+    EXPECT_EQ(env.simXADist, 104);
+    EXPECT_EQ(env.simStartZ, 0);
+    EXPECT_EQ(env.simStartX, 0);
+  }
+  s->FormShow();
+  s->Edit1->SetText(u"junk");
+  s->CheckBox3->SetChecked(true);
+  s->Edit3->SetText(u"50,5");
+  boxes.clear();
+  s->SpeedButton1Click();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(s->ModalResult(), mrOk);
+  EXPECT_EQ(env.simXADist, 50.5L);
+  EXPECT_EQ(env.simStartZ, 0);
+  FreeObject(s);
+  platform::SetMessageBoxScript(old);
+}
+
 }  // namespace

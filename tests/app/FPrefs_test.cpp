@@ -14,6 +14,7 @@
 #include "classlib/Lists.h"
 #include "core/TextNum.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageBox.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -98,7 +99,6 @@ TEST_F(PrefsTest, StepsGoIntoTheCurrentAndTheUnitsOwnStepAndTheListsFollowTheUni
   };
   const Case cases[] = {
       {true, u"1/64", u"1/256", 0.015625, 0.00390625},
-      {true, u"1/16", u"0", TextToFloat(u"1/16"), 0},  // not one of the four fractions
       {false, u"0.5", u"1", 0.5, 1},
   };
   for (const Case& c : cases) {
@@ -114,6 +114,69 @@ TEST_F(PrefsTest, StepsGoIntoTheCurrentAndTheUnitsOwnStepAndTheListsFollowTheUni
     EXPECT_DOUBLE_EQ(static_cast<double>(c.inch ? e.HorizStepIn : e.HorizStepmm), c.expectH);
     EXPECT_DOUBLE_EQ(static_cast<double>(c.inch ? e.VertStepIn : e.VertStepmm), c.expectV);
   }
+}
+
+// A number field that holds no number keeps the dialog open and stores
+// nothing of it, nor of any other field: "1e5" is not a step of 15, "1/16"
+// (no fraction of the list) not one of 116.
+TEST_F(PrefsTest, AFieldThatHoldsNoNumberKeepsTheDialogOpenAndStoresNothing) {
+  std::vector<std::u16string> messages;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  });
+  struct Case {
+    bool inch;
+    const char16_t *h, *v, *snap, *autosave;
+    const char* field;
+  } cases[] = {
+      {false, u"1e5", u"1", u"5", u"10", "Horizontal step"},
+      {true, u"1/16", u"1/64", u"5", u"10", "Horizontal step"},
+      {false, u"0.5", u"1,234.5", u"5", u"10", "Vertical step"},
+      {false, u"0.5", u"1", u"12-5", u"10", "Snap - Range"},
+      {false, u"0.5", u"1", u"5", u"", "Autosave after"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    main->Enviroment = saved;
+    main->Enviroment.HorizStepmm = main->Enviroment.HorizStep = 0.25;
+    dlg->FormShow();
+    const oEnviroment before = main->Enviroment;
+    messages.clear();
+    dlg->SetModalResult(mrNone);
+    dlg->ComboBox2->SetItemIndex(c.inch ? 1 : 0);
+    dlg->ComboBox7->SetText(c.h);
+    dlg->ComboBox8->SetText(c.v);
+    dlg->CheckBox4->SetChecked(true);
+    dlg->Edit2->SetText(c.snap);
+    dlg->CheckBox1->SetChecked(true);
+    dlg->Edit1->SetText(c.autosave);
+    dlg->SpeedButton1Click();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].find(FromUtf8(c.field)), 0u) << ToUtf8(messages[0]);
+    EXPECT_NE(messages[0].find(u"is not a number"), std::u16string::npos) << ToUtf8(messages[0]);
+    EXPECT_EQ(dlg->ModalResult(), mrNone) << "the dialog stays open";
+    EXPECT_EQ(main->Enviroment.HorizStep, before.HorizStep);
+    EXPECT_EQ(main->Enviroment.HorizStepmm, before.HorizStepmm);
+    EXPECT_EQ(main->Enviroment.VertStep, before.VertStep);
+    EXPECT_EQ(main->Enviroment.Units, before.Units);
+    EXPECT_EQ(main->Enviroment.snap, before.snap);
+    EXPECT_EQ(main->Enviroment.AutoSaveYesNo, before.AutoSaveYesNo);
+  }
+  // With the autosave off its field is not asked for, and keeps its setting.
+  messages.clear();
+  main->Enviroment.AutoSaveTime = 7;
+  dlg->ComboBox2->SetItemIndex(0);
+  dlg->ComboBox7->SetText(u"0,5");
+  dlg->ComboBox8->SetText(u"1");
+  dlg->Edit2->SetText(u"5");
+  dlg->CheckBox1->SetChecked(false);
+  dlg->Edit1->SetText(u"soon");
+  dlg->SpeedButton1Click();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(main->Enviroment.HorizStep, 0.5L);
+  EXPECT_EQ(main->Enviroment.AutoSaveTime, 7);
+  platform::SetMessageBoxScript(nullptr);
 }
 
 TEST_F(PrefsTest, OnlyFoldersWithBothFilesArePostProcessorsAndTheCurrentOneIsSelected) {

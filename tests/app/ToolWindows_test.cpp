@@ -548,6 +548,90 @@ TEST_F(ToolTest, OkWithoutTypingKeepsThePointsExactAndATypedFieldIsTakenAsTyped)
   }
 }
 
+// What a user types is a number as written or none at all: a thousands
+// separator, a second separator, a sign inside or an empty field is refused
+// with a message naming the field, and nothing is stored or marked.
+TEST_F(ToolTest, TypedTextsThatAreNoNumbersAreRefusedNamingTheField) {
+  const std::vector<const char16_t*> refused = {u"1,234.5", u"1.2.3", u"12-5", u"", u"1e5"};
+  const auto refusedOnce = [&](const String& field, const String& typed, const char* what) {
+    ASSERT_EQ(messages.size(), 1u) << what;
+    EXPECT_EQ(messages[0], NotANumberMessage(field, typed)) << what;
+    EXPECT_EQ(messages[0].rfind(u"is not a number."), messages[0].size() - 16) << ToUtf8(messages[0]);
+    EXPECT_NE(messages[0].find(u"\"" + typed + u"\""), std::u16string::npos) << ToUtf8(messages[0]);
+  };
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  FPoints->PrehodLabely();
+  for (const char16_t* typed : refused) {
+    SCOPED_TRACE(ToUtf8(typed));
+    // The reference point.
+    dc.ReferencniBod = {120, 30};
+    FPoints->ShowPoints();
+    w->modified = false;
+    messages.clear();
+    FPoints->RefPointx->SetText(typed);
+    FPoints->SetRefClick();
+    refusedOnce(FPoints->Label5->Caption(), typed, "reference point");
+    EXPECT_EQ(dc.ReferencniBod, (oMyPoint{120, 30}));
+    EXPECT_FALSE(w->modified);
+
+    // The approach points: one field of four refuses them all.
+    FPoints->ShowPoints();
+    const oMyPoint left = dc.EditedLayer().front().StartPoint;
+    messages.clear();
+    FPoints->KnifePointRighty->SetText(typed);
+    FPoints->KnifePointLeftx->SetText(u"-3");
+    FPoints->SetKnifeClick();
+    refusedOnce(FPoints->Label4->Caption(), typed, "approach point");
+    EXPECT_EQ(dc.EditedLayer().front().StartPoint, left);
+    EXPECT_FALSE(w->modified);
+
+    // A border of a construction.
+    main->Tool_LineClick();
+    ASSERT_EQ(FProportions->PanelKind, 1);
+    const oMousePointsReal before = dc.MPointsReal;
+    messages.clear();
+    FProportions->Edit(u"LineLeftPointy")->SetText(typed);
+    FProportions->SetEdited(u"LineLeftPointy", true);
+    FProportions->BOKClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].find(u"Left point"), 0u) << ToUtf8(messages[0]);
+    EXPECT_NE(messages[0].find(u"is not a number"), std::u16string::npos) << ToUtf8(messages[0]);
+    EXPECT_EQ(dc.MPointsReal, before);
+    main->BackDrawingBtnClick();
+
+    // A feed: typing on the way stores nothing, leaving the field refuses it
+    // and shows the element's feed again.
+    oLCObjectR& e = dc.EditedLayer()[1];
+    e.Feed = 250;
+    FProperties->ComboBox1->SetItemIndex(0);
+    FProperties->ComboBox1Change();
+    w->modified = false;
+    messages.clear();
+    FProperties->FeedReal->SetText(typed);
+    EXPECT_EQ(e.Feed, 250) << "nothing taken while typing";
+    FProperties->FeedReal->OnExit(FProperties->FeedReal);
+    EXPECT_EQ(e.Feed, 250);
+    EXPECT_FALSE(w->modified);
+    EXPECT_EQ(FProperties->FeedReal->Text(), u"250.0");
+    if (String(typed).empty()) {
+      EXPECT_TRUE(messages.empty()) << "an emptied field only goes back";
+    } else {
+      refusedOnce(FProperties->Feed->Caption(), typed, "feed");
+    }
+  }
+  // A single comma is the decimal separator.
+  messages.clear();
+  FPoints->RefPointx->SetText(u"130,5");
+  FPoints->RefPointy->SetText(u" 25 ");
+  FPoints->SetRefClick();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(dc.ReferencniBod, (oMyPoint{130.5, 25}));
+  FProperties->Speed->SetItemIndex(1);
+  FProperties->SpeedReal->SetText(u"1200,25");
+  EXPECT_EQ(dc.EditedLayer()[1].Speed, 1200.25L);
+}
+
 TEST_F(ToolTest, PointLabelsFollowTheTurningModeAndTheKeyFilter) {
   Open(100, 40, true);
   FPoints->PrehodLabely();

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
+#include "cam/PosFile.h"
 #include "CamTestFiles.h"
 
 namespace {
@@ -195,6 +202,37 @@ TEST_F(PosFileTest, MissingFileGivesEmptyTablesAndDefaults) {
   EXPECT_TRUE(CamData.Variables.empty());
   EXPECT_TRUE(CamData.Macros.empty());
   EXPECT_EQ(CamData.Setup.Letter, u"N");
+}
+
+// A definition or catalogue that is a pipe is refused before it is opened
+// (opening it would wait for a writer for good), and one far larger than
+// any post-processor before it is read; either way the message names the
+// file and why.
+TEST_F(PosFileTest, APipeOrAHugeFileIsRefusedAtOnceWithAMessage) {
+  const String pipe = Files.Path("pipe.pos");
+  ASSERT_EQ(mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
+  const String huge = Files.Write("huge.itm", "BeginMacro\r\n");
+  std::filesystem::resize_file(ToUtf8(huge), std::uintmax_t(150) << 20);  // sparse
+  struct Case {
+    String path;
+    std::function<void(const String&)> load;
+    const char16_t* why;
+  } cases[] = {
+      {pipe, LoadPostProcessorFile, u"it is not a regular file"},
+      {pipe, LoadItmFile, u"it is not a regular file"},
+      {huge, LoadPostProcessorFile, u"it is larger than 16 MB"},
+      {huge, LoadItmFile, u"it is larger than 16 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    try {
+      c.load(c.path);
+      ADD_FAILURE() << "no exception";
+    } catch (const EInOutError& e) {
+      EXPECT_NE(e.Message().find(c.path), String::npos) << ToUtf8(e.Message());
+      EXPECT_NE(e.Message().find(c.why), String::npos) << ToUtf8(e.Message());
+    }
+  }
 }
 
 TEST_F(PosFileTest, ParseDoesNothingBeforeAnyLoad) {

@@ -3,12 +3,15 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
+#include "platform/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -222,15 +225,45 @@ TEST_F(IniFileTest, Windows1250FilesAreReadAndRewrittenAsUtf8) {
   EXPECT_EQ(Get(), "[Jazyk]\r\nN\xC3\xA1zev=\xC5\xA0koda\r\nDal=1\r\n");
 }
 
+// A file that is there but cannot be read is neither taken for an empty
+// one nor replaced by the few keys written to it. No user can read a pipe
+// (it is never waited for) or a file larger than any read takes; only for
+// users other than root do the permission bits stop reading as well.
 TEST_F(IniFileTest, AnUnreadableFileIsNeverWrittenOver) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  Put("[A]\r\nb=1\r\n");
-  fs::permissions(path, fs::perms::owner_write);  // write-only: cannot be read
-  TIniFile ini(Name());
-  EXPECT_EQ(ini.ReadString(u"A", u"b", u"def"), u"def");
-  EXPECT_THROW(ini.WriteString(u"A", u"c", u"2"), EIniFileException);
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(Get(), "[A]\r\nb=1\r\n");
+  const auto unreadable = [&](const char* what, const std::function<void()>& make, const std::function<void()>& check) {
+    SCOPED_TRACE(what);
+    fs::remove(path);
+    make();
+    TIniFile ini(Name());
+    EXPECT_EQ(ini.ReadString(u"A", u"b", u"def"), u"def");
+    EXPECT_THROW(ini.WriteString(u"A", u"c", u"2"), EIniFileException);
+    check();
+  };
+  unreadable(
+      "a pipe", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+      [&] { EXPECT_TRUE(fs::is_fifo(path)); });
+  const auto large = static_cast<std::uintmax_t>(platform::MostFileBytes) + 1;
+  unreadable(
+      "a file larger than any read takes",
+      [&] {
+        Put("[A]\r\nb=1\r\n");
+        fs::resize_file(path, large);  // sparse: costs no disk space
+      },
+      [&] {
+        EXPECT_EQ(fs::file_size(path), large);
+        EXPECT_EQ(Get().substr(0, 10), "[A]\r\nb=1\r\n");
+      });
+  if (geteuid() != 0)
+    unreadable(
+        "a file without read permission",
+        [&] {
+          Put("[A]\r\nb=1\r\n");
+          fs::permissions(path, fs::perms::owner_write);  // write-only: cannot be read
+        },
+        [&] {
+          fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+          EXPECT_EQ(Get(), "[A]\r\nb=1\r\n");
+        });
 }
 
 TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheOldFile) {

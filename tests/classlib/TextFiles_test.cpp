@@ -151,8 +151,24 @@ TEST_F(TextFilesTest, AtomicSaveReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_EQ(Get("keep.txt"), "via link");
 }
 
+// No user may replace a file of the kernel's: the save fails and says so,
+// for root as well. Only for other users do the permission bits of a file
+// of ours stop the save too.
 TEST_F(TextFilesTest, AFileTheUserMayNotWriteIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const std::string before = [] {
+    std::ifstream in("/proc/version", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }();
+  ASSERT_FALSE(before.empty());
+  EXPECT_THROW(SaveFileAtomically(u"/proc/version", "new"), EInOutError);
+  std::ifstream in("/proc/version", std::ios::binary);
+  std::stringstream after;
+  after << in.rdbuf();
+  EXPECT_EQ(after.str(), before);
+
+  if (geteuid() == 0) return;  // permission bits do not stop root
   Put("locked.txt", "keep");
   chmod((dir + "/locked.txt").c_str(), 0444);
   EXPECT_THROW(SaveFileAtomically(Path("locked.txt"), "new"), EInOutError);

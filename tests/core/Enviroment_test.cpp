@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "classlib/Graphics.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
@@ -151,7 +153,7 @@ TEST_F(EnviromentTest, EveryKeyComesBackAfterSaving) {
   env.simKnifeTurning = 1.25;
   env.simStartZ = -12.5; env.simStartX = 40; env.simXADist = 99.75;
   env.simdisplX = false; env.simdisplA = true; env.userefpoint = true;
-  env.krok = 77; env.ColorFirstKnife = 65280; env.ColorSecondKnife = 0;
+  env.krok = 17; env.ColorFirstKnife = 65280; env.ColorSecondKnife = 0;
   // Window placements and other lines of the settings file stay.
   Write(cfg + "Kestrane.ini", {"; kept", "[FMain]", "Left=5", "[General]", "Language=old"});
   ASSERT_TRUE(SaveEnvironment(env));
@@ -247,6 +249,8 @@ TEST_F(EnviromentTest, WindowsPathsAreConvertedOrFallBack) {
   EXPECT_EQ(u"", env.POSFilePath);
 }
 
+// Values out of range are held to what their dialogs offer, so that no
+// setting can overflow the arithmetic that uses it.
 TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
   struct Case {
     std::string section, line;
@@ -266,7 +270,15 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
       {"Editor", "VertStepIn=nan", [](auto& e) { return e.VertStepIn == 0.03125L; }},
       {"Editor", "VertStepIn=1e999", [](auto& e) { return e.VertStepIn == 0.03125L; }},
       {"Editor", "DeliPoint=abc", [](auto& e) { return e.DeliPoint == 3; }},
-      {"Editor", "snap=300", [](auto& e) { return e.snap == 44; }},
+      {"Editor", "snap=300", [](auto& e) { return e.snap == 255; }},
+      {"Editor", "snap=-4", [](auto& e) { return e.snap == 0; }},
+      {"Editor", "DeliPoint=2000000000", [](auto& e) { return e.DeliPoint == 5; }},
+      {"Editor", "DeliPoint=-2147483648", [](auto& e) { return e.DeliPoint == 2; }},
+      {"Editor", "DeliPoint=4", [](auto& e) { return e.DeliPoint == 4; }},
+      {"Editor", "ActSpindle=-9", [](auto& e) { return e.ActSpindle == -1; }},
+      {"Editor", "ActTail=70000", [](auto& e) { return e.ActTail == 32767; }},
+      {"Simulation", "krok=77", [](auto& e) { return e.krok == 30; }},
+      {"Simulation", "krok=0", [](auto& e) { return e.krok == 1; }},
       {"Editor", "StyleLine=3", [](auto& e) { return e.StyleLine == psDashDotDot; }},
       {"Editor", "StyleLine=9", [](auto& e) { return e.StyleLine == psSolid; }},
       {"Editor", "StyleCenterLine=258", [](auto& e) { return e.StyleCenterLine == psDashDot; }},
@@ -370,7 +382,80 @@ TEST_F(EnviromentTest, AFailedSaveSaysSo) {
   Write(dir_ + "/blocker", {"x"});
   oEnviroment env = Defaults();
   env.ProgPath = U(dir_ + "/blocker/cfg/");
+  String why;
+  EXPECT_FALSE(SaveEnvironment(env, &why));
+  EXPECT_NE(why.find(U(dir_ + "/blocker/cfg/Kestrane.ini")), String::npos) << ToUtf8(why);
+
+  // A folder in the settings file's place, for root as well.
+  env = Defaults();
+  std::filesystem::remove(dir_ + "/bin/Kestrane.ini");
+  std::filesystem::create_directories(dir_ + "/bin/Kestrane.ini");
+  why.clear();
+  EXPECT_FALSE(SaveEnvironment(env, &why));
+  EXPECT_NE(why.find(u"Kestrane.ini"), String::npos) << ToUtf8(why);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/bin/Kestrane.ini"));
+}
+
+// A damaged settings file is told of once: it is kept aside under a name of
+// its own, its keys take their defaults and a clean file takes its place, so
+// the next start finds nothing to tell. Sound text with odd lines is no
+// damage.
+TEST_F(EnviromentTest, ADamagedSettingsFileIsKeptAsideAndReplacedByACleanOne) {
+  const std::string file = dir_ + "/bin/Kestrane.ini";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* why;  // nullptr: sound
+  } cases[] = {
+      {"binary junk", std::string("[Editor]\r\nDeliPoint=4\r\n\0\x01\x02\xFF\xFE", 28), "not text"},
+      {"no section and no key", "lorem ipsum\r\ndolor sit amet\r\n", "no section and no setting"},
+      {"a comment and an odd line", "; mine\r\n[Editor]\r\nDeliPoint=4\r\nodd line\r\n", nullptr},
+      {"empty", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ + "/bin");
+    std::filesystem::create_directories(dir_ + "/bin");
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    oEnviroment env;
+    std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+    if (!c.why) {
+      EXPECT_TRUE(faults.empty());
+      EXPECT_FALSE(std::filesystem::exists(file + ".damaged"));
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0].File, U(file));
+    EXPECT_NE(faults[0].Why.find(U(c.why)), String::npos) << ToUtf8(faults[0].Why);
+    EXPECT_EQ(faults[0].KeptAs, U(file + ".damaged"));
+    EXPECT_EQ(Read(file + ".damaged"), c.bytes) << "kept as it was";
+    EXPECT_EQ(Differences(env, Defaults()), "") << "every key at its default";
+    // The clean file in its place loads without a word, to the same settings.
+    EXPECT_NE(Read(file).find("DeliPoint=3"), std::string::npos);
+    oEnviroment again;
+    EXPECT_TRUE(LoadEnvironment(again, u"", prog_ + u"kestrane").empty());
+    EXPECT_EQ(Differences(again, env), "");
+  }
+  // An earlier damaged file is never replaced: the next one takes the next name.
+  std::ofstream(file + ".damaged", std::ios::binary) << "lorem ipsum";
+  std::ofstream(file, std::ios::binary) << std::string("\x01\x02", 2);
+  oEnviroment env;
+  std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].KeptAs, U(file + ".damaged-2"));
+  EXPECT_EQ(Read(file + ".damaged").substr(0, 8), "lorem ip");
+
+  // Not a file: a pipe by that name is never waited for and stays; the
+  // settings are the defaults and nothing is written over it.
+  std::filesystem::remove(file);
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].Why.find(u"not a regular file"), String::npos) << ToUtf8(faults[0].Why);
+  EXPECT_TRUE(faults[0].KeptAs.empty());
+  EXPECT_TRUE(std::filesystem::is_fifo(file));
   EXPECT_FALSE(SaveEnvironment(env));
+  EXPECT_TRUE(std::filesystem::is_fifo(file));
 }
 
 }  // namespace

@@ -187,6 +187,30 @@ TEST(NumberText, OneNumberAndNothingElse) {
   }
 }
 
+// What a user types is read as strictly as a file line: TextToFloat would
+// read "1,234.5" as 234.5, "1.2.3" as 1.2, "12-5" as 12, "1e5" as 15 and an
+// empty field as 0.
+TEST(NumberText, TypedNumbersAreReadAsWrittenOrRefused) {
+  const struct {
+    const char16_t* text;
+    double value;
+  } good[] = {
+      {u"12", 12},      {u"-12.5", -12.5}, {u"12,5", 12.5}, {u"  .5 ", 0.5},
+      {u"+3", 3},       {u"5.", 5},        {u"\u00A07\u00A0", 7},
+  };
+  for (const auto& c : good) {
+    double v = -1;
+    EXPECT_TRUE(TypedTextToFloat(c.text, v)) << ToUtf8(c.text);
+    EXPECT_EQ(v, c.value) << ToUtf8(c.text);
+  }
+  for (const char16_t* bad : {u"1,234.5", u"1.2.3", u"12-5", u"1e5", u"", u"  ", u"-", u",", u"1 000",
+                              u"1\u00A0000", u"\uFF11", u"12\u0100", u"NaN", u"0x10"}) {
+    double v = 7;
+    EXPECT_FALSE(TypedTextToFloat(bad, v)) << ToUtf8(bad);
+    EXPECT_EQ(v, 7) << ToUtf8(bad);
+  }
+}
+
 TEST(ShownInput, CutsLongTextsAndHidesControlCharacters) {
   EXPECT_EQ(ShownInput(u"short"), u"short");
   EXPECT_EQ(ShownInput(String(40, u'x')), String(40, u'x'));

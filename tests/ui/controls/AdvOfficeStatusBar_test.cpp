@@ -375,20 +375,27 @@ TEST_F(StatusBarWindow, SizeGripOnSizeableFormsOnly) {
 TEST_F(StatusBarWindow, ClockPanelRepaintsOncePerSecond) {
   TAdvOfficeStatusPanel* clock = AddPanel(psTime, 100);
   clock->SetTimeFormat(u"hh:mm:ss");
-  double now = 46000.0 + (12 * 3600 + 0.05) / 86400.0;  // 12:00:00.05
+  double now = 46000.0 + (12 * 3600 + 0.95) / 86400.0;  // 12:00:00.95
   Bar->Now = [&] { return now; };
-  Shot();
   // The bar's own 100 ms timer (identifier 111) would add ticks of its own on
-  // a slow machine; the test drives every tick.
+  // a slow machine, and one of them may already have set the clock's text
+  // (from this clock or the real one) while the window was shown: the test
+  // drives every tick and starts from a text it set itself.
   KillTimer(Bar->Handle(), 111);
   RewindTicks();
+  Bar->TimerTick();
+  Pump();
+  Shot();
+  RewindTicks();
+  ASSERT_EQ(clock->Text(), u"12:00:00");
   int paints = Bar->PaintCount();
   for (int tick = 0; tick < 30; ++tick) {
     Bar->TimerTick();
     Pump();
     now += 0.1 / 86400.0;
   }
-  EXPECT_EQ(clock->Text(), u"12:00:02");
+  // Ticks at 0.95, 1.05, ..., 3.85 s: the text changes at 1.05, 2.05 and 3.05.
+  EXPECT_EQ(clock->Text(), u"12:00:03");
   EXPECT_EQ(Bar->PaintCount() - paints, 3) << "one repaint a second, not one per tick";
   EXPECT_EQ(Bar->TimerCount(), 30 % 11) << "the counter runs 0..10";
 }
