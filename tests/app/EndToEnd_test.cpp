@@ -71,11 +71,13 @@ TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {
   // File menu: Save as is the seventh item; the dialog takes a typed path.
   const fs::path saved = work / "shaft copy.dw1";
   drv.Menu(kFile, Row(7));
-  Driver::Pause(1200);
+  // On a loaded machine the dialog can take seconds to come: typing before
+  // it is there would send the path to the main window.
+  Driver::Pause(2500);
   drv.Shot("save-as-dialog");
   drv.Run("type --delay 15 '" + saved.string() + "'");
   drv.Run("key Return");
-  for (int i = 0; i < 50 && !fs::exists(saved); ++i) Driver::Pause(100);
+  for (int i = 0; i < 300 && !fs::exists(saved); ++i) Driver::Pause(100);
   ASSERT_TRUE(fs::exists(saved)) << "Save as wrote nothing";
   Driver::Pause(300);
   drv.Shot("saved-as");
