@@ -275,9 +275,9 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     ParseCncLine(line, c);
     // A listing may declare its X words diameters in a comment instead of
     // switching the control with G07 (the shipped ISO post-processor does,
-    // and writes G07 only on request). The declaration counts like G07, so
-    // the backplot does not draw such a part at twice its size; the listing
-    // itself is left as it is.
+    // and writes G07 only where its program setup stands). The declaration
+    // counts like G07, so the backplot does not draw such a part at twice
+    // its size; the listing itself is left as it is.
     if (UpperCase(line).find(kDiameterDeclaration) != String::npos) diameters = true;
     // G07 switches the control to diameter programming and G08 back: X and
     // A words then name diameters, and the tools run at half of them.

@@ -161,8 +161,9 @@ TEST(BackplotPaths, DiameterWordsAfterG07) {
 
 TEST(BackplotPaths, DiameterDeclarationOfTheListing) {
   // The shipped post-processor declares its X words diameters in a comment
-  // and writes G07 only on request: the declaration halves X and A as G07
-  // does; a listing without it keeps radii; G08 still ends diameter mode.
+  // and writes G07 only where its program setup stands: the declaration
+  // halves X and A as G07 does; a listing without it keeps radii; G08 still
+  // ends diameter mode.
   TSimulationInputs in;
   in.XADistance = 0;
   const struct {
