@@ -254,7 +254,17 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   EXPECT_EQ(Text(GeometryOf(drv, "Proportions")), Text(first))
       << "the coordinate window moved or grew while it was shown again";
 
-  // The keyboard is still the main window's.
+  // Hidden by its button on the ribbon's Drawing page, the window shows
+  // again with the next Open, and the keyboard stays the main window's.
+  drv.Click(133, 64);
+  drv.Click(507, 110);
+  ASSERT_TRUE(drv.WaitGone("Proportions")) << "the coordinate window did not hide";
+  drv.Menu(kFile, Row(2));
+  Driver::Pause(1200);
+  drv.Run("type --delay 15 '" + Sample(work, "f.dw1").string() + "'");
+  drv.Run("key Return");
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "Open did not show the coordinate window again";
+  Driver::Pause(1000);
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after Open did not reach the main window";
   drv.Shot("ctrl-n");
