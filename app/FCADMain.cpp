@@ -142,6 +142,10 @@ std::vector<TRect> StaleDragArea(const TDrawCurve& dc) {
 TFCADMain::TFCADMain(TComponent* AOwner, TDrawingHost* Host) : TForm(AOwner), FHost(Host) {}
 
 TFCADMain::~TFCADMain() {
+  // The image and the undo history outlive this body (the components and
+  // members go after it) and must not reach the freed drawing.
+  if (Im) Im->Drawing = nullptr;
+  if (FUndo) FUndo->Drawing = nullptr;
   delete DC;
   DC = nullptr;
   dest = true;

@@ -380,18 +380,19 @@ void TFMain::LoadFromEnviroment() {
     conv(ClipBoard.Width);
     conv(ClipBoard.Height);
   }
-  if (!ActiveDrawing()) return;
-  if (wasInch != s.Inch) {
-    for (Integer i = 0; i < MDIChildCount(); ++i) {
-      auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i));
-      if (!w || !w->DC) continue;
-      if (s.Inch)
-        w->DC->MMToInch();
-      else
-        w->DC->InchToMM();
-      ConvertElements(w->DC->Copy.LCObject, s.Inch);
-    }
+  // Every open drawing is converted, whichever window is active or whether
+  // one is (the frame may not be the active window): each by its own unit,
+  // so that none is converted twice or left behind.
+  for (Integer i = 0; i < MDIChildCount(); ++i) {
+    auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i));
+    if (!w || !w->DC || w->DC->NumbersInInch == s.Inch) continue;
+    if (s.Inch)
+      w->DC->MMToInch();
+    else
+      w->DC->InchToMM();
+    ConvertElements(w->DC->Copy.LCObject, s.Inch);
   }
+  if (!ActiveDrawing()) return;
   ArmAutoSave();
   // Every tool window shows the active drawing in the current unit.
   if (FProportions) FProportions->ShowCoordinates();

@@ -133,7 +133,8 @@ void TFMain::CreateRibbon() {
   // the end of the tab row.
   AdvToolBarPager1->Hints()->SetMDICloseBtnHint(u"Close");
   AdvToolBarPager1->Hints()->SetMDIMinimizeBtnHint(u"Minimize");
-  AdvToolBarPager1->Hints()->SetMDIMaximizeBtnHint(u"Maximize");
+  // Shown only while a drawing is maximised, the middle button restores it.
+  AdvToolBarPager1->Hints()->SetMDIMaximizeBtnHint(u"Restore");
   AdvToolBarPager1->Hints()->SetHelpBtnHint(u"Help");
   AdvToolBarPager1->SetAutoMDIButtons(true);
   AdvToolBarPager1->TabSettings()->SetLeftMargin(8);

@@ -382,9 +382,13 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
     static const int cmd[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
     // An MDI child that came up maximised beside a maximised child stays so.
     const bool keepState = FFormStyle == fsMDIChild && FWindowState == wsNormal;
-    ShowWindow(FHandle, keepState ? SW_SHOW : cmd[FWindowState]);
+    // A stay-on-top tool window comes up beside the window the user works
+    // in and leaves it the keyboard: it is activated only when clicked.
+    const bool beside = (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) &&
+                        FFormStyle == fsStayOnTop && !FFormState.Contains(fsModal) && FWindowState == wsNormal;
+    ShowWindow(FHandle, beside ? SW_SHOWNA : keepState ? SW_SHOW : cmd[FWindowState]);
     if (!*alive) return;
-    if (FFormStyle != fsMDIChild) SetActiveWindow(FHandle);
+    if (FFormStyle != fsMDIChild && !beside) SetActiveWindow(FHandle);
   } else {
     if (!HandleAllocated()) return;
     DoHide();

@@ -1,5 +1,7 @@
 #include "core/Placement.h"
 
+#include <algorithm>
+
 #include "classlib/FileSys.h"
 #include "classlib/Forms.h"
 #include "classlib/Graphics.h"
@@ -35,12 +37,19 @@ bool SaveFormPlacement(const String& IniFile, TCustomForm* Form) {
 
 void KeepWindowOnScreen(Integer& Left, Integer& Top, Integer& Width, Integer& Height, Integer ScreenWidth,
                         Integer ScreenHeight) {
-  if (Left + Width > ScreenWidth) Left = ScreenWidth - Width;
-  if (Top + Height > ScreenHeight) Top = ScreenHeight - Height;
-  if (Left < 0) Left = 0;
-  if (Top < 0) Top = 0;
-  if (Width > ScreenWidth) Width = ScreenWidth;
-  if (Height > ScreenHeight) Height = ScreenHeight;
+  // A damaged settings file may hold any number: the sums are done wide, so
+  // that a far-off window is brought back rather than wrapped further off.
+  auto keep = [](Integer& pos, Integer& size, Integer screen) {
+    const Int64 s = std::max<Int64>(screen, 0);
+    Int64 p = pos, n = size;
+    if (p + n > s) p = s - n;
+    if (p < 0) p = 0;
+    if (n > s) n = s;
+    pos = static_cast<Integer>(p);
+    size = static_cast<Integer>(n);
+  };
+  keep(Left, Width, ScreenWidth);
+  keep(Top, Height, ScreenHeight);
 }
 
 void RestoreFormPlacement(const String& IniFile, TCustomForm* Form) {

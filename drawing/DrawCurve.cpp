@@ -152,6 +152,7 @@ void TDrawCurve::ConvertUnits(Extended factor, bool toInch) {
     MPoints[k] = SizeToPixel(MPointsReal[k]);
   }
   for (Extended& r : Polomery) conv(r);
+  NumbersInInch = toInch;
 
   Zoom = false;
   ZoomMemmory.clear();

@@ -117,6 +117,10 @@ public:
   Extended CelniMezera = 0;
   oMyPoint ReferencniBod;
   bool RBTest = false;
+  // The unit the drawing's numbers are in (true: inches), kept by every
+  // conversion and by reading a file, so that a change of the shared unit
+  // converts each drawing exactly once.
+  bool NumbersInInch = false;
   bool zoomminus = false;
   oPolomery Polomery{};
   oPoleSouradnic SpindleInt;

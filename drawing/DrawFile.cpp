@@ -517,6 +517,7 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
   // A selection in the old contour means nothing in the new one.
   SelectedPart = -1;
   inch = d.Inch;
+  NumbersInInch = d.Inch;
 }
 
 TDrawingFileImage ReadDrawingFile(const String& FileName) {

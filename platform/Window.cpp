@@ -905,7 +905,60 @@ private:
 // area's own cascade sizes windows by their size hint, which our windows do
 // not give; here each keeps two thirds of the area at least, and a column
 // that would leave the area starts again at its top-left corner.
+// Minimised children lie in rows along the bottom of the area, left to
+// right, a new row above a full one; the rest of the area is what is left
+// for the other children, so that Cascade and Tile never cover them.
+QRect ArrangeMinimisedMdiChildren(QMdiArea* area) {
+  QRect domain = area->viewport()->rect();
+  const int bottom = domain.bottom() + 1;
+  int x = 0, rowBottom = bottom, rowHeight = 0, top = bottom;
+  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::CreationOrder)) {
+    if (!s->isVisible() || !s->isMinimized()) continue;
+    const QSize size = s->size();
+    if (x > 0 && x + size.width() > domain.width()) {
+      rowBottom -= rowHeight;
+      x = 0;
+      rowHeight = 0;
+    }
+    rowHeight = std::max(rowHeight, size.height());
+    s->move(x, rowBottom - size.height());
+    s->raise();
+    top = std::min(top, rowBottom - size.height());
+    x += size.width();
+  }
+  // However many rows there are, the other children keep some room.
+  domain.setBottom(std::max(top, domain.top() + std::min(domain.height(), 50)) - 1);
+  return domain;
+}
+
+// Tile: the shown children that are not minimised in a grid of as many
+// columns as the square root of their number (rounded up), filling the area
+// above the minimised ones; the last row's windows share its width.
+void TileMdiChildren(QMdiArea* area) {
+  const QRect domain = ArrangeMinimisedMdiChildren(area);
+  QList<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::CreationOrder))
+    if (s->isVisible() && !s->isMinimized()) subs.append(s);
+  if (subs.isEmpty()) return;
+  QMdiSubWindow* active = area->activeSubWindow();
+  for (QMdiSubWindow* s : subs)
+    if (s->isMaximized()) s->showNormal();
+  const int n = static_cast<int>(subs.size());
+  int cols = 1;
+  while (cols * cols < n) ++cols;
+  const int rows = (n + cols - 1) / cols;
+  const int h = std::max(domain.height() / rows, 1);
+  for (int i = 0; i < n; ++i) {
+    const int row = i / cols, col = i % cols;
+    const int inRow = row == rows - 1 ? n - row * cols : cols;
+    const int w = std::max(domain.width() / inRow, 1);
+    subs[i]->setGeometry(domain.left() + col * w, domain.top() + row * h, w, h);
+  }
+  if (active) area->setActiveSubWindow(active);
+}
+
 void CascadeMdiChildren(QMdiArea* area) {
+  const QRect domain = ArrangeMinimisedMdiChildren(area);
   QList<QMdiSubWindow*> subs;
   for (QMdiSubWindow* s : area->subWindowList(QMdiArea::StackingOrder))
     if (s->isVisible() && !s->isMinimized()) subs.append(s);
@@ -913,7 +966,6 @@ void CascadeMdiChildren(QMdiArea* area) {
   QMdiSubWindow* active = area->activeSubWindow();
   for (QMdiSubWindow* s : subs)
     if (s->isMaximized()) s->showNormal();
-  const QRect domain = area->viewport()->rect();
   const int step = subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
   const int n = static_cast<int>(subs.size());
   const int w = std::max(domain.width() * 2 / 3, domain.width() - step * (n - 1));
@@ -961,8 +1013,8 @@ LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       else area->activateNextSubWindow();
       return 0;
     case WM_MDICASCADE: CascadeMdiChildren(area); return 1;
-    case WM_MDITILE: area->tileSubWindows(); return 1;
-    case WM_MDIICONARRANGE: return 0;
+    case WM_MDITILE: TileMdiChildren(area); return 1;
+    case WM_MDIICONARRANGE: ArrangeMinimisedMdiChildren(area); return 0;
     case WM_MDIMAXIMIZE: ShowWindow(reinterpret_cast<HWND>(w), SW_MAXIMIZE); return 0;
     case WM_MDIRESTORE: ShowWindow(reinterpret_cast<HWND>(w), SW_RESTORE); return 0;
     case WM_MDIDESTROY: DestroyWindow(reinterpret_cast<HWND>(w)); return 0;
@@ -1392,6 +1444,16 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
       // While a child waits to become the area's own, the area's view of
       // which child is active is out of date.
       if (cr->mdiPending && Live(cr->mdiPending) && !cr->widget->isEnabled()) return;
+      // The area reports no active child while the frame is not the active
+      // window (another program, a dialog, a tool window has the focus). The
+      // frame's active child stays what it was all the same: every command on
+      // "the active drawing" finds it. The area still names it as current.
+      if (!sub) {
+        auto* a = qobject_cast<QMdiArea*>(cr->widget.data());
+        if (QMdiSubWindow* current = a ? a->currentSubWindow() : nullptr)
+          if (WindowRecord* kr = Live(platform::internal::HandleOf(current->widget())); kr && !kr->destroying)
+            sub = current;
+      }
       SetMdiActive(h, sub ? platform::internal::HandleOf(sub->widget()) : nullptr);
     });
   }
@@ -1623,8 +1685,13 @@ bool GetWindowRect(HWND hwnd, RECT* rect) {
   if (!r || !rect) return false;
   QWidget* f = r->frame ? r->frame.data() : r->widget.data();
   if (f->isWindow()) {
-    QRect fg = f->frameGeometry();
-    *rect = Bounds(fg.x(), fg.y(), fg.width(), fg.height());
+    // A top-level window's rectangle is the one SetWindowPos places: the
+    // window itself, without the frame a window manager puts around it (the
+    // frame's size and place are the window manager's, not the program's).
+    // A placement read and set again is then the same placement, instead of
+    // one frame further up and larger each time the window is shown.
+    const QRect g = f->geometry();
+    *rect = Bounds(g.x(), g.y(), g.width(), g.height());
     return true;
   }
   QPoint tl = f->mapToGlobal(QPoint(0, 0));

@@ -11,6 +11,7 @@
 #include "app/FProperties.h"
 #include "classlib/Menus.h"
 #include "drawing/DrawRender.h"
+#include "platform/Gdi.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/AdvGlowButton.h"
 
@@ -276,4 +277,88 @@ TEST_F(DrawingWindowTest, ADragStepRestoresOnlyTheAreaOfTheDraggedItem) {
   dc.BorderPress = false;
   EXPECT_TRUE(StaleDragArea(dc).empty()) << "nothing pressed, nothing stale";
   main->SS->PointSize = savedSize;
+}
+
+// What a window shows: its client area once every pending paint is done.
+struct TShown {
+  Integer width = 0, height = 0;
+  std::vector<COLORREF> pixels;
+  COLORREF At(Integer x, Integer y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+TShown Shown(HWND h) {
+  Application->ProcessMessages();
+  UpdateWindow(h);
+  TShown s;
+  RECT rc{};
+  GetClientRect(h, &rc);
+  s.width = rc.right;
+  s.height = rc.bottom;
+  HDC dc = GetDC(h);
+  for (Integer y = 0; y < s.height; ++y)
+    for (Integer x = 0; x < s.width; ++x) s.pixels.push_back(GetPixel(dc, x, y));
+  ReleaseDC(h, dc);
+  return s;
+}
+
+// A drag step repaints the window only where the dragged item was and is
+// now: everything the window shows elsewhere is left as it was.
+TEST_F(DrawingWindowTest, ADragRepaintsOnlyTheStaleAreaOfTheWindow) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  dc.RBTest = true;
+  dc.DrawProduct();
+  dc.CopyBitmapToImage();
+  w->Im->Invalidate();
+  const TShown clean = Shown(w->Handle());
+  const Integer p = 2 * main->SS->PointSize;
+  const oMousePoint ref = dc.SizeToPixel(dc.ReferencniBod);
+  ASSERT_GT(ref.x, 4 * p);
+  ASSERT_LT(ref.x + 40, clean.width);
+  ASSERT_GT(ref.y, 4 * p);
+  ASSERT_LT(ref.y + 4 * p, clean.height);
+  // Cover what the window shows, so that every pixel the drag repaints
+  // stands out.
+  const COLORREF kCover = RGB(0xFF, 0x00, 0xFF);
+  HDC hdc = GetDC(w->Handle());
+  RECT all{0, 0, clean.width, clean.height};
+  HBRUSH cover = CreateSolidBrush(kCover);
+  FillRect(hdc, &all, cover);
+  DeleteObject(cover);
+  ReleaseDC(w->Handle(), hdc);
+  ASSERT_EQ(Shown(w->Handle()).At(2, 2), kCover);
+
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, ref.x, ref.y);
+  ASSERT_TRUE(dc.RBPress);
+  for (int step = 1; step <= 6; ++step) w->ImMouseMove(w->Im, TShiftState{ssLeft}, ref.x + 4 * step, ref.y);
+  const TShown shown = Shown(w->Handle());
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{}, ref.x + 24, ref.y);
+  // The squares around the old and the new place of the point (half-size
+  // 2p), with a pixel to spare for rounding.
+  const TRect stale = Rect(ref.x - 2 * p - 1, ref.y - 2 * p - 1, ref.x + 24 + 2 * p + 2, ref.y + 2 * p + 2);
+  int repainted = 0, outside = 0;
+  for (Integer y = 0; y < shown.height; ++y)
+    for (Integer x = 0; x < shown.width; ++x) {
+      if (shown.At(x, y) == kCover) continue;
+      ++repainted;
+      if (!(x >= stale.Left && x < stale.Right && y >= stale.Top && y < stale.Bottom)) ++outside;
+    }
+  EXPECT_GT(repainted, 0) << "the drag repainted nothing";
+  EXPECT_EQ(outside, 0) << "the drag repainted pixels outside the area it changed";
+  EXPECT_NE(shown.At(ref.x, ref.y), kCover) << "the point's old place shows the drawing again";
+}
+
+// The drawing window frees its drawing first; the image it shows the
+// drawing in goes after it and must not keep reaching the freed drawing.
+TEST_F(DrawingWindowTest, TheImageLetsGoOfTheDrawingWhenItsWindowGoes) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawingImage* im = w->Im;
+  ASSERT_EQ(im->Drawing, w->DC);
+  // Kept beyond its window, the image shows what it points at.
+  w->RemoveComponent(im);
+  im->SetParent(nullptr);
+  FreeObject(w);
+  EXPECT_EQ(im->Drawing, nullptr);
+  FreeObject(im);
 }

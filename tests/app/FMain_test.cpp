@@ -178,6 +178,7 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   // of the application button.
   EXPECT_TRUE(pager->AutoMDIButtons());
   EXPECT_EQ(pager->Hints()->MDICloseBtnHint(), u"Close");
+  EXPECT_EQ(pager->Hints()->MDIMaximizeBtnHint(), u"Restore") << "the button restores the maximised drawing";
   EXPECT_EQ(pager->TabSettings()->StartMargin(), 45);
   EXPECT_EQ(pager->TabSettings()->LeftMargin(), 8);
   EXPECT_EQ(pager->TabSettings()->RightMargin(), 8);
@@ -786,6 +787,60 @@ TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   ClipBoard = oClipBoard{};
 }
 
+// A dialog (or any other window) holding the activation leaves the frame's
+// active drawing as it was: a unit change made meanwhile converts every
+// drawing, each by its own unit, and the next Save goes to the drawing the
+// user had in front.
+TEST_F(MainTest, TheActiveDrawingStaysWhileADialogIsActiveAndAUnitChangeConvertsEachDrawingOnce) {
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  Application->ProcessMessages();
+  ASSERT_EQ(main->ActiveDrawing(), b);
+  const Extended width = a->DC->WHCad.width;
+  ASSERT_EQ(b->DC->WHCad.width, width);
+  const oEnviroment saved = main->Enviroment;
+
+  TForm* dialog = CreateObject<TForm>(nullptr);
+  dialog->SetBounds(50, 50, 200, 120);
+  bool wasInactive = false;
+  TFCADMain* activeInDialog = nullptr;
+  AnswerNextModal([&] {
+    for (int i = 0; i < 100 && GetActiveWindow() != dialog->Handle(); ++i) Application->ProcessMessages();
+    wasInactive = GetActiveWindow() == dialog->Handle();
+    activeInDialog = main->ActiveDrawing();
+    // One drawing's numbers already are in inches: the change leaves them.
+    a->DC->MMToInch();
+    main->Enviroment.Units = true;
+    main->LoadFromEnviroment();
+    dialog->SetModalResult(mrOk);
+  });
+  dialog->ShowModal();
+  FreeObject(dialog);
+  Application->ProcessMessages();
+  EXPECT_TRUE(wasInactive) << "the dialog took the activation";
+  EXPECT_EQ(activeInDialog, b) << "the frame lost its active drawing while the dialog was up";
+  EXPECT_NEAR(static_cast<double>(b->DC->WHCad.width), static_cast<double>(width / 25.4L), 1e-9)
+      << "the drawing was not converted";
+  EXPECT_NEAR(static_cast<double>(a->DC->WHCad.width), static_cast<double>(width / 25.4L), 1e-9)
+      << "a drawing already in inches was converted again";
+
+  // Back to millimetres: each drawing is converted once, not twice.
+  main->Enviroment.Units = false;
+  main->LoadFromEnviroment();
+  EXPECT_NEAR(static_cast<double>(a->DC->WHCad.width), static_cast<double>(width), 1e-9);
+  EXPECT_NEAR(static_cast<double>(b->DC->WHCad.width), static_cast<double>(width), 1e-9);
+
+  // The Save after the dialog writes the drawing that was in front.
+  EXPECT_EQ(main->ActiveDrawing(), b);
+  a->modified = b->modified = true;
+  main->ToolButton3Click();
+  EXPECT_FALSE(b->modified);
+  EXPECT_TRUE(a->modified);
+  a->modified = b->modified = false;
+  main->Enviroment = saved;
+}
+
 // The clipboard outlives the drawing it was copied from: a unit change with
 // no drawing open converts it, and nothing else changes.
 TEST_F(MainTest, AUnitChangeWithNoDrawingOpenConvertsOnlyTheClipboard) {
@@ -961,8 +1016,11 @@ TEST_F(MainTest, PrintCentresItsWindowOnTheScreenEachTime) {
       FPrintForm->Close();
     });
     main->Print1Click();
-    EXPECT_EQ(at.x, expected.x);
-    EXPECT_EQ(at.y, expected.y);
+    // A window the screen's edge stops may be nudged by the window system
+    // so that its frame stays on the screen too.
+    auto placed = [](Integer got, Integer want) { return want > 0 ? got == want : got >= 0 && got <= 4; };
+    EXPECT_PRED2(placed, at.x, expected.x);
+    EXPECT_PRED2(placed, at.y, expected.y);
   }
 }
 

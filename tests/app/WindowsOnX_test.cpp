@@ -8,6 +8,7 @@
 
 #include "XDriver.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -66,6 +67,34 @@ std::vector<unsigned long> Column(Driver& drv, int x, int y0, int y1) {
   std::vector<unsigned long> c;
   for (int y = y0; y < y1; ++y) c.push_back(drv.Pixel(x, y));
   return c;
+}
+
+// The position and size of the first visible window whose title starts
+// with the text, as the window system has it (under the window manager: the
+// client inside its frame).
+struct TGeometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const TGeometry&) const = default;
+};
+TGeometry GeometryOf(Driver& drv, const std::string& title) {
+  TGeometry g;
+  const std::string cmd = "DISPLAY=" + drv.display + " xdotool search --onlyvisible --name '^" + title +
+                          "' getwindowgeometry --shell %1 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return g;
+  char line[256];
+  while (std::fgets(line, sizeof line, p)) {
+    std::sscanf(line, "X=%d", &g.x);
+    std::sscanf(line, "Y=%d", &g.y);
+    std::sscanf(line, "WIDTH=%d", &g.width);
+    std::sscanf(line, "HEIGHT=%d", &g.height);
+  }
+  ::pclose(p);
+  return g;
+}
+std::string Text(const TGeometry& g) {
+  return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) + "+" +
+         std::to_string(g.y);
 }
 
 }  // namespace
@@ -195,5 +224,51 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   if (!Eventually(zoomed)) drv.Run("key ctrl+z");
   EXPECT_TRUE(Eventually(zoomed)) << "Zoom + did not change the imported drawing";
   drv.Shot("imported-zoomed");
+  fs::remove_all(work);
+}
+
+// Each Open shows the coordinate window again: it stays where it is and as
+// large as it is, and it leaves the keyboard to the main window (Ctrl+N
+// opens the new-drawing dialog).
+TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x3");
+  app_test::ForgetProgramSettings();
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-tool-windows");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  Driver::Pause(800);
+  const TGeometry first = GeometryOf(drv, "Proportions");
+  ASSERT_GT(first.width, 0);
+  for (const char* name : {"b.dw1", "c.dw1", "d.dw1", "e.dw1"}) {
+    const fs::path next = Sample(work, name);
+    drv.Menu(kFile, Row(2));
+    Driver::Pause(1200);
+    drv.Run("type --delay 15 '" + next.string() + "'");
+    drv.Run("key Return");
+    Driver::Pause(1200);
+  }
+  drv.Shot("opened-four-more");
+  EXPECT_EQ(Text(GeometryOf(drv, "Proportions")), Text(first))
+      << "the coordinate window moved or grew while it was shown again";
+
+  // Hidden by its button on the ribbon's Drawing page, the window shows
+  // again with the next Open, and the keyboard stays the main window's.
+  drv.Click(133, 64);
+  drv.Click(507, 110);
+  ASSERT_TRUE(drv.WaitGone("Proportions")) << "the coordinate window did not hide";
+  drv.Menu(kFile, Row(2));
+  Driver::Pause(1200);
+  drv.Run("type --delay 15 '" + Sample(work, "f.dw1").string() + "'");
+  drv.Run("key Return");
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "Open did not show the coordinate window again";
+  Driver::Pause(1000);
+  drv.Run("key ctrl+n");
+  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after Open did not reach the main window";
+  drv.Shot("ctrl-n");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("New drawing"));
   fs::remove_all(work);
 }

@@ -30,6 +30,12 @@ TEST(KeepWindowOnScreen, MovesThenShrinks) {
       {-40, -5, 300, 200, 0, 0, 300, 200},        // off the left and top
       {300, 0, 2000, 200, 0, 0, 1600, 200},       // wider than the screen
       {0, 100, 300, 1000, 0, 0, 300, 900},        // taller than the screen
+      // Damaged numbers from a settings file come back on the screen, never
+      // wrapped around to the far side.
+      {2147483000, 2147483000, 800, 600, 800, 300, 800, 600},
+      {-2147483000, -2147483647, 300, 200, 0, 0, 300, 200},
+      {100, 100, 2147483647, 2147483647, 0, 0, 1600, 900},
+      {2147483647, 10, 2147483647, 200, 0, 10, 1600, 200},
   };
   for (const Case& c : cases) {
     Integer l = c.l, t = c.t, w = c.w, h = c.h;
@@ -109,6 +115,16 @@ TEST_F(PlacementTest, AWindowSavedOnALargerScreenComesBackOnThisOne) {
   EXPECT_EQ((std::vector<Integer>{0, 0, sw, sh}), Bounds());
   RestoreFormPlacement(Ini({"[FTool]", "Left=" + std::to_string(sw - 50), "Top=5", "Width=200", "Height=100"}), form_);
   EXPECT_EQ((std::vector<Integer>{sw - 200, 5, 200, 100}), Bounds());
+}
+
+TEST_F(PlacementTest, AFarOffPlacementComesBackWithItsCaptionOnTheScreen) {
+  Integer sw = Screen->Width(), sh = Screen->Height();
+  ASSERT_GT(sw, 300);
+  ASSERT_GT(sh, 200);
+  RestoreFormPlacement(Ini({"[FTool]", "Left=2147483000", "Top=2147483000", "Width=300", "Height=200"}), form_);
+  EXPECT_EQ((std::vector<Integer>{sw - 300, sh - 200, 300, 200}), Bounds());
+  RestoreFormPlacement(Ini({"[FTool]", "Left=-2147483000", "Top=-5", "Width=300", "Height=200"}), form_);
+  EXPECT_EQ((std::vector<Integer>{0, 0, 300, 200}), Bounds());
 }
 
 TEST_F(PlacementTest, StylesAndStatesOutsideTheirRangesOrKindAreIgnored) {

@@ -628,6 +628,76 @@ TEST_F(WindowTest, MdiClientTracksTheActiveChild) {
   EXPECT_NE(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
 }
 
+// Another window taking the activation (a dialog, another program) leaves
+// the frame's active child as it was, and so does the frame taking it back.
+TEST_F(WindowTest, AnMdiFrameKeepsItsActiveChildWhileAnotherWindowIsActive) {
+  HWND frame = Top(400, 300);
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(client, nullptr);
+  created.push_back(client);
+  HWND c1 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"one", WS_VISIBLE, 0, 0, 150, 100, client, nullptr, nullptr, nullptr);
+  HWND c2 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"two", WS_VISIBLE, 20, 20, 150, 100, client, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(c1 && c2);
+  SetActiveWindow(frame);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c2), 0);
+  for (int i = 0; i < 50 && GetActiveWindow() != frame; ++i) Pump();
+  ASSERT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c2);
+  auto activeChild = [&] { return reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)); };
+
+  HWND other = Top(100, 80);
+  SetActiveWindow(other);
+  for (int i = 0; i < 50 && GetActiveWindow() != other; ++i) Pump();
+  ASSERT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(activeChild(), c2) << "the frame lost its active child with the activation";
+  gLog.Clear();
+  SetActiveWindow(frame);
+  for (int i = 0; i < 50 && GetActiveWindow() != frame; ++i) Pump();
+  EXPECT_EQ(activeChild(), c2);
+  EXPECT_EQ(gLog.Count(WM_MDIACTIVATE), 0) << "the child never stopped being the active one";
+}
+
+// Cascade and Tile leave the minimised children in a row along the bottom
+// of the area, where the other children do not cover them.
+TEST_F(WindowTest, CascadeAndTileLeaveMinimisedChildrenUncoveredAlongTheBottom) {
+  HWND frame = Top(600, 450);
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 600, 450, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(client, nullptr);
+  created.push_back(client);
+  std::vector<HWND> open, minimised;
+  for (int i = 0; i < 5; ++i) {
+    HWND c = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"child", WS_VISIBLE, 10 * i, 10 * i, 300, 200, client, nullptr,
+                            nullptr, nullptr);
+    ASSERT_NE(c, nullptr);
+    (i % 2 ? minimised : open).push_back(c);
+  }
+  for (HWND c : minimised) ShowWindow(c, SW_MINIMIZE);
+  Pump();
+  RECT area{};
+  GetWindowRect(client, &area);
+  for (UINT arrange : {UINT(WM_MDICASCADE), UINT(WM_MDITILE)}) {
+    SCOPED_TRACE(arrange == WM_MDICASCADE ? "cascade" : "tile");
+    SendMessage(client, arrange, 0, 0);
+    Pump();
+    RECT first{};
+    GetWindowRect(minimised[0], &first);
+    EXPECT_EQ(first.left, area.left);
+    EXPECT_EQ(first.bottom, area.bottom) << "the first minimised child lies along the bottom";
+    for (HWND m : minimised) {
+      RECT mr{};
+      GetWindowRect(m, &mr);
+      EXPECT_TRUE(IsIconic(m));
+      EXPECT_EQ(mr.bottom, area.bottom);
+      for (HWND o : open) {
+        RECT orc{}, both{};
+        GetWindowRect(o, &orc);
+        EXPECT_FALSE(IntersectRect(both, orc, mr)) << "a minimised child is covered";
+        EXPECT_GE(orc.top, area.top);
+        EXPECT_GT(orc.bottom - orc.top, 60) << "the others keep a usable size";
+      }
+    }
+  }
+}
+
 // A maximised child stays maximised when another opens (the newcomer opens
 // maximised too); restoring, closing and cascading give back usable frames,
 // never the caption-only stubs of a lost restore size.

@@ -266,7 +266,16 @@ void TAdvCustomToolBar::ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState) 
     const Char ch = KeyTipCharOf(Key);
     if (!ch) {
       pageIf->HideToolBarShortCutHints();
-      if (Key == VK_ESCAPE && pager) pager->ShowTabShortCutHints();
+      if (Key == VK_ESCAPE && pager) {
+        // Back at the tabs' key tips the pager takes the keyboard, so that
+        // the next Escape reaches it and ends key-tip mode (left here, the
+        // tips would stay up holding the mouse, and swallow the next click).
+        if (IsRibbonPager(page->Parent()) && page->Parent()->CanFocus()) {
+          pager->SetChangeByKeyPress(true);
+          page->Parent()->SetFocus();
+        }
+        pager->ShowTabShortCutHints();
+      }
     } else {
       pageIf->ShortCutChars() += ch;
       // A fired button may have hidden the floating ribbon, and with it the

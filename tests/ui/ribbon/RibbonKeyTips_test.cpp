@@ -89,6 +89,31 @@ TEST_F(KeyTips, TypedTabKeyTipsNarrowDownSelectThePageAndReachItsButtons) {
   EXPECT_FALSE(Pages[1]->ToolBarShortCutHintsShowing());
 }
 
+// Escape steps back: from the buttons' key tips to the tabs', and then out
+// of key-tip mode, letting go of the mouse, so that the next click does what
+// it is aimed at instead of only ending the mode.
+TEST_F(KeyTips, EscapeStepsBackToTheTabsKeyTipsAndThenOutOfKeyTipMode) {
+  Form->Show();
+  Pump();
+  Pager->SetFocus();
+  Pump();
+  Pager->ShowTabShortCutHints();
+  Type('C');
+  Type('D');
+  ASSERT_TRUE(Pages[1]->ToolBarShortCutHintsShowing());
+  auto escape = [] {
+    HWND focus = GetFocus();
+    ASSERT_NE(focus, nullptr);
+    SendMessage(focus, WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  escape();
+  EXPECT_FALSE(Pages[1]->ToolBarShortCutHintsShowing());
+  EXPECT_TRUE(Pager->TabShortCutHintShowing()) << "the first Escape goes back to the tabs' key tips";
+  escape();
+  EXPECT_FALSE(Pager->TabShortCutHintShowing()) << "the second Escape left the tabs' key tips up";
+  EXPECT_EQ(GetCapture(), nullptr) << "key-tip mode is over but the mouse is still held";
+}
+
 TEST_F(KeyTips, OnACollapsedRibbonATabKeyTipOpensTheFloatingRibbonWithItsButtonsKeyTips) {
   Pager->Collaps();
   Pager->ShowTabShortCutHints();
