@@ -2,6 +2,7 @@
 // ribbon, the menus and the panels, and the Office hint that shows every
 // hint of the program with its title, text and picture.
 #include "app/FMain.h"
+#include "platform/Resources.h"
 #include "ui/controls/AdvOfficeHint.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/styles/AdvToolBarStylers.h"
@@ -24,4 +25,7 @@ void TFMain::CreateLook() {
   CreateMainPanelStyler(this)->SetName(u"AdvPanelStyler1");
   AdvOfficeHint1 = CreateObject<TAdvOfficeHint>(this);
   AdvOfficeHint1->SetName(u"AdvOfficeHint1");
+  // The help line under a hint ("Press F1 for more help.") carries the
+  // ribbon's help picture.
+  AdvOfficeHint1->HintHelpPicture()->LoadFromResourceName(HInstance, u"ATBHELP_BTN");
 }

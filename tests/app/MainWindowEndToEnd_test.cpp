@@ -69,15 +69,16 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
     EXPECT_GT(drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right), 15) << "the caption is written";
     EXPECT_LT(right, 112) << "the caption is written in the menu's font";
     // Around the text the column's own background (as below the item), not
-    // a box behind it: the caption wraps after "Save", and nothing but its
+    // a box behind it: "Save As..." stands on one line, and nothing but its
     // letters differs from the background to the right of the picture.
     const unsigned long column = drv.Pixel(kTextLeft + 10, kSaveAsBottom + 6);
-    int ink = -1;
+    int ink = -1, top = 10000;
     for (int y = kSaveAsTop - 10; y < kSaveAsBottom; ++y)
-      for (int x = kTextLeft + 5; x < kTextLeft + 65; ++x)
-        if (drv.Pixel(x, y) != column) ink = std::max(ink, x);
-    EXPECT_GT(ink, kTextLeft + 20) << "the caption is written";
-    EXPECT_LT(ink, kTextLeft + 45) << "no box behind the caption";
+      for (int x = kTextLeft + 5; x < kTextLeft + 68; ++x)
+        if (drv.Pixel(x, y) != column) ink = std::max(ink, x), top = std::min(top, y);
+    EXPECT_GT(ink, kTextLeft + 45) << "the whole caption on one line";
+    EXPECT_LT(ink, kTextLeft + 64) << "no box behind the caption";
+    EXPECT_GE(top, kSaveAsTop - 6) << "no second line above the row";
     drv.Run("key Escape");
     MainDriver::Pause(500);
     // Close (Home page) leaves the program without a drawing.
