@@ -129,6 +129,50 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   fs::remove_all(drv.work);
 }
 
+// Without a drawing the Home page's first group holds no enabled button that
+// could take the focus; its key tips still run their commands. A toolbar
+// button shows the Office hint (title and text) below its group, as glow
+// buttons do. The ribbon is kept at full width and at 600 pixels.
+TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtonsShowTheOfficeHint) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-no-drawing-screenshots");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  drv.Shot("ribbon-full-width");
+  drv.FocusMainWindow();
+  drv.Run("key alt");
+  MainDriver::Pause(800);
+  drv.Run("key h");
+  MainDriver::Pause(800);
+  drv.Shot("home-page-key-tips-without-a-drawing");
+  EXPECT_GT(drv.Dark(206, 70, 222, 86), 3) << "the Import button's key tip";
+  drv.Run("key i");
+  ASSERT_TRUE(drv.WaitTitle("Import")) << "the key tip did not run Import";
+  MainDriver::Pause(600);
+  drv.Shot("import-by-key-tip");
+  drv.Click(667, 433);  // Cancel
+  ASSERT_TRUE(drv.WaitGone("Import"));
+
+  drv.Click(133, 64);  // the Drawing tab
+  MainDriver::Pause(600);
+  drv.Run("mousemove 451 105");
+  MainDriver::Pause(200);
+  drv.Run("mousemove 451 110");  // "Points", a toolbar button
+  MainDriver::Pause(1300);
+  drv.Shot("office-hint-on-a-toolbar-button");
+  // The hint stands below the View group with its bold title, not at the
+  // pointer over the button's caption.
+  EXPECT_GT(drv.Dark(436, 174, 520, 188), 10) << "the hint's title below the group";
+  EXPECT_GT(drv.Dark(440, 120, 465, 136), 5) << "the button's caption stays readable";
+
+  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
+  MainDriver::Pause(1200);
+  drv.Shot("ribbon-at-600-pixels");
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
+}
+
 TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup) {
   if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   MainDriver drv;
@@ -183,7 +227,9 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Click(564, 60);  // restore
   EXPECT_TRUE(drv.WaitPixel(150, 176, title, 5)) << "the drawing stands where it stood";
   drv.Shot("restored-drawing");
-  EXPECT_EQ(drv.Dark(538, 52, 592, 70), 0);
+  // The MDI buttons are gone; the help button's picture stands at the row's
+  // end again.
+  EXPECT_EQ(drv.Dark(538, 52, 570, 70), 0);
   fs::remove_all(drv.work);
 }
 

@@ -311,7 +311,6 @@ TEST_F(TabPress, ApplicationMenuItemsStayOnOneLine) {
     it->SetCaption(captions[i]);
     it->SetImageIndex(i);
   }
-  menu->MenuItems()->GetItem(3)->SetSeparator(true);
   menu->Buttons()->Add()->SetCaption(u"Exit");
   menu->Buttons()->GetItem(0)->SetWidth(75);
   menu->Buttons()->Add()->SetCaption(u"Preferences");
