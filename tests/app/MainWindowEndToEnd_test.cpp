@@ -146,7 +146,7 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
   drv.Run("key h");
   MainDriver::Pause(800);
   drv.Shot("home-page-key-tips-without-a-drawing");
-  EXPECT_GT(drv.Dark(206, 70, 222, 86), 3) << "the Import button's key tip";
+  EXPECT_GT(drv.Dark(206, 134, 224, 154), 3) << "the Import button's key tip, below it";
   drv.Run("key i");
   ASSERT_TRUE(drv.WaitTitle("Import")) << "the key tip did not run Import";
   MainDriver::Pause(600);
