@@ -7,6 +7,7 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Menus.h"
 #include "ui/foundation/menus/AdvMenus.h"
+#include "platform/Resources.h"
 #include "ui/controls/AdvOfficeHint.h"
 #include "ui/foundation/menus/AdvMenuStylers.h"
 #include "ui/styles/AdvToolBarStylers.h"
@@ -59,6 +60,9 @@ void TFMain::CreateLook() {
   }
   AdvOfficeHint1 = CreateObject<TAdvOfficeHint>(this);
   AdvOfficeHint1->SetName(u"AdvOfficeHint1");
+  // The help line under a hint ("Press F1 for more help.") carries the
+  // ribbon's help picture.
+  AdvOfficeHint1->HintHelpPicture()->LoadFromResourceName(HInstance, u"ATBHELP_BTN");
 }
 
 void TFMain::LocalizePopupMenu1(const String& Path) {

@@ -203,6 +203,10 @@ void TFMain::CreateRibbon() {
         glow->SetMinButtonSizeState(bsGlyph);
       }
       glow->SetAutoSize(true);
+      // The group places the key tip by the button's size and row: below a
+      // large button, over the picture of a small one, never over the
+      // captions of the buttons stacked beside it.
+      glow->SetShortCutHintPos(shpAuto);
       glow->OnClick = [click](TObject*) { click(); };
       tb->AddToolBarControl(glow);
     }

@@ -69,15 +69,16 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
     EXPECT_GT(drv.Dark(kTextLeft, kSaveAsTop, kTextRight, kSaveAsBottom, &right), 15) << "the caption is written";
     EXPECT_LT(right, 112) << "the caption is written in the menu's font";
     // Around the text the column's own background (as below the item), not
-    // a box behind it: the caption wraps after "Save", and nothing but its
+    // a box behind it: "Save As..." stands on one line, and nothing but its
     // letters differs from the background to the right of the picture.
     const unsigned long column = drv.Pixel(kTextLeft + 10, kSaveAsBottom + 6);
-    int ink = -1;
+    int ink = -1, top = 10000;
     for (int y = kSaveAsTop - 10; y < kSaveAsBottom; ++y)
-      for (int x = kTextLeft + 5; x < kTextLeft + 65; ++x)
-        if (drv.Pixel(x, y) != column) ink = std::max(ink, x);
-    EXPECT_GT(ink, kTextLeft + 20) << "the caption is written";
-    EXPECT_LT(ink, kTextLeft + 45) << "no box behind the caption";
+      for (int x = kTextLeft + 5; x < kTextLeft + 68; ++x)
+        if (drv.Pixel(x, y) != column) ink = std::max(ink, x), top = std::min(top, y);
+    EXPECT_GT(ink, kTextLeft + 45) << "the whole caption on one line";
+    EXPECT_LT(ink, kTextLeft + 64) << "no box behind the caption";
+    EXPECT_GE(top, kSaveAsTop - 6) << "no second line above the row";
     drv.Run("key Escape");
     MainDriver::Pause(500);
     // Close (Home page) leaves the program without a drawing.
@@ -126,6 +127,50 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   drv.Shot("key-tips-menu-and-hint");
   drv.Run("key Escape");
   fs::remove_all(drv.work);
+}
+
+// Without a drawing the Home page's first group holds no enabled button that
+// could take the focus; its key tips still run their commands. A toolbar
+// button shows the Office hint (title and text) below its group, as glow
+// buttons do. The ribbon is kept at full width and at 600 pixels.
+TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtonsShowTheOfficeHint) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-no-drawing-screenshots");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  drv.Shot("ribbon-full-width");
+  drv.FocusMainWindow();
+  drv.Run("key alt");
+  MainDriver::Pause(800);
+  drv.Run("key h");
+  MainDriver::Pause(800);
+  drv.Shot("home-page-key-tips-without-a-drawing");
+  EXPECT_GT(drv.Dark(206, 134, 224, 154), 3) << "the Import button's key tip, below it";
+  drv.Run("key i");
+  ASSERT_TRUE(drv.WaitTitle("Import")) << "the key tip did not run Import";
+  MainDriver::Pause(600);
+  drv.Shot("import-by-key-tip");
+  drv.Click(667, 433);  // Cancel
+  ASSERT_TRUE(drv.WaitGone("Import"));
+
+  drv.Click(133, 64);  // the Drawing tab
+  MainDriver::Pause(600);
+  drv.Run("mousemove 451 105");
+  MainDriver::Pause(200);
+  drv.Run("mousemove 451 110");  // "Points", a toolbar button
+  MainDriver::Pause(1300);
+  drv.Shot("office-hint-on-a-toolbar-button");
+  // The hint stands below the View group with its bold title, not at the
+  // pointer over the button's caption.
+  EXPECT_GT(drv.Dark(436, 174, 520, 188), 10) << "the hint's title below the group";
+  EXPECT_GT(drv.Dark(440, 120, 465, 136), 5) << "the button's caption stays readable";
+
+  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
+  MainDriver::Pause(1200);
+  drv.Shot("ribbon-at-600-pixels");
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
 }
 
 TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup) {
@@ -182,7 +227,9 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   drv.Click(564, 60);  // restore
   EXPECT_TRUE(drv.WaitPixel(150, 176, title, 5)) << "the drawing stands where it stood";
   drv.Shot("restored-drawing");
-  EXPECT_EQ(drv.Dark(538, 52, 592, 70), 0);
+  // The MDI buttons are gone; the help button's picture stands at the row's
+  // end again.
+  EXPECT_EQ(drv.Dark(538, 52, 570, 70), 0);
   fs::remove_all(drv.work);
 }
 

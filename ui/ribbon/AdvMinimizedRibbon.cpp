@@ -90,7 +90,10 @@ void TAdvToolBarPager::CreateFloatingRibbon() {
     FMinimizedRibbonWindow->SetParent(this);
     FMinimizedRibbonWindow->SetBounds(0, 0, 0, 0);
     FMinimizedRibbonWindow->SetAdvToolBarPager(this);
-    FMinimizedRibbonWindow->OnHide = [this](TObject*) { UpdateExpandCollapsPicture(); };
+    FMinimizedRibbonWindow->OnHide = [this](TObject*) {
+      UpdateExpandCollapsPicture();
+      Invalidate();  // the page's tab is no longer drawn selected
+    };
     if (FCurrentToolBarStyler) FMinimizedRibbonWindow->SetColor(FCurrentToolBarStyler->PagerCaption()->BorderColor());
   }
   if (!FMinimizedRibbonWindow->AdvPage())
@@ -110,6 +113,7 @@ void TAdvToolBarPager::ShowFloatingRibbon() {
   w->Show();
   w->SetBounds(p.X, p.Y, width, height);
   UpdateExpandCollapsPicture();
+  Invalidate();  // the page's tab is drawn selected while its floating ribbon shows
 }
 
 void TAdvToolBarPager::HideFloatingRibbon() {
@@ -133,9 +137,12 @@ void TAdvToolBarPager::FreeFloatingRibbon() {
   w->SetAdvToolBarPager(nullptr);
   w->Release();
   UpdateExpandCollapsPicture();
+  Invalidate();
 }
 
 // ---- Page clone --------------------------------------------------------------------
+
+TWinControl* TAdvPage::ClonedPage() const { return FIsClone ? FSelfClone : nullptr; }
 
 TAdvPage* TAdvPage::CreateClone(TWinControl* Window) {
   if (!Window || !FAdvToolBarPager) return nullptr;

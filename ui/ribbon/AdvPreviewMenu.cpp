@@ -27,8 +27,11 @@ String AccessKeyOf(const String& Caption) {
   return c ? String(1, c) : String();
 }
 
-// Size of a single line of text in a font; 0 x 0 for no text.
-TSize MeasureLine(const String& Text, TFont* Font) {
+// Size of a single line of text in a font; 0 x 0 for no text. The width is
+// also measured by the routine that draws it in the menu's text rendering:
+// anti-aliased text runs wider than GDI's, and a column measured by the
+// narrower one cut its rows. The height stays the line's GDI height.
+TSize MeasureLine(const String& Text, TFont* Font, TAntiAlias AntiAlias) {
   if (Text.empty()) return {0, 0};
   TBitmap bmp;
   bmp.SetWidth(1);
@@ -37,7 +40,14 @@ TSize MeasureLine(const String& Text, TFont* Font) {
   RECT r{0, 0, 1000, 100};
   DrawText(bmp.Canvas()->Handle(), reinterpret_cast<LPCWSTR>(Text.c_str()), static_cast<int>(Text.size()), &r,
            DT_CALCRECT | DT_SINGLELINE);
-  return {r.right - r.left, r.bottom - r.top};
+  Integer width = r.right - r.left;
+  if (AntiAlias != aaNone) {
+    TRect box{};
+    DrawMenuText(bmp.Canvas(), 0, 0, box, AntiAlias, false, true, Font, u"", Text, TRect{0, 0, 1000, 100},
+                 DT_SINGLELINE);
+    width = std::max(width, Integer(box.Right - box.Left));
+  }
+  return {width, r.bottom - r.top};
 }
 
 bool InRect(const TRect& R, Integer X, Integer Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
@@ -810,7 +820,7 @@ void TAdvPreviewMenuPanel::MeasureItems(Integer& RowHeight, Integer& Width) {
       ih = list->Height();
     }
     const Integer imagePart = iw ? iw + FImageSpace : 0;
-    TSize t = MeasureLine(it->ShownCaption(), s->ItemFont());
+    TSize t = MeasureLine(it->ShownCaption(), s->ItemFont(), m->AntiAlias());
     if (it->HasSubItems() && !it->ShownCaption().empty()) t.cx += 24;
     w = std::max(w, imagePart + t.cx);
     h = std::max({h, ih, t.cy});
@@ -834,7 +844,7 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
   }
   Integer w = 0, h = 0;
   if (!caption.empty()) {
-    const TSize c = MeasureLine(caption, s->SubMenuCaptionFont());
+    const TSize c = MeasureLine(caption, s->SubMenuCaptionFont(), m->AntiAlias());
     w = c.cx;
     h = c.cy;
     FSubMenuCaptionHeight = c.cy + spacing + 6;
@@ -860,7 +870,7 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
     const Integer a = si->SubMenu() ? 24 : 0;
     Integer tw = 0, th = 0;
     if (!si->ShownTitle().empty()) {
-      const TSize t = MeasureLine(si->ShownTitle(), s->SubItemTitleFont());
+      const TSize t = MeasureLine(si->ShownTitle(), s->SubItemTitleFont(), m->AntiAlias());
       tw = t.cx + a;
       th = t.cy + FLineSpace;
     }
@@ -885,7 +895,7 @@ void TAdvPreviewMenuPanel::MeasureSubMenu(Integer ItemIndex, TAdvPreviewSubMenuI
       RECT r{0, 0, m->SubMenuWidth() > 0 ? m->SubMenuWidth() : 1000, 100};
       DrawText(bmp.Canvas()->Handle(), reinterpret_cast<LPCWSTR>(si->WideNotes().c_str()),
                Integer(si->WideNotes().size()), &r, DT_CALCRECT | DT_WORDBREAK);
-      const Integer lineHeight = std::max(1, MeasureLine(u"gh", s->SubItemFont()).cy);
+      const Integer lineHeight = std::max(1, MeasureLine(u"gh", s->SubItemFont(), aaNone).cy);
       const Integer lines = std::max(1, Integer((r.bottom - r.top) / lineHeight));
       tw = std::max(tw, Integer(r.right - r.left) + a);
       th += lines * FLineSpace + (r.bottom - r.top) + 4;

@@ -150,8 +150,10 @@ void DrawMenuText(TCanvas* Canvas, Integer HAlign, Integer VAlign, TRect& Bounds
                   UINT Format) {
   if ((Text.empty() && WideText.empty()) || !Canvas || !Font) return;
   if (AntiAlias != aaNone) {
+    // A single-line row stays on one line: the anti-aliased text is wider
+    // than the GDI text and would otherwise wrap in a column measured narrow.
     shapebutton::DrawShapeButtonText(Canvas, nullptr, AlignmentOf(HAlign), Bounds, AntiAlias, Draw, Enabled, Font,
-                                     WideText, Text, Layout, VAlign == 1 ? 1 : 0);
+                                     WideText, Text, Layout, VAlign == 1 ? 1 : 0, (Format & DT_SINGLELINE) != 0);
     return;
   }
   const String& text = Text.empty() ? WideText : Text;

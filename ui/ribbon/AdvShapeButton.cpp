@@ -155,7 +155,8 @@ void DrawScenicRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor,
 
 TRect DrawShapeButtonText(TCanvas* Canvas, TGPGraphics* Graphics, TAlignment Alignment, TRect& Bounds,
                           TAntiAlias AntiAlias, bool Draw, bool Enabled, TFont* Font, const String& WideText,
-                          const String& Text, const TRect& LayoutRect, Integer VerticalAlignment) {
+                          const String& Text, const TRect& LayoutRect, Integer VerticalAlignment,
+                          bool SingleLine) {
   Bounds = TRect{0, 0, 0, 0};
   const String& text = Text.empty() ? WideText : Text;
   if (text.empty() || (!Canvas && !Graphics) || !Font) return Bounds;
@@ -191,6 +192,7 @@ TRect DrawShapeButtonText(TCanvas* Canvas, TGPGraphics* Graphics, TAlignment Ali
   TGPStringFormat format;
   format.SetHotkeyPrefix(HotkeyPrefixShow);
   format.SetTrimming(StringTrimmingNone);
+  if (SingleLine) format.SetFormatFlags(StringFormatFlagsNoWrap);
   const TGPRectF layout = MakeGPRectF(Single(LayoutRect.Left), Single(LayoutRect.Top),
                                       Single(LayoutRect.Right - LayoutRect.Left),
                                       Single(LayoutRect.Bottom - LayoutRect.Top));

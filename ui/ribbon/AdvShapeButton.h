@@ -43,10 +43,12 @@ void DrawScenicRectShape(TCanvas* Canvas, const TGPRectF& R, TColor BorderColor,
 // Draws (Draw) or only measures the caption; Bounds gets the measured box
 // rounded to whole pixels, (0, 0, 0, 0) when both texts are empty or neither
 // a canvas nor a graphics object is given. VerticalAlignment: 0 top,
-// 1 centre, 2 bottom.
+// 1 centre, 2 bottom. SingleLine keeps the text on one line (it is cut at
+// the layout's edge rather than wrapped).
 TRect DrawShapeButtonText(TCanvas* Canvas, TGPGraphics* Graphics, TAlignment Alignment, TRect& Bounds,
                           TAntiAlias AntiAlias, bool Draw, bool Enabled, TFont* Font, const String& WideText,
-                          const String& Text, const TRect& LayoutRect, Integer VerticalAlignment);
+                          const String& Text, const TRect& LayoutRect, Integer VerticalAlignment,
+                          bool SingleLine = false);
 // The picture at P in its own size; a BMP keys out the colour of its
 // bottom-left pixel. A picture that cannot be handed to the drawing layer
 // (no memory for its copy) draws nothing: painting never raises.

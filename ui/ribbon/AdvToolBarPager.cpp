@@ -318,7 +318,16 @@ void TAdvToolBarPager::StylerChanged(Integer Code) {
   if (FQuickAccessToolBar) FQuickAccessToolBar->StylerChanged(Code);
   for (TAdvPage* page : FAdvPages) page->RefreshCompactButtons();
   if (FPropertiesLoaded && (FCaptionCloseBtn || FCaptionMinBtn || FCaptionMaxBtn)) UpdateCaptionButtons(true);
+  // A styler the user set gives its glow look to the ribbon's small buttons:
+  // the help, expand/collapse and MDI buttons as well as the caption's.
+  if (FToolBarStyler)
+    for (TAdvGlowButton* b : {FHelpBtn, FExpCollapsBtn, FMDIMinBtn, FMDIMaxBtn, FMDICloseBtn})
+      if (b) {
+        b->Appearance()->Assign(FToolBarStyler->GlowButtonAppearance());
+        b->Invalidate();
+      }
   UpdateHelpButton();
+  UpdateExpandCollapsButton();
   Invalidate();
   if (TAdvPage* page = ActivePage()) page->Invalidate();
 }
@@ -1030,9 +1039,11 @@ void TAdvToolBarPager::WMLButtonDblClk(TMessage& Message) {
 
 // The status bar reads the pager's colours by property name.
 namespace {
+const auto publishedPage = TPublished<TAdvPage>().Object(u"OfficeHint", &TAdvPage::OfficeHint);
 const auto publishedPager =
     TPublished<TAdvToolBarPager>()
         .Object(u"CurrentToolBarStyler", &TAdvToolBarPager::CurrentToolBarStyler)
+        .Object(u"OfficeHint", &TAdvToolBarPager::OfficeHint)
         .Int(u"ActivePageIndex", &TAdvToolBarPager::ActivePageIndex, &TAdvToolBarPager::SetActivePageIndex)
         .Bool(u"CanMove", &TAdvToolBarPager::CanMove, &TAdvToolBarPager::SetCanMove)
         .Bool(u"HidePagesOnDblClick", &TAdvToolBarPager::HidePagesOnDblClick,

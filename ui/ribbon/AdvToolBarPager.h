@@ -10,6 +10,7 @@
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/foundation/style/AdvHintInfo.h"
 #include "ui/ribbon/RibbonTabs.h"
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/AdvToolBarPersistence.h"
@@ -74,6 +75,9 @@ public:
   void SetShortCutHintPos(TShortCutHintPos Value) { FShortCutHintPos = Value; }
   const String& TabHint() const { return FTabHint; }
   void SetTabHint(const String& Value) { FTabHint = Value; }
+  // The tab's Office hint (title and notes), owned; the setter copies.
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
   // The tab's text when Caption is empty. Changing either measures the tab
   // again and refits the tab row (a language file renames pages after they
   // were added).
@@ -160,6 +164,7 @@ public:
   Integer ToolBarCount() const override { return AdvToolBarCount(); }
   Integer IndexOfToolBar(const TAdvCustomToolBar* ToolBar) const override { return IndexOfAdvToolBar(ToolBar); }
   void MoveToolBar(Integer FromIndex, Integer ToIndex) override { MoveAdvToolBar(FromIndex, ToIndex); }
+  TWinControl* ClonedPage() const override;
   std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const override;
   // The visible toolbar children of Control ordered by Left (equal Left in
   // child order); each once.
@@ -199,6 +204,7 @@ private:
   String FShortCutHint;
   TShortCutHintPos FShortCutHintPos = shpBottom;
   String FTabHint;
+  std::unique_ptr<TAdvHintInfo> FOfficeHint = std::make_unique<TAdvHintInfo>();
   String FWideCaption;
   void TabTextChanged();
   Integer FImageIndex = -1;
@@ -317,6 +323,9 @@ public:
   // A picture the active page shows at its right end when the toolbars
   // leave room for it.
   TGDIPPicture* BrandingPicture() const { return FIBrandingPicture.get(); }
+  // The ribbon's own Office hint, owned; the setter copies.
+  TAdvHintInfo* OfficeHint() const { return FOfficeHint.get(); }
+  void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
   void SetBrandingPicture(const TGDIPPicture* Value);
   // The tones look's button colours on a glow button: square, in the
   // default interface font.
@@ -601,7 +610,11 @@ public:
   void FormWndProc(TMessage& Message);
   // The keys the thread's message hook passes on: Ctrl+F1 collapses or
   // expands the ribbon.
-  void HookKeyDown(WORD Key);
+  void HookKeyDown(WORD Key, HWND Target = nullptr);
+  // A key pressed while a page of this pager (or its clone on the floating
+  // ribbon) shows its groups' key tips: typed against them wherever the focus
+  // is. True when the key was taken.
+  bool TypeToolBarKeyTipKey(WORD Key);
   // The pager the process-wide message hook reports to (nullptr: none).
   static TAdvToolBarPager* MessageHookPager();
 
@@ -783,6 +796,7 @@ private:
   std::unique_ptr<TGDIPPicture> FIOptionPicture, FIOptionDisabledPicture;
   void PicturesChanged();
   std::unique_ptr<TGDIPPicture> FIBrandingPicture = std::make_unique<TGDIPPicture>();
+  std::unique_ptr<TAdvHintInfo> FOfficeHint = std::make_unique<TAdvHintInfo>();
   bool FItones = false, FMetro = false, FItonesBeingSet = false;
   bool FTabRoundEdges = true, FShadow = true, FShow3D = true;
   std::unique_ptr<TVistaPageBackground> FPageAppearance;

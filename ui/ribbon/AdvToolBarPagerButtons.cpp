@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "classlib/Forms.h"
+#include "platform/Resources.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/ribbon/RibbonPainting.h"
@@ -201,30 +202,12 @@ void TAdvToolBarPager::UpdateHelpButton() {
     FUpdateHelpButtonRes = true;
   }
   if (FUpdateHelpButtonRes && !FHelpButtonPicture->Empty()) {
-    // The program's own picture replaces the drawn question mark.
+    // The program's own picture replaces the resource's question mark.
     FHelpBtn->Picture()->Assign(FHelpButtonPicture.get());
-  } else if (FUpdateHelpButtonRes && FCurrentToolBarStyler) {
-    // The question mark in the caption buttons' colour.
-    const TColor c = FCurrentToolBarStyler->SysButtonColor();
-    LoadGlyphPicture(FHelpBtn->Picture(), [c](TCanvas* cv, const TRect& r) {
-      // Drawn with lines: text would blend its edges with the transparent
-      // colour.
-      cv->Pen()->SetColor(c);
-      const Integer x = r.Left + (r.Width() - 6) / 2, y = r.Top + (r.Height() - 10) / 2;
-      auto line = [cv](Integer x1, Integer y1, Integer x2, Integer y2) {
-        cv->MoveTo(x1, y1);
-        cv->LineTo(x2, y2);
-      };
-      line(x + 1, y, x + 5, y);
-      line(x + 1, y + 1, x + 5, y + 1);
-      line(x, y + 1, x, y + 3);
-      line(x + 5, y + 1, x + 5, y + 4);
-      line(x + 4, y + 1, x + 4, y + 4);
-      line(x + 3, y + 4, x + 3, y + 7);
-      line(x + 2, y + 4, x + 2, y + 7);
-      line(x + 2, y + 8, x + 4, y + 8);
-      line(x + 2, y + 9, x + 4, y + 9);
-    });
+  } else if (FUpdateHelpButtonRes) {
+    const bool scenic = GetScenicRibbonFlag() && UsesGlass(true);
+    FHelpBtn->Picture()->LoadFromResourceName(HInstance,
+                                              scenic || GroupStyle() != gsClassic ? u"ATBHELP_BTN2" : u"ATBHELP_BTN");
   }
   StyleSmallButton(FHelpBtn);
   FHelpBtn->SetBoundsRect(GetHelpButtonRect());
@@ -299,25 +282,14 @@ void TAdvToolBarPager::UpdateExpandCollapsButton() {
 }
 
 void TAdvToolBarPager::UpdateExpandCollapsPicture() {
-  if (!FExpCollapsBtn || !FCurrentToolBarStyler) return;
-  const TColor c = FCurrentToolBarStyler->SysButtonColor();
-  // Up while expanded, down while collapsed, a bar while the floating
-  // ribbon shows.
-  const int kind = !FExpanded && IsFloatingRibbonShowing() ? 0 : FExpanded ? 1 : 2;
-  LoadGlyphPicture(FExpCollapsBtn->Picture(), [c, kind](TCanvas* cv, const TRect& r) {
-    cv->Pen()->SetColor(c);
-    const Integer cx = r.Left + r.Width() / 2, cy = r.Top + r.Height() / 2;
-    if (kind == 0) {
-      cv->MoveTo(cx - 3, cy);
-      cv->LineTo(cx + 4, cy);
-      return;
-    }
-    for (Integer i = 0; i < 4; ++i) {
-      const Integer y = kind == 1 ? cy - 1 + i : cy + 1 - i;
-      cv->MoveTo(cx - i, y);
-      cv->LineTo(cx + i + 1, y);
-    }
-  });
+  if (!FExpCollapsBtn) return;
+  // Up while expanded, down while collapsed, a pin while the floating
+  // ribbon shows; the flat set for every group style but the classic one.
+  const bool flat = GroupStyle() != gsClassic;
+  const char16_t* name = !FExpanded && IsFloatingRibbonShowing() ? (flat ? u"ATBECNCHF_BTN" : u"ATBECNCH_BTN")
+                         : FExpanded                             ? (flat ? u"ATBECUPF_BTN" : u"ATBECUP_BTN")
+                                                                 : (flat ? u"ATBECDOWNF_BTN" : u"ATBECDOWN_BTN");
+  FExpCollapsBtn->Picture()->LoadFromResourceName(HInstance, name);
   FExpCollapsBtn->Invalidate();
 }
 

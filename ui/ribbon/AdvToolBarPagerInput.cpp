@@ -133,8 +133,18 @@ void TAdvToolBarPager::CreateWnd() {
 
 namespace {
 HHOOK gMessageHook = nullptr;
+HHOOK gKeyboardHook = nullptr;
 TAdvToolBarPager* gHookPager = nullptr;
 WPARAM gLastKey = 0;
+
+// While a page shows its groups' key tips, the typed keys belong to them
+// whichever control has the focus (a group whose buttons are all disabled
+// has nothing to take it); a key taken here goes no further.
+LRESULT KeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
+  const bool down = (static_cast<std::uint32_t>(LParam) & 0x80000000u) == 0;
+  if (Code == HC_ACTION && gHookPager && down && gHookPager->TypeToolBarKeyTipKey(WORD(WParam))) return 1;
+  return CallNextHookEx(gKeyboardHook, Code, WParam, LParam);
+}
 
 LRESULT GetMessageHook(int Code, WPARAM WParam, LPARAM LParam) {
   if (Code >= 0 && gHookPager && LParam) {
@@ -143,7 +153,7 @@ LRESULT GetMessageHook(int Code, WPARAM WParam, LPARAM LParam) {
       // Auto-repeat sends the same key again: it counts once.
       if (m->wParam != gLastKey) {
         gLastKey = m->wParam;
-        gHookPager->HookKeyDown(WORD(m->wParam));
+        gHookPager->HookKeyDown(WORD(m->wParam), m->hwnd);
       }
     } else if (m->message == WM_KEYUP || m->message == WM_SYSKEYUP) {
       gLastKey = 0;
@@ -158,18 +168,30 @@ TAdvToolBarPager* TAdvToolBarPager::MessageHookPager() { return gHookPager; }
 void TAdvToolBarPager::InstallMessageHook() {
   if (Designing(this) || gMessageHook) return;
   gMessageHook = SetWindowsHookEx(WH_GETMESSAGE, GetMessageHook, nullptr, 0);
-  if (gMessageHook) gHookPager = this;
+  if (!gMessageHook) return;
+  gHookPager = this;
+  gKeyboardHook = SetWindowsHookEx(WH_KEYBOARD, KeyboardHook, nullptr, 0);
 }
 
 void TAdvToolBarPager::RemoveMessageHook() {
   if (gHookPager != this) return;
   UnhookWindowsHookEx(gMessageHook);
   gMessageHook = nullptr;
+  if (gKeyboardHook) UnhookWindowsHookEx(gKeyboardHook);
+  gKeyboardHook = nullptr;
   gHookPager = nullptr;
   gLastKey = 0;
 }
 
-void TAdvToolBarPager::HookKeyDown(WORD Key) {
+bool TAdvToolBarPager::TypeToolBarKeyTipKey(WORD Key) {
+  if (Designing(this)) return false;
+  for (TAdvPage* page : FAdvPages)
+    for (TAdvPage* shown : {page, page->SelfClone()})
+      if (shown && shown->ToolBarShortCutHintsShowing()) return TypeToolBarKeyTip(shown, Key);
+  return false;
+}
+
+void TAdvToolBarPager::HookKeyDown(WORD Key, HWND Target) {
   const bool ctrl = KeyHeld(VK_CONTROL), shift = KeyHeld(VK_SHIFT), alt = KeyHeld(VK_MENU);
   if (Key == VK_F1 && ctrl && !shift && !alt) {
     if (FExpanded)
@@ -181,7 +203,10 @@ void TAdvToolBarPager::HookKeyDown(WORD Key) {
   // Alt and F10 reach the key-tip detection; any other key spoils "Alt alone".
   if (Key == VK_MENU || Key == VK_F10) {
     TCustomForm* form = ParentForm();
-    const HWND focus = GetFocus();
+    // With no window focused (the last drawing window closed) the key goes
+    // to the active window: the form's own keys still reach the key tips.
+    HWND focus = GetFocus();
+    if (!focus || !IsWindow(focus)) focus = Target;
     if (form && form->HandleAllocated() && focus && (focus == form->Handle() || IsChild(form->Handle(), focus)))
       Perform(CM_DIALOGKEY, Key, 0);
   } else if (!IsKeyTipModifierKey(Key) || Key == VK_CONTROL || Key == VK_SHIFT) {

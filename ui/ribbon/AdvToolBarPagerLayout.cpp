@@ -728,13 +728,16 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   const bool hot = Index == FHotPageIndex;
   TColor c = clNone, cTo = clNone, m = clNone, mTo = clNone, border = clNone, text = ta->TextColor();
   TGDIPGradient g = ta->Gradient(), gm = ta->GradientMirror();
-  const bool focusedSelected = Index == selected && FExpanded && Focused();
+  // A collapsed ribbon shows its page in the floating ribbon: the tab of
+  // that page is drawn selected meanwhile.
+  const bool shownSelected = Index == selected && (FExpanded || IsFloatingRibbonShowing());
+  const bool focusedSelected = shownSelected && Focused();
   if (focusedSelected) {
     // The focused ribbon shows its selected tab lit.
     c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo();
     border = ta->BorderColorSelectedHot(), g = ta->GradientHot(), gm = ta->GradientMirrorHot();
     text = ta->TextColorHot();
-  } else if (Index == selected && FExpanded) {
+  } else if (shownSelected) {
     c = ta->ColorSelected(), cTo = ta->ColorSelectedTo(), m = ta->ColorMirrorSelected(),
     mTo = ta->ColorMirrorSelectedTo(), border = hot ? ta->BorderColorSelectedHot() : ta->BorderColorSelected();
     g = ta->GradientSelected(), gm = ta->GradientMirrorSelected(), text = ta->TextColorSelected();
@@ -755,11 +758,19 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
     c = ta->ColorHot(), cTo = ta->ColorHotTo(), m = ta->ColorMirrorHot(), mTo = ta->ColorMirrorHotTo(),
     border = ta->BorderColorHot(), g = ta->GradientHot(), gm = ta->GradientMirrorHot(), text = ta->TextColorHot();
     // While the glow fades in or out the hot face is mixed with the row.
+    // With the other tabs shown it fades toward their normal colours.
     if (page->GlowTimerRunning() && page->GlowState() == gsHover && page->StepHover() < 100) {
-      const TColor base = ta->BackGround()->Color();
       const Integer pct = std::max<Integer>(0, page->StepHover());
-      for (TColor* col : {&c, &cTo, &m, &mTo, &border})
-        if (*col != clNone && base != clNone) *col = BlendColors(*col, base, pct);
+      if (FShowNonSelectedTabs) {
+        const TColor normal[] = {ta->Color(), ta->ColorTo(), ta->ColorMirror(), ta->ColorMirrorTo(), ta->BorderColor()};
+        TColor* own[] = {&c, &cTo, &m, &mTo, &border};
+        for (int k = 0; k < 5; ++k)
+          if (*own[k] != clNone && normal[k] != clNone) *own[k] = BlendColors(*own[k], normal[k], pct);
+      } else {
+        const TColor base = ta->BackGround()->Color();
+        for (TColor* col : {&c, &cTo, &m, &mTo, &border})
+          if (*col != clNone && base != clNone) *col = BlendColors(*col, base, pct);
+      }
     }
   } else if (!page->TabEnabled()) {
     text = ta->TextColorDisabled();
@@ -771,7 +782,7 @@ void TAdvToolBarPager::PaintTab(Integer Index) {
   }
   TColor highlight = clNone;
   if (focusedSelected) highlight = ta->HighLightColorSelected();
-  else if (Index == selected && FExpanded) highlight = Index == FDownPageIndex ? ta->HighLightColorDown() : ta->HighLightColor();
+  else if (shownSelected) highlight = Index == FDownPageIndex ? ta->HighLightColorDown() : ta->HighLightColor();
   else if (hot && page->TabEnabled()) highlight = ta->HighLightColorHot();
   // Only the part inside the tab area is drawn.
   HRGN clip = CreateRectRgn(area.Left, area.Top, area.Right, area.Bottom);

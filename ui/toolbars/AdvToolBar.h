@@ -528,6 +528,12 @@ public:
   Integer GrowButtonGroupWidth(Byte& Kind);
   void ShrinkToSmallest();
   void GrowToLargest();
+  // The ribbon page whose look the toolbar paints with: its own page, the
+  // page of the group a compact popup's clone stands for, and for a page
+  // clone on the floating ribbon the page it clones (nullptr: none).
+  TWinControl* EffectivePage() const;
+  // The pager of the effective page (nullptr: none).
+  IToolBarPager* EffectivePager() const;
   // Key tips of the glow buttons.
   void ShowShortCutHints();
   void HideShortCutHints();
@@ -1027,3 +1033,10 @@ protected:
   // of the styler's menu styler stands in for the button colours.
   TLook CurrentLook() const override;
 };
+
+// A key pressed while a ribbon page shows its groups' key tips, wherever the
+// focus is: a letter or digit is typed against the key tips (a complete one
+// runs its button), another key but a modifier ends the mode (Escape goes
+// back to the tabs' key tips). False when the page shows no key tips or the
+// key is a modifier, which pass on.
+bool TypeToolBarKeyTip(TWinControl* Page, Word Key);

@@ -383,6 +383,11 @@ void TAdvCustomToolBar::AutoSizeToControls() {
   M += HandleLength();
   M = horz && OnRibbonParent() ? S : std::max(M, S);
   if (FShowCaption) T += FCaptionHeight;
+  // The clone in a collapsed group's popup stands as high as the group did
+  // on its page: its small buttons keep their stacked rows and the caption
+  // band stays below them. Measured by the single buttons it would shrink.
+  if (horz && IsCompactWindow(Parent()) && FSelfClone && FSelfClone->FCompact && IsRibbonPage(FSelfClone->Parent()))
+    T = std::max(T, FSelfClone->Height());
   if (!Visible() || (IsRibbonPage(Parent()) && !anyVisible && FHideOnEmpty && !design)) S = M = 0;
   FMaxLength = M;
   if (horz) {

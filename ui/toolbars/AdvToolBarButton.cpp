@@ -660,3 +660,12 @@ void TAdvCustomToolBarButton::MouseUp(TMouseButton Button, TShiftState Shift, In
   }
   SyncHoverWithCursor();
 }
+
+// ---- Published properties ----------------------------------------------------------------------
+// The form's Office hint finds a control's title and notes by this name:
+// toolbar buttons and toolbars show their hints through it as glow buttons do.
+namespace {
+const auto toolBarButtonProps =
+    TPublished<TAdvCustomToolBarButton>().Object(u"OfficeHint", &TAdvCustomToolBarButton::OfficeHint);
+const auto toolBarProps = TPublished<TAdvCustomToolBar>().Object(u"OfficeHint", &TAdvCustomToolBar::OfficeHint);
+}  // namespace

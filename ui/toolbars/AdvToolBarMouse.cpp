@@ -29,9 +29,22 @@ void DrawCross(TCanvas* C, Integer X, Integer Y) {
 
 // ---- The option indicator's animation ---------------------------------------------
 
+TWinControl* TAdvCustomToolBar::EffectivePage() const {
+  const TAdvCustomToolBar* group = IsCompactWindow(Parent()) && FSelfClone ? FSelfClone : this;
+  TWinControl* page = group->Parent();
+  if (!IsRibbonPage(page)) return nullptr;
+  if (auto* p = dynamic_cast<IToolBarRibbonPage*>(page))
+    if (TWinControl* original = p->ClonedPage()) return original;
+  return page;
+}
+
+IToolBarPager* TAdvCustomToolBar::EffectivePager() const {
+  TWinControl* page = EffectivePage();
+  return page ? dynamic_cast<IToolBarPager*>(page->Parent()) : nullptr;
+}
+
 bool TAdvCustomToolBar::PagerUsesTones() const {
-  if (!IsRibbonPage(Parent()) || !Parent()->Parent()) return false;
-  auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
+  IToolBarPager* pager = EffectivePager();
   return pager && pager->UsesColorTones();
 }
 
@@ -294,7 +307,7 @@ void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
   const bool fade = FOptionTimer && FOptionGlowState == gsHover;
   // A pager in colour tones lends its flat glow-button colours: only the
   // face and the border, no gradient and no fading.
-  IToolBarPager* tonesPager = PagerUsesTones() ? PagerOfPage(Parent()) : nullptr;
+  IToolBarPager* tonesPager = PagerUsesTones() ? EffectivePager() : nullptr;
   const TGlowButtonAppearance* tones = tonesPager ? tonesPager->PagerGlowButtonAppearance() : nullptr;
   if (tones && (FCapOptIndicatorDown || FCapOptIndicatorHot)) {
     const bool down = FCapOptIndicatorDown;
@@ -328,7 +341,7 @@ void TAdvCustomToolBar::PaintCaptionOptionIndicator(TCanvas* C) {
   }
   TGDIPPicture* picture = FOptionPicture.get();
   TGDIPPicture* disabled = FOptionDisabledPicture.get();
-  if (IToolBarPager* pager = FParentOptionPicture ? PagerOfPage(Parent()) : nullptr) {
+  if (IToolBarPager* pager = FParentOptionPicture ? EffectivePager() : nullptr) {
     picture = pager->PagerOptionPicture(false);
     disabled = pager->PagerOptionPicture(true);
   }

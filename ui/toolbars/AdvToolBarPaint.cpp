@@ -134,13 +134,13 @@ TColor TAdvCustomToolBar::HoverColor(TColor Normal, TColor Hot) const {
 
 TToolBarAppearance* TAdvCustomToolBar::PagerTonesLook() const {
   if (!PagerUsesTones()) return nullptr;
-  return dynamic_cast<IToolBarPager*>(Parent()->Parent())->PagerToolBarAppearance();
+  return EffectivePager()->PagerToolBarAppearance();
 }
 
 TGroupAppearance* TAdvCustomToolBar::TabGroupLook() const {
-  if (FToolBarState == tsFloating || !IsRibbonPage(Parent())) return nullptr;
-  auto* pager = dynamic_cast<IToolBarPager*>(Parent()->Parent());
-  return pager ? pager->ActiveTabGroupAppearance(Parent()) : nullptr;
+  TWinControl* page = FToolBarState == tsFloating ? nullptr : EffectivePage();
+  IToolBarPager* pager = page ? EffectivePager() : nullptr;
+  return pager ? pager->ActiveTabGroupAppearance(page) : nullptr;
 }
 
 void TAdvCustomToolBar::PaintCaptionBand(TCanvas* C) {
@@ -153,7 +153,7 @@ void TAdvCustomToolBar::PaintCaptionBand(TCanvas* C) {
   // Under the pager's colour tones the band is one flat colour, hot or not.
   if (TToolBarAppearance* t = PagerTonesLook()) {
     color = colorTo = t->Color()->Color();
-    text = dynamic_cast<IToolBarPager*>(Parent()->Parent())->PagerToolBarCaptionTextColor();
+    text = EffectivePager()->PagerToolBarCaptionTextColor();
     border = clNone;
   }
   const TRect r = GetCaptionRect();
@@ -272,7 +272,7 @@ void TAdvCustomToolBar::PaintBackground(TCanvas* C) {
       C->Brush()->SetColor(color);
       C->Pen()->SetColor(color);
       C->Rectangle(r);
-    } else if (ribbon && IsRibbonPage(Parent()) && !TabGroupLook()) {
+    } else if (ribbon && EffectivePage() && !TabGroupLook()) {
       const Integer band = FCaptionPosition == cpBottom ? std::max(0, 22 - Top()) : 0;
       LastMirrorBand = band;
       DrawMirrorGradientFrame(C, r, band, color, colorTo, mirror, mirrorTo, clNone, BackgroundCornerRadius());
@@ -563,7 +563,7 @@ void TAdvCustomToolBar::PaintBorder(TCanvas* C) {
   // are parted by a line at the right edge instead of a frame. (The glass
   // variant needs desktop composition, which is off here.)
   const bool tones = PagerUsesTones();
-  if ((GetScenicRibbonFlag() || tones) && IsRibbonPage(Parent()) && IsRibbonPager(Parent()->Parent())) {
+  if ((GetScenicRibbonFlag() || tones) && EffectivePage() && IsRibbonPager(EffectivePage()->Parent())) {
     if (!tones) {
       C->Pen()->SetWidth(3);
       C->Pen()->SetColor(TColor(RGB(236, 241, 250)));

@@ -243,6 +243,36 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
 
 // ---- Keyboard --------------------------------------------------------------------
 
+bool TypeToolBarKeyTip(TWinControl* Page, Word Key) {
+  auto* pageIf = IsRibbonPage(Page) ? dynamic_cast<IToolBarRibbonPage*>(Page) : nullptr;
+  if (!pageIf || !pageIf->ToolBarShortCutHintsShowing()) return false;
+  // Modifier keys type nothing and leave key-tip mode as it is; other keys
+  // without a key-tip character end it.
+  if (IsKeyTipModifierKey(Key)) return false;
+  auto* pager = dynamic_cast<IToolBarPager*>(Page->Parent());
+  const Char ch = KeyTipCharOf(Key);
+  if (!ch) {
+    pageIf->HideToolBarShortCutHints();
+    if (Key == VK_ESCAPE && pager) {
+      // Back at the tabs' key tips the pager takes the keyboard, so that
+      // the next Escape reaches it and ends key-tip mode (left here, the
+      // tips would stay up holding the mouse, and swallow the next click).
+      if (IsRibbonPager(Page->Parent()) && Page->Parent()->CanFocus()) {
+        pager->SetChangeByKeyPress(true);
+        Page->Parent()->SetFocus();
+      }
+      pager->ShowTabShortCutHints();
+    }
+  } else {
+    pageIf->ShortCutChars() += ch;
+    // A fired button may have hidden the floating ribbon, and with it the
+    // page clone the key tips stood on.
+    auto pageAlive = Page->AliveToken();
+    if (pageIf->HandleToolBarShortCutChars(pageIf->ShortCutChars()) && *pageAlive) pageIf->HideToolBarShortCutHints();
+  }
+  return true;
+}
+
 namespace {
 std::vector<TWinControl*> FocusOrder(const TAdvCustomToolBar* T) {
   std::vector<TWinControl*> order;
@@ -260,29 +290,7 @@ void TAdvCustomToolBar::ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState) 
   auto* pageIf = dynamic_cast<IToolBarRibbonPage*>(page);
   auto* pager = page ? dynamic_cast<IToolBarPager*>(page->Parent()) : nullptr;
   if (pageIf && pageIf->ToolBarShortCutHintsShowing()) {
-    // Modifier keys type nothing and leave key-tip mode as it is; other keys
-    // without a key-tip character end it.
-    if (IsKeyTipModifierKey(Key)) return;
-    const Char ch = KeyTipCharOf(Key);
-    if (!ch) {
-      pageIf->HideToolBarShortCutHints();
-      if (Key == VK_ESCAPE && pager) {
-        // Back at the tabs' key tips the pager takes the keyboard, so that
-        // the next Escape reaches it and ends key-tip mode (left here, the
-        // tips would stay up holding the mouse, and swallow the next click).
-        if (IsRibbonPager(page->Parent()) && page->Parent()->CanFocus()) {
-          pager->SetChangeByKeyPress(true);
-          page->Parent()->SetFocus();
-        }
-        pager->ShowTabShortCutHints();
-      }
-    } else {
-      pageIf->ShortCutChars() += ch;
-      // A fired button may have hidden the floating ribbon, and with it the
-      // page clone this toolbar stood on.
-      auto pageAlive = page->AliveToken();
-      if (pageIf->HandleToolBarShortCutChars(pageIf->ShortCutChars()) && *pageAlive) pageIf->HideToolBarShortCutHints();
-    }
+    TypeToolBarKeyTip(page, Key);
     return;
   }
   if (Key == VK_ESCAPE && pager && pager->IsFloatingRibbonShowing()) pager->HideFloatingRibbon();

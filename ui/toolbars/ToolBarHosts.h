@@ -123,6 +123,8 @@ public:
   virtual std::vector<TAdvCustomToolBar*> ListToolBarsByLeft() const = 0;
   // Enters toolbar key-tip mode again (a compact popup's Escape goes back).
   virtual void ShowToolBarShortCutHints() {}
+  // For a page's clone on the floating ribbon, the page it stands for.
+  virtual TWinControl* ClonedPage() const { return nullptr; }
 
 protected:
   virtual ~IToolBarRibbonPage() = default;

@@ -175,11 +175,12 @@ TEST_F(TabRow, PaintsCaptionBandAndTabRowWithoutFault) {
   Application->ProcessMessages();
   QImage shot = kestrane_test::Grab(Pager->Handle());
   ASSERT_FALSE(shot.isNull());
-  // Right of the tabs the row shows the styler's tab background; the
-  // selected tab differs from it.
+  // Right of the tabs (and left of the help button's picture at the row's
+  // end) the row shows the styler's tab background; the selected tab
+  // differs from it.
   const TColor bg = ColorToRGB(Pager->CurrentTabAppearance()->BackGround()->Color());
   const int rowY = Pager->GetTabsRect().Top + 10;
-  QRgb far = shot.pixel(Pager->Width() - 20, rowY);
+  QRgb far = shot.pixel(Pager->GetHelpButtonRect().Left - 6, rowY);
   EXPECT_LE(std::abs(qRed(far) - int(GetRValue(bg))), 8);
   EXPECT_LE(std::abs(qBlue(far) - int(GetBValue(bg))), 8);
   TRect tab = Pager->GetTabRect(0);

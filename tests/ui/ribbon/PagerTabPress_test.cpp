@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "classlib/Forms.h"
+#include "platform/Resources.h"
 #include "tests/ui/ribbon/SampleTones.h"
 #include "tests/support/WindowHarness.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
@@ -19,6 +21,18 @@
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "ui/toolbars/ToolBarModule.h"
+
+namespace {
+
+// Pictures the tests keep for a look by eye go under the build folder,
+// beside the end-to-end tests' screenshots, never where the test was run.
+std::string ShotPath(const char* Name) {
+  const std::filesystem::path dir = std::filesystem::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / "ribbon-screenshots";
+  std::filesystem::create_directories(dir);
+  return (dir / Name).string();
+}
+
+}  // namespace
 
 namespace {
 
@@ -151,7 +165,7 @@ TEST_F(TabPress, LunaRibbonAndDisabledMenuRowsArePictured) {
   Application->ProcessMessages();
   QImage ribbon = kestrane_test::Grab(Pager->Handle());
   ASSERT_FALSE(ribbon.isNull());
-  ribbon.save("ribbon-luna.png");
+  ribbon.save(QString::fromStdString(ShotPath("ribbon-luna.png")));
   // "Drawing1 - Kestrane": the document's name in the extended colour, the
   // rest after it in the caption colour.
   {
@@ -187,8 +201,9 @@ TEST_F(TabPress, LunaRibbonAndDisabledMenuRowsArePictured) {
   bmp.SetPixelFormat(pf24bit);
   bmp.SetSize(p->Width(), p->Height());
   p->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
-  bmp.SaveToFile(u"application-menu-disabled.bmp");
-  QImage("application-menu-disabled.bmp").save("application-menu-disabled.png");
+  const std::string menuShot = ShotPath("application-menu-disabled.bmp");
+  bmp.SaveToFile(String(menuShot.begin(), menuShot.end()));
+  QImage(QString::fromStdString(menuShot)).save(QString::fromStdString(ShotPath("application-menu-disabled.png")));
   const TRect L = p->GetLeftFrameRect();
   const TColor column = ColorToRGB(menu->CurrentStyler()->LeftFrameColor);
   const TRect save = p->GetItemRect(2);
@@ -267,6 +282,72 @@ TEST_F(TabPress, ScrollButtonsReachTabsThatDoNotFit) {
 
 namespace {
 
+// The item column is measured by the routine that draws its rows: in the
+// anti-aliased rendering every caption stays on one line, whole, in its row.
+TEST_F(TabPress, ApplicationMenuItemsStayOnOneLine) {
+  auto* menuStyler = CreateObject<TAdvPreviewMenuOfficeStyler>(Form);
+  menuStyler->SetStyle(psOffice2003Blue);
+  auto* menu = CreateObject<TAdvPreviewMenu>(Form);
+  menu->SetStyler(menuStyler);
+  // Laid out as the main window's menu: 32-pixel pictures, a sub-menu
+  // column and two buttons below.
+  auto* images = CreateObject<TImageList>(Form);
+  images->SetWidth(32);
+  images->SetHeight(32);
+  TBitmap strip;
+  strip.LoadFromResourceName(HInstance, u"CMDICONS32");
+  images->AddMasked(&strip, clFuchsia);
+  menu->SetMenuImages(images);
+  menu->SetSubMenuCaption(u"Open a drawing");
+  menu->SubMenuItems()->Add()->SetTitle(u"Kestrane Drawing");
+  menu->SetMenuSpacing(8);
+  menu->SetSubMenuItemSpacing(4);
+  menu->SetButtonHeight(25);
+  menu->SetButtonSpacing(4);
+  ASSERT_NE(menu->AntiAlias(), aaNone);
+  const char16_t* captions[] = {u"&New", u"&Open...", u"&Save", u"Save &As...", u"&Print", u"&Close"};
+  for (Integer i = 0; i < 6; ++i) {
+    auto* it = menu->MenuItems()->Add();
+    it->SetCaption(captions[i]);
+    it->SetImageIndex(i);
+  }
+  menu->Buttons()->Add()->SetCaption(u"Exit");
+  menu->Buttons()->GetItem(0)->SetWidth(75);
+  menu->Buttons()->Add()->SetCaption(u"Preferences");
+  menu->Buttons()->GetItem(1)->SetWidth(100);
+  menu->ShowMenu(100, 100);
+  auto* p = menu->Panel();
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(p->Width(), p->Height());
+  p->Perform(WM_PAINT, reinterpret_cast<WPARAM>(bmp.Canvas()->Handle()), 0);
+  const std::string shot = ShotPath("application-menu-items.bmp");
+  bmp.SaveToFile(String(shot.begin(), shot.end()));
+  const TColor column = ColorToRGB(menu->CurrentStyler()->LeftFrameColor);
+  TBitmap probe;
+  probe.SetSize(1, 1);
+  probe.Canvas()->Font()->Assign(menu->CurrentStyler()->ItemFont());
+  const Integer lineHeight = probe.Canvas()->TextHeight(u"Ag");
+  for (Integer i = 0; i < 6; ++i) {
+    const TRect r = p->GetItemRect(i);
+    Integer top = r.Bottom, bottom = r.Top - 1, right = r.Left - 1;
+    for (Integer y = r.Top; y < r.Bottom; ++y)
+      for (Integer x = r.Left + 48; x < r.Right; ++x) {  // right of the picture
+        const TColor c = ColorToRGB(bmp.Canvas()->Pixels(x, y));
+        // Text pixels: well darker than the column behind them.
+        if (GetRValue(c) + GetGValue(c) + GetBValue(c) + 150 < GetRValue(column) + GetGValue(column) + GetBValue(column)) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          right = std::max(right, x);
+        }
+      }
+    ASSERT_GE(bottom, top) << "item " << i << " shows its text";
+    EXPECT_LE(bottom - top + 1, lineHeight) << "item " << i << " on one line";
+    EXPECT_LT(right, r.Right - 2) << "item " << i << " whole inside its row";
+  }
+  menu->HideMenu();
+}
+
 // Colour tones replace the styler's look with flat colours from the tones:
 // the caption band and page in the background tone, the tab row in the
 // selected tone, the active tab in the background tone; leaving the tones
@@ -280,7 +361,7 @@ TEST_F(TabPress, ColourTonesPaintTheRibbonFlat) {
   EXPECT_FALSE(Pager->TabRoundEdges());
   Application->ProcessMessages();
   QImage shot = kestrane_test::Grab(Pager->Handle());
-  shot.save("ribbon-tones.png");
+  shot.save(QString::fromStdString(ShotPath("ribbon-tones.png")));
   const TRect cap = Pager->GetCaptionRect(), tabs = Pager->GetTabsRect(), tab = Pager->GetTabRect(0);
   const TRect page = Pager->GetPageRect();
   EXPECT_TRUE(Close(shot.pixel(cap.Left + 20, cap.Top + 1), Near(tones.Selected.BrushColor), 2)) << "top band";
@@ -312,7 +393,7 @@ TEST_F(TabPress, OfficeTonesComeWithTheStylersSchemeAndGoWithTheNext) {
   EXPECT_FALSE(Pager->TabRoundEdges());
   Application->ProcessMessages();
   QImage shot = kestrane_test::Grab(Pager->Handle());
-  shot.save("ribbon-office2013.png");
+  shot.save(QString::fromStdString(ShotPath("ribbon-office2013.png")));
   const TRect page = Pager->GetPageRect();
   EXPECT_TRUE(Close(shot.pixel(page.Left + 30, page.Top + 30), Near(Pager->CurrentPageAppearance()->Color()), 2));
   styler->SetStyle(bsOffice2007Luna);

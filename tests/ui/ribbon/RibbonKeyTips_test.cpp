@@ -230,6 +230,54 @@ TEST_F(AltKey, F10ShowsOnlyOnReleaseAndAltWithALetterNever) {
   EXPECT_FALSE(Pager->ShortCutTimerRunning());
 }
 
+// The keys come through the window system to whatever has the focus. A
+// group whose only button is disabled takes the focus itself when its page
+// is chosen; the key tips typed then still reach the enabled buttons of the
+// other groups.
+TEST_F(AltKey, TypedKeyTipsRunTheirButtonWhenAGroupWithNothingEnabledHasTheFocus) {
+  auto* first = CreateObject<TAdvToolBar>(Form);
+  Pages[1]->AddAdvToolBar(first);
+  Pages[1]->MoveToolBar(Pages[1]->IndexOfToolBar(first), 0);
+  auto* disabled = CreateObject<TAdvGlowButton>(Form);
+  disabled->SetShortCutHint(u"C");
+  disabled->SetEnabled(false);
+  first->AddToolBarControl(disabled);
+  ASSERT_EQ(Pages[1]->FirstToolBar(true), first);
+  Pager->SetFocus();
+  Pager->ShowTabShortCutHints();
+  Type('C');
+  Type('D');
+  ASSERT_TRUE(Pages[1]->ToolBarShortCutHintsShowing());
+  EXPECT_EQ(GetFocus(), first->Handle()) << "the group with nothing enabled holds the focus";
+  kestrane_test::KeyPress(Form->Handle(), Qt::Key_P, QStringLiteral("p"));
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Pages[1]->ToolBarShortCutHintsShowing());
+
+  // A disabled button's key tip runs nothing and ends the mode.
+  Pager->ShowTabShortCutHints();
+  Type('C');
+  Type('D');
+  kestrane_test::KeyPress(Form->Handle(), Qt::Key_C, QStringLiteral("c"));
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_FALSE(Pages[1]->ToolBarShortCutHintsShowing());
+}
+
+// The last drawing window closed takes the focus with it: no window has the
+// focus, and Alt still reaches the ribbon's key tips.
+TEST_F(AltKey, AltReachesTheKeyTipsWhenNoWindowHasTheFocus) {
+  auto* edit = CreateObject<TEdit>(Form);
+  edit->SetParent(Form);
+  edit->SetFocus();
+  ASSERT_EQ(GetFocus(), edit->Handle());
+  FreeObject(edit);
+  ASSERT_EQ(GetFocus(), nullptr);
+  PostMessage(Form->Handle(), WM_SYSKEYDOWN, VK_MENU, 0);
+  kestrane_test::Pump();
+  EXPECT_TRUE(Pager->ShortCutTimerRunning());
+  PostMessage(Form->Handle(), WM_SYSKEYUP, VK_MENU, 0);
+  kestrane_test::Pump();
+}
+
 TEST_F(AltKey, CtrlF1CollapsesAndExpandsOncePerPress) {
   ASSERT_EQ(TAdvToolBarPager::MessageHookPager(), Pager);
   Held = {VK_CONTROL};

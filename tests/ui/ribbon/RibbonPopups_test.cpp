@@ -3,12 +3,16 @@
 // child window and the help button.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "classlib/Forms.h"
+#include "platform/Resources.h"
 #include "tests/ui/ribbon/SampleTones.h"
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
+#include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/AdvToolBar.h"
 
 namespace {
@@ -141,6 +145,73 @@ TEST_F(RibbonPopups, ACollapsedGroupsPopupShowsItsButtonsFullSizeAndTheirKeyTips
   for (TAdvGlowButton* b : buttons) EXPECT_FALSE(b->ShortCutHintWindow()->Visible());
 }
 
+// A group of three small buttons stacked in one column, collapsed: its
+// popup shows the whole group, every button and the caption band below
+// them, also once the popup's messages have run.
+TEST_F(RibbonPopups, ACollapsedGroupsPopupKeepsTheGroupsHeightAndCaption) {
+  auto* group = CreateObject<TAdvToolBar>(Form);
+  Page->AddAdvToolBar(group);
+  group->SetCaption(u"Tools");
+  std::vector<TAdvGlowButton*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    auto* b = CreateObject<TAdvGlowButton>(Form);
+    b->SetCaption(u"Tool");
+    b->SetAutoSize(true);
+    b->SetMinButtonSizeState(bsGlyph);
+    b->SetMaxButtonSizeState(bsLabel);
+    b->SetButtonSizeState(bsGlyph);
+    group->AddToolBarControl(b);
+    buttons.push_back(b);
+  }
+  group->PositionControls(true);
+  ASSERT_EQ(buttons[0]->Left(), buttons[2]->Left()) << "one column";
+  const Integer height = group->Height();
+  ASSERT_GT(buttons[2]->Top() + buttons[2]->Height(), 26 + group->CaptionHeight()) << "taller than one button";
+  group->SetCompact(true);
+  ASSERT_TRUE(group->GetCompactState());
+  group->CompactButton()->Click();
+  Pump();
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_TRUE(window && window->Visible());
+  TAdvCustomToolBar* clone = group->SelfClone();
+  // The clone's buttons arrange and size themselves once more as they show.
+  clone->PositionControls(true);
+  Pump();
+  EXPECT_EQ(clone->Height(), height);
+  EXPECT_EQ(window->Height(), clone->Height() + 2);
+  for (TAdvGlowButton* b : buttons) {
+    EXPECT_EQ(b->Parent(), clone);
+    EXPECT_LE(b->Top() + b->Height(), clone->Height() - clone->CaptionHeight()) << "above the caption band";
+  }
+}
+
+// The clone in a collapsed group's popup paints with the look of the page
+// its group stands on: the ribbon's mirrored background, as the groups that
+// stay on the page show it, not the plain gradient of a loose toolbar.
+TEST_F(RibbonPopups, ACollapsedGroupsPopupPaintsWithItsPagesLook) {
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Form);
+  styler->SetStyle(bsOffice2007Luna);
+  Pager->SetToolBarStyler(styler);
+  Groups[1]->SetCompact(true);
+  Groups[1]->CompactButton()->Click();
+  Pump();
+  TAdvCustomToolBar* clone = Groups[1]->SelfClone();
+  ASSERT_TRUE(clone && clone->Showing());
+  EXPECT_EQ(clone->EffectivePage(), Page);
+  EXPECT_EQ(Groups[0]->EffectivePage(), Page);
+  ASSERT_EQ(clone->Height(), Groups[0]->Height());
+  const QImage onPage = kestrane_test::Grab(Groups[0]->Handle());
+  const QImage inPopup = kestrane_test::Grab(clone->Handle());
+  // A column clear of the buttons: at the right edge, inside the frame.
+  const int x = 3;
+  int differ = 0;
+  for (int y = 4; y < clone->Height() - clone->CaptionHeight() - 4; ++y) {
+    const QRgb a = onPage.pixel(x, y), b = inPopup.pixel(x, y);
+    if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 12) ++differ;
+  }
+  EXPECT_LE(differ, 3) << "the popup's background matches the page's groups";
+}
+
 TEST_F(RibbonPopups, ACollapsedRibbonShowsThePageInItsFloatingPopupWithTheToolBarsInside) {
   const Integer expanded = Pager->Height();
   Pager->Collaps();
@@ -177,6 +248,47 @@ TEST_F(RibbonPopups, ACollapsedRibbonShowsThePageInItsFloatingPopupWithTheToolBa
   Pager->Expand();
   EXPECT_EQ(Pager->Height(), expanded);
   EXPECT_TRUE(Page->Visible());
+}
+
+// The help and expand/collapse buttons show the ribbon's own pictures: the
+// question mark, and an arrow up while expanded, down while collapsed and a
+// pin while the floating ribbon shows; the flat set outside the classic
+// group style. The collapsed ribbon draws its page's tab selected while the
+// floating ribbon shows that page.
+TEST_F(RibbonPopups, TheHelpAndExpandButtonsShowTheRibbonsPicturesAndTheFloatingPagesTabIsSelected) {
+  auto same = [](TGDIPPicture* P, const char16_t* Name) {
+    TGDIPPicture expected;
+    expected.LoadFromResourceName(HInstance, Name);
+    const TMemoryStream& a = P->Datastream();
+    const TMemoryStream& b = expected.Datastream();
+    return !expected.Empty() && a.Size() == b.Size() && std::memcmp(a.Memory(), b.Memory(), size_t(a.Size())) == 0;
+  };
+  ASSERT_EQ(Pager->GroupStyle(), gsClassic);
+  ASSERT_NE(Pager->HelpButton(), nullptr);
+  EXPECT_TRUE(same(Pager->HelpButton()->Picture(), u"ATBHELP_BTN"));
+  Pager->SetShowExpandCollapsButton(true);
+  ASSERT_NE(Pager->ExpandCollapsButton(), nullptr);
+  TGDIPPicture* arrow = Pager->ExpandCollapsButton()->Picture();
+  EXPECT_TRUE(same(arrow, u"ATBECUP_BTN"));
+
+  const Integer rowY = Pager->GetTabsRect().Top + 10;
+  const TRect tab = Pager->GetTabRect(0);
+  auto tabPixel = [&] { return kestrane_test::Grab(Pager->Handle()).pixel(tab.Left + 4, rowY); };
+  const QRgb selected = tabPixel();
+  Pager->Collaps();
+  Pump();
+  EXPECT_TRUE(same(arrow, u"ATBECDOWN_BTN"));
+  const QRgb collapsed = tabPixel();
+  EXPECT_NE(collapsed, selected) << "a collapsed ribbon shows no page";
+  Pager->ShowFloatingRibbon();
+  Pump();
+  EXPECT_TRUE(same(arrow, u"ATBECNCH_BTN"));
+  EXPECT_EQ(tabPixel(), selected) << "the page shown in the floating ribbon has its tab selected";
+  Pager->HideFloatingRibbon();
+  Pump();
+  EXPECT_EQ(tabPixel(), collapsed);
+  Pager->Expand();
+  EXPECT_TRUE(same(arrow, u"ATBECUP_BTN"));
 }
 
 TEST_F(RibbonPopups, ThePagerFreedWhileItsFloatingRibbonShowsTearsDownCleanly) {

@@ -4,6 +4,8 @@
 
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
+#include "support/WindowHarness.h"
+#include "ui/foundation/style/AdvXPVS.h"
 #include "ui/ribbon/RibbonPainting.h"
 
 namespace {
@@ -135,14 +137,30 @@ TEST(RibbonPicturesTest, BitmapsAreKeyedByTheirCornerPixel) {
   DrawImageListTransparent(nullptr, r.C(), Point(1, 1), &list, -1, true);  // no image: nothing
 }
 
+// The glass caption is drawn through the composited window theme. Without
+// it (the theme library does not load here) nothing reaches the window: the
+// caption band keeps the form's own colour, with no text and no frame.
 TEST(RibbonPicturesTest, GlassCaptionNeedsTheCompositedWindowTheme) {
   Application->Initialize();
-  TForm* form = new TForm(nullptr);
+  EXPECT_EQ(AdvXPVS::ThemeEntryPoint("OpenThemeData"), nullptr);
+  TForm* form = CreateObject<TForm>(nullptr);
   form->SetBounds(0, 0, 200, 60);
-  form->HandleNeeded();
-  EXPECT_NO_THROW(DrawGlassCaptionText(form, nullptr, u"Kestrane", Rect(0, 0, 200, 30), Rect(0, 0, 200, 30), 0,
-                                       true, Rect(0, 0, 60, 30), clWhite, true));
-  delete form;
+  form->SetColor(clRed);
+  form->Show();
+  const QImage before = kestrane_test::Grab(form->Handle());
+  DrawGlassCaptionText(form, form->Canvas(), u"Kestrane", Rect(0, 0, 200, 30), Rect(0, 0, 200, 30), 0, true,
+                       Rect(0, 0, 60, 30), clWhite, true);
+  const QImage after = kestrane_test::Grab(form->Handle());
+  ASSERT_FALSE(after.isNull());
+  Integer changed = 0, red = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < std::min(after.width(), 200); ++x) {
+      if (after.pixel(x, y) != before.pixel(x, y)) ++changed;
+      if ((after.pixel(x, y) & 0xFFFFFFu) == 0xFF0000u) ++red;
+    }
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(red, 30 * std::min(after.width(), 200)) << "the caption band is the form's colour throughout";
+  FreeObject(form);
 }
 
 }  // namespace
