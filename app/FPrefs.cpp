@@ -500,6 +500,7 @@ bool TFPrefs::SaveEnviroment() {
   e->SaveAsProg = Save_file_as->Text();
   e->RunFileProg = Run_File->Text();
   FMain->LoadFromEnviroment();
+  return true;
 }
 
 void TFPrefs::SpeedButton1Click() {

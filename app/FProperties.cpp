@@ -120,6 +120,16 @@ void TFProperties::CreateComponents() {
   None3D->OnClick = [this](TObject*) { None3DClick(); };
   Custom3D->OnClick = [this](TObject*) { Custom3DClick(); };
   Real3D->OnChange = [this](TObject*) { Real3DChange(); };
+  // What a field held when the user entered it: a text refused on leaving
+  // takes back what was stored from the texts on the way ("12" of "12-5").
+  for (TEdit* edit : {FeedReal, SpeedReal, Real3D})
+    edit->OnEnter = [this, edit](TObject*) {
+      if (oLCObjectR* e = Element()) {
+        FEntered = edit == FeedReal ? e->Feed : edit == SpeedReal ? e->Speed : e->ThreeD;
+        FEnteredModified = FHost->ToolDrawing()->modified;
+        FEnteredEdit = edit;
+      }
+    };
   FeedReal->OnExit = [this](TObject*) { RefuseNoNumber(FeedReal, Feed->Caption()); };
   SpeedReal->OnExit = [this](TObject*) { RefuseNoNumber(SpeedReal, Speed->Caption()); };
   Real3D->OnExit = [this](TObject*) { RefuseNoNumber(Real3D, TabSheet3->Caption()); };
@@ -151,6 +161,7 @@ oLCObjectR* TFProperties::Element() {
 }
 
 void TFProperties::ComboBox1Change() {
+  FEnteredEdit = nullptr;  // another element: nothing to take back
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
   oLCObjectR* e = Element();
   if (!w || !e) return;
@@ -276,14 +287,21 @@ void TFProperties::Real3DChange() {
 }
 
 void TFProperties::RefuseNoNumber(TEdit* Edit, const String& Field) {
+  const bool entered = FEnteredEdit == Edit;
+  FEnteredEdit = nullptr;
   oLCObjectR* e = Element();
   if (FShowing || !e || Edit->ReadOnly()) return;
   double x = 0;
   if (TypedTextToFloat(Edit->Text(), x)) return;
   const String typed = Edit->Text();
+  Extended& held = Edit == FeedReal ? e->Feed : Edit == SpeedReal ? e->Speed : e->ThreeD;
+  if (entered) {
+    held = FEntered;
+    FHost->ToolDrawing()->modified = FEnteredModified;
+  }
   // The field goes back to what the element holds: nothing was taken from
   // the text, and the field should not claim otherwise.
-  const Extended value = Edit == FeedReal ? e->Feed : Edit == SpeedReal ? e->Speed : e->ThreeD;
+  const Extended value = held;
   const bool set = Edit == Real3D ? value != 0 : value != -1;
   FShowing = true;
   Edit->SetText(set ? FloatToText(250, value) : String());

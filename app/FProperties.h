@@ -72,6 +72,11 @@ private:
   // Set while the window writes the shown element into its fields: those
   // writes are not the user's edits.
   bool FShowing = false;
+  // The value and the drawing's modified mark when a feed, speed or 3-D field
+  // was entered, and that field.
+  Extended FEntered = 0;
+  bool FEnteredModified = false;
+  TEdit* FEnteredEdit = nullptr;
 };
 
 extern TFProperties* FProperties;

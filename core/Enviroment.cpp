@@ -130,7 +130,8 @@ public:
     if (!platform::ReadWholeFile(FName, bytes, error)) {
       struct stat st {};
       // A file that is there but cannot be read is not replaced by a few keys.
-      if (::stat(FName.c_str(), &st) == 0) throw EIniFileException(u"Unable to read \"" + fileName + u"\"");
+      if (::stat(FName.c_str(), &st) == 0)
+        throw EIniFileException(u"Unable to read \"" + fileName + u"\": " + FromUtf8(error));
       bytes.clear();
     }
     FProfile.SetText(ToUtf8(DecodeText(bytes)));

@@ -600,16 +600,20 @@ TEST_F(ToolTest, TypedTextsThatAreNoNumbersAreRefusedNamingTheField) {
     EXPECT_EQ(dc.MPointsReal, before);
     main->BackDrawingBtnClick();
 
-    // A feed: typing on the way stores nothing, leaving the field refuses it
-    // and shows the element's feed again.
+    // A feed: a number on the way ("12" of "12-5") is taken as typed, but
+    // leaving the field with no number takes it back, refuses the text and
+    // shows the element's feed again.
     oLCObjectR& e = dc.EditedLayer()[1];
     e.Feed = 250;
     FProperties->ComboBox1->SetItemIndex(0);
     FProperties->ComboBox1Change();
     w->modified = false;
     messages.clear();
+    FProperties->FeedReal->OnEnter(FProperties->FeedReal);
+    FProperties->FeedReal->SetText(u"12");
+    EXPECT_EQ(e.Feed, 12);
     FProperties->FeedReal->SetText(typed);
-    EXPECT_EQ(e.Feed, 250) << "nothing taken while typing";
+    EXPECT_EQ(e.Feed, 12) << "nothing taken from a text that is no number";
     FProperties->FeedReal->OnExit(FProperties->FeedReal);
     EXPECT_EQ(e.Feed, 250);
     EXPECT_FALSE(w->modified);
