@@ -176,6 +176,8 @@ void TFCAMC::CreateComponents() {
   RefusedReasonLbl = label(DetailsPanel, u"RefusedReasonLbl", String());
   RefusedLbl->Font()->SetColor(clRed);
   RefusedReasonLbl->Font()->SetColor(clRed);
+  RefusedReasonLbl->SetAutoSize(false);
+  RefusedReasonLbl->SetWordWrap(true);
   ShowParameterRange(nullptr);
   HintMemo = CreateObject<TMemo>(this);
   HintMemo->SetName(u"HintMemo");
@@ -346,7 +348,9 @@ void TFCAMC::FormResize() {
     RangeLbl->SetBounds(ex + 52, 74, std::max(ew - 52, 20), 18);
     MustLbl->SetBounds(ex, 92, ew, 18);
     RefusedLbl->SetBounds(ex, 110, ew, 18);
-    RefusedReasonLbl->SetBounds(ex, 128, ew, 18);
+    // A refusal names the parameter, the macro and the value that stays:
+    // it may take the width up to the help text and several lines.
+    RefusedReasonLbl->SetBounds(ex, 128, std::max(ListBox2->Left() - ex - 4, ew), std::max(dh - 132, 18));
   }
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
