@@ -176,6 +176,8 @@ void TFCAMC::CreateComponents() {
   RefusedReasonLbl = label(DetailsPanel, u"RefusedReasonLbl", String());
   RefusedLbl->Font()->SetColor(clRed);
   RefusedReasonLbl->Font()->SetColor(clRed);
+  RefusedReasonLbl->SetAutoSize(false);
+  RefusedReasonLbl->SetWordWrap(true);
   ShowParameterRange(nullptr);
   HintMemo = CreateObject<TMemo>(this);
   HintMemo->SetName(u"HintMemo");
@@ -262,7 +264,8 @@ void TFCAMC::CreateComponents() {
     ListBoxMouseUp(ListBox2, B, X, Y);
   };
   ListBox3->OnClick = [this](TObject*) { ListBox3Click(); };
-  SelectionCombo->OnKeyUp = [this](TObject*, Word&, TShiftState) { SelectionComboKeyUp(); };
+  SelectionCombo->OnKeyUp = [this](TObject*, Word& Key, TShiftState) { SelectionComboKeyUp(Key); };
+  SelectionCombo->OnExit = [this](TObject*) { CommitParameterText(); };
   Add_Macro_Btn->OnClick = [this](TObject*) { Add_Macro_BtnClick(); };
   Insert_Macro_Btn->OnClick = [this](TObject*) { Insert_Macro_BtnClick(); };
   Del_Macro_Btn->OnClick = [this](TObject*) { DeleteMacro(); };
@@ -345,7 +348,9 @@ void TFCAMC::FormResize() {
     RangeLbl->SetBounds(ex + 52, 74, std::max(ew - 52, 20), 18);
     MustLbl->SetBounds(ex, 92, ew, 18);
     RefusedLbl->SetBounds(ex, 110, ew, 18);
-    RefusedReasonLbl->SetBounds(ex, 128, ew, 18);
+    // A refusal names the parameter, the macro and the value that stays:
+    // it may take the width up to the help text and several lines.
+    RefusedReasonLbl->SetBounds(ex, 128, std::max(ListBox2->Left() - ex - 4, ew), std::max(dh - 132, 18));
   }
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
@@ -384,8 +389,14 @@ void TFCAMC::FormShow() {
   ListBox2->Clear();
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
+  FEditPosition = -1;
+  FLastRefusal.clear();
+  FRefusalShown.clear();
   ShowParameterRange(nullptr);
+  // Nothing is selected: no macro's details from the last opening.
+  ShowDetails(nullptr);
   CamData.UserProgram.clear();
+  CamData.UserProgramUnit = DrawingInch() ? 1 : 0;
   modified = false;
 
   if (w) {
@@ -504,6 +515,7 @@ void TFCAMC::ShowDetails(const oITMItem* item) {
 }
 
 void TFCAMC::ListBox1Click() {
+  CommitParameterText();
   ListBox2->SetItemIndex(-1);
   AktivniDetaily = false;
   SelectionCombo->SetVisible(false);
@@ -525,6 +537,7 @@ void TFCAMC::ListBox2Click() {
     return;
   }
   if (ListBox2->ItemIndex() < 0) ListBox2->SetItemIndex(ListBox2->Count() - 1);
+  CommitParameterText();
   modified = true;
   ListBox3->SetVisible(true);
   ListBox1->SetItemIndex(-1);
@@ -556,8 +569,12 @@ void TFCAMC::ListBoxMouseUp(TListBox* List, TMouseButton Button, Integer X, Inte
 }
 
 void TFCAMC::ListBox3Click() {
+  // The text typed for the last parameter is stored (or refused, and the
+  // refusal stays in view) before the box shows the next one.
+  CommitParameterText();
   SelectionCombo->SetVisible(false);
   ShowParameterRange(nullptr);
+  FEditPosition = -1;
   SelectionCombo->SetText(String());
   const Integer pi = ListBox3->ItemIndex();
   if (pi < 0) return;
@@ -580,6 +597,25 @@ void TFCAMC::ListBox3Click() {
   SelectionCombo->SetText(AktivniDetaily && p.IsEmpty ? String() : p.ValueStr);
   SelectionCombo->SetVisible(true);
   ShowParameterRange(&p);
+  if (AktivniDetaily) {
+    FEditPosition = ListBox2->ItemIndex();
+    FEditCaption = p.Caption;
+  }
+}
+
+void TFCAMC::ShowRefusal(const String& Text) {
+  RefusedLbl->SetVisible(!Text.empty());
+  RefusedReasonLbl->SetCaption(Text);
+  RefusedReasonLbl->SetVisible(!Text.empty());
+}
+
+oCLine* TFCAMC::EditedParameter(oITMItem** Item) {
+  if (FEditPosition < 0 || FEditPosition >= static_cast<Integer>(CamData.UserProgram.size())) return nullptr;
+  oITMItem& item = CamData.UserProgram[static_cast<size_t>(FEditPosition)];
+  const Integer c = FindCLine(item.CL, FEditCaption);
+  if (c < 0) return nullptr;
+  if (Item) *Item = &item;
+  return &item.CL[static_cast<size_t>(c)];
 }
 
 void TFCAMC::ShowParameterRange(const oCLine* p) {
@@ -588,36 +624,58 @@ void TFCAMC::ShowParameterRange(const oCLine* p) {
   RangeLbl->SetCaption(range);
   RangeLbl->SetVisible(!range.empty());
   MustLbl->SetVisible(p && p->MustBe);
-  RefusedLbl->SetVisible(false);
-  RefusedReasonLbl->SetCaption(String());
-  RefusedReasonLbl->SetVisible(false);
+  // A refusal names its parameter and macro: it stays in view until the
+  // next text is stored or refused.
+  ShowRefusal(FRefusalShown);
 }
 
-void TFCAMC::SelectionComboKeyUp() {
+void TFCAMC::SelectionComboKeyUp(Word Key) {
   if (!AktivniDetaily) return;
-  const Integer i = ListBox2->ItemIndex(), pi = ListBox3->ItemIndex();
-  if (i < 0 || pi < 0) return;
-  const Integer k = FindItmItemAt(CamData.UserProgram, i, ListBox2->Items()->Strings(i));
-  if (k < 0) return;
-  oITMItem& item = CamData.UserProgram[static_cast<size_t>(k)];
-  const Integer c = FindCLine(item.CL, ListBox3->Items()->Strings(pi));
-  if (c < 0) return;
-  oCLine& p = item.CL[static_cast<size_t>(c)];
+  if (Key == VK_RETURN) {
+    CommitParameterText();
+    return;
+  }
+  oCLine* p = EditedParameter();
+  if (!p) return;
+  // Every key only checks the text: storing each prefix would keep 15 of
+  // a refused 150, or 1 of a refused 10.
   const String text = SelectionCombo->Text();
-  // A value the catalogue does not allow is not taken: the last accepted
-  // one stays, and the warning under the box says why.
+  Extended accepted = 0;
+  ShowRefusal(ParameterTextFault(*p, text, accepted));
+}
+
+bool TFCAMC::CommitParameterText() {
+  if (!SelectionCombo->Visible()) return true;
+  oITMItem* item = nullptr;
+  oCLine* found = EditedParameter(&item);
+  if (!found) return true;
+  oCLine& p = *found;
+  const String text = SelectionCombo->Text();
+  // An unchanged text keeps the value as it is.
+  if (text == (p.IsEmpty ? String() : p.ValueStr)) return true;
+  FLastRefusal.clear();
+  FRefusalShown.clear();
   Extended accepted = 0;
   const String fault = ParameterTextFault(p, text, accepted);
-  RefusedLbl->SetVisible(!fault.empty());
-  RefusedReasonLbl->SetCaption(fault);
-  RefusedReasonLbl->SetVisible(!fault.empty());
-  if (!fault.empty()) return;
+  if (!fault.empty()) {
+    // The value stays the one the user last saw accepted; the box shows it.
+    const String kept = p.IsEmpty ? String() : p.ValueStr;
+    FLastRefusal = p.Caption + u": " + fault + u" in " + item->Caption;
+    FRefusalShown = FLastRefusal + u"; the value stays " + (kept.empty() ? String(u"empty") : kept);
+    SelectionCombo->SetText(kept);
+    ShowRefusal(FRefusalShown);
+    return false;
+  }
+  ShowRefusal(String());
+  modified = true;
+  // A value typed now is in the drawing's unit.
+  p.Unconverted = false;
   p.ValueStr = text;
   if (Trim(text).empty()) {
     p.Value = -9999999;
     p.ValueLongint = -9999999;
     p.IsEmpty = true;
-    return;
+    return true;
   }
   p.Value = accepted;
   // A value beyond the integer range keeps the nearest integer.
@@ -625,6 +683,7 @@ void TFCAMC::SelectionComboKeyUp() {
   const Extended lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
   p.ValueLongint = static_cast<Integer>(Round(std::clamp(v, lo, hi)));
   p.IsEmpty = false;
+  return true;
 }
 
 void TFCAMC::RenumberProgram() {
@@ -644,15 +703,18 @@ void TFCAMC::InsertCatalogueItem(Integer k, Integer position) {
   if (k < 0 || k >= static_cast<Integer>(CamData.Catalogue.size())) return;
   const Integer count = static_cast<Integer>(CamData.UserProgram.size());
   if (position < 0 || position > count) position = count;
-  oITMItem copy;
-  CopyItmItem(copy, CamData.Catalogue[static_cast<size_t>(k)]);
-  CamData.UserProgram.insert(CamData.UserProgram.begin() + position, copy);
+  oITMItems copy(1);
+  CopyItmItem(copy[0], CamData.Catalogue[static_cast<size_t>(k)]);
+  // The catalogue gives its lengths, diameters and feeds in millimetres.
+  ConvertParameterUnits(copy, false, DrawingInch());
+  CamData.UserProgram.insert(CamData.UserProgram.begin() + position, copy[0]);
   RenumberProgram();
-  ListBox2->Items()->Insert(position, copy.Caption);
+  ListBox2->Items()->Insert(position, copy[0].Caption);
   modified = true;
 }
 
 void TFCAMC::Add_Macro_BtnClick() {
+  CommitParameterText();
   const Integer i = ListBox1->ItemIndex();
   if (i < 0) return;
   const String caption = ListBox1->Items()->Strings(i);
@@ -662,6 +724,7 @@ void TFCAMC::Add_Macro_BtnClick() {
 }
 
 void TFCAMC::Insert_Macro_BtnClick() {
+  CommitParameterText();
   const Integer i = ListBox1->ItemIndex();
   if (i < 0) return;
   const String caption = ListBox1->Items()->Strings(i);
@@ -690,6 +753,7 @@ void TFCAMC::SelectProgramEntry(Integer i) {
 }
 
 void TFCAMC::DeleteMacro() {
+  CommitParameterText();
   const Integer i = ListBox2->ItemIndex();
   if (i < 0 || i >= static_cast<Integer>(CamData.UserProgram.size())) return;
   CamData.UserProgram.erase(CamData.UserProgram.begin() + i);
@@ -707,6 +771,7 @@ void TFCAMC::DeleteMacro() {
 }
 
 void TFCAMC::MoveUp_Macro_BtnClick() {
+  CommitParameterText();
   const Integer i = ListBox2->ItemIndex();
   if (i <= 0 || i >= static_cast<Integer>(CamData.UserProgram.size())) return;
   std::swap(CamData.UserProgram[static_cast<size_t>(i)], CamData.UserProgram[static_cast<size_t>(i - 1)]);
@@ -717,6 +782,7 @@ void TFCAMC::MoveUp_Macro_BtnClick() {
 }
 
 void TFCAMC::MoveDown_Macro_BtnClick() {
+  CommitParameterText();
   const Integer i = ListBox2->ItemIndex();
   if (i < 0 || i + 1 >= static_cast<Integer>(CamData.UserProgram.size())) return;
   std::swap(CamData.UserProgram[static_cast<size_t>(i)], CamData.UserProgram[static_cast<size_t>(i + 1)]);
@@ -740,6 +806,7 @@ bool TFCAMC::CanDragFrom(TListBox* Source) const {
 
 void TFCAMC::DropOnProgram(TListBox* Source, Integer at) {
   if (!CanDragFrom(Source)) return;
+  CommitParameterText();
   const Integer count = static_cast<Integer>(CamData.UserProgram.size());
   if (at >= count) at = -1;
   if (Source == ListBox1) {
@@ -773,6 +840,20 @@ void TFCAMC::DropOnProgram(TListBox* Source, Integer at) {
 
 // ---- user programs ------------------------------------------------------------------------------
 
+bool TFCAMC::DrawingInch() const {
+  TFCADMain* w = ActiveDrawing();
+  if (w && w->DC && w->DC->Setup) return w->DC->Setup->Inch;
+  return Setup && Setup->Inch;
+}
+
+void TFCAMC::FollowDrawingUnit() {
+  const bool inch = DrawingInch();
+  // A program stored without its unit was typed in the drawing's.
+  const bool from = CamData.UserProgramUnit < 0 ? inch : CamData.UserProgramUnit != 0;
+  ConvertParameterUnits(CamData.UserProgram, from, inch);
+  CamData.UserProgramUnit = inch ? 1 : 0;
+}
+
 void TFCAMC::LoadNamedProgram() {
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
@@ -787,17 +868,20 @@ void TFCAMC::LoadNamedProgram() {
   } catch (Exception& e) {
     ShowError(e.Message());
   }
+  FollowDrawingUnit();
   ReloadMacros();
   modified = false;
   UpdateMoveButtons();
 }
 
 void TFCAMC::UserProgComboChange() {
+  CommitParameterText();
   if (FBusy) return;
   LoadNamedProgram();
 }
 
 void TFCAMC::Add_User_ProgClick() {
+  CommitParameterText();
   TFCADMain* w = ActiveDrawing();
   const String name = UserProgCombo->Text();
   if (name.empty() || !w) return;
@@ -826,6 +910,7 @@ void TFCAMC::Add_User_ProgClick() {
 }
 
 void TFCAMC::Del_User_ProgClick() {
+  CommitParameterText();
   TFCADMain* w = ActiveDrawing();
   const String name = UserProgCombo->Text();
   if (name.empty() || !w) return;
@@ -865,6 +950,16 @@ void TFCAMC::CompileButtonClick() {
   m->Clear();
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
+  // A value typed and refused is not compiled as the one it replaced: the
+  // listing says what to mend.
+  if (!CommitParameterText()) {
+    cncprogram->Clear();
+    cncprogram->Add(MessageOr(100, u"Compilation error") + u" - " + FLastRefusal);
+    LastResult = TCompileResult{false, FLastRefusal};
+    m->Items()->Add(cncprogram->Strings(0));
+    cam_pager::SetActivePageIndex(AdvOfficePager1, 1);
+    return;
+  }
   const oLCObjects layers = w->DC->LCObjects;
   PB->SetVisible(true);
   cncprogram->Clear();
@@ -882,33 +977,45 @@ void TFCAMC::CompileButtonClick() {
   mode.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
   mode.FaceTurning = w->DC->CelniSoustruzeni;
   mode.Stock = w->DC->WHCad;
+  bool internalFault = false;
   try {
     LastResult = CompileProgram(*cncprogram, layers, w->Caption(), ProgNoEdt->Text(), feedback,
                                 w->DC->ReferencniBod, mode);
   } catch (Exception& e) {
     LastResult = TCompileResult{false, e.Message()};
+    internalFault = true;
   } catch (std::exception& e) {
     LastResult = TCompileResult{false, FromUtf8(e.what())};
+    internalFault = true;
   }
   TStrings* lines = m->Items();
   lines->BeginUpdate();
-  if (!LastResult.Complete) {
+  Integer shown = cncprogram->Count();
+  if (!LastResult.Complete && internalFault) {
     lines->Add(kIncomplete);
-    // The reason, unless the listing's own last line already gives it.
-    const Integer n = cncprogram->Count();
-    if (!LastResult.ErrorText.empty() &&
-        (n == 0 || cncprogram->Strings(n - 1).find(LastResult.ErrorText) == String::npos))
-      lines->Add(LastResult.ErrorText);
+    if (!LastResult.ErrorText.empty()) lines->Add(LastResult.ErrorText);
+  } else if (!LastResult.Complete) {
+    // The program was refused for what the user or the post-processor
+    // gave it: the reason comes first, the lines made before it follow.
+    const String reason = MessageOr(100, u"Compilation error") + u" - " + LastResult.ErrorText;
+    Integer n = cncprogram->Count();
+    if (!LastResult.ErrorText.empty()) {
+      lines->Add(reason);
+      if (n > 0 && cncprogram->Strings(n - 1).find(LastResult.ErrorText) != String::npos) --n;
+    }
+    shown = n;
   }
-  if (cncprogram->Count() > cMaxListingLines)
+  for (const String& warning : LastResult.Warnings) lines->Add(warning);
+  if (shown > cMaxListingLines)
     lines->Add(GetMessageText(18));
   else
-    for (Integer i = 0; i < cncprogram->Count(); ++i) lines->Add(cncprogram->Strings(i));
+    for (Integer i = 0; i < shown; ++i) lines->Add(cncprogram->Strings(i));
   lines->EndUpdate();
   ResetProgress();
   SetBusy(false);
+  // A refused program has no lines to count.
   LineCountLbl->SetCaption(MessageOr(17, u"Lines:") + u" " + IntToStr(cncprogram->Count()));
-  LineCountLbl->SetVisible(true);
+  LineCountLbl->SetVisible(LastResult.Complete);
   cam_pager::SetActivePageIndex(AdvOfficePager1, 1);
 }
 
@@ -976,6 +1083,7 @@ void TFCAMC::FormCloseQuery(bool& CanClose) {
     return;
   }
   CanClose = true;
+  CommitParameterText();
   if (modified) {
     if (MessageBox(Handle(), GetMessageText(6), GetMessageText(5), MB_YESNO | MB_ICONINFORMATION) == IDYES)
       Add_User_ProgClick();

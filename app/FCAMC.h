@@ -140,7 +140,14 @@ public:
   // entry selects the last entry (the list itself reports no click there);
   // a click into the empty program list moves the focus to the catalogue.
   void ListBoxMouseUp(TListBox* List, TMouseButton Button, Integer X, Integer Y);
-  void SelectionComboKeyUp();
+  // A key released in the value box: Enter stores the text as the
+  // parameter's value (CommitParameterText); any other key only checks it,
+  // and the warning under the box says why a text would be refused.
+  void SelectionComboKeyUp(Word Key = 0);
+  // Stores the value box's text, when it was changed, as the value of the
+  // parameter it was opened for. A refused text leaves the value as it
+  // was, shows it in the box again and says so; answers false then.
+  bool CommitParameterText();
   void Add_Macro_BtnClick();
   void Insert_Macro_BtnClick();
   void DeleteMacro();
@@ -219,9 +226,22 @@ private:
   void InsertCatalogueItem(Integer CatalogueIndex, Integer Position);
   void SelectProgramEntry(Integer Index);
   void LoadNamedProgram();
+  // The active drawing's unit, and the user program's lengths, diameters
+  // and feeds converted into it from the unit they were stored in.
+  bool DrawingInch() const;
+  void FollowDrawingUnit();
   void ShowError(const String& Text);
   void ResetProgress();
   TBackplotProgress Progress();
+  // The parameter the value box edits: its macro's position in the
+  // program and its caption.
+  oCLine* EditedParameter(oITMItem** Item = nullptr);
+  void ShowRefusal(const String& Text);
+  Integer FEditPosition = -1;
+  String FEditCaption;
+  // Why the last text committed was refused; empty when it was stored.
+  String FLastRefusal;
+  String FRefusalShown;  // the same with the value that stays, under the box
   bool FBusy = false;
   bool FShown = false;
   // Where the tool symbols stand on the picture, and when the playback

@@ -59,6 +59,7 @@ void ConvertElements(oLCObject& elements, bool toInch) {
     conv(e.Center.x);
     conv(e.Center.y);
     conv(e.Radius);
+    if (e.Feed > 0) conv(e.Feed);
   }
 }
 

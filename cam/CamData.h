@@ -40,6 +40,9 @@ struct TCamData {
   // User programs of the drawing file.
   std::optional<std::vector<String>> ProgNames;   // position = program number
   oITMItems UserProgram;
+  // The unit of the user program's lengths, diameters and feeds: 0
+  // millimetres, 1 inches, -1 unknown (a program stored without it).
+  Integer UserProgramUnit = -1;
   // The text of the programming window's user-program box: written as
   // "current" by SaveUserProgList, set from it by LoadUserProgList.
   String UserProgBoxText;

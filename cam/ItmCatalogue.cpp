@@ -9,6 +9,15 @@
 
 namespace {
 
+// A number as a user reads it: no trailing ".0".
+String NumberText(Extended x) {
+  String t = FloatToText(250, static_cast<double>(x));
+  if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
+  return t;
+}
+
+bool IsWhole(Extended x) { return std::isfinite(static_cast<double>(x)) && x == std::floor(x); }
+
 // The file line of each entry of CamData.ItemLines, for error messages.
 std::vector<Integer> ItemLineNumbers;
 
@@ -80,6 +89,14 @@ String ParameterLineFault(const String& line) {
     if (!IsPlainNumber(lo) || !IsPlainNumber(hi))
       return u"the limits \"" + ShownInput(limits) + u"\" are not two numbers";
     if (TextToFloat(lo) > TextToFloat(hi)) return u"the lower limit " + Trim(lo) + u" lies above the upper one " + Trim(hi);
+    rest = Trim(rest.substr(close + 1));
+  }
+  if (!rest.empty() && rest[0] == u'[') {
+    // [unit]
+    const size_t close = rest.find(u']');
+    if (close == String::npos) return u"the unit \"" + ShownInput(rest) + u"\" has no ']'";
+    if (ParameterLineUnit(u"#x@" + rest) == puUnknown)
+      return u"the unit \"" + ShownInput(rest.substr(0, close + 1)) + u"\" is none of [length], [diameter], [feed], [none]";
     rest = Trim(rest.substr(close + 1));
   }
   if (rest.empty()) return String();
@@ -162,6 +179,8 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
     throw ECamFileError((lineNo > 0 ? u"Line " + IntToStr(lineNo) + u": " : String()) +
                         u"the parameter value or a limit is out of range in \"" + ShownInput(line) + u"\"");
   c.ValueLongint = static_cast<Integer>(Round(c.Value));
+  c.Unit = ParameterLineUnit(line);
+  if (c.Unit == puUnknown && c.NumberType == u"N") c.Unit = puNone;
   if (c.NumberType == u"N") {
     c.ValueStr = IntToStr(Round(c.Value));
   } else {
@@ -279,16 +298,6 @@ Integer FindCLine(const oCLines& lines, const String& caption) {
   return -1;
 }
 
-namespace {
-
-// A number as a user reads it: no trailing ".0".
-String NumberText(Extended x) {
-  String t = FloatToText(250, static_cast<double>(x));
-  if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
-  return t;
-}
-
-}  // namespace
 
 String ParameterRangeText(const oCLine& p) {
   if (p.Min == 0 && p.Max == 0) return String();
@@ -296,11 +305,11 @@ String ParameterRangeText(const oCLine& p) {
 }
 
 String ParameterFault(const oCLine& p) {
-  if (p.IsEmpty) return p.MustBe ? String(u"must have a value") : String();
-  if (!std::isfinite(static_cast<double>(p.Value))) return u"is no number";
+  if (p.IsEmpty) return p.MustBe ? String(u"a value is required") : String();
+  if (!std::isfinite(static_cast<double>(p.Value))) return u"the value is no number";
+  if (p.NumberType == u"N" && !IsWhole(p.Value)) return NumberText(p.Value) + u" is not a whole number";
   const String range = ParameterRangeText(p);
-  if (!range.empty() && (p.Value < p.Min || p.Value > p.Max))
-    return u"is " + NumberText(p.Value) + u", outside its range " + range;
+  if (!range.empty() && (p.Value < p.Min || p.Value > p.Max)) return NumberText(p.Value) + u" is outside " + range;
   return String();
 }
 
@@ -309,13 +318,91 @@ String ParameterTextFault(const oCLine& p, const String& text, Extended& value) 
   const String range = ParameterRangeText(p);
   const String allowed = range.empty() ? String() : u" (" + range + u")";
   String t = Trim(text);
-  if (t.empty()) return p.MustBe ? u"a value must be given" + allowed : String();
+  if (t.empty()) return p.MustBe ? u"a value is required" + allowed : String();
+  const String shown = ShownInput(t, 20);
   if (t.find(u'.') == String::npos)
     for (Char& ch : t)
       if (ch == u',') ch = u'.';
   double v = 0;
-  if (!PlainTextToFloat(ToUtf8(t), v)) return u"not a number" + allowed;
-  if (!range.empty() && (v < p.Min || v > p.Max)) return u"outside the range " + range;
+  if (!PlainTextToFloat(ToUtf8(t), v)) return u"\"" + shown + u"\" is not a number" + allowed;
+  // An integer parameter would be cut to its whole part by the listing.
+  if (p.NumberType == u"N" && !IsWhole(v)) return shown + u" is not a whole number" + allowed;
+  if (!range.empty() && (v < p.Min || v > p.Max)) return shown + u" is outside " + range;
   value = v;
   return String();
+}
+
+TParamUnit ParameterLineUnit(const String& line) {
+  const size_t at = line.find(u'@');
+  if (at == String::npos) return puUnknown;
+  size_t from = line.find(u'>', at);
+  if (from == String::npos) from = at;
+  const size_t q = line.find(u'?', from);
+  const size_t amp = line.find(u'&', from);
+  if (amp != String::npos && (q == String::npos || amp < q)) {
+    from = line.find(u')', amp);
+    if (from == String::npos) return puUnknown;
+  }
+  const size_t open = line.find(u'[', from);
+  if (open == String::npos || (q != String::npos && open > q)) return puUnknown;
+  if (!Trim(line.substr(from + 1, open - from - 1)).empty()) return puUnknown;
+  const size_t close = line.find(u']', open);
+  if (close == String::npos) return puUnknown;
+  const String word = UpperCase(Trim(line.substr(open + 1, close - open - 1)));
+  if (word == u"LENGTH") return puLength;
+  if (word == u"DIAMETER") return puDiameter;
+  if (word == u"FEED") return puFeed;
+  if (word == u"NONE") return puNone;
+  return puUnknown;
+}
+
+void AssignParameterUnits(oITMItem& item) {
+  oCLines lines;
+  for (const String& line : item.CLine) ParseCLine(lines, line);
+  for (oCLine& p : item.CL) {
+    p.Unit = p.NumberType == u"N" ? puNone : puUnknown;
+    for (const oCLine& c : lines)
+      if (c.Name == p.Name && c.Caption == p.Caption) {
+        p.Unit = c.Unit;
+        break;
+      }
+  }
+}
+
+void ConvertParameterUnits(oITMItems& items, bool fromInch, bool toInch) {
+  if (fromInch == toInch) return;
+  // Twelve significant digits, held as the nearest double as a typed number
+  // is: a value converted there and back reads as typed, and a limit as the
+  // catalogue gives it, so a value typed at the limit stays inside.
+  auto conv = [toInch](Extended& x) {
+    x = toInch ? x / 25.4L : x * 25.4L;
+    if (x == 0 || !std::isfinite(static_cast<double>(x))) return;
+    const int k = 11 - static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(x)))));
+    if (k < 0 || k > 22) return;
+    const double scale = std::pow(10.0, k);   // exact up to 1e22
+    x = static_cast<double>(std::nearbyint(x * scale)) / scale;
+  };
+  for (oITMItem& item : items)
+    for (oCLine& p : item.CL) {
+      if (p.Unit == puNone) continue;
+      if (p.Unit == puUnknown) {
+        // Only a real value can be a length; an empty one has nothing to keep.
+        if (p.NumberType != u"N" && !p.IsEmpty) p.Unconverted = true;
+        continue;
+      }
+      conv(p.Min);
+      conv(p.Max);
+      if (p.IsEmpty) continue;
+      conv(p.Value);
+      p.ValueLongint = static_cast<Integer>(Round(p.Value));
+      p.ValueStr = NumberText(p.Value);
+    }
+}
+
+std::vector<String> UnconvertedParameters(const oITMItems& items) {
+  std::vector<String> names;
+  for (const oITMItem& item : items)
+    for (const oCLine& p : item.CL)
+      if (p.Unconverted) names.push_back(p.Caption + u" of " + item.Caption);
+  return names;
 }

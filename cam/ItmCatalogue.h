@@ -6,6 +6,13 @@
 
 #include "classlib/Types.h"
 
+// What a parameter's value measures, as the catalogue marks it after the
+// type part: "[length]", "[diameter]", "[feed]" (per revolution) or "[none]".
+// Lengths, diameters and feeds follow the drawing's unit; an unmarked real
+// parameter's unit is unknown (an older catalogue), an unmarked integer one
+// has none.
+enum TParamUnit : Byte { puUnknown, puNone, puLength, puDiameter, puFeed };
+
 struct oCLine {
   String Caption;
   String Name;               // the variable the NC generator publishes
@@ -17,6 +24,10 @@ struct oCLine {
   bool IsEmpty = false;      // no value: the variable stays undefined
   bool MustBe = false;
   String NumberType;         // "N": an integer parameter
+  TParamUnit Unit = puUnknown;
+  // A unit change found no unit to convert it by: it keeps the value typed
+  // in the other unit until the user types it again.
+  bool Unconverted = false;
 };
 using oCLines = std::vector<oCLine>;
 
@@ -55,7 +66,20 @@ String ParameterRangeText(const oCLine& p);
 // its range. Empty when the value is fine.
 String ParameterFault(const oCLine& p);
 // Whether the text typed for a parameter can be its value: a plain number
-// ('.' or ',' as the decimal separator) inside its range, or empty where
-// the parameter is not mandatory. Empty when accepted (value then holds the
-// number, 0 for an empty text); otherwise why not, with the range.
+// ('.' or ',' as the decimal separator), whole for an integer parameter,
+// inside its range, or empty where the parameter is not mandatory. Empty
+// when accepted (value then holds the number, 0 for an empty text);
+// otherwise why not, as "150 is outside 1..99".
 String ParameterTextFault(const oCLine& p, const String& text, Extended& value);
+
+// The unit a parameter line marks ("[length]" after the type part).
+TParamUnit ParameterLineUnit(const String& line);
+// Gives each parameter of an item read back from a drawing file the unit
+// its catalogue line (kept in CLine) marks.
+void AssignParameterUnits(oITMItem& item);
+// Converts the lengths, diameters and feeds of the items (value and range)
+// from one unit to the other. A real parameter of unknown unit keeps its
+// value and is marked Unconverted.
+void ConvertParameterUnits(oITMItems& items, bool fromInch, bool toInch);
+// "Caption of Macro" for every parameter marked Unconverted.
+std::vector<String> UnconvertedParameters(const oITMItems& items);

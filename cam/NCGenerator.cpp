@@ -117,7 +117,15 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode) {
   TNCGenerator generator(output, feedback);
-  return generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
+  TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
+  const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
+  if (!kept.empty()) {
+    String text = u"Not converted to " + String(mode.Inch ? u"inches" : u"millimetres") +
+                  u" (their unit is unknown), check them: ";
+    for (size_t i = 0; i < kept.size(); ++i) text += (i ? u", " : u"") + kept[i];
+    result.Warnings.push_back(text);
+  }
+  return result;
 }
 
 // ---- the frame ----------------------------------------------------------
@@ -149,14 +157,15 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   // A condition's branch may leave a blank at the line's end.
   String line = text;
   while (!line.empty() && line.back() <= u' ') line.pop_back();
+  // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
+  // is a different move. A left-out line takes no number, so the written
+  // lines are numbered in even steps.
+  if (FOutput.Count() > 0 && line == FLastBody) return;
   String number;
   if (CamData.Setup.Number && FNumbering)
     number = NextSequenceNumber();
   else
     FNumbering = true;
-  // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
-  // is a different move. A left-out line has used its number.
-  if (FOutput.Count() > 0 && line == FLastBody) return;
   FOutput.Add(number + line);
   FLastBody = line;
   FLastNumberLength = number.size();
@@ -323,8 +332,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     for (const oITMItem& item : items)
       for (const oCLine& p : item.CL) {
         const String fault = ParameterFault(p);
-        if (!fault.empty())
-          Fail(u" - The parameter \"" + p.Caption + u"\" of the macro \"" + item.Caption + u"\" " + fault + u".");
+        if (!fault.empty()) Fail(u" - " + p.Caption + u": " + fault + u" in " + item.Caption);
       }
     PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
     PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);

@@ -38,6 +38,9 @@ struct TCompileFeedback {
 struct TCompileResult {
   bool Complete = false;
   String ErrorText;   // empty for a complete program
+  // What the user should know about a listing that was written: parameters
+  // a unit change could not convert, say.
+  std::vector<String> Warnings;
 };
 
 // What the listing takes from the drawing besides its elements.

@@ -34,9 +34,17 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
   const Extended first = layer.front().StartPoint.x;
   const Extended last = layer.back().EndPoint.x;
-  if (s == e) Fail(u" - Start and End variables must not be the same.");
-  if (e > s && (s < first || e > last)) Fail(u" - Selection exceeds drawing.");
-  if (e < s && (s > last || e < first)) Fail(u" - Selection exceeds drawing.");
+  const String where = u" in the macro \"" + FCurrentMacro + u"\"";
+  if (s == e) Fail(u" - Start and End variables must not be the same" + where + u".");
+  // The user sees which macro and which limits to mend.
+  auto text = [](Extended x) {
+    String t = FloatToText(250, static_cast<double>(x));
+    if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
+    return t;
+  };
+  if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
+    Fail(u" - Selection exceeds drawing" + where + u": Start " + text(s) + u" and End " + text(e) + u" must lie within Z " +
+         text(first) + u".." + text(last) + u".");
 }
 
 // The element that holds a limit. The run leaves the start element towards

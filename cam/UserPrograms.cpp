@@ -167,6 +167,8 @@ void WriteCLine(TCustomIniFile& ini, const oCLine& c, const String& section, con
   ini.WriteInteger(section, prefix + u"ValueLongint", c.ValueLongint);
   ini.WriteBool(section, prefix + u"MustBe", c.MustBe);
   ini.WriteBool(section, prefix + u"IsEmpty", c.IsEmpty);
+  // Written only when set: a program without such keys reads as before.
+  if (c.Unconverted) ini.WriteBool(section, prefix + u"Unconverted", true);
 }
 
 void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix, oCLine& c) {
@@ -185,6 +187,7 @@ void ReadCLine(TCustomIniFile& ini, const String& section, const String& prefix,
   c.ValueLongint = static_cast<Integer>(v);
   c.MustBe = ini.ReadBool(section, prefix + u"MustBe", false);
   c.IsEmpty = ini.ReadBool(section, prefix + u"IsEmpty", false);
+  c.Unconverted = ini.ReadBool(section, prefix + u"Unconverted", false);
 }
 
 std::set<String> UpperSectionNames(TCustomIniFile& ini) {
@@ -267,6 +270,7 @@ void SaveUserProg(Integer k, const String& path) {
   TBufferedIni ini(path);
   const oITMItems& program = CamData.UserProgram;
   ini.WriteInteger(ProgSection(k), u"MacroCount", static_cast<Integer>(program.size()) - 1);
+  if (CamData.UserProgramUnit >= 0) ini.WriteInteger(ProgSection(k), u"Inch", CamData.UserProgramUnit);
   for (size_t i = 0; i < program.size(); ++i) {
     const oITMItem& item = program[i];
     const String section = MacroSection(k, static_cast<Integer>(i));
@@ -307,9 +311,14 @@ void LoadUserProg(Integer k, const String& path) {
     const Integer clCount = ReadBoundedCount(ini, section, u"CLcount", 0, -1, 1);
     item.CL.resize(clCount + 1);
     for (Integer c = 0; c <= clCount; ++c) ReadCLine(ini, section, u"CL" + IntToStr(c), item.CL[c]);
+    AssignParameterUnits(item);
     program.push_back(std::move(item));
   }
+  // The unit the values were typed in; unknown for a program stored before
+  // programs recorded it.
+  const String unit = Trim(ini.ReadString(ProgSection(k), u"Inch", String()));
   CamData.UserProgram = std::move(program);
+  CamData.UserProgramUnit = unit == u"1" ? 1 : unit == u"0" ? 0 : -1;
 }
 
 void EraseUserProgSections(Integer k, const String& path) {

@@ -22,9 +22,11 @@ void LoadUserProgList(const String& path);
 void SaveUserProgList(const String& path);
 // The position of the first name equal to `name` (case matters); -1 when none.
 Integer FindUserProg(const String& name);
-// Writes CamData.UserProgram as program number k.
+// Writes CamData.UserProgram as program number k, with the unit of its
+// values (CamData.UserProgramUnit) when that is known.
 void SaveUserProg(Integer k, const String& path);
-// Replaces CamData.UserProgram by program number k. Counts out of range or
+// Replaces CamData.UserProgram by program number k and sets
+// CamData.UserProgramUnit to the unit stored with it (-1 when none is). Counts out of range or
 // values that are no finite numbers raise ECamFileError; the user program is
 // then left empty.
 void LoadUserProg(Integer k, const String& path);

@@ -136,6 +136,9 @@ void TDrawCurve::ConvertUnits(Extended factor, bool toInch) {
       convPoint(e.EndPoint);
       convPoint(e.Center);
       conv(e.Radius);
+      // An element's own feed is a length per revolution; 0 or less means
+      // it has none and takes the macro's.
+      if (e.Feed > 0) conv(e.Feed);
     }
   }
   conv(WHCad.height);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "AppTestSupport.h"
@@ -271,7 +272,9 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   f->CompileButtonClick();
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
-  EXPECT_EQ(f->m->Items()->Strings(0), u"Kestrane Internal compilation error - generated code is incomplete.");
+  // A refusal, not an internal fault: the reason comes first.
+  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Macro not found in the postprocessor: NoSuchMacro");
+  EXPECT_FALSE(f->LineCountLbl->Visible());
   bool reasonShown = false;
   for (Integer i = 0; i < f->m->Count(); ++i)
     reasonShown |= f->m->Items()->Strings(i).find(u"NoSuchMacro") != String::npos;
@@ -756,20 +759,28 @@ TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
   EXPECT_TRUE(f->MustLbl->Visible());
   EXPECT_FALSE(f->RefusedLbl->Visible());
   f->SelectionCombo->SetText(u"7");
-  f->SelectionComboKeyUp();
+  f->SelectionComboKeyUp(u'7');
+  f->SelectionComboKeyUp(VK_RETURN);
   EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7);
-  // Refused: empty where mandatory, outside the range, no number. The last
-  // accepted value stays and the warning gives the range.
-  for (const char16_t* text : {u"", u"150", u"1e300", u"0", u"7x"}) {
+  // Refused: empty where mandatory, outside the range, no number, a
+  // fraction. The last accepted value stays, the box shows it again, and
+  // the warning says why.
+  for (const char16_t* text : {u"", u"150", u"1e300", u"0", u"7x", u"2.5"}) {
     f->SelectionCombo->SetText(text);
-    f->SelectionComboKeyUp();
+    f->SelectionComboKeyUp(u'0');
+    EXPECT_TRUE(f->RefusedLbl->Visible()) << ToUtf8(text);
+    f->SelectionComboKeyUp(VK_RETURN);
     EXPECT_FALSE(CamData.UserProgram[0].CL[0].IsEmpty) << ToUtf8(text);
     EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7) << ToUtf8(text);
+    EXPECT_EQ(f->SelectionCombo->Text(), u"7") << ToUtf8(text);
     EXPECT_TRUE(f->RefusedLbl->Visible()) << ToUtf8(text);
     EXPECT_NE(f->RefusedReasonLbl->Caption().find(u"1..99"), String::npos) << ToUtf8(f->RefusedReasonLbl->Caption());
+    EXPECT_NE(f->RefusedReasonLbl->Caption().find(u"the value stays 7"), String::npos);
   }
   f->SelectionCombo->SetText(u"99");
-  f->SelectionComboKeyUp();
+  f->SelectionComboKeyUp(u'9');
+  EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 7) << "stored only when the text is taken";
+  f->SelectionComboKeyUp(VK_RETURN);
   EXPECT_EQ(CamData.UserProgram[0].CL[0].ValueLongint, 99);
   EXPECT_FALSE(f->RefusedLbl->Visible());
   // A catalogue macro's parameters are shown, not edited.
@@ -778,6 +789,220 @@ TEST_F(CamCentreTest, ParameterValuesAreTypedIntoProgramMacrosOnly) {
   f->ListBox1Click();
   EXPECT_FALSE(f->ListBox3->Visible());
   EXPECT_FALSE(f->RangeLbl->Visible());
+}
+
+// Typed key by key, as a user types: every prefix that fits the range (1
+// of 10, 15 of 150, 700 of 7000) is only checked, never stored. The whole
+// text is taken by Enter, by the next parameter or by compiling; refused,
+// the value stays the one the user saw accepted and the listing keeps it,
+// or, when compiling takes the text, nothing is compiled and the listing
+// says what to mend.
+TEST_F(CamCentreTest, TypedValuesAreStoredWholeOrNotAtAll) {
+  BuildProgram();   // setup, tool change, contour, rapid home
+  enum TTake { tkEnter, tkNextParameter, tkCompile };
+  struct Case {
+    const char* name;
+    Integer macro;
+    const char16_t* parameter;
+    const char16_t* text;
+    TTake take;
+    const char16_t* stored;   // the parameter's text afterwards
+    const char16_t* refusal;  // empty: accepted
+    const char* listed;       // a line part the listing has; null: not compiled
+    const char* notListed;    // and one it must not have
+  } cases[] = {
+      {"tool 150", 1, u"Tool number", u"150", tkEnter, u"1", u"Tool number: 150 is outside 1..99 in Tool change",
+       "N70 T1 M06", "T15 "},
+      {"speed 7000", 1, u"Spindle speed (rpm)", u"7000", tkNextParameter, u"800",
+       u"Spindle speed (rpm): 7000 is outside 10..6000 in Tool change", "N80 G97 S800 M03", "S700 "},
+      {"feed 10", 2, u"Feed (per revolution)", u"10", tkCompile, u"0.2",
+       u"Feed (per revolution): 10 is outside 0.001..5 in Contour left to right", nullptr, nullptr},
+      {"tool 2.5", 1, u"Tool number", u"2.5", tkCompile, u"1",
+       u"Tool number: 2.5 is not a whole number (1..99) in Tool change", nullptr, nullptr},
+      {"tool 12", 1, u"Tool number", u"12", tkCompile, u"12", u"", "N70 T12 M06", "N70 T1 "},
+      {"feed 0.15", 2, u"Feed (per revolution)", u"0.15", tkNextParameter, u"0.15", u"", "F0.15 S800", "F0.2 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f->CompileButtonClick();   // a complete listing before
+    ASSERT_TRUE(f->LastResult.Complete);
+    cam_pager::SetActivePageIndex(f->AdvOfficePager1, 0);
+    f->ListBox2->SetItemIndex(c.macro);
+    f->ListBox2Click();
+    f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(c.parameter));
+    f->ListBox3Click();
+    ASSERT_TRUE(f->SelectionCombo->Visible());
+    oCLine& p = CamData.UserProgram[static_cast<size_t>(c.macro)].CL[static_cast<size_t>(
+        FindCLine(CamData.UserProgram[static_cast<size_t>(c.macro)].CL, c.parameter))];
+    const String before = p.ValueStr;
+    f->SelectionCombo->SetText(String());
+    for (const char16_t ch : String(c.text)) {
+      f->SelectionCombo->SetText(f->SelectionCombo->Text() + ch);
+      f->SelectionComboKeyUp(ch);
+      EXPECT_EQ(p.ValueStr, before) << "stored at a key: " << ToUtf8(f->SelectionCombo->Text());
+    }
+    if (c.take == tkEnter) f->SelectionComboKeyUp(VK_RETURN);
+    if (c.take == tkNextParameter) {
+      f->ListBox3->SetItemIndex(0);
+      f->ListBox3Click();
+    }
+    if (c.take != tkCompile) EXPECT_EQ(p.ValueStr, String(c.stored));
+    const bool refused = *c.refusal != 0;
+    if (refused && c.take != tkCompile) {
+      EXPECT_TRUE(f->RefusedLbl->Visible());
+      EXPECT_EQ(f->RefusedReasonLbl->Caption(), String(c.refusal) + u"; the value stays " + c.stored);
+    }
+    f->CompileButtonClick();
+    EXPECT_EQ(p.ValueStr, String(c.stored));
+    EXPECT_EQ(cam_pager::ActivePageIndex(f->AdvOfficePager1), 1);
+    if (!c.listed) {
+      EXPECT_FALSE(f->LastResult.Complete);
+      ASSERT_GT(f->m->Count(), 0);
+      EXPECT_NE(f->m->Items()->Strings(0).find(c.refusal), String::npos) << ToUtf8(f->m->Items()->Strings(0));
+      EXPECT_EQ(f->m->Items()->Strings(0).find(u"Internal"), String::npos);
+      EXPECT_FALSE(f->LineCountLbl->Visible()) << "a refused compilation has no line count";
+      continue;
+    }
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    EXPECT_TRUE(f->LineCountLbl->Visible());
+    EXPECT_NE(Listing().find(c.listed), std::string::npos) << Listing();
+    EXPECT_EQ(Listing().find(c.notListed), std::string::npos) << Listing();
+  }
+}
+
+// A parameter the generator refuses (a program stored with a value out of
+// range) is shown as the user's fault, without a line count.
+TEST_F(CamCentreTest, ARefusedCompilationSaysWhatToMendAndCountsNoLines) {
+  BuildProgram();
+  CamData.UserProgram[1].CL[0].Value = 150;
+  f->CompileButtonClick();
+  ASSERT_FALSE(f->LastResult.Complete);
+  ASSERT_GT(f->m->Count(), 0);
+  EXPECT_NE(f->m->Items()->Strings(0).find(u"Tool number: 150 is outside 1..99 in Tool change"), String::npos)
+      << ToUtf8(f->m->Items()->Strings(0));
+  for (Integer i = 0; i < f->m->Count(); ++i)
+    EXPECT_EQ(f->m->Items()->Strings(i).find(u"Internal"), String::npos) << ToUtf8(f->m->Items()->Strings(i));
+  EXPECT_FALSE(f->LineCountLbl->Visible());
+}
+
+// Opened again with nothing selected, the details panel shows no macro.
+TEST_F(CamCentreTest, TheDetailsAreEmptyWhenTheCentreOpensAgain) {
+  Add(u"Tool change");
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  ASSERT_GT(f->HintMemo->Lines()->Count(), 0);
+  f->FormShow();
+  EXPECT_EQ(f->HintMemo->Lines()->Count(), 0);
+  EXPECT_EQ(f->CaptionLbl->Caption(), String());
+  EXPECT_EQ(f->NameLbl->Caption(), String());
+  EXPECT_EQ(f->ListBox3->Count(), 0);
+}
+
+namespace {
+
+// The words of a listing line: letter and number.
+std::vector<std::pair<char, double>> Words(const std::string& line) {
+  std::vector<std::pair<char, double>> words;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) {
+    if (w[0] == '(') break;   // a comment to the line's end
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str() + 1, &end);
+    if (w.size() > 1 && std::isalpha(static_cast<unsigned char>(w[0])) && *end == 0) words.emplace_back(w[0], v);
+  }
+  return words;
+}
+
+}  // namespace
+
+// A unit change with a CAM program in the drawing: compiled before in
+// millimetres and after in inches, the listing makes the same path, its
+// positions, diameters and feeds each 25.4 times smaller. With a catalogue
+// that does not mark the feed, the feed keeps its value and the compilation
+// says it could not convert it.
+TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked catalogue" : "the feed unmarked");
+    if (!marked) {
+      // An older catalogue: no unit marks on the feeds.
+      std::string itm = ReadBytes((post / "ISOLathe.itm").string());
+      for (size_t at; (at = itm.find("[feed]")) != std::string::npos;) itm.erase(at, 6);
+      std::ofstream(post / "ISOLathe.itm", std::ios::binary) << itm;
+      f->FormShow();
+    }
+    Add(u"Tool change");
+    Add(u"Rapid to point");
+    Add(u"Contour left to right");
+    Add(u"Rapid to reference point");
+    // The rapid point typed as a user does.
+    f->ListBox2->SetItemIndex(1);
+    f->ListBox2Click();
+    for (const auto& [caption, text] : {std::pair<const char16_t*, const char16_t*>{u"Z", u"150"}, {u"X (diameter)", u"80"}}) {
+      f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(caption));
+      f->ListBox3Click();
+      f->SelectionCombo->SetText(text);
+      f->SelectionComboKeyUp(VK_RETURN);
+    }
+    f->UserProgCombo->SetText(u"Turning");
+    f->Add_User_ProgClick();
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    EXPECT_EQ(f->m->Count(), f->cncprogram->Count()) << "no warning in millimetres";
+    const std::string mm = Listing();
+    ASSERT_NE(mm.find("G21"), std::string::npos);
+    ASSERT_NE(mm.find("G00 X80 Z150"), std::string::npos) << mm;
+
+    // The unit changes as the preferences change it, and the centre opens
+    // again on the drawing.
+    host.setup.Inch = true;
+    w->DC->MMToInch();
+    f->FormShow();
+    ASSERT_EQ(f->ListBox2->Count(), 4);
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    const std::string inch = Listing();
+    ASSERT_NE(inch.find("G20"), std::string::npos);
+
+    std::istringstream a(mm), b(inch);
+    std::string la, lb;
+    size_t lines = 0;
+    while (std::getline(a, la) && std::getline(b, lb)) {
+      ++lines;
+      const auto wa = Words(la), wb = Words(lb);
+      ASSERT_EQ(wa.size(), wb.size()) << la << " / " << lb;
+      for (size_t i = 0; i < wa.size(); ++i) {
+        ASSERT_EQ(wa[i].first, wb[i].first) << la << " / " << lb;
+        const char letter = wa[i].first;
+        double want = wa[i].second, got = wb[i].second, tolerance = 0;
+        if (std::string("XZIKR").find(letter) != std::string::npos) {
+          got *= 25.4;
+          tolerance = 2e-4;
+        } else if (letter == 'F' && (marked || want != 0.2)) {
+          // The elements' own feeds convert with the drawing, the macro's
+          // only where the catalogue marks it a feed.
+          got *= 25.4;
+          tolerance = 0.002;   // four decimals of an inch feed
+        } else if (letter == 'G' && want == 21) {
+          want = 20;
+        }
+        EXPECT_NEAR(got, want, tolerance) << la << " / " << lb;
+      }
+    }
+    EXPECT_FALSE(std::getline(a, la) || std::getline(b, lb)) << "the listings differ in length";
+    EXPECT_GT(lines, 10u);
+    bool warned = false;
+    for (Integer i = 0; i < f->m->Count(); ++i)
+      warned |= f->m->Items()->Strings(i).find(u"Feed (per revolution) of Contour left to right") != String::npos;
+    EXPECT_EQ(warned, !marked);
+
+    // Back to millimetres for the next round.
+    host.setup.Inch = false;
+    w->DC->InchToMM();
+    f->UserProgCombo->SetText(u"Turning");
+    f->Del_User_ProgClick();
+    f->FormShow();
+  }
 }
 
 TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {

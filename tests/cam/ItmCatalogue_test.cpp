@@ -161,12 +161,17 @@ TEST(ItmLookupTest, FindsTheFirstMatchExactly) {
 }  // namespace
 
 // What the parameter editor takes: a plain number inside the catalogue's
-// range, or nothing where the parameter is optional.
+// range, whole for an integer parameter, or nothing where the parameter is
+// optional.
 TEST(ItmCatalogue, TypedParameterValuesKeepToTheirRange) {
   oCLine tool;
   tool.Min = 1;
   tool.Max = 99;
   tool.MustBe = true;
+  tool.NumberType = u"N";
+  oCLine feed;
+  feed.Min = 0.001L;
+  feed.Max = 5;
   oCLine free;   // no range, optional
   struct {
     const oCLine* p;
@@ -176,15 +181,20 @@ TEST(ItmCatalogue, TypedParameterValuesKeepToTheirRange) {
   } cases[] = {
       {&tool, u"7", u"", 7},
       {&tool, u" 99 ", u"", 99},
-      {&tool, u"1,5", u"", 1.5},
-      {&tool, u"150", u"outside the range 1..99", 0},
-      {&tool, u"0.5", u"outside the range 1..99", 0},
-      {&tool, u"", u"a value must be given (1..99)", 0},
-      {&tool, u"7x", u"not a number (1..99)", 0},
-      {&tool, u"1e300", u"not a number (1..99)", 0},
+      {&tool, u"7.0", u"", 7},
+      {&tool, u"2.5", u"2.5 is not a whole number (1..99)", 0},
+      {&tool, u"1,5", u"1,5 is not a whole number (1..99)", 0},
+      {&tool, u"150", u"150 is outside 1..99", 0},
+      {&tool, u"0", u"0 is outside 1..99", 0},
+      {&tool, u"", u"a value is required (1..99)", 0},
+      {&tool, u"7x", u"\"7x\" is not a number (1..99)", 0},
+      {&tool, u"1e300", u"\"1e300\" is not a number (1..99)", 0},
+      {&feed, u"0.25", u"", 0.25},
+      {&feed, u"10", u"10 is outside 0.001..5", 0},
+      {&feed, u"1,5", u"", 1.5},
       {&free, u"", u"", 0},
       {&free, u"-12345.5", u"", -12345.5},
-      {&free, u"abc", u"not a number", 0},
+      {&free, u"abc", u"\"abc\" is not a number", 0},
   };
   for (const auto& c : cases) {
     Extended v = -1;
@@ -226,6 +236,10 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
        "line 4: the lower limit 99 lies above the upper one 1"},
       {"a type part without its bracket", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN>1<99?1\nEnd\n" + kSoundItm,
        "line 4: the type part is not &MT(>min<max)"},
+      {"unknown unit", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(>0<9)[inch]?1\nEnd\n" + kSoundItm,
+       "line 4: the unit \"[inch]\" is none of [length], [diameter], [feed], [none]"},
+      {"unit without its bracket", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(>0<9)[length?1\nEnd\n" + kSoundItm,
+       "line 4: the unit \"[length?1\" has no ']'"},
       {"default that is no number", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?x1\nEnd\n" + kSoundItm,
        "line 4: the default \"x1\" is not a number"},
       {"unknown line in an item", "BeginItem\nCaptoin A\nMacro A\nEnd\n" + kSoundItm,
@@ -257,4 +271,63 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
     for (const String& e : CamData.ItmErrors) found = found || ToUtf8(e).find(c.message) != std::string::npos;
     EXPECT_TRUE(found) << ToUtf8(CamData.ItmErrors.front());
   }
+}
+
+// The unit mark of a parameter line, and how a unit change treats each
+// kind: lengths, diameters and feeds with their ranges follow, the others
+// keep their value, a real one of unknown unit is marked as not converted.
+TEST(ItmCatalogue, ParameterUnitsAreReadAndConverted) {
+  struct {
+    const char16_t* line;
+    TParamUnit unit;
+  } lines[] = {
+      {u"#Groove Z@<GrZ>&YR(>-9999<9999)[length]?20", puLength},
+      {u"#Bottom diameter@<GrD>&YR(>0<9999) [ Diameter ] ?20", puDiameter},
+      {u"#Feed@<Feed>&YR(>0.001<5)[feed]?0.05", puFeed},
+      {u"#Dwell@<Dwell>&YR(>0<10)[none]?0.5", puNone},
+      {u"#Note@<Note>[length]?", puLength},
+      {u"#Old length@<L>&YR(>0<10)?2", puUnknown},     // an older catalogue
+      {u"#Tool@<Tool>&YN(>1<99)?1", puNone},           // an integer: a count
+      {u"#Odd [length] caption@<L>&YR(>0<10)?2", puUnknown},
+  };
+  oCLines params;
+  for (const auto& c : lines) {
+    ParseCLine(params, c.line);
+    ASSERT_FALSE(params.empty());
+    EXPECT_EQ(params.back().Unit, c.unit) << ToUtf8(c.line);
+  }
+  EXPECT_EQ(params[0].Value, 20);   // the mark leaves value and range alone
+  const Extended feedMin = params[2].Min;
+  EXPECT_NEAR(static_cast<double>(feedMin), 0.001, 1e-15);
+  EXPECT_EQ(params[2].Max, 5);
+
+  oITMItems items(1);
+  items[0].Caption = u"Groove";
+  items[0].CL = params;
+  ConvertParameterUnits(items, false, true);
+  const oCLines& in = items[0].CL;
+  EXPECT_NEAR(static_cast<double>(in[0].Value), 20 / 25.4, 1e-9);
+  EXPECT_EQ(in[0].ValueStr, u"0.7874015748");
+  EXPECT_NEAR(static_cast<double>(in[2].Value), 0.05 / 25.4, 1e-12);
+  EXPECT_NEAR(static_cast<double>(in[2].Max), 5 / 25.4, 1e-12);
+  EXPECT_EQ(in[3].Value, 0.5L);                   // seconds stay seconds
+  EXPECT_TRUE(in[4].IsEmpty);                      // nothing to convert
+  EXPECT_EQ(in[5].Value, 2);                       // unknown: kept ...
+  EXPECT_TRUE(in[5].Unconverted);                  // ... and reported
+  EXPECT_EQ(in[6].Value, 1);
+  EXPECT_FALSE(in[6].Unconverted);
+  EXPECT_EQ(UnconvertedParameters(items), (std::vector<String>{u"Old length of Groove", u"Odd [length] caption of Groove"}));
+
+  // And back: the values and ranges read as the catalogue gives them.
+  ConvertParameterUnits(items, true, false);
+  EXPECT_EQ(items[0].CL[0].Value, 20);
+  EXPECT_EQ(items[0].CL[0].ValueStr, u"20");
+  EXPECT_EQ(items[0].CL[2].Min, feedMin);
+  EXPECT_EQ(items[0].CL[2].ValueStr, u"0.05");
+  // A value typed at a converted limit is inside it.
+  Extended v = 0;
+  EXPECT_EQ(ParameterTextFault(items[0].CL[2], u"0.001", v), String());
+  EXPECT_EQ(ParameterTextFault(items[0].CL[2], u"5", v), String());
+  ConvertParameterUnits(items, false, true);
+  EXPECT_EQ(ParameterTextFault(items[0].CL[2], u"0.1968503937", v), String()) << ToUtf8(ParameterRangeText(items[0].CL[2]));
 }

@@ -321,8 +321,8 @@ TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
       {"feed 0", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right", {{u"Feed", 0}})}; },
        LoadDefaultPost, u"Feed of the macro"},
       {"feed below the format's last digit",
-       [] { return std::vector<oITMItem>{FromCatalogue(u"Contour right to left", {{u"Feed", 0.0004}})}; },
-       LoadDefaultPost, u"(0.000)"},
+       [] { return std::vector<oITMItem>{FromCatalogue(u"Contour right to left", {{u"Feed", 0.00004}})}; },
+       LoadDefaultPost, u"(0.0000)"},
       {"OCI feed 0", [] { return std::vector<oITMItem>{FromCatalogue(u"Two tools, X leading", {{u"Feed", 0}})}; },
        LoadDefaultPost, u"Feed of the macro"},
       {"sequence step 0", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right")}; },
@@ -441,15 +441,18 @@ TEST(NCFaults, ParametersOutsideTheirRangeAreRefused) {
     const char* name;
     Extended value;
     bool empty, mustBe;
+    const char* type;
     const char* message;   // empty: the program compiles
   } cases[] = {
-      {"inside", 50, false, true, ""},
-      {"at the low end", 1, false, true, ""},
-      {"at the high end", 99, false, true, ""},
-      {"too high", 150, false, true, "\"Tool number\" of the macro \"Cut\" is 150, outside its range 1..99"},
-      {"too low", 0.5, false, true, "\"Tool number\" of the macro \"Cut\" is 0.5, outside its range 1..99"},
-      {"empty and mandatory", 0, true, true, "\"Tool number\" of the macro \"Cut\" must have a value"},
-      {"empty and optional", 0, true, false, ""},
+      {"inside", 50, false, true, "N", ""},
+      {"at the low end", 1, false, true, "N", ""},
+      {"at the high end", 99, false, true, "N", ""},
+      {"too high", 150, false, true, "N", "Tool number: 150 is outside 1..99 in Cut"},
+      {"too low", 0.5, false, true, "R", "Tool number: 0.5 is outside 1..99 in Cut"},
+      {"a fraction of an integer", 2.5, false, true, "N", "Tool number: 2.5 is not a whole number in Cut"},
+      {"a fraction of a real", 2.5, false, true, "R", ""},
+      {"empty and mandatory", 0, true, true, "N", "Tool number: a value is required in Cut"},
+      {"empty and optional", 0, true, false, "N", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,6 +466,7 @@ TEST(NCFaults, ParametersOutsideTheirRangeAreRefused) {
     p.MustBe = c.mustBe;
     p.Min = 1;
     p.Max = 99;
+    p.NumberType = String(c.type, c.type + 1);
     item.CL.push_back(p);
     const Generated g = Generate({item}, Layers({Line(0, 10, 10, 10)}));
     if (*c.message == 0) {

@@ -174,12 +174,19 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
     std::vector<oITMItem> program;
     const char16_t* error;
   } cases[] = {
-      {"equal limits", {Cut(5, 5)}, u"ERROR - Start and End variables must not be the same."},
-      {"both missing", {Item(u"Cut SELECT RUN")}, u"ERROR - Start and End variables must not be the same."},
-      {"end beyond the contour", {Cut(5, 21)}, u"ERROR - Selection exceeds drawing."},
-      {"start before the contour", {Cut(-1, 5)}, u"ERROR - Selection exceeds drawing."},
-      {"backward start beyond", {Cut(21, 5)}, u"ERROR - Selection exceeds drawing."},
-      {"backward end before", {Cut(5, -0.5)}, u"ERROR - Selection exceeds drawing."},
+      {"equal limits", {Cut(5, 5)},
+       u"ERROR - Start and End variables must not be the same in the macro \"Cut SELECT RUN\"."},
+      {"both missing", {Item(u"Cut SELECT RUN")},
+       u"ERROR - Start and End variables must not be the same in the macro \"Cut SELECT RUN\"."},
+      // The message names the macro and the limits to mend.
+      {"end beyond the contour", {Cut(5, 21)},
+       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End 21 must lie within Z 0..20."},
+      {"start before the contour", {Cut(-1, 5)},
+       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -1 and End 5 must lie within Z 0..20."},
+      {"backward start beyond", {Cut(21, 5)},
+       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 21 and End 5 must lie within Z 0..20."},
+      {"backward end before", {Cut(5, -0.5)},
+       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -0.5 must lie within Z 0..20."},
   };
   for (const auto& c : cases) {
     LoadPos(kSelect);

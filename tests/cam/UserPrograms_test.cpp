@@ -132,6 +132,40 @@ TEST_F(UserProgramsTest, SavedProgramsReadBackFieldForField) {
   EXPECT_EQ(double(dc.LCObjects[0][0].EndPoint.x), 100);
 }
 
+// A program records the unit its lengths were typed in, and which values a
+// unit change could not convert; each parameter's unit comes back from the
+// catalogue line stored with it. A program stored before has no unit.
+TEST_F(UserProgramsTest, TheUnitOfTheValuesIsStoredWithTheProgram) {
+  oITMItems p(1);
+  p[0].Caption = u"Groove";
+  p[0].Name = u"Groove";
+  p[0].Primary_Index = 0;
+  p[0].CLine = {u"#Groove Z@<GrZ>&YR(>-9999<9999)[length]?20", u"#Old@<Old>&YR(>0<9)?1", u"#Tool@<Tool>&YN(>1<99)?1"};
+  for (const String& line : p[0].CLine) ParseCLine(p[0].CL, line);
+  p[0].CL[1].Unconverted = true;
+  CamData.UserProgram = p;
+  CamData.UserProgramUnit = 1;
+  SaveUserProg(3, Drawing);
+  EXPECT_EQ(Key(u"PrgNo3", u"Inch"), u"1");
+  EXPECT_EQ(Key(u"PrgNo3Macro0", u"CL0Unconverted"), u"<missing>");
+  EXPECT_EQ(Key(u"PrgNo3Macro0", u"CL1Unconverted"), u"1");
+
+  CamData = TCamData();
+  LoadUserProg(3, Drawing);
+  EXPECT_EQ(CamData.UserProgramUnit, 1);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  const oCLines& cl = CamData.UserProgram[0].CL;
+  ASSERT_EQ(cl.size(), 3u);
+  EXPECT_EQ(cl[0].Unit, puLength);
+  EXPECT_FALSE(cl[0].Unconverted);
+  EXPECT_EQ(cl[1].Unit, puUnknown);
+  EXPECT_TRUE(cl[1].Unconverted);
+  EXPECT_EQ(cl[2].Unit, puNone);
+
+  LoadUserProg(0, Drawing);
+  EXPECT_EQ(CamData.UserProgramUnit, -1);
+}
+
 TEST_F(UserProgramsTest, EmptyAndMissingPrograms) {
   CamData.UserProgram.clear();
   SaveUserProg(5, Drawing);

@@ -100,7 +100,9 @@ TEST(DrawCreate, InchSetupConvertsTheNewDrawing) {
   EXPECT_EQ(setup.stepx, 0.5L);
 }
 
-TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryOnly) {
+// Geometry and the elements' own feeds (lengths per revolution) change
+// unit; speeds, 3-D values and the default feed (-1) stay.
+TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryAndFeeds) {
   TDrawSetup setup;
   auto dc = NewDrawing(setup, 30, 80, true, 20);
   dc->LCObjects[2][1] = Arc(10, 30, 40, 30, 25, 10, 25);
@@ -122,8 +124,9 @@ TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryOnly) {
   EXPECT_EQ(e.Radius, 25 / 25.4L);
   ExpectPoint(e.Center, 25 / 25.4L, 10 / 25.4L);
   EXPECT_EQ(e.Speed, 1200);
-  EXPECT_EQ(e.Feed, 0.15L);
+  EXPECT_EQ(e.Feed, 0.15L / 25.4L);
   EXPECT_EQ(e.ThreeD, 2);
+  EXPECT_EQ(c.LCObjects[2][0].Feed, -1);
   EXPECT_EQ(c.CelniMezera, 10 / 25.4L);
   EXPECT_EQ(c.Polomery[1], -3 / 25.4L);
   ExpectPoint(c.MPointsReal[1], 40 / 25.4L, 30 / 25.4L);
@@ -135,6 +138,7 @@ TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryOnly) {
   dc->InchToMM();
   ExpectPoint(c.LCObjects[2][1].Center, before.Center.x, before.Center.y, 1e-15L);
   EXPECT_NEAR(static_cast<double>(c.LCObjects[2][1].Radius), 25.0, 1e-15);
+  EXPECT_NEAR(static_cast<double>(c.LCObjects[2][1].Feed), 0.15, 1e-15);
   EXPECT_NEAR(static_cast<double>(c.WHCad.width), 40.0, 1e-15);
 }
 
