@@ -3,11 +3,24 @@
 // with the number of touch points in the low word of wParam and a handle to
 // their records in lParam; it reads them with GetTouchInputInfo and closes
 // the handle. The host's touch events (Qt's) arrive this way; tests hand
-// records in with SendTouchInput.
+// records in with SendTouchInput. Mouse messages the host made from a touch
+// or a pen say so in their extra information.
 #include <cstdint>
 #include <vector>
 
 #include "platform/WinTypes.h"
+
+// Where a mouse message came from: the extra information of the last mouse
+// message the window system made. A message made from a touch or a pen press
+// carries MI_WP_SIGNATURE in the bits of SIGNATURE_MASK, and a touch also has
+// MI_TOUCH_FLAG; a real mouse leaves it 0.
+constexpr LPARAM MI_WP_SIGNATURE = 0xFF515700;
+constexpr LPARAM SIGNATURE_MASK = 0xFFFFFF00;
+constexpr LPARAM MI_TOUCH_FLAG = 0x80;
+LPARAM GetMessageExtraInfo();
+// Sets it, returning the value before.
+LPARAM SetMessageExtraInfo(LPARAM Value);
+inline bool IsTouchOrPenMessage(LPARAM ExtraInfo) { return (ExtraInfo & SIGNATURE_MASK) == MI_WP_SIGNATURE; }
 
 namespace platform {
 

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,10 +33,12 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
+#include "platform/Touch.h"
 #include "platform/internal/GdiQt.h"
 #include "platform/internal/MenusInternal.h"
 #include "platform/internal/MessageQueue.h"
@@ -491,9 +494,26 @@ void ActivateMdiChildOf(HWND h) {
   }
 }
 
-void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global) {
+LPARAM gMessageExtraInfo = 0;
+
+// What a mouse event of the host was made from: a touch screen and a pen
+// (stylus or airbrush) are told apart from a mouse as the window system
+// marks them.
+LPARAM ExtraInfoOf(const QMouseEvent* e) {
+  const QInputDevice* d = e->device();
+  if (!d) return 0;
+  switch (d->type()) {
+    case QInputDevice::DeviceType::TouchScreen: return MI_WP_SIGNATURE | MI_TOUCH_FLAG;
+    case QInputDevice::DeviceType::Stylus:
+    case QInputDevice::DeviceType::Airbrush: return MI_WP_SIGNATURE;
+    default: return 0;
+  }
+}
+
+void RouteMouse(HWND receiver, MouseKind kind, Qt::MouseButton button, const QPoint& global, LPARAM extra = 0) {
   WindowRecord* r = Live(receiver);
   if (!r) return;
+  gMessageExtraInfo = extra;
   gCursorPos = Point(global.x(), global.y());
   HWND target = receiver;
   LRESULT hit = HTCLIENT;
@@ -645,7 +665,7 @@ protected:
     NoteModifiers(e->modifiers());
     NoteButtons(e->buttons());
     if (gSizeMove && (kind == mkUp || e->buttons() == Qt::NoButton)) EndSizeMove();
-    RouteMouse(handle, kind, e->button(), e->globalPosition().toPoint());
+    RouteMouse(handle, kind, e->button(), e->globalPosition().toPoint(), ExtraInfoOf(e));
   }
   void wheelEvent(QWheelEvent* e) override {
     if (!rec()) return;
@@ -2388,6 +2408,9 @@ SHORT GetKeyState(int vkey) {
   return static_cast<SHORT>(v);
 }
 SHORT GetAsyncKeyState(int vkey) { return static_cast<SHORT>(GetKeyState(vkey) & 0x8000); }
+
+LPARAM GetMessageExtraInfo() { return gMessageExtraInfo; }
+LPARAM SetMessageExtraInfo(LPARAM Value) { return std::exchange(gMessageExtraInfo, Value); }
 
 bool GetCursorPos(POINT* pt) {
   if (!pt) return false;

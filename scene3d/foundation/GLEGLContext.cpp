@@ -73,6 +73,15 @@ Integer SamplesOf(TGLAntiAliasing aa) {
   }
 }
 
+// The multisample filter hint given to the state cache after creation.
+THintType MultisampleHint(TGLAntiAliasing AntiAliasing, bool AMemory) {
+  switch (AntiAliasing) {
+    case aa2xHQ: case aa4xHQ: case csa8xHQ: case csa16xHQ: return hintNicest;
+    case aa2x: case aa4x: case csa8x: case csa16x: return AMemory ? hintFastest : hintDontCare;
+    default: return hintDontCare;
+  }
+}
+
 bool IsSoftwareRenderer(const String& renderer) {
   String r = LowerCase(renderer);
   return Pos(u"llvmpipe", r) > 0 || Pos(u"softpipe", r) > 0 || Pos(u"swrast", r) > 0;
@@ -122,6 +131,35 @@ struct TEGLWindowTracking {
 
 void* GLEGLDisplay() {
   static EGLDisplay display = OpenDisplay();
+  return display == EGL_NO_DISPLAY ? nullptr : display;
+}
+
+namespace {
+// The display of Mesa's software device, asked for by name among the EGL
+// devices; EGL_NO_DISPLAY when the driver offers none.
+EGLDisplay OpenSoftwareDisplay() {
+  const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (!HasToken(clientExt, "EGL_EXT_platform_device") || !HasToken(clientExt, "EGL_EXT_device_query")) return EGL_NO_DISPLAY;
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+  auto queryDeviceString =
+      reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+  if (!getPlatformDisplay || !queryDevices || !queryDeviceString) return EGL_NO_DISPLAY;
+  EGLDeviceEXT devices[16];
+  EGLint count = 0;
+  if (!queryDevices(16, devices, &count)) return EGL_NO_DISPLAY;
+  for (EGLint i = 0; i < count; ++i) {
+    if (!HasToken(queryDeviceString(devices[i], EGL_EXTENSIONS), "EGL_MESA_device_software")) continue;
+    EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+    if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
+  }
+  return EGL_NO_DISPLAY;
+}
+}  // namespace
+
+void* GLEGLSoftwareDisplay() {
+  static EGLDisplay display = OpenSoftwareDisplay();
   return display == EGL_NO_DISPLAY ? nullptr : display;
 }
 
@@ -177,6 +215,15 @@ TEGLAttribList TGLEGLContext::BuildContextAttribs(TGLRCOptions AOptions, bool AF
 
 // ---- Construction ----------------------------------------------------------------------
 
+namespace {
+// The contexts that wait for (or were made with) a partner: a partner that
+// goes is taken out of them, so none is left pointing at a freed context.
+std::vector<TGLEGLContext*>& ContextsWithPartner() {
+  static std::vector<TGLEGLContext*> list;
+  return list;
+}
+}  // namespace
+
 TGLEGLContext::TGLEGLContext() = default;
 
 TGLEGLContext::~TGLEGLContext() {
@@ -187,12 +234,24 @@ TGLEGLContext::~TGLEGLContext() {
     }
   }
   UntrackWindow();
+  SetShareContext(nullptr);
+  for (TGLEGLContext* c : ContextsWithPartner())
+    if (c->FShareContext == this) c->FShareContext = nullptr;
+  std::erase_if(ContextsWithPartner(), [](TGLEGLContext* c) { return !c->FShareContext; });
+}
+
+void TGLEGLContext::SetShareContext(TGLEGLContext* Value) {
+  auto& list = ContextsWithPartner();
+  FShareContext = Value;
+  const bool listed = std::find(list.begin(), list.end(), this) != list.end();
+  if (Value && !listed) list.push_back(this);
+  if (!Value && listed) std::erase(list, this);
 }
 
 // ---- Configuration ------------------------------------------------------------------------
 
 bool TGLEGLContext::TryConfig(const TEGLAttribList& attribs, bool exactColor, Integer colorBits) {
-  EGLDisplay d = GLEGLDisplay();
+  EGLDisplay d = Display();
   std::vector<EGLint> data = attribs.Data();
   EGLint count = 0;
   if (!eglChooseConfig(d, data.data(), nullptr, 0, &count) || count == 0) return false;
@@ -314,11 +373,12 @@ bool TGLEGLContext::ChooseConfig() {
 
 void* TGLEGLContext::CreateSurface(Integer w, Integer h) {
   const EGLint attribs[] = {EGL_WIDTH, std::max<EGLint>(w, 1), EGL_HEIGHT, std::max<EGLint>(h, 1), EGL_NONE};
-  return eglCreatePbufferSurface(GLEGLDisplay(), FConfig, attribs);
+  return eglCreatePbufferSurface(Display(), FConfig, attribs);
 }
 
 void TGLEGLContext::DoCreateContext(void* ADeviceHandle) {
   FDevice = ADeviceHandle;
+  FMemory = false;
   TrackWindow();
   try {
     CreateEGLContext(false);
@@ -355,6 +415,7 @@ void TGLEGLContext::DoCreateMemoryContext(void* OutputDevice, Integer Width, Int
   // The draw-buffer list holds at most four entries.
   if (BufferCount > 4) throw EPBuffer(u"Format not supported for pbuffer operation.");
   FDevice = OutputDevice;
+  FMemory = true;
   FWidth = std::max<Integer>(Width, 1);
   FHeight = std::max<Integer>(Height, 1);
   CreateEGLContext(true);
@@ -406,7 +467,7 @@ void TGLEGLContext::CreateDrawBuffers(Integer BufferCount) {
 // this context current rather than left to the context's end.
 void TGLEGLContext::DestroyDrawBuffers() {
   if (!FFrameBuffer && FRenderBuffers.empty()) return;
-  EGLDisplay d = GLEGLDisplay();
+  EGLDisplay d = Display();
   TEGLHandle previous = eglGetCurrentContext();
   EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
   EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
@@ -424,7 +485,11 @@ void TGLEGLContext::DestroyDrawBuffers() {
 
 void TGLEGLContext::CreateEGLContext(bool AMemory) {
   TLogSession* log = SharedLogSession();
-  EGLDisplay d = GLEGLDisplay();
+  // A request for the software renderer goes to Mesa's software device
+  // where the driver offers it by name; everything else to the display of
+  // the process.
+  FDisplay = FAcceleration == chaSoftware && GLEGLSoftwareDisplay() ? GLEGLSoftwareDisplay() : GLEGLDisplay();
+  EGLDisplay d = FDisplay;
   if (!d) throw EGLContext(u"No EGL display available");
   if (!LoadOpenGLLibraries()) throw EGLContext(u"Unable to load the OpenGL libraries");
   if (!eglBindAPI(EGL_OPENGL_API)) throw EGLContext(ErrorText(u"OpenGL is not available through EGL"));
@@ -439,7 +504,8 @@ void TGLEGLContext::CreateEGLContext(bool AMemory) {
 
   TGLEGLContext* partner = FShareContext;
   if (!partner) partner = dynamic_cast<TGLEGLContext*>(ServiceContext());
-  if (partner == this || (partner && !partner->IsValid())) partner = nullptr;
+  // Contexts of different displays share nothing.
+  if (partner == this || (partner && (!partner->IsValid() || partner->FDisplay != FDisplay))) partner = nullptr;
   TEGLHandle ctx = EGL_NO_CONTEXT;
   if (partner) {
     ctx = eglCreateContext(d, FConfig, partner->FContext, attribs.data());
@@ -470,6 +536,9 @@ void TGLEGLContext::CreateEGLContext(bool AMemory) {
   }
   FContext = ctx;
   FSurface = surface;
+  // EGL configurations have no overlay or underlay planes: a context is
+  // always on the main plane, whatever layer was asked for.
+  FLayer = clMainPlane;
   if (shared) AddToSharingGroup(partner);
 
   try {
@@ -481,13 +550,7 @@ void TGLEGLContext::CreateEGLContext(bool AMemory) {
       FAcceleration = chaSoftware;
       log->LogWarning(u"Unable to create rendering context with hardware acceleration - down to software");
     }
-    THintType hint = hintDontCare;
-    switch (FAntiAliasing) {
-      case aa2xHQ: case aa4xHQ: case csa8xHQ: case csa16xHQ: hint = hintNicest; break;
-      case aa2x: case aa4x: case csa8x: case csa16x: hint = AMemory ? hintFastest : hintDontCare; break;
-      default: break;
-    }
-    FGLStates->SetMultisampleFilterHint(hint);
+    FGLStates->SetMultisampleFilterHint(MultisampleHint(FAntiAliasing, AMemory));
     FGL->CheckError();
   } catch (...) {
     eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -532,33 +595,74 @@ void TGLEGLContext::CheckProfile() {
 bool TGLEGLContext::DoShareLists(TGLContext* aContext) {
   auto* other = dynamic_cast<TGLEGLContext*>(aContext);
   if (!other) throw Exception(u"Incompatible contexts");
-  FShareContext = other;
+  SetShareContext(other);
   // EGL shares names only when a context is made: before creation the
-  // partner is recorded and shared with then; afterwards it is too late.
-  if (IsValid()) SharedLogSession()->LogWarning(u"DoCreateContext - Failed to share contexts");
-  return false;
+  // partner is recorded and shared with then.
+  if (!IsValid()) return false;
+  return RecreateSharing(other);
+}
+
+// A context that exists already is made again with its partner. That loses
+// nothing only while it holds no names of its own, has no draw buffers (no
+// context shares framebuffer objects) and is not in use; otherwise the two
+// stay apart.
+bool TGLEGLContext::RecreateSharing(TGLEGLContext* Partner) {
+  TLogSession* log = SharedLogSession();
+  if (Partner == this || !Partner->IsValid() || Partner->FDisplay != FDisplay || FOwnedHandlesCount != 0 ||
+      FFrameBuffer || FActivationCount > 0) {
+    log->LogWarning(u"DoCreateContext - Failed to share contexts");
+    return false;
+  }
+  EGLDisplay d = Display();
+  std::vector<EGLint> attribs = FContextAttribs.Data();
+  TEGLHandle ctx = eglCreateContext(d, FConfig, Partner->FContext, attribs.data());
+  if (ctx == EGL_NO_CONTEXT) {
+    log->LogWarning(u"DoCreateContext - Failed to share contexts");
+    return false;
+  }
+  TEGLHandle previous = eglGetCurrentContext();
+  EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+  EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+  if (!eglMakeCurrent(d, FSurface, FSurface, ctx)) {
+    eglDestroyContext(d, ctx);
+    log->LogWarning(u"DoCreateContext - Failed to share contexts");
+    return false;
+  }
+  if (previous == FContext) previous = ctx;
+  eglDestroyContext(d, FContext);
+  FContext = ctx;
+  // The new context starts from OpenGL's defaults: so does its state cache.
+  auto states = std::make_unique<TGLStateCache>();
+  states->OnLightsChanged = FGLStates->OnLightsChanged;
+  states->SetForwardContext(FGLStates->ForwardContext());
+  FGLStates = std::move(states);
+  MakeGLCurrent();
+  FGLStates->SetMultisampleFilterHint(MultisampleHint(FAntiAliasing, FMemory));
+  eglMakeCurrent(d, previousDraw, previousRead, previous);
+  RestoreCurrentGL();
+  return true;
 }
 
 void TGLEGLContext::DoDestroyContext() {
   UntrackWindow();
   DestroyDrawBuffers();
-  EGLDisplay d = GLEGLDisplay();
+  EGLDisplay d = Display();
   if (eglGetCurrentContext() == FContext) eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (FSurface) eglDestroySurface(d, FSurface);
   if (FContext && !eglDestroyContext(d, FContext)) SharedLogSession()->LogError(ErrorText(u"Delete context failed"));
   FContext = nullptr;
   FSurface = nullptr;
-  FShareContext = nullptr;
+  SetShareContext(nullptr);
 }
 
 void TGLEGLContext::DoActivate() {
-  if (!eglMakeCurrent(GLEGLDisplay(), FSurface, FSurface, FContext))
+  if (!eglMakeCurrent(Display(), FSurface, FSurface, FContext))
     throw EGLContext(ErrorText(u"Context activation failed"));
   if (!FGL->Initialized()) FGL->Initialize(false);
 }
 
 void TGLEGLContext::DoDeactivate() {
-  if (!eglMakeCurrent(GLEGLDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)) {
+  if (!eglMakeCurrent(Display(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT)) {
     SharedLogSession()->LogError(u"Context deactivation failed");
     Abort();
   }
@@ -573,7 +677,7 @@ void TGLEGLContext::SetOutputSize(Integer AWidth, Integer AHeight) {
   FWidth = AWidth;
   FHeight = AHeight;
   if (!IsValid()) return;
-  EGLDisplay d = GLEGLDisplay();
+  EGLDisplay d = Display();
   EGLSurface surface = CreateSurface(FWidth, FHeight);
   if (surface == EGL_NO_SURFACE) throw EGLContext(ErrorText(u"Unable to create the drawing surface"));
   EGLSurface old = FSurface;

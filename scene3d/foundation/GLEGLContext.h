@@ -24,6 +24,13 @@ struct TGLFrame {
   const Byte* PixelAt(Integer x, Integer y) const { return &Pixels[(size_t(y) * Width + x) * 4]; }
 };
 
+// The process's EGL display (surfaceless or device platform, else the
+// default display), initialised on first use; null when EGL has none.
+void* GLEGLDisplay();
+// The display of Mesa's software device, initialised on first use; null
+// when the driver offers no device by that name.
+void* GLEGLSoftwareDisplay();
+
 // An EGL attribute list in which each attribute occurs once.
 class TEGLAttribList {
 public:
@@ -78,6 +85,9 @@ public:
   // context goes as soon as a window that holds it is being destroyed
   // (before the window itself hears of it). Null for memory contexts.
   void* TrackedWindow() const { return FTrackedWindow; }
+  // The EGL display the context is made on (the process's display until it
+  // is made; Mesa's software device when the software renderer was asked).
+  void* Display() const { return FDisplay ? FDisplay : GLEGLDisplay(); }
 
 protected:
   void DoCreateContext(void* ADeviceHandle) override;
@@ -100,6 +110,10 @@ private:
 
   void TrackWindow();
   void UntrackWindow();
+  // Records the partner to share with (nullptr: none).
+  void SetShareContext(TGLEGLContext* Value);
+  bool RecreateSharing(TGLEGLContext* Partner);
+  bool FMemory = false;
   friend struct TEGLWindowTracking;
 
   void* FTrackedWindow = nullptr;
@@ -107,6 +121,7 @@ private:
   std::vector<Cardinal> FRenderBuffers;
 
   void* FDevice = nullptr;
+  void* FDisplay = nullptr;
   void* FConfig = nullptr;
   void* FContext = nullptr;
   void* FSurface = nullptr;
@@ -119,6 +134,4 @@ private:
   TGLFrame FFrame;
 };
 
-// The process's EGL display (surfaceless or device platform, else the
-// default display), initialised on first use; null when EGL has none.
-void* GLEGLDisplay();
+

@@ -163,8 +163,16 @@ void TGLStageViewer::PaintFailure(HDC DC) {
   if (at > 0) text = Copy(text, 1, at - 1) + FContextFailure + Copy(text, at + 2, Integer(text.size()));
   SetBkMode(DC, TRANSPARENT);
   SetTextColor(DC, ColorToRGB(clWhite));
-  r = {8, 8, Width() - 8, Height() - 8};
-  DrawTextW(DC, text.c_str(), Integer(text.size()), &r, DT_CENTER | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX);
+  // Vertical centring of the window system's text drawing holds for a single
+  // line only: the wrapped notice is measured and its block centred here.
+  const RECT area{8, 8, std::max<Integer>(Width() - 8, 9), std::max<Integer>(Height() - 8, 9)};
+  RECT measured = area;
+  const UINT flags = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+  DrawTextW(DC, text.c_str(), Integer(text.size()), &measured, flags | DT_CALCRECT);
+  const Integer textHeight = measured.bottom - measured.top;
+  r = area;
+  if (textHeight < area.bottom - area.top) r.top = area.top + (area.bottom - area.top - textHeight) / 2;
+  DrawTextW(DC, text.c_str(), Integer(text.size()), &r, flags);
 }
 
 void TGLStageViewer::ReleaseOwnDC() {

@@ -1,9 +1,11 @@
 // Touch input: the host's touch events on a window registered for touch
-// arrive as WM_TOUCH with records in screen hundredths of a pixel.
+// arrive as WM_TOUCH with records in screen hundredths of a pixel; mouse
+// messages made from a touch or a pen say so in their extra information.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEventPoint>
+#include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTouchEvent>
 #include <QWidget>
@@ -96,6 +98,59 @@ TEST(Touch, HostTouchEventsBecomeTouchMessages) {
   EXPECT_TRUE(gSeen.empty());
   DestroyWindow(hw);
   EXPECT_FALSE(platform::IsTouchWindow(hw));
+}
+
+LPARAM gPressExtraInfo = -1;
+
+LRESULT PressProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_LBUTTONDOWN) gPressExtraInfo = GetMessageExtraInfo();
+  return DefWindowProc(h, m, w, l);
+}
+
+// The window hears a press from a mouse, a finger and a pen; only the last
+// two carry the touch-or-pen signature, and only the finger the touch flag.
+TEST(Touch, MousePressesTellTouchAndPenFromTheMouse) {
+  platform::InitializeApplication();
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = MakeWindowProc(PressProc);
+    wc.lpszClassName = u"PressWnd";
+    ASSERT_TRUE(RegisterClass(wc));
+    registered = true;
+  }
+  HWND hw = CreateWindowEx(0, u"PressWnd", u"press", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 100, 80, nullptr,
+                           nullptr, nullptr, nullptr);
+  ASSERT_NE(hw, nullptr);
+  QWidget* widget = platform::internal::WidgetOf(hw);
+  ASSERT_NE(widget, nullptr);
+  QPointingDevice screen(QStringLiteral("test touch screen"), 78, QInputDevice::DeviceType::TouchScreen,
+                         QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0);
+  QPointingDevice pen(QStringLiteral("test pen"), 79, QInputDevice::DeviceType::Stylus,
+                      QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position, 1, 2);
+  const struct {
+    const char* what;
+    const QPointingDevice* device;
+    LPARAM extra;
+  } cases[] = {
+      {"mouse", QPointingDevice::primaryPointingDevice(), 0},
+      {"finger", &screen, MI_WP_SIGNATURE | MI_TOUCH_FLAG},
+      {"pen", &pen, MI_WP_SIGNATURE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gPressExtraInfo = -1;
+    const QPointF local(20, 20), global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier,
+                      c.device);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier, c.device);
+    QCoreApplication::sendEvent(widget, &release);
+    EXPECT_EQ(gPressExtraInfo, c.extra);
+    EXPECT_EQ(IsTouchOrPenMessage(gPressExtraInfo), c.extra != 0);
+  }
+  DestroyWindow(hw);
 }
 
 }  // namespace

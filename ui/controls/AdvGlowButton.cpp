@@ -5,6 +5,7 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
+#include "platform/Touch.h"
 
 using namespace advglowbutton;
 
@@ -1571,10 +1572,12 @@ void TAdvCustomGlowButton::Paint() {
 
 // ---- Glow animation ------------------------------------------------------------------------------
 
-void TAdvCustomGlowButton::StartGlowTimer() {
-  if (FTimer || GlowAnimationInterval <= 0) return;
+void TAdvCustomGlowButton::StartGlowTimer() { StartGlowTimer(GlowAnimationInterval); }
+
+void TAdvCustomGlowButton::StartGlowTimer(Integer Interval) {
+  if (FTimer || Interval <= 0) return;
   FTimer = CreateObject<TTimer>(this);
-  FTimer->SetInterval(Cardinal(GlowAnimationInterval));
+  FTimer->SetInterval(Cardinal(Interval));
   auto alive = FAlive;
   FTimer->SetOnTimer([this, alive](TObject* s) {
     if (*alive) GlowTimerTick(s);
@@ -1701,7 +1704,16 @@ void TAdvCustomGlowButton::PopupDropDownMenu() {
 void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   auto alive = FAlive;
   TCustomControl::MouseDown(Button, Shift, X, Y);
-  if (!*alive || Button != mbLeft) return;
+  if (!*alive) return;
+  // A finger or a pen never hovered over the button: the press enters it
+  // first, so it glows as under the mouse. (A non-zero LParam would read as
+  // a child's enter, so the press position is not passed on.)
+  const bool touchOrPen = IsTouchOrPenMessage(GetMessageExtraInfo());
+  if (touchOrPen) {
+    Perform(CM_MOUSEENTER, 0, 0);
+    if (!*alive) return;
+  }
+  if (Button != mbLeft) return;
 
   if (FRepeatClick) {
     if (!FRepeatTimer) FRepeatTimer = CreateObject<TTimer>(this);
@@ -1762,6 +1774,8 @@ void TAdvCustomGlowButton::MouseDown(TMouseButton Button, TShiftState Shift, Int
   }
   if (!*alive) return;
   FDragging = true;
+  // The press animates even where hovering does not (no animation interval).
+  if (touchOrPen) StartGlowTimer(TouchGlowInterval);
 }
 
 void TAdvCustomGlowButton::WMLButtonUp(TMessage& Message) {
@@ -1899,10 +1913,10 @@ void TAdvCustomGlowButton::UpdateExclusive() {
 
 void TAdvCustomGlowButton::CMButtonPressed(TMessage& Message) {
   if (Integer(Message.WParam) != FGroupIndex) return;
-  // Toolbar and shape buttons of the same group send this too: only a glow
-  // button's state is read.
-  auto* sender = dynamic_cast<TAdvCustomGlowButton*>(reinterpret_cast<TControl*>(Message.LParam));
-  if (!sender || sender == this) return;
+  // Toolbar and shape buttons of the same group send this too; a sender of
+  // any other kind is not read at all.
+  IGroupButton* sender = GroupButtonOf(Message.LParam);
+  if (!sender || sender == static_cast<IGroupButton*>(this)) return;
   if (sender->Down() && FDownChecked) {
     FDownChecked = false;
     FState = absUp;

@@ -17,6 +17,7 @@
 #include "ui/foundation/pictures/GDIPicture.h"
 #include "ui/foundation/style/AdvHintInfo.h"
 #include "ui/foundation/style/AdvStyleIF.h"
+#include "ui/controls/GroupButton.h"
 
 // How a face half is shaded.
 enum TGDIPGradient : Byte { ggRadial, ggVertical, ggDiagonalForward, ggDiagonalBackward };
@@ -261,7 +262,7 @@ private:
 };
 
 // ---- The button --------------------------------------------------------------------------
-class TAdvCustomGlowButton : public TCustomControl, public IKSStyle, public IKSTones {
+class TAdvCustomGlowButton : public TCustomControl, public IKSStyle, public IKSTones, public IGroupButton {
   KESTRANE_CLASS(TAdvCustomGlowButton, TCustomControl)
 public:
   explicit TAdvCustomGlowButton(TComponent* AOwner);
@@ -373,11 +374,11 @@ public:
   void SetIcon(std::unique_ptr<TIcon> Value) { FIcon = std::move(Value); }
 
   // Published by TAdvGlowButton.
-  bool AllowAllUp() const { return FAllowAllUp; }
+  bool AllowAllUp() const override { return FAllowAllUp; }
   void SetAllowAllUp(bool Value);
   bool AlwaysShowAccel() const { return FAlwaysShowAccel; }
   void SetAlwaysShowAccel(bool Value);
-  bool Down() const { return FDownChecked; }
+  bool Down() const override { return FDownChecked; }
   virtual void SetDown(bool Value);
   Integer GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(Integer Value);
@@ -463,6 +464,8 @@ protected:
   void DoExit() override;
 
   void StartGlowTimer();
+  void StartGlowTimer(Integer Interval);
+  static constexpr Integer TouchGlowInterval = 20;
   void GlowTimerTick(TObject* Sender);
   void UpdateTracking();
   void ButtonPressed(Integer Group, TAdvCustomGlowButton* Button);

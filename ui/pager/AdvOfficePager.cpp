@@ -1229,7 +1229,11 @@ void TAdvOfficePager::UnhookForm() {
 
 void TAdvOfficePager::FormWindowProc(TMessage& Message) {
   std::shared_ptr<TFormHook> hook = FFormHook;
-  if (hook && hook->Saved) hook->Saved(Message);
+  if (!hook) return;
+  if (hook->Saved) hook->Saved(Message);
+  // The form's own procedure may have freed the pager or made it let go of
+  // the form: then none of its fields may be read.
+  if (hook->Pager != this) return;
   const bool Hides = Message.Msg == WM_SIZE || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_MOVING ||
                      (Message.Msg == WM_SYSCOMMAND && (Message.WParam == SC_MINIMIZE || Message.WParam == SC_MAXIMIZE));
   if (Hides && FTabShortCutHintShowing) HideTabShortCutHints();

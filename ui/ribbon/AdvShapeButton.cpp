@@ -1370,15 +1370,18 @@ void TAdvCustomShapeButton::WndProc(TMessage& Message) {
       FMouseDownInControl = false;
       break;
     case CM_BUTTONPRESSED: {
-      auto* sender = reinterpret_cast<TAdvCustomShapeButton*>(Message.LParam);
-      if (Integer(Message.WParam) == FGroupIndex && FGroupIndex != 0 && sender && sender != this) {
-        if (sender->FDown && FDown) {
+      // Any button of the group may send this (glow and toolbar buttons
+      // too): its state is read through the group's interface only.
+      IGroupButton* sender = GroupButtonOf(Message.LParam);
+      if (Integer(Message.WParam) == FGroupIndex && FGroupIndex != 0 && sender &&
+          sender != static_cast<IGroupButton*>(this)) {
+        if (sender->Down() && FDown) {
           FDown = false;
           FState = absUp;
           if (auto* a = dynamic_cast<TCustomAction*>(Action())) a->SetChecked(false);
           Invalidate();
         }
-        FAllowAllUp = sender->FAllowAllUp;
+        FAllowAllUp = sender->AllowAllUp();
       }
       return;
     }

@@ -157,7 +157,7 @@ private:
   TComponent* FOwner;
 };
 
-class TAdvCustomShapeButton : public TCustomControl, public IWinStyle {
+class TAdvCustomShapeButton : public TCustomControl, public IWinStyle, public IGroupButton {
   KESTRANE_CLASS(TAdvCustomShapeButton, TCustomControl)
 public:
   explicit TAdvCustomShapeButton(TComponent* AOwner);
@@ -210,11 +210,11 @@ public:
   TFrameWindow* MenuFrame() const { return FMenuFrame; }
   // Speed-button grouping: buttons of one GroupIndex (above 0) on one parent
   // are down one at a time; tasCheck toggles on its own.
-  bool Down() const { return FDown; }
+  bool Down() const override { return FDown; }
   void SetDown(bool Value);
   Integer GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(Integer Value);
-  bool AllowAllUp() const { return FAllowAllUp; }
+  bool AllowAllUp() const override { return FAllowAllUp; }
   void SetAllowAllUp(bool Value);
   TAdvToolButtonStyle Style() const { return FStyle; }
   void SetStyle(TAdvToolButtonStyle Value);

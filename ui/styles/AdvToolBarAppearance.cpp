@@ -319,3 +319,122 @@ void TAppColor::Assign(const TPersistent* Source) {
   FSelectedTextColor = s->FSelectedTextColor;
   FSelectedBorderColor = s->FSelectedBorderColor;
 }
+
+// ---- Published properties ----------------------------------------------------------------------
+// A stored window carries its stylers' looks through these (component
+// streams), besides the theme files.
+
+namespace {
+
+#define KS_COLOR(Class, Name) .Color(u## #Name, &Class::Name, &Class::Set##Name)
+#define KS_INT(Class, Name) .Int(u## #Name, &Class::Name, &Class::Set##Name)
+#define KS_BOOL(Class, Name) .Bool(u## #Name, &Class::Name, &Class::Set##Name)
+#define KS_GDIP(Class, Name) \
+  .Enum(u## #Name, &Class::Name, &Class::Set##Name, {u"ggRadial", u"ggVertical", u"ggDiagonalForward", u"ggDiagonalBackward"})
+#define KS_DIRECTION(Class, Name) .Enum(u## #Name, &Class::Name, &Class::Set##Name, {u"gdHorizontal", u"gdVertical"})
+#define KS_OBJECT(Class, Name) .Object(u## #Name, &Class::Name, &Class::Set##Name)
+
+using AdvToolBar::TButtonAppearance;
+
+const auto buttonAppearanceProps =
+    TPublished<TButtonAppearance>()
+    KS_COLOR(TButtonAppearance, Color) KS_COLOR(TButtonAppearance, ColorTo) KS_COLOR(TButtonAppearance, ColorChecked)
+    KS_COLOR(TButtonAppearance, ColorCheckedTo) KS_COLOR(TButtonAppearance, ColorDown)
+    KS_COLOR(TButtonAppearance, ColorDownTo) KS_COLOR(TButtonAppearance, ColorHot)
+    KS_COLOR(TButtonAppearance, ColorHotTo) KS_COLOR(TButtonAppearance, CaptionTextColor)
+    KS_COLOR(TButtonAppearance, CaptionTextColorHot) KS_COLOR(TButtonAppearance, CaptionTextColorDown)
+    KS_COLOR(TButtonAppearance, CaptionTextColorChecked) KS_DIRECTION(TButtonAppearance, GradientDirection)
+    KS_DIRECTION(TButtonAppearance, GradientDirectionHot) KS_DIRECTION(TButtonAppearance, GradientDirectionDown)
+    KS_DIRECTION(TButtonAppearance, GradientDirectionChecked) KS_COLOR(TButtonAppearance, BorderColor)
+    KS_COLOR(TButtonAppearance, BorderDownColor) KS_COLOR(TButtonAppearance, BorderHotColor)
+    KS_COLOR(TButtonAppearance, BorderCheckedColor)
+    .Enum(u"GlyphPosition", &TButtonAppearance::GlyphPosition, &TButtonAppearance::SetGlyphPosition,
+          {u"gpLeft", u"gpTop", u"gpRight", u"gpBottom"})
+    KS_BOOL(TButtonAppearance, SystemFont);
+
+const auto gradientProps = TPublished<TGradientBackground>()
+    KS_COLOR(TGradientBackground, Color) KS_COLOR(TGradientBackground, ColorTo)
+    KS_DIRECTION(TGradientBackground, Direction) KS_INT(TGradientBackground, Steps);
+
+const auto mirrorProps = TPublished<TMirrorGradient>()
+    KS_COLOR(TMirrorGradient, Color) KS_COLOR(TMirrorGradient, ColorTo) KS_COLOR(TMirrorGradient, ColorMirror)
+    KS_COLOR(TMirrorGradient, ColorMirrorTo);
+
+const auto vistaGradientProps = TPublished<TVistaGradientBackground>() KS_OBJECT(TVistaGradientBackground, Mirror);
+
+const auto containerProps =
+    TPublished<TContainerAppearance>() KS_COLOR(TContainerAppearance, LineColor) KS_BOOL(TContainerAppearance, Line3D);
+
+const auto tabProps =
+    TPublished<TCustomTabAppearance>()
+    KS_COLOR(TCustomTabAppearance, BorderColor) KS_COLOR(TCustomTabAppearance, BorderColorHot)
+    KS_COLOR(TCustomTabAppearance, BorderColorSelected) KS_COLOR(TCustomTabAppearance, BorderColorSelectedHot)
+    KS_COLOR(TCustomTabAppearance, BorderColorDisabled) KS_COLOR(TCustomTabAppearance, BorderColorDown)
+    KS_COLOR(TCustomTabAppearance, Color) KS_COLOR(TCustomTabAppearance, ColorTo)
+    KS_COLOR(TCustomTabAppearance, ColorSelected) KS_COLOR(TCustomTabAppearance, ColorSelectedTo)
+    KS_COLOR(TCustomTabAppearance, ColorDisabled) KS_COLOR(TCustomTabAppearance, ColorDisabledTo)
+    KS_COLOR(TCustomTabAppearance, ColorHot) KS_COLOR(TCustomTabAppearance, ColorHotTo)
+    KS_COLOR(TCustomTabAppearance, ColorMirror) KS_COLOR(TCustomTabAppearance, ColorMirrorTo)
+    KS_COLOR(TCustomTabAppearance, ColorMirrorHot) KS_COLOR(TCustomTabAppearance, ColorMirrorHotTo)
+    KS_COLOR(TCustomTabAppearance, ColorMirrorSelected) KS_COLOR(TCustomTabAppearance, ColorMirrorSelectedTo)
+    KS_COLOR(TCustomTabAppearance, ColorMirrorDisabled) KS_COLOR(TCustomTabAppearance, ColorMirrorDisabledTo)
+    KS_GDIP(TCustomTabAppearance, Gradient) KS_GDIP(TCustomTabAppearance, GradientMirror)
+    KS_GDIP(TCustomTabAppearance, GradientHot) KS_GDIP(TCustomTabAppearance, GradientMirrorHot)
+    KS_GDIP(TCustomTabAppearance, GradientSelected) KS_GDIP(TCustomTabAppearance, GradientMirrorSelected)
+    KS_GDIP(TCustomTabAppearance, GradientDisabled) KS_GDIP(TCustomTabAppearance, GradientMirrorDisabled)
+    KS_COLOR(TCustomTabAppearance, TextColor) KS_COLOR(TCustomTabAppearance, TextColorHot)
+    KS_COLOR(TCustomTabAppearance, TextColorSelected) KS_COLOR(TCustomTabAppearance, TextColorDisabled)
+    KS_COLOR(TCustomTabAppearance, ShadowColor) KS_COLOR(TCustomTabAppearance, HighLightColor)
+    KS_COLOR(TCustomTabAppearance, HighLightColorHot) KS_COLOR(TCustomTabAppearance, HighLightColorSelected)
+    KS_COLOR(TCustomTabAppearance, HighLightColorSelectedHot) KS_COLOR(TCustomTabAppearance, HighLightColorDown)
+    KS_BOOL(TCustomTabAppearance, SystemFont)
+    .Object(u"BackGround", &TCustomTabAppearance::BackGround);
+
+const auto vistaProps = TPublished<TVistaBackground>()
+    KS_COLOR(TVistaBackground, BorderColor) KS_COLOR(TVistaBackground, Color) KS_COLOR(TVistaBackground, ColorTo)
+    KS_COLOR(TVistaBackground, ColorMirror) KS_COLOR(TVistaBackground, ColorMirrorTo)
+    KS_GDIP(TVistaBackground, Gradient) KS_GDIP(TVistaBackground, GradientMirror) KS_INT(TVistaBackground, Steps)
+    KS_COLOR(TVistaBackground, ShadowColor) KS_COLOR(TVistaBackground, HighLightColor);
+
+const auto vistaTextProps = TPublished<TVistaTextBackground>()
+    KS_COLOR(TVistaTextBackground, TextColor) KS_COLOR(TVistaTextBackground, TextColorExtended)
+    KS_BOOL(TVistaTextBackground, SystemFont);
+
+const auto captionProps = TPublished<TCaptionAppearance>()
+    KS_COLOR(TCaptionAppearance, CaptionColor) KS_COLOR(TCaptionAppearance, CaptionColorTo)
+    KS_COLOR(TCaptionAppearance, CaptionTextColor) KS_COLOR(TCaptionAppearance, CaptionBorderColor)
+    KS_COLOR(TCaptionAppearance, CaptionColorHot) KS_COLOR(TCaptionAppearance, CaptionColorHotTo)
+    KS_COLOR(TCaptionAppearance, CaptionTextColorHot) KS_COLOR(TCaptionAppearance, CaptionBorderColorHot);
+
+const auto toolBarProps = TPublished<TToolBarAppearance>()
+    KS_COLOR(TToolBarAppearance, BorderColor) KS_COLOR(TToolBarAppearance, BorderColorHot)
+    KS_OBJECT(TToolBarAppearance, Color) KS_OBJECT(TToolBarAppearance, ColorHot);
+
+const auto groupProps = TPublished<TGroupAppearance>()
+    KS_COLOR(TGroupAppearance, Background) KS_COLOR(TGroupAppearance, BorderColor) KS_COLOR(TGroupAppearance, Color)
+    KS_COLOR(TGroupAppearance, ColorTo) KS_COLOR(TGroupAppearance, ColorMirror)
+    KS_COLOR(TGroupAppearance, ColorMirrorTo) KS_GDIP(TGroupAppearance, Gradient)
+    KS_GDIP(TGroupAppearance, GradientMirror) KS_COLOR(TGroupAppearance, TextColor) KS_INT(TGroupAppearance, Steps)
+    KS_BOOL(TGroupAppearance, SystemFont) KS_OBJECT(TGroupAppearance, CaptionAppearance)
+    KS_OBJECT(TGroupAppearance, PageAppearance) KS_OBJECT(TGroupAppearance, TabAppearance)
+    KS_OBJECT(TGroupAppearance, ToolBarAppearance);
+
+const auto qatProps = TPublished<TQATAppearance>()
+    KS_COLOR(TQATAppearance, BorderColor) KS_COLOR(TQATAppearance, Color) KS_COLOR(TQATAppearance, ColorTo)
+    KS_COLOR(TQATAppearance, FullSizeBorderColor) KS_COLOR(TQATAppearance, FullSizeColor)
+    KS_COLOR(TQATAppearance, FullSizeColorTo) KS_INT(TQATAppearance, Steps);
+
+const auto appColorProps = TPublished<TAppColor>()
+    KS_COLOR(TAppColor, AppButtonColor) KS_COLOR(TAppColor, AppButtonHoverColor) KS_COLOR(TAppColor, TextColor)
+    KS_COLOR(TAppColor, HoverColor) KS_COLOR(TAppColor, HoverTextColor) KS_COLOR(TAppColor, HoverBorderColor)
+    KS_COLOR(TAppColor, SelectedColor) KS_COLOR(TAppColor, SelectedTextColor)
+    KS_COLOR(TAppColor, SelectedBorderColor);
+
+#undef KS_COLOR
+#undef KS_INT
+#undef KS_BOOL
+#undef KS_GDIP
+#undef KS_DIRECTION
+#undef KS_OBJECT
+
+}  // namespace

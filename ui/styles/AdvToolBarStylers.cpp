@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "classlib/ComponentStreams.h"
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 
 using namespace AdvToolBar;
@@ -469,3 +470,68 @@ void TAdvToolBarOfficeStyler::SetStyle(TToolBarStyle Value) {
   if (Value == bsOffice2010Blue || Value == bsOffice2010Silver || Value == bsOffice2010Black) ApplyOrangeGroupBlock();
   NotifyControls(2);
 }
+
+// ---- Component streaming ------------------------------------------------------------------------
+// A stored window carries its Office toolbar styler: AppColor before Style
+// (the flat schemes read it), every other look after it, so the stored
+// values override the scheme Style applies. The three pictures travel as
+// bitmap file bytes.
+
+namespace {
+
+#define KS_COLOR(Name) .Color(u## #Name, &TAdvToolBarOfficeStyler::Name, &TAdvToolBarOfficeStyler::Set##Name)
+#define KS_BOOL(Name) .Bool(u## #Name, &TAdvToolBarOfficeStyler::Name, &TAdvToolBarOfficeStyler::Set##Name)
+#define KS_OBJECT(Name) .Object(u## #Name, &TAdvToolBarOfficeStyler::Name, &TAdvToolBarOfficeStyler::Set##Name)
+
+const auto officeStylerProps =
+    TPublished<TAdvToolBarOfficeStyler>()
+    KS_OBJECT(AppColor)
+    .Enum(u"Style", &TAdvToolBarOfficeStyler::Style, &TAdvToolBarOfficeStyler::SetStyle,
+          {u"bsOffice2003Blue", u"bsOffice2003Silver", u"bsOffice2003Olive", u"bsOffice2003Classic",
+           u"bsOffice2007Luna", u"bsOffice2007Obsidian", u"bsWindowsXP", u"bsWhidbeyStyle", u"bsCustom",
+           u"bsOffice2007Silver", u"bsOfficeXP", u"bsWindowsVista", u"bsWindows7", u"bsTerminal", u"bsOffice2010Blue",
+           u"bsOffice2010Silver", u"bsOffice2010Black", u"bsWindows8", u"bsOffice2013White",
+           u"bsOffice2013LightGray", u"bsOffice2013Gray"})
+    KS_OBJECT(AdvMenuStyler) KS_BOOL(AutoThemeAdapt) KS_BOOL(BackGroundTransparent)
+    .Enum(u"BackGroundDisplay", &TAdvToolBarOfficeStyler::BackGroundDisplay,
+          &TAdvToolBarOfficeStyler::SetBackGroundDisplay, {u"bdTile", u"bdCenter", u"bdStretch"})
+    KS_COLOR(BorderColor) KS_COLOR(BorderColorHot) KS_OBJECT(ButtonAppearance) KS_OBJECT(CaptionAppearance)
+    KS_OBJECT(ContainerAppearance) KS_OBJECT(Color) KS_OBJECT(ColorHot) KS_OBJECT(CompactGlowButtonAppearance)
+    KS_OBJECT(DockColor)
+    .Enum(u"DragGripStyle", &TAdvToolBarOfficeStyler::DragGripStyle, &TAdvToolBarOfficeStyler::SetDragGripStyle,
+          {u"dsDots", u"dsSingleLine", u"dsDoubleLine", u"dsFlatDots", u"dsNone"})
+    KS_COLOR(FloatingWindowBorderColor)
+    .Int(u"FloatingWindowBorderWidth", &TAdvToolBarOfficeStyler::FloatingWindowBorderWidth,
+         &TAdvToolBarOfficeStyler::SetFloatingWindowBorderWidth)
+    KS_OBJECT(GlowButtonAppearance) KS_OBJECT(GroupAppearance) KS_OBJECT(PageAppearance) KS_OBJECT(PagerCaption)
+    KS_OBJECT(QATAppearance) KS_COLOR(RightHandleColor) KS_COLOR(RightHandleColorTo) KS_COLOR(RightHandleColorHot)
+    KS_COLOR(RightHandleColorHotTo) KS_COLOR(RightHandleColorDown) KS_COLOR(RightHandleColorDownTo)
+    KS_OBJECT(TabAppearance) KS_BOOL(SystemFont);
+
+#undef KS_COLOR
+#undef KS_BOOL
+#undef KS_OBJECT
+
+void DefinePicture(TFiler& F, const String& Name, TBitmap* Picture, TAdvToolBarOfficeStyler& S,
+                   void (TAdvToolBarOfficeStyler::*Set)(const TBitmap*)) {
+  F.DefineBinaryProperty(
+      Name,
+      [&S, Set](TStream* Stream) {
+        TBitmap b;
+        b.LoadFromStream(Stream);
+        (S.*Set)(&b);
+      },
+      [Picture](TStream* Stream) { Picture->SaveToStream(Stream); }, Picture && !Picture->Empty());
+}
+
+const bool kOfficeStylerStreaming = [] {
+  RegisterClass<TAdvToolBarOfficeStyler>();
+  RegisterDefineProperties<TAdvToolBarOfficeStyler>(+[](TAdvToolBarOfficeStyler& S, TFiler& F) {
+    DefinePicture(F, u"BackGround", S.BackGround(), S, &TAdvToolBarOfficeStyler::SetBackGround);
+    DefinePicture(F, u"DragGripImage", S.DragGripImage(), S, &TAdvToolBarOfficeStyler::SetDragGripImage);
+    DefinePicture(F, u"RightHandleImage", S.RightHandleImage(), S, &TAdvToolBarOfficeStyler::SetRightHandleImage);
+  });
+  return true;
+}();
+
+}  // namespace

@@ -63,6 +63,8 @@ void TAdvCustomToolBar::BeforeDestruction() {
   }
   FCurrentToolBarStyler = FInternalToolBarStyler;
   TCustomControl::BeforeDestruction();
+  // Out of its floating window now: the empty window goes too.
+  FreeFloatingWindow();
 }
 
 TAdvCustomToolBar::~TAdvCustomToolBar() { UnhookMDIFrame(); }
@@ -199,7 +201,6 @@ void TAdvCustomToolBar::LeaveDock() {
 void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
   if (!BeingDesigned(this) && !BeingLoaded(this)) HideOptionWindow();
   if (AParent == Parent()) return;
-  FChangingParent = true;
   TWinControl* oldParent = Parent();
   TCustomControl::SetParent(AParent);
   FOldState = FToolBarState;
@@ -219,6 +220,9 @@ void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
       } else {
         FCurrentDock = AParent;
         FLastDock = AParent;
+        // The dock may be freed with its form while the toolbar lives on
+        // (floating, or owned elsewhere): the links must hear of it.
+        AParent->FreeNotification(this);
         SetParentStyler(FParentStyler);
         docked = true;
       }
@@ -248,7 +252,6 @@ void TAdvCustomToolBar::SetParent(TWinControl* AParent) {
     else if (undocked && OnUnDocked)
       OnUnDocked(this);
   }
-  FChangingParent = false;
   if (BeingDesigned(this) && IsDockPanel(AParent))
     if (auto* dock = dynamic_cast<IToolBarStylerSource*>(AParent)) SetToolBarStyler(dock->CurrentToolBarStyler());
 }
@@ -430,6 +433,8 @@ void TAdvCustomToolBar::Notification(TComponent* AComponent, TOperation Operatio
   if (AComponent == FCurrentDock) FCurrentDock = nullptr;
   if (AComponent == FLastDock) FLastDock = nullptr;
   if (AComponent == FFloatingWindow) FFloatingWindow = nullptr;
+  // A child form freed without leaving the window menu's list leaves it now.
+  std::erase_if(FMDIChildMenuSL, [AComponent](const auto& e) { return e.second == AComponent; });
   if (BeingDestroyed(this)) {
     if (AComponent == FToolBarStyler) {
       FToolBarStyler = nullptr;

@@ -13,6 +13,7 @@
 #include "ui/foundation/gdiplus/AdvGDIP.h"
 #include "ui/foundation/style/AdvHintInfo.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/controls/GroupButton.h"
 #include "ui/styles/AdvToolBarStylers.h"
 #include "ui/toolbars/ToolBarHosts.h"
 #include "ui/toolbars/ToolBarPersistence.h"
@@ -115,7 +116,7 @@ protected:
   bool FAutoSize = false;
 };
 
-class TAdvCustomToolBarButton : public TAdvCustomToolBarControl {
+class TAdvCustomToolBarButton : public TAdvCustomToolBarControl, public IGroupButton {
   KESTRANE_CLASS(TAdvCustomToolBarButton, TAdvCustomToolBarControl)
 public:
   explicit TAdvCustomToolBarButton(TComponent* AOwner);
@@ -123,11 +124,11 @@ public:
   void AfterConstruction() override;
 
   // Down, group and check behaviour.
-  bool Down() const { return FDown; }
+  bool Down() const override { return FDown; }
   void SetDown(bool Value);
   Integer GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(Integer Value);
-  bool AllowAllUp() const { return FAllowAllUp; }
+  bool AllowAllUp() const override { return FAllowAllUp; }
   void SetAllowAllUp(bool Value);
   TAdvToolButtonStyle Style() const { return FStyle; }
   void SetStyle(TAdvToolButtonStyle Value) { FStyle = Value; }
@@ -880,7 +881,6 @@ protected:
   Integer FButtonRows[3] = {-100, -100, -100};
   bool FHideOnEmpty = false;
   bool FFirstShowing = true;
-  bool FChangingParent = false;
   TToolBarConstraints FConstraints;
   bool FHotPopupIndicator = false, FDownPopupIndicator = false;
   TTimer* FTimer = nullptr;  // hover fade, owned as a component while it runs
@@ -986,14 +986,18 @@ protected:
   TWinControl* FFloatingWindow = nullptr;
   bool FAutoDockOnClose = false;
   UINT_PTR FTimerID = 0;
-  TCustomForm* FParentForm = nullptr;
   bool FAutoHiding = false;
+  // The form the floating window follows: that of the last dock, asked
+  // afresh each time, since the form may go while the toolbar floats.
+  TCustomForm* FloatingParentForm() const;
   TRect DropRectOf(TWinControl* Panel) const;
   void AddDockTargets(TWinControl* From, bool PanelsOnly);
   void FloatingTimerTick();
   // Hides and frees the floating window once the toolbar has left it, and
   // stops the timer that follows the parent form.
   void ReleaseFloatingWindow();
+  // Frees the floating window whatever holds the toolbar (its destruction).
+  void FreeFloatingWindow();
   TTimer* FOptionTimer = nullptr;
   Integer FOptionTimeInc = 0, FOptionStepHover = 0, FOptionStepPush = 0;
   TGlowState FOptionGlowState = gsNone;

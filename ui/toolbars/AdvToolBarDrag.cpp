@@ -350,8 +350,8 @@ void TAdvCustomToolBar::FloatToolBar(Integer X, Integer Y, bool UsePoint) {
     w->SetWindowSize();
   }
   window->SetBounds(at.X, at.Y, window->Width(), window->Height());
-  FParentForm = FLastDock ? GetParentForm(FLastDock) : nullptr;
-  if (!FParentForm || !FParentForm->Visible() || window->Visible()) {
+  TCustomForm* form = FloatingParentForm();
+  if (!form || !form->Visible() || window->Visible()) {
     window->SetVisible(false);
     FAutoHiding = true;
   } else {
@@ -380,25 +380,35 @@ void TAdvCustomToolBar::CloseFloating() {
 }
 
 void TAdvCustomToolBar::ReleaseFloatingWindow() {
+  if (!FFloatingWindow || Parent() == FFloatingWindow) return;
+  FreeFloatingWindow();
+}
+
+void TAdvCustomToolBar::FreeFloatingWindow() {
   TWinControl* window = FFloatingWindow;
-  if (!window || Parent() == window) return;
+  if (!window) return;
   if (FTimerID) {
     if (HandleAllocated()) KillTimer(Handle(), FTimerID);
     FTimerID = 0;
   }
   FFloatingWindow = nullptr;
-  FParentForm = nullptr;
   FAutoHiding = false;
+  window->RemoveFreeNotification(this);
   window->SetVisible(false);
-  FreeObject(window);
+  // Being freed along with the window (its child), the toolbar leaves the
+  // freeing to whoever started it.
+  if (!window->ComponentState().Contains(csDestroying)) FreeObject(window);
 }
 
+TCustomForm* TAdvCustomToolBar::FloatingParentForm() const { return FLastDock ? GetParentForm(FLastDock) : nullptr; }
+
 void TAdvCustomToolBar::FloatingTimerTick() {
-  if (!FParentForm || !FFloatingWindow) return;
-  if (!FParentForm->Visible() && FFloatingWindow->Visible()) {
+  TCustomForm* form = FloatingParentForm();
+  if (!form || !FFloatingWindow) return;
+  if (!form->Visible() && FFloatingWindow->Visible()) {
     FFloatingWindow->SetVisible(false);
     FAutoHiding = true;
-  } else if (FParentForm->Visible() && FAutoHiding) {
+  } else if (form->Visible() && FAutoHiding) {
     FFloatingWindow->SetVisible(true);
     FAutoHiding = false;
   }

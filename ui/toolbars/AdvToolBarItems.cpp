@@ -151,10 +151,9 @@ void TAdvCustomToolBarButton::NotifyGroup() {
 
 void TAdvCustomToolBarButton::CMButtonPressed(TMessage& Message) {
   if (Message.WParam != WPARAM(FGroupIndex)) return;
-  auto* sender = reinterpret_cast<TControl*>(Message.LParam);
-  if (sender == this) return;
-  auto* other = dynamic_cast<TAdvCustomToolBarButton*>(sender);
-  if (!other) return;
+  // Glow and shape buttons of the same group send this too.
+  IGroupButton* other = GroupButtonOf(Message.LParam);
+  if (!other || other == static_cast<IGroupButton*>(this)) return;
   if (other->Down() && FDown) {
     FDown = false;
     FState = absUp;

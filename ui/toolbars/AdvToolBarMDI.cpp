@@ -116,6 +116,7 @@ void TAdvCustomToolBar::AddMDIChildMenu(TCustomForm* ChildForm, const String& Ca
   TCustomForm* form = GetParentFormOf();
   if (!form || !form->WindowMenu() || !FMenu || !ChildForm) return;
   FMDIChildMenuSL.emplace_back(Caption.empty() ? ChildForm->Caption() : Caption, ChildForm);
+  ChildForm->FreeNotification(this);
 }
 
 void TAdvCustomToolBar::RemoveMDIChildMenu(TCustomForm* ChildForm, const String& Caption) {
@@ -143,10 +144,12 @@ void TAdvCustomToolBar::AddMDIChildItems() {
     item->SetTag(Integer(i));
     item->SetRadioItem(true);
     item->SetChecked(FMDIChildMenuSL[i].second == active);
-    item->OnClick = [this](TObject* Sender) {
-      auto* m = dynamic_cast<TMenuItem*>(Sender);
-      if (!m || m->Tag() < 0 || m->Tag() >= Integer(FMDIChildMenuSL.size()) || !GetParentFormOf()) return;
-      TCustomForm* child = FMDIChildMenuSL[size_t(m->Tag())].second;
+    // The child is looked up again on the click: the list may have changed
+    // (or the child gone) since the menu was built.
+    item->OnClick = [this, child = FMDIChildMenuSL[i].second](TObject*) {
+      const bool listed = std::any_of(FMDIChildMenuSL.begin(), FMDIChildMenuSL.end(),
+                                      [child](const auto& e) { return e.second == child; });
+      if (!listed || !GetParentFormOf()) return;
       if (child->CanFocus()) child->SetFocus();
     };
     form->WindowMenu()->Add(item);

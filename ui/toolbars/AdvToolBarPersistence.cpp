@@ -434,9 +434,11 @@ void TAdvCustomToolBar::LoadPosition() {
     const Integer left = store->ReadInteger(name + u".Left", Left());
     const Integer top = store->ReadInteger(name + u".Top", Top());
     FloatToolBar(left, top, true);
-    // A count the toolbar cannot hold (more rows than controls) is ignored.
+    // The stored count is a least number of rows: a toolbar that already
+    // has more keeps them. A count the toolbar cannot hold (more rows than
+    // controls) is ignored.
     const Integer rows = store->ReadInteger(name + u".FloatingRows", FFloatingRows);
-    if (FToolBarState == tsFloating && rows >= 1 && rows <= MaxFloatingRows()) SetFloatingRows(rows);
+    if (FToolBarState == tsFloating && FFloatingRows < rows && rows <= MaxFloatingRows()) SetFloatingRows(rows);
     const bool visible = store->ReadInteger(name + u".Visible", Visible() ? 1 : 0) != 0;
     if (visible != Visible()) SetVisible(visible);
   }

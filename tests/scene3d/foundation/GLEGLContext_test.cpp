@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "scene3d/foundation/GLEGLContext.h"
@@ -166,6 +167,114 @@ TEST_F(EGLContextTest, SharedContextsShareDisplayLists) {
   b->SwapBuffers();
   b->Deactivate();
   EXPECT_EQ(At(frame, 4, 4).r, 255);
+}
+
+// Two contexts that both exist share once the later one is made again with
+// its partner, which it may while it holds no names of its own; one that
+// holds names stays apart.
+TEST_F(EGLContextTest, ExistingContextsShareWhileTheyHoldNoNames) {
+  auto a = Make(8, 8);
+  a->CreateContext(nullptr);
+  auto b = Make(8, 8);
+  b->CreateContext(nullptr);
+  b->Activate();
+  b->GLStates()->SetColorClearValue({0, 1, 0, 1});  // state set before sharing
+  b->Deactivate();
+  b->ShareLists(a.get());
+  ASSERT_EQ(a->SharedContexts().size(), 2u);
+  ASSERT_EQ(b->SharedContexts().size(), 2u);
+
+  TGLListHandle list;
+  a->Activate();
+  const Cardinal name = list.AllocateHandle();
+  list.NewList(GL_COMPILE);
+  CurrentGL()->ClearColor(1, 0, 0, 1);
+  list.EndList();
+  a->Deactivate();
+  TGLFrame frame;
+  b->OnFramePresented = [&](const TGLFrame& f) { frame = f; };
+  b->Activate();
+  EXPECT_EQ(list.AllocateHandle(), name);
+  list.CallList();
+  CurrentGL()->Clear(GL_COLOR_BUFFER_BIT);
+  b->SwapBuffers();
+  // The state cache starts afresh with the new context: a clear colour set
+  // now reaches it.
+  b->GLStates()->SetColorClearValue({0, 1, 0, 1});
+  CurrentGL()->Clear(GL_COLOR_BUFFER_BIT);
+  TGLFrame green;
+  b->ReadFrame(green);
+  b->Deactivate();
+  EXPECT_EQ(At(frame, 4, 4).r, 255);
+  EXPECT_EQ(At(green, 4, 4).g, 255);
+  EXPECT_EQ(At(green, 4, 4).r, 0);
+
+  // A context that holds a name of its own is not made again.
+  auto c = Make(8, 8);
+  c->CreateContext(nullptr);
+  TGLListHandle own;
+  c->Activate();
+  own.AllocateHandle();
+  c->Deactivate();
+  c->ShareLists(a.get());
+  EXPECT_EQ(c->SharedContexts().size(), 1u);
+  c->Activate();
+  own.DestroyHandle();
+  c->Deactivate();
+}
+
+// A context that waits to share with a partner outlives that partner: it is
+// then made on its own.
+TEST_F(EGLContextTest, AWaitingContextOutlivesItsPartner) {
+  auto partner = Make(8, 8);
+  partner->CreateContext(nullptr);
+  auto waiting = Make(8, 8);
+  waiting->ShareLists(partner.get());
+  partner.reset();
+  waiting->CreateContext(nullptr);
+  ASSERT_TRUE(waiting->IsValid());
+  EXPECT_EQ(waiting->SharedContexts().size(), 1u);
+}
+
+// The software renderer, when asked for, comes from Mesa's software device
+// wherever the driver names one; other contexts stay on the process's
+// display, and contexts of two displays do not share.
+TEST_F(EGLContextTest, TheSoftwareRendererIsTakenFromTheSoftwareDevice) {
+  auto soft = Make(8, 8);
+  soft->SetAcceleration(chaSoftware);
+  soft->CreateContext(nullptr);
+  ASSERT_TRUE(soft->IsValid());
+  EXPECT_EQ(soft->Acceleration(), chaSoftware);
+  if (GLEGLSoftwareDisplay()) EXPECT_EQ(soft->Display(), GLEGLSoftwareDisplay());
+  soft->Activate();
+  const std::string renderer = reinterpret_cast<const char*>(CurrentGL()->GetString(GL_RENDERER));
+  soft->Deactivate();
+  EXPECT_TRUE(renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos)
+      << renderer;
+
+  auto plain = Make(8, 8);
+  plain->CreateContext(nullptr);
+  EXPECT_EQ(plain->Display(), GLEGLDisplay());
+  if (soft->Display() != plain->Display()) {
+    auto other = Make(8, 8);
+    other->SetAcceleration(chaSoftware);
+    other->ShareLists(plain.get());
+    other->CreateContext(nullptr);
+    EXPECT_EQ(other->SharedContexts().size(), 1u);
+  }
+}
+
+// There are no overlay or underlay planes: a context asked for one is made
+// on the main plane and says so.
+TEST_F(EGLContextTest, AContextIsOnTheMainPlaneWhateverLayerWasAsked) {
+  for (TGLContextLayer layer : {clUnderlay2, clUnderlay1, clMainPlane, clOverlay1, clOverlay2}) {
+    SCOPED_TRACE(int(layer));
+    auto c = Make(8, 8);
+    c->SetLayer(layer);
+    c->CreateContext(nullptr);
+    ASSERT_TRUE(c->IsValid());
+    EXPECT_EQ(c->Layer(), clMainPlane);
+  }
 }
 
 TEST_F(EGLContextTest, WindowOutputFollowsItsSize) {

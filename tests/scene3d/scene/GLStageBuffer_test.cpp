@@ -577,6 +577,25 @@ TEST_F(ViewerTest, ALostOrMissingContextIsShownOnceAndRecovered) {
   EXPECT_NE(Pos(u"no configuration today", second->ContextFailure()), 0);
   EXPECT_EQ(errors, 0);
   Application->OnException = nullptr;
+
+  // The notice, wrapped over lines or not, stands in the middle of the window.
+  for (const char16_t* notice : {u"Off", u"No 3-D view here: the context could not be made at all"}) {
+    SCOPED_TRACE(ToUtf8(notice));
+    second->SetFailureText(notice);
+    second->SetBounds(90, 0, 120, 200);
+    Application->ProcessMessages();
+    TBitmap* view = second->CreateSnapShotBitmap();
+    Integer top = -1, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 120; ++x)
+        if (view->Canvas()->Pixels(x, y) == clWhite) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    FreeObject(view);
+    ASSERT_GE(top, 0) << "no notice";
+    EXPECT_NEAR((top + bottom) / 2, 100, 8) << "from " << top << " to " << bottom;
+  }
 }
 
 TEST_F(ViewerTest, TouchPointsArriveInClientCoordinates) {

@@ -17,6 +17,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Menus.h"
 #include "platform/Menus.h"
+#include "platform/Touch.h"
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
 
@@ -530,6 +531,34 @@ TEST_F(GlowButtonTest, GlowAnimationRunsAndEnds) {
   MouseMove(c->Handle(), 30, 20);
   EXPECT_FALSE(c->GlowTimerRunning());
   EXPECT_TRUE(c->Hot());
+}
+
+// A finger or a pen never hovers: its press enters the button first and
+// animates at 20 ms even where hovering does not animate. A mouse press on a
+// button the mouse never entered does neither.
+TEST_F(GlowButtonTest, ATouchOrPenPressHoversFirstAndAnimates) {
+  ASSERT_EQ(GlowAnimationInterval, 0);
+  const struct {
+    const char* what;
+    LPARAM extra;
+    bool hovers;
+  } cases[] = {
+      {"mouse", 0, false},
+      {"finger", MI_WP_SIGNATURE | MI_TOUCH_FLAG, true},
+      {"pen", MI_WP_SIGNATURE, true},
+  };
+  int y = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* b = Make(c.what, Bounds(20, y, 100, 41));
+    y += 50;
+    const LPARAM before = SetMessageExtraInfo(c.extra);
+    b->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SetMessageExtraInfo(before);
+    EXPECT_EQ(b->Hot(), c.hovers);
+    EXPECT_EQ(b->GlowTimerRunning(), c.hovers);
+    b->Perform(WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  }
 }
 
 TEST_F(GlowButtonTest, RepeatClickRepeatsWhileHeld) {

@@ -289,6 +289,62 @@ TEST_F(MenuWindowTest, ASubMenuOpeningLeftIsMovedRightAndNarrowed) {
   EXPECT_EQ(ms->After.top, ms->Before.top);
 }
 
+// Where Popup puts the menu for each alignment: a left-aligned menu starts
+// at the point (one pixel left, as every menu window), a centred one is
+// centred 8 pixels right of it, a right-aligned one that has room on the
+// left ends 17 pixels right of it. The menu closes with OnClose told.
+TEST_F(MenuWindowTest, PopupPlacesTheMenuByItsAlignment) {
+  const struct {
+    const char* what;
+    TPopupAlignment alignment;
+    Integer x;
+    std::function<Integer(const RECT&)> edge;
+    Integer expected;
+  } cases[] = {
+      {"left", paLeft, 200, [](const RECT& r) { return Integer(r.left); }, 199},
+      {"centre", paCenter, 300, [](const RECT& r) { return Integer(r.left + r.right) / 2; }, 308},
+      {"right", paRight, 600, [](const RECT& r) { return Integer(r.right); }, 617},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Menu->SetAlignment(c.alignment);
+    int closed = 0;
+    Menu->OnClose = [&](TObject* Sender) {
+      EXPECT_EQ(Sender, Menu);
+      ++closed;
+    };
+    RECT shown{};
+    {
+      MenuLoopScript script({[&](HWND w) { shown = WindowRect(w); }});
+      Menu->Popup(c.x, 100);
+      EXPECT_EQ(script.Ran(), 1u);
+    }
+    EXPECT_NEAR(c.edge(shown), c.expected, 2) << shown.left << ".." << shown.right;
+    EXPECT_EQ(closed, 1);
+  }
+}
+
+// A menu without items is left to the plain popup menu: it runs its loop
+// (ended here at once) and tells nobody it closed.
+TEST_F(MenuWindowTest, AnEmptyMenuSkipsOnClose) {
+  auto* empty = CreateObject<TAdvPopupMenu>(&Owner);
+  int closed = 0;
+  empty->OnClose = [&](TObject*) { ++closed; };
+  for (TPopupAlignment a : {paLeft, paRight, paCenter}) {
+    empty->SetAlignment(a);
+    MenuLoopScript script({});
+    empty->Popup(100, 100);
+  }
+  EXPECT_EQ(closed, 0);
+  // The same menu with an item tells it.
+  empty->Items()->Add(NewItem(empty, u"Now", 0, false, true, nullptr, u"now"));
+  {
+    MenuLoopScript script({});
+    empty->Popup(100, 100);
+  }
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(MenuWindowTest, AStylerChangeRepaintsTheOpenMenu) {
   One->SetChecked(true);
   // A styler the menu took (its own internal one serves no menu).

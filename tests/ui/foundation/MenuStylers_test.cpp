@@ -944,6 +944,31 @@ TEST_F(MenuGlyphTest, DisabledItemsTakeTheMenusDisabledListInFullColour) {
   EXPECT_EQ(Glyph(it), red);
 }
 
+// A disabled item's action picture is greyed, whether it comes from the
+// action's list or from the menu's disabled list.
+TEST_F(MenuGlyphTest, ADisabledItemsActionImageIsGreyed) {
+  constexpr TColor yellow = 0x00FFFF, blue = 0xFF0000;
+  auto* actions = CreateObject<TActionList>(&Owner);
+  actions->SetImages(Solid(yellow));
+  auto* action = CreateObject<TAction>(&Owner);
+  action->SetActionList(actions);
+  action->SetImageIndex(0);
+  TMenuItem* run = Add(u"Run");
+  run->SetAction(action);
+  ASSERT_EQ(Glyph(run), yellow);
+  action->SetEnabled(false);
+  ASSERT_FALSE(run->Enabled());
+  const TColor greyed = Glyph(run);
+  EXPECT_NE(greyed, yellow) << "the action's list draws it in full colour";
+  EXPECT_NE(greyed, TColor(0x00FF00)) << "nothing drawn";
+  Menu->SetDisabledImages(Solid(blue));
+  const TColor fromDisabled = Glyph(run);
+  EXPECT_NE(fromDisabled, blue) << "the menu's disabled list draws it in full colour";
+  EXPECT_NE(fromDisabled, TColor(0x00FF00)) << "nothing drawn";
+  action->SetEnabled(true);
+  EXPECT_EQ(Glyph(run), yellow);
+}
+
 TEST_F(MenuGlyphTest, ParentListsActionListsAndBitmaps) {
   constexpr TColor red = 0x0000FF, teal = 0x808000, yellow = 0x00FFFF;
   Menu->SetImages(Solid(red));

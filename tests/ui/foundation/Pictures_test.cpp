@@ -13,6 +13,7 @@
 #include <string>
 
 #include "PictureTestSupport.h"
+#include "classlib/ComponentStreams.h"
 #include "classlib/Resources.h"
 #include "classlib/SysUtils.h"
 #include "ui/foundation/pictures/GDIPicture.h"
@@ -358,6 +359,64 @@ TEST(PictureContainer, FindsByNameWithoutCaseAndCacheByExactID) {
   EXPECT_EQ(cache.FindPicture(u"http://a/b.png"), nullptr);
   cache.ClearPictures();
   EXPECT_EQ(cache.Count(), 0);
+}
+
+TEST(PictureContainer, SetItemsCopiesTheCallersCollection) {
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  pc->Items()->Add()->SetName(u"Old");
+  TPictureCollection* own = pc->Items();
+  auto* theirs = new TPictureCollection(nullptr);
+  TPictureItem* item = theirs->Add();
+  item->SetName(u"Logo");
+  TMemoryStream in;
+  Load(in, BmpFile(2, 3, clRed));
+  static_cast<THTMLPicture*>(item->Picture())->LoadFromStream(&in);
+  pc->SetItems(theirs);
+  EXPECT_EQ(pc->Items(), own);
+  delete theirs;  // the caller frees its own collection
+  ASSERT_EQ(pc->Items()->Count(), 1);
+  EXPECT_EQ(pc->FindPicture(u"old"), nullptr);
+  TGraphic* logo = pc->FindPicture(u"LOGO");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(logo->Height(), 3);
+  pc->SetItems(nullptr);
+  EXPECT_EQ(pc->Items()->Count(), 1);
+  FreeObject(pc);
+}
+
+// A stored picture container brings its named pictures back, each with its
+// data, size and settings; an empty picture stores no data.
+TEST(PictureContainer, AStoredContainerComesBackWithItsPictures) {
+  TPictureContainer* pc = CreateObject<TPictureContainer>(nullptr);
+  pc->SetName(u"Pictures");
+  TPictureItem* logo = pc->Items()->Add();
+  logo->SetName(u"Logo");
+  logo->SetTag(7);
+  TMemoryStream in;
+  Load(in, BmpFile(2, 3, clRed));
+  auto* picture = static_cast<THTMLPicture*>(logo->Picture());
+  picture->LoadFromStream(&in);
+  picture->SetStretch(true);
+  pc->Items()->Add()->SetName(u"Empty");
+  TMemoryStream m;
+  WriteComponent(&m, pc);
+  FreeObject(pc);
+
+  m.SetPosition(0);
+  TPictureContainer* back = CreateObject<TPictureContainer>(nullptr);
+  ReadComponent(&m, back);
+  ASSERT_EQ(back->Items()->Count(), 2);
+  TPictureItem* item = back->Items()->GetItem(0);
+  EXPECT_EQ(item->Name(), u"Logo");
+  EXPECT_EQ(item->Tag(), 7);
+  auto* read = static_cast<THTMLPicture*>(item->Picture());
+  ASSERT_FALSE(read->Empty());
+  EXPECT_EQ(read->Width(), 2);
+  EXPECT_EQ(read->Height(), 3);
+  EXPECT_TRUE(read->Stretch());
+  EXPECT_EQ(back->FindPicture(u"logo"), read);
+  EXPECT_TRUE(back->Items()->GetItem(1)->Picture()->Empty());
+  FreeObject(back);
 }
 
 TEST(AdvHintInfo, EmptinessTable) {

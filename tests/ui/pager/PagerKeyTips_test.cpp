@@ -170,6 +170,28 @@ TEST_F(KeyTipFixture, AProcedureSetOnTopOfThePagersIsKept) {
   EXPECT_EQ(Own, own + 1);
 }
 
+// The form's own procedure runs first and may free the pager (closing a
+// page frame, say): the hook must not touch the pager after that.
+TEST_F(KeyTipFixture, APagerFreedByTheFormsOwnProcedureIsLeftAlone) {
+  int Own = 0;
+  Form->SetWindowProc([&, Prev = Form->WindowProc()](TMessage& M) {
+    if (M.Msg == WM_SIZE) ++Own;
+    if (M.Msg == WM_SIZE && Pager) {
+      TAdvOfficePager* P = Pager;
+      Pager = nullptr;
+      FreeObject(P);
+    }
+    Prev(M);
+  });
+  Pager->ShowTabShortCutHints();
+  ASSERT_NE(Pager->HookedForm(), nullptr);
+  Form->Perform(WM_SIZE, 0, 0);
+  EXPECT_EQ(Pager, nullptr);
+  EXPECT_EQ(Own, 1);
+  Form->Perform(WM_SIZE, 0, 0);
+  EXPECT_EQ(Own, 2) << "the form keeps its own procedure";
+}
+
 TEST_F(KeyTipFixture, ArrowsStepThroughTheTabs) {
   Key(VK_RIGHT);
   EXPECT_EQ(Pager->ActivePageIndex(), 0);

@@ -3,6 +3,9 @@
 // menu's appearance objects, pictures and action links.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "classlib/ActnList.h"
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
@@ -584,6 +587,67 @@ TEST(ShapeButtonGrouping, OneDownPerGroupAndCheckButtonsToggle) {
   // A group index set while down keeps the button down.
   other->SetGroupIndex(3);
   EXPECT_TRUE(other->Down());
+  FreeObject(form);
+}
+
+// Glow, toolbar and shape buttons on one parent with one group index form
+// one radio group: whichever goes down raises the one that was down, and
+// AllowAllUp spreads from the sender whatever its kind.
+TEST(ShapeButtonGrouping, GlowToolBarAndShapeButtonsShareAGroup) {
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* shape = CreateObject<TAdvShapeButton>(form);
+  auto* glow = CreateObject<TAdvGlowButton>(form);
+  auto* tool = CreateObject<TAdvToolBarButton>(form);
+  for (TControl* c : std::initializer_list<TControl*>{shape, glow, tool}) c->SetParent(form);
+  shape->SetGroupIndex(5);
+  glow->SetGroupIndex(5);
+  tool->SetGroupIndex(5);
+  const struct {
+    const char* press;
+    std::function<void()> down;
+    bool shape, glow, tool;
+  } steps[] = {
+      {"shape", [&] { shape->SetDown(true); }, true, false, false},
+      {"glow", [&] { glow->SetDown(true); }, false, true, false},
+      {"toolbar", [&] { tool->SetDown(true); }, false, false, true},
+      {"shape again", [&] { shape->SetDown(true); }, true, false, false},
+      {"toolbar again", [&] { tool->SetDown(true); }, false, false, true},
+      {"glow again", [&] { glow->SetDown(true); }, false, true, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.press);
+    s.down();
+    EXPECT_EQ(shape->Down(), s.shape);
+    EXPECT_EQ(glow->Down(), s.glow);
+    EXPECT_EQ(tool->Down(), s.tool);
+  }
+  glow->SetAllowAllUp(true);
+  EXPECT_TRUE(shape->AllowAllUp());
+  EXPECT_TRUE(tool->AllowAllUp());
+  FreeObject(form);
+}
+
+// A sender of the group message that is no group button at all is not read
+// as a shape button. Its memory past a control reads as "down" here, so a
+// wrong reading would raise the shape button.
+TEST(ShapeButtonGrouping, AForeignSenderIsNotTakenForAShapeButton) {
+  struct TForeignButton : TGraphicControl {
+    using TGraphicControl::TGraphicControl;
+    unsigned char Tail[4096];
+  };
+  TForm* form = CreateObject<TForm>(nullptr);
+  auto* shape = CreateObject<TAdvShapeButton>(form);
+  shape->SetParent(form);
+  shape->SetGroupIndex(2);
+  shape->SetDown(true);
+  ASSERT_TRUE(shape->Down());
+  auto* foreign = CreateObject<TForeignButton>(form);
+  std::memset(foreign->Tail, 0xFF, sizeof foreign->Tail);
+  foreign->SetParent(form);
+  TMessage m{CM_BUTTONPRESSED, WPARAM(2), reinterpret_cast<LPARAM>(static_cast<TControl*>(foreign)), 0};
+  form->Broadcast(m);
+  EXPECT_TRUE(shape->Down()) << "a foreign sender raised the shape button";
+  EXPECT_FALSE(shape->AllowAllUp());
   FreeObject(form);
 }
 

@@ -105,6 +105,47 @@ TEST_F(FloatingToolBarTest, LeavingTheFloatingWindowFreesIt) {
   EXPECT_NE(A->FloatingWindow(), nullptr);
 }
 
+// Freeing the toolbar itself while it floats frees its window too, whoever
+// owns the two; freeing the window frees the toolbar it holds once.
+TEST_F(FloatingToolBarTest, FreeingAFloatingToolBarFreesItsWindow) {
+  const Integer owned = Form->ComponentCount();
+  A->FloatToolBar(300, 200, true);
+  ASSERT_NE(A->FloatingWindow(), nullptr);
+  ASSERT_EQ(Form->ComponentCount(), owned + 1);
+  FreeObject(A);
+  A = nullptr;
+  EXPECT_EQ(Form->ComponentCount(), owned - 1) << "the empty floating window is left behind";
+
+  B->FloatToolBar(300, 200, true);
+  TWinControl* w = B->FloatingWindow();
+  ASSERT_NE(w, nullptr);
+  FreeObject(w);
+  EXPECT_EQ(Form->ComponentCount(), owned - 2);
+}
+
+// The floating window follows the form of the toolbar's last dock. That form
+// may be freed while a toolbar owned elsewhere floats on: its timer then
+// finds no form and leaves the window alone.
+TEST(FloatingToolBarForms, TheTimerOutlivesTheFormOfTheLastDock) {
+  Application->Initialize();
+  auto* keeper = CreateObject<TComponent>(nullptr);
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 600, 300);
+  auto* dock = CreateObject<TAdvDockPanel>(form);
+  dock->SetParent(form);
+  TAdvToolBar* t = NewToolBar(keeper, form, dock, u"T", 200);
+  t->HandleNeeded();
+  t->FloatToolBar(300, 200, true);
+  TWinControl* w = t->FloatingWindow();
+  ASSERT_NE(w, nullptr);
+  w->SetVisible(true);
+  FreeObject(form);
+  t->Perform(WM_TIMER, 500, 0);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(t->GetToolBarState(), tsFloating);
+  FreeObject(keeper);
+}
+
 TEST_F(FloatingToolBarTest, TheGripOffersAMoveUnlessLocked) {
   A->MouseMove(TShiftState{}, 3, 10);
   EXPECT_EQ(A->Cursor(), crSizeAll);

@@ -302,6 +302,38 @@ TEST_F(ToolBarLayoutTest, AToolBarKeepsTheVisibilityOfItsNamedControls) {
 
 namespace {
 
+// The stored number of floating button rows is a least number: a loading
+// toolbar with fewer rows gets that many, one with more keeps its own.
+TEST_F(ToolBarLayoutTest, ALoadedFloatingRowsCountRaisesTheRowsToAtLeastIt) {
+  TAdvToolBar* t = NewToolBar(u"Rows");
+  t->Constraints() = TToolBarConstraints{};
+  for (int i = 0; i < 6; ++i) {
+    auto* b = CreateObject<TAdvToolBarButton>(Form);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, 40, 22);
+    t->AddToolBarControl(b);
+  }
+  t->Persistence()->SetLocation(plIniFile);
+  t->Persistence()->SetKey(FromUtf8(File));
+  t->Persistence()->SetEnabled(true);
+  t->FloatToolBar(100, 100, true);
+  ASSERT_EQ(t->GetToolBarState(), tsFloating);
+  ASSERT_GE(t->MaxFloatingRows(), 3);
+  t->SetFloatingRows(2);
+  t->SavePosition();
+  ASSERT_NE(ReadAll(File).find("Rows.FloatingRows=2"), std::string::npos) << ReadAll(File);
+  const struct {
+    Integer before, after;
+  } cases[] = {{1, 2}, {2, 2}, {3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    t->SetFloatingRows(c.before);
+    ASSERT_EQ(t->FloatingRows(), c.before);
+    t->LoadPosition();
+    EXPECT_EQ(t->FloatingRows(), c.after);
+  }
+}
+
 TEST_F(ToolBarLayoutTest, AToolBarSavedFloatingLoadsFloatingAndOnceDockedOnlyRewritesItsState) {
   TwoRows();
   for (auto* t : {A, C}) {

@@ -309,6 +309,48 @@ TEST(ToolBarMDIButtons, TheFormsFrameChangesRepaintTheMenuBarWhileItShowsThem) {
   FreeObject(form);
 }
 
+// The window menu lists the MDI children the program adds; a child freed
+// without being taken out leaves the list by itself, so no entry of a later
+// drop-down calls into it.
+TEST(ToolBarMDIChildMenu, ChildrenAreAddedRemovedAndDroppedWhenFreed) {
+  Application->Initialize();
+  auto* form = CreateObject<TForm>(nullptr);
+  form->SetBounds(0, 0, 800, 300);
+  auto* dock = CreateObject<TAdvDockPanel>(form);
+  dock->SetParent(form);
+  dock->SetBounds(0, 0, 800, 40);
+  auto* menu = CreateObject<TMainMenu>(form);
+  auto* window = CreateObject<TMenuItem>(form);
+  window->SetCaption(u"&Window");
+  menu->Items()->Add(window);
+  form->SetWindowMenu(window);
+  auto* bar = CreateObject<TAdvToolBar>(form);
+  bar->SetParent(dock);
+  bar->SetMenu(menu);
+  auto* one = CreateObject<TForm>(nullptr);
+  one->SetCaption(u"One");
+  auto* two = CreateObject<TForm>(nullptr);
+  two->SetCaption(u"Two");
+
+  bar->AddMDIChildMenu(one, u"");
+  bar->AddMDIChildMenu(two, u"");
+  EXPECT_EQ(bar->MDIChildMenuCount(), 2);
+  bar->RemoveMDIChildMenu(one, u"ONE");  // the caption compares without case
+  EXPECT_EQ(bar->MDIChildMenuCount(), 1);
+  bar->RemoveMDIChildMenu(two, u"One");  // another form's caption: nothing
+  EXPECT_EQ(bar->MDIChildMenuCount(), 1);
+  bar->AddMDIChildMenu(one, u"");
+
+  EXPECT_EQ(bar->MDIChildMenuCount(), 2);
+  FreeObject(two);  // never taken out
+  two = nullptr;
+  EXPECT_EQ(bar->MDIChildMenuCount(), 1);
+  FreeObject(one);
+  EXPECT_EQ(bar->MDIChildMenuCount(), 0);
+  FreeObject(two);
+  FreeObject(form);
+}
+
 TEST(ToolBarKeys, ARibbonGroupWantsTheArrowKeysADockedOneDoesNot) {
   Application->Initialize();
   auto* form = CreateObject<TWinControl>(nullptr);

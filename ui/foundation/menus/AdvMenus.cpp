@@ -788,7 +788,9 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
   const bool hasBitmap = Item->HasBitmap() && !hasImage;
   const bool drawCheck = Item->Checked() && !bar && !hasImage && !hasBitmap;
   // A disabled item takes its picture from the menu's disabled list, in full
-  // colour, when the menu has one; else its own list greys it.
+  // colour, when the menu has one; else its own list greys it. An action's
+  // picture stays greyed either way: the action's list is the one it was
+  // drawn for, and a disabled command must not look live.
   TCustomImageList* disabledImages = MenuDisabledImages(GetItemMenu(Item));
   if (!Item->Enabled() && disabledImages && !(index >= 0 && index < disabledImages->Count()))
     disabledImages = nullptr;
@@ -796,7 +798,7 @@ void DrawItemBody(TMenuItem* Item, TCustomAdvMenuStyler* S, IAdvMenu* Menu, TCan
   bool listEnabled = Item->Enabled();
   if (!Item->Enabled() && disabledImages) {
     list = disabledImages;
-    listEnabled = true;
+    listEnabled = !hasActionImage;
   }
   TRect gr = ir;
   if (hasImage || hasActionImage || hasBitmap || drawCheck) {

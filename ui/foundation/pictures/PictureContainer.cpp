@@ -334,9 +334,9 @@ TPictureContainer::~TPictureContainer() { FreeObject(FItems); }
 TPictureCollection* TPictureContainer::CreateItems() { return CreateObject<TPictureCollection>(this); }
 
 void TPictureContainer::SetItems(TPictureCollection* Value) {
-  if (Value == FItems || !Value) return;
-  FreeObject(FItems);
-  FItems = Value;
+  // The caller keeps its collection (and frees it): copy its items in.
+  if (Value == FItems || !Value || !FItems) return;
+  FItems->Assign(Value);
 }
 
 TGraphic* TPictureContainer::FindPicture(const String& s) {

@@ -150,7 +150,7 @@ public:
   // The first picture whose name matches s without regard to case.
   virtual TGraphic* FindPicture(const String& s);
   TPictureCollection* Items() const { return FItems; }
-  // Takes the collection over (the one held before is freed).
+  // Replaces the items by copies of Value's; Value stays the caller's.
   void SetItems(TPictureCollection* Value);
   String Version() const { return u"2.0.0.0"; }
   void SetVersion(const String&) {}
