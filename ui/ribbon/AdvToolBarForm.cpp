@@ -142,8 +142,9 @@ void TAdvToolBarForm::LeaveTonesMode() {
   Resize();
   Invalidate();
   // The new frame is drawn in the active look once the window has seen
-  // itself deactivated and activated again.
-  if (HandleAllocated()) {
+  // itself deactivated and activated again. Only the active form does so:
+  // activating another would take the focus from the window the user is in.
+  if (HandleAllocated() && Active()) {
     PostMessage(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
     PostMessage(Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
   }

@@ -2,6 +2,7 @@
 // through, maximising to the work area, the hidden ribbon of a narrow form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -314,8 +315,8 @@ TEST_F(RibbonFormFixture, FormAndPagerTakeTonesThroughTheTonesInterface) {
   MetroTones() = TColorTones{};
 }
 
-// Leaving the tones lets the window see itself deactivated and activated
-// again, so its new frame is drawn in the active look.
+// Leaving the tones lets the active window see itself deactivated and
+// activated again, so its new frame is drawn in the active look.
 TEST_F(RibbonFormFixture, LeavingTheTonesDeactivatesAndActivatesTheForm) {
   Pager->SetColorTones(SampleTones());
   Application->ProcessMessages();
@@ -327,6 +328,18 @@ TEST_F(RibbonFormFixture, LeavingTheTonesDeactivatesAndActivatesTheForm) {
   Pager->LeaveTonesLook();
   Application->ProcessMessages();
   EXPECT_EQ(events, (std::vector<std::string>{"deactivate", "activate"}));
+
+  // A form that is not active is left so: it does not take the focus from
+  // the window the user is in.
+  Pager->SetColorTones(SampleTones());
+  Application->ProcessMessages();
+  Form->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+  events.clear();
+  Pager->LeaveTonesLook();
+  Application->ProcessMessages();
+  // (The window made anew may be activated by the window system itself;
+  // the form posts itself no deactivation.)
+  EXPECT_EQ(std::count(events.begin(), events.end(), "deactivate"), 0);
   Form->OnActivate = nullptr;
   Form->OnDeactivate = nullptr;
   MetroTones() = TColorTones{};
