@@ -40,6 +40,10 @@ TAdvToolBarForm::TAdvToolBarForm(TComponent* AOwner, Integer) : TAdvToolBarForm(
 
 void TAdvToolBarForm::Loaded() {
   TForm::Loaded();
+  // An activation while loading came before the form was complete: its
+  // OnActivate is given now.
+  if (FActivated) Fire(OnActivate, this);
+  FActivated = false;
   // Tones asked for while loading are applied once the form is complete.
   if (FDoSetMetro && HandleAllocated()) PostMessage(Handle(), ToolBarMessages().WM_TBSETMETRO, 1, 0);
 }
@@ -58,7 +62,7 @@ void TAdvToolBarForm::WndProc(TMessage& Message) {
   TForm::WndProc(Message);
 }
 
-void TAdvToolBarForm::SetColorTones(const TColorTones& ATones) {
+void TAdvToolBarForm::SetColorTones(TColorTones ATones) {
   if (FItonesBeingSet) return;
   FOffice2013 = false;
   MetroTones() = ATones;
@@ -72,6 +76,9 @@ void TAdvToolBarForm::SetColorTones(const TColorTones& ATones) {
   if (TAdvToolBarPager* pager = RibbonChild()) pager->SetColorTones(ATones);
   FItonesBeingSet = false;
   Invalidate();
+  // Entering the tones may have minimised and restored the application;
+  // a form the user has worked in comes back on top.
+  if (FActivated && HandleAllocated() && Visible()) BringWindowToTop(Handle());
 }
 
 void TAdvToolBarForm::SetOffice2013Tones(const TColorTones& ATones, TColor BorderColor) {
@@ -134,6 +141,13 @@ void TAdvToolBarForm::LeaveTonesMode() {
   Realign();
   Resize();
   Invalidate();
+  // The new frame is drawn in the active look once the window has seen
+  // itself deactivated and activated again. Only the active form does so:
+  // activating another would take the focus from the window the user is in.
+  if (HandleAllocated() && Active()) {
+    PostMessage(Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    PostMessage(Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  }
 }
 
 void TAdvToolBarForm::UpdateShadowZOrder() {
@@ -147,6 +161,11 @@ void TAdvToolBarForm::UpdateShadowZOrder() {
 void TAdvToolBarForm::ApplyBorderStyle() {
   if (FIsAeroVista) SetBorderStyle(bsSizeable);
   else if (FSingleBorder) SetBorderStyle(bsNone);
+}
+
+void TAdvToolBarForm::SetSingleBorder(bool Value) {
+  FSingleBorder = Value;
+  ApplyBorderStyle();
 }
 
 void TAdvToolBarForm::SetSizeGrip(bool Value) {
@@ -188,12 +207,21 @@ void TAdvToolBarForm::InitRibbonAndDockPanel(TWinControl* ARibbon, TWinControl* 
 
 void TAdvToolBarForm::AdjustClientRect(TRect& Rect) {
   TForm::AdjustClientRect(Rect);
-  if (!FSubclassAsRibbon || !FItones) return;
-  // The tones border and the size grip below the client.
-  Rect.Left += 2;
-  Rect.Right -= 2;
-  Rect.Bottom -= 2;
-  if (FSizeGrip) Rect.Bottom -= 14;
+  if (!FSubclassAsRibbon) return;
+  if (FItones) {
+    // The tones border and the size grip below the client.
+    Rect.Left += 2;
+    Rect.Right -= 2;
+    Rect.Bottom -= 2;
+    if (FSizeGrip) Rect.Bottom -= 14;
+  } else if (UsesSingleBorder()) {
+    // Children stand inside the border the form draws itself.
+    const Integer inset = FThickBorder && WindowState() != wsMaximized ? 6 : 1;
+    Rect.Left += inset;
+    Rect.Top += inset;
+    Rect.Right -= inset;
+    Rect.Bottom -= inset;
+  }
 }
 
 void TAdvToolBarForm::WMNCLButtonDown(TMessage& Message) {
@@ -206,6 +234,7 @@ void TAdvToolBarForm::WMNCLButtonDown(TMessage& Message) {
 }
 
 void TAdvToolBarForm::WMActivate(TMessage& Message) {
+  if (LOWORD(Message.WParam) != WA_INACTIVE) FActivated = true;
   TForm::WMActivate(Message);
   if (FItones) {
     UpdateShadowZOrder();
@@ -224,7 +253,10 @@ void TAdvToolBarForm::WMNCActivate(TMessage& Message) {
 }
 
 void TAdvToolBarForm::Activate() {
-  TForm::Activate();
+  FActivated = true;
+  // While loading the handler may not be in place yet: Loaded gives the
+  // OnActivate of such an activation.
+  if (!ComponentState().Contains(csLoading)) TForm::Activate();
   UpdateShadowZOrder();
 }
 
@@ -250,7 +282,8 @@ TAdvToolBarPager* TAdvToolBarForm::RibbonChild() const {
 
 void TAdvToolBarForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
-  if (!FSubclassAsRibbon || FIsAeroVista || Parent()) return;
+  // A single border is drawn by the form on a window without a frame.
+  if (!FSubclassAsRibbon || FIsAeroVista || Parent() || UsesSingleBorder()) return;
   // The ribbon draws the caption: the window keeps its system menu but
   // loses the system caption and frame.
   Params.Style &= ~(WS_CAPTION | WS_THICKFRAME);
@@ -308,7 +341,7 @@ void TAdvToolBarForm::WMSize(TMessage& Message) {
     }
   }
   UpdateShadowZOrder();
-  if (FSingleBorder || FItones) Invalidate();
+  if (UsesSingleBorder() || FItones) Invalidate();
   TForm::WMSize(Message);
 }
 
@@ -328,7 +361,7 @@ void TAdvToolBarForm::Paint() {
     c->Pen()->SetColor(border);
     c->Rectangle(0, 0, Width() - 6, Height() - 6);
   }
-  if (FSingleBorder || FItones) {
+  if (UsesSingleBorder() || FItones) {
     c->Pen()->SetColor(FItones ? FBorderClr : border);
     if (FThickBorder && !maximized) {
       c->Pen()->SetWidth(6);

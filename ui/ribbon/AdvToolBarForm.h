@@ -4,6 +4,7 @@
 // system caption is removed; the form answers its own resize borders and
 // maximises to the work area of its monitor.
 #include "classlib/Forms.h"
+#include "ui/foundation/style/AdvStyleIF.h"
 #include "ui/styles/AdvToolBarStylers.h"
 
 class TAdvToolBarPager;
@@ -37,7 +38,7 @@ private:
          FHelpBtnHint = u"Help";
 };
 
-class TAdvToolBarForm : public TForm {
+class TAdvToolBarForm : public TForm, public IKSTones {
   KESTRANE_CLASS(TAdvToolBarForm, TForm)
 public:
   explicit TAdvToolBarForm(TComponent* AOwner);
@@ -50,8 +51,9 @@ public:
   // ---- The tones look: a borderless window framed in a tone colour ----
   // Stores the tones as MetroTones, frames the window in the selected tone
   // and passes the tones to the ribbon. While loading the tones wait for
-  // the end of loading.
-  void SetColorTones(const TColorTones& ATones);
+  // the end of loading. A form that was activated before comes to the
+  // front in its new look.
+  void SetColorTones(TColorTones ATones) override;
   // The Office 2013 look of the ribbon: the tones with a thin border in
   // BorderColor.
   void SetOffice2013Tones(const TColorTones& ATones, TColor BorderColor);
@@ -83,10 +85,15 @@ public:
   bool NoDropShadow() const { return FNoDropShadow; }
   void SetNoDropShadow(bool Value) { FNoDropShadow = Value; }
   bool SingleBorder() const { return FSingleBorder; }
-  void SetSingleBorder(bool Value) { FSingleBorder = Value; }
+  void SetSingleBorder(bool Value);
   bool ThickBorder() const { return FThickBorder; }
   void SetThickBorder(bool Value);
   bool IsAeroVista() const { return FIsAeroVista; }
+  // The form draws its own one-pixel (or thick) border: a single border
+  // asked for, without glass or the tones look.
+  bool UsesSingleBorder() const { return FSingleBorder && !FIsAeroVista && !FItones; }
+  // Whether the form has been activated since it was loaded.
+  bool Activated() const { return FActivated; }
 
   // The first child control that is a ribbon pager, or nullptr.
   TAdvToolBarPager* RibbonChild() const;
@@ -117,6 +124,7 @@ private:
   // application restored its maximised state back.
   static void KeepMaximized(TCustomForm* Form, TWindowState Before);
   bool FIsAeroVista = false;
+  bool FActivated = false;
   bool FSubclassAsRibbon = true;
   bool FNoDropShadow = false;
   bool FDoNotSizeWindow = false;

@@ -464,7 +464,7 @@ void TAdvToolBarPager::EnterMetroLook() {
   SetDoubleBuffered(true);
 }
 
-void TAdvToolBarPager::SetColorTones(const TColorTones& ATones) {
+void TAdvToolBarPager::SetColorTones(TColorTones ATones) {
   if (FItonesBeingSet || ComponentState().Contains(csLoading)) return;
   FItonesBeingSet = true;
   EnterMetroLook();

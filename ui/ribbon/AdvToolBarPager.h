@@ -275,7 +275,7 @@ void LoadGlyphPicture(TGDIPPicture* Picture, const std::function<void(TCanvas*, 
 enum TCaptionButton : Byte { cbClose, cbMinimize, cbMaximize };
 using TCaptionButtons = TSet<TCaptionButton>;
 
-class TAdvToolBarPager : public TCustomControl, public IAdvStylerPager, public IToolBarPager {
+class TAdvToolBarPager : public TCustomControl, public IAdvStylerPager, public IToolBarPager, public IKSTones {
   KESTRANE_CLASS(TAdvToolBarPager, TCustomControl)
 public:
   explicit TAdvToolBarPager(TComponent* AOwner);
@@ -299,7 +299,7 @@ public:
   // The tones look: the pager paints its caption band, tabs, page and
   // buttons with its own appearances filled from the tones instead of the
   // styler's, flat (no rounded tab edges, 3-D lines or shadows).
-  void SetColorTones(const TColorTones& ATones);
+  void SetColorTones(TColorTones ATones) override;
   // Back to the styler's look (only when in the tones look).
   void LeaveTonesLook();
   bool Metro() const { return FMetro; }

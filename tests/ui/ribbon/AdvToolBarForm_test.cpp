@@ -2,6 +2,7 @@
 // through, maximising to the work area, the hidden ribbon of a narrow form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,110 @@ TEST(RibbonFormTones, EnteringTheTonesMinimisesAndRestoresAShownApplication) {
     EXPECT_EQ(Application->MainForm(), nullptr);
   }
   MetroTones() = TColorTones{};
+}
+
+}  // namespace
+
+#include "tests/ui/ribbon/SampleTones.h"
+
+namespace {
+
+using kestrane_test::SampleTones;
+
+// A single border drops the system frame and keeps the children inside
+// the one-pixel line the form draws (six pixels for a thick border that is
+// not maximised).
+TEST_F(RibbonFormFixture, ASingleBorderInsetsTheChildren) {
+  Form->SetSingleBorder(true);
+  EXPECT_EQ(Form->BorderStyle(), bsNone);
+  EXPECT_TRUE(Form->UsesSingleBorder());
+  Application->ProcessMessages();
+  EXPECT_EQ(Pager->Left(), 1);
+  EXPECT_EQ(Pager->Top(), 1);
+  EXPECT_EQ(Pager->Width(), Form->ClientWidth() - 2);
+  Form->SetThickBorder(true);
+  Form->Realign();
+  EXPECT_EQ(Pager->Left(), 6);
+  EXPECT_EQ(Pager->Top(), 6);
+  Form->SetWindowState(wsMaximized);
+  Application->ProcessMessages();
+  Form->Realign();
+  EXPECT_EQ(Pager->Left(), 1) << "a maximised form has the thin line";
+  // The window has no caption or frame of its own and no system menu added.
+  const DWORD style = static_cast<DWORD>(GetWindowLongPtr(Form->Handle(), GWL_STYLE));
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU), 0u);
+}
+
+// Both the ribbon and its form take tones through the tones interface.
+TEST_F(RibbonFormFixture, FormAndPagerTakeTonesThroughTheTonesInterface) {
+  IKSTones* pager = SupportsInterface<IKSTones>(Pager);
+  IKSTones* form = SupportsInterface<IKSTones>(Form);
+  ASSERT_NE(pager, nullptr);
+  ASSERT_NE(form, nullptr);
+  form->SetColorTones(SampleTones());
+  EXPECT_TRUE(Form->TonesMode());
+  EXPECT_TRUE(Pager->UsesColorTones());
+  Pager->LeaveTonesLook();
+  pager->SetColorTones(SampleTones());
+  EXPECT_TRUE(Form->TonesMode());
+  Pager->LeaveTonesLook();
+  MetroTones() = TColorTones{};
+}
+
+// Leaving the tones lets the active window see itself deactivated and
+// activated again, so its new frame is drawn in the active look.
+TEST_F(RibbonFormFixture, LeavingTheTonesDeactivatesAndActivatesTheForm) {
+  Pager->SetColorTones(SampleTones());
+  Application->ProcessMessages();
+  std::vector<std::string> events;
+  Form->OnActivate = [&](TObject*) { events.push_back("activate"); };
+  Form->OnDeactivate = [&](TObject*) { events.push_back("deactivate"); };
+  Form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  events.clear();
+  Pager->LeaveTonesLook();
+  Application->ProcessMessages();
+  EXPECT_EQ(events, (std::vector<std::string>{"deactivate", "activate"}));
+
+  // A form that is not active is left so: it does not take the focus from
+  // the window the user is in.
+  Pager->SetColorTones(SampleTones());
+  Application->ProcessMessages();
+  Form->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+  events.clear();
+  Pager->LeaveTonesLook();
+  Application->ProcessMessages();
+  // (The window made anew may be activated by the window system itself;
+  // the form posts itself no deactivation.)
+  EXPECT_EQ(std::count(events.begin(), events.end(), "deactivate"), 0);
+  Form->OnActivate = nullptr;
+  Form->OnDeactivate = nullptr;
+  MetroTones() = TColorTones{};
+}
+
+// An activation while the form is loading gives its OnActivate once the
+// form is loaded, and the form counts as not yet activated afterwards.
+TEST(RibbonFormLoading, AnActivationWhileLoadingFiresOnActivateAfterLoading) {
+  Application->Initialize();
+  auto* form = CreateObject<TAdvToolBarForm>(nullptr);
+  int activations = 0;
+  form->OnActivate = [&](TObject*) { ++activations; };
+  form->BeginLoading();
+  form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_TRUE(form->Activated());
+  EXPECT_EQ(activations, 0) << "not while loading";
+  form->Loaded();
+  EXPECT_EQ(activations, 1);
+  EXPECT_FALSE(form->Activated());
+  FreeObject(form);
+
+  // A form never activated while loading fires nothing.
+  form = CreateObject<TAdvToolBarForm>(nullptr);
+  activations = 0;
+  form->OnActivate = [&](TObject*) { ++activations; };
+  form->BeginLoading();
+  form->Loaded();
+  EXPECT_EQ(activations, 0);
+  FreeObject(form);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/Window.h"
 #include "support/VirtualX.h"
 #include "support/WindowHarness.h"
+#include "ui/toolbars/ToolBarModule.h"
+#include "tests/ui/ribbon/SampleTones.h"
 #include "ui/ribbon/AdvToolBarForm.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 
@@ -111,6 +113,51 @@ void RunOnX() {
 
 TEST(RibbonFormOnX, EdgePressResizesCaptionPressMovesDoubleClickMaximises) {
   kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 120);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kTonesInsideX = "KESTRANE_RIBBON_FORM_TONES_ON_X";
+
+// The top-level window at a screen point.
+HWND TopAt(POINT P) {
+  HWND h = WindowFromPoint(P);
+  while (h && GetParent(h)) h = GetParent(h);
+  return h;
+}
+
+// A form the user has worked in comes back on top when it takes new tones,
+// over a form shown later on the same place. (The first tones make the
+// window anew; the second ones only bring it forward.)
+void TonesRaiseOnX() {
+  using namespace kestrane_test;
+  Application->Initialize();
+  MetroTones() = TColorTones{};
+  auto* first = CreateObject<TAdvToolBarForm>(nullptr);
+  auto* second = CreateObject<TAdvToolBarForm>(nullptr);
+  first->SetBounds(60, 60, 400, 300);
+  second->SetBounds(60, 60, 400, 300);
+  const POINT middle{{260}, {210}};
+  first->Show();
+  PumpFor(800, [&] { return IsWindowVisible(first->Handle()); });
+  first->SetColorTones(SampleTones());
+  PumpFor(300);
+  first->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  second->Show();
+  PumpFor(800, [&] { return TopAt(middle) == second->Handle(); });
+  ASSERT_EQ(TopAt(middle), second->Handle());
+  first->SetColorTones(SampleTones());
+  PumpFor(800, [&] { return TopAt(middle) == first->Handle(); });
+  EXPECT_EQ(TopAt(middle), first->Handle());
+  FreeObject(second);
+  FreeObject(first);
+  MetroTones() = TColorTones{};
+}
+
+TEST(RibbonFormOnX, AnActivatedFormComesToTheFrontInItsTones) {
+  kestrane_test::TestOnVirtualX(kTonesInsideX, TonesRaiseOnX, "1024x768x24", 60);
 }
 
 }  // namespace
