@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -382,5 +383,59 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing"));
+  fs::remove_all(work);
+}
+
+// Two drawings open, the second in front; a dialog cancelled and the CAM
+// centre opened and closed: Save writes the drawing in front, not the other.
+// Known fault, not mended yet: when the CAM centre closes, the drawing
+// behind comes to the front and Save writes it. The second drawing became
+// active while no window of the program was active (just after the Open
+// dialog), so the frame holds no keyboard focus in it; the frame, active
+// again after the CAM centre, gives the focus to the first drawing, which
+// takes the activation. Enabled once that is mended.
+TEST(WindowsOnX, DISABLED_SaveAfterADialogWritesTheDrawingInFront) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-save-in-front");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x5");
+  const fs::path a = Sample(work, "a.dw1"), b = Sample(work, "b.dw1");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
+  drv.Menu(kFile, Row(2));
+  Driver::Pause(1200);
+  drv.Run("type --delay 15 '" + b.string() + "'");
+  drv.Run("key Return");
+  Driver::Pause(1500);
+  drv.Shot("two-open");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(a, old);
+  fs::last_write_time(b, old);
+
+  // File > Open..., cancelled.
+  drv.Menu(kFile, Row(2));
+  ASSERT_TRUE(drv.WaitTitle("Open"));
+  Driver::Pause(600);
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Open"));
+  Driver::Pause(800);
+  drv.Shot("open-cancelled");
+  // The CAM centre, closed by the window manager.
+  drv.Run("key ctrl+alt+c");
+  ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
+  Driver::Pause(800);
+  drv.Shot("cam-centre");
+  drv.Run("key alt+F4");
+  ASSERT_TRUE(drv.WaitGone("CAM programming center"));
+  Driver::Pause(800);
+  drv.Shot("after-dialogs");
+
+  drv.Click(118, 110);
+  EXPECT_TRUE(Eventually([&] { return fs::last_write_time(b) != old; }, 8000))
+      << "Save did not write the drawing in front";
+  Driver::Pause(500);
+  EXPECT_EQ(fs::last_write_time(a), old) << "Save wrote the drawing behind";
+  drv.Shot("saved");
   fs::remove_all(work);
 }
