@@ -8,6 +8,10 @@
 
 #include "XDriver.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -270,5 +274,168 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing"));
+  fs::remove_all(work);
+}
+
+namespace {
+
+// A window of another program, mapped by this test's own connection: a
+// click on it takes the activation away from the program as any other
+// program's window does.
+unsigned long OpenOtherWindow(Driver& drv, int x, int y) {
+  Display* d = drv.d;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), x, y, 220, 120, 0, 0, 0x808080);
+  XSizeHints hints{};
+  hints.flags = USPosition | PPosition;
+  hints.x = x;
+  hints.y = y;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "Elsewhere");
+  XMapRaised(d, w);
+  XFlush(d);
+  return w;
+}
+
+// The first number of a drawing file: the stock's diameter.
+double FirstNumber(const fs::path& file) {
+  const std::string text = app_test::ReadFile(file);
+  const auto at = text.find("\n", text.find("ver="));
+  return at == std::string::npos ? 0 : std::atof(text.c_str() + at + 1);
+}
+
+}  // namespace
+
+// With a drawing open, the preferences switch to inches while another
+// program's window is active; OK converts the drawing all the same, and
+// after the main window is active again the drawing's commands find it.
+TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-active-drawing");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x4");
+  const fs::path a = Sample(work, "a.dw1");
+  ASSERT_DOUBLE_EQ(FirstNumber(a), 50.0);
+  ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
+  drv.Shot("opened");
+  // The orb, then Preferences in its menu.
+  drv.Click(23, 45);
+  Driver::Pause(1500);
+  drv.Click(91, 319);
+  ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
+  Driver::Pause(800);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("Preferences", x, y));
+  y -= kFrameShift;
+  // Editor Preferences, then Units: Imperial.
+  drv.Click(x + 209, y + 17);
+  Driver::Pause(600);
+  drv.Click(x + 250, y + 50);
+  Driver::Pause(600);
+  drv.Click(x + 224, y + 73);
+  Driver::Pause(600);
+  drv.Shot("imperial");
+  // The coordinate window's distance, and the caption of the drawing
+  // window while it is the active one.
+  const int distance = drv.Count(925, 150, 1012, 172, 0x000000);
+  // Another program's window takes the activation; then OK.
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+  Driver::Pause(800);
+  drv.Click(700, 680);
+  Driver::Pause(800);
+  drv.Shot("elsewhere-active");
+  drv.Click(x + 417, y + 379);
+  ASSERT_TRUE(drv.WaitGone("Preferences")) << "OK did not close the preferences";
+  Driver::Pause(800);
+  drv.Shot("inches");
+  EXPECT_TRUE(Eventually([&] { return drv.Count(925, 150, 1012, 172, 0x000000) != distance; }))
+      << "the coordinate window still shows the drawing in millimetres";
+
+  // Elsewhere again, then Save on the ribbon: the drawing's file is in
+  // inches (its stock 50 mm across).
+  drv.Click(700, 680);
+  Driver::Pause(800);
+  drv.Click(118, 110);
+  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 8000))
+      << "the saved drawing reads " << FirstNumber(a) << ", not its stock in inches";
+
+  // Elsewhere, then the ribbon's Drawing button on its Drawing page: the
+  // drawing's properties open.
+  drv.Click(700, 680);
+  Driver::Pause(800);
+  drv.Click(133, 64);
+  Driver::Pause(800);
+  drv.Click(577, 110);
+  EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
+  drv.Shot("drawing-properties");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("Drawing properties"));
+
+  // Elsewhere, then a click on the frame's client area and Ctrl+N.
+  drv.Click(700, 680);
+  Driver::Pause(800);
+  drv.Click(500, 520);
+  Driver::Pause(800);
+  drv.Run("key ctrl+n");
+  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not reach the main window";
+  drv.Shot("ctrl-n");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("New drawing"));
+  fs::remove_all(work);
+}
+
+// Two drawings open, the second in front; a dialog cancelled and the CAM
+// centre opened and closed: Save writes the drawing in front, not the other.
+// Known fault, not mended yet: when the CAM centre closes, the drawing
+// behind comes to the front and Save writes it. The second drawing became
+// active while no window of the program was active (just after the Open
+// dialog), so the frame holds no keyboard focus in it; the frame, active
+// again after the CAM centre, gives the focus to the first drawing, which
+// takes the activation. Enabled once that is mended.
+TEST(WindowsOnX, DISABLED_SaveAfterADialogWritesTheDrawingInFront) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-save-in-front");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x5");
+  const fs::path a = Sample(work, "a.dw1"), b = Sample(work, "b.dw1");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
+  drv.Menu(kFile, Row(2));
+  Driver::Pause(1200);
+  drv.Run("type --delay 15 '" + b.string() + "'");
+  drv.Run("key Return");
+  Driver::Pause(1500);
+  drv.Shot("two-open");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(a, old);
+  fs::last_write_time(b, old);
+
+  // File > Open..., cancelled.
+  drv.Menu(kFile, Row(2));
+  ASSERT_TRUE(drv.WaitTitle("Open"));
+  Driver::Pause(600);
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Open"));
+  Driver::Pause(800);
+  drv.Shot("open-cancelled");
+  // The CAM centre, closed by the window manager.
+  drv.Run("key ctrl+alt+c");
+  ASSERT_TRUE(drv.WaitTitle("CAM programming center")) << "the CAM centre did not open";
+  Driver::Pause(800);
+  drv.Shot("cam-centre");
+  drv.Run("key alt+F4");
+  ASSERT_TRUE(drv.WaitGone("CAM programming center"));
+  Driver::Pause(800);
+  drv.Shot("after-dialogs");
+
+  drv.Click(118, 110);
+  EXPECT_TRUE(Eventually([&] { return fs::last_write_time(b) != old; }, 8000))
+      << "Save did not write the drawing in front";
+  Driver::Pause(500);
+  EXPECT_EQ(fs::last_write_time(a), old) << "Save wrote the drawing behind";
+  drv.Shot("saved");
   fs::remove_all(work);
 }
