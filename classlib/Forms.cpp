@@ -515,7 +515,23 @@ TModalResult TCustomForm::ShowModal() {
     FFormState.Exclude(fsModal);
     Hide();
   }
+  KeepFocusInFrontChild();
   return result;
+}
+
+// While the program waited for a modal window its main form gave up the
+// keyboard; when it gets it back, the window system hands it to where it was
+// last, which may be a drawing behind the one in front (one made active while
+// the frame was not the active window). The child in front takes it, so it
+// stays in front and every command reaches it.
+void TCustomForm::KeepFocusInFrontChild() {
+  TCustomForm* frame = Application ? Application->MainForm() : nullptr;
+  if (!frame || frame->FormStyle() != fsMDIForm || !frame->HandleAllocated()) return;
+  TCustomForm* front = frame->ActiveMDIChild();
+  if (!front || !front->HandleAllocated() || !IsWindowVisible(front->Handle())) return;
+  const HWND focus = ::GetFocus();
+  if (focus && (focus == front->Handle() || IsChild(front->Handle(), focus))) return;
+  ::SetFocus(front->Handle());
 }
 
 void TCustomForm::Release() {

@@ -62,6 +62,8 @@ public:
   virtual bool CloseQuery();
   // Shows the form modally and runs the loop until ModalResult is set.
   virtual TModalResult ShowModal();
+  // After a modal window: the keyboard back to the MDI main form's child in front.
+  static void KeepFocusInFrontChild();
   // Frees the form once the messages queued before have been handled.
   void Release();
   void SetFocus() override;

@@ -388,13 +388,11 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
 
 // Two drawings open, the second in front; a dialog cancelled and the CAM
 // centre opened and closed: Save writes the drawing in front, not the other.
-// Known fault, not mended yet: when the CAM centre closes, the drawing
-// behind comes to the front and Save writes it. The second drawing became
-// active while no window of the program was active (just after the Open
-// dialog), so the frame holds no keyboard focus in it; the frame, active
-// again after the CAM centre, gives the focus to the first drawing, which
-// takes the activation. Enabled once that is mended.
-TEST(WindowsOnX, DISABLED_SaveAfterADialogWritesTheDrawingInFront) {
+// The second drawing became active while no window of the program was active
+// (just after the Open dialog), so the frame held no keyboard focus in it;
+// the frame, active again after the CAM centre, gave the focus to the first
+// drawing, which then took the activation and the Save.
+TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   Driver drv;
   drv.withWindowManager = true;
