@@ -141,11 +141,15 @@ std::vector<TRect> StaleDragArea(const TDrawCurve& dc) {
 
 TFCADMain::TFCADMain(TComponent* AOwner, TDrawingHost* Host) : TForm(AOwner), FHost(Host) {}
 
-TFCADMain::~TFCADMain() {
-  // The image and the undo history outlive this body (the components and
-  // members go after it) and must not reach the freed drawing.
+// The image and the undo history must not reach the drawing this window
+// frees; the owned components go before the destructor's body runs.
+void TFCADMain::BeforeDestruction() {
   if (Im) Im->Drawing = nullptr;
   if (FUndo) FUndo->Drawing = nullptr;
+  TForm::BeforeDestruction();
+}
+
+TFCADMain::~TFCADMain() {
   delete DC;
   DC = nullptr;
   dest = true;

@@ -71,6 +71,7 @@ class TFCADMain : public TForm {
 public:
   TFCADMain(TComponent* AOwner, TDrawingHost* Host);
   ~TFCADMain() override;
+  void BeforeDestruction() override;
 
   TDrawingImage* Im = nullptr;
   bool modified = false;
