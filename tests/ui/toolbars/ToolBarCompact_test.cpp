@@ -2,6 +2,9 @@
 // expanding again gives every control back where it was and in its order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "classlib/Forms.h"
 #include "classlib/Streams.h"
 #include "tests/ui/toolbars/ToolBarStandIns.h"
@@ -24,7 +27,11 @@ public:
     if (ToolBar) SetBounds(Left(), Top(), ToolBar->Width(), ToolBar->Height());
   }
   void SetDropDownButton(TAdvGlowButton* B) override { DropDownButton = B; }
-  void UpdateWindowRegion() override { ++Regions; }
+  std::function<void()> OnRegion;
+  void UpdateWindowRegion() override {
+    ++Regions;
+    if (OnRegion) OnRegion();
+  }
 };
 
 TWinControl* MakeWindow(TAdvCustomToolBar* Owner) {
@@ -264,6 +271,61 @@ TEST_F(CompactTest, TheCloneShrinksForTheExpandedWidthAndGrowsBackInThePopup) {
   ToolBar->SwitchCompact(false);
   EXPECT_EQ(a->Parent(), ToolBar);
   EXPECT_EQ(a->GlowSizeState(), GlowGlyph);
+}
+
+// The floating popup of a collapsed ribbon, as far as the toolbar sees it:
+// its hide-on-deactivation flag, and what that flag was while the compact
+// popup was being put up (the compact window reports its region then).
+class TMinimizedRibbonWindow : public TCustomControl, public IToolBarMinimizedRibbon {
+  KESTRANE_CLASS(TMinimizedRibbonWindow, TCustomControl)
+public:
+  using TCustomControl::TCustomControl;
+  TWinControl* PagerControl = nullptr;
+  bool Hides = true;
+  TWinControl* Pager() const override { return PagerControl; }
+  bool HideOnDeActivate() const override { return Hides; }
+  void SetHideOnDeActivate(bool Value) override { Hides = Value; }
+};
+
+// While a group's popup opens from a collapsed ribbon's popup, that popup must
+// not hide on losing the activation to it; afterwards it hides as it did
+// before, whether the popup was opened by the mouse or by its key tip.
+TEST_F(CompactTest, ACollapsedRibbonKeepsItsHideOnDeactivationFlagAroundTheGroupsPopup) {
+  auto* ribbon = CreateObject<TMinimizedRibbonWindow>(Form);
+  ribbon->SetParent(Form);
+  ribbon->SetBounds(0, 0, 800, 150);
+  ribbon->PagerControl = Pager;
+  Page->SetParent(ribbon);
+  Button();
+  Form->SetVisible(true);
+  ToolBar->SetCompactShortCutHint(u"ZC");
+  ToolBar->SwitchCompact(true);
+  ASSERT_TRUE(ToolBar->IsCompact());
+  auto* window = dynamic_cast<TCompactWindow*>(ToolBar->CompactWindow());
+  ASSERT_NE(window, nullptr);
+  std::vector<bool> whileOpening;
+  window->OnRegion = [&] { whileOpening.push_back(ribbon->Hides); };
+
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "hiding on deactivation" : "kept open");
+    whileOpening.clear();
+    ribbon->Hides = before;
+    ToolBar->ShowCompactWindow(ToolBar->CompactButton());
+    ASSERT_EQ(whileOpening.size(), 1u);
+    EXPECT_FALSE(whileOpening[0]);
+    EXPECT_EQ(ribbon->Hides, before);
+    ToolBar->HideCompactWindow();
+
+    whileOpening.clear();
+    Integer partial = 0;
+    EXPECT_TRUE(ToolBar->HandleShortCutChars(u"ZC", partial));
+    EXPECT_TRUE(window->Visible());
+    ASSERT_EQ(whileOpening.size(), 1u);
+    EXPECT_FALSE(whileOpening[0]);
+    EXPECT_EQ(ribbon->Hides, before);
+    ToolBar->HideCompactWindow();
+  }
+  Page->SetParent(Pager);
 }
 
 }  // namespace
