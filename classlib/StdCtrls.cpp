@@ -21,6 +21,7 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <utility>
 
 #include "classlib/Forms.h"
 #include "classlib/internal/NativeQt.h"
@@ -155,6 +156,17 @@ public:
     QApplication::sendEvent(t, e);
     if (*Alive) PassKey = false;
   }
+  // The popup window of the widget (a combo box's dropped list) that O is
+  // in, or null.
+  QWidget* InOwnPopup(QObject* O) const {
+    auto* w = qobject_cast<QWidget*>(O);
+    QWidget* popup = w ? w->window() : nullptr;
+    if (!popup || popup->windowType() != Qt::Popup) return nullptr;
+    for (QWidget* p = popup->parentWidget(); p; p = p->parentWidget())
+      if (p == C->NativeWidget()) return popup;
+    return nullptr;
+  }
+  int ListKey = 0;
   QWidget* ClientWidget() const {
     if (auto* sa = qobject_cast<QAbstractScrollArea*>(C->NativeWidget())) return sa->viewport();
     return C->NativeWidget();
@@ -177,9 +189,20 @@ public:
       case QEvent::FocusIn:
         if (::GetFocus() != C->Handle()) ::SetFocus(C->Handle());
         return false;
+      case QEvent::ShortcutOverride:
+        // A dropped list picks its item on Return before the key itself
+        // arrives; remember it, so that the key does not go on to the
+        // dialog and press its default button.
+        ListKey = InOwnPopup(o) ? static_cast<QKeyEvent*>(e)->key() : 0;
+        return false;
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         if (PassKey) return false;
+        if (e->type() == QEvent::KeyPress) {
+          const int listKey = std::exchange(ListKey, 0);
+          auto* popup = InOwnPopup(o);
+          if (popup && listKey == static_cast<QKeyEvent*>(e)->key() && !popup->isVisible()) return true;
+        }
         QWidget* win = platform::internal::WidgetOf(C->Handle());
         if (!win) return false;
         auto* k = static_cast<QKeyEvent*>(e);
@@ -391,6 +414,20 @@ void TNativeControl::CMEnabledChanged(TMessage& Message) {
   TWinControl::CMEnabledChanged(Message);
 }
 
+// While the widget has a popup of its own open (a combo box's dropped list),
+// the keys the window hands on belong to that popup, as the list of a
+// dropped combo box takes the arrows and Return.
+static QWidget* KeyTargetOf(QWidget* Widget) {
+  QWidget* popup = QApplication::activePopupWidget();
+  for (QWidget* w = popup; w; w = w->parentWidget())
+    if (w == Widget) {
+      if (popup == Widget) return Widget;
+      QWidget* f = popup->focusWidget();
+      return f ? f : popup;
+    }
+  return Widget;
+}
+
 void TNativeControl::DefaultHandler(TMessage& Message) {
   if (FWidget && FFilter) {
     switch (Message.Msg) {
@@ -401,7 +438,7 @@ void TNativeControl::DefaultHandler(TMessage& Message) {
         QKeyEvent ev(Message.Msg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key, CurrentModifiers());
         auto alive = FAlive;
         FFilter->PassKey = true;
-        QApplication::sendEvent(FWidget, &ev);
+        QApplication::sendEvent(KeyTargetOf(FWidget), &ev);
         if (*alive) FFilter->PassKey = false;
         if (!*alive) return;
         break;
@@ -414,7 +451,7 @@ void TNativeControl::DefaultHandler(TMessage& Message) {
         QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, QString(qc));
         auto alive = FAlive;
         FFilter->PassKey = true;
-        QApplication::sendEvent(FWidget, &ev);
+        QApplication::sendEvent(KeyTargetOf(FWidget), &ev);
         if (*alive) FFilter->PassKey = false;
         if (!*alive) return;
         break;
@@ -1697,6 +1734,9 @@ Integer TCustomComboBox::NativeMeasureItem(Integer Index) {
 }
 void TCustomComboBox::WMGetDlgCode(TMessage& Message) {
   Message.Result = DLGC_WANTARROWS | (Editable() ? DLGC_WANTCHARS : 0);
+  // A dropped list takes Return and Escape itself: they close it, and press
+  // no button of the dialog.
+  if (DroppedDown()) Message.Result |= DLGC_WANTALLKEYS;
 }
 
 // ==== Published properties ================================================================================

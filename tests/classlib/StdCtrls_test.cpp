@@ -513,6 +513,50 @@ TEST_F(StdCtrlsTest, ComboBoxesFireOnUserChangesOnly) {
   EXPECT_EQ(prog->Text(), u"Prog12");  // an editable box keeps its text
 }
 
+// The keys typed while a combo box's list is dropped are the list's, as the
+// user sees them: Down moves the highlight in the list, Return picks the
+// highlighted item and closes the list without pressing the dialog's
+// default button.
+TEST_F(StdCtrlsTest, ADroppedListTakesTheArrowsAndReturn) {
+  auto* units = Make<TComboBox>("ComboBox2", Bounds(10, 10, 150, 22));
+  units->SetStyle(csDropDownList);
+  units->Items()->Add(u"Metric (mm)");
+  units->Items()->Add(u"Imperial (inch)");
+  units->SetItemIndex(0);
+  auto* ok = Make<TButton>("OK", Bounds(10, 60, 80, 24));
+  ok->SetDefault(true);
+  int okClicks = 0;
+  ok->OnClick = [&](TObject*) { ++okClicks; };
+  std::vector<std::string> changes;
+  units->OnChange = [&](TObject*) { changes.push_back(ToUtf8(units->Text())); };
+  units->SetFocus();
+  Pump();
+  auto* qc = qobject_cast<QComboBox*>(units->NativeWidget());
+  units->SetDroppedDown(true);
+  Pump();
+  ASSERT_TRUE(units->DroppedDown());
+  // Qt hands the keys to the open list; they travel through the control's
+  // window as every typed key does.
+  QWidget* list = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget() : nullptr;
+  ASSERT_NE(list, nullptr);
+  for (int key : {Qt::Key_Down, Qt::Key_Return}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(list, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    if (units->DroppedDown()) QApplication::sendEvent(list, &release);
+    Pump();
+  }
+  EXPECT_FALSE(units->DroppedDown());
+  EXPECT_EQ(units->ItemIndex(), 1);
+  EXPECT_EQ(qc->currentIndex(), 1);
+  EXPECT_EQ(changes, (std::vector<std::string>{"Imperial (inch)"}));
+  EXPECT_EQ(okClicks, 0);
+  // With the list closed, Return is the dialog's again.
+  KeyPress(units->Handle(), Qt::Key_Return);
+  Pump();
+  EXPECT_EQ(okClicks, 1);
+}
+
 TEST_F(StdCtrlsTest, OwnerDrawnComboPaintsItsShownItemAsEditPart) {
   auto* cb = Make<TComboBox>("ColorCombo", Bounds(10, 10, 150, 24));
   cb->SetStyle(csOwnerDrawFixed);
