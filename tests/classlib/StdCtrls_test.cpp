@@ -555,6 +555,24 @@ TEST_F(StdCtrlsTest, ADroppedListTakesTheArrowsAndReturn) {
   KeyPress(units->Handle(), Qt::Key_Return);
   Pump();
   EXPECT_EQ(okClicks, 1);
+
+  // Escape closes a dropped list and leaves the dialog's Cancel alone.
+  auto* cancel = Make<TButton>("Cancel", Bounds(100, 60, 80, 24));
+  cancel->SetCancel(true);
+  int cancelClicks = 0;
+  cancel->OnClick = [&](TObject*) { ++cancelClicks; };
+  units->SetFocus();
+  units->SetDroppedDown(true);
+  Pump();
+  ASSERT_TRUE(units->DroppedDown());
+  list = QApplication::activePopupWidget() ? QApplication::activePopupWidget()->focusWidget() : nullptr;
+  ASSERT_NE(list, nullptr);
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(list, &escape);
+  Pump();
+  EXPECT_FALSE(units->DroppedDown());
+  EXPECT_EQ(cancelClicks, 0);
+  EXPECT_EQ(units->ItemIndex(), 1);
 }
 
 TEST_F(StdCtrlsTest, OwnerDrawnComboPaintsItsShownItemAsEditPart) {
