@@ -35,11 +35,6 @@ const String kIncomplete = u"Kestrane Internal compilation error - generated cod
 
 bool IsSeparator(const String& s) { return s.find(String(4, u'\u2014')) != String::npos; }
 
-String MessageOr(Integer n, const String& fallback) {
-  String s = GetMessageText(n);
-  return s.empty() ? fallback : s;
-}
-
 }  // namespace
 
 TFCAMC::TFCAMC(TComponent* AOwner)

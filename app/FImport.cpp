@@ -137,9 +137,7 @@ void TFImport::FormKeyDown(Word& Key) {
 }
 
 void TFImport::Tell(const String& Text, UINT Icon) {
-  String title = GetMessageText(3);
-  if (title.empty()) title = u"Kestrane";
-  MessageBox(Handle(), Text, title, MB_OK | Icon);
+  MessageBox(Handle(), Text, MessageOr(3, u"Kestrane"), MB_OK | Icon);
 }
 
 String TFImport::LeftOutText(bool Dropped) const {
@@ -149,15 +147,12 @@ String TFImport::LeftOutText(bool Dropped) const {
   };
   for (const oDXFSkipped& s : DXF.Skipped) add(s.Kind, s.Count);
   if (Dropped) {
-    String why = GetMessageText(66);
-    if (why.empty()) why = u"not part of a profile above the axis";
+    const String why = MessageOr(66, u"not part of a profile above the axis");
     add(u"LINE (" + why + u")", DroppedLines);
     add(u"ARC (" + why + u")", DroppedArcs);
   }
   if (lines.empty()) return lines;
-  String head = GetMessageText(63);
-  if (head.empty()) head = u"Not imported:";
-  return head + lines;
+  return MessageOr(63, u"Not imported:") + lines;
 }
 
 void TFImport::FilterImportedObjects() {
@@ -229,16 +224,12 @@ Integer TFImport::FindNextConnectedObject() {
 void TFImport::ImportBtnClick() {
   const String name = FileEdt->Text();
   if (name.empty()) return;
-  const auto said = [](Integer number, const char16_t* fallback) {
-    const String text = GetMessageText(number);
-    return text.empty() ? String(fallback) : text;
-  };
   if (DirectoryExists(name)) {
-    Tell(u"\"" + name + u"\" " + said(62, u"is a folder, not a file."), MB_ICONWARNING);
+    Tell(u"\"" + name + u"\" " + MessageOr(62, u"is a folder, not a file."), MB_ICONWARNING);
     return;
   }
   if (!FileExists(name)) {
-    Tell(u"\"" + name + u"\" " + said(61, u"does not exist."), MB_ICONWARNING);
+    Tell(u"\"" + name + u"\" " + MessageOr(61, u"does not exist."), MB_ICONWARNING);
     return;
   }
   // Messages are let through while the import works: nothing of the dialog
@@ -268,8 +259,7 @@ void TFImport::Import() {
     // The dialog stays for another file, and the user learns why nothing
     // came of this one.
     InfoLbl->SetCaption(String());
-    String text = GetMessageText(64);
-    if (text.empty()) text = u"Nothing in this file can be imported.";
+    String text = MessageOr(64, u"Nothing in this file can be imported.");
     const String leftOut = LeftOutText(true);
     if (!leftOut.empty()) text += u"\n\n" + leftOut;
     Tell(text, MB_ICONWARNING);

@@ -465,16 +465,12 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   // to the file: a file that does not load leaves nothing behind to
   // overwrite it.
   const auto refuse = [this](const String& text) { MessageBox(Handle(), text, u"Kestrane", MB_OK | MB_ICONWARNING); };
-  const auto said = [](Integer number, const char16_t* fallback) {
-    const String text = GetMessageText(number);
-    return text.empty() ? String(fallback) : text;
-  };
   if (DirectoryExists(Path)) {
-    refuse(u"\"" + Path + u"\" " + said(62, u"is a folder, not a file."));
+    refuse(u"\"" + Path + u"\" " + MessageOr(62, u"is a folder, not a file."));
     return nullptr;
   }
   if (!FileExists(Path)) {
-    refuse(u"\"" + Path + u"\" " + said(61, u"does not exist."));
+    refuse(u"\"" + Path + u"\" " + MessageOr(61, u"does not exist."));
     return nullptr;
   }
   std::unique_ptr<TDrawCurve> dc;
@@ -519,8 +515,7 @@ void TFMain::ToolButton2Click() {
                                          ClientHeight(), face, FNewDrawing->CSpace);
   dc->RBTest = true;
   dc->DrawWhich = 0;
-  String base = GetMessageText(223);
-  if (base.empty()) base = u"New Drawing";
+  const String base = MessageOr(223, u"New Drawing");
   String folder = Enviroment.DrawingsFolder;
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
   const String name = MakeUniqueDrawingName(folder, base, u".dw1", [this](const String& p) { return CaptionInUse(p); });
@@ -1106,8 +1101,7 @@ TFCADMain* TFMain::CreateNewChild(double w, double h) {
   // millimetre must not make a stock without a size.
   const auto size = [](double v) { return std::max(1.0, std::nearbyint(v)); };
   auto dc = std::make_unique<TDrawCurve>(SS.get(), nullptr, size(w), size(h), ClientWidth(), ClientHeight(), false, 0);
-  String base = GetMessageText(223);
-  if (base.empty()) base = u"New Drawing";
+  const String base = MessageOr(223, u"New Drawing");
   String folder = Enviroment.DrawingsFolder;
   if (!folder.empty() && folder.back() != u'/') folder += u'/';
   const String name =

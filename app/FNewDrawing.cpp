@@ -142,15 +142,6 @@ void TFNewDrawing::FormShow() {
     RadioButton2Click();
 }
 
-namespace {
-
-String MessageOr(Integer n, const char16_t* fallback) {
-  const String text = GetMessageText(n);
-  return text.empty() ? String(fallback) : text;
-}
-
-}  // namespace
-
 bool TFNewDrawing::Refuse(TEdit* Field, const String& Text) {
   MessageBox(Handle(), Text, Caption(), MB_OK | MB_ICONWARNING);
   if (Field && Field->Visible()) SetActiveControl(Field);

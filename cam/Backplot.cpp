@@ -273,12 +273,14 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     CNCCommandLine c;
     const String& line = program.Strings(i);
     ParseCncLine(line, c);
+    // The line in capitals, with a blank that ends its last word.
+    const String upper = UpperCase(line) + u" ";
     // A listing may declare its X words diameters in a comment instead of
     // switching the control with G07 (the shipped ISO post-processor does,
     // and writes G07 only where its program setup stands). The declaration
     // counts like G07, so the backplot does not draw such a part at twice
     // its size; the listing itself is left as it is.
-    if (UpperCase(line).find(kDiameterDeclaration) != String::npos) diameters = true;
+    if (upper.find(kDiameterDeclaration) != String::npos) diameters = true;
     // G07 switches the control to diameter programming and G08 back: X and
     // A words then name diameters, and the tools run at half of them.
     if (c.G == 7) diameters = true;
@@ -287,11 +289,11 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
       if (!Absent(c.X)) c.X /= 2;
       if (!Absent(c.A)) c.A /= 2;
     }
-    const String upper = UpperCase(line) + u" ";
-    if (Pos(u"(", upper) == 0 && (HasGWord(upper, 76) || HasGWord(upper, 83))) {
+    const bool thread = HasGWord(upper, 76);
+    if (Pos(u"(", upper) == 0 && (thread || HasGWord(upper, 83))) {
       // A fixed cycle is drawn as the moves it makes; its Z word is where
       // it cuts to, not where the tool stays.
-      if (HasGWord(upper, 76))
+      if (thread)
         threadCycle(upper);
       else
         peckCycle(upper, diameters);

@@ -7,14 +7,13 @@
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
 
-namespace {
-
-// A number as a user reads it: no trailing ".0".
 String NumberText(Extended x) {
   String t = FloatToText(250, static_cast<double>(x));
   if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
   return t;
 }
+
+namespace {
 
 bool IsWhole(Extended x) { return std::isfinite(static_cast<double>(x)) && x == std::floor(x); }
 

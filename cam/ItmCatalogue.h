@@ -62,6 +62,8 @@ Integer FindCLine(const oCLines& lines, const String& caption);
 // The range a parameter's catalogue gives it, "min..max"; empty when the
 // catalogue gives none (both limits 0).
 String ParameterRangeText(const oCLine& p);
+// A number as a user reads it in a message: no trailing ".0".
+String NumberText(Extended x);
 // Why a parameter's value cannot be used: empty while mandatory, or outside
 // its range. Empty when the value is fine.
 String ParameterFault(const oCLine& p);

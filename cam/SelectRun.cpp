@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
 #include "cam/NCGeneration.h"
 #include "cam/Variables.h"
 #include "core/TextNum.h"
@@ -37,14 +38,9 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const String where = u" in the macro \"" + FCurrentMacro + u"\"";
   if (s == e) Fail(u" - Start and End variables must not be the same" + where + u".");
   // The user sees which macro and which limits to mend.
-  auto text = [](Extended x) {
-    String t = FloatToText(250, static_cast<double>(x));
-    if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
-    return t;
-  };
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
-    Fail(u" - Selection exceeds drawing" + where + u": Start " + text(s) + u" and End " + text(e) + u" must lie within Z " +
-         text(first) + u".." + text(last) + u".");
+    Fail(u" - Selection exceeds drawing" + where + u": Start " + NumberText(s) + u" and End " + NumberText(e) +
+         u" must lie within Z " + NumberText(first) + u".." + NumberText(last) + u".");
 }
 
 // The element that holds a limit. The run leaves the start element towards

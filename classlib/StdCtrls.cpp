@@ -417,15 +417,11 @@ void TNativeControl::CMEnabledChanged(TMessage& Message) {
 // While the widget has a popup of its own open (a combo box's dropped list),
 // the keys the window hands on belong to that popup, as the list of a
 // dropped combo box takes the arrows and Return.
-static QWidget* KeyTargetOf(QWidget* Widget) {
-  QWidget* popup = QApplication::activePopupWidget();
-  for (QWidget* w = popup; w; w = w->parentWidget())
-    if (w == Widget) {
-      if (popup == Widget) return Widget;
-      QWidget* f = popup->focusWidget();
-      return f ? f : popup;
-    }
-  return Widget;
+static QWidget* KeyTargetOf(QWidget* Widget, const TNativeFilter& Filter) {
+  QWidget* popup = Filter.InOwnPopup(QApplication::activePopupWidget());
+  if (!popup) return Widget;
+  QWidget* f = popup->focusWidget();
+  return f ? f : popup;
 }
 
 void TNativeControl::DefaultHandler(TMessage& Message) {
@@ -438,7 +434,7 @@ void TNativeControl::DefaultHandler(TMessage& Message) {
         QKeyEvent ev(Message.Msg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, key, CurrentModifiers());
         auto alive = FAlive;
         FFilter->PassKey = true;
-        QApplication::sendEvent(KeyTargetOf(FWidget), &ev);
+        QApplication::sendEvent(KeyTargetOf(FWidget, *FFilter), &ev);
         if (*alive) FFilter->PassKey = false;
         if (!*alive) return;
         break;
@@ -451,7 +447,7 @@ void TNativeControl::DefaultHandler(TMessage& Message) {
         QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, QString(qc));
         auto alive = FAlive;
         FFilter->PassKey = true;
-        QApplication::sendEvent(KeyTargetOf(FWidget), &ev);
+        QApplication::sendEvent(KeyTargetOf(FWidget, *FFilter), &ev);
         if (*alive) FFilter->PassKey = false;
         if (!*alive) return;
         break;

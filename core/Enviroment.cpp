@@ -71,14 +71,8 @@ Extended ReadFloat(TIniFile& ini, const String& section, const String& key, Exte
 // else, read as written. Damage ("1x5", "1O") is no number and leaves the
 // default, as an unreadable float does, never a value read out of it.
 Extended ReadTextNumber(TIniFile& ini, const String& section, const String& key, Extended def) {
-  const String s = ini.ReadString(section, key, String());
-  std::string bytes;
-  for (Char c : s) {
-    if (c >= 0x80) return def;
-    bytes.push_back(static_cast<char>(c));
-  }
   double v = 0;
-  if (Trim(s).empty() || !FileTextToFloat(bytes, v) || !std::isfinite(v)) return def;
+  if (!TypedTextToFloat(ini.ReadString(section, key, String()), v) || !std::isfinite(v)) return def;
   return v;
 }
 

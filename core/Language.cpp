@@ -238,12 +238,15 @@ String GetMessageText(Integer N) {
   return TIniFile(gMessagesFile).ReadString(u"Messages", u"Message" + IntToStr(N), String());
 }
 
+String MessageOr(Integer N, const String& Fallback) {
+  String text = GetMessageText(N);
+  return text.empty() ? Fallback : text;
+}
+
 String NotANumberMessage(const String& Field, const String& Typed) {
   String field = Trim(Field);
   while (!field.empty() && (field.back() == u':' || field.back() == u' ')) field.pop_back();
-  String why = GetMessageText(250);
-  if (why.empty()) why = u"is not a number.";
-  return field + u": \"" + ShownInput(Typed) + u"\" " + why;
+  return field + u": \"" + ShownInput(Typed) + u"\" " + MessageOr(250, u"is not a number.");
 }
 
 // ---- Cursors ------------------------------------------------------------

@@ -93,6 +93,9 @@ const String& MessagesFile();
 // The text of message N; empty when the file, the section or the key is
 // missing.
 String GetMessageText(Integer N);
+// Message N, or Fallback when the messages file has none: a missing or old
+// language file still gives a readable English text.
+String MessageOr(Integer N, const String& Fallback);
 
 // The message that refuses what a user typed into a number field: the field
 // as its caption names it (without a closing ':'), the text as typed, and

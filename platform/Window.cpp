@@ -951,18 +951,25 @@ QRect ArrangeMinimisedMdiChildren(QMdiArea* area) {
   return domain;
 }
 
+// The shown children that are not minimised, in the order asked for, each
+// maximised one restored first: what Tile and Cascade lay out.
+QList<QMdiSubWindow*> RestoredMdiChildren(QMdiArea* area, QMdiArea::WindowOrder order) {
+  QList<QMdiSubWindow*> subs;
+  for (QMdiSubWindow* s : area->subWindowList(order))
+    if (s->isVisible() && !s->isMinimized()) subs.append(s);
+  for (QMdiSubWindow* s : subs)
+    if (s->isMaximized()) s->showNormal();
+  return subs;
+}
+
 // Tile: the shown children that are not minimised in a grid of as many
 // columns as the square root of their number (rounded up), filling the area
 // above the minimised ones; the last row's windows share its width.
 void TileMdiChildren(QMdiArea* area) {
   const QRect domain = ArrangeMinimisedMdiChildren(area);
-  QList<QMdiSubWindow*> subs;
-  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::CreationOrder))
-    if (s->isVisible() && !s->isMinimized()) subs.append(s);
-  if (subs.isEmpty()) return;
   QMdiSubWindow* active = area->activeSubWindow();
-  for (QMdiSubWindow* s : subs)
-    if (s->isMaximized()) s->showNormal();
+  const QList<QMdiSubWindow*> subs = RestoredMdiChildren(area, QMdiArea::CreationOrder);
+  if (subs.isEmpty()) return;
   const int n = static_cast<int>(subs.size());
   int cols = 1;
   while (cols * cols < n) ++cols;
@@ -979,13 +986,9 @@ void TileMdiChildren(QMdiArea* area) {
 
 void CascadeMdiChildren(QMdiArea* area) {
   const QRect domain = ArrangeMinimisedMdiChildren(area);
-  QList<QMdiSubWindow*> subs;
-  for (QMdiSubWindow* s : area->subWindowList(QMdiArea::StackingOrder))
-    if (s->isVisible() && !s->isMinimized()) subs.append(s);
-  if (subs.isEmpty()) return;
   QMdiSubWindow* active = area->activeSubWindow();
-  for (QMdiSubWindow* s : subs)
-    if (s->isMaximized()) s->showNormal();
+  const QList<QMdiSubWindow*> subs = RestoredMdiChildren(area, QMdiArea::StackingOrder);
+  if (subs.isEmpty()) return;
   const int step = subs.front()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.front()) + 4;
   const int n = static_cast<int>(subs.size());
   const int w = std::max(domain.width() * 2 / 3, domain.width() - step * (n - 1));
