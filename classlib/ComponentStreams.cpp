@@ -42,6 +42,30 @@ bool IsStoredProperty(const TObject* Instance, const String& Name) {
   return true;
 }
 
+namespace {
+std::map<const TClassLink*, std::vector<std::pair<String, String>>>& DefaultTable() {
+  static std::map<const TClassLink*, std::vector<std::pair<String, String>>> table;
+  return table;
+}
+
+// The declared default of a property of Instance's class or its bases, or
+// nullptr when it has none.
+const String* DeclaredDefault(const TObject* Instance, const String& Name) {
+  const auto& table = DefaultTable();
+  for (const TClassLink* c = Instance->ClassLink(); c; c = c->Parent ? c->Parent() : nullptr) {
+    auto found = table.find(c);
+    if (found == table.end()) continue;
+    for (const auto& [name, text] : found->second)
+      if (SameText(name, Name)) return &text;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void RegisterPropertyDefault(const TClassLink* Class, const String& Name, const String& DefaultText) {
+  DefaultTable()[Class].emplace_back(Name, DefaultText);
+}
+
 void RegisterDefineProperties(const TClassLink* Class, TDefinePropertiesProc Proc) {
   DefineTable()[Class].push_back(std::move(Proc));
 }
@@ -861,7 +885,11 @@ void CollectProperties(TObject* Instance, TObject* Default, const String& Prefix
     }
     if (info->ReadOnly()) continue;
     String text = info->GetValue(Instance);
-    if (Default && info->GetValue(Default) == text) continue;
+    if (const String* declared = DeclaredDefault(Instance, info->Name)) {
+      if (SameText(*declared, text)) continue;
+    } else if (Default && info->GetValue(Default) == text) {
+      continue;
+    }
     TStreamProperty p;
     p.Kind = pvText;
     p.Name = name;

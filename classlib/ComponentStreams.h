@@ -75,6 +75,11 @@ void RegisterDefineProperties(void (*Proc)(T& Instance, TFiler& Filer)) {
 // writable by name.
 void RegisterUnstoredProperty(const TClassLink* Class, const String& Name);
 bool IsStoredProperty(const TObject* Instance, const String& Name);
+// A published property with a declared default (its text form): component
+// streams store it only when its value differs from that default, whatever
+// a new object of the class holds. Reading a stream without it leaves the
+// object's own value.
+void RegisterPropertyDefault(const TClassLink* Class, const String& Name, const String& DefaultText);
 // Runs every registered procedure for Instance's class and its bases.
 void DefineProperties(TPersistent* Instance, TFiler& Filer);
 

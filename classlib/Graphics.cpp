@@ -248,6 +248,22 @@ void TFont::SetQuality(TFontQuality Value) {
   Changed();
 }
 
+namespace {
+// A font stored with its owner (a styler's Font and CaptionFont, say)
+// carries every value that makes it; the size follows from the height.
+const auto publishedFont =
+    TPublished<TFont>()
+        .Int(u"Charset", &TFont::Charset, &TFont::SetCharset)
+        .Color(u"Color", &TFont::Color, &TFont::SetColor)
+        .Int(u"Height", &TFont::Height, &TFont::SetHeight)
+        .Str(u"Name", &TFont::Name, &TFont::SetName)
+        .Int(u"Orientation", &TFont::Orientation, &TFont::SetOrientation)
+        .Enum(u"Pitch", &TFont::Pitch, &TFont::SetPitch, {u"fpDefault", u"fpVariable", u"fpFixed"})
+        .Enum(u"Quality", &TFont::Quality, &TFont::SetQuality,
+              {u"fqDefault", u"fqDraft", u"fqProof", u"fqNonAntialiased", u"fqAntialiased", u"fqClearType"})
+        .Set(u"Style", &TFont::Style, &TFont::SetStyle, {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"});
+}  // namespace
+
 // ---- TPen -------------------------------------------------------------------
 void TPen::Assign(const TPersistent* Source) {
   if (auto* p = dynamic_cast<const TPen*>(Source)) {

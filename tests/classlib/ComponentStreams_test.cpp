@@ -246,6 +246,71 @@ TEST(ComponentStreams, ValuesEqualToANewObjectAreLeftOut) {
   EXPECT_EQ(text, "object TStreamNode\r\nend\r\n");
 }
 
+// A node whose Shape has a declared default other than a new node's value,
+// and which carries a font.
+class TDefaultedNode : public TStreamNode {
+  KESTRANE_CLASS(TDefaultedNode, TStreamNode)
+public:
+  using TStreamNode::TStreamNode;
+  TFont* Font() const { return const_cast<TFont*>(&FFont); }
+  void SetFont(TFont* v) { FFont.Assign(v); }
+
+private:
+  TFont FFont;
+};
+
+const bool kDefaultedSetUp = [] {
+  TPublished<TDefaultedNode>().Object(u"Font", &TDefaultedNode::Font, &TDefaultedNode::SetFont);
+  RegisterClass<TDefaultedNode>();
+  RegisterPropertyDefault(TDefaultedNode::StaticClassLink(), u"Shape", u"shRound");
+  return true;
+}();
+
+// A declared default decides what is stored, not a new object's value: the
+// value at the default is left out (and a reader keeps its own), any other
+// value is stored, a new object's included. A font travels with every value
+// that differs from a new font's.
+TEST(ComponentStreams, DeclaredDefaultsAndFontsDecideWhatIsStored) {
+  auto text = [](TDefaultedNode* n) {
+    TMemoryStream m;
+    WriteComponent(&m, n);
+    m.SetPosition(0);
+    TMemoryStream t;
+    ObjectBinaryToText(&m, &t);
+    return Bytes(t);
+  };
+  TComponent owner(nullptr);
+  auto* n = CreateObject<TDefaultedNode>(&owner);
+  EXPECT_EQ(text(n), "object TDefaultedNode\r\n  Shape = 'shNone'\r\nend\r\n");
+  n->SetShape(shRound);
+  EXPECT_EQ(text(n), "object TDefaultedNode\r\nend\r\n");
+  // The base class keeps comparing with a new object.
+  auto* plain = CreateObject<TStreamNode>(&owner);
+  EXPECT_EQ(Write(plain).find("Shape"), std::string::npos);
+
+  n->Font()->SetName(u"Courier New");
+  n->Font()->SetHeight(-15);
+  n->Font()->SetStyle(TFontStyles{fsBold, fsItalic});
+  n->Font()->SetColor(clRed);
+  const std::string t = text(n);
+  for (const char* line : {"Font.Name = 'Courier New'", "Font.Height = '-15'", "Font.Style = 'fsBold,fsItalic'",
+                           "Font.Color = 'clRed'"})
+    EXPECT_NE(t.find(line), std::string::npos) << line << "\n" << t;
+  EXPECT_EQ(t.find("Font.Charset"), std::string::npos) << "a new font's value";
+  EXPECT_EQ(t.find("Shape"), std::string::npos);
+
+  TMemoryStream m;
+  WriteComponent(&m, n);
+  m.SetPosition(0);
+  auto* r = CreateObject<TDefaultedNode>(&owner);
+  ReadComponent(&m, r);
+  EXPECT_EQ(r->Shape(), shNone) << "left out, so the reader keeps its own";
+  EXPECT_EQ(r->Font()->Name(), u"Courier New");
+  EXPECT_EQ(r->Font()->Height(), -15);
+  EXPECT_EQ(r->Font()->Style(), (TFontStyles{fsBold, fsItalic}));
+  EXPECT_EQ(r->Font()->Color(), clRed);
+}
+
 TEST(ComponentStreams, CustomValuesKeepTheirKinds) {
   std::string text =
       "object TStreamNode\r\n  Tags = ('a' 12 -1.5 1e300 inf True False #65'b')\r\nend\r\n";

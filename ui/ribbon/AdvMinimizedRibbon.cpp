@@ -157,7 +157,11 @@ TAdvPage* TAdvPage::CreateClone(TWinControl* Window) {
   clone->FAdvToolBarPager = FAdvToolBarPager;
   FSelfClone = clone;
   clone->SetCaption(Caption());
+  clone->SetWideCaption(WideCaption());
+  clone->Font()->Assign(Font());
   clone->SetShowHint(ShowHint());
+  // The popup's page shows the page's Office hint.
+  clone->SetOfficeHint(OfficeHint());
   clone->FShortCutHintPos = FShortCutHintPos;
   clone->OnMouseDown = OnMouseDown;
   clone->OnMouseMove = OnMouseMove;

@@ -44,8 +44,10 @@ void TAdvToolBarForm::Loaded() {
   // OnActivate is given now.
   if (FActivated) Fire(OnActivate, this);
   FActivated = false;
-  // Tones asked for while loading are applied once the form is complete.
-  if (FDoSetMetro && HandleAllocated()) PostMessage(Handle(), ToolBarMessages().WM_TBSETMETRO, 1, 0);
+  // Tones asked for while loading are applied once the form is complete,
+  // by a message to its window, made now when it does not exist yet: until
+  // that message has come, every later SetColorTones only keeps the tones.
+  if (FDoSetMetro) PostMessage(Handle(), ToolBarMessages().WM_TBSETMETRO, 1, 0);
 }
 
 void TAdvToolBarForm::WndProc(TMessage& Message) {

@@ -318,12 +318,14 @@ void TAdvToolBarPager::StylerChanged(Integer Code) {
   if (FQuickAccessToolBar) FQuickAccessToolBar->StylerChanged(Code);
   for (TAdvPage* page : FAdvPages) page->RefreshCompactButtons();
   if (FPropertiesLoaded && (FCaptionCloseBtn || FCaptionMinBtn || FCaptionMaxBtn)) UpdateCaptionButtons(true);
-  // A styler the user set gives its glow look to the ribbon's small buttons:
-  // the help, expand/collapse and MDI buttons as well as the caption's.
+  // A styler the user set restyles the ribbon's small buttons: the help,
+  // expand/collapse and MDI buttons as well as the caption's. They take the
+  // one look every small button takes, so in the tones look they all keep
+  // the pager's flat colours.
   if (FToolBarStyler)
     for (TAdvGlowButton* b : {FHelpBtn, FExpCollapsBtn, FMDIMinBtn, FMDIMaxBtn, FMDICloseBtn})
       if (b) {
-        b->Appearance()->Assign(FToolBarStyler->GlowButtonAppearance());
+        StyleSmallButton(b);
         b->Invalidate();
       }
   UpdateHelpButton();

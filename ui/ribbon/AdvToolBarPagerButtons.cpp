@@ -25,6 +25,9 @@ void SetButtonHint(TAdvGlowButton* B, const String& Text) {
   if (!B) return;
   B->SetHint(Text);
   B->SetShowHint(!Text.empty());
+  // The text is the button's Office hint title too, so it shows in the
+  // Office hint's own layout as every other hint of the ribbon does.
+  B->OfficeHint()->SetTitle(Text);
 }
 }  // namespace
 

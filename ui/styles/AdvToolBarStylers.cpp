@@ -496,14 +496,14 @@ const auto officeStylerProps =
     .Enum(u"BackGroundDisplay", &TAdvToolBarOfficeStyler::BackGroundDisplay,
           &TAdvToolBarOfficeStyler::SetBackGroundDisplay, {u"bdTile", u"bdCenter", u"bdStretch"})
     KS_COLOR(BorderColor) KS_COLOR(BorderColorHot) KS_OBJECT(ButtonAppearance) KS_OBJECT(CaptionAppearance)
-    KS_OBJECT(ContainerAppearance) KS_OBJECT(Color) KS_OBJECT(ColorHot) KS_OBJECT(CompactGlowButtonAppearance)
+    KS_OBJECT(CaptionFont) KS_OBJECT(ContainerAppearance) KS_OBJECT(Color) KS_OBJECT(ColorHot) KS_OBJECT(CompactGlowButtonAppearance)
     KS_OBJECT(DockColor)
     .Enum(u"DragGripStyle", &TAdvToolBarOfficeStyler::DragGripStyle, &TAdvToolBarOfficeStyler::SetDragGripStyle,
           {u"dsDots", u"dsSingleLine", u"dsDoubleLine", u"dsFlatDots", u"dsNone"})
     KS_COLOR(FloatingWindowBorderColor)
     .Int(u"FloatingWindowBorderWidth", &TAdvToolBarOfficeStyler::FloatingWindowBorderWidth,
          &TAdvToolBarOfficeStyler::SetFloatingWindowBorderWidth)
-    KS_OBJECT(GlowButtonAppearance) KS_OBJECT(GroupAppearance) KS_OBJECT(PageAppearance) KS_OBJECT(PagerCaption)
+    KS_OBJECT(Font) KS_OBJECT(GlowButtonAppearance) KS_OBJECT(GroupAppearance) KS_OBJECT(PageAppearance) KS_OBJECT(PagerCaption)
     KS_OBJECT(QATAppearance) KS_COLOR(RightHandleColor) KS_COLOR(RightHandleColorTo) KS_COLOR(RightHandleColorHot)
     KS_COLOR(RightHandleColorHotTo) KS_COLOR(RightHandleColorDown) KS_COLOR(RightHandleColorDownTo)
     KS_OBJECT(TabAppearance) KS_BOOL(SystemFont);
@@ -526,6 +526,11 @@ void DefinePicture(TFiler& F, const String& Name, TBitmap* Picture, TAdvToolBarO
 
 const bool kOfficeStylerStreaming = [] {
   RegisterClass<TAdvToolBarOfficeStyler>();
+  // Office 2003 Blue is the style's declared default: a styler in that
+  // style stores no Style (and reads bsCustom when loaded, its colours
+  // coming from the stored appearances), while a new styler's bsCustom is
+  // stored.
+  RegisterPropertyDefault(TAdvToolBarOfficeStyler::StaticClassLink(), u"Style", u"bsOffice2003Blue");
   RegisterDefineProperties<TAdvToolBarOfficeStyler>(+[](TAdvToolBarOfficeStyler& S, TFiler& F) {
     DefinePicture(F, u"BackGround", S.BackGround(), S, &TAdvToolBarOfficeStyler::SetBackGround);
     DefinePicture(F, u"DragGripImage", S.DragGripImage(), S, &TAdvToolBarOfficeStyler::SetDragGripImage);

@@ -436,12 +436,8 @@ void TAdvCustomToolBar::CMHintShow(TMessage& Message) {
   }
   // Disabled controls of a ribbon group show their own hint when the pager
   // asks for it.
-  const TAdvCustomToolBar* onPage = IsRibbonPage(Parent()) ? this
-                                    : (IsCompactWindow(Parent()) && FSelfClone && IsRibbonPage(FSelfClone->Parent()))
-                                        ? FSelfClone
-                                        : nullptr;
-  if (!onPage || BeingDesigned(this)) return;
-  auto* pager = dynamic_cast<IToolBarPager*>(onPage->Parent()->Parent());
+  if (BeingDesigned(this)) return;
+  IToolBarPager* pager = EffectivePager();
   if (!pager || !pager->ShowDisabledControlsHint()) return;
   if (!info->HintStr.empty() && info->HintStr != Hint()) return;
   if (FHintCtrl && !FHintCtrl->Enabled() && FHintCtrl->ShowHint()) {

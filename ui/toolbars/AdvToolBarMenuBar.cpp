@@ -660,6 +660,8 @@ bool TAdvCustomToolBar::MenuBarMessage(TMessage& Message) {
         if (HandleShortCutChars(page->ShortCutChars(), partial)) HideShortCutHints();
       }
     }
+    // Escape closes the popup, as it closes every Office popup.
+    if (key == VK_ESCAPE) FSelfClone->HideCompactWindow();
     if ((key == VK_ESCAPE || key == VK_UP) && pager) {
       pager->SetChangeByKeyPress(true);
       if (auto* w = dynamic_cast<TWinControl*>(pageControl->Parent()); w && w->CanFocus()) w->SetFocus();

@@ -204,18 +204,13 @@ void TAdvCustomToolBar::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   MDIMouseMove(X, Y);
   // The control under the mouse, disabled ones too, for the hints of
   // disabled controls on a pager that shows them.
-  const TAdvCustomToolBar* onPage = IsRibbonPage(Parent()) ? this
-                                    : (IsCompactWindow(Parent()) && FSelfClone && IsRibbonPage(FSelfClone->Parent()))
-                                        ? FSelfClone
-                                        : nullptr;
-  if (onPage)
-    if (auto* pager = dynamic_cast<IToolBarPager*>(onPage->Parent()->Parent()); pager && pager->ShowDisabledControlsHint()) {
-      TControl* under = ControlAtPos(Point(X, Y), true);
-      if (under != FHintCtrl) {
-        FHintCtrl = under;
-        if (Application) Application->CancelHint();
-      }
+  if (IToolBarPager* pager = EffectivePager(); pager && pager->ShowDisabledControlsHint()) {
+    TControl* under = ControlAtPos(Point(X, Y), true);
+    if (under != FHintCtrl) {
+      FHintCtrl = under;
+      if (Application) Application->CancelHint();
     }
+  }
   if (CaptionOptionIndicatorShown()) {
     const bool over = Inside(GetCaptionOptionRect(), X, Y);
     if (over != FCapOptIndicatorHot && !PagerUsesTones()) StartOptionAnimation(over ? 20 : -20, gsHover);

@@ -293,6 +293,9 @@ void TAdvCustomToolBar::ToolBarKeyDown(TObject* Sender, Word& Key, TShiftState) 
     TypeToolBarKeyTip(page, Key);
     return;
   }
+  // Escape closes the popup of a collapsed group whose button has the focus
+  // there, as it closes every Office popup.
+  if (Key == VK_ESCAPE && FCompact) HideCompactWindow();
   if (Key == VK_ESCAPE && pager && pager->IsFloatingRibbonShowing()) pager->HideFloatingRibbon();
   if ((Key == VK_ESCAPE || Key == VK_UP) && pager && IsRibbonPager(page->Parent())) {
     pager->SetChangeByKeyPress(true);

@@ -324,6 +324,51 @@ TEST_F(MenuWindowTest, PopupPlacesTheMenuByItsAlignment) {
   }
 }
 
+// Near the screen's edges the alignment's shift depends on the room left:
+// a left-aligned menu moves 17 pixels right only when its first item (W,
+// measured with 17 more) leaves less than W + 34 pixels to the right edge;
+// a right-aligned one moves 17 pixels right only when W + 17 pixels are
+// left of the point.
+TEST_F(MenuWindowTest, NearTheScreensEdgesTheAlignmentShiftFollowsTheRoomLeft) {
+  auto popupAt = [&](TPopupAlignment Alignment, Integer X) {
+    Menu->SetAlignment(Alignment);
+    RECT shown{};
+    MenuLoopScript script({[&](HWND w) { shown = WindowRect(w); }});
+    Menu->Popup(X, 100);
+    EXPECT_EQ(script.Ran(), 1u);
+    return shown;
+  };
+  popupAt(paLeft, 100);  // the items have their handlers from here on
+  MEASUREITEMSTRUCT mis{};
+  mis.CtlType = ODT_MENU;
+  mis.itemID = One->Command();
+  mis.itemWidth = 10;
+  mis.itemHeight = 10;
+  SendMessage(PopupList.Window(), WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+  const Integer W = Integer(mis.itemWidth) + 17;
+  const Integer D = GetSystemMetrics(SM_CXSCREEN);
+  const RECT far = popupAt(paLeft, 100);
+  // The shifted menu must still fit, or the window system moves it itself.
+  ASSERT_LE(far.right - far.left, W + 10) << "W " << W;
+  const struct {
+    const char* what;
+    TPopupAlignment alignment;
+    Integer x;
+    bool right;  // the edge compared: the right one of a right-aligned menu
+    Integer expected;
+  } cases[] = {
+      {"left, room to the right", paLeft, D - W - 40, false, D - W - 40 - 1},
+      {"left, near the right edge", paLeft, D - W - 30, false, D - W - 30 + 17 - 1},
+      {"right, room to the left", paRight, W + 20, true, W + 20 + 17},
+      {"right, near the left edge", paRight, W + 10, true, W + 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RECT r = popupAt(c.alignment, c.x);
+    EXPECT_NEAR(c.right ? r.right : r.left, c.expected, 2) << r.left << ".." << r.right << " W " << W;
+  }
+}
+
 // A menu without items is left to the plain popup menu: it runs its loop
 // (ended here at once) and tells nobody it closed.
 TEST_F(MenuWindowTest, AnEmptyMenuSkipsOnClose) {

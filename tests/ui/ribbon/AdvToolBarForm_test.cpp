@@ -371,4 +371,36 @@ TEST(RibbonFormLoading, AnActivationWhileLoadingFiresOnActivateAfterLoading) {
   FreeObject(form);
 }
 
+// Tones asked for while the form loads wait for the end of loading and are
+// applied by the message Loaded posts, also on a form whose window was not
+// made yet; once applied, later tones take effect at once.
+TEST(RibbonFormLoading, TonesAskedForWhileLoadingAreAppliedAfterLoading) {
+  Application->Initialize();
+  TColorTones tones;
+  tones.Background = {TColor(0x00F0F0F0), TColor(0x00D0D0D0), TColor(0x00303030)};
+  tones.Selected = {TColor(0x00B05A2B), TColor(0x00904010), TColor(0x00FFFFFF)};
+  for (bool windowMade : {false, true}) {
+    SCOPED_TRACE(windowMade ? "window made before loading" : "no window yet");
+    MetroTones() = TColorTones{};  // a new form would take the tones in force
+    auto* form = CreateObject<TAdvToolBarForm>(nullptr);
+    form->BeginLoading();
+    if (windowMade) form->HandleNeeded();
+    ASSERT_EQ(form->HandleAllocated(), windowMade);
+    form->SetColorTones(tones);
+    EXPECT_FALSE(form->TonesMode()) << "not while loading";
+    form->Loaded();
+    EXPECT_FALSE(form->TonesMode()) << "the posted message applies them";
+    Application->ProcessMessages();
+    EXPECT_TRUE(form->TonesMode());
+    EXPECT_EQ(form->TonesBorderColor(), tones.Selected.BrushColor);
+    // Later tones are no longer held back.
+    form->LeaveTonesMode();
+    ASSERT_FALSE(form->TonesMode());
+    form->SetColorTones(tones);
+    EXPECT_TRUE(form->TonesMode());
+    FreeObject(form);
+  }
+  MetroTones() = TColorTones{};
+}
+
 }  // namespace

@@ -539,6 +539,41 @@ TEST_F(TabPress, APressFlashesTheNewTabTowardsTheHotColours) {
   EXPECT_TRUE(Close(still, Near(ta->ColorSelected()), 12));
 }
 
+// While a hovered tab's glow runs, its face is mixed from the hot colour
+// toward the other tabs' colour when those are shown, else toward the tab
+// row's background.
+TEST_F(TabPress, AHoverGlowBlendsTowardTheNormalTabsWhenTheyAreShown) {
+  TCustomTabAppearance* ta = Pager->CurrentTabAppearance();
+  const TColor hot = TColor(0x0000C0FF), normal = TColor(0x00FF8000), row = TColor(0x0000B000);
+  for (auto set : {&TCustomTabAppearance::SetColorHot, &TCustomTabAppearance::SetColorHotTo,
+                   &TCustomTabAppearance::SetColorMirrorHot, &TCustomTabAppearance::SetColorMirrorHotTo})
+    (ta->*set)(hot);
+  for (auto set : {&TCustomTabAppearance::SetColor, &TCustomTabAppearance::SetColorTo,
+                   &TCustomTabAppearance::SetColorMirror, &TCustomTabAppearance::SetColorMirrorTo})
+    (ta->*set)(normal);
+  ta->BackGround()->SetColor(row);
+  TAdvPage* page = Pager->AdvPages(2);
+  const TRect tab = Pager->GetTabRect(2);
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown ? "other tabs shown" : "other tabs not shown");
+    Pager->SetShowNonSelectedTabs(shown);
+    SendMessage(Pager->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(tab.Left + 5, tab.Top + 5));
+    ASSERT_TRUE(page->GlowTimerRunning());
+    ASSERT_EQ(page->GlowState(), gsHover);
+    page->TabGlowTimer(nullptr);
+    page->TabGlowTimer(nullptr);
+    const Integer step = page->StepHover();
+    ASSERT_GT(step, 0);
+    ASSERT_LT(step, 100);
+    const QRgb face = kestrane_test::Grab(Pager->Handle()).pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
+    const QRgb towardNormal = Near(BlendColors(hot, normal, step)), towardRow = Near(BlendColors(hot, row, step));
+    EXPECT_TRUE(Close(face, shown ? towardNormal : towardRow, 8))
+        << std::hex << face << " " << towardNormal << " " << towardRow;
+    EXPECT_FALSE(Close(face, shown ? towardRow : towardNormal, 8));
+    for (int i = 0; i < 50 && page->GlowTimerRunning(); ++i) page->TabGlowTimer(nullptr);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #include "tests/ui/ribbon/SampleTones.h"
 #include "support/WindowHarness.h"
 #include "ui/controls/AdvGlowButton.h"
+#include "ui/controls/AdvOfficeHint.h"
 #include "ui/ribbon/AdvCompactWindow.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/styles/AdvToolBarStylers.h"
@@ -87,6 +88,33 @@ TEST_F(RibbonPopups, ACompactGroupDropsItsContentBelowItAndThePopupHidesWhenLeft
   ASSERT_TRUE(window->Visible());
   Pager->SetActivePageIndex(1);
   EXPECT_FALSE(window->Visible());
+}
+
+// Escape closes a collapsed group's popup, whether a button of the group
+// or the group itself has the keyboard there, and the compact button
+// comes up again.
+TEST_F(RibbonPopups, EscapeClosesACollapsedGroupsPopup) {
+  TAdvToolBar* group = Groups[1];
+  group->SetCompact(true);
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_NE(window, nullptr);
+  TAdvGlowButton* compact = group->CompactButton();
+  for (bool onButton : {true, false}) {
+    SCOPED_TRACE(onButton ? "a button has the keyboard" : "the group has the keyboard");
+    compact->Click();
+    Pump();
+    ASSERT_TRUE(window->Visible());
+    TAdvCustomToolBar* clone = group->SelfClone();
+    TWinControl* target = clone;
+    if (onButton)
+      for (Integer i = 0; i < clone->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TAdvGlowButton*>(clone->Controls(i))) target = b;
+    ASSERT_NE(target, nullptr);
+    target->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    EXPECT_FALSE(window->Visible());
+    EXPECT_FALSE(compact->Down());
+  }
 }
 
 // Buttons the page's fitting had shrunk before the group collapsed come back
@@ -291,6 +319,46 @@ TEST_F(RibbonPopups, TheHelpAndExpandButtonsShowTheRibbonsPicturesAndTheFloating
   EXPECT_TRUE(same(arrow, u"ATBECUP_BTN"));
 }
 
+// The pager and its pages carry Office hints of their own: given by copy,
+// shown by the Office hint in its own layout, and a collapsed ribbon's
+// popup shows its page with the page's hint.
+TEST_F(RibbonPopups, ThePagerAndItsPagesShowTheirOwnOfficeHints) {
+  auto* hint = CreateObject<TAdvOfficeHint>(Form);
+  TAdvHintInfo given;
+  given.SetTitle(u"Home");
+  given.Notes()->SetText(u"Files and printing");
+  Page->SetOfficeHint(&given);
+  given.SetTitle(u"Changed afterwards");
+  Pager->OfficeHint()->SetTitle(u"Ribbon");
+  auto shown = [&](TControl* C, String& Title, String& Notes) {
+    String hintStr;
+    bool canShow = true;
+    THintInfo info;
+    info.HintControl = C;
+    hint->AppShowHint(hintStr, canShow, info);
+    Title = hint->HintInfo()->Title();
+    Notes = Trim(hint->HintInfo()->Notes()->Text());
+    return canShow && hint->OfficeLayout();
+  };
+  String title, notes;
+  EXPECT_TRUE(shown(Pager, title, notes));
+  EXPECT_EQ(title, u"Ribbon");
+  EXPECT_TRUE(shown(Page, title, notes));
+  EXPECT_EQ(title, u"Home") << "a copy, not the given object";
+  EXPECT_EQ(notes, u"Files and printing");
+
+  Pager->Collaps();
+  Pager->ShowFloatingRibbon();
+  Pump();
+  TAdvPage* clone = Page->SelfClone();
+  ASSERT_NE(clone, nullptr);
+  EXPECT_TRUE(shown(clone, title, notes));
+  EXPECT_EQ(title, u"Home");
+  EXPECT_EQ(notes, u"Files and printing");
+  Pager->HideFloatingRibbon();
+  Pager->Expand();
+}
+
 TEST_F(RibbonPopups, ThePagerFreedWhileItsFloatingRibbonShowsTearsDownCleanly) {
   Pager->Collaps();
   Pager->ShowFloatingRibbon();
@@ -381,6 +449,109 @@ TEST(RibbonMDIButtons, AMaximisedChildShowsTheButtonsAndRestoringOrClosingItTake
   EXPECT_FALSE(pager->MDIButtonsVisible());
   FreeObject(frame);
   Pump();
+}
+
+// A frame window with a maximised drawing: the ribbon shows its MDI, help
+// and expand/collapse buttons.
+class RibbonSmallButtons : public ::testing::Test {
+protected:
+  struct TFrame : TForm {
+    explicit TFrame(TComponent* o) : TForm(o) {}
+    void CreateComponents() override {
+      SetFormStyle(fsMDIForm);
+      SetBounds(0, 0, 800, 500);
+    }
+  };
+  struct TChild : TForm {
+    explicit TChild(TComponent* o) : TForm(o) {}
+    void CreateComponents() override { SetFormStyle(fsMDIChild); }
+  };
+  void SetUp() override {
+    Application->Initialize();
+    Application->CreateForm(Frame);
+    Pager = CreateObject<TAdvToolBarPager>(Frame);
+    Pager->SetName(u"Ribbon");  // the styler tells named controls only
+    Pager->SetParent(Frame);
+    Pager->AddAdvPage(u"Home");
+    Pager->SetAutoMDIButtons(true);
+    Pager->SetShowExpandCollapsButton(true);
+    Frame->Show();
+    Pump();
+    Child = CreateObject<TChild>(Application);
+    Pump();
+    Child->SetWindowState(wsMaximized);
+    Pump();
+  }
+  void TearDown() override {
+    Application->CancelHint();
+    FreeObject(Child);
+    Pump();
+    FreeObject(Frame);
+    Pump();
+  }
+  std::vector<TAdvGlowButton*> SmallButtons() const {
+    return {Pager->HelpButton(), Pager->ExpandCollapsButton(), Pager->MDIMinButton(), Pager->MDIMaxButton(),
+            Pager->MDICloseButton()};
+  }
+  TFrame* Frame = nullptr;
+  TChild* Child = nullptr;
+  TAdvToolBarPager* Pager = nullptr;
+};
+
+// A change of the styler the user set restyles the help, expand/collapse
+// and MDI buttons alike: in the styler's glow look, or in the tones look
+// the pager's own flat colours for all of them.
+TEST_F(RibbonSmallButtons, AStylerChangeGivesTheHelpExpandAndMDIButtonsOneLook) {
+  ASSERT_TRUE(Pager->MDIButtonsVisible());
+  for (TAdvGlowButton* b : SmallButtons()) ASSERT_NE(b, nullptr);
+  auto* styler = CreateObject<TAdvToolBarOfficeStyler>(Frame);
+  styler->SetName(u"Styler");
+  Pager->SetToolBarStyler(styler);
+  const TColor picked = TColor(0x00123456);
+  for (bool tones : {false, true}) {
+    SCOPED_TRACE(tones ? "tones look" : "styler's look");
+    if (tones) Pager->SetColorTones(kestrane_test::SampleTones());
+    ASSERT_EQ(Pager->UsesColorTones(), tones);
+    // The change reaches the pager as the styler's broadcast.
+    styler->GlowButtonAppearance()->SetColorHot(tones ? TColor(0x00654321) : picked);
+    const TGlowButtonAppearance* look = Pager->CurrentGlowButtonAppearance();
+    ASSERT_EQ(look->ColorHot() == picked, !tones);
+    for (TAdvGlowButton* b : SmallButtons()) {
+      EXPECT_EQ(b->Appearance()->ColorHot(), look->ColorHot()) << b->Hint().size();
+      EXPECT_EQ(b->Appearance()->ColorDown(), look->ColorDown());
+    }
+  }
+}
+
+// The MDI and help buttons show their hints in the Office hint's own
+// layout, titled with their text, like every other control of the ribbon.
+TEST_F(RibbonSmallButtons, TheMDIAndHelpButtonsShowOfficeHints) {
+  auto* hint = CreateObject<TAdvOfficeHint>(Frame);
+  Pager->Hints()->SetMDIMinimizeBtnHint(u"Minimize");
+  const struct {
+    TAdvGlowButton* button;
+    const char16_t* text;
+  } cases[] = {{Pager->MDIMinButton(), u"Minimize"},
+               {Pager->MDIMaxButton(), u"Maximize"},
+               {Pager->MDICloseButton(), u"Close"},
+               {Pager->HelpButton(), u"Help"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+    ASSERT_NE(c.button, nullptr);
+    String hintStr = c.button->Hint();
+    EXPECT_EQ(hintStr, c.text);
+    bool canShow = true;
+    THintInfo info;
+    info.HintControl = c.button;
+    info.HintStr = hintStr;
+    hint->AppShowHint(hintStr, canShow, info);
+    EXPECT_TRUE(canShow);
+    EXPECT_TRUE(hint->OfficeLayout());
+    EXPECT_EQ(hint->HintInfo()->Title(), c.text);
+  }
+  // A new text reaches the hint's title as well.
+  Pager->Hints()->SetMDICloseBtnHint(u"Close drawing");
+  EXPECT_EQ(Pager->MDICloseButton()->OfficeHint()->Title(), u"Close drawing");
 }
 
 }  // namespace

@@ -373,39 +373,52 @@ TEST(ToolBarKeys, ARibbonGroupWantsTheArrowKeysADockedOneDoesNot) {
   FreeObject(form);
 }
 
+// The group stands on the ribbon's page, or on the page's clone that the
+// popup of a minimised ribbon shows: either way its pager decides.
 TEST(ToolBarHints, ADisabledButtonOnARibbonGroupShowsItsOwnHint) {
   Application->Initialize();
-  auto* form = CreateObject<TWinControl>(nullptr);
-  form->SetBounds(0, 0, 600, 200);
-  auto* pager = CreateObject<TAdvToolBarPager>(form);
-  pager->SetParent(form);
-  auto* page = CreateObject<TAdvPage>(form);
-  page->SetParent(pager);
-  auto* t = CreateObject<TAdvToolBar>(form);
-  t->SetParent(page);
-  auto* b = CreateObject<TAdvToolBarButton>(form);
-  b->SetAutoSize(false);
-  b->SetBounds(0, 0, 25, 25);
-  t->AddToolBarControl(b);
-  b->SetHint(u"Cut the selection");
-  b->SetShowHint(true);
-  b->SetEnabled(false);
-  auto hintAt = [&](Integer X, Integer Y) {
-    t->MouseMove(TShiftState{}, X, Y);
-    THintInfo info;
-    info.CursorPos = Point(X, Y);
-    TMessage m{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
-    t->CMHintShow(m);
-    return info.HintStr;
-  };
-  const Integer x = b->Left() + 5, y = b->Top() + 5;
-  EXPECT_EQ(hintAt(x, y), u"");  // the pager does not ask for it
-  pager->DisabledHints = true;
-  EXPECT_EQ(hintAt(x, y), u"Cut the selection");
-  EXPECT_EQ(t->HintControl(), b);
-  FreeObject(b);
-  EXPECT_EQ(t->HintControl(), nullptr);
-  FreeObject(form);
+  for (bool onClone : {false, true}) {
+    SCOPED_TRACE(onClone ? "on the minimised ribbon's popup" : "on the ribbon's page");
+    auto* form = CreateObject<TWinControl>(nullptr);
+    form->SetBounds(0, 0, 600, 200);
+    auto* pager = CreateObject<TAdvToolBarPager>(form);
+    pager->SetParent(form);
+    auto* page = CreateObject<TAdvPage>(form);
+    page->SetParent(pager);
+    TAdvPage* holder = page;
+    if (onClone) {
+      auto* popup = CreateObject<TWinControl>(form);
+      popup->SetParent(form);
+      holder = CreateObject<TAdvPage>(form);
+      holder->Original = page;
+      holder->SetParent(popup);
+    }
+    auto* t = CreateObject<TAdvToolBar>(form);
+    t->SetParent(holder);
+    auto* b = CreateObject<TAdvToolBarButton>(form);
+    b->SetAutoSize(false);
+    b->SetBounds(0, 0, 25, 25);
+    t->AddToolBarControl(b);
+    b->SetHint(u"Cut the selection");
+    b->SetShowHint(true);
+    b->SetEnabled(false);
+    auto hintAt = [&](Integer X, Integer Y) {
+      t->MouseMove(TShiftState{}, X, Y);
+      THintInfo info;
+      info.CursorPos = Point(X, Y);
+      TMessage m{CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info), 0};
+      t->CMHintShow(m);
+      return info.HintStr;
+    };
+    const Integer x = b->Left() + 5, y = b->Top() + 5;
+    EXPECT_EQ(hintAt(x, y), u"");  // the pager does not ask for it
+    pager->DisabledHints = true;
+    EXPECT_EQ(hintAt(x, y), u"Cut the selection");
+    EXPECT_EQ(t->HintControl(), b);
+    FreeObject(b);
+    EXPECT_EQ(t->HintControl(), nullptr);
+    FreeObject(form);
+  }
 }
 
 }  // namespace

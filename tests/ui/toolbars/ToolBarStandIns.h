@@ -98,6 +98,9 @@ public:
     std::stable_sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->Left() < b->Left(); });
     return v;
   }
+  // Set on a clone of a page (the minimised ribbon's popup shows one).
+  TWinControl* Original = nullptr;
+  TWinControl* ClonedPage() const override { return Original; }
 };
 
 class TAdvDockPanel : public TCustomControl, public IToolBarDockPanel {

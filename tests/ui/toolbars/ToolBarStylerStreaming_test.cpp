@@ -87,4 +87,53 @@ TEST(ToolBarStylerStreaming, AStoredStylerComesBackWithItsLook) {
   EXPECT_EQ(r->TabAppearance()->ColorHot(), s->TabAppearance()->ColorHot());
 }
 
+// Office 2003 Blue is the style's declared default: a styler in it stores
+// no Style and reads back bsCustom, its colours coming from the stored
+// appearances; any other style, bsCustom included, is stored. The two fonts
+// travel with the styler.
+TEST(ToolBarStylerStreaming, TheDefaultStyleIsNotStoredAndTheFontsAre) {
+  Application->Initialize();
+  const struct {
+    TToolBarStyle style;
+    const char* stored;  // nullptr: no Style line
+    TToolBarStyle read;
+  } cases[] = {
+      {bsOffice2003Blue, nullptr, bsCustom},
+      {bsOffice2007Luna, "Style = 'bsOffice2007Luna'", bsOffice2007Luna},
+      {bsCustom, "Style = 'bsCustom'", bsCustom},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.style));
+    TComponent owner(nullptr);
+    auto* s = CreateObject<TAdvToolBarOfficeStyler>(&owner);
+    s->SetName(u"Styler");
+    s->SetStyle(c.style);
+    s->Font()->SetName(u"Courier New");
+    s->Font()->SetHeight(-13);
+    s->CaptionFont()->SetStyle(TFontStyles{fsBold});
+    s->CaptionFont()->SetColor(TColor(0x00336699));
+    TMemoryStream m;
+    WriteComponent(&m, s);
+    const std::string t = AsText(m);
+    // The styler's own Style, not a font's.
+    const std::string line = std::string("\n  ") + (c.stored ? c.stored : "Style =");
+    EXPECT_EQ(t.find(line) != std::string::npos, c.stored != nullptr) << t;
+    EXPECT_NE(t.find("Font.Name = 'Courier New'"), std::string::npos) << t;
+    EXPECT_NE(t.find("CaptionFont.Style"), std::string::npos) << t;
+
+    TComponent other(nullptr);
+    auto* r = CreateObject<TAdvToolBarOfficeStyler>(&other);
+    TReadComponentOptions options;
+    options.Owner = &other;
+    ReadComponent(&m, r, options);
+    EXPECT_EQ(r->Style(), c.read);
+    EXPECT_EQ(r->TabAppearance()->ColorHot(), s->TabAppearance()->ColorHot());
+    EXPECT_EQ(r->GlowButtonAppearance()->ColorDown(), s->GlowButtonAppearance()->ColorDown());
+    EXPECT_EQ(r->Font()->Name(), u"Courier New");
+    EXPECT_EQ(r->Font()->Height(), -13);
+    EXPECT_EQ(r->CaptionFont()->Style(), TFontStyles{fsBold});
+    EXPECT_EQ(r->CaptionFont()->Color(), TColor(0x00336699));
+  }
+}
+
 }  // namespace
