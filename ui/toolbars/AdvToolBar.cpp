@@ -82,10 +82,19 @@ void TAdvCustomToolBar::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, I
   if (FConstraints.MaxHeight > 0) AHeight = std::min(AHeight, FConstraints.MaxHeight);
   if (FConstraints.MinHeight > 0) AHeight = std::max(AHeight, FConstraints.MinHeight);
   const Integer oldLength = Horizontal() ? Width() : Height();
+  const Integer oldWidth = Width(), oldHeight = Height();
   TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
   // A docked toolbar that got shorter or longer hides or brings back controls
   // (the update itself sizes nothing, so this does not come round again).
   if (!BeingLoaded(this) && (Horizontal() ? Width() : Height()) != oldLength) UpdateHiddenControls();
+  // The shown popup of a collapsed group keeps the size of the clone it
+  // holds: the clone's buttons may still measure themselves again once on
+  // the screen, and a wider popup would show a bare strip beside it.
+  if ((Width() != oldWidth || Height() != oldHeight) && IsCompactWindow(Parent()) && Parent()->Visible())
+    if (auto* window = dynamic_cast<IToolBarCompactWindow*>(Parent())) {
+      window->SetWindowSize();
+      window->UpdateWindowRegion();
+    }
 }
 
 // ---- Styler binding --------------------------------------------------------------

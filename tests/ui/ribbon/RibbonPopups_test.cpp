@@ -90,6 +90,30 @@ TEST_F(RibbonPopups, ACompactGroupDropsItsContentBelowItAndThePopupHidesWhenLeft
   EXPECT_FALSE(window->Visible());
 }
 
+// The shown popup keeps the size of the clone it holds when the clone
+// changes size (its buttons measuring themselves again once on the screen
+// narrow it): no bare strip beside the clone.
+TEST_F(RibbonPopups, AShownPopupFollowsTheSizeOfItsClone) {
+  TAdvToolBar* group = Groups[1];
+  group->SetCompact(true);
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_NE(window, nullptr);
+  group->CompactButton()->Click();
+  Pump();
+  ASSERT_TRUE(window->Visible());
+  TAdvCustomToolBar* clone = group->SelfClone();
+  const Integer before = clone->Width();
+  clone->SetBounds(clone->Left(), clone->Top(), before - 14, clone->Height());
+  ASSERT_EQ(clone->Width(), before - 14);
+  EXPECT_EQ(window->Width(), clone->Width() + 2);
+  EXPECT_EQ(window->Height(), clone->Height() + 2);
+  EXPECT_EQ(clone->Left(), 1);
+  // Hidden, the popup is left alone until it is shown again.
+  window->Hide();
+  clone->SetBounds(clone->Left(), clone->Top(), before, clone->Height());
+  EXPECT_EQ(window->Width(), before - 14 + 2);
+}
+
 // Escape closes a collapsed group's popup, whether a button of the group
 // or the group itself has the keyboard there, and the compact button
 // comes up again.
