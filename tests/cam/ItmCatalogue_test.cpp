@@ -391,7 +391,7 @@ TEST(ItmCatalogue, AValueConvertedThereAndBackIsWhatWasTyped) {
       ConvertParameterUnits(items, !s.inch, s.inch);
       const oCLine& p = items[0].CL[0];
       if (p.Value != typed || p.ValueStr != FromUtf8(text) || p.Min != -9999 || p.Max != 9999) {
-        if (++changed == 1) first = text + " came back as " + ToUtf8(p.ValueStr);
+        if (++changed == 1) first = text + " came back as " + ToUtf8(p.ValueStr) + " (" + ToUtf8(SignificantText(p.Value, 17)) + ")";
       }
     }
     EXPECT_EQ(changed, 0) << "first: " << first;
