@@ -232,6 +232,9 @@ void TFCAMC::CreateComponents() {
   Track->SetBounds(240, 5, 160, 26);
   SimulationSetup = glow(SimBar, u"SimulationSetup", u"setup", String());
   SimulationSetup->SetBounds(410, 5, 70, 26);
+  SimNoteLbl = label(SimBar, u"SimNoteLbl", u"Confirm the setup to play the program just compiled.");
+  SimNoteLbl->SetBounds(490, 10, 320, 18);
+  SimNoteLbl->SetVisible(false);
   for (TAdvGlowButton* b : {StartBtn, PauseBtn, ZoomTo100}) b->SetEnabled(false);
   Im = CreateObject<TImage>(this);
   Im->SetName(u"Im");
@@ -301,6 +304,9 @@ void TFCAMC::CreateComponents() {
   OnKeyUp = [this](TObject*, Word& Key, TShiftState Shift) { FormKeyUp(Key, Shift); };
   OnResize = [this](TObject*) { FormResize(); };
   cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
+  cam_pager::SetOnChange(AdvOfficePager1, [this] {
+    if (cam_pager::ActivePageIndex(AdvOfficePager1) == 2) SimulationPageShow();
+  });
   FormResize();
 }
 
@@ -416,12 +422,12 @@ void TFCAMC::FormShow() {
   MoveUp_Macro_Btn->SetEnabled(false);
   MoveDown_Macro_Btn->SetEnabled(false);
   ImResize();
-  ClearBackplot();
-  CopyToPicture();
+  DiscardPlayback();
 
   if (!LanguagePath.empty()) ImportFormTexts(this, LanguagePath + Name() + u".frm");
   UpdateCombo();
 
+  FSetupConfirmed = false;
   if (FSimulationSetup) FSimulationSetup->ApplySilently();
   if (Env) {
     LoadCursorIntoSlot(crZoomIn, Env->SystemFolder + u"cursors/zoom +.cur");
@@ -532,8 +538,8 @@ void TFCAMC::ListBox2Click() {
     return;
   }
   if (ListBox2->ItemIndex() < 0) ListBox2->SetItemIndex(ListBox2->Count() - 1);
+  // Looking at a macro changes nothing: only an edit marks the program.
   CommitParameterText();
-  modified = true;
   ListBox3->SetVisible(true);
   ListBox1->SetItemIndex(-1);
   const Integer i = ListBox2->ItemIndex();
@@ -843,7 +849,8 @@ bool TFCAMC::DrawingInch() const {
 
 void TFCAMC::FollowDrawingUnit() {
   const bool inch = DrawingInch();
-  // A program stored without its unit was typed in the drawing's.
+  // A program of unknown unit (stored without one in a file that is no
+  // drawing yet) was typed in the drawing's.
   const bool from = CamData.UserProgramUnit < 0 ? inch : CamData.UserProgramUnit != 0;
   ConvertParameterUnits(CamData.UserProgram, from, inch);
   CamData.UserProgramUnit = inch ? 1 : 0;
@@ -943,6 +950,8 @@ void TFCAMC::CompileButtonClick() {
   LineCountLbl->SetVisible(false);
   if (ListBox2->Count() == 0) return;
   m->Clear();
+  // The picture of the last listing is not this one's.
+  DiscardPlayback();
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
   // A value typed and refused is not compiled as the one it replaced: the
@@ -1069,6 +1078,48 @@ void TFCAMC::SpeedButton3Click() {
 
 void TFCAMC::SpeedButton5Click() { m->Clear(); }
 
+// ---- the simulation page's preparation ---------------------------------------------------------
+
+void TFCAMC::SetupConfirmed() {
+  FSetupConfirmed = true;
+  SimNoteLbl->SetVisible(false);
+  if (m->Count() > 0) TabSheet3Show();
+}
+
+void TFCAMC::SimulationPageShow() {
+  if (FBusy || FPrepared || m->Count() == 0) return;
+  // Without its confirmed values the setup window's fields may hold what
+  // was typed and never accepted: the page waits for its OK.
+  if (FSimulationSetup && !FSetupConfirmed) {
+    SimNoteLbl->SetVisible(true);
+    return;
+  }
+  TabSheet3Show();
+}
+
+void TFCAMC::DiscardPlayback() {
+  Timer->SetEnabled(false);
+  paused = false;
+  FPrepared = false;
+  FirstRun = true;
+  povoleno = false;
+  BP.N = 0;
+  BP.Current = -1;
+  BP.PointsX.clear();
+  BP.PointsA.clear();
+  for (oLCObject& path : BP.Paths) path.clear();
+  BP.Zoomed = false;
+  BP.ZoomOutMode = false;
+  BP.ZoomHistory.clear();
+  FSymbols = TRect{0, 0, 0, 0};
+  for (TAdvGlowButton* b : {StartBtn, PauseBtn, ZoomTo100}) b->SetEnabled(false);
+  PB->SetVisible(false);
+  SimNoteLbl->SetVisible(false);
+  SizeBitmaps();
+  ClearBackplot();
+  CopyToPicture();
+}
+
 // ---- closing and keys ---------------------------------------------------------------------
 
 void TFCAMC::FormCloseQuery(bool& CanClose) {
@@ -1163,7 +1214,7 @@ void ShowCamCentre(TFMain* Main) {
     return nullptr;
   };
   FSimulationSetup->OnConfirmed = [] {
-    if (FCAMC && FCAMC->m->Count() > 0) FCAMC->TabSheet3Show();
+    if (FCAMC) FCAMC->SetupConfirmed();
   };
   FCAMC->ShowModal();
 }

@@ -120,6 +120,8 @@ public:
   TTrackBar* Track = nullptr;
   TImage* Im = nullptr;
   TTimer* Timer = nullptr;
+  // Shown on the page while a compiled listing waits for the setup's OK.
+  TLabel* SimNoteLbl = nullptr;
   // The off-screen bitmap the traces are drawn on.
   std::unique_ptr<TBitmap> Offscreen;
 
@@ -182,6 +184,15 @@ public:
   // ---- simulation page ----------------------------------------------------------------
   TSimulationInputs SimulationInputs() const;
   void TabSheet3Show();  // prepares a playback
+  // The simulation setup was confirmed (its OK, or silently as the centre
+  // opens): a listing shown is prepared for playback with its values.
+  void SetupConfirmed();
+  // The page came into view: the listing compiled last is prepared when
+  // the points are not its own, or the page says the setup waits for OK.
+  void SimulationPageShow();
+  // Forgets the points, the picture and the zoom of the last playback: a
+  // new compilation, or a new opening, is not played with the old ones.
+  void DiscardPlayback();
   void StartBtnClick();
   void TimerTimer();
   void PauseBtnClick();
@@ -244,6 +255,9 @@ private:
   String FRefusalShown;  // the same with the value that stays, under the box
   bool FBusy = false;
   bool FShown = false;
+  // The setup's values are in force, and the points are the listing's.
+  bool FSetupConfirmed = false;
+  bool FPrepared = false;
   // Where the tool symbols stand on the picture, and when the playback
   // last drew.
   TRect FSymbols{0, 0, 0, 0};
@@ -263,6 +277,8 @@ TWinControl* PageControl(TAdvOfficePage* Page);
 TControl* PagerControl(TAdvOfficePager* Pager);
 Integer ActivePageIndex(const TAdvOfficePager* Pager);
 void SetActivePageIndex(TAdvOfficePager* Pager, Integer Index);
+// Called after the pager has shown another page.
+void SetOnChange(TAdvOfficePager* Pager, std::function<void()> Handler);
 }  // namespace cam_pager
 
 // The main window's CAM command: creates the centre and the simulation setup

@@ -28,5 +28,12 @@ Integer ActivePageIndex(const TAdvOfficePager* Pager) { return Pager ? Pager->Ac
 void SetActivePageIndex(TAdvOfficePager* Pager, Integer Index) {
   if (Pager) Pager->SetActivePageIndex(Index);
 }
+void SetOnChange(TAdvOfficePager* Pager, std::function<void()> Handler) {
+  if (!Pager) return;
+  if (Handler)
+    Pager->OnChange = [Handler = std::move(Handler)](TObject*) { Handler(); };
+  else
+    Pager->OnChange = nullptr;
+}
 
 }  // namespace cam_pager

@@ -114,6 +114,8 @@ void TFCAMC::TabSheet3Show() {
     }
     ResetProgress();
   }
+  FPrepared = true;
+  SimNoteLbl->SetVisible(false);
   StartBtn->SetEnabled(true);
   ZoomTo100->SetEnabled(true);
 }

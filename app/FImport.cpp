@@ -8,6 +8,7 @@
 #include "core/Enviroment.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
+#include "core/Units.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "platform/MessageBox.h"
@@ -271,8 +272,8 @@ void TFImport::Import() {
     maxH = std::max(maxH, o.Typ == 0 ? o.EndY : o.PravyKrajniY);
   }
   const bool inch = FMain->Enviroment.Units;
-  const Extended toMM = inch ? 25.4L : 1;
-  const Extended w = inch ? maxZ * 25.4L : maxZ + 0.4L;
+  const Extended toMM = inch ? MillimetresPerInch : 1;
+  const Extended w = inch ? maxZ * MillimetresPerInch : maxZ + 0.4L;
   // The heights are radii; the drawing takes the stock's diameter. The
   // stock encloses the profile with the margin the length gets.
   const Extended h = 2 * maxH * toMM + 0.8L;

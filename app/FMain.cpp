@@ -43,28 +43,6 @@
 TFMain* FMain = nullptr;
 std::vector<String> TFMain::Arguments;
 
-namespace {
-
-constexpr Extended kMillimetresPerInch = 25.4L;
-
-// Converts a run of elements between millimetres and inches as a drawing
-// converts its own layers.
-void ConvertElements(oLCObject& elements, bool toInch) {
-  auto conv = [&](Extended& v) { v = toInch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
-  for (oLCObjectR& e : elements) {
-    conv(e.StartPoint.x);
-    conv(e.StartPoint.y);
-    conv(e.EndPoint.x);
-    conv(e.EndPoint.y);
-    conv(e.Center.x);
-    conv(e.Center.y);
-    conv(e.Radius);
-    if (e.Feed > 0) conv(e.Feed);
-  }
-}
-
-}  // namespace
-
 TFMain::TFMain(TComponent* AOwner) : TAdvToolBarForm(AOwner) { FMain = this; }
 
 TFMain::~TFMain() {
@@ -376,10 +354,7 @@ void TFMain::LoadFromEnviroment() {
   if (wasInch != s.Inch) {
     // The clipboard is pasted into drawings of the new unit, also when it
     // outlived the drawing it was copied from.
-    ConvertElements(ClipBoard.LCObject, s.Inch);
-    auto conv = [&](Extended& v) { v = s.Inch ? v / kMillimetresPerInch : v * kMillimetresPerInch; };
-    conv(ClipBoard.Width);
-    conv(ClipBoard.Height);
+    ConvertClipBoardUnits(ClipBoard, s.Inch);
   }
   // Every open drawing is converted, whichever window is active or whether
   // one is (the frame may not be the active window): each by its own unit,
@@ -391,7 +366,7 @@ void TFMain::LoadFromEnviroment() {
       w->DC->MMToInch();
     else
       w->DC->InchToMM();
-    ConvertElements(w->DC->Copy.LCObject, s.Inch);
+    ConvertElementUnits(w->DC->Copy.LCObject, s.Inch);
   }
   if (!ActiveDrawing()) return;
   ArmAutoSave();

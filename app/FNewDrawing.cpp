@@ -4,6 +4,7 @@
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
+#include "core/Units.h"
 #include "drawing/DrawFile.h"
 #include "drawing/DrawSetup.h"
 #include "platform/MessageBox.h"
@@ -152,7 +153,7 @@ bool TFNewDrawing::TakeSizes() {
   // Inch input of a new drawing is handed on in millimetres. Only the values
   // taken are converted: the fields keep what the user typed, so an OK after
   // a refused check does not multiply the sizes a second time.
-  const double factor = (New && InchUnits()) ? 25.4 : 1.0;
+  const double factor = (New && InchUnits()) ? static_cast<double>(MillimetresPerInch) : 1.0;
   const bool face = !RadioButton1->Checked();
   double typed[3] = {0, 0, 0};
   TEdit* fields[3] = {ProfHeight, ProfWidth, CenterSpace};

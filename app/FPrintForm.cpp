@@ -9,6 +9,7 @@
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
 #include "core/Placement.h"
+#include "core/Units.h"
 #include "drawing/DrawCurve.h"
 #include "platform/Messages.h"
 
@@ -247,8 +248,8 @@ void TFPrintForm::Nahled() {
   pagex = PrinterPaperWidthMm();
   pagey = PrinterPaperHeightMm();
   nasirku = pagey < pagex;
-  w = pr->PageWidth() / Extended(PrinterDpiX()) * 25.4L;
-  h = pr->PageHeight() / Extended(PrinterDpiY()) * 25.4L;
+  w = pr->PageWidth() / Extended(PrinterDpiX()) * MillimetresPerInch;
+  h = pr->PageHeight() / Extended(PrinterDpiY()) * MillimetresPerInch;
   if (nasirku)
     image1->SetBounds(20, 20, 700, Rnd(h * 700 / w));
   else
@@ -268,7 +269,7 @@ void TFPrintForm::Nahled() {
   }
   image1->BringToFront();
 
-  const Extended p = W1 / (w / 25.4L * ppi);
+  const Extended p = W1 / (w / MillimetresPerInch * ppi);
   TPrintOptions o = Options();
   o.ScalePercent = std::clamp(o.ScalePercent, MinPrintScale, MaxPrintScale);
   TooLarge = false;
@@ -279,7 +280,7 @@ void TFPrintForm::Nahled() {
   try {
     LayoutPrintout(*DC, *pr, o);  // refuses a printout too large to print
     if (o.FitToPage) {
-      proxscale = w / (DC->WHCad.width * (Inch ? 25.4L : 1) + 30);
+      proxscale = w / (DC->WHCad.width * (Inch ? MillimetresPerInch : 1) + 30);
       prnt->proxscale = proxscale;
       nahledimage->SetSize(W1, H1);
       w = TPrint::PixelTomm(W1, ppi);

@@ -5,6 +5,7 @@
 
 #include "classlib/FileSys.h"
 #include "classlib/SysUtils.h"
+#include "core/Units.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawFile.h"
 #include "drawing/DrawSetup.h"
@@ -276,7 +277,7 @@ void TPreview::DrawToPreview(bool inch) {
     row(stock, Rnd(WHCad.width * Scale + margin), Width);
   }
   if (s.Inch != inch) {
-    const Extended f = s.Inch ? 1 / 25.4L : 25.4L;
+    const Extended f = s.Inch ? 1 / MillimetresPerInch : MillimetresPerInch;
     WHCad.width *= f;
     WHCad.height *= f;
   }

@@ -6,6 +6,7 @@
 #include "classlib/Forms.h"
 #include "classlib/Printers.h"
 #include "classlib/SysUtils.h"
+#include "core/Units.h"
 #include "drawing/DrawCurve.h"
 #include "platform/Gdi.h"
 
@@ -34,13 +35,13 @@ TPrint::TPrint(TCanvas* cnvs, const oLCObject& lco, bool inch_puvodni, Extended 
       const oLCObjectR& s = lco[i];
       oLCObjectR& d = LCObject[i];
       d = oLCObjectR{};
-      d.StartPoint = {s.StartPoint.x * 25.4L, s.StartPoint.y * 25.4L};
-      d.EndPoint = {s.EndPoint.x * 25.4L, s.EndPoint.y * 25.4L};
-      d.Center = {s.Center.x * 25.4L, s.Center.y * 25.4L};
-      d.Radius = s.Radius * 25.4L;
+      d.StartPoint = {s.StartPoint.x * MillimetresPerInch, s.StartPoint.y * MillimetresPerInch};
+      d.EndPoint = {s.EndPoint.x * MillimetresPerInch, s.EndPoint.y * MillimetresPerInch};
+      d.Center = {s.Center.x * MillimetresPerInch, s.Center.y * MillimetresPerInch};
+      d.Radius = s.Radius * MillimetresPerInch;
       d.ObjType = s.ObjType;
     }
-    WHCAD = {W * 25.4L, H * 25.4L};
+    WHCAD = {W * MillimetresPerInch, H * MillimetresPerInch};
   }
   line = {clBlack, Rnd(2 * pomer), psSolid};
   cline = {clRed, Rnd(pomer), psDashDot};
@@ -69,7 +70,7 @@ Integer TPrint::FontHeight() const { return Rnd(-txt.size * pomer * resolutionx 
 
 String TPrint::Label(Extended v, bool thousands) const {
   const Integer d = inch ? 4 : 3;
-  if (inch) v /= 25.4L;
+  if (inch) v /= MillimetresPerInch;
   return FloatToStrF(v, thousands ? ffNumber : ffFixed, 15, d);
 }
 
@@ -90,7 +91,7 @@ Extended TPrint::PrepareLabels(Extended rozlisenix, Extended rozliseniy, bool ko
 void TPrint::PrintFromXY(Extended Wmm, Extended Hmm, Extended rx, Extended ry, Extended oWmm, Extended oHmm,
                          bool kotovani, bool svisle_cary, bool centerline, const String&) {
   const Extended P = PrepareLabels(rx, ry, kotovani, Hmm, String());
-  const Extended l = P / ry * 25.4L;
+  const Extended l = P / ry * MillimetresPerInch;
   const Extended u = rx / ry;
   const Extended w = WHCAD.width;
   Extended y = 0;
@@ -132,7 +133,7 @@ void TPrint::MeasureFromScale(Extended& Wmm, Extended& Hmm, Extended sc, Extende
   Extended y = 0;
   SetHeight(y);
   const Extended P = PrepareLabels(rx, ry, kotovani, y, u"M");
-  const Extended l = P / ry * 25.4L;
+  const Extended l = P / ry * MillimetresPerInch;
   const Extended u = rx / ry;
   const Extended w = WHCAD.width;
   const Extended yf = celnisoustruzeni ? y : 2 * y;
@@ -323,9 +324,9 @@ namespace {
 Integer Caps(int index) { return GetDeviceCaps(Printer()->Handle(), index); }
 }  // namespace
 
-Extended PrinterOffsetXmm() { return Extended(Caps(PHYSICALOFFSETX)) / Caps(LOGPIXELSX) * 25.4L; }
-Extended PrinterOffsetYmm() { return Extended(Caps(PHYSICALOFFSETY)) / Caps(LOGPIXELSY) * 25.4L; }
-Integer PrinterPaperWidthMm() { return Rnd(Extended(Caps(PHYSICALWIDTH)) / Caps(LOGPIXELSX) * 25.4L); }
-Integer PrinterPaperHeightMm() { return Rnd(Extended(Caps(PHYSICALHEIGHT)) / Caps(LOGPIXELSY) * 25.4L); }
+Extended PrinterOffsetXmm() { return Extended(Caps(PHYSICALOFFSETX)) / Caps(LOGPIXELSX) * MillimetresPerInch; }
+Extended PrinterOffsetYmm() { return Extended(Caps(PHYSICALOFFSETY)) / Caps(LOGPIXELSY) * MillimetresPerInch; }
+Integer PrinterPaperWidthMm() { return Rnd(Extended(Caps(PHYSICALWIDTH)) / Caps(LOGPIXELSX) * MillimetresPerInch); }
+Integer PrinterPaperHeightMm() { return Rnd(Extended(Caps(PHYSICALHEIGHT)) / Caps(LOGPIXELSY) * MillimetresPerInch); }
 Integer PrinterDpiX() { return Caps(LOGPIXELSX); }
 Integer PrinterDpiY() { return Caps(LOGPIXELSY); }

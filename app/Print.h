@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "classlib/Graphics.h"
+#include "core/Units.h"
 #include "drawing/DrawTypes.h"
 
 struct oLineStyle {
@@ -59,8 +60,8 @@ public:
   Integer DrawCurve(const oMyPoint& startp, const oMyPoint& endp, const oMyPoint& centerp, Extended Rad,
                     bool Mirror);
   void myTextOut(Integer x, const String& str, bool up);
-  static Extended mmToPixel(Extended mm, Extended rozliseni) { return mm / 25.4L * rozliseni; }
-  static Extended PixelTomm(Extended Pixel, Extended rozliseni) { return Pixel / rozliseni * 25.4L; }
+  static Extended mmToPixel(Extended mm, Extended rozliseni) { return mm / MillimetresPerInch * rozliseni; }
+  static Extended PixelTomm(Extended Pixel, Extended rozliseni) { return Pixel / rozliseni * MillimetresPerInch; }
   static Extended Mysqr(Extended x) { return x * x; }
 
   // The label size for a scale factor q (8 .. 12).

@@ -12,6 +12,7 @@
 #include "classlib/Printers.h"
 #include "classlib/SysUtils.h"
 #include "core/Language.h"
+#include "core/Units.h"
 #include "drawing/DrawCurve.h"
 #include "platform/Gdi.h"
 
@@ -37,8 +38,8 @@ Integer ScreenPpi() { return Screen ? Screen->PixelsPerInch() : 96; }
 // mode the printable width over the stock length and the margins.
 Extended ProxScale(const TDrawCurve& dc, const TDevice& d, const TPrintOptions& o) {
   if (!o.FitToPage) return o.ScalePercent / 100.0L;
-  const Extended w = dc.WHCad.width * (o.Inch ? 25.4L : 1);
-  return d.pagew / d.dpix * 25.4L / (w + 30);
+  const Extended w = dc.WHCad.width * (o.Inch ? MillimetresPerInch : 1);
+  return d.pagew / d.dpix * MillimetresPerInch / (w + 30);
 }
 
 std::unique_ptr<TPrint> Renderer(TCanvas* canvas, const TDrawCurve& dc, const TPrintOptions& o, Extended q) {
@@ -183,7 +184,7 @@ Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
       auto p = Renderer(cv, dc, o, q);
       Extended Wmm = 0, Hmm = 0, height = 0;
       if (o.FitToPage) {
-        p->PrintFromXY(d.pagew / d.dpix * 25.4L, d.pageh / d.dpiy * 25.4L, d.dpix, d.dpiy, SideMarginMm,
+        p->PrintFromXY(d.pagew / d.dpix * MillimetresPerInch, d.pageh / d.dpiy * MillimetresPerInch, d.dpix, d.dpiy, SideMarginMm,
                        TopMarginMm, o.Dimensions, o.VerticalLines, o.CentreLines, u"aa");
         height = d.pageh;
       } else {

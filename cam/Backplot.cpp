@@ -7,6 +7,7 @@
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
+#include "core/Units.h"
 
 namespace {
 
@@ -345,7 +346,7 @@ oMyPoint PixelToUnits(const TBackplot& bp, const oMousePoint& p) {
 void SetBackplotStock(TBackplot& bp, const oWHCad& stock, bool faceTurning, bool inch) {
   bp.rangeZ = faceTurning ? stock.height : stock.width;
   bp.rangeX = faceTurning ? stock.width : stock.height;
-  bp.UnitFactor = inch ? 25.4L : 1.0L;
+  bp.UnitFactor = inch ? MillimetresPerInch : 1.0L;
 }
 
 namespace {

@@ -1,16 +1,35 @@
 #include "cam/ItmCatalogue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "cam/CamData.h"
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
+#include "core/Units.h"
 
 String NumberText(Extended x) {
   String t = FloatToText(250, static_cast<double>(x));
   if (t.size() >= 2 && t.compare(t.size() - 2, 2, u".0") == 0) t.resize(t.size() - 2);
   return t;
+}
+
+String SignificantText(Extended x, int digits) {
+  const double v = static_cast<double>(x);
+  if (v == 0 || !std::isfinite(v)) return FloatToText(250, v);
+  const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
+  // A number too large for the digits keeps its whole part.
+  const int decimals = std::clamp(digits - 1 - exponent, 0, 60);
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string t(buf);
+  if (t.find('.') != std::string::npos) {
+    while (t.back() == '0') t.pop_back();
+    if (t.back() == '.') t += '0';
+  }
+  return FromUtf8(t);
 }
 
 namespace {
@@ -303,12 +322,24 @@ String ParameterRangeText(const oCLine& p) {
   return NumberText(p.Min) + u".." + NumberText(p.Max);
 }
 
+namespace {
+
+// A limit as the range text shows it may lie a little inside the limit
+// itself (a converted limit has more decimals than are shown): a value
+// typed as shown is inside.
+bool OutsideRange(const oCLine& p, Extended v) {
+  const Extended shownMin = TextToFloat(NumberText(p.Min)), shownMax = TextToFloat(NumberText(p.Max));
+  return v < std::min(p.Min, shownMin) || v > std::max(p.Max, shownMax);
+}
+
+}  // namespace
+
 String ParameterFault(const oCLine& p) {
   if (p.IsEmpty) return p.MustBe ? String(u"a value is required") : String();
   if (!std::isfinite(static_cast<double>(p.Value))) return u"the value is no number";
   if (p.NumberType == u"N" && !IsWhole(p.Value)) return NumberText(p.Value) + u" is not a whole number";
   const String range = ParameterRangeText(p);
-  if (!range.empty() && (p.Value < p.Min || p.Value > p.Max)) return NumberText(p.Value) + u" is outside " + range;
+  if (!range.empty() && OutsideRange(p, p.Value)) return NumberText(p.Value) + u" is outside " + range;
   return String();
 }
 
@@ -326,7 +357,7 @@ String ParameterTextFault(const oCLine& p, const String& text, Extended& value) 
   if (!PlainTextToFloat(ToUtf8(t), v)) return u"\"" + shown + u"\" is not a number" + allowed;
   // An integer parameter would be cut to its whole part by the listing.
   if (p.NumberType == u"N" && !IsWhole(v)) return shown + u" is not a whole number" + allowed;
-  if (!range.empty() && (v < p.Min || v > p.Max)) return shown + u" is outside " + range;
+  if (!range.empty() && OutsideRange(p, v)) return shown + u" is outside " + range;
   value = v;
   return String();
 }
@@ -370,23 +401,26 @@ void AssignParameterUnits(oITMItem& item) {
 
 void ConvertParameterUnits(oITMItems& items, bool fromInch, bool toInch) {
   if (fromInch == toInch) return;
-  // Twelve significant digits, held as the nearest double as a typed number
-  // is: a value converted there and back reads as typed, and a limit as the
-  // catalogue gives it, so a value typed at the limit stays inside.
+  // Each result is held as typing its digits gives it. Inches take 15
+  // significant digits (a quotient by 25.4 does not end; 15 are what a
+  // double carries), millimetres 12: a product by 25.4 ends within three
+  // digits more than the inches typed, so 12 take only the binary noise
+  // away. Millimetres there and back so read as typed, and so do inches.
   auto conv = [toInch](Extended& x) {
-    x = toInch ? x / 25.4L : x * 25.4L;
     if (x == 0 || !std::isfinite(static_cast<double>(x))) return;
-    const int k = 11 - static_cast<int>(std::floor(std::log10(std::fabs(static_cast<double>(x)))));
-    if (k < 0 || k > 22) return;
-    const double scale = std::pow(10.0, k);   // exact up to 1e22
-    x = static_cast<double>(std::nearbyint(x * scale)) / scale;
+    const Extended y = toInch ? x / MillimetresPerInch : x * MillimetresPerInch;
+    double typed = 0;
+    const bool plain = std::fabs(y) > 1e-20L && std::fabs(y) < 1e20L;
+    x = plain && PlainTextToFloat(ToUtf8(SignificantText(y, toInch ? 15 : 12)), typed) ? Extended(typed) : y;
   };
   for (oITMItem& item : items)
     for (oCLine& p : item.CL) {
       if (p.Unit == puNone) continue;
       if (p.Unit == puUnknown) {
-        // Only a real value can be a length; an empty one has nothing to keep.
-        if (p.NumberType != u"N" && !p.IsEmpty) p.Unconverted = true;
+        // Only a real value can be a length; an empty one has nothing to
+        // keep. The value stays in the unit it was typed in, which is the
+        // other unit while it is marked: back there, it is right again.
+        if (p.NumberType != u"N" && !p.IsEmpty) p.Unconverted = !p.Unconverted;
         continue;
       }
       conv(p.Min);

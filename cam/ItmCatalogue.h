@@ -64,6 +64,10 @@ Integer FindCLine(const oCLines& lines, const String& caption);
 String ParameterRangeText(const oCLine& p);
 // A number as a user reads it in a message: no trailing ".0".
 String NumberText(Extended x);
+// A number in plain decimal form (no exponent) to `digits` significant
+// digits, trailing zeros cut but one kept after the point ("5.0"); 0 and
+// non-numbers as FloatToText writes them.
+String SignificantText(Extended x, int digits);
 // Why a parameter's value cannot be used: empty while mandatory, or outside
 // its range. Empty when the value is fine.
 String ParameterFault(const oCLine& p);
@@ -80,8 +84,10 @@ TParamUnit ParameterLineUnit(const String& line);
 // its catalogue line (kept in CLine) marks.
 void AssignParameterUnits(oITMItem& item);
 // Converts the lengths, diameters and feeds of the items (value and range)
-// from one unit to the other. A real parameter of unknown unit keeps its
-// value and is marked Unconverted.
+// from one unit to the other; converted there and back, a value shows as
+// it was typed. A real parameter of unknown unit keeps its value and is
+// marked Unconverted, until a conversion brings it back to the unit it
+// was typed in.
 void ConvertParameterUnits(oITMItems& items, bool fromInch, bool toInch);
 // "Caption of Macro" for every parameter marked Unconverted.
 std::vector<String> UnconvertedParameters(const oITMItems& items);

@@ -13,6 +13,7 @@
 #include "cam/Template.h"
 #include "cam/Variables.h"
 #include "core/TextNum.h"
+#include "core/Units.h"
 #include "classlib/SysUtils.h"
 
 namespace {
@@ -273,7 +274,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.TD = GetVariable(u"ToolDiferenc");
   // The step is a length in millimetres: an inch drawing takes the same
   // length, not 25.4 times more (chords that long cut into the part).
-  run.Step = FMode.Inch ? CamData.Setup.OCIStep / 25.4 : CamData.Setup.OCIStep;
+  run.Step = FMode.Inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
     Fail(u" - The OCI step must be greater than 0.");

@@ -6,11 +6,13 @@
 #include <set>
 
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
 #include "classlib/TextFiles.h"
 #include "core/TextNum.h"
+#include "drawing/DrawFile.h"
 #include "platform/ProfileFile.h"
 
 namespace {
@@ -119,7 +121,15 @@ Extended ReadReal(TCustomIniFile& ini, const String& section, const String& key)
   return v;
 }
 
-String RealText(Extended v) { return FloatToText(250, static_cast<double>(v)); }
+// Ten decimals where they hold the value; else as many digits as a double
+// carries, so that a value converted to inches (0.0590551181102362 for
+// 1.5 mm) is read back whole and converts back to what was typed.
+String RealText(Extended v) {
+  const double d = static_cast<double>(v);
+  String t = FloatToText(250, d);
+  if (std::isfinite(d) && TextToFloat(t) != d) t = SignificantText(d, 15);
+  return t;
+}
 
 void WriteList(TCustomIniFile& ini, const std::vector<String>& list, const String& section, const String& prefix) {
   if (list.empty()) return;
@@ -314,11 +324,16 @@ void LoadUserProg(Integer k, const String& path) {
     AssignParameterUnits(item);
     program.push_back(std::move(item));
   }
-  // The unit the values were typed in; unknown for a program stored before
-  // programs recorded it.
+  // The unit the values were typed in. A program stored before programs
+  // recorded it is in the unit its drawing file was saved in (a drawing is
+  // converted to the unit setting only after it is read, and saving it marks
+  // the programs it carries); unknown for a file that is no drawing.
   const String unit = Trim(ini.ReadString(ProgSection(k), u"Inch", String()));
+  Integer programUnit = unit == u"1" ? 1 : unit == u"0" ? 0 : -1;
+  bool fileInch = false;
+  if (programUnit < 0 && ReadDrawingFileUnit(path, fileInch)) programUnit = fileInch ? 1 : 0;
   CamData.UserProgram = std::move(program);
-  CamData.UserProgramUnit = unit == u"1" ? 1 : unit == u"0" ? 0 : -1;
+  CamData.UserProgramUnit = programUnit;
 }
 
 void EraseUserProgSections(Integer k, const String& path) {

@@ -26,7 +26,9 @@ Integer FindUserProg(const String& name);
 // values (CamData.UserProgramUnit) when that is known.
 void SaveUserProg(Integer k, const String& path);
 // Replaces CamData.UserProgram by program number k and sets
-// CamData.UserProgramUnit to the unit stored with it (-1 when none is). Counts out of range or
+// CamData.UserProgramUnit to the unit stored with it, or for a program
+// stored without one to the unit of the drawing file (-1 when that file is
+// no drawing). Counts out of range or
 // values that are no finite numbers raise ECamFileError; the user program is
 // then left empty.
 void LoadUserProg(Integer k, const String& path);

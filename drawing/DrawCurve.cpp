@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/TextNum.h"
+#include "core/Units.h"
 
 TDrawCurveRendererFactory DrawCurveRendererFactory;
 
@@ -11,9 +12,35 @@ namespace {
 
 bool Finite(Extended v) { return std::isfinite(v); }
 
-constexpr Extended MmPerInch = 25.4L;
+void ConvertLength(Extended& v, bool toInch) { v = toInch ? v / MillimetresPerInch : v * MillimetresPerInch; }
+
+void ConvertPoint(oMyPoint& p, bool toInch) {
+  ConvertLength(p.x, toInch);
+  ConvertLength(p.y, toInch);
+}
 
 }  // namespace
+
+void ConvertElementUnits(oLCObjectR& e, bool toInch) {
+  ConvertPoint(e.StartPoint, toInch);
+  ConvertPoint(e.EndPoint, toInch);
+  ConvertPoint(e.Center, toInch);
+  ConvertLength(e.Radius, toInch);
+  if (e.Feed > 0) ConvertLength(e.Feed, toInch);
+  // The Z travel per turn of a 3-D run (0: none): the C axis turns by the
+  // element's Z length over it, so it follows the lengths.
+  ConvertLength(e.ThreeD, toInch);
+}
+
+void ConvertElementUnits(oLCObject& elements, bool toInch) {
+  for (oLCObjectR& e : elements) ConvertElementUnits(e, toInch);
+}
+
+void ConvertClipBoardUnits(oClipBoard& board, bool toInch) {
+  ConvertElementUnits(board.LCObject, toInch);
+  ConvertLength(board.Width, toInch);
+  ConvertLength(board.Height, toInch);
+}
 
 TDrawCurve::TDrawCurve(TDrawSetup* Set_up, TImage* Image, Extended W, Extended H, Integer CW,
                        Integer CH, bool csoustruzeni, Extended mezera)
@@ -124,23 +151,10 @@ void TDrawCurve::init() {
   DrawProduct();
 }
 
-void TDrawCurve::ConvertUnits(Extended factor, bool toInch) {
-  auto conv = [&](Extended& v) { v = toInch ? v / factor : v * factor; };
-  auto convPoint = [&](oMyPoint& p) {
-    conv(p.x);
-    conv(p.y);
-  };
-  for (oLCObject& layer : LCObjects) {
-    for (oLCObjectR& e : layer) {
-      convPoint(e.StartPoint);
-      convPoint(e.EndPoint);
-      convPoint(e.Center);
-      conv(e.Radius);
-      // An element's own feed is a length per revolution; 0 or less means
-      // it has none and takes the macro's.
-      if (e.Feed > 0) conv(e.Feed);
-    }
-  }
+void TDrawCurve::ConvertUnits(bool toInch) {
+  auto conv = [&](Extended& v) { ConvertLength(v, toInch); };
+  auto convPoint = [&](oMyPoint& p) { ConvertPoint(p, toInch); };
+  for (oLCObject& layer : LCObjects) ConvertElementUnits(layer, toInch);
   conv(WHCad.height);
   conv(WHCad.width);
   convPoint(LeftReal);
@@ -165,9 +179,9 @@ void TDrawCurve::ConvertUnits(Extended factor, bool toInch) {
   Draw();
 }
 
-void TDrawCurve::MMToInch() { ConvertUnits(MmPerInch, true); }
+void TDrawCurve::MMToInch() { ConvertUnits(true); }
 
-void TDrawCurve::InchToMM() { ConvertUnits(MmPerInch, false); }
+void TDrawCurve::InchToMM() { ConvertUnits(false); }
 
 bool TDrawCurve::GrowFaceGapIn(Extended g, Extended w) {
   oLCObject& o = EditedLayer();

@@ -31,6 +31,16 @@ struct oClipBoard {
 };
 extern oClipBoard ClipBoard;
 
+// Converts elements between millimetres and inches, every field that holds a
+// length: the points, the centre and the radius, the element's own feed (a
+// length per revolution; 0 or less means it has none) and its 3-D travel
+// per turn. Speed and type are no lengths. A drawing converts its layers
+// with it, the main window the clipboard and the move buffers.
+void ConvertElementUnits(oLCObjectR& Element, bool ToInch);
+void ConvertElementUnits(oLCObject& Elements, bool ToInch);
+// The clipboard's elements and the stock they were copied from.
+void ConvertClipBoardUnits(oClipBoard& Board, bool ToInch);
+
 // A drawing file that cannot be read or written as a whole. The drawing it
 // was meant for stays as it was.
 KESTRANE_EXCEPTION(EDrawingFileError, EInOutError)
@@ -286,7 +296,7 @@ private:
   void FinishScale();
   void Remap();
   void ResetToFit();
-  void ConvertUnits(Extended factor, bool toInch);
+  void ConvertUnits(bool toInch);
   bool ShrinkLayerTo(Extended nw);
   bool GrowFaceGapIn(Extended g, Extended w);
   // Every layer the three elements of a new drawing's contour, for the stock

@@ -399,12 +399,37 @@ private:
   std::array<TRecent, 64> FRecent;
 };
 
+std::string UpperAscii(std::string_view text) {
+  std::string up(text);
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return up;
+}
+
 bool StartsUserBlock(std::string_view line) {
   if (line.size() < 5) return false;
-  std::string head(line.substr(0, 5));
-  for (char& c : head)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  const std::string head = UpperAscii(line.substr(0, 5));
   return head == "[PRGN" || head == "[USER";
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The head section of a user program, "[PrgNo" and its number.
+bool IsProgramHead(std::string_view line) {
+  const std::string up = UpperAscii(TrimBlanks(line));
+  if (up.size() < 8 || up.compare(0, 6, "[PRGNO") != 0 || up.back() != ']') return false;
+  for (size_t i = 6; i + 1 < up.size(); ++i)
+    if (up[i] < '0' || up[i] > '9') return false;
+  return true;
+}
+
+bool IsUnitKey(std::string_view line) {
+  const size_t eq = line.find('=');
+  return eq != std::string_view::npos && UpperAscii(TrimBlanks(line.substr(0, eq))) == "INCH";
 }
 
 // The user programs of the file that stands there now: every block from a
@@ -413,12 +438,38 @@ bool StartsUserBlock(std::string_view line) {
 // valid UTF-8, else as Windows-1250, as every text file is read; only the
 // lines of the blocks are decoded. A file that cannot be read raises, so
 // that the save stops and no program is lost.
+//
+// A program written before programs recorded their unit holds its values
+// in the unit the file was saved in. The drawing may now be saved in the
+// other one, so such a program takes that unit as its "Inch" key here, and
+// stays what it was.
 std::string CarriedUserBlocks(const String& file) {
   const std::string bytes = ReadDrawingBytes(file);
   std::string_view all(bytes);
   if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
   const bool utf8 = IsValidUtf8(all.size() == bytes.size() ? bytes : std::string(all));
   std::string out;
+  std::vector<std::string> block;
+  Integer fileUnit = -2;  // not looked up yet
+  // Emits the block, each head section of a program without its unit
+  // followed by the file's unit.
+  auto flush = [&] {
+    for (size_t i = 0; i < block.size(); ++i) {
+      out += block[i];
+      out += "\r\n";
+      if (!IsProgramHead(block[i])) continue;
+      bool marked = false;
+      for (size_t j = i + 1; j < block.size() && !marked && TrimBlanks(block[j]).substr(0, 1) != "["; ++j)
+        marked = IsUnitKey(block[j]);
+      if (marked) continue;
+      if (fileUnit == -2) {
+        bool inch = false;
+        fileUnit = ReadDrawingFileUnit(file, inch) ? (inch ? 1 : 0) : -1;
+      }
+      if (fileUnit >= 0) out += fileUnit ? "Inch=1\r\n" : "Inch=0\r\n";
+    }
+    block.clear();
+  };
   bool inBlock = false;
   size_t at = 0;
   while (at < all.size()) {
@@ -430,13 +481,13 @@ std::string CarriedUserBlocks(const String& file) {
     at = next;
     if (!inBlock && StartsUserBlock(line)) inBlock = true;
     if (!inBlock) continue;
-    if (utf8)
-      out += line;
-    else
-      out += ToUtf8(FromCp1250(std::string(line)));
-    out += "\r\n";
-    if (line.empty()) inBlock = false;
+    block.push_back(utf8 ? std::string(line) : ToUtf8(FromCp1250(std::string(line))));
+    if (line.empty()) {
+      inBlock = false;
+      flush();
+    }
   }
+  flush();
   return out;
 }
 
@@ -536,6 +587,15 @@ TDrawingFileImage ReadDrawingFile(const String& FileName) {
     Malformed(FileName, Format(u"the version line \"%s\" is not known", {ShownInput(version)}));
   ReadCurrent(src, d);
   return d;
+}
+
+bool ReadDrawingFileUnit(const String& FileName, bool& Inch) {
+  try {
+    Inch = ReadDrawingFile(FileName).Inch;
+    return true;
+  } catch (Exception&) {
+    return false;
+  }
 }
 
 void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(ReadDrawingFile(FileName), inch); }

@@ -34,3 +34,7 @@ constexpr Int64 MaxDrawingFileSize = ((MaxDrawingPartSize >> 20) + 1 + 64) << 20
 // what the file holds before anything is allocated; a missing or malformed
 // file raises EDrawingFileError.
 TDrawingFileImage ReadDrawingFile(const String& FileName);
+// The unit a drawing file was saved in (its unit line, or the old format's
+// Inch key). False, with Inch untouched, for a file that is missing or no
+// drawing file that can be read.
+bool ReadDrawingFileUnit(const String& FileName, bool& Inch);

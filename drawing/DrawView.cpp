@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Units.h"
 #include "drawing/DrawCurve.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr Extended ZoomLimit = 10000;
 
 }  // namespace
 
-Extended TDrawCurve::UnitFactor() const { return Setup->Inch ? 25.4L : 1.0L; }
+Extended TDrawCurve::UnitFactor() const { return Setup->Inch ? MillimetresPerInch : 1.0L; }
 
 // ---- mapping -----------------------------------------------------------------
 
@@ -313,8 +314,8 @@ void TDrawCurve::setscaleSpindle() {
     for (const TPoint& v : src) {
       oMyPoint p{Extended(v.x), Extended(v.y)};
       if (Setup->Inch) {
-        p.x /= 25.4L;
-        p.y /= 25.4L;
+        p.x /= MillimetresPerInch;
+        p.y /= MillimetresPerInch;
       }
       if (CelniSoustruzeni) p = tailstock ? oMyPoint{-p.y, p.x + h} : oMyPoint{-p.y, p.x};
       TPoint q = SizeToPixel2(p);

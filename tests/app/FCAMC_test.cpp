@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <thread>
 
@@ -71,9 +74,7 @@ struct CamCentreTest : ::testing::Test {
     f->Env = &env;
     f->Setup = &host.setup;
     f->ActiveDrawingSource = [this] { return w; };
-    FSimulationSetup->OnConfirmed = [this] {
-      if (f->m->Count() > 0) f->TabSheet3Show();
-    };
+    FSimulationSetup->OnConfirmed = [this] { f->SetupConfirmed(); };
     f->SetBounds(0, 0, 820, 600);
     f->FormShow();
   }
@@ -521,7 +522,7 @@ TEST_F(CamCentreTest, AClickBelowTheLastEntrySelectsItAndAnEmptyProgramListPasse
   EXPECT_EQ(f->ListBox2->ItemIndex(), 1);
   EXPECT_EQ(f->CaptionLbl->Caption(), u"Tool change") << "the details of the last macro";
   EXPECT_TRUE(f->ListBox3->Visible());
-  EXPECT_TRUE(f->modified);
+  EXPECT_FALSE(f->modified) << "looking at a macro is no edit";
   EXPECT_EQ(f->LastListBox2ItemIndex, 1);
   EXPECT_TRUE(f->MoveUp_Macro_Btn->Enabled());
   EXPECT_FALSE(f->MoveDown_Macro_Btn->Enabled());
@@ -1003,6 +1004,267 @@ TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
     f->Del_User_ProgClick();
     f->FormShow();
   }
+}
+
+namespace {
+
+// The words of a listing line with the text of each number.
+std::vector<std::pair<char, std::string>> WordTexts(const std::string& line) {
+  std::vector<std::pair<char, std::string>> words;
+  std::istringstream in(line);
+  std::string w;
+  while (in >> w) {
+    if (w[0] == '(') break;  // a comment to the line's end
+    char* end = nullptr;
+    std::strtod(w.c_str() + 1, &end);
+    if (w.size() > 1 && std::isalpha(static_cast<unsigned char>(w[0])) && *end == 0) words.emplace_back(w[0], w.substr(1));
+  }
+  return words;
+}
+
+// A listing compiled in inches is the program compiled in millimetres word
+// by word: the same words in the same order, angles and counts equal,
+// every length (the pitch of a threading cycle and the feed per revolution
+// among them) within the rounding of the listings' last decimals.
+void ExpectSameProgram(const std::string& mm, const std::string& inch, bool inchIsInches = true) {
+  std::istringstream a(mm), b(inch);
+  std::string la, lb;
+  size_t lines = 0, angles = 0, pitches = 0;
+  while (std::getline(a, la) && std::getline(b, lb)) {
+    ++lines;
+    const auto wa = WordTexts(la), wb = WordTexts(lb);
+    ASSERT_EQ(wa.size(), wb.size()) << la << " / " << lb;
+    bool cycle = false;
+    for (const auto& [letter, text] : wa) cycle |= letter == 'G' && std::strtod(text.c_str(), nullptr) == 76;
+    for (size_t i = 0; i < wa.size(); ++i) {
+      ASSERT_EQ(wa[i].first, wb[i].first) << la << " / " << lb;
+      const char letter = wa[i].first;
+      const double want = std::strtod(wa[i].second.c_str(), nullptr);
+      double got = std::strtod(wb[i].second.c_str(), nullptr);
+      const double f = inchIsInches ? 25.4 : 1;
+      // A line may combine values each rounded to the last decimal the
+      // listing keeps (a drive line at the crest plus twice the clearance):
+      // two steps of an inch listing (0.0001 in) and of a millimetre one.
+      const double halfSteps = 0.0002 * f + 0.0002 + 1e-9;
+      if (cycle && letter == 'P') {
+        // The pitch is converted as exactly as every other length; how
+        // many of its decimals the listing keeps is the format's matter.
+        ++pitches;
+        EXPECT_NEAR(got * f, want, halfSteps) << "pitch: " << la << " / " << lb;
+      } else if (std::string("XZIJKF").find(letter) != std::string::npos || (letter == 'R' && !cycle)) {
+        EXPECT_NEAR(got * f, want, halfSteps) << la << " / " << lb;
+      } else if (letter == 'C') {
+        ++angles;
+        EXPECT_EQ(wb[i].second, wa[i].second) << "angle: " << la << " / " << lb;
+      } else if (letter == 'G' && want == 21 && inchIsInches) {
+        EXPECT_EQ(got, 20) << la << " / " << lb;
+      } else {
+        EXPECT_EQ(got, want) << la << " / " << lb;
+      }
+    }
+  }
+  EXPECT_FALSE(std::getline(a, la) || std::getline(b, lb)) << "the listings differ in length";
+  EXPECT_GT(lines, 20u);
+  EXPECT_GT(angles, 4u) << "the screw turns the C axis";
+  EXPECT_GT(pitches, 0u);
+}
+
+}  // namespace
+
+// A program of threading, a screw on elements with a 3-D travel per turn,
+// a rapid typed by hand and a contour, compiled in millimetres and again
+// with the drawing in inches, is the same program word by word: for a
+// program that knows its unit (new) and for one stored before programs
+// did (old: a millimetre file, opened in inches, converted as it opens).
+// The old drawing, saved in inches, marks its program with millimetres, so
+// it still compiles the same when it is opened again either way.
+TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
+  const String path = w->Caption();
+  const std::string file = ToUtf8(path);
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "old file" : "new file");
+    host.setup.Inch = false;
+    w->SetDrawing(LoadDrawing(host.setup, path, 600, 400));
+    // The screw's travel per turn on the profile of layer 1.
+    oLCObject& layer = w->DC->LCObjects[0];
+    for (size_t k = 1; k + 1 < layer.size(); ++k) layer[k].ThreeD = 2;
+    w->DC->SaveToFile(path);
+    f->FormShow();
+    Add(u"Tool change");
+    Add(u"Rapid to point");
+    Add(u"Thread");
+    Add(u"Screw");
+    Add(u"Contour left to right");
+    Add(u"Rapid to reference point");
+    auto type = [&](Integer macro, std::initializer_list<std::pair<const char16_t*, const char16_t*>> values) {
+      f->ListBox2->SetItemIndex(macro);
+      f->ListBox2Click();
+      for (const auto& [caption, text] : values) {
+        f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(caption));
+        ASSERT_GE(f->ListBox3->ItemIndex(), 0) << ToUtf8(caption);
+        f->ListBox3Click();
+        f->SelectionCombo->SetText(text);
+        f->SelectionComboKeyUp(VK_RETURN);
+      }
+    };
+    type(1, {{u"Z", u"150"}, {u"X (diameter)", u"80"}});
+    type(2, {{u"Start Z (clear of the part)", u"135"}, {u"End Z", u"103"}, {u"Crest diameter", u"45"}});
+    type(3, {{u"Starts", u"2"}});
+    f->UserProgCombo->SetText(u"Turning");
+    f->Add_User_ProgClick();
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    const std::string mm = Listing();
+    ASSERT_NE(mm.find("G00 X80 Z150"), std::string::npos) << mm;
+    ASSERT_NE(mm.find("G76 P"), std::string::npos) << mm;
+
+    if (!old) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+      f->FormShow();
+      f->CompileButtonClick();
+      ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+      ExpectSameProgram(mm, Listing());
+    } else {
+      // The file as one written before programs recorded their unit.
+      std::string bytes = ReadBytes(file);
+      const size_t mark = bytes.find("Inch=0\r\n");
+      ASSERT_NE(mark, std::string::npos);
+      bytes.erase(mark, 8);
+      ASSERT_EQ(bytes.find("Inch="), std::string::npos);
+      std::ofstream(file, std::ios::binary) << bytes;
+      const struct {
+        const char* step;
+        bool inch;
+        bool saveAfter;  // the drawing is saved in this unit after compiling
+      } steps[] = {{"opened in millimetres", false, false}, {"opened in inches", true, true},
+                   {"saved in inches, opened in inches", true, false}, {"opened in millimetres again", false, false}};
+      for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        host.setup.Inch = s.inch;
+        w->SetDrawing(LoadDrawing(host.setup, path, 600, 400));
+        f->FormShow();
+        ASSERT_EQ(f->ListBox2->Count(), 6);
+        f->CompileButtonClick();
+        ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+        ExpectSameProgram(mm, Listing(), s.inch);
+        if (s.saveAfter) w->DC->SaveToFile(path);
+      }
+    }
+    host.setup.Inch = false;
+    f->UserProgCombo->SetText(u"Turning");
+    f->Del_User_ProgClick();
+  }
+}
+
+// Looking at a macro and its values changes nothing: closing asks nothing
+// and the stored program stays as it was. An edit is offered for saving.
+TEST_F(CamCentreTest, OnlyAnEditMarksTheProgramChanged) {
+  BuildProgram();
+  f->UserProgCombo->SetText(u"Turning");
+  f->Add_User_ProgClick();
+  const std::string stored = ReadBytes(ToUtf8(w->Caption()));
+  for (Integer i = 0; i < f->ListBox2->Count(); ++i) {
+    f->ListBox2->SetItemIndex(i);
+    f->ListBox2Click();
+    for (Integer c = 0; c < f->ListBox3->Count(); ++c) {
+      f->ListBox3->SetItemIndex(c);
+      f->ListBox3Click();
+    }
+  }
+  f->ListBox1->SetItemIndex(1);
+  f->ListBox1Click();
+  EXPECT_FALSE(f->modified);
+  boxes.clear();
+  bool can = false;
+  f->FormCloseQuery(can);
+  EXPECT_TRUE(can);
+  EXPECT_TRUE(boxes.empty()) << "closing asked to save a program nobody edited";
+  EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), stored);
+
+  f->FormShow();
+  f->ListBox2->SetItemIndex(1);
+  f->ListBox2Click();
+  f->ListBox3->SetItemIndex(0);
+  f->ListBox3Click();
+  f->SelectionCombo->SetText(u"3");
+  f->SelectionComboKeyUp(VK_RETURN);
+  EXPECT_TRUE(f->modified);
+  f->FormCloseQuery(can);
+  EXPECT_EQ(boxes.size(), 1u) << "the edit is offered for saving";
+}
+
+// A compilation discards the picture of the listing before it: the page
+// then shows the listing just compiled, prepared when it comes into view,
+// and plays it; while the setup's values were never confirmed it says so
+// and waits for the setup's OK.
+TEST_F(CamCentreTest, TheSimulationPageShowsTheListingJustCompiled) {
+  auto showPage = [&] {
+    cam_pager::SetActivePageIndex(f->AdvOfficePager1, 0);
+    cam_pager::SetActivePageIndex(f->AdvOfficePager1, 2);
+  };
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete);
+  EXPECT_FALSE(f->StartBtn->Enabled());
+  showPage();
+  ASSERT_GT(f->BP.N, 0) << "the first visit shows nothing";
+  EXPECT_TRUE(f->StartBtn->Enabled());
+  EXPECT_FALSE(f->SimNoteLbl->Visible());
+  const oSouradnice first = f->BP.PointsX;
+  f->StartBtnClick();
+  for (int i = 0; i < 100000 && f->Timer->Enabled(); ++i) f->TimerTimer();
+  const oMousePoint drawn = first[first.size() / 2];
+  ASSERT_TRUE(drawn.x >= 0 && drawn.y >= 0 && drawn.x < f->Im->Width() && drawn.y < f->Im->Height());
+  ASSERT_NE(f->Im->Canvas()->Pixels(drawn.x, drawn.y), clWhite);
+
+  // Another program: the old picture goes with the compilation.
+  Add(u"Rapid to point");
+  f->ListBox2->SetItemIndex(4);
+  f->ListBox2Click();
+  f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"X (diameter)"));
+  f->ListBox3Click();
+  f->SelectionCombo->SetText(u"10");
+  f->SelectionComboKeyUp(VK_RETURN);
+  f->StartBtnClick();
+  ASSERT_TRUE(f->Timer->Enabled());
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->Timer->Enabled());
+  EXPECT_FALSE(f->StartBtn->Enabled());
+  EXPECT_EQ(f->BP.N, 0);
+  EXPECT_EQ(f->Im->Canvas()->Pixels(drawn.x, drawn.y), clWhite);
+  f->StartBtnClick();
+  EXPECT_FALSE(f->Timer->Enabled()) << "start played the old points";
+  showPage();
+  ASSERT_GT(f->BP.N, 0);
+  EXPECT_NE(f->BP.PointsX, first);
+  // What the page shows is the preparation of this listing.
+  const oSouradnice shown = f->BP.PointsX;
+  f->TabSheet3Show();
+  EXPECT_EQ(f->BP.PointsX, shown);
+  // Visiting the page again keeps the points (and a zoom) as they are.
+  f->ZoomTo100Click();
+  f->ImMouseDown(mbLeft, TShiftState{ssLeft}, 100, 100);
+  f->ImMouseUp(mbLeft, TShiftState{}, 300, 200);
+  ASSERT_TRUE(f->BP.Zoomed);
+  showPage();
+  EXPECT_TRUE(f->BP.Zoomed);
+
+  // A setup whose values were never confirmed: the page says so.
+  env.simXADist = std::numeric_limits<double>::quiet_NaN();
+  f->FormShow();
+  env.simXADist = 104;
+  BuildProgram();
+  f->CompileButtonClick();
+  showPage();
+  EXPECT_EQ(f->BP.N, 0);
+  EXPECT_FALSE(f->StartBtn->Enabled());
+  EXPECT_TRUE(f->SimNoteLbl->Visible());
+  FSimulationSetup->Edit3->SetText(u"104");
+  FSimulationSetup->SpeedButton1Click();
+  EXPECT_GT(f->BP.N, 0);
+  EXPECT_TRUE(f->StartBtn->Enabled());
+  EXPECT_FALSE(f->SimNoteLbl->Visible());
 }
 
 TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {

@@ -770,17 +770,21 @@ TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {
   ASSERT_NE(w, nullptr);
   ClipBoard.LCObject.assign(1, oLCObjectR{});
   ClipBoard.LCObject[0].EndPoint = {25.4L, 50.8L};
+  ClipBoard.LCObject[0].ThreeD = 127;  // a screw's travel per turn
   ClipBoard.Width = 254;
   w->DC->Copy.LCObject.assign(1, oLCObjectR{});
   w->DC->Copy.LCObject[0].Radius = 2.54L;
+  w->DC->Copy.LCObject[0].ThreeD = 5.08L;
   const Extended width = w->DC->WHCad.width;
   main->Enviroment.Units = true;
   main->LoadFromEnviroment();
   EXPECT_NEAR(static_cast<double>(w->DC->WHCad.width), static_cast<double>(width / 25.4L), 1e-9);
   EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].EndPoint.x), 1.0, 1e-12);
   EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].EndPoint.y), 2.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(ClipBoard.LCObject[0].ThreeD), 5.0, 1e-12);
   EXPECT_NEAR(static_cast<double>(ClipBoard.Width), 10.0, 1e-12);
   EXPECT_NEAR(static_cast<double>(w->DC->Copy.LCObject[0].Radius), 0.1, 1e-12);
+  EXPECT_NEAR(static_cast<double>(w->DC->Copy.LCObject[0].ThreeD), 0.2, 1e-12);
   main->Enviroment.Units = false;
   main->LoadFromEnviroment();
   EXPECT_NEAR(static_cast<double>(ClipBoard.Width), 254.0, 1e-9);

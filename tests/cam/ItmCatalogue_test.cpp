@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
+#include "core/TextNum.h"
 #include "CamTestFiles.h"
 
 namespace {
@@ -330,4 +336,88 @@ TEST(ItmCatalogue, ParameterUnitsAreReadAndConverted) {
   EXPECT_EQ(ParameterTextFault(items[0].CL[2], u"5", v), String());
   ConvertParameterUnits(items, false, true);
   EXPECT_EQ(ParameterTextFault(items[0].CL[2], u"0.1968503937", v), String()) << ToUtf8(ParameterRangeText(items[0].CL[2]));
+}
+
+namespace {
+
+// A length parameter of the catalogue's range.
+oITMItems LengthParameter() {
+  oITMItems items(1);
+  items[0].Caption = u"Rapid to point";
+  ParseCLine(items[0].CL, u"#Z@<PosZ>&YR(>-9999<9999)[length]?0");
+  return items;
+}
+
+std::string Decimals(int n, int places) {
+  std::string t = std::to_string(n);
+  if (places == 0) return t;
+  if (static_cast<int>(t.size()) <= places) t.insert(0, static_cast<size_t>(places + 1) - t.size(), '0');
+  t.insert(t.size() - static_cast<size_t>(places), ".");
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+}  // namespace
+
+// There and back, a value reads and is what was typed: 0.01 mm steps from
+// 0.01 to 1000 mm through inches, and 0.0001 in steps from 0.0001 to 10 in
+// through millimetres, every seventh step (every one takes seconds) and
+// those once seen to change (45 mm came back as 45.0000000001, 103 as
+// 102.999999999, a pitch of 1.5 as 1.4999999997).
+TEST(ItmCatalogue, AValueConvertedThereAndBackIsWhatWasTyped) {
+  const struct {
+    const char* name;
+    bool inch;  // the unit typed in
+    int places, last;
+    std::vector<int> seen;
+  } sweeps[] = {{"millimetres", false, 2, 100000, {4500, 10300, 150}}, {"inches", true, 4, 100000, {}}};
+  for (const auto& s : sweeps) {
+    SCOPED_TRACE(s.name);
+    int changed = 0;
+    std::string first;
+    const oITMItems fresh = LengthParameter();
+    oITMItems items = fresh;
+    for (int n = 1; n <= s.last; ++n) {
+      if (n % 7 != 0 && std::find(s.seen.begin(), s.seen.end(), n) == s.seen.end()) continue;
+      // The value as typing its text gives it.
+      const std::string text = Decimals(n, s.places);
+      double typed = 0;
+      ASSERT_TRUE(PlainTextToFloat(text, typed)) << text;
+      items[0].CL[0] = fresh[0].CL[0];
+      items[0].CL[0].Value = typed;
+      items[0].CL[0].ValueStr = FromUtf8(text);
+      ConvertParameterUnits(items, s.inch, !s.inch);
+      ConvertParameterUnits(items, !s.inch, s.inch);
+      const oCLine& p = items[0].CL[0];
+      if (p.Value != typed || p.ValueStr != FromUtf8(text) || p.Min != -9999 || p.Max != 9999) {
+        if (++changed == 1) first = text + " came back as " + ToUtf8(p.ValueStr) + " (" + ToUtf8(SignificantText(p.Value, 17)) + ")";
+      }
+    }
+    EXPECT_EQ(changed, 0) << "first: " << first;
+  }
+}
+
+// A parameter of unknown unit keeps the value typed: marked while the
+// program is in the other unit, unmarked once it is back in the unit the
+// value was typed in.
+TEST(ItmCatalogue, TheUnconvertedMarkLeavesAParameterBackInItsUnit) {
+  oITMItems items(1);
+  items[0].Caption = u"Groove";
+  ParseCLine(items[0].CL, u"#Old length@<L>&YR(>0<10)?2");
+  ParseCLine(items[0].CL, u"#Old empty@<E>&YR(>0<10)?");
+  ASSERT_EQ(items[0].CL.size(), 2u);
+  ASSERT_EQ(items[0].CL[0].Unit, puUnknown);
+  items[0].CL[1].IsEmpty = true;
+  const struct {
+    bool fromInch, toInch;
+    bool marked;
+  } steps[] = {{false, true, true}, {true, false, false}, {false, true, true}, {true, true, true}, {true, false, false}};
+  for (const auto& s : steps) {
+    ConvertParameterUnits(items, s.fromInch, s.toInch);
+    EXPECT_EQ(items[0].CL[0].Unconverted, s.marked) << s.fromInch << " to " << s.toInch;
+    EXPECT_EQ(items[0].CL[0].Value, 2);
+    EXPECT_FALSE(items[0].CL[1].Unconverted) << "an empty value has nothing to keep";
+  }
+  EXPECT_TRUE(UnconvertedParameters(items).empty());
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
 #include "cam/UserPrograms.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
@@ -162,8 +163,73 @@ TEST_F(UserProgramsTest, TheUnitOfTheValuesIsStoredWithTheProgram) {
   EXPECT_TRUE(cl[1].Unconverted);
   EXPECT_EQ(cl[2].Unit, puNone);
 
-  LoadUserProg(0, Drawing);
-  EXPECT_EQ(CamData.UserProgramUnit, -1);
+}
+
+// A program stored before programs recorded their unit is in the unit its
+// drawing file was saved in; in a file that is no drawing (the programs of
+// a drawing never saved) its unit is unknown.
+TEST_F(UserProgramsTest, AProgramWithoutItsUnitIsInTheUnitOfItsDrawingFile) {
+  const std::string original = Files.Read("shaft.dw1");
+  const size_t programs = original.find("[UserProgs]");
+  ASSERT_NE(programs, std::string::npos);
+  std::string inch = original;
+  const std::string unitLine = "\r\n0\r\n 1\r\n";  // the unit, then the shown layers
+  ASSERT_NE(inch.find(unitLine), std::string::npos);
+  inch.replace(inch.find(unitLine), unitLine.size(), "\r\n1\r\n 1\r\n");
+  const struct {
+    const char* name;
+    std::string bytes;
+    Integer unit;
+  } cases[] = {
+      {"millimetre drawing", original, 0},
+      {"inch drawing", inch, 1},
+      {"no drawing", original.substr(programs), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files.Write("shaft.dw1", c.bytes);
+    CamData = TCamData();
+    LoadUserProg(0, Drawing);
+    ASSERT_EQ(CamData.UserProgram.size(), 1u);
+    EXPECT_EQ(CamData.UserProgramUnit, c.unit);
+  }
+}
+
+// Stored in inches and read back, a program converts back to the values
+// typed in millimetres: the file keeps every digit a converted value needs
+// (a pitch of 1.5 once came back as 1.4999999997).
+TEST_F(UserProgramsTest, AProgramStoredInInchesConvertsBackToWhatWasTyped) {
+  oITMItems p(1);
+  p[0].Caption = u"Thread";
+  p[0].Name = u"Thread";
+  p[0].Primary_Index = 0;
+  const std::vector<std::string> typed = {"505", "480", "45", "103", "1", "1.5", "0.92", "0.2", "0.01", "999.99"};
+  for (size_t i = 0; i < typed.size(); ++i) {
+    p[0].CLine.push_back(u"#L" + IntToStr(static_cast<Integer>(i)) + u"@<L" + IntToStr(static_cast<Integer>(i)) +
+                         u">&YR(>0.001<9999)[length]?" + FromUtf8(typed[i]));
+    ParseCLine(p[0].CL, p[0].CLine.back());
+  }
+  ASSERT_EQ(p[0].CL.size(), typed.size());
+  const oCLines before = p[0].CL;
+  ConvertParameterUnits(p, false, true);
+  CamData.UserProgram = p;
+  CamData.UserProgramUnit = 1;
+  SaveUserProg(3, Drawing);
+
+  CamData = TCamData();
+  LoadUserProg(3, Drawing);
+  EXPECT_EQ(CamData.UserProgramUnit, 1);
+  ConvertParameterUnits(CamData.UserProgram, true, false);
+  ASSERT_EQ(CamData.UserProgram.size(), 1u);
+  const oCLines& back = CamData.UserProgram[0].CL;
+  ASSERT_EQ(back.size(), typed.size());
+  for (size_t i = 0; i < typed.size(); ++i) {
+    SCOPED_TRACE(typed[i]);
+    EXPECT_EQ(back[i].ValueStr, FromUtf8(typed[i]));
+    EXPECT_EQ(back[i].Value, before[i].Value);
+    EXPECT_EQ(back[i].Min, before[i].Min);
+    EXPECT_EQ(back[i].Max, before[i].Max);
+  }
 }
 
 TEST_F(UserProgramsTest, EmptyAndMissingPrograms) {

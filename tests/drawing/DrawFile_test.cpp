@@ -232,7 +232,14 @@ TEST(DrawFileCarry, UserProgramsWrittenByTheIniRoutinesSurviveASave) {
   dc->SaveToFile(file);
   const std::string after = ReadBytes(dir.Path("p.dw1"));
   const size_t cut = after.find("\r\n\r\n") + 4;
-  EXPECT_EQ(after.substr(cut), programs);
+  // Each program without its unit is marked with the unit of the file.
+  std::string marked = programs;
+  for (const std::string head : {"[PrgNo1]\r\n", "[PrgNo2]\r\n"}) {
+    const size_t at = marked.find(head);
+    ASSERT_NE(at, std::string::npos) << head;
+    marked.insert(at + head.size(), "Inch=0\r\n");
+  }
+  EXPECT_EQ(after.substr(cut), marked);
   TIniFile ini(file);
   EXPECT_EQ(ini.ReadString(u"PrgNo1", u"Item1", u""), u"Rough turn|2.0|800");
   EXPECT_EQ(ini.ReadString(u"UserProgs", u"Name1", u""), u"Roughing");
@@ -256,10 +263,69 @@ TEST(DrawFileCarry, OnlyUserProgramBlocksAreCarriedInOrder) {
   dc->SaveToFile(dir.File("o.dw1"));
   Lines expected = NewDrawingFile();
   // One empty line ends the drawing part, then the blocks follow.
-  for (const char* l : {"[userprogs]", "Count=1", "", "[PrgNo1]", "Item0=Face", "Item1=Bore", "", "[PrgNo3]",
-                        "Item0=Last"})
+  for (const char* l : {"[userprogs]", "Count=1", "", "[PrgNo1]", "Inch=0", "Item0=Face", "Item1=Bore", "",
+                        "[PrgNo3]", "Inch=0", "Item0=Last"})
     expected.push_back(l);
   EXPECT_EQ(Split(ReadBytes(dir.Path("o.dw1"))), expected);
+}
+
+// A program written before programs recorded their unit holds values in
+// the unit its file was saved in. Saved in the other unit, the drawing part
+// changes unit and such a program is marked with the old one; a program
+// that has its mark keeps it, and a file that is no drawing (the programs
+// of a drawing never saved) gives no unit to mark with.
+TEST(DrawFileCarry, AProgramWithoutItsUnitIsMarkedWithTheUnitOfTheFileItCameFrom) {
+  const std::string program = "[PrgNo0]\r\nMacroCount=0\r\n[PrgNo0Macro0]\r\nCL0Value=150.0\r\n\r\n";
+  std::string old05 = ReadBytes(KESTRANE_FIXTURES "/drawing/old05beta.dw1");
+  while (!old05.empty() && (old05.back() == '\n' || old05.back() == '\r')) old05.pop_back();
+  std::string inchFile = Join(NewDrawingFile());
+  const std::string unitLine = "\r\n0\r\n 1\r\n";  // the unit, then the shown layers
+  inchFile.replace(inchFile.find(unitLine), unitLine.size(), "\r\n1\r\n 1\r\n");
+  const struct {
+    const char* name;
+    std::string drawingPart;
+    bool inchFile;
+    std::string programs;
+    const char* section;  // of the first program
+    const char* unit;     // its "Inch" key after the save
+    const char* other;    // the second program's, when there is one
+    const char* again;    // the first program's after a second save
+  } cases[] = {
+      {"millimetre file", Join(NewDrawingFile()), false, program, "PrgNo0", "0", nullptr, "0"},
+      {"inch file", inchFile, true, program, "PrgNo0", "1", nullptr, "1"},
+      {"old form, inches", old05 + "\r\n\r\n", true, program, "PrgNo0", "1", nullptr, "1"},
+      {"head in lower case", Join(NewDrawingFile()), false, "[prgno0]\r\nMacroCount=0\r\n\r\n", "PrgNo0", "0", nullptr, "0"},
+      {"marked programs stay", Join(NewDrawingFile()), false,
+       "[PrgNo0]\r\nMacroCount=0\r\nInch=1\r\n\r\n[UserProgs]\r\ncount=2\r\n[PrgNo1]\r\nMacroCount=-1\r\n\r\n",
+       "PrgNo0", "1", "0", "1"},
+      // Once saved, the file is a drawing in inches, and what it carries
+      // unmarked is read and then marked in inches.
+      {"no drawing", "", false, "[UserProgs]\r\ncount=1\r\n\r\n" + program, "PrgNo0", "<none>", nullptr, "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir.Path("d.dw1"), c.drawingPart + c.programs);
+    bool fileInch = false;
+    const bool isDrawing = ReadDrawingFileUnit(dir.File("d.dw1"), fileInch);
+    EXPECT_EQ(isDrawing, !c.drawingPart.empty());
+    if (isDrawing) {
+      EXPECT_EQ(fileInch, c.inchFile);
+    }
+    // Saved in the other unit (a drawing of no file in millimetres).
+    TDrawSetup setup;
+    setup.Inch = !fileInch;
+    auto dc = NewDrawing(setup);
+    dc->SaveToFile(dir.File("d.dw1"));
+    TIniFile ini(dir.File("d.dw1"));
+    EXPECT_EQ(ini.ReadString(FromUtf8(c.section), u"Inch", u"<none>"), FromUtf8(c.unit));
+    if (c.other) {
+      EXPECT_EQ(ini.ReadString(u"PrgNo1", u"Inch", u"<none>"), FromUtf8(c.other));
+    }
+    EXPECT_EQ(ini.ReadString(u"PrgNo0Macro0", u"Inch", u"<none>"), u"<none>") << "a macro section is no program head";
+    dc->SaveToFile(dir.File("d.dw1"));
+    EXPECT_EQ(TIniFile(dir.File("d.dw1")).ReadString(FromUtf8(c.section), u"Inch", u"<none>"), FromUtf8(c.again));
+  }
 }
 
 TEST(DrawFileRead, RoundTripKeepsEveryValue) {

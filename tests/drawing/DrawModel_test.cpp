@@ -100,8 +100,8 @@ TEST(DrawCreate, InchSetupConvertsTheNewDrawing) {
   EXPECT_EQ(setup.stepx, 0.5L);
 }
 
-// Geometry and the elements' own feeds (lengths per revolution) change
-// unit; speeds, 3-D values and the default feed (-1) stay.
+// Geometry, the elements' own feeds (lengths per revolution) and their 3-D
+// travels per turn change unit; speeds and the default feed (-1) stay.
 TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryAndFeeds) {
   TDrawSetup setup;
   auto dc = NewDrawing(setup, 30, 80, true, 20);
@@ -125,7 +125,7 @@ TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryAndFeeds) {
   ExpectPoint(e.Center, 25 / 25.4L, 10 / 25.4L);
   EXPECT_EQ(e.Speed, 1200);
   EXPECT_EQ(e.Feed, 0.15L / 25.4L);
-  EXPECT_EQ(e.ThreeD, 2);
+  EXPECT_EQ(e.ThreeD, 2 / 25.4L);
   EXPECT_EQ(c.LCObjects[2][0].Feed, -1);
   EXPECT_EQ(c.CelniMezera, 10 / 25.4L);
   EXPECT_EQ(c.Polomery[1], -3 / 25.4L);
@@ -140,6 +140,73 @@ TEST(DrawUnits, MillimetresToInchAndBackScalesGeometryAndFeeds) {
   EXPECT_NEAR(static_cast<double>(c.LCObjects[2][1].Radius), 25.0, 1e-15);
   EXPECT_NEAR(static_cast<double>(c.LCObjects[2][1].Feed), 0.15, 1e-15);
   EXPECT_NEAR(static_cast<double>(c.WHCad.width), 40.0, 1e-15);
+}
+
+// One element with a value in every field, in a drawing and on the
+// clipboard: both conversions treat every field alike. Lengths go to
+// inches (the 3-D travel per turn among them: left in millimetres, a screw
+// run would turn the C axis 25.4 times too little), the speed and the type
+// stay, and a default feed stays -1; back in millimetres each is as before.
+TEST(DrawUnits, EveryLengthOfAnElementConvertsAlikeInADrawingAndOnTheClipboard) {
+  oLCObjectR own = Arc(2.54L, 5.08L, 7.62L, 10.16L, 12.7L, 15.24L, -17.78L);
+  own.Speed = 800;
+  own.Feed = 0.254L;
+  own.ThreeD = -50.8L;
+  oLCObjectR byDefault = own;
+  byDefault.Feed = -1;
+  using Field = Extended (*)(const oLCObjectR&);
+  const struct {
+    const char* field;
+    Field get;
+    bool length;
+  } cases[] = {
+      {"start x", [](const oLCObjectR& e) { return e.StartPoint.x; }, true},
+      {"start y", [](const oLCObjectR& e) { return e.StartPoint.y; }, true},
+      {"end x", [](const oLCObjectR& e) { return e.EndPoint.x; }, true},
+      {"end y", [](const oLCObjectR& e) { return e.EndPoint.y; }, true},
+      {"centre x", [](const oLCObjectR& e) { return e.Center.x; }, true},
+      {"centre y", [](const oLCObjectR& e) { return e.Center.y; }, true},
+      {"radius", [](const oLCObjectR& e) { return e.Radius; }, true},
+      {"3-D travel", [](const oLCObjectR& e) { return e.ThreeD; }, true},
+      {"feed", [](const oLCObjectR& e) { return e.Feed; }, true},
+      {"speed", [](const oLCObjectR& e) { return e.Speed; }, false},
+      {"type", [](const oLCObjectR& e) { return Extended(e.ObjType); }, false},
+  };
+
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 100, 40, false, 0);
+  dc->LCObjects[4][1] = own;
+  dc->LCObjects[4][2] = byDefault;
+  oClipBoard board;
+  board.LCObject = {own, byDefault};
+  board.Width = 254;
+  board.Height = 50.8L;
+
+  dc->MMToInch();
+  ConvertClipBoardUnits(board, true);
+  for (int k = 0; k < 2; ++k) {
+    const oLCObjectR& was = k == 0 ? own : byDefault;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.field) + (k == 0 ? ", own feed" : ", default feed"));
+      // The values are chosen so that only the default feed is -1.
+      const bool converted = c.length && c.get(was) != -1;
+      const Extended want = converted ? c.get(was) / 25.4L : c.get(was);
+      EXPECT_EQ(c.get(dc->LCObjects[4][static_cast<size_t>(k + 1)]), want);
+      EXPECT_EQ(c.get(board.LCObject[static_cast<size_t>(k)]), want);
+    }
+  }
+  EXPECT_EQ(board.Width, 10);
+  EXPECT_NEAR(static_cast<double>(board.Height), 2.0, 1e-15);
+
+  dc->InchToMM();
+  ConvertClipBoardUnits(board, false);
+  for (int k = 0; k < 2; ++k)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.field);
+      const Extended was = c.get(k == 0 ? own : byDefault);
+      EXPECT_NEAR(static_cast<double>(c.get(dc->LCObjects[4][static_cast<size_t>(k + 1)])), static_cast<double>(was), 1e-12);
+      EXPECT_NEAR(static_cast<double>(c.get(board.LCObject[static_cast<size_t>(k)])), static_cast<double>(was), 1e-12);
+    }
 }
 
 TEST(DrawUnits, NoFaceGapIsLeftAtZero) {

@@ -17,6 +17,7 @@ Label2=Macro
 RangeTitleLbl=Range:
 MustLbl=must be given
 RefusedLbl=Not accepted:
+SimNoteLbl=Confirm the setup to play the program just compiled.
 
 [TAdvGlowButton]
 Add_User_Prog=+
