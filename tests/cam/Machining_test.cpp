@@ -523,13 +523,18 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", inside}}, "GrClearD"});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, ""});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 0}, {u"PtClearD", inside}}, "PtClearD"});
+    // On the stock as it stands: the crest no lower than its surface.
     const std::vector<std::pair<const char16_t*, Extended>> thread = {
-        {u"ThZ1", front + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
+        {u"ThZ1", front + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * top},
         {u"ThClear", 1 * mm},      {u"ThDepth", 0.3 * mm}, {u"ThFirst", 0.3 * mm}};
     cases.push_back({u"Thread", thread, ""});
     std::vector<std::pair<const char16_t*, Extended>> through = thread;
     through[0].second = front - 2 * mm;
     cases.push_back({u"Thread", through, "ThZ1"});
+    // The crest on the finished part, which nothing has turned yet.
+    std::vector<std::pair<const char16_t*, Extended>> buried = thread;
+    buried[2].second = 2 * PartHeight(layer, uB);
+    if (buried[2].second < 2 * top) cases.push_back({u"Thread", buried, "ThD"});
   } else {
     // A groove, a part-off and a thread on a disc are refused whatever
     // their values.
@@ -627,5 +632,76 @@ TEST(Machining, FixedCyclesRefuseAReferencePointWithinTheStock) {
                                  reference, {false, false, dc.WHCad});
     EXPECT_FALSE(g.Result.Complete);
     EXPECT_NE(ToUtf8(g.Result.ErrorText).find("REFERENCE POINT"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+  }
+}
+
+// A thread cuts its passes and returns along its drive line between its
+// start and its end Z: there the stock, as the program's earlier runs leave
+// it, must lie no higher than the crest, or the passes feed into it and the
+// returns run through it in rapid. What compiles is cut to the full depth
+// typed, read as the control reads it (I, J and K diameters like X).
+TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
+  // A shaft of Ø40 stock, 100 long: Ø36 up to Z 40, then Ø30 to its end.
+  const oLCObject shaft = {Line(-5, 25, 0, 18), Line(0, 18, 40, 18), Line(40, 18, 40, 15), Line(40, 15, 100, 15),
+                           Line(100, 15, 105, 25)};
+  const oWHCad stock{100, 40};
+  const oMyPoint home{130, 30};
+  const double depth = 0.92;
+  struct Case {
+    const char* what;
+    bool turned;                 // the contour is turned first
+    Extended from, to;           // a selection run first, between these Z (0 0: none)
+    Extended crest, endZ;        // diameter, Z
+    bool refused;
+  } cases[] = {
+      {"crest on the turned part", true, 0, 0, 30, 50, false},
+      {"over the Ø36 shoulder", true, 0, 0, 30, 10, true},
+      {"crest below the unturned stock", false, 0, 0, 36, 50, true},
+      {"crest on the unturned stock", false, 0, 0, 40, 10, false},
+      {"only part of its length turned", false, 60, 100, 30, 50, true},
+      {"the turned part of its length", false, 55, 100, 30, 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadDefaultPost();
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    if (c.turned) program.push_back(FromCatalogue(u"Contour left to right"));
+    if (c.to != c.from) program.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", c.from}, {u"End", c.to}}));
+    program.push_back(FromCatalogue(u"Thread", {{u"ThZ1", 103}, {u"ThZ2", c.endZ}, {u"ThD", c.crest},
+                                                {u"ThClear", 1}, {u"ThDepth", depth}, {u"ThFirst", 0.2}}));
+    const Generated g = Generate(program, Layers(shaft), u"/parts/shaft.dw1", u"1", {}, home, {false, false, stock});
+    if (c.refused) {
+      EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+      EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("THD"), std::string::npos) << why;
+      for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
+      continue;
+    }
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    Dump(std::string("thread_") + c.what + ".ngc", g.Lines);
+    const machining::Program p = machining::ReadListing(g.Lines, {home.x, home.y});
+    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    machining::Stock material(false, 0, 100, 20, 0.01, {});
+    int wrong = 0;
+    for (const Move& m : p.moves) {
+      const double v = material.Apply(m);
+      const bool thread = m.line.find("G76") != std::string::npos;
+      if (m.motion == 0 && v > 1e-9 && ++wrong <= 3)
+        ADD_FAILURE() << "a rapid move through material: " << m.line << " from " << m.from.z << "," << m.from.x
+                      << " to " << m.to.z << "," << m.to.x;
+      if (thread && v > depth + 1e-6 && ++wrong <= 6) ADD_FAILURE() << "a thread pass " << v << " deep: " << m.line;
+    }
+    EXPECT_EQ(wrong, 0);
+    // The root, all along the thread.
+    const double root = c.crest / 2 - depth;
+    int checked = 0;
+    for (size_t k = 0; k < material.Positions().size(); ++k) {
+      const double z = material.Positions()[k];
+      if (z <= c.endZ + 0.01 || z >= 100) continue;
+      ++checked;
+      ASSERT_NEAR(material.Top(k), root, 1e-6) << "at Z " << z;
+    }
+    EXPECT_GT(checked, 100);
   }
 }
