@@ -262,9 +262,8 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
   // place), the peak lies I off the drive line (below it for a negative I,
   // an outside thread); pass n cuts J * n^(1/R) deep (R the degression, 1
   // when absent) until the full depth K, then H spring passes at K. Each
-  // pass goes in at the start Z, along to the Z word at feed, out to the
-  // drive line and back to the start: the tool ends where it began. In
-  // diameter mode I, J and K are diameters like X.
+  // pass goes in, along towards the Z word at feed and out, all in rapid
+  // but the cut. In diameter mode I, J and K are diameters like X.
   auto threadCycle = [&](const String& s, bool diameters) {
     const double startZ = lastZ, drive = lastX;
     double endZ = 0, i = 0, first = 0, depth = 0, degression = 1, springs = 0;
@@ -279,8 +278,12 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     }
     CycleWord(s, u"H", springs);
     if (!CycleWord(s, u"R", degression) || !(degression >= 1)) degression = 1;
+    double angle = 0;
+    if (!CycleWord(s, u"Q", angle) || !(angle >= 0 && angle < 90)) angle = 0;
+    const double slope = std::tan(angle * 3.14159265358979323846 / 180);
     const double side = i > 0 ? 1 : -1;   // an inside thread is cut upwards
     const double peak = drive + i;
+    const double toward = endZ > startZ ? 1 : -1;
     std::vector<double> depths;
     if (first > 0 && depth > 0) {
       for (Integer n = 1; Integer(depths.size()) < kMaxThreadPasses; ++n) {
@@ -293,12 +296,19 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     } else {
       depths.push_back(std::max(depth, 0.0));   // one pass at the depth given
     }
+    // The angled infeed moves each pass along the thread's flank: a pass
+    // d deep starts d * tan(Q) further on and ends (K - d) * tan(Q) short of
+    // the end, its retract line K - d off the drive line. The tool stays at
+    // the end of the last pass, on the drive line.
     for (double d : depths) {
       const double root = peak + side * d;
-      cycleMove(0, startZ, root);
-      cycleMove(1, endZ, root);
-      cycleMove(0, endZ, drive);
-      cycleMove(0, startZ, drive);
+      const double rest = std::max(depth - d, 0.0);
+      const double from = startZ + toward * d * slope, to = endZ - toward * rest * slope;
+      const double retract = drive - side * rest;
+      cycleMove(0, from, retract);
+      cycleMove(0, from, root);
+      cycleMove(1, to, root);
+      cycleMove(0, to, retract);
     }
   };
   // The peck drilling cycle G83 along Z: to the hole's X in rapid, down to

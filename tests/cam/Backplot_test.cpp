@@ -270,52 +270,54 @@ void ExpectAxisParallel(const oLCObject& path) {
 // The fixed cycles of the shipped post-processor are drawn as the moves they
 // make: never as a move from their start to their Z word, and the tool ends
 // where the control leaves it.
-TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAndReturnsToItsStart) {
+// The threading cycle as the control cuts it (its canonical moves for this
+// cycle): each pass d deep in rapid, shifted along the flank by the infeed
+// angle, along at feed, out in rapid; the tool stays at the end of the last
+// pass on the drive line.
+TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAsTheControlCutsThem) {
   TSimulationInputs in;
-  in.StartZ = 150;
-  in.StartX = 40;
-  in.XADistance = 0;
-  TBackplot bp;
-  // Diameters; drive line at X 22 (radius 11) in front of the part at Z 5;
-  // the peak 1 below it, a first cut of 0.2 and a full depth of 0.92 with a
-  // degression of 1.5 (passes 0.2, 0.317, 0.416, 0.504, 0.585, 0.66, 0.732,
-  // 0.8, 0.864, then 0.92) and one spring pass.
-  // In diameter mode I, J and K are diameters too (the control's reading):
-  // I-2 J0.4 K1.84 are the radial 1, 0.2 and 0.92. A comment after the
-  // cycle does not hide it.
   in.UseRefPoint = true;
   in.ReferencePoint = {150, 40};
+  in.XADistance = 0;
+  TBackplot bp;
+  // Diameters; drive line at X 22 (radius 11) in front of the part at Z 5.
+  // In diameter mode I, J and K are diameters too: I-2 J0.4 K1.84 are the
+  // radial 1, 0.2 and 0.92: the peak 1 below the drive line, a first cut of
+  // 0.2 and a full depth of 0.92 with a degression of 1.5 (passes 0.2,
+  // 0.317, 0.416, 0.504, 0.585, 0.66, 0.732, 0.8, 0.864, then 0.92) and one
+  // spring pass. A comment after the cycle does not hide it.
   SimulateProgram(bp,
                   Lines({u"G07", u"G00 Z5", u"G00 X22", u"G76 P1.5 Z-20 I-2 J0.4 K1.84 R1.5 Q29.5 H1 (M16 X 1.5)",
                          u"G00 X80", u"G00 Z150"}),
                   in);
-  const oLCObject& x = bp.Paths[0];
-  ExpectAxisParallel(x);
-  const std::vector<PathMove> moves = MovesOf(x);
+  const std::vector<PathMove> moves = MovesOf(bp.Paths[0]);
   ASSERT_EQ(moves.size(), 2u + 11 * 4 + 2);
-  // Each pass: in at Z 5, along to Z -20 at feed, out to the drive line,
-  // back to Z 5.
+  const double slope = std::tan(29.5 * std::numbers::pi / 180);
   std::vector<double> roots;
   for (size_t k = 2; k + 2 < moves.size(); k += 4) {
-    const PathMove in0 = moves[k], cut = moves[k + 1], out = moves[k + 2], back = moves[k + 3];
-    EXPECT_EQ(in0.z0, 5);
-    EXPECT_EQ(in0.x0, 11);
-    EXPECT_EQ(in0.z1, 5);
-    EXPECT_EQ(cut.z1, -20);
+    const PathMove to = moves[k], in0 = moves[k + 1], cut = moves[k + 2], out = moves[k + 3];
+    const double d = 11 - 1 - in0.x1, rest = 0.92 - d;
+    EXPECT_NEAR(to.z1, 5 - d * slope, 1e-9);
+    EXPECT_NEAR(to.x1, 11 + rest, 1e-9);
+    EXPECT_EQ(in0.z1, to.z1);
+    EXPECT_NEAR(cut.z1, -20 + rest * slope, 1e-9);
     EXPECT_EQ(cut.x1, in0.x1);
-    EXPECT_EQ(out.x1, 11);
-    EXPECT_EQ(back.z1, 5);
-    EXPECT_EQ(back.x1, 11);
+    EXPECT_EQ(out.z1, cut.z1);
+    EXPECT_EQ(out.x1, to.x1);
     roots.push_back(in0.x1);
   }
   ASSERT_EQ(roots.size(), 11u);
+  // The first pass as the control makes it: in at Z 4.8868 from X 11.72.
+  EXPECT_NEAR(moves[2].z1, 4.8868, 1e-4);
+  EXPECT_NEAR(moves[2].x1, 11.72, 1e-9);
   EXPECT_NEAR(roots.front(), 11 - 1 - 0.2, 1e-9);
   EXPECT_NEAR(roots[1], 11 - 1 - 0.2 * std::pow(2.0, 1 / 1.5), 1e-9);
   for (size_t k = 1; k < roots.size(); ++k) EXPECT_LE(roots[k], roots[k - 1]);
   EXPECT_NEAR(roots[9], 11 - 1 - 0.92, 1e-9);
   EXPECT_NEAR(roots[10], roots[9], 1e-12);   // the spring pass
-  // The retract leaves from the start of the cycle, not from its Z word.
-  EXPECT_EQ(moves[moves.size() - 2].z0, 5);
+  // The retract leaves from the end of the cycle on the drive line.
+  EXPECT_EQ(moves[moves.size() - 2].z0, -20);
+  EXPECT_EQ(moves[moves.size() - 2].x0, 11);
   EXPECT_EQ(moves[moves.size() - 2].x1, 40);
   EXPECT_EQ(moves.back().z1, 150);
 }
