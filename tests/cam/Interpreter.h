@@ -177,7 +177,13 @@ inline void ExpectTheSameCut(const std::vector<String>& lines, const machining::
     if (near != ends.end() && *near <= u[k] + 2 * tol) continue;
     const double a = ours.Top(k), b = theirs.Top(k);
     if (a == b) continue;
-    if (std::fabs(a - b) > tol && ++wrong <= 6)
+    // On a steep flank the printed digits of Z move the height by the
+    // flank's slope: the heights agree within tol across the flank.
+    double slope = 0;
+    for (size_t j : {k - 1, k + 1})
+      if (k > 0 && j < u.size() && u[j] != u[k] && std::isfinite(ours.Top(j)) && std::isfinite(a))
+        slope = std::max(slope, std::fabs(ours.Top(j) - a) / std::fabs(u[j] - u[k]));
+    if (std::fabs(a - b) > tol * (1 + slope) && ++wrong <= 6)
       ADD_FAILURE() << "at " << u[k] << " the interpreter leaves " << b << ", the model " << a;
   }
   EXPECT_EQ(wrong, 0);

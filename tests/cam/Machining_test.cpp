@@ -432,6 +432,12 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
 
           const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
           ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+          // The interpreter reads each listing once (in millimetres, roughed
+          // from the left): it takes a good part of a second a listing.
+          if (!inch && !fromRight)
+            interpreter::ExpectTheSameCut(
+                g.Lines, p, machining::Stock(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {}),
+                Machine(s, dc.ReferencniBod), s.face, 3e-4);
 
           ASSERT_GE(p.moves.size(), firstMove);
           machining::Stock stock = roughed;
