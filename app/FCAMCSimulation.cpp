@@ -253,10 +253,23 @@ void TFCAMC::CopyToPicture(const TRect& Part) {
 TRect TFCAMC::DrawSegments(Integer Count) {
   const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
   const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
+  // The axis goes under the moves: drawn once, when the trace begins (the
+  // bitmap is fresh, or every point is drawn again), so that no later tick
+  // paints it over a move along the axis, such as drilling.
+  const bool fromStart = BP.Current < 0;
   const std::vector<TBackplotSegment> segs = DrawPathSegments(BP, Count, showX, showA);
   TCanvas* c = Offscreen->Canvas();
-  c->Pen()->SetStyle(psSolid);
   std::vector<TPoint> ends;
+  if (fromStart) {
+    const Integer row = BackplotAxisRow(BP);
+    c->Pen()->SetColor(clBlack);
+    c->Pen()->SetStyle(psDashDot);
+    c->MoveTo(0, row);
+    c->LineTo(Offscreen->Width(), row);
+    ends.push_back(TPoint{0, row});
+    ends.push_back(TPoint{Offscreen->Width(), row});
+  }
+  c->Pen()->SetStyle(psSolid);
   for (const TBackplotSegment& s : segs) {
     ends.push_back(P(s.from));
     ends.push_back(P(s.to));
@@ -265,12 +278,6 @@ TRect TFCAMC::DrawSegments(Integer Count) {
     c->MoveTo(s.from.x, s.from.y);
     c->LineTo(s.to.x, s.to.y);
   }
-  const Integer row = BackplotAxisRow(BP);
-  c->Pen()->SetColor(clBlack);
-  c->Pen()->SetStyle(psDashDot);
-  c->MoveTo(0, row);
-  c->LineTo(Offscreen->Width(), row);
-  c->Pen()->SetStyle(psSolid);
   return Around(ends, 2);
 }
 

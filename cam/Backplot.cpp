@@ -13,7 +13,6 @@ namespace {
 
 constexpr Extended kCrossZoomLimit = 500;   // pixels per millimetre across
 constexpr Extended kZLimit = 1000;          // pixels per millimetre along Z
-const String kDiameterDeclaration = u"(X WORDS ARE DIAMETERS)";
 
 bool Absent(double v) { return v == -1; }
 
@@ -48,6 +47,37 @@ bool HasGWord(const String& s, Integer code) {
     if (TextToFloat(text) == code) return true;
   }
   return false;
+}
+
+// The line without its comments (text in parentheses), ending in a blank:
+// what a control reads of it.
+String WithoutComments(const String& upper) {
+  String text;
+  Integer depth = 0;
+  for (char16_t c : upper) {
+    if (c == u'(')
+      ++depth;
+    else if (c == u')')
+      depth = std::max<Integer>(0, depth - 1);
+    else if (depth == 0)
+      text += c;
+  }
+  return text + u" ";
+}
+
+// Whether the G words of a line (comments left out) switch diameter mode:
+// G07 on, G08 off; the last of them counts.
+void FollowDiameterMode(const String& words, bool& diameters) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] != u'G' || (i > 0 && words[i - 1] != u' ')) continue;
+    size_t j = i + 1;
+    while (j < words.size() && words[j] != u' ') ++j;
+    const String text = words.substr(i + 1, j - i - 1);
+    if (text.empty() || !(text[0] >= u'0' && text[0] <= u'9')) continue;
+    const double g = TextToFloat(text);
+    if (g == 7) diameters = true;
+    if (g == 8) diameters = false;
+  }
 }
 
 // A word of a cycle line, read as ParseCncLine reads words but told apart
@@ -114,14 +144,41 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
                      const TBackplotProgress& progress) {
   for (auto& layer : bp.Paths) layer.clear();
   bp.XADistance = inputs.XADistance;
-  const oMyPoint start = inputs.UseRefPoint ? inputs.ReferencePoint : oMyPoint{inputs.StartZ, inputs.StartX};
+  oMyPoint start = inputs.UseRefPoint ? inputs.ReferencePoint : oMyPoint{inputs.StartZ, inputs.StartX};
+  // The start's own cross position: the A tool waits there until an A word
+  // moves it, and an arc with both ends there is drawn straight.
+  const Extended startA = start.y;
+  if (!inputs.UseRefPoint) {
+    // Where the tool stands before the program is not known, and a move
+    // from the start fields to the listing's first point is one the control
+    // never makes: the X tool begins at the first Z and X the listing states
+    // (the start fields stand in for a word it never states).
+    bool diameters = false, haveZ = false, haveX = false;
+    for (Integer i = 0; i < program.Count() && !(haveZ && haveX); ++i) {
+      const String words = WithoutComments(UpperCase(program.Strings(i)));
+      FollowDiameterMode(words, diameters);
+      // A cycle's Z word is where it cuts to, not where the tool stands.
+      if (HasGWord(words, 76) || HasGWord(words, 83)) continue;
+      CNCCommandLine c;
+      ParseCncLine(program.Strings(i), c);
+      if (!haveZ && !Absent(c.Z)) {
+        start.x = c.Z;
+        haveZ = true;
+      }
+      if (!haveX && !Absent(c.X)) {
+        start.y = diameters ? c.X / 2 : c.X;
+        haveX = true;
+      }
+    }
+  }
   bp.StartPoint = start;
   const Extended startX = start.y;
 
   CNCCommandLine P;
   P.G = 1;
   P.Z = static_cast<double>(start.x);
-  P.X = P.A = static_cast<double>(start.y);
+  P.X = static_cast<double>(start.y);
+  P.A = static_cast<double>(startA);
   CNCCommandLine M;
   M.G = -999;
   double lastZ = P.Z, lastX = P.X, lastA = P.A;
@@ -151,7 +208,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     if (!exact) {
       if (Absent(c.Z)) c.Z = lastZ;
       if (Absent(c.X)) c.X = static_cast<double>(startX);
-      if (Absent(c.A)) c.A = static_cast<double>(startX);
+      if (Absent(c.A)) c.A = static_cast<double>(startA);
       if (Absent(c.Z)) return;
     }
     if (first) {
@@ -166,7 +223,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
       oLCObjectR e;
       e.StartPoint = {P.Z, from};
       e.EndPoint = {M.Z, to};
-      const bool arc = (mode == 2 || mode == 3) && !(from == startX && to == startX);
+      const bool arc = (mode == 2 || mode == 3) && !(from == startA && to == startA);
       if (!arc) return e;
       e.ObjType = 1;
       e.Center = {M.I, M.J};
@@ -206,20 +263,28 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
   // place), the peak lies I off the drive line (below it for a negative I,
   // an outside thread); pass n cuts J * n^(1/R) deep (R the degression, 1
   // when absent) until the full depth K, then H spring passes at K. Each
-  // pass goes in at the start Z, along to the Z word at feed, out to the
-  // drive line and back to the start: the tool ends where it began. I, J
-  // and K are radial in either mode.
-  auto threadCycle = [&](const String& s) {
+  // pass goes in, along towards the Z word at feed and out, all in rapid
+  // but the cut. In diameter mode I, J and K are diameters like X.
+  auto threadCycle = [&](const String& s, bool diameters) {
     const double startZ = lastZ, drive = lastX;
     double endZ = 0, i = 0, first = 0, depth = 0, degression = 1, springs = 0;
     if (!CycleWord(s, u"Z", endZ)) return;
     CycleWord(s, u"I", i);
     CycleWord(s, u"J", first);
     CycleWord(s, u"K", depth);
+    if (diameters) {
+      i /= 2;
+      first /= 2;
+      depth /= 2;
+    }
     CycleWord(s, u"H", springs);
     if (!CycleWord(s, u"R", degression) || !(degression >= 1)) degression = 1;
+    double angle = 0;
+    if (!CycleWord(s, u"Q", angle) || !(angle >= 0 && angle < 90)) angle = 0;
+    const double slope = std::tan(angle * 3.14159265358979323846 / 180);
     const double side = i > 0 ? 1 : -1;   // an inside thread is cut upwards
     const double peak = drive + i;
+    const double toward = endZ > startZ ? 1 : -1;
     std::vector<double> depths;
     if (first > 0 && depth > 0) {
       for (Integer n = 1; Integer(depths.size()) < kMaxThreadPasses; ++n) {
@@ -232,12 +297,19 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     } else {
       depths.push_back(std::max(depth, 0.0));   // one pass at the depth given
     }
+    // The angled infeed moves each pass along the thread's flank: a pass
+    // d deep starts d * tan(Q) further on and ends (K - d) * tan(Q) short of
+    // the end, its retract line K - d off the drive line. The tool stays at
+    // the end of the last pass, on the drive line.
     for (double d : depths) {
       const double root = peak + side * d;
-      cycleMove(0, startZ, root);
-      cycleMove(1, endZ, root);
-      cycleMove(0, endZ, drive);
-      cycleMove(0, startZ, drive);
+      const double rest = std::max(depth - d, 0.0);
+      const double from = startZ + toward * d * slope, to = endZ - toward * rest * slope;
+      const double retract = drive - side * rest;
+      cycleMove(0, from, retract);
+      cycleMove(0, from, root);
+      cycleMove(1, to, root);
+      cycleMove(0, to, retract);
     }
   };
   // The peck drilling cycle G83 along Z: to the hole's X in rapid, down to
@@ -274,30 +346,24 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     CNCCommandLine c;
     const String& line = program.Strings(i);
     ParseCncLine(line, c);
-    // The line in capitals, with a blank that ends its last word.
-    const String upper = UpperCase(line) + u" ";
-    // A listing may declare its X words diameters in a comment instead of
-    // switching the control with G07 (the shipped ISO post-processor does,
-    // and writes G07 only where its program setup stands). The declaration
-    // counts like G07, so the backplot does not draw such a part at twice
-    // its size; the listing itself is left as it is.
-    if (upper.find(kDiameterDeclaration) != String::npos) diameters = true;
-    // G07 switches the control to diameter programming and G08 back: X and
-    // A words then name diameters, and the tools run at half of them.
-    if (c.G == 7) diameters = true;
-    if (c.G == 8) diameters = false;
+    // The words a control reads, in capitals, with a blank that ends the
+    // last one. How X is read is the control's mode, set by its own words
+    // (G07 diameters, G08 radii), never by a comment: X and A words then
+    // name diameters, and the tools run at half of them.
+    const String words = WithoutComments(UpperCase(line));
+    FollowDiameterMode(words, diameters);
     if (diameters) {
       if (!Absent(c.X)) c.X /= 2;
       if (!Absent(c.A)) c.A /= 2;
     }
-    const bool thread = HasGWord(upper, 76);
-    if (Pos(u"(", upper) == 0 && (thread || HasGWord(upper, 83))) {
-      // A fixed cycle is drawn as the moves it makes; its Z word is where
-      // it cuts to, not where the tool stays.
+    const bool thread = HasGWord(words, 76);
+    if (thread || HasGWord(words, 83)) {
+      // A fixed cycle is drawn as the moves it makes, whatever comment
+      // follows it; its Z word is where it cuts to, not where the tool stays.
       if (thread)
-        threadCycle(upper);
+        threadCycle(words, diameters);
       else
-        peckCycle(upper, diameters);
+        peckCycle(words, diameters);
       continue;
     }
     if (!Absent(c.Z)) lastZ = c.Z;

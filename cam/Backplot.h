@@ -102,9 +102,10 @@ struct TBackplot {
   Integer Current = -1;
 };
 
-// Builds both paths from the program lines. After a G07 line, or a comment
-// line "(X WORDS ARE DIAMETERS)", X and A words are diameters (halved) until
-// a G08 line.
+// Builds both paths from the program lines. After a G07 word X and A words
+// (and the threading cycle's I, J and K) are diameters (halved) until a G08
+// word; comments say nothing about it. Without the reference point as the
+// start, the X tool begins at the first Z and X the program states.
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress = {});
 

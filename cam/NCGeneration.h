@@ -78,6 +78,11 @@ private:
   void PublishSelectionStart(Extended s, Extended e);
   void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
 
+  // The material a thread's passes must not meet: the highest radius of the
+  // stock between two Z values, where the runs of the program so far count
+  // as having turned it down to the layer they followed.
+  Extended TurnedStockMaxRadius(Extended z1, Extended z2) const;
+
   TStrings& FOutput;
   const TCompileFeedback& FFeedback;
 
@@ -89,6 +94,12 @@ private:
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
   Integer FMacroLayer = 1;
+  // The runs emitted so far: the layer each followed and the Z span it cut.
+  struct TCutRun {
+    Integer Layer;
+    Extended From, To;
+  };
+  std::vector<TCutRun> FCutRuns;
   String FCurrentMacro;             // the caption of the item being expanded
   TDrawingMode FMode;
   Integer FProgressPosition = 0;

@@ -294,7 +294,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
        {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
         u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
-        u"StockMaxZ", u"StockMaxX"})
+        u"StockMaxZ", u"StockMaxX", u"ThMaxX"})
     known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
@@ -381,11 +381,29 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       PublishPoint(u"HomeZ", u"HomeX", referencePoint);
       PublishVariable(u"StockMaxZ", 4, 3, material.MaxZ);
       PublishVariable(u"StockMaxX", 4, 3, material.MaxX);
+      // A thread (an item with a start and an end Z) learns how high the
+      // material reaches between them.
+      bool threadStart = false, threadEnd = false;
+      for (const oCLine& p : item.CL) {
+        threadStart = threadStart || (!p.IsEmpty && UpperCase(p.Name) == u"THZ1");
+        threadEnd = threadEnd || (!p.IsEmpty && UpperCase(p.Name) == u"THZ2");
+      }
+      if (threadStart && threadEnd)
+        PublishVariable(u"ThMaxX", 4, 3,
+                        mode.FaceTurning ? material.MaxX
+                                         : TurnedStockMaxRadius(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
 
-      if (macro.mtype == 0)
+      if (macro.mtype == 0) {
         ExpandAndEmitLines(macro.body);
-      else
+      } else {
         RunMacro(macro);
+        const oLCObject& cut = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+        const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+        if (selection)
+          FCutRuns.push_back({FMacroLayer, GetVariable(u"Start"), GetVariable(u"End")});
+        else if (cut.size() > 2)
+          FCutRuns.push_back({FMacroLayer, cut[1].StartPoint.x, cut[cut.size() - 2].EndPoint.x});
+      }
     }
 
     const Integer end = FindPosMacro(u"EndCode");
@@ -407,6 +425,52 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
   }
   return {true, String()};
+}
+
+Extended TNCGenerator::TurnedStockMaxRadius(Extended z1, Extended z2) const {
+  const Extended lo = std::max<Extended>(std::min(z1, z2), 0);
+  const Extended hi = std::min<Extended>(std::max(z1, z2), FMode.Stock.width);
+  if (!(lo <= hi)) return 0;   // beside the stock
+  // The profile of a layer (its approach elements left out) at z: the
+  // highest of its elements over z, none when no element spans it.
+  auto profileAt = [this](Integer layerNo, Extended z, Extended& h) {
+    const oLCObject& layer = FLayers[static_cast<size_t>(layerNo - 1)];
+    bool found = false;
+    for (size_t k = 1; k + 1 < layer.size(); ++k) {
+      const oLCObjectR& e = layer[k];
+      const Extended a = std::min(e.StartPoint.x, e.EndPoint.x), b = std::max(e.StartPoint.x, e.EndPoint.x);
+      if (z < a || z > b) continue;
+      const Extended y = a == b             ? std::max(e.StartPoint.y, e.EndPoint.y)
+                         : e.ObjType == 0 ? LineHeightAtZ(e, z)
+                                          : ArcHeightAtZ(e, z);
+      if (!std::isfinite(y)) continue;
+      h = found ? std::max(h, y) : y;
+      found = true;
+    }
+    return found;
+  };
+  auto materialAt = [&](Extended z) {
+    Extended top = FMode.Stock.height / 2;
+    for (const TCutRun& run : FCutRuns) {
+      if (z < std::min(run.From, run.To) || z > std::max(run.From, run.To)) continue;
+      Extended h = 0;
+      if (profileAt(run.Layer, z, h)) top = std::min(top, h);
+    }
+    return top;
+  };
+  // The highest point lies at an end of the span, at a corner or an arc's
+  // crown of a profile, or (where two profiles cross) between them: the
+  // corners and crowns and a fine even grid.
+  std::vector<Extended> zs = {lo, hi};
+  for (const TCutRun& run : FCutRuns)
+    for (const oLCObjectR& e : FLayers[static_cast<size_t>(run.Layer - 1)])
+      for (Extended z : {e.StartPoint.x, e.EndPoint.x, e.Center.x})
+        if (lo < z && z < hi) zs.push_back(z);
+  constexpr Integer kSteps = 4000;
+  for (Integer k = 1; k < kSteps; ++k) zs.push_back(lo + (hi - lo) * k / kSteps);
+  Extended best = 0;
+  for (Extended z : zs) best = std::max(best, materialAt(z));
+  return best;
 }
 
 void TNCGenerator::RunMacro(const PosMacro& macro) {

@@ -426,6 +426,44 @@ TEST_F(CamCentreTest, PlaybackDrawsTheTraceAndItsMirrorToTheEndAndClosingStopsTh
   EXPECT_FALSE(f->Timer->Enabled());
 }
 
+// Drilling runs along the axis: its trace lies on the axis's row and must be
+// seen there, at the full view and when the playback has drawn it tick by
+// tick; the axis shows where nothing moves.
+TEST_F(CamCentreTest, MovesAlongTheAxisAreDrawnOverIt) {
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_GT(f->m->Items()->Count(), 0);
+  f->cncprogram->Clear();
+  for (const char16_t* l : {u"G07", u"G00 X80 Z60", u"G00 Z55", u"G00 X0", u"G17", u"G98 G83 X0 Z20 R55 Q5 F0.1",
+                            u"G80", u"G18", u"G00 X80", u"G00 Z60"})
+    f->cncprogram->Add(l);
+  f->TabSheet3Show();
+  ASSERT_GT(f->BP.N, 0);
+  const Integer row = BackplotAxisRow(f->BP);
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    TCanvas* c = f->Offscreen->Canvas();
+    int onAxis = 0, red = 0;
+    for (Integer i = 0; i <= f->BP.N; ++i) {
+      const oMousePoint p = f->BP.PointsX[static_cast<size_t>(i)];
+      if (p.y != row || p.x < 0 || p.x >= f->Offscreen->Width()) continue;
+      ++onAxis;
+      red += c->Pixels(p.x, p.y) == clRed;
+    }
+    ASSERT_GT(onAxis, 20);
+    EXPECT_EQ(red, onAxis);
+    // Beside the part, where nothing moves, the axis is drawn.
+    int black = 0;
+    for (Integer x = 0; x < 10; ++x) black += c->Pixels(x, row) == clBlack;
+    EXPECT_GT(black, 0);
+  };
+  f->ZoomTo100Click();
+  check("the full view");
+  f->StartBtnClick();
+  for (int i = 0; i < 100000 && f->Timer->Enabled(); ++i) f->TimerTimer();
+  check("the playback");
+}
+
 TEST_F(CamCentreTest, MouseZoomAfterTheFullViewAndBackAndTheReferencePointAsStart) {
   BuildProgram();
   f->CompileButtonClick();

@@ -78,12 +78,14 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   in.XADistance = 100;
   TBackplot bp;
 
-  // One move: a line for X, A stays on the start X; no shift with one element.
+  // One move: X begins where the listing first stands, A stays on the
+  // start X; no shift with one element.
   SimulateProgram(bp, Lines({u"G01 X10 Z20"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 1u);
   ASSERT_EQ(bp.Paths[1].size(), 1u);
-  ExpectPoint(bp.Paths[0][0].StartPoint, 0, 0);
+  ExpectPoint(bp.Paths[0][0].StartPoint, 20, 10);
   ExpectPoint(bp.Paths[0][0].EndPoint, 20, 10);
+  ExpectPoint(bp.Paths[1][0].StartPoint, 20, 0);
   ExpectPoint(bp.Paths[1][0].EndPoint, 20, 0);
 
   // Lines without an accepted G move nothing but set the last known values;
@@ -103,6 +105,38 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   SimulateProgram(bp, Lines({u"G00 Z40"}), in);
   ExpectPoint(bp.Paths[0][0].StartPoint, 50, 30);
   ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
+}
+
+// Without the reference point as the start, where the tool stands before
+// the program is unknown: the trace begins at the first Z and X the listing
+// states (X read in the mode of that point), never with a move from the
+// start fields' origin through the part.
+TEST(BackplotPaths, TheTraceBeginsWhereTheListingFirstStands) {
+  const struct {
+    const char* what;
+    std::initializer_list<const char16_t*> lines;
+    Extended z, x;
+  } cases[] = {
+      {"a whole point", {u"%", u"(O1 PART)", u"G18 G21", u"G07", u"G00 X80 Z100", u"G00 Z5", u"G00 X22"}, 100, 40},
+      {"Z first, then X", {u"G07", u"M03 S800", u"G00 Z5", u"G00 X22", u"G01 Z-20"}, 5, 11},
+      {"radius mode", {u"G00 Z5", u"G00 X22"}, 5, 22},
+      {"a cycle's Z is no position", {u"G07", u"G76 P1.5 Z-20 I-2 J0.4 K1.84", u"G00 Z5 X30"}, 5, 15},
+      {"no X stated: the start field's", {u"G00 Z5", u"G01 Z0"}, 5, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSimulationInputs in;
+    in.StartZ = 0;
+    in.StartX = 7;
+    in.XADistance = 0;
+    TBackplot bp;
+    TStringList l;
+    for (auto line : c.lines) l.Add(line);
+    SimulateProgram(bp, l, in);
+    ASSERT_FALSE(bp.Paths[0].empty());
+    ExpectPoint(bp.Paths[0][0].StartPoint, c.z, c.x);
+    ExpectPoint(bp.StartPoint, c.z, c.x);
+  }
 }
 
 TEST(BackplotPaths, ArcsByCentreAndByRadius) {
@@ -159,11 +193,10 @@ TEST(BackplotPaths, DiameterWordsAfterG07) {
   ExpectPoint(bp.Paths[0][2].EndPoint, 9, 20);
 }
 
-TEST(BackplotPaths, DiameterDeclarationOfTheListing) {
-  // The shipped post-processor declares its X words diameters in a comment
-  // and writes G07 only where its program setup stands: the declaration
-  // halves X and A as G07 does; a listing without it keeps radii; G08 still
-  // ends diameter mode.
+TEST(BackplotPaths, DiameterModeComesFromTheControlsWordsOnly) {
+  // A control reads X as a radius until a G07 word, wherever it stands on
+  // its line and whatever comment follows it; a comment that says
+  // "diameters" switches nothing, and G08 ends diameter mode.
   TSimulationInputs in;
   in.XADistance = 0;
   const struct {
@@ -171,10 +204,12 @@ TEST(BackplotPaths, DiameterDeclarationOfTheListing) {
     std::initializer_list<const char16_t*> lines;
     Extended x1, a1, x2;
   } cases[] = {
-      {"declared", {u"%", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 20, 5, 10},
-      {"declared in lower case", {u"(x words are diameters)", u"G01 X40 A10 Z0", u"G01 X20 Z-5"}, 20, 5, 10},
-      {"not declared", {u"%", u"N20 (O1 PART)", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 40, 10, 20},
-      {"declared, then G08", {u"(X WORDS ARE DIAMETERS)", u"G01 X40 A10 Z0", u"G08", u"G01 X20 Z-5"}, 20, 5, 20},
+      {"G07 line", {u"%", u"N20 G07", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 20, 5, 10},
+      {"G07 among other words", {u"N30 G18 G07 G90", u"N40 G01 X40 A10 Z0", u"N50 G01 X20 Z-5"}, 20, 5, 10},
+      {"G07 with a comment", {u"N30 G07 (DIAMETERS)", u"N40 G01 X40 A10 Z0", u"N50 G01 X20 Z-5"}, 20, 5, 10},
+      {"only a comment", {u"%", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 40, 10, 20},
+      {"G07 inside a comment", {u"(SWITCH TO G07 FIRST)", u"G01 X40 A10 Z0", u"G01 X20 Z-5"}, 40, 10, 20},
+      {"G07, then G08", {u"G07", u"G01 X40 A10 Z0", u"G08", u"G01 X20 Z-5"}, 20, 5, 20},
   };
   for (const auto& c : cases) {
     TStringList l;
@@ -235,47 +270,54 @@ void ExpectAxisParallel(const oLCObject& path) {
 // The fixed cycles of the shipped post-processor are drawn as the moves they
 // make: never as a move from their start to their Z word, and the tool ends
 // where the control leaves it.
-TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAndReturnsToItsStart) {
+// The threading cycle as the control cuts it (its canonical moves for this
+// cycle): each pass d deep in rapid, shifted along the flank by the infeed
+// angle, along at feed, out in rapid; the tool stays at the end of the last
+// pass on the drive line.
+TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAsTheControlCutsThem) {
   TSimulationInputs in;
-  in.StartZ = 150;
-  in.StartX = 40;
+  in.UseRefPoint = true;
+  in.ReferencePoint = {150, 40};
   in.XADistance = 0;
   TBackplot bp;
-  // Diameters; drive line at X 22 (radius 11) in front of the part at Z 5;
-  // the peak 1 below it, a first cut of 0.2 and a full depth of 0.92 with a
-  // degression of 1.5 (passes 0.2, 0.317, 0.416, 0.504, 0.585, 0.66, 0.732,
-  // 0.8, 0.864, then 0.92) and one spring pass.
+  // Diameters; drive line at X 22 (radius 11) in front of the part at Z 5.
+  // In diameter mode I, J and K are diameters too: I-2 J0.4 K1.84 are the
+  // radial 1, 0.2 and 0.92: the peak 1 below the drive line, a first cut of
+  // 0.2 and a full depth of 0.92 with a degression of 1.5 (passes 0.2,
+  // 0.317, 0.416, 0.504, 0.585, 0.66, 0.732, 0.8, 0.864, then 0.92) and one
+  // spring pass. A comment after the cycle does not hide it.
   SimulateProgram(bp,
-                  Lines({u"(X WORDS ARE DIAMETERS)", u"G00 Z5", u"G00 X22",
-                         u"G76 P1.5 Z-20 I-1 J0.2 K0.92 R1.5 Q29.5 H1", u"G00 X80", u"G00 Z150"}),
+                  Lines({u"G07", u"G00 Z5", u"G00 X22", u"G76 P1.5 Z-20 I-2 J0.4 K1.84 R1.5 Q29.5 H1 (M16 X 1.5)",
+                         u"G00 X80", u"G00 Z150"}),
                   in);
-  const oLCObject& x = bp.Paths[0];
-  ExpectAxisParallel(x);
-  const std::vector<PathMove> moves = MovesOf(x);
+  const std::vector<PathMove> moves = MovesOf(bp.Paths[0]);
   ASSERT_EQ(moves.size(), 2u + 11 * 4 + 2);
-  // Each pass: in at Z 5, along to Z -20 at feed, out to the drive line,
-  // back to Z 5.
+  const double slope = std::tan(29.5 * std::numbers::pi / 180);
   std::vector<double> roots;
   for (size_t k = 2; k + 2 < moves.size(); k += 4) {
-    const PathMove in0 = moves[k], cut = moves[k + 1], out = moves[k + 2], back = moves[k + 3];
-    EXPECT_EQ(in0.z0, 5);
-    EXPECT_EQ(in0.x0, 11);
-    EXPECT_EQ(in0.z1, 5);
-    EXPECT_EQ(cut.z1, -20);
+    const PathMove to = moves[k], in0 = moves[k + 1], cut = moves[k + 2], out = moves[k + 3];
+    const double d = 11 - 1 - in0.x1, rest = 0.92 - d;
+    EXPECT_NEAR(to.z1, 5 - d * slope, 1e-9);
+    EXPECT_NEAR(to.x1, 11 + rest, 1e-9);
+    EXPECT_EQ(in0.z1, to.z1);
+    EXPECT_NEAR(cut.z1, -20 + rest * slope, 1e-9);
     EXPECT_EQ(cut.x1, in0.x1);
-    EXPECT_EQ(out.x1, 11);
-    EXPECT_EQ(back.z1, 5);
-    EXPECT_EQ(back.x1, 11);
+    EXPECT_EQ(out.z1, cut.z1);
+    EXPECT_EQ(out.x1, to.x1);
     roots.push_back(in0.x1);
   }
   ASSERT_EQ(roots.size(), 11u);
+  // The first pass as the control makes it: in at Z 4.8868 from X 11.72.
+  EXPECT_NEAR(moves[2].z1, 4.8868, 1e-4);
+  EXPECT_NEAR(moves[2].x1, 11.72, 1e-9);
   EXPECT_NEAR(roots.front(), 11 - 1 - 0.2, 1e-9);
   EXPECT_NEAR(roots[1], 11 - 1 - 0.2 * std::pow(2.0, 1 / 1.5), 1e-9);
   for (size_t k = 1; k < roots.size(); ++k) EXPECT_LE(roots[k], roots[k - 1]);
   EXPECT_NEAR(roots[9], 11 - 1 - 0.92, 1e-9);
   EXPECT_NEAR(roots[10], roots[9], 1e-12);   // the spring pass
-  // The retract leaves from the start of the cycle, not from its Z word.
-  EXPECT_EQ(moves[moves.size() - 2].z0, 5);
+  // The retract leaves from the end of the cycle on the drive line.
+  EXPECT_EQ(moves[moves.size() - 2].z0, -20);
+  EXPECT_EQ(moves[moves.size() - 2].x0, 11);
   EXPECT_EQ(moves[moves.size() - 2].x1, 40);
   EXPECT_EQ(moves.back().z1, 150);
 }
@@ -289,7 +331,7 @@ TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecksAndReturnsToItsStart) {
   // To the axis at Z 105, pecks of 3 down to Z 97 from the plane at 105:
   // 102, 99, 97, each back to 105 and down again to the depth reached.
   SimulateProgram(bp,
-                  Lines({u"(X WORDS ARE DIAMETERS)", u"G00 Z105", u"G00 X0", u"G17",
+                  Lines({u"G07", u"G00 Z105", u"G00 X0", u"G17",
                          u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G18", u"G00 X80", u"G00 Z150"}),
                   in);
   const oLCObject& x = bp.Paths[0];
@@ -343,9 +385,11 @@ TEST(BackplotPaths, ZeroChordWithoutCentreIsDrawnAsALine) {
 namespace {
 
 // Stock 100 x 20, picture 600 x 400: margin 20, 5.6 pixels per mm, axis at
-// row 266.67.
+// row 266.67. The tools start at the origin.
 TBackplot Fitted(std::initializer_list<const char16_t*> program, Extended xa = 0) {
   TSimulationInputs in;
+  in.UseRefPoint = true;
+  in.ReferencePoint = {0, 0};
   in.XADistance = xa;
   TBackplot bp;
   SetBackplotStock(bp, oWHCad{100, 20}, false, false);
@@ -583,8 +627,8 @@ TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSimulationInputs in;
-    in.StartZ = c.startZ;
-    in.StartX = c.startX;
+    in.UseRefPoint = true;
+    in.ReferencePoint = {c.startZ, c.startX};
     in.XADistance = 0;
     TBackplot bp;
     SetBackplotStock(bp, c.stock, false, false);

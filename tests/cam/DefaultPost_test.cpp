@@ -132,11 +132,11 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   // quarter turning counter-clockwise with Z right and X up, so G03), the
   // shoulder; back to the reference point (100, 40).
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
-                            u"N40 G21", u"N50 (CONTOUR OF LAYER 1)", u"N60 T2 M06", u"N70 G97 S800 M03",
-                            u"N80 G00 Z-5", u"N90 G00 X60", u"N100 G01 X20 Z0 F0.15 S800",
-                            u"N110 G01 X20 Z20 F0.15 S800", u"N120 G03 X30 Z25 R5 F0.15 S800",
-                            u"N130 G01 X30 Z40 F0.15 S800", u"N140 G00 X80", u"N150 G00 Z100", u"N160 G00 X80 Z100",
-                            u"N170 M05", u"N180 M09", u"N190 M30", u"%"}))
+                            u"N40 G21", u"N50 G07", u"N60 (CONTOUR OF LAYER 1)", u"N70 T2 M06", u"N80 G97 S800 M03",
+                            u"N90 G00 Z-5", u"N100 G00 X60", u"N110 G01 X20 Z0 F0.15 S800",
+                            u"N120 G01 X20 Z20 F0.15 S800", u"N130 G03 X30 Z25 R5 F0.15 S800",
+                            u"N140 G01 X30 Z40 F0.15 S800", u"N150 G00 X80", u"N160 G00 Z100", u"N170 G00 X80 Z100",
+                            u"N180 M05", u"N190 M09", u"N200 M30", u"%"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_forward.ngc", g.Lines);
@@ -155,15 +155,19 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   Dump("step_backward.ngc", g.Lines);
 }
 
-// A listing with the program setup at its defaults switches the control to
-// diameters with a word it reads (G07), not only with a comment; the word
-// stays out when the setup asks so.
+// A listing switches the control to diameters with a word it reads (G07),
+// not only with a comment, with or without the program setup; the word
+// stays out only when the setup asks so.
 TEST(DefaultPost, TheProgramSetupWritesTheDiameterWordByDefault) {
-  LoadDefaultPost();
-  for (const auto& [diaWord, expected] : {std::pair{-1, true}, std::pair{1, true}, std::pair{0, false}}) {
+  // -2: no program setup at all; -1: the setup at its defaults.
+  for (const auto& [diaWord, expected] :
+       {std::pair{-2, true}, std::pair{-1, true}, std::pair{1, true}, std::pair{0, false}}) {
     SCOPED_TRACE(diaWord);
+    LoadDefaultPost();
     oITMItem setup = diaWord < 0 ? FromCatalogue(u"Program setup") : FromCatalogue(u"Program setup", {{u"DiaWord", diaWord}});
-    const Generated g = Generate({setup, FromCatalogue(u"Contour left to right")}, Layers(kStep));
+    std::vector<oITMItem> program = {setup, FromCatalogue(u"Contour left to right")};
+    if (diaWord == -2) program.erase(program.begin());
+    const Generated g = Generate(program, Layers(kStep));
     ASSERT_TRUE(g.Result.Complete);
     // Before the first move.
     bool word = false;
@@ -182,10 +186,10 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   // point, along Z above the stock to Start, in at feed, the rest of the
   // fillet, the shoulder up to Z 30. (Start code before, finalize section
   // and end code after.)
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 5, g.Lines.end() - 7),
-            Lines({u"N50 (LAYER 1 FROM 22 TO 30)", u"N60 T1 M06", u"N70 G97 S800 M03", u"N80 G00 X80 Z100",
-                   u"N90 G00 Z22", u"N100 G01 X20.83484 Z22 F0.2 S800", u"N110 G03 X30 Z25 R5 F0.2 S800",
-                   u"N120 G01 X30 Z30 F0.2 S800"}))
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 7),
+            Lines({u"N60 (LAYER 1 FROM 22 TO 30)", u"N70 T1 M06", u"N80 G97 S800 M03", u"N90 G00 X80 Z100",
+                   u"N100 G00 Z22", u"N110 G01 X20.83484 Z22 F0.2 S800", u"N120 G03 X30 Z25 R5 F0.2 S800",
+                   u"N130 G01 X30 Z30 F0.2 S800"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_select.ngc", g.Lines);
@@ -197,7 +201,7 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   ASSERT_GT(g.Lines.size(), 40u);
   // The lead-in starts tool X 10 mm before its contour, tool A at the start
   // of its own; at the end tool A has left its layer and its word drops.
-  EXPECT_EQ(g.Lines[10], u"N100 G01 X60 Z-15 A60 F0.2");
+  EXPECT_EQ(g.Lines[11], u"N110 G01 X60 Z-15 A60 F0.2");
   EXPECT_TRUE(g.Lines[g.Lines.size() - 8].ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(g.Lines[g.Lines.size() - 8]);
   Dump("step_oci.ngc", g.Lines);
 
@@ -208,12 +212,12 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   // 40 mm at 2 mm per turn: 20 turns, 7200 degrees; the second start
   // begins half a turn on. C is the spindle in position mode: it stops
   // before C moves and starts again at the end.
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 5, g.Lines.end() - 5),
-            Lines({u"N50 (SCREW ON LAYER 1, 2 STARTS)", u"N60 T1 M06", u"N70 M05", u"N80 G00 X80",
-                   u"N90 G00 Z-5 C0", u"N100 G00 X60", u"N110 G01 X30 Z0 C0 F0.2 S200",
-                   u"N120 G01 X30 Z40 C7200 F0.2 S200", u"N130 G00 X80", u"N140 G00 Z-5 C180", u"N150 G00 X60",
-                   u"N160 G01 X30 Z0 C180 F0.2 S200", u"N170 G01 X30 Z40 C7380 F0.2 S200", u"N180 G00 X80",
-                   u"N190 G00 Z100", u"N200 G97 S200 M03"}))
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 5),
+            Lines({u"N60 (SCREW ON LAYER 1, 2 STARTS)", u"N70 T1 M06", u"N80 M05", u"N90 G00 X80",
+                   u"N100 G00 Z-5 C0", u"N110 G00 X60", u"N120 G01 X30 Z0 C0 F0.2 S200",
+                   u"N130 G01 X30 Z40 C7200 F0.2 S200", u"N140 G00 X80", u"N150 G00 Z-5 C180", u"N160 G00 X60",
+                   u"N170 G01 X30 Z0 C180 F0.2 S200", u"N180 G01 X30 Z40 C7380 F0.2 S200", u"N190 G00 X80",
+                   u"N200 G00 Z100", u"N210 G97 S200 M03"}))
       << Listing(g.Lines);
   Dump("thread_screw.ngc", g.Lines);
 }

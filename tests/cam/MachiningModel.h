@@ -1,8 +1,9 @@
 #pragma once
 // A small material model for checking NC listings of the default
 // post-processor: the listing is read as a lathe control reads it (X words
-// are diameters, G02/G03 with R in the ZX plane, Z right and X up, G02
-// clockwise), and every move is applied to the stock.
+// are radii until G07 makes them diameters and G08 radii again, G02/G03 with
+// R in the ZX plane, Z right and X up, G02 clockwise), and every move is
+// applied to the stock.
 //
 // The stock is a region of the half-plane between the axis and the tool's
 // side: over the coordinate the profile runs along (u: Z in longitudinal
@@ -53,15 +54,19 @@ struct Program {
 
 // The canned cycles of the default post-processor are read as the moves they
 // make: the peck drilling cycle (G83 with G98) feeds along Z to its Z word
-// and comes back in rapid to where it began; the threading cycle (G76) feeds
-// at the root (the start point's radius less I and K) to its Z word and
-// comes back in rapid, out first. In face turning the A word is the second
-// tool's Z, else its diameter.
+// and comes back in rapid to where it began; the threading cycle (G76) cuts
+// its passes as the control does (I, J and K diameters in diameter mode like
+// X; each pass in rapid, along at feed, out in rapid, shifted along the
+// flank by the infeed angle Q) and leaves the tool at its Z word on the
+// drive line.
+// In face turning the A word is the second tool's Z, else its cross
+// position like X.
 inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false) {
   Program p;
   ZX cur = start;
   int motion = 0;
   bool spindle = false;
+  bool diameters = false;
   double aHeight = std::numeric_limits<double>::quiet_NaN();
   for (const String& l16 : lines) {
     std::string l = ToUtf8(l16);
@@ -76,7 +81,11 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
     if (text.find('%') != std::string::npos) continue;
     ZX target = cur;
     bool hasMove = false, hasC = false, hasA = false;
-    double r = 0, a = 0, iWord = 0, kWord = 0;
+    double r = 0, a = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
+    // Words are read into their raw values first: a G07 or G08 on the line
+    // decides how they are read.
+    double xWord = 0, aWord = 0;
+    bool hasX = false;
     int cycle = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -98,19 +107,24 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
           else if (g == 20) p.inch = true;
           else if (g == 21) p.metric = true;
           else if (g == 76 || g == 83) cycle = g;
+          else if (g == 7) diameters = true;
+          else if (g == 8) diameters = false;
           else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 80 || g == 90 || g == 95 || g == 97 ||
-                   g == 98 || g == 7) {
+                   g == 98) {
           } else p.unknown.push_back(l);
           break;
         }
-        case 'X': target.x = v / 2; hasMove = true; break;
+        case 'X': xWord = v; hasX = true; hasMove = true; break;
         case 'Z': target.z = v; hasMove = true; break;
         case 'R': r = v; break;
         case 'C': hasC = true; break;
-        case 'A': a = face ? v : v / 2; hasA = true; break;
+        case 'A': aWord = v; hasA = true; break;
         case 'I': iWord = v; break;
         case 'K': kWord = v; break;
-        case 'P': case 'Q': case 'J': case 'H': break;
+        case 'J': jWord = v; break;
+        case 'Q': qWord = v; break;
+        case 'H': hWord = v; break;
+        case 'P': break;
         case 'M': {
           const int m = static_cast<int>(std::lround(v));
           if (m == 3 || m == 4) spindle = true;
@@ -121,6 +135,9 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
         default: p.unknown.push_back(l);
       }
     }
+    const double across = diameters ? 2 : 1;
+    if (hasX) target.x = xWord / across;
+    if (hasA) a = face ? aWord : aWord / across;
     if (hasC && spindle) p.cWhileTurning.push_back(l);
     if (cycle == 83) {
       const ZX bottom{target.z, cur.x};
@@ -129,13 +146,34 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
       continue;
     }
     if (cycle == 76) {
-      const double root = cur.x + iWord - kWord;
-      const ZX a0{cur.z, root}, a1{target.z, root}, up{target.z, cur.x};
-      p.moves.push_back({0, cur, a0, 0, l});
-      p.moves.push_back({1, a0, a1, 0, l});
-      // Out of its own groove: part of the cut.
-      p.moves.push_back({1, a1, up, 0, l});
-      p.moves.push_back({0, up, cur, 0, l});
+      // Passes J * n^(1/R) deep (R the degression, 1 when absent) up to K,
+      // then H spring passes at K.
+      const double degression = r >= 1 ? r : 1;
+      const double i76 = iWord / across, j76 = jWord / across, k76 = kWord / across;
+      const double side = i76 > 0 ? 1 : -1, peak = cur.x + i76, drive = cur.x;
+      const double slope = std::tan(qWord * std::numbers::pi / 180);
+      const double toward = target.z > cur.z ? 1 : -1;
+      std::vector<double> depths;
+      for (int n = 1; j76 > 0 && depths.size() < 1000; ++n) {
+        const double d = j76 * std::pow(n, 1 / degression);
+        if (d >= k76) break;
+        depths.push_back(d);
+      }
+      for (int n = 0; n <= hWord; ++n) depths.push_back(k76);
+      ZX at = cur;
+      for (double d : depths) {
+        const double rest = std::max(k76 - d, 0.0);
+        const ZX in{cur.z + toward * d * slope, drive - side * rest};
+        const ZX down{in.z, peak + side * d};
+        const ZX along{target.z - toward * rest * slope, down.x};
+        const ZX out{along.z, in.x};
+        p.moves.push_back({0, at, in, 0, l});
+        p.moves.push_back({0, in, down, 0, l});
+        p.moves.push_back({1, down, along, 0, l});
+        p.moves.push_back({0, along, out, 0, l});
+        at = out;
+      }
+      cur = at;
       continue;
     }
     if (hasMove) {

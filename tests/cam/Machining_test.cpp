@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
 
@@ -166,6 +167,7 @@ TEST(Machining, SamplesAreTurnedFromTheirStock) {
           for (double u : {double(e.StartPoint.x), double(e.EndPoint.x)})
             for (double d : {-3 * close, 3 * close}) extra.push_back(u + d);
         machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
+        interpreter::ExpectTheSameCut(g.Lines, p, stock, Machine(s, s.dc->ReferencniBod), s.face, inch ? 5e-4 : 3e-4);
 
         const double tol = 0.001 / s.unit;
         const double depth = kDepthMm / s.unit;
@@ -367,7 +369,7 @@ std::vector<MacroCase> Cases(const Sample& s) {
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
     cases.push_back({u"Thread",
                      {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
-                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.3 * mm}, {u"ThFirst", 0.3 * mm}}, false});
+                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
     cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
@@ -430,6 +432,12 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
 
           const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
           ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+          // The interpreter reads each listing once (in millimetres, roughed
+          // from the left): it takes a good part of a second a listing.
+          if (!inch && !fromRight)
+            interpreter::ExpectTheSameCut(
+                g.Lines, p, machining::Stock(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {}),
+                Machine(s, dc.ReferencniBod), s.face, 3e-4);
 
           ASSERT_GE(p.moves.size(), firstMove);
           machining::Stock stock = roughed;
@@ -440,7 +448,11 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             if (m.motion == 0 && v > 1e-9 && ++wrong <= 3)
               ADD_FAILURE() << "a rapid move through the stock: " << m.line << " from " << m.from.z << "," << m.from.x
                             << " to " << m.to.z << "," << m.to.x;
-            if (m.motion != 0 && !c.run) continue;   // the cut the parameters ask for
+            // The cut the parameters ask for; a cycle's rapid moves in and
+            // out of its own groove are part of it (the stock check above
+            // still holds them).
+            const bool cycle = m.line.find("G76") != std::string::npos || m.line.find("G83") != std::string::npos;
+            if ((m.motion != 0 || cycle) && !c.run) continue;
             const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
             const double allowed = tol + (m.second ? ChordError(layer, chord) : 0);
             double worst = 0;
@@ -523,13 +535,26 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", inside}}, "GrClearD"});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, ""});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 0}, {u"PtClearD", inside}}, "PtClearD"});
+    // On the stock as it stands: the crest no lower than its surface.
     const std::vector<std::pair<const char16_t*, Extended>> thread = {
-        {u"ThZ1", front + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
-        {u"ThClear", 1 * mm},      {u"ThDepth", 0.3 * mm}, {u"ThFirst", 0.3 * mm}};
+        {u"ThZ1", front + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * top},
+        {u"ThClear", 1 * mm},      {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}};
     cases.push_back({u"Thread", thread, ""});
     std::vector<std::pair<const char16_t*, Extended>> through = thread;
     through[0].second = front - 2 * mm;
     cases.push_back({u"Thread", through, "ThZ1"});
+    // Clear of the stock, but its last pass, angled along the flank, would
+    // begin inside it.
+    through[0].second = front + 0.2 * mm;
+    cases.push_back({u"Thread", through, "ThZ1"});
+    // The crest on the finished part, which nothing has turned yet.
+    std::vector<std::pair<const char16_t*, Extended>> buried = thread;
+    buried[2].second = 2 * PartHeight(layer, uB);
+    if (buried[2].second < 2 * top) cases.push_back({u"Thread", buried, "ThD"});
+    // A first cut as deep as the thread: the control's cycle refuses it.
+    std::vector<std::pair<const char16_t*, Extended>> oneCut = thread;
+    oneCut[5].second = oneCut[4].second;
+    cases.push_back({u"Thread", oneCut, "ThFirst"});
   } else {
     // A groove, a part-off and a thread on a disc are refused whatever
     // their values.
@@ -593,6 +618,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
         EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
 
         machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
+        interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, inch ? 5e-4 : 3e-4);
         int wrong = 0;
         // The part lies within the stock: a rapid move that finds no
         // material (the stock less what the cycle's own feed moves cut)
@@ -627,5 +653,105 @@ TEST(Machining, FixedCyclesRefuseAReferencePointWithinTheStock) {
                                  reference, {false, false, dc.WHCad});
     EXPECT_FALSE(g.Result.Complete);
     EXPECT_NE(ToUtf8(g.Result.ErrorText).find("REFERENCE POINT"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+  }
+}
+
+// A thread cuts its passes and returns along its drive line between its
+// start and its end Z: there the stock, as the program's earlier runs leave
+// it, must lie no higher than the crest, or the passes feed into it and the
+// returns run through it in rapid. What compiles is cut to the full depth
+// typed, read as the control reads it (I, J and K diameters like X).
+TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
+  // A shaft of Ø40 stock, 100 long: Ø36 up to Z 40, then Ø30 to its end.
+  const oLCObject shaft = {Line(-5, 25, 0, 18), Line(0, 18, 40, 18), Line(40, 18, 40, 15), Line(40, 15, 100, 15),
+                           Line(100, 15, 105, 25)};
+  const oWHCad stock{100, 40};
+  const oMyPoint home{130, 30};
+  const double depth = 0.92;
+  struct Case {
+    const char* what;
+    bool turned;                 // the contour is turned first
+    Extended from, to;           // a selection run first, between these Z (0 0: none)
+    Extended crest, endZ;        // diameter, Z
+    bool refused;
+  } cases[] = {
+      {"crest on the turned part", true, 0, 0, 30, 50, false},
+      {"over the Ø36 shoulder", true, 0, 0, 30, 10, true},
+      {"crest below the unturned stock", false, 0, 0, 36, 50, true},
+      {"crest on the unturned stock", false, 0, 0, 40, 10, false},
+      {"only part of its length turned", false, 60, 100, 30, 50, true},
+      {"the turned part of its length", false, 55, 100, 30, 60, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadDefaultPost();
+    std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+    if (c.turned) program.push_back(FromCatalogue(u"Contour left to right"));
+    if (c.to != c.from) program.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", c.from}, {u"End", c.to}}));
+    program.push_back(FromCatalogue(u"Thread", {{u"ThZ1", 103}, {u"ThZ2", c.endZ}, {u"ThD", c.crest},
+                                                {u"ThClear", 1}, {u"ThDepth", depth}, {u"ThFirst", 0.2}}));
+    const Generated g = Generate(program, Layers(shaft), u"/parts/shaft.dw1", u"1", {}, home, {false, false, stock});
+    if (c.refused) {
+      EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+      EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("THD"), std::string::npos) << why;
+      for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
+      continue;
+    }
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    Dump(std::string("thread_") + c.what + ".ngc", g.Lines);
+    const machining::Program p = machining::ReadListing(g.Lines, {home.x, home.y});
+    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    machining::Stock material(false, 0, 100, 20, 0.01, {});
+    interpreter::ExpectTheSameCut(g.Lines, p, material, {home.x, home.y}, false, 3e-4);
+    int wrong = 0;
+    for (const Move& m : p.moves) {
+      const double v = material.Apply(m);
+      const bool thread = m.line.find("G76") != std::string::npos;
+      if (m.motion == 0 && v > 1e-9 && ++wrong <= 3)
+        ADD_FAILURE() << "a rapid move through material: " << m.line << " from " << m.from.z << "," << m.from.x
+                      << " to " << m.to.z << "," << m.to.x;
+      if (thread && v > depth + 1e-6 && ++wrong <= 6) ADD_FAILURE() << "a thread pass " << v << " deep: " << m.line;
+    }
+    EXPECT_EQ(wrong, 0);
+    // The root, all along the thread.
+    const double root = c.crest / 2 - depth;
+    int checked = 0;
+    for (size_t k = 0; k < material.Positions().size(); ++k) {
+      const double z = material.Positions()[k];
+      if (z <= c.endZ + 0.01 || z >= 100) continue;
+      ++checked;
+      ASSERT_NEAR(material.Top(k), root, 1e-6) << "at Z " << z;
+    }
+    EXPECT_GT(checked, 100);
+  }
+}
+
+// The threading cycle read by the model as the interpreter cuts it, in
+// radius mode (I, J and K radii like X) and in diameter mode (diameters
+// like X): the same thread, 0.92 deep from its Ø30 crest, either way.
+TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
+  if (interpreter::Program().empty()) GTEST_SKIP() << "no G-code interpreter installed";
+  const struct {
+    const char* mode;
+    std::vector<String> lines;
+  } cases[] = {
+      {"radius", Lines({u"%", u"G18 G21 G40 G80 G90 G95 G97", u"G08", u"T1 M06", u"G97 S400 M03", u"G00 X30 Z130",
+                        u"G00 Z103", u"G00 X16", u"G76 P1.5 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1", u"G00 X30",
+                        u"G00 Z130", u"M30", u"%"})},
+      {"diameter", Lines({u"%", u"G18 G21 G40 G80 G90 G95 G97", u"G07", u"T1 M06", u"G97 S400 M03", u"G00 X60 Z130",
+                          u"G00 Z103", u"G00 X32", u"G76 P1.5 Z50 I-2 J0.4 K1.84 R1.5 Q29.5 H1", u"G00 X60",
+                          u"G00 Z130", u"M30", u"%"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const machining::Program p = machining::ReadListing(c.lines, {130, 30});
+    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    machining::Stock material(false, 0, 100, 15, 0.01, {});
+    interpreter::ExpectTheSameCut(c.lines, p, material, {130, 30}, false, 3e-4);
+    for (const Move& m : p.moves) material.Apply(m);
+    for (size_t k = 0; k < material.Positions().size(); ++k)
+      if (material.Positions()[k] > 50.01) ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-9) << material.Positions()[k];
   }
 }

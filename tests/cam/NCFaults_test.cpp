@@ -253,7 +253,7 @@ TEST(NCFaults, XWordsAreDiameters) {
       program.push_back(FromCatalogue(caption));
     const Generated g = Generate(program, Layers(part));
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    // The start code says so; the program setup adds the mode word.
+    // The start code says so, in a comment and with the mode word.
     EXPECT_EQ(g.Lines[2], u"N20 (X WORDS ARE DIAMETERS)");
     EXPECT_EQ(g.Lines[5], u"N50 G07");
     int feeds = 0;
@@ -411,9 +411,10 @@ TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
       {u"Groove", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z20", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
       {u"Part off", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z0", u"G01 X0 F0.05", u"G00 X60"}},
       // Along Z above the part to the start in front of it, only there
-      // down to the drive line, and out the same way.
+      // down to the drive line, and out the same way; I, J and K are
+      // diameters like X (the catalogue's radial 1, 0.2 and 0.92).
       {u"Thread",
-       {u"G97 S400 M03", u"G00 X80 Z100", u"G00 Z505", u"G00 X52", u"G76 P1.5 Z480 I-1 J0.2 K0.92 R1.5 Q29.5 H1",
+       {u"G97 S400 M03", u"G00 X80 Z100", u"G00 Z505", u"G00 X52", u"G76 P1.5 Z480 I-2 J0.4 K1.84 R1.5 Q29.5 H1",
         u"G00 X80", u"G00 Z100"}},
       {u"Drill",
        {u"G97 S800 M03", u"G00 Z505", u"G00 X0", u"G17", u"G98 G83 X0 Z480 R505 Q3 F0.1", u"G80", u"G18", u"G00 X80",
