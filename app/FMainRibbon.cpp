@@ -213,8 +213,8 @@ void TFMain::CreateRibbon() {
           glow->SetAutoSize(false);
           glow->SetBounds(glow->Left(), glow->Top(), b.width, glow->Height());
         }
-        // The group places the key tip below the button.
-        glow->SetShortCutHintPos(shpAuto);
+        // A large button's key tip stands below it.
+        glow->SetShortCutHintPos(shpBottom);
         glow->OnClick = [click](TObject*) { click(); };
         tb->AddToolBarControl(glow);
         control = glow;
@@ -477,5 +477,7 @@ void TFMain::FitRibbon() {
       if (auto* group = dynamic_cast<TAdvToolBar*>(page->Controls(j))) group->SetCompactCaption(group->Caption());
     page->PositionToolBars();
     page->UpdateAllToolBars();
+    // The key tips of small buttons stand by the rows the buttons now form.
+    for (Integer j = 0; j < page->AdvToolBarCount(); ++j) page->AdvToolBars(j)->CollectButtonRows();
   }
 }

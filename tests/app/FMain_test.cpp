@@ -376,6 +376,25 @@ TEST_F(MainTest, TheRibbonIsComposedOfGlowButtonsAndToolbarButtonsWhereTheWindow
     EXPECT_FALSE(dynamic_cast<TAdvToolBar*>(main->FindComponent(n))->AutoPositionControls()) << ToUtf8(n);
   for (const char16_t* n : {u"AdvToolBar2", u"AdvToolBar3", u"AdvToolBar8"})
     EXPECT_TRUE(dynamic_cast<TAdvToolBar*>(main->FindComponent(n))->AutoPositionControls()) << ToUtf8(n);
+  // After the language file's texts, the small buttons' key tips stand by
+  // their rows: above the first, below the second; a large button's below it.
+  const String system = main->Enviroment.SystemFolder;
+  main->Enviroment.SystemFolder = FromUtf8(KESTRANE_SOURCE_DIR "/program/System/");
+  main->FormShow();
+  main->Enviroment.SystemFolder = system;
+  auto* tools = dynamic_cast<TAdvToolBar*>(main->FindComponent(u"AdvToolBar1"));
+  if (!tools->Compact()) {
+    const struct {
+      const char16_t* name;
+      TShortCutHintPos pos;
+    } tips[] = {{u"Tool_Line", shpAboveTopLeft}, {u"Tool_arc_arc_arc", shpBelowBottomLeft}};
+    for (const auto& t : tips) {
+      TShortCutHintPos p = shpAuto;
+      tools->ShortCutHintPosition(main->RibbonButton(t.name), p);
+      EXPECT_EQ(p, t.pos) << ToUtf8(t.name);
+    }
+  }
+  EXPECT_EQ(main->Glow(u"ConfirmDrawingBtn")->ShortCutHintPos(), shpBottom);
   for (const char16_t* n : {u"AdvToolBarButton2", u"upperBtnBack", u"upperBtnRedo"}) {
     TAdvToolBarButton* b = main->ToolBarButton(n);
     EXPECT_EQ(b->Width(), 20) << ToUtf8(n);
