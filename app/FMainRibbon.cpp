@@ -176,8 +176,7 @@ void TFMain::CreateRibbon() {
     return p;
   };
   // A group of buttons. A group that places its controls itself lines them
-  // up (small glow buttons in columns of three); one that does not keeps
-  // them where the window puts them.
+  // up in one row; one that does not keeps them where the window puts them.
   auto group = [this](TAdvPage* p, const String& name, const String& caption, Integer compactImage,
                       bool autoPosition, std::initializer_list<ButtonSpec> buttons) {
     auto* tb = CreateObject<TAdvToolBar>(this);
@@ -269,8 +268,8 @@ void TFMain::CreateRibbon() {
     open->SetDropDownMenu(Reopen);
   }
 
-  // The drawing page: toolbar buttons in two rows beside large glow buttons,
-  // in lines of their own, and large glow buttons alone.
+  // The drawing page: small toolbar buttons, in two rows beside large glow
+  // buttons in the drawing tools and the clipboard, in one row elsewhere.
   TAdvPage* drawing = page(u"AdvPage2", u" Drawing ");
   const Integer confirmX = Column(5) + 2;
   group(drawing, u"AdvToolBar1", u"Tools", icLine, false,
@@ -303,7 +302,7 @@ void TFMain::CreateRibbon() {
           [this] { Tool_ShowRefPointClick(ToolBarButton(u"Tool_ShowRefPoint")->Down()); }, 200},
          {u"PointsBtn", u"Points", icPoints, bkCheck, [this] { PointsBtnClick(); }, 204},
          {u"ProportionsBtn", u"Coordinates", icCoordinates, bkCheck, [this] { ProportionsBtnClick(); }, 202},
-         {u"chngDrawingProps", u"Drawing properties", icDrawingProps, bkTool,
+         {u"chngDrawingProps", u"Drawing", icDrawingProps, bkTool,
           [this] { Changedrawingproperties1Click(); }}});
   const Integer pasteX = Column(1) + 24 + 2;
   group(drawing, u"AdvToolBar4", u"Clipboard", icPaste, false,
