@@ -3,6 +3,8 @@
 // image lists they and the classic menu draw their pictures from. Every
 // control calls the command method the classic menu calls too; texts come
 // from the window's language file.
+#include <algorithm>
+
 #include "app/FCAMC.h"
 #include "app/FMain.h"
 #include "classlib/Dialogs.h"
@@ -18,6 +20,7 @@
 #include "ui/ribbon/AdvShapeButton.h"
 #include "ui/ribbon/AdvToolBarPager.h"
 #include "ui/toolbars/AdvToolBar.h"
+#include "ui/toolbars/ToolBarGlow.h"
 
 namespace {
 
@@ -39,11 +42,12 @@ static_assert(icCheckMark == 44, "the menu draws picture 44 for a checked item")
 
 // How a ribbon button is made:
 // - bkLarge: a glow button with its 32-pixel picture above the caption;
-// - bkSmall: a glow button with its 16-pixel picture beside the caption,
-//   down to the picture alone when the window is narrow;
-// - bkTool: a toolbar button with the group's 32-pixel picture above the caption;
-// - bkCheck: the same, check style, staying down while its mode is on.
-enum TButtonKind : Byte { bkLarge, bkSmall, bkTool, bkCheck };
+// - bkTool: a 25 by 25 toolbar button showing its group's 16-pixel picture
+//   and no caption (its text is its hint);
+// - bkToolAuto: the same, sized by its picture (24 wide) and kept 25 high;
+// - bkCheck: a 25 by 25 toolbar button of check style, staying down while
+//   its mode is on.
+enum TButtonKind : Byte { bkLarge, bkTool, bkToolAuto, bkCheck };
 
 struct ButtonSpec {
   const char16_t* name;
@@ -53,7 +57,23 @@ struct ButtonSpec {
   std::function<void()> click;
   // The check-style buttons' own groups, each allowed to stand with none down.
   Integer group = 0;
+  // Where the button stands in a group that does not place its controls
+  // itself.
+  Integer x = 0, y = 0;
+  // A large glow button's fixed width; 0: sized by its caption.
+  Integer width = 0;
 };
+
+// The side of the ribbon's toolbar buttons; the buttons a group sizes by
+// their picture keep this height.
+constexpr Integer kToolButtonSize = 25;
+// The two rows of toolbar buttons in the groups that keep their controls
+// where the window puts them.
+constexpr Integer kRow1 = 2, kRow2 = kRow1 + kToolButtonSize;
+constexpr Integer Column(Integer i) { return 2 + i * kToolButtonSize; }
+// The width of the large glow buttons on the drawing page: two toolbar
+// buttons side by side.
+constexpr Integer kLargeWidth = 2 * kToolButtonSize;
 
 // The menu items' pictures.
 const std::pair<const char16_t*, Integer> kMenuImages[] = {
@@ -155,8 +175,10 @@ void TFMain::CreateRibbon() {
     AdvToolBarPager1->AddAdvPage(p);
     return p;
   };
+  // A group of buttons. A group that places its controls itself lines them
+  // up in one row; one that does not keeps them where the window puts them.
   auto group = [this](TAdvPage* p, const String& name, const String& caption, Integer compactImage,
-                      std::initializer_list<ButtonSpec> buttons) {
+                      bool autoPosition, std::initializer_list<ButtonSpec> buttons) {
     auto* tb = CreateObject<TAdvToolBar>(this);
     tb->SetName(name);
     tb->SetCaption(caption);
@@ -165,19 +187,46 @@ void TFMain::CreateRibbon() {
     tb->SetCompactCaption(caption);
     tb->SetCompactImageIndex(compactImage);
     // The toolbar buttons take their pictures from their group.
-    tb->SetImages(RibbonImages);
-    tb->SetDisabledImages(RibbonDisabledImages);
+    tb->SetImages(IL1);
+    tb->SetDisabledImages(IL1Disabled);
     p->AddAdvToolBar(tb);
+    // Only a group standing on its page may keep its controls where they are.
+    tb->SetAutoPositionControls(autoPosition);
+    Integer right = 0;
     for (const ButtonSpec& b : buttons) {
       auto click = b.click;
-      if (b.kind == bkTool || b.kind == bkCheck) {
+      TControl* control = nullptr;
+      if (b.kind == bkLarge) {
+        auto* glow = CreateObject<TAdvGlowButton>(this);
+        glow->SetName(b.name);
+        glow->SetCaption(b.caption);
+        glow->SetImageIndex(b.image);
+        glow->SetImages(RibbonImages);
+        glow->SetDisabledImages(RibbonDisabledImages);
+        glow->SetLayout(advglowbutton::blGlyphTop);
+        glow->SetMinButtonSizeState(bsLarge);
+        glow->SetAutoSize(true);
+        SizeGlowButtonNow(glow);
+        if (b.width > 0) {
+          // As wide as the window makes it, whatever its caption.
+          glow->SetAutoSize(false);
+          glow->SetBounds(glow->Left(), glow->Top(), b.width, glow->Height());
+        }
+        // A large button's key tip stands below it.
+        glow->SetShortCutHintPos(shpBottom);
+        glow->OnClick = [click](TObject*) { click(); };
+        tb->AddToolBarControl(glow);
+        control = glow;
+      } else {
         auto* button = CreateObject<TAdvToolBarButton>(this);
         button->SetName(b.name);
         button->SetCaption(b.caption);
         button->SetImageIndex(b.image);
-        button->SetShowCaption(true);
-        button->SetGlyphPosition(gpTop);
-        button->SetAutoSize(true);
+        // A face of their own, small and plain, whatever the window's font.
+        button->SetParentFont(false);
+        button->Font()->SetName(u"Tahoma");
+        button->Font()->SetHeight(-11);
+        button->SetAutoSize(false);
         if (b.kind == bkCheck) {
           button->SetStyle(tasCheck);
           button->SetGroupIndex(b.group);
@@ -185,93 +234,94 @@ void TFMain::CreateRibbon() {
         }
         button->OnClick = [click](TObject*) { click(); };
         tb->AddToolBarControl(button);
-        continue;
+        button->SetBounds(button->Left(), button->Top(), kToolButtonSize, kToolButtonSize);
+        // Sized by its picture, keeping its height.
+        if (b.kind == bkToolAuto) button->SetAutoSize(true);
+        control = button;
       }
-      auto* glow = CreateObject<TAdvGlowButton>(this);
-      glow->SetName(b.name);
-      glow->SetCaption(b.caption);
-      glow->SetImageIndex(b.image);
-      if (b.kind == bkLarge) {
-        glow->SetImages(RibbonImages);
-        glow->SetDisabledImages(RibbonDisabledImages);
-        glow->SetLayout(advglowbutton::blGlyphTop);
-        glow->SetMinButtonSizeState(bsLarge);
-      } else {
-        glow->SetImages(IL1);
-        glow->SetDisabledImages(IL1Disabled);
-        glow->SetMaxButtonSizeState(bsLabel);
-        glow->SetMinButtonSizeState(bsGlyph);
+      if (!autoPosition) {
+        control->SetBounds(b.x, b.y, control->Width(), control->Height());
+        right = std::max(right, control->Left() + control->Width());
       }
-      glow->SetAutoSize(true);
-      // The group places the key tip by the button's size and row: below a
-      // large button, over the picture of a small one, never over the
-      // captions of the buttons stacked beside it.
-      glow->SetShortCutHintPos(shpAuto);
-      glow->OnClick = [click](TObject*) { click(); };
-      tb->AddToolBarControl(glow);
     }
+    if (!autoPosition) tb->SetWidth(right + 2);
     return tb;
   };
 
   TAdvPage* home = page(u"AdvPage1", u" Home ");
-  group(home, u"AdvToolBar5", u"File Operations", icNew,
-        {{u"ToolButton2", u"New", icNew, bkTool, [this] { ToolButton2Click(); }},
-         {u"ToolButton1", u"Open", icOpen, bkTool, [this] { Open1Click(); }},
-         {u"ToolButton3", u"Save", icSave, bkTool, [this] { ToolButton3Click(); }},
+  group(home, u"AdvToolBar5", u"File Operations", icNew, true,
+        {{u"ToolButton2", u"New", icNew, bkLarge, [this] { ToolButton2Click(); }},
+         {u"ToolButton1", u"Open", icOpen, bkLarge, [this] { Open1Click(); }},
+         {u"ToolButton3", u"Save", icSave, bkLarge, [this] { ToolButton3Click(); }},
          {u"btnClose", u"Close", icClose, bkLarge, [this] { Close1Click(); }}});
-  group(home, u"AdvToolBar6", u"Export / Import", icImport,
+  group(home, u"AdvToolBar6", u"Export / Import", icImport, true,
         {{u"btnImport", u"Import", icImport, bkLarge, [this] { Import1Click(); }},
          {u"btnExport", u"Export", icExport, bkLarge, [this] { Export1Click(); }}});
-  group(home, u"AdvToolBar7", u"Printing", icPrint,
+  group(home, u"AdvToolBar7", u"Printing", icPrint, true,
         {{u"btnPrint", u"Print", icPrint, bkLarge, [this] { Print1Click(); }},
          {u"AdvGlowButton4", u"Setup", icPrinterSetup, bkLarge, [this] { AdvGlowButton4Click(); }}});
-  if (TAdvToolBarButton* open = ToolBarButton(u"ToolButton1")) {
+  if (TAdvGlowButton* open = Glow(u"ToolButton1")) {
+    // A large button: the arrow of the recent files under its caption.
+    open->SetDropDownPosition(dpBottom);
     open->SetDropDownButton(true);
     open->SetDropDownSplit(true);
     open->SetDropDownMenu(Reopen);
   }
 
+  // The drawing page: small toolbar buttons, in two rows beside large glow
+  // buttons in the drawing tools and the clipboard, in one row elsewhere.
   TAdvPage* drawing = page(u"AdvPage2", u" Drawing ");
-  group(drawing, u"AdvToolBar1", u"Tools", icLine,
-        {{u"Tool_Line", u"Line", icLine, bkSmall, [this] { Tool_LineClick(); }},
-         {u"Tool_Arc", u"Arc", icArc, bkSmall, [this] { Tool_ArcClick(); }},
-         {u"Tool_line_arc_line", u"Line-arc-line", icLineArcLine, bkSmall, [this] { Tool_line_arc_lineClick(); }},
-         {u"Tool_move", u"Move", icMove, bkSmall, [this] { Tool_moveClick(); }},
-         {u"Tool_arc_arc", u"Arc-arc", icArcArc, bkSmall, [this] { Tool_arc_arcClick(); }},
-         {u"Tool_arc_arc_arc", u"Arc-arc-arc", icArcArcArc, bkSmall, [this] { Tool_arc_arc_arcClick(); }},
-         {u"Tool_arc_line_arc", u"Arc-line-arc", icArcLineArc, bkSmall, [this] { Tool_arc_line_arcClick(); }},
+  const Integer confirmX = Column(5) + 2;
+  group(drawing, u"AdvToolBar1", u"Tools", icLine, false,
+        {{u"Tool_Line", u"Line", icLine, bkTool, [this] { Tool_LineClick(); }, 0, Column(0), kRow1},
+         {u"Tool_Arc", u"Arc", icArc, bkTool, [this] { Tool_ArcClick(); }, 0, Column(1), kRow1},
+         {u"Tool_line_arc_line", u"Line-arc-line", icLineArcLine, bkTool, [this] { Tool_line_arc_lineClick(); }, 0,
+          Column(2), kRow1},
+         {u"Tool_move", u"Move", icMove, bkTool, [this] { Tool_moveClick(); }, 0, Column(3), kRow1},
+         {u"Tool_arc_arc", u"Arc-arc", icArcArc, bkTool, [this] { Tool_arc_arcClick(); }, 0, Column(4), kRow1},
+         {u"Tool_arc_arc_arc", u"Arc-arc-arc", icArcArcArc, bkTool, [this] { Tool_arc_arc_arcClick(); }, 0,
+          Column(0), kRow2},
+         {u"Tool_arc_line_arc", u"Arc-line-arc", icArcLineArc, bkTool, [this] { Tool_arc_line_arcClick(); }, 0,
+          Column(1), kRow2},
          {u"Tool_MoveCanvas", u"Pan", icPan, bkCheck,
-          [this] { Tool_MoveCanvasClick(ToolBarButton(u"Tool_MoveCanvas")->Down()); }, 199},
-         {u"Tool_Mirror", u"Mirror", icMirror, bkSmall, [this] { Tool_MirrorClick(); }},
-         {u"Tool_Flip", u"Flip", icFlip, bkSmall, [this] { Tool_FlipClick(); }},
-         {u"ConfirmDrawingBtn", u"Confirm", icConfirm, bkSmall, [this] { ConfirmDrawingBtnClick(); }},
-         {u"BackDrawingBtn", u"Back", icBack, bkSmall, [this] { BackDrawingBtnClick(); }}});
-  group(drawing, u"AdvToolBar2", u"Zoom", icZoomIn,
-        {{u"Tool_zoom", u"Zoom +", icZoomIn, bkSmall, [this] { Tool_zoomClick(); }},
-         {u"Tool_Zoom_out", u"Zoom -", icZoomOut, bkSmall, [this] { Tool_Zoom_outClick(); }},
-         {u"Tool_Fit", u"100%", icZoom100, bkSmall, [this] { Tool_FitClick(); }}});
-  group(drawing, u"AdvToolBar3", u"View", icProperties,
+          [this] { Tool_MoveCanvasClick(ToolBarButton(u"Tool_MoveCanvas")->Down()); }, 199, Column(2), kRow2},
+         {u"Tool_Mirror", u"Mirror", icMirror, bkTool, [this] { Tool_MirrorClick(); }, 0, Column(3), kRow2},
+         {u"Tool_Flip", u"Flip", icFlip, bkTool, [this] { Tool_FlipClick(); }, 0, Column(4), kRow2},
+         {u"ConfirmDrawingBtn", u"Confirm", icConfirm, bkLarge, [this] { ConfirmDrawingBtnClick(); }, 0, confirmX,
+          kRow1, kLargeWidth},
+         {u"BackDrawingBtn", u"Back", icBack, bkLarge, [this] { BackDrawingBtnClick(); }, 0, confirmX + kLargeWidth,
+          kRow1, kLargeWidth}});
+  group(drawing, u"AdvToolBar2", u"Zoom", icZoomIn, true,
+        {{u"Tool_zoom", u"Zoom +", icZoomIn, bkLarge, [this] { Tool_zoomClick(); }, 0, 0, 0, kLargeWidth},
+         {u"Tool_Zoom_out", u"Zoom -", icZoomOut, bkTool, [this] { Tool_Zoom_outClick(); }},
+         {u"Tool_Fit", u"100%", icZoom100, bkTool, [this] { Tool_FitClick(); }}});
+  group(drawing, u"AdvToolBar3", u"View", icProperties, true,
         {{u"PropertiesBtn", u"Properties", icProperties, bkCheck, [this] { PropertiesBtnClick(); }, 203},
          {u"LayersBtn", u"Layers", icLayers, bkCheck, [this] { LayersBtnClick(); }, 201},
          {u"Tool_ShowRefPoint", u"Ref. point", icRefPoint, bkCheck,
           [this] { Tool_ShowRefPointClick(ToolBarButton(u"Tool_ShowRefPoint")->Down()); }, 200},
          {u"PointsBtn", u"Points", icPoints, bkCheck, [this] { PointsBtnClick(); }, 204},
          {u"ProportionsBtn", u"Coordinates", icCoordinates, bkCheck, [this] { ProportionsBtnClick(); }, 202},
-         {u"chngDrawingProps", u"Drawing", icDrawingProps, bkLarge, [this] { Changedrawingproperties1Click(); }}});
-  group(drawing, u"AdvToolBar4", u"Clipboard", icPaste,
-        {{u"btnSaveCheckPoint", u"Save checkpoint", icSaveCheckPoint, bkSmall, [this] { SaveCheckPointBtnClick(); }},
-         {u"btnLoadCheckPoint", u"Return to checkpoint", icLoadCheckPoint, bkSmall, [this] { LoadCheckPointBtnClick(); }},
-         {u"btnUndo", u"Undo", icUndo, bkSmall, [this] { UndoBtnClick(); }},
-         {u"btnRedo", u"Redo", icRedo, bkSmall, [this] { RedoBtnClick(); }},
-         {u"ToolButton4", u"&Paste", icPaste, bkTool, [this] { Paste1Click(); }},
-         {u"ToolButton6", u"&Copy", icCopy, bkTool, [this] { Copy1Click(); }}});
-  group(drawing, u"AdvToolBar8", u"Tools", icCAMCentre,
-        {{u"btnSpinPreview", u"Spinning preview", icSpinPreview, bkSmall, [this] { Spinningpreview1Click(); }},
-         {u"btnCAMC", u"CAM center", icCAMCentre, bkSmall, [this] { ShowCamCentre(this); }}});
+         {u"chngDrawingProps", u"Drawing", icDrawingProps, bkTool,
+          [this] { Changedrawingproperties1Click(); }}});
+  const Integer pasteX = Column(1) + 24 + 2;
+  group(drawing, u"AdvToolBar4", u"Clipboard", icPaste, false,
+        {{u"btnSaveCheckPoint", u"Save checkpoint", icSaveCheckPoint, bkTool, [this] { SaveCheckPointBtnClick(); }, 0,
+          Column(0), kRow1},
+         {u"btnLoadCheckPoint", u"Return to checkpoint", icLoadCheckPoint, bkTool,
+          [this] { LoadCheckPointBtnClick(); }, 0, Column(0), kRow2},
+         {u"btnUndo", u"Undo", icUndo, bkToolAuto, [this] { UndoBtnClick(); }, 0, Column(1), kRow1},
+         {u"btnRedo", u"Redo", icRedo, bkToolAuto, [this] { RedoBtnClick(); }, 0, Column(1), kRow2},
+         {u"ToolButton4", u"&Paste", icPaste, bkLarge, [this] { Paste1Click(); }, 0, pasteX, kRow1, kLargeWidth},
+         {u"ToolButton6", u"&Copy", icCopy, bkLarge, [this] { Copy1Click(); }, 0, pasteX + kLargeWidth, kRow1,
+          kLargeWidth}});
+  group(drawing, u"AdvToolBar8", u"Tools", icCAMCentre, true,
+        {{u"btnSpinPreview", u"Spinning preview", icSpinPreview, bkTool, [this] { Spinningpreview1Click(); }},
+         {u"btnCAMC", u"CAM center", icCAMCentre, bkTool, [this] { ShowCamCentre(this); }}});
   for (const char16_t* n : {u"ToolButton4", u"ToolButton6", u"btnSpinPreview", u"btnCAMC"}) RibbonButton(n)->SetEnabled(false);
   // Key tips the window always has; the language file gives the others.
-  Glow(u"btnSpinPreview")->SetShortCutHint(u"P");
-  Glow(u"btnCAMC")->SetShortCutHint(u"CC");
+  ToolBarButton(u"btnSpinPreview")->SetShortCutHint(u"P");
+  ToolBarButton(u"btnCAMC")->SetShortCutHint(u"CC");
   AdvToolBarPager1->SetActivePageIndex(0);
 
   // The application menu behind the orb button.
@@ -343,6 +393,8 @@ void TFMain::CreateRibbon() {
     b->OnClick = [click](TObject*) { click(); };
     b->SetVisible(visible);
     AdvQuickAccessToolBar1->AddToolBarControl(b);
+    // A small square for the 16-pixel picture.
+    b->SetBounds(b->Left(), b->Top(), 20, 20);
     return b;
   };
   AdvQuickAccessToolBar1->SetImages(IL1);
@@ -371,9 +423,9 @@ void TFMain::AdvGlowButton4Click() {
 
 void TFMain::LoadKeyTips(const String& Path) {
   // Section [KeyTips] of the window's language file: component name = the
-  // letters typed after Alt. Pages, glow buttons and the application button
-  // take them as their key tip, a ribbon group as the key tip of the button
-  // it collapses into.
+  // letters typed after Alt. Pages, glow buttons, toolbar buttons and the
+  // application button take them as their key tip, a ribbon group as the
+  // key tip of the button it collapses into.
   TIniFile ini(Path);
   TStringList names;
   ini.ReadSection(u"KeyTips", &names);
@@ -385,6 +437,8 @@ void TFMain::LoadKeyTips(const String& Path) {
       page->SetShortCutHint(tip);
     else if (auto* glow = dynamic_cast<TAdvGlowButton*>(c))
       glow->SetShortCutHint(tip);
+    else if (auto* button = dynamic_cast<TAdvToolBarButton*>(c))
+      button->SetShortCutHint(tip);
     else if (auto* orb = dynamic_cast<TAdvShapeButton*>(c))
       orb->SetShortCutHint(tip);
     else if (auto* group = dynamic_cast<TAdvToolBar*>(c))
@@ -422,5 +476,7 @@ void TFMain::FitRibbon() {
       if (auto* group = dynamic_cast<TAdvToolBar*>(page->Controls(j))) group->SetCompactCaption(group->Caption());
     page->PositionToolBars();
     page->UpdateAllToolBars();
+    // The key tips of small buttons stand by the rows the buttons now form.
+    for (Integer j = 0; j < page->AdvToolBarCount(); ++j) page->AdvToolBars(j)->CollectButtonRows();
   }
 }

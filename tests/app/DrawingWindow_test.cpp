@@ -175,12 +175,12 @@ TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOf
   a->Close();
   settle(1);
   EXPECT_TRUE(main->Item(u"Save1")->Enabled());
-  EXPECT_TRUE(main->Glow(u"Tool_Line")->Enabled());
+  EXPECT_TRUE(main->RibbonButton(u"Tool_Line")->Enabled());
   b->Close();
   settle(0);
   EXPECT_FALSE(main->Item(u"Save1")->Enabled());
-  EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled());
-  EXPECT_FALSE(main->Glow(u"btnSaveCheckPoint")->Enabled());
+  EXPECT_FALSE(main->RibbonButton(u"Tool_Line")->Enabled());
+  EXPECT_FALSE(main->RibbonButton(u"btnSaveCheckPoint")->Enabled());
 
   // Close all: the windows closed first are still there (they go once the
   // message loop runs) while the later ones count what remains.
@@ -190,7 +190,7 @@ TEST_F(DrawingWindowTest, ClosingTheLastWindowDisablesTheCommandsAndClosingOneOf
     main->Closeall1Click();
     settle(0);
     EXPECT_FALSE(main->Item(u"Save1")->Enabled()) << n << " windows";
-    EXPECT_FALSE(main->Glow(u"Tool_Line")->Enabled()) << n << " windows";
+    EXPECT_FALSE(main->RibbonButton(u"Tool_Line")->Enabled()) << n << " windows";
   }
 }
 

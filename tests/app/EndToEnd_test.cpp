@@ -33,7 +33,7 @@ constexpr int Row(int n) { return kItem1 + (n - 1) * kItemStep; }
 struct At {
   int x, y;
 };
-constexpr At kDrawingTab{142, 64}, kLine{20, 89}, kArc{20, 111}, kConfirm{138, 134};
+constexpr At kDrawingTab{142, 64}, kLine{20, 91}, kArc{45, 91}, kConfirm{160, 110};
 constexpr At kOrb{24, 44}, kPreferences{89, 320};
 
 TEST(EndToEnd, DrawUndoRedoSaveAsCloseAndReopen) {

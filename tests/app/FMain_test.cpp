@@ -152,15 +152,15 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
     for (size_t g = 0; g < groups[size_t(p)].size(); ++g)
       EXPECT_EQ(page->AdvToolBars(Integer(g))->Name(), groups[size_t(p)][g]);
   }
-  EXPECT_EQ(main->ToolBarButton(u"ToolButton1")->DropDownMenu(), main->Reopen) << "Open drops the recent files down";
+  EXPECT_EQ(main->Glow(u"ToolButton1")->DropDownMenu(), main->Reopen) << "Open drops the recent files down";
   // The English texts of the language file reach the ribbon and the application menu.
   const String system = main->Enviroment.SystemFolder;
   main->Enviroment.SystemFolder = FromUtf8(KESTRANE_SOURCE_DIR "/program/System/");
   main->FormShow();
   main->Enviroment.SystemFolder = system;
   EXPECT_EQ(pager->AdvPages(1)->Caption(), u"Drawing") << "the reader trims the blanks around values";
-  EXPECT_EQ(main->Glow(u"Tool_Line")->Caption(), u"Line");
-  EXPECT_FALSE(main->Glow(u"Tool_Line")->Hint().empty());
+  EXPECT_EQ(main->Glow(u"ConfirmDrawingBtn")->Caption(), u"Confirm");
+  EXPECT_FALSE(main->Glow(u"ConfirmDrawingBtn")->Hint().empty());
   // The toolbar buttons take theirs from their own section.
   EXPECT_EQ(main->ToolBarButton(u"Tool_ShowRefPoint")->Caption(), u"Ref. point");
   EXPECT_FALSE(main->ToolBarButton(u"Tool_ShowRefPoint")->Hint().empty());
@@ -190,8 +190,8 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
       EXPECT_EQ(group->CompactCaption(), group->Caption()) << ToUtf8(group->Name());
       EXPECT_GE(group->CompactImageIndex(), 0) << ToUtf8(group->Name());
     }
-  EXPECT_EQ(main->Glow(u"btnCAMC")->ShortCutHint(), u"CC");
-  EXPECT_EQ(main->Glow(u"btnSpinPreview")->ShortCutHint(), u"P");
+  EXPECT_EQ(main->ToolBarButton(u"btnCAMC")->ShortCutHint(), u"CC");
+  EXPECT_EQ(main->ToolBarButton(u"btnSpinPreview")->ShortCutHint(), u"P");
   EXPECT_EQ(main->AdvShapeButton2->ShortCutHint(), u"L");
   EXPECT_EQ(pager->AdvPages(1)->ShortCutHint(), u"D") << "from the language file";
   EXPECT_NE(main->AdvPreviewMenu1->Styler(), nullptr);
@@ -249,9 +249,6 @@ TEST_F(MainTest, TheRibbonsButtonsArePictureButtonsAndTheViewButtonsStayDown) {
     b->SetDown(false);
     EXPECT_FALSE(b->Down());
   }
-  for (const char16_t* name : {u"ToolButton1", u"ToolButton2", u"ToolButton3", u"ToolButton4", u"ToolButton6"})
-    EXPECT_NE(main->ToolBarButton(name), nullptr) << ToUtf8(name);
-  EXPECT_NE(main->Glow(u"AdvGlowButton4"), nullptr) << "the printer setup stays a glow button";
 
   // Every button of the ribbon shows a picture of its list.
   Integer buttons = 0;
@@ -276,8 +273,10 @@ TEST_F(MainTest, TheRibbonsButtonsArePictureButtonsAndTheViewButtonsStayDown) {
   }
   EXPECT_EQ(buttons, 37);
 
-  // A disabled button greys its picture; enabled it is coloured again.
-  TAdvToolBarButton* save = main->ToolBarButton(u"ToolButton3");
+  // A disabled button greys its picture; enabled it is coloured again (the
+  // quick access toolbar's Save).
+  TAdvToolBarButton* save = main->ToolBarButton(u"AdvToolBarButton2");
+  const Integer side = main->IL1->Width();
   TBitmap face;
   face.SetSize(save->Width(), save->Height());
   for (bool enabled : {false, true}) {
@@ -287,16 +286,120 @@ TEST_F(MainTest, TheRibbonsButtonsArePictureButtonsAndTheViewButtonsStayDown) {
     save->DrawGlyphAndCaption(face.Canvas(), Rect(0, 0, face.Width(), face.Height()), nullptr, clBlack);
     const int coloured = Coloured(face.Canvas(), Rect(0, 0, face.Width(), face.Height()));
     if (enabled) {
-      EXPECT_GT(coloured, 100) << "the blue disk";
+      EXPECT_GT(coloured, 40) << "the blue disk";
     } else {
       EXPECT_EQ(coloured, 0) << "greyed";
       // The picture in greys, not a flat shadow of its outline.
       std::set<TColor> greys;
       const TPoint at = save->LastImagePos;
-      for (Integer y = at.Y; y < at.Y + 32; ++y)
-        for (Integer x = at.X; x < at.X + 32; ++x) greys.insert(face.Canvas()->Pixels(x, y));
+      for (Integer y = at.Y; y < at.Y + side; ++y)
+        for (Integer x = at.X; x < at.X + side; ++x) greys.insert(face.Canvas()->Pixels(x, y));
       EXPECT_GE(greys.size(), 8u);
     }
+  }
+}
+
+// The Home page is made of large glow buttons; the drawing page of 24
+// toolbar buttons (25 by 25, the two sized by their picture 24 wide) beside
+// large glow buttons: Zoom and View lined up by their groups, the drawing
+// tools and the clipboard in two rows where the window puts them. The
+// toolbar buttons show their group's small pictures, no caption, in a font
+// of their own; the quick access toolbar's are 20 by 20.
+TEST_F(MainTest, TheRibbonIsComposedOfGlowButtonsAndToolbarButtonsWhereTheWindowPutsThem) {
+  TAdvToolBarPager* pager = main->AdvToolBarPager1;
+  // Home: every control of its three groups is a large glow button.
+  const char16_t* home[] = {u"ToolButton2", u"ToolButton1", u"ToolButton3", u"btnClose",
+                            u"btnImport",   u"btnExport",   u"btnPrint",    u"AdvGlowButton4"};
+  for (const char16_t* n : home) {
+    TAdvGlowButton* g = main->Glow(n);
+    ASSERT_NE(g, nullptr) << ToUtf8(n);
+    EXPECT_EQ(g->ButtonSizeState(), bsLarge) << ToUtf8(n);
+    EXPECT_EQ(g->Parent()->Parent(), pager->AdvPages(0)) << ToUtf8(n);
+  }
+  EXPECT_TRUE(main->Glow(u"ToolButton1")->DropDownButton()) << "Open drops the recent files down";
+
+  // Drawing: where each control stands in its group (x, y), and its kind.
+  enum Kind { Glow, Tool, ToolAuto };
+  const struct {
+    const char16_t* name;
+    const char16_t* group;
+    Kind kind;
+    Integer x, y;
+  } drawing[] = {
+      {u"Tool_Line", u"AdvToolBar1", Tool, 2, 2},          {u"Tool_Arc", u"AdvToolBar1", Tool, 27, 2},
+      {u"Tool_line_arc_line", u"AdvToolBar1", Tool, 52, 2}, {u"Tool_move", u"AdvToolBar1", Tool, 77, 2},
+      {u"Tool_arc_arc", u"AdvToolBar1", Tool, 102, 2},      {u"Tool_arc_arc_arc", u"AdvToolBar1", Tool, 2, 27},
+      {u"Tool_arc_line_arc", u"AdvToolBar1", Tool, 27, 27}, {u"Tool_MoveCanvas", u"AdvToolBar1", Tool, 52, 27},
+      {u"Tool_Mirror", u"AdvToolBar1", Tool, 77, 27},       {u"Tool_Flip", u"AdvToolBar1", Tool, 102, 27},
+      {u"ConfirmDrawingBtn", u"AdvToolBar1", Glow, 129, 2}, {u"BackDrawingBtn", u"AdvToolBar1", Glow, 179, 2},
+      {u"Tool_zoom", u"AdvToolBar2", Glow, 2, 2},           {u"Tool_Zoom_out", u"AdvToolBar2", Tool, 52, 2},
+      {u"Tool_Fit", u"AdvToolBar2", Tool, 77, 2},           {u"PropertiesBtn", u"AdvToolBar3", Tool, 2, 2},
+      {u"LayersBtn", u"AdvToolBar3", Tool, 27, 2},          {u"Tool_ShowRefPoint", u"AdvToolBar3", Tool, 52, 2},
+      {u"PointsBtn", u"AdvToolBar3", Tool, 77, 2},          {u"ProportionsBtn", u"AdvToolBar3", Tool, 102, 2},
+      {u"chngDrawingProps", u"AdvToolBar3", Tool, 127, 2},  {u"btnSaveCheckPoint", u"AdvToolBar4", Tool, 2, 2},
+      {u"btnLoadCheckPoint", u"AdvToolBar4", Tool, 2, 27},  {u"btnUndo", u"AdvToolBar4", ToolAuto, 27, 2},
+      {u"btnRedo", u"AdvToolBar4", ToolAuto, 27, 27},       {u"ToolButton4", u"AdvToolBar4", Glow, 53, 2},
+      {u"ToolButton6", u"AdvToolBar4", Glow, 103, 2},       {u"btnSpinPreview", u"AdvToolBar8", Tool, 2, 2},
+      {u"btnCAMC", u"AdvToolBar8", Tool, 27, 2}};
+  Integer toolButtons = 0;
+  for (const auto& d : drawing) {
+    SCOPED_TRACE(ToUtf8(d.name));
+    TControl* c = main->RibbonButton(d.name);
+    ASSERT_NE(c, nullptr);
+    auto* group = dynamic_cast<TAdvToolBar*>(main->FindComponent(d.group));
+    ASSERT_NE(group, nullptr);
+    if (group->Compact()) continue;  // a narrow test window: the group stands in its popup
+    EXPECT_EQ(c->Parent(), group);
+    EXPECT_EQ(c->Left(), d.x);
+    EXPECT_EQ(c->Top(), d.y);
+    if (d.kind == Glow) {
+      auto* g = dynamic_cast<TAdvGlowButton*>(c);
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(g->ButtonSizeState(), bsLarge);
+      EXPECT_EQ(g->Width(), 50);
+      continue;
+    }
+    ++toolButtons;
+    auto* b = dynamic_cast<TAdvToolBarButton*>(c);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width(), d.kind == ToolAuto ? 24 : 25);
+    EXPECT_EQ(b->Height(), 25);
+    EXPECT_EQ(b->AutoSize(), d.kind == ToolAuto);
+    EXPECT_EQ(group->Images(), main->IL1);
+    EXPECT_FALSE(b->ShowCaption());
+    EXPECT_FALSE(b->ParentFont());
+    EXPECT_EQ(b->Font()->Name(), u"Tahoma");
+    EXPECT_EQ(b->Font()->Height(), -11);
+  }
+  EXPECT_EQ(toolButtons, 24);
+  for (const char16_t* n : {u"AdvToolBar1", u"AdvToolBar4"})
+    EXPECT_FALSE(dynamic_cast<TAdvToolBar*>(main->FindComponent(n))->AutoPositionControls()) << ToUtf8(n);
+  for (const char16_t* n : {u"AdvToolBar2", u"AdvToolBar3", u"AdvToolBar8"})
+    EXPECT_TRUE(dynamic_cast<TAdvToolBar*>(main->FindComponent(n))->AutoPositionControls()) << ToUtf8(n);
+  // After the language file's texts, the small buttons' key tips stand by
+  // their rows: above the first, below the second; a large button's below it.
+  const String system = main->Enviroment.SystemFolder;
+  main->Enviroment.SystemFolder = FromUtf8(KESTRANE_SOURCE_DIR "/program/System/");
+  main->FormShow();
+  main->Enviroment.SystemFolder = system;
+  auto* tools = dynamic_cast<TAdvToolBar*>(main->FindComponent(u"AdvToolBar1"));
+  if (!tools->Compact()) {
+    const struct {
+      const char16_t* name;
+      TShortCutHintPos pos;
+    } tips[] = {{u"Tool_Line", shpAboveTopLeft}, {u"Tool_arc_arc_arc", shpBelowBottomLeft}};
+    for (const auto& t : tips) {
+      TShortCutHintPos p = shpAuto;
+      tools->ShortCutHintPosition(main->RibbonButton(t.name), p);
+      EXPECT_EQ(p, t.pos) << ToUtf8(t.name);
+    }
+  }
+  EXPECT_EQ(main->Glow(u"ConfirmDrawingBtn")->ShortCutHintPos(), shpBottom);
+  for (const char16_t* n : {u"AdvToolBarButton2", u"upperBtnBack", u"upperBtnRedo"}) {
+    TAdvToolBarButton* b = main->ToolBarButton(n);
+    EXPECT_EQ(b->Width(), 20) << ToUtf8(n);
+    EXPECT_EQ(b->Height(), 20) << ToUtf8(n);
+    EXPECT_TRUE(b->AutoSize()) << ToUtf8(n);
   }
 }
 
@@ -350,20 +453,20 @@ TEST_F(MainTest, RibbonButtonsAndTheApplicationMenuReachTheirCommands) {
   } tools[] = {{u"Tool_Line", 1},    {u"Tool_Arc", 2},         {u"Tool_line_arc_line", 3}, {u"Tool_arc_arc", 4},
                {u"Tool_arc_arc_arc", 5}, {u"Tool_arc_line_arc", 6}};
   for (const auto& t : tools) {
-    main->Glow(t.button)->Click();
+    main->ToolBarButton(t.button)->Click();
     EXPECT_EQ(w->DC->DrawWhich, t.which) << ToUtf8(t.button);
     EXPECT_TRUE(main->Glow(u"BackDrawingBtn")->Enabled());
     main->Glow(u"BackDrawingBtn")->Click();
     EXPECT_FALSE(w->DC->drawtest) << "Back abandons " << ToUtf8(t.button);
   }
-  main->Glow(u"Tool_Line")->Click();
+  main->ToolBarButton(u"Tool_Line")->Click();
   main->Glow(u"ConfirmDrawingBtn")->Click();
   EXPECT_TRUE(w->modified);
-  EXPECT_TRUE(main->Glow(u"btnUndo")->Enabled());
-  main->Glow(u"btnUndo")->Click();
-  EXPECT_TRUE(main->Glow(u"btnRedo")->Enabled()) << "Undo reached the drawing";
-  main->Glow(u"btnRedo")->Click();
-  EXPECT_FALSE(main->Glow(u"btnRedo")->Enabled());
+  EXPECT_TRUE(main->ToolBarButton(u"btnUndo")->Enabled());
+  main->ToolBarButton(u"btnUndo")->Click();
+  EXPECT_TRUE(main->ToolBarButton(u"btnRedo")->Enabled()) << "Undo reached the drawing";
+  main->ToolBarButton(u"btnRedo")->Click();
+  EXPECT_FALSE(main->ToolBarButton(u"btnRedo")->Enabled());
 
   // Pan and reference point follow their button's state.
   TAdvToolBarButton* pan = main->ToolBarButton(u"Tool_MoveCanvas");

@@ -152,7 +152,7 @@ TEST(LanguageFiles, TheMainWindowsRibbonTakesEveryTextFromTheEnglishFile) {
 }
 
 // The key tips of the main window's language file: each names a page, a
-// glow button, the application button or a group, and none on a page can
+// glow button, a toolbar button, the application button or a group, and none on a page can
 // be typed on the way to another (equal, or the start of another).
 TEST(LanguageFiles, TheMainWindowsKeyTipsNameItsControlsAndNeverShadowEachOther) {
   TFMain* main = Frame();
@@ -175,7 +175,8 @@ TEST(LanguageFiles, TheMainWindowsKeyTipsNameItsControlsAndNeverShadowEachOther)
       level = u"tabs";
     } else {
       auto* control = dynamic_cast<TControl*>(c);
-      ASSERT_TRUE(dynamic_cast<TAdvGlowButton*>(c) || dynamic_cast<TAdvToolBar*>(c));
+      ASSERT_TRUE(dynamic_cast<TAdvGlowButton*>(c) || dynamic_cast<TAdvToolBarButton*>(c) ||
+                  dynamic_cast<TAdvToolBar*>(c));
       TWinControl* p = control->Parent();
       while (p && !dynamic_cast<TAdvPage*>(p)) p = p->Parent();
       ASSERT_NE(p, nullptr);

@@ -82,7 +82,7 @@ TEST(MainWindowEndToEnd, TheApplicationMenuWritesItsItemsInItsOwnFontWithOrWitho
     drv.Run("key Escape");
     MainDriver::Pause(500);
     // Close (Home page) leaves the program without a drawing.
-    drv.Click(148, 110);
+    drv.Click(174, 110);
     MainDriver::Pause(800);
   }
   drv.Run("key ctrl+x");
@@ -115,14 +115,14 @@ TEST(MainWindowEndToEnd, AltShowsTheKeyTipsAndTypedOnesOpenTheCamCentre) {
   ASSERT_TRUE(drv.WaitGone(kCamCentre)) << "the CAM centre did not close";
 
   // Alt, then L: the application menu drops with its items' key tips; the
-  // pointer over a ribbon button ("Drawing", the drawing properties) shows
+  // pointer over a ribbon button (the drawing properties) shows
   // its Office hint.
   drv.FocusMainWindow();
   drv.Run("key alt");
   MainDriver::Pause(800);
   drv.Run("key l");
   MainDriver::Pause(800);
-  drv.Run("mousemove 584 110");
+  drv.Run("mousemove 487 92");
   MainDriver::Pause(2500);
   drv.Shot("key-tips-menu-and-hint");
   drv.Run("key Escape");
@@ -156,15 +156,15 @@ TEST(MainWindowEndToEnd, WithoutADrawingKeyTipsRunTheirCommandsAndToolbarButtons
 
   drv.Click(133, 64);  // the Drawing tab
   MainDriver::Pause(600);
-  drv.Run("mousemove 451 105");
+  drv.Run("mousemove 437 86");
   MainDriver::Pause(200);
-  drv.Run("mousemove 451 110");  // "Points", a toolbar button
+  drv.Run("mousemove 437 91");  // "Points", a toolbar button
   MainDriver::Pause(1300);
   drv.Shot("office-hint-on-a-toolbar-button");
   // The hint stands below the View group with its bold title, not at the
-  // pointer over the button's caption.
-  EXPECT_GT(drv.Dark(436, 174, 520, 188), 10) << "the hint's title below the group";
-  EXPECT_GT(drv.Dark(440, 120, 465, 136), 5) << "the button's caption stays readable";
+  // pointer over the button's picture.
+  EXPECT_GT(drv.Dark(428, 174, 520, 188), 10) << "the hint's title below the group";
+  EXPECT_GT(drv.Dark(428, 82, 448, 102), 5) << "the button's picture stays in sight";
 
   drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 600 500");
   MainDriver::Pause(1200);
@@ -183,11 +183,11 @@ TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup)
   drv.Click(142, 64);  // the Drawing tab
   drv.Shot("narrow-drawing-page");
   // The last group ("Tools") collapsed into one button with its caption.
-  EXPECT_GT(drv.Dark(340, 122, 380, 136), 5) << "the collapsed group's caption";
-  drv.Click(358, 120);
+  EXPECT_GT(drv.Dark(470, 114, 508, 128), 5) << "the collapsed group's caption";
+  drv.Click(488, 110);
   MainDriver::Pause(600);
   drv.Shot("collapsed-group-popup");
-  drv.Click(390, 203);  // "CAM center" in the popup
+  drv.Click(506, 180);  // "CAM center" in the popup
   ASSERT_TRUE(drv.WaitTitle(kCamCentre)) << "the CAM centre did not open";
   drv.Shot("cam-centre-from-the-popup");
   drv.Run("key Escape");

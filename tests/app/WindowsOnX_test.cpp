@@ -261,7 +261,7 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   // Hidden by its button on the ribbon's Drawing page, the window shows
   // again with the next Open, and the keyboard stays the main window's.
   drv.Click(133, 64);
-  drv.Click(507, 110);
+  drv.Click(462, 91);
   ASSERT_TRUE(drv.WaitGone("Proportions")) << "the coordinate window did not hide";
   drv.Menu(kFile, Row(2));
   Driver::Pause(1200);
@@ -361,7 +361,7 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   // inches (its stock 50 mm across).
   drv.Click(700, 680);
   Driver::Pause(800);
-  drv.Click(118, 110);
+  drv.Click(130, 110);
   EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 8000))
       << "the saved drawing reads " << FirstNumber(a) << ", not its stock in inches";
 
@@ -371,7 +371,7 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   Driver::Pause(800);
   drv.Click(133, 64);
   Driver::Pause(800);
-  drv.Click(577, 110);
+  drv.Click(487, 91);
   EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
   drv.Run("key Escape");
@@ -433,7 +433,7 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   Driver::Pause(800);
   drv.Shot("after-dialogs");
 
-  drv.Click(118, 110);
+  drv.Click(130, 110);
   EXPECT_TRUE(Eventually([&] { return fs::last_write_time(b) != old; }, 8000))
       << "Save did not write the drawing in front";
   Driver::Pause(500);

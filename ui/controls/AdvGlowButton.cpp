@@ -2193,23 +2193,23 @@ void TAdvCustomGlowButton::ShowShortCutHint() {
     FShortCutHint->SetColor(clWhite);
     FShortCutHint->SetColorTo(FAppearance->Color());
   }
-  FShortCutHint->SetCaption(FShortCutHintText);
-  TBitmap probe;
-  probe.Canvas()->SetFont(FShortCutHint->Font());
-  const TSize ext = probe.Canvas()->TextExtent(FShortCutHintText);
-  FShortCutHint->SetBounds(FShortCutHint->Left(), FShortCutHint->Top(), ext.cx + 6, ext.cy + 4);
-
   TShortCutHintPos pos = FShortCutHintPos;
   auto alive = FAlive;
   Fire(FOnGetShortCutHintPos, this, FButtonSizeState, pos);
   if (!*alive || !FShortCutHint) return;
-  if (pos == shpAuto) pos = shpTop;
+  ShowShortCutHintWindow(FShortCutHint, FShortCutHintText, this, pos);
+}
 
-  const TPoint o = ClientToScreen(Point(0, 0));
-  const Integer X = o.X, Y = o.Y, bw = Width(), bh = Height();
-  const Integer hw = FShortCutHint->Width(), hh = FShortCutHint->Height();
+void ShowShortCutHintWindow(TShortCutHintWindow* Window, const String& Text, TControl* Control, TShortCutHintPos Pos) {
+  Window->SetCaption(Text);
+  TBitmap probe;
+  probe.Canvas()->SetFont(Window->Font());
+  const TSize ext = probe.Canvas()->TextExtent(Text);
+  const Integer hw = ext.cx + 6, hh = ext.cy + 4;
+  const TPoint o = Control->ClientToScreen(Point(0, 0));
+  const Integer X = o.X, Y = o.Y, bw = Control->Width(), bh = Control->Height();
   Integer l = X, t = Y;
-  switch (pos) {
+  switch (Pos) {
     case shpLeft: l = X + 6; t = Y + (bh - hh) / 2; break;
     case shpTop: case shpAuto: l = X + (bw - hw) / 2; t = Y - hh / 2; break;
     case shpRight: l = X + bw - hw / 2; t = Y + (bh - hh) / 2; break;
@@ -2227,10 +2227,10 @@ void TAdvCustomGlowButton::ShowShortCutHint() {
     case shpBelowBottomRight: l = X + bw - hw + 1; t = Y + bh; break;
     case shpBelowBottomCenter: l = X + (bw - hw) / 2; t = Y + bh; break;
   }
-  FShortCutHint->SetBounds(l, t, hw, hh);
-  FShortCutHint->SetVisible(true);
-  SetWindowPos(FShortCutHint->Handle(), HWND_TOPMOST, l, t, hw, hh, SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  FShortCutHint->Invalidate();
+  Window->SetBounds(l, t, hw, hh);
+  Window->SetVisible(true);
+  SetWindowPos(Window->Handle(), HWND_TOPMOST, l, t, hw, hh, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  Window->Invalidate();
 }
 
 void TAdvCustomGlowButton::HideShortCutHint() {

@@ -261,6 +261,11 @@ private:
   TColor FColorTo = clWhite;
 };
 
+// Gives the key-tip window its text, sizes it to the text and shows it
+// top-most, without activation, at Pos relative to Control (shpAuto stands
+// above the control's centre).
+void ShowShortCutHintWindow(TShortCutHintWindow* Window, const String& Text, TControl* Control, TShortCutHintPos Pos);
+
 // ---- The button --------------------------------------------------------------------------
 class TAdvCustomGlowButton : public TCustomControl, public IKSStyle, public IKSTones, public IGroupButton {
   KESTRANE_CLASS(TAdvCustomGlowButton, TCustomControl)

@@ -183,6 +183,17 @@ public:
   void SetOfficeHint(const TAdvHintInfo* Value) { FOfficeHint->Assign(Value); }
   void SetPosition(TDockAlign Value) override;
 
+  // Key tip: the letters typed after Alt that click the button. It shows
+  // where its toolbar places a key tip of its row, only when not empty.
+  const String& ShortCutHint() const { return FShortCutHintText; }
+  void SetShortCutHint(const String& Value) { FShortCutHintText = Value; }
+  void ShowShortCutHint();
+  void HideShortCutHint();
+  TShortCutHintWindow* ShortCutHintWindow() const { return FShortCutHint; }
+  // Does what a press and release inside the button do: a check or grouped
+  // button changes its down state, then the button clicks.
+  void KeyClick();
+
   // The position in the toolbar's item list; -1 without toolbar.
   Integer Index() const;
   bool Hot() const { return FPropHot; }
@@ -319,6 +330,8 @@ protected:
   bool FForceImageIndex = false;
   bool FCanRotate = true;
   Integer FCommandID = -1;
+  String FShortCutHintText;
+  TShortCutHintWindow* FShortCutHint = nullptr;  // owned as a component
 };
 
 // The published toolbar button.

@@ -661,6 +661,34 @@ void TAdvCustomToolBarButton::MouseUp(TMouseButton Button, TShiftState Shift, In
   SyncHoverWithCursor();
 }
 
+// ---- Key tip ---------------------------------------------------------------------------------------
+
+void TAdvCustomToolBarButton::ShowShortCutHint() {
+  if (FShortCutHintText.empty()) return;
+  if (!FShortCutHint) {
+    FShortCutHint = CreateObject<TShortCutHintWindow>(this);
+    FShortCutHint->SetVisible(false);
+    FShortCutHint->SetColor(clWhite);
+    // The face the glow buttons' key tips have beside it.
+    TCustomAdvToolBarStyler* styler = FAdvToolBar ? FAdvToolBar->CurrentToolBarStyler() : nullptr;
+    FShortCutHint->SetColorTo(styler ? styler->GlowButtonAppearance()->Color() : FAppearance->Color());
+  }
+  TShortCutHintPos pos = shpAuto;
+  if (FAdvToolBar) FAdvToolBar->ShortCutHintPosition(this, pos);
+  if (pos == shpAuto) pos = shpBottom;
+  ShowShortCutHintWindow(FShortCutHint, FShortCutHintText, this, pos);
+}
+
+void TAdvCustomToolBarButton::HideShortCutHint() {
+  if (FShortCutHint) FShortCutHint->SetVisible(false);
+}
+
+void TAdvCustomToolBarButton::KeyClick() {
+  if (FGroupIndex != 0 || FStyle == tasCheck) SetDown(!FDown);
+  Invalidate();
+  Click();
+}
+
 // ---- Published properties ----------------------------------------------------------------------
 // The form's Office hint finds a control's title and notes by this name:
 // toolbar buttons and toolbars show their hints through it as glow buttons do.

@@ -1,6 +1,6 @@
 // A toolbar as a ribbon group: the size fitting that turns runs of large
 // glow buttons into columns of labelled or bare ones and back, and the key
-// tips of its glow buttons.
+// tips of its glow buttons and toolbar buttons.
 #include <algorithm>
 
 #include "platform/Messages.h"
@@ -134,6 +134,13 @@ bool WalkGlowButtons(TWinControl* W, F&& Visit) {
 }
 
 bool SameUpper(const String& A, const String& B) { return UpperCase(A) == UpperCase(B); }
+
+// A toolbar button with a key tip of its own (menu buttons have theirs
+// through the menu bar).
+TAdvCustomToolBarButton* KeyTipButton(TControl* C) {
+  auto* b = dynamic_cast<TAdvCustomToolBarButton*>(C);
+  return b && !b->IsMenuButton() && !b->ShortCutHint().empty() ? b : nullptr;
+}
 }  // namespace
 
 void TAdvCustomToolBar::ShowShortCutHints() {
@@ -142,6 +149,8 @@ void TAdvCustomToolBar::ShowShortCutHints() {
     if (!c->Enabled() || !c->Visible()) continue;
     if (auto g = GlowButtonOf(c))
       g->ShowGlowKeyTip();
+    else if (TAdvCustomToolBarButton* b = KeyTipButton(c))
+      b->ShowShortCutHint();
     else if (auto* w = dynamic_cast<TWinControl*>(c))
       WalkGlowButtons(w, [](TControl* b) {
         if (auto g = GlowButtonOf(b)) g->ShowGlowKeyTip();
@@ -155,6 +164,8 @@ void TAdvCustomToolBar::HideShortCutHints() {
     auto* c = static_cast<TControl*>(FATBControls->GetItemsEx(i));
     if (auto g = GlowButtonOf(c))
       g->HideGlowKeyTip();
+    else if (TAdvCustomToolBarButton* b = KeyTipButton(c))
+      b->HideShortCutHint();
     else if (auto* w = dynamic_cast<TWinControl*>(c))
       WalkGlowButtons(w, [](TControl* b) {
         if (auto g = GlowButtonOf(b)) g->HideGlowKeyTip();
@@ -166,7 +177,8 @@ void TAdvCustomToolBar::HideShortCutHints() {
 
 void TAdvCustomToolBar::FireKeyTip(TControl* Button) {
   auto g = GlowButtonOf(Button);
-  if (!g) return;
+  TAdvCustomToolBarButton* toolButton = g ? nullptr : KeyTipButton(Button);
+  if (!g && !toolButton) return;
   const bool compactButton = Button == FCompactBtn;
   // The page this toolbar stands on, or for the clone in a compact popup the
   // page of the group it belongs to.
@@ -189,7 +201,10 @@ void TAdvCustomToolBar::FireKeyTip(TControl* Button) {
     if (FCompactShortCutHintShowing) HideShortCutHints();
   }
   auto alive = AliveToken();
-  g->GlowKeyClick();
+  if (g)
+    g->GlowKeyClick();
+  else
+    toolButton->KeyClick();
   if (!*alive) return;
   if (!compactButton && pager && pager->IsFloatingRibbonShowing()) pager->HideFloatingRibbon();
   if (FCompact && FSelfClone && IsRibbonPage(Parent())) {
@@ -218,6 +233,18 @@ bool TAdvCustomToolBar::HandleShortCutChars(const String& Chars, Integer& Partia
     if (auto g = GlowButtonOf(c)) {
       if (!SameUpper(g->GlowKeyTip(), Chars)) {
         narrow(g);
+        continue;
+      }
+      if (!c->Visible() || !c->Enabled()) continue;
+      FireKeyTip(c);
+      return true;
+    }
+    if (TAdvCustomToolBarButton* b = KeyTipButton(c)) {
+      if (!SameUpper(b->ShortCutHint(), Chars)) {
+        if (SameUpper(Copy(b->ShortCutHint(), 1, n), Chars))
+          ++Partial;
+        else
+          b->HideShortCutHint();
         continue;
       }
       if (!c->Visible() || !c->Enabled()) continue;

@@ -122,6 +122,67 @@ TEST_F(GlowGroupTest, LargeButtonsFillTheGroupAndKeyTipsGoByRow) {
   EXPECT_TRUE(bool(big->FOnGetShortCutHintPos));
 }
 
+// Toolbar buttons in two rows carry key tips too: shown by their row (the
+// first above, the second below), narrowed and fired by the typed letters
+// as a glow button's are; a check button changes its state as a press would.
+TEST_F(GlowGroupTest, ToolBarButtonsShowNarrowAndFireTheirKeyTipsByRow) {
+  ToolBar->SetAutoPositionControls(false);
+  ToolBar->SetAutoSize(false);
+  ToolBar->SetHeight(86);
+  auto* top = Button();
+  auto* bottom = Button();
+  auto* check = Button();
+  auto* bare = Button();
+  top->SetBounds(2, 2, 25, 25);
+  bottom->SetBounds(2, 27, 25, 25);
+  check->SetBounds(27, 2, 25, 25);
+  bare->SetBounds(27, 27, 25, 25);
+  top->SetShortCutHint(u"P");
+  bottom->SetShortCutHint(u"CC");
+  check->SetShortCutHint(u"CD");
+  check->SetStyle(tasCheck);
+  check->SetGroupIndex(199);
+  check->SetAllowAllUp(true);
+  int clicks[3] = {0, 0, 0};
+  top->OnClick = [&](TObject*) { ++clicks[0]; };
+  bottom->OnClick = [&](TObject*) { ++clicks[1]; };
+  check->OnClick = [&](TObject*) { ++clicks[2]; };
+  Form->HandleNeeded();
+  ToolBar->CollectButtonRows();
+
+  ToolBar->ShowShortCutHints();
+  ASSERT_NE(top->ShortCutHintWindow(), nullptr);
+  ASSERT_NE(bottom->ShortCutHintWindow(), nullptr);
+  EXPECT_EQ(bare->ShortCutHintWindow(), nullptr) << "no tip, no window";
+  EXPECT_TRUE(top->ShortCutHintWindow()->Visible());
+  const TPoint topAt = top->ClientToScreen(Point(0, 0));
+  const TPoint bottomAt = bottom->ClientToScreen(Point(0, 0));
+  EXPECT_EQ(top->ShortCutHintWindow()->Top() + top->ShortCutHintWindow()->Height(), topAt.Y) << "above the first row";
+  EXPECT_EQ(bottom->ShortCutHintWindow()->Top(), bottomAt.Y + 25) << "below the second row";
+  EXPECT_EQ(top->ShortCutHintWindow()->Left(), topAt.X + 6);
+
+  Integer partial = 0;
+  EXPECT_FALSE(ToolBar->HandleShortCutChars(u"c", partial));
+  EXPECT_EQ(partial, 2);
+  EXPECT_FALSE(top->ShortCutHintWindow()->Visible()) << "P does not start with C";
+  EXPECT_TRUE(bottom->ShortCutHintWindow()->Visible());
+
+  partial = 0;
+  EXPECT_TRUE(ToolBar->HandleShortCutChars(u"cd", partial));
+  EXPECT_EQ(clicks[2], 1);
+  EXPECT_TRUE(check->Down()) << "the check button went down as a press takes it";
+  EXPECT_TRUE(ToolBar->HandleShortCutChars(u"CD", partial));
+  EXPECT_FALSE(check->Down()) << "and up again";
+
+  bottom->SetEnabled(false);
+  EXPECT_FALSE(ToolBar->HandleShortCutChars(u"CC", partial));
+  EXPECT_EQ(clicks[1], 0) << "a disabled button fires nothing";
+  EXPECT_TRUE(ToolBar->HandleShortCutChars(u"P", partial));
+  EXPECT_EQ(clicks[0], 1);
+  ToolBar->HideShortCutHints();
+  EXPECT_FALSE(bottom->ShortCutHintWindow()->Visible());
+}
+
 TEST_F(GlowGroupTest, APagerWithColourTonesGivesThemToTheGlowButtons) {
   auto* g = Glow(bsLarge, 50, 66);
   const TColor before = g->Appearance()->Color();
