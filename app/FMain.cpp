@@ -16,6 +16,7 @@
 #include "app/FOpenDialog.h"
 #include "app/FPreview.h"
 #include "app/FPrintForm.h"
+#include "app/FileChoice.h"
 #include "classlib/ActnList.h"
 #include "classlib/AppEvnts.h"
 #include "classlib/Dialogs.h"
@@ -695,6 +696,7 @@ void TFMain::Print1Click() {
   if (!FPrintForm) FPrintForm = CreateObject<TFPrintForm>(this);
   FPrintForm->DC = w->DC;
   FPrintForm->DrawingPath = w->Caption();
+  FPrintForm->DrawingsFolder = Enviroment.DrawingsFolder;
   FPrintForm->Inch = SS->Inch;
   FPrintForm->LanguagePath = LanguagePath();
   FPrintForm->PlacementIni = Enviroment.ProgPath + u"Kestrane.ini";
@@ -1184,7 +1186,9 @@ void TFMain::Changedrawingproperties1Click() {
 }
 
 void TFMain::ExportDxf(TDrawCurve& Drawing, const String& FileName) {
-  dxf.Objects.assign(1, oDXFObject{});
+  // Only the drawing's elements: a point-like line at the origin in front of
+  // them would show in other programs as a dot that is not in the drawing.
+  dxf.Objects.clear();
   const oLCObject& layer = Drawing.LCObjects[0];
   const Extended s = Drawing.CelniSoustruzeni && layer.size() > 1 ? layer[1].StartPoint.x : 0;
   for (size_t a = 1; a + 1 < layer.size(); ++a) {
@@ -1224,7 +1228,9 @@ void TFMain::Export1Click() {
   dlg->SetDefaultExt(u"dxf");
   dlg->SetFilter(u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*");
   dlg->SetTitle(u"Export...");
-  dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  // The export is offered beside its drawing, named after it.
+  dlg->SetInitialDir(DialogFolderOf(w->Caption(), Enviroment.DrawingsFolder));
+  dlg->SetFileName(FileNamedAfter(w->Caption(), Enviroment.DrawingsFolder, u".dxf"));
   if (!dlg->Execute()) return;
   ExportDxf(*w->DC, dlg->FileName());
 }

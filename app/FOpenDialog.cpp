@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "classlib/Collate.h"
 #include "classlib/DateTime.h"
 #include "classlib/FileSys.h"
 #include "classlib/Registry.h"
@@ -570,7 +571,7 @@ Integer TFOpenDialog::FoldersCompare(TListItem* Item1, TListItem* Item2) {
   const bool f1 = Item1->ImageIndex() == FolderIconIndex, f2 = Item2->ImageIndex() == FolderIconIndex;
   if (f1 && !f2) return -1;
   if (!f1 && f2) return 1;
-  return CompareStr(Item1->Caption(), Item2->Caption());
+  return AnsiCompareStr(Item1->Caption(), Item2->Caption());
 }
 
 void TFOpenDialog::SpeedButton3Click() {

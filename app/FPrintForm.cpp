@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FileChoice.h"
 #include "app/FWorking.h"
 #include "app/Print.h"
 #include "classlib/Printers.h"
@@ -10,6 +11,7 @@
 #include "core/Language.h"
 #include "core/Placement.h"
 #include "drawing/DrawCurve.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 
 TFPrintForm* FPrintForm = nullptr;
@@ -399,13 +401,21 @@ Integer TFPrintForm::Print() {
     const TPrintLayout l = LayoutPrintout(*DC, *pr, o);
     o.CurrentPage = (std::min(obrazy, l.PagesY) - 1) * l.PagesX + std::min(obrazx, l.PagesX);
   }
+  pr->SetProposedFileName(FileNamedAfter(DrawingPath, DrawingsFolder, u".pdf"));
   return PrintDrawing(*DC, *pr, o);
 }
 
 void TFPrintForm::SpeedButton2Click() {
   Repaint();
-  TBusyWindow busy;
-  Print();
+  {
+    TBusyWindow busy;
+    Print();
+  }
+  // A printout that went to a file is nowhere to be seen: say where it is.
+  const String file = Printer()->DocumentFile();
+  if (!file.empty())
+    MessageBox(Handle(), MessageOr(84, u"The drawing was printed to the file:") + u"\n" + file, MessageOr(3, u"Kestrane"),
+               MB_OK | MB_ICONINFORMATION);
 }
 
 void TFPrintForm::Speedbutton3Click() { Close(); }

@@ -67,10 +67,11 @@ TEST_F(OpenDialogTest, TheListingShowsFoldersFirstThenTheFilesOfTheMask) {
     const char16_t* mask;
     std::vector<String> captions;
   } cases[] = {
-      // Folders before files, each by caption with letter case deciding;
-      // hidden folders stay out; the drawing mask takes any letter case.
-      {u"*.dw1", {u"A", u"b", u"Y.dw1", u"a.DW1", u"z.dw1"}},
-      {u"*.*", {u"A", u"b", u"Y.dw1", u"a.DW1", u"note.txt", u"z.dw1"}},
+      // Folders before files, each by caption in the order of the user's
+      // language, not of the character codes ("Y" before "a"); hidden
+      // folders stay out; the drawing mask takes any letter case.
+      {u"*.dw1", {u"A", u"b", u"a.DW1", u"Y.dw1", u"z.dw1"}},
+      {u"*.*", {u"A", u"b", u"a.DW1", u"note.txt", u"Y.dw1", u"z.dw1"}},
   };
   for (const Case& c : cases) {
     dlg->DisplayDir(FromUtf8(dir), c.mask);
@@ -79,7 +80,7 @@ TEST_F(OpenDialogTest, TheListingShowsFoldersFirstThenTheFilesOfTheMask) {
   EXPECT_EQ(dlg->DisplayedDir, Dir());
   TListItem* a = dlg->Folders->Items()->Item(0);
   EXPECT_EQ(a->SubItems()->Strings(1), u"Folder");
-  TListItem* y = dlg->Folders->Items()->Item(2);
+  TListItem* y = dlg->Folders->Items()->Item(4);
   EXPECT_EQ(y->SubItems()->Strings(0), u"0");
   EXPECT_FALSE(y->SubItems()->Strings(1).empty());  // the shell's type, or "Kestrane"
 }
