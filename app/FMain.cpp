@@ -30,6 +30,7 @@
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/Outlines.h"
+#include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
@@ -69,6 +70,7 @@ void ConvertElements(oLCObject& elements, bool toInch) {
 TFMain::TFMain(TComponent* AOwner) : TAdvToolBarForm(AOwner) { FMain = this; }
 
 TFMain::~TFMain() {
+  if (FMain == this) platform::SetFileDialogHandler(nullptr);
   // The tool windows call back into the main window: they go while it is whole.
   FreeToolWindows();
   if (FMain == this) FMain = nullptr;
@@ -258,6 +260,11 @@ void TFMain::FormCreate() {
   // groups measure their automatic glow buttons only outside loading. The
   // menu bar keeps the top of the window; the ribbon lies below it.
   if (!AdvToolBarPager1) CreateRibbon();
+  // Every file dialog of the program (the DXF files, the NC listing, a
+  // printout to a file) is the program's own, as the drawings' is.
+  platform::SetFileDialogHandler([this](const platform::DialogRequest& r, platform::DialogReply& reply) {
+    return DrawingFileDialog(r.kind == platform::dkSaveFile, String())->Ask(r, reply);
+  });
   FSettingsFaults = LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
   SS = std::make_unique<TDrawSetup>();
   LoadOutlineFile(SS->Spindle, Enviroment.SystemFolder + u"data/spindle.dat");
@@ -535,6 +542,10 @@ TFOpenDialog* TFMain::DrawingFileDialog(bool Save, const String& Path) {
   FOpenDialog->Setup = SS.get();
   FOpenDialog->LanguagePath = LanguagePath();
   FOpenDialog->SaveDialog = Save;
+  FOpenDialog->Title.clear();
+  FOpenDialog->Filter = DrawingFilter;
+  FOpenDialog->DefaultExt = u"dw1";
+  FOpenDialog->OverwritePrompt = false;
   FOpenDialog->KresbyDir = Enviroment.DrawingsFolder;
   FOpenDialog->InitialDir = Enviroment.DrawingsFolder;
   FOpenDialog->FileName = Path;

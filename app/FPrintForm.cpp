@@ -407,9 +407,13 @@ Integer TFPrintForm::Print() {
 
 void TFPrintForm::SpeedButton2Click() {
   Repaint();
-  {
+  try {
     TBusyWindow busy;
     Print();
+  } catch (EPrintCancelled&) {
+    // The user chose no file: nothing to print and nothing to report; the
+    // print window stays for another try.
+    return;
   }
   // A printout that went to a file is nowhere to be seen: say where it is.
   const String file = Printer()->DocumentFile();

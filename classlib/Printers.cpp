@@ -205,7 +205,7 @@ void TPrinter::BeginDoc() {
       }
       platform::DialogReply reply;
       if (!platform::RunCommonDialog(req, reply) || reply.files.empty())
-        throw EPrinter(u"Printing was cancelled: no file was chosen");
+        throw EPrintCancelled(u"Printing was cancelled: no file was chosen");
       file = Q(reply.files.front());
     }
     p->setOutputFileName(file);

@@ -17,6 +17,8 @@
 #include "classlib/Lists.h"
 
 KESTRANE_EXCEPTION(EPrinter, Exception)
+// The user cancelled the choice of the file a document was to go to.
+KESTRANE_EXCEPTION(EPrintCancelled, EPrinter)
 
 enum TPrinterOrientation : Byte { poPortrait, poLandscape };
 

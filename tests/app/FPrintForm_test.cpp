@@ -189,11 +189,13 @@ TEST_F(PrintFormTest, PrintingToAFileOffersItBesideTheDrawingAndSaysWhereItWent)
   EXPECT_TRUE(asked.empty());
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(ToUtf8(told[0]), "The drawing was printed to the file:\n" + dir + "/setup.pdf");
-  // A cancelled choice prints nothing and tells nothing.
+  // A cancelled choice prints nothing and tells nothing, not even as an
+  // error: the print window stays for another try.
   told.clear();
   answer = false;
-  EXPECT_THROW(form->SpeedButton2Click(), EPrinter);
+  EXPECT_NO_THROW(form->SpeedButton2Click());
   EXPECT_TRUE(told.empty());
+  EXPECT_THROW(form->Print(), EPrinter) << "the printing itself still says why it stopped";
 }
 
 TEST_F(PrintFormTest, TheBusyWindowStandsOverPreviewsAndPrintingAndGoesAwayEvenOnAFailure) {
