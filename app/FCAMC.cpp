@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/FCADMain.h"
+#include "app/FileChoice.h"
 #include "app/FMain.h"
 #include "app/FSimulationSetup.h"
 #include "app/PostProcessorList.h"
@@ -1033,6 +1034,12 @@ void TFCAMC::SpeedButton4Click() {
   if (!refusal.empty()) {
     ShowError(refusal);
     return;
+  }
+  // The listing is offered beside its drawing, named after it.
+  if (TFCADMain* w = ActiveDrawing()) {
+    const String drawings = Env ? Env->DrawingsFolder : String();
+    SD->SetInitialDir(DialogFolderOf(w->Caption(), drawings));
+    SD->SetFileName(FileNamedAfter(w->Caption(), drawings, u".cnc"));
   }
   // A file already there is replaced only when the user says so; No goes
   // back to the dialog for another name.

@@ -141,17 +141,15 @@ void TFImport::Tell(const String& Text, UINT Icon) {
   MessageBox(Handle(), Text, MessageOr(3, u"Kestrane"), MB_OK | Icon);
 }
 
-String TFImport::LeftOutText(bool Dropped) const {
+String TFImport::LeftOutText() const {
   String lines;
   const auto add = [&lines](const String& kind, Integer count) {
     if (count > 0) lines += u"\n  " + kind + u": " + IntToStr(count);
   };
   for (const oDXFSkipped& s : DXF.Skipped) add(s.Kind, s.Count);
-  if (Dropped) {
-    const String why = MessageOr(66, u"not part of a profile above the axis");
-    add(u"LINE (" + why + u")", DroppedLines);
-    add(u"ARC (" + why + u")", DroppedArcs);
-  }
+  const String why = MessageOr(66, u"not part of a profile above the axis");
+  add(u"LINE (" + why + u")", DroppedLines);
+  add(u"ARC (" + why + u")", DroppedArcs);
   if (lines.empty()) return lines;
   return MessageOr(63, u"Not imported:") + lines;
 }
@@ -261,7 +259,7 @@ void TFImport::Import() {
     // came of this one.
     InfoLbl->SetCaption(String());
     String text = MessageOr(64, u"Nothing in this file can be imported.");
-    const String leftOut = LeftOutText(true);
+    const String leftOut = LeftOutText();
     if (!leftOut.empty()) text += u"\n\n" + leftOut;
     Tell(text, MB_ICONWARNING);
     return;
@@ -328,8 +326,10 @@ void TFImport::Import() {
   win->SaveNextStep();
   SetModalResult(mrOk);
   // Entities of kinds the import does not take are told, so that a profile
-  // drawn as a polyline does not end without a word where it began.
-  const String leftOut = LeftOutText(false);
+  // drawn as a polyline does not end without a word where it began; so are
+  // the lines and arcs the profile rules dropped (end faces down to the
+  // axis, parts below it), so that a drawing that lacks them is explained.
+  const String leftOut = LeftOutText();
   if (Incomplete)
     Tell(u"Unable to import file properly!\r\rNext object expected at Z: " +
              FloatToText(4, static_cast<double>(CurrentZ)) + u", Y: " + FloatToText(4, static_cast<double>(CurrentY)) +

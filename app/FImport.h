@@ -51,10 +51,10 @@ public:
   // the current Z (within 0.018 after rounding to 4 decimals); its index,
   // or -1. The found object is marked as chained.
   Integer FindNextConnectedObject();
-  // What the last import left out, one line per kind ("CIRCLE: 3"); the
-  // lines and arcs the filter dropped only with Dropped. Empty when nothing
-  // was left out.
-  String LeftOutText(bool Dropped) const;
+  // What the last import left out, one line per kind ("CIRCLE: 3"), the
+  // lines and arcs the filter dropped among them. Empty when nothing was
+  // left out.
+  String LeftOutText() const;
 
 protected:
   void CreateComponents() override;

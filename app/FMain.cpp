@@ -16,6 +16,7 @@
 #include "app/FOpenDialog.h"
 #include "app/FPreview.h"
 #include "app/FPrintForm.h"
+#include "app/FileChoice.h"
 #include "classlib/ActnList.h"
 #include "classlib/AppEvnts.h"
 #include "classlib/Dialogs.h"
@@ -29,6 +30,7 @@
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/Outlines.h"
+#include "platform/Dialogs.h"
 #include "platform/Menus.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
@@ -46,6 +48,7 @@ std::vector<String> TFMain::Arguments;
 TFMain::TFMain(TComponent* AOwner) : TAdvToolBarForm(AOwner) { FMain = this; }
 
 TFMain::~TFMain() {
+  if (FMain == this) platform::SetFileDialogHandler(nullptr);
   // The tool windows call back into the main window: they go while it is whole.
   FreeToolWindows();
   if (FMain == this) FMain = nullptr;
@@ -235,6 +238,11 @@ void TFMain::FormCreate() {
   // groups measure their automatic glow buttons only outside loading. The
   // menu bar keeps the top of the window; the ribbon lies below it.
   if (!AdvToolBarPager1) CreateRibbon();
+  // Every file dialog of the program (the DXF files, the NC listing, a
+  // printout to a file) is the program's own, as the drawings' is.
+  platform::SetFileDialogHandler([this](const platform::DialogRequest& r, platform::DialogReply& reply) {
+    return DrawingFileDialog(r.kind == platform::dkSaveFile, String())->Ask(r, reply);
+  });
   FSettingsFaults = LoadEnvironment(Enviroment, String(), ProgramFolder() + u"kestrane");
   SS = std::make_unique<TDrawSetup>();
   LoadOutlineFile(SS->Spindle, Enviroment.SystemFolder + u"data/spindle.dat");
@@ -509,6 +517,10 @@ TFOpenDialog* TFMain::DrawingFileDialog(bool Save, const String& Path) {
   FOpenDialog->Setup = SS.get();
   FOpenDialog->LanguagePath = LanguagePath();
   FOpenDialog->SaveDialog = Save;
+  FOpenDialog->Title.clear();
+  FOpenDialog->Filter = DrawingFilter;
+  FOpenDialog->DefaultExt = u"dw1";
+  FOpenDialog->OverwritePrompt = false;
   FOpenDialog->KresbyDir = Enviroment.DrawingsFolder;
   FOpenDialog->InitialDir = Enviroment.DrawingsFolder;
   FOpenDialog->FileName = Path;
@@ -670,6 +682,7 @@ void TFMain::Print1Click() {
   if (!FPrintForm) FPrintForm = CreateObject<TFPrintForm>(this);
   FPrintForm->DC = w->DC;
   FPrintForm->DrawingPath = w->Caption();
+  FPrintForm->DrawingsFolder = Enviroment.DrawingsFolder;
   FPrintForm->Inch = SS->Inch;
   FPrintForm->LanguagePath = LanguagePath();
   FPrintForm->PlacementIni = Enviroment.ProgPath + u"Kestrane.ini";
@@ -1159,7 +1172,9 @@ void TFMain::Changedrawingproperties1Click() {
 }
 
 void TFMain::ExportDxf(TDrawCurve& Drawing, const String& FileName) {
-  dxf.Objects.assign(1, oDXFObject{});
+  // Only the drawing's elements: a point-like line at the origin in front of
+  // them would show in other programs as a dot that is not in the drawing.
+  dxf.Objects.clear();
   const oLCObject& layer = Drawing.LCObjects[0];
   const Extended s = Drawing.CelniSoustruzeni && layer.size() > 1 ? layer[1].StartPoint.x : 0;
   for (size_t a = 1; a + 1 < layer.size(); ++a) {
@@ -1199,7 +1214,9 @@ void TFMain::Export1Click() {
   dlg->SetDefaultExt(u"dxf");
   dlg->SetFilter(u"DXF files (*.dxf)|*.dxf|All files (*.*)|*.*");
   dlg->SetTitle(u"Export...");
-  dlg->SetInitialDir(Enviroment.DrawingsFolder);
+  // The export is offered beside its drawing, named after it.
+  dlg->SetInitialDir(DialogFolderOf(w->Caption(), Enviroment.DrawingsFolder));
+  dlg->SetFileName(FileNamedAfter(w->Caption(), Enviroment.DrawingsFolder, u".dxf"));
   if (!dlg->Execute()) return;
   ExportDxf(*w->DC, dlg->FileName());
 }

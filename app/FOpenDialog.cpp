@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "classlib/Collate.h"
 #include "classlib/DateTime.h"
 #include "classlib/FileSys.h"
 #include "classlib/Registry.h"
@@ -164,7 +165,7 @@ void TFOpenDialog::CreateComponents() {
   FilterComboBox1->SetName(u"FilterComboBox1");
   FilterComboBox1->SetParent(this);
   FilterComboBox1->SetBounds(180, 322, 260, 22);
-  FilterComboBox1->SetFilter(u"Kestrane drawings (*.dw1)|*.dw1|All files (*.*)|*.*");
+  FilterComboBox1->SetFilter(DrawingFilter);
 
   OKBtn = CreateObject<TAdvGlowButton>(this);
   OKBtn->SetName(u"OKBtn");
@@ -235,8 +236,9 @@ bool TFOpenDialog::Execute() {
   rq.kind = SaveDialog ? platform::dkSaveFile : platform::dkOpenFile;
   rq.initialDir = InitialDir.empty() ? KresbyDir : InitialDir;
   rq.fileName = FileName;
-  rq.filter = FilterComboBox1->Filter();
-  rq.defaultExt = u"dw1";
+  rq.title = Title;
+  rq.filter = Filter;
+  rq.defaultExt = DefaultExt;
   platform::DialogReply reply;
   if (!script(rq, reply) || reply.files.empty()) return false;
   const String chosen = reply.files.front();
@@ -253,9 +255,28 @@ bool TFOpenDialog::Execute() {
   return ModalResult() == mrOk;
 }
 
+bool TFOpenDialog::Ask(const platform::DialogRequest& Request, platform::DialogReply& Reply) {
+  SaveDialog = Request.kind == platform::dkSaveFile;
+  Title = Request.title;
+  Filter = Request.filter.empty() ? String(u"All files (*.*)|*.*") : Request.filter;
+  DefaultExt = Request.defaultExt;
+  while (!DefaultExt.empty() && (DefaultExt.front() == u'*' || DefaultExt.front() == u'.')) DefaultExt.erase(0, 1);
+  OverwritePrompt = Request.overwritePrompt;
+  InitialDir = Request.initialDir;
+  // A bare name is one in the starting folder.
+  FileName = Request.fileName;
+  if (!FileName.empty() && FileName.front() != u'/' && !InitialDir.empty())
+    FileName = IncludeTrailingPathDelimiter(InitialDir) + FileName;
+  if (ShowModal() != mrOk) return false;
+  Reply.files = {FileName};
+  return true;
+}
+
 void TFOpenDialog::FormShow() {
   if (!LanguagePath.empty())
     ImportFormTexts(this, LanguagePath + (SaveDialog ? String(u"FSaveDialog") : Name()) + u".frm");
+  if (!Title.empty()) SetCaption(Title);
+  if (FilterComboBox1->Filter() != Filter) FilterComboBox1->SetFilter(Filter);
   DisplayedDir = InitialDir.empty() ? KresbyDir : InitialDir;
   TRegistry reg;
   if (reg.OpenKey(u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", true)) {
@@ -446,6 +467,11 @@ void TFOpenDialog::FoldersSelectItem(TListItem*, bool Selected) {
     if (!Folders->Selected()) BlankPreview(this);
     return;
   }
+  // Only a drawing has a thumbnail.
+  if (UpperCase(ExtractFileExt(FileName)) != u".DW1") {
+    BlankPreview(this);
+    return;
+  }
   if (!Preview) Preview = std::make_unique<TPreview>(Setup, PreviewImage);
   Preview->LoadFromFile(FileName, PreviewImage);
 }
@@ -479,15 +505,26 @@ void TFOpenDialog::OKBtnClick() {
     if (name.empty()) return;
     const size_t slash = name.rfind(u'/');
     const size_t dot = name.rfind(u'.');
-    if (dot != String::npos && (slash == String::npos || dot > slash)) name.erase(dot);
+    const bool typedExt = dot != String::npos && (slash == String::npos || dot > slash);
+    // A drawing always gets its own extension; another file keeps one the
+    // user typed and gets the dialog's only when it has none.
+    const bool drawing = UpperCase(DefaultExt) == u"DW1";
+    if (typedExt && drawing) name.erase(dot);
     // Nothing left of the name but a folder or an extension: no file to save.
-    if (name.empty() || name.back() == u'/') return;
+    if (name.empty() || name.back() == u'/' || (typedExt && dot == name.size() - 1)) return;
     // A typed full path stands for itself; a name goes into the shown folder.
-    FileName = (name.front() == u'/' ? String() : DisplayedDir) + name + u".dw1";
+    const String target =
+        (name.front() == u'/' ? String() : DisplayedDir) + name + (typedExt && !drawing ? String() : OwnExt());
+    if (OverwritePrompt && FileExists(target) &&
+        MessageBox(Handle(), u"\"" + ExtractFileName(target) + u"\" " + MessageOr(997, u"already exists. Do you want to replace it?"),
+                   Caption(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return;
+    FileName = target;
     SetModalResult(mrOk);
     return;
   }
-  if (!FileName.empty() && FileExists(FileName) && UpperCase(ExtractFileExt(FileName)) == u".DW1")
+  if (!FileName.empty() && FileExists(FileName) &&
+      (OwnExt().empty() || UpperCase(ExtractFileExt(FileName)) == UpperCase(OwnExt())))
     SetModalResult(mrOk);
 }
 
@@ -570,7 +607,7 @@ Integer TFOpenDialog::FoldersCompare(TListItem* Item1, TListItem* Item2) {
   const bool f1 = Item1->ImageIndex() == FolderIconIndex, f2 = Item2->ImageIndex() == FolderIconIndex;
   if (f1 && !f2) return -1;
   if (!f1 && f2) return 1;
-  return CompareStr(Item1->Caption(), Item2->Caption());
+  return AnsiCompareStr(Item1->Caption(), Item2->Caption());
 }
 
 void TFOpenDialog::SpeedButton3Click() {

@@ -20,6 +20,13 @@ class TDrawSetup;
 
 // The marker DisplayedDir holds while the drive list is shown.
 inline const String DriveListMarker = u"@/";
+// The filter the dialog has for drawings.
+inline const String DrawingFilter = u"Kestrane drawings (*.dw1)|*.dw1|All files (*.*)|*.*";
+
+namespace platform {
+struct DialogRequest;
+struct DialogReply;
+}  // namespace platform
 
 class TFOpenDialog : public TForm {
   KESTRANE_CLASS(TFOpenDialog, TForm)
@@ -29,6 +36,10 @@ public:
 
   // Shows the window modally; true when it closed with OK.
   bool Execute();
+  // Answers a file dialog request of the window system's kind with this
+  // dialog (its title, filter, extension and overwrite question); the
+  // other fields are the drawing dialog's.
+  bool Ask(const platform::DialogRequest& Request, platform::DialogReply& Reply);
 
   String InitialDir;
   String FileName;
@@ -40,6 +51,13 @@ public:
   std::vector<std::pair<String, String>> a;
   bool editing = false;
   bool SaveDialog = false;
+  // What the dialog is for: the title (empty: the language file's), the
+  // filter, the extension a saved name gets and an opened file must have,
+  // and whether saving over a file asks first. A drawing's by default.
+  String Title;
+  String Filter = DrawingFilter;
+  String DefaultExt = u"dw1";
+  bool OverwritePrompt = false;
   std::unique_ptr<TPreview> Preview;
   // Set by the main window: the shared drawing options (thumbnail colours)
   // and the language folder.
@@ -100,6 +118,8 @@ public:
   Integer GetRealIndexInA(Integer idx) const;
   String Mask() const { return FilterComboBox1->Mask(); }
   bool DriveListShown() const { return DisplayedDir == DriveListMarker; }
+  // The extension with its dot (".dw1"); empty without one.
+  String OwnExt() const { return DefaultExt.empty() ? String() : u"." + DefaultExt; }
 
 protected:
   void CreateComponents() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/FileChoice.h"
 #include "app/FWorking.h"
 #include "app/Print.h"
 #include "classlib/Printers.h"
@@ -11,6 +12,7 @@
 #include "core/Placement.h"
 #include "core/Units.h"
 #include "drawing/DrawCurve.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 
 TFPrintForm* FPrintForm = nullptr;
@@ -400,13 +402,25 @@ Integer TFPrintForm::Print() {
     const TPrintLayout l = LayoutPrintout(*DC, *pr, o);
     o.CurrentPage = (std::min(obrazy, l.PagesY) - 1) * l.PagesX + std::min(obrazx, l.PagesX);
   }
+  pr->SetProposedFileName(FileNamedAfter(DrawingPath, DrawingsFolder, u".pdf"));
   return PrintDrawing(*DC, *pr, o);
 }
 
 void TFPrintForm::SpeedButton2Click() {
   Repaint();
-  TBusyWindow busy;
-  Print();
+  try {
+    TBusyWindow busy;
+    Print();
+  } catch (EPrintCancelled&) {
+    // The user chose no file: nothing to print and nothing to report; the
+    // print window stays for another try.
+    return;
+  }
+  // A printout that went to a file is nowhere to be seen: say where it is.
+  const String file = Printer()->DocumentFile();
+  if (!file.empty())
+    MessageBox(Handle(), MessageOr(84, u"The drawing was printed to the file:") + u"\n" + file, MessageOr(3, u"Kestrane"),
+               MB_OK | MB_ICONINFORMATION);
 }
 
 void TFPrintForm::Speedbutton3Click() { Close(); }

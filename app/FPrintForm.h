@@ -22,10 +22,11 @@ public:
   ~TFPrintForm() override;
 
   // Set by the main window before showing: the active drawing, its path
-  // (the window's caption), the program's unit, the language folder and the
-  // settings file the placement is written to.
+  // (the window's caption), the drawings folder, the program's unit, the
+  // language folder and the settings file the placement is written to.
   TDrawCurve* DC = nullptr;
   String DrawingPath;
+  String DrawingsFolder;
   bool Inch = false;
   String LanguagePath;
   String PlacementIni;
@@ -96,7 +97,8 @@ public:
 
   void Nahled();
   void Novynahled();
-  // Prints what the entries ask for; returns the pages sent.
+  // Prints what the entries ask for; returns the pages sent. A printout to
+  // a file is offered beside the drawing, named after it.
   Integer Print();
   void ChangeWindow(const String& Dir);
   // The options the entries give (not yet clamped).

@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "classlib/SysUtils.h"
 #include "platform/Dialogs.h"
 #include "platform/Window.h"
 #include "platform/internal/GdiQt.h"
@@ -186,6 +187,7 @@ void TPrinter::BeginDoc() {
   NeedPrinter();
   QPrinter* p = FImpl->printer.get();
   QString file;
+  FDocumentFile.clear();
   if (FImpl->pdf) {
     file = Q(FOutputFileName);
     if (file.isEmpty()) {
@@ -195,10 +197,15 @@ void TPrinter::BeginDoc() {
       req.filter = u"PDF files (*.pdf)|*.pdf";
       req.defaultExt = u"pdf";
       req.overwritePrompt = true;
-      req.fileName = (FTitle.empty() ? String(u"document") : FTitle) + u".pdf";
+      if (FProposedFileName.empty()) {
+        req.fileName = (FTitle.empty() ? String(u"document") : FTitle) + u".pdf";
+      } else {
+        req.initialDir = ExtractFilePath(FProposedFileName);
+        req.fileName = FProposedFileName;
+      }
       platform::DialogReply reply;
       if (!platform::RunCommonDialog(req, reply) || reply.files.empty())
-        throw EPrinter(u"Printing was cancelled: no file was chosen");
+        throw EPrintCancelled(u"Printing was cancelled: no file was chosen");
       file = Q(reply.files.front());
     }
     p->setOutputFileName(file);
@@ -215,6 +222,7 @@ void TPrinter::BeginDoc() {
   }
   FImpl->jobPainter = std::move(painter);
   FImpl->jobFile = file;
+  FDocumentFile = file.toStdU16String();
   FImpl->jobDC = gdiqt::CreatePainterDC(FImpl->jobPainter.get(), FImpl->Surface());
   FPrinting = true;
   FAborted = false;
@@ -252,6 +260,7 @@ void TPrinter::Abort() {
   FImpl->jobPainter.reset();
   // A PDF that was cut short is no document.
   if (FImpl->pdf && !FImpl->jobFile.isEmpty()) QFile::remove(FImpl->jobFile);
+  FDocumentFile.clear();
   FPrinting = false;
   FAborted = true;
   FPageNumber = 0;

@@ -17,6 +17,8 @@
 #include "classlib/Lists.h"
 
 KESTRANE_EXCEPTION(EPrinter, Exception)
+// The user cancelled the choice of the file a document was to go to.
+KESTRANE_EXCEPTION(EPrintCancelled, EPrinter)
 
 enum TPrinterOrientation : Byte { poPortrait, poLandscape };
 
@@ -38,6 +40,13 @@ public:
   // document starts. The set-up dialog's output file sets it.
   const String& OutputFileName() const { return FOutputFileName; }
   void SetOutputFileName(const String& Value) { FOutputFileName = Value; }
+  // The file that dialog offers, folder and name; empty: the job title with
+  // ".pdf" in the current folder.
+  const String& ProposedFileName() const { return FProposedFileName; }
+  void SetProposedFileName(const String& Value) { FProposedFileName = Value; }
+  // The file the last document started went to; empty for a printer that
+  // is not the PDF printer.
+  const String& DocumentFile() const { return FDocumentFile; }
 
   TPrinterOrientation Orientation();
   void SetOrientation(TPrinterOrientation Value);
@@ -81,6 +90,8 @@ private:
   Integer FCopies = 1;
   String FTitle;
   String FOutputFileName;
+  String FProposedFileName;
+  String FDocumentFile;
   bool FPrinting = false;
   bool FAborted = false;
   Integer FPageNumber = 0;

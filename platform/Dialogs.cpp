@@ -23,6 +23,10 @@ DialogScript& Script() {
   static DialogScript script;
   return script;
 }
+FileDialogHandler& FileHandler() {
+  static FileDialogHandler handler;
+  return handler;
+}
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 std::u16string U(const QString& s) { return s.toStdU16String(); }
 
@@ -46,6 +50,12 @@ QString WithDefaultExt(const QString& name, const std::u16string& defaultExt) {
   return ext.isEmpty() ? name : name + QChar(u'.') + ext;
 }
 }  // namespace
+
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
+  FileDialogHandler old = std::move(FileHandler());
+  FileHandler() = std::move(handler);
+  return old;
+}
 
 DialogScript SetDialogScript(DialogScript script) {
   DialogScript old = std::move(Script());
@@ -104,6 +114,10 @@ bool RunCommonDialog(const DialogRequest& request, DialogReply& reply) {
   if (!InteractiveDialogs()) {
     std::fprintf(stderr, "[dialog] %s: cancelled, no user to answer\n", Q(request.title).toUtf8().constData());
     return false;
+  }
+  if ((request.kind == dkOpenFile || request.kind == dkSaveFile) && FileHandler()) {
+    FileDialogHandler handler = FileHandler();
+    return handler(request, reply) && !reply.files.empty();
   }
   QWidget* owner = OwnerWidget(request.owner);
   switch (request.kind) {

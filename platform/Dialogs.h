@@ -58,6 +58,13 @@ using DialogScript = std::function<bool(const DialogRequest& request, DialogRepl
 // window system's dialogs. Returns the previous script.
 DialogScript SetDialogScript(DialogScript script);
 
+// The program's own file dialog: where one is installed, it answers the
+// open and save requests a user sees instead of the toolkit's dialog, so
+// that every file dialog of the program has one look. A script still comes
+// first. Returns the previous one.
+using FileDialogHandler = std::function<bool(const DialogRequest& request, DialogReply& reply)>;
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
+
 // Shows the dialog (or asks the script). The reply starts from the request's
 // values, so a cancelled dialog leaves them.
 bool RunCommonDialog(const DialogRequest& request, DialogReply& reply);

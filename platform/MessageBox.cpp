@@ -1,12 +1,16 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <cstdio>
 
+#include "platform/internal/MessageBoxQt.h"
 #include "platform/internal/WindowQt.h"
 
 namespace platform {
@@ -49,6 +53,21 @@ MessageBoxAnswer ShowMessageBox(const std::string& text, const std::string& capt
                         QString::fromUtf8(caption.c_str()).toStdU16String(), type);
   if (kind == mbkQuestionYesNo) return id == IDYES ? mbaYes : mbaNo;
   return mbaOk;
+}
+
+void internal::LeaveRoomForTheCaption(QMessageBox& box) {
+  // The box sizes itself to its text and leaves a caption only a little
+  // room of its own; the frame of the window manager draws the caption in
+  // bold beside its icon and three buttons and elides what does not fit
+  // ("Ke... ne" over a short text).
+  constexpr int kFrameRoom = 130;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int need = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + kFrameRoom;
+  grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
@@ -141,6 +160,7 @@ int MessageBox(HWND owner, const std::u16string& text, const std::u16string& cap
     // Escape or closing the box: Cancel where there is one, else the last button.
     box.setEscapeButton(list.back().qt == QMessageBox::Ignore ? QMessageBox::Abort : list.back().qt);
   }
+  platform::internal::LeaveRoomForTheCaption(box);
   auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (auto& b : list)
     if (b.qt == clicked) return b.id;

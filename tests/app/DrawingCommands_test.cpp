@@ -197,7 +197,10 @@ TEST_F(DrawingCommandsTest, AStockWithoutSizeReachesNoDrawing) {
   for (const std::u16string& s : said) EXPECT_NE(s.find(u"has no size"), std::u16string::npos) << ToUtf8(s);
 }
 
-TEST_F(DrawingCommandsTest, ExportWritesAZeroLineFirstThenTheLinesThenTheArcsOfLayerOne) {
+// The export writes layer 1's elements and nothing else (no point-like line
+// at the origin in front of them), offered beside the drawing and named
+// after it.
+TEST_F(DrawingCommandsTest, ExportWritesTheLinesThenTheArcsOfLayerOneBesideTheDrawing) {
   struct Case {
     const char* name;
     bool face;
@@ -226,31 +229,34 @@ TEST_F(DrawingCommandsTest, ExportWritesAZeroLineFirstThenTheLinesThenTheArcsOfL
     dc.LCObjects[1][1].EndPoint.x += 1;
 
     const String file = FromUtf8(dir + "/out.dxf");
+    platform::DialogRequest asked;
     platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply& reply) {
-      EXPECT_EQ(r.kind, platform::dkSaveFile);
+      asked = r;
       reply.files = {file};
       return true;
     });
     main->Export1Click();
+    EXPECT_EQ(asked.kind, platform::dkSaveFile);
+    EXPECT_EQ(ToUtf8(asked.initialDir), dir + "/");
+    EXPECT_EQ(ToUtf8(asked.fileName), dir + "/d.dxf");
     oDXFFile back;
     ReadDxfFile(back, file);
-    ASSERT_EQ(back.Objects.size(), 4u);
+    ASSERT_EQ(back.Objects.size(), 3u);
     const Extended s = c.face ? z0 : 0;
     EXPECT_EQ(back.Objects[0].Typ, 0);
-    EXPECT_EQ(back.Objects[0].StartX, 0);
-    EXPECT_EQ(back.Objects[0].EndX, 0);
-    EXPECT_EQ(back.Objects[0].EndY, 0);
-    EXPECT_EQ(back.Objects[1].Typ, 0);
-    EXPECT_NEAR(static_cast<double>(back.Objects[1].StartX), static_cast<double>(z0 - s), 1e-9);
-    EXPECT_NEAR(static_cast<double>(back.Objects[1].EndX), static_cast<double>(z0 + 10 - s), 1e-9);
-    EXPECT_EQ(back.Objects[2].Typ, 0) << "lines come before arcs";
-    EXPECT_NEAR(static_cast<double>(back.Objects[2].EndX), static_cast<double>(z0 + 30 - s), 1e-9);
-    EXPECT_EQ(back.Objects[3].Typ, 1);
-    EXPECT_NEAR(static_cast<double>(back.Objects[3].CenterX), static_cast<double>(z0 + 14 - s), 1e-9);
-    EXPECT_NEAR(static_cast<double>(back.Objects[3].Radius), 4, 1e-9);
+    EXPECT_NEAR(static_cast<double>(back.Objects[0].StartX), static_cast<double>(z0 - s), 1e-9);
+    EXPECT_NEAR(static_cast<double>(back.Objects[0].EndX), static_cast<double>(z0 + 10 - s), 1e-9);
+    EXPECT_EQ(back.Objects[1].Typ, 0) << "lines come before arcs";
+    EXPECT_NEAR(static_cast<double>(back.Objects[1].EndX), static_cast<double>(z0 + 30 - s), 1e-9);
+    EXPECT_EQ(back.Objects[2].Typ, 1);
+    EXPECT_NEAR(static_cast<double>(back.Objects[2].CenterX), static_cast<double>(z0 + 14 - s), 1e-9);
+    EXPECT_NEAR(static_cast<double>(back.Objects[2].Radius), 4, 1e-9);
     if (c.face) {
-      EXPECT_NEAR(static_cast<double>(back.Objects[1].StartX), 0, 1e-9) << "the profile starts at Z 0";
+      EXPECT_NEAR(static_cast<double>(back.Objects[0].StartX), 0, 1e-9) << "the profile starts at Z 0";
     }
+    // Nothing but the drawing's elements: no line of no length anywhere.
+    for (const oDXFObject& o : back.Objects)
+      EXPECT_FALSE(o.Typ == 0 && o.StartX == o.EndX && o.StartY == o.EndY);
 
     // A cancelled dialog writes nothing.
     fs::remove(ToUtf8(file));

@@ -138,12 +138,13 @@ TEST(EndToEnd, PreferencesImportAndAboutOpenFromTheirCommandsAndClose) {
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 365, y + 124);
   EXPECT_TRUE(drv.WaitGone("Import"));
-  // Again, with a file typed in: Import closes it and opens the drawing.
+  // Again, with a file typed in: Import closes it and opens the drawing (a
+  // profile with nothing left out, so no box tells of it).
   drv.Menu(kFile, Row(4));
   ASSERT_TRUE(drv.WaitTitle("Import"));
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 200, y + 22);
-  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/line_without_z.dxf'");
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
   drv.Click(x + 270, y + 124);
   EXPECT_TRUE(drv.WaitGone("Import"));
   Driver::Pause(500);

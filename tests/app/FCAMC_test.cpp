@@ -194,14 +194,19 @@ TEST_F(CamCentreTest, CompileShowsTheListingAndSaveWritesIt) {
   EXPECT_FALSE(f->Busy());
   EXPECT_TRUE(f->CompileButton->Enabled());
 
+  // The dialog starts beside the drawing and offers a name after it.
   const std::string target = dir + "/saved listing.cnc";
-  auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
+  platform::DialogRequest asked;
+  auto old = platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply& reply) {
+    asked = r;
     reply.files = {FromUtf8(target)};
     return true;
   });
   f->SpeedButton4Click();
   platform::SetDialogScript(old);
   EXPECT_EQ(ReadBytes(target), Listing());
+  EXPECT_EQ(ToUtf8(asked.initialDir), dir + "/");
+  EXPECT_EQ(ToUtf8(asked.fileName), dir + "/shaft part.cnc");
 }
 
 // Saving the listing over a file asks first: No goes back to the dialog at

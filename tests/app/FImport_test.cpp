@@ -108,16 +108,21 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
   // 67.5, a bulge at 90, an arc at 98 and three lines starting near Z 0 left
   // over; the chain ends at 80.125 and the closing line reaches Z 100.
   const std::vector<double> larger = {-5, 0, 2, 15, 21, 30, 32, 34, 45, 47, 49, 60, 60, 67.5, 80.125, 100, 120};
+  // What the profile rules dropped is told with the counts.
+  const std::u16string simpleLeftOut = u"Not imported:\n  LINE (not part of a profile above the axis): 1";
+  const std::u16string largerLeftOut = u"Not imported:\n  TEXT: 2\n  LINE (not part of a profile above the axis): 4\n"
+                                       u"  ARC (not part of a profile above the axis): 1";
   struct Case {
     const char* file;
     const std::vector<double>* zs;
     bool incomplete;
+    const std::u16string* leftOut;
   };
-  const Case cases[] = {{"groups_reordered.dxf", &simple, false},
-                        {"line_without_z.dxf", &simple, false},
-                        {"profile_r12.dxf", &larger, true},
-                        {"profile_r2000.dxf", &larger, true},
-                        {"profile_r2004.dxf", &larger, true}};
+  const Case cases[] = {{"groups_reordered.dxf", &simple, false, &simpleLeftOut},
+                        {"line_without_z.dxf", &simple, false, &simpleLeftOut},
+                        {"profile_r12.dxf", &larger, true, &largerLeftOut},
+                        {"profile_r2000.dxf", &larger, true, &largerLeftOut},
+                        {"profile_r2004.dxf", &larger, true, &largerLeftOut}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     messages.clear();
@@ -127,13 +132,13 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
     EXPECT_TRUE(dlg->Enabled());
     EXPECT_EQ(Zs(*layer), *c.zs);
     EXPECT_EQ(dlg->Incomplete, c.incomplete);
+    ASSERT_EQ(messages.size(), 1u);
     if (c.incomplete) {
-      // Where the chain stopped, then the two TEXT entities left out.
-      ASSERT_EQ(messages.size(), 1u);
+      // Where the chain stopped, then what was left out.
       EXPECT_EQ(messages[0], u"Unable to import file properly!\r\rNext object expected at Z: 80.1250, Y: 26.0625"
-                             u"\r\rNot imported:\n  TEXT: 2");
+                             u"\r\r" + *c.leftOut);
     } else {
-      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(messages[0], *c.leftOut);
     }
     TDrawCurve& dc = *main->ActiveDrawing()->DC;
     EXPECT_EQ(dc.WHCad.width, c.zs->at(c.zs->size() - 2)) << "the largest end Z + 0.4, whole millimetres";
@@ -327,8 +332,7 @@ TEST_F(ImportTest, AFileThatCannotBeImportedIsToldAboveTheDialog) {
 
 // Entities of kinds the import does not take are told by kind and count,
 // whether the profile imports or nothing does; the parts of a polyline are
-// counted with it. Lines and arcs the profile rules drop are told only when
-// nothing could be imported.
+// counted with it. So are the lines and arcs the profile rules drop.
 TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
   const std::string polyline = "0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n5\n10\n10\n20\n5\n";
   const std::string oldPolyline =
@@ -342,7 +346,23 @@ TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(dlg->ModalResult(), mrOk);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], u"Not imported:\n  CIRCLE: 2\n  LWPOLYLINE: 1\n  TEXT: 1");
+  EXPECT_EQ(messages[0], u"Not imported:\n  CIRCLE: 2\n  LWPOLYLINE: 1\n  TEXT: 1\n"
+                         u"  LINE (not part of a profile above the axis): 1");
+  EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONINFORMATION));
+
+  // A shaft drawn whole, as other programs draw it: its end faces run down
+  // to the axis and its lower half mirrors the upper one. The upper half
+  // imports; what the profile rules dropped is counted.
+  messages.clear();
+  types.clear();
+  const std::string upper = Line(0, 10, 20, 10) + Arc(25, 10, 5, 0, 180) + Line(30, 10, 50, 10);
+  const std::string lower = Line(0, -10, 20, -10) + Arc(25, -10, 5, 180, 360) + Line(30, -10, 50, -10);
+  layer = Import(Write("whole.dxf", Dxf(Line(0, -10, 0, 10) + upper + lower + Line(50, -10, 50, 10))));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->size(), 5u) << "the approach, the three upper elements, the final line";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Not imported:\n  LINE (not part of a profile above the axis): 4\n"
+                         u"  ARC (not part of a profile above the axis): 1");
   EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONINFORMATION));
 
   // A profile drawn as polylines only: nothing is imported, and the dialog

@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "AppTestSupport.h"
+#include "ModalSupport.h"
 #include "app/FOpenDialog.h"
 #include "core/TextNum.h"
+#include "platform/Dialogs.h"
 #include "platform/Gdi.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -67,10 +69,11 @@ TEST_F(OpenDialogTest, TheListingShowsFoldersFirstThenTheFilesOfTheMask) {
     const char16_t* mask;
     std::vector<String> captions;
   } cases[] = {
-      // Folders before files, each by caption with letter case deciding;
-      // hidden folders stay out; the drawing mask takes any letter case.
-      {u"*.dw1", {u"A", u"b", u"Y.dw1", u"a.DW1", u"z.dw1"}},
-      {u"*.*", {u"A", u"b", u"Y.dw1", u"a.DW1", u"note.txt", u"z.dw1"}},
+      // Folders before files, each by caption in the order of the user's
+      // language, not of the character codes ("Y" before "a"); hidden
+      // folders stay out; the drawing mask takes any letter case.
+      {u"*.dw1", {u"A", u"b", u"a.DW1", u"Y.dw1", u"z.dw1"}},
+      {u"*.*", {u"A", u"b", u"a.DW1", u"note.txt", u"Y.dw1", u"z.dw1"}},
   };
   for (const Case& c : cases) {
     dlg->DisplayDir(FromUtf8(dir), c.mask);
@@ -79,7 +82,7 @@ TEST_F(OpenDialogTest, TheListingShowsFoldersFirstThenTheFilesOfTheMask) {
   EXPECT_EQ(dlg->DisplayedDir, Dir());
   TListItem* a = dlg->Folders->Items()->Item(0);
   EXPECT_EQ(a->SubItems()->Strings(1), u"Folder");
-  TListItem* y = dlg->Folders->Items()->Item(2);
+  TListItem* y = dlg->Folders->Items()->Item(4);
   EXPECT_EQ(y->SubItems()->Strings(0), u"0");
   EXPECT_FALSE(y->SubItems()->Strings(1).empty());  // the shell's type, or "Kestrane"
 }
@@ -151,6 +154,113 @@ TEST_F(OpenDialogTest, OkAcceptsDrawingsWhenOpeningAndMakesDrawingNamesWhenSavin
     EXPECT_EQ(dlg->ModalResult(), mrNone) << ToUtf8(typed);
     EXPECT_TRUE(dlg->FileName.empty()) << ToUtf8(typed);
   }
+}
+
+// Asked for another kind of file, the dialog takes that kind's extension:
+// a typed name keeps an extension of its own and gets the dialog's without
+// one, an existing file is replaced only when the user says so, and only
+// files of the kind open.
+TEST_F(OpenDialogTest, OtherKindsOfFileKeepTheirOwnExtension) {
+  std::ofstream(dir + "/old.pdf") << "x";
+  std::ofstream(dir + "/profile.dxf") << "x";
+  dlg->Filter = u"PDF files (*.pdf)|*.pdf";
+  dlg->DefaultExt = u"pdf";
+  dlg->OverwritePrompt = true;
+  dlg->DisplayDir(FromUtf8(dir), u"*.*");
+  int asked = 0;
+  int answer = IDNO;
+  platform::SetMessageBoxScript([&](const std::u16string&, const std::u16string&, UINT) {
+    ++asked;
+    return answer;
+  });
+  struct Save {
+    const char16_t* typed;
+    int answer;
+    String path;  // empty: the dialog stays
+    int asked;
+  } saves[] = {{u"part", IDNO, Dir() + u"part.pdf", 0},
+               {u"part.txt", IDNO, Dir() + u"part.txt", 0},
+               {u"old", IDNO, String(), 1},
+               {u"old.pdf", IDYES, Dir() + u"old.pdf", 1}};
+  for (const Save& c : saves) {
+    SCOPED_TRACE(ToUtf8(c.typed));
+    asked = 0;
+    answer = c.answer;
+    dlg->SaveDialog = true;
+    dlg->FileName.clear();
+    dlg->FileNameEdt->SetText(c.typed);
+    dlg->SetModalResult(mrNone);
+    dlg->OKBtnClick();
+    EXPECT_EQ(dlg->ModalResult(), c.path.empty() ? mrNone : mrOk);
+    EXPECT_EQ(dlg->FileName, c.path);
+    EXPECT_EQ(asked, c.asked);
+  }
+  platform::SetMessageBoxScript(nullptr);
+  dlg->DefaultExt = u"dxf";
+  struct Open {
+    const char16_t* caption;
+    bool accepted;
+  } opens[] = {{u"profile.dxf", true}, {u"note.txt", false}, {u"a.DW1", false}};
+  for (const Open& o : opens) {
+    dlg->SaveDialog = false;
+    ASSERT_NE(Select(o.caption), nullptr);
+    dlg->SetModalResult(mrNone);
+    dlg->OKBtnClick();
+    EXPECT_EQ(dlg->ModalResult() == mrOk, o.accepted) << ToUtf8(o.caption);
+  }
+}
+
+// The main window answers the window system's file dialogs with the
+// program's own: its title, filter and offered file are the request's, and
+// the drawings' dialog is a drawing dialog again afterwards.
+TEST(ProgramFileDialog, AnswersTheOpenAndSaveRequestsOfTheWholeProgram) {
+  TFMain* main = Frame();
+  TShippedLanguage language{main};
+  const std::string dir = kestrane_test::MakeTempDir("own-file-dialog");
+  const String folder = FromUtf8(dir) + u"/";
+  platform::FileDialogHandler handler = platform::SetFileDialogHandler(nullptr);
+  platform::SetFileDialogHandler(handler);
+  ASSERT_TRUE(handler) << "no file dialog of the program's own";
+
+  platform::DialogRequest r;
+  r.kind = platform::dkSaveFile;
+  r.title = u"Print to file";
+  r.filter = u"PDF files (*.pdf)|*.pdf";
+  r.defaultExt = u"pdf";
+  r.initialDir = folder;
+  r.fileName = folder + u"shaft.pdf";
+  String shownName, shownCaption, shownMask;
+  bool shown = false;
+  AnswerNextModal([&] {
+    shown = FOpenDialog && FOpenDialog->Visible();
+    if (!FOpenDialog) return;
+    shownCaption = FOpenDialog->Caption();
+    shownName = FOpenDialog->FileNameEdt->Text();
+    shownMask = FOpenDialog->Mask();
+    FOpenDialog->OKBtnClick();
+  });
+  platform::DialogReply reply;
+  EXPECT_TRUE(handler(r, reply));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(shownCaption, u"Print to file");
+  EXPECT_EQ(shownName, u"shaft");
+  EXPECT_EQ(shownMask, u"*.pdf");
+  ASSERT_EQ(reply.files.size(), 1u);
+  EXPECT_EQ(reply.files[0], folder + u"shaft.pdf");
+
+  // Cancelled: no file.
+  AnswerNextModal([&] {
+    if (FOpenDialog) FOpenDialog->StornoBtnClick();
+  });
+  platform::DialogReply none;
+  EXPECT_FALSE(handler(r, none));
+  EXPECT_TRUE(none.files.empty());
+
+  TFOpenDialog* drawings = main->DrawingFileDialog(false, String());
+  EXPECT_EQ(drawings->Filter, DrawingFilter);
+  EXPECT_EQ(drawings->DefaultExt, u"dw1");
+  EXPECT_TRUE(drawings->Title.empty());
+  fs::remove_all(dir);
 }
 
 TEST_F(OpenDialogTest, AFailedRenameIsReportedAndKeepsTheOldName) {

@@ -11,6 +11,8 @@
 #include "app/FWorking.h"
 #include "classlib/Printers.h"
 #include "core/Language.h"
+#include "platform/Dialogs.h"
+#include "platform/MessageBox.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -127,6 +129,73 @@ TEST_F(PrintFormTest, PrintingARangeAndAPrintoutTooLarge) {
   EXPECT_EQ(form->Label2->Caption(), u"1/1");
   form->RadioButton3->SetChecked(true);
   EXPECT_THROW(form->Print(), EPrinter);
+}
+
+// Printing to a file offers a file beside the drawing, named after it
+// without the drawing's extension (the drawings folder when the drawing's
+// own folder is not there), and says where the printout went.
+TEST_F(PrintFormTest, PrintingToAFileOffersItBesideTheDrawingAndSaysWhereItWent) {
+  fs::create_directories(dir + "/parts");
+  fs::create_directories(dir + "/drawings");
+  fs::copy_file(ToUtf8(shaft), dir + "/parts/shaft.dw1");
+  form->DrawingsFolder = FromUtf8(dir + "/drawings/");
+  std::vector<platform::DialogRequest> asked;
+  std::vector<std::u16string> told;
+  bool answer = true;
+  struct Restore {
+    ~Restore() {
+      platform::SetDialogScript(nullptr);
+      platform::SetMessageBoxScript(nullptr);
+    }
+  } restore;
+  platform::SetDialogScript([&](const platform::DialogRequest& r, platform::DialogReply&) {
+    asked.push_back(r);
+    return answer;  // the reply starts as the offered file
+  });
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  struct Case {
+    const char* what;
+    std::string drawing;
+    std::string folder;  // where the dialog starts
+    std::string offered;
+  } cases[] = {
+      {"a saved drawing", dir + "/parts/shaft.dw1", dir + "/parts/", dir + "/parts/shaft.pdf"},
+      {"a new drawing whose folder is not there", dir + "/gone/New Drawing1.dw1", dir + "/drawings/",
+       dir + "/drawings/New Drawing1.pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    asked.clear();
+    told.clear();
+    form->DrawingPath = FromUtf8(c.drawing);
+    form->SpeedButton2Click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, platform::dkSaveFile);
+    EXPECT_EQ(ToUtf8(asked[0].initialDir), c.folder);
+    EXPECT_EQ(ToUtf8(asked[0].fileName), c.offered);
+    EXPECT_TRUE(fs::exists(c.offered));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(ToUtf8(told[0]), "The drawing was printed to the file:\n" + c.offered);
+  }
+  // A file set in the printer set-up is not asked for, and still told.
+  asked.clear();
+  told.clear();
+  printer->SetOutputFileName(FromUtf8(dir + "/setup.pdf"));
+  form->SpeedButton2Click();
+  printer->SetOutputFileName(String());
+  EXPECT_TRUE(asked.empty());
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(ToUtf8(told[0]), "The drawing was printed to the file:\n" + dir + "/setup.pdf");
+  // A cancelled choice prints nothing and tells nothing, not even as an
+  // error: the print window stays for another try.
+  told.clear();
+  answer = false;
+  EXPECT_NO_THROW(form->SpeedButton2Click());
+  EXPECT_TRUE(told.empty());
+  EXPECT_THROW(form->Print(), EPrinter) << "the printing itself still says why it stopped";
 }
 
 TEST_F(PrintFormTest, TheBusyWindowStandsOverPreviewsAndPrintingAndGoesAwayEvenOnAFailure) {

@@ -203,7 +203,7 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   ASSERT_TRUE(drv.WaitTitle("Import"));
   ASSERT_TRUE(drv.WindowAt("Import", x, y));
   drv.Click(x + 200, y - kFrameShift + 22);
-  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/line_without_z.dxf'");
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
   drv.Click(x + 270, y - kFrameShift + 124);
   EXPECT_TRUE(drv.WaitGone("Import"));
   Driver::Pause(800);

@@ -1,11 +1,17 @@
 // Filters of the file dialogs and the answers of boxes nobody can see.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+
 #include <vector>
 
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/internal/MessageBoxQt.h"
+#include "platform/internal/WindowQt.h"
 
 namespace {
 
@@ -66,6 +72,27 @@ TEST(CommonDialogs, BoxesWithoutAUserTakeTheAnswerThatChangesNothing) {
   platform::DialogReply reply;
   EXPECT_FALSE(platform::RunCommonDialog(r, reply));
   EXPECT_EQ(reply.color, 0x123456u);
+}
+
+// A box with a short text is still wide enough for its whole caption in
+// bold beside the frame's icon and three buttons (about 100 pixels).
+TEST(CommonDialogs, AShortBoxLeavesRoomForItsCaption) {
+  platform::internal::EnsureApplication();
+  for (const char* title : {"Kestrane", "Kestrane - DXF import"}) {
+    SCOPED_TRACE(title);
+    QMessageBox box;
+    box.setWindowTitle(QString::fromUtf8(title));
+    box.setText(QStringLiteral("Not imported:\n  CIRCLE: 1"));
+    box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
+    platform::internal::LeaveRoomForTheCaption(box);
+    box.show();
+    QApplication::processEvents();
+    QFont bold = box.font();
+    bold.setBold(true);
+    EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 100);
+    box.hide();
+  }
 }
 
 TEST(MessageBeepTest, AnInstalledHandlerHearsEveryBeepUntilRemoved) {
