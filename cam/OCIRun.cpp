@@ -33,7 +33,7 @@ Extended LineStepCount(Extended length, Extended step) {
 
 }  // namespace
 
-Extended RoundViaText(Extended x) { return TextToFloat(FloatToText(0, static_cast<double>(x))); }
+Extended RoundViaText(Extended x) { return WholeAsText(static_cast<double>(x)); }
 
 Extended LineHeightAtZ(const oLCObjectR& element, Extended z) {
   const oMyPoint& s = element.StartPoint;

@@ -25,9 +25,10 @@ bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c ==
 // template characters can start or shape a condition.
 struct TMarkedText {
   String Text;
-  std::vector<bool> FromTemplate;
+  // One flag a character (bytes, not bits: set and copied a line at a time).
+  std::vector<char> FromTemplate;
 
-  void Append(const String& s, bool fromTemplate) {
+  void Append(std::u16string_view s, bool fromTemplate) {
     Text += s;
     FromTemplate.insert(FromTemplate.end(), s.size(), fromTemplate);
   }
@@ -39,8 +40,10 @@ struct TMarkedText {
     size_t b = 0, e = Text.size();
     while (b < e && Text[b] <= u' ') ++b;
     while (e > b && Text[e - 1] <= u' ') --e;
-    Text = Text.substr(b, e - b);
-    FromTemplate = std::vector<bool>(FromTemplate.begin() + b, FromTemplate.begin() + e);
+    Text.erase(e);
+    Text.erase(0, b);
+    FromTemplate.erase(FromTemplate.begin() + e, FromTemplate.end());
+    FromTemplate.erase(FromTemplate.begin(), FromTemplate.begin() + b);
   }
   // The first template character c at or after `from`; npos when none.
   size_t Find(Char c, size_t from) const {
@@ -144,7 +147,7 @@ String FormatResult(const TDigitCounts& counts, const String& text) {
   const double scale = PowerOfTen(f);
   const double scaled = x * scale;
   if (std::isfinite(scaled) && std::fabs(scaled) < 9007199254740992.0)
-    x = TextToFloat(FloatToText(0, scaled)) / scale;
+    x = WholeAsText(scaled) / scale;
   const String t = FloatToText(250, x);
 
   const size_t dot = t.find(u'.');
@@ -169,11 +172,12 @@ String EvaluateExpression(const String& token) {
     const size_t lt = token.find(u'<', pos);
     const size_t gt = lt == String::npos ? String::npos : token.find(u'>', lt + 1);
     if (gt == String::npos) {
-      text += token.substr(pos);
+      text.append(token, pos);
       break;
     }
-    text += token.substr(pos, lt - pos);
-    const String name = token.substr(lt + 1, gt - lt - 1);
+    text.append(token, pos, lt - pos);
+    // Every written number passes here: the name is looked at in place.
+    const std::u16string_view name = std::u16string_view(token).substr(lt + 1, gt - lt - 1);
     pos = gt + 1;
 
     const Integer i = IndexOfVariable(name);
@@ -185,9 +189,10 @@ String EvaluateExpression(const String& token) {
       MeasureDigits(formatted, counts);
       text += formatted;
     } else {
-      if (KnownVariableName && HasLetter(name) && !KnownVariableName(name)) throw EUnknownVariable(name);
-      if (TextToFloat(name) == 0) return cUndefinedResult;
-      text += name;
+      const String literal(name);
+      if (KnownVariableName && HasLetter(literal) && !KnownVariableName(literal)) throw EUnknownVariable(literal);
+      if (TextToFloat(literal) == 0) return cUndefinedResult;
+      text += literal;
     }
   }
   String result = ReduceArithmetic(text, token);
@@ -220,7 +225,7 @@ String ExpandTemplateLine(const String& line) {
     if (lt == String::npos) break;
     const size_t end = TokenEnd(line, lt);
     if (end == String::npos) break;   // no token end: the rest stays as written
-    out.Append(line.substr(pos, lt - pos), true);
+    out.Append(std::u16string_view(line).substr(pos, lt - pos), true);
     const String token = line.substr(lt, end - lt + 1);
     String value;
     try {
@@ -235,7 +240,7 @@ String ExpandTemplateLine(const String& line) {
     out.Append(value, false);
     pos = end + 1;
   }
-  out.Append(line.substr(pos), true);
+  out.Append(std::u16string_view(line).substr(pos), true);
   if (hasToken) out.TrimBlanks();
 
   const size_t hash = out.Find(u'#', 0);

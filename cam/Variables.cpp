@@ -19,7 +19,7 @@ namespace {
 
 // Names compare like UpperCase(a) == UpperCase(b), without building the
 // upper-case copies: every generated line looks up several names.
-bool SameName(const String& a, const String& b) {
+bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     Char x = a[i], y = b[i];
@@ -32,7 +32,7 @@ bool SameName(const String& a, const String& b) {
 
 }  // namespace
 
-Integer IndexOfVariable(const String& name) {
+Integer IndexOfVariable(std::u16string_view name) {
   const oVariables& table = CamData.Variables;
   for (size_t i = 0; i < table.size(); ++i)
     if (SameName(table[i].Name, name)) return static_cast<Integer>(i);
@@ -71,7 +71,7 @@ Extended GetVariable(const String& name) {
 }
 
 Extended RaiseToPower(Extended base, Extended exponent) {
-  Extended e = std::nearbyint(exponent);
+  Extended e = std::rint(exponent);
   if (!(e > 0)) return 1;
   // Formats never ask for more than 255 decimals; beyond a small bound the
   // library power gives the same value without a long loop.
@@ -85,7 +85,10 @@ String FormatVariable(const oVariable& entry) {
   const Extended scale = RaiseToPower(10, entry.SizeZa);
   // Rounded in extended precision without passing through an integer type,
   // so that large values and many decimals neither saturate nor overflow.
-  const Extended n = std::nearbyint(Extended(entry.Value) * scale);
+  // rint rounds as nearbyint does (half to even; the program never changes
+  // the rounding mode) without saving and restoring the floating-point
+  // environment, which made it the costliest step of every written number.
+  const Extended n = std::rint(Extended(entry.Value) * scale);
   const Extended rounded = n / scale;
 
   // Every generated line formats several values: the usual ones (a few

@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 // The CAM variable table: every named value a template line can use. The
 // number formats of the definition file put the first entries in, the NC
 // generator publishes its values into it, and the template expander reads
@@ -35,7 +36,7 @@ bool VariableExists(const String& name);
 void DeleteVariable(const String& name);
 // The first entry's value; cMissingVariable when there is none.
 Extended GetVariable(const String& name);
-Integer IndexOfVariable(const String& name);
+Integer IndexOfVariable(std::u16string_view name);
 
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.

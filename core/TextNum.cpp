@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "classlib/IniFiles.h"
@@ -119,6 +120,41 @@ void ExactDecimal(double x, std::string& digits, int& fractionDigits) {
   digits = n.Digits();
 }
 
+// The common case of FloatToText without the exact expansion: |x| * 10^d
+// rounded as FloatToText rounds it, as a whole number r. It comes from
+// floor(|x| * 10^(d+1)), computed exactly in 128 bits from x = m * 2^e,
+// which holds the digits FloatToText looks at, up to the one it rounds on;
+// the result is the same whenever those are fewer than the 18 significant
+// digits FloatToText keeps (false otherwise: the caller expands exactly).
+// Listings write hundreds of thousands of numbers; the expansion of each
+// through big-integer arithmetic was most of a compilation's time.
+bool ShortDecimal(double x, int d, std::uint64_t& r) {
+  static constexpr std::uint64_t kPowers[] = {1ull,          10ull,          100ull,         1000ull,
+                                              10000ull,      100000ull,      1000000ull,     10000000ull,
+                                              100000000ull,  1000000000ull,  10000000000ull, 100000000000ull};
+  if (d < 0 || d + 1 >= static_cast<int>(std::size(kPowers))) return false;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x) & ~(std::uint64_t(1) << 63);
+  const int biased = static_cast<int>(bits >> 52);
+  std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+  if (biased == 0 && m == 0) {
+    r = 0;
+    return true;
+  }
+  const int e = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) m |= std::uint64_t(1) << 52;
+  unsigned __int128 v = static_cast<unsigned __int128>(m) * kPowers[d + 1];
+  if (e > 10) return false;
+  if (e >= 0)
+    v <<= e;
+  else
+    v = -e >= 128 ? 0 : v >> -e;
+  if (v >= static_cast<unsigned __int128>(1000000000000000000ull)) return false;
+  // Rounded at the d-th decimal, a half away from zero, as FloatToText does.
+  const std::uint64_t q = static_cast<std::uint64_t>(v);
+  r = q / 10 + (q % 10 >= 5 ? 1 : 0);
+  return true;
+}
+
 }  // namespace
 
 // ---- Numbers and text ---------------------------------------------------
@@ -136,10 +172,16 @@ double PowerOfTen(Integer n) {
 }
 
 double TextToFloat(const String& text) {
-  String s;
-  s.reserve(text.size());
-  for (Char c : text)
-    if (c != kBlank && c != kNoBreakSpace) s.push_back(c);
+  // Most texts (every number of a generated line) hold no blank: they are
+  // read in place, without a copy.
+  String stripped;
+  const bool blanks = text.find_first_of(u" \u00A0") != String::npos;
+  if (blanks) {
+    stripped.reserve(text.size());
+    for (Char c : text)
+      if (c != kBlank && c != kNoBreakSpace) stripped.push_back(c);
+  }
+  const String& s = blanks ? stripped : text;
 
   size_t p = s.find(u'.');
   if (p == String::npos) p = s.find(u',');
@@ -352,6 +394,29 @@ String FloatToText(Byte decimals, double x) {
 
   const int d = decimals == 250 ? 10 : decimals;
 
+  std::uint64_t r;
+  if (ShortDecimal(x, d, r)) {
+    char reversed[24];
+    int n = 0;
+    do {
+      reversed[n++] = static_cast<char>('0' + r % 10);
+      r /= 10;
+    } while (r != 0 || n <= d);
+    Char text[32];
+    int k = 0;
+    if (x < 0) text[k++] = u'-';  // as below: a negative zero prints without it
+    for (int i = n; i-- > d;) text[k++] = static_cast<Char>(reversed[i]);
+    if (d > 0) {
+      text[k++] = u'.';
+      for (int i = d; i-- > 0;) text[k++] = static_cast<Char>(reversed[i]);
+    }
+    if (decimals == 250) {
+      while (text[k - 1] == u'0') --k;
+      if (text[k - 1] == u'.') ++k;  // whole numbers keep ".0"
+    }
+    return String(text, k);
+  }
+
   std::string digits;
   int fractionDigits;
   ExactDecimal(x, digits, fractionDigits);
@@ -401,6 +466,15 @@ String FloatToText(Byte decimals, double x) {
     out.resize(end);
   }
   return out;
+}
+
+double WholeAsText(double x) {
+  std::uint64_t r;
+  if (std::isfinite(x) && ShortDecimal(x, 0, r)) {
+    const double whole = static_cast<double>(r);
+    return x < 0 ? -whole : whole;
+  }
+  return TextToFloat(FloatToText(0, x));
 }
 
 // ---- Words and fields ---------------------------------------------------

@@ -64,6 +64,11 @@ String ShownInput(std::string_view bytes, size_t most = 40);
 // "-Inf", a NaN gives "Nan".
 String FloatToText(Byte decimals, double x);
 
+// The whole number FloatToText(0, x) writes, read back as TextToFloat reads
+// it (halves away from zero), without going through the text where the
+// number is small enough for that.
+double WholeAsText(double x);
+
 // 10 to the n-th power by repeated multiplication (n > 0) or division (n < 0)
 // in double precision, rounding at each step.
 double PowerOfTen(Integer n);

@@ -320,6 +320,19 @@ TEST(FloatToText, ExtremeMagnitudesAndDecimals) {
   EXPECT_EQ(u"664613997892457936000000000000000000.0", FloatToText(250, std::ldexp(1.0, 119)));
 }
 
+TEST(FloatToText, WholeAsTextIsTheWholeNumberTheTextHolds) {
+  // Halves away from zero, tiny values, negative zero, the edge of the
+  // short road (1e17) and far beyond it, where the text decides alone.
+  const double values[] = {0.0,    -0.0,   0.5,     -0.5,    1.5,     2.5,   -2.5,  0.49999999999999994,
+                           1e-300, -1e-300, 12345.5, 1e15 + 0.5, 99999999999999999.0, 1e17, 1e18, -3.6e20,
+                           4503599627370495.5, 123456.4999999};
+  for (double x : values) {
+    const double expected = TextToFloat(FloatToText(0, x));
+    EXPECT_EQ(expected, WholeAsText(x)) << x;
+    EXPECT_EQ(std::signbit(expected), std::signbit(WholeAsText(x))) << x;
+  }
+}
+
 TEST(FloatToText, RoundTripThroughText) {
   // A drawing-file count such as -1 comes back as -1.
   EXPECT_EQ(u"-1.0", FloatToText(250, -1));
