@@ -84,18 +84,21 @@ inline Result Run(const std::vector<String>& given, machining::ZX start) {
     r.error = "no interpreter";
     return r;
   }
-  char name[] = "/tmp/kestrane-listing-XXXXXX";
-  const int fd = ::mkstemp(name);
-  if (fd < 0) {
-    r.error = "no temporary file";
+  // A folder of its own for each run: the interpreter keeps its tool table
+  // in a file under HOME that each run truncates and maps, so runs side by
+  // side sharing one HOME kill each other (a bus error).
+  char folder[] = "/tmp/kestrane-interpreter-XXXXXX";
+  if (!::mkdtemp(folder)) {
+    r.error = "no temporary folder";
     return r;
   }
-  ::close(fd);
+  const std::string name = std::string(folder) + "/listing.ngc";
   {
     std::ofstream out(name, std::ios::binary);
     for (const String& l : lines) out << ToUtf8(l) << "\n";
   }
-  const std::string command = "'" + program + "' -g '" + name + "' 2>&1";
+  const std::string command = "cd '" + std::string(folder) + "' && HOME='" + folder + "' '" + program + "' -g '" +
+                              name + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   std::string text;
   if (pipe) {
@@ -105,7 +108,8 @@ inline Result Run(const std::vector<String>& given, machining::ZX start) {
     const int status = ::pclose(pipe);
     r.ok = status == 0;
   }
-  std::remove(name);
+  std::error_code gone;
+  std::filesystem::remove_all(folder, gone);
 
   machining::ZX cur = start;
   bool ended = false, skipped = !placed;
