@@ -1036,6 +1036,9 @@ void TFMain::WoknoClick(TMenuItem* Item) {
   const String caption = ShownText(Item->Caption());
   for (Integer i = 0; i < MDIChildCount(); ++i)
     if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)); w && w->Caption() == caption) {
+      // A minimised drawing comes back to its size: the active drawing is
+      // one the user sees.
+      if (w->WindowState() == wsMinimized) w->SetWindowState(wsNormal);
       w->Show();  // brings a drawing window to the front and activates it
       break;
     }
