@@ -300,6 +300,21 @@ unsigned long OpenOtherWindow(Driver& drv, int x, int y) {
   return w;
 }
 
+// The title of the window that has the activation, as the window manager
+// sees it.
+std::string ActiveTitle(Driver& drv) {
+  const std::string cmd = "DISPLAY=" + drv.display + " xdotool getactivewindow getwindowname 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return {};
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, p)) line[0] = 0;
+  ::pclose(p);
+  std::string title = line;
+  while (!title.empty() && (title.back() == '\n' || title.back() == ' ')) title.pop_back();
+  return title;
+}
+bool MainWindowActive(Driver& drv) { return ActiveTitle(drv) == "Kestrane"; }
+
 // The first number of a drawing file: the stock's diameter.
 double FirstNumber(const fs::path& file) {
   const std::string text = app_test::ReadFile(file);
@@ -440,4 +455,76 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   EXPECT_EQ(fs::last_write_time(a), old) << "Save wrote the drawing behind";
   drv.Shot("saved");
   fs::remove_all(work);
+}
+
+// Another program's window clicked while the new-drawing dialog waits, then
+// the dialog's OK: the activation goes back to the main window, and Ctrl+N
+// reaches it.
+TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-dialog-gives-back");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x6");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+  drv.Click(500, 520);
+  ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key ctrl+n");
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not open the new-drawing dialog";
+  Driver::Pause(800);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(700, 680);
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
+  drv.Shot("elsewhere-active");
+  drv.Click(x + 272, y - kFrameShift + 204);  // OK
+  ASSERT_TRUE(drv.WaitGone("New drawing")) << "OK did not close the dialog";
+  drv.Shot("closed-by-ok");
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }))
+      << "the activation went to " << ActiveTitle(drv) << ", not back to the main window";
+  drv.Run("key ctrl+n");
+  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after the dialog did not reach the main window";
+  drv.Shot("ctrl-n-again");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("New drawing"));
+  fs::remove_all(work);
+}
+
+// Right after start, File > Import...: the imported drawing takes the
+// commands at once, by shortcut and by ribbon button, without a click in it.
+TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-first-import");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  drv.Menu(kFile, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Import"));
+  Driver::Pause(800);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
+  drv.Click(x + 200, y - kFrameShift + 22);
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/line_without_z.dxf'");
+  drv.Click(x + 270, y - kFrameShift + 124);
+  ASSERT_TRUE(drv.WaitGone("Import"));
+  Driver::Pause(1500);
+  drv.Shot("imported");
+  ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key ctrl+alt+c");
+  EXPECT_TRUE(drv.WaitTitle("CAM programming center", 10)) << "Ctrl+Alt+C found no active drawing";
+  drv.Shot("cam-centre");
+  drv.Run("key alt+F4");
+  EXPECT_TRUE(drv.WaitGone("CAM programming center"));
+  // The ribbon's Drawing page, then its Drawing button.
+  drv.Click(133, 64);
+  Driver::Pause(800);
+  drv.Click(577, 110);
+  EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
+  drv.Shot("drawing-properties");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("Drawing properties"));
 }
