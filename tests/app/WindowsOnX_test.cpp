@@ -338,20 +338,33 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_DOUBLE_EQ(FirstNumber(a), 50.0);
   ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
   drv.Shot("opened");
-  // The orb, then Preferences in its menu.
-  drv.Click(23, 45);
-  Driver::Pause(1500);
+  // On a loaded machine the program answers late: each step waits for what
+  // the step before shows (a menu, a page, the window that took the
+  // activation) instead of for a fixed time.
+  auto clickAndWaitChange = [&](int x, int y, int watchX, int watchY) {
+    const unsigned long before = drv.Pixel(watchX, watchY);
+    drv.Click(x, y);
+    return Eventually([&] { return drv.Pixel(watchX, watchY) != before; }, 10000);
+  };
+  auto elsewhere = [&] {
+    drv.Click(700, 680);
+    return Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; }, 10000);
+  };
+  // The orb, then Preferences in its menu, once the menu shows.
+  ASSERT_TRUE(clickAndWaitChange(23, 45, 91, 319)) << "the orb's menu did not open";
+  Driver::Pause(300);
   drv.Click(91, 319);
   ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
   Driver::Pause(800);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("Preferences", x, y));
   y -= kFrameShift;
-  // Editor Preferences, then Units: Imperial.
-  drv.Click(x + 209, y + 17);
-  Driver::Pause(600);
-  drv.Click(x + 250, y + 50);
-  Driver::Pause(600);
+  // Editor Preferences (its page has more below the Units list), then the
+  // list dropped, then Imperial.
+  ASSERT_TRUE(clickAndWaitChange(x + 209, y + 17, x + 224, y + 73)) << "the editor page did not show";
+  Driver::Pause(300);
+  ASSERT_TRUE(clickAndWaitChange(x + 250, y + 50, x + 224, y + 73)) << "the Units list did not drop";
+  Driver::Pause(300);
   drv.Click(x + 224, y + 73);
   Driver::Pause(600);
   drv.Shot("imperial");
@@ -361,44 +374,42 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   // Another program's window takes the activation; then OK.
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
-  Driver::Pause(800);
-  drv.Click(700, 680);
-  Driver::Pause(800);
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Shot("elsewhere-active");
   drv.Click(x + 417, y + 379);
   ASSERT_TRUE(drv.WaitGone("Preferences")) << "OK did not close the preferences";
   Driver::Pause(800);
   drv.Shot("inches");
-  EXPECT_TRUE(Eventually([&] { return drv.Count(925, 150, 1012, 172, 0x000000) != distance; }))
+  EXPECT_TRUE(Eventually([&] { return drv.Count(925, 150, 1012, 172, 0x000000) != distance; }, 10000))
       << "the coordinate window still shows the drawing in millimetres";
 
   // Elsewhere again, then Save on the ribbon: the drawing's file is in
   // inches (its stock 50 mm across).
-  drv.Click(700, 680);
-  Driver::Pause(800);
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(118, 110);
-  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 8000))
+  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 10000))
       << "the saved drawing reads " << FirstNumber(a) << ", not its stock in inches";
 
   // Elsewhere, then the ribbon's Drawing button on its Drawing page: the
   // drawing's properties open.
-  drv.Click(700, 680);
-  Driver::Pause(800);
-  drv.Click(133, 64);
-  Driver::Pause(800);
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
+  ASSERT_TRUE(clickAndWaitChange(133, 64, 577, 110)) << "the ribbon's Drawing page did not show";
+  Driver::Pause(300);
   drv.Click(577, 110);
   EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("Drawing properties", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Drawing properties"));
 
-  // Elsewhere, then a click on the frame's client area and Ctrl+N.
-  drv.Click(700, 680);
-  Driver::Pause(800);
+  // Elsewhere, then a click on the frame's client area and Ctrl+N once the
+  // main window has the activation.
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(500, 520);
-  Driver::Pause(800);
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not reach the main window";
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing"));

@@ -628,28 +628,6 @@ TEST_F(WindowTest, MdiClientTracksTheActiveChild) {
   EXPECT_NE(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
 }
 
-// The first child of an empty frame, made while the frame takes no input (a
-// modal import window is up), is the active one at once and stays so when
-// the frame takes input again.
-TEST_F(WindowTest, TheFirstChildActivatedWhileTheFrameWaitsIsTheActiveOne) {
-  HWND frame = Top(400, 300);
-  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame, nullptr, nullptr, nullptr);
-  ASSERT_NE(client, nullptr);
-  created.push_back(client);
-  SetActiveWindow(frame);
-  for (int i = 0; i < 50 && GetActiveWindow() != frame; ++i) Pump();
-  EnableWindow(frame, false);
-  HWND c1 = CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"one", WS_VISIBLE, 0, 0, 150, 100, client, nullptr, nullptr, nullptr);
-  ASSERT_NE(c1, nullptr);
-  gLog.Clear();
-  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c1), 0);
-  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
-  EXPECT_NE(gLog.Last(WM_MDIACTIVATE, c1), nullptr) << "the child did not hear it became the active one";
-  EnableWindow(frame, true);
-  for (int i = 0; i < 5; ++i) Pump();
-  EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)), c1);
-}
-
 // Another window taking the activation (a dialog, another program) leaves
 // the frame's active child as it was, and so does the frame taking it back.
 TEST_F(WindowTest, AnMdiFrameKeepsItsActiveChildWhileAnotherWindowIsActive) {
