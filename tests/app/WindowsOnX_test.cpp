@@ -539,3 +539,46 @@ TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Drawing properties"));
 }
+
+// With the drawings maximised, an import whose information box is closed
+// leaves its own drawing in front, not the drawing imported before it.
+TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-import-box");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x7");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  drv.Click(300, 181, 2);  // maximised: every drawing opens so
+  const auto yellow = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, 0xFFFF00, 2); };
+  const auto import = [&](const std::string& file, bool box) {
+    drv.Menu(kFile, Row(4));
+    ASSERT_TRUE(drv.WaitTitle("Import"));
+    Driver::Pause(800);
+    int x = 0, y = 0;
+    ASSERT_TRUE(drv.WindowAt("Import", x, y));
+    drv.Click(x + 200, y - kFrameShift + 22);
+    drv.Run("key ctrl+a");  // the name of the file imported before
+    drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/" + file + "'");
+    drv.Click(x + 270, y - kFrameShift + 124);
+    if (box) {
+      // The information box, closed by its OK (Return).
+      ASSERT_TRUE(drv.WaitTitle("Kestrane$", 10)) << "no information box";
+      Driver::Pause(800);
+      drv.Shot("information-box");
+      drv.Run("key Return");
+    }
+    ASSERT_TRUE(drv.WaitGone("Import"));
+    Driver::Pause(1500);
+  };
+  ASSERT_NO_FATAL_FAILURE(import("line_without_z.dxf", false));
+  drv.Shot("first-import");
+  const int first = yellow();
+  ASSERT_NO_FATAL_FAILURE(import("profile_r2000.dxf", true));
+  drv.Shot("second-import");
+  EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
+  Driver::Pause(1500);
+  EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
+  fs::remove_all(work);
+}
