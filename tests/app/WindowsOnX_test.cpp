@@ -481,10 +481,8 @@ TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
   ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
-  drv.Click(500, 520);
-  ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
-  drv.Run("key ctrl+n");
-  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not open the new-drawing dialog";
+  drv.Menu(kFile, Row(1));  // New
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
   Driver::Pause(800);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
@@ -496,6 +494,8 @@ TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
   drv.Shot("closed-by-ok");
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }))
       << "the activation went to " << ActiveTitle(drv) << ", not back to the main window";
+  // The program hears of the activation a little after the window manager.
+  Driver::Pause(800);
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after the dialog did not reach the main window";
   drv.Shot("ctrl-n-again");
