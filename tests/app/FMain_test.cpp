@@ -955,7 +955,8 @@ TEST_F(MainTest, AMinimisedDrawingGivesUpTheCommandsAndTheWindowMenuRestoresIt) 
     return main->ActiveDrawing();
   };
   ASSERT_EQ(settle(b), b);
-  b->SetWindowState(wsMinimized);
+  // Minimised by the window system, as its caption button does it.
+  ShowWindow(b->Handle(), SW_MINIMIZE);
   EXPECT_EQ(settle(a), a) << "the minimised drawing is still the active one";
   a->SetWindowState(wsMinimized);
   EXPECT_EQ(settle(nullptr), nullptr) << "a minimised drawing is the active one";
