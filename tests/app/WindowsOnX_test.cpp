@@ -407,6 +407,8 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(500, 520);
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+  // The program hears of the activation a little after the window manager.
+  Driver::Pause(800);
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not reach the main window";
   EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
