@@ -38,7 +38,7 @@ void TFLayers::CreateComponents() {
 
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
-  PlaceAtRightEdge(this, 330);
+  PlaceAtRightEdge(this, tpLayers);
   FPlacementIni = FHost ? FHost->ToolPlacementIni() : String();
   if (!FPlacementIni.empty()) RestoreFormPlacement(FPlacementIni, this);
 

@@ -1024,6 +1024,10 @@ void TFMain::WoknoClick(TMenuItem* Item) {
   const String caption = ShownText(Item->Caption());
   for (Integer i = 0; i < MDIChildCount(); ++i)
     if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)); w && w->Caption() == caption) {
+      // A minimised drawing comes back to its size: the active drawing is
+      // one the user sees. The window's own state decides (minimised by its
+      // caption button, the form may not have heard of it yet).
+      if (w->HandleAllocated() && IsIconic(w->Handle())) ShowWindow(w->Handle(), SW_RESTORE);
       w->Show();  // brings a drawing window to the front and activates it
       break;
     }

@@ -86,7 +86,7 @@ void TFPoints::CreateComponents() {
   PageControl1->SetActivePageIndex(0);
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
-  PlaceAtRightEdge(this, 330);
+  PlaceAtRightEdge(this, tpPoints);
   FPlacementIni = FHost ? FHost->ToolPlacementIni() : String();
   if (!FPlacementIni.empty()) RestoreFormPlacement(FPlacementIni, this);
   OnShow = [this](TObject*) { FormShow(); };

@@ -136,7 +136,7 @@ void TFProperties::CreateComponents() {
 
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
-  PlaceAtRightEdge(this, 560);
+  PlaceAtRightEdge(this, tpProperties);
   FPlacementIni = FHost ? FHost->ToolPlacementIni() : String();
   if (!FPlacementIni.empty()) RestoreFormPlacement(FPlacementIni, this);
   OnShow = [this](TObject*) { FormShow(); };

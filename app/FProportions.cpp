@@ -231,7 +231,7 @@ void TFProportions::CreateComponents() {
   PanelKind = 0;
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
-  PlaceAtRightEdge(this, 60);
+  PlaceAtRightEdge(this, tpCoordinates);
   FPlacementIni = FHost ? FHost->ToolPlacementIni() : String();
   if (!FPlacementIni.empty()) RestoreFormPlacement(FPlacementIni, this);
   SetHeight(FPanels[0].panel->Height() + 65);

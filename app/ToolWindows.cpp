@@ -29,8 +29,36 @@ void SetDrawingMouseMoves(TToolWindowHost* Host, bool Attach) {
   }
 }
 
-void PlaceAtRightEdge(TCustomForm* Window, Integer Top) {
-  const TRect work = Screen->WorkAreaRect();
-  Window->SetLeft(std::max<Integer>(work.Left, work.Right - Window->Width() - 8));
-  Window->SetTop(work.Top + Top);
+namespace {
+// The right column holds the coordinate window and the points window below
+// the coordinate window's tallest panel (the arc-arc-arc construction's
+// nineteen rows); it is as wide as the wider of them. The left column holds
+// the layers window (220 high) and the properties window below it.
+constexpr Integer kRightColumnWidth = 260, kCoordinatesTallest = 19 * 22 + 8 + 65, kLayersHeight = 220;
+// Room the window manager's caption and borders take around a window, and
+// the gap between windows and from the edge.
+constexpr Integer kFrame = 30, kGap = 8;
+}  // namespace
+
+TPoint DefaultToolPlace(TToolPlace Place, const TRect& Work, Integer Width, Integer Height) {
+  // Below the ribbon's caption; the left column below its buttons.
+  const Integer rightTop = 60, leftTop = 330;
+  Integer right = Work.Right - kGap, top = rightTop;
+  switch (Place) {
+    case tpCoordinates: break;
+    case tpPoints: top = rightTop + kCoordinatesTallest + kFrame + kGap; break;
+    case tpLayers: right -= kRightColumnWidth + kGap; top = leftTop; break;
+    case tpProperties: right -= kRightColumnWidth + kGap; top = leftTop + kLayersHeight + kFrame + kGap; break;
+  }
+  // On a small screen a window moves up and left into the work area rather
+  // than off it.
+  top = std::max<Integer>(Work.Top, std::min<Integer>(Work.Top + top, Work.Bottom - Height - kFrame));
+  const Integer left = std::max<Integer>(Work.Left, right - Width);
+  return Point(left, top);
+}
+
+void PlaceAtRightEdge(TCustomForm* Window, TToolPlace Place) {
+  const TPoint at = DefaultToolPlace(Place, Screen->WorkAreaRect(), Window->Width(), Window->Height());
+  Window->SetLeft(at.X);
+  Window->SetTop(at.Y);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "classlib/Types.h"
+#include "platform/WinTypes.h"
 
 class TFCADMain;
 class TDrawSetup;
@@ -45,6 +46,14 @@ String ShownNumber(Extended Value, Integer Decimals);
 // change the construction being typed.
 void SetDrawingMouseMoves(TToolWindowHost* Host, bool Attach);
 
-// Puts a tool window at the right edge of the screen's work area, Top
-// pixels below its top.
-void PlaceAtRightEdge(TCustomForm* Window, Integer Top);
+// The tool windows' places until a placement of their own is saved, in two
+// columns at the right edge of the screen's work area: the coordinate window
+// against the edge with the points window below its tallest panel, the
+// layers and properties windows in the column left of it. None covers
+// another on a screen of 1600 x 1000; on a smaller one each stays inside the
+// work area.
+enum TToolPlace : Byte { tpCoordinates, tpLayers, tpPoints, tpProperties };
+// The top left corner of a window of the size at its place in the work area.
+TPoint DefaultToolPlace(TToolPlace Place, const TRect& Work, Integer Width, Integer Height);
+// Puts a tool window at its place in the screen's work area.
+void PlaceAtRightEdge(TCustomForm* Window, TToolPlace Place);

@@ -507,6 +507,10 @@ TModalResult TCustomForm::ShowModal() {
     }
     throw;
   }
+  // Closed by its own button, the window had the activation: the window
+  // that opened it gets it back, also when the user was in another program
+  // meanwhile (the window system would hand it to that program).
+  const bool hadActivation = *alive && GetActiveWindow() == FHandle;
   for (auto& [h, token] : disabled)
     if (*token) EnableWindow(h, true);
   restoreOnTop();
@@ -515,6 +519,9 @@ TModalResult TCustomForm::ShowModal() {
     FFormState.Exclude(fsModal);
     Hide();
   }
+  if (hadActivation && owner && IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner) &&
+      GetActiveWindow() != owner)
+    SetActiveWindow(owner);
   KeepFocusInFrontChild();
   return result;
 }

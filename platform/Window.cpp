@@ -861,6 +861,37 @@ public:
   }
 };
 
+// A minimised child is not the one the user works in: when the active child
+// is minimised, the next child that is not minimised (the topmost) becomes
+// the active one, and when every child is minimised none is, so that no
+// command acts on a drawing out of sight.
+void PassOnMinimisedActivation(QMdiSubWindow* sub) {
+  QMdiArea* area = sub->mdiArea();
+  if (!area || !sub->isMinimized()) return;
+  const HWND client = platform::internal::HandleOf(area);
+  WindowRecord* cr = Live(client);
+  if (!cr || cr->destroying) return;
+  const HWND self = platform::internal::HandleOf(sub->widget());
+  if (cr->mdiActive != self && area->activeSubWindow() != sub) return;
+  // The frame's keyboard focus leaves the minimised child: the frame would
+  // give it back there, and the child would take the activation with it.
+  if (QWidget* focus = sub->window()->focusWidget(); focus && (focus == sub || sub->isAncestorOf(focus)))
+    focus->clearFocus();
+  const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+  for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+    QMdiSubWindow* s = *it;
+    const HWND next = platform::internal::HandleOf(s->widget());
+    if (s == sub || !s->isVisible() || s->isMinimized() || !Live(next) || Live(next)->destroying) continue;
+    SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(next), 0);
+    return;
+  }
+  if (cr->mdiPending == self) cr->mdiPending = nullptr;
+  area->setActiveSubWindow(nullptr);
+  if (QWidget* focus = sub->window()->focusWidget(); !focus || focus == sub || sub->isAncestorOf(focus))
+    area->setFocus(Qt::OtherFocusReason);
+  SetMdiActive(client, nullptr);
+}
+
 // A maximised MDI child has no title bar of its own: the frame window shows
 // its caption and buttons. Its sub-window drops the frame while maximised.
 // Changing the frame re-parents the sub-window, which loses the size it
@@ -872,6 +903,12 @@ public:
     if (e->type() != QEvent::WindowStateChange || busy) return false;
     auto* sub = qobject_cast<QMdiSubWindow*>(o);
     if (!sub) return false;
+    // The active child minimised passes the activation on once the
+    // sub-window has handled the change.
+    if (sub->windowState().testFlag(Qt::WindowMinimized) &&
+        !static_cast<QWindowStateChangeEvent*>(e)->oldState().testFlag(Qt::WindowMinimized))
+      QMetaObject::invokeMethod(sub, [p = QPointer<QMdiSubWindow>(sub)] { if (p) PassOnMinimisedActivation(p); },
+                                Qt::QueuedConnection);
     NotifyFrame(sub);
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
     const bool maximized = sub->isMaximized();
@@ -1024,8 +1061,10 @@ LRESULT MdiClientProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (!s) return 0;
       area->setActiveSubWindow(s);
       // A frame that takes no input (a modal window is up) keeps the area
-      // from activating the child; the child is the active one all the same.
-      if (Live(h) && area->currentSubWindow() != s) {
+      // from activating the child (the first child of an empty area it makes
+      // its current one without a word); the child is the active one all
+      // the same.
+      if (Live(h) && r->mdiActive != child && Live(child)) {
         r->mdiPending = child;
         SetMdiActive(h, child);
       }
@@ -1471,11 +1510,12 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
       // window (another program, a dialog, a tool window has the focus). The
       // frame's active child stays what it was all the same: every command on
       // "the active drawing" finds it. The area still names it as current.
+      // A minimised child that gave the activation away stays without it.
       if (!sub) {
         auto* a = qobject_cast<QMdiArea*>(cr->widget.data());
         if (QMdiSubWindow* current = a ? a->currentSubWindow() : nullptr)
           if (WindowRecord* kr = Live(platform::internal::HandleOf(current->widget())); kr && !kr->destroying)
-            sub = current;
+            if (!current->isMinimized() || cr->mdiActive == kr->handle) sub = current;
       }
       SetMdiActive(h, sub ? platform::internal::HandleOf(sub->widget()) : nullptr);
     });

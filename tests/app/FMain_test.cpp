@@ -1047,6 +1047,38 @@ TEST_F(MainTest, TheWindowMenuListsTheDrawingsAndRebuildsAfterTheClick) {
     EXPECT_EQ(window->Items(i)->Checked(), window->Items(i)->Caption() == other->Caption());
 }
 
+// Minimising the drawing in front hands the commands to the drawing still in
+// sight, and with every drawing minimised to none; choosing a minimised
+// drawing from the Window menu restores it and makes it the active one.
+TEST_F(MainTest, AMinimisedDrawingGivesUpTheCommandsAndTheWindowMenuRestoresIt) {
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  auto settle = [&](TFCADMain* expected) {
+    for (int i = 0; i < 50 && main->ActiveDrawing() != expected; ++i) {
+      platform::ProcessMessages(false);
+      Application->ProcessMessages();
+    }
+    return main->ActiveDrawing();
+  };
+  ASSERT_EQ(settle(b), b);
+  // Minimised by the window system, as its caption button does it.
+  ShowWindow(b->Handle(), SW_MINIMIZE);
+  EXPECT_EQ(settle(a), a) << "the minimised drawing is still the active one";
+  a->SetWindowState(wsMinimized);
+  EXPECT_EQ(settle(nullptr), nullptr) << "a minimised drawing is the active one";
+
+  TMenuItem* window = main->Item(u"Window1");
+  main->ReloadClientWindows();
+  ASSERT_EQ(window->Count(), 9);
+  TMenuItem* itemB = window->Items(7)->Caption() == b->Caption() ? window->Items(7) : window->Items(8);
+  itemB->Click();
+  EXPECT_EQ(settle(b), b);
+  EXPECT_EQ(b->WindowState(), wsNormal) << "the chosen drawing stays minimised";
+  EXPECT_FALSE(IsIconic(b->Handle()));
+  EXPECT_EQ(a->WindowState(), wsMinimized);
+}
+
 // A drawing whose path holds an '&' shows it as it is in the Window menu and
 // is still found from its item.
 TEST_F(MainTest, TheWindowMenuShowsAndFindsCaptionsWithAnAmpersand) {

@@ -737,3 +737,57 @@ TEST_F(ToolTest, UndoAndTheToolWindowsActivationFollowTheDrawing) {
   FPoints->OnDeactivate(FPoints);
   EXPECT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
 }
+
+// ---- default places ------------------------------------------------------------
+
+// On a 1600 x 1000 screen the four tool windows' default places, each with
+// room for the window manager's caption above it and the coordinate window
+// at its tallest panel, cover neither one another nor anything off the work
+// area; on a small screen each still lies inside the work area.
+TEST(ToolWindowPlaces, DefaultPlacesAtTheRightEdgeDoNotOverlap) {
+  Frame();
+  Integer tallest = 0;
+  const Integer kind = FProportions->PanelKind;
+  for (Integer k = 0; FProportions->Panel(k); ++k) {
+    FProportions->ShowPanel(false);
+    FProportions->PanelKind = k;
+    FProportions->ShowPanel(true);
+    tallest = std::max(tallest, FProportions->Height());
+  }
+  FProportions->ShowPanel(false);
+  FProportions->PanelKind = kind;
+  FProportions->ShowPanel(true);
+  struct Window {
+    const char* name;
+    TToolPlace place;
+    Integer width, height;
+  };
+  const std::vector<Window> windows = {{"coordinates", tpCoordinates, FProportions->Width(), tallest},
+                                       {"layers", tpLayers, FLayers->Width(), FLayers->Height()},
+                                       {"points", tpPoints, FPoints->Width(), FPoints->Height()},
+                                       {"properties", tpProperties, FProperties->Width(), FProperties->Height()}};
+  constexpr Integer kCaption = 28;
+  struct Screen {
+    TRect work;
+    bool roomy;
+  };
+  for (const Screen& s : {Screen{Rect(0, 0, 1600, 1000), true}, Screen{Rect(0, 0, 1920, 1050), true},
+                          Screen{Rect(0, 24, 1024, 768), false}}) {
+    std::vector<TRect> placed;
+    for (const Window& w : windows) {
+      const TPoint at = DefaultToolPlace(w.place, s.work, w.width, w.height);
+      const TRect r = Rect(at.X, at.Y - kCaption, at.X + w.width, at.Y + w.height);
+      SCOPED_TRACE(std::string(w.name) + " on a screen " + std::to_string(s.work.Width()) + " wide");
+      EXPECT_GE(r.Left, s.work.Left);
+      EXPECT_LE(r.Right, s.work.Right);
+      EXPECT_GE(at.Y, s.work.Top);
+      EXPECT_LE(r.Bottom, s.work.Bottom);
+      EXPECT_GT(r.Left, s.work.Left + s.work.Width() / 3) << "not at the right edge";
+      if (s.roomy)
+        for (const TRect& o : placed)
+          EXPECT_FALSE(r.Left < o.Right && o.Left < r.Right && r.Top < o.Bottom && o.Top < r.Bottom)
+              << "covers a window placed before it";
+      placed.push_back(r);
+    }
+  }
+}

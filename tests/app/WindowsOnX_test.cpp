@@ -300,6 +300,21 @@ unsigned long OpenOtherWindow(Driver& drv, int x, int y) {
   return w;
 }
 
+// The title of the window that has the activation, as the window manager
+// sees it.
+std::string ActiveTitle(Driver& drv) {
+  const std::string cmd = "DISPLAY=" + drv.display + " xdotool getactivewindow getwindowname 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return {};
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, p)) line[0] = 0;
+  ::pclose(p);
+  std::string title = line;
+  while (!title.empty() && (title.back() == '\n' || title.back() == ' ')) title.pop_back();
+  return title;
+}
+bool MainWindowActive(Driver& drv) { return ActiveTitle(drv) == "Kestrane"; }
+
 // The first number of a drawing file: the stock's diameter.
 double FirstNumber(const fs::path& file) {
   const std::string text = app_test::ReadFile(file);
@@ -323,20 +338,33 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_DOUBLE_EQ(FirstNumber(a), 50.0);
   ASSERT_NO_FATAL_FAILURE(drv.Start({a.string()}));
   drv.Shot("opened");
-  // The orb, then Preferences in its menu.
-  drv.Click(23, 45);
-  Driver::Pause(1500);
+  // On a loaded machine the program answers late: each step waits for what
+  // the step before shows (a menu, a page, the window that took the
+  // activation) instead of for a fixed time.
+  auto clickAndWaitChange = [&](int x, int y, int watchX, int watchY) {
+    const unsigned long before = drv.Pixel(watchX, watchY);
+    drv.Click(x, y);
+    return Eventually([&] { return drv.Pixel(watchX, watchY) != before; }, 10000);
+  };
+  auto elsewhere = [&] {
+    drv.Click(700, 680);
+    return Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; }, 10000);
+  };
+  // The orb, then Preferences in its menu, once the menu shows.
+  ASSERT_TRUE(clickAndWaitChange(23, 45, 91, 319)) << "the orb's menu did not open";
+  Driver::Pause(300);
   drv.Click(91, 319);
   ASSERT_TRUE(drv.WaitTitle("Preferences")) << "the preferences did not open";
   Driver::Pause(800);
   int x = 0, y = 0;
   ASSERT_TRUE(drv.WindowAt("Preferences", x, y));
   y -= kFrameShift;
-  // Editor Preferences, then Units: Imperial.
-  drv.Click(x + 209, y + 17);
-  Driver::Pause(600);
-  drv.Click(x + 250, y + 50);
-  Driver::Pause(600);
+  // Editor Preferences (its page has more below the Units list), then the
+  // list dropped, then Imperial.
+  ASSERT_TRUE(clickAndWaitChange(x + 209, y + 17, x + 224, y + 73)) << "the editor page did not show";
+  Driver::Pause(300);
+  ASSERT_TRUE(clickAndWaitChange(x + 250, y + 50, x + 224, y + 73)) << "the Units list did not drop";
+  Driver::Pause(300);
   drv.Click(x + 224, y + 73);
   Driver::Pause(600);
   drv.Shot("imperial");
@@ -346,44 +374,44 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   // Another program's window takes the activation; then OK.
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
-  Driver::Pause(800);
-  drv.Click(700, 680);
-  Driver::Pause(800);
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Shot("elsewhere-active");
   drv.Click(x + 417, y + 379);
   ASSERT_TRUE(drv.WaitGone("Preferences")) << "OK did not close the preferences";
   Driver::Pause(800);
   drv.Shot("inches");
-  EXPECT_TRUE(Eventually([&] { return drv.Count(925, 150, 1012, 172, 0x000000) != distance; }))
+  EXPECT_TRUE(Eventually([&] { return drv.Count(925, 150, 1012, 172, 0x000000) != distance; }, 10000))
       << "the coordinate window still shows the drawing in millimetres";
 
   // Elsewhere again, then Save on the ribbon: the drawing's file is in
   // inches (its stock 50 mm across).
-  drv.Click(700, 680);
-  Driver::Pause(800);
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(130, 110);
-  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 8000))
+  EXPECT_TRUE(Eventually([&] { return std::abs(FirstNumber(a) - 50.0 / 25.4) < 1e-6; }, 10000))
       << "the saved drawing reads " << FirstNumber(a) << ", not its stock in inches";
 
   // Elsewhere, then the ribbon's Drawing button on its Drawing page: the
   // drawing's properties open.
-  drv.Click(700, 680);
-  Driver::Pause(800);
-  drv.Click(133, 64);
-  Driver::Pause(800);
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
+  ASSERT_TRUE(clickAndWaitChange(133, 64, 487, 91)) << "the ribbon's Drawing page did not show";
+  Driver::Pause(300);
   drv.Click(487, 91);
   EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
   drv.Shot("drawing-properties");
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("Drawing properties", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Drawing properties"));
 
-  // Elsewhere, then a click on the frame's client area and Ctrl+N.
-  drv.Click(700, 680);
-  Driver::Pause(800);
+  // Elsewhere, then a click on the frame's client area and Ctrl+N once the
+  // main window has the activation.
+  ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(500, 520);
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+  // The program hears of the activation a little after the window manager.
   Driver::Pause(800);
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not reach the main window";
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("New drawing"));
@@ -439,5 +467,120 @@ TEST(WindowsOnX, SaveAfterADialogWritesTheDrawingInFront) {
   Driver::Pause(500);
   EXPECT_EQ(fs::last_write_time(a), old) << "Save wrote the drawing behind";
   drv.Shot("saved");
+  fs::remove_all(work);
+}
+
+// Another program's window clicked while the new-drawing dialog waits, then
+// the dialog's OK: the activation goes back to the main window, and Ctrl+N
+// reaches it.
+TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-dialog-gives-back");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x6");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+  drv.Menu(kFile, Row(1));  // New
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  Driver::Pause(800);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(700, 680);
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
+  drv.Shot("elsewhere-active");
+  drv.Click(x + 272, y - kFrameShift + 204);  // OK
+  ASSERT_TRUE(drv.WaitGone("New drawing")) << "OK did not close the dialog";
+  drv.Shot("closed-by-ok");
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }))
+      << "the activation went to " << ActiveTitle(drv) << ", not back to the main window";
+  // The program hears of the activation a little after the window manager.
+  Driver::Pause(800);
+  drv.Run("key ctrl+n");
+  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after the dialog did not reach the main window";
+  drv.Shot("ctrl-n-again");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("New drawing"));
+  fs::remove_all(work);
+}
+
+// Right after start, File > Import...: the imported drawing takes the
+// commands at once, by shortcut and by ribbon button, without a click in it.
+TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-first-import");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  drv.Menu(kFile, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Import"));
+  Driver::Pause(800);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
+  drv.Click(x + 200, y - kFrameShift + 22);
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
+  drv.Click(x + 270, y - kFrameShift + 124);
+  ASSERT_TRUE(drv.WaitGone("Import"));
+  Driver::Pause(1500);
+  drv.Shot("imported");
+  ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key ctrl+alt+c");
+  EXPECT_TRUE(drv.WaitTitle("CAM programming center", 10)) << "Ctrl+Alt+C found no active drawing";
+  drv.Shot("cam-centre");
+  drv.Run("key alt+F4");
+  EXPECT_TRUE(drv.WaitGone("CAM programming center"));
+  // The ribbon's Drawing page, then its Drawing button.
+  drv.Click(133, 64);
+  Driver::Pause(800);
+  drv.Click(487, 91);
+  EXPECT_TRUE(drv.WaitTitle("Drawing properties", 10)) << "the Drawing button found no active drawing";
+  drv.Shot("drawing-properties");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("Drawing properties"));
+}
+
+// With the drawings maximised, an import whose information box is closed
+// leaves its own drawing in front, not the drawing imported before it.
+TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-import-box");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x7");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  drv.Click(300, 181, 2);  // maximised: every drawing opens so
+  const auto yellow = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, 0xFFFF00, 2); };
+  const auto import = [&](const std::string& file, bool box) {
+    drv.Menu(kFile, Row(4));
+    ASSERT_TRUE(drv.WaitTitle("Import"));
+    Driver::Pause(800);
+    int x = 0, y = 0;
+    ASSERT_TRUE(drv.WindowAt("Import", x, y));
+    drv.Click(x + 200, y - kFrameShift + 22);
+    drv.Run("key ctrl+a");  // the name of the file imported before
+    drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/" + file + "'");
+    drv.Click(x + 270, y - kFrameShift + 124);
+    if (box) {
+      // The information box, closed by its OK (Return).
+      ASSERT_TRUE(drv.WaitTitle("Kestrane$", 10)) << "no information box";
+      Driver::Pause(800);
+      drv.Shot("information-box");
+      drv.Run("key Return");
+    }
+    ASSERT_TRUE(drv.WaitGone("Import"));
+    Driver::Pause(1500);
+  };
+  ASSERT_NO_FATAL_FAILURE(import("plain_profile.dxf", false));
+  drv.Shot("first-import");
+  const int first = yellow();
+  ASSERT_NO_FATAL_FAILURE(import("profile_r2000.dxf", true));
+  drv.Shot("second-import");
+  EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
+  Driver::Pause(1500);
+  EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
   fs::remove_all(work);
 }

@@ -656,6 +656,76 @@ TEST_F(WindowTest, AnMdiFrameKeepsItsActiveChildWhileAnotherWindowIsActive) {
   EXPECT_EQ(gLog.Count(WM_MDIACTIVATE), 0) << "the child never stopped being the active one";
 }
 
+// Minimising the active child activates the topmost child that is not
+// minimised, and none when every child is minimised; another window taking
+// the activation and giving it back changes nothing of that. A minimised
+// child restored and activated is the active one again.
+TEST_F(WindowTest, MinimisingTheActiveChildActivatesTheNextOneNotMinimised) {
+  HWND frame = Top(500, 400);
+  HWND client = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 400, frame, nullptr, nullptr, nullptr);
+  ASSERT_NE(client, nullptr);
+  created.push_back(client);
+  auto activeChild = [&] { return reinterpret_cast<HWND>(SendMessage(client, WM_MDIGETACTIVE, 0, 0)); };
+  std::vector<HWND> c;
+  for (int i = 0; i < 3; ++i) {
+    c.push_back(CreateWindowEx(WS_EX_MDICHILD, u"TestWnd", u"child", WS_VISIBLE, 20 * i, 20 * i, 200, 150, client, nullptr,
+                               nullptr, nullptr));
+    ASSERT_NE(c.back(), nullptr);
+    SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c.back()), 0);
+  }
+  SetActiveWindow(frame);
+  for (int i = 0; i < 50 && GetActiveWindow() != frame; ++i) Pump();
+  // The first child raised above the second: the next after the third.
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c[0]), 0);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c[2]), 0);
+  Pump();
+  ASSERT_EQ(activeChild(), c[2]);
+  auto settle = [&](HWND expected) {
+    for (int i = 0; i < 50 && activeChild() != expected; ++i) Pump();
+    return activeChild();
+  };
+  HWND other = Top(100, 80);
+  auto awayAndBack = [&] {
+    SetActiveWindow(other);
+    for (int i = 0; i < 50 && GetActiveWindow() != other; ++i) Pump();
+    SetActiveWindow(frame);
+    for (int i = 0; i < 50 && GetActiveWindow() != frame; ++i) Pump();
+    Pump();
+  };
+
+  struct Step {
+    HWND minimised, expected;
+    const char* what;
+  } steps[] = {{c[2], c[0], "the topmost child not minimised takes over"},
+               {c[0], c[1], "the last child not minimised takes over"},
+               {c[1], nullptr, "with every child minimised none is active"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    gLog.Clear();
+    ShowWindow(s.minimised, SW_MINIMIZE);
+    EXPECT_EQ(settle(s.expected), s.expected);
+    EXPECT_TRUE(IsIconic(s.minimised));
+    const auto* lost = gLog.Last(WM_MDIACTIVATE, s.minimised);
+    ASSERT_NE(lost, nullptr) << "the minimised child did not hear it lost the activation";
+    EXPECT_EQ(reinterpret_cast<HWND>(lost->l), s.expected);
+    awayAndBack();
+    EXPECT_EQ(activeChild(), s.expected) << "the frame taking the activation back changed the active child";
+  }
+
+  // Restored and activated, as the Window menu does it.
+  ShowWindow(c[0], SW_RESTORE);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c[0]), 0);
+  EXPECT_EQ(settle(c[0]), c[0]);
+  EXPECT_FALSE(IsIconic(c[0]));
+  // A child that is not the active one minimised leaves the active one be.
+  ShowWindow(c[1], SW_RESTORE);
+  SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(c[0]), 0);
+  Pump();
+  ShowWindow(c[1], SW_MINIMIZE);
+  Pump();
+  EXPECT_EQ(activeChild(), c[0]);
+}
+
 // Cascade and Tile leave the minimised children in a row along the bottom
 // of the area, where the other children do not cover them.
 TEST_F(WindowTest, CascadeAndTileLeaveMinimisedChildrenUncoveredAlongTheBottom) {
