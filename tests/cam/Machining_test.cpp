@@ -314,18 +314,6 @@ double Penetration(const oLCObject& layer, double u, double h) {
   return ContourDistance(layer, u, h);
 }
 
-// The sagitta of a chord of length c on the sharpest arc of the layer: how
-// far a straight step between two contour points may cut into the part.
-double ChordError(const oLCObject& layer, double c) {
-  double worst = 0;
-  for (const oLCObjectR& e : layer) {
-    if (e.ObjType != 1) continue;
-    const double r = std::fabs(double(e.Radius));
-    worst = std::max(worst, c >= 2 * r ? r : r - std::sqrt(r * r - c * c / 4));
-  }
-  return worst;
-}
-
 struct MacroCase {
   String caption;
   std::vector<std::pair<const char16_t*, Extended>> values;
@@ -379,9 +367,10 @@ std::vector<MacroCase> Cases(const Sample& s) {
 
 // Each macro of the catalogue after the roughing of the sample: no move of
 // either tool enters the finished part (the straight steps of a two-tool
-// run by their chord error on the contour's arcs), and no rapid move runs
-// through the stock the roughing left. The turning cycle of the other
-// turning mode refuses to compile.
+// run follow its arcs as closely as the contour runs' arcs do), no rapid
+// move runs through the stock the roughing left, and no feed per revolution
+// is given while the spindle stands. The turning cycle of the other turning
+// mode refuses to compile.
 TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
   for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
     for (bool inch : {false, true}) {
@@ -430,6 +419,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
 
           const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
           ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+          EXPECT_TRUE(p.feedWithSpindleStopped.empty()) << p.feedWithSpindleStopped.front();
 
           ASSERT_GE(p.moves.size(), firstMove);
           machining::Stock stock = roughed;
@@ -441,8 +431,6 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
               ADD_FAILURE() << "a rapid move through the stock: " << m.line << " from " << m.from.z << "," << m.from.x
                             << " to " << m.to.z << "," << m.to.x;
             if (m.motion != 0 && !c.run) continue;   // the cut the parameters ask for
-            const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-            const double allowed = tol + (m.second ? ChordError(layer, chord) : 0);
             double worst = 0;
             for (const ZX& q : Along(m, s.unit)) {
               const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
@@ -455,7 +443,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
                 worst = std::max(worst, Penetration(layer, u, m.aFrom * (1 - t) + m.aTo * t));
               }
             }
-            if (worst > allowed && ++wrong <= 6)
+            if (worst > tol && ++wrong <= 6)
               ADD_FAILURE() << "a move " << worst * s.unit << " mm into the part: " << m.line << " from " << m.from.z
                             << "," << m.from.x << " to " << m.to.z << "," << m.to.x;
           }

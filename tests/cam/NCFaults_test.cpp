@@ -231,12 +231,24 @@ TEST(NCFaults, ArcsTurnTheWayTheRunWalksThem) {
 TEST(NCFaults, XWordsAreDiameters) {
   const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
                           Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  // Within 1e-4 of an element: near a steep flank the height at one Z
+  // would magnify the listing's last digit of Z.
   auto onPart = [&](const ZX& p) {
     for (const oLCObjectR& e : part) {
       const double a = double(e.StartPoint.x), b = double(e.EndPoint.x);
       if (p.z < a - 1e-9 || p.z > b + 1e-9) continue;
-      oMyPoint q{p.z, 0};
-      if (LayerHeightAtZ(oLCObject{e}, q) && std::fabs(double(q.y) - p.x) < 1e-4) return true;
+      const double sx = a, sy = double(e.StartPoint.y), dx = b - a, dy = double(e.EndPoint.y) - sy;
+      double d;
+      if (e.ObjType == 0) {
+        const double t = std::clamp(((p.z - sx) * dx + (p.x - sy) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        d = std::hypot(p.z - sx - t * dx, p.x - sy - t * dy);
+      } else {
+        const double cz = double(e.Center.x), cx = double(e.Center.y);
+        // On the side of the centre the radius sign names.
+        if ((p.x >= cx) != (e.Radius >= 0) && std::fabs(p.x - cx) > 1e-4) continue;
+        d = std::fabs(std::hypot(p.z - cz, p.x - cx) - std::hypot(sx - cz, sy - cx));
+      }
+      if (d < 1e-4) return true;
     }
     return false;
   };
