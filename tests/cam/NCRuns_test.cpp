@@ -198,6 +198,39 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
   }
 }
 
+// A layer as the editor draws it leads in from the left approach point and
+// out to the right one: the limits lie on the contour between the two
+// approach lines, and in face turning they are radii.
+TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
+  TCompileFeedback texts;
+  texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
+  const oLCObject drawn = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Line(20, 10, 25, 30)};
+  struct {
+    Extended s, e;
+    bool face;
+    const char16_t* error;   // empty: the run is made
+  } cases[] = {
+      {0, 20, false, u""},
+      {20, 0, true, u""},
+      {-3, 10, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -3 and End 10 must lie within Z 0..20."},
+      {10, 24, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 10 and End 24 must lie within Z 0..20."},
+      {24, 10, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 24 and End 10 must lie within the radius 0..20."},
+      {5, -1, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -1 must lie within the radius 0..20."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.s << " to " << c.e << (c.face ? " in face turning" : ""));
+    LoadPos(kSelect);
+    const Generated g =
+        Generate({Cut(c.s, c.e)}, Layers(drawn), u"/p/a.dw1", u"1", texts, {100, 40}, {false, c.face});
+    if (*c.error == 0) {
+      EXPECT_TRUE(g.Result.Complete) << Listing(g.Lines);
+    } else {
+      EXPECT_EQ(g.Lines, Lines({u"START", c.error})) << Listing(g.Lines);
+      EXPECT_FALSE(g.Result.Complete);
+    }
+  }
+}
+
 // ---- OCI runs -----------------------------------------------------------------
 
 std::string OciPos(const std::string& step, const std::string& flags = "") {
