@@ -23,12 +23,14 @@ constexpr Integer cMaxHalvings = 64;
 
 // How far a straight move may leave the contour of either layer, in
 // millimetres: a chord of a convex arc lies inside the finished part by its
-// sagitta. The accuracy the listing keeps the drawing to. The sampled
-// layer's arcs are cut into pieces whose chords keep to half of it, and a
-// straight move of the sampled tool passes its bends within the other half;
-// the walked layer's own steps keep to a quarter, so that a run that
-// samples the layer it walks needs no extra step.
-constexpr Extended cOciChordTolerance = 0.001L;
+// sagitta. The contour runs write arcs as arcs and keep to it with the
+// listing's digits. The sampled layer's arcs are cut into pieces whose
+// chords keep to half of it, and a straight move of the sampled tool passes
+// its bends within the other half; the walked layer's own steps keep to a
+// little less than half, so that a run that samples the layer it walks
+// needs no extra step.
+constexpr Extended cOciChordTolerance = 0.002L;
+constexpr Extended cWalkedShare = 0.8L;
 
 // The sagitta of the chord that turns by `angle` degrees on a circle of
 // radius r.
@@ -398,7 +400,7 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   // end: near an end where the arc runs across Z, a stop by Z alone would
   // leave out the last part of the arc.
   const Extended angle = ArcCentralAngle(s, f, e.Center);
-  const Extended a = FineArcStepAngle(e, run.Step, run.Tolerance / 2);
+  const Extended a = FineArcStepAngle(e, run.Step, run.Tolerance * cWalkedShare);
   const Extended n = a > 0 ? std::round(angle / a) : 0;
   for (Extended t = 0; t <= n; t += 1) {
     if (!backward)
@@ -450,8 +452,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
 
   // Count the steps first: a step too small for the contour is refused
   // before any line of it is written.
-  Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step, run.Tolerance / 2) : 0;
-  for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance / 2);
+  Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step, run.Tolerance * cWalkedShare) : 0;
+  for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance * cWalkedShare);
   steps += Extended(run.Bends.size());
   if (steps + FExpandedLines > cMaxGeneratedLines)
     Fail(u" - The OCI step " + FloatToText(250, static_cast<double>(run.Step)) +

@@ -437,8 +437,11 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
               worst = std::max(worst, Penetration(layer, u, h));
             }
             if (m.second) {
-              for (int j = 0; j <= 100; ++j) {
-                const double t = j / 100.0;
+              // Tool A moves straight beside tool X: every 0.02 mm of it.
+              const double along = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x, m.aTo - m.aFrom) * s.unit;
+              const int n = std::max(8, static_cast<int>(along / 0.02));
+              for (int j = 0; j <= n; ++j) {
+                const double t = double(j) / n;
                 const double u = (s.face ? m.from.x : m.from.z) * (1 - t) + (s.face ? m.to.x : m.to.z) * t;
                 worst = std::max(worst, Penetration(layer, u, m.aFrom * (1 - t) + m.aTo * t));
               }

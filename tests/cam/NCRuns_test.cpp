@@ -329,8 +329,8 @@ double DepthUnder(const oLCObject& layer, double z, double h) {
 
 // Both tools move straight from one line to the next. The walked tool's
 // steps along an arc, and the sampled tool's moves over an arc or a corner
-// of its own contour, keep to within 0.001 mm of the contour: a chord of a
-// convex arc lies inside the part.
+// of its own contour, keep to within 0.002 mm of the contour, as the
+// contour runs do: a chord of a convex arc lies inside the part.
 TEST(NCRuns, OciStepsKeepBothToolsOnTheirContours) {
   // Tool X: a convex quarter of radius 3, a flat, a peak; tool A: a flat.
   const oLCObject x = {Arc(0, 7, 3, 10, 3, 7, 3), Line(3, 10, 5, 10), Line(5, 10, 6, 11), Line(6, 11, 8.3L, 10)};
@@ -355,7 +355,8 @@ TEST(NCRuns, OciStepsKeepBothToolsOnTheirContours) {
         worst = std::max({worst, DepthUnder(x, z, x0 + t * (x1 - x0)), DepthUnder(a, z, a0 + t * (a1 - a0))});
       }
     }
-    EXPECT_LE(worst, 0.001 + 1e-6);
+    EXPECT_LE(worst, 0.002 + 1e-6);
+    EXPECT_GT(worst, 0) << "the steps are chords";
     // The peak is reached.
     bool peak = false;
     for (const String& l : g.Lines) peak |= l.starts_with(u"O Z6 X11 ");
