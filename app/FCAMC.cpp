@@ -347,7 +347,9 @@ void TFCAMC::FormResize() {
   {
     const Integer ex = SelectionCombo->Left(), ew = SelectionCombo->Width();
     RangeTitleLbl->SetBounds(ex, 74, 50, 18);
-    RangeLbl->SetBounds(ex + 52, 74, std::max(ew - 52, 20), 18);
+    // Up to the help text, never under it.
+    RangeLbl->SetAutoSize(false);
+    RangeLbl->SetBounds(ex + 52, 74, std::max(ListBox2->Left() + 8 - ex - 52 - 4, 20), 18);
     MustLbl->SetBounds(ex, 92, ew, 18);
     RefusedLbl->SetBounds(ex, 110, ew, 18);
     // A refusal names the parameter, the macro and the value that stays:
@@ -620,8 +622,32 @@ oCLine* TFCAMC::EditedParameter(oITMItem** Item) {
   return &item.CL[static_cast<size_t>(c)];
 }
 
+namespace {
+
+// The range beside the edit box. A limit converted to the other unit holds
+// twelve significant digits, more than the box's width shows: such a limit
+// is shown with six, rounded towards the inside of the range, so that every
+// value of the range shown is one the parameter takes.
+String ShownRangeText(const oCLine& p) {
+  if (p.Min == 0 && p.Max == 0) return String();
+  auto shown = [](Extended x, bool up) {
+    const double v = static_cast<double>(x);
+    if (v == 0 || !std::isfinite(v)) return NumberText(x);
+    const int decimals = 5 - static_cast<int>(std::floor(std::log10(std::fabs(v))));
+    if (decimals < 0 || decimals > 15) return NumberText(x);
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = v * scale;
+    // Already within six significant digits: as it stands.
+    if (std::fabs(scaled - std::nearbyint(scaled)) < 1e-6) return NumberText(x);
+    return NumberText((up ? std::ceil(scaled) : std::floor(scaled)) / scale);
+  };
+  return shown(p.Min, true) + u".." + shown(p.Max, false);
+}
+
+}  // namespace
+
 void TFCAMC::ShowParameterRange(const oCLine* p) {
-  const String range = p ? ParameterRangeText(*p) : String();
+  const String range = p ? ShownRangeText(*p) : String();
   RangeTitleLbl->SetVisible(!range.empty());
   RangeLbl->SetCaption(range);
   RangeLbl->SetVisible(!range.empty());

@@ -67,8 +67,18 @@ private:
   // ---- OCI runs ----------------------------------------------------------
   void RunOci(const PosMacro& macro, bool backward);
   struct TOciRun;
+  // What sampling a layer at one Z found: a height of its own there (Fresh),
+  // the last one kept (Has alone), or none.
+  struct TOciSample {
+    bool Has = false;
+    bool Fresh = false;
+    Extended Height = 0;
+  };
   void StepOciSegment(TOciRun& run, const oLCObjectR& segment, bool backward);
   void EmitOciStep(TOciRun& run, const oMyPoint& p);
+  void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
+  // Emits one line: the walked tool at p, the other layer as sampled at Z.
+  void EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample);
 
   // ---- selection runs ----------------------------------------------------
   void CheckSelection(Extended s, Extended e);

@@ -83,6 +83,7 @@ TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mod
   // height its diameter, or its length (the face at its end).
   Extended maxX = mode.Stock.width;
   Extended maxY = mode.FaceTurning ? mode.Stock.height : mode.Stock.height / 2;
+  const Extended stockX = maxX, stockY = maxY;
   auto take = [&](const oMyPoint& p) {
     if (std::isfinite(p.x)) maxX = std::max(maxX, p.x);
     if (std::isfinite(p.y)) maxY = std::max(maxY, p.y);
@@ -101,7 +102,7 @@ TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mod
     }
   }
   // In face turning the drawing's x is the machine's radius and y its Z.
-  return mode.FaceTurning ? TMaterialExtent{maxY, maxX} : TMaterialExtent{maxX, maxY};
+  return mode.FaceTurning ? TMaterialExtent{maxY, maxX, stockY, stockX} : TMaterialExtent{maxX, maxY, stockX, stockY};
 }
 
 void CopyItmItem(oITMItem& target, const oITMItem& source) {
@@ -294,7 +295,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
        {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
         u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
-        u"StockMaxZ", u"StockMaxX", u"ThMaxX"})
+        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius"})
     known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
@@ -392,6 +393,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         PublishVariable(u"ThMaxX", 4, 3,
                         mode.FaceTurning ? material.MaxX
                                          : TurnedStockMaxRadius(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
+      PublishVariable(u"StockLength", 4, 3, material.StockZ);
+      PublishVariable(u"StockRadius", 4, 3, material.StockX);
 
       if (macro.mtype == 0) {
         ExpandAndEmitLines(macro.body);

@@ -55,7 +55,8 @@ struct TDrawingMode {
   bool FaceTurning = false;
   // The drawing's stock (zero when the caller has none). With the contours
   // of every layer it bounds what a rapid move must keep clear of: the
-  // largest Z and radius of both are published as StockMaxZ and StockMaxX.
+  // largest Z and radius of both are published as StockMaxZ and StockMaxX,
+  // the stock's own length and radius as StockLength and StockRadius.
   oWHCad Stock;
 };
 
@@ -78,10 +79,14 @@ void CopyItmItem(oITMItem& target, const oITMItem& source);
 
 // The largest machine Z and radius (X) of the stock and of the profiles of
 // the layers (their approach elements left out): what the tool must keep
-// clear of when it comes and goes in rapid.
+// clear of when it comes and goes in rapid. Beside them the stock's own
+// length (the Z of its end or face) and radius, published as StockLength
+// and StockRadius: what a pass that starts from the stock starts from.
 struct TMaterialExtent {
   Extended MaxZ = 0;
   Extended MaxX = 0;
+  Extended StockZ = 0;
+  Extended StockX = 0;
 };
 TMaterialExtent MaterialExtent(const oLCObjects& layers, const TDrawingMode& mode);
 

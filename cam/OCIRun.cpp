@@ -22,6 +22,23 @@ namespace {
 // any further in double precision.
 constexpr Integer cMaxHalvings = 64;
 
+// How far a straight move may leave the contour of either layer, in
+// millimetres: a chord of a convex arc lies inside the finished part by its
+// sagitta. The contour runs write arcs as arcs and keep to it with the
+// listing's digits. The sampled layer's arcs are cut into pieces whose
+// chords keep to half of it, and a straight move of the sampled tool passes
+// its bends within the other half; the walked layer's own steps keep to a
+// little less than half, so that a run that samples the layer it walks
+// needs no extra step.
+constexpr Extended cOciChordTolerance = 0.002L;
+constexpr Extended cWalkedShare = 0.8L;
+
+// The sagitta of the chord that turns by `angle` degrees on a circle of
+// radius r.
+Extended Sagitta(Extended r, Extended angle) {
+  return r * (1 - std::cos(angle * std::numbers::pi_v<Extended> / 360));
+}
+
 // The number of steps of a straight segment of this length: the quotient
 // rounded (halves away from zero), one more unless it is whole. Kept as a
 // real so that a tiny step cannot overflow a count.
@@ -104,6 +121,19 @@ Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint
   return a;
 }
 
+namespace {
+
+// The step angle of a walked arc: no step longer than `step`, and no chord
+// further than `tolerance` from the arc.
+Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance) {
+  Extended a = ArcStepAngle(e.StartPoint, e.EndPoint, e.Center, step);
+  const Extended r = PointDistance(e.StartPoint, e.Center);
+  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance; ++h) a /= 2;
+  return a;
+}
+
+}  // namespace
+
 // Height lookups along one layer for a run that steps through it in order:
 // the search starts at the element of the last answer, so every step finds
 // its element in constant time. The answer is the one LayerHeightAtZ gives
@@ -159,19 +189,56 @@ struct TNCGenerator::TOciRun {
   Extended Previous = 0;
   Extended Feed = -1;
   Extended Speed = -1;
+  // Half of the tolerance, in the drawing's unit.
+  Extended Tolerance = 0;
+  // The Zs where the sampled layer's contour bends: the ends of its
+  // elements and, along its arcs, points close enough together that a
+  // straight move between two of them keeps to the tolerance. Ascending.
+  std::vector<Extended> Bends;
+  // The step emitted last: its walked point, the Z the other layer was
+  // sampled at, and what the sampling found.
+  bool HasLast = false;
+  oMyPoint LastPoint;
+  Extended LastSampleZ = 0;
+  TOciSample LastSample;
 };
 
 namespace {
 
 // How many steps a segment takes, without stepping it.
-Extended SegmentStepCount(const oLCObjectR& e, Extended step) {
+Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended tolerance) {
   if (e.ObjType == 0) {
     if (e.EndPoint.x == e.StartPoint.x) return 0;
     return LineStepCount(PointDistance(e.StartPoint, e.EndPoint), step) + 1;
   }
   const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
-  const Extended a = ArcStepAngle(e.StartPoint, e.EndPoint, e.Center, step);
+  const Extended a = FineArcStepAngle(e, step, tolerance);
   return a > 0 ? std::round(angle / a) + 1 : 1;
+}
+
+// The bends of a layer a run samples (see TOciRun::Bends); false when there
+// would be more than any listing can hold.
+bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended>& bends) {
+  bends.clear();
+  for (const oLCObjectR& e : layer) {
+    bends.push_back(e.StartPoint.x);
+    bends.push_back(e.EndPoint.x);
+    if (e.ObjType == 0) continue;
+    const Extended r = PointDistance(e.StartPoint, e.Center);
+    const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
+    if (!(r > tolerance) || !(angle > 0)) continue;
+    // The largest turn whose chord keeps to the tolerance, in degrees.
+    const Extended most = 2 * std::acos(1 - tolerance / r) * 180 / std::numbers::pi_v<Extended>;
+    const Extended n = std::ceil(angle / most);
+    if (!(n > 1)) continue;
+    if (n + Extended(bends.size()) > cMaxGeneratedLines) return false;
+    for (Extended k = 1; k < n; k += 1)
+      bends.push_back(RotatePointAboutCentre(e.StartPoint, e.Center, angle * k / n, e.Radius).x);
+  }
+  std::erase_if(bends, [](Extended z) { return !std::isfinite(static_cast<double>(z)); });
+  std::sort(bends.begin(), bends.end());
+  bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
+  return true;
 }
 
 oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
@@ -184,25 +251,108 @@ oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const o
 
 }  // namespace
 
-void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
-  CountLine();
-  const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
+void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample) {
   const oLCObject& sampled = *run.Sampled;
-  bool has = false;
-  Extended height = 0;
-  if (sampleZ >= sampled.front().StartPoint.x && sampleZ <= sampled.back().EndPoint.x) {
-    oMyPoint q{sampleZ, 0};
-    if (run.Cursor->HeightAt(q)) {
-      has = true;
-      height = q.y;
-      run.HasPrevious = true;
-      run.Previous = height;
-    } else if (run.HasPrevious) {
-      // A contour that turns back in Z: the last height stays.
-      has = true;
-      height = run.Previous;
+  sample = TOciSample();
+  if (!(sampleZ >= sampled.front().StartPoint.x && sampleZ <= sampled.back().EndPoint.x)) return;
+  oMyPoint q{sampleZ, 0};
+  if (run.Cursor->HeightAt(q)) {
+    sample.Has = sample.Fresh = true;
+    sample.Height = q.y;
+    run.HasPrevious = true;
+    run.Previous = q.y;
+  } else if (run.HasPrevious) {
+    // A contour that turns back in Z: the last height stays.
+    sample.Has = true;
+    sample.Height = run.Previous;
+  }
+}
+
+namespace {
+
+// The distance of p from the segment a-b.
+Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+  const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
+  const Extended t = len2 > 0 ? std::clamp(((p.x - a.x) * dz + (p.y - a.y) * dx) / len2, Extended(0), Extended(1)) : 0;
+  return std::hypot(p.x - a.x - t * dz, p.y - a.y - t * dx);
+}
+
+// Marks the points of the chain (its ends kept) that a straight move from
+// one kept point to the next would pass farther than `tolerance` from: the
+// farthest one is kept, and the parts on both sides of it are looked at
+// again.
+void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vector<bool>& keep) {
+  std::vector<std::pair<size_t, size_t>> parts{{0, chain.size() - 1}};
+  while (!parts.empty()) {
+    const auto [from, to] = parts.back();
+    parts.pop_back();
+    size_t far = from;
+    Extended worst = tolerance;
+    for (size_t k = from + 1; k < to; ++k) {
+      const Extended d = SegmentDistance(chain[k], chain[from], chain[to]);
+      if (d > worst) {
+        worst = d;
+        far = k;
+      }
+    }
+    if (far == from) continue;
+    keep[far] = true;
+    parts.push_back({from, far});
+    parts.push_back({far, to});
+  }
+}
+
+}  // namespace
+
+void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
+  const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
+  TOciSample here;
+  SampleOci(run, sampleZ, here);
+  // Both tools move straight from one step to the next. Where the sampled
+  // contour bends in between (a corner, an arc) farther from the sampled
+  // tool's straight move than the tolerance, steps are put in at its bends,
+  // along the walked tool's own straight move: the sampled tool then
+  // follows its contour too instead of cutting across a convex arc.
+  if (run.HasLast && run.LastSample.Fresh && here.Fresh) {
+    const Extended fromZ = run.LastSampleZ;
+    const Extended margin = run.Tolerance / 1000;
+    const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, sampleZ) + margin);
+    const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, sampleZ) - margin);
+    if (lo < hi) {
+      // The sampled tool's chain along its contour, in the order of travel.
+      std::vector<Extended> zs(lo, hi);
+      if (sampleZ < fromZ) std::reverse(zs.begin(), zs.end());
+      std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
+      std::vector<TOciSample> samples;
+      for (const Extended z : zs) {
+        TOciSample b;
+        SampleOci(run, z, b);
+        if (!b.Fresh) continue;
+        chain.push_back({z, b.Height});
+        samples.push_back(b);
+      }
+      chain.push_back({sampleZ, here.Height});
+      std::vector<bool> keep(chain.size(), false);
+      KeepBends(chain, run.Tolerance, keep);
+      const oMyPoint from = run.LastPoint;
+      for (size_t k = 1; k + 1 < chain.size(); ++k) {
+        if (!keep[k]) continue;
+        const Extended t = (chain[k].x - fromZ) / (sampleZ - fromZ);
+        EmitOciLine(run, {from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, chain[k].x, samples[k - 1]);
+      }
     }
   }
+  EmitOciLine(run, p, sampleZ, here);
+}
+
+void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample) {
+  CountLine();
+  const bool has = sample.Has;
+  const Extended height = sample.Height;
+  run.HasLast = true;
+  run.LastPoint = p;
+  run.LastSampleZ = sampleZ;
+  run.LastSample = sample;
 
   // Tool X stands at (walked Z, its height), tool A at the height EndA; a
   // face-turning drawing's Z is the machine's X and its height the Z.
@@ -251,7 +401,7 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   // end: near an end where the arc runs across Z, a stop by Z alone would
   // leave out the last part of the arc.
   const Extended angle = ArcCentralAngle(s, f, e.Center);
-  const Extended a = ArcStepAngle(s, f, e.Center, run.Step);
+  const Extended a = FineArcStepAngle(e, run.Step, run.Tolerance * cWalkedShare);
   const Extended n = a > 0 ? std::round(angle / a) : 0;
   for (Extended t = 0; t <= n; t += 1) {
     if (!backward)
@@ -275,6 +425,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // The step is a length in millimetres: an inch drawing takes the same
   // length, not 25.4 times more (chords that long cut into the part).
   run.Step = FMode.Inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
+  run.Tolerance = (FMode.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
     Fail(u" - The OCI step must be greater than 0.");
@@ -285,6 +436,9 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObject& walked = backward ? layerA : layerX;
   run.Sampled = backward ? &layerX : &layerA;
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled);
+  if (!LayerBends(*run.Sampled, run.Tolerance, run.Bends))
+    Fail(u" - The arcs of layer " + IntToStr(backward ? lx : la) + u" are too large for a listing of " +
+         IntToStr(cMaxGeneratedLines) + u" lines.");
   run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
   run.Speed = layerA.front().Speed == -1 ? FDefaultSpeed : layerA.front().Speed;
   if (Trim(macro.OCIStr).empty()) Fail(u" - The macro \"" + macro.name + u"\" has no <OCI> template.");
@@ -299,8 +453,9 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
 
   // Count the steps first: a step too small for the contour is refused
   // before any line of it is written.
-  Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step) : 0;
-  for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step);
+  Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step, run.Tolerance * cWalkedShare) : 0;
+  for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance * cWalkedShare);
+  steps += Extended(run.Bends.size());
   if (steps + FExpandedLines > cMaxGeneratedLines)
     Fail(u" - The OCI step " + FloatToText(250, static_cast<double>(run.Step)) +
          u" is too small for this contour: the program would exceed " + IntToStr(cMaxGeneratedLines) + u" lines.");

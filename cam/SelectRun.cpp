@@ -33,14 +33,20 @@ oLCObjectR ClipAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
 
 void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
-  const Extended first = layer.front().StartPoint.x;
-  const Extended last = layer.back().EndPoint.x;
+  // A layer the editor draws leads from the left approach point to the
+  // contour and from it to the right one: the limits lie on the contour,
+  // between the two approach lines. A layer of one or two elements has none.
+  const bool approachLines = layer.size() >= 3;
+  const Extended first = approachLines ? layer.front().EndPoint.x : layer.front().StartPoint.x;
+  const Extended last = approachLines ? layer.back().StartPoint.x : layer.back().EndPoint.x;
   const String where = u" in the macro \"" + FCurrentMacro + u"\"";
   if (s == e) Fail(u" - Start and End variables must not be the same" + where + u".");
-  // The user sees which macro and which limits to mend.
+  // The user sees which macro and which limits to mend; in face turning the
+  // limits are radii.
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
     Fail(u" - Selection exceeds drawing" + where + u": Start " + NumberText(s) + u" and End " + NumberText(e) +
-         u" must lie within Z " + NumberText(first) + u".." + NumberText(last) + u".");
+         u" must lie within " + (FMode.FaceTurning ? u"the radius " : u"Z ") + NumberText(first) + u".." +
+         NumberText(last) + u".");
 }
 
 // The element that holds a limit. The run leaves the start element towards

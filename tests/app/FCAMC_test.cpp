@@ -22,6 +22,7 @@
 #include "cam/CamData.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
+#include "classlib/Graphics.h"
 #include "core/Enviroment.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
@@ -929,6 +930,52 @@ TEST_F(CamCentreTest, ARefusedCompilationSaysWhatToMendAndCountsNoLines) {
   EXPECT_FALSE(f->LineCountLbl->Visible());
 }
 
+// With the program's own messages a refused compilation reads in the one
+// form the generator's error lines have, "Compilation error - ...".
+TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessages) {
+  const String saved = MessagesFile();
+  SetMessagesFile(env.SystemFolder + u"Localization/English/messages.msg");
+  BuildProgram();
+  CamData.UserProgram[1].CL[0].Value = 150;
+  f->CompileButtonClick();
+  SetMessagesFile(saved);
+  ASSERT_FALSE(f->LastResult.Complete);
+  ASSERT_GT(f->m->Count(), 0);
+  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Tool number: 150 is outside 1..99 in Tool change");
+}
+
+// In inches the range of a length converted from millimetres has twelve
+// significant digits: beside the edit box it shows six, rounded into the
+// range, and fits left of the help text.
+TEST_F(CamCentreTest, InInchesTheRangeBesideAParameterFitsBesideTheHelp) {
+  host.setup.Inch = true;
+  w->DC->MMToInch();
+  f->FormShow();
+  Add(u"Rapid to point");
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Z"));
+  f->ListBox3Click();
+  ASSERT_TRUE(f->RangeLbl->Visible());
+  EXPECT_EQ(f->RangeLbl->Caption(), u"-393.661..393.661");
+  TBitmap bmp;
+  bmp.SetSize(10, 10);
+  bmp.Canvas()->Font()->Assign(f->RangeLbl->Font());
+  const Integer width = bmp.Canvas()->TextWidth(f->RangeLbl->Caption());
+  EXPECT_LE(f->RangeLbl->Left() + width, f->HintMemo->Left()) << width;
+  EXPECT_LE(f->RangeLbl->Left() + f->RangeLbl->Width(), f->HintMemo->Left());
+  // A range in whole millimetres stands as the catalogue gives it.
+  host.setup.Inch = false;
+  w->DC->InchToMM();
+  f->FormShow();
+  Add(u"Rapid to point");
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Z"));
+  f->ListBox3Click();
+  EXPECT_EQ(f->RangeLbl->Caption(), u"-9999..9999");
+}
+
 // Opened again with nothing selected, the details panel shows no macro.
 TEST_F(CamCentreTest, TheDetailsAreEmptyWhenTheCentreOpensAgain) {
   Add(u"Tool change");
@@ -995,7 +1042,9 @@ TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
     EXPECT_EQ(f->m->Count(), f->cncprogram->Count()) << "no warning in millimetres";
     const std::string mm = Listing();
     ASSERT_NE(mm.find("G21"), std::string::npos);
-    ASSERT_NE(mm.find("G00 X80 Z150"), std::string::npos) << mm;
+    // Along X above the stock first, then along Z.
+    ASSERT_NE(mm.find(" G00 X80\r\n"), std::string::npos) << mm;
+    ASSERT_NE(mm.find(" G00 Z150\r\n"), std::string::npos) << mm;
 
     // The unit changes as the preferences change it, and the centre opens
     // again on the drawing.

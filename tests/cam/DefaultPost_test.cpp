@@ -211,13 +211,15 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   g = Generate({FromCatalogue(u"Screw", {{u"Screw", 2}})}, Layers(thread));
   // 40 mm at 2 mm per turn: 20 turns, 7200 degrees; the second start
   // begins half a turn on. C is the spindle in position mode: it stops
-  // before C moves and starts again at the end.
+  // before C moves, feeds per minute meanwhile (0.2 mm per revolution at
+  // 200 rpm is 40 mm per minute) and starts again at the end, back in feed
+  // per revolution.
   EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 5),
-            Lines({u"N60 (SCREW ON LAYER 1, 2 STARTS)", u"N70 T1 M06", u"N80 M05", u"N90 G00 X80",
-                   u"N100 G00 Z-5 C0", u"N110 G00 X60", u"N120 G01 X30 Z0 C0 F0.2 S200",
-                   u"N130 G01 X30 Z40 C7200 F0.2 S200", u"N140 G00 X80", u"N150 G00 Z-5 C180", u"N160 G00 X60",
-                   u"N170 G01 X30 Z0 C180 F0.2 S200", u"N180 G01 X30 Z40 C7380 F0.2 S200", u"N190 G00 X80",
-                   u"N200 G00 Z100", u"N210 G97 S200 M03"}))
+            Lines({u"N60 (SCREW ON LAYER 1, 2 STARTS)", u"N70 T1 M06", u"N80 M05", u"N90 G94", u"N100 G00 X80",
+                   u"N110 G00 Z-5 C0", u"N120 G00 X60", u"N130 G01 X30 Z0 C0 F40 S200",
+                   u"N140 G01 X30 Z40 C7200 F40 S200", u"N150 G00 X80", u"N160 G00 Z-5 C180", u"N170 G00 X60",
+                   u"N180 G01 X30 Z0 C180 F40 S200", u"N190 G01 X30 Z40 C7380 F40 S200", u"N200 G00 X80",
+                   u"N210 G00 Z100", u"N220 G95", u"N230 G97 S200 M03"}))
       << Listing(g.Lines);
   Dump("thread_screw.ngc", g.Lines);
 }
@@ -247,6 +249,10 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
         program.push_back(FromCatalogue(c.Caption, {{u"LayerA", 1}, {u"ToolDiferenc", 5}}));
       else if (c.Caption.starts_with(u"3-D") || c.Caption.starts_with(u"Screw"))
         program.push_back(FromCatalogue(c.Caption, {{u"Screw", 2}}));
+      else if (c.Caption == u"Rapid to point")
+        // Its defaults lie inside a face-turned disc: the reference point.
+        program.push_back(FromCatalogue(c.Caption, {{u"PosZ", face ? dc.ReferencniBod.y : dc.ReferencniBod.x},
+                                                    {u"PosX", 2 * (face ? dc.ReferencniBod.x : dc.ReferencniBod.y)}}));
       else
         program.push_back(FromCatalogue(c.Caption));
     }

@@ -40,6 +40,8 @@ struct Move {
   // at the first tool's other coordinate.
   bool second = false;
   double aFrom = 0, aTo = 0;
+  // The feed of a feed move is per minute (G94), else per revolution.
+  bool perMinute = false;
 };
 
 // The moves of a listing in its own unit. Words the model does not know
@@ -50,6 +52,8 @@ struct Program {
   std::vector<std::string> unknown;
   // Lines with a C word while the spindle turned.
   std::vector<std::string> cWhileTurning;
+  // Feed moves per revolution while the spindle stood: they move nothing.
+  std::vector<std::string> feedWithSpindleStopped;
 };
 
 // The canned cycles of the default post-processor are read as the moves they
@@ -67,6 +71,7 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
   int motion = 0;
   bool spindle = false;
   bool diameters = false;
+  bool perMinute = false;   // G95 until a G94
   double aHeight = std::numeric_limits<double>::quiet_NaN();
   for (const String& l16 : lines) {
     std::string l = ToUtf8(l16);
@@ -109,6 +114,7 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
           else if (g == 76 || g == 83) cycle = g;
           else if (g == 7) diameters = true;
           else if (g == 8) diameters = false;
+          else if (g == 94 || g == 95) perMinute = g == 94;
           else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 80 || g == 90 || g == 95 || g == 97 ||
                    g == 98) {
           } else p.unknown.push_back(l);
@@ -139,6 +145,8 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
     if (hasX) target.x = xWord / across;
     if (hasA) a = face ? aWord : aWord / across;
     if (hasC && spindle) p.cWhileTurning.push_back(l);
+    const bool feeds = cycle != 0 || (hasMove && motion != 0);
+    if (feeds && !perMinute && !spindle) p.feedWithSpindleStopped.push_back(l);
     if (cycle == 83) {
       const ZX bottom{target.z, cur.x};
       p.moves.push_back({1, cur, bottom, 0, l});
@@ -178,6 +186,7 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
     }
     if (hasMove) {
       Move m{motion, cur, target, r, l};
+      m.perMinute = perMinute;
       if (hasA) {
         m.second = true;
         m.aFrom = std::isnan(aHeight) ? a : aHeight;

@@ -316,18 +316,6 @@ double Penetration(const oLCObject& layer, double u, double h) {
   return ContourDistance(layer, u, h);
 }
 
-// The sagitta of a chord of length c on the sharpest arc of the layer: how
-// far a straight step between two contour points may cut into the part.
-double ChordError(const oLCObject& layer, double c) {
-  double worst = 0;
-  for (const oLCObjectR& e : layer) {
-    if (e.ObjType != 1) continue;
-    const double r = std::fabs(double(e.Radius));
-    worst = std::max(worst, c >= 2 * r ? r : r - std::sqrt(r * r - c * c / 4));
-  }
-  return worst;
-}
-
 struct MacroCase {
   String caption;
   std::vector<std::pair<const char16_t*, Extended>> values;
@@ -381,9 +369,10 @@ std::vector<MacroCase> Cases(const Sample& s) {
 
 // Each macro of the catalogue after the roughing of the sample: no move of
 // either tool enters the finished part (the straight steps of a two-tool
-// run by their chord error on the contour's arcs), and no rapid move runs
-// through the stock the roughing left. The turning cycle of the other
-// turning mode refuses to compile.
+// run follow its arcs as closely as the contour runs' arcs do), no rapid
+// move runs through the stock the roughing left, and no feed per revolution
+// is given while the spindle stands. The turning cycle of the other turning
+// mode refuses to compile.
 TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
   for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
     for (bool inch : {false, true}) {
@@ -438,6 +427,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             interpreter::ExpectTheSameCut(
                 g.Lines, p, machining::Stock(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {}),
                 Machine(s, dc.ReferencniBod), s.face, 3e-4);
+          EXPECT_TRUE(p.feedWithSpindleStopped.empty()) << p.feedWithSpindleStopped.front();
 
           ASSERT_GE(p.moves.size(), firstMove);
           machining::Stock stock = roughed;
@@ -453,21 +443,22 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             // still holds them).
             const bool cycle = m.line.find("G76") != std::string::npos || m.line.find("G83") != std::string::npos;
             if ((m.motion != 0 || cycle) && !c.run) continue;
-            const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-            const double allowed = tol + (m.second ? ChordError(layer, chord) : 0);
             double worst = 0;
             for (const ZX& q : Along(m, s.unit)) {
               const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
               worst = std::max(worst, Penetration(layer, u, h));
             }
             if (m.second) {
-              for (int j = 0; j <= 100; ++j) {
-                const double t = j / 100.0;
+              // Tool A moves straight beside tool X: every 0.02 mm of it.
+              const double along = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x, m.aTo - m.aFrom) * s.unit;
+              const int n = std::max(8, static_cast<int>(along / 0.02));
+              for (int j = 0; j <= n; ++j) {
+                const double t = double(j) / n;
                 const double u = (s.face ? m.from.x : m.from.z) * (1 - t) + (s.face ? m.to.x : m.to.z) * t;
                 worst = std::max(worst, Penetration(layer, u, m.aFrom * (1 - t) + m.aTo * t));
               }
             }
-            if (worst > allowed && ++wrong <= 6)
+            if (worst > tol && ++wrong <= 6)
               ADD_FAILURE() << "a move " << worst * s.unit << " mm into the part: " << m.line << " from " << m.from.z
                             << "," << m.from.x << " to " << m.to.z << "," << m.to.x;
           }
@@ -753,5 +744,157 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
     for (const Move& m : p.moves) material.Apply(m);
     for (size_t k = 0; k < material.Positions().size(); ++k)
       if (material.Positions()[k] > 50.01) ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-9) << material.Positions()[k];
+  }
+}
+
+// ---- rapid to a point, stock values --------------------------------------------
+
+namespace {
+
+// A shaft of the given diameter and length in millimetres as the
+// new-drawing dialog makes it.
+Sample NewShaft(double diameter, double length, bool inch) {
+  Sample s;
+  s.setup->Inch = inch;
+  s.dc = std::make_unique<TDrawCurve>(s.setup.get(), nullptr, length, diameter, 800, 600, false, 0);
+  s.unit = inch ? 25.4 : 1;
+  return s;
+}
+
+struct ValueCase {
+  String caption;
+  std::vector<std::pair<const char16_t*, Extended>> values;
+  std::string refusal;   // the parameter the refusal names; empty: compiles
+};
+
+}  // namespace
+
+// "Rapid to point" goes to a point clear of the stock and the part: above
+// them in longitudinal turning, in front of them in face turning, away from
+// the part first. A point that is not is refused, naming the macro and the
+// parameter; two rapids one after the other keep clear too. The catalogue's
+// defaults lie inside a face-turned disc.
+TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
+  int clearCount = 0, refusedCount = 0;
+  for (const char* file : {"shaft.dw1", "face_disc.dw1", "new shaft", "new disc"}) {
+    for (bool inch : {false, true}) {
+      LoadDefaultPost();
+      const std::string name = file;
+      const Sample s = name == "new shaft"  ? NewDrawing(false, inch)
+                       : name == "new disc" ? NewDrawing(true, inch)
+                                            : LoadSample(file, inch);
+      const TDrawCurve& dc = *s.dc;
+      const double mm = 1 / s.unit;
+      const double u0 = s.face ? double(dc.CelniMezera) : 0;
+      const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+      const double far = double(dc.WHCad.width);   // the stock's length, or its radius in face turning
+      // (PosZ, PosX) of the points, X a diameter.
+      struct Point {
+        double z, x;
+      };
+      struct Case {
+        std::vector<Point> points;   // empty: the catalogue's defaults
+        std::string refusal;
+      };
+      std::vector<Case> cases;
+      if (!s.face) {
+        cases = {{{}, ""},
+                 {{{far / 2, 2 * top + 4 * mm}}, ""},
+                 {{{far / 3, 2 * top + 4 * mm}, {far + 10 * mm, 2 * top + 20 * mm}}, ""},
+                 {{{far / 2, 2 * top - 4 * mm}}, "PosX"},
+                 // In front of the end face, below the stock's top.
+                 {{{far + 10 * mm, top}}, "PosX"}};
+      } else {
+        cases = {{{}, "PosZ"},
+                 {{{top + 2 * mm, 0}}, ""},
+                 {{{top + 2 * mm, 0}, {top + 10 * mm, 2 * far + 8 * mm}}, ""},
+                 {{{top - 2 * mm, far}}, "PosZ"},
+                 // Beside the disc, within its thickness.
+                 {{{top / 2, 2 * far + 8 * mm}}, "PosZ"}};
+      }
+      for (const Case& c : cases) {
+        std::string trace = name + (inch ? " in inches," : ",");
+        for (const Point& p : c.points) trace += " (" + std::to_string(p.z) + ", " + std::to_string(p.x) + ")";
+        SCOPED_TRACE(trace);
+        std::vector<oITMItem> program;
+        for (const Point& p : c.points) program.push_back(FromCatalogue(u"Rapid to point", {{u"PosZ", p.z}, {u"PosX", p.x}}));
+        if (c.points.empty()) program.push_back(FromCatalogue(u"Rapid to point"));
+        const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+                                     {inch, s.face, dc.WHCad});
+        if (!c.refusal.empty()) {
+          ++refusedCount;
+          EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find("\"Rapid to point\""), std::string::npos) << why;
+          // The post-processor's texts are upper case.
+          EXPECT_NE(ToUtf8(UpperCase(FromUtf8(why))).find(ToUtf8(UpperCase(FromUtf8(c.refusal)))), std::string::npos)
+              << why;
+          continue;
+        }
+        ++clearCount;
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        ASSERT_GE(p.moves.size(), 2u);
+        // The moves of the rapids (the end code's move home left out) find
+        // no material and end at the last point.
+        machining::Stock stock(s.face, u0, far, top, 0.01 / s.unit, {});
+        for (size_t k = 0; k + 1 < p.moves.size(); ++k)
+          EXPECT_LE(stock.Apply(p.moves[k]), 1e-9) << p.moves[k].line;
+        const ZX last = p.moves[p.moves.size() - 2].to;
+        const Point want = c.points.empty() ? Point{0, 100} : c.points.back();
+        EXPECT_NEAR(last.z, want.z, 1e-4);
+        EXPECT_NEAR(last.x, want.x / 2, 1e-4);
+      }
+    }
+  }
+  EXPECT_GE(clearCount, 10);
+  EXPECT_GE(refusedCount, 10);
+}
+
+// A roughing or facing pass starts from the stock value it is given: one
+// inside the drawing's stock would take more than the depth of cut at its
+// first pass, so it is refused, naming the macro and the parameter. The
+// stock itself, or more, compiles.
+TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
+  for (bool inch : {false, true}) {
+    for (bool fromRight : {false, true}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + (fromRight ? ", from the right" : ""));
+      // The catalogue's stock diameter 50 on a shaft of 80.
+      LoadDefaultPost();
+      const Sample wide = NewShaft(80, 300, inch);
+      const String rough = fromRight ? u"Roughing pass from the right" : u"Roughing pass";
+      std::vector<oITMItem> defaults = {FromCatalogue(rough)};
+      if (inch) ConvertParameterUnits(defaults, false, true);   // as the programming centre does
+      Generated g = Generate(defaults, wide.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, wide.dc->ReferencniBod,
+                             {inch, false, wide.dc->WHCad});
+      EXPECT_FALSE(g.Result.Complete);
+      EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(rough) + "\""), std::string::npos);
+      EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("STOCKD"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+
+      for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
+        SCOPED_TRACE(file);
+        const Sample s = LoadSample(file, inch);
+        const TDrawCurve& dc = *s.dc;
+        const double mm = 1 / s.unit;
+        const String caption = s.face ? (fromRight ? u"Facing pass from the outside" : u"Facing pass") : rough;
+        const char16_t* param = s.face ? u"StockZ" : u"StockD";
+        // The stock's face Z, or its diameter.
+        const double stock = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height);
+        for (const auto& [value, refused] : {std::pair{stock, false}, std::pair{stock + 10 * mm, false},
+                                             std::pair{stock - 1 * mm, true}, std::pair{stock - 0.01 * mm, true}}) {
+          SCOPED_TRACE(value);
+          g = Generate({FromCatalogue(caption, {{param, value}})}, dc.LCObjects, u"/parts/sample.dw1", u"1", {},
+                       dc.ReferencniBod, {inch, s.face, dc.WHCad});
+          EXPECT_EQ(g.Result.Complete, !refused) << ToUtf8(g.Result.ErrorText);
+          if (!refused) continue;
+          EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(caption) + "\""), std::string::npos);
+          EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(ToUtf8(UpperCase(param))), std::string::npos)
+              << ToUtf8(g.Result.ErrorText);
+          // Nothing of the pass reaches the listing.
+          for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
+        }
+      }
+    }
   }
 }

@@ -231,12 +231,24 @@ TEST(NCFaults, ArcsTurnTheWayTheRunWalksThem) {
 TEST(NCFaults, XWordsAreDiameters) {
   const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 25, 15, 20, 15, -5),
                           Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  // Within 1e-4 of an element: near a steep flank the height at one Z
+  // would magnify the listing's last digit of Z.
   auto onPart = [&](const ZX& p) {
     for (const oLCObjectR& e : part) {
       const double a = double(e.StartPoint.x), b = double(e.EndPoint.x);
       if (p.z < a - 1e-9 || p.z > b + 1e-9) continue;
-      oMyPoint q{p.z, 0};
-      if (LayerHeightAtZ(oLCObject{e}, q) && std::fabs(double(q.y) - p.x) < 1e-4) return true;
+      const double sx = a, sy = double(e.StartPoint.y), dx = b - a, dy = double(e.EndPoint.y) - sy;
+      double d;
+      if (e.ObjType == 0) {
+        const double t = std::clamp(((p.z - sx) * dx + (p.x - sy) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        d = std::hypot(p.z - sx - t * dx, p.x - sy - t * dy);
+      } else {
+        const double cz = double(e.Center.x), cx = double(e.Center.y);
+        // On the side of the centre the radius sign names.
+        if ((p.x >= cx) != (e.Radius >= 0) && std::fabs(p.x - cx) > 1e-4) continue;
+        d = std::fabs(std::hypot(p.z - cz, p.x - cx) - std::hypot(sx - cz, sy - cx));
+      }
+      if (d < 1e-4) return true;
     }
     return false;
   };
@@ -273,18 +285,49 @@ TEST(NCFaults, XWordsAreDiameters) {
   }
 }
 
+// The C axis is the spindle in position mode: while it stands a feed per
+// revolution would move nothing, so the moves feed per minute (the feed
+// per revolution times the speed) and the listing returns to feed per
+// revolution before the spindle turns again.
 TEST(NCFaults, TheCAxisMovesOnlyWithTheSpindleStopped) {
+  // The material model refuses a feed per revolution with the spindle
+  // stopped, and takes one per minute.
+  EXPECT_EQ(machining::ReadListing(Lines({u"G95", u"M05", u"G01 X10 Z5 F0.2"}), {0, 10}).feedWithSpindleStopped.size(),
+            1u);
+  EXPECT_TRUE(machining::ReadListing(Lines({u"M05", u"G94", u"G01 X10 Z5 F40", u"G95", u"M03", u"G01 X12 F0.2"}),
+                                     {0, 10})
+                  .feedWithSpindleStopped.empty());
+
   oLCObject thread = {Line(-5, 30, 0, 15), Line(0, 15, 40, 15), Line(40, 15, 45, 30)};
   thread[1].ThreeD = 2;
   for (const char16_t* caption : {u"3-D contour", u"3-D contour from the right", u"Screw", u"Screw from the right"}) {
     SCOPED_TRACE(ToUtf8(caption));
     LoadDefaultPost();
-    // The spindle turns before the macro, from a tool change.
-    const Generated g =
-        Generate({FromCatalogue(u"Tool change"), FromCatalogue(caption, {{u"Screw", 3}})}, Layers(thread));
+    // The spindle turns before the macro, from a tool change; a contour
+    // follows it.
+    const Generated g = Generate({FromCatalogue(u"Tool change"), FromCatalogue(caption, {{u"Screw", 3}}),
+                                  FromCatalogue(u"Contour left to right")},
+                                 Layers(thread));
     ASSERT_TRUE(g.Result.Complete);
     const machining::Program p = machining::ReadListing(g.Lines, {100, 40});
     EXPECT_TRUE(p.cWhileTurning.empty()) << p.cWhileTurning.front();
+    EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+    EXPECT_TRUE(p.feedWithSpindleStopped.empty()) << p.feedWithSpindleStopped.front();
+    // Per minute while C moves: 0.2 mm per revolution at the macro's speed;
+    // per revolution again for the contour after it.
+    const double perMinute = String(caption).starts_with(u"Screw") ? 0.2 * 200 : 0.2 * 800;
+    int cMoves = 0, after = 0;
+    for (const Move& m : p.moves) {
+      if (m.motion == 0) continue;
+      const bool c = m.line.find(" C") != std::string::npos;
+      EXPECT_EQ(m.perMinute, c) << m.line;
+      const size_t f = m.line.find(" F");
+      ASSERT_NE(f, std::string::npos) << m.line;
+      EXPECT_DOUBLE_EQ(std::stod(m.line.substr(f + 2)), c ? perMinute : 0.2) << m.line;
+      (c ? cMoves : after) += 1;
+    }
+    EXPECT_GT(cMoves, 3);
+    EXPECT_GT(after, 1);
     // C moves at all, and the spindle turns again after its last move.
     size_t lastC = 0, restart = 0;
     for (size_t k = 0; k < g.Lines.size(); ++k) {
@@ -398,6 +441,51 @@ TEST(NCFaults, OciWordsKeepTheirFormatAfterDroppingOut) {
   EXPECT_EQ(g.Lines[5], u"O Z3 X2 A5");
   // Z 2.5 on the slope from (0, 1) to (3, 2): X 1.83333.
   EXPECT_EQ(g.Lines[6], u"O Z2.5 X1.83333 A5") << Listing(g.Lines);
+}
+
+// An inch listing writes a pitch to within 0.0002 mm of its value and every
+// other length to within half of a 0.0001 in step, also where a template
+// adds lengths or multiplies a depth by the pass number.
+TEST(NCFaults, InchListingsKeepPitchesAndLengths) {
+  const Extended in = 25.4L;
+  const oLCObject part = {Line(-5 / in, 30 / in, 0, 10 / in), Line(0, 10 / in, 40 / in, 10 / in),
+                          Line(40 / in, 10 / in, 45 / in, 30 / in)};
+  LoadDefaultPost();
+  // Typed in millimetres, converted as the programming centre converts a
+  // program for an inch drawing.
+  std::vector<oITMItem> program = {
+      FromCatalogue(u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 5}, {u"ThD", 20}, {u"ThClear", 1.3L}, {u"Pitch", 1.5L},
+                                {u"ThDepth", 0.92L}, {u"ThFirst", 0.2L}}),
+      FromCatalogue(u"Roughing pass", {{u"StockD", 50}, {u"Pass", 25}, {u"Depth", 0.5L}}),
+      FromCatalogue(u"Groove", {{u"GrZ", 20.3L}, {u"GrD", 17.7L}, {u"GrClearD", 60.1L}}),
+      FromCatalogue(u"Rapid to point", {{u"PosZ", 150.7L}, {u"PosX", 80.9L}}),
+  };
+  ConvertParameterUnits(program, false, true);
+  const Generated g = Generate(program, Layers(part), u"/p/a.dw1", u"1", {}, {100 / in, 40 / in}, {true, false});
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  // The word of that letter nearest to the exact value, in inches.
+  auto nearest = [&](char letter, double exact) {
+    double best = 1e300;
+    for (const String& l : g.Lines)
+      for (const String& w : SplitString(l, u" "))
+        if (w.size() > 1 && w[0] == letter && w[1] != u'(') {
+          const double v = double(TextToFloat(w.substr(1)));
+          if (std::fabs(v - exact) < std::fabs(best - exact)) best = v;
+        }
+    return best;
+  };
+  const double half = 0.00005 + 1e-12;   // half of a 0.0001 in step
+  // The thread's pitch, its end and its drive line (the crest diameter and
+  // twice the clearance).
+  EXPECT_NEAR(nearest('P', 1.5 / 25.4) * 25.4, 1.5, 0.0002);
+  EXPECT_NEAR(nearest('Z', 5 / 25.4), 5 / 25.4, half);
+  EXPECT_NEAR(nearest('X', (20 + 2 * 1.3) / 25.4), (20 + 2 * 1.3) / 25.4, half);
+  // Pass 25 of 0.5 mm from 50 mm: the level of 25 mm.
+  EXPECT_NEAR(nearest('X', 25 / 25.4), 25 / 25.4, half);
+  // The groove and the rapid as they are given.
+  for (const auto& [letter, mm] :
+       std::initializer_list<std::pair<char, double>>{{'Z', 20.3}, {'X', 17.7}, {'X', 60.1}, {'Z', 150.7}, {'X', 80.9}})
+    EXPECT_NEAR(nearest(letter, mm / 25.4), mm / 25.4, half) << letter << mm;
 }
 
 // The cycles of the default post-processor write what the control's cycles

@@ -198,6 +198,39 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
   }
 }
 
+// A layer as the editor draws it leads in from the left approach point and
+// out to the right one: the limits lie on the contour between the two
+// approach lines, and in face turning they are radii.
+TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
+  TCompileFeedback texts;
+  texts.MessageText = [](Integer n) { return n == 100 ? String(u"ERROR") : String(); };
+  const oLCObject drawn = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Line(20, 10, 25, 30)};
+  struct {
+    Extended s, e;
+    bool face;
+    const char16_t* error;   // empty: the run is made
+  } cases[] = {
+      {0, 20, false, u""},
+      {20, 0, true, u""},
+      {-3, 10, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -3 and End 10 must lie within Z 0..20."},
+      {10, 24, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 10 and End 24 must lie within Z 0..20."},
+      {24, 10, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 24 and End 10 must lie within the radius 0..20."},
+      {5, -1, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -1 must lie within the radius 0..20."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.s << " to " << c.e << (c.face ? " in face turning" : ""));
+    LoadPos(kSelect);
+    const Generated g =
+        Generate({Cut(c.s, c.e)}, Layers(drawn), u"/p/a.dw1", u"1", texts, {100, 40}, {false, c.face});
+    if (*c.error == 0) {
+      EXPECT_TRUE(g.Result.Complete) << Listing(g.Lines);
+    } else {
+      EXPECT_EQ(g.Lines, Lines({u"START", c.error})) << Listing(g.Lines);
+      EXPECT_FALSE(g.Result.Complete);
+    }
+  }
+}
+
 // ---- OCI runs -----------------------------------------------------------------
 
 std::string OciPos(const std::string& step, const std::string& flags = "") {
@@ -266,6 +299,69 @@ TEST(NCRuns, OciStepsFollowArcs) {
     last = p;
   }
   EXPECT_EQ(g.Lines.back(), u"O Z10 X20 A20 F20 S600");
+}
+
+// How deep (z, h) lies under a contour of lines and arcs over the upper
+// side of their circles: its distance from the contour where it lies below
+// the highest element over z, else 0.
+double DepthUnder(const oLCObject& layer, double z, double h) {
+  double top = -1e300;
+  for (const oLCObjectR& e : layer)
+    if (double(e.StartPoint.x) <= z && z <= double(e.EndPoint.x))
+      top = std::max(top, e.ObjType == 0 ? double(LineHeightAtZ(e, z)) : double(ArcHeightAtZ(e, z)));
+  if (top == -1e300 || h >= top) return 0;
+  double best = 1e300;
+  for (const oLCObjectR& e : layer) {
+    const double sx = double(e.StartPoint.x), sy = double(e.StartPoint.y);
+    const double ex = double(e.EndPoint.x), ey = double(e.EndPoint.y);
+    best = std::min({best, std::hypot(z - sx, h - sy), std::hypot(z - ex, h - ey)});
+    if (e.ObjType == 0) {
+      const double dx = ex - sx, dy = ey - sy, t = ((z - sx) * dx + (h - sy) * dy) / (dx * dx + dy * dy);
+      if (t > 0 && t < 1) best = std::min(best, std::hypot(z - sx - t * dx, h - sy - t * dy));
+    } else {
+      const double cx = double(e.Center.x), cy = double(e.Center.y);
+      const double r = std::hypot(sx - cx, sy - cy), d = std::hypot(z - cx, h - cy);
+      if (d > 0 && cx + r * (z - cx) / d >= sx && cx + r * (z - cx) / d <= ex) best = std::min(best, std::fabs(d - r));
+    }
+  }
+  return best;
+}
+
+// Both tools move straight from one line to the next. The walked tool's
+// steps along an arc, and the sampled tool's moves over an arc or a corner
+// of its own contour, keep to within 0.002 mm of the contour, as the
+// contour runs do: a chord of a convex arc lies inside the part.
+TEST(NCRuns, OciStepsKeepBothToolsOnTheirContours) {
+  // Tool X: a convex quarter of radius 3, a flat, a peak; tool A: a flat.
+  const oLCObject x = {Arc(0, 7, 3, 10, 3, 7, 3), Line(3, 10, 5, 10), Line(5, 10, 6, 11), Line(6, 11, 8.3L, 10)};
+  const oLCObject a = {Line(0, 5, 8.3L, 5)};
+  for (const bool backward : {false, true}) {
+    SCOPED_TRACE(backward ? "tool A leading" : "tool X leading");
+    LoadPos(kStart + "DefOCI 0.5\nBeginVar\nEndZ>4.6\nEndX>4.6\nEndA>4.6\nEnd\nBeginMacro\nPair OCI RUN" +
+            (backward ? " LEFT" : "") + "\n<OCI>\nO Z<EndZ> X<EndX> A<EndA>\nEnd\n");
+    const Generated g = Generate({Pair(0, backward)}, Layers(x, a));
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    ASSERT_GT(g.Lines.size(), 20u);
+    EXPECT_LT(g.Lines.size(), 300u);
+    double worst = 0;
+    for (size_t i = 2; i < g.Lines.size(); ++i) {
+      const std::vector<String> w0 = SplitString(g.Lines[i - 1], u" "), w1 = SplitString(g.Lines[i], u" ");
+      ASSERT_EQ(w1.size(), 4u) << ToUtf8(g.Lines[i]);
+      const double z0 = double(TextToFloat(w0[1].substr(1))), z1 = double(TextToFloat(w1[1].substr(1)));
+      const double x0 = double(TextToFloat(w0[2].substr(1))), x1 = double(TextToFloat(w1[2].substr(1)));
+      const double a0 = double(TextToFloat(w0[3].substr(1))), a1 = double(TextToFloat(w1[3].substr(1)));
+      for (int k = 0; k <= 20; ++k) {
+        const double t = k / 20.0, z = z0 + t * (z1 - z0);
+        worst = std::max({worst, DepthUnder(x, z, x0 + t * (x1 - x0)), DepthUnder(a, z, a0 + t * (a1 - a0))});
+      }
+    }
+    EXPECT_LE(worst, 0.002 + 1e-6);
+    EXPECT_GT(worst, 0) << "the steps are chords";
+    // The peak is reached.
+    bool peak = false;
+    for (const String& l : g.Lines) peak |= l.starts_with(u"O Z6 X11 ");
+    EXPECT_TRUE(peak) << Listing(g.Lines);
+  }
 }
 
 TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
