@@ -1134,15 +1134,14 @@ void ExpectSameProgram(const std::string& mm, const std::string& inch, bool inch
       const double want = std::strtod(wa[i].second.c_str(), nullptr);
       double got = std::strtod(wb[i].second.c_str(), nullptr);
       const double f = inchIsInches ? 25.4 : 1;
-      // A line may combine values each rounded to the last decimal the
-      // listing keeps (a drive line at the crest plus twice the clearance):
-      // two steps of an inch listing (0.0001 in) and of a millimetre one.
-      const double halfSteps = 0.0002 * f + 0.0002 + 1e-9;
+      // Every length within half of a 0.0001 in step (and the millimetre
+      // listing's own last decimal), also where a line combines values (a
+      // drive line at the crest plus twice the clearance); a pitch within
+      // 0.0002 mm, which keeps the lead of a long thread.
+      const double halfSteps = 0.00005 * f + 0.000005 + 1e-9;
       if (cycle && letter == 'P') {
-        // The pitch is converted as exactly as every other length; how
-        // many of its decimals the listing keeps is the format's matter.
         ++pitches;
-        EXPECT_NEAR(got * f, want, halfSteps) << "pitch: " << la << " / " << lb;
+        EXPECT_NEAR(got * f, want, 0.0002) << "pitch: " << la << " / " << lb;
       } else if (std::string("XZIJKF").find(letter) != std::string::npos || (letter == 'R' && !cycle)) {
         EXPECT_NEAR(got * f, want, halfSteps) << la << " / " << lb;
       } else if (letter == 'C') {
@@ -1200,14 +1199,16 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
       }
     };
     type(1, {{u"Z", u"150"}, {u"X (diameter)", u"80"}});
-    type(2, {{u"Start Z (clear of the part)", u"135"}, {u"End Z", u"103"}, {u"Crest diameter", u"45"}});
+    // The crest at the stock's surface: nothing is turned before it.
+    type(2, {{u"Start Z (clear of the part)", u"135"}, {u"End Z", u"103"}, {u"Crest diameter", u"50"}});
     type(3, {{u"Starts", u"2"}});
     f->UserProgCombo->SetText(u"Turning");
     f->Add_User_ProgClick();
     f->CompileButtonClick();
     ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
     const std::string mm = Listing();
-    ASSERT_NE(mm.find("G00 X80 Z150"), std::string::npos) << mm;
+    ASSERT_NE(mm.find(" G00 X80\r\n"), std::string::npos) << mm;
+    ASSERT_NE(mm.find(" G00 Z150\r\n"), std::string::npos) << mm;
     ASSERT_NE(mm.find("G76 P"), std::string::npos) << mm;
 
     if (!old) {
@@ -1316,11 +1317,13 @@ TEST_F(CamCentreTest, TheSimulationPageShowsTheListingJustCompiled) {
   f->ListBox2Click();
   f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"X (diameter)"));
   f->ListBox3Click();
-  f->SelectionCombo->SetText(u"10");
+  // A point clear of the stock and the part, which a rapid may go to.
+  f->SelectionCombo->SetText(u"120");
   f->SelectionComboKeyUp(VK_RETURN);
   f->StartBtnClick();
   ASSERT_TRUE(f->Timer->Enabled());
   f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
   EXPECT_FALSE(f->Timer->Enabled());
   EXPECT_FALSE(f->StartBtn->Enabled());
   EXPECT_EQ(f->BP.N, 0);
