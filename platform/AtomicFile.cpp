@@ -46,6 +46,7 @@ struct TWrittenFile {
   off_t Size;
   struct timespec Changed;
 };
+constexpr size_t kMostWrittenKept = 4096;
 std::mutex WrittenMutex;
 std::map<std::string, TWrittenFile> Written;
 
@@ -202,6 +203,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   {
     struct stat now {};
     std::lock_guard<std::mutex> lock(WrittenMutex);
+    // Bounded: a long session writes thousands of undo snapshots. A file
+    // forgotten here is only never taken for this process's own.
+    if (Written.size() >= kMostWrittenKept) Written.clear();
     if (::stat(target.c_str(), &now) == 0)
       Written[target] = TWrittenFile{now.st_dev, now.st_ino, now.st_size, now.st_ctim};
     else
