@@ -10,6 +10,7 @@
 #include "classlib/FileSys.h"
 #include "core/FileCheck.h"
 #include "drawing/DrawCurve.h"
+#include "platform/AtomicFile.h"
 
 void TRecentFiles::AddNewHittedFile(const String& Path) {
   for (size_t i = Files.size() - 1; i > 0; --i) Files[i] = Files[i - 1];
@@ -86,12 +87,18 @@ bool IsDrawingFile(const String& Path) {
   return line == "[COMMON]";
 }
 
-void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath) {
+bool IsUntouchedPlaceholder(const String& Path) {
+  // Its content alone proves nothing: another program may have written a
+  // file of its own under that name since.
+  return FileExists(Path) && !IsDrawingFile(Path) && platform::IsAsThisProcessLeftIt(ToUtf8(Path));
+}
+
+void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved) {
   // The new file is made complete beside its target and then renamed over
   // it, so an existing target is replaced whole or not at all.
   String temp = SaveAsTemporaryName(NewPath);
   bool oldExists = FileExists(OldPath);
-  bool provisional = oldExists && !IsDrawingFile(OldPath);
+  bool provisional = NeverSaved && IsUntouchedPlaceholder(OldPath);
   try {
     if (FileExists(temp)) DeleteFile(temp);
     if (oldExists && !CopyFile(OldPath, temp, false))
@@ -99,6 +106,12 @@ void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& New
     Drawing.SaveToFile(temp);
     if (std::rename(ToUtf8(temp).c_str(), ToUtf8(NewPath).c_str()) != 0)
       throw EInOutError(u"Cannot replace " + NewPath);
+  } catch (Exception& e) {
+    if (FileExists(temp)) DeleteFile(temp);
+    // The user chose NewPath; the name of the file built beside it is the
+    // program's own business.
+    e.SetMessage(StringReplaceAll(e.Message(), temp, NewPath));
+    throw;
   } catch (...) {
     if (FileExists(temp)) DeleteFile(temp);
     throw;

@@ -40,10 +40,16 @@ String MakeUniqueDrawingName(const String& Folder, const String& Base, const Str
 // True when the file starts with the drawing format's first line.
 bool IsDrawingFile(const String& Path);
 
+// True for the placeholder of a never-saved drawing that may go: a file the
+// CAM centre of this program wrote (user programs only, no drawing) and that
+// nobody has changed since.
+bool IsUntouchedPlaceholder(const String& Path);
+
 // Writes the drawing to NewPath as Save as does: the user-program sections of
 // the drawing's current file OldPath go along, and the file at NewPath, when
-// one exists, is replaced as a whole and at once. A provisional file at
-// OldPath (user programs only, no drawing) is removed after the save
-// succeeded; a drawing file at OldPath stays. On failure an exception is
-// raised and neither file has changed.
-void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath);
+// one exists, is replaced as a whole and at once. When the drawing was never
+// saved (NeverSaved) and OldPath is its untouched placeholder
+// (IsUntouchedPlaceholder), that file is removed after the save succeeded;
+// any other file at OldPath stays. On failure an exception is raised, its
+// message naming NewPath, and neither file has changed.
+void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved);

@@ -283,10 +283,10 @@ void TFCADMain::FormCloseQuery(TObject*, bool& CanClose) {
   } else if (answer == IDYES) {
     // Only a drawing that really reached its file may close.
     CanClose = FHost->SaveDrawing(this);
-  } else if (!ulozeno && FileExists(Caption()) && !IsDrawingFile(Caption())) {
+  } else if (!ulozeno && IsUntouchedPlaceholder(Caption())) {
     // A never-saved drawing's provisional file holds nothing but its CAM
-    // programs. A drawing that another window saved under that name since
-    // is not this window's to delete.
+    // programs. A file that another window or program wrote under that name
+    // since is not this window's to delete.
     DeleteFile(Caption());
   }
 }

@@ -456,7 +456,9 @@ void TFCAMC::ReloadPostprocessorfiles() {
   const String N = items->Strings(at);
   const String base = Env->DebugFolder + N + u"/" + N;
   for (const String& ext : {String(u".itm"), String(u".pos")}) {
-    if (!FileExists(base + ext)) {
+    // Whatever stands under the name is read: a folder or a pipe is refused
+    // by the read, saying what it is.
+    if (!FileExists(base + ext) && !DirectoryExists(base + ext)) {
       MessageBox(Handle(),
                  GetMessageText(225) + u"\rFile " + base + ext + u" not found.\r\rThis file is necessary to load postprocessor.",
                  u"Kestrane", MB_OK | MB_ICONWARNING);

@@ -221,10 +221,20 @@ namespace {
 
 void ReportSettingsFaults(HWND Owner, const std::vector<TSettingsFault>& Faults) {
   if (Faults.empty()) return;
-  String text = GetMessageText(251);
-  for (const TSettingsFault& f : Faults) {
-    text += u"\r\r" + f.File + u": " + f.Why;
-    if (!f.KeptAs.empty()) text += u"\r" + GetMessageText(252) + u" " + f.KeptAs;
+  // Files that could not be read first, then the values held to their range.
+  String text;
+  for (const bool corrected : {false, true}) {
+    String part;
+    for (const TSettingsFault& f : Faults) {
+      if (f.Corrected != corrected) continue;
+      part += u"\r\r" + f.File + u": " + f.Why;
+      if (!f.KeptAs.empty()) part += u"\r" + GetMessageText(252) + u" " + f.KeptAs;
+    }
+    if (part.empty()) continue;
+    if (!text.empty()) text += u"\r\r";
+    text += (corrected ? MessageOr(254, u"Settings outside what the preferences accept were corrected:")
+                       : GetMessageText(251)) +
+            part;
   }
   MessageBox(Owner, text, GetMessageText(225), MB_OK | MB_ICONWARNING);
 }
@@ -632,7 +642,7 @@ bool TFMain::SaveAs(TFCADMain* w) {
     }
   } else {
     try {
-      SaveDrawingAs(*w->DC, oldPath, newPath);
+      SaveDrawingAs(*w->DC, oldPath, newPath, !w->ulozeno);
     } catch (Exception& e) {
       MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
       return false;

@@ -144,7 +144,9 @@ void TFNewDrawing::FormShow() {
 }
 
 bool TFNewDrawing::Refuse(TEdit* Field, const String& Text) {
-  MessageBox(Handle(), Text, Caption(), MB_OK | MB_ICONWARNING);
+  // Beside the dialog, not over it: the fields the message speaks of stay
+  // in sight with what was typed.
+  MessageBoxBeside(Handle(), Text, Caption(), MB_OK | MB_ICONWARNING);
   if (Field && Field->Visible()) SetActiveControl(Field);
   return false;
 }

@@ -205,8 +205,10 @@ void TFPoints::PrehodLabely() {
 }
 
 void TFPoints::KnifePointLeftxKeyPress(Char& Key) {
-  const bool keep = Key == 8 || (Key >= u'0' && Key <= u'9') || Key == u'.' || Key == u',' || Key == u'-';
-  if (!keep) Key = 0;
+  // Every key reaches the field. A key dropped here would make another
+  // number of what was typed ("1e5" would become 15); a text that is no
+  // number is refused whole on OK instead, as every other field does.
+  (void)Key;
 }
 
 void TFPoints::HideAll(const String& astr) {

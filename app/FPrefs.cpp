@@ -442,8 +442,20 @@ bool TFPrefs::TypedNumbersSound() {
   };
   for (const TField& f : fields) {
     double v = 0;
-    if (!f.Asked || (f.Step ? StepNumber(f.Text, inch, v) : TypedTextToFloat(f.Text, v))) continue;
-    ShowMessage(NotANumberMessage(f.Caption, f.Text));
+    String refused;
+    if (!f.Asked) continue;
+    if (!(f.Step ? StepNumber(f.Text, inch, v) : TypedTextToFloat(f.Text, v))) {
+      refused = NotANumberMessage(f.Caption, f.Text);
+    } else if (f.Step && !IsGridStep(v)) {
+      // A negative step would snap to the wrong side of the mouse, a huge
+      // one every point onto the axis.
+      refused = RefusedValueMessage(f.Caption, f.Text,
+                                    MessageOr(265, u"is no grid step. A grid step goes from 0 to") + u" " +
+                                        FloatToText(0, MostGridStep) + u".");
+    } else {
+      continue;
+    }
+    ShowMessage(refused);
     if (f.Control->CanFocus()) f.Control->SetFocus();
     return false;
   }

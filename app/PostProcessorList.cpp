@@ -41,8 +41,11 @@ void Fill(TComboBox* Combo, const String& Current, const std::function<void(TStr
 void ListPostProcessors(const String& Folder, TStrings* List) {
   ListEntries(Folder, List, [](const String& dir, const TSearchRec& f) {
     if ((f.Attr & faDirectory) == 0) return false;
+    // Listed whatever stands under the two names: a folder left out here
+    // would vanish without a word, where loading it says what is wrong.
     const String base = dir + f.Name + u"/" + f.Name;
-    return FileExists(base + u".itm") && FileExists(base + u".pos");
+    const auto there = [](const String& p) { return FileExists(p) || DirectoryExists(p); };
+    return there(base + u".itm") && there(base + u".pos");
   });
 }
 

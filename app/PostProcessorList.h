@@ -9,7 +9,9 @@ class TStrings;
 
 // The post-processors of Folder: every entry N (not beginning with '.') that
 // is a folder holding both "N.itm" (the macro catalogue) and "N.pos" (the
-// definition file), in name order. A missing folder lists nothing.
+// definition file), in name order. Either may be a folder by mistake: it is
+// listed all the same, and loading it says so. A missing folder lists
+// nothing.
 void ListPostProcessors(const String& Folder, TStrings* List);
 
 // The language folders under SystemFolder + "Localization/" (names not

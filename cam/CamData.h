@@ -56,9 +56,15 @@ extern TCamData CamData;
 constexpr Int64 MaxCamFileSize = Int64(16) << 20;
 
 // Reads a text file as lines: CR LF or LF, UTF-8 or else Windows-1250. A
-// missing file gives no lines; a pipe, a device or a file larger than
-// MaxCamFileSize raises EInOutError naming the file and the reason.
+// missing file gives no lines; a folder, a pipe, a device or a file larger
+// than MaxCamFileSize raises EInOutError naming the file and the reason.
 std::vector<String> ReadCamTextFile(const String& path);
+
+// When the lines read are no text (a program or a picture chosen by
+// mistake: a NUL character, or control characters beyond one in 32):
+// "<file>: the file holds no text; it begins "<excerpt>"", the excerpt
+// short and printable. Empty for a text file.
+String NoTextFileError(const String& file, const std::vector<String>& lines);
 
 // The file's name without its folder, as a load error names it.
 String CamFileName(const String& path);

@@ -254,6 +254,10 @@ void ParsePostProcessor() {
   std::vector<Integer> blockLines;
   Integer blockStart = 0;
   const std::vector<String>& lines = *CamData.PosLines;
+  if (const String notText = NoTextFileError(CamData.PosFileName, lines); !notText.empty()) {
+    CamData.PosErrors.push_back(notText);
+    return;
+  }
   try {
     for (size_t n = 0; n < lines.size(); ++n) {
       const String& line = lines[n];
@@ -301,8 +305,11 @@ void ParsePostProcessor() {
     AddError(&p.Errors, blockStart, u"the macro block opened here has no \"End\"");
   }
   if (inVar) AddError(&p.Errors, blockStart, u"the variable block has no \"End\"");
-  if (p.Macros.empty() && !lines.empty())
-    p.Errors.push_back(CamData.PosFileName + u": the file defines no macro");
+  // An empty file is no definition either: said at load, not only when a
+  // compilation misses its first macro.
+  if (p.Macros.empty())
+    p.Errors.push_back(CamData.PosFileName + (lines.empty() ? String(u": the file is empty")
+                                                            : String(u": the file defines no macro")));
 
   CamData.Setup = p.Setup;
   // Formats declared before this parse (AddVariableFormat) stay in front.

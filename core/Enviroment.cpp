@@ -76,6 +76,21 @@ Extended ReadTextNumber(TIniFile& ini, const String& section, const String& key,
   return v;
 }
 
+// A grid step of the file, held to what the preferences take: a value
+// outside it gives the default, and the answer says so.
+Extended ReadGridStep(TIniFile& ini, const String& key, Extended def, const String& file,
+                      std::vector<TSettingsFault>& faults) {
+  const Extended v = ReadFloat(ini, u"Editor", key, def);
+  if (IsGridStep(v)) return v;
+  const String text = Trim(ini.ReadString(u"Editor", key, String()));
+  faults.push_back(TSettingsFault{file,
+                                  key + u"=" + ShownInput(text) + u" is no grid step (0 to " +
+                                      FloatToText(0, MostGridStep) + u"); " + FloatToText(250, def) +
+                                      u" is used instead",
+                                  String(), true});
+  return def;
+}
+
 TColor ReadColor(TIniFile& ini, const String& section, const String& key, TColor def) {
   String s = Trim(ini.ReadString(section, key, String()));
   if (s.empty()) return def;
@@ -181,7 +196,7 @@ String SettingsDamage(const std::string& bytes) {
     if (end == std::string::npos) end = bytes.size();
     std::string_view line(bytes.data() + start, end - start);
     for (unsigned char c : line)
-      if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) return u"it holds bytes that are not text";
+      if (IsControlCharacter(c)) return u"it holds bytes that are not text";
     size_t b = line.find_first_not_of(" \t\r");
     if (b != std::string_view::npos) {
       anyText = true;
@@ -300,6 +315,8 @@ Integer ListIndexFromPenStyle(TPenStyle Style) {
 
 // ---- The record ---------------------------------------------------------
 
+bool IsGridStep(Extended Step) { return Step >= 0 && Step <= MostGridStep; }
+
 std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile) {
   std::vector<TSettingsFault> faults;
   bool setAside = false;
@@ -349,12 +366,12 @@ std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniN
   // point size of millions would overflow the pixel arithmetic of drawing.
   Env.snap = static_cast<Byte>(ReadIntegerIn(ini, u"Editor", u"snap", 0, 0, 255));
   Env.DeliPoint = ReadIntegerIn(ini, u"Editor", u"DeliPoint", 3, 2, 5);
-  Env.HorizStep = ReadFloat(ini, u"Editor", u"HorizStep", 0.5);
-  Env.VertStep = ReadFloat(ini, u"Editor", u"VertStep", 0.5);
-  Env.HorizStepIn = ReadFloat(ini, u"Editor", u"HorizStepIn", 0.03125);
-  Env.VertStepIn = ReadFloat(ini, u"Editor", u"VertStepIn", 0.03125);
-  Env.HorizStepmm = ReadFloat(ini, u"Editor", u"HorizStepmm", 0.5);
-  Env.VertStepmm = ReadFloat(ini, u"Editor", u"VertStepmm", 0.5);
+  Env.HorizStep = ReadGridStep(ini, u"HorizStep", 0.5, settingsName, faults);
+  Env.VertStep = ReadGridStep(ini, u"VertStep", 0.5, settingsName, faults);
+  Env.HorizStepIn = ReadGridStep(ini, u"HorizStepIn", 0.03125, settingsName, faults);
+  Env.VertStepIn = ReadGridStep(ini, u"VertStepIn", 0.03125, settingsName, faults);
+  Env.HorizStepmm = ReadGridStep(ini, u"HorizStepmm", 0.5, settingsName, faults);
+  Env.VertStepmm = ReadGridStep(ini, u"VertStepmm", 0.5, settingsName, faults);
   Env.ActSpindle = static_cast<SmallInt>(ReadIntegerIn(ini, u"Editor", u"ActSpindle", -1, -1, 32767));
   Env.ActTail = static_cast<SmallInt>(ReadIntegerIn(ini, u"Editor", u"ActTail", -1, -1, 32767));
   Env.ColorPoint = ReadColor(ini, u"Editor", u"ColorPoint", clBlue);

@@ -91,7 +91,16 @@ struct TSettingsFault {
   String File;
   String Why;
   String KeptAs;
+  // A value of the file outside what its dialog accepts, held to it; Why
+  // says which key and what it holds now. The file itself was read.
+  bool Corrected = false;
 };
+
+// The grid steps the preferences take, in the drawing's unit: 0 (the mouse
+// moves freely) up to MostGridStep. A negative step would snap a point to
+// the wrong side of the mouse, a huge one every point onto the axis.
+constexpr Extended MostGridStep = 1000;
+bool IsGridStep(Extended Step);
 
 // Fills the record. IniName names the local settings file (empty: the one
 // beside ProgramFile); ProgramFile is the program's own path. A damaged
@@ -99,7 +108,9 @@ struct TSettingsFault {
 // any settings file) gives the defaults of its keys; it is renamed aside to
 // "<name>.damaged" (or "<name>.damaged-2" and so on) and a clean file with the
 // settings as loaded is written in its place, so the user hears of it once.
-// The answer lists every settings file that could not be taken.
+// The answer lists every settings file that could not be taken, and every
+// grid step that lay outside what the preferences take (IsGridStep) and was
+// given its default.
 std::vector<TSettingsFault> LoadEnvironment(oEnviroment& Env, const String& IniName, const String& ProgramFile);
 // Writes [Folders] ProgPath into the local settings file and SaveStateOnExit
 // into the settings folder's file, then, when SaveStateOnExit is on, every

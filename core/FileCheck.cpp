@@ -4,10 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,50 +76,12 @@ bool ParseSaveAs(std::string_view n, std::string_view& pid, std::string_view& ho
   return true;
 }
 
-// The files a drawing save writes: drawings (".dw1"), the undo snapshots
-// and check points ("PID@HOST-...und" and ".chp", named after their
-// process) and the Save-as file of a drawing.
-bool IsDrawingSaveTarget(std::string_view n) {
-  std::string_view pid, host;
-  if (EndsWith(n, ".dw1") || ParseSaveAs(n, pid, host)) return true;
-  if (!EndsWith(n, ".und") && !EndsWith(n, ".chp")) return false;
-  const size_t sign = n.find('@');
-  return sign != std::string_view::npos && AllDigits(n.substr(0, sign));
-}
-
-bool TemporaryLetters(std::string_view s) {
-  for (char c : s)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
-  return true;
-}
-
-// ".name.tmp-XXXXXX": what the atomic save of a drawing file writes before
-// its rename (six letters or digits of its own choosing).
-bool IsSaveTemporary(std::string_view n) {
-  constexpr std::string_view mark = ".tmp-";
-  if (n.size() <= 1 + mark.size() + 6 || n[0] != '.') return false;
-  const size_t at = n.size() - 6 - mark.size();
-  return n.substr(at, mark.size()) == mark && TemporaryLetters(n.substr(at + mark.size())) &&
-         IsDrawingSaveTarget(n.substr(1, at - 1));
-}
-
 // A Save-as file of this program whose process has ended. Only a process of
 // this machine can be looked up: another machine's save into a shared
 // folder may still be running, and its file stays.
 bool IsOrphanedSaveAs(std::string_view n, const std::string& thisHost) {
   std::string_view pid, host;
   return ParseSaveAs(n, pid, host) && !thisHost.empty() && host == thisHost && ProcessHasEnded(pid);
-}
-
-// No process holds the lock the atomic save keeps on its temporary file
-// while it writes (on a shared folder, a process of any machine). A file
-// system without locks proves nothing: the file stays.
-bool NoWriterHolds(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return false;
-  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
 }
 
 }  // namespace
@@ -134,22 +93,19 @@ String SaveAsTemporaryName(const String& target) {
 
 void RemoveStaleTemporaries(const String& folder) {
   const std::string dir = folder.empty() ? std::string(".") : ToUtf8(folder);
+  // The atomic writer's own leftovers, by its one rule.
+  platform::RemoveLeftTemporaries(dir);
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> names;
-  while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-  ::closedir(d);
-  const std::time_t now = std::time(nullptr);
-  constexpr std::time_t StaleAfter = 10 * 60;
   const std::string host = HostName();
+  while (const dirent* e = ::readdir(d))
+    if (IsOrphanedSaveAs(e->d_name, host)) names.emplace_back(e->d_name);
+  ::closedir(d);
   for (const std::string& n : names) {
-    const bool temporary = IsSaveTemporary(n);
-    if (!temporary && !IsOrphanedSaveAs(n, host)) continue;
     const std::string path = (dir == "/" ? std::string() : dir) + "/" + n;
     struct stat st {};
     // Only plain files: a link or a folder of that name is not ours.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (temporary && (now - st.st_mtime < StaleAfter || !NoWriterHolds(path))) continue;
-    ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
   }
 }

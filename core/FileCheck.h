@@ -25,11 +25,11 @@ String FileSizeText(Int64 bytes);
 // later sweep can tell whether its owner has gone.
 String SaveAsTemporaryName(const String& target);
 
-// Removes what drawing saves that were killed left in the folder, and only
-// that: the hidden temporary files of the atomic save of a drawing, an undo
-// snapshot or a Save-as file (".name.dw1.tmp-" and six letters or digits)
-// not written for ten minutes and held by no writer, and the Save-as files
-// of drawings ("name.dw1.saving-PID@HOST") whose process on this machine has
-// ended. Other programs' files, and saves of other machines into a shared
-// folder, are never touched.
+// Removes what saves that were killed left in the folder, and only that:
+// the atomic writer's temporary files that no writer holds and nobody has
+// written for ten minutes (platform::IsLeftTemporary, the one rule the writer
+// follows itself), and the Save-as files of drawings
+// ("name.dw1.saving-PID@HOST") whose process on this machine has ended.
+// Other programs' files, and saves of other machines into a shared folder,
+// are never touched.
 void RemoveStaleTemporaries(const String& folder);

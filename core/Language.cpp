@@ -243,10 +243,14 @@ String MessageOr(Integer N, const String& Fallback) {
   return text.empty() ? Fallback : text;
 }
 
-String NotANumberMessage(const String& Field, const String& Typed) {
+String RefusedValueMessage(const String& Field, const String& Typed, const String& Why) {
   String field = Trim(Field);
   while (!field.empty() && (field.back() == u':' || field.back() == u' ')) field.pop_back();
-  return field + u": \"" + ShownInput(Typed) + u"\" " + MessageOr(250, u"is not a number.");
+  return field + u": \"" + ShownInput(Typed) + u"\" " + Why;
+}
+
+String NotANumberMessage(const String& Field, const String& Typed) {
+  return RefusedValueMessage(Field, Typed, MessageOr(250, u"is not a number."));
 }
 
 // ---- Cursors ------------------------------------------------------------

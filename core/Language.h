@@ -101,6 +101,8 @@ String MessageOr(Integer N, const String& Fallback);
 // as its caption names it (without a closing ':'), the text as typed, and
 // message 250. A missing messages file still gives a readable English text.
 String NotANumberMessage(const String& Field, const String& Typed);
+// The same form with another reason: 'Field: "typed" ' followed by Why.
+String RefusedValueMessage(const String& Field, const String& Typed, const String& Why);
 
 // ---- Cursors ------------------------------------------------------------
 

@@ -368,7 +368,12 @@ bool TypedTextToFloat(const String& text, double& value) {
     if (c >= 0x80) return false;
     bytes.push_back(static_cast<char>(c));
   }
-  return FileTextToFloat(bytes, value);
+  // Digits beyond the range of reals would read as an infinity, which no
+  // field can take and no file can hold.
+  double read = 0;
+  if (!FileTextToFloat(bytes, read) || !std::isfinite(read)) return false;
+  value = read;
+  return true;
 }
 
 String ShownInput(std::string_view bytes, size_t most) {

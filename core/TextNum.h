@@ -24,6 +24,13 @@ double TextToFloat(const String& text);
 // takes TextToFloat.
 bool PlainTextToFloat(std::string_view text, double& value);
 
+// True for a character that no text file holds: a control character other
+// than the tab and the line ends (CR, LF). A file with one is a program, a
+// picture or damage, not text.
+constexpr bool IsControlCharacter(char32_t c) {
+  return (c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F;
+}
+
 // True for a text that spells no number: one without a digit, or one that
 // names a non-number or an infinity the way runtimes write them ("NaN",
 // "1.#QNAN", "-1.#IND", "INF", "1.#INF"). TextToFloat would read some of
@@ -46,7 +53,8 @@ bool FileTextToFloat(std::string_view text, double& value);
 // A number a user typed into a field, read as strictly as a file's number
 // line: blanks around it, an optional sign, digits with at most one decimal
 // separator ('.' or ','), nothing else. "1,234.5" (a thousands separator),
-// "1.2.3", "12-5", "1e5" and an empty field are no numbers: false, with
+// "1.2.3", "12-5", "1e5", an empty field and a number beyond the range of
+// reals (four hundred digits) are no numbers: false, with
 // `value` untouched, and the caller refuses the text instead of storing
 // whatever TextToFloat would make of it.
 bool TypedTextToFloat(const String& text, double& value);

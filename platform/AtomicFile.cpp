@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -35,44 +38,116 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 std::atomic<unsigned long> WritesSoFar{0};
 
-// The temporary files of `name` ("." name ".tmp-" and six characters) in
-// `folder`, except `keep`: what a save that crashed before its rename left.
-void RemoveLeftTemporaries(const std::string& folder, const std::string& name, const std::string& keep) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const std::string prefix = "." + name + ".tmp-";
-  const std::string keepName = keep.substr(keep.rfind('/') + 1);
-  std::vector<std::string> stale;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string n = e->d_name;
-    if (n.size() == prefix.size() + 6 && n.compare(0, prefix.size(), prefix) == 0 && n != keepName)
-      stale.push_back(n);
+// What each file this process replaced looked like right after: enough to
+// tell whether anyone changed it since.
+struct TWrittenFile {
+  dev_t Device;
+  ino_t Inode;
+  off_t Size;
+  struct timespec Changed;
+};
+constexpr size_t kMostWrittenKept = 4096;
+std::mutex WrittenMutex;
+std::map<std::string, TWrittenFile> Written;
+
+// The file a path names, links followed, as the writer replaces it.
+std::string FollowedPath(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved)) return resolved;
   }
-  ::closedir(dir);
-  for (const std::string& n : stale) {
-    const std::string p = (folder == "/" ? std::string() : folder) + "/" + n;
-    struct stat st {};
-    // Only plain files: a link or folder of that name is not ours.
-    if (::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(p.c_str());
-  }
+  return path;
+}
+
+bool SameAsWritten(const struct stat& st, const TWrittenFile& w) {
+  return st.st_dev == w.Device && st.st_ino == w.Inode && st.st_size == w.Size &&
+         st.st_ctim.tv_sec == w.Changed.tv_sec && st.st_ctim.tv_nsec == w.Changed.tv_nsec;
+}
+
+// What comes between the target's name and the six characters mkstemp
+// picks. A word of this program's own: a file another tool keeps beside the
+// target (".notes.txt.tmp-backup") never reads as one of ours.
+constexpr std::string_view kTemporaryMark = ".kestrane-";
+constexpr size_t kTemporaryLetters = 6;
+
+bool TemporaryLetter(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// No process holds the lock the writer keeps on its temporary file while it
+// writes (on a shared folder, a process of any machine). A file that cannot
+// be opened, or a file system without locks, proves nothing: it stays.
+bool NoWriterHolds(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
 }  // namespace
 
 unsigned long AtomicWritesSoFar() { return WritesSoFar.load(); }
 
+bool IsAsThisProcessLeftIt(const std::string& path) {
+  const std::string target = FollowedPath(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::lock_guard<std::mutex> lock(WrittenMutex);
+  const auto w = Written.find(target);
+  return w != Written.end() && SameAsWritten(st, w->second);
+}
+
+bool IsTemporaryName(std::string_view entry, std::string* target) {
+  const size_t tail = kTemporaryMark.size() + kTemporaryLetters;
+  // A dot, at least one character of the target's name, the mark, six letters.
+  if (entry.size() < 2 + tail || entry[0] != '.') return false;
+  const size_t mark = entry.size() - tail;
+  if (entry.substr(mark, kTemporaryMark.size()) != kTemporaryMark) return false;
+  for (char c : entry.substr(mark + kTemporaryMark.size()))
+    if (!TemporaryLetter(c)) return false;
+  if (target) *target = std::string(entry.substr(1, mark - 1));
+  return true;
+}
+
+bool IsLeftTemporary(const std::string& folder, const std::string& entry, std::time_t now) {
+  if (!IsTemporaryName(entry)) return false;
+  const std::string path = InFolder(folder, entry);
+  struct stat st {};
+  // Only plain files: a link or a folder of that name is not ours.
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Between mkstemp and the lock a writer's file is young and not yet held;
+  // a save that has not touched its file for this long is no save at work.
+  if (now - st.st_mtime < kLeftTemporaryAge) return false;
+  return NoWriterHolds(path);
+}
+
+void RemoveLeftTemporaries(const std::string& folder, const std::string& target) {
+  const std::string dir = folder.empty() ? std::string(".") : folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    std::string of;
+    if (IsTemporaryName(e->d_name, &of) && (target.empty() || of == target)) names.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& n : names)
+    if (IsLeftTemporary(dir, n, now)) ::unlink(InFolder(dir, n).c_str());
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
   if (path.empty()) {
     error = "no file name given";
     return false;
   }
-  std::string target = path;
+  const std::string target = FollowedPath(path);
   struct stat st {};
   bool exists = false;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target = resolved;
-  }
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
       error = "a folder of that name exists";
@@ -89,7 +164,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   std::string::size_type slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = (folder == "/" ? std::string() : folder) + "/." + name + ".tmp-XXXXXX";
+  std::string temp = InFolder(folder, "." + name + std::string(kTemporaryMark) + "XXXXXX");
 
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
@@ -125,7 +200,18 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     return false;
   }
   ++WritesSoFar;
-  RemoveLeftTemporaries(folder, name, temp);
+  {
+    struct stat now {};
+    std::lock_guard<std::mutex> lock(WrittenMutex);
+    // Bounded: a long session writes thousands of undo snapshots. A file
+    // forgotten here is only never taken for this process's own.
+    if (Written.size() >= kMostWrittenKept) Written.clear();
+    if (::stat(target.c_str(), &now) == 0)
+      Written[target] = TWrittenFile{now.st_dev, now.st_ino, now.st_size, now.st_ctim};
+    else
+      Written.erase(target);
+  }
+  RemoveLeftTemporaries(folder, name);
   // Make the rename itself durable; failing here does not undo the save.
   int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {

@@ -3,7 +3,9 @@
 // the target's folder, which is flushed to disk and renamed over the target.
 // Readers see either the old file or the new one, never a part.
 #include <cstddef>
+#include <ctime>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,8 +13,34 @@ namespace platform {
 // not be written; the old file is then left as it was and no temporary file
 // remains. A symbolic link is followed, so the file it points to is replaced.
 // After a successful save, temporary files of the same target left behind by
-// an earlier save that crashed are removed.
+// an earlier save that crashed are removed (RemoveLeftTemporaries).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+
+// True when this process wrote the file at `path` last (WriteFileAtomically)
+// and nobody has changed, replaced or touched it since: the same file, of
+// the same size, with the same time of its last change.
+bool IsAsThisProcessLeftIt(const std::string& path);
+
+// The one rule for what a save left behind. The writer's temporary file for
+// "name" is ".name.kestrane-" and six letters or digits; while it writes it
+// holds a lock on that file. True when `entry` has that form; `target`, when
+// given, gets the name of the file it was to replace.
+bool IsTemporaryName(std::string_view entry, std::string* target = nullptr);
+
+// How long a temporary file must have lain untouched before it counts as
+// left behind: a writer on a slow shared folder may still be at work.
+constexpr std::time_t kLeftTemporaryAge = 10 * 60;
+
+// True when the entry of `folder` is a temporary file a save left behind: a
+// plain file of the writer's name form, unchanged for kLeftTemporaryAge
+// before `now`, and locked by no writer of this or another process. A file
+// of another program, however alike its name, and a save still under way in
+// another instance are never taken for one.
+bool IsLeftTemporary(const std::string& folder, const std::string& entry, std::time_t now);
+
+// Removes the left temporary files (IsLeftTemporary) of `folder`; when
+// `target` is given, only those of the file of that name.
+void RemoveLeftTemporaries(const std::string& folder, const std::string& target = std::string());
 
 // How many files this process has replaced so far. A reader that keeps a
 // file's content in memory compares it (with the file's status) to know

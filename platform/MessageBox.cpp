@@ -7,7 +7,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/internal/MessageBoxQt.h"
@@ -96,7 +98,28 @@ int QuietAnswer(UINT buttons) {
 }
 }  // namespace
 
-int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+POINT platform::BoxBesideWindow(const RECT& owner, int boxWidth, int boxHeight, int screenWidth, int screenHeight) {
+  const auto clamp = [](long v, long most) { return std::max(0L, std::min(v, std::max(0L, most))); };
+  const long centredX = clamp((owner.left + owner.right - boxWidth) / 2, screenWidth - boxWidth);
+  const long centredY = clamp((owner.top + owner.bottom - boxHeight) / 2, screenHeight - boxHeight);
+  long x = centredX, y = screenHeight - boxHeight;
+  if (owner.bottom + boxHeight <= screenHeight) {
+    y = owner.bottom;
+  } else if (owner.top - boxHeight >= 0) {
+    y = owner.top - boxHeight;
+  } else if (owner.right + boxWidth <= screenWidth) {
+    x = owner.right;
+    y = centredY;
+  } else if (owner.left - boxWidth >= 0) {
+    x = owner.left - boxWidth;
+    y = centredY;
+  }
+  return POINT{{static_cast<LONG>(x)}, {static_cast<LONG>(clamp(y, screenHeight - boxHeight))}};
+}
+
+namespace {
+
+int ShowBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type, bool beside) {
   UINT buttons = type & 0xF;
   platform::ModalDialogScope modal;
   if (platform::Script()) {
@@ -161,10 +184,33 @@ int MessageBox(HWND owner, const std::u16string& text, const std::u16string& cap
     box.setEscapeButton(list.back().qt == QMessageBox::Ignore ? QMessageBox::Abort : list.back().qt);
   }
   platform::internal::LeaveRoomForTheCaption(box);
+  if (beside && parent) {
+    // Placed before it shows, so the box is never drawn over the fields.
+    box.adjustSize();
+    const QRect frame = parent->window()->frameGeometry();
+    const QScreen* screen = parent->window()->screen();
+    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QSize size = box.sizeHint().expandedTo(box.size());
+    const POINT at = platform::BoxBesideWindow(
+        RECT{{frame.left() - area.left()}, {frame.top() - area.top()}, {frame.right() + 1 - area.left()},
+             {frame.bottom() + 1 - area.top()}},
+        size.width(), size.height(), area.width(), area.height());
+    box.move(area.left() + at.x, area.top() + at.y);
+  }
   auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (auto& b : list)
     if (b.qt == clicked) return b.id;
   return QuietAnswer(buttons);
+}
+
+}  // namespace
+
+int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+  return ShowBox(owner, text, caption, type, false);
+}
+
+int MessageBoxBeside(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
+  return ShowBox(owner, text, caption, type, true);
 }
 
 // ---- The default sound --------------------------------------------------------

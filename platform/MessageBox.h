@@ -65,6 +65,18 @@ TMessageBoxScript SetMessageBoxScript(TMessageBoxScript script);
 }  // namespace platform
 
 int MessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
+// The same box, standing beside its owner's window instead of over it, so
+// that the fields it speaks of stay in sight while it is up.
+int MessageBoxBeside(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
+
+namespace platform {
+// Where a box of boxWidth x boxHeight stands beside the window `owner` (its
+// frame, in screen pixels) on a screen of the given size: centred below the
+// window, else above it, else beside it to the right or the left, whichever
+// has room; on a screen with room nowhere, at the screen's bottom edge. The
+// box's top left corner comes back; the box never leaves the screen.
+POINT BoxBesideWindow(const RECT& owner, int boxWidth, int boxHeight, int screenWidth, int screenHeight);
+}  // namespace platform
 
 // ---- The default sound --------------------------------------------------------
 // MessageBeep (platform/Window.h) sounds through here. A handler installed

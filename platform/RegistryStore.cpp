@@ -197,7 +197,12 @@ std::vector<std::string> RegistryStore::KeyNames(const std::string& rawKey) cons
   };
   ProfileFile p;
   Load(FFile, p);
-  for (const auto& s : p.Sections()) add(s);
+  // Only a section in the form keys are written in names a key, as a
+  // section with a doubled '\\' names none: "[HKCU\Software/]" of a
+  // hand-edited store would otherwise list Software a second time, its
+  // values read through the key a write makes.
+  for (const auto& s : p.Sections())
+    if (Normalize(s) == s) add(s);
   add(kShellFoldersKey);
   return names;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "app/FCADMain.h"
@@ -10,6 +11,7 @@
 #include "classlib/Forms.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
+#include "platform/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 namespace app_test {
@@ -18,6 +20,13 @@ inline std::string Read(const std::string& path);
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// A never-saved drawing's placeholder as the CAM centre writes it: through
+// the program's own writer, so that the program knows the file for its own.
+inline void WritePlaceholder(const std::string& path, const std::string& bytes) {
+  std::string error;
+  if (!platform::WriteFileAtomically(path, bytes, error)) throw std::runtime_error(error);
 }
 
 // The main window every drawing window of the test process lives in.

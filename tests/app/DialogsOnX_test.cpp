@@ -85,3 +85,41 @@ TEST(DialogsOnX, TheImportDialogClosesOnEscAndTellsAFolderAboveItself) {
   EXPECT_TRUE(drv.WaitGone("Import"));
   fs::remove_all(work);
 }
+
+// A size the new-drawing dialog refuses is told in a box beside the dialog:
+// the fields, with what was typed, stay in sight while the box is up.
+TEST(DialogsOnX, TheNewDrawingDialogsBoxLeavesItsFieldsInSight) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("dialogs-on-x-new-drawing");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+
+  constexpr int kNewRow = 32;  // File, New
+  drv.Menu(kFile, kNewRow);
+  ASSERT_TRUE(drv.WaitTitle("New drawing")) << "the new-drawing dialog did not open";
+  Driver::Pause(400);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  const int top = y - kFrameShift;
+  // A height of 0: the dialog refuses it.
+  drv.Click(x + 170, top + 60, 3);
+  drv.Run("type --delay 10 '0'");
+  Driver::Pause(300);
+  // The two fields and their labels, and the middle of the room below the dialog.
+  const std::vector<unsigned long> fields = Block(drv, x + 110, top + 76);
+  const std::vector<unsigned long> below = Block(drv, x + 210, top + 300);
+  drv.Shot("typed");
+  drv.Click(x + 272, top + 204);  // OK
+  Driver::Pause(1200);
+  drv.Shot("refused");
+  EXPECT_NE(Block(drv, x + 210, top + 300), below) << "no box beside the dialog";
+  EXPECT_EQ(Block(drv, x + 110, top + 76), fields) << "the box hides the fields";
+  drv.Run("key Return");
+  Driver::Pause(800);
+  drv.Shot("box-closed");
+  EXPECT_EQ(Block(drv, x + 210, top + 300), below) << "the box did not close";
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("New drawing")) << "the dialog does not answer after the box";
+}

@@ -63,7 +63,7 @@ TEST_F(DocTest, SaveAsOverAnExistingFileReplacesItWithTheDrawingAndItsPrograms) 
   other->SaveToFile(Path("other.dw1"));
   AddPrograms(Path("other.dw1"), "Other");
 
-  SaveDrawingAs(*dc, Path("mine.dw1"), Path("other.dw1"));
+  SaveDrawingAs(*dc, Path("mine.dw1"), Path("other.dw1"), false);
   auto loaded = LoadDrawing(setup, Path("other.dw1"), 600, 400);
   EXPECT_EQ(loaded->WHCad.width, 77);
   EXPECT_EQ(ProgramName(Path("other.dw1")), u"Mine") << "the target's programs are replaced";
@@ -76,7 +76,7 @@ TEST_F(DocTest, SaveAsOfANewDrawingMovesItsProvisionalPrograms) {
   auto dc = Drawing(60);
   AddPrograms(Path("New Drawing1.dw1"), "Roughing");  // what the CAM centre writes
   std::ofstream(dir + "/target.dw1") << "old";
-  SaveDrawingAs(*dc, Path("New Drawing1.dw1"), Path("target.dw1"));
+  SaveDrawingAs(*dc, Path("New Drawing1.dw1"), Path("target.dw1"), true);
   EXPECT_FALSE(FileExists(Path("New Drawing1.dw1")));
   EXPECT_TRUE(IsDrawingFile(Path("target.dw1")));
   EXPECT_EQ(ProgramName(Path("target.dw1")), u"Roughing");
@@ -86,14 +86,77 @@ TEST_F(DocTest, AFailedSaveAsChangesNeitherFile) {
   auto dc = Drawing(60);
   AddPrograms(Path("New Drawing1.dw1"), "Roughing");
   std::string before = ReadBytes(dir + "/New Drawing1.dw1");
-  EXPECT_ANY_THROW(SaveDrawingAs(*dc, Path("New Drawing1.dw1"), Path("no such folder/x.dw1")));
+  EXPECT_ANY_THROW(SaveDrawingAs(*dc, Path("New Drawing1.dw1"), Path("no such folder/x.dw1"), true));
   EXPECT_EQ(ReadBytes(dir + "/New Drawing1.dw1"), before) << "the programs are kept";
   // A drawing that cannot be written leaves the existing target whole.
   std::ofstream(dir + "/target.dw1") << "old";
   dc->LCObjects[0][0].Feed = static_cast<Extended>(std::nanl(""));
-  EXPECT_ANY_THROW(SaveDrawingAs(*dc, Path("New Drawing1.dw1"), Path("target.dw1")));
+  EXPECT_ANY_THROW(SaveDrawingAs(*dc, Path("New Drawing1.dw1"), Path("target.dw1"), true));
   EXPECT_EQ(ReadBytes(dir + "/target.dw1"), "old");
   EXPECT_EQ(ReadBytes(dir + "/New Drawing1.dw1"), before);
+}
+
+// Save as removes the old file only when it is the placeholder of a drawing
+// never saved, written by this program and untouched since; whatever its
+// content, any other file stays.
+TEST_F(DocTest, SaveAsRemovesOnlyThePlaceholderTheProgramMadeAndNobodyChanged) {
+  const struct {
+    const char* what;
+    bool neverSaved;
+    void (*make)(DocTest&, const String&);
+    bool removed;
+  } cases[] = {
+      {"the placeholder of a new drawing", true, [](DocTest& t, const String& f) { t.AddPrograms(f, "Mine"); }, true},
+      {"an opened drawing's file another program overwrote", false,
+       [](DocTest& t, const String& f) {
+         t.Drawing(40)->SaveToFile(f);
+         std::ofstream(ToUtf8(f), std::ios::binary) << "another program's notes\r\n";
+       },
+       false},
+      {"an opened drawing's file holding only programs", false,
+       [](DocTest& t, const String& f) { t.AddPrograms(f, "Mine"); }, false},
+      {"a placeholder another program rewrote", true,
+       [](DocTest& t, const String& f) {
+         t.AddPrograms(f, "Mine");
+         std::ofstream(ToUtf8(f), std::ios::binary) << "[UserProgs]\r\nCount=7\r\n";
+       },
+       false},
+      {"a file another program put under the new drawing's name", true,
+       [](DocTest&, const String& f) { std::ofstream(ToUtf8(f), std::ios::binary) << "[UserProgs]\r\n"; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const String old = Path("old.dw1"), target = Path("target.dw1");
+    fs::remove(ToUtf8(old));
+    fs::remove(ToUtf8(target));
+    c.make(*this, old);
+    const std::string before = ReadBytes(ToUtf8(old));
+    SaveDrawingAs(*Drawing(60), old, target, c.neverSaved);
+    EXPECT_TRUE(IsDrawingFile(target));
+    EXPECT_EQ(FileExists(old), !c.removed);
+    if (!c.removed) EXPECT_EQ(ReadBytes(ToUtf8(old)), before);
+  }
+}
+
+// A failed Save as speaks of the file the user chose, never of the file the
+// program builds beside it.
+TEST_F(DocTest, AFailedSaveAsNamesTheChosenFile) {
+  auto dc = Drawing(60);
+  const String missing = Path("no such folder/x.dw1");
+  try {
+    SaveDrawingAs(*dc, Path("none.dw1"), missing, true);
+    ADD_FAILURE() << "the save into a missing folder succeeded";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find(missing), String::npos) << ToUtf8(e.Message());
+    EXPECT_EQ(e.Message().find(u".saving-"), String::npos) << ToUtf8(e.Message());
+  }
+  dc->LCObjects[0][0].Feed = static_cast<Extended>(std::nanl(""));
+  try {
+    SaveDrawingAs(*dc, Path("none.dw1"), Path("target.dw1"), true);
+    ADD_FAILURE() << "a drawing that cannot be written was saved";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().find(u".saving-"), String::npos) << ToUtf8(e.Message());
+  }
 }
 
 TEST_F(DocTest, UniqueNamesSkipFilesAndOpenDrawingsExactly) {

@@ -167,6 +167,35 @@ TEST_F(CamCentreTest, MissingFilesAndLoadWarningsAreShown) {
   EXPECT_EQ(listed.Count(), 0);
 }
 
+// A definition file that is empty, no text or a folder is listed and says
+// what is wrong with it in one short message when it loads.
+TEST_F(CamCentreTest, AnEmptyBinaryOrFolderDefinitionIsListedAndSaysWhy) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path&);
+    const char16_t* said;
+  } cases[] = {
+      {"empty", [](const fs::path& p) { std::ofstream(p, std::ios::binary).flush(); }, u"ISOLathe.pos: the file is empty"},
+      {"a program",
+       [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string("\x7f" "ELF\x02\x01\x01\0\0\0\n", 12); },
+       u"ISOLathe.pos: the file holds no text; it begins \"?ELF??????"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, u"Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(post / "ISOLathe.pos");
+    c.make(post / "ISOLathe.pos");
+    TStringList listed;
+    ListPostProcessors(env.DebugFolder, &listed);
+    EXPECT_EQ(listed.Count(), 1);
+    boxes.clear();
+    f->ReloadPostprocessorfiles();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(c.said), std::u16string::npos) << ToUtf8(boxes[0]);
+    EXPECT_LT(boxes[0].size(), 400u) << ToUtf8(boxes[0]);
+  }
+}
+
 TEST_F(CamCentreTest, MalformedLinesAreShownAtLoadAndNothingCompiles) {
   {
     std::ofstream itm(post / "ISOLathe.itm", std::ios::app);

@@ -619,7 +619,7 @@ TEST_F(MainTest, SaveAsCancelledKeepsEverythingAndSucceededRenames) {
   // A never-saved drawing whose provisional file holds programs.
   w->ulozeno = false;
   w->SetCaption(Path("New Drawing1.dw1"));
-  std::ofstream(dir + "/New Drawing1.dw1") << "[UserProgs]\r\nCount=0\r\n";
+  WritePlaceholder(dir + "/New Drawing1.dw1", "[UserProgs]\r\nCount=0\r\n");
   AnswerDialog(String());
   EXPECT_FALSE(main->SaveAs(w));
   EXPECT_TRUE(fs::exists(dir + "/New Drawing1.dw1")) << "cancel deletes nothing";

@@ -179,6 +179,57 @@ TEST_F(PrefsTest, AFieldThatHoldsNoNumberKeepsTheDialogOpenAndStoresNothing) {
   platform::SetMessageBoxScript(nullptr);
 }
 
+// A grid step below 0 would snap to the wrong side of the mouse (-5: 12
+// snaps to 5), a huge one every point onto the axis: refused like a text
+// that is no number. 0 (free movement) and the list's steps are taken.
+TEST_F(PrefsTest, GridStepsOutsideTheirRangeAreRefused) {
+  std::vector<std::u16string> messages;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    messages.push_back(text);
+    return IDOK;
+  });
+  const struct {
+    bool inch;
+    const char16_t *h, *v;
+    const char* field;  // nullptr: taken
+  } cases[] = {
+      {false, u"-5", u"1", "Horizontal step"},
+      {false, u"0.5", u"-0.1", "Vertical step"},
+      {false, u"1000.5", u"1", "Horizontal step"},
+      {true, u"1/64", u"99999999999", "Vertical step"},
+      {false, u"0", u"1000", nullptr},
+      {true, u"0", u"1/256", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.h) + " " + ToUtf8(c.v));
+    main->Enviroment = saved;
+    main->Enviroment.HorizStepmm = main->Enviroment.HorizStep = 0.25;
+    dlg->FormShow();
+    const oEnviroment before = main->Enviroment;
+    messages.clear();
+    dlg->SetModalResult(mrNone);
+    dlg->ComboBox2->SetItemIndex(c.inch ? 1 : 0);
+    dlg->ComboBox7->SetText(c.h);
+    dlg->ComboBox8->SetText(c.v);
+    dlg->SpeedButton1Click();
+    if (!c.field) {
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(dlg->ModalResult(), mrOk);
+      EXPECT_EQ(main->Enviroment.HorizStep, 0);
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].find(FromUtf8(c.field)), 0u) << ToUtf8(messages[0]);
+    EXPECT_NE(messages[0].find(u"is no grid step"), std::u16string::npos) << ToUtf8(messages[0]);
+    EXPECT_EQ(dlg->ModalResult(), mrNone) << "the dialog stays open";
+    EXPECT_EQ(main->Enviroment.HorizStep, before.HorizStep);
+    EXPECT_EQ(main->Enviroment.VertStep, before.VertStep);
+    EXPECT_EQ(main->Enviroment.HorizStepmm, before.HorizStepmm);
+    EXPECT_EQ(main->Enviroment.VertStepIn, before.VertStepIn);
+  }
+  platform::SetMessageBoxScript(nullptr);
+}
+
 TEST_F(PrefsTest, OnlyFoldersWithBothFilesArePostProcessorsAndTheCurrentOneIsSelected) {
   const std::string debug = dir + "/Debug";
   Touch(debug + "/Lathe/Lathe.itm");

@@ -642,14 +642,46 @@ TEST_F(ToolTest, PointLabelsFollowTheTurningModeAndTheKeyFilter) {
   EXPECT_EQ(FPoints->Label1->Caption(), u"Left approach point X");
   EXPECT_EQ(FPoints->Label2->Caption(), u"Left approach point Z");
   EXPECT_EQ(FPoints->Label6->Caption(), u"Reference point Z");
-  struct Case {
-    Char key;
-    bool kept;
-  } keys[] = {{u'7', true}, {u'.', true}, {u',', true}, {u'-', true}, {8, true}, {u'a', false}, {u' ', false}};
-  for (const Case& k : keys) {
-    Char c = k.key;
+  // The filter drops no key: a text that is no number is refused whole on
+  // OK, never turned into another number by a key left out ("1e5" into 15).
+  for (const Char key : {u'7', u'.', u',', u'-', Char(8), u'e', u'E', u'+', u'a', u' '}) {
+    Char c = key;
     FPoints->KnifePointLeftxKeyPress(c);
-    EXPECT_EQ(c != 0, k.kept) << static_cast<int>(k.key);
+    EXPECT_EQ(c, key) << static_cast<int>(key);
+  }
+}
+
+TEST_F(ToolTest, APointTypedWithAnExponentIsRefusedNotShortened) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  FPoints->PrehodLabely();
+  // Typed key by key, as the field receives them.
+  auto type = [](TEdit* field, const String& keys) {
+    String text;
+    for (Char key : keys) {
+      FPoints->KnifePointLeftxKeyPress(key);
+      if (key != 0) text.push_back(key);
+    }
+    field->SetText(text);
+  };
+  for (const char16_t* typed : {u"1e5", u"2E1", u"1" u"0000000000000000000000000000000000000000000000000000000000"
+                                                 u"0000000000000000000000000000000000000000000000000000000000000"
+                                                 u"0000000000000000000000000000000000000000000000000000000000000"
+                                                 u"0000000000000000000000000000000000000000000000000000000000000"
+                                                 u"0000000000000000000000000000000000000000000000000000000000000"
+                                                 u"0000000000000000000000000000000000000000000000000000000000000"
+                                                 u"00000000000000000000000000000000000000000000000000000000000"}) {
+    SCOPED_TRACE(ToUtf8(typed));
+    dc.ReferencniBod = {120, 30};
+    FPoints->ShowPoints();
+    w->modified = false;
+    messages.clear();
+    type(FPoints->RefPointx, typed);
+    FPoints->SetRefClick();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"is not a number"), std::u16string::npos) << ToUtf8(messages[0]);
+    EXPECT_EQ(dc.ReferencniBod, (oMyPoint{120, 30}));
+    EXPECT_FALSE(w->modified);
   }
 }
 

@@ -265,16 +265,22 @@ TEST(DrawingWindowClose, NoDeletesOnlyTheProvisionalFileOfANeverSavedDrawing) {
     bool ulozeno;
     const char* content;
     bool stays;
+    bool byAnotherProgram = false;
   } rows[] = {
       {false, "[UserProgs]\r\nCount=0\r\n", false},  // the CAM programs of the new drawing
       {true, "[UserProgs]\r\nCount=0\r\n", true},
       {false, "[Common]\r\n", true},  // a drawing saved under that name by another window
+      // Another program's file under the new drawing's name is not its to delete.
+      {false, "[UserProgs]\r\nCount=0\r\n", true, true},
   };
   for (const auto& r : rows) {
     const bool ulozeno = r.ulozeno;
     THost host;
     std::string file = host.dir + "/d.dw1";
-    std::ofstream(file) << r.content;
+    if (r.byAnotherProgram)
+      std::ofstream(file) << r.content;
+    else
+      WritePlaceholder(file, r.content);
     platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDNO; });
     TFCADMain* w = NewWindow(host);
     w->SetCaption(FromUtf8(file));

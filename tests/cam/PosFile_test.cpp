@@ -304,7 +304,7 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
        "lathe.pos, line 4: \"BeginMacro\" inside the macro block opened at line 1: its \"End\" is missing"},
       {"missing End at the file's end", kSoundPos + "BeginMacro\nTool\nT1 M06\n",
        "line 21: the macro block opened here has no \"End\""},
-      {"no macro at all", "\x01\x02garbage\xff\n", "lathe.pos, line 1:"},
+      {"no macro at all", "\x01\x02garbage\xff\n", "lathe.pos: the file holds no text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,5 +318,44 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
     bool found = false;
     for (const String& e : CamData.PosErrors) found = found || ToUtf8(e).find(c.message) != std::string::npos;
     EXPECT_TRUE(found) << ToUtf8(CamData.PosErrors.front());
+  }
+}
+
+// A definition file that holds nothing, or no text at all, says so at once
+// in one short, printable error, not only when a compilation misses its
+// first macro, nor in a garbled error for every line.
+TEST_F(PosFileTest, AnEmptyOrBinaryFileGivesOneClearError) {
+  std::string binary = "\x7f" "ELF\x02\x01\x01";
+  binary += std::string(40, '\0') + "\n\x89PNG\r\n\x1a\n";
+  for (int i = 0; i < 60; ++i) binary += std::string("\xe8\x01\x02\x03 BeginMacro\n") + char(0x80 + i) + "\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const char16_t* error;
+  } cases[] = {
+      {"empty", "", u"lathe.pos: the file is empty"},
+      {"empty lines only", "\r\n\r\n", u"lathe.pos: the file defines no macro"},
+      {"a program", binary, u"lathe.pos: the file holds no text; it begins \"?ELF????????????????????...\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CamData = TCamData();
+    Load(c.text);
+    ASSERT_EQ(CamData.PosErrors.size(), 1u);
+    EXPECT_EQ(CamData.PosErrors[0], c.error);
+    EXPECT_TRUE(CamData.Macros.empty());
+  }
+  // A stray control character in a text file is an error of its line.
+  CamData = TCamData();
+  Load(kSoundPos + "M30\x1b\n");
+  ASSERT_EQ(CamData.PosErrors.size(), 1u);
+  EXPECT_EQ(CamData.PosErrors[0].find(u"lathe.pos, line "), 0u) << ToUtf8(CamData.PosErrors[0]);
+  // A folder under the file's name is refused by the read, naming it.
+  std::filesystem::create_directory(ToUtf8(Files.Path("folder.pos")));
+  try {
+    LoadPostProcessorFile(Files.Path("folder.pos"));
+    ADD_FAILURE() << "a folder loaded as a definition file";
+  } catch (const EInOutError& e) {
+    EXPECT_NE(e.Message().find(Files.Path("folder.pos")), String::npos) << ToUtf8(e.Message());
   }
 }

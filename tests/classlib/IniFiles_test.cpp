@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -207,10 +208,13 @@ TEST_F(IniFileTest, ReadsFollowEveryKindOfChange) {
 
 TEST_F(IniFileTest, ASaveRemovesTemporaryFilesACrashLeft) {
   Put("[S]\r\nk=1\r\n");
-  const std::string left = dir + "/.test.ini.tmp-x1Y2z3";
-  const std::string other = dir + "/.other.ini.tmp-x1Y2z3";
+  const std::string left = dir + "/.test.ini.kestrane-x1Y2z3";
+  const std::string other = dir + "/.other.ini.kestrane-x1Y2z3";
   std::ofstream(left) << "half";
   std::ofstream(other) << "half";
+  // Left by a crash an hour ago: a younger one may be another save at work.
+  for (const std::string& f : {left, other})
+    fs::last_write_time(f, fs::file_time_type::clock::now() - std::chrono::hours(1));
   TIniFile ini(Name());
   ini.WriteString(u"S", u"k", u"2");
   EXPECT_FALSE(fs::exists(left));

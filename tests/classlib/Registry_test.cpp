@@ -142,6 +142,23 @@ TEST_F(RegistryTest, ASectionWithAnEmptyPartListsNoEmptySubKey) {
   EXPECT_EQ(store.KeyNames("HKCU"), std::vector<std::string>{"Software"});
 }
 
+// A section written otherwise than keys are written ('/' for '\', a
+// closing separator) names no key, as a doubled separator names none: a
+// walk lists the key a write makes once, never a second spelling of it.
+TEST_F(RegistryTest, ASectionWrittenWithSlashesListsNoSecondKey) {
+  fs::create_directories(dir + "/cfg/kestrane");
+  std::ofstream(dir + "/cfg/kestrane/registry.ini") << "[HKCU\\Software/]\n[HKCU/Software/Kestrane/]\n";
+  platform::RegistryStore store;
+  std::string error;
+  platform::RegValue v;
+  v.Type = platform::RegValue::Number;
+  v.Int = 7;
+  ASSERT_TRUE(store.WriteValue("HKCU\\Software", "Count", v, error)) << error;
+  EXPECT_EQ(store.KeyNames("HKCU"), std::vector<std::string>{"Software"});
+  EXPECT_EQ(store.KeyNames("HKCU\\Software"), std::vector<std::string>{"Microsoft"});
+  EXPECT_EQ(store.ValueNames("HKCU\\Software"), std::vector<std::string>{"Count"});
+}
+
 TEST_F(RegistryTest, ShellFoldersAnswerTheUsersFolders) {
   const char16_t* key = u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   {

@@ -2,6 +2,7 @@
 // round trip, and the values that come from older or damaged files.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/Enviroment.h"
+#include "core/TextNum.h"
 #include "platform/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
@@ -137,7 +139,7 @@ TEST_F(EnviromentTest, EveryKeyComesBackAfterSaving) {
   env.snap = 12;
   env.DeliPoint = 5;
   env.HorizStep = 0.1; env.VertStep = 1.0 / 3; env.HorizStepIn = 0.0625; env.VertStepIn = 1e-7;
-  env.HorizStepmm = 2.5; env.VertStepmm = 12345.678;
+  env.HorizStepmm = 2.5; env.VertStepmm = 345.678;
   env.ActSpindle = 3; env.ActTail = -1;
   env.ColorPoint = clRed; env.ColorCross = 0x00123456; env.ColorLine = clNavy; env.ColorBackground = clBlack;
   env.ColorLeftBorder = clAqua; env.ColorRightBorder = clPurple; env.ColorCenterLine = clBtnFace;
@@ -307,6 +309,49 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
   }
 }
 
+// A grid step the preferences would refuse snaps every point wrongly (a
+// negative one to the wrong side, a huge one onto the axis): it is read as
+// its default, the answer says which key held what, and the next save
+// writes the default back.
+TEST_F(EnviromentTest, GridStepsAreHeldToWhatThePreferencesTake) {
+  const struct {
+    const char* line;
+    Extended oEnviroment::*step;
+    Extended expected;
+    bool corrected;
+  } cases[] = {
+      {"HorizStep=1e308", &oEnviroment::HorizStep, 0.5, true},
+      {"VertStep=-3", &oEnviroment::VertStep, 0.5, true},
+      {"HorizStepIn=-0.015625", &oEnviroment::HorizStepIn, 0.03125, true},
+      {"VertStepIn=1000.5", &oEnviroment::VertStepIn, 0.03125, true},
+      {"HorizStepmm=-1e-9", &oEnviroment::HorizStepmm, 0.5, true},
+      {"VertStepmm=5000", &oEnviroment::VertStepmm, 0.5, true},
+      {"HorizStep=0", &oEnviroment::HorizStep, 0, false},  // the mouse moves freely
+      {"VertStep=1000", &oEnviroment::VertStep, 1000, false},
+      {"VertStepmm=0.1", &oEnviroment::VertStepmm, 0.1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write(dir_ + "/bin/Kestrane.ini", {"[Editor]", c.line});
+    oEnviroment env;
+    const std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
+    EXPECT_EQ(env.*c.step, c.expected);
+    ASSERT_EQ(faults.size(), c.corrected ? 1u : 0u);
+    if (!c.corrected) continue;
+    EXPECT_TRUE(faults[0].Corrected);
+    EXPECT_EQ(faults[0].File, prog_ + u"Kestrane.ini");
+    EXPECT_TRUE(faults[0].KeptAs.empty());
+    const std::string why = ToUtf8(faults[0].Why);
+    EXPECT_EQ(why.find(c.line), 0u) << why;
+    EXPECT_NE(why.find(ToUtf8(FloatToText(250, c.expected)) + " is used"), std::string::npos) << why;
+    // Written back as corrected: the next start reads it without a word.
+    ASSERT_TRUE(SaveEnvironment(env));
+    oEnviroment again;
+    EXPECT_TRUE(LoadEnvironment(again, u"", prog_ + u"kestrane").empty());
+    EXPECT_EQ(again.*c.step, c.expected);
+  }
+}
+
 TEST_F(EnviromentTest, PenStylesTranslateToListPositionsAndBack) {
   const std::vector<std::pair<Integer, TPenStyle>> table = {
       {0, psClear}, {1, psDash}, {2, psDashDot}, {3, psDashDotDot}, {4, psDot}, {5, psInsideFrame}, {6, psSolid}};
@@ -367,11 +412,13 @@ TEST_F(EnviromentTest, SettingsBesideTheLocalFileAreOneWrite) {
   oEnviroment env = Defaults();
   env.IniFileName = prog_ + u"Kestrane.ini";
   env.ProgPath = prog_;
-  Write(dir_ + "/bin/.Kestrane.ini.tmp-AbC123", {"half a file"});
+  Write(dir_ + "/bin/.Kestrane.ini.kestrane-AbC123", {"half a file"});
+  std::filesystem::last_write_time(dir_ + "/bin/.Kestrane.ini.kestrane-AbC123",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   const unsigned long before = platform::AtomicWritesSoFar();
   ASSERT_TRUE(SaveEnvironment(env));
   EXPECT_EQ(platform::AtomicWritesSoFar() - before, 1u);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/bin/.Kestrane.ini.tmp-AbC123"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/bin/.Kestrane.ini.kestrane-AbC123"));
   TIniFile ini(prog_ + u"Kestrane.ini");
   EXPECT_EQ(prog_, ini.ReadString(u"Folders", u"ProgPath", u""));
   EXPECT_EQ(env.Language, ini.ReadString(u"General", u"Language", u"?"));

@@ -190,6 +190,10 @@ TEST(NumberText, OneNumberAndNothingElse) {
 // What a user types is read as strictly as a file line: TextToFloat would
 // read "1,234.5" as 234.5, "1.2.3" as 1.2, "12-5" as 12, "1e5" as 15 and an
 // empty field as 0.
+// Four hundred digits: beyond the largest real, so no number a field takes.
+const std::u16string kHugeTyped = u"1" + std::u16string(400, u'0');
+const std::u16string kHugeNegative = u"-" + std::u16string(400, u'9') + u".5";
+
 TEST(NumberText, TypedNumbersAreReadAsWrittenOrRefused) {
   const struct {
     const char16_t* text;
@@ -197,14 +201,25 @@ TEST(NumberText, TypedNumbersAreReadAsWrittenOrRefused) {
   } good[] = {
       {u"12", 12},      {u"-12.5", -12.5}, {u"12,5", 12.5}, {u"  .5 ", 0.5},
       {u"+3", 3},       {u"5.", 5},        {u"\u00A07\u00A0", 7},
+      // Digits too small to tell from 0 are still a real.
+      {u"0.000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       u"000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+       u"0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+       0},
   };
   for (const auto& c : good) {
     double v = -1;
     EXPECT_TRUE(TypedTextToFloat(c.text, v)) << ToUtf8(c.text);
     EXPECT_EQ(v, c.value) << ToUtf8(c.text);
   }
+  // Three hundred digits are a large real still; four hundred are none.
+  double large = 0;
+  EXPECT_TRUE(TypedTextToFloat(u"1" + std::u16string(300, u'0'), large));
+  EXPECT_TRUE(std::isfinite(large) && large > 9e299) << large;
   for (const char16_t* bad : {u"1,234.5", u"1.2.3", u"12-5", u"1e5", u"", u"  ", u"-", u",", u"1 000",
-                              u"1\u00A0000", u"\uFF11", u"12\u0100", u"NaN", u"0x10"}) {
+                              u"1\u00A0000", u"\uFF11", u"12\u0100", u"NaN", u"0x10", kHugeTyped.c_str(),
+                              kHugeNegative.c_str()}) {
     double v = 7;
     EXPECT_FALSE(TypedTextToFloat(bad, v)) << ToUtf8(bad);
     EXPECT_EQ(v, 7) << ToUtf8(bad);

@@ -167,10 +167,10 @@ TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
     std::string name;
     bool old, removed;
   } files[] = {
-      {".other.dw1.tmp-AbC123", true, true},    // an atomic save killed before its rename
-      {".other.dw1.tmp-XyZ789", false, false},  // maybe a save still running
-      {"." + ended + "@" + host + "-1-4.und.tmp-Q1w2E3", true, true},  // an undo snapshot's
-      {".b.dw1.saving-" + ended + "@" + host + ".tmp-R4t5Y6", true, true},
+      {".other.dw1.kestrane-AbC123", true, true},    // an atomic save killed before its rename
+      {".other.dw1.kestrane-XyZ789", false, false},  // maybe a save still running
+      {"." + ended + "@" + host + "-1-4.und.kestrane-Q1w2E3", true, true},  // an undo snapshot's
+      {".b.dw1.saving-" + ended + "@" + host + ".kestrane-R4t5Y6", true, true},
       {"b.dw1.saving-" + ended + "@" + host, false, true},  // Save as of a process that has ended
       {"c.dw1.saving-" + self + "@" + host, true, false},   // Save as of this process, running
       {"e.dw1.saving-" + ended + "@" + host + "x", true, false},  // another machine: it may run
@@ -178,21 +178,23 @@ TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
       {"d.dw1.saving-x1@" + host, true, false},    // not a process number: not ours
       {"report.pdf.saving-" + ended + "@" + host, true, false},  // no drawing: not ours
       {"report.pdf.saving-999999", true, false},
-      {".notes.txt.tmp-backup", true, false},
+      {".notes.txt.kestrane-AbC123", true, true},  // the writer's, whatever file it saved
+      {".notes.txt.tmp-backup", true, false},      // another tool's, however alike
       {".notes.txt.tmp-AbC123", true, false},
-      {".notes.und.tmp-AbC123", true, false},      // not an undo snapshot's name
-      {".n.dw1.tmp-Ab.123", true, false},
+      {".notes.und.tmp-AbC123", true, false},
+      {".n.dw1.kestrane-Ab.123", true, false},
+      {".n.dw1.kestrane-AbC1234", true, false},
       {".notes.tmp-short", true, false},
       {"other.dw1", true, false},
   };
   for (const auto& f : files) make(f.name, f.old);
-  std::filesystem::create_directory(dir.Path(".folder.dw1.tmp-123456"));
-  std::filesystem::last_write_time(dir.Path(".folder.dw1.tmp-123456"),
+  std::filesystem::create_directory(dir.Path(".folder.dw1.kestrane-123456"));
+  std::filesystem::last_write_time(dir.Path(".folder.dw1.kestrane-123456"),
                                    std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   // An old temporary whose writer still holds it (a save stalled on a slow
   // shared folder, of this or another machine) stays.
-  make(".held.dw1.tmp-H0lD12", true);
-  const int held = ::open(dir.Path(".held.dw1.tmp-H0lD12").c_str(), O_RDONLY);
+  make(".held.dw1.kestrane-H0lD12", true);
+  const int held = ::open(dir.Path(".held.dw1.kestrane-H0lD12").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   // The lock belongs to the open file, not the process: the sweep opens the
@@ -201,11 +203,11 @@ TEST(DrawFileWrite, ASaveRemovesWhatKilledSavesLeftInTheFolder) {
   ::close(held);
   for (const auto& f : files)
     EXPECT_EQ(std::filesystem::exists(dir.Path(f.name)), !f.removed) << f.name;
-  EXPECT_TRUE(std::filesystem::exists(dir.Path(".folder.dw1.tmp-123456")));
-  EXPECT_TRUE(std::filesystem::exists(dir.Path(".held.dw1.tmp-H0lD12")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".folder.dw1.kestrane-123456")));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path(".held.dw1.kestrane-H0lD12")));
   // Once nobody holds it, the next save removes it.
   dc->SaveToFile(dir.File("a.dw1"));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path(".held.dw1.tmp-H0lD12")));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path(".held.dw1.kestrane-H0lD12")));
 }
 
 TEST(DrawFileCarry, UserProgramsWrittenByTheIniRoutinesSurviveASave) {

@@ -106,3 +106,26 @@ TEST(MessageBeepTest, AnInstalledHandlerHearsEveryBeepUntilRemoved) {
 }
 
 }  // namespace
+
+// A box beside its owner stands below it, else above, else to the right or
+// the left; it never covers the owner where the screen leaves room, and
+// never leaves the screen.
+TEST(MessageBoxBeside, TheBoxStandsClearOfItsOwnerWhereTheScreenHasRoom) {
+  const struct {
+    const char* what;
+    RECT owner;
+    int x, y;
+  } cases[] = {
+      {"room below", RECT{{430}, {300}, {850}, {570}}, 490, 570},
+      {"no room below", RECT{{430}, {600}, {850}, {870}}, 490, 500},
+      {"a tall window: to the right", RECT{{100}, {50}, {520}, {850}}, 520, 400},
+      {"at the right edge: to the left", RECT{{900}, {50}, {1280}, {850}}, 600, 400},
+      {"room nowhere: the screen's bottom edge", RECT{{0}, {0}, {1280}, {900}}, 490, 800},
+      {"half off the screen: held on it", RECT{{-200}, {300}, {100}, {570}}, 0, 570},
+  };
+  for (const auto& c : cases) {
+    const POINT at = platform::BoxBesideWindow(c.owner, 300, 100, 1280, 900);
+    EXPECT_EQ(at.x, c.x) << c.what;
+    EXPECT_EQ(at.y, c.y) << c.what;
+  }
+}

@@ -1,0 +1,135 @@
+// The atomic writer's rule for what a save left behind, and its record of
+// the files it wrote.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+void MakeOld(const std::string& path) { fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1)); }
+
+}  // namespace
+
+// Saving "notes.txt" removes only its own temporaries that a killed save
+// left: another instance's save still at work (locked, or too young to have
+// taken its lock) keeps its file, and so does every other program's file,
+// however like ours its name.
+TEST(AtomicFile, ASaveRemovesOnlyItsOwnLeftTemporaries) {
+  const std::string dir = kestrane_test::MakeTempDir();
+  const struct {
+    const char* name;
+    bool old, locked, removed;
+  } files[] = {
+      {".notes.txt.kestrane-AbC123", true, false, true},    // a save killed before its rename
+      {".notes.txt.kestrane-XyZ789", false, false, false},  // just made by another instance
+      {".notes.txt.kestrane-H0lD12", true, true, false},    // another instance still writing
+      {".notes.txt.tmp-backup", true, false, false},        // another tool's
+      {".notes.txt.tmp-AbC123", true, false, false},
+      {".notes.txt.kestrane-Ab.123", true, false, false},
+      {".other.txt.kestrane-AbC123", true, false, false},   // another file's: left to its own save
+      {"notes.txt.kestrane-AbC123", true, false, false},
+  };
+  int held = -1;
+  for (const auto& f : files) {
+    const std::string path = dir + "/" + f.name;
+    Put(path, "half");
+    if (f.old) MakeOld(path);
+    if (f.locked) {
+      held = ::open(path.c_str(), O_RDONLY);
+      ASSERT_GE(held, 0);
+      ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    }
+  }
+  fs::create_directory(dir + "/.notes.txt.kestrane-F0ld3r");
+  MakeOld(dir + "/.notes.txt.kestrane-F0ld3r");
+
+  std::string error;
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/notes.txt", "new", error)) << error;
+  for (const auto& f : files) EXPECT_EQ(fs::exists(dir + "/" + f.name), !f.removed) << f.name;
+  EXPECT_TRUE(fs::is_directory(dir + "/.notes.txt.kestrane-F0ld3r"));
+
+  // The save's own temporary file is gone: what is there is the saved file,
+  // the folder and what stayed.
+  size_t kept = 2;
+  for (const auto& f : files) kept += f.removed ? 0 : 1;
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator())), kept);
+  ::close(held);
+  // Once its writer has let go, the stalled one is a leftover as well.
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/notes.txt", "newer", error)) << error;
+  EXPECT_FALSE(fs::exists(dir + "/.notes.txt.kestrane-H0lD12"));
+  fs::remove_all(dir);
+}
+
+TEST(AtomicFile, TheTemporaryNameFormIsOneRule) {
+  const struct {
+    const char* entry;
+    const char* target;  // nullptr: not a temporary of the writer
+  } cases[] = {
+      {".a.dw1.kestrane-AbC123", "a.dw1"},
+      {".x.kestrane-000000", "x"},
+      {"..kestrane-AbC123", nullptr},  // no target's name
+      {".kestrane-AbC123", nullptr},
+      {".a.dw1.kestrane-AbC12", nullptr},
+      {".a.dw1.kestrane-AbC12_", nullptr},
+      {"a.dw1.kestrane-AbC123", nullptr},
+      {".a.dw1.tmp-AbC123", nullptr},
+      {".a.dw1.Kestrane-AbC123", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string target = "unchanged";
+    EXPECT_EQ(platform::IsTemporaryName(c.entry, &target), c.target != nullptr) << c.entry;
+    if (c.target) EXPECT_EQ(target, c.target) << c.entry;
+  }
+}
+
+// Save as removes a never-saved drawing's placeholder only when the program
+// made it and nobody touched it since; this is how it knows.
+TEST(AtomicFile, AFileIsKnownAsThisProcessLeftItUntilAnyoneChangesIt) {
+  const std::string dir = kestrane_test::MakeTempDir();
+  const std::string file = dir + "/p.dw1";
+  std::string error;
+  EXPECT_FALSE(platform::IsAsThisProcessLeftIt(file));  // none there
+  Put(file, "[UserProgs]\r\n");
+  EXPECT_FALSE(platform::IsAsThisProcessLeftIt(file));  // another program's
+  ASSERT_TRUE(platform::WriteFileAtomically(file, "[UserProgs]\r\n", error)) << error;
+  EXPECT_TRUE(platform::IsAsThisProcessLeftIt(file));
+
+  const struct {
+    const char* what;
+    void (*change)(const std::string&);
+  } changes[] = {
+      {"rewritten in place, same size", [](const std::string& f) { Put(f, "[UserProgX]\r\n"); }},
+      {"replaced by another file", [](const std::string& f) {
+         Put(f + ".new", "[UserProgs]\r\n");
+         fs::rename(f + ".new", f);
+       }},
+      {"only touched", [](const std::string& f) { fs::last_write_time(f, fs::last_write_time(f)); }},
+      {"removed", [](const std::string& f) { fs::remove(f); }},
+  };
+  for (const auto& c : changes) {
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "[UserProgs]\r\n", error)) << error;
+    ASSERT_TRUE(platform::IsAsThisProcessLeftIt(file)) << c.what;
+    // Time stamps of one file system tick can be equal: a change must show
+    // through the status change time, which moves with every change.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.change(file);
+    EXPECT_FALSE(platform::IsAsThisProcessLeftIt(file)) << c.what;
+  }
+  fs::remove_all(dir);
+}
