@@ -315,6 +315,41 @@ std::string ActiveTitle(Driver& drv) {
 }
 bool MainWindowActive(Driver& drv) { return ActiveTitle(drv) == "Kestrane"; }
 
+// File > Import... with a fixture's name typed over whatever the field
+// holds; with `box`, the information box the import shows is closed by its
+// OK (Return). Returns once the Import window is gone.
+void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false) {
+  drv.Menu(kFile, Row(4));
+  ASSERT_TRUE(drv.WaitTitle("Import"));
+  Driver::Pause(800);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("Import", x, y));
+  drv.Click(x + 200, y - kFrameShift + 22);
+  drv.Run("key ctrl+a");
+  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/" + file + "'");
+  drv.Click(x + 270, y - kFrameShift + 124);
+  if (box) {
+    ASSERT_TRUE(drv.WaitTitle("Kestrane$", 10)) << "no information box";
+    Driver::Pause(800);
+    drv.Shot("information-box");
+    drv.Run("key Return");
+  }
+  ASSERT_TRUE(drv.WaitGone("Import"));
+}
+
+// Ctrl+N, once the main window is active, opens the new-drawing dialog,
+// which Escape closes again.
+void CtrlNReachesTheMainWindow(Driver& drv, const std::string& shot, const char* what) {
+  // The program hears of the activation a little after the window manager.
+  Driver::Pause(800);
+  drv.Run("key ctrl+n");
+  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << what;
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
+  drv.Shot(shot);
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("New drawing"));
+}
+
 // The first number of a drawing file: the stock's diameter.
 double FirstNumber(const fs::path& file) {
   const std::string text = app_test::ReadFile(file);
@@ -407,14 +442,7 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_TRUE(elsewhere()) << ActiveTitle(drv);
   drv.Click(500, 520);
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
-  // The program hears of the activation a little after the window manager.
-  Driver::Pause(800);
-  drv.Run("key ctrl+n");
-  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N did not reach the main window";
-  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
-  drv.Shot("ctrl-n");
-  drv.Run("key Escape");
-  EXPECT_TRUE(drv.WaitGone("New drawing"));
+  CtrlNReachesTheMainWindow(drv, "ctrl-n", "Ctrl+N did not reach the main window");
   fs::remove_all(work);
 }
 
@@ -496,13 +524,7 @@ TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
   drv.Shot("closed-by-ok");
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }))
       << "the activation went to " << ActiveTitle(drv) << ", not back to the main window";
-  // The program hears of the activation a little after the window manager.
-  Driver::Pause(800);
-  drv.Run("key ctrl+n");
-  EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after the dialog did not reach the main window";
-  drv.Shot("ctrl-n-again");
-  drv.Run("key Escape");
-  EXPECT_TRUE(drv.WaitGone("New drawing"));
+  CtrlNReachesTheMainWindow(drv, "ctrl-n-again", "Ctrl+N after the dialog did not reach the main window");
   fs::remove_all(work);
 }
 
@@ -515,15 +537,7 @@ TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
   drv.KeepShotsIn("windows-on-x-first-import");
   app_test::ForgetProgramSettings();
   ASSERT_NO_FATAL_FAILURE(drv.Start());
-  drv.Menu(kFile, Row(4));
-  ASSERT_TRUE(drv.WaitTitle("Import"));
-  Driver::Pause(800);
-  int x = 0, y = 0;
-  ASSERT_TRUE(drv.WindowAt("Import", x, y));
-  drv.Click(x + 200, y - kFrameShift + 22);
-  drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/plain_profile.dxf'");
-  drv.Click(x + 270, y - kFrameShift + 124);
-  ASSERT_TRUE(drv.WaitGone("Import"));
+  ASSERT_NO_FATAL_FAILURE(ImportThroughTheMenu(drv, "plain_profile.dxf"));
   Driver::Pause(1500);
   drv.Shot("imported");
   ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
@@ -555,23 +569,7 @@ TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
   drv.Click(300, 181, 2);  // maximised: every drawing opens so
   const auto yellow = [&] { return drv.Count(kClientLeft, kClientTop, kClientRight, kClientBottom, 0xFFFF00, 2); };
   const auto import = [&](const std::string& file, bool box) {
-    drv.Menu(kFile, Row(4));
-    ASSERT_TRUE(drv.WaitTitle("Import"));
-    Driver::Pause(800);
-    int x = 0, y = 0;
-    ASSERT_TRUE(drv.WindowAt("Import", x, y));
-    drv.Click(x + 200, y - kFrameShift + 22);
-    drv.Run("key ctrl+a");  // the name of the file imported before
-    drv.Run(std::string("type --delay 10 '") + KESTRANE_FIXTURES + "/dxf/" + file + "'");
-    drv.Click(x + 270, y - kFrameShift + 124);
-    if (box) {
-      // The information box, closed by its OK (Return).
-      ASSERT_TRUE(drv.WaitTitle("Kestrane$", 10)) << "no information box";
-      Driver::Pause(800);
-      drv.Shot("information-box");
-      drv.Run("key Return");
-    }
-    ASSERT_TRUE(drv.WaitGone("Import"));
+    ImportThroughTheMenu(drv, file, box);
     Driver::Pause(1500);
   };
   ASSERT_NO_FATAL_FAILURE(import("plain_profile.dxf", false));

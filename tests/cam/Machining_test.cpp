@@ -495,6 +495,16 @@ Sample NewDrawing(bool face, bool inch) {
   return s;
 }
 
+// The drawings the cycle and rapid tests go through: both samples and a new
+// shaft and disc.
+const char* const kCycleDrawings[] = {"shaft.dw1", "face_disc.dw1", "new shaft", "new disc"};
+
+Sample CycleDrawing(const std::string& name, bool inch) {
+  return name == "new shaft"  ? NewDrawing(false, inch)
+         : name == "new disc" ? NewDrawing(true, inch)
+                              : LoadSample(name.c_str(), inch);
+}
+
 struct CycleCase {
   String caption;
   std::vector<std::pair<const char16_t*, Extended>> values;
@@ -568,13 +578,11 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
 // the model does not know.
 TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
   int clearCount = 0, refusedCount = 0;
-  for (const char* file : {"shaft.dw1", "face_disc.dw1", "new shaft", "new disc"}) {
+  for (const char* file : kCycleDrawings) {
     for (bool inch : {false, true}) {
       LoadDefaultPost();
       const std::string name = file;
-      const Sample s = name == "new shaft"  ? NewDrawing(false, inch)
-                       : name == "new disc" ? NewDrawing(true, inch)
-                                            : LoadSample(file, inch);
+      const Sample s = CycleDrawing(name, inch);
       const TDrawCurve& dc = *s.dc;
       const double u0 = s.face ? double(dc.CelniMezera) : 0;
       const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
@@ -692,10 +700,11 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
     }
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     Dump(std::string("thread_") + c.what + ".ngc", g.Lines);
-    const machining::Program p = machining::ReadListing(g.Lines, {home.x, home.y});
+    const machining::ZX start{double(home.x), double(home.y)};
+    const machining::Program p = machining::ReadListing(g.Lines, start);
     ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
     machining::Stock material(false, 0, 100, 20, 0.01, {});
-    interpreter::ExpectTheSameCut(g.Lines, p, material, {home.x, home.y}, false, 3e-4);
+    interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, 3e-4);
     int wrong = 0;
     for (const Move& m : p.moves) {
       const double v = material.Apply(m);
@@ -742,8 +751,10 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
     machining::Stock material(false, 0, 100, 15, 0.01, {});
     interpreter::ExpectTheSameCut(c.lines, p, material, {130, 30}, false, 3e-4);
     for (const Move& m : p.moves) material.Apply(m);
-    for (size_t k = 0; k < material.Positions().size(); ++k)
-      if (material.Positions()[k] > 50.01) ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-9) << material.Positions()[k];
+    for (size_t k = 0; k < material.Positions().size(); ++k) {
+      if (material.Positions()[k] <= 50.01) continue;
+      ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-9) << material.Positions()[k];
+    }
   }
 }
 
@@ -776,13 +787,11 @@ struct ValueCase {
 // defaults lie inside a face-turned disc.
 TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
   int clearCount = 0, refusedCount = 0;
-  for (const char* file : {"shaft.dw1", "face_disc.dw1", "new shaft", "new disc"}) {
+  for (const char* file : kCycleDrawings) {
     for (bool inch : {false, true}) {
       LoadDefaultPost();
       const std::string name = file;
-      const Sample s = name == "new shaft"  ? NewDrawing(false, inch)
-                       : name == "new disc" ? NewDrawing(true, inch)
-                                            : LoadSample(file, inch);
+      const Sample s = CycleDrawing(name, inch);
       const TDrawCurve& dc = *s.dc;
       const double mm = 1 / s.unit;
       const double u0 = s.face ? double(dc.CelniMezera) : 0;
