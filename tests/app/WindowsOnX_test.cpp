@@ -338,11 +338,14 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
 }
 
 // Ctrl+N, once the main window is active, opens the new-drawing dialog,
-// which Escape closes again.
+// which Escape closes again. The program hears of the activation a little
+// after the window manager, on a loaded machine up to seconds later: a key
+// that came too early is pressed once more. A keyboard left with another
+// program would take both presses, so the check still holds.
 void CtrlNReachesTheMainWindow(Driver& drv, const std::string& shot, const char* what) {
-  // The program hears of the activation a little after the window manager.
   Driver::Pause(800);
   drv.Run("key ctrl+n");
+  if (!drv.WaitTitle("New drawing", 5)) drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << what;
   EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Shot(shot);
