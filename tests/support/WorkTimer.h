@@ -6,13 +6,31 @@
 
 namespace kestrane_test {
 
+// The address checks of the sanitizer preset make the same work several
+// times slower; the bounds the tests set are written for the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr double kInstrumentedSlowdown = 4.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr double kInstrumentedSlowdown = 4.0;
+#else
+inline constexpr double kInstrumentedSlowdown = 1.0;
+#endif
+#else
+inline constexpr double kInstrumentedSlowdown = 1.0;
+#endif
+
 // Measures the processor time the calling thread has spent, so a bound on how
 // long a reader or a generator may work holds on a busy machine too: other
-// processes stretch the wall clock, not the work done here.
+// processes stretch the wall clock, not the work done here. Both figures are
+// the time the plain build would have taken for it.
 class WorkTimer {
  public:
   WorkTimer() : start(Now()) {}
-  std::chrono::nanoseconds Elapsed() const { return Now() - start; }
+  std::chrono::nanoseconds Elapsed() const {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::nano>(Now() - start) / kInstrumentedSlowdown);
+  }
   double Seconds() const { return std::chrono::duration<double>(Elapsed()).count(); }
 
  private:
