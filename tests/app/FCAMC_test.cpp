@@ -920,7 +920,9 @@ TEST_F(CamCentreTest, TypedValuesAreStoredWholeOrNotAtAll) {
       f->ListBox3->SetItemIndex(0);
       f->ListBox3Click();
     }
-    if (c.take != tkCompile) EXPECT_EQ(p.ValueStr, String(c.stored));
+    if (c.take != tkCompile) {
+      EXPECT_EQ(p.ValueStr, String(c.stored));
+    }
     const bool refused = *c.refusal != 0;
     if (refused && c.take != tkCompile) {
       EXPECT_TRUE(f->RefusedLbl->Visible());
@@ -977,14 +979,18 @@ TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessage
 // significant digits: beside the edit box it shows six, rounded into the
 // range, and fits left of the help text.
 TEST_F(CamCentreTest, InInchesTheRangeBesideAParameterFitsBesideTheHelp) {
+  // The centre opened again, a rapid added and its Z chosen.
+  const auto chooseZ = [&] {
+    f->FormShow();
+    Add(u"Rapid to point");
+    f->ListBox2->SetItemIndex(0);
+    f->ListBox2Click();
+    f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Z"));
+    f->ListBox3Click();
+  };
   host.setup.Inch = true;
   w->DC->MMToInch();
-  f->FormShow();
-  Add(u"Rapid to point");
-  f->ListBox2->SetItemIndex(0);
-  f->ListBox2Click();
-  f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Z"));
-  f->ListBox3Click();
+  chooseZ();
   ASSERT_TRUE(f->RangeLbl->Visible());
   EXPECT_EQ(f->RangeLbl->Caption(), u"-393.661..393.661");
   TBitmap bmp;
@@ -996,12 +1002,7 @@ TEST_F(CamCentreTest, InInchesTheRangeBesideAParameterFitsBesideTheHelp) {
   // A range in whole millimetres stands as the catalogue gives it.
   host.setup.Inch = false;
   w->DC->InchToMM();
-  f->FormShow();
-  Add(u"Rapid to point");
-  f->ListBox2->SetItemIndex(0);
-  f->ListBox2Click();
-  f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Z"));
-  f->ListBox3Click();
+  chooseZ();
   EXPECT_EQ(f->RangeLbl->Caption(), u"-9999..9999");
 }
 
