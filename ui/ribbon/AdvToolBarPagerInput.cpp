@@ -97,6 +97,11 @@ void TAdvToolBarPager::FormWndProc(TMessage& Message) {
       if ((Message.WParam & 0xFFF0) == SC_MINIMIZE || (Message.WParam & 0xFFF0) == SC_MAXIMIZE)
         HideTabShortCutHints(true);
       break;
+    case WM_ENABLE:
+      // A modal window of a command took over: its key tips would stand
+      // over it and stay after it.
+      if (!Message.WParam) EndKeyTipMode();
+      break;
     case WM_NCDESTROY:
       // The form's window is gone: the hook goes with it.
       UnhookParentForm();
@@ -142,6 +147,7 @@ WPARAM gLastKey = 0;
 // has nothing to take it); a key taken here goes no further.
 LRESULT KeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
   const bool down = (static_cast<std::uint32_t>(LParam) & 0x80000000u) == 0;
+  if (Code == HC_ACTION && gHookPager && down) gHookPager->ShortCutKeyDown(WORD(WParam));
   if (Code == HC_ACTION && gHookPager && down && gHookPager->TypeToolBarKeyTipKey(WORD(WParam))) return 1;
   return CallNextHookEx(gKeyboardHook, Code, WParam, LParam);
 }
@@ -189,6 +195,11 @@ bool TAdvToolBarPager::TypeToolBarKeyTipKey(WORD Key) {
     for (TAdvPage* shown : {page, page->SelfClone()})
       if (shown && shown->ToolBarShortCutHintsShowing()) return TypeToolBarKeyTip(shown, Key);
   return false;
+}
+
+void TAdvToolBarPager::ShortCutKeyDown(WORD Key) {
+  if (Designing(this) || IsKeyTipModifierKey(Key) || Key == VK_F10) return;
+  if (KeyHeld(VK_CONTROL) && KeyTipModeOn()) EndKeyTipMode();
 }
 
 void TAdvToolBarPager::HookKeyDown(WORD Key, HWND Target) {
@@ -325,6 +336,35 @@ void TAdvToolBarPager::HideTabShortCutHints(bool WithToolBars) {
     if (WithToolBars) app->Perform(ToolBarMessages().WM_TBSHOWSHORTCUTHINT, 0, 0);
   }
   FTabShortCutHintShowing = false;
+}
+
+bool TAdvToolBarPager::KeyTipModeOn() const {
+  if (FTabShortCutHintShowing) return true;
+  for (TAdvPage* page : FAdvPages)
+    for (TAdvPage* shown : {page, page->SelfClone()}) {
+      if (!shown) continue;
+      if (shown->ToolBarShortCutHintsShowing()) return true;
+      for (Integer i = 0; i < shown->AdvToolBarCount(); ++i) {
+        TAdvCustomToolBar* tb = shown->AdvToolBars(i);
+        if (tb->Compact() && tb->SelfClone() && tb->SelfClone()->CompactShortCutHintShowing()) return true;
+      }
+    }
+  return false;
+}
+
+void TAdvToolBarPager::EndKeyTipMode() {
+  HideTabShortCutHints(true);
+  FOnlyALT = false;
+  for (TAdvPage* page : FAdvPages)
+    for (TAdvPage* shown : {page, page->SelfClone()}) {
+      if (!shown) continue;
+      if (shown->ToolBarShortCutHintsShowing()) shown->HideToolBarShortCutHints();
+      for (Integer i = 0; i < shown->AdvToolBarCount(); ++i) {
+        TAdvCustomToolBar* tb = shown->AdvToolBars(i);
+        if (tb->Compact() && tb->SelfClone() && tb->SelfClone()->CompactShortCutHintShowing())
+          tb->SelfClone()->HideShortCutHints();
+      }
+    }
 }
 
 // ---- Keyboard ----------------------------------------------------------------------
