@@ -245,6 +245,43 @@ TEST_F(RibbonPopups, EscapeClosesAPopupOpenedByKeyTipsAndStepsBackOneLevelEach) 
   EXPECT_FALSE(window->Visible());
 }
 
+// The popup opened by a key tip is activated after its buttons' key tips
+// came up; the window manager raises it over them (both stand in the
+// stay-on-top layer), so the activation brings the key tips back on top.
+TEST_F(RibbonPopups, AKeyTipOpenedPopupsActivationPutsItsButtonsKeyTipsBackOnTop) {
+  TAdvToolBar* group = Groups[1];
+  std::vector<TAdvGlowButton*> buttons;
+  for (Integer i = 0; i < group->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TAdvGlowButton*>(group->Controls(i))) {
+      b->SetShortCutHint(buttons.empty() ? u"P" : u"CC");
+      buttons.push_back(b);
+    }
+  group->SetCompactShortCutHint(u"GO");
+  group->SetCompact(true);
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_NE(window, nullptr);
+  Groups[0]->SetFocus();
+  Page->ShowToolBarShortCutHints();
+  for (WORD key : {WORD('G'), WORD('O')}) {
+    PostMessage(Groups[0]->Handle(), WM_KEYDOWN, key, 0);
+    PostMessage(Groups[0]->Handle(), WM_KEYUP, key, LPARAM(0xC0000001));
+  }
+  Pump();
+  ASSERT_TRUE(window->Visible());
+  ASSERT_TRUE(group->SelfClone()->CompactShortCutHintShowing());
+  // Covered, as the window manager's raise of the popup leaves them.
+  for (TAdvGlowButton* b : buttons) {
+    ASSERT_NE(b->ShortCutHintWindow(), nullptr);
+    ShowWindow(b->ShortCutHintWindow()->Handle(), SW_HIDE);
+  }
+  window->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  for (TAdvGlowButton* b : buttons) EXPECT_TRUE(IsWindowVisible(b->ShortCutHintWindow()->Handle()));
+  // Without key tips, an activation shows none.
+  group->SelfClone()->HideShortCutHints();
+  window->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  for (TAdvGlowButton* b : buttons) EXPECT_FALSE(b->ShortCutHintWindow()->Visible());
+}
+
 // A group of three small buttons stacked in one column, collapsed: its
 // popup shows the whole group, every button and the caption band below
 // them, also once the popup's messages have run.
