@@ -338,33 +338,36 @@ void TAdvToolBarPager::HideTabShortCutHints(bool WithToolBars) {
   FTabShortCutHintShowing = false;
 }
 
-bool TAdvToolBarPager::KeyTipModeOn() const {
-  if (FTabShortCutHintShowing) return true;
-  for (TAdvPage* page : FAdvPages)
+namespace {
+// Whether a page (or its clone on the floating ribbon) or the popup of one
+// of its collapsed groups shows its buttons' key tips; with Hide they go.
+bool ToolBarKeyTipsUp(const std::vector<TAdvPage*>& Pages, bool Hide) {
+  bool up = false;
+  for (TAdvPage* page : Pages)
     for (TAdvPage* shown : {page, page->SelfClone()}) {
       if (!shown) continue;
-      if (shown->ToolBarShortCutHintsShowing()) return true;
+      if (shown->ToolBarShortCutHintsShowing()) {
+        up = true;
+        if (Hide) shown->HideToolBarShortCutHints();
+      }
       for (Integer i = 0; i < shown->AdvToolBarCount(); ++i) {
         TAdvCustomToolBar* tb = shown->AdvToolBars(i);
-        if (tb->Compact() && tb->SelfClone() && tb->SelfClone()->CompactShortCutHintShowing()) return true;
+        if (!tb->Compact() || !tb->SelfClone() || !tb->SelfClone()->CompactShortCutHintShowing()) continue;
+        up = true;
+        if (Hide) tb->SelfClone()->HideShortCutHints();
       }
+      if (up && !Hide) return true;
     }
-  return false;
+  return up;
 }
+}  // namespace
+
+bool TAdvToolBarPager::KeyTipModeOn() const { return FTabShortCutHintShowing || ToolBarKeyTipsUp(FAdvPages, false); }
 
 void TAdvToolBarPager::EndKeyTipMode() {
   HideTabShortCutHints(true);
   FOnlyALT = false;
-  for (TAdvPage* page : FAdvPages)
-    for (TAdvPage* shown : {page, page->SelfClone()}) {
-      if (!shown) continue;
-      if (shown->ToolBarShortCutHintsShowing()) shown->HideToolBarShortCutHints();
-      for (Integer i = 0; i < shown->AdvToolBarCount(); ++i) {
-        TAdvCustomToolBar* tb = shown->AdvToolBars(i);
-        if (tb->Compact() && tb->SelfClone() && tb->SelfClone()->CompactShortCutHintShowing())
-          tb->SelfClone()->HideShortCutHints();
-      }
-    }
+  ToolBarKeyTipsUp(FAdvPages, true);
 }
 
 // ---- Keyboard ----------------------------------------------------------------------
