@@ -718,6 +718,7 @@ void TFMain::Spinningpreview1Click() {
   FPreview->PlacementIni = Enviroment.RootFolder + u"Kestrane.ini";
   FPreview->SystemFolder = Enviroment.SystemFolder;
   FPreview->DrawingsFolder = Enviroment.DrawingsFolder;
+  FPreview->DrawingPath = w->Caption();
   FPreview->ShowModal();
   FPreview->DC = nullptr;
 }

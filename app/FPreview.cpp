@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <memory>
 
+#include "app/FileChoice.h"
+#include "classlib/Clipbrd.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
@@ -12,6 +15,7 @@
 #include "core/Placement.h"
 #include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "scene3d/foundation/GLColor.h"
 #include "scene3d/foundation/GLVectorGeometry.h"
@@ -19,6 +23,7 @@
 #include "scene3d/scene/GLCamera.h"
 #include "scene3d/scene/GLLightSource.h"
 #include "scene3d/scene/GLMaterial.h"
+#include "scene3d/scene/GLMemoryViewer.h"
 #include "scene3d/scene/GLMesh.h"
 #include "scene3d/scene/GLObjects.h"
 #include "scene3d/scene/GLStage.h"
@@ -120,7 +125,9 @@ void TFPreview::CreateComponents() {
   SD = CreateObject<TSaveDialog>(this);
   SD->SetName(u"SD");
   SD->SetTitle(u"Save preview");
-  SD->SetFilter(u"Picture files (*.bmp)|*.bmp|All files (*.*)|*.*");
+  SD->SetFilter(u"PNG pictures (*.png)|*.png|JPEG pictures (*.jpg)|*.jpg");
+  SD->SetDefaultExt(u"png");
+  SD->SetOptions({ofOverwritePrompt});
   CD = CreateObject<TColorDialog>(this);
   CD->SetName(u"CD");
   CD->SetOptions({cdFullOpen, cdAnyColor});
@@ -158,6 +165,9 @@ void TFPreview::FormShow() {
     const String failure =
         TIniFile(LanguagePath + Name() + u".frm").ReadString(u"TGLStageViewer", GLStageViewer1->Name(), String());
     if (!failure.empty()) GLStageViewer1->SetFailureText(failure);
+    TIniFile texts(LanguagePath + Name() + u".frm");
+    SD->SetTitle(texts.ReadString(u"TSaveDialog", SD->Name(), SD->Title()));
+    SD->SetFilter(texts.ReadString(u"TSaveDialog", SD->Name() + u"Filter", SD->Filter()));
   }
   Edit2->SetText(u"1");
   layer = LayerFromField();
@@ -381,9 +391,59 @@ void TFPreview::SpeedButton4Click() {
   mat->SetPolygonMode(mat->PolygonMode() == pmFill ? pmLines : pmFill);
 }
 
+TBitmap* TFPreview::PreviewPicture() {
+  auto* bmp = CreateObject<TBitmap>();
+  try {
+    bmp->SetPixelFormat(pf24bit);
+    bmp->SetSize(std::max<Integer>(1, GLStageViewer1->Width()), std::max<Integer>(1, GLStageViewer1->Height()));
+    RenderToBitmap(GLStageViewer1->Buffer(), bmp);
+  } catch (...) {
+    FreeObject(bmp);
+    throw;
+  }
+  return bmp;
+}
+
+bool TFPreview::SavePicture(const String& FileName) {
+  const String ext = UpperCase(ExtractFileExt(FileName));
+  std::unique_ptr<TGraphic> picture;
+  if (ext == u".PNG")
+    picture = std::make_unique<TPngImage>();
+  else if (ext == u".JPG" || ext == u".JPEG")
+    picture = std::make_unique<TJPEGImage>();
+  else
+    return false;
+  std::unique_ptr<TBitmap, void (*)(TBitmap*)> shot(PreviewPicture(), [](TBitmap* b) { FreeObject(b); });
+  picture->Assign(shot.get());
+  picture->SaveToFile(FileName);
+  return true;
+}
+
 void TFPreview::SpeedButton6Click() {
-  // The save dialog only learns where previews are kept.
-  SD->SetInitialDir(DrawingsFolder + u"Previews/");
+  SD->SetInitialDir(DialogFolderOf(DrawingPath, DrawingsFolder));
+  SD->SetFileName(DrawingPath.empty() ? String() : ExtractFileName(FileNamedAfter(DrawingPath, DrawingsFolder, u".png")));
+  if (!SD->Execute()) return;
+  if (!SavePicture(SD->FileName())) {
+    const String text = LanguagePath.empty() ? String()
+                                             : TIniFile(LanguagePath + Name() + u".frm")
+                                                   .ReadString(u"Messages", u"PictureFormat", String());
+    MessageBox(HandleAllocated() ? Handle() : nullptr,
+               text.empty() ? String(u"A preview is saved as a PNG (.png) or JPEG (.jpg) picture.") : text, Caption(),
+               MB_OK | MB_ICONWARNING);
+  }
+}
+
+void TFPreview::SpeedButton7Click() {
+  std::unique_ptr<TBitmap, void (*)(TBitmap*)> shot(PreviewPicture(), [](TBitmap* b) { FreeObject(b); });
+  Clipboard()->Assign(shot.get());
+}
+
+void TFPreview::SpeedButton5Click() {
+  TGLStageBuffer* view = GLStageViewer1->Buffer();
+  CD->SetColor(view->BackgroundColor());
+  if (!CD->Execute()) return;
+  view->SetBackgroundColor(CD->Color());
+  GLStageViewer1->Invalidate();
 }
 
 void TFPreview::Edit1Change() {

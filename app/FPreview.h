@@ -47,6 +47,9 @@ public:
   String PlacementIni;
   String SystemFolder;
   String DrawingsFolder;
+  // The drawing's file (its window's caption): a saved preview is offered
+  // beside it, under its name.
+  String DrawingPath;
 
   os2 s;
   Double SetStep = 50;
@@ -112,9 +115,9 @@ public:
   void SpeedButton2Click();  // close
   void SpeedButton3Click();  // texture
   void SpeedButton4Click();  // wire-frame
-  void SpeedButton5Click() {}
-  void SpeedButton6Click();
-  void SpeedButton7Click() {}
+  void SpeedButton5Click();  // background colour
+  void SpeedButton6Click();  // save the picture
+  void SpeedButton7Click();  // copy the picture to the clipboard
   void SpeedButton8Click();  // workpiece colour
   void SpeedButton9Click();  // +
   void SpeedButton10Click();  // -
@@ -135,6 +138,12 @@ public:
   void LoadTexture(const String& FileName);
   // The layer number the field gives (1 .. 10).
   Integer LayerFromField() const;
+  // A new bitmap with the view's picture as it stands, at the view's size;
+  // the caller owns it.
+  TBitmap* PreviewPicture();
+  // Writes the view's picture to FileName: PNG for ".png", JPEG for ".jpg"
+  // and ".jpeg". False (nothing written) for another extension.
+  bool SavePicture(const String& FileName);
 
 protected:
   void CreateComponents() override;

@@ -16,9 +16,13 @@
 #include "drawing/DrawSetup.h"
 #include "support/TestEnvironment.h"
 #include "app/FPreview.h"
+#include "classlib/Clipbrd.h"
 #include "classlib/ExtCtrls.h"
+#include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
 #include "classlib/Menus.h"
+#include "platform/Dialogs.h"
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "scene3d/foundation/GLEGLContext.h"
 #include "scene3d/scene/GLCadencer.h"
@@ -297,6 +301,127 @@ TEST_F(PreviewTest, WhileShownATimerStepsTheCadencerSoThePartTurnsByTheClockWith
   form->FormClose();
   EXPECT_FALSE(form->SpinTimer->Enabled());
   EXPECT_FALSE(form->GLCadencer1->Enabled());
+}
+
+// The picture buttons: Save preview writes the view as PNG or JPEG (by the
+// extension of the name chosen in the save dialog), Copy to clipboard puts
+// it on the clipboard, Background colour asks for a colour and the view is
+// drawn on it.
+struct PreviewPictureTest : PreviewTest {
+  std::vector<platform::DialogRequest> asked;
+  std::u16string answer;  // the file or, for the colour dialog, empty
+  std::uint32_t colour = 0;
+  std::vector<std::u16string> boxes;
+  void SetUp() override {
+    PreviewTest::SetUp();
+    if (!GLEGLDisplay()) GTEST_SKIP() << "no EGL display on this machine";
+    dc->WHCad.width = 100;
+    dc->LCObjects[0] = {Element(-5, 25, 0, 20), Element(0, 20, 100, 20), Element(100, 20, 105, 25)};
+    form->FormCreate();
+    form->Edit2->SetText(u"1");
+    form->SpeedButton1Click();
+    form->LoadFromIni();
+    platform::SetDialogScript([this](const platform::DialogRequest& r, platform::DialogReply& reply) {
+      asked.push_back(r);
+      if (r.kind == platform::dkColor) {
+        reply.color = colour;
+        return colour != 0;
+      }
+      if (answer.empty()) return false;
+      reply.files = {answer};
+      return true;
+    });
+    platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+      boxes.push_back(text);
+      return IDOK;
+    });
+  }
+  void TearDown() override {
+    platform::SetDialogScript(nullptr);
+    platform::SetMessageBoxScript(nullptr);
+    PreviewTest::TearDown();
+  }
+  TColor Background() const { return form->GLStageViewer1->Buffer()->BackgroundColor(); }
+  // The picture is the view's: its size, the part in its middle.
+  Integer W() const { return form->GLStageViewer1->Width(); }
+  Integer H() const { return form->GLStageViewer1->Height(); }
+  // Whether the colour is the background's, give or take what JPEG makes of it.
+  static bool Near(TColor a, TColor b, int tolerance) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+    return true;
+  }
+};
+
+TEST_F(PreviewPictureTest, SavePreviewWritesTheViewAsPngOrJpegByTheChosenName) {
+  form->DrawingPath = FromUtf8(dir + "/shaft.dw1");
+  struct Case {
+    const char* name;
+    bool written;
+    int tolerance;
+  } cases[] = {{"shaft.png", true, 0}, {"shaft.jpg", true, 12}, {"shaft.JPEG", true, 12}, {"shaft.bmp", false, 0}};
+  for (const Case& c : cases) {
+    asked.clear();
+    boxes.clear();
+    answer = FromUtf8(dir + "/" + c.name);
+    form->SpeedButton6Click();
+    ASSERT_EQ(asked.size(), 1u) << c.name;
+    EXPECT_EQ(asked[0].kind, platform::dkSaveFile);
+    // Offered beside the drawing, under its name, as PNG or JPEG only.
+    EXPECT_EQ(asked[0].initialDir, FromUtf8(dir + "/"));
+    EXPECT_EQ(asked[0].fileName, u"shaft.png");
+    EXPECT_EQ(asked[0].filter, u"PNG pictures (*.png)|*.png|JPEG pictures (*.jpg)|*.jpg");
+    EXPECT_TRUE(asked[0].overwritePrompt);
+    EXPECT_EQ(FileExists(answer), c.written) << c.name;
+    EXPECT_EQ(boxes.size(), c.written ? 0u : 1u) << c.name << ": a name the program cannot write says so";
+    if (!c.written) continue;
+    TPicture saved;
+    saved.LoadFromFile(answer);
+    EXPECT_EQ(saved.Graphic()->ClassName(), c.tolerance ? u"TJPEGImage" : u"TPngImage");
+    ASSERT_EQ(saved.Width(), W()) << c.name;
+    ASSERT_EQ(saved.Height(), H()) << c.name;
+    TBitmap b;
+    b.Assign(saved.Graphic());
+    TBitmap* pixels = &b;
+    EXPECT_TRUE(Near(pixels->Canvas()->Pixels(2, 2), Background(), c.tolerance)) << c.name;
+    EXPECT_FALSE(Near(pixels->Canvas()->Pixels(W() / 2, H() / 2), Background(), 12)) << c.name << ": the part is in the picture";
+  }
+  // Cancelled: nothing is written, nothing said.
+  boxes.clear();
+  answer.clear();
+  form->SpeedButton6Click();
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PreviewPictureTest, CopyPutsTheViewOnTheClipboard) {
+  TBitmap empty;
+  empty.SetSize(4, 4);
+  Clipboard()->Assign(&empty);
+  form->SpeedButton7Click();
+  ASSERT_TRUE(Clipboard()->HasPicture());
+  TBitmap copied;
+  copied.Assign(Clipboard());
+  ASSERT_EQ(copied.Width(), W());
+  ASSERT_EQ(copied.Height(), H());
+  EXPECT_EQ(copied.Canvas()->Pixels(2, 2), Background());
+  EXPECT_NE(copied.Canvas()->Pixels(W() / 2, H() / 2), Background());
+}
+
+TEST_F(PreviewPictureTest, BackgroundColourAsksForAColourAndTheViewIsDrawnOnIt) {
+  const TColor before = Background();
+  colour = 0;  // cancelled: nothing changes
+  form->SpeedButton5Click();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].kind, platform::dkColor);
+  EXPECT_EQ(asked[0].color, std::uint32_t(before)) << "the dialog starts at the view's colour";
+  EXPECT_EQ(Background(), before);
+
+  colour = 0x2050A0;
+  form->SpeedButton5Click();
+  EXPECT_EQ(Background(), TColor(0x2050A0));
+  std::unique_ptr<TBitmap, void (*)(TBitmap*)> shot(form->PreviewPicture(), [](TBitmap* b) { FreeObject(b); });
+  EXPECT_EQ(shot->Canvas()->Pixels(2, 2), TColor(0x2050A0));
+  EXPECT_NE(shot->Canvas()->Pixels(W() / 2, H() / 2), TColor(0x2050A0));
 }
 
 // Where no 3-D context can be had, the view says so in the language file's words.

@@ -195,6 +195,57 @@ TEST(MainWindowEndToEnd, ANarrowWindowReachesTheCamCentreThroughACollapsedGroup)
   fs::remove_all(drv.work);
 }
 
+// Key tips go when a shortcut runs its command: Alt, H, Escape (back at the
+// tabs' key tips), then Ctrl+O leaves none over the open dialog. In a narrow
+// window a collapsed group's popup opened by key tips (Alt, D, GZ) closes on
+// Escape, and the page's key tips show again.
+TEST(MainWindowEndToEnd, AShortcutEndsTheKeyTipsAndEscapeClosesAPopupTheyOpened) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  MainDriver drv;
+  drv.KeepShotsIn("main-window-key-tips-end-screenshots");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-keytips-end-e2e"));
+  // Below the Home and Drawing tabs: their key tips H and D.
+  auto tabTips = [&] { return drv.Dark(67, 73, 79, 84) + drv.Dark(127, 73, 139, 84); };
+  drv.FocusMainWindow();
+  drv.Run("key alt");
+  MainDriver::Pause(800);
+  drv.Run("key h");
+  MainDriver::Pause(600);
+  drv.Run("key Escape");
+  MainDriver::Pause(600);
+  drv.Shot("tabs-key-tips-after-escape");
+  ASSERT_GT(tabTips(), 6) << "the tabs' key tips are not up";
+  drv.Run("key ctrl+o");
+  ASSERT_TRUE(drv.WaitTitle("Open file")) << "Ctrl+O did not open the dialog";
+  MainDriver::Pause(800);
+  drv.Shot("open-dialog-without-key-tips");
+  EXPECT_LT(tabTips(), 3) << "the key tips stayed through the shortcut";
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Open file"));
+
+  drv.Run("search --onlyvisible --name '^Kestrane' windowsize %@ 500 576");
+  MainDriver::Pause(1200);
+  drv.Click(300, 500);  // the empty space below the drawing
+  drv.Run("key alt");
+  MainDriver::Pause(800);
+  drv.Run("key d");
+  MainDriver::Pause(600);
+  drv.Run("key g");
+  drv.Run("key z");
+  MainDriver::Pause(1000);
+  drv.Shot("zoom-popup-by-key-tips");
+  // The popup's caption "Zoom" below its buttons.
+  ASSERT_GT(drv.Dark(272, 238, 302, 248), 5) << "the Zoom group's popup did not open";
+  drv.Run("key Escape");
+  MainDriver::Pause(800);
+  drv.Shot("zoom-popup-closed-by-escape");
+  EXPECT_EQ(drv.Dark(272, 238, 302, 248), 0) << "Escape left the popup open";
+  EXPECT_GT(drv.Dark(252, 166, 272, 178), 3) << "the page's key tips (GZ) are not back";
+  drv.Run("key Escape");
+  drv.Run("key Escape");
+  fs::remove_all(drv.work);
+}
+
 TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresByThem) {
   if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   MainDriver drv;

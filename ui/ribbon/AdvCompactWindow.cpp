@@ -231,6 +231,11 @@ void TCompactWindow::WMActivate(TMessage& Message) {
   if (LOWORD(Message.WParam) != WA_INACTIVE) {
     if (!FAdvToolBar) return;
     if (FAdvToolBar->Visible() && FAdvToolBar->CanFocus()) FAdvToolBar->SetFocus();
+    // The popup and the key tips of its buttons are all stay-on-top windows,
+    // and the window manager raises the popup it activates over the others
+    // of that layer: shown before the activation came through, the key tips
+    // would stand hidden behind the popup. They go back on top of it.
+    if (FAdvToolBar->CompactShortCutHintShowing()) FAdvToolBar->ShowShortCutHints();
     // The main window keeps its active caption while the popup is up.
     if (auto* owner = dynamic_cast<TWinControl*>(FOwner); owner && owner->HandleAllocated()) {
       HWND top = owner->Handle();

@@ -568,6 +568,11 @@ public:
   void ShowShortCutHint() { ShowTabShortCutHints(); }
   void HideShortCutHint() { HideTabShortCutHints(true); }
   bool TabShortCutHintShowing() const { return FTabShortCutHintShowing; }
+  // Whether any key tip of the ribbon shows: the tabs', a page's (or its
+  // clone's on the floating ribbon) or those in a group's popup.
+  bool KeyTipModeOn() const;
+  // Leaves key-tip mode at whatever level it stands: every key tip goes.
+  void EndKeyTipMode();
   const String& TabShortCutChars() const { return FTabShortCutChars; }
   bool IgnoreALT() const { return FIgnoreALT; }
   void SetIgnoreALT(bool Value) { FIgnoreALT = Value; }
@@ -615,6 +620,10 @@ public:
   // ribbon) shows its groups' key tips: typed against them wherever the focus
   // is. True when the key was taken.
   bool TypeToolBarKeyTipKey(WORD Key);
+  // A key pressed with Ctrl is a shortcut, no key tip: it ends key-tip mode
+  // before it runs its command. (Alt may still be held from entering the
+  // mode, so a key with Alt is typed against the key tips.)
+  void ShortCutKeyDown(WORD Key);
   // The pager the process-wide message hook reports to (nullptr: none).
   static TAdvToolBarPager* MessageHookPager();
 

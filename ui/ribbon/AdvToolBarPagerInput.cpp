@@ -97,6 +97,11 @@ void TAdvToolBarPager::FormWndProc(TMessage& Message) {
       if ((Message.WParam & 0xFFF0) == SC_MINIMIZE || (Message.WParam & 0xFFF0) == SC_MAXIMIZE)
         HideTabShortCutHints(true);
       break;
+    case WM_ENABLE:
+      // A modal window of a command took over: its key tips would stand
+      // over it and stay after it.
+      if (!Message.WParam) EndKeyTipMode();
+      break;
     case WM_NCDESTROY:
       // The form's window is gone: the hook goes with it.
       UnhookParentForm();
@@ -142,6 +147,7 @@ WPARAM gLastKey = 0;
 // has nothing to take it); a key taken here goes no further.
 LRESULT KeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
   const bool down = (static_cast<std::uint32_t>(LParam) & 0x80000000u) == 0;
+  if (Code == HC_ACTION && gHookPager && down) gHookPager->ShortCutKeyDown(WORD(WParam));
   if (Code == HC_ACTION && gHookPager && down && gHookPager->TypeToolBarKeyTipKey(WORD(WParam))) return 1;
   return CallNextHookEx(gKeyboardHook, Code, WParam, LParam);
 }
@@ -189,6 +195,11 @@ bool TAdvToolBarPager::TypeToolBarKeyTipKey(WORD Key) {
     for (TAdvPage* shown : {page, page->SelfClone()})
       if (shown && shown->ToolBarShortCutHintsShowing()) return TypeToolBarKeyTip(shown, Key);
   return false;
+}
+
+void TAdvToolBarPager::ShortCutKeyDown(WORD Key) {
+  if (Designing(this) || IsKeyTipModifierKey(Key) || Key == VK_F10) return;
+  if (KeyHeld(VK_CONTROL) && KeyTipModeOn()) EndKeyTipMode();
 }
 
 void TAdvToolBarPager::HookKeyDown(WORD Key, HWND Target) {
@@ -325,6 +336,38 @@ void TAdvToolBarPager::HideTabShortCutHints(bool WithToolBars) {
     if (WithToolBars) app->Perform(ToolBarMessages().WM_TBSHOWSHORTCUTHINT, 0, 0);
   }
   FTabShortCutHintShowing = false;
+}
+
+namespace {
+// Whether a page (or its clone on the floating ribbon) or the popup of one
+// of its collapsed groups shows its buttons' key tips; with Hide they go.
+bool ToolBarKeyTipsUp(const std::vector<TAdvPage*>& Pages, bool Hide) {
+  bool up = false;
+  for (TAdvPage* page : Pages)
+    for (TAdvPage* shown : {page, page->SelfClone()}) {
+      if (!shown) continue;
+      if (shown->ToolBarShortCutHintsShowing()) {
+        up = true;
+        if (Hide) shown->HideToolBarShortCutHints();
+      }
+      for (Integer i = 0; i < shown->AdvToolBarCount(); ++i) {
+        TAdvCustomToolBar* tb = shown->AdvToolBars(i);
+        if (!tb->Compact() || !tb->SelfClone() || !tb->SelfClone()->CompactShortCutHintShowing()) continue;
+        up = true;
+        if (Hide) tb->SelfClone()->HideShortCutHints();
+      }
+      if (up && !Hide) return true;
+    }
+  return up;
+}
+}  // namespace
+
+bool TAdvToolBarPager::KeyTipModeOn() const { return FTabShortCutHintShowing || ToolBarKeyTipsUp(FAdvPages, false); }
+
+void TAdvToolBarPager::EndKeyTipMode() {
+  HideTabShortCutHints(true);
+  FOnlyALT = false;
+  ToolBarKeyTipsUp(FAdvPages, true);
 }
 
 // ---- Keyboard ----------------------------------------------------------------------

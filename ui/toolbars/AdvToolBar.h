@@ -458,6 +458,8 @@ public:
   const String& CompactShortCutHint() const { return FCompactShortCutHint; }
   void SetCompactShortCutHint(const String& Value) { FCompactShortCutHint = Value; }
   TAdvCustomToolBar* SelfClone() const { return FSelfClone; }
+  // The clone in a group's popup shows its buttons' key tips.
+  bool CompactShortCutHintShowing() const { return FCompactShortCutHintShowing; }
   TAdvGlowButton* CompactButton() const { return FCompactBtn; }
   TWinControl* CompactWindow() const { return FCompactWindow; }
   // One flag per control of the clone's list: 1 visible, 0 hidden.

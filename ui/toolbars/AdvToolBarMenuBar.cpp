@@ -648,6 +648,9 @@ bool TAdvCustomToolBar::MenuBarMessage(TMessage& Message) {
       if (!c) {
         HideShortCutHints();
         if (key == VK_ESCAPE && pager) {
+          // Back one level: the popup closes, as Escape closes it when the
+          // mouse opened it, and the page's key tips show again.
+          FSelfClone->HideCompactWindow();
           if (FSelfClone->FCompactBtn && FSelfClone->FCompactBtn->Visible() && FSelfClone->FCompactBtn->CanFocus())
             FSelfClone->FCompactBtn->SetFocus();
           if (page) page->ShowToolBarShortCutHints();

@@ -278,6 +278,69 @@ TEST_F(AltKey, AltReachesTheKeyTipsWhenNoWindowHasTheFocus) {
   kestrane_test::Pump();
 }
 
+// A shortcut (a key with Ctrl) runs its command with key-tip mode over, at
+// whichever level the mode stood, and so does a modal window a command opens:
+// no key tip stays over the window or after it, and the mouse is free.
+TEST_F(AltKey, AShortcutOrAModalWindowEndsKeyTipModeAtEveryLevel) {
+  ASSERT_EQ(TAdvToolBarPager::MessageHookPager(), Pager);
+  Pager->SetFocus();
+  Pump();
+  struct Level {
+    const char* what;
+    std::vector<WORD> typed;  // after the tabs' key tips show
+  } levels[] = {
+      {"the tabs' key tips", {}},
+      {"a page's key tips", {'C', 'D'}},
+      {"back at the tabs' key tips after Escape", {'C', 'D', VK_ESCAPE}},
+  };
+  auto anyTipShown = [&] {
+    for (int i = 0; i < 4; ++i)
+      if (TipShown(i)) return true;
+    auto* w = Button->ShortCutHintWindow();
+    return w && w->Visible();
+  };
+  for (const Level& l : levels)
+    for (bool modal : {false, true}) {
+      SCOPED_TRACE(std::string(l.what) + (modal ? ", a modal window" : ", Ctrl+P"));
+      Held.clear();
+      Pager->SetActivePageIndex(3);
+      Pager->SetFocus();
+      Pager->ShowTabShortCutHints();
+      // Through the queue, as the window system delivers them.
+      for (WORD k : l.typed) {
+        PostMessage(Pager->Handle(), WM_KEYDOWN, k, 0);
+        PostMessage(Pager->Handle(), WM_KEYUP, k, LPARAM(0xC0000001));
+        Pump();
+      }
+      ASSERT_TRUE(Pager->KeyTipModeOn());
+      ASSERT_TRUE(anyTipShown());
+      if (modal) {
+        EnableWindow(Form->Handle(), false);
+        EnableWindow(Form->Handle(), true);
+      } else {
+        Held = {VK_CONTROL};
+        // The button's key tip is P: Ctrl+P must not type it.
+        PostMessage(Form->Handle(), WM_KEYDOWN, 'P', 0);
+        PostMessage(Form->Handle(), WM_KEYUP, 'P', LPARAM(0xC0000001));
+        Pump();
+      }
+      EXPECT_FALSE(Pager->KeyTipModeOn());
+      EXPECT_FALSE(anyTipShown());
+      EXPECT_EQ(GetCapture(), nullptr) << "the mouse is still held";
+      EXPECT_EQ(Clicks, 0) << "Ctrl+P is no key tip";
+    }
+  // Alt still held from entering the mode is no shortcut: the letters typed
+  // with it reach the key tips.
+  Held = {VK_MENU};
+  Pager->ShowTabShortCutHints();
+  PostMessage(Pager->Handle(), WM_KEYDOWN, 'C', 0);
+  PostMessage(Pager->Handle(), WM_KEYDOWN, 'D', 0);
+  Pump();
+  EXPECT_EQ(Pager->ActivePageIndex(), 1);
+  EXPECT_TRUE(Pages[1]->ToolBarShortCutHintsShowing());
+  Pager->EndKeyTipMode();
+}
+
 TEST_F(AltKey, CtrlF1CollapsesAndExpandsOncePerPress) {
   ASSERT_EQ(TAdvToolBarPager::MessageHookPager(), Pager);
   Held = {VK_CONTROL};

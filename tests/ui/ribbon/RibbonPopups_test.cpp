@@ -197,6 +197,91 @@ TEST_F(RibbonPopups, ACollapsedGroupsPopupShowsItsButtonsFullSizeAndTheirKeyTips
   for (TAdvGlowButton* b : buttons) EXPECT_FALSE(b->ShortCutHintWindow()->Visible());
 }
 
+// Opened by its key tip, a collapsed group's popup closes on Escape as it
+// does when the mouse opened it, and the key tips step back one level each
+// Escape: the page's, then the tabs', then none.
+TEST_F(RibbonPopups, EscapeClosesAPopupOpenedByKeyTipsAndStepsBackOneLevelEach) {
+  TAdvToolBar* group = Groups[1];
+  const char16_t* tips[] = {u"A", u"B"};
+  std::vector<TAdvGlowButton*> buttons;
+  for (Integer i = 0; i < group->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TAdvGlowButton*>(group->Controls(i))) {
+      b->SetShortCutHint(tips[buttons.size()]);
+      buttons.push_back(b);
+    }
+  group->SetCompactShortCutHint(u"G");
+  group->SetCompact(true);
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_NE(window, nullptr);
+  TAdvGlowButton* compact = group->CompactButton();
+  // Through the queue to the window that has the keyboard at each step.
+  auto press = [](TWinControl* to, WORD key) {
+    PostMessage(to->Handle(), WM_KEYDOWN, key, 0);
+    PostMessage(to->Handle(), WM_KEYUP, key, LPARAM(0xC0000001));
+    Pump();
+  };
+  Pager->SetFocus();
+  Pager->ShowTabShortCutHints();
+  Pager->HideTabShortCutHints(false);
+  Groups[0]->SetFocus();
+  Page->ShowToolBarShortCutHints();
+  press(Groups[0], 'G');
+  ASSERT_TRUE(window->Visible());
+  ASSERT_TRUE(group->SelfClone()->CompactShortCutHintShowing());
+
+  press(group->SelfClone(), VK_ESCAPE);
+  EXPECT_FALSE(window->Visible()) << "the popup stayed open";
+  EXPECT_FALSE(group->SelfClone()->CompactShortCutHintShowing());
+  for (TAdvGlowButton* b : buttons) EXPECT_FALSE(b->ShortCutHintWindow()->Visible());
+  EXPECT_TRUE(Page->ToolBarShortCutHintsShowing()) << "back at the page's key tips";
+  ASSERT_NE(compact->ShortCutHintWindow(), nullptr);
+  EXPECT_TRUE(compact->ShortCutHintWindow()->Visible());
+
+  press(compact, VK_ESCAPE);
+  EXPECT_FALSE(Page->ToolBarShortCutHintsShowing());
+  EXPECT_TRUE(Pager->TabShortCutHintShowing()) << "back at the tabs' key tips";
+  press(Pager, VK_ESCAPE);
+  EXPECT_FALSE(Pager->KeyTipModeOn());
+  EXPECT_FALSE(window->Visible());
+}
+
+// The popup opened by a key tip is activated after its buttons' key tips
+// came up; the window manager raises it over them (both stand in the
+// stay-on-top layer), so the activation brings the key tips back on top.
+TEST_F(RibbonPopups, AKeyTipOpenedPopupsActivationPutsItsButtonsKeyTipsBackOnTop) {
+  TAdvToolBar* group = Groups[1];
+  std::vector<TAdvGlowButton*> buttons;
+  for (Integer i = 0; i < group->ControlCount(); ++i)
+    if (auto* b = dynamic_cast<TAdvGlowButton*>(group->Controls(i))) {
+      b->SetShortCutHint(buttons.empty() ? u"P" : u"CC");
+      buttons.push_back(b);
+    }
+  group->SetCompactShortCutHint(u"GO");
+  group->SetCompact(true);
+  auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
+  ASSERT_NE(window, nullptr);
+  Groups[0]->SetFocus();
+  Page->ShowToolBarShortCutHints();
+  for (WORD key : {WORD('G'), WORD('O')}) {
+    PostMessage(Groups[0]->Handle(), WM_KEYDOWN, key, 0);
+    PostMessage(Groups[0]->Handle(), WM_KEYUP, key, LPARAM(0xC0000001));
+  }
+  Pump();
+  ASSERT_TRUE(window->Visible());
+  ASSERT_TRUE(group->SelfClone()->CompactShortCutHintShowing());
+  // Covered, as the window manager's raise of the popup leaves them.
+  for (TAdvGlowButton* b : buttons) {
+    ASSERT_NE(b->ShortCutHintWindow(), nullptr);
+    ShowWindow(b->ShortCutHintWindow()->Handle(), SW_HIDE);
+  }
+  window->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  for (TAdvGlowButton* b : buttons) EXPECT_TRUE(IsWindowVisible(b->ShortCutHintWindow()->Handle()));
+  // Without key tips, an activation shows none.
+  group->SelfClone()->HideShortCutHints();
+  window->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+  for (TAdvGlowButton* b : buttons) EXPECT_FALSE(b->ShortCutHintWindow()->Visible());
+}
+
 // A group of three small buttons stacked in one column, collapsed: its
 // popup shows the whole group, every button and the caption band below
 // them, also once the popup's messages have run.

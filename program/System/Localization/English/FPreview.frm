@@ -20,3 +20,10 @@ btnCloseH= Close window
 
 [TGLStageViewer]
 GLStageViewer1=The 3-D preview cannot be shown here: %s
+
+[TSaveDialog]
+SD=Save preview
+SDFilter=PNG pictures (*.png)|*.png|JPEG pictures (*.jpg)|*.jpg
+
+[Messages]
+PictureFormat=A preview is saved as a PNG (.png) or JPEG (.jpg) picture.
