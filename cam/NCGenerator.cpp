@@ -42,6 +42,11 @@ String CommentSafe(String text) {
   return text;
 }
 
+// A way closer to the material than this counts as touching it: the
+// listing's digits and a drawing's values read back from the other unit
+// differ in their last places.
+constexpr Extended kRoom = 1e-4;
+
 void PublishText(const String& name, const String& text) {
   if (!VariableExists(name)) AddStringVariable(name, 0, 0, String());
   SetStringVariable(name, text);
@@ -245,11 +250,14 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
     }
     return top;
   };
-  const Extended lo = std::min(along(from), along(to)), hi = std::max(along(from), along(to));
   // Along at the level over both ends (the legs out and back lie above
   // the material where it stays clear of it over them), and `to` itself
-  // clear of the material below it.
-  const Extended clearance = std::min(level - highest(lo, hi), away(to) - highest(along(to), along(to)));
+  // clear of the material below it. Material that ends within kRoom of
+  // the way counts as under it: a tool standing at a face of the part
+  // leaves it upwards, whichever digit its Z was rounded to.
+  const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
+  const Extended clearance =
+      std::min(level - highest(lo, hi), away(to) - highest(along(to) - kRoom, along(to) + kRoom));
   return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
 }
 
@@ -260,7 +268,7 @@ Extended TNCGenerator::ClearestLevel(const TMachinePoint& from, const TMachinePo
   std::sort(levels.begin(), levels.end());
   for (Extended level : levels) {
     clearance = WayClearance(from, to, level);
-    if (clearance > 0) return level;
+    if (clearance > kRoom) return level;
   }
   clearance = WayClearance(from, to, levels.back());
   return levels.back();
