@@ -62,8 +62,10 @@ private:
   // along the other axis, along the first one to `to`. 0 or less: it
   // touches or runs through the material.
   Extended WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const;
-  // The lowest of the levels whose way keeps clear; the highest one when
-  // none does. `clearance` receives its clearance.
+  // The level a way runs at: in longitudinal turning the farther of its
+  // ends where that keeps clear; else the lowest of the levels whose way
+  // keeps clear; the highest one when none does. `clearance` receives its
+  // clearance.
   Extended ClearestLevel(const TMachinePoint& from, const TMachinePoint& to, std::vector<Extended> levels,
                          Extended& clearance) const;
   // The levels of the approach points of the macro's layer.

@@ -263,8 +263,16 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
 
 Extended TNCGenerator::ClearestLevel(const TMachinePoint& from, const TMachinePoint& to, std::vector<Extended> levels,
                                      Extended& clearance) const {
-  // The way runs along as close to the material as it can while it keeps
-  // clear of it: the lowest of the levels offered with room to spare.
+  // In longitudinal turning the way runs at the height of the farther of
+  // its ends where that keeps clear. In face turning, and where that runs
+  // through the material, as close to the material as it can while it
+  // keeps clear of it: in front of a face the centre stands on the axis.
+  if (!FMode.FaceTurning) {
+    const Extended farther = std::max(from.X, to.X);
+    clearance = WayClearance(from, to, farther);
+    if (clearance > kRoom) return farther;
+  }
+  // The lowest of the levels offered with room to spare.
   std::sort(levels.begin(), levels.end());
   for (Extended level : levels) {
     clearance = WayClearance(from, to, level);

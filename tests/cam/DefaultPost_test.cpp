@@ -129,18 +129,17 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
                          u"/parts/step.dw1", u"12");
   // Read as the lathe moves, X as diameters: the tool changed at the
   // reference point (100, 40), where the tool starts, with the spindle
-  // stopped and its length offset applied; down to the left approach
-  // point's height, along Z to it (as close to the part as that point
-  // lies), in along the approach line, along the face, the fillet (a
-  // quarter turning counter-clockwise with Z right and X up, so G03), the
-  // shoulder; up in X away from the part to the approach points' height,
-  // along Z, up to the reference point, where the end code finds the tool.
+  // stopped and its length offset applied; rapid along Z and then down in X
+  // to the left approach point, in along the approach line, along the face,
+  // the fillet (a quarter turning counter-clockwise with Z right and X up,
+  // so G03), the shoulder; up in X away from the part, back along Z to the
+  // reference point, where the end code finds the tool.
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
                             u"N40 G21", u"N50 G07", u"N60 (CONTOUR OF LAYER 1)", u"N70 M05", u"N80 T2 M06",
-                            u"N90 G43 H2", u"N100 G97 S800 M03", u"N110 G00 X60", u"N120 G00 Z-5",
+                            u"N90 G43 H2", u"N100 G97 S800 M03", u"N110 G00 Z-5", u"N120 G00 X60",
                             u"N130 G01 X20 Z0 F0.15 S800", u"N140 G01 X20 Z20 F0.15 S800",
-                            u"N150 G03 X30 Z25 R5 F0.15 S800", u"N160 G01 X30 Z40 F0.15 S800", u"N170 G00 X60",
-                            u"N180 G00 Z100", u"N190 G00 X80", u"N200 M05", u"N210 M09", u"N220 M30", u"%"}))
+                            u"N150 G03 X30 Z25 R5 F0.15 S800", u"N160 G01 X30 Z40 F0.15 S800", u"N170 G00 X80",
+                            u"N180 G00 Z100", u"N190 M05", u"N200 M09", u"N210 M30", u"%"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_forward.ngc", g.Lines);
@@ -151,10 +150,10 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
                Layers(kStep), u"/parts/part.dw1", u"7", {}, {100, 40}, {true, false});
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O7 part)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
                             u"N40 G20", u"N50 G07", u"N60 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N70 M05",
-                            u"N80 T1 M06", u"N90 G43 H1", u"N100 G97 S800 M03", u"N110 G00 X60", u"N120 G00 Z45",
+                            u"N80 T1 M06", u"N90 G43 H1", u"N100 G97 S800 M03", u"N110 G00 Z45", u"N120 G00 X60",
                             u"N130 G01 X30 Z40 F0.2 S800", u"N140 G01 X30 Z25 F0.2 S800",
-                            u"N150 G02 X20 Z20 R5 F0.2 S800", u"N160 G01 X20 Z0 F0.2 S800", u"N170 G00 X60",
-                            u"N180 G00 Z100", u"N190 G00 X80", u"N200 M05", u"N210 M09", u"N220 M30", u"%"}))
+                            u"N150 G02 X20 Z20 R5 F0.2 S800", u"N160 G01 X20 Z0 F0.2 S800", u"N170 G00 X80",
+                            u"N180 G00 Z100", u"N190 M05", u"N200 M09", u"N210 M30", u"%"}))
       << Listing(g.Lines);
   Dump("step_backward.ngc", g.Lines);
 }
@@ -190,7 +189,7 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   // the reference point, along Z above the stock to Start, in at feed, the
   // rest of the fillet, the shoulder up to Z 30. (Start code before,
   // finalize section and end code after.)
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 7),
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 6),
             Lines({u"N60 (LAYER 1 FROM 22 TO 30)", u"N70 M05", u"N80 T1 M06", u"N90 G43 H1", u"N100 G97 S800 M03",
                    u"N110 G00 Z22", u"N120 G01 X20.83484 Z22 F0.2 S800", u"N130 G03 X30 Z25 R5 F0.2 S800",
                    u"N140 G01 X30 Z30 F0.2 S800"}))
@@ -225,8 +224,8 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
             Lines({u"N60 (SCREW ON LAYER 1, 2 STARTS)", u"N70 M05", u"N80 T1 M06", u"N90 G43 H1", u"N100 G94",
                    u"N110 G00 Z-5 C0", u"N120 G00 X60", u"N130 G01 X30 Z0 C0 F40 S200",
                    u"N140 G01 X30 Z40 C7200 F40 S200", u"N150 G00 X80", u"N160 G00 Z-5 C180", u"N170 G00 X60",
-                   u"N180 G01 X30 Z0 C180 F40 S200", u"N190 G01 X30 Z40 C7380 F40 S200", u"N200 G00 X60",
-                   u"N210 G00 Z100", u"N220 G00 X80", u"N230 G95", u"N240 G97 S200 M03"}))
+                   u"N180 G01 X30 Z0 C180 F40 S200", u"N190 G01 X30 Z40 C7380 F40 S200", u"N200 G00 X80",
+                   u"N210 G00 Z100", u"N220 G95", u"N230 G97 S200 M03"}))
       << Listing(g.Lines);
   Dump("thread_screw.ngc", g.Lines);
 }

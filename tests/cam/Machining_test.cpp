@@ -1021,6 +1021,9 @@ TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
         if (*ending) program.push_back(FromCatalogue(ending));
         const Generated g = Generate(program, s.dc->LCObjects, u"/parts/disc.dw1", u"1", {}, s.dc->ReferencniBod,
                                      {inch, true, s.dc->WHCad});
+        Dump("way_new_disc_" + std::to_string(int(z)) + "_" + std::to_string(int(x)) + (inch ? "_inch_" : "_mm_") +
+                 (*ending ? ToUtf8(ending) : std::string("end")) + ".ngc",
+             g.Lines);
         ExpectAClearFrame(s, g, !inch && !*ending);
       }
       // The face-turned sample, its reference point beside the disc at
@@ -1041,6 +1044,9 @@ TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
         if (*ending) program.push_back(FromCatalogue(ending));
         const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
                                      {inch, true, s.dc->WHCad});
+        Dump(std::string("way_face_sample") + (faced ? "_faced" : "") + (inch ? "_inch_" : "_mm_") +
+                 (*ending ? ToUtf8(ending) : std::string("end")) + ".ngc",
+             g.Lines);
         ExpectAClearFrame(s, g, !inch && faced);
       }
       // The shaft, its reference point at radius 20 (below the Ø50 stock),
@@ -1055,6 +1061,9 @@ TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
         if (*ending) program.push_back(FromCatalogue(ending));
         const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
                                      {inch, false, s.dc->WHCad});
+        Dump(std::string("way_low_shaft") + (inch ? "_inch_" : "_mm_") +
+                 (*ending ? ToUtf8(ending) : std::string("end")) + ".ngc",
+             g.Lines);
         ExpectAClearFrame(s, g, !inch);
       }
       // A reference point inside the shaft's stock.
@@ -1170,6 +1179,9 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
         const Generated g = Generate(program, dc.LCObjects, u"/parts/new.dw1", u"1", {}, dc.ReferencniBod,
                                      {inch, face, dc.WHCad});
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        Dump(std::string("tool_change_") + (face ? "disc_" : "shaft_") + (inch ? "inch_" : "mm_") + ToUtf8(caption) +
+                 ".ngc",
+             g.Lines);
         bool changed = false;
         for (const String& l : g.Lines) changed = changed || l.ends_with(u" T2 M06");
         EXPECT_TRUE(changed) << Listing(g.Lines);

@@ -135,18 +135,17 @@ TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
   } cases[] = {
       {"at the reference point", "", {100, 40}, {}, u"Z100 X40 A100 B40 C99999"},
       {"radius words", "G00 X50 Z5\n", {100, 40}, {}, u"Z5 X50 A5 B50 C40"},
-      {"diameter words", "G07\nG00 X50 Z5 (X99 Z99)\n", {100, 40}, {}, u"Z5 X25 A5 B25 C15"},
-      {"back to radius words", "G07\nG00 X50 Z5\nG08\nG00 X15\n", {100, 40}, {},
-       u"Z5 X15 A5 B15 C5"},
+      {"diameter words", "G07\nG00 X50 Z5 (X99 Z99)\n", {100, 40}, {}, u"Z5 X25 A5 B40 C30"},
+      {"back to radius words", "G07\nG00 X50 Z5\nG08\nG00 X15\n", {100, 40}, {}, u"Z5 X15 A5 B40 C30"},
       {"a cycle returns from its depth", "G00 X0 Z30\nG98 G83 X0 Z-20 R30 Q3\n", {100, 40}, {},
-       u"Z30 X0 A30 B0 C99999"},
-      // On the profile: out to the right approach point's height, which
-      // clears it, not as far as the reference point's.
-      {"on the profile", "G00 X10 Z15\n", {100, 40}, {}, u"Z15 X10 A15 B20 C10"},
+       u"Z30 X0 A30 B40 C99999"},
+      // A reference point within the profile's height has no clear way.
       {"reference point below the profile", "", {15, 5}, {}, u"Z15 X5 A15 B20 C-5"},
       // Face turning: the drawing's x is the radius, y the Z; the way
-      // leaves along Z.
+      // leaves along Z, as near the face as it keeps clear: from the
+      // profile to the outer approach point's Z, not the reference point's.
       {"face turning", "G00 X0 Z50\n", {40, 100}, {false, true}, u"Z50 X0 A50 B0 C40"},
+      {"face turning, on the profile", "G00 X15 Z10\n", {40, 100}, {false, true}, u"Z10 X15 A20 B15 C10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
