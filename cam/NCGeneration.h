@@ -47,6 +47,38 @@ private:
   void CountLine();
   void RunMacro(const PosMacro& macro);
 
+  // ---- where the tool stands -------------------------------------------
+  // A machine point: Z and the distance from the axis (a radius).
+  struct TMachinePoint {
+    Extended Z = 0, X = 0;
+  };
+  // Follows the X and Z words of an emitted line (X a diameter after G07,
+  // a radius after G08); a canned cycle's Z word is where it drills or
+  // threads to, not where it leaves the tool.
+  void TrackToolPosition(const String& line);
+  // How far a way between two points passes clear of the material (the
+  // stock and the profiles of the layers): along the axis that leaves the
+  // material (X in longitudinal turning, Z in face turning) to `level`,
+  // along the other axis, along the first one to `to`. 0 or less: it
+  // touches or runs through the material.
+  Extended WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const;
+  // The level a way runs at: in longitudinal turning the farther of its
+  // ends where that keeps clear; else the lowest of the levels whose way
+  // keeps clear; the highest one when none does. `clearance` receives its
+  // clearance.
+  Extended ClearestLevel(const TMachinePoint& from, const TMachinePoint& to, std::vector<Extended> levels,
+                         Extended& clearance) const;
+  // The levels of the approach points of the macro's layer.
+  std::vector<Extended> ApproachLevels() const;
+  // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
+  // point its way to the reference point leaves the material to, and
+  // HomeClear, that way's clearance.
+  void PublishToolPosition();
+  // Publishes ApproachZ and ApproachX, the point a run's way from the
+  // reference point to the point it approaches first leaves to, and
+  // ApproachClear, that way's clearance.
+  void PublishApproach(const PosMacro& macro);
+
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
   Extended ElementFeed(const oLCObjectR& e) const { return e.Feed == -1 ? FDefaultFeed : e.Feed; }
@@ -112,6 +144,10 @@ private:
   std::vector<TCutRun> FCutRuns;
   String FCurrentMacro;             // the caption of the item being expanded
   TDrawingMode FMode;
+  TMachinePoint FTool;              // where the listing so far leaves the tool
+  TMachinePoint FHome;              // the reference point
+  bool FDiameters = false;          // X words are diameters (G07)
+  TMaterialExtent FMaterial;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
   Integer FExpandedLines = 0;

@@ -42,6 +42,11 @@ String CommentSafe(String text) {
   return text;
 }
 
+// A way closer to the material than this counts as touching it: the
+// listing's digits and a drawing's values read back from the other unit
+// differ in their last places.
+constexpr Extended kRoom = 1e-4;
+
 void PublishText(const String& name, const String& text) {
   if (!VariableExists(name)) AddStringVariable(name, 0, 0, String());
   SetStringVariable(name, text);
@@ -170,6 +175,169 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   FOutput.Add(number + line);
   FLastBody = line;
   FLastNumberLength = number.size();
+  TrackToolPosition(line);
+}
+
+void TNCGenerator::TrackToolPosition(const String& line) {
+  // Comments say nothing about the tool; a '%' line marks the tape's ends.
+  String words;
+  Integer depth = 0;
+  for (Char c : line) {
+    if (c == u'(') ++depth;
+    else if (c == u')') depth = std::max<Integer>(0, depth - 1);
+    else if (depth == 0) words += c;
+  }
+  if (words.find(u'%') != String::npos) return;
+  bool hasX = false, hasZ = false, cycle = false;
+  Extended x = 0, z = 0;
+  size_t i = 0;
+  while (i < words.size()) {
+    if (words[i] <= u' ') {
+      ++i;
+      continue;
+    }
+    const Char letter = words[i] >= u'a' && words[i] <= u'z' ? Char(words[i] - 32) : words[i];
+    size_t j = i + 1;
+    while (j < words.size() && words[j] > u' ') ++j;
+    const String number = words.substr(i + 1, j - i - 1);
+    i = j;
+    if (letter == u'G') {
+      const Extended g = TextToFloat(number);
+      if (g == 7) FDiameters = true;
+      if (g == 8) FDiameters = false;
+      if (g == 76 || (g >= 81 && g <= 89)) cycle = true;
+    } else if (letter == u'X') {
+      hasX = true;
+      x = TextToFloat(number);
+    } else if (letter == u'Z') {
+      hasZ = true;
+      z = TextToFloat(number);
+    }
+  }
+  if (hasX) FTool.X = FDiameters ? x / 2 : x;
+  if (hasZ && !cycle) FTool.Z = z;
+}
+
+Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const {
+  // In drawing terms: the way leaves along y (the radius in longitudinal
+  // turning, Z in face turning), runs along x and comes back along y.
+  const bool face = FMode.FaceTurning;
+  auto along = [face](const TMachinePoint& p) { return face ? p.X : p.Z; };
+  auto away = [face](const TMachinePoint& p) { return face ? p.Z : p.X; };
+  // The highest the material reaches over x from lo to hi: the stock over
+  // its length (its radius in face turning), the profiles of the layers
+  // (their approach elements left out) where they run.
+  constexpr Extended kNoMaterial = 99999;
+  auto highest = [&](Extended lo, Extended hi) {
+    const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
+    const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
+    Extended top = lo <= stockAlong && hi >= 0 && stockAway > 0 ? stockAway : -kNoMaterial;
+    for (const oLCObject& layer : FLayers) {
+      for (size_t k = 1; k + 1 < layer.size(); ++k) {
+        const oLCObjectR& e = layer[k];
+        const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
+        const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
+        if (!(a <= b)) continue;
+        if (e.StartPoint.x == e.EndPoint.x) {
+          top = std::max({top, e.StartPoint.y, e.EndPoint.y});
+        } else if (e.ObjType == 0) {
+          top = std::max({top, LineHeightAtZ(e, a), LineHeightAtZ(e, b)});
+        } else {
+          top = std::max({top, ArcHeightAtZ(e, a), ArcHeightAtZ(e, b)});
+          if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
+        }
+      }
+    }
+    return top;
+  };
+  // Along at the level over both ends (the legs out and back lie above
+  // the material where it stays clear of it over them), and `to` itself
+  // clear of the material below it. Material that ends within kRoom of
+  // the way counts as under it: a tool standing at a face of the part
+  // leaves it upwards, whichever digit its Z was rounded to.
+  const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
+  const Extended clearance =
+      std::min(level - highest(lo, hi), away(to) - highest(along(to) - kRoom, along(to) + kRoom));
+  return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
+}
+
+Extended TNCGenerator::ClearestLevel(const TMachinePoint& from, const TMachinePoint& to, std::vector<Extended> levels,
+                                     Extended& clearance) const {
+  // In longitudinal turning the way runs at the height of the farther of
+  // its ends where that keeps clear. In face turning, and where that runs
+  // through the material, as close to the material as it can while it
+  // keeps clear of it: in front of a face the centre stands on the axis.
+  if (!FMode.FaceTurning) {
+    const Extended farther = std::max(from.X, to.X);
+    clearance = WayClearance(from, to, farther);
+    if (clearance > kRoom) return farther;
+  }
+  // The lowest of the levels offered with room to spare.
+  std::sort(levels.begin(), levels.end());
+  for (Extended level : levels) {
+    clearance = WayClearance(from, to, level);
+    if (clearance > kRoom) return level;
+  }
+  clearance = WayClearance(from, to, levels.back());
+  return levels.back();
+}
+
+std::vector<Extended> TNCGenerator::ApproachLevels() const {
+  // The approach points of the macro's layer lie outside the part: a way
+  // may run at their level.
+  std::vector<Extended> levels;
+  if (FMacroLayer < 1 || FMacroLayer > 10) return levels;
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  if (!layer.empty()) levels = {layer.front().StartPoint.y, layer.back().EndPoint.y};
+  return levels;
+}
+
+void TNCGenerator::PublishToolPosition() {
+  // The way home leaves the material first: it never comes nearer to it
+  // than the tool stands, and runs at the level of the tool, of the
+  // reference point or of an approach point.
+  const bool face = FMode.FaceTurning;
+  const Extended toolAway = face ? FTool.Z : FTool.X, homeAway = face ? FHome.Z : FHome.X;
+  std::vector<Extended> levels = {toolAway, homeAway};
+  for (Extended l : ApproachLevels()) levels.push_back(l);
+  for (Extended& l : levels) l = std::max(l, toolAway);
+  Extended clearance = 0;
+  const Extended level = ClearestLevel(FTool, FHome, levels, clearance);
+  PublishVariable(u"ToolZ", 4, 3, FTool.Z);
+  PublishVariable(u"ToolX", 4, 3, FTool.X);
+  // The point straight out from the tool at that level.
+  PublishVariable(u"AwayZ", 4, 3, face ? level : FTool.Z);
+  PublishVariable(u"AwayX", 4, 3, face ? FTool.X : level);
+  PublishVariable(u"HomeClear", 4, 3, clearance);
+}
+
+void TNCGenerator::PublishApproach(const PosMacro& macro) {
+  // The point a run's start section comes to from the reference point:
+  // the end of the layer it begins at, at a level its way finds clear. A
+  // selection comes along Z at the reference point's diameter to its start
+  // (in longitudinal turning) or along X at the approach point's Z in front
+  // of the part to its start's radius (in face turning) and feeds in from
+  // there.
+  const bool face = FMode.FaceTurning;
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+  const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
+  TMachinePoint target{face ? end.y : end.x, face ? end.x : end.y};
+  std::vector<Extended> levels = {face ? FHome.Z : FHome.X, face ? target.Z : target.X};
+  for (Extended l : ApproachLevels()) levels.push_back(l);
+  if (selection) {
+    if (face)
+      target.X = GetVariable(u"StartX");
+    else
+      target = {GetVariable(u"StartZ"), FHome.X};
+    levels = {face ? target.Z : target.X};
+  }
+  Extended clearance = 0;
+  const Extended level = ClearestLevel(FHome, target, levels, clearance);
+  // The point straight out from the reference point at that level.
+  PublishVariable(u"ApproachZ", 4, 3, face ? level : FHome.Z);
+  PublishVariable(u"ApproachX", 4, 3, face ? FHome.X : level);
+  PublishVariable(u"ApproachClear", 4, 3, clearance);
 }
 
 void TNCGenerator::CountLine() {
@@ -278,6 +446,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   const oITMItems& items = CamData.UserProgram;
   FMode = mode;
   FOutput.Clear();
+  // The tool starts at the reference point.
+  FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
+  FTool = FHome;
+  FDiameters = false;
+  FMaterial = MaterialExtent(layers, mode);
   FCAccumulator = 0;
   FProgressPosition = 0;
   FProgressMax = static_cast<Integer>(items.size()) + 2;
@@ -295,7 +468,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
        {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
         u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
-        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius"})
+        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius", u"ToolZ", u"ToolX", u"AwayZ", u"AwayX", u"HomeClear", u"ApproachZ", u"ApproachX",
+        u"ApproachClear"})
     known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
@@ -350,7 +524,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
-    const TMaterialExtent material = MaterialExtent(layers, mode);
+    const TMaterialExtent& material = FMaterial;
     ShowProgress();
 
     for (const oITMItem& item : items) {
@@ -395,6 +569,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
                                          : TurnedStockMaxRadius(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
       PublishVariable(u"StockLength", 4, 3, material.StockZ);
       PublishVariable(u"StockRadius", 4, 3, material.StockX);
+      PublishToolPosition();
 
       if (macro.mtype == 0) {
         ExpandAndEmitLines(macro.body);
@@ -412,6 +587,9 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     const Integer end = FindPosMacro(u"EndCode");
     if (end < 0) return {true, String()};
     FCurrentMacro = CamData.Macros[end].name;
+    // The end code takes the tool home from wherever the program left it.
+    PublishPoint(u"HomeZ", u"HomeX", referencePoint);
+    PublishToolPosition();
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};
@@ -484,6 +662,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
   }
+  PublishApproach(macro);
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
   const bool left = macro.mrunway == 1;
   if (macro.oci) {
@@ -497,5 +676,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   } else {
     RunContour(macro, !left);
   }
+  // The finalize section leaves from where the run ended.
+  PublishToolPosition();
   if (macro.FinalizeSection) ExpandAndEmitLines(*macro.FinalizeSection);
 }

@@ -64,6 +64,13 @@ struct TDrawingMode {
 // (emptied first). `layers` are the drawing's ten layers; the generator works
 // on copies of them. Exceptions other than the generation's own faults (which
 // end in an error line and an incomplete result) reach the caller.
+// Before every item, before a run's finalize section and before the end
+// code it publishes where the listing so far leaves the tool (ToolZ, ToolX,
+// read back from the X and Z words it wrote, the tool starting at the
+// reference point) and the way from there to the reference point that keeps
+// clear of the stock and the part (AwayZ, AwayX, HomeClear); before a run's
+// start section the way from the reference point to the run's approach
+// point (ApproachZ, ApproachX, ApproachClear).
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode);

@@ -886,14 +886,14 @@ TEST_F(CamCentreTest, TypedValuesAreStoredWholeOrNotAtAll) {
     const char* notListed;    // and one it must not have
   } cases[] = {
       {"tool 150", 1, u"Tool number", u"150", tkEnter, u"1", u"Tool number: 150 is outside 1..99 in Tool change",
-       "N80 T1 M06", "T15 "},
+       "N70 T1 M06", "T15 "},
       {"speed 7000", 1, u"Spindle speed (rpm)", u"7000", tkNextParameter, u"800",
        u"Spindle speed (rpm): 7000 is outside 10..6000 in Tool change", "N90 G97 S800 M03", "S700 "},
       {"feed 10", 2, u"Feed (per revolution)", u"10", tkCompile, u"0.2",
        u"Feed (per revolution): 10 is outside 0.001..5 in Contour left to right", nullptr, nullptr},
       {"tool 2.5", 1, u"Tool number", u"2.5", tkCompile, u"1",
        u"Tool number: 2.5 is not a whole number (1..99) in Tool change", nullptr, nullptr},
-      {"tool 12", 1, u"Tool number", u"12", tkCompile, u"12", u"", "N80 T12 M06", "N80 T1 "},
+      {"tool 12", 1, u"Tool number", u"12", tkCompile, u"12", u"", "N70 T12 M06", "N70 T1 "},
       {"feed 0.15", 2, u"Feed (per revolution)", u"0.15", tkNextParameter, u"0.15", u"", "F0.15 S800", "F0.2 "},
   };
   for (const Case& c : cases) {

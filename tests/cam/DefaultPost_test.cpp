@@ -127,16 +127,19 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Tool", 2}, {u"Feed", 0.15}})}, Layers(kStep),
                          u"/parts/step.dw1", u"12");
-  // Read as the lathe moves, X as diameters: rapid along Z and then X to
-  // the left approach point, in along the approach line, along the face, the fillet (a
-  // quarter turning counter-clockwise with Z right and X up, so G03), the
-  // shoulder; back to the reference point (100, 40).
+  // Read as the lathe moves, X as diameters: the tool changed at the
+  // reference point (100, 40), where the tool starts, with the spindle
+  // stopped and its length offset applied; rapid along Z and then down in X
+  // to the left approach point, in along the approach line, along the face,
+  // the fillet (a quarter turning counter-clockwise with Z right and X up,
+  // so G03), the shoulder; up in X away from the part, back along Z to the
+  // reference point, where the end code finds the tool.
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O12 step)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
-                            u"N40 G21", u"N50 G07", u"N60 (CONTOUR OF LAYER 1)", u"N70 T2 M06", u"N80 G97 S800 M03",
-                            u"N90 G00 Z-5", u"N100 G00 X60", u"N110 G01 X20 Z0 F0.15 S800",
-                            u"N120 G01 X20 Z20 F0.15 S800", u"N130 G03 X30 Z25 R5 F0.15 S800",
-                            u"N140 G01 X30 Z40 F0.15 S800", u"N150 G00 X80", u"N160 G00 Z100", u"N170 G00 X80 Z100",
-                            u"N180 M05", u"N190 M09", u"N200 M30", u"%"}))
+                            u"N40 G21", u"N50 G07", u"N60 (CONTOUR OF LAYER 1)", u"N70 M05", u"N80 T2 M06",
+                            u"N90 G43 H2", u"N100 G97 S800 M03", u"N110 G00 Z-5", u"N120 G00 X60",
+                            u"N130 G01 X20 Z0 F0.15 S800", u"N140 G01 X20 Z20 F0.15 S800",
+                            u"N150 G03 X30 Z25 R5 F0.15 S800", u"N160 G01 X30 Z40 F0.15 S800", u"N170 G00 X80",
+                            u"N180 G00 Z100", u"N190 M05", u"N200 M09", u"N210 M30", u"%"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_forward.ngc", g.Lines);
@@ -146,11 +149,11 @@ TEST(DefaultPost, ContourRunsOfASmallPart) {
   g = Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 1}}), FromCatalogue(u"Contour right to left")},
                Layers(kStep), u"/parts/part.dw1", u"7", {}, {100, 40}, {true, false});
   EXPECT_EQ(g.Lines, Lines({u"%", u"N10 (O7 part)", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G18 G40 G80 G90 G95 G97",
-                            u"N40 G20", u"N50 G07", u"N60 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N70 T1 M06",
-                            u"N80 G97 S800 M03", u"N90 G00 Z45", u"N100 G00 X60",
-                            u"N110 G01 X30 Z40 F0.2 S800", u"N120 G01 X30 Z25 F0.2 S800",
-                            u"N130 G02 X20 Z20 R5 F0.2 S800", u"N140 G01 X20 Z0 F0.2 S800", u"N150 G00 X80",
-                            u"N160 G00 Z100", u"N170 G00 X80 Z100", u"N180 M05", u"N190 M09", u"N200 M30", u"%"}))
+                            u"N40 G20", u"N50 G07", u"N60 (CONTOUR OF LAYER 1 FROM THE RIGHT)", u"N70 M05",
+                            u"N80 T1 M06", u"N90 G43 H1", u"N100 G97 S800 M03", u"N110 G00 Z45", u"N120 G00 X60",
+                            u"N130 G01 X30 Z40 F0.2 S800", u"N140 G01 X30 Z25 F0.2 S800",
+                            u"N150 G02 X20 Z20 R5 F0.2 S800", u"N160 G01 X20 Z0 F0.2 S800", u"N170 G00 X80",
+                            u"N180 G00 Z100", u"N190 M05", u"N200 M09", u"N210 M30", u"%"}))
       << Listing(g.Lines);
   Dump("step_backward.ngc", g.Lines);
 }
@@ -182,14 +185,14 @@ TEST(DefaultPost, TheProgramSetupWritesTheDiameterWordByDefault) {
 TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   LoadDefaultPost();
   Generated g = Generate({FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})}, Layers(kStep));
-  // From Z 22 on the fillet to Z 30 on the shoulder: to the reference
-  // point, along Z above the stock to Start, in at feed, the rest of the
-  // fillet, the shoulder up to Z 30. (Start code before, finalize section
-  // and end code after.)
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 7),
-            Lines({u"N60 (LAYER 1 FROM 22 TO 30)", u"N70 T1 M06", u"N80 G97 S800 M03", u"N90 G00 X80 Z100",
-                   u"N100 G00 Z22", u"N110 G01 X20.83484 Z22 F0.2 S800", u"N120 G03 X30 Z25 R5 F0.2 S800",
-                   u"N130 G01 X30 Z30 F0.2 S800"}))
+  // From Z 22 on the fillet to Z 30 on the shoulder: the tool changed at
+  // the reference point, along Z above the stock to Start, in at feed, the
+  // rest of the fillet, the shoulder up to Z 30. (Start code before,
+  // finalize section and end code after.)
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 6),
+            Lines({u"N60 (LAYER 1 FROM 22 TO 30)", u"N70 M05", u"N80 T1 M06", u"N90 G43 H1", u"N100 G97 S800 M03",
+                   u"N110 G00 Z22", u"N120 G01 X20.83484 Z22 F0.2 S800", u"N130 G03 X30 Z25 R5 F0.2 S800",
+                   u"N140 G01 X30 Z30 F0.2 S800"}))
       << Listing(g.Lines);
   EXPECT_TRUE(g.Result.Complete);
   Dump("step_select.ngc", g.Lines);
@@ -201,8 +204,11 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   ASSERT_GT(g.Lines.size(), 40u);
   // The lead-in starts tool X 10 mm before its contour, tool A at the start
   // of its own; at the end tool A has left its layer and its word drops.
-  EXPECT_EQ(g.Lines[11], u"N110 G01 X60 Z-15 A60 F0.2");
-  EXPECT_TRUE(g.Lines[g.Lines.size() - 8].ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(g.Lines[g.Lines.size() - 8]);
+  EXPECT_EQ(g.Lines[13], u"N130 G01 X60 Z-15 A60 F0.2");
+  String lastFeed;
+  for (const String& l : g.Lines)
+    if (l.find(u" G01 ") != String::npos) lastFeed = l;
+  EXPECT_TRUE(lastFeed.ends_with(u"0 G01 X60 Z45  F0.2")) << ToUtf8(lastFeed);
   Dump("step_oci.ngc", g.Lines);
 
   // A screw of two starts with a pitch of 2 mm over the shoulder.
@@ -214,8 +220,8 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   // before C moves, feeds per minute meanwhile (0.2 mm per revolution at
   // 200 rpm is 40 mm per minute) and starts again at the end, back in feed
   // per revolution.
-  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 5),
-            Lines({u"N60 (SCREW ON LAYER 1, 2 STARTS)", u"N70 T1 M06", u"N80 M05", u"N90 G94", u"N100 G00 X80",
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 6, g.Lines.end() - 4),
+            Lines({u"N60 (SCREW ON LAYER 1, 2 STARTS)", u"N70 M05", u"N80 T1 M06", u"N90 G43 H1", u"N100 G94",
                    u"N110 G00 Z-5 C0", u"N120 G00 X60", u"N130 G01 X30 Z0 C0 F40 S200",
                    u"N140 G01 X30 Z40 C7200 F40 S200", u"N150 G00 X80", u"N160 G00 Z-5 C180", u"N170 G00 X60",
                    u"N180 G01 X30 Z0 C180 F40 S200", u"N190 G01 X30 Z40 C7380 F40 S200", u"N200 G00 X80",

@@ -115,8 +115,8 @@ inline Program ReadListing(const std::vector<String>& lines, ZX start, bool face
           else if (g == 7) diameters = true;
           else if (g == 8) diameters = false;
           else if (g == 94 || g == 95) perMinute = g == 94;
-          else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 80 || g == 90 || g == 95 || g == 97 ||
-                   g == 98) {
+          else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 43 || g == 80 || g == 90 || g == 95 ||
+                   g == 97 || g == 98) {
           } else p.unknown.push_back(l);
           break;
         }

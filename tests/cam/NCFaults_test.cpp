@@ -280,8 +280,11 @@ TEST(NCFaults, XWordsAreDiameters) {
       }
     }
     EXPECT_GT(feeds, 3);
-    // The reference point (100, 40) is a diameter of 80.
-    EXPECT_TRUE(g.Lines[g.Lines.size() - 5].ends_with(u" G00 X80 Z100")) << Listing(g.Lines);
+    // The program ends at the reference point (100, 40), a diameter of 80.
+    const std::vector<Move> moves = machining::ReadListing(g.Lines, {100, 40}).moves;
+    ASSERT_FALSE(moves.empty());
+    EXPECT_NEAR(moves.back().to.z, 100, 1e-9) << Listing(g.Lines);
+    EXPECT_NEAR(moves.back().to.x, 40, 1e-9) << Listing(g.Lines);
   }
 }
 
@@ -496,13 +499,13 @@ TEST(NCFaults, CycleMacrosOfTheDefaultPostProcessor) {
     const char16_t* caption;
     std::vector<const char16_t*> lines;   // in this order, other lines between
   } cases[] = {
-      {u"Groove", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z20", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
-      {u"Part off", {u"G97 S500 M03", u"G00 X60 Z100", u"G00 Z0", u"G01 X0 F0.05", u"G00 X60"}},
+      {u"Groove", {u"G97 S500 M03", u"G00 X60", u"G00 Z20", u"G01 X20 F0.05", u"G04 P0.5", u"G00 X60"}},
+      {u"Part off", {u"G97 S500 M03", u"G00 X60", u"G00 Z0", u"G01 X0 F0.05", u"G00 X60"}},
       // Along Z above the part to the start in front of it, only there
       // down to the drive line, and out the same way; I, J and K are
       // diameters like X (the catalogue's radial 1, 0.2 and 0.92).
       {u"Thread",
-       {u"G97 S400 M03", u"G00 X80 Z100", u"G00 Z505", u"G00 X52", u"G76 P1.5 Z480 I-2 J0.4 K1.84 R1.5 Q29.5 H1",
+       {u"G97 S400 M03", u"G00 Z505", u"G00 X52", u"G76 P1.5 Z480 I-2 J0.4 K1.84 R1.5 Q29.5 H1",
         u"G00 X80", u"G00 Z100"}},
       {u"Drill",
        {u"G97 S800 M03", u"G00 Z505", u"G00 X0", u"G17", u"G98 G83 X0 Z480 R505 Q3 F0.1", u"G80", u"G18", u"G00 X80",

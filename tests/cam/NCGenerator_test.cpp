@@ -119,6 +119,45 @@ TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
   }
 }
 
+// Before each item the frame publishes where the listing so far leaves the
+// tool (X a diameter after G07 and a radius after G08, comments and a
+// canned cycle's depth left out; the reference point before any move) and
+// the way from there to the reference point: out along X to the lowest
+// level that clears the profile (the tool's, the reference point's or an
+// approach point's), with its clearance.
+TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
+  const struct {
+    const char* what;
+    std::string moves;   // the body of the item before the probe
+    oMyPoint reference;
+    TDrawingMode mode;
+    const char16_t* expected;
+  } cases[] = {
+      {"at the reference point", "", {100, 40}, {}, u"Z100 X40 A100 B40 C99999"},
+      {"radius words", "G00 X50 Z5\n", {100, 40}, {}, u"Z5 X50 A5 B50 C40"},
+      {"diameter words", "G07\nG00 X50 Z5 (X99 Z99)\n", {100, 40}, {}, u"Z5 X25 A5 B40 C30"},
+      {"back to radius words", "G07\nG00 X50 Z5\nG08\nG00 X15\n", {100, 40}, {}, u"Z5 X15 A5 B40 C30"},
+      {"a cycle returns from its depth", "G00 X0 Z30\nG98 G83 X0 Z-20 R30 Q3\n", {100, 40}, {},
+       u"Z30 X0 A30 B40 C99999"},
+      // A reference point within the profile's height has no clear way.
+      {"reference point below the profile", "", {15, 5}, {}, u"Z15 X5 A15 B20 C-5"},
+      // Face turning: the drawing's x is the radius, y the Z; the way
+      // leaves along Z, as near the face as it keeps clear: from the
+      // profile to the outer approach point's Z, not the reference point's.
+      {"face turning", "G00 X0 Z50\n", {40, 100}, {false, true}, u"Z50 X0 A50 B0 C40"},
+      {"face turning, on the profile", "G00 X15 Z10\n", {40, 100}, {false, true}, u"Z10 X15 A20 B15 C10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadPos("Number N\nBeginMacro\nStartCode\nS\nEnd\nBeginMacro\nM\n" + c.moves +
+            "End\nBeginMacro\nP\nZ<TOOLZ> X<TOOLX> A<AWAYZ> B<AWAYX> C<HOMECLEAR>\nEnd\n");
+    const Generated g = Generate({Item(u"M"), Item(u"P")}, Layers(kFlat), u"/p/p.dw1", u"1", {}, c.reference, c.mode);
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    ASSERT_GE(g.Lines.size(), 2u);
+    EXPECT_EQ(g.Lines.back(), c.expected) << Listing(g.Lines);
+  }
+}
+
 TEST(NCFrame, GapsBetweenElementsBecomeStraightMoves) {
   LoadPos("Number N\nBeginVar\nFeed>1.2\nEnd\nBeginMacro\nStartCode\nG90\nEnd\n"
           "BeginMacro\nRun RUN\n<line>\nG01 X<EndX> Z<EndZ> F<Feed>\n<Cw>\nG02 X<EndX> Z<EndZ>\nEnd\n");
