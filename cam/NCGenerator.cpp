@@ -484,6 +484,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
   }
+  if (macro.oci) PublishOciStart(macro.mrunway == 1);
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
   const bool left = macro.mrunway == 1;
   if (macro.oci) {

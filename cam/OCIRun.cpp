@@ -33,6 +33,21 @@ constexpr Integer cMaxHalvings = 64;
 constexpr Extended cOciChordTolerance = 0.002L;
 constexpr Extended cWalkedShare = 0.8L;
 
+// A drawing and its conversion to the other unit hold the same lengths to
+// a rounding error: a quotient or a comparison of two of them may come out
+// a few units of the last place apart. Within this share of the values
+// compared they count as equal, so that the same program makes the same
+// steps in millimetres and in inches.
+constexpr Extended cUnitSlack = 1e-9L;
+
+// The quotient, a rounding error from a whole or a half number, taken as
+// that number.
+Extended Quotient(Extended a, Extended b) {
+  const Extended q = a / b;
+  const Extended half = std::nearbyint(q * 2) / 2;
+  return std::fabs(q - half) <= cUnitSlack * std::max<Extended>(1, std::fabs(q)) ? half : q;
+}
+
 // The sagitta of the chord that turns by `angle` degrees on a circle of
 // radius r.
 Extended Sagitta(Extended r, Extended angle) {
@@ -43,7 +58,7 @@ Extended Sagitta(Extended r, Extended angle) {
 // rounded (halves away from zero), one more unless it is whole. Kept as a
 // real so that a tiny step cannot overflow a count.
 Extended LineStepCount(Extended length, Extended step) {
-  const Extended q = length / step;
+  const Extended q = Quotient(length, step);
   const Extended n = RoundViaText(q);
   return q == std::floor(q) ? n : n + 1;
 }
@@ -115,7 +130,7 @@ Extended LineStepZ(const oMyPoint& start, const oMyPoint& end, Extended step) {
 Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre, Extended step) {
   Extended a = ArcCentralAngle(start, end, centre);
   for (Integer h = 0; h < cMaxHalvings; ++h) {
-    if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step) break;
+    if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step * (1 + cUnitSlack)) break;
     a /= 2;
   }
   return a;
@@ -128,7 +143,7 @@ namespace {
 Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance) {
   Extended a = ArcStepAngle(e.StartPoint, e.EndPoint, e.Center, step);
   const Extended r = PointDistance(e.StartPoint, e.Center);
-  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance; ++h) a /= 2;
+  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance * (1 + cUnitSlack); ++h) a /= 2;
   return a;
 }
 
@@ -138,13 +153,16 @@ Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance
 // the search starts at the element of the last answer, so every step finds
 // its element in constant time. The answer is the one LayerHeightAtZ gives
 // (the first element, from element 0, whose Z range holds the point), except
-// at a shoulder: where the elements that follow it also hold the point (a
-// face across Z, the next element starting there) the highest of them counts,
-// so that the sampled tool does not cut the shoulder's corner on its way to
-// the next step.
+// where an element without Z extent stands at the point (a shoulder, or the
+// approach line at the layer's end): of every element there the highest
+// counts, so that the sampled tool does not cut the shoulder's corner on its
+// way to the next step and leaves the layer at its approach point, clear of
+// the stock. A Z within `slack` of an element's range counts as in it: a Z
+// the other unit puts a rounding error beyond a shoulder finds the same
+// height.
 class TLayerCursor {
 public:
-  explicit TLayerCursor(const oLCObject& layer) : FLayer(layer), FMaxEnd(layer.size()) {
+  TLayerCursor(const oLCObject& layer, Extended slack) : FLayer(layer), FMaxEnd(layer.size()), FSlack(slack) {
     Extended m = -std::numeric_limits<Extended>::infinity();
     for (size_t k = 0; k < layer.size(); ++k) FMaxEnd[k] = m = std::max(m, layer[k].EndPoint.x);
   }
@@ -153,28 +171,34 @@ public:
     if (FLayer.empty()) return false;
     size_t k = std::min(FHint, FLayer.size() - 1);
     // Back while an earlier element may still hold z.
-    while (k > 0 && FMaxEnd[k - 1] >= z) --k;
+    while (k > 0 && FMaxEnd[k - 1] + FSlack >= z) --k;
     for (; k < FLayer.size(); ++k) {
-      const oLCObjectR& e = FLayer[k];
-      if (e.StartPoint.x <= z && z <= e.EndPoint.x) {
-        FHint = k;
-        point.y = e.ObjType == 0 ? LineHeightAtZ(e, z) : ArcHeightAtZ(e, z);
-        for (size_t j = k + 1; j < FLayer.size() && FLayer[j].StartPoint.x <= z && z <= FLayer[j].EndPoint.x; ++j) {
-          const oLCObjectR& f = FLayer[j];
-          const Extended h = f.ObjType == 0 ? (f.StartPoint.x == f.EndPoint.x ? std::max(f.StartPoint.y, f.EndPoint.y)
-                                                                              : LineHeightAtZ(f, z))
-                                            : ArcHeightAtZ(f, z);
-          point.y = std::max(point.y, h);
-        }
-        return true;
-      }
+      if (!Holds(FLayer[k], z)) continue;
+      FHint = k;
+      point.y = Height(FLayer[k], z);
+      for (size_t j = k + 1; j < FLayer.size() && Holds(FLayer[j], z); ++j)
+        point.y = std::max(point.y, Height(FLayer[j], z));
+      return true;
     }
     return false;
   }
 
 private:
+  bool Holds(const oLCObjectR& e, Extended z) const {
+    return e.StartPoint.x - FSlack <= z && z <= e.EndPoint.x + FSlack;
+  }
+  // The height of e at z, taken within its Z range; an element without Z
+  // extent gives its higher end.
+  static Extended Height(const oLCObjectR& e, Extended z) {
+    const Extended at = std::clamp(z, e.StartPoint.x, std::max(e.StartPoint.x, e.EndPoint.x));
+    if (e.ObjType != 0) return ArcHeightAtZ(e, at);
+    if (e.StartPoint.x != e.EndPoint.x) return LineHeightAtZ(e, at);
+    return std::max(e.StartPoint.y, e.EndPoint.y);
+  }
+
   const oLCObject& FLayer;
   std::vector<Extended> FMaxEnd;   // the largest end Z of elements 0..k
+  Extended FSlack;
   size_t FHint = 0;
 };
 
@@ -191,6 +215,12 @@ struct TNCGenerator::TOciRun {
   Extended Speed = -1;
   // Half of the tolerance, in the drawing's unit.
   Extended Tolerance = 0;
+  // The Z range of the sampled layer, and how near to one of its ends a Z
+  // counts as at that end.
+  Extended SampledFrom = 0;
+  Extended SampledTo = 0;
+  Extended Slack = 0;
+  bool Outside(Extended z) const { return !(z >= SampledFrom - Slack && z <= SampledTo + Slack); }
   // The Zs where the sampled layer's contour bends: the ends of its
   // elements and, along its arcs, points close enough together that a
   // straight move between two of them keeps to the tolerance. Ascending.
@@ -229,7 +259,7 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended
     if (!(r > tolerance) || !(angle > 0)) continue;
     // The largest turn whose chord keeps to the tolerance, in degrees.
     const Extended most = 2 * std::acos(1 - tolerance / r) * 180 / std::numbers::pi_v<Extended>;
-    const Extended n = std::ceil(angle / most);
+    const Extended n = std::ceil(Quotient(angle, most));
     if (!(n > 1)) continue;
     if (n + Extended(bends.size()) > cMaxGeneratedLines) return false;
     for (Extended k = 1; k < n; k += 1)
@@ -239,6 +269,27 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended
   std::sort(bends.begin(), bends.end());
   bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
   return true;
+}
+
+// The step is a length in millimetres: an inch drawing takes the same
+// length, not 25.4 times more (chords that long cut into the part).
+Extended OciStepLength(bool inch) {
+  return inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
+}
+
+// The first point the walked tool steps to: the start of a lead-in, else
+// the near end of the first element with a Z extent in the order walked.
+oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, bool leadIn, Extended td) {
+  if (leadIn) return {walked.front().StartPoint.x - td, walked.front().StartPoint.y};
+  auto steps = [](const oLCObjectR& e) { return e.ObjType != 0 || e.StartPoint.x != e.EndPoint.x; };
+  if (!backward) {
+    for (const oLCObjectR& e : walked)
+      if (steps(e)) return e.StartPoint;
+    return walked.front().StartPoint;
+  }
+  for (size_t k = walked.size(); k-- > 0;)
+    if (steps(walked[k])) return walked[k].EndPoint;
+  return walked.back().EndPoint;
 }
 
 oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
@@ -252,10 +303,9 @@ oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const o
 }  // namespace
 
 void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample) {
-  const oLCObject& sampled = *run.Sampled;
   sample = TOciSample();
-  if (!(sampleZ >= sampled.front().StartPoint.x && sampleZ <= sampled.back().EndPoint.x)) return;
-  oMyPoint q{sampleZ, 0};
+  if (run.Outside(sampleZ)) return;
+  oMyPoint q{std::clamp(sampleZ, run.SampledFrom, std::max(run.SampledFrom, run.SampledTo)), 0};
   if (run.Cursor->HeightAt(q)) {
     sample.Has = sample.Fresh = true;
     sample.Height = q.y;
@@ -289,8 +339,9 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
     size_t far = from;
     Extended worst = tolerance;
     for (size_t k = from + 1; k < to; ++k) {
+      // Of two points about as far, the first: the same in either unit.
       const Extended d = SegmentDistance(chain[k], chain[from], chain[to]);
-      if (d > worst) {
+      if (d > worst * (1 + cUnitSlack)) {
         worst = d;
         far = k;
       }
@@ -306,6 +357,7 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
+  const Extended margin = run.Tolerance / 1000;
   TOciSample here;
   SampleOci(run, sampleZ, here);
   // Both tools move straight from one step to the next. Where the sampled
@@ -313,36 +365,59 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // tool's straight move than the tolerance, steps are put in at its bends,
   // along the walked tool's own straight move: the sampled tool then
   // follows its contour too instead of cutting across a convex arc.
-  if (run.HasLast && run.LastSample.Fresh && here.Fresh) {
-    const Extended fromZ = run.LastSampleZ;
-    const Extended margin = run.Tolerance / 1000;
-    const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, sampleZ) + margin);
-    const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, sampleZ) - margin);
-    if (lo < hi) {
-      // The sampled tool's chain along its contour, in the order of travel.
-      std::vector<Extended> zs(lo, hi);
-      if (sampleZ < fromZ) std::reverse(zs.begin(), zs.end());
-      std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
-      std::vector<TOciSample> samples;
-      for (const Extended z : zs) {
-        TOciSample b;
-        SampleOci(run, z, b);
-        if (!b.Fresh) continue;
-        chain.push_back({z, b.Height});
-        samples.push_back(b);
+  auto moveTo = [&](const oMyPoint& to, Extended toZ, const TOciSample& at) {
+    if (run.HasLast && run.LastSample.Fresh && at.Fresh) {
+      const Extended fromZ = run.LastSampleZ;
+      const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, toZ) + margin);
+      const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, toZ) - margin);
+      if (lo < hi) {
+        // The sampled tool's chain along its contour, in the order of travel.
+        std::vector<Extended> zs(lo, hi);
+        if (toZ < fromZ) std::reverse(zs.begin(), zs.end());
+        std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
+        std::vector<TOciSample> samples;
+        for (const Extended z : zs) {
+          TOciSample b;
+          SampleOci(run, z, b);
+          if (!b.Fresh) continue;
+          chain.push_back({z, b.Height});
+          samples.push_back(b);
+        }
+        chain.push_back({toZ, at.Height});
+        std::vector<bool> keep(chain.size(), false);
+        KeepBends(chain, run.Tolerance, keep);
+        const oMyPoint from = run.LastPoint;
+        for (size_t k = 1; k + 1 < chain.size(); ++k) {
+          if (!keep[k]) continue;
+          const Extended t = (chain[k].x - fromZ) / (toZ - fromZ);
+          EmitOciLine(run, {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)}, chain[k].x, samples[k - 1]);
+        }
       }
-      chain.push_back({sampleZ, here.Height});
-      std::vector<bool> keep(chain.size(), false);
-      KeepBends(chain, run.Tolerance, keep);
-      const oMyPoint from = run.LastPoint;
-      for (size_t k = 1; k + 1 < chain.size(); ++k) {
-        if (!keep[k]) continue;
-        const Extended t = (chain[k].x - fromZ) / (sampleZ - fromZ);
-        EmitOciLine(run, {from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, chain[k].x, samples[k - 1]);
+    }
+    EmitOciLine(run, to, toZ, at);
+  };
+  // Where the sampled Z passes an end of its layer, the sampled tool passes
+  // that end: beyond it the tool's word drops out and the tool stays where
+  // the layer ends, at its approach point, clear of the stock; it does not
+  // go on at the height of its last step into the material beyond the
+  // part's face.
+  if (run.HasLast) {
+    const bool leaving = run.LastSample.Fresh && run.Outside(sampleZ);
+    const bool entering = here.Fresh && run.Outside(run.LastSampleZ);
+    if (leaving || entering) {
+      const Extended outZ = leaving ? sampleZ : run.LastSampleZ;
+      const Extended inZ = leaving ? run.LastSampleZ : sampleZ;
+      const Extended endZ = outZ > run.SampledTo ? run.SampledTo : run.SampledFrom;
+      if (std::fabs(endZ - inZ) > margin) {
+        TOciSample atEnd;
+        SampleOci(run, endZ, atEnd);
+        const oMyPoint from = run.LastPoint;
+        const Extended t = (endZ - run.LastSampleZ) / (sampleZ - run.LastSampleZ);
+        moveTo({from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, endZ, atEnd);
       }
     }
   }
-  EmitOciLine(run, p, sampleZ, here);
+  moveTo(p, sampleZ, here);
 }
 
 void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample) {
@@ -422,9 +497,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
-  // The step is a length in millimetres: an inch drawing takes the same
-  // length, not 25.4 times more (chords that long cut into the part).
-  run.Step = FMode.Inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
+  run.Step = OciStepLength(FMode.Inch);
   run.Tolerance = (FMode.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
@@ -435,7 +508,10 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObject& layerA = UsableLayer(la, u"LayerA");
   const oLCObject& walked = backward ? layerA : layerX;
   run.Sampled = backward ? &layerX : &layerA;
-  run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled);
+  run.SampledFrom = run.Sampled->front().StartPoint.x;
+  run.SampledTo = run.Sampled->back().EndPoint.x;
+  run.Slack = run.Step * cUnitSlack;
+  run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Bends))
     Fail(u" - The arcs of layer " + IntToStr(backward ? lx : la) + u" are too large for a listing of " +
          IntToStr(cMaxGeneratedLines) + u" lines.");
@@ -455,7 +531,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // before any line of it is written.
   Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step, run.Tolerance * cWalkedShare) : 0;
   for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance * cWalkedShare);
-  steps += Extended(run.Bends.size());
+  // The bends of the sampled layer, and its two ends.
+  steps += Extended(run.Bends.size()) + 2;
   if (steps + FExpandedLines > cMaxGeneratedLines)
     Fail(u" - The OCI step " + FloatToText(250, static_cast<double>(run.Step)) +
          u" is too small for this contour: the program would exceed " + IntToStr(cMaxGeneratedLines) + u" lines.");
@@ -473,4 +550,32 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
       StepOciSegment(run, walked[k], true);
     }
   }
+}
+
+void TNCGenerator::PublishOciStart(bool backward) {
+  const Integer lx = LayerNumberOf(GetVariable(u"LayerX"));
+  const Integer la = LayerNumberOf(GetVariable(u"LayerA"));
+  // What the run cannot work with, it refuses itself.
+  if (lx < 1 || lx > 10 || la < 1 || la > 10 || !VariableExists(u"ToolDiferenc")) return;
+  const oLCObject& layerX = FLayers[static_cast<size_t>(lx - 1)];
+  const oLCObject& layerA = FLayers[static_cast<size_t>(la - 1)];
+  if (layerX.empty() || layerA.empty()) return;
+  const Extended td = GetVariable(u"ToolDiferenc");
+  const Extended step = OciStepLength(FMode.Inch);
+  if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
+  const oLCObject& walked = backward ? layerA : layerX;
+  const oMyPoint first = FirstWalkedPoint(walked, backward, !backward && td > 0, td);
+  // Tool X at the run's first step; leading from the right, on its own
+  // layer at the Z of tool A minus the distance (at the layer's end beyond
+  // it, where the tool stays clear of the stock).
+  oMyPoint toolX = first;
+  if (backward) {
+    toolX.x = first.x - td;
+    TLayerCursor cursor(layerX, step * cUnitSlack);
+    oMyPoint q{std::clamp(toolX.x, layerX.front().StartPoint.x,
+                          std::max(layerX.front().StartPoint.x, layerX.back().EndPoint.x)),
+               0};
+    if (cursor.HeightAt(q)) toolX.y = q.y;
+  }
+  PublishPoint(u"StartZ", u"StartX", toolX);
 }

@@ -272,9 +272,11 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   LoadPos(OciPos("0.5", " LEFT"));
   g = Generate({Pair(0.5, true)}, Layers(x, wide));
   EXPECT_EQ(g.Lines.front(), u"START");
-  // Tool X stands at Z 2 - 0.5, beyond its layer, and at the end before it.
+  // Tool X stands at Z 2 - 0.5, beyond its layer, enters it where it ends
+  // (Z 1) and stands beyond it again at the end.
   EXPECT_EQ(g.Lines[1], u"O Z1.5  A4 F20 S600");
-  EXPECT_EQ(g.Lines[3], u"O Z0.75 X5 A3.5 F20 S600");
+  EXPECT_EQ(g.Lines[3], u"O Z1 X5 A3.667 F20 S600");
+  EXPECT_EQ(g.Lines[4], u"O Z0.75 X5 A3.5 F20 S600");
   EXPECT_EQ(g.Lines.back(), u"O Z-1.5  A2 F20 S600");
   EXPECT_TRUE(g.Result.Complete);
 }
