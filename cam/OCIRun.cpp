@@ -39,6 +39,17 @@ constexpr Extended cWalkedShare = 0.8L;
 // compared they count as equal, so that the same program makes the same
 // steps in millimetres and in inches.
 constexpr Extended cUnitSlack = 1e-9L;
+// Positions along Z closer than this share of the step are one: a drawing
+// saved in the other unit and read again holds its points to ten decimals
+// of that unit, so an element that stood across Z (a shoulder) may lean by
+// a few billionths, and a Z a step lands on exactly may lie that far beside
+// an element's end.
+constexpr Extended cPlaceSlack = 1e-6L;
+
+// Whether a straight element runs along Z at all; an arc always does.
+bool HasZExtent(const oLCObjectR& e, Extended slack) {
+  return e.ObjType != 0 || std::fabs(e.EndPoint.x - e.StartPoint.x) > slack;
+}
 
 // The quotient, a rounding error from a whole or a half number, taken as
 // that number.
@@ -187,13 +198,15 @@ private:
   bool Holds(const oLCObjectR& e, Extended z) const {
     return e.StartPoint.x - FSlack <= z && z <= e.EndPoint.x + FSlack;
   }
-  // The height of e at z, taken within its Z range; an element without Z
-  // extent gives its higher end.
-  static Extended Height(const oLCObjectR& e, Extended z) {
-    const Extended at = std::clamp(z, e.StartPoint.x, std::max(e.StartPoint.x, e.EndPoint.x));
-    if (e.ObjType != 0) return ArcHeightAtZ(e, at);
-    if (e.StartPoint.x != e.EndPoint.x) return LineHeightAtZ(e, at);
-    return std::max(e.StartPoint.y, e.EndPoint.y);
+  // The height of e at z; an element without Z extent gives its higher
+  // end, and a Z at an end (within the slack) that end's height: where an
+  // arc ends across Z, a Z a billionth inside it would move the height by
+  // thousands of that.
+  Extended Height(const oLCObjectR& e, Extended z) const {
+    if (!HasZExtent(e, FSlack)) return std::max(e.StartPoint.y, e.EndPoint.y);
+    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
+    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
   }
 
   const oLCObject& FLayer;
@@ -238,7 +251,7 @@ namespace {
 // How many steps a segment takes, without stepping it.
 Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended tolerance) {
   if (e.ObjType == 0) {
-    if (e.EndPoint.x == e.StartPoint.x) return 0;
+    if (!HasZExtent(e, step * cPlaceSlack)) return 0;
     return LineStepCount(PointDistance(e.StartPoint, e.EndPoint), step) + 1;
   }
   const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
@@ -248,7 +261,7 @@ Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended tolerance
 
 // The bends of a layer a run samples (see TOciRun::Bends); false when there
 // would be more than any listing can hold.
-bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended>& bends) {
+bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std::vector<Extended>& bends) {
   bends.clear();
   for (const oLCObjectR& e : layer) {
     bends.push_back(e.StartPoint.x);
@@ -267,7 +280,8 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended
   }
   std::erase_if(bends, [](Extended z) { return !std::isfinite(static_cast<double>(z)); });
   std::sort(bends.begin(), bends.end());
-  bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
+  bends.erase(std::unique(bends.begin(), bends.end(), [slack](Extended a, Extended b) { return b - a <= slack; }),
+              bends.end());
   return true;
 }
 
@@ -279,9 +293,9 @@ Extended OciStepLength(bool inch) {
 
 // The first point the walked tool steps to: the start of a lead-in, else
 // the near end of the first element with a Z extent in the order walked.
-oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, bool leadIn, Extended td) {
+oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, bool leadIn, Extended td, Extended slack) {
   if (leadIn) return {walked.front().StartPoint.x - td, walked.front().StartPoint.y};
-  auto steps = [](const oLCObjectR& e) { return e.ObjType != 0 || e.StartPoint.x != e.EndPoint.x; };
+  auto steps = [slack](const oLCObjectR& e) { return HasZExtent(e, slack); };
   if (!backward) {
     for (const oLCObjectR& e : walked)
       if (steps(e)) return e.StartPoint;
@@ -453,7 +467,7 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   const oMyPoint& s = e.StartPoint;
   const oMyPoint& f = e.EndPoint;
   if (e.ObjType == 0) {
-    if (f.x == s.x) return;
+    if (!HasZExtent(e, run.Slack)) return;
     const Extended n = LineStepCount(PointDistance(s, f), run.Step);
     if (n == 0) return;
     const Extended inc = (f.x - s.x) / n;
@@ -510,9 +524,9 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.Sampled = backward ? &layerX : &layerA;
   run.SampledFrom = run.Sampled->front().StartPoint.x;
   run.SampledTo = run.Sampled->back().EndPoint.x;
-  run.Slack = run.Step * cUnitSlack;
+  run.Slack = run.Step * cPlaceSlack;
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
-  if (!LayerBends(*run.Sampled, run.Tolerance, run.Bends))
+  if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends))
     Fail(u" - The arcs of layer " + IntToStr(backward ? lx : la) + u" are too large for a listing of " +
          IntToStr(cMaxGeneratedLines) + u" lines.");
   run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
@@ -564,14 +578,14 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const Extended step = OciStepLength(FMode.Inch);
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
   const oLCObject& walked = backward ? layerA : layerX;
-  const oMyPoint first = FirstWalkedPoint(walked, backward, !backward && td > 0, td);
+  const oMyPoint first = FirstWalkedPoint(walked, backward, !backward && td > 0, td, step * cPlaceSlack);
   // Tool X at the run's first step; leading from the right, on its own
   // layer at the Z of tool A minus the distance (at the layer's end beyond
   // it, where the tool stays clear of the stock).
   oMyPoint toolX = first;
   if (backward) {
     toolX.x = first.x - td;
-    TLayerCursor cursor(layerX, step * cUnitSlack);
+    TLayerCursor cursor(layerX, step * cPlaceSlack);
     oMyPoint q{std::clamp(toolX.x, layerX.front().StartPoint.x,
                           std::max(layerX.front().StartPoint.x, layerX.back().EndPoint.x)),
                0};

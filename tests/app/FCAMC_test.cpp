@@ -1172,7 +1172,7 @@ void ExpectSameProgram(const std::string& mm, const std::string& inch, bool inch
       if (cycle && letter == 'P') {
         ++pitches;
         EXPECT_NEAR(got * f, want, 0.0002) << "pitch: " << la << " / " << lb;
-      } else if (std::string("XZIJKF").find(letter) != std::string::npos || (letter == 'R' && !cycle)) {
+      } else if (std::string("XZIJKFA").find(letter) != std::string::npos || (letter == 'R' && !cycle)) {
         EXPECT_NEAR(got * f, want, halfSteps) << la << " / " << lb;
       } else if (letter == 'C') {
         ++angles;
@@ -1193,7 +1193,9 @@ void ExpectSameProgram(const std::string& mm, const std::string& inch, bool inch
 }  // namespace
 
 // A program of threading, a screw on elements with a 3-D travel per turn,
-// a rapid typed by hand and a contour, compiled in millimetres and again
+// a rapid typed by hand, a contour, a roughing pass and two tools 5 apart
+// (the runs stepped along the contour, whose step counts must not depend on
+// the unit), compiled in millimetres and again
 // with the drawing in inches, is the same program word by word: for a
 // program that knows its unit (new) and for one stored before programs
 // did (old: a millimetre file, opened in inches, converted as it opens).
@@ -1216,6 +1218,8 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
     Add(u"Thread");
     Add(u"Screw");
     Add(u"Contour left to right");
+    Add(u"Roughing pass");
+    Add(u"Two tools, A leading");
     Add(u"Rapid to reference point");
     auto type = [&](Integer macro, std::initializer_list<std::pair<const char16_t*, const char16_t*>> values) {
       f->ListBox2->SetItemIndex(macro);
@@ -1232,6 +1236,7 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
     // The crest at the stock's surface: nothing is turned before it.
     type(2, {{u"Start Z (clear of the part)", u"135"}, {u"End Z", u"103"}, {u"Crest diameter", u"50"}});
     type(3, {{u"Starts", u"2"}});
+    type(6, {{u"Tool distance in Z", u"5"}});
     f->UserProgCombo->SetText(u"Turning");
     f->Add_User_ProgClick();
     f->CompileButtonClick();
@@ -1267,7 +1272,7 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
         host.setup.Inch = s.inch;
         w->SetDrawing(LoadDrawing(host.setup, path, 600, 400));
         f->FormShow();
-        ASSERT_EQ(f->ListBox2->Count(), 6);
+        ASSERT_EQ(f->ListBox2->Count(), 8);
         f->CompileButtonClick();
         ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
         ExpectSameProgram(mm, Listing(), s.inch);
