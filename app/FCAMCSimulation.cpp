@@ -45,6 +45,13 @@ TRect Around(const std::vector<TPoint>& pts, Integer pad) {
   }
   return TRect{r.Left - pad, r.Top - pad, r.Right + pad + 1, r.Bottom + pad + 1};
 }
+
+// The tools the setup window's "Display X knife" and "Display A knife" show:
+// the fitted view is fitted to them.
+void TakeShownTools(TBackplot& bp) {
+  bp.ShowX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
+  bp.ShowA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
+}
 }  // namespace
 
 TSimulationInputs TFCAMC::SimulationInputs() const {
@@ -105,6 +112,7 @@ void TFCAMC::TabSheet3Show() {
       }
       SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, Setup ? Setup->Inch : false);
       SizeBitmaps();
+      TakeShownTools(BP);
       RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
     } catch (Exception&) {
       // Nothing to play: the page waits for the next preparation.
@@ -200,6 +208,7 @@ void TFCAMC::ZoomTo100Click() {
     SizeBitmaps();
     ClearBackplot();
     try {
+      TakeShownTools(BP);
       RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());
     } catch (Exception&) {
       BP.N = 0;
@@ -251,8 +260,8 @@ void TFCAMC::CopyToPicture(const TRect& Part) {
 }
 
 TRect TFCAMC::DrawSegments(Integer Count) {
-  const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
-  const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
+  TakeShownTools(BP);
+  const bool showX = BP.ShowX, showA = BP.ShowA;
   // The axis goes under the moves: drawn once, when the trace begins (the
   // bitmap is fresh, or every point is drawn again), so that no later tick
   // paints it over a move along the axis, such as drilling.
@@ -282,8 +291,8 @@ TRect TFCAMC::DrawSegments(Integer Count) {
 }
 
 TRect TFCAMC::DrawToolsAt(Integer Index) {
-  const bool showX = !FSimulationSetup || FSimulationSetup->CheckBox1->Checked();
-  const bool showA = FSimulationSetup && FSimulationSetup->CheckBox2->Checked();
+  TakeShownTools(BP);
+  const bool showX = BP.ShowX, showA = BP.ShowA;
   const Extended angle = Env ? Env->simKnifeTurning : 0;
   TCanvas* c = Im->Canvas();
   std::vector<TPoint> drawn;
@@ -380,6 +389,7 @@ void TFCAMC::ImMouseUp(TMouseButton, TShiftState Shift, Integer X, Integer Y) {
   zoompovolen = false;
   PB->SetVisible(true);
   try {
+    TakeShownTools(BP);
     RasterisePaths(BP, Im->Width(), Im->Height(), true, Progress());
   } catch (Exception&) {
   }

@@ -443,8 +443,9 @@ void FitBackplotView(TBackplot& bp, Integer width, Integer height) {
   FitStock(bp, W, H);
 
   // Everything the program moves through, with its mirror below the axis:
-  // the stock's length, both paths (an arc by its whole circle's box) and
-  // the start point. The stock's fit stands when all of it shows.
+  // the stock's length, the paths of the tools drawn (an arc by its whole
+  // circle's box) and the start point. The stock's fit stands when all of
+  // it shows.
   // A point a hundred stock sizes away is no place a tool goes: such a
   // program is wrong, and its far moves leave the picture rather than
   // shrinking the part to a dot.
@@ -456,7 +457,8 @@ void FitBackplotView(TBackplot& bp, Integer width, Integer height) {
     zmax = std::max(zmax, z);
     ymax = std::max(ymax, std::fabs(y));
   };
-  for (const oLCObject* path : {&bp.Paths[0], &bp.Paths[1]})
+  for (const oLCObject* path : {&bp.Paths[0], &bp.Paths[1]}) {
+    if (path == &bp.Paths[0] ? !bp.ShowX : !bp.ShowA) continue;
     for (const oLCObjectR& e : *path) {
       take(e.StartPoint.x, e.StartPoint.y);
       take(e.EndPoint.x, e.EndPoint.y);
@@ -467,6 +469,7 @@ void FitBackplotView(TBackplot& bp, Integer width, Integer height) {
           e.Center.x <= std::max(e.StartPoint.x, e.EndPoint.x))
         take(e.Center.x, e.Radius >= 0 ? e.Center.y + std::fabs(e.Radius) : e.Center.y - std::fabs(e.Radius));
     }
+  }
   auto shows = [&](Extended z, Extended y) {
     const oMyPoint p = UnitsToPixelReal(bp, {z, y});
     return p.x >= 0 && p.x <= W - 1 && p.y >= 0 && p.y <= H - 1;

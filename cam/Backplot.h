@@ -87,6 +87,11 @@ struct TBackplot {
   Extended baseline = 0;    // pixel row of the spindle axis
   Extended XADistance = 0;
   Extended UnitFactor = 1;  // 25.4 for an inch drawing
+  // The tools the picture draws: only their paths count for the fitted
+  // view. A tool not drawn (tool A stands, by default, 104 units along Z
+  // from tool X) would otherwise shrink the part that is.
+  bool ShowX = true;
+  bool ShowA = true;
   Integer Width = 0;        // the picture's size
   Integer Height = 0;
 

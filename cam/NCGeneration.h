@@ -98,6 +98,9 @@ private:
 
   // ---- OCI runs ----------------------------------------------------------
   void RunOci(const PosMacro& macro, bool backward);
+  // Publishes StartZ and StartX, where tool X stands at the run's first
+  // step, before the start section that brings the tools there.
+  void PublishOciStart(bool backward);
   struct TOciRun;
   // What sampling a layer at one Z found: a height of its own there (Fresh),
   // the last one kept (Has alone), or none.

@@ -663,6 +663,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
   }
   PublishApproach(macro);
+  if (macro.oci) PublishOciStart(macro.mrunway == 1);
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
   const bool left = macro.mrunway == 1;
   if (macro.oci) {

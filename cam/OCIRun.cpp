@@ -33,6 +33,32 @@ constexpr Integer cMaxHalvings = 64;
 constexpr Extended cOciChordTolerance = 0.002L;
 constexpr Extended cWalkedShare = 0.8L;
 
+// A drawing and its conversion to the other unit hold the same lengths to
+// a rounding error: a quotient or a comparison of two of them may come out
+// a few units of the last place apart. Within this share of the values
+// compared they count as equal, so that the same program makes the same
+// steps in millimetres and in inches.
+constexpr Extended cUnitSlack = 1e-9L;
+// Positions along Z closer than this share of the step are one: a drawing
+// saved in the other unit and read again holds its points to ten decimals
+// of that unit, so an element that stood across Z (a shoulder) may lean by
+// a few billionths, and a Z a step lands on exactly may lie that far beside
+// an element's end.
+constexpr Extended cPlaceSlack = 1e-6L;
+
+// Whether a straight element runs along Z at all; an arc always does.
+bool HasZExtent(const oLCObjectR& e, Extended slack) {
+  return e.ObjType != 0 || std::fabs(e.EndPoint.x - e.StartPoint.x) > slack;
+}
+
+// The quotient, a rounding error from a whole or a half number, taken as
+// that number.
+Extended Quotient(Extended a, Extended b) {
+  const Extended q = a / b;
+  const Extended half = std::nearbyint(q * 2) / 2;
+  return std::fabs(q - half) <= cUnitSlack * std::max<Extended>(1, std::fabs(q)) ? half : q;
+}
+
 // The sagitta of the chord that turns by `angle` degrees on a circle of
 // radius r.
 Extended Sagitta(Extended r, Extended angle) {
@@ -43,7 +69,7 @@ Extended Sagitta(Extended r, Extended angle) {
 // rounded (halves away from zero), one more unless it is whole. Kept as a
 // real so that a tiny step cannot overflow a count.
 Extended LineStepCount(Extended length, Extended step) {
-  const Extended q = length / step;
+  const Extended q = Quotient(length, step);
   const Extended n = RoundViaText(q);
   return q == std::floor(q) ? n : n + 1;
 }
@@ -115,7 +141,7 @@ Extended LineStepZ(const oMyPoint& start, const oMyPoint& end, Extended step) {
 Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre, Extended step) {
   Extended a = ArcCentralAngle(start, end, centre);
   for (Integer h = 0; h < cMaxHalvings; ++h) {
-    if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step) break;
+    if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step * (1 + cUnitSlack)) break;
     a /= 2;
   }
   return a;
@@ -128,7 +154,7 @@ namespace {
 Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance) {
   Extended a = ArcStepAngle(e.StartPoint, e.EndPoint, e.Center, step);
   const Extended r = PointDistance(e.StartPoint, e.Center);
-  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance; ++h) a /= 2;
+  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance * (1 + cUnitSlack); ++h) a /= 2;
   return a;
 }
 
@@ -138,13 +164,16 @@ Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance
 // the search starts at the element of the last answer, so every step finds
 // its element in constant time. The answer is the one LayerHeightAtZ gives
 // (the first element, from element 0, whose Z range holds the point), except
-// at a shoulder: where the elements that follow it also hold the point (a
-// face across Z, the next element starting there) the highest of them counts,
-// so that the sampled tool does not cut the shoulder's corner on its way to
-// the next step.
+// where an element without Z extent stands at the point (a shoulder, or the
+// approach line at the layer's end): of every element there the highest
+// counts, so that the sampled tool does not cut the shoulder's corner on its
+// way to the next step and leaves the layer at its approach point, clear of
+// the stock. A Z within `slack` of an element's range counts as in it: a Z
+// the other unit puts a rounding error beyond a shoulder finds the same
+// height.
 class TLayerCursor {
 public:
-  explicit TLayerCursor(const oLCObject& layer) : FLayer(layer), FMaxEnd(layer.size()) {
+  TLayerCursor(const oLCObject& layer, Extended slack) : FLayer(layer), FMaxEnd(layer.size()), FSlack(slack) {
     Extended m = -std::numeric_limits<Extended>::infinity();
     for (size_t k = 0; k < layer.size(); ++k) FMaxEnd[k] = m = std::max(m, layer[k].EndPoint.x);
   }
@@ -153,28 +182,36 @@ public:
     if (FLayer.empty()) return false;
     size_t k = std::min(FHint, FLayer.size() - 1);
     // Back while an earlier element may still hold z.
-    while (k > 0 && FMaxEnd[k - 1] >= z) --k;
+    while (k > 0 && FMaxEnd[k - 1] + FSlack >= z) --k;
     for (; k < FLayer.size(); ++k) {
-      const oLCObjectR& e = FLayer[k];
-      if (e.StartPoint.x <= z && z <= e.EndPoint.x) {
-        FHint = k;
-        point.y = e.ObjType == 0 ? LineHeightAtZ(e, z) : ArcHeightAtZ(e, z);
-        for (size_t j = k + 1; j < FLayer.size() && FLayer[j].StartPoint.x <= z && z <= FLayer[j].EndPoint.x; ++j) {
-          const oLCObjectR& f = FLayer[j];
-          const Extended h = f.ObjType == 0 ? (f.StartPoint.x == f.EndPoint.x ? std::max(f.StartPoint.y, f.EndPoint.y)
-                                                                              : LineHeightAtZ(f, z))
-                                            : ArcHeightAtZ(f, z);
-          point.y = std::max(point.y, h);
-        }
-        return true;
-      }
+      if (!Holds(FLayer[k], z)) continue;
+      FHint = k;
+      point.y = Height(FLayer[k], z);
+      for (size_t j = k + 1; j < FLayer.size() && Holds(FLayer[j], z); ++j)
+        point.y = std::max(point.y, Height(FLayer[j], z));
+      return true;
     }
     return false;
   }
 
 private:
+  bool Holds(const oLCObjectR& e, Extended z) const {
+    return e.StartPoint.x - FSlack <= z && z <= e.EndPoint.x + FSlack;
+  }
+  // The height of e at z; an element without Z extent gives its higher
+  // end, and a Z at an end (within the slack) that end's height: where an
+  // arc ends across Z, a Z a billionth inside it would move the height by
+  // thousands of that.
+  Extended Height(const oLCObjectR& e, Extended z) const {
+    if (!HasZExtent(e, FSlack)) return std::max(e.StartPoint.y, e.EndPoint.y);
+    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
+    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
+  }
+
   const oLCObject& FLayer;
   std::vector<Extended> FMaxEnd;   // the largest end Z of elements 0..k
+  Extended FSlack;
   size_t FHint = 0;
 };
 
@@ -191,6 +228,12 @@ struct TNCGenerator::TOciRun {
   Extended Speed = -1;
   // Half of the tolerance, in the drawing's unit.
   Extended Tolerance = 0;
+  // The Z range of the sampled layer, and how near to one of its ends a Z
+  // counts as at that end.
+  Extended SampledFrom = 0;
+  Extended SampledTo = 0;
+  Extended Slack = 0;
+  bool Outside(Extended z) const { return !(z >= SampledFrom - Slack && z <= SampledTo + Slack); }
   // The Zs where the sampled layer's contour bends: the ends of its
   // elements and, along its arcs, points close enough together that a
   // straight move between two of them keeps to the tolerance. Ascending.
@@ -208,7 +251,7 @@ namespace {
 // How many steps a segment takes, without stepping it.
 Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended tolerance) {
   if (e.ObjType == 0) {
-    if (e.EndPoint.x == e.StartPoint.x) return 0;
+    if (!HasZExtent(e, step * cPlaceSlack)) return 0;
     return LineStepCount(PointDistance(e.StartPoint, e.EndPoint), step) + 1;
   }
   const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
@@ -218,7 +261,7 @@ Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended tolerance
 
 // The bends of a layer a run samples (see TOciRun::Bends); false when there
 // would be more than any listing can hold.
-bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended>& bends) {
+bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std::vector<Extended>& bends) {
   bends.clear();
   for (const oLCObjectR& e : layer) {
     bends.push_back(e.StartPoint.x);
@@ -229,7 +272,7 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended
     if (!(r > tolerance) || !(angle > 0)) continue;
     // The largest turn whose chord keeps to the tolerance, in degrees.
     const Extended most = 2 * std::acos(1 - tolerance / r) * 180 / std::numbers::pi_v<Extended>;
-    const Extended n = std::ceil(angle / most);
+    const Extended n = std::ceil(Quotient(angle, most));
     if (!(n > 1)) continue;
     if (n + Extended(bends.size()) > cMaxGeneratedLines) return false;
     for (Extended k = 1; k < n; k += 1)
@@ -237,8 +280,30 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, std::vector<Extended
   }
   std::erase_if(bends, [](Extended z) { return !std::isfinite(static_cast<double>(z)); });
   std::sort(bends.begin(), bends.end());
-  bends.erase(std::unique(bends.begin(), bends.end()), bends.end());
+  bends.erase(std::unique(bends.begin(), bends.end(), [slack](Extended a, Extended b) { return b - a <= slack; }),
+              bends.end());
   return true;
+}
+
+// The step is a length in millimetres: an inch drawing takes the same
+// length, not 25.4 times more (chords that long cut into the part).
+Extended OciStepLength(bool inch) {
+  return inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
+}
+
+// The first point the walked tool steps to: the start of a lead-in, else
+// the near end of the first element with a Z extent in the order walked.
+oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, bool leadIn, Extended td, Extended slack) {
+  if (leadIn) return {walked.front().StartPoint.x - td, walked.front().StartPoint.y};
+  auto steps = [slack](const oLCObjectR& e) { return HasZExtent(e, slack); };
+  if (!backward) {
+    for (const oLCObjectR& e : walked)
+      if (steps(e)) return e.StartPoint;
+    return walked.front().StartPoint;
+  }
+  for (size_t k = walked.size(); k-- > 0;)
+    if (steps(walked[k])) return walked[k].EndPoint;
+  return walked.back().EndPoint;
 }
 
 oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
@@ -252,10 +317,9 @@ oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const o
 }  // namespace
 
 void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample) {
-  const oLCObject& sampled = *run.Sampled;
   sample = TOciSample();
-  if (!(sampleZ >= sampled.front().StartPoint.x && sampleZ <= sampled.back().EndPoint.x)) return;
-  oMyPoint q{sampleZ, 0};
+  if (run.Outside(sampleZ)) return;
+  oMyPoint q{std::clamp(sampleZ, run.SampledFrom, std::max(run.SampledFrom, run.SampledTo)), 0};
   if (run.Cursor->HeightAt(q)) {
     sample.Has = sample.Fresh = true;
     sample.Height = q.y;
@@ -289,8 +353,9 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
     size_t far = from;
     Extended worst = tolerance;
     for (size_t k = from + 1; k < to; ++k) {
+      // Of two points about as far, the first: the same in either unit.
       const Extended d = SegmentDistance(chain[k], chain[from], chain[to]);
-      if (d > worst) {
+      if (d > worst * (1 + cUnitSlack)) {
         worst = d;
         far = k;
       }
@@ -306,6 +371,7 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
+  const Extended margin = run.Tolerance / 1000;
   TOciSample here;
   SampleOci(run, sampleZ, here);
   // Both tools move straight from one step to the next. Where the sampled
@@ -313,36 +379,59 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   // tool's straight move than the tolerance, steps are put in at its bends,
   // along the walked tool's own straight move: the sampled tool then
   // follows its contour too instead of cutting across a convex arc.
-  if (run.HasLast && run.LastSample.Fresh && here.Fresh) {
-    const Extended fromZ = run.LastSampleZ;
-    const Extended margin = run.Tolerance / 1000;
-    const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, sampleZ) + margin);
-    const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, sampleZ) - margin);
-    if (lo < hi) {
-      // The sampled tool's chain along its contour, in the order of travel.
-      std::vector<Extended> zs(lo, hi);
-      if (sampleZ < fromZ) std::reverse(zs.begin(), zs.end());
-      std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
-      std::vector<TOciSample> samples;
-      for (const Extended z : zs) {
-        TOciSample b;
-        SampleOci(run, z, b);
-        if (!b.Fresh) continue;
-        chain.push_back({z, b.Height});
-        samples.push_back(b);
+  auto moveTo = [&](const oMyPoint& to, Extended toZ, const TOciSample& at) {
+    if (run.HasLast && run.LastSample.Fresh && at.Fresh) {
+      const Extended fromZ = run.LastSampleZ;
+      const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, toZ) + margin);
+      const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, toZ) - margin);
+      if (lo < hi) {
+        // The sampled tool's chain along its contour, in the order of travel.
+        std::vector<Extended> zs(lo, hi);
+        if (toZ < fromZ) std::reverse(zs.begin(), zs.end());
+        std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
+        std::vector<TOciSample> samples;
+        for (const Extended z : zs) {
+          TOciSample b;
+          SampleOci(run, z, b);
+          if (!b.Fresh) continue;
+          chain.push_back({z, b.Height});
+          samples.push_back(b);
+        }
+        chain.push_back({toZ, at.Height});
+        std::vector<bool> keep(chain.size(), false);
+        KeepBends(chain, run.Tolerance, keep);
+        const oMyPoint from = run.LastPoint;
+        for (size_t k = 1; k + 1 < chain.size(); ++k) {
+          if (!keep[k]) continue;
+          const Extended t = (chain[k].x - fromZ) / (toZ - fromZ);
+          EmitOciLine(run, {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)}, chain[k].x, samples[k - 1]);
+        }
       }
-      chain.push_back({sampleZ, here.Height});
-      std::vector<bool> keep(chain.size(), false);
-      KeepBends(chain, run.Tolerance, keep);
-      const oMyPoint from = run.LastPoint;
-      for (size_t k = 1; k + 1 < chain.size(); ++k) {
-        if (!keep[k]) continue;
-        const Extended t = (chain[k].x - fromZ) / (sampleZ - fromZ);
-        EmitOciLine(run, {from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, chain[k].x, samples[k - 1]);
+    }
+    EmitOciLine(run, to, toZ, at);
+  };
+  // Where the sampled Z passes an end of its layer, the sampled tool passes
+  // that end: beyond it the tool's word drops out and the tool stays where
+  // the layer ends, at its approach point, clear of the stock; it does not
+  // go on at the height of its last step into the material beyond the
+  // part's face.
+  if (run.HasLast) {
+    const bool leaving = run.LastSample.Fresh && run.Outside(sampleZ);
+    const bool entering = here.Fresh && run.Outside(run.LastSampleZ);
+    if (leaving || entering) {
+      const Extended outZ = leaving ? sampleZ : run.LastSampleZ;
+      const Extended inZ = leaving ? run.LastSampleZ : sampleZ;
+      const Extended endZ = outZ > run.SampledTo ? run.SampledTo : run.SampledFrom;
+      if (std::fabs(endZ - inZ) > margin) {
+        TOciSample atEnd;
+        SampleOci(run, endZ, atEnd);
+        const oMyPoint from = run.LastPoint;
+        const Extended t = (endZ - run.LastSampleZ) / (sampleZ - run.LastSampleZ);
+        moveTo({from.x + t * (p.x - from.x), from.y + t * (p.y - from.y)}, endZ, atEnd);
       }
     }
   }
-  EmitOciLine(run, p, sampleZ, here);
+  moveTo(p, sampleZ, here);
 }
 
 void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample) {
@@ -378,7 +467,7 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   const oMyPoint& s = e.StartPoint;
   const oMyPoint& f = e.EndPoint;
   if (e.ObjType == 0) {
-    if (f.x == s.x) return;
+    if (!HasZExtent(e, run.Slack)) return;
     const Extended n = LineStepCount(PointDistance(s, f), run.Step);
     if (n == 0) return;
     const Extended inc = (f.x - s.x) / n;
@@ -422,9 +511,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
-  // The step is a length in millimetres: an inch drawing takes the same
-  // length, not 25.4 times more (chords that long cut into the part).
-  run.Step = FMode.Inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
+  run.Step = OciStepLength(FMode.Inch);
   run.Tolerance = (FMode.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
@@ -435,8 +522,11 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObject& layerA = UsableLayer(la, u"LayerA");
   const oLCObject& walked = backward ? layerA : layerX;
   run.Sampled = backward ? &layerX : &layerA;
-  run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled);
-  if (!LayerBends(*run.Sampled, run.Tolerance, run.Bends))
+  run.SampledFrom = run.Sampled->front().StartPoint.x;
+  run.SampledTo = run.Sampled->back().EndPoint.x;
+  run.Slack = run.Step * cPlaceSlack;
+  run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
+  if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends))
     Fail(u" - The arcs of layer " + IntToStr(backward ? lx : la) + u" are too large for a listing of " +
          IntToStr(cMaxGeneratedLines) + u" lines.");
   run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
@@ -455,7 +545,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // before any line of it is written.
   Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step, run.Tolerance * cWalkedShare) : 0;
   for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance * cWalkedShare);
-  steps += Extended(run.Bends.size());
+  // The bends of the sampled layer, and its two ends.
+  steps += Extended(run.Bends.size()) + 2;
   if (steps + FExpandedLines > cMaxGeneratedLines)
     Fail(u" - The OCI step " + FloatToText(250, static_cast<double>(run.Step)) +
          u" is too small for this contour: the program would exceed " + IntToStr(cMaxGeneratedLines) + u" lines.");
@@ -473,4 +564,32 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
       StepOciSegment(run, walked[k], true);
     }
   }
+}
+
+void TNCGenerator::PublishOciStart(bool backward) {
+  const Integer lx = LayerNumberOf(GetVariable(u"LayerX"));
+  const Integer la = LayerNumberOf(GetVariable(u"LayerA"));
+  // What the run cannot work with, it refuses itself.
+  if (lx < 1 || lx > 10 || la < 1 || la > 10 || !VariableExists(u"ToolDiferenc")) return;
+  const oLCObject& layerX = FLayers[static_cast<size_t>(lx - 1)];
+  const oLCObject& layerA = FLayers[static_cast<size_t>(la - 1)];
+  if (layerX.empty() || layerA.empty()) return;
+  const Extended td = GetVariable(u"ToolDiferenc");
+  const Extended step = OciStepLength(FMode.Inch);
+  if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
+  const oLCObject& walked = backward ? layerA : layerX;
+  const oMyPoint first = FirstWalkedPoint(walked, backward, !backward && td > 0, td, step * cPlaceSlack);
+  // Tool X at the run's first step; leading from the right, on its own
+  // layer at the Z of tool A minus the distance (at the layer's end beyond
+  // it, where the tool stays clear of the stock).
+  oMyPoint toolX = first;
+  if (backward) {
+    toolX.x = first.x - td;
+    TLayerCursor cursor(layerX, step * cPlaceSlack);
+    oMyPoint q{std::clamp(toolX.x, layerX.front().StartPoint.x,
+                          std::max(layerX.front().StartPoint.x, layerX.back().EndPoint.x)),
+               0};
+    if (cursor.HeightAt(q)) toolX.y = q.y;
+  }
+  PublishPoint(u"StartZ", u"StartX", toolX);
 }

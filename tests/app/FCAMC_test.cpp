@@ -1172,7 +1172,7 @@ void ExpectSameProgram(const std::string& mm, const std::string& inch, bool inch
       if (cycle && letter == 'P') {
         ++pitches;
         EXPECT_NEAR(got * f, want, 0.0002) << "pitch: " << la << " / " << lb;
-      } else if (std::string("XZIJKF").find(letter) != std::string::npos || (letter == 'R' && !cycle)) {
+      } else if (std::string("XZIJKFA").find(letter) != std::string::npos || (letter == 'R' && !cycle)) {
         EXPECT_NEAR(got * f, want, halfSteps) << la << " / " << lb;
       } else if (letter == 'C') {
         ++angles;
@@ -1193,7 +1193,9 @@ void ExpectSameProgram(const std::string& mm, const std::string& inch, bool inch
 }  // namespace
 
 // A program of threading, a screw on elements with a 3-D travel per turn,
-// a rapid typed by hand and a contour, compiled in millimetres and again
+// a rapid typed by hand, a contour, a roughing pass and two tools 5 apart
+// (the runs stepped along the contour, whose step counts must not depend on
+// the unit), compiled in millimetres and again
 // with the drawing in inches, is the same program word by word: for a
 // program that knows its unit (new) and for one stored before programs
 // did (old: a millimetre file, opened in inches, converted as it opens).
@@ -1216,6 +1218,8 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
     Add(u"Thread");
     Add(u"Screw");
     Add(u"Contour left to right");
+    Add(u"Roughing pass");
+    Add(u"Two tools, A leading");
     Add(u"Rapid to reference point");
     auto type = [&](Integer macro, std::initializer_list<std::pair<const char16_t*, const char16_t*>> values) {
       f->ListBox2->SetItemIndex(macro);
@@ -1232,6 +1236,7 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
     // The crest at the stock's surface: nothing is turned before it.
     type(2, {{u"Start Z (clear of the part)", u"135"}, {u"End Z", u"103"}, {u"Crest diameter", u"50"}});
     type(3, {{u"Starts", u"2"}});
+    type(6, {{u"Tool distance in Z", u"5"}});
     f->UserProgCombo->SetText(u"Turning");
     f->Add_User_ProgClick();
     f->CompileButtonClick();
@@ -1267,7 +1272,7 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
         host.setup.Inch = s.inch;
         w->SetDrawing(LoadDrawing(host.setup, path, 600, 400));
         f->FormShow();
-        ASSERT_EQ(f->ListBox2->Count(), 6);
+        ASSERT_EQ(f->ListBox2->Count(), 8);
         f->CompileButtonClick();
         ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
         ExpectSameProgram(mm, Listing(), s.inch);
@@ -1488,3 +1493,56 @@ TEST(SimulationSetup, AFieldThatHoldsNoNumberIsRefusedAndNothingIsStored) {
 }
 
 }  // namespace
+
+// The backplot fits the stock into the picture in either unit: the same
+// program on the same part, in millimetres and in inches, covers the same
+// columns of the picture, most of its width, and its trace lies on the same
+// pixels. Tool A, not shown, stands the setup's 104 units away along Z and
+// takes no room.
+TEST_F(CamCentreTest, TheBackplotFitsTheStockInEitherUnit) {
+  struct View {
+    Integer left, right;   // the columns of the stock's ends
+    oMousePoint onPart;    // the trace over the shoulder, Z 77.5 at radius 24
+  } views[2];
+  BuildProgram();
+  f->UserProgCombo->SetText(u"Turning");
+  f->Add_User_ProgClick();
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    if (inch) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+    }
+    const Extended unit = inch ? 25.4L : 1;
+    f->FormShow();
+    ASSERT_EQ(f->ListBox2->Count(), 4);
+    ASSERT_FALSE(FSimulationSetup->CheckBox2->Checked());
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    f->TabSheet3Show();
+    f->ZoomTo100Click();
+    ASSERT_GT(f->BP.N, 0);
+    View& v = views[inch];
+    v.left = UnitsToPixel(f->BP, {0, 0}).x;
+    v.right = UnitsToPixel(f->BP, {w->DC->WHCad.width, 0}).x;
+    v.onPart = UnitsToPixel(f->BP, {77.5L / unit, 24 / unit});
+    const Integer W = f->Im->Width();
+    EXPECT_GE(v.left, 0);
+    EXPECT_LT(v.right, W);
+    EXPECT_GT(v.right - v.left, W * 3 / 4) << "the stock covers " << v.right - v.left << " px of " << W;
+    // The trace over the shoulder and its mirror below the axis.
+    TCanvas* c = f->Im->Canvas();
+    int red = 0;
+    for (Integer dx = -1; dx <= 1; ++dx)
+      for (Integer dy = -1; dy <= 1; ++dy) red += c->Pixels(v.onPart.x + dx, v.onPart.y + dy) == clRed;
+    EXPECT_GT(red, 0) << "no trace at " << v.onPart.x << "," << v.onPart.y;
+    const Integer mirror = static_cast<Integer>(Round(2 * f->BP.baseline - v.onPart.y));
+    red = 0;
+    for (Integer dy = -1; dy <= 1; ++dy) red += c->Pixels(v.onPart.x, mirror + dy) == clRed;
+    EXPECT_GT(red, 0) << "no mirrored trace at " << v.onPart.x << "," << mirror;
+  }
+  EXPECT_NEAR(views[1].left, views[0].left, 1);
+  EXPECT_NEAR(views[1].right, views[0].right, 1);
+  EXPECT_NEAR(views[1].onPart.x, views[0].onPart.x, 1);
+  EXPECT_NEAR(views[1].onPart.y, views[0].onPart.y, 1);
+}

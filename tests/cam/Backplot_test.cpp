@@ -649,3 +649,29 @@ TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
     }
   }
 }
+
+// Only the tools drawn count for the fitted view: tool A standing far along
+// Z, not drawn, leaves the stock's own fit; drawn, the view takes it in.
+TEST(BackplotRaster, TheFitLeavesOutAToolThatIsNotDrawn) {
+  for (const bool showA : {false, true}) {
+    SCOPED_TRACE(showA ? "tool A drawn" : "tool A not drawn");
+    TSimulationInputs in;
+    in.UseRefPoint = true;
+    in.ReferencePoint = {0, 0};
+    in.XADistance = 500;
+    TBackplot bp;
+    bp.ShowA = showA;
+    SetBackplotStock(bp, oWHCad{100, 20}, false, false);
+    SimulateProgram(bp, Lines({u"G01 X0 Z10", u"G01 X10 Z20"}), in);
+    RasterisePaths(bp, 600, 400, false);
+    const oMousePoint far = UnitsToPixel(bp, bp.Paths[1].back().EndPoint);
+    if (!showA) {
+      EXPECT_EQ(bp.margin, 20);
+      EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
+      EXPECT_GT(far.x, 600);
+    } else {
+      EXPECT_LT(double(bp.scale), 1.2);
+      EXPECT_LT(far.x, 600);
+    }
+  }
+}

@@ -6,6 +6,7 @@
 // 0.001 mm; in millimetres and in inches, from the left and from the right.
 // Every move also stays clear of each shipped chuck and centre.
 #include <cstdlib>
+#include <map>
 #include <fstream>
 
 #include "Interpreter.h"
@@ -473,6 +474,122 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
         EXPECT_FALSE(g.Result.Complete);
         EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(s.face ? "LONGITUDINAL" : "FACE TURNING"), std::string::npos)
             << ToUtf8(g.Result.ErrorText);
+      }
+    }
+  }
+}
+
+// ---- two tools a distance apart ------------------------------------------------
+
+// The two-tool runs with the tools 5 mm apart in Z, on the samples'
+// finishing contour (tool X) and roughing outline (tool A), from the stock:
+// tool A stands ToolDiferenc further in Z than tool X (further in X in face
+// turning). Each tool keeps out of its own contour and, where its layer
+// does not reach, clear of the stock; both come to the first step in rapid
+// from clear of the stock and leave in rapid; no rapid move of either tool
+// meets material.
+TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
+  // The moves in millimetres, to compare those in inches with.
+  std::map<std::string, std::vector<Move>> metric;
+  for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
+    for (bool inch : {false, true}) {
+      LoadDefaultPost();
+      const Sample s = LoadSample(file, inch);
+      const TDrawCurve& dc = *s.dc;
+      const double tol = 0.002 / s.unit;
+      const double u0 = s.face ? double(dc.CelniMezera) : 0, u1 = double(dc.WHCad.width);
+      const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
+      for (const char16_t* caption : {u"Two tools, X leading", u"Two tools, A leading"}) {
+        for (const double mm : {5.0, -5.0}) {
+          const double td = mm / s.unit;
+          SCOPED_TRACE(std::string(file) + (inch ? " in inches, " : ", ") + ToUtf8(caption) + ", tool distance " +
+                       std::to_string(mm) + " mm");
+          const Generated g =
+              Generate({FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}})}, dc.LCObjects,
+                       u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(int(mm)) + ".ngc",
+               g.Lines);
+          const ZX home = Machine(s, dc.ReferencniBod);
+          const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
+          ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+          if (!inch)
+            interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(s.face, u0, u1, top, 0.01 / s.unit, {}), home,
+                                          s.face, 3e-4);
+
+          // Both tools' moves: tool A keeps the height of its last A word.
+          struct ToolMove {
+            Move m;
+            bool toolA;
+          };
+          std::vector<ToolMove> moves;
+          double a = std::numeric_limits<double>::quiet_NaN();
+          bool feeding = false, approached = false;
+          for (const Move& m : p.moves) {
+            const double aFrom = m.second ? m.aFrom : a, aTo = m.second ? m.aTo : a;
+            a = aTo;
+            if (m.motion != 0 && !feeding) {
+              // The first feed move starts where both tools stand clear.
+              feeding = true;
+              const bool clearX = s.face ? m.from.z >= top : m.from.x >= top;
+              approached = clearX && !std::isnan(aFrom) && aFrom >= top;
+            }
+            moves.push_back({m, false});
+            if (std::isnan(aFrom)) continue;
+            Move am = m;
+            am.from = s.face ? ZX{aFrom, m.from.x + td} : ZX{m.from.z + td, aFrom};
+            am.to = s.face ? ZX{aTo, m.to.x + td} : ZX{m.to.z + td, aTo};
+            moves.push_back({am, true});
+          }
+          // The same moves in either unit, within half of a 0.0001 in step.
+          const std::string key = std::string(file) + ToUtf8(caption) + std::to_string(mm);
+          if (!inch) {
+            metric[key] = p.moves;
+          } else if (metric.count(key)) {
+            const std::vector<Move>& want = metric[key];
+            ASSERT_EQ(p.moves.size(), want.size());
+            for (size_t k = 0; k < want.size(); ++k) {
+              const Move& w = want[k];
+              const Move& m = p.moves[k];
+              const double half = 0.00127 + 0.00001;
+              EXPECT_EQ(m.motion, w.motion) << m.line << " / " << w.line;
+              EXPECT_EQ(m.second, w.second) << m.line << " / " << w.line;
+              for (const auto& [got, was] : {std::pair{m.to.z, w.to.z}, std::pair{m.to.x, w.to.x},
+                                             std::pair{m.aTo, w.aTo}})
+                ASSERT_NEAR(got * s.unit, was, half) << m.line << " / " << w.line;
+            }
+          }
+          EXPECT_TRUE(feeding);
+          EXPECT_TRUE(approached) << "the run does not come in rapid to a point clear of the stock";
+          EXPECT_FALSE(std::isnan(a)) << "tool A never moves";
+
+          std::vector<double> extra;
+          for (const ToolMove& t : moves) extra.push_back(s.face ? t.m.to.x : t.m.to.z);
+          machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
+          int wrong = 0;
+          for (const ToolMove& t : moves) {
+            const Move& m = t.m;
+            const char* tool = t.toolA ? "tool A" : "tool X";
+            if (stock.Apply(m) > 1e-9 && m.motion == 0 && ++wrong <= 3)
+              ADD_FAILURE() << "a rapid move of " << tool << " through material: " << m.line;
+            const oLCObject& layer = dc.LCObjects[t.toolA ? 1 : 0];
+            const double first = double(layer[1].StartPoint.x), last = double(layer[layer.size() - 2].EndPoint.x);
+            for (const ZX& q : Along(m, s.unit)) {
+              const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
+              const double into = Penetration(layer, u, h);
+              if (into > tol && ++wrong <= 6)
+                ADD_FAILURE() << tool << " " << into * s.unit << " mm into its contour at " << u << "," << h << ": "
+                              << m.line;
+              const bool beside = u < first - tol || u > last + tol;
+              if (beside && u > u0 + tol && u < u1 - tol && h < top - tol && ++wrong <= 6)
+                ADD_FAILURE() << tool << " in the stock beyond its contour at " << u << "," << h << ": " << m.line;
+            }
+          }
+          EXPECT_EQ(wrong, 0);
+          // Both leave clear of the stock.
+          EXPECT_GE(s.face ? p.moves.back().to.z : p.moves.back().to.x, top);
+          EXPECT_GE(a, top);
+        }
       }
     }
   }

@@ -259,6 +259,19 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
     LoadPos(OciPos(step));
     EXPECT_EQ(Generate({Pair(0)}, Layers(x, a)).Lines.size(), size_t(count) + 1) << step;
   }
+  // A quotient whole in millimetres stays whole in inches, where the step
+  // is 0.5 mm as well: 23 / 0.5 gives 46 steps either way (47 points), and
+  // 23.25 / 0.5 rounds 46.5 up to 47 the same way, plus one (49 points).
+  for (const Extended length : {23.0L, 23.25L}) {
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::to_string(double(length)) + (inch ? " mm in inches" : " mm"));
+      const Extended f = inch ? 25.4L : 1;
+      const oLCObject straight = {Line(0, 5 / f, length / f, 5 / f)};
+      LoadPos(OciPos("0.5"));
+      g = Generate({Pair(0)}, Layers(straight), u"/parts/part.dw1", u"7", {}, {100 / f, 40 / f}, {inch});
+      EXPECT_EQ(g.Lines.size(), length == 23 ? 48u : 50u);
+    }
+  }
 
   // A positive tool distance leads tool A in from before the contour.
   LoadPos(OciPos("0.5"));
@@ -272,9 +285,11 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   LoadPos(OciPos("0.5", " LEFT"));
   g = Generate({Pair(0.5, true)}, Layers(x, wide));
   EXPECT_EQ(g.Lines.front(), u"START");
-  // Tool X stands at Z 2 - 0.5, beyond its layer, and at the end before it.
+  // Tool X stands at Z 2 - 0.5, beyond its layer, enters it where it ends
+  // (Z 1) and stands beyond it again at the end.
   EXPECT_EQ(g.Lines[1], u"O Z1.5  A4 F20 S600");
-  EXPECT_EQ(g.Lines[3], u"O Z0.75 X5 A3.5 F20 S600");
+  EXPECT_EQ(g.Lines[3], u"O Z1 X5 A3.667 F20 S600");
+  EXPECT_EQ(g.Lines[4], u"O Z0.75 X5 A3.5 F20 S600");
   EXPECT_EQ(g.Lines.back(), u"O Z-1.5  A2 F20 S600");
   EXPECT_TRUE(g.Result.Complete);
 }
