@@ -117,6 +117,15 @@ void CopyItmItem(oITMItem& target, const oITMItem& source) {
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode) {
+  // The generator publishes into the post-processor's variable table; what
+  // one compilation leaves there (a parameter of an item the next program
+  // lacks, the last move, the sequence counter) must not decide the next
+  // one. Each starts from the table as the post-processor left it, also when
+  // a compilation ends in an exception.
+  struct TVariableTableKeeper {
+    oVariables Saved = CamData.Variables;
+    ~TVariableTableKeeper() { CamData.Variables = std::move(Saved); }
+  } keeper;
   TNCGenerator generator(output, feedback);
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
@@ -154,6 +163,9 @@ String TNCGenerator::NextSequenceNumber() {
 }
 
 void TNCGenerator::EmitProgramLine(const String& text) {
+  // Whatever a line other than a run's move does, the tool may stand
+  // elsewhere after it.
+  FWrittenAt.reset();
   if (Trim(text).empty()) return;
   // A condition's branch may leave a blank at the line's end.
   String line = text;
@@ -188,6 +200,10 @@ String TNCGenerator::Expand(const String& line) {
 
 void TNCGenerator::ExpandAndEmit(const String& line) {
   CountLine();
+  EmitExpanded(line);
+}
+
+void TNCGenerator::EmitExpanded(const String& line) {
   const String text = Expand(line);
   // A line the post-processor marks with '!' refuses the program (a cycle
   // used in the wrong turning mode, say): the rest of the line says why.
@@ -213,11 +229,47 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
   }
 }
 
-void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind) {
+void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
+                                     const oMyPoint* from) {
   if (Trim(moveTemplate).empty())
     Fail(u" - The macro \"" + macro.name + u"\" has no " + kind + u" template.");
   CheckMoveValues(macro, moveTemplate);
-  ExpandAndEmit(moveTemplate);
+  CountLine();
+  EmitMove(moveTemplate, from);
+}
+
+String TNCGenerator::WrittenValue(const char16_t* name, const Extended* value) const {
+  const Integer i = IndexOfVariable(name);
+  if (i < 0) return String();
+  oVariable v = CamData.Variables[static_cast<size_t>(i)];
+  if (value) v.Value = static_cast<double>(*value);
+  // An undefined value drops its word, a text is no coordinate.
+  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return String();
+  return FormatVariable(v);
+}
+
+TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
+  return {WrittenValue(u"EndZ"), WrittenValue(u"EndX"), WrittenValue(u"EndA")};
+}
+
+void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
+  const TWrittenPosition to = PublishedMoveEnd();
+  TWrittenPosition at;
+  if (FWrittenAt) {
+    at = *FWrittenAt;
+  } else if (from) {
+    const Extended z = FMode.FaceTurning ? from->y : from->x;
+    const Extended x = FMode.FaceTurning ? from->x : from->y;
+    at = {WrittenValue(u"EndZ", &z), WrittenValue(u"EndX", &x), to[2]};
+  }
+  // A move whose end, as the listing writes it, is where the tool stands
+  // moves nothing, and as an arc a control refuses it (its start and end
+  // are one point): a sliver of an element left between a limit and a
+  // joint, shorter than the listing's last digit, is left out. The next
+  // move starts where the tool stands, within that digit of its own start.
+  if ((FWrittenAt || from) && at == to) return;
+  EmitExpanded(moveTemplate);
+  FWrittenAt = to;
 }
 
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {

@@ -5,10 +5,14 @@
 //
 // With KESTRANE_NC_DUMP set to a folder, the generated programs are written
 // there, for a check with a G-code interpreter by hand.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 
+#include "Interpreter.h"
 #include "NCTestSupport.h"
 
 #include "drawing/DrawCurve.h"
@@ -270,6 +274,144 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       EXPECT_FALSE(l.starts_with(u"%") && l.size() > 1) << file << ": " << ToUtf8(l);
     }
     Dump(std::string(file) + ".ngc", g.Lines);
+  }
+}
+
+// Each compilation starts from the post-processor's own values: a program
+// compiled after others gives the listing it gives after a fresh load. (A
+// program setup with the diameter word 0 left DiaWord behind, and the next
+// program, without the setup, lost its G07: a control in radius mode cut
+// it at twice its size.)
+TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const TDrawingMode mode{inch, false, oWHCad{45, 60}};
+    LoadDefaultPost();
+    const std::vector<std::vector<oITMItem>> programs = {
+        {FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Contour left to right")},
+        {FromCatalogue(u"Contour left to right")},
+        {FromCatalogue(u"Tool change", {{u"Tool", 4}, {u"Speed", 1200}}),
+         FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})},
+        {FromCatalogue(u"Contour right to left")},
+        {FromCatalogue(u"Program setup", {{u"DiaWord", 0}})}};
+    std::vector<std::vector<String>> fresh;
+    for (const auto& program : programs) {
+      LoadDefaultPost();
+      const Generated g = Generate(program, Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      fresh.push_back(g.Lines);
+    }
+    // The pair: with the setup's word 0 no G07, without it G07.
+    auto hasG07 = [](const std::vector<String>& lines) {
+      return std::any_of(lines.begin(), lines.end(), [](const String& l) { return l.ends_with(u" G07"); });
+    };
+    EXPECT_FALSE(hasG07(fresh[0])) << Listing(fresh[0]);
+    EXPECT_TRUE(hasG07(fresh[1])) << Listing(fresh[1]);
+
+    // One load, every program in turn, twice over.
+    LoadDefaultPost();
+    for (int round = 0; round < 2; ++round)
+      for (size_t k = 0; k < programs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Generated g = Generate(programs[k], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+        EXPECT_EQ(g.Lines, fresh[k]) << Listing(g.Lines);
+      }
+    // A refused compilation leaves nothing behind either.
+    EXPECT_FALSE(Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Thread")},
+                          Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{45, 60}})
+                     .Result.Complete);
+    EXPECT_EQ(Generate(programs[1], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
+  }
+}
+
+// A sample drawing as the programming centre compiles it, in either unit.
+struct TSampleDrawing {
+  std::unique_ptr<TDrawSetup> setup = std::make_unique<TDrawSetup>();
+  std::unique_ptr<TDrawCurve> dc;
+  TDrawingMode Mode() const { return {setup->Inch, bool(dc->CelniSoustruzeni), dc->WHCad}; }
+  // The reference point on the machine (Z, X radius).
+  machining::ZX Home() const {
+    const oMyPoint& p = dc->ReferencniBod;
+    return dc->CelniSoustruzeni ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
+  }
+};
+
+TSampleDrawing LoadSampleDrawing(const char* file, bool inch) {
+  TSampleDrawing s;
+  s.dc = std::make_unique<TDrawCurve>(s.setup.get(), nullptr, 100, 40, 800, 600, false, 0);
+  bool fileInch = false;
+  s.dc->LoadFromFile(FromUtf8(std::string(KESTRANE_SOURCE_DIR "/program/Drawing/") + file), fileInch);
+  if (inch) {
+    s.setup->Inch = true;
+    s.dc->MMToInch();
+  }
+  return s;
+}
+
+// The arcs of a listing whose end is where the tool stands: (as the
+// interpreter reads the words) the X and Z of a G02 or G03 line equal to the
+// last ones written.
+std::vector<std::string> ArcsThatGoNowhere(const std::vector<String>& lines) {
+  std::vector<std::string> found;
+  std::string x, z;
+  for (const String& l16 : lines) {
+    const std::string l = ToUtf8(l16);
+    std::istringstream in(l);
+    std::string w, nx = x, nz = z;
+    bool arc = false;
+    while (in >> w) {
+      if (w[0] == '(') break;
+      if (w == "G02" || w == "G03") arc = true;
+      if (w[0] == 'X') nx = w.substr(1);
+      if (w[0] == 'Z') nz = w.substr(1);
+    }
+    if (arc && nx == x && nz == z) found.push_back(l);
+    x = nx;
+    z = nz;
+  }
+  return found;
+}
+
+// A limit a few millionths inside an element leaves a sliver of it between
+// the limit and the joint that rounds to nothing at the listing's five
+// decimals: no move is written that goes nowhere (as an arc, a control
+// refuses it and the program never ends). The face-turned sample in inches
+// from radius 1.65354 (a hair below 42 mm, the end of an arc) to 2.3622, and
+// every joint of both samples met from either side at either limit, in both
+// units: every listing passes the interpreter.
+TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
+  for (const char* file : {"face_disc.dw1", "shaft.dw1"}) {
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (inch ? " in inches" : " in millimetres"));
+      LoadDefaultPost();
+      const TSampleDrawing s = LoadSampleDrawing(file, inch);
+      const oLCObject& layer = s.dc->LCObjects[0];
+      const Extended d = 4e-6;   // below the listing's last digit in either unit
+      // The ends of the contour, a sliver inside (a limit passes through a
+      // double on its way to the run).
+      const Extended first = layer.front().EndPoint.x + d, last = layer.back().StartPoint.x - d;
+      std::vector<std::pair<Extended, Extended>> limits;
+      if (s.dc->CelniSoustruzeni) limits.push_back(inch ? std::pair<Extended, Extended>{1.65354, 2.3622} : std::pair<Extended, Extended>{42, 60});
+      for (size_t k = 1; k + 1 < layer.size(); ++k) {
+        const Extended u = layer[k].StartPoint.x;
+        if (!(first < u - d && u + d < last)) continue;
+        for (const auto& l : {std::pair{u - d, last}, std::pair{u + d, first}, std::pair{first, u + d},
+                              std::pair{last, u - d}})
+          limits.push_back(l);
+      }
+      ASSERT_GT(limits.size(), 12u);
+      std::vector<oITMItem> program;
+      for (const auto& [start, end] : limits)
+        program.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", start}, {u"End", end}}));
+      const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
+                                   s.Mode());
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      for (const std::string& l : ArcsThatGoNowhere(g.Lines)) ADD_FAILURE() << "an arc that goes nowhere: " << l;
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, s.Home());
+      EXPECT_TRUE(r.ok) << r.error;
+      Dump(std::string("select_joints_") + (inch ? "inch_" : "mm_") + file + ".ngc", g.Lines);
+    }
   }
 }
 

@@ -355,9 +355,19 @@ std::vector<MacroCase> Cases(const Sample& s) {
     const double clear = 2 * top + 4 * mm;
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, false});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
+    // The crest on the roughed part: as high as the roughing outline (the
+    // finished part and its allowance of 0.5 mm) reaches between the end Z
+    // and the end of the stock (a hundredth over it, for the samples' steps);
+    // the thread less deep than the allowance.
+    double roughed = 0;
+    for (int k = 0; k <= 1000; ++k) {
+      const double u = mid + (double(dc.WHCad.width) - mid) * k / 1000;
+      const double h = PartHeight(dc.LCObjects[1], u);
+      roughed = std::max(roughed, h == machining::kNone ? top : std::min(h, top));
+    }
     cases.push_back({u"Thread",
-                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
-                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
+                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * roughed + 0.01 * mm},
+                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.45 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
     cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
