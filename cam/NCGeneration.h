@@ -35,6 +35,13 @@ private:
   // Expands a line and emits it; a line that expands to a refusal ('!')
   // ends the generation instead.
   void EmitExpanded(const String& line);
+  // A refusal's reason (the expanded text after its '!', stored in
+  // capitals, its parameter names marked) as a sentence in the user's
+  // words, each parameter named by its caption.
+  String RefusalInUserWords(const String& text) const;
+  // The caption of the parameter of that variable name: of the item being
+  // expanded, else of the program's or the catalogue's first that has it.
+  String ParameterCaption(const String& name) const;
   void ExpandAndEmitLines(const TPosLines& lines);
   // Emits message 100 followed by the text, then ends the generation. The
   // error line carries no sequence number: it can never pass for an NC line.
@@ -133,6 +140,7 @@ private:
   };
   std::vector<TCutRun> FCutRuns;
   String FCurrentMacro;             // the caption of the item being expanded
+  const oITMItem* FCurrentItem = nullptr;   // that item; none in start and end code
   TDrawingMode FMode;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;

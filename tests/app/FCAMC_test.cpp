@@ -309,7 +309,7 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
   // A refusal, not an internal fault: the reason comes first.
-  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Macro not found in the postprocessor: NoSuchMacro");
+  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Macro missing in the definition file: NoSuchMacro");
   EXPECT_FALSE(f->LineCountLbl->Visible());
   bool reasonShown = false;
   for (Integer i = 0; i < f->m->Count(); ++i)

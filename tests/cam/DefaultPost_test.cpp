@@ -415,4 +415,51 @@ TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
   }
 }
 
+// The default post-processor's refusals read as sentences that name each
+// parameter by the caption the programming centre shows, in either unit
+// (the step drawn in inches is the same part).
+TEST(DefaultPost, RefusalsReadInTheUsersWords) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const Extended f = inch ? 1 / 25.4L : 1;
+    oLCObject step = kStep;
+    for (oLCObjectR& e : step) {
+      for (oMyPoint* p : {&e.StartPoint, &e.EndPoint, &e.Center}) *p = {p->x * f, p->y * f};
+      e.Radius *= f;
+    }
+    const struct {
+      const char16_t* caption;
+      std::vector<std::pair<const char16_t*, Extended>> values;   // in millimetres
+      const char16_t* reason;
+    } cases[] = {
+        {u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 30}},
+         inch ? u"the crest diameter 1.1811 must lie at or above the stock and the part between the start and the end "
+                u"Z, which reach diameter 2.3622 there"
+              : u"the crest diameter 30 must lie at or above the stock and the part between the start and the end Z, "
+                u"which reach diameter 60 there"},
+        {u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 60}, {u"ThFirst", 0.92}},
+         inch ? u"the first cut (radial) 0.03622 must be less than the thread depth (radial) 0.03622"
+              : u"the first cut (radial) 0.92 must be less than the thread depth (radial) 0.92"},
+        {u"Rapid to point", {{u"PosZ", 20}, {u"PosX", 25}},
+         inch ? u"the X (diameter) 0.98425 must lie above the stock and the part, above diameter 2.3622"
+              : u"the X (diameter) 25 must lie above the stock and the part, above diameter 60"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.reason));
+      LoadDefaultPost();
+      oITMItem item = FromCatalogue(c.caption);
+      for (oCLine& p : item.CL) {
+        if (!p.Caption.ends_with(u"(rpm)") && (p.Min != 1 || p.NumberType != u"N")) p.Value *= f;
+        for (const auto& [name, value] : c.values)
+          if (p.Name == name) p.Value = value * f;
+        p.Min = p.Max = 0;   // the catalogue's ranges are in millimetres
+      }
+      const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100 * f, 40 * f},
+                                   {inch, false, oWHCad{45 * f, 60 * f}});
+      EXPECT_FALSE(g.Result.Complete);
+      EXPECT_EQ(g.Result.ErrorText, u"The macro \"" + String(c.caption) + u"\" cannot be used here: " + c.reason);
+    }
+  }
+}
+
 }  // namespace
