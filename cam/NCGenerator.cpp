@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "cam/CamData.h"
@@ -478,7 +479,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
        {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
         u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
-        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius"})
+        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius", u"ThreadInfeed", u"ThreadInfeedTan"})
     known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
@@ -520,6 +521,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       }
     PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
     PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
+    if (CamData.Setup.ThreadInfeed >= 0) {
+      const Extended angle = CamData.Setup.ThreadInfeed;
+      PublishVariable(u"ThreadInfeed", 2, 4, angle);
+      PublishVariable(u"ThreadInfeedTan", 1, 8, std::tan(angle * std::numbers::pi_v<Extended> / 180));
+    }
 
     const String fileName = CommentSafe(DrawingFileName(drawingPath));
     PublishText(u"Program", programNumber.empty() ? String(u"1") : programNumber);

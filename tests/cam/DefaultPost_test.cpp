@@ -6,10 +6,12 @@
 // With KESTRANE_NC_DUMP set to a folder, the generated programs are written
 // there, for a check with a G-code interpreter by hand.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <sstream>
 
 #include "Interpreter.h"
@@ -460,6 +462,89 @@ TEST(DefaultPost, RefusalsReadInTheUsersWords) {
       EXPECT_EQ(g.Result.ErrorText, u"The macro \"" + String(c.caption) + u"\" cannot be used here: " + c.reason);
     }
   }
+}
+
+// The threading cycle's infeed angle stands once, in the definition file:
+// the cycle writes it as its Q word and the check of where the cycle's last
+// pass begins takes its tangent. With another angle there, both follow: a
+// start Z a hundredth beyond the stock plus the depth times the tangent
+// compiles and the interpreter begins the deepest pass a hundredth clear of
+// the stock; a hundredth short of it is refused.
+TEST(DefaultPost, TheThreadingCycleAndItsCheckTakeOneInfeedAngle) {
+  std::ifstream in(kPostDir + "ISOLathe.pos", std::ios::binary);
+  const std::string pos(std::istreambuf_iterator<char>(in), {});
+  const size_t at = pos.find("\nThreadInfeed 29.5");
+  ASSERT_NE(at, std::string::npos);
+  for (const double angle : {29.5, 30.0, 0.0}) {
+    SCOPED_TRACE(angle);
+    TCamTempFolder dir;
+    std::string text = pos;
+    text.replace(at, 18, "\nThreadInfeed " + std::string(angle == 29.5 ? "29.5" : angle == 30 ? "30" : "0"));
+    LoadDefaultPost();
+    LoadPostProcessorFile(dir.Write("t.pos", text));
+    ParsePostProcessor();
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const double depth = 0.92, stockEnd = 45;
+    // The least start Z: the deepest pass begins depth * tan(angle) from it
+    // towards the end Z.
+    const double least = stockEnd + depth * std::tan(angle * std::numbers::pi / 180);
+    for (const double off : {0.01, -0.01}) {
+      SCOPED_TRACE(off);
+      const Generated g = Generate({FromCatalogue(u"Thread", {{u"ThZ1", least + off}, {u"ThZ2", 10}, {u"ThD", 60}})},
+                                   Layers(kStep), u"/parts/step.dw1", u"1", {}, {100, 40}, {false, false, oWHCad{45, 60}});
+      if (off < 0) {
+        EXPECT_FALSE(g.Result.Complete);
+        EXPECT_NE(g.Result.ErrorText.find(u"the start Z (clear of the part)"), String::npos) << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const auto cycle = std::find_if(g.Lines.begin(), g.Lines.end(), [](const String& l) { return l.find(u"G76") != String::npos; });
+      ASSERT_NE(cycle, g.Lines.end());
+      const std::string words = ToUtf8(*cycle);
+      const size_t qAt = words.find(" Q");
+      ASSERT_NE(qAt, std::string::npos) << words;
+      EXPECT_EQ(std::atof(words.c_str() + qAt + 2), angle) << words;
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
+      ASSERT_TRUE(r.ok) << r.error;
+      double first = 1e9;
+      for (const machining::Move& m : r.moves)
+        if (m.motion == 1) first = std::min(first, m.from.z);
+      EXPECT_GE(first, stockEnd);
+      EXPECT_NEAR(first, stockEnd + off, 2e-4);
+    }
+  }
+}
+
+// The catalogue's help of the threading cycle says how deep its passes go,
+// and the cycle goes so deep: the interpreter's passes for the catalogue's
+// first cut are the depths the help lists.
+TEST(DefaultPost, TheThreadHelpListsThePassDepthsOfTheCycle) {
+  LoadDefaultPost();
+  const Integer i = FindItmItem(CamData.Catalogue, u"Thread");
+  ASSERT_GE(i, 0);
+  std::string help;
+  for (const String& l : CamData.Catalogue[i].Help) help += ToUtf8(l) + " ";
+  const size_t from = help.find("defaults ");
+  ASSERT_NE(from, std::string::npos) << help;
+  std::vector<double> listed;
+  std::istringstream numbers(help.substr(from + 9, help.find("...", from) - from - 9));
+  for (std::string n; std::getline(numbers, n, ',');) listed.push_back(std::atof(n.c_str()));
+  ASSERT_GE(listed.size(), 4u) << help;
+  if (interpreter::Program().empty()) GTEST_SKIP() << "no G-code interpreter installed";
+  const Generated g = Generate({FromCatalogue(u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 60}})}, Layers(kStep),
+                               u"/parts/step.dw1", u"1", {}, {100, 40}, {false, false, oWHCad{45, 60}});
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<double> depths;
+  for (const machining::Move& m : r.moves)
+    if (m.motion == 1) depths.push_back(30 - m.to.x);
+  ASSERT_GE(depths.size(), listed.size());
+  for (size_t k = 0; k < listed.size(); ++k) EXPECT_NEAR(depths[k], listed[k], 0.0006) << k;
+  // Down to the full depth, the last pass again at it.
+  EXPECT_NEAR(depths.back(), 0.92, 1e-4);
+  EXPECT_NEAR(depths[depths.size() - 2], 0.92, 1e-4);
 }
 
 }  // namespace
