@@ -292,7 +292,7 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
     const std::vector<std::vector<oITMItem>> programs = {
         {FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Contour left to right")},
         {FromCatalogue(u"Contour left to right")},
-        {FromCatalogue(u"Tool change", {{u"Tool", 4}, {u"Speed", 1200}}),
+        {FromCatalogue(u"Tool change", {{u"Tool", 2}, {u"Speed", 1200}}),
          FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})},
         {FromCatalogue(u"Contour right to left")},
         {FromCatalogue(u"Program setup", {{u"DiaWord", 0}})}};
@@ -302,6 +302,12 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
       const Generated g = Generate(program, Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       fresh.push_back(g.Lines);
+      if (interpreter::Program().empty()) continue;
+      // A listing without G07 is for a control that always reads diameters.
+      std::vector<String> lines = g.Lines;
+      if (program[0].Caption == u"Program setup") lines.insert(lines.begin() + 1, u"G07");
+      const interpreter::Result r = interpreter::Run(lines, {100, 40});
+      EXPECT_TRUE(r.ok) << r.error << Listing(lines);
     }
     // The pair: with the setup's word 0 no G07, without it G07.
     auto hasG07 = [](const std::vector<String>& lines) {
@@ -545,6 +551,35 @@ TEST(DefaultPost, TheThreadHelpListsThePassDepthsOfTheCycle) {
   // Down to the full depth, the last pass again at it.
   EXPECT_NEAR(depths.back(), 0.92, 1e-4);
   EXPECT_NEAR(depths[depths.size() - 2], 0.92, 1e-4);
+}
+
+// A contour may hold an element shorter than the listing's last digit (a
+// fillet drawn from a hair beyond the end of a line): no run writes its
+// move, and every run's listing passes the interpreter, in either unit.
+TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
+  // The step's fillet, its first 3 millionths an element of their own.
+  const oLCObject step = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 20.000003, 10, 20, 15, -5),
+                          Arc(20.000003, 10, 25, 15, 20, 15, -5), Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  for (const bool inch : {false, true}) {
+    for (const char16_t* caption : {u"Contour left to right", u"Contour right to left", u"3-D contour",
+                                    u"3-D contour from the right", u"Screw", u"Screw from the right",
+                                    u"Two tools, X leading", u"Two tools, A leading"}) {
+      SCOPED_TRACE(ToUtf8(caption) + (inch ? " in inches" : ""));
+      LoadDefaultPost();
+      oITMItem item = FromCatalogue(caption);
+      for (oCLine& p : item.CL) {
+        if (p.Name == u"Screw") p.Value = 2;
+        if (p.Name == u"LayerA" || p.Name == u"LayerX") p.Value = 1;
+      }
+      const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100, 40},
+                                   {inch, false, oWHCad{45, 60}});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      for (const std::string& l : ArcsThatGoNowhere(g.Lines)) ADD_FAILURE() << "an arc that goes nowhere: " << l;
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
+      EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
+    }
+  }
 }
 
 }  // namespace
