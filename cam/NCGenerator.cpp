@@ -373,8 +373,10 @@ void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTe
 String TNCGenerator::WrittenValue(const char16_t* name, const Extended* value) const {
   const Integer i = IndexOfVariable(name);
   if (i < 0) return String();
-  oVariable v = CamData.Variables[static_cast<size_t>(i)];
-  if (value) v.Value = static_cast<double>(*value);
+  const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
+  oVariable v;
+  v.SizeZa = entry.SizeZa;
+  v.Value = value ? static_cast<double>(*value) : entry.Value;
   // An undefined value drops its word, a text is no coordinate.
   if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return String();
   return FormatVariable(v);
@@ -479,8 +481,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
        {u"ActLineNo", u"BeginX", u"BeginZ", u"CtrI", u"CtrJ", u"EndA", u"EndC", u"EndX", u"EndZ", u"Facing", u"Feed",
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
         u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
-        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius", u"ThreadInfeed", u"ThreadInfeedTan"})
+        u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius"})
     known.insert(UpperCase(name));
+  // Published only where the definition file states the angle.
+  if (CamData.Setup.ThreadInfeed >= 0)
+    for (const char16_t* name : {u"ThreadInfeed", u"ThreadInfeedTan"}) known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
       KnownVariableName = [names = std::move(names)](const String& n) { return names.count(UpperCase(n)) > 0; };
