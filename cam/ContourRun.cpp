@@ -62,7 +62,8 @@ const String& TNCGenerator::MoveTemplate(const PosMacro& macro, const oLCObjectR
 
 void TNCGenerator::EmitElementMove(const PosMacro& macro, const oLCObjectR& e, bool forward) {
   const String& t = MoveTemplate(macro, e, forward);
-  ExpandAndEmitMove(macro, t, e.ObjType == 0 ? u"<line>" : &t == &macro.CwStr ? u"<Cw>" : u"<Ccw>");
+  ExpandAndEmitMove(macro, t, e.ObjType == 0 ? u"<line>" : &t == &macro.CwStr ? u"<Cw>" : u"<Ccw>",
+                    forward ? &e.StartPoint : &e.EndPoint);
 }
 
 void TNCGenerator::PublishMove(const oLCObjectR& e, bool forward, Extended cAngle, Extended feed, Extended speed) {

@@ -1,6 +1,9 @@
 #pragma once
 // The state of one NC generation, shared by the frame and its runs. Only the
 // generator's own units include this.
+#include <array>
+#include <optional>
+
 #include "cam/NCGenerator.h"
 #include "classlib/SysUtils.h"
 
@@ -29,6 +32,16 @@ private:
   // The expanded line; a variable nothing publishes fails the generation.
   String Expand(const String& line);
   void ExpandAndEmit(const String& line);
+  // Expands a line and emits it; a line that expands to a refusal ('!')
+  // ends the generation instead.
+  void EmitExpanded(const String& line);
+  // A refusal's reason (the expanded text after its '!', stored in
+  // capitals, its parameter names marked) as a sentence in the user's
+  // words, each parameter named by its caption.
+  String RefusalInUserWords(const String& text) const;
+  // The caption of the parameter of that variable name: of the item being
+  // expanded, else of the program's or the catalogue's first that has it.
+  String ParameterCaption(const String& name) const;
   void ExpandAndEmitLines(const TPosLines& lines);
   // Emits message 100 followed by the text, then ends the generation. The
   // error line carries no sequence number: it can never pass for an NC line.
@@ -38,7 +51,21 @@ private:
   void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
   // Expands a move template of a run after checking that it exists and that
   // the feed and speed it writes are real ones.
-  void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind);
+  // `from` is the point the move starts from (a drawing point), when the
+  // run knows it.
+  void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
+                         const oMyPoint* from = nullptr);
+  // Where a move leaves the tool as the listing writes it: the formatted
+  // EndZ, EndX and EndA (empty where a word drops out).
+  using TWrittenPosition = std::array<String, 3>;
+  // The variable's value, or `value` in its format, as the listing writes
+  // it; empty when it has none.
+  String WrittenValue(const char16_t* name, const Extended* value = nullptr) const;
+  TWrittenPosition PublishedMoveEnd() const;
+  // Emits the move of the published move variables, unless it ends where
+  // the tool stands: at the last move's end, or (after any other line) at
+  // `from` when given.
+  void EmitMove(const String& moveTemplate, const oMyPoint* from);
   void CheckMoveValues(const PosMacro& macro, const String& moveTemplate);
   void BuildLayerCopies(const oLCObjects& layers);
   // Layer n (1..10) of the copies; a number outside or an empty layer fails.
@@ -132,6 +159,8 @@ private:
   const TCompileFeedback& FFeedback;
 
   bool FNumbering = false;          // the next emitted line is numbered
+  // Where the last line left the tool, when it was a run's move.
+  std::optional<TWrittenPosition> FWrittenAt;
   String FLastBody;                 // the last emitted line without its number
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
   Extended FCAccumulator = 0;
@@ -146,6 +175,7 @@ private:
   };
   std::vector<TCutRun> FCutRuns;
   String FCurrentMacro;             // the caption of the item being expanded
+  const oITMItem* FCurrentItem = nullptr;   // that item; none in start and end code
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <set>
 
 #include "cam/CamData.h"
@@ -13,12 +14,13 @@
 
 namespace {
 
-// Texts used when the language's messages file has none.
+// Texts used when the language's messages file has none: the English
+// file's own.
 String BuiltInMessage(Integer n) {
   switch (n) {
-    case 10: return u"Compiling";
+    case 10: return u"Generating NC program:";
     case 100: return u"Compilation error";
-    case 101: return u"Macro not found in the postprocessor: ";
+    case 101: return u"Macro missing in the definition file: ";
     default: return String();
   }
 }
@@ -46,6 +48,84 @@ String CommentSafe(String text) {
 // listing's digits and a drawing's values read back from the other unit
 // differ in their last places.
 constexpr Extended kRoom = 1e-4;
+
+// Marks a parameter's name in a refusal, around the name as written.
+constexpr Char kNameMark = u'\x1E';
+
+bool IsNameChar(Char c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// The refusals of a template line (a '!' that starts the line or a branch
+// of its condition, up to the branch's end) name a parameter by its
+// variable name written just before its value: "PosX <PosX>". The name is
+// marked, so that the refusal can say it the way the user knows it.
+String MarkParameterNames(const String& line) {
+  String out;
+  size_t pos = 0;
+  for (size_t bang = line.find(u'!'); bang != String::npos; bang = line.find(u'!', bang + 1)) {
+    size_t before = bang;
+    while (before > 0 && line[before - 1] == u' ') --before;
+    if (before > 0 && line[before - 1] != u'{') continue;
+    const size_t close = line.find(u'}', bang);
+    const size_t end = close == String::npos ? line.size() : close;
+    for (size_t i = bang + 1; i < end; ++i) {
+      if (!IsNameChar(line[i]) || IsNameChar(line[i - 1])) continue;
+      size_t j = i;
+      while (j < end && IsNameChar(line[j])) ++j;
+      const String name = line.substr(i, j - i);
+      const String token = u" <" + name + u">";
+      if (line.compare(j, token.size(), token) != 0) continue;
+      out.append(line, pos, i - pos);
+      out += kNameMark + name + kNameMark;
+      pos = j;
+      i = j;
+    }
+    bang = end == line.size() ? end - 1 : end;
+  }
+  if (pos == 0) return line;
+  out.append(line, pos);
+  return out;
+}
+
+String WithoutMarks(String text) {
+  std::erase(text, kNameMark);
+  return text;
+}
+
+// A word of a refusal (stored in capitals) as a sentence writes it: lower
+// case, but an axis letter ("END Z,") and a word with a number (G07, Z30)
+// stay as they are.
+String SentenceWord(const String& word) {
+  Integer letters = 0;
+  Char letter = 0;
+  for (Char c : word) {
+    if (c >= u'0' && c <= u'9') return word;
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) {
+      ++letters;
+      letter = c;
+    }
+  }
+  if (letters == 1 && letter != u'A') return word;
+  String lower = word;
+  for (Char& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c + 32);
+  return lower;
+}
+
+// The words of a caption in capitals, its brackets aside.
+std::vector<String> CaptionWords(const String& caption) {
+  std::vector<String> words(1);
+  for (Char c : UpperCase(caption)) {
+    if (c == u' ' || c == u'(' || c == u')') {
+      if (!words.back().empty()) words.emplace_back();
+    } else {
+      words.back() += c;
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
 
 void PublishText(const String& name, const String& text) {
   if (!VariableExists(name)) AddStringVariable(name, 0, 0, String());
@@ -122,6 +202,15 @@ void CopyItmItem(oITMItem& target, const oITMItem& source) {
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode) {
+  // The generator publishes into the post-processor's variable table; what
+  // one compilation leaves there (a parameter of an item the next program
+  // lacks, the last move, the sequence counter) must not decide the next
+  // one. Each starts from the table as the post-processor left it, also when
+  // a compilation ends in an exception.
+  struct TVariableTableKeeper {
+    oVariables Saved = CamData.Variables;
+    ~TVariableTableKeeper() { CamData.Variables = std::move(Saved); }
+  } keeper;
   TNCGenerator generator(output, feedback);
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
@@ -159,6 +248,9 @@ String TNCGenerator::NextSequenceNumber() {
 }
 
 void TNCGenerator::EmitProgramLine(const String& text) {
+  // Whatever a line other than a run's move does, the tool may stand
+  // elsewhere after it.
+  FWrittenAt.reset();
   if (Trim(text).empty()) return;
   // A condition's branch may leave a blank at the line's end.
   String line = text;
@@ -356,13 +448,69 @@ String TNCGenerator::Expand(const String& line) {
 
 void TNCGenerator::ExpandAndEmit(const String& line) {
   CountLine();
-  const String text = Expand(line);
+  EmitExpanded(line);
+}
+
+void TNCGenerator::EmitExpanded(const String& line) {
+  const bool refuses = line.find(u'!') != String::npos;
+  const String text = refuses ? Expand(MarkParameterNames(line)) : Expand(line);
   // A line the post-processor marks with '!' refuses the program (a cycle
   // used in the wrong turning mode, say): the rest of the line says why.
   const String trimmed = Trim(text);
   if (!trimmed.empty() && trimmed[0] == u'!')
-    Fail(u" - The macro \"" + FCurrentMacro + u"\" cannot be used here: " + Trim(trimmed.substr(1)));
-  EmitProgramLine(text);
+    Fail(u" - The macro \"" + FCurrentMacro + u"\" cannot be used here: " + RefusalInUserWords(trimmed.substr(1)));
+  EmitProgramLine(refuses ? WithoutMarks(text) : text);
+}
+
+String TNCGenerator::ParameterCaption(const String& name) const {
+  const String key = UpperCase(name);
+  auto find = [&](const oITMItem& item) -> const oCLine* {
+    for (const oCLine& p : item.CL)
+      if (UpperCase(p.Name) == key) return &p;
+    return nullptr;
+  };
+  if (FCurrentItem)
+    if (const oCLine* p = find(*FCurrentItem)) return p->Caption;
+  for (const oITMItems* list : {&CamData.UserProgram, &CamData.Catalogue})
+    for (const oITMItem& item : *list)
+      if (const oCLine* p = find(item)) return p->Caption;
+  return String();
+}
+
+String TNCGenerator::RefusalInUserWords(const String& text) const {
+  std::vector<String> words;
+  for (const String& w : SplitString(Trim(text), u" ")) {
+    if (w.empty()) continue;
+    if (w.size() < 3 || w.front() != kNameMark || w.back() != kNameMark) {
+      words.push_back(SentenceWord(WithoutMarks(w)));
+      continue;
+    }
+    const String name = w.substr(1, w.size() - 2);
+    const String caption = Trim(ParameterCaption(name));
+    if (caption.empty()) {
+      words.push_back(name);
+      continue;
+    }
+    // The caption says what the words before the name described ("THE
+    // CREST DIAMETER ThD" is "the crest diameter"): they give way to it,
+    // the article stays.
+    const std::vector<String> said = CaptionWords(caption);
+    while (!words.empty()) {
+      const String last = UpperCase(words.back());
+      if (last == u"THE" || last == u"A" || last == u"AN" || std::find(said.begin(), said.end(), last) == said.end())
+        break;
+      words.pop_back();
+    }
+    // Mid-sentence a capitalised caption begins in lower case; "X
+    // (diameter)" keeps its axis letter.
+    String shown = caption;
+    if (shown.size() >= 2 && shown[0] >= u'A' && shown[0] <= u'Z' && shown[1] >= u'a' && shown[1] <= u'z')
+      shown[0] = static_cast<Char>(shown[0] + 32);
+    words.push_back(shown);
+  }
+  String out;
+  for (const String& w : words) out += (out.empty() ? u"" : u" ") + w;
+  return out;
 }
 
 void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
@@ -381,11 +529,49 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
   }
 }
 
-void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind) {
+void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
+                                     const oMyPoint* from) {
   if (Trim(moveTemplate).empty())
     Fail(u" - The macro \"" + macro.name + u"\" has no " + kind + u" template.");
   CheckMoveValues(macro, moveTemplate);
-  ExpandAndEmit(moveTemplate);
+  CountLine();
+  EmitMove(moveTemplate, from);
+}
+
+String TNCGenerator::WrittenValue(const char16_t* name, const Extended* value) const {
+  const Integer i = IndexOfVariable(name);
+  if (i < 0) return String();
+  const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
+  oVariable v;
+  v.SizeZa = entry.SizeZa;
+  v.Value = value ? static_cast<double>(*value) : entry.Value;
+  // An undefined value drops its word, a text is no coordinate.
+  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return String();
+  return FormatVariable(v);
+}
+
+TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
+  return {WrittenValue(u"EndZ"), WrittenValue(u"EndX"), WrittenValue(u"EndA")};
+}
+
+void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
+  const TWrittenPosition to = PublishedMoveEnd();
+  TWrittenPosition at;
+  if (FWrittenAt) {
+    at = *FWrittenAt;
+  } else if (from) {
+    const Extended z = FMode.FaceTurning ? from->y : from->x;
+    const Extended x = FMode.FaceTurning ? from->x : from->y;
+    at = {WrittenValue(u"EndZ", &z), WrittenValue(u"EndX", &x), to[2]};
+  }
+  // A move whose end, as the listing writes it, is where the tool stands
+  // moves nothing, and as an arc a control refuses it (its start and end
+  // are one point): a sliver of an element left between a limit and a
+  // joint, shorter than the listing's last digit, is left out. The next
+  // move starts where the tool stands, within that digit of its own start.
+  if ((FWrittenAt || from) && at == to) return;
+  EmitExpanded(moveTemplate);
+  FWrittenAt = to;
 }
 
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {
@@ -471,6 +657,9 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius", u"ToolZ", u"ToolX", u"AwayZ", u"AwayX", u"HomeClear", u"ApproachZ", u"ApproachX",
         u"ApproachClear"})
     known.insert(UpperCase(name));
+  // Published only where the definition file states the angle.
+  if (CamData.Setup.ThreadInfeed >= 0)
+    for (const char16_t* name : {u"ThreadInfeed", u"ThreadInfeedTan"}) known.insert(UpperCase(name));
   struct TKnownNames {
     explicit TKnownNames(std::set<String> names) {
       KnownVariableName = [names = std::move(names)](const String& n) { return names.count(UpperCase(n)) > 0; };
@@ -511,6 +700,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       }
     PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
     PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
+    if (CamData.Setup.ThreadInfeed >= 0) {
+      const Extended angle = CamData.Setup.ThreadInfeed;
+      PublishVariable(u"ThreadInfeed", 2, 4, angle);
+      PublishVariable(u"ThreadInfeedTan", 1, 8, std::tan(angle * std::numbers::pi_v<Extended> / 180));
+    }
 
     const String fileName = CommentSafe(DrawingFileName(drawingPath));
     PublishText(u"Program", programNumber.empty() ? String(u"1") : programNumber);
@@ -521,6 +715,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     if (start < 0) return {false, u"The postprocessor has no StartCode macro."};
     FNumbering = CamData.Setup.First;
     FCurrentMacro = CamData.Macros[start].name;
+    FCurrentItem = nullptr;
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
@@ -550,6 +745,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         FMacroLayer = 1;
       const PosMacro& macro = CamData.Macros[m];
       FCurrentMacro = item.Caption;
+      FCurrentItem = &item;
       const oLCObject& layer = UsableLayer(FMacroLayer, VariableExists(u"Layer") ? u"Layer" : u"LayerX");
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
@@ -590,6 +786,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // The end code takes the tool home from wherever the program left it.
     PublishPoint(u"HomeZ", u"HomeX", referencePoint);
     PublishToolPosition();
+    FCurrentItem = nullptr;
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};

@@ -459,7 +459,7 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
     SetVariable(sampledName, cUndefinedValue);
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
-  EmitProgramLine(Expand(run.Macro->OCIStr));
+  EmitMove(run.Macro->OCIStr, nullptr);
   if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
 }
 

@@ -212,6 +212,14 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     if (!std::isfinite(step) || step <= 0)
       throw ECamFileError(LinePrefix(lineNo) + u"the OCI step must be a positive number in \"" + ShownInput(line) + u"\"");
     s.OCIStep = step;
+  } else if (key == u"THREADINFEED") {
+    const String value = SecondWord(line);
+    const double angle = IsPlainNumber(value) ? TextToFloat(value) : -1;
+    // A flank at 90 degrees or more has no tangent a pass could follow.
+    if (!std::isfinite(angle) || angle < 0 || angle >= 90)
+      throw ECamFileError(LinePrefix(lineNo) + u"the thread infeed angle must lie from 0 up to 90 degrees in \"" +
+                          ShownInput(line) + u"\"");
+    s.ThreadInfeed = angle;
   } else {
     return false;
   }

@@ -18,6 +18,11 @@ struct oPOSSetup {
   bool CtrIncremental = true;    // kept, not used by generation
   bool SupplementZero = false;   // expression results keep trailing zeros
   double OCIStep = 0.001;        // millimetres, whatever the drawing's unit
+  // The angle in degrees at which a threading cycle of the control feeds
+  // in along the flank, below 0 when the file states none; published with
+  // its tangent, so that the cycle and a check of where its passes begin
+  // take it from one place.
+  double ThreadInfeed = -1;
 };
 
 using TPosLines = std::vector<String>;

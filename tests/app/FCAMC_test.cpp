@@ -309,7 +309,7 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
   // A refusal, not an internal fault: the reason comes first.
-  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Macro not found in the postprocessor: NoSuchMacro");
+  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Macro missing in the definition file: NoSuchMacro");
   EXPECT_FALSE(f->LineCountLbl->Visible());
   bool reasonShown = false;
   for (Integer i = 0; i < f->m->Count(); ++i)
@@ -943,6 +943,50 @@ TEST_F(CamCentreTest, TypedValuesAreStoredWholeOrNotAtAll) {
     EXPECT_TRUE(f->LineCountLbl->Visible());
     EXPECT_NE(Listing().find(c.listed), std::string::npos) << Listing();
     EXPECT_EQ(Listing().find(c.notListed), std::string::npos) << Listing();
+  }
+}
+
+// Each compilation starts from the post-processor's own values, in either
+// unit: after a program whose setup has the diameter word 0, the same
+// program without its setup item states G07 again, as it does when the
+// centre has just opened.
+TEST_F(CamCentreTest, ACompilationInheritsNothingFromTheOneBefore) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    if (inch) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+      f->FormShow();
+    }
+    ASSERT_EQ(f->ListBox2->Count(), 0);
+    BuildProgram();
+    f->ListBox2->SetItemIndex(0);
+    f->ListBox2Click();
+    f->ListBox3->SetItemIndex(0);
+    f->ListBox3Click();
+    f->SelectionCombo->SetText(u"0");
+    f->SelectionComboKeyUp(VK_RETURN);
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    EXPECT_EQ(Listing().find(" G07\r\n"), std::string::npos) << Listing();
+    EXPECT_NE(Listing().find(inch ? " G20\r\n" : " G21\r\n"), std::string::npos) << Listing();
+
+    f->ListBox2->SetItemIndex(0);
+    f->ListBox2Click();
+    f->DeleteMacro();
+    ASSERT_EQ(f->ListBox2->Count(), 3);
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    const std::string after = Listing();
+    EXPECT_NE(after.find(" G07\r\n"), std::string::npos) << after;
+    // The same listing as in a centre opened afresh.
+    f->FormShow();
+    Add(u"Tool change");
+    Add(u"Contour left to right");
+    Add(u"Rapid to reference point");
+    f->CompileButtonClick();
+    EXPECT_EQ(Listing(), after);
+    f->FormShow();
   }
 }
 

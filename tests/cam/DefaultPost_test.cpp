@@ -5,10 +5,16 @@
 //
 // With KESTRANE_NC_DUMP set to a folder, the generated programs are written
 // there, for a check with a G-code interpreter by hand.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <numbers>
+#include <sstream>
 
+#include "Interpreter.h"
 #include "NCTestSupport.h"
 
 #include "drawing/DrawCurve.h"
@@ -276,6 +282,309 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       EXPECT_FALSE(l.starts_with(u"%") && l.size() > 1) << file << ": " << ToUtf8(l);
     }
     Dump(std::string(file) + ".ngc", g.Lines);
+  }
+}
+
+// Each compilation starts from the post-processor's own values: a program
+// compiled after others gives the listing it gives after a fresh load. (A
+// program setup with the diameter word 0 left DiaWord behind, and the next
+// program, without the setup, lost its G07: a control in radius mode cut
+// it at twice its size.)
+TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const TDrawingMode mode{inch, false, oWHCad{45, 60}};
+    LoadDefaultPost();
+    const std::vector<std::vector<oITMItem>> programs = {
+        {FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Contour left to right")},
+        {FromCatalogue(u"Contour left to right")},
+        {FromCatalogue(u"Tool change", {{u"Tool", 2}, {u"Speed", 1200}}),
+         FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})},
+        {FromCatalogue(u"Contour right to left")},
+        {FromCatalogue(u"Program setup", {{u"DiaWord", 0}})}};
+    std::vector<std::vector<String>> fresh;
+    for (const auto& program : programs) {
+      LoadDefaultPost();
+      const Generated g = Generate(program, Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      fresh.push_back(g.Lines);
+      if (interpreter::Program().empty()) continue;
+      // A listing without G07 is for a control that always reads diameters.
+      std::vector<String> lines = g.Lines;
+      if (program[0].Caption == u"Program setup") lines.insert(lines.begin() + 1, u"G07");
+      const interpreter::Result r = interpreter::Run(lines, {100, 40});
+      EXPECT_TRUE(r.ok) << r.error << Listing(lines);
+    }
+    // The pair: with the setup's word 0 no G07, without it G07.
+    auto hasG07 = [](const std::vector<String>& lines) {
+      return std::any_of(lines.begin(), lines.end(), [](const String& l) { return l.ends_with(u" G07"); });
+    };
+    EXPECT_FALSE(hasG07(fresh[0])) << Listing(fresh[0]);
+    EXPECT_TRUE(hasG07(fresh[1])) << Listing(fresh[1]);
+
+    // One load, every program in turn, twice over.
+    LoadDefaultPost();
+    for (int round = 0; round < 2; ++round)
+      for (size_t k = 0; k < programs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Generated g = Generate(programs[k], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+        EXPECT_EQ(g.Lines, fresh[k]) << Listing(g.Lines);
+      }
+    // A refused compilation leaves nothing behind either.
+    EXPECT_FALSE(Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Thread")},
+                          Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{45, 60}})
+                     .Result.Complete);
+    EXPECT_EQ(Generate(programs[1], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
+  }
+}
+
+// A sample drawing as the programming centre compiles it, in either unit.
+struct TSampleDrawing {
+  std::unique_ptr<TDrawSetup> setup = std::make_unique<TDrawSetup>();
+  std::unique_ptr<TDrawCurve> dc;
+  TDrawingMode Mode() const { return {setup->Inch, bool(dc->CelniSoustruzeni), dc->WHCad}; }
+  // The reference point on the machine (Z, X radius).
+  machining::ZX Home() const {
+    const oMyPoint& p = dc->ReferencniBod;
+    return dc->CelniSoustruzeni ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
+  }
+};
+
+TSampleDrawing LoadSampleDrawing(const char* file, bool inch) {
+  TSampleDrawing s;
+  s.dc = std::make_unique<TDrawCurve>(s.setup.get(), nullptr, 100, 40, 800, 600, false, 0);
+  bool fileInch = false;
+  s.dc->LoadFromFile(FromUtf8(std::string(KESTRANE_SOURCE_DIR "/program/Drawing/") + file), fileInch);
+  if (inch) {
+    s.setup->Inch = true;
+    s.dc->MMToInch();
+  }
+  return s;
+}
+
+// The arcs of a listing whose end is where the tool stands: (as the
+// interpreter reads the words) the X and Z of a G02 or G03 line equal to the
+// last ones written.
+std::vector<std::string> ArcsThatGoNowhere(const std::vector<String>& lines) {
+  std::vector<std::string> found;
+  std::string x, z;
+  for (const String& l16 : lines) {
+    const std::string l = ToUtf8(l16);
+    std::istringstream in(l);
+    std::string w, nx = x, nz = z;
+    bool arc = false;
+    while (in >> w) {
+      if (w[0] == '(') break;
+      if (w == "G02" || w == "G03") arc = true;
+      if (w[0] == 'X') nx = w.substr(1);
+      if (w[0] == 'Z') nz = w.substr(1);
+    }
+    if (arc && nx == x && nz == z) found.push_back(l);
+    x = nx;
+    z = nz;
+  }
+  return found;
+}
+
+// A limit a few millionths inside an element leaves a sliver of it between
+// the limit and the joint that rounds to nothing at the listing's five
+// decimals: no move is written that goes nowhere (as an arc, a control
+// refuses it and the program never ends). The face-turned sample in inches
+// from radius 1.65354 (a hair below 42 mm, the end of an arc) to 2.3622, and
+// every joint of both samples met from either side at either limit, in both
+// units: every listing passes the interpreter.
+TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
+  for (const char* file : {"face_disc.dw1", "shaft.dw1"}) {
+    for (const bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(file) + (inch ? " in inches" : " in millimetres"));
+      LoadDefaultPost();
+      const TSampleDrawing s = LoadSampleDrawing(file, inch);
+      const oLCObject& layer = s.dc->LCObjects[0];
+      const Extended d = 4e-6;   // below the listing's last digit in either unit
+      // The ends of the contour, a sliver inside (a limit passes through a
+      // double on its way to the run).
+      const Extended first = layer.front().EndPoint.x + d, last = layer.back().StartPoint.x - d;
+      std::vector<std::pair<Extended, Extended>> limits;
+      if (s.dc->CelniSoustruzeni) limits.push_back(inch ? std::pair<Extended, Extended>{1.65354, 2.3622} : std::pair<Extended, Extended>{42, 60});
+      for (size_t k = 1; k + 1 < layer.size(); ++k) {
+        const Extended u = layer[k].StartPoint.x;
+        if (!(first < u - d && u + d < last)) continue;
+        for (const auto& l : {std::pair{u - d, last}, std::pair{u + d, first}, std::pair{first, u + d},
+                              std::pair{last, u - d}})
+          limits.push_back(l);
+      }
+      ASSERT_GT(limits.size(), 12u);
+      std::vector<oITMItem> program;
+      for (const auto& [start, end] : limits)
+        program.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", start}, {u"End", end}}));
+      const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
+                                   s.Mode());
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      for (const std::string& l : ArcsThatGoNowhere(g.Lines)) ADD_FAILURE() << "an arc that goes nowhere: " << l;
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, s.Home());
+      EXPECT_TRUE(r.ok) << r.error;
+      Dump(std::string("select_joints_") + (inch ? "inch_" : "mm_") + file + ".ngc", g.Lines);
+    }
+  }
+}
+
+// The default post-processor's refusals read as sentences that name each
+// parameter by the caption the programming centre shows, in either unit
+// (the step drawn in inches is the same part).
+TEST(DefaultPost, RefusalsReadInTheUsersWords) {
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const Extended f = inch ? 1 / 25.4L : 1;
+    oLCObject step = kStep;
+    for (oLCObjectR& e : step) {
+      for (oMyPoint* p : {&e.StartPoint, &e.EndPoint, &e.Center}) *p = {p->x * f, p->y * f};
+      e.Radius *= f;
+    }
+    const struct {
+      const char16_t* caption;
+      std::vector<std::pair<const char16_t*, Extended>> values;   // in millimetres
+      const char16_t* reason;
+    } cases[] = {
+        {u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 30}},
+         inch ? u"the crest diameter 1.1811 must lie at or above the stock and the part between the start and the end "
+                u"Z, which reach diameter 2.3622 there"
+              : u"the crest diameter 30 must lie at or above the stock and the part between the start and the end Z, "
+                u"which reach diameter 60 there"},
+        {u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 60}, {u"ThFirst", 0.92}},
+         inch ? u"the first cut (radial) 0.03622 must be less than the thread depth (radial) 0.03622"
+              : u"the first cut (radial) 0.92 must be less than the thread depth (radial) 0.92"},
+        {u"Rapid to point", {{u"PosZ", 20}, {u"PosX", 25}},
+         inch ? u"the X (diameter) 0.98425 must lie above the stock and the part, above diameter 2.3622"
+              : u"the X (diameter) 25 must lie above the stock and the part, above diameter 60"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.reason));
+      LoadDefaultPost();
+      oITMItem item = FromCatalogue(c.caption);
+      for (oCLine& p : item.CL) {
+        if (!p.Caption.ends_with(u"(rpm)") && (p.Min != 1 || p.NumberType != u"N")) p.Value *= f;
+        for (const auto& [name, value] : c.values)
+          if (p.Name == name) p.Value = value * f;
+        p.Min = p.Max = 0;   // the catalogue's ranges are in millimetres
+      }
+      const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100 * f, 40 * f},
+                                   {inch, false, oWHCad{45 * f, 60 * f}});
+      EXPECT_FALSE(g.Result.Complete);
+      EXPECT_EQ(g.Result.ErrorText, u"The macro \"" + String(c.caption) + u"\" cannot be used here: " + c.reason);
+    }
+  }
+}
+
+// The threading cycle's infeed angle stands once, in the definition file:
+// the cycle writes it as its Q word and the check of where the cycle's last
+// pass begins takes its tangent. With another angle there, both follow: a
+// start Z a hundredth beyond the stock plus the depth times the tangent
+// compiles and the interpreter begins the deepest pass a hundredth clear of
+// the stock; a hundredth short of it is refused.
+TEST(DefaultPost, TheThreadingCycleAndItsCheckTakeOneInfeedAngle) {
+  std::ifstream in(kPostDir + "ISOLathe.pos", std::ios::binary);
+  const std::string pos(std::istreambuf_iterator<char>(in), {});
+  const size_t at = pos.find("\nThreadInfeed 29.5");
+  ASSERT_NE(at, std::string::npos);
+  for (const double angle : {29.5, 30.0, 0.0}) {
+    SCOPED_TRACE(angle);
+    TCamTempFolder dir;
+    std::string text = pos;
+    text.replace(at, 18, "\nThreadInfeed " + std::string(angle == 29.5 ? "29.5" : angle == 30 ? "30" : "0"));
+    LoadDefaultPost();
+    LoadPostProcessorFile(dir.Write("t.pos", text));
+    ParsePostProcessor();
+    ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+    const double depth = 0.92, stockEnd = 45;
+    // The least start Z: the deepest pass begins depth * tan(angle) from it
+    // towards the end Z.
+    const double least = stockEnd + depth * std::tan(angle * std::numbers::pi / 180);
+    for (const double off : {0.01, -0.01}) {
+      SCOPED_TRACE(off);
+      const Generated g = Generate({FromCatalogue(u"Thread", {{u"ThZ1", least + off}, {u"ThZ2", 10}, {u"ThD", 60}})},
+                                   Layers(kStep), u"/parts/step.dw1", u"1", {}, {100, 40}, {false, false, oWHCad{45, 60}});
+      if (off < 0) {
+        EXPECT_FALSE(g.Result.Complete);
+        EXPECT_NE(g.Result.ErrorText.find(u"the start Z (clear of the part)"), String::npos) << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const auto cycle = std::find_if(g.Lines.begin(), g.Lines.end(), [](const String& l) { return l.find(u"G76") != String::npos; });
+      ASSERT_NE(cycle, g.Lines.end());
+      const std::string words = ToUtf8(*cycle);
+      const size_t qAt = words.find(" Q");
+      ASSERT_NE(qAt, std::string::npos) << words;
+      EXPECT_EQ(std::atof(words.c_str() + qAt + 2), angle) << words;
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
+      ASSERT_TRUE(r.ok) << r.error;
+      double first = 1e9;
+      for (const machining::Move& m : r.moves)
+        if (m.motion == 1) first = std::min(first, m.from.z);
+      EXPECT_GE(first, stockEnd);
+      EXPECT_NEAR(first, stockEnd + off, 2e-4);
+    }
+  }
+}
+
+// The catalogue's help of the threading cycle says how deep its passes go,
+// and the cycle goes so deep: the interpreter's passes for the catalogue's
+// first cut are the depths the help lists.
+TEST(DefaultPost, TheThreadHelpListsThePassDepthsOfTheCycle) {
+  LoadDefaultPost();
+  const Integer i = FindItmItem(CamData.Catalogue, u"Thread");
+  ASSERT_GE(i, 0);
+  std::string help;
+  for (const String& l : CamData.Catalogue[i].Help) help += ToUtf8(l) + " ";
+  const size_t from = help.find("defaults ");
+  ASSERT_NE(from, std::string::npos) << help;
+  std::vector<double> listed;
+  std::istringstream numbers(help.substr(from + 9, help.find("...", from) - from - 9));
+  for (std::string n; std::getline(numbers, n, ',');) listed.push_back(std::atof(n.c_str()));
+  ASSERT_GE(listed.size(), 4u) << help;
+  if (interpreter::Program().empty()) GTEST_SKIP() << "no G-code interpreter installed";
+  const Generated g = Generate({FromCatalogue(u"Thread", {{u"ThZ1", 50}, {u"ThZ2", 10}, {u"ThD", 60}})}, Layers(kStep),
+                               u"/parts/step.dw1", u"1", {}, {100, 40}, {false, false, oWHCad{45, 60}});
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
+  ASSERT_TRUE(r.ok) << r.error;
+  std::vector<double> depths;
+  for (const machining::Move& m : r.moves)
+    if (m.motion == 1) depths.push_back(30 - m.to.x);
+  ASSERT_GE(depths.size(), listed.size());
+  for (size_t k = 0; k < listed.size(); ++k) EXPECT_NEAR(depths[k], listed[k], 0.0006) << k;
+  // Down to the full depth, the last pass again at it.
+  EXPECT_NEAR(depths.back(), 0.92, 1e-4);
+  EXPECT_NEAR(depths[depths.size() - 2], 0.92, 1e-4);
+}
+
+// A contour may hold an element shorter than the listing's last digit (a
+// fillet drawn from a hair beyond the end of a line): no run writes its
+// move, and every run's listing passes the interpreter, in either unit.
+TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
+  // The step's fillet, its first 3 millionths an element of their own.
+  const oLCObject step = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 20.000003, 10, 20, 15, -5),
+                          Arc(20.000003, 10, 25, 15, 20, 15, -5), Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  for (const bool inch : {false, true}) {
+    for (const char16_t* caption : {u"Contour left to right", u"Contour right to left", u"3-D contour",
+                                    u"3-D contour from the right", u"Screw", u"Screw from the right",
+                                    u"Two tools, X leading", u"Two tools, A leading"}) {
+      SCOPED_TRACE(ToUtf8(caption) + (inch ? " in inches" : ""));
+      LoadDefaultPost();
+      oITMItem item = FromCatalogue(caption);
+      for (oCLine& p : item.CL) {
+        if (p.Name == u"Screw") p.Value = 2;
+        if (p.Name == u"LayerA" || p.Name == u"LayerX") p.Value = 1;
+      }
+      const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100, 40},
+                                   {inch, false, oWHCad{45, 60}});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      for (const std::string& l : ArcsThatGoNowhere(g.Lines)) ADD_FAILURE() << "an arc that goes nowhere: " << l;
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
+      EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
+    }
   }
 }
 

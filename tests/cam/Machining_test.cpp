@@ -5,6 +5,7 @@
 // than the roughing depth, and the finished part must be the drawing's to
 // 0.001 mm; in millimetres and in inches, from the left and from the right.
 // Every move also stays clear of each shipped chuck and centre.
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <fstream>
@@ -54,6 +55,33 @@ oITMItem FromCatalogue(const String& caption, const std::vector<std::pair<const 
 void Dump(const std::string& name, const std::vector<String>& lines) {
   const char* dir = std::getenv("KESTRANE_NC_DUMP");
   if (dir) std::ofstream(std::string(dir) + "/" + name) << Listing(lines);
+}
+
+// A refusal says what is wrong in the user's words: `what` is a word of
+// its reason, or the variable name of a parameter of the item, which the
+// reason names by the caption the programming centre shows, never by the
+// variable name.
+void ExpectRefusalSays(const String& reason, const String& item, const String& what) {
+  const std::string why = ToUtf8(reason);
+  const Integer i = FindItmItem(CamData.Catalogue, item);
+  ASSERT_GE(i, 0) << ToUtf8(item);
+  String caption;
+  for (const oCLine& p : CamData.Catalogue[i].CL)
+    if (UpperCase(p.Name) == UpperCase(what)) caption = p.Caption;
+  if (caption.empty()) {
+    EXPECT_NE(ToUtf8(UpperCase(reason)).find(ToUtf8(UpperCase(what))), std::string::npos) << why;
+    return;
+  }
+  EXPECT_NE(ToUtf8(UpperCase(reason)).find(ToUtf8(UpperCase(caption))), std::string::npos) << why;
+  std::string word;
+  for (const char c : why + " ") {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+      continue;
+    }
+    EXPECT_NE(ToUtf8(UpperCase(FromUtf8(word))), ToUtf8(UpperCase(what))) << why;
+    word.clear();
+  }
 }
 
 struct Sample {
@@ -356,9 +384,19 @@ std::vector<MacroCase> Cases(const Sample& s) {
     const double clear = 2 * top + 4 * mm;
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, false});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
+    // The crest on the roughed part: as high as the roughing outline (the
+    // finished part and its allowance of 0.5 mm) reaches between the end Z
+    // and the end of the stock (a hundredth over it, for the samples' steps);
+    // the thread less deep than the allowance.
+    double roughed = 0;
+    for (int k = 0; k <= 1000; ++k) {
+      const double u = mid + (double(dc.WHCad.width) - mid) * k / 1000;
+      const double h = PartHeight(dc.LCObjects[1], u);
+      roughed = std::max(roughed, h == machining::kNone ? top : std::min(h, top));
+    }
     cases.push_back({u"Thread",
-                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
-                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
+                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * roughed + 0.01 * mm},
+                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.45 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
     cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
@@ -715,8 +753,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
           EXPECT_NE(why.find("\"" + ToUtf8(c.caption) + "\""), std::string::npos) << why;
-          EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(ToUtf8(UpperCase(FromUtf8(c.refusal)))), std::string::npos)
-              << why;
+          ExpectRefusalSays(g.Result.ErrorText, c.caption, FromUtf8(c.refusal));
           // Nothing of the cycle reaches the listing.
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G00 Z"), String::npos) << ToUtf8(l);
           continue;
@@ -768,7 +805,8 @@ TEST(Machining, FixedCyclesRefuseAReferencePointWithinTheStock) {
     const Generated g = Generate({FromCatalogue(c.caption, c.values)}, dc.LCObjects, u"/parts/sample.dw1", u"1", {},
                                  reference, {false, false, dc.WHCad});
     EXPECT_FALSE(g.Result.Complete);
-    EXPECT_NE(ToUtf8(g.Result.ErrorText).find("REFERENCE POINT"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+    EXPECT_NE(ToUtf8(g.Result.ErrorText).find("the reference point must lie above"), std::string::npos)
+        << ToUtf8(g.Result.ErrorText);
   }
 }
 
@@ -811,7 +849,7 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
       EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
       const std::string why = ToUtf8(g.Result.ErrorText);
       EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
-      EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("THD"), std::string::npos) << why;
+      ExpectRefusalSays(g.Result.ErrorText, u"Thread", u"ThD");
       for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
       continue;
     }
@@ -952,9 +990,7 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
           EXPECT_NE(why.find("\"Rapid to point\""), std::string::npos) << why;
-          // The post-processor's texts are upper case.
-          EXPECT_NE(ToUtf8(UpperCase(FromUtf8(why))).find(ToUtf8(UpperCase(FromUtf8(c.refusal)))), std::string::npos)
-              << why;
+          ExpectRefusalSays(g.Result.ErrorText, u"Rapid to point", FromUtf8(c.refusal));
           continue;
         }
         ++clearCount;
@@ -996,7 +1032,7 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
                              {inch, false, wide.dc->WHCad});
       EXPECT_FALSE(g.Result.Complete);
       EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(rough) + "\""), std::string::npos);
-      EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("STOCKD"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+      ExpectRefusalSays(g.Result.ErrorText, rough, u"StockD");
 
       for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
         SCOPED_TRACE(file);
@@ -1015,8 +1051,7 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
           EXPECT_EQ(g.Result.Complete, !refused) << ToUtf8(g.Result.ErrorText);
           if (!refused) continue;
           EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(caption) + "\""), std::string::npos);
-          EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(ToUtf8(UpperCase(param))), std::string::npos)
-              << ToUtf8(g.Result.ErrorText);
+          ExpectRefusalSays(g.Result.ErrorText, caption, param);
           // Nothing of the pass reaches the listing.
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
         }

@@ -427,6 +427,54 @@ TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
   EXPECT_EQ(g.Lines[1], u"N10 (O7 shaft [old])");
 }
 
+// A refusal of the post-processor (a '!' line, stored in capitals) reads as
+// a sentence in the user's words. A parameter the line names by its
+// variable name just before its value ("PosX <PosX>") is named by the
+// caption the programming centre shows, and the words before the name that
+// the caption says already give way to it; axis letters and words with a
+// number stay as they stand. A line that does not refuse is written as it
+// was.
+TEST(NCFaults, ARefusalNamesItsParametersByTheirCaptions) {
+  const oLCObject part = {Line(-5, 30, 0, 10), Line(0, 10, 40, 10), Line(40, 10, 45, 30)};
+  const struct {
+    const char* line;
+    const char16_t* reason;    // the refusal, or
+    const char16_t* written;   // the line written
+  } cases[] = {
+      {"! THE DIAMETER PosX <PosX> MUST LIE ABOVE DIAMETER <Lim>*<2> AND BEYOND Z<Lim>, NO G07",
+       u"the X (diameter) 40 must lie above diameter 60 and beyond Z30, no G07", nullptr},
+      {"#( <PosX> ;>; 5 ){! THE CREST DIAMETER ThD <ThD> AND THE FIRST CUT ThFirst <ThFirst> CLASH}ELSE{G00 X<ThD>}",
+       u"the crest diameter 30 and the first cut (radial) 0.2 clash", nullptr},
+      {"#( 5 ;>=; <PosX> ){! THE CREST DIAMETER ThD <ThD> CLASH}ELSE{G00 X<ThD> (THD <ThD>)}", nullptr,
+       u"G00 X30 (THD 30)"},
+      // A name the line does not write before its value stays a word.
+      {"!  A LIMIT OF <Lim> FOR THE LIMIT Z Lim", u"a limit of 30 for the limit Z lim", nullptr},
+      // Named in the start code, the parameter of the program's item.
+      {nullptr, u"the limit Z 30 is set", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line ? c.line : "start code");
+    LoadPos(std::string("Number N\nBeginVar\nLim>4.3\nEnd\nBeginMacro\nStartCode\n") +
+            (c.line ? "%" : "! THE LIMIT Lim <Lim> IS SET") + "\nEnd\nBeginMacro\nCheck\n" +
+            (c.line ? c.line : "M00") + "\nEnd\n");
+    oITMItem item = Item(u"Check", {{u"PosX", 40}, {u"ThD", 30}, {u"ThFirst", 0.2}, {u"Lim", 30}});
+    for (oCLine& p : item.CL)
+      p.Caption = p.Name == u"PosX"      ? u"X (diameter)"
+                  : p.Name == u"ThD"     ? u"Crest diameter"
+                  : p.Name == u"ThFirst" ? u"First cut (radial)"
+                                         : u"Limit Z";
+    const Generated g = Generate({item}, Layers(part));
+    if (c.reason) {
+      EXPECT_FALSE(g.Result.Complete);
+      EXPECT_EQ(g.Result.ErrorText,
+                u"The macro \"" + String(c.line ? u"Check" : u"StartCode") + u"\" cannot be used here: " + c.reason);
+    } else {
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      EXPECT_EQ(g.Lines, Lines({u"%", c.written})) << Listing(g.Lines);
+    }
+  }
+}
+
 // A word that drops out while a tool stands beyond its layer comes back with
 // the post-processor's number format, not a default one.
 TEST(NCFaults, OciWordsKeepTheirFormatAfterDroppingOut) {

@@ -45,6 +45,9 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"CtrIncremental? N", [](auto& s) { return !s.CtrIncremental; }},
       {"SupplementZero? Y", [](auto& s) { return s.SupplementZero; }},
       {"DefOCI 0,05", [](auto& s) { return s.OCIStep == 0.05; }},
+      {"ThreadInfeed 29.5", [](auto& s) { return s.ThreadInfeed == 29.5; }},
+      {"ThreadInfeed 0", [](auto& s) { return s.ThreadInfeed == 0; }},
+      {"; none", [](auto& s) { return s.ThreadInfeed < 0; }},
       {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
       {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
   };
@@ -165,6 +168,9 @@ TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
       {"Sequence_N 10 -99999999999\r\n", u"Line 1:"},
       {"DefOCI 0\r\n", u"Line 1:"},
       {"DefOCI -0.5\r\n", u"Line 1:"},
+      {"Letter Q\r\nThreadInfeed 90\r\n", u"Line 2:"},
+      {"ThreadInfeed -1\r\n", u"Line 1:"},
+      {"ThreadInfeed x\r\n", u"Line 1:"},
   };
   for (const auto& c : cases) {
     CamData = TCamData();
