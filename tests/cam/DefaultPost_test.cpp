@@ -293,7 +293,7 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
 TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
   for (const bool inch : {false, true}) {
     SCOPED_TRACE(inch ? "inches" : "millimetres");
-    const TDrawingMode mode{inch, false, oWHCad{45, 60}};
+    const TDrawingMode mode{inch, false, oWHCad{44, 60}};
     LoadDefaultPost();
     const std::vector<std::vector<oITMItem>> programs = {
         {FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Contour left to right")},
@@ -332,7 +332,7 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
       }
     // A refused compilation leaves nothing behind either.
     EXPECT_FALSE(Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Thread")},
-                          Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{45, 60}})
+                          Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{44, 60}})
                      .Result.Complete);
     EXPECT_EQ(Generate(programs[1], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
   }
@@ -578,7 +578,7 @@ TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
         if (p.Name == u"LayerA" || p.Name == u"LayerX") p.Value = 1;
       }
       const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100, 40},
-                                   {inch, false, oWHCad{45, 60}});
+                                   {inch, false, oWHCad{44, 60}});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       for (const std::string& l : ArcsThatGoNowhere(g.Lines)) ADD_FAILURE() << "an arc that goes nowhere: " << l;
       if (interpreter::Program().empty()) continue;
