@@ -45,6 +45,9 @@ void TFMain::ToolButtonDown(const String& Button, bool Down) {
 }
 
 TFCADMain* TFMain::ToolDrawing() {
+  // With every drawing minimised the tool windows show none, whichever the
+  // window system still calls active.
+  if (FNoDrawingInFront) return nullptr;
   TFCADMain* w = ActiveDrawing();
   return w && w->DC && !w->dest ? w : nullptr;
 }

@@ -1145,6 +1145,10 @@ TEST_F(MainTest, WithEveryDrawingMinimisedNothingActsOnADrawing) {
   commandsOn(false);
   EXPECT_FALSE(On(u"Undo1"));
   EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");
+  // Asked to show the drawing again (a move of the minimised window does
+  // so), the coordinates still show none.
+  FProportions->ShowCoordinates();
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");
   // Restored by the window system, as its caption button does it.
   ShowWindow(a->Handle(), SW_RESTORE);
   ASSERT_EQ(settle(a), a);
