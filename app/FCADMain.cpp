@@ -176,6 +176,7 @@ void TFCADMain::CreateComponents() {
     FHost->DrawingActivated(this);
     UndoReload();
   };
+  OnDeactivate = [this](TObject*) { FHost->DrawingDeactivated(this); };
   Im->OnDblClick = [this](TObject* s) { ImDblClick(s); };
   Im->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
     ImMouseDown(s, b, sh, x, y);

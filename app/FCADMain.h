@@ -43,6 +43,9 @@ public:
   // The tool windows follow the drawing windows: the window became active
   // (or received its drawing),
   virtual void DrawingActivated(TFCADMain*) {}
+  // the window gave up the activation (another drawing took it, or none
+  // did: it was minimised or closed),
+  virtual void DrawingDeactivated(TFCADMain*) {}
   // a drag moved its construction, approach or reference points,
   virtual void DrawingPointsMoved(TFCADMain*) {}
   // a click selected an element of its edited layer (SelectedPart),

@@ -138,7 +138,16 @@ void TFImport::FormKeyDown(Word& Key) {
 }
 
 void TFImport::Tell(const String& Text, UINT Icon) {
-  MessageBox(Handle(), Text, MessageOr(3, u"Kestrane"), MB_OK | Icon);
+  // Once the dialog has closed, the box stands over the main window.
+  const HWND owner = Visible() || !FMain ? Handle() : FMain->Handle();
+  MessageBox(owner, Text, MessageOr(3, u"Kestrane"), MB_OK | Icon);
+}
+
+void TFImport::TellReport() {
+  if (Report.empty()) return;
+  const String text = Report;
+  Report.clear();
+  Tell(text, ReportIcon);
 }
 
 String TFImport::LeftOutText() const {
@@ -147,44 +156,70 @@ String TFImport::LeftOutText() const {
     if (count > 0) lines += u"\n  " + kind + u": " + IntToStr(count);
   };
   for (const oDXFSkipped& s : DXF.Skipped) add(s.Kind, s.Count);
-  const String why = MessageOr(66, u"not part of a profile above the axis");
-  add(u"LINE (" + why + u")", DroppedLines);
-  add(u"ARC (" + why + u")", DroppedArcs);
+  struct Why {
+    TDropReason reason;
+    const char16_t* kind;
+    Integer message;
+    const char16_t* fallback;
+  };
+  static const Why whys[] = {{drPoint, u"LINE", 67, u"a point, no length"},
+                             {drVertical, u"LINE", 66, u"vertical"},
+                             {drLeftOfZero, u"LINE", 68, u"left of Z 0"},
+                             {drLineBelow, u"LINE", 69, u"below the axis"},
+                             {drArcBelow, u"ARC", 69, u"below the axis"},
+                             {drArcTurnsBack, u"ARC", 71, u"runs back along Z"}};
+  for (const Why& w : whys) add(String(w.kind) + u" (" + MessageOr(w.message, w.fallback) + u")", Dropped[w.reason]);
   if (lines.empty()) return lines;
   return MessageOr(63, u"Not imported:") + lines;
 }
+
+namespace {
+
+// Why the filter drops an object as read, or drCount when it keeps it. A
+// kept line is turned to run from the smaller Z; an arc gets its end points
+// and the drawing's sign of its radius.
+TFImport::TDropReason DropReason(oDXFObject& o) {
+  if (o.Typ == 0) {
+    const bool alongHeight = std::fabs(o.StartX - o.EndX) < 0.0001L || o.StartX == o.EndX;
+    if (alongHeight && (std::fabs(o.StartY - o.EndY) < 0.0001L || o.StartY == o.EndY)) return TFImport::drPoint;
+    if (alongHeight) return TFImport::drVertical;
+    if (o.StartX < 0 || o.EndX < 0) return TFImport::drLeftOfZero;
+    if (!(o.StartY >= 0 && o.EndY >= 0)) return TFImport::drLineBelow;
+    if (o.StartX > o.EndX) {
+      std::swap(o.StartX, o.EndX);
+      std::swap(o.StartY, o.EndY);
+    }
+    return TFImport::drCount;
+  }
+  if (!(o.CenterY + o.Radius > 0)) return TFImport::drArcBelow;
+  CompleteDxfArc(o);
+  if (!(o.LevyKrajniY >= 0 && o.PravyKrajniY >= 0)) return TFImport::drArcBelow;
+  // An upper arc whose end lies below its centre passes the leftmost point
+  // of its circle, a lower one whose ends both lie above it the rightmost:
+  // either way it turns back along Z.
+  const Extended m = std::min(o.LevyKrajniY, o.PravyKrajniY);
+  if (!(o.Radius > 0 ? o.CenterY <= m : o.CenterY >= m)) return TFImport::drArcTurnsBack;
+  return TFImport::drCount;
+}
+
+}  // namespace
 
 void TFImport::FilterImportedObjects() {
   oDXFObjects& all = DXF.Objects;
   pb->SetMax(all.empty() ? 0 : static_cast<Integer>(all.size() - 1));
   pb->SetPosition(0);
   DXF.KeptObjects.reserve(all.size());
-  DroppedLines = DroppedArcs = 0;
+  std::fill(std::begin(Dropped), std::end(Dropped), 0);
   for (size_t i = 0; i < all.size(); ++i) {
     if (i % kObjectsPerMessagePump == 0) {
       pb->SetPosition(static_cast<Integer>(i));
       Application->ProcessMessages();
     }
-    oDXFObject& o = all[i];
-    bool pass = false;
-    if (o.Typ == 0) {
-      pass = !(o.StartX == o.EndX && o.StartY == o.EndY) && std::fabs(o.StartX - o.EndX) >= 0.0001L &&
-             o.StartX >= 0 && o.EndX >= 0 && o.StartY >= 0 && o.EndY >= 0 && o.StartX != o.EndX;
-      if (pass && o.StartX > o.EndX) {
-        std::swap(o.StartX, o.EndX);
-        std::swap(o.StartY, o.EndY);
-      }
-    } else if (o.CenterY + o.Radius > 0) {
-      CompleteDxfArc(o);
-      if (o.LevyKrajniY >= 0 && o.PravyKrajniY >= 0) {
-        const Extended m = std::min(o.LevyKrajniY, o.PravyKrajniY);
-        pass = o.Radius > 0 ? o.CenterY <= m : o.CenterY >= m;
-      }
-    }
-    if (pass)
-      DXF.KeptObjects.push_back(RoundDxfObject(o));
+    const TDropReason why = DropReason(all[i]);
+    if (why == drCount)
+      DXF.KeptObjects.push_back(RoundDxfObject(all[i]));
     else
-      ++(o.Typ == 0 ? DroppedLines : DroppedArcs);
+      ++Dropped[why];
   }
   pb->SetPosition(pb->Max());
 }
@@ -233,12 +268,14 @@ void TFImport::ImportBtnClick() {
   }
   // Messages are let through while the import works: nothing of the dialog
   // may start a second import meanwhile.
+  Report.clear();
   SetEnabled(false);
   try {
     Import();
   } catch (Exception& e) {
     SetEnabled(true);
     InfoLbl->SetCaption(String());
+    Report.clear();
     Tell(e.Message(), MB_ICONWARNING);
     return;
   } catch (...) {
@@ -246,6 +283,10 @@ void TFImport::ImportBtnClick() {
     throw;
   }
   SetEnabled(true);
+  // A dialog that stays tells at once. One that closes tells once it is
+  // gone (its opener calls TellReport): the box would otherwise stand over
+  // a main window that cannot yet show the imported drawing in front.
+  if (!FormState().Contains(fsModal) || ModalResult() == mrNone) TellReport();
 }
 
 void TFImport::Import() {
@@ -258,14 +299,16 @@ void TFImport::Import() {
     // The dialog stays for another file, and the user learns why nothing
     // came of this one.
     InfoLbl->SetCaption(String());
-    String text = MessageOr(64, u"Nothing in this file can be imported.");
+    Report = MessageOr(64, u"Nothing in this file can be imported.");
     const String leftOut = LeftOutText();
-    if (!leftOut.empty()) text += u"\n\n" + leftOut;
-    Tell(text, MB_ICONWARNING);
+    if (!leftOut.empty()) Report += u"\n\n" + leftOut;
+    ReportIcon = MB_ICONWARNING;
     return;
   }
   Extended maxZ = 0, maxH = 0;
+  ProfileStartZ = StartZ(DXF.KeptObjects.front());
   for (const oDXFObject& o : DXF.KeptObjects) {
+    ProfileStartZ = std::min(ProfileStartZ, StartZ(o));
     maxZ = std::max(maxZ, o.Typ == 0 ? o.EndX : o.PravyKrajniX);
     maxH = std::max(maxH, o.Typ == 0 ? o.EndY : o.PravyKrajniY);
   }
@@ -304,6 +347,9 @@ void TFImport::Import() {
     CurrentY = e.EndPoint.y;
   }
   Incomplete = static_cast<Integer>(layer.size()) - 1 < static_cast<Integer>(DXF.KeptObjects.size()) - 2;
+  // Nothing chained: the file's profile does not start where a profile
+  // starts, and the drawing holds none of it, however few objects were kept.
+  const bool noneChained = layer.size() == 1;
   oMyPoint last = layer.back().EndPoint;
   if (last.x < dc.WHCad.width) {
     layer.push_back(LineElement(last.x, last.y, dc.WHCad.width, surface));
@@ -330,11 +376,18 @@ void TFImport::Import() {
   // the lines and arcs the profile rules dropped (end faces down to the
   // axis, parts below it), so that a drawing that lacks them is explained.
   const String leftOut = LeftOutText();
-  if (Incomplete)
-    Tell(u"Unable to import file properly!\r\rNext object expected at Z: " +
-             FloatToText(4, static_cast<double>(CurrentZ)) + u", Y: " + FloatToText(4, static_cast<double>(CurrentY)) +
-             (leftOut.empty() ? String() : u"\r\r" + leftOut),
-         0);
-  else if (!leftOut.empty())
-    Tell(leftOut, MB_ICONINFORMATION);
+  if (Incomplete || noneChained) {
+    Report = u"Unable to import file properly!\r\r";
+    if (noneChained)
+      Report += MessageOr(72, u"A profile must start at Z 0; the profile in this file starts at Z") + u" " +
+                FloatToText(4, static_cast<double>(ProfileStartZ)) + u".";
+    else
+      Report += u"Next object expected at Z: " + FloatToText(4, static_cast<double>(CurrentZ)) + u", Y: " +
+                FloatToText(4, static_cast<double>(CurrentY));
+    if (!leftOut.empty()) Report += u"\r\r" + leftOut;
+    ReportIcon = 0;
+  } else if (!leftOut.empty()) {
+    Report = leftOut;
+    ReportIcon = MB_ICONINFORMATION;
+  }
 }

@@ -23,9 +23,27 @@ public:
   Extended CurrentZ = 0, CurrentY = 0;
   // Set by the last import: objects were left unchained.
   bool Incomplete = false;
-  // Lines and arcs of the last import that cannot belong to a half-profile
-  // above the axis (the filter dropped them).
-  Integer DroppedLines = 0, DroppedArcs = 0;
+  // Why the filter drops a line or an arc; the order is the order of the
+  // report.
+  enum TDropReason : Byte {
+    drPoint,         // a line of no length
+    drVertical,      // a line along the height: a shoulder or an end face
+    drLeftOfZero,    // a line reaching left of Z 0
+    drLineBelow,     // a line reaching below the axis
+    drArcBelow,      // an arc reaching below the axis
+    drArcTurnsBack,  // an arc that runs back along Z
+    drCount
+  };
+  // Lines and arcs of the last import the filter dropped, by reason.
+  Integer Dropped[drCount] = {};
+  // The smallest start Z of the kept objects: where the file's profile
+  // starts.
+  Extended ProfileStartZ = 0;
+  // The message the last import ended with (empty: none). Shown at once, or,
+  // while the dialog is shown modally, once it has closed and the imported
+  // drawing is the one in front.
+  String Report;
+  UINT ReportIcon = 0;
 
   TLabel* Label1 = nullptr;
   TEdit* FileEdt = nullptr;
@@ -52,9 +70,11 @@ public:
   // or -1. The found object is marked as chained.
   Integer FindNextConnectedObject();
   // What the last import left out, one line per kind ("CIRCLE: 3"), the
-  // lines and arcs the filter dropped among them. Empty when nothing was
-  // left out.
+  // lines and arcs the filter dropped among them by reason ("LINE
+  // (vertical): 5"). Empty when nothing was left out.
   String LeftOutText() const;
+  // Shows the pending report of the last import, if any, and clears it.
+  void TellReport();
 
 protected:
   void CreateComponents() override;

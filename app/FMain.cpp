@@ -69,6 +69,9 @@ void TFMain::WndProc(TMessage& Message) {
   if (Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU && Message.LParam == 0 &&
       AdvToolBarPager1 && AdvToolBarPager1->Visible() && AdvToolBarPager1->TabStop())
     return;
+  // A drawing window minimised or restored tells the frame so (its frame
+  // changed); it gets no size message of its own.
+  if (Message.Msg == WM_WINDOWPOSCHANGED && MDIChildCount() > 0) PostCheckDrawingInFront();
   TAdvToolBarForm::WndProc(Message);
 }
 
@@ -172,6 +175,17 @@ void TFMain::CreateComponents() {
     FWindowListTimer->SetEnabled(false);
     ReloadClientWindows();
   });
+  // Whether a drawing is in front is settled once the window system has
+  // done with a minimise, restore, activation or close: on the way it may
+  // report a child active that is still minimised, or in sight that is
+  // about to be.
+  FInFrontTimer = CreateObject<TTimer>(this);
+  FInFrontTimer->SetEnabled(false);
+  FInFrontTimer->SetInterval(1);
+  FInFrontTimer->SetOnTimer([this](TObject*) {
+    FInFrontTimer->SetEnabled(false);
+    CheckDrawingInFront();
+  });
   FReopenTimer = CreateObject<TTimer>(this);
   FReopenTimer->SetEnabled(false);
   FReopenTimer->SetInterval(1);
@@ -208,6 +222,7 @@ void TFMain::CreateComponents() {
 
   OnCreate = [this](TObject*) { FormCreate(); };
   OnShow = [this](TObject*) { FormShow(); };
+  OnResize = [this](TObject*) { KeepDrawingsInside(); };
   OnCloseQuery = [this](TObject*, bool& c) { FormCloseQuery(c); };
   OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
   OnKeyUp = [this](TObject*, Word& key, TShiftState shift) {
@@ -678,6 +693,22 @@ void TFMain::Minimizeall1Click() {
   for (Integer i = 0; i < MDIChildCount(); ++i) MDIChildren(i)->SetWindowState(wsMinimized);
 }
 
+void TFMain::KeepDrawingsInside() {
+  const HWND client = ClientHandle();
+  if (!client || !IsWindow(client)) return;
+  RECT r{};
+  GetClientRect(client, &r);
+  const Integer cw = r.right - r.left, ch = r.bottom - r.top;
+  if (cw <= 0 || ch <= 0) return;
+  for (Integer i = 0; i < MDIChildCount(); ++i) {
+    TCustomForm* f = MDIChildren(i);
+    if (!f->HandleAllocated() || IsIconic(f->Handle()) || IsZoomed(f->Handle())) continue;
+    const Integer w = std::min(f->Width(), cw), h = std::min(f->Height(), ch);
+    const Integer x = std::clamp(f->Left(), 0, cw - w), y = std::clamp(f->Top(), 0, ch - h);
+    if (x != f->Left() || y != f->Top() || w != f->Width() || h != f->Height()) f->SetBounds(x, y, w, h);
+  }
+}
+
 void TFMain::Print1Click() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC) return;
@@ -926,9 +957,46 @@ void TFMain::ZakazIkony() {
 }
 
 void TFMain::PovolIkony() {
+  FNoDrawingInFront = false;
   EnableDrawingCommands(true);
   ShowPotvrzeniAkce(false);
   AlesponJedenOtevrenyVykres();
+}
+
+void TFMain::NoDrawingInFront() {
+  ZakazIkony();
+  FNoDrawingInFront = true;
+  // These act on the drawing windows, not on a drawing.
+  for (const char16_t* n : {u"Tile1", u"Cascade1", u"Arrangeall1", u"Closeall1"})
+    if (TMenuItem* i = Item(n)) i->SetEnabled(true);
+}
+
+void TFMain::PostCheckDrawingInFront() {
+  if (FInFrontTimer) FInFrontTimer->SetEnabled(true);
+}
+
+void TFMain::CheckDrawingInFront() {
+  bool open = false;
+  for (TFCADMain* w : ToolDrawingWindows()) open = open || !w->closed;
+  const bool none = open && !DrawingInSight(nullptr);
+  if (none && !FNoDrawingInFront) {
+    NoDrawingInFront();
+  } else if (!none && FNoDrawingInFront && open) {
+    PovolIkony();
+    if (TFCADMain* w = ActiveDrawing()) {
+      DrawingActivated(w);
+      DrawingStateChanged(w);
+    }
+  }
+}
+
+bool TFMain::DrawingInSight(TFCADMain* Except) const {
+  for (Integer i = 0; i < MDIChildCount(); ++i)
+    if (auto* w = dynamic_cast<TFCADMain*>(MDIChildren(i)))
+      if (w != Except && !w->closed &&
+          (w->HandleAllocated() ? !IsIconic(w->Handle()) : w->WindowState() != wsMinimized))
+        return true;
+  return false;
 }
 
 void TFMain::ShowPotvrzeniAkce(bool On) {
@@ -953,7 +1021,7 @@ void TFMain::UpdateUndoItems(TFCADMain* w) {
 }
 
 void TFMain::DrawingStateChanged(TFCADMain* w) {
-  if (w && (w == ActiveDrawing() || DrawingCount() <= 1) && Item(u"Undo1")) UpdateUndoItems(w);
+  if (w && !FNoDrawingInFront && (w == ActiveDrawing() || DrawingCount() <= 1) && Item(u"Undo1")) UpdateUndoItems(w);
   if (w && w->DC) ShowPotvrzeniAkce(w->DC->drawtest);
   SyncLayers(w);
 }
@@ -963,9 +1031,12 @@ void TFMain::DrawingClosed(TFCADMain* Closed, Integer Remaining) {
   if (Closed && FPreviousMDIChild == Closed) FPreviousMDIChild = nullptr;
   if (Remaining <= 0)
     ZakazIkony();
+  else if (!DrawingInSight(Closed))
+    NoDrawingInFront();
   else
     PovolIkony();
   PostReloadClientWindows();
+  if (Remaining > 0) PostCheckDrawingInFront();
 }
 
 // ---- the Window menu's list of drawing windows --------------------------------------
@@ -1097,6 +1168,8 @@ void TFMain::AdvPreviewMenu1Buttons1Click() {
 void TFMain::Import1Click() {
   if (!FImport) FImport = CreateObject<TFImport>(this);
   FImport->ShowModal();
+  // What the import has to say comes with its drawing in front.
+  FImport->TellReport();
 }
 
 TFCADMain* TFMain::CreateNewChild(double w, double h) {

@@ -77,6 +77,8 @@ public:
   oDXFFile dxf;
   // The drawing window that was active at the last idle moment.
   TCustomForm* FPreviousMDIChild = nullptr;
+  // The drawing commands are off because every drawing window is minimised.
+  bool FNoDrawingInFront = false;
 
   // The menu item of the given name (nullptr when there is none).
   TMenuItem* Item(const String& Name) const;
@@ -161,6 +163,10 @@ public:
   void Copy1Click();
   void Paste1Click();
   void Minimizeall1Click();
+  // The frame has no scroll bars: a drawing window that would run past the
+  // frame's edge (the frame grew smaller) is moved, and shrunk where it must
+  // be, to lie wholly inside, so that every part of it can be reached.
+  void KeepDrawingsInside();
   void Print1Click();            // the print window
   void Spinningpreview1Click();  // the 3-D preview window
   void Tool_MoveCanvasClick(bool Down);
@@ -199,6 +205,17 @@ public:
   void EnableDrawingCommands(bool On);
   void ShowPotvrzeniAkce(bool On);
   void UpdateUndoItems(TFCADMain* Window);
+  // Every drawing window is minimised: no drawing is in front to act on, so
+  // the commands are off as without a drawing, but the Window menu still
+  // reaches the minimised windows. The first drawing restored turns them on.
+  void NoDrawingInFront();
+  // A drawing window other than Except, not closing, that is not minimised.
+  bool DrawingInSight(TFCADMain* Except) const;
+  // Turns the commands off when drawings are open and none is in sight, and
+  // on again (with the tool windows showing the active drawing) when one is
+  // back; the posted form runs once the window system has settled.
+  void CheckDrawingInFront();
+  void PostCheckDrawingInFront();
 
   // ---- the drawing windows' host -----------------------------------------
   TDrawSetup* Setup() override { return SS.get(); }
@@ -211,6 +228,7 @@ public:
   void ConfirmKey() override;
   void BackKey() override;
   void DrawingActivated(TFCADMain* Window) override;
+  void DrawingDeactivated(TFCADMain* Window) override;
   void DrawingPointsMoved(TFCADMain* Window) override;
   void DrawingElementPicked(TFCADMain* Window) override;
   void DrawingReloaded(TFCADMain* Window) override;
@@ -278,6 +296,7 @@ private:
   bool FPasteAllowed = false;
   TTimer* FReopenTimer = nullptr;
   TTimer* FWindowListTimer = nullptr;
+  TTimer* FInFrontTimer = nullptr;
   String FPendingReopen;
   // The settings files that could not be taken at the start, told once when
   // the window first shows.

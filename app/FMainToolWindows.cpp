@@ -45,6 +45,9 @@ void TFMain::ToolButtonDown(const String& Button, bool Down) {
 }
 
 TFCADMain* TFMain::ToolDrawing() {
+  // With every drawing minimised the tool windows show none, whichever the
+  // window system still calls active.
+  if (FNoDrawingInFront) return nullptr;
   TFCADMain* w = ActiveDrawing();
   return w && w->DC && !w->dest ? w : nullptr;
 }
@@ -127,6 +130,15 @@ void TFMain::SyncLayers(TFCADMain* w) {
 
 void TFMain::DrawingActivated(TFCADMain* w) {
   PostReloadClientWindows();
+  PostCheckDrawingInFront();
+  // Closing the one drawing in sight may hand the activation to a
+  // minimised one: still none is in front.
+  if (w && w->HandleAllocated() && IsIconic(w->Handle()) && !DrawingInSight(nullptr)) {
+    NoDrawingInFront();
+    return;
+  }
+  // A drawing restored after every one was minimised.
+  if (FNoDrawingInFront && w) PovolIkony();
   if (!w || !w->DC) {
     if (FLayers) {
       FLayers->SetAll(false);
@@ -150,6 +162,14 @@ void TFMain::DrawingActivated(TFCADMain* w) {
     FPoints->PrehodLabely();
   }
   RefreshElementList(w);
+}
+
+void TFMain::DrawingDeactivated(TFCADMain* w) {
+  PostCheckDrawingInFront();
+  // No other drawing took the activation and none is in sight: the last one
+  // in front was minimised (or closes, which its close reports itself).
+  if (ActiveDrawing() || w->closed || DrawingInSight(w)) return;
+  NoDrawingInFront();
 }
 
 void TFMain::DrawingPointsMoved(TFCADMain* w) {

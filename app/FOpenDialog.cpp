@@ -49,6 +49,47 @@ Integer IconOf(const String& path, bool small, String* display = nullptr, String
   return info.iIcon;
 }
 
+// The picture of a view button: large icons, a list, or rows with details.
+enum TViewGlyph { vgIcons, vgList, vgReport };
+void SetViewGlyph(TSpeedButton* Button, TViewGlyph Kind) {
+  TBitmap glyph;
+  glyph.SetSize(16, 16);
+  TCanvas* c = glyph.Canvas();
+  c->Brush()->SetColor(clBtnFace);
+  c->FillRect(Rect(0, 0, 16, 16));
+  const TColor ink = static_cast<TColor>(0x00804020);
+  const auto box = [c, ink](Integer l, Integer t, Integer size) {
+    c->Brush()->SetColor(ink);
+    c->FillRect(Rect(l, t, l + size, t + size));
+  };
+  const auto line = [c, ink](Integer l, Integer r, Integer y) {
+    c->Brush()->SetColor(ink);
+    c->FillRect(Rect(l, y, r, y + 1));
+  };
+  switch (Kind) {
+    case vgIcons:
+      for (Integer t : {2, 9})
+        for (Integer l : {2, 9}) box(l, t, 5);
+      break;
+    case vgList:
+      for (Integer l : {1, 9})
+        for (Integer t : {3, 7, 11}) {
+          box(l, t, 2);
+          line(l + 3, l + 6, t);
+        }
+      break;
+    case vgReport:
+      line(1, 15, 2);
+      for (Integer t : {5, 8, 11, 14}) {
+        box(1, t - 1, 2);
+        line(4, 15, t);
+      }
+      break;
+  }
+  Button->SetCaption(String());
+  Button->SetGlyph(&glyph);
+}
+
 void FillFromSystemList(TImageList* list, bool small) {
   HIMAGELIST sys = SystemImageList(small);
   int cx = 16, cy = 16;
@@ -125,9 +166,12 @@ void TFOpenDialog::CreateComponents() {
     return x;
   };
   SpeedButton5 = speed(u"SpeedButton5", u"^", 424, u"Up");
-  SpeedButton3 = speed(u"SpeedButton3", u"I", 452, u"Icons");
-  SpeedButton4 = speed(u"SpeedButton4", u"L", 476, u"List");
-  SpeedButton6 = speed(u"SpeedButton6", u"R", 500, u"Report");
+  SpeedButton3 = speed(u"SpeedButton3", String(), 452, u"Icons");
+  SpeedButton4 = speed(u"SpeedButton4", String(), 476, u"List");
+  SpeedButton6 = speed(u"SpeedButton6", String(), 500, u"Report");
+  SetViewGlyph(SpeedButton3, vgIcons);
+  SetViewGlyph(SpeedButton4, vgList);
+  SetViewGlyph(SpeedButton6, vgReport);
   for (TSpeedButton* b : {SpeedButton3, SpeedButton4, SpeedButton6}) {
     b->SetGroupIndex(1);
     b->SetAllowAllUp(false);
@@ -332,7 +376,11 @@ void TFOpenDialog::DisplayDir(String DirToSearch, const String& mask, bool) {
       const String path = DisplayedDir + f.Name;
       String type;
       const Integer icon = IconOf(path, true, nullptr, &type);
-      if (type.empty() && UpperCase(ExtractFileExt(f.Name)) == u".DW1") type = u"Kestrane";
+      const String ext = UpperCase(ExtractFileExt(f.Name));
+      if (type.empty() && ext == u".DW1") type = u"Kestrane";
+      // A type the system does not name is named after its extension, as
+      // the file managers do ("DXF file").
+      if (type.empty() && ext.size() > 1) type = Format(MessageOr(73, u"%s file"), {ext.substr(1)});
       TDateTime when = 0;
       FileGetDateTime(path, when);
       TListItem* it = Folders->Items()->Add();

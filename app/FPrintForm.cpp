@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/FileChoice.h"
 #include "app/FWorking.h"
@@ -393,9 +394,10 @@ void TFPrintForm::SpeedButton1Click() {
   Novynahled();
 }
 
-Integer TFPrintForm::Print() {
+Integer TFPrintForm::Print(std::function<void()> Started) {
   TPrinter* pr = Printer();
   TPrintOptions o = Options();
+  o.Started = std::move(Started);
   if (o.Range == prCurrentPage) {
     // The printed pages are counted on the printer; the shown page keeps
     // its column and row there.
@@ -409,8 +411,10 @@ Integer TFPrintForm::Print() {
 void TFPrintForm::SpeedButton2Click() {
   Repaint();
   try {
-    TBusyWindow busy;
-    Print();
+    // Not before the printer's question for a file is answered: the busy
+    // window would stand over the print window through the whole dialog.
+    std::optional<TBusyWindow> busy;
+    Print([&busy] { busy.emplace(); });
   } catch (EPrintCancelled&) {
     // The user chose no file: nothing to print and nothing to report; the
     // print window stays for another try.

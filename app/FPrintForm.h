@@ -99,7 +99,7 @@ public:
   void Novynahled();
   // Prints what the entries ask for; returns the pages sent. A printout to
   // a file is offered beside the drawing, named after it.
-  Integer Print();
+  Integer Print(std::function<void()> Started = nullptr);
   void ChangeWindow(const String& Dir);
   // The options the entries give (not yet clamped).
   TPrintOptions Options() const;

@@ -170,6 +170,7 @@ Integer PrintDrawing(const TDrawCurve& dc, TPrinter& printer, TPrintOptions o) {
   printer.SetTitle(ExtractFileName(o.FileName));
   const THeadLine head = HeadLineTexts(dc, o.FileName, o.Inch);
   printer.BeginDoc();
+  if (o.Started) o.Started();
   Integer sent = 0;
   try {
     TDevice d = DeviceOf(printer);

@@ -4,6 +4,8 @@
 // one page, with the heading (file, date, stock, face gap) sideways along the
 // left edge, cut into pages of the printable area. The print window drives
 // this; it has no window of its own so it can be printed and tested alone.
+#include <functional>
+
 #include "classlib/Types.h"
 
 class TCanvas;
@@ -25,6 +27,9 @@ struct TPrintOptions {
   bool VerticalLines = true;   // vertical lines at the joints
   bool CentreLines = true;     // centre lines
   bool Inch = false;           // the drawing is held in inches
+  // Called once the printer has begun the document, after any question it
+  // asks (the file of a printout to a file): the busy window comes up then.
+  std::function<void()> Started;
 };
 
 // The heading's lines: file, date, stock size and (face turning only) the

@@ -108,10 +108,12 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
   // 67.5, a bulge at 90, an arc at 98 and three lines starting near Z 0 left
   // over; the chain ends at 80.125 and the closing line reaches Z 100.
   const std::vector<double> larger = {-5, 0, 2, 15, 21, 30, 32, 34, 45, 47, 49, 60, 60, 67.5, 80.125, 100, 120};
-  // What the profile rules dropped is told with the counts.
-  const std::u16string simpleLeftOut = u"Not imported:\n  LINE (not part of a profile above the axis): 1";
-  const std::u16string largerLeftOut = u"Not imported:\n  TEXT: 2\n  LINE (not part of a profile above the axis): 4\n"
-                                       u"  ARC (not part of a profile above the axis): 1";
+  // What the profile rules dropped is told with the counts and the reasons:
+  // the shoulders are vertical, the arc at 67.5 passes its circle's
+  // leftmost point.
+  const std::u16string simpleLeftOut = u"Not imported:\n  LINE (vertical): 1";
+  const std::u16string largerLeftOut = u"Not imported:\n  TEXT: 2\n  LINE (vertical): 4\n"
+                                       u"  ARC (runs back along Z): 1";
   struct Case {
     const char* file;
     const std::vector<double>* zs;
@@ -165,39 +167,40 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
   EXPECT_EQ(arc.EndPoint, (oMyPoint{12, 7}));
 }
 
-TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxis) {
+TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxisAndSaysWhyNot) {
   struct Case {
     const char* name;
     std::string entity;
-    bool kept;
+    const char16_t* leftOut;  // nullptr: kept
   };
   const Case cases[] = {
-      {"horizontal line", Line(0, 5, 10, 5), true},
-      {"right to left line", Line(10, 5, 0, 5), true},
-      {"vertical line", Line(3, 0, 3, 5), false},
-      {"almost vertical line", Line(3, 0, 3.00005, 5), false},
-      {"a point", Line(3, 3, 3, 3), false},
-      {"below the axis", Line(0, -1, 10, 5), false},
-      {"left of Z 0", Line(-1, 5, 10, 5), false},
-      {"upper arc", Arc(5, 0, 5, 0, 180), true},
-      {"arc wholly below the axis", Arc(5, -10, 5, 0, 180), false},
-      {"lower arc ending below the axis", Arc(5, 1, 5, 200, 340), false},
-      {"lower arc above the axis", Arc(5, 10, 5, 180, 360), true},
+      {"horizontal line", Line(0, 5, 10, 5), nullptr},
+      {"right to left line", Line(10, 5, 0, 5), nullptr},
+      {"vertical line", Line(3, 0, 3, 5), u"LINE (vertical)"},
+      {"almost vertical line", Line(3, 0, 3.00005, 5), u"LINE (vertical)"},
+      {"a point", Line(3, 3, 3, 3), u"LINE (a point, no length)"},
+      {"vertical below the axis", Line(3, -5, 3, 5), u"LINE (vertical)"},
+      {"below the axis", Line(0, -1, 10, 5), u"LINE (below the axis)"},
+      {"left of Z 0", Line(-1, 5, 10, 5), u"LINE (left of Z 0)"},
+      {"upper arc", Arc(5, 0, 5, 0, 180), nullptr},
+      {"arc wholly below the axis", Arc(5, -10, 5, 0, 180), u"ARC (below the axis)"},
+      {"lower arc ending below the axis", Arc(5, 1, 5, 200, 340), u"ARC (below the axis)"},
+      {"lower arc above the axis", Arc(5, 10, 5, 180, 360), nullptr},
+      {"upper arc past its leftmost point", Arc(5, 10, 5, 45, 200), u"ARC (runs back along Z)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Integer before = main->DrawingCount();
     messages.clear();
     Import(Write("one.dxf", Dxf(c.entity)));
-    EXPECT_EQ(dlg->DXF.KeptObjects.size(), c.kept ? 1u : 0u);
-    EXPECT_EQ(main->DrawingCount(), before + (c.kept ? 1 : 0)) << "nothing kept: no drawing";
-    if (!c.kept) {
+    EXPECT_EQ(dlg->DXF.KeptObjects.size(), c.leftOut ? 0u : 1u);
+    EXPECT_EQ(main->DrawingCount(), before + (c.leftOut ? 0 : 1)) << "nothing kept: no drawing";
+    if (c.leftOut) {
       // The dialog stays for another file and says why nothing came.
       EXPECT_EQ(dlg->ModalResult(), mrNone);
       ASSERT_EQ(messages.size(), 1u);
-      const std::u16string kind = c.entity.find("LINE") != std::string::npos ? u"LINE" : u"ARC";
-      EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  " + kind +
-                                 u" (not part of a profile above the axis): 1");
+      EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  " + std::u16string(c.leftOut) +
+                                 u": 1");
     }
   }
   // The swapped line runs from the smaller Z, so a profile drawn from right
@@ -233,9 +236,9 @@ TEST_F(ImportTest, EachObjectIsChainedAtMostOnce) {
   EXPECT_EQ((*layer)[2].EndPoint.x, 20);
 }
 
-TEST_F(ImportTest, AProfileNotStartingAtZeroChainsNothingAndSaysWhereTheChainStopped) {
+TEST_F(ImportTest, AProfileNotStartingAtZeroChainsNothingAndSaysWhereItStarts) {
   const oLCObject* layer =
-      Import(Write("late.dxf", Dxf(Line(5, 5, 10, 5) + Line(10, 5, 20, 5) + Line(20, 5, 30, 6))));
+      Import(Write("late.dxf", Dxf(Line(20, 5, 30, 6) + Line(5.5, 5, 10, 5) + Line(10, 5, 20, 5))));
   ASSERT_NE(layer, nullptr);
   EXPECT_TRUE(dlg->Incomplete);
   // The first initial element, the closing line and the final line.
@@ -243,13 +246,38 @@ TEST_F(ImportTest, AProfileNotStartingAtZeroChainsNothingAndSaysWhereTheChainSto
   const TDrawCurve& dc = *main->ActiveDrawing()->DC;
   EXPECT_EQ((*layer)[1].EndPoint.x, dc.WHCad.width);
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], u"Unable to import file properly!\r\rNext object expected at Z: 0.0000, Y: 0.0000");
+  EXPECT_EQ(messages[0], u"Unable to import file properly!\r\r"
+                         u"A profile must start at Z 0; the profile in this file starts at Z 5.5000.");
 
-  // One or two unchained objects pass silently.
+  // However few objects were kept: a drawing without any of them is told.
   messages.clear();
   Import(Write("two.dxf", Dxf(Line(5, 5, 10, 5) + Line(10, 5, 20, 5))));
   EXPECT_FALSE(dlg->Incomplete);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Unable to import file properly!\r\r"
+                         u"A profile must start at Z 0; the profile in this file starts at Z 5.0000.");
+
+  // One object left over beside a chained profile passes silently.
+  messages.clear();
+  Import(Write("stray.dxf", Dxf(Line(0, 5, 10, 5) + Line(5, 5, 8, 5))));
+  EXPECT_FALSE(dlg->Incomplete);
   EXPECT_TRUE(messages.empty());
+}
+
+// The sample shaft exported and imported back: its profile starts at Z 10,
+// after the face gap, and its shoulders are vertical lines.
+TEST_F(ImportTest, TheExportedSampleShaftSaysWhyItDoesNotImport) {
+  TFCADMain* shaft =
+      main->OpenPath(FromUtf8((fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1").string()), false);
+  ASSERT_NE(shaft, nullptr);
+  const String file = FromUtf8(dir + "/shaft.dxf");
+  main->ExportDxf(*shaft->DC, file);
+  messages.clear();
+  ASSERT_NE(Import(file), nullptr);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Unable to import file properly!\r\r"
+                         u"A profile must start at Z 0; the profile in this file starts at Z 10.0000."
+                         u"\r\rNot imported:\n  LINE (vertical): 5");
 }
 
 TEST_F(ImportTest, TheStockLengthFollowsTheUnits) {
@@ -347,7 +375,7 @@ TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
   EXPECT_EQ(dlg->ModalResult(), mrOk);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], u"Not imported:\n  CIRCLE: 2\n  LWPOLYLINE: 1\n  TEXT: 1\n"
-                         u"  LINE (not part of a profile above the axis): 1");
+                         u"  LINE (vertical): 1");
   EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONINFORMATION));
 
   // A shaft drawn whole, as other programs draw it: its end faces run down
@@ -361,8 +389,8 @@ TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
   ASSERT_NE(layer, nullptr);
   EXPECT_EQ(layer->size(), 5u) << "the approach, the three upper elements, the final line";
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], u"Not imported:\n  LINE (not part of a profile above the axis): 4\n"
-                         u"  ARC (not part of a profile above the axis): 1");
+  EXPECT_EQ(messages[0], u"Not imported:\n  LINE (vertical): 2\n  LINE (below the axis): 2\n"
+                         u"  ARC (below the axis): 1");
   EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONINFORMATION));
 
   // A profile drawn as polylines only: nothing is imported, and the dialog
@@ -375,7 +403,7 @@ TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
   EXPECT_EQ(dlg->ModalResult(), mrNone);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], u"Nothing in this file can be imported.\n\nNot imported:\n  LWPOLYLINE: 1\n  POLYLINE: 1\n"
-                         u"  LINE (not part of a profile above the axis): 1");
+                         u"  LINE (vertical): 1");
   EXPECT_EQ(types[0] & 0xF0, static_cast<UINT>(MB_ICONWARNING));
 
   // An ENTITIES section with nothing in it.
@@ -471,4 +499,54 @@ TEST_F(ImportTest, TheImportedDrawingIsActiveAfterTheDialogAndUndoKeepsItsProfil
   imported->UndoLoadBefore();
   EXPECT_EQ(layer.size(), profile);
   EXPECT_EQ(imported->DC->LCObjects[0][2].EndPoint.x, 20);
+}
+
+// What the import has to say is told once its dialog has gone and the
+// imported drawing is the one in front, not over a dialog that still holds
+// the drawing opened before. A file that imports nothing is told at once,
+// over the dialog that stays for another file.
+TEST_F(ImportTest, TheReportComesWithTheImportedDrawingInFront) {
+  TDrawCurve sample(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0);
+  const String path = FromUtf8(dir + "/open.dw1");
+  sample.SaveToFile(path);
+  TFCADMain* old = main->OpenPath(path, false);
+  ASSERT_NE(old, nullptr);
+  struct Seen {
+    bool dialogShown;
+    TFCADMain* front;
+  };
+  std::vector<Seen> seen;
+  platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string&, UINT) {
+    messages.push_back(text);
+    seen.push_back({dlg->Visible(), main->ActiveDrawing()});
+    return IDOK;
+  });
+  const String file = Write("shoulder.dxf", Dxf(Line(0, 5, 10, 5) + Line(10, 5, 10, 8) + Line(10, 8, 20, 8)));
+  AnswerNextModal([&] {
+    dlg->FileEdt->SetText(file);
+    dlg->ImportBtnClick();
+    EXPECT_TRUE(messages.empty()) << "not while the dialog is up";
+  });
+  main->Import1Click();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], u"Not imported:\n  LINE (vertical): 1");
+  EXPECT_FALSE(seen[0].dialogShown);
+  ASSERT_NE(seen[0].front, nullptr);
+  EXPECT_NE(seen[0].front, old) << "the drawing opened before is drawn in front";
+  EXPECT_EQ(seen[0].front, main->ActiveDrawing());
+  EXPECT_TRUE(dlg->Report.empty()) << "told once";
+
+  // Nothing to import: the dialog stays and says so over itself.
+  messages.clear();
+  seen.clear();
+  const String empty = Write("vertical.dxf", Dxf(Line(3, 0, 3, 5)));
+  AnswerNextModal([&] {
+    dlg->FileEdt->SetText(empty);
+    dlg->ImportBtnClick();
+    EXPECT_EQ(messages.size(), 1u);
+    dlg->StornoBtnClick();
+  });
+  main->Import1Click();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(seen[0].dialogShown);
 }

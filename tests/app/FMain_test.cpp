@@ -1079,6 +1079,115 @@ TEST_F(MainTest, AMinimisedDrawingGivesUpTheCommandsAndTheWindowMenuRestoresIt) 
   EXPECT_EQ(a->WindowState(), wsMinimized);
 }
 
+// With every drawing window minimised no drawing is in front: the commands
+// that need one are off as without a drawing and the tool windows show none;
+// the Window menu still reaches the windows, and a drawing restored from it
+// turns everything back on with its own values.
+TEST_F(MainTest, WithEveryDrawingMinimisedNothingActsOnADrawing) {
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  // The window system settles a minimise or restore over several turns of
+  // the loop: they run until the commands are as expected, at most about
+  // five seconds, a timer keeping the loop turning.
+  auto until = [&](bool on) {
+    UINT_PTR tick = SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {});
+    for (int i = 0; i < 500 && On(u"Print1") != on; ++i) {
+      platform::ProcessMessages(true);
+      Application->ProcessMessages();
+    }
+    KillTimer(nullptr, tick);
+  };
+  auto settle = [&](TFCADMain* expected) {
+    for (int i = 0; i < 50 && main->ActiveDrawing() != expected; ++i) {
+      platform::ProcessMessages(false);
+      Application->ProcessMessages();
+    }
+    until(true);
+    return main->ActiveDrawing();
+  };
+  ASSERT_EQ(settle(b), b);
+  const char16_t* drawingItems[] = {u"Print1", u"CAMcenter1", u"Spinningpreview1", u"Save1", u"Copy1", u"Zoom1",
+                                    u"Minimizeall1", u"Export1"};
+  const char16_t* windowItems[] = {u"Tile1", u"Cascade1", u"Arrangeall1", u"Closeall1"};
+  const char16_t* buttons[] = {u"btnPrint", u"btnCAMC", u"Tool_Line", u"btnSaveCheckPoint"};
+  auto commandsOn = [&](bool on) {
+    for (const char16_t* n : drawingItems) EXPECT_EQ(On(n), on) << ToUtf8(n);
+    for (const char16_t* n : buttons) EXPECT_EQ(ButtonOn(n), on) << ToUtf8(n);
+    EXPECT_EQ(AppItemOn(4), on) << "the application menu's Print";
+    EXPECT_EQ(FProportions->BOK->Enabled(), on) << "a value typed in the coordinates has nowhere to go";
+    for (const char16_t* n : windowItems) EXPECT_TRUE(On(n)) << ToUtf8(n);
+  };
+  commandsOn(true);
+  b->DC->LeftReal = {12.5, 3};
+  main->DrawingActivated(b);
+  ASSERT_EQ(FProportions->FieldText(u"LeftSelectx"), u"12.500");
+
+  main->Minimizeall1Click();
+  until(false);
+  for (TFCADMain* w : {a, b}) EXPECT_TRUE(IsIconic(w->Handle()));
+  commandsOn(false);
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---") << "not the last drawing's values";
+
+  // Restored from the Window menu: b comes back with its values.
+  TMenuItem* window = main->Item(u"Window1");
+  main->ReloadClientWindows();
+  ASSERT_EQ(window->Count(), 9);
+  (window->Items(7)->Caption() == b->Caption() ? window->Items(7) : window->Items(8))->Click();
+  ASSERT_EQ(settle(b), b);
+  commandsOn(true);
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"12.500");
+
+  // Closing the one in sight while the other stays minimised; the window
+  // system may hand the minimised one the activation.
+  b->Close();
+  until(false);
+  commandsOn(false);
+  EXPECT_FALSE(On(u"Undo1"));
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");
+  // Asked to show the drawing again (a move of the minimised window does
+  // so), the coordinates still show none.
+  FProportions->ShowCoordinates();
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");
+  // Restored by the window system, as its caption button does it.
+  ShowWindow(a->Handle(), SW_RESTORE);
+  ASSERT_EQ(settle(a), a);
+  commandsOn(true);
+  EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"0.000");
+}
+
+// The frame has no scroll bars: made narrower, it keeps each drawing window
+// wholly inside, moved and where it must be shrunk, so that no part of a
+// drawing is out of reach. Minimised ones stay where they are.
+TEST_F(MainTest, ANarrowerFrameKeepsTheDrawingWindowsInside) {
+  TFCADMain* a = main->OpenPath(SampleDrawing("a.dw1"), true);
+  TFCADMain* b = main->OpenPath(SampleDrawing("b.dw1"), true);
+  ASSERT_TRUE(a && b);
+  const TRect saved = main->BoundsRect();
+  main->SetBounds(saved.Left, saved.Top, 1000, 700);
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+  a->SetBounds(500, 100, 450, 300);
+  b->SetBounds(20, 20, 300, 200);
+  RECT client{};
+  for (Integer width : {600, 500}) {
+    SCOPED_TRACE(width);
+    main->SetBounds(saved.Left, saved.Top, width, 700);
+    for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+    GetClientRect(main->ClientHandle(), &client);
+    const Integer cw = client.right - client.left;
+    ASSERT_GT(cw, 0);
+    ASSERT_LE(cw, width);
+    for (TFCADMain* w : {a, b}) {
+      EXPECT_GE(w->Left(), 0);
+      EXPECT_LE(w->Left() + w->Width(), cw);
+    }
+    EXPECT_EQ(b->Left(), 20) << "a window inside stays where it is";
+    EXPECT_EQ(b->Width(), 300);
+  }
+  EXPECT_EQ(a->Height(), 300) << "only what must change";
+  main->SetBounds(saved.Left, saved.Top, saved.Width(), saved.Height());
+}
+
 // A drawing whose path holds an '&' shows it as it is in the Window menu and
 // is still found from its item.
 TEST_F(MainTest, TheWindowMenuShowsAndFindsCaptionsWithAnAmpersand) {

@@ -87,6 +87,44 @@ TEST_F(OpenDialogTest, TheListingShowsFoldersFirstThenTheFilesOfTheMask) {
   EXPECT_FALSE(y->SubItems()->Strings(1).empty());  // the shell's type, or "Kestrane"
 }
 
+// The Type column names every file with an extension: the system's type, a
+// drawing "Kestrane", any other kind after its extension; a file without an
+// extension has none.
+TEST_F(OpenDialogTest, TheTypeColumnNamesEveryKindOfFile) {
+  for (const char* f : {"part.dxf", "part.Step", "README"}) std::ofstream(dir + "/" + f) << "x";
+  dlg->DisplayDir(FromUtf8(dir), u"*.*");
+  const auto type = [this](const String& caption) {
+    for (Integer i = 0; i < dlg->Folders->Items()->Count(); ++i)
+      if (TListItem* it = dlg->Folders->Items()->Item(i); it->Caption() == caption) return it->SubItems()->Strings(1);
+    ADD_FAILURE() << "not listed: " << ToUtf8(caption);
+    return String();
+  };
+  EXPECT_EQ(type(u"part.dxf"), u"DXF file");
+  EXPECT_EQ(type(u"part.Step"), u"STEP file");
+  EXPECT_EQ(type(u"Y.dw1"), u"Kestrane");
+  EXPECT_FALSE(type(u"note.txt").empty());
+  EXPECT_EQ(type(u"README"), u"");
+}
+
+// The view buttons show pictures, each its own, not letters.
+TEST_F(OpenDialogTest, TheViewButtonsShowPictures) {
+  std::vector<std::vector<TColor>> pictures;
+  for (TSpeedButton* b : {dlg->SpeedButton3, dlg->SpeedButton4, dlg->SpeedButton6}) {
+    SCOPED_TRACE(ToUtf8(b->Name()));
+    EXPECT_EQ(b->Caption(), u"");
+    ASSERT_NE(b->Glyph(), nullptr);
+    ASSERT_EQ(b->Glyph()->Width(), 16);
+    std::vector<TColor> pixels;
+    for (Integer y = 0; y < 16; ++y)
+      for (Integer x = 0; x < 16; ++x) pixels.push_back(b->Glyph()->Canvas()->Pixels(x, y));
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), pixels[0]), 256) << "something is drawn";
+    pictures.push_back(pixels);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+  EXPECT_NE(pictures[0], pictures[2]);
+}
+
 TEST_F(OpenDialogTest, TheChainRunsFromTheRootToTheShownFolderAndUpReachesTheDrives) {
   dlg->DisplayDir(FromUtf8(dir + "/A"), u"*.dw1");
   TStrings* chain = dlg->cbFolders->Items();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "AppTestSupport.h"
 #include "app/FPrintForm.h"
@@ -198,28 +199,49 @@ TEST_F(PrintFormTest, PrintingToAFileOffersItBesideTheDrawingAndSaysWhereItWent)
   EXPECT_THROW(form->Print(), EPrinter) << "the printing itself still says why it stopped";
 }
 
+// The busy window stands over the work, but not over the question for the
+// file of a printout: the print window stays in sight and painted then.
 TEST_F(PrintFormTest, TheBusyWindowStandsOverPreviewsAndPrintingAndGoesAwayEvenOnAFailure) {
   TFWorking* own = FWorking ? nullptr : CreateObject<TFWorking>(nullptr);
   if (own) FWorking = own;
   int shown = 0;
   FWorking->OnShow = [&](TObject*) { ++shown; };
+  std::vector<bool> busyWhileAsked;
+  struct Restore {
+    ~Restore() {
+      platform::SetDialogScript(nullptr);
+      platform::SetMessageBoxScript(nullptr);
+    }
+  } restore;
+  platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& r) {
+    busyWhileAsked.push_back(FWorking->Visible());
+    r.files = {FromUtf8(dir + "/asked.pdf")};
+    return true;
+  });
+  platform::SetMessageBoxScript([](const std::u16string&, const std::u16string&, UINT) { return IDOK; });
   form->Edit1->SetText(u"200");
   struct Case {
     const char* what;
     std::function<void()> run;
     bool throws;
+    std::optional<bool> busy;  // the busy window came up (unset: either way)
   } cases[] = {
-      {"a new preview", [&] { form->Novynahled(); }, false},
+      {"a new preview", [&] { form->Novynahled(); }, false, true},
       {"printing", [&] {
          printer->SetOutputFileName(FromUtf8(dir + "/busy.pdf"));
          form->SpeedButton2Click();
-       }, false},
+       }, false, true},
+      {"printing to a file asked for", [&] {
+         printer->SetOutputFileName(String());
+         form->SpeedButton2Click();
+       }, false, true},
+      // Refused before anything is printed: its preview may have been busy.
       {"printing refused", [&] {
          dc->WHCad.width = 1e9;
          form->Novynahled();
          form->RadioButton3->SetChecked(true);
          form->SpeedButton2Click();
-       }, true},
+       }, true, std::nullopt},
   };
   for (const Case& c : cases) {
     const int before = shown;
@@ -227,9 +249,11 @@ TEST_F(PrintFormTest, TheBusyWindowStandsOverPreviewsAndPrintingAndGoesAwayEvenO
       EXPECT_THROW(c.run(), EPrinter) << c.what;
     else
       c.run();
-    EXPECT_GT(shown, before) << c.what;
+    if (c.busy) EXPECT_EQ(shown > before, *c.busy) << c.what;
     EXPECT_FALSE(FWorking->Visible()) << c.what;
   }
+  EXPECT_EQ(busyWhileAsked, std::vector<bool>{false});
+  EXPECT_TRUE(fs::exists(dir + "/asked.pdf"));
   if (own) {
     FWorking = nullptr;
     FreeObject(own);
