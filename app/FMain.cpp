@@ -335,7 +335,10 @@ void TFMain::FirstPaint() {
   FSettingsFaults.clear();
   // A path that opens nothing says why (OpenPath tells a folder and a
   // missing file apart).
-  if (Arguments.size() == 1) OpenPath(Arguments[0], true);
+  // A relative path is taken from the folder the program was started in,
+  // once: the caption, the recent list and every later save or export name
+  // the file by where it is, whatever folder the program is in by then.
+  if (Arguments.size() == 1) OpenPath(ExpandFileName(Arguments[0]), true);
 }
 
 void TFMain::FormCloseQuery(bool& CanClose) {

@@ -579,6 +579,25 @@ TEST_F(MainTest, TheFirstPaintOpensTheOneFileOfTheCommandLine) {
   TFMain::Arguments = saved;
 }
 
+// A relative path on the command line names the file from the folder the
+// program started in; the window, the recent list and an export beside the
+// drawing name it whole (a relative caption sent exports into a folder
+// built twice over).
+TEST_F(MainTest, ARelativePathOfTheCommandLineIsOpenedAsAWholePath) {
+  const String a = SampleDrawing("rel.dw1");
+  const fs::path was = fs::current_path();
+  fs::current_path(fs::path(dir).parent_path());
+  const std::vector<String> saved = TFMain::Arguments;
+  TFMain::Arguments = {FromUtf8(fs::path(dir).filename().string() + "/./rel.dw1")};
+  main->FirstShow = true;
+  main->FirstPaint();
+  fs::current_path(was);
+  TFMain::Arguments = saved;
+  ASSERT_EQ(main->DrawingCount(), 1);
+  EXPECT_EQ(main->Recent.Files[0], a);
+  EXPECT_TRUE(main->IsDrawingOpen(a)) << "the window is known by the whole path";
+}
+
 // Exceptions that reach the message loop: the silent ones and the box texts.
 TEST_F(MainTest, TheExceptionHandlerKeepsTheSilentOnesAndExplainsTheOthers) {
   TShippedLanguage language{main};
