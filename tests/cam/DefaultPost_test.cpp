@@ -256,7 +256,10 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       else
         program.push_back(FromCatalogue(c.Caption));
     }
-    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod, {false, face, dc.WHCad});
+    // The 3-D and screw runs turn the C axis with the contour's screw travel.
+    oLCObjects layers = dc.LCObjects;
+    for (oLCObjectR& e : layers[0]) e.ThreeD = 5;
+    const Generated g = Generate(program, layers, path, u"100", {}, dc.ReferencniBod, {false, face, dc.WHCad});
     EXPECT_TRUE(g.Result.Complete) << file << ": " << ToUtf8(g.Result.ErrorText);
     ASSERT_GT(g.Lines.size(), 100u) << file;
     EXPECT_EQ(g.Lines.front(), u"%");

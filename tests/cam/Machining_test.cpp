@@ -355,8 +355,12 @@ std::vector<MacroCase> Cases(const Sample& s) {
     const double clear = 2 * top + 4 * mm;
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, false});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
+    // The crest on the stock the roughing leaves along the thread: its
+    // outline, which keeps a finishing allowance above the part.
+    double crest = 0;
+    for (int k = 0; k <= 1000; ++k) crest = std::max(crest, PartHeight(dc.LCObjects[1], mid + (uB - mid) * k / 1000));
     cases.push_back({u"Thread",
-                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * PartHeight(layer, uB)},
+                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * crest},
                       {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
@@ -381,6 +385,9 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
       const TDrawCurve& dc = *s.dc;
       const oLCObject& layer = dc.LCObjects[0];
       const double tol = 0.002 / s.unit;
+      // The 3-D and screw runs turn the C axis with the contour's screw travel.
+      oLCObjects screwed = dc.LCObjects;
+      for (oLCObjectR& e : screwed[0]) e.ThreeD = 5 / s.unit;
       for (bool fromRight : {false, true}) {
         std::vector<oITMItem> roughing = TurningProgram(s, fromRight);
         roughing.pop_back();   // the finishing contour
@@ -414,7 +421,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
               }
             ASSERT_TRUE(found) << ToUtf8(name);
           }
-          const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+          const Generated g = Generate(program, screwed, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
                                        {s.unit != 1, s.face, dc.WHCad});
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (fromRight ? "_r" : "") + ".ngc", g.Lines);
@@ -901,6 +908,196 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
           EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(ToUtf8(UpperCase(param))), std::string::npos)
               << ToUtf8(g.Result.ErrorText);
           // Nothing of the pass reaches the listing.
+          for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
+        }
+      }
+    }
+  }
+}
+
+// ---- the whole listing read back against the material ---------------------------
+
+namespace {
+
+// A post-processor of plain moves, so that the listings show what the
+// check reads and nothing of the default post's own approaches: X words are
+// radii, a plain macro moves where its parameters say, a run follows its
+// layer.
+const std::string kPlainPost =
+    "name Plain\nNumber N\n"
+    "BeginMacro\nStartCode\n%\nG18 G40 G80 G90 G95 G97\n#(<Inch>;=;1){G20}ELSE{G21}\nG08\nT1 M06\nG97 S500 M03\nEnd\n"
+    "BeginMacro\nEndCode\nM05\nM30\n%\nEnd\n"
+    "BeginMacro\nRapid\nG00 X<PosX> Z<PosZ>\nEnd\n"
+    "BeginMacro\nCut\nG01 X<PosX> Z<PosZ> F0.1\nEnd\n"
+    "BeginMacro\nFollow RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n"
+    "<line>\nG01 X<EndX> Z<EndZ> F0.1\n<Cw>\nG03 X<EndX> Z<EndZ> R<Rad> F0.1\n<Ccw>\nG02 X<EndX> Z<EndZ> R<Rad> F0.1\n"
+    "<FinalizeSection>\n#(<Facing>;=;1){G00 Z<HomeZ>}ELSE{G00 X<HomeX>}\n#(<Facing>;=;1){G00 X<HomeX>}ELSE{G00 Z<HomeZ>}\n"
+    "<EndOfFinalize>\nEnd\n";
+
+// A profile at height h along the whole stock (u 0..100, in drawing terms),
+// its approach lines from above.
+oLCObject Flat(double h) { return {Line(-5, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
+
+}  // namespace
+
+// Every move of a listing is read back as the control reads it, against the
+// stock (u 0..100, up to 20) less what the feed moves before it removed:
+// a rapid move through material is refused, and so is a run's feed move
+// into the finished part (layer 1, at 15), naming the item the move belongs
+// to; a plain macro may cut into the part (a groove, a part-off). In both
+// turning modes and both units; what compiles passes the interpreter.
+TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
+  struct Step {
+    const char16_t* macro;
+    double u, h;        // where a plain macro moves; a run's layer (1 or 2) in u
+    const char16_t* caption;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    double layer2;                   // the height of layer 2
+    std::string refused;             // the caption the refusal names and what it says; empty: compiles
+    std::string why;
+  };
+  const double below = 14, within = 15 - 0.0015;   // within: in millimetres; scaled below
+  const std::vector<Case> cases = {
+      {"above the stock", {{u"Rapid", 50, 25, u"Over"}, {u"Rapid", 120, 25, u"Back"}}, 15, "", ""},
+      {"down into the stock", {{u"Rapid", 50, 25, u"Over"}, {u"Rapid", 50, 18, u"Down"}}, 15, "Down", "rapid"},
+      {"along through the stock", {{u"Rapid", 120, 19, u"Beside"}, {u"Rapid", 50, 19, u"Along"}}, 15, "Along", "rapid"},
+      {"down where the run has turned the stock",
+       {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 25, u"Over"}, {u"Rapid", 50, 16, u"Down"}, {u"Rapid", 120, 16, u"Out"}},
+       15, "", ""},
+      {"a plain macro's cut into the part",
+       {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 16, u"Down"}, {u"Cut", 50, 14, u"Groove"}, {u"Rapid", 50, 25, u"Up"}},
+       15, "", ""},
+      {"a rapid through the part",
+       {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 16, u"Down"}, {u"Cut", 50, 14, u"Groove"}, {u"Rapid", 20, 14, u"Along"}},
+       15, "Along", "rapid"},
+      {"a run into the part", {{u"Follow RUN", 2, 0, u"Too deep"}}, below, "Too deep", "finished part"},
+      {"a run within the tolerance", {{u"Follow RUN", 2, 0, u"Close"}}, within, "", ""},
+  };
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos(kPlainPost);
+        const double layer2 = c.layer2 == within ? 15 - 0.0015 / (inch ? 25.4 : 1) : c.layer2;
+        std::vector<oITMItem> program;
+        for (const Step& s : c.steps) {
+          oITMItem item =
+              s.macro == String(u"Follow RUN")
+                  ? Item(s.macro, {{u"Layer", s.u, true}})
+                  : Item(s.macro, {{u"PosZ", face ? s.h : s.u}, {u"PosX", face ? s.u : s.h}});
+          item.Caption = s.caption;
+          program.push_back(item);
+        }
+        // The stock: 100 long and 40 across, or 100 in radius and 20 thick.
+        const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+        const oMyPoint home{130, 30};
+        const Generated g = Generate(program, Layers(Flat(15), Flat(layer2)), u"/parts/p.dw1", u"1", {}, home,
+                                     {inch, face, stock});
+        if (!c.refused.empty()) {
+          EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find("\"" + c.refused + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(c.why), std::string::npos) << why;
+          ASSERT_FALSE(g.Lines.empty());
+          EXPECT_EQ(ToUtf8(g.Lines.back()).rfind("Compilation error - ", 0), 0u) << ToUtf8(g.Lines.back());
+          continue;
+        }
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        EXPECT_EQ(p.inch, inch);
+        if (!face && !inch)
+          interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face, 3e-4);
+      }
+    }
+  }
+}
+
+// A roughing pass turns the stock down to its level, never below its
+// outline: what a thread after it meets is what the passes so far removed.
+// Ø40 stock with a Ø30 stretch from Z40 to Z100 (or Ø50 stock), a thread
+// at crest Ø30 from Z103 to Z50 after some passes: refused while stock
+// stands above the crest, compiled (and cut to its depth) once the passes
+// reached the outline. In both units.
+TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
+  const oLCObject shaft = {Line(-5, 25, 0, 20), Line(0, 20, 40, 20), Line(40, 20, 40, 15), Line(40, 15, 100, 15),
+                           Line(100, 15, 105, 30)};
+  struct Case {
+    double stockD, depth;
+    int passes;
+    bool refused;
+  } cases[] = {{40, 1, 1, true}, {40, 1, 4, true}, {40, 1, 5, false}, {50, 2, 2, true}, {50, 2, 5, false},
+               {40, 2, 3, false}};
+  for (bool inch : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.passes) + " passes of " + std::to_string(c.depth) + " on Ø" +
+                   std::to_string(c.stockD) + (inch ? " in inches" : ""));
+      LoadDefaultPost();
+      std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+      for (int k = 1; k <= c.passes; ++k)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", c.stockD}, {u"Pass", k}, {u"Depth", c.depth}}));
+      program.push_back(FromCatalogue(u"Thread", {{u"ThZ1", 103}, {u"ThZ2", 50}, {u"ThD", 30}, {u"ThClear", 1},
+                                                  {u"ThDepth", 0.92}, {u"ThFirst", 0.2}}));
+      const oMyPoint home{130, 35};
+      const Generated g = Generate(program, Layers(shaft), u"/parts/shaft.dw1", u"1", {}, home,
+                                   {inch, false, oWHCad{100, c.stockD}});
+      if (c.refused) {
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+        EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("THD"), std::string::npos) << why;
+        for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start{130, 35};
+      const machining::Program p = machining::ReadListing(g.Lines, start);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      machining::Stock material(false, 0, 100, c.stockD / 2, 0.01);
+      if (!inch) interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, 3e-4);
+      int wrong = 0;
+      for (const Move& m : p.moves) {
+        const double v = material.Apply(m);
+        if (m.motion == 0 && v > 1e-9 && ++wrong <= 3) ADD_FAILURE() << "a rapid move through material: " << m.line;
+        if (m.cycle && v > 0.92 + 1e-6 && ++wrong <= 6) ADD_FAILURE() << "a thread pass " << v << " deep: " << m.line;
+      }
+      EXPECT_EQ(wrong, 0);
+      for (size_t k = 0; k < material.Positions().size(); ++k) {
+        const double z = material.Positions()[k];
+        if (z > 50.01 && z < 99.99) ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-6) << "at Z " << z;
+      }
+    }
+  }
+}
+
+// A 3-D contour or screw run turns the C axis with the screw travel of its
+// layer's elements: on a layer with none it would feed through the stock
+// with the spindle stopped, so it is refused, naming the macro and the
+// layer; with screw travel it compiles. In both turning modes and units.
+TEST(Machining, ThreeDRunsNeedScrewTravelOnTheirLayer) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const char16_t* run : {u"3-D contour", u"3-D contour from the right", u"Screw", u"Screw from the right"}) {
+        for (double travel : {0.0, 2.0}) {
+          SCOPED_TRACE(ToUtf8(run) + (face ? ", face turning" : "") + (inch ? ", inches" : "") +
+                       (travel ? ", with screw travel" : ""));
+          LoadDefaultPost();
+          oLCObjects layers = Layers(Flat(25));
+          for (oLCObjectR& e : layers[2]) e.ThreeD = travel;
+          const Generated g = Generate({FromCatalogue(run, {{u"Layer", 3}, {u"Screw", 2}})}, layers, u"/parts/p.dw1",
+                                       u"1", {}, {130, 30}, {inch, face, oWHCad{}});
+          if (travel != 0) {
+            ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+            continue;
+          }
+          EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find("\"" + ToUtf8(run) + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find("layer 3"), std::string::npos) << why;
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
         }
       }
