@@ -288,33 +288,7 @@ namespace {
 
 // The finished part's height at u: the highest element of the drawing's
 // contour (without its approach elements) over u; none outside the part.
-double PartHeight(const oLCObject& layer, double u) {
-  double best = machining::kNone;
-  for (size_t k = 1; k + 1 < layer.size(); ++k) {
-    const oLCObjectR& e = layer[k];
-    const double sx = double(e.StartPoint.x), sy = double(e.StartPoint.y);
-    const double ex = double(e.EndPoint.x), ey = double(e.EndPoint.y);
-    if (u < std::min(sx, ex) || u > std::max(sx, ex)) continue;
-    double h;
-    if (e.ObjType == 0) {
-      h = sx == ex ? std::max(sy, ey) : sy + (u - sx) * (ey - sy) / (ex - sx);
-    } else {
-      const double cx = double(e.Center.x), cy = double(e.Center.y);
-      const double r = std::hypot(sx - cx, sy - cy);
-      const double w = std::sqrt(std::max(0.0, r * r - (u - cx) * (u - cx)));
-      h = e.Radius >= 0 ? cy + w : cy - w;
-    }
-    best = std::max(best, h);
-  }
-  return best;
-}
-
-// How deep a point lies inside the finished part (0 outside).
-double Penetration(const oLCObject& layer, double u, double h) {
-  const double top = PartHeight(layer, u);
-  if (top == machining::kNone || h >= top) return 0;
-  return ContourDistance(layer, u, h);
-}
+double PartHeight(const oLCObject& layer, double u) { return machining::Part(layer).Height(u); }
 
 struct MacroCase {
   String caption;
@@ -356,9 +330,11 @@ std::vector<MacroCase> Cases(const Sample& s) {
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, false});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
     // The crest on the stock the roughing leaves along the thread: its
-    // outline, which keeps a finishing allowance above the part.
+    // outline, which keeps a finishing allowance above the part (and a
+    // hair above it for the listing's last digit).
     double crest = 0;
     for (int k = 0; k <= 1000; ++k) crest = std::max(crest, PartHeight(dc.LCObjects[1], mid + (uB - mid) * k / 1000));
+    crest += 0.001 * mm;
     cases.push_back({u"Thread",
                      {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * crest},
                       {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
@@ -385,6 +361,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
       const TDrawCurve& dc = *s.dc;
       const oLCObject& layer = dc.LCObjects[0];
       const double tol = 0.002 / s.unit;
+      const machining::Part part(layer);
       // The 3-D and screw runs turn the C axis with the contour's screw travel.
       oLCObjects screwed = dc.LCObjects;
       for (oLCObjectR& e : screwed[0]) e.ThreeD = 5 / s.unit;
@@ -453,7 +430,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             double worst = 0;
             for (const ZX& q : Along(m, s.unit)) {
               const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
-              worst = std::max(worst, Penetration(layer, u, h));
+              worst = std::max(worst, part.Penetration(u, h));
             }
             if (m.second) {
               // Tool A moves straight beside tool X: every 0.02 mm of it.
@@ -462,7 +439,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
               for (int j = 0; j <= n; ++j) {
                 const double t = double(j) / n;
                 const double u = (s.face ? m.from.x : m.from.z) * (1 - t) + (s.face ? m.to.x : m.to.z) * t;
-                worst = std::max(worst, Penetration(layer, u, m.aFrom * (1 - t) + m.aTo * t));
+                worst = std::max(worst, part.Penetration(u, m.aFrom * (1 - t) + m.aTo * t));
               }
             }
             if (worst > tol && ++wrong <= 6)
