@@ -10,7 +10,7 @@ namespace {
 // Heights are kept every hundredth of a millimetre; a longer stock keeps
 // fewer, so that reading a listing costs no more than the listing is long.
 constexpr double cGridMm = 0.01;
-constexpr double cMostPositions = 2000000;
+constexpr double cMostPositions = 1000000;
 
 // A rapid move may touch the material (it leaves a surface a feed move has
 // just cut, or runs along it), never enter it; the listing's own digits

@@ -273,7 +273,7 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FTop.resize(FU.size());
   for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
   FPartTop.assign(FU.size(), kNone);
-  FHas.assign(FU.size(), 0);
+  FBetween.resize(FU.size());
 }
 
 size_t Stock::Lower(double u) const {
@@ -283,12 +283,12 @@ size_t Stock::Lower(double u) const {
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   size_t k = Lower(lo);
   // The samples added before the first grid position in range.
-  if (k > 0 && FHas[k - 1])
+  if (k > 0 && !FBetween[k - 1].empty())
     for (Sample& s : FBetween[k - 1])
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
     f(FU[k], FTop[k], FPartTop[k]);
-    if (FHas[k])
+    if (!FBetween[k].empty())
       for (Sample& s : FBetween[k])
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Part);
   }
@@ -315,13 +315,12 @@ void Stock::Ensure(double u) {
     else top = t0 + (u - u0) * (t1 - t0) / (u1 - u0);
   }
   cell.insert(at, Sample{u, top, FPart ? FPart->Height(u) : kNone});
-  FHas[k] = 1;
 }
 
 void Stock::SetPart(const Part* part) {
   FPart = part;
   FPartTop.assign(FU.size(), kNone);
-  for (auto& [k, cell] : FBetween)
+  for (std::vector<Sample>& cell : FBetween)
     for (Sample& s : cell) s.Part = part ? part->Height(s.U) : kNone;
   if (!part) return;
   // Element by element over the positions it spans: each position is met by
@@ -352,6 +351,8 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   auto visit = [&](double u, double& top, double partTop, double h) {
     if (part && partTop != kNone && partTop - h > tolerance) into = std::max(into, FPart->Penetration(u, h));
     if (top == kNone) return;
+    // A rapid move along an end face of the stock touches it and no more.
+    if (rapid && (u == FU0 || u == FU1)) return;
     worst = std::max(worst, top - h);
     if (!rapid) top = std::min(top, h);
   };

@@ -19,7 +19,6 @@
 #include <cstddef>
 #include <limits>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "classlib/SysUtils.h"
@@ -143,9 +142,9 @@ private:
 class Stock {
 public:
   // face: u is the radius and h the Z; otherwise u is Z and h the radius.
-  // The stock spans u0..u1 up to `top`; heights are kept every `grid` and
-  // at the positions of `extra`, and at every position a move ends at
-  // (added as the moves come, between the grid's positions).
+  // The stock lies between u0 and u1 (its end faces) up to `top`; heights
+  // are kept every `grid`, at the positions of `extra`, and at every
+  // position a move ends at (added as the moves come, between the grid's).
   Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra = {});
 
   double U(const ZX& p) const { return FFace ? p.x : p.z; }
@@ -180,10 +179,8 @@ private:
   bool FFace;
   double FU0, FU1, FStockTop;
   std::vector<double> FU, FTop, FPartTop;
-  // The samples added between FU[k] and FU[k + 1], by k, sorted; FHas[k]
-  // says whether there are any.
-  std::vector<char> FHas;
-  std::unordered_map<size_t, std::vector<Sample>> FBetween;
+  // The samples added between FU[k] and FU[k + 1], by k, sorted.
+  std::vector<std::vector<Sample>> FBetween;
   const Part* FPart = nullptr;
 };
 
