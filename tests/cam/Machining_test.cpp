@@ -987,8 +987,8 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
         const machining::Program p = machining::ReadListing(g.Lines, start, face);
         ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
         EXPECT_EQ(p.inch, inch);
-        if (!face && !inch)
-          interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face, 3e-4);
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                      inch ? 5e-4 : 3e-4);
       }
     }
   }
@@ -1035,7 +1035,7 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       const machining::Program p = machining::ReadListing(g.Lines, start);
       ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
       machining::Stock material(false, 0, 100, c.stockD / 2, 0.01);
-      if (!inch) interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, 3e-4);
+      interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       int wrong = 0;
       for (const Move& m : p.moves) {
         const double v = material.Apply(m);
