@@ -163,7 +163,42 @@ String FormatResult(const TDigitCounts& counts, const String& text) {
   return integerPart + u"." + fraction;
 }
 
+namespace {
+
+// FormatResult of a value that FormatVariable wrote with the given decimals
+// and nothing else in the token, without reading the text back: the text
+// holds its decimal exactly, so the read-back and the rounding give it
+// again, and only the zeros at the end of its decimals may go.
+String SingleVariableResult(String formatted, size_t decimals) {
+  if (CamData.Setup.SupplementZero) return formatted;
+  const size_t dot = formatted.size() - decimals - 1;
+  size_t end = formatted.size();
+  while (end > dot + 1 && formatted[end - 1] == u'0') --end;
+  if (end == formatted.size()) return formatted;
+  if (end == dot + 1) {
+    // A whole number: written with its ".0" when one decimal was asked for.
+    if (decimals == 1) return formatted;
+    end = dot;
+  }
+  formatted.resize(end);
+  return formatted;
+}
+
+}  // namespace
+
 String EvaluateExpression(const String& token) {
+  // The usual token is one variable: most written numbers take this road.
+  if (token.size() > 2 && token.front() == u'<' && token.back() == u'>' &&
+      token.find_first_of(u"<>", 1) == token.size() - 1) {
+    const Integer i = IndexOfVariable(std::u16string_view(token).substr(1, token.size() - 2));
+    if (i >= 0) {
+      const oVariable& v = CamData.Variables[i];
+      if (v.Value == cTextVariableValue) return v.ValueStr;
+      if (v.Value == cUndefinedValue) return cUndefinedResult;
+      String text;
+      if (v.SizeZa >= 1 && FormatVariableShort(v, text)) return SingleVariableResult(std::move(text), v.SizeZa);
+    }
+  }
   TDigitCounts counts;
   String text;
   size_t pos = 0;
