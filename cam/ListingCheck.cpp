@@ -45,12 +45,25 @@ String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffs
     FRead = count;
     return String();
   }
-  FProgram.moves.clear();
-  for (; FRead < count; ++FRead) FReader.Read(output.Strings(static_cast<Integer>(FRead)), FRead, FProgram);
   const double tolerance = machining::kPartToleranceMm / FUnit;
   // The listing writes five decimals: a move that follows the part's
   // contour lies that close to it.
   const double digits = 1e-5;
+  // A line at a time: the reader's state does not depend on the material,
+  // and the moves of a long run are never all held at once.
+  for (; FRead < count; ++FRead) {
+    FProgram.moves.clear();
+    FReader.Read(output.Strings(static_cast<Integer>(FRead)), FRead, FProgram);
+    if (const String fault = Check(output, run, secondOffset, tolerance, digits); !fault.empty()) {
+      FRead = count;
+      return fault;
+    }
+  }
+  return String();
+}
+
+String TListingCheck::Check(const TStrings& output, bool run, Extended secondOffset, double tolerance,
+                            double digits) {
   for (const machining::Move& m : FProgram.moves) {
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     double into = 0;

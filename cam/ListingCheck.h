@@ -36,6 +36,8 @@ public:
   Extended HighestBetween(Extended a, Extended b) const;
 
 private:
+  // Applies the moves of the line just read; answers the first fault.
+  String Check(const TStrings& output, bool run, Extended secondOffset, double tolerance, double digits);
   bool FFace;
   double FUnit;                            // millimetres per listing unit
   machining::Part FPart;
