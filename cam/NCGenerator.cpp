@@ -55,8 +55,10 @@ Integer LayerNumberOf(Extended value) {
 }
 
 void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended value) {
-  if (VariableExists(name))
-    SetVariable(name, value);
+  // One look-up: every step of a run publishes several values.
+  const Integer i = IndexOfVariable(name);
+  if (i >= 0)
+    CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
   else
     AddVariable(name, sizePred, sizeZa, value);
 }
@@ -147,9 +149,15 @@ void TNCGenerator::ShowProgress() {
 
 String TNCGenerator::NextSequenceNumber() {
   // A parameter named like the counter may have deleted it.
-  if (!VariableExists(u"ActLineNo")) AddVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
-  const Extended n = GetVariable(u"ActLineNo");
-  SetVariable(u"ActLineNo", n + CamData.Setup.SequenceStep);
+  Integer i = IndexOfVariable(u"ActLineNo");
+  if (i < 0) {
+    AddVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
+    i = static_cast<Integer>(CamData.Variables.size()) - 1;
+  }
+  // Looked up once for the line: every written line takes a number.
+  double& counter = CamData.Variables[static_cast<size_t>(i)].Value;
+  const Extended n = counter;
+  counter = static_cast<double>(n + CamData.Setup.SequenceStep);
   return CamData.Setup.Letter + IntToStr(Round(n)) + u" ";
 }
 

@@ -74,43 +74,46 @@ String ResultText(double r) {
 // '+' and '-', each level left to right. An operator at the start of the text
 // or directly behind another operator is a sign of the operand it precedes.
 String ReduceArithmetic(const String& text, const String& token) {
-  if (CountOperators(text) == 0) return text;
-  std::vector<String> operands(1);
-  std::vector<Char> ops;
+  // Read in one pass over the text, the operands in place: products and
+  // quotients gather into a term, and each finished term joins the sum left
+  // to right, the same operations in the same order as term by term.
+  const std::u16string_view all(text);
+  bool anyOperator = false;
+  double sum = 0, term = 0;
+  Char sumOp = 0, termOp = 0;   // 0: the first term, or the term's first operand
+  size_t operandBegin = 0;
   bool operandStart = true;
-  for (Char c : text) {
+  auto operand = [&](size_t end, Char next) {
+    const double v = TextSpanToFloat(all.substr(operandBegin, end - operandBegin));
+    switch (termOp) {
+      case 0: term = v; break;
+      case u'*': term *= v; break;
+      default:
+        if (v == 0) throw EExpressionError(u"Division by zero in \"" + token + u"\"");
+        term /= v;
+    }
+    if (next == u'*' || next == u'/') {
+      termOp = next;
+      return;
+    }
+    sum = sumOp == 0 ? term : sumOp == u'+' ? sum + term : sum - term;
+    sumOp = next;
+    termOp = 0;
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Char c = all[i];
     if (IsOperatorChar(c) && !operandStart) {
-      ops.push_back(c);
-      operands.emplace_back();
+      anyOperator = true;
+      operand(i, c);
+      operandBegin = i + 1;
       operandStart = true;
       continue;
     }
-    operands.back().push_back(c);
     operandStart = false;
   }
-  if (ops.empty()) return text;   // a signed number
-
-  std::vector<double> sums;
-  std::vector<Char> sumOps;
-  double acc = TextToFloat(operands[0]);
-  for (size_t k = 0; k < ops.size(); ++k) {
-    const double v = TextToFloat(operands[k + 1]);
-    switch (ops[k]) {
-      case u'*': acc *= v; break;
-      case u'/':
-        if (v == 0) throw EExpressionError(u"Division by zero in \"" + token + u"\"");
-        acc /= v;
-        break;
-      default:
-        sums.push_back(acc);
-        sumOps.push_back(ops[k]);
-        acc = v;
-    }
-  }
-  sums.push_back(acc);
-  double r = sums[0];
-  for (size_t k = 0; k < sumOps.size(); ++k) r = sumOps[k] == u'+' ? r + sums[k + 1] : r - sums[k + 1];
-  return ResultText(r);
+  if (!anyOperator) return text;   // a signed number
+  operand(all.size(), 0);
+  return ResultText(sum);
 }
 
 }  // namespace
@@ -148,19 +151,26 @@ String FormatResult(const TDigitCounts& counts, const String& text) {
   const double scaled = x * scale;
   if (std::isfinite(scaled) && std::fabs(scaled) < 9007199254740992.0)
     x = WholeAsText(scaled) / scale;
-  const String t = FloatToText(250, x);
+  String t = FloatToText(250, x);
 
+  // The text is cut and padded in place.
   const size_t dot = t.find(u'.');
-  const String integerPart = dot == String::npos ? t : t.substr(0, dot);
-  String fraction = dot == String::npos ? String() : t.substr(dot + 1);
-  if (static_cast<Integer>(integerPart.size()) <= counts.IntDigits &&
-      static_cast<Integer>(fraction.size()) == f)
+  const size_t integerSize = dot == String::npos ? t.size() : dot;
+  size_t fractionSize = dot == String::npos ? 0 : t.size() - dot - 1;
+  if (static_cast<Integer>(integerSize) <= counts.IntDigits && static_cast<Integer>(fractionSize) == f) return t;
+  if (static_cast<Integer>(fractionSize) > f) fractionSize = static_cast<size_t>(f);
+  const bool pad = CamData.Setup.SupplementZero && static_cast<Integer>(fractionSize) < f;
+  // The decimals written, padding included; a lone "0" is left out.
+  const size_t written = pad ? static_cast<size_t>(f) : fractionSize;
+  const Char first = fractionSize > 0 ? t[integerSize + 1] : u'0';
+  if (written == 0 || (written == 1 && first == u'0')) {
+    t.resize(integerSize);
     return t;
-  if (static_cast<Integer>(fraction.size()) > f) fraction.resize(f);
-  if (CamData.Setup.SupplementZero && static_cast<Integer>(fraction.size()) < f)
-    fraction.append(f - fraction.size(), u'0');
-  if (fraction.empty() || fraction == u"0") return integerPart;
-  return integerPart + u"." + fraction;
+  }
+  if (dot == String::npos) t.push_back(u'.');
+  t.resize(integerSize + 1 + fractionSize);
+  if (pad) t.append(static_cast<size_t>(f) - fractionSize, u'0');
+  return t;
 }
 
 namespace {
