@@ -22,13 +22,17 @@ double WordValue(const char* first, const char* last) {
 
 void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // Comments go first; a line of a percent sign marks the tape's ends.
-  FText.clear();
+  // Written into the kept buffer and cut to length: no growth check a
+  // character.
+  FText.resize(l16.size());
+  size_t length = 0;
   int depth = 0;
   for (Char c : l16) {
     if (c == u'(') ++depth;
     else if (c == u')') depth = std::max(0, depth - 1);
-    else if (depth == 0) FText += c < 128 ? static_cast<char>(c) : '?';
+    else if (depth == 0) FText[length++] = c < 128 ? static_cast<char>(c) : '?';
   }
+  FText.resize(length);
   if (FText.find('%') != std::string::npos) return;
   auto original = [&] { return ToUtf8(l16); };
   const std::string& text = FText;

@@ -175,9 +175,10 @@ void TNCGenerator::EmitProgramLine(const String& text) {
     number = NextSequenceNumber();
   else
     FNumbering = true;
-  FOutput.Add(number + line);
-  FLastBody = line;
   FLastNumberLength = number.size();
+  number += line;
+  FOutput.Add(number);
+  FLastBody = std::move(line);
 }
 
 void TNCGenerator::CountLine() {

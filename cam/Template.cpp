@@ -73,7 +73,7 @@ String ResultText(double r) {
 // The arithmetic of a token whose terms are all replaced: '*' and '/' before
 // '+' and '-', each level left to right. An operator at the start of the text
 // or directly behind another operator is a sign of the operand it precedes.
-String ReduceArithmetic(const String& text, const String& token) {
+String ReduceArithmetic(const String& text, std::u16string_view token) {
   // Read in one pass over the text, the operands in place: products and
   // quotients gather into a term, and each finished term joins the sum left
   // to right, the same operations in the same order as term by term.
@@ -89,7 +89,7 @@ String ReduceArithmetic(const String& text, const String& token) {
       case 0: term = v; break;
       case u'*': term *= v; break;
       default:
-        if (v == 0) throw EExpressionError(u"Division by zero in \"" + token + u"\"");
+        if (v == 0) throw EExpressionError(u"Division by zero in \"" + String(token) + u"\"");
         term /= v;
     }
     if (next == u'*' || next == u'/') {
@@ -196,11 +196,11 @@ String SingleVariableResult(String formatted, size_t decimals) {
 
 }  // namespace
 
-String EvaluateExpression(const String& token) {
+String EvaluateExpression(std::u16string_view token) {
   // The usual token is one variable: most written numbers take this road.
   if (token.size() > 2 && token.front() == u'<' && token.back() == u'>' &&
       token.find_first_of(u"<>", 1) == token.size() - 1) {
-    const Integer i = IndexOfVariable(std::u16string_view(token).substr(1, token.size() - 2));
+    const Integer i = IndexOfVariable(token.substr(1, token.size() - 2));
     if (i >= 0) {
       const oVariable& v = CamData.Variables[i];
       if (v.Value == cTextVariableValue) return v.ValueStr;
@@ -222,7 +222,7 @@ String EvaluateExpression(const String& token) {
     }
     text.append(token, pos, lt - pos);
     // Every written number passes here: the name is looked at in place.
-    const std::u16string_view name = std::u16string_view(token).substr(lt + 1, gt - lt - 1);
+    const std::u16string_view name = token.substr(lt + 1, gt - lt - 1);
     pos = gt + 1;
 
     const Integer i = IndexOfVariable(name);
@@ -271,7 +271,7 @@ String ExpandTemplateLine(const String& line) {
     const size_t end = TokenEnd(line, lt);
     if (end == String::npos) break;   // no token end: the rest stays as written
     out.Append(std::u16string_view(line).substr(pos, lt - pos), true);
-    const String token = line.substr(lt, end - lt + 1);
+    const std::u16string_view token = std::u16string_view(line).substr(lt, end - lt + 1);
     String value;
     try {
       value = EvaluateExpression(token);
