@@ -194,9 +194,32 @@ String SingleVariableResult(String formatted, size_t decimals) {
   return formatted;
 }
 
+bool IsDigitChar(Char c) { return c >= u'0' && c <= u'9'; }
+
+// Whether some variable's name begins with a digit; a name that begins with
+// one can match no other. -1 until asked: the table does not change while
+// a line is expanded, so a line asks once for its numbers ("<2>").
+bool DigitNamesExist(int& known) {
+  if (known < 0) {
+    known = 0;
+    for (const oVariable& v : CamData.Variables)
+      if (!v.Name.empty() && IsDigitChar(v.Name[0])) known = 1;
+  }
+  return known == 1;
+}
+
+String Evaluate(std::u16string_view token, int& digitNames);
+
 }  // namespace
 
 String EvaluateExpression(std::u16string_view token) {
+  int digitNames = -1;
+  return Evaluate(token, digitNames);
+}
+
+namespace {
+
+String Evaluate(std::u16string_view token, int& digitNames) {
   // The usual token is one variable: most written numbers take this road.
   if (token.size() > 2 && token.front() == u'<' && token.back() == u'>' &&
       token.find_first_of(u"<>", 1) == token.size() - 1) {
@@ -225,7 +248,8 @@ String EvaluateExpression(std::u16string_view token) {
     const std::u16string_view name = token.substr(lt + 1, gt - lt - 1);
     pos = gt + 1;
 
-    const Integer i = IndexOfVariable(name);
+    const Integer i =
+        !name.empty() && IsDigitChar(name[0]) && !DigitNamesExist(digitNames) ? -1 : IndexOfVariable(name);
     if (i >= 0) {
       const oVariable& v = CamData.Variables[i];
       if (v.Value == cTextVariableValue) return v.ValueStr;   // the whole result
@@ -244,6 +268,8 @@ String EvaluateExpression(std::u16string_view token) {
   if (counts.IntDigits != 0 || counts.FracDigits != 0) result = FormatResult(counts, result);
   return result;
 }
+
+}  // namespace
 
 bool EvaluateCondition(const String& condition) {
   if (condition.size() < 3) return false;
@@ -264,6 +290,7 @@ String ExpandTemplateLine(const String& line) {
   if (!hasToken && line.find(u'#') == String::npos) return line;
 
   TMarkedText out;
+  int digitNames = -1;
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t lt = line.find(u'<', pos);
@@ -274,7 +301,7 @@ String ExpandTemplateLine(const String& line) {
     const std::u16string_view token = std::u16string_view(line).substr(lt, end - lt + 1);
     String value;
     try {
-      value = EvaluateExpression(token);
+      value = Evaluate(token, digitNames);
     } catch (const EExpressionError& e) {
       throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
     }

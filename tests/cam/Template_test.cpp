@@ -102,6 +102,14 @@ TEST_F(TemplateTest, OneVariableGivesWhatTheReadBackGives) {
   }
 }
 
+// A number in a token is a variable's name when one is called so: a table
+// without such names reads it as a number, one with it takes its value.
+TEST_F(TemplateTest, ANameOfDigitsIsLookedUpWhenATableHoldsOne) {
+  ExpectAll({{u"X<EndX>*<2> Z<3>", u"X25 Z3"}});
+  AddVariable(u"3", 4, 1, 4);
+  ExpectAll({{u"X<EndX>*<2> Z<3>", u"X25 Z4.0"}, {u"Z<EndZ>*<3>", u"Z-12"}});
+}
+
 TEST_F(TemplateTest, ArithmeticHasTheUsualPrecedenceLeftToRight) {
   const Case cases[] = {
       {u"<8>/<2>*<2>", u"8"},
