@@ -2,8 +2,10 @@
 // The state of one NC generation, shared by the frame and its runs. Only the
 // generator's own units include this.
 #include <array>
+#include <memory>
 #include <optional>
 
+#include "cam/ListingCheck.h"
 #include "cam/NCGenerator.h"
 #include "classlib/SysUtils.h"
 
@@ -150,10 +152,10 @@ private:
   void PublishSelectionStart(Extended s, Extended e);
   void PublishSelectionMove(const oLCObjectR& working, bool toEnd);
 
-  // The material a thread's passes must not meet: the highest radius of the
-  // stock between two Z values, where the runs of the program so far count
-  // as having turned it down to the layer they followed.
-  Extended TurnedStockMaxRadius(Extended z1, Extended z2) const;
+  // Reads what the output gained since the last check into the material
+  // model; a faulty move takes the current item's lines (from firstLine)
+  // out of the listing and fails the generation, naming the item.
+  void CheckListing(bool run, Integer firstLine, Extended secondOffset = 0);
 
   TStrings& FOutput;
   const TCompileFeedback& FFeedback;
@@ -168,12 +170,8 @@ private:
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
   Integer FMacroLayer = 1;
-  // The runs emitted so far: the layer each followed and the Z span it cut.
-  struct TCutRun {
-    Integer Layer;
-    Extended From, To;
-  };
-  std::vector<TCutRun> FCutRuns;
+  // The listing read back against the material, from the start code on.
+  std::unique_ptr<TListingCheck> FCheck;
   String FCurrentMacro;             // the caption of the item being expanded
   const oITMItem* FCurrentItem = nullptr;   // that item; none in start and end code
   TDrawingMode FMode;

@@ -140,8 +140,10 @@ Integer LayerNumberOf(Extended value) {
 }
 
 void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended value) {
-  if (VariableExists(name))
-    SetVariable(name, value);
+  // One look-up: every step of a run publishes several values.
+  const Integer i = IndexOfVariable(name);
+  if (i >= 0)
+    CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
   else
     AddVariable(name, sizePred, sizeZa, value);
 }
@@ -241,9 +243,15 @@ void TNCGenerator::ShowProgress() {
 
 String TNCGenerator::NextSequenceNumber() {
   // A parameter named like the counter may have deleted it.
-  if (!VariableExists(u"ActLineNo")) AddVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
-  const Extended n = GetVariable(u"ActLineNo");
-  SetVariable(u"ActLineNo", n + CamData.Setup.SequenceStep);
+  Integer i = IndexOfVariable(u"ActLineNo");
+  if (i < 0) {
+    AddVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
+    i = static_cast<Integer>(CamData.Variables.size()) - 1;
+  }
+  // Looked up once for the line: every written line takes a number.
+  double& counter = CamData.Variables[static_cast<size_t>(i)].Value;
+  const Extended n = counter;
+  counter = static_cast<double>(n + CamData.Setup.SequenceStep);
   return CamData.Setup.Letter + IntToStr(Round(n)) + u" ";
 }
 
@@ -264,10 +272,11 @@ void TNCGenerator::EmitProgramLine(const String& text) {
     number = NextSequenceNumber();
   else
     FNumbering = true;
-  FOutput.Add(number + line);
-  FLastBody = line;
   FLastNumberLength = number.size();
   TrackToolPosition(line);
+  number += line;
+  FOutput.Add(number);
+  FLastBody = std::move(line);
 }
 
 void TNCGenerator::TrackToolPosition(const String& line) {
@@ -720,6 +729,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
     BuildLayerCopies(layers);
     const TMaterialExtent& material = FMaterial;
+    FCheck = std::make_unique<TListingCheck>(mode, FLayers[0], referencePoint);
+    CheckListing(false, 0);
     ShowProgress();
 
     for (const oITMItem& item : items) {
@@ -762,32 +773,30 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       if (threadStart && threadEnd)
         PublishVariable(u"ThMaxX", 4, 3,
                         mode.FaceTurning ? material.MaxX
-                                         : TurnedStockMaxRadius(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
+                                         : FCheck->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
       PublishVariable(u"StockLength", 4, 3, material.StockZ);
       PublishVariable(u"StockRadius", 4, 3, material.StockX);
       PublishToolPosition();
 
-      if (macro.mtype == 0) {
+      const Integer firstLine = FOutput.Count();
+      if (macro.mtype == 0)
         ExpandAndEmitLines(macro.body);
-      } else {
+      else
         RunMacro(macro);
-        const oLCObject& cut = FLayers[static_cast<size_t>(FMacroLayer - 1)];
-        const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
-        if (selection)
-          FCutRuns.push_back({FMacroLayer, GetVariable(u"Start"), GetVariable(u"End")});
-        else if (cut.size() > 2)
-          FCutRuns.push_back({FMacroLayer, cut[1].StartPoint.x, cut[cut.size() - 2].EndPoint.x});
-      }
+      CheckListing(macro.mtype != 0, firstLine,
+                   macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
     }
 
     const Integer end = FindPosMacro(u"EndCode");
     if (end < 0) return {true, String()};
     FCurrentMacro = CamData.Macros[end].name;
+    const Integer firstLine = FOutput.Count();
     // The end code takes the tool home from wherever the program left it.
     PublishPoint(u"HomeZ", u"HomeX", referencePoint);
     PublishToolPosition();
     FCurrentItem = nullptr;
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
+    CheckListing(false, firstLine);
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};
   } catch (const EExpressionError& e) {
@@ -805,50 +814,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   return {true, String()};
 }
 
-Extended TNCGenerator::TurnedStockMaxRadius(Extended z1, Extended z2) const {
-  const Extended lo = std::max<Extended>(std::min(z1, z2), 0);
-  const Extended hi = std::min<Extended>(std::max(z1, z2), FMode.Stock.width);
-  if (!(lo <= hi)) return 0;   // beside the stock
-  // The profile of a layer (its approach elements left out) at z: the
-  // highest of its elements over z, none when no element spans it.
-  auto profileAt = [this](Integer layerNo, Extended z, Extended& h) {
-    const oLCObject& layer = FLayers[static_cast<size_t>(layerNo - 1)];
-    bool found = false;
-    for (size_t k = 1; k + 1 < layer.size(); ++k) {
-      const oLCObjectR& e = layer[k];
-      const Extended a = std::min(e.StartPoint.x, e.EndPoint.x), b = std::max(e.StartPoint.x, e.EndPoint.x);
-      if (z < a || z > b) continue;
-      const Extended y = a == b             ? std::max(e.StartPoint.y, e.EndPoint.y)
-                         : e.ObjType == 0 ? LineHeightAtZ(e, z)
-                                          : ArcHeightAtZ(e, z);
-      if (!std::isfinite(y)) continue;
-      h = found ? std::max(h, y) : y;
-      found = true;
-    }
-    return found;
-  };
-  auto materialAt = [&](Extended z) {
-    Extended top = FMode.Stock.height / 2;
-    for (const TCutRun& run : FCutRuns) {
-      if (z < std::min(run.From, run.To) || z > std::max(run.From, run.To)) continue;
-      Extended h = 0;
-      if (profileAt(run.Layer, z, h)) top = std::min(top, h);
-    }
-    return top;
-  };
-  // The highest point lies at an end of the span, at a corner or an arc's
-  // crown of a profile, or (where two profiles cross) between them: the
-  // corners and crowns and a fine even grid.
-  std::vector<Extended> zs = {lo, hi};
-  for (const TCutRun& run : FCutRuns)
-    for (const oLCObjectR& e : FLayers[static_cast<size_t>(run.Layer - 1)])
-      for (Extended z : {e.StartPoint.x, e.EndPoint.x, e.Center.x})
-        if (lo < z && z < hi) zs.push_back(z);
-  constexpr Integer kSteps = 4000;
-  for (Integer k = 1; k < kSteps; ++k) zs.push_back(lo + (hi - lo) * k / kSteps);
-  Extended best = 0;
-  for (Extended z : zs) best = std::max(best, materialAt(z));
-  return best;
+void TNCGenerator::CheckListing(bool run, Integer firstLine, Extended secondOffset) {
+  const String fault = FCheck->Read(FOutput, run, secondOffset);
+  if (fault.empty()) return;
+  while (FOutput.Count() > firstLine) FOutput.Delete(FOutput.Count() - 1);
+  Fail(u" - In \"" + FCurrentMacro + u"\" " + fault + u".");
 }
 
 void TNCGenerator::RunMacro(const PosMacro& macro) {
@@ -858,6 +828,17 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   if (macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
+  }
+  // The C axis of a 3-D or screw run turns with the screw travel of the
+  // layer's elements; without any it stands at 0 and the moves would feed
+  // through the profile with the spindle stopped.
+  if (!macro.oci && (macro.Type3D || macro.Type3DOnly)) {
+    const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+    const bool travel = std::any_of(layer.begin(), layer.end(),
+                                    [](const oLCObjectR& e) { return std::isfinite(e.ThreeD) && e.ThreeD != 0; });
+    if (!travel)
+      Fail(u" - The macro \"" + FCurrentMacro + u"\" turns the C axis along the screw travel of layer " +
+           IntToStr(FMacroLayer) + u", which has none: its moves would feed through the stock with the spindle stopped.");
   }
   PublishApproach(macro);
   if (macro.oci) PublishOciStart(macro.mrunway == 1);

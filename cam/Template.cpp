@@ -73,44 +73,47 @@ String ResultText(double r) {
 // The arithmetic of a token whose terms are all replaced: '*' and '/' before
 // '+' and '-', each level left to right. An operator at the start of the text
 // or directly behind another operator is a sign of the operand it precedes.
-String ReduceArithmetic(const String& text, const String& token) {
-  if (CountOperators(text) == 0) return text;
-  std::vector<String> operands(1);
-  std::vector<Char> ops;
+String ReduceArithmetic(const String& text, std::u16string_view token) {
+  // Read in one pass over the text, the operands in place: products and
+  // quotients gather into a term, and each finished term joins the sum left
+  // to right, the same operations in the same order as term by term.
+  const std::u16string_view all(text);
+  bool anyOperator = false;
+  double sum = 0, term = 0;
+  Char sumOp = 0, termOp = 0;   // 0: the first term, or the term's first operand
+  size_t operandBegin = 0;
   bool operandStart = true;
-  for (Char c : text) {
+  auto operand = [&](size_t end, Char next) {
+    const double v = TextSpanToFloat(all.substr(operandBegin, end - operandBegin));
+    switch (termOp) {
+      case 0: term = v; break;
+      case u'*': term *= v; break;
+      default:
+        if (v == 0) throw EExpressionError(u"Division by zero in \"" + String(token) + u"\"");
+        term /= v;
+    }
+    if (next == u'*' || next == u'/') {
+      termOp = next;
+      return;
+    }
+    sum = sumOp == 0 ? term : sumOp == u'+' ? sum + term : sum - term;
+    sumOp = next;
+    termOp = 0;
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Char c = all[i];
     if (IsOperatorChar(c) && !operandStart) {
-      ops.push_back(c);
-      operands.emplace_back();
+      anyOperator = true;
+      operand(i, c);
+      operandBegin = i + 1;
       operandStart = true;
       continue;
     }
-    operands.back().push_back(c);
     operandStart = false;
   }
-  if (ops.empty()) return text;   // a signed number
-
-  std::vector<double> sums;
-  std::vector<Char> sumOps;
-  double acc = TextToFloat(operands[0]);
-  for (size_t k = 0; k < ops.size(); ++k) {
-    const double v = TextToFloat(operands[k + 1]);
-    switch (ops[k]) {
-      case u'*': acc *= v; break;
-      case u'/':
-        if (v == 0) throw EExpressionError(u"Division by zero in \"" + token + u"\"");
-        acc /= v;
-        break;
-      default:
-        sums.push_back(acc);
-        sumOps.push_back(ops[k]);
-        acc = v;
-    }
-  }
-  sums.push_back(acc);
-  double r = sums[0];
-  for (size_t k = 0; k < sumOps.size(); ++k) r = sumOps[k] == u'+' ? r + sums[k + 1] : r - sums[k + 1];
-  return ResultText(r);
+  if (!anyOperator) return text;   // a signed number
+  operand(all.size(), 0);
+  return ResultText(sum);
 }
 
 }  // namespace
@@ -148,22 +151,87 @@ String FormatResult(const TDigitCounts& counts, const String& text) {
   const double scaled = x * scale;
   if (std::isfinite(scaled) && std::fabs(scaled) < 9007199254740992.0)
     x = WholeAsText(scaled) / scale;
-  const String t = FloatToText(250, x);
+  String t = FloatToText(250, x);
 
+  // The text is cut and padded in place.
   const size_t dot = t.find(u'.');
-  const String integerPart = dot == String::npos ? t : t.substr(0, dot);
-  String fraction = dot == String::npos ? String() : t.substr(dot + 1);
-  if (static_cast<Integer>(integerPart.size()) <= counts.IntDigits &&
-      static_cast<Integer>(fraction.size()) == f)
+  const size_t integerSize = dot == String::npos ? t.size() : dot;
+  size_t fractionSize = dot == String::npos ? 0 : t.size() - dot - 1;
+  if (static_cast<Integer>(integerSize) <= counts.IntDigits && static_cast<Integer>(fractionSize) == f) return t;
+  if (static_cast<Integer>(fractionSize) > f) fractionSize = static_cast<size_t>(f);
+  const bool pad = CamData.Setup.SupplementZero && static_cast<Integer>(fractionSize) < f;
+  // The decimals written, padding included; a lone "0" is left out.
+  const size_t written = pad ? static_cast<size_t>(f) : fractionSize;
+  const Char first = fractionSize > 0 ? t[integerSize + 1] : u'0';
+  if (written == 0 || (written == 1 && first == u'0')) {
+    t.resize(integerSize);
     return t;
-  if (static_cast<Integer>(fraction.size()) > f) fraction.resize(f);
-  if (CamData.Setup.SupplementZero && static_cast<Integer>(fraction.size()) < f)
-    fraction.append(f - fraction.size(), u'0');
-  if (fraction.empty() || fraction == u"0") return integerPart;
-  return integerPart + u"." + fraction;
+  }
+  if (dot == String::npos) t.push_back(u'.');
+  t.resize(integerSize + 1 + fractionSize);
+  if (pad) t.append(static_cast<size_t>(f) - fractionSize, u'0');
+  return t;
 }
 
-String EvaluateExpression(const String& token) {
+namespace {
+
+// FormatResult of a value that FormatVariable wrote with the given decimals
+// and nothing else in the token, without reading the text back: the text
+// holds its decimal exactly, so the read-back and the rounding give it
+// again, and only the zeros at the end of its decimals may go.
+String SingleVariableResult(String formatted, size_t decimals) {
+  if (CamData.Setup.SupplementZero) return formatted;
+  const size_t dot = formatted.size() - decimals - 1;
+  size_t end = formatted.size();
+  while (end > dot + 1 && formatted[end - 1] == u'0') --end;
+  if (end == formatted.size()) return formatted;
+  if (end == dot + 1) {
+    // A whole number: written with its ".0" when one decimal was asked for.
+    if (decimals == 1) return formatted;
+    end = dot;
+  }
+  formatted.resize(end);
+  return formatted;
+}
+
+bool IsDigitChar(Char c) { return c >= u'0' && c <= u'9'; }
+
+// Whether some variable's name begins with a digit; a name that begins with
+// one can match no other. -1 until asked: the table does not change while
+// a line is expanded, so a line asks once for its numbers ("<2>").
+bool DigitNamesExist(int& known) {
+  if (known < 0) {
+    known = 0;
+    for (const oVariable& v : CamData.Variables)
+      if (!v.Name.empty() && IsDigitChar(v.Name[0])) known = 1;
+  }
+  return known == 1;
+}
+
+String Evaluate(std::u16string_view token, int& digitNames);
+
+}  // namespace
+
+String EvaluateExpression(std::u16string_view token) {
+  int digitNames = -1;
+  return Evaluate(token, digitNames);
+}
+
+namespace {
+
+String Evaluate(std::u16string_view token, int& digitNames) {
+  // The usual token is one variable: most written numbers take this road.
+  if (token.size() > 2 && token.front() == u'<' && token.back() == u'>' &&
+      token.find_first_of(u"<>", 1) == token.size() - 1) {
+    const Integer i = IndexOfVariable(token.substr(1, token.size() - 2));
+    if (i >= 0) {
+      const oVariable& v = CamData.Variables[i];
+      if (v.Value == cTextVariableValue) return v.ValueStr;
+      if (v.Value == cUndefinedValue) return cUndefinedResult;
+      String text;
+      if (v.SizeZa >= 1 && FormatVariableShort(v, text)) return SingleVariableResult(std::move(text), v.SizeZa);
+    }
+  }
   TDigitCounts counts;
   String text;
   size_t pos = 0;
@@ -177,10 +245,11 @@ String EvaluateExpression(const String& token) {
     }
     text.append(token, pos, lt - pos);
     // Every written number passes here: the name is looked at in place.
-    const std::u16string_view name = std::u16string_view(token).substr(lt + 1, gt - lt - 1);
+    const std::u16string_view name = token.substr(lt + 1, gt - lt - 1);
     pos = gt + 1;
 
-    const Integer i = IndexOfVariable(name);
+    const Integer i =
+        !name.empty() && IsDigitChar(name[0]) && !DigitNamesExist(digitNames) ? -1 : IndexOfVariable(name);
     if (i >= 0) {
       const oVariable& v = CamData.Variables[i];
       if (v.Value == cTextVariableValue) return v.ValueStr;   // the whole result
@@ -199,6 +268,8 @@ String EvaluateExpression(const String& token) {
   if (counts.IntDigits != 0 || counts.FracDigits != 0) result = FormatResult(counts, result);
   return result;
 }
+
+}  // namespace
 
 bool EvaluateCondition(const String& condition) {
   if (condition.size() < 3) return false;
@@ -219,6 +290,7 @@ String ExpandTemplateLine(const String& line) {
   if (!hasToken && line.find(u'#') == String::npos) return line;
 
   TMarkedText out;
+  int digitNames = -1;
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t lt = line.find(u'<', pos);
@@ -226,10 +298,10 @@ String ExpandTemplateLine(const String& line) {
     const size_t end = TokenEnd(line, lt);
     if (end == String::npos) break;   // no token end: the rest stays as written
     out.Append(std::u16string_view(line).substr(pos, lt - pos), true);
-    const String token = line.substr(lt, end - lt + 1);
+    const std::u16string_view token = std::u16string_view(line).substr(lt, end - lt + 1);
     String value;
     try {
-      value = EvaluateExpression(token);
+      value = Evaluate(token, digitNames);
     } catch (const EExpressionError& e) {
       throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
     }

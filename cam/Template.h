@@ -39,7 +39,7 @@ struct TDigitCounts {
 String ExpandTemplateLine(const String& line);
 // The value of one token as text, or cUndefinedResult. Raises EExpressionError
 // on a division by zero.
-String EvaluateExpression(const String& token);
+String EvaluateExpression(std::u16string_view token);
 // condition runs from '#(' to ')'.
 bool EvaluateCondition(const String& condition);
 // The text up to and including its last blank; empty without a blank.

@@ -81,28 +81,55 @@ Extended RaiseToPower(Extended base, Extended exponent) {
   return r;
 }
 
+namespace {
+
+// Rounded in extended precision without passing through an integer type,
+// so that large values and many decimals neither saturate nor overflow.
+// rint rounds as nearbyint does (half to even; the program never changes
+// the rounding mode) without saving and restoring the floating-point
+// environment, which made it the costliest step of every written number.
+Extended RoundedScaled(const oVariable& entry, Extended scale) { return std::rint(Extended(entry.Value) * scale); }
+
+// Every generated line formats several values: the usual ones (a few
+// decimals, well inside the range where the double holds the decimal to
+// far better than the ten decimals of the exact expansion) are written
+// from the rounded integer directly, with the same digits.
+bool ShortForm(const oVariable& entry, Extended scale, Extended n, String& text) {
+  if (!(entry.SizeZa <= 9 && n != 0 && std::fabs(n / scale) < 1e5L)) return false;
+  const Int64 whole = static_cast<Int64>(std::fabs(n));
+  if (entry.SizeZa == 0) {
+    text = IntToStr(n < 0 ? -whole : whole);
+    return true;
+  }
+  // Digits written backwards into a buffer: no text is built and joined.
+  const Int64 unit = static_cast<Int64>(scale);
+  Char buffer[40];
+  size_t k = sizeof(buffer) / sizeof(Char);
+  Int64 fraction = whole % unit, integer = whole / unit;
+  for (Byte d = 0; d < entry.SizeZa; ++d, fraction /= 10) buffer[--k] = static_cast<Char>(u'0' + fraction % 10);
+  buffer[--k] = u'.';
+  do {
+    buffer[--k] = static_cast<Char>(u'0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  if (n < 0) buffer[--k] = u'-';
+  text.assign(buffer + k, sizeof(buffer) / sizeof(Char) - k);
+  return true;
+}
+
+}  // namespace
+
+bool FormatVariableShort(const oVariable& entry, String& text) {
+  const Extended scale = RaiseToPower(10, entry.SizeZa);
+  return ShortForm(entry, scale, RoundedScaled(entry, scale), text);
+}
+
 String FormatVariable(const oVariable& entry) {
   const Extended scale = RaiseToPower(10, entry.SizeZa);
-  // Rounded in extended precision without passing through an integer type,
-  // so that large values and many decimals neither saturate nor overflow.
-  // rint rounds as nearbyint does (half to even; the program never changes
-  // the rounding mode) without saving and restoring the floating-point
-  // environment, which made it the costliest step of every written number.
-  const Extended n = std::rint(Extended(entry.Value) * scale);
+  const Extended n = RoundedScaled(entry, scale);
   const Extended rounded = n / scale;
-
-  // Every generated line formats several values: the usual ones (a few
-  // decimals, well inside the range where the double holds the decimal to
-  // far better than the ten decimals of the exact expansion) are written
-  // from the rounded integer directly, with the same digits.
-  if (entry.SizeZa <= 9 && n != 0 && std::fabs(rounded) < 1e5L) {
-    const Int64 whole = static_cast<Int64>(std::fabs(n));
-    if (entry.SizeZa == 0) return IntToStr(n < 0 ? -whole : whole);
-    const Int64 unit = static_cast<Int64>(scale);
-    String fraction = IntToStr(whole % unit);
-    fraction.insert(0, entry.SizeZa - fraction.size(), u'0');
-    return (n < 0 ? u"-" : u"") + IntToStr(whole / unit) + u"." + fraction;
-  }
+  String shortText;
+  if (ShortForm(entry, scale, n, shortText)) return shortText;
 
   const String text = FloatToText(250, static_cast<double>(rounded));
 

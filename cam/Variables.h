@@ -41,6 +41,10 @@ Integer IndexOfVariable(std::u16string_view name);
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.
 String FormatVariable(const oVariable& entry);
+// The same text for the usual values (at most nine decimals, a magnitude
+// below 100000, not zero), written from the rounded integer so that it holds
+// the rounded decimal exactly: true and `text` set; false for any other.
+bool FormatVariableShort(const oVariable& entry, String& text);
 
 // base to the exponent (rounded, 0 or more) by repeated multiplication.
 Extended RaiseToPower(Extended base, Extended exponent);

@@ -171,7 +171,9 @@ double PowerOfTen(Integer n) {
   return r;
 }
 
-double TextToFloat(const String& text) {
+double TextToFloat(const String& text) { return TextSpanToFloat(text); }
+
+double TextSpanToFloat(std::u16string_view text) {
   // Most texts (every number of a generated line) hold no blank: they are
   // read in place, without a copy.
   String stripped;
@@ -181,7 +183,7 @@ double TextToFloat(const String& text) {
     for (Char c : text)
       if (c != kBlank && c != kNoBreakSpace) stripped.push_back(c);
   }
-  const String& s = blanks ? stripped : text;
+  const std::u16string_view s = blanks ? std::u16string_view(stripped) : text;
 
   size_t p = s.find(u'.');
   if (p == String::npos) p = s.find(u',');

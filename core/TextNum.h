@@ -17,6 +17,8 @@ class TStrings;
 // when the text has no '.', ',') is the decimal separator. A text without
 // digits reads as 0; a '-' among the decimals gives -999999.
 double TextToFloat(const String& text);
+// The same for a part of a text, read in place.
+double TextSpanToFloat(std::u16string_view text);
 
 // The same number, bit for bit, for the plain form most files hold: an
 // optional '-', digits, and optionally '.' and digits, nothing else (8-bit

@@ -268,7 +268,10 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
       else
         program.push_back(FromCatalogue(c.Caption));
     }
-    const Generated g = Generate(program, dc.LCObjects, path, u"100", {}, dc.ReferencniBod, {false, face, dc.WHCad});
+    // The 3-D and screw runs turn the C axis with the contour's screw travel.
+    oLCObjects layers = dc.LCObjects;
+    for (oLCObjectR& e : layers[0]) e.ThreeD = 5;
+    const Generated g = Generate(program, layers, path, u"100", {}, dc.ReferencniBod, {false, face, dc.WHCad});
     EXPECT_TRUE(g.Result.Complete) << file << ": " << ToUtf8(g.Result.ErrorText);
     ASSERT_GT(g.Lines.size(), 100u) << file;
     EXPECT_EQ(g.Lines.front(), u"%");
@@ -564,8 +567,10 @@ TEST(DefaultPost, TheThreadHelpListsThePassDepthsOfTheCycle) {
 // move, and every run's listing passes the interpreter, in either unit.
 TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
   // The step's fillet, its first 3 millionths an element of their own.
-  const oLCObject step = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 20.000003, 10, 20, 15, -5),
-                          Arc(20.000003, 10, 25, 15, 20, 15, -5), Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  oLCObject step = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 20.000003, 10, 20, 15, -5),
+                    Arc(20.000003, 10, 25, 15, 20, 15, -5), Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
+  // A screw travel for the 3-D and screw runs, which turn the C axis along it.
+  for (oLCObjectR& e : step) e.ThreeD = 2;
   for (const bool inch : {false, true}) {
     for (const char16_t* caption : {u"Contour left to right", u"Contour right to left", u"3-D contour",
                                     u"3-D contour from the right", u"Screw", u"Screw from the right",

@@ -317,33 +317,7 @@ namespace {
 
 // The finished part's height at u: the highest element of the drawing's
 // contour (without its approach elements) over u; none outside the part.
-double PartHeight(const oLCObject& layer, double u) {
-  double best = machining::kNone;
-  for (size_t k = 1; k + 1 < layer.size(); ++k) {
-    const oLCObjectR& e = layer[k];
-    const double sx = double(e.StartPoint.x), sy = double(e.StartPoint.y);
-    const double ex = double(e.EndPoint.x), ey = double(e.EndPoint.y);
-    if (u < std::min(sx, ex) || u > std::max(sx, ex)) continue;
-    double h;
-    if (e.ObjType == 0) {
-      h = sx == ex ? std::max(sy, ey) : sy + (u - sx) * (ey - sy) / (ex - sx);
-    } else {
-      const double cx = double(e.Center.x), cy = double(e.Center.y);
-      const double r = std::hypot(sx - cx, sy - cy);
-      const double w = std::sqrt(std::max(0.0, r * r - (u - cx) * (u - cx)));
-      h = e.Radius >= 0 ? cy + w : cy - w;
-    }
-    best = std::max(best, h);
-  }
-  return best;
-}
-
-// How deep a point lies inside the finished part (0 outside).
-double Penetration(const oLCObject& layer, double u, double h) {
-  const double top = PartHeight(layer, u);
-  if (top == machining::kNone || h >= top) return 0;
-  return ContourDistance(layer, u, h);
-}
+double PartHeight(const oLCObject& layer, double u) { return machining::Part(layer).Height(u); }
 
 struct MacroCase {
   String caption;
@@ -384,19 +358,15 @@ std::vector<MacroCase> Cases(const Sample& s) {
     const double clear = 2 * top + 4 * mm;
     cases.push_back({u"Groove", {{u"GrZ", mid}, {u"GrD", 2 * midH}, {u"GrClearD", clear}}, false});
     cases.push_back({u"Part off", {{u"PtZ", mid}, {u"PtD", 2 * midH}, {u"PtClearD", clear}}, false});
-    // The crest on the roughed part: as high as the roughing outline (the
-    // finished part and its allowance of 0.5 mm) reaches between the end Z
-    // and the end of the stock (a hundredth over it, for the samples' steps);
-    // the thread less deep than the allowance.
-    double roughed = 0;
-    for (int k = 0; k <= 1000; ++k) {
-      const double u = mid + (double(dc.WHCad.width) - mid) * k / 1000;
-      const double h = PartHeight(dc.LCObjects[1], u);
-      roughed = std::max(roughed, h == machining::kNone ? top : std::min(h, top));
-    }
+    // The crest on the stock the roughing leaves along the thread: its
+    // outline, which keeps a finishing allowance above the part (and a
+    // hair above it for the listing's last digit).
+    double crest = 0;
+    for (int k = 0; k <= 1000; ++k) crest = std::max(crest, PartHeight(dc.LCObjects[1], mid + (uB - mid) * k / 1000));
+    crest += 0.001 * mm;
     cases.push_back({u"Thread",
-                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * roughed + 0.01 * mm},
-                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.45 * mm}, {u"ThFirst", 0.3 * mm}}, false});
+                     {{u"ThZ1", double(dc.WHCad.width) + 2 * mm}, {u"ThZ2", mid}, {u"ThD", 2 * crest},
+                      {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
     cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
@@ -420,6 +390,10 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
       const TDrawCurve& dc = *s.dc;
       const oLCObject& layer = dc.LCObjects[0];
       const double tol = 0.002 / s.unit;
+      const machining::Part part(layer);
+      // The 3-D and screw runs turn the C axis with the contour's screw travel.
+      oLCObjects screwed = dc.LCObjects;
+      for (oLCObjectR& e : screwed[0]) e.ThreeD = 5 / s.unit;
       for (bool fromRight : {false, true}) {
         std::vector<oITMItem> roughing = TurningProgram(s, fromRight);
         roughing.pop_back();   // the finishing contour
@@ -453,7 +427,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
               }
             ASSERT_TRUE(found) << ToUtf8(name);
           }
-          const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
+          const Generated g = Generate(program, screwed, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
                                        {s.unit != 1, s.face, dc.WHCad});
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (fromRight ? "_r" : "") + ".ngc", g.Lines);
@@ -485,7 +459,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
             double worst = 0;
             for (const ZX& q : Along(m, s.unit)) {
               const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
-              worst = std::max(worst, Penetration(layer, u, h));
+              worst = std::max(worst, part.Penetration(u, h));
             }
             if (m.second) {
               // Tool A moves straight beside tool X: every 0.02 mm of it.
@@ -494,7 +468,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
               for (int j = 0; j <= n; ++j) {
                 const double t = double(j) / n;
                 const double u = (s.face ? m.from.x : m.from.z) * (1 - t) + (s.face ? m.to.x : m.to.z) * t;
-                worst = std::max(worst, Penetration(layer, u, m.aFrom * (1 - t) + m.aTo * t));
+                worst = std::max(worst, part.Penetration(u, m.aFrom * (1 - t) + m.aTo * t));
               }
             }
             if (worst > tol && ++wrong <= 6)
@@ -605,6 +579,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           for (const ToolMove& t : moves) extra.push_back(s.face ? t.m.to.x : t.m.to.z);
           machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
           int wrong = 0;
+          const machining::Part partX(dc.LCObjects[0]), partA(dc.LCObjects[1]);
           for (const ToolMove& t : moves) {
             const Move& m = t.m;
             const char* tool = t.toolA ? "tool A" : "tool X";
@@ -614,7 +589,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
             const double first = double(layer[1].StartPoint.x), last = double(layer[layer.size() - 2].EndPoint.x);
             for (const ZX& q : Along(m, s.unit)) {
               const double u = s.face ? q.x : q.z, h = s.face ? q.z : q.x;
-              const double into = Penetration(layer, u, h);
+              const double into = (t.toolA ? partA : partX).Penetration(u, h);
               if (into > tol && ++wrong <= 6)
                 ADD_FAILURE() << tool << " " << into * s.unit << " mm into its contour at " << u << "," << h << ": "
                               << m.line;
@@ -1103,7 +1078,7 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
   const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
   machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
   if (interpret) interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, s.unit != 1 ? 5e-4 : 3e-4);
-  const oLCObject& part = dc.LCObjects[0];
+  const machining::Part part(dc.LCObjects[0]);
   const double tol = 0.002 / s.unit;
   int wrong = 0;
   for (const Move& m : p.moves) {
@@ -1112,7 +1087,7 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
       ADD_FAILURE() << "a rapid move " << v * s.unit << " mm through the stock: " << m.line << " from " << m.from.z
                     << "," << m.from.x << " to " << m.to.z << "," << m.to.x;
     double worst = 0;
-    for (const ZX& q : Along(m, s.unit)) worst = std::max(worst, Penetration(part, s.face ? q.x : q.z, s.face ? q.z : q.x));
+    for (const ZX& q : Along(m, s.unit)) worst = std::max(worst, part.Penetration(s.face ? q.x : q.z, s.face ? q.z : q.x));
     if (worst > tol && ++wrong <= 6)
       ADD_FAILURE() << "a move " << worst * s.unit << " mm into the part: " << m.line << " from " << m.from.z << ","
                     << m.from.x << " to " << m.to.z << "," << m.to.x;
@@ -1156,7 +1131,7 @@ void ExpectRefused(const Generated& g, const std::string& item, const std::strin
 // sample with its reference point moved beside the disc (also after facing
 // passes), on the shaft with its reference point below the stock's radius
 // beyond its end. A reference point inside the stock has no such way: the
-// item that goes there is refused.
+// first item, which leaves it, is refused.
 TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
   for (bool inch : {false, true}) {
     for (const char16_t* ending : {u"", u"Tool change", u"Rapid to reference point"}) {
@@ -1229,7 +1204,8 @@ TEST(Machining, TheWayHomeLeavesTheMaterialFirstOrIsRefused) {
         if (*ending) program.push_back(FromCatalogue(ending));
         const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
                                      {inch, false, s.dc->WHCad});
-        ExpectRefused(g, *ending ? ToUtf8(ending) : "EndCode", "REFERENCE POINT");
+        // The tool starts there: its first move out runs through the stock.
+        ExpectRefused(g, "Rapid to point", "THROUGH THE MATERIAL");
       }
     }
   }
@@ -1253,6 +1229,8 @@ TEST(Machining, EveryRunApproachesClearOfTheStockOrIsRefused) {
                                               : NewDrawing(drawing == "new disc", inch);
         if (drawing == "low shaft") PlaceReference(s, 150, 20);
         if (drawing == "beside disc") PlaceReference(s, 10, 100);
+        // A screw travel for the 3-D and screw runs, which turn the C axis along it.
+        for (oLCObjectR& e : s.dc->LCObjects[0]) e.ThreeD = 5 / s.unit;
         const TDrawCurve& dc = *s.dc;
         const double mm = 1 / s.unit;
         const oLCObject& layer = dc.LCObjects[0];
@@ -1312,6 +1290,8 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
         SCOPED_TRACE(std::string(face ? "disc, " : "shaft, ") + (inch ? "inches, " : "") + ToUtf8(caption));
         LoadDefaultPost();
         const Sample s = NewDrawing(face, inch);
+        // A screw travel for the screw run, which turns the C axis along it.
+        for (oLCObjectR& e : s.dc->LCObjects[0]) e.ThreeD = 5 / s.unit;
         const TDrawCurve& dc = *s.dc;
         const double mm = 1 / s.unit;
         const oLCObject& layer = dc.LCObjects[0];
@@ -1338,6 +1318,197 @@ TEST(Machining, ToolsAreChangedAtTheReferencePointWithTheSpindleStopped) {
         for (const String& l : g.Lines) changed = changed || l.ends_with(u" T2 M06");
         EXPECT_TRUE(changed) << Listing(g.Lines);
         ExpectAClearFrame(s, g, !inch && String(caption) == u"Contour left to right");
+      }
+    }
+  }
+}
+
+// ---- the whole listing read back against the material ---------------------------
+
+namespace {
+
+// A post-processor of plain moves, so that the listings show what the
+// check reads and nothing of the default post's own approaches: X words are
+// radii, a plain macro moves where its parameters say, a run follows its
+// layer.
+const std::string kPlainPost =
+    "name Plain\nNumber N\n"
+    "BeginMacro\nStartCode\n%\nG18 G40 G80 G90 G95 G97\n#(<Inch>;=;1){G20}ELSE{G21}\nG08\nT1 M06\nG97 S500 M03\nEnd\n"
+    "BeginMacro\nEndCode\nM05\nM30\n%\nEnd\n"
+    "BeginMacro\nRapid\nG00 X<PosX> Z<PosZ>\nEnd\n"
+    "BeginMacro\nCut\nG01 X<PosX> Z<PosZ> F0.1\nEnd\n"
+    "BeginMacro\nFollow RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n"
+    "<line>\nG01 X<EndX> Z<EndZ> F0.1\n<Cw>\nG03 X<EndX> Z<EndZ> R<Rad> F0.1\n<Ccw>\nG02 X<EndX> Z<EndZ> R<Rad> F0.1\n"
+    "<FinalizeSection>\n#(<Facing>;=;1){G00 Z<HomeZ>}ELSE{G00 X<HomeX>}\n#(<Facing>;=;1){G00 X<HomeX>}ELSE{G00 Z<HomeZ>}\n"
+    "<EndOfFinalize>\nEnd\n";
+
+// A profile at height h along the whole stock (u 0..100, in drawing terms),
+// its approach lines from above.
+oLCObject Flat(double h) { return {Line(-5, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
+
+}  // namespace
+
+// Every move of a listing is read back as the control reads it, against the
+// stock (u 0..100, up to 20) less what the feed moves before it removed:
+// a rapid move through material is refused, and so is a run's feed move
+// into the finished part (layer 1, at 15), naming the item the move belongs
+// to; a plain macro may cut into the part (a groove, a part-off). In both
+// turning modes and both units; what compiles passes the interpreter.
+TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
+  struct Step {
+    const char16_t* macro;
+    double u, h;        // where a plain macro moves; a run's layer (1 or 2) in u
+    const char16_t* caption;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    double layer2;                   // the height of layer 2
+    std::string refused;             // the caption the refusal names and what it says; empty: compiles
+    std::string why;
+  };
+  const double below = 14, within = 15 - 0.0015;   // within: in millimetres; scaled below
+  const std::vector<Case> cases = {
+      {"above the stock", {{u"Rapid", 50, 25, u"Over"}, {u"Rapid", 120, 25, u"Back"}}, 15, "", ""},
+      {"down into the stock", {{u"Rapid", 50, 25, u"Over"}, {u"Rapid", 50, 18, u"Down"}}, 15, "Down", "rapid"},
+      {"along through the stock", {{u"Rapid", 120, 19, u"Beside"}, {u"Rapid", 50, 19, u"Along"}}, 15, "Along", "rapid"},
+      {"down where the run has turned the stock",
+       {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 25, u"Over"}, {u"Rapid", 50, 16, u"Down"}, {u"Rapid", 120, 16, u"Out"}},
+       15, "", ""},
+      {"a plain macro's cut into the part",
+       {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 16, u"Down"}, {u"Cut", 50, 14, u"Groove"}, {u"Rapid", 50, 25, u"Up"}},
+       15, "", ""},
+      {"a rapid through the part",
+       {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 16, u"Down"}, {u"Cut", 50, 14, u"Groove"}, {u"Rapid", 20, 14, u"Along"}},
+       15, "Along", "rapid"},
+      {"a run into the part", {{u"Follow RUN", 2, 0, u"Too deep"}}, below, "Too deep", "finished part"},
+      {"a run within the tolerance", {{u"Follow RUN", 2, 0, u"Close"}}, within, "", ""},
+  };
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos(kPlainPost);
+        const double layer2 = c.layer2 == within ? 15 - 0.0015 / (inch ? 25.4 : 1) : c.layer2;
+        std::vector<oITMItem> program;
+        for (const Step& s : c.steps) {
+          oITMItem item =
+              s.macro == String(u"Follow RUN")
+                  ? Item(s.macro, {{u"Layer", s.u, true}})
+                  : Item(s.macro, {{u"PosZ", face ? s.h : s.u}, {u"PosX", face ? s.u : s.h}});
+          item.Caption = s.caption;
+          program.push_back(item);
+        }
+        // The stock: 100 long and 40 across, or 100 in radius and 20 thick.
+        const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+        const oMyPoint home{130, 30};
+        const Generated g = Generate(program, Layers(Flat(15), Flat(layer2)), u"/parts/p.dw1", u"1", {}, home,
+                                     {inch, face, stock});
+        if (!c.refused.empty()) {
+          EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find("\"" + c.refused + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(c.why), std::string::npos) << why;
+          ASSERT_FALSE(g.Lines.empty());
+          EXPECT_EQ(ToUtf8(g.Lines.back()).rfind("Compilation error - ", 0), 0u) << ToUtf8(g.Lines.back());
+          continue;
+        }
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        EXPECT_EQ(p.inch, inch);
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                      inch ? 5e-4 : 3e-4);
+      }
+    }
+  }
+}
+
+// A roughing pass turns the stock down to its level, never below its
+// outline: what a thread after it meets is what the passes so far removed.
+// Ø40 stock with a Ø30 stretch from Z40 to Z100 (or Ø50 stock), a thread
+// at crest Ø30 from Z103 to Z50 after some passes: refused while stock
+// stands above the crest, compiled (and cut to its depth) once the passes
+// reached the outline. In both units.
+TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
+  const oLCObject shaft = {Line(-5, 25, 0, 20), Line(0, 20, 40, 20), Line(40, 20, 40, 15), Line(40, 15, 100, 15),
+                           Line(100, 15, 105, 30)};
+  struct Case {
+    double stockD, depth;
+    int passes;
+    bool refused;
+  } cases[] = {{40, 1, 1, true}, {40, 1, 4, true}, {40, 1, 5, false}, {50, 2, 2, true}, {50, 2, 5, false},
+               {40, 2, 3, false}};
+  for (bool inch : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.passes) + " passes of " + std::to_string(c.depth) + " on Ø" +
+                   std::to_string(c.stockD) + (inch ? " in inches" : ""));
+      LoadDefaultPost();
+      std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
+      for (int k = 1; k <= c.passes; ++k)
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", c.stockD}, {u"Pass", k}, {u"Depth", c.depth}}));
+      program.push_back(FromCatalogue(u"Thread", {{u"ThZ1", 103}, {u"ThZ2", 50}, {u"ThD", 30}, {u"ThClear", 1},
+                                                  {u"ThDepth", 0.92}, {u"ThFirst", 0.2}}));
+      const oMyPoint home{130, 35};
+      const Generated g = Generate(program, Layers(shaft), u"/parts/shaft.dw1", u"1", {}, home,
+                                   {inch, false, oWHCad{100, c.stockD}});
+      if (c.refused) {
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+        EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("CREST DIAMETER"), std::string::npos) << why;
+        for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start{130, 35};
+      const machining::Program p = machining::ReadListing(g.Lines, start);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      machining::Stock material(false, 0, 100, c.stockD / 2, 0.01);
+      interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
+      int wrong = 0;
+      for (const Move& m : p.moves) {
+        const double v = material.Apply(m);
+        if (m.motion == 0 && v > 1e-9 && ++wrong <= 3) ADD_FAILURE() << "a rapid move through material: " << m.line;
+        if (m.cycle && v > 0.92 + 1e-6 && ++wrong <= 6) ADD_FAILURE() << "a thread pass " << v << " deep: " << m.line;
+      }
+      EXPECT_EQ(wrong, 0);
+      for (size_t k = 0; k < material.Positions().size(); ++k) {
+        const double z = material.Positions()[k];
+        if (z > 50.01 && z < 99.99) ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-6) << "at Z " << z;
+      }
+    }
+  }
+}
+
+// A 3-D contour or screw run turns the C axis with the screw travel of its
+// layer's elements: on a layer with none it would feed through the stock
+// with the spindle stopped, so it is refused, naming the macro and the
+// layer; with screw travel it compiles. In both turning modes and units.
+TEST(Machining, ThreeDRunsNeedScrewTravelOnTheirLayer) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const char16_t* run : {u"3-D contour", u"3-D contour from the right", u"Screw", u"Screw from the right"}) {
+        for (double travel : {0.0, 2.0}) {
+          SCOPED_TRACE(ToUtf8(run) + (face ? ", face turning" : "") + (inch ? ", inches" : "") +
+                       (travel ? ", with screw travel" : ""));
+          LoadDefaultPost();
+          // The approach points 5 clear of the profile, in either mode.
+          oLCObjects layers = Layers(Flat(20));
+          for (oLCObjectR& e : layers[2]) e.ThreeD = travel;
+          const Generated g = Generate({FromCatalogue(run, {{u"Layer", 3}, {u"Screw", 2}})}, layers, u"/parts/p.dw1",
+                                       u"1", {}, {130, 30}, {inch, face, oWHCad{}});
+          if (travel != 0) {
+            ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+            continue;
+          }
+          EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find("\"" + ToUtf8(run) + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find("layer 3"), std::string::npos) << why;
+          for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
+        }
       }
     }
   }

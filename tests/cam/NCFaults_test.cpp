@@ -2,8 +2,12 @@
 // diameters, the C axis, failures that must not pass for programs, and the
 // cycles of the default post-processor. The listings are read back as a
 // lathe reads them (MachiningModel.h) and compared with the drawing.
+#include <algorithm>
+#include <cmath>
+
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "core/TextNum.h"
 
 using namespace nc_test;
 using machining::Move;
@@ -263,7 +267,10 @@ TEST(NCFaults, XWordsAreDiameters) {
       program.push_back(FromCatalogue(caption, {{u"Start", 5}, {u"End", 30}}));
     else
       program.push_back(FromCatalogue(caption));
-    const Generated g = Generate(program, Layers(part));
+    // The 3-D and screw runs turn the C axis with the part's screw travel.
+    oLCObjects layers = Layers(part);
+    for (oLCObjectR& e : layers[0]) e.ThreeD = 5;
+    const Generated g = Generate(program, layers);
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     // The start code says so, in a comment and with the mode word.
     EXPECT_EQ(g.Lines[2], u"N20 (X WORDS ARE DIAMETERS)");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "cam/CamData.h"
 #include "cam/Template.h"
@@ -68,6 +70,44 @@ TEST_F(TemplateTest, SupplementZeroKeepsTheDecimalsOfTheVariablesUsed) {
       {u"X<EndX>*<2>", u"X25.000"},
       {u"S<Speed>", u"S1200"},
   });
+}
+
+// A token of one variable is written without reading its text back: the
+// result must be what the reading back and rounding gives, for every count
+// of decimals, both settings of the trailing zeros, whole values, values
+// with zeros at the end of their decimals, halves and the short form's
+// limits.
+TEST_F(TemplateTest, OneVariableGivesWhatTheReadBackGives) {
+  std::vector<double> values = {0.5,     -0.5,     1,        -1,       3,         20,         0.1,      0.30000000000000004,
+                                12.5,    -12.5,    2222.97048, 1e-9,   -4.5e-6,   99999.4,    99999.6,  -99999.99999,
+                                100000,  123456.7, 0.000005, 0.0000049, 1.0000000001, 7.25,  -0.04,    10.10101};
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> spread(-3000, 3000);
+  for (int k = 0; k < 300; ++k) values.push_back(spread(random));
+  for (int k = 0; k < 100; ++k) values.push_back(std::round(spread(random) * 100) / 100);
+  for (const bool zeros : {false, true}) {
+    CamData.Setup.SupplementZero = zeros;
+    for (Byte decimals = 0; decimals <= 10; ++decimals)
+      for (const double value : values) {
+        CamData.Variables.clear();
+        AddVariable(u"V", 4, decimals, value);
+        const String formatted = FormatVariable(CamData.Variables[0]);
+        TDigitCounts counts;
+        MeasureDigits(formatted, counts);
+        const String expected =
+            counts.IntDigits != 0 || counts.FracDigits != 0 ? FormatResult(counts, formatted) : formatted;
+        EXPECT_EQ(EvaluateExpression(u"<V>"), expected)
+            << value << " with " << int(decimals) << " decimals, zeros kept: " << zeros;
+      }
+  }
+}
+
+// A number in a token is a variable's name when one is called so: a table
+// without such names reads it as a number, one with it takes its value.
+TEST_F(TemplateTest, ANameOfDigitsIsLookedUpWhenATableHoldsOne) {
+  ExpectAll({{u"X<EndX>*<2> Z<3>", u"X25 Z3"}});
+  AddVariable(u"3", 4, 1, 4);
+  ExpectAll({{u"X<EndX>*<2> Z<3>", u"X25 Z4.0"}, {u"Z<EndZ>*<3>", u"Z-12"}});
 }
 
 TEST_F(TemplateTest, ArithmeticHasTheUsualPrecedenceLeftToRight) {

@@ -1,0 +1,48 @@
+#pragma once
+// The generator reads its listing back as the control will, item by item
+// while it grows, against a model of the material: the drawing's stock,
+// less what each feed move removes, and the finished part (layer 1). A
+// rapid move that runs through material, or a feed move of a run that
+// enters the finished part, refuses the listing, naming the item. What the
+// model holds is also what later items learn about the stock before them
+// (the highest radius a thread's passes meet).
+#include <memory>
+
+#include "cam/MachiningModel.h"
+#include "cam/NCGenerator.h"
+
+class TStrings;
+
+class TListingCheck {
+public:
+  // The tool starts at the reference point. Without a stock (a caller that
+  // gives none) nothing is checked.
+  TListingCheck(const TDrawingMode& mode, const oLCObject& partLayer, const oMyPoint& referencePoint);
+  bool Active() const { return FStock != nullptr; }
+
+  // Reads the lines the output gained since the last call. `run`: the
+  // lines come from a run, which follows its layer and may not enter the
+  // finished part; other macros cut where their parameters say (a groove,
+  // a part-off, a drilled hole). Answers what is wrong with the first
+  // faulty move, or an empty text. The second tool of a two-tool run
+  // stands `secondOffset` further along the profile than the first.
+  String Read(const TStrings& output, bool run, Extended secondOffset = 0);
+  // The line the next Read starts at.
+  Integer ReadUpTo() const { return static_cast<Integer>(FRead); }
+
+  // The highest the material reaches between two positions along the
+  // profile (Z, or the radius in face turning) as the listing so far leaves
+  // it; 0 where there is none.
+  Extended HighestBetween(Extended a, Extended b) const;
+
+private:
+  // Applies the moves of the line just read; answers the first fault.
+  String Check(const TStrings& output, bool run, Extended secondOffset, double tolerance, double digits);
+  bool FFace;
+  double FUnit;                            // millimetres per listing unit
+  machining::Part FPart;
+  std::unique_ptr<machining::Stock> FStock;
+  machining::ListingReader FReader;
+  machining::Program FProgram;
+  size_t FRead = 0;
+};

@@ -1,0 +1,403 @@
+#include "cam/MachiningModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace machining {
+
+namespace {
+
+// A word's number; 0 for what is no number (as a control reads "X" alone).
+double WordValue(const char* first, const char* last) {
+  if (first != last && *first == '+') ++first;
+  double v = 0;
+  // A stray character after the digits ends the number.
+  const auto result = std::from_chars(first, last, v);
+  return result.ec == std::errc() ? v : 0;
+}
+
+}  // namespace
+
+void ListingReader::Read(const String& l16, size_t index, Program& p) {
+  // Comments go first; a line of a percent sign marks the tape's ends.
+  // Written into the kept buffer and cut to length: no growth check a
+  // character.
+  FText.resize(l16.size());
+  size_t length = 0;
+  int depth = 0;
+  for (Char c : l16) {
+    if (c == u'(') ++depth;
+    else if (c == u')') depth = std::max(0, depth - 1);
+    else if (depth == 0) FText[length++] = c < 128 ? static_cast<char>(c) : '?';
+  }
+  FText.resize(length);
+  if (FText.find('%') != std::string::npos) return;
+  auto original = [&] { return ToUtf8(l16); };
+  const std::string& text = FText;
+  ZX target = FCur;
+  bool hasMove = false, hasC = false, hasA = false;
+  double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
+  // Words are read into their raw values first: a G07 or G08 on the line
+  // decides how they are read.
+  double xWord = 0, aWord = 0;
+  bool hasX = false;
+  int cycle = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') {
+      ++i;
+      continue;
+    }
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
+    size_t j = i;
+    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\r') ++j;
+    const double v = WordValue(text.data() + i, text.data() + j);
+    i = j;
+    switch (letter) {
+      case 'N': break;
+      case 'G': {
+        const int g = static_cast<int>(std::lround(v));
+        if (g >= 0 && g <= 3) FMotion = g;
+        else if (g == 20) p.inch = true;
+        else if (g == 21) p.metric = true;
+        else if (g == 76 || g == 83) cycle = g;
+        else if (g == 7) FDiameters = true;
+        else if (g == 8) FDiameters = false;
+        else if (g == 94 || g == 95) FPerMinute = g == 94;
+        else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97 ||
+                 g == 98) {
+        } else p.unknown.push_back(original());
+        break;
+      }
+      case 'X': xWord = v; hasX = true; hasMove = true; break;
+      case 'Z': target.z = v; hasMove = true; break;
+      case 'R': r = v; break;
+      case 'C': hasC = true; break;
+      case 'A': aWord = v; hasA = true; break;
+      case 'I': iWord = v; break;
+      case 'K': kWord = v; break;
+      case 'J': jWord = v; break;
+      case 'Q': qWord = v; break;
+      case 'H': hWord = v; break;
+      case 'P': break;
+      case 'M': {
+        const int m = static_cast<int>(std::lround(v));
+        if (m == 3 || m == 4) FSpindle = true;
+        if (m == 5 || m == 30) FSpindle = false;
+        break;
+      }
+      case 'F': case 'S': case 'T': break;
+      default: p.unknown.push_back(original());
+    }
+  }
+  const double across = FDiameters ? 2 : 1;
+  if (hasX) target.x = xWord / across;
+  const double a = hasA ? (FFace ? aWord : aWord / across) : 0;
+  if (hasC && FSpindle) p.cWhileTurning.push_back(original());
+  const bool feeds = cycle != 0 || (hasMove && FMotion != 0);
+  if (feeds && !FPerMinute && !FSpindle) p.feedWithSpindleStopped.push_back(original());
+  const std::string kept = KeepText ? original() : std::string();
+  auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
+    Move m;
+    m.motion = motion;
+    m.from = from;
+    m.to = to;
+    m.r = radius;
+    m.line = kept;
+    m.index = index;
+    m.perMinute = FPerMinute;
+    m.cycle = cycle != 0;
+    p.moves.push_back(std::move(m));
+  };
+  if (cycle == 83) {
+    const ZX bottom{target.z, FCur.x};
+    add(1, FCur, bottom, 0);
+    add(0, bottom, FCur, 0);
+    return;
+  }
+  if (cycle == 76) {
+    // Passes J * n^(1/R) deep (R the degression, 1 when absent) up to K,
+    // then H spring passes at K.
+    const double degression = r >= 1 ? r : 1;
+    const double i76 = iWord / across, j76 = jWord / across, k76 = kWord / across;
+    const double side = i76 > 0 ? 1 : -1, peak = FCur.x + i76, drive = FCur.x;
+    const double slope = std::tan(qWord * std::numbers::pi / 180);
+    const double toward = target.z > FCur.z ? 1 : -1;
+    std::vector<double> depths;
+    for (int n = 1; j76 > 0 && depths.size() < 1000; ++n) {
+      const double d = j76 * std::pow(n, 1 / degression);
+      if (d >= k76) break;
+      depths.push_back(d);
+    }
+    for (int n = 0; n <= hWord && n < 1000; ++n) depths.push_back(k76);
+    ZX at = FCur;
+    for (double d : depths) {
+      const double rest = std::max(k76 - d, 0.0);
+      const ZX in{FCur.z + toward * d * slope, drive - side * rest};
+      const ZX down{in.z, peak + side * d};
+      const ZX along{target.z - toward * rest * slope, down.x};
+      const ZX out{along.z, in.x};
+      add(0, at, in, 0);
+      add(0, in, down, 0);
+      add(1, down, along, 0);
+      add(0, along, out, 0);
+      at = out;
+    }
+    FCur = at;
+    return;
+  }
+  if (hasMove) {
+    add(FMotion, FCur, target, r);
+    if (hasA) {
+      Move& m = p.moves.back();
+      m.second = true;
+      m.aFirst = std::isnan(FAHeight);
+      m.aFrom = std::isnan(FAHeight) ? a : FAHeight;
+      m.aTo = a;
+      FAHeight = a;
+    }
+    FCur = target;
+  }
+}
+
+Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {
+  Program p;
+  ListingReader reader(start, face);
+  for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, p);
+  return p;
+}
+
+ZX ArcCentre(const Move& m) {
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x;
+  const double d = std::hypot(dz, dx);
+  if (d == 0) return m.from;
+  const double off = std::sqrt(std::max(0.0, m.r * m.r - d * d / 4));
+  const ZX mid{(m.from.z + m.to.z) / 2, (m.from.x + m.to.x) / 2};
+  // Right of the chord's direction for a clockwise arc, left otherwise.
+  const double s = m.motion == 2 ? 1 : -1;
+  return {mid.z + s * off * dx / d, mid.x - s * off * dz / d};
+}
+
+// ---- the finished part ----------------------------------------------------
+
+double Part::Element::HeightAt(double u) const {
+  if (Lo == Hi) return std::max(Sh, Eh);
+  if (!Arc) return Sh + (u - Su) * (Eh - Sh) / (Eu - Su);
+  const double w = std::sqrt(std::max(0.0, R * R - (u - Cu) * (u - Cu)));
+  return Upper ? Ch + w : Ch - w;
+}
+
+double Part::Element::DistanceTo(double u, double h) const {
+  double best = std::min(std::hypot(u - Su, h - Sh), std::hypot(u - Eu, h - Eh));
+  if (!Arc) {
+    const double du = Eu - Su, dh = Eh - Sh, len2 = du * du + dh * dh;
+    const double t = len2 > 0 ? ((u - Su) * du + (h - Sh) * dh) / len2 : 0;
+    if (t > 0 && t < 1) best = std::min(best, std::hypot(u - (Su + t * du), h - (Sh + t * dh)));
+    return best;
+  }
+  const double d = std::hypot(u - Cu, h - Ch);
+  if (d == 0) return best;
+  // The nearest point of the circle lies on the arc when it lies in the
+  // arc's u range on the side of the centre the arc takes.
+  const double qu = Cu + R * (u - Cu) / d, qh = Ch + R * (h - Ch) / d;
+  if (qu >= Lo && qu <= Hi && ((qh >= Ch) == Upper)) best = std::min(best, std::fabs(d - R));
+  return best;
+}
+
+Part::Part(const oLCObject& layer) {
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    const oLCObjectR& src = layer[k];
+    Element e;
+    e.Su = double(src.StartPoint.x);
+    e.Sh = double(src.StartPoint.y);
+    e.Eu = double(src.EndPoint.x);
+    e.Eh = double(src.EndPoint.y);
+    if (!std::isfinite(e.Su) || !std::isfinite(e.Sh) || !std::isfinite(e.Eu) || !std::isfinite(e.Eh)) continue;
+    e.Lo = std::min(e.Su, e.Eu);
+    e.Hi = std::max(e.Su, e.Eu);
+    e.Arc = src.ObjType != 0;
+    if (e.Arc) {
+      e.Cu = double(src.Center.x);
+      e.Ch = double(src.Center.y);
+      e.R = std::hypot(e.Su - e.Cu, e.Sh - e.Ch);
+      e.Upper = src.Radius >= 0;
+      if (!std::isfinite(e.R)) continue;
+    }
+    FElements.push_back(e);
+  }
+  std::stable_sort(FElements.begin(), FElements.end(), [](const Element& a, const Element& b) { return a.Lo < b.Lo; });
+  double hi = kNone;
+  for (const Element& e : FElements) FHiSoFar.push_back(hi = std::max(hi, e.Hi));
+  if (!FElements.empty()) {
+    FFirst = FElements.front().Lo;
+    FLast = hi;
+  }
+}
+
+double Part::Height(double u) const {
+  double best = kNone;
+  // The elements that may span u: from the first whose range reaches u to
+  // the last that begins at or before it.
+  auto from = std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u) - FHiSoFar.begin();
+  for (size_t k = static_cast<size_t>(from); k < FElements.size() && FElements[k].Lo <= u; ++k) {
+    const Element& e = FElements[k];
+    if (u < e.Lo || u > e.Hi) continue;
+    best = std::max(best, e.HeightAt(u));
+  }
+  return best;
+}
+
+double Part::Penetration(double u, double h) const {
+  const double top = Height(u);
+  if (top == kNone || h >= top) return 0;
+  // The nearest point of the profile lies no farther than the height above:
+  // only the elements within that reach of u count.
+  const double reach = top - h;
+  double best = reach;
+  auto from = std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u - reach) - FHiSoFar.begin();
+  for (size_t k = static_cast<size_t>(from); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
+    best = std::min(best, FElements[k].DistanceTo(u, h));
+  return best;
+}
+
+// ---- the stock ------------------------------------------------------------
+
+Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)
+    : FFace(face), FU0(u0), FU1(u1), FStockTop(top) {
+  FU = extra;
+  if (grid > 0 && u1 >= u0) {
+    const long count = static_cast<long>((u1 - u0) / grid);
+    FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
+    for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
+  }
+  std::sort(FU.begin(), FU.end());
+  FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
+  FTop.resize(FU.size());
+  for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
+  FPartTop.assign(FU.size(), kNone);
+  FBetween.resize(FU.size());
+}
+
+size_t Stock::Lower(double u) const {
+  return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u - 1e-12) - FU.begin());
+}
+
+template <class F> void Stock::ForSamples(double lo, double hi, F f) {
+  size_t k = Lower(lo);
+  // The samples added before the first grid position in range.
+  if (k > 0 && !FBetween[k - 1].empty())
+    for (Sample& s : FBetween[k - 1])
+      if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Part);
+  for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
+    f(FU[k], FTop[k], FPartTop[k]);
+    if (!FBetween[k].empty())
+      for (Sample& s : FBetween[k])
+        if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Part);
+  }
+}
+
+void Stock::Ensure(double u) {
+  if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
+  const size_t k = static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin()) - 1;
+  if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
+  std::vector<Sample>& cell = FBetween[k];
+  auto at = std::lower_bound(cell.begin(), cell.end(), u, [](const Sample& s, double v) { return s.U < v; });
+  if (at != cell.end() && std::fabs(at->U - u) <= 1e-12) return;
+  if (at != cell.begin() && std::fabs((at - 1)->U - u) <= 1e-12) return;
+  // Between its neighbours the material runs straight from one to the other.
+  const double u0 = at == cell.begin() ? FU[k] : (at - 1)->U;
+  const double t0 = at == cell.begin() ? FTop[k] : (at - 1)->Top;
+  const double u1 = at == cell.end() ? FU[k + 1] : at->U;
+  const double t1 = at == cell.end() ? FTop[k + 1] : at->Top;
+  double top = kNone;
+  if (u >= FU0 && u <= FU1) {
+    if (t0 == kNone && t1 == kNone) top = FStockTop;
+    else if (t0 == kNone) top = t1;
+    else if (t1 == kNone) top = t0;
+    else top = t0 + (u - u0) * (t1 - t0) / (u1 - u0);
+  }
+  cell.insert(at, Sample{u, top, FPart ? FPart->Height(u) : kNone});
+}
+
+void Stock::SetPart(const Part* part) {
+  FPart = part;
+  FPartTop.assign(FU.size(), kNone);
+  for (std::vector<Sample>& cell : FBetween)
+    for (Sample& s : cell) s.Part = part ? part->Height(s.U) : kNone;
+  if (!part) return;
+  // Element by element over the positions it spans: each position is met by
+  // the few elements over it, so the whole takes as long as the two lists.
+  part->ForEach([&](double lo, double hi, const Part::Element& e) {
+    for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
+      FPartTop[k] = std::max(FPartTop[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
+  });
+}
+
+double Stock::Highest(double a, double b) const {
+  double best = kNone;
+  const_cast<Stock*>(this)->ForSamples(std::min(a, b), std::max(a, b),
+                                       [&](double, double& top, double&) { best = std::max(best, top); });
+  return best;
+}
+
+double Stock::Apply(const Move& m) {
+  double into = 0;
+  return Apply(m, std::numeric_limits<double>::infinity(), into);
+}
+
+double Stock::Apply(const Move& m, double tolerance, double& into) {
+  double worst = 0;
+  into = 0;
+  const bool rapid = m.motion == 0;
+  const bool part = FPart && std::isfinite(tolerance);
+  auto visit = [&](double u, double& top, double partTop, double h) {
+    if (part && partTop != kNone && partTop - h > tolerance) into = std::max(into, FPart->Penetration(u, h));
+    if (top == kNone) return;
+    // A rapid move along an end face of the stock touches it and no more.
+    if (rapid && (u == FU0 || u == FU1)) return;
+    worst = std::max(worst, top - h);
+    if (!rapid) top = std::min(top, h);
+  };
+  const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
+  Ensure(ua);
+  Ensure(ub);
+  if (m.motion <= 1) {
+    const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+    ForSamples(lo, hi, [&](double u, double& top, double& partTop) {
+      const double h = ua == ub ? std::min(ha, hb) : ha + (std::clamp(u, lo, hi) - ua) * (hb - ha) / (ub - ua);
+      visit(u, top, partTop, h);
+    });
+    return worst;
+  }
+  const ZX c = ArcCentre(m);
+  const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+  const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
+  const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+  const double two = 2 * std::numbers::pi;
+  auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
+  const bool ccw = m.motion == 3;
+  const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1);
+  auto onArc = [&](const ZX& p) {
+    const double a = std::atan2(p.x - c.x, p.z - c.z);
+    const double t = ccw ? norm(a - a0) : norm(a0 - a);
+    return t <= sweep + 1e-12 || t >= two - 1e-12;
+  };
+  const double cu = U(c), ch = H(c);
+  ForSamples(cu - r, cu + r, [&](double u, double& top, double& partTop) {
+    const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
+    double best = std::numeric_limits<double>::infinity();
+    for (double h : {ch - w, ch + w}) {
+      const ZX p = FFace ? ZX{h, u} : ZX{u, h};
+      if (onArc(p)) best = std::min(best, h);
+    }
+    // An end the arc reaches a rounding error outside its circle.
+    if (!std::isfinite(best) && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12))
+      best = std::fabs(u - ua) <= 1e-12 ? ha : hb;
+    if (std::isfinite(best)) visit(u, top, partTop, best);
+  });
+  return worst;
+}
+
+}  // namespace machining

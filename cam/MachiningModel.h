@@ -1,0 +1,187 @@
+#pragma once
+// A material model for reading NC listings of the default post-processor
+// as a lathe control reads them: X words are radii until G07 makes them
+// diameters and G08 radii again, G20/G21 name the unit, G02/G03 with R move
+// in the ZX plane (Z right and X up, G02 clockwise), and the peck drilling
+// (G83) and threading (G76) cycles are expanded into the moves the control
+// makes of them. Every move is applied to the stock.
+//
+// The stock is a region of the half-plane between the axis and the tool's
+// side: over the coordinate the profile runs along (u: Z in longitudinal
+// turning, the radius X in face turning) it holds everything up to a top
+// height (h: the radius, or Z in face turning). The tool comes from above in
+// h, so a feed move removes what lies above its path; a rapid move must find
+// nothing there. The heights are kept at sample positions: a fine even grid
+// and any positions the caller adds.
+//
+// The generator reads every listing back through this model before it
+// hands it out, and the tests read theirs through it too.
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "classlib/SysUtils.h"
+#include "drawing/DrawTypes.h"
+
+namespace machining {
+
+constexpr double kNone = -std::numeric_limits<double>::infinity();
+
+// How far a feed move may pass into the finished part, in millimetres: the
+// straight steps of the runs follow the part's arcs this closely.
+constexpr double kPartToleranceMm = 0.002;
+
+struct ZX {
+  double z = 0, x = 0;   // machine coordinates, x a radius
+};
+
+struct Move {
+  int motion = 0;        // 0 rapid, 1 line, 2 clockwise arc, 3 counter-clockwise arc
+  ZX from, to;
+  double r = 0;          // arc radius
+  std::string line;      // the listing's line (left empty when the reader keeps no text)
+  size_t index = 0;      // the number of that line in the listing, from 0
+  // The second tool of a two-tool line (an A word): its height from and to,
+  // at the first tool's other coordinate.
+  bool second = false;
+  double aFrom = 0, aTo = 0;
+  // The listing's first A word: where the second tool stood before it the
+  // listing does not say (aFrom is then taken as aTo).
+  bool aFirst = false;
+  // The feed of a feed move is per minute (G94), else per revolution.
+  bool perMinute = false;
+  // The move is one of a canned cycle's (G76, G83).
+  bool cycle = false;
+};
+
+// The moves of a listing in its own unit. Words the model does not know
+// (an unknown G code or address) are reported in `unknown`.
+struct Program {
+  std::vector<Move> moves;
+  bool inch = false, metric = false;
+  std::vector<std::string> unknown;
+  // Lines with a C word while the spindle turned.
+  std::vector<std::string> cWhileTurning;
+  // Feed moves per revolution while the spindle stood: they move nothing.
+  std::vector<std::string> feedWithSpindleStopped;
+};
+
+// Reads a listing line by line, keeping the control's modal state between
+// lines, so that a listing can be read as it grows.
+//
+// The peck drilling cycle (G83 with G98) feeds along Z to its Z word and
+// comes back in rapid to where it began; the threading cycle (G76) cuts its
+// passes as the control does (I, J and K diameters in diameter mode like X;
+// each pass in rapid, along at feed, out in rapid, shifted along the flank
+// by the infeed angle Q) and leaves the tool at its Z word on the drive
+// line. In face turning the A word is the second tool's Z, else its cross
+// position like X.
+class ListingReader {
+public:
+  ListingReader(ZX start, bool face) : FCur(start), FFace(face) {}
+  // Keep each move's line text (the tests print it; the generator names
+  // the line by its number).
+  bool KeepText = true;
+  // Appends the moves of one line (its number `index`) to p.
+  void Read(const String& line, size_t index, Program& p);
+  const ZX& Position() const { return FCur; }
+
+private:
+  ZX FCur;
+  bool FFace;
+  int FMotion = 0;
+  bool FSpindle = false;
+  bool FDiameters = false;
+  bool FPerMinute = false;   // G95 until a G94
+  double FAHeight = std::numeric_limits<double>::quiet_NaN();
+  std::string FText;         // the line being read, its comments left out
+};
+
+Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false);
+
+// The centre of an arc move of radius r (the shorter arc for a positive r),
+// clockwise for G02 with Z right and X up.
+ZX ArcCentre(const Move& m);
+
+// The finished part: a layer's profile (its approach elements left out) in
+// drawing terms, u along the profile and h its height.
+class Part {
+public:
+  Part() = default;
+  explicit Part(const oLCObject& layer);
+  bool Empty() const { return FElements.empty(); }
+  // The u range the profile spans.
+  double First() const { return FFirst; }
+  double Last() const { return FLast; }
+  // The highest element of the profile over u; kNone where none spans it.
+  double Height(double u) const;
+  // How deep (u, h) lies inside the part: its distance from the profile
+  // where it lies below the profile's height, else 0.
+  double Penetration(double u, double h) const;
+  // Calls f(lo, hi, element) for each element, in order of lo.
+  template <class F> void ForEach(F f) const {
+    for (const Element& e : FElements) f(e.Lo, e.Hi, e);
+  }
+  struct Element {
+    double Lo = 0, Hi = 0;              // its u range
+    double Su = 0, Sh = 0, Eu = 0, Eh = 0;
+    bool Arc = false;
+    double Cu = 0, Ch = 0, R = 0;       // an arc's centre and radius
+    bool Upper = true;                  // the arc is its circle's upper part
+    double HeightAt(double u) const;
+    double DistanceTo(double u, double h) const;
+  };
+
+private:
+  std::vector<Element> FElements;       // sorted by Lo
+  std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
+  double FFirst = 0, FLast = 0;
+};
+
+class Stock {
+public:
+  // face: u is the radius and h the Z; otherwise u is Z and h the radius.
+  // The stock lies between u0 and u1 (its end faces) up to `top`; heights
+  // are kept every `grid`, at the positions of `extra`, and at every
+  // position a move ends at (added as the moves come, between the grid's).
+  Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra = {});
+
+  double U(const ZX& p) const { return FFace ? p.x : p.z; }
+  double H(const ZX& p) const { return FFace ? p.z : p.x; }
+
+  // Applies one move; answers the thickness it cut (feed) or how far a rapid
+  // ran below the material's top (0 when clear). With a part given (see
+  // SetPart), `into` receives how deep the move passes into it, where it
+  // passes deeper than `tolerance`.
+  double Apply(const Move& m);
+  double Apply(const Move& m, double tolerance, double& into);
+
+  // The part the feeds must keep out of.
+  void SetPart(const Part* part);
+
+  // The highest top between two positions (kNone where no stock lies).
+  double Highest(double a, double b) const;
+
+  // The grid's positions and those given at the start, and their heights.
+  const std::vector<double>& Positions() const { return FU; }
+  double Top(size_t k) const { return FTop[k]; }
+
+private:
+  struct Sample {
+    double U, Top, Part;
+  };
+  size_t Lower(double u) const;
+  // Adds a sample at u, between the grid's, unless one is there.
+  void Ensure(double u);
+  // Calls f(u, top, partTop) for every sample in [lo, hi], in order.
+  template <class F> void ForSamples(double lo, double hi, F f);
+  bool FFace;
+  double FU0, FU1, FStockTop;
+  std::vector<double> FU, FTop, FPartTop;
+  // The samples added between FU[k] and FU[k + 1], by k, sorted.
+  std::vector<std::vector<Sample>> FBetween;
+  const Part* FPart = nullptr;
+};
+
+}  // namespace machining
