@@ -11,8 +11,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -583,5 +585,140 @@ TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
   EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
   Driver::Pause(1500);
   EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
+  fs::remove_all(work);
+}
+
+namespace {
+
+// The visible windows whose titles start with the text, and the first of
+// them (0: none).
+std::vector<unsigned long> WindowsNamed(Driver& drv, const std::string& title) {
+  std::vector<unsigned long> out;
+  const std::string cmd =
+      "DISPLAY=" + drv.display + " xdotool search --onlyvisible --name '^" + title + "' 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char line[64];
+  while (std::fgets(line, sizeof line, p)) out.push_back(std::strtoul(line, nullptr, 10));
+  ::pclose(p);
+  return out;
+}
+unsigned long WindowNamed(Driver& drv, const std::string& title) {
+  const std::vector<unsigned long> all = WindowsNamed(drv, title);
+  return all.empty() ? 0 : all.front();
+}
+
+// The values of a list property (windows or atoms) of a window.
+std::vector<unsigned long> ListProperty(Driver& drv, unsigned long window, const char* name) {
+  std::vector<unsigned long> out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  // A window gone meanwhile has no properties (and ends no test).
+  XSync(drv.d, False);
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool read = XGetWindowProperty(drv.d, window, XInternAtom(drv.d, name, False), 0, 1024, False,
+                                       AnyPropertyType, &type, &format, &count, &rest, &data) == Success;
+  XSync(drv.d, False);
+  XSetErrorHandler(previous);
+  if (read && data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    out.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+bool HasAtom(Driver& drv, unsigned long window, const char* property, const char* atom) {
+  const std::vector<unsigned long> atoms = ListProperty(drv, window, property);
+  return std::find(atoms.begin(), atoms.end(), XInternAtom(drv.d, atom, False)) != atoms.end();
+}
+
+// Whether the window manager stacks `upper` above `lower`.
+bool StackedAbove(Driver& drv, unsigned long upper, unsigned long lower) {
+  const std::vector<unsigned long> order = ListProperty(drv, DefaultRootWindow(drv.d), "_NET_CLIENT_LIST_STACKING");
+  const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
+  return u != order.end() && l != order.end() && u > l;
+}
+
+// What the window system holds of a window the program owns: it is a
+// dialog, transient for the main window, stacked above the main window and
+// above the coordinate window, which waits below it without its stay-on-top
+// state.
+void OwnedAndAbove(Driver& drv, unsigned long owned, unsigned long main, unsigned long tool, const std::string& when) {
+  Window owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(drv.d, owned, &owner)) << when << ": the window has no owner";
+  EXPECT_EQ(owner, main) << when;
+  const std::vector<unsigned long> type = ListProperty(drv, owned, "_NET_WM_WINDOW_TYPE");
+  EXPECT_TRUE(!type.empty() && type.front() == XInternAtom(drv.d, "_NET_WM_WINDOW_TYPE_DIALOG", False))
+      << when << ": not of dialog type";
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, owned, main) && StackedAbove(drv, owned, tool); }))
+      << when << ": the window is not above the main window and the coordinate window";
+  EXPECT_FALSE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")) << when;
+}
+
+}  // namespace
+
+// A modal dialog and a message box belong to the main window: the window
+// manager keeps them above it and above the tool windows, also when the main
+// window is clicked, directly or after another program's window; the tool
+// windows stay on top again once they have closed.
+TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-owned");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x8");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  const unsigned long main = WindowNamed(drv, "Kestrane"), tool = WindowNamed(drv, "Proportions");
+  ASSERT_NE(main, 0u);
+  ASSERT_NE(tool, 0u);
+  ASSERT_TRUE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+
+  drv.Menu(kFile, Row(1));  // New
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  Driver::Pause(800);
+  const unsigned long dialog = WindowNamed(drv, "New drawing");
+  OwnedAndAbove(drv, dialog, main, tool, "shown");
+  drv.Shot("new-drawing");
+  drv.Click(100, 530);  // the main window's client area, beside the dialog
+  Driver::Pause(800);
+  drv.Shot("after-click-on-main-window");
+  OwnedAndAbove(drv, dialog, main, tool, "after a click on the main window");
+  drv.Click(700, 680);
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
+  drv.Click(100, 530);
+  Driver::Pause(800);
+  drv.Shot("after-elsewhere-and-main-window");
+  OwnedAndAbove(drv, dialog, main, tool, "after another program's window and the main window");
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(x + 366, y - kFrameShift + 204);  // Cancel
+  ASSERT_TRUE(drv.WaitGone("New drawing")) << "Cancel did not close the dialog";
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }))
+      << "the coordinate window no longer stays on top";
+
+  // Ctrl+X (Exit) asks whether to save the drawing: the box stands above
+  // the coordinate window, with every button in sight; Escape cancels.
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key ctrl+x");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] {
+    for (unsigned long w : WindowsNamed(drv, "Kestrane"))
+      if (w != main) box = w;
+    return box != 0;
+  }, 10000)) << "Ctrl+X asked nothing";
+  Driver::Pause(800);
+  drv.Shot("exit-question");
+  OwnedAndAbove(drv, box, main, tool, "the question of Exit");
+  drv.Run("key Escape");
+  EXPECT_TRUE(Eventually([&] { return WindowsNamed(drv, "Kestrane").size() == 1; })) << "Escape did not close the box";
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }))
+      << "the coordinate window no longer stays on top";
+  drv.Shot("question-cancelled");
   fs::remove_all(work);
 }
