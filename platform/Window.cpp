@@ -1140,13 +1140,17 @@ void DestroyRecord(WindowRecord* r, std::vector<WindowRecord*>& order) {
 namespace platform::internal {
 
 // Keys that Qt hands to an MDI sub-window's frame or the MDI area go to the
-// window that has our focus.
+// window that has our focus. Before the program has set a focus of its own
+// (the window system has just given the frame the activation, the program
+// hears of it a little later), they go to the frame: a shortcut typed at
+// once is not lost in the area.
 class KeyForwarder : public QObject {
 public:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     if (!qobject_cast<QMdiSubWindow*>(o) && !qobject_cast<QMdiArea*>(o)) return false;
     WindowRecord* r = Live(gFocus);
+    if (!r || r->destroying) r = Live(HandleOf(static_cast<QWidget*>(o)->window()));
     if (!r || r->destroying || r->widget == o) return false;
     QApplication::sendEvent(r->widget, e);
     return true;

@@ -224,11 +224,7 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   const int before = drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2);
   auto zoomed = [&] { return drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2) != before; };
   drv.Run("key ctrl+z");
-  // On a loaded machine the first key can arrive while the window system is
-  // still settling the activation; a key that reached the old drawing would
-  // change nothing here either time.
-  if (!Eventually(zoomed)) drv.Run("key ctrl+z");
-  EXPECT_TRUE(Eventually(zoomed)) << "Zoom + did not change the imported drawing";
+  EXPECT_TRUE(Eventually(zoomed, 10000)) << "Zoom + did not change the imported drawing";
   drv.Shot("imported-zoomed");
   fs::remove_all(work);
 }
@@ -272,10 +268,6 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   ASSERT_TRUE(drv.WaitTitle("Proportions")) << "Open did not show the coordinate window again";
   Driver::Pause(1000);
   drv.Run("key ctrl+n");
-  // On a loaded machine the key can arrive while the window system is still
-  // settling the activation after the file dialog; once more then. A tool
-  // window that kept the keyboard would take both.
-  if (!drv.WaitTitle("New drawing", 10)) drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after Open did not reach the main window";
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
@@ -339,15 +331,12 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
   ASSERT_TRUE(drv.WaitGone("Import"));
 }
 
-// Ctrl+N, once the main window is active, opens the new-drawing dialog,
-// which Escape closes again. The program hears of the activation a little
-// after the window manager, on a loaded machine up to seconds later: a key
-// that came too early is pressed once more. A keyboard left with another
-// program would take both presses, so the check still holds.
+// Ctrl+N, pressed once as soon as the window manager has given the main
+// window the activation, opens the new-drawing dialog, which Escape closes
+// again. The program hears of the activation a little later than the
+// window manager; the key must not be lost meanwhile.
 void CtrlNReachesTheMainWindow(Driver& drv, const std::string& shot, const char* what) {
-  Driver::Pause(800);
   drv.Run("key ctrl+n");
-  if (!drv.WaitTitle("New drawing", 5)) drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << what;
   EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Shot(shot);
