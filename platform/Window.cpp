@@ -722,7 +722,10 @@ protected:
     if (vk) SetKey(vk, down);
     if (vk && down && !e->isAutoRepeat()) gLastKeyDown = vk;
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) SetKey(vk, down);
-    HWND target = Live(gFocus) ? gFocus : handle;
+    // The focus still in a window just hidden (a dialog closed, the program
+    // not yet told that its owner has the activation) takes no key: the
+    // window the window system gave the key takes it.
+    HWND target = Live(gFocus) && IsWindowVisible(gFocus) ? gFocus : handle;
     // Alt with Ctrl makes an ordinary key message, but its key data still
     // says Alt is down: shortcuts such as Ctrl+Alt+S read it from there.
     bool altDown = (e->modifiers() & Qt::AltModifier) != 0;
@@ -1150,7 +1153,7 @@ public:
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     if (!qobject_cast<QMdiSubWindow*>(o) && !qobject_cast<QMdiArea*>(o)) return false;
     WindowRecord* r = Live(gFocus);
-    if (!r || r->destroying) r = Live(HandleOf(static_cast<QWidget*>(o)->window()));
+    if (!r || r->destroying || !IsWindowVisible(gFocus)) r = Live(HandleOf(static_cast<QWidget*>(o)->window()));
     if (!r || r->destroying || r->widget == o) return false;
     QApplication::sendEvent(r->widget, e);
     return true;
