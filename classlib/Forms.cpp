@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "classlib/ActnList.h"
 #include "classlib/AppEvnts.h"
 #include "classlib/StdActns.h"
 #include "platform/Cursors.h"
 #include "platform/MessageBox.h"
+#include "platform/TopmostWindows.h"
 #include "platform/Metrics.h"
 #include "platform/Version.h"
 
@@ -471,18 +473,8 @@ TModalResult TCustomForm::ShowModal() {
   }
   // Windows that stay on top would cover the modal window (and its
   // buttons): they stay on top again when it has closed.
-  std::vector<std::pair<HWND, std::shared_ptr<bool>>> onTop;
-  for (Integer i = 0; i < Screen->FormCount(); ++i) {
-    TCustomForm* f = Screen->Forms(i);
-    if (f != this && f->FormStyle() == fsStayOnTop && f->HandleAllocated() && IsWindowVisible(f->Handle())) {
-      onTop.push_back({f->Handle(), f->AliveToken()});
-      SetWindowPos(f->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
-  }
-  auto restoreOnTop = [&] {
-    for (auto& [h, token] : onTop)
-      if (*token) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  };
+  std::optional<TopmostWindowsGiveWay> giveWay(std::in_place, FHandle);
+  auto restoreOnTop = [&] { giveWay.reset(); };
   Application->ModalStarted();
   FModalResult = mrNone;
   TModalResult result = mrCancel;

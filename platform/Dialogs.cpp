@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/MessageBox.h"
+#include "platform/TopmostWindows.h"
 #include "platform/internal/GdiQt.h"
 #include "platform/internal/WindowQt.h"
 
@@ -115,6 +116,8 @@ bool RunCommonDialog(const DialogRequest& request, DialogReply& reply) {
     std::fprintf(stderr, "[dialog] %s: cancelled, no user to answer\n", Q(request.title).toUtf8().constData());
     return false;
   }
+  // The windows that stay on top (the tool windows) would hide the dialog.
+  TopmostWindowsGiveWay giveWay;
   if ((request.kind == dkOpenFile || request.kind == dkSaveFile) && FileHandler()) {
     FileDialogHandler handler = FileHandler();
     return handler(request, reply) && !reply.files.empty();

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "platform/internal/MessageBoxQt.h"
+#include "platform/TopmostWindows.h"
 #include "platform/internal/WindowQt.h"
 
 namespace platform {
@@ -197,6 +198,9 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
         size.width(), size.height(), area.width(), area.height());
     box.move(area.left() + at.x, area.top() + at.y);
   }
+  // The windows that stay on top (the tool windows) would hide the box and
+  // its buttons.
+  TopmostWindowsGiveWay giveWay;
   auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (auto& b : list)
     if (b.qt == clicked) return b.id;

@@ -2,6 +2,7 @@
 #include "platform/Window.h"
 
 #include "platform/MessageBox.h"
+#include "platform/TopmostWindows.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -721,7 +722,10 @@ protected:
     if (vk) SetKey(vk, down);
     if (vk && down && !e->isAutoRepeat()) gLastKeyDown = vk;
     if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) SetKey(vk, down);
-    HWND target = Live(gFocus) ? gFocus : handle;
+    // The focus still in a window just hidden (a dialog closed, the program
+    // not yet told that its owner has the activation) takes no key: the
+    // window the window system gave the key takes it.
+    HWND target = Live(gFocus) && IsWindowVisible(gFocus) ? gFocus : handle;
     // Alt with Ctrl makes an ordinary key message, but its key data still
     // says Alt is down: shortcuts such as Ctrl+Alt+S read it from there.
     bool altDown = (e->modifiers() & Qt::AltModifier) != 0;
@@ -1139,13 +1143,17 @@ void DestroyRecord(WindowRecord* r, std::vector<WindowRecord*>& order) {
 namespace platform::internal {
 
 // Keys that Qt hands to an MDI sub-window's frame or the MDI area go to the
-// window that has our focus.
+// window that has our focus. Before the program has set a focus of its own
+// (the window system has just given the frame the activation, the program
+// hears of it a little later), they go to the frame: a shortcut typed at
+// once is not lost in the area.
 class KeyForwarder : public QObject {
 public:
   bool eventFilter(QObject* o, QEvent* e) override {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
     if (!qobject_cast<QMdiSubWindow*>(o) && !qobject_cast<QMdiArea*>(o)) return false;
     WindowRecord* r = Live(gFocus);
+    if (!r || r->destroying || !IsWindowVisible(gFocus)) r = Live(HandleOf(static_cast<QWidget*>(o)->window()));
     if (!r || r->destroying || r->widget == o) return false;
     QApplication::sendEvent(r->widget, e);
     return true;
@@ -1873,25 +1881,30 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (!(flags & SWP_NOZORDER)) {
     // Changing a window's flags hides it: a shown window is shown again,
     // where it was and without taking the activation.
+    // A shown window is told of the change where it stands: hidden and
+    // shown again, the window manager would stack it anew, over the window
+    // it is to give way to.
     auto stayOnTop = [](QWidget* w, bool on) {
       if (!w->isWindow() || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
-      const bool shown = w->isVisible();
-      const QPoint at = w->pos();
-      w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-      if (!shown) return;
-      const bool old = w->testAttribute(Qt::WA_ShowWithoutActivating);
-      w->setAttribute(Qt::WA_ShowWithoutActivating, true);
-      w->move(at);
-      w->show();
-      w->setAttribute(Qt::WA_ShowWithoutActivating, old);
+      Qt::WindowFlags flags = w->windowFlags();
+      flags.setFlag(Qt::WindowStaysOnTopHint, on);
+      if (QWindow* wh = w->isVisible() ? w->windowHandle() : nullptr) {
+        w->overrideWindowFlags(flags);
+        wh->setFlags(flags);
+        return;
+      }
+      w->setWindowFlags(flags);
     };
     if (insertAfter == HWND_TOPMOST) {
       r->exStyle |= WS_EX_TOPMOST;
       stayOnTop(f, true);
       f->raise();
     } else if (insertAfter == HWND_NOTOPMOST) {
+      // A window that stayed on top stands above every other one still.
+      const bool was = f->isWindow() && f->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
       r->exStyle &= ~WS_EX_TOPMOST;
       stayOnTop(f, false);
+      if (was) f->raise();
     } else if (insertAfter == HWND_BOTTOM) {
       f->lower();
     } else if (insertAfter == HWND_TOP) {
@@ -1904,6 +1917,28 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
   return true;
+}
+namespace {
+int gGiveWayDepth = 0;
+std::vector<HWND> gGivenWay;
+}  // namespace
+TopmostWindowsGiveWay::TopmostWindowsGiveWay(HWND modal) {
+  if (gGiveWayDepth++ > 0) return;
+  for (HWND h : GetTopLevelWindows()) {
+    WindowRecord* r = Live(h);
+    if (!r || r->destroying || h == modal || !(r->exStyle & WS_EX_TOPMOST) || (r->style & WS_CAPTION) != WS_CAPTION ||
+        !IsWindowVisible(h))
+      continue;
+    gGivenWay.push_back(h);
+    SetWindowPos(h, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+}
+TopmostWindowsGiveWay::~TopmostWindowsGiveWay() {
+  if (--gGiveWayDepth > 0) return;
+  const std::vector<HWND> again = std::move(gGivenWay);
+  gGivenWay.clear();
+  for (HWND h : again)
+    if (Live(h)) SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 bool ShowWindow(HWND hwnd, int cmd) {
   WindowRecord* r = Live(hwnd);
@@ -2135,6 +2170,23 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       r->parent = o ? o->handle : nullptr;
       QWidget* w = r->frame ? r->frame.data() : r->widget.data();
       if (!w || !w->isWindow()) break;
+      // The window system hears of the owner only for a window of a kind
+      // that has one (a dialog; a tool window already is such a kind), and
+      // only when the window is shown: a plain window becomes a dialog
+      // while it is owned.
+      const Qt::WindowType type = w->windowType();
+      if ((o && type == Qt::Window) || (!o && type == Qt::Dialog)) {
+        const bool shown = w->isVisible();
+        const QPoint at = w->pos();
+        w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | (o ? Qt::Dialog : Qt::Window));
+        if (shown) {
+          const bool old = w->testAttribute(Qt::WA_ShowWithoutActivating);
+          w->setAttribute(Qt::WA_ShowWithoutActivating, true);
+          w->move(at);
+          w->show();
+          w->setAttribute(Qt::WA_ShowWithoutActivating, old);
+        }
+      }
       w->winId();
       QWidget* ow = o ? (o->frame ? o->frame.data() : o->widget.data()) : nullptr;
       if (ow) ow->winId();

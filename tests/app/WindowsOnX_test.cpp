@@ -11,8 +11,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -222,11 +224,7 @@ TEST(WindowsOnX, AboutStaysAboveTheMainWindowAndAnImportedDrawingIsTheActiveOne)
   const int before = drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2);
   auto zoomed = [&] { return drv.Count(kClientLeft, 260, kClientRight, kClientBottom, 0xFFFF00, 2) != before; };
   drv.Run("key ctrl+z");
-  // On a loaded machine the first key can arrive while the window system is
-  // still settling the activation; a key that reached the old drawing would
-  // change nothing here either time.
-  if (!Eventually(zoomed)) drv.Run("key ctrl+z");
-  EXPECT_TRUE(Eventually(zoomed)) << "Zoom + did not change the imported drawing";
+  EXPECT_TRUE(Eventually(zoomed, 10000)) << "Zoom + did not change the imported drawing";
   drv.Shot("imported-zoomed");
   fs::remove_all(work);
 }
@@ -270,10 +268,6 @@ TEST(WindowsOnX, TheCoordinateWindowStaysPutAndLeavesTheKeyboardToTheMainWindow)
   ASSERT_TRUE(drv.WaitTitle("Proportions")) << "Open did not show the coordinate window again";
   Driver::Pause(1000);
   drv.Run("key ctrl+n");
-  // On a loaded machine the key can arrive while the window system is still
-  // settling the activation after the file dialog; once more then. A tool
-  // window that kept the keyboard would take both.
-  if (!drv.WaitTitle("New drawing", 10)) drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N after Open did not reach the main window";
   drv.Shot("ctrl-n");
   drv.Run("key Escape");
@@ -337,15 +331,12 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
   ASSERT_TRUE(drv.WaitGone("Import"));
 }
 
-// Ctrl+N, once the main window is active, opens the new-drawing dialog,
-// which Escape closes again. The program hears of the activation a little
-// after the window manager, on a loaded machine up to seconds later: a key
-// that came too early is pressed once more. A keyboard left with another
-// program would take both presses, so the check still holds.
+// Ctrl+N, pressed once as soon as the window manager has given the main
+// window the activation, opens the new-drawing dialog, which Escape closes
+// again. The program hears of the activation a little later than the
+// window manager; the key must not be lost meanwhile.
 void CtrlNReachesTheMainWindow(Driver& drv, const std::string& shot, const char* what) {
-  Driver::Pause(800);
   drv.Run("key ctrl+n");
-  if (!drv.WaitTitle("New drawing", 5)) drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << what;
   EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
   drv.Shot(shot);
@@ -583,5 +574,140 @@ TEST(WindowsOnX, AnImportWhoseInformationBoxWasClosedKeepsItsDrawingInFront) {
   EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
   Driver::Pause(1500);
   EXPECT_NE(yellow(), first) << "the drawing imported before came to the front";
+  fs::remove_all(work);
+}
+
+namespace {
+
+// The visible windows whose titles start with the text, and the first of
+// them (0: none).
+std::vector<unsigned long> WindowsNamed(Driver& drv, const std::string& title) {
+  std::vector<unsigned long> out;
+  const std::string cmd =
+      "DISPLAY=" + drv.display + " xdotool search --onlyvisible --name '^" + title + "' 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char line[64];
+  while (std::fgets(line, sizeof line, p)) out.push_back(std::strtoul(line, nullptr, 10));
+  ::pclose(p);
+  return out;
+}
+unsigned long WindowNamed(Driver& drv, const std::string& title) {
+  const std::vector<unsigned long> all = WindowsNamed(drv, title);
+  return all.empty() ? 0 : all.front();
+}
+
+// The values of a list property (windows or atoms) of a window.
+std::vector<unsigned long> ListProperty(Driver& drv, unsigned long window, const char* name) {
+  std::vector<unsigned long> out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  // A window gone meanwhile has no properties (and ends no test).
+  XSync(drv.d, False);
+  const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool read = XGetWindowProperty(drv.d, window, XInternAtom(drv.d, name, False), 0, 1024, False,
+                                       AnyPropertyType, &type, &format, &count, &rest, &data) == Success;
+  XSync(drv.d, False);
+  XSetErrorHandler(previous);
+  if (read && data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    out.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return out;
+}
+bool HasAtom(Driver& drv, unsigned long window, const char* property, const char* atom) {
+  const std::vector<unsigned long> atoms = ListProperty(drv, window, property);
+  return std::find(atoms.begin(), atoms.end(), XInternAtom(drv.d, atom, False)) != atoms.end();
+}
+
+// Whether the window manager stacks `upper` above `lower`.
+bool StackedAbove(Driver& drv, unsigned long upper, unsigned long lower) {
+  const std::vector<unsigned long> order = ListProperty(drv, DefaultRootWindow(drv.d), "_NET_CLIENT_LIST_STACKING");
+  const auto u = std::find(order.begin(), order.end(), upper), l = std::find(order.begin(), order.end(), lower);
+  return u != order.end() && l != order.end() && u > l;
+}
+
+// What the window system holds of a window the program owns: it is a
+// dialog, transient for the main window, stacked above the main window and
+// above the coordinate window, which waits below it without its stay-on-top
+// state.
+void OwnedAndAbove(Driver& drv, unsigned long owned, unsigned long main, unsigned long tool, const std::string& when) {
+  Window owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(drv.d, owned, &owner)) << when << ": the window has no owner";
+  EXPECT_EQ(owner, main) << when;
+  const std::vector<unsigned long> type = ListProperty(drv, owned, "_NET_WM_WINDOW_TYPE");
+  EXPECT_TRUE(!type.empty() && type.front() == XInternAtom(drv.d, "_NET_WM_WINDOW_TYPE_DIALOG", False))
+      << when << ": not of dialog type";
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, owned, main) && StackedAbove(drv, owned, tool); }))
+      << when << ": the window is not above the main window and the coordinate window";
+  EXPECT_FALSE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")) << when;
+}
+
+}  // namespace
+
+// A modal dialog and a message box belong to the main window: the window
+// manager keeps them above it and above the tool windows, also when the main
+// window is clicked, directly or after another program's window; the tool
+// windows stay on top again once they have closed.
+TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-owned");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x8");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  const unsigned long main = WindowNamed(drv, "Kestrane"), tool = WindowNamed(drv, "Proportions");
+  ASSERT_NE(main, 0u);
+  ASSERT_NE(tool, 0u);
+  ASSERT_TRUE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+
+  drv.Menu(kFile, Row(1));  // New
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  Driver::Pause(800);
+  const unsigned long dialog = WindowNamed(drv, "New drawing");
+  OwnedAndAbove(drv, dialog, main, tool, "shown");
+  drv.Shot("new-drawing");
+  drv.Click(100, 530);  // the main window's client area, beside the dialog
+  Driver::Pause(800);
+  drv.Shot("after-click-on-main-window");
+  OwnedAndAbove(drv, dialog, main, tool, "after a click on the main window");
+  drv.Click(700, 680);
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
+  drv.Click(100, 530);
+  Driver::Pause(800);
+  drv.Shot("after-elsewhere-and-main-window");
+  OwnedAndAbove(drv, dialog, main, tool, "after another program's window and the main window");
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(x + 366, y - kFrameShift + 204);  // Cancel
+  ASSERT_TRUE(drv.WaitGone("New drawing")) << "Cancel did not close the dialog";
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }))
+      << "the coordinate window no longer stays on top";
+
+  // Ctrl+X (Exit) asks whether to save the drawing: the box stands above
+  // the coordinate window, with every button in sight; Escape cancels.
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key ctrl+x");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] {
+    for (unsigned long w : WindowsNamed(drv, "Kestrane"))
+      if (w != main) box = w;
+    return box != 0;
+  }, 10000)) << "Ctrl+X asked nothing";
+  Driver::Pause(800);
+  drv.Shot("exit-question");
+  OwnedAndAbove(drv, box, main, tool, "the question of Exit");
+  drv.Run("key Escape");
+  EXPECT_TRUE(Eventually([&] { return WindowsNamed(drv, "Kestrane").size() == 1; })) << "Escape did not close the box";
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }))
+      << "the coordinate window no longer stays on top";
+  drv.Shot("question-cancelled");
   fs::remove_all(work);
 }

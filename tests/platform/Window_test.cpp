@@ -5,11 +5,15 @@
 #include <optional>
 
 #include <QIcon>
+#include <QWidget>
+#include <QWindow>
 
 #include "platform/Cursors.h"
 #include "platform/Gdi.h"
 #include "platform/Messages.h"
+#include "platform/TopmostWindows.h"
 #include "platform/Window.h"
+#include "platform/internal/WindowQt.h"
 #include "support/WindowHarness.h"
 
 using namespace kestrane_test;
@@ -1082,3 +1086,55 @@ TEST_F(NonClientTest, MouseAndChildrenFollowTheClientArea) {
   EXPECT_EQ(cr.top, wr.top + 11);
 }
 }  // namespace
+
+// An owned window is a dialog of its owner (the kind the window system keeps
+// above its owner), a plain window again once it has none.
+TEST_F(WindowTest, AnOwnedWindowIsADialogOfItsOwner) {
+  HWND owner = Top(), owned = Top();
+  QWidget* w = platform::internal::WidgetOf(owned);
+  ASSERT_EQ(w->windowType(), Qt::Window);
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  EXPECT_EQ(GetParent(owned), owner);
+  EXPECT_EQ(w->windowType(), Qt::Dialog);
+  ASSERT_NE(w->windowHandle(), nullptr);
+  EXPECT_EQ(w->windowHandle()->transientParent(), platform::internal::WidgetOf(owner)->windowHandle());
+  EXPECT_TRUE(IsWindowVisible(owned)) << "a shown window stays shown when it gets an owner";
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, 0);
+  EXPECT_EQ(w->windowType(), Qt::Window);
+  EXPECT_EQ(w->windowHandle()->transientParent(), nullptr);
+}
+
+// Windows with a caption that stay on top give way to a modal window for as
+// long as one is up (nested ones count once), without their window being
+// made anew; frameless ones (menus, hints) and the modal window keep on top.
+TEST_F(WindowTest, TopmostWindowsGiveWayToModalWindows) {
+  auto onTop = [](HWND h) {
+    return (GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0 &&
+           platform::internal::WidgetOf(h)->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  };
+  auto topmost = [&](DWORD style) {
+    HWND h = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"TestWnd", u"tool", style | WS_VISIBLE, 300, 10, 100,
+                            80, nullptr, nullptr, nullptr, nullptr);
+    created.push_back(h);
+    return h;
+  };
+  HWND tool = topmost(WS_CAPTION), popup = topmost(WS_POPUP), modal = topmost(WS_CAPTION);
+  Pump();
+  ASSERT_TRUE(onTop(tool));
+  QWindow* native = platform::internal::WidgetOf(tool)->windowHandle();
+  {
+    TopmostWindowsGiveWay giveWay(modal);
+    EXPECT_FALSE(onTop(tool));
+    EXPECT_TRUE(onTop(popup));
+    EXPECT_TRUE(onTop(modal));
+    {
+      TopmostWindowsGiveWay box;
+    }
+    EXPECT_FALSE(onTop(tool)) << "the inner modal window closed, the outer one is still up";
+    EXPECT_TRUE(IsWindowVisible(tool));
+    EXPECT_EQ(platform::internal::WidgetOf(tool)->windowHandle(), native);
+  }
+  EXPECT_TRUE(onTop(tool));
+  EXPECT_TRUE(IsWindowVisible(tool));
+  EXPECT_EQ(platform::internal::WidgetOf(tool)->windowHandle(), native);
+}
