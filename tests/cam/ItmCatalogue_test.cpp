@@ -292,7 +292,7 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
       {"End outside an item", kSoundItm + "End\n", "line 13: \"End\" outside an item"},
       {"separator that is no number", "BeginBreaks\nx3\nEndBreaks\n" + kSoundItm,
        "line 2: the separator position \"x3\" is not a whole number"},
-      {"random bytes", "\x01\x7f\xfe garbage\n\x02\x03\n", "lathe.itm, line 1: "},
+      {"random bytes", "\x01\x7f\xfe garbage\n\x02\x03\n", "lathe.itm: the file holds no text"},
       {"empty", "", "lathe.itm: the catalogue holds no item"},
   };
   for (const Case& c : cases) {
