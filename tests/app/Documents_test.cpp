@@ -171,11 +171,20 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     const char* what;
     void (*spoil)(const std::string& path);
     bool (*unchanged)(const std::string& path);
+    // Saved in place too: never through a link to a system device, so that
+    // a fault of the writer cannot reach the device node.
+    bool inPlace = true;
   } cases[] = {
       {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        [](const std::string& p) { return fs::is_fifo(p); }},
       {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
-       [](const std::string& p) { return fs::is_symlink(p); }},
+       [](const std::string& p) { return fs::is_symlink(p); }, false},
+      {"a link to a pipe",
+       [](const std::string& p) {
+         ASSERT_EQ(::mkfifo((p + ".pipe").c_str(), 0600), 0);
+         fs::create_symlink(p + ".pipe", p);
+       },
+       [](const std::string& p) { return fs::is_symlink(p) && fs::is_fifo(p + ".pipe"); }},
       {"a file beyond the size of any drawing",
        [](const std::string& p) {
          std::ofstream(p, std::ios::binary) << "[Common]\r\n";
@@ -201,7 +210,10 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     EXPECT_EQ(ProgramName(Path("C.dw1")), u"Mine") << "the programs the drawing held go along";
     EXPECT_TRUE(c.unchanged(dir + "/B.dw1")) << "the bad file is left as it was";
 
-    // Save in place replaces the bad file with the drawing and its programs.
+    if (!c.inPlace) continue;
+    // Save in place replaces the bad file with the drawing and its programs;
+    // what a link pointed to is left alone.
+    if (fs::is_symlink(dir + "/B.dw1")) EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe"));
     dc->WHCad.width = 99;
     ASSERT_NO_THROW(said = dc->SaveDocument(old, old));
     EXPECT_FALSE(said.empty());
@@ -209,6 +221,8 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     EXPECT_EQ(ProgramName(old), u"Mine");
     // And saved again from a sound file, it has nothing to say.
     EXPECT_EQ(dc->SaveDocument(old, old), u"");
+    if (fs::exists(dir + "/B.dw1.pipe")) EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe")) << "the pipe behind the link";
+    fs::remove(dir + "/B.dw1.pipe");
   }
   // A drawing that never had a file of its own has no programs to keep:
   // it is saved alone, and the warning says so.
