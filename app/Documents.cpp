@@ -48,6 +48,7 @@ std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, I
   dc->RBTest = true;
   bool inch = false;
   dc->LoadFromFile(Path, inch);
+  dc->HoldProgramsOf(Path);
   if (inch && !Setup.Inch) dc->InchToMM();
   if (!inch && Setup.Inch) dc->MMToInch();
   if (dc->Layers[0] >= 1 && dc->Layers[0] <= 10) dc->Layer = static_cast<Byte>(dc->Layers[0]);
@@ -93,28 +94,12 @@ bool IsUntouchedPlaceholder(const String& Path) {
   return FileExists(Path) && !IsDrawingFile(Path) && platform::IsAsThisProcessLeftIt(ToUtf8(Path));
 }
 
-void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved) {
-  // The new file is made complete beside its target and then renamed over
-  // it, so an existing target is replaced whole or not at all.
-  String temp = SaveAsTemporaryName(NewPath);
-  bool oldExists = FileExists(OldPath);
-  bool provisional = NeverSaved && IsUntouchedPlaceholder(OldPath);
-  try {
-    if (FileExists(temp)) DeleteFile(temp);
-    if (oldExists && !CopyFile(OldPath, temp, false))
-      throw EInOutError(u"Cannot copy " + OldPath + u" to " + NewPath);
-    Drawing.SaveToFile(temp);
-    if (std::rename(ToUtf8(temp).c_str(), ToUtf8(NewPath).c_str()) != 0)
-      throw EInOutError(u"Cannot replace " + NewPath);
-  } catch (Exception& e) {
-    if (FileExists(temp)) DeleteFile(temp);
-    // The user chose NewPath; the name of the file built beside it is the
-    // program's own business.
-    e.SetMessage(StringReplaceAll(e.Message(), temp, NewPath));
-    throw;
-  } catch (...) {
-    if (FileExists(temp)) DeleteFile(temp);
-    throw;
-  }
-  if (provisional) DeleteFile(OldPath);
+String SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved) {
+  // Only the programs are taken from the old file, never the file itself:
+  // the drawing reaches the new name even when the old file went bad.
+  const bool provisional = NeverSaved && IsUntouchedPlaceholder(OldPath);
+  const String warning = Drawing.SaveDocument(NewPath, OldPath);
+  // A placeholder whose programs could not be carried stays where it is.
+  if (provisional && warning.empty()) DeleteFile(OldPath);
+  return warning;
 }

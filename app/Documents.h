@@ -47,9 +47,14 @@ bool IsUntouchedPlaceholder(const String& Path);
 
 // Writes the drawing to NewPath as Save as does: the user-program sections of
 // the drawing's current file OldPath go along, and the file at NewPath, when
-// one exists, is replaced as a whole and at once. When the drawing was never
-// saved (NeverSaved) and OldPath is its untouched placeholder
-// (IsUntouchedPlaceholder), that file is removed after the save succeeded;
-// any other file at OldPath stays. On failure an exception is raised, its
-// message naming NewPath, and neither file has changed.
-void SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved);
+// one exists, is replaced as a whole and at once. The old file is read only
+// for its programs: where it can no longer be read (a pipe, a device, a file
+// beyond the size of a drawing, one without read permission) the drawing is
+// saved all the same, with the programs it holds (TDrawCurve::SaveDocument),
+// and the text returned says so; it is empty when all went well. When the
+// drawing was never saved (NeverSaved) and OldPath is its untouched
+// placeholder (IsUntouchedPlaceholder), that file is removed after a save
+// that carried its programs; any other file at OldPath stays. On failure an
+// exception is raised, its message naming NewPath, and neither file has
+// changed.
+String SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved);

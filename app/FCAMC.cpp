@@ -468,10 +468,7 @@ void TFCAMC::ReloadPostprocessorfiles() {
   // The name shown is the one loaded: sending goes to its folder.
   Env->PostProcessorsName = N;
   try {
-    LoadItmFile(base + u".itm");
-    ParseItmFile(CamData.Catalogue);
-    LoadPostProcessorFile(base + u".pos");
-    ParsePostProcessor();
+    LoadPostProcessor(base + u".itm", base + u".pos");
   } catch (Exception& e) {
     ShowError(e.Message());
   }

@@ -611,14 +611,16 @@ void TFMain::ReloadReopenMenu() {
 bool TFMain::SaveActive(TFCADMain* w) {
   if (!w || !w->DC) return false;
   if (!w->ulozeno) return SaveAs(w);
+  String warning;
   try {
-    w->DC->SaveToFile(w->Caption());
+    warning = w->DC->SaveDocument(w->Caption(), w->Caption());
   } catch (Exception& e) {
     // Save has its own words; 999 speaks of a new name.
     MessageBox(Handle(), GetMessageText(998) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
     return false;
   }
   w->modified = false;
+  if (!warning.empty()) MessageBox(Handle(), warning, u"Kestrane", MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -659,8 +661,9 @@ bool TFMain::SaveAs(TFCADMain* w) {
       return false;
     }
   } else {
+    String warning;
     try {
-      SaveDrawingAs(*w->DC, oldPath, newPath, !w->ulozeno);
+      warning = SaveDrawingAs(*w->DC, oldPath, newPath, !w->ulozeno);
     } catch (Exception& e) {
       MessageBox(Handle(), GetMessageText(999) + u"\n" + e.Message(), u"Kestrane", MB_OK | MB_ICONWARNING);
       return false;
@@ -670,6 +673,7 @@ bool TFMain::SaveAs(TFCADMain* w) {
     w->SetCaption(newPath);
     w->ulozeno = true;
     w->modified = false;
+    if (!warning.empty()) MessageBox(Handle(), warning, u"Kestrane", MB_OK | MB_ICONWARNING);
   }
   Recent.AddNewHittedFile(newPath);
   ReloadReopenMenu();

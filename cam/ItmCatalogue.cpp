@@ -212,12 +212,16 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
 }  // namespace
 
 void LoadItmFile(const String& path) {
-  CamData.ItmLines = ReadCamTextFile(path);
+  // Everything of the catalogue before goes first: a file that cannot be
+  // read must not leave the last one's macros behind under the new name.
+  CamData.ItmLines.clear();
+  CamData.Catalogue.clear();
   CamData.ItmFileName = CamFileName(path);
   CamData.ItmErrors.clear();
   CamData.Breaks.clear();
   CamData.ItemLines.clear();
   ItemLineNumbers.clear();
+  CamData.ItmLines = ReadCamTextFile(path);
 }
 
 void AddItmItem(oITMItems& items) {
@@ -234,6 +238,12 @@ void ParseItmFile(oITMItems& items) {
   items.clear();
   CamData.Breaks.clear();
   CamData.ItmErrors.clear();
+  // A program or a picture chosen by mistake is one error, not one for
+  // every garbled line.
+  if (const String notText = NoTextFileError(CamData.ItmFileName, CamData.ItmLines); !notText.empty()) {
+    CamData.ItmErrors.push_back(notText);
+    return;
+  }
   oITMItems built;
   std::vector<String> breaks;
   bool inBreaks = false, inItem = false;

@@ -41,8 +41,9 @@ struct oITMItem {
 };
 using oITMItems = std::vector<oITMItem>;
 
-// Reads the catalogue file's lines (a missing file gives none) and empties
-// the break list and the item-line list.
+// Empties the catalogue, its errors, the break list and the item-line list,
+// then reads the catalogue file's lines (a missing file gives none). A file
+// that cannot be read raises EInOutError with everything left empty.
 void LoadItmFile(const String& path);
 // Rebuilds `items` and the break list from the lines read by LoadItmFile. A
 // number that does not fit a parameter raises ECamFileError naming the line;

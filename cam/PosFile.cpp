@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "cam/CamData.h"
+#include "cam/NCGenerator.h"
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
 
@@ -326,4 +327,69 @@ void ParsePostProcessor() {
                         std::make_move_iterator(p.Macros.end()));
   CamData.PosWarnings = std::move(p.Warnings);
   CamData.PosErrors = std::move(p.Errors);
+}
+
+namespace {
+
+// Nothing of any post-processor: the state a failed load leaves, so that
+// nothing compiles with what was loaded before.
+void ForgetPostProcessor() {
+  CamData.ItmLines.clear();
+  CamData.Catalogue.clear();
+  CamData.Breaks.clear();
+  CamData.ItemLines.clear();
+  CamData.PosLines.emplace();
+  InitPosSetup(CamData.Setup);
+  CamData.Variables.clear();
+  CamData.Macros.clear();
+  CamData.PosWarnings.clear();
+  CamData.PosErrors.clear();
+  CamData.ItmErrors.clear();
+}
+
+// The catalogue's macros the definition file does not define, as one error
+// naming them (a definition file cut short loses its last macros silently).
+void CheckCatalogueMacros() {
+  if (CamData.Macros.empty()) return;  // already said: the file defines no macro
+  std::vector<String> missing;
+  for (const oITMItem& item : CamData.Catalogue) {
+    // Looked up as the generator looks it up.
+    const String& name = item.Name;
+    if (Trim(name).empty() || FindPosMacro(name) >= 0) continue;
+    bool listed = false;
+    for (const String& m : missing) listed = listed || UpperCase(m) == UpperCase(name);
+    if (!listed) missing.push_back(name);
+  }
+  if (missing.empty()) return;
+  constexpr size_t kNamed = 12;
+  String names;
+  for (size_t i = 0; i < missing.size() && i < kNamed; ++i) names += (i ? u", " : u"") + ShownInput(missing[i]);
+  if (missing.size() > kNamed) names += u" and " + IntToStr(static_cast<Integer>(missing.size() - kNamed)) + u" more";
+  CamData.PosErrors.push_back(CamData.PosFileName + u": the catalogue " + CamData.ItmFileName +
+                              (missing.size() == 1 ? String(u" names a macro this file does not define: ")
+                                                   : String(u" names macros this file does not define: ")) +
+                              names);
+}
+
+}  // namespace
+
+void LoadPostProcessor(const String& itmPath, const String& posPath) {
+  const String itmName = CamFileName(itmPath), posName = CamFileName(posPath);
+  String file = itmName;
+  try {
+    LoadItmFile(itmPath);
+    ParseItmFile(CamData.Catalogue);
+    file = posName;
+    LoadPostProcessorFile(posPath);
+    ParsePostProcessor();
+  } catch (const Exception& e) {
+    ForgetPostProcessor();
+    CamData.ItmFileName = itmName;
+    CamData.PosFileName = posName;
+    const String& message = e.Message();
+    const bool named = message.find(file) != String::npos;
+    (file == itmName ? CamData.ItmErrors : CamData.PosErrors).push_back(named ? message : file + u": " + message);
+    return;
+  }
+  if (CamData.ItmErrors.empty()) CheckCatalogueMacros();
 }

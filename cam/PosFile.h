@@ -55,6 +55,13 @@ void LoadPostProcessorFile(const String& path);
 // stay empty and the setup at its defaults. Lines that could not be used in
 // full are listed in CamData.PosWarnings.
 void ParsePostProcessor();
+// Loads a post-processor whole or not at all: its catalogue, then its
+// definition file, each read and parsed. A file that cannot be read or
+// parsed leaves no catalogue and no macro of this or any earlier load, and
+// one error naming the file in CamData.ItmErrors or CamData.PosErrors, so
+// nothing compiles. A catalogue macro the definition file does not define
+// is an error of the definition file.
+void LoadPostProcessor(const String& itmPath, const String& posPath);
 // Appends one variable format from a NAME>P.Q line.
 void AddVariableFormat(const String& line);
 // Appends one macro from the collected lines of a macro block.

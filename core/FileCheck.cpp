@@ -63,8 +63,8 @@ bool ProcessHasEnded(std::string_view pid) {
 
 constexpr std::string_view SavingMark = ".saving-";
 
-// "name.dw1.saving-PID@HOST": the file Save as builds beside its drawing.
-// The owner is `pid` on `host`.
+// "name.dw1.saving-PID@HOST": the file Save as built beside its drawing in
+// earlier versions. The owner is `pid` on `host`.
 bool ParseSaveAs(std::string_view n, std::string_view& pid, std::string_view& host) {
   const size_t at = n.rfind(SavingMark);
   if (at == std::string_view::npos || !EndsWith(n.substr(0, at), ".dw1")) return false;
@@ -85,11 +85,6 @@ bool IsOrphanedSaveAs(std::string_view n, const std::string& thisHost) {
 }
 
 }  // namespace
-
-String SaveAsTemporaryName(const String& target) {
-  return target + FromUtf8(std::string(SavingMark)) + IntToStr(static_cast<Integer>(::getpid())) + u"@" +
-         FromUtf8(HostName());
-}
 
 void RemoveStaleTemporaries(const String& folder) {
   const std::string dir = folder.empty() ? std::string(".") : ToUtf8(folder);

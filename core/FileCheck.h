@@ -20,15 +20,10 @@ bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String
 // The limit of ReadRegularFile as the messages name it ("64 MB").
 String FileSizeText(Int64 bytes);
 
-// The name Save as builds a drawing under beside its target before the
-// rename: "target.saving-PID@HOST", naming this process and machine, so a
-// later sweep can tell whether its owner has gone.
-String SaveAsTemporaryName(const String& target);
-
 // Removes what saves that were killed left in the folder, and only that:
 // the atomic writer's temporary files that no writer holds and nobody has
 // written for ten minutes (platform::IsLeftTemporary, the one rule the writer
-// follows itself), and the Save-as files of drawings
+// follows itself), and the Save-as files earlier versions built beside drawings
 // ("name.dw1.saving-PID@HOST") whose process on this machine has ended.
 // Other programs' files, and saves of other machines into a shared folder,
 // are never touched.

@@ -280,6 +280,17 @@ public:
   // stands under that name over behind it. Atomic: on failure the old file
   // stays as it was and EDrawingFileError or EInOutError is raised.
   void SaveToFile(const String& FileName);
+  // Saves the drawing as its document under FileName, carrying the
+  // user-program sections of the file CarryFrom over (FileName itself for
+  // Save, the old file for Save as; a missing file has none). Atomic; the
+  // drawing is saved even where the programs of CarryFrom cannot be read:
+  // the programs held from its file (HeldPrograms) take their place, and
+  // the result says so. An empty result when everything was carried.
+  String SaveDocument(const String& FileName, const String& CarryFrom);
+  // Holds the user-program sections of the file the drawing was opened from.
+  void HoldProgramsOf(const String& FileName);
+  // The user-program sections of the drawing's file as last read or saved.
+  std::string HeldPrograms;
   // Writes the drawing part alone, replacing the file (atomically).
   void SaveToFile2(const String& FileName);
   // Reads a drawing file ("rel10UNDO" or the old "05beta"); inch reports the

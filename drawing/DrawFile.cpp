@@ -558,6 +558,44 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
+String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom) {
+  std::string bytes = DrawingPartBytes(FileName);
+  bytes += "\r\n";
+  // Only the few programs are read from the old file, within the bound of
+  // a drawing file; a file that went bad (a pipe, a device, a file far too
+  // large or one that may no longer be read) costs the drawing nothing.
+  String warning;
+  std::string programs;
+  if (FileExists(CarryFrom)) {
+    try {
+      programs = CarriedUserBlocks(CarryFrom);
+    } catch (const Exception& e) {
+      programs = HeldPrograms;
+      warning = Format(u"The drawing was saved to \"%s\", but the CAM programs could not be carried over from "
+                       u"its old file: %s",
+                       {FileName, e.Message()});
+      warning += programs.empty() ? String(u"\nThe drawing holds no CAM programs of its own.")
+                                  : String(u"\nThe CAM programs the drawing held when its file was last read "
+                                           u"were saved with it.");
+    }
+  }
+  bytes += programs;
+  SaveFileAtomically(FileName, bytes);
+  HeldPrograms = std::move(programs);
+  RemoveStaleTemporaries(ExtractFileDir(FileName));
+  return warning;
+}
+
+void TDrawCurve::HoldProgramsOf(const String& FileName) {
+  try {
+    HeldPrograms = FileExists(FileName) ? CarriedUserBlocks(FileName) : std::string();
+  } catch (const Exception&) {
+    // The file was read a moment ago; one that cannot be read again has
+    // nothing to hold.
+    HeldPrograms.clear();
+  }
+}
+
 void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
   WHCad = d.WHCad;
   CelniSoustruzeni = d.CelniSoustruzeni;
@@ -572,6 +610,7 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
 }
 
 TDrawingFileImage ReadDrawingFile(const String& FileName) {
+  if (DirectoryExists(FileName)) Malformed(FileName, u"it is a folder, not a file");
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
   const std::string bytes = ReadDrawingBytes(FileName);
@@ -601,6 +640,7 @@ bool ReadDrawingFileUnit(const String& FileName, bool& Inch) {
 void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(ReadDrawingFile(FileName), inch); }
 
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
+  if (DirectoryExists(FileName)) Malformed(FileName, u"it is a folder, not a file");
   if (!FileExists(FileName))
     throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
   TDrawingFileImage d;

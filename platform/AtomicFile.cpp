@@ -50,12 +50,18 @@ constexpr size_t kMostWrittenKept = 4096;
 std::mutex WrittenMutex;
 std::map<std::string, TWrittenFile> Written;
 
-// The file a path names, links followed, as the writer replaces it.
+// The file a path names, as the writer replaces it: a link to a regular
+// file is followed, so the user's link stays and the file behind it is
+// saved. A link to anything else (a device, a pipe, a folder, nothing) is
+// replaced itself: renaming over what it points to would replace a device
+// node or a pipe of the system with our file.
 std::string FollowedPath(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
     char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
+    struct stat target {};
+    if (::realpath(path.c_str(), resolved) && ::stat(resolved, &target) == 0 && S_ISREG(target.st_mode))
+      return resolved;
   }
   return path;
 }

@@ -2695,12 +2695,23 @@ QRegion RectRegion(int l, int t, int r, int b) {
   return QRegion(l, t, r - l, b - t);
 }
 
+// A region from a polygon. Qt makes no region of a polygon more than
+// 100000 pixels high (it answers an empty one) and loses its edge tables
+// when it refuses: such a polygon is given the empty region here, before
+// Qt is asked.
+QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule = Qt::OddEvenFill) {
+  constexpr int kMostHeight = 100000;
+  const QRect bounds = polygon.boundingRect();
+  if (qint64(bounds.bottom()) - bounds.top() > kMostHeight) return QRegion();
+  return QRegion(polygon, rule);
+}
+
 // A region from a filled shape drawn aliased into a mask, so that it matches
 // what the same shape paints.
 QRegion ShapeRegion(const QRect& box, const QPainterPath& path) {
   if (box.isEmpty()) return QRegion();
   if (qint64(box.width()) * box.height() > (qint64(1) << 24))  // too large for a mask
-    return QRegion(path.toFillPolygon().toPolygon());
+    return PolygonRegion(path.toFillPolygon().toPolygon());
   QImage mask(box.size(), QImage::Format_ARGB32);
   mask.fill(0);
   {
@@ -2756,7 +2767,7 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int mode) {
   if (!pts || count < 3) return NewRegion(QRegion());
   QPolygon poly;
   for (int i = 0; i < count; ++i) poly << QPoint(pts[i].x, pts[i].y);
-  return NewRegion(QRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+  return NewRegion(PolygonRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {

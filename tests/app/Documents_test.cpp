@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/Documents.h"
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
+#include "drawing/DrawFile.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -156,6 +158,91 @@ TEST_F(DocTest, AFailedSaveAsNamesTheChosenFile) {
     ADD_FAILURE() << "a drawing that cannot be written was saved";
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message().find(u".saving-"), String::npos) << ToUtf8(e.Message());
+  }
+}
+
+// The drawing's file went bad after it was opened (another program put a
+// pipe, a link to a device or a file far beyond any drawing in its place):
+// Save and Save as still write the drawing where the user chose, carry the
+// programs the drawing held from its file, say so, and leave the bad file
+// alone. Nothing is copied from it.
+TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
+  const struct {
+    const char* what;
+    void (*spoil)(const std::string& path);
+    bool (*unchanged)(const std::string& path);
+    // Saved in place too: never through a link to a system device, so that
+    // a fault of the writer cannot reach the device node.
+    bool inPlace = true;
+  } cases[] = {
+      {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       [](const std::string& p) { return fs::is_fifo(p); }},
+      {"a link to a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+       [](const std::string& p) { return fs::is_symlink(p); }, false},
+      {"a link to a pipe",
+       [](const std::string& p) {
+         ASSERT_EQ(::mkfifo((p + ".pipe").c_str(), 0600), 0);
+         fs::create_symlink(p + ".pipe", p);
+       },
+       [](const std::string& p) { return fs::is_symlink(p) && fs::is_fifo(p + ".pipe"); }},
+      {"a file beyond the size of any drawing",
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary) << "[Common]\r\n";
+         fs::resize_file(p, static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1);  // sparse
+       },
+       [](const std::string& p) { return fs::file_size(p) == static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const String old = Path("B.dw1");
+    for (const char* name : {"B.dw1", "C.dw1"}) fs::remove(dir + "/" + name);
+    Drawing(88)->SaveToFile(old);
+    AddPrograms(old, "Mine");
+    auto dc = LoadDrawing(setup, old, 600, 400);
+    fs::remove(ToUtf8(old));
+    c.spoil(ToUtf8(old));
+
+    String said;
+    ASSERT_NO_THROW(said = SaveDrawingAs(*dc, old, Path("C.dw1"), false));
+    EXPECT_NE(said.find(Path("C.dw1")), String::npos) << ToUtf8(said);
+    EXPECT_NE(said.find(old), String::npos) << "names the file the programs were not carried from: " << ToUtf8(said);
+    EXPECT_EQ(LoadDrawing(setup, Path("C.dw1"), 600, 400)->WHCad.width, 88);
+    EXPECT_EQ(ProgramName(Path("C.dw1")), u"Mine") << "the programs the drawing held go along";
+    EXPECT_TRUE(c.unchanged(dir + "/B.dw1")) << "the bad file is left as it was";
+
+    if (!c.inPlace) continue;
+    // Save in place replaces the bad file with the drawing and its programs;
+    // what a link pointed to is left alone.
+    if (fs::is_symlink(dir + "/B.dw1")) EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe"));
+    dc->WHCad.width = 99;
+    ASSERT_NO_THROW(said = dc->SaveDocument(old, old));
+    EXPECT_FALSE(said.empty());
+    EXPECT_EQ(LoadDrawing(setup, old, 600, 400)->WHCad.width, 99);
+    EXPECT_EQ(ProgramName(old), u"Mine");
+    // And saved again from a sound file, it has nothing to say.
+    EXPECT_EQ(dc->SaveDocument(old, old), u"");
+    if (fs::exists(dir + "/B.dw1.pipe")) EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe")) << "the pipe behind the link";
+    fs::remove(dir + "/B.dw1.pipe");
+  }
+  // A drawing that never had a file of its own has no programs to keep:
+  // it is saved alone, and the warning says so.
+  auto fresh = Drawing(70);
+  ASSERT_EQ(::mkfifo((dir + "/New Drawing1.dw1").c_str(), 0600), 0);
+  const String said = SaveDrawingAs(*fresh, Path("New Drawing1.dw1"), Path("D.dw1"), true);
+  EXPECT_FALSE(said.empty());
+  EXPECT_TRUE(IsDrawingFile(Path("D.dw1")));
+  EXPECT_TRUE(fs::is_fifo(dir + "/New Drawing1.dw1")) << "a placeholder whose programs were not carried stays";
+}
+
+// A folder where a drawing is expected is not called missing.
+TEST_F(DocTest, AFolderIsNoDrawingAndSaysSo) {
+  fs::create_directory(dir + "/folder.dw1");
+  try {
+    LoadDrawing(setup, Path("folder.dw1"), 600, 400);
+    ADD_FAILURE() << "a folder loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"it is a folder"), String::npos) << ToUtf8(e.Message());
+    EXPECT_EQ(e.Message().find(u"does not exist"), String::npos) << ToUtf8(e.Message());
   }
 }
 

@@ -196,6 +196,33 @@ TEST_F(CamCentreTest, AnEmptyBinaryOrFolderDefinitionIsListedAndSaysWhy) {
   }
 }
 
+// A catalogue that cannot be read leaves nothing of the post-processor
+// loaded before: no macro in the list, a message naming the file, and no
+// compilation until a good one is loaded again.
+TEST_F(CamCentreTest, ACatalogueThatCannotBeReadLeavesNoPostProcessorLoaded) {
+  const fs::path itm = post / "ISOLathe.itm", kept = post / "kept.itm";
+  f->ReloadPostprocessorfiles();
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  fs::rename(itm, kept);
+  fs::create_directory(itm);
+  boxes.clear();
+  f->ReloadPostprocessorfiles();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(FromUtf8(itm.string())), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_NE(boxes[0].find(u"cannot compile"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_EQ(f->ListBox1->Items()->Count(), 0) << "the last post-processor's macros are gone";
+  f->CompileButtonClick();
+  EXPECT_FALSE(f->LastResult.Complete) << "compiled with the post-processor loaded before";
+  // A good catalogue again: it compiles.
+  fs::remove(itm);
+  fs::rename(kept, itm);
+  f->ReloadPostprocessorfiles();
+  f->CompileButtonClick();
+  EXPECT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+}
+
 TEST_F(CamCentreTest, MalformedLinesAreShownAtLoadAndNothingCompiles) {
   {
     std::ofstream itm(post / "ISOLathe.itm", std::ios::app);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,39 @@ TEST_F(ItmFileTest, EmptyOrMissingFilesGiveEmptyCatalogues) {
   LoadItmFile(Files.Path("missing.itm"));
   ParseItmFile(CamData.Catalogue);
   EXPECT_TRUE(CamData.Catalogue.empty());
+}
+
+// A file that holds no text (a program, a picture, a few control bytes)
+// is one error naming the file, not one per garbled line nor "no item";
+// a catalogue that failed to read leaves nothing of the one before.
+TEST_F(ItmFileTest, AFileThatHoldsNoTextGivesOneErrorNamingIt) {
+  std::string binary;
+  for (size_t i = 0; binary.size() < 65536; ++i) binary += static_cast<char>((i * 131 + (i >> 7) * 17) & 0xFF);
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a few control bytes", "\x01\x02\x03\x04"},
+      {"64 KiB of a program", binary},
+      {"a picture's head", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load("BeginItem\r\nCaption Ok\r\nMacro Ok\r\nEnd\r\n");
+    ASSERT_EQ(CamData.Catalogue.size(), 1u);
+    Load(c.bytes);
+    EXPECT_TRUE(CamData.Catalogue.empty());
+    ASSERT_EQ(CamData.ItmErrors.size(), 1u);
+    EXPECT_EQ(CamData.ItmErrors[0].find(u"lathe.itm: the file holds no text; it begins \""), 0u)
+        << ToUtf8(CamData.ItmErrors[0]);
+  }
+  // One that cannot be read at all leaves no catalogue either.
+  Load("BeginItem\r\nCaption Ok\r\nMacro Ok\r\nEnd\r\n");
+  std::filesystem::create_directory(ToUtf8(Files.Path("folder.itm")));
+  EXPECT_THROW(LoadItmFile(Files.Path("folder.itm")), EInOutError);
+  EXPECT_TRUE(CamData.Catalogue.empty());
+  EXPECT_TRUE(CamData.ItmLines.empty());
+  EXPECT_EQ(CamData.ItmFileName, u"folder.itm");
 }
 
 TEST_F(ItmFileTest, ValuesBeyondTheParameterRangeAreErrorsThatLoadNothing) {
@@ -258,7 +292,7 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
       {"End outside an item", kSoundItm + "End\n", "line 13: \"End\" outside an item"},
       {"separator that is no number", "BeginBreaks\nx3\nEndBreaks\n" + kSoundItm,
        "line 2: the separator position \"x3\" is not a whole number"},
-      {"random bytes", "\x01\x7f\xfe garbage\n\x02\x03\n", "lathe.itm, line 1: "},
+      {"random bytes", "\x01\x7f\xfe garbage\n\x02\x03\n", "lathe.itm: the file holds no text"},
       {"empty", "", "lathe.itm: the catalogue holds no item"},
   };
   for (const Case& c : cases) {

@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/PosFile.h"
 #include "CamTestFiles.h"
+#include "NCTestSupport.h"
 
 namespace {
 
@@ -363,5 +366,100 @@ TEST_F(PosFileTest, AnEmptyOrBinaryFileGivesOneClearError) {
     ADD_FAILURE() << "a folder loaded as a definition file";
   } catch (const EInOutError& e) {
     EXPECT_NE(e.Message().find(Files.Path("folder.pos")), String::npos) << ToUtf8(e.Message());
+  }
+}
+
+namespace {
+
+const std::string kIsoLathe = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/ISOLathe";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a compilation with the tables now loaded makes of one catalogue
+// macro of the shipped post-processor.
+nc_test::Generated CompileOneMacro() {
+  oITMItem item = nc_test::Item(u"Coolant on");
+  item.Name = u"CoolantOn";
+  return nc_test::Generate({item}, nc_test::Layers({nc_test::Line(0, 10, 10, 10)}));
+}
+
+}  // namespace
+
+// A post-processor whose catalogue cannot be read (a folder, a pipe, a file
+// beyond the size bound) leaves nothing of the one loaded before: no
+// catalogue, no macro, one error naming the file, and nothing compiles.
+TEST_F(PosFileTest, ACatalogueThatCannotBeReadLeavesNoPostProcessorLoaded) {
+  const String pos = Files.Write("Other.pos", ReadWhole(kIsoLathe + ".pos"));
+  const String folder = Files.Path("folder.itm"), pipe = Files.Path("pipe.itm");
+  std::filesystem::create_directory(ToUtf8(folder));
+  ASSERT_EQ(mkfifo(ToUtf8(pipe).c_str(), 0600), 0);
+  const String huge = Files.Write("huge.itm", "BeginItem\r\n");
+  std::filesystem::resize_file(ToUtf8(huge), std::uintmax_t(MaxCamFileSize) + 1);  // sparse
+  for (const String& itm : {folder, pipe, huge}) {
+    SCOPED_TRACE(ToUtf8(itm));
+    CamData = TCamData();
+    LoadPostProcessor(FromUtf8(kIsoLathe + ".itm"), FromUtf8(kIsoLathe + ".pos"));
+    ASSERT_TRUE(CamData.ItmErrors.empty() && CamData.PosErrors.empty());
+    ASSERT_FALSE(CamData.Catalogue.empty());
+
+    LoadPostProcessor(itm, pos);
+    EXPECT_TRUE(CamData.Catalogue.empty());
+    EXPECT_TRUE(CamData.Breaks.empty());
+    EXPECT_TRUE(CamData.Macros.empty()) << "the definition file is not read after a failed catalogue";
+    EXPECT_TRUE(CamData.Variables.empty());
+    ASSERT_EQ(CamData.ItmErrors.size(), 1u);
+    EXPECT_NE(CamData.ItmErrors[0].find(itm), String::npos) << ToUtf8(CamData.ItmErrors[0]);
+    const nc_test::Generated g = CompileOneMacro();
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(g.Result.ErrorText.find(itm), String::npos) << ToUtf8(g.Result.ErrorText);
+  }
+  // The same for a definition file that cannot be read: the catalogue read
+  // before it goes too.
+  std::filesystem::create_directory(ToUtf8(Files.Path("folder.pos")));
+  LoadPostProcessor(FromUtf8(kIsoLathe + ".itm"), Files.Path("folder.pos"));
+  EXPECT_TRUE(CamData.Catalogue.empty());
+  EXPECT_TRUE(CamData.Macros.empty());
+  ASSERT_EQ(CamData.PosErrors.size(), 1u);
+  EXPECT_NE(CamData.PosErrors[0].find(Files.Path("folder.pos")), String::npos) << ToUtf8(CamData.PosErrors[0]);
+  EXPECT_FALSE(CompileOneMacro().Result.Complete);
+  // A good one chosen again compiles.
+  LoadPostProcessor(FromUtf8(kIsoLathe + ".itm"), FromUtf8(kIsoLathe + ".pos"));
+  EXPECT_TRUE(CamData.ItmErrors.empty() && CamData.PosErrors.empty());
+  EXPECT_TRUE(CompileOneMacro().Result.Complete);
+}
+
+// A definition file cut short (inside a comment, between two macros) is
+// told at load: the catalogue's macros it no longer defines are named.
+TEST_F(PosFileTest, ADefinitionFileCutShortNamesTheCatalogueMacrosItLacks) {
+  const std::string whole = ReadWhole(kIsoLathe + ".pos");
+  const String itm = FromUtf8(kIsoLathe + ".itm");
+  LoadPostProcessor(itm, Files.Write("ISOLathe.pos", whole));
+  for (const String& e : CamData.PosErrors) ADD_FAILURE() << "the whole file: " << ToUtf8(e);
+  for (int percent : {30, 40, 70, 95}) {
+    SCOPED_TRACE(percent);
+    const std::string cut = whole.substr(0, whole.size() * static_cast<size_t>(percent) / 100);
+    LoadPostProcessor(itm, Files.Write("ISOLathe.pos", cut));
+    // What the catalogue names and the shortened file lacks.
+    std::vector<String> lacking;
+    for (const oITMItem& item : CamData.Catalogue) {
+      bool defined = false;
+      for (const PosMacro& m : CamData.Macros) defined = defined || UpperCase(m.name) == UpperCase(item.Name);
+      if (!defined && std::find(lacking.begin(), lacking.end(), item.Name) == lacking.end())
+        lacking.push_back(item.Name);
+    }
+    ASSERT_FALSE(lacking.empty()) << "the cut removes no catalogue macro";
+    String said;
+    for (const String& e : CamData.PosErrors)
+      if (e.find(u"ISOLathe.pos: the catalogue ISOLathe.itm names") == 0) said = e;
+    ASSERT_FALSE(said.empty()) << "no error names the missing macros";
+    for (size_t i = 0; i < lacking.size() && i < 12; ++i)
+      EXPECT_NE(said.find(lacking[i]), String::npos) << ToUtf8(lacking[i]) << " in " << ToUtf8(said);
+    if (lacking.size() > 12)
+      EXPECT_NE(said.find(u" and " + IntToStr(static_cast<Integer>(lacking.size() - 12)) + u" more"), String::npos)
+          << ToUtf8(said);
+    EXPECT_FALSE(CompileOneMacro().Result.Complete);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -131,5 +132,31 @@ TEST(AtomicFile, AFileIsKnownAsThisProcessLeftItUntilAnyoneChangesIt) {
     c.change(file);
     EXPECT_FALSE(platform::IsAsThisProcessLeftIt(file)) << c.what;
   }
+  fs::remove_all(dir);
+}
+
+// A save through a link writes the regular file behind it and keeps the
+// link; a link to anything else (here a pipe, standing in for a device node)
+// is replaced by the file, and what it pointed to is left alone.
+TEST(AtomicFile, ALinkIsFollowedOnlyToARegularFile) {
+  const std::string dir = testing::TempDir() + "atomic-links-" + std::to_string(::getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string error;
+
+  Put(dir + "/real.txt", "old");
+  fs::create_symlink(dir + "/real.txt", dir + "/link.txt");
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/link.txt", "new", error)) << error;
+  EXPECT_TRUE(fs::is_symlink(dir + "/link.txt"));
+  std::ifstream real(dir + "/real.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(real), {}), "new");
+
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir + "/pipe", dir + "/bad.txt");
+  ASSERT_TRUE(platform::WriteFileAtomically(dir + "/bad.txt", "saved", error)) << error;
+  EXPECT_TRUE(fs::is_fifo(dir + "/pipe")) << "the pipe behind the link was replaced";
+  EXPECT_FALSE(fs::is_symlink(dir + "/bad.txt"));
+  std::ifstream bad(dir + "/bad.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "saved");
   fs::remove_all(dir);
 }

@@ -81,6 +81,15 @@ TEST(GdiLines, LinesFarOutsideAreCutNotWalked) {
   EXPECT_FALSE(PtInRegion(e, 2500, 2500));
   DeleteObject(e);
   EXPECT_TRUE(DeleteObject(CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000)));
+  // No region is made of a polygon more than 100000 pixels high: it is
+  // empty (and, under the leak checker, loses nothing on the way).
+  const POINT tall[] = {{0, 0}, {10, 50000}, {0, 100001}, {-10, 50000}};
+  const POINT high[] = {{0, 0}, {10, 50000}, {0, 100000}, {-10, 50000}};
+  HRGN t = CreatePolygonRgn(tall, 4, ALTERNATE), h = CreatePolygonRgn(high, 4, ALTERNATE);
+  EXPECT_FALSE(PtInRegion(t, 0, 50000));
+  EXPECT_TRUE(PtInRegion(h, 0, 50000));
+  DeleteObject(t);
+  DeleteObject(h);
 }
 
 TEST(GdiLines, PolylineJoinsAndViewportOriginShifts) {
