@@ -21,12 +21,24 @@
 
 namespace {
 
+// A line of the approach, from a point above the stock.
+oLCObjectR Approach(oMyPoint from, oMyPoint to) {
+  oLCObjectR e;
+  e.Feed = -1;
+  e.Speed = -1;
+  e.StartPoint = from;
+  e.EndPoint = to;
+  return e;
+}
+
 // A zigzag of slopes and quarter circles, 0.25 mm of Z per element, from
-// Z = 0 to the right end, as a drawing holds a longitudinal profile.
-oLCObject Zigzag(int elements, Extended radius) {
+// Z = 0 to the right end, as a drawing holds a longitudinal profile: its
+// approach lines come from above the stock (radius `clear`) at either end.
+oLCObject Zigzag(int elements, Extended radius, Extended clear) {
   oLCObject layer;
-  layer.reserve(elements);
+  layer.reserve(elements + 2);
   const Extended d = 0.25L;
+  layer.push_back(Approach({-5, clear}, {0, radius}));
   for (int k = 0; k < elements; ++k) {
     const Extended z = k * d;
     oLCObjectR e;
@@ -44,6 +56,7 @@ oLCObject Zigzag(int elements, Extended radius) {
     }
     layer.push_back(e);
   }
+  layer.push_back(Approach(layer.back().EndPoint, {elements * d + 5, clear}));
   return layer;
 }
 
@@ -73,8 +86,8 @@ int main(int argc, char** argv) {
   ParsePostProcessor();
 
   oLCObjects layers;
-  layers[0] = Zigzag(elements, 10);
-  layers[1] = Zigzag(elements, 12);
+  layers[0] = Zigzag(elements, 10, 25);
+  layers[1] = Zigzag(elements, 12, 25);
   CamData.UserProgram = {FromCatalogue(u"Program setup"), FromCatalogue(u"Tool change"),
                          FromCatalogue(u"Two tools, X leading"), FromCatalogue(u"Two tools, A leading")};
   const Extended length = elements * 0.25L;
