@@ -501,8 +501,12 @@ TModalResult TCustomForm::ShowModal() {
   }
   // Closed by its own button, the window had the activation: the window
   // that opened it gets it back, also when the user was in another program
-  // meanwhile (the window system would hand it to that program).
-  const bool hadActivation = *alive && GetActiveWindow() == FHandle;
+  // meanwhile (the window system would hand it to that program). A result
+  // the user gave counts as well: the program hears of the activation a
+  // little after the window system gave it, so a click that went straight
+  // from another program to the button may close the window before then.
+  const bool hadActivation =
+      *alive && (GetActiveWindow() == FHandle || (FModalResult != mrNone && !Application->Terminated()));
   for (auto& [h, token] : disabled)
     if (*token) EnableWindow(h, true);
   restoreOnTop();
