@@ -1,5 +1,5 @@
 #pragma once
-// Controls a Part places besides the standard ones: a paint box, a scroll
+// Controls the program places besides the standard ones: a paint box, a scroll
 // bar, a scroll box and a splitter.
 #include "classlib/Controls.h"
 #include "classlib/StdCtrls.h"

@@ -155,7 +155,7 @@ void SetEntryAction(Item* I, std::unique_ptr<Link>& L, TBasicAction* Value, TAdv
   }
 }
 
-// Runs the entry's click as the Parts of a linked entry want: its own
+// Runs the click of an entry linked to an action: its own
 // OnClick alone when it differs from the action's, else the action.
 template <class Item>
 void ClickEntry(Item* I, TActionLink* Link, TAdvPreviewMenu* Menu) {
