@@ -16,6 +16,7 @@
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
 #include "core/FileCheck.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawFile.h"
@@ -571,12 +572,12 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
       programs = CarriedUserBlocks(CarryFrom);
     } catch (const Exception& e) {
       programs = HeldPrograms;
-      warning = Format(u"The drawing was saved to \"%s\", but the CAM programs could not be carried over from "
-                       u"its old file: %s",
+      warning = Format(MessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
+                                      u"over from its old file: %s"),
                        {FileName, e.Message()});
-      warning += programs.empty() ? String(u"\nThe drawing holds no CAM programs of its own.")
-                                  : String(u"\nThe CAM programs the drawing held when its file was last read "
-                                           u"were saved with it.");
+      warning += u"\n" + (programs.empty() ? MessageOr(231, u"The drawing holds no CAM programs of its own.")
+                                           : MessageOr(232, u"The CAM programs the drawing held when its file was "
+                                                            u"last read were saved with it."));
     }
   }
   bytes += programs;
