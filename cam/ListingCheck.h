@@ -27,6 +27,8 @@ public:
   // faulty move, or an empty text. The second tool of a two-tool run
   // stands `secondOffset` further along the profile than the first.
   String Read(const TStrings& output, bool run, Extended secondOffset = 0);
+  // The control reads X words as diameters from the start, without a G07.
+  void AssumeDiameters() { FReader.AssumeDiameters(); }
   // The line the next Read starts at.
   Integer ReadUpTo() const { return static_cast<Integer>(FRead); }
 

@@ -86,6 +86,9 @@ public:
   // Appends the moves of one line (its number `index`) to p.
   void Read(const String& line, size_t index, Program& p);
   const ZX& Position() const { return FCur; }
+  // A control that reads X words as diameters without a G07 (told so by
+  // the program, not by the listing).
+  void AssumeDiameters() { FDiameters = true; }
 
 private:
   ZX FCur;

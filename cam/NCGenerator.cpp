@@ -725,11 +725,17 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FNumbering = CamData.Setup.First;
     FCurrentMacro = CamData.Macros[start].name;
     FCurrentItem = nullptr;
+    // A program whose diameter word is 0 is for a control that reads X as
+    // a diameter without being told: its listing has no G07, and is read
+    // back as that control reads it.
+    const bool alwaysDiameters = VariableExists(u"DiaWord") && GetVariable(u"DiaWord") == 0;
+    if (alwaysDiameters) FDiameters = true;
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
     const TMaterialExtent& material = FMaterial;
     FCheck = std::make_unique<TListingCheck>(mode, FLayers[0], referencePoint);
+    if (alwaysDiameters) FCheck->AssumeDiameters();
     CheckListing(false, 0);
     ShowProgress();
 

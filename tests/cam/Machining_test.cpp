@@ -1425,6 +1425,33 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
   }
 }
 
+// A program whose diameter word is 0 is for a control that reads X words as
+// diameters without a G07: the listing has none, and the check reads it as
+// that control does. A rapid to X36 goes to radius 18, into the stock of
+// radius 20 (read as a radius it would pass far above it).
+TEST(Machining, WithoutADiameterWordTheListingIsReadInDiameters) {
+  const std::string post =
+      "name Diameters\nNumber N\n"
+      "BeginMacro\nStartCode\n%\nG18 G40 G80 G90 G95 G97\n#(<Inch>;=;1){G20}ELSE{G21}\nT1 M06\nG97 S500 M03\nEnd\n"
+      "BeginMacro\nEndCode\nM05\nM30\n%\nEnd\n"
+      "BeginMacro\nSetup\n(SETUP)\nEnd\n"
+      "BeginMacro\nRapid\nG00 X<PosX>*<2> Z<PosZ>\nEnd\n";
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    LoadPos(post);
+    std::vector<oITMItem> program = {Item(u"Setup", {{u"DiaWord", 0, true}}),
+                                     Item(u"Rapid", {{u"PosZ", 50}, {u"PosX", 25}}),
+                                     Item(u"Rapid", {{u"PosZ", 50}, {u"PosX", 18}})};
+    program[2].Caption = u"Down";
+    const Generated g = Generate(program, Layers(Flat(15)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                 {inch, false, oWHCad{100, 40}});
+    EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    const std::string why = ToUtf8(g.Result.ErrorText);
+    EXPECT_NE(why.find("\"Down\""), std::string::npos) << why;
+    EXPECT_NE(why.find("rapid"), std::string::npos) << why;
+  }
+}
+
 // A roughing pass turns the stock down to its level, never below its
 // outline: what a thread after it meets is what the passes so far removed.
 // Ø40 stock with a Ø30 stretch from Z40 to Z100 (or Ø50 stock), a thread
