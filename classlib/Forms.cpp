@@ -510,14 +510,18 @@ TModalResult TCustomForm::ShowModal() {
   for (auto& [h, token] : disabled)
     if (*token) EnableWindow(h, true);
   restoreOnTop();
+  const bool giveBack = hadActivation && owner && IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner);
+  // Asked while this window is still up and in front, the window system
+  // takes the request as the user's; once it is gone, it may already have
+  // handed the activation to another program and refuse a request from one
+  // that is not in front. Asked again afterwards, in case it was not.
+  if (giveBack) SetActiveWindow(owner);
   Application->ModalFinished();
   if (*alive) {
     FFormState.Exclude(fsModal);
     Hide();
   }
-  if (hadActivation && owner && IsWindow(owner) && IsWindowVisible(owner) && IsWindowEnabled(owner) &&
-      GetActiveWindow() != owner)
-    SetActiveWindow(owner);
+  if (giveBack && GetActiveWindow() != owner) SetActiveWindow(owner);
   KeepFocusInFrontChild();
   return result;
 }
