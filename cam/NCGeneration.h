@@ -177,7 +177,8 @@ private:
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point
-  bool FDiameters = false;          // X words are diameters (G07)
+  machining::ListingReader FTracker{{}, false};   // reads the listing for FTool
+  machining::Program FTrackMoves;
   TMaterialExtent FMaterial;
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;

@@ -280,43 +280,14 @@ void TNCGenerator::EmitProgramLine(const String& text) {
 }
 
 void TNCGenerator::TrackToolPosition(const String& line) {
-  // Comments say nothing about the tool; a '%' line marks the tape's ends.
-  String words;
-  Integer depth = 0;
-  for (Char c : line) {
-    if (c == u'(') ++depth;
-    else if (c == u')') depth = std::max<Integer>(0, depth - 1);
-    else if (depth == 0) words += c;
-  }
-  if (words.find(u'%') != String::npos) return;
-  bool hasX = false, hasZ = false, cycle = false;
-  Extended x = 0, z = 0;
-  size_t i = 0;
-  while (i < words.size()) {
-    if (words[i] <= u' ') {
-      ++i;
-      continue;
-    }
-    const Char letter = words[i] >= u'a' && words[i] <= u'z' ? Char(words[i] - 32) : words[i];
-    size_t j = i + 1;
-    while (j < words.size() && words[j] > u' ') ++j;
-    const String number = words.substr(i + 1, j - i - 1);
-    i = j;
-    if (letter == u'G') {
-      const Extended g = TextToFloat(number);
-      if (g == 7) FDiameters = true;
-      if (g == 8) FDiameters = false;
-      if (g == 76 || (g >= 81 && g <= 89)) cycle = true;
-    } else if (letter == u'X') {
-      hasX = true;
-      x = TextToFloat(number);
-    } else if (letter == u'Z') {
-      hasZ = true;
-      z = TextToFloat(number);
-    }
-  }
-  if (hasX) FTool.X = FDiameters ? x / 2 : x;
-  if (hasZ && !cycle) FTool.Z = z;
+  // Read as the control reads it, by the reader the check uses; only where
+  // the tool ends up is kept.
+  FTracker.Read(line, 0, FTrackMoves);
+  FTrackMoves.moves.clear();
+  FTrackMoves.unknown.clear();
+  FTrackMoves.cWhileTurning.clear();
+  FTrackMoves.feedWithSpindleStopped.clear();
+  FTool = {FTracker.Position().z, FTracker.Position().x};
 }
 
 Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const {
@@ -644,7 +615,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   // The tool starts at the reference point.
   FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
   FTool = FHome;
-  FDiameters = false;
+  FTracker = machining::ListingReader({FHome.Z, FHome.X}, mode.FaceTurning);
+  FTracker.KeepText = false;
   FMaterial = MaterialExtent(layers, mode);
   FCAccumulator = 0;
   FProgressPosition = 0;
@@ -729,7 +701,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // a diameter without being told: its listing has no G07, and is read
     // back as that control reads it.
     const bool alwaysDiameters = VariableExists(u"DiaWord") && GetVariable(u"DiaWord") == 0;
-    if (alwaysDiameters) FDiameters = true;
+    if (alwaysDiameters) FTracker.AssumeDiameters();
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
