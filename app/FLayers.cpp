@@ -16,7 +16,6 @@ void TFLayers::CreateComponents() {
   SetName(u"FLayers");
   SetCaption(u"Layers");
   SetBorderStyle(bsToolWindow);
-  SetFormStyle(fsStayOnTop);
   SetBorderIcons(TBorderIcons{biSystemMenu});
   SetWidth(400);
   SetClientHeight(220);

@@ -20,7 +20,6 @@ void TFPoints::CreateComponents() {
   SetName(u"FPoints");
   SetCaption(u"Points");
   SetBorderStyle(bsToolWindow);
-  SetFormStyle(fsStayOnTop);
   SetBorderIcons(TBorderIcons{biSystemMenu});
   SetClientWidth(260);
   SetClientHeight(170);

@@ -22,7 +22,6 @@ void TFProperties::CreateComponents() {
   SetName(u"FProperties");
   SetCaption(u"Properties");
   SetBorderStyle(bsToolWindow);
-  SetFormStyle(fsStayOnTop);
   SetBorderIcons(TBorderIcons{biSystemMenu});
   SetClientWidth(300);
   SetClientHeight(190);

@@ -148,7 +148,6 @@ void TFProportions::CreateComponents() {
   SetName(u"FProportions");
   SetCaption(u"Proportions");
   SetBorderStyle(bsToolWindow);
-  SetFormStyle(fsStayOnTop);
   SetBorderIcons(TBorderIcons{biSystemMenu});
   SetWidth(198);
 

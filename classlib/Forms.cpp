@@ -221,6 +221,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
+  OwnByMainForm();
   if (FFormStyle == fsMDIForm && !FClientHandle) {
     TRect r = ClientRect();
     FClientHandle = CreateWindowEx(0, MDICLIENT_CLASS, u"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r.Left, r.Top,
@@ -301,6 +302,21 @@ void TCustomForm::SetWindowState(TWindowState Value) {
 }
 
 // ---- Showing and closing -------------------------------------------------------------------------
+// A tool window (one that does not stay on top of everything) belongs to
+// the program's main window: the window system keeps it above that window,
+// also a maximised one, and below the windows of other programs once the
+// user switches to one.
+bool TCustomForm::OwnedToolWindow() const {
+  return !FParent && (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) && FFormStyle == fsNormal;
+}
+void TCustomForm::OwnByMainForm() {
+  if (!OwnedToolWindow() || !HandleAllocated() || FFormState.Contains(fsModal)) return;
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (!main || main == this || !main->HandleAllocated()) return;
+  if (reinterpret_cast<HWND>(GetWindowLongPtr(FHandle, GWLP_HWNDPARENT)) == main->Handle()) return;
+  SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(main->Handle()));
+}
+
 void TCustomForm::Show() {
   SetVisible(true);
   if (HandleAllocated()) {
@@ -384,10 +400,13 @@ void TCustomForm::CMVisibleChanged(TMessage& Message) {
     static const int cmd[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
     // An MDI child that came up maximised beside a maximised child stays so.
     const bool keepState = FFormStyle == fsMDIChild && FWindowState == wsNormal;
-    // A stay-on-top tool window comes up beside the window the user works
-    // in and leaves it the keyboard: it is activated only when clicked.
+    // A tool window comes up beside the window the user works in and leaves
+    // it the keyboard: it is activated only when clicked. Its owner may have
+    // had no window yet when its own was made.
     const bool beside = (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) &&
-                        FFormStyle == fsStayOnTop && !FFormState.Contains(fsModal) && FWindowState == wsNormal;
+                        (FFormStyle == fsStayOnTop || OwnedToolWindow()) && !FFormState.Contains(fsModal) &&
+                        FWindowState == wsNormal;
+    if (beside) OwnByMainForm();
     ShowWindow(FHandle, beside ? SW_SHOWNA : keepState ? SW_SHOW : cmd[FWindowState]);
     if (!*alive) return;
     if (FFormStyle != fsMDIChild && !beside) SetActiveWindow(FHandle);

@@ -165,6 +165,8 @@ protected:
   void CreateWnd() override;
   void CloseModal();
   void PlaceOnFirstShow();
+  bool OwnedToolWindow() const;
+  void OwnByMainForm();
   void PlaceMDIChild();
 
   TFormBorderStyle FBorderStyle = bsSizeable;
