@@ -9,8 +9,9 @@ TFAbout* FAbout = nullptr;
 void TFAbout::CreateComponents() {
   SetName(u"FAbout");
   SetCaption(u"About");
-  SetBorderStyle(bsToolWindow);
+  SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
+  SetKeyPreview(true);
   SetClientWidth(360);
   SetClientHeight(230);
   Image1 = CreateObject<TImage>(this);
@@ -39,6 +40,13 @@ void TFAbout::CreateComponents() {
   SpeedButton1->OnClick = [this](TObject*) { SpeedButton1Click(); };
   OnShow = [this](TObject*) { FormShow(); };
   OnClose = [](TObject*, TCloseAction& Action) { Action = caHide; };
+  // The box only tells; either key the user reaches for closes it.
+  OnKeyDown = [this](TObject*, Word& Key, TShiftState) {
+    if (Key == VK_RETURN || Key == VK_ESCAPE) {
+      Key = 0;
+      SpeedButton1Click();
+    }
+  };
 }
 
 void TFAbout::FormShow() {

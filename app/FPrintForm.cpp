@@ -32,10 +32,14 @@ Integer ScreenPpi() { return Screen ? Screen->PixelsPerInch() : 96; }
 Integer EntryNumber(TEdit* e) { return StrToInt(Trim(e->Text())); }
 
 // The busy window stands over the print window while a preview is built or
-// a printout sent, and goes away however that ends.
+// a printout sent, and goes away however that ends. It belongs to the print
+// window: the window system keeps it above that one, not behind it.
 struct TBusyWindow {
-  TBusyWindow() {
+  explicit TBusyWindow(TCustomForm* WaitsFor) {
     if (!FWorking) return;
+    FWorking->HandleNeeded();
+    if (WaitsFor && WaitsFor->HandleAllocated())
+      SetWindowLongPtr(FWorking->Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(WaitsFor->Handle()));
     FWorking->Show();
     FWorking->Repaint();
   }
@@ -357,7 +361,7 @@ void TFPrintForm::ChangeWindow(const String& Dir) {
 void TFPrintForm::Novynahled() {
   obrazx = obrazy = 1;
   {
-    TBusyWindow busy;
+    TBusyWindow busy(this);
     Nahled();
   }
   Repaint();
@@ -414,7 +418,7 @@ void TFPrintForm::SpeedButton2Click() {
     // Not before the printer's question for a file is answered: the busy
     // window would stand over the print window through the whole dialog.
     std::optional<TBusyWindow> busy;
-    Print([&busy] { busy.emplace(); });
+    Print([this, &busy] { busy.emplace(this); });
   } catch (EPrintCancelled&) {
     // The user chose no file: nothing to print and nothing to report; the
     // print window stays for another try.

@@ -609,6 +609,36 @@ void ResizeSurface(WindowRecord* r, const QSize& size) {
 }
 
 // ---- The widget behind a window --------------------------------------------------
+// While a modal window is up the program is not minimised: the window
+// manager would take the window's owner along (minimising one window of a
+// family minimises all) and leave the user an empty desktop with nothing
+// that answers. A modal window (an enabled owned window whose owner waits)
+// or a waiting owner that went minimised comes back, with its owners.
+void KeepModalFamilyInSight(HWND hwnd) {
+  WindowRecord* r = Live(hwnd);
+  if (!r || r->destroying) return;
+  auto waiting = [](WindowRecord* w) { return w && !w->destroying && w->widget && !w->widget->isEnabled(); };
+  bool modal = r->widget->isEnabled() && r->widget->windowType() == Qt::Dialog && waiting(Live(r->parent));
+  if (!modal && waiting(r))
+    for (HWND h : GetTopLevelWindows())
+      if (WindowRecord* o = Live(h); o && o->parent == hwnd && o->widget && o->widget->isVisible() &&
+                                      o->widget->isEnabled() && o->widget->windowType() == Qt::Dialog)
+        modal = true;
+  // A message box or a common dialog waits in a loop of its own.
+  if (!modal && !QApplication::activeModalWidget()) return;
+  QTimer::singleShot(0, r->widget, [hwnd] {
+    auto restore = [](QWidget* f) {
+      if (!f || !f->isWindow() || !f->isMinimized()) return;
+      f->setWindowState(f->windowState() & ~Qt::WindowMinimized);
+      f->show();
+    };
+    for (WindowRecord* w = Live(hwnd); w && !w->destroying; w = Live(w->parent))
+      restore(w->frame ? w->frame.data() : w->widget.data());
+    for (QWidget* m = QApplication::activeModalWidget(); m; m = m->parentWidget() ? m->parentWidget()->window() : nullptr)
+      restore(m);
+  });
+}
+
 class KWindow : public QWidget {
 public:
   explicit KWindow(HWND h) : handle(h) {
@@ -821,6 +851,8 @@ protected:
       Send(handle, WM_NCACTIVATE, active ? 1 : 0, 0);
       Send(handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
     } else if (e->type() == QEvent::WindowStateChange) {
+      if (isMinimized()) KeepModalFamilyInSight(handle);
+      if (!rec()) return;
       Send(handle, WM_SIZE, SizeKind(this), MAKELPARAM(width(), height()));
     }
   }
@@ -2178,7 +2210,14 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
       if ((o && type == Qt::Window) || (!o && type == Qt::Dialog)) {
         const bool shown = w->isVisible();
         const QPoint at = w->pos();
-        w->setWindowFlags((w->windowFlags() & ~Qt::WindowType_Mask) | (o ? Qt::Dialog : Qt::Window));
+        // A dialog is minimised and maximised with its owner, not on its
+        // own: the window manager offers neither (minimising a modal
+        // window would take its owner along and leave the user nothing to
+        // click).
+        Qt::WindowFlags flags = (w->windowFlags() & ~Qt::WindowType_Mask) | (o ? Qt::Dialog : Qt::Window);
+        flags.setFlag(Qt::WindowMinimizeButtonHint, !o);
+        flags.setFlag(Qt::WindowMaximizeButtonHint, !o);
+        w->setWindowFlags(flags);
         if (shown) {
           const bool old = w->testAttribute(Qt::WA_ShowWithoutActivating);
           w->setAttribute(Qt::WA_ShowWithoutActivating, true);

@@ -630,20 +630,61 @@ bool StackedAbove(Driver& drv, unsigned long upper, unsigned long lower) {
   return u != order.end() && l != order.end() && u > l;
 }
 
-// What the window system holds of a window the program owns: it is a
-// dialog, transient for the main window, stacked above the main window and
-// above the coordinate window, which waits below it without its stay-on-top
-// state.
-void OwnedAndAbove(Driver& drv, unsigned long owned, unsigned long main, unsigned long tool, const std::string& when) {
+// The window a window is transient for (0: none).
+unsigned long OwnerOf(Driver& drv, unsigned long window) {
   Window owner = 0;
-  EXPECT_TRUE(XGetTransientForHint(drv.d, owned, &owner)) << when << ": the window has no owner";
-  EXPECT_EQ(owner, main) << when;
+  return XGetTransientForHint(drv.d, window, &owner) ? owner : 0;
+}
+
+// A tool window belongs to the main window: transient for it and not on top
+// of the whole desktop.
+void BelongsToTheMainWindow(Driver& drv, unsigned long tool, unsigned long main, const std::string& when) {
+  EXPECT_EQ(OwnerOf(drv, tool), main) << when << ": the tool window is not the main window's";
+  EXPECT_FALSE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")) << when << ": it stays above every program";
+}
+
+// A dialog is neither minimised nor maximised on its own: it asks the window
+// manager for neither (in the hints every window manager reads); one that
+// offers minimising all the same (openbox minimises a window's whole family)
+// does not keep the dialog and its owner minimised.
+void NeitherMinimisedNorMaximised(Driver& drv, unsigned long dialog, unsigned long main, const std::string& when) {
+  constexpr unsigned long kFunctionsGiven = 1, kMinimise = 8, kMaximise = 16;
+  const std::vector<unsigned long> hints = ListProperty(drv, dialog, "_MOTIF_WM_HINTS");
+  ASSERT_GE(hints.size(), 2u) << when << ": the window gives the window manager no hints";
+  EXPECT_TRUE(hints[0] & kFunctionsGiven) << when;
+  EXPECT_FALSE(hints[1] & (kMinimise | kMaximise)) << when << ": the window asks to be minimised or maximised";
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = dialog;
+  e.xclient.message_type = XInternAtom(drv.d, "WM_CHANGE_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = IconicState;
+  XSendEvent(drv.d, DefaultRootWindow(drv.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(drv.d);
+  auto hidden = [&](unsigned long w) { return HasAtom(drv, w, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"); };
+  // The window manager's answer first (it minimises at once), then the
+  // program's.
+  Eventually([&] { return hidden(dialog) || hidden(main); }, 3000);
+  EXPECT_TRUE(Eventually([&] { return !hidden(dialog) && !hidden(main); }, 10000))
+      << when << ": minimising the dialog left " << (hidden(main) ? "the main window" : "the dialog") << " minimised";
+  drv.Shot("after-minimise-" + std::to_string(dialog));
+}
+
+// What the window system holds of a window the program owns: it is a
+// dialog, transient for the main window, without minimise and maximise,
+// stacked above the main window and above the coordinate window, which
+// waits between the two where its values can still be read.
+void OwnedAndAbove(Driver& drv, unsigned long owned, unsigned long main, unsigned long tool, const std::string& when) {
+  EXPECT_EQ(OwnerOf(drv, owned), main) << when << ": the window is not the main window's";
   const std::vector<unsigned long> type = ListProperty(drv, owned, "_NET_WM_WINDOW_TYPE");
   EXPECT_TRUE(!type.empty() && type.front() == XInternAtom(drv.d, "_NET_WM_WINDOW_TYPE_DIALOG", False))
       << when << ": not of dialog type";
-  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, owned, main) && StackedAbove(drv, owned, tool); }))
-      << when << ": the window is not above the main window and the coordinate window";
-  EXPECT_FALSE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE")) << when;
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, owned, tool) && StackedAbove(drv, tool, main); }))
+      << when << ": not the window above the coordinate window above the main window";
+  BelongsToTheMainWindow(drv, tool, main, when);
+  NeitherMinimisedNorMaximised(drv, owned, main, when);
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, owned, tool) && StackedAbove(drv, tool, main); }))
+      << when << ": after the minimise the windows do not stand as before";
 }
 
 }  // namespace
@@ -651,7 +692,7 @@ void OwnedAndAbove(Driver& drv, unsigned long owned, unsigned long main, unsigne
 // A modal dialog and a message box belong to the main window: the window
 // manager keeps them above it and above the tool windows, also when the main
 // window is clicked, directly or after another program's window; the tool
-// windows stay on top again once they have closed.
+// windows stay between them and the main window.
 TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) {
   if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
   Driver drv;
@@ -664,7 +705,6 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   const unsigned long main = WindowNamed(drv, "Kestrane"), tool = WindowNamed(drv, "Proportions");
   ASSERT_NE(main, 0u);
   ASSERT_NE(tool, 0u);
-  ASSERT_TRUE(HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
 
@@ -688,8 +728,7 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
   drv.Click(x + 366, y - kFrameShift + 204);  // Cancel
   ASSERT_TRUE(drv.WaitGone("New drawing")) << "Cancel did not close the dialog";
-  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }))
-      << "the coordinate window no longer stays on top";
+  BelongsToTheMainWindow(drv, tool, main, "after Cancel");
 
   // Ctrl+X (Exit) asks whether to save the drawing: the box stands above
   // the coordinate window, with every button in sight; Escape cancels.
@@ -706,8 +745,105 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   OwnedAndAbove(drv, box, main, tool, "the question of Exit");
   drv.Run("key Escape");
   EXPECT_TRUE(Eventually([&] { return WindowsNamed(drv, "Kestrane").size() == 1; })) << "Escape did not close the box";
-  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, tool, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"); }))
-      << "the coordinate window no longer stays on top";
+  BelongsToTheMainWindow(drv, tool, main, "after the question");
   drv.Shot("question-cancelled");
   fs::remove_all(work);
+}
+
+namespace {
+
+// Asks the window manager to maximise a window, as its maximise button does.
+void Maximise(Driver& drv, unsigned long window) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(drv.d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(drv.d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(drv.d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // as the user asks
+  XSendEvent(drv.d, DefaultRootWindow(drv.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(drv.d);
+}
+
+}  // namespace
+
+// The tool windows belong to the main window: above it, also maximised,
+// and below another program's window the user switched to; while a modal
+// window is up they stand between it and the main window, also after a
+// click on the main window.
+TEST(WindowsOnX, ToolWindowsStayWithTheMainWindowAndBelowItsModalWindows) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-tool-windows-owned");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x9");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  const unsigned long main = WindowNamed(drv, "Kestrane"), tool = WindowNamed(drv, "Proportions");
+  ASSERT_NE(main, 0u);
+  ASSERT_NE(tool, 0u);
+  BelongsToTheMainWindow(drv, tool, main, "opened");
+  Maximise(drv, main);
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, main, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ"); }))
+      << "the main window was not maximised";
+  drv.Click(100, 530);
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, tool, main); })) << "the maximised main window covers it";
+  drv.Shot("maximised");
+
+  // Another program's window over the coordinate window, clicked: it covers
+  // the coordinate window, which no longer stands over every program.
+  const TGeometry at = GeometryOf(drv, "Proportions");
+  const unsigned long other = OpenOtherWindow(drv, at.x, at.y);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+  drv.Click(at.x + 100, at.y + 60);
+  EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; })) << ActiveTitle(drv);
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, other, tool); }))
+      << "the coordinate window stays over another program's window";
+  drv.Shot("elsewhere-over-the-coordinate-window");
+  // Back in the main window, the coordinate window comes along above it.
+  drv.Click(100, 530);
+  EXPECT_TRUE(Eventually([&] { return StackedAbove(drv, tool, main) && StackedAbove(drv, main, other); }))
+      << "the coordinate window did not come back with the main window";
+  drv.Shot("back-in-the-main-window");
+
+  // The CAM centre: above the coordinate window, which stays above the main
+  // window also after a click on the main window.
+  EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key ctrl+alt+c");
+  ASSERT_TRUE(drv.WaitTitle("CAM programming center", 10)) << "the CAM centre did not open";
+  const unsigned long centre = WindowNamed(drv, "CAM programming center");
+  OwnedAndAbove(drv, centre, main, tool, "the CAM centre");
+  drv.Click(100, 530);
+  Driver::Pause(800);
+  drv.Shot("cam-centre-after-click-on-main-window");
+  OwnedAndAbove(drv, centre, main, tool, "the CAM centre after a click on the main window");
+  fs::remove_all(work);
+}
+
+// Help > About is a dialog of the main window that Escape and Enter close,
+// as every box that only tells something.
+TEST(WindowsOnX, TheAboutBoxIsADialogThatEscapeAndEnterClose) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-about-keys");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  const unsigned long main = WindowNamed(drv, "Kestrane");
+  ASSERT_NE(main, 0u);
+  for (const char* key : {"Escape", "Return"}) {
+    drv.Menu(kHelp, Row(1));
+    ASSERT_TRUE(drv.WaitTitle("About")) << "the about box did not open";
+    const unsigned long about = WindowNamed(drv, "About");
+    EXPECT_EQ(OwnerOf(drv, about), main);
+    const std::vector<unsigned long> type = ListProperty(drv, about, "_NET_WM_WINDOW_TYPE");
+    EXPECT_TRUE(!type.empty() && type.front() == XInternAtom(drv.d, "_NET_WM_WINDOW_TYPE_DIALOG", False));
+    ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "About"; }, 10000)) << ActiveTitle(drv);
+    drv.Shot(std::string("about-before-") + key);
+    drv.Run(std::string("key ") + key);
+    EXPECT_TRUE(drv.WaitGone("About")) << key << " did not close the about box";
+  }
 }
