@@ -177,6 +177,9 @@ void TFCADMain::CreateComponents() {
     UndoReload();
   };
   OnDeactivate = [this](TObject*) { FHost->DrawingDeactivated(this); };
+  OnMouseWheel = [this](TObject*, TShiftState, Integer Delta, TPoint At, bool& Handled) {
+    Handled = WheelZoom(Delta, At);
+  };
   Im->OnDblClick = [this](TObject* s) { ImDblClick(s); };
   Im->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, Integer x, Integer y) {
     ImMouseDown(s, b, sh, x, y);
@@ -240,6 +243,9 @@ void TFCADMain::UndoEngineStart() {
   FUndo->OnLoaded = [this] {
     Refit();
     modified = true;
+    // The markers sit on the loaded contour before the tool windows show
+    // them, not one step later.
+    SnapMarkers();
     FHost->DrawingReloaded(this);
   };
   FUndo->OnRefresh = [this] { UndoReload(); };
@@ -247,6 +253,11 @@ void TFCADMain::UndoEngineStart() {
 }
 
 void TFCADMain::UndoReload() {
+  SnapMarkers();
+  if (FHost) FHost->DrawingStateChanged(this);
+}
+
+void TFCADMain::SnapMarkers() {
   if (DC && !dest) {
     DC->Test(DC->LeftReal, true);
     DC->Test(DC->RightReal, false);
@@ -255,7 +266,6 @@ void TFCADMain::UndoReload() {
     DC->Left = DC->SizeToPixel(DC->LeftReal);
     DC->Right = DC->SizeToPixel(DC->RightReal);
   }
-  if (FHost) FHost->DrawingStateChanged(this);
 }
 
 void TFCADMain::SaveNextStep() { FUndo->SaveNextStep(); }
@@ -264,6 +274,44 @@ void TFCADMain::UndoLoadAfter() { FUndo->UndoLoadAfter(); }
 void TFCADMain::SaveCheckPoint() { FUndo->SaveCheckPoint(); }
 void TFCADMain::LoadCheckPoint() { FUndo->LoadCheckPoint(); }
 void TFCADMain::RemoveAllUndoSaves() { FUndo->RemoveAllUndoSaves(); }
+
+// ---- wheel zoom ------------------------------------------------------------
+
+// The wheel zooms about the point under the pointer: that point of the
+// drawing stays where it is, as in every drawing program. A notch is the
+// zoom buttons' step; the zoom stops where they stop, and zooming out ends
+// while the stock is still a twentieth of the window wide.
+bool TFCADMain::WheelZoom(Integer WheelDelta, const TPoint& ScreenPos) {
+  if (!DC || dest || !Im || WheelDelta == 0) return false;
+  const TPoint p = Im->ScreenToClient(ScreenPos);
+  if (p.X < 0 || p.Y < 0 || p.X >= Im->Width() || p.Y >= Im->Height()) return false;
+  TDrawCurve& dc = *DC;
+  const Extended s = dc.Scale * std::pow(1.2L, WheelDelta / 120.0L);
+  const Extended limit = 10000 * (dc.Setup && dc.Setup->Inch ? 25.4L : 1.0L);
+  if (!(s < limit) || dc.WHCad.width * s < dc.Width / 20.0L) return true;
+  const oMyPoint at = dc.PixelToSize(oMousePoint{p.X, p.Y});
+  const Extended grown = s / dc.Scale;
+  dc.Scale = s;
+  dc.margin = static_cast<Integer>(std::lround(p.X - at.x * s));
+  dc.CenterLiney = p.Y + at.y * s;
+  dc.centerLinex = dc.CelniSoustruzeni ? dc.margin : dc.WHCad.width * s / 2 + dc.margin;
+  dc.Limit *= grown;
+  dc.Zoom = true;
+  // Every pixel position the drawing keeps follows the new scale.
+  dc.Left = dc.SizeToPixel(dc.LeftReal);
+  dc.Right = dc.SizeToPixel(dc.RightReal);
+  const oLCObject& layer = dc.EditedLayer();
+  if (!layer.empty()) {
+    dc.Knife[0] = dc.SizeToPixel(layer.front().StartPoint);
+    dc.Knife[1] = dc.SizeToPixel(layer.back().EndPoint);
+  }
+  const size_t n = static_cast<size_t>(std::clamp<Integer>(dc.HowManyPoints, 0, static_cast<Integer>(dc.MPoints.size())));
+  for (size_t k = 0; k < n; ++k) dc.MPoints[k] = dc.SizeToPixel(dc.MPointsReal[k]);
+  dc.setscaleSpindle();
+  dc.DrawProduct();
+  ShowPicture();
+  return true;
+}
 
 // ---- window ----------------------------------------------------------------
 

@@ -100,6 +100,8 @@ public:
   // The undo commands; a step that changed the drawing marks it modified.
   void UndoEngineStart();
   void UndoReload();
+  // The border markers snapped onto the edited contour.
+  void SnapMarkers();
   void SaveNextStep();
   void UndoLoadBefore();
   void UndoLoadAfter();
@@ -121,6 +123,10 @@ public:
   void ImMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ImMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void ImMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+
+  // Zooms about the drawing's point under the pointer (screen position);
+  // false when the pointer is not over the drawing.
+  bool WheelZoom(Integer WheelDelta, const TPoint& ScreenPos);
 
   // The hover test: the pointer at (X, Y) lies on the drawn contour.
   bool OnContour(Integer X, Integer Y);

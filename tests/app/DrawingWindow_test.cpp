@@ -77,6 +77,45 @@ TEST_F(DrawingWindowTest, EveryKeyMarksTheDrawingAndEnterAndEscapeWorkOnlyWhileO
   EXPECT_EQ(w->Undo().UMax, steps + 1);
 }
 
+// The wheel zooms about the pointer: the drawing's point under it stays
+// under it, in and out, and the markers follow; over anything else it does
+// nothing to the drawing.
+TEST_F(DrawingWindowTest, TheWheelZoomsAboutThePointer) {
+  TFCADMain* w = Open("wheel.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  // Points of the drawing as fractions of its width and height.
+  struct Case {
+    double fx, fy;
+    Integer notches;
+  } cases[] = {{0.3, 0.3, 1}, {0.3, 0.3, 2}, {0.8, 0.7, -1}, {0.1, 0.6, -2}};
+  for (const Case& f : cases) {
+    const struct {
+      Integer x, y, notches;
+    } c{Integer(f.fx * w->Im->Width()), Integer(f.fy * w->Im->Height()), f.notches};
+    const oMyPoint at = dc.PixelToSize(oMousePoint{c.x, c.y});
+    const Extended scale = dc.Scale;
+    const TPoint screen = w->Im->ClientToScreen(Point(c.x, c.y));
+    w->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(c.notches * 120)), MAKELPARAM(screen.X, screen.Y));
+    EXPECT_NEAR(dc.Scale / scale, std::pow(1.2, c.notches), 1e-9) << c.x << "," << c.y;
+    const oMousePoint still = dc.SizeToPixel(at);
+    EXPECT_LE(std::abs(still.x - c.x), 1) << "the point under the pointer moved";
+    EXPECT_LE(std::abs(still.y - c.y), 1) << "the point under the pointer moved";
+    EXPECT_EQ(dc.Left, dc.SizeToPixel(dc.LeftReal)) << "the marker did not follow the zoom";
+    EXPECT_TRUE(dc.Zoom);
+  }
+  // Outside the drawing (on the frame's ribbon) the drawing keeps its view.
+  const Extended scale = dc.Scale;
+  const TPoint outside = w->Im->ClientToScreen(Point(-40, -40));
+  w->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(outside.X, outside.Y));
+  EXPECT_EQ(dc.Scale, scale);
+  // Out without end: it stops while the stock is still in sight.
+  const TPoint inside = w->Im->ClientToScreen(Point(w->Im->Width() / 2, w->Im->Height() / 2));
+  for (int i = 0; i < 60; ++i)
+    w->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), MAKELPARAM(inside.X, inside.Y));
+  EXPECT_GE(dc.WHCad.width * dc.Scale, dc.Width / 20.0 / 1.2);
+}
+
 TEST_F(DrawingWindowTest, ADoubleClickShowsThePropertiesAndItsMouseDownDoesNothing) {
   TFCADMain* w = Open("a.dw1");
   ASSERT_NE(w, nullptr);

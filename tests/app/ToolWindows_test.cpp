@@ -13,6 +13,7 @@
 #include "app/FPoints.h"
 #include "app/FProperties.h"
 #include "app/FProportions.h"
+#include "app/ToolWindows.h"
 #include "classlib/Menus.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
@@ -768,6 +769,23 @@ TEST_F(ToolTest, UndoAndTheToolWindowsActivationFollowTheDrawing) {
   EXPECT_FALSE(static_cast<bool>(w->Im->OnMouseMove));
   FPoints->OnDeactivate(FPoints);
   EXPECT_TRUE(static_cast<bool>(w->Im->OnMouseMove));
+}
+
+// Undo and Redo keep the user's border marker and snap it onto the loaded
+// contour: the coordinate window shows where it ends up, not where it was.
+TEST_F(ToolTest, UndoAndRedoShowTheMarkersWhereTheyEndUp) {
+  TFCADMain* w = Open(100, 40);
+  main->Tool_LineClick();
+  main->ConfirmDrawingBtnClick();
+  ASSERT_TRUE(main->Item(u"Undo1")->Enabled());
+  for (auto step : {&TFMain::UndoBtnClick, &TFMain::RedoBtnClick}) {
+    w->DC->MainBorder = 0;
+    const Extended off = w->DC->LeftReal.y += 5;  // off the contour
+    (main->*step)();
+    ASSERT_GT(std::abs(w->DC->LeftReal.y - off), 1) << "the marker was not snapped onto the contour";
+    EXPECT_EQ(FProportions->FieldText(u"LeftSelecty"), ShownNumber(w->DC->LeftReal.y, w->DC->NumbersInInch))
+        << "the coordinate window shows the marker before it was snapped";
+  }
 }
 
 // ---- default places ------------------------------------------------------------
