@@ -208,7 +208,7 @@ void TFMain::CreateComponents() {
     p->SetText(text);
     return p;
   };
-  panel(110, psHTML, u"<i><b>Kestrane 3</b></i>");
+  panel(110, psHTML, u"<i><b>" + ProgramName() + u"</b></i>");
   panel(120, psHTML, String());
   TAdvOfficeStatusPanel* hints = panel(200, psHTML, String());
   hints->SetAutoSize(true);
@@ -294,6 +294,11 @@ void TFMain::FormCreate() {
   VerBuild = static_cast<Word>(v.build);
   ArmAutoSave();
   CreateToolWindows();
+}
+
+String ProgramName() {
+  const platform::FileVersion v = platform::ProgramVersion();
+  return u"Kestrane " + IntToStr(static_cast<Integer>(v.major)) + u"." + IntToStr(static_cast<Integer>(v.minor));
 }
 
 void TFMain::ArmAutoSave() {
@@ -557,7 +562,9 @@ TFOpenDialog* TFMain::DrawingFileDialog(bool Save, const String& Path) {
 
 void TFMain::Open1Click() {
   TFOpenDialog* dlg = DrawingFileDialog(false, String());
+  if (!FLastOpenFolder.empty() && DirectoryExists(FLastOpenFolder)) dlg->InitialDir = FLastOpenFolder;
   if (!dlg->Execute()) return;
+  FLastOpenFolder = ExtractFilePath(dlg->FileName);
   OpenPath(dlg->FileName, true);
 }
 
@@ -605,6 +612,11 @@ void TFMain::ReloadReopenMenu() {
       }
     }
   }
+  // The separator parts the newest file from the older ones; with no older
+  // one it would end the list.
+  for (auto& [menu, tag] : menus)
+    if (menu->Count() > 0 && menu->Items(menu->Count() - 1)->Caption() == u"-")
+      menu->Delete(menu->Count() - 1);
   for (auto& [menu, tag] : menus) PaintMenuItems(menu, false);
 }
 
@@ -1148,7 +1160,7 @@ void TFMain::AEIdle() {
   // A maximised drawing window has no caption of its own: its caption joins
   // the ribbon's.
   if (AdvToolBarPager1) {
-    String caption = u"Kestrane 3";
+    String caption = ProgramName();
     if (active && active->WindowState() == wsMaximized) caption += u" - [" + active->Caption() + u"]";
     if (AdvToolBarPager1->Caption()->Caption() != caption) AdvToolBarPager1->Caption()->SetCaption(caption);
   }

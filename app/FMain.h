@@ -35,6 +35,10 @@ class TImageList;
 class TAdvOfficeHint;
 class TAdvPopupMenu;
 
+// The program's name with its version as the user sees it everywhere (the
+// ribbon, the status bar, the about box, --version): "Kestrane 0.1".
+String ProgramName();
+
 class TFMain : public TAdvToolBarForm, public TDrawingHost, public TToolWindowHost {
   KESTRANE_CLASS(TFMain, TAdvToolBarForm)
 public:
@@ -298,6 +302,8 @@ private:
   TTimer* FWindowListTimer = nullptr;
   TTimer* FInFrontTimer = nullptr;
   String FPendingReopen;
+  // The folder the last drawing was opened from: the next Open starts there.
+  String FLastOpenFolder;
   // The settings files that could not be taken at the start, told once when
   // the window first shows.
   std::vector<TSettingsFault> FSettingsFaults;

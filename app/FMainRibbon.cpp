@@ -147,7 +147,7 @@ void TFMain::CreateRibbon() {
   AdvToolBarPager1 = CreateObject<TAdvToolBarPager>(this);
   AdvToolBarPager1->SetName(u"AdvToolBarPager1");
   AdvToolBarPager1->SetParent(this);
-  AdvToolBarPager1->Caption()->SetCaption(u"Kestrane 3");
+  AdvToolBarPager1->Caption()->SetCaption(ProgramName());
   AdvToolBarPager1->Persistence()->SetEnabled(false);
   // A maximised drawing window's minimise, restore and close buttons sit at
   // the end of the tab row.
@@ -301,7 +301,7 @@ void TFMain::CreateRibbon() {
          {u"Tool_ShowRefPoint", u"Ref. point", icRefPoint, bkCheck,
           [this] { Tool_ShowRefPointClick(ToolBarButton(u"Tool_ShowRefPoint")->Down()); }, 200},
          {u"PointsBtn", u"Points", icPoints, bkCheck, [this] { PointsBtnClick(); }, 204},
-         {u"ProportionsBtn", u"Coordinates", icCoordinates, bkCheck, [this] { ProportionsBtnClick(); }, 202},
+         {u"ProportionsBtn", u"Proportions", icCoordinates, bkCheck, [this] { ProportionsBtnClick(); }, 202},
          {u"chngDrawingProps", u"Drawing", icDrawingProps, bkTool,
           [this] { Changedrawingproperties1Click(); }}});
   const Integer pasteX = Column(1) + 24 + 2;

@@ -12,6 +12,7 @@
 
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
+#include "platform/Version.h"
 #include "app/FPrintForm.h"
 #include "app/FProportions.h"
 #include "classlib/ExtCtrls.h"
@@ -139,7 +140,9 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
 TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   TAdvToolBarPager* pager = main->AdvToolBarPager1;
   ASSERT_NE(pager, nullptr);
-  EXPECT_EQ(pager->Caption()->Caption(), u"Kestrane 3");
+  // The version the about box and --version give, not a number of its own.
+  const platform::FileVersion v = platform::ProgramVersion();
+  EXPECT_EQ(pager->Caption()->Caption(), u"Kestrane " + IntToStr(Integer(v.major)) + u"." + IntToStr(Integer(v.minor)));
   EXPECT_FALSE(pager->Persistence()->Enabled());
   ASSERT_EQ(pager->AdvPageCount(), 2);
   // Groups per page, in order, as the language file names them.
@@ -205,11 +208,11 @@ TEST_F(MainTest, AMaximisedDrawingsCaptionJoinsTheRibbonsCaption) {
   ASSERT_NE(w, nullptr);
   w->SetWindowState(wsMaximized);
   main->AEIdle();
-  EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), u"Kestrane 3 - [" + w->Caption() + u"]");
+  EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), ProgramName() + u" - [" + w->Caption() + u"]");
   const Integer width = w->Width();
   w->SetWindowState(wsNormal);
   main->AEIdle();
-  EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), u"Kestrane 3");
+  EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), ProgramName());
   EXPECT_LT(w->Width(), width);
   EXPECT_GT(w->Width(), 200) << "restored to its place, not shrunk";
   main->Closeall1Click();
@@ -1289,6 +1292,32 @@ TEST_F(MainTest, PrintCentresItsWindowOnTheScreenEachTime) {
     EXPECT_PRED2(placed, at.x, expected.x);
     EXPECT_PRED2(placed, at.y, expected.y);
   }
+}
+
+// The separator parts the newest recent file from the older ones: with one
+// file there is nothing to part and the list ends with that file.
+TEST_F(MainTest, TheRecentFilesEndWithAFileNotASeparator) {
+  const auto saved = main->Recent.Files;
+  const String a = SampleDrawing("s1.dw1"), b = SampleDrawing("s2.dw1");
+  TMenuItem* sub = main->Item(u"Reopen1");
+  ASSERT_NE(sub, nullptr);
+  auto captions = [](TMenuItem* menu) {
+    std::vector<String> c;
+    for (Integer i = 0; i < menu->Count(); ++i) c.push_back(menu->Items(i)->Caption());
+    return c;
+  };
+  main->Recent.Files = {};
+  main->Recent.AddNewHittedFile(a);
+  main->ReloadReopenMenu();
+  EXPECT_EQ(captions(sub), std::vector<String>({a}));
+  ASSERT_NE(main->Reopen, nullptr);
+  EXPECT_EQ(captions(main->Reopen->Items()), std::vector<String>({a}));
+  main->Recent.AddNewHittedFile(b);
+  main->ReloadReopenMenu();
+  EXPECT_EQ(captions(sub), std::vector<String>({b, u"-", a}));
+  EXPECT_EQ(captions(main->Reopen->Items()), std::vector<String>({b, u"-", a}));
+  main->Recent.Files = saved;
+  main->ReloadReopenMenu();
 }
 
 // A recent file's item opens its drawing once its click has returned: the

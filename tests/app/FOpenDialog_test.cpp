@@ -12,6 +12,7 @@
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
 #include "app/FOpenDialog.h"
+#include "drawing/DrawCurve.h"
 #include "core/TextNum.h"
 #include "platform/Dialogs.h"
 #include "platform/Gdi.h"
@@ -246,6 +247,42 @@ TEST_F(OpenDialogTest, OtherKindsOfFileKeepTheirOwnExtension) {
     dlg->OKBtnClick();
     EXPECT_EQ(dlg->ModalResult() == mrOk, o.accepted) << ToUtf8(o.caption);
   }
+}
+
+// Open starts in the folder the last drawing was opened from; a folder gone
+// meanwhile gives way to the drawings folder.
+TEST(ProgramFileDialog, OpenStartsInTheFolderLastOpenedFrom) {
+  TFMain* main = Frame();
+  TShippedLanguage language{main};
+  const std::string dir = kestrane_test::MakeTempDir("open-last-folder");
+  const String elsewhere = FromUtf8(dir) + u"/elsewhere/";
+  std::filesystem::create_directories(ToUtf8(elsewhere));
+  const String path = elsewhere + u"last.dw1";
+  TDrawCurve(main->SS.get(), nullptr, 100, 40, 600, 400, false, 0).SaveToFile(path);
+  const String drawings = main->Enviroment.DrawingsFolder;
+  String shown;
+  auto open = [&](const String& file) {
+    AnswerNextModal([&] {
+      if (!FOpenDialog) return;
+      shown = FOpenDialog->DisplayedDir;
+      if (file.empty()) return FOpenDialog->StornoBtnClick();
+      FOpenDialog->FileName = file;
+      FOpenDialog->OKBtnClick();
+    });
+    main->Open1Click();
+  };
+  open(path);
+  ASSERT_EQ(main->DrawingCount(), 1);
+  EXPECT_NE(IncludeTrailingPathDelimiter(shown), elsewhere);
+  open(String());
+  EXPECT_EQ(IncludeTrailingPathDelimiter(shown), elsewhere) << "Open did not start where the last drawing came from";
+  main->Closeall1Click();
+  std::filesystem::remove_all(dir);
+  open(String());
+  if (!drawings.empty()) {
+    EXPECT_EQ(IncludeTrailingPathDelimiter(shown), IncludeTrailingPathDelimiter(drawings));
+  }
+  EXPECT_NE(IncludeTrailingPathDelimiter(shown), elsewhere);
 }
 
 // The main window answers the window system's file dialogs with the

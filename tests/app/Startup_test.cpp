@@ -7,6 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "ModalSupport.h"
+#include "platform/Version.h"
 #include "app/FAbout.h"
 #include "app/FCAMC.h"
 #include "app/FSimulationSetup.h"
@@ -23,6 +24,8 @@
 #include "app/FWorking.h"
 #include "app/Startup.h"
 #include "ui/controls/AdvOfficeStatusBar.h"
+#include "ui/toolbars/AdvToolBar.h"
+#include "core/Language.h"
 
 using namespace app_test;
 namespace fs = std::filesystem;
@@ -127,12 +130,25 @@ TEST(Startup, TheBusyWindowReadsItsTextFromTheLanguageFile) {
   fs::remove_all(dir);
 }
 
+// The ribbon's button calls the coordinate window by the window's own
+// caption, each read from its own language file.
+TEST(MainWindow, TheRibbonNamesTheCoordinateWindowAsItsCaptionDoes) {
+  TFMain* main = Frame();
+  TShippedLanguage language{main};
+  main->FormShow();
+  ImportFormTexts(FProportions, LanguageFolder(main->Enviroment) + u"FProportions.frm");
+  EXPECT_EQ(FProportions->Caption(), u"Proportions");
+  EXPECT_EQ(main->ToolBarButton(u"ProportionsBtn")->Caption(), FProportions->Caption());
+}
+
 TEST(MainWindow, TheStatusBarShowsTheIdleTextAndTheStatusAndHintTexts) {
   TFMain* main = Frame();
   TShippedLanguage language{main};
   ASSERT_NE(main->StatBar, nullptr);
   ASSERT_EQ(main->StatBar->Panels()->Count(), 4);
-  EXPECT_EQ(main->StatBar->Panels()->GetItem(0)->Text(), u"<i><b>Kestrane 3</b></i>");
+  const platform::FileVersion v = platform::ProgramVersion();
+  EXPECT_EQ(main->StatBar->Panels()->GetItem(0)->Text(),
+            u"<i><b>Kestrane " + IntToStr(Integer(v.major)) + u"." + IntToStr(Integer(v.minor)) + u"</b></i>");
   EXPECT_EQ(main->StatBar->Panels()->GetItem(3)->Style(), psTime);
   main->FormShow();
   EXPECT_EQ(main->StatBar->Panels()->GetItem(1)->Text(), u"Ready");
