@@ -59,6 +59,11 @@ void TFCAMC::CreateComponents() {
   SetPosition(poScreenCenter);
   SetClientWidth(820);
   SetClientHeight(580);
+  // Shrunk no further than every control stays in sight: Compile at the end
+  // of the top row, the macro buttons beside the lists and a line of a
+  // refusal in the details below them.
+  Constraints()->SetMinWidth(640);
+  Constraints()->SetMinHeight(500);
 
   auto glow = [this](TWinControl* parent, const String& name, const String& caption, const String& hint) {
     auto* b = CreateObject<TAdvGlowButton>(this);
@@ -606,6 +611,11 @@ void TFCAMC::ListBox3Click() {
   }
 }
 
+void TFCAMC::ShowListingRefusal(const String& Text) {
+  m->SetHint(Text);
+  m->SetShowHint(!Text.empty());
+}
+
 void TFCAMC::ShowRefusal(const String& Text) {
   RefusedLbl->SetVisible(!Text.empty());
   RefusedReasonLbl->SetCaption(Text);
@@ -987,6 +997,7 @@ void TFCAMC::CompileButtonClick() {
     cncprogram->Add(MessageOr(100, u"Compilation error") + u" - " + FLastRefusal);
     LastResult = TCompileResult{false, FLastRefusal};
     m->Items()->Add(cncprogram->Strings(0));
+    ShowListingRefusal(cncprogram->Strings(0));
     cam_pager::SetActivePageIndex(AdvOfficePager1, 1);
     return;
   }
@@ -1021,20 +1032,24 @@ void TFCAMC::CompileButtonClick() {
   TStrings* lines = m->Items();
   lines->BeginUpdate();
   Integer shown = cncprogram->Count();
+  String refusal;
   if (!LastResult.Complete && internalFault) {
     lines->Add(kIncomplete);
-    if (!LastResult.ErrorText.empty()) lines->Add(LastResult.ErrorText);
+    if (!LastResult.ErrorText.empty()) lines->Add(refusal = LastResult.ErrorText);
   } else if (!LastResult.Complete) {
     // The program was refused for what the user or the post-processor
     // gave it: the reason comes first, the lines made before it follow.
     const String reason = MessageOr(100, u"Compilation error") + u" - " + LastResult.ErrorText;
     Integer n = cncprogram->Count();
     if (!LastResult.ErrorText.empty()) {
-      lines->Add(reason);
+      lines->Add(refusal = reason);
       if (n > 0 && cncprogram->Strings(n - 1).find(LastResult.ErrorText) != String::npos) --n;
     }
     shown = n;
   }
+  // A refusal longer than the listing is wide is cut short there: the
+  // listing's hint shows it whole.
+  ShowListingRefusal(refusal);
   for (const String& warning : LastResult.Warnings) lines->Add(warning);
   if (shown > cMaxListingLines)
     lines->Add(GetMessageText(18));

@@ -247,6 +247,7 @@ private:
   // The parameter the value box edits: its macro's position in the
   // program and its caption.
   oCLine* EditedParameter(oITMItem** Item = nullptr);
+  void ShowListingRefusal(const String& Text);
   void ShowRefusal(const String& Text);
   Integer FEditPosition = -1;
   String FEditCaption;

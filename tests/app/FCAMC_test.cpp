@@ -730,6 +730,21 @@ TEST_F(CamCentreTest, TheLayoutFollowsTheWindowSize) {
   EXPECT_EQ(f->Label2->Caption(), u"Macro");
 }
 
+// Shrunk as far as it goes, the centre keeps every control in sight: Compile
+// on the top row, the macro buttons above the details, a line of a refusal
+// inside them, the bottom buttons right of the progress bar.
+TEST_F(CamCentreTest, ShrunkAsFarAsItGoesEveryControlStaysInSight) {
+  f->SetBounds(0, 0, 120, 90);
+  f->FormResize();
+  auto right = [](TControl* c) { return c->Left() + c->Width(); };
+  auto bottom = [](TControl* c) { return c->Top() + c->Height(); };
+  EXPECT_LE(right(f->CompileButton), f->CompileButton->Parent()->ClientWidth()) << "Compile is cut off";
+  EXPECT_LE(bottom(f->MoveDown_Macro_Btn), f->DetailsPanel->Top()) << "the details cover the macro buttons";
+  EXPECT_LE(bottom(f->RefusedReasonLbl), f->DetailsPanel->Height()) << "a refusal has no room";
+  EXPECT_GE(f->SpeedButton1->Left(), right(f->PB));
+  EXPECT_GE(f->AdvGlowButton2->Left(), right(f->SpeedButton1));
+}
+
 TEST_F(CamCentreTest, ARunFileThatCannotStartIsReportedAfterTheProgramIsWritten) {
   const fs::path run = post / "ISOLathe" / "run.sh";
   std::ofstream(run) << "#!/no/such/interpreter\n";
@@ -1030,6 +1045,15 @@ TEST_F(CamCentreTest, ARefusedCompilationSaysWhatToMendAndCountsNoLines) {
   for (Integer i = 0; i < f->m->Count(); ++i)
     EXPECT_EQ(f->m->Items()->Strings(i).find(u"Internal"), String::npos) << ToUtf8(f->m->Items()->Strings(i));
   EXPECT_FALSE(f->LineCountLbl->Visible());
+  // Wider than the listing, the refusal is shown whole by the listing's hint;
+  // a program that compiles has none.
+  EXPECT_TRUE(f->m->ShowHint());
+  EXPECT_EQ(f->m->Hint(), f->m->Items()->Strings(0));
+  CamData.UserProgram[1].CL[0].Value = 5;
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete);
+  EXPECT_TRUE(f->m->Hint().empty());
+  EXPECT_FALSE(f->m->ShowHint());
 }
 
 // With the program's own messages a refused compilation reads in the one
@@ -1475,6 +1499,10 @@ TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
   EXPECT_GT(f->ListBox1->Count(), 20);
   EXPECT_EQ(f->AdvGlowButton2->Caption(), u"Cancel");
   EXPECT_EQ(f->Caption(), u"CAM programming center") << "the window's own caption, not the drawing's path";
+  // The simulation page's buttons are written as every other button is.
+  for (auto [button, caption] : {std::pair{f->StartBtn, u"Start"}, std::pair{f->PauseBtn, u"Pause"},
+                                 std::pair{f->SimulationSetup, u"Setup"}})
+    EXPECT_EQ(button->Caption(), caption);
 }
 
 TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
