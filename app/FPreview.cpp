@@ -173,6 +173,7 @@ void TFPreview::FormShow() {
   layer = LayerFromField();
   SpeedButton1Click();
   LoadFromIni();
+  FitPartInView();
   GLCadencer1->SetEnabled(true);
   FLastCpu = -1;
   SpinTimer->SetInterval(FrameInterval);
@@ -359,6 +360,22 @@ void TFPreview::GLStageViewer1MouseMove(TShiftState Shift, Integer X, Integer Y)
     m->Move(Single(X - mx));
     mx = X;
   }
+}
+
+void TFPreview::FitPartInView() {
+  // The sphere around the part's mesh, about the point the camera looks at.
+  Double radius = 0;
+  for (const os& ring : s)
+    for (const souradnice& p : ring)
+      radius = std::max(radius, std::sqrt(Double(p.x) * Double(p.x) + Double(p.y) * Double(p.y) + Double(p.z) * Double(p.z)));
+  const Double side = std::min(GLStageViewer1->Width(), GLStageViewer1->Height());
+  const Double current = cam1->DistanceToTarget();
+  if (!(radius > 0) || side <= 0 || !(current > 0) || cam1->FocalLength() <= 0) return;
+  // At distance d the view shows d * 25.4 * side / (4 * focal * dpi * scale)
+  // on either side of its middle; the sphere takes nine tenths of that.
+  const Double dpi = GLStageViewer1->Buffer()->RenderDPI(), scale = cam1->SceneScale();
+  const Double wanted = radius / 0.9 * 4 * cam1->FocalLength() * dpi * scale / (25.4 * side);
+  cam1->AdjustDistanceToTarget(Single(wanted / current));
 }
 
 void TFPreview::SpeedButton9Click() { cam1->AdjustDistanceToTarget(0.90909094f); }

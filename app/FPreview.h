@@ -112,6 +112,9 @@ public:
   // opens no menu.
   void SetContextMenu(TPopupMenu* Menu);
   void SpeedButton1Click();  // rebuild
+  // Moves the camera along its line to the part so that the part, turning
+  // in any direction, fills the view.
+  void FitPartInView();
   void SpeedButton2Click();  // close
   void SpeedButton3Click();  // texture
   void SpeedButton4Click();  // wire-frame

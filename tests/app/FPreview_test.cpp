@@ -424,6 +424,28 @@ TEST_F(PreviewPictureTest, BackgroundColourAsksForAColourAndTheViewIsDrawnOnIt) 
   EXPECT_NE(shot->Canvas()->Pixels(W() / 2, H() / 2), TColor(0x2050A0));
 }
 
+// The preview opens with the part filling the view, whatever distance the
+// camera had: a 100 mm shaft spans most of the view's height across its
+// middle row, not a few dozen pixels.
+TEST_F(PreviewPictureTest, ThePreviewOpensWithThePartFillingTheView) {
+  for (int opening = 0; opening < 2; ++opening) {
+    form->FormShow();
+    std::unique_ptr<TBitmap, void (*)(TBitmap*)> shot(form->PreviewPicture(), [](TBitmap* b) { FreeObject(b); });
+    Integer first = -1, last = -1;
+    for (Integer x = 0; x < W(); ++x)
+      if (!Near(shot->Canvas()->Pixels(x, H() / 2), Background(), 8)) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    EXPECT_GT(last - first, std::min(W(), H()) / 2) << "opening " << opening << ": the part is " << last - first
+                                                   << " px wide in a " << W() << " x " << H() << " view";
+    EXPECT_GT(first, 0) << "the part runs off the view";
+    EXPECT_LT(last, W() - 1) << "the part runs off the view";
+    form->FormClose();
+    form->SpeedButton10Click();  // the user zoomed out before closing
+  }
+}
+
 // Where no 3-D context can be had, the view says so in the language file's words.
 TEST_F(PreviewTest, TheViewsFailureNoticeComesFromTheLanguageFile) {
   form->LanguagePath =
