@@ -121,6 +121,7 @@ public:
   void ImMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ImMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void ImMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void CtrlFromMouse(TObject* Sender, TShiftState Shift);
 
   // The hover test: the pointer at (X, Y) lies on the drawn contour.
   bool OnContour(Integer X, Integer Y);
