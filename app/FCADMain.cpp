@@ -377,6 +377,16 @@ void TFCADMain::FormKeyUp(TObject*, Word& Key, TShiftState Shift) {
   if (Key == kEscape) FHost->BackKey();
 }
 
+// Ctrl's key-up may go to another window (a dialog a Ctrl shortcut opened
+// takes the keyboard): a mouse event of the image says whether Ctrl is down
+// now, and a Ctrl no longer held ends the panning as its key-up would.
+void TFCADMain::CtrlFromMouse(TObject* Sender, TShiftState Shift) {
+  if (Sender != Im || !MouseCTRL || Shift.Contains(ssCtrl)) return;
+  MouseCTRL = false;
+  PrekresliCursor = true;
+  Screen->SetCursor(crDefault);
+}
+
 void TFCADMain::ImDblClick(TObject*) {
   double_ = true;
   FHost->DrawingDoubleClick(this);
@@ -384,6 +394,7 @@ void TFCADMain::ImDblClick(TObject*) {
 
 void TFCADMain::ImMouseDown(TObject* Sender, TMouseButton, TShiftState Shift, Integer X, Integer Y) {
   if (!DC) return;
+  CtrlFromMouse(Sender, Shift);
   if (double_) {
     double_ = false;
     return;
@@ -453,8 +464,9 @@ bool TFCADMain::OnContour(Integer X, Integer Y) {
   return DC->margin < X && X < right && c->Pixels(X, Y) != FHost->Setup()->ColorSpindleBrush;
 }
 
-void TFCADMain::ImMouseMove(TObject*, TShiftState Shift, Integer X, Integer Y) {
+void TFCADMain::ImMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
   if (!DC || dest) return;
+  CtrlFromMouse(Sender, Shift);
   bool pointHeld = DC->PointPress || DC->PointKnifePress || DC->RBPress;
   if (!Buttons(Shift)) {
     DC->BorderPress = DC->PointKnifePress = DC->PointPress = DC->RBPress = false;

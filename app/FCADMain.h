@@ -123,6 +123,7 @@ public:
   void ImMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void ImMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
   void ImMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void CtrlFromMouse(TObject* Sender, TShiftState Shift);
 
   // Zooms about the drawing's point under the pointer (screen position);
   // false when the pointer is not over the drawing.

@@ -616,6 +616,11 @@ void TCustomForm::WMActivate(TMessage& Message) {
       else ::SetFocus(FHandle);
     }
     if (!*alive) return;
+    // The frame active again (the user came back from another window, by
+    // a click anywhere on it or by the keyboard) gives the keys to the
+    // drawing in front, which its shortcuts and Enter and Escape act on.
+    if (FFormStyle == fsMDIForm) KeepFocusInFrontChild();
+    if (!*alive) return;
     FFormState.Include(fsActivated);
     Activate();
   } else {

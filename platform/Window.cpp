@@ -608,6 +608,45 @@ void ResizeSurface(WindowRecord* r, const QSize& size) {
   r->surface = std::move(img);
 }
 
+// ---- The window a waiting window hands the activation to ------------------------
+// A top-level window of the program that can take the activation: shown,
+// not a pop-up or a tip, not one that declines it.
+bool CanTakeActivation(const WindowRecord* c) {
+  if (!c || c->isChild() || c->destroying || !c->widget) return false;
+  const QWidget* w = c->frame ? c->frame.data() : c->widget.data();
+  if (!w || !w->isWindow() || !w->isVisible() || (c->exStyle & WS_EX_NOACTIVATE)) return false;
+  const Qt::WindowType type = w->windowType();
+  return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen;
+}
+
+// A disabled window waits for a window it owns (a modal window, or a window
+// that one opened in turn): the window system gives that window the
+// activation, and with it the keyboard, when the user clicks the one that
+// waits. Sought from the first owner of the window clicked, newest first;
+// failing that (the clicked window owned by nobody), the program's newest
+// owned window that takes input.
+HWND WaitedForWindowOf(HWND h) {
+  WindowRecord* root = Live(h);
+  for (int depth = 0; root && Live(root->parent) && depth < 64; ++depth) root = Live(root->parent);
+  if (!root) return nullptr;
+  std::vector<HWND> waiting{root->handle};
+  for (size_t i = 0; i < waiting.size() && i < 64; ++i) {
+    const auto& all = Windows();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      const WindowRecord* c = it->second.get();
+      if (c->parent != waiting[i] || c->handle == waiting[i] || !CanTakeActivation(c)) continue;
+      if (c->widget->isEnabled()) return c->handle;
+      if (std::find(waiting.begin(), waiting.end(), c->handle) == waiting.end()) waiting.push_back(c->handle);
+    }
+  }
+  const auto& all = Windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const WindowRecord* c = it->second.get();
+    if (c->handle != h && Live(c->parent) && CanTakeActivation(c) && c->widget->isEnabled()) return c->handle;
+  }
+  return nullptr;
+}
+
 // ---- The widget behind a window --------------------------------------------------
 // While a modal window is up the program is not minimised: the window
 // manager would take the window's owner along (minimising one window of a
@@ -848,6 +887,14 @@ protected:
     DepthGuard g;
     if (e->type() == QEvent::ActivationChange) {
       bool active = isActiveWindow();
+      // A window that waits takes no activation: the window it waits for
+      // gets it, and the keys typed next reach that one.
+      if (active && (r->style & WS_DISABLED)) {
+        if (HWND waited = WaitedForWindowOf(handle)) {
+          SetActiveWindow(waited);
+          return;
+        }
+      }
       Send(handle, WM_NCACTIVATE, active ? 1 : 0, 0);
       Send(handle, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);
     } else if (e->type() == QEvent::WindowStateChange) {

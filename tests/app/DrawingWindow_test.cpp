@@ -160,6 +160,42 @@ TEST_F(DrawingWindowTest, CtrlWithoutAButtonChangesNothingAndWithOneItPans) {
   EXPECT_NE(Screen->Cursor(), crHandPoint) << "the cursor is worked out again";
 }
 
+// Ctrl's key-up went to a dialog that a Ctrl shortcut opened: the mouse
+// events say Ctrl is up, so the next click places its marker instead of
+// being taken for panning, and the hand cursor goes. A move that does not
+// come from the image (a resize) says nothing of the keys.
+TEST_F(DrawingWindowTest, ACtrlReleasedInAnotherWindowNoLongerCounts) {
+  TFCADMain* w = Open("a.dw1");
+  ASSERT_NE(w, nullptr);
+  TDrawCurve& dc = *w->DC;
+  Word ctrl = 17;
+  w->FormKeyDown(w, ctrl, TShiftState{ssCtrl});
+  w->ImMouseMove(w, TShiftState{ssMiddle}, 0, 0);
+  EXPECT_TRUE(w->MouseCTRL) << "a move of the window's own is no mouse event";
+  const Integer y = 3;  // the empty background above the stock
+  const Integer x = static_cast<Integer>(std::nearbyint(dc.margin + 0.3 * dc.WHCad.width * dc.Scale));
+  const double before = static_cast<double>(dc.LeftReal.x);
+  w->ImMouseMove(w->Im, TShiftState{}, x, y);
+  EXPECT_FALSE(w->MouseCTRL);
+  EXPECT_NE(Screen->Cursor(), crHandPoint);
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, x, y);
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{}, x, y);
+  const double z = static_cast<double>((x - dc.margin) / dc.Scale), tolerance = 2 / static_cast<double>(dc.Scale) + 0.5;
+  EXPECT_LT(std::abs(static_cast<double>(dc.LeftReal.x) - z), tolerance)
+      << "the click was dropped: the marker stayed at " << before;
+
+  // The same when the first mouse event after it is the press itself.
+  w->FormKeyDown(w, ctrl, TShiftState{ssCtrl});
+  const Integer x2 = static_cast<Integer>(std::nearbyint(dc.margin + 0.2 * dc.WHCad.width * dc.Scale));
+  const Integer margin = dc.margin;
+  w->ImMouseDown(w->Im, mbLeft, TShiftState{ssLeft}, x2, y);
+  w->ImMouseUp(w->Im, mbLeft, TShiftState{}, x2, y);
+  EXPECT_FALSE(w->MouseCTRL);
+  EXPECT_EQ(dc.margin, margin) << "the press panned the view";
+  const double z2 = static_cast<double>((x2 - dc.margin) / dc.Scale);
+  EXPECT_LT(std::abs(static_cast<double>(dc.LeftReal.x) - z2), tolerance) << "the press was dropped";
+}
+
 TEST_F(DrawingWindowTest, TheCentreCrossingIsOnTheContourAndEmptyBackgroundIsNot) {
   TFCADMain* w = Open("a.dw1");
   ASSERT_NE(w, nullptr);

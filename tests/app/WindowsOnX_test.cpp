@@ -522,6 +522,164 @@ TEST(WindowsOnX, ADialogClosedByItsButtonGivesTheKeyboardBackToTheMainWindow) {
   fs::remove_all(work);
 }
 
+namespace {
+
+// Counts the window manager's changes of the active window from the moment
+// it is made: a change after a click is the window manager's answer to it.
+class ActiveWindowChanges {
+public:
+  explicit ActiveWindowChanges(Driver& drv) : drv_(drv), atom_(XInternAtom(drv.d, "_NET_ACTIVE_WINDOW", False)) {
+    XSelectInput(drv_.d, DefaultRootWindow(drv_.d), PropertyChangeMask);
+    XSync(drv_.d, False);
+    Count();
+    seen_ = 0;
+  }
+  ~ActiveWindowChanges() {
+    XSelectInput(drv_.d, DefaultRootWindow(drv_.d), NoEventMask);
+    XSync(drv_.d, False);
+  }
+  // Waits until the window manager has changed the active window at least
+  // once since the last call.
+  bool Next(int ms = 10000) {
+    const bool answered = Eventually([&] { return Count() > 0; }, ms);
+    seen_ = 0;
+    return answered;
+  }
+
+private:
+  int Count() {
+    XSync(drv_.d, False);
+    while (XPending(drv_.d)) {
+      XEvent e;
+      XNextEvent(drv_.d, &e);
+      if (e.type == PropertyNotify && e.xproperty.atom == atom_) ++seen_;
+    }
+    return seen_;
+  }
+  Driver& drv_;
+  Atom atom_;
+  int seen_ = 0;
+};
+
+bool ActiveStartsWith(Driver& drv, const std::string& title) { return ActiveTitle(drv).rfind(title, 0) == 0; }
+
+}  // namespace
+
+// A modal window keeps the keyboard when the main window that waits for it
+// is clicked (its caption, its grey client area), also straight after
+// another program: the window manager's activation of the main window is
+// handed on to the modal window, and Escape closes it.
+TEST(WindowsOnX, AModalWindowKeepsTheKeyboardWhenItsOwnerIsClicked) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-modal-keeps-keyboard");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x9");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+  // Points of the main window that none of the windows covers: its caption
+  // and the grey client area right of the drawing.
+  constexpr int kCaptionX = 600, kCaptionY = 34, kGreyX = 970, kGreyY = 420;
+  struct Case {
+    const char* keys;
+    const char* title;
+    bool elsewhereFirst;
+    int x, y;
+  };
+  const Case cases[] = {
+      {"ctrl+n", "New drawing", false, kGreyX, kGreyY},
+      {"ctrl+o", "Open file", true, kCaptionX, kCaptionY},
+      {"ctrl+alt+c", "CAM programming center", false, kCaptionX, kCaptionY},
+      {"ctrl+n", "New drawing", true, kGreyX, kGreyY},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + (c.elsewhereFirst ? " after another program" : ""));
+    ++round;
+    drv.Click(kGreyX, kGreyY);
+    ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+    drv.Run(std::string("key ") + c.keys);
+    ASSERT_TRUE(drv.WaitTitle(c.title, 10)) << c.keys << " opened nothing";
+    ASSERT_TRUE(Eventually([&] { return ActiveStartsWith(drv, c.title); }, 10000)) << ActiveTitle(drv);
+    ActiveWindowChanges changes(drv);
+    if (c.elsewhereFirst) {
+      drv.Click(700, 680);
+      ASSERT_TRUE(changes.Next()) << "the other program's window was not activated";
+      ASSERT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Elsewhere"; }, 10000)) << ActiveTitle(drv);
+    }
+    drv.Click(c.x, c.y);
+    EXPECT_TRUE(changes.Next()) << "the window manager did not answer the click on the main window";
+    EXPECT_TRUE(Eventually([&] { return ActiveStartsWith(drv, c.title); }, 10000))
+        << "the click on the main window left the activation with " << ActiveTitle(drv);
+    drv.Shot(std::to_string(round) + "-main-window-clicked");
+    drv.Run("key Escape");
+    ASSERT_TRUE(drv.WaitGone(c.title)) << "Escape did not reach the modal window";
+  }
+  fs::remove_all(work);
+}
+
+// With the Line tool picked, the main window activated again by a click on
+// the drawing, its caption or the grey client area, or by Alt+Tab, coming
+// from a field of the coordinate window or from another program: Enter
+// (Confirm) and Escape (Back) reach the drawing, and the tool ends.
+TEST(WindowsOnX, TheDrawingInFrontGetsTheKeysWhenTheMainWindowIsActivatedAgain) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-drawing-gets-keys");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x10");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  OpenOtherWindow(drv, 600, 600);
+  ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
+  int px = 0, py = 0;
+  ASSERT_TRUE(drv.WindowAt("Proportions", px, py));
+  // The ribbon's Drawing page: the Line tool, and Back, red while a tool is
+  // at work.
+  drv.Click(133, 64);
+  const auto backOn = [&] { return Coloured(drv, 188, 82, 228, 112) > 20; };
+  struct Case {
+    bool fromField;     // else from another program's window
+    const char* click;  // where the main window is clicked ("" : Alt+Tab)
+    int x, y;
+    const char* key;
+  };
+  const Case cases[] = {
+      {true, "the drawing", 650, 420, "Return"},
+      {true, "the grey client area", 500, 520, "Escape"},
+      {false, "the drawing's caption", 600, 181, "Escape"},
+      {false, "", 0, 0, "Return"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string how = *c.click ? std::string("a click on ") + c.click : "Alt+Tab";
+    SCOPED_TRACE(std::string(c.fromField ? "from a field of the coordinate window" : "from another program") +
+                 ", back by " + how + ", " + c.key);
+    ++round;
+    drv.Click(18, 90);  // Line
+    ASSERT_TRUE(Eventually(backOn)) << "the Line tool did not start";
+    ActiveWindowChanges changes(drv);
+    if (c.fromField) drv.Click(px + 147, py - kFrameShift + 36);  // the field of the left point's X
+    else drv.Click(700, 680);
+    ASSERT_TRUE(changes.Next()) << "the window manager did not activate the window clicked";
+    ASSERT_TRUE(Eventually([&] { return !MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+    if (*c.click) drv.Click(c.x, c.y);
+    else drv.Run("key alt+Tab");
+    ASSERT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
+    drv.Run(std::string("key ") + c.key);
+    EXPECT_TRUE(Eventually([&] { return !backOn(); }, 10000)) << c.key << " did not reach the drawing";
+    drv.Shot(std::to_string(round) + "-after-" + c.key);
+    if (backOn()) {
+      drv.Click(208, 100);  // Back, for the next round
+      ASSERT_TRUE(Eventually([&] { return !backOn(); }));
+    }
+  }
+  fs::remove_all(work);
+}
+
 // Right after start, File > Import...: the imported drawing takes the
 // commands at once, by shortcut and by ribbon button, without a click in it.
 TEST(WindowsOnX, TheFirstImportedDrawingTakesTheCommandsAtOnce) {
