@@ -1617,3 +1617,46 @@ TEST_F(CamCentreTest, TheBackplotFitsTheStockInEitherUnit) {
   EXPECT_NEAR(views[1].onPart.x, views[0].onPart.x, 1);
   EXPECT_NEAR(views[1].onPart.y, views[0].onPart.y, 1);
 }
+
+// The backplot reads the listing as the control the program is written for:
+// with the diameter word 0 the listing has no G07 and its X words are still
+// diameters, so the trace over the sample shaft spans the radii it spans
+// with the word 1 (12 to 35.4 mm), in either unit, not twice as much.
+TEST_F(CamCentreTest, TheBackplotReadsDiametersAlsoWithoutTheDiameterWord) {
+  Add(u"Program setup");
+  Add(u"Contour left to right");
+  f->UserProgCombo->SetText(u"Turning");
+  f->Add_User_ProgClick();
+  for (const bool inch : {false, true}) {
+    if (inch) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+    }
+    const double unit = inch ? 25.4 : 1;
+    for (const char16_t* word : {u"1", u"0"}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", diameter word " + ToUtf8(word));
+      f->FormShow();
+      ASSERT_EQ(f->ListBox2->Count(), 2);
+      f->ListBox2->SetItemIndex(0);
+      f->ListBox2Click();
+      f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Diameter mode word G07 (0 no, 1 yes)"));
+      ASSERT_GE(f->ListBox3->ItemIndex(), 0);
+      f->ListBox3Click();
+      f->SelectionCombo->SetText(word);
+      f->SelectionComboKeyUp(VK_RETURN);
+      f->CompileButtonClick();
+      ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+      EXPECT_EQ(Listing().find(" G07\r\n") != std::string::npos, word == String(u"1")) << Listing();
+      f->TabSheet3Show();
+      ASSERT_GT(f->BP.Paths[0].size(), 2u);
+      double lowest = 1e9, highest = -1e9;
+      for (const oLCObjectR& e : f->BP.Paths[0])
+        for (const oMyPoint& p : {e.StartPoint, e.EndPoint}) {
+          lowest = std::min(lowest, double(p.y) * unit);
+          highest = std::max(highest, double(p.y) * unit);
+        }
+      EXPECT_NEAR(lowest, 12, 1e-3);
+      EXPECT_NEAR(highest, 35.3553, 1e-3);  // the reference point
+    }
+  }
+}
