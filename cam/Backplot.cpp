@@ -51,14 +51,15 @@ namespace {
 // The contour element of one move of tool X: an arc about the centre the
 // reader gives it, its radius signed as the picture draws it (positive
 // for the arc's upper side). An arc without a chord, or with a radius
-// shorter than half of it, has no centre: it is drawn straight.
-oLCObjectR ElementOf(const machining::Move& m) {
+// shorter than half of it by more than `reach` (the listing's rounding, as
+// a control allows it), has no centre: it is drawn straight.
+oLCObjectR ElementOf(const machining::Move& m, double reach) {
   oLCObjectR e;
   e.StartPoint = {m.from.z, m.from.x};
   e.EndPoint = {m.to.z, m.to.x};
   if (m.motion != 2 && m.motion != 3) return e;
   const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-  if (!(chord > 0) || !(2 * std::fabs(m.r) >= chord * (1 - 1e-9))) return e;
+  if (!(chord > 0) || !(std::fabs(m.r) >= chord / 2 - reach)) return e;
   const machining::ZX c = machining::ArcCentre(m);
   const double rc = std::hypot(m.from.z - c.z, m.from.x - c.x);
   if (!std::isfinite(rc)) return e;
@@ -138,6 +139,9 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
   reader.KeepText = false;
   if (inputs.AssumeDiameters) reader.AssumeDiameters();
   machining::Program p;
+  // How far a radius may fall short of half its chord and still name the
+  // half circle, in the listing's unit.
+  const double reach = inputs.Inch ? 0.0002 : 0.002;
   const Integer count = program.Count();
   for (Integer i = 0; i < count; ++i) {
     if (progress.OnProgress) progress.OnProgress(i, count);
@@ -146,7 +150,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     reader.Read(program.Strings(i), static_cast<size_t>(i), p);
     const double d = distanceAt(i);
     for (const machining::Move& m : p.moves) {
-      pathX.push_back(ElementOf(m));
+      pathX.push_back(ElementOf(m, reach));
       // Tool A moves straight beside tool X; a cycle leaves it where it is.
       double from = aHeight, to = aHeight;
       if (m.second) {

@@ -125,7 +125,11 @@ TEST(BackplotPaths, ArcsByRadius) {
       // A radius equal to half the chord gives the midpoint.
       {u"G02 X10 Z20 R10", 1, 10, 10, 10},
       {u"G03 X10 Z20 R10", 1, -10, 10, 10},
-      // A radius shorter than half the chord has no centre: drawn straight.
+      // A half circle whose radius the listing rounded down is one still, as
+      // the control reads it; a radius shorter than half the chord by more
+      // has no centre: drawn straight.
+      {u"G02 X10 Z20 R9.9995", 1, 10, 10, 10},
+      {u"G02 X10 Z20 R9.99", 0, 0, 0, 0},
       {u"G02 X10 Z20 R3", 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
