@@ -1660,3 +1660,40 @@ TEST_F(CamCentreTest, TheBackplotReadsDiametersAlsoWithoutTheDiameterWord) {
     }
   }
 }
+
+// Tool A of a two-tool run is drawn at the run's own tool distance, in
+// either unit; the setup's distance (104 mm) stands only where the listing
+// has no such run.
+TEST_F(CamCentreTest, TheBackplotDrawsToolAAtTheRunsToolDistance) {
+  Add(u"Two tools, X leading");
+  f->UserProgCombo->SetText(u"Turning");
+  f->Add_User_ProgClick();
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    if (inch) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+    }
+    f->FormShow();
+    ASSERT_EQ(f->ListBox2->Count(), 1);
+    f->ListBox2->SetItemIndex(0);
+    f->ListBox2Click();
+    for (const auto& [caption, text] : {std::pair{u"Layer of tool A", u"1"},
+                                        std::pair{u"Tool distance in Z", inch ? u"0.2" : u"5"}}) {
+      f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(caption));
+      ASSERT_GE(f->ListBox3->ItemIndex(), 0) << ToUtf8(caption);
+      f->ListBox3Click();
+      f->SelectionCombo->SetText(text);
+      f->SelectionComboKeyUp(VK_RETURN);
+    }
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    f->TabSheet3Show();
+    const oLCObjects& paths = f->BP.Paths;
+    ASSERT_GT(paths[0].size(), 5u);
+    ASSERT_EQ(paths[1].size(), paths[0].size());
+    const double d = inch ? 0.2 : 5;
+    for (size_t k = 0; k < paths[0].size(); ++k)
+      EXPECT_NEAR(double(paths[1][k].EndPoint.x - paths[0][k].EndPoint.x), d, 1e-9) << k;
+  }
+}

@@ -75,6 +75,15 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   SimulateProgram(bp, Lines({u"G00 Z40"}), in);
   ExpectPoint(bp.Paths[0][0].StartPoint, 50, 30);
   ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
+  // In face turning the drawing's x is the machine's X: the reference point
+  // (X 30, Z 50) is where the tool starts, and tool A waits at its Z.
+  in.FaceTurning = true;
+  in.ReferencePoint = {30, 50};
+  SimulateProgram(bp, Lines({u"G00 Z40"}), in);
+  ExpectPoint(bp.StartPoint, 50, 30);
+  ExpectPoint(bp.Paths[0][0].StartPoint, 50, 30);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
+  ExpectPoint(bp.Paths[1][0].EndPoint, 50, 130);
 }
 
 // Without the reference point as the start, where the tool stands before
@@ -659,6 +668,53 @@ TEST(BackplotRaster, TheFitLeavesOutAToolThatIsNotDrawn) {
     } else {
       EXPECT_LT(double(bp.scale), 1.2);
       EXPECT_LT(far.x, 600);
+    }
+  }
+}
+
+// Tool A stands where the listing puts it: its A word is its cross position
+// (its Z in face turning), at the distance of the two-tool run the line
+// belongs to; a listing without such a run takes the setup's distance, in
+// millimetres whatever the drawing's unit.
+TEST(BackplotPaths, ToolAStandsWhereTheListingPutsIt) {
+  const struct Case {
+    const char* what;
+    bool face, inch;
+    std::vector<TToolDistance> runs;
+    double first, second;   // the distances of the two moves
+  } cases[] = {
+      {"the setup's distance", false, false, {}, 104, 104},
+      {"the setup's distance in an inch drawing", false, true, {}, 104 / 25.4, 104 / 25.4},
+      {"the run's distance", false, true, {{0, 5}}, 5, 5},
+      {"face turning, the run's distance", true, false, {{0, 5}}, 5, 5},
+      {"face turning, the setup's distance in inches", true, true, {}, 104 / 25.4, 104 / 25.4},
+      {"before the first run its distance", false, false, {{1, 7}}, 7, 7},
+      {"each line its run's", true, false, {{0, 5}, {1, -3}}, 5, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSimulationInputs in;
+    in.UseRefPoint = true;
+    in.ReferencePoint = {0, 0};
+    in.XADistance = 104;
+    in.FaceTurning = c.face;
+    in.Inch = c.inch;
+    in.ToolDistances = c.runs;
+    TBackplot bp;
+    SimulateProgram(bp, Lines({u"G01 X10 A4 Z20 F0.1", u"G01 X12 A6 Z30"}), in);
+    ASSERT_EQ(bp.Paths[0].size(), 2u);
+    ASSERT_EQ(bp.Paths[1].size(), 2u);
+    const oLCObjectR &x = bp.Paths[0][1], &a = bp.Paths[1][1];
+    ExpectPoint(x.StartPoint, 20, 10);
+    ExpectPoint(x.EndPoint, 30, 12);
+    if (c.face) {
+      ExpectPoint(a.StartPoint, 4, 10 + c.second);
+      ExpectPoint(a.EndPoint, 6, 12 + c.second);
+      ExpectPoint(bp.Paths[1][0].EndPoint, 4, 10 + c.first);
+    } else {
+      ExpectPoint(a.StartPoint, 20 + c.second, 4);
+      ExpectPoint(a.EndPoint, 30 + c.second, 6);
+      ExpectPoint(bp.Paths[1][0].EndPoint, 20 + c.first, 4);
     }
   }
 }
