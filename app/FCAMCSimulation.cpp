@@ -69,7 +69,14 @@ TSimulationInputs TFCAMC::SimulationInputs() const {
     in.XADistance = typed(FSimulationSetup->Edit3, env ? env->simXADist : in.XADistance);
     in.UseRefPoint = FSimulationSetup->CheckBox3->Checked();
   }
-  if (TFCADMain* w = ActiveDrawing(); w && w->DC) in.ReferencePoint = w->DC->ReferencniBod;
+  if (TFCADMain* w = ActiveDrawing(); w && w->DC) {
+    in.ReferencePoint = w->DC->ReferencniBod;
+    in.FaceTurning = w->DC->CelniSoustruzeni;
+    in.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
+  }
+  // The listing is read as the compilation that wrote it reads it back.
+  in.AssumeDiameters = LastResult.AssumeDiameters;
+  in.ToolDistances = LastResult.ToolDistances;
   return in;
 }
 
@@ -110,7 +117,7 @@ void TFCAMC::TabSheet3Show() {
         FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
         FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
       }
-      SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, Setup ? Setup->Inch : false);
+      SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, inputs.Inch);
       SizeBitmaps();
       TakeShownTools(BP);
       RasterisePaths(BP, Im->Width(), Im->Height(), false, Progress());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "cam/MachiningModel.h"
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
@@ -14,106 +15,11 @@ namespace {
 constexpr Extended kCrossZoomLimit = 500;   // pixels per millimetre across
 constexpr Extended kZLimit = 1000;          // pixels per millimetre along Z
 
-bool Absent(double v) { return v == -1; }
-
 Extended Dist(const oMyPoint& a, const oMyPoint& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
-// Sets one word's value from the upper-cased line `s` (ending in a blank).
-double WordValue(const String& s, const String& word, bool isG) {
-  const Integer p = Pos(word, s);
-  if (p == 0) return -1;
-  if (isG) {
-    const Integer next = p + 1;  // 1-based position of the character after 'G'
-    if (next > static_cast<Integer>(s.size())) return -1;
-    const char16_t c = s[static_cast<size_t>(next - 1)];
-    if (!((c >= u'0' && c <= u'9') || c == u'-')) return -1;
-  }
-  const Integer blank = PosEx(u" ", s, p);
-  return TextToFloat(Copy(s, p + 1, blank - p - 1));
-}
-
-// Whether the upper-cased line `s` holds the word G<code> (G76, G076 and
-// G76.0 alike), wherever it stands: a cycle line may begin with another G
-// word (G98 G83 ...).
-bool HasGWord(const String& s, Integer code) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'G' || (i > 0 && s[i - 1] != u' ')) continue;
-    size_t j = i + 1;
-    while (j < s.size() && s[j] != u' ') ++j;
-    const String text = s.substr(i + 1, j - i - 1);
-    if (text.empty() || !(text[0] >= u'0' && text[0] <= u'9')) continue;
-    if (TextToFloat(text) == code) return true;
-  }
-  return false;
-}
-
-// The line without its comments (text in parentheses), ending in a blank:
-// what a control reads of it.
-String WithoutComments(const String& upper) {
-  String text;
-  Integer depth = 0;
-  for (char16_t c : upper) {
-    if (c == u'(')
-      ++depth;
-    else if (c == u')')
-      depth = std::max<Integer>(0, depth - 1);
-    else if (depth == 0)
-      text += c;
-  }
-  return text + u" ";
-}
-
-// Whether the G words of a line (comments left out) switch diameter mode:
-// G07 on, G08 off; the last of them counts.
-void FollowDiameterMode(const String& words, bool& diameters) {
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i] != u'G' || (i > 0 && words[i - 1] != u' ')) continue;
-    size_t j = i + 1;
-    while (j < words.size() && words[j] != u' ') ++j;
-    const String text = words.substr(i + 1, j - i - 1);
-    if (text.empty() || !(text[0] >= u'0' && text[0] <= u'9')) continue;
-    const double g = TextToFloat(text);
-    if (g == 7) diameters = true;
-    if (g == 8) diameters = false;
-  }
-}
-
-// A word of a cycle line, read as ParseCncLine reads words but told apart
-// from an absent one: a cycle's words are often -1 (a peak 1 below the
-// drive line, an end at Z-1).
-bool CycleWord(const String& s, const char16_t* letter, double& value) {
-  if (Pos(letter, s) == 0) return false;
-  value = WordValue(s, letter, false);
-  return true;
-}
-
-// Threading passes drawn at most: a first cut far smaller than the depth
-// would otherwise ask for millions.
-constexpr Integer kMaxThreadPasses = 200;
-// Pecks drawn at most.
-constexpr Integer kMaxPecks = 2000;
-
 }  // namespace
-
-void ParseCncLine(const String& line, CNCCommandLine& cmd) {
-  const String s = UpperCase(line) + u" ";
-  cmd = CNCCommandLine{};
-  if (Pos(u"(", s) != 0) return;
-  cmd.G = WordValue(s, u"G", true);
-  cmd.X = WordValue(s, u"X", false);
-  cmd.A = WordValue(s, u"A", false);
-  cmd.Z = WordValue(s, u"Z", false);
-  cmd.RC = WordValue(s, u"RC", false);
-  // Listings write an arc's radius as an R word; without it every arc by
-  // radius would take its radius from an absent centre.
-  if (Pos(u"RC", s) == 0) cmd.RC = WordValue(s, u"R", false);
-  cmd.F = WordValue(s, u"F", false);
-  cmd.S = WordValue(s, u"S", false);
-  cmd.I = WordValue(s, u"I", false);
-  cmd.J = WordValue(s, u"J", false);
-}
 
 bool ArcCenterFromRadius(const oMyPoint& a0, const oMyPoint& b0, Extended radius, bool side, oMyPoint& result) {
   if (a0 == b0) return false;  // no chord: the centre is undetermined
@@ -140,251 +46,124 @@ bool ArcCenterFromRadius(const oMyPoint& a0, const oMyPoint& b0, Extended radius
   return true;
 }
 
+namespace {
+
+// The contour element of one move of tool X: an arc about the centre the
+// reader gives it, its radius signed as the picture draws it (positive
+// for the arc's upper side). An arc without a chord, or with a radius
+// shorter than half of it by more than `reach` (the listing's rounding, as
+// a control allows it), has no centre: it is drawn straight.
+oLCObjectR ElementOf(const machining::Move& m, double reach) {
+  oLCObjectR e;
+  e.StartPoint = {m.from.z, m.from.x};
+  e.EndPoint = {m.to.z, m.to.x};
+  if (m.motion != 2 && m.motion != 3) return e;
+  const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+  if (!(chord > 0) || !(std::fabs(m.r) >= chord / 2 - reach)) return e;
+  const machining::ZX c = machining::ArcCentre(m);
+  const double rc = std::hypot(m.from.z - c.z, m.from.x - c.x);
+  if (!std::isfinite(rc)) return e;
+  const bool clockwise = m.motion == 2, forward = m.to.z > m.from.z;
+  e.ObjType = 1;
+  e.Center = {c.z, c.x};
+  e.Radius = forward == clockwise ? rc : -rc;
+  return e;
+}
+
+// Where the listing, read from an unknown place, first states a Z and an X
+// (a cycle's words are where it cuts to, not where the tool stands): NaN
+// for a coordinate it never states.
+machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inputs) {
+  const double unknown = std::numeric_limits<double>::quiet_NaN();
+  machining::ListingReader reader({unknown, unknown}, inputs.FaceTurning);
+  reader.KeepText = false;
+  if (inputs.AssumeDiameters) reader.AssumeDiameters();
+  machining::Program p;
+  machining::ZX first{unknown, unknown};
+  for (Integer i = 0; i < program.Count() && (std::isnan(first.z) || std::isnan(first.x)); ++i) {
+    p.moves.clear();
+    reader.Read(program.Strings(i), static_cast<size_t>(i), p);
+    for (const machining::Move& m : p.moves) {
+      if (m.cycle) continue;
+      if (std::isnan(first.z) && !std::isnan(m.to.z)) first.z = m.to.z;
+      if (std::isnan(first.x) && !std::isnan(m.to.x)) first.x = m.to.x;
+    }
+  }
+  return first;
+}
+
+}  // namespace
+
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress) {
   for (auto& layer : bp.Paths) layer.clear();
-  bp.XADistance = inputs.XADistance;
-  oMyPoint start = inputs.UseRefPoint ? inputs.ReferencePoint : oMyPoint{inputs.StartZ, inputs.StartX};
-  // The start's own cross position: the A tool waits there until an A word
-  // moves it, and an arc with both ends there is drawn straight.
-  const Extended startA = start.y;
+  const bool face = inputs.FaceTurning;
+  // The setup's distance is a machine's, in millimetres, whatever the
+  // drawing's unit.
+  bp.XADistance = inputs.Inch ? inputs.XADistance / MillimetresPerInch : inputs.XADistance;
+  // The reference point is a drawing point: in face turning its x is the
+  // machine's X.
+  const oMyPoint& ref = inputs.ReferencePoint;
+  oMyPoint start = !inputs.UseRefPoint ? oMyPoint{inputs.StartZ, inputs.StartX}
+                   : face              ? oMyPoint{ref.y, ref.x}
+                                       : ref;
+  // Tool A waits at the start until its first A word moves it: at the
+  // start's cross position, or its Z in face turning.
+  double aHeight = double(face ? start.x : start.y);
   if (!inputs.UseRefPoint) {
     // Where the tool stands before the program is not known, and a move
     // from the start fields to the listing's first point is one the control
     // never makes: the X tool begins at the first Z and X the listing states
     // (the start fields stand in for a word it never states).
-    bool diameters = false, haveZ = false, haveX = false;
-    for (Integer i = 0; i < program.Count() && !(haveZ && haveX); ++i) {
-      const String words = WithoutComments(UpperCase(program.Strings(i)));
-      FollowDiameterMode(words, diameters);
-      // A cycle's Z word is where it cuts to, not where the tool stands.
-      if (HasGWord(words, 76) || HasGWord(words, 83)) continue;
-      CNCCommandLine c;
-      ParseCncLine(program.Strings(i), c);
-      if (!haveZ && !Absent(c.Z)) {
-        start.x = c.Z;
-        haveZ = true;
-      }
-      if (!haveX && !Absent(c.X)) {
-        start.y = diameters ? c.X / 2 : c.X;
-        haveX = true;
-      }
-    }
+    const machining::ZX first = FirstStated(program, inputs);
+    if (!std::isnan(first.z)) start.x = first.z;
+    if (!std::isnan(first.x)) start.y = first.x;
   }
   bp.StartPoint = start;
-  const Extended startX = start.y;
 
-  CNCCommandLine P;
-  P.G = 1;
-  P.Z = static_cast<double>(start.x);
-  P.X = static_cast<double>(start.y);
-  P.A = static_cast<double>(startA);
-  CNCCommandLine M;
-  M.G = -999;
-  double lastZ = P.Z, lastX = P.X, lastA = P.A;
-  Integer modeX = 0, modeA = 0;
-  bool first = true;
-  bool diameters = false;
+  // Tool A's distance for a line: that of the two-tool run it belongs to
+  // (the run before it, or before the first run the first), the setup's in
+  // a listing without any.
+  auto distanceAt = [&](Integer line) -> double {
+    const std::vector<TToolDistance>& runs = inputs.ToolDistances;
+    if (runs.empty()) return double(bp.XADistance);
+    double d = double(runs.front().Distance);
+    for (const TToolDistance& run : runs)
+      if (run.FirstLine <= line) d = double(run.Distance);
+    return d;
+  };
 
   oLCObject& pathX = bp.Paths[0];
   oLCObject& pathA = bp.Paths[1];
-  // One accepted move line: both tools go from the last accepted position
-  // to the line's. A move a cycle makes (`exact`) has its Z and X as they
-  // are, -1 included, and leaves the A tool where it is.
-  auto move = [&](CNCCommandLine c, bool exact) {
-    const Integer g = static_cast<Integer>(Round(static_cast<Extended>(c.G)));
-    const bool hasX = exact || !Absent(c.X), hasA = !exact && !Absent(c.A);
-    if (!hasX && !hasA) {
-      modeX = modeA = 0;
-    } else if (hasA && !hasX) {
-      modeX = 0;
-      modeA = g;
-    } else if (hasX && !hasA) {
-      modeX = g;
-      modeA = 0;
-    }
-    if (!hasX) c.X = lastX;
-    if (!hasA) c.A = lastA;
-    if (!exact) {
-      if (Absent(c.Z)) c.Z = lastZ;
-      if (Absent(c.X)) c.X = static_cast<double>(startX);
-      if (Absent(c.A)) c.A = static_cast<double>(startA);
-      if (Absent(c.Z)) return;
-    }
-    if (first) {
-      M = c;
-      first = false;
-    } else {
-      P = M;
-      M = c;
-    }
-
-    auto element = [&](double from, double to, Integer mode) {
-      oLCObjectR e;
-      e.StartPoint = {P.Z, from};
-      e.EndPoint = {M.Z, to};
-      const bool arc = (mode == 2 || mode == 3) && !(from == startA && to == startA);
-      if (!arc) return e;
-      e.ObjType = 1;
-      e.Center = {M.I, M.J};
-      if (Absent(M.RC)) M.RC = static_cast<double>(Dist(e.Center, e.EndPoint));
-      const bool forward = e.EndPoint.x > e.StartPoint.x;
-      const Extended rc = M.RC;
-      e.Radius = forward ? (mode == 2 ? rc : -rc) : (mode == 2 ? -rc : rc);
-      if (Absent(M.I)) {
-        const bool side = forward ? e.Radius >= 0 : e.Radius <= 0;
-        oMyPoint centre;
-        if (ArcCenterFromRadius(e.StartPoint, e.EndPoint, e.Radius, side, centre)) {
-          e.Center = centre;
-        } else {
-          // No centre exists (no chord, or a radius shorter than half the
-          // chord): the move is drawn straight.
-          e.ObjType = 0;
-          e.Center = {};
-          e.Radius = 0;
-        }
-      }
-      return e;
-    };
-    pathX.push_back(element(P.X, M.X, modeX));
-    pathA.push_back(element(P.A, M.A, modeA));
-  };
-  // A straight move of the X tool made by a cycle (the A tool keeps its place).
-  auto cycleMove = [&](Integer g, double z, double x) {
-    CNCCommandLine c;
-    c.G = g;
-    c.Z = z;
-    c.X = x;
-    lastZ = z;
-    lastX = x;
-    move(c, true);
-  };
-  // The threading cycle G76: from the drive line at the start (the tool's
-  // place), the peak lies I off the drive line (below it for a negative I,
-  // an outside thread); pass n cuts J * n^(1/R) deep (R the degression, 1
-  // when absent) until the full depth K, then H spring passes at K. Each
-  // pass goes in, along towards the Z word at feed and out, all in rapid
-  // but the cut. In diameter mode I, J and K are diameters like X.
-  auto threadCycle = [&](const String& s, bool diameters) {
-    const double startZ = lastZ, drive = lastX;
-    double endZ = 0, i = 0, first = 0, depth = 0, degression = 1, springs = 0;
-    if (!CycleWord(s, u"Z", endZ)) return;
-    CycleWord(s, u"I", i);
-    CycleWord(s, u"J", first);
-    CycleWord(s, u"K", depth);
-    if (diameters) {
-      i /= 2;
-      first /= 2;
-      depth /= 2;
-    }
-    CycleWord(s, u"H", springs);
-    if (!CycleWord(s, u"R", degression) || !(degression >= 1)) degression = 1;
-    double angle = 0;
-    if (!CycleWord(s, u"Q", angle) || !(angle >= 0 && angle < 90)) angle = 0;
-    const double slope = std::tan(angle * 3.14159265358979323846 / 180);
-    const double side = i > 0 ? 1 : -1;   // an inside thread is cut upwards
-    const double peak = drive + i;
-    const double toward = endZ > startZ ? 1 : -1;
-    std::vector<double> depths;
-    if (first > 0 && depth > 0) {
-      for (Integer n = 1; Integer(depths.size()) < kMaxThreadPasses; ++n) {
-        const double d = first * std::pow(double(n), 1 / degression);
-        if (d >= depth) break;
-        depths.push_back(d);
-      }
-      depths.push_back(depth);
-      for (Integer k = 0; k < springs && Integer(depths.size()) < kMaxThreadPasses; ++k) depths.push_back(depth);
-    } else {
-      depths.push_back(std::max(depth, 0.0));   // one pass at the depth given
-    }
-    // The angled infeed moves each pass along the thread's flank: a pass
-    // d deep starts d * tan(Q) further on and ends (K - d) * tan(Q) short of
-    // the end, its retract line K - d off the drive line. The tool stays at
-    // the end of the last pass, on the drive line.
-    for (double d : depths) {
-      const double root = peak + side * d;
-      const double rest = std::max(depth - d, 0.0);
-      const double from = startZ + toward * d * slope, to = endZ - toward * rest * slope;
-      const double retract = drive - side * rest;
-      cycleMove(0, from, retract);
-      cycleMove(0, from, root);
-      cycleMove(1, to, root);
-      cycleMove(0, to, retract);
-    }
-  };
-  // The peck drilling cycle G83 along Z: to the hole's X in rapid, down to
-  // the retract plane R, then pecks of Q at feed, each back to R in rapid
-  // and down again to the depth reached; at the bottom back to the Z the
-  // tool came from (G98) or to R (G99).
-  auto peckCycle = [&](const String& s, bool diameters) {
-    const double initialZ = lastZ;
-    double x = 0, bottom = 0, r = lastZ, q = 0;
-    if (CycleWord(s, u"X", x)) cycleMove(0, lastZ, diameters ? x / 2 : x);
-    if (!CycleWord(s, u"Z", bottom)) return;
-    CycleWord(s, u"R", r);
-    CycleWord(s, u"Q", q);
-    const double sign = bottom < r ? -1 : 1;
-    const double total = std::fabs(bottom - r);
-    x = lastX;
-    cycleMove(0, r, x);
-    double reached = 0;
-    Integer pecks = 0;
-    while (reached < total) {
-      const double next = q > 0 && pecks + 1 < kMaxPecks ? std::min(total, reached + q) : total;
-      if (reached > 0) cycleMove(0, r + sign * reached, x);
-      cycleMove(1, r + sign * next, x);
-      reached = next;
-      ++pecks;
-      cycleMove(0, r, x);
-    }
-    if (HasGWord(s, 98) || !HasGWord(s, 99)) cycleMove(0, initialZ, x);
-  };
+  machining::ListingReader reader({double(start.x), double(start.y)}, face);
+  reader.KeepText = false;
+  if (inputs.AssumeDiameters) reader.AssumeDiameters();
+  machining::Program p;
+  // How far a radius may fall short of half its chord and still name the
+  // half circle, in the listing's unit.
+  const double reach = inputs.Inch ? 0.0002 : 0.002;
   const Integer count = program.Count();
   for (Integer i = 0; i < count; ++i) {
     if (progress.OnProgress) progress.OnProgress(i, count);
     if (progress.OnProcessMessages) progress.OnProcessMessages();
-    CNCCommandLine c;
-    const String& line = program.Strings(i);
-    ParseCncLine(line, c);
-    // The words a control reads, in capitals, with a blank that ends the
-    // last one. How X is read is the control's mode, set by its own words
-    // (G07 diameters, G08 radii), never by a comment: X and A words then
-    // name diameters, and the tools run at half of them.
-    const String words = WithoutComments(UpperCase(line));
-    FollowDiameterMode(words, diameters);
-    if (diameters) {
-      if (!Absent(c.X)) c.X /= 2;
-      if (!Absent(c.A)) c.A /= 2;
+    p.moves.clear();
+    reader.Read(program.Strings(i), static_cast<size_t>(i), p);
+    const double d = distanceAt(i);
+    for (const machining::Move& m : p.moves) {
+      pathX.push_back(ElementOf(m, reach));
+      // Tool A moves straight beside tool X; a cycle leaves it where it is.
+      double from = aHeight, to = aHeight;
+      if (m.second) {
+        from = m.aFirst ? aHeight : m.aFrom;
+        to = aHeight = m.aTo;
+      }
+      oLCObjectR a;
+      a.StartPoint = face ? oMyPoint{from, m.from.x + d} : oMyPoint{m.from.z + d, from};
+      a.EndPoint = face ? oMyPoint{to, m.to.x + d} : oMyPoint{m.to.z + d, to};
+      pathA.push_back(a);
     }
-    const bool thread = HasGWord(words, 76);
-    if (thread || HasGWord(words, 83)) {
-      // A fixed cycle is drawn as the moves it makes, whatever comment
-      // follows it; its Z word is where it cuts to, not where the tool stays.
-      if (thread)
-        threadCycle(words, diameters);
-      else
-        peckCycle(words, diameters);
-      continue;
-    }
-    if (!Absent(c.Z)) lastZ = c.Z;
-    if (!Absent(c.X)) lastX = c.X;
-    if (!Absent(c.A)) lastA = c.A;
-    const bool accepted = (c.G >= 0 && c.G <= 3) || c.G == 10 || c.G == 24 || c.G == 25 || c.G == 26;
-    if (!accepted) continue;
-    move(c, false);
   }
   if (progress.OnProgress) progress.OnProgress(count, count);
-
-  if (pathX.size() >= 2) {
-    const Extended d = inputs.XADistance;
-    for (size_t j = 0; j < pathA.size(); ++j) {
-      oLCObjectR& a = pathA[j];
-      const oLCObjectR& x = pathX[j];
-      a.StartPoint.x = x.StartPoint.x + d;
-      a.EndPoint.x = x.EndPoint.x + d;
-      a.Center.x = (x.Center.x != 0 ? x.Center.x : a.Center.x) + d;
-    }
-  }
 }
 
 // ---- view ---------------------------------------------------------------------

@@ -8,30 +8,11 @@
 #include <functional>
 #include <vector>
 
+#include "cam/NCGenerator.h"
 #include "classlib/Types.h"
 #include "drawing/DrawTypes.h"
 
 class TStrings;
-
-// One parsed NC line. -1 marks an absent word (a word written as -1 reads
-// the same).
-struct CNCCommandLine {
-  double G = -1;
-  double X = -1;
-  double A = -1;
-  double Z = -1;
-  double RC = -1;
-  double F = -1;
-  double S = -1;
-  double I = -1;
-  double J = -1;
-};
-using oCNCCommandLines = std::vector<CNCCommandLine>;
-
-// Reads the words G, X, A, Z, RC (or R when the line has no RC), F, S, I and
-// J of one line. A line holding
-// '(' anywhere counts as empty.
-void ParseCncLine(const String& line, CNCCommandLine& cmd);
 
 // One remembered zoom of the backplot, in drawing units.
 struct oZoomSimulMemmory {
@@ -41,13 +22,23 @@ struct oZoomSimulMemmory {
 using oZoomSimulMemmoryArray = std::vector<oZoomSimulMemmory>;
 using oSouradnice = std::vector<oMousePoint>;
 
-// What the backplot reads from the simulation setup window's controls.
+// What the backplot reads from the simulation setup window's controls, and
+// what the compilation knows of the listing that the listing's words do not
+// say.
 struct TSimulationInputs {
   Extended StartZ = 0;
   Extended StartX = 0;
   bool UseRefPoint = false;
-  oMyPoint ReferencePoint;   // the drawing's reference point
+  oMyPoint ReferencePoint;   // the drawing's reference point (in face turning its x is the machine's X)
+  // Tool A's distance from tool X along the profile, in millimetres: the
+  // setup's, for a listing that does not place tool A itself.
   Extended XADistance = 104;
+  bool FaceTurning = false;  // the A word is then tool A's Z, and the distance runs along X
+  bool Inch = false;         // the listing's (the drawing's) unit
+  // The control reads X words as diameters without a G07.
+  bool AssumeDiameters = false;
+  // Where the listing's two-tool runs place tool A, in the listing's unit.
+  std::vector<TToolDistance> ToolDistances;
 };
 
 // Progress while building or rasterising: position, maximum; and a chance to
@@ -85,10 +76,10 @@ struct TBackplot {
   Extended scale = 1;       // pixels per drawing unit
   Extended margin = 0;      // pixel column of Z = 0
   Extended baseline = 0;    // pixel row of the spindle axis
-  Extended XADistance = 0;
+  Extended XADistance = 0;  // the setup's, in the drawing's unit
   Extended UnitFactor = 1;  // 25.4 for an inch drawing
   // The tools the picture draws: only their paths count for the fitted
-  // view. A tool not drawn (tool A stands, by default, 104 units along Z
+  // view. A tool not drawn (tool A stands, by default, 104 mm along Z
   // from tool X) would otherwise shrink the part that is.
   bool ShowX = true;
   bool ShowA = true;
@@ -107,10 +98,13 @@ struct TBackplot {
   Integer Current = -1;
 };
 
-// Builds both paths from the program lines. After a G07 word X and A words
-// (and the threading cycle's I, J and K) are diameters (halved) until a G08
-// word; comments say nothing about it. Without the reference point as the
-// start, the X tool begins at the first Z and X the program states.
+// Builds both paths from the moves the listing reader makes of the program
+// lines: the control's modal state, diameter mode (G07, G08, or assumed),
+// cycles expanded into their moves. Without the reference point as the
+// start, the X tool begins at the first Z and X the program states. Tool A
+// stands at its A word (its cross position, or its Z in face turning), at
+// the run's tool distance from tool X; before its first A word at the
+// start's.
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress = {});
 

@@ -24,6 +24,9 @@ public:
 
   TCompileResult Compile(const oLCObjects& layers, const String& drawingPath, const String& programNumber,
                          const oMyPoint& referencePoint, const TDrawingMode& mode);
+  // What a reader of the listing needs beside its words (see TCompileResult).
+  bool AssumesDiameters() const { return FAssumeDiameters; }
+  const std::vector<TToolDistance>& ToolDistances() const { return FToolDistances; }
 
 private:
   // ---- the frame -------------------------------------------------------
@@ -172,6 +175,8 @@ private:
   Integer FMacroLayer = 1;
   // The listing read back against the material, from the start code on.
   std::unique_ptr<TListingCheck> FCheck;
+  bool FAssumeDiameters = false;
+  std::vector<TToolDistance> FToolDistances;
   String FCurrentMacro;             // the caption of the item being expanded
   const oITMItem* FCurrentItem = nullptr;   // that item; none in start and end code
   TDrawingMode FMode;

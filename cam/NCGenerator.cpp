@@ -215,6 +215,8 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   } keeper;
   TNCGenerator generator(output, feedback);
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
+  result.AssumeDiameters = generator.AssumesDiameters();
+  result.ToolDistances = generator.ToolDistances();
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
   if (!kept.empty()) {
     String text = u"Not converted to " + String(mode.Inch ? u"inches" : u"millimetres") +
@@ -702,6 +704,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // back as that control reads it.
     const bool alwaysDiameters = VariableExists(u"DiaWord") && GetVariable(u"DiaWord") == 0;
     if (alwaysDiameters) FTracker.AssumeDiameters();
+    FAssumeDiameters = alwaysDiameters;
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
     BuildLayerCopies(layers);
@@ -761,6 +764,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         ExpandAndEmitLines(macro.body);
       else
         RunMacro(macro);
+      if (macro.oci && VariableExists(u"ToolDiferenc"))
+        FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
       CheckListing(macro.mtype != 0, firstLine,
                    macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
     }

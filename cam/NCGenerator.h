@@ -35,12 +35,24 @@ struct TCompileFeedback {
 
 // How a generation ended. Only a complete program may be sent to a machine:
 // an incomplete one stopped half-way and its last line says why.
+// Tool A's distance from tool X along the profile for the lines of a
+// two-tool run from FirstLine on (the listing's unit).
+struct TToolDistance {
+  Integer FirstLine = 0;
+  Extended Distance = 0;
+};
+
 struct TCompileResult {
   bool Complete = false;
   String ErrorText;   // empty for a complete program
   // What the user should know about a listing that was written: parameters
   // a unit change could not convert, say.
   std::vector<String> Warnings;
+  // What a reader of the listing must know that its words do not say: the
+  // control reads X words as diameters without a G07 (the diameter word 0),
+  // and where each two-tool run puts tool A.
+  bool AssumeDiameters = false;
+  std::vector<TToolDistance> ToolDistances;
 };
 
 // What the listing takes from the drawing besides its elements.

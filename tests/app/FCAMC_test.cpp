@@ -1645,3 +1645,83 @@ TEST_F(CamCentreTest, TheBackplotFitsTheStockInEitherUnit) {
   EXPECT_NEAR(views[1].onPart.x, views[0].onPart.x, 1);
   EXPECT_NEAR(views[1].onPart.y, views[0].onPart.y, 1);
 }
+
+// The backplot reads the listing as the control the program is written for:
+// with the diameter word 0 the listing has no G07 and its X words are still
+// diameters, so the trace over the sample shaft spans the radii it spans
+// with the word 1 (12 to 35.4 mm), in either unit, not twice as much.
+TEST_F(CamCentreTest, TheBackplotReadsDiametersAlsoWithoutTheDiameterWord) {
+  Add(u"Program setup");
+  Add(u"Contour left to right");
+  f->UserProgCombo->SetText(u"Turning");
+  f->Add_User_ProgClick();
+  for (const bool inch : {false, true}) {
+    if (inch) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+    }
+    const double unit = inch ? 25.4 : 1;
+    for (const char16_t* word : {u"1", u"0"}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", diameter word " + ToUtf8(word));
+      f->FormShow();
+      ASSERT_EQ(f->ListBox2->Count(), 2);
+      f->ListBox2->SetItemIndex(0);
+      f->ListBox2Click();
+      f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Diameter mode word G07 (0 no, 1 yes)"));
+      ASSERT_GE(f->ListBox3->ItemIndex(), 0);
+      f->ListBox3Click();
+      f->SelectionCombo->SetText(word);
+      f->SelectionComboKeyUp(VK_RETURN);
+      f->CompileButtonClick();
+      ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+      EXPECT_EQ(Listing().find(" G07\r\n") != std::string::npos, word == String(u"1")) << Listing();
+      f->TabSheet3Show();
+      ASSERT_GT(f->BP.Paths[0].size(), 2u);
+      double lowest = 1e9, highest = -1e9;
+      for (const oLCObjectR& e : f->BP.Paths[0])
+        for (const oMyPoint& p : {e.StartPoint, e.EndPoint}) {
+          lowest = std::min(lowest, double(p.y) * unit);
+          highest = std::max(highest, double(p.y) * unit);
+        }
+      EXPECT_NEAR(lowest, 12, 1e-3);
+      EXPECT_NEAR(highest, 35.3553, 1e-3);  // the reference point
+    }
+  }
+}
+
+// Tool A of a two-tool run is drawn at the run's own tool distance, in
+// either unit; the setup's distance (104 mm) stands only where the listing
+// has no such run.
+TEST_F(CamCentreTest, TheBackplotDrawsToolAAtTheRunsToolDistance) {
+  Add(u"Two tools, X leading");
+  f->UserProgCombo->SetText(u"Turning");
+  f->Add_User_ProgClick();
+  for (const bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    if (inch) {
+      host.setup.Inch = true;
+      w->DC->MMToInch();
+    }
+    f->FormShow();
+    ASSERT_EQ(f->ListBox2->Count(), 1);
+    f->ListBox2->SetItemIndex(0);
+    f->ListBox2Click();
+    for (const auto& [caption, text] : {std::pair{u"Layer of tool A", u"1"},
+                                        std::pair{u"Tool distance in Z", inch ? u"0.2" : u"5"}}) {
+      f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(caption));
+      ASSERT_GE(f->ListBox3->ItemIndex(), 0) << ToUtf8(caption);
+      f->ListBox3Click();
+      f->SelectionCombo->SetText(text);
+      f->SelectionComboKeyUp(VK_RETURN);
+    }
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    f->TabSheet3Show();
+    const oLCObjects& paths = f->BP.Paths;
+    ASSERT_GT(paths[0].size(), 5u);
+    ASSERT_EQ(paths[1].size(), paths[0].size());
+    const double d = inch ? 0.2 : 5;
+    for (size_t k = 0; k < paths[0].size(); ++k)
+      EXPECT_NEAR(double(paths[1][k].EndPoint.x - paths[0][k].EndPoint.x), d, 1e-9) << k;
+  }
+}

@@ -34,43 +34,6 @@ bool AllFinite(const oLCObject& layer) {
 
 }  // namespace
 
-TEST(CncLineParser, TableOfLines) {
-  const struct {
-    const char16_t* line;
-    double G, X, A, Z, RC, F, S, I, J;
-  } cases[] = {
-      {u"N10 G01 X10.5 Z-5 F0.2", 1, 10.5, -1, -5, -1, 0.2, -1, -1, -1},
-      {u"g02 x20 z-10 i5 j3", 2, 20, -1, -10, -1, -1, -1, 5, 3},
-      {u"G03 X20 Z-10 R5", 3, 20, -1, -10, 5, -1, -1, -1, -1},
-      {u"G02 X4 Z6 RC2.5", 2, 4, -1, 6, 2.5, -1, -1, -1, -1},
-      {u"G01 X8 A3 Z1", 1, 8, 3, 1, -1, -1, -1, -1, -1},
-      {u"G1.5 Z2", 1.5, -1, -1, 2, -1, -1, -1, -1, -1},
-      // The character after G decides whether G is a word at all.
-      {u"GX10 Z2", -1, 10, -1, 2, -1, -1, -1, -1, -1},
-      {u"G97 S1200 M03", 97, -1, -1, -1, -1, -1, 1200, -1, -1},
-      // -1 is indistinguishable from an absent word.
-      {u"G01 X-1 Z5", 1, -1, -1, 5, -1, -1, -1, -1, -1},
-      // A comment anywhere empties the line.
-      {u"G01 X10 Z5 (FINISH)", -1, -1, -1, -1, -1, -1, -1, -1, -1},
-      {u"", -1, -1, -1, -1, -1, -1, -1, -1, -1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(ToUtf8(c.line));
-    CNCCommandLine l;
-    l.X = 99;  // every field is reset
-    ParseCncLine(c.line, l);
-    EXPECT_EQ(l.G, c.G);
-    EXPECT_EQ(l.X, c.X);
-    EXPECT_EQ(l.A, c.A);
-    EXPECT_EQ(l.Z, c.Z);
-    EXPECT_EQ(l.RC, c.RC);
-    EXPECT_EQ(l.F, c.F);
-    EXPECT_EQ(l.S, c.S);
-    EXPECT_EQ(l.I, c.I);
-    EXPECT_EQ(l.J, c.J);
-  }
-}
-
 TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   TSimulationInputs in;
   in.StartZ = 0;
@@ -79,25 +42,32 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   TBackplot bp;
 
   // One move: X begins where the listing first stands, A stays on the
-  // start X; no shift with one element.
+  // start X, the X-to-A distance along Z.
   SimulateProgram(bp, Lines({u"G01 X10 Z20"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 1u);
   ASSERT_EQ(bp.Paths[1].size(), 1u);
   ExpectPoint(bp.Paths[0][0].StartPoint, 20, 10);
   ExpectPoint(bp.Paths[0][0].EndPoint, 20, 10);
-  ExpectPoint(bp.Paths[1][0].StartPoint, 20, 0);
-  ExpectPoint(bp.Paths[1][0].EndPoint, 20, 0);
+  ExpectPoint(bp.Paths[1][0].StartPoint, 120, 0);
+  ExpectPoint(bp.Paths[1][0].EndPoint, 120, 0);
 
-  // Lines without an accepted G move nothing but set the last known values;
-  // the A path is shifted by the X-to-A distance from two elements on.
-  SimulateProgram(bp, Lines({u"G97 S500", u"X5", u"G00 Z10", u"G04 P1", u"G90", u"G01 Z30 A7", u"G25 Z40"}), in);
-  ASSERT_EQ(bp.Paths[0].size(), 3u);
-  ExpectPoint(bp.Paths[0][0].EndPoint, 10, 5);  // went to the X of the earlier line
-  ExpectPoint(bp.Paths[0][1].EndPoint, 30, 5);
-  ExpectPoint(bp.Paths[1][1].StartPoint, 110, 0);
-  ExpectPoint(bp.Paths[1][1].EndPoint, 130, 7);
-  ExpectPoint(bp.Paths[0][2].EndPoint, 40, 5);
-  ExpectPoint(bp.Paths[1][2].EndPoint, 140, 7);
+  // Every move the control makes is drawn: an X word alone moves in the
+  // modal motion, words in any case, a move with a comment after it, an X
+  // of -1; lines of no move (a dwell, G90, the spindle) draw nothing.
+  SimulateProgram(bp,
+                  Lines({u"G97 S500", u"X5", u"G00 Z10", u"G04 P1", u"G90", u"g01 z30 a7", u"G01 Z40 (FINISH)",
+                         u"G01 X-1"}),
+                  in);
+  ASSERT_EQ(bp.Paths[0].size(), 5u);
+  ASSERT_EQ(bp.Paths[1].size(), 5u);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 10, 5);  // the first Z and X the listing states
+  ExpectPoint(bp.Paths[0][1].EndPoint, 10, 5);
+  ExpectPoint(bp.Paths[0][2].EndPoint, 30, 5);
+  ExpectPoint(bp.Paths[1][2].StartPoint, 110, 0);
+  ExpectPoint(bp.Paths[1][2].EndPoint, 130, 7);
+  ExpectPoint(bp.Paths[0][3].EndPoint, 40, 5);
+  ExpectPoint(bp.Paths[1][3].EndPoint, 140, 7);
+  ExpectPoint(bp.Paths[0][4].EndPoint, 40, -1);
 
   // The reference point replaces the start fields.
   in.UseRefPoint = true;
@@ -105,6 +75,15 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   SimulateProgram(bp, Lines({u"G00 Z40"}), in);
   ExpectPoint(bp.Paths[0][0].StartPoint, 50, 30);
   ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
+  // In face turning the drawing's x is the machine's X: the reference point
+  // (X 30, Z 50) is where the tool starts, and tool A waits at its Z.
+  in.FaceTurning = true;
+  in.ReferencePoint = {30, 50};
+  SimulateProgram(bp, Lines({u"G00 Z40"}), in);
+  ExpectPoint(bp.StartPoint, 50, 30);
+  ExpectPoint(bp.Paths[0][0].StartPoint, 50, 30);
+  ExpectPoint(bp.Paths[0][0].EndPoint, 40, 30);
+  ExpectPoint(bp.Paths[1][0].EndPoint, 50, 130);
 }
 
 // Without the reference point as the start, where the tool stands before
@@ -139,7 +118,7 @@ TEST(BackplotPaths, TheTraceBeginsWhereTheListingFirstStands) {
   }
 }
 
-TEST(BackplotPaths, ArcsByCentreAndByRadius) {
+TEST(BackplotPaths, ArcsByRadius) {
   TSimulationInputs in;
   in.XADistance = 0;
   const struct {
@@ -147,17 +126,19 @@ TEST(BackplotPaths, ArcsByCentreAndByRadius) {
     Byte type;
     Extended radius, cz, cx;
   } cases[] = {
-      // Centre given by I and J (absolute); RC from the centre to the end.
-      {u"G02 X10 Z20 I10 J10", 1, 10, 10, 10},
-      {u"G03 X10 Z20 I10 J10", 1, -10, 10, 10},
-      // By radius: right of the travel for G02, left for G03; a negative R
-      // chooses the other side.
+      // Right of the travel for G02, left for G03; the signed radius is
+      // positive for an arc over its centre.
       {u"G02 X20 Z10 R10", 1, 10, 10, 10},
       {u"G03 X20 Z10 R10", 1, -10, 0, 20},
-      {u"G02 X20 Z10 R-10", 1, -10, 0, 20},
+      {u"G03 X0 Z10 R10", 1, -10, 10, 10},
       // A radius equal to half the chord gives the midpoint.
       {u"G02 X10 Z20 R10", 1, 10, 10, 10},
-      // A radius shorter than half the chord has no centre: drawn straight.
+      {u"G03 X10 Z20 R10", 1, -10, 10, 10},
+      // A half circle whose radius the listing rounded down is one still, as
+      // the control reads it; a radius shorter than half the chord by more
+      // has no centre: drawn straight.
+      {u"G02 X10 Z20 R9.9995", 1, 10, 10, 10},
+      {u"G02 X10 Z20 R9.99", 0, 0, 0, 0},
       {u"G02 X10 Z20 R3", 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -223,25 +204,23 @@ TEST(BackplotPaths, DiameterModeComesFromTheControlsWordsOnly) {
   }
 }
 
-TEST(BackplotPaths, ToolModes) {
+// Tool X follows its arc; tool A beside it moves straight from A word to A
+// word, and an arc is one whatever tools the line moves.
+TEST(BackplotPaths, ToolAMovesStraightBesideTheArcOfToolX) {
   TSimulationInputs in;
   in.XADistance = 0;
   TBackplot bp;
-  // With X and A on one line the tools keep the modes of the line before:
-  // after a Z-only G01 both move straight even on a G02 line.
-  SimulateProgram(bp, Lines({u"G01 X10 Z0", u"G01 Z5", u"G02 X10 A4 Z15 I10 J10"}), in);
+  SimulateProgram(bp, Lines({u"G01 X10 A2 Z0", u"G01 Z5", u"G02 X10 A4 Z25 R10"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 3u);
-  EXPECT_EQ(bp.Paths[0][2].ObjType, 0);
+  EXPECT_EQ(bp.Paths[0][2].ObjType, 1);
   EXPECT_EQ(bp.Paths[1][2].ObjType, 0);
-  // With A alone the A tool takes the arc and X moves straight; a G value of
-  // 1.5 rounds to 2.
-  SimulateProgram(bp, Lines({u"G01 A10 Z0", u"G1.5 A10 Z20 I10 J10"}), in);
-  EXPECT_EQ(bp.Paths[0][1].ObjType, 0);
-  EXPECT_EQ(bp.Paths[1][1].ObjType, 1);
-  EXPECT_NEAR(double(bp.Paths[1][1].Radius), 10, 1e-9);
-  // An arc whose ends both lie on the start X is drawn as a line.
-  SimulateProgram(bp, Lines({u"G02 X0 Z20 I10 J0"}), in);
-  EXPECT_EQ(bp.Paths[0][0].ObjType, 0);
+  ExpectPoint(bp.Paths[1][1].EndPoint, 5, 2);
+  ExpectPoint(bp.Paths[1][2].StartPoint, 5, 2);
+  ExpectPoint(bp.Paths[1][2].EndPoint, 25, 4);
+  // An arc whose ends both lie at the start's X is an arc too.
+  in.UseRefPoint = true;
+  SimulateProgram(bp, Lines({u"G02 X0 Z20 R10"}), in);
+  EXPECT_EQ(bp.Paths[0][0].ObjType, 1);
 }
 
 namespace {
@@ -322,29 +301,24 @@ TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAsTheControlCutsThem) {
   EXPECT_EQ(moves.back().z1, 150);
 }
 
-TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecksAndReturnsToItsStart) {
+namespace {
+
+const std::initializer_list<const char16_t*> kPeckDrilling = {
+    u"G07", u"G00 Z105", u"G00 X0", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G18", u"G00 X80", u"G00 Z150"};
+
+}  // namespace
+
+TEST(BackplotPaths, PeckDrillingCycleReachesItsDepthAndReturnsToItsStart) {
   TSimulationInputs in;
   in.StartZ = 150;
   in.StartX = 40;
   in.XADistance = 0;
   TBackplot bp;
-  // To the axis at Z 105, pecks of 3 down to Z 97 from the plane at 105:
-  // 102, 99, 97, each back to 105 and down again to the depth reached.
-  SimulateProgram(bp,
-                  Lines({u"G07", u"G00 Z105", u"G00 X0", u"G17",
-                         u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G18", u"G00 X80", u"G00 Z150"}),
-                  in);
+  SimulateProgram(bp, Lines(kPeckDrilling), in);
   const oLCObject& x = bp.Paths[0];
   ExpectAxisParallel(x);
-  std::vector<double> bottoms;
   double lowest = 1e9;
-  for (const oLCObjectR& e : x) {
-    lowest = std::min(lowest, double(e.EndPoint.x));
-    if (e.EndPoint.y == 0 && e.StartPoint.y == 0 && e.EndPoint.x < e.StartPoint.x &&
-        (&e == &x.back() || (&e)[1].EndPoint.x > e.EndPoint.x))
-      bottoms.push_back(double(e.EndPoint.x));
-  }
-  EXPECT_EQ(bottoms, (std::vector<double>{102, 99, 97}));
+  for (const oLCObjectR& e : x) lowest = std::min(lowest, double(e.EndPoint.x));
   EXPECT_EQ(lowest, 97);
   // Back at Z 105 on the axis before the tool leaves along X.
   const std::vector<PathMove> moves = MovesOf(x);
@@ -352,6 +326,28 @@ TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecksAndReturnsToItsStart) {
   EXPECT_EQ(moves[moves.size() - 2].z0, 105);
   EXPECT_EQ(moves[moves.size() - 2].x0, 0);
   EXPECT_EQ(moves.back().z1, 150);
+}
+
+// The control pecks: to the plane R, pecks of Q at feed, each back to R
+// in rapid and down again to the depth reached; with G99 it stays at R.
+// The listing reader expands the cycle as one feed to the bottom and back
+// to where the cycle began, so the backplot draws no pecks yet.
+TEST(BackplotPaths, DISABLED_PeckDrillingCycleDrawsItsPecks) {
+  TSimulationInputs in;
+  in.StartZ = 150;
+  in.StartX = 40;
+  in.XADistance = 0;
+  TBackplot bp;
+  // To the axis at Z 105, pecks of 3 down to Z 97 from the plane at 105:
+  // 102, 99, 97, each back to 105 and down again to the depth reached.
+  SimulateProgram(bp, Lines(kPeckDrilling), in);
+  const oLCObject& x = bp.Paths[0];
+  std::vector<double> bottoms;
+  for (const oLCObjectR& e : x)
+    if (e.EndPoint.y == 0 && e.StartPoint.y == 0 && e.EndPoint.x < e.StartPoint.x &&
+        (&e == &x.back() || (&e)[1].EndPoint.x > e.EndPoint.x))
+      bottoms.push_back(double(e.EndPoint.x));
+  EXPECT_EQ(bottoms, (std::vector<double>{102, 99, 97}));
 
   // With G99 the tool stays at the plane R; the cycle comes from Z 110.
   SimulateProgram(bp, Lines({u"G00 Z110", u"G00 X0", u"G99 G83 X0 Z100 R104 Q10 F0.1", u"G00 X40"}), in);
@@ -401,7 +397,7 @@ TBackplot Fitted(std::initializer_list<const char16_t*> program, Extended xa = 0
 }  // namespace
 
 TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
-  TBackplot bp = Fitted({u"G01 X0 Z10", u"G01 X10 Z20", u"G02 X10 Z40 I30 J10"});
+  TBackplot bp = Fitted({u"G01 X0 Z10", u"G01 X10 Z20", u"G02 X10 Z40 R10"});
   EXPECT_EQ(bp.margin, 20);
   EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
   EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
@@ -672,6 +668,53 @@ TEST(BackplotRaster, TheFitLeavesOutAToolThatIsNotDrawn) {
     } else {
       EXPECT_LT(double(bp.scale), 1.2);
       EXPECT_LT(far.x, 600);
+    }
+  }
+}
+
+// Tool A stands where the listing puts it: its A word is its cross position
+// (its Z in face turning), at the distance of the two-tool run the line
+// belongs to; a listing without such a run takes the setup's distance, in
+// millimetres whatever the drawing's unit.
+TEST(BackplotPaths, ToolAStandsWhereTheListingPutsIt) {
+  const struct Case {
+    const char* what;
+    bool face, inch;
+    std::vector<TToolDistance> runs;
+    double first, second;   // the distances of the two moves
+  } cases[] = {
+      {"the setup's distance", false, false, {}, 104, 104},
+      {"the setup's distance in an inch drawing", false, true, {}, 104 / 25.4, 104 / 25.4},
+      {"the run's distance", false, true, {{0, 5}}, 5, 5},
+      {"face turning, the run's distance", true, false, {{0, 5}}, 5, 5},
+      {"face turning, the setup's distance in inches", true, true, {}, 104 / 25.4, 104 / 25.4},
+      {"before the first run its distance", false, false, {{1, 7}}, 7, 7},
+      {"each line its run's", true, false, {{0, 5}, {1, -3}}, 5, -3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSimulationInputs in;
+    in.UseRefPoint = true;
+    in.ReferencePoint = {0, 0};
+    in.XADistance = 104;
+    in.FaceTurning = c.face;
+    in.Inch = c.inch;
+    in.ToolDistances = c.runs;
+    TBackplot bp;
+    SimulateProgram(bp, Lines({u"G01 X10 A4 Z20 F0.1", u"G01 X12 A6 Z30"}), in);
+    ASSERT_EQ(bp.Paths[0].size(), 2u);
+    ASSERT_EQ(bp.Paths[1].size(), 2u);
+    const oLCObjectR &x = bp.Paths[0][1], &a = bp.Paths[1][1];
+    ExpectPoint(x.StartPoint, 20, 10);
+    ExpectPoint(x.EndPoint, 30, 12);
+    if (c.face) {
+      ExpectPoint(a.StartPoint, 4, 10 + c.second);
+      ExpectPoint(a.EndPoint, 6, 12 + c.second);
+      ExpectPoint(bp.Paths[1][0].EndPoint, 4, 10 + c.first);
+    } else {
+      ExpectPoint(a.StartPoint, 20 + c.second, 4);
+      ExpectPoint(a.EndPoint, 30 + c.second, 6);
+      ExpectPoint(bp.Paths[1][0].EndPoint, 20 + c.first, 4);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "BackplotInterpreter.h"
 #include "Interpreter.h"
 #include "NCTestSupport.h"
 
@@ -314,9 +315,13 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
       if (interpreter::Program().empty()) continue;
       // A listing without G07 is for a control that always reads diameters.
       std::vector<String> lines = g.Lines;
-      if (program[0].Caption == u"Program setup") lines.insert(lines.begin() + 1, u"G07");
+      const bool diameters = program[0].Caption == u"Program setup";
+      if (diameters) lines.insert(lines.begin() + 1, u"G07");
       const interpreter::Result r = interpreter::Run(lines, {100, 40});
       EXPECT_TRUE(r.ok) << r.error << Listing(lines);
+      // The backplot reads the listing without the G07, told of the mode.
+      ASSERT_EQ(g.Result.AssumeDiameters, diameters);
+      backplot_check::ExpectTheSamePaths(g.Lines, {100, 40}, false, diameters, inch, inch ? 5e-4 : 3e-4);
     }
     // The pair: with the setup's word 0 no G07, without it G07.
     auto hasG07 = [](const std::vector<String>& lines) {
@@ -427,6 +432,8 @@ TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
       if (interpreter::Program().empty()) continue;
       const interpreter::Result r = interpreter::Run(g.Lines, s.Home());
       EXPECT_TRUE(r.ok) << r.error;
+      backplot_check::ExpectTheSamePaths(g.Lines, s.Home(), s.dc->CelniSoustruzeni, false, inch,
+                                         inch ? 5e-4 : 3e-4);
       Dump(std::string("select_joints_") + (inch ? "inch_" : "mm_") + file + ".ngc", g.Lines);
     }
   }
@@ -522,6 +529,7 @@ TEST(DefaultPost, TheThreadingCycleAndItsCheckTakeOneInfeedAngle) {
       if (interpreter::Program().empty()) continue;
       const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
       ASSERT_TRUE(r.ok) << r.error;
+      backplot_check::ExpectTheSamePaths(g.Lines, {100, 40}, false, false, false, 3e-4);
       double first = 1e9;
       for (const machining::Move& m : r.moves)
         if (m.motion == 1) first = std::min(first, m.from.z);
@@ -552,6 +560,7 @@ TEST(DefaultPost, TheThreadHelpListsThePassDepthsOfTheCycle) {
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
   ASSERT_TRUE(r.ok) << r.error;
+  backplot_check::ExpectTheSamePaths(g.Lines, {100, 40}, false, false, false, 3e-4);
   std::vector<double> depths;
   for (const machining::Move& m : r.moves)
     if (m.motion == 1) depths.push_back(30 - m.to.x);
@@ -589,6 +598,7 @@ TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
       if (interpreter::Program().empty()) continue;
       const interpreter::Result r = interpreter::Run(g.Lines, {100, 40});
       EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
+      backplot_check::ExpectTheSamePaths(g.Lines, {100, 40}, false, false, inch, inch ? 5e-4 : 3e-4);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <fstream>
 
+#include "BackplotInterpreter.h"
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
@@ -197,6 +198,8 @@ TEST(Machining, SamplesAreTurnedFromTheirStock) {
             for (double d : {-3 * close, 3 * close}) extra.push_back(u + d);
         machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
         interpreter::ExpectTheSameCut(g.Lines, p, stock, Machine(s, s.dc->ReferencniBod), s.face, inch ? 5e-4 : 3e-4);
+        backplot_check::ExpectTheSamePaths(g.Lines, Machine(s, s.dc->ReferencniBod), s.face, false, inch,
+                                           inch ? 5e-4 : 3e-4);
 
         const double tol = 0.001 / s.unit;
         const double depth = kDepthMm / s.unit;
@@ -436,10 +439,12 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
           ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
           // The interpreter reads each listing once (in millimetres, roughed
           // from the left): it takes a good part of a second a listing.
-          if (!inch && !fromRight)
+          if (!inch && !fromRight) {
             interpreter::ExpectTheSameCut(
                 g.Lines, p, machining::Stock(s.face, u0, double(dc.WHCad.width), stockTop, 0.01 / s.unit, {}),
                 Machine(s, dc.ReferencniBod), s.face, 3e-4);
+            backplot_check::ExpectTheSamePaths(g.Lines, Machine(s, dc.ReferencniBod), s.face, false, false, 3e-4);
+          }
           EXPECT_TRUE(p.feedWithSpindleStopped.empty()) << p.feedWithSpindleStopped.front();
 
           ASSERT_GE(p.moves.size(), firstMove);
@@ -525,9 +530,11 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           const ZX home = Machine(s, dc.ReferencniBod);
           const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
           ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
-          if (!inch)
+          if (!inch) {
             interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(s.face, u0, u1, top, 0.01 / s.unit, {}), home,
                                           s.face, 3e-4);
+            backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, false, 3e-4);
+          }
 
           // Both tools' moves: tool A keeps the height of its last A word.
           struct ToolMove {
@@ -747,6 +754,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
 
         machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
         interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, inch ? 5e-4 : 3e-4);
+        backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, inch, inch ? 5e-4 : 3e-4);
         int wrong = 0;
         // The part lies within the stock: a rapid move that finds no
         // material (the stock less what the cycle's own feed moves cut)
@@ -835,6 +843,7 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
     ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
     machining::Stock material(false, 0, 100, 20, 0.01, {});
     interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, 3e-4);
+    backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, false, 3e-4);
     int wrong = 0;
     for (const Move& m : p.moves) {
       const double v = material.Apply(m);
@@ -880,6 +889,7 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
     ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
     machining::Stock material(false, 0, 100, 15, 0.01, {});
     interpreter::ExpectTheSameCut(c.lines, p, material, {130, 30}, false, 3e-4);
+    backplot_check::ExpectTheSamePaths(c.lines, {130, 30}, false, false, false, 3e-4);
     for (const Move& m : p.moves) material.Apply(m);
     for (size_t k = 0; k < material.Positions().size(); ++k) {
       if (material.Positions()[k] <= 50.01) continue;
@@ -1077,7 +1087,10 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
   const double u0 = s.face ? double(dc.CelniMezera) : 0;
   const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
   machining::Stock stock(s.face, u0, double(dc.WHCad.width), top, 0.01 / s.unit, {});
-  if (interpret) interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, s.unit != 1 ? 5e-4 : 3e-4);
+  if (interpret) {
+    interpreter::ExpectTheSameCut(g.Lines, p, stock, home, s.face, s.unit != 1 ? 5e-4 : 3e-4);
+    backplot_check::ExpectTheSamePaths(g.Lines, home, s.face, false, s.unit != 1, s.unit != 1 ? 5e-4 : 3e-4);
+  }
   const machining::Part part(dc.LCObjects[0]);
   const double tol = 0.002 / s.unit;
   int wrong = 0;
@@ -1420,6 +1433,7 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
         EXPECT_EQ(p.inch, inch);
         interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
+        backplot_check::ExpectTheSamePaths(g.Lines, start, face, false, inch, inch ? 5e-4 : 3e-4);
       }
     }
   }
@@ -1494,6 +1508,7 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
       machining::Stock material(false, 0, 100, c.stockD / 2, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
+      backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, inch, inch ? 5e-4 : 3e-4);
       int wrong = 0;
       for (const Move& m : p.moves) {
         const double v = material.Apply(m);
