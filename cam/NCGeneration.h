@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "cam/ListingCheck.h"
 #include "cam/NCGenerator.h"
@@ -75,6 +76,10 @@ private:
   // Counts expanded lines; more than cMaxGeneratedLines fails.
   void CountLine();
   void RunMacro(const PosMacro& macro);
+  // Takes the items' parameters (`parameterNames`, in capitals) out of the
+  // variable table: back to their value in `beforeItems` (the table before
+  // any item was loaded), or gone where it had none.
+  void ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems);
 
   // ---- where the tool stands -------------------------------------------
   // A machine point: Z and the distance from the axis (a radius).

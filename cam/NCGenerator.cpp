@@ -655,6 +655,14 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       Fail(u" - The post-processor has errors and cannot compile: " + errors.front() +
            (CamData.PosErrors.size() + CamData.ItmErrors.size() > 1 ? String(u" (and more)") : String()));
     }
+    // The start code may use any item's parameters: all are defined for it,
+    // the last item's value winning for a name several items share. The
+    // items are then written each with its own parameters and what the
+    // items before it left, never with a later item's (see below).
+    const oVariables beforeItems = CamData.Variables;
+    std::set<String> parameterNames;
+    for (const oITMItem& item : items)
+      for (const oCLine& p : item.CL) parameterNames.insert(UpperCase(p.Name));
     for (const oITMItem& item : items) LoadItemVariables(item.CL);
     ShowProgress();
     ReadDefaultFeedAndSpeed();
@@ -704,6 +712,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     if (alwaysDiameters) FTracker.AssumeDiameters();
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
 
+    // A later item's parameter is no parameter of the items before it: its
+    // value would take the place of the definition file's or of an earlier
+    // item's in every item from the first on.
+    ForgetParameters(parameterNames, beforeItems);
+
     BuildLayerCopies(layers);
     const TMaterialExtent& material = FMaterial;
     FCheck = std::make_unique<TListingCheck>(mode, FLayers[0], referencePoint);
@@ -726,16 +739,22 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
       PublishVariable(u"EndC", 4, 3, FCAccumulator);
 
-      if (VariableExists(u"Layer"))
-        FMacroLayer = LayerNumberOf(GetVariable(u"Layer"));
-      else if (VariableExists(u"LayerX"))
-        FMacroLayer = LayerNumberOf(GetVariable(u"LayerX"));
-      else
-        FMacroLayer = 1;
+      // The item's own layer parameter decides; the definition file's
+      // variables only where the item has none.
+      auto ownValue = [&item](const char16_t* name) {
+        return std::any_of(item.CL.begin(), item.CL.end(),
+                           [name](const oCLine& p) { return !p.IsEmpty && UpperCase(p.Name) == UpperCase(name); });
+      };
+      const char16_t* layerName = ownValue(u"Layer")    ? u"Layer"
+                                  : ownValue(u"LayerX") ? u"LayerX"
+                                  : VariableExists(u"Layer") ? u"Layer"
+                                  : VariableExists(u"LayerX") ? u"LayerX"
+                                                              : nullptr;
+      FMacroLayer = layerName ? LayerNumberOf(GetVariable(layerName)) : 1;
       const PosMacro& macro = CamData.Macros[m];
       FCurrentMacro = item.Caption;
       FCurrentItem = &item;
-      const oLCObject& layer = UsableLayer(FMacroLayer, VariableExists(u"Layer") ? u"Layer" : u"LayerX");
+      const oLCObject& layer = UsableLayer(FMacroLayer, layerName ? layerName : u"Layer");
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
       PublishPoint(u"HomeZ", u"HomeX", referencePoint);
@@ -790,6 +809,22 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
   }
   return {true, String()};
+}
+
+void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems) {
+  for (const String& name : parameterNames) {
+    const auto saved = std::find_if(beforeItems.begin(), beforeItems.end(),
+                                    [&name](const oVariable& v) { return UpperCase(v.Name) == name; });
+    if (saved == beforeItems.end()) {
+      DeleteVariable(name);
+      continue;
+    }
+    const Integer i = IndexOfVariable(name);
+    if (i >= 0)
+      CamData.Variables[static_cast<size_t>(i)] = *saved;
+    else
+      CamData.Variables.push_back(*saved);
+  }
 }
 
 void TNCGenerator::CheckListing(bool run, Integer firstLine, Extended secondOffset) {

@@ -1540,3 +1540,78 @@ TEST(Machining, ThreeDRunsNeedScrewTravelOnTheirLayer) {
     }
   }
 }
+
+// ---- each item on its own layer ------------------------------------------------
+
+// Every item is written with its own layer and its own parameters, whatever
+// the items after it define. A slender pin, stock Ø8 x 61, turned to Ø5 from
+// Z10: three roughing passes of 0.5 on the roughing outline (layer 2, Ø6),
+// then the finishing contour on layer 1 from the right, then a part-off.
+// Layer 1's left approach point lies on the stock's surface (Z5 Ø8): a pass
+// that took its layer from the contour item's "Layer" would approach it
+// through the stock and be refused. With and without the contour item the
+// program compiles, the passes leave the outline and the contour the part.
+TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
+  const oLCObject part = {Line(5, 4, 10, 2.5), Line(10, 2.5, 61, 2.5), Line(61, 2.5, 66, 5)};
+  const oLCObject outline = {Line(5, 6, 10, 3), Line(10, 3, 61, 3), Line(61, 3, 66, 6)};
+  for (bool inch : {false, true}) {
+    for (bool contour : {true, false}) {
+      SCOPED_TRACE(std::string(contour ? "with" : "without") + " the contour" + (inch ? ", in inches" : ""));
+      LoadDefaultPost();
+      std::vector<oITMItem> program;
+      for (int k = 1; k <= 3; ++k)
+        program.push_back(
+            FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 8}, {u"Pass", k}, {u"Depth", 0.5}}));
+      if (contour) program.push_back(FromCatalogue(u"Contour right to left", {{u"Layer", 1}}));
+      program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 7}, {u"PtD", 0}, {u"PtClearD", 12}}));
+      const oMyPoint home{75, 10};
+      const Generated g = Generate(program, Layers(part, outline), u"/parts/pin.dw1", u"1", {}, home,
+                                   {inch, false, oWHCad{61, 8}});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      const ZX start{75, 10};
+      const machining::Program p = machining::ReadListing(g.Lines, start);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      machining::Stock material(false, 0, 61, 4, 0.01);
+      interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
+      int wrong = 0;
+      for (const Move& m : p.moves)
+        if (material.Apply(m) > 1e-9 && m.motion == 0 && ++wrong <= 3)
+          ADD_FAILURE() << "a rapid move through material: " << m.line;
+      EXPECT_EQ(wrong, 0);
+      const double want = contour ? 2.5 : 3;
+      for (size_t k = 0; k < material.Positions().size(); ++k) {
+        const double z = material.Positions()[k];
+        if (z > 10.01 && z < 60.99) ASSERT_NEAR(material.Top(k), want, 1e-6) << "at Z " << z << "\n" << Listing(g.Lines);
+      }
+    }
+  }
+}
+
+// The same in either turning mode with a plain post: a run on "LayerX" 2
+// before a run on "Layer" 1 follows layer 2, and the run after it layer 1.
+TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadPos(kPlainPost);
+      std::vector<oITMItem> program = {Item(u"Follow RUN", {{u"LayerX", 2, true}}),
+                                       Item(u"Follow RUN", {{u"Layer", 1, true}})};
+      const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+      const Generated g = Generate(program, Layers(Flat(15), Flat(17)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                   {inch, face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+      const machining::Program p = machining::ReadListing(g.Lines, start, face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                    inch ? 5e-4 : 3e-4);
+      // The heights the feed moves across the middle of the profile run at.
+      std::vector<double> heights;
+      for (const Move& m : p.moves) {
+        const double u0 = face ? m.from.x : m.from.z, u1 = face ? m.to.x : m.to.z, h = face ? m.to.z : m.to.x;
+        if (m.motion == 1 && std::min(u0, u1) < 50 && std::max(u0, u1) > 50) heights.push_back(h);
+      }
+      EXPECT_EQ(heights, (std::vector<double>{17, 15})) << Listing(g.Lines);
+    }
+  }
+}
