@@ -46,9 +46,15 @@ private:
   // expanded, else of the program's or the catalogue's first that has it.
   String ParameterCaption(const String& name) const;
   void ExpandAndEmitLines(const TPosLines& lines);
-  // Emits message 100 followed by the text, then ends the generation. The
-  // error line carries no sequence number: it can never pass for an NC line.
+  // Emits message 100 followed by the refusal, then ends the generation.
+  // The error line carries no sequence number: it can never pass for an NC
+  // line. `text` is the reason alone (a leading " - " is dropped): the
+  // refusal names the item being written by its place and caption, "Item
+  // 4, Roughing pass: ...", or the start or end code.
   [[noreturn]] void Fail(const String& text);
+  // The reason with the item (or the start or end code) it belongs to in
+  // front, as the user reads it.
+  String Refusal(const String& text) const;
   // Publishes a drawing point under the names of the machine's Z and X: in
   // face turning the drawing's x is the machine's X and its y the Z.
   void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
@@ -177,8 +183,9 @@ private:
   Integer FMacroLayer = 1;
   // The listing read back against the material, from the start code on.
   std::unique_ptr<TListingCheck> FCheck;
-  String FCurrentMacro;             // the caption of the item being expanded
-  const oITMItem* FCurrentItem = nullptr;   // that item; none in start and end code
+  String FCurrentMacro;             // the definition file's macro being expanded
+  const oITMItem* FCurrentItem = nullptr;   // its program item; none in start and end code
+  String FCurrentPart;              // "Start code" or "End code" outside the items
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point

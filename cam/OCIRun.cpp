@@ -505,8 +505,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   Integer la = LayerNumberOf(GetVariable(u"LayerA"));
   // A layer number out of range is the user's mistake, not a reason to cut
   // other layers.
-  if (lx < 1 || lx > 10) Fail(u" - LayerX " + IntToStr(lx) + u" is no layer (1..10).");
-  if (la < 1 || la > 10) Fail(u" - LayerA " + IntToStr(la) + u" is no layer (1..10).");
+  UsableLayer(lx, u"LayerX");
+  UsableLayer(la, u"LayerA");
   if (!VariableExists(u"ToolDiferenc")) Fail(u" - The variable ToolDiferenc is missing.");
   TOciRun run;
   run.Macro = &macro;

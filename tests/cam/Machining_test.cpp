@@ -727,7 +727,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
           ++refusedCount;
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"" + ToUtf8(c.caption) + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", " + ToUtf8(c.caption) + ": "), std::string::npos) << why;
           ExpectRefusalSays(g.Result.ErrorText, c.caption, FromUtf8(c.refusal));
           // Nothing of the cycle reaches the listing.
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G00 Z"), String::npos) << ToUtf8(l);
@@ -823,7 +823,7 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
     if (c.refused) {
       EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
       const std::string why = ToUtf8(g.Result.ErrorText);
-      EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+      EXPECT_NE(why.find(", Thread: "), std::string::npos) << why;
       ExpectRefusalSays(g.Result.ErrorText, u"Thread", u"ThD");
       for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
       continue;
@@ -964,7 +964,7 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
           ++refusedCount;
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"Rapid to point\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", Rapid to point: "), std::string::npos) << why;
           ExpectRefusalSays(g.Result.ErrorText, u"Rapid to point", FromUtf8(c.refusal));
           continue;
         }
@@ -1006,7 +1006,7 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
       Generated g = Generate(defaults, wide.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, wide.dc->ReferencniBod,
                              {inch, false, wide.dc->WHCad});
       EXPECT_FALSE(g.Result.Complete);
-      EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(rough) + "\""), std::string::npos);
+      EXPECT_NE(ToUtf8(g.Result.ErrorText).find(", " + ToUtf8(rough) + ": "), std::string::npos);
       ExpectRefusalSays(g.Result.ErrorText, rough, u"StockD");
 
       for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
@@ -1025,7 +1025,7 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
                        dc.ReferencniBod, {inch, s.face, dc.WHCad});
           EXPECT_EQ(g.Result.Complete, !refused) << ToUtf8(g.Result.ErrorText);
           if (!refused) continue;
-          EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(caption) + "\""), std::string::npos);
+          EXPECT_NE(ToUtf8(g.Result.ErrorText).find(", " + ToUtf8(caption) + ": "), std::string::npos);
           ExpectRefusalSays(g.Result.ErrorText, caption, param);
           // Nothing of the pass reaches the listing.
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
@@ -1118,7 +1118,7 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
 void ExpectRefused(const Generated& g, const std::string& item, const std::string& word) {
   EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
   const std::string why = ToUtf8(g.Result.ErrorText);
-  EXPECT_NE(why.find("\"" + item + "\""), std::string::npos) << why;
+  EXPECT_NE(why.find(", " + item + ": "), std::string::npos) << why;
   EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(word), std::string::npos) << why;
 }
 
@@ -1407,7 +1407,7 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
         if (!c.refused.empty()) {
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"" + c.refused + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", " + c.refused + ": "), std::string::npos) << why;
           EXPECT_NE(why.find(c.why), std::string::npos) << why;
           ASSERT_FALSE(g.Lines.empty());
           EXPECT_EQ(ToUtf8(g.Lines.back()).rfind("Compilation error - ", 0), 0u) << ToUtf8(g.Lines.back());
@@ -1447,7 +1447,7 @@ TEST(Machining, WithoutADiameterWordTheListingIsReadInDiameters) {
                                  {inch, false, oWHCad{100, 40}});
     EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
     const std::string why = ToUtf8(g.Result.ErrorText);
-    EXPECT_NE(why.find("\"Down\""), std::string::npos) << why;
+    EXPECT_NE(why.find(", Down: "), std::string::npos) << why;
     EXPECT_NE(why.find("rapid"), std::string::npos) << why;
   }
 }
@@ -1483,7 +1483,7 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       if (c.refused) {
         EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
         const std::string why = ToUtf8(g.Result.ErrorText);
-        EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+        EXPECT_NE(why.find(", Thread: "), std::string::npos) << why;
         EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("CREST DIAMETER"), std::string::npos) << why;
         for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
         continue;
@@ -1532,7 +1532,7 @@ TEST(Machining, ThreeDRunsNeedScrewTravelOnTheirLayer) {
           }
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"" + ToUtf8(run) + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", " + ToUtf8(run) + ": "), std::string::npos) << why;
           EXPECT_NE(why.find("layer 3"), std::string::npos) << why;
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
         }

@@ -175,18 +175,18 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
     const char16_t* error;
   } cases[] = {
       {"equal limits", {Cut(5, 5)},
-       u"ERROR - Start and End variables must not be the same in the macro \"Cut SELECT RUN\"."},
+       u"ERROR - Item 1, Cut SELECT RUN: Start and End variables must not be the same."},
       {"both missing", {Item(u"Cut SELECT RUN")},
-       u"ERROR - Start and End variables must not be the same in the macro \"Cut SELECT RUN\"."},
+       u"ERROR - Item 1, Cut SELECT RUN: Start and End variables must not be the same."},
       // The message names the macro and the limits to mend.
       {"end beyond the contour", {Cut(5, 21)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End 21 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End 21 must lie within Z 0..20."},
       {"start before the contour", {Cut(-1, 5)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -1 and End 5 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start -1 and End 5 must lie within Z 0..20."},
       {"backward start beyond", {Cut(21, 5)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 21 and End 5 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 21 and End 5 must lie within Z 0..20."},
       {"backward end before", {Cut(5, -0.5)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -0.5 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End -0.5 must lie within Z 0..20."},
   };
   for (const auto& c : cases) {
     LoadPos(kSelect);
@@ -212,10 +212,10 @@ TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
   } cases[] = {
       {0, 20, false, u""},
       {20, 0, true, u""},
-      {-3, 10, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -3 and End 10 must lie within Z 0..20."},
-      {10, 24, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 10 and End 24 must lie within Z 0..20."},
-      {24, 10, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 24 and End 10 must lie within the radius 0..20."},
-      {5, -1, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -1 must lie within the radius 0..20."},
+      {-3, 10, false, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start -3 and End 10 must lie within Z 0..20."},
+      {10, 24, false, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 10 and End 24 must lie within Z 0..20."},
+      {24, 10, true, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 24 and End 10 must lie within the radius 0..20."},
+      {5, -1, true, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End -1 must lie within the radius 0..20."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.s << " to " << c.e << (c.face ? " in face turning" : ""));
