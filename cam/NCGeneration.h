@@ -150,6 +150,10 @@ private:
     Extended Height = 0;
   };
   void StepOciSegment(TOciRun& run, const oLCObjectR& segment, bool backward);
+  // Refuses a run whose walked tool would have to run on beyond its layer's
+  // end (`lead`, in drawing terms, walked before the contour or `after` it)
+  // through the stock for the other tool to finish its layer.
+  void CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer, Integer sampledLayer);
   void EmitOciStep(TOciRun& run, const oMyPoint& p);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.

@@ -512,7 +512,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
       const double u0 = s.face ? double(dc.CelniMezera) : 0, u1 = double(dc.WHCad.width);
       const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
       for (const char16_t* caption : {u"Two tools, X leading", u"Two tools, A leading"}) {
-        for (const double mm : {5.0, -5.0}) {
+        // Whole steps and distances a step does not divide.
+        for (const double mm : {5.0, -5.0, 5.3, -5.3, 5.25, -5.25}) {
           const double td = mm / s.unit;
           SCOPED_TRACE(std::string(file) + (inch ? " in inches, " : ", ") + ToUtf8(caption) + ", tool distance " +
                        std::to_string(mm) + " mm");
@@ -520,7 +521,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
               Generate({FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}})}, dc.LCObjects,
                        u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-          Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(int(mm)) + ".ngc",
+          Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(mm) + ".ngc",
                g.Lines);
           const ZX home = Machine(s, dc.ReferencniBod);
           const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
@@ -599,6 +600,23 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
             }
           }
           EXPECT_EQ(wrong, 0);
+          // Each tool finishes its own contour: its feed moves reach both
+          // ends of its layer's profile, whichever tool reaches its end first.
+          for (bool toolA : {false, true}) {
+            const oLCObject& layer = dc.LCObjects[toolA ? 1 : 0];
+            const double first = double(layer[1].StartPoint.x), last = double(layer[layer.size() - 2].EndPoint.x);
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (const ToolMove& t : moves) {
+              if (t.toolA != toolA || t.m.motion == 0) continue;
+              for (const ZX& q : {t.m.from, t.m.to}) {
+                const double u = s.face ? q.x : q.z;
+                lo = std::min(lo, u);
+                hi = std::max(hi, u);
+              }
+            }
+            EXPECT_LE(lo, first + tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
+            EXPECT_GE(hi, last - tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's end";
+          }
           // Both leave clear of the stock.
           EXPECT_GE(s.face ? p.moves.back().to.z : p.moves.back().to.x, top);
           EXPECT_GE(a, top);
@@ -1581,7 +1599,9 @@ TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
       const double want = contour ? 2.5 : 3;
       for (size_t k = 0; k < material.Positions().size(); ++k) {
         const double z = material.Positions()[k];
-        if (z > 10.01 && z < 60.99) ASSERT_NEAR(material.Top(k), want, 1e-6) << "at Z " << z << "\n" << Listing(g.Lines);
+        if (z > 10.01 && z < 60.99) {
+          ASSERT_NEAR(material.Top(k), want, 1e-6) << "at Z " << z << "\n" << Listing(g.Lines);
+        }
       }
     }
   }
@@ -1612,6 +1632,84 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
         if (m.motion == 1 && std::min(u0, u1) < 50 && std::max(u0, u1) > 50) heights.push_back(h);
       }
       EXPECT_EQ(heights, (std::vector<double>{17, 15})) << Listing(g.Lines);
+    }
+  }
+}
+
+// ---- two tools, each to the end of its own contour -----------------------------
+
+// The tool that walks its layer reaches its end first when the other tool
+// trails it (X leading with a negative distance, A leading from the right
+// with a positive one): it runs on beyond its end, at its end's height,
+// until the other tool has cut its whole layer, or the run is refused,
+// naming the tool and the layer left unfinished, where that would take it
+// through the stock. Layer 1 ends at Z55, above the stock or (low) inside
+// its reach; layer 2 runs over the whole stock (u 0..100, up to 20 high).
+// In both turning modes and both units.
+TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
+  const oLCObject longer = {Line(-5, 25, 0, 17), Line(0, 17, 100, 17), Line(100, 17, 105, 25)};
+  struct Case {
+    const char16_t* caption;
+    double end;          // the height of layer 1's right approach point
+    int walked, other;   // the layers of the walked tool and of the other one
+    double td;
+    const char* refusal; // empty: compiles
+  } cases[] = {
+      {u"Two tools, X leading", 25, 1, 2, -10, ""},
+      {u"Two tools, X leading", 18, 1, 2, -10, "Tool A would leave layer 2 unfinished"},
+      {u"Two tools, A leading", 25, 1, 2, 10, ""},
+      {u"Two tools, A leading", 18, 1, 2, 10, "Tool X would leave layer 2 unfinished"},
+  };
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.caption) + ", layer 1 ending at height " + std::to_string(c.end) +
+                     (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const oLCObject shorter = {Line(-5, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 55, c.end)};
+        const bool xWalks = String(c.caption) == u"Two tools, X leading";
+        // The walked tool is tool X forward, tool A from the right.
+        const int lx = xWalks ? c.walked : c.other, la = xWalks ? c.other : c.walked;
+        const Generated g =
+            Generate({FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}})},
+                     Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                     {inch, face, face ? oWHCad{100, 20} : oWHCad{100, 40}});
+        if (*c.refusal) {
+          ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_EQ(why.rfind("Item 1, " + ToUtf8(c.caption) + ": " + c.refusal, 0), 0u) << why;
+          EXPECT_NE(why.find("through the stock"), std::string::npos) << why;
+          EXPECT_NE(why.find("approach point of layer 1"), std::string::npos) << why;
+          continue;
+        }
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                      inch ? 5e-4 : 3e-4);
+        // Where each tool's feed moves reach along the profile: tool A
+        // stands the distance further along than tool X.
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (const Move& m : p.moves) {
+          if (m.motion == 0) continue;
+          for (const ZX& q : {m.from, m.to}) {
+            const double u = face ? q.x : q.z;
+            lo[0] = std::min(lo[0], u);
+            hi[0] = std::max(hi[0], u);
+            if (!m.second) continue;
+            lo[1] = std::min(lo[1], u + c.td);
+            hi[1] = std::max(hi[1], u + c.td);
+          }
+        }
+        // Tool X on layer lx, tool A on layer la: each from its profile's
+        // start (Z0) to its end (Z50 on layer 1, Z100 on layer 2).
+        for (int tool : {0, 1}) {
+          const int layer = tool == 0 ? lx : la;
+          EXPECT_LE(lo[tool], 0 + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+        }
+      }
     }
   }
 }

@@ -273,12 +273,15 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
     }
   }
 
-  // A positive tool distance leads tool A in from before the contour.
+  // A positive tool distance leads tool A in from before the contour; tool
+  // X starts early and runs on beyond its layer's end at its height until
+  // tool A has cut its whole layer, from Z -1 to Z 2.
   LoadPos(OciPos("0.5"));
   const oLCObject wide = {Line(-1, 2, 2, 4)};
   g = Generate({Pair(0.5)}, Layers(x, wide));
-  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-0.5 X5 A2.667 F20 S600", u"O Z0 X5 A3 F20 S600",
-                            u"O Z0.5 X5 A3.333 F20 S600", u"O Z1 X5 A3.667 F20 S600"}))
+  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-1.5 X5 A2 F20 S600", u"O Z-1 X5 A2.333 F20 S600",
+                            u"O Z-0.5 X5 A2.667 F20 S600", u"O Z0 X5 A3 F20 S600", u"O Z0.5 X5 A3.333 F20 S600",
+                            u"O Z1 X5 A3.667 F20 S600", u"O Z1.5 X5 A4 F20 S600"}))
       << Listing(g.Lines);
 
   // Backward: layer A is walked from its end, layer X sampled behind it.
