@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "cam/ListingCheck.h"
 #include "cam/NCGenerator.h"
@@ -48,9 +49,15 @@ private:
   // expanded, else of the program's or the catalogue's first that has it.
   String ParameterCaption(const String& name) const;
   void ExpandAndEmitLines(const TPosLines& lines);
-  // Emits message 100 followed by the text, then ends the generation. The
-  // error line carries no sequence number: it can never pass for an NC line.
+  // Emits message 100 followed by the refusal, then ends the generation.
+  // The error line carries no sequence number: it can never pass for an NC
+  // line. `text` is the reason alone (a leading " - " is dropped): the
+  // refusal names the item being written by its place and caption, "Item
+  // 4, Roughing pass: ...", or the start or end code.
   [[noreturn]] void Fail(const String& text);
+  // The reason with the item (or the start or end code) it belongs to in
+  // front, as the user reads it.
+  String Refusal(const String& text) const;
   // Publishes a drawing point under the names of the machine's Z and X: in
   // face turning the drawing's x is the machine's X and its y the Z.
   void PublishPoint(const String& zName, const String& xName, const oMyPoint& p);
@@ -78,6 +85,10 @@ private:
   // Counts expanded lines; more than cMaxGeneratedLines fails.
   void CountLine();
   void RunMacro(const PosMacro& macro);
+  // Takes the items' parameters (`parameterNames`, in capitals) out of the
+  // variable table: back to their value in `beforeItems` (the table before
+  // any item was loaded), or gone where it had none.
+  void ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems);
 
   // ---- where the tool stands -------------------------------------------
   // A machine point: Z and the distance from the axis (a radius).
@@ -142,6 +153,10 @@ private:
     Extended Height = 0;
   };
   void StepOciSegment(TOciRun& run, const oLCObjectR& segment, bool backward);
+  // Refuses a run whose walked tool would have to run on beyond its layer's
+  // end (`lead`, in drawing terms, walked before the contour or `after` it)
+  // through the stock for the other tool to finish its layer.
+  void CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer, Integer sampledLayer);
   void EmitOciStep(TOciRun& run, const oMyPoint& p);
   void SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample);
   // Emits one line: the walked tool at p, the other layer as sampled at Z.
@@ -177,8 +192,9 @@ private:
   std::unique_ptr<TListingCheck> FCheck;
   bool FAssumeDiameters = false;
   std::vector<TToolDistance> FToolDistances;
-  String FCurrentMacro;             // the caption of the item being expanded
-  const oITMItem* FCurrentItem = nullptr;   // that item; none in start and end code
+  String FCurrentMacro;             // the definition file's macro being expanded
+  const oITMItem* FCurrentItem = nullptr;   // its program item; none in start and end code
+  String FCurrentPart;              // "Start code" or "End code" outside the items
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point

@@ -423,7 +423,7 @@ String TNCGenerator::Expand(const String& line) {
   try {
     return ExpandTemplateLine(line);
   } catch (const EUnknownVariable& e) {
-    Fail(u" - The macro \"" + FCurrentMacro + u"\" names the variable <" + e.Message() +
+    Fail(u" - The macro \"" + FCurrentMacro + u"\" of the definition file names the variable <" + e.Message() +
          u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
   }
 }
@@ -440,7 +440,7 @@ void TNCGenerator::EmitExpanded(const String& line) {
   // used in the wrong turning mode, say): the rest of the line says why.
   const String trimmed = Trim(text);
   if (!trimmed.empty() && trimmed[0] == u'!')
-    Fail(u" - The macro \"" + FCurrentMacro + u"\" cannot be used here: " + RefusalInUserWords(trimmed.substr(1)));
+    Fail(u" - " + RefusalInUserWords(trimmed.substr(1)));
   EmitProgramLine(refuses ? WithoutMarks(text) : text);
 }
 
@@ -561,8 +561,32 @@ void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {
 }
 
 void TNCGenerator::Fail(const String& text) {
-  FOutput.Add(Message(100) + text);
-  throw EGenerationStop(Trim(text.starts_with(u" - ") ? text.substr(3) : text));
+  const String said = Refusal(text);
+  FOutput.Add(Message(100) + u" - " + said);
+  throw EGenerationStop(said);
+}
+
+String TNCGenerator::Refusal(const String& text) const {
+  String reason = Trim(text.starts_with(u" - ") ? text.substr(3) : text);
+  // The user finds the item by its place in the program and its caption:
+  // two items may share a caption, and a template's own words name no item.
+  String subject;
+  const oITMItems& items = CamData.UserProgram;
+  if (FCurrentItem && !items.empty() && FCurrentItem >= items.data() && FCurrentItem < items.data() + items.size())
+    subject = u"Item " + IntToStr(static_cast<Integer>(FCurrentItem - items.data()) + 1) + u", " +
+              Trim(FCurrentItem->Caption) + u": ";
+  else if (FCurrentItem)
+    subject = Trim(FCurrentItem->Caption) + u": ";
+  else if (!FCurrentPart.empty())
+    subject = FCurrentPart + u": ";
+  if (subject.empty() || reason.empty()) return subject + reason;
+  // Mid-sentence a reason's first word is written small, unless it is a
+  // name ("LayerX") or a caption ("Tool number: ...").
+  const size_t blank = reason.find(u' ');
+  const String first = reason.substr(0, blank);
+  if (first == u"The" || first == u"It" || first == u"A" || first == u"An" || first == u"No" || first == u"Its")
+    reason[0] = static_cast<Char>(reason[0] + 32);
+  return subject + reason;
 }
 
 void TNCGenerator::PublishPoint(const String& zName, const String& xName, const oMyPoint& p) {
@@ -596,10 +620,14 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
 }
 
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
-  if (n < 1 || n > 10)
-    Fail(u" - " + variable + u" " + IntToStr(n) + u" is no layer (1..10).");
+  if (n < 1 || n > 10) {
+    const String caption = Trim(ParameterCaption(variable));
+    Fail(u" - " + (caption.empty() ? variable : caption) + u" " + IntToStr(n) +
+         u" is no layer: choose one of the layers 1 to 10.");
+  }
   const oLCObject& layer = FLayers[static_cast<size_t>(n - 1)];
-  if (layer.empty()) Fail(u" - Layer " + IntToStr(n) + u" holds no contour.");
+  if (layer.empty())
+    Fail(u" - Layer " + IntToStr(n) + u" (" + variable + u") holds no contour: draw one on it, or choose another layer.");
   return layer;
 }
 
@@ -657,6 +685,14 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       Fail(u" - The post-processor has errors and cannot compile: " + errors.front() +
            (CamData.PosErrors.size() + CamData.ItmErrors.size() > 1 ? String(u" (and more)") : String()));
     }
+    // The start code may use any item's parameters: all are defined for it,
+    // the last item's value winning for a name several items share. The
+    // items are then written each with its own parameters and what the
+    // items before it left, never with a later item's (see below).
+    const oVariables beforeItems = CamData.Variables;
+    std::set<String> parameterNames;
+    for (const oITMItem& item : items)
+      for (const oCLine& p : item.CL) parameterNames.insert(UpperCase(p.Name));
     for (const oITMItem& item : items) LoadItemVariables(item.CL);
     ShowProgress();
     ReadDefaultFeedAndSpeed();
@@ -670,17 +706,22 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // too small.
     for (const oITMItem& item : items)
       for (const oCLine& p : item.CL)
-        if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch)
-          Fail(u" - The item \"" + item.Caption + u"\" asks for " + (mode.Inch ? u"millimetres" : u"inches") +
-               u", but the drawing is in " + (mode.Inch ? u"inches." : u"millimetres."));
+        if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch) {
+          FCurrentItem = &item;
+          Fail(u" - " + Trim(p.Caption) + u" asks for " + (mode.Inch ? u"millimetres" : u"inches") +
+               u", but the drawing is in " + (mode.Inch ? u"inches: set it to 1." : u"millimetres: set it to 0."));
+        }
     // A stored program may have been edited by hand: a value outside the
     // range its catalogue gives, or a mandatory one left empty, never
     // reaches the listing.
     for (const oITMItem& item : items)
       for (const oCLine& p : item.CL) {
         const String fault = ParameterFault(p);
-        if (!fault.empty()) Fail(u" - " + p.Caption + u": " + fault + u" in " + item.Caption);
+        if (fault.empty()) continue;
+        FCurrentItem = &item;
+        Fail(u" - " + Trim(p.Caption) + u": " + fault + u".");
       }
+    FCurrentItem = nullptr;
     PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
     PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
     if (CamData.Setup.ThreadInfeed >= 0) {
@@ -699,6 +740,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FNumbering = CamData.Setup.First;
     FCurrentMacro = CamData.Macros[start].name;
     FCurrentItem = nullptr;
+    FCurrentPart = u"Start code";
     // A program whose diameter word is 0 is for a control that reads X as
     // a diameter without being told: its listing has no G07, and is read
     // back as that control reads it.
@@ -706,6 +748,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     if (alwaysDiameters) FTracker.AssumeDiameters();
     FAssumeDiameters = alwaysDiameters;
     if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
+
+    // A later item's parameter is no parameter of the items before it: its
+    // value would take the place of the definition file's or of an earlier
+    // item's in every item from the first on.
+    ForgetParameters(parameterNames, beforeItems);
 
     BuildLayerCopies(layers);
     const TMaterialExtent& material = FMaterial;
@@ -721,7 +768,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         FOutput.Clear();
         FOutput.Add(Message(100));
         FOutput.Add(Message(101) + item.Name);
-        return {false, Message(101) + item.Name};
+        FCurrentItem = &item;
+        return {false, Refusal(Message(101) + item.Name)};
       }
       LoadItemVariables(item.CL);
       // An empty parameter of that name must not take the drawing's mode away.
@@ -729,16 +777,22 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
       PublishVariable(u"EndC", 4, 3, FCAccumulator);
 
-      if (VariableExists(u"Layer"))
-        FMacroLayer = LayerNumberOf(GetVariable(u"Layer"));
-      else if (VariableExists(u"LayerX"))
-        FMacroLayer = LayerNumberOf(GetVariable(u"LayerX"));
-      else
-        FMacroLayer = 1;
+      // The item's own layer parameter decides; the definition file's
+      // variables only where the item has none.
+      auto ownValue = [&item](const char16_t* name) {
+        return std::any_of(item.CL.begin(), item.CL.end(),
+                           [name](const oCLine& p) { return !p.IsEmpty && UpperCase(p.Name) == UpperCase(name); });
+      };
+      const char16_t* layerName = ownValue(u"Layer")    ? u"Layer"
+                                  : ownValue(u"LayerX") ? u"LayerX"
+                                  : VariableExists(u"Layer") ? u"Layer"
+                                  : VariableExists(u"LayerX") ? u"LayerX"
+                                                              : nullptr;
+      FMacroLayer = layerName ? LayerNumberOf(GetVariable(layerName)) : 1;
       const PosMacro& macro = CamData.Macros[m];
-      FCurrentMacro = item.Caption;
+      FCurrentMacro = macro.name;
       FCurrentItem = &item;
-      const oLCObject& layer = UsableLayer(FMacroLayer, VariableExists(u"Layer") ? u"Layer" : u"LayerX");
+      const oLCObject& layer = UsableLayer(FMacroLayer, layerName ? layerName : u"Layer");
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
       PublishPoint(u"HomeZ", u"HomeX", referencePoint);
@@ -773,6 +827,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     const Integer end = FindPosMacro(u"EndCode");
     if (end < 0) return {true, String()};
     FCurrentMacro = CamData.Macros[end].name;
+    FCurrentItem = nullptr;
+    FCurrentPart = u"End code";
     const Integer firstLine = FOutput.Count();
     // The end code takes the tool home from wherever the program left it.
     PublishPoint(u"HomeZ", u"HomeX", referencePoint);
@@ -784,8 +840,9 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     return {false, stop.Text};
   } catch (const EExpressionError& e) {
     // A value that cannot be computed is not written as a wrong one.
-    FOutput.Add(Message(100) + u" - " + e.Message());
-    return {false, e.Message()};
+    const String said = Refusal(e.Message());
+    FOutput.Add(Message(100) + u" - " + said);
+    return {false, said};
   }
 
   // The last line goes without its sequence number unless the
@@ -797,11 +854,27 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   return {true, String()};
 }
 
+void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems) {
+  for (const String& name : parameterNames) {
+    const auto saved = std::find_if(beforeItems.begin(), beforeItems.end(),
+                                    [&name](const oVariable& v) { return UpperCase(v.Name) == name; });
+    if (saved == beforeItems.end()) {
+      DeleteVariable(name);
+      continue;
+    }
+    const Integer i = IndexOfVariable(name);
+    if (i >= 0)
+      CamData.Variables[static_cast<size_t>(i)] = *saved;
+    else
+      CamData.Variables.push_back(*saved);
+  }
+}
+
 void TNCGenerator::CheckListing(bool run, Integer firstLine, Extended secondOffset) {
   const String fault = FCheck->Read(FOutput, run, secondOffset);
   if (fault.empty()) return;
   while (FOutput.Count() > firstLine) FOutput.Delete(FOutput.Count() - 1);
-  Fail(u" - In \"" + FCurrentMacro + u"\" " + fault + u".");
+  Fail(u" - " + fault + u".");
 }
 
 void TNCGenerator::RunMacro(const PosMacro& macro) {
@@ -820,8 +893,9 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     const bool travel = std::any_of(layer.begin(), layer.end(),
                                     [](const oLCObjectR& e) { return std::isfinite(e.ThreeD) && e.ThreeD != 0; });
     if (!travel)
-      Fail(u" - The macro \"" + FCurrentMacro + u"\" turns the C axis along the screw travel of layer " +
-           IntToStr(FMacroLayer) + u", which has none: its moves would feed through the stock with the spindle stopped.");
+      Fail(u" - It turns the C axis along the screw travel of layer " + IntToStr(FMacroLayer) +
+           u", which has none: its moves would feed through the stock with the spindle stopped. Give the layer's "
+           u"elements a screw travel, or choose a layer that has one.");
   }
   PublishApproach(macro);
   if (macro.oci) PublishOciStart(macro.mrunway == 1);

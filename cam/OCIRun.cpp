@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
 #include "cam/NCGeneration.h"
 #include "cam/Template.h"
 #include "cam/Variables.h"
@@ -291,10 +292,70 @@ Extended OciStepLength(bool inch) {
   return inch ? CamData.Setup.OCIStep / static_cast<double>(MillimetresPerInch) : CamData.Setup.OCIStep;
 }
 
+oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
+  oLCObjectR s = like;
+  s.StartPoint = from;
+  s.EndPoint = to;
+  s.ObjType = 0;
+  return s;
+}
+
+// The walked tool's straight runs beyond the ends of its layer, at the
+// height of each end, before and after its contour. The run ends where the
+// walked tool reaches its layer's end; the other tool, the tool distance
+// apart, may then still be short of its own end (tool A behind tool X, or
+// tool X behind tool A from the right) and would leave its contour
+// unfinished. So the walked tool goes on beyond its end until the sampled Z
+// reaches the sampled layer's end, and starts before its beginning until
+// the sampled Z starts at the sampled layer's beginning. Forward, the lead-in
+// that brings tool A onto its contour before tool X starts stays as it was.
+// In the order of travel: `In` before the contour, `Out` after it; each as
+// an element walked in the run's direction.
+struct TOciLeads {
+  bool In = false, Out = false;
+  oLCObjectR InSegment, OutSegment;
+};
+
+TOciLeads OciLeads(const oLCObject& walked, const oLCObject& sampled, bool backward, Extended td, Extended slack) {
+  TOciLeads leads;
+  const oMyPoint first = walked.front().StartPoint, last = walked.back().EndPoint;
+  const Extended sampledFrom = sampled.front().StartPoint.x, sampledTo = sampled.back().EndPoint.x;
+  if (!backward) {
+    // Tool A at the walked Z plus the distance.
+    const Extended inZ = std::min(td > 0 ? first.x - td : first.x, sampledFrom - td);
+    if (inZ < first.x - slack) {
+      leads.In = true;
+      leads.InSegment = StraightSegment(walked.front(), {inZ, first.y}, first);
+    }
+    const Extended outZ = sampledTo - td;
+    if (outZ > last.x + slack) {
+      leads.Out = true;
+      leads.OutSegment = StraightSegment(walked.back(), last, {outZ, last.y});
+    }
+  } else {
+    // Tool X at the walked Z less the distance, walking towards smaller Z;
+    // a backward element is stepped from its end point to its start point.
+    const Extended inZ = sampledTo + td;
+    if (inZ > last.x + slack) {
+      leads.In = true;
+      leads.InSegment = StraightSegment(walked.back(), last, {inZ, last.y});
+    }
+    const Extended outZ = sampledFrom + td;
+    if (outZ < first.x - slack) {
+      leads.Out = true;
+      leads.OutSegment = StraightSegment(walked.front(), {outZ, first.y}, first);
+    }
+  }
+  return leads;
+}
+
+// A length of the drawing as a refusal writes it: four decimals at most.
+String ShortNumber(Extended x) { return NumberText(std::round(x * 10000) / 10000); }
+
 // The first point the walked tool steps to: the start of a lead-in, else
 // the near end of the first element with a Z extent in the order walked.
-oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, bool leadIn, Extended td, Extended slack) {
-  if (leadIn) return {walked.front().StartPoint.x - td, walked.front().StartPoint.y};
+oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, const TOciLeads& leads, Extended slack) {
+  if (leads.In) return backward ? leads.InSegment.EndPoint : leads.InSegment.StartPoint;
   auto steps = [slack](const oLCObjectR& e) { return HasZExtent(e, slack); };
   if (!backward) {
     for (const oLCObjectR& e : walked)
@@ -304,14 +365,6 @@ oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, bool leadIn, E
   for (size_t k = walked.size(); k-- > 0;)
     if (steps(walked[k])) return walked[k].EndPoint;
   return walked.back().EndPoint;
-}
-
-oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const oMyPoint& to) {
-  oLCObjectR s = like;
-  s.StartPoint = from;
-  s.EndPoint = to;
-  s.ObjType = 0;
-  return s;
 }
 
 }  // namespace
@@ -505,8 +558,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   Integer la = LayerNumberOf(GetVariable(u"LayerA"));
   // A layer number out of range is the user's mistake, not a reason to cut
   // other layers.
-  if (lx < 1 || lx > 10) Fail(u" - LayerX " + IntToStr(lx) + u" is no layer (1..10).");
-  if (la < 1 || la > 10) Fail(u" - LayerA " + IntToStr(la) + u" is no layer (1..10).");
+  UsableLayer(lx, u"LayerX");
+  UsableLayer(la, u"LayerA");
   if (!VariableExists(u"ToolDiferenc")) Fail(u" - The variable ToolDiferenc is missing.");
   TOciRun run;
   run.Macro = &macro;
@@ -536,14 +589,19 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   PublishVariable(u"Feed", 4, 0, run.Feed);
   CheckMoveValues(macro, macro.OCIStr);
 
-  // A lead-in brings tool A onto its contour before tool X starts.
-  const bool leadIn = !backward && run.TD > 0;
-  const oMyPoint first = walked.front().StartPoint;
-  const oLCObjectR leadSegment = StraightSegment(walked.front(), {first.x - run.TD, first.y}, first);
+  // Each tool finishes its own contour: the walked tool runs on beyond its
+  // layer's ends as far as the other tool needs, clear of the stock, or
+  // the run is refused.
+  const TOciLeads leads = OciLeads(walked, *run.Sampled, backward, run.TD, run.Slack);
+  const Integer walkedLayer = backward ? la : lx, sampledLayer = backward ? lx : la;
+  if (leads.In) CheckOciLead(leads.InSegment, false, backward, walkedLayer, sampledLayer);
+  if (leads.Out) CheckOciLead(leads.OutSegment, true, backward, walkedLayer, sampledLayer);
 
   // Count the steps first: a step too small for the contour is refused
   // before any line of it is written.
-  Extended steps = leadIn ? SegmentStepCount(leadSegment, run.Step, run.Tolerance * cWalkedShare) : 0;
+  Extended steps = 0;
+  if (leads.In) steps += SegmentStepCount(leads.InSegment, run.Step, run.Tolerance * cWalkedShare);
+  if (leads.Out) steps += SegmentStepCount(leads.OutSegment, run.Step, run.Tolerance * cWalkedShare);
   for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance * cWalkedShare);
   // The bends of the sampled layer, and its two ends.
   steps += Extended(run.Bends.size()) + 2;
@@ -552,7 +610,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
          u" is too small for this contour: the program would exceed " + IntToStr(cMaxGeneratedLines) + u" lines.");
 
   FProgressMax += static_cast<Integer>(walked.size()) - 1;
-  if (leadIn) StepOciSegment(run, leadSegment, false);
+  if (leads.In) StepOciSegment(run, leads.InSegment, backward);
   if (!backward) {
     for (const oLCObjectR& e : walked) {
       ShowProgress();
@@ -564,6 +622,34 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
       StepOciSegment(run, walked[k], true);
     }
   }
+  if (leads.Out) StepOciSegment(run, leads.OutSegment, backward);
+}
+
+void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backward, Integer walkedLayer,
+                                Integer sampledLayer) {
+  // In drawing terms: the lead runs along x at the height y of the walked
+  // layer's end; the stock reaches along x from 0 to its length (its
+  // radius in face turning) and up to its radius (its length).
+  const bool face = FMode.FaceTurning;
+  const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
+  const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
+  const Extended a = std::min(lead.StartPoint.x, lead.EndPoint.x), b = std::max(lead.StartPoint.x, lead.EndPoint.x);
+  const Extended h = lead.StartPoint.y;
+  const Extended room = OciStepLength(FMode.Inch) * cPlaceSlack;
+  if (!(h < stockAway - room && b > room && a < stockAlong - room && stockAway > 0)) return;
+  auto point = [face](Extended x, Extended y) {
+    return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);
+  };
+  const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
+  // The end at the walked layer, and the far end.
+  const oMyPoint& near = after != backward ? lead.StartPoint : lead.EndPoint;
+  const oMyPoint& far = after != backward ? lead.EndPoint : lead.StartPoint;
+  Fail(u" - Tool " + sampledTool + u" would leave layer " + IntToStr(sampledLayer) +
+       u" unfinished: to let it reach its end, tool " + walkedTool + u" would have to run on beyond the end of layer " +
+       IntToStr(walkedLayer) + u" from " + point(near.x, near.y) + u" to " + point(far.x, far.y) +
+       u", through the stock. Put the approach point of layer " + IntToStr(walkedLayer) + u" clear of the stock (" +
+       (face ? u"in front of Z" + ShortNumber(stockAway) : u"above diameter " + ShortNumber(2 * stockAway)) +
+       u"), or make the tool distance shorter.");
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {
@@ -578,7 +664,8 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const Extended step = OciStepLength(FMode.Inch);
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
   const oLCObject& walked = backward ? layerA : layerX;
-  const oMyPoint first = FirstWalkedPoint(walked, backward, !backward && td > 0, td, step * cPlaceSlack);
+  const TOciLeads leads = OciLeads(walked, backward ? layerX : layerA, backward, td, step * cPlaceSlack);
+  const oMyPoint first = FirstWalkedPoint(walked, backward, leads, step * cPlaceSlack);
   // Tool X at the run's first step; leading from the right, on its own
   // layer at the Z of tool A minus the distance (at the layer's end beyond
   // it, where the tool stays clear of the stock).

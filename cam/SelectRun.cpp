@@ -39,12 +39,12 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const bool approachLines = layer.size() >= 3;
   const Extended first = approachLines ? layer.front().EndPoint.x : layer.front().StartPoint.x;
   const Extended last = approachLines ? layer.back().StartPoint.x : layer.back().EndPoint.x;
-  const String where = u" in the macro \"" + FCurrentMacro + u"\"";
-  if (s == e) Fail(u" - Start and End variables must not be the same" + where + u".");
+  // The refusal names the item; the limits are its Start and End.
+  if (s == e) Fail(u" - Start and End variables must not be the same.");
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
-    Fail(u" - Selection exceeds drawing" + where + u": Start " + NumberText(s) + u" and End " + NumberText(e) +
+    Fail(u" - Selection exceeds drawing: Start " + NumberText(s) + u" and End " + NumberText(e) +
          u" must lie within " + (FMode.FaceTurning ? u"the radius " : u"Z ") + NumberText(first) + u".." +
          NumberText(last) + u".");
 }

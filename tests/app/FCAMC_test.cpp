@@ -336,7 +336,8 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
   // A refusal, not an internal fault: the reason comes first.
-  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Macro missing in the definition file: NoSuchMacro");
+  EXPECT_EQ(f->m->Items()->Strings(0),
+            u"Compilation error - Item 3, Contour left to right: Macro missing in the definition file: NoSuchMacro");
   EXPECT_FALSE(f->LineCountLbl->Visible());
   bool reasonShown = false;
   for (Integer i = 0; i < f->m->Count(); ++i)
@@ -1040,7 +1041,7 @@ TEST_F(CamCentreTest, ARefusedCompilationSaysWhatToMendAndCountsNoLines) {
   f->CompileButtonClick();
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
-  EXPECT_NE(f->m->Items()->Strings(0).find(u"Tool number: 150 is outside 1..99 in Tool change"), String::npos)
+  EXPECT_NE(f->m->Items()->Strings(0).find(u"Item 2, Tool change: Tool number: 150 is outside 1..99"), String::npos)
       << ToUtf8(f->m->Items()->Strings(0));
   for (Integer i = 0; i < f->m->Count(); ++i)
     EXPECT_EQ(f->m->Items()->Strings(i).find(u"Internal"), String::npos) << ToUtf8(f->m->Items()->Strings(i));
@@ -1067,7 +1068,7 @@ TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessage
   SetMessagesFile(saved);
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
-  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Tool number: 150 is outside 1..99 in Tool change");
+  EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Item 2, Tool change: Tool number: 150 is outside 1..99.");
 }
 
 // In inches the range of a length converted from millimetres has twelve

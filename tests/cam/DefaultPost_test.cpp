@@ -481,7 +481,7 @@ TEST(DefaultPost, RefusalsReadInTheUsersWords) {
       const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100 * f, 40 * f},
                                    {inch, false, oWHCad{45 * f, 60 * f}});
       EXPECT_FALSE(g.Result.Complete);
-      EXPECT_EQ(g.Result.ErrorText, u"The macro \"" + String(c.caption) + u"\" cannot be used here: " + c.reason);
+      EXPECT_EQ(g.Result.ErrorText, u"Item 1, " + String(c.caption) + u": " + c.reason);
     }
   }
 }

@@ -517,7 +517,8 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
       const double u0 = s.face ? double(dc.CelniMezera) : 0, u1 = double(dc.WHCad.width);
       const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
       for (const char16_t* caption : {u"Two tools, X leading", u"Two tools, A leading"}) {
-        for (const double mm : {5.0, -5.0}) {
+        // Whole steps and distances a step does not divide.
+        for (const double mm : {5.0, -5.0, 5.3, -5.3, 5.25, -5.25}) {
           const double td = mm / s.unit;
           SCOPED_TRACE(std::string(file) + (inch ? " in inches, " : ", ") + ToUtf8(caption) + ", tool distance " +
                        std::to_string(mm) + " mm");
@@ -525,7 +526,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
               Generate({FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}})}, dc.LCObjects,
                        u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-          Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(int(mm)) + ".ngc",
+          Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(mm) + ".ngc",
                g.Lines);
           const ZX home = Machine(s, dc.ReferencniBod);
           const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
@@ -606,6 +607,23 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
             }
           }
           EXPECT_EQ(wrong, 0);
+          // Each tool finishes its own contour: its feed moves reach both
+          // ends of its layer's profile, whichever tool reaches its end first.
+          for (bool toolA : {false, true}) {
+            const oLCObject& layer = dc.LCObjects[toolA ? 1 : 0];
+            const double first = double(layer[1].StartPoint.x), last = double(layer[layer.size() - 2].EndPoint.x);
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (const ToolMove& t : moves) {
+              if (t.toolA != toolA || t.m.motion == 0) continue;
+              for (const ZX& q : {t.m.from, t.m.to}) {
+                const double u = s.face ? q.x : q.z;
+                lo = std::min(lo, u);
+                hi = std::max(hi, u);
+              }
+            }
+            EXPECT_LE(lo, first + tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's start";
+            EXPECT_GE(hi, last - tol) << (toolA ? "tool A" : "tool X") << " does not reach its contour's end";
+          }
           // Both leave clear of the stock.
           EXPECT_GE(s.face ? p.moves.back().to.z : p.moves.back().to.x, top);
           EXPECT_GE(a, top);
@@ -734,7 +752,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
           ++refusedCount;
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"" + ToUtf8(c.caption) + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", " + ToUtf8(c.caption) + ": "), std::string::npos) << why;
           ExpectRefusalSays(g.Result.ErrorText, c.caption, FromUtf8(c.refusal));
           // Nothing of the cycle reaches the listing.
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G00 Z"), String::npos) << ToUtf8(l);
@@ -831,7 +849,7 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
     if (c.refused) {
       EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
       const std::string why = ToUtf8(g.Result.ErrorText);
-      EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+      EXPECT_NE(why.find(", Thread: "), std::string::npos) << why;
       ExpectRefusalSays(g.Result.ErrorText, u"Thread", u"ThD");
       for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
       continue;
@@ -974,7 +992,7 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
           ++refusedCount;
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"Rapid to point\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", Rapid to point: "), std::string::npos) << why;
           ExpectRefusalSays(g.Result.ErrorText, u"Rapid to point", FromUtf8(c.refusal));
           continue;
         }
@@ -1016,7 +1034,7 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
       Generated g = Generate(defaults, wide.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, wide.dc->ReferencniBod,
                              {inch, false, wide.dc->WHCad});
       EXPECT_FALSE(g.Result.Complete);
-      EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(rough) + "\""), std::string::npos);
+      EXPECT_NE(ToUtf8(g.Result.ErrorText).find(", " + ToUtf8(rough) + ": "), std::string::npos);
       ExpectRefusalSays(g.Result.ErrorText, rough, u"StockD");
 
       for (const char* file : {"shaft.dw1", "face_disc.dw1"}) {
@@ -1035,7 +1053,7 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
                        dc.ReferencniBod, {inch, s.face, dc.WHCad});
           EXPECT_EQ(g.Result.Complete, !refused) << ToUtf8(g.Result.ErrorText);
           if (!refused) continue;
-          EXPECT_NE(ToUtf8(g.Result.ErrorText).find("\"" + ToUtf8(caption) + "\""), std::string::npos);
+          EXPECT_NE(ToUtf8(g.Result.ErrorText).find(", " + ToUtf8(caption) + ": "), std::string::npos);
           ExpectRefusalSays(g.Result.ErrorText, caption, param);
           // Nothing of the pass reaches the listing.
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
@@ -1131,7 +1149,7 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
 void ExpectRefused(const Generated& g, const std::string& item, const std::string& word) {
   EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
   const std::string why = ToUtf8(g.Result.ErrorText);
-  EXPECT_NE(why.find("\"" + item + "\""), std::string::npos) << why;
+  EXPECT_NE(why.find(", " + item + ": "), std::string::npos) << why;
   EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find(word), std::string::npos) << why;
 }
 
@@ -1420,7 +1438,7 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
         if (!c.refused.empty()) {
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"" + c.refused + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", " + c.refused + ": "), std::string::npos) << why;
           EXPECT_NE(why.find(c.why), std::string::npos) << why;
           ASSERT_FALSE(g.Lines.empty());
           EXPECT_EQ(ToUtf8(g.Lines.back()).rfind("Compilation error - ", 0), 0u) << ToUtf8(g.Lines.back());
@@ -1461,7 +1479,7 @@ TEST(Machining, WithoutADiameterWordTheListingIsReadInDiameters) {
                                  {inch, false, oWHCad{100, 40}});
     EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
     const std::string why = ToUtf8(g.Result.ErrorText);
-    EXPECT_NE(why.find("\"Down\""), std::string::npos) << why;
+    EXPECT_NE(why.find(", Down: "), std::string::npos) << why;
     EXPECT_NE(why.find("rapid"), std::string::npos) << why;
   }
 }
@@ -1497,7 +1515,7 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       if (c.refused) {
         EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
         const std::string why = ToUtf8(g.Result.ErrorText);
-        EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+        EXPECT_NE(why.find(", Thread: "), std::string::npos) << why;
         EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("CREST DIAMETER"), std::string::npos) << why;
         for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G76"), String::npos) << ToUtf8(l);
         continue;
@@ -1547,9 +1565,164 @@ TEST(Machining, ThreeDRunsNeedScrewTravelOnTheirLayer) {
           }
           EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
-          EXPECT_NE(why.find("\"" + ToUtf8(run) + "\""), std::string::npos) << why;
+          EXPECT_NE(why.find(", " + ToUtf8(run) + ": "), std::string::npos) << why;
           EXPECT_NE(why.find("layer 3"), std::string::npos) << why;
           for (const String& l : g.Lines) EXPECT_EQ(l.find(u"G01"), String::npos) << ToUtf8(l);
+        }
+      }
+    }
+  }
+}
+
+// ---- each item on its own layer ------------------------------------------------
+
+// Every item is written with its own layer and its own parameters, whatever
+// the items after it define. A slender pin, stock Ø8 x 61, turned to Ø5 from
+// Z10: three roughing passes of 0.5 on the roughing outline (layer 2, Ø6),
+// then the finishing contour on layer 1 from the right, then a part-off.
+// Layer 1's left approach point lies on the stock's surface (Z5 Ø8): a pass
+// that took its layer from the contour item's "Layer" would approach it
+// through the stock and be refused. With and without the contour item the
+// program compiles, the passes leave the outline and the contour the part.
+TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
+  const oLCObject part = {Line(5, 4, 10, 2.5), Line(10, 2.5, 61, 2.5), Line(61, 2.5, 66, 5)};
+  const oLCObject outline = {Line(5, 6, 10, 3), Line(10, 3, 61, 3), Line(61, 3, 66, 6)};
+  for (bool inch : {false, true}) {
+    for (bool contour : {true, false}) {
+      SCOPED_TRACE(std::string(contour ? "with" : "without") + " the contour" + (inch ? ", in inches" : ""));
+      LoadDefaultPost();
+      std::vector<oITMItem> program;
+      for (int k = 1; k <= 3; ++k)
+        program.push_back(
+            FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 8}, {u"Pass", k}, {u"Depth", 0.5}}));
+      if (contour) program.push_back(FromCatalogue(u"Contour right to left", {{u"Layer", 1}}));
+      program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 7}, {u"PtD", 0}, {u"PtClearD", 12}}));
+      const oMyPoint home{75, 10};
+      const Generated g = Generate(program, Layers(part, outline), u"/parts/pin.dw1", u"1", {}, home,
+                                   {inch, false, oWHCad{61, 8}});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      const ZX start{75, 10};
+      const machining::Program p = machining::ReadListing(g.Lines, start);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      machining::Stock material(false, 0, 61, 4, 0.01);
+      interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
+      int wrong = 0;
+      for (const Move& m : p.moves)
+        if (material.Apply(m) > 1e-9 && m.motion == 0 && ++wrong <= 3)
+          ADD_FAILURE() << "a rapid move through material: " << m.line;
+      EXPECT_EQ(wrong, 0);
+      const double want = contour ? 2.5 : 3;
+      for (size_t k = 0; k < material.Positions().size(); ++k) {
+        const double z = material.Positions()[k];
+        if (z > 10.01 && z < 60.99) {
+          ASSERT_NEAR(material.Top(k), want, 1e-6) << "at Z " << z << "\n" << Listing(g.Lines);
+        }
+      }
+    }
+  }
+}
+
+// The same in either turning mode with a plain post: a run on "LayerX" 2
+// before a run on "Layer" 1 follows layer 2, and the run after it layer 1.
+TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadPos(kPlainPost);
+      std::vector<oITMItem> program = {Item(u"Follow RUN", {{u"LayerX", 2, true}}),
+                                       Item(u"Follow RUN", {{u"Layer", 1, true}})};
+      const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+      const Generated g = Generate(program, Layers(Flat(15), Flat(17)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                   {inch, face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+      const machining::Program p = machining::ReadListing(g.Lines, start, face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                    inch ? 5e-4 : 3e-4);
+      // The heights the feed moves across the middle of the profile run at.
+      std::vector<double> heights;
+      for (const Move& m : p.moves) {
+        const double u0 = face ? m.from.x : m.from.z, u1 = face ? m.to.x : m.to.z, h = face ? m.to.z : m.to.x;
+        if (m.motion == 1 && std::min(u0, u1) < 50 && std::max(u0, u1) > 50) heights.push_back(h);
+      }
+      EXPECT_EQ(heights, (std::vector<double>{17, 15})) << Listing(g.Lines);
+    }
+  }
+}
+
+// ---- two tools, each to the end of its own contour -----------------------------
+
+// The tool that walks its layer reaches its end first when the other tool
+// trails it (X leading with a negative distance, A leading from the right
+// with a positive one): it runs on beyond its end, at its end's height,
+// until the other tool has cut its whole layer, or the run is refused,
+// naming the tool and the layer left unfinished, where that would take it
+// through the stock. Layer 1 ends at Z55, above the stock or (low) inside
+// its reach; layer 2 runs over the whole stock (u 0..100, up to 20 high).
+// In both turning modes and both units.
+TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
+  const oLCObject longer = {Line(-5, 25, 0, 17), Line(0, 17, 100, 17), Line(100, 17, 105, 25)};
+  struct Case {
+    const char16_t* caption;
+    double end;          // the height of layer 1's right approach point
+    int walked, other;   // the layers of the walked tool and of the other one
+    double td;
+    const char* refusal; // empty: compiles
+  } cases[] = {
+      {u"Two tools, X leading", 25, 1, 2, -10, ""},
+      {u"Two tools, X leading", 18, 1, 2, -10, "Tool A would leave layer 2 unfinished"},
+      {u"Two tools, A leading", 25, 1, 2, 10, ""},
+      {u"Two tools, A leading", 18, 1, 2, 10, "Tool X would leave layer 2 unfinished"},
+  };
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.caption) + ", layer 1 ending at height " + std::to_string(c.end) +
+                     (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const oLCObject shorter = {Line(-5, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 55, c.end)};
+        const bool xWalks = String(c.caption) == u"Two tools, X leading";
+        // The walked tool is tool X forward, tool A from the right.
+        const int lx = xWalks ? c.walked : c.other, la = xWalks ? c.other : c.walked;
+        const Generated g =
+            Generate({FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}})},
+                     Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                     {inch, face, face ? oWHCad{100, 20} : oWHCad{100, 40}});
+        if (*c.refusal) {
+          ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_EQ(why.rfind("Item 1, " + ToUtf8(c.caption) + ": " + c.refusal, 0), 0u) << why;
+          EXPECT_NE(why.find("through the stock"), std::string::npos) << why;
+          EXPECT_NE(why.find("approach point of layer 1"), std::string::npos) << why;
+          continue;
+        }
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                      inch ? 5e-4 : 3e-4);
+        // Where each tool's feed moves reach along the profile: tool A
+        // stands the distance further along than tool X.
+        double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+        for (const Move& m : p.moves) {
+          if (m.motion == 0) continue;
+          for (const ZX& q : {m.from, m.to}) {
+            const double u = face ? q.x : q.z;
+            lo[0] = std::min(lo[0], u);
+            hi[0] = std::max(hi[0], u);
+            if (!m.second) continue;
+            lo[1] = std::min(lo[1], u + c.td);
+            hi[1] = std::max(hi[1], u + c.td);
+          }
+        }
+        // Tool X on layer lx, tool A on layer la: each from its profile's
+        // start (Z0) to its end (Z50 on layer 1, Z100 on layer 2).
+        for (int tool : {0, 1}) {
+          const int layer = tool == 0 ? lx : la;
+          EXPECT_LE(lo[tool], 0 + 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
+          EXPECT_GE(hi[tool], (layer == 1 ? 50 : 100) - 1e-6) << (tool ? "tool A" : "tool X") << "\n" << Listing(g.Lines);
         }
       }
     }

@@ -392,13 +392,13 @@ TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
        u"sequence numbers"},
       {"OCI layer X out of range",
        [] { return std::vector<oITMItem>{FromCatalogue(u"Two tools, X leading", {{u"LayerX", 11}})}; },
-       LoadDefaultPost, u"LayerX 11 is no layer"},
+       LoadDefaultPost, u" 11 is no layer: choose one of the layers 1 to 10"},
       {"OCI layer A out of range",
        [] { return std::vector<oITMItem>{FromCatalogue(u"Two tools, A leading", {{u"LayerA", 0}})}; },
-       LoadDefaultPost, u"LayerA 0 is no layer"},
+       LoadDefaultPost, u" 0 is no layer: choose one of the layers 1 to 10"},
       {"roughing layer out of range",
        [] { return std::vector<oITMItem>{FromCatalogue(u"Roughing pass", {{u"LayerA", 12}})}; }, LoadDefaultPost,
-       u"LayerA 12 is no layer"},
+       u" 12 is no layer: choose one of the layers 1 to 10"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -473,8 +473,7 @@ TEST(NCFaults, ARefusalNamesItsParametersByTheirCaptions) {
     const Generated g = Generate({item}, Layers(part));
     if (c.reason) {
       EXPECT_FALSE(g.Result.Complete);
-      EXPECT_EQ(g.Result.ErrorText,
-                u"The macro \"" + String(c.line ? u"Check" : u"StartCode") + u"\" cannot be used here: " + c.reason);
+      EXPECT_EQ(g.Result.ErrorText, String(c.line ? u"Item 1, Check: " : u"Start code: ") + c.reason);
     } else {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       EXPECT_EQ(g.Lines, Lines({u"%", c.written})) << Listing(g.Lines);
@@ -594,11 +593,11 @@ TEST(NCFaults, ParametersOutsideTheirRangeAreRefused) {
       {"inside", 50, false, true, "N", ""},
       {"at the low end", 1, false, true, "N", ""},
       {"at the high end", 99, false, true, "N", ""},
-      {"too high", 150, false, true, "N", "Tool number: 150 is outside 1..99 in Cut"},
-      {"too low", 0.5, false, true, "R", "Tool number: 0.5 is outside 1..99 in Cut"},
-      {"a fraction of an integer", 2.5, false, true, "N", "Tool number: 2.5 is not a whole number in Cut"},
+      {"too high", 150, false, true, "N", "Item 1, Cut: Tool number: 150 is outside 1..99."},
+      {"too low", 0.5, false, true, "R", "Item 1, Cut: Tool number: 0.5 is outside 1..99."},
+      {"a fraction of an integer", 2.5, false, true, "N", "Item 1, Cut: Tool number: 2.5 is not a whole number."},
       {"a fraction of a real", 2.5, false, true, "R", ""},
-      {"empty and mandatory", 0, true, true, "N", "Tool number: a value is required in Cut"},
+      {"empty and mandatory", 0, true, true, "N", "Item 1, Cut: Tool number: a value is required."},
       {"empty and optional", 0, true, false, "N", ""},
   };
   for (const Case& c : cases) {
@@ -638,7 +637,8 @@ TEST(NCFaults, AFaultyPostProcessorDoesNotCompile) {
   LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06 <Nope>\nEnd\n");
   g = Generate({Item(u"Cut", {{u"Tool", 3}})}, Layers({Line(0, 10, 10, 10)}));
   EXPECT_FALSE(g.Result.Complete);
-  EXPECT_NE(g.Result.ErrorText.find(u"The macro \"Cut\" names the variable <NOPE>"), String::npos)
+  EXPECT_NE(g.Result.ErrorText.find(u"Item 1, Cut: the macro \"Cut\" of the definition file names the variable <NOPE>"),
+            String::npos)
       << ToUtf8(g.Result.ErrorText);
   EXPECT_NE(g.Result.ErrorText.find(u"T<TOOL> M06 <NOPE>"), String::npos);
   EXPECT_TRUE(g.Lines.back().starts_with(u"Compilation error")) << Listing(g.Lines);
@@ -650,4 +650,69 @@ TEST(NCFaults, AFaultyPostProcessorDoesNotCompile) {
   g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
   EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   EXPECT_EQ(g.Lines.back(), u"N10 M06") << Listing(g.Lines);
+}
+
+// Every refusal names where in the program it arose: the item by its place
+// and caption (two items may share a caption), or the start or end code,
+// whatever refused it (the material check, a template's '!' line, a value
+// that cannot be computed, a missing macro, a layer that does not exist).
+// In both turning modes and both units.
+TEST(NCFaults, ARefusalNamesTheItemByItsPlaceAndCaption) {
+  const std::string post =
+      "Number N\n"
+      "BeginMacro\nStartCode\n%\n#(<Inch>;=;1){G20}ELSE{G21}\nG08\nEnd\n"
+      "BeginMacro\nEndCode\n#(<Stop>;=;1){! THE END IS REFUSED}\nM30\nEnd\n"
+      "BeginMacro\nRapid\nG00 X<PosX> Z<PosZ>\nEnd\n"
+      "BeginMacro\nStop\n(STOP)\nEnd\n"
+      "BeginMacro\nDivide\nG00 X<PosX>/<Zero>\nEnd\n"
+      "BeginMacro\nFollow RUN\n<line>\nG01 X<EndX> Z<EndZ> F0.1\nEnd\n";
+  struct Case {
+    const char* name;
+    std::vector<oITMItem> program;
+    const char16_t* subject;   // what the refusal begins with
+    const char16_t* reason;    // a part of what it says after that
+  };
+  auto rapid = [](const char16_t* caption, Extended z, Extended x) {
+    oITMItem item = Item(u"Rapid", {{u"PosZ", z}, {u"PosX", x}});
+    item.Caption = caption;
+    return item;
+  };
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      const Case cases[] = {
+          {"the check, the second of two items of one caption",
+           {rapid(u"Over", 50, 25), rapid(u"Over", 50, 18)}, u"Item 2, Over: ", u"rapid"},
+          {"a template's refusal in the end code", {rapid(u"Over", 50, 25), Item(u"Stop", {{u"Stop", 1, true}})},
+           u"End code: ", u"the end is refused"},
+          {"a value that cannot be computed",
+           {rapid(u"Over", 50, 25), Item(u"Divide", {{u"PosX", 30}, {u"Zero", 0}})}, u"Item 2, Divide: ", u""},
+          {"a missing macro", {rapid(u"Over", 50, 25), rapid(u"Over", 50, 30), Item(u"Nowhere")},
+           u"Item 3, Nowhere: ", u"Nowhere"},
+          {"a layer that does not exist",
+           {rapid(u"Over", 50, 25), Item(u"Follow RUN", {{u"Layer", 12, true}})}, u"Item 2, Follow RUN: ",
+           u"Layer 12 is no layer: choose one of the layers 1 to 10."},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos(post);
+        // The stock: 100 long and 40 across, or 100 in radius and 20 thick;
+        std::vector<oITMItem> program = c.program;
+        // the positions are given along the profile and above it.
+        for (oITMItem& item : program) {
+          if (!face || item.Name != u"Rapid") continue;
+          std::swap(item.CL[0].Value, item.CL[1].Value);
+        }
+        const Generated g = Generate(program, Layers({Line(-5, 25, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 105, 25)}),
+                                     u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                     {inch, face, face ? oWHCad{100, 20} : oWHCad{100, 40}});
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const String& why = g.Result.ErrorText;
+        EXPECT_TRUE(why.starts_with(c.subject)) << ToUtf8(why);
+        EXPECT_NE(why.find(c.reason), String::npos) << ToUtf8(why);
+        ASSERT_FALSE(g.Lines.empty());
+        if (String(c.subject) != u"Item 3, Nowhere: ")
+          EXPECT_EQ(g.Lines.back(), u"Compilation error - " + why) << Listing(g.Lines);
+      }
+    }
+  }
 }

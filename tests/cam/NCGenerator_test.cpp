@@ -91,6 +91,19 @@ TEST(NCFrame, ParametersAndDrawingValuesReachTheMacros) {
       << Listing(g.Lines);
 }
 
+// An item is written with its own parameters and what the items before it
+// left, never with a value of an item after it: the start code alone sees
+// every item's parameters (the last item's value winning).
+TEST(NCFrame, AnItemNeverTakesAValueOfALaterItem) {
+  LoadPos("Number N\nBeginVar\nDepth>3.2\nTool>2.0\nEnd\n"
+          "BeginMacro\nStartCode\nSTART D<DEPTH> T<TOOL>\nEnd\n"
+          "BeginMacro\nCut\nD<DEPTH> T<TOOL>\nEnd\n");
+  const Generated g = Generate({Item(u"Cut", {{u"Depth", 1.25}}), Item(u"Cut", {{u"Depth", 0.5}, {u"Tool", 3, true}}),
+                                Item(u"Cut", {{u"Depth", 0.75}})},
+                               Layers(kFlat));
+  EXPECT_EQ(g.Lines, Lines({u"START D0.75 T3", u"D1.25 T0", u"D0.5 T3", u"D0.75 T3"})) << Listing(g.Lines);
+}
+
 // What a rapid move must keep clear of, as machine Z and radius: the stock
 // and every layer's profile (an arc by its crest), not the approach lines;
 // in face turning the drawing's axes are exchanged.

@@ -175,18 +175,18 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
     const char16_t* error;
   } cases[] = {
       {"equal limits", {Cut(5, 5)},
-       u"ERROR - Start and End variables must not be the same in the macro \"Cut SELECT RUN\"."},
+       u"ERROR - Item 1, Cut SELECT RUN: Start and End variables must not be the same."},
       {"both missing", {Item(u"Cut SELECT RUN")},
-       u"ERROR - Start and End variables must not be the same in the macro \"Cut SELECT RUN\"."},
+       u"ERROR - Item 1, Cut SELECT RUN: Start and End variables must not be the same."},
       // The message names the macro and the limits to mend.
       {"end beyond the contour", {Cut(5, 21)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End 21 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End 21 must lie within Z 0..20."},
       {"start before the contour", {Cut(-1, 5)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -1 and End 5 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start -1 and End 5 must lie within Z 0..20."},
       {"backward start beyond", {Cut(21, 5)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 21 and End 5 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 21 and End 5 must lie within Z 0..20."},
       {"backward end before", {Cut(5, -0.5)},
-       u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -0.5 must lie within Z 0..20."},
+       u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End -0.5 must lie within Z 0..20."},
   };
   for (const auto& c : cases) {
     LoadPos(kSelect);
@@ -212,10 +212,10 @@ TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
   } cases[] = {
       {0, 20, false, u""},
       {20, 0, true, u""},
-      {-3, 10, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start -3 and End 10 must lie within Z 0..20."},
-      {10, 24, false, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 10 and End 24 must lie within Z 0..20."},
-      {24, 10, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 24 and End 10 must lie within the radius 0..20."},
-      {5, -1, true, u"ERROR - Selection exceeds drawing in the macro \"Cut SELECT RUN\": Start 5 and End -1 must lie within the radius 0..20."},
+      {-3, 10, false, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start -3 and End 10 must lie within Z 0..20."},
+      {10, 24, false, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 10 and End 24 must lie within Z 0..20."},
+      {24, 10, true, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 24 and End 10 must lie within the radius 0..20."},
+      {5, -1, true, u"ERROR - Item 1, Cut SELECT RUN: Selection exceeds drawing: Start 5 and End -1 must lie within the radius 0..20."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.s << " to " << c.e << (c.face ? " in face turning" : ""));
@@ -273,12 +273,15 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
     }
   }
 
-  // A positive tool distance leads tool A in from before the contour.
+  // A positive tool distance leads tool A in from before the contour; tool
+  // X starts early and runs on beyond its layer's end at its height until
+  // tool A has cut its whole layer, from Z -1 to Z 2.
   LoadPos(OciPos("0.5"));
   const oLCObject wide = {Line(-1, 2, 2, 4)};
   g = Generate({Pair(0.5)}, Layers(x, wide));
-  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-0.5 X5 A2.667 F20 S600", u"O Z0 X5 A3 F20 S600",
-                            u"O Z0.5 X5 A3.333 F20 S600", u"O Z1 X5 A3.667 F20 S600"}))
+  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-1.5 X5 A2 F20 S600", u"O Z-1 X5 A2.333 F20 S600",
+                            u"O Z-0.5 X5 A2.667 F20 S600", u"O Z0 X5 A3 F20 S600", u"O Z0.5 X5 A3.333 F20 S600",
+                            u"O Z1 X5 A3.667 F20 S600", u"O Z1.5 X5 A4 F20 S600"}))
       << Listing(g.Lines);
 
   // Backward: layer A is walked from its end, layer X sampled behind it.
