@@ -109,21 +109,23 @@ std::string Shown(double v) {
 // the stock as the moves before it leave it; tool A has been sent
 // somewhere before the slide moves along the profile with it; the
 // interpreter makes the same cut. Tool A stands `td` further along.
-void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, double td = 0) {
+void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTools = false, double td = 0) {
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
   ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
   const double top = d.face ? double(d.stock.height) : double(d.stock.height) / 2;
   machining::Stock stock(d.face, 0, double(d.stock.width), top, 0.01 / d.unit, {});
   interpreter::ExpectTheSameCut(g.Lines, p, stock, d.Home(), d.face, d.unit != 1 ? 5e-4 : 3e-4);
+  // The two-tool run's tools are changed last.
+  size_t changed = 0;
+  for (size_t i = 0; i < g.Lines.size(); ++i)
+    if (g.Lines[i].find(u"M06") != String::npos) changed = i;
   double a = std::nan("");
-  bool twoTools = false;
   for (const Move& m : p.moves) {
-    twoTools = twoTools || m.second;
     const double x = stock.Apply(m);
     EXPECT_FALSE(m.motion == 0 && x > 1e-9) << "tool X " << x << " deep: " << m.line;
     if (m.second) a = m.aTo;
-    if (!twoTools) continue;
+    if (!twoTools || m.index < changed) continue;
     const bool alongProfile = d.face ? m.from.x != m.to.x : m.from.z != m.to.z;
     EXPECT_FALSE(alongProfile && std::isnan(a)) << "tool A left where it happened to stand: " << m.line;
     if (std::isnan(a)) continue;
@@ -261,7 +263,7 @@ TEST(Ways, BothToolsOfATwoToolRunComeAndGoClear) {
             continue;
           }
           ++compiled;
-          ExpectClearOfTheMaterial(d, g, td * k);
+          ExpectClearOfTheMaterial(d, g, true, td * k);
         }
       }
     }
