@@ -491,8 +491,13 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     if (way == TWayLine::Home)
       return u"the reference point at " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
              u"move it " + beyond(underTo);
+    // Near the stock's far end a lead-in may as well start past it.
+    const Extended end = face ? FMaterial.MaxX : FMaterial.MaxZ;
+    const String past = along(to) > end / 2
+                            ? (face ? u" or outside diameter " + Coordinate(2 * end) : u" or beyond Z" + Coordinate(end))
+                            : String();
     return u"the " + toName + u" " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
-           u"let the lead-in start " + beyond(underTo);
+           u"let the lead-in start " + beyond(underTo) + past;
   }
   const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
   Extended top = MaterialHeight(lo, hi);

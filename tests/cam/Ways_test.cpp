@@ -357,7 +357,13 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       Drawing inStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
       inStock.layers[0].front().StartPoint = face ? oMyPoint{10 * k, 18 * k} : oMyPoint{10 * k, 18 * k};
       cases.push_back({"approach point in the stock", inStock, {FromCatalogue(u"Contour left to right")},
-                       "lies inside the stock or the part: let the lead-in start " + clear});
+                       "lies inside the stock or the part: let the lead-in start " + clear + "."});
+      // Near the far end the lead-in may start past it.
+      Drawing farInStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
+      farInStock.layers[0].back().EndPoint = face ? oMyPoint{45 * k, 18 * k} : oMyPoint{95 * k, 18 * k};
+      cases.push_back({"approach point in the stock near its end", farInStock, {FromCatalogue(u"Contour right to left")},
+                       "let the lead-in start " + clear +
+                           (face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k))});
       // Approach points below the top beside the stock, and a reference
       // point below it beyond the end: no level clears the stock.
       Drawing low = Bar(face, inch, face ? 19 : 110, face ? 70 : 12);
