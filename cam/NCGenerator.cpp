@@ -483,9 +483,11 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
                             (FRunMacro->TwoTools && FRunMacro->mrunway == 1));
   if (atHomeLevel) {
     const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
+    Extended top = MaterialHeight(lo, hi);
+    if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
     return u"the run comes along Z at the reference point's diameter " + Coordinate(2 * FHome.X) + u" to the " +
            toName + u" at Z" + Coordinate(to.Z) + u" through the stock or the part: move the reference point " +
-           beyond(MaterialHeight(lo, hi));
+           beyond(top);
   }
   if (away(to) - underTo <= 0) {
     if (way == TWayLine::Home)
@@ -569,7 +571,9 @@ void TNCGenerator::EmitWay(TWayLine way) {
     if (!FRunMacro) Fail(u" - The macro \"" + FCurrentMacro + u"\" has an approach, which only a run can have.");
     PlanApproach(*FRunMacro, from, to, levels);
     const bool selection = FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly;
-    toName = selection ? u"start of the selection" : u"approach point";
+    toName = selection                                          ? u"start of the selection"
+             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
+                                                              : u"approach point";
   }
   Extended clearance = 0;
   const Extended level = ClearestLevel(from, to, levels, clearance);

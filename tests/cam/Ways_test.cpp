@@ -371,9 +371,17 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
         layer.front().StartPoint = face ? oMyPoint{0, 21 * k} : oMyPoint{-5 * k, 18 * k};
         layer.back().EndPoint = face ? oMyPoint{55 * k, 19 * k} : oMyPoint{106 * k, 18 * k};
       }
-      if (!face)
+      if (!face) {
         cases.push_back({"no level clears the stock", low, {FromCatalogue(u"Contour left to right")},
                          "runs through the stock or the part: move the reference point " + clear});
+        // Tool A 40 mm behind tool X, which comes at the reference point's
+        // diameter from beyond the end: tool A would run through the bar.
+        cases.push_back({"tool A's way through the bar", Bar(false, inch, 110, 12),
+                         {FromCatalogue(u"Two tools, A leading",
+                                        {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", -40 * k}})},
+                         "to the first step of tool X at Z" + Shown(146 * k) +
+                             " through the stock or the part: move the reference point " + clear});
+      }
       for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Generated g = Compile(c.d, c.program);
