@@ -2,6 +2,7 @@
 // The state of one NC generation, shared by the frame and its runs. Only the
 // generator's own units include this.
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -121,6 +122,23 @@ private:
   // reference point to the point it approaches first leaves to, and
   // ApproachClear, that way's clearance.
   void PublishApproach(const PosMacro& macro);
+  // The point a run comes to first and the levels its way may run at.
+  void PlanApproach(const PosMacro& macro, const TMachinePoint& from, TMachinePoint& target,
+                    std::vector<Extended>& levels) const;
+  // The highest the material reaches over the profile from lo to hi (in
+  // drawing terms: along the profile, the height away from it), as the
+  // listing so far has left the stock, and the profiles of the layers.
+  Extended MaterialHeight(Extended lo, Extended hi) const;
+  // Expands a way line of a macro into the legs the generator plans, or
+  // refuses the item when no way keeps clear of the material.
+  void EmitWay(TWayLine way);
+  // The legs from `from` at `level` to `to`, each through a rapid macro.
+  void EmitWayLegs(const TMachinePoint& from, const TMachinePoint& to, Extended level);
+  // One leg along X (or Z) to the point given, tool A with it when asked.
+  void EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA);
+  // What to change where a way is blocked: the reference point or the
+  // run's first point lies in the material, or the way passes through it.
+  String BlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to, const String& toName) const;
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
@@ -174,6 +192,11 @@ private:
   // model; a faulty move takes the current item's lines (from firstLine)
   // out of the listing and fails the generation, naming the item.
   void CheckListing(bool run, Integer firstLine, Extended secondOffset = 0);
+  // Reads the item's lines so far into the model before a way is planned
+  // against it.
+  void CheckItemSoFar() {
+    if (FCheck) CheckListing(FItemRun, FItemFirstLine, FItemOffset);
+  }
 
   TStrings& FOutput;
   const TCompileFeedback& FFeedback;
@@ -201,6 +224,19 @@ private:
   machining::ListingReader FTracker{{}, false};   // reads the listing for FTool
   machining::Program FTrackMoves;
   TMaterialExtent FMaterial;
+  // The item being expanded: whether its lines are a run's, where they
+  // begin, the second tool's distance.
+  bool FItemRun = false;
+  Integer FItemFirstLine = 0;
+  Extended FItemOffset = 0;
+  const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
+  // A two-tool run: its ways move tool A with tool X, and tool A stands
+  // FToolDistance further along the profile.
+  bool FTwoTools = false;
+  bool FItemTwoTools = false;               // the item is a two-tool run
+  Extended FToolDistance = 0;
+  // Tool A's height as the listing last set it (NaN before).
+  Extended FToolAAway = std::numeric_limits<Extended>::quiet_NaN();
   Integer FProgressPosition = 0;
   Integer FProgressMax = 0;
   Integer FExpandedLines = 0;

@@ -49,6 +49,9 @@ String CommentSafe(String text) {
 // differ in their last places.
 constexpr Extended kRoom = 1e-4;
 
+// Where no material lies: far below any way.
+constexpr Extended kNoMaterial = 99999;
+
 // Marks a parameter's name in a refusal, around the name as written.
 constexpr Char kNameMark = u'\x1E';
 
@@ -285,11 +288,50 @@ void TNCGenerator::TrackToolPosition(const String& line) {
   // Read as the control reads it, by the reader the check uses; only where
   // the tool ends up is kept.
   FTracker.Read(line, 0, FTrackMoves);
+  for (const machining::Move& m : FTrackMoves.moves)
+    if (m.second) FToolAAway = m.aTo;
   FTrackMoves.moves.clear();
   FTrackMoves.unknown.clear();
   FTrackMoves.cWhileTurning.clear();
   FTrackMoves.feedWithSpindleStopped.clear();
   FTool = {FTracker.Position().z, FTracker.Position().x};
+}
+
+Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
+  // The stock over its length (its radius in face turning) as the listing
+  // so far has left it, the profiles of the layers (their approach
+  // elements left out) where they run.
+  const bool face = FMode.FaceTurning;
+  const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
+  const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
+  Extended top = -kNoMaterial;
+  if (lo <= stockAlong && hi >= 0 && stockAway > 0) {
+    if (FCheck && FCheck->Active()) {
+      // The model keeps its heights at samples; the ones next to a narrow
+      // range bound the material within it.
+      const Extended grid = std::max<Extended>(0.01 / (FMode.Inch ? 25.4 : 1), stockAlong / 1e6);
+      top = FCheck->HighestBetween(std::max<Extended>(lo - grid, 0), std::min(hi + grid, stockAlong));
+    } else {
+      top = stockAway;
+    }
+  }
+  for (const oLCObject& layer : FLayers) {
+    for (size_t k = 1; k + 1 < layer.size(); ++k) {
+      const oLCObjectR& e = layer[k];
+      const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
+      const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
+      if (!(a <= b)) continue;
+      if (e.StartPoint.x == e.EndPoint.x) {
+        top = std::max({top, e.StartPoint.y, e.EndPoint.y});
+      } else if (e.ObjType == 0) {
+        top = std::max({top, LineHeightAtZ(e, a), LineHeightAtZ(e, b)});
+      } else {
+        top = std::max({top, ArcHeightAtZ(e, a), ArcHeightAtZ(e, b)});
+        if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
+      }
+    }
+  }
+  return top;
 }
 
 Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const {
@@ -298,40 +340,17 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
   const bool face = FMode.FaceTurning;
   auto along = [face](const TMachinePoint& p) { return face ? p.X : p.Z; };
   auto away = [face](const TMachinePoint& p) { return face ? p.Z : p.X; };
-  // The highest the material reaches over x from lo to hi: the stock over
-  // its length (its radius in face turning), the profiles of the layers
-  // (their approach elements left out) where they run.
-  constexpr Extended kNoMaterial = 99999;
-  auto highest = [&](Extended lo, Extended hi) {
-    const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
-    const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
-    Extended top = lo <= stockAlong && hi >= 0 && stockAway > 0 ? stockAway : -kNoMaterial;
-    for (const oLCObject& layer : FLayers) {
-      for (size_t k = 1; k + 1 < layer.size(); ++k) {
-        const oLCObjectR& e = layer[k];
-        const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
-        const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
-        if (!(a <= b)) continue;
-        if (e.StartPoint.x == e.EndPoint.x) {
-          top = std::max({top, e.StartPoint.y, e.EndPoint.y});
-        } else if (e.ObjType == 0) {
-          top = std::max({top, LineHeightAtZ(e, a), LineHeightAtZ(e, b)});
-        } else {
-          top = std::max({top, ArcHeightAtZ(e, a), ArcHeightAtZ(e, b)});
-          if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
-        }
-      }
-    }
-    return top;
-  };
   // Along at the level over both ends (the legs out and back lie above
   // the material where it stays clear of it over them), and `to` itself
   // clear of the material below it. Material that ends within kRoom of
   // the way counts as under it: a tool standing at a face of the part
   // leaves it upwards, whichever digit its Z was rounded to.
   const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
-  const Extended clearance =
-      std::min(level - highest(lo, hi), away(to) - highest(along(to) - kRoom, along(to) + kRoom));
+  Extended clearance =
+      std::min(level - MaterialHeight(lo, hi), away(to) - MaterialHeight(along(to) - kRoom, along(to) + kRoom));
+  // Tool A comes along at the same level, its distance further on; it
+  // stays at the level when tool X goes down to `to`.
+  if (FTwoTools) clearance = std::min(clearance, level - MaterialHeight(lo + FToolDistance, hi + FToolDistance));
   return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
 }
 
@@ -374,6 +393,8 @@ void TNCGenerator::PublishToolPosition() {
   const Extended toolAway = face ? FTool.Z : FTool.X, homeAway = face ? FHome.Z : FHome.X;
   std::vector<Extended> levels = {toolAway, homeAway};
   for (Extended l : ApproachLevels()) levels.push_back(l);
+  // Tool A of a two-tool run leaves at the same level.
+  if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
   for (Extended& l : levels) l = std::max(l, toolAway);
   Extended clearance = 0;
   const Extended level = ClearestLevel(FTool, FHome, levels, clearance);
@@ -385,19 +406,22 @@ void TNCGenerator::PublishToolPosition() {
   PublishVariable(u"HomeClear", 4, 3, clearance);
 }
 
-void TNCGenerator::PublishApproach(const PosMacro& macro) {
-  // The point a run's start section comes to from the reference point:
-  // the end of the layer it begins at, at a level its way finds clear. A
-  // selection comes along Z at the reference point's diameter to its start
-  // (in longitudinal turning) or along X at the approach point's Z in front
-  // of the part to its start's radius (in face turning) and feeds in from
-  // there.
+void TNCGenerator::PlanApproach(const PosMacro& macro, const TMachinePoint& from, TMachinePoint& target,
+                               std::vector<Extended>& levels) const {
+  // The point a run's start section comes to: the end of the layer it
+  // begins at, at a level its way finds clear. A selection comes along Z
+  // at the reference point's diameter to its start (in longitudinal
+  // turning) or along X at the approach point's Z in front of the part to
+  // its start's radius (in face turning) and feeds in from there. A
+  // two-tool run led by tool A from the right comes at the level over
+  // tool X's first step (the reference point's diameter, or the left
+  // approach point's Z in face turning); its first feed takes both down.
   const bool face = FMode.FaceTurning;
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
   const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
-  TMachinePoint target{face ? end.y : end.x, face ? end.x : end.y};
-  std::vector<Extended> levels = {face ? FHome.Z : FHome.X, face ? target.Z : target.X};
+  target = {face ? end.y : end.x, face ? end.x : end.y};
+  levels = {face ? from.Z : from.X, face ? target.Z : target.X};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   if (selection) {
     if (face)
@@ -405,13 +429,158 @@ void TNCGenerator::PublishApproach(const PosMacro& macro) {
     else
       target = {GetVariable(u"StartZ"), FHome.X};
     levels = {face ? target.Z : target.X};
+  } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
+    if (face)
+      target = {layer.front().StartPoint.y, GetVariable(u"StartX")};
+    else
+      target = {GetVariable(u"StartZ"), FHome.X};
+    levels = {face ? target.Z : target.X};
   }
+}
+
+void TNCGenerator::PublishApproach(const PosMacro& macro) {
+  TMachinePoint target;
+  std::vector<Extended> levels;
+  PlanApproach(macro, FHome, target, levels);
   Extended clearance = 0;
   const Extended level = ClearestLevel(FHome, target, levels, clearance);
   // The point straight out from the reference point at that level.
+  const bool face = FMode.FaceTurning;
   PublishVariable(u"ApproachZ", 4, 3, face ? level : FHome.Z);
   PublishVariable(u"ApproachX", 4, 3, face ? FHome.X : level);
   PublishVariable(u"ApproachClear", 4, 3, clearance);
+}
+
+namespace {
+
+// A coordinate in a refusal: as the listing's digits would say it, without
+// trailing zeros.
+String Coordinate(Extended v) {
+  String text = FloatToStrF(v, ffFixed, 15, 4);
+  if (text.find(u'.') != String::npos) {
+    while (text.back() == u'0') text.pop_back();
+    if (text.back() == u'.') text.pop_back();
+  }
+  return text == u"-0" ? String(u"0") : text;
+}
+
+}  // namespace
+
+String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to,
+                                const String& toName) const {
+  const bool face = FMode.FaceTurning;
+  auto along = [face](const TMachinePoint& p) { return face ? p.X : p.Z; };
+  auto away = [face](const TMachinePoint& p) { return face ? p.Z : p.X; };
+  auto point = [](const TMachinePoint& p) { return u"Z" + Coordinate(p.Z) + u" X" + Coordinate(2 * p.X); };
+  // Clear of the material means above a diameter in longitudinal turning,
+  // in front of a Z in face turning.
+  auto beyond = [face](Extended height) {
+    return face ? u"beyond Z" + Coordinate(height) : u"above diameter " + Coordinate(2 * height);
+  };
+  const Extended underTo = MaterialHeight(along(to) - kRoom, along(to) + kRoom);
+  // A selection (and a two-tool run led from the right) comes along Z at
+  // the reference point's diameter: there the reference point is in the way.
+  const bool atHomeLevel = way == TWayLine::Approach && !face && FRunMacro &&
+                           ((FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly) ||
+                            (FRunMacro->TwoTools && FRunMacro->mrunway == 1));
+  if (atHomeLevel) {
+    const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
+    Extended top = MaterialHeight(lo, hi);
+    if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+    return u"the run comes along Z at the reference point's diameter " + Coordinate(2 * FHome.X) + u" to the " +
+           toName + u" at Z" + Coordinate(to.Z) + u" through the stock or the part: move the reference point " +
+           beyond(top);
+  }
+  if (away(to) - underTo <= 0) {
+    if (way == TWayLine::Home)
+      return u"the reference point at " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
+             u"move it " + beyond(underTo);
+    // Near the stock's far end a lead-in may as well start past it.
+    const Extended end = face ? FMaterial.MaxX : FMaterial.MaxZ;
+    const String past = along(to) > end / 2
+                            ? (face ? u" or outside diameter " + Coordinate(2 * end) : u" or beyond Z" + Coordinate(end))
+                            : String();
+    return u"the " + toName + u" " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
+           u"let the lead-in start " + beyond(underTo) + past;
+  }
+  const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
+  Extended top = MaterialHeight(lo, hi);
+  if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+  const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
+                                            : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
+  return u"the way from " + what + u" (X as a diameter) runs through the stock or the part: move the reference point " +
+         beyond(top);
+}
+
+void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA) {
+  const char16_t* name = alongX ? (withA ? u"RapidXA" : u"RapidX") : (withA ? u"RapidZA" : u"RapidZ");
+  const Integer m = FindPosMacro(name);
+  // The file's load makes sure of its rapid macros; a caller that built
+  // the tables itself may have left one out.
+  if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
+    Fail(u" - The post-processor has no macro \"" + String(name) + u"\" to write the way of \"" + FCurrentMacro +
+         u"\" with.");
+  PublishVariable(u"WayZ", 4, 3, to.Z);
+  PublishVariable(u"WayX", 4, 3, to.X);
+  ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
+}
+
+void TNCGenerator::EmitWayLegs(const TMachinePoint& from, const TMachinePoint& to, Extended level) {
+  // Away from the material to the level (tool A of a two-tool run with
+  // tool X, wherever it stood: a listing never leaves it to chance), along
+  // the profile, and back to the point's own height.
+  // A leg to where the listing already has the tool is left out: its
+  // values are compared as the listing writes them.
+  auto same = [this](bool x, Extended a, Extended b) {
+    const char16_t* name = x ? u"WayX" : u"WayZ";
+    return IndexOfVariable(name) >= 0 ? WrittenValue(name, &a) == WrittenValue(name, &b) : a == b;
+  };
+  const bool face = FMode.FaceTurning;
+  TMachinePoint at = from;
+  (face ? at.Z : at.X) = level;
+  // Tool A standing farther from the material than the level is clear
+  // wherever the level is.
+  const bool aThere =
+      FTwoTools && std::isfinite(FToolAAway) && (FToolAAway > level || same(!face, FToolAAway, level));
+  if ((FTwoTools && !aThere) || !same(!face, level, face ? from.Z : from.X))
+    EmitRapidLeg(!face, at, FTwoTools && !aThere);
+  if (!same(face, face ? to.X : to.Z, face ? at.X : at.Z)) {
+    (face ? at.X : at.Z) = face ? to.X : to.Z;
+    EmitRapidLeg(face, at, false);
+  }
+  if (!same(!face, face ? to.Z : to.X, level)) EmitRapidLeg(!face, to, false);
+}
+
+void TNCGenerator::EmitWay(TWayLine way) {
+  CountLine();
+  // Planned against the material as the item's lines so far leave it.
+  CheckItemSoFar();
+  const bool face = FMode.FaceTurning;
+  const TMachinePoint from = FTool;
+  TMachinePoint to = FHome;
+  std::vector<Extended> levels;
+  String toName;
+  if (way == TWayLine::Home) {
+    const Extended toolAway = face ? from.Z : from.X;
+    levels = {toolAway, face ? FHome.Z : FHome.X};
+    for (Extended l : ApproachLevels()) levels.push_back(l);
+    if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
+    // The way home never comes nearer to the material than the tool stands.
+    for (Extended& l : levels) l = std::max(l, toolAway);
+  } else {
+    // From here on the run's tools come and go together.
+    FTwoTools = FItemTwoTools;
+    if (!FRunMacro) Fail(u" - The macro \"" + FCurrentMacro + u"\" has an approach, which only a run can have.");
+    PlanApproach(*FRunMacro, from, to, levels);
+    const bool selection = FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly;
+    toName = selection                                          ? u"start of the selection"
+             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
+                                                              : u"approach point";
+  }
+  Extended clearance = 0;
+  const Extended level = ClearestLevel(from, to, levels, clearance);
+  if (clearance <= 0) Fail(u" - In \"" + FCurrentMacro + u"\" " + BlockedWay(way, from, to, toName) + u".");
+  EmitWayLegs(from, to, level);
 }
 
 void TNCGenerator::CountLine() {
@@ -557,7 +726,12 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
 }
 
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {
-  for (const String& line : lines) ExpandAndEmit(line);
+  for (const String& line : lines) {
+    if (const TWayLine way = WayLineOf(line); way != TWayLine::None)
+      EmitWay(way);
+    else
+      ExpandAndEmit(line);
+  }
 }
 
 void TNCGenerator::Fail(const String& text) {
@@ -666,7 +840,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         u"FileName", u"FinishX", u"FinishZ", u"HomeX", u"HomeZ", u"Inch", u"NameFile", u"Program", u"Rad", u"Speed",
         u"StartX", u"StartZ", u"Layer", u"LayerA", u"LayerX", u"ToolDiferenc", u"Screw", u"Start", u"End",
         u"StockMaxZ", u"StockMaxX", u"ThMaxX", u"StockLength", u"StockRadius", u"ToolZ", u"ToolX", u"AwayZ", u"AwayX", u"HomeClear", u"ApproachZ", u"ApproachX",
-        u"ApproachClear"})
+        u"ApproachClear", u"WayZ", u"WayX"})
     known.insert(UpperCase(name));
   // Published only where the definition file states the angle.
   if (CamData.Setup.ThreadInfeed >= 0)
@@ -756,6 +930,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 
     BuildLayerCopies(layers);
     const TMaterialExtent& material = FMaterial;
+    const TMaterialExtent profiles = MaterialExtent(layers, TDrawingMode(mode.Inch, mode.FaceTurning));
     FCheck = std::make_unique<TListingCheck>(mode, FLayers[0], referencePoint);
     if (alwaysDiameters) FCheck->AssumeDiameters();
     CheckListing(false, 0);
@@ -796,8 +971,16 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
       PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
       PublishPoint(u"HomeZ", u"HomeX", referencePoint);
-      PublishVariable(u"StockMaxZ", 4, 3, material.MaxZ);
-      PublishVariable(u"StockMaxX", 4, 3, material.MaxX);
+      // The height of the material as the listing so far has left the
+      // stock (roughing lowers it), and never below a layer's profile.
+      TMaterialExtent extent = material;
+      if (FCheck->Active()) {
+        const bool face = mode.FaceTurning;
+        const Extended left = FCheck->HighestBetween(0, face ? material.StockX : material.StockZ);
+        (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
+      }
+      PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
+      PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);
       // A thread (an item with a start and an end Z) learns how high the
       // material reaches between them.
       bool threadStart = false, threadEnd = false;
@@ -811,9 +994,18 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
                                          : FCheck->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
       PublishVariable(u"StockLength", 4, 3, material.StockZ);
       PublishVariable(u"StockRadius", 4, 3, material.StockX);
+      // The tool a two-tool run changes from goes home alone; both of the
+      // run's tools come and go together from its approach on.
+      FItemTwoTools = macro.mtype != 0 && macro.TwoTools && VariableExists(u"ToolDiferenc");
+      FTwoTools = false;
+      FToolDistance = FItemTwoTools ? GetVariable(u"ToolDiferenc") : 0;
+      FRunMacro = macro.mtype != 0 ? &macro : nullptr;
       PublishToolPosition();
 
       const Integer firstLine = FOutput.Count();
+      FItemRun = macro.mtype != 0;
+      FItemFirstLine = firstLine;
+      FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
       if (macro.mtype == 0)
         ExpandAndEmitLines(macro.body);
       else
@@ -830,6 +1022,11 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FCurrentItem = nullptr;
     FCurrentPart = u"End code";
     const Integer firstLine = FOutput.Count();
+    FItemRun = false;
+    FItemFirstLine = firstLine;
+    FItemOffset = 0;
+    FTwoTools = FItemTwoTools = false;
+    FRunMacro = nullptr;
     // The end code takes the tool home from wherever the program left it.
     PublishPoint(u"HomeZ", u"HomeX", referencePoint);
     PublishToolPosition();
@@ -897,9 +1094,12 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
            u", which has none: its moves would feed through the stock with the spindle stopped. Give the layer's "
            u"elements a screw travel, or choose a layer that has one.");
   }
-  PublishApproach(macro);
+  // The approach of a two-tool run led from the right ends over tool X's
+  // first step: that is published first.
   if (macro.oci) PublishOciStart(macro.mrunway == 1);
+  PublishApproach(macro);
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
+  FTwoTools = FItemTwoTools;
   const bool left = macro.mrunway == 1;
   if (macro.oci) {
     RunOci(macro, left);

@@ -82,7 +82,11 @@ struct TDrawingMode {
 // reference point) and the way from there to the reference point that keeps
 // clear of the stock and the part (AwayZ, AwayX, HomeClear); before a run's
 // start section the way from the reference point to the run's approach
-// point (ApproachZ, ApproachX, ApproachClear).
+// point (ApproachZ, ApproachX, ApproachClear). A way line of a macro
+// ("<WayHome>", "<Approach>") is expanded into the legs of a way it plans
+// against the material as the listing so far leaves it, each written
+// through a rapid macro of the definition file with WayZ and WayX set to
+// where the leg ends; where no way is clear the item is refused.
 TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const String& drawingPath,
                               const String& programNumber, const TCompileFeedback& feedback,
                               const oMyPoint& referencePoint, const TDrawingMode& mode);

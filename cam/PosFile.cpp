@@ -72,6 +72,20 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
 
 bool IsMarker(const String& upper, const char16_t* marker) { return upper == UpperCase(marker); }
 
+// Whether a template writes an address word A (a value of the second tool):
+// an 'A' standing alone before a variable, a number or a sign.
+bool WritesAWord(const String& text) {
+  const String t = UpperCase(text);
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i] != u'A') continue;
+    const bool alone = i == 0 || t[i - 1] == u' ' || t[i - 1] == u'{' || t[i - 1] == u'}';
+    const Char next = t[i + 1];
+    if (alone && (next == u'<' || next == u'-' || next == u'+' || next == u'.' || (next >= u'0' && next <= u'9')))
+      return true;
+  }
+  return false;
+}
+
 // lineNumbers, when given, holds the file line of each entry of `lines`.
 void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector<Integer>* lineNumbers,
                      std::vector<String>* warnings, std::vector<String>* errors = nullptr) {
@@ -112,6 +126,9 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
       if (marker)
         AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the plain macro \"" + lines[0] +
                                           u"\" (a section marker belongs to a RUN macro)");
+      if (WayLineOf(upper) == TWayLine::Approach)
+        AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the plain macro \"" + lines[0] +
+                                          u"\" (an approach leads to a run: it belongs in a RUN macro's start section)");
       m.body.push_back(upper);
     }
     table.push_back(std::move(m));
@@ -141,6 +158,9 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
       openBegin = true;
     } else if (IsMarker(upper, u"<EndOfTurningBegin>")) {
       openBegin = false;
+    } else if (WayLineOf(upper) == TWayLine::Approach && !openStart) {
+      AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the macro \"" + m.name +
+                                        u"\" stands outside its start section, where the run's approach belongs");
     } else if (openStart) {
       m.StartSection->push_back(upper);
     } else if (openFinalize) {
@@ -179,7 +199,41 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
       }
     }
   }
+  m.TwoTools = m.oci && WritesAWord(m.OCIStr);
   table.push_back(std::move(m));
+}
+
+// A file whose macros say where a way goes writes its legs through its
+// rapid macros: each must be there, and be one plain line.
+void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
+  bool ways = false, twoToolWays = false;
+  for (const PosMacro& m : macros) {
+    bool uses = false;
+    for (const auto* lines : {&m.body, m.StartSection ? &*m.StartSection : nullptr,
+                              m.FinalizeSection ? &*m.FinalizeSection : nullptr,
+                              m.TurningStr ? &*m.TurningStr : nullptr, m.TurningStr2 ? &*m.TurningStr2 : nullptr})
+      if (lines)
+        for (const String& l : *lines) uses = uses || WayLineOf(l) != TWayLine::None;
+    ways = ways || uses;
+    twoToolWays = twoToolWays || (uses && m.TwoTools);
+  }
+  if (!ways) return;
+  std::vector<const char16_t*> needed = {u"RapidX", u"RapidZ"};
+  if (twoToolWays) needed.insert(needed.end(), {u"RapidXA", u"RapidZA"});
+  for (const char16_t* name : needed) {
+    const PosMacro* found = nullptr;
+    for (const PosMacro& m : macros)
+      if (!found && UpperCase(m.name) == UpperCase(name)) found = &m;
+    String fault;
+    if (!found)
+      fault = u"defines no macro \"" + String(name) + u"\", the rapid move its ways are written with";
+    else if (found->mtype != 0 || found->body.size() != 1 || Trim(found->body[0]).empty() ||
+             WayLineOf(found->body[0]) != TWayLine::None)
+      fault = u"the macro \"" + String(name) + u"\" must be one line, the rapid move its ways are written with";
+    if (!fault.empty())
+      errors.push_back(CamData.PosFileName + u": " + fault +
+                       (String(name).ends_with(u"A") ? String(u" (tool A with tool X)") : String()));
+  }
 }
 
 bool IsFlagYes(const String& word) { return word == u"Y"; }
@@ -236,6 +290,15 @@ bool IsSkipped(const String& line) {
 }  // namespace
 
 void InitPosSetup(oPOSSetup& setup) { setup = oPOSSetup(); }
+
+TWayLine WayLineOf(const String& line) {
+  // Stored upper-cased; a line a test or a caller gives may not be.
+  if (line.size() != 9 && line.size() != 10) return TWayLine::None;
+  const String upper = UpperCase(line);
+  if (upper == u"<WAYHOME>") return TWayLine::Home;
+  if (upper == u"<APPROACH>") return TWayLine::Approach;
+  return TWayLine::None;
+}
 
 void AddVariableFormat(const String& line) { AddVariableFormatTo(CamData.Variables, line, 0); }
 
@@ -319,6 +382,7 @@ void ParsePostProcessor() {
   if (p.Macros.empty())
     p.Errors.push_back(CamData.PosFileName + (lines.empty() ? String(u": the file is empty")
                                                             : String(u": the file defines no macro")));
+  CheckWayFormats(p.Macros, p.Errors);
 
   CamData.Setup = p.Setup;
   // Formats declared before this parse (AddVariableFormat) stay in front.

@@ -44,8 +44,21 @@ struct PosMacro {
   TPosLines body;          // a plain macro's lines; a run macro's working list
   std::optional<TPosLines> StartSection;
   std::optional<TPosLines> FinalizeSection;
+  // The OCI template writes an A word: a second tool moves with the first,
+  // and the ways of the run move both.
+  bool TwoTools = false;
 };
 using PosMacros = std::vector<PosMacro>;
+
+// A line of a macro that stands for a way the generator plans and writes:
+// "<WayHome>" from wherever the tool stands to the reference point,
+// "<Approach>" (in a run's start section) from there to the point the run
+// starts from. Every leg is one line of the file's rapid macros: "RapidX"
+// and "RapidZ" move along one axis to WayX or WayZ (the point after the
+// leg, X a radius); "RapidXA" and "RapidZA" move tool A with tool X, for
+// the runs whose OCI template writes an A word.
+enum class TWayLine : Byte { None, Home, Approach };
+TWayLine WayLineOf(const String& line);
 
 // Empties the variable and macro tables and reads the file's lines; a missing
 // file leaves an empty line list and reports nothing.

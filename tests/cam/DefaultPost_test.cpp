@@ -209,9 +209,13 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   g = Generate({FromCatalogue(u"Two tools, X leading", {{u"ToolDiferenc", 10}})}, Layers(kStep, bore));
   EXPECT_TRUE(g.Result.Complete);
   ASSERT_GT(g.Lines.size(), 40u);
-  // The lead-in starts tool X 10 mm before its contour, tool A at the start
-  // of its own; at the end tool A has left its layer and its word drops.
-  EXPECT_EQ(g.Lines[13], u"N130 G01 X60 Z-15 A60 F0.2");
+  // Tool A goes up with tool X before anything moves along Z, tool X alone
+  // down to its approach point. The lead-in starts tool X 10 mm before its
+  // contour, tool A at the start of its own; at the end tool A has left its
+  // layer and its word drops.
+  EXPECT_EQ(std::vector<String>(g.Lines.begin() + 11, g.Lines.begin() + 15),
+            Lines({u"N110 G00 X80 A80", u"N120 G00 Z-5", u"N130 G00 X60", u"N140 G01 X60 Z-15 A60 F0.2"}))
+      << Listing(g.Lines);
   String lastFeed;
   for (const String& l : g.Lines)
     if (l.find(u" G01 ") != String::npos) lastFeed = l;

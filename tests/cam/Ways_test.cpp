@@ -1,0 +1,395 @@
+// The way home and the approach are planned by the generator and written
+// through the post-processor's one-line rapid macros: a definition file
+// says where a way goes with one placeholder line, the generator finds a
+// way clear of the material as the listing so far has left it (both tools
+// of a two-tool run), or refuses the item saying what to change. In both
+// turning modes and both units; the listings are read back through the
+// material model and the interpreter.
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+#include "Interpreter.h"
+#include "MachiningModel.h"
+#include "NCTestSupport.h"
+
+using namespace nc_test;
+using machining::Move;
+using machining::ZX;
+
+namespace {
+
+const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+
+void LoadShippedPost() {
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+oITMItem FromCatalogue(const String& caption, const std::vector<std::pair<const char16_t*, Extended>>& values = {}) {
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  oITMItem item;
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL)
+      if (p.Name == name) {
+        p.Value = value;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
+}
+
+// A drawing given in millimetres, in drawing terms (u along the profile,
+// h its height: Z and the radius in longitudinal turning, the radius and Z
+// in face turning), written in the unit asked for.
+struct Drawing {
+  bool face = false;
+  double unit = 1;    // millimetres per drawing unit
+  oLCObjects layers;
+  oWHCad stock;
+  oMyPoint reference;
+  TDrawingMode Mode() const { return {unit != 1, face, stock}; }
+  ZX Home() const { return face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)}; }
+};
+
+// A profile at height h from u 0 to `length`, its approach lines from
+// (u -5 or 0, in) and to (length + 5, out).
+oLCObject Profile(double h, double length, double in, double out, bool face) {
+  const double u0 = face ? 0 : -5;
+  return {Line(u0, in, 0, h), Line(0, h, length, h), Line(length, h, length + 5, out)};
+}
+
+// The shaft: Ø40 x 101 stock, the part Ø30 on layer 1, the roughing outline
+// Ø31 on layer 2. The disc: radius 50, 20 thick, the part's face at Z15 on
+// layer 1, the roughing outline at Z15.5 on layer 2. Approach points 5 mm
+// above or in front of the stock.
+Drawing Bar(bool face, bool inch, double refU, double refH) {
+  Drawing d;
+  d.face = face;
+  d.unit = inch ? 25.4 : 1;
+  const double k = 1 / d.unit;
+  const double length = face ? 50 : 101, top = face ? 20 : 20, part = 15, rough = 15.5;
+  d.stock = face ? oWHCad{length * k, top * k} : oWHCad{length * k, 2 * top * k};
+  for (size_t n = 0; n < d.layers.size(); ++n) {
+    oLCObject layer = Profile((n == 1 ? rough : part), length, top + 5, top + 5, face);
+    for (oLCObjectR& e : layer) {
+      e.StartPoint = {e.StartPoint.x * k, e.StartPoint.y * k};
+      e.EndPoint = {e.EndPoint.x * k, e.EndPoint.y * k};
+    }
+    d.layers[n] = layer;
+  }
+  // The reference point given as (Z, radius) in millimetres.
+  d.reference = face ? oMyPoint{refH * k, refU * k} : oMyPoint{refU * k, refH * k};
+  return d;
+}
+
+Generated Compile(const Drawing& d, const std::vector<oITMItem>& program) {
+  return Generate(program, d.layers, u"/parts/bar.dw1", u"1", {}, d.reference, d.Mode());
+}
+
+// A number as a refusal writes it: four decimals at most, no trailing zeros.
+std::string Shown(double v) {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(4) << v;
+  std::string t = s.str();
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t;
+}
+
+// No rapid move of either tool, read as the lathe reads the listing, enters
+// the stock as the moves before it leave it; tool A has been sent
+// somewhere before the slide moves along the profile with it; the
+// interpreter makes the same cut. Tool A stands `td` further along.
+void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTools = false, double td = 0) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  const double top = d.face ? double(d.stock.height) : double(d.stock.height) / 2;
+  machining::Stock stock(d.face, 0, double(d.stock.width), top, 0.01 / d.unit, {});
+  interpreter::ExpectTheSameCut(g.Lines, p, stock, d.Home(), d.face, d.unit != 1 ? 5e-4 : 3e-4);
+  // The two-tool run's tools are changed last.
+  size_t changed = 0;
+  for (size_t i = 0; i < g.Lines.size(); ++i)
+    if (g.Lines[i].find(u"M06") != String::npos) changed = i;
+  double a = std::nan("");
+  for (const Move& m : p.moves) {
+    const double x = stock.Apply(m);
+    EXPECT_FALSE(m.motion == 0 && x > 1e-9) << "tool X " << x << " deep: " << m.line;
+    if (m.second) a = m.aTo;
+    if (!twoTools || m.index < changed) continue;
+    const bool alongProfile = d.face ? m.from.x != m.to.x : m.from.z != m.to.z;
+    EXPECT_FALSE(alongProfile && std::isnan(a)) << "tool A left where it happened to stand: " << m.line;
+    if (std::isnan(a)) continue;
+    const double aFrom = m.second ? m.aFrom : a;
+    Move am = m;
+    am.second = false;
+    am.from = d.face ? ZX{aFrom, m.from.x + td} : ZX{m.from.z + td, aFrom};
+    am.to = d.face ? ZX{a, m.to.x + td} : ZX{m.to.z + td, a};
+    const double y = stock.Apply(am);
+    EXPECT_FALSE(m.motion == 0 && y > 1e-9) << "tool A " << y << " deep: " << m.line;
+  }
+}
+
+}  // namespace
+
+// A definition file that says where a way goes writes it through its rapid
+// macros: each must be there, as one line, and the placeholders stand where
+// a way can be planned (an approach leads to a run).
+TEST(Ways, ThePlaceholdersNeedTheirRapidMacros) {
+  const std::string frame = "name T\nBeginMacro\nStartCode\n%\nEnd\n";
+  const std::string rapids = "BeginMacro\nRapidX\nG00 X<WayX>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n";
+  const std::string withA = "BeginMacro\nRapidXA\nG00 X<WayX> A<WayX>\nEnd\nBeginMacro\nRapidZA\nG00 Z<WayZ> A<WayZ>\nEnd\n";
+  const std::string home = "BeginMacro\nGoHome\n<WayHome>\nEnd\n";
+  const std::string run = "BeginMacro\nFollow RUN\n<StartSection>\n<WayHome>\n<Approach>\n<EndOfStartSection>\n"
+                          "<line>\nG01 X<EndX> Z<EndZ>\n<FinalizeSection>\n<wayhome>\n<EndOfFinalize>\nEnd\n";
+  const std::string twoTools = "BeginMacro\nBoth OCI RUN\n<StartSection>\n<Approach>\n<EndOfStartSection>\n"
+                               "<OCI>\nG01 X<EndX> Z<EndZ> A<EndA>\n<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n";
+  struct Case {
+    std::string name, text, error;   // error empty: loads cleanly
+  } cases[] = {
+      {"no way, no rapid macros", frame, ""},
+      {"ways and their rapid macros", frame + home + run + rapids, ""},
+      {"a way without RapidZ", frame + home + "BeginMacro\nRapidX\nG00 X<WayX>\nEnd\n", "RapidZ"},
+      {"a rapid macro of two lines", frame + home + "BeginMacro\nRapidX\nG00 X<WayX>\nG00 X<WayX>\nEnd\n" +
+                                         "BeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n",
+       "RapidX"},
+      {"a two-tool run without tool A's rapids", frame + twoTools + rapids, "RapidXA"},
+      {"a two-tool run with them", frame + twoTools + rapids + withA, ""},
+      {"an approach in a plain macro", frame + rapids + "BeginMacro\nGoThere\n<Approach>\nEnd\n", "<Approach>"},
+      {"an approach in the finalize section",
+       frame + rapids + "BeginMacro\nFollow RUN\n<FinalizeSection>\n<Approach>\n<EndOfFinalize>\nEnd\n", "<Approach>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadPos(c.text);
+    if (c.error.empty()) {
+      for (const String& e : CamData.PosErrors) ADD_FAILURE() << ToUtf8(e);
+      continue;
+    }
+    ASSERT_FALSE(CamData.PosErrors.empty());
+    EXPECT_NE(ToUtf8(CamData.PosErrors.front()).find(c.error), std::string::npos) << ToUtf8(CamData.PosErrors.front());
+  }
+  // The run whose OCI line writes an A word is known as a two-tool run.
+  LoadPos(frame + twoTools + rapids + withA + run);
+  ASSERT_EQ(CamData.Macros.size(), 7u);
+  EXPECT_TRUE(CamData.Macros[1].TwoTools);
+  EXPECT_FALSE(CamData.Macros[6].TwoTools);
+}
+
+// A post of one's own with nothing but the placeholders and the rapid
+// macros gets the same safe ways as the shipped one: from a reference point
+// above the stock and from one below its top beside its end, which must go
+// round the stock; two contour runs one after the other.
+TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
+  const std::string post =
+      "name Own\nNumber N\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndX>4.5\nEndZ>4.5\nRad>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%\nG18 G90 G95\n#(<Inch>;=;1){G20}ELSE{G21}\nG07\nEnd\n"
+      "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\n%\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+      "BeginMacro\nContour RUN\n<StartSection>\nM05\n<WayHome>\nT1 M06\nS500 M03\n<Approach>\n<EndOfStartSection>\n"
+      "<line>\nG01 X<EndX>*<2> Z<EndZ> F0.1\n<Cw>\nG03 X<EndX>*<2> Z<EndZ> R<Rad> F0.1\n"
+      "<Ccw>\nG02 X<EndX>*<2> Z<EndZ> R<Rad> F0.1\n<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n";
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      // (Z, radius): above the stock beyond its end; below its top beside it.
+      for (const auto& [z, x] : {std::pair{130.0, 40.0}, std::pair{face ? 10.0 : 130.0, face ? 70.0 : 10.0}}) {
+        SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? " in inches" : "") + ", reference point Z" +
+                     std::to_string(z) + " X" + std::to_string(x));
+        const Drawing d = Bar(face, inch, z, x);
+        LoadPos(post);
+        ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+        const Generated g = Compile(d, {Item(u"Contour RUN"), Item(u"Contour RUN")});
+        ExpectClearOfTheMaterial(d, g);
+        // Home at the end, the way written only where the tool moves.
+        const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+        ASSERT_FALSE(p.moves.empty());
+        EXPECT_NEAR(p.moves.back().to.z, d.Home().z, 1e-4);
+        EXPECT_NEAR(p.moves.back().to.x, d.Home().x, 1e-4);
+        for (const Move& m : p.moves)
+          EXPECT_TRUE(m.from.z != m.to.z || m.from.x != m.to.x) << "a leg that goes nowhere: " << m.line;
+      }
+    }
+  }
+}
+
+// The shipped post: its ways come from the placeholders, with no way
+// spelled out and no guard of one turning mode against the other.
+TEST(Ways, TheShippedPostSpellsOutNoWay) {
+  LoadShippedPost();
+  for (const String& e : CamData.PosErrors) ADD_FAILURE() << ToUtf8(e);
+  for (const String& l : *CamData.PosLines) {
+    if (!l.empty() && l[0] == u';') continue;
+    const std::string line = ToUtf8(UpperCase(l));
+    EXPECT_FALSE(line.find("100000") != std::string::npos && line.find("G00") != std::string::npos) << line;
+    EXPECT_EQ(line.find("AWAY"), std::string::npos) << line;
+    EXPECT_EQ(line.find("HOMECLEAR"), std::string::npos) << line;
+    EXPECT_EQ(line.find("APPROACHCLEAR"), std::string::npos) << line;
+  }
+}
+
+// A two-tool run sends tool A to a clear height before the slide moves
+// along the profile, and plans every leg for both tools: with the reference
+// point beside and below the stock and tool A 40 mm behind (or 5.3 ahead),
+// tool A neither runs into the finished section nor through the bar, or the
+// run is refused saying where the reference point would be clear.
+TEST(Ways, BothToolsOfATwoToolRunComeAndGoClear) {
+  int compiled = 0;
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      for (const char16_t* caption : {u"Two tools, X leading", u"Two tools, A leading"}) {
+        for (const auto& [z, x, td] : {std::tuple{110.0, 12.0, -40.0}, std::tuple{130.0, 40.0, -40.0},
+                                       std::tuple{130.0, 40.0, 5.3}}) {
+          SCOPED_TRACE(std::string(face ? "disc, " : "shaft, ") + (inch ? "inches, " : "") + ToUtf8(caption) +
+                       ", reference point Z" + std::to_string(z) + " X" + std::to_string(x) + ", distance " +
+                       std::to_string(td));
+          LoadShippedPost();
+          const Drawing d = face ? Bar(true, inch, 40, 70) : Bar(false, inch, z, x);
+          const double k = 1 / d.unit;
+          const Generated g =
+              Compile(d, {FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td * k}})});
+          if (!g.Result.Complete) {
+            // Refused, never for a way it let tool A take.
+            const std::string why = ToUtf8(g.Result.ErrorText);
+            EXPECT_EQ(why.find("rapid move runs"), std::string::npos) << why;
+            continue;
+          }
+          ++compiled;
+          ExpectClearOfTheMaterial(d, g, true, td * k);
+        }
+      }
+    }
+  }
+  EXPECT_GE(compiled, 8);
+}
+
+// Ways and points are planned against the material as the listing has left
+// it: after two roughing passes have brought the Ø40 bar to Ø32 (two facing
+// passes a disc's face from Z20 to Z16), a rapid to Ø37 (to Z17) is clear,
+// and so is a reference point between the old and the new surface, which
+// the way of a contour run passes over.
+TEST(Ways, WaysArePlannedAgainstTheMaterialAsTheListingLeftIt) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? " in inches" : ""));
+      LoadShippedPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      std::vector<oITMItem> passes;
+      for (int pass : {1, 2})
+        passes.push_back(face ? FromCatalogue(u"Facing pass", {{u"StockZ", 20 * k}, {u"Pass", pass}, {u"Depth", 2 * k}})
+                              : FromCatalogue(u"Roughing pass", {{u"StockD", 40 * k}, {u"Pass", pass}, {u"Depth", 2 * k}}));
+      // A rapid between the old surface and the new one.
+      {
+        const Drawing d = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
+        std::vector<oITMItem> program = passes;
+        program.push_back(face ? FromCatalogue(u"Rapid to point", {{u"PosZ", 17 * k}, {u"PosX", 60 * k}})
+                               : FromCatalogue(u"Rapid to point", {{u"PosZ", 50 * k}, {u"PosX", 37 * k}}));
+        const Generated g = Compile(d, program);
+        ExpectClearOfTheMaterial(d, g);
+        // Before the passes the same point lies in the bar.
+        const Generated before = Compile(d, {program.back()});
+        EXPECT_FALSE(before.Result.Complete) << Listing(before.Lines);
+      }
+      // The approach points and the reference point at Ø37 beside the
+      // shaft's end (at Z18.5 beside the disc): the passes come from the
+      // right (from the outside), where the way is clear, and each goes
+      // home over what it has cut; the contour's ways run over the passes,
+      // where before them they would run through the bar.
+      {
+        Drawing d = face ? Bar(true, inch, 18.5, 70) : Bar(false, inch, 130, 18.5);
+        for (oLCObject& layer : d.layers) {
+          layer.front().StartPoint.y = 18.5 * k;
+          layer.back().EndPoint.y = 18.5 * k;
+        }
+        std::vector<oITMItem> program;
+        for (int pass : {1, 2})
+          program.push_back(face ? FromCatalogue(u"Facing pass from the outside",
+                                                 {{u"StockZ", 20 * k}, {u"Pass", pass}, {u"Depth", 2 * k}})
+                                 : FromCatalogue(u"Roughing pass from the right",
+                                                 {{u"StockD", 40 * k}, {u"Pass", pass}, {u"Depth", 2 * k}}));
+        program.push_back(FromCatalogue(u"Contour left to right"));
+        const Generated g = Compile(d, program);
+        ExpectClearOfTheMaterial(d, g);
+        const Generated before = Compile(d, {program.back()});
+        EXPECT_FALSE(before.Result.Complete) << Listing(before.Lines);
+        // The shaft's way runs through the bar; the disc's approach point
+        // lies in it.
+        EXPECT_NE(ToUtf8(before.Result.ErrorText).find(face ? "let the lead-in start" : "move the reference point"),
+                  std::string::npos)
+            << ToUtf8(before.Result.ErrorText);
+      }
+    }
+  }
+}
+
+// A blocked way says what to change: a reference point inside the stock
+// says so and where it would be clear; an approach point inside the stock
+// asks for a lead-in that starts clear of it; a way that no level keeps
+// clear asks for a reference point above the material (in front of it in
+// face turning).
+TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
+  for (bool face : {false, true}) {
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? " in inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      // Clear of the stock: above diameter 40, or beyond Z20.
+      const std::string clear = face ? "beyond Z" + Shown(20 * k) : "above diameter " + Shown(40 * k);
+      struct Case {
+        std::string name;
+        Drawing d;
+        std::vector<oITMItem> program;
+        std::string says;
+      };
+      LoadShippedPost();
+      std::vector<Case> cases;
+      cases.push_back({"reference point in the stock", face ? Bar(true, inch, 10, 30) : Bar(false, inch, 50, 10),
+                       {FromCatalogue(u"Tool change")},
+                       "the reference point at Z" + Shown((face ? 10 : 50) * k) + " X" + Shown((face ? 60 : 20) * k) +
+                           " (X as a diameter) lies inside the stock or the part: move it " + clear});
+      Drawing inStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
+      inStock.layers[0].front().StartPoint = face ? oMyPoint{10 * k, 18 * k} : oMyPoint{10 * k, 18 * k};
+      cases.push_back({"approach point in the stock", inStock, {FromCatalogue(u"Contour left to right")},
+                       "lies inside the stock or the part: let the lead-in start " + clear + "."});
+      // Near the far end the lead-in may start past it.
+      Drawing farInStock = Bar(face, inch, face ? 40 : 130, face ? 70 : 40);
+      farInStock.layers[0].back().EndPoint = face ? oMyPoint{45 * k, 18 * k} : oMyPoint{95 * k, 18 * k};
+      cases.push_back({"approach point in the stock near its end", farInStock, {FromCatalogue(u"Contour right to left")},
+                       "let the lead-in start " + clear +
+                           (face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k))});
+      // Approach points below the top beside the stock, and a reference
+      // point below it beyond the end: no level clears the stock.
+      Drawing low = Bar(face, inch, face ? 19 : 110, face ? 70 : 12);
+      for (oLCObject& layer : low.layers) {
+        layer.front().StartPoint = face ? oMyPoint{0, 21 * k} : oMyPoint{-5 * k, 18 * k};
+        layer.back().EndPoint = face ? oMyPoint{55 * k, 19 * k} : oMyPoint{106 * k, 18 * k};
+      }
+      if (!face) {
+        cases.push_back({"no level clears the stock", low, {FromCatalogue(u"Contour left to right")},
+                         "runs through the stock or the part: move the reference point " + clear});
+        // Tool A 40 mm behind tool X, which comes at the reference point's
+        // diameter from beyond the end: tool A would run through the bar.
+        cases.push_back({"tool A's way through the bar", Bar(false, inch, 110, 12),
+                         {FromCatalogue(u"Two tools, A leading",
+                                        {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", -40 * k}})},
+                         "to the first step of tool X at Z" + Shown(146 * k) +
+                             " through the stock or the part: move the reference point " + clear});
+      }
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Generated g = Compile(c.d, c.program);
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+        EXPECT_NE(why.find("\"" + ToUtf8(c.program.back().Caption) + "\""), std::string::npos) << why;
+      }
+    }
+  }
+}
