@@ -29,10 +29,12 @@ private:
   // ---- the frame -------------------------------------------------------
   String Message(Integer n) const;
   void ShowProgress();
-  String NextSequenceNumber();
+  // Appends the next sequence number and its blank to `line`.
+  void AppendSequenceNumber(String& line);
   void EmitProgramLine(const String& line);
-  // The expanded line; a variable nothing publishes fails the generation.
-  String Expand(const String& line);
+  // The expanded line into `out`; a variable nothing publishes fails the
+  // generation.
+  void Expand(const String& line, String& out);
   void ExpandAndEmit(const String& line);
   // Expands a line and emits it; a line that expands to a refusal ('!')
   // ends the generation instead.
@@ -164,6 +166,10 @@ private:
   // Where the last line left the tool, when it was a run's move.
   std::optional<TWrittenPosition> FWrittenAt;
   String FLastBody;                 // the last emitted line without its number
+  // Buffers of the line being written, kept from line to line.
+  String FExpanded;                 // the template line expanded
+  String FBody;                     // the line without its number
+  String FNumbered;                 // the line as the listing holds it
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;
