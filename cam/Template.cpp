@@ -402,12 +402,17 @@ struct TCompiledTerm {
   // The name read as a number: a term that names no variable and reads as
   // 0 makes its token undefined.
   double Number = 0;
+  bool PlainNumber = false;   // an optional '-', digits, at most one '.'
   TVariableSlot Slot;
 };
 
 struct TCompiledToken {
   TSpan Whole;   // from its '<' to its last '>'
   bool Single = false;   // '<name>' and nothing else
+  // Terms joined by one operator each and nothing else around them
+  // ('<EndX>*<2>'): the arithmetic runs on the terms' numbers directly.
+  bool Joined = false;
+  std::vector<Char> Operators;   // Operators[k] joins Terms[k] and Terms[k + 1]
   // Texts[0] Terms[0] Texts[1] ... Terms[n-1] Texts[n].
   std::vector<TSpan> Texts;
   std::vector<TCompiledTerm> Terms;
@@ -450,6 +455,29 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
     t.Terms.push_back(term);
     pos = b + 1;
   }
+  // A term that names no variable takes part as its own text: only a plain
+  // number reads as one operand whatever stands beside it.
+  auto plainNumber = [](std::u16string_view name) {
+    size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
+    size_t digits = 0, dots = 0;
+    for (; i < name.size(); ++i) {
+      if (name[i] >= u'0' && name[i] <= u'9')
+        ++digits;
+      else if (name[i] == u'.' && dots++ == 0)
+        continue;
+      else
+        return false;
+    }
+    return digits > 0;
+  };
+  t.Joined = t.Terms.size() >= 2 && t.Texts.front().Size == 0 && t.Texts.back().Size == 0;
+  for (size_t k = 1; t.Joined && k + 1 < t.Texts.size(); ++k) {
+    const std::u16string_view between = View(line, t.Texts[k]);
+    t.Joined = between.size() == 1 && IsOperatorChar(between[0]);
+    if (t.Joined) t.Operators.push_back(between[0]);
+  }
+  for (TCompiledTerm& term : t.Terms) term.PlainNumber = plainNumber(View(line, term.Name));
+  if (!t.Joined) t.Operators.clear();
   return t;
 }
 
@@ -506,6 +534,94 @@ void MeasureDigitsOf(std::u16string_view formatted, TDigitCounts& counts) {
   counts.FracDigits = std::max<Integer>(counts.FracDigits, static_cast<Integer>(formatted.size() - dot - 1));
 }
 
+constexpr size_t kMostJoinedTerms = 16;
+
+// The arithmetic of a joined token on its operands: the operations of
+// ReduceArithmetic in the same order, '*' and '/' gathered into a term and
+// each term joining the sum left to right.
+double ReduceJoined(const double* operands, const std::vector<Char>& operators, std::u16string_view token) {
+  double sum = 0, term = operands[0];
+  Char sumOp = 0;
+  for (size_t k = 0; k <= operators.size(); ++k) {
+    const Char next = k < operators.size() ? operators[k] : Char(0);
+    if (next == u'*' || next == u'/') {
+      const double v = operands[k + 1];
+      if (next == u'*') {
+        term *= v;
+      } else {
+        if (v == 0) throw EExpressionError(u"Division by zero in \"" + String(token) + u"\"");
+        term /= v;
+      }
+      continue;
+    }
+    sum = sumOp == 0 ? term : sumOp == u'+' ? sum + term : sum - term;
+    sumOp = next;
+    if (k < operators.size()) term = operands[k + 1];
+  }
+  return sum;
+}
+
+// FormatResult(counts, ResultText(r)) for a result that lies within far less
+// than its last written decimal of a number m / 10^f with f the decimals
+// asked for (f from 1 to 9, |m / 10^f| below 65536), without its texts: there
+// the ten decimals of ResultText write that number exactly, reading them
+// back and rounding to f decimals gives m, and m / 10^f written again gives
+// the same digits. False for any other result, which takes the texts.
+bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
+  const Integer f = counts.FracDigits;
+  if (f < 1 || f > 9 || !std::isfinite(r) || !(std::fabs(r) < 65536)) return false;
+  static constexpr Int64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const Extended scaled = Extended(r) * kPowers[f];
+  const Extended m = std::nearbyint(scaled);
+  // Extended holds r * 10^f to about 1e-19 of its size: far within the
+  // margin left to half a unit of the tenth decimal.
+  if (!(std::fabs(Extended(r) - m / kPowers[f]) < 4e-11L)) return false;
+  Int64 units = static_cast<Int64>(m);
+  const bool negative = units < 0;
+  if (negative) units = -units;
+  // The digits of m, the last f of them the fraction; the fraction's zeros
+  // at its end are cut, one digit always kept (FloatToText's "5.0").
+  Char digits[24];
+  size_t k = std::size(digits);
+  Int64 rest = units;
+  for (Integer d = 0; d < f; ++d, rest /= 10) digits[--k] = static_cast<Char>(u'0' + rest % 10);
+  const size_t fractionBegin = k;
+  do {
+    digits[--k] = static_cast<Char>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  const size_t integerBegin = k;
+  size_t fractionEnd = std::size(digits);
+  while (fractionEnd > fractionBegin + 1 && digits[fractionEnd - 1] == u'0') --fractionEnd;
+  // m is 0 or negative zero: written "0.0" without a sign, as FloatToText
+  // writes a zero quotient.
+  const bool minus = negative && units != 0;
+  const size_t integerSize = (fractionBegin - integerBegin) + (minus ? 1 : 0);
+  size_t fractionSize = fractionEnd - fractionBegin;
+  auto integerPart = [&] {
+    out.clear();
+    if (minus) out.push_back(u'-');
+    out.append(digits + integerBegin, fractionBegin - integerBegin);
+  };
+  // FormatResult's rules on that text.
+  if (static_cast<Integer>(integerSize) <= counts.IntDigits && static_cast<Integer>(fractionSize) == f) {
+    integerPart();
+    out.push_back(u'.');
+    out.append(digits + fractionBegin, fractionSize);
+    return true;
+  }
+  if (static_cast<Integer>(fractionSize) > f) fractionSize = static_cast<size_t>(f);
+  const bool pad = CamData.Setup.SupplementZero && static_cast<Integer>(fractionSize) < f;
+  const size_t written = pad ? static_cast<size_t>(f) : fractionSize;
+  const Char first = fractionSize > 0 ? digits[fractionBegin] : u'0';
+  integerPart();
+  if (written == 0 || (written == 1 && first == u'0')) return true;
+  out.push_back(u'.');
+  out.append(digits + fractionBegin, fractionSize);
+  if (pad) out.append(static_cast<size_t>(f) - fractionSize, u'0');
+  return true;
+}
+
 // The value of a compiled token into `value`, as Evaluate gives it.
 void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, String& expression) {
   const oVariables& table = CamData.Variables;
@@ -530,6 +646,12 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, 
   }
   TDigitCounts counts;
   expression.clear();
+  // The operands of a joined token, as the arithmetic would read them from
+  // the text; a term that would not stand as one operand there sends the
+  // token the way of the text.
+  bool joined = token.Joined;
+  double operands[kMostJoinedTerms];
+  joined = joined && token.Terms.size() <= kMostJoinedTerms;
   for (size_t k = 0; k < token.Terms.size(); ++k) {
     expression += View(line, token.Texts[k]);
     TCompiledTerm& term = token.Terms[k];
@@ -547,7 +669,9 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, 
       }
       const size_t at = expression.size();
       AppendFormattedVariable(v, expression);
-      MeasureDigitsOf(std::u16string_view(expression).substr(at), counts);
+      const std::u16string_view formatted = std::u16string_view(expression).substr(at);
+      MeasureDigitsOf(formatted, counts);
+      if (joined) operands[k] = TextSpanToFloat(formatted);
     } else {
       if (KnownVariableName && term.NameHasLetter) {
         const String literal(name);
@@ -558,10 +682,18 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, 
         return;
       }
       expression += name;
+      joined = joined && term.PlainNumber;
+      if (joined) operands[k] = term.Number;
     }
   }
   expression += View(line, token.Texts.back());
-  ReduceArithmetic(expression, View(line, token.Whole), value);
+  if (joined) {
+    const double result = ReduceJoined(operands, token.Operators, View(line, token.Whole));
+    if (counts.FracDigits >= 1 && FormatDecimalsDirectly(result, counts, value)) return;
+    value = ResultText(result);
+  } else {
+    ReduceArithmetic(expression, View(line, token.Whole), value);
+  }
   if (counts.IntDigits != 0 || counts.FracDigits != 0) value = FormatResult(counts, value);
 }
 

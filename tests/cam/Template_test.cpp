@@ -410,6 +410,47 @@ TEST(TemplateAgreementTest, RandomLinesExpandAlikeCompiledAndReadAsWritten) {
   }
 }
 
+// Tokens of terms joined by operators, the usual arithmetic of a move line
+// ('<EndX>*<2>'), over values and decimals that put results next to the
+// boundaries of their rounding: halves at the last decimal, values just
+// beside them, wide and tiny values, literal numbers and their signs. The
+// plan's arithmetic on numbers gives what the text's arithmetic gives.
+TEST(TemplateAgreementTest, JoinedArithmeticGivesWhatTheTextGives) {
+  CamData = TCamData();
+  AddVariable(u"A", 4, 3, 0);
+  AddVariable(u"B", 4, 3, 0);
+  AddVariable(u"C", 4, 0, 0);
+  std::mt19937_64 rng(77);
+  auto value = [&]() -> double {
+    const double base[] = {1e-9, 0.0005, 0.5, 2.5, 12.5, 99.9995, 1234.5675, 65535.9999, 65536.0001, 123456.789};
+    switch (rng() % 5) {
+      case 0: return (int(rng() % 200001) - 100000) / 1000.0;
+      case 1: return (int(rng() % 20001) - 10000) / 8.0;
+      case 2: return base[rng() % std::size(base)] * (rng() % 2 ? 1 : -1);
+      case 3: return (int(rng() % 2000001) - 1000000) / 1e6 + (rng() % 2 ? 5e-11 : -5e-11);
+      default: return std::ldexp(double(int64_t(rng() % 2000000) - 1000000), -int(rng() % 30));
+    }
+  };
+  const char16_t* literals[] = {u"<2>", u"<-1.5>", u"<0.001>", u"<3>", u"<10>", u"<7.25>"};
+  const char16_t* names[] = {u"<A>", u"<B>", u"<C>"};
+  const Char operators[] = {u'*', u'/', u'+', u'-'};
+  for (int round = 0; round < 20000; ++round) {
+    for (const char16_t* n : {u"A", u"B", u"C"}) {
+      DeleteVariable(n);
+      AddVariable(n, 4, static_cast<Byte>(rng() % 11), value());
+    }
+    CamData.Setup.SupplementZero = rng() % 2;
+    String line = u"X";
+    const size_t terms = 2 + rng() % 3;
+    for (size_t k = 0; k < terms; ++k) {
+      if (k > 0) line += operators[rng() % std::size(operators)];
+      line += rng() % 3 == 0 ? literals[rng() % std::size(literals)] : names[rng() % std::size(names)];
+    }
+    ASSERT_EQ(Compiled(line), Interpreted(line))
+        << ToUtf8(line) << " A=" << GetVariable(u"A") << " B=" << GetVariable(u"B") << " C=" << GetVariable(u"C");
+  }
+}
+
 // A term joined to a token within its word but not at its end ('<HomeX>*<2>'
 // before a '}') would reach the listing as text ('X12.5*2'); the definition
 // file is refused at load, naming the line. An expression that ends its
