@@ -560,20 +560,20 @@ void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTe
   EmitMove(moveTemplate, from);
 }
 
-String TNCGenerator::WrittenValue(const char16_t* name, const Extended* value) const {
-  const Integer i = IndexOfVariable(name);
-  if (i < 0) return String();
+TWrittenNumber TNCGenerator::WrittenValue(const char16_t* name, TVariableSlot& slot, const Extended* value) const {
+  const Integer i = SlotIndexOfVariable(name, slot);
+  if (i < 0) return {};
   const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
   oVariable v;
   v.SizeZa = entry.SizeZa;
   v.Value = value ? static_cast<double>(*value) : entry.Value;
   // An undefined value drops its word, a text is no coordinate.
-  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return String();
-  return FormatVariable(v);
+  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return {};
+  return WrittenNumber(v);
 }
 
 TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
-  return {WrittenValue(u"EndZ"), WrittenValue(u"EndX"), WrittenValue(u"EndA")};
+  return {WrittenValue(u"EndZ", FEndSlots[0]), WrittenValue(u"EndX", FEndSlots[1]), WrittenValue(u"EndA", FEndSlots[2])};
 }
 
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
@@ -584,7 +584,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
-    at = {WrittenValue(u"EndZ", &z), WrittenValue(u"EndX", &x), to[2]};
+    at = {WrittenValue(u"EndZ", FEndSlots[0], &z), WrittenValue(u"EndX", FEndSlots[1], &x), to[2]};
   }
   // A move whose end, as the listing writes it, is where the tool stands
   // moves nothing, and as an arc a control refuses it (its start and end

@@ -508,11 +508,15 @@ constexpr size_t kMostCompiledLines = 4096;
 
 TCompiledTemplate& CompiledTemplate(const String& line) {
   static std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> cache;
+  // A run writes one template line over and over: the last one is checked
+  // first, by its text, without hashing it.
+  static TCompiledTemplate* last = nullptr;
+  if (last && last->Line == line) return *last;
   const auto found = cache.find(line);
-  if (found != cache.end()) return *found->second;
+  if (found != cache.end()) return *(last = found->second.get());
   if (cache.size() >= kMostCompiledLines) cache.clear();
   auto compiled = std::make_unique<TCompiledTemplate>(CompileTemplate(line));
-  return *cache.emplace(line, std::move(compiled)).first->second;
+  return *(last = cache.emplace(line, std::move(compiled)).first->second.get());
 }
 
 // The buffers of one expansion, kept from line to line.

@@ -37,13 +37,25 @@ namespace {
 
 Char UpperChar(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; }
 
-// The first index of every name (in capitals) of the table of one
-// generation: every written line looks up several names, and the table
-// holds a few hundred.
+// Names hashed and compared without regard to case, looked up in place.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view name) const {
+    size_t h = 1469598103934665603ull;
+    for (Char c : name) h = (h ^ UpperChar(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return SameName(a, b); }
+};
+
+// The first index of every name of the table of one generation: every
+// written line looks up several names, and the table holds a few hundred.
 struct TNameIndex {
   Int64 Generation = -1;
-  std::unordered_map<String, Integer> First;
-  String Key;   // the name being looked up, in capitals; kept for its buffer
+  std::unordered_map<String, Integer, TNameHash, TNameEqual> First;
 };
 
 TNameIndex& NameIndex() {
@@ -58,29 +70,16 @@ Integer IndexOfVariable(std::u16string_view name) {
   TNameIndex& index = NameIndex();
   if (index.Generation != table.Generation()) {
     index.First.clear();
-    for (size_t i = 0; i < table.size(); ++i) {
-      String key = table[i].Name;
-      for (Char& c : key) c = UpperChar(c);
-      index.First.emplace(std::move(key), static_cast<Integer>(i));
-    }
+    for (size_t i = 0; i < table.size(); ++i) index.First.emplace(table[i].Name, static_cast<Integer>(i));
     index.Generation = table.Generation();
   }
-  index.Key.assign(name);
-  for (Char& c : index.Key) c = UpperChar(c);
-  const auto found = index.First.find(index.Key);
-  if (found == index.First.end()) return -1;
-  if (static_cast<size_t>(found->second) < table.size() && SameName(table[static_cast<size_t>(found->second)].Name, name))
-    return found->second;
-  // An entry renamed in place, behind the table's back: looked through.
-  for (size_t i = 0; i < table.size(); ++i)
-    if (SameName(table[i].Name, name)) return static_cast<Integer>(i);
-  return -1;
+  const auto found = index.First.find(name);
+  return found == index.First.end() ? -1 : found->second;
 }
 
 Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot) {
   const oVariables& table = CamData.Variables;
-  if (slot.Generation != table.Generation() || static_cast<size_t>(slot.Index + 1) > table.size() ||
-      (slot.Index >= 0 && !SameName(table[static_cast<size_t>(slot.Index)].Name, name))) {
+  if (slot.Generation != table.Generation() || static_cast<size_t>(slot.Index + 1) > table.size()) {
     slot.Generation = table.Generation();
     slot.Index = IndexOfVariable(name);
   }
@@ -183,6 +182,23 @@ bool ShortForm(const oVariable& entry, Extended scale, Extended n, String& text)
 bool FormatVariableShort(const oVariable& entry, String& text) {
   const Extended scale = RaiseToPower(10, entry.SizeZa);
   return ShortForm(entry, scale, RoundedScaled(entry, scale), text);
+}
+
+TWrittenNumber WrittenNumber(const oVariable& entry) {
+  const Extended scale = RaiseToPower(10, entry.SizeZa);
+  const Extended n = RoundedScaled(entry, scale);
+  Char buffer[kShortFormSize];
+  TWrittenNumber w;
+  w.Word = true;
+  w.Decimals = entry.SizeZa;
+  // The short form's text is the rounded integer's digits with its point:
+  // one integer, one text. Any other text is never a short form's.
+  w.Short = ShortFormInto(entry, scale, n, buffer) != 0;
+  if (w.Short)
+    w.Units = static_cast<Int64>(n);
+  else
+    w.Text = FormatVariable(entry);
+  return w;
 }
 
 bool WrittenAboveZero(const oVariable& entry) {

@@ -29,9 +29,9 @@ struct oVariable {
 // every operation that adds, removes or replaces entries gives it a new
 // generation number, and so does a copy (a moved table keeps its own). A
 // template token that found its variable at an index
-// keeps the index for as long as the generation stays and the entry there
-// still has its name, so a written line looks no name up. Values change in
-// place without a new generation.
+// keeps the index for as long as the generation stays, so a written line
+// looks no name up. Values change in place without a new generation; a name
+// changes only through the table's operations, never in place.
 class oVariables : public std::vector<oVariable> {
   using Base = std::vector<oVariable>;
 
@@ -162,6 +162,18 @@ bool FormatVariableShort(const oVariable& entry, String& text);
 // takes from the listing, without reading the text back where the rounded
 // value says it.
 bool WrittenAboveZero(const oVariable& entry);
+// A number as FormatVariable writes it, held so that two compare equal
+// exactly when their texts do: the short form by its rounded integer and its
+// decimals, any other by its text. A default one stands for no word at all.
+struct TWrittenNumber {
+  bool Word = false;
+  Byte Decimals = 0;
+  bool Short = false;
+  Int64 Units = 0;
+  String Text;   // only when not Short
+  bool operator==(const TWrittenNumber&) const = default;
+};
+TWrittenNumber WrittenNumber(const oVariable& entry);
 // Appends FormatVariable(entry) to `out`; the usual values without building
 // a text of their own.
 void AppendFormattedVariable(const oVariable& entry, String& out);
