@@ -1,6 +1,7 @@
 #include "cam/Template.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -511,7 +512,9 @@ TCompiledTemplate& CompiledTemplate(const String& line) {
   // A run writes one template line over and over: the last one is checked
   // first, by its text, without hashing it.
   static TCompiledTemplate* last = nullptr;
-  if (last && last->Line == line) return *last;
+  if (last && last->Line.size() == line.size() &&
+      std::memcmp(last->Line.data(), line.data(), line.size() * sizeof(Char)) == 0)
+    return *last;
   const auto found = cache.find(line);
   if (found != cache.end()) return *(last = found->second.get());
   if (cache.size() >= kMostCompiledLines) cache.clear();
