@@ -449,8 +449,7 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
 
 void TNCGenerator::EmitExpanded(const String& line) {
   const bool refuses = line.find(u'!') != String::npos;
-  // The line's own buffer: a refusal's expansion below may take its time,
-  // the next line reuses it.
+  // Expanded into the generator's buffer, which every line reuses.
   String& text = FExpanded;
   if (refuses)
     Expand(MarkParameterNames(line), text);

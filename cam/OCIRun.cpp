@@ -77,8 +77,8 @@ Extended LineStepCount(Extended length, Extended step) {
 }  // namespace
 
 Extended RoundHalfAway(Extended x) {
-  // In double precision, as the count was always taken; a number that far
-  // is whole already.
+  // Taken in double precision, as the count always was. A double beyond
+  // 2^52 is whole already, and trunc leaves it as it is.
   const double d = static_cast<double>(x);
   if (!std::isfinite(d)) return WholeAsText(d);
   const double whole = std::trunc(d);
