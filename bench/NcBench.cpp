@@ -102,8 +102,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "not complete: %s\n", ToUtf8(result.ErrorText).c_str());
     return 1;
   }
-  std::ofstream listing(file, std::ios::binary);
-  for (Integer i = 0; i < out.Count(); ++i) listing << ToUtf8(out.Strings(i)) << '\n';
+  // Written in one pass through one buffer: a listing is ASCII but for its
+  // comments, which take the general conversion.
+  std::string text;
+  for (Integer i = 0; i < out.Count(); ++i) {
+    const String& line = out.Strings(i);
+    bool ascii = true;
+    for (Char c : line) ascii = ascii && c < 0x80;
+    if (ascii)
+      for (Char c : line) text.push_back(static_cast<char>(c));
+    else
+      text += ToUtf8(line);
+    text.push_back('\n');
+  }
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   std::fprintf(stderr, "%d elements: %d lines generated in %.3f s\n", elements, out.Count(), seconds);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "cam/CamData.h"
 
+#include "cam/Template.h"
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
 #include "core/TextNum.h"
@@ -60,7 +61,7 @@ String TemplateLineFault(const String& line) {
     if (c == u'}' && --depth < 0) return u"a '}' that no '{' opens";
   }
   if (depth != 0) return u"a '{' that no '}' closes";
-  return String();
+  return TemplateExpressionFault(line);
 }
 
 bool IsPlainNumber(const String& text) {

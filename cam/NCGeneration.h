@@ -34,10 +34,12 @@ private:
   // ---- the frame -------------------------------------------------------
   String Message(Integer n) const;
   void ShowProgress();
-  String NextSequenceNumber();
+  // Appends the next sequence number and its blank to `line`.
+  void AppendSequenceNumber(String& line);
   void EmitProgramLine(const String& line);
-  // The expanded line; a variable nothing publishes fails the generation.
-  String Expand(const String& line);
+  // The expanded line into `out`; a variable nothing publishes fails the
+  // generation.
+  void Expand(const String& line, String& out);
   void ExpandAndEmit(const String& line);
   // Expands a line and emits it; a line that expands to a refusal ('!')
   // ends the generation instead.
@@ -68,12 +70,12 @@ private:
   // run knows it.
   void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                          const oMyPoint* from = nullptr);
-  // Where a move leaves the tool as the listing writes it: the formatted
-  // EndZ, EndX and EndA (empty where a word drops out).
-  using TWrittenPosition = std::array<String, 3>;
+  // Where a move leaves the tool as the listing writes it: EndZ, EndX and
+  // EndA as their words write them (none where a word drops out).
+  using TWrittenPosition = std::array<TWrittenNumber, 3>;
   // The variable's value, or `value` in its format, as the listing writes
-  // it; empty when it has none.
-  String WrittenValue(const char16_t* name, const Extended* value = nullptr) const;
+  // it; no word when it has none.
+  TWrittenNumber WrittenValue(const char16_t* name, TVariableSlot& slot, const Extended* value = nullptr) const;
   TWrittenPosition PublishedMoveEnd() const;
   // Emits the move of the published move variables, unless it ends where
   // the tool stands: at the last move's end, or (after any other line) at
@@ -205,6 +207,11 @@ private:
   // Where the last line left the tool, when it was a run's move.
   std::optional<TWrittenPosition> FWrittenAt;
   String FLastBody;                 // the last emitted line without its number
+  mutable TVariableSlot FEndSlots[3];   // EndZ, EndX and EndA in the table
+  // Buffers of the line being written, kept from line to line.
+  String FExpanded;                 // the template line expanded
+  String FBody;                     // the line without its number
+  String FNumbered;                 // the line as the listing holds it
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;

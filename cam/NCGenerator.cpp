@@ -246,7 +246,7 @@ void TNCGenerator::ShowProgress() {
                        FProgressMax);
 }
 
-String TNCGenerator::NextSequenceNumber() {
+void TNCGenerator::AppendSequenceNumber(String& line) {
   // A parameter named like the counter may have deleted it.
   Integer i = IndexOfVariable(u"ActLineNo");
   if (i < 0) {
@@ -257,31 +257,47 @@ String TNCGenerator::NextSequenceNumber() {
   double& counter = CamData.Variables[static_cast<size_t>(i)].Value;
   const Extended n = counter;
   counter = static_cast<double>(n + CamData.Setup.SequenceStep);
-  return CamData.Setup.Letter + IntToStr(Round(n)) + u" ";
+  line += CamData.Setup.Letter;
+  // The digits written backwards into a buffer: no text is built and joined.
+  Int64 number = Round(n);
+  const bool negative = number < 0;
+  UInt64 magnitude = negative ? UInt64(0) - static_cast<UInt64>(number) : static_cast<UInt64>(number);
+  Char digits[24];
+  size_t k = std::size(digits);
+  do {
+    digits[--k] = static_cast<Char>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits[--k] = u'-';
+  line.append(digits + k, std::size(digits) - k);
+  line += u' ';
 }
 
 void TNCGenerator::EmitProgramLine(const String& text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
   FWrittenAt.reset();
-  if (Trim(text).empty()) return;
-  // A condition's branch may leave a blank at the line's end.
-  String line = text;
-  while (!line.empty() && line.back() <= u' ') line.pop_back();
+  // A condition's branch may leave a blank at the line's end; a line of
+  // blanks is no line.
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] <= u' ') --end;
+  if (end == 0) return;
+  const std::u16string_view body(text.data(), end);
   // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
   // is a different move. A left-out line takes no number, so the written
   // lines are numbered in even steps.
-  if (FOutput.Count() > 0 && line == FLastBody) return;
-  String number;
+  if (FOutput.Count() > 0 && body == FLastBody) return;
+  FNumbered.clear();
   if (CamData.Setup.Number && FNumbering)
-    number = NextSequenceNumber();
+    AppendSequenceNumber(FNumbered);
   else
     FNumbering = true;
-  FLastNumberLength = number.size();
-  TrackToolPosition(line);
-  number += line;
-  FOutput.Add(number);
-  FLastBody = std::move(line);
+  FLastNumberLength = FNumbered.size();
+  FBody.assign(body);
+  TrackToolPosition(FBody);
+  FNumbered += FBody;
+  FOutput.Add(FNumbered);
+  std::swap(FLastBody, FBody);
 }
 
 void TNCGenerator::TrackToolPosition(const String& line) {
@@ -588,9 +604,9 @@ void TNCGenerator::CountLine() {
     Fail(u" - The program exceeds " + IntToStr(cMaxGeneratedLines) + u" lines.");
 }
 
-String TNCGenerator::Expand(const String& line) {
+void TNCGenerator::Expand(const String& line, String& out) {
   try {
-    return ExpandTemplateLine(line);
+    ExpandTemplateLineInto(line, out);
   } catch (const EUnknownVariable& e) {
     Fail(u" - The macro \"" + FCurrentMacro + u"\" of the definition file names the variable <" + e.Message() +
          u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
@@ -604,13 +620,22 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
 
 void TNCGenerator::EmitExpanded(const String& line) {
   const bool refuses = line.find(u'!') != String::npos;
-  const String text = refuses ? Expand(MarkParameterNames(line)) : Expand(line);
+  // Expanded into the generator's buffer, which every line reuses.
+  String& text = FExpanded;
+  if (refuses)
+    Expand(MarkParameterNames(line), text);
+  else
+    Expand(line, text);
   // A line the post-processor marks with '!' refuses the program (a cycle
   // used in the wrong turning mode, say): the rest of the line says why.
-  const String trimmed = Trim(text);
-  if (!trimmed.empty() && trimmed[0] == u'!')
-    Fail(u" - " + RefusalInUserWords(trimmed.substr(1)));
-  EmitProgramLine(refuses ? WithoutMarks(text) : text);
+  size_t first = 0;
+  while (first < text.size() && text[first] <= u' ') ++first;
+  if (first < text.size() && text[first] == u'!')
+    Fail(u" - " + RefusalInUserWords(Trim(text).substr(1)));
+  if (refuses)
+    EmitProgramLine(WithoutMarks(text));
+  else
+    EmitProgramLine(text);
 }
 
 String TNCGenerator::ParameterCaption(const String& name) const {
@@ -664,16 +689,31 @@ String TNCGenerator::RefusalInUserWords(const String& text) const {
   return out;
 }
 
+namespace {
+
+// Whether the template holds the token '<name>', in any case.
+bool HoldsToken(const String& text, std::u16string_view name) {
+  const auto upper = [](Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; };
+  for (size_t lt = text.find(u'<'); lt != String::npos; lt = text.find(u'<', lt + 1)) {
+    const size_t gt = lt + 1 + name.size();
+    if (gt >= text.size() || text[gt] != u'>') continue;
+    bool same = true;
+    for (size_t k = 0; same && k < name.size(); ++k) same = upper(text[lt + 1 + k]) == upper(name[k]);
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
-  const String upper = UpperCase(moveTemplate);
   for (const char16_t* name : {u"Feed", u"Speed"}) {
-    if (upper.find(u"<" + UpperCase(name) + u">") == String::npos) continue;
+    if (!HoldsToken(moveTemplate, name)) continue;
     const Integer i = IndexOfVariable(name);
     // The value as the listing would write it: a feed too small for its
     // format comes out as F0 just as a missing one comes out as F-1.
     const bool real = i >= 0 && CamData.Variables[i].Value != cUndefinedValue &&
-                      CamData.Variables[i].Value != cTextVariableValue &&
-                      TextToFloat(FormatVariable(CamData.Variables[i])) > 0;
+                      CamData.Variables[i].Value != cTextVariableValue && WrittenAboveZero(CamData.Variables[i]);
     if (!real)
       Fail(u" - " + String(name) + u" of the macro \"" + macro.name + u"\" has no value greater than 0 (" +
            (i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])) + u").");
@@ -689,20 +729,20 @@ void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTe
   EmitMove(moveTemplate, from);
 }
 
-String TNCGenerator::WrittenValue(const char16_t* name, const Extended* value) const {
-  const Integer i = IndexOfVariable(name);
-  if (i < 0) return String();
+TWrittenNumber TNCGenerator::WrittenValue(const char16_t* name, TVariableSlot& slot, const Extended* value) const {
+  const Integer i = SlotIndexOfVariable(name, slot);
+  if (i < 0) return {};
   const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
   oVariable v;
   v.SizeZa = entry.SizeZa;
   v.Value = value ? static_cast<double>(*value) : entry.Value;
   // An undefined value drops its word, a text is no coordinate.
-  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return String();
-  return FormatVariable(v);
+  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return {};
+  return WrittenNumber(v);
 }
 
 TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
-  return {WrittenValue(u"EndZ"), WrittenValue(u"EndX"), WrittenValue(u"EndA")};
+  return {WrittenValue(u"EndZ", FEndSlots[0]), WrittenValue(u"EndX", FEndSlots[1]), WrittenValue(u"EndA", FEndSlots[2])};
 }
 
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
@@ -713,7 +753,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
-    at = {WrittenValue(u"EndZ", &z), WrittenValue(u"EndX", &x), to[2]};
+    at = {WrittenValue(u"EndZ", FEndSlots[0], &z), WrittenValue(u"EndX", FEndSlots[1], &x), to[2]};
   }
   // A move whose end, as the listing writes it, is where the tool stands
   // moves nothing, and as an arc a control refuses it (its start and end

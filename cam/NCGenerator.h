@@ -123,8 +123,9 @@ bool IsClockwise(Extended radius);
 bool ArcWalksCounterClockwise(const oLCObjectR& arc, const oMyPoint& from, const oMyPoint& to);
 Extended PointDistance(const oMyPoint& a, const oMyPoint& b);
 void CopyContourElement(oLCObjectR& target, const oLCObjectR& source);
-// x written with no decimals (halves away from zero) and read back.
-Extended RoundViaText(Extended x);
+// x (in double precision) rounded to a whole number, halves away from zero:
+// the number a text with no decimals writes.
+Extended RoundHalfAway(Extended x);
 // X of a straight element at Z (linear through its ends; a vertical element
 // gives its end point's X).
 Extended LineHeightAtZ(const oLCObjectR& element, Extended z);

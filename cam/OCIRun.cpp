@@ -71,13 +71,20 @@ Extended Sagitta(Extended r, Extended angle) {
 // real so that a tiny step cannot overflow a count.
 Extended LineStepCount(Extended length, Extended step) {
   const Extended q = Quotient(length, step);
-  const Extended n = RoundViaText(q);
+  const Extended n = RoundHalfAway(q);
   return q == std::floor(q) ? n : n + 1;
 }
 
 }  // namespace
 
-Extended RoundViaText(Extended x) { return WholeAsText(static_cast<double>(x)); }
+Extended RoundHalfAway(Extended x) {
+  // Taken in double precision, as the count always was. A double beyond
+  // 2^52 is whole already, and trunc leaves it as it is.
+  const double d = static_cast<double>(x);
+  if (!std::isfinite(d)) return WholeAsText(d);
+  const double whole = std::trunc(d);
+  return std::fabs(d - whole) >= 0.5 ? whole + (d < 0 ? -1.0 : 1.0) : whole;
+}
 
 Extended LineHeightAtZ(const oLCObjectR& element, Extended z) {
   const oMyPoint& s = element.StartPoint;

@@ -1,6 +1,9 @@
 #include "cam/Template.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "cam/CamData.h"
@@ -73,11 +76,11 @@ String ResultText(double r) {
 // The arithmetic of a token whose terms are all replaced: '*' and '/' before
 // '+' and '-', each level left to right. An operator at the start of the text
 // or directly behind another operator is a sign of the operand it precedes.
-String ReduceArithmetic(const String& text, std::u16string_view token) {
+void ReduceArithmetic(std::u16string_view text, std::u16string_view token, String& result) {
   // Read in one pass over the text, the operands in place: products and
   // quotients gather into a term, and each finished term joins the sum left
   // to right, the same operations in the same order as term by term.
-  const std::u16string_view all(text);
+  const std::u16string_view all = text;
   bool anyOperator = false;
   double sum = 0, term = 0;
   Char sumOp = 0, termOp = 0;   // 0: the first term, or the term's first operand
@@ -111,9 +114,12 @@ String ReduceArithmetic(const String& text, std::u16string_view token) {
     }
     operandStart = false;
   }
-  if (!anyOperator) return text;   // a signed number
+  if (!anyOperator) {   // a signed number
+    result.assign(text);
+    return;
+  }
   operand(all.size(), 0);
-  return ResultText(sum);
+  result = ResultText(sum);
 }
 
 }  // namespace
@@ -179,19 +185,18 @@ namespace {
 // and nothing else in the token, without reading the text back: the text
 // holds its decimal exactly, so the read-back and the rounding give it
 // again, and only the zeros at the end of its decimals may go.
-String SingleVariableResult(String formatted, size_t decimals) {
-  if (CamData.Setup.SupplementZero) return formatted;
+void ToSingleVariableResult(String& formatted, size_t decimals) {
+  if (CamData.Setup.SupplementZero) return;
   const size_t dot = formatted.size() - decimals - 1;
   size_t end = formatted.size();
   while (end > dot + 1 && formatted[end - 1] == u'0') --end;
-  if (end == formatted.size()) return formatted;
+  if (end == formatted.size()) return;
   if (end == dot + 1) {
     // A whole number: written with its ".0" when one decimal was asked for.
-    if (decimals == 1) return formatted;
+    if (decimals == 1) return;
     end = dot;
   }
   formatted.resize(end);
-  return formatted;
 }
 
 bool IsDigitChar(Char c) { return c >= u'0' && c <= u'9'; }
@@ -229,7 +234,10 @@ String Evaluate(std::u16string_view token, int& digitNames) {
       if (v.Value == cTextVariableValue) return v.ValueStr;
       if (v.Value == cUndefinedValue) return cUndefinedResult;
       String text;
-      if (v.SizeZa >= 1 && FormatVariableShort(v, text)) return SingleVariableResult(std::move(text), v.SizeZa);
+      if (v.SizeZa >= 1 && FormatVariableShort(v, text)) {
+        ToSingleVariableResult(text, v.SizeZa);
+        return text;
+      }
     }
   }
   TDigitCounts counts;
@@ -264,19 +272,33 @@ String Evaluate(std::u16string_view token, int& digitNames) {
       text += literal;
     }
   }
-  String result = ReduceArithmetic(text, token);
+  String result;
+  ReduceArithmetic(text, token, result);
   if (counts.IntDigits != 0 || counts.FracDigits != 0) result = FormatResult(counts, result);
   return result;
 }
 
 }  // namespace
 
-bool EvaluateCondition(const String& condition) {
+namespace {
+
+// The condition '#(a;op;b)' read in place: the parts between its ';' (a
+// missing one empty), the first and third read as numbers.
+bool ConditionHolds(std::u16string_view condition) {
   if (condition.size() < 3) return false;
-  const std::vector<String> parts = SplitStringPadded(condition.substr(2, condition.size() - 3), u";", 3);
-  const double a = TextToFloat(parts[0]);
-  const double b = TextToFloat(parts[2]);
-  const String& op = parts[1];
+  const std::u16string_view inner = condition.substr(2, condition.size() - 3);
+  std::u16string_view parts[3];
+  size_t from = 0;
+  for (size_t k = 0; k < 3 && from <= inner.size(); ++k) {
+    const size_t semicolon = inner.find(u';', from);
+    const size_t end = semicolon == std::u16string_view::npos ? inner.size() : semicolon;
+    parts[k] = inner.substr(from, end - from);
+    if (semicolon == std::u16string_view::npos) break;
+    from = semicolon + 1;
+  }
+  const double a = TextSpanToFloat(parts[0]);
+  const double b = TextSpanToFloat(parts[2]);
+  const std::u16string_view op = parts[1];
   if (op == u"=") return a == b;
   if (op == u">") return a > b;
   if (op == u"<") return a < b;
@@ -285,7 +307,11 @@ bool EvaluateCondition(const String& condition) {
   return false;
 }
 
-String ExpandTemplateLine(const String& line) {
+}  // namespace
+
+bool EvaluateCondition(const String& condition) { return ConditionHolds(condition); }
+
+String InterpretTemplateLine(const String& line) {
   const bool hasToken = line.find(u'<') != String::npos;
   if (!hasToken && line.find(u'#') == String::npos) return line;
 
@@ -354,4 +380,486 @@ String ExpandTemplateLine(const String& line) {
   StripBraces(thenPart);
   StripBraces(elsePart);
   return text.substr(0, hash) + (EvaluateCondition(condition) ? thenPart : elsePart) + after;
+}
+
+// ---- Compiled template lines ---------------------------------------------
+//
+// A template line is read once: where its tokens stand, the terms of each,
+// which text between them is the template's own, whether it can hold a
+// condition. Expanding it then runs through that plan and looks no name up
+// (each term keeps the index its variable had in the table's generation)
+// and builds the line in buffers that are kept from line to line. It gives
+// the same text as the line read as written (InterpretTemplateLine).
+
+namespace {
+
+struct TSpan {
+  size_t Begin = 0, Size = 0;
+};
+
+struct TCompiledTerm {
+  TSpan Name;
+  bool NameHasLetter = false;
+  // The name read as a number: a term that names no variable and reads as
+  // 0 makes its token undefined.
+  double Number = 0;
+  bool PlainNumber = false;   // an optional '-', digits, at most one '.'
+  TVariableSlot Slot;
+};
+
+struct TCompiledToken {
+  TSpan Whole;   // from its '<' to its last '>'
+  bool Single = false;   // '<name>' and nothing else
+  // Terms joined by one operator each and nothing else around them
+  // ('<EndX>*<2>'): the arithmetic runs on the terms' numbers directly.
+  bool Joined = false;
+  std::vector<Char> Operators;   // Operators[k] joins Terms[k] and Terms[k + 1]
+  // Texts[0] Terms[0] Texts[1] ... Terms[n-1] Texts[n].
+  std::vector<TSpan> Texts;
+  std::vector<TCompiledTerm> Terms;
+};
+
+struct TCompiledTemplate {
+  String Line;
+  bool Verbatim = false;   // neither '<' nor '#': written as it stands
+  bool HasAngle = false;   // a '<' anywhere: the expanded line is trimmed
+  bool Condition = false;  // a '#' among the template's own characters
+  // Pieces[0] Tokens[0] Pieces[1] ... Tokens[n-1] Pieces[n]; the last piece
+  // runs to the line's end.
+  std::vector<TSpan> Pieces;
+  std::vector<TCompiledToken> Tokens;
+};
+
+std::u16string_view View(const String& line, TSpan s) { return std::u16string_view(line).substr(s.Begin, s.Size); }
+
+TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
+  TCompiledToken t;
+  t.Whole = {lt, end - lt + 1};
+  const std::u16string_view token = View(line, t.Whole);
+  t.Single = token.size() > 2 && token.find_first_of(u"<>", 1) == token.size() - 1;
+  // The terms as the evaluation reads them: from each '<' to the first '>'
+  // after it; the text around them stays as written.
+  size_t pos = 0;
+  for (;;) {
+    const size_t a = token.find(u'<', pos);
+    const size_t b = a == String::npos ? String::npos : token.find(u'>', a + 1);
+    if (b == String::npos) {
+      t.Texts.push_back({lt + pos, token.size() - pos});
+      break;
+    }
+    t.Texts.push_back({lt + pos, a - pos});
+    TCompiledTerm term;
+    term.Name = {lt + a + 1, b - a - 1};
+    const String name(View(line, term.Name));
+    term.NameHasLetter = HasLetter(name);
+    term.Number = TextToFloat(name);
+    t.Terms.push_back(term);
+    pos = b + 1;
+  }
+  // A term that names no variable takes part as its own text: only a plain
+  // number reads as one operand whatever stands beside it.
+  auto plainNumber = [](std::u16string_view name) {
+    size_t i = !name.empty() && name[0] == u'-' ? 1 : 0;
+    size_t digits = 0, dots = 0;
+    for (; i < name.size(); ++i) {
+      if (name[i] >= u'0' && name[i] <= u'9')
+        ++digits;
+      else if (name[i] == u'.' && dots++ == 0)
+        continue;
+      else
+        return false;
+    }
+    return digits > 0;
+  };
+  t.Joined = t.Terms.size() >= 2 && t.Texts.front().Size == 0 && t.Texts.back().Size == 0;
+  for (size_t k = 1; t.Joined && k + 1 < t.Texts.size(); ++k) {
+    const std::u16string_view between = View(line, t.Texts[k]);
+    t.Joined = between.size() == 1 && IsOperatorChar(between[0]);
+    if (t.Joined) t.Operators.push_back(between[0]);
+  }
+  for (TCompiledTerm& term : t.Terms) term.PlainNumber = plainNumber(View(line, term.Name));
+  if (!t.Joined) t.Operators.clear();
+  return t;
+}
+
+TCompiledTemplate CompileTemplate(const String& line) {
+  TCompiledTemplate t;
+  t.Line = line;
+  t.HasAngle = line.find(u'<') != String::npos;
+  t.Verbatim = !t.HasAngle && line.find(u'#') == String::npos;
+  if (t.Verbatim) return t;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t lt = line.find(u'<', pos);
+    if (lt == String::npos) break;
+    const size_t end = TokenEnd(line, lt);
+    if (end == String::npos) break;   // no token end: the rest stays as written
+    t.Pieces.push_back({pos, lt - pos});
+    t.Tokens.push_back(CompileToken(line, lt, end));
+    pos = end + 1;
+  }
+  t.Pieces.push_back({pos, line.size() - pos});
+  for (const TSpan& p : t.Pieces) t.Condition = t.Condition || View(line, p).find(u'#') != std::u16string_view::npos;
+  return t;
+}
+
+// Template lines by their text. A definition file holds a few hundred; the
+// bound keeps lines made up elsewhere (tests, hostile input) from piling up.
+constexpr size_t kMostCompiledLines = 4096;
+
+TCompiledTemplate& CompiledTemplate(const String& line) {
+  static std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> cache;
+  // A run writes one template line over and over: the last one is checked
+  // first, by its text, without hashing it.
+  static TCompiledTemplate* last = nullptr;
+  if (last && last->Line.size() == line.size() &&
+      std::memcmp(last->Line.data(), line.data(), line.size() * sizeof(Char)) == 0)
+    return *last;
+  const auto found = cache.find(line);
+  if (found != cache.end()) return *(last = found->second.get());
+  if (cache.size() >= kMostCompiledLines) cache.clear();
+  auto compiled = std::make_unique<TCompiledTemplate>(CompileTemplate(line));
+  return *(last = cache.emplace(line, std::move(compiled)).first->second.get());
+}
+
+// The buffers of one expansion, kept from line to line.
+struct TExpansionBuffers {
+  String Value;        // a token's value
+  String Expression;   // a token's terms replaced, before the arithmetic
+  TMarkedText Marked;  // the line, where it may hold a condition
+};
+
+TExpansionBuffers& Buffers() {
+  static TExpansionBuffers buffers;
+  return buffers;
+}
+
+void MeasureDigitsOf(std::u16string_view formatted, TDigitCounts& counts) {
+  const size_t dot = formatted.find(u'.');
+  if (dot == std::u16string_view::npos) return;
+  counts.IntDigits = std::max<Integer>(counts.IntDigits, static_cast<Integer>(dot));
+  counts.FracDigits = std::max<Integer>(counts.FracDigits, static_cast<Integer>(formatted.size() - dot - 1));
+}
+
+constexpr size_t kMostJoinedTerms = 16;
+
+// The arithmetic of a joined token on its operands: the operations of
+// ReduceArithmetic in the same order, '*' and '/' gathered into a term and
+// each term joining the sum left to right.
+double ReduceJoined(const double* operands, const std::vector<Char>& operators, std::u16string_view token) {
+  double sum = 0, term = operands[0];
+  Char sumOp = 0;
+  for (size_t k = 0; k <= operators.size(); ++k) {
+    const Char next = k < operators.size() ? operators[k] : Char(0);
+    if (next == u'*' || next == u'/') {
+      const double v = operands[k + 1];
+      if (next == u'*') {
+        term *= v;
+      } else {
+        if (v == 0) throw EExpressionError(u"Division by zero in \"" + String(token) + u"\"");
+        term /= v;
+      }
+      continue;
+    }
+    sum = sumOp == 0 ? term : sumOp == u'+' ? sum + term : sum - term;
+    sumOp = next;
+    if (k < operators.size()) term = operands[k + 1];
+  }
+  return sum;
+}
+
+// FormatResult(counts, ResultText(r)) for a result that lies within far less
+// than its last written decimal of a number m / 10^f with f the decimals
+// asked for (f from 1 to 9, |m / 10^f| below 65536), without its texts: there
+// the ten decimals of ResultText write that number exactly, reading them
+// back and rounding to f decimals gives m, and m / 10^f written again gives
+// the same digits. False for any other result, which takes the texts.
+bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
+  const Integer f = counts.FracDigits;
+  if (f < 1 || f > 9 || !std::isfinite(r) || !(std::fabs(r) < 65536)) return false;
+  static constexpr Int64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const Extended scaled = Extended(r) * kPowers[f];
+  const Extended m = std::nearbyint(scaled);
+  // Extended holds r * 10^f to about 1e-19 of its size: far within the
+  // margin left to half a unit of the tenth decimal.
+  if (!(std::fabs(Extended(r) - m / kPowers[f]) < 4e-11L)) return false;
+  Int64 units = static_cast<Int64>(m);
+  const bool negative = units < 0;
+  if (negative) units = -units;
+  // The digits of m, the last f of them the fraction; the fraction's zeros
+  // at its end are cut, one digit always kept (FloatToText's "5.0").
+  Char digits[24];
+  size_t k = std::size(digits);
+  Int64 rest = units;
+  for (Integer d = 0; d < f; ++d, rest /= 10) digits[--k] = static_cast<Char>(u'0' + rest % 10);
+  const size_t fractionBegin = k;
+  do {
+    digits[--k] = static_cast<Char>(u'0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  const size_t integerBegin = k;
+  size_t fractionEnd = std::size(digits);
+  while (fractionEnd > fractionBegin + 1 && digits[fractionEnd - 1] == u'0') --fractionEnd;
+  // m is 0 or negative zero: written "0.0" without a sign, as FloatToText
+  // writes a zero quotient.
+  const bool minus = negative && units != 0;
+  const size_t integerSize = (fractionBegin - integerBegin) + (minus ? 1 : 0);
+  size_t fractionSize = fractionEnd - fractionBegin;
+  auto integerPart = [&] {
+    out.clear();
+    if (minus) out.push_back(u'-');
+    out.append(digits + integerBegin, fractionBegin - integerBegin);
+  };
+  // FormatResult's rules on that text.
+  if (static_cast<Integer>(integerSize) <= counts.IntDigits && static_cast<Integer>(fractionSize) == f) {
+    integerPart();
+    out.push_back(u'.');
+    out.append(digits + fractionBegin, fractionSize);
+    return true;
+  }
+  if (static_cast<Integer>(fractionSize) > f) fractionSize = static_cast<size_t>(f);
+  const bool pad = CamData.Setup.SupplementZero && static_cast<Integer>(fractionSize) < f;
+  const size_t written = pad ? static_cast<size_t>(f) : fractionSize;
+  const Char first = fractionSize > 0 ? digits[fractionBegin] : u'0';
+  integerPart();
+  if (written == 0 || (written == 1 && first == u'0')) return true;
+  out.push_back(u'.');
+  out.append(digits + fractionBegin, fractionSize);
+  if (pad) out.append(static_cast<size_t>(f) - fractionSize, u'0');
+  return true;
+}
+
+// The value of a compiled token into `value`, as Evaluate gives it.
+void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, String& expression) {
+  const oVariables& table = CamData.Variables;
+  if (token.Single) {
+    TCompiledTerm& term = token.Terms[0];
+    const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+    if (i >= 0) {
+      const oVariable& v = table[static_cast<size_t>(i)];
+      if (v.Value == cTextVariableValue) {
+        value = v.ValueStr;
+        return;
+      }
+      if (v.Value == cUndefinedValue) {
+        value = cUndefinedResult;
+        return;
+      }
+      if (v.SizeZa >= 1 && FormatVariableShort(v, value)) {
+        ToSingleVariableResult(value, v.SizeZa);
+        return;
+      }
+    }
+  }
+  TDigitCounts counts;
+  expression.clear();
+  // The operands of a joined token, as the arithmetic would read them from
+  // the text; a term that would not stand as one operand there sends the
+  // token the way of the text.
+  bool joined = token.Joined;
+  double operands[kMostJoinedTerms];
+  joined = joined && token.Terms.size() <= kMostJoinedTerms;
+  for (size_t k = 0; k < token.Terms.size(); ++k) {
+    expression += View(line, token.Texts[k]);
+    TCompiledTerm& term = token.Terms[k];
+    const std::u16string_view name = View(line, term.Name);
+    const Integer i = SlotIndexOfVariable(name, term.Slot);
+    if (i >= 0) {
+      const oVariable& v = table[static_cast<size_t>(i)];
+      if (v.Value == cTextVariableValue) {
+        value = v.ValueStr;   // the whole result
+        return;
+      }
+      if (v.Value == cUndefinedValue) {
+        value = cUndefinedResult;
+        return;
+      }
+      const size_t at = expression.size();
+      AppendFormattedVariable(v, expression);
+      const std::u16string_view formatted = std::u16string_view(expression).substr(at);
+      MeasureDigitsOf(formatted, counts);
+      if (joined) operands[k] = TextSpanToFloat(formatted);
+    } else {
+      if (KnownVariableName && term.NameHasLetter) {
+        const String literal(name);
+        if (!KnownVariableName(literal)) throw EUnknownVariable(literal);
+      }
+      if (term.Number == 0) {
+        value = cUndefinedResult;
+        return;
+      }
+      expression += name;
+      joined = joined && term.PlainNumber;
+      if (joined) operands[k] = term.Number;
+    }
+  }
+  expression += View(line, token.Texts.back());
+  if (joined) {
+    const double result = ReduceJoined(operands, token.Operators, View(line, token.Whole));
+    if (counts.FracDigits >= 1 && FormatDecimalsDirectly(result, counts, value)) return;
+    value = ResultText(result);
+  } else {
+    ReduceArithmetic(expression, View(line, token.Whole), value);
+  }
+  if (counts.IntDigits != 0 || counts.FracDigits != 0) value = FormatResult(counts, value);
+}
+
+// The text before `end` up to and including its last blank (DropLastWord):
+// its length.
+size_t KeptBeforeUndefined(const String& text) {
+  const size_t b = text.rfind(kBlank);
+  return b == String::npos ? 0 : b + 1;
+}
+
+void TrimBlanksOf(String& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] <= u' ') ++b;
+  while (e > b && text[e - 1] <= u' ') --e;
+  text.erase(e);
+  text.erase(0, b);
+}
+
+// Resolves the condition of the marked text into `out`, as the line read as
+// written does.
+void ResolveCondition(const TMarkedText& marked, String& out) {
+  const String& text = marked.Text;
+  const size_t hash = marked.Find(u'#', 0);
+  if (hash == String::npos) {
+    out = text;
+    return;
+  }
+  const std::u16string_view all(text);
+  // '#(a;op;b){then}' and an optional 'ELSE{else}' directly behind; a part
+  // that is not closed takes in the rest of the line.
+  const size_t close = marked.Find(u')', hash + 1);
+  const size_t condEnd = close == String::npos ? text.size() : close + 1;
+  const std::u16string_view condition = all.substr(hash, condEnd - hash);
+  std::u16string_view thenPart, elsePart, after;
+  const size_t thenOpen = marked.Find(u'{', condEnd);
+  if (thenOpen != String::npos) {
+    const size_t thenClose = marked.Find(u'}', thenOpen + 1);
+    if (thenClose == String::npos) {
+      thenPart = all.substr(thenOpen);
+    } else {
+      thenPart = all.substr(thenOpen, thenClose - thenOpen + 1);
+      const size_t next = thenClose + 1;
+      bool hasElse = next + 4 <= text.size();
+      for (size_t i = next; hasElse && i < next + 4; ++i) {
+        const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
+        hasElse = c == u"ELSE"[i - next];
+      }
+      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = marked.FromTemplate[i];
+      if (!hasElse) {
+        after = all.substr(next);
+      } else {
+        const size_t elseOpen = marked.Find(u'{', next + 4);
+        const size_t elseClose = elseOpen == String::npos ? String::npos : marked.Find(u'}', elseOpen + 1);
+        if (elseOpen != String::npos) {
+          if (elseClose == String::npos) {
+            elsePart = all.substr(elseOpen);
+          } else {
+            elsePart = all.substr(elseOpen, elseClose - elseOpen + 1);
+            after = all.substr(elseClose + 1);
+          }
+        }
+      }
+    }
+  }
+  auto stripBraces = [](std::u16string_view& part) {
+    if (!part.empty() && part.front() == u'{') part.remove_prefix(1);
+    if (!part.empty() && part.back() == u'}') part.remove_suffix(1);
+  };
+  stripBraces(thenPart);
+  stripBraces(elsePart);
+  const std::u16string_view chosen = ConditionHolds(condition) ? thenPart : elsePart;
+  out.assign(all.substr(0, hash));
+  out += chosen;
+  out += after;
+}
+
+void RunTemplate(TCompiledTemplate& t, String& out) {
+  if (t.Verbatim) {
+    out = t.Line;
+    return;
+  }
+  TExpansionBuffers& buffers = Buffers();
+  String& value = buffers.Value;
+  const String& line = t.Line;
+  auto evaluate = [&](TCompiledToken& token) {
+    try {
+      EvaluateCompiled(line, token, value, buffers.Expression);
+    } catch (const EExpressionError& e) {
+      throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
+    }
+    return value != cUndefinedResult;
+  };
+  if (!t.Condition) {
+    // No condition: the line is built straight into `out`.
+    out.clear();
+    for (size_t k = 0; k < t.Tokens.size(); ++k) {
+      out += View(line, t.Pieces[k]);
+      if (evaluate(t.Tokens[k]))
+        out += value;
+      else
+        out.resize(KeptBeforeUndefined(out));
+    }
+    out += View(line, t.Pieces.back());
+    if (t.HasAngle) TrimBlanksOf(out);
+    return;
+  }
+  TMarkedText& marked = buffers.Marked;
+  marked.Truncate(0);
+  for (size_t k = 0; k < t.Tokens.size(); ++k) {
+    marked.Append(View(line, t.Pieces[k]), true);
+    if (evaluate(t.Tokens[k]))
+      marked.Append(value, false);
+    else
+      marked.Truncate(KeptBeforeUndefined(marked.Text));
+  }
+  marked.Append(View(line, t.Pieces.back()), true);
+  if (t.HasAngle) marked.TrimBlanks();
+  ResolveCondition(marked, out);
+}
+
+}  // namespace
+
+void ExpandTemplateLineInto(const String& line, String& out) {
+  // The cache holds the plan; its slots are filled as the line runs.
+  RunTemplate(CompiledTemplate(line), out);
+}
+
+String ExpandTemplateLine(const String& line) {
+  String out;
+  ExpandTemplateLineInto(line, out);
+  return out;
+}
+
+String TemplateExpressionFault(const String& line) {
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t lt = line.find(u'<', pos);
+    if (lt == String::npos) break;
+    const size_t end = TokenEnd(line, lt);
+    if (end == String::npos) break;
+    pos = end + 1;
+    // Terms joined by operators behind the token belong to it only where
+    // they end its word; here something else follows them in the word.
+    size_t last = end, at = end + 1;
+    for (;;) {
+      size_t k = at;
+      while (k < line.size() && IsOperatorChar(line[k])) ++k;
+      if (k == at || k >= line.size() || line[k] != u'<') break;
+      const size_t gt = line.find(u'>', k + 1);
+      if (gt == String::npos) break;
+      last = gt;
+      at = gt + 1;
+    }
+    if (last == end) continue;
+    const size_t blank = line.find(kBlank, last + 1);
+    const String rest = line.substr(last + 1, (blank == String::npos ? line.size() : blank) - last - 1);
+    return u"the expression \"" + ShownInput(line.substr(lt, last - lt + 1)) + u"\" is followed by \"" +
+           ShownInput(rest) + u"\" within its word, so only \"" + ShownInput(line.substr(lt, end - lt + 1)) +
+           u"\" would be computed and the rest written as it stands; put a blank behind the expression";
+  }
+  return String();
 }

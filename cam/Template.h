@@ -36,7 +36,21 @@ struct TDigitCounts {
   Integer FracDigits = 0;
 };
 
+// The expanded line. A line is read into a plan the first time it is
+// expanded (its tokens, their terms, whether it can hold a condition) and
+// kept by its text, so that a definition file's lines are read once; the
+// plan's terms keep where their variables stand in the table.
 String ExpandTemplateLine(const String& line);
+// The same into `out`, whose buffer is reused.
+void ExpandTemplateLineInto(const String& line, String& out);
+// The line read as written, step by step, without a plan: the language in
+// its plain form, which ExpandTemplateLine gives to the letter.
+String InterpretTemplateLine(const String& line);
+// A token whose word goes on behind it with operators and terms ('A<X>*<2>}'
+// before a '}'): only the token up to its first '>' is computed, and the
+// rest reaches the listing as text. What a definition file's line holds of
+// that kind, as a fault; empty when it holds none.
+String TemplateExpressionFault(const String& line);
 // The value of one token as text, or cUndefinedResult. Raises EExpressionError
 // on a division by zero.
 String EvaluateExpression(std::u16string_view token);

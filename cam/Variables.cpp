@@ -1,6 +1,7 @@
 #include "cam/Variables.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "cam/CamData.h"
 #include "classlib/SysUtils.h"
@@ -32,11 +33,57 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
+namespace {
+
+Char UpperChar(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; }
+
+// Names hashed and compared without regard to case, looked up in place.
+struct TNameHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view name) const {
+    size_t h = 1469598103934665603ull;
+    for (Char c : name) h = (h ^ UpperChar(c)) * 1099511628211ull;
+    return h;
+  }
+};
+struct TNameEqual {
+  using is_transparent = void;
+  bool operator()(std::u16string_view a, std::u16string_view b) const { return SameName(a, b); }
+};
+
+// The first index of every name of the table of one generation: every
+// written line looks up several names, and the table holds a few hundred.
+struct TNameIndex {
+  Int64 Generation = -1;
+  std::unordered_map<String, Integer, TNameHash, TNameEqual> First;
+};
+
+TNameIndex& NameIndex() {
+  static TNameIndex index;
+  return index;
+}
+
+}  // namespace
+
 Integer IndexOfVariable(std::u16string_view name) {
   const oVariables& table = CamData.Variables;
-  for (size_t i = 0; i < table.size(); ++i)
-    if (SameName(table[i].Name, name)) return static_cast<Integer>(i);
-  return -1;
+  TNameIndex& index = NameIndex();
+  if (index.Generation != table.Generation()) {
+    index.First.clear();
+    for (size_t i = 0; i < table.size(); ++i) index.First.emplace(table[i].Name, static_cast<Integer>(i));
+    index.Generation = table.Generation();
+  }
+  const auto found = index.First.find(name);
+  return found == index.First.end() ? -1 : found->second;
+}
+
+Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot) {
+  const oVariables& table = CamData.Variables;
+  if (slot.Generation != table.Generation() || static_cast<size_t>(slot.Index + 1) > table.size()) {
+    slot.Generation = table.Generation();
+    slot.Index = IndexOfVariable(name);
+  }
+  return slot.Index;
 }
 
 bool VariableExists(const String& name) { return IndexOfVariable(name) >= 0; }
@@ -62,7 +109,10 @@ void AddStringVariable(const String& name, Byte sizePred, Byte sizeZa, const Str
 
 void DeleteVariable(const String& name) {
   const String key = UpperCase(name);
-  std::erase_if(CamData.Variables, [&](const oVariable& v) { return UpperCase(v.Name) == key; });
+  const size_t before = CamData.Variables.size();
+  std::erase_if(static_cast<std::vector<oVariable>&>(CamData.Variables),
+                [&](const oVariable& v) { return UpperCase(v.Name) == key; });
+  if (CamData.Variables.size() != before) CamData.Variables.NamesChanged();
 }
 
 Extended GetVariable(const String& name) {
@@ -94,26 +144,36 @@ Extended RoundedScaled(const oVariable& entry, Extended scale) { return std::rin
 // decimals, well inside the range where the double holds the decimal to
 // far better than the ten decimals of the exact expansion) are written
 // from the rounded integer directly, with the same digits.
-bool ShortForm(const oVariable& entry, Extended scale, Extended n, String& text) {
-  if (!(entry.SizeZa <= 9 && n != 0 && std::fabs(n / scale) < 1e5L)) return false;
+constexpr size_t kShortFormSize = 40;
+
+// The short form's digits, written backwards to the end of `buffer`; the
+// number of characters written, 0 when the value has no short form.
+size_t ShortFormInto(const oVariable& entry, Extended scale, Extended n, Char (&buffer)[kShortFormSize]) {
+  if (!(entry.SizeZa <= 9 && n != 0 && std::fabs(n / scale) < 1e5L)) return 0;
   const Int64 whole = static_cast<Int64>(std::fabs(n));
-  if (entry.SizeZa == 0) {
-    text = IntToStr(n < 0 ? -whole : whole);
-    return true;
-  }
   // Digits written backwards into a buffer: no text is built and joined.
-  const Int64 unit = static_cast<Int64>(scale);
-  Char buffer[40];
-  size_t k = sizeof(buffer) / sizeof(Char);
-  Int64 fraction = whole % unit, integer = whole / unit;
-  for (Byte d = 0; d < entry.SizeZa; ++d, fraction /= 10) buffer[--k] = static_cast<Char>(u'0' + fraction % 10);
-  buffer[--k] = u'.';
+  size_t k = kShortFormSize;
+  Int64 integer = whole;
+  if (entry.SizeZa != 0) {
+    const Int64 unit = static_cast<Int64>(scale);
+    Int64 fraction = whole % unit;
+    integer = whole / unit;
+    for (Byte d = 0; d < entry.SizeZa; ++d, fraction /= 10) buffer[--k] = static_cast<Char>(u'0' + fraction % 10);
+    buffer[--k] = u'.';
+  }
   do {
     buffer[--k] = static_cast<Char>(u'0' + integer % 10);
     integer /= 10;
   } while (integer != 0);
   if (n < 0) buffer[--k] = u'-';
-  text.assign(buffer + k, sizeof(buffer) / sizeof(Char) - k);
+  return kShortFormSize - k;
+}
+
+bool ShortForm(const oVariable& entry, Extended scale, Extended n, String& text) {
+  Char buffer[kShortFormSize];
+  const size_t size = ShortFormInto(entry, scale, n, buffer);
+  if (size == 0) return false;
+  text.assign(buffer + kShortFormSize - size, size);
   return true;
 }
 
@@ -122,6 +182,42 @@ bool ShortForm(const oVariable& entry, Extended scale, Extended n, String& text)
 bool FormatVariableShort(const oVariable& entry, String& text) {
   const Extended scale = RaiseToPower(10, entry.SizeZa);
   return ShortForm(entry, scale, RoundedScaled(entry, scale), text);
+}
+
+TWrittenNumber WrittenNumber(const oVariable& entry) {
+  const Extended scale = RaiseToPower(10, entry.SizeZa);
+  const Extended n = RoundedScaled(entry, scale);
+  Char buffer[kShortFormSize];
+  TWrittenNumber w;
+  w.Word = true;
+  w.Decimals = entry.SizeZa;
+  // The short form's text is the rounded integer's digits with its point:
+  // one integer, one text. Any other text is never a short form's.
+  w.Short = ShortFormInto(entry, scale, n, buffer) != 0;
+  if (w.Short)
+    w.Units = static_cast<Int64>(n);
+  else
+    w.Text = FormatVariable(entry);
+  return w;
+}
+
+bool WrittenAboveZero(const oVariable& entry) {
+  const Extended scale = RaiseToPower(10, entry.SizeZa);
+  const Extended n = RoundedScaled(entry, scale);
+  Char buffer[kShortFormSize];
+  // The short form writes the rounded integer's digits exactly.
+  if (ShortFormInto(entry, scale, n, buffer) != 0) return n > 0;
+  return TextToFloat(FormatVariable(entry)) > 0;
+}
+
+void AppendFormattedVariable(const oVariable& entry, String& out) {
+  const Extended scale = RaiseToPower(10, entry.SizeZa);
+  Char buffer[kShortFormSize];
+  const size_t size = ShortFormInto(entry, scale, RoundedScaled(entry, scale), buffer);
+  if (size != 0)
+    out.append(buffer + kShortFormSize - size, size);
+  else
+    out += FormatVariable(entry);
 }
 
 String FormatVariable(const oVariable& entry) {

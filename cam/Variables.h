@@ -1,5 +1,7 @@
 #pragma once
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 // The CAM variable table: every named value a template line can use. The
 // number formats of the definition file put the first entries in, the NC
 // generator publishes its values into it, and the template expander reads
@@ -22,7 +24,115 @@ struct oVariable {
   String ValueStr;        // the text of a text variable
   bool VarType = false;   // true for numeric entries added by AddVariable
 };
-using oVariables = std::vector<oVariable>;
+
+// The table. It is a vector of entries that knows when its names changed:
+// every operation that adds, removes or replaces entries gives it a new
+// generation number, and so does a copy (a moved table keeps its own). A
+// template token that found its variable at an index
+// keeps the index for as long as the generation stays, so a written line
+// looks no name up. Values change in place without a new generation; a name
+// changes only through the table's operations, never in place.
+class oVariables : public std::vector<oVariable> {
+  using Base = std::vector<oVariable>;
+
+public:
+  oVariables() = default;
+  oVariables(std::initializer_list<oVariable> entries) : Base(entries) {}
+  // A copy may be changed entry by entry before it comes back: it starts a
+  // generation of its own.
+  oVariables(const oVariables& other) : Base(other) {}
+  oVariables(oVariables&& other) noexcept : Base(std::move(other)), FGeneration(other.FGeneration) {
+    other.NamesChanged();
+  }
+  oVariables& operator=(const oVariables& other) {
+    Base::operator=(other);
+    NamesChanged();
+    return *this;
+  }
+  oVariables& operator=(oVariables&& other) noexcept {
+    Base::operator=(std::move(other));
+    FGeneration = other.FGeneration;
+    other.NamesChanged();
+    return *this;
+  }
+  oVariables& operator=(std::initializer_list<oVariable> entries) {
+    Base::operator=(entries);
+    NamesChanged();
+    return *this;
+  }
+
+  void clear() noexcept {
+    Base::clear();
+    NamesChanged();
+  }
+  void push_back(const oVariable& v) {
+    Base::push_back(v);
+    NamesChanged();
+  }
+  void push_back(oVariable&& v) {
+    Base::push_back(std::move(v));
+    NamesChanged();
+  }
+  template <class... A>
+  oVariable& emplace_back(A&&... a) {
+    oVariable& v = Base::emplace_back(std::forward<A>(a)...);
+    NamesChanged();
+    return v;
+  }
+  void pop_back() {
+    Base::pop_back();
+    NamesChanged();
+  }
+  template <class... A>
+  iterator insert(A&&... a) {
+    const iterator i = Base::insert(std::forward<A>(a)...);
+    NamesChanged();
+    return i;
+  }
+  iterator insert(const_iterator pos, std::initializer_list<oVariable> entries) {
+    const iterator i = Base::insert(pos, entries);
+    NamesChanged();
+    return i;
+  }
+  template <class... A>
+  iterator erase(A&&... a) {
+    const iterator i = Base::erase(std::forward<A>(a)...);
+    NamesChanged();
+    return i;
+  }
+  template <class... A>
+  void assign(A&&... a) {
+    Base::assign(std::forward<A>(a)...);
+    NamesChanged();
+  }
+  template <class... A>
+  void resize(A&&... a) {
+    Base::resize(std::forward<A>(a)...);
+    NamesChanged();
+  }
+  void swap(oVariables& other) noexcept {
+    Base::swap(other);
+    std::swap(FGeneration, other.FGeneration);
+  }
+
+  Int64 Generation() const { return FGeneration; }
+  // For code that changed the entries through the vector itself.
+  void NamesChanged() { FGeneration = NextGeneration(); }
+
+private:
+  static Int64 NextGeneration() {
+    static Int64 last = 0;
+    return ++last;
+  }
+  Int64 FGeneration = NextGeneration();
+};
+
+// Where a name stood in the table when it was last looked for: the index
+// (-1 when none) and the table generation it holds for.
+struct TVariableSlot {
+  Int64 Generation = 0;
+  Integer Index = -1;
+};
 
 // The first entry of that name takes the value (rounded to a double); nothing
 // happens when there is none. The entry becomes numeric again.
@@ -37,6 +147,9 @@ void DeleteVariable(const String& name);
 // The first entry's value; cMissingVariable when there is none.
 Extended GetVariable(const String& name);
 Integer IndexOfVariable(std::u16string_view name);
+// IndexOfVariable through a slot: looked up again only when the table's
+// names changed since the slot was filled.
+Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot);
 
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.
@@ -45,6 +158,25 @@ String FormatVariable(const oVariable& entry);
 // below 100000, not zero), written from the rounded integer so that it holds
 // the rounded decimal exactly: true and `text` set; false for any other.
 bool FormatVariableShort(const oVariable& entry, String& text);
+// Whether FormatVariable(entry) reads as a number above 0: what a control
+// takes from the listing, without reading the text back where the rounded
+// value says it.
+bool WrittenAboveZero(const oVariable& entry);
+// A number as FormatVariable writes it, held so that two compare equal
+// exactly when their texts do: the short form by its rounded integer and its
+// decimals, any other by its text. A default one stands for no word at all.
+struct TWrittenNumber {
+  bool Word = false;
+  Byte Decimals = 0;
+  bool Short = false;
+  Int64 Units = 0;
+  String Text;   // only when not Short
+  bool operator==(const TWrittenNumber&) const = default;
+};
+TWrittenNumber WrittenNumber(const oVariable& entry);
+// Appends FormatVariable(entry) to `out`; the usual values without building
+// a text of their own.
+void AppendFormattedVariable(const oVariable& entry, String& out);
 
 // base to the exponent (rounded, 0 or more) by repeated multiplication.
 Extended RaiseToPower(Extended base, Extended exponent);

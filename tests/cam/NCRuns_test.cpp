@@ -481,8 +481,10 @@ TEST(NCGeometry, HeightsAnglesAndRotation) {
   EXPECT_FALSE(LayerHeightAtZ(layer, q));
   EXPECT_EQ(q.y, 7);
 
-  EXPECT_EQ(RoundViaText(2.5), 3);
-  EXPECT_EQ(RoundViaText(-2.5), -3);
+  EXPECT_EQ(RoundHalfAway(2.5), 3);
+  EXPECT_EQ(RoundHalfAway(-2.5), -3);
+  EXPECT_EQ(RoundHalfAway(0.49999999999999994), 0);   // not 0.5 rounded up by the addition
+  EXPECT_EQ(RoundHalfAway(-7.5000000001), -8);
   EXPECT_TRUE(IsClockwise(0));
   EXPECT_FALSE(IsClockwise(0.1L));
 

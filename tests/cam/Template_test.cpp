@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cam/CamData.h"
@@ -257,6 +259,228 @@ TEST(TemplateTerminationTest, AnyLineExpandsInBoundedTime) {
     EXPECT_NO_THROW(ExpandTemplateLine(line));
   }
   EXPECT_LT(start.Elapsed(), std::chrono::seconds(60));
+}
+
+// What an expansion gives: the line, or the error it raised.
+std::string Outcome(const std::function<String()>& expand) {
+  try {
+    return "line: " + ToUtf8(expand());
+  } catch (const EExpressionError& e) {
+    return "expression error: " + ToUtf8(e.Message());
+  } catch (const EUnknownVariable& e) {
+    return "unknown variable: " + ToUtf8(e.Message());
+  }
+}
+
+std::string Compiled(const String& line) {
+  return Outcome([&] { return ExpandTemplateLine(line); });
+}
+
+std::string Interpreted(const String& line) {
+  return Outcome([&] { return InterpretTemplateLine(line); });
+}
+
+// The lines as a definition file holds them: every kind of token, number
+// format, undefined value, condition and error, run through their plans and
+// read as written side by side, twice (the second time on the slots the
+// first filled), with the trailing zeros kept and cut.
+TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
+  AddVariable(u"Wide", 4, 4, 123456.7);      // beyond the short form
+  AddVariable(u"Tiny", 4, 3, 1e-9);          // rounds to zero
+  AddVariable(u"Many", 4, 12, 0.1);          // beyond ten decimals
+  AddVariable(u"Whole", 4, 1, 7);
+  AddVariable(u"Cut", 4, 3, cUndefinedValue);
+  AddVariable(u"Zero", 4, 0, 0);
+  AddVariable(u"Facing", 4, 0, 0);
+  AddStringVariable(u"Undefined", 0, 0, u"");
+  SetStringVariable(u"Undefined", cUndefinedResult);
+  const char16_t* lines[] = {
+      u"G01 X<EndX> Z<EndZ> F<Feed> S<Speed>",
+      u"G01 X<EndX>*<2> Z<EndZ>-<EndX> A<EndZ>*-<2>",
+      u"X<EndX>*2 Z<endz>",
+      u"X<Wide>+<Tiny> Y<Tiny> Z<Many> W<Whole> V<Whole>*<3> U<Many>*<3>",
+      u"Q<Cut> X<EndX>",
+      u"C<Cut>",
+      u"G01 C<Cut>*<2> X<EndX>",
+      u"O<Program>",
+      u"<EndX>+<Program>",
+      u"N<Undefined> X<EndX>",
+      u"X<0> Y<-1.5> Z<2>",
+      u"Q<-9999999>",
+      u"F<8>/<Speed> G<1>/<3> H<2>*<3>/<4>-<EndZ> I<8>/<2>*<2> J<2>-<3>+<4>",
+      u"G01 F<8>/<Zero>",
+      u"#(1;=;1){F<EndX>/<EndX>-<EndX>/<Zero>}",
+      u"M03 #(<Speed>;>;0){S<Speed>}",
+      u"M03 #(<Zero>;>;0){S<Speed>}",
+      u"#(<Speed>;=;1200){M08}ELSE{M09}",
+      u"#(<Speed>;=;1201){M08}else{M09}",
+      u"#(<Speed>;=;1200){M08} ELSE{M09}",
+      u"#(<Speed>;>=;1200){A}ELSE{B} rest",
+      u"#(<Speed>;!=;1200){A}ELSE{B}",
+      u"#(<Cut>;=;0){A}ELSE{B}",
+      u"G00 #(<Cut>;=;0){A}ELSE{B}",
+      u"(#1 TOOL)",
+      u"X1 #(2;=;2){Y} #(3;=;3){Z}",
+      u"#(<EndX>;<;<EndX>){A}",
+      u"#(<Speed>;<;2000){M08}",
+      u"#(1;=;1){ M08 }",
+      u"#(1;=;1){M08",
+      u"#(1;=;2){M08}ELSE{M09",
+      u"#( <EndX>-<EndZ> ;>; 0 ){G00 X<EndX>*<2> }ELSE{G00 Z<EndZ>}",
+      u"#(1;=;1){G00 X<EndX>*<2>}",
+      u"#(<Facing>;=;1){G01 X<EndX>*<2> Z<EndZ> F<Feed>}ELSE{G01 X<EndX>*<2> Z<EndZ> A<EndZ>*<2> F<Feed>}",
+      u"#(<Program>;=;1234){<Program>}",
+      u"  G00  ",
+      u"  G00 X<EndX>  ",
+      u"A<B",
+      u"G01 X<EndX> (A<B",
+      u"<",
+      u"X<EndX> <<<",
+      u"<EndX>x<2>y>",
+      u"<<EndX>>",
+      u"",
+  };
+  for (const bool zeros : {false, true}) {
+    CamData.Setup.SupplementZero = zeros;
+    for (const char16_t* line : lines)
+      for (int pass = 0; pass < 2; ++pass)
+        EXPECT_EQ(Compiled(line), Interpreted(line)) << ToUtf8(line) << ", zeros kept: " << zeros << ", pass " << pass;
+  }
+}
+
+// A plan keeps where its variables stood only while the table's names stay
+// as they were: a variable added, removed or moved is found where it is now.
+TEST_F(TemplateTest, CompiledLinesFollowTheTableAsItChanges) {
+  const String line = u"G01 X<EndX> Z<EndZ> Q<Q>";
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X12.5 Z-3");
+  AddVariable(u"Q", 4, 1, 2);
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X12.5 Z-3 Q2.0");
+  DeleteVariable(u"Q");
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X12.5 Z-3");
+
+  // A table of as many entries, its names in another order.
+  oVariables swapped = CamData.Variables;
+  std::swap(swapped[0], swapped[1]);
+  CamData.Variables = swapped;
+  SetVariable(u"EndX", 1);
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X1 Z-3");
+
+  // A first entry of a name put in front of the one the plan found.
+  CamData.Variables.insert(CamData.Variables.begin(), oVariable{u"ENDZ", 4, 1, 5, String(), true});
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X1 Z5.0");
+
+  // A table the generator kept and gave back.
+  const oVariables kept = CamData.Variables;
+  DeleteVariable(u"EndZ");
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X1");
+  CamData.Variables = kept;
+  EXPECT_EQ(ExpandTemplateLine(line), u"G01 X1 Z5.0");
+}
+
+// Random lines over the characters the language gives meaning to, with
+// values that hold them too: the plan and the line read as written agree
+// on every one, errors included.
+TEST(TemplateAgreementTest, RandomLinesExpandAlikeCompiledAndReadAsWritten) {
+  CamData = TCamData();
+  const String alphabet = u"<<<>>>##(){};;=*/+-- XELSEA019.,";
+  std::mt19937 rng(20261213);
+  auto randomText = [&](size_t maxLen) {
+    String s;
+    const size_t n = rng() % (maxLen + 1);
+    for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  const char16_t* texts[] = {u"A", u"E", u"#"};
+  for (const char16_t* n : texts) AddStringVariable(n, 0, 0, u"");
+  AddVariable(u"N", 4, 3, 0);
+  AddVariable(u"Z", 4, 0, 0);
+  AddVariable(u"X", 4, 1, 0);
+  for (int round = 0; round < 5000; ++round) {
+    for (const char16_t* n : texts) SetStringVariable(n, randomText(8));
+    SetVariable(u"N", (int(rng() % 2001) - 1000) / 7.0);
+    SetVariable(u"Z", int(rng() % 3));
+    SetVariable(u"X", rng() % 5 == 0 ? cUndefinedValue : (int(rng() % 2001) - 1000) / 3.0);
+    CamData.Setup.SupplementZero = rng() % 2;
+    String line = randomText(40);
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u"<A>");
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u" X<N>*<2>-<X> ");
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u"<N>/<Z>");
+    if (rng() % 2) line.insert(rng() % (line.size() + 1), u"#(<N>;>;<X>){ X<X>}ELSE{ <E>}");
+    ASSERT_EQ(Compiled(line), Interpreted(line)) << ToUtf8(line);
+  }
+}
+
+// Tokens of terms joined by operators, the usual arithmetic of a move line
+// ('<EndX>*<2>'), over values and decimals that put results next to the
+// boundaries of their rounding: halves at the last decimal, values just
+// beside them, wide and tiny values, literal numbers and their signs. The
+// plan's arithmetic on numbers gives what the text's arithmetic gives.
+TEST(TemplateAgreementTest, JoinedArithmeticGivesWhatTheTextGives) {
+  CamData = TCamData();
+  AddVariable(u"A", 4, 3, 0);
+  AddVariable(u"B", 4, 3, 0);
+  AddVariable(u"C", 4, 0, 0);
+  std::mt19937_64 rng(77);
+  auto value = [&]() -> double {
+    const double base[] = {1e-9, 0.0005, 0.5, 2.5, 12.5, 99.9995, 1234.5675, 65535.9999, 65536.0001, 123456.789};
+    switch (rng() % 5) {
+      case 0: return (int(rng() % 200001) - 100000) / 1000.0;
+      case 1: return (int(rng() % 20001) - 10000) / 8.0;
+      case 2: return base[rng() % std::size(base)] * (rng() % 2 ? 1 : -1);
+      case 3: return (int(rng() % 2000001) - 1000000) / 1e6 + (rng() % 2 ? 5e-11 : -5e-11);
+      default: return std::ldexp(double(int64_t(rng() % 2000000) - 1000000), -int(rng() % 30));
+    }
+  };
+  const char16_t* literals[] = {u"<2>", u"<-1.5>", u"<0.001>", u"<3>", u"<10>", u"<7.25>"};
+  const char16_t* names[] = {u"<A>", u"<B>", u"<C>"};
+  const Char operators[] = {u'*', u'/', u'+', u'-'};
+  for (int round = 0; round < 20000; ++round) {
+    for (const char16_t* n : {u"A", u"B", u"C"}) {
+      DeleteVariable(n);
+      AddVariable(n, 4, static_cast<Byte>(rng() % 11), value());
+    }
+    CamData.Setup.SupplementZero = rng() % 2;
+    String line = u"X";
+    const size_t terms = 2 + rng() % 3;
+    for (size_t k = 0; k < terms; ++k) {
+      if (k > 0) line += operators[rng() % std::size(operators)];
+      line += rng() % 3 == 0 ? literals[rng() % std::size(literals)] : names[rng() % std::size(names)];
+    }
+    ASSERT_EQ(Compiled(line), Interpreted(line))
+        << ToUtf8(line) << " A=" << GetVariable(u"A") << " B=" << GetVariable(u"B") << " C=" << GetVariable(u"C");
+  }
+}
+
+// A term joined to a token within its word but not at its end ('<HomeX>*<2>'
+// before a '}') would reach the listing as text ('X12.5*2'); the definition
+// file is refused at load, naming the line. An expression that ends its
+// word, and literal text behind a value, stay as they are.
+TEST(TemplateLoadTest, AnExpressionCutShortByItsWordRefusesTheDefinitionFile) {
+  const struct {
+    const char16_t* line;
+    const char16_t* error;   // empty: none
+  } cases[] = {
+      {u"#(<Facing>;=;1){G00 X<HomeX>*<2>}", u"lathe.pos, line 4: the expression \"<HomeX>*<2>\" is followed by \"}\""},
+      {u"(AT X<HomeX>*<2>-<1>)", u"lathe.pos, line 4: the expression \"<HomeX>*<2>-<1>\" is followed by \")\""},
+      {u"#(<HomeX>-<1>;>;0){M08}", u"lathe.pos, line 4: the expression \"<HomeX>-<1>\" is followed by \";>;0){M08}\""},
+      {u"#(<Facing>;=;1){G00 X<HomeX>*<2> }", u""},
+      {u"#(1;=;1){G00 X<HomeX>*2}", u""},
+      {u"G00 X<HomeX>*<2> Z<HomeZ>-<1>", u""},
+      {u"#(<Facing>;=;1){G00 X<HomeX>}ELSE{G00 Z<HomeZ>}", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
+    CamData = TCamData();
+    CamData.PosFileName = u"lathe.pos";
+    CamData.PosLines = std::vector<String>{u"BeginMacro", u"StartCode", u"%", c.line, u"End"};
+    ParsePostProcessor();
+    if (*c.error == 0) {
+      EXPECT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+      continue;
+    }
+    ASSERT_EQ(CamData.PosErrors.size(), 1u);
+    EXPECT_EQ(CamData.PosErrors[0].find(c.error), 0u) << ToUtf8(CamData.PosErrors[0]);
+  }
 }
 
 }  // namespace
