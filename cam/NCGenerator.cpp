@@ -549,7 +549,8 @@ void TNCGenerator::EmitWayLegs(const TMachinePoint& from, const TMachinePoint& t
   // values are compared as the listing writes them.
   auto same = [this](bool x, Extended a, Extended b) {
     const char16_t* name = x ? u"WayX" : u"WayZ";
-    return IndexOfVariable(name) >= 0 ? WrittenValue(name, &a) == WrittenValue(name, &b) : a == b;
+    TVariableSlot slot;
+    return IndexOfVariable(name) >= 0 ? WrittenValue(name, slot, &a) == WrittenValue(name, slot, &b) : a == b;
   };
   const bool face = FMode.FaceTurning;
   TMachinePoint at = from;
