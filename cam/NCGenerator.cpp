@@ -596,7 +596,7 @@ void TNCGenerator::EmitWay(TWayLine way) {
   }
   Extended clearance = 0;
   const Extended level = ClearestLevel(from, to, levels, clearance);
-  if (clearance <= 0) Fail(u" - In \"" + FCurrentMacro + u"\" " + BlockedWay(way, from, to, toName) + u".");
+  if (clearance <= 0) Fail(u" - " + BlockedWay(way, from, to, toName) + u".");
   EmitWayLegs(from, to, level);
 }
 

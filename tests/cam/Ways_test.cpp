@@ -388,7 +388,8 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
         EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
         const std::string why = ToUtf8(g.Result.ErrorText);
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
-        EXPECT_NE(why.find("\"" + ToUtf8(c.program.back().Caption) + "\""), std::string::npos) << why;
+        // The refusal names the item by its place and caption.
+        EXPECT_EQ(why.rfind("Item " + std::to_string(c.program.size()) + ", " + ToUtf8(Trim(c.program.back().Caption)) + ": ", 0), 0u) << why;
       }
     }
   }
