@@ -1,6 +1,7 @@
 #pragma once
-// The backplot of a generated NC program: its lines are read back into moves
-// of the two tools (X and A), the moves become contour elements in drawing
+// The backplot of a generated NC program: the listing reader (the one the
+// generator's check reads it with) turns its lines into moves of the two
+// tools (X and A), the moves become contour elements in drawing
 // units, and the elements become two equally long lists of pixel points that
 // the programming centre's playback draws a few at a time. Everything here is
 // plain data; the window draws what these routines compute.
