@@ -18,7 +18,22 @@ struct Queued {
   MSG msg;
   LRESULT hit;
   std::u16string typed;
+  bool input = false;      // a key or mouse message
+  unsigned modifiers = 0;  // Shift, Ctrl and Alt at its event
 };
+
+bool IsInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message & 0xFFF0) == WM_NCMOUSEMOVE;  // the frame's mouse messages
+}
+Queued Entry(const MSG& msg, LRESULT hit, const std::u16string& typed) {
+  const bool input = IsInput(msg.message);
+  return Queued{msg, hit, typed, input, input ? platform::internal::ModifierState() : 0u};
+}
+// The message is taken: the keys are as at its event.
+void Taken(const Queued& e) {
+  if (e.input) platform::internal::SetModifierState(e.modifiers);
+}
 std::deque<Queued>& Queue() {
   static auto* q = new std::deque<Queued>;  // outlives every exit step
   return *q;
@@ -84,10 +99,10 @@ bool Enqueue(const MSG& msg, LRESULT hit, const std::u16string& typed) {
       if (e.msg.message == WM_TIMER && e.msg.hwnd == msg.hwnd && e.msg.wParam == msg.wParam) return true;
   }
   if (msg.message == WM_MOUSEMOVE && !q.empty() && q.back().msg.message == WM_MOUSEMOVE && q.back().msg.hwnd == msg.hwnd) {
-    q.back() = Queued{msg, hit, typed};
+    q.back() = Entry(msg, hit, typed);
     return true;
   }
-  q.push_back(Queued{msg, hit, typed});
+  q.push_back(Entry(msg, hit, typed));
   return true;
 }
 
@@ -103,6 +118,7 @@ void DrainQueue() {
     Queued e = q.front();
     q.pop_front();
     if (e.msg.hwnd && !IsWindow(e.msg.hwnd)) continue;
+    Taken(e);
     DeliverDirect(e.msg, e.hit);
     // Characters typed by a key press follow it on this road too.
     if (!e.typed.empty() && IsWindow(e.msg.hwnd))
@@ -134,6 +150,7 @@ bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
       return true;
     }
     q.erase(q.begin() + static_cast<std::ptrdiff_t>(i));
+    Taken(e);
     // The hooks see the message as it is taken; one may drop it.
     if (!platform::internal::RetrievalHooks(e.msg, e.hit)) continue;
     *msg = e.msg;

@@ -434,6 +434,7 @@ void NoteModifiers(Qt::KeyboardModifiers m) {
   SetKey(VK_CONTROL, m & Qt::ControlModifier);
   SetKey(VK_MENU, m & Qt::AltModifier);
 }
+constexpr unsigned kShiftDown = 1, kCtrlDown = 2, kAltDown = 4;
 void NoteButtons(Qt::MouseButtons b) {
   SetKey(VK_LBUTTON, b & Qt::LeftButton);
   SetKey(VK_RBUTTON, b & Qt::RightButton);
@@ -1288,6 +1289,16 @@ void DeliverDirect(MSG msg, LRESULT hit) {
 QWidget* WidgetOf(HWND hwnd) {
   WindowRecord* r = Live(hwnd);
   return r ? r->widget.data() : nullptr;
+}
+unsigned ModifierState() {
+  return (gKeyDown[VK_SHIFT] ? kShiftDown : 0u) | (gKeyDown[VK_CONTROL] ? kCtrlDown : 0u) |
+         (gKeyDown[VK_MENU] ? kAltDown : 0u);
+}
+void SetModifierState(unsigned state) {
+  // No toggling: the keys are not pressed again, only read as they were.
+  gKeyDown[VK_SHIFT] = (state & kShiftDown) ? 1 : 0;
+  gKeyDown[VK_CONTROL] = (state & kCtrlDown) ? 1 : 0;
+  gKeyDown[VK_MENU] = (state & kAltDown) ? 1 : 0;
 }
 HWND HandleOf(const QWidget* widget) {
   auto& m = WidgetHandles();

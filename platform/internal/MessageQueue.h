@@ -38,5 +38,12 @@ void RemoveQueuedTimer(HWND hwnd, UINT_PTR id);
 bool RetrievalHooks(MSG& msg, LRESULT hit);
 LRESULT Deliver(const MSG& msg);
 void DeliverDirect(MSG msg, LRESULT hit);
+// Defined by the window layer: Shift, Ctrl and Alt as the newest input
+// event found them, and setting them back to a state taken so. A key or
+// mouse message waiting in the queue keeps the state of its own event: when
+// it is taken, GetKeyState answers as at that event, not as at a key-up
+// that came in while it waited.
+unsigned ModifierState();
+void SetModifierState(unsigned state);
 
 }  // namespace platform::internal

@@ -13,6 +13,7 @@
 #include "platform/Messages.h"
 #include "platform/TopmostWindows.h"
 #include "platform/Window.h"
+#include "platform/internal/MessageQueue.h"
 #include "platform/internal/WindowQt.h"
 #include "support/WindowHarness.h"
 
@@ -451,6 +452,45 @@ TEST_F(WindowTest, HooksSeeWhatTheyAskedForNewestFirst) {
   EXPECT_FALSE(CallMsgFilter(&other, MSGF_DIALOGBOX));
   UnhookWindowsHookEx(filter);
   EXPECT_FALSE(CallMsgFilter(&keyMsg, MSGF_MENU));
+}
+
+// Ctrl+N and Ctrl's key-up come in together while a loop reads the queue
+// (a busy program): taken from the queue, the N still finds Ctrl down, as a
+// shortcut reads it; the key-up taken after it finds Ctrl up again. A mouse
+// message keeps the state of its own event the same way.
+TEST_F(WindowTest, AQueuedKeyOrClickFindsTheModifiersAsAtItsOwnEvent) {
+  HWND h = Top();
+  SetFocus(h);
+  std::vector<std::pair<UINT, bool>> ctrlSeen;
+  gHandlers[h] = [&](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+    if ((m == WM_KEYDOWN && w == 'N') || m == WM_KEYUP || m == WM_LBUTTONDOWN)
+      ctrlSeen.push_back({m == WM_KEYUP ? static_cast<UINT>(w) : m, GetKeyState(VK_CONTROL) < 0});
+    return std::nullopt;
+  };
+  {
+    platform::internal::QueueScope loop;
+    KeyEvent(h, true, Qt::Key_Control, {}, Qt::ControlModifier);
+    KeyEvent(h, true, Qt::Key_N, QString(QChar(14)), Qt::ControlModifier);
+    KeyEvent(h, false, Qt::Key_Control, {}, Qt::NoModifier);
+    KeyEvent(h, false, Qt::Key_N, "n", Qt::NoModifier);
+    KeyEvent(h, true, Qt::Key_Control, {}, Qt::ControlModifier);
+    QWidget* w = W(h);
+    ASSERT_NE(w, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), w->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(w, &press);
+    KeyEvent(h, false, Qt::Key_Control, {}, Qt::NoModifier);
+  }
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "the newest event found Ctrl up";
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE | PM_NOYIELD)) DispatchMessage(&m);
+  const std::vector<std::pair<UINT, bool>> expected{
+      {WM_KEYDOWN, true}, {VK_CONTROL, false}, {'N', false}, {WM_LBUTTONDOWN, true}, {VK_CONTROL, false}};
+  EXPECT_EQ(ctrlSeen, expected);
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), W(h)->mapToGlobal(QPointF(20, 20)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(W(h), &release);
 }
 
 TEST_F(WindowTest, KeysGiveDownCharUpAndKeyState) {
