@@ -567,18 +567,29 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   // large or one that may no longer be read) costs the drawing nothing.
   String warning;
   std::string programs;
-  if (FileExists(CarryFrom)) {
+  // Why the old file could not give its programs up; empty when it did.
+  String cause;
+  if (DirectoryExists(CarryFrom)) {
+    cause = Format(MessageOr(266, u"\"%s\" is a folder, not a file"), {CarryFrom});
+  } else if (!FileExists(CarryFrom)) {
+    // A drawing that never had a file has nothing to lose; one whose file
+    // was deleted since it was read still holds that file's programs.
+    if (!HeldPrograms.empty()) cause = Format(MessageOr(267, u"\"%s\" no longer exists"), {CarryFrom});
+  } else {
     try {
       programs = CarriedUserBlocks(CarryFrom);
     } catch (const Exception& e) {
-      programs = HeldPrograms;
-      warning = Format(MessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
-                                      u"over from its old file: %s"),
-                       {FileName, e.Message()});
-      warning += u"\n" + (programs.empty() ? MessageOr(231, u"The drawing holds no CAM programs of its own.")
-                                           : MessageOr(232, u"The CAM programs the drawing held when its file was "
-                                                            u"last read were saved with it."));
+      cause = e.Message();
     }
+  }
+  if (!cause.empty()) {
+    programs = HeldPrograms;
+    warning = Format(MessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
+                                    u"over from its old file: %s"),
+                     {FileName, cause});
+    warning += u"\n" + (programs.empty() ? MessageOr(231, u"The drawing holds no CAM programs of its own.")
+                                         : MessageOr(232, u"The CAM programs the drawing held when its file was "
+                                                          u"last read were saved with it."));
   }
   bytes += programs;
   SaveFileAtomically(FileName, bytes);

@@ -162,7 +162,8 @@ TEST_F(DocTest, AFailedSaveAsNamesTheChosenFile) {
 }
 
 // The drawing's file went bad after it was opened (another program put a
-// pipe, a link to a device or a file far beyond any drawing in its place):
+// pipe, a link to a device, a folder or a file far beyond any drawing in its
+// place, or deleted it):
 // Save and Save as still write the drawing where the user chose, carry the
 // programs the drawing held from its file, say so, and leave the bad file
 // alone. Nothing is copied from it.
@@ -191,6 +192,10 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
          fs::resize_file(p, static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1);  // sparse
        },
        [](const std::string& p) { return fs::file_size(p) == static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1; }},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); },
+       [](const std::string& p) { return fs::is_directory(p) && fs::is_empty(p); }, false},
+      {"nothing: it was deleted", [](const std::string&) {},
+       [](const std::string& p) { return !fs::exists(fs::symlink_status(p)); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
