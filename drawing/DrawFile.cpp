@@ -28,7 +28,7 @@ const String VersionLine = u"ver=rel10UNDO";
 const String OldVersionLine = u"ver=05beta";
 
 [[noreturn]] void Malformed(const String& file, const String& why) {
-  throw EDrawingFileError(Format(u"The drawing file \"%s\" cannot be read: %s", {file, why}));
+  throw EDrawingFileError(Format(MessageOr(272, u"The drawing file \"%s\" cannot be read: %s"), {file, why}));
 }
 
 String MagnitudeText() { return FloatToText(0, static_cast<double>(MaxDrawingMagnitude)); }
@@ -621,10 +621,20 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
   NumbersInInch = d.Inch;
 }
 
-TDrawingFileImage ReadDrawingFile(const String& FileName) {
-  if (DirectoryExists(FileName)) Malformed(FileName, u"it is a folder, not a file");
+namespace {
+
+// A path that names no file to read: a folder, a loop of links, nothing.
+void RefuseNoFile(const String& FileName) {
+  if (DirectoryExists(FileName)) Malformed(FileName, MessageOr(274, u"it is a folder, not a file"));
+  if (IsLinkLoop(FileName)) Malformed(FileName, MessageOr(275, u"it is a loop of links, not a file"));
   if (!FileExists(FileName))
-    throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
+    throw EDrawingFileError(Format(MessageOr(273, u"The drawing file \"%s\" does not exist"), {FileName}));
+}
+
+}  // namespace
+
+TDrawingFileImage ReadDrawingFile(const String& FileName) {
+  RefuseNoFile(FileName);
   const std::string bytes = ReadDrawingBytes(FileName);
   TLineSource src(FileName, bytes);
   if (src.AtEnd() || src.Next() != "[Common]") Malformed(FileName, u"it is not a drawing file");
@@ -652,9 +662,7 @@ bool ReadDrawingFileUnit(const String& FileName, bool& Inch) {
 void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(ReadDrawingFile(FileName), inch); }
 
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
-  if (DirectoryExists(FileName)) Malformed(FileName, u"it is a folder, not a file");
-  if (!FileExists(FileName))
-    throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
+  RefuseNoFile(FileName);
   TDrawingFileImage d;
   ReadOld(FileName, ReadDrawingBytes(FileName), d);
   TakeOver(d, inch);

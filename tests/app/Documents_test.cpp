@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,31 @@ TEST_F(DocTest, ADrawingLoadsWithItsStockAndMarkers) {
   EXPECT_EQ(loaded->WHCad.width, 123);
   EXPECT_TRUE(loaded->RBTest);
   EXPECT_EQ(loaded->LeftPointReal.x, loaded->LeftReal.x);
+}
+
+// A save killed mid-way leaves its temporary file beside the drawing:
+// opening the drawing again clears it away, by the same rule as a save
+// does (only the program's own, untouched for long enough).
+TEST_F(DocTest, OpeningADrawingClearsWhatAKilledSaveLeft) {
+  Drawing(123)->SaveToFile(Path("big.dw1"));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(11);
+  const struct {
+    const char* name;
+    bool old, stays;
+  } cases[] = {
+      {".big.dw1.kestrane-Ab12Cd", true, false},
+      {".other.dw1.kestrane-x9Y8z7", true, false},  // any drawing's, of this folder
+      {".big.dw1.kestrane-Fr3sh1", false, true},    // a save that may still be at work
+      {".big.dw1.tmp-Ab12Cd", true, true},           // another program's
+      {"big.dw1.kestrane-Ab12Cd", true, true},       // not the writer's name form
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir + "/" + c.name) << "[Common]\r\n";
+    if (c.old) fs::last_write_time(dir + "/" + c.name, old);
+  }
+  auto loaded = LoadDrawing(setup, Path("big.dw1"), 600, 400);
+  EXPECT_EQ(loaded->WHCad.width, 123);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), c.stays) << c.name;
 }
 
 TEST_F(DocTest, SaveAsOverAnExistingFileReplacesItWithTheDrawingAndItsPrograms) {
@@ -242,12 +268,17 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
 // A folder where a drawing is expected is not called missing.
 TEST_F(DocTest, AFolderIsNoDrawingAndSaysSo) {
   fs::create_directory(dir + "/folder.dw1");
-  try {
-    LoadDrawing(setup, Path("folder.dw1"), 600, 400);
-    ADD_FAILURE() << "a folder loaded";
-  } catch (const EDrawingFileError& e) {
-    EXPECT_NE(e.Message().find(u"it is a folder"), String::npos) << ToUtf8(e.Message());
-    EXPECT_EQ(e.Message().find(u"does not exist"), String::npos) << ToUtf8(e.Message());
+  // Two links that point at each other exist, and lead nowhere.
+  fs::create_symlink(dir + "/loop2.dw1", dir + "/loop.dw1");
+  fs::create_symlink(dir + "/loop.dw1", dir + "/loop2.dw1");
+  for (const auto& [name, said] : {std::pair{"folder.dw1", u"it is a folder"}, {"loop.dw1", u"it is a loop of links"}}) {
+    try {
+      LoadDrawing(setup, Path(name), 600, 400);
+      ADD_FAILURE() << name << " loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(said), String::npos) << ToUtf8(e.Message());
+      EXPECT_EQ(e.Message().find(u"does not exist"), String::npos) << ToUtf8(e.Message());
+    }
   }
 }
 
