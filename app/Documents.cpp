@@ -49,6 +49,9 @@ std::unique_ptr<TDrawCurve> LoadDrawing(TDrawSetup& Setup, const String& Path, I
   bool inch = false;
   dc->LoadFromFile(Path, inch);
   dc->HoldProgramsOf(Path);
+  // A save killed in this folder left its temporary file behind; the user
+  // who opens the drawing again need not save first to be rid of it.
+  RemoveStaleTemporaries(ExtractFileDir(Path));
   if (inch && !Setup.Inch) dc->InchToMM();
   if (!inch && Setup.Inch) dc->MMToInch();
   if (dc->Layers[0] >= 1 && dc->Layers[0] <= 10) dc->Layer = static_cast<Byte>(dc->Layers[0]);

@@ -472,6 +472,9 @@ void TFCAMC::ReloadPostprocessorfiles() {
   }
   // The name shown is the one loaded: sending goes to its folder.
   Env->PostProcessorsName = N;
+  // The macro described belongs to the catalogue being replaced, whether
+  // the new one loads or not.
+  ShowDetails(nullptr);
   try {
     LoadPostProcessor(base + u".itm", base + u".pos");
   } catch (Exception& e) {
@@ -484,8 +487,11 @@ void TFCAMC::ReloadPostprocessorfiles() {
   const bool failed = !errors.empty();
   errors.insert(errors.end(), CamData.PosWarnings.begin(), CamData.PosWarnings.end());
   if (!errors.empty()) {
-    String text = failed ? u"The post-processor " + N + u" has errors and cannot compile until they are mended:\r"
-                         : u"The post-processor " + N + u" was loaded with warnings:\r";
+    String text = Format(failed ? MessageOr(270, u"The post-processor %s has errors and cannot compile until they "
+                                                 u"are mended:")
+                                : MessageOr(271, u"The post-processor %s was loaded with warnings:"),
+                         {N}) +
+                  u"\r";
     const size_t shown = std::min<size_t>(errors.size(), 20);
     for (size_t i = 0; i < shown; ++i) text += u"\r" + errors[i];
     if (shown < errors.size()) text += u"\r... (" + IntToStr(static_cast<Integer>(errors.size() - shown)) + u" more)";

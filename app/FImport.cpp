@@ -6,6 +6,7 @@
 #include "app/FMain.h"
 #include "classlib/FileSys.h"
 #include "core/Enviroment.h"
+#include "core/FileCheck.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
 #include "core/Units.h"
@@ -166,6 +167,7 @@ String TFImport::LeftOutText() const {
                              {drVertical, u"LINE", 66, u"vertical"},
                              {drLeftOfZero, u"LINE", 68, u"left of Z 0"},
                              {drLineBelow, u"LINE", 69, u"below the axis"},
+                             {drArcPoint, u"ARC", 268, u"a point, radius 0"},
                              {drArcBelow, u"ARC", 69, u"below the axis"},
                              {drArcTurnsBack, u"ARC", 71, u"runs back along Z"}};
   for (const Why& w : whys) add(String(w.kind) + u" (" + MessageOr(w.message, w.fallback) + u")", Dropped[w.reason]);
@@ -191,6 +193,9 @@ TFImport::TDropReason DropReason(oDXFObject& o) {
     }
     return TFImport::drCount;
   }
+  // As with a line of no length, within the fourth decimal the file's
+  // numbers have: an arc of no radius is a point, never a profile element.
+  if (std::fabs(o.Radius) < 0.0001L) return TFImport::drArcPoint;
   if (!(o.CenterY + o.Radius > 0)) return TFImport::drArcBelow;
   CompleteDxfArc(o);
   if (!(o.LevyKrajniY >= 0 && o.PravyKrajniY >= 0)) return TFImport::drArcBelow;
@@ -258,12 +263,8 @@ Integer TFImport::FindNextConnectedObject() {
 void TFImport::ImportBtnClick() {
   const String name = FileEdt->Text();
   if (name.empty()) return;
-  if (DirectoryExists(name)) {
-    Tell(u"\"" + name + u"\" " + MessageOr(62, u"is a folder, not a file."), MB_ICONWARNING);
-    return;
-  }
-  if (!FileExists(name)) {
-    Tell(u"\"" + name + u"\" " + MessageOr(61, u"does not exist."), MB_ICONWARNING);
+  if (const String why = WhyNoFile(name); !why.empty()) {
+    Tell(u"\"" + name + u"\" " + why, MB_ICONWARNING);
     return;
   }
   // Messages are let through while the import works: nothing of the dialog

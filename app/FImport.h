@@ -30,6 +30,7 @@ public:
     drVertical,      // a line along the height: a shoulder or an end face
     drLeftOfZero,    // a line reaching left of Z 0
     drLineBelow,     // a line reaching below the axis
+    drArcPoint,      // an arc of no radius
     drArcBelow,      // an arc reaching below the axis
     drArcTurnsBack,  // an arc that runs back along Z
     drCount

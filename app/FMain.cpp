@@ -24,6 +24,7 @@
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
 #include "classlib/Printers.h"
+#include "core/FileCheck.h"
 #include "core/Language.h"
 #include "core/Placement.h"
 #include "core/TextNum.h"
@@ -481,12 +482,8 @@ TFCADMain* TFMain::OpenPath(const String& Path, bool AddToRecent) {
   // to the file: a file that does not load leaves nothing behind to
   // overwrite it.
   const auto refuse = [this](const String& text) { MessageBox(Handle(), text, u"Kestrane", MB_OK | MB_ICONWARNING); };
-  if (DirectoryExists(Path)) {
-    refuse(u"\"" + Path + u"\" " + MessageOr(62, u"is a folder, not a file."));
-    return nullptr;
-  }
-  if (!FileExists(Path)) {
-    refuse(u"\"" + Path + u"\" " + MessageOr(61, u"does not exist."));
+  if (const String why = WhyNoFile(Path); !why.empty()) {
+    refuse(u"\"" + Path + u"\" " + why);
     return nullptr;
   }
   std::unique_ptr<TDrawCurve> dc;

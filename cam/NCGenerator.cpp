@@ -860,7 +860,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   // The tool starts at the reference point.
   FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
   FTool = FHome;
-  FTracker = machining::ListingReader({FHome.Z, FHome.X}, mode.FaceTurning);
+  FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
   FTracker.KeepText = false;
   FMaterial = MaterialExtent(layers, mode);
   FCAccumulator = 0;

@@ -372,10 +372,8 @@ void ParsePostProcessor() {
     CamData.Macros.clear();
     throw;
   }
-  if (inMacro) {
-    p.Warnings.push_back(LinePrefix(blockStart) + u"the macro block opened here has no \"End\" and is ignored");
-    AddError(&p.Errors, blockStart, u"the macro block opened here has no \"End\"");
-  }
+  // Said once, as the error it is: the file compiles nothing until mended.
+  if (inMacro) AddError(&p.Errors, blockStart, u"the macro block opened here has no \"End\"");
   if (inVar) AddError(&p.Errors, blockStart, u"the variable block has no \"End\"");
   // An empty file is no definition either: said at load, not only when a
   // compilation misses its first macro.

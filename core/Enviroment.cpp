@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string_view>
 
 #include "classlib/FileSys.h"
@@ -77,12 +78,17 @@ Extended ReadTextNumber(TIniFile& ini, const String& section, const String& key,
 }
 
 // A grid step of the file, held to what the preferences take: a value
-// outside it gives the default, and the answer says so.
+// outside it, or one that is no number to be read (not finite, beyond the
+// range of a number or lost below it), gives the default, and the answer
+// says so. Only a key that is missing or empty takes the default silently.
 Extended ReadGridStep(TIniFile& ini, const String& key, Extended def, const String& file,
                       std::vector<TSettingsFault>& faults) {
-  const Extended v = ReadFloat(ini, u"Editor", key, def);
-  if (IsGridStep(v)) return v;
   const String text = Trim(ini.ReadString(u"Editor", key, String()));
+  if (text.empty()) return def;
+  const Extended v = ReadFloat(ini, u"Editor", key, std::numeric_limits<Extended>::quiet_NaN());
+  // A step below the smallest full-precision double is no step the file
+  // holds as written (1e-320 reads as 9.99989e-321).
+  if (IsGridStep(v) && (v == 0 || v >= std::numeric_limits<double>::min())) return v;
   faults.push_back(TSettingsFault{file,
                                   key + u"=" + ShownInput(text) + u" is no grid step (0 to " +
                                       FloatToText(0, MostGridStep) + u"); " + FloatToText(250, def) +

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "classlib/FileSys.h"
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 #include "platform/AtomicFile.h"
 
 bool IsRegularFile(const String& path) {
@@ -21,6 +23,18 @@ bool IsRegularFile(const String& path) {
 
 String FileSizeText(Int64 bytes) {
   return FromUtf8(platform::FileSizeText(bytes < 0 ? 0 : static_cast<unsigned long long>(bytes)));
+}
+
+bool IsLinkLoop(const String& path) {
+  struct stat st {};
+  return ::stat(ToUtf8(path).c_str(), &st) != 0 && errno == ELOOP;
+}
+
+String WhyNoFile(const String& path) {
+  if (DirectoryExists(path)) return MessageOr(62, u"is a folder, not a file.");
+  if (IsLinkLoop(path)) return MessageOr(269, u"is a loop of links, not a file.");
+  if (!FileExists(path)) return MessageOr(61, u"does not exist.");
+  return String();
 }
 
 bool ReadRegularFile(const String& path, Int64 limit, std::string& bytes, String& why) {

@@ -10,6 +10,16 @@
 // True when the path names a regular file (a symbolic link is followed).
 bool IsRegularFile(const String& path);
 
+// True when the path's links lead round in a loop and never reach a file:
+// such a path exists, and is no missing file.
+bool IsLinkLoop(const String& path);
+
+// Why a path that is not a file to open is none, as the messages say it
+// after the quoted path: "is a folder, not a file.", "is a loop of links,
+// not a file." or "does not exist.". Empty when it names something else
+// (a file, a pipe, a device), which its reader refuses with words of its own.
+String WhyNoFile(const String& path);
+
 // Reads a whole regular file of at most `limit` bytes into `bytes`. False,
 // with `why` a phrase for the message ("it is not a regular file", "it is
 // larger than 64 MB" or the system's reason), when the path is not a regular

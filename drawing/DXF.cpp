@@ -570,27 +570,18 @@ void CompleteDxfArc(oDXFObject& o) {
 }
 
 void ComputeDxfArcAngles(oDXFObject& o) {
+  // The direction from the centre at full precision: the arc's ends as
+  // another program computes them from centre, radius and angles are the
+  // ends of the lines they meet, in millimetres and in inches alike.
+  // (Angles through an arcsine of coordinates cut to four decimals left an
+  // inch drawing's joints open by a tenth of a millimetre.)
   const auto angleTo = [&o](Extended px, Extended py) -> Extended {
-    Extended cx = o.CenterX, cy = o.CenterY;
-    RoundToDecimals(cx, 4);
-    RoundToDecimals(cy, 4);
-    RoundToDecimals(px, 4);
-    RoundToDecimals(py, 4);
-    const Extended dx = px - cx;
-    const Extended dy = py - cy;
-    const Extended s = std::fabs(dy) / std::fabs(o.Radius);
-    Extended t;
-    if (std::isnan(s))
-      t = 3 * Pi / 2;   // a zero radius with the point on the centre
-    else if (s >= 1)
-      t = Pi / 2;
-    else
-      t = ArcSinExt(s);
-    t = std::nearbyint(RadToDegExt(t) * 10000) / 10000;
-    if (dx >= 0 && dy >= 0) return t;
-    if (dx < 0 && dy >= 0) return 180 - t;
-    if (dx < 0) return 180 + t;
-    return 360 - t;
+    const Extended dx = px - o.CenterX;
+    const Extended dy = py - o.CenterY;
+    if (dx == 0 && dy == 0) return 270;  // a point on the centre has no direction
+    Extended t = RadToDegExt(std::atan2(dy, dx));
+    if (t < 0) t += 360;
+    return t + 0;  // never "-0"
   };
   const Extended left = angleTo(o.LevyKrajniX, o.LevyKrajniY);
   if (o.Radius < 0)

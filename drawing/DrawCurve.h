@@ -282,10 +282,11 @@ public:
   void SaveToFile(const String& FileName);
   // Saves the drawing as its document under FileName, carrying the
   // user-program sections of the file CarryFrom over (FileName itself for
-  // Save, the old file for Save as; a missing file has none). Atomic; the
-  // drawing is saved even where the programs of CarryFrom cannot be read:
+  // Save, the old file for Save as). Atomic; the drawing is saved even where
+  // CarryFrom cannot give its programs up (unreadable, a folder, deleted):
   // the programs held from its file (HeldPrograms) take their place, and
-  // the result says so. An empty result when everything was carried.
+  // the result says so. A missing file of a drawing that holds no programs
+  // (one never saved) has nothing to say. An empty result when everything was carried.
   String SaveDocument(const String& FileName, const String& CarryFrom);
   // Holds the user-program sections of the file the drawing was opened from.
   void HoldProgramsOf(const String& FileName);

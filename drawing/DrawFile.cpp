@@ -28,7 +28,7 @@ const String VersionLine = u"ver=rel10UNDO";
 const String OldVersionLine = u"ver=05beta";
 
 [[noreturn]] void Malformed(const String& file, const String& why) {
-  throw EDrawingFileError(Format(u"The drawing file \"%s\" cannot be read: %s", {file, why}));
+  throw EDrawingFileError(Format(MessageOr(272, u"The drawing file \"%s\" cannot be read: %s"), {file, why}));
 }
 
 String MagnitudeText() { return FloatToText(0, static_cast<double>(MaxDrawingMagnitude)); }
@@ -567,18 +567,29 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   // large or one that may no longer be read) costs the drawing nothing.
   String warning;
   std::string programs;
-  if (FileExists(CarryFrom)) {
+  // Why the old file could not give its programs up; empty when it did.
+  String cause;
+  if (DirectoryExists(CarryFrom)) {
+    cause = Format(MessageOr(266, u"\"%s\" is a folder, not a file"), {CarryFrom});
+  } else if (!FileExists(CarryFrom)) {
+    // A drawing that never had a file has nothing to lose; one whose file
+    // was deleted since it was read still holds that file's programs.
+    if (!HeldPrograms.empty()) cause = Format(MessageOr(267, u"\"%s\" no longer exists"), {CarryFrom});
+  } else {
     try {
       programs = CarriedUserBlocks(CarryFrom);
     } catch (const Exception& e) {
-      programs = HeldPrograms;
-      warning = Format(MessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
-                                      u"over from its old file: %s"),
-                       {FileName, e.Message()});
-      warning += u"\n" + (programs.empty() ? MessageOr(231, u"The drawing holds no CAM programs of its own.")
-                                           : MessageOr(232, u"The CAM programs the drawing held when its file was "
-                                                            u"last read were saved with it."));
+      cause = e.Message();
     }
+  }
+  if (!cause.empty()) {
+    programs = HeldPrograms;
+    warning = Format(MessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
+                                    u"over from its old file: %s"),
+                     {FileName, cause});
+    warning += u"\n" + (programs.empty() ? MessageOr(231, u"The drawing holds no CAM programs of its own.")
+                                         : MessageOr(232, u"The CAM programs the drawing held when its file was "
+                                                          u"last read were saved with it."));
   }
   bytes += programs;
   SaveFileAtomically(FileName, bytes);
@@ -610,10 +621,20 @@ void TDrawCurve::TakeOver(const TDrawingFileImage& d, bool& inch) {
   NumbersInInch = d.Inch;
 }
 
-TDrawingFileImage ReadDrawingFile(const String& FileName) {
-  if (DirectoryExists(FileName)) Malformed(FileName, u"it is a folder, not a file");
+namespace {
+
+// A path that names no file to read: a folder, a loop of links, nothing.
+void RefuseNoFile(const String& FileName) {
+  if (DirectoryExists(FileName)) Malformed(FileName, MessageOr(274, u"it is a folder, not a file"));
+  if (IsLinkLoop(FileName)) Malformed(FileName, MessageOr(275, u"it is a loop of links, not a file"));
   if (!FileExists(FileName))
-    throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
+    throw EDrawingFileError(Format(MessageOr(273, u"The drawing file \"%s\" does not exist"), {FileName}));
+}
+
+}  // namespace
+
+TDrawingFileImage ReadDrawingFile(const String& FileName) {
+  RefuseNoFile(FileName);
   const std::string bytes = ReadDrawingBytes(FileName);
   TLineSource src(FileName, bytes);
   if (src.AtEnd() || src.Next() != "[Common]") Malformed(FileName, u"it is not a drawing file");
@@ -641,9 +662,7 @@ bool ReadDrawingFileUnit(const String& FileName, bool& Inch) {
 void TDrawCurve::LoadFromFile(const String& FileName, bool& inch) { TakeOver(ReadDrawingFile(FileName), inch); }
 
 void TDrawCurve::LoadFromFile2(const String& FileName, bool& inch) {
-  if (DirectoryExists(FileName)) Malformed(FileName, u"it is a folder, not a file");
-  if (!FileExists(FileName))
-    throw EDrawingFileError(Format(u"The drawing file \"%s\" does not exist", {FileName}));
+  RefuseNoFile(FileName);
   TDrawingFileImage d;
   ReadOld(FileName, ReadDrawingBytes(FileName), d);
   TakeOver(d, inch);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,31 @@ TEST_F(DocTest, ADrawingLoadsWithItsStockAndMarkers) {
   EXPECT_EQ(loaded->WHCad.width, 123);
   EXPECT_TRUE(loaded->RBTest);
   EXPECT_EQ(loaded->LeftPointReal.x, loaded->LeftReal.x);
+}
+
+// A save killed mid-way leaves its temporary file beside the drawing:
+// opening the drawing again clears it away, by the same rule as a save
+// does (only the program's own, untouched for long enough).
+TEST_F(DocTest, OpeningADrawingClearsWhatAKilledSaveLeft) {
+  Drawing(123)->SaveToFile(Path("big.dw1"));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(11);
+  const struct {
+    const char* name;
+    bool old, stays;
+  } cases[] = {
+      {".big.dw1.kestrane-Ab12Cd", true, false},
+      {".other.dw1.kestrane-x9Y8z7", true, false},  // any drawing's, of this folder
+      {".big.dw1.kestrane-Fr3sh1", false, true},    // a save that may still be at work
+      {".big.dw1.tmp-Ab12Cd", true, true},           // another program's
+      {"big.dw1.kestrane-Ab12Cd", true, true},       // not the writer's name form
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir + "/" + c.name) << "[Common]\r\n";
+    if (c.old) fs::last_write_time(dir + "/" + c.name, old);
+  }
+  auto loaded = LoadDrawing(setup, Path("big.dw1"), 600, 400);
+  EXPECT_EQ(loaded->WHCad.width, 123);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), c.stays) << c.name;
 }
 
 TEST_F(DocTest, SaveAsOverAnExistingFileReplacesItWithTheDrawingAndItsPrograms) {
@@ -162,7 +188,8 @@ TEST_F(DocTest, AFailedSaveAsNamesTheChosenFile) {
 }
 
 // The drawing's file went bad after it was opened (another program put a
-// pipe, a link to a device or a file far beyond any drawing in its place):
+// pipe, a link to a device, a folder or a file far beyond any drawing in its
+// place, or deleted it):
 // Save and Save as still write the drawing where the user chose, carry the
 // programs the drawing held from its file, say so, and leave the bad file
 // alone. Nothing is copied from it.
@@ -191,6 +218,10 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
          fs::resize_file(p, static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1);  // sparse
        },
        [](const std::string& p) { return fs::file_size(p) == static_cast<std::uintmax_t>(MaxDrawingFileSize) + 1; }},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); },
+       [](const std::string& p) { return fs::is_directory(p) && fs::is_empty(p); }, false},
+      {"nothing: it was deleted", [](const std::string&) {},
+       [](const std::string& p) { return !fs::exists(fs::symlink_status(p)); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,12 +268,17 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
 // A folder where a drawing is expected is not called missing.
 TEST_F(DocTest, AFolderIsNoDrawingAndSaysSo) {
   fs::create_directory(dir + "/folder.dw1");
-  try {
-    LoadDrawing(setup, Path("folder.dw1"), 600, 400);
-    ADD_FAILURE() << "a folder loaded";
-  } catch (const EDrawingFileError& e) {
-    EXPECT_NE(e.Message().find(u"it is a folder"), String::npos) << ToUtf8(e.Message());
-    EXPECT_EQ(e.Message().find(u"does not exist"), String::npos) << ToUtf8(e.Message());
+  // Two links that point at each other exist, and lead nowhere.
+  fs::create_symlink(dir + "/loop2.dw1", dir + "/loop.dw1");
+  fs::create_symlink(dir + "/loop.dw1", dir + "/loop2.dw1");
+  for (const auto& [name, said] : {std::pair{"folder.dw1", u"it is a folder"}, {"loop.dw1", u"it is a loop of links"}}) {
+    try {
+      LoadDrawing(setup, Path(name), 600, 400);
+      ADD_FAILURE() << name << " loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(said), String::npos) << ToUtf8(e.Message());
+      EXPECT_EQ(e.Message().find(u"does not exist"), String::npos) << ToUtf8(e.Message());
+    }
   }
 }
 

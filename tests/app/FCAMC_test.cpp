@@ -205,10 +205,20 @@ TEST_F(CamCentreTest, ACatalogueThatCannotBeReadLeavesNoPostProcessorLoaded) {
   BuildProgram();
   f->CompileButtonClick();
   ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  // A macro of the program in the description pane.
+  f->ListBox2->SetItemIndex(0);
+  f->ListBox2Click();
+  ASSERT_NE(f->NameLbl->Caption(), String());
+  ASSERT_GT(f->HintMemo->Lines()->Count(), 0);
   fs::rename(itm, kept);
   fs::create_directory(itm);
   boxes.clear();
   f->ReloadPostprocessorfiles();
+  // Nothing of the macro shown before stays in the pane.
+  EXPECT_EQ(f->CaptionLbl->Caption(), String());
+  EXPECT_EQ(f->NameLbl->Caption(), String());
+  EXPECT_EQ(f->HintMemo->Lines()->Count(), 0);
+  EXPECT_EQ(f->ListBox3->Count(), 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find(FromUtf8(itm.string())), std::u16string::npos) << ToUtf8(boxes[0]);
   EXPECT_NE(boxes[0].find(u"cannot compile"), std::u16string::npos) << ToUtf8(boxes[0]);

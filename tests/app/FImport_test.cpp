@@ -183,6 +183,9 @@ TEST_F(ImportTest, TheFilterKeepsOnlyWhatCanFormAProfileAboveTheAxisAndSaysWhyNo
       {"below the axis", Line(0, -1, 10, 5), u"LINE (below the axis)"},
       {"left of Z 0", Line(-1, 5, 10, 5), u"LINE (left of Z 0)"},
       {"upper arc", Arc(5, 0, 5, 0, 180), nullptr},
+      {"arc of radius 0", Arc(5, 5, 0, 0, 180), u"ARC (a point, radius 0)"},
+      {"arc of radius 0.00005", Arc(5, 5, 0.00005, 0, 180), u"ARC (a point, radius 0)"},
+      {"small arc", Arc(5, 5, 0.001, 0, 180), nullptr},
       {"arc wholly below the axis", Arc(5, -10, 5, 0, 180), u"ARC (below the axis)"},
       {"lower arc ending below the axis", Arc(5, 1, 5, 200, 340), u"ARC (below the axis)"},
       {"lower arc above the axis", Arc(5, 10, 5, 180, 360), nullptr},
@@ -328,6 +331,8 @@ TEST_F(ImportTest, AFileThatCannotBeImportedIsToldAboveTheDialog) {
   nan.replace(nan.find("10\r\n0\r\n"), 7, "10\r\n1.#QNAN\r\n");
   const String bad = Write("nan.dxf", nan);
   fs::create_directory(dir + "/folder.dxf");
+  fs::create_symlink(dir + "/loop2.dxf", dir + "/loop.dxf");
+  fs::create_symlink(dir + "/loop.dxf", dir + "/loop2.dxf");
   const struct {
     const char* name;
     String path;
@@ -336,6 +341,8 @@ TEST_F(ImportTest, AFileThatCannotBeImportedIsToldAboveTheDialog) {
       {"refused by the reader", bad, u"The DXF file \"" + bad + u"\" cannot be read: "},
       {"a folder", FromUtf8(dir + "/folder.dxf"), u"\"" + FromUtf8(dir + "/folder.dxf") + u"\" is a folder, not a file."},
       {"missing", FromUtf8(dir + "/missing.dxf"), u"\"" + FromUtf8(dir + "/missing.dxf") + u"\" does not exist."},
+      {"a loop of links", FromUtf8(dir + "/loop.dxf"),
+       u"\"" + FromUtf8(dir + "/loop.dxf") + u"\" is a loop of links, not a file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -741,12 +741,16 @@ TEST_F(MainTest, APathThatOpensNothingSaysWhy) {
   SetMessagesFile(FromUtf8(KESTRANE_SOURCE_DIR "/program/System/Localization/English/messages.msg"));
   fs::create_directory(dir + "/folder.dw1");
   std::ofstream(dir + "/junk.dw1") << "not a drawing\r\n";
+  fs::create_symlink(dir + "/loop2.dw1", dir + "/loop.dw1");
+  fs::create_symlink(dir + "/loop.dw1", dir + "/loop2.dw1");
   const String folder = Path("folder.dw1"), missing = Path("missing.dw1"), junk = Path("junk.dw1");
+  const String loop = Path("loop.dw1");
   const struct {
     String path;
     std::u16string said;
   } cases[] = {
       {folder, u"\"" + folder + u"\" is a folder, not a file."},
+      {loop, u"\"" + loop + u"\" is a loop of links, not a file."},
       {missing, u"\"" + missing + u"\" does not exist."},
       {junk, u"The drawing file \"" + junk + u"\" cannot be read: it is not a drawing file"},
   };

@@ -21,7 +21,14 @@
 
 namespace interpreter {
 
-// The interpreter's program, or empty when none is installed.
+// Set (to anything but "0") where the interpreter is part of the machine's
+// setup, as in CI: there a missing interpreter fails the test that needed it.
+inline constexpr const char* RequiredVariable = "KESTRANE_REQUIRE_INTERPRETER";
+
+// The interpreter's program, or empty when none is installed. A check that
+// asks for it and finds none never passes quietly: the running test is
+// marked skipped with the reason (its other checks still run), or fails
+// where the interpreter is required.
 inline std::string Program() {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "");
@@ -30,6 +37,13 @@ inline std::string Program() {
     const std::filesystem::path p = std::filesystem::path(dir.empty() ? "." : dir) / "rs274";
     if (::access(p.c_str(), X_OK) == 0) return p.string();
   }
+  const char* required = std::getenv(RequiredVariable);
+  if (required && *required && std::string(required) != "0")
+    ADD_FAILURE() << "no G-code interpreter (rs274) on the PATH, and " << RequiredVariable
+                  << " requires one: this test's comparison with it did not run";
+  else
+    // The skip is recorded in a function of its own, which it returns from.
+    [] { GTEST_SKIP() << "no G-code interpreter (rs274) on the PATH: this test's comparison with it did not run"; }();
   return {};
 }
 
@@ -157,7 +171,8 @@ inline Result Run(const std::vector<String>& given, machining::ZX start) {
 // is what the material model's reading (`model`) leaves: no rapid move of
 // the interpreter's runs through material, and the heights agree within
 // `tol` (the interpreter prints four decimals) wherever no move ends
-// closer than that. Skips when no interpreter is installed.
+// closer than that. Without an interpreter it compares nothing, and says so
+// (Program).
 inline void ExpectTheSameCut(const std::vector<String>& lines, const machining::Program& model,
                              const machining::Stock& stock, machining::ZX start, bool face, double tol) {
   if (Program().empty()) return;

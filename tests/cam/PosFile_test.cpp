@@ -140,8 +140,14 @@ TEST_F(PosFileTest, BlockRulesAndUnclosedBlocks) {
   EXPECT_EQ(CamData.Variables[0].Name, u"");             // no '>' in the line
   ASSERT_EQ(CamData.Macros.size(), 1u);
   EXPECT_EQ(Macro(0).body, TPosLines{u"BEGINVAR"});
-  ASSERT_EQ(CamData.PosWarnings.size(), 1u);
-  EXPECT_NE(CamData.PosWarnings[0].find(u"Line 9:"), String::npos);
+  // The block never closed is told once, with its line, as an error.
+  std::vector<String> told;
+  for (const auto* list : {&CamData.PosErrors, &CamData.PosWarnings})
+    for (const String& m : *list)
+      if (m.find(u"no \"End\"") != String::npos) told.push_back(m);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(u"line 9:"), String::npos) << ToUtf8(told[0]);
+  EXPECT_TRUE(CamData.PosWarnings.empty()) << ToUtf8(CamData.PosWarnings.front());
 }
 
 TEST_F(PosFileTest, TemplateKeywordOnTheLastLineLeavesAnEmptyTemplateAndLoadsTheRest) {

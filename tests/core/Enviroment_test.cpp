@@ -314,12 +314,13 @@ TEST_F(EnviromentTest, MalformedValuesFallBackToTheirDefaults) {
 // its default, the answer says which key held what, and the next save
 // writes the default back.
 TEST_F(EnviromentTest, GridStepsAreHeldToWhatThePreferencesTake) {
-  const struct {
+  struct Case {
     const char* line;
     Extended oEnviroment::*step;
     Extended expected;
     bool corrected;
-  } cases[] = {
+  };
+  const Case cases[] = {
       {"HorizStep=1e308", &oEnviroment::HorizStep, 0.5, true},
       {"VertStep=-3", &oEnviroment::VertStep, 0.5, true},
       {"HorizStepIn=-0.015625", &oEnviroment::HorizStepIn, 0.03125, true},
@@ -328,10 +329,20 @@ TEST_F(EnviromentTest, GridStepsAreHeldToWhatThePreferencesTake) {
       {"VertStepmm=5000", &oEnviroment::VertStepmm, 0.5, true},
       {"HorizStep=0", &oEnviroment::HorizStep, 0, false},  // the mouse moves freely
       {"VertStep=1000", &oEnviroment::VertStep, 1000, false},
+      // No number to be read is told like one out of range.
+      {"HorizStep=nan", &oEnviroment::HorizStep, 0.5, true},
+      {"VertStep=inf", &oEnviroment::VertStep, 0.5, true},
+      {"HorizStepIn=1e400", &oEnviroment::HorizStepIn, 0.03125, true},
+      {"VertStepIn=1e-320", &oEnviroment::VertStepIn, 0.03125, true},
+      {"HorizStepmm=abc", &oEnviroment::HorizStepmm, 0.5, true},
+      {"VertStepmm=", &oEnviroment::VertStepmm, 0.5, false},  // empty: the default without a word
       {"VertStepmm=0.1", &oEnviroment::VertStepmm, 0.1, false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+  const std::string digits = "VertStep=" + std::string(400, '9');
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.push_back({digits.c_str(), &oEnviroment::VertStep, 0.5, true});
+  for (const auto& c : all) {
+    SCOPED_TRACE(std::string(c.line).substr(0, 40));
     Write(dir_ + "/bin/Kestrane.ini", {"[Editor]", c.line});
     oEnviroment env;
     const std::vector<TSettingsFault> faults = LoadEnvironment(env, u"", prog_ + u"kestrane");
@@ -342,7 +353,7 @@ TEST_F(EnviromentTest, GridStepsAreHeldToWhatThePreferencesTake) {
     EXPECT_EQ(faults[0].File, prog_ + u"Kestrane.ini");
     EXPECT_TRUE(faults[0].KeptAs.empty());
     const std::string why = ToUtf8(faults[0].Why);
-    EXPECT_EQ(why.find(c.line), 0u) << why;
+    EXPECT_EQ(why.find(std::string(c.line).substr(0, 30)), 0u) << why;
     EXPECT_NE(why.find(ToUtf8(FloatToText(250, c.expected)) + " is used"), std::string::npos) << why;
     // Written back as corrected: the next start reads it without a word.
     ASSERT_TRUE(SaveEnvironment(env));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,30 @@ TEST(ProgramLanguageFiles, EnglishHasEveryCitedMessage) {
   TIniFile ini(FromUtf8(file.string()));
   for (Integer n : CitedMessages())
     EXPECT_FALSE(Trim(ini.ReadString(u"Messages", u"Message" + IntToStr(n), u"")).empty()) << "message " << n;
+}
+
+// A text the code reads by its number is in the English file: the built-in
+// fallback is for a damaged file, not a text only the code holds.
+TEST(ProgramLanguageFiles, EveryNumberTheCodeReadsIsInTheEnglishFile) {
+  TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
+  const std::regex cited(R"((?:MessageOr|GetMessageText)\(\s*(\d+)\s*[,)])");
+  size_t found = 0;
+  for (const char* folder : {"app", "cam", "core", "drawing", "classlib", "platform", "ui", "scene3d"}) {
+    const fs::path root = fs::path(KESTRANE_SOURCE_DIR) / folder;
+    if (!fs::exists(root)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto m = std::sregex_iterator(text.begin(), text.end(), cited); m != std::sregex_iterator(); ++m) {
+        ++found;
+        const String n = FromUtf8((*m)[1].str());
+        EXPECT_FALSE(Trim(ini.ReadString(u"Messages", u"Message" + n, u"")).empty())
+            << entry.path().lexically_relative(KESTRANE_SOURCE_DIR).string() << " reads message " << ToUtf8(n);
+      }
+    }
+  }
+  EXPECT_GT(found, 50u) << "the code's numbered texts were not found";
 }
 
 TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {

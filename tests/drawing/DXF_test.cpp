@@ -370,6 +370,82 @@ TEST_F(DxfTest, OurFilesAreTheOnesTheIndependentReaderAccepted) {
   }
 }
 
+// Another program places an arc's ends at centre + radius × (cos, sin) of
+// its angles: read back from our file that way, every arc ends exactly where
+// the lines it meets end, whatever the drawing's unit. A 5 mm round in an
+// inch drawing is where angles from coordinates cut to four decimals opened
+// the joints by a tenth of a millimetre.
+TEST_F(DxfTest, ExportedArcsEndWhereTheirLinesEndInEitherUnit) {
+  const auto line = [](Extended x1, Extended y1, Extended x2, Extended y2) {
+    oLCObjectR e;
+    e.StartPoint = {x1, y1};
+    e.EndPoint = {x2, y2};
+    return e;
+  };
+  const auto arc = [](Extended x1, Extended y1, Extended x2, Extended y2, Extended cx, Extended cy, Extended r) {
+    oLCObjectR e;
+    e.ObjType = 1;
+    e.StartPoint = {x1, y1};
+    e.EndPoint = {x2, y2};
+    e.Center = {cx, cy};
+    e.Radius = r;
+    return e;
+  };
+  const Extended s40 = std::sin(40 * M_PIl / 180), c40 = std::cos(40 * M_PIl / 180);
+  for (const Extended unit : {1.0L, 25.4L}) {
+    SCOPED_TRACE(unit == 1 ? "millimetres" : "inches");
+    const auto u = [unit](Extended mm) { return mm / unit; };
+    // A shoulder with a 5 mm round and a 5 mm fillet, then an arc that ends
+    // at 50 degrees.
+    const oLCObject profile = {
+        line(u(-20), u(30), 0, 0),  // approach, not exported
+        line(0, u(15), u(20), u(15)),
+        arc(u(20), u(15), u(25), u(10), u(20), u(10), u(5)),
+        line(u(25), u(10), u(25), u(8)),
+        arc(u(25), u(8), u(30), u(3), u(30), u(8), u(-5)),
+        line(u(30), u(3), u(40), u(3)),
+        arc(u(40), u(3), u(40 + 10 * s40), u(-7 + 10 * c40), u(40), u(-7), u(10)),
+        line(u(40 + 10 * s40), u(-7 + 10 * c40), u(70), u(1)),
+        line(u(70), u(1), u(90), u(20)),  // approach, not exported
+    };
+    WriteDxfFile(AsExported(profile), Path("joints.dxf"));
+    oDXFFile dxf;
+    ReadDxfFile(dxf, Path("joints.dxf"));
+    std::vector<std::pair<double, double>> lineEnds;
+    for (const oDXFObject& o : dxf.Objects)
+      if (o.Typ == 0) {
+        lineEnds.emplace_back(double(o.StartX), double(o.StartY));
+        lineEnds.emplace_back(double(o.EndX), double(o.EndY));
+      }
+    // The file carries ten decimals: its ends are that exact.
+    const double tol = 1e-9;
+    int arcs = 0;
+    for (const oDXFObject& o : dxf.Objects) {
+      if (o.Typ != 1) continue;
+      ++arcs;
+      for (const double a : {double(o.StartAngle), double(o.EndAngle)}) {
+        const double x = double(o.CenterX) + double(o.Radius) * std::cos(a * M_PI / 180);
+        const double y = double(o.CenterY) + double(o.Radius) * std::sin(a * M_PI / 180);
+        double gap = INFINITY;
+        for (const auto& [lx, ly] : lineEnds) gap = std::min(gap, std::hypot(x - lx, y - ly));
+        EXPECT_LT(gap, tol) << "arc at " << double(o.CenterX) << "," << double(o.CenterY) << " angle " << a
+                            << ": its end misses every line by " << gap * double(unit) << " mm";
+      }
+      // Our own import gives the drawing's arc back, the k-th as exported.
+      oDXFObject back = o;
+      CompleteDxfArc(back);
+      const oLCObjectR* e = nullptr;
+      for (int k = 0; const oLCObjectR& p : profile)
+        if (p.ObjType == 1 && ++k == arcs) e = &p;
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(back.Radius < 0, e->Radius < 0);
+      EXPECT_LT(std::hypot(double(back.LevyKrajniX - e->StartPoint.x), double(back.LevyKrajniY - e->StartPoint.y)), tol);
+      EXPECT_LT(std::hypot(double(back.PravyKrajniX - e->EndPoint.x), double(back.PravyKrajniY - e->EndPoint.y)), tol);
+    }
+    EXPECT_EQ(arcs, 3);
+  }
+}
+
 // ---- Reading by group code ----------------------------------------------------
 
 TEST_F(DxfTest, LayerNumbersAndEntityNames) {
