@@ -208,9 +208,11 @@ TEST(DefaultPost, SelectionOciAndScrewOfASmallPart) {
   g = Generate({FromCatalogue(u"Two tools, X leading", {{u"ToolDiferenc", 10}})}, Layers(kStep, bore));
   EXPECT_TRUE(g.Result.Complete);
   ASSERT_GT(g.Lines.size(), 40u);
-  // The lead-in starts tool X 10 mm before its contour, tool A at the start
-  // of its own; at the end tool A has left its layer and its word drops.
-  EXPECT_EQ(g.Lines[13], u"N130 G01 X60 Z-15 A60 F0.2");
+  // Tool A is first sent above the material; the lead-in starts tool X 10
+  // mm before its contour, tool A at the start of its own; at the end tool
+  // A has left its layer and its word drops.
+  EXPECT_EQ(g.Lines[8], u"N80 G00 A42");
+  EXPECT_EQ(g.Lines[14], u"N140 G01 X60 Z-15 A60 F0.2");
   String lastFeed;
   for (const String& l : g.Lines)
     if (l.find(u" G01 ") != String::npos) lastFeed = l;
