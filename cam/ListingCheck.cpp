@@ -25,7 +25,8 @@ String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
 }  // namespace
 
-TListingCheck::TListingCheck(const TDrawingMode& mode, const oLCObject& partLayer, const oMyPoint& referencePoint)
+TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
+                             const oMyPoint& referencePoint)
     : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FUnitName(mode.Inch ? u" in" : u" mm"),
       FReader(MachinePoint(referencePoint, mode.FaceTurning), mode.FaceTurning) {
   FReader.KeepText = false;
@@ -35,7 +36,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const oLCObject& partLaye
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
-  FPart = machining::Part(partLayer);
+  FPart = machining::Part(partLayers);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
 }
 

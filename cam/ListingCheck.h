@@ -1,7 +1,7 @@
 #pragma once
 // The generator reads its listing back as the control will, item by item
 // while it grows, against a model of the material: the drawing's stock,
-// less what each feed move removes, and the finished part (layer 1). Both
+// less what each feed move removes, and the finished part. Both
 // tools are followed: tool A from the listing's first A word on, beside
 // tool X wherever it goes along the profile. A rapid move of either tool
 // that runs through material, a feed move of a run that enters the
@@ -11,6 +11,7 @@
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <memory>
+#include <vector>
 
 #include "cam/MachiningModel.h"
 #include "cam/NCGenerator.h"
@@ -21,7 +22,9 @@ class TListingCheck {
 public:
   // The tool starts at the reference point. Without a stock (a caller that
   // gives none) nothing is checked.
-  TListingCheck(const TDrawingMode& mode, const oLCObject& partLayer, const oMyPoint& referencePoint);
+  // The finished part is the deepest profile of `partLayers`.
+  TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
+                const oMyPoint& referencePoint);
   bool Active() const { return FStock != nullptr; }
 
   // Reads the lines the output gained since the last call. `run`: the

@@ -276,7 +276,35 @@ Part::Part(const oLCObject& layer) {
   }
 }
 
+Part::Part(const std::vector<const oLCObject*>& layers) {
+  for (const oLCObject* layer : layers) {
+    if (!layer) continue;
+    Part profile(*layer);
+    if (profile.Empty()) continue;
+    FProfiles.push_back(std::move(profile));
+  }
+  if (FProfiles.size() == 1) {
+    *this = std::move(FProfiles.front());
+    return;
+  }
+  if (FProfiles.empty()) return;
+  FFirst = FProfiles.front().FFirst;
+  FLast = FProfiles.front().FLast;
+  for (const Part& p : FProfiles) {
+    FFirst = std::min(FFirst, p.FFirst);
+    FLast = std::max(FLast, p.FLast);
+  }
+}
+
 double Part::Height(double u) const {
+  if (!FProfiles.empty()) {
+    double lowest = kNone;
+    for (const Part& p : FProfiles) {
+      const double h = p.Height(u);
+      if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
+    }
+    return lowest;
+  }
   double best = kNone;
   // The elements that may span u: from the first whose range reaches u to
   // the last that begins at or before it.
@@ -290,6 +318,14 @@ double Part::Height(double u) const {
 }
 
 double Part::Penetration(double u, double h) const {
+  if (!FProfiles.empty()) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const Part& p : FProfiles) {
+      if (p.Height(u) == kNone) continue;
+      least = std::min(least, p.Penetration(u, h));
+    }
+    return std::isfinite(least) ? least : 0;
+  }
   const double top = Height(u);
   if (top == kNone || h >= top) return 0;
   // The nearest point of the profile lies no farther than the height above:
@@ -375,10 +411,23 @@ void Stock::SetPart(const Part* part) {
   if (!part) return;
   // Element by element over the positions it spans: each position is met by
   // the few elements over it, so the whole takes as long as the two lists.
-  part->ForEach([&](double lo, double hi, const Part::Element& e) {
-    for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
-      FPartTop[k] = std::max(FPartTop[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
-  });
+  auto heights = [&](const Part& profile, std::vector<double>& top) {
+    profile.ForEach([&](double lo, double hi, const Part::Element& e) {
+      for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
+        top[k] = std::max(top[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
+    });
+  };
+  if (part->Profiles().empty()) {
+    heights(*part, FPartTop);
+    return;
+  }
+  std::vector<double> top(FU.size());
+  for (const Part& profile : part->Profiles()) {
+    std::fill(top.begin(), top.end(), kNone);
+    heights(profile, top);
+    for (size_t k = 0; k < FU.size(); ++k)
+      if (top[k] != kNone && (FPartTop[k] == kNone || top[k] < FPartTop[k])) FPartTop[k] = top[k];
+  }
 }
 
 double Stock::Highest(double a, double b) const {

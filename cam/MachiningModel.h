@@ -116,20 +116,28 @@ ZX ArcCentre(const Move& m);
 
 // The finished part: a layer's profile (its approach elements left out) in
 // drawing terms, u along the profile and h its height.
+//
+// Of several layers the part is their deepest profile: a point lies in it
+// where it lies below every profile that spans its u, as deep as the
+// nearest of them.
 class Part {
 public:
   Part() = default;
   explicit Part(const oLCObject& layer);
-  bool Empty() const { return FElements.empty(); }
+  explicit Part(const std::vector<const oLCObject*>& layers);
+  bool Empty() const { return FElements.empty() && FProfiles.empty(); }
+  // The profiles of several layers (empty for one).
+  const std::vector<Part>& Profiles() const { return FProfiles; }
   // The u range the profile spans.
   double First() const { return FFirst; }
   double Last() const { return FLast; }
-  // The highest element of the profile over u; kNone where none spans it.
+  // The highest element of the profile over u (of several profiles the
+  // lowest of those); kNone where none spans it.
   double Height(double u) const;
   // How deep (u, h) lies inside the part: its distance from the profile
   // where it lies below the profile's height, else 0.
   double Penetration(double u, double h) const;
-  // Calls f(lo, hi, element) for each element, in order of lo.
+  // Calls f(lo, hi, element) for each element of one profile, in order of lo.
   template <class F> void ForEach(F f) const {
     for (const Element& e : FElements) f(e.Lo, e.Hi, e);
   }
@@ -147,6 +155,7 @@ private:
   std::vector<Element> FElements;       // sorted by Lo
   std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
   double FFirst = 0, FLast = 0;
+  std::vector<Part> FProfiles;
 };
 
 class Stock {

@@ -74,6 +74,9 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
     const std::string text = ToUtf8(g.Result.ErrorText);
     EXPECT_NE(text.find("\"" + refused + "\""), std::string::npos) << text;
     EXPECT_NE(text.find(why), std::string::npos) << text;
+    // Depths in the listing's unit, beside its coordinates.
+    if (why.find("runs") != std::string::npos)
+      EXPECT_NE(text.find(inch ? " in deep" : " mm deep"), std::string::npos) << text;
     return;
   }
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
@@ -84,6 +87,32 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
   const double top = (face ? 20 : 20) / unit;
   interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100 / unit, top, 0.01 / unit), start, face,
                                 inch ? 5e-4 : 3e-4);
+}
+
+void LoadDefaultPost() {
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+oITMItem FromCatalogue(const char16_t* caption, std::initializer_list<std::pair<const char16_t*, double>> values) {
+  oITMItem item;
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL)
+      if (p.Name == name) {
+        p.Value = value;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
 }
 
 }  // namespace
@@ -148,22 +177,8 @@ TEST(ListingCheck, AThreadOverADrilledHoleStillMeetsTheBar) {
       SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + (drill ? ", drilled" : ""));
       // The same numbers in either unit: the catalogue's ranges are the same.
       const double unit = 1;
-      CamData = TCamData();
-      LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
-      ParseItmFile(CamData.Catalogue);
-      LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
-      ParsePostProcessor();
-      auto catalogue = [](const char16_t* caption, std::initializer_list<std::pair<const char16_t*, double>> values) {
-        oITMItem item;
-        const Integer i = FindItmItem(CamData.Catalogue, caption);
-        EXPECT_GE(i, 0);
-        if (i < 0) return item;
-        CopyItmItem(item, CamData.Catalogue[i]);
-        for (const auto& [name, value] : values)
-          for (oCLine& p : item.CL)
-            if (p.Name == name) p.Value = value;
-        return item;
-      };
+      LoadDefaultPost();
+      auto catalogue = FromCatalogue;
       std::vector<oITMItem> program = {catalogue(u"Tool change", {})};
       if (drill) {
         program.push_back(catalogue(u"Drill", {{u"DrR", 105 / unit}, {u"DrZ", 70 / unit}, {u"Peck", 3 / unit}}));
@@ -287,5 +302,37 @@ TEST(ListingCheck, ToolAIsCheckedOnEveryMove) {
       std::vector<Step> steps = {{c.run, 0, 0, u"Pair"}};
       steps.insert(steps.end(), c.steps.begin(), c.steps.end());
       ExpectOutcome(Compile(steps, false, inch, c.offset), false, inch, c.refused, c.why);
+    }
+}
+
+// The finished part is the deepest profile the program's runs follow: a
+// finished contour drawn on layer 2 below the roughing outline on layer 1,
+// roughed along layer 1 and finished along layer 2, compiles (the contour
+// cut 0.5 below layer 1 is what the user drew it for). In both turning
+// modes and both units, through the interpreter.
+TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
+  for (bool face : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      // Stock Ø40 x 100 (a disc of radius 100, 20 thick); the outline 0.5
+      // above the finished profile at 15.
+      const oLCObject outline = Flat(15.5), finished = Flat(15);
+      std::vector<oITMItem> program;
+      for (int k = 1; k <= 3; ++k)
+        program.push_back(face ? FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 20},
+                                                                {u"Pass", k}, {u"Depth", 2}})
+                               : FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 40},
+                                                                  {u"Pass", k}, {u"Depth", 2}}));
+      program.push_back(FromCatalogue(u"Contour right to left", {{u"Layer", 2}}));
+      const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+      const Generated g =
+          Generate(program, Layers(outline, finished), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30}, {inch, face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+      const machining::Program p = machining::ReadListing(g.Lines, start, face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                    inch ? 5e-4 : 3e-4);
     }
 }
