@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cam/CamData.h"
 #include "classlib/Lists.h"
 
 namespace {
@@ -27,7 +28,8 @@ String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
 TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
                              const oMyPoint& referencePoint)
-    : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FUnitName(mode.Inch ? u" in" : u" mm"),
+    : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
+      FUnitName(mode.Inch ? u" in" : u" mm"),
       FReader(MachinePoint(referencePoint, mode.FaceTurning), mode.FaceTurning) {
   FReader.KeepText = false;
   const double length = double(mode.Stock.width);
@@ -92,13 +94,23 @@ String TListingCheck::Check(const TStrings& output, bool run, Extended secondOff
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault;
     // The first tool; a line that moves only the second leaves it standing.
-    if (!still) {
+    // A threading pass cuts the flanks below the crest; material above it
+    // would all be taken by the first pass.
+    if (m.thread && !FFace && m.crest >= m.from.x) {
+      const double above = FStock->Highest(m.from.z, m.to.z) - m.crest;
+      if (above > tolerance + digits)
+        fault = u"a threading pass meets material " + Number(above) + FUnitName +
+                u" above the thread's crest: turn the stock down to the crest first";
+    }
+    if (fault.empty() && !still) {
       double into = 0;
       const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
       if (m.motion == 0 && v > cTouch)
         fault = u"a rapid move runs " + Number(v) + FUnitName + u" deep through the material";
       else if (checkPart && into > tolerance + digits)
         fault = u"a feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+      else if (checkPart && FStock->CutAcross() > FMaxDepth + digits)
+        fault = DeeperThanAllowed(FStock->CutAcross());
     }
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
@@ -127,11 +139,18 @@ String TListingCheck::Check(const TStrings& output, bool run, Extended secondOff
         fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
       else if (checkA && into > tolerance + digits)
         fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+      else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
+        fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
     }
     if (m.second) FAHeight = m.aTo;
     if (!fault.empty()) return fault + where(m);
   }
   return String();
+}
+
+String TListingCheck::DeeperThanAllowed(double depth) const {
+  return u"a feed move cuts " + Number(depth) + FUnitName + u" deep in one pass, deeper than the post-processor's " +
+         u"maximum depth of cut of " + Number(FMaxDepth) + FUnitName + u" (MaxDepth in its header)";
 }
 
 Extended TListingCheck::HighestBetween(Extended a, Extended b) const {

@@ -47,10 +47,12 @@ public:
 private:
   // Applies the moves of the line just read; answers the first fault.
   String Check(const TStrings& output, bool run, Extended secondOffset, double tolerance, double digits);
+  String DeeperThanAllowed(double depth) const;
   // Without a stock: only where tool A stands is kept.
   void FollowToolA(Extended secondOffset);
   bool FFace;
   double FUnit;                            // millimetres per listing unit
+  double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
   String FUnitName;                        // the listing's unit, as the refusals name it
   // Tool A: placed once the listing has given an A word; it stands at the
   // height of its last one, the offset of its run further along the profile.

@@ -182,6 +182,8 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       add(0, at, in, 0);
       add(0, in, down, 0);
       add(1, down, along, 0);
+      p.moves.back().thread = true;
+      p.moves.back().crest = peak;
       add(0, along, out, 0);
       at = out;
     }
@@ -465,7 +467,10 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   const bool axisIsFace = !FFace || FU0 > 0;
   // The tool meets the heights lo to hi at u (one height unless it moves
   // straight across the profile).
-  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi) {
+  FAcross = 0;
+  // `across`: how much of a height the path's normal takes (1 along the
+  // profile, 0 straight across it), so that a plunge is no deep cut.
+  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi, double across) {
     if (part && partTop != kNone && partTop - lo > tolerance) into = std::max(into, FPart->Penetration(u, lo));
     if (top == kNone) return;
     // A rapid move along an end face of the stock touches it and no more.
@@ -498,11 +503,14 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     const bool fromOutside = hi >= top;
     const bool bore = fromAxis || (!fromOutside && !FFace && inner != kNone && lo - inner < top - hi);
     if (bore && !fromOutside) {
-      worst = std::max(worst, hi - std::max(inner, 0.0));
+      const double cut = hi - std::max(inner, 0.0);
+      worst = std::max(worst, cut);
+      FAcross = std::max(FAcross, cut * across);
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
     worst = std::max(worst, top - lo);
+    FAcross = std::max(FAcross, (top - lo) * across);
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   };
@@ -511,13 +519,15 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   Ensure(ub);
   if (m.motion <= 1) {
     const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+    const double length = std::hypot(ub - ua, hb - ha);
+    const double across = length > 0 ? std::fabs(ub - ua) / length : 0;
     ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
       if (ua == ub) {
-        visit(u, top, inner, partTop, std::min(ha, hb), std::max(ha, hb));
+        visit(u, top, inner, partTop, std::min(ha, hb), std::max(ha, hb), 0);
         return;
       }
       const double h = ha + (std::clamp(u, lo, hi) - ua) * (hb - ha) / (ub - ua);
-      visit(u, top, inner, partTop, h, h);
+      visit(u, top, inner, partTop, h, h, across);
     });
     return worst;
   }
@@ -551,12 +561,12 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
       const ZX p = FFace ? ZX{h, u} : ZX{u, h};
       if (!onArc(p) || (met && w == 0)) continue;
       met = true;
-      visit(u, top, inner, partTop, h, h);
+      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
     }
     // An end the arc reaches a rounding error outside its circle.
     if (!met && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12)) {
       const double h = std::fabs(u - ua) <= 1e-12 ? ha : hb;
-      visit(u, top, inner, partTop, h, h);
+      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
     }
   });
   return worst;

@@ -57,6 +57,10 @@ struct Move {
   bool perMinute = false;
   // The move is one of a canned cycle's (G76, G83).
   bool cycle = false;
+  // A threading pass of G76 (its feed along the thread): the radius of the
+  // thread's crest, on the side the cycle cuts from.
+  bool thread = false;
+  double crest = 0;
 };
 
 // The moves of a listing in its own unit. The lines it cannot read as the
@@ -176,6 +180,11 @@ public:
   double Apply(const Move& m);
   double Apply(const Move& m, double tolerance, double& into);
 
+  // How thick a layer the last feed applied took across its path (its
+  // depth of cut: a move along the profile takes its height, a plunge
+  // straight across it nothing).
+  double CutAcross() const { return FAcross; }
+
   // The part the feeds must keep out of.
   void SetPart(const Part* part);
 
@@ -207,6 +216,7 @@ private:
   // The samples added between FU[k] and FU[k + 1], by k, sorted.
   std::vector<std::vector<Sample>> FBetween;
   const Part* FPart = nullptr;
+  double FAcross = 0;
 };
 
 }  // namespace machining

@@ -23,7 +23,7 @@ const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
 // word the control refuses, and a two-tool run that places tool A (or
 // not) before it moves along the profile.
 const std::string kPost =
-    "name Plain\nNumber N\nDefOCI 1\n"
+    "name Plain\nNumber N\nDefOCI 1\nBeginVar\nEndZ>4.5\nEndX>4.5\nEndA>4.5\nBeginZ>4.5\nBeginX>4.5\nEnd\n"
     "BeginMacro\nStartCode\n%\nG18 G40 G80 G90 G95 G97\n#(<Inch>;=;1){G20}ELSE{G21}\nG08\nT1 M06\nG97 S500 M03\nEnd\n"
     "BeginMacro\nEndCode\nM05\nM30\n%\nEnd\n"
     "BeginMacro\nRapid\nG00 X<PosX> Z<PosZ>\nEnd\n"
@@ -32,6 +32,12 @@ const std::string kPost =
     "BeginMacro\nTightX\nG00X<PosX>\nEnd\n"
     "BeginMacro\nTimes\nG00 X<PosX>*2 Z<PosZ>\nEnd\n"
     "BeginMacro\nToolA\nG00 A<PosX>\nEnd\n"
+    "BeginMacro\nThread\nG00 X<PosX> Z<PosZ>\n"
+    "G76 P1.5 Z0 I-<1>-<Inch>*<0.96063> J<0.2>-<Inch>*<0.19213> K<0.92>-<Inch>*<0.88378> R1.5 Q29.5 H1\nEnd\n"
+    "BeginMacro\nFollow RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n"
+    "<line>\nG01 X<EndX> Z<EndZ> F0.1\n<Cw>\nG03 X<EndX> Z<EndZ> R<Rad> F0.1\n<Ccw>\nG02 X<EndX> Z<EndZ> R<Rad> F0.1\n"
+    "<FinalizeSection>\n#(<Facing>;=;1){G00 Z<HomeZ> }ELSE{G00 X<HomeX> }\n#(<Facing>;=;1){G00 X<HomeX> }ELSE{G00 Z<HomeZ> }\n"
+    "<EndOfFinalize>\nEnd\n"
     "BeginMacro\nPlaced OCI RUN\n<StartSection>\nG00 A<HomeX>\nG00 Z<BeginZ> A<HomeX>\nG00 X<BeginX> A<BeginX>\n"
     "<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> A<EndA> F0.1\n<FinalizeSection>\nG00 X<HomeX> A<HomeX>\n"
     "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n"
@@ -49,19 +55,19 @@ struct Step {
 
 // Compiles the steps on the stock (100 long and 40 across, or 100 in radius
 // and 20 thick), the reference point Z130 X30 (face turning: Z30 X130).
-Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double offset = 0) {
+Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double offset = 0, double layer1 = 15) {
   const double unit = inch ? 25.4 : 1;
   std::vector<oITMItem> program;
   for (const Step& s : steps) {
     oITMItem item = String(s.macro).ends_with(u"OCI RUN")
                         ? Item(s.macro, {{u"LayerX", 1, true}, {u"LayerA", 2, true}, {u"ToolDiferenc", offset / unit}})
-                        : Item(s.macro, {{u"PosZ", s.z / unit}, {u"PosX", s.x / unit}});
+                    : String(s.macro).ends_with(u"RUN") ? Item(s.macro, {{u"Layer", 1, true}})
+                                                        : Item(s.macro, {{u"PosZ", s.z / unit}, {u"PosX", s.x / unit}});
     item.Caption = s.caption;
     program.push_back(item);
   }
   const oWHCad stock = face ? oWHCad{100 / unit, 20 / unit} : oWHCad{100 / unit, 40 / unit};
-  const oLCObject layer1 = Flat(15 / unit), layer2 = Flat(16 / unit);
-  return Generate(program, Layers(layer1, layer2), u"/parts/p.dw1", u"1", {}, oMyPoint{130 / unit, 30 / unit},
+  return Generate(program, Layers(Flat(layer1 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 / unit, 30 / unit},
                   {inch, face, stock});
 }
 
@@ -335,4 +341,67 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
       interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
                                     inch ? 5e-4 : 3e-4);
     }
+}
+
+// A threading pass meets no material above the thread's crest, whatever
+// guard its macro has: the G76 of a thread at crest radius 15 (drive line
+// 16) from Z120 to Z0 is refused on the bar of radius 20, and compiles
+// once a run has turned the bar down to 15. Threads are cut in
+// longitudinal turning only. In both units.
+TEST(ListingCheck, AThreadingPassMeetsNoMaterialAboveTheCrest) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"on the bar", {{u"Thread", 120, 16, u"Thread"}}, "Thread"},
+      {"crest at the bar's radius", {{u"Thread", 120, 21, u"Thread"}}, ""},
+      {"after the bar is turned down", {{u"Follow RUN", 0, 0, u"Turn"}, {u"Thread", 120, 16, u"Thread"}}, ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const Generated g = Compile(c.steps, false, inch);
+      if (!c.refused.empty()) {
+        ExpectOutcome(g, false, inch, c.refused, "above the thread's crest");
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+    }
+}
+
+// A post that bounds the depth of cut (MaxDepth in its header, in
+// millimetres in either unit) refuses a run's feed deeper than that,
+// naming the item, the depth in the listing's unit and the bound; a plunge
+// straight across the profile is no deep cut. Without the bound anything
+// goes. In both turning modes and both units.
+TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
+  struct Case {
+    const char* what;
+    const char* header;
+    double layer;   // the run's layer height: the stock stands at 20
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"5 deep, 5 allowed", "MaxDepth 5\n", 15, ""},
+      {"5.1 deep, 5 allowed", "MaxDepth 5\n", 14.9, "Turn"},
+      {"8 deep, 10 allowed", "MaxDepth 10\n", 12, ""},
+      {"8 deep, no bound", "", 12, ""},
+  };
+  for (const Case& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos(c.header + kPost);
+        const Generated g = Compile({{u"Follow RUN", 0, 0, u"Turn"}}, face, inch, 0, c.layer);
+        if (c.refused.empty()) {
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          continue;
+        }
+        ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find(inch ? " in deep in one pass" : "5.1000 mm deep in one pass"), std::string::npos) << why;
+      }
 }
