@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "cam/CamData.h"
 #include "classlib/Lists.h"
 
 namespace {
@@ -25,9 +26,11 @@ String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
 }  // namespace
 
-TListingCheck::TListingCheck(const TDrawingMode& mode, const oLCObject& partLayer, const oMyPoint& referencePoint)
-    : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FReader(MachinePoint(referencePoint, mode.FaceTurning),
-                                                                     mode.FaceTurning) {
+TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
+                             const oMyPoint& referencePoint)
+    : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
+      FUnitName(mode.Inch ? u" in" : u" mm"),
+      FReader(MachinePoint(referencePoint, mode.FaceTurning), mode.FaceTurning) {
   FReader.KeepText = false;
   const double length = double(mode.Stock.width);
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
@@ -35,16 +38,12 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const oLCObject& partLaye
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
-  FPart = machining::Part(partLayer);
+  FPart = machining::Part(partLayers);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
 }
 
 String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffset) {
   const size_t count = static_cast<size_t>(std::max<Integer>(output.Count(), 0));
-  if (!FStock) {
-    FRead = count;
-    return String();
-  }
   const double tolerance = machining::kPartToleranceMm / FUnit;
   // The listing writes five decimals: a move that follows the part's
   // contour lies that close to it.
@@ -53,8 +52,19 @@ String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffs
   // and the moves of a long run are never all held at once.
   for (; FRead < count; ++FRead) {
     FProgram.moves.clear();
-    FReader.Read(output.Strings(static_cast<Integer>(FRead)), FRead, FProgram);
-    if (const String fault = Check(output, run, secondOffset, tolerance, digits); !fault.empty()) {
+    FProgram.unknown.clear();
+    const String line = output.Strings(static_cast<Integer>(FRead));
+    FReader.Read(line, FRead, FProgram);
+    String fault;
+    // A line the control reads otherwise than the check, or not at all,
+    // could move the tool anywhere.
+    if (!FStock)
+      FollowToolA(secondOffset);
+    else if (!FProgram.unknown.empty())
+      fault = u"the line \"" + Trim(line) + u"\" cannot be read as the control reads it";
+    else
+      fault = Check(output, run, secondOffset, tolerance, digits);
+    if (!fault.empty()) {
       FRead = count;
       return fault;
     }
@@ -62,36 +72,85 @@ String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffs
   return String();
 }
 
+void TListingCheck::FollowToolA(Extended secondOffset) {
+  for (const machining::Move& m : FProgram.moves)
+    if (m.second) {
+      FAPlaced = true;
+      FAHeight = m.aTo;
+      FAOffset = double(secondOffset);
+    }
+}
+
 String TListingCheck::Check(const TStrings& output, bool run, Extended secondOffset, double tolerance,
                             double digits) {
+  auto along = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
+  auto where = [&](const machining::Move& m) {
+    return u" (from Z" + Number(m.from.z) + u" X" + Number(2 * m.from.x) + u" to Z" + Number(m.to.z) + u" X" +
+           Number(2 * m.to.x) + u", X as a diameter), in the line \"" +
+           Trim(output.Strings(static_cast<Integer>(m.index))) + u"\"";
+  };
   for (const machining::Move& m : FProgram.moves) {
     const bool checkPart = run && m.motion != 0 && !m.cycle;
-    double into = 0;
-    const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
+    const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault;
-    if (m.motion == 0 && v > cTouch) {
-      fault = u"a rapid move runs " + Number(v * FUnit) + u" mm deep through the material";
-    } else if (checkPart && into > tolerance + digits) {
-      fault = u"a feed move cuts " + Number(into * FUnit) + u" mm into the finished part";
-    } else if (checkPart && m.second && !m.aFirst) {
-      // The second tool moves straight beside the first, the offset further
-      // along the profile.
-      const double d = double(secondOffset);
+    // The first tool; a line that moves only the second leaves it standing.
+    // A threading pass cuts the flanks below the crest; material above it
+    // would all be taken by the first pass.
+    if (m.thread && !FFace && m.crest >= m.from.x) {
+      const double above = FStock->Highest(m.from.z, m.to.z) - m.crest;
+      if (above > tolerance + digits)
+        fault = u"a threading pass meets material " + Number(above) + FUnitName +
+                u" above the thread's crest: turn the stock down to the crest first";
+    }
+    if (fault.empty() && !still) {
+      double into = 0;
+      const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
+      if (m.motion == 0 && v > cTouch)
+        fault = u"a rapid move runs " + Number(v) + FUnitName + u" deep through the material";
+      else if (checkPart && into > tolerance + digits)
+        fault = u"a feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+      else if (checkPart && FStock->CutAcross() > FMaxDepth + digits)
+        fault = DeeperThanAllowed(FStock->CutAcross());
+    }
+    // The second tool stands the run's offset further along the profile at
+    // the height of its last A word, and goes wherever the first tool goes
+    // along the profile.
+    if (fault.empty() && m.second) {
+      if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
+      if (!FAPlaced && along(m.from) != along(m.to))
+        fault = u"tool A moves along the profile before the listing has placed it";
+      FAPlaced = true;
+    } else if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && secondOffset != 0) {
+      fault = u"tool A moves along the profile before the listing has placed it";
+    }
+    if (fault.empty() && FAPlaced && (m.second || along(m.from) != along(m.to))) {
+      const double d = FAOffset;
+      const double aFrom = m.second && !m.aFirst ? m.aFrom : (m.second ? m.aTo : FAHeight);
+      const double aTo = m.second ? m.aTo : FAHeight;
       machining::Move a = m;
       a.second = false;
-      a.motion = 1;
-      a.from = FFace ? machining::ZX{m.aFrom, m.from.x + d} : machining::ZX{m.from.z + d, m.aFrom};
-      a.to = FFace ? machining::ZX{m.aTo, m.to.x + d} : machining::ZX{m.to.z + d, m.aTo};
-      FStock->Apply(a, tolerance, into);
-      if (into > tolerance + digits)
-        fault = u"the second tool's feed move cuts " + Number(into * FUnit) + u" mm into the finished part";
+      a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
+      a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
+      if (m.motion > 1) a.motion = 1;   // it moves straight beside the first tool's arc
+      const bool checkA = checkPart && secondOffset != 0;
+      double into = 0;
+      const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
+      if (a.motion == 0 && v > cTouch)
+        fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
+      else if (checkA && into > tolerance + digits)
+        fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+      else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
+        fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
     }
-    if (!fault.empty())
-      return fault + u" (from Z" + Number(m.from.z) + u" X" + Number(2 * m.from.x) + u" to Z" + Number(m.to.z) +
-             u" X" + Number(2 * m.to.x) + u", X as a diameter), in the line \"" +
-             Trim(output.Strings(static_cast<Integer>(m.index))) + u"\"";
+    if (m.second) FAHeight = m.aTo;
+    if (!fault.empty()) return fault + where(m);
   }
   return String();
+}
+
+String TListingCheck::DeeperThanAllowed(double depth) const {
+  return u"a feed move cuts " + Number(depth) + FUnitName + u" deep in one pass, deeper than the post-processor's " +
+         u"maximum depth of cut of " + Number(FMaxDepth) + FUnitName + u" (MaxDepth in its header)";
 }
 
 Extended TListingCheck::HighestBetween(Extended a, Extended b) const {

@@ -1,12 +1,17 @@
 #pragma once
 // The generator reads its listing back as the control will, item by item
 // while it grows, against a model of the material: the drawing's stock,
-// less what each feed move removes, and the finished part (layer 1). A
-// rapid move that runs through material, or a feed move of a run that
-// enters the finished part, refuses the listing, naming the item. What the
+// less what each feed move removes, and the finished part. Both
+// tools are followed: tool A from the listing's first A word on, beside
+// tool X wherever it goes along the profile. A rapid move of either tool
+// that runs through material, a feed move of a run that enters the
+// finished part, a line the control would read otherwise than the check
+// (or not at all), and a move along the profile before tool A has been
+// placed in a two-tool run refuse the listing, naming the item. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <memory>
+#include <vector>
 
 #include "cam/MachiningModel.h"
 #include "cam/NCGenerator.h"
@@ -17,7 +22,9 @@ class TListingCheck {
 public:
   // The tool starts at the reference point. Without a stock (a caller that
   // gives none) nothing is checked.
-  TListingCheck(const TDrawingMode& mode, const oLCObject& partLayer, const oMyPoint& referencePoint);
+  // The finished part is the deepest profile of `partLayers`.
+  TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
+                const oMyPoint& referencePoint);
   bool Active() const { return FStock != nullptr; }
 
   // Reads the lines the output gained since the last call. `run`: the
@@ -40,8 +47,17 @@ public:
 private:
   // Applies the moves of the line just read; answers the first fault.
   String Check(const TStrings& output, bool run, Extended secondOffset, double tolerance, double digits);
+  String DeeperThanAllowed(double depth) const;
+  // Without a stock: only where tool A stands is kept.
+  void FollowToolA(Extended secondOffset);
   bool FFace;
   double FUnit;                            // millimetres per listing unit
+  double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
+  String FUnitName;                        // the listing's unit, as the refusals name it
+  // Tool A: placed once the listing has given an A word; it stands at the
+  // height of its last one, the offset of its run further along the profile.
+  bool FAPlaced = false;
+  double FAHeight = 0, FAOffset = 0;
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
   machining::ListingReader FReader;

@@ -9,32 +9,60 @@ namespace machining {
 
 namespace {
 
-// A word's number; 0 for what is no number (as a control reads "X" alone).
-double WordValue(const char* first, const char* last) {
-  if (first != last && *first == '+') ++first;
-  double v = 0;
-  // A stray character after the digits ends the number.
-  const auto result = std::from_chars(first, last, v);
-  return result.ec == std::errc() ? v : 0;
+// The number of a word as the control reads it: a sign, digits and at most
+// one decimal point, at least one digit. Answers the characters it took, 0
+// when there is no such number there.
+size_t WordNumber(const std::string& text, size_t at, double& v) {
+  size_t j = at;
+  if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+  size_t digits = 0;
+  bool point = false;
+  for (; j < text.size(); ++j) {
+    if (std::isdigit(static_cast<unsigned char>(text[j]))) ++digits;
+    else if (text[j] == '.' && !point) point = true;
+    else break;
+  }
+  if (digits == 0) return 0;
+  const char* first = text.data() + at + (text[at] == '+' ? 1 : 0);
+  v = 0;
+  if (std::from_chars(first, text.data() + j, v).ec != std::errc()) return 0;
+  return j - at;
 }
 
 }  // namespace
 
 void ListingReader::Read(const String& l16, size_t index, Program& p) {
-  // Comments go first; a line of a percent sign marks the tape's ends.
-  // Written into the kept buffer and cut to length: no growth check a
-  // character.
+  // Comments go first, and with them the blanks: the control reads "G00Z50"
+  // and "G0 Z 50" alike. A semicolon comments out the rest of the line; a
+  // line of a percent sign marks the tape's ends. Written into the kept
+  // buffer and cut to length: no growth check a character.
   FText.resize(l16.size());
   size_t length = 0;
-  int depth = 0;
+  bool open = false, broken = false;
   for (Char c : l16) {
-    if (c == u'(') ++depth;
-    else if (c == u')') depth = std::max(0, depth - 1);
-    else if (depth == 0) FText[length++] = c < 128 ? static_cast<char>(c) : '?';
+    if (open) {
+      if (c == u'(') broken = true;   // the control refuses a nested comment
+      else if (c == u')') open = false;
+      continue;
+    }
+    if (c == u'(') open = true;
+    else if (c == u')') broken = true;
+    else if (c == u';') break;
+    else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') FText[length++] = c < 128 ? static_cast<char>(c) : '?';
   }
   FText.resize(length);
-  if (FText.find('%') != std::string::npos) return;
   auto original = [&] { return ToUtf8(l16); };
+  if (open || broken) {
+    p.unknown.push_back(original());
+    return;
+  }
+  // The tape's ends: a percent sign, with the line's number when the
+  // post numbers every line (the number goes before the listing is out).
+  if (!FText.empty() && FText.back() == '%') {
+    const bool numbered = FText.size() > 1 && (FText[0] == 'N' || FText[0] == 'n') &&
+                          std::all_of(FText.begin() + 1, FText.end() - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    if (FText.size() == 1 || numbered) return;
+  }
   const std::string& text = FText;
   ZX target = FCur;
   bool hasMove = false, hasC = false, hasA = false;
@@ -44,21 +72,30 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   double xWord = 0, aWord = 0;
   bool hasX = false;
   int cycle = 0;
+  // A word the control takes once a line; a second one stops it.
+  std::string seen;
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r') {
-      ++i;
-      continue;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    double v = 0;
+    const size_t taken = std::isalpha(static_cast<unsigned char>(letter)) ? WordNumber(text, i + 1, v) : 0;
+    // What is no letter with its number (an expression, a parameter, a
+    // stray sign) the control refuses: so does the reading.
+    if (taken == 0 || (letter != 'G' && letter != 'M' && seen.find(letter) != std::string::npos)) {
+      p.unknown.push_back(original());
+      return;
     }
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
-    size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != '\t' && text[j] != '\r') ++j;
-    const double v = WordValue(text.data() + i, text.data() + j);
-    i = j;
+    seen += letter;
+    i += 1 + taken;
     switch (letter) {
       case 'N': break;
       case 'G': {
         const int g = static_cast<int>(std::lround(v));
+        // No code the reading knows has a decimal (G0.5 is no G0).
+        if (std::fabs(v - g) > 1e-9) {
+          p.unknown.push_back(original());
+          return;
+        }
         if (g >= 0 && g <= 3) FMotion = g;
         else if (g == 20) p.inch = true;
         else if (g == 21) p.metric = true;
@@ -68,14 +105,17 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         else if (g == 94 || g == 95) FPerMinute = g == 94;
         else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97 ||
                  g == 98) {
-        } else p.unknown.push_back(original());
+        } else {
+          p.unknown.push_back(original());
+          return;
+        }
         break;
       }
       case 'X': xWord = v; hasX = true; hasMove = true; break;
       case 'Z': target.z = v; hasMove = true; break;
       case 'R': r = v; break;
       case 'C': hasC = true; break;
-      case 'A': aWord = v; hasA = true; break;
+      case 'A': aWord = v; hasA = true; hasMove = true; break;
       case 'I': iWord = v; break;
       case 'K': kWord = v; break;
       case 'J': jWord = v; break;
@@ -89,7 +129,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         break;
       }
       case 'F': case 'S': case 'T': break;
-      default: p.unknown.push_back(original());
+      default: p.unknown.push_back(original()); return;
     }
   }
   const double across = FDiameters ? 2 : 1;
@@ -142,6 +182,8 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       add(0, at, in, 0);
       add(0, in, down, 0);
       add(1, down, along, 0);
+      p.moves.back().thread = true;
+      p.moves.back().crest = peak;
       add(0, along, out, 0);
       at = out;
     }
@@ -236,7 +278,35 @@ Part::Part(const oLCObject& layer) {
   }
 }
 
+Part::Part(const std::vector<const oLCObject*>& layers) {
+  for (const oLCObject* layer : layers) {
+    if (!layer) continue;
+    Part profile(*layer);
+    if (profile.Empty()) continue;
+    FProfiles.push_back(std::move(profile));
+  }
+  if (FProfiles.size() == 1) {
+    *this = std::move(FProfiles.front());
+    return;
+  }
+  if (FProfiles.empty()) return;
+  FFirst = FProfiles.front().FFirst;
+  FLast = FProfiles.front().FLast;
+  for (const Part& p : FProfiles) {
+    FFirst = std::min(FFirst, p.FFirst);
+    FLast = std::max(FLast, p.FLast);
+  }
+}
+
 double Part::Height(double u) const {
+  if (!FProfiles.empty()) {
+    double lowest = kNone;
+    for (const Part& p : FProfiles) {
+      const double h = p.Height(u);
+      if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
+    }
+    return lowest;
+  }
   double best = kNone;
   // The elements that may span u: from the first whose range reaches u to
   // the last that begins at or before it.
@@ -250,6 +320,14 @@ double Part::Height(double u) const {
 }
 
 double Part::Penetration(double u, double h) const {
+  if (!FProfiles.empty()) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const Part& p : FProfiles) {
+      if (p.Height(u) == kNone) continue;
+      least = std::min(least, p.Penetration(u, h));
+    }
+    return std::isfinite(least) ? least : 0;
+  }
   const double top = Height(u);
   if (top == kNone || h >= top) return 0;
   // The nearest point of the profile lies no farther than the height above:
@@ -276,6 +354,7 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
   FTop.resize(FU.size());
   for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
+  FInner.assign(FU.size(), kNone);
   FPartTop.assign(FU.size(), kNone);
   FBetween.resize(FU.size());
 }
@@ -289,12 +368,12 @@ template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   // The samples added before the first grid position in range.
   if (k > 0 && !FBetween[k - 1].empty())
     for (Sample& s : FBetween[k - 1])
-      if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Part);
+      if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
-    f(FU[k], FTop[k], FPartTop[k]);
+    f(FU[k], FTop[k], FInner[k], FPartTop[k]);
     if (!FBetween[k].empty())
       for (Sample& s : FBetween[k])
-        if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Part);
+        if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
 
@@ -309,16 +388,21 @@ void Stock::Ensure(double u) {
   // Between its neighbours the material runs straight from one to the other.
   const double u0 = at == cell.begin() ? FU[k] : (at - 1)->U;
   const double t0 = at == cell.begin() ? FTop[k] : (at - 1)->Top;
+  const double i0 = at == cell.begin() ? FInner[k] : (at - 1)->Inner;
   const double u1 = at == cell.end() ? FU[k + 1] : at->U;
   const double t1 = at == cell.end() ? FTop[k + 1] : at->Top;
-  double top = kNone;
+  const double i1 = at == cell.end() ? FInner[k + 1] : at->Inner;
+  double top = kNone, inner = kNone;
   if (u >= FU0 && u <= FU1) {
     if (t0 == kNone && t1 == kNone) top = FStockTop;
     else if (t0 == kNone) top = t1;
     else if (t1 == kNone) top = t0;
     else top = t0 + (u - u0) * (t1 - t0) / (u1 - u0);
+    // A bore only where both neighbours have one: the narrower guess keeps
+    // the material.
+    if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
-  cell.insert(at, Sample{u, top, FPart ? FPart->Height(u) : kNone});
+  cell.insert(at, Sample{u, top, inner, FPart ? FPart->Height(u) : kNone});
 }
 
 void Stock::SetPart(const Part* part) {
@@ -329,17 +413,43 @@ void Stock::SetPart(const Part* part) {
   if (!part) return;
   // Element by element over the positions it spans: each position is met by
   // the few elements over it, so the whole takes as long as the two lists.
-  part->ForEach([&](double lo, double hi, const Part::Element& e) {
-    for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
-      FPartTop[k] = std::max(FPartTop[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
-  });
+  auto heights = [&](const Part& profile, std::vector<double>& top) {
+    profile.ForEach([&](double lo, double hi, const Part::Element& e) {
+      for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
+        top[k] = std::max(top[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
+    });
+  };
+  if (part->Profiles().empty()) {
+    heights(*part, FPartTop);
+    return;
+  }
+  std::vector<double> top(FU.size());
+  for (const Part& profile : part->Profiles()) {
+    std::fill(top.begin(), top.end(), kNone);
+    heights(profile, top);
+    for (size_t k = 0; k < FU.size(); ++k)
+      if (top[k] != kNone && (FPartTop[k] == kNone || top[k] < FPartTop[k])) FPartTop[k] = top[k];
+  }
 }
 
 double Stock::Highest(double a, double b) const {
   double best = kNone;
-  const_cast<Stock*>(this)->ForSamples(std::min(a, b), std::max(a, b),
-                                       [&](double, double& top, double&) { best = std::max(best, top); });
+  const_cast<Stock*>(this)->ForSamples(std::min(a, b), std::max(a, b), [&](double, double& top, double& inner, double&) {
+    if (top != kNone && (inner == kNone || inner < top)) best = std::max(best, top);
+  });
   return best;
+}
+
+double Stock::Depth(double u, double h) const {
+  double depth = 0;
+  const_cast<Stock*>(this)->ForSamples(u, u, [&](double, double& top, double& inner, double&) {
+    if (top == kNone) return;
+    const double r = FFace ? h : std::fabs(h);
+    double d = top - r;
+    if (inner != kNone) d = std::min(d, r - inner);
+    depth = std::max(depth, d);
+  });
+  return depth;
 }
 
 double Stock::Apply(const Move& m) {
@@ -352,22 +462,72 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   into = 0;
   const bool rapid = m.motion == 0;
   const bool part = FPart && std::isfinite(tolerance);
-  auto visit = [&](double u, double& top, double partTop, double h) {
-    if (part && partTop != kNone && partTop - h > tolerance) into = std::max(into, FPart->Penetration(u, h));
+  // Both end faces of a bar, but only the outer one of a disc: its axis is
+  // no face, and a rapid along it runs through the material like any other.
+  const bool axisIsFace = !FFace || FU0 > 0;
+  // The tool meets the heights lo to hi at u (one height unless it moves
+  // straight across the profile).
+  FAcross = 0;
+  // `across`: how much of a height the path's normal takes (1 along the
+  // profile, 0 straight across it), so that a plunge is no deep cut.
+  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi, double across) {
+    if (part && partTop != kNone && partTop - lo > tolerance) into = std::max(into, FPart->Penetration(u, lo));
     if (top == kNone) return;
     // A rapid move along an end face of the stock touches it and no more.
-    if (rapid && (u == FU0 || u == FU1)) return;
-    worst = std::max(worst, top - h);
-    if (!rapid) top = std::min(top, h);
+    if (rapid && (u == FU1 || (u == FU0 && axisIsFace))) return;
+    // In longitudinal turning heights are radii: a tool beyond the axis
+    // stands at the radius it reaches on the other side.
+    if (!FFace) {
+      if (lo < 0 && hi > 0) {
+        hi = std::max(-lo, hi);
+        lo = 0;
+      } else if (hi <= 0) {
+        std::swap(lo, hi);
+        lo = -lo;
+        hi = -hi;
+      }
+    }
+    // The material lies between the bore (none: down to the axis) and the top.
+    if (lo >= top || (inner != kNone && (hi <= inner || inner >= top))) return;
+    if (rapid) {
+      // The deepest point of the span, measured from the nearer surface.
+      const double peak = inner == kNone ? lo : std::clamp((top + inner) / 2, lo, hi);
+      worst = std::max(worst, inner == kNone ? top - peak : std::min(top - peak, peak - inner));
+      return;
+    }
+    // A feed removes the material between the span and the surface it came
+    // from: the axis and the bore (a drill makes the bore; the bar outside
+    // it stays), or the outside. Within the material it came from the
+    // nearer one.
+    const bool fromAxis = !FFace && (lo <= 0 || (inner != kNone && lo <= inner));
+    const bool fromOutside = hi >= top;
+    const bool bore = fromAxis || (!fromOutside && !FFace && inner != kNone && lo - inner < top - hi);
+    if (bore && !fromOutside) {
+      const double cut = hi - std::max(inner, 0.0);
+      worst = std::max(worst, cut);
+      FAcross = std::max(FAcross, cut * across);
+      inner = inner == kNone ? hi : std::max(inner, hi);
+      return;
+    }
+    worst = std::max(worst, top - lo);
+    FAcross = std::max(FAcross, (top - lo) * across);
+    top = lo;
+    if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   };
   const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
   Ensure(ua);
   Ensure(ub);
   if (m.motion <= 1) {
     const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-    ForSamples(lo, hi, [&](double u, double& top, double& partTop) {
-      const double h = ua == ub ? std::min(ha, hb) : ha + (std::clamp(u, lo, hi) - ua) * (hb - ha) / (ub - ua);
-      visit(u, top, partTop, h);
+    const double length = std::hypot(ub - ua, hb - ha);
+    const double across = length > 0 ? std::fabs(ub - ua) / length : 0;
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+      if (ua == ub) {
+        visit(u, top, inner, partTop, std::min(ha, hb), std::max(ha, hb), 0);
+        return;
+      }
+      const double h = ha + (std::clamp(u, lo, hi) - ua) * (hb - ha) / (ub - ua);
+      visit(u, top, inner, partTop, h, h, across);
     });
     return worst;
   }
@@ -385,17 +545,29 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     return t <= sweep + 1e-12 || t >= two - 1e-12;
   };
   const double cu = U(c), ch = H(c);
-  ForSamples(cu - r, cu + r, [&](double u, double& top, double& partTop) {
+  // The arc's own span along the profile: its ends, widened to a side of
+  // its circle only where the arc passes that side. A flat arc of a huge
+  // circle visits no more samples than a line would.
+  double lo = std::min(ua, ub), hi = std::max(ua, ub);
+  for (double side : {-1.0, 1.0}) {
+    const ZX extreme = FFace ? ZX{ch, cu + side * r} : ZX{cu + side * r, ch};
+    if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
+  }
+  ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
     const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
-    double best = std::numeric_limits<double>::infinity();
-    for (double h : {ch - w, ch + w}) {
+    bool met = false;
+    // The arc may pass a position twice: each passage is a point of its own.
+    for (double h : {ch + w, ch - w}) {
       const ZX p = FFace ? ZX{h, u} : ZX{u, h};
-      if (onArc(p)) best = std::min(best, h);
+      if (!onArc(p) || (met && w == 0)) continue;
+      met = true;
+      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
     }
     // An end the arc reaches a rounding error outside its circle.
-    if (!std::isfinite(best) && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12))
-      best = std::fabs(u - ua) <= 1e-12 ? ha : hb;
-    if (std::isfinite(best)) visit(u, top, partTop, best);
+    if (!met && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12)) {
+      const double h = std::fabs(u - ua) <= 1e-12 ? ha : hb;
+      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
+    }
   });
   return worst;
 }

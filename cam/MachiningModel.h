@@ -6,13 +6,16 @@
 // (G83) and threading (G76) cycles are expanded into the moves the control
 // makes of them. Every move is applied to the stock.
 //
-// The stock is a region of the half-plane between the axis and the tool's
-// side: over the coordinate the profile runs along (u: Z in longitudinal
-// turning, the radius X in face turning) it holds everything up to a top
-// height (h: the radius, or Z in face turning). The tool comes from above in
-// h, so a feed move removes what lies above its path; a rapid move must find
-// nothing there. The heights are kept at sample positions: a fine even grid
-// and any positions the caller adds.
+// The stock is a solid of revolution over the coordinate the profile runs
+// along (u: Z in longitudinal turning, the radius X in face turning): at
+// each u it holds the heights (h: the radius, or Z in face turning) from an
+// inner bound up to a top. In longitudinal turning the inner bound is the
+// bore a feed along the axis (a drill) leaves; the bar outside it stays. In
+// face turning each u is a radius already, so a drill on the axis lowers
+// the top there and nowhere else. A feed removes what lies between its path
+// and the surface it came from; a rapid move must find nothing there. The
+// bounds are kept at sample positions: a fine even grid and any positions
+// the caller adds.
 //
 // The generator reads every listing back through this model before it
 // hands it out, and the tests read theirs through it too.
@@ -43,7 +46,8 @@ struct Move {
   std::string line;      // the listing's line (left empty when the reader keeps no text)
   size_t index = 0;      // the number of that line in the listing, from 0
   // The second tool of a two-tool line (an A word): its height from and to,
-  // at the first tool's other coordinate.
+  // at the first tool's other coordinate. A line with an A word alone is a
+  // move of the second tool only (from and to are the same).
   bool second = false;
   double aFrom = 0, aTo = 0;
   // The listing's first A word: where the second tool stood before it the
@@ -53,10 +57,17 @@ struct Move {
   bool perMinute = false;
   // The move is one of a canned cycle's (G76, G83).
   bool cycle = false;
+  // A threading pass of G76 (its feed along the thread): the radius of the
+  // thread's crest, on the side the cycle cuts from.
+  bool thread = false;
+  double crest = 0;
 };
 
-// The moves of a listing in its own unit. Words the model does not know
-// (an unknown G code or address) are reported in `unknown`.
+// The moves of a listing in its own unit. The lines it cannot read as the
+// control does (an unknown G code or address, a word without its number,
+// an expression, a word twice, a comment left open) are reported in
+// `unknown`, and their words are not followed: the reading cannot say what
+// the control would make of them.
 struct Program {
   std::vector<Move> moves;
   bool inch = false, metric = false;
@@ -109,20 +120,28 @@ ZX ArcCentre(const Move& m);
 
 // The finished part: a layer's profile (its approach elements left out) in
 // drawing terms, u along the profile and h its height.
+//
+// Of several layers the part is their deepest profile: a point lies in it
+// where it lies below every profile that spans its u, as deep as the
+// nearest of them.
 class Part {
 public:
   Part() = default;
   explicit Part(const oLCObject& layer);
-  bool Empty() const { return FElements.empty(); }
+  explicit Part(const std::vector<const oLCObject*>& layers);
+  bool Empty() const { return FElements.empty() && FProfiles.empty(); }
+  // The profiles of several layers (empty for one).
+  const std::vector<Part>& Profiles() const { return FProfiles; }
   // The u range the profile spans.
   double First() const { return FFirst; }
   double Last() const { return FLast; }
-  // The highest element of the profile over u; kNone where none spans it.
+  // The highest element of the profile over u (of several profiles the
+  // lowest of those); kNone where none spans it.
   double Height(double u) const;
   // How deep (u, h) lies inside the part: its distance from the profile
   // where it lies below the profile's height, else 0.
   double Penetration(double u, double h) const;
-  // Calls f(lo, hi, element) for each element, in order of lo.
+  // Calls f(lo, hi, element) for each element of one profile, in order of lo.
   template <class F> void ForEach(F f) const {
     for (const Element& e : FElements) f(e.Lo, e.Hi, e);
   }
@@ -140,6 +159,7 @@ private:
   std::vector<Element> FElements;       // sorted by Lo
   std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
   double FFirst = 0, FLast = 0;
+  std::vector<Part> FProfiles;
 };
 
 class Stock {
@@ -153,38 +173,50 @@ public:
   double U(const ZX& p) const { return FFace ? p.x : p.z; }
   double H(const ZX& p) const { return FFace ? p.z : p.x; }
 
-  // Applies one move; answers the thickness it cut (feed) or how far a rapid
-  // ran below the material's top (0 when clear). With a part given (see
+  // Applies one move; answers the thickness it cut (feed) or how deep a
+  // rapid ran into the material (0 when clear). With a part given (see
   // SetPart), `into` receives how deep the move passes into it, where it
   // passes deeper than `tolerance`.
   double Apply(const Move& m);
   double Apply(const Move& m, double tolerance, double& into);
 
+  // How thick a layer the last feed applied took across its path (its
+  // depth of cut: a move along the profile takes its height, a plunge
+  // straight across it nothing).
+  double CutAcross() const { return FAcross; }
+
   // The part the feeds must keep out of.
   void SetPart(const Part* part);
 
-  // The highest top between two positions (kNone where no stock lies).
+  // The highest top (the outer bound: a bore does not lower it) between two
+  // positions; kNone where no stock lies.
   double Highest(double a, double b) const;
+  // How deep a point lies in the material at a position: its distance from
+  // the nearer bound, 0 outside.
+  double Depth(double u, double h) const;
 
   // The grid's positions and those given at the start, and their heights.
   const std::vector<double>& Positions() const { return FU; }
   double Top(size_t k) const { return FTop[k]; }
+  // The bore's radius there (kNone: none; a drill on the axis leaves 0).
+  double Inner(size_t k) const { return FInner[k]; }
 
 private:
   struct Sample {
-    double U, Top, Part;
+    double U, Top, Inner, Part;
   };
   size_t Lower(double u) const;
   // Adds a sample at u, between the grid's, unless one is there.
   void Ensure(double u);
-  // Calls f(u, top, partTop) for every sample in [lo, hi], in order.
+  // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
   template <class F> void ForSamples(double lo, double hi, F f);
   bool FFace;
   double FU0, FU1, FStockTop;
-  std::vector<double> FU, FTop, FPartTop;
+  std::vector<double> FU, FTop, FInner, FPartTop;
   // The samples added between FU[k] and FU[k + 1], by k, sorted.
   std::vector<std::vector<Sample>> FBetween;
   const Part* FPart = nullptr;
+  double FAcross = 0;
 };
 
 }  // namespace machining

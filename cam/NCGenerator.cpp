@@ -972,7 +972,23 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     BuildLayerCopies(layers);
     const TMaterialExtent& material = FMaterial;
     const TMaterialExtent profiles = MaterialExtent(layers, TDrawingMode(mode.Inch, mode.FaceTurning));
-    FCheck = std::make_unique<TListingCheck>(mode, FLayers[0], referencePoint);
+    // The finished part is the deepest of the profiles the runs follow: a
+    // run follows a profile because the user wants it cut.
+    std::vector<const oLCObject*> partLayers;
+    for (const oITMItem& item : items) {
+      const Integer m = FindPosMacro(item.Name);
+      if (m < 0 || CamData.Macros[m].mtype == 0) continue;
+      for (const oCLine& p : item.CL) {
+        const String name = UpperCase(p.Name);
+        if (p.IsEmpty || (name != u"LAYER" && name != u"LAYERX" && name != u"LAYERA")) continue;
+        const Integer n = LayerNumberOf(p.Value);
+        if (n < 1 || n > static_cast<Integer>(FLayers.size())) continue;
+        const oLCObject* layer = &FLayers[static_cast<size_t>(n - 1)];
+        if (std::find(partLayers.begin(), partLayers.end(), layer) == partLayers.end()) partLayers.push_back(layer);
+      }
+    }
+    if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
+    FCheck = std::make_unique<TListingCheck>(mode, partLayers, referencePoint);
     if (alwaysDiameters) FCheck->AssumeDiameters();
     CheckListing(false, 0);
     ShowProgress();

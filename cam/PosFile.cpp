@@ -275,6 +275,14 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
       throw ECamFileError(LinePrefix(lineNo) + u"the thread infeed angle must lie from 0 up to 90 degrees in \"" +
                           ShownInput(line) + u"\"");
     s.ThreadInfeed = angle;
+  } else if (key == u"MAXDEPTH") {
+    const String value = SecondWord(line);
+    const double depth = IsPlainNumber(value) ? TextToFloat(value) : -1;
+    // No feed could cut at all with a depth of nothing.
+    if (!std::isfinite(depth) || depth <= 0)
+      throw ECamFileError(LinePrefix(lineNo) + u"the maximum depth of cut must be a positive number in \"" +
+                          ShownInput(line) + u"\"");
+    s.MaxDepth = depth;
   } else {
     return false;
   }

@@ -23,6 +23,10 @@ struct oPOSSetup {
   // its tangent, so that the cycle and a check of where its passes begin
   // take it from one place.
   double ThreadInfeed = -1;
+  // The deepest a run's feed may cut in one pass, in millimetres whatever
+  // the drawing's unit: the compilation's check refuses a deeper one. 0
+  // when the file states none: no bound.
+  double MaxDepth = 0;
 };
 
 using TPosLines = std::vector<String>;

@@ -1382,7 +1382,7 @@ oLCObject Flat(double h) { return {Line(-5, 25, 0, h), Line(0, h, 100, h), Line(
 // Every move of a listing is read back as the control reads it, against the
 // stock (u 0..100, up to 20) less what the feed moves before it removed:
 // a rapid move through material is refused, and so is a run's feed move
-// into the finished part (layer 1, at 15), naming the item the move belongs
+// into the finished part (the deepest profile the runs follow), naming the item the move belongs
 // to; a plain macro may cut into the part (a groove, a part-off). In both
 // turning modes and both units; what compiles passes the interpreter.
 TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
@@ -1412,7 +1412,9 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
       {"a rapid through the part",
        {{u"Follow RUN", 1, 0, u"Turn"}, {u"Rapid", 50, 16, u"Down"}, {u"Cut", 50, 14, u"Groove"}, {u"Rapid", 20, 14, u"Along"}},
        15, "Along", "rapid"},
-      {"a run into the part", {{u"Follow RUN", 2, 0, u"Too deep"}}, below, "Too deep", "finished part"},
+      // The part is the deepest profile the runs follow: a run on layer 2
+      // below layer 1 cuts what the user drew it for.
+      {"a run below layer 1", {{u"Follow RUN", 1, 0, u"Rough"}, {u"Follow RUN", 2, 0, u"Finish"}}, below, "", ""},
       {"a run within the tolerance", {{u"Follow RUN", 2, 0, u"Close"}}, within, "", ""},
   };
   for (bool face : {false, true}) {

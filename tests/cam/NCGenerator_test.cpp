@@ -108,7 +108,7 @@ TEST(NCFrame, AnItemNeverTakesAValueOfALaterItem) {
 // and every layer's profile (an arc by its crest), not the approach lines;
 // in face turning the drawing's axes are exchanged.
 TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
-  LoadPos("Number N\nBeginMacro\nStartCode\nS\nEnd\nBeginMacro\nM\nZ<STOCKMAXZ> X<STOCKMAXX>\nEnd\n");
+  LoadPos("Number N\nBeginMacro\nStartCode\nG90\nEnd\nBeginMacro\nM\nZ<STOCKMAXZ> X<STOCKMAXX>\nEnd\n");
   // A bump: an arc over Z 10..30 about (20, 10) of radius 10, its crest at
   // 20 above the stock's 15; the approach line leads far outside.
   const oLCObject bump = {Line(-5, 40, 0, 10), Line(0, 10, 10, 10), Arc(10, 10, 30, 10, 20, 10, 10),
@@ -128,7 +128,7 @@ TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
     SCOPED_TRACE(c.what);
     const Generated g = Generate({Item(u"M")}, Layers(c.layer), u"/p/p.dw1", u"1", {}, {100, 40}, c.mode);
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-    EXPECT_EQ(g.Lines, Lines({u"S", c.expected})) << Listing(g.Lines);
+    EXPECT_EQ(g.Lines, Lines({u"G90", c.expected})) << Listing(g.Lines);
   }
 }
 

@@ -51,6 +51,8 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"ThreadInfeed 29.5", [](auto& s) { return s.ThreadInfeed == 29.5; }},
       {"ThreadInfeed 0", [](auto& s) { return s.ThreadInfeed == 0; }},
       {"; none", [](auto& s) { return s.ThreadInfeed < 0; }},
+      {"MaxDepth 2.5", [](auto& s) { return s.MaxDepth == 2.5; }},
+      {"; no depth", [](auto& s) { return s.MaxDepth == 0; }},
       {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
       {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
   };
@@ -180,6 +182,8 @@ TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
       {"Letter Q\r\nThreadInfeed 90\r\n", u"Line 2:"},
       {"ThreadInfeed -1\r\n", u"Line 1:"},
       {"ThreadInfeed x\r\n", u"Line 1:"},
+      {"MaxDepth 0\r\n", u"Line 1: the maximum depth of cut must be a positive number"},
+      {"Letter Q\r\nMaxDepth deep\r\n", u"Line 2:"},
   };
   for (const auto& c : cases) {
     CamData = TCamData();

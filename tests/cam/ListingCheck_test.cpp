@@ -1,0 +1,407 @@
+// The check reads a listing as the control does and holds the material as
+// the lathe does: a bar from which a drill takes only its hole, both tools
+// of a two-tool run, and no line it cannot read. In both turning modes and
+// both units; what compiles also passes the interpreter.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Interpreter.h"
+#include "MachiningModel.h"
+#include "NCTestSupport.h"
+
+using namespace nc_test;
+using machining::Move;
+using machining::ZX;
+
+namespace {
+
+const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+
+// Plain moves in radii at a point given in machine terms, a feed of the
+// same, a run along a layer, a line written without blanks, one with a
+// word the control refuses, and a two-tool run that places tool A (or
+// not) before it moves along the profile.
+const std::string kPost =
+    "name Plain\nNumber N\nDefOCI 1\nBeginVar\nEndZ>4.5\nEndX>4.5\nEndA>4.5\nBeginZ>4.5\nBeginX>4.5\nEnd\n"
+    "BeginMacro\nStartCode\n%\nG18 G40 G80 G90 G95 G97\n#(<Inch>;=;1){G20}ELSE{G21}\nG08\nT1 M06\nG97 S500 M03\nEnd\n"
+    "BeginMacro\nEndCode\nM05\nM30\n%\nEnd\n"
+    "BeginMacro\nRapid\nG00 X<PosX> Z<PosZ>\nEnd\n"
+    "BeginMacro\nCut\nG01 X<PosX> Z<PosZ> F0.1\nEnd\n"
+    "BeginMacro\nTight\nG00Z<PosZ>\nEnd\n"
+    "BeginMacro\nTightX\nG00X<PosX>\nEnd\n"
+    "BeginMacro\nTimes\nG00 X<PosX>*2 Z<PosZ>\nEnd\n"
+    "BeginMacro\nToolA\nG00 A<PosX>\nEnd\n"
+    "BeginMacro\nThread\nG00 X<PosX> Z<PosZ>\n"
+    "G76 P1.5 Z0 I-<1>-<Inch>*<0.96063> J<0.2>-<Inch>*<0.19213> K<0.92>-<Inch>*<0.88378> R1.5 Q29.5 H1\nEnd\n"
+    "BeginMacro\nFollow RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n"
+    "<line>\nG01 X<EndX> Z<EndZ> F0.1\n<Cw>\nG03 X<EndX> Z<EndZ> R<Rad> F0.1\n<Ccw>\nG02 X<EndX> Z<EndZ> R<Rad> F0.1\n"
+    "<FinalizeSection>\n#(<Facing>;=;1){G00 Z<HomeZ> }ELSE{G00 X<HomeX> }\n#(<Facing>;=;1){G00 X<HomeX> }ELSE{G00 Z<HomeZ> }\n"
+    "<EndOfFinalize>\nEnd\n"
+    "BeginMacro\nPlaced OCI RUN\n<StartSection>\nG00 A<HomeX>\nG00 Z<BeginZ> A<HomeX>\nG00 X<BeginX> A<BeginX>\n"
+    "<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> A<EndA> F0.1\n<FinalizeSection>\nG00 X<HomeX> A<HomeX>\n"
+    "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n"
+    "BeginMacro\nUnplaced OCI RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX> A<BeginX>\n"
+    "<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> A<EndA> F0.1\n<FinalizeSection>\nG00 X<HomeX> A<HomeX>\n"
+    "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n";
+
+oLCObject Flat(double h) { return {Line(-5, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
+
+struct Step {
+  const char16_t* macro;
+  double z, x;   // machine Z and radius (in face turning too), in millimetres
+  const char16_t* caption;
+};
+
+// Compiles the steps on the stock (100 long and 40 across, or 100 in radius
+// and 20 thick), the reference point Z130 X30 (face turning: Z30 X130).
+Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double offset = 0, double layer1 = 15) {
+  const double unit = inch ? 25.4 : 1;
+  std::vector<oITMItem> program;
+  for (const Step& s : steps) {
+    oITMItem item = String(s.macro).ends_with(u"OCI RUN")
+                        ? Item(s.macro, {{u"LayerX", 1, true}, {u"LayerA", 2, true}, {u"ToolDiferenc", offset / unit}})
+                    : String(s.macro).ends_with(u"RUN") ? Item(s.macro, {{u"Layer", 1, true}})
+                                                        : Item(s.macro, {{u"PosZ", s.z / unit}, {u"PosX", s.x / unit}});
+    item.Caption = s.caption;
+    program.push_back(item);
+  }
+  const oWHCad stock = face ? oWHCad{100 / unit, 20 / unit} : oWHCad{100 / unit, 40 / unit};
+  return Generate(program, Layers(Flat(layer1 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 / unit, 30 / unit},
+                  {inch, face, stock});
+}
+
+// The refusal names the item's caption and says `why`, and nothing of the
+// listing goes out; what compiles passes the interpreter and cuts what the
+// model cuts.
+void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& refused, const std::string& why) {
+  if (!refused.empty()) {
+    EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_NE(text.find("\"" + refused + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(why), std::string::npos) << text;
+    // Depths in the listing's unit, beside its coordinates.
+    if (why.find("runs") != std::string::npos)
+      EXPECT_NE(text.find(inch ? " in deep" : " mm deep"), std::string::npos) << text;
+    return;
+  }
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+  const double unit = inch ? 25.4 : 1;
+  const ZX start = face ? ZX{30 / unit, 130 / unit} : ZX{130 / unit, 30 / unit};
+  const machining::Program p = machining::ReadListing(g.Lines, start, face);
+  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  const double top = (face ? 20 : 20) / unit;
+  interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100 / unit, top, 0.01 / unit), start, face,
+                                inch ? 5e-4 : 3e-4);
+}
+
+void LoadDefaultPost() {
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+oITMItem FromCatalogue(const char16_t* caption, std::initializer_list<std::pair<const char16_t*, double>> values) {
+  oITMItem item;
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL)
+      if (p.Name == name) {
+        p.Value = value;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
+}
+
+}  // namespace
+
+// A drill on the axis takes its hole and nothing outside it: the tool may
+// come back through the hole, never through the bar beside it. On a disc
+// the axis is no end face: a rapid along it runs through the material
+// like any other, and after a drill it runs through the hole only.
+TEST(ListingCheck, ADrillTakesOnlyItsHole) {
+  struct Case {
+    const char* what;
+    bool face;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      {"back out of the drilled hole", false,
+       {{u"Rapid", 120, 0, u"Axis"}, {u"Cut", 50, 0, u"Drill"}, {u"Rapid", 120, 0, u"Back"}}, "", ""},
+      {"along the bar beside the hole", false,
+       {{u"Rapid", 120, 0, u"Axis"}, {u"Cut", 50, 0, u"Drill"}, {u"Rapid", 120, 0, u"Back"},
+        {u"Rapid", 120, 19, u"Beside"}, {u"Rapid", 60, 19, u"Along"}},
+       "Along", "rapid move runs"},
+      {"down through the bar over the hole", false,
+       {{u"Rapid", 120, 0, u"Axis"}, {u"Cut", 50, 0, u"Drill"}, {u"Rapid", 120, 0, u"Back"},
+        {u"Rapid", 120, 25, u"Up"}, {u"Rapid", 70, 25, u"Over"}, {u"Rapid", 70, 10, u"Down"}},
+       "Down", "rapid move runs"},
+      {"along the axis into the bar", false, {{u"Rapid", 120, 0, u"Axis"}, {u"Rapid", 60, 0, u"In"}}, "In",
+       "rapid move runs"},
+      {"a hair off the axis of a drilled bar", false,
+       {{u"Rapid", 120, 0, u"Axis"}, {u"Cut", 50, 0, u"Drill"}, {u"Rapid", 120, 0, u"Back"},
+        {u"Rapid", 120, 0.02, u"Off"}, {u"Rapid", 60, 0.02, u"In"}},
+       "In", "rapid move runs"},
+      {"down the axis of a disc", true, {{u"Rapid", 25, 0, u"Axis"}, {u"Rapid", 5, 0, u"Down"}}, "Down",
+       "rapid move runs"},
+      {"a hair off the axis of a disc", true, {{u"Rapid", 25, 0.02, u"Axis"}, {u"Rapid", 5, 0.02, u"Down"}}, "Down",
+       "rapid move runs"},
+      {"back out of a disc's drilled hole", true,
+       {{u"Rapid", 25, 0, u"Axis"}, {u"Cut", 5, 0, u"Drill"}, {u"Rapid", 25, 0, u"Back"}}, "", ""},
+      {"beside a disc's drilled hole", true,
+       {{u"Rapid", 25, 0, u"Axis"}, {u"Cut", 5, 0, u"Drill"}, {u"Rapid", 25, 0, u"Back"},
+        {u"Rapid", 25, 10, u"Beside"}, {u"Rapid", 10, 10, u"Down"}},
+       "Down", "rapid move runs"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      std::vector<Step> steps = c.steps;
+      // In face turning the disc's face is at Z 20 and the radius is X.
+      ExpectOutcome(Compile(steps, c.face, inch), c.face, inch, c.refused, c.why);
+    }
+}
+
+// The drill of the default post on a Ø40 bar (Z 0 to 101), then a thread
+// at crest Ø20 over the drilled length: the bar outside the hole stands
+// 10 above the crest, so the thread is refused, as it is without the
+// drill.
+TEST(ListingCheck, AThreadOverADrilledHoleStillMeetsTheBar) {
+  const oLCObject shaft = {Line(-5, 25, 0, 20), Line(0, 20, 101, 20), Line(101, 20, 106, 30)};
+  for (bool inch : {false, true})
+    for (bool drill : {false, true}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + (drill ? ", drilled" : ""));
+      // The same numbers in either unit: the catalogue's ranges are the same.
+      const double unit = 1;
+      LoadDefaultPost();
+      auto catalogue = FromCatalogue;
+      std::vector<oITMItem> program = {catalogue(u"Tool change", {})};
+      if (drill) {
+        program.push_back(catalogue(u"Drill", {{u"DrR", 105 / unit}, {u"DrZ", 70 / unit}, {u"Peck", 3 / unit}}));
+        program.push_back(catalogue(u"Tool change", {}));
+      }
+      program.push_back(catalogue(
+          u"Thread", {{u"ThZ1", 104 / unit}, {u"ThZ2", 78.5 / unit}, {u"ThD", 20 / unit}, {u"Pitch", 1.5 / unit}}));
+      oLCObjects layers = Layers(shaft);
+      for (oLCObject& l : layers)
+        for (oLCObjectR& e : l) {
+          e.StartPoint = {e.StartPoint.x / unit, e.StartPoint.y / unit};
+          e.EndPoint = {e.EndPoint.x / unit, e.EndPoint.y / unit};
+        }
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{120 / unit, 30 / unit},
+                                   {inch, false, oWHCad{101 / unit, 40 / unit}});
+      EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+      EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("CREST DIAMETER"), std::string::npos) << why;
+    }
+}
+
+// Words are read as the interpreter reads them, blanks or none; what it
+// refuses (a word without its number, a stray sign, a word twice, an open
+// comment) the reading cannot read either, nor what it reads beyond the
+// reading's knowledge (an expression, a parameter, another axis); of such
+// a line no word is followed. Each line is also put to the interpreter.
+TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
+  struct Case {
+    const char* line;
+    bool readable;
+    double z, x;            // where the tool stands after it (from Z100 X50, radii)
+    bool interpreterReads = true;
+  };
+  const Case cases[] = {
+      {"G00Z50", true, 50, 50},
+      {"G0 Z 5 0", true, 50, 50},
+      {"g00x20z30", true, 30, 20},
+      {"N10G01X20Z30F0.1", true, 30, 20},
+      {"G00 X20 ; the rest is a comment Z0", true, 100, 20},
+      {"G00 (a comment) Z40", true, 40, 50},
+      {"G00 X30*2", false, 100, 50, false},
+      {"G00 X", false, 100, 50, false},
+      {"G00 X20 X30", false, 100, 50, false},
+      {"G00 X[20]", false, 100, 50},
+      {"G00 X#1", false, 100, 50},
+      {"G00 (open Z40", false, 100, 50, false},
+      {"G00 Y20", false, 100, 50},
+      {"G0.5 X20", false, 100, 50, false},
+      {"G00 X20 Z", false, 100, 50, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<String> lines = {u"G18 G21 G90 G08", FromUtf8(c.line), u"M30"};
+    machining::ZX start{100, 50};
+    const machining::Program p = machining::ReadListing(lines, start);
+    EXPECT_EQ(p.unknown.empty(), c.readable);
+    machining::ListingReader reader(start, false);
+    machining::Program q;
+    for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, q);
+    EXPECT_DOUBLE_EQ(reader.Position().z, c.z);
+    EXPECT_DOUBLE_EQ(reader.Position().x, c.x);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(lines, start);
+    EXPECT_EQ(r.ok, c.interpreterReads) << r.error;
+    if (c.readable && r.ok && !r.moves.empty()) {
+      EXPECT_NEAR(r.moves.back().to.z, c.z, 1e-4);
+      EXPECT_NEAR(r.moves.back().to.x, c.x, 1e-4);
+    }
+  }
+}
+
+// A line the check cannot read refuses the listing, naming the item and
+// the line: written without blanks it is read (and runs into the stock),
+// with a word the control refuses it goes nowhere.
+TEST(ListingCheck, ALineTheCheckCannotReadRefusesTheListing) {
+  for (bool face : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      // Beside the stock at a height within it, then along into it.
+      const double inside = face ? 10 : 15;
+      const Step beside = face ? Step{u"Rapid", inside, 120, u"Beside"} : Step{u"Rapid", 120, inside, u"Beside"};
+      const Step into = face ? Step{u"TightX", inside, 50, u"Glued"} : Step{u"Tight", 50, inside, u"Glued"};
+      ExpectOutcome(Compile({beside, into}, face, inch), face, inch, "Glued", "rapid move runs");
+      const Step over = face ? Step{u"Times", 30, 50, u"Doubled"} : Step{u"Times", 50, 30, u"Doubled"};
+      const Generated g = Compile({over}, face, inch);
+      ExpectOutcome(g, face, inch, "Doubled", "cannot be read");
+      EXPECT_NE(ToUtf8(g.Result.ErrorText).find("*2"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+    }
+}
+
+// Tool A is followed wherever it goes: a line with an A word alone moves
+// it; it goes along the profile with tool X at the height of its last A
+// word, the run's offset further on; and a run that moves along the
+// profile before it has placed tool A is refused (where tool A stood is
+// left to chance).
+TEST(ListingCheck, ToolAIsCheckedOnEveryMove) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;   // a two-tool run first, then these
+    const char16_t* run;
+    double offset;             // tool A's distance along the profile, in millimetres
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      {"placed first", {}, u"Placed OCI RUN", -5, "", ""},
+      {"moved along before it is placed", {}, u"Unplaced OCI RUN", -5, "Pair", "before the listing has placed it"},
+      {"sent down into the stock by its word alone", {{u"Rapid", 50, 30, u"Over"}, {u"ToolA", 0, 12, u"Down"}}, u"Placed OCI RUN", -5, "Down",
+       "tool A runs"},
+      {"taken along at a height within the stock",
+       {{u"Rapid", 130, 30, u"Home"}, {u"ToolA", 0, 10, u"Low"}, {u"Rapid", 110, 30, u"Along"}}, u"Placed OCI RUN", -20,
+       "Along", "tool A runs"},
+      {"taken along beside the stock", {{u"Rapid", 130, 30, u"Home"}, {u"ToolA", 0, 10, u"Low"},
+                                        {u"Rapid", 125, 30, u"Along"}}, u"Placed OCI RUN", -20, "", ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      std::vector<Step> steps = {{c.run, 0, 0, u"Pair"}};
+      steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+      ExpectOutcome(Compile(steps, false, inch, c.offset), false, inch, c.refused, c.why);
+    }
+}
+
+// The finished part is the deepest profile the program's runs follow: a
+// finished contour drawn on layer 2 below the roughing outline on layer 1,
+// roughed along layer 1 and finished along layer 2, compiles (the contour
+// cut 0.5 below layer 1 is what the user drew it for). In both turning
+// modes and both units, through the interpreter.
+TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
+  for (bool face : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      // Stock Ø40 x 100 (a disc of radius 100, 20 thick); the outline 0.5
+      // above the finished profile at 15.
+      const oLCObject outline = Flat(15.5), finished = Flat(15);
+      std::vector<oITMItem> program;
+      for (int k = 1; k <= 3; ++k)
+        program.push_back(face ? FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 20},
+                                                                {u"Pass", k}, {u"Depth", 2}})
+                               : FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 40},
+                                                                  {u"Pass", k}, {u"Depth", 2}}));
+      program.push_back(FromCatalogue(u"Contour right to left", {{u"Layer", 2}}));
+      const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+      const Generated g =
+          Generate(program, Layers(outline, finished), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30}, {inch, face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+      const machining::Program p = machining::ReadListing(g.Lines, start, face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+                                    inch ? 5e-4 : 3e-4);
+    }
+}
+
+// A threading pass meets no material above the thread's crest, whatever
+// guard its macro has: the G76 of a thread at crest radius 15 (drive line
+// 16) from Z120 to Z0 is refused on the bar of radius 20, and compiles
+// once a run has turned the bar down to 15. Threads are cut in
+// longitudinal turning only. In both units.
+TEST(ListingCheck, AThreadingPassMeetsNoMaterialAboveTheCrest) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"on the bar", {{u"Thread", 120, 16, u"Thread"}}, "Thread"},
+      {"crest at the bar's radius", {{u"Thread", 120, 21, u"Thread"}}, ""},
+      {"after the bar is turned down", {{u"Follow RUN", 0, 0, u"Turn"}, {u"Thread", 120, 16, u"Thread"}}, ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const Generated g = Compile(c.steps, false, inch);
+      if (!c.refused.empty()) {
+        ExpectOutcome(g, false, inch, c.refused, "above the thread's crest");
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+    }
+}
+
+// A post that bounds the depth of cut (MaxDepth in its header, in
+// millimetres in either unit) refuses a run's feed deeper than that,
+// naming the item, the depth in the listing's unit and the bound; a plunge
+// straight across the profile is no deep cut. Without the bound anything
+// goes. In both turning modes and both units.
+TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
+  struct Case {
+    const char* what;
+    const char* header;
+    double layer;   // the run's layer height: the stock stands at 20
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"5 deep, 5 allowed", "MaxDepth 5\n", 15, ""},
+      {"5.1 deep, 5 allowed", "MaxDepth 5\n", 14.9, "Turn"},
+      {"8 deep, 10 allowed", "MaxDepth 10\n", 12, ""},
+      {"8 deep, no bound", "", 12, ""},
+  };
+  for (const Case& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos(c.header + kPost);
+        const Generated g = Compile({{u"Follow RUN", 0, 0, u"Turn"}}, face, inch, 0, c.layer);
+        if (c.refused.empty()) {
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          continue;
+        }
+        ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find(inch ? " in deep in one pass" : "5.1000 mm deep in one pass"), std::string::npos) << why;
+      }
+}
