@@ -78,7 +78,7 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
   if (!refused.empty()) {
     EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
     const std::string text = ToUtf8(g.Result.ErrorText);
-    EXPECT_NE(text.find("\"" + refused + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(", " + refused + ": "), std::string::npos) << text;
     EXPECT_NE(text.find(why), std::string::npos) << text;
     // Depths in the listing's unit, beside its coordinates.
     if (why.find("runs") != std::string::npos)
@@ -202,7 +202,7 @@ TEST(ListingCheck, AThreadOverADrilledHoleStillMeetsTheBar) {
                                    {inch, false, oWHCad{101 / unit, 40 / unit}});
       EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
       const std::string why = ToUtf8(g.Result.ErrorText);
-      EXPECT_NE(why.find("\"Thread\""), std::string::npos) << why;
+      EXPECT_NE(why.find(", Thread: "), std::string::npos) << why;
       EXPECT_NE(ToUtf8(UpperCase(g.Result.ErrorText)).find("CREST DIAMETER"), std::string::npos) << why;
     }
 }

@@ -1661,10 +1661,11 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
 // until the other tool has cut its whole layer, or the run is refused,
 // naming the tool and the layer left unfinished, where that would take it
 // through the stock. Layer 1 ends at Z55, above the stock or (low) inside
-// its reach; layer 2 runs over the whole stock (u 0..100, up to 20 high).
-// In both turning modes and both units.
+// its reach; layer 2 runs over the whole stock (u 0..100, up to 20 high),
+// below layer 1, so that layer 1's way out stays clear of the finished part
+// (the deeper of the two profiles). In both turning modes and both units.
 TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
-  const oLCObject longer = {Line(-5, 25, 0, 17), Line(0, 17, 100, 17), Line(100, 17, 105, 25)};
+  const oLCObject longer = {Line(-5, 25, 0, 13), Line(0, 13, 100, 13), Line(100, 13, 105, 25)};
   struct Case {
     const char16_t* caption;
     double end;          // the height of layer 1's right approach point
