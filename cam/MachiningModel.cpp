@@ -70,7 +70,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // Words are read into their raw values first: a G07 or G08 on the line
   // decides how they are read.
   double xWord = 0, aWord = 0;
-  bool hasX = false;
+  bool hasX = false, hasZ = false, hasR = false, hasQ = false;
   int cycle = 0;
   // A word the control takes once a line; a second one stops it.
   std::string seen;
@@ -97,14 +97,17 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
           return;
         }
         if (g >= 0 && g <= 3) FMotion = g;
-        else if (g == 20) p.inch = true;
-        else if (g == 21) p.metric = true;
-        else if (g == 76 || g == 83) cycle = g;
+        else if (g == 20) p.inch = FInch = true;
+        else if (g == 21) {
+          p.metric = true;
+          FInch = false;
+        } else if (g == 76 || g == 83) cycle = g;
         else if (g == 7) FDiameters = true;
         else if (g == 8) FDiameters = false;
         else if (g == 94 || g == 95) FPerMinute = g == 94;
-        else if (g == 4 || g == 17 || g == 18 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97 ||
-                 g == 98) {
+        else if (g == 17 || g == 18) FPlane = g;
+        else if (g == 98 || g == 99) FBackToStart = g == 98;
+        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97) {
         } else {
           p.unknown.push_back(original());
           return;
@@ -112,14 +115,14 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         break;
       }
       case 'X': xWord = v; hasX = true; hasMove = true; break;
-      case 'Z': target.z = v; hasMove = true; break;
-      case 'R': r = v; break;
+      case 'Z': target.z = v; hasZ = true; hasMove = true; break;
+      case 'R': r = v; hasR = true; break;
       case 'C': hasC = true; break;
       case 'A': aWord = v; hasA = true; hasMove = true; break;
       case 'I': iWord = v; break;
       case 'K': kWord = v; break;
       case 'J': jWord = v; break;
-      case 'Q': qWord = v; break;
+      case 'Q': qWord = v; hasQ = true; break;
       case 'H': hWord = v; break;
       case 'P': break;
       case 'M': {
@@ -152,9 +155,44 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     p.moves.push_back(std::move(m));
   };
   if (cycle == 83) {
-    const ZX bottom{target.z, FCur.x};
-    add(1, FCur, bottom, 0);
-    add(0, bottom, FCur, 0);
+    // The control drills along Z only in the G17 plane, and stops on a
+    // cycle without its depth, its plane R, a positive peck or with the
+    // depth above R: what it would do then the reading cannot say.
+    if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) {
+      p.unknown.push_back(original());
+      return;
+    }
+    // Below the plane R the tool first rises to it; it then moves across
+    // to the X word at that height and down to R. Each peck feeds Q
+    // deeper, goes back to R in rapid and comes down in rapid to just
+    // short of the depth reached (the control keeps a hundredth of an
+    // inch clear). At the bottom it leaves for the height it began at
+    // (G98, never below R) or for R (G99).
+    const double clearance = FInch ? 0.01 : 0.01 * 25.4;
+    const double bottom = target.z;
+    ZX at = FCur;
+    auto to = [&](int motion, ZX next) {
+      add(motion, at, next, 0);
+      at = next;
+    };
+    double start = at.z;
+    if (start < r) {
+      to(0, {r, at.x});
+      start = r;
+    }
+    const double leave = FBackToStart ? start : r;
+    to(0, {start, target.x});
+    if (start != r) to(0, {r, at.x});
+    // Stepped as the control steps them: the same sums give the same last
+    // peck where Q does not divide the depth.
+    for (double depth = r - qWord; depth > bottom; depth -= qWord) {
+      to(1, {depth, at.x});
+      to(0, {r, at.x});
+      to(0, {depth + clearance, at.x});
+    }
+    to(1, {bottom, at.x});
+    to(0, {leave, at.x});
+    FCur = at;
     return;
   }
   if (cycle == 76) {

@@ -81,12 +81,14 @@ struct Program {
 // Reads a listing line by line, keeping the control's modal state between
 // lines, so that a listing can be read as it grows.
 //
-// The peck drilling cycle (G83 with G98) feeds along Z to its Z word and
-// comes back in rapid to where it began; the threading cycle (G76) cuts its
-// passes as the control does (I, J and K diameters in diameter mode like X;
-// each pass in rapid, along at feed, out in rapid, shifted along the flank
-// by the infeed angle Q) and leaves the tool at its Z word on the drive
-// line. In face turning the A word is the second tool's Z, else its cross
+// The peck drilling cycle (G83, in the G17 plane) moves in rapid to its X
+// word and its plane R, pecks Q deep at feed down to its Z word, each peck
+// back to R and in rapid down again to just short of the depth reached, and
+// ends at the height it began at (G98) or at R (G99). The threading cycle
+// (G76) cuts its passes as the control does (I, J and K diameters in
+// diameter mode like X; each pass in rapid, along at feed, out in rapid,
+// shifted along the flank by the infeed angle Q) and leaves the tool at its
+// Z word on the drive line. In face turning the A word is the second tool's Z, else its cross
 // position like X.
 class ListingReader {
 public:
@@ -108,6 +110,9 @@ private:
   bool FSpindle = false;
   bool FDiameters = false;
   bool FPerMinute = false;   // G95 until a G94
+  bool FInch = false;        // G21 until a G20
+  int FPlane = 17;           // G17 until a G18
+  bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
   double FAHeight = std::numeric_limits<double>::quiet_NaN();
   std::string FText;         // the line being read, its comments left out
 };

@@ -329,17 +329,17 @@ TEST(BackplotPaths, PeckDrillingCycleReachesItsDepthAndReturnsToItsStart) {
 }
 
 // The control pecks: to the plane R, pecks of Q at feed, each back to R
-// in rapid and down again to the depth reached; with G99 it stays at R.
-// The listing reader expands the cycle as one feed to the bottom and back
-// to where the cycle began, so the backplot draws no pecks yet.
-TEST(BackplotPaths, DISABLED_PeckDrillingCycleDrawsItsPecks) {
+// in rapid and down again to just short of the depth reached; with G99 it
+// stays at R.
+TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecks) {
   TSimulationInputs in;
   in.StartZ = 150;
   in.StartX = 40;
   in.XADistance = 0;
   TBackplot bp;
   // To the axis at Z 105, pecks of 3 down to Z 97 from the plane at 105:
-  // 102, 99, 97, each back to 105 and down again to the depth reached.
+  // 102, 99, 97, each back to 105 and down again to short of the depth
+  // reached.
   SimulateProgram(bp, Lines(kPeckDrilling), in);
   const oLCObject& x = bp.Paths[0];
   std::vector<double> bottoms;

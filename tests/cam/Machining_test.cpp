@@ -916,6 +916,78 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
   }
 }
 
+// The peck drilling cycle read by the model move for move as the
+// interpreter makes it: up to R first from below it, across to the X word
+// (a diameter after G07), pecks back to R and down again to just short of
+// the depth reached (0.254 mm, 0.01 inch), and out to where the cycle
+// began (G98) or to R (G99, also where neither was written). The retract
+// mode holds from line to line. Steps of Q summed in floating point may
+// land a hair above the depth: the control feeds once more then, and so
+// must the model.
+TEST(Machining, TheModelReadsThePeckDrillingCycleAsTheInterpreter) {
+  const struct {
+    const char* what;
+    std::vector<String> lines;
+    ZX start;
+    bool onAxis;   // drills a bar of Ø30 whose face lies at Z100
+  } cases[] = {
+      {"G98, millimetres, Q leaves a shorter last peck",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G18", u"G00 X20", u"M30"}), {110, 20}, true},
+      {"G99 from below R, diameters, Q divides the depth",
+       Lines({u"G21", u"G07", u"G17", u"G99 G83 X8 Z92 R104 Q4 F0.1", u"G80", u"G00 X40", u"M30"}), {103, 20}, false},
+      {"no retract mode written, millimetres, deep hole",
+       Lines({u"G17", u"G83 X0 Z70 R102 Q7 F0.1", u"G80", u"G00 X20", u"M30"}), {120, 20}, true},
+      {"G98 holds for the next cycle",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G83 X0 Z90 R104 Q2.5 F0.1", u"G80", u"M30"}),
+       {110, 20}, true},
+      {"G98, inches, Q in tenths leaves a shorter last peck",
+       Lines({u"G20", u"G17", u"G98 G83 X0 Z-0.5 R0.1 Q0.2 F0.004", u"G80", u"M30"}), {2, 1}, false},
+      {"G99, inches, diameters, Q divides the depth",
+       Lines({u"G20", u"G07", u"G17", u"G99 G83 X0.5 Z-0.3 R0.05 Q0.05 F0.004", u"G80", u"M30"}), {1, 1}, false},
+      {"a sum of pecks a hair above the depth",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z103.7 R104 Q0.1 F0.1", u"G80", u"M30"}), {110, 5}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const machining::Program p = machining::ReadListing(c.lines, c.start);
+    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    if (c.onAxis) {
+      // Every rapid of the cycle runs in air or in the hole its pecks fed.
+      machining::Stock bar(false, 0, 100, 15, 0.01, {});
+      for (const Move& m : p.moves)
+        if (m.motion == 0) EXPECT_EQ(bar.Apply(m), 0) << m.line << " to " << m.to.z << "," << m.to.x;
+        else bar.Apply(m);
+    }
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(c.lines, c.start);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(p.moves.size(), r.moves.size());
+    for (size_t k = 0; k < r.moves.size(); ++k) {
+      const Move &ours = p.moves[k], &theirs = r.moves[k];
+      EXPECT_EQ(ours.motion, theirs.motion) << k << ": " << theirs.line;
+      EXPECT_NEAR(ours.to.z, theirs.to.z, 1e-4) << k << ": " << theirs.line;
+      EXPECT_NEAR(ours.to.x, theirs.to.x, 1e-4) << k << ": " << theirs.line;
+    }
+  }
+}
+
+// A cycle the control stops at is refused by the reading: outside the G17
+// plane (the post goes back to G18 after it), without its plane R, with no
+// positive peck, or with its depth above R.
+TEST(Machining, ThePeckDrillingCycleTheInterpreterRefusesIsRefused) {
+  for (const char16_t* cycle : {u"G18 G98 G83 X0 Z97 R105 Q3 F0.1", u"G17 G98 G83 X0 Z97 Q3 F0.1",
+                                u"G17 G98 G83 X0 Z97 R105 F0.1", u"G17 G98 G83 X0 Z97 R105 Q0 F0.1",
+                                u"G17 G98 G83 X0 Z97 R105 Q-3 F0.1", u"G17 G98 G83 X0 Z106 R105 Q3 F0.1"}) {
+    SCOPED_TRACE(ToUtf8(cycle));
+    const std::vector<String> lines = Lines({u"G21", u"G00 X0 Z110", cycle, u"G80", u"G18", u"M30"});
+    const machining::Program p = machining::ReadListing(lines, {110, 20});
+    ASSERT_EQ(p.unknown.size(), 1u);
+    EXPECT_EQ(p.unknown[0], ToUtf8(cycle));
+    if (interpreter::Program().empty()) continue;
+    EXPECT_FALSE(interpreter::Run(lines, {110, 20}).ok);
+  }
+}
+
 // ---- rapid to a point, stock values --------------------------------------------
 
 namespace {
