@@ -170,6 +170,9 @@ TEST_F(RibbonPopups, ACollapsedGroupsPopupShowsItsButtonsFullSizeAndTheirKeyTips
   ASSERT_TRUE(group->GetCompactState());
   auto* window = dynamic_cast<TCompactWindow*>(group->CompactWindow());
   ASSERT_NE(window, nullptr);
+  // What this test shows does not depend on the activation, which on a busy
+  // machine can reach the popup late and leave it deactivated and hidden.
+  window->SetHideOnDeActivate(false);
 
   Page->ShowToolBarShortCutHints();
   TAdvGlowButton* compact = group->CompactButton();
