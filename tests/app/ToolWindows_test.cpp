@@ -778,10 +778,13 @@ TEST_F(ToolTest, UndoAndRedoShowTheMarkersWhereTheyEndUp) {
   main->Tool_LineClick();
   main->ConfirmDrawingBtnClick();
   ASSERT_TRUE(main->Item(u"Undo1")->Enabled());
-  for (auto step : {&TFMain::UndoBtnClick, &TFMain::RedoBtnClick}) {
+  for (const bool undo : {true, false}) {
     w->DC->MainBorder = 0;
     const Extended off = w->DC->LeftReal.y += 5;  // off the contour
-    (main->*step)();
+    if (undo)
+      main->UndoBtnClick();
+    else
+      main->RedoBtnClick();
     ASSERT_GT(std::abs(w->DC->LeftReal.y - off), 1) << "the marker was not snapped onto the contour";
     EXPECT_EQ(FProportions->FieldText(u"LeftSelecty"), ShownNumber(w->DC->LeftReal.y, w->DC->NumbersInInch))
         << "the coordinate window shows the marker before it was snapped";
