@@ -16,7 +16,6 @@ using machining::ZX;
 
 namespace {
 
-const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
 
 // Plain moves in radii at a point given in machine terms, a feed of the
 // same, a run along a layer, a line written without blanks, one with a
@@ -95,31 +94,7 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
                                 inch ? 5e-4 : 3e-4);
 }
 
-void LoadDefaultPost() {
-  CamData = TCamData();
-  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
-  ParseItmFile(CamData.Catalogue);
-  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
-  ParsePostProcessor();
-}
 
-oITMItem FromCatalogue(const char16_t* caption, std::initializer_list<std::pair<const char16_t*, double>> values) {
-  oITMItem item;
-  const Integer i = FindItmItem(CamData.Catalogue, caption);
-  EXPECT_GE(i, 0) << ToUtf8(caption);
-  if (i < 0) return item;
-  CopyItmItem(item, CamData.Catalogue[i]);
-  for (const auto& [name, value] : values) {
-    bool found = false;
-    for (oCLine& p : item.CL)
-      if (p.Name == name) {
-        p.Value = value;
-        found = true;
-      }
-    EXPECT_TRUE(found) << ToUtf8(name);
-  }
-  return item;
-}
 
 }  // namespace
 

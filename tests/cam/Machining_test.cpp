@@ -24,34 +24,9 @@ using machining::ZX;
 
 namespace {
 
-const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
 const std::string kProgramDir = KESTRANE_SOURCE_DIR "/program/";
 
-void LoadDefaultPost() {
-  CamData = TCamData();
-  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
-  ParseItmFile(CamData.Catalogue);
-  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
-  ParsePostProcessor();
-}
 
-oITMItem FromCatalogue(const String& caption, const std::vector<std::pair<const char16_t*, Extended>>& values = {}) {
-  const Integer i = FindItmItem(CamData.Catalogue, caption);
-  EXPECT_GE(i, 0) << ToUtf8(caption);
-  oITMItem item;
-  if (i < 0) return item;
-  CopyItmItem(item, CamData.Catalogue[i]);
-  for (const auto& [name, value] : values) {
-    bool found = false;
-    for (oCLine& p : item.CL)
-      if (p.Name == name) {
-        p.Value = value;
-        found = true;
-      }
-    EXPECT_TRUE(found) << ToUtf8(name);
-  }
-  return item;
-}
 
 void Dump(const std::string& name, const std::vector<String>& lines) {
   const char* dir = std::getenv("KESTRANE_NC_DUMP");

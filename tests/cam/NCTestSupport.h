@@ -14,6 +14,37 @@
 
 namespace nc_test {
 
+// The shipped post-processor, its catalogue and definition file.
+inline void LoadDefaultPost() {
+  const std::string dir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
+  CamData = TCamData();
+  LoadItmFile(FromUtf8(dir + "ISOLathe.itm"));
+  ParseItmFile(CamData.Catalogue);
+  LoadPostProcessorFile(FromUtf8(dir + "ISOLathe.pos"));
+  ParsePostProcessor();
+}
+
+// A copy of the catalogue's item of that caption with the named parameters
+// set; a caption or a name the catalogue lacks fails the test.
+inline oITMItem FromCatalogue(const String& caption,
+                              const std::vector<std::pair<const char16_t*, Extended>>& values = {}) {
+  const Integer i = FindItmItem(CamData.Catalogue, caption);
+  EXPECT_GE(i, 0) << ToUtf8(caption);
+  oITMItem item;
+  if (i < 0) return item;
+  CopyItmItem(item, CamData.Catalogue[i]);
+  for (const auto& [name, value] : values) {
+    bool found = false;
+    for (oCLine& p : item.CL)
+      if (p.Name == name) {
+        p.Value = value;
+        found = true;
+      }
+    EXPECT_TRUE(found) << ToUtf8(name);
+  }
+  return item;
+}
+
 // Loads a definition file given as text (lines joined with LF).
 inline void LoadPos(const std::string& text) {
   CamData = TCamData();

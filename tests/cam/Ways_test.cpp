@@ -19,33 +19,8 @@ using machining::ZX;
 
 namespace {
 
-const std::string kPostDir = KESTRANE_SOURCE_DIR "/program/Debug/ISOLathe/";
 
-void LoadShippedPost() {
-  CamData = TCamData();
-  LoadItmFile(FromUtf8(kPostDir + "ISOLathe.itm"));
-  ParseItmFile(CamData.Catalogue);
-  LoadPostProcessorFile(FromUtf8(kPostDir + "ISOLathe.pos"));
-  ParsePostProcessor();
-}
 
-oITMItem FromCatalogue(const String& caption, const std::vector<std::pair<const char16_t*, Extended>>& values = {}) {
-  const Integer i = FindItmItem(CamData.Catalogue, caption);
-  EXPECT_GE(i, 0) << ToUtf8(caption);
-  oITMItem item;
-  if (i < 0) return item;
-  CopyItmItem(item, CamData.Catalogue[i]);
-  for (const auto& [name, value] : values) {
-    bool found = false;
-    for (oCLine& p : item.CL)
-      if (p.Name == name) {
-        p.Value = value;
-        found = true;
-      }
-    EXPECT_TRUE(found) << ToUtf8(name);
-  }
-  return item;
-}
 
 // A drawing given in millimetres, in drawing terms (u along the profile,
 // h its height: Z and the radius in longitudinal turning, the radius and Z
@@ -224,7 +199,7 @@ TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
 // The shipped post: its ways come from the placeholders, with no way
 // spelled out and no guard of one turning mode against the other.
 TEST(Ways, TheShippedPostSpellsOutNoWay) {
-  LoadShippedPost();
+  LoadDefaultPost();
   for (const String& e : CamData.PosErrors) ADD_FAILURE() << ToUtf8(e);
   for (const String& l : *CamData.PosLines) {
     if (!l.empty() && l[0] == u';') continue;
@@ -251,7 +226,7 @@ TEST(Ways, BothToolsOfATwoToolRunComeAndGoClear) {
           SCOPED_TRACE(std::string(face ? "disc, " : "shaft, ") + (inch ? "inches, " : "") + ToUtf8(caption) +
                        ", reference point Z" + std::to_string(z) + " X" + std::to_string(x) + ", distance " +
                        std::to_string(td));
-          LoadShippedPost();
+          LoadDefaultPost();
           const Drawing d = face ? Bar(true, inch, 40, 70) : Bar(false, inch, z, x);
           const double k = 1 / d.unit;
           const Generated g =
@@ -280,7 +255,7 @@ TEST(Ways, WaysArePlannedAgainstTheMaterialAsTheListingLeftIt) {
   for (bool face : {false, true}) {
     for (bool inch : {false, true}) {
       SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? " in inches" : ""));
-      LoadShippedPost();
+      LoadDefaultPost();
       const double k = inch ? 1 / 25.4 : 1;
       std::vector<oITMItem> passes;
       for (int pass : {1, 2})
@@ -348,7 +323,7 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
         std::vector<oITMItem> program;
         std::string says;
       };
-      LoadShippedPost();
+      LoadDefaultPost();
       std::vector<Case> cases;
       cases.push_back({"reference point in the stock", face ? Bar(true, inch, 10, 30) : Bar(false, inch, 50, 10),
                        {FromCatalogue(u"Tool change")},
