@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,19 @@ XDriver::~XDriver() {
 }
 
 void XDriver::KeepShotsIn(const std::string& folder) {
-  shots = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / folder;
-  fs::remove_all(shots);
+  // One folder per run: copies of a test run side by side must not empty
+  // each other's folder. What runs that have ended left goes first.
+  const fs::path parent = fs::path(KESTRANE_PROGRAM_DIR) / ".." / "tests" / folder;
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  for (const auto& entry : fs::directory_iterator(parent, ec)) {
+    const std::string name = entry.path().filename().string();
+    const bool run = name.rfind("run-", 0) == 0;
+    const pid_t pid = run ? static_cast<pid_t>(std::atol(name.c_str() + 4)) : 0;
+    if (!run || pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) fs::remove_all(entry.path(), ec);
+  }
+  shots = parent / ("run-" + std::to_string(::getpid()));
+  fs::remove_all(shots, ec);
   fs::create_directories(shots);
 }
 

@@ -51,8 +51,9 @@ public:
   // How long a click is given to take effect, in milliseconds.
   int settle = 400;
 
-  // Screenshots go to the folder of the name beside the test binaries,
-  // emptied first.
+  // Screenshots go to a folder of this run (run-<process id>) inside the
+  // folder of the name beside the test binaries; the folders of runs that
+  // have ended are removed first.
   void KeepShotsIn(const std::string& folder);
   // Starts a 1024x768 virtual X server (with the window manager when asked
   // for), the program on it with the arguments, and opens this test's
