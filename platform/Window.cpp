@@ -292,14 +292,25 @@ bool RunRetrievalHooks(MSG& m, LRESULT hit) {
   if (HasHooks(WH_GETMESSAGE)) RunHooks(WH_GETMESSAGE, HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
   return true;
 }
+// Left-button presses being delivered: a move or size asked for while one
+// is handled comes from the mouse.
+int gPressDepth = 0;
 LRESULT DeliverRetrieved(const MSG& m) {
   DepthGuard g;
   if (m.message == WM_TIMER && m.lParam) {
     RunTimerProc(m);
     return 0;
   }
-  if (WindowRecord* r = Live(m.hwnd)) return CallProc(r, m.message, m.wParam, m.lParam);
-  return 0;
+  WindowRecord* r = Live(m.hwnd);
+  if (!r) return 0;
+  const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN ||
+                     m.message == WM_LBUTTONDBLCLK || m.message == WM_NCLBUTTONDBLCLK;
+  if (!press) return CallProc(r, m.message, m.wParam, m.lParam);
+  struct PressGuard {
+    PressGuard() { ++gPressDepth; }
+    ~PressGuard() { --gPressDepth; }
+  } pressing;
+  return CallProc(r, m.message, m.wParam, m.lParam);
 }
 
 // The road of a retrieved message; false when a hook dropped it. While a
@@ -609,6 +620,38 @@ void ResizeSurface(WindowRecord* r, const QSize& size) {
   r->surface = std::move(img);
 }
 
+// A press on a caption or border asks the window system to move or size the
+// window only once the mouse has moved with the button held. Asked at the
+// press, the window system would wait for a release that the program may
+// already have taken (a plain click on the caption), and stay in the move,
+// with the keys typed next, until the user clicked again.
+struct PendingDrag {
+  HWND hwnd = nullptr;
+  LRESULT hit = 0;
+  QPoint from;
+};
+PendingDrag gPendingDrag;
+
+void StartSystemDrag(HWND hwnd, LRESULT hit);
+// The mouse event that decides a drag the press asked for: moved far enough
+// with the button held, the window system takes over; released (or moved
+// without the button), there is none. True when the event went to the
+// window system.
+bool TakePendingDrag(MouseKind kind, const QMouseEvent* e) {
+  if (kind == mkUp || !(e->buttons() & Qt::LeftButton)) {
+    gPendingDrag = {};
+    return false;
+  }
+  if (kind != mkMove) return false;
+  const QPoint moved = e->globalPosition().toPoint() - gPendingDrag.from;
+  if (moved.manhattanLength() < QApplication::startDragDistance()) return false;
+  const PendingDrag drag = gPendingDrag;
+  gPendingDrag = {};
+  if (!Live(drag.hwnd)) return false;
+  StartSystemDrag(drag.hwnd, drag.hit);
+  return true;
+}
+
 // ---- The window a waiting window hands the activation to ------------------------
 // A top-level window of the program that can take the activation: shown,
 // not a pop-up or a tip, not one that declines it.
@@ -736,6 +779,7 @@ protected:
     NoteModifiers(e->modifiers());
     NoteButtons(e->buttons());
     if (gSizeMove && (kind == mkUp || e->buttons() == Qt::NoButton)) EndSizeMove();
+    if (gPendingDrag.hwnd && TakePendingDrag(kind, e)) return;
     RouteMouse(handle, kind, e->button(), e->globalPosition().toPoint(), ExtraInfoOf(e));
   }
   void wheelEvent(QWheelEvent* e) override {
@@ -1363,6 +1407,12 @@ void StartSystemDrag(HWND hwnd, LRESULT hit) {
   WindowRecord* r = TopOf(Live(hwnd));
   if (!r || !r->frame) return;
   gLastDrag = {r->handle, hit};
+  if (gPressDepth > 0) {
+    // Asked by a press: the button already up again, it was a click.
+    gPendingDrag = {};
+    if (gKeyDown[VK_LBUTTON]) gPendingDrag = {r->handle, hit, QPoint(gMessagePos.x, gMessagePos.y)};
+    return;
+  }
   QWindow* win = r->frame->window()->windowHandle();
   if (!win) return;
   HWND top = r->handle;

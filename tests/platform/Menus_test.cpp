@@ -2,6 +2,7 @@
 // of the platform layer.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -765,10 +766,30 @@ TEST_F(MenuTest, AMoveOrSizeByTheWindowSystemIsBracketedByEnterAndExit) {
     return GET_Y_LPARAM(l) < 100 + 20 ? HTCAPTION : HTCLIENT;
   };
   const std::vector<UINT> order = {WM_NCLBUTTONDOWN, WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE};
+  // The caption dragged: the move starts once the mouse has gone a few
+  // pixels with the button held. Off screen the window system moves
+  // nothing: the pair comes at once.
   MouseDown(owner, 50, 5);
-  MouseUp(owner, 50, 5);
-  // Off screen the window system moves nothing: the pair comes at once.
+  MouseMove(owner, 51, 5);
+  EXPECT_EQ(gLog.Count(WM_ENTERSIZEMOVE, owner), 0) << "a pixel is no drag";
+  MouseMove(owner, 50 + QApplication::startDragDistance(), 6);
+  MouseUp(owner, 50 + QApplication::startDragDistance(), 6);
   EXPECT_EQ(gLog.Only(order, owner), (std::vector<UINT>{WM_NCLBUTTONDOWN, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
+  // A click on the caption, without a move, leaves the window system no
+  // move to wait in (it would take the next keys); neither does a move
+  // after the release, nor a press whose release came before it was taken.
+  gLog.Clear();
+  Click(owner, 50, 5);
+  MouseMove(owner, 90, 8);
+  EXPECT_EQ(gLog.Count(WM_NCLBUTTONDOWN, owner), 1);
+  EXPECT_EQ(gLog.Count(WM_ENTERSIZEMOVE, owner), 0);
+  gLog.Clear();
+  PostMessage(owner, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(150, 105));
+  Pump();
+  MouseDown(owner, 10, 60);
+  MouseMove(owner, 50, 60);
+  MouseUp(owner, 50, 60);
+  EXPECT_EQ(gLog.Count(WM_ENTERSIZEMOVE, owner), 0);
   gLog.Clear();
   SendMessage(owner, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, 0);
   EXPECT_EQ(gLog.Only(order, owner), (std::vector<UINT>{WM_SYSCOMMAND, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE}));
