@@ -437,6 +437,11 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   drv.Click(500, 520);
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); }, 10000)) << ActiveTitle(drv);
   CtrlNReachesTheMainWindow(drv, "ctrl-n", "Ctrl+N did not reach the main window");
+
+  // A plain click on the main window's own caption leaves the window
+  // manager in no move that would take the keys.
+  drv.Click(700, 34);
+  CtrlNReachesTheMainWindow(drv, "ctrl-n-after-caption", "Ctrl+N after a click on the caption did not reach the main window");
   fs::remove_all(work);
 }
 
