@@ -1406,9 +1406,23 @@ namespace {
 void StartSystemDrag(HWND hwnd, LRESULT hit) {
   WindowRecord* r = TopOf(Live(hwnd));
   if (!r || !r->frame) return;
+  Qt::Edges edges;
+  switch (hit) {
+    case HTCAPTION: break;
+    case HTLEFT: edges = Qt::LeftEdge; break;
+    case HTRIGHT: edges = Qt::RightEdge; break;
+    case HTTOP: edges = Qt::TopEdge; break;
+    case HTBOTTOM: edges = Qt::BottomEdge; break;
+    case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
+    case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
+    case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
+    case HTBOTTOMRIGHT: case HTGROWBOX: edges = Qt::BottomEdge | Qt::RightEdge; break;
+    default: gLastDrag = {}; return;
+  }
   gLastDrag = {r->handle, hit};
   if (gPressDepth > 0) {
-    // Asked by a press: the button already up again, it was a click.
+    // Asked by a press: the mouse moving with the button held starts it
+    // (TakePendingDrag). With the button up again already, it was a click.
     gPendingDrag = {};
     if (gKeyDown[VK_LBUTTON]) gPendingDrag = {r->handle, hit, QPoint(gMessagePos.x, gMessagePos.y)};
     return;
@@ -1427,20 +1441,8 @@ void StartSystemDrag(HWND hwnd, LRESULT hit) {
     gSizeMoveHit = hit;
     if (!run()) EndSizeMove();
   };
-  Qt::Edges edges;
-  switch (hit) {
-    case HTCAPTION: start([win] { return win->startSystemMove(); }); return;
-    case HTLEFT: edges = Qt::LeftEdge; break;
-    case HTRIGHT: edges = Qt::RightEdge; break;
-    case HTTOP: edges = Qt::TopEdge; break;
-    case HTBOTTOM: edges = Qt::BottomEdge; break;
-    case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
-    case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
-    case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
-    case HTBOTTOMRIGHT: case HTGROWBOX: edges = Qt::BottomEdge | Qt::RightEdge; break;
-    default: gLastDrag = {}; return;
-  }
-  start([win, edges] { return win->startSystemResize(edges); });
+  if (hit == HTCAPTION) start([win] { return win->startSystemMove(); });
+  else start([win, edges] { return win->startSystemResize(edges); });
 }
 LRESULT HitFromSizeCommand(WPARAM cmd) {
   static const LRESULT map[] = {0, HTLEFT, HTRIGHT, HTTOP, HTTOPLEFT, HTTOPRIGHT, HTBOTTOM, HTBOTTOMLEFT, HTBOTTOMRIGHT};
