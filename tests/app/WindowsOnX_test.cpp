@@ -309,6 +309,30 @@ std::string ActiveTitle(Driver& drv) {
 }
 bool MainWindowActive(Driver& drv) { return ActiveTitle(drv) == "Kestrane"; }
 
+// The main window is the active one and the window system's keyboard focus
+// is in it: what a user waits for (the window looks active) before typing.
+// The window manager's word alone may come before the focus has moved.
+bool MainWindowHasTheKeyboard(Driver& drv) {
+  if (!MainWindowActive(drv)) return false;
+  Display* d = drv.d;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window active = None;
+  if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+      data && count == 1 && format == 32)
+    active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  // The window manager and the program's toolkit both put the focus on the
+  // client window itself.
+  return active != None && focus == active;
+}
+
 // File > Import... with a fixture's name typed over whatever the field
 // holds; with `box`, the information box the import shows is closed by its
 // OK (Return). Returns once the Import window is gone.
@@ -332,10 +356,12 @@ void ImportThroughTheMenu(Driver& drv, const std::string& file, bool box = false
 }
 
 // Ctrl+N, pressed once as soon as the window manager has given the main
-// window the activation, opens the new-drawing dialog, which Escape closes
-// again. The program hears of the activation a little later than the
+// window the activation and the keyboard focus, opens the new-drawing
+// dialog, which Escape closes again. The program hears of the activation a little later than the
 // window manager; the key must not be lost meanwhile.
 void CtrlNReachesTheMainWindow(Driver& drv, const std::string& shot, const char* what) {
+  EXPECT_TRUE(Eventually([&] { return MainWindowHasTheKeyboard(drv); }, 10000))
+      << "the keyboard focus is not in the main window; active: " << ActiveTitle(drv);
   drv.Run("key ctrl+n");
   EXPECT_TRUE(drv.WaitTitle("New drawing", 10)) << what;
   EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv).rfind("New drawing", 0) == 0; }, 10000)) << ActiveTitle(drv);
