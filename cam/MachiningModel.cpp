@@ -52,8 +52,12 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   }
   FText.resize(length);
   auto original = [&] { return ToUtf8(l16); };
-  if (open || broken) {
+  auto refuse = [&] {
     p.unknown.push_back(original());
+    p.unknownAt.push_back(index);
+  };
+  if (open || broken) {
+    refuse();
     return;
   }
   // The tape's ends: a percent sign, with the line's number when the
@@ -82,7 +86,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
     if (taken == 0 || (letter != 'G' && letter != 'M' && seen.find(letter) != std::string::npos)) {
-      p.unknown.push_back(original());
+      refuse();
       return;
     }
     seen += letter;
@@ -93,7 +97,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         const int g = static_cast<int>(std::lround(v));
         // No code the reading knows has a decimal (G0.5 is no G0).
         if (std::fabs(v - g) > 1e-9) {
-          p.unknown.push_back(original());
+          refuse();
           return;
         }
         if (g >= 0 && g <= 3) FMotion = g;
@@ -109,7 +113,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         else if (g == 98 || g == 99) FBackToStart = g == 98;
         else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97) {
         } else {
-          p.unknown.push_back(original());
+          refuse();
           return;
         }
         break;
@@ -132,7 +136,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         break;
       }
       case 'F': case 'S': case 'T': break;
-      default: p.unknown.push_back(original()); return;
+      default: refuse(); return;
     }
   }
   const double across = FDiameters ? 2 : 1;
@@ -159,7 +163,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     // cycle without its depth, its plane R, a positive peck or with the
     // depth above R: what it would do then the reading cannot say.
     if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) {
-      p.unknown.push_back(original());
+      refuse();
       return;
     }
     // Below the plane R the tool first rises to it; it then moves across
@@ -240,6 +244,16 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     }
     FCur = target;
   }
+}
+
+bool ListingReader::SameWithoutNumber() const {
+  const std::string& t = FText;
+  if (t.empty() || (t[0] != 'N' && t[0] != 'n')) return false;
+  size_t k = 1;
+  while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k]))) ++k;
+  if (k == 1) return false;
+  if (k == t.size() || (k + 1 == t.size() && t[k] == '%')) return true;
+  return std::isalpha(static_cast<unsigned char>(t[k])) && t.find_first_of("Nn", k) == std::string::npos;
 }
 
 Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {

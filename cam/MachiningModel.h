@@ -72,6 +72,7 @@ struct Program {
   std::vector<Move> moves;
   bool inch = false, metric = false;
   std::vector<std::string> unknown;
+  std::vector<size_t> unknownAt;   // the numbers of those lines
   // Lines with a C word while the spindle turned.
   std::vector<std::string> cWhileTurning;
   // Feed moves per revolution while the spindle stood: they move nothing.
@@ -99,6 +100,11 @@ public:
   // Appends the moves of one line (its number `index`) to p.
   void Read(const String& line, size_t index, Program& p);
   const ZX& Position() const { return FCur; }
+  // Whether the last line was read as it would have been without the
+  // sequence number it began with (an N and its digits): what follows the
+  // number is a word of another letter, or nothing, or the tape's end, and
+  // no other N word follows.
+  bool SameWithoutNumber() const;
   // A control that reads X words as diameters without a G07 (told so by
   // the program, not by the listing).
   void AssumeDiameters() { FDiameters = true; }
