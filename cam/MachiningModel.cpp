@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace machining {
@@ -13,21 +14,48 @@ namespace {
 // one decimal point, at least one digit. Answers the characters it took, 0
 // when there is no such number there.
 size_t WordNumber(const std::string& text, size_t at, double& v) {
-  size_t j = at;
-  if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-  size_t digits = 0;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* j = begin + at;
+  bool negative = false;
+  if (j < end && (*j == '+' || *j == '-')) negative = *j++ == '-';
+  const char* const digitsFrom = j;
+  // The digits as one integer while it stays exact, and how many of them
+  // follow the point.
+  uint64_t mantissa = 0;
+  size_t digits = 0, significant = 0, fraction = 0;
   bool point = false;
-  for (; j < text.size(); ++j) {
-    if (std::isdigit(static_cast<unsigned char>(text[j]))) ++digits;
-    else if (text[j] == '.' && !point) point = true;
-    else break;
+  for (; j < end; ++j) {
+    const unsigned d = static_cast<unsigned char>(*j) - '0';
+    if (d <= 9) {
+      ++digits;
+      if (point) ++fraction;
+      if (significant > 0 || d != 0) ++significant;
+      if (significant <= 19) mantissa = mantissa * 10 + d;
+    } else if (*j == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
   }
   if (digits == 0) return 0;
-  const char* first = text.data() + at + (text[at] == '+' ? 1 : 0);
+  // Both the digits and the power of ten are exact doubles: one division
+  // rounds as correctly as the general conversion does.
+  constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (significant <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
+    const double magnitude = static_cast<double>(mantissa) / powers[fraction];
+    v = negative ? -magnitude : magnitude;
+    return static_cast<size_t>(j - (begin + at));
+  }
+  const char* first = negative ? digitsFrom - 1 : digitsFrom;
   v = 0;
-  if (std::from_chars(first, text.data() + j, v).ec != std::errc()) return 0;
-  return j - at;
+  if (std::from_chars(first, j, v).ec != std::errc()) return 0;
+  return static_cast<size_t>(j - (begin + at));
 }
+
+bool IsLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
@@ -36,8 +64,10 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // and "G0 Z 50" alike. A semicolon comments out the rest of the line; a
   // line of a percent sign marks the tape's ends. Written into the kept
   // buffer and cut to length: no growth check a character.
-  FText.resize(l16.size());
-  size_t length = 0;
+  std::string& buffer = FLine.Text;
+  buffer.resize(l16.size());
+  char* const out = buffer.data();
+  size_t length = 0, ns = 0;
   bool open = false, broken = false;
   for (Char c : l16) {
     if (open) {
@@ -48,9 +78,14 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     if (c == u'(') open = true;
     else if (c == u')') broken = true;
     else if (c == u';') break;
-    else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') FText[length++] = c < 128 ? static_cast<char>(c) : '?';
+    else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+      const char a = c < 128 ? static_cast<char>(c) : '?';
+      ns += (a | 0x20) == 'n';
+      out[length++] = a;
+    }
   }
-  FText.resize(length);
+  buffer.resize(length);
+  FLine.Ns = ns;
   auto original = [&] { return ToUtf8(l16); };
   auto refuse = [&] {
     p.unknown.push_back(original());
@@ -62,12 +97,12 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   }
   // The tape's ends: a percent sign, with the line's number when the
   // post numbers every line (the number goes before the listing is out).
-  if (!FText.empty() && FText.back() == '%') {
-    const bool numbered = FText.size() > 1 && (FText[0] == 'N' || FText[0] == 'n') &&
-                          std::all_of(FText.begin() + 1, FText.end() - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    if (FText.size() == 1 || numbered) return;
+  const std::string& text = buffer;
+  if (!text.empty() && text.back() == '%') {
+    const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
+                          std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
+    if (text.size() == 1 || numbered) return;
   }
-  const std::string& text = FText;
   ZX target = FCur;
   bool hasMove = false, hasC = false, hasA = false;
   double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
@@ -77,19 +112,21 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   bool hasX = false, hasZ = false, hasR = false, hasQ = false;
   int cycle = 0;
   // A word the control takes once a line; a second one stops it.
-  std::string seen;
+  uint32_t seen = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    const bool isLetter = IsLetter(text[i]);
+    const char letter = isLetter ? static_cast<char>(text[i] & ~0x20) : text[i];
     double v = 0;
-    const size_t taken = std::isalpha(static_cast<unsigned char>(letter)) ? WordNumber(text, i + 1, v) : 0;
+    const size_t taken = isLetter ? WordNumber(text, i + 1, v) : 0;
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
-    if (taken == 0 || (letter != 'G' && letter != 'M' && seen.find(letter) != std::string::npos)) {
+    const uint32_t bit = isLetter ? uint32_t(1) << (letter - 'A') : 0;
+    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) {
       refuse();
       return;
     }
-    seen += letter;
+    seen |= bit;
     i += 1 + taken;
     switch (letter) {
       case 'N': break;
@@ -247,13 +284,13 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
 }
 
 bool ListingReader::SameWithoutNumber() const {
-  const std::string& t = FText;
+  const std::string& t = FLine.Text;
   if (t.empty() || (t[0] != 'N' && t[0] != 'n')) return false;
   size_t k = 1;
-  while (k < t.size() && std::isdigit(static_cast<unsigned char>(t[k]))) ++k;
+  while (k < t.size() && IsDigit(t[k])) ++k;
   if (k == 1) return false;
   if (k == t.size() || (k + 1 == t.size() && t[k] == '%')) return true;
-  return std::isalpha(static_cast<unsigned char>(t[k])) && t.find_first_of("Nn", k) == std::string::npos;
+  return IsLetter(t[k]) && FLine.Ns == 1;
 }
 
 Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {

@@ -3,6 +3,7 @@
 // of a two-tool run, and no line it cannot read. In both turning modes and
 // both units; what compiles also passes the interpreter.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,40 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
       EXPECT_NEAR(r.moves.back().to.z, c.z, 1e-4);
       EXPECT_NEAR(r.moves.back().to.x, c.x, 1e-4);
     }
+  }
+}
+
+// A word's number is the double nearest to its digits, as the general
+// conversion makes it: short numbers, numbers of many digits or decimals,
+// a sign of zero, a point at either end.
+TEST(ListingCheck, WordsReadTheNearestDouble) {
+  const char* numbers[] = {"0",
+                           "-0",
+                           "+5",
+                           "5.",
+                           ".5",
+                           "-4.84848",
+                           "49.21212",
+                           "0.1",
+                           "0.30000000000000004",
+                           "123456.789012",
+                           "9007199254740992",
+                           "9007199254740993",
+                           "42077747796906774.0",
+                           "12345678901234567890123",
+                           "1.2345678901234567890123",
+                           "0.0000000000000000000001234",
+                           "0.00000000000000000000000000001",
+                           "000000000000000000000000012.5000000000000000000000"};
+  for (const char* n : numbers) {
+    SCOPED_TRACE(n);
+    const machining::Program p =
+        machining::ReadListing({u"G18 G21 G90 G08", FromUtf8(std::string("G01 Z") + n + " F0.1")}, {100, 50});
+    ASSERT_TRUE(p.unknown.empty());
+    ASSERT_EQ(p.moves.size(), 1u);
+    const double expected = std::strtod(n, nullptr);
+    EXPECT_EQ(p.moves[0].to.z, expected);
+    EXPECT_EQ(std::signbit(p.moves[0].to.z), std::signbit(expected));
   }
 }
 
