@@ -434,6 +434,7 @@ double Part::Penetration(double u, double h) const {
 Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)
     : FFace(face), FU0(u0), FU1(u1), FStockTop(top) {
   FU = extra;
+  if (extra.empty() && grid > 0 && u1 >= u0) FGrid = grid;
   if (grid > 0 && u1 >= u0) {
     const long count = static_cast<long>((u1 - u0) / grid);
     FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
@@ -448,8 +449,31 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FBetween.resize(FU.size());
 }
 
+size_t Stock::GridGuess(double u) const {
+  const double k = (u - FU0) / FGrid;
+  if (!(k > 0)) return 0;
+  return k >= static_cast<double>(FU.size()) ? FU.size() : static_cast<size_t>(k);
+}
+
+// On the even grid the index is computed and then corrected by the
+// positions themselves, so that it is the one a search would find.
 size_t Stock::Lower(double u) const {
-  return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u - 1e-12) - FU.begin());
+  const double v = u - 1e-12;
+  if (FGrid <= 0 || !std::isfinite(v))
+    return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), v) - FU.begin());
+  size_t k = GridGuess(v);
+  while (k > 0 && FU[k - 1] >= v) --k;
+  while (k < FU.size() && FU[k] < v) ++k;
+  return k;
+}
+
+size_t Stock::Upper(double u) const {
+  if (FGrid <= 0 || !std::isfinite(u))
+    return static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin());
+  size_t k = GridGuess(u);
+  while (k > 0 && FU[k - 1] > u) --k;
+  while (k < FU.size() && FU[k] <= u) ++k;
+  return k;
 }
 
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
@@ -468,7 +492,7 @@ template <class F> void Stock::ForSamples(double lo, double hi, F f) {
 
 void Stock::Ensure(double u) {
   if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
-  const size_t k = static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin()) - 1;
+  const size_t k = Upper(u) - 1;
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
   std::vector<Sample>& cell = FBetween[k];
   auto at = std::lower_bound(cell.begin(), cell.end(), u, [](const Sample& s, double v) { return s.U < v; });

@@ -224,13 +224,19 @@ private:
   struct Sample {
     double U, Top, Inner, Part;
   };
+  // The first sample at or after u (less a rounding error), and the first
+  // after u.
   size_t Lower(double u) const;
+  size_t Upper(double u) const;
+  // Where the positions are the even grid alone, its index near u.
+  size_t GridGuess(double u) const;
   // Adds a sample at u, between the grid's, unless one is there.
   void Ensure(double u);
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
   template <class F> void ForSamples(double lo, double hi, F f);
   bool FFace;
   double FU0, FU1, FStockTop;
+  double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
   std::vector<double> FU, FTop, FInner, FPartTop;
   // The samples added between FU[k] and FU[k + 1], by k, sorted.
   std::vector<std::vector<Sample>> FBetween;

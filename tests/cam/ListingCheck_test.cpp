@@ -267,6 +267,41 @@ TEST(ListingCheck, WordsReadTheNearestDouble) {
   }
 }
 
+// The stock finds its samples on its even grid by their index: the same
+// moves cut the same material as from a stock given the same positions one
+// by one, at grid positions, between them, a rounding error beside them
+// and beyond both ends.
+TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    const double grid = 0.01, length = 20, top = 10;
+    std::vector<double> positions;
+    for (long k = 0; k * grid <= length; ++k) positions.push_back(k * grid);
+    machining::Stock even(face, 0, length, top, grid), given(face, 0, length, top, 0, positions);
+    auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
+    struct Cut {
+      int motion;
+      double u0, h0, u1, h1, r;
+    } cuts[] = {
+        {0, 25, 12, -1, 12, 0},   {1, 21, 9.5, -1, 9.5, 0},   {1, 20.005, 9, 3.0000000000001, 9, 0},
+        {1, 3, 9, 3, 8.7, 0},     {1, 3, 8.7, 2.99999999999999, 8.2, 0}, {2, 2.5, 8.2, 1.25, 7.0, 1.3},
+        {3, 1.25, 7.0, 0.333, 8.1, 2},  {0, 0.333, 8.1, 0.333, 11, 0},  {1, 15.004999, 9.2, 17.01, 8, 0},
+        {0, 19.999999999999, 8, 19.999999999999, 20, 0}, {1, 0.01, 4, 0.02, 4, 0}};
+    for (const Cut& c : cuts) {
+      machining::Move m;
+      m.motion = c.motion;
+      m.from = at(c.u0, c.h0);
+      m.to = at(c.u1, c.h1);
+      m.r = c.r;
+      EXPECT_EQ(even.Apply(m), given.Apply(m)) << c.u0 << " to " << c.u1;
+    }
+    for (double u = -0.5; u <= length + 0.5; u += 0.0007) {
+      EXPECT_EQ(even.Highest(u, u + 0.003), given.Highest(u, u + 0.003)) << u;
+      EXPECT_EQ(even.Depth(u, 8.5), given.Depth(u, 8.5)) << u;
+    }
+  }
+}
+
 // A line the check cannot read refuses the listing, naming the item and
 // the line: written without blanks it is read (and runs into the stock),
 // with a word the control refuses it goes nowhere.
