@@ -41,8 +41,8 @@ size_t WordNumber(const std::string& text, size_t at, double& v) {
   if (digits == 0) return 0;
   // Both the digits and the power of ten are exact doubles: one division
   // rounds as correctly as the general conversion does.
-  constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (significant <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
     const double magnitude = static_cast<double>(mantissa) / powers[fraction];
     v = negative ? -magnitude : magnitude;
@@ -67,25 +67,38 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   std::string& buffer = FLine.Text;
   buffer.resize(l16.size());
   char* const out = buffer.data();
-  size_t length = 0, ns = 0;
+  size_t length = 0;
   bool open = false, broken = false;
-  for (Char c : l16) {
-    if (open) {
-      if (c == u'(') broken = true;   // the control refuses a nested comment
-      else if (c == u')') open = false;
-      continue;
-    }
-    if (c == u'(') open = true;
-    else if (c == u')') broken = true;
-    else if (c == u';') break;
-    else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
-      const char a = c < 128 ? static_cast<char>(c) : '?';
-      ns += (a | 0x20) == 'n';
-      out[length++] = a;
+  const Char* at = l16.data();
+  const Char* const end = at + l16.size();
+  while (at < end) {
+    const Char c = *at++;
+    if (c > u' ' && c < 128) {
+      if (c == u'(') {
+        // To its end; the control refuses a nested comment.
+        open = true;
+        while (at < end) {
+          const Char d = *at++;
+          if (d == u')') {
+            open = false;
+            break;
+          }
+          if (d == u'(') broken = true;
+        }
+      } else if (c == u')') {
+        broken = true;
+      } else if (c == u';') {
+        break;
+      } else {
+        out[length++] = static_cast<char>(c);
+      }
+    } else if (c >= 128) {
+      out[length++] = '?';
+    } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+      out[length++] = static_cast<char>(c);
     }
   }
   buffer.resize(length);
-  FLine.Ns = ns;
   auto original = [&] { return ToUtf8(l16); };
   auto refuse = [&] {
     p.unknown.push_back(original());
@@ -184,16 +197,15 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   if (feeds && !FPerMinute && !FSpindle) p.feedWithSpindleStopped.push_back(original());
   const std::string kept = KeepText ? original() : std::string();
   auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
-    Move m;
+    Move& m = p.moves.emplace_back();
     m.motion = motion;
     m.from = from;
     m.to = to;
     m.r = radius;
-    m.line = kept;
+    if (KeepText) m.line = kept;
     m.index = index;
     m.perMinute = FPerMinute;
     m.cycle = cycle != 0;
-    p.moves.push_back(std::move(m));
   };
   if (cycle == 83) {
     // The control drills along Z only in the G17 plane, and stops on a
@@ -290,7 +302,7 @@ bool ListingReader::SameWithoutNumber() const {
   while (k < t.size() && IsDigit(t[k])) ++k;
   if (k == 1) return false;
   if (k == t.size() || (k + 1 == t.size() && t[k] == '%')) return true;
-  return IsLetter(t[k]) && FLine.Ns == 1;
+  return IsLetter(t[k]) && std::none_of(t.begin() + static_cast<std::ptrdiff_t>(k), t.end(), [](char c) { return (c | 0x20) == 'n'; });
 }
 
 Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {

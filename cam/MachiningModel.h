@@ -120,11 +120,10 @@ private:
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
   double FAHeight = std::numeric_limits<double>::quiet_NaN();
-  // The line being read, its comments left out, and how many N its words
-  // have. A buffer, no state: a copy of the reader starts with its own.
+  // The line being read, its comments left out. A buffer, no state: a
+  // copy of the reader starts with its own.
   struct TLineBuffer {
     std::string Text;
-    size_t Ns = 0;
     TLineBuffer() = default;
     TLineBuffer(const TLineBuffer&) {}
     TLineBuffer& operator=(const TLineBuffer&) { return *this; }
