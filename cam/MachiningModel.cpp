@@ -20,30 +20,28 @@ size_t WordNumber(const std::string& text, size_t at, double& v) {
   bool negative = false;
   if (j < end && (*j == '+' || *j == '-')) negative = *j++ == '-';
   const char* const digitsFrom = j;
-  // The digits as one integer while it stays exact, and how many of them
-  // follow the point.
+  // The digits as one integer (exact up to 19 of them), and how many of
+  // them follow the point.
   uint64_t mantissa = 0;
-  size_t digits = 0, significant = 0, fraction = 0;
-  bool point = false;
+  const char* pointAt = nullptr;
   for (; j < end; ++j) {
-    const unsigned d = static_cast<unsigned char>(*j) - '0';
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*j)) - '0';
     if (d <= 9) {
-      ++digits;
-      if (point) ++fraction;
-      if (significant > 0 || d != 0) ++significant;
-      if (significant <= 19) mantissa = mantissa * 10 + d;
-    } else if (*j == '.' && !point) {
-      point = true;
+      mantissa = mantissa * 10 + d;
+    } else if (*j == '.' && !pointAt) {
+      pointAt = j;
     } else {
       break;
     }
   }
+  const size_t digits = static_cast<size_t>(j - digitsFrom) - (pointAt ? 1 : 0);
+  const size_t fraction = pointAt ? static_cast<size_t>(j - pointAt) - 1 : 0;
   if (digits == 0) return 0;
   // Both the digits and the power of ten are exact doubles: one division
   // rounds as correctly as the general conversion does.
   static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (significant <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
+  if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
     const double magnitude = static_cast<double>(mantissa) / powers[fraction];
     v = negative ? -magnitude : magnitude;
     return static_cast<size_t>(j - (begin + at));
