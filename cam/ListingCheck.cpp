@@ -18,20 +18,13 @@ constexpr double cMostPositions = 1000000;
 // decide where the material ends.
 constexpr double cTouch = 1e-7;
 
-machining::ZX MachinePoint(const oMyPoint& p, bool face) {
-  return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
-}
-
 String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
 }  // namespace
 
-TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
-                             const oMyPoint& referencePoint)
+TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
     : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
-      FUnitName(mode.Inch ? u" in" : u" mm"),
-      FReader(MachinePoint(referencePoint, mode.FaceTurning), mode.FaceTurning) {
-  FReader.KeepText = false;
+      FUnitName(mode.Inch ? u" in" : u" mm") {
   const double length = double(mode.Stock.width);
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
@@ -42,38 +35,36 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   if (!FPart.Empty()) FStock->SetPart(&FPart);
 }
 
-String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffset) {
-  const size_t count = static_cast<size_t>(std::max<Integer>(output.Count(), 0));
+String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset) {
   const double tolerance = machining::kPartToleranceMm / FUnit;
   // The listing writes five decimals: a move that follows the part's
   // contour lies that close to it.
   const double digits = 1e-5;
-  // A line at a time: the reader's state does not depend on the material,
-  // and the moves of a long run are never all held at once.
-  for (; FRead < count; ++FRead) {
-    FProgram.moves.clear();
-    FProgram.unknown.clear();
-    const String line = output.Strings(static_cast<Integer>(FRead));
-    FReader.Read(line, FRead, FProgram);
-    String fault;
-    // A line the control reads otherwise than the check, or not at all,
-    // could move the tool anywhere.
-    if (!FStock)
-      FollowToolA(secondOffset);
-    else if (!FProgram.unknown.empty())
-      fault = u"the line \"" + Trim(line) + u"\" cannot be read as the control reads it";
-    else
-      fault = Check(output, run, secondOffset, tolerance, digits);
-    if (!fault.empty()) {
-      FRead = count;
-      return fault;
-    }
+  String fault;
+  if (!FStock) {
+    FollowToolA(read, secondOffset);
+  } else {
+    // A line read as unknown moved nothing: the moves before it are judged
+    // first, then the line itself, which the control reads otherwise than
+    // the check, or not at all, and so could move the tool anywhere.
+    const size_t unknown = read.unknownAt.empty() ? std::numeric_limits<size_t>::max() : read.unknownAt.front();
+    const machining::Move* first = read.moves.data();
+    const machining::Move* last = first;
+    const machining::Move* end = first + read.moves.size();
+    while (last != end && last->index < unknown) ++last;
+    fault = Check(output, first, last, run, secondOffset, tolerance, digits);
+    if (fault.empty() && !read.unknownAt.empty())
+      fault = u"the line \"" + Trim(output.Strings(static_cast<Integer>(unknown))) +
+              u"\" cannot be read as the control reads it";
   }
-  return String();
+  read.moves.clear();
+  read.unknown.clear();
+  read.unknownAt.clear();
+  return fault;
 }
 
-void TListingCheck::FollowToolA(Extended secondOffset) {
-  for (const machining::Move& m : FProgram.moves)
+void TListingCheck::FollowToolA(const machining::Program& read, Extended secondOffset) {
+  for (const machining::Move& m : read.moves)
     if (m.second) {
       FAPlaced = true;
       FAHeight = m.aTo;
@@ -81,15 +72,16 @@ void TListingCheck::FollowToolA(Extended secondOffset) {
     }
 }
 
-String TListingCheck::Check(const TStrings& output, bool run, Extended secondOffset, double tolerance,
-                            double digits) {
+String TListingCheck::Check(const TStrings& output, const machining::Move* first, const machining::Move* last,
+                            bool run, Extended secondOffset, double tolerance, double digits) {
   auto along = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
   auto where = [&](const machining::Move& m) {
     return u" (from Z" + Number(m.from.z) + u" X" + Number(2 * m.from.x) + u" to Z" + Number(m.to.z) + u" X" +
            Number(2 * m.to.x) + u", X as a diameter), in the line \"" +
            Trim(output.Strings(static_cast<Integer>(m.index))) + u"\"";
   };
-  for (const machining::Move& m : FProgram.moves) {
+  for (; first != last; ++first) {
+    const machining::Move& m = *first;
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault;

@@ -1,7 +1,9 @@
 #pragma once
 // The generator reads its listing back as the control will, item by item
 // while it grows, against a model of the material: the drawing's stock,
-// less what each feed move removes, and the finished part. Both
+// less what each feed move removes, and the finished part. The lines are
+// read once, by the generator's reader as it writes them; the check takes
+// the moves read since it last looked. Both
 // tools are followed: tool A from the listing's first A word on, beside
 // tool X wherever it goes along the profile. A rapid move of either tool
 // that runs through material, a feed move of a run that enters the
@@ -20,24 +22,20 @@ class TStrings;
 
 class TListingCheck {
 public:
-  // The tool starts at the reference point. Without a stock (a caller that
-  // gives none) nothing is checked.
+  // Without a stock (a caller that gives none) nothing is checked.
   // The finished part is the deepest profile of `partLayers`.
-  TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
-                const oMyPoint& referencePoint);
+  TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers);
   bool Active() const { return FStock != nullptr; }
 
-  // Reads the lines the output gained since the last call. `run`: the
-  // lines come from a run, which follows its layer and may not enter the
-  // finished part; other macros cut where their parameters say (a groove,
-  // a part-off, a drilled hole). Answers what is wrong with the first
-  // faulty move, or an empty text. The second tool of a two-tool run
-  // stands `secondOffset` further along the profile than the first.
-  String Read(const TStrings& output, bool run, Extended secondOffset = 0);
-  // The control reads X words as diameters from the start, without a G07.
-  void AssumeDiameters() { FReader.AssumeDiameters(); }
-  // The line the next Read starts at.
-  Integer ReadUpTo() const { return static_cast<Integer>(FRead); }
+  // Takes the moves read from the lines the output gained since the last
+  // call, and the lines read as unknown (`read`, emptied; the lines are
+  // those of `output`, by number). `run`: the lines come from a run, which
+  // follows its layer and may not enter the finished part; other macros
+  // cut where their parameters say (a groove, a part-off, a drilled hole).
+  // Answers what is wrong with the first faulty move, or an empty text.
+  // The second tool of a two-tool run stands `secondOffset` further along
+  // the profile than the first.
+  String Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset = 0);
 
   // The highest the material reaches between two positions along the
   // profile (Z, or the radius in face turning) as the listing so far leaves
@@ -45,11 +43,12 @@ public:
   Extended HighestBetween(Extended a, Extended b) const;
 
 private:
-  // Applies the moves of the line just read; answers the first fault.
-  String Check(const TStrings& output, bool run, Extended secondOffset, double tolerance, double digits);
+  // Applies moves in order; answers the first fault.
+  String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
+               Extended secondOffset, double tolerance, double digits);
   String DeeperThanAllowed(double depth) const;
   // Without a stock: only where tool A stands is kept.
-  void FollowToolA(Extended secondOffset);
+  void FollowToolA(const machining::Program& read, Extended secondOffset);
   bool FFace;
   double FUnit;                            // millimetres per listing unit
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
@@ -60,7 +59,4 @@ private:
   double FAHeight = 0, FAOffset = 0;
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
-  machining::ListingReader FReader;
-  machining::Program FProgram;
-  size_t FRead = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace machining {
@@ -13,21 +14,46 @@ namespace {
 // one decimal point, at least one digit. Answers the characters it took, 0
 // when there is no such number there.
 size_t WordNumber(const std::string& text, size_t at, double& v) {
-  size_t j = at;
-  if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-  size_t digits = 0;
-  bool point = false;
-  for (; j < text.size(); ++j) {
-    if (std::isdigit(static_cast<unsigned char>(text[j]))) ++digits;
-    else if (text[j] == '.' && !point) point = true;
-    else break;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* j = begin + at;
+  bool negative = false;
+  if (j < end && (*j == '+' || *j == '-')) negative = *j++ == '-';
+  const char* const digitsFrom = j;
+  // The digits as one integer (exact up to 19 of them), and how many of
+  // them follow the point.
+  uint64_t mantissa = 0;
+  const char* pointAt = nullptr;
+  for (; j < end; ++j) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*j)) - '0';
+    if (d <= 9) {
+      mantissa = mantissa * 10 + d;
+    } else if (*j == '.' && !pointAt) {
+      pointAt = j;
+    } else {
+      break;
+    }
   }
+  const size_t digits = static_cast<size_t>(j - digitsFrom) - (pointAt ? 1 : 0);
+  const size_t fraction = pointAt ? static_cast<size_t>(j - pointAt) - 1 : 0;
   if (digits == 0) return 0;
-  const char* first = text.data() + at + (text[at] == '+' ? 1 : 0);
+  // Both the digits and the power of ten are exact doubles: one division
+  // rounds as correctly as the general conversion does.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
+    const double magnitude = static_cast<double>(mantissa) / powers[fraction];
+    v = negative ? -magnitude : magnitude;
+    return static_cast<size_t>(j - (begin + at));
+  }
+  const char* first = negative ? digitsFrom - 1 : digitsFrom;
   v = 0;
-  if (std::from_chars(first, text.data() + j, v).ec != std::errc()) return 0;
-  return j - at;
+  if (std::from_chars(first, j, v).ec != std::errc()) return 0;
+  return static_cast<size_t>(j - (begin + at));
 }
+
+bool IsLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
@@ -36,34 +62,58 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // and "G0 Z 50" alike. A semicolon comments out the rest of the line; a
   // line of a percent sign marks the tape's ends. Written into the kept
   // buffer and cut to length: no growth check a character.
-  FText.resize(l16.size());
+  std::string& buffer = FLine.Text;
+  buffer.resize(l16.size());
+  char* const out = buffer.data();
   size_t length = 0;
   bool open = false, broken = false;
-  for (Char c : l16) {
-    if (open) {
-      if (c == u'(') broken = true;   // the control refuses a nested comment
-      else if (c == u')') open = false;
-      continue;
+  const Char* at = l16.data();
+  const Char* const end = at + l16.size();
+  while (at < end) {
+    const Char c = *at++;
+    if (c > u' ' && c < 128) {
+      if (c == u'(') {
+        // To its end; the control refuses a nested comment.
+        open = true;
+        while (at < end) {
+          const Char d = *at++;
+          if (d == u')') {
+            open = false;
+            break;
+          }
+          if (d == u'(') broken = true;
+        }
+      } else if (c == u')') {
+        broken = true;
+      } else if (c == u';') {
+        break;
+      } else {
+        out[length++] = static_cast<char>(c);
+      }
+    } else if (c >= 128) {
+      out[length++] = '?';
+    } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+      out[length++] = static_cast<char>(c);
     }
-    if (c == u'(') open = true;
-    else if (c == u')') broken = true;
-    else if (c == u';') break;
-    else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') FText[length++] = c < 128 ? static_cast<char>(c) : '?';
   }
-  FText.resize(length);
+  buffer.resize(length);
   auto original = [&] { return ToUtf8(l16); };
-  if (open || broken) {
+  auto refuse = [&] {
     p.unknown.push_back(original());
+    p.unknownAt.push_back(index);
+  };
+  if (open || broken) {
+    refuse();
     return;
   }
   // The tape's ends: a percent sign, with the line's number when the
   // post numbers every line (the number goes before the listing is out).
-  if (!FText.empty() && FText.back() == '%') {
-    const bool numbered = FText.size() > 1 && (FText[0] == 'N' || FText[0] == 'n') &&
-                          std::all_of(FText.begin() + 1, FText.end() - 1, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-    if (FText.size() == 1 || numbered) return;
+  const std::string& text = buffer;
+  if (!text.empty() && text.back() == '%') {
+    const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
+                          std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
+    if (text.size() == 1 || numbered) return;
   }
-  const std::string& text = FText;
   ZX target = FCur;
   bool hasMove = false, hasC = false, hasA = false;
   double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
@@ -73,19 +123,21 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   bool hasX = false, hasZ = false, hasR = false, hasQ = false;
   int cycle = 0;
   // A word the control takes once a line; a second one stops it.
-  std::string seen;
+  uint32_t seen = 0;
   size_t i = 0;
   while (i < text.size()) {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    const bool isLetter = IsLetter(text[i]);
+    const char letter = isLetter ? static_cast<char>(text[i] & ~0x20) : text[i];
     double v = 0;
-    const size_t taken = std::isalpha(static_cast<unsigned char>(letter)) ? WordNumber(text, i + 1, v) : 0;
+    const size_t taken = isLetter ? WordNumber(text, i + 1, v) : 0;
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
-    if (taken == 0 || (letter != 'G' && letter != 'M' && seen.find(letter) != std::string::npos)) {
-      p.unknown.push_back(original());
+    const uint32_t bit = isLetter ? uint32_t(1) << (letter - 'A') : 0;
+    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) {
+      refuse();
       return;
     }
-    seen += letter;
+    seen |= bit;
     i += 1 + taken;
     switch (letter) {
       case 'N': break;
@@ -93,7 +145,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         const int g = static_cast<int>(std::lround(v));
         // No code the reading knows has a decimal (G0.5 is no G0).
         if (std::fabs(v - g) > 1e-9) {
-          p.unknown.push_back(original());
+          refuse();
           return;
         }
         if (g >= 0 && g <= 3) FMotion = g;
@@ -109,7 +161,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         else if (g == 98 || g == 99) FBackToStart = g == 98;
         else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97) {
         } else {
-          p.unknown.push_back(original());
+          refuse();
           return;
         }
         break;
@@ -132,7 +184,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         break;
       }
       case 'F': case 'S': case 'T': break;
-      default: p.unknown.push_back(original()); return;
+      default: refuse(); return;
     }
   }
   const double across = FDiameters ? 2 : 1;
@@ -143,23 +195,22 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   if (feeds && !FPerMinute && !FSpindle) p.feedWithSpindleStopped.push_back(original());
   const std::string kept = KeepText ? original() : std::string();
   auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
-    Move m;
+    Move& m = p.moves.emplace_back();
     m.motion = motion;
     m.from = from;
     m.to = to;
     m.r = radius;
-    m.line = kept;
+    if (KeepText) m.line = kept;
     m.index = index;
     m.perMinute = FPerMinute;
     m.cycle = cycle != 0;
-    p.moves.push_back(std::move(m));
   };
   if (cycle == 83) {
     // The control drills along Z only in the G17 plane, and stops on a
     // cycle without its depth, its plane R, a positive peck or with the
     // depth above R: what it would do then the reading cannot say.
     if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) {
-      p.unknown.push_back(original());
+      refuse();
       return;
     }
     // Below the plane R the tool first rises to it; it then moves across
@@ -240,6 +291,16 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     }
     FCur = target;
   }
+}
+
+bool ListingReader::SameWithoutNumber() const {
+  const std::string& t = FLine.Text;
+  if (t.empty() || (t[0] != 'N' && t[0] != 'n')) return false;
+  size_t k = 1;
+  while (k < t.size() && IsDigit(t[k])) ++k;
+  if (k == 1) return false;
+  if (k == t.size() || (k + 1 == t.size() && t[k] == '%')) return true;
+  return IsLetter(t[k]) && std::none_of(t.begin() + static_cast<std::ptrdiff_t>(k), t.end(), [](char c) { return (c | 0x20) == 'n'; });
 }
 
 Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {
@@ -383,6 +444,7 @@ double Part::Penetration(double u, double h) const {
 Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)
     : FFace(face), FU0(u0), FU1(u1), FStockTop(top) {
   FU = extra;
+  if (extra.empty() && grid > 0 && u1 >= u0) FGrid = grid;
   if (grid > 0 && u1 >= u0) {
     const long count = static_cast<long>((u1 - u0) / grid);
     FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
@@ -397,8 +459,31 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FBetween.resize(FU.size());
 }
 
+size_t Stock::GridGuess(double u) const {
+  const double k = (u - FU0) / FGrid;
+  if (!(k > 0)) return 0;
+  return k >= static_cast<double>(FU.size()) ? FU.size() : static_cast<size_t>(k);
+}
+
+// On the even grid the index is computed and then corrected by the
+// positions themselves, so that it is the one a search would find.
 size_t Stock::Lower(double u) const {
-  return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u - 1e-12) - FU.begin());
+  const double v = u - 1e-12;
+  if (FGrid <= 0 || !std::isfinite(v))
+    return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), v) - FU.begin());
+  size_t k = GridGuess(v);
+  while (k > 0 && FU[k - 1] >= v) --k;
+  while (k < FU.size() && FU[k] < v) ++k;
+  return k;
+}
+
+size_t Stock::Upper(double u) const {
+  if (FGrid <= 0 || !std::isfinite(u))
+    return static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin());
+  size_t k = GridGuess(u);
+  while (k > 0 && FU[k - 1] > u) --k;
+  while (k < FU.size() && FU[k] <= u) ++k;
+  return k;
 }
 
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
@@ -417,7 +502,7 @@ template <class F> void Stock::ForSamples(double lo, double hi, F f) {
 
 void Stock::Ensure(double u) {
   if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
-  const size_t k = static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin()) - 1;
+  const size_t k = Upper(u) - 1;
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
   std::vector<Sample>& cell = FBetween[k];
   auto at = std::lower_bound(cell.begin(), cell.end(), u, [](const Sample& s, double v) { return s.U < v; });

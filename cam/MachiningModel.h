@@ -72,6 +72,7 @@ struct Program {
   std::vector<Move> moves;
   bool inch = false, metric = false;
   std::vector<std::string> unknown;
+  std::vector<size_t> unknownAt;   // the numbers of those lines
   // Lines with a C word while the spindle turned.
   std::vector<std::string> cWhileTurning;
   // Feed moves per revolution while the spindle stood: they move nothing.
@@ -99,6 +100,11 @@ public:
   // Appends the moves of one line (its number `index`) to p.
   void Read(const String& line, size_t index, Program& p);
   const ZX& Position() const { return FCur; }
+  // Whether the last line was read as it would have been without the
+  // sequence number it began with (an N and its digits): what follows the
+  // number is a word of another letter, or nothing, or the tape's end, and
+  // no other N word follows.
+  bool SameWithoutNumber() const;
   // A control that reads X words as diameters without a G07 (told so by
   // the program, not by the listing).
   void AssumeDiameters() { FDiameters = true; }
@@ -114,7 +120,14 @@ private:
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
   double FAHeight = std::numeric_limits<double>::quiet_NaN();
-  std::string FText;         // the line being read, its comments left out
+  // The line being read, its comments left out. A buffer, no state: a
+  // copy of the reader starts with its own.
+  struct TLineBuffer {
+    std::string Text;
+    TLineBuffer() = default;
+    TLineBuffer(const TLineBuffer&) {}
+    TLineBuffer& operator=(const TLineBuffer&) { return *this; }
+  } FLine;
 };
 
 Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false);
@@ -210,13 +223,19 @@ private:
   struct Sample {
     double U, Top, Inner, Part;
   };
+  // The first sample at or after u (less a rounding error), and the first
+  // after u.
   size_t Lower(double u) const;
+  size_t Upper(double u) const;
+  // Where the positions are the even grid alone, its index near u.
+  size_t GridGuess(double u) const;
   // Adds a sample at u, between the grid's, unless one is there.
   void Ensure(double u);
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
   template <class F> void ForSamples(double lo, double hi, F f);
   bool FFace;
   double FU0, FU1, FStockTop;
+  double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
   std::vector<double> FU, FTop, FInner, FPartTop;
   // The samples added between FU[k] and FU[k + 1], by k, sorted.
   std::vector<std::vector<Sample>> FBetween;

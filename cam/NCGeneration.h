@@ -98,10 +98,11 @@ private:
   struct TMachinePoint {
     Extended Z = 0, X = 0;
   };
-  // Follows the X and Z words of an emitted line (X a diameter after G07,
-  // a radius after G08); a canned cycle's Z word is where it drills or
-  // threads to, not where it leaves the tool.
-  void TrackToolPosition(const String& line);
+  // Reads the line being emitted (FNumbered, FBody without its number):
+  // its moves wait for the check, and it follows the X and Z words (X a
+  // diameter after G07, a radius after G08); a canned cycle's Z word is
+  // where it drills or threads to, not where it leaves the tool.
+  void TrackToolPosition();
   // How far a way between two points passes clear of the material (the
   // stock and the profiles of the layers): along the axis that leaves the
   // material (X in longitudinal turning, Z in face turning) to `level`,
@@ -228,8 +229,14 @@ private:
   TDrawingMode FMode;
   TMachinePoint FTool;              // where the listing so far leaves the tool
   TMachinePoint FHome;              // the reference point
-  machining::ListingReader FTracker{{}, false};   // reads the listing for FTool
-  machining::Program FTrackMoves;
+  machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
+  machining::Program FLinesRead;                   // what it read since the check last took it
+  // The lines without their sequence numbers, where those are read
+  // otherwise than with them (see TrackToolPosition).
+  bool FNumberLetterN = true;
+  std::optional<machining::ListingReader> FBodyReader;
+  machining::ListingReader FBeforeLine{{}, false};
+  machining::Program FBodyMoves;
   TMaterialExtent FMaterial;
   // The item being expanded: whether its lines are a run's, where they
   // begin, the second tool's distance.

@@ -294,23 +294,42 @@ void TNCGenerator::EmitProgramLine(const String& text) {
     FNumbering = true;
   FLastNumberLength = FNumbered.size();
   FBody.assign(body);
-  TrackToolPosition(FBody);
   FNumbered += FBody;
+  TrackToolPosition();
   FOutput.Add(FNumbered);
   std::swap(FLastBody, FBody);
 }
 
-void TNCGenerator::TrackToolPosition(const String& line) {
-  // Read as the control reads it, by the reader the check uses; only where
-  // the tool ends up is kept.
-  FTracker.Read(line, 0, FTrackMoves);
-  for (const machining::Move& m : FTrackMoves.moves)
+void TNCGenerator::TrackToolPosition() {
+  // The line is read once, as the control reads it, by the reader the
+  // check takes its moves from; where the tool ends up is kept.
+  const size_t index = static_cast<size_t>(FOutput.Count());
+  const size_t first = FLinesRead.moves.size();
+  const bool numbered = FNumbered.size() != FBody.size();
+  // Where the tool stands follows the line without its sequence number,
+  // which is the same reading unless the number runs into what follows it
+  // or is no N word; from such a line on the two are read apart.
+  if (numbered && !FBodyReader) FBeforeLine = FTracker;
+  FTracker.Read(FNumbered, index, FLinesRead);
+  FLinesRead.cWhileTurning.clear();
+  FLinesRead.feedWithSpindleStopped.clear();
+  if (numbered && !FBodyReader && !(FNumberLetterN && FTracker.SameWithoutNumber()))
+    FBodyReader.emplace(FBeforeLine);
+  if (!FBodyReader) {
+    for (size_t k = first; k < FLinesRead.moves.size(); ++k)
+      if (FLinesRead.moves[k].second) FToolAAway = FLinesRead.moves[k].aTo;
+    FTool = {FTracker.Position().z, FTracker.Position().x};
+    return;
+  }
+  FBodyReader->Read(FBody, index, FBodyMoves);
+  for (const machining::Move& m : FBodyMoves.moves)
     if (m.second) FToolAAway = m.aTo;
-  FTrackMoves.moves.clear();
-  FTrackMoves.unknown.clear();
-  FTrackMoves.cWhileTurning.clear();
-  FTrackMoves.feedWithSpindleStopped.clear();
-  FTool = {FTracker.Position().z, FTracker.Position().x};
+  FBodyMoves.moves.clear();
+  FBodyMoves.unknown.clear();
+  FBodyMoves.unknownAt.clear();
+  FBodyMoves.cWhileTurning.clear();
+  FBodyMoves.feedWithSpindleStopped.clear();
+  FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
 }
 
 Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
@@ -862,6 +881,9 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   FTool = FHome;
   FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
   FTracker.KeepText = false;
+  FBodyReader.reset();
+  FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
+  FLinesRead = machining::Program();
   FMaterial = MaterialExtent(layers, mode);
   FCAccumulator = 0;
   FProgressPosition = 0;
@@ -988,8 +1010,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       }
     }
     if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
-    FCheck = std::make_unique<TListingCheck>(mode, partLayers, referencePoint);
-    if (alwaysDiameters) FCheck->AssumeDiameters();
+    FCheck = std::make_unique<TListingCheck>(mode, partLayers);
     CheckListing(false, 0);
     ShowProgress();
 
@@ -1125,7 +1146,7 @@ void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, cons
 }
 
 void TNCGenerator::CheckListing(bool run, Integer firstLine, Extended secondOffset) {
-  const String fault = FCheck->Read(FOutput, run, secondOffset);
+  const String fault = FCheck->Read(FOutput, FLinesRead, run, secondOffset);
   if (fault.empty()) return;
   while (FOutput.Count() > firstLine) FOutput.Delete(FOutput.Count() - 1);
   Fail(u" - " + fault + u".");

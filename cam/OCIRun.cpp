@@ -133,7 +133,11 @@ oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, E
   if (radius >= 0) a = -a;
   const Extended dz = point.x - centre.x;
   const Extended dx = point.y - centre.y;
-  return {centre.x + dz * std::cos(a) - dx * std::sin(a), centre.y + dz * std::sin(a) + dx * std::cos(a)};
+  // The sine and cosine in double: far finer than the listing's digits,
+  // where the extended functions reduce every angle beyond 45 degrees the
+  // slow way.
+  const Extended cosine = std::cos(static_cast<double>(a)), sine = std::sin(static_cast<double>(a));
+  return {centre.x + dz * cosine - dx * sine, centre.y + dz * sine + dx * cosine};
 }
 
 // The Z increment of one step along a straight segment; 0 when the segment

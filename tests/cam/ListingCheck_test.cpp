@@ -3,6 +3,7 @@
 // of a two-tool run, and no line it cannot read. In both turning modes and
 // both units; what compiles also passes the interpreter.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,75 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
     if (c.readable && r.ok && !r.moves.empty()) {
       EXPECT_NEAR(r.moves.back().to.z, c.z, 1e-4);
       EXPECT_NEAR(r.moves.back().to.x, c.x, 1e-4);
+    }
+  }
+}
+
+// A word's number is the double nearest to its digits, as the general
+// conversion makes it: short numbers, numbers of many digits or decimals,
+// a sign of zero, a point at either end.
+TEST(ListingCheck, WordsReadTheNearestDouble) {
+  const char* numbers[] = {"0",
+                           "-0",
+                           "+5",
+                           "5.",
+                           ".5",
+                           "-4.84848",
+                           "49.21212",
+                           "0.1",
+                           "0.30000000000000004",
+                           "123456.789012",
+                           "9007199254740992",
+                           "9007199254740993",
+                           "42077747796906774.0",
+                           "12345678901234567890123",
+                           "1.2345678901234567890123",
+                           "0.0000000000000000000001234",
+                           "0.00000000000000000000000000001",
+                           "000000000000000000000000012.5000000000000000000000"};
+  for (const char* n : numbers) {
+    SCOPED_TRACE(n);
+    const machining::Program p =
+        machining::ReadListing({u"G18 G21 G90 G08", FromUtf8(std::string("G01 Z") + n + " F0.1")}, {100, 50});
+    ASSERT_TRUE(p.unknown.empty());
+    ASSERT_EQ(p.moves.size(), 1u);
+    const double expected = std::strtod(n, nullptr);
+    EXPECT_EQ(p.moves[0].to.z, expected);
+    EXPECT_EQ(std::signbit(p.moves[0].to.z), std::signbit(expected));
+  }
+}
+
+// The stock finds its samples on its even grid by their index: the same
+// moves cut the same material as from a stock given the same positions one
+// by one, at grid positions, between them, a rounding error beside them
+// and beyond both ends.
+TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    const double grid = 0.01, length = 20, top = 10;
+    std::vector<double> positions;
+    for (long k = 0; k * grid <= length; ++k) positions.push_back(k * grid);
+    machining::Stock even(face, 0, length, top, grid), given(face, 0, length, top, 0, positions);
+    auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
+    struct Cut {
+      int motion;
+      double u0, h0, u1, h1, r;
+    } cuts[] = {
+        {0, 25, 12, -1, 12, 0},   {1, 21, 9.5, -1, 9.5, 0},   {1, 20.005, 9, 3.0000000000001, 9, 0},
+        {1, 3, 9, 3, 8.7, 0},     {1, 3, 8.7, 2.99999999999999, 8.2, 0}, {2, 2.5, 8.2, 1.25, 7.0, 1.3},
+        {3, 1.25, 7.0, 0.333, 8.1, 2},  {0, 0.333, 8.1, 0.333, 11, 0},  {1, 15.004999, 9.2, 17.01, 8, 0},
+        {0, 19.999999999999, 8, 19.999999999999, 20, 0}, {1, 0.01, 4, 0.02, 4, 0}};
+    for (const Cut& c : cuts) {
+      machining::Move m;
+      m.motion = c.motion;
+      m.from = at(c.u0, c.h0);
+      m.to = at(c.u1, c.h1);
+      m.r = c.r;
+      EXPECT_EQ(even.Apply(m), given.Apply(m)) << c.u0 << " to " << c.u1;
+    }
+    for (double u = -0.5; u <= length + 0.5; u += 0.0007) {
+      EXPECT_EQ(even.Highest(u, u + 0.003), given.Highest(u, u + 0.003)) << u;
+      EXPECT_EQ(even.Depth(u, 8.5), given.Depth(u, 8.5)) << u;
     }
   }
 }

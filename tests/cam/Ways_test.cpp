@@ -5,7 +5,9 @@
 // of a two-tool run), or refuses the item saying what to change. In both
 // turning modes and both units; the listings are read back through the
 // material model and the interpreter.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iomanip>
 #include <sstream>
 
@@ -194,6 +196,42 @@ TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
       }
     }
   }
+}
+
+// The ways follow the tool wherever the lines' sequence numbers leave the
+// words after them: numbered with another letter than N (which the control
+// would not read, so only a drawing without stock takes them) the tool
+// moves as with N, and so do the ways planned from where it stands.
+TEST(Ways, TheSequenceLetterLeavesTheWaysAlone) {
+  const std::string post =
+      "name Own\nNumber Y\nLetter %s\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndX>4.5\nEndZ>4.5\nEnd\n"
+      "BeginMacro\nStartCode\n%%\nG18 G90 G95\nG21\nG07\nEnd\n"
+      "BeginMacro\nEndCode\n<WayHome>\nM05\nM30\nEnd\n"
+      "BeginMacro\nRapidX\nG00 X<WayX>*<2>\nEnd\nBeginMacro\nRapidZ\nG00 Z<WayZ>\nEnd\n"
+      "BeginMacro\nContour RUN\n<StartSection>\nM05\n<WayHome>\nT1 M06\nS500 M03\n<Approach>\n<EndOfStartSection>\n"
+      "<line>\nG01 X<EndX>*<2> Z<EndZ> F0.1\n<FinalizeSection>\n<WayHome>\n<EndOfFinalize>\nEnd\n";
+  auto compile = [&](const char* letter) {
+    char text[2048];
+    std::snprintf(text, sizeof text, post.c_str(), letter);
+    LoadPos(text);
+    EXPECT_TRUE(CamData.PosErrors.empty());
+    Drawing d = Bar(false, false, 130, 40);
+    d.stock = oWHCad{0, 0};
+    return Compile(d, {Item(u"Contour RUN"), Item(u"Contour RUN")});
+  };
+  const Generated n = compile("N"), q = compile("O");
+  ASSERT_TRUE(n.Result.Complete) << ToUtf8(n.Result.ErrorText);
+  ASSERT_TRUE(q.Result.Complete) << ToUtf8(q.Result.ErrorText);
+  ASSERT_EQ(q.Lines.size(), n.Lines.size()) << Listing(q.Lines);
+  for (size_t i = 0; i < n.Lines.size(); ++i) {
+    String line = q.Lines[i];
+    if (!line.empty() && line[0] == u'O') line[0] = u'N';
+    EXPECT_EQ(ToUtf8(line), ToUtf8(n.Lines[i]));
+  }
+  // The runs moved the tool away from the reference point: the way home
+  // after each is written.
+  EXPECT_GE(std::count_if(n.Lines.begin(), n.Lines.end(), [](const String& l) { return l.find(u"X80") != String::npos; }),
+            2);
 }
 
 // The shipped post: its ways come from the placeholders, with no way
