@@ -177,14 +177,15 @@ String TListingCheck::Check(const TStrings& output, bool run, Extended secondOff
       const bool checkA = checkPart && secondOffset != 0;
       double into = 0;
       if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, u"tool A", advice);
-      const double v = fault.empty() ? FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into) : 0;
-      if (!fault.empty()) {
-      } else if (a.motion == 0 && v > cTouch)
-        fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
-      else if (checkA && into > tolerance + digits)
-        fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
-      else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
-        fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
+      if (fault.empty()) {
+        const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
+        if (a.motion == 0 && v > cTouch)
+          fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
+        else if (checkA && into > tolerance + digits)
+          fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+        else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
+          fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
+      }
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
