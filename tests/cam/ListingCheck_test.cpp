@@ -9,6 +9,8 @@
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
 
 using namespace nc_test;
 using machining::Move;
@@ -540,4 +542,36 @@ TEST(ListingCheck, ASolidIsMetWhereAMoveEntersIt) {
   EXPECT_NEAR(ring.Depth({5, -9}), 1, 1e-12);
   EXPECT_EQ(ring.Depth({5, 2}), 0);
   EXPECT_TRUE(machining::Solid({{0, 0}, {1, 1}}).Empty());
+}
+
+// A new drawing's contour runs the stock's length at its radius (in face
+// turning across its face), approached from above the stock: with no
+// chuck chosen its contour runs, either way, pass beside the bar in the
+// spindle and compile, and the interpreter reads them. The sizes the new
+// drawing offers, in both units.
+TEST(ListingCheck, ANewDrawingsContourCompilesBesideTheBar) {
+  struct Case {
+    bool face, inch;
+    double w, h, gap;   // as the new drawing's dialog hands them on
+  };
+  const Case cases[] = {{false, false, 500, 50, 0}, {false, true, 20, 2, 0}, {true, false, 50, 200, 10},
+                        {true, true, 1.9685, 7.874, 0.3937}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face ? "face turning" : "longitudinal") + (c.inch ? ", inches" : ""));
+    TDrawSetup setup;
+    setup.Inch = c.inch;
+    TDrawCurve dc(&setup, nullptr, c.w, c.h, 800, 600, c.face, c.gap);
+    for (const char16_t* run : {u"Contour left to right", u"Contour right to left"}) {
+      SCOPED_TRACE(ToUtf8(run));
+      LoadDefaultPost();
+      const Generated g = Generate({FromCatalogue(run)}, dc.LCObjects, u"/parts/new.dw1", u"1", {}, dc.ReferencniBod,
+                                   {c.inch, c.face, dc.WHCad});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const ZX start = c.face ? ZX{double(dc.ReferencniBod.y), double(dc.ReferencniBod.x)}
+                              : ZX{double(dc.ReferencniBod.x), double(dc.ReferencniBod.y)};
+      const interpreter::Result r = interpreter::Run(g.Lines, start);
+      EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
+    }
+  }
 }
