@@ -1024,6 +1024,12 @@ void TFCAMC::CompileButtonClick() {
   mode.Inch = w->DC->Setup ? w->DC->Setup->Inch : (Setup && Setup->Inch);
   mode.FaceTurning = w->DC->CelniSoustruzeni;
   mode.Stock = w->DC->WHCad;
+  // The chuck and the tailstock the drawing shows are in the way whether
+  // they are shown or not.
+  if (const TDrawSetup* drawing = w->DC->Setup ? w->DC->Setup : Setup) {
+    mode.Spindle = drawing->Spindle.Vertices;
+    mode.Tailstock = drawing->Tailstock.Vertices;
+  }
   bool internalFault = false;
   try {
     LastResult = CompileProgram(*cncprogram, layers, w->Caption(), ProgNoEdt->Text(), feedback,

@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
     e.Radius = radius;
     layer.push_back(e);
   }
-  layer.push_back(Element({0, height}, {-5, 25}));
+  // Away up the stock's left face: left of it the bar goes on into the
+  // spindle.
+  layer.push_back(Element({0, height}, {0, 25}));
   oLCObjects layers;
   layers[0] = layer;
   CamData.UserProgram = {FromCatalogue(u"Program setup"), FromCatalogue(u"Tool change"),

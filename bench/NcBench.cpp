@@ -33,12 +33,14 @@ oLCObjectR Approach(oMyPoint from, oMyPoint to) {
 
 // A zigzag of slopes and quarter circles, 0.25 mm of Z per element, from
 // Z = 0 to the right end, as a drawing holds a longitudinal profile: its
-// approach lines come from above the stock (radius `clear`) at either end.
+// approach lines come from above the stock (radius `clear`) at either end,
+// the left one down the stock's left face (left of it the bar goes on into
+// the spindle).
 oLCObject Zigzag(int elements, Extended radius, Extended clear) {
   oLCObject layer;
   layer.reserve(elements + 2);
   const Extended d = 0.25L;
-  layer.push_back(Approach({-5, clear}, {0, radius}));
+  layer.push_back(Approach({0, clear}, {0, radius}));
   for (int k = 0; k < elements; ++k) {
     const Extended z = k * d;
     oLCObjectR e;

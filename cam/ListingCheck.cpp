@@ -33,6 +33,47 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FPart = machining::Part(partLayers);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
+  // The outlines stand as the drawing places them: x along the axis from
+  // the stock's left face (the tailstock's from the stock's right end: in
+  // face turning its face at the top), in the listing's unit.
+  auto place = [&](const std::vector<TPoint>& outline, double shift) {
+    std::vector<machining::ZX> corners;
+    for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
+    return machining::Solid(std::move(corners));
+  };
+  machining::Solid chuck = place(mode.Spindle, 0);
+  if (!chuck.Empty()) {
+    FFixtures.push_back({std::move(chuck), u"the chuck",
+                         u"keep the item's moves clear of the chuck the drawing shows (the spindle chosen in the "
+                         u"preferences)"});
+  } else {
+    // Without a chuck the bar runs on into the spindle behind the stock's
+    // face, as thick as the stock: no tool can reach in there.
+    const double radius = FFace ? length : top, far = 1e6 / FUnit;
+    FFixtures.push_back({machining::Solid({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}),
+                         u"the bar held in the spindle",
+                         u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of " +
+                             Number(2 * radius) + FUnitName + u"; keep the item's moves in front of that face or "
+                             u"outside that diameter"});
+  }
+  machining::Solid tailstock = place(mode.Tailstock, FFace ? top : length);
+  if (!tailstock.Empty())
+    FFixtures.push_back({std::move(tailstock), u"the tailstock",
+                         u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in "
+                         u"the preferences)"});
+}
+
+String TListingCheck::MeetsFixture(const machining::Move& m, const String& who, String& advice) const {
+  // The listing's own digits decide where a solid begins, as they decide
+  // where the material ends.
+  const double touch = 1e-5;
+  for (const Fixture& f : FFixtures) {
+    machining::ZX at;
+    if (!f.Solid.Meets(m, touch, at)) continue;
+    advice = f.Change;
+    return who + u" meets " + f.Name + u" at Z" + Number(at.z) + u" X" + Number(2 * at.x);
+  }
+  return String();
 }
 
 String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset) {
@@ -84,7 +125,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const machining::Move& m = *first;
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
-    String fault;
+    String fault, advice;
     // The first tool; a line that moves only the second leaves it standing.
     // A threading pass cuts the flanks below the crest; material above it
     // would all be taken by the first pass.
@@ -94,6 +135,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
         fault = u"a threading pass meets material " + Number(above) + FUnitName +
                 u" above the thread's crest: turn the stock down to the crest first";
     }
+    if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? u"a rapid move" : u"a feed move", advice);
     if (fault.empty() && !still) {
       double into = 0;
       const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
@@ -126,16 +168,20 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (m.motion > 1) a.motion = 1;   // it moves straight beside the first tool's arc
       const bool checkA = checkPart && secondOffset != 0;
       double into = 0;
-      const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
-      if (a.motion == 0 && v > cTouch)
-        fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
-      else if (checkA && into > tolerance + digits)
-        fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
-      else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
-        fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
+      if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, u"tool A", advice);
+      if (fault.empty()) {
+        const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
+        if (a.motion == 0 && v > cTouch)
+          fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
+        else if (checkA && into > tolerance + digits)
+          fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+        else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
+          fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
+      }
     }
     if (m.second) FAHeight = m.aTo;
-    if (!fault.empty()) return fault + where(m);
+    // The advice on a solid met follows where the move was.
+    if (!fault.empty()) return advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
   }
   return String();
 }

@@ -9,7 +9,9 @@
 // that runs through material, a feed move of a run that enters the
 // finished part, a line the control would read otherwise than the check
 // (or not at all), and a move along the profile before tool A has been
-// placed in a two-tool run refuse the listing, naming the item. What the
+// placed in a two-tool run refuse the listing, naming the item. Neither
+// tool may enter the chuck or the tailstock the drawing shows, nor, without
+// a chuck, the bar left of the stock, where it runs on into the spindle. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <memory>
@@ -57,6 +59,16 @@ private:
   // height of its last one, the offset of its run further along the profile.
   bool FAPlaced = false;
   double FAHeight = 0, FAOffset = 0;
+  // Whether a move of either tool enters the chuck, the tailstock or the
+  // bar held in the spindle: the refusal, or an empty text; `advice`
+  // receives what to change.
+  String MeetsFixture(const machining::Move& m, const String& who, String& advice) const;
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
+  // What no move may enter, and what the refusal calls it.
+  struct Fixture {
+    machining::Solid Solid;
+    String Name, Change;
+  };
+  std::vector<Fixture> FFixtures;
 };

@@ -439,6 +439,147 @@ double Part::Penetration(double u, double h) const {
   return best;
 }
 
+// ---- solids the tools keep out of ------------------------------------------
+
+Solid::Solid(std::vector<ZX> outline) {
+  // A corner repeated, or the first repeated at the end, is no edge.
+  std::vector<ZX> corners;
+  for (const ZX& p : outline) {
+    if (!std::isfinite(p.z) || !std::isfinite(p.x)) continue;
+    if (corners.empty() || corners.back().z != p.z || corners.back().x != p.x) corners.push_back(p);
+  }
+  while (corners.size() > 1 && corners.front().z == corners.back().z && corners.front().x == corners.back().x)
+    corners.pop_back();
+  if (corners.size() < 3) return;
+  FZLo = FZHi = corners.front().z;
+  FXHi = 0;
+  for (const ZX& p : corners) {
+    FZLo = std::min(FZLo, p.z);
+    FZHi = std::max(FZHi, p.z);
+    FXHi = std::max(FXHi, std::fabs(p.x));
+  }
+  FXLo = -FXHi;
+  for (double side : {1.0, -1.0}) {
+    if (side < 0) FHalf = FEdges.size();
+    for (size_t k = 0; k < corners.size(); ++k) {
+      const ZX& a = corners[k];
+      const ZX& b = corners[(k + 1) % corners.size()];
+      FEdges.push_back({{a.z, side * a.x}, {b.z, side * b.x}});
+    }
+  }
+}
+
+bool Solid::Inside(const ZX& p, size_t first, size_t last) const {
+  bool in = false;
+  for (size_t k = first; k < last; ++k) {
+    const ZX& a = FEdges[k].a;
+    const ZX& b = FEdges[k].b;
+    if ((a.x > p.x) != (b.x > p.x) && p.z < a.z + (p.x - a.x) * (b.z - a.z) / (b.x - a.x)) in = !in;
+  }
+  return in;
+}
+
+double Solid::Distance(const ZX& p, size_t first, size_t last) const {
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t k = first; k < last; ++k) {
+    const ZX& a = FEdges[k].a;
+    const ZX& b = FEdges[k].b;
+    const double dz = b.z - a.z, dx = b.x - a.x, len2 = dz * dz + dx * dx;
+    const double t = len2 > 0 ? std::clamp(((p.z - a.z) * dz + (p.x - a.x) * dx) / len2, 0.0, 1.0) : 0;
+    best = std::min(best, std::hypot(p.z - (a.z + t * dz), p.x - (a.x + t * dx)));
+  }
+  return best;
+}
+
+double Solid::Depth(const ZX& p) const {
+  double depth = 0;
+  if (Empty() || p.z < FZLo || p.z > FZHi || p.x < FXLo || p.x > FXHi) return 0;
+  for (const auto& [first, last] : {std::pair{size_t(0), FHalf}, std::pair{FHalf, FEdges.size()}})
+    if (Inside(p, first, last)) depth = std::max(depth, Distance(p, first, last));
+  return depth;
+}
+
+bool Solid::Meets(const Move& m, double touch, ZX& where) const {
+  if (Empty()) return false;
+  const bool arc = m.motion > 1 && (m.from.z != m.to.z || m.from.x != m.to.x);
+  // The path as t runs from 0 to 1: a line, or the arc from its start
+  // angle through its sweep (angles as atan2(x, z) about the centre).
+  ZX c{};
+  double r = 0, a0 = 0, sweep = 0;
+  const double two = 2 * std::numbers::pi;
+  auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
+  const bool ccw = m.motion == 3;
+  if (arc) {
+    c = ArcCentre(m);
+    r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
+    const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+    sweep = ccw ? norm(a1 - a0) : norm(a0 - a1);
+  }
+  auto at = [&](double t) {
+    if (!arc) return ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
+    const double a = ccw ? a0 + t * sweep : a0 - t * sweep;
+    return ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
+  };
+  // Far from the solid's box the move cannot meet it (an arc's whole circle
+  // stands for the arc).
+  const double zLo = arc ? c.z - r : std::min(m.from.z, m.to.z), zHi = arc ? c.z + r : std::max(m.from.z, m.to.z);
+  const double xLo = arc ? c.x - r : std::min(m.from.x, m.to.x), xHi = arc ? c.x + r : std::max(m.from.x, m.to.x);
+  if (zHi < FZLo - touch || zLo > FZHi + touch || xHi < FXLo - touch || xLo > FXHi + touch) return false;
+  // Where the path crosses an edge it may pass from outside to inside:
+  // between two such places it lies wholly in or wholly out.
+  std::vector<double> ts = {0, 1};
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x;
+  const double e = 1e-12;
+  for (const Edge& edge : FEdges) {
+    const double ez = edge.b.z - edge.a.z, ex = edge.b.x - edge.a.x;
+    if (!arc) {
+      const double den = dz * ex - dx * ez;
+      const double wz = edge.a.z - m.from.z, wx = edge.a.x - m.from.x;
+      if (std::fabs(den) > e) {
+        const double t = (wz * ex - wx * ez) / den, s = (wz * dx - wx * dz) / den;
+        if (t > 0 && t < 1 && s >= -e && s <= 1 + e) ts.push_back(t);
+        continue;
+      }
+      // Along the edge's line: its ends are where the path may leave it.
+      const double len2 = dz * dz + dx * dx;
+      if (len2 == 0) continue;
+      for (const ZX& q : {edge.a, edge.b}) {
+        const double t = ((q.z - m.from.z) * dz + (q.x - m.from.x) * dx) / len2;
+        if (t > 0 && t < 1) ts.push_back(t);
+      }
+      continue;
+    }
+    // |a + s·e − c| = r
+    const double fz = edge.a.z - c.z, fx = edge.a.x - c.x;
+    const double qa = ez * ez + ex * ex, qb = 2 * (fz * ez + fx * ex), qc = fz * fz + fx * fx - r * r;
+    if (qa == 0) continue;
+    const double disc = qb * qb - 4 * qa * qc;
+    if (disc < 0) continue;
+    for (double sign : {-1.0, 1.0}) {
+      const double s = (-qb + sign * std::sqrt(disc)) / (2 * qa);
+      if (s < -e || s > 1 + e) continue;
+      const double a = std::atan2(fx + s * ex, fz + s * ez);
+      const double t = (ccw ? norm(a - a0) : norm(a0 - a)) / sweep;
+      if (t > 0 && t < 1) ts.push_back(t);
+    }
+  }
+  std::sort(ts.begin(), ts.end());
+  for (size_t k = 0; k + 1 < ts.size(); ++k) {
+    const double t0 = ts[k], t1 = ts[k + 1];
+    if (t1 - t0 <= e) continue;
+    double depth = Depth(at((t0 + t1) / 2));
+    // A move that ends (or starts) inside is as deep there as it goes.
+    if (t0 == 0) depth = std::max(depth, Depth(at(0)));
+    if (t1 == 1) depth = std::max(depth, Depth(at(1)));
+    if (depth > touch) {
+      where = at(t0);
+      return true;
+    }
+  }
+  return false;
+}
+
 // ---- the stock ------------------------------------------------------------
 
 Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)

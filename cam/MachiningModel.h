@@ -180,6 +180,36 @@ private:
   std::vector<Part> FProfiles;
 };
 
+// A solid no tool may enter, feed or rapid: the chuck, the tailstock, the
+// bar held in the spindle. A polygon in the machine's plane (Z, and X as a
+// radius) turned about the axis: a point lies in it where its radius, on
+// either side of the axis, lies in the polygon.
+class Solid {
+public:
+  Solid() = default;
+  explicit Solid(std::vector<ZX> outline);
+  // Fewer than three corners enclose nothing.
+  bool Empty() const { return FEdges.empty(); }
+  // How deep a point lies in the solid: its distance from the outline, 0
+  // outside.
+  double Depth(const ZX& p) const;
+  // Whether a move (a line or an arc) passes deeper than `touch` into the
+  // solid; `where` receives the point where it enters. A move along the
+  // outline touches it and no more.
+  bool Meets(const Move& m, double touch, ZX& where) const;
+
+private:
+  struct Edge {
+    ZX a, b;
+  };
+  // The outline and its mirror image across the axis, as two loops.
+  std::vector<Edge> FEdges;
+  size_t FHalf = 0;   // the mirror's edges begin here
+  double FZLo = 0, FZHi = 0, FXLo = 0, FXHi = 0;
+  bool Inside(const ZX& p, size_t first, size_t last) const;
+  double Distance(const ZX& p, size_t first, size_t last) const;
+};
+
 class Stock {
 public:
   // face: u is the radius and h the Z; otherwise u is Z and h the radius.

@@ -70,6 +70,13 @@ struct TDrawingMode {
   // largest Z and radius of both are published as StockMaxZ and StockMaxX,
   // the stock's own length and radius as StockLength and StockRadius.
   oWHCad Stock;
+  // The spindle's chuck and the tailstock as the drawing shows them: the
+  // outlines selected in the preferences, in whole millimetres, x along
+  // the axis (the chuck's from the stock's left face, the tailstock's from
+  // its right end) and y from the axis, both halves. No move may enter
+  // them. Without a chuck the bar goes on into the spindle left of the
+  // stock at the stock's radius; without a tailstock the right is free.
+  std::vector<TPoint> Spindle, Tailstock;
 };
 
 // Generates the NC program for the module's user program into `output`

@@ -375,6 +375,56 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   EXPECT_FALSE(fs::exists(record)) << "the run file must not start";
 }
 
+// The compilation keeps the tool out of the chuck and the tailstock chosen
+// in the drawing options, shown or not: a rapid to Z-40 X60 passes over
+// the Ø50 bar, but runs into the shipped three-jaw chuck; one to Z220 X60
+// beyond the shaft's end (Z130) runs into the body of the shipped live
+// centre. Without them both compile.
+TEST_F(CamCentreTest, TheChuckAndTheTailstockChosenAreInTheWay) {
+  struct Case {
+    double z, x;
+    bool chuck, tailstock;
+    const char16_t* meets;   // none: it compiles
+  };
+  const Case cases[] = {
+      {-40, 60, false, false, nullptr},
+      {-40, 60, true, false, u"meets the chuck"},
+      {220, 60, false, false, nullptr},
+      {220, 60, false, true, u"meets the tailstock"},
+  };
+  host.setup.SpindleShow = false;
+  Add(u"Program setup");
+  Add(u"Tool change");
+  Add(u"Rapid to point");
+  Add(u"Rapid to reference point");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.z) + " " + std::to_string(c.x) + (c.chuck ? ", chuck" : "") +
+                 (c.tailstock ? ", tailstock" : ""));
+    for (oCLine& p : CamData.UserProgram[2].CL) {
+      if (p.Name == u"PosZ") p.Value = c.z;
+      if (p.Name == u"PosX") p.Value = c.x;
+    }
+    host.setup.Spindle = {};
+    host.setup.Tailstock = {};
+    if (c.chuck) {
+      LoadOutlineFile(host.setup.Spindle, FromUtf8((kSource / "program/System/data/spindle.dat").string()));
+      SelectOutline(host.setup.Spindle, 0);
+    }
+    if (c.tailstock) {
+      LoadOutlineFile(host.setup.Tailstock, FromUtf8((kSource / "program/System/data/tailstock.dat").string()));
+      SelectOutline(host.setup.Tailstock, 0);
+    }
+    f->CompileButtonClick();
+    if (!c.meets) {
+      EXPECT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+      continue;
+    }
+    EXPECT_FALSE(f->LastResult.Complete);
+    EXPECT_NE(f->LastResult.ErrorText.find(u"Item 3, Rapid to point: a rapid move " + String(c.meets)), String::npos)
+        << ToUtf8(f->LastResult.ErrorText);
+  }
+}
+
 TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   BuildProgram();
   Add(u"Roughing pass");  // a run that lets window messages through

@@ -302,6 +302,10 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
   for (const bool inch : {false, true}) {
     SCOPED_TRACE(inch ? "inches" : "millimetres");
     const TDrawingMode mode{inch, false, oWHCad{44, 60}};
+    // On the stock the step is approached down its left face: left of it
+    // the bar goes on into the spindle.
+    oLCObject step = kStep;
+    step.front() = Line(0, 35, 0, 10);
     LoadDefaultPost();
     const std::vector<std::vector<oITMItem>> programs = {
         {FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Contour left to right")},
@@ -313,7 +317,7 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
     std::vector<std::vector<String>> fresh;
     for (const auto& program : programs) {
       LoadDefaultPost();
-      const Generated g = Generate(program, Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+      const Generated g = Generate(program, Layers(step), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       fresh.push_back(g.Lines);
       if (interpreter::Program().empty()) continue;
@@ -339,14 +343,14 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
     for (int round = 0; round < 2; ++round)
       for (size_t k = 0; k < programs.size(); ++k) {
         SCOPED_TRACE(k);
-        const Generated g = Generate(programs[k], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+        const Generated g = Generate(programs[k], Layers(step), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
         EXPECT_EQ(g.Lines, fresh[k]) << Listing(g.Lines);
       }
     // A refused compilation leaves nothing behind either.
     EXPECT_FALSE(Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Thread")},
                           Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{44, 60}})
                      .Result.Complete);
-    EXPECT_EQ(Generate(programs[1], Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
+    EXPECT_EQ(Generate(programs[1], Layers(step), u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
   }
 }
 
@@ -579,8 +583,10 @@ TEST(DefaultPost, TheThreadHelpListsThePassDepthsOfTheCycle) {
 // fillet drawn from a hair beyond the end of a line): no run writes its
 // move, and every run's listing passes the interpreter, in either unit.
 TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
-  // The step's fillet, its first 3 millionths an element of their own.
-  oLCObject step = {Line(-5, 30, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 20.000003, 10, 20, 15, -5),
+  // The step's fillet, its first 3 millionths an element of their own; it
+  // is approached down the stock's left face (left of it the bar goes on
+  // into the spindle).
+  oLCObject step = {Line(0, 35, 0, 10), Line(0, 10, 20, 10), Arc(20, 10, 20.000003, 10, 20, 15, -5),
                     Arc(20.000003, 10, 25, 15, 20, 15, -5), Line(25, 15, 40, 15), Line(40, 15, 45, 30)};
   // A screw travel for the 3-D and screw runs, which turn the C axis along it.
   for (oLCObjectR& e : step) e.ThreeD = 2;

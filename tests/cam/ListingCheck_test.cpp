@@ -10,6 +10,8 @@
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/DrawSetup.h"
 
 using namespace nc_test;
 using machining::Move;
@@ -45,7 +47,9 @@ const std::string kPost =
     "<EndOfStartSection>\n<OCI>\nG01 X<EndX> Z<EndZ> A<EndA> F0.1\n<FinalizeSection>\nG00 X<HomeX> A<HomeX>\n"
     "G00 Z<HomeZ>\n<EndOfFinalize>\nEnd\n";
 
-oLCObject Flat(double h) { return {Line(-5, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
+// The part begins at the stock's left face: it is approached from above,
+// down that face, as the bar goes on into the spindle left of it.
+oLCObject Flat(double h) { return {Line(0, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
 
 struct Step {
   const char16_t* macro;
@@ -55,7 +59,14 @@ struct Step {
 
 // Compiles the steps on the stock (100 long and 40 across, or 100 in radius
 // and 20 thick), the reference point Z130 X30 (face turning: Z30 X130).
-Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double offset = 0, double layer1 = 15) {
+// The chuck and the tailstock the drawing shows (whole millimetres, both
+// halves; none: empty).
+struct Outlines {
+  std::vector<TPoint> spindle, tailstock;
+};
+
+Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double offset = 0, double layer1 = 15,
+                  const Outlines& outlines = {}) {
   const double unit = inch ? 25.4 : 1;
   std::vector<oITMItem> program;
   for (const Step& s : steps) {
@@ -67,8 +78,11 @@ Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double o
     program.push_back(item);
   }
   const oWHCad stock = face ? oWHCad{100 / unit, 20 / unit} : oWHCad{100 / unit, 40 / unit};
+  TDrawingMode mode{inch, face, stock};
+  mode.Spindle = outlines.spindle;
+  mode.Tailstock = outlines.tailstock;
   return Generate(program, Layers(Flat(layer1 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 / unit, 30 / unit},
-                  {inch, face, stock});
+                  mode);
 }
 
 // The refusal names the item's caption and says `why`, and nothing of the
@@ -449,4 +463,185 @@ TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
         const std::string why = ToUtf8(g.Result.ErrorText);
         EXPECT_NE(why.find(inch ? " in deep in one pass" : "5.1000 mm deep in one pass"), std::string::npos) << why;
       }
+}
+
+namespace {
+
+// An outline as the outline file gives it: its upper half, completed by
+// its mirror image below the axis.
+std::vector<TPoint> Outline(const std::vector<TPoint>& upper) {
+  std::vector<TPoint> all = upper;
+  for (size_t k = upper.size() - 2; k >= 1; --k) all.push_back(Point(upper[k].x, -upper[k].y));
+  return all;
+}
+
+// A chuck: its body from Z-50 to Z-10 up to radius 35, its jaws from Z-10
+// to the stock's face at radius 25 to 35 (the bar passes between them). A
+// centre: its point at the stock's right end (the disc's face), radius 5
+// at 10 from it, 10 from 20 to 60.
+const Outlines kChuck = {Outline({Point(-50, 0), Point(-50, 35), Point(0, 35), Point(0, 25), Point(-10, 25), Point(-10, 0)}), {}};
+const Outlines kCentre = {{}, Outline({Point(0, 0), Point(20, 10), Point(60, 10), Point(60, 0)})};
+
+}  // namespace
+
+// Neither tool may enter the chuck or the tailstock the drawing shows,
+// feed or rapid; without a chuck the bar goes on into the spindle behind
+// the stock's face (left of a shaft, below a disc) as thick as the stock,
+// and without a tailstock the other side is free. The outlines are in
+// millimetres: placed for a drawing in inches they shrink with it, and in
+// face turning they stand along Z. The refusal names the item, what it
+// meets and where, and what to change; what compiles passes the
+// interpreter. In both turning modes and both units.
+TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
+  struct Case {
+    const char* what;
+    bool face;
+    Outlines outlines;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      // The shaft: Ø40, from Z0 to Z100.
+      {"over the bar left of the shaft", false, {}, {{u"Rapid", -30, 20.5, u"Left"}}, "", ""},
+      {"down into the bar left of the shaft", false, {}, {{u"Rapid", -30, 25, u"Left"}, {u"Rapid", -30, 15, u"Down"}},
+       "Down", "rapid move meets the bar held in the spindle at Z-30.0000 X40.0000"},
+      {"feeding into the bar left of the shaft", false, {}, {{u"Rapid", -5, 25, u"Left"}, {u"Cut", -5, 15, u"Down"}},
+       "Down", "feed move meets the bar held in the spindle"},
+      {"parting off down the shaft's face", false, {}, {{u"Rapid", 0, 25, u"Face"}, {u"Cut", 0, 0, u"Part"}}, "", ""},
+      {"into the chuck shown over the bar", false, kChuck, {{u"Rapid", -30, 20.5, u"Left"}}, "Left",
+       "rapid move meets the chuck"},
+      {"into the jaws", false, kChuck, {{u"Rapid", -5, 30, u"Jaws"}}, "Jaws", "rapid move meets the chuck at Z0.0000 X60.0000"},
+      {"over the jaws", false, kChuck, {{u"Rapid", -5, 40, u"Over"}}, "", ""},
+      {"beside the shaft's end without a tailstock", false, {}, {{u"Rapid", 110, 3, u"Right"}}, "", ""},
+      {"into the centre", false, kCentre, {{u"Rapid", 110, 3, u"Right"}}, "Right", "rapid move meets the tailstock"},
+      {"beside the centre's point", false, kCentre, {{u"Rapid", 110, 8, u"Right"}}, "", ""},
+      // The disc: radius 100, from Z0 to Z20.
+      {"beside the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}}, "", ""},
+      {"feeding into the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}, {u"Cut", -5, 50, u"In"}},
+       "In", "feed move meets the bar held in the spindle at Z-5.0000 X200.0000"},
+      {"along the disc's back", true, {}, {{u"Rapid", 0, 130, u"Back"}, {u"Cut", 0, 50, u"Along"}}, "", ""},
+      {"feeding into the jaws below the disc", true, kChuck, {{u"Rapid", -5, 130, u"Below"}, {u"Cut", -5, 30, u"In"}},
+       "In", "feed move meets the chuck at Z-5.0000 X70.0000"},
+      {"in front of the disc without a tailstock", true, {}, {{u"Rapid", 30, 3, u"Front"}}, "", ""},
+      {"into the centre in front of the disc", true, kCentre, {{u"Rapid", 30, 3, u"Front"}}, "Front",
+       "rapid move meets the tailstock"},
+      {"beside the centre in front of the disc", true, kCentre, {{u"Rapid", 30, 8, u"Front"}}, "", ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      // Where the refusal says the tool met the solid is in the listing's
+      // unit: the millimetres of the cases are looked for only there.
+      std::string why = c.why;
+      if (inch && why.find(" at Z") != std::string::npos) why = why.substr(0, why.find(" at Z"));
+      const Generated g = Compile(c.steps, c.face, inch, 0, 15, c.outlines);
+      ExpectOutcome(g, c.face, inch, c.refused, why);
+      if (c.refused.empty()) continue;
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(c.face ? " (from Z" : " (from Z"), std::string::npos) << text;
+      EXPECT_NE(text.find("keep the item's moves"), std::string::npos) << text;
+    }
+}
+
+// Tool A keeps out of them as tool X does: a line with its A word alone
+// that takes it down beside tool X into the jaws, or without a chuck into
+// the bar left of the shaft, is refused.
+TEST(ListingCheck, ToolAKeepsOutOfTheChuck) {
+  for (bool chuck : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(chuck ? "the chuck" : "no chuck") + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      // Tool A stands 5 right of tool X: at Z-5 beside tool X at Z-10, both
+      // high above the jaws, then down to radius 30 (into the jaws) or 15
+      // (into the bar).
+      const std::vector<Step> steps = {{u"Placed OCI RUN", 0, 0, u"Pair"}, {u"Rapid", 130, 40, u"Home"},
+                                       {u"ToolA", 0, 40, u"High"},          {u"Rapid", -10, 40, u"Left"},
+                                       {u"ToolA", 0, chuck ? 30.0 : 15.0, u"Down"}};
+      ExpectOutcome(Compile(steps, false, inch, 5, 15, chuck ? kChuck : Outlines{}), false, inch, "Down",
+                    chuck ? "tool A meets the chuck" : "tool A meets the bar held in the spindle");
+      std::vector<Step> clear = steps;
+      clear.pop_back();
+      ExpectOutcome(Compile(clear, false, inch, 5, 15, chuck ? kChuck : Outlines{}), false, inch, "", "");
+    }
+}
+
+// A move meets a solid of revolution where it passes into it deeper than
+// the touch allowed: a line, an arc (where its chord would clear it), on
+// either side of the axis; one that runs along its outline or stops at it
+// touches it and no more.
+TEST(ListingCheck, ASolidIsMetWhereAMoveEntersIt) {
+  // A ring from Z0 to Z10 between radius 5 and 10.
+  const machining::Solid ring({{0, 5}, {0, 10}, {10, 10}, {10, 5}});
+  struct Case {
+    const char* what;
+    int motion;
+    ZX from, to;
+    double r;
+    bool meets;
+    ZX where;
+  };
+  const Case cases[] = {
+      {"across it", 1, {-5, 7}, {15, 7}, 0, true, {0, 7}},
+      {"across it beyond the axis", 0, {-5, -7}, {15, -7}, 0, true, {0, -7}},
+      {"through its bore", 1, {-5, 2}, {15, 2}, 0, false, {}},
+      {"along its outside", 0, {-5, 10}, {15, 10}, 0, false, {}},
+      {"down its face to the axis", 1, {0, 20}, {0, 0}, 0, false, {}},
+      {"to its corner", 0, {-5, 20}, {0, 10}, 0, false, {}},
+      {"ending inside", 1, {-5, 7}, {5, 7}, 0, true, {0, 7}},
+      {"an arc over it", 2, {-5, 10}, {15, 10}, 20, false, {}},
+      {"an arc dipping into it", 3, {-5, 10}, {15, 10}, 20, true, {}},
+      {"an arc beyond the axis under its bore", 3, {-5, 0}, {15, 0}, 20, false, {}},
+      {"an arc whose chord clears it", 3, {-5, 14}, {15, 14}, 10, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Move m;
+    m.motion = c.motion;
+    m.from = c.from;
+    m.to = c.to;
+    m.r = c.r;
+    ZX where{};
+    EXPECT_EQ(ring.Meets(m, 1e-5, where), c.meets);
+    if (c.meets && c.motion <= 1) {
+      EXPECT_NEAR(where.z, c.where.z, 1e-9);
+      EXPECT_NEAR(where.x, c.where.x, 1e-9);
+    }
+  }
+  EXPECT_NEAR(ring.Depth({5, 6}), 1, 1e-12);
+  EXPECT_NEAR(ring.Depth({5, -9}), 1, 1e-12);
+  EXPECT_EQ(ring.Depth({5, 2}), 0);
+  EXPECT_TRUE(machining::Solid({{0, 0}, {1, 1}}).Empty());
+}
+
+// A new drawing's contour runs the stock's length at its radius (in face
+// turning across its face), approached from above the stock: with no
+// chuck chosen its contour runs, either way, pass beside the bar in the
+// spindle and compile, and the interpreter reads them. The sizes the new
+// drawing offers, in both units.
+TEST(ListingCheck, ANewDrawingsContourCompilesBesideTheBar) {
+  struct Case {
+    bool face, inch;
+    double w, h, gap;   // as the new drawing's dialog hands them on
+  };
+  const Case cases[] = {{false, false, 500, 50, 0}, {false, true, 20, 2, 0}, {true, false, 50, 200, 10},
+                        {true, true, 1.9685, 7.874, 0.3937}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face ? "face turning" : "longitudinal") + (c.inch ? ", inches" : ""));
+    TDrawSetup setup;
+    setup.Inch = c.inch;
+    TDrawCurve dc(&setup, nullptr, c.w, c.h, 800, 600, c.face, c.gap);
+    for (const char16_t* run : {u"Contour left to right", u"Contour right to left"}) {
+      SCOPED_TRACE(ToUtf8(run));
+      LoadDefaultPost();
+      const Generated g = Generate({FromCatalogue(run)}, dc.LCObjects, u"/parts/new.dw1", u"1", {}, dc.ReferencniBod,
+                                   {c.inch, c.face, dc.WHCad});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      if (interpreter::Program().empty()) continue;
+      const ZX start = c.face ? ZX{double(dc.ReferencniBod.y), double(dc.ReferencniBod.x)}
+                              : ZX{double(dc.ReferencniBod.x), double(dc.ReferencniBod.y)};
+      const interpreter::Result r = interpreter::Run(g.Lines, start);
+      EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
+    }
+  }
 }

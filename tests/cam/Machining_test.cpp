@@ -793,7 +793,7 @@ TEST(Machining, FixedCyclesRefuseAReferencePointWithinTheStock) {
 // typed, read as the control reads it (I, J and K diameters like X).
 TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
   // A shaft of Ø40 stock, 100 long: Ø36 up to Z 40, then Ø30 to its end.
-  const oLCObject shaft = {Line(-5, 25, 0, 18), Line(0, 18, 40, 18), Line(40, 18, 40, 15), Line(40, 15, 100, 15),
+  const oLCObject shaft = {Line(0, 25, 0, 18), Line(0, 18, 40, 18), Line(40, 18, 40, 15), Line(40, 15, 100, 15),
                            Line(100, 15, 105, 25)};
   const oWHCad stock{100, 40};
   const oMyPoint home{130, 30};
@@ -1422,7 +1422,9 @@ const std::string kPlainPost =
 
 // A profile at height h along the whole stock (u 0..100, in drawing terms),
 // its approach lines from above.
-oLCObject Flat(double h) { return {Line(-5, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
+// The part begins at the stock's left face: it is approached from above,
+// down that face, as the bar goes on into the spindle left of it.
+oLCObject Flat(double h) { return {Line(0, 25, 0, h), Line(0, h, 100, h), Line(100, h, 105, 25)}; }
 
 }  // namespace
 
@@ -1540,7 +1542,7 @@ TEST(Machining, WithoutADiameterWordTheListingIsReadInDiameters) {
 // stands above the crest, compiled (and cut to its depth) once the passes
 // reached the outline. In both units.
 TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
-  const oLCObject shaft = {Line(-5, 25, 0, 20), Line(0, 20, 40, 20), Line(40, 20, 40, 15), Line(40, 15, 100, 15),
+  const oLCObject shaft = {Line(0, 30, 0, 20), Line(0, 20, 40, 20), Line(40, 20, 40, 15), Line(40, 15, 100, 15),
                            Line(100, 15, 105, 30)};
   struct Case {
     double stockD, depth;
@@ -1712,7 +1714,7 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
 // below layer 1, so that layer 1's way out stays clear of the finished part
 // (the deeper of the two profiles). In both turning modes and both units.
 TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
-  const oLCObject longer = {Line(-5, 25, 0, 13), Line(0, 13, 100, 13), Line(100, 13, 105, 25)};
+  const oLCObject longer = {Line(0, 25, 0, 13), Line(0, 13, 100, 13), Line(100, 13, 105, 25)};
   struct Case {
     const char16_t* caption;
     double end;          // the height of layer 1's right approach point
@@ -1731,7 +1733,7 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         SCOPED_TRACE(ToUtf8(c.caption) + ", layer 1 ending at height " + std::to_string(c.end) +
                      (face ? ", face turning" : "") + (inch ? ", inches" : ""));
         LoadDefaultPost();
-        const oLCObject shorter = {Line(-5, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 55, c.end)};
+        const oLCObject shorter = {Line(0, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 55, c.end)};
         const bool xWalks = String(c.caption) == u"Two tools, X leading";
         // The walked tool is tool X forward, tool A from the right.
         const int lx = xWalks ? c.walked : c.other, la = xWalks ? c.other : c.walked;

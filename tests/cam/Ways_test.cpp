@@ -38,10 +38,11 @@ struct Drawing {
 };
 
 // A profile at height h from u 0 to `length`, its approach lines from
-// (u -5 or 0, in) and to (length + 5, out).
-oLCObject Profile(double h, double length, double in, double out, bool face) {
-  const double u0 = face ? 0 : -5;
-  return {Line(u0, in, 0, h), Line(0, h, length, h), Line(length, h, length + 5, out)};
+// (0, in) and to (length + 5, out): the shaft's part begins at the stock's
+// left face, where the bar goes on into the spindle, and is approached
+// down that face.
+oLCObject Profile(double h, double length, double in, double out) {
+  return {Line(0, in, 0, h), Line(0, h, length, h), Line(length, h, length + 5, out)};
 }
 
 // The shaft: Ø40 x 101 stock, the part Ø30 on layer 1, the roughing outline
@@ -56,7 +57,7 @@ Drawing Bar(bool face, bool inch, double refU, double refH) {
   const double length = face ? 50 : 101, top = face ? 20 : 20, part = 15, rough = 15.5;
   d.stock = face ? oWHCad{length * k, top * k} : oWHCad{length * k, 2 * top * k};
   for (size_t n = 0; n < d.layers.size(); ++n) {
-    oLCObject layer = Profile((n == 1 ? rough : part), length, top + 5, top + 5, face);
+    oLCObject layer = Profile((n == 1 ? rough : part), length, top + 5, top + 5);
     for (oLCObjectR& e : layer) {
       e.StartPoint = {e.StartPoint.x * k, e.StartPoint.y * k};
       e.EndPoint = {e.EndPoint.x * k, e.EndPoint.y * k};
@@ -312,7 +313,8 @@ TEST(Ways, WaysArePlannedAgainstTheMaterialAsTheListingLeftIt) {
         EXPECT_FALSE(before.Result.Complete) << Listing(before.Lines);
       }
       // The approach points and the reference point at Ø37 beside the
-      // shaft's end (at Z18.5 beside the disc): the passes come from the
+      // shaft's ends, its left one on its left face (at Z18.5 beside the
+      // disc): the passes come from the
       // right (from the outside), where the way is clear, and each goes
       // home over what it has cut; the contour's ways run over the passes,
       // where before them they would run through the bar.
@@ -333,10 +335,10 @@ TEST(Ways, WaysArePlannedAgainstTheMaterialAsTheListingLeftIt) {
         ExpectClearOfTheMaterial(d, g);
         const Generated before = Compile(d, {program.back()});
         EXPECT_FALSE(before.Result.Complete) << Listing(before.Lines);
-        // The shaft's way runs through the bar; the disc's approach point
-        // lies in it.
-        EXPECT_NE(ToUtf8(before.Result.ErrorText).find(face ? "let the lead-in start" : "move the reference point"),
-                  std::string::npos)
+        // The approach point lies in the bar: the shaft's on its left face
+        // (left of it the bar goes on into the spindle), the disc's in front
+        // of its face.
+        EXPECT_NE(ToUtf8(before.Result.ErrorText).find("let the lead-in start"), std::string::npos)
             << ToUtf8(before.Result.ErrorText);
       }
     }
