@@ -269,42 +269,51 @@ const TPowerSteps& PowerSteps() {
 }
 }  // namespace
 
-bool PlainTextToFloat(std::string_view s, double& value) {
+namespace {
+
+template <class C>
+bool PlainDigitsToFloat(std::basic_string_view<C> s, double& value) {
   size_t i = 0;
-  const bool negative = !s.empty() && s[0] == '-';
+  const bool negative = !s.empty() && s[0] == C('-');
   if (negative) i = 1;
   const size_t intStart = i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  while (i < s.size() && s[i] >= C('0') && s[i] <= C('9')) ++i;
   const size_t intEnd = i;
   if (i == s.size()) {
     if (intEnd == intStart) return false;  // "" or "-": the slow path decides
     double v = 0.0;
-    for (size_t j = intStart; j < intEnd; ++j) v = v * 10.0 + (s[j] - '0');
+    for (size_t j = intStart; j < intEnd; ++j) v = v * 10.0 + (s[j] - C('0'));
     value = negative ? -v : v;
     return true;
   }
-  if (s[i] != '.') return false;
+  if (s[i] != C('.')) return false;
   const size_t fracStart = ++i;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  while (i < s.size() && s[i] >= C('0') && s[i] <= C('9')) ++i;
   if (i != s.size()) return false;
   const TPowerSteps& steps = PowerSteps();
   double sum = 0.0;
   double power = 1.0;
   for (size_t j = fracStart, n = 1; j < s.size(); ++j, ++n) {
     power = n < kPowerSteps ? steps.Down[n] : power / 10.0;
-    const int digit = s[j] - '0';
+    const int digit = s[j] - C('0');
     if (digit != 0) sum += digit * power;
   }
   power = 1.0;
   for (size_t j = intEnd, n = 0; j-- > intStart; ++n) {
     if (n < kPowerSteps) power = steps.Up[n];
-    const int digit = s[j] - '0';
+    const int digit = s[j] - C('0');
     if (digit != 0) sum += digit * power;
     if (n + 1 >= kPowerSteps) power *= 10.0;
   }
   value = negative ? -sum : sum;
   return true;
 }
+
+}  // namespace
+
+bool PlainTextToFloat(std::string_view s, double& value) { return PlainDigitsToFloat(s, value); }
+
+bool PlainTextToFloat(std::u16string_view s, double& value) { return PlainDigitsToFloat(s, value); }
 
 bool SpellsNoNumber(const String& text) {
   bool digit = false;
