@@ -282,9 +282,23 @@ String Evaluate(std::u16string_view token, int& digitNames) {
 
 namespace {
 
+// A part of a condition read as a number. The usual one is a whole number
+// ("1", "-2"): its digits give what the text reader gives, bit for bit.
+double ConditionNumber(std::u16string_view part) {
+  const size_t first = !part.empty() && part[0] == u'-' ? 1 : 0;
+  if (first == part.size() || part.size() > 15) return TextSpanToFloat(part);
+  double v = 0;
+  for (size_t i = first; i < part.size(); ++i) {
+    if (part[i] < u'0' || part[i] > u'9') return TextSpanToFloat(part);
+    v = v * 10.0 + (part[i] - u'0');
+  }
+  return first ? -v : v;
+}
+
 // The condition '#(a;op;b)' read in place: the parts between its ';' (a
-// missing one empty), the first and third read as numbers.
-bool ConditionHolds(std::u16string_view condition) {
+// missing one empty), the first and third read as numbers by `read` (the
+// line read as written takes the text reader itself).
+bool ConditionHolds(std::u16string_view condition, double (*read)(std::u16string_view) = TextSpanToFloat) {
   if (condition.size() < 3) return false;
   const std::u16string_view inner = condition.substr(2, condition.size() - 3);
   std::u16string_view parts[3];
@@ -296,8 +310,8 @@ bool ConditionHolds(std::u16string_view condition) {
     if (semicolon == std::u16string_view::npos) break;
     from = semicolon + 1;
   }
-  const double a = TextSpanToFloat(parts[0]);
-  const double b = TextSpanToFloat(parts[2]);
+  const double a = read(parts[0]);
+  const double b = read(parts[2]);
   const std::u16string_view op = parts[1];
   if (op == u"=") return a == b;
   if (op == u">") return a > b;
@@ -428,12 +442,26 @@ struct TSkeletonRange {
   size_t Begin = 0, End = 0;
 };
 
-// The parts of a line's condition in its skeleton (see PlanCondition).
+// A part of the expanded line: a token's value, or text of the line.
+struct TLinePart {
+  bool Token = false;
+  size_t Index = 0;   // of the token
+  TSpan Text;         // of the line
+};
+
+// The parts of a line's condition in its skeleton (see PlanCondition), and
+// what they are made of.
 struct TConditionPlan {
   bool Valid = false;
   size_t Hash = 0;           // the text before it is kept
   size_t ConditionEnd = 0;   // behind its ')'
   TSkeletonRange Then, Else, After;   // the branches without their braces
+  std::vector<TLinePart> BeforeParts, ConditionParts, ThenParts, ElseParts, AfterParts;
+  // The first token behind the condition: the condition is known when it
+  // comes. Whether each token is written when the condition holds and when
+  // it does not.
+  size_t FirstTokenBehind = 0;
+  std::vector<char> WrittenIfHolds, WrittenOtherwise;
 };
 
 struct TCompiledTemplate {
@@ -631,6 +659,31 @@ void PlanCondition(TCompiledTemplate& t) {
       }
     }
   }
+  // What each part is made of.
+  auto partsOf = [&t](size_t from, size_t to) {
+    std::vector<TLinePart> parts;
+    for (size_t k = 0; k < t.Pieces.size(); ++k) {
+      const size_t begin = t.PieceStart[k], end = begin + t.Pieces[k].Size;
+      if (begin >= to) break;
+      const size_t a = std::max(begin, from), b = std::min(end, to);
+      if (a < b) parts.push_back({false, 0, {t.Pieces[k].Begin + (a - begin), b - a}});
+      if (k < t.Tokens.size() && from <= end && end < to) parts.push_back({true, k, {}});
+    }
+    return parts;
+  };
+  plan.BeforeParts = partsOf(0, plan.Hash);
+  plan.ConditionParts = partsOf(plan.Hash, plan.ConditionEnd);
+  plan.ThenParts = partsOf(plan.Then.Begin, plan.Then.End);
+  plan.ElseParts = partsOf(plan.Else.Begin, plan.Else.End);
+  plan.AfterParts = partsOf(plan.After.Begin, plan.After.End);
+  plan.FirstTokenBehind = t.Tokens.size();
+  for (size_t k = 0; k < t.Tokens.size(); ++k) {
+    const size_t at = t.PieceStart[k] + t.Pieces[k].Size;
+    if (at >= plan.ConditionEnd && plan.FirstTokenBehind == t.Tokens.size()) plan.FirstTokenBehind = k;
+    auto within = [at](const TSkeletonRange& r) { return r.Begin <= at && at < r.End; };
+    plan.WrittenIfHolds.push_back(at < plan.ConditionEnd || within(plan.Then) || within(plan.After));
+    plan.WrittenOtherwise.push_back(at < plan.ConditionEnd || within(plan.Else) || within(plan.After));
+  }
   plan.Valid = true;
 }
 
@@ -796,9 +849,8 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
 }
 
 // The value of a compiled token into `value`, as Evaluate gives it.
-void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffers& buffers) {
+void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffers& buffers, String& value) {
   const oVariables& table = CamData.Variables;
-  String& value = buffers.Value;
   TFormattedNumber& number = buffers.Number;
   if (token.Single) {
     TCompiledTerm& term = token.Terms[0];
@@ -860,9 +912,9 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
       const std::u16string_view formatted = number.Text();
       MeasureDigitsOf(formatted, counts);
       if (joined) {
-        // The short form is an optional '-', digits and a point: read in
-        // place, to the same bits as the text's arithmetic reads it.
-        if (!number.InBuffer || !PlainTextToFloat(formatted, operands[k])) operands[k] = TextSpanToFloat(formatted);
+        // The short form's number as the text's arithmetic reads it, to
+        // the same bits, from its rounded integer.
+        operands[k] = number.InBuffer ? WrittenUnitsToFloat(number.Units, v.SizeZa) : TextSpanToFloat(formatted);
       } else {
         expression += View(line, token.Texts[k]);
         expression += formatted;
@@ -966,21 +1018,31 @@ void ResolveCondition(const TValueMarkedText& marked, String& out) {
   };
   stripBraces(thenPart);
   stripBraces(elsePart);
-  const std::u16string_view chosen = ConditionHolds(condition) ? thenPart : elsePart;
+  const std::u16string_view chosen = ConditionHolds(condition, ConditionNumber) ? thenPart : elsePart;
   out.assign(all.substr(0, hash));
   out += chosen;
   out += after;
 }
 
 // Whether a token surely gives a value that is not empty and raises no
-// error: one numeric variable, defined, far from the undefined value's text.
+// error: one numeric variable, defined, far from the undefined value's text;
+// or two terms joined by '+', '-' or '*', each a defined variable or a plain
+// number other than 0 and below 3000 in size, so that the result stays below
+// 9,000,000 in size and nothing is divided.
 bool SurelyGivesAValue(const String& line, TCompiledToken& token) {
-  if (!token.Single) return false;
-  TCompiledTerm& term = token.Terms[0];
-  const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
-  if (i < 0) return false;
-  const double v = CamData.Variables[static_cast<size_t>(i)].Value;
-  return v != cTextVariableValue && v != cUndefinedValue && std::fabs(v) < 1e6;
+  const bool pair = token.Joined && token.Terms.size() == 2 && token.Operators[0] != u'/';
+  if (!token.Single && !pair) return false;
+  const double bound = token.Single ? 1e6 : 3000;
+  for (TCompiledTerm& term : token.Terms) {
+    const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+    if (i < 0) {
+      if (token.Single || !term.PlainNumber || term.Number == 0 || !(std::fabs(term.Number) < bound)) return false;
+      continue;
+    }
+    const double v = CamData.Variables[static_cast<size_t>(i)].Value;
+    if (v == cTextVariableValue || v == cUndefinedValue || !(std::fabs(v) < bound)) return false;
+  }
+  return true;
 }
 
 void RunTemplate(TCompiledTemplate& t, String& out) {
@@ -989,11 +1051,10 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     return;
   }
   TExpansionBuffers& buffers = Buffers();
-  const String& value = buffers.Value;
   const String& line = t.Line;
-  auto evaluate = [&](TCompiledToken& token) {
+  auto evaluate = [&](TCompiledToken& token, String& value) {
     try {
-      EvaluateCompiled(line, token, buffers);
+      EvaluateCompiled(line, token, buffers, value);
     } catch (const EExpressionError& e) {
       throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
     }
@@ -1004,8 +1065,8 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     out.clear();
     for (size_t k = 0; k < t.Tokens.size(); ++k) {
       out += View(line, t.Pieces[k]);
-      if (evaluate(t.Tokens[k]))
-        out += value;
+      if (evaluate(t.Tokens[k], buffers.Value))
+        out += buffers.Value;
       else
         out.resize(KeptBeforeUndefined(out));
     }
@@ -1024,60 +1085,48 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   const TConditionPlan& plan = t.Plan;
   bool planned = plan.Valid;
   bool decided = false, holds = false;
-  auto tokenAt = [&](size_t k) { return t.PieceStart[k] + t.Pieces[k].Size; };
-  auto emit = [&](size_t from, size_t to, String& into) {
-    for (size_t k = 0; k < t.Pieces.size(); ++k) {
-      const size_t begin = t.PieceStart[k], end = begin + t.Pieces[k].Size;
-      if (begin >= to) break;
-      const size_t a = std::max(begin, from), b = std::min(end, to);
-      if (a < b) into.append(line, t.Pieces[k].Begin + (a - begin), b - a);
-      if (k < t.Tokens.size() && from <= end && end < to) into += values[k];
-    }
+  auto emit = [&](const std::vector<TLinePart>& parts, String& into) {
+    for (const TLinePart& part : parts)
+      if (part.Token)
+        into += values[part.Index];
+      else
+        into.append(line, part.Text.Begin, part.Text.Size);
   };
   auto decide = [&] {
     buffers.Condition.clear();
-    emit(plan.Hash, plan.ConditionEnd, buffers.Condition);
-    holds = ConditionHolds(buffers.Condition);
+    emit(plan.ConditionParts, buffers.Condition);
+    holds = ConditionHolds(buffers.Condition, ConditionNumber);
     decided = true;
   };
   for (size_t k = 0; k < t.Tokens.size(); ++k) {
-    if (planned && !decided && tokenAt(k) >= plan.ConditionEnd) decide();
-    if (planned && decided) {
-      const size_t at = tokenAt(k);
-      const TSkeletonRange& chosen = holds ? plan.Then : plan.Else;
-      const bool written = (chosen.Begin <= at && at < chosen.End) || (plan.After.Begin <= at && at < plan.After.End);
-      if (!written && SurelyGivesAValue(line, t.Tokens[k])) {
-        skipped[k] = 1;
-        continue;
-      }
+    if (planned && !decided && k == plan.FirstTokenBehind) decide();
+    if (planned && decided && !(holds ? plan.WrittenIfHolds : plan.WrittenOtherwise)[k] &&
+        SurelyGivesAValue(line, t.Tokens[k])) {
+      skipped[k] = 1;
+      continue;
     }
-    evaluate(t.Tokens[k]);
-    std::swap(values[k], buffers.Value);
+    evaluate(t.Tokens[k], values[k]);
     if (values[k].empty() || values[k] == cUndefinedResult) planned = false;
   }
   if (planned) {
     if (!decided) decide();
     out.clear();
-    emit(0, plan.Hash, out);
+    emit(plan.BeforeParts, out);
     if (t.HasAngle) {   // the blanks the line begins with
       size_t b = 0;
       while (b < out.size() && out[b] <= u' ') ++b;
       out.erase(0, b);
     }
-    const TSkeletonRange& chosen = holds ? plan.Then : plan.Else;
-    emit(chosen.Begin, chosen.End, out);
+    emit(holds ? plan.ThenParts : plan.ElseParts, out);
     const size_t after = out.size();
-    emit(plan.After.Begin, plan.After.End, out);
+    emit(plan.AfterParts, out);
     if (t.HasAngle)   // the blanks it ends with
       while (out.size() > after && out.back() <= u' ') out.pop_back();
     return;
   }
   // Built as written: the values of the tokens left out are needed now.
   for (size_t k = 0; k < t.Tokens.size(); ++k)
-    if (skipped[k]) {
-      evaluate(t.Tokens[k]);
-      std::swap(values[k], buffers.Value);
-    }
+    if (skipped[k]) evaluate(t.Tokens[k], values[k]);
   TValueMarkedText& marked = buffers.Marked;
   marked.Clear();
   for (size_t k = 0; k < t.Tokens.size(); ++k) {

@@ -53,7 +53,8 @@ TEST(VariablesTest, FormatVariableWritesExactlyTheDeclaredDecimals) {
 // (100000) and beyond it, in the formats of both units and the widest ones.
 // The number kept beside the text must say what the text says: two written
 // numbers compare equal exactly when their texts do, a value above zero
-// reads above zero, and the text read back gives what the text reader gives.
+// reads above zero, and the rounded integer gives what the text reader
+// gives for the text, bit for bit.
 TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
   std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 5e-324, 1e-9, -4e-4, 0.5, -0.5, 1.5, 2.5, 99999.4,
                                 99999.5, 99999.9999, 99999.99999, 100000, -100000, 123456.789, 1e15, 1e20, -1e20,
@@ -93,8 +94,7 @@ TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
       previous = text;
       previousWritten = written;
       if (buffered.InBuffer) {
-        double read = 0;
-        ASSERT_TRUE(PlainTextToFloat(buffered.Text(), read));
+        const double read = WrittenUnitsToFloat(buffered.Units, z);
         const double byReader = TextSpanToFloat(text);
         ASSERT_EQ(std::memcmp(&read, &byReader, sizeof read), 0);
       }
