@@ -865,14 +865,17 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
         value = cUndefinedResult;
         return;
       }
-      if (v.SizeZa >= 1) {
-        FormatVariableInto(v.Value, v.SizeZa, number);
-        // Zero takes the general way: its trailing zeros go otherwise.
-        if (number.InBuffer && number.Units != 0) {
-          value.assign(number.Text());
-          ToSingleVariableResult(value, v.SizeZa);
-          return;
-        }
+      FormatVariableInto(v.Value, v.SizeZa, number);
+      if (number.InBuffer && v.SizeZa == 0) {
+        // Digits and a sign, no operator: the arithmetic gives the text.
+        value.assign(number.Text());
+        return;
+      }
+      // Zero takes the general way: its trailing zeros go otherwise.
+      if (number.InBuffer && number.Units != 0) {
+        value.assign(number.Text());
+        ToSingleVariableResult(value, v.SizeZa);
+        return;
       }
     }
   }
