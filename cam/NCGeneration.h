@@ -75,7 +75,7 @@ private:
   using TWrittenPosition = std::array<TWrittenNumber, 3>;
   // The variable's value, or `value` in its format, as the listing writes
   // it; no word when it has none.
-  TWrittenNumber WrittenValue(const char16_t* name, TVariableSlot& slot, const Extended* value = nullptr) const;
+  TWrittenNumber WrittenValue(TVariableRef& variable, const Extended* value = nullptr) const;
   TWrittenPosition PublishedMoveEnd() const;
   // Emits the move of the published move variables, unless it ends where
   // the tool stands: at the last move's end, or (after any other line) at
@@ -208,7 +208,14 @@ private:
   // Where the last line left the tool, when it was a run's move.
   std::optional<TWrittenPosition> FWrittenAt;
   String FLastBody;                 // the last emitted line without its number
-  mutable TVariableSlot FEndSlots[3];   // EndZ, EndX and EndA in the table
+  // The variables every move publishes or reads, and the sequence counter.
+  struct TMoveVariables {
+    TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
+    TVariableRef CtrI{u"CtrI"}, CtrJ{u"CtrJ"}, Rad{u"Rad"};
+    TVariableRef Feed{u"Feed"}, Speed{u"Speed"};
+    TVariableRef ActLineNo{u"ActLineNo"};
+  };
+  mutable TMoveVariables FVars;
   // Buffers of the line being written, kept from line to line.
   String FExpanded;                 // the template line expanded
   String FBody;                     // the line without its number
@@ -266,3 +273,5 @@ Integer LayerNumberOf(Extended value);
 // Publishes a numeric value: sets the variable when it exists, else adds it
 // with the format given.
 void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended value);
+// The same through a reference that keeps where the variable stands.
+void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value);

@@ -151,6 +151,14 @@ void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended va
     AddVariable(name, sizePred, sizeZa, value);
 }
 
+void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value) {
+  const Integer i = variable.Index();
+  if (i >= 0)
+    CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
+  else
+    AddVariable(String(variable.Name), sizePred, sizeZa, value);
+}
+
 Integer FindPosMacro(const String& name) {
   const String key = UpperCase(name);
   for (size_t i = 0; i < CamData.Macros.size(); ++i)
@@ -248,7 +256,7 @@ void TNCGenerator::ShowProgress() {
 
 void TNCGenerator::AppendSequenceNumber(String& line) {
   // A parameter named like the counter may have deleted it.
-  Integer i = IndexOfVariable(u"ActLineNo");
+  Integer i = FVars.ActLineNo.Index();
   if (i < 0) {
     AddVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
     i = static_cast<Integer>(CamData.Variables.size()) - 1;
@@ -567,9 +575,8 @@ void TNCGenerator::EmitWayLegs(const TMachinePoint& from, const TMachinePoint& t
   // A leg to where the listing already has the tool is left out: its
   // values are compared as the listing writes them.
   auto same = [this](bool x, Extended a, Extended b) {
-    const char16_t* name = x ? u"WayX" : u"WayZ";
-    TVariableSlot slot;
-    return IndexOfVariable(name) >= 0 ? WrittenValue(name, slot, &a) == WrittenValue(name, slot, &b) : a == b;
+    TVariableRef variable(x ? u"WayX" : u"WayZ");
+    return variable.Index() >= 0 ? WrittenValue(variable, &a) == WrittenValue(variable, &b) : a == b;
   };
   const bool face = FMode.FaceTurning;
   TMachinePoint at = from;
@@ -639,7 +646,7 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
 }
 
 void TNCGenerator::EmitExpanded(const String& line) {
-  const bool refuses = line.find(u'!') != String::npos;
+  const bool refuses = TemplateLineRefuses(line);
   // Expanded into the generator's buffer, which every line reuses.
   String& text = FExpanded;
   if (refuses)
@@ -749,20 +756,18 @@ void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTe
   EmitMove(moveTemplate, from);
 }
 
-TWrittenNumber TNCGenerator::WrittenValue(const char16_t* name, TVariableSlot& slot, const Extended* value) const {
-  const Integer i = SlotIndexOfVariable(name, slot);
+TWrittenNumber TNCGenerator::WrittenValue(TVariableRef& variable, const Extended* value) const {
+  const Integer i = variable.Index();
   if (i < 0) return {};
   const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
-  oVariable v;
-  v.SizeZa = entry.SizeZa;
-  v.Value = value ? static_cast<double>(*value) : entry.Value;
+  const double v = value ? static_cast<double>(*value) : entry.Value;
   // An undefined value drops its word, a text is no coordinate.
-  if (v.Value == cUndefinedValue || v.Value == cTextVariableValue) return {};
-  return WrittenNumber(v);
+  if (v == cUndefinedValue || v == cTextVariableValue) return {};
+  return WrittenNumber(v, entry.SizeZa);
 }
 
 TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
-  return {WrittenValue(u"EndZ", FEndSlots[0]), WrittenValue(u"EndX", FEndSlots[1]), WrittenValue(u"EndA", FEndSlots[2])};
+  return {WrittenValue(FVars.EndZ), WrittenValue(FVars.EndX), WrittenValue(FVars.EndA)};
 }
 
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
@@ -773,7 +778,7 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
-    at = {WrittenValue(u"EndZ", FEndSlots[0], &z), WrittenValue(u"EndX", FEndSlots[1], &x), to[2]};
+    at = {WrittenValue(FVars.EndZ, &z), WrittenValue(FVars.EndX, &x), to[2]};
   }
   // A move whose end, as the listing writes it, is where the tool stands
   // moves nothing, and as an arc a control refuses it (its start and end

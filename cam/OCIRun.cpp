@@ -510,19 +510,19 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   // Tool X stands at (walked Z, its height), tool A at the height EndA; a
   // face-turning drawing's Z is the machine's X and its height the Z.
   const Extended walkedZ = run.Backward ? p.x - run.TD : p.x;
-  const String heightX = FMode.FaceTurning ? u"EndZ" : u"EndX";
-  PublishVariable(FMode.FaceTurning ? u"EndX" : u"EndZ", 4, 3, walkedZ);
-  const String sampledName = run.Backward ? heightX : String(u"EndA");
-  PublishVariable(run.Backward ? String(u"EndA") : heightX, 4, 3, p.y);
+  TVariableRef& heightX = FMode.FaceTurning ? FVars.EndZ : FVars.EndX;
+  PublishVariable(FMode.FaceTurning ? FVars.EndX : FVars.EndZ, 4, 3, walkedZ);
+  TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
+  PublishVariable(run.Backward ? FVars.EndA : heightX, 4, 3, p.y);
   if (has)
-    PublishVariable(sampledName, 4, 3, height);
-  else if (VariableExists(sampledName))
+    PublishVariable(sampled, 4, 3, height);
+  else if (const Integer i = sampled.Index(); i >= 0)
     // Its address word drops out of the line. Marked undefined rather than
     // deleted, the variable keeps the post-processor's number format for
     // the steps that follow.
-    SetVariable(sampledName, cUndefinedValue);
-  PublishVariable(u"Speed", 4, 0, run.Speed);
-  PublishVariable(u"Feed", 4, 0, run.Feed);
+    CamData.Variables[static_cast<size_t>(i)].Value = cUndefinedValue;
+  PublishVariable(FVars.Speed, 4, 0, run.Speed);
+  PublishVariable(FVars.Feed, 4, 0, run.Feed);
   EmitMove(run.Macro->OCIStr, nullptr);
   if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
 }

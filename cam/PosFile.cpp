@@ -5,6 +5,7 @@
 
 #include "cam/CamData.h"
 #include "cam/NCGenerator.h"
+#include "cam/Template.h"
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"
 
@@ -310,7 +311,10 @@ TWayLine WayLineOf(const String& line) {
 
 void AddVariableFormat(const String& line) { AddVariableFormatTo(CamData.Variables, line, 0); }
 
-void ParsePosMacro(const TPosLines& lines) { ParsePosMacroTo(CamData.Macros, lines, nullptr, nullptr); }
+void ParsePosMacro(const TPosLines& lines) {
+  ParsePosMacroTo(CamData.Macros, lines, nullptr, nullptr);
+  CompileMacroTemplates();
+}
 
 void LoadPostProcessorFile(const String& path) {
   CamData.PosLines.emplace();
@@ -397,6 +401,7 @@ void ParsePostProcessor() {
                         std::make_move_iterator(p.Macros.end()));
   CamData.PosWarnings = std::move(p.Warnings);
   CamData.PosErrors = std::move(p.Errors);
+  CompileMacroTemplates();
 }
 
 namespace {

@@ -282,9 +282,23 @@ String Evaluate(std::u16string_view token, int& digitNames) {
 
 namespace {
 
+// A part of a condition read as a number. The usual one is a whole number
+// ("1", "-2"): its digits give what the text reader gives, bit for bit.
+double ConditionNumber(std::u16string_view part) {
+  const size_t first = !part.empty() && part[0] == u'-' ? 1 : 0;
+  if (first == part.size() || part.size() > 15) return TextSpanToFloat(part);
+  double v = 0;
+  for (size_t i = first; i < part.size(); ++i) {
+    if (part[i] < u'0' || part[i] > u'9') return TextSpanToFloat(part);
+    v = v * 10.0 + (part[i] - u'0');
+  }
+  return first ? -v : v;
+}
+
 // The condition '#(a;op;b)' read in place: the parts between its ';' (a
-// missing one empty), the first and third read as numbers.
-bool ConditionHolds(std::u16string_view condition) {
+// missing one empty), the first and third read as numbers by `read` (the
+// line read as written takes the text reader itself).
+bool ConditionHolds(std::u16string_view condition, double (*read)(std::u16string_view) = TextSpanToFloat) {
   if (condition.size() < 3) return false;
   const std::u16string_view inner = condition.substr(2, condition.size() - 3);
   std::u16string_view parts[3];
@@ -296,8 +310,8 @@ bool ConditionHolds(std::u16string_view condition) {
     if (semicolon == std::u16string_view::npos) break;
     from = semicolon + 1;
   }
-  const double a = TextSpanToFloat(parts[0]);
-  const double b = TextSpanToFloat(parts[2]);
+  const double a = read(parts[0]);
+  const double b = read(parts[2]);
   const std::u16string_view op = parts[1];
   if (op == u"=") return a == b;
   if (op == u">") return a > b;
@@ -386,10 +400,13 @@ String InterpretTemplateLine(const String& line) {
 //
 // A template line is read once: where its tokens stand, the terms of each,
 // which text between them is the template's own, whether it can hold a
-// condition. Expanding it then runs through that plan and looks no name up
-// (each term keeps the index its variable had in the table's generation)
-// and builds the line in buffers that are kept from line to line. It gives
-// the same text as the line read as written (InterpretTemplateLine).
+// condition. The lines of the definition file's macros are read so when
+// the file is loaded; a line made up elsewhere when it is first expanded.
+// Expanding a line then runs through that plan and looks no name up (each
+// term keeps the index its variable had in the table's generation), reads no
+// number back from text and builds the line in buffers that are kept from
+// line to line. It gives the same text as the line read as written
+// (InterpretTemplateLine).
 
 namespace {
 
@@ -419,15 +436,47 @@ struct TCompiledToken {
   std::vector<TCompiledTerm> Terms;
 };
 
+// A range of a line's skeleton: its pieces with every token one character
+// of a value.
+struct TSkeletonRange {
+  size_t Begin = 0, End = 0;
+};
+
+// A part of the expanded line: a token's value, or text of the line.
+struct TLinePart {
+  bool Token = false;
+  size_t Index = 0;   // of the token
+  TSpan Text;         // of the line
+};
+
+// The parts of a line's condition in its skeleton (see PlanCondition), and
+// what they are made of.
+struct TConditionPlan {
+  bool Valid = false;
+  size_t Hash = 0;           // the text before it is kept
+  size_t ConditionEnd = 0;   // behind its ')'
+  TSkeletonRange Then, Else, After;   // the branches without their braces
+  std::vector<TLinePart> BeforeParts, ConditionParts, ThenParts, ElseParts, AfterParts;
+  // The first token behind the condition: the condition is known when it
+  // comes. Whether each token is written when the condition holds and when
+  // it does not.
+  size_t FirstTokenBehind = 0;
+  std::vector<char> WrittenIfHolds, WrittenOtherwise;
+};
+
 struct TCompiledTemplate {
   String Line;
   bool Verbatim = false;   // neither '<' nor '#': written as it stands
   bool HasAngle = false;   // a '<' anywhere: the expanded line is trimmed
   bool Condition = false;  // a '#' among the template's own characters
+  bool Refuses = false;    // a '!' anywhere: the line may refuse the program
   // Pieces[0] Tokens[0] Pieces[1] ... Tokens[n-1] Pieces[n]; the last piece
   // runs to the line's end.
   std::vector<TSpan> Pieces;
   std::vector<TCompiledToken> Tokens;
+  // Where each piece begins in the skeleton; token k stands behind piece k.
+  std::vector<size_t> PieceStart;
+  TConditionPlan Plan;
 };
 
 std::u16string_view View(const String& line, TSpan s) { return std::u16string_view(line).substr(s.Begin, s.Size); }
@@ -487,6 +536,7 @@ TCompiledTemplate CompileTemplate(const String& line) {
   t.Line = line;
   t.HasAngle = line.find(u'<') != String::npos;
   t.Verbatim = !t.HasAngle && line.find(u'#') == String::npos;
+  t.Refuses = line.find(u'!') != String::npos;
   if (t.Verbatim) return t;
   size_t pos = 0;
   while (pos < line.size()) {
@@ -503,30 +553,197 @@ TCompiledTemplate CompileTemplate(const String& line) {
   return t;
 }
 
-// Template lines by their text. A definition file holds a few hundred; the
-// bound keeps lines made up elsewhere (tests, hostile input) from piling up.
+// The line being built where it may hold a condition: only the template's
+// own characters can start or shape one, so the spans that tokens' values
+// put there are kept beside the text (in order, none empty).
+struct TValueMarkedText {
+  String Text;
+  std::vector<std::pair<size_t, size_t>> Values;   // [begin, end)
+
+  void Clear() {
+    Text.clear();
+    Values.clear();
+  }
+  void AppendTemplate(std::u16string_view s) { Text += s; }
+  void AppendValue(std::u16string_view s) {
+    if (s.empty()) return;
+    const size_t begin = Text.size();
+    Text += s;
+    if (!Values.empty() && Values.back().second == begin)
+      Values.back().second = Text.size();
+    else
+      Values.emplace_back(begin, Text.size());
+  }
+  void Truncate(size_t n) {
+    Text.resize(n);
+    while (!Values.empty() && Values.back().first >= n) Values.pop_back();
+    if (!Values.empty() && Values.back().second > n) Values.back().second = n;
+  }
+  void TrimBlanks() {
+    size_t b = 0, e = Text.size();
+    while (b < e && Text[b] <= u' ') ++b;
+    while (e > b && Text[e - 1] <= u' ') --e;
+    Truncate(e);
+    if (b == 0) return;
+    Text.erase(0, b);
+    size_t kept = 0;
+    for (auto [first, last] : Values) {
+      if (last <= b) continue;
+      Values[kept++] = {std::max(first, b) - b, last - b};
+    }
+    Values.resize(kept);
+  }
+  bool FromTemplate(size_t i) const {
+    for (const auto& [first, last] : Values) {
+      if (i < first) return true;
+      if (i < last) return false;
+    }
+    return true;
+  }
+  // The first template character c at or after `from`; npos when none.
+  size_t Find(Char c, size_t from) const {
+    size_t k = 0;
+    while (k < Values.size() && Values[k].second <= from) ++k;
+    for (size_t i = from; i < Text.size(); ++i) {
+      if (k < Values.size() && i >= Values[k].first) {
+        i = Values[k++].second - 1;
+        continue;
+      }
+      if (Text[i] == c) return i;
+    }
+    return String::npos;
+  }
+};
+
+// Where the condition's parts lie in the skeleton, when its shape does not
+// depend on the values: every token gives a value that is not empty, and the
+// condition, its branch and its ELSE branch are closed. Tokens' values are
+// no template characters, so the parts lie where they lie in the skeleton.
+void PlanCondition(TCompiledTemplate& t) {
+  TValueMarkedText skeleton;
+  t.PieceStart.clear();
+  for (size_t k = 0; k < t.Pieces.size(); ++k) {
+    t.PieceStart.push_back(skeleton.Text.size());
+    skeleton.AppendTemplate(View(t.Line, t.Pieces[k]));
+    if (k < t.Tokens.size()) skeleton.AppendValue(u"\x01");
+  }
+  const String& text = skeleton.Text;
+  const size_t end = text.size();
+  TConditionPlan& plan = t.Plan;
+  plan.Hash = skeleton.Find(u'#', 0);
+  if (plan.Hash == String::npos) return;
+  const size_t close = skeleton.Find(u')', plan.Hash + 1);
+  if (close == String::npos) return;
+  plan.ConditionEnd = close + 1;
+  plan.Then = plan.Else = plan.After = {end, end};
+  const size_t thenOpen = skeleton.Find(u'{', plan.ConditionEnd);
+  if (thenOpen != String::npos) {
+    const size_t thenClose = skeleton.Find(u'}', thenOpen + 1);
+    if (thenClose == String::npos) return;
+    plan.Then = {thenOpen + 1, thenClose};
+    const size_t next = thenClose + 1;
+    bool hasElse = next + 4 <= end;
+    for (size_t i = next; hasElse && i < next + 4; ++i) {
+      const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
+      hasElse = c == u"ELSE"[i - next] && skeleton.FromTemplate(i);
+    }
+    if (!hasElse) {
+      plan.After = {next, end};
+    } else {
+      const size_t elseOpen = skeleton.Find(u'{', next + 4);
+      if (elseOpen != String::npos) {
+        const size_t elseClose = skeleton.Find(u'}', elseOpen + 1);
+        if (elseClose == String::npos) return;
+        plan.Else = {elseOpen + 1, elseClose};
+        plan.After = {elseClose + 1, end};
+      }
+    }
+  }
+  // What each part is made of.
+  auto partsOf = [&t](size_t from, size_t to) {
+    std::vector<TLinePart> parts;
+    for (size_t k = 0; k < t.Pieces.size(); ++k) {
+      const size_t begin = t.PieceStart[k], end = begin + t.Pieces[k].Size;
+      if (begin >= to) break;
+      const size_t a = std::max(begin, from), b = std::min(end, to);
+      if (a < b) parts.push_back({false, 0, {t.Pieces[k].Begin + (a - begin), b - a}});
+      if (k < t.Tokens.size() && from <= end && end < to) parts.push_back({true, k, {}});
+    }
+    return parts;
+  };
+  plan.BeforeParts = partsOf(0, plan.Hash);
+  plan.ConditionParts = partsOf(plan.Hash, plan.ConditionEnd);
+  plan.ThenParts = partsOf(plan.Then.Begin, plan.Then.End);
+  plan.ElseParts = partsOf(plan.Else.Begin, plan.Else.End);
+  plan.AfterParts = partsOf(plan.After.Begin, plan.After.End);
+  plan.FirstTokenBehind = t.Tokens.size();
+  for (size_t k = 0; k < t.Tokens.size(); ++k) {
+    const size_t at = t.PieceStart[k] + t.Pieces[k].Size;
+    if (at >= plan.ConditionEnd && plan.FirstTokenBehind == t.Tokens.size()) plan.FirstTokenBehind = k;
+    auto within = [at](const TSkeletonRange& r) { return r.Begin <= at && at < r.End; };
+    plan.WrittenIfHolds.push_back(at < plan.ConditionEnd || within(plan.Then) || within(plan.After));
+    plan.WrittenOtherwise.push_back(at < plan.ConditionEnd || within(plan.Else) || within(plan.After));
+  }
+  plan.Valid = true;
+}
+
+std::unique_ptr<TCompiledTemplate> MakeCompiled(const String& line) {
+  auto t = std::make_unique<TCompiledTemplate>(CompileTemplate(line));
+  if (t->Condition) PlanCondition(*t);
+  return t;
+}
+
+// Template lines made up elsewhere (tests, a refusal's marked line), by
+// their text. The bound keeps them from piling up.
 constexpr size_t kMostCompiledLines = 4096;
 
-TCompiledTemplate& CompiledTemplate(const String& line) {
-  static std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> cache;
-  // A run writes one template line over and over: the last one is checked
-  // first, by its text, without hashing it.
-  static TCompiledTemplate* last = nullptr;
-  if (last && last->Line.size() == line.size() &&
-      std::memcmp(last->Line.data(), line.data(), line.size() * sizeof(Char)) == 0)
-    return *last;
-  const auto found = cache.find(line);
-  if (found != cache.end()) return *(last = found->second.get());
-  if (cache.size() >= kMostCompiledLines) cache.clear();
-  auto compiled = std::make_unique<TCompiledTemplate>(CompileTemplate(line));
-  return *(last = cache.emplace(line, std::move(compiled)).first->second.get());
+bool SameText(const String& a, const String& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Char)) == 0;
 }
+
+struct TCompiledStore {
+  // The lines of the loaded macros, by where their text lies in the macro
+  // table: found without hashing their text. A table replaced since may
+  // put another line where one lay: the text is compared before a plan is
+  // taken.
+  std::unordered_map<const Char*, std::unique_ptr<TCompiledTemplate>> Loaded;
+  std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> Other;
+  // A run writes one template line over and over: the last one is checked
+  // first.
+  TCompiledTemplate* Last = nullptr;
+};
+
+TCompiledStore& Store() {
+  static TCompiledStore store;
+  return store;
+}
+
+TCompiledTemplate& CompiledTemplate(const String& line) {
+  TCompiledStore& store = Store();
+  if (store.Last && SameText(store.Last->Line, line)) return *store.Last;
+  const auto loaded = store.Loaded.find(line.data());
+  if (loaded != store.Loaded.end() && SameText(loaded->second->Line, line)) return *(store.Last = loaded->second.get());
+  const auto found = store.Other.find(line);
+  if (found != store.Other.end()) return *(store.Last = found->second.get());
+  if (store.Other.size() >= kMostCompiledLines) {
+    store.Other.clear();
+    store.Last = nullptr;
+  }
+  return *(store.Last = store.Other.emplace(line, MakeCompiled(line)).first->second.get());
+}
+
 
 // The buffers of one expansion, kept from line to line.
 struct TExpansionBuffers {
   String Value;        // a token's value
   String Expression;   // a token's terms replaced, before the arithmetic
-  TMarkedText Marked;  // the line, where it may hold a condition
+  TValueMarkedText Marked;   // the line, where it may hold a condition
+  TFormattedNumber Number;   // a term's value as the listing writes it
+  // A line with a condition: each token's value, whether it was left out,
+  // the condition's text.
+  std::vector<String> TokenValues;
+  std::vector<char> Skipped;
+  String Condition;
 };
 
 TExpansionBuffers& Buffers() {
@@ -579,18 +796,20 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
   if (f < 1 || f > 9 || !std::isfinite(r) || !(std::fabs(r) < 65536)) return false;
   static constexpr Int64 kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
   const Extended scaled = Extended(r) * kPowers[f];
-  const Extended m = std::nearbyint(scaled);
+  // rint rounds as nearbyint does (the program never changes the rounding
+  // mode) without saving and restoring the floating-point environment.
+  const Extended m = std::rint(scaled);
   // Extended holds r * 10^f to about 1e-19 of its size: far within the
   // margin left to half a unit of the tenth decimal.
   if (!(std::fabs(Extended(r) - m / kPowers[f]) < 4e-11L)) return false;
-  Int64 units = static_cast<Int64>(m);
-  const bool negative = units < 0;
-  if (negative) units = -units;
+  const Int64 signedUnits = static_cast<Int64>(m);
+  const bool negative = signedUnits < 0;
+  const UInt64 units = negative ? UInt64(0) - static_cast<UInt64>(signedUnits) : static_cast<UInt64>(signedUnits);
   // The digits of m, the last f of them the fraction; the fraction's zeros
   // at its end are cut, one digit always kept (FloatToText's "5.0").
   Char digits[24];
   size_t k = std::size(digits);
-  Int64 rest = units;
+  UInt64 rest = units;
   for (Integer d = 0; d < f; ++d, rest /= 10) digits[--k] = static_cast<Char>(u'0' + rest % 10);
   const size_t fractionBegin = k;
   do {
@@ -630,8 +849,9 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
 }
 
 // The value of a compiled token into `value`, as Evaluate gives it.
-void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, String& expression) {
+void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffers& buffers, String& value) {
   const oVariables& table = CamData.Variables;
+  TFormattedNumber& number = buffers.Number;
   if (token.Single) {
     TCompiledTerm& term = token.Terms[0];
     const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
@@ -645,22 +865,39 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, 
         value = cUndefinedResult;
         return;
       }
-      if (v.SizeZa >= 1 && FormatVariableShort(v, value)) {
+      FormatVariableInto(v.Value, v.SizeZa, number);
+      if (number.InBuffer && v.SizeZa == 0) {
+        // Digits and a sign, no operator: the arithmetic gives the text.
+        value.assign(number.Text());
+        return;
+      }
+      // Zero takes the general way: its trailing zeros go otherwise.
+      if (number.InBuffer && number.Units != 0) {
+        value.assign(number.Text());
         ToSingleVariableResult(value, v.SizeZa);
         return;
       }
     }
   }
   TDigitCounts counts;
+  String& expression = buffers.Expression;
   expression.clear();
   // The operands of a joined token, as the arithmetic would read them from
-  // the text; a term that would not stand as one operand there sends the
-  // token the way of the text.
-  bool joined = token.Joined;
+  // the text, without the text; a term that would not stand as one operand
+  // there sends the token the way of the text, which is then written from
+  // its first term on.
+  bool joined = token.Joined && token.Terms.size() <= kMostJoinedTerms;
   double operands[kMostJoinedTerms];
-  joined = joined && token.Terms.size() <= kMostJoinedTerms;
-  for (size_t k = 0; k < token.Terms.size(); ++k) {
+  auto appendTerm = [&](size_t k) {
     expression += View(line, token.Texts[k]);
+    TCompiledTerm& term = token.Terms[k];
+    const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+    if (i >= 0)
+      AppendFormattedVariable(table[static_cast<size_t>(i)], expression);
+    else
+      expression += View(line, term.Name);
+  };
+  for (size_t k = 0; k < token.Terms.size(); ++k) {
     TCompiledTerm& term = token.Terms[k];
     const std::u16string_view name = View(line, term.Name);
     const Integer i = SlotIndexOfVariable(name, term.Slot);
@@ -674,11 +911,17 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, 
         value = cUndefinedResult;
         return;
       }
-      const size_t at = expression.size();
-      AppendFormattedVariable(v, expression);
-      const std::u16string_view formatted = std::u16string_view(expression).substr(at);
+      FormatVariableInto(v.Value, v.SizeZa, number);
+      const std::u16string_view formatted = number.Text();
       MeasureDigitsOf(formatted, counts);
-      if (joined) operands[k] = TextSpanToFloat(formatted);
+      if (joined) {
+        // The short form's number as the text's arithmetic reads it, to
+        // the same bits, from its rounded integer.
+        operands[k] = number.InBuffer ? WrittenUnitsToFloat(number.Units, v.SizeZa) : TextSpanToFloat(formatted);
+      } else {
+        expression += View(line, token.Texts[k]);
+        expression += formatted;
+      }
     } else {
       if (KnownVariableName && term.NameHasLetter) {
         const String literal(name);
@@ -688,17 +931,24 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, String& value, 
         value = cUndefinedResult;
         return;
       }
-      expression += name;
-      joined = joined && term.PlainNumber;
-      if (joined) operands[k] = term.Number;
+      if (joined && !term.PlainNumber) {
+        joined = false;
+        for (size_t j = 0; j < k; ++j) appendTerm(j);
+      }
+      if (joined) {
+        operands[k] = term.Number;
+      } else {
+        expression += View(line, token.Texts[k]);
+        expression += name;
+      }
     }
   }
-  expression += View(line, token.Texts.back());
   if (joined) {
     const double result = ReduceJoined(operands, token.Operators, View(line, token.Whole));
     if (counts.FracDigits >= 1 && FormatDecimalsDirectly(result, counts, value)) return;
     value = ResultText(result);
   } else {
+    expression += View(line, token.Texts.back());
     ReduceArithmetic(expression, View(line, token.Whole), value);
   }
   if (counts.IntDigits != 0 || counts.FracDigits != 0) value = FormatResult(counts, value);
@@ -721,7 +971,7 @@ void TrimBlanksOf(String& text) {
 
 // Resolves the condition of the marked text into `out`, as the line read as
 // written does.
-void ResolveCondition(const TMarkedText& marked, String& out) {
+void ResolveCondition(const TValueMarkedText& marked, String& out) {
   const String& text = marked.Text;
   const size_t hash = marked.Find(u'#', 0);
   if (hash == String::npos) {
@@ -748,7 +998,7 @@ void ResolveCondition(const TMarkedText& marked, String& out) {
         const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
         hasElse = c == u"ELSE"[i - next];
       }
-      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = marked.FromTemplate[i];
+      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = marked.FromTemplate(i);
       if (!hasElse) {
         after = all.substr(next);
       } else {
@@ -771,10 +1021,31 @@ void ResolveCondition(const TMarkedText& marked, String& out) {
   };
   stripBraces(thenPart);
   stripBraces(elsePart);
-  const std::u16string_view chosen = ConditionHolds(condition) ? thenPart : elsePart;
+  const std::u16string_view chosen = ConditionHolds(condition, ConditionNumber) ? thenPart : elsePart;
   out.assign(all.substr(0, hash));
   out += chosen;
   out += after;
+}
+
+// Whether a token surely gives a value that is not empty and raises no
+// error: one numeric variable, defined, far from the undefined value's text;
+// or two terms joined by '+', '-' or '*', each a defined variable or a plain
+// number other than 0 and below 3000 in size, so that the result stays below
+// 9,000,000 in size and nothing is divided.
+bool SurelyGivesAValue(const String& line, TCompiledToken& token) {
+  const bool pair = token.Joined && token.Terms.size() == 2 && token.Operators[0] != u'/';
+  if (!token.Single && !pair) return false;
+  const double bound = token.Single ? 1e6 : 3000;
+  for (TCompiledTerm& term : token.Terms) {
+    const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+    if (i < 0) {
+      if (token.Single || !term.PlainNumber || term.Number == 0 || !(std::fabs(term.Number) < bound)) return false;
+      continue;
+    }
+    const double v = CamData.Variables[static_cast<size_t>(i)].Value;
+    if (v == cTextVariableValue || v == cUndefinedValue || !(std::fabs(v) < bound)) return false;
+  }
+  return true;
 }
 
 void RunTemplate(TCompiledTemplate& t, String& out) {
@@ -783,11 +1054,10 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     return;
   }
   TExpansionBuffers& buffers = Buffers();
-  String& value = buffers.Value;
   const String& line = t.Line;
-  auto evaluate = [&](TCompiledToken& token) {
+  auto evaluate = [&](TCompiledToken& token, String& value) {
     try {
-      EvaluateCompiled(line, token, value, buffers.Expression);
+      EvaluateCompiled(line, token, buffers, value);
     } catch (const EExpressionError& e) {
       throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
     }
@@ -798,8 +1068,8 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     out.clear();
     for (size_t k = 0; k < t.Tokens.size(); ++k) {
       out += View(line, t.Pieces[k]);
-      if (evaluate(t.Tokens[k]))
-        out += value;
+      if (evaluate(t.Tokens[k], buffers.Value))
+        out += buffers.Value;
       else
         out.resize(KeptBeforeUndefined(out));
     }
@@ -807,21 +1077,94 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     if (t.HasAngle) TrimBlanksOf(out);
     return;
   }
-  TMarkedText& marked = buffers.Marked;
-  marked.Truncate(0);
+  // A line with a condition. Where its shape does not depend on the values
+  // (see PlanCondition) it is written from its parts directly, and a token
+  // of the branch not taken that surely gives a value is not formatted at
+  // all; every other token is evaluated in its order, for its errors.
+  std::vector<String>& values = buffers.TokenValues;
+  if (values.size() < t.Tokens.size()) values.resize(t.Tokens.size());
+  std::vector<char>& skipped = buffers.Skipped;
+  skipped.assign(t.Tokens.size(), 0);
+  const TConditionPlan& plan = t.Plan;
+  bool planned = plan.Valid;
+  bool decided = false, holds = false;
+  auto emit = [&](const std::vector<TLinePart>& parts, String& into) {
+    for (const TLinePart& part : parts)
+      if (part.Token)
+        into += values[part.Index];
+      else
+        into.append(line, part.Text.Begin, part.Text.Size);
+  };
+  auto decide = [&] {
+    buffers.Condition.clear();
+    emit(plan.ConditionParts, buffers.Condition);
+    holds = ConditionHolds(buffers.Condition, ConditionNumber);
+    decided = true;
+  };
   for (size_t k = 0; k < t.Tokens.size(); ++k) {
-    marked.Append(View(line, t.Pieces[k]), true);
-    if (evaluate(t.Tokens[k]))
-      marked.Append(value, false);
+    if (planned && !decided && k == plan.FirstTokenBehind) decide();
+    if (planned && decided && !(holds ? plan.WrittenIfHolds : plan.WrittenOtherwise)[k] &&
+        SurelyGivesAValue(line, t.Tokens[k])) {
+      skipped[k] = 1;
+      continue;
+    }
+    evaluate(t.Tokens[k], values[k]);
+    if (values[k].empty() || values[k] == cUndefinedResult) planned = false;
+  }
+  if (planned) {
+    if (!decided) decide();
+    out.clear();
+    emit(plan.BeforeParts, out);
+    if (t.HasAngle) {   // the blanks the line begins with
+      size_t b = 0;
+      while (b < out.size() && out[b] <= u' ') ++b;
+      out.erase(0, b);
+    }
+    emit(holds ? plan.ThenParts : plan.ElseParts, out);
+    const size_t after = out.size();
+    emit(plan.AfterParts, out);
+    if (t.HasAngle)   // the blanks it ends with
+      while (out.size() > after && out.back() <= u' ') out.pop_back();
+    return;
+  }
+  // Built as written: the values of the tokens left out are needed now.
+  for (size_t k = 0; k < t.Tokens.size(); ++k)
+    if (skipped[k]) evaluate(t.Tokens[k], values[k]);
+  TValueMarkedText& marked = buffers.Marked;
+  marked.Clear();
+  for (size_t k = 0; k < t.Tokens.size(); ++k) {
+    marked.AppendTemplate(View(line, t.Pieces[k]));
+    if (values[k] != cUndefinedResult)
+      marked.AppendValue(values[k]);
     else
       marked.Truncate(KeptBeforeUndefined(marked.Text));
   }
-  marked.Append(View(line, t.Pieces.back()), true);
+  marked.AppendTemplate(View(line, t.Pieces.back()));
   if (t.HasAngle) marked.TrimBlanks();
   ResolveCondition(marked, out);
 }
 
+void CompileLines(TCompiledStore& store, const TPosLines& lines) {
+  for (const String& line : lines) store.Loaded[line.data()] = MakeCompiled(line);
+}
+
 }  // namespace
+
+void CompileMacroTemplates() {
+  TCompiledStore& store = Store();
+  store.Loaded.clear();
+  store.Last = nullptr;
+  for (const PosMacro& macro : CamData.Macros) {
+    for (const std::optional<TPosLines>* section :
+         {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})
+      if (*section) CompileLines(store, **section);
+    CompileLines(store, macro.body);
+    for (const String* line : {&macro.LineStr, &macro.CwStr, &macro.CcwStr, &macro.OCIStr})
+      store.Loaded[line->data()] = MakeCompiled(*line);
+  }
+}
+
+bool TemplateLineRefuses(const String& line) { return CompiledTemplate(line).Refuses; }
 
 void ExpandTemplateLineInto(const String& line, String& out) {
   // The cache holds the plan; its slots are filled as the line runs.

@@ -36,11 +36,18 @@ struct TDigitCounts {
   Integer FracDigits = 0;
 };
 
-// The expanded line. A line is read into a plan the first time it is
-// expanded (its tokens, their terms, whether it can hold a condition) and
-// kept by its text, so that a definition file's lines are read once; the
-// plan's terms keep where their variables stand in the table.
+// Reads every line of the macros of the definition file (CamData.Macros)
+// into its plan: its tokens, their terms, whether it can hold a condition.
+// Called when the file is loaded; an expansion of those lines finds their
+// plans by where the lines lie in the table, without reading them again.
+void CompileMacroTemplates();
+// The expanded line, through its plan: the one made at load for a line of
+// the macros, or one made when a line from elsewhere is first expanded and
+// kept by its text. The plan's terms keep where their variables stand in
+// the table.
 String ExpandTemplateLine(const String& line);
+// Whether the line holds a '!', with which a line may refuse the program.
+bool TemplateLineRefuses(const String& line);
 // The same into `out`, whose buffer is reused.
 void ExpandTemplateLineInto(const String& line, String& out);
 // The line read as written, step by step, without a plan: the language in

@@ -133,113 +133,151 @@ Extended RaiseToPower(Extended base, Extended exponent) {
 
 namespace {
 
+// 10^0 .. 10^9, exact in extended precision: the scales of the usual
+// formats, the same values RaiseToPower gives without its loop.
+constexpr Extended kScales[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+constexpr UInt64 kUnits[] = {1ull,      10ull,      100ull,      1000ull,      10000ull,
+                             100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull};
+constexpr Byte kMostShortDecimals = 9;
+
+Extended ScaleOf(Byte sizeZa) { return sizeZa <= kMostShortDecimals ? kScales[sizeZa] : RaiseToPower(10, sizeZa); }
+
 // Rounded in extended precision without passing through an integer type,
 // so that large values and many decimals neither saturate nor overflow.
 // rint rounds as nearbyint does (half to even; the program never changes
 // the rounding mode) without saving and restoring the floating-point
-// environment, which made it the costliest step of every written number.
-Extended RoundedScaled(const oVariable& entry, Extended scale) { return std::rint(Extended(entry.Value) * scale); }
+// environment.
+Extended RoundedScaled(double value, Extended scale) { return std::rint(Extended(value) * scale); }
 
-// Every generated line formats several values: the usual ones (a few
+// Whether the rounded value n (times scale) takes the short form: every
+// generated line formats several values, and the usual ones (a few
 // decimals, well inside the range where the double holds the decimal to
-// far better than the ten decimals of the exact expansion) are written
-// from the rounded integer directly, with the same digits.
-constexpr size_t kShortFormSize = 40;
+// far better than the ten decimals of the exact expansion) are written from
+// the rounded integer directly, with the same digits. Zero is among them:
+// the expansion writes it "0" and "0.000" whatever its sign.
+bool TakesShortForm(Byte sizeZa, Extended scale, Extended n) {
+  return sizeZa <= kMostShortDecimals && std::fabs(n / scale) < 1e5L;
+}
 
-// The short form's digits, written backwards to the end of `buffer`; the
-// number of characters written, 0 when the value has no short form.
-size_t ShortFormInto(const oVariable& entry, Extended scale, Extended n, Char (&buffer)[kShortFormSize]) {
-  if (!(entry.SizeZa <= 9 && n != 0 && std::fabs(n / scale) < 1e5L)) return 0;
-  const Int64 whole = static_cast<Int64>(std::fabs(n));
-  // Digits written backwards into a buffer: no text is built and joined.
-  size_t k = kShortFormSize;
-  Int64 integer = whole;
-  if (entry.SizeZa != 0) {
-    const Int64 unit = static_cast<Int64>(scale);
-    Int64 fraction = whole % unit;
-    integer = whole / unit;
-    for (Byte d = 0; d < entry.SizeZa; ++d, fraction /= 10) buffer[--k] = static_cast<Char>(u'0' + fraction % 10);
+// The digits of the short form of n (its rounded integer `units`), written
+// backwards to the end of the buffer, with its point and sign; its size.
+size_t WriteShortForm(Byte sizeZa, Int64 units, Char (&buffer)[TFormattedNumber::kCapacity]) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const UInt64 whole = units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
+  size_t k = TFormattedNumber::kCapacity;
+  UInt64 integer = whole;
+  if (sizeZa != 0) {
+    UInt64 fraction = whole % kUnits[sizeZa];
+    integer = whole / kUnits[sizeZa];
+    Byte d = 0;
+    for (; d + 2 <= sizeZa; d += 2, fraction /= 100) {
+      const char* pair = kPairs + 2 * (fraction % 100);
+      buffer[--k] = static_cast<Char>(pair[1]);
+      buffer[--k] = static_cast<Char>(pair[0]);
+    }
+    if (d < sizeZa) buffer[--k] = static_cast<Char>(u'0' + fraction % 10);
     buffer[--k] = u'.';
   }
-  do {
-    buffer[--k] = static_cast<Char>(u'0' + integer % 10);
-    integer /= 10;
-  } while (integer != 0);
-  if (n < 0) buffer[--k] = u'-';
-  return kShortFormSize - k;
+  while (integer >= 100) {
+    const char* pair = kPairs + 2 * (integer % 100);
+    buffer[--k] = static_cast<Char>(pair[1]);
+    buffer[--k] = static_cast<Char>(pair[0]);
+    integer /= 100;
+  }
+  if (integer >= 10) {
+    buffer[--k] = static_cast<Char>(kPairs[2 * integer + 1]);
+    buffer[--k] = static_cast<Char>(kPairs[2 * integer]);
+  } else {
+    buffer[--k] = static_cast<Char>(u'0' + integer);
+  }
+  if (units < 0) buffer[--k] = u'-';
+  return TFormattedNumber::kCapacity - k;
 }
 
-bool ShortForm(const oVariable& entry, Extended scale, Extended n, String& text) {
-  Char buffer[kShortFormSize];
-  const size_t size = ShortFormInto(entry, scale, n, buffer);
-  if (size == 0) return false;
-  text.assign(buffer + kShortFormSize - size, size);
-  return true;
-}
-
-}  // namespace
-
-bool FormatVariableShort(const oVariable& entry, String& text) {
-  const Extended scale = RaiseToPower(10, entry.SizeZa);
-  return ShortForm(entry, scale, RoundedScaled(entry, scale), text);
-}
-
-TWrittenNumber WrittenNumber(const oVariable& entry) {
-  const Extended scale = RaiseToPower(10, entry.SizeZa);
-  const Extended n = RoundedScaled(entry, scale);
-  Char buffer[kShortFormSize];
-  TWrittenNumber w;
-  w.Word = true;
-  w.Decimals = entry.SizeZa;
-  // The short form's text is the rounded integer's digits with its point:
-  // one integer, one text. Any other text is never a short form's.
-  w.Short = ShortFormInto(entry, scale, n, buffer) != 0;
-  if (w.Short)
-    w.Units = static_cast<Int64>(n);
-  else
-    w.Text = FormatVariable(entry);
-  return w;
-}
-
-bool WrittenAboveZero(const oVariable& entry) {
-  const Extended scale = RaiseToPower(10, entry.SizeZa);
-  const Extended n = RoundedScaled(entry, scale);
-  Char buffer[kShortFormSize];
-  // The short form writes the rounded integer's digits exactly.
-  if (ShortFormInto(entry, scale, n, buffer) != 0) return n > 0;
-  return TextToFloat(FormatVariable(entry)) > 0;
-}
-
-void AppendFormattedVariable(const oVariable& entry, String& out) {
-  const Extended scale = RaiseToPower(10, entry.SizeZa);
-  Char buffer[kShortFormSize];
-  const size_t size = ShortFormInto(entry, scale, RoundedScaled(entry, scale), buffer);
-  if (size != 0)
-    out.append(buffer + kShortFormSize - size, size);
-  else
-    out += FormatVariable(entry);
-}
-
-String FormatVariable(const oVariable& entry) {
-  const Extended scale = RaiseToPower(10, entry.SizeZa);
-  const Extended n = RoundedScaled(entry, scale);
-  const Extended rounded = n / scale;
-  String shortText;
-  if (ShortForm(entry, scale, n, shortText)) return shortText;
-
+String FormatByText(double value, Byte sizeZa) {
+  const Extended scale = ScaleOf(sizeZa);
+  const Extended rounded = RoundedScaled(value, scale) / scale;
   const String text = FloatToText(250, static_cast<double>(rounded));
 
   const size_t dot = text.find(u'.');
   String integerPart = dot == String::npos ? text : text.substr(0, dot);
   String fraction = dot == String::npos ? String() : text.substr(dot + 1);
 
-  if (entry.SizeZa == 0) {
+  if (sizeZa == 0) {
     // Read back and written as an integer, so that "-0" becomes "0".
     const double whole = TextToFloat(integerPart);
     if (std::fabs(whole) < 1e15) return IntToStr(Round(whole));
     return integerPart;
   }
-  if (fraction.size() > entry.SizeZa) fraction.resize(entry.SizeZa);
-  fraction.append(entry.SizeZa - fraction.size(), u'0');
+  if (fraction.size() > sizeZa) fraction.resize(sizeZa);
+  fraction.append(sizeZa - fraction.size(), u'0');
   return integerPart + u"." + fraction;
+}
+
+}  // namespace
+
+void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out) {
+  const Extended scale = ScaleOf(sizeZa);
+  const Extended n = RoundedScaled(value, scale);
+  out.InBuffer = TakesShortForm(sizeZa, scale, n);
+  if (out.InBuffer) {
+    out.Units = static_cast<Int64>(n);
+    out.Size = WriteShortForm(sizeZa, out.Units, out.Buffer);
+    return;
+  }
+  out.Units = 0;
+  out.Long = FormatByText(value, sizeZa);
+}
+
+String FormatVariable(const oVariable& entry) {
+  TFormattedNumber f;
+  FormatVariableInto(entry.Value, entry.SizeZa, f);
+  return f.InBuffer ? String(f.Text()) : std::move(f.Long);
+}
+
+String FormatVariableByText(const oVariable& entry) { return FormatByText(entry.Value, entry.SizeZa); }
+
+bool FormatVariableShort(const oVariable& entry, String& text) {
+  const Extended scale = ScaleOf(entry.SizeZa);
+  const Extended n = RoundedScaled(entry.Value, scale);
+  if (n == 0 || !TakesShortForm(entry.SizeZa, scale, n)) return false;
+  Char buffer[TFormattedNumber::kCapacity];
+  const size_t size = WriteShortForm(entry.SizeZa, static_cast<Int64>(n), buffer);
+  text.assign(buffer + TFormattedNumber::kCapacity - size, size);
+  return true;
+}
+
+TWrittenNumber WrittenNumber(double value, Byte sizeZa) {
+  const Extended scale = ScaleOf(sizeZa);
+  const Extended n = RoundedScaled(value, scale);
+  TWrittenNumber w;
+  w.Word = true;
+  w.Decimals = sizeZa;
+  // The short form's text is the rounded integer's digits with its point:
+  // one integer, one text. Any other text is never a short form's.
+  w.Short = TakesShortForm(sizeZa, scale, n);
+  if (w.Short)
+    w.Units = static_cast<Int64>(n);
+  else
+    w.Text = FormatByText(value, sizeZa);
+  return w;
+}
+
+TWrittenNumber WrittenNumber(const oVariable& entry) { return WrittenNumber(entry.Value, entry.SizeZa); }
+
+bool WrittenAboveZero(const oVariable& entry) {
+  const Extended scale = ScaleOf(entry.SizeZa);
+  const Extended n = RoundedScaled(entry.Value, scale);
+  // The short form writes the rounded integer's digits exactly.
+  if (TakesShortForm(entry.SizeZa, scale, n)) return n > 0;
+  return TextToFloat(FormatByText(entry.Value, entry.SizeZa)) > 0;
+}
+
+void AppendFormattedVariable(const oVariable& entry, String& out) {
+  TFormattedNumber f;
+  FormatVariableInto(entry.Value, entry.SizeZa, f);
+  out += f.Text();
 }

@@ -151,9 +151,43 @@ Integer IndexOfVariable(std::u16string_view name);
 // names changed since the slot was filled.
 Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot);
 
+// A variable the generator publishes or reads on every line, by a name that
+// lives as long as it does (a literal): where the name stands in the table
+// is looked up again only when the table's names have changed.
+struct TVariableRef {
+  explicit TVariableRef(std::u16string_view name) : Name(name) {}
+  std::u16string_view Name;
+  TVariableSlot Slot;
+  // The first entry of the name; -1 when there is none.
+  Integer Index() { return SlotIndexOfVariable(Name, Slot); }
+};
+
+// A number as FormatVariable writes it, built in a buffer of its own: the
+// usual values (at most nine decimals, a magnitude below 100000) from the
+// rounded integer, with no allocation; any other through the decimal
+// expansion, in Long. A line writes several numbers: one of these is kept
+// and reused.
+struct TFormattedNumber {
+  static constexpr size_t kCapacity = 40;
+  Char Buffer[kCapacity];
+  size_t Size = 0;         // the text ends the buffer, when InBuffer
+  bool InBuffer = false;
+  // When InBuffer: the value rounded to its decimals, times 10^decimals.
+  // The text writes exactly this integer's digits with the point.
+  Int64 Units = 0;
+  String Long;
+  std::u16string_view Text() const {
+    return InBuffer ? std::u16string_view(Buffer + kCapacity - Size, Size) : std::u16string_view(Long);
+  }
+};
+void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out);
+
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.
 String FormatVariable(const oVariable& entry);
+// The same text through the decimal expansion of the rounded value, for
+// every value: the reference the short forms are held to.
+String FormatVariableByText(const oVariable& entry);
 // The same text for the usual values (at most nine decimals, a magnitude
 // below 100000, not zero), written from the rounded integer so that it holds
 // the rounded decimal exactly: true and `text` set; false for any other.
@@ -174,6 +208,8 @@ struct TWrittenNumber {
   bool operator==(const TWrittenNumber&) const = default;
 };
 TWrittenNumber WrittenNumber(const oVariable& entry);
+// The same for a value in the format of sizeZa decimals.
+TWrittenNumber WrittenNumber(double value, Byte sizeZa);
 // Appends FormatVariable(entry) to `out`; the usual values without building
 // a text of their own.
 void AppendFormattedVariable(const oVariable& entry, String& out);

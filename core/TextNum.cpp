@@ -306,6 +306,37 @@ bool PlainTextToFloat(std::string_view s, double& value) {
   return true;
 }
 
+double WrittenUnitsToFloat(Int64 units, int decimals) {
+  // The digits of |units|, the last `decimals` of them the fraction.
+  UInt64 magnitude = units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
+  if (decimals <= 0) {
+    // The integer form: digits left to right, exact below 2^53 as here.
+    const double v = static_cast<double>(magnitude);
+    return units < 0 ? -v : v;
+  }
+  // A 64-bit integer has at most 20 digits: the places beyond are zeros.
+  int digits[24] = {};
+  int k = 0;
+  for (; magnitude > 0xFFFFFFFFull && k < decimals && k < 24; ++k, magnitude /= 10)
+    digits[k] = static_cast<int>(magnitude % 10);
+  // The usual values fit 32 bits, whose digits come cheaper.
+  if (magnitude <= 0xFFFFFFFFull) {
+    std::uint32_t small = static_cast<std::uint32_t>(magnitude);
+    for (; k < decimals && k < 24; ++k, small /= 10) digits[k] = static_cast<int>(small % 10);
+    magnitude = small;
+  }
+  const TPowerSteps& steps = PowerSteps();
+  double sum = 0.0;
+  // Fraction digits left to right, then integer digits right to left, each
+  // with its power of the text reader's steps.
+  for (int n = 1; n <= decimals; ++n)
+    if (const int digit = decimals - n < 24 ? digits[decimals - n] : 0; digit != 0)
+      sum += digit * (static_cast<size_t>(n) < kPowerSteps ? steps.Down[n] : 0.0);
+  for (size_t n = 0; magnitude != 0; ++n, magnitude /= 10)
+    if (const int digit = static_cast<int>(magnitude % 10); digit != 0) sum += digit * steps.Up[n];
+  return units < 0 ? -sum : sum;
+}
+
 bool SpellsNoNumber(const String& text) {
   bool digit = false;
   String upper;

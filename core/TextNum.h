@@ -25,6 +25,10 @@ double TextSpanToFloat(std::u16string_view text);
 // text). False, with `value` untouched, for any other text: the caller then
 // takes TextToFloat.
 bool PlainTextToFloat(std::string_view text, double& value);
+// TextToFloat of the text of the integer `units` written with `decimals`
+// decimals ('-' before a negative one, "0." before a fraction alone): the
+// same bits without writing and reading the text.
+double WrittenUnitsToFloat(Int64 units, int decimals);
 
 // True for a character that no text file holds: a control character other
 // than the tab and the line ends (CR, LF). A file with one is a program, a

@@ -294,6 +294,8 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
   AddVariable(u"Facing", 4, 0, 0);
   AddStringVariable(u"Undefined", 0, 0, u"");
   SetStringVariable(u"Undefined", cUndefinedResult);
+  AddStringVariable(u"Empty", 0, 0, u"");
+  SetStringVariable(u"Empty", u"");
   const char16_t* lines[] = {
       u"G01 X<EndX> Z<EndZ> F<Feed> S<Speed>",
       u"G01 X<EndX>*<2> Z<EndZ>-<EndX> A<EndZ>*-<2>",
@@ -308,6 +310,7 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
       u"X<0> Y<-1.5> Z<2>",
       u"Q<-9999999>",
       u"F<8>/<Speed> G<1>/<3> H<2>*<3>/<4>-<EndZ> I<8>/<2>*<2> J<2>-<3>+<4>",
+      u"X<EndX>*<2x> Z<EndZ>-<EndX>+<1,5> A<EndX>*<EndZ>*<1.5.1>",
       u"G01 F<8>/<Zero>",
       u"#(1;=;1){F<EndX>/<EndX>-<EndX>/<Zero>}",
       u"M03 #(<Speed>;>;0){S<Speed>}",
@@ -330,6 +333,19 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
       u"#(1;=;1){G00 X<EndX>*<2>}",
       u"#(<Facing>;=;1){G01 X<EndX>*<2> Z<EndZ> F<Feed>}ELSE{G01 X<EndX>*<2> Z<EndZ> A<EndZ>*<2> F<Feed>}",
       u"#(<Program>;=;1234){<Program>}",
+      // Conditions whose branch not taken holds what the line as a whole
+      // must still say: an error, an undefined or empty value, values that
+      // split an ELSE, tokens between the condition and its branch.
+      u"  #(<Speed>;=;1200){ X<EndX> }ELSE{ Y<Wide>/<Zero> }  ",
+      u"#(<Speed>;=;1201){ X<EndX>/<Zero> }ELSE{ Y<Wide> }",
+      u"#(<Speed>;=;1200)<EndZ>{X<EndX>}ELSE{Q<Cut> Y<EndZ>} <EndX> ",
+      u"#(<Speed>;=;1200){X<EndX>}ELSE{Y<Empty> Z<EndZ>} W<Whole>",
+      u"#(<Speed>;=;1200){X<EndX>}EL<Empty>SE{Y<EndZ>}",
+      u"#(<Speed>;=;1200){X<EndX>}EL<Whole>SE{Y<EndZ>}",
+      u"X<EndX> #(<Speed>;<;1){A<Program>}ELSE{B<EndZ>} C<Cut>",
+      u"#(<Speed>;>;1){A<Undefined>}ELSE{B<EndZ>}  ",
+      u"#(<EndX>;>;<Wide>){A<EndX>*<2> B<Tiny>}ELSE{C<Whole> D<Many>}",
+      u"#(<Speed>;=;1200){X<Nothing>}ELSE{Y<EndZ>}",
       u"  G00  ",
       u"  G00 X<EndX>  ",
       u"A<B",
@@ -375,6 +391,31 @@ TEST_F(TemplateTest, CompiledLinesFollowTheTableAsItChanges) {
   EXPECT_EQ(ExpandTemplateLine(line), u"G01 X1");
   CamData.Variables = kept;
   EXPECT_EQ(ExpandTemplateLine(line), u"G01 X1 Z5.0");
+}
+
+// The lines of a definition file are planned when it is loaded and found
+// by where they lie in the macro table. A line changed where it lies (or
+// another table put where the loaded one was) is expanded as it reads now,
+// never through the plan of the line that lay there.
+TEST_F(TemplateTest, LoadedLinesExpandAsTheyReadNow) {
+  CamData.PosFileName = u"lathe.pos";
+  CamData.PosLines = std::vector<String>{u"BeginMacro", u"StartCode", u"G00 X<EndX>*<2> Z<EndZ>",
+                                         u"#(<Speed>;>;1000){M03 S<Speed> }ELSE{M05}", u"(PROGRAM <Program>)", u"End"};
+  ParsePostProcessor();
+  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+  ASSERT_EQ(CamData.Macros.size(), 1u);
+  std::vector<String>& body = CamData.Macros[0].body;
+  ASSERT_EQ(body.size(), 3u);
+  for (const String& line : body) EXPECT_EQ(Compiled(line), Interpreted(line)) << ToUtf8(line);
+  EXPECT_EQ(ExpandTemplateLine(body[0]), u"G00 X25 Z-3");
+  EXPECT_EQ(ExpandTemplateLine(body[1]), u"M03 S1200 ");
+
+  const Char* place = body[0].data();
+  body[0].assign(u"G01 Z<EndZ>");
+  ASSERT_EQ(body[0].data(), place);
+  EXPECT_EQ(ExpandTemplateLine(body[0]), u"G01 Z-3");
+  SetVariable(u"Speed", 900);
+  EXPECT_EQ(ExpandTemplateLine(body[1]), u"M05");
 }
 
 // Random lines over the characters the language gives meaning to, with

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "cam/CamData.h"
+#include "core/TextNum.h"
 
 namespace {
 
@@ -37,6 +44,62 @@ TEST(VariablesTest, FormatVariableWritesExactlyTheDeclaredDecimals) {
   const String s = FormatVariable(wide);
   EXPECT_EQ(s.size(), 3u + 255u);
   EXPECT_EQ(s.substr(0, 4), u"12.5");
+}
+
+// Every written number takes the buffered form where it can: it must write
+// what the decimal expansion of the rounded value writes, byte for byte.
+// The table holds values at and beside the halves of the last decimal, whole
+// numbers, zeros of both signs, the tiny, the edge of the buffered range
+// (100000) and beyond it, in the formats of both units and the widest ones.
+// The number kept beside the text must say what the text says: two written
+// numbers compare equal exactly when their texts do, a value above zero
+// reads above zero, and the rounded integer gives what the text reader
+// gives for the text, bit for bit.
+TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
+  std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 5e-324, 1e-9, -4e-4, 0.5, -0.5, 1.5, 2.5, 99999.4,
+                                99999.5, 99999.9999, 99999.99999, 100000, -100000, 123456.789, 1e15, 1e20, -1e20,
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 rng(1213);
+  const Byte formats[] = {0, 1, 3, 4, 5, 6, 8, 9, 10, 12};
+  for (int k = 0; k < 4000; ++k) {
+    const Byte z = formats[rng() % std::size(formats)];
+    const double unit = std::pow(10.0, -z);
+    const double whole = double(int64_t(rng() % 200000000) - 100000000) * (rng() % 2 ? 1 : 1e-4);
+    const double half = (whole + 0.5) * unit;
+    values.insert(values.end(), {whole * unit, half, std::nextafter(half, 1e300), std::nextafter(half, -1e300),
+                                 std::ldexp(double(int64_t(rng() % 2000000) - 1000000), -int(rng() % 40))});
+  }
+  TFormattedNumber buffered;
+  for (const Byte z : formats) {
+    String previous;
+    TWrittenNumber previousWritten;
+    for (const double value : values) {
+      oVariable v;
+      v.Value = value;
+      v.SizeZa = z;
+      const String text = FormatVariableByText(v);
+      SCOPED_TRACE(::testing::Message() << value << " with " << int(z) << " decimals, " << ToUtf8(text));
+      ASSERT_EQ(FormatVariable(v), text);
+      FormatVariableInto(value, z, buffered);
+      ASSERT_EQ(String(buffered.Text()), text);
+      String appended = u"X";
+      AppendFormattedVariable(v, appended);
+      ASSERT_EQ(appended, u"X" + text);
+      String shortText;
+      if (FormatVariableShort(v, shortText)) ASSERT_EQ(shortText, text);
+      ASSERT_EQ(WrittenAboveZero(v), TextToFloat(text) > 0);
+      const TWrittenNumber written = WrittenNumber(value, z);
+      ASSERT_EQ(written == previousWritten, text == previous) << ToUtf8(previous);
+      previous = text;
+      previousWritten = written;
+      if (buffered.InBuffer) {
+        const double read = WrittenUnitsToFloat(buffered.Units, z);
+        const double byReader = TextSpanToFloat(text);
+        ASSERT_EQ(std::memcmp(&read, &byReader, sizeof read), 0);
+      }
+    }
+  }
 }
 
 TEST(VariablesTest, LookupsActOnTheFirstEntryOfANameInAnyCase) {
