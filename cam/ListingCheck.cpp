@@ -42,13 +42,14 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     return machining::Solid(std::move(corners));
   };
   machining::Solid chuck = place(mode.Spindle, 0);
-  if (!chuck.Empty()) {
+  if (!chuck.Empty())
     FFixtures.push_back({std::move(chuck), u"the chuck",
                          u"keep the item's moves clear of the chuck the drawing shows (the spindle chosen in the "
                          u"preferences)"});
-  } else {
-    // Without a chuck the bar runs on into the spindle behind the stock's
-    // face, as thick as the stock: no tool can reach in there.
+  {
+    // The bar runs on into the spindle behind the stock's face, as thick as
+    // the stock, whether a chuck is drawn or not: the chuck's bore holds it,
+    // and no tool can reach in there.
     const double radius = FFace ? length : top, far = 1e6 / FUnit;
     FFixtures.push_back({machining::Solid({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}),
                          u"the bar held in the spindle",

@@ -485,7 +485,7 @@ const Outlines kCentre = {{}, Outline({Point(0, 0), Point(20, 10), Point(60, 10)
 }  // namespace
 
 // Neither tool may enter the chuck or the tailstock the drawing shows,
-// feed or rapid; without a chuck the bar goes on into the spindle behind
+// feed or rapid; the bar goes on into the spindle (the chuck's bore) behind
 // the stock's face (left of a shaft, below a disc) as thick as the stock,
 // and without a tailstock the other side is free. The outlines are in
 // millimetres: placed for a drawing in inches they shrink with it, and in
@@ -512,6 +512,10 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
        "rapid move meets the chuck"},
       {"into the jaws", false, kChuck, {{u"Rapid", -5, 30, u"Jaws"}}, "Jaws", "rapid move meets the chuck at Z0.0000 X60.0000"},
       {"over the jaws", false, kChuck, {{u"Rapid", -5, 40, u"Over"}}, "", ""},
+      // The chuck's bore holds the bar: it is there whether a chuck is drawn or not.
+      {"into the bar inside the chuck's bore", false, kChuck,
+       {{u"Rapid", 0, 24, u"Face"}, {u"Rapid", -5, 24, u"Bore"}, {u"Cut", -5, 15, u"Down"}}, "Down",
+       "feed move meets the bar held in the spindle at Z-5.0000 X40.0000"},
       {"beside the shaft's end without a tailstock", false, {}, {{u"Rapid", 110, 3, u"Right"}}, "", ""},
       {"into the centre", false, kCentre, {{u"Rapid", 110, 3, u"Right"}}, "Right", "rapid move meets the tailstock"},
       {"beside the centre's point", false, kCentre, {{u"Rapid", 110, 8, u"Right"}}, "", ""},
