@@ -500,9 +500,10 @@ TEST_F(PosFileTest, ADefinitionFileCutShortNamesTheCatalogueMacrosItLacks) {
     ASSERT_FALSE(said.empty()) << "no error names the missing macros";
     for (size_t i = 0; i < lacking.size() && i < 12; ++i)
       EXPECT_NE(said.find(lacking[i]), String::npos) << ToUtf8(lacking[i]) << " in " << ToUtf8(said);
-    if (lacking.size() > 12)
+    if (lacking.size() > 12) {
       EXPECT_NE(said.find(u" and " + IntToStr(static_cast<Integer>(lacking.size() - 12)) + u" more"), String::npos)
           << ToUtf8(said);
+    }
     EXPECT_FALSE(CompileOneMacro().Result.Complete);
   }
 }
