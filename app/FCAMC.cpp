@@ -420,7 +420,7 @@ void TFCAMC::FormShow() {
   const Integer at = UserProgCombo->Items()->IndexOf(text);
   if (at < 0) text.clear();
   UserProgCombo->SetItemIndex(at);
-  if (text.empty()) UserProgCombo->SetText(MessageOr(7, u"Prog1"));
+  if (text.empty()) UserProgCombo->SetText(MessageOr(7, u"Program1"));
   if (UserProgCombo->Items()->Count() > 0 && UserProgCombo->ItemIndex() < 0) UserProgCombo->SetItemIndex(0);
   if (UserProgCombo->ItemIndex() >= 0) LoadNamedProgram();
 
@@ -1055,7 +1055,14 @@ void TFCAMC::CompileButtonClick() {
     Integer n = cncprogram->Count();
     if (!LastResult.ErrorText.empty()) {
       lines->Add(refusal = reason);
-      if (n > 0 && cncprogram->Strings(n - 1).find(LastResult.ErrorText) != String::npos) --n;
+      // The generator's own error lines end the listing: the reason line
+      // above says it already. A missing macro leaves them as the error
+      // header and the reason without the item it names.
+      if (n > 0 && (cncprogram->Strings(n - 1).find(LastResult.ErrorText) != String::npos ||
+                    (!cncprogram->Strings(n - 1).empty() && LastResult.ErrorText.ends_with(cncprogram->Strings(n - 1))))) {
+        --n;
+        if (n > 0 && cncprogram->Strings(n - 1) == MessageOr(100, u"Compilation error")) --n;
+      }
     }
     shown = n;
   }
@@ -1071,7 +1078,7 @@ void TFCAMC::CompileButtonClick() {
   ResetProgress();
   SetBusy(false);
   // A refused program has no lines to count.
-  LineCountLbl->SetCaption(MessageOr(17, u"Lines:") + u" " + IntToStr(cncprogram->Count()));
+  LineCountLbl->SetCaption(MessageOr(17, u"Lines in the program:") + u" " + IntToStr(cncprogram->Count()));
   LineCountLbl->SetVisible(LastResult.Complete);
   cam_pager::SetActivePageIndex(AdvOfficePager1, 1);
 }

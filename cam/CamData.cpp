@@ -3,6 +3,7 @@
 #include "cam/Template.h"
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 
 TCamData CamData;
@@ -49,7 +50,7 @@ String CamFileName(const String& path) {
 }
 
 String CamLineError(const String& file, Integer lineNo, const String& what) {
-  return file + u", line " + IntToStr(lineNo) + u": " + what;
+  return Format(MessageOr(310, u"%s, line %d: %s"), {file, lineNo, what});
 }
 
 String TemplateLineFault(const String& line) {

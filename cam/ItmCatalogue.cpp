@@ -7,6 +7,7 @@
 
 #include "cam/CamData.h"
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 #include "core/Units.h"
 
@@ -88,39 +89,44 @@ void ItmError(Integer lineNo, const String& what) {
 // empty when it is well formed.
 String ParameterLineFault(const String& line) {
   const size_t at = line.find(u'@');
-  if (at == String::npos) return u"the parameter line has no '@' after its caption";
-  if (Trim(line.substr(1, at - 1)).empty()) return u"the parameter line has no caption";
+  if (at == String::npos) return MessageOr(329, u"the parameter line has no '@' after its caption");
+  if (Trim(line.substr(1, at - 1)).empty()) return MessageOr(330, u"the parameter line has no caption");
   const size_t lt = line.find(u'<', at), gt = line.find(u'>', at);
   if (lt == String::npos || !Trim(line.substr(at + 1, lt - at - 1)).empty() || gt == String::npos || gt < lt ||
       Trim(line.substr(lt + 1, gt - lt - 1)).empty())
-    return u"the parameter line names no variable as @<Name>";
+    return MessageOr(331, u"the parameter line names no variable as @<Name>");
   String rest = Trim(line.substr(gt + 1));
   if (!rest.empty() && rest[0] == u'&') {
     // &MT(>min<max)
-    if (rest.size() < 4 || rest[3] != u'(') return u"the type part is not &MT(>min<max)";
+    const String notType = MessageOr(332, u"the type part is not &MT(>min<max)");
+    if (rest.size() < 4 || rest[3] != u'(') return notType;
     const size_t close = rest.find(u')');
     const String limits = close == String::npos ? String() : rest.substr(4, close - 4);
     const size_t l = limits.find(u'<');
     if (close == String::npos || limits.empty() || limits[0] != u'>' || l == String::npos)
-      return u"the type part is not &MT(>min<max)";
+      return notType;
     const String lo = limits.substr(1, l - 1), hi = limits.substr(l + 1);
     if (!IsPlainNumber(lo) || !IsPlainNumber(hi))
-      return u"the limits \"" + ShownInput(limits) + u"\" are not two numbers";
-    if (TextToFloat(lo) > TextToFloat(hi)) return u"the lower limit " + Trim(lo) + u" lies above the upper one " + Trim(hi);
+      return Format(MessageOr(333, u"the limits \"%s\" are not two numbers"), {ShownInput(limits)});
+    if (TextToFloat(lo) > TextToFloat(hi))
+      return Format(MessageOr(334, u"the lower limit %s lies above the upper one %s"), {Trim(lo), Trim(hi)});
     rest = Trim(rest.substr(close + 1));
   }
   if (!rest.empty() && rest[0] == u'[') {
     // [unit]
     const size_t close = rest.find(u']');
-    if (close == String::npos) return u"the unit \"" + ShownInput(rest) + u"\" has no ']'";
+    if (close == String::npos) return Format(MessageOr(335, u"the unit \"%s\" has no ']'"), {ShownInput(rest)});
     if (ParameterLineUnit(u"#x@" + rest) == puUnknown)
-      return u"the unit \"" + ShownInput(rest.substr(0, close + 1)) + u"\" is none of [length], [diameter], [feed], [none]";
+      return Format(MessageOr(336, u"the unit \"%s\" is none of [length], [diameter], [feed], [none]"),
+                    {ShownInput(rest.substr(0, close + 1))});
     rest = Trim(rest.substr(close + 1));
   }
   if (rest.empty()) return String();
-  if (rest[0] != u'?') return u"\"" + ShownInput(rest) + u"\" stands where the default (?value) belongs";
+  if (rest[0] != u'?')
+    return Format(MessageOr(337, u"\"%s\" stands where the default (?value) belongs"), {ShownInput(rest)});
   const String def = rest.substr(1);
-  if (!Trim(def).empty() && !IsPlainNumber(def)) return u"the default \"" + ShownInput(def) + u"\" is not a number";
+  if (!Trim(def).empty() && !IsPlainNumber(def))
+    return Format(MessageOr(338, u"the default \"%s\" is not a number"), {ShownInput(def)});
   return String();
 }
 
@@ -132,7 +138,7 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
     const String line = Trim(lines[i]);
     const Integer n = numbered ? numbers[i] : 0;
     if (Is(line, u"EndHelp")) {
-      if (!inHelp) ItmError(n, u"\"EndHelp\" without \"Help\"");
+      if (!inHelp) ItmError(n, MessageOr(339, u"\"EndHelp\" without \"Help\""));
       inHelp = false;
       continue;
     }
@@ -148,14 +154,16 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
       const String fault = ParameterLineFault(line);
       if (!fault.empty()) ItmError(n, fault + u": \"" + ShownInput(line) + u"\"");
     } else if (Is(line, u"BeginItem")) {
-      ItmError(n, u"\"BeginItem\" inside the item begun at line " + IntToStr(startLine) + u": its \"End\" is missing");
+      ItmError(n, Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
+                         {ShownInput(line), startLine}));
     } else {
-      ItmError(n, u"\"" + ShownInput(line) + u"\" is no line of an item (Caption, Macro, Help or #parameter)");
+      ItmError(n, Format(MessageOr(340, u"\"%s\" is no line of an item (Caption, Macro, Help or #parameter)"),
+                         {ShownInput(line)}));
     }
   }
-  if (inHelp) ItmError(startLine, u"the help text of this item has no \"EndHelp\"");
-  if (!caption) ItmError(startLine, u"the item begun here has no caption");
-  if (!macro) ItmError(startLine, u"the item begun here names no macro");
+  if (inHelp) ItmError(startLine, MessageOr(341, u"the help text of this item has no \"EndHelp\""));
+  if (!caption) ItmError(startLine, MessageOr(342, u"the item begun here has no caption"));
+  if (!macro) ItmError(startLine, MessageOr(343, u"the item begun here names no macro"));
 }
 
 void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
@@ -194,8 +202,9 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
   const Extended lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
   if (!std::isfinite(static_cast<double>(c.Value)) || std::nearbyint(c.Value) < lo || std::nearbyint(c.Value) > hi ||
       !std::isfinite(static_cast<double>(c.Min)) || !std::isfinite(static_cast<double>(c.Max)))
-    throw ECamFileError((lineNo > 0 ? u"Line " + IntToStr(lineNo) + u": " : String()) +
-                        u"the parameter value or a limit is out of range in \"" + ShownInput(line) + u"\"");
+    throw ECamFileError((lineNo > 0 ? Format(MessageOr(311, u"Line %d:"), {lineNo}) + u" " : String()) +
+                        Format(MessageOr(344, u"the parameter value or a limit is out of range in \"%s\""),
+                               {ShownInput(line)}));
   c.ValueLongint = static_cast<Integer>(Round(c.Value));
   c.Unit = ParameterLineUnit(line);
   if (c.Unit == puUnknown && c.NumberType == u"N") c.Unit = puNone;
@@ -257,7 +266,7 @@ void ParseItmFile(oITMItems& items) {
           if (inItem)
             CheckItemLines(CamData.ItemLines, ItemLineNumbers, itemStart);
           else
-            ItmError(lineNo, u"\"End\" outside an item");
+            ItmError(lineNo, MessageOr(345, u"\"End\" outside an item"));
           // Also outside an item: the lines of the last item are still there.
           AddItmItem(built);
           const Integer index = static_cast<Integer>(built.size() - 1);
@@ -274,7 +283,8 @@ void ParseItmFile(oITMItems& items) {
           bool digits = true;
           for (Char c : line) digits = digits && c >= u'0' && c <= u'9';
           if (!digits || line.size() > 9)
-            ItmError(lineNo, u"the separator position \"" + ShownInput(line) + u"\" is not a whole number");
+            ItmError(lineNo,
+                     Format(MessageOr(346, u"the separator position \"%s\" is not a whole number"), {ShownInput(line)}));
           breaks.push_back(line);
         } else if (inItem) {
           CamData.ItemLines.push_back(line);
@@ -285,7 +295,7 @@ void ParseItmFile(oITMItems& items) {
           CamData.ItemLines.clear();
           ItemLineNumbers.clear();
         } else if (!Is(line, u"BeginBreaks")) {
-          ItmError(lineNo, u"\"" + ShownInput(line) + u"\" stands outside every item");
+          ItmError(lineNo, Format(MessageOr(347, u"\"%s\" stands outside every item"), {ShownInput(line)}));
         }
       }
       if (Is(line, u"BeginBreaks")) {
@@ -299,8 +309,8 @@ void ParseItmFile(oITMItems& items) {
     ItemLineNumbers.clear();
     throw;
   }
-  if (inItem) ItmError(itemStart, u"the item begun here has no \"End\"");
-  if (inBreaks) ItmError(breaksStart, u"the separator list begun here has no \"EndBreaks\"");
+  if (inItem) ItmError(itemStart, MessageOr(348, u"the item begun here has no \"End\""));
+  if (inBreaks) ItmError(breaksStart, MessageOr(349, u"the separator list begun here has no \"EndBreaks\""));
   if (built.empty() && CamData.ItmErrors.empty())
     CamData.ItmErrors.push_back(CamData.ItmFileName + u": the catalogue holds no item");
   items = std::move(built);

@@ -20,7 +20,7 @@ String BuiltInMessage(Integer n) {
   switch (n) {
     case 10: return u"Generating NC program:";
     case 100: return u"Compilation error";
-    case 101: return u"Macro missing in the definition file: ";
+    case 101: return u"Macro missing in the definition file:";
     default: return String();
   }
 }
@@ -1024,10 +1024,14 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       const Integer m = FindPosMacro(item.Name);
       if (m < 0) {
         FOutput.Clear();
+        // A messages file keeps no blank at the end of a text: the name
+        // would stick to its colon.
+        String missing = Message(101);
+        if (!missing.empty() && missing.back() != u' ') missing += u' ';
         FOutput.Add(Message(100));
-        FOutput.Add(Message(101) + item.Name);
+        FOutput.Add(missing + item.Name);
         FCurrentItem = &item;
-        return {false, Refusal(Message(101) + item.Name)};
+        return {false, Refusal(missing + item.Name)};
       }
       LoadItemVariables(item.CL);
       // An empty parameter of that name must not take the drawing's mode away.

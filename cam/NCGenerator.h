@@ -7,6 +7,7 @@
 // runs). Generation works on copies of the drawing's ten layers and on the
 // module tables of the loaded post-processor.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "cam/ItmCatalogue.h"
@@ -43,6 +44,11 @@ struct TToolDistance {
 };
 
 struct TCompileResult {
+  TCompileResult() = default;
+  // A finished or refused compilation; its warnings and what a reader of
+  // the listing must know are added afterwards.
+  TCompileResult(bool complete, String errorText) : Complete(complete), ErrorText(std::move(errorText)) {}
+
   bool Complete = false;
   String ErrorText;   // empty for a complete program
   // What the user should know about a listing that was written: parameters

@@ -7,19 +7,22 @@
 #include "cam/NCGenerator.h"
 #include "cam/Template.h"
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 
 namespace {
 
-String LinePrefix(Integer lineNo) { return lineNo > 0 ? u"Line " + IntToStr(lineNo) + u": " : String(); }
+String LinePrefix(Integer lineNo) {
+  return lineNo > 0 ? Format(MessageOr(311, u"Line %d:"), {lineNo}) + u" " : String();
+}
 
-// A count read from the file as text, rounded (halves to even) and checked.
-Int64 RoundChecked(const String& text, Int64 low, Int64 high, Integer lineNo, const String& line,
-                   const String& what) {
+// A count read from the file as text, rounded (halves to even) and checked:
+// the line and the number as written say which count it is.
+Int64 RoundChecked(const String& text, Int64 low, Int64 high, Integer lineNo, const String& line) {
   const double v = TextToFloat(text);
   if (!std::isfinite(v) || v < double(low) - 0.5 || v > double(high) + 0.5 || Round(v) < low || Round(v) > high)
-    throw ECamFileError(LinePrefix(lineNo) + what + u" \"" + ShownInput(Trim(text)) + u"\" is out of range (" + IntToStr(low) +
-                        u".." + IntToStr(high) + u") in \"" + ShownInput(line) + u"\"");
+    throw ECamFileError(LinePrefix(lineNo) + Format(MessageOr(312, u"\"%s\" in \"%s\" is out of range (%d..%d)"),
+                                                    {ShownInput(Trim(text)), ShownInput(line), low, high}));
   return Round(v);
 }
 
@@ -40,8 +43,10 @@ void AddError(std::vector<String>* errors, Integer lineNo, const String& what) {
 // A NAME>P.Q line: a name, then two counts of plain digits.
 String VariableFormatFault(const String& line) {
   const size_t gt = line.find(u'>');
-  if (gt == String::npos) return u"\"" + ShownInput(line) + u"\" is no variable format NAME>digits.decimals";
-  if (Trim(line.substr(0, gt)).empty()) return u"the variable format \"" + ShownInput(line) + u"\" names no variable";
+  if (gt == String::npos)
+    return Format(MessageOr(313, u"\"%s\" is no variable format NAME>digits.decimals"), {ShownInput(line)});
+  if (Trim(line.substr(0, gt)).empty())
+    return Format(MessageOr(314, u"the variable format \"%s\" names no variable"), {ShownInput(line)});
   const String f = line.substr(gt + 1);
   const size_t dot = f.find(u'.');
   auto digits = [](const String& t) {
@@ -51,8 +56,8 @@ String VariableFormatFault(const String& line) {
     return true;
   };
   if (dot == String::npos || !digits(f.substr(0, dot)) || !digits(f.substr(dot + 1)))
-    return u"the format \"" + ShownInput(f) + u"\" of \"" + ShownInput(line.substr(0, gt)) +
-           u"\" is not digits.decimals";
+    return Format(MessageOr(315, u"the format \"%s\" of \"%s\" is not digits.decimals"),
+                  {ShownInput(f), ShownInput(line.substr(0, gt))});
   return String();
 }
 
@@ -66,8 +71,8 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
   String p;
   if (gt != String::npos && dot != String::npos && dot > gt) p = line.substr(gt + 1, dot - gt - 1);
   const String q = dot == String::npos ? line : line.substr(dot + 1);
-  v.SizePred = static_cast<Byte>(RoundChecked(p, 0, 255, lineNo, line, u"the digit count"));
-  v.SizeZa = static_cast<Byte>(RoundChecked(q, 0, 255, lineNo, line, u"the decimal count"));
+  v.SizePred = static_cast<Byte>(RoundChecked(p, 0, 255, lineNo, line));
+  v.SizeZa = static_cast<Byte>(RoundChecked(q, 0, 255, lineNo, line));
   table.push_back(v);
 }
 
@@ -96,7 +101,8 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
   for (size_t i = 1; i < lines.size(); ++i) {
     const String fault = TemplateLineFault(lines[i]);
     if (!fault.empty())
-      AddError(errors, fileLine(i), fault + u" in \"" + ShownInput(lines[i]) + u"\" of the macro \"" + lines[0] + u"\"");
+      AddError(errors, fileLine(i),
+               Format(MessageOr(316, u"%s in \"%s\" of the macro \"%s\""), {fault, ShownInput(lines[i]), lines[0]}));
   }
   PosMacro m;
   m.name = lines[0];
@@ -125,11 +131,13 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
                                 u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
         marker = marker || upper == k;
       if (marker)
-        AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the plain macro \"" + lines[0] +
-                                          u"\" (a section marker belongs to a RUN macro)");
+        AddError(errors, fileLine(i),
+                 Format(MessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)"),
+                        {ShownInput(lines[i]), lines[0]}));
       if (WayLineOf(upper) == TWayLine::Approach)
-        AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the plain macro \"" + lines[0] +
-                                          u"\" (an approach leads to a run: it belongs in a RUN macro's start section)");
+        AddError(errors, fileLine(i),
+                 Format(MessageOr(318, u"\"%s\" in the plain macro \"%s\" (an approach leads to a run: it belongs in a RUN macro's start section)"),
+                        {ShownInput(lines[i]), lines[0]}));
       m.body.push_back(upper);
     }
     table.push_back(std::move(m));
@@ -160,8 +168,9 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
     } else if (IsMarker(upper, u"<EndOfTurningBegin>")) {
       openBegin = false;
     } else if (WayLineOf(upper) == TWayLine::Approach && !openStart) {
-      AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the macro \"" + m.name +
-                                        u"\" stands outside its start section, where the run's approach belongs");
+      AddError(errors, fileLine(i),
+               Format(MessageOr(319, u"\"%s\" in the macro \"%s\" stands outside its start section, where the run's approach belongs"),
+                      {ShownInput(lines[i]), m.name}));
     } else if (openStart) {
       m.StartSection->push_back(upper);
     } else if (openFinalize) {
@@ -182,8 +191,9 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
         const bool taken = i >= 2 && (UpperCase(lines[i - 1]) == u"<LINE>" || UpperCase(lines[i - 1]) == u"<CW>" ||
                                       UpperCase(lines[i - 1]) == u"<CCW>" || UpperCase(lines[i - 1]) == u"<OCI>");
         if (!taken)
-          AddError(errors, fileLine(i), u"\"" + ShownInput(lines[i]) + u"\" in the macro \"" + m.name +
-                                            u"\" is no section marker and stands outside every section");
+          AddError(errors, fileLine(i),
+                   Format(MessageOr(320, u"\"%s\" in the macro \"%s\" is no section marker and stands outside every section"),
+                          {ShownInput(lines[i]), m.name}));
         continue;
       }
       // The template is the next line as written; the next line is then
@@ -194,8 +204,10 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
         target->clear();
         if (warnings) {
           const Integer lineNo = lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
-          warnings->push_back(LinePrefix(lineNo) + u"\"" + ShownInput(lines[i]) + u"\" ends the macro \"" + m.name +
-                              u"\" without a template line; its template is left empty");
+          warnings->push_back(
+              LinePrefix(lineNo) +
+              Format(MessageOr(321, u"\"%s\" ends the macro \"%s\" without a template line; its template is left empty"),
+                     {ShownInput(lines[i]), m.name}));
         }
       }
     }
@@ -248,8 +260,8 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     s.Letter = SecondWord(line);
   } else if (key == u"SEQUENCE_N") {
     const Int64 lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
-    const Integer start = static_cast<Integer>(RoundChecked(SecondWord(line), lo, hi, lineNo, line, u"the sequence start"));
-    const Integer step = static_cast<Integer>(RoundChecked(ThirdWord(line), lo, hi, lineNo, line, u"the sequence step"));
+    const Integer start = static_cast<Integer>(RoundChecked(SecondWord(line), lo, hi, lineNo, line));
+    const Integer step = static_cast<Integer>(RoundChecked(ThirdWord(line), lo, hi, lineNo, line));
     s.SequenceStart = start;
     s.SequenceStep = step;
   } else if (key == u"FIRST#?") {
@@ -266,23 +278,26 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     const double step = TextToFloat(SecondWord(line));
     // An OCI run advances by this step; zero or less would never arrive.
     if (!std::isfinite(step) || step <= 0)
-      throw ECamFileError(LinePrefix(lineNo) + u"the OCI step must be a positive number in \"" + ShownInput(line) + u"\"");
+      throw ECamFileError(LinePrefix(lineNo) +
+                          Format(MessageOr(322, u"the OCI step must be a positive number in \"%s\""), {ShownInput(line)}));
     s.OCIStep = step;
   } else if (key == u"THREADINFEED") {
     const String value = SecondWord(line);
     const double angle = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // A flank at 90 degrees or more has no tangent a pass could follow.
     if (!std::isfinite(angle) || angle < 0 || angle >= 90)
-      throw ECamFileError(LinePrefix(lineNo) + u"the thread infeed angle must lie from 0 up to 90 degrees in \"" +
-                          ShownInput(line) + u"\"");
+      throw ECamFileError(LinePrefix(lineNo) +
+                          Format(MessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\""),
+                                 {ShownInput(line)}));
     s.ThreadInfeed = angle;
   } else if (key == u"MAXDEPTH") {
     const String value = SecondWord(line);
     const double depth = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // No feed could cut at all with a depth of nothing.
     if (!std::isfinite(depth) || depth <= 0)
-      throw ECamFileError(LinePrefix(lineNo) + u"the maximum depth of cut must be a positive number in \"" +
-                          ShownInput(line) + u"\"");
+      throw ECamFileError(LinePrefix(lineNo) +
+                          Format(MessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\""),
+                                 {ShownInput(line)}));
     s.MaxDepth = depth;
   } else {
     return false;
@@ -363,8 +378,9 @@ void ParsePostProcessor() {
         AddVariableFormatTo(p.Variables, line, lineNo);
       } else if (inMacro) {
         if (upper == u"BEGINMACRO" || upper == u"BEGINVAR")
-          AddError(&p.Errors, lineNo, u"\"" + line + u"\" inside the macro block opened at line " + IntToStr(blockStart) +
-                                          u": its \"End\" is missing");
+          AddError(&p.Errors, lineNo,
+                   Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
+                          {ShownInput(line), blockStart}));
         block.push_back(line);
         blockLines.push_back(lineNo);
       } else if (upper == u"BEGINVAR") {
@@ -375,7 +391,8 @@ void ParsePostProcessor() {
         blockStart = lineNo;
       } else {
         if (!ApplyHeaderKey(p.Setup, line, lineNo))
-          AddError(&p.Errors, lineNo, u"\"" + ShownInput(line) + u"\" is no keyword of the definition file");
+          AddError(&p.Errors, lineNo,
+                   Format(MessageOr(326, u"\"%s\" is no keyword of the definition file"), {ShownInput(line)}));
       }
     }
   } catch (const ECamFileError&) {
@@ -385,8 +402,8 @@ void ParsePostProcessor() {
     throw;
   }
   // Said once, as the error it is: the file compiles nothing until mended.
-  if (inMacro) AddError(&p.Errors, blockStart, u"the macro block opened here has no \"End\"");
-  if (inVar) AddError(&p.Errors, blockStart, u"the variable block has no \"End\"");
+  if (inMacro) AddError(&p.Errors, blockStart, MessageOr(327, u"the macro block opened here has no \"End\""));
+  if (inVar) AddError(&p.Errors, blockStart, MessageOr(328, u"the variable block has no \"End\""));
   // An empty file is no definition either: said at load, not only when a
   // compilation misses its first macro.
   if (p.Macros.empty())

@@ -1188,6 +1188,9 @@ QWidget* TCustomListBox::CreateNativeWidget() {
   l->setSelectionMode(FMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
   l->setUniformItemSizes(FStyle != lbOwnerDrawVariable);
   l->setSpacing(0);
+  // The system's list clips an item wider than itself at its edge: a row
+  // of dashes that separates groups runs across, with no ellipsis.
+  l->setTextElideMode(Qt::ElideNone);
   auto alive = FAlive;
   if (FStyle == lbOwnerDrawFixed || FStyle == lbOwnerDrawVariable) {
     l->setItemDelegate(OwnerDrawDelegateOf(this, l, alive));

@@ -162,7 +162,9 @@ TEST_F(DocTest, SaveAsRemovesOnlyThePlaceholderTheProgramMadeAndNobodyChanged) {
     SaveDrawingAs(*Drawing(60), old, target, c.neverSaved);
     EXPECT_TRUE(IsDrawingFile(target));
     EXPECT_EQ(FileExists(old), !c.removed);
-    if (!c.removed) EXPECT_EQ(ReadBytes(ToUtf8(old)), before);
+    if (!c.removed) {
+      EXPECT_EQ(ReadBytes(ToUtf8(old)), before);
+    }
   }
 }
 
@@ -244,7 +246,9 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     if (!c.inPlace) continue;
     // Save in place replaces the bad file with the drawing and its programs;
     // what a link pointed to is left alone.
-    if (fs::is_symlink(dir + "/B.dw1")) EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe"));
+    if (fs::is_symlink(dir + "/B.dw1")) {
+      EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe"));
+    }
     dc->WHCad.width = 99;
     ASSERT_NO_THROW(said = dc->SaveDocument(old, old));
     EXPECT_FALSE(said.empty());
@@ -252,7 +256,9 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     EXPECT_EQ(ProgramName(old), u"Mine");
     // And saved again from a sound file, it has nothing to say.
     EXPECT_EQ(dc->SaveDocument(old, old), u"");
-    if (fs::exists(dir + "/B.dw1.pipe")) EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe")) << "the pipe behind the link";
+    if (fs::exists(dir + "/B.dw1.pipe")) {
+      EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe")) << "the pipe behind the link";
+    }
     fs::remove(dir + "/B.dw1.pipe");
   }
   // A drawing that never had a file of its own has no programs to keep:

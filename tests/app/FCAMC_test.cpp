@@ -349,10 +349,14 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   EXPECT_EQ(f->m->Items()->Strings(0),
             u"Compilation error - Item 3, Contour left to right: Macro missing in the definition file: NoSuchMacro");
   EXPECT_FALSE(f->LineCountLbl->Visible());
-  bool reasonShown = false;
-  for (Integer i = 0; i < f->m->Count(); ++i)
-    reasonShown |= f->m->Items()->Strings(i).find(u"NoSuchMacro") != String::npos;
-  EXPECT_TRUE(reasonShown);
+  // Said once: the generator's own two error lines repeat the reason line.
+  Integer reasonShown = 0, headerShown = 0;
+  for (Integer i = 0; i < f->m->Count(); ++i) {
+    reasonShown += f->m->Items()->Strings(i).find(u"NoSuchMacro") != String::npos;
+    headerShown += f->m->Items()->Strings(i).starts_with(u"Compilation error");
+  }
+  EXPECT_EQ(reasonShown, 1);
+  EXPECT_EQ(headerShown, 1);
 
   bool dialogAsked = false;
   auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
@@ -1125,10 +1129,22 @@ TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessage
   BuildProgram();
   CamData.UserProgram[1].CL[0].Value = 150;
   f->CompileButtonClick();
-  SetMessagesFile(saved);
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
   EXPECT_EQ(f->m->Items()->Strings(0), u"Compilation error - Item 2, Tool change: Tool number: 150 is outside 1..99.");
+
+  // The file's text ends in a colon without the blank: the name does not
+  // stick to it, and the reason is said once.
+  CamData.UserProgram[1].CL[0].Value = 5;
+  CamData.UserProgram[2].Name = u"NoSuchMacro";
+  f->CompileButtonClick();
+  SetMessagesFile(saved);
+  ASSERT_FALSE(f->LastResult.Complete);
+  ASSERT_GT(f->m->Count(), 0);
+  EXPECT_EQ(f->m->Items()->Strings(0),
+            u"Compilation error - Item 3, Contour left to right: Macro missing in the definition file: NoSuchMacro");
+  for (Integer i = 1; i < f->m->Count(); ++i)
+    EXPECT_EQ(f->m->Items()->Strings(i).find(u"NoSuchMacro"), String::npos) << ToUtf8(f->m->Items()->Strings(i));
 }
 
 // In inches the range of a length converted from millimetres has twelve

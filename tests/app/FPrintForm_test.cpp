@@ -249,7 +249,9 @@ TEST_F(PrintFormTest, TheBusyWindowStandsOverPreviewsAndPrintingAndGoesAwayEvenO
       EXPECT_THROW(c.run(), EPrinter) << c.what;
     else
       c.run();
-    if (c.busy) EXPECT_EQ(shown > before, *c.busy) << c.what;
+    if (c.busy) {
+      EXPECT_EQ(shown > before, *c.busy) << c.what;
+    }
     EXPECT_FALSE(FWorking->Visible()) << c.what;
   }
   EXPECT_EQ(busyWhileAsked, std::vector<bool>{false});

@@ -187,7 +187,9 @@ TEST(LanguageFiles, TheMainWindowsKeyTipsNameItsControlsAndNeverShadowEachOther)
   for (const auto& [level, tips] : levels)
     for (const auto& [a, ta] : tips)
       for (const auto& [b, tb] : tips)
-        if (a != b) EXPECT_NE(tb.compare(0, ta.size(), ta), 0) << ToUtf8(level + u": " + a + u" " + ta + u" / " + b + u" " + tb);
+        if (a != b) {
+          EXPECT_NE(tb.compare(0, ta.size(), ta), 0) << ToUtf8(level + u": " + a + u" " + ta + u" / " + b + u" " + tb);
+        }
 }
 
 TEST(LanguageFiles, TheFileDialogNamesItsButtonAfterItsMode) {

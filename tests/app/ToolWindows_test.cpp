@@ -836,10 +836,11 @@ TEST(ToolWindowPlaces, DefaultPlacesAtTheRightEdgeDoNotOverlap) {
       EXPECT_GE(at.Y, s.work.Top);
       EXPECT_LE(r.Bottom, s.work.Bottom);
       EXPECT_GT(r.Left, s.work.Left + s.work.Width() / 3) << "not at the right edge";
-      if (s.roomy)
+      if (s.roomy) {
         for (const TRect& o : placed)
           EXPECT_FALSE(r.Left < o.Right && o.Left < r.Right && r.Top < o.Bottom && o.Top < r.Bottom)
               << "covers a window placed before it";
+      }
       placed.push_back(r);
     }
   }

@@ -288,7 +288,7 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
       {"help without its end", "BeginItem\nCaption A\nMacro A\nHelp\ntext\nEnd\n" + kSoundItm,
        "line 1: the help text of this item has no \"EndHelp\""},
       {"missing End", "BeginItem\nCaption A\nMacro A\nBeginItem\nCaption B\nMacro B\nEnd\n" + kSoundItm,
-       "line 4: \"BeginItem\" inside the item begun at line 1"},
+       "line 4: \"BeginItem\" inside the block begun at line 1: its \"End\" is missing"},
       {"End outside an item", kSoundItm + "End\n", "line 13: \"End\" outside an item"},
       {"separator that is no number", "BeginBreaks\nx3\nEndBreaks\n" + kSoundItm,
        "line 2: the separator position \"x3\" is not a whole number"},

@@ -710,8 +710,9 @@ TEST(NCFaults, ARefusalNamesTheItemByItsPlaceAndCaption) {
         EXPECT_TRUE(why.starts_with(c.subject)) << ToUtf8(why);
         EXPECT_NE(why.find(c.reason), String::npos) << ToUtf8(why);
         ASSERT_FALSE(g.Lines.empty());
-        if (String(c.subject) != u"Item 3, Nowhere: ")
+        if (String(c.subject) != u"Item 3, Nowhere: ") {
           EXPECT_EQ(g.Lines.back(), u"Compilation error - " + why) << Listing(g.Lines);
+        }
       }
     }
   }

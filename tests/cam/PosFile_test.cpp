@@ -10,6 +10,7 @@
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/PosFile.h"
+#include "core/Language.h"
 #include "CamTestFiles.h"
 #include "NCTestSupport.h"
 
@@ -320,7 +321,7 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
        "line 3: a '{' that no '}' closes"},
       {"stray closing brace", "BeginMacro\nTool\nG00 Z5}\nEnd\n" + kSoundPos, "line 3: a '}' that no '{' opens"},
       {"missing End", "BeginMacro\nTool\nT1 M06\nBeginMacro\nOther\nM05\nEnd\n" + kSoundPos,
-       "lathe.pos, line 4: \"BeginMacro\" inside the macro block opened at line 1: its \"End\" is missing"},
+       "lathe.pos, line 4: \"BeginMacro\" inside the block begun at line 1: its \"End\" is missing"},
       {"missing End at the file's end", kSoundPos + "BeginMacro\nTool\nT1 M06\n",
        "line 21: the macro block opened here has no \"End\""},
       {"no macro at all", "\x01\x02garbage\xff\n", "lathe.pos: the file holds no text"},
@@ -338,6 +339,38 @@ TEST_F(PosFileTest, MalformedLinesAreReportedWithFileAndLine) {
     for (const String& e : CamData.PosErrors) found = found || ToUtf8(e).find(c.message) != std::string::npos;
     EXPECT_TRUE(found) << ToUtf8(CamData.PosErrors.front());
   }
+}
+
+// The readers' texts are the language's: a translated messages file gives
+// the frame of every error, the line word and the reason, for the
+// definition file and the catalogue alike.
+TEST_F(PosFileTest, TheReadersTextsComeFromTheMessagesFile) {
+  const String saved = MessagesFile();
+  SetMessagesFile(Files.Write("messages.msg", "[Messages]\nMessage310=%s (Zeile %d) %s\nMessage311=Zeile %d:\n"
+                                              "Message322=OCI-Schritt nicht positiv: \"%s\"\n"
+                                              "Message326=\"%s\" ist kein Schlüsselwort\n"
+                                              "Message342=Eintrag ohne Titel\n"));
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+
+  Load("Numbr Y\n" + kSoundPos);
+  ASSERT_FALSE(CamData.PosErrors.empty());
+  EXPECT_EQ(CamData.PosErrors.front(), u"lathe.pos (Zeile 1) \"Numbr Y\" ist kein Schlüsselwort");
+
+  CamData = TCamData();
+  try {
+    Load("DefOCI 0\n");
+    FAIL() << "a step of 0 loads";
+  } catch (const ECamFileError& e) {
+    EXPECT_EQ(e.Message(), u"Zeile 1: OCI-Schritt nicht positiv: \"DefOCI 0\"");
+  }
+
+  LoadItmFile(Files.Write("lathe.itm", "BeginItem\nMacro A\nEnd\n"));
+  ParseItmFile(CamData.Catalogue);
+  ASSERT_FALSE(CamData.ItmErrors.empty());
+  EXPECT_EQ(CamData.ItmErrors.front(), u"lathe.itm (Zeile 1) Eintrag ohne Titel");
 }
 
 // A definition file that holds nothing, or no text at all, says so at once
@@ -467,9 +500,10 @@ TEST_F(PosFileTest, ADefinitionFileCutShortNamesTheCatalogueMacrosItLacks) {
     ASSERT_FALSE(said.empty()) << "no error names the missing macros";
     for (size_t i = 0; i < lacking.size() && i < 12; ++i)
       EXPECT_NE(said.find(lacking[i]), String::npos) << ToUtf8(lacking[i]) << " in " << ToUtf8(said);
-    if (lacking.size() > 12)
+    if (lacking.size() > 12) {
       EXPECT_NE(said.find(u" and " + IntToStr(static_cast<Integer>(lacking.size() - 12)) + u" more"), String::npos)
           << ToUtf8(said);
+    }
     EXPECT_FALSE(CompileOneMacro().Result.Complete);
   }
 }

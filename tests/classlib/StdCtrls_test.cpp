@@ -397,6 +397,36 @@ TEST_F(StdCtrlsTest, OwnerDrawnListGetsItemRectanglesAndStates) {
   EXPECT_EQ(lb->ItemRect(2).Height(), 30);
 }
 
+// A list box clips an item wider than itself at its edge, as the system's
+// list does: a separator drawn as a row of dashes runs to the edge instead
+// of ending in an ellipsis.
+TEST_F(StdCtrlsTest, AnItemWiderThanTheListIsClippedNotElided) {
+  auto* lb = Make<TListBox>("ListBox1", Bounds(10, 10, 120, 80));
+  lb->Items()->Add(u"Tool change");
+  lb->Items()->Add(String(52, u'\u2014'));
+  // More items than it shows: with its scroll bar the list elided them.
+  for (int i = 0; i < 20; ++i) lb->Items()->Add(u"Roughing pass");
+  Grab(form->Handle());
+  auto* lw = qobject_cast<QListWidget*>(lb->NativeWidget());
+  ASSERT_NE(lw, nullptr);
+  const QImage img = lw->viewport()->grab().toImage();
+  const TRect r = lb->ItemRect(1);
+  auto dark = [&img](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
+  // The dashes' row: the one of the item with the most dark pixels.
+  int row = -1, most = 0;
+  for (int y = r.Top; y < r.Bottom && y < img.height(); ++y) {
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x) n += dark(x, y);
+    if (n > most) most = n, row = y;
+  }
+  ASSERT_GE(row, 0);
+  // Its last pixels before the edge are dashes, not the gap before an
+  // ellipsis sitting on the baseline.
+  int tail = 0;
+  for (int x = img.width() - 12; x < img.width() - 2; ++x) tail += dark(x, row);
+  EXPECT_GE(tail, 8) << "row " << row << " of a list " << img.width() << " wide";
+}
+
 // A list box class of its own draws and measures through the virtual
 // DrawItem / MeasureItem, reached by the reflected CN_DRAWITEM /
 // CN_MEASUREITEM, whose records a class may change first (a shifted item

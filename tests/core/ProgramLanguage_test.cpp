@@ -63,6 +63,57 @@ TEST(ProgramLanguageFiles, EveryNumberTheCodeReadsIsInTheEnglishFile) {
   EXPECT_GT(found, 50u) << "the code's numbered texts were not found";
 }
 
+// The text of a C++ string literal's body as the program holds it.
+std::string Unescaped(const std::string& body) {
+  std::string text;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] != '\\' || i + 1 == body.size()) {
+      text += body[i];
+      continue;
+    }
+    const char c = body[++i];
+    text += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+  }
+  return text;
+}
+
+// A built-in fallback reads as the English file's text: a user whose
+// messages file is missing sees what everyone else sees. A messages file
+// keeps no blank at either end of a text, so neither may a fallback.
+TEST(ProgramLanguageFiles, EveryBuiltInFallbackIsTheEnglishText) {
+  TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
+  const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
+  // MessageOr(N, u"...") wherever it is called, and the switch of a
+  // BuiltInMessage routine ("case N: return u"...";").
+  const std::regex messageOr(R"(MessageOr\(\s*(\d+)\s*,\s*)" + literal + R"(\s*\))");
+  const std::regex builtIn(R"(case\s+(\d+)\s*:\s*return\s+)" + literal + R"(\s*;)");
+  size_t found = 0;
+  for (const char* folder : {"app", "cam", "core", "drawing", "classlib", "platform", "ui", "scene3d"}) {
+    const fs::path root = fs::path(KESTRANE_SOURCE_DIR) / folder;
+    if (!fs::exists(root)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string where = entry.path().lexically_relative(KESTRANE_SOURCE_DIR).string();
+      auto check = [&](const std::string& number, const std::string& fallback) {
+        ++found;
+        EXPECT_EQ(ToUtf8(ini.ReadString(u"Messages", u"Message" + FromUtf8(number), u"")), fallback)
+            << where << ": the fallback of message " << number;
+      };
+      for (auto m = std::sregex_iterator(text.begin(), text.end(), messageOr); m != std::sregex_iterator(); ++m)
+        check((*m)[1].str(), Unescaped((*m)[2].str()));
+      for (size_t at = text.find("String BuiltInMessage("); at != std::string::npos;
+           at = text.find("String BuiltInMessage(", at + 1)) {
+        const std::string body = text.substr(at, text.find("\n}", at) - at);
+        for (auto m = std::sregex_iterator(body.begin(), body.end(), builtIn); m != std::sregex_iterator(); ++m)
+          check((*m)[1].str(), Unescaped((*m)[2].str()));
+      }
+    }
+  }
+  EXPECT_GT(found, 30u) << "the code's fallbacks were not found";
+}
+
 TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {
   fs::path root = kSystem + "/Localization";
   ASSERT_TRUE(fs::exists(root / "English" / "menu.mnu"));

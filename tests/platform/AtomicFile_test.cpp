@@ -95,7 +95,9 @@ TEST(AtomicFile, TheTemporaryNameFormIsOneRule) {
   for (const auto& c : cases) {
     std::string target = "unchanged";
     EXPECT_EQ(platform::IsTemporaryName(c.entry, &target), c.target != nullptr) << c.entry;
-    if (c.target) EXPECT_EQ(target, c.target) << c.entry;
+    if (c.target) {
+      EXPECT_EQ(target, c.target) << c.entry;
+    }
   }
 }
 

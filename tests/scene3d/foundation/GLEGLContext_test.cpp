@@ -245,7 +245,9 @@ TEST_F(EGLContextTest, TheSoftwareRendererIsTakenFromTheSoftwareDevice) {
   soft->CreateContext(nullptr);
   ASSERT_TRUE(soft->IsValid());
   EXPECT_EQ(soft->Acceleration(), chaSoftware);
-  if (GLEGLSoftwareDisplay()) EXPECT_EQ(soft->Display(), GLEGLSoftwareDisplay());
+  if (GLEGLSoftwareDisplay()) {
+    EXPECT_EQ(soft->Display(), GLEGLSoftwareDisplay());
+  }
   soft->Activate();
   const std::string renderer = reinterpret_cast<const char*>(CurrentGL()->GetString(GL_RENDERER));
   soft->Deactivate();

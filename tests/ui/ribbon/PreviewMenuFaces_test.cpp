@@ -19,7 +19,7 @@ std::unique_ptr<TBitmap> Blank(Integer W, Integer H, TColor Background = clWhite
   return bmp;
 }
 
-TColor At(TBitmap* B, Integer X, Integer Y) { return ColorToRGB(B->Canvas()->Pixels(X, Y)); }
+COLORREF At(TBitmap* B, Integer X, Integer Y) { return ColorToRGB(B->Canvas()->Pixels(X, Y)); }
 Integer Red(TColor C) { return C & 0xFF; }
 
 }  // namespace
@@ -112,7 +112,7 @@ TEST(MenuFaces, TextMeasuresDrawsAndGreysWhenDisabled) {
       bool blue = false, grey = false;
       for (Integer y = 0; y < 40; ++y)
         for (Integer x = 0; x < 60; ++x) {
-          const TColor c = At(t.get(), x, y);
+          const COLORREF c = At(t.get(), x, y);
           blue |= c == ColorToRGB(clBlue);
           grey |= c == ColorToRGB(TColor(0x00808080));
         }
