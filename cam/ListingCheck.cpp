@@ -24,12 +24,26 @@ machining::ZX MachinePoint(const oMyPoint& p, bool face) {
 
 String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
+// The last digit the post writes a run's coordinates with (its fewest
+// decimals of EndX and EndZ; five where it declares neither): a move that
+// follows the part's contour lies within it, whatever the unit.
+double LastDigit() {
+  int decimals = -1;
+  for (const char16_t* name : {u"EndX", u"EndZ"}) {
+    const Integer k = IndexOfVariable(name);
+    if (k < 0) continue;
+    const int d = CamData.Variables[static_cast<size_t>(k)].SizeZa;
+    decimals = decimals < 0 ? d : std::min(decimals, d);
+  }
+  return std::pow(10.0, -(decimals < 0 ? 5 : decimals));
+}
+
 }  // namespace
 
 TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers,
                              const oMyPoint& referencePoint)
     : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
-      FUnitName(mode.Inch ? u" in" : u" mm"),
+      FDigit(LastDigit()), FUnitName(mode.Inch ? u" in" : u" mm"),
       FReader(MachinePoint(referencePoint, mode.FaceTurning), mode.FaceTurning) {
   FReader.KeepText = false;
   const double length = double(mode.Stock.width);
@@ -45,14 +59,15 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
 String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffset) {
   const size_t count = static_cast<size_t>(std::max<Integer>(output.Count(), 0));
   const double tolerance = machining::kPartToleranceMm / FUnit;
-  // The listing writes five decimals: a move that follows the part's
-  // contour lies that close to it.
-  const double digits = 1e-5;
+  // Besides the straight steps along the part's arcs, the rounding to the
+  // listing's last digit: in inches it may be coarser than the tolerance.
+  const double digits = FDigit;
   // A line at a time: the reader's state does not depend on the material,
   // and the moves of a long run are never all held at once.
   for (; FRead < count; ++FRead) {
     FProgram.moves.clear();
     FProgram.unknown.clear();
+    FProgram.elsewhere.clear();
     const String line = output.Strings(static_cast<Integer>(FRead));
     FReader.Read(line, FRead, FProgram);
     String fault;
@@ -60,6 +75,10 @@ String TListingCheck::Read(const TStrings& output, bool run, Extended secondOffs
     // could move the tool anywhere.
     if (!FStock)
       FollowToolA(secondOffset);
+    else if (!FProgram.elsewhere.empty())
+      fault = u"the line \"" + Trim(line) + u"\" sends the tool to a place the control keeps (a home position, " +
+              u"machine coordinates, another work offset or a shifted zero) that the listing does not give: " +
+              u"move to points of the drawing instead";
     else if (!FProgram.unknown.empty())
       fault = u"the line \"" + Trim(line) + u"\" cannot be read as the control reads it";
     else
@@ -94,13 +113,18 @@ String TListingCheck::Check(const TStrings& output, bool run, Extended secondOff
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault;
     // The first tool; a line that moves only the second leaves it standing.
-    // A threading pass cuts the flanks below the crest; material above it
-    // would all be taken by the first pass.
-    if (m.thread && !FFace && m.crest >= m.from.x) {
-      const double above = FStock->Highest(m.from.z, m.to.z) - m.crest;
-      if (above > tolerance + digits)
-        fault = u"a threading pass meets material " + Number(above) + FUnitName +
-                u" above the thread's crest: turn the stock down to the crest first";
+    // A threading pass cuts the flanks between the crest and its depth;
+    // material past the crest, on the side the cycle cuts from, would all be
+    // taken by the first pass. An outside thread cuts from above its crest,
+    // an inside one from below, in either turning mode.
+    if (m.thread) {
+      const bool outside = m.from.x <= m.crest;
+      const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, tolerance + digits);
+      if (past > tolerance + digits)
+        fault = outside ? u"a threading pass meets material " + Number(past) + FUnitName +
+                              u" above the thread's crest: turn the stock down to the crest first"
+                        : u"a threading pass meets material " + Number(past) + FUnitName +
+                              u" inside the thread's crest: bore the stock out to the crest first";
     }
     if (fault.empty() && !still) {
       double into = 0;
