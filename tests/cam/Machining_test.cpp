@@ -490,6 +490,19 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           program.push_back(FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}}));
           const Generated g =
               Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
+          // In face turning the other tool reaches its layer's start only
+          // with the walked tool that far further in: past the axis the run
+          // is refused (the disc's layers begin at radius 5, a distance
+          // beyond 5 would take tool X to ).
+          const bool xWalks = String(caption) == u"Two tools, X leading";
+          const double walkedFrom = double(dc.LCObjects[xWalks ? 0 : 1].front().StartPoint.x);
+          const double otherFrom = double(dc.LCObjects[xWalks ? 1 : 0].front().StartPoint.x);
+          const double needed = xWalks ? otherFrom - td : otherFrom + td;
+          if (s.face && needed < std::min(walkedFrom, 0.0) - 1e-9) {
+            ASSERT_FALSE(g.Result.Complete);
+            EXPECT_NE(ToUtf8(g.Result.ErrorText).find("past the axis"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+            continue;
+          }
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(mm) + ".ngc",
                g.Lines);
@@ -1772,7 +1785,8 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
 // until the other tool has cut its whole layer, or the run is refused,
 // naming the tool and the layer left unfinished, where that would take it
 // through the stock. Layer 1 ends at Z55, above the stock or (low) inside
-// its reach; layer 2 runs over the whole stock (u 0..100, up to 18 high,
+// its reach, where a run that ran on would find the stock unless an
+// earlier item has turned it down; layer 2 runs over the whole stock (u 0..100, up to 18 high,
 // close to the part: no feed takes more than the post's depth of cut),
 // below layer 1, so that layer 1's way out stays clear of the finished part
 // (the deeper of the two profiles). In both turning modes and both units,
@@ -1784,16 +1798,20 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
     int walked, other;   // the layers of the walked tool and of the other one
     double td;
     const char* refusal; // empty: compiles
+    bool turnedFirst = false;   // a contour on layer 2 has taken the stock down to it before
   } cases[] = {
       {u"Two tools, X leading", 25, 1, 2, -10, ""},
       {u"Two tools, X leading", 16, 1, 2, -10, "Tool A would leave layer 2 unfinished"},
       {u"Two tools, A leading", 25, 1, 2, 10, ""},
       {u"Two tools, A leading", 16, 1, 2, 10, "Tool X would leave layer 2 unfinished"},
+      {u"Two tools, X leading", 16, 1, 2, -10, "", true},
+      {u"Two tools, A leading", 16, 1, 2, 10, "", true},
   };
   for (bool face : {false, true}) {
     for (bool inch : {false, true}) {
       for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.caption) + ", layer 1 ending at height " + std::to_string(c.end) +
+                     (c.turnedFirst ? ", the stock turned down to layer 2 first" : "") +
                      (face ? ", face turning" : "") + (inch ? ", inches" : ""));
         LoadDefaultPost();
         const double unit = inch ? 25.4 : 1;
@@ -1804,9 +1822,11 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         const bool xWalks = String(c.caption) == u"Two tools, X leading";
         // The walked tool is tool X forward, tool A from the right.
         const int lx = xWalks ? c.walked : c.other, la = xWalks ? c.other : c.walked;
+        std::vector<oITMItem> program;
+        if (c.turnedFirst) program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 2}}));
+        program.push_back(FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}}));
         const Generated g =
-            Generate({FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}})},
-                     Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit},
+            Generate(program, Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit},
                      {inch, face, face ? oWHCad{100, 18 / unit} : oWHCad{100, 36 / unit}});
         if (*c.refusal) {
           ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
@@ -1846,4 +1866,52 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
       }
     }
   }
+}
+
+// In face turning a two-tool run keeps its tools on their side of the axis.
+// Where the other tool would reach its layer's start only with the walked
+// tool run on past the axis (both layers drawn from radius 0.2, the tools
+// 0.5 apart: tool X was sent to ), the run is refused, naming the tool
+// and the layer; where the other layer begins far enough out, it compiles
+// and no X word lies past the axis. In both units.
+TEST(Machining, AFaceTurnedTwoToolRunKeepsItsToolsOnTheirSideOfTheAxis) {
+  const struct {
+    const char16_t* caption;
+    double td, xStart, aStart;   // radii where the layers begin
+    const char* refusal;         // empty: compiles
+  } cases[] = {
+      {u"Two tools, X leading", 0.5, 0.2, 0.2, "Tool A would leave layer 2 unfinished"},
+      {u"Two tools, X leading", 0.5, 0.2, 1, ""},
+      {u"Two tools, A leading", -0.5, 0.2, 0.2, "Tool X would leave layer 1 unfinished"},
+      {u"Two tools, A leading", -0.5, 1, 0.2, ""},
+  };
+  for (bool inch : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.caption) + ", layers from " + std::to_string(c.xStart) + " and " +
+                   std::to_string(c.aStart) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double unit = inch ? 25.4 : 1;
+      auto layer = [&](double from, double h) {
+        return oLCObject{Line(from / unit, 25 / unit, from / unit, h / unit), Line(from / unit, h / unit, 100 / unit, h / unit),
+                         Line(100 / unit, h / unit, 105 / unit, 25 / unit)};
+      };
+      const Generated g = Generate(
+          {FromCatalogue(c.caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", c.td / unit}})},
+          Layers(layer(c.xStart, 15), layer(c.aStart, 14)), u"/parts/p.dw1", u"1", {},
+          oMyPoint{130 / unit, 30 / unit}, {inch, true, oWHCad{100 / unit, 18 / unit}});
+      if (*c.refusal) {
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_EQ(why.rfind("Item 1, " + ToUtf8(c.caption) + ": " + c.refusal, 0), 0u) << why;
+        EXPECT_NE(why.find("past the axis"), std::string::npos) << why;
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      for (const String& l : g.Lines) EXPECT_EQ(l.find(u" X-"), String::npos) << "past the axis: " << ToUtf8(l);
+      const ZX start{30 / unit, 130 / unit};
+      const machining::Program p = machining::ReadListing(g.Lines, start, true);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(true, 0, 100 / unit, 18 / unit, 0.01 / unit), start,
+                                    true, inch ? 5e-4 : 3e-4);
+    }
 }
