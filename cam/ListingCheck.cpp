@@ -20,11 +20,25 @@ constexpr double cTouch = 1e-7;
 
 String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
+// The last digit the post writes a run's coordinates with (its fewest
+// decimals of EndX and EndZ; five where it declares neither): a move that
+// follows the part's contour lies within it, whatever the unit.
+double LastDigit() {
+  int decimals = -1;
+  for (const char16_t* name : {u"EndX", u"EndZ"}) {
+    const Integer k = IndexOfVariable(name);
+    if (k < 0) continue;
+    const int d = CamData.Variables[static_cast<size_t>(k)].SizeZa;
+    decimals = decimals < 0 ? d : std::min(decimals, d);
+  }
+  return std::pow(10.0, -(decimals < 0 ? 5 : decimals));
+}
+
 }  // namespace
 
 TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
     : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
-      FUnitName(mode.Inch ? u" in" : u" mm") {
+      FDigit(LastDigit()), FUnitName(mode.Inch ? u" in" : u" mm") {
   const double length = double(mode.Stock.width);
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
@@ -79,9 +93,9 @@ String TListingCheck::MeetsFixture(const machining::Move& m, const String& who, 
 
 String TListingCheck::Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset) {
   const double tolerance = machining::kPartToleranceMm / FUnit;
-  // The listing writes five decimals: a move that follows the part's
-  // contour lies that close to it.
-  const double digits = 1e-5;
+  // Besides the straight steps along the part's arcs, the rounding to the
+  // listing's last digit: in inches it may be coarser than the tolerance.
+  const double digits = FDigit;
   String fault;
   if (!FStock) {
     FollowToolA(read, secondOffset);
@@ -95,13 +109,20 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* end = first + read.moves.size();
     while (last != end && last->index < unknown) ++last;
     fault = Check(output, first, last, run, secondOffset, tolerance, digits);
-    if (fault.empty() && !read.unknownAt.empty())
-      fault = u"the line \"" + Trim(output.Strings(static_cast<Integer>(unknown))) +
-              u"\" cannot be read as the control reads it";
+    if (fault.empty() && !read.unknownAt.empty()) {
+      const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
+      if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
+        fault = u"the line \"" + line + u"\" sends the tool to a place the control keeps (a home position, " +
+                u"machine coordinates, another work offset or a shifted zero) that the listing does not give: " +
+                u"move to points of the drawing instead";
+      else
+        fault = u"the line \"" + line + u"\" cannot be read as the control reads it";
+    }
   }
   read.moves.clear();
   read.unknown.clear();
   read.unknownAt.clear();
+  read.elsewhere.clear();
   return fault;
 }
 
@@ -128,13 +149,18 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
     // The first tool; a line that moves only the second leaves it standing.
-    // A threading pass cuts the flanks below the crest; material above it
-    // would all be taken by the first pass.
-    if (m.thread && !FFace && m.crest >= m.from.x) {
-      const double above = FStock->Highest(m.from.z, m.to.z) - m.crest;
-      if (above > tolerance + digits)
-        fault = u"a threading pass meets material " + Number(above) + FUnitName +
-                u" above the thread's crest: turn the stock down to the crest first";
+    // A threading pass cuts the flanks between the crest and its depth;
+    // material past the crest, on the side the cycle cuts from, would all be
+    // taken by the first pass. An outside thread cuts from above its crest,
+    // an inside one from below, in either turning mode.
+    if (m.thread) {
+      const bool outside = m.from.x <= m.crest;
+      const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, tolerance + digits);
+      if (past > tolerance + digits)
+        fault = outside ? u"a threading pass meets material " + Number(past) + FUnitName +
+                              u" above the thread's crest: turn the stock down to the crest first"
+                        : u"a threading pass meets material " + Number(past) + FUnitName +
+                              u" inside the thread's crest: bore the stock out to the crest first";
     }
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? u"a rapid move" : u"a feed move", advice);
     if (fault.empty() && !still) {

@@ -54,6 +54,7 @@ private:
   bool FFace;
   double FUnit;                            // millimetres per listing unit
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
+  double FDigit;                           // the listing's last digit of a run's coordinates
   String FUnitName;                        // the listing's unit, as the refusals name it
   // Tool A: placed once the listing has given an A word; it stands at the
   // height of its last one, the offset of its run further along the profile.

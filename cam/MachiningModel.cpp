@@ -120,8 +120,11 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // Words are read into their raw values first: a G07 or G08 on the line
   // decides how they are read.
   double xWord = 0, aWord = 0;
-  bool hasX = false, hasZ = false, hasR = false, hasQ = false;
+  bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
+       hasK = false, hasD = false, surfaceSpeed = false;
   int cycle = 0;
+  // The motion the lines before left: a cycle keeps its words for the next.
+  const int before = FMotion;
   // A word the control takes once a line; a second one stops it.
   uint32_t seen = 0;
   size_t i = 0;
@@ -148,18 +151,27 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
           refuse();
           return;
         }
-        if (g >= 0 && g <= 3) FMotion = g;
+        if ((g >= 0 && g <= 3) || g == 80) FMotion = g;
         else if (g == 20) p.inch = FInch = true;
         else if (g == 21) {
           p.metric = true;
           FInch = false;
-        } else if (g == 76 || g == 83) cycle = g;
+        } else if (g == 76 || g == 83) FMotion = cycle = g;
         else if (g == 7) FDiameters = true;
         else if (g == 8) FDiameters = false;
         else if (g == 94 || g == 95) FPerMinute = g == 94;
         else if (g == 17 || g == 18) FPlane = g;
         else if (g == 98 || g == 99) FBackToStart = g == 98;
-        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97) {
+        else if (g == 96) surfaceSpeed = true;   // the speed follows the radius: nothing moves
+        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
+          // G54: the work offset the control starts in, where the listing's zero lies.
+        } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
+          // Places the control keeps (its home positions, machine
+          // coordinates, other work offsets, a shifted zero): the listing
+          // does not say where they lie.
+          refuse();
+          p.elsewhere.push_back(index);
+          return;
         } else {
           refuse();
           return;
@@ -171,12 +183,13 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       case 'R': r = v; hasR = true; break;
       case 'C': hasC = true; break;
       case 'A': aWord = v; hasA = true; hasMove = true; break;
-      case 'I': iWord = v; break;
-      case 'K': kWord = v; break;
-      case 'J': jWord = v; break;
+      case 'I': iWord = v; hasI = true; break;
+      case 'K': kWord = v; hasK = true; break;
+      case 'J': jWord = v; hasJ = true; break;
       case 'Q': qWord = v; hasQ = true; break;
       case 'H': hWord = v; break;
-      case 'P': break;
+      case 'P': hasP = true; break;
+      case 'D': hasD = true; break;   // the highest speed of G96
       case 'M': {
         const int m = static_cast<int>(std::lround(v));
         if (m == 3 || m == 4) FSpindle = true;
@@ -186,6 +199,38 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       case 'F': case 'S': case 'T': break;
       default: refuse(); return;
     }
+  }
+  // The control takes a D word here only as G96's highest speed.
+  if (hasD && !surfaceSpeed) {
+    refuse();
+    return;
+  }
+  // Coordinates alone repeat the cycle that holds; after a G80 the control
+  // has no motion to make of them and stops.
+  if (cycle == 0 && hasMove && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
+  if (cycle == 0 && hasMove && FMotion == 80) {
+    refuse();
+    return;
+  }
+  if (cycle == 83 && before == 83) {
+    if (!hasR) {
+      r = FCycleR;
+      hasR = true;
+    }
+    if (!hasQ) {
+      qWord = FCycleQ;
+      hasQ = true;
+    }
+    if (!hasZ) {
+      target.z = FCycleZ;
+      hasZ = true;
+    }
+  }
+  // The threading cycle stops without its pitch, end, crest offset, first
+  // cut and depth.
+  if (cycle == 76 && !(hasP && hasZ && hasI && hasJ && hasK)) {
+    refuse();
+    return;
   }
   const double across = FDiameters ? 2 : 1;
   if (hasX) target.x = xWord / across;
@@ -219,6 +264,9 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     // short of the depth reached (the control keeps a hundredth of an
     // inch clear). At the bottom it leaves for the height it began at
     // (G98, never below R) or for R (G99).
+    FCycleR = r;
+    FCycleQ = qWord;
+    FCycleZ = target.z;
     const double clearance = FInch ? 0.01 : 0.01 * 25.4;
     const double bottom = target.z;
     ZX at = FCur;
@@ -714,6 +762,30 @@ double Stock::Depth(double u, double h) const {
     depth = std::max(depth, d);
   });
   return depth;
+}
+
+double Stock::PastRadius(double za, double zb, double radius, bool outward, double clear) const {
+  double worst = 0;
+  Stock& self = const_cast<Stock&>(*this);
+  if (!FFace) {
+    // Each position is a Z: its material lies between the bore (or the
+    // axis) and the top.
+    self.ForSamples(std::min(za, zb), std::max(za, zb), [&](double, double& top, double& inner, double&) {
+      if (top == kNone) return;
+      const double bottom = inner == kNone ? 0 : std::max(inner, 0.0);
+      if (bottom >= top) return;
+      worst = std::max(worst, outward ? top - radius : std::min(top, radius) - bottom);
+    });
+    return worst;
+  }
+  // Each position is a radius: its material reaches from below up to its top.
+  if (FU.empty()) return 0;
+  const double low = std::min(za, zb);
+  self.ForSamples(FU.front(), FU.back(), [&](double u, double& top, double&, double&) {
+    if (top == kNone || top <= low + clear) return;
+    worst = std::max(worst, outward ? u - radius : radius - u);
+  });
+  return worst;
 }
 
 double Stock::Apply(const Move& m) {

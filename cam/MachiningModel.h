@@ -73,6 +73,10 @@ struct Program {
   bool inch = false, metric = false;
   std::vector<std::string> unknown;
   std::vector<size_t> unknownAt;   // the numbers of those lines
+  // Of those, the lines that send the tool to a place the control keeps
+  // and the listing does not say (G28, G30, G53, G92, a work offset other
+  // than G54): the numbers of those lines.
+  std::vector<size_t> elsewhere;
   // Lines with a C word while the spindle turned.
   std::vector<std::string> cWhileTurning;
   // Feed moves per revolution while the spindle stood: they move nothing.
@@ -85,7 +89,11 @@ struct Program {
 // The peck drilling cycle (G83, in the G17 plane) moves in rapid to its X
 // word and its plane R, pecks Q deep at feed down to its Z word, each peck
 // back to R and in rapid down again to just short of the depth reached, and
-// ends at the height it began at (G98) or at R (G99). The threading cycle
+// ends at the height it began at (G98) or at R (G99). The cycle holds
+// until a G00 to G03 or a G80: a line of coordinates alone drills again,
+// its plane R, peck and depth those of the cycle before where it does not
+// give them. After a G80 coordinates alone move nothing the control would
+// accept. The threading cycle
 // (G76) cuts its passes as the control does (I, J and K diameters in
 // diameter mode like X; each pass in rapid, along at feed, out in rapid,
 // shifted along the flank by the infeed angle Q) and leaves the tool at its
@@ -112,7 +120,9 @@ public:
 private:
   ZX FCur;
   bool FFace;
-  int FMotion = 0;
+  int FMotion = 0;           // 0 to 3, 76 or 83 (the cycles hold), 80 (none)
+  // The peck drilling cycle's words, kept while the cycle holds.
+  double FCycleR = 0, FCycleQ = 0, FCycleZ = 0;
   bool FSpindle = false;
   bool FDiameters = false;
   bool FPerMinute = false;   // G95 until a G94
@@ -242,6 +252,12 @@ public:
   // How deep a point lies in the material at a position: its distance from
   // the nearer bound, 0 outside.
   double Depth(double u, double h) const;
+  // How far the material between two Z reaches radially past a radius:
+  // beyond it (`outward`) or inside it towards the axis; 0 where none does.
+  // A threading pass along Z finds there what lies past its crest. In face
+  // turning a position counts where its material rises above `clear` past
+  // the lower Z.
+  double PastRadius(double za, double zb, double radius, bool outward, double clear) const;
 
   // The grid's positions and those given at the start, and their heights.
   const std::vector<double>& Positions() const { return FU; }

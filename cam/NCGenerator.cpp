@@ -335,6 +335,7 @@ void TNCGenerator::TrackToolPosition() {
   FBodyMoves.moves.clear();
   FBodyMoves.unknown.clear();
   FBodyMoves.unknownAt.clear();
+  FBodyMoves.elsewhere.clear();
   FBodyMoves.cWhileTurning.clear();
   FBodyMoves.feedWithSpindleStopped.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};

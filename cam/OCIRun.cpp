@@ -322,18 +322,33 @@ oLCObjectR StraightSegment(const oLCObjectR& like, const oMyPoint& from, const o
 // that brings tool A onto its contour before tool X starts stays as it was.
 // In the order of travel: `In` before the contour, `Out` after it; each as
 // an element walked in the run's direction.
+// In face turning a lead runs along the radius: it goes no further past
+// the axis than the walked layer itself. Where the other tool would need
+// the walked one past it to reach its layer's start, `PastAxis` says from
+// where to where.
 struct TOciLeads {
   bool In = false, Out = false;
   oLCObjectR InSegment, OutSegment;
+  bool PastAxis = false;
+  oMyPoint Near, Far;
 };
 
-TOciLeads OciLeads(const oLCObject& walked, const oLCObject& sampled, bool backward, Extended td, Extended slack) {
+TOciLeads OciLeads(const oLCObject& walked, const oLCObject& sampled, bool backward, Extended td, Extended slack,
+                   bool face) {
   TOciLeads leads;
   const oMyPoint first = walked.front().StartPoint, last = walked.back().EndPoint;
   const Extended sampledFrom = sampled.front().StartPoint.x, sampledTo = sampled.back().EndPoint.x;
+  // The walked position at which the other tool reaches its layer's start.
+  const Extended needed = backward ? sampledFrom + td : sampledFrom - td;
+  const Extended axis = face ? std::min<Extended>(first.x, 0) : -std::numeric_limits<Extended>::infinity();
+  if (needed < axis - slack) {
+    leads.PastAxis = true;
+    leads.Near = first;
+    leads.Far = {needed, first.y};
+  }
   if (!backward) {
     // Tool A at the walked Z plus the distance.
-    const Extended inZ = std::min(td > 0 ? first.x - td : first.x, sampledFrom - td);
+    const Extended inZ = std::max(std::min(td > 0 ? first.x - td : first.x, sampledFrom - td), axis);
     if (inZ < first.x - slack) {
       leads.In = true;
       leads.InSegment = StraightSegment(walked.front(), {inZ, first.y}, first);
@@ -351,7 +366,7 @@ TOciLeads OciLeads(const oLCObject& walked, const oLCObject& sampled, bool backw
       leads.In = true;
       leads.InSegment = StraightSegment(walked.back(), last, {inZ, last.y});
     }
-    const Extended outZ = sampledFrom + td;
+    const Extended outZ = std::max(sampledFrom + td, axis);
     if (outZ < first.x - slack) {
       leads.Out = true;
       leads.OutSegment = StraightSegment(walked.front(), {outZ, first.y}, first);
@@ -603,8 +618,15 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // Each tool finishes its own contour: the walked tool runs on beyond its
   // layer's ends as far as the other tool needs, clear of the stock, or
   // the run is refused.
-  const TOciLeads leads = OciLeads(walked, *run.Sampled, backward, run.TD, run.Slack);
+  const TOciLeads leads = OciLeads(walked, *run.Sampled, backward, run.TD, run.Slack, FMode.FaceTurning);
   const Integer walkedLayer = backward ? la : lx, sampledLayer = backward ? lx : la;
+  if (leads.PastAxis) {
+    const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
+    Fail(u" - Tool " + sampledTool + u" would leave layer " + IntToStr(sampledLayer) +
+         u" unfinished: to let it reach its start, tool " + walkedTool + u" would have to run on from X" +
+         ShortNumber(2 * leads.Near.x) + u" past the axis to X" + ShortNumber(2 * leads.Far.x) +
+         u". Make the tool distance shorter, or let layer " + IntToStr(sampledLayer) + u" begin further out.");
+  }
   if (leads.In) CheckOciLead(leads.InSegment, false, backward, walkedLayer, sampledLayer);
   if (leads.Out) CheckOciLead(leads.OutSegment, true, backward, walkedLayer, sampledLayer);
 
@@ -640,14 +662,19 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
                                 Integer sampledLayer) {
   // In drawing terms: the lead runs along x at the height y of the walked
   // layer's end; the stock reaches along x from 0 to its length (its
-  // radius in face turning) and up to its radius (its length).
+  // radius in face turning) and up to its radius (its length), less what
+  // the listing before has cut.
   const bool face = FMode.FaceTurning;
   const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
   const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
   const Extended a = std::min(lead.StartPoint.x, lead.EndPoint.x), b = std::max(lead.StartPoint.x, lead.EndPoint.x);
   const Extended h = lead.StartPoint.y;
   const Extended room = OciStepLength(FMode.Inch) * cPlaceSlack;
-  if (!(h < stockAway - room && b > room && a < stockAlong - room && stockAway > 0)) return;
+  if (!(b > room && a < stockAlong - room && stockAway > 0)) return;
+  Extended top = stockAway;
+  if (FCheck && FCheck->Active())
+    top = FCheck->HighestBetween(std::max<Extended>(a, room), std::min(b, stockAlong - room));
+  if (!(h < top - room)) return;
   auto point = [face](Extended x, Extended y) {
     return face ? u"Z" + ShortNumber(y) + u" X" + ShortNumber(2 * x) : u"Z" + ShortNumber(x) + u" X" + ShortNumber(2 * y);
   };
@@ -675,7 +702,8 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const Extended step = OciStepLength(FMode.Inch);
   if (!std::isfinite(static_cast<double>(td)) || !std::isfinite(static_cast<double>(step)) || !(step > 0)) return;
   const oLCObject& walked = backward ? layerA : layerX;
-  const TOciLeads leads = OciLeads(walked, backward ? layerX : layerA, backward, td, step * cPlaceSlack);
+  const TOciLeads leads =
+      OciLeads(walked, backward ? layerX : layerA, backward, td, step * cPlaceSlack, FMode.FaceTurning);
   const oMyPoint first = FirstWalkedPoint(walked, backward, leads, step * cPlaceSlack);
   // Tool X at the run's first step; leading from the right, on its own
   // layer at the Z of tool A minus the distance (at the layer's end beyond

@@ -51,9 +51,11 @@ TEST(CamCentreEndToEnd, BuildCompileSaveAndPlayBack) {
   drv.Shot("cam-centre-opened");
 
   // Double-clicks in the catalogue (one row is 13 pixels; a separator line
-  // follows its first entry) add the macros to the program.
+  // follows its first entry and every fourth after the seventh) add the
+  // macros to the program: setup, tool change, the first roughing pass (2 mm
+  // off the bar, within the post's depth of cut), rapid home.
   constexpr int kListX = 48, kRow0 = 71, kRowH = 13;
-  for (int row : {0, 2, 19, 4}) drv.Click(kListX, kRow0 + row * kRowH, 2);
+  for (int row : {0, 2, 14, 4}) drv.Click(kListX, kRow0 + row * kRowH, 2);
   drv.Shot("program-built");
   EXPECT_GT(drv.Count(432, 64, 810, 120, 0x000000), 100) << "the program list shows the added macros";
 

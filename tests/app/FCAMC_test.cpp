@@ -20,6 +20,7 @@
 #include "app/FSimulationSetup.h"
 #include "app/PostProcessorList.h"
 #include "cam/CamData.h"
+#include "cam/ItmCatalogue.h"
 #include "classlib/ComCtrls.h"
 #include "classlib/ExtCtrls.h"
 #include "classlib/Graphics.h"
@@ -96,9 +97,27 @@ struct CamCentreTest : ::testing::Test {
     f->ListBox1Click();
     f->Add_Macro_BtnClick();
   }
+  // The shaft roughed down to its outline (layer 2) before a finishing run:
+  // passes of 4.5 mm from the bar, so that no feed takes more than the
+  // post's depth of cut.
+  static constexpr int kRoughingPasses = 4;
+  void AddRoughing() {
+    const double unit = host.setup.Inch ? 25.4 : 1;
+    for (int k = 1; k <= kRoughingPasses; ++k) {
+      Add(u"Roughing pass");
+      oCLines& cl = CamData.UserProgram.back().CL;
+      oCLine& pass = cl[static_cast<size_t>(FindCLine(cl, u"Pass number"))];
+      pass.Value = k;
+      pass.ValueLongint = k;
+      cl[static_cast<size_t>(FindCLine(cl, u"Depth of cut (radial)"))].Value = 4.5 / unit;
+    }
+  }
+  // Setup, tool change, the roughing, the finishing contour, rapid home.
+  static constexpr int kContourItem = 2 + kRoughingPasses;
   void BuildProgram() {
     Add(u"Program setup");
     Add(u"Tool change");
+    AddRoughing();
     Add(u"Contour left to right");
     Add(u"Rapid to reference point");
   }
@@ -341,13 +360,14 @@ TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent
   const fs::path record = RecordingRunFile();
   BuildProgram();
   // A macro the definition file does not have stops the generation.
-  CamData.UserProgram[2].Name = u"NoSuchMacro";
+  CamData.UserProgram[kContourItem].Name = u"NoSuchMacro";
   f->CompileButtonClick();
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
   // A refusal, not an internal fault: the reason comes first.
   EXPECT_EQ(f->m->Items()->Strings(0),
-            u"Compilation error - Item 3, Contour left to right: Macro missing in the definition file: NoSuchMacro");
+            u"Compilation error - Item " + IntToStr(kContourItem + 1) +
+                u", Contour left to right: Macro missing in the definition file: NoSuchMacro");
   EXPECT_FALSE(f->LineCountLbl->Visible());
   // Said once: the generator's own two error lines repeat the reason line.
   Integer reasonShown = 0, headerShown = 0;
@@ -831,7 +851,7 @@ TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {
   f->UserProgCombo->SetText(u"Finishing");
   f->UserProgComboChange();
   EXPECT_TRUE(f->modified) << "an unknown name loads nothing, so the edits are still unsaved";
-  EXPECT_EQ(f->ListBox2->Count(), 4);
+  EXPECT_EQ(f->ListBox2->Count(), 4 + kRoughingPasses);
   f->Add_User_ProgClick();
   EXPECT_FALSE(f->modified);
   ASSERT_EQ(f->UserProgCombo->Items()->Count(), 1);
@@ -841,7 +861,7 @@ TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {
   f->ListBox2->SetItemIndex(0);
   f->ListBox2Click();
   f->DeleteMacro();
-  EXPECT_EQ(f->ListBox2->Count(), 3);
+  EXPECT_EQ(f->ListBox2->Count(), 3 + kRoughingPasses);
   bool can = false;
   boxes.clear();
   f->FormCloseQuery(can);
@@ -849,7 +869,7 @@ TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {
   ASSERT_EQ(boxes.size(), 1u) << "the changed program is offered for saving";
   f->FormShow();
   EXPECT_EQ(f->UserProgCombo->Text(), u"Finishing");
-  EXPECT_EQ(f->ListBox2->Count(), 4) << "the answer No kept the stored program";
+  EXPECT_EQ(f->ListBox2->Count(), 4 + kRoughingPasses) << "the answer No kept the stored program";
   EXPECT_FALSE(f->modified);
 }
 
@@ -996,12 +1016,12 @@ TEST_F(CamCentreTest, TypedValuesAreStoredWholeOrNotAtAll) {
        "N70 T1 M06", "T15 "},
       {"speed 7000", 1, u"Spindle speed (rpm)", u"7000", tkNextParameter, u"800",
        u"Spindle speed (rpm): 7000 is outside 10..6000 in Tool change", "N90 G97 S800 M03", "S700 "},
-      {"feed 10", 2, u"Feed (per revolution)", u"10", tkCompile, u"0.2",
+      {"feed 10", kContourItem, u"Feed (per revolution)", u"10", tkCompile, u"0.2",
        u"Feed (per revolution): 10 is outside 0.001..5 in Contour left to right", nullptr, nullptr},
       {"tool 2.5", 1, u"Tool number", u"2.5", tkCompile, u"1",
        u"Tool number: 2.5 is not a whole number (1..99) in Tool change", nullptr, nullptr},
       {"tool 12", 1, u"Tool number", u"12", tkCompile, u"12", u"", "N70 T12 M06", "N70 T1 "},
-      {"feed 0.15", 2, u"Feed (per revolution)", u"0.15", tkNextParameter, u"0.15", u"", "F0.15 S800", "F0.2 "},
+      {"feed 0.15", kContourItem, u"Feed (per revolution)", u"0.15", tkNextParameter, u"0.15", u"", "F0.15 S800", "F0.2 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1081,7 +1101,7 @@ TEST_F(CamCentreTest, ACompilationInheritsNothingFromTheOneBefore) {
     f->ListBox2->SetItemIndex(0);
     f->ListBox2Click();
     f->DeleteMacro();
-    ASSERT_EQ(f->ListBox2->Count(), 3);
+    ASSERT_EQ(f->ListBox2->Count(), 3 + kRoughingPasses);
     f->CompileButtonClick();
     ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
     const std::string after = Listing();
@@ -1089,6 +1109,7 @@ TEST_F(CamCentreTest, ACompilationInheritsNothingFromTheOneBefore) {
     // The same listing as in a centre opened afresh.
     f->FormShow();
     Add(u"Tool change");
+    AddRoughing();
     Add(u"Contour left to right");
     Add(u"Rapid to reference point");
     f->CompileButtonClick();
@@ -1142,7 +1163,7 @@ TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessage
   ASSERT_FALSE(f->LastResult.Complete);
   ASSERT_GT(f->m->Count(), 0);
   EXPECT_EQ(f->m->Items()->Strings(0),
-            u"Compilation error - Item 3, Contour left to right: Macro missing in the definition file: NoSuchMacro");
+            u"Compilation error - Item 3, Roughing pass: Macro missing in the definition file: NoSuchMacro");
   for (Integer i = 1; i < f->m->Count(); ++i)
     EXPECT_EQ(f->m->Items()->Strings(i).find(u"NoSuchMacro"), String::npos) << ToUtf8(f->m->Items()->Strings(i));
 }
@@ -1226,6 +1247,7 @@ TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
     }
     Add(u"Tool change");
     Add(u"Rapid to point");
+    AddRoughing();
     Add(u"Contour left to right");
     Add(u"Rapid to reference point");
     // The rapid point typed as a user does.
@@ -1253,7 +1275,7 @@ TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
     host.setup.Inch = true;
     w->DC->MMToInch();
     f->FormShow();
-    ASSERT_EQ(f->ListBox2->Count(), 4);
+    ASSERT_EQ(f->ListBox2->Count(), 4 + kRoughingPasses);
     f->CompileButtonClick();
     ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
     const std::string inch = Listing();
@@ -1271,11 +1293,14 @@ TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
         const char letter = wa[i].first;
         double want = wa[i].second, got = wb[i].second, tolerance = 0;
         if (std::string("XZIKR").find(letter) != std::string::npos) {
+          // Within the inch listing's last digit (0.00001 in, 0.000254 mm):
+          // the roughing's steps are placed in each unit's own numbers.
           got *= 25.4;
-          tolerance = 2e-4;
-        } else if (letter == 'F' && (marked || want != 0.2)) {
-          // The elements' own feeds convert with the drawing, the macro's
-          // only where the catalogue marks it a feed.
+          tolerance = 3e-4;
+        } else if (letter == 'F' && (marked || (want != 0.2 && want != 0.25))) {
+          // The elements' own feeds convert with the drawing, the macros'
+          // (the contour's 0.2, the roughing's 0.25) only where the
+          // catalogue marks them a feed.
           got *= 25.4;
           tolerance = 0.002;   // four decimals of an inch feed
         } else if (letter == 'G' && want == 21) {
@@ -1388,6 +1413,7 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
     Add(u"Tool change");
     Add(u"Rapid to point");
     Add(u"Thread");
+    AddRoughing();
     Add(u"Screw");
     Add(u"Contour left to right");
     Add(u"Roughing pass");
@@ -1407,8 +1433,8 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
     type(1, {{u"Z", u"150"}, {u"X (diameter)", u"80"}});
     // The crest at the stock's surface: nothing is turned before it.
     type(2, {{u"Start Z (clear of the part)", u"135"}, {u"End Z", u"103"}, {u"Crest diameter", u"50"}});
-    type(3, {{u"Starts", u"2"}});
-    type(6, {{u"Tool distance in Z", u"5"}});
+    type(3 + kRoughingPasses, {{u"Starts", u"2"}});
+    type(6 + kRoughingPasses, {{u"Tool distance in Z", u"5"}});
     f->UserProgCombo->SetText(u"Turning");
     f->Add_User_ProgClick();
     f->CompileButtonClick();
@@ -1444,7 +1470,7 @@ TEST_F(CamCentreTest, AProgramCompilesTheSameInBothUnitsForNewAndOldFiles) {
         host.setup.Inch = s.inch;
         w->SetDrawing(LoadDrawing(host.setup, path, 600, 400));
         f->FormShow();
-        ASSERT_EQ(f->ListBox2->Count(), 8);
+        ASSERT_EQ(f->ListBox2->Count(), 8 + kRoughingPasses);
         f->CompileButtonClick();
         ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
         ExpectSameProgram(mm, Listing(), s.inch);
@@ -1691,7 +1717,7 @@ TEST_F(CamCentreTest, TheBackplotFitsTheStockInEitherUnit) {
     }
     const Extended unit = inch ? 25.4L : 1;
     f->FormShow();
-    ASSERT_EQ(f->ListBox2->Count(), 4);
+    ASSERT_EQ(f->ListBox2->Count(), 4 + kRoughingPasses);
     ASSERT_FALSE(FSimulationSetup->CheckBox2->Checked());
     f->CompileButtonClick();
     ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
@@ -1729,6 +1755,7 @@ TEST_F(CamCentreTest, TheBackplotFitsTheStockInEitherUnit) {
 // with the word 1 (12 to 35.4 mm), in either unit, not twice as much.
 TEST_F(CamCentreTest, TheBackplotReadsDiametersAlsoWithoutTheDiameterWord) {
   Add(u"Program setup");
+  AddRoughing();
   Add(u"Contour left to right");
   f->UserProgCombo->SetText(u"Turning");
   f->Add_User_ProgClick();
@@ -1741,7 +1768,7 @@ TEST_F(CamCentreTest, TheBackplotReadsDiametersAlsoWithoutTheDiameterWord) {
     for (const char16_t* word : {u"1", u"0"}) {
       SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", diameter word " + ToUtf8(word));
       f->FormShow();
-      ASSERT_EQ(f->ListBox2->Count(), 2);
+      ASSERT_EQ(f->ListBox2->Count(), 2 + kRoughingPasses);
       f->ListBox2->SetItemIndex(0);
       f->ListBox2Click();
       f->ListBox3->SetItemIndex(f->ListBox3->Items()->IndexOf(u"Diameter mode word G07 (0 no, 1 yes)"));
@@ -1770,6 +1797,7 @@ TEST_F(CamCentreTest, TheBackplotReadsDiametersAlsoWithoutTheDiameterWord) {
 // either unit; the setup's distance (104 mm) stands only where the listing
 // has no such run.
 TEST_F(CamCentreTest, TheBackplotDrawsToolAAtTheRunsToolDistance) {
+  AddRoughing();
   Add(u"Two tools, X leading");
   f->UserProgCombo->SetText(u"Turning");
   f->Add_User_ProgClick();
@@ -1780,8 +1808,8 @@ TEST_F(CamCentreTest, TheBackplotDrawsToolAAtTheRunsToolDistance) {
       w->DC->MMToInch();
     }
     f->FormShow();
-    ASSERT_EQ(f->ListBox2->Count(), 1);
-    f->ListBox2->SetItemIndex(0);
+    ASSERT_EQ(f->ListBox2->Count(), 1 + kRoughingPasses);
+    f->ListBox2->SetItemIndex(kRoughingPasses);
     f->ListBox2Click();
     for (const auto& [caption, text] : {std::pair{u"Layer of tool A", u"1"},
                                         std::pair{u"Tool distance in Z", inch ? u"0.2" : u"5"}}) {
@@ -1798,7 +1826,15 @@ TEST_F(CamCentreTest, TheBackplotDrawsToolAAtTheRunsToolDistance) {
     ASSERT_GT(paths[0].size(), 5u);
     ASSERT_EQ(paths[1].size(), paths[0].size());
     const double d = inch ? 0.2 : 5;
-    for (size_t k = 0; k < paths[0].size(); ++k)
-      EXPECT_NEAR(double(paths[1][k].EndPoint.x - paths[0][k].EndPoint.x), d, 1e-9) << k;
+    // The roughing passes before it are runs of their own, tool distance 0;
+    // from the two-tool run on tool A stands its distance ahead.
+    size_t ahead = 0;
+    for (size_t k = 0; k < paths[0].size(); ++k) {
+      const double apart = double(paths[1][k].EndPoint.x - paths[0][k].EndPoint.x);
+      if (std::fabs(apart - d) < 1e-9) ++ahead;
+      else EXPECT_EQ(ahead, 0u) << k << ": " << apart << " apart after the run began";
+      if (ahead == 0) EXPECT_NEAR(apart, 0, 1e-9) << k;
+    }
+    EXPECT_GT(ahead, 5u);
   }
 }

@@ -256,8 +256,15 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
 
     std::vector<oITMItem> program;
     const bool face = dc.CelniSoustruzeni;
+    const double top = face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
     for (const oITMItem& c : CamData.Catalogue) {
       if (c.Caption.starts_with(face ? u"Roughing pass" : u"Facing pass")) continue;
+      // The job roughs the bar down to the outline before the runs finish
+      // it: no run's feed takes more than the post's depth of cut.
+      if (c.Caption == (face ? u"Facing pass" : u"Roughing pass")) {
+        for (const oITMItem& pass : RoughingPasses(dc.LCObjects[1], top, 2, face)) program.push_back(pass);
+        continue;
+      }
       // Grooving, parting and threading serve longitudinal turning.
       if (face && (c.Caption == u"Groove" || c.Caption == u"Part off" || c.Caption == u"Thread")) continue;
       if (c.Caption == u"Contour between Z limits")
@@ -301,23 +308,27 @@ TEST(DefaultPost, CompleteProgramsForTheSampleDrawings) {
 TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
   for (const bool inch : {false, true}) {
     SCOPED_TRACE(inch ? "inches" : "millimetres");
-    const TDrawingMode mode{inch, false, oWHCad{44, 60}};
-    // On the stock the step is approached down its left face: left of it
-    // the bar goes on into the spindle.
-    oLCObject step = kStep;
-    step.front() = Line(0, 35, 0, 10);
+    // A bar of the shoulder's diameter, the step drawn in the drawing's
+    // unit: no feed takes more than the post's depth of cut. On the stock
+    // the step is approached down its left face: left of it the bar goes on
+    // into the spindle.
+    const Extended unit = inch ? 1 / 25.4 : 1;
+    oLCObject faced = kStep;
+    faced.front() = Line(0, 35, 0, 10);
+    const oLCObjects step = Layers(Scaled(faced, unit));
+    const TDrawingMode mode{inch, false, oWHCad{44 * unit, 30 * unit}};
     LoadDefaultPost();
     const std::vector<std::vector<oITMItem>> programs = {
         {FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Contour left to right")},
         {FromCatalogue(u"Contour left to right")},
         {FromCatalogue(u"Tool change", {{u"Tool", 2}, {u"Speed", 1200}}),
-         FromCatalogue(u"Contour between Z limits", {{u"Start", 22}, {u"End", 30}})},
+         FromCatalogue(u"Contour between Z limits", {{u"Start", 22 * unit}, {u"End", 30 * unit}})},
         {FromCatalogue(u"Contour right to left")},
         {FromCatalogue(u"Program setup", {{u"DiaWord", 0}})}};
     std::vector<std::vector<String>> fresh;
     for (const auto& program : programs) {
       LoadDefaultPost();
-      const Generated g = Generate(program, Layers(step), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+      const Generated g = Generate(program, step, u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       fresh.push_back(g.Lines);
       if (interpreter::Program().empty()) continue;
@@ -343,14 +354,14 @@ TEST(DefaultPost, AListingDoesNotDependOnWhatWasCompiledBefore) {
     for (int round = 0; round < 2; ++round)
       for (size_t k = 0; k < programs.size(); ++k) {
         SCOPED_TRACE(k);
-        const Generated g = Generate(programs[k], Layers(step), u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
+        const Generated g = Generate(programs[k], step, u"/parts/step.dw1", u"3", {}, {100, 40}, mode);
         EXPECT_EQ(g.Lines, fresh[k]) << Listing(g.Lines);
       }
     // A refused compilation leaves nothing behind either.
     EXPECT_FALSE(Generate({FromCatalogue(u"Program setup", {{u"DiaWord", 0}}), FromCatalogue(u"Thread")},
-                          Layers(kStep), u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{44, 60}})
+                          step, u"/parts/step.dw1", u"3", {}, {100, 40}, {inch, true, oWHCad{44, 60}})
                      .Result.Complete);
-    EXPECT_EQ(Generate(programs[1], Layers(step), u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
+    EXPECT_EQ(Generate(programs[1], step, u"/parts/step.dw1", u"3", {}, {100, 40}, mode).Lines, fresh[1]);
   }
 }
 
@@ -430,7 +441,10 @@ TEST(DefaultPost, NoMoveOfASelectionGoesNowhere) {
           limits.push_back(l);
       }
       ASSERT_GT(limits.size(), 12u);
-      std::vector<oITMItem> program;
+      // Roughed down to the outline first, as a job is.
+      const double top = s.dc->CelniSoustruzeni ? double(s.dc->WHCad.height) : double(s.dc->WHCad.height) / 2;
+      std::vector<oITMItem> program =
+          RoughingPasses(s.dc->LCObjects[1], top, inch ? 2 / 25.4 : 2, s.dc->CelniSoustruzeni);
       for (const auto& [start, end] : limits)
         program.push_back(FromCatalogue(u"Contour between Z limits", {{u"Start", start}, {u"End", end}}));
       const Generated g = Generate(program, s.dc->LCObjects, u"/parts/sample.dw1", u"1", {}, s.dc->ReferencniBod,
@@ -601,8 +615,11 @@ TEST(DefaultPost, NoRunWritesAMoveThatGoesNowhere) {
         if (p.Name == u"Screw") p.Value = 2;
         if (p.Name == u"LayerA" || p.Name == u"LayerX") p.Value = 1;
       }
-      const Generated g = Generate({item}, Layers(step), u"/parts/step.dw1", u"1", {}, {100, 40},
-                                   {inch, false, oWHCad{44, 60}});
+      // A bar of the shoulder's diameter, the step drawn in the drawing's
+      // unit: no feed takes more than the post's depth of cut.
+      const Extended unit = inch ? 1 / 25.4 : 1;
+      const Generated g = Generate({item}, Layers(Scaled(step, unit)), u"/parts/step.dw1", u"1", {}, {100, 40},
+                                   {inch, false, oWHCad{44 * unit, 30 * unit}});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       for (const std::string& l : ArcsThatGoNowhere(g.Lines)) ADD_FAILURE() << "an arc that goes nowhere: " << l;
       if (interpreter::Program().empty()) continue;

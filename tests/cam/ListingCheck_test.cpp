@@ -36,6 +36,7 @@ const std::string kPost =
     "BeginMacro\nToolA\nG00 A<PosX>\nEnd\n"
     "BeginMacro\nThread\nG00 X<PosX> Z<PosZ>\n"
     "G76 P1.5 Z0 I-<1>-<Inch>*<0.96063> J<0.2>-<Inch>*<0.19213> K<0.92>-<Inch>*<0.88378> R1.5 Q29.5 H1\nEnd\n"
+    "BeginMacro\nThreadAt\nG00 X<PosX> Z<PosZ>\nG76 P1.5 Z<ThEnd> I<ThI> J<ThJ> K<ThK> R1.5 Q29.5 H1\nEnd\n"
     "BeginMacro\nFollow RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n"
     "<line>\nG01 X<EndX> Z<EndZ> F0.1\n<Cw>\nG03 X<EndX> Z<EndZ> R<Rad> F0.1\n<Ccw>\nG02 X<EndX> Z<EndZ> R<Rad> F0.1\n"
     "<FinalizeSection>\n#(<Facing>;=;1){G00 Z<HomeZ> }ELSE{G00 X<HomeX> }\n#(<Facing>;=;1){G00 X<HomeX> }ELSE{G00 Z<HomeZ> }\n"
@@ -381,23 +382,25 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
       SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
       LoadDefaultPost();
       // Stock Ø40 x 100 (a disc of radius 100, 20 thick); the outline 0.5
-      // above the finished profile at 15.
-      const oLCObject outline = Flat(15.5), finished = Flat(15);
+      // above the finished profile at 15. The heights and depths in inches
+      // are the same millimetres: passes of 2 mm, not of 2 in.
+      const double unit = inch ? 25.4 : 1;
+      const oLCObject outline = Flat(15.5 / unit), finished = Flat(15 / unit);
       std::vector<oITMItem> program;
       for (int k = 1; k <= 3; ++k)
-        program.push_back(face ? FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 20},
-                                                                {u"Pass", k}, {u"Depth", 2}})
-                               : FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 40},
-                                                                  {u"Pass", k}, {u"Depth", 2}}));
+        program.push_back(face ? FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 20 / unit},
+                                                                {u"Pass", k}, {u"Depth", 2 / unit}})
+                               : FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 40 / unit},
+                                                                  {u"Pass", k}, {u"Depth", 2 / unit}}));
       program.push_back(FromCatalogue(u"Contour right to left", {{u"Layer", 2}}));
-      const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+      const oWHCad stock = face ? oWHCad{100, 20 / unit} : oWHCad{100, 40 / unit};
       const Generated g =
-          Generate(program, Layers(outline, finished), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30}, {inch, face, stock});
+          Generate(program, Layers(outline, finished), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit}, {inch, face, stock});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-      const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+      const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start, face);
       ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
-      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
                                     inch ? 5e-4 : 3e-4);
     }
 }
@@ -428,6 +431,109 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialAboveTheCrest) {
         continue;
       }
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+    }
+}
+
+// The same holds for a thread cut from inside (I positive: the crest below
+// the drive line, material between the axis or the bore and the crest in
+// the way) and in face turning (a thread along Z on the disc: what stands
+// past the crest radius between the pass's Z ends). The bar of radius 20
+// (Z0..100) and the disc of radius 100 (up to Z20), the run on layer 1
+// turning them down to 15; the crest 1 from the drive line.
+TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurning) {
+  struct Case {
+    const char* what;
+    bool face, inside, turned;
+    double z1, z2, drive;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"inside, in the solid bar", false, true, false, 120, 0, 4, true},
+      {"inside, beyond the bar's end", false, true, false, 130, 101, 4, false},
+      {"outside, on the bar", false, false, false, 120, 0, 16, true},
+      {"outside, on the disc's rim", true, false, false, 30, 0, 96, true},
+      {"outside, over the disc's face", true, false, false, 30, 16, 60, true},
+      {"outside, over the face turned down", true, false, true, 30, 16, 60, false},
+      {"inside, near the disc's axis", true, true, false, 30, 16, 4, true},
+      {"inside, over the face turned down", true, true, true, 30, 16, 4, false},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const double unit = inch ? 25.4 : 1;
+      std::vector<oITMItem> program;
+      if (c.turned) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
+      oITMItem thread = Item(u"ThreadAt", {{u"PosZ", c.z1 / unit}, {u"PosX", c.drive / unit}, {u"ThEnd", c.z2 / unit},
+                                           {u"ThI", (c.inside ? 1 : -1) / unit}, {u"ThJ", 0.2 / unit},
+                                           {u"ThK", 0.92 / unit}});
+      thread.Caption = u"Thread";
+      program.push_back(thread);
+      const oWHCad stock = c.face ? oWHCad{100 / unit, 20 / unit} : oWHCad{100 / unit, 40 / unit};
+      const Generated g = Generate(program, Layers(Flat(15 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 / unit, 30 / unit}, {inch, c.face, stock});
+      ExpectOutcome(g, c.face, inch, c.refused ? "Thread" : "",
+                    c.inside ? "inside the thread's crest" : "above the thread's crest");
+    }
+}
+
+// A line of spindle words moves nothing: constant surface speed (G96, with
+// its highest speed D or without) and back (G97), and the work offset the
+// control starts in (G54), compile in a listing with a stock. A line that
+// sends the tool to a place the control keeps (its home position, another
+// work offset) is refused, naming the line; so is a D word without G96,
+// which the control refuses. In both turning modes and both units.
+TEST(ListingCheck, SpindleWordsMoveNothingAndPlacesTheControlKeepsAreRefused) {
+  const struct {
+    const char* line;
+    const char* refused;   // what the refusal says; empty: compiles
+  } cases[] = {
+      {"G96 D2000 S200 M03", ""},
+      {"G96 S150", ""},
+      {"G97 S500 M03", ""},
+      {"G54", ""},
+      {"G28", "a place the control keeps"},
+      {"G28 X50 Z30", "a place the control keeps"},
+      {"G55", "a place the control keeps"},
+      {"G97 D2000 S500", "cannot be read as the control reads it"},
+  };
+  for (const auto& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.line) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos(kPost + "BeginMacro\nWords\n" + c.line + "\nEnd\n");
+        const Generated g =
+            Compile({{u"Rapid", 120, 25, u"Clear"}, {u"Words", 0, 0, u"Words"}, {u"Rapid", 130, 30, u"Back"}}, face, inch);
+        ExpectOutcome(g, face, inch, *c.refused ? "Words" : "", c.refused);
+        if (*c.refused)
+          EXPECT_NE(ToUtf8(g.Result.ErrorText).find(std::string("\"") + c.line + "\""), std::string::npos)
+              << ToUtf8(g.Result.ErrorText);
+      }
+}
+
+// A run's coordinates are rounded to the listing's last digit. A post that
+// writes three decimals in inches (0.001 in, 0.0254 mm: coarser than the
+// tolerance of the straight steps along arcs) gives a correct listing that
+// lies up to half its last digit inside the profile: it compiles, and so
+// does the same in millimetres, where the digit is finer than the
+// tolerance. In both turning modes.
+TEST(ListingCheck, ARunMayLieInsideThePartByTheListingsLastDigit) {
+  std::string post = kPost;
+  const std::string fine = "EndZ>4.5\nEndX>4.5\n";
+  ASSERT_NE(post.find(fine), std::string::npos);
+  post.replace(post.find(fine), fine.size(), "EndZ>4.3\nEndX>4.3\n");
+  for (bool face : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadPos(post);
+      // The profile a hair less than half a digit above the listing's
+      // grid: the run is written that much inside it.
+      const double unit = inch ? 25.4 : 1;
+      const double height = inch ? 0.5904999 : 15.0004999;
+      const Generated g = Compile({{u"Follow RUN", 0, 0, u"Turn"}}, face, inch, 0, height * unit);
+      ExpectOutcome(g, face, inch, "", "");
+      EXPECT_NE(Listing(g.Lines).find(std::string(face ? " Z" : " X") + (inch ? "0.59 " : "15 ")), std::string::npos)
+          << Listing(g.Lines);
     }
 }
 

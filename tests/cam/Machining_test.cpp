@@ -89,21 +89,8 @@ constexpr double kDepthMm = 2;
 
 std::vector<oITMItem> TurningProgram(const Sample& s, bool fromRight) {
   const TDrawCurve& dc = *s.dc;
-  const double depth = kDepthMm / s.unit;
   const double top = s.face ? double(dc.WHCad.height) : double(dc.WHCad.height) / 2;
-  double lowest = top;
-  for (const oLCObjectR& e : dc.LCObjects[1]) lowest = std::min({lowest, double(e.StartPoint.y), double(e.EndPoint.y)});
-  const int passes = static_cast<int>(std::ceil((top - lowest) / depth));
-
-  std::vector<oITMItem> program;
-  for (int k = 1; k <= passes; ++k) {
-    if (s.face)
-      program.push_back(FromCatalogue(fromRight ? u"Facing pass from the outside" : u"Facing pass",
-                                      {{u"StockZ", top}, {u"Pass", k}, {u"Depth", depth}}));
-    else
-      program.push_back(FromCatalogue(fromRight ? u"Roughing pass from the right" : u"Roughing pass",
-                                      {{u"StockD", 2 * top}, {u"Pass", k}, {u"Depth", depth}}));
-  }
+  std::vector<oITMItem> program = RoughingPasses(dc.LCObjects[1], top, kDepthMm / s.unit, s.face, fromRight);
   program.push_back(FromCatalogue(fromRight ? u"Contour right to left" : u"Contour left to right"));
   return program;
 }
@@ -497,9 +484,25 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           const double td = mm / s.unit;
           SCOPED_TRACE(std::string(file) + (inch ? " in inches, " : ", ") + ToUtf8(caption) + ", tool distance " +
                        std::to_string(mm) + " mm");
+          // The bar is roughed down to the outline first; the run finishes
+          // both contours from there.
+          std::vector<oITMItem> program = RoughingPasses(dc.LCObjects[1], top, kDepthMm / s.unit, s.face);
+          program.push_back(FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}}));
           const Generated g =
-              Generate({FromCatalogue(caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}})}, dc.LCObjects,
-                       u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
+              Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
+          // In face turning the other tool reaches its layer's start only
+          // with the walked tool that far further in: past the axis the run
+          // is refused (the disc's layers begin at radius 5, a distance
+          // beyond 5 would take tool X to ).
+          const bool xWalks = String(caption) == u"Two tools, X leading";
+          const double walkedFrom = double(dc.LCObjects[xWalks ? 0 : 1].front().StartPoint.x);
+          const double otherFrom = double(dc.LCObjects[xWalks ? 1 : 0].front().StartPoint.x);
+          const double needed = xWalks ? otherFrom - td : otherFrom + td;
+          if (s.face && needed < std::min(walkedFrom, 0.0) - 1e-9) {
+            ASSERT_FALSE(g.Result.Complete);
+            EXPECT_NE(ToUtf8(g.Result.ErrorText).find("past the axis"), std::string::npos) << ToUtf8(g.Result.ErrorText);
+            continue;
+          }
           ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(caption) + "_" + std::to_string(mm) + ".ngc",
                g.Lines);
@@ -518,9 +521,20 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
             bool toolA;
           };
           std::vector<ToolMove> moves;
+          // The run's moves begin at its heading; the roughing's before it
+          // only shape the stock.
+          const auto heading = std::find_if(g.Lines.begin(), g.Lines.end(),
+                                            [](const String& l) { return l.find(u"(TOOL ") != String::npos; });
+          ASSERT_NE(heading, g.Lines.end());
+          const size_t runStart = static_cast<size_t>(heading - g.Lines.begin());
+          std::vector<Move> roughing;
           double a = std::numeric_limits<double>::quiet_NaN();
           bool feeding = false, approached = false;
           for (const Move& m : p.moves) {
+            if (m.index < runStart) {
+              roughing.push_back(m);
+              continue;
+            }
             const double aFrom = m.second ? m.aFrom : a, aTo = m.second ? m.aTo : a;
             a = aTo;
             if (m.motion != 0 && !feeding) {
@@ -561,6 +575,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
           std::vector<double> extra;
           for (const ToolMove& t : moves) extra.push_back(s.face ? t.m.to.x : t.m.to.z);
           machining::Stock stock(s.face, u0, u1, top, 0.01 / s.unit, extra);
+          for (const Move& m : roughing) stock.Apply(m);
           int wrong = 0;
           const machining::Part partX(dc.LCObjects[0]), partA(dc.LCObjects[1]);
           for (const ToolMove& t : moves) {
@@ -921,6 +936,14 @@ TEST(Machining, TheModelReadsThePeckDrillingCycleAsTheInterpreter) {
        Lines({u"G20", u"G07", u"G17", u"G99 G83 X0.5 Z-0.3 R0.05 Q0.05 F0.004", u"G80", u"M30"}), {1, 1}, false},
       {"a sum of pecks a hair above the depth",
        Lines({u"G21", u"G17", u"G98 G83 X0 Z103.7 R104 Q0.1 F0.1", u"G80", u"M30"}), {110, 5}, true},
+      {"coordinates alone drill again while the cycle holds",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"Z94", u"X0 Z92", u"G80", u"G18", u"G00 X20", u"M30"}),
+       {110, 20}, true},
+      {"a cycle without R takes the plane of the cycle before",
+       Lines({u"G21", u"G17", u"G99 G83 X0 Z97 R105 Q3 F0.1", u"G83 X0 Z94 Q2 F0.1", u"G80", u"M30"}), {110, 20},
+       true},
+      {"inches, a coordinate alone drills again",
+       Lines({u"G20", u"G17", u"G99 G83 X0 Z-0.5 R0.1 Q0.2 F0.004", u"Z-0.7", u"G80", u"M30"}), {2, 1}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -960,6 +983,41 @@ TEST(Machining, ThePeckDrillingCycleTheInterpreterRefusesIsRefused) {
     EXPECT_EQ(p.unknown[0], ToUtf8(cycle));
     if (interpreter::Program().empty()) continue;
     EXPECT_FALSE(interpreter::Run(lines, {110, 20}).ok);
+  }
+}
+
+// The cycles hold from line to line as in the control, and so do the
+// control's refusals: R is forgotten once a G80 or a G00 has ended the
+// cycle, coordinates alone after a G80 or after the threading cycle stop
+// the control. A drilling cycle repeated in the G18 plane drills along an
+// axis the lathe does not have (the control drills along Y): the reading
+// cannot follow it either.
+TEST(Machining, TheCyclesHoldAsInTheInterpreter) {
+  const struct {
+    const char* what;
+    std::vector<String> lines;
+    std::string refused;
+    bool interpreterRefuses = true;
+  } cases[] = {
+      {"no R after a G80", Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"G83 X0 Z94 Q3 F0.1", u"M30"}),
+       "G83 X0 Z94 Q3 F0.1"},
+      {"no R after a G00",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G00 Z110", u"G83 X0 Z94 Q3 F0.1", u"M30"}),
+       "G83 X0 Z94 Q3 F0.1"},
+      {"coordinates after a G80", Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G80", u"X0 Z94", u"M30"}),
+       "X0 Z94"},
+      {"the cycle repeated in the G18 plane",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G18", u"X0 Z94", u"M30"}), "X0 Z94", false},
+      {"coordinates after the threading cycle",
+       Lines({u"G21", u"G07", u"G00 X40 Z110", u"G76 P1.5 Z90 I-2 J0.4 K1.84 R1.5 Q29.5 H1", u"Z80", u"M30"}), "Z80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const machining::Program p = machining::ReadListing(c.lines, {110, 20});
+    ASSERT_EQ(p.unknown.size(), 1u);
+    EXPECT_EQ(p.unknown[0], c.refused);
+    if (interpreter::Program().empty() || !c.interpreterRefuses) continue;
+    EXPECT_FALSE(interpreter::Run(c.lines, {110, 20}).ok);
   }
 }
 
@@ -1096,8 +1154,13 @@ TEST(Machining, RoughingAndFacingRefuseAStockValueInsideTheStock) {
         for (const auto& [value, refused] : {std::pair{stock, false}, std::pair{stock + 10 * mm, false},
                                              std::pair{stock - 1 * mm, true}, std::pair{stock - 0.01 * mm, true}}) {
           SCOPED_TRACE(value);
-          g = Generate({FromCatalogue(caption, {{param, value}})}, dc.LCObjects, u"/parts/sample.dw1", u"1", {},
-                       dc.ReferencniBod, {inch, s.face, dc.WHCad});
+          // The catalogue's depth of cut in the drawing's unit, as the
+          // programming centre gives it.
+          std::vector<oITMItem> item = {FromCatalogue(caption)};
+          if (inch) ConvertParameterUnits(item, false, true);
+          for (oCLine& l : item[0].CL)
+            if (l.Name == param) l.Value = value;
+          g = Generate(item, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod, {inch, s.face, dc.WHCad});
           EXPECT_EQ(g.Result.Complete, !refused) << ToUtf8(g.Result.ErrorText);
           if (!refused) continue;
           EXPECT_NE(ToUtf8(g.Result.ErrorText).find(", " + ToUtf8(caption) + ": "), std::string::npos);
@@ -1329,10 +1392,14 @@ TEST(Machining, EveryRunApproachesClearOfTheStockOrIsRefused) {
         for (const MacroCase& c : runs) {
           SCOPED_TRACE(drawing + (inch ? " in inches, " : ", ") + (rapidFirst ? "after a rapid, " : "") +
                        ToUtf8(c.caption));
+          // The samples' bars are roughed down to their outlines first: their
+          // finishing runs take 0.5 mm, not the whole bar.
           std::vector<oITMItem> program;
+          if (!drawing.starts_with("new")) program = RoughingPasses(dc.LCObjects[1], top, 2 * mm, s.face);
           // A point clear of the stock: above it, or in front of the face.
           if (rapidFirst)
-            program = s.face ? RapidTo(top + 5 * mm, far) : RapidTo(far / 2, 2 * top + 2 * mm);
+            for (const oITMItem& r : s.face ? RapidTo(top + 5 * mm, far) : RapidTo(far / 2, 2 * top + 2 * mm))
+              program.push_back(r);
           program.push_back(FromCatalogue(c.caption, c.values));
           const Generated g = Generate(program, dc.LCObjects, u"/parts/sample.dw1", u"1", {}, dc.ReferencniBod,
                                        {inch, s.face, dc.WHCad});
@@ -1540,10 +1607,9 @@ TEST(Machining, WithoutADiameterWordTheListingIsReadInDiameters) {
 // Ø40 stock with a Ø30 stretch from Z40 to Z100 (or Ø50 stock), a thread
 // at crest Ø30 from Z103 to Z50 after some passes: refused while stock
 // stands above the crest, compiled (and cut to its depth) once the passes
-// reached the outline. In both units.
+// reached the outline. In both units, the diameters and depths in inches
+// the same millimetres.
 TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
-  const oLCObject shaft = {Line(0, 30, 0, 20), Line(0, 20, 40, 20), Line(40, 20, 40, 15), Line(40, 15, 100, 15),
-                           Line(100, 15, 105, 30)};
   struct Case {
     double stockD, depth;
     int passes;
@@ -1555,14 +1621,20 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       SCOPED_TRACE(std::to_string(c.passes) + " passes of " + std::to_string(c.depth) + " on Ø" +
                    std::to_string(c.stockD) + (inch ? " in inches" : ""));
       LoadDefaultPost();
+      const double unit = inch ? 25.4 : 1;
+      const oLCObject shaft = {Line(0, 30 / unit, 0, 20 / unit), Line(0, 20 / unit, 40, 20 / unit),
+                               Line(40, 20 / unit, 40, 15 / unit), Line(40, 15 / unit, 100, 15 / unit),
+                               Line(100, 15 / unit, 105, 30 / unit)};
       std::vector<oITMItem> program = {FromCatalogue(u"Program setup")};
       for (int k = 1; k <= c.passes; ++k)
-        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", c.stockD}, {u"Pass", k}, {u"Depth", c.depth}}));
-      program.push_back(FromCatalogue(u"Thread", {{u"ThZ1", 103}, {u"ThZ2", 50}, {u"ThD", 30}, {u"ThClear", 1},
-                                                  {u"ThDepth", 0.92}, {u"ThFirst", 0.2}}));
-      const oMyPoint home{130, 35};
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"StockD", c.stockD / unit}, {u"Pass", k},
+                                                           {u"Depth", c.depth / unit}}));
+      program.push_back(FromCatalogue(u"Thread", {{u"ThZ1", 103}, {u"ThZ2", 50}, {u"ThD", 30 / unit},
+                                                  {u"ThClear", 1 / unit}, {u"ThDepth", 0.92 / unit},
+                                                  {u"ThFirst", 0.3 / unit}}));
+      const oMyPoint home{130, 35 / unit};
       const Generated g = Generate(program, Layers(shaft), u"/parts/shaft.dw1", u"1", {}, home,
-                                   {inch, false, oWHCad{100, c.stockD}});
+                                   {inch, false, oWHCad{100, c.stockD / unit}});
       if (c.refused) {
         EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
         const std::string why = ToUtf8(g.Result.ErrorText);
@@ -1572,22 +1644,22 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
         continue;
       }
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-      const ZX start{130, 35};
+      const ZX start{130, 35 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start);
       ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
-      machining::Stock material(false, 0, 100, c.stockD / 2, 0.01);
+      machining::Stock material(false, 0, 100, c.stockD / 2 / unit, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, inch, inch ? 5e-4 : 3e-4);
       int wrong = 0;
       for (const Move& m : p.moves) {
         const double v = material.Apply(m);
         if (m.motion == 0 && v > 1e-9 && ++wrong <= 3) ADD_FAILURE() << "a rapid move through material: " << m.line;
-        if (m.cycle && v > 0.92 + 1e-6 && ++wrong <= 6) ADD_FAILURE() << "a thread pass " << v << " deep: " << m.line;
+        if (m.cycle && v > 0.92 / unit + 1e-6 && ++wrong <= 6) ADD_FAILURE() << "a thread pass " << v << " deep: " << m.line;
       }
       EXPECT_EQ(wrong, 0);
       for (size_t k = 0; k < material.Positions().size(); ++k) {
         const double z = material.Positions()[k];
-        if (z > 50.01 && z < 99.99) ASSERT_NEAR(material.Top(k), 15 - 0.92, 1e-6) << "at Z " << z;
+        if (z > 50.01 && z < 99.99) ASSERT_NEAR(material.Top(k), (15 - 0.92) / unit, 1e-6) << "at Z " << z;
       }
     }
   }
@@ -1635,38 +1707,43 @@ TEST(Machining, ThreeDRunsNeedScrewTravelOnTheirLayer) {
 // that took its layer from the contour item's "Layer" would approach it
 // through the stock and be refused. With and without the contour item the
 // program compiles, the passes leave the outline and the contour the part.
+// In inches the diameters and depths are the same millimetres.
 TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
-  const oLCObject part = {Line(5, 4, 10, 2.5), Line(10, 2.5, 61, 2.5), Line(61, 2.5, 66, 5)};
-  const oLCObject outline = {Line(5, 6, 10, 3), Line(10, 3, 61, 3), Line(61, 3, 66, 6)};
   for (bool inch : {false, true}) {
+    const double unit = inch ? 25.4 : 1;
+    const oLCObject part = {Line(5, 4 / unit, 10, 2.5 / unit), Line(10, 2.5 / unit, 61, 2.5 / unit),
+                            Line(61, 2.5 / unit, 66, 5 / unit)};
+    const oLCObject outline = {Line(5, 6 / unit, 10, 3 / unit), Line(10, 3 / unit, 61, 3 / unit),
+                               Line(61, 3 / unit, 66, 6 / unit)};
     for (bool contour : {true, false}) {
       SCOPED_TRACE(std::string(contour ? "with" : "without") + " the contour" + (inch ? ", in inches" : ""));
       LoadDefaultPost();
       std::vector<oITMItem> program;
       for (int k = 1; k <= 3; ++k)
-        program.push_back(
-            FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 8}, {u"Pass", k}, {u"Depth", 0.5}}));
+        program.push_back(FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 8 / unit},
+                                                           {u"Pass", k}, {u"Depth", 0.5 / unit}}));
       if (contour) program.push_back(FromCatalogue(u"Contour right to left", {{u"Layer", 1}}));
-      program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 7}, {u"PtD", 0}, {u"PtClearD", 12}}));
-      const oMyPoint home{75, 10};
+      program.push_back(FromCatalogue(u"Part off", {{u"PtZ", 7}, {u"PtD", 0}, {u"PtClearD", 12 / unit}}));
+      const oMyPoint home{75, 10 / unit};
       const Generated g = Generate(program, Layers(part, outline), u"/parts/pin.dw1", u"1", {}, home,
-                                   {inch, false, oWHCad{61, 8}});
+                                   {inch, false, oWHCad{61, 8 / unit}});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
-      const ZX start{75, 10};
+      const ZX start{75, 10 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start);
       ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
-      machining::Stock material(false, 0, 61, 4, 0.01);
+      machining::Stock material(false, 0, 61, 4 / unit, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       int wrong = 0;
       for (const Move& m : p.moves)
         if (material.Apply(m) > 1e-9 && m.motion == 0 && ++wrong <= 3)
           ADD_FAILURE() << "a rapid move through material: " << m.line;
       EXPECT_EQ(wrong, 0);
-      const double want = contour ? 2.5 : 3;
+      const double want = (contour ? 2.5 : 3) / unit;
       for (size_t k = 0; k < material.Positions().size(); ++k) {
         const double z = material.Positions()[k];
         if (z > 10.01 && z < 60.99) {
-          ASSERT_NEAR(material.Top(k), want, 1e-6) << "at Z " << z << "\n" << Listing(g.Lines);
+          // Within half the listing's last digit.
+          ASSERT_NEAR(material.Top(k), want, inch ? 5e-6 : 1e-6) << "at Z " << z << "\n" << Listing(g.Lines);
         }
       }
     }
@@ -1710,37 +1787,49 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
 // until the other tool has cut its whole layer, or the run is refused,
 // naming the tool and the layer left unfinished, where that would take it
 // through the stock. Layer 1 ends at Z55, above the stock or (low) inside
-// its reach; layer 2 runs over the whole stock (u 0..100, up to 20 high),
+// its reach, where a run that ran on would find the stock unless an
+// earlier item has turned it down; layer 2 runs over the whole stock (u 0..100, up to 18 high,
+// close to the part: no feed takes more than the post's depth of cut),
 // below layer 1, so that layer 1's way out stays clear of the finished part
-// (the deeper of the two profiles). In both turning modes and both units.
+// (the deeper of the two profiles). In both turning modes and both units,
+// the heights in inches the same millimetres.
 TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
-  const oLCObject longer = {Line(0, 25, 0, 13), Line(0, 13, 100, 13), Line(100, 13, 105, 25)};
   struct Case {
     const char16_t* caption;
     double end;          // the height of layer 1's right approach point
     int walked, other;   // the layers of the walked tool and of the other one
     double td;
     const char* refusal; // empty: compiles
+    bool turnedFirst = false;   // a contour on layer 2 has taken the stock down to it before
   } cases[] = {
       {u"Two tools, X leading", 25, 1, 2, -10, ""},
-      {u"Two tools, X leading", 18, 1, 2, -10, "Tool A would leave layer 2 unfinished"},
+      {u"Two tools, X leading", 16, 1, 2, -10, "Tool A would leave layer 2 unfinished"},
       {u"Two tools, A leading", 25, 1, 2, 10, ""},
-      {u"Two tools, A leading", 18, 1, 2, 10, "Tool X would leave layer 2 unfinished"},
+      {u"Two tools, A leading", 16, 1, 2, 10, "Tool X would leave layer 2 unfinished"},
+      {u"Two tools, X leading", 16, 1, 2, -10, "", true},
+      {u"Two tools, A leading", 16, 1, 2, 10, "", true},
   };
   for (bool face : {false, true}) {
     for (bool inch : {false, true}) {
       for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.caption) + ", layer 1 ending at height " + std::to_string(c.end) +
+                     (c.turnedFirst ? ", the stock turned down to layer 2 first" : "") +
                      (face ? ", face turning" : "") + (inch ? ", inches" : ""));
         LoadDefaultPost();
-        const oLCObject shorter = {Line(0, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 55, c.end)};
+        const double unit = inch ? 25.4 : 1;
+        const oLCObject longer = {Line(0, 25 / unit, 0, 13 / unit), Line(0, 13 / unit, 100, 13 / unit),
+                                  Line(100, 13 / unit, 105, 25 / unit)};
+        const oLCObject shorter = {Line(0, 25 / unit, 0, 15 / unit), Line(0, 15 / unit, 50, 15 / unit),
+                                   Line(50, 15 / unit, 55, c.end / unit)};
         const bool xWalks = String(c.caption) == u"Two tools, X leading";
         // The walked tool is tool X forward, tool A from the right.
         const int lx = xWalks ? c.walked : c.other, la = xWalks ? c.other : c.walked;
+        std::vector<oITMItem> program;
+        if (c.turnedFirst) program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 2}}));
+        program.push_back(FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}}));
         const Generated g =
-            Generate({FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}})},
-                     Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
-                     {inch, face, face ? oWHCad{100, 20} : oWHCad{100, 40}});
+            Generate(program, Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit},
+                     {inch, face, face ? oWHCad{100, 18 / unit} : oWHCad{100, 36 / unit}});
         if (*c.refusal) {
           ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
@@ -1750,10 +1839,10 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
           continue;
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-        const ZX start = face ? ZX{30, 130} : ZX{130, 30};
+        const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
         const machining::Program p = machining::ReadListing(g.Lines, start, face);
         ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
-        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 18 / unit, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
         // Where each tool's feed moves reach along the profile: tool A
         // stands the distance further along than tool X.
@@ -1779,4 +1868,52 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
       }
     }
   }
+}
+
+// In face turning a two-tool run keeps its tools on their side of the axis.
+// Where the other tool would reach its layer's start only with the walked
+// tool run on past the axis (both layers drawn from radius 0.2, the tools
+// 0.5 apart: tool X was sent to ), the run is refused, naming the tool
+// and the layer; where the other layer begins far enough out, it compiles
+// and no X word lies past the axis. In both units.
+TEST(Machining, AFaceTurnedTwoToolRunKeepsItsToolsOnTheirSideOfTheAxis) {
+  const struct {
+    const char16_t* caption;
+    double td, xStart, aStart;   // radii where the layers begin
+    const char* refusal;         // empty: compiles
+  } cases[] = {
+      {u"Two tools, X leading", 0.5, 0.2, 0.2, "Tool A would leave layer 2 unfinished"},
+      {u"Two tools, X leading", 0.5, 0.2, 1, ""},
+      {u"Two tools, A leading", -0.5, 0.2, 0.2, "Tool X would leave layer 1 unfinished"},
+      {u"Two tools, A leading", -0.5, 1, 0.2, ""},
+  };
+  for (bool inch : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.caption) + ", layers from " + std::to_string(c.xStart) + " and " +
+                   std::to_string(c.aStart) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double unit = inch ? 25.4 : 1;
+      auto layer = [&](double from, double h) {
+        return oLCObject{Line(from / unit, 25 / unit, from / unit, h / unit), Line(from / unit, h / unit, 100 / unit, h / unit),
+                         Line(100 / unit, h / unit, 105 / unit, 25 / unit)};
+      };
+      const Generated g = Generate(
+          {FromCatalogue(c.caption, {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", c.td / unit}})},
+          Layers(layer(c.xStart, 15), layer(c.aStart, 14)), u"/parts/p.dw1", u"1", {},
+          oMyPoint{130 / unit, 30 / unit}, {inch, true, oWHCad{100 / unit, 18 / unit}});
+      if (*c.refusal) {
+        ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_EQ(why.rfind("Item 1, " + ToUtf8(c.caption) + ": " + c.refusal, 0), 0u) << why;
+        EXPECT_NE(why.find("past the axis"), std::string::npos) << why;
+        continue;
+      }
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      for (const String& l : g.Lines) EXPECT_EQ(l.find(u" X-"), String::npos) << "past the axis: " << ToUtf8(l);
+      const ZX start{30 / unit, 130 / unit};
+      const machining::Program p = machining::ReadListing(g.Lines, start, true);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(true, 0, 100 / unit, 18 / unit, 0.01 / unit), start,
+                                    true, inch ? 5e-4 : 3e-4);
+    }
 }

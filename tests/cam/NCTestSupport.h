@@ -3,6 +3,8 @@
 // items, layers and a generation into a plain list of lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -92,6 +94,38 @@ inline oITMItem Item(const String& macro, std::initializer_list<Param> params = 
     item.CL.push_back(c);
   }
   return item;
+}
+
+// The roughing a job begins with: passes of `depth` from the stock (its
+// radius, or its face's Z in face turning) along the roughing outline,
+// one after the other until the level lies below the outline.
+inline std::vector<oITMItem> RoughingPasses(const oLCObject& outline, double top, double depth, bool face,
+                                            bool fromRight = false) {
+  double lowest = top;
+  for (const oLCObjectR& e : outline) lowest = std::min({lowest, double(e.StartPoint.y), double(e.EndPoint.y)});
+  const int passes = static_cast<int>(std::ceil((top - lowest) / depth));
+  std::vector<oITMItem> program;
+  for (int k = 1; k <= passes; ++k) {
+    if (face)
+      program.push_back(FromCatalogue(fromRight ? u"Facing pass from the outside" : u"Facing pass",
+                                      {{u"StockZ", top}, {u"Pass", k}, {u"Depth", depth}}));
+    else
+      program.push_back(FromCatalogue(fromRight ? u"Roughing pass from the right" : u"Roughing pass",
+                                      {{u"StockD", 2 * top}, {u"Pass", k}, {u"Depth", depth}}));
+  }
+  return program;
+}
+
+// A contour drawn in millimetres, in a drawing of another unit: every
+// length times k (an inch drawing: 1 / 25.4).
+inline oLCObject Scaled(oLCObject layer, Extended k) {
+  for (oLCObjectR& e : layer) {
+    e.StartPoint = {e.StartPoint.x * k, e.StartPoint.y * k};
+    e.EndPoint = {e.EndPoint.x * k, e.EndPoint.y * k};
+    e.Center = {e.Center.x * k, e.Center.y * k};
+    e.Radius *= k;
+  }
+  return layer;
 }
 
 // Every layer holds the same contour unless given otherwise.
