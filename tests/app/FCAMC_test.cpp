@@ -1831,9 +1831,14 @@ TEST_F(CamCentreTest, TheBackplotDrawsToolAAtTheRunsToolDistance) {
     size_t ahead = 0;
     for (size_t k = 0; k < paths[0].size(); ++k) {
       const double apart = double(paths[1][k].EndPoint.x - paths[0][k].EndPoint.x);
-      if (std::fabs(apart - d) < 1e-9) ++ahead;
-      else EXPECT_EQ(ahead, 0u) << k << ": " << apart << " apart after the run began";
-      if (ahead == 0) EXPECT_NEAR(apart, 0, 1e-9) << k;
+      if (std::fabs(apart - d) < 1e-9) {
+        ++ahead;
+      } else {
+        EXPECT_EQ(ahead, 0u) << k << ": " << apart << " apart after the run began";
+      }
+      if (ahead == 0) {
+        EXPECT_NEAR(apart, 0, 1e-9) << k;
+      }
     }
     EXPECT_GT(ahead, 5u);
   }

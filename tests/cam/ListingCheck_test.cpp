@@ -96,8 +96,9 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
     EXPECT_NE(text.find(", " + refused + ": "), std::string::npos) << text;
     EXPECT_NE(text.find(why), std::string::npos) << text;
     // Depths in the listing's unit, beside its coordinates.
-    if (why.find("runs") != std::string::npos)
+    if (why.find("runs") != std::string::npos) {
       EXPECT_NE(text.find(inch ? " in deep" : " mm deep"), std::string::npos) << text;
+    }
     return;
   }
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
@@ -505,9 +506,10 @@ TEST(ListingCheck, SpindleWordsMoveNothingAndPlacesTheControlKeepsAreRefused) {
         const Generated g =
             Compile({{u"Rapid", 120, 25, u"Clear"}, {u"Words", 0, 0, u"Words"}, {u"Rapid", 130, 30, u"Back"}}, face, inch);
         ExpectOutcome(g, face, inch, *c.refused ? "Words" : "", c.refused);
-        if (*c.refused)
+        if (*c.refused) {
           EXPECT_NE(ToUtf8(g.Result.ErrorText).find(std::string("\"") + c.line + "\""), std::string::npos)
               << ToUtf8(g.Result.ErrorText);
+        }
       }
 }
 

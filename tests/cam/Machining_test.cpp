@@ -1659,7 +1659,9 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       EXPECT_EQ(wrong, 0);
       for (size_t k = 0; k < material.Positions().size(); ++k) {
         const double z = material.Positions()[k];
-        if (z > 50.01 && z < 99.99) ASSERT_NEAR(material.Top(k), (15 - 0.92) / unit, 1e-6) << "at Z " << z;
+        if (z > 50.01 && z < 99.99) {
+          ASSERT_NEAR(material.Top(k), (15 - 0.92) / unit, 1e-6) << "at Z " << z;
+        }
       }
     }
   }
