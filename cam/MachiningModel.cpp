@@ -1,6 +1,7 @@
 #include "cam/MachiningModel.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -52,6 +53,18 @@ size_t WordNumber(const std::string& text, size_t at, double& v) {
   return static_cast<size_t>(j - (begin + at));
 }
 
+// What a character below 128 is to the reading of a line: most are kept,
+// blanks left out, and the comments' marks open, close or end one.
+enum class TCharKind : unsigned char { Kept, Blank, Open, Close, Rest };
+constexpr std::array<TCharKind, 128> kCharKinds = [] {
+  std::array<TCharKind, 128> kinds{};
+  kinds[' '] = kinds['\t'] = kinds['\r'] = kinds['\n'] = TCharKind::Blank;
+  kinds['('] = TCharKind::Open;
+  kinds[')'] = TCharKind::Close;
+  kinds[';'] = TCharKind::Rest;
+  return kinds;
+}();
+
 bool IsLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
@@ -62,6 +75,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // and "G0 Z 50" alike. A semicolon comments out the rest of the line; a
   // line of a percent sign marks the tape's ends. Written into the kept
   // buffer and cut to length: no growth check a character.
+  FNumberOnly = -1;
   std::string& buffer = FLine.Text;
   buffer.resize(l16.size());
   char* const out = buffer.data();
@@ -71,29 +85,28 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   const Char* const end = at + l16.size();
   while (at < end) {
     const Char c = *at++;
-    if (c > u' ' && c < 128) {
-      if (c == u'(') {
-        // To its end; the control refuses a nested comment.
-        open = true;
-        while (at < end) {
-          const Char d = *at++;
-          if (d == u')') {
-            open = false;
-            break;
-          }
-          if (d == u'(') broken = true;
-        }
-      } else if (c == u')') {
-        broken = true;
-      } else if (c == u';') {
-        break;
-      } else {
-        out[length++] = static_cast<char>(c);
-      }
-    } else if (c >= 128) {
+    if (c >= 128) {
       out[length++] = '?';
-    } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
+      continue;
+    }
+    const TCharKind kind = kCharKinds[c];
+    if (kind == TCharKind::Kept) {
       out[length++] = static_cast<char>(c);
+    } else if (kind == TCharKind::Open) {
+      // To its end; the control refuses a nested comment.
+      open = true;
+      while (at < end) {
+        const Char d = *at++;
+        if (d == u')') {
+          open = false;
+          break;
+        }
+        if (d == u'(') broken = true;
+      }
+    } else if (kind == TCharKind::Close) {
+      broken = true;
+    } else if (kind == TCharKind::Rest) {
+      break;
     }
   }
   buffer.resize(length);
@@ -125,6 +138,8 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // A word the control takes once a line; a second one stops it.
   uint32_t seen = 0;
   size_t i = 0;
+  // The characters of the number of a first N word, where it is one.
+  size_t numberTaken = 0;
   while (i < text.size()) {
     const bool isLetter = IsLetter(text[i]);
     const char letter = isLetter ? static_cast<char>(text[i] & ~0x20) : text[i];
@@ -138,6 +153,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       return;
     }
     seen |= bit;
+    if (i == 0 && letter == 'N') numberTaken = taken;
     i += 1 + taken;
     switch (letter) {
       case 'N': break;
@@ -187,6 +203,10 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       default: refuse(); return;
     }
   }
+  // Every word read, so every letter begins one and a second N word would
+  // have been refused: the line reads the same without its number exactly
+  // when that number is digits alone.
+  FNumberOnly = numberTaken > 0 && std::all_of(text.begin() + 1, text.begin() + 1 + static_cast<std::ptrdiff_t>(numberTaken), IsDigit);
   const double across = FDiameters ? 2 : 1;
   if (hasX) target.x = xWord / across;
   const double a = hasA ? (FFace ? aWord : aWord / across) : 0;
@@ -294,6 +314,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
 }
 
 bool ListingReader::SameWithoutNumber() const {
+  if (FNumberOnly >= 0) return FNumberOnly != 0;
   const std::string& t = FLine.Text;
   if (t.empty() || (t[0] != 'N' && t[0] != 'n')) return false;
   size_t k = 1;
@@ -501,6 +522,12 @@ template <class F> void Stock::ForSamples(double lo, double hi, F f) {
 }
 
 void Stock::Ensure(double u) {
+  if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
+  FEnsured[FNextEnsured++ % 4] = u;
+  EnsureSearched(u);
+}
+
+void Stock::EnsureSearched(double u) {
   if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
   const size_t k = Upper(u) - 1;
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
@@ -591,9 +618,12 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   // The tool meets the heights lo to hi at u (one height unless it moves
   // straight across the profile).
   FAcross = 0;
-  // `across`: how much of a height the path's normal takes (1 along the
-  // profile, 0 straight across it), so that a plunge is no deep cut.
-  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi, double across) {
+  // `across()`: how much of a height the path's normal takes (1 along the
+  // profile, 0 straight across it), so that a plunge is no deep cut; asked
+  // only where the move cuts. Inlined: most samples a move passes are clear
+  // of the material and cost a few comparisons.
+  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi,
+                   const auto& across) __attribute__((always_inline)) {
     if (part && partTop != kNone && partTop - lo > tolerance) into = std::max(into, FPart->Penetration(u, lo));
     if (top == kNone) return;
     // A rapid move along an end face of the stock touches it and no more.
@@ -628,12 +658,12 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
       worst = std::max(worst, cut);
-      FAcross = std::max(FAcross, cut * across);
+      FAcross = std::max(FAcross, cut * across());
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
     worst = std::max(worst, top - lo);
-    FAcross = std::max(FAcross, (top - lo) * across);
+    FAcross = std::max(FAcross, (top - lo) * across());
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   };
@@ -642,15 +672,26 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   Ensure(ub);
   if (m.motion <= 1) {
     const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-    const double length = std::hypot(ub - ua, hb - ha);
-    const double across = length > 0 ? std::fabs(ub - ua) / length : 0;
-    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
-      if (ua == ub) {
-        visit(u, top, inner, partTop, std::min(ha, hb), std::max(ha, hb), 0);
-        return;
+    if (ua == ub) {
+      const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+      auto none = [] { return 0.0; };
+      ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
+        visit(u, top, inner, partTop, hLo, hHi, none);
+      });
+      return worst;
+    }
+    double across = -1;
+    auto acrossLine = [&] {
+      if (across < 0) {
+        const double length = std::hypot(ub - ua, hb - ha);
+        across = length > 0 ? std::fabs(ub - ua) / length : 0;
       }
-      const double h = ha + (std::clamp(u, lo, hi) - ua) * (hb - ha) / (ub - ua);
-      visit(u, top, inner, partTop, h, h, across);
+      return across;
+    };
+    const double dh = hb - ha, du = ub - ua;
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
+      const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
+      visit(u, top, inner, partTop, h, h, acrossLine);
     });
     return worst;
   }
@@ -684,12 +725,12 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
       const ZX p = FFace ? ZX{h, u} : ZX{u, h};
       if (!onArc(p) || (met && w == 0)) continue;
       met = true;
-      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
+      visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
     // An end the arc reaches a rounding error outside its circle.
     if (!met && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12)) {
       const double h = std::fabs(u - ua) <= 1e-12 ? ha : hb;
-      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
+      visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
   });
   return worst;

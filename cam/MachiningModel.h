@@ -120,6 +120,9 @@ private:
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
   double FAHeight = std::numeric_limits<double>::quiet_NaN();
+  // SameWithoutNumber of the last line where its words told (-1: they did
+  // not, and the text is looked at again).
+  signed char FNumberOnly = -1;
   // The line being read, its comments left out. A buffer, no state: a
   // copy of the reader starts with its own.
   struct TLineBuffer {
@@ -229,8 +232,11 @@ private:
   size_t Upper(double u) const;
   // Where the positions are the even grid alone, its index near u.
   size_t GridGuess(double u) const;
-  // Adds a sample at u, between the grid's, unless one is there.
+  // Adds a sample at u, between the grid's, unless one is there. A move
+  // begins where the last one ended: the few positions ensured last are
+  // known to be there without a search (samples are never taken away).
   void Ensure(double u);
+  void EnsureSearched(double u);
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
   template <class F> void ForSamples(double lo, double hi, F f);
   bool FFace;
@@ -241,6 +247,9 @@ private:
   std::vector<std::vector<Sample>> FBetween;
   const Part* FPart = nullptr;
   double FAcross = 0;
+  double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+  unsigned FNextEnsured = 0;
 };
 
 }  // namespace machining
