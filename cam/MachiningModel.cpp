@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 namespace machining {
 
@@ -14,19 +15,19 @@ namespace {
 // The number of a word as the control reads it: a sign, digits and at most
 // one decimal point, at least one digit. Answers the characters it took, 0
 // when there is no such number there.
-size_t WordNumber(const std::string& text, size_t at, double& v) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* j = begin + at;
+// Read from the line itself (char16_t) a number the short conversion
+// cannot take answers 0: the line is then read from its compacted text.
+template <class C> size_t WordNumber(const C* const from, const C* const end, double& v) {
+  const C* j = from;
   bool negative = false;
   if (j < end && (*j == '+' || *j == '-')) negative = *j++ == '-';
-  const char* const digitsFrom = j;
+  const C* const digitsFrom = j;
   // The digits as one integer (exact up to 19 of them), and how many of
   // them follow the point.
   uint64_t mantissa = 0;
-  const char* pointAt = nullptr;
+  const C* pointAt = nullptr;
   for (; j < end; ++j) {
-    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*j)) - '0';
+    const unsigned d = static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(*j)) - '0';
     if (d <= 9) {
       mantissa = mantissa * 10 + d;
     } else if (*j == '.' && !pointAt) {
@@ -45,12 +46,16 @@ size_t WordNumber(const std::string& text, size_t at, double& v) {
   if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
     const double magnitude = static_cast<double>(mantissa) / powers[fraction];
     v = negative ? -magnitude : magnitude;
-    return static_cast<size_t>(j - (begin + at));
+    return static_cast<size_t>(j - from);
   }
-  const char* first = negative ? digitsFrom - 1 : digitsFrom;
-  v = 0;
-  if (std::from_chars(first, j, v).ec != std::errc()) return 0;
-  return static_cast<size_t>(j - (begin + at));
+  if constexpr (std::is_same_v<C, char>) {
+    const char* first = negative ? digitsFrom - 1 : digitsFrom;
+    v = 0;
+    if (std::from_chars(first, j, v).ec != std::errc()) return 0;
+    return static_cast<size_t>(j - from);
+  } else {
+    return 0;
+  }
 }
 
 // What a character below 128 is to the reading of a line: most are kept,
@@ -65,111 +70,65 @@ constexpr std::array<TCharKind, 128> kCharKinds = [] {
   return kinds;
 }();
 
-bool IsLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+template <class C> bool IsLetter(C c) {
+  return ((static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) | 0x20u) - 'a') < 26;
+}
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+bool IsDigit16(Char c) { return static_cast<unsigned>(c - u'0') < 10; }
 
 }  // namespace
 
-void ListingReader::Read(const String& l16, size_t index, Program& p) {
-  // Comments go first, and with them the blanks: the control reads "G00Z50"
-  // and "G0 Z 50" alike. A semicolon comments out the rest of the line; a
-  // line of a percent sign marks the tape's ends. Written into the kept
-  // buffer and cut to length: no growth check a character.
-  FNumberOnly = -1;
-  std::string& buffer = FLine.Text;
-  buffer.resize(l16.size());
-  char* const out = buffer.data();
-  size_t length = 0;
-  bool open = false, broken = false;
-  const Char* at = l16.data();
-  const Char* const end = at + l16.size();
-  while (at < end) {
-    const Char c = *at++;
-    if (c >= 128) {
-      out[length++] = '?';
-      continue;
-    }
-    const TCharKind kind = kCharKinds[c];
-    if (kind == TCharKind::Kept) {
-      out[length++] = static_cast<char>(c);
-    } else if (kind == TCharKind::Open) {
-      // To its end; the control refuses a nested comment.
-      open = true;
-      while (at < end) {
-        const Char d = *at++;
-        if (d == u')') {
-          open = false;
-          break;
-        }
-        if (d == u'(') broken = true;
-      }
-    } else if (kind == TCharKind::Close) {
-      broken = true;
-    } else if (kind == TCharKind::Rest) {
-      break;
-    }
-  }
-  buffer.resize(length);
-  auto original = [&] { return ToUtf8(l16); };
-  auto refuse = [&] {
-    p.unknown.push_back(original());
-    p.unknownAt.push_back(index);
-  };
-  if (open || broken) {
-    refuse();
-    return;
-  }
-  // The tape's ends: a percent sign, with the line's number when the
-  // post numbers every line (the number goes before the listing is out).
-  const std::string& text = buffer;
-  if (!text.empty() && text.back() == '%') {
-    const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
-                          std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
-    if (text.size() == 1 || numbered) return;
-  }
-  ZX target = FCur;
-  bool hasMove = false, hasC = false, hasA = false;
-  double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
-  // Words are read into their raw values first: a G07 or G08 on the line
-  // decides how they are read.
-  double xWord = 0, aWord = 0;
-  bool hasX = false, hasZ = false, hasR = false, hasQ = false;
-  int cycle = 0;
+template <bool Plain, class C>
+int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p) {
+  // What cannot be read from the line itself is read again from its
+  // compacted text: the control's state is only ever set from a word, so
+  // setting it again from the same words leaves it the same.
+  constexpr int cRefused = Plain ? -1 : 0;
   // A word the control takes once a line; a second one stops it.
   uint32_t seen = 0;
-  size_t i = 0;
-  // The characters of the number of a first N word, where it is one.
+  bool first = true;
+  // The number of a first N word, where it is one.
+  const C* numberAt = nullptr;
   size_t numberTaken = 0;
-  while (i < text.size()) {
-    const bool isLetter = IsLetter(text[i]);
-    const char letter = isLetter ? static_cast<char>(text[i] & ~0x20) : text[i];
-    double v = 0;
-    const size_t taken = isLetter ? WordNumber(text, i + 1, v) : 0;
+  for (;;) {
+    if constexpr (Plain)
+      while (i < end && *i == ' ') ++i;
+    if (i == end) break;
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
-    const uint32_t bit = isLetter ? uint32_t(1) << (letter - 'A') : 0;
-    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) {
-      refuse();
-      return;
-    }
+    if (!IsLetter(*i)) return cRefused;
+    const char letter = static_cast<char>(*i & ~0x20);
+    double v = 0;
+    const size_t taken = WordNumber(i + 1, end, v);
+    const uint32_t bit = uint32_t(1) << (letter - 'A');
+    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) return cRefused;
     seen |= bit;
-    if (i == 0 && letter == 'N') numberTaken = taken;
+    if (first && letter == 'N') {
+      numberAt = i + 1;
+      numberTaken = taken;
+    }
+    first = false;
     i += 1 + taken;
+    if constexpr (Plain) {
+      // Read from the line itself, a word ends at a blank before the next
+      // word's letter or at that letter; anything else (a number going on
+      // after a blank, a comment) takes the compacted text.
+      const C* next = i;
+      while (next < end && *next == ' ') ++next;
+      if (next < end && !IsLetter(*next)) return -1;
+    }
     switch (letter) {
       case 'N': break;
       case 'G': {
         const int g = static_cast<int>(std::lround(v));
         // No code the reading knows has a decimal (G0.5 is no G0).
-        if (std::fabs(v - g) > 1e-9) {
-          refuse();
-          return;
-        }
+        if (std::fabs(v - g) > 1e-9) return cRefused;
         if (g >= 0 && g <= 3) FMotion = g;
         else if (g == 20) p.inch = FInch = true;
         else if (g == 21) {
           p.metric = true;
           FInch = false;
-        } else if (g == 76 || g == 83) cycle = g;
+        } else if (g == 76 || g == 83) w.cycle = g;
         else if (g == 7) FDiameters = true;
         else if (g == 8) FDiameters = false;
         else if (g == 94 || g == 95) FPerMinute = g == 94;
@@ -177,21 +136,20 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         else if (g == 98 || g == 99) FBackToStart = g == 98;
         else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 80 || g == 90 || g == 97) {
         } else {
-          refuse();
-          return;
+          return cRefused;
         }
         break;
       }
-      case 'X': xWord = v; hasX = true; hasMove = true; break;
-      case 'Z': target.z = v; hasZ = true; hasMove = true; break;
-      case 'R': r = v; hasR = true; break;
-      case 'C': hasC = true; break;
-      case 'A': aWord = v; hasA = true; hasMove = true; break;
-      case 'I': iWord = v; break;
-      case 'K': kWord = v; break;
-      case 'J': jWord = v; break;
-      case 'Q': qWord = v; hasQ = true; break;
-      case 'H': hWord = v; break;
+      case 'X': w.xWord = v; w.hasX = true; w.hasMove = true; break;
+      case 'Z': w.target.z = v; w.hasZ = true; w.hasMove = true; break;
+      case 'R': w.r = v; w.hasR = true; break;
+      case 'C': w.hasC = true; break;
+      case 'A': w.aWord = v; w.hasA = true; w.hasMove = true; break;
+      case 'I': w.iWord = v; break;
+      case 'K': w.kWord = v; break;
+      case 'J': w.jWord = v; break;
+      case 'Q': w.qWord = v; w.hasQ = true; break;
+      case 'H': w.hWord = v; break;
       case 'P': break;
       case 'M': {
         const int m = static_cast<int>(std::lround(v));
@@ -200,13 +158,94 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
         break;
       }
       case 'F': case 'S': case 'T': break;
-      default: refuse(); return;
+      default: return cRefused;
     }
   }
   // Every word read, so every letter begins one and a second N word would
   // have been refused: the line reads the same without its number exactly
   // when that number is digits alone.
-  FNumberOnly = numberTaken > 0 && std::all_of(text.begin() + 1, text.begin() + 1 + static_cast<std::ptrdiff_t>(numberTaken), IsDigit);
+  FNumberOnly = numberTaken > 0 && std::all_of(numberAt, numberAt + numberTaken, [](C c) {
+                  return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0' < 10;
+                });
+  return 1;
+}
+
+void ListingReader::Read(const String& l16, size_t index, Program& p) {
+  FNumberOnly = -1;
+  auto original = [&] { return ToUtf8(l16); };
+  auto refuse = [&] {
+    p.unknown.push_back(original());
+    p.unknownAt.push_back(index);
+  };
+  TWords w;
+  w.target = FCur;
+  // Words are read into their raw values first: a G07 or G08 on the line
+  // decides how they are read. A line of words apart by blanks is read as
+  // it stands.
+  if (ReadWords<true>(l16.data(), l16.data() + l16.size(), w, p) < 0) {
+    // Comments go first, and with them the blanks: the control reads
+    // "G00Z50" and "G0 Z 50" alike. A semicolon comments out the rest of
+    // the line; a line of a percent sign marks the tape's ends. Written
+    // into the kept buffer and cut to length: no growth check a character.
+    std::string& buffer = FLine.Text;
+    buffer.resize(l16.size());
+    char* const out = buffer.data();
+    size_t length = 0;
+    bool open = false, broken = false;
+    const Char* at = l16.data();
+    const Char* const end = at + l16.size();
+    while (at < end) {
+      const Char c = *at++;
+      if (c >= 128) {
+        out[length++] = '?';
+        continue;
+      }
+      const TCharKind kind = kCharKinds[c];
+      if (kind == TCharKind::Kept) {
+        out[length++] = static_cast<char>(c);
+      } else if (kind == TCharKind::Open) {
+        // To its end; the control refuses a nested comment.
+        open = true;
+        while (at < end) {
+          const Char d = *at++;
+          if (d == u')') {
+            open = false;
+            break;
+          }
+          if (d == u'(') broken = true;
+        }
+      } else if (kind == TCharKind::Close) {
+        broken = true;
+      } else if (kind == TCharKind::Rest) {
+        break;
+      }
+    }
+    buffer.resize(length);
+    if (open || broken) {
+      refuse();
+      return;
+    }
+    // The tape's ends: a percent sign, with the line's number when the
+    // post numbers every line (the number goes before the listing is out).
+    const std::string& text = buffer;
+    if (!text.empty() && text.back() == '%') {
+      const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
+                            std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
+      if (text.size() == 1 || numbered) return;
+    }
+    w = TWords();
+    w.target = FCur;
+    if (ReadWords<false>(text.data(), text.data() + text.size(), w, p) == 0) {
+      refuse();
+      return;
+    }
+  }
+  ZX& target = w.target;
+  const bool hasMove = w.hasMove, hasC = w.hasC, hasA = w.hasA;
+  const double r = w.r, iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, qWord = w.qWord, hWord = w.hWord;
+  const double xWord = w.xWord, aWord = w.aWord;
+  const bool hasX = w.hasX, hasZ = w.hasZ, hasR = w.hasR, hasQ = w.hasQ;
+  const int cycle = w.cycle;
   const double across = FDiameters ? 2 : 1;
   if (hasX) target.x = xWord / across;
   const double a = hasA ? (FFace ? aWord : aWord / across) : 0;

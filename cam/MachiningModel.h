@@ -110,6 +110,19 @@ public:
   void AssumeDiameters() { FDiameters = true; }
 
 private:
+  // The words of one line, as read.
+  struct TWords {
+    ZX target;
+    bool hasMove = false, hasC = false, hasA = false;
+    double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
+    double xWord = 0, aWord = 0;
+    bool hasX = false, hasZ = false, hasR = false, hasQ = false;
+    int cycle = 0;
+  };
+  // Reads the words of a line into w and the control's modal state: 1 when
+  // all were read, 0 when the control refuses the line. Plain: from the
+  // line as it stands, answering -1 where only its compacted text tells.
+  template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
   ZX FCur;
   bool FFace;
   int FMotion = 0;

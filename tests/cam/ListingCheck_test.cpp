@@ -198,6 +198,10 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
   const Case cases[] = {
       {"G00Z50", true, 50, 50},
       {"G0 Z 5 0", true, 50, 50},
+      {"G01 X20 Z1 2 F0.1", true, 12, 20},
+      {"G00 X2\t0 Z-3 .5", true, -3.5, 20},
+      {"G00 X20 M03 Z30", true, 30, 20},
+      {"G00 Z30 Z40", false, 100, 50, false},
       {"g00x20z30", true, 30, 20},
       {"N10G01X20Z30F0.1", true, 30, 20},
       {"G00 X20 ; the rest is a comment Z0", true, 100, 20},
