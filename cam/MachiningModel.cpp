@@ -90,10 +90,9 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   // The number of a first N word, where it is one.
   const C* numberAt = nullptr;
   size_t numberTaken = 0;
-  for (;;) {
-    if constexpr (Plain)
-      while (i < end && *i == ' ') ++i;
-    if (i == end) break;
+  if constexpr (Plain)
+    while (i < end && *i == ' ') ++i;
+  while (i != end) {
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
     if (!IsLetter(*i)) return cRefused;
@@ -113,9 +112,8 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       // Read from the line itself, a word ends at a blank before the next
       // word's letter or at that letter; anything else (a number going on
       // after a blank, a comment) takes the compacted text.
-      const C* next = i;
-      while (next < end && *next == ' ') ++next;
-      if (next < end && !IsLetter(*next)) return -1;
+      while (i < end && *i == ' ') ++i;
+      if (i < end && !IsLetter(*i)) return -1;
     }
     switch (letter) {
       case 'N': break;
@@ -510,13 +508,15 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
     for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
   }
-  std::sort(FU.begin(), FU.end());
+  // The grid alone comes in order already.
+  if (!extra.empty()) std::sort(FU.begin(), FU.end());
   FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
   FTop.resize(FU.size());
   for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
   FInner.assign(FU.size(), kNone);
   FPartTop.assign(FU.size(), kNone);
   FBetween.resize(FU.size());
+  FHasBetween.assign(FU.size(), 0);
 }
 
 size_t Stock::GridGuess(double u) const {
@@ -549,12 +549,12 @@ size_t Stock::Upper(double u) const {
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   size_t k = Lower(lo);
   // The samples added before the first grid position in range.
-  if (k > 0 && !FBetween[k - 1].empty())
+  if (k > 0 && FHasBetween[k - 1])
     for (Sample& s : FBetween[k - 1])
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
     f(FU[k], FTop[k], FInner[k], FPartTop[k]);
-    if (!FBetween[k].empty())
+    if (FHasBetween[k])
       for (Sample& s : FBetween[k])
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
@@ -592,6 +592,7 @@ void Stock::EnsureSearched(double u) {
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
   cell.insert(at, Sample{u, top, inner, FPart ? FPart->Height(u) : kNone});
+  FHasBetween[k] = 1;
 }
 
 void Stock::SetPart(const Part* part) {
@@ -624,7 +625,8 @@ void Stock::SetPart(const Part* part) {
 double Stock::Highest(double a, double b) const {
   double best = kNone;
   const_cast<Stock*>(this)->ForSamples(std::min(a, b), std::max(a, b), [&](double, double& top, double& inner, double&) {
-    if (top != kNone && (inner == kNone || inner < top)) best = std::max(best, top);
+    // Where there is a top the missing bore (kNone) lies below it.
+    if (inner < top) best = std::max(best, top);
   });
   return best;
 }

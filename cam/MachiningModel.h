@@ -258,6 +258,7 @@ private:
   std::vector<double> FU, FTop, FInner, FPartTop;
   // The samples added between FU[k] and FU[k + 1], by k, sorted.
   std::vector<std::vector<Sample>> FBetween;
+  std::vector<unsigned char> FHasBetween;   // whether FBetween[k] holds any: one byte a position to look at
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
