@@ -57,6 +57,7 @@ private:
   // height of its last one, the offset of its run further along the profile.
   bool FAPlaced = false;
   double FAHeight = 0, FAOffset = 0;
+  machining::Move FToolAMove;              // tool A's move beside the first tool's
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
 };

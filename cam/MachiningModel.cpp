@@ -17,24 +17,21 @@ namespace {
 // when there is no such number there.
 // Read from the line itself (char16_t) a number the short conversion
 // cannot take answers 0: the line is then read from its compacted text.
-template <class C> size_t WordNumber(const C* const from, const C* const end, double& v) {
+// The text ends in a NUL (as a string's does), which ends the digits.
+template <class C> size_t WordNumber(const C* const from, double& v) {
   const C* j = from;
   bool negative = false;
-  if (j < end && (*j == '+' || *j == '-')) negative = *j++ == '-';
+  if (*j == '+' || *j == '-') negative = *j++ == '-';
   const C* const digitsFrom = j;
   // The digits as one integer (exact up to 19 of them), and how many of
   // them follow the point.
   uint64_t mantissa = 0;
+  auto digit = [](C c) { return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0'; };
+  for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
   const C* pointAt = nullptr;
-  for (; j < end; ++j) {
-    const unsigned d = static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(*j)) - '0';
-    if (d <= 9) {
-      mantissa = mantissa * 10 + d;
-    } else if (*j == '.' && !pointAt) {
-      pointAt = j;
-    } else {
-      break;
-    }
+  if (*j == '.') {
+    pointAt = j++;
+    for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
   }
   const size_t digits = static_cast<size_t>(j - digitsFrom) - (pointAt ? 1 : 0);
   const size_t fraction = pointAt ? static_cast<size_t>(j - pointAt) - 1 : 0;
@@ -91,14 +88,14 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   const C* numberAt = nullptr;
   size_t numberTaken = 0;
   if constexpr (Plain)
-    while (i < end && *i == ' ') ++i;
+    while (*i == ' ') ++i;
   while (i != end) {
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
     if (!IsLetter(*i)) return cRefused;
     const char letter = static_cast<char>(*i & ~0x20);
     double v = 0;
-    const size_t taken = WordNumber(i + 1, end, v);
+    const size_t taken = WordNumber(i + 1, v);
     const uint32_t bit = uint32_t(1) << (letter - 'A');
     if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) return cRefused;
     seen |= bit;
@@ -112,7 +109,7 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       // Read from the line itself, a word ends at a blank before the next
       // word's letter or at that letter; anything else (a number going on
       // after a blank, a comment) takes the compacted text.
-      while (i < end && *i == ' ') ++i;
+      while (*i == ' ') ++i;
       if (i < end && !IsLetter(*i)) return -1;
     }
     switch (letter) {

@@ -122,6 +122,7 @@ private:
   // Reads the words of a line into w and the control's modal state: 1 when
   // all were read, 0 when the control refuses the line. Plain: from the
   // line as it stands, answering -1 where only its compacted text tells.
+  // The text ends in a NUL, as a string's does: the scans stop at it.
   template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
   ZX FCur;
   bool FFace;
