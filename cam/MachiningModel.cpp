@@ -650,6 +650,9 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   into = 0;
   const bool rapid = m.motion == 0;
   const bool part = FPart && std::isfinite(tolerance);
+  // Without a part to keep out of no height is above an infinite reach; a
+  // missing part top (kNone) lies below any height: one comparison a sample.
+  const double reach = part ? tolerance : std::numeric_limits<double>::infinity();
   // Both end faces of a bar, but only the outer one of a disc: its axis is
   // no face, and a rapid along it runs through the material like any other.
   const bool axisIsFace = !FFace || FU0 > 0;
@@ -662,7 +665,7 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   // of the material and cost a few comparisons.
   auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi,
                    const auto& across) __attribute__((always_inline)) {
-    if (part && partTop != kNone && partTop - lo > tolerance) into = std::max(into, FPart->Penetration(u, lo));
+    if (partTop - lo > reach) into = std::max(into, FPart->Penetration(u, lo));
     if (top == kNone) return;
     // A rapid move along an end face of the stock touches it and no more.
     if (rapid && (u == FU1 || (u == FU0 && axisIsFace))) return;
