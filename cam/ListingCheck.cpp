@@ -188,11 +188,12 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       const double d = FAOffset;
       const double aFrom = m.second && !m.aFirst ? m.aFrom : (m.second ? m.aTo : FAHeight);
       const double aTo = m.second ? m.aTo : FAHeight;
-      machining::Move a = m;
-      a.second = false;
+      // Only its motion and ends count to the stock: the move is kept, not
+      // copied with the first tool's text a move.
+      machining::Move& a = FToolAMove;
+      a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      if (m.motion > 1) a.motion = 1;   // it moves straight beside the first tool's arc
       const bool checkA = checkPart && secondOffset != 0;
       double into = 0;
       if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, u"tool A", advice);

@@ -64,6 +64,7 @@ private:
   // bar held in the spindle: the refusal, or an empty text; `advice`
   // receives what to change.
   String MeetsFixture(const machining::Move& m, const String& who, String& advice) const;
+  machining::Move FToolAMove;              // tool A's move beside the first tool's
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
   // What no move may enter, and what the refusal calls it.

@@ -1,10 +1,12 @@
 #include "cam/MachiningModel.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 namespace machining {
 
@@ -13,26 +15,23 @@ namespace {
 // The number of a word as the control reads it: a sign, digits and at most
 // one decimal point, at least one digit. Answers the characters it took, 0
 // when there is no such number there.
-size_t WordNumber(const std::string& text, size_t at, double& v) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* j = begin + at;
+// Read from the line itself (char16_t) a number the short conversion
+// cannot take answers 0: the line is then read from its compacted text.
+// The text ends in a NUL (as a string's does), which ends the digits.
+template <class C> size_t WordNumber(const C* const from, double& v) {
+  const C* j = from;
   bool negative = false;
-  if (j < end && (*j == '+' || *j == '-')) negative = *j++ == '-';
-  const char* const digitsFrom = j;
+  if (*j == '+' || *j == '-') negative = *j++ == '-';
+  const C* const digitsFrom = j;
   // The digits as one integer (exact up to 19 of them), and how many of
   // them follow the point.
   uint64_t mantissa = 0;
-  const char* pointAt = nullptr;
-  for (; j < end; ++j) {
-    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*j)) - '0';
-    if (d <= 9) {
-      mantissa = mantissa * 10 + d;
-    } else if (*j == '.' && !pointAt) {
-      pointAt = j;
-    } else {
-      break;
-    }
+  auto digit = [](C c) { return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0'; };
+  for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+  const C* pointAt = nullptr;
+  if (*j == '.') {
+    pointAt = j++;
+    for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
   }
   const size_t digits = static_cast<size_t>(j - digitsFrom) - (pointAt ? 1 : 0);
   const size_t fraction = pointAt ? static_cast<size_t>(j - pointAt) - 1 : 0;
@@ -44,35 +43,172 @@ size_t WordNumber(const std::string& text, size_t at, double& v) {
   if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
     const double magnitude = static_cast<double>(mantissa) / powers[fraction];
     v = negative ? -magnitude : magnitude;
-    return static_cast<size_t>(j - (begin + at));
+    return static_cast<size_t>(j - from);
   }
-  const char* first = negative ? digitsFrom - 1 : digitsFrom;
-  v = 0;
-  if (std::from_chars(first, j, v).ec != std::errc()) return 0;
-  return static_cast<size_t>(j - (begin + at));
+  if constexpr (std::is_same_v<C, char>) {
+    const char* first = negative ? digitsFrom - 1 : digitsFrom;
+    v = 0;
+    if (std::from_chars(first, j, v).ec != std::errc()) return 0;
+    return static_cast<size_t>(j - from);
+  } else {
+    return 0;
+  }
 }
 
-bool IsLetter(char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
+// What a character below 128 is to the reading of a line: most are kept,
+// blanks left out, and the comments' marks open, close or end one.
+enum class TCharKind : unsigned char { Kept, Blank, Open, Close, Rest };
+constexpr std::array<TCharKind, 128> kCharKinds = [] {
+  std::array<TCharKind, 128> kinds{};
+  kinds[' '] = kinds['\t'] = kinds['\r'] = kinds['\n'] = TCharKind::Blank;
+  kinds['('] = TCharKind::Open;
+  kinds[')'] = TCharKind::Close;
+  kinds[';'] = TCharKind::Rest;
+  return kinds;
+}();
+
+template <class C> bool IsLetter(C c) {
+  return ((static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) | 0x20u) - 'a') < 26;
+}
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
+template <bool Plain, class C>
+int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p) {
+  // What cannot be read from the line itself is read again from its
+  // compacted text: the control's state is only ever set from a word, so
+  // setting it again from the same words leaves it the same.
+  constexpr int cRefused = Plain ? -1 : 0;
+  // A word the control takes once a line; a second one stops it.
+  uint32_t seen = 0;
+  bool first = true;
+  // The number of a first N word, where it is one.
+  const C* numberAt = nullptr;
+  size_t numberTaken = 0;
+  if constexpr (Plain)
+    while (*i == ' ') ++i;
+  while (i != end) {
+    // What is no letter with its number (an expression, a parameter, a
+    // stray sign) the control refuses: so does the reading.
+    if (!IsLetter(*i)) return cRefused;
+    const char letter = static_cast<char>(*i & ~0x20);
+    double v = 0;
+    const size_t taken = WordNumber(i + 1, v);
+    const uint32_t bit = uint32_t(1) << (letter - 'A');
+    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) return cRefused;
+    seen |= bit;
+    if (first && letter == 'N') {
+      numberAt = i + 1;
+      numberTaken = taken;
+    }
+    first = false;
+    i += 1 + taken;
+    if constexpr (Plain) {
+      // Read from the line itself, a word ends at a blank before the next
+      // word's letter or at that letter; anything else (a number going on
+      // after a blank, a comment) takes the compacted text.
+      while (*i == ' ') ++i;
+      if (i < end && !IsLetter(*i)) return -1;
+    }
+    switch (letter) {
+      case 'N': break;
+      case 'G': {
+        const int g = static_cast<int>(std::lround(v));
+        // No code the reading knows has a decimal (G0.5 is no G0).
+        if (std::fabs(v - g) > 1e-9) return cRefused;
+        if ((g >= 0 && g <= 3) || g == 80) FMotion = g;
+        else if (g == 20) p.inch = FInch = true;
+        else if (g == 21) {
+          p.metric = true;
+          FInch = false;
+        } else if (g == 76 || g == 83) FMotion = w.cycle = g;
+        else if (g == 7) FDiameters = true;
+        else if (g == 8) FDiameters = false;
+        else if (g == 94 || g == 95) FPerMinute = g == 94;
+        else if (g == 17 || g == 18) FPlane = g;
+        else if (g == 98 || g == 99) FBackToStart = g == 98;
+        else if (g == 96) w.surfaceSpeed = true;
+        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
+          // G54: the work offset the control starts in, where the listing's zero lies.
+        } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
+          // Places the control keeps (its home positions, machine
+          // coordinates, other work offsets, a shifted zero): the listing
+          // does not say where they lie.
+          w.elsewhere = true;
+          return cRefused;
+        } else {
+          return cRefused;
+        }
+        break;
+      }
+      case 'X': w.xWord = v; w.hasX = true; w.hasMove = true; break;
+      case 'Z': w.target.z = v; w.hasZ = true; w.hasMove = true; break;
+      case 'R': w.r = v; w.hasR = true; break;
+      case 'C': w.hasC = true; break;
+      case 'A': w.aWord = v; w.hasA = true; w.hasMove = true; break;
+      case 'I': w.iWord = v; w.hasI = true; break;
+      case 'K': w.kWord = v; w.hasK = true; break;
+      case 'J': w.jWord = v; w.hasJ = true; break;
+      case 'Q': w.qWord = v; w.hasQ = true; break;
+      case 'H': w.hWord = v; break;
+      case 'P': w.hasP = true; break;
+      case 'D': w.hasD = true; break;   // the highest speed of G96
+      case 'M': {
+        const int m = static_cast<int>(std::lround(v));
+        if (m == 3 || m == 4) FSpindle = true;
+        if (m == 5 || m == 30) FSpindle = false;
+        break;
+      }
+      case 'F': case 'S': case 'T': break;
+      default: return cRefused;
+    }
+  }
+  // Every word read, so every letter begins one and a second N word would
+  // have been refused: the line reads the same without its number exactly
+  // when that number is digits alone.
+  FNumberOnly = numberTaken > 0 && std::all_of(numberAt, numberAt + numberTaken, [](C c) {
+                  return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0' < 10;
+                });
+  return 1;
+}
+
 void ListingReader::Read(const String& l16, size_t index, Program& p) {
-  // Comments go first, and with them the blanks: the control reads "G00Z50"
-  // and "G0 Z 50" alike. A semicolon comments out the rest of the line; a
-  // line of a percent sign marks the tape's ends. Written into the kept
-  // buffer and cut to length: no growth check a character.
-  std::string& buffer = FLine.Text;
-  buffer.resize(l16.size());
-  char* const out = buffer.data();
-  size_t length = 0;
-  bool open = false, broken = false;
-  const Char* at = l16.data();
-  const Char* const end = at + l16.size();
-  while (at < end) {
-    const Char c = *at++;
-    if (c > u' ' && c < 128) {
-      if (c == u'(') {
+  FNumberOnly = -1;
+  auto original = [&] { return ToUtf8(l16); };
+  auto refuse = [&] {
+    p.unknown.push_back(original());
+    p.unknownAt.push_back(index);
+  };
+  TWords w;
+  w.target = FCur;
+  // The motion the lines before left: a cycle keeps its words for the next.
+  const int before = FMotion;
+  // Words are read into their raw values first: a G07 or G08 on the line
+  // decides how they are read. A line of words apart by blanks is read as
+  // it stands.
+  if (ReadWords<true>(l16.data(), l16.data() + l16.size(), w, p) < 0) {
+    // Comments go first, and with them the blanks: the control reads
+    // "G00Z50" and "G0 Z 50" alike. A semicolon comments out the rest of
+    // the line; a line of a percent sign marks the tape's ends. Written
+    // into the kept buffer and cut to length: no growth check a character.
+    std::string& buffer = FLine.Text;
+    buffer.resize(l16.size());
+    char* const out = buffer.data();
+    size_t length = 0;
+    bool open = false, broken = false;
+    const Char* at = l16.data();
+    const Char* const end = at + l16.size();
+    while (at < end) {
+      const Char c = *at++;
+      if (c >= 128) {
+        out[length++] = '?';
+        continue;
+      }
+      const TCharKind kind = kCharKinds[c];
+      if (kind == TCharKind::Kept) {
+        out[length++] = static_cast<char>(c);
+      } else if (kind == TCharKind::Open) {
         // To its end; the control refuses a nested comment.
         open = true;
         while (at < end) {
@@ -83,125 +219,43 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
           }
           if (d == u'(') broken = true;
         }
-      } else if (c == u')') {
+      } else if (kind == TCharKind::Close) {
         broken = true;
-      } else if (c == u';') {
+      } else if (kind == TCharKind::Rest) {
         break;
-      } else {
-        out[length++] = static_cast<char>(c);
       }
-    } else if (c >= 128) {
-      out[length++] = '?';
-    } else if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') {
-      out[length++] = static_cast<char>(c);
     }
-  }
-  buffer.resize(length);
-  auto original = [&] { return ToUtf8(l16); };
-  auto refuse = [&] {
-    p.unknown.push_back(original());
-    p.unknownAt.push_back(index);
-  };
-  if (open || broken) {
-    refuse();
-    return;
-  }
-  // The tape's ends: a percent sign, with the line's number when the
-  // post numbers every line (the number goes before the listing is out).
-  const std::string& text = buffer;
-  if (!text.empty() && text.back() == '%') {
-    const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
-                          std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
-    if (text.size() == 1 || numbered) return;
-  }
-  ZX target = FCur;
-  bool hasMove = false, hasC = false, hasA = false;
-  double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
-  // Words are read into their raw values first: a G07 or G08 on the line
-  // decides how they are read.
-  double xWord = 0, aWord = 0;
-  bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
-       hasK = false, hasD = false, surfaceSpeed = false;
-  int cycle = 0;
-  // The motion the lines before left: a cycle keeps its words for the next.
-  const int before = FMotion;
-  // A word the control takes once a line; a second one stops it.
-  uint32_t seen = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const bool isLetter = IsLetter(text[i]);
-    const char letter = isLetter ? static_cast<char>(text[i] & ~0x20) : text[i];
-    double v = 0;
-    const size_t taken = isLetter ? WordNumber(text, i + 1, v) : 0;
-    // What is no letter with its number (an expression, a parameter, a
-    // stray sign) the control refuses: so does the reading.
-    const uint32_t bit = isLetter ? uint32_t(1) << (letter - 'A') : 0;
-    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) {
+    buffer.resize(length);
+    if (open || broken) {
       refuse();
       return;
     }
-    seen |= bit;
-    i += 1 + taken;
-    switch (letter) {
-      case 'N': break;
-      case 'G': {
-        const int g = static_cast<int>(std::lround(v));
-        // No code the reading knows has a decimal (G0.5 is no G0).
-        if (std::fabs(v - g) > 1e-9) {
-          refuse();
-          return;
-        }
-        if ((g >= 0 && g <= 3) || g == 80) FMotion = g;
-        else if (g == 20) p.inch = FInch = true;
-        else if (g == 21) {
-          p.metric = true;
-          FInch = false;
-        } else if (g == 76 || g == 83) FMotion = cycle = g;
-        else if (g == 7) FDiameters = true;
-        else if (g == 8) FDiameters = false;
-        else if (g == 94 || g == 95) FPerMinute = g == 94;
-        else if (g == 17 || g == 18) FPlane = g;
-        else if (g == 98 || g == 99) FBackToStart = g == 98;
-        else if (g == 96) surfaceSpeed = true;   // the speed follows the radius: nothing moves
-        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
-          // G54: the work offset the control starts in, where the listing's zero lies.
-        } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
-          // Places the control keeps (its home positions, machine
-          // coordinates, other work offsets, a shifted zero): the listing
-          // does not say where they lie.
-          refuse();
-          p.elsewhere.push_back(index);
-          return;
-        } else {
-          refuse();
-          return;
-        }
-        break;
-      }
-      case 'X': xWord = v; hasX = true; hasMove = true; break;
-      case 'Z': target.z = v; hasZ = true; hasMove = true; break;
-      case 'R': r = v; hasR = true; break;
-      case 'C': hasC = true; break;
-      case 'A': aWord = v; hasA = true; hasMove = true; break;
-      case 'I': iWord = v; hasI = true; break;
-      case 'K': kWord = v; hasK = true; break;
-      case 'J': jWord = v; hasJ = true; break;
-      case 'Q': qWord = v; hasQ = true; break;
-      case 'H': hWord = v; break;
-      case 'P': hasP = true; break;
-      case 'D': hasD = true; break;   // the highest speed of G96
-      case 'M': {
-        const int m = static_cast<int>(std::lround(v));
-        if (m == 3 || m == 4) FSpindle = true;
-        if (m == 5 || m == 30) FSpindle = false;
-        break;
-      }
-      case 'F': case 'S': case 'T': break;
-      default: refuse(); return;
+    // The tape's ends: a percent sign, with the line's number when the
+    // post numbers every line (the number goes before the listing is out).
+    const std::string& text = buffer;
+    if (!text.empty() && text.back() == '%') {
+      const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
+                            std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
+      if (text.size() == 1 || numbered) return;
+    }
+    w = TWords();
+    w.target = FCur;
+    if (ReadWords<false>(text.data(), text.data() + text.size(), w, p) == 0) {
+      refuse();
+      if (w.elsewhere) p.elsewhere.push_back(index);
+      return;
     }
   }
+  ZX& target = w.target;
+  const bool hasMove = w.hasMove, hasC = w.hasC, hasA = w.hasA;
+  double r = w.r, qWord = w.qWord;
+  const double iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, hWord = w.hWord;
+  const double xWord = w.xWord, aWord = w.aWord;
+  bool hasZ = w.hasZ, hasR = w.hasR, hasQ = w.hasQ;
+  const bool hasX = w.hasX;
+  int cycle = w.cycle;
   // The control takes a D word here only as G96's highest speed.
-  if (hasD && !surfaceSpeed) {
+  if (w.hasD && !w.surfaceSpeed) {
     refuse();
     return;
   }
@@ -228,7 +282,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   }
   // The threading cycle stops without its pitch, end, crest offset, first
   // cut and depth.
-  if (cycle == 76 && !(hasP && hasZ && hasI && hasJ && hasK)) {
+  if (cycle == 76 && !(w.hasP && hasZ && w.hasI && w.hasJ && w.hasK)) {
     refuse();
     return;
   }
@@ -342,6 +396,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
 }
 
 bool ListingReader::SameWithoutNumber() const {
+  if (FNumberOnly >= 0) return FNumberOnly != 0;
   const std::string& t = FLine.Text;
   if (t.empty() || (t[0] != 'N' && t[0] != 'n')) return false;
   size_t k = 1;
@@ -639,13 +694,15 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
     for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
   }
-  std::sort(FU.begin(), FU.end());
+  // The grid alone comes in order already.
+  if (!extra.empty()) std::sort(FU.begin(), FU.end());
   FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
   FTop.resize(FU.size());
   for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
   FInner.assign(FU.size(), kNone);
   FPartTop.assign(FU.size(), kNone);
   FBetween.resize(FU.size());
+  FHasBetween.assign(FU.size(), 0);
 }
 
 size_t Stock::GridGuess(double u) const {
@@ -678,18 +735,24 @@ size_t Stock::Upper(double u) const {
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   size_t k = Lower(lo);
   // The samples added before the first grid position in range.
-  if (k > 0 && !FBetween[k - 1].empty())
+  if (k > 0 && FHasBetween[k - 1])
     for (Sample& s : FBetween[k - 1])
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
     f(FU[k], FTop[k], FInner[k], FPartTop[k]);
-    if (!FBetween[k].empty())
+    if (FHasBetween[k])
       for (Sample& s : FBetween[k])
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
 
 void Stock::Ensure(double u) {
+  if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
+  FEnsured[FNextEnsured++ % 4] = u;
+  EnsureSearched(u);
+}
+
+void Stock::EnsureSearched(double u) {
   if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
   const size_t k = Upper(u) - 1;
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
@@ -715,6 +778,7 @@ void Stock::Ensure(double u) {
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
   cell.insert(at, Sample{u, top, inner, FPart ? FPart->Height(u) : kNone});
+  FHasBetween[k] = 1;
 }
 
 void Stock::SetPart(const Part* part) {
@@ -747,7 +811,8 @@ void Stock::SetPart(const Part* part) {
 double Stock::Highest(double a, double b) const {
   double best = kNone;
   const_cast<Stock*>(this)->ForSamples(std::min(a, b), std::max(a, b), [&](double, double& top, double& inner, double&) {
-    if (top != kNone && (inner == kNone || inner < top)) best = std::max(best, top);
+    // Where there is a top the missing bore (kNone) lies below it.
+    if (inner < top) best = std::max(best, top);
   });
   return best;
 }
@@ -798,16 +863,22 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   into = 0;
   const bool rapid = m.motion == 0;
   const bool part = FPart && std::isfinite(tolerance);
+  // Without a part to keep out of no height is above an infinite reach; a
+  // missing part top (kNone) lies below any height: one comparison a sample.
+  const double reach = part ? tolerance : std::numeric_limits<double>::infinity();
   // Both end faces of a bar, but only the outer one of a disc: its axis is
   // no face, and a rapid along it runs through the material like any other.
   const bool axisIsFace = !FFace || FU0 > 0;
   // The tool meets the heights lo to hi at u (one height unless it moves
   // straight across the profile).
   FAcross = 0;
-  // `across`: how much of a height the path's normal takes (1 along the
-  // profile, 0 straight across it), so that a plunge is no deep cut.
-  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi, double across) {
-    if (part && partTop != kNone && partTop - lo > tolerance) into = std::max(into, FPart->Penetration(u, lo));
+  // `across()`: how much of a height the path's normal takes (1 along the
+  // profile, 0 straight across it), so that a plunge is no deep cut; asked
+  // only where the move cuts. Inlined: most samples a move passes are clear
+  // of the material and cost a few comparisons.
+  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi,
+                   const auto& across) __attribute__((always_inline)) {
+    if (partTop - lo > reach) into = std::max(into, FPart->Penetration(u, lo));
     if (top == kNone) return;
     // A rapid move along an end face of the stock touches it and no more.
     if (rapid && (u == FU1 || (u == FU0 && axisIsFace))) return;
@@ -841,12 +912,12 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
       worst = std::max(worst, cut);
-      FAcross = std::max(FAcross, cut * across);
+      FAcross = std::max(FAcross, cut * across());
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
     worst = std::max(worst, top - lo);
-    FAcross = std::max(FAcross, (top - lo) * across);
+    FAcross = std::max(FAcross, (top - lo) * across());
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   };
@@ -855,15 +926,26 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   Ensure(ub);
   if (m.motion <= 1) {
     const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-    const double length = std::hypot(ub - ua, hb - ha);
-    const double across = length > 0 ? std::fabs(ub - ua) / length : 0;
-    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
-      if (ua == ub) {
-        visit(u, top, inner, partTop, std::min(ha, hb), std::max(ha, hb), 0);
-        return;
+    if (ua == ub) {
+      const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+      auto none = [] { return 0.0; };
+      ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
+        visit(u, top, inner, partTop, hLo, hHi, none);
+      });
+      return worst;
+    }
+    double across = -1;
+    auto acrossLine = [&] {
+      if (across < 0) {
+        const double length = std::hypot(ub - ua, hb - ha);
+        across = length > 0 ? std::fabs(ub - ua) / length : 0;
       }
-      const double h = ha + (std::clamp(u, lo, hi) - ua) * (hb - ha) / (ub - ua);
-      visit(u, top, inner, partTop, h, h, across);
+      return across;
+    };
+    const double dh = hb - ha, du = ub - ua;
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
+      const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
+      visit(u, top, inner, partTop, h, h, acrossLine);
     });
     return worst;
   }
@@ -897,12 +979,12 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
       const ZX p = FFace ? ZX{h, u} : ZX{u, h};
       if (!onArc(p) || (met && w == 0)) continue;
       met = true;
-      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
+      visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
     // An end the arc reaches a rounding error outside its circle.
     if (!met && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12)) {
       const double h = std::fabs(u - ua) <= 1e-12 ? ha : hb;
-      visit(u, top, inner, partTop, h, h, r > 0 ? std::fabs(h - ch) / r : 0);
+      visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
   });
   return worst;

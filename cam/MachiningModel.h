@@ -118,6 +118,23 @@ public:
   void AssumeDiameters() { FDiameters = true; }
 
 private:
+  // The words of one line, as read.
+  struct TWords {
+    ZX target;
+    bool hasMove = false, hasC = false, hasA = false;
+    double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
+    double xWord = 0, aWord = 0;
+    bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
+         hasK = false, hasD = false;
+    bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
+    bool elsewhere = false;      // a code that sends the tool to a place the control keeps
+    int cycle = 0;
+  };
+  // Reads the words of a line into w and the control's modal state: 1 when
+  // all were read, 0 when the control refuses the line. Plain: from the
+  // line as it stands, answering -1 where only its compacted text tells.
+  // The text ends in a NUL, as a string's does: the scans stop at it.
+  template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
   ZX FCur;
   bool FFace;
   int FMotion = 0;           // 0 to 3, 76 or 83 (the cycles hold), 80 (none)
@@ -130,6 +147,9 @@ private:
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
   double FAHeight = std::numeric_limits<double>::quiet_NaN();
+  // SameWithoutNumber of the last line where its words told (-1: they did
+  // not, and the text is looked at again).
+  signed char FNumberOnly = -1;
   // The line being read, its comments left out. A buffer, no state: a
   // copy of the reader starts with its own.
   struct TLineBuffer {
@@ -275,8 +295,11 @@ private:
   size_t Upper(double u) const;
   // Where the positions are the even grid alone, its index near u.
   size_t GridGuess(double u) const;
-  // Adds a sample at u, between the grid's, unless one is there.
+  // Adds a sample at u, between the grid's, unless one is there. A move
+  // begins where the last one ended: the few positions ensured last are
+  // known to be there without a search (samples are never taken away).
   void Ensure(double u);
+  void EnsureSearched(double u);
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
   template <class F> void ForSamples(double lo, double hi, F f);
   bool FFace;
@@ -285,8 +308,12 @@ private:
   std::vector<double> FU, FTop, FInner, FPartTop;
   // The samples added between FU[k] and FU[k + 1], by k, sorted.
   std::vector<std::vector<Sample>> FBetween;
+  std::vector<unsigned char> FHasBetween;   // whether FBetween[k] holds any: one byte a position to look at
   const Part* FPart = nullptr;
   double FAcross = 0;
+  double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
+  unsigned FNextEnsured = 0;
 };
 
 }  // namespace machining

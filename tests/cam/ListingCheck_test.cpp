@@ -214,6 +214,10 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
   const Case cases[] = {
       {"G00Z50", true, 50, 50},
       {"G0 Z 5 0", true, 50, 50},
+      {"G01 X20 Z1 2 F0.1", true, 12, 20},
+      {"G00 X2\t0 Z-3 .5", true, -3.5, 20},
+      {"G00 X20 M03 Z30", true, 30, 20},
+      {"G00 Z30 Z40", false, 100, 50, false},
       {"g00x20z30", true, 30, 20},
       {"N10G01X20Z30F0.1", true, 30, 20},
       {"G00 X20 ; the rest is a comment Z0", true, 100, 20},
@@ -246,6 +250,43 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
       EXPECT_NEAR(r.moves.back().to.z, c.z, 1e-4);
       EXPECT_NEAR(r.moves.back().to.x, c.x, 1e-4);
     }
+  }
+}
+
+// Where the tool stands follows a numbered line read without its number;
+// the reader tells when that reading is the same. Read in one sequence, so
+// that what a line told is not taken for the next one's (a refused line is
+// looked at as text).
+TEST(ListingCheck, ALineReadsTheSameWithoutItsNumberOnlyWhenTheNumberIsDigitsAlone) {
+  struct Case {
+    const char* line;
+    bool same;
+  };
+  const Case cases[] = {
+      {"N10 G01 X5 Z2", true},
+      {"N10", true},
+      {"N20%", true},
+      {"N30 G00 X#1", true},
+      {"N10G01X5", true},
+      {"N 40 G00 Z3", true},
+      {"N50 (a comment) G00 Z3", true},
+      {"n60 g00 z3", true},
+      {"N70 X5 N80", false},
+      {"N1.5 G00 Z3", false},
+      {"N-5 G00 Z3", false},
+      {"N10 X5n", false},
+      {"G00 N10 X5", false},
+      {"G00 X5", false},
+      {"N G00 X5", false},
+      {"", false},
+  };
+  machining::ListingReader reader({100, 50}, false);
+  machining::Program p;
+  size_t index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    reader.Read(FromUtf8(c.line), index++, p);
+    EXPECT_EQ(reader.SameWithoutNumber(), c.same);
   }
 }
 
