@@ -256,6 +256,14 @@ struct TNCGenerator::TOciRun {
   oMyPoint LastPoint;
   Extended LastSampleZ = 0;
   TOciSample LastSample;
+  // The bends put in between two steps, kept from step to step so that a
+  // step does not allocate them anew.
+  struct TBendScratch {
+    std::vector<oMyPoint> Chain;
+    std::vector<TOciSample> Samples;
+    std::vector<bool> Keep;
+    std::vector<std::pair<size_t, size_t>> Parts;
+  } Scratch;
 };
 
 namespace {
@@ -409,8 +417,9 @@ Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b
 // one kept point to the next would pass farther than `tolerance` from: the
 // farthest one is kept, and the parts on both sides of it are looked at
 // again.
-void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vector<bool>& keep) {
-  std::vector<std::pair<size_t, size_t>> parts{{0, chain.size() - 1}};
+void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vector<bool>& keep,
+               std::vector<std::pair<size_t, size_t>>& parts) {
+  parts.assign(1, {0, chain.size() - 1});
   while (!parts.empty()) {
     const auto [from, to] = parts.back();
     parts.pop_back();
@@ -450,20 +459,25 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
       const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, toZ) - margin);
       if (lo < hi) {
         // The sampled tool's chain along its contour, in the order of travel.
-        std::vector<Extended> zs(lo, hi);
-        if (toZ < fromZ) std::reverse(zs.begin(), zs.end());
-        std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
-        std::vector<TOciSample> samples;
-        for (const Extended z : zs) {
+        std::vector<oMyPoint>& chain = run.Scratch.Chain;
+        std::vector<TOciSample>& samples = run.Scratch.Samples;
+        std::vector<bool>& keep = run.Scratch.Keep;
+        chain.assign(1, {fromZ, run.LastSample.Height});
+        samples.clear();
+        auto sampleAt = [&](Extended z) {
           TOciSample b;
           SampleOci(run, z, b);
-          if (!b.Fresh) continue;
+          if (!b.Fresh) return;
           chain.push_back({z, b.Height});
           samples.push_back(b);
-        }
+        };
+        if (toZ < fromZ)
+          for (auto z = hi; z != lo;) sampleAt(*--z);
+        else
+          for (auto z = lo; z != hi; ++z) sampleAt(*z);
         chain.push_back({toZ, at.Height});
-        std::vector<bool> keep(chain.size(), false);
-        KeepBends(chain, run.Tolerance, keep);
+        keep.assign(chain.size(), false);
+        KeepBends(chain, run.Tolerance, keep, run.Scratch.Parts);
         const oMyPoint from = run.LastPoint;
         for (size_t k = 1; k + 1 < chain.size(); ++k) {
           if (!keep[k]) continue;
