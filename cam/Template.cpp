@@ -479,7 +479,8 @@ struct TCompiledTemplate {
   TConditionPlan Plan;
 };
 
-std::u16string_view View(const String& line, TSpan s) { return std::u16string_view(line).substr(s.Begin, s.Size); }
+// The spans are cut from the line they are read from: no bound to check.
+inline std::u16string_view View(const String& line, TSpan s) { return {line.data() + s.Begin, s.Size}; }
 
 TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   TCompiledToken t;
