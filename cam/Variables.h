@@ -148,8 +148,11 @@ void DeleteVariable(const String& name);
 Extended GetVariable(const String& name);
 Integer IndexOfVariable(std::u16string_view name);
 // IndexOfVariable through a slot: looked up again only when the table's
-// names changed since the slot was filled.
-Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot);
+// names changed since the slot was filled. Defined with the program's table
+// (cam/CamData.h), so that a slot that still holds costs no call.
+inline Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot);
+// Fills the slot from the table again; the index.
+Integer RefillVariableSlot(std::u16string_view name, TVariableSlot& slot);
 
 // A variable the generator publishes or reads on every line, by a name that
 // lives as long as it does (a literal): where the name stands in the table
