@@ -745,6 +745,11 @@ struct TExpansionBuffers {
   std::vector<String> TokenValues;
   std::vector<char> Skipped;
   String Condition;
+  // The condition read last and what it gave: a run writes the same
+  // condition line after line.
+  String LastCondition;
+  bool LastHolds = false;
+  bool HasLast = false;
 };
 
 TExpansionBuffers& Buffers() {
@@ -760,6 +765,10 @@ void MeasureDigitsOf(std::u16string_view formatted, TDigitCounts& counts) {
 }
 
 constexpr size_t kMostJoinedTerms = 16;
+
+// 10^0 .. 10^9: the short forms have at most nine decimals.
+constexpr UInt64 kUnitPowers[] = {1ull,      10ull,      100ull,      1000ull,      10000ull,
+                                  100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull};
 
 // The arithmetic of a joined token on its operands: the operations of
 // ReduceArithmetic in the same order, '*' and '/' gathered into a term and
@@ -911,6 +920,23 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
       if (v.Value == cUndefinedValue) {
         value = cUndefinedResult;
         return;
+      }
+      Int64 units = 0;
+      if (joined && ShortFormUnits(v.Value, v.SizeZa, units)) {
+        // What the short form's text would tell: its sign and integer
+        // digits before the point, SizeZa digits behind it.
+        if (v.SizeZa != 0) {
+          UInt64 integer = (units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units)) /
+                           kUnitPowers[v.SizeZa];
+          Integer before = units < 0 ? 2 : 1;
+          for (; integer >= 10; integer /= 10) ++before;
+          counts.IntDigits = std::max(counts.IntDigits, before);
+          counts.FracDigits = std::max<Integer>(counts.FracDigits, v.SizeZa);
+        }
+        // The number as the text's arithmetic reads it, to the same bits,
+        // from its rounded integer.
+        operands[k] = WrittenUnitsToFloat(units, v.SizeZa);
+        continue;
       }
       FormatVariableInto(v.Value, v.SizeZa, number);
       const std::u16string_view formatted = number.Text();
@@ -1089,17 +1115,29 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   const TConditionPlan& plan = t.Plan;
   bool planned = plan.Valid;
   bool decided = false, holds = false;
+  // The parts' texts appended at once: the text grows once for all of them.
   auto emit = [&](const std::vector<TLinePart>& parts, String& into) {
-    for (const TLinePart& part : parts)
-      if (part.Token)
-        into += values[part.Index];
-      else
-        into.append(line, part.Text.Begin, part.Text.Size);
+    const size_t at = into.size();
+    size_t size = at;
+    for (const TLinePart& part : parts) size += part.Token ? values[part.Index].size() : part.Text.Size;
+    into.resize(size);
+    Char* to = into.data() + at;
+    for (const TLinePart& part : parts) {
+      const std::u16string_view text = part.Token ? std::u16string_view(values[part.Index]) : View(line, part.Text);
+      std::copy(text.begin(), text.end(), to);
+      to += text.size();
+    }
   };
   auto decide = [&] {
     buffers.Condition.clear();
     emit(plan.ConditionParts, buffers.Condition);
-    holds = ConditionHolds(buffers.Condition, ConditionNumber);
+    if (!buffers.HasLast || buffers.Condition != buffers.LastCondition) {
+      buffers.HasLast = false;
+      buffers.LastHolds = ConditionHolds(buffers.Condition, ConditionNumber);
+      buffers.LastCondition = buffers.Condition;
+      buffers.HasLast = true;
+    }
+    holds = buffers.LastHolds;
     decided = true;
   };
   for (size_t k = 0; k < t.Tokens.size(); ++k) {

@@ -229,6 +229,14 @@ void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out) {
   out.Long = FormatByText(value, sizeZa);
 }
 
+bool ShortFormUnits(double value, Byte sizeZa, Int64& units) {
+  const Extended scale = ScaleOf(sizeZa);
+  const Extended n = RoundedScaled(value, scale);
+  if (!TakesShortForm(sizeZa, scale, n)) return false;
+  units = static_cast<Int64>(n);
+  return true;
+}
+
 String FormatVariable(const oVariable& entry) {
   TFormattedNumber f;
   FormatVariableInto(entry.Value, entry.SizeZa, f);

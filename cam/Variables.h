@@ -184,6 +184,9 @@ struct TFormattedNumber {
   }
 };
 void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out);
+// Whether FormatVariableInto writes the value in its short form, and then
+// the rounded integer it writes (its Units), without writing the text.
+bool ShortFormUnits(double value, Byte sizeZa, Int64& units);
 
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.
