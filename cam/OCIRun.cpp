@@ -264,6 +264,8 @@ struct TNCGenerator::TOciRun {
     std::vector<bool> Keep;
     std::vector<std::pair<size_t, size_t>> Parts;
   } Scratch;
+  // Where the last step's bends began: the next step's lie near them.
+  size_t BendHint = 0;
 };
 
 namespace {
@@ -406,6 +408,39 @@ void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample)
 
 namespace {
 
+// The first index of the sorted `values` whose value is not `before` (a
+// partition of them: every value before it is), found from `hint` outwards:
+// a run's steps look up bends next to the ones they looked up last. The
+// same index as a binary search over all of them finds.
+template <class Before>
+size_t PartitionFrom(const std::vector<Extended>& values, size_t hint, Before before) {
+  const size_t n = values.size();
+  hint = std::min(hint, n);
+  size_t lo = 0, hi = n;   // the index lies in [lo, hi]
+  if (hint < n && before(values[hint])) {
+    // Forward: galloping until a value that is not before.
+    size_t step = 1;
+    lo = hint + 1;
+    while (lo + step - 1 < n && before(values[lo + step - 1])) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(n, lo + step - 1);
+  } else {
+    // Backward: galloping until a value that is before.
+    hi = hint;
+    size_t step = 1;
+    while (hi >= step && !before(values[hi - step])) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = hi >= step ? hi - step + 1 : 0;
+  }
+  return static_cast<size_t>(std::partition_point(values.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                  values.begin() + static_cast<std::ptrdiff_t>(hi), before) -
+                             values.begin());
+}
+
 // The distance of p from the segment a-b.
 Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
   const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
@@ -455,8 +490,12 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   auto moveTo = [&](const oMyPoint& to, Extended toZ, const TOciSample& at) {
     if (run.HasLast && run.LastSample.Fresh && at.Fresh) {
       const Extended fromZ = run.LastSampleZ;
-      const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, toZ) + margin);
-      const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, toZ) - margin);
+      const Extended low = std::min(fromZ, toZ) + margin, high = std::max(fromZ, toZ) - margin;
+      const size_t loAt = PartitionFrom(run.Bends, run.BendHint, [low](Extended b) { return !(low < b); });
+      const size_t hiAt = PartitionFrom(run.Bends, loAt, [high](Extended b) { return b < high; });
+      run.BendHint = loAt;
+      const auto lo = run.Bends.begin() + static_cast<std::ptrdiff_t>(loAt);
+      const auto hi = run.Bends.begin() + static_cast<std::ptrdiff_t>(hiAt);
       if (lo < hi) {
         // The sampled tool's chain along its contour, in the order of travel.
         std::vector<oMyPoint>& chain = run.Scratch.Chain;
