@@ -820,12 +820,25 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
   Char digits[24];
   size_t k = std::size(digits);
   UInt64 rest = units;
-  for (Integer d = 0; d < f; ++d, rest /= 10) digits[--k] = static_cast<Char>(u'0' + rest % 10);
-  const size_t fractionBegin = k;
-  do {
+  // Two at a time: a division by 100 costs what one by 10 does.
+  auto twoDigits = [&] {
+    const unsigned pair = static_cast<unsigned>(rest % 100);
+    digits[--k] = static_cast<Char>(u'0' + pair % 10);
+    digits[--k] = static_cast<Char>(u'0' + pair / 10);
+    rest /= 100;
+  };
+  Integer d = 0;
+  for (; d + 2 <= f; d += 2) twoDigits();
+  if (d < f) {
     digits[--k] = static_cast<Char>(u'0' + rest % 10);
     rest /= 10;
-  } while (rest != 0);
+  }
+  const size_t fractionBegin = k;
+  while (rest >= 100) twoDigits();
+  if (rest >= 10)
+    twoDigits();
+  else
+    digits[--k] = static_cast<Char>(u'0' + rest);
   const size_t integerBegin = k;
   size_t fractionEnd = std::size(digits);
   while (fractionEnd > fractionBegin + 1 && digits[fractionEnd - 1] == u'0') --fractionEnd;
