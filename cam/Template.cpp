@@ -434,6 +434,26 @@ struct TCompiledToken {
   // Texts[0] Terms[0] Texts[1] ... Terms[n-1] Texts[n].
   std::vector<TSpan> Texts;
   std::vector<TCompiledTerm> Terms;
+  // A single variable's text, and what it was written from: a run writes
+  // its feed, its speed and an axis that stands still line after line.
+  struct TLastWritten {
+    bool Valid = false;
+    double Value = 0;
+    Byte SizeZa = 0;
+    bool Zeros = false;
+    String Text;
+    bool Holds(const oVariable& v) const {
+      return Valid && std::memcmp(&Value, &v.Value, sizeof Value) == 0 && SizeZa == v.SizeZa &&
+             Zeros == CamData.Setup.SupplementZero;
+    }
+    void Keep(const oVariable& v, const String& text) {
+      Value = v.Value;
+      SizeZa = v.SizeZa;
+      Zeros = CamData.Setup.SupplementZero;
+      Text = text;
+      Valid = true;
+    }
+  } Last;
 };
 
 // A range of a line's skeleton: its pieces with every token one character
@@ -888,16 +908,22 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
         value = cUndefinedResult;
         return;
       }
+      if (token.Last.Holds(v)) {
+        value = token.Last.Text;
+        return;
+      }
       FormatVariableInto(v.Value, v.SizeZa, number);
       if (number.InBuffer && v.SizeZa == 0) {
         // Digits and a sign, no operator: the arithmetic gives the text.
         value.assign(number.Text());
+        token.Last.Keep(v, value);
         return;
       }
       // Zero takes the general way: its trailing zeros go otherwise.
       if (number.InBuffer && number.Units != 0) {
         value.assign(number.Text());
         ToSingleVariableResult(value, v.SizeZa);
+        token.Last.Keep(v, value);
         return;
       }
     }
