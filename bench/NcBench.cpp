@@ -110,16 +110,20 @@ int main(int argc, char** argv) {
   std::string text;
   for (Integer i = 0; i < out.Count(); ++i) {
     const String& line = out.Strings(i);
-    const bool ascii = std::all_of(line.begin(), line.end(), [](Char c) { return c < 0x80; });
-    if (ascii) {
-      // Narrowed in place at the buffer's end: no character is appended
-      // one by one.
-      const size_t at = text.size();
-      text.resize(at + line.size() + 1);
-      std::transform(line.begin(), line.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
-                     [](Char c) { return static_cast<char>(c); });
-      text.back() = '\n';
-    } else {
+    // Narrowed in place at the buffer's end in one pass, no character
+    // appended one by one; a line that was no ASCII after all is written
+    // again in its place.
+    const size_t at = text.size();
+    text.resize(at + line.size() + 1);
+    char* to = text.data() + at;
+    Char seen = 0;
+    for (const Char c : line) {
+      seen |= c;
+      *to++ = static_cast<char>(c);
+    }
+    *to = '\n';
+    if (seen >= 0x80) {
+      text.resize(at);
       text += ToUtf8(line);
       text.push_back('\n');
     }
