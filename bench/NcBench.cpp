@@ -5,6 +5,7 @@
 // and prints the generator's own time and the listing's size.
 //
 //   nc_bench [elements] [listing file]      (10000, /tmp/nc_bench.ngc)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -109,13 +110,23 @@ int main(int argc, char** argv) {
   std::string text;
   for (Integer i = 0; i < out.Count(); ++i) {
     const String& line = out.Strings(i);
-    bool ascii = true;
-    for (Char c : line) ascii = ascii && c < 0x80;
-    if (ascii)
-      for (Char c : line) text.push_back(static_cast<char>(c));
-    else
+    // Narrowed in place at the buffer's end in one pass, no character
+    // appended one by one; a line that was no ASCII after all is written
+    // again in its place.
+    const size_t at = text.size();
+    text.resize(at + line.size() + 1);
+    char* to = text.data() + at;
+    Char seen = 0;
+    for (const Char c : line) {
+      seen |= c;
+      *to++ = static_cast<char>(c);
+    }
+    *to = '\n';
+    if (seen >= 0x80) {
+      text.resize(at);
       text += ToUtf8(line);
-    text.push_back('\n');
+      text.push_back('\n');
+    }
   }
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   std::fprintf(stderr, "%d elements: %d lines generated in %.3f s\n", elements, out.Count(), seconds);

@@ -50,6 +50,12 @@ struct TCamData {
 
 extern TCamData CamData;
 
+inline Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot) {
+  const oVariables& table = CamData.Variables;
+  if (slot.Generation == table.Generation() && static_cast<size_t>(slot.Index + 1) <= table.size()) return slot.Index;
+  return RefillVariableSlot(name, slot);
+}
+
 // The largest post-processor definition or macro catalogue read: the
 // shipped ones hold a few kilobytes, and a larger file would hold the
 // program up while it is parsed.

@@ -772,23 +772,24 @@ TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
 }
 
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
-  const TWrittenPosition to = PublishedMoveEnd();
-  TWrittenPosition at;
+  TWrittenPosition to = PublishedMoveEnd();
+  // Where the tool stands, as the listing wrote it; compared in place.
+  bool still = false;
   if (FWrittenAt) {
-    at = *FWrittenAt;
+    still = *FWrittenAt == to;
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
-    at = {WrittenValue(FVars.EndZ, &z), WrittenValue(FVars.EndX, &x), to[2]};
+    still = WrittenValue(FVars.EndZ, &z) == to[0] && WrittenValue(FVars.EndX, &x) == to[1];
   }
   // A move whose end, as the listing writes it, is where the tool stands
   // moves nothing, and as an arc a control refuses it (its start and end
   // are one point): a sliver of an element left between a limit and a
   // joint, shorter than the listing's last digit, is left out. The next
   // move starts where the tool stands, within that digit of its own start.
-  if ((FWrittenAt || from) && at == to) return;
+  if (still) return;
   EmitExpanded(moveTemplate);
-  FWrittenAt = to;
+  FWrittenAt = std::move(to);
 }
 
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {

@@ -256,6 +256,16 @@ struct TNCGenerator::TOciRun {
   oMyPoint LastPoint;
   Extended LastSampleZ = 0;
   TOciSample LastSample;
+  // The bends put in between two steps, kept from step to step so that a
+  // step does not allocate them anew.
+  struct TBendScratch {
+    std::vector<oMyPoint> Chain;
+    std::vector<TOciSample> Samples;
+    std::vector<bool> Keep;
+    std::vector<std::pair<size_t, size_t>> Parts;
+  } Scratch;
+  // Where the last step's bends began: the next step's lie near them.
+  size_t BendHint = 0;
 };
 
 namespace {
@@ -413,6 +423,39 @@ void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample)
 
 namespace {
 
+// The first index of the sorted `values` whose value is not `before` (a
+// partition of them: every value before it is), found from `hint` outwards:
+// a run's steps look up bends next to the ones they looked up last. The
+// same index as a binary search over all of them finds.
+template <class Before>
+size_t PartitionFrom(const std::vector<Extended>& values, size_t hint, Before before) {
+  const size_t n = values.size();
+  hint = std::min(hint, n);
+  size_t lo = 0, hi = n;   // the index lies in [lo, hi]
+  if (hint < n && before(values[hint])) {
+    // Forward: galloping until a value that is not before.
+    size_t step = 1;
+    lo = hint + 1;
+    while (lo + step - 1 < n && before(values[lo + step - 1])) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(n, lo + step - 1);
+  } else {
+    // Backward: galloping until a value that is before.
+    hi = hint;
+    size_t step = 1;
+    while (hi >= step && !before(values[hi - step])) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = hi >= step ? hi - step + 1 : 0;
+  }
+  return static_cast<size_t>(std::partition_point(values.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                  values.begin() + static_cast<std::ptrdiff_t>(hi), before) -
+                             values.begin());
+}
+
 // The distance of p from the segment a-b.
 Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
   const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
@@ -424,8 +467,9 @@ Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b
 // one kept point to the next would pass farther than `tolerance` from: the
 // farthest one is kept, and the parts on both sides of it are looked at
 // again.
-void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vector<bool>& keep) {
-  std::vector<std::pair<size_t, size_t>> parts{{0, chain.size() - 1}};
+void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vector<bool>& keep,
+               std::vector<std::pair<size_t, size_t>>& parts) {
+  parts.assign(1, {0, chain.size() - 1});
   while (!parts.empty()) {
     const auto [from, to] = parts.back();
     parts.pop_back();
@@ -461,24 +505,33 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   auto moveTo = [&](const oMyPoint& to, Extended toZ, const TOciSample& at) {
     if (run.HasLast && run.LastSample.Fresh && at.Fresh) {
       const Extended fromZ = run.LastSampleZ;
-      const auto lo = std::upper_bound(run.Bends.begin(), run.Bends.end(), std::min(fromZ, toZ) + margin);
-      const auto hi = std::lower_bound(run.Bends.begin(), run.Bends.end(), std::max(fromZ, toZ) - margin);
+      const Extended low = std::min(fromZ, toZ) + margin, high = std::max(fromZ, toZ) - margin;
+      const size_t loAt = PartitionFrom(run.Bends, run.BendHint, [low](Extended b) { return !(low < b); });
+      const size_t hiAt = PartitionFrom(run.Bends, loAt, [high](Extended b) { return b < high; });
+      run.BendHint = loAt;
+      const auto lo = run.Bends.begin() + static_cast<std::ptrdiff_t>(loAt);
+      const auto hi = run.Bends.begin() + static_cast<std::ptrdiff_t>(hiAt);
       if (lo < hi) {
         // The sampled tool's chain along its contour, in the order of travel.
-        std::vector<Extended> zs(lo, hi);
-        if (toZ < fromZ) std::reverse(zs.begin(), zs.end());
-        std::vector<oMyPoint> chain{{fromZ, run.LastSample.Height}};
-        std::vector<TOciSample> samples;
-        for (const Extended z : zs) {
+        std::vector<oMyPoint>& chain = run.Scratch.Chain;
+        std::vector<TOciSample>& samples = run.Scratch.Samples;
+        std::vector<bool>& keep = run.Scratch.Keep;
+        chain.assign(1, {fromZ, run.LastSample.Height});
+        samples.clear();
+        auto sampleAt = [&](Extended z) {
           TOciSample b;
           SampleOci(run, z, b);
-          if (!b.Fresh) continue;
+          if (!b.Fresh) return;
           chain.push_back({z, b.Height});
           samples.push_back(b);
-        }
+        };
+        if (toZ < fromZ)
+          for (auto z = hi; z != lo;) sampleAt(*--z);
+        else
+          for (auto z = lo; z != hi; ++z) sampleAt(*z);
         chain.push_back({toZ, at.Height});
-        std::vector<bool> keep(chain.size(), false);
-        KeepBends(chain, run.Tolerance, keep);
+        keep.assign(chain.size(), false);
+        KeepBends(chain, run.Tolerance, keep, run.Scratch.Parts);
         const oMyPoint from = run.LastPoint;
         for (size_t k = 1; k + 1 < chain.size(); ++k) {
           if (!keep[k]) continue;

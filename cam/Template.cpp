@@ -434,6 +434,26 @@ struct TCompiledToken {
   // Texts[0] Terms[0] Texts[1] ... Terms[n-1] Texts[n].
   std::vector<TSpan> Texts;
   std::vector<TCompiledTerm> Terms;
+  // A single variable's text, and what it was written from: a run writes
+  // its feed, its speed and an axis that stands still line after line.
+  struct TLastWritten {
+    bool Valid = false;
+    double Value = 0;
+    Byte SizeZa = 0;
+    bool Zeros = false;
+    String Text;
+    bool Holds(const oVariable& v) const {
+      return Valid && std::memcmp(&Value, &v.Value, sizeof Value) == 0 && SizeZa == v.SizeZa &&
+             Zeros == CamData.Setup.SupplementZero;
+    }
+    void Keep(const oVariable& v, const String& text) {
+      Value = v.Value;
+      SizeZa = v.SizeZa;
+      Zeros = CamData.Setup.SupplementZero;
+      Text = text;
+      Valid = true;
+    }
+  } Last;
 };
 
 // A range of a line's skeleton: its pieces with every token one character
@@ -479,7 +499,8 @@ struct TCompiledTemplate {
   TConditionPlan Plan;
 };
 
-std::u16string_view View(const String& line, TSpan s) { return std::u16string_view(line).substr(s.Begin, s.Size); }
+// The spans are cut from the line they are read from: no bound to check.
+inline std::u16string_view View(const String& line, TSpan s) { return {line.data() + s.Begin, s.Size}; }
 
 TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   TCompiledToken t;
@@ -744,6 +765,11 @@ struct TExpansionBuffers {
   std::vector<String> TokenValues;
   std::vector<char> Skipped;
   String Condition;
+  // The condition read last and what it gave: a run writes the same
+  // condition line after line.
+  String LastCondition;
+  bool LastHolds = false;
+  bool HasLast = false;
 };
 
 TExpansionBuffers& Buffers() {
@@ -759,6 +785,10 @@ void MeasureDigitsOf(std::u16string_view formatted, TDigitCounts& counts) {
 }
 
 constexpr size_t kMostJoinedTerms = 16;
+
+// 10^0 .. 10^9: the short forms have at most nine decimals.
+constexpr UInt64 kUnitPowers[] = {1ull,      10ull,      100ull,      1000ull,      10000ull,
+                                  100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull};
 
 // The arithmetic of a joined token on its operands: the operations of
 // ReduceArithmetic in the same order, '*' and '/' gathered into a term and
@@ -810,12 +840,25 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
   Char digits[24];
   size_t k = std::size(digits);
   UInt64 rest = units;
-  for (Integer d = 0; d < f; ++d, rest /= 10) digits[--k] = static_cast<Char>(u'0' + rest % 10);
-  const size_t fractionBegin = k;
-  do {
+  // Two at a time: a division by 100 costs what one by 10 does.
+  auto twoDigits = [&] {
+    const unsigned pair = static_cast<unsigned>(rest % 100);
+    digits[--k] = static_cast<Char>(u'0' + pair % 10);
+    digits[--k] = static_cast<Char>(u'0' + pair / 10);
+    rest /= 100;
+  };
+  Integer d = 0;
+  for (; d + 2 <= f; d += 2) twoDigits();
+  if (d < f) {
     digits[--k] = static_cast<Char>(u'0' + rest % 10);
     rest /= 10;
-  } while (rest != 0);
+  }
+  const size_t fractionBegin = k;
+  while (rest >= 100) twoDigits();
+  if (rest >= 10)
+    twoDigits();
+  else
+    digits[--k] = static_cast<Char>(u'0' + rest);
   const size_t integerBegin = k;
   size_t fractionEnd = std::size(digits);
   while (fractionEnd > fractionBegin + 1 && digits[fractionEnd - 1] == u'0') --fractionEnd;
@@ -865,16 +908,22 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
         value = cUndefinedResult;
         return;
       }
+      if (token.Last.Holds(v)) {
+        value = token.Last.Text;
+        return;
+      }
       FormatVariableInto(v.Value, v.SizeZa, number);
       if (number.InBuffer && v.SizeZa == 0) {
         // Digits and a sign, no operator: the arithmetic gives the text.
         value.assign(number.Text());
+        token.Last.Keep(v, value);
         return;
       }
       // Zero takes the general way: its trailing zeros go otherwise.
       if (number.InBuffer && number.Units != 0) {
         value.assign(number.Text());
         ToSingleVariableResult(value, v.SizeZa);
+        token.Last.Keep(v, value);
         return;
       }
     }
@@ -910,6 +959,23 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
       if (v.Value == cUndefinedValue) {
         value = cUndefinedResult;
         return;
+      }
+      Int64 units = 0;
+      if (joined && ShortFormUnits(v.Value, v.SizeZa, units)) {
+        // What the short form's text would tell: its sign and integer
+        // digits before the point, SizeZa digits behind it.
+        if (v.SizeZa != 0) {
+          UInt64 integer = (units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units)) /
+                           kUnitPowers[v.SizeZa];
+          Integer before = units < 0 ? 2 : 1;
+          for (; integer >= 10; integer /= 10) ++before;
+          counts.IntDigits = std::max(counts.IntDigits, before);
+          counts.FracDigits = std::max<Integer>(counts.FracDigits, v.SizeZa);
+        }
+        // The number as the text's arithmetic reads it, to the same bits,
+        // from its rounded integer.
+        operands[k] = WrittenUnitsToFloat(units, v.SizeZa);
+        continue;
       }
       FormatVariableInto(v.Value, v.SizeZa, number);
       const std::u16string_view formatted = number.Text();
@@ -1088,17 +1154,29 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   const TConditionPlan& plan = t.Plan;
   bool planned = plan.Valid;
   bool decided = false, holds = false;
+  // The parts' texts appended at once: the text grows once for all of them.
   auto emit = [&](const std::vector<TLinePart>& parts, String& into) {
-    for (const TLinePart& part : parts)
-      if (part.Token)
-        into += values[part.Index];
-      else
-        into.append(line, part.Text.Begin, part.Text.Size);
+    const size_t at = into.size();
+    size_t size = at;
+    for (const TLinePart& part : parts) size += part.Token ? values[part.Index].size() : part.Text.Size;
+    into.resize(size);
+    Char* to = into.data() + at;
+    for (const TLinePart& part : parts) {
+      const std::u16string_view text = part.Token ? std::u16string_view(values[part.Index]) : View(line, part.Text);
+      std::copy(text.begin(), text.end(), to);
+      to += text.size();
+    }
   };
   auto decide = [&] {
     buffers.Condition.clear();
     emit(plan.ConditionParts, buffers.Condition);
-    holds = ConditionHolds(buffers.Condition, ConditionNumber);
+    if (!buffers.HasLast || buffers.Condition != buffers.LastCondition) {
+      buffers.HasLast = false;
+      buffers.LastHolds = ConditionHolds(buffers.Condition, ConditionNumber);
+      buffers.LastCondition = buffers.Condition;
+      buffers.HasLast = true;
+    }
+    holds = buffers.LastHolds;
     decided = true;
   };
   for (size_t k = 0; k < t.Tokens.size(); ++k) {

@@ -77,12 +77,9 @@ Integer IndexOfVariable(std::u16string_view name) {
   return found == index.First.end() ? -1 : found->second;
 }
 
-Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot) {
-  const oVariables& table = CamData.Variables;
-  if (slot.Generation != table.Generation() || static_cast<size_t>(slot.Index + 1) > table.size()) {
-    slot.Generation = table.Generation();
-    slot.Index = IndexOfVariable(name);
-  }
+Integer RefillVariableSlot(std::u16string_view name, TVariableSlot& slot) {
+  slot.Generation = CamData.Variables.Generation();
+  slot.Index = IndexOfVariable(name);
   return slot.Index;
 }
 
@@ -230,6 +227,14 @@ void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out) {
   }
   out.Units = 0;
   out.Long = FormatByText(value, sizeZa);
+}
+
+bool ShortFormUnits(double value, Byte sizeZa, Int64& units) {
+  const Extended scale = ScaleOf(sizeZa);
+  const Extended n = RoundedScaled(value, scale);
+  if (!TakesShortForm(sizeZa, scale, n)) return false;
+  units = static_cast<Int64>(n);
+  return true;
 }
 
 String FormatVariable(const oVariable& entry) {

@@ -148,8 +148,11 @@ void DeleteVariable(const String& name);
 Extended GetVariable(const String& name);
 Integer IndexOfVariable(std::u16string_view name);
 // IndexOfVariable through a slot: looked up again only when the table's
-// names changed since the slot was filled.
-Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot);
+// names changed since the slot was filled. Defined with the program's table
+// (cam/CamData.h), so that a slot that still holds costs no call.
+inline Integer SlotIndexOfVariable(std::u16string_view name, TVariableSlot& slot);
+// Fills the slot from the table again; the index.
+Integer RefillVariableSlot(std::u16string_view name, TVariableSlot& slot);
 
 // A variable the generator publishes or reads on every line, by a name that
 // lives as long as it does (a literal): where the name stands in the table
@@ -181,6 +184,9 @@ struct TFormattedNumber {
   }
 };
 void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out);
+// Whether FormatVariableInto writes the value in its short form, and then
+// the rounded integer it writes (its Units), without writing the text.
+bool ShortFormUnits(double value, Byte sizeZa, Int64& units);
 
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.

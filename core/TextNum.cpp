@@ -314,26 +314,31 @@ double WrittenUnitsToFloat(Int64 units, int decimals) {
     const double v = static_cast<double>(magnitude);
     return units < 0 ? -v : v;
   }
-  // A 64-bit integer has at most 20 digits: the places beyond are zeros.
-  int digits[24] = {};
-  int k = 0;
-  for (; magnitude > 0xFFFFFFFFull && k < decimals && k < 24; ++k, magnitude /= 10)
-    digits[k] = static_cast<int>(magnitude % 10);
-  // The usual values fit 32 bits, whose digits come cheaper.
-  if (magnitude <= 0xFFFFFFFFull) {
-    std::uint32_t small = static_cast<std::uint32_t>(magnitude);
-    for (; k < decimals && k < 24; ++k, small /= 10) digits[k] = static_cast<int>(small % 10);
-    magnitude = small;
+  // A 64-bit integer has at most 20 digits, the last first here; the places
+  // beyond them are zeros, which add nothing.
+  unsigned char digits[20];
+  int count = 0;
+  // Two at a time: a division by 100 costs what one by 10 does.
+  for (; magnitude >= 100; magnitude /= 100) {
+    const unsigned pair = static_cast<unsigned>(magnitude % 100);
+    digits[count++] = static_cast<unsigned char>(pair % 10);
+    digits[count++] = static_cast<unsigned char>(pair / 10);
+  }
+  if (magnitude >= 10) {
+    digits[count++] = static_cast<unsigned char>(magnitude % 10);
+    digits[count++] = static_cast<unsigned char>(magnitude / 10);
+  } else if (magnitude != 0) {
+    digits[count++] = static_cast<unsigned char>(magnitude);
   }
   const TPowerSteps& steps = PowerSteps();
   double sum = 0.0;
   // Fraction digits left to right, then integer digits right to left, each
-  // with its power of the text reader's steps.
-  for (int n = 1; n <= decimals; ++n)
-    if (const int digit = decimals - n < 24 ? digits[decimals - n] : 0; digit != 0)
+  // with its power of the text reader's steps, in the reader's order.
+  for (int n = std::max(1, decimals - count + 1); n <= decimals; ++n)
+    if (const int digit = digits[decimals - n]; digit != 0)
       sum += digit * (static_cast<size_t>(n) < kPowerSteps ? steps.Down[n] : 0.0);
-  for (size_t n = 0; magnitude != 0; ++n, magnitude /= 10)
-    if (const int digit = static_cast<int>(magnitude % 10); digit != 0) sum += digit * steps.Up[n];
+  for (int k = decimals; k < count; ++k)
+    if (const int digit = digits[k]; digit != 0) sum += digit * steps.Up[k - decimals];
   return units < 0 ? -sum : sum;
 }
 

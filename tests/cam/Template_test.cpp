@@ -364,6 +364,31 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
   }
 }
 
+// A joined token's operands taken from their rounded integers: the digits
+// their texts would have before and behind the point (a sign, one integer
+// digit or five, no decimals or nine) shape the result as the texts do. The
+// same lines written again after the value, its decimals or the kept zeros
+// changed write what changed.
+TEST_F(TemplateTest, JoinedTokensOfAnySignAndSizeGiveWhatTheTextGives) {
+  AddVariable(u"V", 4, 0, 0);
+  AddVariable(u"W", 4, 2, 7.25);
+  const double values[] = {-99999.4, -12345.678, -10, -9.9996, -0.0004, -0.0, 0, 0.0004, 0.5, 9.99, 10, 99.5, 12345.678, 99999.4};
+  const std::vector<String> lines = {u"X<V>*<2> Y<V>+<W> Z<1>-<V>", u"A<W>-<V> B<V>*<V> C<V>/<4>", u"#(<V>;>;0){P<V>*<2>}ELSE{Q<V>*<3>}",
+                                   u"S<V> T<W>", u"#(<W>;>;0){S<V>}ELSE{T<V>}"};
+  for (const double value : values) {
+    SetVariable(u"V", value);
+    for (const Byte decimals : {0, 1, 3, 5, 9}) {
+      CamData.Variables[static_cast<size_t>(IndexOfVariable(u"V"))].SizeZa = decimals;
+      for (const bool zeros : {false, true}) {
+        CamData.Setup.SupplementZero = zeros;
+        for (const String& line : lines)
+          EXPECT_EQ(Compiled(line), Interpreted(line))
+              << ToUtf8(line) << " with V = " << value << " to " << int(decimals) << " decimals, zeros kept: " << zeros;
+      }
+    }
+  }
+}
+
 // A plan keeps where its variables stood only while the table's names stay
 // as they were: a variable added, removed or moved is found where it is now.
 TEST_F(TemplateTest, CompiledLinesFollowTheTableAsItChanges) {
