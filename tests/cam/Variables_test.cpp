@@ -87,7 +87,9 @@ TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
       AppendFormattedVariable(v, appended);
       ASSERT_EQ(appended, u"X" + text);
       String shortText;
-      if (FormatVariableShort(v, shortText)) ASSERT_EQ(shortText, text);
+      if (FormatVariableShort(v, shortText)) {
+        ASSERT_EQ(shortText, text);
+      }
       ASSERT_EQ(WrittenAboveZero(v), TextToFloat(text) > 0);
       const TWrittenNumber written = WrittenNumber(value, z);
       ASSERT_EQ(written == previousWritten, text == previous) << ToUtf8(previous);
