@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
   CamData.UserProgram = {FromCatalogue(u"Program setup"), FromCatalogue(u"Tool change"),
                          FromCatalogue(u"Two tools, X leading"), FromCatalogue(u"Two tools, A leading")};
   const Extended length = elements * 0.25L;
-  const TDrawingMode mode(false, false, oWHCad{length + 10, 40});
+  // A bar close to the part: no feed takes more than the post's depth of cut.
+  const TDrawingMode mode(false, false, oWHCad{length + 10, 28});
 
   TStringList out;
   const auto start = std::chrono::steady_clock::now();
