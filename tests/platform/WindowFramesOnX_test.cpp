@@ -5,7 +5,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 #include <array>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "platform/internal/WindowQt.h"
@@ -34,9 +37,8 @@ xcb_connection_t* Connection() {
   return x ? x->connection() : nullptr;
 }
 
-std::vector<std::uint32_t> Property(HWND h, const char* name) {
+std::vector<std::uint32_t> Property(QWidget* w, const char* name) {
   xcb_connection_t* c = Connection();
-  QWidget* w = platform::internal::WidgetOf(h);
   QWindow* native = w ? w->windowHandle() : nullptr;
   if (!c || !native || !native->handle()) return {};
   using Reply = std::unique_ptr<void, decltype(&std::free)>;
@@ -53,17 +55,21 @@ std::vector<std::uint32_t> Property(HWND h, const char* name) {
   return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(reply) / 4);
 }
 
+std::vector<std::uint32_t> Property(HWND h, const char* name) {
+  return Property(platform::internal::WidgetOf(h), name);
+}
+
 // Whether the window manager may resize and maximise the window, as the
 // hints say.
-bool OffersResizing(HWND h) {
-  const std::vector<std::uint32_t> m = Property(h, "_MOTIF_WM_HINTS");
+bool OffersResizing(QWidget* w) {
+  const std::vector<std::uint32_t> m = Property(w, "_MOTIF_WM_HINTS");
   EXPECT_GE(m.size(), 3u) << "no motif hints";
   if (m.size() < 3 || !(m[0] & kFunctionsGiven)) return true;
   const bool all = m[1] & kFunctionAll;
   return all ? !(m[1] & kFunctionResize) : (m[1] & kFunctionResize) != 0;
 }
-bool OffersMaximising(HWND h) {
-  const std::vector<std::uint32_t> m = Property(h, "_MOTIF_WM_HINTS");
+bool OffersMaximising(QWidget* w) {
+  const std::vector<std::uint32_t> m = Property(w, "_MOTIF_WM_HINTS");
   if (m.size() < 3 || !(m[0] & kFunctionsGiven)) return true;
   const bool all = m[1] & kFunctionAll;
   return all ? !(m[1] & kFunctionMaximise) : (m[1] & kFunctionMaximise) != 0;
@@ -73,8 +79,8 @@ struct SizeHints {
   bool min = false, max = false;
   int minW = 0, minH = 0, maxW = 0, maxH = 0;
 };
-SizeHints NormalHints(HWND h) {
-  const std::vector<std::uint32_t> v = Property(h, "WM_NORMAL_HINTS");
+SizeHints NormalHints(QWidget* w) {
+  const std::vector<std::uint32_t> v = Property(w, "WM_NORMAL_HINTS");
   SizeHints s;
   if (v.size() < 9) return s;
   s.min = v[0] & kMinSizeGiven;
@@ -89,6 +95,10 @@ void Settle() {
 }
 
 // The size hints hold the window at exactly its client size.
+bool OffersResizing(HWND h) { return OffersResizing(platform::internal::WidgetOf(h)); }
+bool OffersMaximising(HWND h) { return OffersMaximising(platform::internal::WidgetOf(h)); }
+SizeHints NormalHints(HWND h) { return NormalHints(platform::internal::WidgetOf(h)); }
+
 void HeldAt(HWND h, int width, int height, const std::string& when) {
   RECT rc{};
   GetClientRect(h, &rc);
@@ -175,6 +185,41 @@ void RunOnX() {
 
 TEST(WindowFramesOnX, AWindowWithoutASizingBorderKeepsTheSizeTheProgramGivesIt) {
   kestrane_test::TestOnVirtualX(kInsideX, RunOnX, "1024x768x24", 60, false);
+}
+
+// A message box keeps the size that fits its text: the window manager may
+// neither resize nor maximise it. Its owner looks at it once it is up and
+// closes it.
+bool gBoxSeen = false;
+void RunBoxOnX() {
+  platform::InitializeApplication();
+  WNDCLASS wc;
+  wc.lpszClassName = u"BoxOwnerOnX";
+  wc.lpfnWndProc = MakeWindowProc([](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m != WM_TIMER) return DefWindowProc(h, m, w, l);
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed()) return 0;
+    KillTimer(h, 1);
+    gBoxSeen = true;
+    const SizeHints s = NormalHints(box);
+    EXPECT_TRUE(s.min && s.max && s.minW == s.maxW && s.minH == s.maxH) << "the box's size is not fixed";
+    EXPECT_FALSE(OffersResizing(box)) << "the window manager may resize the box";
+    EXPECT_FALSE(OffersMaximising(box)) << "the window manager may maximise the box";
+    box->reject();
+    return 0;
+  });
+  ASSERT_TRUE(RegisterClass(wc));
+  HWND owner = CreateWindowEx(0, u"BoxOwnerOnX", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 500, 400, nullptr,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  SetTimer(owner, 1, 50, nullptr);
+  MessageBox(owner, u"Save the changes?", u"Kestrane", MB_YESNOCANCEL | MB_ICONQUESTION);
+  EXPECT_TRUE(gBoxSeen) << "the box closed before its owner saw it";
+  DestroyWindow(owner);
+}
+
+TEST(WindowFramesOnX, AMessageBoxIsNeitherResizedNorMaximised) {
+  kestrane_test::TestOnVirtualX(kInsideX, RunBoxOnX, "1024x768x24", 60, false);
 }
 
 }  // namespace
