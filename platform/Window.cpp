@@ -727,6 +727,27 @@ void KeepModalFamilyInSight(HWND hwnd) {
   });
 }
 
+// A sizable window with a window manager's frame: the user's sizing keeps to
+// the tracking limits its procedure answers, as the program's own does.
+void HoldTrackingLimits(WindowRecord* r) {
+  if (!r || r->fixedFrame || r->isChild() || (r->style & WS_CAPTION) != WS_CAPTION || !r->widget ||
+      !r->widget->isWindow())
+    return;
+  const QScreen* screen = r->widget->screen() ? r->widget->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = Point(area.width(), area.height());
+  mmi.ptMinTrackSize = Point(0, 0);
+  mmi.ptMaxTrackSize = Point(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const HWND h = r->handle;
+  Send(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (!(r = Live(h)) || !r->widget) return;
+  const auto limit = [](LONG v) { return std::clamp<int>(v, 0, QWIDGETSIZE_MAX); };
+  r->widget->setMinimumSize(limit(mmi.ptMinTrackSize.x), limit(mmi.ptMinTrackSize.y));
+  r->widget->setMaximumSize(std::max(limit(mmi.ptMaxTrackSize.x), limit(mmi.ptMinTrackSize.x)),
+                            std::max(limit(mmi.ptMaxTrackSize.y), limit(mmi.ptMinTrackSize.y)));
+}
+
 class KWindow : public QWidget {
 public:
   explicit KWindow(HWND h) : handle(h) {
@@ -918,6 +939,8 @@ protected:
     // window manager reads what it may offer before it frames the window.
     if (rec()->fixedFrame && isWindow()) platform::internal::OfferNoResizing(this);
     DepthGuard g;
+    HoldTrackingLimits(rec());
+    if (!rec()) return;
     Send(handle, WM_SHOWWINDOW, 1, 0);
   }
   void hideEvent(QHideEvent*) override {
@@ -2001,6 +2024,9 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     r->posChanging = true;
     // The size hints of a fixed window would hold it at its old size.
     if (sized && r->fixedFrame && f->isWindow()) f->setFixedSize(geo.size());
+    // Limits changed since the window was shown would hold it where they were.
+    if (sized && !r->fixedFrame) HoldTrackingLimits(r);
+    if (!(r = Live(hwnd))) return false;
     f->setGeometry(geo.translated(po));
     if (WindowRecord* rr = Live(hwnd)) {
       rr->posChanging = false;
