@@ -648,6 +648,19 @@ void TCustomForm::WMMDIActivate(TMessage& Message) {
   }
 }
 void TCustomForm::WMClose(TMessage&) { Close(); }
+// The window manager's resizing keeps to the form's constraints, as the
+// program's own does.
+void TCustomForm::WMGetMinMaxInfo(TMessage& Message) {
+  TWinControl::WMGetMinMaxInfo(Message);
+  auto* info = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+  if (!info || ComponentState().Contains(csLoading)) return;
+  const TSizeConstraints* c = Constraints();
+  if (c->MinWidth() > 0) info->ptMinTrackSize.x = c->MinWidth();
+  if (c->MinHeight() > 0) info->ptMinTrackSize.y = c->MinHeight();
+  if (c->MaxWidth() > 0) info->ptMaxTrackSize.x = c->MaxWidth();
+  if (c->MaxHeight() > 0) info->ptMaxTrackSize.y = c->MaxHeight();
+}
+
 void TCustomForm::WMSize(TMessage& Message) {
   if (!FParent) {
     switch (Message.WParam) {

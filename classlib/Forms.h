@@ -139,6 +139,7 @@ public:
   void WMMDIActivate(TMessage& Message) override;
   void WMClose(TMessage& Message) override;
   void WMSize(TMessage& Message) override;
+  void WMGetMinMaxInfo(TMessage& Message) override;
   void WMDestroy(TMessage& Message) override;
   void CMVisibleChanged(TMessage& Message) override;
   void CMDialogKey(TMessage& Message) override;

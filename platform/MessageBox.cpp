@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/internal/FrameHints.h"
 #include "platform/internal/MessageBoxQt.h"
 #include "platform/TopmostWindows.h"
 #include "platform/internal/WindowQt.h"
@@ -31,6 +33,18 @@ TMessageBoxScript& Script() {
 
 namespace {
 int gModalDialogDepth = 0;
+
+// A box keeps the size that fits its text (Qt fixes it): the window manager
+// offers neither resizing nor maximising it, which the box says each time
+// it is shown, before the window manager frames it.
+class NoResizingOnShow : public QObject {
+public:
+  explicit NoResizingOnShow(QWidget& box) { box.installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Show && o->isWidgetType()) internal::OfferNoResizing(static_cast<QWidget*>(o));
+    return false;
+  }
+};
 }  // namespace
 
 int ModalDialogDepth() { return gModalDialogDepth; }
@@ -201,6 +215,7 @@ int ShowBox(HWND owner, const std::u16string& text, const std::u16string& captio
   // The windows that stay on top (the tool windows) would hide the box and
   // its buttons.
   TopmostWindowsGiveWay giveWay;
+  platform::NoResizingOnShow fixed(box);
   auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
   for (auto& b : list)
     if (b.qt == clicked) return b.id;

@@ -40,6 +40,7 @@
 #include "platform/Gdi.h"
 #include "platform/Resources.h"
 #include "platform/Touch.h"
+#include "platform/internal/FrameHints.h"
 #include "platform/internal/GdiQt.h"
 #include "platform/internal/MenusInternal.h"
 #include "platform/internal/MessageQueue.h"
@@ -99,6 +100,10 @@ struct WindowRecord {
   // Frameless top-level windows: the part of the window outside the client
   // area, as the window's answer to WM_NCCALCSIZE set it (none by default).
   QMargins nonClient;
+  // A top-level window with a caption but no sizing border: the window
+  // manager offers no resizing and no maximising, and its size hints hold
+  // the window's own size, moved along whenever the program sizes it.
+  bool fixedFrame = false;
   bool isChild() const { return (style & WS_CHILD) != 0; }
 };
 
@@ -722,6 +727,27 @@ void KeepModalFamilyInSight(HWND hwnd) {
   });
 }
 
+// A sizable window with a window manager's frame: the user's sizing keeps to
+// the tracking limits its procedure answers, as the program's own does.
+void HoldTrackingLimits(WindowRecord* r) {
+  if (!r || r->fixedFrame || r->isChild() || (r->style & WS_CAPTION) != WS_CAPTION || !r->widget ||
+      !r->widget->isWindow())
+    return;
+  const QScreen* screen = r->widget->screen() ? r->widget->screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  MINMAXINFO mmi{};
+  mmi.ptMaxSize = Point(area.width(), area.height());
+  mmi.ptMinTrackSize = Point(0, 0);
+  mmi.ptMaxTrackSize = Point(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  const HWND h = r->handle;
+  Send(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  if (!(r = Live(h)) || !r->widget) return;
+  const auto limit = [](LONG v) { return std::clamp<int>(v, 0, QWIDGETSIZE_MAX); };
+  r->widget->setMinimumSize(limit(mmi.ptMinTrackSize.x), limit(mmi.ptMinTrackSize.y));
+  r->widget->setMaximumSize(std::max(limit(mmi.ptMaxTrackSize.x), limit(mmi.ptMinTrackSize.x)),
+                            std::max(limit(mmi.ptMaxTrackSize.y), limit(mmi.ptMinTrackSize.y)));
+}
+
 class KWindow : public QWidget {
 public:
   explicit KWindow(HWND h) : handle(h) {
@@ -909,7 +935,12 @@ protected:
   }
   void showEvent(QShowEvent*) override {
     if (!rec()) return;
+    // The window exists on the window system now and is not yet mapped: the
+    // window manager reads what it may offer before it frames the window.
+    if (rec()->fixedFrame && isWindow()) platform::internal::OfferNoResizing(this);
     DepthGuard g;
+    HoldTrackingLimits(rec());
+    if (!rec()) return;
     Send(handle, WM_SHOWWINDOW, 1, 0);
   }
   void hideEvent(QHideEvent*) override {
@@ -1606,6 +1637,14 @@ std::u16string GetClassName(HWND hwnd) {
   return r ? r->className : std::u16string();
 }
 
+// A window whose flags changed while it was up is made anew on the window
+// system when it is shown again, announcing what Qt's flags say: a fixed
+// window says once more that it offers no resizing.
+void KeepFixedFrame(WindowRecord* r) {
+  QWidget* f = r && r->frame ? r->frame.data() : nullptr;
+  if (r && r->fixedFrame && f && f->isWindow() && f->isVisible()) platform::internal::OfferNoResizing(f);
+}
+
 // ---- Creation and destruction --------------------------------------------------------
 HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u16string& windowName,
                     DWORD style, int x, int y, int width, int height, HWND parent, HMENU menu,
@@ -1692,6 +1731,8 @@ HWND CreateWindowEx(DWORD exStyle, const std::u16string& className, const std::u
     if (exStyle & WS_EX_TOPMOST) f |= Qt::WindowStaysOnTopHint;
     if (exStyle & WS_EX_NOACTIVATE) widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->setParent(pr ? pr->widget.data() : nullptr, f);
+    r->fixedFrame = (style & WS_CAPTION) == WS_CAPTION && !(style & WS_THICKFRAME);
+    if (r->fixedFrame) widget->setFixedSize(std::max(width, 1), std::max(height, 1));
     widget->setGeometry(x, y, std::max(width, 1), std::max(height, 1));
     widget->setWindowTitle(QString::fromStdU16String(windowName));
   }
@@ -1981,6 +2022,11 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     QRegion keepInvalid = r->invalid;
     bool keepErase = r->erase;
     r->posChanging = true;
+    // The size hints of a fixed window would hold it at its old size.
+    if (sized && r->fixedFrame && f->isWindow()) f->setFixedSize(geo.size());
+    // Limits changed since the window was shown would hold it where they were.
+    if (sized && !r->fixedFrame) HoldTrackingLimits(r);
+    if (!(r = Live(hwnd))) return false;
     f->setGeometry(geo.translated(po));
     if (WindowRecord* rr = Live(hwnd)) {
       rr->posChanging = false;
@@ -2026,13 +2072,15 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     // A shown window is told of the change where it stands: hidden and
     // shown again, the window manager would stack it anew, over the window
     // it is to give way to.
-    auto stayOnTop = [](QWidget* w, bool on) {
+    auto stayOnTop = [fixed = r->fixedFrame](QWidget* w, bool on) {
       if (!w->isWindow() || w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on) return;
       Qt::WindowFlags flags = w->windowFlags();
       flags.setFlag(Qt::WindowStaysOnTopHint, on);
       if (QWindow* wh = w->isVisible() ? w->windowHandle() : nullptr) {
         w->overrideWindowFlags(flags);
         wh->setFlags(flags);
+        // New flags announce resizing again.
+        if (fixed) platform::internal::OfferNoResizing(w);
         return;
       }
       w->setWindowFlags(flags);
@@ -2142,6 +2190,7 @@ bool ShowWindow(HWND hwnd, int cmd) {
   if (WindowRecord* rr = Live(hwnd)) {
     if (cmd == SW_HIDE) rr->style &= ~WS_VISIBLE;
     else rr->style |= WS_VISIBLE;
+    KeepFixedFrame(rr);
   }
   return was;
 }
@@ -2211,6 +2260,7 @@ HWND SetParent(HWND child, HWND newParent) {
   }
   r->widget->setGeometry(geo);
   if (visible) r->widget->show();
+  KeepFixedFrame(r);
   r->parent = newParent;
   return old;
 }
@@ -2334,6 +2384,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
           w->move(at);
           w->show();
           w->setAttribute(Qt::WA_ShowWithoutActivating, old);
+          KeepFixedFrame(r);
         }
       }
       w->winId();

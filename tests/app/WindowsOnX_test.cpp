@@ -1036,3 +1036,79 @@ TEST(WindowsOnX, TheAboutBoxIsADialogThatEscapeAndEnterClose) {
     EXPECT_TRUE(drv.WaitGone("About")) << key << " did not close the about box";
   }
 }
+
+namespace {
+
+// A window state the window manager sets at once and that changes nothing
+// the test looks at: asked for after other requests, its arrival shows that
+// the window manager has dealt with them.
+void AfterTheWindowManagerAnswers(Driver& drv, unsigned long window) {
+  auto state = [&](long add) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(drv.d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = add;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(drv.d, "_NET_WM_STATE_SKIP_PAGER", False));
+    e.xclient.data.l[3] = 1;
+    XSendEvent(drv.d, DefaultRootWindow(drv.d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(drv.d);
+  };
+  state(1);
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }, 10000))
+      << "the window manager did not answer";
+  state(0);
+  EXPECT_TRUE(Eventually([&] { return !HasAtom(drv, window, "_NET_WM_STATE", "_NET_WM_STATE_SKIP_PAGER"); }, 10000));
+}
+
+}  // namespace
+
+// A dialog without a sizing border keeps its size: the window manager offers
+// neither resizing nor maximising it, and a request to maximise it and a
+// drag of its corner leave it as it was.
+TEST(WindowsOnX, ADialogWithoutASizingBorderIsNeitherResizedNorMaximised) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-fixed-dialog");
+  app_test::ForgetProgramSettings();
+  ASSERT_NO_FATAL_FAILURE(drv.Start());
+  drv.Menu(kFile, Row(1));  // New
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "File > New did not open the new-drawing dialog";
+  const unsigned long dialog = WindowNamed(drv, "New drawing");
+  ASSERT_NE(dialog, 0u);
+  const TGeometry before = GeometryOf(drv, "New drawing");
+  XSizeHints hints{};
+  long given = 0;
+  ASSERT_TRUE(XGetWMNormalHints(drv.d, dialog, &hints, &given));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << "no fixed size in the size hints";
+  EXPECT_EQ(hints.min_width, before.width);
+  EXPECT_EQ(hints.min_height, before.height);
+  EXPECT_EQ(hints.max_width, before.width);
+  EXPECT_EQ(hints.max_height, before.height);
+  // What the window manager makes of it.
+  auto allowed = [&](const char* action) { return HasAtom(drv, dialog, "_NET_WM_ALLOWED_ACTIONS", action); };
+  EXPECT_TRUE(Eventually([&] { return allowed("_NET_WM_ACTION_MOVE"); }, 10000)) << "the window manager allows nothing";
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(allowed("_NET_WM_ACTION_MAXIMIZE_VERT"));
+  drv.Shot("new-drawing");
+
+  Maximise(drv, dialog);
+  AfterTheWindowManagerAnswers(drv, dialog);
+  EXPECT_FALSE(HasAtom(drv, dialog, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ")) << "the dialog was maximised";
+  EXPECT_EQ(Text(GeometryOf(drv, "New drawing")), Text(before)) << "a request to maximise changed the dialog";
+  // Alt and the right button drag the nearest corner of a window outwards.
+  const int cx = before.x + before.width - 20, cy = before.y + before.height - 20;
+  drv.Run("mousemove " + std::to_string(cx) + " " + std::to_string(cy) + " keydown alt mousedown 3 mousemove " +
+          std::to_string(cx + 60) + " " + std::to_string(cy + 40) + " mousemove " + std::to_string(cx + 120) + " " +
+          std::to_string(cy + 80) + " mouseup 3 keyup alt");
+  AfterTheWindowManagerAnswers(drv, dialog);
+  drv.Shot("after-maximise-and-drag");
+  EXPECT_EQ(Text(GeometryOf(drv, "New drawing")), Text(before)) << "a drag of the corner resized the dialog";
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(x + 366, y - kFrameShift + 204);  // Cancel
+  EXPECT_TRUE(drv.WaitGone("New drawing")) << "Cancel did not close the dialog";
+}

@@ -330,6 +330,49 @@ TEST_F(FormTest, ABorderlessFormMovesAndSizesThroughItsHitTests) {
   FreeObject(f);
 }
 
+// What the window manager may do with a form's size follows its border:
+// a sizable form keeps its constraints also when the user sizes it, a form
+// without a sizing border keeps the size the program gives it, and the
+// program's own sizing still takes effect.
+TEST_F(FormTest, TheWindowManagersSizingKeepsToTheBorderAndTheConstraints) {
+  struct Case {
+    TFormBorderStyle border;
+    bool fixed;
+  } cases[] = {{bsSizeable, false}, {bsSizeToolWin, false}, {bsDialog, true}, {bsSingle, true}, {bsToolWindow, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.border));
+    auto* f = CreateObject<TForm>(nullptr);
+    f->SetBorderStyle(c.border);
+    f->Constraints()->SetMinWidth(240);
+    f->Constraints()->SetMinHeight(150);
+    f->SetBounds(50, 40, 320, 200);
+    f->Show();
+    Pump();
+    QWidget* w = platform::internal::WidgetOf(f->Handle());
+    ASSERT_NE(w, nullptr);
+    const auto limits = [&] {
+      return std::to_string(w->minimumWidth()) + "x" + std::to_string(w->minimumHeight()) + ".." +
+             (w->maximumWidth() == QWIDGETSIZE_MAX ? std::string("any") : std::to_string(w->maximumWidth())) + "x" +
+             (w->maximumHeight() == QWIDGETSIZE_MAX ? std::string("any") : std::to_string(w->maximumHeight()));
+    };
+    EXPECT_EQ(limits(), c.fixed ? "320x200..320x200" : "240x150..anyxany");
+    f->SetBounds(60, 50, 400, 260);
+    Pump();
+    EXPECT_EQ(w->width(), 400);
+    EXPECT_EQ(w->height(), 260);
+    EXPECT_EQ(f->Width(), 400);
+    EXPECT_EQ(limits(), c.fixed ? "400x260..400x260" : "240x150..anyxany");
+    // Constraints changed while the form is up hold from the next sizing on.
+    f->Constraints()->SetMinWidth(300);
+    f->SetBounds(60, 50, 280, 180);
+    Pump();
+    EXPECT_EQ(w->width(), 300);
+    EXPECT_EQ(w->height(), 180);
+    EXPECT_EQ(limits(), c.fixed ? "300x180..300x180" : "300x150..anyxany");
+    FreeObject(f);
+  }
+}
+
 // Popups that name a control of a form as their parent (a key tip, a
 // drop-down panel) are windows of their own: their Visible shows them, and a
 // popup form becomes the active window as any form does.
