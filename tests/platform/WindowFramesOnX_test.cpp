@@ -55,10 +55,6 @@ std::vector<std::uint32_t> Property(QWidget* w, const char* name) {
   return std::vector<std::uint32_t>(v, v + xcb_get_property_value_length(reply) / 4);
 }
 
-std::vector<std::uint32_t> Property(HWND h, const char* name) {
-  return Property(platform::internal::WidgetOf(h), name);
-}
-
 // Whether the window manager may resize and maximise the window, as the
 // hints say.
 bool OffersResizing(QWidget* w) {
