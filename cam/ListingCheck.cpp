@@ -78,7 +78,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
                          u"the preferences)"});
 }
 
-String TListingCheck::MeetsFixture(const machining::Move& m, const String& who, String& advice) const {
+String TListingCheck::MeetsFixture(const machining::Move& m, const char16_t* who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
   const double touch = 1e-5;
@@ -86,7 +86,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, const String& who, 
     machining::ZX at;
     if (!f.Solid.Meets(m, touch, at)) continue;
     advice = f.Change;
-    return who + u" meets " + f.Name + u" at Z" + Number(at.z) + u" X" + Number(2 * at.x);
+    return String(who) + u" meets " + f.Name + u" at Z" + Number(at.z) + u" X" + Number(2 * at.x);
   }
   return String();
 }

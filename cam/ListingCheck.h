@@ -63,7 +63,7 @@ private:
   // Whether a move of either tool enters the chuck, the tailstock or the
   // bar held in the spindle: the refusal, or an empty text; `advice`
   // receives what to change.
-  String MeetsFixture(const machining::Move& m, const String& who, String& advice) const;
+  String MeetsFixture(const machining::Move& m, const char16_t* who, String& advice) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;

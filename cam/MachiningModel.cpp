@@ -477,7 +477,36 @@ Part::Part(const oLCObject& layer) {
   if (!FElements.empty()) {
     FFirst = FElements.front().Lo;
     FLast = hi;
+    const size_t steps = FElements.size();
+    const double width = (FLast - FFirst) / static_cast<double>(steps);
+    if (width > 0 && std::isfinite(width)) {
+      FStepAt.resize(steps + 1);
+      FStepFrom.resize(steps + 1);
+      // The steps rise (none past the end): one sweep finds them all.
+      size_t from = 0;
+      for (size_t b = 0; b <= steps; ++b) {
+        FStepAt[b] = b == steps ? FLast : std::min(FLast, FFirst + static_cast<double>(b) * width);
+        while (from < FHiSoFar.size() && FHiSoFar[from] < FStepAt[b]) ++from;
+        FStepFrom[b] = from;
+      }
+    }
   }
+}
+
+size_t Part::FirstReaching(double u) const {
+  // Between two steps the answer lies between theirs: the search is that
+  // long. Where the guessed step does not hold u (rounding, or u outside
+  // the span), the whole list is searched.
+  if (!FStepAt.empty() && u >= FFirst && u <= FLast) {
+    const size_t steps = FStepAt.size() - 1;
+    size_t b = static_cast<size_t>((u - FFirst) / (FLast - FFirst) * static_cast<double>(steps));
+    if (b >= steps) b = steps - 1;
+    if (FStepAt[b] <= u && u <= FStepAt[b + 1])
+      return static_cast<size_t>(std::lower_bound(FHiSoFar.begin() + static_cast<std::ptrdiff_t>(FStepFrom[b]),
+                                                  FHiSoFar.begin() + static_cast<std::ptrdiff_t>(FStepFrom[b + 1]), u) -
+                                 FHiSoFar.begin());
+  }
+  return static_cast<size_t>(std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u) - FHiSoFar.begin());
 }
 
 Part::Part(const std::vector<const oLCObject*>& layers) {
@@ -512,8 +541,7 @@ double Part::Height(double u) const {
   double best = kNone;
   // The elements that may span u: from the first whose range reaches u to
   // the last that begins at or before it.
-  auto from = std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u) - FHiSoFar.begin();
-  for (size_t k = static_cast<size_t>(from); k < FElements.size() && FElements[k].Lo <= u; ++k) {
+  for (size_t k = FirstReaching(u); k < FElements.size() && FElements[k].Lo <= u; ++k) {
     const Element& e = FElements[k];
     if (u < e.Lo || u > e.Hi) continue;
     best = std::max(best, e.HeightAt(u));
@@ -536,8 +564,7 @@ double Part::Penetration(double u, double h) const {
   // only the elements within that reach of u count.
   const double reach = top - h;
   double best = reach;
-  auto from = std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u - reach) - FHiSoFar.begin();
-  for (size_t k = static_cast<size_t>(from); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
+  for (size_t k = FirstReaching(u - reach); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
     best = std::min(best, FElements[k].DistanceTo(u, h));
   return best;
 }

@@ -206,6 +206,12 @@ public:
 private:
   std::vector<Element> FElements;       // sorted by Lo
   std::vector<double> FHiSoFar;         // the largest Hi of the elements up to each
+  // The first element whose FHiSoFar reaches u, for u at even steps over
+  // the profile's span (FStepAt): a position's search runs between the
+  // steps around it.
+  std::vector<double> FStepAt;
+  std::vector<size_t> FStepFrom;
+  size_t FirstReaching(double u) const;
   double FFirst = 0, FLast = 0;
   std::vector<Part> FProfiles;
 };

@@ -9,6 +9,7 @@
 
 #include "cam/ListingCheck.h"
 #include "cam/NCGenerator.h"
+#include "cam/Template.h"
 #include "classlib/SysUtils.h"
 
 class TStrings;
@@ -40,6 +41,10 @@ private:
   // The expanded line into `out`; a variable nothing publishes fails the
   // generation.
   void Expand(const String& line, String& out);
+  // The same unless the line may refuse the program (false, nothing
+  // expanded).
+  bool ExpandUnlessRefuses(const String& line, String& out);
+  [[noreturn]] void FailUnknownVariable(const String& line, const EUnknownVariable& e);
   void ExpandAndEmit(const String& line);
   // Expands a line and emits it; a line that expands to a refusal ('!')
   // ends the generation instead.

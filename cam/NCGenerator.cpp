@@ -632,12 +632,24 @@ void TNCGenerator::CountLine() {
     Fail(u" - The program exceeds " + IntToStr(cMaxGeneratedLines) + u" lines.");
 }
 
+void TNCGenerator::FailUnknownVariable(const String& line, const EUnknownVariable& e) {
+  Fail(u" - The macro \"" + FCurrentMacro + u"\" of the definition file names the variable <" + e.Message() +
+       u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
+}
+
 void TNCGenerator::Expand(const String& line, String& out) {
   try {
     ExpandTemplateLineInto(line, out);
   } catch (const EUnknownVariable& e) {
-    Fail(u" - The macro \"" + FCurrentMacro + u"\" of the definition file names the variable <" + e.Message() +
-         u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
+    FailUnknownVariable(line, e);
+  }
+}
+
+bool TNCGenerator::ExpandUnlessRefuses(const String& line, String& out) {
+  try {
+    return ExpandTemplateLineUnlessRefuses(line, out);
+  } catch (const EUnknownVariable& e) {
+    FailUnknownVariable(line, e);
   }
 }
 
@@ -647,13 +659,10 @@ void TNCGenerator::ExpandAndEmit(const String& line) {
 }
 
 void TNCGenerator::EmitExpanded(const String& line) {
-  const bool refuses = TemplateLineRefuses(line);
   // Expanded into the generator's buffer, which every line reuses.
   String& text = FExpanded;
-  if (refuses)
-    Expand(MarkParameterNames(line), text);
-  else
-    Expand(line, text);
+  const bool refuses = !ExpandUnlessRefuses(line, text);
+  if (refuses) Expand(MarkParameterNames(line), text);
   // A line the post-processor marks with '!' refuses the program (a cycle
   // used in the wrong turning mode, say): the rest of the line says why.
   size_t first = 0;

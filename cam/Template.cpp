@@ -1242,11 +1242,16 @@ void CompileMacroTemplates() {
   }
 }
 
-bool TemplateLineRefuses(const String& line) { return CompiledTemplate(line).Refuses; }
-
 void ExpandTemplateLineInto(const String& line, String& out) {
   // The cache holds the plan; its slots are filled as the line runs.
   RunTemplate(CompiledTemplate(line), out);
+}
+
+bool ExpandTemplateLineUnlessRefuses(const String& line, String& out) {
+  TCompiledTemplate& plan = CompiledTemplate(line);
+  if (plan.Refuses) return false;
+  RunTemplate(plan, out);
+  return true;
 }
 
 String ExpandTemplateLine(const String& line) {

@@ -46,10 +46,11 @@ void CompileMacroTemplates();
 // kept by its text. The plan's terms keep where their variables stand in
 // the table.
 String ExpandTemplateLine(const String& line);
-// Whether the line holds a '!', with which a line may refuse the program.
-bool TemplateLineRefuses(const String& line);
 // The same into `out`, whose buffer is reused.
 void ExpandTemplateLineInto(const String& line, String& out);
+// Expands the line into `out` unless it holds a '!', with which a line may
+// refuse the program (false, `out` untouched): the line's plan is looked up once for both.
+bool ExpandTemplateLineUnlessRefuses(const String& line, String& out);
 // The line read as written, step by step, without a plan: the language in
 // its plain form, which ExpandTemplateLine gives to the letter.
 String InterpretTemplateLine(const String& line);

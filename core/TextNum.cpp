@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
@@ -306,6 +307,31 @@ bool PlainTextToFloat(std::string_view s, double& value) {
   return true;
 }
 
+namespace {
+// The sum of a number's first fraction digits, tenths first, as the text
+// reader adds them from nothing, for every run of kLeadDigits of them: a
+// listing's numbers have a few decimals, and the reader's sum of each one's
+// leading digits is one look-up.
+constexpr int kLeadDigits = 3;
+constexpr UInt64 kTenTo[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+const double* LeadFractionSums() {
+  static const std::vector<double> sums = [] {
+    const TPowerSteps& steps = PowerSteps();
+    std::vector<double> table(kTenTo[kLeadDigits]);
+    for (UInt64 lead = 0; lead < table.size(); ++lead) {
+      double sum = 0.0;
+      for (int n = 1; n <= kLeadDigits; ++n)
+        if (const int digit = static_cast<int>(lead / kTenTo[kLeadDigits - n] % 10); digit != 0)
+          sum += digit * steps.Down[n];
+      table[lead] = sum;
+    }
+    return table;
+  }();
+  return sums.data();
+}
+}  // namespace
+
 double WrittenUnitsToFloat(Int64 units, int decimals) {
   // The digits of |units|, the last `decimals` of them the fraction.
   UInt64 magnitude = units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
@@ -313,6 +339,27 @@ double WrittenUnitsToFloat(Int64 units, int decimals) {
     // The integer form: digits left to right, exact below 2^53 as here.
     const double v = static_cast<double>(magnitude);
     return units < 0 ? -v : v;
+  }
+  const TPowerSteps& steps = PowerSteps();
+  if (decimals < static_cast<int>(std::size(kTenTo))) {
+    // Fraction digits left to right, the leading ones from their table (a
+    // shorter fraction is the same with zeros behind it, which add
+    // nothing), then integer digits right to left, each with its power:
+    // the reader's additions in the reader's order.
+    const UInt64 fraction = magnitude % kTenTo[decimals];
+    UInt64 integer = magnitude / kTenTo[decimals];
+    double sum;
+    if (decimals <= kLeadDigits) {
+      sum = LeadFractionSums()[fraction * kTenTo[kLeadDigits - decimals]];
+    } else {
+      sum = LeadFractionSums()[fraction / kTenTo[decimals - kLeadDigits]];
+      for (int n = kLeadDigits + 1; n <= decimals; ++n)
+        if (const int digit = static_cast<int>(fraction / kTenTo[decimals - n] % 10); digit != 0)
+          sum += digit * steps.Down[n];
+    }
+    for (size_t k = 0; integer != 0; integer /= 10, ++k)
+      if (const int digit = static_cast<int>(integer % 10); digit != 0) sum += digit * steps.Up[k];
+    return units < 0 ? -sum : sum;
   }
   // A 64-bit integer has at most 20 digits, the last first here; the places
   // beyond them are zeros, which add nothing.
@@ -330,7 +377,6 @@ double WrittenUnitsToFloat(Int64 units, int decimals) {
   } else if (magnitude != 0) {
     digits[count++] = static_cast<unsigned char>(magnitude);
   }
-  const TPowerSteps& steps = PowerSteps();
   double sum = 0.0;
   // Fraction digits left to right, then integer digits right to left, each
   // with its power of the text reader's steps, in the reader's order.

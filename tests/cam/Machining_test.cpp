@@ -5,7 +5,11 @@
 // than the roughing depth, and the finished part must be the drawing's to
 // 0.001 mm; in millimetres and in inches, from the left and from the right.
 // Every move also stays clear of each shipped chuck and centre.
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cmath>
+#include <random>
 #include <cstdlib>
 #include <map>
 #include <fstream>
@@ -1918,4 +1922,53 @@ TEST(Machining, AFaceTurnedTwoToolRunKeepsItsToolsOnTheirSideOfTheAxis) {
       interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(true, 0, 100 / unit, 18 / unit, 0.01 / unit), start,
                                     true, inch ? 5e-4 : 3e-4);
     }
+}
+
+// The part's height over u is the highest of the elements over it, however
+// the elements overlap: short steps, long spans that lie under many of
+// them, upright ones, and positions at their ends, between and outside.
+// Its penetration is the nearest distance to an element, where one lies
+// above the point.
+TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
+  std::mt19937_64 random(4117);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  for (int shape = 0; shape < 20; ++shape) {
+    oLCObject layer(1);   // the approach elements at both ends are left out
+    std::vector<std::array<double, 4>> lines;
+    const int count = 1 + int(random() % 300);
+    for (int k = 0; k < count; ++k) {
+      const double su = uniform(0, 100);
+      const double span = random() % 10 == 0 ? uniform(0, 100) : random() % 10 == 1 ? 0 : uniform(0, 2);
+      const double eu = random() % 2 ? su + span : su - span;
+      lines.push_back({su, uniform(1, 30), eu, uniform(1, 30)});
+      oLCObjectR e;
+      e.StartPoint = {lines.back()[0], lines.back()[1]};
+      e.EndPoint = {lines.back()[2], lines.back()[3]};
+      layer.push_back(e);
+    }
+    layer.emplace_back();
+    const machining::Part part(layer);
+    std::vector<double> positions = {-1, 0, 50, 101, std::nextafter(0.0, 1.0)};
+    for (const auto& l : lines)
+      for (const double u : {l[0], l[2], std::nextafter(l[0], -1e9), std::nextafter(l[2], 1e9)}) positions.push_back(u);
+    for (int k = 0; k < 400; ++k) positions.push_back(uniform(-5, 205));
+    for (const double u : positions) {
+      double want = machining::kNone;
+      for (const auto& [su, sh, eu, eh] : lines) {
+        if (u < std::min(su, eu) || u > std::max(su, eu)) continue;
+        want = std::max(want, su == eu ? std::max(sh, eh) : sh + (u - su) * (eh - sh) / (eu - su));
+      }
+      ASSERT_EQ(part.Height(u), want) << "shape " << shape << " at " << u;
+      if (want == machining::kNone) continue;
+      const double h = want - uniform(0, 3);
+      double nearest = want - h;
+      for (const auto& [su, sh, eu, eh] : lines) {
+        const double du = eu - su, dh = eh - sh, len2 = du * du + dh * dh;
+        nearest = std::min({nearest, std::hypot(u - su, h - sh), std::hypot(u - eu, h - eh)});
+        const double t = len2 > 0 ? ((u - su) * du + (h - sh) * dh) / len2 : 0;
+        if (t > 0 && t < 1) nearest = std::min(nearest, std::hypot(u - (su + t * du), h - (sh + t * dh)));
+      }
+      ASSERT_DOUBLE_EQ(part.Penetration(u, h), nearest) << "shape " << shape << " at " << u;
+    }
+  }
 }

@@ -139,6 +139,36 @@ TEST(TextToFloat, PlainPathMatchesBitForBit) {
   }
 }
 
+// A rounded integer read as its text with so many decimals gives the text
+// reader's bits: every fraction of the short formats and a sweep of the
+// longer ones, beside integer parts of every length and both signs.
+TEST(TextToFloat, WrittenUnitsReadAsTheirText) {
+  const UInt64 integers[] = {0, 1, 9, 10, 45, 999, 1234, 99999, 123456789, 900719925474, 4503599627370495};
+  for (int decimals = 0; decimals <= 12; ++decimals) {
+    UInt64 ten = 1;
+    for (int k = 0; k < decimals; ++k) ten *= 10;
+    const UInt64 step = decimals <= 4 ? 1 : ten / 9973 + 1;
+    for (const UInt64 integer : integers) {
+      if (integer > (UInt64(1) << 62) / ten) continue;
+      for (UInt64 fraction = 0; fraction < ten; fraction += step) {
+        const std::string digits = std::to_string(fraction);
+        const std::string text =
+            decimals == 0 ? std::to_string(integer)
+                          : std::to_string(integer) + "." + std::string(size_t(decimals) - digits.size(), '0') + digits;
+        for (const bool negative : {false, true}) {
+          if (negative && integer == 0 && fraction == 0) continue;   // no integer is -0
+          const Int64 units = static_cast<Int64>(integer * ten + fraction) * (negative ? -1 : 1);
+          double byReader = 0;
+          ASSERT_TRUE(PlainTextToFloat((negative ? "-" : "") + text, byReader));
+          const double read = WrittenUnitsToFloat(units, decimals);
+          ASSERT_EQ(std::memcmp(&read, &byReader, sizeof read), 0)
+              << (negative ? "-" : "") << text << ": " << read << " vs " << byReader;
+        }
+      }
+    }
+  }
+}
+
 TEST(TextToFloat, SpellingsOfNoNumber) {
   for (const char16_t* t : {u"", u"Nan", u"NaN", u"-nan", u"+Inf", u"-Inf", u"inf", u"1.#QNAN", u"-1.#IND",
                             u"1.#INF", u"1#", u"INF1", u"-", u"abc"})
