@@ -40,7 +40,7 @@ bool IsWhole(Extended x) { return std::isfinite(static_cast<double>(x)) && x == 
 // The file line of each entry of CamData.ItemLines, for error messages.
 std::vector<Integer> ItemLineNumbers;
 
-bool Is(const String& line, const char16_t* keyword) { return UpperCase(line) == UpperCase(keyword); }
+bool Is(const String& line, const char16_t* keyword) { return SameText(line, keyword); }
 
 bool IsComment(const String& trimmed) { return trimmed.empty() || trimmed[0] == u';'; }
 

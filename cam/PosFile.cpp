@@ -76,7 +76,7 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
   table.push_back(v);
 }
 
-bool IsMarker(const String& upper, const char16_t* marker) { return upper == UpperCase(marker); }
+bool IsMarker(const String& upper, const char16_t* marker) { return SameText(upper, marker); }
 
 // Whether a template writes an address word A (a value of the second tool):
 // an 'A' standing alone before a variable, a number or a sign.
@@ -188,8 +188,8 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
       if (!target) {
         // The template line a keyword took is examined in its turn; any
         // other line here is a misspelt marker or stray text.
-        const bool taken = i >= 2 && (UpperCase(lines[i - 1]) == u"<LINE>" || UpperCase(lines[i - 1]) == u"<CW>" ||
-                                      UpperCase(lines[i - 1]) == u"<CCW>" || UpperCase(lines[i - 1]) == u"<OCI>");
+        const bool taken = i >= 2 && (SameText(lines[i - 1], u"<LINE>") || SameText(lines[i - 1], u"<CW>") ||
+                                      SameText(lines[i - 1], u"<CCW>") || SameText(lines[i - 1], u"<OCI>"));
         if (!taken)
           AddError(errors, fileLine(i),
                    Format(MessageOr(320, u"\"%s\" in the macro \"%s\" is no section marker and stands outside every section"),
@@ -236,7 +236,7 @@ void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
   for (const char16_t* name : needed) {
     const PosMacro* found = nullptr;
     for (const PosMacro& m : macros)
-      if (!found && UpperCase(m.name) == UpperCase(name)) found = &m;
+      if (!found && SameText(m.name, name)) found = &m;
     String fault;
     if (!found)
       fault = u"defines no macro \"" + String(name) + u"\", the rapid move its ways are written with";
@@ -307,8 +307,8 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
 
 bool IsSkipped(const String& line) {
   if (line.empty() || line[0] == u';') return true;
-  if (UpperCase(line) == u"ENDPOSTPROCESOR") return true;
-  return UpperCase(TextBeforeFirstSpace(line)) == u"NAME";
+  if (SameText(line, u"ENDPOSTPROCESOR")) return true;
+  return SameText(TextBeforeFirstSpace(line), u"NAME");
 }
 
 }  // namespace
@@ -362,8 +362,7 @@ void ParsePostProcessor() {
       const String& line = lines[n];
       const Integer lineNo = static_cast<Integer>(n + 1);
       if (IsSkipped(line)) continue;
-      const String upper = UpperCase(line);
-      if (upper == u"END") {
+      if (SameText(line, u"END")) {
         if (inVar) {
           inVar = false;
         } else if (inMacro) {
@@ -377,16 +376,16 @@ void ParsePostProcessor() {
         if (!fault.empty()) AddError(&p.Errors, lineNo, fault);
         AddVariableFormatTo(p.Variables, line, lineNo);
       } else if (inMacro) {
-        if (upper == u"BEGINMACRO" || upper == u"BEGINVAR")
+        if (SameText(line, u"BEGINMACRO") || SameText(line, u"BEGINVAR"))
           AddError(&p.Errors, lineNo,
                    Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
                           {ShownInput(line), blockStart}));
         block.push_back(line);
         blockLines.push_back(lineNo);
-      } else if (upper == u"BEGINVAR") {
+      } else if (SameText(line, u"BEGINVAR")) {
         inVar = true;
         blockStart = lineNo;
-      } else if (upper == u"BEGINMACRO") {
+      } else if (SameText(line, u"BEGINMACRO")) {
         inMacro = true;
         blockStart = lineNo;
       } else {
@@ -449,7 +448,7 @@ void CheckCatalogueMacros() {
     const String& name = item.Name;
     if (Trim(name).empty() || FindPosMacro(name) >= 0) continue;
     bool listed = false;
-    for (const String& m : missing) listed = listed || UpperCase(m) == UpperCase(name);
+    for (const String& m : missing) listed = listed || SameText(m, name);
     if (!listed) missing.push_back(name);
   }
   if (missing.empty()) return;

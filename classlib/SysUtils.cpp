@@ -1,5 +1,6 @@
 #include "classlib/SysUtils.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -120,8 +121,15 @@ String FromCp1250(const std::string& s) {
 
 String DecodeText(const std::string& bytes) {
   std::string_view v(bytes);
-  if (v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF") {
-    std::string rest(v.substr(3));
+  const bool bom = v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) v.remove_prefix(3);
+  // Most files are plain ASCII, which reads the same in every encoding:
+  // widened as they stand, without decoding each character twice.
+  bool ascii = true;
+  for (char b : v) ascii = ascii && static_cast<unsigned char>(b) < 0x80;
+  if (ascii) return String(v.begin(), v.end());
+  if (bom) {
+    std::string rest(v);
     return IsValidUtf8(rest) ? FromUtf8(rest) : FromCp1250(rest);
   }
   return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1250(bytes);
@@ -188,12 +196,22 @@ String LowerCase(const String& s) {
   return r;
 }
 
-Integer CompareText(const String& a, const String& b) {
-  String ua = UpperCase(a), ub = UpperCase(b);
-  return ua < ub ? -1 : (ua > ub ? 1 : 0);
+namespace {
+// The order of UpperCase(a) against UpperCase(b), without building either.
+Integer CompareUpper(std::u16string_view a, std::u16string_view b) {
+  auto up = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t x = up(a[i]), y = up(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
+}  // namespace
 
-bool SameText(const String& a, const String& b) { return a.size() == b.size() && CompareText(a, b) == 0; }
+Integer CompareText(const String& a, const String& b) { return CompareUpper(a, b); }
+
+bool SameText(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && CompareUpper(a, b) == 0; }
 
 Integer CompareStr(const String& a, const String& b) { return a < b ? -1 : (a > b ? 1 : 0); }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -97,7 +98,7 @@ String TrimRight(const String& s);
 String UpperCase(const String& s);  // ASCII letters only
 String LowerCase(const String& s);  // ASCII letters only
 Integer CompareText(const String& a, const String& b);   // ASCII case-insensitive
-bool SameText(const String& a, const String& b);
+bool SameText(std::u16string_view a, std::u16string_view b);  // ASCII letters folded
 Integer CompareStr(const String& a, const String& b);
 String StringOfChar(Char c, Integer count);
 String StringReplaceAll(const String& s, const String& from, const String& to);

@@ -28,6 +28,25 @@ TEST(SysUtilsStrings, OneBasedRoutinesClipLikeTheRuntime) {
   EXPECT_TRUE(SameText(u"Common", u"COMMON"));
 }
 
+// Text compares as its ASCII upper case compares: '_' lies above every
+// letter, other characters keep their own value, a prefix comes first.
+TEST(SysUtilsStrings, CompareTextFoldsAsciiLettersOnly) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    Integer order;
+  };
+  for (const Case& c : {Case{u"abc", u"ABC", 0}, Case{u"abc", u"ABD", -1}, Case{u"ab", u"ABC", -1},
+                        Case{u"", u"a", -1}, Case{u"_", u"a", 1}, Case{u"[", u"Z", 1}, Case{u"ÿ", u"Ÿ", -1},
+                        Case{u"\U0001F600", u"z", 1}, Case{u"a\u00E9", u"A\u00C9", 1}}) {
+    EXPECT_EQ(CompareText(c.a, c.b), c.order) << ToUtf8(c.a) << " / " << ToUtf8(c.b);
+    EXPECT_EQ(CompareText(c.b, c.a), -c.order) << ToUtf8(c.b) << " / " << ToUtf8(c.a);
+    EXPECT_EQ(SameText(c.a, c.b), c.order == 0) << ToUtf8(c.a) << " / " << ToUtf8(c.b);
+  }
+  EXPECT_FALSE(SameText(u"END", u"ENDE"));
+  EXPECT_FALSE(SameText(u"END", u"EN"));
+}
+
 TEST(SysUtilsNumbers, IntConversions) {
   EXPECT_EQ(IntToStr(-42), u"-42");
   EXPECT_EQ(StrToInt(u" 17 "), 17);
@@ -67,6 +86,13 @@ TEST(SysUtilsEncoding, Utf8AndCp1250Fallback) {
   // "žluť" in Windows-1250
   EXPECT_EQ(DecodeText(std::string("\x9Elu\x9D")), u"žluť");
   EXPECT_EQ(DecodeText(std::string("\xEF\xBB\xBFok")), u"ok");
+  // Plain ASCII, with or without the mark, and a mark alone.
+  EXPECT_EQ(DecodeText(std::string("G0 X1\r\n\x7F;")), u"G0 X1\r\n\x7F;");
+  EXPECT_EQ(DecodeText(std::string("\xEF\xBB\xBF")), u"");
+  EXPECT_EQ(DecodeText(std::string("\xEF\xBB")), u"\u010F\u00BB");
+  EXPECT_EQ(DecodeText(std::string("a\0b", 3)), String(u"a\0b", 3));
+  EXPECT_EQ(DecodeText(std::string("\xEF\xBB\xBF\xC5\xBE")), u"\u017E");
+  EXPECT_EQ(DecodeText(std::string("\xEF\xBB\xBF\x9E")), u"\u017E");
   EXPECT_EQ(FromUtf8(std::string("a\xC3")), u"a\uFFFD");
   String astral = u"\U0001F600";
   EXPECT_EQ(FromUtf8(ToUtf8(astral)), astral);
