@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "not complete: %s\n", ToUtf8(result.ErrorText).c_str());
     return 1;
   }
-  std::ofstream listing(file, std::ios::binary);
-  for (Integer i = 0; i < out.Count(); ++i) listing << ToUtf8(out.Strings(i)) << '\n';
+  std::string text;
+  out.AppendUtf8Lines(text, "\n");
+  std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   std::fprintf(stderr, "%d arcs%s: %d lines generated in %.3f s\n", arcs, stock ? "" : " (no stock)", out.Count(),
                seconds);
   return 0;

@@ -106,29 +106,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "not complete: %s\n", ToUtf8(result.ErrorText).c_str());
     return 1;
   }
-  // Written in one pass through one buffer: a listing is ASCII but for its
-  // comments, which take the general conversion.
+  // Written in one pass through one buffer, as a saved listing is (with LF:
+  // the interpreter it is compared with reads either).
   std::string text;
-  for (Integer i = 0; i < out.Count(); ++i) {
-    const String& line = out.Strings(i);
-    // Narrowed in place at the buffer's end in one pass, no character
-    // appended one by one; a line that was no ASCII after all is written
-    // again in its place.
-    const size_t at = text.size();
-    text.resize(at + line.size() + 1);
-    char* to = text.data() + at;
-    Char seen = 0;
-    for (const Char c : line) {
-      seen |= c;
-      *to++ = static_cast<char>(c);
-    }
-    *to = '\n';
-    if (seen >= 0x80) {
-      text.resize(at);
-      text += ToUtf8(line);
-      text.push_back('\n');
-    }
-  }
+  out.AppendUtf8Lines(text, "\n");
   std::ofstream(file, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   std::fprintf(stderr, "%d elements: %d lines generated in %.3f s\n", elements, out.Count(), seconds);
   return 0;

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <span>
 #include <type_traits>
 
 namespace machining {
@@ -728,7 +730,7 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
   FInner.assign(FU.size(), kNone);
   FPartTop.assign(FU.size(), kNone);
-  FBetween.resize(FU.size());
+  FCells.resize(FU.size());
   FHasBetween.assign(FU.size(), 0);
 }
 
@@ -763,12 +765,12 @@ template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   size_t k = Lower(lo);
   // The samples added before the first grid position in range.
   if (k > 0 && FHasBetween[k - 1])
-    for (Sample& s : FBetween[k - 1])
+    for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
     f(FU[k], FTop[k], FInner[k], FPartTop[k]);
     if (FHasBetween[k])
-      for (Sample& s : FBetween[k])
+      for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
@@ -783,17 +785,18 @@ void Stock::EnsureSearched(double u) {
   if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
   const size_t k = Upper(u) - 1;
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
-  std::vector<Sample>& cell = FBetween[k];
-  auto at = std::lower_bound(cell.begin(), cell.end(), u, [](const Sample& s, double v) { return s.U < v; });
-  if (at != cell.end() && std::fabs(at->U - u) <= 1e-12) return;
-  if (at != cell.begin() && std::fabs((at - 1)->U - u) <= 1e-12) return;
+  Sample* const begin = CellBegin(k);
+  Sample* const end = CellEnd(k);
+  Sample* at = std::lower_bound(begin, end, u, [](const Sample& s, double v) { return s.U < v; });
+  if (at != end && std::fabs(at->U - u) <= 1e-12) return;
+  if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
-  const double u0 = at == cell.begin() ? FU[k] : (at - 1)->U;
-  const double t0 = at == cell.begin() ? FTop[k] : (at - 1)->Top;
-  const double i0 = at == cell.begin() ? FInner[k] : (at - 1)->Inner;
-  const double u1 = at == cell.end() ? FU[k + 1] : at->U;
-  const double t1 = at == cell.end() ? FTop[k + 1] : at->Top;
-  const double i1 = at == cell.end() ? FInner[k + 1] : at->Inner;
+  const double u0 = at == begin ? FU[k] : (at - 1)->U;
+  const double t0 = at == begin ? FTop[k] : (at - 1)->Top;
+  const double i0 = at == begin ? FInner[k] : (at - 1)->Inner;
+  const double u1 = at == end ? FU[k + 1] : at->U;
+  const double t1 = at == end ? FTop[k + 1] : at->Top;
+  const double i1 = at == end ? FInner[k + 1] : at->Inner;
   double top = kNone, inner = kNone;
   if (u >= FU0 && u <= FU1) {
     if (t0 == kNone && t1 == kNone) top = FStockTop;
@@ -804,15 +807,30 @@ void Stock::EnsureSearched(double u) {
     // the material.
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
-  cell.insert(at, Sample{u, top, inner, FPart ? FPart->Height(u) : kNone});
+  const Sample sample{u, top, inner, FPart ? FPart->Height(u) : kNone};
+  Cell& cell = FCells[k];
+  size_t place = static_cast<size_t>(at - begin);
+  if (cell.Count == cell.Room) {
+    // Full: the run moves to the pool's end with twice the room.
+    const uint32_t room = std::max<uint32_t>(2, cell.Room * 2);
+    const size_t first = FPool.size();
+    FPool.resize(first + room);
+    std::copy(FPool.begin() + cell.First, FPool.begin() + cell.First + cell.Count, FPool.begin() + first);
+    cell.First = static_cast<uint32_t>(first);
+    cell.Room = room;
+  }
+  Sample* const run = FPool.data() + cell.First;
+  std::copy_backward(run + place, run + cell.Count, run + cell.Count + 1);
+  run[place] = sample;
+  ++cell.Count;
   FHasBetween[k] = 1;
 }
 
 void Stock::SetPart(const Part* part) {
   FPart = part;
   FPartTop.assign(FU.size(), kNone);
-  for (std::vector<Sample>& cell : FBetween)
-    for (Sample& s : cell) s.Part = part ? part->Height(s.U) : kNone;
+  for (size_t k = 0; k < FCells.size(); ++k)
+    for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Height(s.U) : kNone;
   if (!part) return;
   // Element by element over the positions it spans: each position is met by
   // the few elements over it, so the whole takes as long as the two lists.
@@ -836,11 +854,44 @@ void Stock::SetPart(const Part* part) {
 }
 
 double Stock::Highest(double a, double b) const {
+  // Asked of the whole part for each way between runs: the positions are
+  // taken two at a time straight from their arrays, the samples between
+  // them only in the cells that hold any.
+  const double lo = std::min(a, b) - 1e-12, hi = std::max(a, b) + 1e-12;
   double best = kNone;
-  const_cast<Stock*>(this)->ForSamples(std::min(a, b), std::max(a, b), [&](double, double& top, double& inner, double&) {
+  auto take = [&](double top, double inner) {
     // Where there is a top the missing bore (kNone) lies below it.
     if (inner < top) best = std::max(best, top);
-  });
+  };
+  const size_t first = Lower(std::min(a, b));
+  if (first > 0 && FHasBetween[first - 1])
+    for (const Sample& s : std::span(CellBegin(first - 1), CellEnd(first - 1)))
+      if (s.U >= lo && s.U <= hi) take(s.Top, s.Inner);
+  const size_t end = std::max(first, Upper(hi));
+  using Pair = double __attribute__((vector_size(16)));
+  const Pair none = {kNone, kNone};
+  Pair best2 = none;
+  size_t k = first;
+  for (; k + 2 <= end; k += 2) {
+    Pair top, inner;
+    std::memcpy(&top, &FTop[k], sizeof top);
+    std::memcpy(&inner, &FInner[k], sizeof inner);
+    const Pair taken = inner < top ? top : none;
+    best2 = best2 > taken ? best2 : taken;
+  }
+  best = std::max({best, best2[0], best2[1]});
+  if (k < end) take(FTop[k], FInner[k]);
+  for (k = first; k < end;) {
+    // Eight positions at a time past those whose cells hold nothing.
+    if (std::uint64_t eight; k + 8 <= end && (std::memcpy(&eight, &FHasBetween[k], 8), eight == 0)) {
+      k += 8;
+      continue;
+    }
+    if (FHasBetween[k])
+      for (const Sample& s : std::span(CellBegin(k), CellEnd(k)))
+        if (s.U <= hi) take(s.Top, s.Inner);
+    ++k;
+  }
   return best;
 }
 

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <cstdint>
 #include <vector>
 
 #include "classlib/SysUtils.h"
@@ -312,9 +313,20 @@ private:
   double FU0, FU1, FStockTop;
   double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
   std::vector<double> FU, FTop, FInner, FPartTop;
-  // The samples added between FU[k] and FU[k + 1], by k, sorted.
-  std::vector<std::vector<Sample>> FBetween;
-  std::vector<unsigned char> FHasBetween;   // whether FBetween[k] holds any: one byte a position to look at
+  // The samples added between FU[k] and FU[k + 1], by k, sorted: each
+  // position's run of them lies in one pool, with room to grow in place
+  // (a run that outgrows it moves to the pool's end), so that adding one
+  // costs no allocation of its own.
+  struct Cell {
+    uint32_t First = 0, Count = 0, Room = 0;
+  };
+  std::vector<Cell> FCells;
+  std::vector<Sample> FPool;
+  Sample* CellBegin(size_t k) { return FPool.data() + FCells[k].First; }
+  Sample* CellEnd(size_t k) { return FPool.data() + FCells[k].First + FCells[k].Count; }
+  const Sample* CellBegin(size_t k) const { return FPool.data() + FCells[k].First; }
+  const Sample* CellEnd(size_t k) const { return FPool.data() + FCells[k].First + FCells[k].Count; }
+  std::vector<unsigned char> FHasBetween;   // whether cell k holds any: one byte a position to look at
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),

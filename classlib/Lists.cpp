@@ -387,9 +387,17 @@ void TStrings::LoadFromFile(const String& FileName) {
   SetText(DecodeText(bytes));
 }
 
+void TStrings::AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const {
+  for (Integer i = 0; i < Count(); ++i) {
+    AppendUtf8(Get(i), Into);
+    Into.append(LineBreak);
+  }
+}
+
 void TStrings::SaveToFile(const String& FileName) const {
-  std::string error;
-  if (!platform::WriteFileAtomically(ToUtf8(FileName), ToUtf8(Text()), error))
+  std::string error, bytes;
+  AppendUtf8Lines(bytes, "\r\n");
+  if (!platform::WriteFileAtomically(ToUtf8(FileName), bytes, error))
     throw EFCreateError(u"Cannot create file \"" + FileName + u"\". " + FromUtf8(error));
 }
 
@@ -401,7 +409,8 @@ void TStrings::LoadFromStream(TStream* Stream) {
 }
 
 void TStrings::SaveToStream(TStream* Stream) const {
-  std::string bytes = ToUtf8(Text());
+  std::string bytes;
+  AppendUtf8Lines(bytes, "\r\n");
   Stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
@@ -452,8 +461,13 @@ Integer TStringList::Add(const String& S) { return AddObject(S, nullptr); }
 Integer TStringList::AddObject(const String& S, TObject* AObject) {
   Integer index;
   if (!FSorted) {
-    index = Count();
-  } else if (Find(S, index)) {
+    // At the end, as a generated listing grows line by line.
+    Changing();
+    FList.push_back(TStringItem{S, AObject});
+    Changed();
+    return Count() - 1;
+  }
+  if (Find(S, index)) {
     if (FDuplicates == dupIgnore) return index;
     if (FDuplicates == dupError) throw EStringListError(SDuplicateString);
   }
@@ -544,6 +558,17 @@ void TStringList::SetCaseSensitive(bool Value) {
   if (FCaseSensitive == Value) return;
   FCaseSensitive = Value;
   if (FSorted) Sort();
+}
+
+void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const {
+  // Room for the whole text at once where it is ASCII, as a listing is.
+  size_t size = Into.size();
+  for (const TStringItem& item : FList) size += item.FString.size() + LineBreak.size();
+  Into.reserve(size);
+  for (const TStringItem& item : FList) {
+    AppendUtf8(item.FString, Into);
+    Into.append(LineBreak);
+  }
 }
 
 String TStringList::Get(Integer Index) const {

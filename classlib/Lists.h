@@ -1,6 +1,8 @@
 #pragma once
 // Lists of pointers and of strings.
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "classlib/Object.h"
@@ -98,6 +100,9 @@ public:
 
   // Every line followed by CR LF; setting splits at CR LF, LF or CR.
   String Text() const;
+  // Every line in UTF-8 followed by `LineBreak`, appended to `Into` in one
+  // pass (SaveToFile writes this with CR LF).
+  virtual void AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const;
   virtual void SetText(const String& Value);
   // Lines separated by ',', quoted with '"' when they hold blanks, commas or
   // quotes; setting splits at commas and at blanks outside quotes.
@@ -178,6 +183,9 @@ protected:
   virtual void Changed();
   virtual void Changing();
   void InsertItem(Integer Index, const String& S, TObject* AObject);
+
+public:
+  void AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const override;
 
 private:
   struct TStringItem {

@@ -1,6 +1,8 @@
 #include "classlib/SysUtils.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +20,38 @@ void Abort() { throw EAbort(u"Operation aborted"); }
 
 std::string ToUtf8(const String& s) {
   std::string out;
-  out.reserve(s.size());
+  AppendUtf8(s, out);
+  return out;
+}
+
+void AppendUtf8(std::u16string_view s, std::string& out) {
+  // Most texts are ASCII: those are narrowed eight characters at a time into
+  // room made once, and only a text that turns out not to be is written
+  // again, character by character, in the same place.
+  const size_t at = out.size();
+  out.resize(at + s.size());
+  const Char* from = s.data();
+  const Char* const end = from + s.size();
+  char* to = out.data() + at;
+  using Wide = std::uint16_t __attribute__((vector_size(16)));
+  using Narrow = std::uint8_t __attribute__((vector_size(8)));
+  Wide seen8 = {};
+  for (; end - from >= 8; from += 8, to += 8) {
+    Wide wide;
+    std::memcpy(&wide, from, sizeof wide);
+    seen8 |= wide;
+    const Narrow narrow = __builtin_convertvector(wide, Narrow);
+    std::memcpy(to, &narrow, sizeof narrow);
+  }
+  std::uint16_t seen = 0;
+  for (int k = 0; k < 8; ++k) seen |= seen8[k];
+  for (; from < end; ++from) {
+    seen |= *from;
+    *to++ = static_cast<char>(*from);
+  }
+  if (seen < 0x80) return;
+  out.resize(at);
+  out.reserve(out.size() + s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -43,7 +76,6 @@ std::string ToUtf8(const String& s) {
       out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
   }
-  return out;
 }
 
 namespace {

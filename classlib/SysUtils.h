@@ -78,6 +78,8 @@ public:
 
 // ---- Encodings ----------------------------------------------------------
 std::string ToUtf8(const String& s);
+// Appends s as UTF-8 (what ToUtf8 gives) to `out`, without a text of its own.
+void AppendUtf8(std::u16string_view s, std::string& out);
 String FromUtf8(const std::string& s);        // invalid sequences become U+FFFD
 bool IsValidUtf8(const std::string& s);
 String FromCp1250(const std::string& s);

@@ -11,8 +11,6 @@
 #include "classlib/IniFiles.h"
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
-#include "platform/Shell.h"
-#include "platform/Version.h"
 
 namespace {
 
@@ -769,21 +767,6 @@ void LoadStringsFromIni(TStrings* list, const String& section, const String& pre
     String value = ini.ReadString(section, prefix + IntToStr(i), String());
     if (!value.empty()) list->Add(value);
   }
-}
-
-void ShellOpen(const String& file, const String& parameters, const String& folder, Integer showMode) {
-  // The shell takes null-terminated texts: whatever follows a NUL is not part
-  // of them.
-  auto text = [](const String& s) { return ToUtf8(s.substr(0, s.find(u'\0'))); };
-  platform::ShellExecuteOpen(text(file), text(parameters), text(folder), showMode);
-}
-
-void GetFileVersionNumbers(const String& file, Word& major, Word& minor, Word& release, Word& build) {
-  platform::FileVersion v = platform::FileVersionOf(ToUtf8(file));
-  major = v.major;
-  minor = v.minor;
-  release = v.release;
-  build = v.build;
 }
 
 Extended MinReal(Extended a, Extended b) { return a < b ? a : b; }

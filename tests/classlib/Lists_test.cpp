@@ -195,6 +195,14 @@ TEST(TStringListTest, FilesAreWrittenUtf8WithCrLfAndReadBackInEitherCodePage) {
   m.LoadFromFile(path);
   EXPECT_EQ(std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size())),
             "\xC5\x98" "ez\r\n\r\nend\r\n");
+  // Written in one pass: the same bytes as the text converted whole,
+  // behind what the buffer held.
+  std::string lines = "head\n";
+  l.AppendUtf8Lines(lines, "\n");
+  EXPECT_EQ(lines, "head\n\xC5\x98" "ez\n\nend\n");
+  TStringStream stream(std::string{});
+  l.SaveToStream(&stream);
+  EXPECT_EQ(stream.DataString(), l.Text());
 
   TStringList back;
   back.LoadFromFile(path);

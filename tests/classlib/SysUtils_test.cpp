@@ -98,6 +98,34 @@ TEST(SysUtilsEncoding, Utf8AndCp1250Fallback) {
   EXPECT_EQ(FromUtf8(ToUtf8(astral)), astral);
 }
 
+// Texts are narrowed eight characters at a time; a character that is no
+// ASCII anywhere in a block or in the tail behind the blocks sends the whole
+// text through the general conversion, and what the buffer held before stays.
+TEST(SysUtilsEncoding, AppendingUtf8KeepsTheBufferAndFindsEveryWideCharacter) {
+  const struct {
+    String text;
+    std::string utf8;
+  } cases[] = {
+      {u"", ""},
+      {u"G01 X1.5", "G01 X1.5"},                            // one block exactly
+      {u"N10 G00 Z2.5 X40", "N10 G00 Z2.5 X40"},            // two blocks
+      {u"N10 G00 Z2.5 X40.25", "N10 G00 Z2.5 X40.25"},      // blocks and a tail
+      {u"\x7F" u"abcdefg", "\x7F" "abcdefg"},               // the highest ASCII
+      {u"abcdefg\x80", "abcdefg\xC2\x80"},                  // the lowest wide one, ending a block
+      {u"abcdefgh\u0158ez", "abcdefgh\xC5\x98" "ez"},       // in the tail
+      {u"(\u0141OZISKO) G0", "(\xC5\x81OZISKO) G0"},        // its low byte is an ASCII letter
+      {u"abc\u0100defghijk", "abc\xC4\x80" "defghijk"},     // its low byte is NUL
+      {u"abcdefghij\xD800", "abcdefghij\xEF\xBF\xBD"},      // a lone surrogate
+      {u"abcdefgh\U0001F600", "abcdefgh\xF0\x9F\x98\x80"},  // a pair
+  };
+  for (const auto& c : cases) {
+    std::string out = "kept;";
+    AppendUtf8(c.text, out);
+    EXPECT_EQ(out, "kept;" + c.utf8) << ToUtf8(c.text);
+    EXPECT_EQ(ToUtf8(c.text), c.utf8);
+  }
+}
+
 TEST(SysUtilsPaths, FileNameParts) {
   EXPECT_EQ(ExtractFilePath(u"/a/b/c.dw1"), u"/a/b/");
   EXPECT_EQ(ExtractFileName(u"/a/b/c.dw1"), u"c.dw1");

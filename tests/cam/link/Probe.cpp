@@ -1,0 +1,18 @@
+// Links what a program that only generates listings needs: the definition
+// file, the catalogue, the generator and its check. Built to be looked at,
+// not run: the test beside it reads which shared libraries it loads.
+#include "cam/ItmCatalogue.h"
+#include "cam/NCGenerator.h"
+#include "cam/PosFile.h"
+#include "cam/SendListing.h"
+
+int main(int argc, char**) {
+  // Taken by address so that the linker keeps them and all they reach.
+  volatile const void* kept[] = {reinterpret_cast<const void*>(&CompileProgram),
+                                 reinterpret_cast<const void*>(&LoadItmFile),
+                                 reinterpret_cast<const void*>(&ParseItmFile),
+                                 reinterpret_cast<const void*>(&LoadPostProcessorFile),
+                                 reinterpret_cast<const void*>(&ParsePostProcessor),
+                                 reinterpret_cast<const void*>(&SaveListing)};
+  return kept[argc % 6] ? 0 : 1;
+}
