@@ -496,6 +496,15 @@ Part::Part(const oLCObject& layer) {
 }
 
 size_t Part::FirstReaching(double u) const {
+  // The first index whose FHiSoFar (never falling) reaches u: the last
+  // answer or the one behind it where they are that.
+  const size_t n = FHiSoFar.size();
+  for (size_t k = FLastReaching; k < n && k <= FLastReaching + 1; ++k)
+    if (FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u)) return FLastReaching = k;
+  return FLastReaching = SearchReaching(u);
+}
+
+size_t Part::SearchReaching(double u) const {
   // Between two steps the answer lies between theirs: the search is that
   // long. Where the guessed step does not hold u (rounding, or u outside
   // the span), the whole list is searched.

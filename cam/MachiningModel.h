@@ -212,7 +212,11 @@ private:
   // steps around it.
   std::vector<double> FStepAt;
   std::vector<size_t> FStepFrom;
+  // The last answer of FirstReaching: the positions asked come in the
+  // order of the moves, mostly at or beside it.
+  mutable size_t FLastReaching = 0;
   size_t FirstReaching(double u) const;
+  size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
   std::vector<Part> FProfiles;
 };

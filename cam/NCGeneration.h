@@ -230,6 +230,7 @@ private:
   Extended FDefaultFeed = -1;
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
+  std::array<TLayerHeights, 10> FLayerHeights;   // over FLayers
   Integer FMacroLayer = 1;
   // The listing read back against the material, from the start code on.
   std::unique_ptr<TListingCheck> FCheck;

@@ -359,21 +359,55 @@ Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
       top = stockAway;
     }
   }
-  for (const oLCObject& layer : FLayers) {
-    for (size_t k = 1; k + 1 < layer.size(); ++k) {
+  for (const TLayerHeights& layer : FLayerHeights) top = std::max(top, layer.Highest(lo, hi, top));
+  return top;
+}
+
+Extended ElementHeightWithin(const oLCObjectR& e, Extended lo, Extended hi, Extended none) {
+  const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
+  const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
+  if (!(a <= b)) return none;
+  if (e.StartPoint.x == e.EndPoint.x) return std::max(e.StartPoint.y, e.EndPoint.y);
+  if (e.ObjType == 0) return std::max(LineHeightAtZ(e, a), LineHeightAtZ(e, b));
+  Extended top = std::max(ArcHeightAtZ(e, a), ArcHeightAtZ(e, b));
+  if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
+  return top;
+}
+
+void TLayerHeights::Build(const oLCObject& layer) {
+  FLayer = &layer;
+  FRuns.clear();
+  // Whole runs only: the elements behind the last one are asked one by one.
+  for (size_t first = 1; first + kRun + 1 <= layer.size(); first += kRun) {
+    TRun run{std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
+             -std::numeric_limits<Extended>::infinity()};
+    for (size_t k = first; k < first + kRun; ++k) {
       const oLCObjectR& e = layer[k];
-      const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
-      const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
-      if (!(a <= b)) continue;
-      if (e.StartPoint.x == e.EndPoint.x) {
-        top = std::max({top, e.StartPoint.y, e.EndPoint.y});
-      } else if (e.ObjType == 0) {
-        top = std::max({top, LineHeightAtZ(e, a), LineHeightAtZ(e, b)});
-      } else {
-        top = std::max({top, ArcHeightAtZ(e, a), ArcHeightAtZ(e, b)});
-        if (a < e.Center.x && e.Center.x < b) top = std::max(top, ArcHeightAtZ(e, e.Center.x));
+      const Extended a = std::min(e.StartPoint.x, e.EndPoint.x), b = std::max(e.StartPoint.x, e.EndPoint.x);
+      run.Lo = std::min(run.Lo, a);
+      run.Hi = std::max(run.Hi, b);
+      // Wholly within the span asked, an element is asked over its own.
+      run.Top = std::max(run.Top, ElementHeightWithin(e, a, b, run.Top));
+    }
+    FRuns.push_back(run);
+  }
+}
+
+Extended TLayerHeights::Highest(Extended lo, Extended hi, Extended none) const {
+  Extended top = none;
+  if (!FLayer) return top;
+  const oLCObject& layer = *FLayer;
+  for (size_t k = 1; k + 1 < layer.size(); ++k) {
+    if ((k - 1) % kRun == 0 && (k - 1) / kRun < FRuns.size()) {
+      const TRun& run = FRuns[(k - 1) / kRun];
+      const bool outside = !(lo <= hi) || run.Hi < lo || run.Lo > hi;
+      if (outside || (lo <= run.Lo && run.Hi <= hi)) {
+        if (!outside) top = std::max(top, run.Top);
+        k += kRun - 1;
+        continue;
       }
     }
+    top = std::max(top, ElementHeightWithin(layer[k], lo, hi, top));
   }
   return top;
 }
@@ -867,6 +901,7 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
     }
     if (!src.empty()) dst.push_back(src.back());
   }
+  for (size_t n = 0; n < FLayers.size(); ++n) FLayerHeights[n].Build(FLayers[n]);
 }
 
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "NCTestSupport.h"
 
@@ -448,6 +449,53 @@ TEST(NCRuns, HostileDrawingsAndValuesEndInBoundedTime) {
 }
 
 // ---- geometry -----------------------------------------------------------------
+
+// A way asks how high the layers reach over a span; the answer is kept in
+// runs of elements, and must be what the elements give one by one for any
+// span: runs wholly inside, cut at either end, or missed; a profile that
+// turns back along Z; a peak inside a run; too few elements for a run.
+TEST(NCGeometry, ALayersHighestOverASpanIsWhatItsElementsGive) {
+  auto bruteForce = [](const oLCObject& layer, Extended lo, Extended hi, Extended none) {
+    Extended top = none;
+    for (size_t k = 1; k + 1 < layer.size(); ++k) top = std::max(top, ElementHeightWithin(layer[k], lo, hi, top));
+    return top;
+  };
+  oLCObject zigzag;
+  zigzag.push_back(Line(-5, 30, 0, 10));   // the approach: never asked
+  double z = 0;
+  for (int k = 0; k < 150; ++k) {
+    const double h = 10 + (k % 7) + (k == 77 ? 20 : 0);
+    if (k % 3 == 2) {
+      zigzag.push_back(Arc(z, h, z + 2, h, z + 1, h, k % 2 ? 1 : -1));   // a bump or a hollow
+      z += 2;
+    } else if (k % 11 == 5) {
+      zigzag.push_back(Line(z, h, z - 1.5, h + 1));   // back along Z
+      z -= 1.5;
+    } else {
+      zigzag.push_back(Line(z, h, z + 1, h + 0.5));
+      z += 1;
+    }
+  }
+  zigzag.push_back(Line(z, 10, z + 5, 40));   // away: never asked
+  oLCObject shortLayer(zigzag.begin(), zigzag.begin() + 12);
+  const oLCObject empty;
+  for (const oLCObject* layer : {&std::as_const(zigzag), &std::as_const(shortLayer), &empty}) {
+    TLayerHeights heights;
+    heights.Build(*layer);
+    std::vector<Extended> ends = {-100, -5, 0, 0.5, 1, 31.25, 32, 33, 64, 77.5, 100, z - 1, z, z + 3, 1000};
+    for (int k = 0; k < 40; ++k) ends.push_back(Extended(k) * z / 37);
+    for (Extended lo : ends)
+      for (Extended hi : ends)
+        for (Extended none : {Extended(-99999), Extended(12.5)})
+          ASSERT_EQ(heights.Highest(lo, hi, none), bruteForce(*layer, lo, hi, none))
+              << "layer of " << layer->size() << ", " << double(lo) << " to " << double(hi);
+  }
+  TLayerHeights whole;
+  whole.Build(zigzag);
+  EXPECT_NEAR(double(whole.Highest(-100, 1000, -99999)), 31, 1e-9);   // the bump of element 77
+  EXPECT_EQ(TLayerHeights().Highest(0, 10, 3), 3);      // nothing built: nothing reaches
+}
+
 
 TEST(NCGeometry, HeightsAnglesAndRotation) {
   const oLCObjectR upper = Arc(0, 10, 10, 10, 5, 10, 5);
