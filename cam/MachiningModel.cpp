@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -741,6 +742,7 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FPartTop.assign(FU.size(), kNone);
   FCells.resize(FU.size());
   FHasBetween.assign(FU.size(), 0);
+  FBetweenBits.assign((FU.size() + 63) / 64, 0);
 }
 
 size_t Stock::GridGuess(double u) const {
@@ -833,6 +835,7 @@ void Stock::EnsureSearched(double u) {
   run[place] = sample;
   ++cell.Count;
   FHasBetween[k] = 1;
+  FBetweenBits[k / 64] |= uint64_t(1) << (k % 64);
 }
 
 void Stock::SetPart(const Part* part) {
@@ -879,27 +882,36 @@ double Stock::Highest(double a, double b) const {
   const size_t end = std::max(first, Upper(hi));
   using Pair = double __attribute__((vector_size(16)));
   const Pair none = {kNone, kNone};
-  Pair best2 = none;
-  size_t k = first;
-  for (; k + 2 <= end; k += 2) {
+  Pair best2 = none, other2 = none;
+  auto takePair = [&](size_t at, Pair& into) {
     Pair top, inner;
-    std::memcpy(&top, &FTop[k], sizeof top);
-    std::memcpy(&inner, &FInner[k], sizeof inner);
+    std::memcpy(&top, &FTop[at], sizeof top);
+    std::memcpy(&inner, &FInner[at], sizeof inner);
     const Pair taken = inner < top ? top : none;
-    best2 = best2 > taken ? best2 : taken;
+    into = into > taken ? into : taken;
+  };
+  size_t k = first;
+  for (; k + 4 <= end; k += 4) {
+    takePair(k, best2);
+    takePair(k + 2, other2);
   }
-  best = std::max({best, best2[0], best2[1]});
+  if (k + 2 <= end) {
+    takePair(k, best2);
+    k += 2;
+  }
+  best = std::max({best, best2[0], best2[1], other2[0], other2[1]});
   if (k < end) take(FTop[k], FInner[k]);
-  for (k = first; k < end;) {
-    // Eight positions at a time past those whose cells hold nothing.
-    if (std::uint64_t eight; k + 8 <= end && (std::memcpy(&eight, &FHasBetween[k], 8), eight == 0)) {
-      k += 8;
-      continue;
-    }
-    if (FHasBetween[k])
-      for (const Sample& s : std::span(CellBegin(k), CellEnd(k)))
+  // The cells that hold any, from their bits: a word of them at a time.
+  for (size_t word = first / 64; word * 64 < end; ++word) {
+    uint64_t bits = FBetweenBits[word];
+    if (word == first / 64) bits &= ~uint64_t(0) << (first % 64);
+    while (bits != 0) {
+      const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      bits &= bits - 1;
+      if (cell >= end) break;
+      for (const Sample& s : std::span(CellBegin(cell), CellEnd(cell)))
         if (s.U <= hi) take(s.Top, s.Inner);
-    ++k;
+    }
   }
   return best;
 }

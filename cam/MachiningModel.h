@@ -331,6 +331,7 @@ private:
   const Sample* CellBegin(size_t k) const { return FPool.data() + FCells[k].First; }
   const Sample* CellEnd(size_t k) const { return FPool.data() + FCells[k].First + FCells[k].Count; }
   std::vector<unsigned char> FHasBetween;   // whether cell k holds any: one byte a position to look at
+  std::vector<uint64_t> FBetweenBits;       // the same a bit a position, for a span's scan
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),

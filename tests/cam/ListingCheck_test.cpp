@@ -359,6 +359,38 @@ TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
   }
 }
 
+// The material's highest point over a span counts the samples a move's end
+// added between two grid positions exactly where they lie in the span: in
+// a cell at the edge of a word of the scan, in the first word but before
+// the span, past the span's end in its last cell.
+TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) {
+  // Positions 0 to 200 a millimetre apart; samples at the halves below stay
+  // at the bar's top (5) while the cuts beside them take the positions to 2.
+  machining::Stock stock(false, 0, 200, 5, 1.0);
+  auto move = [&](int motion, double u0, double h0, double u1, double h1) {
+    machining::Move m;
+    m.motion = motion;
+    m.from = {u0, h0};
+    m.to = {u1, h1};
+    stock.Apply(m);
+  };
+  for (double u : {63.5, 64.5, 127.5, 129.5, 190.5}) move(0, u, 50, u, 50);   // ends above the bar
+  for (auto [u0, u1] : {std::pair{0.0, 63.0}, {64.0, 64.0}, {65.0, 127.0}, {128.0, 129.0}, {130.0, 190.0},
+                        {191.0, 200.0}})
+    move(1, u0, 2, u1, 2);
+  const struct {
+    double a, b, highest;
+  } spans[] = {
+      {0, 200, 5},           {100, 110, 2},      {63, 64, 5},     // the last cell of the first word
+      {64, 65, 5},           {127, 128, 5},      // the first and last cells of the second word
+      {65, 127, 2},          // 127.5 lies behind the span, in its last cell
+      {129.6, 140, 2},       // 129.5 lies in the first word scanned, before the span
+      {129.2, 129.8, 5},     // a span between two positions
+      {130, 190, 2},         {190, 130, 2},      {189.9, 200, 5}, {-10, 0, 2}, {201, 300, machining::kNone},
+  };
+  for (const auto& s : spans) EXPECT_EQ(stock.Highest(s.a, s.b), s.highest) << s.a << " to " << s.b;
+}
+
 // A line the check cannot read refuses the listing, naming the item and
 // the line: written without blanks it is read (and runs into the stock),
 // with a word the control refuses it goes nowhere.
