@@ -138,7 +138,9 @@ private:
   template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
   ZX FCur;
   bool FFace;
-  int FMotion = 0;           // 0 to 3, 76 or 83 (the cycles hold), 80 (none)
+  // 0 to 3, 76 or 83 (the cycles hold), 80 (none): the control starts with
+  // none, and refuses coordinates before a line names their motion.
+  int FMotion = 80;
   // The peck drilling cycle's words, kept while the cycle holds.
   double FCycleR = 0, FCycleQ = 0, FCycleZ = 0;
   bool FSpindle = false;

@@ -55,8 +55,8 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   // modal motion, words in any case, a move with a comment after it, an X
   // of -1; lines of no move (a dwell, G90, the spindle) draw nothing.
   SimulateProgram(bp,
-                  Lines({u"G97 S500", u"X5", u"G00 Z10", u"G04 P1", u"G90", u"g01 z30 a7", u"G01 Z40 (FINISH)",
-                         u"G01 X-1"}),
+                  Lines({u"G97 S500", u"G01 X5", u"G00 Z10", u"G04 P1", u"G90", u"g01 z30 a7", u"G01 Z40 (FINISH)",
+                         u"X-1"}),
                   in);
   ASSERT_EQ(bp.Paths[0].size(), 5u);
   ASSERT_EQ(bp.Paths[1].size(), 5u);

@@ -253,6 +253,26 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
   }
 }
 
+// The control starts with no motion: coordinates before a line names one
+// stop it ("Cannot use axis values without a g code that uses them"), as
+// they do after a G80; once a motion is named they repeat it.
+TEST(ListingCheck, CoordinatesMoveOnlyInAMotionALineNamed) {
+  const struct {
+    std::vector<String> lines;
+    bool readable;
+  } cases[] = {
+      {{u"G18 G21 G90", u"X20 Z30"}, false},
+      {{u"G18 G21 G90 Z30"}, false},
+      {{u"G18 G21 G90", u"G01 X20 F0.1", u"Z30"}, true},
+      {{u"G18 G21 G90", u"G00 X20", u"G80", u"Z30"}, false},
+      {{u"G18 G21 G90", u"M03 S500", u"G00 X20 Z30"}, true},
+  };
+  for (const auto& c : cases) {
+    const machining::Program p = machining::ReadListing(c.lines, {100, 50});
+    EXPECT_EQ(p.unknown.empty(), c.readable) << ToUtf8(c.lines.back());
+  }
+}
+
 // Where the tool stands follows a numbered line read without its number;
 // the reader tells when that reading is the same. Read in one sequence, so
 // that what a line told is not taken for the next one's (a refused line is

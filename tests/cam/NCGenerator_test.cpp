@@ -108,7 +108,7 @@ TEST(NCFrame, AnItemNeverTakesAValueOfALaterItem) {
 // and every layer's profile (an arc by its crest), not the approach lines;
 // in face turning the drawing's axes are exchanged.
 TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
-  LoadPos("Number N\nBeginMacro\nStartCode\nG90\nEnd\nBeginMacro\nM\nZ<STOCKMAXZ> X<STOCKMAXX>\nEnd\n");
+  LoadPos("Number N\nBeginMacro\nStartCode\nG90\nEnd\nBeginMacro\nM\nG00 Z<STOCKMAXZ> X<STOCKMAXX>\nEnd\n");
   // A bump: an arc over Z 10..30 about (20, 10) of radius 10, its crest at
   // 20 above the stock's 15; the approach line leads far outside.
   const oLCObject bump = {Line(-5, 40, 0, 10), Line(0, 10, 10, 10), Arc(10, 10, 30, 10, 20, 10, 10),
@@ -119,10 +119,10 @@ TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
     oLCObject layer;
     const char16_t* expected;
   } cases[] = {
-      {"stock beyond the part", {false, false, {100, 50}}, Layers(kFlat)[0], u"Z100 X25"},
-      {"no stock given", {}, kFlat, u"Z20 X10"},
-      {"an arc above the stock", {false, false, {40, 30}}, bump, u"Z40 X20"},
-      {"face turning", {false, true, {40, 15}}, bump, u"Z20 X40"},
+      {"stock beyond the part", {false, false, {100, 50}}, Layers(kFlat)[0], u"G00 Z100 X25"},
+      {"no stock given", {}, kFlat, u"G00 Z20 X10"},
+      {"an arc above the stock", {false, false, {40, 30}}, bump, u"G00 Z40 X20"},
+      {"face turning", {false, true, {40, 15}}, bump, u"G00 Z20 X40"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
