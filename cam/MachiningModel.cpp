@@ -1070,8 +1070,21 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     const ZX extreme = FFace ? ZX{ch, cu + side * r} : ZX{cu + side * r, ch};
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
+  // Where the arc passes neither side of its circle and its ends lie well
+  // away from both, it keeps to one half of the circle (above or below the
+  // centre) and meets each position between its ends once, on that half:
+  // away from the ends no angle needs to be measured to know so.
+  const double half = ha - ch;
+  const bool oneHalf = lo == std::min(ua, ub) && hi == std::max(ua, ub) && r > 0 &&
+                       std::fabs(ha - ch) > 1e-6 * r && std::fabs(hb - ch) > 1e-6 * r && (hb - ch > 0) == (half > 0);
+  const double margin = 1e-9 * r;
   ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
     const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
+    if (oneHalf && u > lo + margin && u < hi - margin) {
+      const double h = half > 0 ? ch + w : ch - w;
+      visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
+      return;
+    }
     bool met = false;
     // The arc may pass a position twice: each passage is a point of its own.
     for (double h : {ch + w, ch - w}) {

@@ -411,6 +411,31 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
   for (const auto& s : spans) EXPECT_EQ(stock.Highest(s.a, s.b), s.highest) << s.a << " to " << s.b;
 }
 
+// An arc cuts the material down to itself at every position between its
+// ends, on the half of its circle it runs on: flat arcs of huge and small
+// circles above and below their centres, and a half circle whose ends are
+// the sides of its circle.
+TEST(ListingCheck, AnArcCutsToItsOwnHeightAtEveryPosition) {
+  for (const int motion : {2, 3})
+    for (const double r : {5000.0, 1000.0, 6.0, 5.0}) {
+      machining::Stock stock(false, 0, 20, 10, 0.01);
+      machining::Move m;
+      m.motion = motion;
+      m.from = {15, 8};
+      m.to = {5, 8};
+      m.r = r;
+      stock.Apply(m);
+      const machining::ZX c = machining::ArcCentre(m);
+      const double side = motion == 2 ? -1 : 1;   // clockwise right to left runs below its centre
+      for (int k = 500; k <= 1500; k += 37) {
+        const double u = k * 0.01;   // a position of the grid, as the stock places it
+        const double h = c.x + side * std::sqrt(std::max(0.0, r * r - (u - c.z) * (u - c.z)));
+        EXPECT_NEAR(stock.Highest(u - 0.004, u + 0.004), std::min(10.0, h), 1e-9) << "G0" << motion << " R" << r << " at Z" << u;
+      }
+      EXPECT_EQ(stock.Highest(16, 20), 10);
+    }
+}
+
 // A line the check cannot read refuses the listing, naming the item and
 // the line: written without blanks it is read (and runs into the stock),
 // with a word the control refuses it goes nowhere.
