@@ -651,23 +651,40 @@ bool Solid::Meets(const Move& m, double touch, ZX& where) const {
   const double two = 2 * std::numbers::pi;
   auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
   const bool ccw = m.motion == 3;
+  auto apart = [&](double zLo, double zHi, double xLo, double xHi) {
+    return zHi < FZLo - touch || zLo > FZHi + touch || xHi < FXLo - touch || xLo > FXHi + touch;
+  };
+  // Far from the solid's box the move cannot meet it: a line's box, an
+  // arc's circle first (no angle measured), then the arc's own box, its
+  // ends and the sides of its circle it passes.
+  if (!arc && apart(std::min(m.from.z, m.to.z), std::max(m.from.z, m.to.z), std::min(m.from.x, m.to.x),
+                    std::max(m.from.x, m.to.x)))
+    return false;
   if (arc) {
     c = ArcCentre(m);
     r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    if (apart(c.z - r, c.z + r, c.x - r, c.x + r)) return false;
     a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
     const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
     sweep = ccw ? norm(a1 - a0) : norm(a0 - a1);
+    double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
+    double xLo = std::min(m.from.x, m.to.x), xHi = std::max(m.from.x, m.to.x);
+    for (int side = 0; side < 4; ++side) {
+      const double angle = side * std::numbers::pi / 2;
+      const double t = ccw ? norm(angle - a0) : norm(a0 - angle);
+      if (!(t <= sweep + 1e-12 || t >= two - 1e-12)) continue;
+      if (side == 0) zHi = std::max(zHi, c.z + r);
+      if (side == 1) xHi = std::max(xHi, c.x + r);
+      if (side == 2) zLo = std::min(zLo, c.z - r);
+      if (side == 3) xLo = std::min(xLo, c.x - r);
+    }
+    if (apart(zLo, zHi, xLo, xHi)) return false;
   }
   auto at = [&](double t) {
     if (!arc) return ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
     const double a = ccw ? a0 + t * sweep : a0 - t * sweep;
     return ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
   };
-  // Far from the solid's box the move cannot meet it (an arc's whole circle
-  // stands for the arc).
-  const double zLo = arc ? c.z - r : std::min(m.from.z, m.to.z), zHi = arc ? c.z + r : std::max(m.from.z, m.to.z);
-  const double xLo = arc ? c.x - r : std::min(m.from.x, m.to.x), xHi = arc ? c.x + r : std::max(m.from.x, m.to.x);
-  if (zHi < FZLo - touch || zLo > FZHi + touch || xHi < FXLo - touch || xLo > FXHi + touch) return false;
   // Where the path crosses an edge it may pass from outside to inside:
   // between two such places it lies wholly in or wholly out.
   std::vector<double> ts = {0, 1};

@@ -823,6 +823,10 @@ TEST(ListingCheck, ASolidIsMetWhereAMoveEntersIt) {
       {"an arc dipping into it", 3, {-5, 10}, {15, 10}, 20, true, {}},
       {"an arc beyond the axis under its bore", 3, {-5, 0}, {15, 0}, 20, false, {}},
       {"an arc whose chord clears it", 3, {-5, 14}, {15, 14}, 10, true, {}},
+      {"an arc reaching it past its ends, by its circle's side", 3, {11, 11}, {11, 3}, 4, true, {}},
+      {"that arc turning the other way", 2, {11, 11}, {11, 3}, 4, false, {}},
+      {"a flat arc of a huge circle over it", 2, {-5, 12}, {15, 12}, 5000, false, {}},
+      {"a flat arc of a huge circle into it", 2, {-5, 8}, {15, 8}, 5000, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
