@@ -231,6 +231,12 @@ private:
   Extended FDefaultSpeed = -1;
   oLCObjects FLayers;               // the layer copies
   std::array<TLayerHeights, 10> FLayerHeights;   // over FLayers
+  // Whether the move template checked last writes the feed and the speed.
+  struct {
+    const String* Template = nullptr;
+    String Text;
+    bool Feed = false, Speed = false;
+  } FTokensOf;
   Integer FMacroLayer = 1;
   // The listing read back against the material, from the start code on.
   std::unique_ptr<TListingCheck> FCheck;

@@ -778,9 +778,18 @@ bool HoldsToken(const String& text, std::u16string_view name) {
 }  // namespace
 
 void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
-  for (const char16_t* name : {u"Feed", u"Speed"}) {
-    if (!HoldsToken(moveTemplate, name)) continue;
-    const Integer i = IndexOfVariable(name);
+  // A contour writes its few templates move after move: what each holds is
+  // looked up once a template.
+  if (FTokensOf.Template != &moveTemplate || FTokensOf.Text != moveTemplate) {
+    FTokensOf.Template = &moveTemplate;
+    FTokensOf.Text = moveTemplate;
+    FTokensOf.Feed = HoldsToken(moveTemplate, u"Feed");
+    FTokensOf.Speed = HoldsToken(moveTemplate, u"Speed");
+  }
+  for (TVariableRef* ref : {&FVars.Feed, &FVars.Speed}) {
+    if (!(ref == &FVars.Feed ? FTokensOf.Feed : FTokensOf.Speed)) continue;
+    const String name(ref->Name);
+    const Integer i = ref->Index();
     // The value as the listing would write it: a feed too small for its
     // format comes out as F0 just as a missing one comes out as F-1.
     const bool real = i >= 0 && CamData.Variables[i].Value != cUndefinedValue &&
@@ -793,7 +802,7 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
 
 void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                                      const oMyPoint* from) {
-  if (Trim(moveTemplate).empty())
+  if (std::all_of(moveTemplate.begin(), moveTemplate.end(), [](Char c) { return c <= u' '; }))
     Fail(u" - The macro \"" + macro.name + u"\" has no " + kind + u" template.");
   CheckMoveValues(macro, moveTemplate);
   CountLine();
