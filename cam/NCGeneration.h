@@ -234,7 +234,7 @@ private:
   // Whether the move template checked last writes the feed and the speed.
   struct {
     const String* Template = nullptr;
-    String Text;
+    size_t Size = 0;
     bool Feed = false, Speed = false;
   } FTokensOf;
   Integer FMacroLayer = 1;

@@ -778,11 +778,12 @@ bool HoldsToken(const String& text, std::u16string_view name) {
 }  // namespace
 
 void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemplate) {
-  // A contour writes its few templates move after move: what each holds is
+  // A contour writes its few templates (the macro's own, which stay as they
+  // are while the program is written) move after move: what each holds is
   // looked up once a template.
-  if (FTokensOf.Template != &moveTemplate || FTokensOf.Text != moveTemplate) {
+  if (FTokensOf.Template != &moveTemplate || FTokensOf.Size != moveTemplate.size()) {
     FTokensOf.Template = &moveTemplate;
-    FTokensOf.Text = moveTemplate;
+    FTokensOf.Size = moveTemplate.size();
     FTokensOf.Feed = HoldsToken(moveTemplate, u"Feed");
     FTokensOf.Speed = HoldsToken(moveTemplate, u"Speed");
   }
