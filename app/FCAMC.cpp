@@ -465,8 +465,9 @@ void TFCAMC::ReloadPostprocessorfiles() {
     // by the read, saying what it is.
     if (!FileExists(base + ext) && !DirectoryExists(base + ext)) {
       MessageBox(Handle(),
-                 GetMessageText(225) + u"\rFile " + base + ext + u" not found.\r\rThis file is necessary to load postprocessor.",
-                 u"Kestrane", MB_OK | MB_ICONWARNING);
+                 GetMessageText(225) + u"\r" + Format(MessageOr(278, u"File %s not found."), {base + ext}) + u"\r\r" +
+                     MessageOr(279, u"This file is necessary to load postprocessor."),
+                 MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
       return;
     }
   }
@@ -494,8 +495,9 @@ void TFCAMC::ReloadPostprocessorfiles() {
                   u"\r";
     const size_t shown = std::min<size_t>(errors.size(), 20);
     for (size_t i = 0; i < shown; ++i) text += u"\r" + errors[i];
-    if (shown < errors.size()) text += u"\r... (" + IntToStr(static_cast<Integer>(errors.size() - shown)) + u" more)";
-    MessageBox(Handle(), text, u"Kestrane", MB_OK | (failed ? MB_ICONERROR : MB_ICONWARNING));
+    if (shown < errors.size())
+      text += u"\r" + Format(MessageOr(280, u"... (%d more)"), {static_cast<Integer>(errors.size() - shown)});
+    MessageBox(Handle(), text, MessageOr(225, u"Kestrane"), MB_OK | (failed ? MB_ICONERROR : MB_ICONWARNING));
   }
   TStrings* l1 = ListBox1->Items();
   l1->BeginUpdate();
@@ -1125,18 +1127,19 @@ void TFCAMC::SpeedButton3Click() {
     // The user learns what happened: written and started, written with no
     // run file to take it further, or written and the run file not started.
     if (sent.RunFileFound && !sent.Started)
-      ShowError(u"The NC program was written to " + sent.ListingPath + u", but the run file " + runFile +
-                u" could not be started.");
+      ShowError(Format(MessageOr(281, u"The NC program was written to %s, but the run file %s could not be started."),
+                       {sent.ListingPath, runFile}));
     else if (sent.Written && !sent.RunFileFound)
       MessageBox(Handle(),
-                 u"The NC program was written to " + sent.ListingPath + u".\rNo run file " + runFile +
-                     u" was found, so nothing was started; set the run file in the preferences.",
-                 u"Kestrane", MB_OK | MB_ICONWARNING);
+                 Format(MessageOr(282, u"The NC program was written to %s."), {sent.ListingPath}) + u"\r" +
+                     Format(MessageOr(283, u"No run file %s was found, so nothing was started; set the run file in the preferences."),
+                            {runFile}),
+                 MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
     else if (sent.Started)
       MessageBox(Handle(),
-                 u"The NC program was written to " + sent.ListingPath + u" and the run file " + runFile +
-                     u" was started with it.",
-                 u"Kestrane", MB_OK | MB_ICONINFORMATION);
+                 Format(MessageOr(284, u"The NC program was written to %s and the run file %s was started with it."),
+                        {sent.ListingPath, runFile}),
+                 MessageOr(225, u"Kestrane"), MB_OK | MB_ICONINFORMATION);
   } catch (Exception& e) {
     ShowError(e.Message());
   }

@@ -5,6 +5,7 @@
 
 #include "cam/CamData.h"
 #include "classlib/Lists.h"
+#include "core/Language.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ double LastDigit() {
 
 TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
     : FFace(mode.FaceTurning), FUnit(mode.Inch ? 25.4 : 1), FMaxDepth(CamData.Setup.MaxDepth > 0 ? CamData.Setup.MaxDepth / FUnit : std::numeric_limits<double>::infinity()),
-      FDigit(LastDigit()), FUnitName(mode.Inch ? u" in" : u" mm") {
+      FDigit(LastDigit()), FInch(mode.Inch) {
   const double length = double(mode.Stock.width);
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
@@ -56,37 +57,50 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     return machining::Solid(std::move(corners));
   };
   machining::Solid chuck = place(mode.Spindle, 0);
-  if (!chuck.Empty())
-    FFixtures.push_back({std::move(chuck), u"the chuck",
-                         u"keep the item's moves clear of the chuck the drawing shows (the spindle chosen in the "
-                         u"preferences)"});
+  if (!chuck.Empty()) FFixtures.push_back({std::move(chuck), FixtureKind::Chuck});
   {
     // The bar runs on into the spindle behind the stock's face, as thick as
     // the stock, whether a chuck is drawn or not: the chuck's bore holds it,
     // and no tool can reach in there.
     const double radius = FFace ? length : top, far = 1e6 / FUnit;
     FFixtures.push_back({machining::Solid({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}),
-                         u"the bar held in the spindle",
-                         u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of " +
-                             Number(2 * radius) + FUnitName + u"; keep the item's moves in front of that face or "
-                             u"outside that diameter"});
+                         FixtureKind::Bar, 2 * radius});
   }
   machining::Solid tailstock = place(mode.Tailstock, FFace ? top : length);
-  if (!tailstock.Empty())
-    FFixtures.push_back({std::move(tailstock), u"the tailstock",
-                         u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in "
-                         u"the preferences)"});
+  if (!tailstock.Empty()) FFixtures.push_back({std::move(tailstock), FixtureKind::Tailstock});
 }
 
-String TListingCheck::MeetsFixture(const machining::Move& m, const char16_t* who, String& advice) const {
+String TListingCheck::Length(double v) const {
+  return Number(v) + u" " + (FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm"));
+}
+
+String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
   const double touch = 1e-5;
   for (const Fixture& f : FFixtures) {
     machining::ZX at;
     if (!f.Solid.Meets(m, touch, at)) continue;
-    advice = f.Change;
-    return String(who) + u" meets " + f.Name + u" at Z" + Number(at.z) + u" X" + Number(2 * at.x);
+    String name;
+    switch (f.Kind) {
+      case FixtureKind::Chuck:
+        name = MessageOr(287, u"the chuck");
+        advice = MessageOr(290, u"keep the item's moves clear of the chuck the drawing shows (the spindle chosen in the preferences)");
+        break;
+      case FixtureKind::Bar:
+        name = MessageOr(288, u"the bar held in the spindle");
+        advice = Format(MessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter"),
+                        {Length(f.Diameter)});
+        break;
+      case FixtureKind::Tailstock:
+        name = MessageOr(289, u"the tailstock");
+        advice = MessageOr(292, u"keep the item's moves clear of the tailstock the drawing shows (the tailstock chosen in the preferences)");
+        break;
+    }
+    const String mover = who == Mover::Rapid  ? MessageOr(293, u"a rapid move")
+                         : who == Mover::Feed ? MessageOr(294, u"a feed move")
+                                              : MessageOr(295, u"tool A");
+    return Format(MessageOr(296, u"%s meets %s at Z%s X%s"), {mover, name, Number(at.z), Number(2 * at.x)});
   }
   return String();
 }
@@ -112,11 +126,10 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     if (fault.empty() && !read.unknownAt.empty()) {
       const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
       if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
-        fault = u"the line \"" + line + u"\" sends the tool to a place the control keeps (a home position, " +
-                u"machine coordinates, another work offset or a shifted zero) that the listing does not give: " +
-                u"move to points of the drawing instead";
+        fault = Format(MessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead"),
+                       {line});
       else
-        fault = u"the line \"" + line + u"\" cannot be read as the control reads it";
+        fault = Format(MessageOr(299, u"the line \"%s\" cannot be read as the control reads it"), {line});
     }
   }
   read.moves.clear();
@@ -139,9 +152,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                             bool run, Extended secondOffset, double tolerance, double digits) {
   auto along = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
   auto where = [&](const machining::Move& m) {
-    return u" (from Z" + Number(m.from.z) + u" X" + Number(2 * m.from.x) + u" to Z" + Number(m.to.z) + u" X" +
-           Number(2 * m.to.x) + u", X as a diameter), in the line \"" +
-           Trim(output.Strings(static_cast<Integer>(m.index))) + u"\"";
+    return u" " + Format(MessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\""),
+                         {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
+                          Trim(output.Strings(static_cast<Integer>(m.index)))});
   };
   for (; first != last; ++first) {
     const machining::Move& m = *first;
@@ -157,19 +170,18 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       const bool outside = m.from.x <= m.crest;
       const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, tolerance + digits);
       if (past > tolerance + digits)
-        fault = outside ? u"a threading pass meets material " + Number(past) + FUnitName +
-                              u" above the thread's crest: turn the stock down to the crest first"
-                        : u"a threading pass meets material " + Number(past) + FUnitName +
-                              u" inside the thread's crest: bore the stock out to the crest first";
+        fault = Format(outside ? MessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first")
+                               : MessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first"),
+                       {Length(past)});
     }
-    if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? u"a rapid move" : u"a feed move", advice);
+    if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
     if (fault.empty() && !still) {
       double into = 0;
       const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
       if (m.motion == 0 && v > cTouch)
-        fault = u"a rapid move runs " + Number(v) + FUnitName + u" deep through the material";
+        fault = Format(MessageOr(302, u"a rapid move runs %s deep through the material"), {Length(v)});
       else if (checkPart && into > tolerance + digits)
-        fault = u"a feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+        fault = Format(MessageOr(303, u"a feed move cuts %s into the finished part"), {Length(into)});
       else if (checkPart && FStock->CutAcross() > FMaxDepth + digits)
         fault = DeeperThanAllowed(FStock->CutAcross());
     }
@@ -179,10 +191,10 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     if (fault.empty() && m.second) {
       if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
       if (!FAPlaced && along(m.from) != along(m.to))
-        fault = u"tool A moves along the profile before the listing has placed it";
+        fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
       FAPlaced = true;
     } else if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && secondOffset != 0) {
-      fault = u"tool A moves along the profile before the listing has placed it";
+      fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
     }
     if (fault.empty() && FAPlaced && (m.second || along(m.from) != along(m.to))) {
       const double d = FAOffset;
@@ -196,15 +208,15 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
       const bool checkA = checkPart && secondOffset != 0;
       double into = 0;
-      if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, u"tool A", advice);
+      if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, Mover::ToolA, advice);
       if (fault.empty()) {
         const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
         if (a.motion == 0 && v > cTouch)
-          fault = u"a rapid move of tool A runs " + Number(v) + FUnitName + u" deep through the material";
+          fault = Format(MessageOr(306, u"a rapid move of tool A runs %s deep through the material"), {Length(v)});
         else if (checkA && into > tolerance + digits)
-          fault = u"the second tool's feed move cuts " + Number(into) + FUnitName + u" into the finished part";
+          fault = Format(MessageOr(307, u"the second tool's feed move cuts %s into the finished part"), {Length(into)});
         else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
-          fault = u"tool A: " + DeeperThanAllowed(FStock->CutAcross());
+          fault = Format(MessageOr(308, u"tool A: %s"), {DeeperThanAllowed(FStock->CutAcross())});
       }
     }
     if (m.second) FAHeight = m.aTo;
@@ -215,8 +227,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
 }
 
 String TListingCheck::DeeperThanAllowed(double depth) const {
-  return u"a feed move cuts " + Number(depth) + FUnitName + u" deep in one pass, deeper than the post-processor's " +
-         u"maximum depth of cut of " + Number(FMaxDepth) + FUnitName + u" (MaxDepth in its header)";
+  return Format(MessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)"),
+                {Length(depth), Length(FMaxDepth)});
 }
 
 Extended TListingCheck::HighestBetween(Extended a, Extended b) const {

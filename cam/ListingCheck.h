@@ -55,22 +55,29 @@ private:
   double FUnit;                            // millimetres per listing unit
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
   double FDigit;                           // the listing's last digit of a run's coordinates
-  String FUnitName;                        // the listing's unit, as the refusals name it
+  bool FInch;                              // the refusals name lengths in the listing's unit
+  // A length as a refusal writes it: the number and the listing's unit.
+  String Length(double v) const;
   // Tool A: placed once the listing has given an A word; it stands at the
   // height of its last one, the offset of its run further along the profile.
   bool FAPlaced = false;
   double FAHeight = 0, FAOffset = 0;
   // Whether a move of either tool enters the chuck, the tailstock or the
   // bar held in the spindle: the refusal, or an empty text; `advice`
-  // receives what to change.
-  String MeetsFixture(const machining::Move& m, const char16_t* who, String& advice) const;
+  // receives what to change. `who` is what the refusal says moved: a rapid
+  // or a feed move of the first tool, or tool A.
+  enum class Mover { Rapid, Feed, ToolA };
+  String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
-  // What no move may enter, and what the refusal calls it.
+  // What no move may enter. The refusal's texts, what it is called and
+  // what to change, are built only when a move meets it.
+  enum class FixtureKind { Chuck, Bar, Tailstock };
   struct Fixture {
     machining::Solid Solid;
-    String Name, Change;
+    FixtureKind Kind;
+    double Diameter = 0;                   // the bar's, in the listing's unit
   };
   std::vector<Fixture> FFixtures;
 };

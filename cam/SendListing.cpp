@@ -4,11 +4,12 @@
 
 #include "classlib/FileSys.h"
 #include "classlib/Lists.h"
+#include "core/Language.h"
 #include "platform/Shell.h"
 
 String ListingRefusal(const TCompileResult& result) {
   if (result.Complete) return String();
-  String text = u"The NC program is incomplete and cannot be saved or sent.";
+  String text = MessageOr(276, u"The NC program is incomplete and cannot be saved or sent.");
   if (!result.ErrorText.empty()) text += u"\r" + result.ErrorText;
   return text;
 }
@@ -41,8 +42,9 @@ TSendOutcome SendListing(const TStrings& listing, const TCompileResult& result, 
   const bool quotable = out.ListingPath.find(u'"') == String::npos && runFile.find(u'"') == String::npos;
   out.RunFileFound = !runFileProg.empty() && FileExists(runFile);
   if (out.RunFileFound && !quotable)
-    throw EListingRefused(u"The path \"" + runFile + u"\" or \"" + out.ListingPath +
-                          u"\" holds a double quote and cannot be handed to the run file.");
+    throw EListingRefused(
+        Format(MessageOr(277, u"The path \"%s\" or \"%s\" holds a double quote and cannot be handed to the run file."),
+               {runFile, out.ListingPath}));
   listing.SaveToFile(out.ListingPath);
   out.Written = true;
   if (!out.RunFileFound) return out;

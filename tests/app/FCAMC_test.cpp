@@ -356,6 +356,40 @@ TEST_F(CamCentreTest, SendWritesTheListingAndStartsTheRunFileWithItsPathAsOneArg
   EXPECT_NE(boxes[0].find(u"nothing was started"), std::u16string::npos) << ToUtf8(boxes[0]);
 }
 
+// The boxes that say where the listing went, or which file of the
+// post-processor is missing, and their captions are the language's.
+TEST_F(CamCentreTest, TheBoxesOfSendingAndLoadingReadTheMessagesFile) {
+  const String saved = MessagesFile();
+  const fs::path messages = fs::path(dir) / "messages.msg";
+  std::ofstream(messages) << "[Messages]\nMessage225=Kestrane (de)\nMessage278=Die Datei %s fehlt.\n"
+                             "Message282=Das NC-Programm steht in %s.\nMessage283=Keine Startdatei %s.\n";
+  SetMessagesFile(FromUtf8(messages.string()));
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  std::vector<std::u16string> captions;
+  auto old = platform::SetMessageBoxScript([&](const std::u16string& text, const std::u16string& caption, UINT) {
+    boxes.push_back(text);
+    captions.push_back(caption);
+    return IDOK;
+  });
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  fs::remove(post / "ISOLathe" / "run.sh");
+  f->SpeedButton3Click();
+  const String folder = FromUtf8((post / "ISOLathe").string()) + u"/";
+  fs::remove(post / "ISOLathe.pos");
+  f->ReloadPostprocessorfiles();
+  platform::SetMessageBoxScript(old);
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], u"Das NC-Programm steht in " + folder + u"program.cnc.\rKeine Startdatei " + folder + u"run.sh.");
+  EXPECT_EQ(boxes[1], u"Kestrane (de)\rDie Datei " + FromUtf8((post / "ISOLathe.pos").string()) +
+                          u" fehlt.\r\rThis file is necessary to load postprocessor.");
+  EXPECT_EQ(captions, std::vector<std::u16string>(2, u"Kestrane (de)"));
+}
+
 TEST_F(CamCentreTest, AnIncompleteListingIsShownAsAFailureAndNeitherSavedNorSent) {
   const fs::path record = RecordingRunFile();
   BuildProgram();

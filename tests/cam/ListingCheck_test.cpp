@@ -4,12 +4,16 @@
 // both units; what compiles also passes the interpreter.
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "cam/SendListing.h"
+#include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
 
@@ -877,5 +881,85 @@ TEST(ListingCheck, ANewDrawingsContourCompilesBesideTheBar) {
       const interpreter::Result r = interpreter::Run(g.Lines, start);
       EXPECT_TRUE(r.ok) << r.error << Listing(g.Lines);
     }
+  }
+}
+
+// The refusals are the language's: a translated messages file gives each
+// refusal its words, the names of the mover, the solid and the unit, where
+// the move was and what to change; the same for refusing to save or send
+// the listing.
+TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  SetMessagesFile(tmp.Write("messages.msg",
+                            "[Messages]\n"
+                            "Message276=Das NC-Programm ist unvollst\xc3\xa4ndig.\n"
+                            "Message277=Pfad \"%s\" oder \"%s\" mit Anf\xc3\xbchrungszeichen\n"
+                            "Message285=Millimeter\n"
+                            "Message286=Zoll\n"
+                            "Message288=die Stange\n"
+                            "Message291=bleiben Sie \xc3\xbc" "ber %s\n"
+                            "Message293=ein Eilgang\n"
+                            "Message296=%s trifft %s bei Z%s X%s\n"
+                            "Message297=(von Z%s X%s nach Z%s X%s) in der Zeile \"%s\"\n"
+                            "Message299=die Zeile \"%s\" ist unlesbar\n"
+                            "Message302=ein Eilgang f\xc3\xa4hrt %s tief durchs Material\n"
+                            "Message304=ein Schnitt %s tief, h\xc3\xb6" "chstens %s\n"));
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+
+  auto refusal = [](const std::string& post, const std::vector<Step>& steps, bool inch, double layer = 15) {
+    LoadPos(post);
+    const Generated g = Compile(steps, false, inch, 0, layer);
+    EXPECT_FALSE(g.Result.Complete);
+    return g.Result.ErrorText;
+  };
+  const std::vector<Step> glued = {{u"Rapid", 120, 15, u"Beside"}, {u"Tight", 50, 15, u"Glued"}};
+  const struct {
+    const char* what;
+    std::function<String()> text;
+    String said;
+  } cases[] = {
+      {"a rapid through the material", [&] { return refusal(kPost, glued, false); },
+       u"Glued: ein Eilgang f\u00e4hrt 5.0000 Millimeter tief durchs Material (von Z120.0000 X30.0000 nach Z50.0000 "
+       u"X30.0000) in der Zeile \"G00Z50\"."},
+      {"in inches", [&] { return refusal(kPost, glued, true); },
+       u"Glued: ein Eilgang f\u00e4hrt 0.1968 Zoll tief durchs Material (von Z4.7244 X1.1812 nach Z1.9685 X1.1812) in "
+       u"der Zeile \"G00Z1.9685\"."},
+      {"into the bar, with what to change",
+       [&] { return refusal(kPost, {{u"Rapid", -30, 25, u"Left"}, {u"Rapid", -30, 15, u"Down"}}, false); },
+       u"Down: ein Eilgang trifft die Stange bei Z-30.0000 X40.0000 (von Z-30.0000 X50.0000 nach Z-30.0000 X30.0000) "
+       u"in der Zeile \"G00 X15 Z-30\": bleiben Sie \u00fcber 40.0000 Millimeter."},
+      {"a line the control cannot read", [&] { return refusal(kPost, {{u"Times", 50, 30, u"Doubled"}}, false); },
+       u"Doubled: die Zeile \"G00 X30*2 Z50\" ist unlesbar."},
+      {"deeper than the post allows",
+       [&] { return refusal("MaxDepth 5\n" + kPost, {{u"Follow RUN", 0, 0, u"Turn"}}, false, 14.9); },
+       u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (von Z0.0000 X29.8000 nach "
+       u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\"."},
+      {"an incomplete listing", [] { return ListingRefusal({false, u"Error: feed missing"}); },
+       u"Das NC-Programm ist unvollst\u00e4ndig.\rError: feed missing"},
+      {"a path holding a double quote",
+       [&] {
+         const std::string folder = ToUtf8(tmp.Path("P/P"));
+         std::filesystem::create_directories(folder);
+         tmp.Write("P/P/run\".sh", "#!/bin/sh\n");
+         TStringList listing;
+         listing.Add(u"M30");
+         try {
+           SendListing(listing, {true, String()}, tmp.Path(""), u"P", u"program.cnc", u"run\".sh");
+         } catch (const EListingRefused& e) {
+           return e.Message();
+         }
+         return String(u"sent");
+       },
+       u"Pfad \"" + tmp.Path("P/P/run\".sh") + u"\" oder \"" + tmp.Path("P/P/program.cnc") +
+           u"\" mit Anf\u00fchrungszeichen"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const String text = c.text();
+    EXPECT_NE(text.find(c.said), String::npos) << ToUtf8(text);
   }
 }

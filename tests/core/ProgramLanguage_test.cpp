@@ -83,9 +83,17 @@ std::string Unescaped(const std::string& body) {
 TEST(ProgramLanguageFiles, EveryBuiltInFallbackIsTheEnglishText) {
   TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
   const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
-  // MessageOr(N, u"...") wherever it is called, and the switch of a
+  // MessageOr(N, u"...") wherever it is called, a long text split into
+  // literals the compiler joins among them, and the switch of a
   // BuiltInMessage routine ("case N: return u"...";").
-  const std::regex messageOr(R"(MessageOr\(\s*(\d+)\s*,\s*)" + literal + R"(\s*\))");
+  const std::regex messageOr(R"(MessageOr\(\s*(\d+)\s*,\s*((?:)" + literal + R"(\s*)+)\))");
+  const std::regex oneLiteral(literal);
+  auto joined = [&](const std::string& literals) {
+    std::string text;
+    for (auto m = std::sregex_iterator(literals.begin(), literals.end(), oneLiteral); m != std::sregex_iterator(); ++m)
+      text += Unescaped((*m)[1].str());
+    return text;
+  };
   const std::regex builtIn(R"(case\s+(\d+)\s*:\s*return\s+)" + literal + R"(\s*;)");
   size_t found = 0;
   for (const char* folder : {"app", "cam", "core", "drawing", "classlib", "platform", "ui", "scene3d"}) {
@@ -102,7 +110,7 @@ TEST(ProgramLanguageFiles, EveryBuiltInFallbackIsTheEnglishText) {
             << where << ": the fallback of message " << number;
       };
       for (auto m = std::sregex_iterator(text.begin(), text.end(), messageOr); m != std::sregex_iterator(); ++m)
-        check((*m)[1].str(), Unescaped((*m)[2].str()));
+        check((*m)[1].str(), joined((*m)[2].str()));
       for (size_t at = text.find("String BuiltInMessage("); at != std::string::npos;
            at = text.find("String BuiltInMessage(", at + 1)) {
         const std::string body = text.substr(at, text.find("\n}", at) - at);
