@@ -15,7 +15,7 @@ namespace {
 
 constexpr Char kBlank = u' ';
 
-bool HasLetter(const String& s) {
+bool HasLetter(std::u16string_view s) {
   for (Char c : s)
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
   return false;
@@ -507,6 +507,11 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   t.Whole = {lt, end - lt + 1};
   const std::u16string_view token = View(line, t.Whole);
   t.Single = token.size() > 2 && token.find_first_of(u"<>", 1) == token.size() - 1;
+  // Each term begins at a '<': as many as there are, at most.
+  size_t opens = 0;
+  for (Char c : token) opens += c == u'<';
+  t.Terms.reserve(opens);
+  t.Texts.reserve(opens + 1);
   // The terms as the evaluation reads them: from each '<' to the first '>'
   // after it; the text around them stays as written.
   size_t pos = 0;
@@ -520,9 +525,9 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
     t.Texts.push_back({lt + pos, a - pos});
     TCompiledTerm term;
     term.Name = {lt + a + 1, b - a - 1};
-    const String name(View(line, term.Name));
+    const std::u16string_view name = View(line, term.Name);
     term.NameHasLetter = HasLetter(name);
-    term.Number = TextToFloat(name);
+    term.Number = TextSpanToFloat(name);
     t.Terms.push_back(term);
     pos = b + 1;
   }
@@ -559,6 +564,11 @@ TCompiledTemplate CompileTemplate(const String& line) {
   t.Verbatim = !t.HasAngle && line.find(u'#') == String::npos;
   t.Refuses = line.find(u'!') != String::npos;
   if (t.Verbatim) return t;
+  // Each token begins at a '<': as many as there are, at most.
+  size_t opens = 0;
+  for (Char c : line) opens += c == u'<';
+  t.Tokens.reserve(opens);
+  t.Pieces.reserve(opens + 1);
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t lt = line.find(u'<', pos);
@@ -735,7 +745,9 @@ struct TCompiledStore {
 };
 
 TCompiledStore& Store() {
-  static TCompiledStore store;
+  // Kept to the end of the program and never taken apart: a process ends
+  // with its last listing, and freeing every plan then only costs time.
+  static TCompiledStore& store = *new TCompiledStore;
   return store;
 }
 
@@ -1232,6 +1244,14 @@ void CompileMacroTemplates() {
   TCompiledStore& store = Store();
   store.Loaded.clear();
   store.Last = nullptr;
+  size_t lines = 0;
+  for (const PosMacro& macro : CamData.Macros) {
+    for (const std::optional<TPosLines>* section :
+         {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})
+      if (*section) lines += (*section)->size();
+    lines += macro.body.size() + 4;
+  }
+  store.Loaded.reserve(lines);
   for (const PosMacro& macro : CamData.Macros) {
     for (const std::optional<TPosLines>* section :
          {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})

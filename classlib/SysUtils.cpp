@@ -212,7 +212,13 @@ String TrimRight(const String& s) {
   return s.substr(0, n);
 }
 
-String Trim(const String& s) { return TrimRight(TrimLeft(s)); }
+String Trim(const String& s) {
+  // One copy, not one a side.
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
 
 String UpperCase(const String& s) {
   String r = s;
