@@ -86,9 +86,11 @@ String CamLineError(const String& file, Integer lineNo, const String& what) {
 
 String TemplateLineFault(const String& line) {
   Integer depth = 0;
+  // A '<' is closed when a '>' stands anywhere behind it: before the last one.
+  const size_t lastClose = line.rfind(u'>');
   for (size_t i = 0; i < line.size(); ++i) {
     const Char c = line[i];
-    if (c == u'<' && line.find(u'>', i + 1) == String::npos) return u"a '<' that no '>' closes";
+    if (c == u'<' && (lastClose == String::npos || lastClose < i)) return u"a '<' that no '>' closes";
     if (c == u'{') ++depth;
     if (c == u'}' && --depth < 0) return u"a '}' that no '{' opens";
   }

@@ -138,10 +138,11 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
       String upper = UpperCase(lines[i]);
       // A marker or keyword of a run macro would go into the listing as text.
       bool marker = false;
-      for (const char16_t* k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>", u"<ENDOFFINALIZE>",
-                                u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>", u"<ENDOFTURNINGBEGIN>",
-                                u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
-        marker = marker || upper == k;
+      if (upper.size() >= 4 && upper[0] == u'<' && upper.back() == u'>')
+        for (std::u16string_view k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>",
+                                      u"<ENDOFFINALIZE>", u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>",
+                                      u"<ENDOFTURNINGBEGIN>", u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
+          marker = marker || upper == k;
       if (marker)
         AddError(errors, fileLine(i),
                  Format(MessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)"),

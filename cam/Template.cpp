@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -737,7 +738,11 @@ struct TCompiledStore {
   // table: found without hashing their text. A table replaced since may
   // put another line where one lay: the text is compared before a plan is
   // taken.
-  std::unordered_map<const Char*, std::unique_ptr<TCompiledTemplate>> Loaded;
+  std::unordered_map<const Char*, TCompiledTemplate*> Loaded;
+  // Their plans, one for each text: lines written alike in several macros
+  // share one (what a plan keeps from its last run is kept by the text it
+  // was written from, so it holds for every line of that text).
+  std::vector<std::unique_ptr<TCompiledTemplate>> LoadedPlans;
   std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> Other;
   // A run writes one template line over and over: the last one is checked
   // first.
@@ -755,7 +760,7 @@ TCompiledTemplate& CompiledTemplate(const String& line) {
   TCompiledStore& store = Store();
   if (store.Last && SameText(store.Last->Line, line)) return *store.Last;
   const auto loaded = store.Loaded.find(line.data());
-  if (loaded != store.Loaded.end() && SameText(loaded->second->Line, line)) return *(store.Last = loaded->second.get());
+  if (loaded != store.Loaded.end() && SameText(loaded->second->Line, line)) return *(store.Last = loaded->second);
   const auto found = store.Other.find(line);
   if (found != store.Other.end()) return *(store.Last = found->second.get());
   if (store.Other.size() >= kMostCompiledLines) {
@@ -1234,8 +1239,17 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   ResolveCondition(marked, out);
 }
 
-void CompileLines(TCompiledStore& store, const TPosLines& lines) {
-  for (const String& line : lines) store.Loaded[line.data()] = MakeCompiled(line);
+// The plans of the loaded lines by their text, while they are compiled.
+using TPlansByText = std::unordered_map<std::u16string_view, TCompiledTemplate*>;
+
+void CompileLine(TCompiledStore& store, TPlansByText& byText, const String& line) {
+  auto [at, fresh] = byText.try_emplace(line, nullptr);
+  if (fresh) at->second = store.LoadedPlans.emplace_back(MakeCompiled(line)).get();
+  store.Loaded[line.data()] = at->second;
+}
+
+void CompileLines(TCompiledStore& store, TPlansByText& byText, const TPosLines& lines) {
+  for (const String& line : lines) CompileLine(store, byText, line);
 }
 
 }  // namespace
@@ -1243,6 +1257,7 @@ void CompileLines(TCompiledStore& store, const TPosLines& lines) {
 void CompileMacroTemplates() {
   TCompiledStore& store = Store();
   store.Loaded.clear();
+  store.LoadedPlans.clear();
   store.Last = nullptr;
   size_t lines = 0;
   for (const PosMacro& macro : CamData.Macros) {
@@ -1252,13 +1267,15 @@ void CompileMacroTemplates() {
     lines += macro.body.size() + 4;
   }
   store.Loaded.reserve(lines);
+  TPlansByText byText;
+  byText.reserve(lines);
   for (const PosMacro& macro : CamData.Macros) {
     for (const std::optional<TPosLines>* section :
          {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})
-      if (*section) CompileLines(store, **section);
-    CompileLines(store, macro.body);
+      if (*section) CompileLines(store, byText, **section);
+    CompileLines(store, byText, macro.body);
     for (const String* line : {&macro.LineStr, &macro.CwStr, &macro.CcwStr, &macro.OCIStr})
-      store.Loaded[line->data()] = MakeCompiled(*line);
+      CompileLine(store, byText, *line);
   }
 }
 

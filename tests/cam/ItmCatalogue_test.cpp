@@ -302,6 +302,11 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
        "line 4: the unit \"[length?1\" has no ']'"},
       {"default that is no number", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?x1\nEnd\n" + kSoundItm,
        "line 4: the default \"x1\" is not a number"},
+      // A letter beyond ASCII whose low byte is a digit's is no digit.
+      {"default of a letter beyond ASCII", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?\xC4\xB1\nEnd\n" + kSoundItm,
+       "line 4: the default \"\xC4\xB1\" is not a number"},
+      {"limits with a comma and a sign", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(> +0,5 < 9 )[length]? 1,5\nEnd\n" + kSoundItm,
+       ""},
       {"unknown line in an item", "BeginItem\nCaptoin A\nMacro A\nEnd\n" + kSoundItm,
        "lathe.itm, line 2: \"Captoin A\" is no line of an item"},
       {"no caption", "BeginItem\nMacro A\nEnd\n" + kSoundItm, "lathe.itm, line 1: the item begun here has no caption"},
