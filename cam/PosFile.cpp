@@ -18,11 +18,11 @@ String LinePrefix(Integer lineNo) {
 
 // A count read from the file as text, rounded (halves to even) and checked:
 // the line and the number as written say which count it is.
-Int64 RoundChecked(const String& text, Int64 low, Int64 high, Integer lineNo, const String& line) {
-  const double v = TextToFloat(text);
+Int64 RoundChecked(std::u16string_view text, Int64 low, Int64 high, Integer lineNo, const String& line) {
+  const double v = TextSpanToFloat(text);
   if (!std::isfinite(v) || v < double(low) - 0.5 || v > double(high) + 0.5 || Round(v) < low || Round(v) > high)
     throw ECamFileError(LinePrefix(lineNo) + Format(MessageOr(312, u"\"%s\" in \"%s\" is out of range (%d..%d)"),
-                                                    {ShownInput(Trim(text)), ShownInput(line), low, high}));
+                                                    {ShownInput(Trim(String(text))), ShownInput(line), low, high}));
   return Round(v);
 }
 
@@ -45,11 +45,13 @@ String VariableFormatFault(const String& line) {
   const size_t gt = line.find(u'>');
   if (gt == String::npos)
     return Format(MessageOr(313, u"\"%s\" is no variable format NAME>digits.decimals"), {ShownInput(line)});
-  if (Trim(line.substr(0, gt)).empty())
-    return Format(MessageOr(314, u"the variable format \"%s\" names no variable"), {ShownInput(line)});
-  const String f = line.substr(gt + 1);
+  const std::u16string_view all(line);
+  bool named = false;
+  for (Char c : all.substr(0, gt)) named = named || c > u' ';
+  if (!named) return Format(MessageOr(314, u"the variable format \"%s\" names no variable"), {ShownInput(line)});
+  const std::u16string_view f = all.substr(gt + 1);
   const size_t dot = f.find(u'.');
-  auto digits = [](const String& t) {
+  auto digits = [](std::u16string_view t) {
     if (t.empty()) return false;
     for (Char c : t)
       if (c < u'0' || c > u'9') return false;
@@ -57,7 +59,7 @@ String VariableFormatFault(const String& line) {
   };
   if (dot == String::npos || !digits(f.substr(0, dot)) || !digits(f.substr(dot + 1)))
     return Format(MessageOr(315, u"the format \"%s\" of \"%s\" is not digits.decimals"),
-                  {ShownInput(f), ShownInput(line.substr(0, gt))});
+                  {ShownInput(String(f)), ShownInput(line.substr(0, gt))});
   return String();
 }
 
@@ -68,15 +70,19 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
   v.Name = gt == String::npos ? String() : line.substr(0, gt);
   // P between the '>' and the first '.', Q behind the '.' (the whole line
   // without a point): 'Feed>4' declares 0 digits before and 4 after.
-  String p;
-  if (gt != String::npos && dot != String::npos && dot > gt) p = line.substr(gt + 1, dot - gt - 1);
-  const String q = dot == String::npos ? line : line.substr(dot + 1);
+  const std::u16string_view all(line);
+  std::u16string_view p;
+  if (gt != String::npos && dot != String::npos && dot > gt) p = all.substr(gt + 1, dot - gt - 1);
+  const std::u16string_view q = dot == String::npos ? all : all.substr(dot + 1);
   v.SizePred = static_cast<Byte>(RoundChecked(p, 0, 255, lineNo, line));
   v.SizeZa = static_cast<Byte>(RoundChecked(q, 0, 255, lineNo, line));
-  table.push_back(v);
+  table.push_back(std::move(v));
 }
 
-bool IsMarker(const String& upper, const char16_t* marker) { return SameText(upper, marker); }
+// Every marker begins with its '<'.
+bool IsMarker(const String& upper, const char16_t* marker) {
+  return !upper.empty() && upper[0] == u'<' && SameText(upper, marker);
+}
 
 // Whether a template writes an address word A (a value of the second tool):
 // an 'A' standing alone before a variable, a number or a sign.
@@ -437,7 +443,8 @@ void ParsePostProcessor() {
 
   CamData.Setup = p.Setup;
   // Formats declared before this parse (AddVariableFormat) stay in front.
-  CamData.Variables.insert(CamData.Variables.end(), p.Variables.begin(), p.Variables.end());
+  CamData.Variables.insert(CamData.Variables.end(), std::make_move_iterator(p.Variables.begin()),
+                           std::make_move_iterator(p.Variables.end()));
   CamData.Macros.insert(CamData.Macros.end(), std::make_move_iterator(p.Macros.begin()),
                         std::make_move_iterator(p.Macros.end()));
   CamData.PosWarnings = std::move(p.Warnings);
