@@ -328,6 +328,7 @@ void ParseItmFile(oITMItems& items) {
           FillItem(built, index, &parameterLines);
           oITMItem& item = built[index];
           item.CL.clear();
+          item.CL.reserve(item.CLine.size());
           for (size_t j = 0; j < item.CLine.size(); ++j)
             ParseCLineAt(item.CL, item.CLine[j], j < parameterLines.size() ? parameterLines[j] : 0);
           inItem = false;
