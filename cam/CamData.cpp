@@ -1,5 +1,8 @@
 #include "cam/CamData.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "cam/Template.h"
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
@@ -12,8 +15,33 @@ std::vector<String> ReadCamTextFile(const String& path) {
   // Only a missing file reads as no lines: a folder of that name is refused
   // by the read, with its reason.
   if (!FileExists(path) && !DirectoryExists(path)) return {};
-  return SplitTextLines(DecodeText(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize))));
+  return DecodeTextLines(LoadFileBytes(path, static_cast<size_t>(MaxCamFileSize)));
 }
+
+namespace {
+
+// False when no character of the line lies below a blank or is a DEL,
+// read four characters at a time. A lane below n borrows into its top bit,
+// which ~x keeps only for lanes below 0x8000; a lane above a borrowing one
+// may show a borrow too, but then a lower lane has already answered, so the
+// answer for the word is exact.
+bool MayHoldControl(const String& line) {
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
+  const Char* p = line.data();
+  const size_t n = line.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    const std::uint64_t del = x ^ (kLanes * 0x7F);
+    if ((((x - kLanes * 0x20) & ~x) | ((del - kLanes) & ~del)) & kTops) return true;
+  }
+  for (; i < n; ++i)
+    if (p[i] < 0x20 || p[i] == 0x7F) return true;
+  return false;
+}
+
+}  // namespace
 
 String NoTextFileError(const String& file, const std::vector<String>& lines) {
   // A NUL, or more control characters than a slip of the keyboard leaves,
@@ -23,6 +51,9 @@ String NoTextFileError(const String& file, const std::vector<String>& lines) {
   bool nul = false;
   for (const String& line : lines) {
     all += line.size() + 1;
+    // Most lines hold no character below a blank and no DEL: screened four
+    // characters at a time, looked at one by one only when they may.
+    if (!MayHoldControl(line)) continue;
     for (Char c : line) {
       nul = nul || c == 0;
       control += IsControlCharacter(c) ? 1 : 0;
@@ -55,9 +86,11 @@ String CamLineError(const String& file, Integer lineNo, const String& what) {
 
 String TemplateLineFault(const String& line) {
   Integer depth = 0;
+  // A '<' is closed when a '>' stands anywhere behind it: before the last one.
+  const size_t lastClose = line.rfind(u'>');
   for (size_t i = 0; i < line.size(); ++i) {
     const Char c = line[i];
-    if (c == u'<' && line.find(u'>', i + 1) == String::npos) return u"a '<' that no '>' closes";
+    if (c == u'<' && (lastClose == String::npos || lastClose < i)) return u"a '<' that no '>' closes";
     if (c == u'{') ++depth;
     if (c == u'}' && --depth < 0) return u"a '}' that no '{' opens";
   }
@@ -65,12 +98,21 @@ String TemplateLineFault(const String& line) {
   return TemplateExpressionFault(line);
 }
 
-bool IsPlainNumber(const String& text) {
-  String t = Trim(text);
-  if (t.find(u'.') == String::npos)
-    for (Char& c : t)
-      if (c == u',') c = u'.';
-  if (!t.empty() && t[0] == u'+') t.erase(0, 1);
+bool IsPlainNumber(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] <= u' ') ++b;
+  while (e > b && text[e - 1] <= u' ') --e;
+  const std::u16string_view t = text.substr(b, e - b);
+  // A ',' is the decimal point only where no '.' is; a sign '+' goes. Any
+  // character beyond ASCII makes no number: it stays one that no digit,
+  // sign or point can be mistaken for.
+  const bool comma = t.find(u'.') == std::u16string_view::npos;
+  std::string narrow;
+  narrow.reserve(t.size());
+  for (size_t i = !t.empty() && t[0] == u'+' ? 1 : 0; i < t.size(); ++i) {
+    const Char c = t[i];
+    narrow.push_back(c >= 0x80 ? '\x80' : comma && c == u',' ? '.' : static_cast<char>(c));
+  }
   double v = 0;
-  return PlainTextToFloat(ToUtf8(t), v);
+  return PlainTextToFloat(narrow, v);
 }

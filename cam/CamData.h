@@ -5,6 +5,7 @@
 // centre, the template expander and the NC generator share them; loading a
 // post-processor refills them.
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cam/ItmCatalogue.h"
@@ -81,4 +82,4 @@ String CamLineError(const String& file, Integer lineNo, const String& what);
 String TemplateLineFault(const String& line);
 // Whether a text is a plain number: an optional sign, digits and at most
 // one '.' or ',' with digits, blanks around it allowed.
-bool IsPlainNumber(const String& text);
+bool IsPlainNumber(std::u16string_view text);

@@ -40,14 +40,41 @@ bool IsWhole(Extended x) { return std::isfinite(static_cast<double>(x)) && x == 
 // The file line of each entry of CamData.ItemLines, for error messages.
 std::vector<Integer> ItemLineNumbers;
 
-bool Is(const String& line, const char16_t* keyword) { return SameText(line, keyword); }
+using TextView = std::u16string_view;
+constexpr size_t kNone = TextView::npos;
 
-bool IsComment(const String& trimmed) { return trimmed.empty() || trimmed[0] == u';'; }
+// A line without the blanks and control characters around it, in place.
+TextView Trimmed(TextView s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+// The words of a trimmed line: the first runs to its first blank (the whole
+// line without one), the rest follows that blank (the whole line without one).
+TextView FirstWord(TextView trimmed) { return trimmed.substr(0, trimmed.find(u' ')); }
+TextView AfterFirstBlank(TextView trimmed) {
+  const size_t q = trimmed.find(u' ');
+  return q == kNone ? trimmed : trimmed.substr(q + 1);
+}
+
+bool Is(TextView line, const char16_t* keyword) { return SameText(line, keyword); }
+
+bool IsComment(TextView trimmed) { return trimmed.empty() || trimmed[0] == u';'; }
 
 // Position of the first c in s, 1-based; 0 when none.
-Integer PosOf(Char c, const String& s) {
+Integer PosOf(Char c, TextView s) {
   size_t p = s.find(c);
-  return p == String::npos ? 0 : static_cast<Integer>(p + 1);
+  return p == kNone ? 0 : static_cast<Integer>(p + 1);
+}
+
+// Copy() of a text in place: `count` characters from the 1-based `index`,
+// as many as there are.
+TextView CopyOf(TextView s, Integer index, Integer count) {
+  if (index < 1) index = 1;
+  if (count <= 0 || index > static_cast<Integer>(s.size())) return TextView();
+  return s.substr(static_cast<size_t>(index - 1), static_cast<size_t>(count));
 }
 
 // Fills items[index]; parameterLines receives the file line of each CLine entry.
@@ -57,25 +84,25 @@ void FillItem(oITMItems& items, Integer index, std::vector<Integer>* parameterLi
   const bool numbered = ItemLineNumbers.size() == lines.size();
   bool inHelp = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const String line = Trim(lines[i]);
+    const TextView line = Trimmed(lines[i]);
     if (Is(line, u"EndHelp")) {
       inHelp = false;
       continue;
     }
     if (inHelp) {
-      item.Help.push_back(line);
+      item.Help.emplace_back(line);
       continue;
     }
     if (IsComment(line)) continue;
-    const String word = UpperCase(StrFirstWord(line));
-    if (word == u"CAPTION") {
-      item.Caption = StrAfterFirstBlank(line);
-    } else if (word == u"MACRO" || word == u"MAKRO") {
-      item.Name = StrAfterFirstBlank(line);
+    const TextView word = FirstWord(line);
+    if (SameText(word, u"CAPTION")) {
+      item.Caption = AfterFirstBlank(line);
+    } else if (SameText(word, u"MACRO") || SameText(word, u"MAKRO")) {
+      item.Name = AfterFirstBlank(line);
     } else if (Is(line, u"Help")) {
       inHelp = true;
     } else if (line[0] == u'#') {
-      item.CLine.push_back(line);
+      item.CLine.emplace_back(line);
       if (parameterLines) parameterLines->push_back(numbered ? ItemLineNumbers[i] : 0);
     }
   }
@@ -85,48 +112,72 @@ void ItmError(Integer lineNo, const String& what) {
   CamData.ItmErrors.push_back(CamLineError(CamData.ItmFileName, lineNo, what));
 }
 
+TParamUnit UnitOf(TextView line) {
+  const size_t at = line.find(u'@');
+  if (at == kNone) return puUnknown;
+  size_t from = line.find(u'>', at);
+  if (from == kNone) from = at;
+  const size_t q = line.find(u'?', from);
+  const size_t amp = line.find(u'&', from);
+  if (amp != kNone && (q == kNone || amp < q)) {
+    from = line.find(u')', amp);
+    if (from == kNone) return puUnknown;
+  }
+  const size_t open = line.find(u'[', from);
+  if (open == kNone || (q != kNone && open > q)) return puUnknown;
+  if (!Trimmed(line.substr(from + 1, open - from - 1)).empty()) return puUnknown;
+  const size_t close = line.find(u']', open);
+  if (close == kNone) return puUnknown;
+  const TextView word = Trimmed(line.substr(open + 1, close - open - 1));
+  if (SameText(word, u"LENGTH")) return puLength;
+  if (SameText(word, u"DIAMETER")) return puDiameter;
+  if (SameText(word, u"FEED")) return puFeed;
+  if (SameText(word, u"NONE")) return puNone;
+  return puUnknown;
+}
+
 // What is wrong with a parameter line "#Caption@<Name>&MT(>min<max)?default";
 // empty when it is well formed.
-String ParameterLineFault(const String& line) {
+String ParameterLineFault(TextView line) {
   const size_t at = line.find(u'@');
-  if (at == String::npos) return MessageOr(329, u"the parameter line has no '@' after its caption");
-  if (Trim(line.substr(1, at - 1)).empty()) return MessageOr(330, u"the parameter line has no caption");
+  if (at == kNone) return MessageOr(329, u"the parameter line has no '@' after its caption");
+  if (Trimmed(line.substr(1, at - 1)).empty()) return MessageOr(330, u"the parameter line has no caption");
   const size_t lt = line.find(u'<', at), gt = line.find(u'>', at);
-  if (lt == String::npos || !Trim(line.substr(at + 1, lt - at - 1)).empty() || gt == String::npos || gt < lt ||
-      Trim(line.substr(lt + 1, gt - lt - 1)).empty())
+  if (lt == kNone || !Trimmed(line.substr(at + 1, lt - at - 1)).empty() || gt == kNone || gt < lt ||
+      Trimmed(line.substr(lt + 1, gt - lt - 1)).empty())
     return MessageOr(331, u"the parameter line names no variable as @<Name>");
-  String rest = Trim(line.substr(gt + 1));
+  TextView rest = Trimmed(line.substr(gt + 1));
   if (!rest.empty() && rest[0] == u'&') {
     // &MT(>min<max)
-    const String notType = MessageOr(332, u"the type part is not &MT(>min<max)");
-    if (rest.size() < 4 || rest[3] != u'(') return notType;
+    auto notType = [] { return MessageOr(332, u"the type part is not &MT(>min<max)"); };
+    if (rest.size() < 4 || rest[3] != u'(') return notType();
     const size_t close = rest.find(u')');
-    const String limits = close == String::npos ? String() : rest.substr(4, close - 4);
+    const TextView limits = close == kNone ? TextView() : rest.substr(4, close - 4);
     const size_t l = limits.find(u'<');
-    if (close == String::npos || limits.empty() || limits[0] != u'>' || l == String::npos)
-      return notType;
-    const String lo = limits.substr(1, l - 1), hi = limits.substr(l + 1);
+    if (close == kNone || limits.empty() || limits[0] != u'>' || l == kNone) return notType();
+    const TextView lo = limits.substr(1, l - 1), hi = limits.substr(l + 1);
     if (!IsPlainNumber(lo) || !IsPlainNumber(hi))
-      return Format(MessageOr(333, u"the limits \"%s\" are not two numbers"), {ShownInput(limits)});
-    if (TextToFloat(lo) > TextToFloat(hi))
-      return Format(MessageOr(334, u"the lower limit %s lies above the upper one %s"), {Trim(lo), Trim(hi)});
-    rest = Trim(rest.substr(close + 1));
+      return Format(MessageOr(333, u"the limits \"%s\" are not two numbers"), {ShownInput(String(limits))});
+    if (TextSpanToFloat(lo) > TextSpanToFloat(hi))
+      return Format(MessageOr(334, u"the lower limit %s lies above the upper one %s"),
+                    {String(Trimmed(lo)), String(Trimmed(hi))});
+    rest = Trimmed(rest.substr(close + 1));
   }
   if (!rest.empty() && rest[0] == u'[') {
     // [unit]
     const size_t close = rest.find(u']');
-    if (close == String::npos) return Format(MessageOr(335, u"the unit \"%s\" has no ']'"), {ShownInput(rest)});
-    if (ParameterLineUnit(u"#x@" + rest) == puUnknown)
+    if (close == kNone) return Format(MessageOr(335, u"the unit \"%s\" has no ']'"), {ShownInput(String(rest))});
+    if (UnitOf(String(u"#x@") + String(rest)) == puUnknown)
       return Format(MessageOr(336, u"the unit \"%s\" is none of [length], [diameter], [feed], [none]"),
-                    {ShownInput(rest.substr(0, close + 1))});
-    rest = Trim(rest.substr(close + 1));
+                    {ShownInput(String(rest.substr(0, close + 1)))});
+    rest = Trimmed(rest.substr(close + 1));
   }
   if (rest.empty()) return String();
   if (rest[0] != u'?')
-    return Format(MessageOr(337, u"\"%s\" stands where the default (?value) belongs"), {ShownInput(rest)});
-  const String def = rest.substr(1);
-  if (!Trim(def).empty() && !IsPlainNumber(def))
-    return Format(MessageOr(338, u"the default \"%s\" is not a number"), {ShownInput(def)});
+    return Format(MessageOr(337, u"\"%s\" stands where the default (?value) belongs"), {ShownInput(String(rest))});
+  const TextView def = rest.substr(1);
+  if (!Trimmed(def).empty() && !IsPlainNumber(def))
+    return Format(MessageOr(338, u"the default \"%s\" is not a number"), {ShownInput(String(def))});
   return String();
 }
 
@@ -135,7 +186,7 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
   const bool numbered = numbers.size() == lines.size();
   bool inHelp = false, caption = false, macro = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const String line = Trim(lines[i]);
+    const TextView line = Trimmed(lines[i]);
     const Integer n = numbered ? numbers[i] : 0;
     if (Is(line, u"EndHelp")) {
       if (!inHelp) ItmError(n, MessageOr(339, u"\"EndHelp\" without \"Help\""));
@@ -143,22 +194,22 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
       continue;
     }
     if (inHelp || IsComment(line)) continue;
-    const String word = UpperCase(StrFirstWord(line));
-    if (word == u"CAPTION") {
-      caption = !Trim(StrAfterFirstBlank(line)).empty() && line.find(u' ') != String::npos;
-    } else if (word == u"MACRO" || word == u"MAKRO") {
-      macro = line.find(u' ') != String::npos && !Trim(StrAfterFirstBlank(line)).empty();
+    const TextView word = FirstWord(line);
+    if (SameText(word, u"CAPTION")) {
+      caption = !Trimmed(AfterFirstBlank(line)).empty() && line.find(u' ') != kNone;
+    } else if (SameText(word, u"MACRO") || SameText(word, u"MAKRO")) {
+      macro = line.find(u' ') != kNone && !Trimmed(AfterFirstBlank(line)).empty();
     } else if (Is(line, u"Help")) {
       inHelp = true;
     } else if (line[0] == u'#') {
       const String fault = ParameterLineFault(line);
-      if (!fault.empty()) ItmError(n, fault + u": \"" + ShownInput(line) + u"\"");
+      if (!fault.empty()) ItmError(n, fault + u": \"" + ShownInput(String(line)) + u"\"");
     } else if (Is(line, u"BeginItem")) {
       ItmError(n, Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
-                         {ShownInput(line), startLine}));
+                         {ShownInput(String(line)), startLine}));
     } else {
       ItmError(n, Format(MessageOr(340, u"\"%s\" is no line of an item (Caption, Macro, Help or #parameter)"),
-                         {ShownInput(line)}));
+                         {ShownInput(String(line))}));
     }
   }
   if (inHelp) ItmError(startLine, MessageOr(341, u"the help text of this item has no \"EndHelp\""));
@@ -166,36 +217,39 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
   if (!macro) ItmError(startLine, MessageOr(343, u"the item begun here names no macro"));
 }
 
-void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
+void ParseCLineAt(oCLines& lines, const String& text, Integer lineNo) {
+  const TextView line = text;
   if (line.empty() || line[0] != u'#') return;
   const Integer at = PosOf(u'@', line);
   if (at == 0) return;
   oCLine c;
-  c.Caption = Trim(Copy(line, 2, at - 2));
+  c.Caption = Trimmed(CopyOf(line, 2, at - 2));
   const Integer lt = PosOf(u'<', line);
   const Integer gt = PosOf(u'>', line);
   if (lt > gt) return;
-  c.Name = Trim(Copy(line, lt + 1, gt - lt - 1));
+  c.Name = Trimmed(CopyOf(line, lt + 1, gt - lt - 1));
 
-  String rest;
+  TextView rest;
+  const Integer length = static_cast<Integer>(line.size());
   const Integer amp = PosOf(u'&', line);
   if (amp > 0) {
     // '&', M, T, '(' and then ">min<max)?default".
-    c.MustBe = Copy(line, amp + 1, 1) == u"Y";
-    c.NumberType = Copy(line, amp + 2, 1);
-    rest = Copy(line, amp + 4, Length(line));
+    c.MustBe = CopyOf(line, amp + 1, 1) == u"Y";
+    c.NumberType = CopyOf(line, amp + 2, 1);
+    rest = CopyOf(line, amp + 4, length);
     const Integer rgt = PosOf(u'>', rest);
     const Integer rlt = PosOf(u'<', rest);
     const Integer rpar = PosOf(u')', rest);
-    c.Min = TextToFloat(Copy(rest, rgt + 1, rlt - rgt - 1));
-    c.Max = TextToFloat(Copy(rest, rlt + 1, rpar - rlt - 1));
+    c.Min = TextSpanToFloat(CopyOf(rest, rgt + 1, rlt - rgt - 1));
+    c.Max = TextSpanToFloat(CopyOf(rest, rlt + 1, rpar - rlt - 1));
   } else {
     const Integer q = PosOf(u'?', line);
-    rest = q > 0 ? Copy(line, q, Length(line)) : line;
+    rest = q > 0 ? CopyOf(line, q, length) : line;
   }
-  c.IsEmpty = Length(rest) == 1;
+  const Integer restLength = static_cast<Integer>(rest.size());
+  c.IsEmpty = restLength == 1;
   const Integer q = PosOf(u'?', rest);
-  c.Value = TextToFloat(q > 0 ? Copy(rest, q + 1, Length(rest)) : rest);
+  c.Value = TextSpanToFloat(q > 0 ? CopyOf(rest, q + 1, restLength) : rest);
 
   // ValueLongint holds the rounded value: a default beyond its range (or a
   // limit that is no finite number) cannot be carried.
@@ -204,9 +258,9 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
       !std::isfinite(static_cast<double>(c.Min)) || !std::isfinite(static_cast<double>(c.Max)))
     throw ECamFileError((lineNo > 0 ? Format(MessageOr(311, u"Line %d:"), {lineNo}) + u" " : String()) +
                         Format(MessageOr(344, u"the parameter value or a limit is out of range in \"%s\""),
-                               {ShownInput(line)}));
+                               {ShownInput(text)}));
   c.ValueLongint = static_cast<Integer>(Round(c.Value));
-  c.Unit = ParameterLineUnit(line);
+  c.Unit = UnitOf(line);
   if (c.Unit == puUnknown && c.NumberType == u"N") c.Unit = puNone;
   if (c.NumberType == u"N") {
     c.ValueStr = IntToStr(Round(c.Value));
@@ -215,7 +269,7 @@ void ParseCLineAt(oCLines& lines, const String& line, Integer lineNo) {
     if (c.ValueStr.size() >= 2 && c.ValueStr.compare(c.ValueStr.size() - 2, 2, u".0") == 0)
       c.ValueStr.resize(c.ValueStr.size() - 2);
   }
-  lines.push_back(c);
+  lines.push_back(std::move(c));
 }
 
 }  // namespace
@@ -259,7 +313,7 @@ void ParseItmFile(oITMItems& items) {
   Integer itemStart = 0, breaksStart = 0;
   try {
     for (size_t n = 0; n < CamData.ItmLines.size(); ++n) {
-      const String line = Trim(CamData.ItmLines[n]);
+      const TextView line = Trimmed(CamData.ItmLines[n]);
       const Integer lineNo = static_cast<Integer>(n + 1);
       if (!IsComment(line)) {
         if (Is(line, u"End")) {
@@ -274,6 +328,7 @@ void ParseItmFile(oITMItems& items) {
           FillItem(built, index, &parameterLines);
           oITMItem& item = built[index];
           item.CL.clear();
+          item.CL.reserve(item.CLine.size());
           for (size_t j = 0; j < item.CLine.size(); ++j)
             ParseCLineAt(item.CL, item.CLine[j], j < parameterLines.size() ? parameterLines[j] : 0);
           inItem = false;
@@ -284,10 +339,10 @@ void ParseItmFile(oITMItems& items) {
           for (Char c : line) digits = digits && c >= u'0' && c <= u'9';
           if (!digits || line.size() > 9)
             ItmError(lineNo,
-                     Format(MessageOr(346, u"the separator position \"%s\" is not a whole number"), {ShownInput(line)}));
-          breaks.push_back(line);
+                     Format(MessageOr(346, u"the separator position \"%s\" is not a whole number"), {ShownInput(String(line))}));
+          breaks.emplace_back(line);
         } else if (inItem) {
-          CamData.ItemLines.push_back(line);
+          CamData.ItemLines.emplace_back(line);
           ItemLineNumbers.push_back(lineNo);
         } else if (Is(line, u"BeginItem")) {
           inItem = true;
@@ -295,7 +350,7 @@ void ParseItmFile(oITMItems& items) {
           CamData.ItemLines.clear();
           ItemLineNumbers.clear();
         } else if (!Is(line, u"BeginBreaks")) {
-          ItmError(lineNo, Format(MessageOr(347, u"\"%s\" stands outside every item"), {ShownInput(line)}));
+          ItmError(lineNo, Format(MessageOr(347, u"\"%s\" stands outside every item"), {ShownInput(String(line))}));
         }
       }
       if (Is(line, u"BeginBreaks")) {
@@ -382,29 +437,7 @@ String ParameterTextFault(const oCLine& p, const String& text, Extended& value) 
   return String();
 }
 
-TParamUnit ParameterLineUnit(const String& line) {
-  const size_t at = line.find(u'@');
-  if (at == String::npos) return puUnknown;
-  size_t from = line.find(u'>', at);
-  if (from == String::npos) from = at;
-  const size_t q = line.find(u'?', from);
-  const size_t amp = line.find(u'&', from);
-  if (amp != String::npos && (q == String::npos || amp < q)) {
-    from = line.find(u')', amp);
-    if (from == String::npos) return puUnknown;
-  }
-  const size_t open = line.find(u'[', from);
-  if (open == String::npos || (q != String::npos && open > q)) return puUnknown;
-  if (!Trim(line.substr(from + 1, open - from - 1)).empty()) return puUnknown;
-  const size_t close = line.find(u']', open);
-  if (close == String::npos) return puUnknown;
-  const String word = UpperCase(Trim(line.substr(open + 1, close - open - 1)));
-  if (word == u"LENGTH") return puLength;
-  if (word == u"DIAMETER") return puDiameter;
-  if (word == u"FEED") return puFeed;
-  if (word == u"NONE") return puNone;
-  return puUnknown;
-}
+TParamUnit ParameterLineUnit(const String& line) { return UnitOf(line); }
 
 void AssignParameterUnits(oITMItem& item) {
   oCLines lines;

@@ -18,11 +18,11 @@ String LinePrefix(Integer lineNo) {
 
 // A count read from the file as text, rounded (halves to even) and checked:
 // the line and the number as written say which count it is.
-Int64 RoundChecked(const String& text, Int64 low, Int64 high, Integer lineNo, const String& line) {
-  const double v = TextToFloat(text);
+Int64 RoundChecked(std::u16string_view text, Int64 low, Int64 high, Integer lineNo, const String& line) {
+  const double v = TextSpanToFloat(text);
   if (!std::isfinite(v) || v < double(low) - 0.5 || v > double(high) + 0.5 || Round(v) < low || Round(v) > high)
     throw ECamFileError(LinePrefix(lineNo) + Format(MessageOr(312, u"\"%s\" in \"%s\" is out of range (%d..%d)"),
-                                                    {ShownInput(Trim(text)), ShownInput(line), low, high}));
+                                                    {ShownInput(Trim(String(text))), ShownInput(line), low, high}));
   return Round(v);
 }
 
@@ -45,11 +45,13 @@ String VariableFormatFault(const String& line) {
   const size_t gt = line.find(u'>');
   if (gt == String::npos)
     return Format(MessageOr(313, u"\"%s\" is no variable format NAME>digits.decimals"), {ShownInput(line)});
-  if (Trim(line.substr(0, gt)).empty())
-    return Format(MessageOr(314, u"the variable format \"%s\" names no variable"), {ShownInput(line)});
-  const String f = line.substr(gt + 1);
+  const std::u16string_view all(line);
+  bool named = false;
+  for (Char c : all.substr(0, gt)) named = named || c > u' ';
+  if (!named) return Format(MessageOr(314, u"the variable format \"%s\" names no variable"), {ShownInput(line)});
+  const std::u16string_view f = all.substr(gt + 1);
   const size_t dot = f.find(u'.');
-  auto digits = [](const String& t) {
+  auto digits = [](std::u16string_view t) {
     if (t.empty()) return false;
     for (Char c : t)
       if (c < u'0' || c > u'9') return false;
@@ -57,7 +59,7 @@ String VariableFormatFault(const String& line) {
   };
   if (dot == String::npos || !digits(f.substr(0, dot)) || !digits(f.substr(dot + 1)))
     return Format(MessageOr(315, u"the format \"%s\" of \"%s\" is not digits.decimals"),
-                  {ShownInput(f), ShownInput(line.substr(0, gt))});
+                  {ShownInput(String(f)), ShownInput(line.substr(0, gt))});
   return String();
 }
 
@@ -68,22 +70,25 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
   v.Name = gt == String::npos ? String() : line.substr(0, gt);
   // P between the '>' and the first '.', Q behind the '.' (the whole line
   // without a point): 'Feed>4' declares 0 digits before and 4 after.
-  String p;
-  if (gt != String::npos && dot != String::npos && dot > gt) p = line.substr(gt + 1, dot - gt - 1);
-  const String q = dot == String::npos ? line : line.substr(dot + 1);
+  const std::u16string_view all(line);
+  std::u16string_view p;
+  if (gt != String::npos && dot != String::npos && dot > gt) p = all.substr(gt + 1, dot - gt - 1);
+  const std::u16string_view q = dot == String::npos ? all : all.substr(dot + 1);
   v.SizePred = static_cast<Byte>(RoundChecked(p, 0, 255, lineNo, line));
   v.SizeZa = static_cast<Byte>(RoundChecked(q, 0, 255, lineNo, line));
-  table.push_back(v);
+  table.push_back(std::move(v));
 }
 
-bool IsMarker(const String& upper, const char16_t* marker) { return SameText(upper, marker); }
+// Every marker begins with its '<'.
+bool IsMarker(const String& upper, const char16_t* marker) {
+  return !upper.empty() && upper[0] == u'<' && SameText(upper, marker);
+}
 
 // Whether a template writes an address word A (a value of the second tool):
 // an 'A' standing alone before a variable, a number or a sign.
-bool WritesAWord(const String& text) {
-  const String t = UpperCase(text);
+bool WritesAWord(const String& t) {
   for (size_t i = 0; i + 1 < t.size(); ++i) {
-    if (t[i] != u'A') continue;
+    if (t[i] != u'A' && t[i] != u'a') continue;
     const bool alone = i == 0 || t[i - 1] == u' ' || t[i - 1] == u'{' || t[i - 1] == u'}';
     const Char next = t[i + 1];
     if (alone && (next == u'<' || next == u'-' || next == u'+' || next == u'.' || (next >= u'0' && next <= u'9')))
@@ -92,8 +97,21 @@ bool WritesAWord(const String& text) {
   return false;
 }
 
+// The lines of one macro block, where the file holds them.
+class TBlockLines {
+public:
+  void Add(const String& line) { FLines.push_back(&line); }
+  void Clear() { FLines.clear(); }
+  bool empty() const { return FLines.empty(); }
+  size_t size() const { return FLines.size(); }
+  const String& operator[](size_t i) const { return *FLines[i]; }
+
+private:
+  std::vector<const String*> FLines;
+};
+
 // lineNumbers, when given, holds the file line of each entry of `lines`.
-void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector<Integer>* lineNumbers,
+void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vector<Integer>* lineNumbers,
                      std::vector<String>* warnings, std::vector<String>* errors = nullptr) {
   if (lines.empty()) return;
   auto fileLine = [&](size_t i) { return lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0; };
@@ -123,13 +141,14 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
 
   if (!run) {
     for (size_t i = 1; i < lines.size(); ++i) {
-      const String upper = UpperCase(lines[i]);
+      String upper = UpperCase(lines[i]);
       // A marker or keyword of a run macro would go into the listing as text.
       bool marker = false;
-      for (const char16_t* k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>", u"<ENDOFFINALIZE>",
-                                u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>", u"<ENDOFTURNINGBEGIN>",
-                                u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
-        marker = marker || upper == k;
+      if (upper.size() >= 4 && upper[0] == u'<' && upper.back() == u'>')
+        for (std::u16string_view k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>",
+                                      u"<ENDOFFINALIZE>", u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>",
+                                      u"<ENDOFTURNINGBEGIN>", u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
+          marker = marker || upper == k;
       if (marker)
         AddError(errors, fileLine(i),
                  Format(MessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)"),
@@ -138,7 +157,7 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
         AddError(errors, fileLine(i),
                  Format(MessageOr(318, u"\"%s\" in the plain macro \"%s\" (an approach leads to a run: it belongs in a RUN macro's start section)"),
                         {ShownInput(lines[i]), lines[0]}));
-      m.body.push_back(upper);
+      m.body.push_back(std::move(upper));
     }
     table.push_back(std::move(m));
     return;
@@ -146,7 +165,7 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
 
   bool openStart = false, openFinalize = false, openFinish = false, openBegin = false;
   for (size_t i = 1; i < lines.size(); ++i) {
-    const String upper = UpperCase(lines[i]);
+    String upper = UpperCase(lines[i]);
     if (IsMarker(upper, u"<StartSection>")) {
       m.StartSection.emplace();
       openStart = true;
@@ -172,13 +191,13 @@ void ParsePosMacroTo(PosMacros& table, const TPosLines& lines, const std::vector
                Format(MessageOr(319, u"\"%s\" in the macro \"%s\" stands outside its start section, where the run's approach belongs"),
                       {ShownInput(lines[i]), m.name}));
     } else if (openStart) {
-      m.StartSection->push_back(upper);
+      m.StartSection->push_back(std::move(upper));
     } else if (openFinalize) {
-      m.FinalizeSection->push_back(upper);
+      m.FinalizeSection->push_back(std::move(upper));
     } else if (openFinish) {
-      m.TurningStr->push_back(upper);
+      m.TurningStr->push_back(std::move(upper));
     } else if (openBegin) {
-      m.TurningStr2->push_back(upper);
+      m.TurningStr2->push_back(std::move(upper));
     } else {
       String* target = nullptr;
       if (upper == u"<LINE>") target = &m.LineStr;
@@ -251,37 +270,48 @@ void CheckWayFormats(const PosMacros& macros, std::vector<String>& errors) {
 
 bool IsFlagYes(const String& word) { return word == u"Y"; }
 
+// TextBeforeFirstSpace() in place: the blank is looked for in the line
+// without the blanks around it, the cut made in the line as it stands.
+std::u16string_view FirstWordOf(const String& line) {
+  size_t b = 0, e = line.size();
+  while (b < e && line[b] == u' ') ++b;
+  while (e > b && line[e - 1] == u' ') --e;
+  const std::u16string_view all(line);
+  const size_t q = all.substr(b, e - b).find(u' ');
+  return q == std::u16string_view::npos ? all : all.substr(0, q);
+}
+
 // False when the line's first word is no header key.
 bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
-  const String key = UpperCase(TextBeforeFirstSpace(line));
-  if (key == u"NUMBER") {
+  const std::u16string_view key = FirstWordOf(line);
+  if (SameText(key, u"NUMBER")) {
     s.Number = IsFlagYes(SecondWord(line));
-  } else if (key == u"LETTER") {
+  } else if (SameText(key, u"LETTER")) {
     s.Letter = SecondWord(line);
-  } else if (key == u"SEQUENCE_N") {
+  } else if (SameText(key, u"SEQUENCE_N")) {
     const Int64 lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
     const Integer start = static_cast<Integer>(RoundChecked(SecondWord(line), lo, hi, lineNo, line));
     const Integer step = static_cast<Integer>(RoundChecked(ThirdWord(line), lo, hi, lineNo, line));
     s.SequenceStart = start;
     s.SequenceStep = step;
-  } else if (key == u"FIRST#?") {
+  } else if (SameText(key, u"FIRST#?")) {
     s.First = IsFlagYes(SecondWord(line));
-  } else if (key == u"LAST#?") {
+  } else if (SameText(key, u"LAST#?")) {
     s.Last = IsFlagYes(SecondWord(line));
-  } else if (key == u"INCREMENTAL?") {
+  } else if (SameText(key, u"INCREMENTAL?")) {
     s.Incremental = IsFlagYes(SecondWord(line));
-  } else if (key == u"CTRINCREMENTAL?") {
+  } else if (SameText(key, u"CTRINCREMENTAL?")) {
     s.CtrIncremental = IsFlagYes(SecondWord(line));
-  } else if (key == u"SUPPLEMENTZERO?") {
+  } else if (SameText(key, u"SUPPLEMENTZERO?")) {
     s.SupplementZero = IsFlagYes(SecondWord(line));
-  } else if (key == u"DEFOCI") {
+  } else if (SameText(key, u"DEFOCI")) {
     const double step = TextToFloat(SecondWord(line));
     // An OCI run advances by this step; zero or less would never arrive.
     if (!std::isfinite(step) || step <= 0)
       throw ECamFileError(LinePrefix(lineNo) +
                           Format(MessageOr(322, u"the OCI step must be a positive number in \"%s\""), {ShownInput(line)}));
     s.OCIStep = step;
-  } else if (key == u"THREADINFEED") {
+  } else if (SameText(key, u"THREADINFEED")) {
     const String value = SecondWord(line);
     const double angle = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // A flank at 90 degrees or more has no tangent a pass could follow.
@@ -290,7 +320,7 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
                           Format(MessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\""),
                                  {ShownInput(line)}));
     s.ThreadInfeed = angle;
-  } else if (key == u"MAXDEPTH") {
+  } else if (SameText(key, u"MAXDEPTH")) {
     const String value = SecondWord(line);
     const double depth = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // No feed could cut at all with a depth of nothing.
@@ -308,7 +338,7 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
 bool IsSkipped(const String& line) {
   if (line.empty() || line[0] == u';') return true;
   if (SameText(line, u"ENDPOSTPROCESOR")) return true;
-  return SameText(TextBeforeFirstSpace(line), u"NAME");
+  return SameText(FirstWordOf(line), u"NAME");
 }
 
 }  // namespace
@@ -318,16 +348,17 @@ void InitPosSetup(oPOSSetup& setup) { setup = oPOSSetup(); }
 TWayLine WayLineOf(const String& line) {
   // Stored upper-cased; a line a test or a caller gives may not be.
   if (line.size() != 9 && line.size() != 10) return TWayLine::None;
-  const String upper = UpperCase(line);
-  if (upper == u"<WAYHOME>") return TWayLine::Home;
-  if (upper == u"<APPROACH>") return TWayLine::Approach;
+  if (SameText(line, u"<WAYHOME>")) return TWayLine::Home;
+  if (SameText(line, u"<APPROACH>")) return TWayLine::Approach;
   return TWayLine::None;
 }
 
 void AddVariableFormat(const String& line) { AddVariableFormatTo(CamData.Variables, line, 0); }
 
 void ParsePosMacro(const TPosLines& lines) {
-  ParsePosMacroTo(CamData.Macros, lines, nullptr, nullptr);
+  TBlockLines block;
+  for (const String& line : lines) block.Add(line);
+  ParsePosMacroTo(CamData.Macros, block, nullptr, nullptr);
   CompileMacroTemplates();
 }
 
@@ -349,7 +380,7 @@ void ParsePostProcessor() {
 
   TPosParse p;
   bool inVar = false, inMacro = false;
-  TPosLines block;
+  TBlockLines block;
   std::vector<Integer> blockLines;
   Integer blockStart = 0;
   const std::vector<String>& lines = *CamData.PosLines;
@@ -367,7 +398,7 @@ void ParsePostProcessor() {
           inVar = false;
         } else if (inMacro) {
           ParsePosMacroTo(p.Macros, block, &blockLines, &p.Warnings, &p.Errors);
-          block.clear();
+          block.Clear();
           blockLines.clear();
           inMacro = false;
         }
@@ -380,7 +411,7 @@ void ParsePostProcessor() {
           AddError(&p.Errors, lineNo,
                    Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
                           {ShownInput(line), blockStart}));
-        block.push_back(line);
+        block.Add(line);
         blockLines.push_back(lineNo);
       } else if (SameText(line, u"BEGINVAR")) {
         inVar = true;
@@ -412,7 +443,8 @@ void ParsePostProcessor() {
 
   CamData.Setup = p.Setup;
   // Formats declared before this parse (AddVariableFormat) stay in front.
-  CamData.Variables.insert(CamData.Variables.end(), p.Variables.begin(), p.Variables.end());
+  CamData.Variables.insert(CamData.Variables.end(), std::make_move_iterator(p.Variables.begin()),
+                           std::make_move_iterator(p.Variables.end()));
   CamData.Macros.insert(CamData.Macros.end(), std::make_move_iterator(p.Macros.begin()),
                         std::make_move_iterator(p.Macros.end()));
   CamData.PosWarnings = std::move(p.Warnings);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace {
 
 constexpr Char kBlank = u' ';
 
-bool HasLetter(const String& s) {
+bool HasLetter(std::u16string_view s) {
   for (Char c : s)
     if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_') return true;
   return false;
@@ -507,6 +508,11 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   t.Whole = {lt, end - lt + 1};
   const std::u16string_view token = View(line, t.Whole);
   t.Single = token.size() > 2 && token.find_first_of(u"<>", 1) == token.size() - 1;
+  // Each term begins at a '<': as many as there are, at most.
+  size_t opens = 0;
+  for (Char c : token) opens += c == u'<';
+  t.Terms.reserve(opens);
+  t.Texts.reserve(opens + 1);
   // The terms as the evaluation reads them: from each '<' to the first '>'
   // after it; the text around them stays as written.
   size_t pos = 0;
@@ -520,9 +526,9 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
     t.Texts.push_back({lt + pos, a - pos});
     TCompiledTerm term;
     term.Name = {lt + a + 1, b - a - 1};
-    const String name(View(line, term.Name));
+    const std::u16string_view name = View(line, term.Name);
     term.NameHasLetter = HasLetter(name);
-    term.Number = TextToFloat(name);
+    term.Number = TextSpanToFloat(name);
     t.Terms.push_back(term);
     pos = b + 1;
   }
@@ -559,6 +565,11 @@ TCompiledTemplate CompileTemplate(const String& line) {
   t.Verbatim = !t.HasAngle && line.find(u'#') == String::npos;
   t.Refuses = line.find(u'!') != String::npos;
   if (t.Verbatim) return t;
+  // Each token begins at a '<': as many as there are, at most.
+  size_t opens = 0;
+  for (Char c : line) opens += c == u'<';
+  t.Tokens.reserve(opens);
+  t.Pieces.reserve(opens + 1);
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t lt = line.find(u'<', pos);
@@ -727,7 +738,11 @@ struct TCompiledStore {
   // table: found without hashing their text. A table replaced since may
   // put another line where one lay: the text is compared before a plan is
   // taken.
-  std::unordered_map<const Char*, std::unique_ptr<TCompiledTemplate>> Loaded;
+  std::unordered_map<const Char*, TCompiledTemplate*> Loaded;
+  // Their plans, one for each text: lines written alike in several macros
+  // share one (what a plan keeps from its last run is kept by the text it
+  // was written from, so it holds for every line of that text).
+  std::vector<std::unique_ptr<TCompiledTemplate>> LoadedPlans;
   std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> Other;
   // A run writes one template line over and over: the last one is checked
   // first.
@@ -735,7 +750,9 @@ struct TCompiledStore {
 };
 
 TCompiledStore& Store() {
-  static TCompiledStore store;
+  // Kept to the end of the program and never taken apart: a process ends
+  // with its last listing, and freeing every plan then only costs time.
+  static TCompiledStore& store = *new TCompiledStore;
   return store;
 }
 
@@ -743,7 +760,7 @@ TCompiledTemplate& CompiledTemplate(const String& line) {
   TCompiledStore& store = Store();
   if (store.Last && SameText(store.Last->Line, line)) return *store.Last;
   const auto loaded = store.Loaded.find(line.data());
-  if (loaded != store.Loaded.end() && SameText(loaded->second->Line, line)) return *(store.Last = loaded->second.get());
+  if (loaded != store.Loaded.end() && SameText(loaded->second->Line, line)) return *(store.Last = loaded->second);
   const auto found = store.Other.find(line);
   if (found != store.Other.end()) return *(store.Last = found->second.get());
   if (store.Other.size() >= kMostCompiledLines) {
@@ -1222,8 +1239,17 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   ResolveCondition(marked, out);
 }
 
-void CompileLines(TCompiledStore& store, const TPosLines& lines) {
-  for (const String& line : lines) store.Loaded[line.data()] = MakeCompiled(line);
+// The plans of the loaded lines by their text, while they are compiled.
+using TPlansByText = std::unordered_map<std::u16string_view, TCompiledTemplate*>;
+
+void CompileLine(TCompiledStore& store, TPlansByText& byText, const String& line) {
+  auto [at, fresh] = byText.try_emplace(line, nullptr);
+  if (fresh) at->second = store.LoadedPlans.emplace_back(MakeCompiled(line)).get();
+  store.Loaded[line.data()] = at->second;
+}
+
+void CompileLines(TCompiledStore& store, TPlansByText& byText, const TPosLines& lines) {
+  for (const String& line : lines) CompileLine(store, byText, line);
 }
 
 }  // namespace
@@ -1231,14 +1257,25 @@ void CompileLines(TCompiledStore& store, const TPosLines& lines) {
 void CompileMacroTemplates() {
   TCompiledStore& store = Store();
   store.Loaded.clear();
+  store.LoadedPlans.clear();
   store.Last = nullptr;
+  size_t lines = 0;
   for (const PosMacro& macro : CamData.Macros) {
     for (const std::optional<TPosLines>* section :
          {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})
-      if (*section) CompileLines(store, **section);
-    CompileLines(store, macro.body);
+      if (*section) lines += (*section)->size();
+    lines += macro.body.size() + 4;
+  }
+  store.Loaded.reserve(lines);
+  TPlansByText byText;
+  byText.reserve(lines);
+  for (const PosMacro& macro : CamData.Macros) {
+    for (const std::optional<TPosLines>* section :
+         {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})
+      if (*section) CompileLines(store, byText, **section);
+    CompileLines(store, byText, macro.body);
     for (const String* line : {&macro.LineStr, &macro.CwStr, &macro.CcwStr, &macro.OCIStr})
-      store.Loaded[line->data()] = MakeCompiled(*line);
+      CompileLine(store, byText, *line);
   }
 }
 

@@ -212,12 +212,33 @@ String TrimRight(const String& s) {
   return s.substr(0, n);
 }
 
-String Trim(const String& s) { return TrimRight(TrimLeft(s)); }
+String Trim(const String& s) {
+  // One copy, not one a side.
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
 
 String UpperCase(const String& s) {
   String r = s;
-  for (auto& c : r)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  // Four characters at a time while none lies at 0x8000 or above: a lane's
+  // top bit then tells, without a carry into the next lane, whether it lies
+  // at 'a' or above and whether above 'z'; a lane in between loses 0x20.
+  constexpr std::uint64_t kLanes = 0x0001000100010001ull, kTops = 0x8000800080008000ull;
+  char16_t* p = r.data();
+  const size_t n = r.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    if (x & kTops) break;
+    const std::uint64_t fromA = x + kLanes * (0x8000 - u'a'), pastZ = x + kLanes * (0x8000 - u'z' - 1);
+    x -= ((fromA & ~pastZ) & kTops) >> 10;
+    std::memcpy(p + i, &x, 8);
+  }
+  for (; i < n; ++i)
+    if (p[i] >= u'a' && p[i] <= u'z') p[i] = static_cast<char16_t>(p[i] - 32);
   return r;
 }
 

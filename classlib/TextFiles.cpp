@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "platform/AtomicFile.h"
 
 void SaveFileAtomically(const String& path, const std::string& bytes) {
@@ -33,10 +37,66 @@ std::vector<String> SplitTextLines(const String& text) {
   return lines;
 }
 
+namespace {
+
+// Whether any byte has its high bit set, eight bytes at a time.
+bool AllAscii(std::string_view v) {
+  std::uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= v.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, v.data() + i, 8);
+    any |= x;
+  }
+  for (; i < v.size(); ++i) any |= static_cast<unsigned char>(v[i]);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+// ASCII bytes widened to characters, four at a time: each byte spread to
+// the low half of its own 16-bit lane.
+void WidenAscii(const char* from, size_t n, Char* to) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, from + i, 4);
+    std::uint64_t x = four;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(to + i, &x, 8);
+    } else {
+      for (size_t k = 0; k < 4; ++k) to[i + k] = static_cast<Char>(static_cast<unsigned char>(from[i + k]));
+    }
+  }
+  for (; i < n; ++i) to[i] = static_cast<Char>(static_cast<unsigned char>(from[i]));
+}
+
+}  // namespace
+
+std::vector<String> DecodeTextLines(const std::string& bytes) {
+  std::string_view v(bytes);
+  if (v.starts_with("\xEF\xBB\xBF")) v.remove_prefix(3);
+  if (!AllAscii(v)) return SplitTextLines(DecodeText(bytes));
+  // Plain ASCII reads the same in every encoding: each line is widened
+  // straight from the bytes.
+  std::vector<String> lines;
+  size_t start = 0;
+  while (start < v.size()) {
+    const size_t lf = v.find('\n', start);
+    const size_t stop = lf == std::string_view::npos ? v.size() : lf;
+    const size_t end = lf != std::string_view::npos && lf > start && v[lf - 1] == '\r' ? lf - 1 : stop;
+    String& line = lines.emplace_back(end - start, Char(0));
+    WidenAscii(v.data() + start, end - start, line.data());
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
 // ---- TTextReader / TTextWriter ------------------------------------------
 
 TTextReader::TTextReader(const String& FileName)
-    : FFileName(FileName), FLines(SplitTextLines(DecodeText(LoadFileBytes(FileName)))) {}
+    : FFileName(FileName), FLines(DecodeTextLines(LoadFileBytes(FileName))) {}
 
 String TTextReader::ReadLn() {
   if (FNext >= FLines.size()) return String();

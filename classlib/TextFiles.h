@@ -26,6 +26,10 @@ std::string LoadFileBytes(const String& path, size_t most = platform::MostFileBy
 // Splits text into lines at CR LF or LF (a last line without an end counts).
 std::vector<String> SplitTextLines(const String& text);
 
+// SplitTextLines(DecodeText(bytes)), without the decoded text in between
+// when the bytes are plain ASCII.
+std::vector<String> DecodeTextLines(const std::string& bytes);
+
 class TTextReader {
 public:
   // Reads the whole file; raises EInOutError naming the file when it cannot.

@@ -152,6 +152,26 @@ TEST_F(ItmFileTest, AFileThatHoldsNoTextGivesOneErrorNamingIt) {
   EXPECT_EQ(CamData.ItmFileName, u"folder.itm");
 }
 
+// One control character in a short file is already too many, wherever it
+// stands in its line and whatever characters stand beside it; characters
+// that only share a byte with a control character are text.
+TEST(NoTextFileErrorTest, FindsAControlCharacterAtEveryPositionAndNothingElse) {
+  const Char fillers[] = {u'a', Char(0x0120), Char(0x8000), Char(0xFFFF), Char(0x7F7F)};
+  for (Char filler : fillers)
+    for (size_t length = 1; length <= 9; ++length)
+      for (size_t at = 0; at < length; ++at)
+        for (Char bad : {Char(0), Char(1), Char(0x1F), Char(0x7F)}) {
+          String line(length, filler);
+          line[at] = bad;
+          EXPECT_FALSE(NoTextFileError(u"f", {u"text", line}).empty())
+              << int(filler) << " " << length << " " << at << " " << int(bad);
+        }
+  const String text = {u' ', u'~', Char(0x80), Char(0x9F), Char(0x017F), Char(0x201F), Char(0x1F00),
+                       Char(0x8000), Char(0xFFFF), u'\t', u'\r', u'z'};
+  for (size_t from = 0; from < text.size(); ++from)
+    EXPECT_EQ(NoTextFileError(u"f", {text.substr(from), text.substr(0, from)}), u"") << from;
+}
+
 TEST_F(ItmFileTest, ValuesBeyondTheParameterRangeAreErrorsThatLoadNothing) {
   Load("BeginBreaks\r\n2\r\nEndBreaks\r\nBeginItem\r\nCaption Ok\r\n#P@<P>?1\r\nEnd\r\n");
   ASSERT_EQ(CamData.Catalogue.size(), 1u);
@@ -282,6 +302,11 @@ TEST(ItmCatalogue, MalformedLinesAreReportedWithFileAndLine) {
        "line 4: the unit \"[length?1\" has no ']'"},
       {"default that is no number", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?x1\nEnd\n" + kSoundItm,
        "line 4: the default \"x1\" is not a number"},
+      // A letter beyond ASCII whose low byte is a digit's is no digit.
+      {"default of a letter beyond ASCII", "BeginItem\nCaption A\nMacro A\n#Tool@<Tool>&YN(>1<99)?\xC4\xB1\nEnd\n" + kSoundItm,
+       "line 4: the default \"\xC4\xB1\" is not a number"},
+      {"limits with a comma and a sign", "BeginItem\nCaption A\nMacro A\n#X@<X>&YR(> +0,5 < 9 )[length]? 1,5\nEnd\n" + kSoundItm,
+       ""},
       {"unknown line in an item", "BeginItem\nCaptoin A\nMacro A\nEnd\n" + kSoundItm,
        "lathe.itm, line 2: \"Captoin A\" is no line of an item"},
       {"no caption", "BeginItem\nMacro A\nEnd\n" + kSoundItm, "lathe.itm, line 1: the item begun here has no caption"},

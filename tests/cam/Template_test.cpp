@@ -443,6 +443,32 @@ TEST_F(TemplateTest, LoadedLinesExpandAsTheyReadNow) {
   EXPECT_EQ(ExpandTemplateLine(body[1]), u"M05");
 }
 
+// Lines written alike in several macros are planned once: each expands
+// with the values of its own moment, and a line changed in one macro
+// leaves the other macro's line reading as it did.
+TEST_F(TemplateTest, LinesWrittenAlikeInSeveralMacrosExpandEachAsItReads) {
+  CamData.PosFileName = u"lathe.pos";
+  CamData.PosLines = std::vector<String>{u"BeginMacro", u"First",  u"M03 S<Speed>", u"G00 X<EndX>",  u"End",
+                                         u"BeginMacro", u"Second", u"G00 X<EndX>",  u"M03 S<Speed>", u"End"};
+  ParsePostProcessor();
+  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+  ASSERT_EQ(CamData.Macros.size(), 2u);
+  std::vector<String>& first = CamData.Macros[0].body;
+  std::vector<String>& second = CamData.Macros[1].body;
+  EXPECT_EQ(ExpandTemplateLine(first[0]), u"M03 S1200");
+  SetVariable(u"Speed", 800);
+  EXPECT_EQ(ExpandTemplateLine(second[1]), u"M03 S800");
+  EXPECT_EQ(ExpandTemplateLine(first[0]), u"M03 S800");
+  SetVariable(u"EndX", 4);
+  EXPECT_EQ(ExpandTemplateLine(second[0]), u"G00 X4");
+
+  first[1].assign(u"G01 Z<EndZ>");
+  EXPECT_EQ(ExpandTemplateLine(first[1]), u"G01 Z-3");
+  EXPECT_EQ(ExpandTemplateLine(second[0]), u"G00 X4");
+  SetVariable(u"EndX", 2.5);
+  EXPECT_EQ(ExpandTemplateLine(second[0]), u"G00 X2.5");
+}
+
 // Random lines over the characters the language gives meaning to, with
 // values that hold them too: the plan and the line read as written agree
 // on every one, errors included.

@@ -30,6 +30,24 @@ TEST(SysUtilsStrings, OneBasedRoutinesClipLikeTheRuntime) {
 
 // Text compares as its ASCII upper case compares: '_' lies above every
 // letter, other characters keep their own value, a prefix comes first.
+// Every character, at every place in a word of four, folds as the ASCII
+// letters alone fold; a character at 0x8000 or above among them changes
+// nothing for the others.
+TEST(SysUtilsStrings, UpperCaseFoldsAsciiLettersOnlyWhereverTheyStand) {
+  String all;
+  for (char32_t c = 0; c < 0x10000; ++c) all.push_back(static_cast<Char>(c));
+  all += u"az\xFFFFaz{`@[";
+  for (size_t shift = 0; shift < 4; ++shift) {
+    const String text = all.substr(shift);
+    const String upper = UpperCase(text);
+    ASSERT_EQ(upper.size(), text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+      const Char c = text[i];
+      ASSERT_EQ(upper[i], c >= u'a' && c <= u'z' ? Char(c - 32) : c) << shift << " " << i;
+    }
+  }
+}
+
 TEST(SysUtilsStrings, CompareTextFoldsAsciiLettersOnly) {
   struct Case {
     const char16_t* a;

@@ -88,6 +88,13 @@ TEST_F(TextFilesTest, ReadingAcceptsCrLfAndLfAndGivesEmptyLinesPastTheEnd) {
       {"\xEF\xBB\xBFmark\r\n", {u"mark"}},          // a byte-order mark is dropped
       {"\x8A\xE8" "ep\r\n", {u"Ščep"}},              // not UTF-8: Windows-1250
       {"\xC5\xA0\xC4\x8D" "ep\n", {u"Ščep"}},        // UTF-8
+      {"\xEF\xBB\xBF", {}},                          // a mark and nothing else
+      {"\n\nz", {u"", u"", u"z"}},
+      {"a\rb\r\r\nc\r", {u"a\rb\r", u"c\r"}},          // a CR ends no line: only the one before LF goes
+      {std::string("t\0u\x7F\n", 5), {String(u"t\0u\x7F", 4)}},   // control characters are kept as read
+      {"ascii\r\n\xE8\n", {u"ascii", u"č"}},         // one byte beyond ASCII decodes the whole file
+      {"0123456789abcdefghij\r\nklmnopq\r\nrs", {u"0123456789abcdefghij", u"klmnopq", u"rs"}},
+      {"0123456789abcdefghi\xC3\xA9", {u"0123456789abcdefghié"}},   // beyond ASCII at the end of a long line
   };
   for (const auto& c : cases) {
     Put("case.txt", c.bytes);
@@ -95,6 +102,7 @@ TEST_F(TextFilesTest, ReadingAcceptsCrLfAndLfAndGivesEmptyLinesPastTheEnd) {
     std::vector<String> got;
     while (!r.Eof()) got.push_back(r.ReadLn());
     EXPECT_EQ(got, c.lines) << c.bytes;
+    EXPECT_EQ(DecodeTextLines(c.bytes), SplitTextLines(DecodeText(c.bytes))) << c.bytes;
   }
 
   EXPECT_THROW(TTextReader(Path("missing.txt")), EInOutError);
