@@ -36,7 +36,7 @@ TEST(SysUtilsStrings, OneBasedRoutinesClipLikeTheRuntime) {
 TEST(SysUtilsStrings, UpperCaseFoldsAsciiLettersOnlyWhereverTheyStand) {
   String all;
   for (char32_t c = 0; c < 0x10000; ++c) all.push_back(static_cast<Char>(c));
-  all += u"az\xFFFFaz{`@[";
+  all += u"az\uFFFFaz{`@[";
   for (size_t shift = 0; shift < 4; ++shift) {
     const String text = all.substr(shift);
     const String upper = UpperCase(text);
