@@ -465,7 +465,7 @@ void TFCAMC::ReloadPostprocessorfiles() {
     // by the read, saying what it is.
     if (!FileExists(base + ext) && !DirectoryExists(base + ext)) {
       MessageBox(Handle(),
-                 GetMessageText(225) + u"\r" + Format(MessageOr(278, u"File %s not found."), {base + ext}) + u"\r\r" +
+                 GetMessageText(225) + u"\r" + FormatMessageOr(278, u"File %s not found.", {base + ext}) + u"\r\r" +
                      MessageOr(279, u"This file is necessary to load postprocessor."),
                  MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
       return;
@@ -488,15 +488,15 @@ void TFCAMC::ReloadPostprocessorfiles() {
   const bool failed = !errors.empty();
   errors.insert(errors.end(), CamData.PosWarnings.begin(), CamData.PosWarnings.end());
   if (!errors.empty()) {
-    String text = Format(failed ? MessageOr(270, u"The post-processor %s has errors and cannot compile until they "
-                                                 u"are mended:")
-                                : MessageOr(271, u"The post-processor %s was loaded with warnings:"),
-                         {N}) +
+    String text = (failed ? FormatMessageOr(270, u"The post-processor %s has errors and cannot compile until they "
+                                                 u"are mended:",
+                                            {N})
+                          : FormatMessageOr(271, u"The post-processor %s was loaded with warnings:", {N})) +
                   u"\r";
     const size_t shown = std::min<size_t>(errors.size(), 20);
     for (size_t i = 0; i < shown; ++i) text += u"\r" + errors[i];
     if (shown < errors.size())
-      text += u"\r" + Format(MessageOr(280, u"... (%d more)"), {static_cast<Integer>(errors.size() - shown)});
+      text += u"\r" + FormatMessageOr(280, u"... (%d more)", {static_cast<Integer>(errors.size() - shown)});
     MessageBox(Handle(), text, MessageOr(225, u"Kestrane"), MB_OK | (failed ? MB_ICONERROR : MB_ICONWARNING));
   }
   TStrings* l1 = ListBox1->Items();
@@ -1127,17 +1127,17 @@ void TFCAMC::SpeedButton3Click() {
     // The user learns what happened: written and started, written with no
     // run file to take it further, or written and the run file not started.
     if (sent.RunFileFound && !sent.Started)
-      ShowError(Format(MessageOr(281, u"The NC program was written to %s, but the run file %s could not be started."),
+      ShowError(FormatMessageOr(281, u"The NC program was written to %s, but the run file %s could not be started.",
                        {sent.ListingPath, runFile}));
     else if (sent.Written && !sent.RunFileFound)
       MessageBox(Handle(),
-                 Format(MessageOr(282, u"The NC program was written to %s."), {sent.ListingPath}) + u"\r" +
-                     Format(MessageOr(283, u"No run file %s was found, so nothing was started; set the run file in the preferences."),
+                 FormatMessageOr(282, u"The NC program was written to %s.", {sent.ListingPath}) + u"\r" +
+                     FormatMessageOr(283, u"No run file %s was found, so nothing was started; set the run file in the preferences.",
                             {runFile}),
                  MessageOr(225, u"Kestrane"), MB_OK | MB_ICONWARNING);
     else if (sent.Started)
       MessageBox(Handle(),
-                 Format(MessageOr(284, u"The NC program was written to %s and the run file %s was started with it."),
+                 FormatMessageOr(284, u"The NC program was written to %s and the run file %s was started with it.",
                         {sent.ListingPath, runFile}),
                  MessageOr(225, u"Kestrane"), MB_OK | MB_ICONINFORMATION);
   } catch (Exception& e) {

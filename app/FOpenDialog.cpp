@@ -380,7 +380,7 @@ void TFOpenDialog::DisplayDir(String DirToSearch, const String& mask, bool) {
       if (type.empty() && ext == u".DW1") type = u"Kestrane";
       // A type the system does not name is named after its extension, as
       // the file managers do ("DXF file").
-      if (type.empty() && ext.size() > 1) type = Format(MessageOr(73, u"%s file"), {ext.substr(1)});
+      if (type.empty() && ext.size() > 1) type = FormatMessageOr(73, u"%s file", {ext.substr(1)});
       TDateTime when = 0;
       FileGetDateTime(path, when);
       TListItem* it = Folders->Items()->Add();

@@ -81,7 +81,7 @@ String CamFileName(const String& path) {
 }
 
 String CamLineError(const String& file, Integer lineNo, const String& what) {
-  return Format(MessageOr(310, u"%s, line %d: %s"), {file, lineNo, what});
+  return FormatMessageOr(310, u"%s, line %d: %s", {file, lineNo, what});
 }
 
 String TemplateLineFault(const String& line) {

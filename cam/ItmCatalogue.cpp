@@ -157,27 +157,27 @@ String ParameterLineFault(TextView line) {
     if (close == kNone || limits.empty() || limits[0] != u'>' || l == kNone) return notType();
     const TextView lo = limits.substr(1, l - 1), hi = limits.substr(l + 1);
     if (!IsPlainNumber(lo) || !IsPlainNumber(hi))
-      return Format(MessageOr(333, u"the limits \"%s\" are not two numbers"), {ShownInput(String(limits))});
+      return FormatMessageOr(333, u"the limits \"%s\" are not two numbers", {ShownInput(String(limits))});
     if (TextSpanToFloat(lo) > TextSpanToFloat(hi))
-      return Format(MessageOr(334, u"the lower limit %s lies above the upper one %s"),
+      return FormatMessageOr(334, u"the lower limit %s lies above the upper one %s",
                     {String(Trimmed(lo)), String(Trimmed(hi))});
     rest = Trimmed(rest.substr(close + 1));
   }
   if (!rest.empty() && rest[0] == u'[') {
     // [unit]
     const size_t close = rest.find(u']');
-    if (close == kNone) return Format(MessageOr(335, u"the unit \"%s\" has no ']'"), {ShownInput(String(rest))});
+    if (close == kNone) return FormatMessageOr(335, u"the unit \"%s\" has no ']'", {ShownInput(String(rest))});
     if (UnitOf(String(u"#x@") + String(rest)) == puUnknown)
-      return Format(MessageOr(336, u"the unit \"%s\" is none of [length], [diameter], [feed], [none]"),
+      return FormatMessageOr(336, u"the unit \"%s\" is none of [length], [diameter], [feed], [none]",
                     {ShownInput(String(rest.substr(0, close + 1)))});
     rest = Trimmed(rest.substr(close + 1));
   }
   if (rest.empty()) return String();
   if (rest[0] != u'?')
-    return Format(MessageOr(337, u"\"%s\" stands where the default (?value) belongs"), {ShownInput(String(rest))});
+    return FormatMessageOr(337, u"\"%s\" stands where the default (?value) belongs", {ShownInput(String(rest))});
   const TextView def = rest.substr(1);
   if (!Trimmed(def).empty() && !IsPlainNumber(def))
-    return Format(MessageOr(338, u"the default \"%s\" is not a number"), {ShownInput(String(def))});
+    return FormatMessageOr(338, u"the default \"%s\" is not a number", {ShownInput(String(def))});
   return String();
 }
 
@@ -205,10 +205,10 @@ void CheckItemLines(const std::vector<String>& lines, const std::vector<Integer>
       const String fault = ParameterLineFault(line);
       if (!fault.empty()) ItmError(n, fault + u": \"" + ShownInput(String(line)) + u"\"");
     } else if (Is(line, u"BeginItem")) {
-      ItmError(n, Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
+      ItmError(n, FormatMessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing",
                          {ShownInput(String(line)), startLine}));
     } else {
-      ItmError(n, Format(MessageOr(340, u"\"%s\" is no line of an item (Caption, Macro, Help or #parameter)"),
+      ItmError(n, FormatMessageOr(340, u"\"%s\" is no line of an item (Caption, Macro, Help or #parameter)",
                          {ShownInput(String(line))}));
     }
   }
@@ -256,8 +256,8 @@ void ParseCLineAt(oCLines& lines, const String& text, Integer lineNo) {
   const Extended lo = std::numeric_limits<Integer>::min(), hi = std::numeric_limits<Integer>::max();
   if (!std::isfinite(static_cast<double>(c.Value)) || std::nearbyint(c.Value) < lo || std::nearbyint(c.Value) > hi ||
       !std::isfinite(static_cast<double>(c.Min)) || !std::isfinite(static_cast<double>(c.Max)))
-    throw ECamFileError((lineNo > 0 ? Format(MessageOr(311, u"Line %d:"), {lineNo}) + u" " : String()) +
-                        Format(MessageOr(344, u"the parameter value or a limit is out of range in \"%s\""),
+    throw ECamFileError((lineNo > 0 ? FormatMessageOr(311, u"Line %d:", {lineNo}) + u" " : String()) +
+                        FormatMessageOr(344, u"the parameter value or a limit is out of range in \"%s\"",
                                {ShownInput(text)}));
   c.ValueLongint = static_cast<Integer>(Round(c.Value));
   c.Unit = UnitOf(line);
@@ -339,7 +339,7 @@ void ParseItmFile(oITMItems& items) {
           for (Char c : line) digits = digits && c >= u'0' && c <= u'9';
           if (!digits || line.size() > 9)
             ItmError(lineNo,
-                     Format(MessageOr(346, u"the separator position \"%s\" is not a whole number"), {ShownInput(String(line))}));
+                     FormatMessageOr(346, u"the separator position \"%s\" is not a whole number", {ShownInput(String(line))}));
           breaks.emplace_back(line);
         } else if (inItem) {
           CamData.ItemLines.emplace_back(line);
@@ -350,7 +350,7 @@ void ParseItmFile(oITMItems& items) {
           CamData.ItemLines.clear();
           ItemLineNumbers.clear();
         } else if (!Is(line, u"BeginBreaks")) {
-          ItmError(lineNo, Format(MessageOr(347, u"\"%s\" stands outside every item"), {ShownInput(String(line))}));
+          ItmError(lineNo, FormatMessageOr(347, u"\"%s\" stands outside every item", {ShownInput(String(line))}));
         }
       }
       if (Is(line, u"BeginBreaks")) {

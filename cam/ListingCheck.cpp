@@ -89,7 +89,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
         break;
       case FixtureKind::Bar:
         name = MessageOr(288, u"the bar held in the spindle");
-        advice = Format(MessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter"),
+        advice = FormatMessageOr(291, u"behind the stock's face at Z0 the bar runs on into the spindle at the stock's diameter of %s; keep the item's moves in front of that face or outside that diameter",
                         {Length(f.Diameter)});
         break;
       case FixtureKind::Tailstock:
@@ -100,7 +100,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
     const String mover = who == Mover::Rapid  ? MessageOr(293, u"a rapid move")
                          : who == Mover::Feed ? MessageOr(294, u"a feed move")
                                               : MessageOr(295, u"tool A");
-    return Format(MessageOr(296, u"%s meets %s at Z%s X%s"), {mover, name, Number(at.z), Number(2 * at.x)});
+    return FormatMessageOr(296, u"%s meets %s at Z%s X%s", {mover, name, Number(at.z), Number(2 * at.x)});
   }
   return String();
 }
@@ -126,10 +126,10 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     if (fault.empty() && !read.unknownAt.empty()) {
       const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
       if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
-        fault = Format(MessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead"),
+        fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
                        {line});
       else
-        fault = Format(MessageOr(299, u"the line \"%s\" cannot be read as the control reads it"), {line});
+        fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
     }
   }
   read.moves.clear();
@@ -152,7 +152,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                             bool run, Extended secondOffset, double tolerance, double digits) {
   auto along = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
   auto where = [&](const machining::Move& m) {
-    return u" " + Format(MessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\""),
+    return u" " + FormatMessageOr(297, u"(from Z%s X%s to Z%s X%s, X as a diameter), in the line \"%s\"",
                          {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
                           Trim(output.Strings(static_cast<Integer>(m.index)))});
   };
@@ -170,18 +170,19 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       const bool outside = m.from.x <= m.crest;
       const double past = FStock->PastRadius(m.from.z, m.to.z, m.crest, outside, tolerance + digits);
       if (past > tolerance + digits)
-        fault = Format(outside ? MessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first")
-                               : MessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first"),
-                       {Length(past)});
+        fault = outside ? FormatMessageOr(300, u"a threading pass meets material %s above the thread's crest: turn the stock down to the crest first",
+                                          {Length(past)})
+                        : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
+                                          {Length(past)});
     }
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
     if (fault.empty() && !still) {
       double into = 0;
       const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
       if (m.motion == 0 && v > cTouch)
-        fault = Format(MessageOr(302, u"a rapid move runs %s deep through the material"), {Length(v)});
+        fault = FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
       else if (checkPart && into > tolerance + digits)
-        fault = Format(MessageOr(303, u"a feed move cuts %s into the finished part"), {Length(into)});
+        fault = FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
       else if (checkPart && FStock->CutAcross() > FMaxDepth + digits)
         fault = DeeperThanAllowed(FStock->CutAcross());
     }
@@ -212,11 +213,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (fault.empty()) {
         const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
         if (a.motion == 0 && v > cTouch)
-          fault = Format(MessageOr(306, u"a rapid move of tool A runs %s deep through the material"), {Length(v)});
+          fault = FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)});
         else if (checkA && into > tolerance + digits)
-          fault = Format(MessageOr(307, u"the second tool's feed move cuts %s into the finished part"), {Length(into)});
+          fault = FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)});
         else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
-          fault = Format(MessageOr(308, u"tool A: %s"), {DeeperThanAllowed(FStock->CutAcross())});
+          fault = FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(FStock->CutAcross())});
       }
     }
     if (m.second) FAHeight = m.aTo;
@@ -227,7 +228,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
 }
 
 String TListingCheck::DeeperThanAllowed(double depth) const {
-  return Format(MessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)"),
+  return FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
                 {Length(depth), Length(FMaxDepth)});
 }
 

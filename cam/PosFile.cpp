@@ -13,7 +13,7 @@
 namespace {
 
 String LinePrefix(Integer lineNo) {
-  return lineNo > 0 ? Format(MessageOr(311, u"Line %d:"), {lineNo}) + u" " : String();
+  return lineNo > 0 ? FormatMessageOr(311, u"Line %d:", {lineNo}) + u" " : String();
 }
 
 // A count read from the file as text, rounded (halves to even) and checked:
@@ -21,7 +21,7 @@ String LinePrefix(Integer lineNo) {
 Int64 RoundChecked(std::u16string_view text, Int64 low, Int64 high, Integer lineNo, const String& line) {
   const double v = TextSpanToFloat(text);
   if (!std::isfinite(v) || v < double(low) - 0.5 || v > double(high) + 0.5 || Round(v) < low || Round(v) > high)
-    throw ECamFileError(LinePrefix(lineNo) + Format(MessageOr(312, u"\"%s\" in \"%s\" is out of range (%d..%d)"),
+    throw ECamFileError(LinePrefix(lineNo) + FormatMessageOr(312, u"\"%s\" in \"%s\" is out of range (%d..%d)",
                                                     {ShownInput(Trim(String(text))), ShownInput(line), low, high}));
   return Round(v);
 }
@@ -44,11 +44,11 @@ void AddError(std::vector<String>* errors, Integer lineNo, const String& what) {
 String VariableFormatFault(const String& line) {
   const size_t gt = line.find(u'>');
   if (gt == String::npos)
-    return Format(MessageOr(313, u"\"%s\" is no variable format NAME>digits.decimals"), {ShownInput(line)});
+    return FormatMessageOr(313, u"\"%s\" is no variable format NAME>digits.decimals", {ShownInput(line)});
   const std::u16string_view all(line);
   bool named = false;
   for (Char c : all.substr(0, gt)) named = named || c > u' ';
-  if (!named) return Format(MessageOr(314, u"the variable format \"%s\" names no variable"), {ShownInput(line)});
+  if (!named) return FormatMessageOr(314, u"the variable format \"%s\" names no variable", {ShownInput(line)});
   const std::u16string_view f = all.substr(gt + 1);
   const size_t dot = f.find(u'.');
   auto digits = [](std::u16string_view t) {
@@ -58,7 +58,7 @@ String VariableFormatFault(const String& line) {
     return true;
   };
   if (dot == String::npos || !digits(f.substr(0, dot)) || !digits(f.substr(dot + 1)))
-    return Format(MessageOr(315, u"the format \"%s\" of \"%s\" is not digits.decimals"),
+    return FormatMessageOr(315, u"the format \"%s\" of \"%s\" is not digits.decimals",
                   {ShownInput(String(f)), ShownInput(line.substr(0, gt))});
   return String();
 }
@@ -120,7 +120,7 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
     const String fault = TemplateLineFault(lines[i]);
     if (!fault.empty())
       AddError(errors, fileLine(i),
-               Format(MessageOr(316, u"%s in \"%s\" of the macro \"%s\""), {fault, ShownInput(lines[i]), lines[0]}));
+               FormatMessageOr(316, u"%s in \"%s\" of the macro \"%s\"", {fault, ShownInput(lines[i]), lines[0]}));
   }
   PosMacro m;
   m.name = lines[0];
@@ -151,11 +151,11 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
           marker = marker || upper == k;
       if (marker)
         AddError(errors, fileLine(i),
-                 Format(MessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)"),
+                 FormatMessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)",
                         {ShownInput(lines[i]), lines[0]}));
       if (WayLineOf(upper) == TWayLine::Approach)
         AddError(errors, fileLine(i),
-                 Format(MessageOr(318, u"\"%s\" in the plain macro \"%s\" (an approach leads to a run: it belongs in a RUN macro's start section)"),
+                 FormatMessageOr(318, u"\"%s\" in the plain macro \"%s\" (an approach leads to a run: it belongs in a RUN macro's start section)",
                         {ShownInput(lines[i]), lines[0]}));
       m.body.push_back(std::move(upper));
     }
@@ -188,7 +188,7 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
       openBegin = false;
     } else if (WayLineOf(upper) == TWayLine::Approach && !openStart) {
       AddError(errors, fileLine(i),
-               Format(MessageOr(319, u"\"%s\" in the macro \"%s\" stands outside its start section, where the run's approach belongs"),
+               FormatMessageOr(319, u"\"%s\" in the macro \"%s\" stands outside its start section, where the run's approach belongs",
                       {ShownInput(lines[i]), m.name}));
     } else if (openStart) {
       m.StartSection->push_back(std::move(upper));
@@ -211,7 +211,7 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
                                       SameText(lines[i - 1], u"<CCW>") || SameText(lines[i - 1], u"<OCI>"));
         if (!taken)
           AddError(errors, fileLine(i),
-                   Format(MessageOr(320, u"\"%s\" in the macro \"%s\" is no section marker and stands outside every section"),
+                   FormatMessageOr(320, u"\"%s\" in the macro \"%s\" is no section marker and stands outside every section",
                           {ShownInput(lines[i]), m.name}));
         continue;
       }
@@ -225,7 +225,7 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
           const Integer lineNo = lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
           warnings->push_back(
               LinePrefix(lineNo) +
-              Format(MessageOr(321, u"\"%s\" ends the macro \"%s\" without a template line; its template is left empty"),
+              FormatMessageOr(321, u"\"%s\" ends the macro \"%s\" without a template line; its template is left empty",
                      {ShownInput(lines[i]), m.name}));
         }
       }
@@ -309,7 +309,7 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     // An OCI run advances by this step; zero or less would never arrive.
     if (!std::isfinite(step) || step <= 0)
       throw ECamFileError(LinePrefix(lineNo) +
-                          Format(MessageOr(322, u"the OCI step must be a positive number in \"%s\""), {ShownInput(line)}));
+                          FormatMessageOr(322, u"the OCI step must be a positive number in \"%s\"", {ShownInput(line)}));
     s.OCIStep = step;
   } else if (SameText(key, u"THREADINFEED")) {
     const String value = SecondWord(line);
@@ -317,7 +317,7 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     // A flank at 90 degrees or more has no tangent a pass could follow.
     if (!std::isfinite(angle) || angle < 0 || angle >= 90)
       throw ECamFileError(LinePrefix(lineNo) +
-                          Format(MessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\""),
+                          FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\"",
                                  {ShownInput(line)}));
     s.ThreadInfeed = angle;
   } else if (SameText(key, u"MAXDEPTH")) {
@@ -326,7 +326,7 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
     // No feed could cut at all with a depth of nothing.
     if (!std::isfinite(depth) || depth <= 0)
       throw ECamFileError(LinePrefix(lineNo) +
-                          Format(MessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\""),
+                          FormatMessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\"",
                                  {ShownInput(line)}));
     s.MaxDepth = depth;
   } else {
@@ -409,7 +409,7 @@ void ParsePostProcessor() {
       } else if (inMacro) {
         if (SameText(line, u"BEGINMACRO") || SameText(line, u"BEGINVAR"))
           AddError(&p.Errors, lineNo,
-                   Format(MessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing"),
+                   FormatMessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing",
                           {ShownInput(line), blockStart}));
         block.Add(line);
         blockLines.push_back(lineNo);
@@ -422,7 +422,7 @@ void ParsePostProcessor() {
       } else {
         if (!ApplyHeaderKey(p.Setup, line, lineNo))
           AddError(&p.Errors, lineNo,
-                   Format(MessageOr(326, u"\"%s\" is no keyword of the definition file"), {ShownInput(line)}));
+                   FormatMessageOr(326, u"\"%s\" is no keyword of the definition file", {ShownInput(line)}));
       }
     }
   } catch (const ECamFileError&) {

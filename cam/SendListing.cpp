@@ -43,7 +43,7 @@ TSendOutcome SendListing(const TStrings& listing, const TCompileResult& result, 
   out.RunFileFound = !runFileProg.empty() && FileExists(runFile);
   if (out.RunFileFound && !quotable)
     throw EListingRefused(
-        Format(MessageOr(277, u"The path \"%s\" or \"%s\" holds a double quote and cannot be handed to the run file."),
+        FormatMessageOr(277, u"The path \"%s\" or \"%s\" holds a double quote and cannot be handed to the run file.",
                {runFile, out.ListingPath}));
   listing.SaveToFile(out.ListingPath);
   out.Written = true;

@@ -54,6 +54,17 @@ String MessageOr(Integer N, const String& Fallback) {
   return text.empty() ? Fallback : text;
 }
 
+String FormatMessageOr(Integer N, const String& Fallback, std::initializer_list<FormatArg> Args) {
+  const String text = GetMessageText(N);
+  if (!text.empty()) {
+    try {
+      return Format(text, Args);
+    } catch (const EConvertError&) {
+    }
+  }
+  return Format(Fallback, Args);
+}
+
 String RefusedValueMessage(const String& Field, const String& Typed, const String& Why) {
   String field = Trim(Field);
   while (!field.empty() && (field.back() == u':' || field.back() == u' ')) field.pop_back();

@@ -21,6 +21,9 @@
 //   SubMenuCaption                the caption above its sub-menu
 // A control that does not publish Caption, Hint or ShowHint is set through
 // its own members.
+#include <initializer_list>
+
+#include "classlib/SysUtils.h"
 #include "classlib/Types.h"
 
 class TComponent;
@@ -96,6 +99,10 @@ String GetMessageText(Integer N);
 // Message N, or Fallback when the messages file has none: a missing or old
 // language file still gives a readable English text.
 String MessageOr(Integer N, const String& Fallback);
+// Message N with its parts filled in (see Format). A messages file's text
+// whose placeholders do not fit the parts (a translator's slip) gives way to
+// the built-in text: the user reads the message, not a formatting error.
+String FormatMessageOr(Integer N, const String& Fallback, std::initializer_list<FormatArg> Args);
 
 // The message that refuses what a user typed into a number field: the field
 // as its caption names it (without a closing ':'), the text as typed, and

@@ -28,7 +28,7 @@ const String VersionLine = u"ver=rel10UNDO";
 const String OldVersionLine = u"ver=05beta";
 
 [[noreturn]] void Malformed(const String& file, const String& why) {
-  throw EDrawingFileError(Format(MessageOr(272, u"The drawing file \"%s\" cannot be read: %s"), {file, why}));
+  throw EDrawingFileError(FormatMessageOr(272, u"The drawing file \"%s\" cannot be read: %s", {file, why}));
 }
 
 String MagnitudeText() { return FloatToText(0, static_cast<double>(MaxDrawingMagnitude)); }
@@ -570,11 +570,11 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   // Why the old file could not give its programs up; empty when it did.
   String cause;
   if (DirectoryExists(CarryFrom)) {
-    cause = Format(MessageOr(266, u"\"%s\" is a folder, not a file"), {CarryFrom});
+    cause = FormatMessageOr(266, u"\"%s\" is a folder, not a file", {CarryFrom});
   } else if (!FileExists(CarryFrom)) {
     // A drawing that never had a file has nothing to lose; one whose file
     // was deleted since it was read still holds that file's programs.
-    if (!HeldPrograms.empty()) cause = Format(MessageOr(267, u"\"%s\" no longer exists"), {CarryFrom});
+    if (!HeldPrograms.empty()) cause = FormatMessageOr(267, u"\"%s\" no longer exists", {CarryFrom});
   } else {
     try {
       programs = CarriedUserBlocks(CarryFrom);
@@ -584,8 +584,8 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   }
   if (!cause.empty()) {
     programs = HeldPrograms;
-    warning = Format(MessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
-                                    u"over from its old file: %s"),
+    warning = FormatMessageOr(230, u"The drawing was saved to \"%s\", but the CAM programs could not be carried "
+                                    u"over from its old file: %s",
                      {FileName, cause});
     warning += u"\n" + (programs.empty() ? MessageOr(231, u"The drawing holds no CAM programs of its own.")
                                          : MessageOr(232, u"The CAM programs the drawing held when its file was "
@@ -628,7 +628,7 @@ void RefuseNoFile(const String& FileName) {
   if (DirectoryExists(FileName)) Malformed(FileName, MessageOr(274, u"it is a folder, not a file"));
   if (IsLinkLoop(FileName)) Malformed(FileName, MessageOr(275, u"it is a loop of links, not a file"));
   if (!FileExists(FileName))
-    throw EDrawingFileError(Format(MessageOr(273, u"The drawing file \"%s\" does not exist"), {FileName}));
+    throw EDrawingFileError(FormatMessageOr(273, u"The drawing file \"%s\" does not exist", {FileName}));
 }
 
 }  // namespace

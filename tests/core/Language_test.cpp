@@ -355,6 +355,32 @@ TEST_F(LanguageTest, MessagesByNumber) {
   EXPECT_EQ(u"", GetMessageText(2));
 }
 
+// A message's parts are filled into the file's text; where a translator's
+// text does not fit its parts (a number asked for where a text is given, or
+// the other way round) the built-in text takes them, so that the user reads
+// the message instead of a formatting error.
+TEST_F(LanguageTest, AFormattedMessageThatDoesNotFitItsPartsGivesWayToTheBuiltInText) {
+  SetMessagesFile(Write("messages.msg", {"[Messages]", "Message310=%s, Zeile %d: %s", "Message311=Zeile %d: %s",
+                                         "Message312=Zeile %s %s %s", "Message313=Zeile"}));
+  const struct {
+    Integer n;
+    const char16_t* fallback;
+    const char16_t* expected;
+  } cases[] = {
+      {310, u"%s, line %d: %s", u"a.pos, Zeile 7: bad"},      // fits
+      {311, u"line %s: %s", u"line a.pos: 7"},                 // %d given a text
+      {312, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // a number asked for as a text
+      {313, u"%s, line %d: %s", u"Zeile"},                     // fewer asked for: the translator's choice
+      {315, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // no text in the file
+  };
+  for (const auto& c : cases) {
+    const String got = c.n == 311 ? FormatMessageOr(c.n, c.fallback, {String(u"a.pos"), IntToStr(7)})
+                                  : FormatMessageOr(c.n, c.fallback, {String(u"a.pos"), 7, String(u"bad")});
+    EXPECT_EQ(got, c.expected) << c.n;
+  }
+  SetMessagesFile(u"");
+}
+
 TEST(LanguageFolder, IsBuiltFromTheSystemFolderAndTheLanguage) {
   oEnviroment env;
   env.SystemFolder = u"/opt/kestrane/System/";

@@ -83,10 +83,11 @@ std::string Unescaped(const std::string& body) {
 TEST(ProgramLanguageFiles, EveryBuiltInFallbackIsTheEnglishText) {
   TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
   const std::string literal = R"re(u"((?:[^"\\]|\\.)*)")re";
-  // MessageOr(N, u"...") wherever it is called, a long text split into
-  // literals the compiler joins among them, and the switch of a
-  // BuiltInMessage routine ("case N: return u"...";").
-  const std::regex messageOr(R"(MessageOr\(\s*(\d+)\s*,\s*((?:)" + literal + R"(\s*)+)\))");
+  // MessageOr(N, u"...") and FormatMessageOr(N, u"...", {...}) wherever
+  // they are called, a long text split into literals the compiler joins
+  // among them, and the switch of a BuiltInMessage routine ("case N: return
+  // u"...";").
+  const std::regex messageOr(R"(MessageOr\(\s*(\d+)\s*,\s*((?:)" + literal + R"(\s*)+)[,)])");
   const std::regex oneLiteral(literal);
   auto joined = [&](const std::string& literals) {
     std::string text;
