@@ -156,6 +156,22 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                          {Number(m.from.z), Number(2 * m.from.x), Number(m.to.z), Number(2 * m.to.x),
                           Trim(output.Strings(static_cast<Integer>(m.index)))});
   };
+  // A move of either tool applied to the stock: a rapid may run into no
+  // material; a feed, where the part is checked, into no part and no deeper
+  // than the post allows.
+  auto judgeCut = [&](const machining::Move& move, bool check, bool toolA, String& fault) __attribute__((always_inline)) {
+    double into = 0;
+    const double v = FStock->Apply(move, check ? tolerance : std::numeric_limits<double>::infinity(), into);
+    if (move.motion == 0 && v > cTouch)
+      fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
+                    : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
+    else if (check && into > tolerance + digits)
+      fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
+                    : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
+    else if (check && FStock->CutAcross() > FMaxDepth + digits)
+      fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(FStock->CutAcross())})
+                    : DeeperThanAllowed(FStock->CutAcross());
+  };
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     const bool checkPart = run && m.motion != 0 && !m.cycle;
@@ -176,16 +192,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                                           {Length(past)});
     }
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
-    if (fault.empty() && !still) {
-      double into = 0;
-      const double v = FStock->Apply(m, checkPart ? tolerance : std::numeric_limits<double>::infinity(), into);
-      if (m.motion == 0 && v > cTouch)
-        fault = FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
-      else if (checkPart && into > tolerance + digits)
-        fault = FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-      else if (checkPart && FStock->CutAcross() > FMaxDepth + digits)
-        fault = DeeperThanAllowed(FStock->CutAcross());
-    }
+    if (fault.empty() && !still) judgeCut(m, checkPart, false, fault);
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.
@@ -207,18 +214,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      const bool checkA = checkPart && secondOffset != 0;
-      double into = 0;
       if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, Mover::ToolA, advice);
-      if (fault.empty()) {
-        const double v = FStock->Apply(a, checkA ? tolerance : std::numeric_limits<double>::infinity(), into);
-        if (a.motion == 0 && v > cTouch)
-          fault = FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)});
-        else if (checkA && into > tolerance + digits)
-          fault = FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)});
-        else if (checkA && FStock->CutAcross() > FMaxDepth + digits)
-          fault = FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(FStock->CutAcross())});
-      }
+      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, true, fault);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.

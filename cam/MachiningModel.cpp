@@ -758,7 +758,6 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FInner.assign(FU.size(), kNone);
   FPartTop.assign(FU.size(), kNone);
   FCells.resize(FU.size());
-  FHasBetween.assign(FU.size(), 0);
   FBetweenBits.assign((FU.size() + 63) / 64, 0);
 }
 
@@ -792,12 +791,12 @@ size_t Stock::Upper(double u) const {
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   size_t k = Lower(lo);
   // The samples added before the first grid position in range.
-  if (k > 0 && FHasBetween[k - 1])
+  if (k > 0 && HasBetween(k - 1))
     for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
     f(FU[k], FTop[k], FInner[k], FPartTop[k]);
-    if (FHasBetween[k])
+    if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
@@ -851,7 +850,6 @@ void Stock::EnsureSearched(double u) {
   std::copy_backward(run + place, run + cell.Count, run + cell.Count + 1);
   run[place] = sample;
   ++cell.Count;
-  FHasBetween[k] = 1;
   FBetweenBits[k / 64] |= uint64_t(1) << (k % 64);
 }
 
@@ -893,7 +891,7 @@ double Stock::Highest(double a, double b) const {
     if (inner < top) best = std::max(best, top);
   };
   const size_t first = Lower(std::min(a, b));
-  if (first > 0 && FHasBetween[first - 1])
+  if (first > 0 && HasBetween(first - 1))
     for (const Sample& s : std::span(CellBegin(first - 1), CellEnd(first - 1)))
       if (s.U >= lo && s.U <= hi) take(s.Top, s.Inner);
   const size_t end = std::max(first, Upper(hi));

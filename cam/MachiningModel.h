@@ -332,8 +332,10 @@ private:
   Sample* CellEnd(size_t k) { return FPool.data() + FCells[k].First + FCells[k].Count; }
   const Sample* CellBegin(size_t k) const { return FPool.data() + FCells[k].First; }
   const Sample* CellEnd(size_t k) const { return FPool.data() + FCells[k].First + FCells[k].Count; }
-  std::vector<unsigned char> FHasBetween;   // whether cell k holds any: one byte a position to look at
-  std::vector<uint64_t> FBetweenBits;       // the same a bit a position, for a span's scan
+  // Whether cell k holds any, a bit a position: looked at for every
+  // position a move passes, and scanned a word at a time over a span.
+  std::vector<uint64_t> FBetweenBits;
+  bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -39,12 +40,9 @@ TEST(ProgramLanguageFiles, EnglishHasEveryCitedMessage) {
     EXPECT_FALSE(Trim(ini.ReadString(u"Messages", u"Message" + IntToStr(n), u"")).empty()) << "message " << n;
 }
 
-// A text the code reads by its number is in the English file: the built-in
-// fallback is for a damaged file, not a text only the code holds.
-TEST(ProgramLanguageFiles, EveryNumberTheCodeReadsIsInTheEnglishFile) {
-  TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
-  const std::regex cited(R"((?:MessageOr|GetMessageText)\(\s*(\d+)\s*[,)])");
-  size_t found = 0;
+// Calls f with every source file of the program's folders, by its path
+// from the source folder.
+void ForEachSource(const std::function<void(const std::string& where, const std::string& text)>& f) {
   for (const char* folder : {"app", "cam", "core", "drawing", "classlib", "platform", "ui", "scene3d"}) {
     const fs::path root = fs::path(KESTRANE_SOURCE_DIR) / folder;
     if (!fs::exists(root)) continue;
@@ -52,14 +50,25 @@ TEST(ProgramLanguageFiles, EveryNumberTheCodeReadsIsInTheEnglishFile) {
       if (entry.path().extension() != ".cpp") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      for (auto m = std::sregex_iterator(text.begin(), text.end(), cited); m != std::sregex_iterator(); ++m) {
-        ++found;
-        const String n = FromUtf8((*m)[1].str());
-        EXPECT_FALSE(Trim(ini.ReadString(u"Messages", u"Message" + n, u"")).empty())
-            << entry.path().lexically_relative(KESTRANE_SOURCE_DIR).string() << " reads message " << ToUtf8(n);
-      }
+      f(entry.path().lexically_relative(KESTRANE_SOURCE_DIR).string(), text);
     }
   }
+}
+
+// A text the code reads by its number is in the English file: the built-in
+// fallback is for a damaged file, not a text only the code holds.
+TEST(ProgramLanguageFiles, EveryNumberTheCodeReadsIsInTheEnglishFile) {
+  TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
+  const std::regex cited(R"((?:MessageOr|GetMessageText)\(\s*(\d+)\s*[,)])");
+  size_t found = 0;
+  ForEachSource([&](const std::string& where, const std::string& text) {
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), cited); m != std::sregex_iterator(); ++m) {
+      ++found;
+      const String n = FromUtf8((*m)[1].str());
+      EXPECT_FALSE(Trim(ini.ReadString(u"Messages", u"Message" + n, u"")).empty())
+          << where << " reads message " << ToUtf8(n);
+    }
+  });
   EXPECT_GT(found, 50u) << "the code's numbered texts were not found";
 }
 
@@ -97,29 +106,21 @@ TEST(ProgramLanguageFiles, EveryBuiltInFallbackIsTheEnglishText) {
   };
   const std::regex builtIn(R"(case\s+(\d+)\s*:\s*return\s+)" + literal + R"(\s*;)");
   size_t found = 0;
-  for (const char* folder : {"app", "cam", "core", "drawing", "classlib", "platform", "ui", "scene3d"}) {
-    const fs::path root = fs::path(KESTRANE_SOURCE_DIR) / folder;
-    if (!fs::exists(root)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      if (entry.path().extension() != ".cpp") continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const std::string where = entry.path().lexically_relative(KESTRANE_SOURCE_DIR).string();
-      auto check = [&](const std::string& number, const std::string& fallback) {
-        ++found;
-        EXPECT_EQ(ToUtf8(ini.ReadString(u"Messages", u"Message" + FromUtf8(number), u"")), fallback)
-            << where << ": the fallback of message " << number;
-      };
-      for (auto m = std::sregex_iterator(text.begin(), text.end(), messageOr); m != std::sregex_iterator(); ++m)
-        check((*m)[1].str(), joined((*m)[2].str()));
-      for (size_t at = text.find("String BuiltInMessage("); at != std::string::npos;
-           at = text.find("String BuiltInMessage(", at + 1)) {
-        const std::string body = text.substr(at, text.find("\n}", at) - at);
-        for (auto m = std::sregex_iterator(body.begin(), body.end(), builtIn); m != std::sregex_iterator(); ++m)
-          check((*m)[1].str(), Unescaped((*m)[2].str()));
-      }
+  ForEachSource([&](const std::string& where, const std::string& text) {
+    auto check = [&](const std::string& number, const std::string& fallback) {
+      ++found;
+      EXPECT_EQ(ToUtf8(ini.ReadString(u"Messages", u"Message" + FromUtf8(number), u"")), fallback)
+          << where << ": the fallback of message " << number;
+    };
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), messageOr); m != std::sregex_iterator(); ++m)
+      check((*m)[1].str(), joined((*m)[2].str()));
+    for (size_t at = text.find("String BuiltInMessage("); at != std::string::npos;
+         at = text.find("String BuiltInMessage(", at + 1)) {
+      const std::string body = text.substr(at, text.find("\n}", at) - at);
+      for (auto m = std::sregex_iterator(body.begin(), body.end(), builtIn); m != std::sregex_iterator(); ++m)
+        check((*m)[1].str(), Unescaped((*m)[2].str()));
     }
-  }
+  });
   EXPECT_GT(found, 30u) << "the code's fallbacks were not found";
 }
 
