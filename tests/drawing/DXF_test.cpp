@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -632,6 +633,108 @@ TEST_F(DxfTest, LinesAcrossTheReadPieces) {
     ASSERT_EQ(dxf.Objects.size(), 2u);
     EXPECT_EQ(dxf.Objects[1].EndY, 4);
     EXPECT_EQ(dxf.Objects[1].Layer, 3);
+  }
+}
+
+// What a read gives, as one text: each entity with its layer and its six
+// values in full, the kinds left out, or the reason the file was refused.
+std::string ReadOutcome(const String& file) {
+  oDXFFile dxf;
+  try {
+    ReadDxfFile(dxf, file);
+  } catch (const EDXFFileError& e) {
+    const std::string m = ToUtf8(e.Message());
+    const size_t at = m.find("cannot be read: ");
+    return "error: " + (at == std::string::npos ? m : m.substr(at + 16));
+  }
+  std::string s;
+  for (const oDXFObject& o : dxf.Objects) {
+    s += (o.Typ == 0 ? "LINE " : "ARC ") + std::to_string(o.Layer);
+    const Extended line[] = {o.StartX, o.StartY, o.StartZ, o.EndX, o.EndY, o.EndZ};
+    const Extended arc[] = {o.CenterX, o.CenterY, o.CenterZ, o.Radius, o.StartAngle, o.EndAngle};
+    for (Extended v : o.Typ == 0 ? line : arc) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, " %.21Lg", v);
+      s += buf;
+    }
+    s += "\n";
+  }
+  for (const oDXFSkipped& k : dxf.Skipped) s += "left out " + ToUtf8(k.Kind) + " " + std::to_string(k.Count) + "\n";
+  return s;
+}
+
+// Each pair read alike wherever its lines fall: at the start of a piece,
+// split between two pieces at any byte, or at the end of the file.
+TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
+  const std::string entities =
+      "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n3\n10\n1.5\n20\n-2.25\n30\n0\n11\n4\n21\n5.0\n31\n0\n"
+      "0\nARC\n10\n1\n20\n2\n40\n3.125\n50\n0\n51\n90\n0\nENDSEC\n";
+  const std::string both = "LINE 3 1.5 -2.25 0 4 5 0\nARC 0 1 2 0 3.125 0 90\n";
+  const auto ends = [](std::string text, const char* end) {
+    std::string r;
+    for (char c : text) r += c == '\n' ? std::string(end) : std::string(1, c);
+    return r;
+  };
+  const std::string head = "0\nSECTION\n2\nENTITIES\n";
+  const std::string line = "0\nLINE\n10\n1\n20\n2\n11\n3\n21\n4\n";
+  const std::string tail = "0\nENDSEC\n0\nEOF\n";
+  struct Case {
+    const char* what;
+    std::string bytes;   // read behind a comment pair (lines 1 and 2)
+    std::string outcome;
+  } cases[] = {
+      {"LF ends, no line end behind EOF", entities + "0\nEOF", both},
+      {"CR LF ends", ends(entities + "0\nEOF\n", "\r\n"), both},
+      {"CR ends", ends(entities + "0\nEOF\n", "\r"), both},
+      {"CR LF ends, a CR alone at the end", ends(entities, "\r\n") + "0\r\nEOF\r", both},
+      {"no EOF", entities, both},
+      {"no line end behind ENDSEC", entities.substr(0, entities.size() - 1), both},
+      {"group codes with blanks and zeros",
+       "  0\r\nSECTION\n2  \nENTITIES\n\t0\t\nLINE\n 8 \n6\n010\n1\n  20\n2\n11 \n3\n0021\n4\n-5\nx\n" + tail,
+       "LINE 6 1 2 0 3 4 0\n"},
+      {"values with blanks and control bytes around them",
+       head + "0\n  LINE \n8\n\t4\t\n10\n 1.5 \n20\n\x01-2\x02\n11\n3\r\n21\n 4" + std::string(1, '\0') +
+           "\n0\nENDSEC\n0\nEOF\n",
+       "LINE 4 1.5 -2 0 3 4 0\n"},
+      {"bytes beyond ASCII are no blanks",
+       head + "0\nLINE\xA0\n0\n\xC2\xA0LINE\n0\nLINE\n8\n5\xA0\n10\n1\n20\n2\n11\n3\n21\n4\n" + tail,
+       "LINE 0 1 2 0 3 4 0\nleft out LINE? 1\nleft out ??LINE 1\n"},
+      {"empty values", head + "0\nLINE\n8\n\n10\n1\n20\n2\n11\n3\n21\n4\n999\n\n" + tail, "LINE 0 1 2 0 3 4 0\n"},
+      {"an empty line for a group code", head + "\n" + line + tail,
+       "error: line 7: a group code was expected, found \"\""},
+      {"an empty line behind a CR", "0\r\r\nSECTION\r\n", "error: line 5: a group code was expected, found \"SECTION\""},
+      {"a letter in the group code", head + "1O\nx\n" + tail, "error: line 7: a group code was expected, found \"1O\""},
+      {"a blank in the group code", head + "1 0\nx\n" + tail, "error: line 7: a group code was expected, found \"1 0\""},
+      {"a plus before the group code", head + "+10\nx\n" + tail, "error: line 7: a group code was expected, found \"+10\""},
+      {"a group code beyond 16 bits", head + "32768\nx\n" + tail,
+       "error: line 7: a group code was expected, found \"32768\""},
+      {"the lowest group code", head + "-32768\nx\n" + line + tail, "LINE 0 1 2 0 3 4 0\n"},
+      {"a group code below 16 bits", head + "-32769\nx\n" + tail,
+       "error: line 7: a group code was expected, found \"-32769\""},
+      {"a group code of many digits", head + "000000000000000000010\nx\n" + line + tail, "LINE 0 1 2 0 3 4 0\n"},
+      {"the file ends behind a group code", head + line + "0\nLINE\n10\n5\n20",
+       "error: the file ends after the group code 20 of line 21"},
+      {"the file ends behind a group code and its CR", head + line + "0\nLINE\n10\n5\n20\r",
+       "error: the file ends after the group code 20 of line 21"},
+      {"the file ends inside the entities", head + line, "error: the file ends inside the ENTITIES section"},
+      {"long lines", head + "999\n" + std::string(300000, 'x') + "\n" + line + "0\nLINE\n8\n" +
+                         std::string(255, '1') + "\n10\n0." + std::string(62, '5') + "\n20\n0\n11\n0\n21\n0\n" + tail,
+       "LINE 0 1 2 0 3 4 0\nLINE 0 0.555555555555555580227 0 0 0 0 0\n"},
+      {"a number too long", head + "0\nLINE\n10\n0." + std::string(63, '5') + "\n" + tail,
+       "error: line 10: the number \"0.55555555555555555555555555555555555555...\" is too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadOutcome(Put("pairs.dxf", "999\nx\n" + c.bytes)), c.outcome);
+    // The first piece ends `k` bytes into the case, near its start and near
+    // its end.
+    constexpr size_t piece = 256 * 1024;
+    const size_t size = std::min(c.bytes.size(), piece / 2);
+    for (size_t k = 1; k <= size; k = k < 24 || k + 24 >= size ? k + 1 : size - 24) {
+      SCOPED_TRACE(k);
+      const std::string comment = "999\n" + std::string(piece - k - 5, 'c') + "\n";
+      ASSERT_EQ(ReadOutcome(Put("pairs.dxf", comment + c.bytes)), c.outcome);
+    }
   }
 }
 
