@@ -80,7 +80,57 @@ public:
   }
 
   // The next pair; false at the clean end of the text.
-  bool Next(TPair& pair) {
+  bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
+
+private:
+  static constexpr size_t Piece = 256 * 1024;
+
+  // Past the line end at `p`: CR LF, LF or CR alone. Null where `p` is the
+  // buffer's end, holds no line end, or is a CR the buffer ends behind
+  // (an LF may follow in the next piece).
+  static const char* PastLineEnd(const char* p, const char* last) {
+    if (p == last) return nullptr;
+    if (*p == '\n') return p + 1;
+    if (*p != '\r' || p + 1 == last) return nullptr;
+    return p + (p[1] == '\n' ? 2 : 1);
+  }
+
+  // The pair nearly every file is made of, read in one pass over the bytes:
+  // a group code of at most five digits behind spaces, and its value, both
+  // lines whole in the buffer. Anything else (a sign, blanks behind the
+  // code, a line the buffer holds only in part) is left untouched to
+  // NextChecked, which reads the same pairs and words every fault.
+  bool NextPlain(TPair& pair) {
+    const char* const last = FBuffer.data() + FEnd;  // an LF is kept there
+    const char* p = FBuffer.data() + FPos;
+    if (p == last) return false;
+    while (*p == ' ') ++p;
+    const char* const digits = p;
+    unsigned code = 0;
+    while (static_cast<unsigned>(*p - '0') < 10u && p - digits < 5) code = code * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == digits || code > 32767) return false;
+    const char* const value = PastLineEnd(p, last);
+    if (!value) return false;
+    // Bytes above CR end no line: one comparison a byte for nearly all.
+    const char* end = value;
+    for (;;) {
+      while (static_cast<unsigned char>(*end) > '\r') ++end;
+      if (*end == '\n' || *end == '\r') break;
+      ++end;
+    }
+    const char* const next = PastLineEnd(end, last);
+    if (!next) return false;
+    pair.Code = static_cast<Integer>(code);
+    pair.Value = std::string_view(value, static_cast<size_t>(end - value));
+    if (value != end && (static_cast<unsigned char>(*value) <= ' ' || static_cast<unsigned char>(end[-1]) <= ' '))
+      pair.Value = TrimView(pair.Value);
+    FLineNo += 2;
+    pair.Line = FLineNo;
+    FPos = static_cast<size_t>(next - FBuffer.data());
+    return true;
+  }
+
+  bool NextChecked(TPair& pair) {
     std::string_view codeLine;
     if (!NextLine(codeLine)) return false;
     const Integer codeLineNo = FLineNo;
@@ -100,9 +150,6 @@ public:
     pair.Line = FLineNo;
     return true;
   }
-
-private:
-  static constexpr size_t Piece = 256 * 1024;
 
   // Lines end with CR LF, LF or CR alone.
   bool NextLine(std::string_view& line) {
@@ -137,13 +184,17 @@ private:
       FEnd -= FPos;
       FPos = 0;
     }
-    if (FBuffer.size() - FEnd < Piece / 2) FBuffer.resize(std::max(Piece, FBuffer.size() * 2));
-    const Integer n = FSource->Read(FBuffer.data() + FEnd, static_cast<Integer>(FBuffer.size() - FEnd));
+    // One byte beyond the room holds an LF behind the last byte read, so
+    // that NextPlain's scans stop there without counting.
+    const size_t room = FBuffer.empty() ? 0 : FBuffer.size() - 1;
+    if (room - FEnd < Piece / 2) FBuffer.resize(std::max(Piece, room * 2) + 1);
+    const Integer n = FSource->Read(FBuffer.data() + FEnd, static_cast<Integer>(FBuffer.size() - 1 - FEnd));
+    if (n > 0) FEnd += static_cast<size_t>(n);
+    FBuffer[FEnd] = '\n';
     if (n <= 0) {
       FAtEnd = true;
       return;
     }
-    FEnd += static_cast<size_t>(n);
     FRead += n;
     if (FRead > MaxDxfFileSize)
       throw EDXFFileError(u"The DXF file \"" + FFile + u"\" cannot be read: it is larger than " +
