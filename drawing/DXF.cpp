@@ -106,9 +106,9 @@ private:
     if (p == last) return false;
     while (*p == ' ') ++p;
     const char* const digits = p;
-    unsigned code = 0;
-    while (static_cast<unsigned>(*p - '0') < 10u && p - digits < 5) code = code * 10 + static_cast<unsigned>(*p++ - '0');
-    if (p == digits || code > 32767) return false;
+    unsigned code = 0;  // wraps harmlessly on a long run, which is refused
+    for (unsigned d; (d = static_cast<unsigned>(*p - '0')) < 10u; ++p) code = code * 10 + d;
+    if (p == digits || p - digits > 5 || code > 32767) return false;
     const char* const value = PastLineEnd(p, last);
     if (!value) return false;
     // Bytes above CR end no line: one comparison a byte for nearly all.
