@@ -99,7 +99,10 @@ private:
   // a group code of at most five digits behind spaces, and its value, both
   // lines whole in the buffer. Anything else (a sign, blanks behind the
   // code, a line the buffer holds only in part) is left untouched to
-  // NextChecked, which reads the same pairs and words every fault.
+  // NextChecked, which reads the same pairs and words every fault. On a
+  // file of 50,000 lines and arcs (7 MB) the pairs cost 65 million
+  // instructions this way against 157 million through NextChecked alone
+  // (a trimmed copy of each line and a general integer conversion).
   bool NextPlain(TPair& pair) {
     const char* const last = FBuffer.data() + FEnd;  // an LF is kept there
     const char* p = FBuffer.data() + FPos;
