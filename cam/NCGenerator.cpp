@@ -692,14 +692,13 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
     Extended top = MaterialHeight(lo, hi);
     if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
-    return u"the run comes along Z at the reference point's diameter " + Coordinate(2 * FHome.X) + u" to the " +
-           toName + u" at Z" + Coordinate(to.Z) + u" through the stock or the part: move the reference point " +
-           beyond(top);
+    return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
+                           {Coordinate(2 * FHome.X), toName, Coordinate(to.Z), beyond(top)});
   }
   if (away(to) - underTo <= 0) {
     if (way == TWayLine::Home)
-      return u"the reference point at " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
-             u"move it " + beyond(underTo);
+      return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
+                             {point(to), beyond(underTo)});
     // An inside contour (its far approach point lies in front of the
     // stock's end, below its surface) is come into along the axis: its
     // lead-in starts where the bore is open at the point's radius.
@@ -719,16 +718,16 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     const String past = along(to) > end / 2
                             ? (face ? u" or outside diameter " + Coordinate(2 * end) : u" or beyond Z" + Coordinate(end))
                             : String();
-    return u"the " + toName + u" " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
-           u"let the lead-in start " + beyond(underTo) + past;
+    return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
+                           {toName, point(to), beyond(underTo), past});
   }
   const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
   Extended top = MaterialHeight(lo, hi);
   if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
   const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
                                             : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
-  return u"the way from " + what + u" (X as a diameter) runs through the stock or the part: move the reference point " +
-         beyond(top);
+  return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
+                         {what, beyond(top)});
 }
 
 String TNCGenerator::FixtureBlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to,
@@ -770,8 +769,8 @@ void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA
   // The file's load makes sure of its rapid macros; a caller that built
   // the tables itself may have left one out.
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
-    Fail(u" - The post-processor has no macro \"" + String(name) + u"\" to write the way of \"" + FCurrentMacro +
-         u"\" with.");
+    Fail(u" - " + FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
+                                  {String(name), FCurrentMacro}));
   PublishVariable(u"WayZ", 4, 3, to.Z);
   PublishVariable(u"WayX", 4, 3, to.X);
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
@@ -835,7 +834,8 @@ void TNCGenerator::EmitWay(TWayLine way) {
   } else {
     // From here on the run's tools come and go together.
     FTwoTools = FItemTwoTools;
-    if (!FRunMacro) Fail(u" - The macro \"" + FCurrentMacro + u"\" has an approach, which only a run can have.");
+    if (!FRunMacro)
+      Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
     const bool selection = FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly;
     toName = selection                                          ? u"start of the selection"
@@ -867,12 +867,12 @@ void TNCGenerator::EmitWay(TWayLine way) {
 
 void TNCGenerator::CountLine() {
   if (++FExpandedLines > cMaxGeneratedLines)
-    Fail(u" - The program exceeds " + IntToStr(cMaxGeneratedLines) + u" lines.");
+    Fail(u" - " + FormatMessageOr(364, u"The program exceeds %d lines.", {cMaxGeneratedLines}));
 }
 
 void TNCGenerator::FailUnknownVariable(const String& line, const EUnknownVariable& e) {
-  Fail(u" - The macro \"" + FCurrentMacro + u"\" of the definition file names the variable <" + e.Message() +
-       u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
+  Fail(u" - " + FormatMessageOr(365, u"The macro \"%s\" of the definition file names the variable <%s>, which nothing publishes, in the line \"%s\".",
+                                {FCurrentMacro, e.Message(), ShownInput(line, 80)}));
 }
 
 void TNCGenerator::Expand(const String& line, String& out) {
@@ -1000,15 +1000,16 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
     const bool real = i >= 0 && CamData.Variables[i].Value != cUndefinedValue &&
                       CamData.Variables[i].Value != cTextVariableValue && WrittenAboveZero(CamData.Variables[i]);
     if (!real)
-      Fail(u" - " + String(name) + u" of the macro \"" + macro.name + u"\" has no value greater than 0 (" +
-           (i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])) + u").");
+      Fail(u" - " + FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
+                                    {String(name), macro.name,
+                                     i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])}));
   }
 }
 
 void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                                      const oMyPoint* from) {
   if (std::all_of(moveTemplate.begin(), moveTemplate.end(), [](Char c) { return c <= u' '; }))
-    Fail(u" - The macro \"" + macro.name + u"\" has no " + kind + u" template.");
+    Fail(u" - " + FormatMessageOr(367, u"The macro \"%s\" has no %s template.", {macro.name, String(kind)}));
   CheckMoveValues(macro, moveTemplate);
   CountLine();
   EmitMove(moveTemplate, from);
@@ -1121,12 +1122,13 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
   if (n < 1 || n > 10) {
     const String caption = Trim(ParameterCaption(variable));
-    Fail(u" - " + (caption.empty() ? variable : caption) + u" " + IntToStr(n) +
-         u" is no layer: choose one of the layers 1 to 10.");
+    Fail(u" - " + FormatMessageOr(368, u"%s %d is no layer: choose one of the layers 1 to 10.",
+                                  {caption.empty() ? variable : caption, n}));
   }
   const oLCObject& layer = FLayers[static_cast<size_t>(n - 1)];
   if (layer.empty())
-    Fail(u" - Layer " + IntToStr(n) + u" (" + variable + u") holds no contour: draw one on it, or choose another layer.");
+    Fail(u" - " + FormatMessageOr(369, u"Layer %d (%s) holds no contour: draw one on it, or choose another layer.",
+                                  {n, variable}));
   return layer;
 }
 
@@ -1185,8 +1187,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // A definition file or catalogue with malformed lines compiles nothing.
     if (!CamData.PosErrors.empty() || !CamData.ItmErrors.empty()) {
       const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
-      Fail(u" - The post-processor has errors and cannot compile: " + errors.front() +
-           (CamData.PosErrors.size() + CamData.ItmErrors.size() > 1 ? String(u" (and more)") : String()));
+      Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
+                                    {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
+                                                         ? String(u" (and more)")
+                                                         : String()}));
     }
     // The start code may use any item's parameters: all are defined for it,
     // the last item's value winning for a name several items share. The
@@ -1200,8 +1204,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     ShowProgress();
     ReadDefaultFeedAndSpeed();
     if (CamData.Setup.Number && (CamData.Setup.SequenceStep <= 0 || CamData.Setup.SequenceStart < 0))
-      Fail(u" - The sequence numbers must start at 0 or more and grow by 1 or more (start " +
-           IntToStr(CamData.Setup.SequenceStart) + u", step " + IntToStr(CamData.Setup.SequenceStep) + u").");
+      Fail(u" - " + FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
+                                    {CamData.Setup.SequenceStart, CamData.Setup.SequenceStep}));
     PublishVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
 
     // The listing is written in the drawing's unit; a program item that
@@ -1211,8 +1215,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       for (const oCLine& p : item.CL)
         if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch) {
           FCurrentItem = &item;
-          Fail(u" - " + Trim(p.Caption) + u" asks for " + (mode.Inch ? u"millimetres" : u"inches") +
-               u", but the drawing is in " + (mode.Inch ? u"inches: set it to 1." : u"millimetres: set it to 0."));
+          Fail(u" - " + (mode.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
+                                                     {Trim(p.Caption)})
+                                   : FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.",
+                                                     {Trim(p.Caption)})));
         }
     // A stored program may have been edited by hand: a value outside the
     // range its catalogue gives, or a mandatory one left empty, never
@@ -1438,9 +1444,8 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     const bool travel = std::any_of(layer.begin(), layer.end(),
                                     [](const oLCObjectR& e) { return std::isfinite(e.ThreeD) && e.ThreeD != 0; });
     if (!travel)
-      Fail(u" - It turns the C axis along the screw travel of layer " + IntToStr(FMacroLayer) +
-           u", which has none: its moves would feed through the stock with the spindle stopped. Give the layer's "
-           u"elements a screw travel, or choose a layer that has one.");
+      Fail(u" - " + FormatMessageOr(374, u"It turns the C axis along the screw travel of layer %d, which has none: its moves would feed through the stock with the spindle stopped. Give the layer's elements a screw travel, or choose a layer that has one.",
+                                    {FMacroLayer}));
   }
   // The approach of a two-tool run led from the right ends over tool X's
   // first step: that is published first.

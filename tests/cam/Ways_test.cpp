@@ -14,6 +14,7 @@
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/Outlines.h"
 
@@ -636,6 +637,70 @@ TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
                 "Item 2, Contour left to right: the approach point Z" + Shown(28 * k) + " X" + Shown(2 * k) +
                     " (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in "
                     "start in the bore, beyond Z" + Shown(60 * k) + ", and come in along the axis.");
+    }
+  }
+}
+
+// The generator's own refusals are the language's, as the check's are: a
+// translated messages file gives them their words; without one they read
+// as the English file does.
+TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  LoadDefaultPost();
+  Drawing hand;
+  hand.stock = {120, 25};
+  hand.reference = {140, 30};
+  hand.layers = Layers({Line(-5, 25, 0, 7.5), Line(0, 7.5, 120, 7.5), Line(120, 7.5, 125, 25)});
+  hand.layers[2].clear();
+  const Drawing inStock = [] {
+    Drawing d = Bar(false, false, 130, 40);
+    d.layers[0].front().StartPoint = {10, 18};
+    return d;
+  }();
+  const struct {
+    const char* what;
+    Drawing d;
+    oITMItem item;
+    const char* english;
+    const char* translated;
+  } cases[] = {
+      {"a layer without a contour", hand, FromCatalogue(u"Contour left to right", {{u"Layer", 3}}),
+       "Item 1, Contour left to right: Layer 3 (Layer) holds no contour: draw one on it, or choose another layer.",
+       "Item 1, Contour left to right: Schicht 3 (Layer) ist leer."},
+      {"a lead-in into the bar", hand, FromCatalogue(u"Contour left to right"),
+       "Item 1, Contour left to right: the lead-in from the left approach point Z-5 X50 (X as a diameter) runs into "
+       "the bar held in the spindle: move the left approach point to Z \u2265 0 in the Points window.",
+       "Item 1, Contour left to right: der Anlauf vom linken Anfahrpunkt Z-5 X50 trifft die Stange; linken Anfahrpunkt "
+       "nach Z \u2265 0."},
+      {"an approach point in the stock", inStock, FromCatalogue(u"Contour left to right"),
+       "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
+       "let the lead-in start above diameter 40.",
+       "Item 1, Contour left to right: approach point Z10 X36 liegt im Material: above diameter 40."},
+  };
+  for (bool translated : {false, true}) {
+    SetMessagesFile(translated ? tmp.Write("messages.msg",
+                                           "[Messages]\n"
+                                           "Message288=die Stange\n"
+                                           "Message351=linken Anfahrpunkt\n"
+                                           "Message353=der Anlauf vom %s %s trifft %s\n"
+                                           "Message356=%s; %s nach %s.\n"
+                                           "Message369=Schicht %d (%s) ist leer.\n"
+                                           "Message377=%s %s liegt im Material: %s%s\n")
+                               : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (translated ? ", translated" : ""));
+      LoadDefaultPost();
+      const Generated g = Compile(c.d, {c.item});
+      EXPECT_FALSE(g.Result.Complete);
+      // A translated text ends where the translator ends it.
+      std::string said = ToUtf8(g.Result.ErrorText);
+      if (translated && said.size() > 1 && said.substr(said.size() - 2) == "..") said.pop_back();
+      EXPECT_EQ(said, translated ? c.translated : c.english);
     }
   }
 }
