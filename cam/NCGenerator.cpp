@@ -473,13 +473,18 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
   // Tool A comes along at the same level, its distance further on; it
   // stays at the level when tool X goes down to `to`.
   if (FTwoTools) clearance = std::min(clearance, level - MaterialHeight(lo + FToolDistance, hi + FToolDistance));
-  if (fixtures) {
+  // A way that goes nowhere moves nothing near them.
+  if (fixtures && (from.Z != to.Z || from.X != to.X)) {
     // Each leg as the tool takes it, clear of the chuck and the tailstock.
     TMachinePoint up = start, over = end;
     (face ? up.Z : up.X) = level;
     (face ? over.Z : over.X) = level;
-    room = std::min({room, LegRoom(start, up, start.Z == from.Z && start.X == from.X, false),
-                     LegRoom(up, over, false, false), LegRoom(over, end, false, end.Z == to.Z && end.X == to.X)});
+    // Where the listing left the tool it may stand closer; the reference
+    // point the user gives keeps the clearance.
+    auto home = [this](const TMachinePoint& p) { return p.Z == FHome.Z && p.X == FHome.X; };
+    room = std::min({room, LegRoom(start, up, start.Z == from.Z && start.X == from.X && !home(from), false),
+                     LegRoom(up, over, false, false),
+                     LegRoom(over, end, false, end.Z == to.Z && end.X == to.X && !home(to))});
     if (FTwoTools) {
       TMachinePoint upA = up, overA = over;
       (face ? upA.X : upA.Z) += FToolDistance;

@@ -547,6 +547,31 @@ TEST(Ways, AWayGoesOverTheTailstockByThePostsClearance) {
     }
 }
 
+// A reference point closer to the live centre than the post's clearance
+// (0.5 mm above its Ø48 section) is refused, the way to the run's approach
+// point naming the centre and what to move.
+TEST(Ways, AReferencePointBesideTheTailstockIsRefused) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d = Bar(false, inch, 150, 24.5);
+    const double k = 1 / d.unit;
+    d.tailstock = ShippedOutlines::Named(shipped.tailstocks, "Live centre MK4");
+    LoadDefaultPost();
+    const Generated g = Compile(d, {FromCatalogue(u"Contour left to right")});
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_EQ(ToUtf8(g.Result.ErrorText),
+              "Item 1, Contour left to right: the way from the tool at Z" + Shown(150 * k) + " X" + Shown(49 * k) +
+                  " to the approach point Z0 X" + Shown(50 * k) + " (X as a diameter) comes closer than " + Shown(k) +
+                  (inch ? " in" : " mm") + " to the tailstock: move the reference point or that point clear of it.");
+    // 1.5 mm above it, it keeps clear.
+    d.reference.y = 25.5 * k;
+    const Generated clear = Compile(d, {FromCatalogue(u"Contour left to right")});
+    ExpectClearOfTheMaterial(d, clear);
+    ExpectClearOfTheFixtures(d, clear);
+  }
+}
+
 // An approach point the user gave whose lead-in runs into the bar held in
 // the spindle (a shaft drawn by hand, Ø25 x 120, beginning at Ø15, with the
 // new drawing's left approach point Z-5 X50), or that stands closer to a
