@@ -130,6 +130,12 @@ private:
   // the point in front of the stock's end at p's radius, which a way out of
   // the bore runs to first and a way into it comes from. False elsewhere.
   bool BoreMouth(const TMachinePoint& p, TMachinePoint& mouth) const;
+  // In longitudinal turning, where the listing leaves the tool at p closer
+  // to the chuck (the tailstock) than the post's clearance: the point as
+  // far to the right (the left) along the axis at its height that keeps the
+  // clearance, which a way leaves to first. False where p keeps it, is the
+  // reference point, or the step would run through the stock.
+  bool StepAway(const TMachinePoint& p, TMachinePoint& step) const;
   // Where the approach point of the run's layer, or the lead-in from it
   // to the part, meets the bar held in the spindle or comes closer to the
   // chuck or the tailstock than the post's clearance: the refusal, naming

@@ -443,6 +443,25 @@ bool TNCGenerator::BoreMouth(const TMachinePoint& p, TMachinePoint& mouth) const
   return FCheck->DepthAlong(at, {double(mouth.Z), double(mouth.X)}) <= kRoom;
 }
 
+bool TNCGenerator::StepAway(const TMachinePoint& p, TMachinePoint& step) const {
+  if (FMode.FaceTurning || !FCheck || !FCheck->Active() || (p.Z == FHome.Z && p.X == FHome.X)) return false;
+  const machining::ZX at{double(p.Z), double(p.X)};
+  const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(at, at);
+  if (!(room.Distance < FFixtureClearance - kRoom)) return false;
+  // Away from the chuck to the right, from the tailstock to the left, at
+  // the tool's own height, no farther than ten clearances.
+  const Extended sign = room.Tailstock ? -1 : 1;
+  // Straight off a face across the axis first, by what the clearance
+  // lacks (and the room a way keeps beyond it); else in tenths of it.
+  for (int k = 0; k <= 100; ++k) {
+    step = {p.Z + sign * (k == 0 ? FFixtureClearance + 2 * kRoom - room.Distance : FFixtureClearance * k / 10), p.X};
+    const machining::ZX there{double(step.Z), double(step.X)};
+    if (FCheck->FixtureRoom(there, there).Distance < FFixtureClearance + kRoom) continue;
+    return FCheck->DepthAlong(at, there) <= kRoom && !FCheck->FixtureRoom(at, there).IntoBar;
+  }
+  return false;
+}
+
 Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level,
                                     bool fixtures) const {
   // In drawing terms: the way leaves along y (the radius in longitudinal
@@ -454,7 +473,7 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
   // the bores' mouths.
   TMachinePoint start = from, end = to, mouth;
   Extended room = kNoMaterial;
-  if (BoreMouth(from, mouth)) {
+  if (BoreMouth(from, mouth) || StepAway(from, mouth)) {
     start = mouth;
     if (fixtures) room = std::min(room, LegRoom(from, start, true, false));
   }
@@ -782,9 +801,11 @@ void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA
 }
 
 void TNCGenerator::EmitWayLegs(const TMachinePoint& tool, const TMachinePoint& target, Extended level) {
-  // Out of a bore along the axis first, into one along the axis last.
+  // Out of a bore along the axis first, into one along the axis last; a
+  // tool the listing left beside the chuck or the tailstock steps away
+  // from it along the axis before it climbs.
   TMachinePoint from = tool, to = target, mouth;
-  if (BoreMouth(tool, mouth)) {
+  if (BoreMouth(tool, mouth) || StepAway(tool, mouth)) {
     EmitRapidLeg(false, mouth, false);
     from = mouth;
   }

@@ -729,3 +729,35 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
     }
   }
 }
+
+// A chuck of one's own whose jaws stand at the stock's left face: the
+// contour run from the right ends on the jaws' face, and the way home
+// steps to the right by the post's clearance before it climbs, instead of
+// rapiding up along the jaws.
+TEST(Ways, AToolLeftAtTheJawsStepsAwayBeforeItClimbs) {
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d = NewDrawing(false, inch);
+    for (const auto& [z, x] : {std::pair{-120, 0}, {-120, 45}, {-100, 45}, {-100, 80}, {-30, 80}, {-30, 58},
+                               {-12, 58}, {-12, 36}, {0, 36}, {0, 22}, {-30, 22}, {-30, 0}})
+      d.spindle.push_back({z, x});
+    for (size_t k = d.spindle.size() - 2; k >= 1; --k) d.spindle.push_back({d.spindle[k].x, -d.spindle[k].y});
+    LoadDefaultPost();
+    const Generated g = Compile(d, {FromCatalogue(u"Contour right to left")});
+    ExpectClearOfTheMaterial(d, g);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    const double k = 1 / d.unit;
+    for (const machining::Solid& s : Fixtures(d))
+      for (const Move& m : p.moves)
+        if (m.motion == 0) {
+          // Leaving the jaws' face it may touch where it starts: along
+          // the axis away from it, then clear of it by the clearance.
+          if (m.from.z == 0 && m.to.z > 0) {
+            EXPECT_NEAR(m.to.z, k, 3e-4) << m.line;
+            EXPECT_EQ(m.from.x, m.to.x) << m.line;
+            continue;
+          }
+          EXPECT_GE(s.Clearance(m.from, m.to) * d.unit, 1 - 1e-6) << m.line;
+        }
+  }
+}
