@@ -234,3 +234,98 @@ Extended TListingCheck::HighestBetween(Extended a, Extended b) const {
   const double h = FStock->Highest(double(a), double(b));
   return h == machining::kNone ? 0 : h;
 }
+
+TListingCheck::TFixtureRoom TListingCheck::FixtureRoom(const machining::ZX& a, const machining::ZX& b) const {
+  TFixtureRoom room;
+  for (const Fixture& f : FFixtures) {
+    if (f.Kind == FixtureKind::Bar) {
+      machining::Move m;
+      m.motion = 1;
+      m.from = a;
+      m.to = b;
+      machining::ZX at;
+      // A way may run along the bar's face, as a move of the listing may.
+      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, 1e-5, at) : f.Solid.Depth(a) > 1e-5) room.IntoBar = true;
+      continue;
+    }
+    const double d = f.Solid.Clearance(a, b);
+    if (d < room.Distance) {
+      room.Distance = d;
+      room.Tailstock = f.Kind == FixtureKind::Tailstock;
+    }
+  }
+  return room;
+}
+
+double TListingCheck::FixtureTop(double lo, double hi) const {
+  double top = machining::kNone;
+  for (const Fixture& f : FFixtures)
+    if (f.Kind != FixtureKind::Bar) top = std::max(top, f.Solid.Highest(lo, hi, FFace));
+  return top;
+}
+
+double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b) const {
+  if (!FStock) return 0;
+  const double ua = FFace ? a.x : a.z, ub = FFace ? b.x : b.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
+  const std::vector<double>& at = FStock->Positions();
+  // The deepest a span of heights [h0, h1] at position k lies in the
+  // material there, between its bore (or the axis) and its top.
+  auto depth = [&](size_t k, double h0, double h1) {
+    const double top = FStock->Top(k), inner = FStock->Inner(k);
+    if (top == machining::kNone) return 0.0;
+    double lo = std::min(h0, h1), hi = std::max(h0, h1);
+    if (!FFace) {
+      // Radii on either side of the axis.
+      const double r0 = std::fabs(h0), r1 = std::fabs(h1);
+      lo = (h0 < 0) != (h1 < 0) ? 0 : std::min(r0, r1);
+      hi = std::max(r0, r1);
+    }
+    const double bottom = inner == machining::kNone ? -std::numeric_limits<double>::infinity() : inner;
+    const double mid = std::clamp(bottom == -std::numeric_limits<double>::infinity() ? hi : (bottom + top) / 2, lo, hi);
+    double d = 0;
+    for (double r : {lo, hi, mid}) d = std::max(d, std::min(top - r, r - bottom));
+    return d;
+  };
+  double deepest = 0;
+  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+  if (at.size() < 2) return 0;
+  // Positions where a path ends count only past a rounding error: a path
+  // that stops at a face or runs along it touches it.
+  const double e = 1e-7 * std::max(1.0, at.back() - at.front());
+  size_t k = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), lo - e) - at.begin());
+  if (hi - lo <= e) {
+    // Across the profile: the positions on either side, inside the stock.
+    if (!(lo > at.front() + e && lo < at.back() - e)) return 0;
+    for (size_t j : {k - 1, k})
+      if (j > 0 && j + 1 < at.size()) deepest = std::max(deepest, depth(j, ha, hb));
+    return deepest;
+  }
+  for (; k < at.size() && at[k] <= hi; ++k) {
+    if (at[k] <= lo + e || at[k] >= hi - e) continue;
+    const double h = ha + (at[k] - ua) * (hb - ha) / (ub - ua);
+    deepest = std::max(deepest, depth(k, h, h));
+  }
+  return deepest;
+}
+
+double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) const {
+  const double ub = FFace ? b.x : b.z;
+  if (!FStock) return FFace ? a.x : a.z;
+  const double ua = FFace ? a.x : a.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
+  const std::vector<double>& at = FStock->Positions();
+  // From b back towards a, position by position, to the first in the stock.
+  const bool up = ub > ua;
+  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+  const size_t first = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), lo) - at.begin());
+  const size_t last = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), hi) - at.begin());
+  for (size_t n = 0; n < last - first; ++n) {
+    const size_t k = up ? last - 1 - n : first + n;
+    const double h = ua == ub ? ha : ha + (at[k] - ua) * (hb - ha) / (ub - ua);
+    const double top = FStock->Top(k), inner = FStock->Inner(k);
+    const double r = FFace ? h : std::fabs(h);
+    const bool solid = top != machining::kNone && top - r > 1e-7 && (inner == machining::kNone || r - inner > 1e-7);
+    // The material reaches this position: the path is open behind it.
+    if (solid) return at[k];
+  }
+  return FFace ? a.x : a.z;
+}

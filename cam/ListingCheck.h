@@ -14,6 +14,7 @@
 // a chuck, the bar left of the stock, where it runs on into the spindle. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,30 @@ public:
   // profile (Z, or the radius in face turning) as the listing so far leaves
   // it; 0 where there is none.
   Extended HighestBetween(Extended a, Extended b) const;
+
+  // What the generator's ways ask of the chuck, the tailstock and the bar
+  // held in the spindle, as the check knows them: how close the straight
+  // path from a to b (machine coordinates, X a radius, in the listing's
+  // unit) comes to the chuck or the tailstock (infinite where neither is
+  // drawn), which of the two that is, and whether it enters the bar.
+  struct TFixtureRoom {
+    double Distance = std::numeric_limits<double>::infinity();
+    bool Tailstock = false;
+    bool IntoBar = false;
+  };
+  TFixtureRoom FixtureRoom(const machining::ZX& a, const machining::ZX& b) const;
+  // The highest the chuck and the tailstock reach away from the part (a
+  // radius, or a Z in face turning) over [lo, hi] along it; kNone where
+  // neither does.
+  double FixtureTop(double lo, double hi) const;
+  // How deep the straight path from a to b runs through the stock as the
+  // listing so far leaves it (0: clear; a bore's wall it runs along does
+  // not count).
+  double DepthAlong(const machining::ZX& a, const machining::ZX& b) const;
+  // Along the straight path from a to b (along the profile), the position
+  // nearest to b behind which the path runs through the stock (b's when
+  // the path meets none): from there on it is open.
+  double OpenFrom(const machining::ZX& a, const machining::ZX& b) const;
 
 private:
   // Applies moves in order; answers the first fault.

@@ -641,6 +641,55 @@ double Solid::Depth(const ZX& p) const {
   return depth;
 }
 
+namespace {
+
+double PointToSegment(const ZX& p, const ZX& a, const ZX& b) {
+  const double dz = b.z - a.z, dx = b.x - a.x, len2 = dz * dz + dx * dx;
+  const double t = len2 > 0 ? std::clamp(((p.z - a.z) * dz + (p.x - a.x) * dx) / len2, 0.0, 1.0) : 0;
+  return std::hypot(p.z - (a.z + t * dz), p.x - (a.x + t * dx));
+}
+
+// Which side of the line through a and b the point c lies on.
+double Side(const ZX& a, const ZX& b, const ZX& c) { return (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z); }
+
+}  // namespace
+
+double Solid::Clearance(const ZX& a, const ZX& b) const {
+  if (Empty()) return std::numeric_limits<double>::infinity();
+  // Entering it (deeper than the listing's digits) is less than touching.
+  Move m;
+  m.motion = 1;
+  m.from = a;
+  m.to = b;
+  ZX where;
+  if ((a.z != b.z || a.x != b.x) ? Meets(m, 1e-5, where) : Depth(a) > 1e-5) return -1;
+  double best = std::numeric_limits<double>::infinity();
+  for (const Edge& e : FEdges) {
+    const double s1 = Side(a, b, e.a), s2 = Side(a, b, e.b), s3 = Side(e.a, e.b, a), s4 = Side(e.a, e.b, b);
+    if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((s3 < 0 && s4 > 0) || (s3 > 0 && s4 < 0))) return 0;
+    best = std::min({best, PointToSegment(a, e.a, e.b), PointToSegment(b, e.a, e.b), PointToSegment(e.a, a, b),
+                     PointToSegment(e.b, a, b)});
+  }
+  return best;
+}
+
+double Solid::Highest(double lo, double hi, bool face) const {
+  double top = kNone;
+  for (size_t k = 0; k < FHalf; ++k) {
+    const ZX& a = FEdges[k].a;
+    const ZX& b = FEdges[k].b;
+    const double ua = face ? a.x : a.z, ub = face ? b.x : b.z, ha = face ? a.z : a.x, hb = face ? b.z : b.x;
+    const double from = std::max(lo, std::min(ua, ub)), to = std::min(hi, std::max(ua, ub));
+    if (!(from <= to)) continue;
+    if (ua == ub) {
+      top = std::max({top, ha, hb});
+      continue;
+    }
+    for (double u : {from, to}) top = std::max(top, ha + (u - ua) * (hb - ha) / (ub - ua));
+  }
+  return top;
+}
+
 bool Solid::Meets(const Move& m, double touch, ZX& where) const {
   if (Empty()) return false;
   const bool arc = m.motion > 1 && (m.from.z != m.to.z || m.from.x != m.to.x);

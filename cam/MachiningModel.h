@@ -240,6 +240,14 @@ public:
   // solid; `where` receives the point where it enters. A move along the
   // outline touches it and no more.
   bool Meets(const Move& m, double touch, ZX& where) const;
+  // How close the straight path from a to b comes to the solid: 0 where it
+  // touches it, below 0 where it enters it, infinite for an empty solid. A
+  // way keeps its clearance from a chuck by it.
+  double Clearance(const ZX& a, const ZX& b) const;
+  // The highest the solid reaches away from the axis over [lo, hi] along
+  // it: its largest radius over those Z, or in face turning (`face`) its
+  // largest Z over those radii; kNone where it spans none of them.
+  double Highest(double lo, double hi, bool face) const;
 
 private:
   struct Edge {

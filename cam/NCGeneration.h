@@ -113,7 +113,35 @@ private:
   // material (X in longitudinal turning, Z in face turning) to `level`,
   // along the other axis, along the first one to `to`. 0 or less: it
   // touches or runs through the material.
-  Extended WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const;
+  // The way keeps the post's clearance from the chuck and the tailstock
+  // and stays out of the bar held in the spindle (unless `fixtures` is
+  // false); out of a bore and into one it runs along the axis first (see
+  // BoreMouth).
+  Extended WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level,
+                        bool fixtures = true) const;
+  // How much room the straight leg from a to b leaves beyond the post's
+  // clearance from the chuck and the tailstock, as the check knows them
+  // (kNoMaterial where neither is drawn); -kNoMaterial where it enters the
+  // bar held in the spindle. An end that stands closer already (where the
+  // tool is, a point the user gave) lets the leg come as close as that end.
+  Extended LegRoom(const TMachinePoint& a, const TMachinePoint& b, bool aMayBeClose, bool bMayBeClose) const;
+  // In longitudinal turning, where p stands in a bore (material above it
+  // where it stands, none around it) whose mouth is open along the axis:
+  // the point in front of the stock's end at p's radius, which a way out of
+  // the bore runs to first and a way into it comes from. False elsewhere.
+  bool BoreMouth(const TMachinePoint& p, TMachinePoint& mouth) const;
+  // In longitudinal turning, where the listing leaves the tool at p closer
+  // to the chuck (the tailstock) than the post's clearance: the point as
+  // far to the right (the left) along the axis at its height that keeps the
+  // clearance, which a way leaves to first. False where p keeps it, is the
+  // reference point, or the step would run through the stock.
+  bool StepAway(const TMachinePoint& p, TMachinePoint& step) const;
+  // Where the approach point of the run's layer, or the lead-in from it
+  // to the part, meets the bar held in the spindle or comes closer to the
+  // chuck or the tailstock than the post's clearance: the refusal, naming
+  // the point as the Points window does and a value that keeps clear;
+  // else empty.
+  String LeadInFault() const;
   // The level a way runs at: in longitudinal turning the farther of its
   // ends where that keeps clear; else the lowest of the levels whose way
   // keeps clear; the highest one when none does. `clearance` receives its
@@ -142,11 +170,16 @@ private:
   void EmitWay(TWayLine way);
   // The legs from `from` at `level` to `to`, each through a rapid macro.
   void EmitWayLegs(const TMachinePoint& from, const TMachinePoint& to, Extended level);
+  void EmitWayLegsBetween(const TMachinePoint& from, const TMachinePoint& to, Extended level);
   // One leg along X (or Z) to the point given, tool A with it when asked.
   void EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA);
   // What to change where a way is blocked: the reference point or the
   // run's first point lies in the material, or the way passes through it.
   String BlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to, const String& toName) const;
+  // What to change where a way clear of the material is blocked by the
+  // chuck, the tailstock or the bar held in the spindle at every level.
+  String FixtureBlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to, const String& toName,
+                           const std::vector<Extended>& levels) const;
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
@@ -268,6 +301,9 @@ private:
   bool FTwoTools = false;
   bool FItemTwoTools = false;               // the item is a two-tool run
   Extended FToolDistance = 0;
+  // The post's clearance from the chuck and the tailstock, in the
+  // drawing's unit.
+  Extended FFixtureClearance = 0;
   // Tool A's height as the listing last set it (NaN before).
   Extended FToolAAway = std::numeric_limits<Extended>::quiet_NaN();
   Integer FProgressPosition = 0;

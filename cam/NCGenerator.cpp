@@ -10,6 +10,7 @@
 #include "cam/Template.h"
 #include "cam/Variables.h"
 #include "classlib/Lists.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 
 namespace {
@@ -412,23 +413,105 @@ Extended TLayerHeights::Highest(Extended lo, Extended hi, Extended none) const {
   return top;
 }
 
-Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level) const {
+Extended TNCGenerator::LegRoom(const TMachinePoint& a, const TMachinePoint& b, bool aMayBeClose,
+                               bool bMayBeClose) const {
+  if (!FCheck || !FCheck->Active()) return kNoMaterial;
+  const machining::ZX za{double(a.Z), double(a.X)}, zb{double(b.Z), double(b.X)};
+  const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(za, zb);
+  if (room.IntoBar) return -kNoMaterial;
+  if (!std::isfinite(room.Distance)) return kNoMaterial;
+  Extended need = FFixtureClearance;
+  if (aMayBeClose) need = std::min<Extended>(need, FCheck->FixtureRoom(za, za).Distance);
+  if (bMayBeClose) need = std::min<Extended>(need, FCheck->FixtureRoom(zb, zb).Distance);
+  // A leg as close as an end that stands closer already is what the user
+  // left no room for: it moves no nearer.
+  if (need < FFixtureClearance && room.Distance >= need - kRoom) return kNoMaterial;
+  return std::min<Extended>(room.Distance - need, kNoMaterial);
+}
+
+bool TNCGenerator::BoreMouth(const TMachinePoint& p, TMachinePoint& mouth) const {
+  if (FMode.FaceTurning || !FCheck || !FCheck->Active()) return false;
+  const machining::ZX at{double(p.Z), double(p.X)};
+  // Material above the tool on the side of the stock's end: a tool at a
+  // face or a shoulder of an outside profile has none there, or cannot go
+  // along the axis through it.
+  const Extended grid = FMode.Inch ? 0.01 / 25.4L : 0.01L;
+  if (MaterialHeight(p.Z + kRoom, p.Z + kRoom + grid) - p.X <= kRoom) return false;
+  // In front of the stock's end (or the farthest a profile reaches) by
+  // the post's clearance, at least a millimetre.
+  mouth = {FMaterial.MaxZ + std::max<Extended>(FFixtureClearance, FMode.Inch ? 1 / 25.4L : 1), p.X};
+  return FCheck->DepthAlong(at, {double(mouth.Z), double(mouth.X)}) <= kRoom;
+}
+
+bool TNCGenerator::StepAway(const TMachinePoint& p, TMachinePoint& step) const {
+  if (FMode.FaceTurning || !FCheck || !FCheck->Active() || (p.Z == FHome.Z && p.X == FHome.X)) return false;
+  const machining::ZX at{double(p.Z), double(p.X)};
+  const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(at, at);
+  if (!(room.Distance < FFixtureClearance - kRoom)) return false;
+  // Away from the chuck to the right, from the tailstock to the left, at
+  // the tool's own height, no farther than ten clearances.
+  const Extended sign = room.Tailstock ? -1 : 1;
+  // Straight off a face across the axis first, by what the clearance
+  // lacks (and the room a way keeps beyond it); else in tenths of it.
+  for (int k = 0; k <= 100; ++k) {
+    step = {p.Z + sign * (k == 0 ? FFixtureClearance + 2 * kRoom - room.Distance : FFixtureClearance * k / 10), p.X};
+    const machining::ZX there{double(step.Z), double(step.X)};
+    if (FCheck->FixtureRoom(there, there).Distance < FFixtureClearance + kRoom) continue;
+    return FCheck->DepthAlong(at, there) <= kRoom && !FCheck->FixtureRoom(at, there).IntoBar;
+  }
+  return false;
+}
+
+Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level,
+                                    bool fixtures) const {
   // In drawing terms: the way leaves along y (the radius in longitudinal
   // turning, Z in face turning), runs along x and comes back along y.
   const bool face = FMode.FaceTurning;
   auto along = [face](const TMachinePoint& p) { return face ? p.X : p.Z; };
   auto away = [face](const TMachinePoint& p) { return face ? p.Z : p.X; };
+  // Out of a bore and into one along the axis: the way proper runs between
+  // the bores' mouths.
+  TMachinePoint start = from, end = to, mouth;
+  Extended room = kNoMaterial;
+  if (BoreMouth(from, mouth) || StepAway(from, mouth)) {
+    start = mouth;
+    if (fixtures) room = std::min(room, LegRoom(from, start, true, false));
+  }
+  if (BoreMouth(to, mouth)) {
+    end = mouth;
+    if (fixtures) room = std::min(room, LegRoom(end, to, false, true));
+  }
   // Along at the level over both ends (the legs out and back lie above
-  // the material where it stays clear of it over them), and `to` itself
+  // the material where it stays clear of it over them), and `end` itself
   // clear of the material below it. Material that ends within kRoom of
   // the way counts as under it: a tool standing at a face of the part
   // leaves it upwards, whichever digit its Z was rounded to.
-  const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
+  const Extended lo = std::min(along(start), along(end)) - kRoom, hi = std::max(along(start), along(end)) + kRoom;
   Extended clearance =
-      std::min(level - MaterialHeight(lo, hi), away(to) - MaterialHeight(along(to) - kRoom, along(to) + kRoom));
+      std::min(level - MaterialHeight(lo, hi), away(end) - MaterialHeight(along(end) - kRoom, along(end) + kRoom));
   // Tool A comes along at the same level, its distance further on; it
   // stays at the level when tool X goes down to `to`.
   if (FTwoTools) clearance = std::min(clearance, level - MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+  // A way that goes nowhere moves nothing near them.
+  if (fixtures && (from.Z != to.Z || from.X != to.X)) {
+    // Each leg as the tool takes it, clear of the chuck and the tailstock.
+    TMachinePoint up = start, over = end;
+    (face ? up.Z : up.X) = level;
+    (face ? over.Z : over.X) = level;
+    // Where the listing left the tool it may stand closer; the reference
+    // point the user gives keeps the clearance.
+    auto home = [this](const TMachinePoint& p) { return p.Z == FHome.Z && p.X == FHome.X; };
+    room = std::min({room, LegRoom(start, up, start.Z == from.Z && start.X == from.X && !home(from), false),
+                     LegRoom(up, over, false, false),
+                     LegRoom(over, end, false, end.Z == to.Z && end.X == to.X && !home(to))});
+    if (FTwoTools) {
+      TMachinePoint upA = up, overA = over;
+      (face ? upA.X : upA.Z) += FToolDistance;
+      (face ? overA.X : overA.Z) += FToolDistance;
+      room = std::min(room, LegRoom(upA, overA, false, false));
+    }
+    clearance = std::min(clearance, room);
+  }
   return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
 }
 
@@ -442,6 +525,17 @@ Extended TNCGenerator::ClearestLevel(const TMachinePoint& from, const TMachinePo
     const Extended farther = std::max(from.X, to.X);
     clearance = WayClearance(from, to, farther);
     if (clearance > kRoom) return farther;
+  }
+  // Over the chuck or the tailstock, where they stand in the way, by the
+  // post's clearance.
+  if (FCheck && FCheck->Active()) {
+    const bool face = FMode.FaceTurning;
+    const Extended a = face ? from.X : from.Z, b = face ? to.X : to.Z;
+    Extended top = FCheck->FixtureTop(double(std::min(a, b)), double(std::max(a, b)));
+    if (FTwoTools)
+      top = std::max<Extended>(top, FCheck->FixtureTop(double(std::min(a, b) + FToolDistance),
+                                                       double(std::max(a, b) + FToolDistance)));
+    if (std::isfinite(top)) levels.push_back(top + FFixtureClearance + 2 * kRoom);
   }
   // The lowest of the levels offered with room to spare.
   std::sort(levels.begin(), levels.end());
@@ -544,6 +638,63 @@ String Coordinate(Extended v) {
 
 }  // namespace
 
+String TNCGenerator::LeadInFault() const {
+  if (!FCheck || !FCheck->Active() || !FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
+  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  if (layer.size() < 2) return String();
+  const bool face = FMode.FaceTurning, right = FRunMacro->mrunway == 1;
+  const oLCObjectR& lead = right ? layer.back() : layer.front();
+  const oMyPoint point = right ? lead.EndPoint : lead.StartPoint;
+  const oMyPoint onPart = right ? lead.StartPoint : lead.EndPoint;
+  auto machine = [face](const oMyPoint& p) {
+    return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
+  };
+  const double partRoom = FCheck->FixtureRoom(machine(onPart), machine(onPart)).Distance;
+  // The point itself keeps the clearance; its lead-in keeps it too, or
+  // comes no closer than the part's own end where that stands closer.
+  auto clear = [&](const oMyPoint& p) {
+    if (FCheck->FixtureRoom(machine(p), machine(p)).Distance < FFixtureClearance - kRoom) return false;
+    const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(machine(p), machine(onPart));
+    return !room.IntoBar && room.Distance >= std::min<Extended>(FFixtureClearance, partRoom) - kRoom;
+  };
+  if (clear(point)) return String();
+  const TListingCheck::TFixtureRoom met = FCheck->FixtureRoom(machine(point), machine(onPart));
+  const bool bar = met.IntoBar && !(FCheck->FixtureRoom(machine(point), machine(point)).Distance < FFixtureClearance - kRoom);
+  // The nearest value along the profile, towards the part, whose point
+  // and lead-in keep clear; rounded away from the fixture to a whole
+  // millimetre (a twentieth of an inch) where that keeps clear too.
+  Extended found = std::numeric_limits<Extended>::quiet_NaN();
+  constexpr int kSteps = 400;
+  for (int k = 1; k <= kSteps && std::isnan(found); ++k) {
+    const Extended x = point.x + (onPart.x - point.x) * k / kSteps;
+    if (clear({x, point.y})) found = x;
+  }
+  const String name = right ? MessageOr(352, u"right approach point") : MessageOr(351, u"left approach point");
+  auto shown = [](const oMyPoint& p, bool face) {
+    return face ? u"Z" + Coordinate(p.y) + u" X" + Coordinate(2 * p.x) : u"Z" + Coordinate(p.x) + u" X" + Coordinate(2 * p.y);
+  };
+  String where;
+  if (!std::isnan(found)) {
+    const Extended step = FMode.Inch ? 0.05L : 1;
+    const Extended rounded = right ? std::floor(found / step + 1e-9) * step : std::ceil(found / step - 1e-9) * step;
+    const Extended value = clear({rounded, point.y}) ? rounded : found;
+    // In face turning the drawing's x is the radius: the point moves along X.
+    const String axis = face ? u"X" : u"Z";
+    where = axis + (right ? u" \u2264 " : u" \u2265 ") + Coordinate(face ? 2 * value : value);
+  }
+  const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
+                         : met.Tailstock ? MessageOr(289, u"the tailstock")
+                                         : MessageOr(287, u"the chuck");
+  const String unit = FMode.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
+  const String what = bar ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
+                                            {name, shown(point, face), fixture})
+                          : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
+                                            {name, shown(point, face), Coordinate(FFixtureClearance) + u" " + unit, fixture});
+  if (where.empty())
+    return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
+  return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, where});
+}
+
 String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to,
                                 const String& toName) const {
   const bool face = FMode.FaceTurning;
@@ -565,29 +716,75 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
     Extended top = MaterialHeight(lo, hi);
     if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
-    return u"the run comes along Z at the reference point's diameter " + Coordinate(2 * FHome.X) + u" to the " +
-           toName + u" at Z" + Coordinate(to.Z) + u" through the stock or the part: move the reference point " +
-           beyond(top);
+    return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
+                           {Coordinate(2 * FHome.X), toName, Coordinate(to.Z), beyond(top)});
   }
   if (away(to) - underTo <= 0) {
     if (way == TWayLine::Home)
-      return u"the reference point at " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
-             u"move it " + beyond(underTo);
+      return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
+                             {point(to), beyond(underTo)});
+    // An inside contour (its far approach point lies in front of the
+    // stock's end, below its surface) is come into along the axis: its
+    // lead-in starts where the bore is open at the point's radius.
+    if (!face && way == TWayLine::Approach && FCheck && FCheck->Active() && FMacroLayer >= 1 && FMacroLayer <= 10) {
+      const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+      const oMyPoint mouth = layer.empty() ? oMyPoint{} : layer.back().EndPoint;
+      if (!layer.empty() && mouth.x > FMaterial.StockZ + kRoom && mouth.y < FMaterial.StockX - kRoom) {
+        Extended open = FCheck->OpenFrom({double(to.Z), double(to.X)}, {double(FMaterial.MaxZ + 1), double(to.X)});
+        // Solid up to the end: the stock's end face, not its last sample.
+        if (open > FMaterial.MaxZ - 0.02L / (FMode.Inch ? 25.4L : 1)) open = FMaterial.MaxZ;
+        return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
+                               {toName, point(to), Coordinate(open)});
+      }
+    }
     // Near the stock's far end a lead-in may as well start past it.
     const Extended end = face ? FMaterial.MaxX : FMaterial.MaxZ;
     const String past = along(to) > end / 2
                             ? (face ? u" or outside diameter " + Coordinate(2 * end) : u" or beyond Z" + Coordinate(end))
                             : String();
-    return u"the " + toName + u" " + point(to) + u" (X as a diameter) lies inside the stock or the part: "
-           u"let the lead-in start " + beyond(underTo) + past;
+    return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
+                           {toName, point(to), beyond(underTo), past});
   }
   const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
   Extended top = MaterialHeight(lo, hi);
   if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
   const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
                                             : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
-  return u"the way from " + what + u" (X as a diameter) runs through the stock or the part: move the reference point " +
-         beyond(top);
+  return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
+                         {what, beyond(top)});
+}
+
+String TNCGenerator::FixtureBlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to,
+                                       const String& toName, const std::vector<Extended>& levels) const {
+  auto point = [](const TMachinePoint& p) { return u"Z" + Coordinate(p.Z) + u" X" + Coordinate(2 * p.X); };
+  // What the way at its highest level meets: the bar, or the nearer of
+  // the chuck and the tailstock.
+  const bool face = FMode.FaceTurning;
+  const Extended level = levels.empty() ? (face ? to.Z : to.X) : *std::max_element(levels.begin(), levels.end());
+  TMachinePoint up = from, over = to;
+  (face ? up.Z : up.X) = level;
+  (face ? over.Z : over.X) = level;
+  bool bar = false, tailstock = false;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const auto& [a, b] : {std::pair{from, up}, std::pair{up, over}, std::pair{over, to}}) {
+    const TListingCheck::TFixtureRoom room =
+        FCheck->FixtureRoom({double(a.Z), double(a.X)}, {double(b.Z), double(b.X)});
+    bar = bar || room.IntoBar;
+    if (room.Distance < nearest) {
+      nearest = room.Distance;
+      tailstock = room.Tailstock;
+    }
+  }
+  const String unit = FMode.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
+  const String meets = bar ? MessageOr(357, u"runs into the bar held in the spindle")
+                           : FormatMessageOr(358, u"comes closer than %s to %s",
+                                             {Coordinate(FFixtureClearance) + u" " + unit,
+                                              tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck")});
+  if (way == TWayLine::Home)
+    return FormatMessageOr(359, u"the way from the tool at %s to the reference point at %s (X as a diameter) %s: move the reference point clear of it",
+                           {point(from), point(to), meets});
+  return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
+                         {point(from), toName, point(to), meets});
 }
 
 void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA) {
@@ -596,14 +793,29 @@ void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA
   // The file's load makes sure of its rapid macros; a caller that built
   // the tables itself may have left one out.
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
-    Fail(u" - The post-processor has no macro \"" + String(name) + u"\" to write the way of \"" + FCurrentMacro +
-         u"\" with.");
+    Fail(u" - " + FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
+                                  {String(name), FCurrentMacro}));
   PublishVariable(u"WayZ", 4, 3, to.Z);
   PublishVariable(u"WayX", 4, 3, to.X);
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
 }
 
-void TNCGenerator::EmitWayLegs(const TMachinePoint& from, const TMachinePoint& to, Extended level) {
+void TNCGenerator::EmitWayLegs(const TMachinePoint& tool, const TMachinePoint& target, Extended level) {
+  // Out of a bore along the axis first, into one along the axis last; a
+  // tool the listing left beside the chuck or the tailstock steps away
+  // from it along the axis before it climbs.
+  TMachinePoint from = tool, to = target, mouth;
+  if (BoreMouth(tool, mouth) || StepAway(tool, mouth)) {
+    EmitRapidLeg(false, mouth, false);
+    from = mouth;
+  }
+  const bool intoBore = BoreMouth(target, mouth);
+  if (intoBore) to = mouth;
+  EmitWayLegsBetween(from, to, level);
+  if (intoBore) EmitRapidLeg(false, target, false);
+}
+
+void TNCGenerator::EmitWayLegsBetween(const TMachinePoint& from, const TMachinePoint& to, Extended level) {
   // Away from the material to the level (tool A of a two-tool run with
   // tool X, wherever it stood: a listing never leaves it to chance), along
   // the profile, and back to the point's own height.
@@ -648,27 +860,45 @@ void TNCGenerator::EmitWay(TWayLine way) {
   } else {
     // From here on the run's tools come and go together.
     FTwoTools = FItemTwoTools;
-    if (!FRunMacro) Fail(u" - The macro \"" + FCurrentMacro + u"\" has an approach, which only a run can have.");
+    if (!FRunMacro)
+      Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
     const bool selection = FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly;
     toName = selection                                          ? u"start of the selection"
              : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
                                                               : u"approach point";
   }
+  // The run's own approach point: its lead-in is the user's too.
+  const bool toApproachPoint = way == TWayLine::Approach && !(FRunMacro->Select && !FRunMacro->oci &&
+                                                               !FRunMacro->Type3D && !FRunMacro->Type3DOnly) &&
+                               !(FRunMacro->TwoTools && FRunMacro->mrunway == 1);
   Extended clearance = 0;
   const Extended level = ClearestLevel(from, to, levels, clearance);
-  if (clearance <= 0) Fail(u" - " + BlockedWay(way, from, to, toName) + u".");
+  if (clearance <= 0) {
+    // Clear of the material at some level: the chuck, the tailstock or the
+    // bar is in the way, or the approach point stands too close to them.
+    bool materialClear = false;
+    for (Extended l : levels) materialClear = materialClear || WayClearance(from, to, l, false) > kRoom;
+    if (materialClear) {
+      if (toApproachPoint)
+        if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
+      Fail(u" - " + FixtureBlockedWay(way, from, to, toName, levels) + u".");
+    }
+    Fail(u" - " + BlockedWay(way, from, to, toName) + u".");
+  }
+  if (toApproachPoint)
+    if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
   EmitWayLegs(from, to, level);
 }
 
 void TNCGenerator::CountLine() {
   if (++FExpandedLines > cMaxGeneratedLines)
-    Fail(u" - The program exceeds " + IntToStr(cMaxGeneratedLines) + u" lines.");
+    Fail(u" - " + FormatMessageOr(364, u"The program exceeds %d lines.", {cMaxGeneratedLines}));
 }
 
 void TNCGenerator::FailUnknownVariable(const String& line, const EUnknownVariable& e) {
-  Fail(u" - The macro \"" + FCurrentMacro + u"\" of the definition file names the variable <" + e.Message() +
-       u">, which nothing publishes, in the line \"" + ShownInput(line, 80) + u"\".");
+  Fail(u" - " + FormatMessageOr(365, u"The macro \"%s\" of the definition file names the variable <%s>, which nothing publishes, in the line \"%s\".",
+                                {FCurrentMacro, e.Message(), ShownInput(line, 80)}));
 }
 
 void TNCGenerator::Expand(const String& line, String& out) {
@@ -796,15 +1026,16 @@ void TNCGenerator::CheckMoveValues(const PosMacro& macro, const String& moveTemp
     const bool real = i >= 0 && CamData.Variables[i].Value != cUndefinedValue &&
                       CamData.Variables[i].Value != cTextVariableValue && WrittenAboveZero(CamData.Variables[i]);
     if (!real)
-      Fail(u" - " + String(name) + u" of the macro \"" + macro.name + u"\" has no value greater than 0 (" +
-           (i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])) + u").");
+      Fail(u" - " + FormatMessageOr(366, u"%s of the macro \"%s\" has no value greater than 0 (%s).",
+                                    {String(name), macro.name,
+                                     i < 0 ? String(u"none") : FormatVariable(CamData.Variables[i])}));
   }
 }
 
 void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                                      const oMyPoint* from) {
   if (std::all_of(moveTemplate.begin(), moveTemplate.end(), [](Char c) { return c <= u' '; }))
-    Fail(u" - The macro \"" + macro.name + u"\" has no " + kind + u" template.");
+    Fail(u" - " + FormatMessageOr(367, u"The macro \"%s\" has no %s template.", {macro.name, String(kind)}));
   CheckMoveValues(macro, moveTemplate);
   CountLine();
   EmitMove(moveTemplate, from);
@@ -917,12 +1148,13 @@ void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
   if (n < 1 || n > 10) {
     const String caption = Trim(ParameterCaption(variable));
-    Fail(u" - " + (caption.empty() ? variable : caption) + u" " + IntToStr(n) +
-         u" is no layer: choose one of the layers 1 to 10.");
+    Fail(u" - " + FormatMessageOr(368, u"%s %d is no layer: choose one of the layers 1 to 10.",
+                                  {caption.empty() ? variable : caption, n}));
   }
   const oLCObject& layer = FLayers[static_cast<size_t>(n - 1)];
   if (layer.empty())
-    Fail(u" - Layer " + IntToStr(n) + u" (" + variable + u") holds no contour: draw one on it, or choose another layer.");
+    Fail(u" - " + FormatMessageOr(369, u"Layer %d (%s) holds no contour: draw one on it, or choose another layer.",
+                                  {n, variable}));
   return layer;
 }
 
@@ -946,6 +1178,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
   FLinesRead = machining::Program();
   FMaterial = MaterialExtent(layers, mode);
+  FFixtureClearance = CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1);
   FCAccumulator = 0;
   FProgressPosition = 0;
   FProgressMax = static_cast<Integer>(items.size()) + 2;
@@ -980,8 +1213,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // A definition file or catalogue with malformed lines compiles nothing.
     if (!CamData.PosErrors.empty() || !CamData.ItmErrors.empty()) {
       const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
-      Fail(u" - The post-processor has errors and cannot compile: " + errors.front() +
-           (CamData.PosErrors.size() + CamData.ItmErrors.size() > 1 ? String(u" (and more)") : String()));
+      Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
+                                    {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
+                                                         ? String(u" (and more)")
+                                                         : String()}));
     }
     // The start code may use any item's parameters: all are defined for it,
     // the last item's value winning for a name several items share. The
@@ -995,8 +1230,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     ShowProgress();
     ReadDefaultFeedAndSpeed();
     if (CamData.Setup.Number && (CamData.Setup.SequenceStep <= 0 || CamData.Setup.SequenceStart < 0))
-      Fail(u" - The sequence numbers must start at 0 or more and grow by 1 or more (start " +
-           IntToStr(CamData.Setup.SequenceStart) + u", step " + IntToStr(CamData.Setup.SequenceStep) + u").");
+      Fail(u" - " + FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
+                                    {CamData.Setup.SequenceStart, CamData.Setup.SequenceStep}));
     PublishVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
 
     // The listing is written in the drawing's unit; a program item that
@@ -1006,8 +1241,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       for (const oCLine& p : item.CL)
         if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch) {
           FCurrentItem = &item;
-          Fail(u" - " + Trim(p.Caption) + u" asks for " + (mode.Inch ? u"millimetres" : u"inches") +
-               u", but the drawing is in " + (mode.Inch ? u"inches: set it to 1." : u"millimetres: set it to 0."));
+          Fail(u" - " + (mode.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
+                                                     {Trim(p.Caption)})
+                                   : FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.",
+                                                     {Trim(p.Caption)})));
         }
     // A stored program may have been edited by hand: a value outside the
     // range its catalogue gives, or a mandatory one left empty, never
@@ -1233,9 +1470,8 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
     const bool travel = std::any_of(layer.begin(), layer.end(),
                                     [](const oLCObjectR& e) { return std::isfinite(e.ThreeD) && e.ThreeD != 0; });
     if (!travel)
-      Fail(u" - It turns the C axis along the screw travel of layer " + IntToStr(FMacroLayer) +
-           u", which has none: its moves would feed through the stock with the spindle stopped. Give the layer's "
-           u"elements a screw travel, or choose a layer that has one.");
+      Fail(u" - " + FormatMessageOr(374, u"It turns the C axis along the screw travel of layer %d, which has none: its moves would feed through the stock with the spindle stopped. Give the layer's elements a screw travel, or choose a layer that has one.",
+                                    {FMacroLayer}));
   }
   // The approach of a two-tool run led from the right ends over tool X's
   // first step: that is published first.

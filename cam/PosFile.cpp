@@ -329,6 +329,14 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
                           FormatMessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\"",
                                  {ShownInput(line)}));
     s.MaxDepth = depth;
+  } else if (SameText(key, u"FIXTURECLEARANCE")) {
+    const String value = SecondWord(line);
+    const double clearance = IsPlainNumber(value) ? TextToFloat(value) : -1;
+    if (!std::isfinite(clearance) || clearance < 0)
+      throw ECamFileError(LinePrefix(lineNo) +
+                          FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more in \"%s\"",
+                                          {ShownInput(line)}));
+    s.FixtureClearance = clearance;
   } else {
     return false;
   }

@@ -27,6 +27,11 @@ struct oPOSSetup {
   // the drawing's unit: the compilation's check refuses a deeper one. 0
   // when the file states none: no bound.
   double MaxDepth = 0;
+  // How far the ways the generator plans keep from the chuck and the
+  // tailstock, in millimetres whatever the drawing's unit: the insert's
+  // trailing edge and the holder stand beside the tip. 1 mm where the file
+  // states none.
+  double FixtureClearance = 1;
 };
 
 using TPosLines = std::vector<String>;

@@ -7,6 +7,7 @@
 #include "cam/ItmCatalogue.h"
 #include "cam/NCGeneration.h"
 #include "cam/Variables.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 
 oLCObjectR ClipLineAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
@@ -40,7 +41,7 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   const Extended first = approachLines ? layer.front().EndPoint.x : layer.front().StartPoint.x;
   const Extended last = approachLines ? layer.back().StartPoint.x : layer.back().EndPoint.x;
   // The refusal names the item; the limits are its Start and End.
-  if (s == e) Fail(u" - Start and End variables must not be the same.");
+  if (s == e) Fail(u" - " + MessageOr(379, u"Start and End variables must not be the same."));
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))

@@ -105,7 +105,7 @@ void TDrawCurve::LayInitialContours() {
       SetLinePoints(0, h / 2, w, h / 2, 1);
       SetLinePoints(w, h / 2, w + 5, h, 2);
     } else {
-      SetLinePoints(g - 5, h + 5, g, h, 0);
+      SetLinePoints(g, h + 5, g, h, 0);
       SetLinePoints(g, h, w, h, 1);
       SetLinePoints(w, h, w + 5, h + 5, 2);
     }

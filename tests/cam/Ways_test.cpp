@@ -14,6 +14,9 @@
 #include "Interpreter.h"
 #include "MachiningModel.h"
 #include "NCTestSupport.h"
+#include "core/Language.h"
+#include "drawing/DrawCurve.h"
+#include "drawing/Outlines.h"
 
 using namespace nc_test;
 using machining::Move;
@@ -33,7 +36,13 @@ struct Drawing {
   oLCObjects layers;
   oWHCad stock;
   oMyPoint reference;
-  TDrawingMode Mode() const { return {unit != 1, face, stock}; }
+  std::vector<TPoint> spindle, tailstock;   // the chuck and the tailstock chosen
+  TDrawingMode Mode() const {
+    TDrawingMode mode{unit != 1, face, stock};
+    mode.Spindle = spindle;
+    mode.Tailstock = tailstock;
+    return mode;
+  }
   ZX Home() const { return face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)}; }
 };
 
@@ -407,5 +416,348 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
         EXPECT_EQ(why.rfind("Item " + std::to_string(c.program.size()) + ", " + ToUtf8(Trim(c.program.back().Caption)) + ": ", 0), 0u) << why;
       }
     }
+  }
+}
+
+
+namespace {
+
+// The shipped chucks and tailstocks, by name.
+struct ShippedOutlines {
+  oSpindle chucks, tailstocks;
+  ShippedOutlines() {
+    const std::string data = KESTRANE_SOURCE_DIR "/program/System/data/";
+    LoadOutlineFile(chucks, FromUtf8(data + "spindle.dat"));
+    LoadOutlineFile(tailstocks, FromUtf8(data + "tailstock.dat"));
+  }
+  static std::vector<TPoint> Named(const oSpindle& set, const char* name) {
+    for (const oObject& o : set.Objects)
+      if (ToUtf8(o.Name) == name) return o.vertices;
+    ADD_FAILURE() << "no outline " << name;
+    return {};
+  }
+};
+
+// The solids the check builds from a drawing's outlines: the chuck's from
+// the stock's left face (its back in face turning), the tailstock's from
+// its other end, in the drawing's unit.
+std::vector<machining::Solid> Fixtures(const Drawing& d) {
+  const double length = d.face ? double(d.stock.height) : double(d.stock.width);
+  std::vector<machining::Solid> solids;
+  for (const auto& [outline, shift] : {std::pair{&d.spindle, 0.0}, std::pair{&d.tailstock, length}}) {
+    std::vector<ZX> corners;
+    for (const TPoint& v : *outline) corners.push_back({double(v.x) / d.unit + shift, double(v.y) / d.unit});
+    if (corners.size() >= 3) solids.emplace_back(corners);
+  }
+  return solids;
+}
+
+// No move of tool X comes closer to the chuck or the tailstock than
+// `clearance` millimetres.
+void ExpectClearOfTheFixtures(const Drawing& d, const Generated& g, double clearance = 1) {
+  const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
+  for (const machining::Solid& s : Fixtures(d))
+    for (const Move& m : p.moves)
+      if (m.motion <= 1) {
+        EXPECT_GE(s.Clearance(m.from, m.to) * d.unit, clearance - 1e-6) << m.line;
+      }
+}
+
+// The new drawing as the program makes it, in the unit asked for.
+Drawing NewDrawing(bool face, bool inch) {
+  TDrawSetup setup;
+  setup.Inch = inch;
+  // The sizes the new drawing's dialog offers, handed on in millimetres.
+  TDrawCurve dc(&setup, nullptr, face ? 50 : 500, face ? 200 : 50, 800, 600, face, face ? 10 : 0);
+  Drawing d;
+  d.face = face;
+  d.unit = inch ? 25.4 : 1;
+  d.layers = dc.LCObjects;
+  d.stock = dc.WHCad;
+  d.reference = dc.ReferencniBod;
+  return d;
+}
+
+}  // namespace
+
+// The new drawing's defaults compile with every chuck and tailstock the
+// program ships, or none: both contours and both two-tool runs, in both
+// turning modes and units. The stock stands out of the jaws, so that the
+// tool turns it to its left face and leaves it with room to spare; the
+// face's approach point lies straight above the face's inner edge, beside
+// a centre. No move comes closer to a chuck or a tailstock than the
+// shipped post's clearance; the lathe and the interpreter read the same.
+TEST(Ways, TheNewDrawingsDefaultsCompileWithEveryShippedChuckAndTailstock) {
+  const ShippedOutlines shipped;
+  ASSERT_EQ(shipped.chucks.Objects.size(), 3u);
+  ASSERT_EQ(shipped.tailstocks.Objects.size(), 2u);
+  for (bool face : {false, true})
+    for (bool inch : {false, true})
+      for (int chuck = -1; chuck < 3; ++chuck)
+        for (int tailstock = -1; tailstock < 2; ++tailstock) {
+          Drawing d = NewDrawing(face, inch);
+          if (chuck >= 0) d.spindle = shipped.chucks.Objects[size_t(chuck)].vertices;
+          if (tailstock >= 0) d.tailstock = shipped.tailstocks.Objects[size_t(tailstock)].vertices;
+          for (const char16_t* run :
+               {u"Contour left to right", u"Contour right to left", u"Two tools, X leading", u"Two tools, A leading"}) {
+            SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches, " : ", ") +
+                         (chuck >= 0 ? ToUtf8(shipped.chucks.Objects[size_t(chuck)].Name) : "no chuck") + ", " +
+                         (tailstock >= 0 ? ToUtf8(shipped.tailstocks.Objects[size_t(tailstock)].Name) : "no tailstock") +
+                         ", " + ToUtf8(run));
+            LoadDefaultPost();
+            const bool twoTools = String(run).starts_with(u"Two");
+            const Generated g = Compile(d, {twoTools ? FromCatalogue(run, {{u"LayerX", 1}, {u"LayerA", 2}}) : FromCatalogue(run)});
+            ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+            // The interpreter once a drawing: the runs' listings differ
+            // from one outline to the next only where a way does.
+            if (chuck == 2 && tailstock == 1) ExpectClearOfTheMaterial(d, g, twoTools, 0);
+            ExpectClearOfTheFixtures(d, g);
+          }
+        }
+}
+
+// A way home from beside the live centre to a reference point beyond it,
+// and back to the left approach point, would run at the reference point's
+// diameter through the centre's body: it goes over it instead, by the
+// post's clearance (1 mm as shipped and where a post states none, 5 mm
+// where it says so).
+TEST(Ways, AWayGoesOverTheTailstockByThePostsClearance) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true})
+    for (double clearance : {1.0, 5.0}) {
+      SCOPED_TRACE(std::string(inch ? "inches" : "millimetres") + ", clearance " + std::to_string(clearance));
+      Drawing d = Bar(false, inch, 320, 20);
+      const double k = 1 / d.unit;
+      for (oLCObject& layer : d.layers) layer.back().EndPoint = {106 * k, 12 * k};
+      d.tailstock = ShippedOutlines::Named(shipped.tailstocks, "Live centre MK4");
+      LoadDefaultPost();
+      CamData.Setup.FixtureClearance = clearance;
+      const Generated g = Compile(d, {FromCatalogue(u"Contour left to right")});
+      ExpectClearOfTheMaterial(d, g);
+      ExpectClearOfTheFixtures(d, g, clearance);
+      // Both ways pass the centre's body (Ø68) at its clearance.
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      int over = 0;
+      for (const Move& m : p.moves)
+        if (m.motion == 0 && m.from.x == m.to.x && std::max(m.from.z, m.to.z) > 280 * k) {
+          EXPECT_NEAR(m.to.x * d.unit, 34 + clearance, 0.01) << m.line;
+          ++over;
+        }
+      EXPECT_EQ(over, 2) << Listing(g.Lines);
+    }
+}
+
+// A reference point closer to the live centre than the post's clearance
+// (0.5 mm above its Ø48 section) is refused, the way to the run's approach
+// point naming the centre and what to move.
+TEST(Ways, AReferencePointBesideTheTailstockIsRefused) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d = Bar(false, inch, 150, 24.5);
+    const double k = 1 / d.unit;
+    d.tailstock = ShippedOutlines::Named(shipped.tailstocks, "Live centre MK4");
+    LoadDefaultPost();
+    const Generated g = Compile(d, {FromCatalogue(u"Contour left to right")});
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_EQ(ToUtf8(g.Result.ErrorText),
+              "Item 1, Contour left to right: the way from the tool at Z" + Shown(150 * k) + " X" + Shown(49 * k) +
+                  " to the approach point Z0 X" + Shown(50 * k) + " (X as a diameter) comes closer than " + Shown(k) +
+                  (inch ? " in" : " mm") + " to the tailstock: move the reference point or that point clear of it.");
+    // 1.5 mm above it, it keeps clear.
+    d.reference.y = 25.5 * k;
+    const Generated clear = Compile(d, {FromCatalogue(u"Contour left to right")});
+    ExpectClearOfTheMaterial(d, clear);
+    ExpectClearOfTheFixtures(d, clear);
+  }
+}
+
+// An approach point the user gave whose lead-in runs into the bar held in
+// the spindle (a shaft drawn by hand, Ø25 x 120, beginning at Ø15, with the
+// new drawing's left approach point Z-5 X50), or that stands closer to a
+// centre than the post's clearance (a face's inner edge approached from the
+// axis), is refused naming the point as the Points window does and a value
+// that keeps clear; moved there, the drawing compiles.
+TEST(Ways, AnApproachPointInTheWayIsNamedWithAValueThatWorks) {
+  const ShippedOutlines shipped;
+  for (bool face : {false, true})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      Drawing d;
+      d.face = face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      std::string says;
+      oLCObject layer;
+      if (!face) {
+        d.stock = {120 * k, 25 * k};
+        layer = {Line(-5, 25, 0, 7.5), Line(0, 7.5, 10, 7.5), Line(10, 7.5, 10, 12.5), Line(10, 12.5, 120, 12.5),
+                 Line(120, 12.5, 125, 25)};
+        d.reference = {140 * k, 30 * k};
+        says = "the lead-in from the left approach point Z" + Shown(-5 * k) + " X" + Shown(50 * k) +
+               " (X as a diameter) runs into the bar held in the spindle: move the left approach point to Z \u2265 0 "
+               "in the Points window";
+      } else {
+        d.stock = {100 * k, 50 * k};
+        layer = {Line(0, 55, 5, 50), Line(5, 50, 100, 50), Line(100, 50, 105, 55)};
+        d.reference = {120 * k, 35 * k};
+        d.tailstock = ShippedOutlines::Named(shipped.tailstocks, "Live centre MK4");
+        says = "the left approach point Z" + Shown(55 * k) + " X0 (X as a diameter) or its lead-in comes closer than " +
+               Shown(k) + (inch ? " in" : " mm") + " to the tailstock: move the left approach point to X \u2265 " +
+               (inch ? "0.4" : "10") + " in the Points window";
+      }
+      d.layers = Layers(Scaled(layer, k));
+      LoadDefaultPost();
+      const Generated g = Compile(d, {FromCatalogue(u"Contour left to right")});
+      EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      EXPECT_EQ(ToUtf8(g.Result.ErrorText), "Item 1, Contour left to right: " + says + ".");
+      // Moved as the refusal says: rounded to a whole millimetre, or a
+      // twentieth of an inch, away from the centre.
+      for (oLCObject& l : d.layers) l.front().StartPoint.x = face ? (inch ? 0.2 : 5) : 0;
+      const Generated moved = Compile(d, {FromCatalogue(u"Contour left to right")});
+      ExpectClearOfTheMaterial(d, moved);
+      ExpectClearOfTheFixtures(d, moved);
+    }
+}
+
+// A blind bore: drilled on the axis to Z30, then an inside contour (Ø8,
+// 30 deep from the face at Z60 of a Ø40 bar). Walked from the face in,
+// the way home leaves the bore along the axis before it climbs; walked
+// from the bottom out, an approach point in the solid below the bottom is
+// refused saying where along the axis the lead-in may start.
+TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {60 * k, 40 * k};
+    d.reference = {100 * k, 30 * k};
+    const oLCObject bore = {Line(28, 1, 30, 0), Line(30, 0, 30, 4), Line(30, 4, 60, 4), Line(60, 4, 62, 1)};
+    const oLCObject outer = {Line(-5, 25, 0, 20), Line(0, 20, 60, 20), Line(60, 20, 65, 25)};
+    d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+    LoadDefaultPost();
+    const oITMItem drill = FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}});
+    const oITMItem in = FromCatalogue(u"Contour right to left", {{u"Layer", 2}});
+    const oITMItem out = FromCatalogue(u"Contour left to right", {{u"Layer", 2}});
+    // From the face in: home along the axis out of the bore first.
+    {
+      const Generated g = Compile(d, {drill, in});
+      ExpectClearOfTheMaterial(d, g);
+      const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+      size_t lastFeed = 0;
+      for (size_t i = 0; i < p.moves.size(); ++i)
+        if (p.moves[i].motion != 0) lastFeed = i;
+      ASSERT_LT(lastFeed + 1, p.moves.size());
+      const Move& leave = p.moves[lastFeed + 1];
+      EXPECT_EQ(leave.motion, 0);
+      EXPECT_EQ(leave.from.x, leave.to.x) << leave.line;
+      EXPECT_GT(leave.to.z, 60 * k) << leave.line;
+    }
+    // From the bottom out: the approach point lies in the solid.
+    {
+      const Generated g = Compile(d, {drill, out});
+      EXPECT_FALSE(g.Result.Complete);
+      EXPECT_EQ(ToUtf8(g.Result.ErrorText),
+                "Item 2, Contour left to right: the approach point Z" + Shown(28 * k) + " X" + Shown(2 * k) +
+                    " (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in "
+                    "start in the bore, beyond Z" + Shown(60 * k) + ", and come in along the axis.");
+    }
+  }
+}
+
+// The generator's own refusals are the language's, as the check's are: a
+// translated messages file gives them their words; without one they read
+// as the English file does.
+TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
+  TCamTempFolder tmp;
+  const String saved = MessagesFile();
+  struct Restore {
+    String path;
+    ~Restore() { SetMessagesFile(path); }
+  } restore{saved};
+  LoadDefaultPost();
+  Drawing hand;
+  hand.stock = {120, 25};
+  hand.reference = {140, 30};
+  hand.layers = Layers({Line(-5, 25, 0, 7.5), Line(0, 7.5, 120, 7.5), Line(120, 7.5, 125, 25)});
+  hand.layers[2].clear();
+  const Drawing inStock = [] {
+    Drawing d = Bar(false, false, 130, 40);
+    d.layers[0].front().StartPoint = {10, 18};
+    return d;
+  }();
+  const struct {
+    const char* what;
+    Drawing d;
+    oITMItem item;
+    const char* english;
+    const char* translated;
+  } cases[] = {
+      {"a layer without a contour", hand, FromCatalogue(u"Contour left to right", {{u"Layer", 3}}),
+       "Item 1, Contour left to right: Layer 3 (Layer) holds no contour: draw one on it, or choose another layer.",
+       "Item 1, Contour left to right: Schicht 3 (Layer) ist leer."},
+      {"a lead-in into the bar", hand, FromCatalogue(u"Contour left to right"),
+       "Item 1, Contour left to right: the lead-in from the left approach point Z-5 X50 (X as a diameter) runs into "
+       "the bar held in the spindle: move the left approach point to Z \u2265 0 in the Points window.",
+       "Item 1, Contour left to right: der Anlauf vom linken Anfahrpunkt Z-5 X50 trifft die Stange; linken Anfahrpunkt "
+       "nach Z \u2265 0."},
+      {"an approach point in the stock", inStock, FromCatalogue(u"Contour left to right"),
+       "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
+       "let the lead-in start above diameter 40.",
+       "Item 1, Contour left to right: approach point Z10 X36 liegt im Material: above diameter 40."},
+  };
+  for (bool translated : {false, true}) {
+    SetMessagesFile(translated ? tmp.Write("messages.msg",
+                                           "[Messages]\n"
+                                           "Message288=die Stange\n"
+                                           "Message351=linken Anfahrpunkt\n"
+                                           "Message353=der Anlauf vom %s %s trifft %s\n"
+                                           "Message356=%s; %s nach %s.\n"
+                                           "Message369=Schicht %d (%s) ist leer.\n"
+                                           "Message377=%s %s liegt im Material: %s%s\n")
+                               : String());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (translated ? ", translated" : ""));
+      LoadDefaultPost();
+      const Generated g = Compile(c.d, {c.item});
+      EXPECT_FALSE(g.Result.Complete);
+      // A translated text ends where the translator ends it.
+      std::string said = ToUtf8(g.Result.ErrorText);
+      if (translated && said.size() > 1 && said.substr(said.size() - 2) == "..") said.pop_back();
+      EXPECT_EQ(said, translated ? c.translated : c.english);
+    }
+  }
+}
+
+// A chuck of one's own whose jaws stand at the stock's left face: the
+// contour run from the right ends on the jaws' face, and the way home
+// steps to the right by the post's clearance before it climbs, instead of
+// rapiding up along the jaws.
+TEST(Ways, AToolLeftAtTheJawsStepsAwayBeforeItClimbs) {
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d = NewDrawing(false, inch);
+    for (const auto& [z, x] : {std::pair{-120, 0}, {-120, 45}, {-100, 45}, {-100, 80}, {-30, 80}, {-30, 58},
+                               {-12, 58}, {-12, 36}, {0, 36}, {0, 22}, {-30, 22}, {-30, 0}})
+      d.spindle.push_back({z, x});
+    for (size_t k = d.spindle.size() - 2; k >= 1; --k) d.spindle.push_back({d.spindle[k].x, -d.spindle[k].y});
+    LoadDefaultPost();
+    const Generated g = Compile(d, {FromCatalogue(u"Contour right to left")});
+    ExpectClearOfTheMaterial(d, g);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    const double k = 1 / d.unit;
+    for (const machining::Solid& s : Fixtures(d))
+      for (const Move& m : p.moves)
+        if (m.motion == 0) {
+          // Leaving the jaws' face it may touch where it starts: along
+          // the axis away from it, then clear of it by the clearance.
+          if (m.from.z == 0 && m.to.z > 0) {
+            EXPECT_NEAR(m.to.z, k, 3e-4) << m.line;
+            EXPECT_EQ(m.from.x, m.to.x) << m.line;
+            continue;
+          }
+          EXPECT_GE(s.Clearance(m.from, m.to) * d.unit, 1 - 1e-6) << m.line;
+        }
   }
 }

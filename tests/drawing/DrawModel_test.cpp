@@ -81,7 +81,9 @@ TEST(DrawCreate, FaceDrawingTurnsTheStock) {
   EXPECT_EQ(dc->CelniMezera, 10);
   const oLCObject& layer = dc->LCObjects[6];
   ASSERT_EQ(layer.size(), 3u);
-  ExpectLine(layer[0], 5, 35, 10, 30);
+  // The tool comes straight down to the face's inner edge: a centre in
+  // the gap leaves it room.
+  ExpectLine(layer[0], 10, 35, 10, 30);
   ExpectLine(layer[1], 10, 30, 40, 30);
   ExpectLine(layer[2], 40, 30, 45, 35);
 }
@@ -404,7 +406,7 @@ TEST(DrawResize, ASoundStockRepairsTheContourOfAStockWithoutSize) {
       {"zero diameter", false, 100, 0, 0, 100, 40, 0,
        {Line(-5, 40, 0, 20), Line(0, 20, 100, 20), Line(100, 20, 105, 40)}},
       {"face turning, negative length", true, -30, 80, 20, 30, 80, 20,
-       {Line(5, 35, 10, 30), Line(10, 30, 40, 30), Line(40, 30, 45, 35)}},
+       {Line(10, 35, 10, 30), Line(10, 30, 40, 30), Line(40, 30, 45, 35)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

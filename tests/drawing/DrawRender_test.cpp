@@ -768,13 +768,12 @@ void RenderSample(const std::string& file, bool inch, const std::vector<SampleCh
 
 TEST_F(DrawRenderTest, SampleDrawingsRenderIntoPngs) {
   const TColor white = clWhite;
-  const TColor chuck = TDrawSetup().ColorSpindleBrush;
   // The shaft: layer 1 (yellow) on top of the roughing outline of layer 2
-  // (blue), the chuck at the left.
+  // (blue); the stock stands out of the chuck's jaws, left of the view.
   const std::vector<SampleCheck> shaft = {
       {20, 8, false, Yellow},      {20, -8, false, Yellow},  {20, 15.25L, false, Blue},
       {37, 12.25L, false, Blue},   {37, 11, false, Yellow},  {80, 30, false, white},
-      {-3, 30, false, chuck},      {-3, -30, false, chuck},   {-3, 15, false, white},  {110, 10, false, Yellow},
+      {-3, 30, false, white},      {-3, -30, false, white},  {-3, 15, false, white},  {110, 10, false, Yellow},
   };
   // The disc, faced: both copies of the section, the recess, the bore gap
   // and the two rounded corners.
