@@ -46,6 +46,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
+  FStock->SetFaceTouch(FDigit);
   FPart = machining::Part(partLayers);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
   // The outlines stand as the drawing places them: x along the axis from
@@ -168,9 +169,12 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     else if (check && into > tolerance + digits)
       fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
                     : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-    else if (check && FStock->CutAcross() > FMaxDepth + digits)
-      fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(FStock->CutAcross())})
-                    : DeeperThanAllowed(FStock->CutAcross());
+    else if (check && std::isfinite(FMaxDepth)) {
+      // Across its path, and where it plunges along it into solid material.
+      const double depth = std::max(FStock->CutAcross(), FStock->CutAlong(FMaxDepth));
+      if (depth > FMaxDepth + digits)
+        fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
+    }
   };
   for (; first != last; ++first) {
     const machining::Move& m = *first;

@@ -574,8 +574,10 @@ double Part::Penetration(double u, double h) const {
   if (top == kNone || h >= top) return 0;
   // The nearest point of the profile lies no farther than the height above:
   // only the elements within that reach of u count.
+  // The profile's ends are the part's end faces: a point on one (a lead-in
+  // that comes down the face) touches the part.
   const double reach = top - h;
-  double best = reach;
+  double best = std::min({reach, u - FFirst, FLast - u});
   for (size_t k = FirstReaching(u - reach); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
     best = std::min(best, FElements[k].DistanceTo(u, h));
   return best;
@@ -967,6 +969,46 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
   return worst;
 }
 
+double Stock::CutAlong(double width) const {
+  const Plunge& p = FPlunge;
+  if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;
+  // The solid on both sides: the lowest top and the highest bore within
+  // `width` of the plunge, each side. Past an end face nothing stands; in
+  // face turning the side towards the axis goes on past it at the same
+  // radii.
+  double top = p.Top, inner = p.Inner;
+  bool open = false;
+  Stock& self = const_cast<Stock&>(*this);
+  auto side = [&](double a, double b) {
+    self.ForSamples(a, b, [&](double u, double& t, double& in, double&) {
+      if (std::fabs(u - p.U) <= 1e-12) return;
+      if (t == kNone) {
+        open = true;
+        return;
+      }
+      top = std::min(top, t);
+      if (in != kNone) inner = inner == kNone ? in : std::max(inner, in);
+    });
+  };
+  const bool mirrored = FFace && FU0 <= 0;
+  if (p.U - width >= FU0)
+    side(p.U - width, p.U);
+  else if (mirrored)
+    side(FU0, std::max(p.U, width - p.U));
+  else
+    open = true;
+  if (p.U + width <= FU1)
+    side(p.U, p.U + width);
+  else
+    open = true;
+  if (open) return 0;
+  // Below the bore nothing stands; without one the material goes down to
+  // the axis (in face turning, down through the disc).
+  const double floor = inner != kNone ? (FFace ? inner : std::max(inner, 0.0))
+                                      : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
+  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor));
+}
+
 double Stock::Apply(const Move& m) {
   double into = 0;
   return Apply(m, std::numeric_limits<double>::infinity(), into);
@@ -986,6 +1028,13 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   // The tool meets the heights lo to hi at u (one height unless it moves
   // straight across the profile).
   FAcross = 0;
+  FPlunge.Valid = false;
+  // A move whose whole span lies at or past an end face (within the touch
+  // the listing's digits leave) touches the face and cuts nothing there.
+  bool faceOnly = false;
+  auto touchesOnly = [&](double lo, double hi) {
+    return lo >= FU1 - FFaceTouch || (axisIsFace && hi <= FU0 + FFaceTouch);
+  };
   // `across()`: how much of a height the path's normal takes (1 along the
   // profile, 0 straight across it), so that a plunge is no deep cut; asked
   // only where the move cuts. Inlined: most samples a move passes are clear
@@ -993,9 +1042,9 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi,
                    const auto& across) __attribute__((always_inline)) {
     if (partTop - lo > reach) into = std::max(into, FPart->Penetration(u, lo));
-    if (top == kNone) return;
+    if (top == kNone || faceOnly) return;
     // A rapid move along an end face of the stock touches it and no more.
-    if (rapid && (u == FU1 || (u == FU0 && axisIsFace))) return;
+    if (rapid && (u >= FU1 - FFaceTouch || (axisIsFace && u <= FU0 + FFaceTouch))) return;
     // In longitudinal turning heights are radii: a tool beyond the axis
     // stands at the radius it reaches on the other side.
     if (!FFace) {
@@ -1040,12 +1089,32 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   Ensure(ub);
   if (m.motion <= 1) {
     const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+    faceOnly = touchesOnly(lo, hi);
     if (ua == ub) {
       const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
       auto none = [] { return 0.0; };
+      // A feed's plunge: where it ran and the material it met, kept for
+      // CutAlong. In longitudinal turning its heights are radii.
+      Plunge plunge;
+      plunge.Valid = !rapid && !faceOnly;
+      plunge.U = ua;
+      plunge.Lo = hLo;
+      plunge.Hi = hHi;
+      plunge.Top = plunge.Inner = kNone;
+      if (!FFace && plunge.Lo < 0) {
+        plunge.Hi = plunge.Hi > 0 ? std::max(-plunge.Lo, plunge.Hi) : -plunge.Lo;
+        plunge.Lo = hHi > 0 ? 0 : -hHi;
+      }
+      bool first = true;
       ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
+        if (first && plunge.Valid) {
+          plunge.Top = top;
+          plunge.Inner = inner;
+          first = false;
+        }
         visit(u, top, inner, partTop, hLo, hHi, none);
       });
+      FPlunge = plunge;
       return worst;
     }
     double across = -1;
@@ -1085,6 +1154,7 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     const ZX extreme = FFace ? ZX{ch, cu + side * r} : ZX{cu + side * r, ch};
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
+  faceOnly = touchesOnly(lo, hi);
   // Where the arc passes neither side of its circle and its ends lie well
   // away from both, it keeps to one half of the circle (above or below the
   // centre) and meets each position between its ends once, on that half:

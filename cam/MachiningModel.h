@@ -275,6 +275,17 @@ public:
   // depth of cut: a move along the profile takes its height, a plunge
   // straight across it nothing).
   double CutAcross() const { return FAcross; }
+  // How far the last feed, where it plunged straight across the profile,
+  // ran through material that stood on both sides of its path for `width`
+  // along the profile: the tool buried in solid, taking what lies ahead of
+  // it. A plunge down a face, or beside a layer no wider than `width`, cuts
+  // that layer across its path and answers 0.
+  double CutAlong(double width) const;
+
+  // A move that reaches the stock only within `slack` of an end face (a
+  // lead-in that ends on the face, a feed down the face) touches that face
+  // and cuts nothing: the listing's digits decide where the face is.
+  void SetFaceTouch(double slack) { FFaceTouch = slack; }
 
   // The part the feeds must keep out of.
   void SetPart(const Part* part);
@@ -338,6 +349,13 @@ private:
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
   const Part* FPart = nullptr;
   double FAcross = 0;
+  double FFaceTouch = 0;
+  // The last feed where it plunged straight across the profile: its
+  // position, the heights it ran between and the material there before it.
+  struct Plunge {
+    bool Valid = false;
+    double U = 0, Lo = 0, Hi = 0, Top = 0, Inner = 0;
+  } FPlunge;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;

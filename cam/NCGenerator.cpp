@@ -349,6 +349,11 @@ Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
   const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
   const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
   Extended top = -kNoMaterial;
+  // A span that reaches the stock and the part only at their far end face
+  // (the callers widen it by the room a way keeps, the face's place may
+  // differ by as much again) stands beside that face, not over it: a
+  // lead-in may start on the face it touches.
+  if (lo >= (face ? FMaterial.MaxX : FMaterial.MaxZ) - 2 * kRoom) return top;
   if (lo <= stockAlong && hi >= 0 && stockAway > 0) {
     if (FCheck && FCheck->Active()) {
       // The model keeps its heights at samples; the ones next to a narrow

@@ -963,3 +963,80 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
     EXPECT_NE(text.find(c.said), String::npos) << ToUtf8(text);
   }
 }
+
+namespace {
+
+// A job of the default post on a drawing of its own: the layers drawn in
+// millimetres (drawing x along the profile, y across it) and scaled to the
+// drawing's unit, the stock `length` long and `top` high (a radius, or the
+// disc's thickness in face turning), the reference point at 130, 30.
+struct Job {
+  std::vector<oITMItem> program;
+  oLCObject layer1, layer2;
+  double length, top;
+};
+
+Generated CompileJob(const Job& job, bool face, bool inch) {
+  const double k = inch ? 1 / 25.4 : 1;
+  const oWHCad stock = face ? oWHCad{job.length * k, job.top * k} : oWHCad{job.length * k, 2 * job.top * k};
+  return Generate(job.program, Layers(Scaled(job.layer1, k), job.layer2.empty() ? oLCObject{} : Scaled(job.layer2, k)),
+                  u"/parts/job.dw1", u"1", {}, oMyPoint{130 * k, 30 * k}, {inch, face, stock});
+}
+
+// What compiled passes the interpreter and cuts what the model cuts.
+void ExpectCompiledJob(const Generated& g, const Job& job, bool face, bool inch) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+  const double k = inch ? 1 / 25.4 : 1;
+  const ZX start = face ? ZX{30 * k, 130 * k} : ZX{130 * k, 30 * k};
+  const machining::Program p = machining::ReadListing(g.Lines, start, face);
+  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, job.length * k, job.top * k, 0.01 * k), start,
+                                face, inch ? 5e-4 : 3e-4);
+}
+
+}  // namespace
+
+// A move that reaches the stock only at its end face touches it and cuts
+// nothing: a lead-in that ends on the face of a Ø40 × 60 stock (from Z63 X22
+// to Z60 X20) is no 9.5 mm cut; the slender pin (Ø8.4 × 61) approached on
+// its face at Z61 X2 is no approach point inside the stock; tool A of a
+// two-tool run led in the same way onto the face of the shaft it turns
+// (tool X, 10 behind it, turns a shorter one) is no deep cut either.
+// The lead-ins come from below the layers, which go up the face and along
+// them within the post's depth of cut. In both turning modes and both units
+// (the end face of a disc is its rim), through the interpreter.
+TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
+  LoadDefaultPost();
+  const std::vector<std::pair<const char*, Job>> jobs = {
+      {"a lead-in onto the face",
+       {{FromCatalogue(u"Contour right to left")},
+        {Line(0, 22, 0, 16), Line(0, 16, 60, 16), Line(60, 16, 60, 10), Line(60, 10, 63, 11)},
+        {},
+        60,
+        20}},
+      {"the slender pin approached on its face",
+       {{FromCatalogue(u"Contour right to left")},
+        {Line(5, 4, 10, 2.5), Line(10, 2.5, 61, 2.5), Line(61, 2.5, 61, 1)},
+        {},
+        61,
+        4.2}},
+      {"two tools, A leading onto the face",
+       {{FromCatalogue(u"Two tools, A leading", {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", 10}})},
+        {Line(0, 25, 0, 16), Line(0, 16, 90, 16), Line(90, 16, 93, 17)},
+        {Line(0, 25, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 12.5), Line(100, 12.5, 103, 13.5)},
+        100,
+        20}},
+  };
+  for (const auto& [what, job] : jobs)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        Job scaled = job;
+        if (inch)
+          for (oITMItem& item : scaled.program)
+            for (oCLine& p : item.CL)
+              if (p.Name == u"ToolDiferenc") p.Value = p.Value / 25.4;
+        ExpectCompiledJob(CompileJob(scaled, face, inch), job, face, inch);
+      }
+}
