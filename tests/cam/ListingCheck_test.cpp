@@ -1040,3 +1040,42 @@ TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
         ExpectCompiledJob(CompileJob(scaled, face, inch), job, face, inch);
       }
 }
+
+// The bound holds for the material a feed engages along its path too: a
+// run that plunges straight across the profile into the solid bar (at Z50,
+// radially, or along Z into the disc at radius 50) takes what stands ahead
+// of it, 12 deep where 5 are allowed, and is refused with that depth; 4
+// deep it compiles. A plunge beside a layer no wider than the bound (3 from
+// the stock's end face) cuts that layer across its path and compiles. In
+// both turning modes and both units; what compiles passes the interpreter.
+TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
+  struct Case {
+    const char* what;
+    double at, bottom;   // where the plunge goes down, and how far (the stock stands at 20)
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"12 deep into the solid", 50, 8, "Plunge"},
+      {"4 deep into the solid", 50, 16, ""},
+      {"12 deep beside the end face", 97, 8, ""},
+  };
+  for (const Case& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos("MaxDepth 5\n" + kPost);
+        const double k = inch ? 1 / 25.4 : 1;
+        const oLCObject groove = {Line(c.at, 25, c.at, 22), Line(c.at, 22, c.at, c.bottom),
+                                  Line(c.at, c.bottom, c.at, 22), Line(c.at, 22, c.at, 25)};
+        oITMItem item = Item(u"Follow RUN", {{u"Layer", 1, true}});
+        item.Caption = u"Plunge";
+        const Generated g = Generate({item}, Layers(Scaled(groove, k)), u"/parts/p.dw1", u"1", {},
+                                     oMyPoint{130 * k, 30 * k},
+                                     {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+        ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
+        if (c.refused.empty()) continue;
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find(inch ? "0.4724 in deep in one pass" : "12.0000 mm deep in one pass"), std::string::npos)
+            << why;
+      }
+}
