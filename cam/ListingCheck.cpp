@@ -197,6 +197,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     }
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
     if (fault.empty() && !still) judgeCut(m, checkPart, false, fault);
+    // A drilling cycle's feed leaves the drill's hole.
+    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.

@@ -39,6 +39,11 @@ public:
   // the profile than the first.
   String Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset = 0);
 
+  // The diameter of the drill the next item's drilling cycles feed along
+  // the axis (0: none given; its hole is then the axis alone), in the
+  // listing's unit.
+  void SetDrillDiameter(double diameter) { FDrillRadius = diameter > 0 ? diameter / 2 : 0; }
+
   // The highest the material reaches between two positions along the
   // profile (Z, or the radius in face turning) as the listing so far leaves
   // it; 0 where there is none.
@@ -56,6 +61,7 @@ private:
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
   double FDigit;                           // the listing's last digit of a run's coordinates
   bool FInch;                              // the refusals name lengths in the listing's unit
+  double FDrillRadius = 0;
   // A length as a refusal writes it: the number and the listing's unit.
   String Length(double v) const;
   // Tool A: placed once the listing has given an A word; it stands at the

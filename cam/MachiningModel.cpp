@@ -969,6 +969,27 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
   return worst;
 }
 
+void Stock::Drill(const Move& m, double radius) {
+  if (!(radius > 0) || m.motion != 1 || m.from.x != 0 || m.to.x != 0) return;
+  if (!FFace) {
+    // Along Z: the bore widens to the drill's radius over its length.
+    const double a = std::min(m.from.z, m.to.z), b = std::max(m.from.z, m.to.z);
+    Ensure(a);
+    Ensure(b);
+    ForSamples(a, b, [&](double, double& top, double& inner, double&) {
+      if (top != kNone) inner = inner == kNone ? radius : std::max(inner, radius);
+    });
+    return;
+  }
+  // In face turning each position within the drill's radius is drilled
+  // down to the deepest Z the feed reaches.
+  const double bottom = std::min(m.from.z, m.to.z);
+  Ensure(radius);
+  ForSamples(FU0, radius, [&](double, double& top, double&, double&) {
+    if (top != kNone) top = std::min(top, bottom);
+  });
+}
+
 double Stock::CutAlong(double width) const {
   const Plunge& p = FPlunge;
   if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;

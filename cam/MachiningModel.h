@@ -282,6 +282,11 @@ public:
   // that layer across its path and answers 0.
   double CutAlong(double width) const;
 
+  // A drill of that radius fed along the axis (a move of a drilling
+  // cycle): its hole is as wide as the drill. The feed itself (applied
+  // first) takes only the axis.
+  void Drill(const Move& m, double radius);
+
   // A move that reaches the stock only within `slack` of an end face (a
   // lead-in that ends on the face, a feed down the face) touches that face
   // and cuts nothing: the listing's digits decide where the face is.

@@ -1154,6 +1154,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       FItemRun = macro.mtype != 0;
       FItemFirstLine = firstLine;
       FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
+      // A drill's hole is as wide as the item says its drill is.
+      FCheck->SetDrillDiameter(ownValue(u"DrD") ? double(GetVariable(u"DrD")) : 0);
       if (macro.mtype == 0)
         ExpandAndEmitLines(macro.body);
       else
@@ -1178,6 +1180,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // The end code takes the tool home from wherever the program left it.
     PublishPoint(u"HomeZ", u"HomeX", referencePoint);
     PublishToolPosition();
+    FCheck->SetDrillDiameter(0);
     FCurrentItem = nullptr;
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
     CheckListing(false, firstLine);

@@ -1079,3 +1079,54 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
             << why;
       }
 }
+
+// A drill leaves a hole as wide as the item's drill (DrD): a bore to
+// radius 10 from Z100 to Z70 after a Ø14 drill to Z50 takes 3 around the
+// hole and compiles where the post allows 5; after a drill given no
+// diameter the bore is measured from the axis, 10 deep, and is refused. In
+// face turning a run that plunges at radius 6 down to Z8 goes into the
+// Ø14 hole drilled to Z5, and into solid material without the diameter.
+// The runs leave along the axis (Z in longitudinal turning, out of the
+// hole). In both units; what compiles passes the interpreter.
+TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
+  const std::string post =
+      "MaxDepth 5\n" + kPost +
+      "BeginMacro\nDrill\nG00 Z<DrR>\nG00 X0\nG17\nG98 G83 X0 Z<DrZ> R<DrR> Q3 F0.1\nG80\nG18\nG00 Z<HomeZ>\n"
+      "G00 X<HomeX>\nEnd\n"
+      "BeginMacro\nInside RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n<line>\n"
+      "G01 X<EndX> Z<EndZ> F0.1\n<FinalizeSection>\n#(<Facing>;=;1){G00 X<HomeX> }ELSE{G00 Z<HomeZ> }\n"
+      "#(<Facing>;=;1){G00 Z<HomeZ> }ELSE{G00 X<HomeX> }\n<EndOfFinalize>\nEnd\n";
+  for (bool face : {false, true})
+    for (bool inch : {false, true})
+      for (bool diameter : {true, false}) {
+        SCOPED_TRACE(std::string(diameter ? "Ø14 drill" : "no diameter") + (face ? ", face turning" : "") +
+                     (inch ? ", inches" : ""));
+        LoadPos(post);
+        const double k = inch ? 1 / 25.4 : 1;
+        // Longitudinal: in along the hole's axis at radius 3 to the bore's
+        // face, along it at radius 10, down into the hole at Z70. Face
+        // turning: down at radius 6 from Z22 to Z8 and back.
+        const oLCObject layer =
+            face ? oLCObject{Line(6, 25, 6, 22), Line(6, 22, 6, 8), Line(6, 8, 6, 22), Line(6, 22, 6, 25)}
+                 : oLCObject{Line(103, 3, 100, 10), Line(100, 10, 70, 10), Line(70, 10, 70, 3)};
+        oITMItem drill = Item(u"Drill", {{u"DrR", (face ? 25 : 105) * k}, {u"DrZ", (face ? 5 : 50) * k}});
+        if (diameter) drill.CL.push_back(Item(u"", {{u"DrD", 14 * k}}).CL.front());
+        drill.Caption = u"Drill";
+        oITMItem run = Item(u"Inside RUN", {{u"Layer", 1, true}});
+        run.Caption = u"Inside";
+        const Generated g =
+            Generate({drill, run}, Layers(Scaled(layer, k)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k},
+                     {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+        ExpectOutcome(g, face, inch, diameter ? "" : "Inside", "maximum depth of cut");
+      }
+  // The shipped catalogue's drill has its diameter, and its help says so.
+  LoadDefaultPost();
+  const oITMItem drill = FromCatalogue(u"Drill");
+  const auto d = std::find_if(drill.CL.begin(), drill.CL.end(), [](const oCLine& p) { return p.Name == u"DrD"; });
+  ASSERT_NE(d, drill.CL.end());
+  EXPECT_GT(d->Value, 0);
+  EXPECT_EQ(d->Caption, u"Drill diameter");
+  String help;
+  for (const String& line : drill.Help) help += line + u" ";
+  EXPECT_NE(help.find(u"drill's diameter"), String::npos) << ToUtf8(help);
+}
