@@ -54,6 +54,12 @@ private:
   String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
                Extended secondOffset, double tolerance, double digits);
   String DeeperThanAllowed(double depth) const;
+  // What to change about a feed deeper than the bound (its last plunge,
+  // or its deepest layer across its path); `depth` becomes the depth the
+  // move really takes where that differs from its layer across the path.
+  String DeepCutAdvice(bool plunge, double& depth, double digits) const;
+  // Where a rapid through the material must start and end instead.
+  String ClearOfRapid(const machining::Move& m) const;
   // Without a stock: only where tool A stands is kept.
   void FollowToolA(const machining::Program& read, Extended secondOffset);
   bool FFace;

@@ -1093,15 +1093,22 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     const bool fromAxis = !FFace && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
     const bool bore = fromAxis || (!fromOutside && !FFace && inner != kNone && lo - inner < top - hi);
+    auto deepest = [&](double cut, double h, bool fromBore) __attribute__((always_inline)) {
+      const double layer = cut * across();
+      if (layer > FAcross) {
+        FAcross = layer;
+        FDeepest = {u, h, fromBore, cut};
+      }
+    };
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
       worst = std::max(worst, cut);
-      FAcross = std::max(FAcross, cut * across());
+      deepest(cut, hi, true);
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
     worst = std::max(worst, top - lo);
-    FAcross = std::max(FAcross, (top - lo) * across());
+    deepest(top - lo, lo, false);
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   };

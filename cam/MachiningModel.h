@@ -275,6 +275,17 @@ public:
   // depth of cut: a move along the profile takes its height, a plunge
   // straight across it nothing).
   double CutAcross() const { return FAcross; }
+  // Where that layer was thickest: the position, the height of the path
+  // there, whether it was cut from the bore (or the axis) outwards, and the
+  // whole height of material the path met there.
+  struct CutPlace {
+    double U = 0, H = 0;
+    bool Bore = false;
+    double Full = 0;
+  };
+  const CutPlace& DeepestCut() const { return FDeepest; }
+  // The lower end of the last feed's plunge (see CutAlong).
+  double PlungeBottom() const { return FPlunge.Lo; }
   // How far the last feed, where it plunged straight across the profile,
   // ran through material that stood on both sides of its path for `width`
   // along the profile: the tool buried in solid, taking what lies ahead of
@@ -355,6 +366,7 @@ private:
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FFaceTouch = 0;
+  CutPlace FDeepest;
   // The last feed where it plunged straight across the profile: its
   // position, the heights it ran between and the material there before it.
   struct Plunge {

@@ -924,10 +924,11 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
   } cases[] = {
       {"a rapid through the material", [&] { return refusal(kPost, glued, false); },
        u"Glued: ein Eilgang f\u00e4hrt 5.0000 Millimeter tief durchs Material (von Z120.0000 X30.0000 nach Z50.0000 "
-       u"X30.0000) in der Zeile \"G00Z50\"."},
+       u"X30.0000) in der Zeile \"G00Z50\": move the point Z50 X30 the rapid goes to, and the tool before it, above "
+       u"diameter 40, the highest the material stands between Z50 and Z120, or feed there."},
       {"in inches", [&] { return refusal(kPost, glued, true); },
        u"Glued: ein Eilgang f\u00e4hrt 0.1968 Zoll tief durchs Material (von Z4.7244 X1.1812 nach Z1.9685 X1.1812) in "
-       u"der Zeile \"G00Z1.9685\"."},
+       u"der Zeile \"G00Z1.9685\": move the point Z1.9685 X1.1812 the rapid goes to"},
       {"into the bar, with what to change",
        [&] { return refusal(kPost, {{u"Rapid", -30, 25, u"Left"}, {u"Rapid", -30, 15, u"Down"}}, false); },
        u"Down: ein Eilgang trifft die Stange bei Z-30.0000 X40.0000 (von Z-30.0000 X50.0000 nach Z-30.0000 X30.0000) "
@@ -937,7 +938,8 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
       {"deeper than the post allows",
        [&] { return refusal("MaxDepth 5\n" + kPost, {{u"Follow RUN", 0, 0, u"Turn"}}, false, 14.9); },
        u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (von Z0.0000 X29.8000 nach "
-       u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\"."},
+       u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\": add a roughing pass to Ø39.8 first, or raise "
+       u"MaxDepth."},
       {"an incomplete listing", [] { return ListingRefusal({false, u"Error: feed missing"}); },
        u"Das NC-Programm ist unvollst\u00e4ndig.\rError: feed missing"},
       {"a path holding a double quote",
@@ -1129,4 +1131,64 @@ TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
   String help;
   for (const String& line : drill.Help) help += line + u" ";
   EXPECT_NE(help.find(u"drill's diameter"), String::npos) << ToUtf8(help);
+}
+
+// A cut deeper than the post allows says how deep and what to do: a
+// contour at Ø26 on a Ø40 bar (7 deep, 5 allowed) wants a roughing pass
+// to Ø36 first (in face turning, at Z13 on a disc 20 thick, a facing pass
+// to Z18). A one-pass finish on near-net stock (Ø31 × 101, the part Ø30 ×
+// 100) run right to left leads in through the 1 mm of stock beyond the
+// part's face, along the axis under all of its height: the refusal gives
+// that height, not the layer across the lead-in's slant, and says to run
+// the item left to right, which compiles. In both turning modes and both
+// units (the values in the listing's unit).
+TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
+  struct Case {
+    const char* what;
+    const char16_t* run;
+    Job job;
+    bool face;
+    double depth;          // in millimetres; 0: compiles
+    std::string advice;    // in millimetres, the listing's digits
+  };
+  const oLCObject nearNet = {Line(0, 18, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 0), Line(100, 0, 103, 1)};
+  const oLCObject deep = {Line(0, 25, 0, 13), Line(0, 13, 100, 13), Line(100, 13, 105, 25)};
+  LoadDefaultPost();
+  const std::vector<Case> cases = {
+      {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, false, 7, "add a roughing pass to Ø36 first, or raise MaxDepth"},
+      {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, true, 7, "add a facing pass to Z18 first, or raise MaxDepth"},
+      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, false, 15.5 - 0.01 / 3,
+       "the move runs into the stock left beyond the part's end at Z100, "},
+      // A disc goes on below Z0 into the spindle: the lead-in ends 15.5 deep at the part's rim.
+      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, true, 15.5,
+       "the move runs into the stock left beyond the part's end at diameter 200, "},
+      {"near-net, left to right", u"Contour left to right", {{}, nearNet, {}, 101, 15.5}, false, 0, ""},
+      {"near-net, left to right", u"Contour left to right", {{}, nearNet, {}, 101, 15.5}, true, 0, ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (c.face ? ", face turning" : "") + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      Job job = c.job;
+      job.program = {FromCatalogue(c.run)};
+      const Generated g = CompileJob(job, c.face, inch);
+      if (c.depth == 0) {
+        ExpectCompiledJob(g, job, c.face, inch);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      const double unit = inch ? 25.4 : 1;
+      const std::string depth = ToUtf8(FloatToStrF(c.depth / unit, ffFixed, 15, 4));
+      EXPECT_NE(why.find("a feed move cuts " + depth + (inch ? " in" : " mm") + " deep in one pass"), std::string::npos)
+          << why;
+      if (!inch) {
+        EXPECT_NE(why.find(c.advice), std::string::npos) << why;
+      }
+      const bool stub = c.advice.find("beyond the part's end") != std::string::npos;
+      EXPECT_NE(why.find(stub ? "run the item from the other end (left to right)"
+                              : (c.face ? "add a facing pass to Z" : "add a roughing pass to Ø")),
+                std::string::npos)
+          << why;
+    }
 }
