@@ -277,10 +277,10 @@ String TListingCheck::ClearOfRapid(const machining::Move& m) const {
   const double top = FStock->Highest(a, b);
   if (top == machining::kNone) return String();
   if (FFace)
-    return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, the highest the material stands between diameters %s and %s, or feed there",
-                           {Value(m.to.z), Value(2 * m.to.x), Value(top), Value(2 * std::min(a, b)), Value(2 * std::max(a, b))});
-  return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, the highest the material stands between Z%s and Z%s, or feed there",
-                         {Value(m.to.z), Value(2 * m.to.x), Value(2 * top), Value(std::min(a, b)), Value(std::max(a, b))});
+    return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
+                           {Value(m.to.z), Value(2 * m.to.x), Value(top)});
+  return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
+                         {Value(m.to.z), Value(2 * m.to.x), Value(2 * top)});
 }
 
 String TListingCheck::DeeperThanAllowed(double depth) const {

@@ -925,7 +925,7 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
       {"a rapid through the material", [&] { return refusal(kPost, glued, false); },
        u"Glued: ein Eilgang f\u00e4hrt 5.0000 Millimeter tief durchs Material (von Z120.0000 X30.0000 nach Z50.0000 "
        u"X30.0000) in der Zeile \"G00Z50\": move the point Z50 X30 the rapid goes to, and the tool before it, above "
-       u"diameter 40, the highest the material stands between Z50 and Z120, or feed there."},
+       u"diameter 40, clear of the material the rapid passes, or feed there."},
       {"in inches", [&] { return refusal(kPost, glued, true); },
        u"Glued: ein Eilgang f\u00e4hrt 0.1968 Zoll tief durchs Material (von Z4.7244 X1.1812 nach Z1.9685 X1.1812) in "
        u"der Zeile \"G00Z1.9685\": move the point Z1.9685 X1.1812 the rapid goes to"},
@@ -1083,9 +1083,9 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
 }
 
 // A drill leaves a hole as wide as the item's drill (DrD): a bore to
-// radius 10 from Z100 to Z70 after a Ø14 drill to Z50 takes 3 around the
+// radius 9 from Z100 to Z70 after a Ø14 drill to Z50 takes 2 around the
 // hole and compiles where the post allows 5; after a drill given no
-// diameter the bore is measured from the axis, 10 deep, and is refused. In
+// diameter the bore is measured from the axis, 9 deep, and is refused. In
 // face turning a run that plunges at radius 6 down to Z8 goes into the
 // Ø14 hole drilled to Z5, and into solid material without the diameter.
 // The runs leave along the axis (Z in longitudinal turning, out of the
@@ -1106,11 +1106,11 @@ TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
         LoadPos(post);
         const double k = inch ? 1 / 25.4 : 1;
         // Longitudinal: in along the hole's axis at radius 3 to the bore's
-        // face, along it at radius 10, down into the hole at Z70. Face
+        // face, along it at radius 9, down into the hole at Z70. Face
         // turning: down at radius 6 from Z22 to Z8 and back.
         const oLCObject layer =
             face ? oLCObject{Line(6, 25, 6, 22), Line(6, 22, 6, 8), Line(6, 8, 6, 22), Line(6, 22, 6, 25)}
-                 : oLCObject{Line(103, 3, 100, 10), Line(100, 10, 70, 10), Line(70, 10, 70, 3)};
+                 : oLCObject{Line(103, 3, 100, 9), Line(100, 9, 70, 9), Line(70, 9, 70, 3)};
         oITMItem drill = Item(u"Drill", {{u"DrR", (face ? 25 : 105) * k}, {u"DrZ", (face ? 5 : 50) * k}});
         if (diameter) drill.CL.push_back(Item(u"", {{u"DrD", 14 * k}}).CL.front());
         drill.Caption = u"Drill";
@@ -1120,6 +1120,16 @@ TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
             Generate({drill, run}, Layers(Scaled(layer, k)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k},
                      {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
         ExpectOutcome(g, face, inch, diameter ? "" : "Inside", "maximum depth of cut");
+        // What to change: the hole bored out to within the bound of the
+        // bore (radius 9), or the disc faced down to within it of the
+        // plunge's bottom (Z8).
+        if (!diameter && !inch) {
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find(face ? "add a facing pass to Z13 first, or raise MaxDepth"
+                                  : "bore the material out to Ø8 first (a wider drill or a boring pass), or raise MaxDepth"),
+                    std::string::npos)
+              << why;
+        }
       }
   // The shipped catalogue's drill has its diameter, and its help says so.
   LoadDefaultPost();
@@ -1190,5 +1200,33 @@ TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
                               : (c.face ? "add a facing pass to Z" : "add a roughing pass to Ø")),
                 std::string::npos)
           << why;
+    }
+}
+
+// A rapid through the material names the point it goes to and where to
+// move it: above the stock's diameter along a shaft, in front of a disc's
+// face. In both units (the values in the listing's).
+TEST(ListingCheck, ARapidThroughTheMaterialSaysWhereToMoveItsPoint) {
+  struct Case {
+    bool face;
+    std::vector<Step> steps;
+    std::string advice;   // in millimetres
+  };
+  const Case cases[] = {
+      {false, {{u"Rapid", 120, 15, u"Beside"}, {u"Rapid", 50, 15, u"Along"}},
+       "move the point Z50 X30 the rapid goes to, and the tool before it, above diameter 40, clear of the material "
+       "the rapid passes, or feed there"},
+      {true, {{u"Rapid", 25, 10, u"Over"}, {u"Rapid", 5, 10, u"Along"}},
+       "move the point Z5 X20 the rapid goes to, and the tool before it, in front of Z20, clear of the material the "
+       "rapid passes, or feed there"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const Generated g = Compile(c.steps, c.face, inch);
+      ExpectOutcome(g, c.face, inch, "Along", "rapid move runs");
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(why.find(inch ? "the rapid goes to, and the tool before it, " : c.advice), std::string::npos) << why;
     }
 }
