@@ -401,6 +401,7 @@ void TFCAMC::FormShow() {
 
   cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
   m->Clear();
+  ShowListingRefusal(String());
   ListBox2->Clear();
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
@@ -1028,6 +1029,7 @@ void TFCAMC::CompileButtonClick() {
   LineCountLbl->SetVisible(false);
   if (ListBox2->Count() == 0) return;
   m->Clear();
+  ShowListingRefusal(String());
   // The picture of the last listing is not this one's.
   DiscardPlayback();
   TFCADMain* w = ActiveDrawing();
@@ -1179,7 +1181,10 @@ void TFCAMC::SpeedButton3Click() {
   }
 }
 
-void TFCAMC::SpeedButton5Click() { m->Clear(); }
+void TFCAMC::SpeedButton5Click() {
+  m->Clear();
+  ShowListingRefusal(String());
+}
 
 // ---- the simulation page's preparation ---------------------------------------------------------
 

@@ -1205,6 +1205,12 @@ TEST_F(CamCentreTest, ARefusalStandsWholeAboveTheListing) {
     EXPECT_GE(f->m->Top(), f->RefusalMemo->Top() + f->RefusalMemo->Height());
     EXPECT_LE(f->m->Top() + f->m->Height(), page->ClientHeight());
   }
+  // Clearing the pad clears the reason with the listing.
+  f->SpeedButton5Click();
+  EXPECT_FALSE(f->RefusalMemo->Visible());
+  EXPECT_EQ(f->m->Top(), 38);
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->RefusalMemo->Visible());
   CamData.UserProgram.pop_back();
   Add(u"Rapid to reference point");
   f->CompileButtonClick();
