@@ -573,9 +573,9 @@ double Part::Penetration(double u, double h) const {
   const double top = Height(u);
   if (top == kNone || h >= top) return 0;
   // The nearest point of the profile lies no farther than the height above:
-  // only the elements within that reach of u count.
-  // The profile's ends are the part's end faces: a point on one (a lead-in
-  // that comes down the face) touches the part.
+  // only the elements within that reach of u count. The profile's ends are
+  // the part's end faces: a point on one (a lead-in that comes down the
+  // face) touches the part.
   const double reach = top - h;
   double best = std::min({reach, u - FFirst, FLast - u});
   for (size_t k = FirstReaching(u - reach); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
