@@ -990,19 +990,42 @@ void Stock::Drill(const Move& m, double radius) {
   });
 }
 
+Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const {
+  Plunge p;
+  p.Valid = valid;
+  p.ULo = uLo;
+  p.UHi = uHi;
+  p.Lo = hLo;
+  p.Hi = hHi;
+  p.Top = p.Inner = kNone;
+  p.Weight = weight;
+  // In longitudinal turning heights are radii, on either side of the axis.
+  if (!FFace && hLo < 0) {
+    p.Hi = hHi > 0 ? std::max(-hLo, hHi) : -hLo;
+    p.Lo = hHi > 0 ? 0 : -hHi;
+  }
+  return p;
+}
+
+void Stock::Plunge::Before(double top, double inner) {
+  if (!Valid || top == kNone) return;
+  Top = Top == kNone ? top : std::max(Top, top);
+  if (inner != kNone) Inner = Inner == kNone ? inner : std::max(Inner, inner);
+}
+
 double Stock::CutAlong(double width) const {
   const Plunge& p = FPlunge;
   if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;
   // The solid on both sides: the lowest top and the highest bore within
-  // `width` of the plunge, each side. Past an end face nothing stands; in
-  // face turning the side towards the axis goes on past it at the same
-  // radii.
+  // `width` of the plunge's span, each side. Past an end face nothing
+  // stands; in face turning the side towards the axis goes on past it at
+  // the same radii.
   double top = p.Top, inner = p.Inner;
   bool open = false;
   Stock& self = const_cast<Stock&>(*this);
   auto side = [&](double a, double b) {
     self.ForSamples(a, b, [&](double u, double& t, double& in, double&) {
-      if (std::fabs(u - p.U) <= 1e-12) return;
+      if (u >= p.ULo - 1e-12 && u <= p.UHi + 1e-12) return;
       if (t == kNone) {
         open = true;
         return;
@@ -1012,14 +1035,14 @@ double Stock::CutAlong(double width) const {
     });
   };
   const bool mirrored = FFace && FU0 <= 0;
-  if (p.U - width >= FU0)
-    side(p.U - width, p.U);
+  if (p.ULo - width >= FU0)
+    side(p.ULo - width, p.ULo);
   else if (mirrored)
-    side(FU0, std::max(p.U, width - p.U));
+    side(FU0, std::max(p.ULo, width - p.ULo));
   else
     open = true;
-  if (p.U + width <= FU1)
-    side(p.U, p.U + width);
+  if (p.UHi + width <= FU1)
+    side(p.UHi, p.UHi + width);
   else
     open = true;
   if (open) return 0;
@@ -1027,7 +1050,7 @@ double Stock::CutAlong(double width) const {
   // the axis (in face turning, down through the disc).
   const double floor = inner != kNone ? (FFace ? inner : std::max(inner, 0.0))
                                       : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
-  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor));
+  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Weight;
 }
 
 double Stock::Apply(const Move& m) {
@@ -1121,25 +1144,9 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     if (ua == ub) {
       const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
       auto none = [] { return 0.0; };
-      // A feed's plunge: where it ran and the material it met, kept for
-      // CutAlong. In longitudinal turning its heights are radii.
-      Plunge plunge;
-      plunge.Valid = !rapid && !faceOnly;
-      plunge.U = ua;
-      plunge.Lo = hLo;
-      plunge.Hi = hHi;
-      plunge.Top = plunge.Inner = kNone;
-      if (!FFace && plunge.Lo < 0) {
-        plunge.Hi = plunge.Hi > 0 ? std::max(-plunge.Lo, plunge.Hi) : -plunge.Lo;
-        plunge.Lo = hHi > 0 ? 0 : -hHi;
-      }
-      bool first = true;
+      Plunge plunge = PlungeOf(lo, hi, hLo, hHi, !rapid && !faceOnly, 1);
       ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
-        if (first && plunge.Valid) {
-          plunge.Top = top;
-          plunge.Inner = inner;
-          first = false;
-        }
+        plunge.Before(top, inner);
         visit(u, top, inner, partTop, hLo, hHi, none);
       });
       FPlunge = plunge;
@@ -1154,6 +1161,18 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
       return across;
     };
     const double dh = hb - ha, du = ub - ua;
+    // A feed steeper across the profile than along it plunges too.
+    if (!rapid && !faceOnly && std::fabs(dh) > std::fabs(du)) {
+      Plunge plunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true,
+                               std::fabs(dh) / std::hypot(du, dh));
+      ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+        plunge.Before(top, inner);
+        const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
+        visit(u, top, inner, partTop, h, h, acrossLine);
+      });
+      FPlunge = plunge;
+      return worst;
+    }
     ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
       const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
       visit(u, top, inner, partTop, h, h, acrossLine);

@@ -286,11 +286,12 @@ public:
   const CutPlace& DeepestCut() const { return FDeepest; }
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
-  // How far the last feed, where it plunged straight across the profile,
-  // ran through material that stood on both sides of its path for `width`
-  // along the profile: the tool buried in solid, taking what lies ahead of
-  // it. A plunge down a face, or beside a layer no wider than `width`, cuts
-  // that layer across its path and answers 0.
+  // How far the last feed, where it plunged across the profile (straight,
+  // or steeper than along it), ran through material that stood on both
+  // sides of its path for `width` along the profile: the tool buried in
+  // solid, taking what lies ahead of it (the share of its path across the
+  // profile). A plunge down a face, or beside a layer no wider than
+  // `width`, cuts that layer across its path and answers 0.
   double CutAlong(double width) const;
 
   // A drill of that radius fed along the axis (a move of a drilling
@@ -367,12 +368,16 @@ private:
   double FAcross = 0;
   double FFaceTouch = 0;
   CutPlace FDeepest;
-  // The last feed where it plunged straight across the profile: its
-  // position, the heights it ran between and the material there before it.
+  // The last feed where it plunged across the profile: the positions it
+  // spans, the heights it ran between, the material there before it (the
+  // highest top and bore) and the share of its path across the profile.
   struct Plunge {
     bool Valid = false;
-    double U = 0, Lo = 0, Hi = 0, Top = 0, Inner = 0;
+    double ULo = 0, UHi = 0, Lo = 0, Hi = 0, Top = 0, Inner = 0, Weight = 1;
+    // Takes the material at a position of the span before the feed.
+    void Before(double top, double inner);
   } FPlunge;
+  Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;

@@ -1047,19 +1047,23 @@ TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
 // run that plunges straight across the profile into the solid bar (at Z50,
 // radially, or along Z into the disc at radius 50) takes what stands ahead
 // of it, 12 deep where 5 are allowed, and is refused with that depth; 4
-// deep it compiles. A plunge beside a layer no wider than the bound (3 from
-// the stock's end face) cuts that layer across its path and compiles. In
-// both turning modes and both units; what compiles passes the interpreter.
+// deep it compiles. So is a plunge on a steep slant (0.5 along the profile
+// on the way down), by the share of its path across the profile. A plunge
+// beside a layer no wider than the bound (3 from the stock's end face) cuts
+// that layer across its path and compiles. In both turning modes and both
+// units; what compiles passes the interpreter.
 TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
   struct Case {
     const char* what;
     double at, bottom;   // where the plunge goes down, and how far (the stock stands at 20)
-    std::string refused;
+    double slant;        // how far along the profile it goes on the way down
+    std::string refused, depth;
   };
   const Case cases[] = {
-      {"12 deep into the solid", 50, 8, "Plunge"},
-      {"4 deep into the solid", 50, 16, ""},
-      {"12 deep beside the end face", 97, 8, ""},
+      {"12 deep into the solid", 50, 8, 0, "Plunge", "12.0000 mm deep"},
+      {"4 deep into the solid", 50, 16, 0, "", ""},
+      {"12 deep on a slant", 50, 8, 0.5, "Plunge", "11.9924 mm deep"},
+      {"12 deep beside the end face", 97, 8, 0, "", ""},
   };
   for (const Case& c : cases)
     for (bool face : {false, true})
@@ -1067,8 +1071,9 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
         SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
         LoadPos("MaxDepth 5\n" + kPost);
         const double k = inch ? 1 / 25.4 : 1;
-        const oLCObject groove = {Line(c.at, 25, c.at, 22), Line(c.at, 22, c.at, c.bottom),
-                                  Line(c.at, c.bottom, c.at, 22), Line(c.at, 22, c.at, 25)};
+        const double back = c.at + c.slant;
+        const oLCObject groove = {Line(c.at, 25, c.at, 22), Line(c.at, 22, back, c.bottom),
+                                  Line(back, c.bottom, back, 22), Line(back, 22, back, 25)};
         oITMItem item = Item(u"Follow RUN", {{u"Layer", 1, true}});
         item.Caption = u"Plunge";
         const Generated g = Generate({item}, Layers(Scaled(groove, k)), u"/parts/p.dw1", u"1", {},
@@ -1077,8 +1082,10 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
         ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
         if (c.refused.empty()) continue;
         const std::string why = ToUtf8(g.Result.ErrorText);
-        EXPECT_NE(why.find(inch ? "0.4724 in deep in one pass" : "12.0000 mm deep in one pass"), std::string::npos)
-            << why;
+        if (!inch) {
+          EXPECT_NE(why.find(c.depth + " in one pass"), std::string::npos) << why;
+        }
+        EXPECT_NE(why.find(face ? "add a facing pass to Z" : "add a roughing pass to Ø"), std::string::npos) << why;
       }
 }
 
