@@ -202,6 +202,14 @@ void TFCAMC::CreateComponents() {
   LineCountLbl->SetTransparent(true);
   LineCountLbl->SetVisible(false);
   m = list(p2, u"m", String());
+  RefusalMemo = CreateObject<TMemo>(this);
+  RefusalMemo->SetName(u"RefusalMemo");
+  RefusalMemo->SetParent(p2);
+  RefusalMemo->SetReadOnly(true);
+  RefusalMemo->SetWordWrap(true);
+  RefusalMemo->SetScrollBars(ssVertical);
+  RefusalMemo->Font()->SetColor(clRed);
+  RefusalMemo->SetVisible(false);
   SD = CreateObject<TSaveDialog>(this);
   SD->SetName(u"SD");
   SD->SetTitle(u"Save as ...");
@@ -323,7 +331,6 @@ void TFCAMC::FormResize() {
   const Integer W = ClientWidth(), H = ClientHeight();
   const Integer lw = static_cast<Integer>(Round((W - 54) / 2.0));
   TWinControl* page1 = cam_pager::PageControl(AdvOfficePager11);
-  TWinControl* page2 = cam_pager::PageControl(AdvOfficePager12);
   const Integer pw = std::max(page1->ClientWidth(), 100);
   const Integer ph = std::max(page1->ClientHeight(), 200);
   const Integer dh = std::max(static_cast<Integer>(Round((H - 131) * 0.4)), 90);
@@ -363,8 +370,7 @@ void TFCAMC::FormResize() {
   }
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
-  m->SetBounds(8, 38, std::max(page2->ClientWidth() - 16, 50),
-               std::max(page2->ClientHeight() - 46, 50));
+  PlaceListingRefusal();
   PB->SetWidth(std::max(W - 327, 50));
   Compilation_lbl->SetLeft(PB->Left() + PB->Width() + 10);
   AdvGlowButton2->SetBounds(Panel1->ClientWidth() - 13 - 90, 5, 90, 26);
@@ -395,6 +401,7 @@ void TFCAMC::FormShow() {
 
   cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
   m->Clear();
+  ShowListingRefusal(String());
   ListBox2->Clear();
   ListBox3->SetVisible(false);
   SelectionCombo->SetVisible(false);
@@ -622,6 +629,34 @@ void TFCAMC::ListBox3Click() {
 void TFCAMC::ShowListingRefusal(const String& Text) {
   m->SetHint(Text);
   m->SetShowHint(!Text.empty());
+  // The listing's first line is cut at its edge: the reason stands whole
+  // above it, wrapped to the page's width.
+  RefusalMemo->SetText(Text);
+  RefusalMemo->SetVisible(!Text.empty());
+  PlaceListingRefusal();
+}
+
+void TFCAMC::PlaceListingRefusal() {
+  if (!m || !RefusalMemo) return;
+  TWinControl* page2 = cam_pager::PageControl(AdvOfficePager12);
+  const Integer width = std::max(page2->ClientWidth() - 16, 50);
+  Integer top = 38;
+  if (RefusalMemo->Visible()) {
+    // As many lines as the text wraps into (a word that breaks early takes
+    // one more), no more than a third of the page: beyond that it scrolls.
+    TBitmap measure;
+    measure.SetSize(1, 1);
+    measure.Canvas()->Font()->Assign(RefusalMemo->Font());
+    const Integer inner = std::max(width - 28, 20);
+    const Integer textWidth = measure.Canvas()->TextWidth(RefusalMemo->Text());
+    const Integer lineHeight = std::max(measure.Canvas()->TextHeight(u"Xg"), 12);
+    const Integer lines = textWidth / inner + 2;
+    const Integer height =
+        std::clamp<Integer>(lines * lineHeight + 10, 2 * lineHeight + 10, std::max(page2->ClientHeight() / 3, 40));
+    RefusalMemo->SetBounds(8, top, width, height);
+    top += height + 4;
+  }
+  m->SetBounds(8, top, width, std::max(page2->ClientHeight() - top - 8, 50));
 }
 
 void TFCAMC::ShowRefusal(const String& Text) {
@@ -994,6 +1029,7 @@ void TFCAMC::CompileButtonClick() {
   LineCountLbl->SetVisible(false);
   if (ListBox2->Count() == 0) return;
   m->Clear();
+  ShowListingRefusal(String());
   // The picture of the last listing is not this one's.
   DiscardPlayback();
   TFCADMain* w = ActiveDrawing();
@@ -1145,7 +1181,10 @@ void TFCAMC::SpeedButton3Click() {
   }
 }
 
-void TFCAMC::SpeedButton5Click() { m->Clear(); }
+void TFCAMC::SpeedButton5Click() {
+  m->Clear();
+  ShowListingRefusal(String());
+}
 
 // ---- the simulation page's preparation ---------------------------------------------------------
 

@@ -102,6 +102,9 @@ public:
   TLabel* RefusedReasonLbl = nullptr;
   TEdit* SelectionCombo = nullptr;
   TListBox* m = nullptr;
+  // A refused compilation's reason, whole and wrapped above the listing
+  // (hidden while there is none).
+  TMemo* RefusalMemo = nullptr;
   TAdvGlowButton* SpeedButton3 = nullptr;  // Send to
   TAdvGlowButton* SpeedButton4 = nullptr;  // Save as
   TAdvGlowButton* SpeedButton5 = nullptr;  // Clear
@@ -248,6 +251,8 @@ private:
   // program and its caption.
   oCLine* EditedParameter(oITMItem** Item = nullptr);
   void ShowListingRefusal(const String& Text);
+  // Places the refusal above the listing, as high as its wrapped lines.
+  void PlaceListingRefusal();
   void ShowRefusal(const String& Text);
   Integer FEditPosition = -1;
   String FEditCaption;

@@ -21,6 +21,17 @@ constexpr double cTouch = 1e-7;
 
 String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
 
+// A value the user is told to enter: as Number without its trailing zeros.
+String Value(double v) {
+  String text = Number(v);
+  while (text.find(u'.') != String::npos && (text.back() == u'0' || text.back() == u'.')) {
+    const bool point = text.back() == u'.';
+    text.pop_back();
+    if (point) break;
+  }
+  return text == u"-0" ? String(u"0") : text;
+}
+
 // The last digit the post writes a run's coordinates with (its fewest
 // decimals of EndX and EndZ; five where it declares neither): a move that
 // follows the part's contour lies within it, whatever the unit.
@@ -46,6 +57,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
+  FStock->SetFaceTouch(FDigit);
   FPart = machining::Part(partLayers);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
   // The outlines stand as the drawing places them: x along the axis from
@@ -159,18 +171,26 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   // A move of either tool applied to the stock: a rapid may run into no
   // material; a feed, where the part is checked, into no part and no deeper
   // than the post allows.
-  auto judgeCut = [&](const machining::Move& move, bool check, bool toolA, String& fault) __attribute__((always_inline)) {
+  auto judgeCut = [&](const machining::Move& move, bool check, bool toolA, String& fault, String& advice)
+                      __attribute__((always_inline)) {
     double into = 0;
     const double v = FStock->Apply(move, check ? tolerance : std::numeric_limits<double>::infinity(), into);
-    if (move.motion == 0 && v > cTouch)
+    if (move.motion == 0 && v > cTouch) {
       fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                     : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
-    else if (check && into > tolerance + digits)
+      if (!toolA) advice = ClearOfRapid(move);
+    } else if (check && into > tolerance + digits)
       fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
                     : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-    else if (check && FStock->CutAcross() > FMaxDepth + digits)
-      fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(FStock->CutAcross())})
-                    : DeeperThanAllowed(FStock->CutAcross());
+    else if (check && std::isfinite(FMaxDepth)) {
+      // Across its path, and where it plunges along it into solid material.
+      const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
+      double depth = std::max(across, along);
+      if (depth > FMaxDepth + digits) {
+        advice = DeepCutAdvice(along > across, depth, digits);
+        fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
+      }
+    }
   };
   for (; first != last; ++first) {
     const machining::Move& m = *first;
@@ -192,7 +212,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                                           {Length(past)});
     }
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
-    if (fault.empty() && !still) judgeCut(m, checkPart, false, fault);
+    if (fault.empty() && !still) judgeCut(m, checkPart, false, fault, advice);
+    // A drilling cycle's feed leaves the drill's hole.
+    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.
@@ -215,13 +237,50 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
       if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, Mover::ToolA, advice);
-      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, true, fault);
+      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, true, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
     if (!fault.empty()) return advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
   }
   return String();
+}
+
+String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) const {
+  const machining::Stock::CutPlace& at = FStock->DeepestCut();
+  // A move whose deepest cut lies at or beyond the part's far end (a
+  // lead-in through the stub past the part's face on near-net stock) takes
+  // that stub's whole height where it meets it: coming from the other end
+  // the tool leaves the part down that face instead.
+  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - digits && at.U > FPart.First()) {
+    depth = at.Full;
+    const String end = FFace ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
+                             : u"Z" + Value(FPart.Last());
+    return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
+                           {end, Length(at.Full)});
+  }
+  // What would leave no more than the bound for this move: the material
+  // turned (faced, bored) to within it of the path first.
+  const double h = plunge ? FStock->PlungeBottom() : at.H;
+  if (at.Bore && !plunge)
+    return FormatMessageOr(382, u"bore the material out to Ø%s first (a wider drill or a boring pass), or raise MaxDepth",
+                           {Value(2 * std::max(h - FMaxDepth, 0.0))});
+  if (FFace)
+    return FormatMessageOr(381, u"add a facing pass to Z%s first, or raise MaxDepth", {Value(h + FMaxDepth)});
+  return FormatMessageOr(380, u"add a roughing pass to Ø%s first, or raise MaxDepth", {Value(2 * (h + FMaxDepth))});
+}
+
+String TListingCheck::ClearOfRapid(const machining::Move& m) const {
+  // The material's highest over the rapid's span: both its ends must lie
+  // beyond it for the straight move between them to clear it.
+  const double a = FFace ? m.from.x : m.from.z, b = FFace ? m.to.x : m.to.z;
+  const double top = FStock->Highest(a, b);
+  if (top == machining::kNone) return String();
+  if (FFace)
+    return FormatMessageOr(386, u"move the point Z%s X%s the rapid goes to, and the tool before it, in front of Z%s, clear of the material the rapid passes, or feed there",
+                           {Value(m.to.z), Value(2 * m.to.x), Value(top)});
+  return FormatMessageOr(385, u"move the point Z%s X%s the rapid goes to, and the tool before it, above diameter %s, clear of the material the rapid passes, or feed there",
+                         {Value(m.to.z), Value(2 * m.to.x), Value(2 * top)});
 }
 
 String TListingCheck::DeeperThanAllowed(double depth) const {

@@ -40,6 +40,11 @@ public:
   // the profile than the first.
   String Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset = 0);
 
+  // The diameter of the drill the next item's drilling cycles feed along
+  // the axis (0: none given; its hole is then the axis alone), in the
+  // listing's unit.
+  void SetDrillDiameter(double diameter) { FDrillRadius = diameter > 0 ? diameter / 2 : 0; }
+
   // The highest the material reaches between two positions along the
   // profile (Z, or the radius in face turning) as the listing so far leaves
   // it; 0 where there is none.
@@ -74,6 +79,12 @@ private:
   String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
                Extended secondOffset, double tolerance, double digits);
   String DeeperThanAllowed(double depth) const;
+  // What to change about a feed deeper than the bound (its last plunge,
+  // or its deepest layer across its path); `depth` becomes the depth the
+  // move really takes where that differs from its layer across the path.
+  String DeepCutAdvice(bool plunge, double& depth, double digits) const;
+  // Where a rapid through the material must start and end instead.
+  String ClearOfRapid(const machining::Move& m) const;
   // Without a stock: only where tool A stands is kept.
   void FollowToolA(const machining::Program& read, Extended secondOffset);
   bool FFace;
@@ -81,6 +92,7 @@ private:
   double FMaxDepth;                        // the deepest a run's feed may cut, in the listing's unit
   double FDigit;                           // the listing's last digit of a run's coordinates
   bool FInch;                              // the refusals name lengths in the listing's unit
+  double FDrillRadius = 0;
   // A length as a refusal writes it: the number and the listing's unit.
   String Length(double v) const;
   // Tool A: placed once the listing has given an A word; it stands at the

@@ -573,9 +573,11 @@ double Part::Penetration(double u, double h) const {
   const double top = Height(u);
   if (top == kNone || h >= top) return 0;
   // The nearest point of the profile lies no farther than the height above:
-  // only the elements within that reach of u count.
+  // only the elements within that reach of u count. The profile's ends are
+  // the part's end faces: a point on one (a lead-in that comes down the
+  // face) touches the part.
   const double reach = top - h;
-  double best = reach;
+  double best = std::min({reach, u - FFirst, FLast - u});
   for (size_t k = FirstReaching(u - reach); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
     best = std::min(best, FElements[k].DistanceTo(u, h));
   return best;
@@ -1016,6 +1018,90 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
   return worst;
 }
 
+void Stock::Drill(const Move& m, double radius) {
+  if (!(radius > 0) || m.motion != 1 || m.from.x != 0 || m.to.x != 0) return;
+  if (!FFace) {
+    // Along Z: the bore widens to the drill's radius over its length.
+    const double a = std::min(m.from.z, m.to.z), b = std::max(m.from.z, m.to.z);
+    Ensure(a);
+    Ensure(b);
+    ForSamples(a, b, [&](double, double& top, double& inner, double&) {
+      if (top != kNone) inner = inner == kNone ? radius : std::max(inner, radius);
+    });
+    return;
+  }
+  // In face turning each position within the drill's radius is drilled
+  // down to the deepest Z the feed reaches.
+  const double bottom = std::min(m.from.z, m.to.z);
+  Ensure(radius);
+  ForSamples(FU0, radius, [&](double, double& top, double&, double&) {
+    if (top != kNone) top = std::min(top, bottom);
+  });
+}
+
+Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const {
+  Plunge p;
+  p.Valid = valid;
+  p.ULo = uLo;
+  p.UHi = uHi;
+  p.Lo = hLo;
+  p.Hi = hHi;
+  p.Top = p.Inner = kNone;
+  p.Weight = weight;
+  // In longitudinal turning heights are radii, on either side of the axis.
+  if (!FFace && hLo < 0) {
+    p.Hi = hHi > 0 ? std::max(-hLo, hHi) : -hLo;
+    p.Lo = hHi > 0 ? 0 : -hHi;
+  }
+  return p;
+}
+
+void Stock::Plunge::Before(double top, double inner) {
+  if (!Valid || top == kNone) return;
+  Top = Top == kNone ? top : std::max(Top, top);
+  if (inner != kNone) Inner = Inner == kNone ? inner : std::max(Inner, inner);
+}
+
+double Stock::CutAlong(double width) const {
+  const Plunge& p = FPlunge;
+  if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;
+  // The solid on both sides: the lowest top and the highest bore within
+  // `width` of the plunge's span, each side. Past an end face nothing
+  // stands; in face turning the side towards the axis goes on past it at
+  // the same radii.
+  double top = p.Top, inner = p.Inner;
+  bool open = false;
+  Stock& self = const_cast<Stock&>(*this);
+  auto side = [&](double a, double b) {
+    self.ForSamples(a, b, [&](double u, double& t, double& in, double&) {
+      if (u >= p.ULo - 1e-12 && u <= p.UHi + 1e-12) return;
+      if (t == kNone) {
+        open = true;
+        return;
+      }
+      top = std::min(top, t);
+      if (in != kNone) inner = inner == kNone ? in : std::max(inner, in);
+    });
+  };
+  const bool mirrored = FFace && FU0 <= 0;
+  if (p.ULo - width >= FU0)
+    side(p.ULo - width, p.ULo);
+  else if (mirrored)
+    side(FU0, std::max(p.ULo, width - p.ULo));
+  else
+    open = true;
+  if (p.UHi + width <= FU1)
+    side(p.UHi, p.UHi + width);
+  else
+    open = true;
+  if (open) return 0;
+  // Below the bore nothing stands; without one the material goes down to
+  // the axis (in face turning, down through the disc).
+  const double floor = inner != kNone ? (FFace ? inner : std::max(inner, 0.0))
+                                      : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
+  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Weight;
+}
+
 double Stock::Apply(const Move& m) {
   double into = 0;
   return Apply(m, std::numeric_limits<double>::infinity(), into);
@@ -1035,6 +1121,13 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   // The tool meets the heights lo to hi at u (one height unless it moves
   // straight across the profile).
   FAcross = 0;
+  FPlunge.Valid = false;
+  // A move whose whole span lies at or past an end face (within the touch
+  // the listing's digits leave) touches the face and cuts nothing there.
+  bool faceOnly = false;
+  auto touchesOnly = [&](double lo, double hi) {
+    return lo >= FU1 - FFaceTouch || (axisIsFace && hi <= FU0 + FFaceTouch);
+  };
   // `across()`: how much of a height the path's normal takes (1 along the
   // profile, 0 straight across it), so that a plunge is no deep cut; asked
   // only where the move cuts. Inlined: most samples a move passes are clear
@@ -1042,9 +1135,9 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi,
                    const auto& across) __attribute__((always_inline)) {
     if (partTop - lo > reach) into = std::max(into, FPart->Penetration(u, lo));
-    if (top == kNone) return;
+    if (top == kNone || faceOnly) return;
     // A rapid move along an end face of the stock touches it and no more.
-    if (rapid && (u == FU1 || (u == FU0 && axisIsFace))) return;
+    if (rapid && (u >= FU1 - FFaceTouch || (axisIsFace && u <= FU0 + FFaceTouch))) return;
     // In longitudinal turning heights are radii: a tool beyond the axis
     // stands at the radius it reaches on the other side.
     if (!FFace) {
@@ -1072,15 +1165,22 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     const bool fromAxis = !FFace && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
     const bool bore = fromAxis || (!fromOutside && !FFace && inner != kNone && lo - inner < top - hi);
+    auto deepest = [&](double cut, double h, bool fromBore) __attribute__((always_inline)) {
+      const double layer = cut * across();
+      if (layer > FAcross) {
+        FAcross = layer;
+        FDeepest = {u, h, fromBore, cut};
+      }
+    };
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
       worst = std::max(worst, cut);
-      FAcross = std::max(FAcross, cut * across());
+      deepest(cut, hi, true);
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
     worst = std::max(worst, top - lo);
-    FAcross = std::max(FAcross, (top - lo) * across());
+    deepest(top - lo, lo, false);
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   };
@@ -1089,12 +1189,16 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   Ensure(ub);
   if (m.motion <= 1) {
     const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+    faceOnly = touchesOnly(lo, hi);
     if (ua == ub) {
       const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
       auto none = [] { return 0.0; };
+      Plunge plunge = PlungeOf(lo, hi, hLo, hHi, !rapid && !faceOnly, 1);
       ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
+        plunge.Before(top, inner);
         visit(u, top, inner, partTop, hLo, hHi, none);
       });
+      FPlunge = plunge;
       return worst;
     }
     double across = -1;
@@ -1106,6 +1210,18 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
       return across;
     };
     const double dh = hb - ha, du = ub - ua;
+    // A feed steeper across the profile than along it plunges too.
+    if (!rapid && !faceOnly && std::fabs(dh) > std::fabs(du)) {
+      Plunge plunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true,
+                               std::fabs(dh) / std::hypot(du, dh));
+      ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+        plunge.Before(top, inner);
+        const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
+        visit(u, top, inner, partTop, h, h, acrossLine);
+      });
+      FPlunge = plunge;
+      return worst;
+    }
     ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
       const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
       visit(u, top, inner, partTop, h, h, acrossLine);
@@ -1134,6 +1250,7 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
     const ZX extreme = FFace ? ZX{ch, cu + side * r} : ZX{cu + side * r, ch};
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
+  faceOnly = touchesOnly(lo, hi);
   // Where the arc passes neither side of its circle and its ends lie well
   // away from both, it keeps to one half of the circle (above or below the
   // centre) and meets each position between its ends once, on that half:

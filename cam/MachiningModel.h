@@ -283,6 +283,34 @@ public:
   // depth of cut: a move along the profile takes its height, a plunge
   // straight across it nothing).
   double CutAcross() const { return FAcross; }
+  // Where that layer was thickest: the position, the height of the path
+  // there, whether it was cut from the bore (or the axis) outwards, and the
+  // whole height of material the path met there.
+  struct CutPlace {
+    double U = 0, H = 0;
+    bool Bore = false;
+    double Full = 0;
+  };
+  const CutPlace& DeepestCut() const { return FDeepest; }
+  // The lower end of the last feed's plunge (see CutAlong).
+  double PlungeBottom() const { return FPlunge.Lo; }
+  // How far the last feed, where it plunged across the profile (straight,
+  // or steeper than along it), ran through material that stood on both
+  // sides of its path for `width` along the profile: the tool buried in
+  // solid, taking what lies ahead of it (the share of its path across the
+  // profile). A plunge down a face, or beside a layer no wider than
+  // `width`, cuts that layer across its path and answers 0.
+  double CutAlong(double width) const;
+
+  // A drill of that radius fed along the axis (a move of a drilling
+  // cycle): its hole is as wide as the drill. The feed itself (applied
+  // first) takes only the axis.
+  void Drill(const Move& m, double radius);
+
+  // A move that reaches the stock only within `slack` of an end face (a
+  // lead-in that ends on the face, a feed down the face) touches that face
+  // and cuts nothing: the listing's digits decide where the face is.
+  void SetFaceTouch(double slack) { FFaceTouch = slack; }
 
   // The part the feeds must keep out of.
   void SetPart(const Part* part);
@@ -346,6 +374,18 @@ private:
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
   const Part* FPart = nullptr;
   double FAcross = 0;
+  double FFaceTouch = 0;
+  CutPlace FDeepest;
+  // The last feed where it plunged across the profile: the positions it
+  // spans, the heights it ran between, the material there before it (the
+  // highest top and bore) and the share of its path across the profile.
+  struct Plunge {
+    bool Valid = false;
+    double ULo = 0, UHi = 0, Lo = 0, Hi = 0, Top = 0, Inner = 0, Weight = 1;
+    // Takes the material at a position of the span before the feed.
+    void Before(double top, double inner);
+  } FPlunge;
+  Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;

@@ -350,6 +350,11 @@ Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
   const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
   const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
   Extended top = -kNoMaterial;
+  // A span that reaches the stock and the part only at their far end face
+  // (the callers widen it by the room a way keeps, the face's place may
+  // differ by as much again) stands beside that face, not over it: a
+  // lead-in may start on the face it touches.
+  if (lo >= (face ? FMaterial.MaxX : FMaterial.MaxZ) - 2 * kRoom) return top;
   if (lo <= stockAlong && hi >= 0 && stockAway > 0) {
     if (FCheck && FCheck->Active()) {
       // The model keeps its heights at samples; the ones next to a narrow
@@ -1386,6 +1391,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       FItemRun = macro.mtype != 0;
       FItemFirstLine = firstLine;
       FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
+      // A drill's hole is as wide as the item says its drill is.
+      FCheck->SetDrillDiameter(ownValue(u"DrD") ? double(GetVariable(u"DrD")) : 0);
       if (macro.mtype == 0)
         ExpandAndEmitLines(macro.body);
       else
@@ -1410,6 +1417,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     // The end code takes the tool home from wherever the program left it.
     PublishPoint(u"HomeZ", u"HomeX", referencePoint);
     PublishToolPosition();
+    FCheck->SetDrillDiameter(0);
     FCurrentItem = nullptr;
     if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
     CheckListing(false, firstLine);

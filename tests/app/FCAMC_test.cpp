@@ -1176,6 +1176,49 @@ TEST_F(CamCentreTest, ARefusedCompilationSaysWhatToMendAndCountsNoLines) {
   EXPECT_FALSE(f->m->ShowHint());
 }
 
+// A refusal wider than the listing stands whole above it, wrapped to the
+// page's width in as many lines as it takes, in a narrow window and in a
+// wide one; the listing moves down below it. A program that compiles
+// shows none, and the listing takes the page again.
+TEST_F(CamCentreTest, ARefusalStandsWholeAboveTheListing) {
+  // The finishing contour without its roughing cuts deeper than the post
+  // allows: a refusal with the move, its line and what to change.
+  Add(u"Tool change");
+  Add(u"Contour left to right");
+  TWinControl* page = f->m->Parent();
+  for (Integer width : {820, 1900}) {
+    SCOPED_TRACE(width);
+    f->SetBounds(0, 0, width, 600);
+    f->CompileButtonClick();
+    ASSERT_FALSE(f->LastResult.Complete);
+    const String refusal = f->m->Items()->Strings(0);
+    ASSERT_NE(refusal.find(u"deep in one pass"), String::npos) << ToUtf8(refusal);
+    ASSERT_TRUE(f->RefusalMemo->Visible());
+    EXPECT_EQ(f->RefusalMemo->Text(), refusal);
+    EXPECT_GE(f->RefusalMemo->Left(), 0);
+    EXPECT_LE(f->RefusalMemo->Left() + f->RefusalMemo->Width(), page->ClientWidth());
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    bmp.Canvas()->Font()->Assign(f->RefusalMemo->Font());
+    const Integer lines = bmp.Canvas()->TextWidth(refusal) / f->RefusalMemo->Width() + 1;
+    EXPECT_GE(f->RefusalMemo->Height(), lines * bmp.Canvas()->TextHeight(u"Xg")) << lines;
+    EXPECT_GE(f->m->Top(), f->RefusalMemo->Top() + f->RefusalMemo->Height());
+    EXPECT_LE(f->m->Top() + f->m->Height(), page->ClientHeight());
+  }
+  // Clearing the pad clears the reason with the listing.
+  f->SpeedButton5Click();
+  EXPECT_FALSE(f->RefusalMemo->Visible());
+  EXPECT_EQ(f->m->Top(), 38);
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->RefusalMemo->Visible());
+  CamData.UserProgram.pop_back();
+  Add(u"Rapid to reference point");
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  EXPECT_FALSE(f->RefusalMemo->Visible());
+  EXPECT_EQ(f->m->Top(), 38);
+}
+
 // With the program's own messages a refused compilation reads in the one
 // form the generator's error lines have, "Compilation error - ...".
 TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessages) {

@@ -924,10 +924,11 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
   } cases[] = {
       {"a rapid through the material", [&] { return refusal(kPost, glued, false); },
        u"Glued: ein Eilgang f\u00e4hrt 5.0000 Millimeter tief durchs Material (von Z120.0000 X30.0000 nach Z50.0000 "
-       u"X30.0000) in der Zeile \"G00Z50\"."},
+       u"X30.0000) in der Zeile \"G00Z50\": move the point Z50 X30 the rapid goes to, and the tool before it, above "
+       u"diameter 40, clear of the material the rapid passes, or feed there."},
       {"in inches", [&] { return refusal(kPost, glued, true); },
        u"Glued: ein Eilgang f\u00e4hrt 0.1968 Zoll tief durchs Material (von Z4.7244 X1.1812 nach Z1.9685 X1.1812) in "
-       u"der Zeile \"G00Z1.9685\"."},
+       u"der Zeile \"G00Z1.9685\": move the point Z1.9685 X1.1812 the rapid goes to"},
       {"into the bar, with what to change",
        [&] { return refusal(kPost, {{u"Rapid", -30, 25, u"Left"}, {u"Rapid", -30, 15, u"Down"}}, false); },
        u"Down: ein Eilgang trifft die Stange bei Z-30.0000 X40.0000 (von Z-30.0000 X50.0000 nach Z-30.0000 X30.0000) "
@@ -937,7 +938,8 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
       {"deeper than the post allows",
        [&] { return refusal("MaxDepth 5\n" + kPost, {{u"Follow RUN", 0, 0, u"Turn"}}, false, 14.9); },
        u"Turn: ein Schnitt 5.1000 Millimeter tief, h\u00f6chstens 5.0000 Millimeter (von Z0.0000 X29.8000 nach "
-       u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\"."},
+       u"Z100.0000 X29.8000) in der Zeile \"G01 X14.9 Z100 F0.1\": add a roughing pass to Ø39.8 first, or raise "
+       u"MaxDepth."},
       {"an incomplete listing", [] { return ListingRefusal({false, u"Error: feed missing"}); },
        u"Das NC-Programm ist unvollst\u00e4ndig.\rError: feed missing"},
       {"a path holding a double quote",
@@ -962,4 +964,276 @@ TEST(ListingCheck, TheRefusalsTextsComeFromTheMessagesFile) {
     const String text = c.text();
     EXPECT_NE(text.find(c.said), String::npos) << ToUtf8(text);
   }
+}
+
+namespace {
+
+// A job of the default post on a drawing of its own: the layers drawn in
+// millimetres (drawing x along the profile, y across it) and scaled to the
+// drawing's unit, the stock `length` long and `top` high (a radius, or the
+// disc's thickness in face turning), the reference point at 130, 30.
+struct Job {
+  std::vector<oITMItem> program;
+  oLCObject layer1, layer2;
+  double length, top;
+};
+
+Generated CompileJob(const Job& job, bool face, bool inch) {
+  const double k = inch ? 1 / 25.4 : 1;
+  const oWHCad stock = face ? oWHCad{job.length * k, job.top * k} : oWHCad{job.length * k, 2 * job.top * k};
+  return Generate(job.program, Layers(Scaled(job.layer1, k), job.layer2.empty() ? oLCObject{} : Scaled(job.layer2, k)),
+                  u"/parts/job.dw1", u"1", {}, oMyPoint{130 * k, 30 * k}, {inch, face, stock});
+}
+
+// What compiled passes the interpreter and cuts what the model cuts.
+void ExpectCompiledJob(const Generated& g, const Job& job, bool face, bool inch) {
+  ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+  const double k = inch ? 1 / 25.4 : 1;
+  const ZX start = face ? ZX{30 * k, 130 * k} : ZX{130 * k, 30 * k};
+  const machining::Program p = machining::ReadListing(g.Lines, start, face);
+  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, job.length * k, job.top * k, 0.01 * k), start,
+                                face, inch ? 5e-4 : 3e-4);
+}
+
+}  // namespace
+
+// A move that reaches the stock only at its end face touches it and cuts
+// nothing: a lead-in that ends on the face of a Ø40 × 60 stock (from Z63 X22
+// to Z60 X20) is no 9.5 mm cut; the slender pin (Ø8.4 × 61) approached on
+// its face at Z61 X2 is no approach point inside the stock; tool A of a
+// two-tool run led in the same way onto the face of the shaft it turns
+// (tool X, 10 behind it, turns a shorter one) is no deep cut either.
+// The lead-ins come from below the layers, which go up the face and along
+// them within the post's depth of cut. In both turning modes and both units
+// (the end face of a disc is its rim), through the interpreter.
+TEST(ListingCheck, TouchingTheStocksEndFaceIsNoCut) {
+  LoadDefaultPost();
+  const std::vector<std::pair<const char*, Job>> jobs = {
+      {"a lead-in onto the face",
+       {{FromCatalogue(u"Contour right to left")},
+        {Line(0, 22, 0, 16), Line(0, 16, 60, 16), Line(60, 16, 60, 10), Line(60, 10, 63, 11)},
+        {},
+        60,
+        20}},
+      {"the slender pin approached on its face",
+       {{FromCatalogue(u"Contour right to left")},
+        {Line(5, 4, 10, 2.5), Line(10, 2.5, 61, 2.5), Line(61, 2.5, 61, 1)},
+        {},
+        61,
+        4.2}},
+      {"two tools, A leading onto the face",
+       {{FromCatalogue(u"Two tools, A leading", {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", 10}})},
+        {Line(0, 25, 0, 16), Line(0, 16, 90, 16), Line(90, 16, 93, 17)},
+        {Line(0, 25, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 12.5), Line(100, 12.5, 103, 13.5)},
+        100,
+        20}},
+  };
+  for (const auto& [what, job] : jobs)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        Job scaled = job;
+        if (inch)
+          for (oITMItem& item : scaled.program)
+            for (oCLine& p : item.CL)
+              if (p.Name == u"ToolDiferenc") p.Value = p.Value / 25.4;
+        ExpectCompiledJob(CompileJob(scaled, face, inch), job, face, inch);
+      }
+}
+
+// The bound holds for the material a feed engages along its path too: a
+// run that plunges straight across the profile into the solid bar (at Z50,
+// radially, or along Z into the disc at radius 50) takes what stands ahead
+// of it, 12 deep where 5 are allowed, and is refused with that depth; 4
+// deep it compiles. So is a plunge on a steep slant (0.5 along the profile
+// on the way down), by the share of its path across the profile. A plunge
+// beside a layer no wider than the bound (3 from the stock's end face) cuts
+// that layer across its path and compiles. In both turning modes and both
+// units; what compiles passes the interpreter.
+TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
+  struct Case {
+    const char* what;
+    double at, bottom;   // where the plunge goes down, and how far (the stock stands at 20)
+    double slant;        // how far along the profile it goes on the way down
+    std::string refused, depth;
+  };
+  const Case cases[] = {
+      {"12 deep into the solid", 50, 8, 0, "Plunge", "12.0000 mm deep"},
+      {"4 deep into the solid", 50, 16, 0, "", ""},
+      {"12 deep on a slant", 50, 8, 0.5, "Plunge", "11.9924 mm deep"},
+      {"12 deep beside the end face", 97, 8, 0, "", ""},
+  };
+  for (const Case& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos("MaxDepth 5\n" + kPost);
+        const double k = inch ? 1 / 25.4 : 1;
+        const double back = c.at + c.slant;
+        const oLCObject groove = {Line(c.at, 25, c.at, 22), Line(c.at, 22, back, c.bottom),
+                                  Line(back, c.bottom, back, 22), Line(back, 22, back, 25)};
+        oITMItem item = Item(u"Follow RUN", {{u"Layer", 1, true}});
+        item.Caption = u"Plunge";
+        const Generated g = Generate({item}, Layers(Scaled(groove, k)), u"/parts/p.dw1", u"1", {},
+                                     oMyPoint{130 * k, 30 * k},
+                                     {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+        ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
+        if (c.refused.empty()) continue;
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        if (!inch) {
+          EXPECT_NE(why.find(c.depth + " in one pass"), std::string::npos) << why;
+        }
+        EXPECT_NE(why.find(face ? "add a facing pass to Z" : "add a roughing pass to Ø"), std::string::npos) << why;
+      }
+}
+
+// A drill leaves a hole as wide as the item's drill (DrD): a bore to
+// radius 9 from Z100 to Z70 after a Ø14 drill to Z50 takes 2 around the
+// hole and compiles where the post allows 5; after a drill given no
+// diameter the bore is measured from the axis, 9 deep, and is refused. In
+// face turning a run that plunges at radius 6 down to Z8 goes into the
+// Ø14 hole drilled to Z5, and into solid material without the diameter.
+// The runs leave along the axis (Z in longitudinal turning, out of the
+// hole). In both units; what compiles passes the interpreter.
+TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
+  const std::string post =
+      "MaxDepth 5\n" + kPost +
+      "BeginMacro\nDrill\nG00 Z<DrR>\nG00 X0\nG17\nG98 G83 X0 Z<DrZ> R<DrR> Q3 F0.1\nG80\nG18\nG00 Z<HomeZ>\n"
+      "G00 X<HomeX>\nEnd\n"
+      "BeginMacro\nInside RUN\n<StartSection>\nG00 Z<BeginZ>\nG00 X<BeginX>\n<EndOfStartSection>\n<line>\n"
+      "G01 X<EndX> Z<EndZ> F0.1\n<FinalizeSection>\n#(<Facing>;=;1){G00 X<HomeX> }ELSE{G00 Z<HomeZ> }\n"
+      "#(<Facing>;=;1){G00 Z<HomeZ> }ELSE{G00 X<HomeX> }\n<EndOfFinalize>\nEnd\n";
+  for (bool face : {false, true})
+    for (bool inch : {false, true})
+      for (bool diameter : {true, false}) {
+        SCOPED_TRACE(std::string(diameter ? "Ø14 drill" : "no diameter") + (face ? ", face turning" : "") +
+                     (inch ? ", inches" : ""));
+        LoadPos(post);
+        const double k = inch ? 1 / 25.4 : 1;
+        // Longitudinal: in along the hole's axis at radius 3 to the bore's
+        // face, along it at radius 9, down into the hole at Z70. Face
+        // turning: down at radius 6 from Z22 to Z8 and back.
+        const oLCObject layer =
+            face ? oLCObject{Line(6, 25, 6, 22), Line(6, 22, 6, 8), Line(6, 8, 6, 22), Line(6, 22, 6, 25)}
+                 : oLCObject{Line(103, 3, 100, 9), Line(100, 9, 70, 9), Line(70, 9, 70, 3)};
+        oITMItem drill = Item(u"Drill", {{u"DrR", (face ? 25 : 105) * k}, {u"DrZ", (face ? 5 : 50) * k}});
+        if (diameter) drill.CL.push_back(Item(u"", {{u"DrD", 14 * k}}).CL.front());
+        drill.Caption = u"Drill";
+        oITMItem run = Item(u"Inside RUN", {{u"Layer", 1, true}});
+        run.Caption = u"Inside";
+        const Generated g =
+            Generate({drill, run}, Layers(Scaled(layer, k)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k},
+                     {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+        ExpectOutcome(g, face, inch, diameter ? "" : "Inside", "maximum depth of cut");
+        // What to change: the hole bored out to within the bound of the
+        // bore (radius 9), or the disc faced down to within it of the
+        // plunge's bottom (Z8).
+        if (!diameter && !inch) {
+          const std::string why = ToUtf8(g.Result.ErrorText);
+          EXPECT_NE(why.find(face ? "add a facing pass to Z13 first, or raise MaxDepth"
+                                  : "bore the material out to Ø8 first (a wider drill or a boring pass), or raise MaxDepth"),
+                    std::string::npos)
+              << why;
+        }
+      }
+  // The shipped catalogue's drill has its diameter, and its help says so.
+  LoadDefaultPost();
+  const oITMItem drill = FromCatalogue(u"Drill");
+  const auto d = std::find_if(drill.CL.begin(), drill.CL.end(), [](const oCLine& p) { return p.Name == u"DrD"; });
+  ASSERT_NE(d, drill.CL.end());
+  EXPECT_GT(d->Value, 0);
+  EXPECT_EQ(d->Caption, u"Drill diameter");
+  String help;
+  for (const String& line : drill.Help) help += line + u" ";
+  EXPECT_NE(help.find(u"drill's diameter"), String::npos) << ToUtf8(help);
+}
+
+// A cut deeper than the post allows says how deep and what to do: a
+// contour at Ø26 on a Ø40 bar (7 deep, 5 allowed) wants a roughing pass
+// to Ø36 first (in face turning, at Z13 on a disc 20 thick, a facing pass
+// to Z18). A one-pass finish on near-net stock (Ø31 × 101, the part Ø30 ×
+// 100) run right to left leads in through the 1 mm of stock beyond the
+// part's face, along the axis under all of its height: the refusal gives
+// that height, not the layer across the lead-in's slant, and says to run
+// the item left to right, which compiles. In both turning modes and both
+// units (the values in the listing's unit).
+TEST(ListingCheck, ADeepCutSaysHowDeepAndWhatToChange) {
+  struct Case {
+    const char* what;
+    const char16_t* run;
+    Job job;
+    bool face;
+    double depth;          // in millimetres; 0: compiles
+    std::string advice;    // in millimetres, the listing's digits
+  };
+  const oLCObject nearNet = {Line(0, 18, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 100, 0), Line(100, 0, 103, 1)};
+  const oLCObject deep = {Line(0, 25, 0, 13), Line(0, 13, 100, 13), Line(100, 13, 105, 25)};
+  LoadDefaultPost();
+  const std::vector<Case> cases = {
+      {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, false, 7, "add a roughing pass to Ø36 first, or raise MaxDepth"},
+      {"7 deep", u"Contour left to right", {{}, deep, {}, 100, 20}, true, 7, "add a facing pass to Z18 first, or raise MaxDepth"},
+      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, false, 15.5 - 0.01 / 3,
+       "the move runs into the stock left beyond the part's end at Z100, "},
+      // A disc goes on below Z0 into the spindle: the lead-in ends 15.5 deep at the part's rim.
+      {"near-net, right to left", u"Contour right to left", {{}, nearNet, {}, 101, 15.5}, true, 15.5,
+       "the move runs into the stock left beyond the part's end at diameter 200, "},
+      {"near-net, left to right", u"Contour left to right", {{}, nearNet, {}, 101, 15.5}, false, 0, ""},
+      {"near-net, left to right", u"Contour left to right", {{}, nearNet, {}, 101, 15.5}, true, 0, ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (c.face ? ", face turning" : "") + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      Job job = c.job;
+      job.program = {FromCatalogue(c.run)};
+      const Generated g = CompileJob(job, c.face, inch);
+      if (c.depth == 0) {
+        ExpectCompiledJob(g, job, c.face, inch);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      const double unit = inch ? 25.4 : 1;
+      const std::string depth = ToUtf8(FloatToStrF(c.depth / unit, ffFixed, 15, 4));
+      EXPECT_NE(why.find("a feed move cuts " + depth + (inch ? " in" : " mm") + " deep in one pass"), std::string::npos)
+          << why;
+      if (!inch) {
+        EXPECT_NE(why.find(c.advice), std::string::npos) << why;
+      }
+      const bool stub = c.advice.find("beyond the part's end") != std::string::npos;
+      EXPECT_NE(why.find(stub ? "run the item from the other end (left to right)"
+                              : (c.face ? "add a facing pass to Z" : "add a roughing pass to Ø")),
+                std::string::npos)
+          << why;
+    }
+}
+
+// A rapid through the material names the point it goes to and where to
+// move it: above the stock's diameter along a shaft, in front of a disc's
+// face. In both units (the values in the listing's).
+TEST(ListingCheck, ARapidThroughTheMaterialSaysWhereToMoveItsPoint) {
+  struct Case {
+    bool face;
+    std::vector<Step> steps;
+    std::string advice;   // in millimetres
+  };
+  const Case cases[] = {
+      {false, {{u"Rapid", 120, 15, u"Beside"}, {u"Rapid", 50, 15, u"Along"}},
+       "move the point Z50 X30 the rapid goes to, and the tool before it, above diameter 40, clear of the material "
+       "the rapid passes, or feed there"},
+      {true, {{u"Rapid", 25, 10, u"Over"}, {u"Rapid", 5, 10, u"Along"}},
+       "move the point Z5 X20 the rapid goes to, and the tool before it, in front of Z20, clear of the material the "
+       "rapid passes, or feed there"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      const Generated g = Compile(c.steps, c.face, inch);
+      ExpectOutcome(g, c.face, inch, "Along", "rapid move runs");
+      const std::string why = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(why.find(inch ? "the rapid goes to, and the tool before it, " : c.advice), std::string::npos) << why;
+    }
 }

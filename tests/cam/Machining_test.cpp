@@ -1927,8 +1927,9 @@ TEST(Machining, AFaceTurnedTwoToolRunKeepsItsToolsOnTheirSideOfTheAxis) {
 // The part's height over u is the highest of the elements over it, however
 // the elements overlap: short steps, long spans that lie under many of
 // them, upright ones, and positions at their ends, between and outside.
-// Its penetration is the nearest distance to an element, where one lies
-// above the point.
+// Its penetration is the nearest distance to an element or to the part's
+// end faces (upright at the first and the last position its elements
+// reach), where an element lies above the point.
 TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
   std::mt19937_64 random(4117);
   auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
@@ -1961,7 +1962,12 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
       ASSERT_EQ(part.Height(u), want) << "shape " << shape << " at " << u;
       if (want == machining::kNone) continue;
       const double h = want - uniform(0, 3);
-      double nearest = want - h;
+      double first = lines.front()[0], last = first;
+      for (const auto& l : lines) {
+        first = std::min({first, l[0], l[2]});
+        last = std::max({last, l[0], l[2]});
+      }
+      double nearest = std::min({want - h, u - first, last - u});
       for (const auto& [su, sh, eu, eh] : lines) {
         const double du = eu - su, dh = eh - sh, len2 = du * du + dh * dh;
         nearest = std::min({nearest, std::hypot(u - su, h - sh), std::hypot(u - eu, h - eh)});
