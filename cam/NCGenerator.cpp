@@ -738,6 +738,11 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
         Extended open = FCheck->OpenFrom({double(to.Z), double(to.X)}, {double(FMaterial.MaxZ + 1), double(to.X)});
         // Solid up to the end: the stock's end face, not its last sample.
         if (open > FMaterial.MaxZ - 0.02L / (FMode.Inch ? 25.4L : 1)) open = FMaterial.MaxZ;
+        // The model answers at its samples, a hundredth short of a drilled
+        // hole's bottom: advise a place the user can type, a whole
+        // millimetre (a twentieth of an inch) further in the open.
+        const Extended step = FMode.Inch ? 0.05L : 1;
+        open = std::ceil(open / step - 1e-9) * step;
         return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
                                {toName, point(to), Coordinate(open)});
       }

@@ -620,7 +620,7 @@ TEST(Ways, AnApproachPointInTheWayIsNamedWithAValueThatWorks) {
     }
 }
 
-// A blind bore: drilled on the axis to Z30, then an inside contour (Ø8,
+// A blind bore: drilled Ø6 on the axis to Z30, then an inside contour (Ø8,
 // 30 deep from the face at Z60 of a Ø40 bar). Walked from the face in,
 // the way home leaves the bore along the axis before it climbs; walked
 // from the bottom out, an approach point in the solid below the bottom is
@@ -637,7 +637,7 @@ TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
     const oLCObject outer = {Line(-5, 25, 0, 20), Line(0, 20, 60, 20), Line(60, 20, 65, 25)};
     d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
     LoadDefaultPost();
-    const oITMItem drill = FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}});
+    const oITMItem drill = FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 6 * k}});
     const oITMItem in = FromCatalogue(u"Contour right to left", {{u"Layer", 2}});
     const oITMItem out = FromCatalogue(u"Contour left to right", {{u"Layer", 2}});
     // From the face in: home along the axis out of the bore first.
@@ -661,7 +661,7 @@ TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
       EXPECT_EQ(ToUtf8(g.Result.ErrorText),
                 "Item 2, Contour left to right: the approach point Z" + Shown(28 * k) + " X" + Shown(2 * k) +
                     " (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in "
-                    "start in the bore, beyond Z" + Shown(60 * k) + ", and come in along the axis.");
+                    "start in the bore, beyond Z" + (inch ? "1.2" : "30") + ", and come in along the axis.");
     }
   }
 }
