@@ -113,10 +113,12 @@ private:
 // The whole file, refused before it is opened when it is no regular file
 // (a pipe would wait for a writer for good, a device feed bytes for ever)
 // and while it is read when it passes the limit.
+// A UTF-8 mark an editor put in front is no part of the drawing.
 std::string ReadDrawingBytes(const String& file) {
   std::string bytes;
   String why;
   if (!ReadRegularFile(file, MaxDrawingFileSize, bytes, why)) Malformed(file, why);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return bytes;
 }
 
@@ -446,9 +448,8 @@ bool IsUnitKey(std::string_view line) {
 // stays what it was.
 std::string CarriedUserBlocks(const String& file) {
   const std::string bytes = ReadDrawingBytes(file);
-  std::string_view all(bytes);
-  if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
-  const bool utf8 = IsValidUtf8(all.size() == bytes.size() ? bytes : std::string(all));
+  const std::string_view all(bytes);
+  const bool utf8 = IsValidUtf8(bytes);
   std::string out;
   std::vector<std::string> block;
   Integer fileUnit = -2;  // not looked up yet
@@ -571,16 +572,27 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   String cause;
   if (DirectoryExists(CarryFrom)) {
     cause = FormatMessageOr(266, u"\"%s\" is a folder, not a file", {CarryFrom});
-  } else if (!FileExists(CarryFrom)) {
+  } else if (IsLinkLoop(CarryFrom)) {
+    cause = FormatMessageOr(451, u"\"%s\" is a loop of links, not a file", {CarryFrom});
+  } else if (!FileExists(CarryFrom) && LookUpFault(CarryFrom).empty()) {
     // A drawing that never had a file has nothing to lose; one whose file
     // was deleted since it was read still holds that file's programs.
     if (!HeldPrograms.empty()) cause = FormatMessageOr(267, u"\"%s\" no longer exists", {CarryFrom});
   } else {
+    // A file that may not be looked up (a folder on the way the user may
+    // not search) is read all the same, so that the reason is the system's.
     try {
       programs = CarriedUserBlocks(CarryFrom);
     } catch (const Exception& e) {
       cause = e.Message();
     }
+    // The file may stand there and no longer hold the programs: emptied,
+    // cut short, overwritten with other bytes or with another drawing. A
+    // file that holds any program block, be it only the list the CAM
+    // centre leaves when its last program is deleted, holds the drawing's
+    // programs as they now are.
+    if (cause.empty() && programs.empty() && !HeldPrograms.empty())
+      cause = FormatMessageOr(450, u"\"%s\" no longer holds any CAM program", {CarryFrom});
   }
   if (!cause.empty()) {
     programs = HeldPrograms;
@@ -627,6 +639,8 @@ namespace {
 void RefuseNoFile(const String& FileName) {
   if (DirectoryExists(FileName)) Malformed(FileName, MessageOr(274, u"it is a folder, not a file"));
   if (IsLinkLoop(FileName)) Malformed(FileName, MessageOr(275, u"it is a loop of links, not a file"));
+  // A file the user may not reach is no missing file.
+  if (const String fault = LookUpFault(FileName); !fault.empty()) Malformed(FileName, fault);
   if (!FileExists(FileName))
     throw EDrawingFileError(FormatMessageOr(273, u"The drawing file \"%s\" does not exist", {FileName}));
 }
