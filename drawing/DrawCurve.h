@@ -278,7 +278,10 @@ public:
   // ---- files -----------------------------------------------------------
   // Saves the drawing, carrying the user-program sections of the file that
   // stands under that name over behind it. Atomic: on failure the old file
-  // stays as it was and EDrawingFileError or EInOutError is raised.
+  // stays as it was and EDrawingFileError or EInOutError is raised. Writes
+  // the program's own copies (undo snapshots, the check point), in a folder
+  // others may write to: a symbolic link standing under the name is
+  // replaced, never followed, and nothing is carried from where it points.
   void SaveToFile(const String& FileName);
   // Saves the drawing as its document under FileName, carrying the
   // user-program sections of the file CarryFrom over (FileName itself for

@@ -6,6 +6,8 @@
 // A file is read whole into a separate image of the drawing and taken over
 // only when every value read well; a save builds the whole file first and
 // replaces the old one in one step.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -554,8 +556,10 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   // leaves the old file alone.
   std::string bytes = DrawingPartBytes(FileName);
   bytes += "\r\n";
-  if (FileExists(FileName)) bytes += CarriedUserBlocks(FileName);
-  SaveFileAtomically(FileName, bytes);
+  struct stat st {};
+  if (::lstat(ToUtf8(FileName).c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && FileExists(FileName))
+    bytes += CarriedUserBlocks(FileName);
+  SaveFileAtomically(FileName, bytes, platform::TLinkAtTarget::ReplaceLink);
   // What killed saves left in the folder goes as the folder is written.
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }

@@ -1176,3 +1176,24 @@ TEST(DrawFileRead, AMarkOfUtf8InFrontIsNoPartOfTheDrawing) {
   EXPECT_EQ(dc->SaveDocument(dir.File("new.dw1"), dir.File("new.dw1")), u"");
   EXPECT_EQ(ReadBytes(dir.Path("new.dw1")), Join(NewDrawingFile()) + kFourPrograms);
 }
+
+// An undo snapshot or the check point is the program's own file: a link
+// planted under its name (the undo folder may be shared) is replaced, and
+// neither the drawing it points to nor its programs are touched or taken.
+TEST(DrawFileWrite, ASnapshotReplacesALinkPlantedUnderItsName) {
+  TempDir dir;
+  const std::string victim = Join(NewDrawingFile()) + kFourPrograms;
+  WriteBytes(dir.Path("victim.dw1"), victim);
+  std::filesystem::create_symlink(dir.Path("victim.dw1"), dir.Path("1@host-1-0.und"));
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 80, 40);
+  dc->SaveToFile(dir.File("1@host-1-0.und"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("1@host-1-0.und")));
+  EXPECT_EQ(ReadBytes(dir.Path("victim.dw1")), victim);
+  const std::string snapshot = ReadBytes(dir.Path("1@host-1-0.und"));
+  EXPECT_EQ(snapshot.find("[UserProgs]"), std::string::npos) << "nothing is carried from where the link points";
+  bool inch = false;
+  auto back = NewDrawing(setup);
+  back->LoadFromFile(dir.File("1@host-1-0.und"), inch);
+  EXPECT_EQ(back->WHCad.width, 80);
+}
