@@ -1132,6 +1132,10 @@ TEST(DrawFileRead, APathThatCannotBeReachedIsNotCalledMissing) {
       EXPECT_EQ(e.Message(), u"The drawing file \"" + c.path + u"\" cannot be read: " + c.reason);
     }
     EXPECT_EQ(WhyNoFile(c.path), u"cannot be reached: " + String(c.reason) + u".");
+    // Saved elsewhere, the drawing says why its programs were not carried.
+    const String said = dc->SaveDocument(dir.File("elsewhere.dw1"), c.path);
+    EXPECT_NE(said.find(c.reason), String::npos) << ToUtf8(said);
+    EXPECT_EQ(said.find(u"no longer exists"), String::npos) << ToUtf8(said);
   }
   std::filesystem::permissions(dir.Path("closed"), std::filesystem::perms::owner_all);
 
