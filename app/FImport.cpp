@@ -168,6 +168,7 @@ String TFImport::LeftOutText() const {
                              {drLeftOfZero, u"LINE", 68, u"left of Z 0"},
                              {drLineBelow, u"LINE", 69, u"below the axis"},
                              {drArcPoint, u"ARC", 268, u"a point, radius 0"},
+                             {drArcNegative, u"ARC", 452, u"a radius below 0"},
                              {drArcBelow, u"ARC", 69, u"below the axis"},
                              {drArcTurnsBack, u"ARC", 71, u"runs back along Z"}};
   for (const Why& w : whys) add(String(w.kind) + u" (" + MessageOr(w.message, w.fallback) + u")", Dropped[w.reason]);
@@ -196,6 +197,10 @@ TFImport::TDropReason DropReason(oDXFObject& o) {
   // As with a line of no length, within the fourth decimal the file's
   // numbers have: an arc of no radius is a point, never a profile element.
   if (std::fabs(o.Radius) < 0.0001L) return TFImport::drArcPoint;
+  // Read as it stands, the sign would turn the arc the other way in the
+  // drawing, between the ends of its mirror image; which arc the file meant
+  // nobody can tell.
+  if (o.Radius < 0) return TFImport::drArcNegative;
   if (!(o.CenterY + o.Radius > 0)) return TFImport::drArcBelow;
   CompleteDxfArc(o);
   if (!(o.LevyKrajniY >= 0 && o.PravyKrajniY >= 0)) return TFImport::drArcBelow;

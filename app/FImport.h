@@ -31,6 +31,7 @@ public:
     drLeftOfZero,    // a line reaching left of Z 0
     drLineBelow,     // a line reaching below the axis
     drArcPoint,      // an arc of no radius
+    drArcNegative,   // an arc whose radius is below 0: no arc a file may hold
     drArcBelow,      // an arc reaching below the axis
     drArcTurnsBack,  // an arc that runs back along Z
     drCount

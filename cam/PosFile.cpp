@@ -410,10 +410,22 @@ void ParsePostProcessor() {
           blockLines.clear();
           inMacro = false;
         }
+      } else if (inVar && (SameText(line, u"BEGINMACRO") || SameText(line, u"BEGINVAR"))) {
+        // The variable block lost its "End": said of the block, and the
+        // block begun here is read as what it is. Read on as formats, its
+        // lines would each be refused as a number out of range.
+        AddError(&p.Errors, lineNo,
+                 FormatMessageOr(325, u"\"%s\" inside the block begun at line %d: its \"End\" is missing",
+                                 {ShownInput(line), blockStart}));
+        inVar = SameText(line, u"BEGINVAR");
+        inMacro = !inVar;
+        blockStart = lineNo;
       } else if (inVar) {
         const String fault = VariableFormatFault(line);
         if (!fault.empty()) AddError(&p.Errors, lineNo, fault);
-        AddVariableFormatTo(p.Variables, line, lineNo);
+        // A line without the '>' of a format is told as such and declares
+        // nothing: read as one, its digits would make a number of their own.
+        if (line.find(u'>') != String::npos) AddVariableFormatTo(p.Variables, line, lineNo);
       } else if (inMacro) {
         if (SameText(line, u"BEGINMACRO") || SameText(line, u"BEGINVAR"))
           AddError(&p.Errors, lineNo,
@@ -510,6 +522,17 @@ void LoadPostProcessor(const String& itmPath, const String& posPath) {
   try {
     LoadItmFile(itmPath);
     ParseItmFile(CamData.Catalogue);
+    // A catalogue that gives no item at all (it holds no text, nothing, or
+    // is missing) is one that cannot be read: nothing of the post-processor
+    // loads, so no macro of its definition file is left to be run.
+    if (CamData.Catalogue.empty() && !CamData.ItmErrors.empty()) {
+      std::vector<String> errors = std::move(CamData.ItmErrors);
+      ForgetPostProcessor();
+      CamData.ItmFileName = itmName;
+      CamData.PosFileName = posName;
+      CamData.ItmErrors = std::move(errors);
+      return;
+    }
     file = posName;
     LoadPostProcessorFile(posPath);
     ParsePostProcessor();

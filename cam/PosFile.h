@@ -79,8 +79,9 @@ void LoadPostProcessorFile(const String& path);
 void ParsePostProcessor();
 // Loads a post-processor whole or not at all: its catalogue, then its
 // definition file, each read and parsed. A file that cannot be read or
-// parsed leaves no catalogue and no macro of this or any earlier load, and
-// one error naming the file in CamData.ItmErrors or CamData.PosErrors, so
+// parsed, and a catalogue that gives no item (no text, empty, missing),
+// leaves no catalogue and no macro of this or any earlier load, and one
+// error naming the file in CamData.ItmErrors or CamData.PosErrors, so
 // nothing compiles. A catalogue macro the definition file does not define
 // is an error of the definition file.
 void LoadPostProcessor(const String& itmPath, const String& posPath);

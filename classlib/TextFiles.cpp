@@ -8,9 +8,9 @@
 
 #include "platform/AtomicFile.h"
 
-void SaveFileAtomically(const String& path, const std::string& bytes) {
+void SaveFileAtomically(const String& path, const std::string& bytes, platform::TLinkAtTarget links) {
   std::string error;
-  if (!platform::WriteFileAtomically(ToUtf8(path), bytes, error))
+  if (!platform::WriteFileAtomically(ToUtf8(path), bytes, error, links))
     throw EInOutError(u"Cannot save file \"" + path + u"\": " + FromUtf8(error));
 }
 

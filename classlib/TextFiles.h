@@ -16,7 +16,9 @@
 // Replaces the file's content with `bytes` through a temporary file in the
 // same folder (flushed to disk, then renamed over the target). On failure the
 // old file is left as it was and EInOutError names the file and the reason.
-void SaveFileAtomically(const String& path, const std::string& bytes);
+// A symbolic link at the path is treated as `links` says.
+void SaveFileAtomically(const String& path, const std::string& bytes,
+                        platform::TLinkAtTarget links = platform::TLinkAtTarget::FollowToFile);
 
 // Reads a whole regular file of at most `most` bytes; raises EInOutError
 // naming the file and the reason when it cannot (a pipe or a device is

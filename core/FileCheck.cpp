@@ -30,9 +30,17 @@ bool IsLinkLoop(const String& path) {
   return ::stat(ToUtf8(path).c_str(), &st) != 0 && errno == ELOOP;
 }
 
+String LookUpFault(const String& path) {
+  struct stat st {};
+  if (::stat(ToUtf8(path).c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR) return String();
+  return FromUtf8(std::strerror(errno));
+}
+
 String WhyNoFile(const String& path) {
   if (DirectoryExists(path)) return MessageOr(62, u"is a folder, not a file.");
   if (IsLinkLoop(path)) return MessageOr(269, u"is a loop of links, not a file.");
+  if (const String fault = LookUpFault(path); !fault.empty())
+    return FormatMessageOr(453, u"cannot be reached: %s.", {fault});
   if (!FileExists(path)) return MessageOr(61, u"does not exist.");
   return String();
 }

@@ -14,10 +14,17 @@ bool IsRegularFile(const String& path);
 // such a path exists, and is no missing file.
 bool IsLinkLoop(const String& path);
 
+// The system's reason ("Permission denied", "File name too long") when the
+// path cannot be looked up for another cause than that nothing stands
+// there: a folder on the way the user may not search hides a file that may
+// well exist. Empty when the path is found or is plainly missing.
+String LookUpFault(const String& path);
+
 // Why a path that is not a file to open is none, as the messages say it
 // after the quoted path: "is a folder, not a file.", "is a loop of links,
-// not a file." or "does not exist.". Empty when it names something else
-// (a file, a pipe, a device), which its reader refuses with words of its own.
+// not a file.", "cannot be reached: " and the system's reason (LookUpFault),
+// or "does not exist.". Empty when it names something else (a file, a pipe,
+// a device), which its reader refuses with words of its own.
 String WhyNoFile(const String& path);
 
 // Reads a whole regular file of at most `limit` bytes into `bytes`. False,

@@ -1,5 +1,8 @@
 #include "core/Language.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "classlib/FileSys.h"
 #include "classlib/IniFiles.h"
 #include "classlib/SysUtils.h"
@@ -54,9 +57,69 @@ String MessageOr(Integer N, const String& Fallback) {
   return text.empty() ? Fallback : text;
 }
 
+namespace {
+
+// Whether the text's placeholders take every part and no part beyond them,
+// walked as Format walks them ("%%" is none, "%1:s" takes the second part,
+// a '*' width or precision takes one of its own). A translated text that
+// leaves a part out would drop what the message is about: a file's name, a
+// reason.
+bool TakesEveryPart(const String& text, size_t parts) {
+  std::vector<bool> taken(parts, false);
+  size_t next = 0;
+  bool beyond = false;
+  const auto take = [&] {
+    if (next < parts)
+      taken[next] = true;
+    else
+      beyond = true;
+    ++next;
+  };
+  for (size_t i = 0; i < text.size() && !beyond; ++i) {
+    if (text[i] != u'%') continue;
+    if (++i >= text.size()) break;
+    if (text[i] == u'%') continue;
+    // A number, or a '*' that takes a part.
+    const auto count = [&](size_t& n) {
+      n = 0;
+      if (i < text.size() && text[i] == u'*') {
+        take();
+        ++i;
+        return true;
+      }
+      bool any = false;
+      while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        n = std::min<size_t>(n * 10 + static_cast<size_t>(text[i] - u'0'), 4096);
+        ++i;
+        any = true;
+      }
+      return any;
+    };
+    size_t n = 0;
+    const size_t start = i;
+    if (count(n) && i < text.size() && text[i] == u':') {
+      next = n;
+      ++i;
+    } else {
+      i = start;
+    }
+    if (i < text.size() && text[i] == u'-') ++i;
+    count(n);
+    if (i < text.size() && text[i] == u'.') {
+      ++i;
+      count(n);
+    }
+    if (i >= text.size()) break;
+    take();
+  }
+  return !beyond && std::find(taken.begin(), taken.end(), false) == taken.end();
+}
+
+}  // namespace
+
 String FormatMessageOr(Integer N, const String& Fallback, std::initializer_list<FormatArg> Args) {
   const String text = GetMessageText(N);
-  if (!text.empty()) {
+  if (!text.empty() && TakesEveryPart(text, Args.size())) {
     try {
       return Format(text, Args);
     } catch (const EConvertError&) {

@@ -100,8 +100,10 @@ String GetMessageText(Integer N);
 // language file still gives a readable English text.
 String MessageOr(Integer N, const String& Fallback);
 // Message N with its parts filled in (see Format). A messages file's text
-// whose placeholders do not fit the parts (a translator's slip) gives way to
-// the built-in text: the user reads the message, not a formatting error.
+// whose placeholders do not fit the parts (a translator's slip: a number
+// asked for where a text is given, a part left out or one too many) gives
+// way to the built-in text: the user reads the whole message, not a
+// formatting error or a message without the file or the reason it is about.
 String FormatMessageOr(Integer N, const String& Fallback, std::initializer_list<FormatArg> Args);
 
 // The message that refuses what a user typed into a number field: the field

@@ -278,12 +278,16 @@ public:
   // ---- files -----------------------------------------------------------
   // Saves the drawing, carrying the user-program sections of the file that
   // stands under that name over behind it. Atomic: on failure the old file
-  // stays as it was and EDrawingFileError or EInOutError is raised.
+  // stays as it was and EDrawingFileError or EInOutError is raised. Writes
+  // the program's own copies (undo snapshots, the check point), in a folder
+  // others may write to: a symbolic link standing under the name is
+  // replaced, never followed, and nothing is carried from where it points.
   void SaveToFile(const String& FileName);
   // Saves the drawing as its document under FileName, carrying the
   // user-program sections of the file CarryFrom over (FileName itself for
   // Save, the old file for Save as). Atomic; the drawing is saved even where
-  // CarryFrom cannot give its programs up (unreadable, a folder, deleted):
+  // CarryFrom cannot give its programs up (unreadable, a folder, a loop of
+  // links, deleted) or no longer holds any (emptied, cut short, overwritten):
   // the programs held from its file (HeldPrograms) take their place, and
   // the result says so. A missing file of a drawing that holds no programs
   // (one never saved) has nothing to say. An empty result when everything was carried.

@@ -6,6 +6,8 @@
 // A file is read whole into a separate image of the drawing and taken over
 // only when every value read well; a save builds the whole file first and
 // replaces the old one in one step.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -113,10 +115,12 @@ private:
 // The whole file, refused before it is opened when it is no regular file
 // (a pipe would wait for a writer for good, a device feed bytes for ever)
 // and while it is read when it passes the limit.
+// A UTF-8 mark an editor put in front is no part of the drawing.
 std::string ReadDrawingBytes(const String& file) {
   std::string bytes;
   String why;
   if (!ReadRegularFile(file, MaxDrawingFileSize, bytes, why)) Malformed(file, why);
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
   return bytes;
 }
 
@@ -446,9 +450,8 @@ bool IsUnitKey(std::string_view line) {
 // stays what it was.
 std::string CarriedUserBlocks(const String& file) {
   const std::string bytes = ReadDrawingBytes(file);
-  std::string_view all(bytes);
-  if (all.substr(0, 3) == "\xEF\xBB\xBF") all.remove_prefix(3);
-  const bool utf8 = IsValidUtf8(all.size() == bytes.size() ? bytes : std::string(all));
+  const std::string_view all(bytes);
+  const bool utf8 = IsValidUtf8(bytes);
   std::string out;
   std::vector<std::string> block;
   Integer fileUnit = -2;  // not looked up yet
@@ -553,8 +556,10 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   // leaves the old file alone.
   std::string bytes = DrawingPartBytes(FileName);
   bytes += "\r\n";
-  if (FileExists(FileName)) bytes += CarriedUserBlocks(FileName);
-  SaveFileAtomically(FileName, bytes);
+  struct stat st {};
+  if (::lstat(ToUtf8(FileName).c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && FileExists(FileName))
+    bytes += CarriedUserBlocks(FileName);
+  SaveFileAtomically(FileName, bytes, platform::TLinkAtTarget::ReplaceLink);
   // What killed saves left in the folder goes as the folder is written.
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
@@ -571,16 +576,27 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   String cause;
   if (DirectoryExists(CarryFrom)) {
     cause = FormatMessageOr(266, u"\"%s\" is a folder, not a file", {CarryFrom});
-  } else if (!FileExists(CarryFrom)) {
+  } else if (IsLinkLoop(CarryFrom)) {
+    cause = FormatMessageOr(451, u"\"%s\" is a loop of links, not a file", {CarryFrom});
+  } else if (!FileExists(CarryFrom) && LookUpFault(CarryFrom).empty()) {
     // A drawing that never had a file has nothing to lose; one whose file
     // was deleted since it was read still holds that file's programs.
     if (!HeldPrograms.empty()) cause = FormatMessageOr(267, u"\"%s\" no longer exists", {CarryFrom});
   } else {
+    // A file that may not be looked up (a folder on the way the user may
+    // not search) is read all the same, so that the reason is the system's.
     try {
       programs = CarriedUserBlocks(CarryFrom);
     } catch (const Exception& e) {
       cause = e.Message();
     }
+    // The file may stand there and no longer hold the programs: emptied,
+    // cut short, overwritten with other bytes or with another drawing. A
+    // file that holds any program block, be it only the list the CAM
+    // centre leaves when its last program is deleted, holds the drawing's
+    // programs as they now are.
+    if (cause.empty() && programs.empty() && !HeldPrograms.empty())
+      cause = FormatMessageOr(450, u"\"%s\" no longer holds any CAM program", {CarryFrom});
   }
   if (!cause.empty()) {
     programs = HeldPrograms;
@@ -627,6 +643,8 @@ namespace {
 void RefuseNoFile(const String& FileName) {
   if (DirectoryExists(FileName)) Malformed(FileName, MessageOr(274, u"it is a folder, not a file"));
   if (IsLinkLoop(FileName)) Malformed(FileName, MessageOr(275, u"it is a loop of links, not a file"));
+  // A file the user may not reach is no missing file.
+  if (const String fault = LookUpFault(FileName); !fault.empty()) Malformed(FileName, fault);
   if (!FileExists(FileName))
     throw EDrawingFileError(FormatMessageOr(273, u"The drawing file \"%s\" does not exist", {FileName}));
 }

@@ -146,15 +146,18 @@ void RemoveLeftTemporaries(const std::string& folder, const std::string& target)
     if (IsLeftTemporary(dir, n, now)) ::unlink(InFolder(dir, n).c_str());
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error) {
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         TLinkAtTarget links) {
   if (path.empty()) {
     error = "no file name given";
     return false;
   }
-  const std::string target = FollowedPath(path);
+  const bool follow = links == TLinkAtTarget::FollowToFile;
+  const std::string target = follow ? FollowedPath(path) : path;
   struct stat st {};
   bool exists = false;
-  if (::stat(target.c_str(), &st) == 0) {
+  // A link that is not followed is no file to take permissions from.
+  if ((follow ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0 && !S_ISLNK(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) {
       error = "a folder of that name exists";
       return false;
@@ -180,10 +183,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   // Held until the file is closed, so a sweep of left temporaries, in this
   // or another process, knows that a writer is still at work.
   (void)::flock(fd, LOCK_EX | LOCK_NB);
-  // The new file gets the old file's permissions, or the usual ones for a new file.
+  // The new file gets the old file's permissions, or the usual ones for a
+  // new file; never setuid or setgid: those were given to the old bytes.
   mode_t mode;
   if (exists) {
-    mode = st.st_mode & 07777;
+    mode = st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);

@@ -9,12 +9,27 @@
 
 namespace platform {
 
+// What the writer makes of a symbolic link standing at the path.
+enum class TLinkAtTarget : unsigned char {
+  // The file the user chose: a link to a regular file is followed, so the
+  // user's link stays and the file behind it is replaced; a link to
+  // anything else (a device, a pipe, nothing) is replaced itself.
+  FollowToFile,
+  // A file the program keeps for itself (an undo snapshot), maybe in a
+  // folder others may write to: a link planted there is replaced itself,
+  // never followed, so it cannot redirect the write.
+  ReplaceLink,
+};
+
 // Returns false and fills `error` with a readable reason when the file could
 // not be written; the old file is then left as it was and no temporary file
-// remains. A symbolic link is followed, so the file it points to is replaced.
+// remains. A symbolic link is treated as `links` says. The new file takes
+// the replaced file's permissions without its setuid and setgid bits (the
+// bytes are new: what the old program was allowed no longer applies).
 // After a successful save, temporary files of the same target left behind by
 // an earlier save that crashed are removed (RemoveLeftTemporaries).
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         TLinkAtTarget links = TLinkAtTarget::FollowToFile);
 
 // True when this process wrote the file at `path` last (WriteFileAtomically)
 // and nobody has changed, replaced or touched it since: the same file, of

@@ -138,12 +138,14 @@ TEST_F(PosFileTest, RunMacroSectionsCollectUpperCasedLines) {
 }
 
 TEST_F(PosFileTest, BlockRulesAndUnclosedBlocks) {
-  Load("BeginVar\r\nBeginMacro\r\nEnd\r\n"              // a variable named 'BeginMacro'
+  Load("BeginVar\r\nBeginMacro\r\nEnd\r\n"              // the variable block lost its End
        "BeginMacro\r\nPlain\r\nBeginVar\r\nEnd\r\n"     // a body line
        "End\r\n"                                         // stray: ignored
        "BeginMacro\r\nLost\r\nG00\r\n");                 // never closed
-  ASSERT_EQ(CamData.Variables.size(), 1u);
-  EXPECT_EQ(CamData.Variables[0].Name, u"");             // no '>' in the line
+  EXPECT_TRUE(CamData.Variables.empty());
+  ASSERT_FALSE(CamData.PosErrors.empty());
+  EXPECT_EQ(CamData.PosErrors[0],
+            u"lathe.pos, line 2: \"BeginMacro\" inside the block begun at line 1: its \"End\" is missing");
   ASSERT_EQ(CamData.Macros.size(), 1u);
   EXPECT_EQ(Macro(0).body, TPosLines{u"BEGINVAR"});
   // The block never closed is told once, with its line, as an error.
@@ -468,6 +470,29 @@ TEST_F(PosFileTest, ACatalogueThatCannotBeReadLeavesNoPostProcessorLoaded) {
     EXPECT_FALSE(g.Result.Complete);
     EXPECT_NE(g.Result.ErrorText.find(itm), String::npos) << ToUtf8(g.Result.ErrorText);
   }
+  // A catalogue that gives no item (it holds no text, nothing at all, or is
+  // gone) cannot be read either: the definition file's macros are not left
+  // loaded, and Compile is refused, naming the catalogue.
+  std::string binary;
+  for (size_t i = 0; binary.size() < 4096; ++i) binary += static_cast<char>((i * 131 + (i >> 7) * 17) & 0xFF);
+  for (const String& itm : {Files.Write("binary.itm", binary), Files.Write("empty.itm", ""), Files.Path("gone.itm")}) {
+    SCOPED_TRACE(ToUtf8(itm));
+    CamData = TCamData();
+    LoadPostProcessor(FromUtf8(kIsoLathe + ".itm"), FromUtf8(kIsoLathe + ".pos"));
+    ASSERT_FALSE(CamData.Macros.empty());
+
+    LoadPostProcessor(itm, pos);
+    EXPECT_TRUE(CamData.Catalogue.empty());
+    EXPECT_TRUE(CamData.Macros.empty()) << "the definition file is not read after a failed catalogue";
+    EXPECT_TRUE(CamData.Variables.empty());
+    EXPECT_TRUE(CamData.PosErrors.empty());
+    ASSERT_EQ(CamData.ItmErrors.size(), 1u);
+    EXPECT_EQ(CamData.ItmErrors[0].rfind(CamFileName(itm) + u": ", 0), 0u) << ToUtf8(CamData.ItmErrors[0]);
+    const nc_test::Generated g = CompileOneMacro();
+    EXPECT_FALSE(g.Result.Complete);
+    EXPECT_NE(g.Result.ErrorText.find(u"cannot compile: " + CamFileName(itm)), String::npos)
+        << ToUtf8(g.Result.ErrorText);
+  }
   // The same for a definition file that cannot be read: the catalogue read
   // before it goes too.
   std::filesystem::create_directory(ToUtf8(Files.Path("folder.pos")));
@@ -481,6 +506,49 @@ TEST_F(PosFileTest, ACatalogueThatCannotBeReadLeavesNoPostProcessorLoaded) {
   LoadPostProcessor(FromUtf8(kIsoLathe + ".itm"), FromUtf8(kIsoLathe + ".pos"));
   EXPECT_TRUE(CamData.ItmErrors.empty() && CamData.PosErrors.empty());
   EXPECT_TRUE(CompileOneMacro().Result.Complete);
+}
+
+// The shipped definition file with its "End" lines removed: the variable
+// block that lost its "End" is named where the first macro block begins
+// (its lines are not read as formats, each a number out of range), and the
+// file loads no macro that could run.
+TEST_F(PosFileTest, ABlockWithoutItsEndIsNamedNotItsLinesAsNumbers) {
+  std::string text = ReadWhole(kIsoLathe + ".pos");
+  Integer varLine = 0, firstMacroLine = 0, lineNo = 0;
+  std::string without;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(at, end - at);
+    at = end;
+    std::string bare = line;
+    while (!bare.empty() && (bare.back() == '\n' || bare.back() == '\r')) bare.pop_back();
+    if (bare == "End") continue;
+    ++lineNo;
+    if (bare == "BeginVar" && !varLine) varLine = lineNo;
+    if (bare == "BeginMacro" && !firstMacroLine) firstMacroLine = lineNo;
+    without += line;
+  }
+  ASSERT_GT(varLine, 0);
+  ASSERT_GT(firstMacroLine, varLine);
+  ASSERT_NO_THROW(Load(without));
+  ASSERT_FALSE(CamData.PosErrors.empty());
+  EXPECT_EQ(CamData.PosErrors[0], u"lathe.pos, line " + IntToStr(firstMacroLine) +
+                                      u": \"BeginMacro\" inside the block begun at line " + IntToStr(varLine) +
+                                      u": its \"End\" is missing");
+  for (const String& e : CamData.PosErrors) EXPECT_EQ(e.find(u"out of range"), String::npos) << ToUtf8(e);
+  EXPECT_FALSE(CompileOneMacro().Result.Complete);
+
+  // A line of a variable block that is no format declares nothing, however
+  // many digits it holds; the lines after it are read on.
+  CamData = TCamData();
+  ASSERT_NO_THROW(Load("BeginVar\nG18 G40 G80 G90 G95 G97\nEndZ>4.3\nEnd\nBeginMacro\nStartCode\n%\nEnd\n"));
+  ASSERT_EQ(CamData.PosErrors.size(), 1u);
+  EXPECT_EQ(CamData.PosErrors[0].rfind(u"lathe.pos, line 2: \"G18 G40 G80 G90 G95 G97\" is no variable format", 0), 0u)
+      << ToUtf8(CamData.PosErrors[0]);
+  ASSERT_EQ(CamData.Variables.size(), 1u);
+  EXPECT_EQ(CamData.Variables[0].Name, u"EndZ");
+  EXPECT_EQ(CamData.Macros.size(), 1u);
 }
 
 // A definition file cut short (inside a comment, between two macros) is

@@ -357,11 +357,14 @@ TEST_F(LanguageTest, MessagesByNumber) {
 
 // A message's parts are filled into the file's text; where a translator's
 // text does not fit its parts (a number asked for where a text is given, or
-// the other way round) the built-in text takes them, so that the user reads
-// the message instead of a formatting error.
+// the other way round, a part left out or one asked for that is not there)
+// the built-in text takes them, so that the user reads the whole message
+// instead of a formatting error or one without the file and the reason.
 TEST_F(LanguageTest, AFormattedMessageThatDoesNotFitItsPartsGivesWayToTheBuiltInText) {
   SetMessagesFile(Write("messages.msg", {"[Messages]", "Message310=%s, Zeile %d: %s", "Message311=Zeile %d: %s",
-                                         "Message312=Zeile %s %s %s", "Message313=Zeile"}));
+                                         "Message312=Zeile %s %s %s", "Message313=Zeile", "Message314=%s: %s",
+                                         "Message316=%s, Zeile %d: %s %s", "Message317=%2:s (%0:s, Zeile %1:d)",
+                                         "Message318=%0:s, Zeile %1:d: %0:s", "Message319=100%% %s, %d: %s"}));
   const struct {
     Integer n;
     const char16_t* fallback;
@@ -370,7 +373,12 @@ TEST_F(LanguageTest, AFormattedMessageThatDoesNotFitItsPartsGivesWayToTheBuiltIn
       {310, u"%s, line %d: %s", u"a.pos, Zeile 7: bad"},      // fits
       {311, u"line %s: %s", u"line a.pos: 7"},                 // %d given a text
       {312, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // a number asked for as a text
-      {313, u"%s, line %d: %s", u"Zeile"},                     // fewer asked for: the translator's choice
+      {313, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // every part left out
+      {314, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // one left out
+      {316, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // one more asked for than given
+      {317, u"%s, line %d: %s", u"bad (a.pos, Zeile 7)"},      // in another order: fits
+      {318, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // one taken twice, the last never
+      {319, u"%s, line %d: %s", u"100% a.pos, 7: bad"},        // "%%" is no part
       {315, u"%s, line %d: %s", u"a.pos, line 7: bad"},        // no text in the file
   };
   for (const auto& c : cases) {

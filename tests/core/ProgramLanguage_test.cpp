@@ -124,6 +124,54 @@ TEST(ProgramLanguageFiles, EveryBuiltInFallbackIsTheEnglishText) {
   EXPECT_GT(found, 30u) << "the code's fallbacks were not found";
 }
 
+// The parts a FormatMessageOr call gives, counted from the '{' that opens
+// its list: the commas outside every inner bracket and literal, plus one.
+size_t PartsFrom(const std::string& text, size_t open) {
+  size_t parts = 0, depth = 0;
+  bool any = false;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+      any = true;
+    } else if (c == '(' || c == '{' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == ']' || (c == '}' && depth > 0)) {
+      --depth;
+    } else if (c == '}') {
+      return any ? parts + 1 : 0;
+    } else if (c == ',' && depth == 0) {
+      ++parts;
+    } else if (c > ' ') {
+      any = true;
+    }
+  }
+  return 0;
+}
+
+// Every shipped text of a message with parts takes each of them once: a
+// text that leaves one out, or asks for one more, is not used (the built-in
+// text is), so a shipped one must fit or the English file would never show.
+TEST(ProgramLanguageFiles, EveryShippedTextWithPartsTakesEachOfThem) {
+  TIniFile ini(FromUtf8(kSystem + "/Localization/English/messages.msg"));
+  const std::regex call(R"(FormatMessageOr\(\s*(\d+)\s*,\s*(?:u"(?:[^"\\]|\\.)*"\s*)+,\s*\{)");
+  const std::regex placeholder(R"(%%|%-?\d*(?:\.\d*)?[a-zA-Z])");
+  size_t found = 0;
+  ForEachSource([&](const std::string& where, const std::string& text) {
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), call); m != std::sregex_iterator(); ++m) {
+      ++found;
+      const size_t parts = PartsFrom(text, static_cast<size_t>(m->position(0) + m->length(0) - 1));
+      const std::string shipped = ToUtf8(ini.ReadString(u"Messages", u"Message" + FromUtf8((*m)[1].str()), u""));
+      size_t taken = 0;
+      for (auto p = std::sregex_iterator(shipped.begin(), shipped.end(), placeholder); p != std::sregex_iterator(); ++p)
+        if (p->str() != "%%") ++taken;
+      EXPECT_EQ(taken, parts) << where << ": message " << (*m)[1].str() << " \"" << shipped << "\"";
+    }
+  });
+  EXPECT_GT(found, 40u) << "the code's messages with parts were not found";
+}
+
 TEST(ProgramLanguageFiles, WindowAndMenuFilesCarryTheVersionTheReaderExpects) {
   fs::path root = kSystem + "/Localization";
   ASSERT_TRUE(fs::exists(root / "English" / "menu.mnu"));

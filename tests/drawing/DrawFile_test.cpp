@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "DrawTestSupport.h"
+#include "core/FileCheck.h"
 #include "drawing/DrawFile.h"
 #include "classlib/IniFiles.h"
 #include "core/TextNum.h"
@@ -983,4 +986,218 @@ TEST(DrawFileImage, ReadsEitherFormatWithoutADrawingAndRefusesWhatTheFileCannotH
              "[Common]\r\nver=rel10UNDO\r\n50\r\n130\r\n0\r\n0\r\n0\r\n0\r\n0\r\n[RAWdata]\r\n999999999\r\n1\r\n");
   EXPECT_THROW(ReadDrawingFile(dir.File("count.dw1")), EDrawingFileError);
   EXPECT_THROW(ReadDrawingFile(dir.File("missing.dw1")), EDrawingFileError);
+}
+
+namespace {
+
+// The four programs of a drawing as the CAM centre leaves them behind the
+// drawing part.
+const std::string kFourPrograms =
+    "[UserProgs]\r\ncount=4\r\ncurrent=Finish\r\nProg0=Face\r\nProg1=Rough\r\nProg2=Finish\r\nProg3=Part off\r\n\r\n"
+    "[PrgNo0]\r\nMacroCount=0\r\nInch=0\r\n\r\n[PrgNo0Macro0]\r\nName=Face\r\n\r\n"
+    "[PrgNo1]\r\nMacroCount=0\r\nInch=0\r\n\r\n[PrgNo1Macro0]\r\nName=Rough\r\n\r\n"
+    "[PrgNo2]\r\nMacroCount=0\r\nInch=0\r\n\r\n[PrgNo2Macro0]\r\nName=Finish\r\n\r\n"
+    "[PrgNo3]\r\nMacroCount=0\r\nInch=0\r\n\r\n[PrgNo3Macro0]\r\nName=PartOff\r\n\r\n";
+
+// Bytes of no text file, the same on every run.
+std::string NoiseBytes(size_t n) {
+  std::string bytes;
+  std::uint32_t x = 2463534242u;
+  while (bytes.size() < n) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    bytes += static_cast<char>(x & 0xFF);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// The drawing's file still stands but no longer holds the programs the
+// drawing was opened with: emptied, cut short, overwritten with other bytes
+// or with another drawing. Save and Save as write the programs the drawing
+// holds and say that the file no longer held them, naming both files.
+TEST(DrawFileCarry, ProgramsTheOldFileNoLongerHoldsAreSavedFromTheDrawing) {
+  const std::string drawingPart = Join(NewDrawingFile());
+  const struct {
+    const char* what;
+    std::function<std::string()> spoilt;
+  } cases[] = {
+      {"emptied", [] { return std::string(); }},
+      {"cut short in the drawing part", [&] { return drawingPart.substr(0, drawingPart.size() / 2); }},
+      {"cut short where the programs begin", [&] { return drawingPart; }},
+      {"random bytes", [] { return NoiseBytes(100 * 1024); }},
+      {"another drawing without programs",
+       [] {
+         Lines other = NewDrawingFile();
+         other[3] = "250.0";
+         return Join(other);
+       }},
+  };
+  for (const bool saveAs : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(saveAs ? "Save as, " : "Save, ") + c.what);
+      TempDir dir;
+      const String file = dir.File("d.dw1"), target = saveAs ? dir.File("e.dw1") : file;
+      WriteBytes(dir.Path("d.dw1"), drawingPart + kFourPrograms);
+      TDrawSetup setup;
+      auto dc = NewDrawing(setup);
+      bool inch = false;
+      dc->LoadFromFile(file, inch);
+      dc->HoldProgramsOf(file);
+      const std::string spoilt = c.spoilt();
+      WriteBytes(dir.Path("d.dw1"), spoilt);
+
+      String said;
+      ASSERT_NO_THROW(said = dc->SaveDocument(target, file));
+      EXPECT_NE(said.find(u"\"" + file + u"\" no longer holds any CAM program"), String::npos) << ToUtf8(said);
+      EXPECT_NE(said.find(u"saved to \"" + target + u"\""), String::npos) << ToUtf8(said);
+      EXPECT_NE(said.find(u"held when its file was last read were saved with it"), String::npos) << ToUtf8(said);
+      const std::string saved = ReadBytes(ToUtf8(target));
+      EXPECT_EQ(saved, drawingPart + kFourPrograms) << "the drawing and its four programs";
+      if (saveAs) {
+        EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), spoilt) << "the old file is left as it became";
+      }
+      // The file saved holds them again: the next save has nothing to say.
+      EXPECT_EQ(dc->SaveDocument(target, target), u"");
+      EXPECT_EQ(ReadBytes(ToUtf8(target)), saved);
+    }
+  }
+}
+
+// What the file holds is what the CAM centre made of the programs since:
+// a program added, or every program deleted (the list stays, empty). Those
+// are saved, never the programs the drawing held before; and a drawing that
+// held none has nothing to say about a file that holds none.
+TEST(DrawFileCarry, TheFilesOwnProgramsWinOverThoseTheDrawingHeld) {
+  const std::string drawingPart = Join(NewDrawingFile());
+  const std::string noneLeft = "[UserProgs]\r\ncount=0\r\ncurrent=\r\n\r\n";
+  const std::string oneAdded = kFourPrograms + "[PrgNo4]\r\nMacroCount=-1\r\nInch=0\r\n\r\n";
+  const struct {
+    const char* what;
+    std::string held, now;
+  } cases[] = {
+      {"every program deleted", kFourPrograms, noneLeft},
+      {"a program added", kFourPrograms, oneAdded},
+      {"programs added to a drawing that held none", "", kFourPrograms},
+      {"none held, none there", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const String file = dir.File("d.dw1");
+    WriteBytes(dir.Path("d.dw1"), drawingPart + c.held);
+    TDrawSetup setup;
+    auto dc = NewDrawing(setup);
+    bool inch = false;
+    dc->LoadFromFile(file, inch);
+    dc->HoldProgramsOf(file);
+    WriteBytes(dir.Path("d.dw1"), drawingPart + c.now);
+    EXPECT_EQ(dc->SaveDocument(file, file), u"");
+    EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), drawingPart + c.now);
+  }
+}
+
+// A path that cannot be looked up is not called missing: the loop of links
+// that the old file became, a name too long, a folder on the way the user
+// may not search (root searches every folder: that case runs only without
+// root's rights).
+TEST(DrawFileRead, APathThatCannotBeReachedIsNotCalledMissing) {
+  TempDir dir;
+  std::filesystem::create_symlink(dir.Path("loop2.dw1"), dir.Path("loop.dw1"));
+  std::filesystem::create_symlink(dir.Path("loop.dw1"), dir.Path("loop2.dw1"));
+  std::filesystem::create_directory(dir.Path("closed"));
+  WriteBytes(dir.Path("closed/d.dw1"), Join(NewDrawingFile()));
+  const struct {
+    const char* what;
+    String path;
+    const char16_t* reason;  // of the reader
+    bool asRootToo;
+  } cases[] = {
+      {"a name too long", dir.File(std::string(300, 'x') + ".dw1"), u"File name too long", true},
+      {"a folder the user may not search", dir.File("closed/d.dw1"), u"Permission denied", false},
+  };
+  std::filesystem::permissions(dir.Path("closed"), std::filesystem::perms::none);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.asRootToo && ::geteuid() == 0) continue;
+    TDrawSetup setup;
+    auto dc = NewDrawing(setup);
+    bool inch = false;
+    try {
+      dc->LoadFromFile(c.path, inch);
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_EQ(e.Message(), u"The drawing file \"" + c.path + u"\" cannot be read: " + c.reason);
+    }
+    EXPECT_EQ(WhyNoFile(c.path), u"cannot be reached: " + String(c.reason) + u".");
+    // Saved elsewhere, the drawing says why its programs were not carried.
+    const String said = dc->SaveDocument(dir.File("elsewhere.dw1"), c.path);
+    EXPECT_NE(said.find(c.reason), String::npos) << ToUtf8(said);
+    EXPECT_EQ(said.find(u"no longer exists"), String::npos) << ToUtf8(said);
+  }
+  std::filesystem::permissions(dir.Path("closed"), std::filesystem::perms::owner_all);
+
+  // Save and Save as from a drawing whose file became a loop of links.
+  WriteBytes(dir.Path("d.dw1"), Join(NewDrawingFile()) + kFourPrograms);
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  bool inch = false;
+  dc->LoadFromFile(dir.File("d.dw1"), inch);
+  dc->HoldProgramsOf(dir.File("d.dw1"));
+  const String loop = dir.File("loop.dw1");
+  for (const String& target : {dir.File("e.dw1"), loop}) {
+    SCOPED_TRACE(ToUtf8(target));
+    String said;
+    ASSERT_NO_THROW(said = dc->SaveDocument(target, loop));
+    EXPECT_NE(said.find(u"\"" + loop + u"\" is a loop of links, not a file"), String::npos) << ToUtf8(said);
+    EXPECT_EQ(said.find(u"no longer exists"), String::npos) << ToUtf8(said);
+    EXPECT_EQ(ReadBytes(ToUtf8(target)), Join(NewDrawingFile()) + kFourPrograms);
+  }
+}
+
+// A drawing an editor saved with a UTF-8 mark in front reads as the same
+// drawing, in either form; its programs are carried all the same.
+TEST(DrawFileRead, AMarkOfUtf8InFrontIsNoPartOfTheDrawing) {
+  TempDir dir;
+  const std::string bom = "\xEF\xBB\xBF";
+  WriteBytes(dir.Path("new.dw1"), bom + Join(NewDrawingFile()) + kFourPrograms);
+  WriteBytes(dir.Path("old.dw1"), bom + ReadBytes(KESTRANE_FIXTURES "/drawing/old05beta.dw1"));
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 70, 30);
+  bool inch = true;
+  ASSERT_NO_THROW(dc->LoadFromFile(dir.File("new.dw1"), inch));
+  EXPECT_FALSE(inch);
+  EXPECT_EQ(dc->WHCad.width, 100);
+  EXPECT_EQ(dc->WHCad.height, 40);
+  EXPECT_EQ(dc->LCObjects[9].size(), 3u);
+  const TDrawingFileImage old = ReadDrawingFile(dir.File("old.dw1"));
+  EXPECT_TRUE(old.Inch);
+  EXPECT_EQ(old.WHCad.width, 100);
+  EXPECT_EQ(old.LCObjects[0].size(), 3u);
+  dc->HoldProgramsOf(dir.File("new.dw1"));
+  EXPECT_EQ(dc->SaveDocument(dir.File("new.dw1"), dir.File("new.dw1")), u"");
+  EXPECT_EQ(ReadBytes(dir.Path("new.dw1")), Join(NewDrawingFile()) + kFourPrograms);
+}
+
+// An undo snapshot or the check point is the program's own file: a link
+// planted under its name (the undo folder may be shared) is replaced, and
+// neither the drawing it points to nor its programs are touched or taken.
+TEST(DrawFileWrite, ASnapshotReplacesALinkPlantedUnderItsName) {
+  TempDir dir;
+  const std::string victim = Join(NewDrawingFile()) + kFourPrograms;
+  WriteBytes(dir.Path("victim.dw1"), victim);
+  std::filesystem::create_symlink(dir.Path("victim.dw1"), dir.Path("1@host-1-0.und"));
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup, 80, 40);
+  dc->SaveToFile(dir.File("1@host-1-0.und"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.Path("1@host-1-0.und")));
+  EXPECT_EQ(ReadBytes(dir.Path("victim.dw1")), victim);
+  const std::string snapshot = ReadBytes(dir.Path("1@host-1-0.und"));
+  EXPECT_EQ(snapshot.find("[UserProgs]"), std::string::npos) << "nothing is carried from where the link points";
+  bool inch = false;
+  auto back = NewDrawing(setup);
+  back->LoadFromFile(dir.File("1@host-1-0.und"), inch);
+  EXPECT_EQ(back->WHCad.width, 80);
 }

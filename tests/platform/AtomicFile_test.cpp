@@ -162,3 +162,59 @@ TEST(AtomicFile, ALinkIsFollowedOnlyToARegularFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "saved");
   fs::remove_all(dir);
 }
+
+// A file the program keeps for itself, in a folder others may write to (the
+// undo folder of a shared program folder): a link planted under its name is
+// replaced by the file, and what the link points to is left alone, a file
+// of the user's as much as a pipe or nothing.
+TEST(AtomicFile, ALinkIsReplacedItselfWhereTheTargetIsTheProgramsOwn) {
+  const std::string dir = kestrane_test::MakeTempDir("atomic-own");
+  std::string error;
+  Put(dir + "/victim.txt", "the user's");
+  ASSERT_EQ(::chmod((dir + "/victim.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  for (const char* pointsTo : {"victim.txt", "pipe", "nothing"}) {
+    SCOPED_TRACE(pointsTo);
+    const std::string own = dir + "/1@host-1-0.und";
+    fs::remove(own);
+    fs::create_symlink(dir + "/" + pointsTo, own);
+    ASSERT_TRUE(platform::WriteFileAtomically(own, "snapshot", error, platform::TLinkAtTarget::ReplaceLink)) << error;
+    EXPECT_FALSE(fs::is_symlink(own));
+    std::ifstream in(own, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "snapshot");
+  }
+  std::ifstream victim(dir + "/victim.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "the user's");
+  EXPECT_TRUE(fs::is_fifo(dir + "/pipe"));
+  EXPECT_FALSE(fs::exists(dir + "/nothing"));
+  fs::remove_all(dir);
+}
+
+// A replaced file keeps its permissions but for setuid and setgid: they
+// were given to the bytes that are gone. Through a link the user chose, the
+// same holds for the file behind it.
+TEST(AtomicFile, AReplacedFileKeepsItsModeWithoutSetuidAndSetgid) {
+  const std::string dir = kestrane_test::MakeTempDir("atomic-mode");
+  std::string error;
+  const struct {
+    mode_t before, after;
+  } cases[] = {{06755, 0755}, {04700, 0700}, {02640, 0640}, {01644, 01644}, {0604, 0604}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    for (const bool throughLink : {false, true}) {
+      const std::string file = dir + "/run.sh", link = dir + "/link.sh";
+      fs::remove(file);
+      fs::remove(link);
+      Put(file, "old");
+      ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      if ((st.st_mode & 07777) != c.before) continue;  // a file system that keeps no such bits
+      if (throughLink) fs::create_symlink(file, link);
+      ASSERT_TRUE(platform::WriteFileAtomically(throughLink ? link : file, "new", error)) << error;
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.after) << (throughLink ? "through a link" : "");
+    }
+  }
+  fs::remove_all(dir);
+}
