@@ -823,6 +823,10 @@ void TFMain::StartTool(Integer Which, Integer Points) {
 void TFMain::ConfirmDrawingBtnClick() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC || !w->DC->drawtest) return;
+  // Confirm takes what the coordinate fields hold: a value typed there and
+  // not yet applied is applied first, and one the construction refuses
+  // (the user has been told) confirms nothing.
+  if (FProportions && !FProportions->ApplyTyped()) return;
   TDrawCurve& dc = *w->DC;
   w->modified = true;
   if (dc.DrawWhich == 7)

@@ -246,6 +246,9 @@ public:
   // view commands, once.
   void CreateToolWindows();
   void FreeToolWindows();
+  // A key pressed in a tool window: the main window's shortcut it stands
+  // for runs (true), except for the keys an edit field there edits with.
+  bool ToolWindowShortCut(TCustomForm* Tool, TMessage& Message);
   // The view commands: each tool window shows exactly while its button is down.
   void PropertiesBtnClick();
   void LayersBtnClick();

@@ -330,7 +330,7 @@ TEST_F(ToolTest, TicksKeepOneShownLayerAndTheEditedLayerAmongTheShown) {
   // The element list follows the edited layer.
   list->SetItemIndex(5);
   FLayers->CheckLBClick();
-  EXPECT_EQ(FProperties->Caption(), u"Layer 6");
+  EXPECT_EQ(FProperties->Caption(), u"Properties - Layer 6") << "the window says what it is and which layer it lists";
 }
 
 TEST_F(ToolTest, WithoutADrawingTheWindowsAreEmptiedAndLocked) {
@@ -342,6 +342,7 @@ TEST_F(ToolTest, WithoutADrawingTheWindowsAreEmptiedAndLocked) {
   FreeObject(w);
   main->DrawingClosed(nullptr, 0);
   EXPECT_FALSE(FLayers->CheckLB->Enabled());
+  EXPECT_EQ(FProperties->Caption(), u"Properties") << "no drawing: no layer";
   for (Integer i = 0; i < 10; ++i) EXPECT_FALSE(FLayers->CheckLB->Checked(i));
   EXPECT_EQ(FLayers->CheckLB->ItemIndex(), 0);
   EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");
