@@ -199,6 +199,17 @@ TEST(LanguageFiles, TheMainWindowsKeyTipsNameItsControlsAndNeverShadowEachOther)
         }
 }
 
+// The coordinate window has one name: its caption, its ribbon button and
+// the button's hint say the same.
+TEST(LanguageFiles, TheCoordinateWindowHasOneName) {
+  TIniFile window(EnglishFile(u"FProportions"));
+  TIniFile main(EnglishFile(u"FMain"));
+  const String name = window.ReadString(u"Form", u"Caption", String());
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(main.ReadString(u"TAdvToolBarButton", u"ProportionsBtn", String()), name);
+  EXPECT_NE(main.ReadString(u"TAdvToolBarButton", u"ProportionsBtnH", String()).find(name), String::npos);
+}
+
 TEST(LanguageFiles, TheFileDialogNamesItsButtonAfterItsMode) {
   Frame();
   TDrawSetup setup;
