@@ -52,8 +52,7 @@ void TFAbout::CreateComponents() {
 void TFAbout::FormShow() {
   if (!FMain) return;
   ImportFormTexts(this, LanguageFolder(FMain->Enviroment) + Name() + u".frm");
-  Label2->SetCaption(GetMessageText(20) + u" " + IntToStr(FMain->VerMaj) + u"." + IntToStr(FMain->VerMin) + u" R" +
-                     IntToStr(FMain->VerRel) + u" " + GetMessageText(21) + u" " + IntToStr(FMain->VerBuild));
+  Label2->SetCaption(GetMessageText(20) + u" " + VersionText(FMain->VerMaj, FMain->VerMin, FMain->VerRel, FMain->VerBuild));
   const String picture = FMain->Enviroment.SystemFolder + u"picts/integrator.jpg";
   bool shown = false;
   if (FileExists(picture)) {

@@ -358,7 +358,9 @@ void TFCADMain::FormClose(TObject*, TCloseAction& Action) {
 }
 
 void TFCADMain::FormKeyDown(TObject*, Word& Key, TShiftState) {
-  modified = true;
+  // Shift, Ctrl or Alt alone changes nothing: the Ctrl of Ctrl+P (printing)
+  // or of a wheel zoom leaves the drawing unchanged. Every other key marks it.
+  if (Key != VK_SHIFT && Key != VK_CONTROL && Key != VK_MENU) modified = true;
   if (Key == kCtrl) {
     MouseCTRL = true;
     MouseCTRLFirst = true;

@@ -1239,8 +1239,13 @@ void TFCAMC::FormCloseQuery(bool& CanClose) {
   CanClose = true;
   CommitParameterText();
   if (modified) {
-    if (MessageBox(Handle(), GetMessageText(6), GetMessageText(5), MB_YESNO | MB_ICONINFORMATION) == IDYES)
-      Add_User_ProgClick();
+    // Cancel is the way back to the program, as it was.
+    const int answer = MessageBox(Handle(), GetMessageText(6), GetMessageText(5), MB_YESNOCANCEL | MB_ICONINFORMATION);
+    if (answer == IDCANCEL) {
+      CanClose = false;
+      return;
+    }
+    if (answer == IDYES) Add_User_ProgClick();
   }
   modified = false;
 }

@@ -114,8 +114,8 @@ void TFCAMC::TabSheet3Show() {
     try {
       SimulateProgram(BP, *cncprogram, inputs, Progress());
       if (inputs.UseRefPoint && FSimulationSetup) {
-        FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
-        FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
+        FSimulationSetup->Edit1->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.x)));
+        FSimulationSetup->Edit2->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.y)));
       }
       SetBackplotStock(BP, w->DC->WHCad, w->DC->CelniSoustruzeni, inputs.Inch);
       SizeBitmaps();
@@ -140,8 +140,8 @@ void TFCAMC::StartBtnClick() {
   FirstRun = false;
   povoleno = true;
   if (FSimulationSetup && FSimulationSetup->CheckBox3->Checked()) {
-    FSimulationSetup->Edit1->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.x)));
-    FSimulationSetup->Edit2->SetText(FloatToText(10, static_cast<double>(BP.StartPoint.y)));
+    FSimulationSetup->Edit1->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.x)));
+    FSimulationSetup->Edit2->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.y)));
   }
   Timer->SetEnabled(true);
   BP.Current = -1;

@@ -220,6 +220,7 @@ void TFImport::FilterImportedObjects() {
   pb->SetPosition(0);
   DXF.KeptObjects.reserve(all.size());
   std::fill(std::begin(Dropped), std::end(Dropped), 0);
+  FVerticals.clear();
   for (size_t i = 0; i < all.size(); ++i) {
     if (i % kObjectsPerMessagePump == 0) {
       pb->SetPosition(static_cast<Integer>(i));
@@ -230,8 +231,27 @@ void TFImport::FilterImportedObjects() {
       DXF.KeptObjects.push_back(RoundDxfObject(all[i]));
     else
       ++Dropped[why];
+    if (why == drVertical) {
+      const oDXFObject& o = all[i];
+      FVerticals.push_back({o.StartX, std::min(o.StartY, o.EndY), std::max(o.StartY, o.EndY)});
+    }
   }
   pb->SetPosition(pb->Max());
+}
+
+void TFImport::CountShouldersIn(const oLCObject& Layer) {
+  // Within the slack the chaining allows between two elements.
+  constexpr Extended slack = 0.02L;
+  for (const TVertical& v : FVerticals)
+    for (size_t i = 1; i + 1 < Layer.size(); ++i) {
+      const oMyPoint& a = Layer[i].EndPoint;
+      const oMyPoint& b = Layer[i + 1].StartPoint;
+      if (std::fabs(a.x - v.Z) <= slack && std::min(a.y, b.y) <= v.Low + slack &&
+          std::max(a.y, b.y) >= v.High - slack) {
+        --Dropped[drVertical];
+        break;
+      }
+    }
 }
 
 void TFImport::IndexKeptObjects() {
@@ -352,6 +372,9 @@ void TFImport::Import() {
     CurrentZ = e.EndPoint.x;
     CurrentY = e.EndPoint.y;
   }
+  // A shoulder the profile steps along at one Z is in the drawing, though
+  // not as a line of its own: it is not told as left out.
+  CountShouldersIn(layer);
   Incomplete = static_cast<Integer>(layer.size()) - 1 < static_cast<Integer>(DXF.KeptObjects.size()) - 2;
   // Nothing chained: the file's profile does not start where a profile
   // starts, and the drawing holds none of it, however few objects were kept.

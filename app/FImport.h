@@ -11,6 +11,7 @@
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls.h"
 #include "drawing/DXF.h"
+#include "drawing/DrawTypes.h"
 #include "ui/controls/AdvGlowButton.h"
 
 class TFImport : public TForm {
@@ -93,6 +94,15 @@ private:
     size_t Next = 0;  // the first index not chained yet
   };
   std::map<Int64, TBucket> FByStart;
+  // The vertical lines the filter dropped, as Z and the heights they span:
+  // those the chained profile steps along (its shoulders) are in the drawing.
+  struct TVertical {
+    Extended Z, Low, High;
+  };
+  std::vector<TVertical> FVerticals;
+  // Takes the dropped vertical lines the chained layer steps along out of
+  // the count of lines left out.
+  void CountShouldersIn(const oLCObject& Layer);
 };
 
 extern TFImport* FImport;

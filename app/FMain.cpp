@@ -209,7 +209,8 @@ void TFMain::CreateComponents() {
     p->SetText(text);
     return p;
   };
-  panel(110, psHTML, u"<i><b>" + ProgramName() + u"</b></i>");
+  // Wide enough for the name with the whole version.
+  panel(170, psHTML, u"<i><b>" + ProgramName() + u"</b></i>");
   panel(120, psHTML, String());
   TAdvOfficeStatusPanel* hints = panel(200, psHTML, String());
   hints->SetAutoSize(true);
@@ -297,9 +298,15 @@ void TFMain::FormCreate() {
   CreateToolWindows();
 }
 
+String VersionText(Word Major, Word Minor, Word Release, Word Build) {
+  return IntToStr(Major) + u"." + IntToStr(Minor) + u" R" + IntToStr(Release) + u" " + MessageOr(21, u"build") + u" " +
+         IntToStr(Build);
+}
+
 String ProgramName() {
   const platform::FileVersion v = platform::ProgramVersion();
-  return u"Kestrane " + IntToStr(static_cast<Integer>(v.major)) + u"." + IntToStr(static_cast<Integer>(v.minor));
+  return u"Kestrane " + VersionText(static_cast<Word>(v.major), static_cast<Word>(v.minor),
+                                    static_cast<Word>(v.release), static_cast<Word>(v.build));
 }
 
 void TFMain::ArmAutoSave() {
@@ -816,6 +823,10 @@ void TFMain::StartTool(Integer Which, Integer Points) {
 void TFMain::ConfirmDrawingBtnClick() {
   TFCADMain* w = ActiveDrawing();
   if (!w || !w->DC || !w->DC->drawtest) return;
+  // Confirm takes what the coordinate fields hold: a value typed there and
+  // not yet applied is applied first, and one the construction refuses
+  // (the user has been told) confirms nothing.
+  if (FProportions && !FProportions->ApplyTyped()) return;
   TDrawCurve& dc = *w->DC;
   w->modified = true;
   if (dc.DrawWhich == 7)

@@ -35,8 +35,11 @@ class TImageList;
 class TAdvOfficeHint;
 class TAdvPopupMenu;
 
-// The program's name with its version as the user sees it everywhere (the
-// ribbon, the status bar, the about box, --version): "Kestrane 0.1".
+// The program's version as the user reads it everywhere (the ribbon, the
+// status bar, the about box, --version): "0.1 R0 build 1", the word "build"
+// from the messages file.
+String VersionText(Word Major, Word Minor, Word Release, Word Build);
+// The program's name with that version: "Kestrane 0.1 R0 build 1".
 String ProgramName();
 
 class TFMain : public TAdvToolBarForm, public TDrawingHost, public TToolWindowHost {
@@ -243,6 +246,9 @@ public:
   // view commands, once.
   void CreateToolWindows();
   void FreeToolWindows();
+  // A key pressed in a tool window: the main window's shortcut it stands
+  // for runs (true), except for the keys an edit field there edits with.
+  bool ToolWindowShortCut(TCustomForm* Tool, TMessage& Message);
   // The view commands: each tool window shows exactly while its button is down.
   void PropertiesBtnClick();
   void LayersBtnClick();

@@ -14,6 +14,7 @@ const TColor kGrey = RGB(128, 128, 128);
 constexpr Integer kCheckWidth = 16;
 // The picture of the menu's images drawn for a checked item without one.
 constexpr Integer kCheckMarkImage = 44;
+constexpr Integer kSeparatorHeight = 9;
 
 void MenuFont(TCanvas* C, Integer Size) {
   C->Font()->SetName(u"MS Sans Serif");
@@ -77,7 +78,9 @@ void TFMain::UniversalMeasureItem(TObject* Sender, TCanvas* ACanvas, Integer& Wi
   if (!item) return;
   MenuFont(ACanvas, 10);
   Width = ACanvas->TextWidth(item->Caption() + ShortCutToText(item->ShortCut())) + 130;
-  Height = 20;
+  // A separator is a line between items, not a row of its own: as high as
+  // a row it read as an empty gap.
+  Height = item->IsLine() ? kSeparatorHeight : 20;
 }
 
 void TFMain::UniversalDrawItem(TObject* Sender, TCanvas* ACanvas, TRect ARect, bool Selected) {

@@ -17,6 +17,34 @@ void TFMain::CreateToolWindows() {
   if (!FPoints) FPoints = CreateObject<TFPoints>(this, host);
   if (!FLayers) FLayers = CreateObject<TFLayers>(this, host);
   if (!FProportions) FProportions = CreateObject<TFProportions>(this, host);
+  // The main window's shortcuts work from its tool windows as from itself:
+  // Ctrl+S typed in a coordinate field saves the drawing.
+  for (TForm* f : std::initializer_list<TForm*>{FProperties, FPoints, FLayers, FProportions})
+    f->OnShortCut = [this, f](TMessage& Message, bool& Handled) { Handled = ToolWindowShortCut(f, Message); };
+}
+
+namespace {
+
+// The keys an edit field edits its text with: they stay with the field.
+bool EditsText(Word Key, TShiftState Shift) {
+  const bool ctrl = Shift == TShiftState{ssCtrl}, shift = Shift == TShiftState{ssShift};
+  switch (Key) {
+    case 'A': case 'C': case 'V': case 'X': case 'Y': return ctrl;
+    case 'Z': return ctrl || Shift == TShiftState{ssCtrl, ssShift};
+    case VK_INSERT: return ctrl || shift;
+    case VK_DELETE: return shift;
+    case VK_BACK: return Shift == TShiftState{ssAlt} || ctrl;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool TFMain::ToolWindowShortCut(TCustomForm* Tool, TMessage& Message) {
+  const Word key = Message.CharCode();
+  const TShiftState shift = KeyDataToShiftState(Message.KeyData()) * TShiftState{ssShift, ssCtrl, ssAlt};
+  if (dynamic_cast<TCustomEdit*>(Tool->ActiveControl()) && EditsText(key, shift)) return false;
+  return IsShortCut(Message);
 }
 
 void TFMain::FreeToolWindows() {
@@ -64,7 +92,7 @@ void TFMain::InitComboBox() {
   if (!w || !FProperties) return;
   TDrawCurve& dc = *w->DC;
   TComboBox* list = FProperties->ComboBox1;
-  FProperties->SetCaption(u"Layer " + IntToStr(dc.Layer));
+  FProperties->ShowLayer(dc.Layer);
   list->Items()->Clear();
   const oLCObject& layer = dc.EditedLayer();
   // Grouped digits would not read back; two decimals are enough to tell

@@ -317,6 +317,14 @@ bool TFOpenDialog::Ask(const platform::DialogRequest& Request, platform::DialogR
 }
 
 void TFOpenDialog::FormShow() {
+  // The dialog comes back where it was last dragged, but whole on the
+  // screen: dragged partly off it, its buttons could not be reached.
+  if (Screen) {
+    const TRect work = Screen->WorkAreaRect();
+    const Integer left = std::max<Integer>(work.Left, std::min<Integer>(Left(), work.Right - Width()));
+    const Integer top = std::max<Integer>(work.Top, std::min<Integer>(Top(), work.Bottom - Height()));
+    if (left != Left() || top != Top()) SetBounds(left, top, Width(), Height());
+  }
   if (!LanguagePath.empty())
     ImportFormTexts(this, LanguagePath + (SaveDialog ? String(u"FSaveDialog") : Name()) + u".frm");
   if (!Title.empty()) SetCaption(Title);

@@ -22,7 +22,7 @@ void TFPoints::CreateComponents() {
   SetBorderStyle(bsToolWindow);
   SetBorderIcons(TBorderIcons{biSystemMenu});
   SetClientWidth(260);
-  SetClientHeight(170);
+  SetClientHeight(190);
 
   PageControl1 = CreateObject<TPageControl>(this);
   PageControl1->SetName(u"PageControl1");
@@ -82,12 +82,23 @@ void TFPoints::CreateComponents() {
   SetRef = ok(TabSheet2, u"SetRef", 104);
   SetRef->OnClick = [this](TObject*) { SetRefClick(); };
 
+  RadiusNote = CreateObject<TLabel>(this);
+  RadiusNote->SetName(u"RadiusNote");
+  RadiusNote->SetParent(this);
+  RadiusNote->SetAutoSize(false);
+  RadiusNote->SetBounds(10, 170, 244, 18);
+  RadiusNote->SetCaption(RadiusNoteText(u"X"));
+
   PageControl1->SetActivePageIndex(0);
   // Until a placement is saved the window stands at the right edge of the
   // screen, clear of the main window's menu and of the drawing.
   PlaceAtRightEdge(this, tpPoints);
   FPlacementIni = FHost ? FHost->ToolPlacementIni() : String();
   if (!FPlacementIni.empty()) RestoreFormPlacement(FPlacementIni, this);
+  // A window of a fixed size: a size kept by an older version would cut off
+  // the note below the pages.
+  SetClientWidth(260);
+  SetClientHeight(190);
   OnShow = [this](TObject*) { FormShow(); };
   OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
   OnActivate = [this](TObject*) { SetDrawingMouseMoves(FHost, false); };
@@ -201,6 +212,9 @@ void TFPoints::PrehodLabely() {
   Label4->SetCaption(GetMessageText(216) + u" " + X);
   Label5->SetCaption(GetMessageText(217) + u" " + Z);
   Label6->SetCaption(GetMessageText(217) + u" " + X);
+  // The listings give X as a diameter; these fields hold the distance from
+  // the axis.
+  RadiusNote->SetCaption(RadiusNoteText(GetMessageText(221)));
 }
 
 void TFPoints::KnifePointLeftxKeyPress(Char& Key) {

@@ -33,6 +33,8 @@ public:
   TLabel* Label6 = nullptr;
   TAdvGlowButton* SetKnife = nullptr;
   TAdvGlowButton* SetRef = nullptr;
+  // Below the pages: which value is a radius.
+  TLabel* RadiusNote = nullptr;
 
   void ShowPoints();
   void SetKnifeClick();

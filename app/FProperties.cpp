@@ -310,6 +310,7 @@ void TFProperties::RefuseNoNumber(TEdit* Edit, const String& Field) {
 }
 
 void TFProperties::HideAll(const String& astr) {
+  ShowLayer(0);
   FShowing = true;
   ComboBox1->Items()->Clear();
   PageControl1->SetActivePageIndex(0);
@@ -333,8 +334,19 @@ void TFProperties::SetEnableAll(bool jak) {
   }
 }
 
+void TFProperties::ShowLayer(Integer Layer) {
+  if (FTitle.empty()) FTitle = Caption();
+  FLayer = Layer;
+  SetCaption(Layer > 0 ? FTitle + u" - " + MessageOr(222, u"Layer") + u" " + IntToStr(Layer) : FTitle);
+}
+
 void TFProperties::FormShow() {
+  const String shown = Caption();
   if (FHost) ImportFormTexts(this, FHost->ToolLanguagePath() + Name() + u".frm");
+  // A caption from the language file is the window's name; the layer
+  // follows it.
+  if (Caption() != shown) FTitle = Caption();
+  ShowLayer(FLayer);
   if (FHost) FHost->ToolButtonDown(u"PropertiesBtn", true);
 }
 

@@ -54,6 +54,9 @@ public:
   void RefuseNoNumber(TEdit* Edit, const String& Field);
   void HideAll(const String& astr);
   void SetEnableAll(bool jak);
+  // The caption names the window and the edited layer whose elements it
+  // lists ("Properties - Layer 2"); with Layer 0 only the window.
+  void ShowLayer(Integer Layer);
   void FormShow();
   void FormClose(TCloseAction& Action);
 
@@ -69,6 +72,9 @@ private:
   void SetEditable(TEdit* Edit, bool On);
   TToolWindowHost* FHost;
   String FPlacementIni;
+  // The window's own caption (its language file's) and the layer shown.
+  String FTitle;
+  Integer FLayer = 0;
   // Set while the window writes the shown element into its fields: those
   // writes are not the user's edits.
   bool FShowing = false;

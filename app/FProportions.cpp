@@ -158,7 +158,8 @@ void TFProportions::CreateComponents() {
     pf.panel->SetParent(this);
     pf.panel->SetCaption(String());
     pf.panel->SetBevelOuter(bvNone);
-    pf.panel->SetBounds(0, 0, 192, static_cast<Integer>(p.rows.size()) * kRowHeight + 8);
+    // One row more than the fields: the note that X is a radius.
+    pf.panel->SetBounds(0, 0, 192, static_cast<Integer>(p.rows.size() + 1) * kRowHeight + 8);
     pf.panel->SetVisible(false);
     Integer top = 4;
     for (const TRow& r : p.rows) {
@@ -195,6 +196,12 @@ void TFProportions::CreateComponents() {
       pf.fields.push_back(f);
       top += kRowHeight;
     }
+    pf.note = CreateObject<TLabel>(this);
+    pf.note->SetName(String(p.name) + u"RadiusNote");
+    pf.note->SetParent(pf.panel);
+    pf.note->SetAutoSize(false);
+    pf.note->SetBounds(4, top + 3, 184, kRowHeight - 4);
+    pf.note->SetCaption(String());
     FPanels.push_back(std::move(pf));
   }
   // The change events go in once every field exists: each sets its own mark.
@@ -203,8 +210,12 @@ void TFProportions::CreateComponents() {
       if (f.edit) {
         const String name = f.name;
         f.edit->OnChange = [this, name](TObject*) {
-          if (TField* x = Find(name); x && x->hasMark) x->marked = true;
+          TField* x = Find(name);
+          if (!x) return;
+          x->typed = true;
+          if (x->hasMark) x->marked = true;
         };
+        f.edit->OnExit = [this](TObject*) { ApplyTyped(); };
       }
 
   BOK = CreateObject<TAdvGlowButton>(this);
@@ -242,7 +253,10 @@ void TFProportions::CreateComponents() {
   OnClose = [this](TObject*, TCloseAction& a) { FormClose(a); };
   OnKeyUp = [this](TObject*, Word& k, TShiftState s) { FormKeyUp(k, s); };
   OnActivate = [this](TObject*) { SetDrawingMouseMoves(FHost, false); };
-  OnDeactivate = [this](TObject*) { SetDrawingMouseMoves(FHost, true); };
+  OnDeactivate = [this](TObject*) {
+    ApplyTyped();
+    SetDrawingMouseMoves(FHost, true);
+  };
 }
 
 bool TFProportions::InchUnits() const {
@@ -273,6 +287,10 @@ TLabel* TFProportions::ValueLabel(const String& Name) const {
   const TField* f = Find(Name);
   return f && !f->edit ? static_cast<TLabel*>(f->value) : nullptr;
 }
+TLabel* TFProportions::RadiusNote(Integer Kind) const {
+  if (Kind < 0 || Kind >= static_cast<Integer>(FPanels.size())) return nullptr;
+  return FPanels[static_cast<size_t>(Kind)].note;
+}
 TLabel* TFProportions::CaptionLabel(const String& Name) const {
   const TField* f = Find(Name);
   return f ? f->caption : nullptr;
@@ -291,7 +309,7 @@ void TFProportions::SetEdited(const String& Name, bool Value) {
 }
 void TFProportions::ClearMarks() {
   for (TPanelFields& p : FPanels)
-    for (TField& f : p.fields) f.marked = false;
+    for (TField& f : p.fields) f.marked = f.typed = false;
 }
 void TFProportions::ClearMoveMarks() {
   SetEdited(u"MoveLeftPointy", false);
@@ -370,6 +388,7 @@ void TFProportions::SetEnableAll(bool jak) {
       f.value->SetEnabled(jak);
       f.caption->SetEnabled(jak);
     }
+  for (TPanelFields& p : FPanels) p.note->SetEnabled(jak);
   BOK->SetEnabled(jak);
   FindLeft->SetEnabled(jak);
   FindRight->SetEnabled(jak);
@@ -393,11 +412,15 @@ void TFProportions::ProportionsLabels(bool celni) {
       }
       f.caption->SetCaption(text);
     }
+  // The listings give X as a diameter; these fields hold the distance from
+  // the axis.
+  const String note = RadiusNoteText(GetMessageText(201));
+  for (TPanelFields& p : FPanels) p.note->SetCaption(note);
 }
 
-void TFProportions::SetCoordinates(Integer testfind) {
+bool TFProportions::SetCoordinates(Integer testfind) {
   TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
-  if (!w || !w->DC) return;
+  if (!w || !w->DC) return true;
   TDrawCurve& dc = *w->DC;
   oMousePointsReal P = dc.MPointsReal;
   oMyPoint L = dc.LeftPointReal, R = dc.RightPointReal;
@@ -419,7 +442,7 @@ void TFProportions::SetCoordinates(Integer testfind) {
       case 0: {
         if (!typed) {
           dc.Draw();
-          return;
+          return true;
         }
         const Extended a = Read(u"LeftSelectx"), b = Read(u"RightSelectx");
         const Extended width = dc.WHCad.width;
@@ -575,12 +598,12 @@ void TFProportions::SetCoordinates(Integer testfind) {
           P[0].y = P[1].y - d;
         } else {
           dc.Draw();
-          return;
+          return true;
         }
         // Nothing copied: nothing to move.
         if (dc.Copy.LCObject.empty()) {
           dc.Draw();
-          return;
+          return true;
         }
         const Extended shift = P[0].y - dc.Copy.LCObject.front().StartPoint.y;
         check(P[0].y > 0);
@@ -599,22 +622,22 @@ void TFProportions::SetCoordinates(Integer testfind) {
         break;
       }
       default:
-        return;
+        return true;
     }
   } catch (ETypedNoNumber&) {
     dc.Copy.LCObject = backup;
     dc.Draw();
-    return;
+    return false;
   } catch (ECopyStop&) {
     dc.Copy.LCObject = backup;
     dc.Draw();
     ShowMessage(GetMessageText(50));
-    return;
+    return false;
   } catch (EStop&) {
     dc.Copy.LCObject = backup;
     dc.Draw();
     ShowMessage(GetMessageText(50));
-    return;
+    return false;
   }
   dc.MPointsReal = P;
   for (size_t k = 0; k < P.size(); ++k) dc.MPoints[k] = dc.SizeToPixel(P[k]);
@@ -622,6 +645,7 @@ void TFProportions::SetCoordinates(Integer testfind) {
   dc.RightPointReal = R;
   dc.Polomery = Rd;
   dc.Draw();
+  return true;
 }
 
 void TFProportions::BOKClick() {
@@ -631,6 +655,26 @@ void TFProportions::BOKClick() {
   SetCoordinates(0);
   ShowCoordinates();
   w->Im->Invalidate();
+}
+
+bool TFProportions::ApplyTyped() {
+  if (FApplying || PanelKind < 0 || PanelKind >= static_cast<Integer>(FPanels.size())) return true;
+  bool typed = false;
+  for (const TField& f : FPanels[static_cast<size_t>(PanelKind)].fields) typed = typed || f.typed;
+  TFCADMain* w = FHost ? FHost->ToolDrawing() : nullptr;
+  if (!typed || !w) return true;
+  // The box that refuses a value takes the keyboard: leaving the field for
+  // it must not apply the value a second time.
+  FApplying = true;
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = false; }
+  } done{FApplying};
+  w->DC->CopyBitmapToImage();
+  const bool ok = SetCoordinates(0);
+  ShowCoordinates();
+  w->Im->Invalidate();
+  return ok;
 }
 
 void TFProportions::FindLeftClick() {

@@ -27,7 +27,13 @@ public:
 
   void ShowPanel(bool Bool);
   void ShowCoordinates();
-  void SetCoordinates(Integer testfind);
+  // False when the values could not be applied (the user was told why).
+  bool SetCoordinates(Integer testfind);
+  // Applies what was typed into the current panel since its last refresh,
+  // as OK does; true when nothing was typed or the construction took it.
+  // Leaving a field, leaving the window and Confirm apply it, so that the
+  // value a field shows is the value the construction has.
+  bool ApplyTyped();
   void ProportionsLabels(bool celni);
   void HideAll(const String& astr);
   void SetEnableAll(bool jak);
@@ -46,6 +52,8 @@ public:
   TLabel* ValueLabel(const String& Name) const;
   // The caption label in front of a value field.
   TLabel* CaptionLabel(const String& Name) const;
+  // The line below a panel's fields that says X is a radius.
+  TLabel* RadiusNote(Integer Kind) const;
   // The text a value field shows.
   String FieldText(const String& Name) const;
   // The edited mark of an edit field (false for fields without one).
@@ -70,10 +78,13 @@ private:
     Char axis = 0;     // 'H', 'V', 'R' (radius) or 'D' (distance)
     bool marked = false;
     bool hasMark = false;
+    bool typed = false;  // typed into since the last refresh
   };
   struct TPanelFields {
     TPanel* panel = nullptr;
     std::vector<TField> fields;
+    // Below the fields: which value is a radius.
+    TLabel* note = nullptr;
   };
   const TField* Find(const String& Name) const;
   TField* Find(const String& Name);
@@ -86,6 +97,7 @@ private:
   TToolWindowHost* FHost;
   std::vector<TPanelFields> FPanels;
   String FPlacementIni;
+  bool FApplying = false;
   bool InchUnits() const;
 };
 

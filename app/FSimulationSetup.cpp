@@ -90,9 +90,10 @@ void TFSimulationSetup::CreateComponents() {
 
 void TFSimulationSetup::LoadFromSSObject() {
   if (!Env) return;
-  Edit1->SetText(FloatToText(10, static_cast<double>(Env->simStartZ)));
-  Edit2->SetText(FloatToText(10, static_cast<double>(Env->simStartX)));
-  Edit3->SetText(FloatToText(10, static_cast<double>(Env->simXADist)));
+  // Up to ten decimals, no trailing zeros: 104.0, not 104.0000000000.
+  Edit1->SetText(FloatToText(250, static_cast<double>(Env->simStartZ)));
+  Edit2->SetText(FloatToText(250, static_cast<double>(Env->simStartX)));
+  Edit3->SetText(FloatToText(250, static_cast<double>(Env->simXADist)));
   CheckBox3->SetChecked(Env->userefpoint);
   CheckBox3Click();  // also when the state did not change
   CheckBox1->SetChecked(Env->simdisplX);

@@ -3,6 +3,7 @@
 #include "app/FCADMain.h"
 #include "classlib/Forms.h"
 #include "classlib/SysUtils.h"
+#include "core/Language.h"
 
 #include <algorithm>
 
@@ -18,6 +19,8 @@ String ShownNumber(Extended Value, Integer Decimals) {
 
 String ShownNumber(Extended Value, bool Inch) { return ShownNumber(Value, Inch ? 4 : 3); }
 
+String RadiusNoteText(const String& Axis) { return FormatMessageOr(470, u"%s: radius, not diameter", {Axis}); }
+
 void SetDrawingMouseMoves(TToolWindowHost* Host, bool Attach) {
   if (!Host) return;
   for (TFCADMain* w : Host->ToolDrawingWindows()) {
@@ -32,9 +35,9 @@ void SetDrawingMouseMoves(TToolWindowHost* Host, bool Attach) {
 namespace {
 // The right column holds the coordinate window and the points window below
 // the coordinate window's tallest panel (the arc-arc-arc construction's
-// nineteen rows); it is as wide as the wider of them. The left column holds
+// nineteen rows and the radius note); it is as wide as the wider of them. The left column holds
 // the layers window (220 high) and the properties window below it.
-constexpr Integer kRightColumnWidth = 260, kCoordinatesTallest = 19 * 22 + 8 + 65, kLayersHeight = 220;
+constexpr Integer kRightColumnWidth = 260, kCoordinatesTallest = 20 * 22 + 8 + 65, kLayersHeight = 220;
 // Room the window manager's caption and borders take around a window, and
 // the gap between windows and from the edge.
 constexpr Integer kFrame = 30, kGap = 8;

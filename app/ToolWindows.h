@@ -41,6 +41,11 @@ String ShownNumber(Extended Value, bool Inch);
 // The same with a given number of decimals.
 String ShownNumber(Extended Value, Integer Decimals);
 
+// The line that tells which coordinate a window shows as a radius (the
+// distance from the axis), beside listings whose X is a diameter: "X:
+// radius, not diameter" with the axis's name.
+String RadiusNoteText(const String& Axis);
+
 // Detaches (Attach false) or gives back the mouse-move handler of every
 // drawing window's image: while a tool window is active the mouse must not
 // change the construction being typed.

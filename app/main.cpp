@@ -4,15 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/FMain.h"
 #include "app/Startup.h"
 #include "classlib/Types.h"
 #include "drawing/DrawRender.h"
-#include "platform/Version.h"
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    auto v = platform::ProgramVersion();
-    std::printf("Kestrane %u.%u.%u.%u\n", v.major, v.minor, v.release, v.build);
+    std::printf("%s\n", ToUtf8(ProgramName()).c_str());
     return 0;
   }
   std::vector<String> arguments;

@@ -345,6 +345,20 @@ TNativeControl::~TNativeControl() {
   FFilter = nullptr;
 }
 
+namespace {
+// Disabled, a control writes its text in the grey of disabled text (GDI's
+// COLOR_GRAYTEXT), as the platform's own controls do. The style's own
+// disabled colour can all but match the face behind it: a window that waits
+// for a modal one (every control disabled) would show its check and radio
+// buttons without their captions.
+void ReadableWhenDisabled(QWidget* W) {
+  QPalette pal = W->palette();
+  for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    pal.setColor(QPalette::Disabled, role, QColor(128, 128, 128));
+  W->setPalette(pal);
+}
+}  // namespace
+
 void TNativeControl::CreateWnd() {
   TWinControl::CreateWnd();
   QWidget* host = platform::internal::WidgetOf(FHandle);
@@ -355,6 +369,7 @@ void TNativeControl::CreateWnd() {
   FWidget->setGeometry(0, 0, host->width(), host->height());
   FWidget->lower();
   FWidget->setFont(QtFont(FFont));
+  ReadableWhenDisabled(FWidget);
   if (!FFilter) FFilter = new TNativeFilter(this);
   host->installEventFilter(FFilter);
   FWidget->installEventFilter(FFilter);
@@ -398,6 +413,7 @@ void TNativeControl::CMFontChanged(TMessage& Message) {
     pal.setColor(QPalette::WindowText, QtColor(FFont->Color()));
     pal.setColor(QPalette::ButtonText, QtColor(FFont->Color()));
     FWidget->setPalette(pal);
+    ReadableWhenDisabled(FWidget);
   }
   TWinControl::CMFontChanged(Message);
 }

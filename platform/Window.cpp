@@ -2144,6 +2144,14 @@ bool ShowWindow(HWND hwnd, int cmd) {
       if (QMdiArea* area = sub->mdiArea())
         for (QMdiSubWindow* other : area->subWindowList())
           if (other != sub && other->isVisible() && other->isMaximized()) cmd = SW_SHOWMAXIMIZED;
+  // A dialog whose owner waits for it is modal, and says so to the window
+  // manager (which keeps it with its owner and may show it as modal): Qt
+  // tells it for a window of its own modality, set before the window maps.
+  if (f->isWindow() && !r->isChild() && !was && cmd != SW_HIDE) {
+    WindowRecord* owner = Live(r->parent);
+    const bool modal = f->windowType() == Qt::Dialog && owner && owner->widget && !owner->widget->isEnabled();
+    f->setWindowModality(modal ? Qt::WindowModal : Qt::NonModal);
+  }
   switch (cmd) {
     case SW_HIDE: f->hide(); break;
     case SW_SHOWMAXIMIZED: {

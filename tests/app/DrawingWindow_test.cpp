@@ -49,16 +49,21 @@ struct DrawingWindowTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(DrawingWindowTest, EveryKeyMarksTheDrawingAndEnterAndEscapeWorkOnlyWhileOffered) {
+TEST_F(DrawingWindowTest, EveryKeyButAModifierMarksTheDrawingAndEnterAndEscapeWorkOnlyWhileOffered) {
   TFCADMain* w = Open("a.dw1");
   ASSERT_NE(w, nullptr);
-  // Arrows, Ctrl alone and letters alike: closing then asks.
-  for (Word key : {Word(VK_LEFT), Word(17), Word('A')}) {
+  // Arrows and letters alike: closing then asks. Shift, Ctrl or Alt alone
+  // (the Ctrl of Ctrl+P, of a wheel zoom) changes nothing.
+  const struct {
+    Word key;
+    bool marks;
+  } keys[] = {{VK_LEFT, true}, {'A', true}, {VK_SHIFT, false}, {VK_CONTROL, false}, {VK_MENU, false}};
+  for (auto [key, marks] : keys) {
     w->modified = false;
     Word k = key;
     w->FormKeyDown(w, k, TShiftState{});
     w->FormKeyUp(w, k, TShiftState{});
-    EXPECT_TRUE(w->modified) << key;
+    EXPECT_EQ(w->modified, marks) << key;
   }
   TDrawCurve& dc = *w->DC;
   const size_t before = dc.EditedLayer().size();

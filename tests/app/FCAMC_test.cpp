@@ -49,6 +49,8 @@ struct CamCentreTest : ::testing::Test {
   TFCADMain* w = nullptr;
   TFCAMC* f = nullptr;
   std::vector<std::u16string> boxes;
+  std::vector<UINT> boxTypes;
+  bool cancelNext = false;
   TMessageBoxScript oldScript;
   fs::path post;  // the post-processor's folder
 
@@ -67,7 +69,13 @@ struct CamCentreTest : ::testing::Test {
     w->SetCaption(path);
     oldScript = platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT type) {
       boxes.push_back(text);
-      return (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+      boxTypes.push_back(type & 0xF);
+      const UINT buttons = type & 0xF;
+      if (buttons == MB_YESNOCANCEL && cancelNext) {
+        cancelNext = false;
+        return IDCANCEL;
+      }
+      return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
     });
     FSimulationSetup = CreateObject<TFSimulationSetup>(nullptr);
     FSimulationSetup->Env = &env;
@@ -896,7 +904,16 @@ TEST_F(CamCentreTest, TypingANameKeepsTheEditsUntilAProgramIsLoadedOrSaved) {
   f->ListBox2Click();
   f->DeleteMacro();
   EXPECT_EQ(f->ListBox2->Count(), 3 + kRoughingPasses);
-  bool can = false;
+  bool can = true;
+  boxes.clear();
+  boxTypes.clear();
+  // Cancel goes back to the program, edits and all; the next close asks again.
+  cancelNext = true;
+  f->FormCloseQuery(can);
+  EXPECT_FALSE(can) << "Cancel keeps the window open";
+  EXPECT_TRUE(f->modified) << "Cancel keeps the edits unsaved";
+  ASSERT_EQ(boxTypes.size(), 1u);
+  EXPECT_EQ(boxTypes[0], UINT(MB_YESNOCANCEL)) << "the question offers a way back";
   boxes.clear();
   f->FormCloseQuery(can);
   EXPECT_TRUE(can);
@@ -1693,7 +1710,7 @@ TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
   s->Env = &env;
   s->Setup = &setup;
   s->FormShow();
-  EXPECT_EQ(s->Edit3->Text(), u"104.0000000000");
+  EXPECT_EQ(s->Edit3->Text(), u"104.0") << "no row of trailing zeros";
   EXPECT_FALSE(s->zmenadistance);
   s->Edit4->SetText(u"12.7");
   s->Edit3->SetText(u"50");
@@ -1709,8 +1726,10 @@ TEST(SimulationSetup, ValuesRoundTripAndTheReferencePointDisablesTheStart) {
   // Edits without OK stay in the controls but not in the settings.
   s->Edit3->SetText(u"7");
   EXPECT_EQ(env.simXADist, 50);
+  env.simStartZ = 12.3456789;
   s->FormShow();
-  EXPECT_EQ(s->Edit3->Text(), u"50.0000000000");
+  EXPECT_EQ(s->Edit3->Text(), u"50.0");
+  EXPECT_EQ(s->Edit1->Text(), u"12.3456789") << "every decimal the value has, and no more";
   EXPECT_FALSE(s->zmenadistance);
   FreeObject(s);
 }

@@ -109,10 +109,11 @@ TEST_F(ImportTest, TheFixtureProfilesChainFromZeroToTheRight) {
   // over; the chain ends at 80.125 and the closing line reaches Z 100.
   const std::vector<double> larger = {-5, 0, 2, 15, 21, 30, 32, 34, 45, 47, 49, 60, 60, 67.5, 80.125, 100, 120};
   // What the profile rules dropped is told with the counts and the reasons:
-  // the shoulders are vertical, the arc at 67.5 passes its circle's
+  // two vertical lines the profile does not step along (its two shoulders
+  // it steps along are in the drawing), the arc at 67.5 passes its circle's
   // leftmost point.
   const std::u16string simpleLeftOut = u"Not imported:\n  LINE (vertical): 1";
-  const std::u16string largerLeftOut = u"Not imported:\n  TEXT: 2\n  LINE (vertical): 4\n"
+  const std::u16string largerLeftOut = u"Not imported:\n  TEXT: 2\n  LINE (vertical): 2\n"
                                        u"  ARC (runs back along Z): 1";
   struct Case {
     const char* file;
@@ -427,6 +428,43 @@ TEST_F(ImportTest, WhatTheImportLeavesOutIsToldByKindAndCount) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A lathe profile as another program draws it: its shoulders are vertical
+// lines. The profile steps along them at their Z, so they are in the
+// drawing and not told as left out; the end faces down to the axis and a
+// vertical line the profile does not step along are.
+TEST_F(ImportTest, ShouldersTheProfileStepsAlongAreNotToldAsLeftOut) {
+  const std::string profile = Line(0, 10, 20, 10) + Line(20, 10, 20, 15) + Line(20, 15, 40, 15) +
+                              Line(40, 8, 40, 15) + Line(40, 8, 60, 8);
+  struct Case {
+    const char* name;
+    std::string extra;
+    std::u16string told;  // empty: no box
+  } cases[] = {
+      {"shoulders only", "", u""},
+      {"with end faces", Line(0, 0, 0, 10) + Line(60, 8, 60, 0), u"Not imported:\n  LINE (vertical): 2"},
+      {"a vertical line beside a shoulder", Line(20, 16, 20, 30), u"Not imported:\n  LINE (vertical): 1"},
+      {"a vertical line elsewhere", Line(30, 15, 30, 20), u"Not imported:\n  LINE (vertical): 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    const oLCObject* layer = Import(Write("shoulders.dxf", Dxf(profile + c.extra)));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->size(), 5u) << "the approach, the three lines and the final line";
+    // The steps at Z 20 and 40.
+    EXPECT_EQ((*layer)[1].EndPoint, (oMyPoint{20, 10}));
+    EXPECT_EQ((*layer)[2].StartPoint, (oMyPoint{20, 15}));
+    EXPECT_EQ((*layer)[2].EndPoint, (oMyPoint{40, 15}));
+    EXPECT_EQ((*layer)[3].StartPoint, (oMyPoint{40, 8}));
+    if (c.told.empty()) {
+      EXPECT_TRUE(messages.empty()) << (messages.empty() ? std::string() : ToUtf8(messages[0]));
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], c.told);
+    }
+  }
+}
+
 // Esc closes the dialog as Cancel does, but not while an import runs.
 TEST_F(ImportTest, EscapeCancelsTheDialog) {
   dlg->SetModalResult(mrNone);
@@ -531,7 +569,8 @@ TEST_F(ImportTest, TheReportComesWithTheImportedDrawingInFront) {
     seen.push_back({dlg->Visible(), main->ActiveDrawing()});
     return IDOK;
   });
-  const String file = Write("shoulder.dxf", Dxf(Line(0, 5, 10, 5) + Line(10, 5, 10, 8) + Line(10, 8, 20, 8)));
+  // The end face down to the axis is left out and told.
+  const String file = Write("shoulder.dxf", Dxf(Line(0, 0, 0, 5) + Line(0, 5, 10, 5) + Line(10, 5, 10, 8) + Line(10, 8, 20, 8)));
   AnswerNextModal([&] {
     dlg->FileEdt->SetText(file);
     dlg->ImportBtnClick();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -140,9 +141,18 @@ TEST_F(MainTest, DrawingCommandsAreEnabledOnlyWithADrawing) {
 TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
   TAdvToolBarPager* pager = main->AdvToolBarPager1;
   ASSERT_NE(pager, nullptr);
-  // The version the about box and --version give, not a number of its own.
+  // The version spelled as the about box spells it, and as --version prints it.
   const platform::FileVersion v = platform::ProgramVersion();
-  EXPECT_EQ(pager->Caption()->Caption(), u"Kestrane " + IntToStr(Integer(v.major)) + u"." + IntToStr(Integer(v.minor)));
+  const String version = IntToStr(Integer(v.major)) + u"." + IntToStr(Integer(v.minor)) + u" R" +
+                         IntToStr(Integer(v.release)) + u" build " + IntToStr(Integer(v.build));
+  EXPECT_EQ(pager->Caption()->Caption(), u"Kestrane " + version);
+  std::string printed;
+  if (FILE* p = ::popen(KESTRANE_PROGRAM_DIR "/kestrane --version", "r")) {
+    char line[200];
+    while (std::fgets(line, sizeof line, p)) printed += line;
+    ::pclose(p);
+  }
+  EXPECT_EQ(printed, "Kestrane " + ToUtf8(version) + "\n");
   EXPECT_FALSE(pager->Persistence()->Enabled());
   ASSERT_EQ(pager->AdvPageCount(), 2);
   // Groups per page, in order, as the language file names them.
@@ -1010,6 +1020,10 @@ TEST_F(MainTest, TheMenuItemsArePaintedByTheWindow) {
   main->UniversalMeasureItem(save, bmp.Canvas(), w, h);
   EXPECT_EQ(h, 20);
   EXPECT_GT(w, 130) << "text, shortcut and 130 pixels";
+  // The Window menu's separator above "Close all" is a line, not a row
+  // that reads as an empty gap.
+  main->UniversalMeasureItem(main->Item(u"WindowBreak1"), bmp.Canvas(), w, h);
+  EXPECT_LT(h, 12);
   auto background = [&](bool selected, TMenuItem* item) {
     main->UniversalDrawItem(item, bmp.Canvas(), Rect(0, 0, 300, 20), selected);
     return bmp.Canvas()->Pixels(150, 1);

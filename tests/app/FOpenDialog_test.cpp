@@ -496,3 +496,31 @@ TEST_F(OpenDialogTest, TheThumbnailStandsClearOfItsFrame) {
 }
 
 }  // namespace
+
+// The dialog comes back where it was last dragged, but whole on the screen:
+// dragged partly off any edge it moves back in, and one left inside stays
+// where it was.
+TEST_F(OpenDialogTest, TheDialogComesBackWholeOnTheScreen) {
+  const TRect work = Screen->WorkAreaRect();
+  const Integer w = dlg->Width(), h = dlg->Height();
+  ASSERT_LT(w, work.Width());
+  ASSERT_LT(h, work.Height());
+  dlg->InitialDir = Dir();
+  struct Case {
+    const char* name;
+    Integer left, top, wantLeft, wantTop;
+  } cases[] = {
+      {"below and right of the screen", work.Right - w / 3, work.Bottom - h / 3, work.Right - w, work.Bottom - h},
+      {"above and left of it", work.Left - w / 2, work.Top - 40, work.Left, work.Top},
+      {"inside", work.Left + 10, work.Top + 20, work.Left + 10, work.Top + 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg->SetBounds(c.left, c.top, w, h);
+    dlg->FormShow();
+    EXPECT_EQ(dlg->Left(), c.wantLeft);
+    EXPECT_EQ(dlg->Top(), c.wantTop);
+    EXPECT_EQ(dlg->Width(), w);
+    EXPECT_EQ(dlg->Height(), h);
+  }
+}

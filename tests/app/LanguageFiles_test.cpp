@@ -60,7 +60,8 @@ String SectionOf(TComponent* c) {
 struct TWindowCase {
   const char* file;
   std::function<TForm*()> make;
-  // Texts the window writes itself (units, page numbers, arrow glyphs).
+  // Texts the window writes itself (units, page numbers, arrow glyphs,
+  // numbered messages).
   std::set<std::u16string> ownTexts;
 };
 
@@ -72,7 +73,9 @@ TEST(LanguageFiles, EveryCaptionOfAWindowHasItsLineInTheEnglishFile) {
       {"FProportions", [] { return static_cast<TForm*>(CreateObject<TFProportions>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
       {"FLayers", [] { return static_cast<TForm*>(CreateObject<TFLayers>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
       {"FProperties", [] { return static_cast<TForm*>(CreateObject<TFProperties>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
-      {"FPoints", [] { return static_cast<TForm*>(CreateObject<TFPoints>(nullptr, static_cast<TToolWindowHost*>(nullptr))); }, {}},
+      // The radius note is a numbered message.
+      {"FPoints", [] { return static_cast<TForm*>(CreateObject<TFPoints>(nullptr, static_cast<TToolWindowHost*>(nullptr))); },
+       {u"RadiusNote"}},
       {"FNewDrawing", [] { return static_cast<TForm*>(CreateObject<TFNewDrawing>(nullptr)); },
        {u"Label2", u"Label3", u"Label4"}},
       {"FPrefs", [] { return static_cast<TForm*>(CreateObject<TFPrefs>(nullptr)); }, {u"Label8", u"Label9"}},
@@ -184,12 +187,27 @@ TEST(LanguageFiles, TheMainWindowsKeyTipsNameItsControlsAndNeverShadowEachOther)
     }
     levels[level].push_back({name, tip});
   }
+  // Every button of the View group can be reached by its key tip.
+  for (const char16_t* view : {u"PropertiesBtn", u"LayersBtn", u"Tool_ShowRefPoint", u"PointsBtn",
+                               u"ProportionsBtn", u"chngDrawingProps"})
+    EXPECT_GE(keys->IndexOf(view), 0) << ToUtf8(view) << " has no key tip";
   for (const auto& [level, tips] : levels)
     for (const auto& [a, ta] : tips)
       for (const auto& [b, tb] : tips)
         if (a != b) {
           EXPECT_NE(tb.compare(0, ta.size(), ta), 0) << ToUtf8(level + u": " + a + u" " + ta + u" / " + b + u" " + tb);
         }
+}
+
+// The coordinate window has one name: its caption, its ribbon button and
+// the button's hint say the same.
+TEST(LanguageFiles, TheCoordinateWindowHasOneName) {
+  TIniFile window(EnglishFile(u"FProportions"));
+  TIniFile main(EnglishFile(u"FMain"));
+  const String name = window.ReadString(u"Form", u"Caption", String());
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(main.ReadString(u"TAdvToolBarButton", u"ProportionsBtn", String()), name);
+  EXPECT_NE(main.ReadString(u"TAdvToolBarButton", u"ProportionsBtnH", String()).find(name), String::npos);
 }
 
 TEST(LanguageFiles, TheFileDialogNamesItsButtonAfterItsMode) {

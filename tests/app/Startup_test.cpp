@@ -146,9 +146,11 @@ TEST(MainWindow, TheStatusBarShowsTheIdleTextAndTheStatusAndHintTexts) {
   TShippedLanguage language{main};
   ASSERT_NE(main->StatBar, nullptr);
   ASSERT_EQ(main->StatBar->Panels()->Count(), 4);
+  // The name with the version as the ribbon and the about box spell it.
   const platform::FileVersion v = platform::ProgramVersion();
   EXPECT_EQ(main->StatBar->Panels()->GetItem(0)->Text(),
-            u"<i><b>Kestrane " + IntToStr(Integer(v.major)) + u"." + IntToStr(Integer(v.minor)) + u"</b></i>");
+            u"<i><b>Kestrane " + IntToStr(Integer(v.major)) + u"." + IntToStr(Integer(v.minor)) + u" R" +
+                IntToStr(Integer(v.release)) + u" build " + IntToStr(Integer(v.build)) + u"</b></i>");
   EXPECT_EQ(main->StatBar->Panels()->GetItem(3)->Style(), psTime);
   main->FormShow();
   EXPECT_EQ(main->StatBar->Panels()->GetItem(1)->Text(), u"Ready");

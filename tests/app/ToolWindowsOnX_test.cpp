@@ -123,7 +123,8 @@ void RunOnX() {
     TForm* window;
     const char16_t* caption;
   } views[] = {{u"ProportionsBtn", FProportions, u"Coordinates T"},
-               {u"PropertiesBtn", FProperties, u"Properties T"},
+               // With the edited layer, named by the language's messages.
+               {u"PropertiesBtn", FProperties, u"Properties T - Tier 1"},
                {u"LayersBtn", FLayers, u"Layers T"},
                {u"PointsBtn", FPoints, u"Points T"}};
   // Closed first, so that its button opens it again.

@@ -198,6 +198,41 @@ TEST_F(ToolTest, OnlyTypedFieldsAreReadAndANegativeRadiusKeepsItsSign) {
   EXPECT_NE(dc.MPointsReal[2].y, lower.y);
 }
 
+// The value a field shows is the value the construction uses: leaving the
+// field (Tab, a click elsewhere) applies it, and Confirm applies what was
+// typed and not applied yet, or confirms nothing when the construction
+// refuses it.
+TEST_F(ToolTest, ATypedValueIsAppliedWhenItsFieldIsLeftAndByConfirm) {
+  TFCADMain* w = Open(100, 40);
+  TDrawCurve& dc = *w->DC;
+  main->Tool_LineClick();
+  ASSERT_EQ(FProportions->PanelKind, 1);
+  TEdit* left = FProportions->Edit(u"LineLeftPointy");
+  left->SetText(u"15");
+  ASSERT_TRUE(left->OnExit);
+  left->OnExit(left);
+  EXPECT_EQ(dc.MPointsReal[0].y, 15.0L) << "leaving the field applies it";
+  EXPECT_EQ(FProportions->FieldText(u"LineLeftPointy"), u"15.000");
+
+  FProportions->Edit(u"LineRightPointy")->SetText(u"17");
+  main->ConfirmDrawingBtnClick();
+  EXPECT_FALSE(dc.drawtest) << "confirmed";
+  bool found = false;
+  for (const oLCObjectR& e : dc.EditedLayer()) found = found || (e.StartPoint.y == 15 && e.EndPoint.y == 17);
+  EXPECT_TRUE(found) << "the line runs from the typed left point to the typed right point";
+
+  // A typed value the line cannot take: told, and nothing confirmed.
+  main->Tool_LineClick();
+  const size_t before = dc.EditedLayer().size();
+  FProportions->Edit(u"LineLeftPointy")->SetText(u"0");
+  main->ConfirmDrawingBtnClick();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], GetMessageText(50));
+  EXPECT_TRUE(dc.drawtest) << "the construction is still offered";
+  EXPECT_EQ(dc.EditedLayer().size(), before);
+  main->BackDrawingBtnClick();
+}
+
 TEST_F(ToolTest, RefusedConstructionsShowTheMessageAndChangeNothing) {
   TFCADMain* w = Open(100, 40);
   TDrawCurve& dc = *w->DC;
@@ -263,6 +298,18 @@ TEST_F(ToolTest, CaptionsComposeTheMessagesAndSwapTheAxesInFaceTurning) {
   FProportions->ProportionsLabels(true);
   EXPECT_EQ(FProportions->CaptionLabel(u"LineLeftPointx")->Caption(), u"Left point X :");
   EXPECT_EQ(FProportions->CaptionLabel(u"LineLeftPointy")->Caption(), u"Left point Z :");
+  // Beside listings whose X is a diameter, every panel and the points
+  // window say that theirs is a radius.
+  for (Integer kind = 0; kind < 8; ++kind) {
+    ASSERT_NE(FProportions->RadiusNote(kind), nullptr);
+    EXPECT_EQ(FProportions->RadiusNote(kind)->Caption(), u"X: radius, not diameter") << kind;
+    EXPECT_LE(FProportions->RadiusNote(kind)->Top() + FProportions->RadiusNote(kind)->Height(),
+              FProportions->Panel(kind)->Height())
+        << "inside its panel";
+  }
+  FPoints->PrehodLabely();
+  EXPECT_EQ(FPoints->RadiusNote->Caption(), u"X: radius, not diameter");
+  EXPECT_LE(FPoints->RadiusNote->Top() + FPoints->RadiusNote->Height(), FPoints->ClientHeight());
 }
 
 TEST_F(ToolTest, CtrlEnterConfirmsAndEscGoesBackOnlyWhileOffered) {
@@ -330,7 +377,7 @@ TEST_F(ToolTest, TicksKeepOneShownLayerAndTheEditedLayerAmongTheShown) {
   // The element list follows the edited layer.
   list->SetItemIndex(5);
   FLayers->CheckLBClick();
-  EXPECT_EQ(FProperties->Caption(), u"Layer 6");
+  EXPECT_EQ(FProperties->Caption(), u"Properties - Layer 6") << "the window says what it is and which layer it lists";
 }
 
 TEST_F(ToolTest, WithoutADrawingTheWindowsAreEmptiedAndLocked) {
@@ -342,6 +389,7 @@ TEST_F(ToolTest, WithoutADrawingTheWindowsAreEmptiedAndLocked) {
   FreeObject(w);
   main->DrawingClosed(nullptr, 0);
   EXPECT_FALSE(FLayers->CheckLB->Enabled());
+  EXPECT_EQ(FProperties->Caption(), u"Properties") << "no drawing: no layer";
   for (Integer i = 0; i < 10; ++i) EXPECT_FALSE(FLayers->CheckLB->Checked(i));
   EXPECT_EQ(FLayers->CheckLB->ItemIndex(), 0);
   EXPECT_EQ(FProportions->FieldText(u"LeftSelectx"), u"---");

@@ -919,9 +919,12 @@ TEST(WindowsOnX, DialogsAndMessageBoxesStayAboveTheMainWindowAndTheToolWindows) 
   ASSERT_TRUE(drv.WaitGone("New drawing")) << "Cancel did not close the dialog";
   BelongsToTheMainWindow(drv, tool, main, "after Cancel");
 
-  // Ctrl+X (Exit) asks whether to save the drawing: the box stands above
-  // the coordinate window, with every button in sight; Escape cancels.
+  // A key pressed in the drawing marks it changed; Ctrl+X (Exit) then asks
+  // whether to save it: the box stands above the coordinate window, with
+  // every button in sight; Escape cancels.
   EXPECT_TRUE(Eventually([&] { return MainWindowActive(drv); })) << ActiveTitle(drv);
+  drv.Run("key Right");
+  Driver::Pause(300);
   drv.Run("key ctrl+x");
   unsigned long box = 0;
   ASSERT_TRUE(Eventually([&] {

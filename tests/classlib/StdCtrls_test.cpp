@@ -706,3 +706,34 @@ TEST_F(StdCtrlsTest, ListBoxesDragItemsToEachOther) {
 }
 
 }  // namespace
+
+// A window that waits for a modal one (its controls disabled) still shows
+// what its check and radio buttons say: their captions stay readable.
+TEST_F(StdCtrlsTest, TheCaptionsOfCheckAndRadioButtonsStayReadableWhileTheirWindowWaits) {
+  auto* check = Make<TCheckBox>("CheckBox1", Bounds(10, 10, 200, 20));
+  check->SetCaption(u"Dimensions");
+  check->SetChecked(true);
+  auto* radio = Make<TRadioButton>("RadioButton1", Bounds(10, 40, 200, 20));
+  radio->SetCaption(u"Current page");
+  Pump();
+  // The caption's darkest pixel right of the box against the widget's own
+  // background there.
+  auto contrast = [](QWidget* w) {
+    const QImage img = w->grab().toImage();
+    const QColor back = img.pixelColor(img.width() - 2, img.height() / 2);
+    int most = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 24; x < img.width() - 4; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        most = std::max(most, std::abs(qGray(c.rgb()) - qGray(back.rgb())));
+      }
+    return most;
+  };
+  for (TButtonControl* b : std::initializer_list<TButtonControl*>{check, radio})
+    EXPECT_GT(contrast(b->NativeWidget()), 80) << ToUtf8(b->Name()) << " enabled";
+  EnableWindow(form->Handle(), false);
+  Pump();
+  for (TButtonControl* b : std::initializer_list<TButtonControl*>{check, radio})
+    EXPECT_GT(contrast(b->NativeWidget()), 60) << ToUtf8(b->Name()) << " while its window waits";
+  EnableWindow(form->Handle(), true);
+}

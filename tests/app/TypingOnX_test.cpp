@@ -1,0 +1,219 @@
+// What the user types, on a real window system with a window manager and
+// another program's window beside the program, driven by real X input: a
+// value typed into the coordinate window counts when the user goes
+// elsewhere, the main window's shortcuts work from its tool windows, modal
+// windows tell the window manager so, the file dialog comes back whole on
+// the screen and printing leaves the drawing unchanged. Screenshots of the
+// steps stay in the build folder.
+#include <gtest/gtest.h>
+
+#include "XDriver.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ribbon positions in the main window (frameless, at the screen's top left).
+constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
+constexpr int kDrawingTabX = 133, kTabY = 64;
+constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
+// The window manager's frame: the position the driver finds for a window is
+// this far below its client area's top.
+constexpr int kFrameShift = 20;
+// A spot of the drawing window with nothing of the drawing under it.
+constexpr int kDrawingX = 100, kDrawingY = 430;
+
+struct TypingDriver : app_test::XDriver {
+  TypingDriver() { withWindowManager = true; }
+  fs::path work, drawing;
+  // Another program's window, clicked between the steps.
+  kestrane_test::Child other;
+  int otherX = 690, otherY = 688;
+
+  void StartWithDrawing(const std::string& prefix) {
+    app_test::ForgetProgramSettings();
+    work = app_test::NewWorkFolder(prefix);
+    drawing = work / "shaft.dw1";
+    fs::copy_file(fs::path(KESTRANE_SOURCE_DIR) / "program/Drawing/shaft.dw1", drawing);
+    ASSERT_NO_FATAL_FAILURE(Start({drawing.string()}));
+    other.pid = ::fork();
+    if (other.pid == 0) {
+      ::setenv("DISPLAY", display.c_str(), 1);
+      ::execlp("xmessage", "xmessage", "-geometry", "+600+650", "another program", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_TRUE(WaitTitle("xmessage")) << "the other program's window did not open";
+    Pause(500);
+  }
+  void ClickOtherProgram() { Click(otherX, otherY); }
+  // The client area's top left corner of a window (frames are the window
+  // manager's).
+  bool ClientOf(const std::string& title, int& x, int& y) {
+    if (!WindowAt(title, x, y)) return false;
+    y -= kFrameShift;
+    return true;
+  }
+  // The window manager's states of the first visible window whose title
+  // starts with the text.
+  std::string States(const std::string& title) {
+    const std::string cmd = "DISPLAY=" + display + " xprop -id $(DISPLAY=" + display +
+                            " xdotool search --onlyvisible --name '^" + title + "' | head -1) _NET_WM_STATE 2>&1";
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+      char line[512];
+      while (std::fgets(line, sizeof line, p)) out += line;
+      ::pclose(p);
+    }
+    return out;
+  }
+  // The file changes within the time.
+  bool WaitChange(const fs::path& p, const std::string& from, int seconds = 10) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (app_test::ReadFile(p) != from) return true;
+      Pause(100);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+// A value typed into the coordinate window and not applied there counts
+// once the user has gone elsewhere (another program, then the drawing):
+// Enter confirms the line with it. Ctrl+S typed in a field of the coordinate
+// window saves the drawing, Ctrl+O on the points window opens the file
+// dialog.
+TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-tool-windows");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-x"));
+  const std::string original = app_test::ReadFile(drv.drawing);
+  ASSERT_EQ(original.find("\r\n5.25\r\n"), std::string::npos);
+
+  drv.Click(kDrawingTabX, kTabY);
+  drv.Click(kLineX, kToolY);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.ClientOf("Proportions", x, y)) << "the coordinate window is not shown";
+  // The line's left point X: typed, not applied in the window.
+  drv.Click(x + 150, y + 37);
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '5.25'");
+  // The keys a field edits its text with stay with the field: Ctrl+X cuts
+  // (it does not end the program), Ctrl+V pastes back.
+  drv.Run("key ctrl+a ctrl+x");
+  app_test::XDriver::Pause(500);
+  EXPECT_EQ(drv.program.Wait(0.5), -1) << "Ctrl+X in a field ended the program";
+  EXPECT_FALSE(drv.WaitTitle("Kestrane$", 1)) << "Ctrl+X in a field asked to end the program";
+  drv.Run("key ctrl+v");
+  drv.Shot("left-point-typed");
+  drv.ClickOtherProgram();
+  drv.Shot("other-program-clicked");
+  drv.Click(kDrawingX, kDrawingY);
+  drv.Run("key Return");
+  app_test::XDriver::Pause(600);
+  drv.Shot("line-confirmed");
+
+  // Back in the coordinate window (its border selection now), Ctrl+S.
+  drv.Click(x + 150, y + 15);
+  drv.Run("key ctrl+s");
+  ASSERT_TRUE(drv.WaitChange(drv.drawing, original)) << "Ctrl+S in the coordinate window saved nothing";
+  drv.Shot("saved-from-the-coordinate-window");
+  EXPECT_NE(app_test::ReadFile(drv.drawing).find("\r\n5.25\r\n"), std::string::npos)
+      << "the line was confirmed without the typed left point";
+
+  // The points window, clicked on its caption: Ctrl+O opens the file dialog.
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  drv.ClickOtherProgram();
+  drv.Click(x + 60, y - 10);
+  drv.Run("key ctrl+o");
+  EXPECT_TRUE(drv.WaitTitle("Open file", 10)) << "Ctrl+O on the points window opened nothing";
+  drv.Shot("open-from-the-points-window");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("Open file"));
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
+  fs::remove_all(drv.work);
+}
+
+// Modal windows say so to the window manager; the file dialog, dragged
+// partly off the screen, comes back whole; typing after a click on another
+// program and on the main window reaches the dialog. Printing to a file and
+// closing the drawing asks nothing: nothing was edited.
+TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage") ||
+      !kestrane_test::HaveProgram("xprop"))
+    GTEST_SKIP() << "no virtual X server, xdotool, xmessage or xprop";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-modal-windows");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-modal-x"));
+
+  drv.Click(kDrawingX, kDrawingY);
+  drv.Run("key ctrl+o");
+  ASSERT_TRUE(drv.WaitTitle("Open file"));
+  app_test::XDriver::Pause(500);
+  EXPECT_NE(drv.States("Open file").find("_NET_WM_STATE_MODAL"), std::string::npos) << drv.States("Open file");
+  // Dragged below and right of the screen's edge, then closed and opened
+  // again: the dialog is whole on the 1024 x 768 screen.
+  drv.Run("search --onlyvisible --name '^Open file' windowmove %@ 700 560");
+  app_test::XDriver::Pause(600);
+  drv.Shot("dialog-dragged-off");
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Open file"));
+  drv.Click(kDrawingX, kDrawingY);
+  drv.Run("key ctrl+o");
+  ASSERT_TRUE(drv.WaitTitle("Open file"));
+  app_test::XDriver::Pause(500);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.ClientOf("Open file", x, y));
+  EXPECT_LE(x + 650, 1024) << "the dialog's right edge is off the screen";
+  EXPECT_LE(y + 383, 768) << "the dialog's bottom is off the screen";
+  // A click on the other program, one on the main window: the keys typed
+  // then reach the dialog.
+  drv.ClickOtherProgram();
+  drv.Click(kDrawingX, kDrawingY);
+  drv.Run("type --delay 20 'typed'");
+  app_test::XDriver::Pause(300);
+  drv.Shot("typed-after-clicking-elsewhere");
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Open file"));
+
+  // Printed to a PDF file beside the drawing, then the drawing closed.
+  drv.Click(kDrawingX, kDrawingY);
+  drv.Run("key ctrl+p");
+  ASSERT_TRUE(drv.WaitTitle("Print preview"));
+  app_test::XDriver::Pause(800);
+  EXPECT_NE(drv.States("Print preview").find("_NET_WM_STATE_MODAL"), std::string::npos);
+  ASSERT_TRUE(drv.ClientOf("Print preview", x, y));
+  drv.Shot("print-preview");
+  drv.Click(x + 840, y + 574);  // Print
+  ASSERT_TRUE(drv.WaitTitle("Print to file"));
+  app_test::XDriver::Pause(600);
+  drv.Shot("print-to-file");
+  drv.Run("key Return");
+  const fs::path pdf = drv.work / "shaft.pdf";
+  for (int i = 0; i < 200 && !fs::exists(pdf); ++i) app_test::XDriver::Pause(100);
+  ASSERT_TRUE(fs::exists(pdf)) << "nothing was printed";
+  ASSERT_TRUE(drv.WaitTitle("Kestrane$")) << "the box saying where the printout went";
+  drv.Run("key Return");
+  ASSERT_TRUE(drv.WaitGone("Kestrane$"));
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Print preview"));
+  drv.Menu(kFileMenu, kCloseRow);
+  app_test::XDriver::Pause(1500);
+  drv.Shot("drawing-closed");
+  EXPECT_TRUE(drv.WaitGone("Kestrane$", 1)) << "closing asks to save a drawing nobody changed";
+  drv.Run("key Escape");
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
+  fs::remove_all(drv.work);
+}
