@@ -128,6 +128,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
       if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
         fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
                        {line});
+      else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
+        fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
+                       {line});
       else
         fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
     }
@@ -136,6 +139,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.unknown.clear();
   read.unknownAt.clear();
   read.elsewhere.clear();
+  read.compensation.clear();
   return fault;
 }
 

@@ -635,6 +635,60 @@ TEST(ListingCheck, SpindleWordsMoveNothingAndPlacesTheControlKeepsAreRefused) {
       }
 }
 
+// M codes move nothing only where the check knows them: stops and ends,
+// the spindle, the tool change and the coolant compile; a subprogram's
+// call or return, a jump and codes of a machine's own are refused as an
+// unknown G code is, naming the line. A post writing the nose-radius
+// compensation is told that the check does not model it. The reader
+// refuses the same lines on its own. In both turning modes and both units.
+TEST(ListingCheck, OnlyTheMCodesTheCheckKnowsPassAndCompensationIsNotModelled) {
+  const char* const cannot = "cannot be read as the control reads it";
+  const char* const compensation = "radius compensation (G41 or G42), which the check does not model";
+  const struct {
+    const char* line;
+    const char* refused;   // what the refusal says; empty: compiles
+  } cases[] = {
+      {"M00", ""},
+      {"M01", ""},
+      {"M03 S500", ""},
+      {"M04 S500", ""},
+      {"M05", ""},
+      {"T2 M06", ""},
+      {"M07", ""},
+      {"M08", ""},
+      {"M09", ""},
+      {"M19", ""},
+      {"M98 P100", cannot},
+      {"M99", cannot},
+      {"M97 P20", cannot},
+      {"M13", cannot},
+      {"M100", cannot},
+      {"M3.5", cannot},
+      {"G41 D1", compensation},
+      {"G42", compensation},
+      {"G41.1 D0.4", compensation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const machining::Program read =
+        machining::ReadListing({u"G18 G21 G90 G08", FromUtf8(c.line), u"G00 X20 Z30", u"M30"}, {100, 50});
+    EXPECT_EQ(read.unknown.empty(), !*c.refused);
+    EXPECT_EQ(read.compensation.empty(), c.refused != compensation);
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+        LoadPos(kPost + "BeginMacro\nWords\n" + c.line + "\nEnd\n");
+        const Generated g =
+            Compile({{u"Rapid", 120, 25, u"Clear"}, {u"Words", 0, 0, u"Words"}, {u"Rapid", 130, 30, u"Back"}}, face, inch);
+        ExpectOutcome(g, face, inch, *c.refused ? "Words" : "", c.refused);
+        if (*c.refused) {
+          EXPECT_NE(ToUtf8(g.Result.ErrorText).find(std::string("\"") + c.line + "\""), std::string::npos)
+              << ToUtf8(g.Result.ErrorText);
+        }
+      }
+  }
+}
+
 // A run's coordinates are rounded to the listing's last digit. A post that
 // writes three decimals in inches (0.001 in, 0.0254 mm: coarser than the
 // tolerance of the straight steps along arcs) gives a correct listing that
