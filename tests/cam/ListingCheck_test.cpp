@@ -562,15 +562,39 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialAboveTheCrest) {
 // the way) and in face turning (a thread along Z on the disc: what stands
 // past the crest radius between the pass's Z ends). The bar of radius 20
 // (Z0..100) and the disc of radius 100 (up to Z20), the run on layer 1
-// turning them down to 15; the crest 1 from the drive line.
+// turning them down to 15; the crest 1 from the drive line. Material past
+// the crest away from the thread's ends is refused too, where the passes
+// and the cycle's rapid moves meet none of it: a collar left in a bore
+// (drilled, bored to 4.5 and to 6 beside the collar at Z90 to Z95), the
+// disc's rim left standing beyond the face turned down, a pin left on the
+// disc's axis.
 TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurning) {
   struct Case {
     const char* what;
     bool face, inside, turned;
     double z1, z2, drive;
     bool refused;
+    std::vector<Step> shape = {};   // moves that shape the stock first
   };
   const Case cases[] = {
+      {"inside, a collar left in the bore", false, true, false, 120, 70, 4, true,
+       {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
+        {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
+        {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.5, u"Shape"}, {u"Rapid", 120, 4.5, u"Shape"},
+        {u"Rapid", 120, 6, u"Shape"}, {u"Cut", 90, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
+      {"inside, the bore without a collar", false, true, false, 120, 70, 4, false,
+       {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
+        {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
+        {u"Cut", 100, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
+      {"outside, the disc's rim left standing", true, false, false, 30, 16, 60, true,
+       {{u"Rapid", 30, 80, u"Shape"}, {u"Cut", 15, 80, u"Shape"}, {u"Cut", 15, 0, u"Shape"},
+        {u"Rapid", 30, 0, u"Shape"}}},
+      {"inside, a pin left on the disc's axis", true, true, false, 30, 16, 4, true,
+       {{u"Rapid", 30, 80, u"Shape"}, {u"Cut", 15, 80, u"Shape"}, {u"Cut", 15, 3, u"Shape"},
+        {u"Cut", 20, 3, u"Shape"}, {u"Rapid", 30, 3, u"Shape"}}},
+      {"inside, the disc's face turned down to the axis", true, true, false, 30, 16, 4, false,
+       {{u"Rapid", 30, 80, u"Shape"}, {u"Cut", 15, 80, u"Shape"}, {u"Cut", 15, 0, u"Shape"},
+        {u"Rapid", 30, 0, u"Shape"}}},
       {"inside, in the solid bar", false, true, false, 120, 0, 4, true},
       {"inside, beyond the bar's end", false, true, false, 130, 101, 4, false},
       {"outside, on the bar", false, false, false, 120, 0, 16, true},
@@ -587,6 +611,7 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurnin
       const double unit = inch ? 25.4 : 1;
       std::vector<oITMItem> program;
       if (c.turned) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
+      for (const Step& s : c.shape) program.push_back(Item(s.macro, {{u"PosZ", s.z / unit}, {u"PosX", s.x / unit}}));
       oITMItem thread = Item(u"ThreadAt", {{u"PosZ", c.z1 / unit}, {u"PosX", c.drive / unit}, {u"ThEnd", c.z2 / unit},
                                            {u"ThI", (c.inside ? 1 : -1) / unit}, {u"ThJ", 0.2 / unit},
                                            {u"ThK", 0.92 / unit}});
