@@ -39,6 +39,20 @@ public:
   // the profile than the first.
   String Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset = 0);
 
+  // The program's runs, each with a layer it follows (its number, the
+  // span of it the run walks: all of it unless a selection says less) and
+  // the item's number and caption: a run's feed may not cut into material
+  // below the layer of a run that comes later, which would then find
+  // nothing to finish there.
+  void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption);
+  // The item read from now on, by its place in the program (from 0): its
+  // runs are judged against the runs after it, and whether its feed moves
+  // meet any material is counted anew.
+  void BeginItem(size_t item);
+  // What to tell the user of the item begun last: its feed moves met no
+  // material at all (an empty text where it has none or they did).
+  String ItemNotice() const;
+
   // The highest the material reaches between two positions along the
   // profile (Z, or the radius in face turning) as the listing so far leaves
   // it; 0 where there is none.
@@ -80,4 +94,19 @@ private:
     double Diameter = 0;                   // the bar's, in the listing's unit
   };
   std::vector<Fixture> FFixtures;
+  double FGrid = 0;                        // the stock's positions' step, in the listing's unit
+  struct Run {
+    size_t Item;
+    machining::Part Profile;
+    Integer Layer;
+    double From, To;                       // the span of the layer it walks
+    String Caption;
+  };
+  std::vector<Run> FRuns;                  // in the program's order
+  size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
+  bool FItemFeeds = false, FItemCuts = false;
+  // A feed of the item being read (of tool A, or of the first tool) that
+  // cuts into material below a later run's layer: the refusal (an empty
+  // text where it does not) and what to change.
+  String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
 };

@@ -228,6 +228,8 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
   result.AssumeDiameters = generator.AssumesDiameters();
   result.ToolDistances = generator.ToolDistances();
+  // What the check told of the items of a program written whole.
+  if (result.Complete) result.Warnings.insert(result.Warnings.end(), generator.Notices().begin(), generator.Notices().end());
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
   if (!kept.empty()) {
     String text = u"Not converted to " + String(mode.Inch ? u"inches" : u"millimetres") +
@@ -1072,6 +1074,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     }
     if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
     FCheck = std::make_unique<TListingCheck>(mode, partLayers);
+    TellTheCheckTheRuns(items);
     CheckListing(false, 0);
     ShowProgress();
 
@@ -1089,6 +1092,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         FCurrentItem = &item;
         return {false, Refusal(missing + item.Name)};
       }
+      FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
       LoadItemVariables(item.CL);
       // An empty parameter of that name must not take the drawing's mode away.
       PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
@@ -1157,6 +1161,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
       CheckListing(macro.mtype != 0, firstLine,
                    macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
+      const String notice = FCheck->ItemNotice();
+      if (!notice.empty()) FNotices.push_back(Refusal(notice));
     }
 
     const Integer end = FindPosMacro(u"EndCode");
@@ -1192,6 +1198,33 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
   }
   return {true, String()};
+}
+
+void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
+  // The layers a run names are the layers it follows; a selection walks
+  // its layer from Start to End only.
+  constexpr double whole = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const oITMItem& item = items[i];
+    const Integer m = FindPosMacro(item.Name);
+    if (m < 0 || CamData.Macros[m].mtype == 0) continue;
+    const PosMacro& macro = CamData.Macros[m];
+    const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+    double from = -whole, to = whole;
+    for (const oCLine& p : item.CL) {
+      if (!selection || p.IsEmpty) continue;
+      const String name = UpperCase(p.Name);
+      if (name == u"START") from = double(p.Value);
+      if (name == u"END") to = double(p.Value);
+    }
+    for (const oCLine& p : item.CL) {
+      const String name = UpperCase(p.Name);
+      if (p.IsEmpty || (name != u"LAYER" && name != u"LAYERX" && name != u"LAYERA")) continue;
+      const Integer n = LayerNumberOf(p.Value);
+      if (n < 1 || n > static_cast<Integer>(FLayers.size())) continue;
+      FCheck->AddRun(i, FLayers[static_cast<size_t>(n - 1)], n, from, to, Trim(item.Caption));
+    }
+  }
 }
 
 void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems) {

@@ -528,6 +528,134 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
     }
 }
 
+// A run may not cut below the layer a later run of the program finishes:
+// that run would find nothing there, and the part is cut to the wrong
+// size. A shaft with a Ø24 and a Ø30 seat (a disc with faces at Z12 and
+// Z15 in face turning) on layer 1, its roughing outline on layer 2 copied
+// from it 0.5 away: copied outwards, five roughing passes along it and
+// the contour on layer 1 compile; copied inwards (a slip of sign), five
+// third pass turns the Ø30 seat to Ø29 and is refused, naming itself, the
+// later contour, the layer and where. In both turning modes and both
+// units, the heights in inches the same millimetres.
+TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
+  for (const double shift : {0.5, -0.5})
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(shift > 0 ? "copied outwards" : "copied inwards") +
+                     (face ? ", face turning" : ", longitudinal") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const double unit = inch ? 25.4 : 1;
+        auto shaft = [&](double d) {
+          return oLCObject{Line(0, 25 / unit, 0, (12 + d) / unit), Line(0, (12 + d) / unit, 40, (12 + d) / unit),
+                           Line(40, (12 + d) / unit, 40, (15 + d) / unit), Line(40, (15 + d) / unit, 100, (15 + d) / unit),
+                           Line(100, (15 + d) / unit, 105, 25 / unit)};
+        };
+        // As many passes as reach the outline: four, or five for the one
+        // copied inwards.
+        std::vector<oITMItem> program;
+        for (int k = 1; k <= (shift > 0 ? 4 : 5); ++k)
+          program.push_back(face ? FromCatalogue(u"Facing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockZ", 20 / unit},
+                                                                  {u"Pass", k}, {u"Depth", 2 / unit}})
+                                 : FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 40 / unit},
+                                                                    {u"Pass", k}, {u"Depth", 2 / unit}}));
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        const oWHCad stock = face ? oWHCad{100, 20 / unit} : oWHCad{100, 40 / unit};
+        const Generated g = Generate(program, Layers(shaft(0), shaft(shift)), u"/parts/p.dw1", u"1", {},
+                                     oMyPoint{130, 30 / unit}, {inch, face, stock});
+        if (shift < 0) {
+          ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string text = ToUtf8(g.Result.ErrorText);
+          const std::string pass = face ? "Facing pass" : "Roughing pass";
+          EXPECT_EQ(text.rfind("Item 3, " + pass + ": a feed move cuts " + (inch ? "0.0197 in" : "0.5000 mm") +
+                                   " below layer 1 at Z", 0), 0u) << text;
+          EXPECT_NE(text.find("which item 6, Contour left to right, finishes later"), std::string::npos) << text;
+          EXPECT_EQ(g.Lines.back(), u"Compilation error - " + g.Result.ErrorText);
+          // Where: on the Ø30 seat, or the face at Z15.
+          const std::string at = face ? (inch ? "Z0.5709" : "Z14.5000") : (inch ? "X1.1417" : "X29.0000");
+          EXPECT_NE(text.find(at), std::string::npos) << text;
+          continue;
+        }
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+        const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
+        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
+                                      inch ? 5e-4 : 3e-4);
+      }
+}
+
+// An item whose feed moves meet no material at all is told beside the
+// listing, which compiles: the default thread (from Z505) on a part 120
+// long, a roughing pass from Ø46 over a Ø25 bar (a facing pass from Z30
+// over a disc 20 thick). A pass that cuts is not told. In both units, and
+// in face turning where the item serves it.
+TEST(ListingCheck, AnItemWhoseFeedsMeetNoMaterialIsTold) {
+  const struct {
+    const char* what;
+    bool face;
+    std::function<oITMItem(double unit)> item;
+    const char* told;   // the item's caption; empty: nothing told
+  } cases[] = {
+      {"the default thread", false,
+       [](double unit) {
+         return FromCatalogue(u"Thread", {{u"ThZ1", 505 / unit}, {u"ThZ2", 480 / unit}, {u"ThD", 50 / unit}});
+       },
+       "Item 1, Thread: "},
+      {"a roughing from Ã" "46", false,
+       [](double unit) {
+         return FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 46 / unit}, {u"Pass", 1},
+                                                 {u"Depth", 2 / unit}});
+       },
+       "Item 1, Roughing pass: "},
+      {"a roughing from the bar's Ã" "25", false,
+       [](double unit) {
+         return FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 25 / unit}, {u"Pass", 1},
+                                                 {u"Depth", 2 / unit}});
+       },
+       ""},
+      {"a facing from Z30", true,
+       [](double unit) {
+         return FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 30 / unit}, {u"Pass", 1},
+                                               {u"Depth", 2 / unit}});
+       },
+       "Item 1, Facing pass: "},
+      {"a facing from the disc's face", true,
+       [](double unit) {
+         return FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 20 / unit}, {u"Pass", 1},
+                                               {u"Depth", 2 / unit}});
+       },
+       ""},
+  };
+  for (const auto& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double unit = inch ? 25.4 : 1;
+      // The bar Ø25 x 120 (the disc of radius 120, 20 thick), the part
+      // inside it.
+      const oWHCad stock = c.face ? oWHCad{120 / unit, 20 / unit} : oWHCad{120 / unit, 25 / unit};
+      const oLCObject part = Scaled({Line(0, 30, 0, 10), Line(0, 10, 120, 10), Line(120, 10, 125, 30)}, 1 / unit);
+      const Generated g = Generate({c.item(unit)}, Layers(part), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{560 / unit, 40 / unit}, {inch, c.face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      if (!*c.told) {
+        EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+      } else {
+        ASSERT_EQ(g.Result.Warnings.size(), 1u);
+        EXPECT_EQ(ToUtf8(g.Result.Warnings[0]), std::string(c.told) +
+                      "its feed moves meet no material: it cuts nothing where it stands; check its positions and "
+                      "diameters against the stock");
+      }
+      const ZX start = c.face ? ZX{40 / unit, 560 / unit} : ZX{560 / unit, 40 / unit};
+      const machining::Program p = machining::ReadListing(g.Lines, start, c.face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p,
+                                    machining::Stock(c.face, 0, 120 / unit, (c.face ? 20 : 12.5) / unit, 0.01 / unit),
+                                    start, c.face, inch ? 5e-4 : 3e-4);
+    }
+}
+
 // A threading pass meets no material above the thread's crest, whatever
 // guard its macro has: the G76 of a thread at crest radius 15 (drive line
 // 16) from Z120 to Z0 is refused on the bar of radius 20, and compiles
