@@ -243,9 +243,14 @@ String TListingCheck::DeeperThanAllowed(double depth) const {
 
 void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
                            const String& caption) {
-  for (const Run& r : FRuns)
-    if (r.Item == item && r.Layer == layerNumber) return;
-  FRuns.push_back({item, machining::Part(layer), layerNumber, std::min(from, to), std::max(from, to), caption});
+  if (FRuns.empty() || FRuns.back().Item != item)
+    FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
+  Run& run = FRuns.back();
+  if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
+  machining::Part profile(layer);
+  if (profile.Empty()) return;
+  run.Layers.push_back(layerNumber);
+  run.Profiles.push_back(std::move(profile));
 }
 
 void TListingCheck::BeginItem(size_t item) {
@@ -314,17 +319,24 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   for (size_t k = 0; k < FRuns.size(); ++k) {
     const Run& run = FRuns[k];
     if (run.Item <= FItem) continue;
-    // A layer several later runs follow is judged once, against the first.
+    // Layers several later runs finish are judged once, against the first.
     bool seen = false;
     for (size_t j = 0; j < k && !seen; ++j)
-      seen = FRuns[j].Item > FItem && FRuns[j].Layer == run.Layer && FRuns[j].From == run.From && FRuns[j].To == run.To;
-    if (seen || run.Profile.Empty()) continue;
-    const double from = std::max({lo, run.Profile.First(), run.From}), to = std::min({hi, run.Profile.Last(), run.To});
+      seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
+    if (seen || run.Profiles.empty()) continue;
+    double first = run.Profiles.front().First(), last = run.Profiles.front().Last(), bound = machining::kNone;
+    for (const machining::Part& p : run.Profiles) {
+      first = std::min(first, p.First());
+      last = std::max(last, p.Last());
+    }
+    const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
     if (from > to) continue;
-    const double bound = ProfileBoundOver(run.Profile, from, to);
+    for (const machining::Part& p : run.Profiles) bound = std::max(bound, ProfileBoundOver(p, from, to));
     if (bound == machining::kNone || lowest >= bound - clear) continue;
-    // The deepest point of the path below the layer where it meets material.
+    // The deepest point of the path below what the run finishes where it
+    // meets material, and the layer that lies there.
     double worst = clear;
+    Integer layer = 0;
     machining::ZX at;
     for (size_t i = 0; i <= steps; ++i) {
       const machining::ZX p = point(i);
@@ -334,9 +346,19 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       if (n == positions.size() || (n > 0 && pu - positions[n - 1] < positions[n] - pu)) --n;
       const double top = stock.Top(n), inner = stock.Inner(n);
       if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
-      const double below = run.Profile.Penetration(pu, ph);
-      if (below > worst) {
+      double below = std::numeric_limits<double>::infinity();
+      Integer deepest = 0;
+      for (size_t j = 0; j < run.Profiles.size(); ++j) {
+        if (run.Profiles[j].Height(pu) == machining::kNone) continue;
+        const double d = run.Profiles[j].Penetration(pu, ph);
+        if (d < below) {
+          below = d;
+          deepest = run.Layers[j];
+        }
+      }
+      if (std::isfinite(below) && below > worst) {
         worst = below;
+        layer = deepest;
         at = p;
       }
     }
@@ -344,7 +366,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
     const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
     return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                           {mover, Length(worst), IntToStr(run.Layer), Number(at.z), Number(2 * std::fabs(at.x)),
+                           {mover, Length(worst), IntToStr(layer), Number(at.z), Number(2 * std::fabs(at.x)),
                             IntToStr(static_cast<Integer>(run.Item) + 1), run.Caption});
   }
   return String();

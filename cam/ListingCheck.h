@@ -39,11 +39,13 @@ public:
   // the profile than the first.
   String Read(const TStrings& output, machining::Program& read, bool run, Extended secondOffset = 0);
 
-  // The program's runs, each with a layer it follows (its number, the
-  // span of it the run walks: all of it unless a selection says less) and
-  // the item's number and caption: a run's feed may not cut into material
-  // below the layer of a run that comes later, which would then find
-  // nothing to finish there.
+  // The program's runs, a layer each call (its number; the span of it the
+  // run walks: all of it unless a selection says less), with the item's
+  // place and caption; the layers of one item come one after the other.
+  // A run leaves the deepest of its layers finished (of two tools the one
+  // that trails finishes): a run's feed may not cut into material below
+  // what a later run finishes, which would then find nothing to finish
+  // there.
   void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption);
   // The item read from now on, by its place in the program (from 0): its
   // runs are judged against the runs after it, and whether its feed moves
@@ -97,9 +99,9 @@ private:
   double FGrid = 0;                        // the stock's positions' step, in the listing's unit
   struct Run {
     size_t Item;
-    machining::Part Profile;
-    Integer Layer;
-    double From, To;                       // the span of the layer it walks
+    std::vector<Integer> Layers;
+    std::vector<machining::Part> Profiles; // of those layers
+    double From, To;                       // the span of the layers it walks
     String Caption;
   };
   std::vector<Run> FRuns;                  // in the program's order

@@ -1201,14 +1201,18 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
 }
 
 void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
-  // The layers a run names are the layers it follows; a selection walks
-  // its layer from Start to End only.
+  // The layers a run names are the layers it finishes; a selection walks
+  // its layer from Start to End only. A run of one tool over sampled
+  // layers (its line writes no A word: the post's roughing and facing
+  // passes) computes its own level above the outline it samples and
+  // finishes none: a later pass may find nothing left to cut.
   constexpr double whole = std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < items.size(); ++i) {
     const oITMItem& item = items[i];
     const Integer m = FindPosMacro(item.Name);
     if (m < 0 || CamData.Macros[m].mtype == 0) continue;
     const PosMacro& macro = CamData.Macros[m];
+    if (macro.oci && !macro.TwoTools) continue;
     const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
     double from = -whole, to = whole;
     for (const oCLine& p : item.CL) {

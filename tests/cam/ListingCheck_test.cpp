@@ -535,8 +535,10 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
 // from it 0.5 away: copied outwards, five roughing passes along it and
 // the contour on layer 1 compile; copied inwards (a slip of sign), five
 // third pass turns the Ø30 seat to Ø29 and is refused, naming itself, the
-// later contour, the layer and where. In both turning modes and both
-// units, the heights in inches the same millimetres.
+// later contour, the layer and where. A roughing pass finishes no layer:
+// the first pass once more after the contour is no fault of the contour
+// (it is told as cutting nothing). In both turning modes and both units, the heights in inches
+// the same millimetres.
 TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
   for (const double shift : {0.5, -0.5})
     for (bool face : {false, true})
@@ -577,6 +579,15 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+        {
+          std::vector<oITMItem> after = program;
+          after.push_back(program.front());
+          const Generated late = Generate(after, Layers(shaft(0), shaft(shift)), u"/parts/p.dw1", u"1", {},
+                                          oMyPoint{130, 30 / unit}, {inch, face, stock});
+          EXPECT_TRUE(late.Result.Complete) << ToUtf8(late.Result.ErrorText);
+          ASSERT_EQ(late.Result.Warnings.size(), 1u);
+          EXPECT_EQ(ToUtf8(late.Result.Warnings[0]).rfind("Item 6, ", 0), 0u) << ToUtf8(late.Result.Warnings[0]);
+        }
         const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
         const machining::Program p = machining::ReadListing(g.Lines, start, face);
         ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();

@@ -1822,7 +1822,7 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
     int walked, other;   // the layers of the walked tool and of the other one
     double td;
     const char* refusal; // empty: compiles
-    bool turnedFirst = false;   // a contour on layer 3 has taken the stock down to 13 beyond layer 1 before
+    bool turnedFirst = false;   // a contour on layer 2 has taken the stock down to it before
   } cases[] = {
       {u"Two tools, X leading", 25, 1, 2, -10, ""},
       {u"Two tools, X leading", 16, 1, 2, -10, "Tool A would leave layer 2 unfinished"},
@@ -1835,7 +1835,7 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
     for (bool inch : {false, true}) {
       for (const Case& c : cases) {
         SCOPED_TRACE(ToUtf8(c.caption) + ", layer 1 ending at height " + std::to_string(c.end) +
-                     (c.turnedFirst ? ", the stock turned down beyond layer 1 first" : "") +
+                     (c.turnedFirst ? ", the stock turned down to layer 2 first" : "") +
                      (face ? ", face turning" : "") + (inch ? ", inches" : ""));
         LoadDefaultPost();
         const double unit = inch ? 25.4 : 1;
@@ -1847,16 +1847,11 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         // The walked tool is tool X forward, tool A from the right.
         const int lx = xWalks ? c.walked : c.other, la = xWalks ? c.other : c.walked;
         std::vector<oITMItem> program;
-        // Not below layer 1, which the run finishes after it: that would
-        // leave layer 1 nothing to finish.
-        const oLCObject beyond = {Line(51, 25 / unit, 51, 13 / unit), Line(51, 13 / unit, 100, 13 / unit),
-                                  Line(100, 13 / unit, 105, 25 / unit)};
-        if (c.turnedFirst) program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 3}}));
+        if (c.turnedFirst) program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 2}}));
         program.push_back(FromCatalogue(c.caption, {{u"LayerX", lx}, {u"LayerA", la}, {u"ToolDiferenc", c.td}}));
-        oLCObjects layers = Layers(shorter, longer);
-        layers[2] = beyond;
-        const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit},
-                                     {inch, face, face ? oWHCad{100, 18 / unit} : oWHCad{100, 36 / unit}});
+        const Generated g =
+            Generate(program, Layers(shorter, longer), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30 / unit},
+                     {inch, face, face ? oWHCad{100, 18 / unit} : oWHCad{100, 36 / unit}});
         if (*c.refusal) {
           ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
           const std::string why = ToUtf8(g.Result.ErrorText);
