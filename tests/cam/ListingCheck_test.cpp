@@ -532,12 +532,14 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
 // that run would find nothing there, and the part is cut to the wrong
 // size. A shaft with a Ø24 and a Ø30 seat (a disc with faces at Z12 and
 // Z15 in face turning) on layer 1, its roughing outline on layer 2 copied
-// from it 0.5 away: copied outwards, five roughing passes along it and
-// the contour on layer 1 compile; copied inwards (a slip of sign), five
-// third pass turns the Ø30 seat to Ø29 and is refused, naming itself, the
-// later contour, the layer and where. A roughing pass finishes no layer:
-// the first pass once more after the contour is no fault of the contour
-// (it is told as cutting nothing). In both turning modes and both units, the heights in inches
+// from it 0.5 away, roughed in as many passes as reach it, then the
+// contour on layer 1. Copied outwards, it compiles. Copied inwards (a slip
+// of sign), the third pass turns the Ø30 seat to Ø29 and is refused,
+// naming itself, the later contour, the layer and where; before a contour
+// between limits over the Ø24 seat only it is the fifth, which turns that
+// seat to Ø23. A roughing pass finishes no layer: the first pass once more
+// after the contour is no fault of the contour (it is told as cutting
+// nothing). In both turning modes and both units, the heights in inches
 // the same millimetres.
 TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
   for (const double shift : {0.5, -0.5})
@@ -575,6 +577,19 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
           // Where: on the Ø30 seat, or the face at Z15.
           const std::string at = face ? (inch ? "Z0.5709" : "Z14.5000") : (inch ? "X1.1417" : "X29.0000");
           EXPECT_NE(text.find(at), std::string::npos) << text;
+          // A later contour between limits finishes its layer there only:
+          // over the Ø24 seat (the face at Z12) it is the fifth pass that
+          // cuts below it.
+          std::vector<oITMItem> limited = program;
+          limited.back() = FromCatalogue(u"Contour between Z limits", {{u"Layer", 1}, {u"Start", 0}, {u"End", 40}});
+          const Generated l = Generate(limited, Layers(shaft(0), shaft(shift)), u"/parts/p.dw1", u"1", {},
+                                       oMyPoint{130, 30 / unit}, {inch, face, stock});
+          ASSERT_FALSE(l.Result.Complete) << Listing(l.Lines);
+          const std::string seat = ToUtf8(l.Result.ErrorText);
+          EXPECT_EQ(seat.rfind("Item 5, " + pass + ": a feed move cuts", 0), 0u) << seat;
+          EXPECT_NE(seat.find("which item 6, Contour between Z limits, finishes later"), std::string::npos) << seat;
+          const std::string on = face ? (inch ? "Z0.4528" : "Z11.5000") : (inch ? "X0.9055" : "X23.0000");
+          EXPECT_NE(seat.find(on), std::string::npos) << seat;
           continue;
         }
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
