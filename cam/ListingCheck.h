@@ -11,7 +11,10 @@
 // (or not at all), and a move along the profile before tool A has been
 // placed in a two-tool run refuse the listing, naming the item. Neither
 // tool may enter the chuck or the tailstock the drawing shows, nor, without
-// a chuck, the bar left of the stock, where it runs on into the spindle. What the
+// a chuck, the bar left of the stock, where it runs on into the spindle. A
+// run may not cut into material below what a later run of the program
+// finishes; an item whose feed moves meet no material at all is told, not
+// refused. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <memory>
