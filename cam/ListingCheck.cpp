@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "cam/CamData.h"
 #include "classlib/Lists.h"
@@ -56,6 +57,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
+  FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
   FPart = machining::Part(partLayers);
@@ -140,6 +142,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
       if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
         fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
                        {line});
+      else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
+        fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
+                       {line});
       else
         fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
     }
@@ -148,6 +153,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.unknown.clear();
   read.unknownAt.clear();
   read.elsewhere.clear();
+  read.compensation.clear();
   return fault;
 }
 
@@ -175,6 +181,10 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                       __attribute__((always_inline)) {
     double into = 0;
     const double v = FStock->Apply(move, check ? tolerance : std::numeric_limits<double>::infinity(), into);
+    if (move.motion != 0) {
+      FItemFeeds = true;
+      FItemCuts = FItemCuts || v > digits;
+    }
     if (move.motion == 0 && v > cTouch) {
       fault = toolA ? FormatMessageOr(306, u"a rapid move of tool A runs %s deep through the material", {Length(v)})
                     : FormatMessageOr(302, u"a rapid move runs %s deep through the material", {Length(v)});
@@ -212,6 +222,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                                           {Length(past)});
     }
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
+    if (fault.empty() && !still && checkPart) fault = BelowLaterRun(m, tolerance + digits, false, advice);
     if (fault.empty() && !still) judgeCut(m, checkPart, false, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
@@ -237,6 +248,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
       if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, Mover::ToolA, advice);
+      if (fault.empty() && checkPart && secondOffset != 0) fault = BelowLaterRun(a, tolerance + digits, true, advice);
       if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, true, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
@@ -286,6 +298,137 @@ String TListingCheck::ClearOfRapid(const machining::Move& m) const {
 String TListingCheck::DeeperThanAllowed(double depth) const {
   return FormatMessageOr(304, u"a feed move cuts %s deep in one pass, deeper than the post-processor's maximum depth of cut of %s (MaxDepth in its header)",
                 {Length(depth), Length(FMaxDepth)});
+}
+
+void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to,
+                           const String& caption) {
+  if (FRuns.empty() || FRuns.back().Item != item)
+    FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
+  Run& run = FRuns.back();
+  if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
+  machining::Part profile(layer);
+  if (profile.Empty()) return;
+  run.Layers.push_back(layerNumber);
+  run.Profiles.push_back(std::move(profile));
+}
+
+void TListingCheck::BeginItem(size_t item) {
+  FItem = item;
+  FItemFeeds = FItemCuts = false;
+}
+
+String TListingCheck::ItemNotice() const {
+  if (!FStock || !FItemFeeds || FItemCuts) return String();
+  return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
+}
+
+namespace {
+
+// The highest a profile reaches over a span (an arc's top where its circle
+// has one): kNone where none of it lies there. A bound, not the height.
+double ProfileBoundOver(const machining::Part& p, double lo, double hi) {
+  double best = machining::kNone;
+  p.ForEach([&](double eLo, double eHi, const machining::Part::Element& e) {
+    if (eHi < lo || eLo > hi) return;
+    best = std::max({best, e.Sh, e.Eh});
+    if (e.Arc && e.Upper) best = std::max(best, e.Ch + e.R);
+  });
+  return best;
+}
+
+}  // namespace
+
+String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
+  if (!FStock || FItem == static_cast<size_t>(-1) || FRuns.empty() || FRuns.back().Item <= FItem) return String();
+  const machining::Stock& stock = *FStock;
+  const std::vector<double>& positions = stock.Positions();
+  if (positions.empty()) return String();
+  // Heights are radii in longitudinal turning, on either side of the axis.
+  auto u = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
+  auto h = [&](const machining::ZX& p) { return FFace ? p.z : std::fabs(p.x); };
+  // The move's span along the profile and the lowest it may reach.
+  const bool arc = m.motion > 1;
+  machining::ZX c;
+  double r = 0, a0 = 0, sweep = 0;
+  double lo = std::min(u(m.from), u(m.to)), hi = std::max(u(m.from), u(m.to));
+  double lowest = std::min(h(m.from), h(m.to));
+  if (!FFace && m.from.x * m.to.x <= 0) lowest = 0;
+  if (arc) {
+    c = machining::ArcCentre(m);
+    r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    const double two = 2 * std::numbers::pi;
+    auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
+    a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
+    const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
+    sweep = m.motion == 3 ? norm(a1 - a0) : norm(a0 - a1);
+    lo = std::min(lo, u(c) - r);
+    hi = std::max(hi, u(c) + r);
+    const double ch = FFace ? c.z : c.x;
+    lowest = FFace ? std::min(lowest, ch - r) : (std::fabs(ch) <= r ? 0 : std::min(lowest, std::fabs(ch) - r));
+  }
+  // The path's points a grid step apart, and at its ends.
+  const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+  const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
+  auto point = [&](size_t i) {
+    const double t = steps ? double(i) / double(steps) : 0;
+    if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
+    const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
+    return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
+  };
+  for (size_t k = 0; k < FRuns.size(); ++k) {
+    const Run& run = FRuns[k];
+    if (run.Item <= FItem) continue;
+    // Layers several later runs finish are judged once, against the first.
+    bool seen = false;
+    for (size_t j = 0; j < k && !seen; ++j)
+      seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
+    if (seen || run.Profiles.empty()) continue;
+    double first = run.Profiles.front().First(), last = run.Profiles.front().Last(), bound = machining::kNone;
+    for (const machining::Part& p : run.Profiles) {
+      first = std::min(first, p.First());
+      last = std::max(last, p.Last());
+    }
+    const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
+    if (from > to) continue;
+    for (const machining::Part& p : run.Profiles) bound = std::max(bound, ProfileBoundOver(p, from, to));
+    if (bound == machining::kNone || lowest >= bound - clear) continue;
+    // The deepest point of the path below what the run finishes where it
+    // meets material, and the layer that lies there.
+    double worst = clear;
+    Integer layer = 0;
+    machining::ZX at;
+    for (size_t i = 0; i <= steps; ++i) {
+      const machining::ZX p = point(i);
+      const double pu = u(p), ph = h(p);
+      if (pu < from || pu > to || pu < positions.front() || pu > positions.back()) continue;
+      size_t n = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), pu) - positions.begin());
+      if (n == positions.size() || (n > 0 && pu - positions[n - 1] < positions[n] - pu)) --n;
+      const double top = stock.Top(n), inner = stock.Inner(n);
+      if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
+      double below = std::numeric_limits<double>::infinity();
+      Integer deepest = 0;
+      for (size_t j = 0; j < run.Profiles.size(); ++j) {
+        if (run.Profiles[j].Height(pu) == machining::kNone) continue;
+        const double d = run.Profiles[j].Penetration(pu, ph);
+        if (d < below) {
+          below = d;
+          deepest = run.Layers[j];
+        }
+      }
+      if (std::isfinite(below) && below > worst) {
+        worst = below;
+        layer = deepest;
+        at = p;
+      }
+    }
+    if (worst <= clear) continue;
+    advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
+    const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
+    return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
+                           {mover, Length(worst), IntToStr(layer), Number(at.z), Number(2 * std::fabs(at.x)),
+                            IntToStr(static_cast<Integer>(run.Item) + 1), run.Caption});
+  }
+  return String();
 }
 
 Extended TListingCheck::HighestBetween(Extended a, Extended b) const {

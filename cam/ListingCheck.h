@@ -11,7 +11,10 @@
 // (or not at all), and a move along the profile before tool A has been
 // placed in a two-tool run refuse the listing, naming the item. Neither
 // tool may enter the chuck or the tailstock the drawing shows, nor, without
-// a chuck, the bar left of the stock, where it runs on into the spindle. What the
+// a chuck, the bar left of the stock, where it runs on into the spindle. A
+// run may not cut into material below what a later run of the program
+// finishes; an item whose feed moves meet no material at all is told, not
+// refused. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <limits>
@@ -44,6 +47,22 @@ public:
   // the axis (0: none given; its hole is then the axis alone), in the
   // listing's unit.
   void SetDrillDiameter(double diameter) { FDrillRadius = diameter > 0 ? diameter / 2 : 0; }
+
+  // The program's runs, a layer each call (its number; the span of it the
+  // run walks: all of it unless a selection says less), with the item's
+  // place and caption; the layers of one item come one after the other.
+  // A run leaves the deepest of its layers finished (of two tools the one
+  // that trails finishes): a run's feed may not cut into material below
+  // what a later run finishes, which would then find nothing to finish
+  // there.
+  void AddRun(size_t item, const oLCObject& layer, Integer layerNumber, double from, double to, const String& caption);
+  // The item read from now on, by its place in the program (from 0): its
+  // runs are judged against the runs after it, and whether its feed moves
+  // meet any material is counted anew.
+  void BeginItem(size_t item);
+  // What to tell the user of the item begun last: its feed moves met no
+  // material at all (an empty text where it has none or they did).
+  String ItemNotice() const;
 
   // The highest the material reaches between two positions along the
   // profile (Z, or the radius in face turning) as the listing so far leaves
@@ -117,4 +136,19 @@ private:
     double Diameter = 0;                   // the bar's, in the listing's unit
   };
   std::vector<Fixture> FFixtures;
+  double FGrid = 0;                        // the stock's positions' step, in the listing's unit
+  struct Run {
+    size_t Item;
+    std::vector<Integer> Layers;
+    std::vector<machining::Part> Profiles; // of those layers
+    double From, To;                       // the span of the layers it walks
+    String Caption;
+  };
+  std::vector<Run> FRuns;                  // in the program's order
+  size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
+  bool FItemFeeds = false, FItemCuts = false;
+  // A feed of the item being read (of tool A, or of the first tool) that
+  // cuts into material below a later run's layer: the refusal (an empty
+  // text where it does not) and what to change.
+  String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
 };

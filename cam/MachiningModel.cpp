@@ -117,6 +117,14 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
     switch (letter) {
       case 'N': break;
       case 'G': {
+        // The tool nose's radius compensation (G41, G42 and their dynamic
+        // forms) moves the tool off the listed path by an amount the
+        // control keeps: the reading does not model it.
+        for (const double c : {41.0, 42.0, 41.1, 42.1})
+          if (std::fabs(v - c) < 1e-9) {
+            w.compensation = true;
+            return cRefused;
+          }
         const int g = static_cast<int>(std::lround(v));
         // No code the reading knows has a decimal (G0.5 is no G0).
         if (std::fabs(v - g) > 1e-9) return cRefused;
@@ -158,9 +166,20 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       case 'P': w.hasP = true; break;
       case 'D': w.hasD = true; break;   // the highest speed of G96
       case 'M': {
+        // The codes that move nothing the reading follows: stops and ends
+        // (M0, M1, M2, M30), the spindle (M3, M4, M5, and M19, which stops
+        // it at an angle), the tool change and the coolant (M6 to M9).
+        // Any other (a subprogram's call or return, a jump, a pallet's
+        // change, a code of the machine's own) may send the control
+        // elsewhere: the reading cannot say where.
         const int m = static_cast<int>(std::lround(v));
-        if (m == 3 || m == 4) FSpindle = true;
-        if (m == 5 || m == 30) FSpindle = false;
+        if (std::fabs(v - m) > 1e-9) return cRefused;
+        switch (m) {
+          case 3: case 4: FSpindle = true; break;
+          case 2: case 5: case 19: case 30: FSpindle = false; break;
+          case 0: case 1: case 6: case 7: case 8: case 9: break;
+          default: return cRefused;
+        }
         break;
       }
       case 'F': case 'S': case 'T': break;
@@ -246,6 +265,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     if (ReadWords<false>(text.data(), text.data() + text.size(), w, p) == 0) {
       refuse();
       if (w.elsewhere) p.elsewhere.push_back(index);
+      if (w.compensation) p.compensation.push_back(index);
       return;
     }
   }

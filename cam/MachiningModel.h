@@ -65,7 +65,7 @@ struct Move {
 };
 
 // The moves of a listing in its own unit. The lines it cannot read as the
-// control does (an unknown G code or address, a word without its number,
+// control does (an unknown G or M code or address, a word without its number,
 // an expression, a word twice, a comment left open) are reported in
 // `unknown`, and their words are not followed: the reading cannot say what
 // the control would make of them.
@@ -78,6 +78,9 @@ struct Program {
   // and the listing does not say (G28, G30, G53, G92, a work offset other
   // than G54): the numbers of those lines.
   std::vector<size_t> elsewhere;
+  // Of those, the lines that turn on the nose-radius compensation (G41,
+  // G42): the numbers of those lines.
+  std::vector<size_t> compensation;
   // Lines with a C word while the spindle turned.
   std::vector<std::string> cWhileTurning;
   // Feed moves per revolution while the spindle stood: they move nothing.
@@ -129,6 +132,7 @@ private:
          hasK = false, hasD = false;
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
+    bool compensation = false;   // G41 or G42: the tool leaves the listed path
     int cycle = 0;
   };
   // Reads the words of a line into w and the control's modal state: 1 when

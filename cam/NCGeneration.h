@@ -30,6 +30,9 @@ public:
   // What a reader of the listing needs beside its words (see TCompileResult).
   bool AssumesDiameters() const { return FAssumeDiameters; }
   const std::vector<TToolDistance>& ToolDistances() const { return FToolDistances; }
+  // What the check tells of items that were written: feed moves that met
+  // no material, each naming its item.
+  const std::vector<String>& Notices() const { return FNotices; }
 
 private:
   // ---- the frame -------------------------------------------------------
@@ -88,6 +91,8 @@ private:
   void EmitMove(const String& moveTemplate, const oMyPoint* from);
   void CheckMoveValues(const PosMacro& macro, const String& moveTemplate);
   void BuildLayerCopies(const oLCObjects& layers);
+  // Gives the check the layers the program's runs follow, item by item.
+  void TellTheCheckTheRuns(const oITMItems& items);
   // Layer n (1..10) of the copies; a number outside or an empty layer fails.
   const oLCObject& UsableLayer(Integer n, const String& variable);
   // Counts expanded lines; more than cMaxGeneratedLines fails.
@@ -275,6 +280,7 @@ private:
   std::unique_ptr<TListingCheck> FCheck;
   bool FAssumeDiameters = false;
   std::vector<TToolDistance> FToolDistances;
+  std::vector<String> FNotices;
   String FCurrentMacro;             // the definition file's macro being expanded
   const oITMItem* FCurrentItem = nullptr;   // its program item; none in start and end code
   String FCurrentPart;              // "Start code" or "End code" outside the items

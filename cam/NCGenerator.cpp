@@ -229,6 +229,8 @@ TCompileResult CompileProgram(TStrings& output, const oLCObjects& layers, const 
   TCompileResult result = generator.Compile(layers, drawingPath, programNumber, referencePoint, mode);
   result.AssumeDiameters = generator.AssumesDiameters();
   result.ToolDistances = generator.ToolDistances();
+  // What the check told of the items of a program written whole.
+  if (result.Complete) result.Warnings.insert(result.Warnings.end(), generator.Notices().begin(), generator.Notices().end());
   const std::vector<String> kept = UnconvertedParameters(CamData.UserProgram);
   if (!kept.empty()) {
     String text = u"Not converted to " + String(mode.Inch ? u"inches" : u"millimetres") +
@@ -1319,6 +1321,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     }
     if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
     FCheck = std::make_unique<TListingCheck>(mode, partLayers);
+    TellTheCheckTheRuns(items);
     CheckListing(false, 0);
     ShowProgress();
 
@@ -1336,6 +1339,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         FCurrentItem = &item;
         return {false, Refusal(missing + item.Name)};
       }
+      FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
       LoadItemVariables(item.CL);
       // An empty parameter of that name must not take the drawing's mode away.
       PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
@@ -1406,6 +1410,8 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
         FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
       CheckListing(macro.mtype != 0, firstLine,
                    macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
+      const String notice = FCheck->ItemNotice();
+      if (!notice.empty()) FNotices.push_back(Refusal(notice));
     }
 
     const Integer end = FindPosMacro(u"EndCode");
@@ -1442,6 +1448,37 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
   }
   return {true, String()};
+}
+
+void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
+  // The layers a run names are the layers it finishes; a selection walks
+  // its layer from Start to End only. A run of one tool over sampled
+  // layers (its line writes no A word: the post's roughing and facing
+  // passes) computes its own level above the outline it samples and
+  // finishes none: a later pass may find nothing left to cut.
+  constexpr double whole = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const oITMItem& item = items[i];
+    const Integer m = FindPosMacro(item.Name);
+    if (m < 0 || CamData.Macros[m].mtype == 0) continue;
+    const PosMacro& macro = CamData.Macros[m];
+    if (macro.oci && !macro.TwoTools) continue;
+    const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+    double from = -whole, to = whole;
+    for (const oCLine& p : item.CL) {
+      if (!selection || p.IsEmpty) continue;
+      const String name = UpperCase(p.Name);
+      if (name == u"START") from = double(p.Value);
+      if (name == u"END") to = double(p.Value);
+    }
+    for (const oCLine& p : item.CL) {
+      const String name = UpperCase(p.Name);
+      if (p.IsEmpty || (name != u"LAYER" && name != u"LAYERX" && name != u"LAYERA")) continue;
+      const Integer n = LayerNumberOf(p.Value);
+      if (n < 1 || n > static_cast<Integer>(FLayers.size())) continue;
+      FCheck->AddRun(i, FLayers[static_cast<size_t>(n - 1)], n, from, to, Trim(item.Caption));
+    }
+  }
 }
 
 void TNCGenerator::ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems) {

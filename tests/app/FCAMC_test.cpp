@@ -108,7 +108,7 @@ struct CamCentreTest : ::testing::Test {
   // The shaft roughed down to its outline (layer 2) before a finishing run:
   // passes of 4.5 mm from the bar, so that no feed takes more than the
   // post's depth of cut.
-  static constexpr int kRoughingPasses = 4;
+  static constexpr int kRoughingPasses = 3;
   void AddRoughing() {
     const double unit = host.setup.Inch ? 25.4 : 1;
     for (int k = 1; k <= kRoughingPasses; ++k) {
@@ -493,7 +493,7 @@ TEST_F(CamCentreTest, TheChuckAndTheTailstockChosenAreInTheWay) {
 
 TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   BuildProgram();
-  Add(u"Roughing pass");  // a run that lets window messages through
+  Add(u"Roughing pass");  // a run that lets window messages through (and, after the finish, cuts nothing)
   int ticks = 0;
   bool sawBusy = false, closeRefused = false, pagerOff = false;
   Integer listingDuring = -1;
@@ -523,7 +523,13 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   EXPECT_TRUE(closeRefused);
   EXPECT_GT(listingDuring, 0) << "a nested compilation would have emptied the listing";
   EXPECT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
-  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
+  // The pass that cuts nothing is told above the listing.
+  const String told = u"Item " + IntToStr(kContourItem + 3) +
+                      u", Roughing pass: its feed moves meet no material: it cuts nothing where it stands; check its "
+                      u"positions and diameters against the stock";
+  ASSERT_EQ(f->LastResult.Warnings, std::vector<String>{told});
+  EXPECT_EQ(f->m->Items()->Strings(0), told);
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count() + 1);
   EXPECT_FALSE(f->Busy());
   EXPECT_TRUE(f->CompileButton->Enabled());
   EXPECT_TRUE(cam_pager::PagerControl(f->AdvOfficePager1)->Enabled());
@@ -534,7 +540,7 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   f->cncprogram->Clear();
   Word key = VK_F9;
   f->FormKeyDown(key, TShiftState{ssCtrl});
-  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count() + 1);
   EXPECT_EQ(Listing(), first);
   EXPECT_GT(ticks, 0);
 }

@@ -528,6 +528,160 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
     }
 }
 
+// A run may not cut below the layer a later run of the program finishes:
+// that run would find nothing there, and the part is cut to the wrong
+// size. A shaft with a Ø24 and a Ø30 seat (a disc with faces at Z12 and
+// Z15 in face turning) on layer 1, its roughing outline on layer 2 copied
+// from it 0.5 away, roughed in as many passes as reach it, then the
+// contour on layer 1. Copied outwards, it compiles. Copied inwards (a slip
+// of sign), the third pass turns the Ø30 seat to Ø29 and is refused,
+// naming itself, the later contour, the layer and where; before a contour
+// between limits over the Ø24 seat only it is the fifth, which turns that
+// seat to Ø23. A roughing pass finishes no layer: the first pass once more
+// after the contour is no fault of the contour (it is told as cutting
+// nothing). In both turning modes and both units, the heights in inches
+// the same millimetres.
+TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
+  for (const double shift : {0.5, -0.5})
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(shift > 0 ? "copied outwards" : "copied inwards") +
+                     (face ? ", face turning" : ", longitudinal") + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const double unit = inch ? 25.4 : 1;
+        auto shaft = [&](double d) {
+          return oLCObject{Line(0, 25 / unit, 0, (12 + d) / unit), Line(0, (12 + d) / unit, 40, (12 + d) / unit),
+                           Line(40, (12 + d) / unit, 40, (15 + d) / unit), Line(40, (15 + d) / unit, 100, (15 + d) / unit),
+                           Line(100, (15 + d) / unit, 105, 25 / unit)};
+        };
+        // As many passes as reach the outline: four, or five for the one
+        // copied inwards.
+        std::vector<oITMItem> program;
+        for (int k = 1; k <= (shift > 0 ? 4 : 5); ++k)
+          program.push_back(face ? FromCatalogue(u"Facing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockZ", 20 / unit},
+                                                                  {u"Pass", k}, {u"Depth", 2 / unit}})
+                                 : FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 40 / unit},
+                                                                    {u"Pass", k}, {u"Depth", 2 / unit}}));
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        const oWHCad stock = face ? oWHCad{100, 20 / unit} : oWHCad{100, 40 / unit};
+        const Generated g = Generate(program, Layers(shaft(0), shaft(shift)), u"/parts/p.dw1", u"1", {},
+                                     oMyPoint{130, 30 / unit}, {inch, face, stock});
+        if (shift < 0) {
+          ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+          const std::string text = ToUtf8(g.Result.ErrorText);
+          const std::string pass = face ? "Facing pass" : "Roughing pass";
+          EXPECT_EQ(text.rfind("Item 3, " + pass + ": a feed move cuts " + (inch ? "0.0197 in" : "0.5000 mm") +
+                                   " below layer 1 at Z", 0), 0u) << text;
+          EXPECT_NE(text.find("which item 6, Contour left to right, finishes later"), std::string::npos) << text;
+          EXPECT_EQ(g.Lines.back(), u"Compilation error - " + g.Result.ErrorText);
+          // Where: on the Ø30 seat, or the face at Z15.
+          const std::string at = face ? (inch ? "Z0.5709" : "Z14.5000") : (inch ? "X1.1417" : "X29.0000");
+          EXPECT_NE(text.find(at), std::string::npos) << text;
+          // A later contour between limits finishes its layer there only:
+          // over the Ø24 seat (the face at Z12) it is the fifth pass that
+          // cuts below it.
+          std::vector<oITMItem> limited = program;
+          limited.back() = FromCatalogue(u"Contour between Z limits", {{u"Layer", 1}, {u"Start", 0}, {u"End", 40}});
+          const Generated l = Generate(limited, Layers(shaft(0), shaft(shift)), u"/parts/p.dw1", u"1", {},
+                                       oMyPoint{130, 30 / unit}, {inch, face, stock});
+          ASSERT_FALSE(l.Result.Complete) << Listing(l.Lines);
+          const std::string seat = ToUtf8(l.Result.ErrorText);
+          EXPECT_EQ(seat.rfind("Item 5, " + pass + ": a feed move cuts", 0), 0u) << seat;
+          EXPECT_NE(seat.find("which item 6, Contour between Z limits, finishes later"), std::string::npos) << seat;
+          const std::string on = face ? (inch ? "Z0.4528" : "Z11.5000") : (inch ? "X0.9055" : "X23.0000");
+          EXPECT_NE(seat.find(on), std::string::npos) << seat;
+          continue;
+        }
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+        {
+          std::vector<oITMItem> after = program;
+          after.push_back(program.front());
+          const Generated late = Generate(after, Layers(shaft(0), shaft(shift)), u"/parts/p.dw1", u"1", {},
+                                          oMyPoint{130, 30 / unit}, {inch, face, stock});
+          EXPECT_TRUE(late.Result.Complete) << ToUtf8(late.Result.ErrorText);
+          ASSERT_EQ(late.Result.Warnings.size(), 1u);
+          EXPECT_EQ(ToUtf8(late.Result.Warnings[0]).rfind("Item 6, ", 0), 0u) << ToUtf8(late.Result.Warnings[0]);
+        }
+        const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
+        const machining::Program p = machining::ReadListing(g.Lines, start, face);
+        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
+                                      inch ? 5e-4 : 3e-4);
+      }
+}
+
+// An item whose feed moves meet no material at all is told beside the
+// listing, which compiles: the default thread (from Z505) on a part 120
+// long, a roughing pass from Ø46 over a Ø25 bar (a facing pass from Z30
+// over a disc 20 thick). A pass that cuts is not told. In both units, and
+// in face turning where the item serves it.
+TEST(ListingCheck, AnItemWhoseFeedsMeetNoMaterialIsTold) {
+  const struct {
+    const char* what;
+    bool face;
+    std::function<oITMItem(double unit)> item;
+    const char* told;   // the item's caption; empty: nothing told
+  } cases[] = {
+      {"the default thread", false,
+       [](double unit) {
+         return FromCatalogue(u"Thread", {{u"ThZ1", 505 / unit}, {u"ThZ2", 480 / unit}, {u"ThD", 50 / unit}});
+       },
+       "Item 1, Thread: "},
+      {"a roughing from Ã" "46", false,
+       [](double unit) {
+         return FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 46 / unit}, {u"Pass", 1},
+                                                 {u"Depth", 2 / unit}});
+       },
+       "Item 1, Roughing pass: "},
+      {"a roughing from the bar's Ã" "25", false,
+       [](double unit) {
+         return FromCatalogue(u"Roughing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockD", 25 / unit}, {u"Pass", 1},
+                                                 {u"Depth", 2 / unit}});
+       },
+       ""},
+      {"a facing from Z30", true,
+       [](double unit) {
+         return FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 30 / unit}, {u"Pass", 1},
+                                               {u"Depth", 2 / unit}});
+       },
+       "Item 1, Facing pass: "},
+      {"a facing from the disc's face", true,
+       [](double unit) {
+         return FromCatalogue(u"Facing pass", {{u"LayerX", 1}, {u"LayerA", 1}, {u"StockZ", 20 / unit}, {u"Pass", 1},
+                                               {u"Depth", 2 / unit}});
+       },
+       ""},
+  };
+  for (const auto& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double unit = inch ? 25.4 : 1;
+      // The bar Ø25 x 120 (the disc of radius 120, 20 thick), the part
+      // inside it.
+      const oWHCad stock = c.face ? oWHCad{120 / unit, 20 / unit} : oWHCad{120 / unit, 25 / unit};
+      const oLCObject part = Scaled({Line(0, 30, 0, 10), Line(0, 10, 120, 10), Line(120, 10, 125, 30)}, 1 / unit);
+      const Generated g = Generate({c.item(unit)}, Layers(part), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{560 / unit, 40 / unit}, {inch, c.face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      if (!*c.told) {
+        EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+      } else {
+        ASSERT_EQ(g.Result.Warnings.size(), 1u);
+        EXPECT_EQ(ToUtf8(g.Result.Warnings[0]), std::string(c.told) +
+                      "its feed moves meet no material: it cuts nothing where it stands; check its positions and "
+                      "diameters against the stock");
+      }
+      const ZX start = c.face ? ZX{40 / unit, 560 / unit} : ZX{560 / unit, 40 / unit};
+      const machining::Program p = machining::ReadListing(g.Lines, start, c.face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      interpreter::ExpectTheSameCut(g.Lines, p,
+                                    machining::Stock(c.face, 0, 120 / unit, (c.face ? 20 : 12.5) / unit, 0.01 / unit),
+                                    start, c.face, inch ? 5e-4 : 3e-4);
+    }
+}
+
 // A threading pass meets no material above the thread's crest, whatever
 // guard its macro has: the G76 of a thread at crest radius 15 (drive line
 // 16) from Z120 to Z0 is refused on the bar of radius 20, and compiles
@@ -562,15 +716,39 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialAboveTheCrest) {
 // the way) and in face turning (a thread along Z on the disc: what stands
 // past the crest radius between the pass's Z ends). The bar of radius 20
 // (Z0..100) and the disc of radius 100 (up to Z20), the run on layer 1
-// turning them down to 15; the crest 1 from the drive line.
+// turning them down to 15; the crest 1 from the drive line. Material past
+// the crest away from the thread's ends is refused too, where the passes
+// and the cycle's rapid moves meet none of it: a collar left in a bore
+// (drilled, bored to 4.5 and to 6 beside the collar at Z90 to Z95), the
+// disc's rim left standing beyond the face turned down, a pin left on the
+// disc's axis.
 TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurning) {
   struct Case {
     const char* what;
     bool face, inside, turned;
     double z1, z2, drive;
     bool refused;
+    std::vector<Step> shape = {};   // moves that shape the stock first
   };
   const Case cases[] = {
+      {"inside, a collar left in the bore", false, true, false, 120, 70, 4, true,
+       {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
+        {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
+        {u"Cut", 85, 6, u"Shape"}, {u"Cut", 85, 4.5, u"Shape"}, {u"Rapid", 120, 4.5, u"Shape"},
+        {u"Rapid", 120, 6, u"Shape"}, {u"Cut", 90, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
+      {"inside, the bore without a collar", false, true, false, 120, 70, 4, false,
+       {{u"Rapid", 120, 0, u"Shape"}, {u"Cut", 50, 0, u"Shape"}, {u"Rapid", 120, 0, u"Shape"},
+        {u"Rapid", 120, 4.5, u"Shape"}, {u"Cut", 60, 4.5, u"Shape"}, {u"Cut", 60, 6, u"Shape"},
+        {u"Cut", 100, 6, u"Shape"}, {u"Rapid", 120, 6, u"Shape"}}},
+      {"outside, the disc's rim left standing", true, false, false, 30, 16, 60, true,
+       {{u"Rapid", 30, 80, u"Shape"}, {u"Cut", 15, 80, u"Shape"}, {u"Cut", 15, 0, u"Shape"},
+        {u"Rapid", 30, 0, u"Shape"}}},
+      {"inside, a pin left on the disc's axis", true, true, false, 30, 16, 4, true,
+       {{u"Rapid", 30, 80, u"Shape"}, {u"Cut", 15, 80, u"Shape"}, {u"Cut", 15, 3, u"Shape"},
+        {u"Cut", 20, 3, u"Shape"}, {u"Rapid", 30, 3, u"Shape"}}},
+      {"inside, the disc's face turned down to the axis", true, true, false, 30, 16, 4, false,
+       {{u"Rapid", 30, 80, u"Shape"}, {u"Cut", 15, 80, u"Shape"}, {u"Cut", 15, 0, u"Shape"},
+        {u"Rapid", 30, 0, u"Shape"}}},
       {"inside, in the solid bar", false, true, false, 120, 0, 4, true},
       {"inside, beyond the bar's end", false, true, false, 130, 101, 4, false},
       {"outside, on the bar", false, false, false, 120, 0, 16, true},
@@ -587,6 +765,7 @@ TEST(ListingCheck, AThreadingPassMeetsNoMaterialPastTheCrestInsideOrInFaceTurnin
       const double unit = inch ? 25.4 : 1;
       std::vector<oITMItem> program;
       if (c.turned) program.push_back(Item(u"Follow RUN", {{u"Layer", 1, true}}));
+      for (const Step& s : c.shape) program.push_back(Item(s.macro, {{u"PosZ", s.z / unit}, {u"PosX", s.x / unit}}));
       oITMItem thread = Item(u"ThreadAt", {{u"PosZ", c.z1 / unit}, {u"PosX", c.drive / unit}, {u"ThEnd", c.z2 / unit},
                                            {u"ThI", (c.inside ? 1 : -1) / unit}, {u"ThJ", 0.2 / unit},
                                            {u"ThK", 0.92 / unit}});
@@ -633,6 +812,60 @@ TEST(ListingCheck, SpindleWordsMoveNothingAndPlacesTheControlKeepsAreRefused) {
               << ToUtf8(g.Result.ErrorText);
         }
       }
+}
+
+// M codes move nothing only where the check knows them: stops and ends,
+// the spindle, the tool change and the coolant compile; a subprogram's
+// call or return, a jump and codes of a machine's own are refused as an
+// unknown G code is, naming the line. A post writing the nose-radius
+// compensation is told that the check does not model it. The reader
+// refuses the same lines on its own. In both turning modes and both units.
+TEST(ListingCheck, OnlyTheMCodesTheCheckKnowsPassAndCompensationIsNotModelled) {
+  const char* const cannot = "cannot be read as the control reads it";
+  const char* const compensation = "radius compensation (G41 or G42), which the check does not model";
+  const struct {
+    const char* line;
+    const char* refused;   // what the refusal says; empty: compiles
+  } cases[] = {
+      {"M00", ""},
+      {"M01", ""},
+      {"M03 S500", ""},
+      {"M04 S500", ""},
+      {"M05", ""},
+      {"T2 M06", ""},
+      {"M07", ""},
+      {"M08", ""},
+      {"M09", ""},
+      {"M19", ""},
+      {"M98 P100", cannot},
+      {"M99", cannot},
+      {"M97 P20", cannot},
+      {"M13", cannot},
+      {"M100", cannot},
+      {"M3.5", cannot},
+      {"G41 D1", compensation},
+      {"G42", compensation},
+      {"G41.1 D0.4", compensation},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const machining::Program read =
+        machining::ReadListing({u"G18 G21 G90 G08", FromUtf8(c.line), u"G00 X20 Z30", u"M30"}, {100, 50});
+    EXPECT_EQ(read.unknown.empty(), !*c.refused);
+    EXPECT_EQ(read.compensation.empty(), c.refused != compensation);
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+        LoadPos(kPost + "BeginMacro\nWords\n" + c.line + "\nEnd\n");
+        const Generated g =
+            Compile({{u"Rapid", 120, 25, u"Clear"}, {u"Words", 0, 0, u"Words"}, {u"Rapid", 130, 30, u"Back"}}, face, inch);
+        ExpectOutcome(g, face, inch, *c.refused ? "Words" : "", c.refused);
+        if (*c.refused) {
+          EXPECT_NE(ToUtf8(g.Result.ErrorText).find(std::string("\"") + c.line + "\""), std::string::npos)
+              << ToUtf8(g.Result.ErrorText);
+        }
+      }
+  }
 }
 
 // A run's coordinates are rounded to the listing's last digit. A post that

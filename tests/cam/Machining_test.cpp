@@ -1757,17 +1757,33 @@ TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
 }
 
 // The same in either turning mode with a plain post: a run on "LayerX" 2
-// before a run on "Layer" 1 follows layer 2, and the run after it layer 1.
+// before a run on "Layer" 1 follows layer 2, and the run after it layer 1;
+// in the other order a run on "Layer" 1 follows layer 1, and the run
+// after it, which names only "LayerX" 2, layer 2, not the layer the item
+// before it named. The first run follows the higher layer.
 TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
+  const struct {
+    const char* what;
+    std::vector<oITMItem> program;
+    double layer1, layer2;
+    std::vector<double> heights;   // of the feeds across the middle, in order
+  } orders[] = {
+      {"LayerX 2, then Layer 1",
+       {Item(u"Follow RUN", {{u"LayerX", 2, true}}), Item(u"Follow RUN", {{u"Layer", 1, true}})}, 15, 17,
+       {17, 15}},
+      {"Layer 1, then LayerX 2",
+       {Item(u"Follow RUN", {{u"Layer", 1, true}}), Item(u"Follow RUN", {{u"LayerX", 2, true}})}, 17, 15,
+       {17, 15}},
+  };
+  for (const auto& order : orders)
   for (bool face : {false, true}) {
     for (bool inch : {false, true}) {
-      SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
+      SCOPED_TRACE(std::string(order.what) + (face ? ", face turning" : ", longitudinal") + (inch ? ", inches" : ""));
       LoadPos(kPlainPost);
-      std::vector<oITMItem> program = {Item(u"Follow RUN", {{u"LayerX", 2, true}}),
-                                       Item(u"Follow RUN", {{u"Layer", 1, true}})};
+      const std::vector<oITMItem>& program = order.program;
       const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
-      const Generated g = Generate(program, Layers(Flat(15), Flat(17)), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
-                                   {inch, face, stock});
+      const Generated g = Generate(program, Layers(Flat(order.layer1), Flat(order.layer2)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130, 30}, {inch, face, stock});
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start = face ? ZX{30, 130} : ZX{130, 30};
       const machining::Program p = machining::ReadListing(g.Lines, start, face);
@@ -1780,7 +1796,7 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
         const double u0 = face ? m.from.x : m.from.z, u1 = face ? m.to.x : m.to.z, h = face ? m.to.z : m.to.x;
         if (m.motion == 1 && std::min(u0, u1) < 50 && std::max(u0, u1) > 50) heights.push_back(h);
       }
-      EXPECT_EQ(heights, (std::vector<double>{17, 15})) << Listing(g.Lines);
+      EXPECT_EQ(heights, order.heights) << Listing(g.Lines);
     }
   }
 }
