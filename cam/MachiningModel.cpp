@@ -973,6 +973,34 @@ double Stock::Apply(const Move& m) {
 }
 
 double Stock::Apply(const Move& m, double tolerance, double& into) {
+  // The stock is a solid of revolution: in face turning, where each
+  // position is a radius, a move on the other side of the axis meets it
+  // as its mirror image does. A move across the axis is taken on both
+  // sides, each where its positions lie.
+  if (!FFace) return ApplySide(m, tolerance, into);
+  double lowest = std::min(m.from.x, m.to.x);
+  if (m.motion > 1) {
+    const ZX c = ArcCentre(m);
+    lowest = c.x - std::hypot(m.from.z - c.z, m.from.x - c.x);
+  }
+  if (!(lowest < 0)) return ApplySide(m, tolerance, into);
+  double worst = 0, across = 0, deepest = 0;
+  if (std::max(m.from.x, m.to.x) > 0 || m.motion > 1) {
+    worst = ApplySide(m, tolerance, deepest);
+    across = FAcross;
+  }
+  Move mirrored = m;
+  mirrored.from.x = -m.from.x;
+  mirrored.to.x = -m.to.x;
+  if (m.motion > 1) mirrored.motion = 5 - m.motion;
+  double other = 0;
+  worst = std::max(worst, ApplySide(mirrored, tolerance, other));
+  FAcross = std::max(FAcross, across);
+  into = std::max(deepest, other);
+  return worst;
+}
+
+double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   double worst = 0;
   into = 0;
   const bool rapid = m.motion == 0;

@@ -336,6 +336,8 @@ private:
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
+  // Apply on the side of the axis the stock's positions lie on.
+  double ApplySide(const Move& m, double tolerance, double& into);
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),

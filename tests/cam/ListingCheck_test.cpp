@@ -800,6 +800,37 @@ TEST(ListingCheck, ToolAKeepsOutOfTheChuck) {
     }
 }
 
+// The disc is a solid of revolution as the shaft is: a move beyond the
+// axis meets it as its mirror image does, a rapid as a feed.
+TEST(ListingCheck, TheDiscLiesOnBothSidesOfTheAxis) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      {"a rapid through the disc", {{u"Rapid", 30, 50, u"Front"}, {u"Rapid", 10, 50, u"Through"}}, "Through",
+       "rapid move runs 10.0000 mm deep"},
+      {"the same beyond the axis", {{u"Rapid", 30, -50, u"Front"}, {u"Rapid", 10, -50, u"Through"}}, "Through",
+       "rapid move runs 10.0000 mm deep"},
+      {"a rapid across the axis", {{u"Rapid", 15, 110, u"Beside"}, {u"Rapid", 15, -110, u"Across"}}, "Across",
+       "rapid move runs 5.0000 mm deep"},
+      // A feed beyond the axis takes what it takes on this side too.
+      {"back over a face cut beyond the axis",
+       {{u"Rapid", 30, -110, u"Front"}, {u"Rapid", 10, -110, u"Beside"}, {u"Cut", 10, 0, u"Face"},
+        {u"Rapid", 15, 0, u"Up"}, {u"Rapid", 15, 40, u"Over"}},
+       "", ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      std::string why = c.why;
+      if (inch) why = why.substr(0, why.find(" runs") + 5);
+      ExpectOutcome(Compile(c.steps, true, inch, 0, 15), true, inch, c.refused, why);
+    }
+}
+
 // A move meets a solid of revolution where it passes into it deeper than
 // the touch allowed: a line, an arc (where its chord would clear it), on
 // either side of the axis; one that runs along its outline or stops at it
