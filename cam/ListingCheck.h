@@ -46,8 +46,11 @@ public:
 
 private:
   // Applies moves in order; answers the first fault.
+  // The tool changes are those of `tools` before the line `upTo`, each
+  // judged where it comes among the moves.
   String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
-               Extended secondOffset, double tolerance, double digits);
+               Extended secondOffset, double tolerance, double digits,
+               const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   String DeeperThanAllowed(double depth) const;
   // Without a stock: only where tool A stands is kept.
   void FollowToolA(const machining::Program& read, Extended secondOffset);
@@ -68,6 +71,16 @@ private:
   // or a feed move of the first tool, or tool A.
   enum class Mover { Rapid, Feed, ToolA };
   String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
+  // Whether a feed move cuts the stock through, down to the axis or its
+  // bore, while the tailstock's centre holds the part's end: the refusal,
+  // or an empty text.
+  String PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const;
+  // Whether the line `tool` changes the tool closer to the material, the
+  // chuck or the tailstock than the post allows: the refusal, or an empty
+  // text.
+  String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
+  // What a fixture is called in a refusal.
+  String FixtureName(int kind) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
@@ -80,4 +93,15 @@ private:
     double Diameter = 0;                   // the bar's, in the listing's unit
   };
   std::vector<Fixture> FFixtures;
+  // The chuck and the centre the drawing shows, by name (empty: none given).
+  String FSpindleName, FTailstockName;
+  bool FCentre = false;                    // a tailstock holds the part's end
+  double FLength = 0;                      // the stock's, along the profile
+  // Where the chuck cannot hold the stock, why: the first read refuses it.
+  String FNotHeld;
+  // The post's tool-change clearance, in the listing's unit, and whether
+  // its tool change writes a T word without an M06 (the control changes
+  // the tool on the T word alone).
+  double FToolChangeClearance;
+  bool FToolChangeByT = false;
 };

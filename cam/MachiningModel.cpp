@@ -161,9 +161,11 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
         const int m = static_cast<int>(std::lround(v));
         if (m == 3 || m == 4) FSpindle = true;
         if (m == 5 || m == 30) FSpindle = false;
+        if (m == 6) w.m6 = true;
         break;
       }
-      case 'F': case 'S': case 'T': break;
+      case 'T': w.hasT = true; break;
+      case 'F': case 'S': break;
       default: return cRefused;
     }
   }
@@ -250,6 +252,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     }
   }
   ZX& target = w.target;
+  if (w.hasT) p.toolWords.push_back({index, FCur, w.m6});
   const bool hasMove = w.hasMove, hasC = w.hasC, hasA = w.hasA;
   double r = w.r, qWord = w.qWord;
   const double iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, hWord = w.hWord;
@@ -641,6 +644,11 @@ double Solid::Depth(const ZX& p) const {
   return depth;
 }
 
+double Solid::Clearance(const ZX& p) const {
+  if (Empty() || Inside(p, 0, FHalf) || Inside(p, FHalf, FEdges.size())) return 0;
+  return Distance(p, 0, FEdges.size());
+}
+
 bool Solid::Meets(const Move& m, double touch, ZX& where) const {
   if (Empty()) return false;
   const bool arc = m.motion > 1 && (m.from.z != m.to.z || m.from.x != m.to.x);
@@ -941,6 +949,30 @@ double Stock::Depth(double u, double h) const {
     depth = std::max(depth, d);
   });
   return depth;
+}
+
+double Stock::Clearance(const ZX& p, double within) const {
+  // Each position's material is a span of heights: in longitudinal turning
+  // radii from the bore (or the axis) to the top, on either side of the
+  // axis; in face turning Z up to the top, at a radius on either side.
+  const double u = FFace ? std::fabs(p.x) : p.z, h = FFace ? p.z : std::fabs(p.x);
+  double best = within;
+  const_cast<Stock*>(this)->ForSamples(u - within, u + within, [&](double at, double& top, double& inner, double&) {
+    if (top == kNone || (inner != kNone && inner >= top)) return;
+    double off = 0;
+    if (h > top) off = h - top;
+    else if (!FFace && inner != kNone && h < inner) off = inner - h;
+    best = std::min(best, std::hypot(u - at, off));
+  });
+  return best;
+}
+
+void Stock::Bounds(double u, double& top, double& inner) const {
+  top = inner = kNone;
+  const_cast<Stock*>(this)->ForSamples(u, u, [&](double, double& t, double& i, double&) {
+    top = t;
+    inner = i;
+  });
 }
 
 double Stock::PastRadius(double za, double zb, double radius, bool outward, double clear) const {

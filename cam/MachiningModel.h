@@ -82,6 +82,15 @@ struct Program {
   std::vector<std::string> cWhileTurning;
   // Feed moves per revolution while the spindle stood: they move nothing.
   std::vector<std::string> feedWithSpindleStopped;
+  // The lines with a T word: where the tool stood when the line came (the
+  // control changes the tool before it moves on), and whether the line
+  // also holds an M06.
+  struct ToolWord {
+    size_t index = 0;
+    ZX at;
+    bool m6 = false;
+  };
+  std::vector<ToolWord> toolWords;
 };
 
 // Reads a listing line by line, keeping the control's modal state between
@@ -128,6 +137,7 @@ private:
     bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
          hasK = false, hasD = false;
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
+    bool hasT = false, m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
     int cycle = 0;
   };
@@ -240,6 +250,8 @@ public:
   // solid; `where` receives the point where it enters. A move along the
   // outline touches it and no more.
   bool Meets(const Move& m, double touch, ZX& where) const;
+  // How far a point stands from the solid: 0 inside.
+  double Clearance(const ZX& p) const;
 
 private:
   struct Edge {
@@ -291,6 +303,13 @@ public:
   // turning a position counts where its material rises above `clear` past
   // the lower Z.
   double PastRadius(double za, double zb, double radius, bool outward, double clear) const;
+
+  // How far a point stands from the material (a radius on either side of
+  // the axis), as far as `within`: that where none lies nearer.
+  double Clearance(const ZX& p, double within) const;
+  // The material's bounds at a position: its top and the bore below it
+  // (kNone: none).
+  void Bounds(double u, double& top, double& inner) const;
 
   // The grid's positions and those given at the start, and their heights.
   const std::vector<double>& Positions() const { return FU; }

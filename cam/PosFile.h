@@ -27,6 +27,11 @@ struct oPOSSetup {
   // the drawing's unit: the compilation's check refuses a deeper one. 0
   // when the file states none: no bound.
   double MaxDepth = 0;
+  // How far from the material, the chuck and the tailstock the tool must
+  // stand where it is changed, in millimetres whatever the drawing's unit:
+  // the compilation's check refuses a tool change closer to them. A file
+  // that states none keeps this.
+  double ToolChangeClearance = 10;
 };
 
 using TPosLines = std::vector<String>;

@@ -54,6 +54,9 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"; none", [](auto& s) { return s.ThreadInfeed < 0; }},
       {"MaxDepth 2.5", [](auto& s) { return s.MaxDepth == 2.5; }},
       {"; no depth", [](auto& s) { return s.MaxDepth == 0; }},
+      {"ToolChangeClearance 25", [](auto& s) { return s.ToolChangeClearance == 25; }},
+      {"ToolChangeClearance 0", [](auto& s) { return s.ToolChangeClearance == 0; }},
+      {"; no clearance", [](auto& s) { return s.ToolChangeClearance == 10; }},
       {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
       {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
   };
@@ -185,6 +188,8 @@ TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
       {"ThreadInfeed x\r\n", u"Line 1:"},
       {"MaxDepth 0\r\n", u"Line 1: the maximum depth of cut must be a positive number"},
       {"Letter Q\r\nMaxDepth deep\r\n", u"Line 2:"},
+      {"ToolChangeClearance -1\r\n", u"Line 1: the tool-change clearance must be a number of 0 or more"},
+      {"Letter Q\r\nToolChangeClearance far\r\n", u"Line 2:"},
   };
   for (const auto& c : cases) {
     CamData = TCamData();
