@@ -19,7 +19,9 @@ constexpr double cMostPositions = 1000000;
 // decide where the material ends.
 constexpr double cTouch = 1e-7;
 
-String Number(double v) { return FloatToStrF(v, ffFixed, 15, 4); }
+// A value that rounds to nothing is written without a sign: a point found
+// a rounding error behind Z0 stands at Z0.0000, not Z-0.0000.
+String Number(double v) { return FloatToStrF(std::fabs(v) < 0.00005 ? 0.0 : v, ffFixed, 15, 4); }
 
 // The last digit the post writes a run's coordinates with (its fewest
 // decimals of EndX and EndZ; five where it declares neither): a move that

@@ -901,6 +901,42 @@ TEST(ListingCheck, TheJawsGripTheStock) {
     }
 }
 
+// The shipped post's "Rapid to point" behind the face of a Ø40 bar, at
+// X50 beside the jaws of chuck 250 (in the bore they are drawn with) and
+// at X110 over them: the first is refused, the second compiles.
+TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
+  for (bool inch : {false, true}) {
+    const double k = inch ? 1 / 25.4 : 1;
+    const oLCObject part = {Line(0, 21 * k, 0, 15 * k), Line(0, 15 * k, 100 * k, 15 * k),
+                            Line(100 * k, 15 * k, 105 * k, 21 * k)};
+    TDrawingMode mode{inch, false, oWHCad{100 * k, 40 * k}};
+    const Outlines chuck = Shipped(u"Three-jaw chuck 250", nullptr);
+    mode.Spindle = chuck.spindle;
+    mode.SpindleName = chuck.spindleName;
+    for (double x : {50.0, 110.0}) {
+      SCOPED_TRACE("X" + std::to_string(x) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const Generated g = Generate({FromCatalogue(u"Rapid to point", {{u"PosZ", -5 * k}, {u"PosX", x * k}})},
+                                   Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k}, mode);
+      if (x > 100) {
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const ZX start{130 * k, 30 * k};
+        interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start),
+                                      machining::Stock(false, 0, 100 * k, 20 * k, 0.01 * k), start, false,
+                                      inch ? 5e-4 : 3e-4);
+        continue;
+      }
+      EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      EXPECT_EQ(ToUtf8(g.Result.ErrorText)
+                    .rfind("Item 1, Rapid to point: a rapid move meets the chuck \"Three-jaw chuck 250\" at Z0.0000 X" +
+                               std::string(inch ? "1.9685" : "50.0000"),
+                           0),
+                0u)
+          << ToUtf8(g.Result.ErrorText);
+    }
+  }
+}
+
 // A part-off through to the axis (or a cut to the axis of a disc's face)
 // while a centre holds the part's end would leave the part hanging on the
 // centre: refused, naming the centre; a part-off that leaves a stub, or
