@@ -982,6 +982,45 @@ TEST(ListingCheck, NoPartOffThroughWhileACentreHoldsThePart) {
     }
 }
 
+// The shipped post's "Part off" to diameter 0 between the chuck and a
+// shipped centre is refused, naming the centre; one that leaves a pip of
+// Ø2 compiles.
+TEST(ListingCheck, TheShippedPartOffLeavesAPipBetweenCentres) {
+  for (const char16_t* centre : {u"Live centre MK4", u"Dead centre MK3"})
+    for (bool inch : {false, true}) {
+      const double k = inch ? 1 / 25.4 : 1;
+      const oLCObject part = {Line(0, 21 * k, 0, 15 * k), Line(0, 15 * k, 100 * k, 15 * k),
+                              Line(100 * k, 15 * k, 105 * k, 21 * k)};
+      TDrawingMode mode{inch, false, oWHCad{100 * k, 40 * k}};
+      const Outlines tailstock = Shipped(nullptr, centre);
+      mode.Tailstock = tailstock.tailstock;
+      mode.TailstockName = tailstock.tailstockName;
+      for (double pip : {0.0, 2.0}) {
+        SCOPED_TRACE(ToUtf8(centre) + ", Ø" + std::to_string(pip) + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const Generated g =
+            Generate({FromCatalogue(u"Part off", {{u"PtZ", 40 * k}, {u"PtD", pip * k}, {u"PtClearD", 60 * k}})},
+                     Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{150 * k, 60 * k}, mode);
+        if (pip > 0) {
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          const ZX start{150 * k, 60 * k};
+          interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start),
+                                        machining::Stock(false, 0, 100 * k, 20 * k, 0.01 * k), start, false,
+                                        inch ? 5e-4 : 3e-4);
+          continue;
+        }
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText)
+                      .rfind("Item 1, Part off: a feed move cuts the stock through at Z" +
+                                 std::string(inch ? "1.5748" : "40.0000") + " while the tailstock's centre \"" +
+                                 ToUtf8(centre) + "\" holds its end",
+                             0),
+                  0u)
+            << ToUtf8(g.Result.ErrorText);
+      }
+    }
+}
+
 // The tool is changed clear of the material, the chuck and the tailstock
 // by the post's clearance (10 mm where its file states none): a post of
 // one's own whose tool change writes no way home changes it where the
