@@ -31,7 +31,7 @@ struct oPOSSetup {
   // stand where it is changed, in millimetres whatever the drawing's unit:
   // the compilation's check refuses a tool change closer to them. A file
   // that states none keeps this.
-  double ToolChangeClearance = 10;
+  double ToolChangeClearance = 5;
 };
 
 using TPosLines = std::vector<String>;

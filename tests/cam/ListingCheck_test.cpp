@@ -1022,7 +1022,7 @@ TEST(ListingCheck, TheShippedPartOffLeavesAPipBetweenCentres) {
 }
 
 // The tool is changed clear of the material, the chuck and the tailstock
-// by the post's clearance (10 mm where its file states none): a post of
+// by the post's clearance (5 mm where its file states none): a post of
 // one's own whose tool change writes no way home changes it where the
 // listing left the tool. A tool change is a T word with M06, or, where
 // the post's tool change writes a T word without one, a T word.
@@ -1041,13 +1041,13 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
   const std::vector<Case> cases = {
       {"1 mm above the bar", false, withM6, {}, {{u"Rapid", 50, 21, u"Above"}, {u"ToolChange", 0, 0, u"Change"}},
        "Change", "the tool is changed at Z50.0000 X42.0000, 1.0000 mm from the material, closer than the "
-                 "post-processor's tool-change clearance of 10.0000 mm"},
+                 "post-processor's tool-change clearance of 5.0000 mm"},
       {"15 mm above the bar", false, withM6, {}, {{u"Rapid", 50, 35, u"Above"}, {u"ToolChange", 0, 0, u"Change"}}, "",
        ""},
-      {"beside the jaws", false, withM6, kChuck, {{u"Rapid", -5, 40, u"Over"}, {u"ToolChange", 0, 0, u"Change"}},
-       "Change", "5.0000 mm from the chuck"},
-      {"beside the centre", false, withM6, kCentre, {{u"Rapid", 130, 15, u"Over"}, {u"ToolChange", 0, 0, u"Change"}},
-       "Change", "5.0000 mm from the tailstock"},
+      {"beside the jaws", false, withM6, kChuck, {{u"Rapid", -5, 38, u"Over"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "3.0000 mm from the chuck"},
+      {"beside the centre", false, withM6, kCentre, {{u"Rapid", 130, 13, u"Over"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "3.0000 mm from the tailstock"},
       {"a T word alone of a post that changes with M06", false, withM6, {},
        {{u"Rapid", 50, 21, u"Above"}, {u"Preselect", 0, 0, u"Preselect"}}, "", ""},
       {"a post that changes on the T word", false, tAlone, {},
@@ -1062,10 +1062,10 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
        {{u"Rapid", 21, -50, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "1.0000 mm from the material"},
       {"15 mm in front of the disc", true, withM6, {}, {{u"Rapid", 35, 50, u"Front"}, {u"ToolChange", 0, 0, u"Change"}},
        "", ""},
-      {"beside the disc's jaws", true, withM6, kChuck, {{u"Rapid", -5, 115, u"Below"}, {u"ToolChange", 0, 0, u"Change"}},
-       "Change", "5.0000 mm from the chuck"},
+      {"beside the disc's jaws", true, withM6, kChuck, {{u"Rapid", -5, 113, u"Below"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "3.0000 mm from the chuck"},
       {"beside the centre on the disc", true, withM6, kCentre,
-       {{u"Rapid", 50, 15, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "5.0000 mm from the tailstock"},
+       {{u"Rapid", 50, 13, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "3.0000 mm from the tailstock"},
   };
   for (const Case& c : cases)
     for (bool inch : {false, true}) {

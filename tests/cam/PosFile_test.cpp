@@ -56,7 +56,7 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"; no depth", [](auto& s) { return s.MaxDepth == 0; }},
       {"ToolChangeClearance 25", [](auto& s) { return s.ToolChangeClearance == 25; }},
       {"ToolChangeClearance 0", [](auto& s) { return s.ToolChangeClearance == 0; }},
-      {"; no clearance", [](auto& s) { return s.ToolChangeClearance == 10; }},
+      {"; no clearance", [](auto& s) { return s.ToolChangeClearance == 5; }},
       {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
       {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
   };

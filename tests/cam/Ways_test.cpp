@@ -381,7 +381,7 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
                            (face ? " or outside diameter " + Shown(100 * k) : " or beyond Z" + Shown(101 * k))});
       // Approach points below the top beside the stock, and a reference
       // point below it beyond the end: no level clears the stock.
-      Drawing low = Bar(face, inch, face ? 19 : 112, face ? 70 : 12);
+      Drawing low = Bar(face, inch, face ? 19 : 110, face ? 70 : 12);
       for (oLCObject& layer : low.layers) {
         layer.front().StartPoint = face ? oMyPoint{0, 21 * k} : oMyPoint{-5 * k, 18 * k};
         layer.back().EndPoint = face ? oMyPoint{55 * k, 19 * k} : oMyPoint{106 * k, 18 * k};
@@ -391,7 +391,7 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
                          "runs through the stock or the part: move the reference point " + clear});
         // Tool A 40 mm behind tool X, which comes at the reference point's
         // diameter from beyond the end: tool A would run through the bar.
-        cases.push_back({"tool A's way through the bar", Bar(false, inch, 112, 12),
+        cases.push_back({"tool A's way through the bar", Bar(false, inch, 110, 12),
                          {FromCatalogue(u"Two tools, A leading",
                                         {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", -40 * k}})},
                          "to the first step of tool X at Z" + Shown(146 * k) +
