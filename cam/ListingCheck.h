@@ -11,7 +11,11 @@
 // (or not at all), and a move along the profile before tool A has been
 // placed in a two-tool run refuse the listing, naming the item. Neither
 // tool may enter the chuck or the tailstock the drawing shows, nor, without
-// a chuck, the bar left of the stock, where it runs on into the spindle. What the
+// a chuck, the bar left of the stock, where it runs on into the spindle. The
+// chuck's jaws stand where they grip the stock; a collet holds no stock as
+// thick as its face. While a centre holds the part's end no cut goes
+// through to the axis, and the tool is changed no closer to the material,
+// the chuck or the tailstock than the post's clearance. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <memory>
