@@ -1067,6 +1067,8 @@ void TFCAMC::CompileButtonClick() {
   if (const TDrawSetup* drawing = w->DC->Setup ? w->DC->Setup : Setup) {
     mode.Spindle = drawing->Spindle.Vertices;
     mode.Tailstock = drawing->Tailstock.Vertices;
+    mode.SpindleName = drawing->Spindle.Name;
+    mode.TailstockName = drawing->Tailstock.Name;
   }
   bool internalFault = false;
   try {

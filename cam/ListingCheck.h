@@ -11,10 +11,13 @@
 // (or not at all), and a move along the profile before tool A has been
 // placed in a two-tool run refuse the listing, naming the item. Neither
 // tool may enter the chuck or the tailstock the drawing shows, nor, without
-// a chuck, the bar left of the stock, where it runs on into the spindle. A
-// run may not cut into material below what a later run of the program
-// finishes; an item whose feed moves meet no material at all is told, not
-// refused. What the
+// a chuck, the bar left of the stock, where it runs on into the spindle. The
+// chuck's jaws stand where they grip the stock; a collet holds no stock as
+// thick as its face. While a centre holds the part's end no cut goes
+// through to the axis, and the tool is changed no closer to the material,
+// the chuck or the tailstock than the post's clearance. A run may not cut
+// into material below what a later run of the program finishes; an item
+// whose feed moves meet no material at all is told, not refused. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <limits>
@@ -95,8 +98,11 @@ public:
 
 private:
   // Applies moves in order; answers the first fault.
+  // The tool changes are those of `tools` before the line `upTo`, each
+  // judged where it comes among the moves.
   String Check(const TStrings& output, const machining::Move* first, const machining::Move* last, bool run,
-               Extended secondOffset, double tolerance, double digits);
+               Extended secondOffset, double tolerance, double digits,
+               const std::vector<machining::Program::ToolWord>& tools, size_t upTo);
   String DeeperThanAllowed(double depth) const;
   // What to change about a feed deeper than the bound (its last plunge,
   // or its deepest layer across its path); `depth` becomes the depth the
@@ -124,6 +130,16 @@ private:
   // or a feed move of the first tool, or tool A.
   enum class Mover { Rapid, Feed, ToolA };
   String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
+  // Whether a feed move cuts the stock through, down to the axis or its
+  // bore, while the tailstock's centre holds the part's end: the refusal,
+  // or an empty text.
+  String PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const;
+  // Whether the line `tool` changes the tool closer to the material, the
+  // chuck or the tailstock than the post allows: the refusal, or an empty
+  // text.
+  String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
+  // What a fixture is called in a refusal.
+  String FixtureName(int kind) const;
   machining::Move FToolAMove;              // tool A's move beside the first tool's
   machining::Part FPart;
   std::unique_ptr<machining::Stock> FStock;
@@ -151,4 +167,15 @@ private:
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.
   String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
+  // The chuck and the centre the drawing shows, by name (empty: none given).
+  String FSpindleName, FTailstockName;
+  bool FCentre = false;                    // a tailstock holds the part's end
+  double FLength = 0;                      // the stock's, along the profile
+  // Where the chuck cannot hold the stock, why: the first read refuses it.
+  String FNotHeld;
+  // The post's tool-change clearance, in the listing's unit, and whether
+  // its tool change writes a T word without an M06 (the control changes
+  // the tool on the T word alone).
+  double FToolChangeClearance;
+  bool FToolChangeByT = false;
 };

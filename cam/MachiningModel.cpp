@@ -174,6 +174,7 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
         // elsewhere: the reading cannot say where.
         const int m = static_cast<int>(std::lround(v));
         if (std::fabs(v - m) > 1e-9) return cRefused;
+        if (m == 6) w.m6 = true;
         switch (m) {
           case 3: case 4: FSpindle = true; break;
           case 2: case 5: case 19: case 30: FSpindle = false; break;
@@ -182,7 +183,8 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
         }
         break;
       }
-      case 'F': case 'S': case 'T': break;
+      case 'T': w.hasT = true; break;
+      case 'F': case 'S': break;
       default: return cRefused;
     }
   }
@@ -270,6 +272,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     }
   }
   ZX& target = w.target;
+  if (w.hasT) p.toolWords.push_back({index, FCur, w.m6});
   const bool hasMove = w.hasMove, hasC = w.hasC, hasA = w.hasA;
   double r = w.r, qWord = w.qWord;
   const double iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, hWord = w.hWord;
@@ -712,6 +715,11 @@ double Solid::Highest(double lo, double hi, bool face) const {
   return top;
 }
 
+double Solid::Clearance(const ZX& p) const {
+  if (Empty() || Inside(p, 0, FHalf) || Inside(p, FHalf, FEdges.size())) return 0;
+  return Distance(p, 0, FEdges.size());
+}
+
 bool Solid::Meets(const Move& m, double touch, ZX& where) const {
   if (Empty()) return false;
   const bool arc = m.motion > 1 && (m.from.z != m.to.z || m.from.x != m.to.x);
@@ -1014,6 +1022,30 @@ double Stock::Depth(double u, double h) const {
   return depth;
 }
 
+double Stock::Clearance(const ZX& p, double within) const {
+  // Each position's material is a span of heights: in longitudinal turning
+  // radii from the bore (or the axis) to the top, on either side of the
+  // axis; in face turning Z up to the top, at a radius on either side.
+  const double u = FFace ? std::fabs(p.x) : p.z, h = FFace ? p.z : std::fabs(p.x);
+  double best = within;
+  const_cast<Stock*>(this)->ForSamples(u - within, u + within, [&](double at, double& top, double& inner, double&) {
+    if (top == kNone || (inner != kNone && inner >= top)) return;
+    double off = 0;
+    if (h > top) off = h - top;
+    else if (!FFace && inner != kNone && h < inner) off = inner - h;
+    best = std::min(best, std::hypot(u - at, off));
+  });
+  return best;
+}
+
+void Stock::Bounds(double u, double& top, double& inner) const {
+  top = inner = kNone;
+  const_cast<Stock*>(this)->ForSamples(u, u, [&](double, double& t, double& i, double&) {
+    top = t;
+    inner = i;
+  });
+}
+
 double Stock::PastRadius(double za, double zb, double radius, bool outward, double clear) const {
   double worst = 0;
   Stock& self = const_cast<Stock&>(*this);
@@ -1128,6 +1160,34 @@ double Stock::Apply(const Move& m) {
 }
 
 double Stock::Apply(const Move& m, double tolerance, double& into) {
+  // The stock is a solid of revolution: in face turning, where each
+  // position is a radius, a move on the other side of the axis meets it
+  // as its mirror image does. A move across the axis is taken on both
+  // sides, each where its positions lie.
+  if (!FFace) return ApplySide(m, tolerance, into);
+  double lowest = std::min(m.from.x, m.to.x);
+  if (m.motion > 1) {
+    const ZX c = ArcCentre(m);
+    lowest = c.x - std::hypot(m.from.z - c.z, m.from.x - c.x);
+  }
+  if (!(lowest < 0)) return ApplySide(m, tolerance, into);
+  double worst = 0, across = 0, deepest = 0;
+  if (std::max(m.from.x, m.to.x) > 0 || m.motion > 1) {
+    worst = ApplySide(m, tolerance, deepest);
+    across = FAcross;
+  }
+  Move mirrored = m;
+  mirrored.from.x = -m.from.x;
+  mirrored.to.x = -m.to.x;
+  if (m.motion > 1) mirrored.motion = 5 - m.motion;
+  double other = 0;
+  worst = std::max(worst, ApplySide(mirrored, tolerance, other));
+  FAcross = std::max(FAcross, across);
+  into = std::max(deepest, other);
+  return worst;
+}
+
+double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   double worst = 0;
   into = 0;
   const bool rapid = m.motion == 0;

@@ -85,6 +85,15 @@ struct Program {
   std::vector<std::string> cWhileTurning;
   // Feed moves per revolution while the spindle stood: they move nothing.
   std::vector<std::string> feedWithSpindleStopped;
+  // The lines with a T word: where the tool stood when the line came (the
+  // control changes the tool before it moves on), and whether the line
+  // also holds an M06.
+  struct ToolWord {
+    size_t index = 0;
+    ZX at;
+    bool m6 = false;
+  };
+  std::vector<ToolWord> toolWords;
 };
 
 // Reads a listing line by line, keeping the control's modal state between
@@ -131,6 +140,7 @@ private:
     bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
          hasK = false, hasD = false;
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
+    bool hasT = false, m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
     bool compensation = false;   // G41 or G42: the tool leaves the listed path
     int cycle = 0;
@@ -252,6 +262,8 @@ public:
   // it: its largest radius over those Z, or in face turning (`face`) its
   // largest Z over those radii; kNone where it spans none of them.
   double Highest(double lo, double hi, bool face) const;
+  // How far a point stands from the solid: 0 inside.
+  double Clearance(const ZX& p) const;
 
 private:
   struct Edge {
@@ -332,6 +344,13 @@ public:
   // the lower Z.
   double PastRadius(double za, double zb, double radius, bool outward, double clear) const;
 
+  // How far a point stands from the material (a radius on either side of
+  // the axis), as far as `within`: that where none lies nearer.
+  double Clearance(const ZX& p, double within) const;
+  // The material's bounds at a position: its top and the bore below it
+  // (kNone: none).
+  void Bounds(double u, double& top, double& inner) const;
+
   // The grid's positions and those given at the start, and their heights.
   const std::vector<double>& Positions() const { return FU; }
   double Top(size_t k) const { return FTop[k]; }
@@ -376,6 +395,8 @@ private:
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
+  // Apply on the side of the axis the stock's positions lie on.
+  double ApplySide(const Move& m, double tolerance, double& into);
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FFaceTouch = 0;

@@ -341,6 +341,7 @@ void TNCGenerator::TrackToolPosition() {
   FBodyMoves.elsewhere.clear();
   FBodyMoves.cWhileTurning.clear();
   FBodyMoves.feedWithSpindleStopped.clear();
+  FBodyMoves.toolWords.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
 }
 

@@ -83,6 +83,9 @@ struct TDrawingMode {
   // them. Without a chuck the bar goes on into the spindle left of the
   // stock at the stock's radius; without a tailstock the right is free.
   std::vector<TPoint> Spindle, Tailstock;
+  // Their names, as the preferences list them (empty: none given), for the
+  // refusals that name them.
+  String SpindleName, TailstockName;
 };
 
 // Generates the NC program for the module's user program into `output`

@@ -337,6 +337,15 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
                           FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more in \"%s\"",
                                           {ShownInput(line)}));
     s.FixtureClearance = clearance;
+  } else if (SameText(key, u"TOOLCHANGECLEARANCE")) {
+    const String value = SecondWord(line);
+    const double clearance = IsPlainNumber(value) ? TextToFloat(value) : -1;
+    // 0 lets the tool be changed anywhere it does not touch them.
+    if (!std::isfinite(clearance) || clearance < 0)
+      throw ECamFileError(LinePrefix(lineNo) +
+                          FormatMessageOr(410, u"the tool-change clearance must be a number of 0 or more in \"%s\"",
+                                 {ShownInput(line)}));
+    s.ToolChangeClearance = clearance;
   } else {
     return false;
   }

@@ -32,6 +32,11 @@ struct oPOSSetup {
   // trailing edge and the holder stand beside the tip. 1 mm where the file
   // states none.
   double FixtureClearance = 1;
+  // How far from the material, the chuck and the tailstock the tool must
+  // stand where it is changed, in millimetres whatever the drawing's unit:
+  // the compilation's check refuses a tool change closer to them. A file
+  // that states none keeps this.
+  double ToolChangeClearance = 5;
 };
 
 using TPosLines = std::vector<String>;

@@ -16,6 +16,7 @@
 #include "core/Language.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
+#include "drawing/Outlines.h"
 
 using namespace nc_test;
 using machining::Move;
@@ -67,7 +68,9 @@ struct Step {
 // The chuck and the tailstock the drawing shows (whole millimetres, both
 // halves; none: empty).
 struct Outlines {
+  Outlines(std::vector<TPoint> s = {}, std::vector<TPoint> t = {}) : spindle(std::move(s)), tailstock(std::move(t)) {}
   std::vector<TPoint> spindle, tailstock;
+  String spindleName, tailstockName;   // as the preferences list them
 };
 
 Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double offset = 0, double layer1 = 15,
@@ -86,6 +89,8 @@ Generated Compile(const std::vector<Step>& steps, bool face, bool inch, double o
   TDrawingMode mode{inch, face, stock};
   mode.Spindle = outlines.spindle;
   mode.Tailstock = outlines.tailstock;
+  mode.SpindleName = outlines.spindleName;
+  mode.TailstockName = outlines.tailstockName;
   return Generate(program, Layers(Flat(layer1 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {}, oMyPoint{130 / unit, 30 / unit},
                   mode);
 }
@@ -975,9 +980,14 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
        "rapid move meets the chuck"},
       {"into the jaws", false, kChuck, {{u"Rapid", -5, 30, u"Jaws"}}, "Jaws", "rapid move meets the chuck at Z0.0000 X60.0000"},
       {"over the jaws", false, kChuck, {{u"Rapid", -5, 40, u"Over"}}, "", ""},
-      // The chuck's bore holds the bar: it is there whether a chuck is drawn or not.
-      {"into the bar inside the chuck's bore", false, kChuck,
-       {{u"Rapid", 0, 24, u"Face"}, {u"Rapid", -5, 24, u"Bore"}, {u"Cut", -5, 15, u"Down"}}, "Down",
+      // The jaws close on the bar: between it and the bore they are drawn
+      // with there is no room.
+      {"into the jaws closed on the bar", false, kChuck,
+       {{u"Rapid", 0, 24, u"Face"}, {u"Rapid", -5, 24, u"Bore"}}, "Bore",
+       "rapid move meets the chuck at Z0.0000 X48.0000"},
+      // Without a chuck the bar is there all the same.
+      {"into the bar held in the spindle", false, {},
+       {{u"Rapid", 0, 24, u"Face"}, {u"Rapid", -5, 24, u"Left"}, {u"Cut", -5, 15, u"Down"}}, "Down",
        "feed move meets the bar held in the spindle at Z-5.0000 X40.0000"},
       {"beside the shaft's end without a tailstock", false, {}, {{u"Rapid", 110, 3, u"Right"}}, "", ""},
       {"into the centre", false, kCentre, {{u"Rapid", 110, 3, u"Right"}}, "Right", "rapid move meets the tailstock"},
@@ -987,8 +997,9 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
       {"feeding into the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}, {u"Cut", -5, 50, u"In"}},
        "In", "feed move meets the bar held in the spindle at Z-5.0000 X200.0000"},
       {"along the disc's back", true, {}, {{u"Rapid", 0, 130, u"Back"}, {u"Cut", 0, 50, u"Along"}}, "", ""},
+      // The jaws open to the disc's rim and grip it there.
       {"feeding into the jaws below the disc", true, kChuck, {{u"Rapid", -5, 130, u"Below"}, {u"Cut", -5, 30, u"In"}},
-       "In", "feed move meets the chuck at Z-5.0000 X70.0000"},
+       "In", "feed move meets the chuck at Z-5.0000 X220.0000"},
       {"in front of the disc without a tailstock", true, {}, {{u"Rapid", 30, 3, u"Front"}}, "", ""},
       {"into the centre in front of the disc", true, kCentre, {{u"Rapid", 30, 3, u"Front"}}, "Front",
        "rapid move meets the tailstock"},
@@ -1015,21 +1026,319 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
 // that takes it down beside tool X into the jaws, or without a chuck into
 // the bar left of the shaft, is refused.
 TEST(ListingCheck, ToolAKeepsOutOfTheChuck) {
+  // The chuck of the other cases set back 10 from the stock's face: tool X,
+  // 5 left of tool A, starts the run over the bar in front of its jaws.
+  const Outlines setBack = {
+      Outline({Point(-60, 0), Point(-60, 35), Point(-10, 35), Point(-10, 25), Point(-20, 25), Point(-20, 0)}), {}};
   for (bool chuck : {false, true})
     for (bool inch : {false, true}) {
       SCOPED_TRACE(std::string(chuck ? "the chuck" : "no chuck") + (inch ? ", inches" : ""));
       LoadPos(kPost);
-      // Tool A stands 5 right of tool X: at Z-5 beside tool X at Z-10, both
-      // high above the jaws, then down to radius 30 (into the jaws) or 15
-      // (into the bar).
+      // Tool A stands 5 right of tool X: at Z-15 beside tool X at Z-20,
+      // both high above the jaws, then down to radius 30 (into the jaws) or
+      // 15 (into the bar).
       const std::vector<Step> steps = {{u"Placed OCI RUN", 0, 0, u"Pair"}, {u"Rapid", 130, 40, u"Home"},
-                                       {u"ToolA", 0, 40, u"High"},          {u"Rapid", -10, 40, u"Left"},
+                                       {u"ToolA", 0, 40, u"High"},          {u"Rapid", -20, 40, u"Left"},
                                        {u"ToolA", 0, chuck ? 30.0 : 15.0, u"Down"}};
-      ExpectOutcome(Compile(steps, false, inch, 5, 15, chuck ? kChuck : Outlines{}), false, inch, "Down",
+      ExpectOutcome(Compile(steps, false, inch, 5, 15, chuck ? setBack : Outlines{}), false, inch, "Down",
                     chuck ? "tool A meets the chuck" : "tool A meets the bar held in the spindle");
       std::vector<Step> clear = steps;
       clear.pop_back();
-      ExpectOutcome(Compile(clear, false, inch, 5, 15, chuck ? kChuck : Outlines{}), false, inch, "", "");
+      ExpectOutcome(Compile(clear, false, inch, 5, 15, chuck ? setBack : Outlines{}), false, inch, "", "");
+    }
+}
+
+// The shipped outlines by name, as the preferences select them.
+Outlines Shipped(const char16_t* spindle, const char16_t* tailstock) {
+  Outlines o;
+  for (const auto& [file, name, points, named] :
+       {std::tuple{"spindle.dat", spindle, &o.spindle, &o.spindleName},
+        std::tuple{"tailstock.dat", tailstock, &o.tailstock, &o.tailstockName}}) {
+    if (!name) continue;
+    oSpindle set;
+    LoadOutlineFile(set, FromUtf8(std::string(KESTRANE_SOURCE_DIR "/program/System/data/") + file));
+    for (const oObject& object : set.Objects)
+      if (object.Name == name) {
+        *points = object.vertices;
+        *named = object.Name;
+      }
+    EXPECT_FALSE(points->empty()) << ToUtf8(name);
+  }
+  return o;
+}
+
+// The jaws stand where they grip: closed on the stock's diameter (or open
+// to a disc's rim), and everything behind the stock's face from there out
+// to their outer diameter is solid, whatever bore the outline draws them
+// with. A collet (an outline drawn closed to the axis at its face) holds
+// no bar as thick as its face. The shaft is Ø40, the disc Ø200; in both
+// turning modes and both units.
+TEST(ListingCheck, TheJawsGripTheStock) {
+  const std::string chuck160 = "the chuck \"Three-jaw chuck 160\"", chuck250 = "the chuck \"Three-jaw chuck 250\"";
+  // A collet whose nose is Ø50 at the stock's face.
+  const Outlines collet = {Outline({Point(-40, 0), Point(-40, 30), Point(0, 25), Point(0, 0)}), {}};
+  struct Case {
+    const char* what;
+    bool face;
+    Outlines outlines;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      // On the bore chuck 160 is drawn with, 8 mm inside the one of 250.
+      {"feeding in behind the face", false, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", 10, 22, u"Above"}, {u"Cut", -2.7, 22, u"Behind"}}, "Behind",
+       "feed move meets " + chuck160 + " at Z0.0000 X44.0000"},
+      {"feeding in behind the face, chuck 250", false, Shipped(u"Three-jaw chuck 250", nullptr),
+       {{u"Rapid", 10, 22, u"Above"}, {u"Cut", -2.7, 22, u"Behind"}}, "Behind",
+       "feed move meets " + chuck250 + " at Z0.0000 X44.0000"},
+      {"a rapid to Z-5 X50 beside the jaws", false, Shipped(u"Three-jaw chuck 250", nullptr),
+       {{u"Rapid", -5, 25, u"Point"}}, "Point", "rapid move meets " + chuck250},
+      {"a rapid over the jaws", false, Shipped(u"Three-jaw chuck 250", nullptr), {{u"Rapid", -5, 53, u"Over"}}, "", ""},
+      {"a rapid over the jaws of chuck 160", false, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", -5, 37, u"Over"}}, "", ""},
+      {"a Ø40 bar in the collet chuck", false, Shipped(u"Collet chuck ER32", nullptr), {{u"Rapid", 50, 30, u"Over"}},
+       "Start code", "the stock, 40.0000 mm across, cannot be held in the chuck \"Collet chuck ER32\""},
+      {"a collet that holds the bar", false, collet, {{u"Rapid", -5, 30, u"Over"}}, "", ""},
+      {"into the collet's nose", false, collet, {{u"Rapid", -5, 22, u"Nose"}}, "Nose", "rapid move meets the chuck"},
+      // The disc, gripped at its rim.
+      {"feeding in behind the disc", true, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", 10, 102, u"Beside"}, {u"Cut", -2.7, 102, u"Behind"}}, "Behind",
+       "feed move meets " + chuck160 + " at Z0.0000 X204.0000"},
+      {"feeding in behind the disc, chuck 250", true, Shipped(u"Three-jaw chuck 250", nullptr),
+       {{u"Rapid", 10, 102, u"Beside"}, {u"Cut", -2.7, 102, u"Behind"}}, "Behind",
+       "feed move meets " + chuck250 + " at Z0.0000 X204.0000"},
+      {"a rapid beside the disc's jaws", true, Shipped(u"Three-jaw chuck 250", nullptr),
+       {{u"Rapid", -5, 105, u"Point"}}, "Point", "rapid move meets " + chuck250},
+      {"a rapid over the disc's jaws", true, Shipped(u"Three-jaw chuck 250", nullptr),
+       {{u"Rapid", -5, 125, u"Over"}}, "", ""},
+      {"a disc in the collet", true, collet, {{u"Rapid", 50, 130, u"Over"}}, "Start code",
+       "the stock, 200.0000 mm across, cannot be held in the chuck"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      std::string why = c.why;
+      if (inch && why.find(" at Z") != std::string::npos) why = why.substr(0, why.find(" at Z"));
+      if (inch && why.find(" mm across") != std::string::npos) why = why.substr(why.find(" across"));
+      const Generated g = Compile(c.steps, c.face, inch, 0, 15, c.outlines);
+      if (c.refused == "Start code") {
+        EXPECT_FALSE(g.Result.Complete);
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(why), std::string::npos) << ToUtf8(g.Result.ErrorText);
+        // Before any item: the chuck is chosen for the whole program.
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText).rfind("Start code: ", 0), 0u) << ToUtf8(g.Result.ErrorText);
+        continue;
+      }
+      ExpectOutcome(g, c.face, inch, c.refused, why);
+    }
+}
+
+// The shipped post's "Rapid to point" behind the face of a Ø40 bar, at
+// X50 beside the jaws of chuck 250 (in the bore they are drawn with) and
+// at X110 over them: the first is refused, the second compiles.
+TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
+  for (bool inch : {false, true}) {
+    const double k = inch ? 1 / 25.4 : 1;
+    const oLCObject part = {Line(0, 21 * k, 0, 15 * k), Line(0, 15 * k, 100 * k, 15 * k),
+                            Line(100 * k, 15 * k, 105 * k, 21 * k)};
+    TDrawingMode mode{inch, false, oWHCad{100 * k, 40 * k}};
+    const Outlines chuck = Shipped(u"Three-jaw chuck 250", nullptr);
+    mode.Spindle = chuck.spindle;
+    mode.SpindleName = chuck.spindleName;
+    for (double x : {50.0, 110.0}) {
+      SCOPED_TRACE("X" + std::to_string(x) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const Generated g = Generate({FromCatalogue(u"Rapid to point", {{u"PosZ", -5 * k}, {u"PosX", x * k}})},
+                                   Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k}, mode);
+      if (x > 100) {
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        const ZX start{130 * k, 30 * k};
+        interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start),
+                                      machining::Stock(false, 0, 100 * k, 20 * k, 0.01 * k), start, false,
+                                      inch ? 5e-4 : 3e-4);
+        continue;
+      }
+      EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      EXPECT_EQ(ToUtf8(g.Result.ErrorText)
+                    .rfind("Item 1, Rapid to point: a rapid move meets the chuck \"Three-jaw chuck 250\" at Z0.0000 X" +
+                               std::string(inch ? "1.9685" : "50.0000"),
+                           0),
+                0u)
+          << ToUtf8(g.Result.ErrorText);
+    }
+  }
+}
+
+// A part-off through to the axis (or a cut to the axis of a disc's face)
+// while a centre holds the part's end would leave the part hanging on the
+// centre: refused, naming the centre; a part-off that leaves a stub, or
+// one without a tailstock, is not. The start code changes no tool: the
+// reference point stands beside the live centre's shoulder.
+TEST(ListingCheck, NoPartOffThroughWhileACentreHoldsThePart) {
+  std::string post = kPost;
+  post.replace(post.find("T1 M06\n"), 7, "");
+  struct Case {
+    const char* what;
+    bool face;
+    Outlines outlines;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const Outlines live = Shipped(nullptr, u"Live centre MK4"), dead = Shipped(nullptr, u"Dead centre MK3");
+  const std::vector<Case> cases = {
+      {"to the axis", false, live, {{u"Rapid", 40, 25, u"Above"}, {u"Cut", 40, 0, u"Part off"}}, "Part off",
+       "feed move cuts the stock through at Z40.0000 while the tailstock's centre \"Live centre MK4\" holds its end"},
+      {"to the axis in two steps", false, dead,
+       {{u"Rapid", 40, 25, u"Above"}, {u"Cut", 40, 10, u"Groove"}, {u"Cut", 40, 0, u"Part off"}}, "Part off",
+       "while the tailstock's centre \"Dead centre MK3\" holds its end"},
+      {"past the axis", false, dead, {{u"Rapid", 40, 25, u"Above"}, {u"Cut", 40, -1, u"Part off"}}, "Part off",
+       "cuts the stock through at Z40.0000"},
+      {"at the chuck's face", false, live, {{u"Rapid", 0, 25, u"Face"}, {u"Cut", 0, 0, u"Part off"}}, "Part off",
+       "cuts the stock through at Z0.0000"},
+      {"leaving a stub", false, live, {{u"Rapid", 40, 25, u"Above"}, {u"Cut", 40, 1, u"Part off"}}, "", ""},
+      {"without a tailstock", false, {}, {{u"Rapid", 40, 25, u"Above"}, {u"Cut", 40, 0, u"Part off"}}, "", ""},
+      // The disc: across its face to the axis below the centre's point.
+      {"a disc to the axis", true, live, {{u"Rapid", 10, 110, u"Beside"}, {u"Cut", 10, 0, u"Part off"}}, "Part off",
+       "feed move cuts the stock through at Z10.0000 while the tailstock's centre \"Live centre MK4\" holds its end"},
+      {"a disc leaving a stub", true, dead, {{u"Rapid", 10, 110, u"Beside"}, {u"Cut", 10, 1, u"Part off"}}, "", ""},
+      {"a disc without a tailstock", true, {}, {{u"Rapid", 10, 110, u"Beside"}, {u"Cut", 10, 0, u"Part off"}}, "", ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(post);
+      std::string why = c.why;
+      if (inch && why.find(" at Z") != std::string::npos)
+        why = why.find(" while") != std::string::npos ? why.substr(why.find(" while")) : why.substr(0, why.find(" at Z"));
+      ExpectOutcome(Compile(c.steps, c.face, inch, 0, 15, c.outlines), c.face, inch, c.refused, why);
+    }
+}
+
+// The shipped post's "Part off" to diameter 0 between the chuck and a
+// shipped centre is refused, naming the centre; one that leaves a pip of
+// Ø2 compiles.
+TEST(ListingCheck, TheShippedPartOffLeavesAPipBetweenCentres) {
+  for (const char16_t* centre : {u"Live centre MK4", u"Dead centre MK3"})
+    for (bool inch : {false, true}) {
+      const double k = inch ? 1 / 25.4 : 1;
+      const oLCObject part = {Line(0, 21 * k, 0, 15 * k), Line(0, 15 * k, 100 * k, 15 * k),
+                              Line(100 * k, 15 * k, 105 * k, 21 * k)};
+      TDrawingMode mode{inch, false, oWHCad{100 * k, 40 * k}};
+      const Outlines tailstock = Shipped(nullptr, centre);
+      mode.Tailstock = tailstock.tailstock;
+      mode.TailstockName = tailstock.tailstockName;
+      for (double pip : {0.0, 2.0}) {
+        SCOPED_TRACE(ToUtf8(centre) + ", Ø" + std::to_string(pip) + (inch ? ", inches" : ""));
+        LoadDefaultPost();
+        const Generated g =
+            Generate({FromCatalogue(u"Part off", {{u"PtZ", 40 * k}, {u"PtD", pip * k}, {u"PtClearD", 60 * k}})},
+                     Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{150 * k, 60 * k}, mode);
+        if (pip > 0) {
+          ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+          const ZX start{150 * k, 60 * k};
+          interpreter::ExpectTheSameCut(g.Lines, machining::ReadListing(g.Lines, start),
+                                        machining::Stock(false, 0, 100 * k, 20 * k, 0.01 * k), start, false,
+                                        inch ? 5e-4 : 3e-4);
+          continue;
+        }
+        EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText)
+                      .rfind("Item 1, Part off: a feed move cuts the stock through at Z" +
+                                 std::string(inch ? "1.5748" : "40.0000") + " while the tailstock's centre \"" +
+                                 ToUtf8(centre) + "\" holds its end",
+                             0),
+                  0u)
+            << ToUtf8(g.Result.ErrorText);
+      }
+    }
+}
+
+// The tool is changed clear of the material, the chuck and the tailstock
+// by the post's clearance (5 mm where its file states none): a post of
+// one's own whose tool change writes no way home changes it where the
+// listing left the tool. A tool change is a T word with M06, or, where
+// the post's tool change writes a T word without one, a T word.
+TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
+  const std::string withM6 = kPost + "BeginMacro\nToolChange\nM05\nT2 M06\nG97 S500 M03\nEnd\n"
+                                     "BeginMacro\nPreselect\nT3\nEnd\n";
+  const std::string tAlone = kPost + "BeginMacro\nToolChange\nM05\nT2\nG97 S500 M03\nEnd\n";
+  struct Case {
+    const char* what;
+    bool face;
+    std::string post;
+    Outlines outlines;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      {"1 mm above the bar", false, withM6, {}, {{u"Rapid", 50, 21, u"Above"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "the tool is changed at Z50.0000 X42.0000, 1.0000 mm from the material, closer than the "
+                 "post-processor's tool-change clearance of 5.0000 mm"},
+      {"15 mm above the bar", false, withM6, {}, {{u"Rapid", 50, 35, u"Above"}, {u"ToolChange", 0, 0, u"Change"}}, "",
+       ""},
+      {"beside the jaws", false, withM6, kChuck, {{u"Rapid", -5, 38, u"Over"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "3.0000 mm from the chuck"},
+      {"beside the centre", false, withM6, kCentre, {{u"Rapid", 130, 13, u"Over"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "3.0000 mm from the tailstock"},
+      {"a T word alone of a post that changes with M06", false, withM6, {},
+       {{u"Rapid", 50, 21, u"Above"}, {u"Preselect", 0, 0, u"Preselect"}}, "", ""},
+      {"a post that changes on the T word", false, tAlone, {},
+       {{u"Rapid", 50, 21, u"Above"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "1.0000 mm from the material"},
+      {"a stated clearance", false, "ToolChangeClearance 0.5\n" + withM6, {},
+       {{u"Rapid", 50, 21, u"Above"}, {u"ToolChange", 0, 0, u"Change"}}, "", ""},
+      // The disc: in front of its face, beside the jaws at its rim, beside
+      // the centre on its face.
+      {"1 mm in front of the disc", true, withM6, {}, {{u"Rapid", 21, 50, u"Front"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "the tool is changed at Z21.0000 X100.0000, 1.0000 mm from the material"},
+      {"1 mm in front of the disc beyond the axis", true, withM6, {},
+       {{u"Rapid", 21, -50, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "1.0000 mm from the material"},
+      {"15 mm in front of the disc", true, withM6, {}, {{u"Rapid", 35, 50, u"Front"}, {u"ToolChange", 0, 0, u"Change"}},
+       "", ""},
+      {"beside the disc's jaws", true, withM6, kChuck, {{u"Rapid", -5, 113, u"Below"}, {u"ToolChange", 0, 0, u"Change"}},
+       "Change", "3.0000 mm from the chuck"},
+      {"beside the centre on the disc", true, withM6, kCentre,
+       {{u"Rapid", 50, 13, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "3.0000 mm from the tailstock"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(c.post);
+      std::string why = c.why;
+      if (inch && why.find(" mm") != std::string::npos) why = why.substr(why.find(" from "));
+      if (inch && why.find(" mm") != std::string::npos) why = why.substr(0, why.find(", closer"));
+      ExpectOutcome(Compile(c.steps, c.face, inch, 0, 15, c.outlines), c.face, inch, c.refused, why);
+    }
+}
+
+// The disc is a solid of revolution as the shaft is: a move beyond the
+// axis meets it as its mirror image does, a rapid as a feed.
+TEST(ListingCheck, TheDiscLiesOnBothSidesOfTheAxis) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string refused, why;
+  };
+  const std::vector<Case> cases = {
+      {"a rapid through the disc", {{u"Rapid", 30, 50, u"Front"}, {u"Rapid", 10, 50, u"Through"}}, "Through",
+       "rapid move runs 10.0000 mm deep"},
+      {"the same beyond the axis", {{u"Rapid", 30, -50, u"Front"}, {u"Rapid", 10, -50, u"Through"}}, "Through",
+       "rapid move runs 10.0000 mm deep"},
+      {"a rapid across the axis", {{u"Rapid", 15, 110, u"Beside"}, {u"Rapid", 15, -110, u"Across"}}, "Across",
+       "rapid move runs 5.0000 mm deep"},
+      // A feed beyond the axis takes what it takes on this side too.
+      {"back over a face cut beyond the axis",
+       {{u"Rapid", 30, -110, u"Front"}, {u"Rapid", 10, -110, u"Beside"}, {u"Cut", 10, 0, u"Face"},
+        {u"Rapid", 15, 0, u"Up"}, {u"Rapid", 15, 40, u"Over"}},
+       "", ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      std::string why = c.why;
+      if (inch) why = why.substr(0, why.find(" runs") + 5);
+      ExpectOutcome(Compile(c.steps, true, inch, 0, 15), true, inch, c.refused, why);
     }
 }
 

@@ -56,7 +56,9 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"; no depth", [](auto& s) { return s.MaxDepth == 0; }},
       {"FixtureClearance 2.5", [](auto& s) { return s.FixtureClearance == 2.5; }},
       {"FixtureClearance 0", [](auto& s) { return s.FixtureClearance == 0; }},
-      {"; no clearance", [](auto& s) { return s.FixtureClearance == 1; }},
+      {"ToolChangeClearance 25", [](auto& s) { return s.ToolChangeClearance == 25; }},
+      {"ToolChangeClearance 0", [](auto& s) { return s.ToolChangeClearance == 0; }},
+      {"; no clearance", [](auto& s) { return s.FixtureClearance == 1 && s.ToolChangeClearance == 5; }},
       {"Number N\r\nNumber Y", [](auto& s) { return s.Number; }},   // the last one wins
       {"ENDPOSTPROCESOR\r\nLetter Q", [](auto& s) { return s.Letter == u"Q"; }},
   };
@@ -192,6 +194,8 @@ TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {
       {"Letter Q\r\nMaxDepth deep\r\n", u"Line 2:"},
       {"FixtureClearance -1\r\n", u"Line 1: the clearance to the chuck and the tailstock must be a number of 0 or more"},
       {"Letter Q\r\nFixtureClearance wide\r\n", u"Line 2:"},
+      {"ToolChangeClearance -1\r\n", u"Line 1: the tool-change clearance must be a number of 0 or more"},
+      {"Letter Q\r\nToolChangeClearance far\r\n", u"Line 2:"},
   };
   for (const auto& c : cases) {
     CamData = TCamData();
