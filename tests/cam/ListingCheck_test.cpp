@@ -1085,33 +1085,34 @@ TEST(ListingCheck, TheJawsGripTheStock) {
     std::string refused, why;
   };
   const std::vector<Case> cases = {
-      // On the bore chuck 160 is drawn with, 8 mm inside the one of 250.
+      // The shipped jaws stand 10 mm behind the stock's face. On the bore chuck
+      // 160 is drawn with, 8 mm inside the one of 250.
       {"feeding in behind the face", false, Shipped(u"Three-jaw chuck 160", nullptr),
-       {{u"Rapid", 10, 22, u"Above"}, {u"Cut", -2.7, 22, u"Behind"}}, "Behind",
-       "feed move meets " + chuck160 + " at Z0.0000 X44.0000"},
+       {{u"Rapid", 10, 22, u"Above"}, {u"Cut", -12.7, 22, u"Behind"}}, "Behind",
+       "feed move meets " + chuck160 + " at Z-10.0000 X44.0000"},
       {"feeding in behind the face, chuck 250", false, Shipped(u"Three-jaw chuck 250", nullptr),
-       {{u"Rapid", 10, 22, u"Above"}, {u"Cut", -2.7, 22, u"Behind"}}, "Behind",
-       "feed move meets " + chuck250 + " at Z0.0000 X44.0000"},
-      {"a rapid to Z-5 X50 beside the jaws", false, Shipped(u"Three-jaw chuck 250", nullptr),
-       {{u"Rapid", -5, 25, u"Point"}}, "Point", "rapid move meets " + chuck250},
-      {"a rapid over the jaws", false, Shipped(u"Three-jaw chuck 250", nullptr), {{u"Rapid", -5, 53, u"Over"}}, "", ""},
+       {{u"Rapid", 10, 22, u"Above"}, {u"Cut", -12.7, 22, u"Behind"}}, "Behind",
+       "feed move meets " + chuck250 + " at Z-10.0000 X44.0000"},
+      {"a rapid to Z-15 X50 beside the jaws", false, Shipped(u"Three-jaw chuck 250", nullptr),
+       {{u"Rapid", -15, 25, u"Point"}}, "Point", "rapid move meets " + chuck250},
+      {"a rapid over the jaws", false, Shipped(u"Three-jaw chuck 250", nullptr), {{u"Rapid", -15, 53, u"Over"}}, "", ""},
       {"a rapid over the jaws of chuck 160", false, Shipped(u"Three-jaw chuck 160", nullptr),
-       {{u"Rapid", -5, 37, u"Over"}}, "", ""},
+       {{u"Rapid", -15, 37, u"Over"}}, "", ""},
       {"a Ø40 bar in the collet chuck", false, Shipped(u"Collet chuck ER32", nullptr), {{u"Rapid", 50, 30, u"Over"}},
        "Start code", "the stock, 40.0000 mm across, cannot be held in the chuck \"Collet chuck ER32\""},
       {"a collet that holds the bar", false, collet, {{u"Rapid", -5, 30, u"Over"}}, "", ""},
       {"into the collet's nose", false, collet, {{u"Rapid", -5, 22, u"Nose"}}, "Nose", "rapid move meets the chuck"},
       // The disc, gripped at its rim.
       {"feeding in behind the disc", true, Shipped(u"Three-jaw chuck 160", nullptr),
-       {{u"Rapid", 10, 102, u"Beside"}, {u"Cut", -2.7, 102, u"Behind"}}, "Behind",
-       "feed move meets " + chuck160 + " at Z0.0000 X204.0000"},
+       {{u"Rapid", 10, 102, u"Beside"}, {u"Cut", -12.7, 102, u"Behind"}}, "Behind",
+       "feed move meets " + chuck160 + " at Z-10.0000 X204.0000"},
       {"feeding in behind the disc, chuck 250", true, Shipped(u"Three-jaw chuck 250", nullptr),
-       {{u"Rapid", 10, 102, u"Beside"}, {u"Cut", -2.7, 102, u"Behind"}}, "Behind",
-       "feed move meets " + chuck250 + " at Z0.0000 X204.0000"},
+       {{u"Rapid", 10, 102, u"Beside"}, {u"Cut", -12.7, 102, u"Behind"}}, "Behind",
+       "feed move meets " + chuck250 + " at Z-10.0000 X204.0000"},
       {"a rapid beside the disc's jaws", true, Shipped(u"Three-jaw chuck 250", nullptr),
-       {{u"Rapid", -5, 105, u"Point"}}, "Point", "rapid move meets " + chuck250},
+       {{u"Rapid", -15, 105, u"Point"}}, "Point", "rapid move meets " + chuck250},
       {"a rapid over the disc's jaws", true, Shipped(u"Three-jaw chuck 250", nullptr),
-       {{u"Rapid", -5, 125, u"Over"}}, "", ""},
+       {{u"Rapid", -15, 125, u"Over"}}, "", ""},
       {"a disc in the collet", true, collet, {{u"Rapid", 50, 130, u"Over"}}, "Start code",
        "the stock, 200.0000 mm across, cannot be held in the chuck"},
   };
@@ -1134,8 +1135,8 @@ TEST(ListingCheck, TheJawsGripTheStock) {
     }
 }
 
-// The shipped post's "Rapid to point" behind the face of a Ø40 bar, at
-// X50 beside the jaws of chuck 250 (in the bore they are drawn with) and
+// The shipped post's "Rapid to point" behind the jaws' face (10 mm behind
+// the stock's) of a Ø40 bar, at X50 beside the jaws of chuck 250 (in the bore they are drawn with) and
 // at X110 over them: the first is refused, the second compiles.
 TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
   for (bool inch : {false, true}) {
@@ -1149,7 +1150,7 @@ TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
     for (double x : {50.0, 110.0}) {
       SCOPED_TRACE("X" + std::to_string(x) + (inch ? ", inches" : ""));
       LoadDefaultPost();
-      const Generated g = Generate({FromCatalogue(u"Rapid to point", {{u"PosZ", -5 * k}, {u"PosX", x * k}})},
+      const Generated g = Generate({FromCatalogue(u"Rapid to point", {{u"PosZ", -15 * k}, {u"PosX", x * k}})},
                                    Layers(part, part), u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, 30 * k}, mode);
       if (x > 100) {
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
@@ -1161,8 +1162,8 @@ TEST(ListingCheck, ARapidToPointBehindTheFaceKeepsOverTheJaws) {
       }
       EXPECT_FALSE(g.Result.Complete) << Listing(g.Lines);
       EXPECT_EQ(ToUtf8(g.Result.ErrorText)
-                    .rfind("Item 1, Rapid to point: a rapid move meets the chuck \"Three-jaw chuck 250\" at Z0.0000 X" +
-                               std::string(inch ? "1.9685" : "50.0000"),
+                    .rfind("Item 1, Rapid to point: a rapid move meets the chuck \"Three-jaw chuck 250\" at Z" +
+                               std::string(inch ? "-0.3937 X1.9685" : "-10.0000 X50.0000"),
                            0),
                 0u)
           << ToUtf8(g.Result.ErrorText);

@@ -562,7 +562,7 @@ TEST_F(PosFileTest, ADefinitionFileCutShortNamesTheCatalogueMacrosItLacks) {
   const String itm = FromUtf8(kIsoLathe + ".itm");
   LoadPostProcessor(itm, Files.Write("ISOLathe.pos", whole));
   for (const String& e : CamData.PosErrors) ADD_FAILURE() << "the whole file: " << ToUtf8(e);
-  for (int percent : {30, 40, 70, 95}) {
+  for (int percent : {35, 40, 70, 95}) {
     SCOPED_TRACE(percent);
     const std::string cut = whole.substr(0, whole.size() * static_cast<size_t>(percent) / 100);
     LoadPostProcessor(itm, Files.Write("ISOLathe.pos", cut));

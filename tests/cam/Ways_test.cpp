@@ -481,7 +481,8 @@ Drawing NewDrawing(bool face, bool inch) {
 }  // namespace
 
 // The new drawing's defaults compile with every chuck and tailstock the
-// program ships, or none: both contours and both two-tool runs, in both
+// program ships that can hold their stock (the collet cannot: it is told
+// before any item), or none: both contours and both two-tool runs, in both
 // turning modes and units. The stock stands out of the jaws, so that the
 // tool turns it to its left face and leaves it with room to spare; the
 // face's approach point lies straight above the face's inner edge, beside
@@ -507,10 +508,17 @@ TEST(Ways, TheNewDrawingsDefaultsCompileWithEveryShippedChuckAndTailstock) {
             LoadDefaultPost();
             const bool twoTools = String(run).starts_with(u"Two");
             const Generated g = Compile(d, {twoTools ? FromCatalogue(run, {{u"LayerX", 1}, {u"LayerA", 2}}) : FromCatalogue(run)});
+            // The collet's nose is Ø36: neither default stock fits it.
+            if (chuck == 2) {
+              EXPECT_FALSE(g.Result.Complete);
+              EXPECT_EQ(ToUtf8(g.Result.ErrorText).rfind("Start code: the stock, ", 0), 0u) << ToUtf8(g.Result.ErrorText);
+              EXPECT_NE(ToUtf8(g.Result.ErrorText).find("cannot be held in the chuck"), std::string::npos);
+              continue;
+            }
             ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
             // The interpreter once a drawing: the runs' listings differ
             // from one outline to the next only where a way does.
-            if (chuck == 2 && tailstock == 1) ExpectClearOfTheMaterial(d, g, twoTools, 0);
+            if (chuck == 1 && tailstock == 1) ExpectClearOfTheMaterial(d, g, twoTools, 0);
             ExpectClearOfTheFixtures(d, g);
           }
         }
@@ -558,6 +566,9 @@ TEST(Ways, AReferencePointBesideTheTailstockIsRefused) {
     const double k = 1 / d.unit;
     d.tailstock = ShippedOutlines::Named(shipped.tailstocks, "Live centre MK4");
     LoadDefaultPost();
+    // The start code changes the tool at the reference point, which the
+    // tool-change clearance would refuse first: only the way is judged here.
+    CamData.Setup.ToolChangeClearance = 0;
     const Generated g = Compile(d, {FromCatalogue(u"Contour left to right")});
     EXPECT_FALSE(g.Result.Complete);
     EXPECT_EQ(ToUtf8(g.Result.ErrorText),
