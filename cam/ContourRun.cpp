@@ -7,6 +7,7 @@
 #include "cam/CamData.h"
 #include "cam/NCGeneration.h"
 #include "cam/Variables.h"
+#include "core/Language.h"
 
 namespace {
 
@@ -105,16 +106,16 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
 }
 
 Integer TNCGenerator::ScrewCount() {
-  if (!VariableExists(u"Screw")) Fail(u" - The variable Screw is missing.");
+  if (!VariableExists(u"Screw")) Fail(u" - " + FormatMessageOr(520, u"The variable %s is missing.", {String(u"Screw")}));
   const Extended v = GetVariable(u"Screw");
   // Rounded to a whole count (halves to even): 0.5 would make no pass at all.
-  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - Screw must be at least 1.");
+  if (!(v >= 0.5) || Round(v) < 1) Fail(u" - " + MessageOr(521, u"Screw must be at least 1."));
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
   // Every pass walks the whole layer: refuse before walking what no
   // listing can hold.
   if (v * Extended(layer.size()) > cMaxGeneratedLines)
-    Fail(u" - Screw " + FloatToStrF(v, ffGeneral, 15, 0) + u" makes the program longer than " +
-         IntToStr(cMaxGeneratedLines) + u" lines.");
+    Fail(u" - " + FormatMessageOr(522, u"Screw %s makes the program longer than %d lines.",
+                                  {FloatToStrF(v, ffGeneral, 15, 0), cMaxGeneratedLines}));
   return static_cast<Integer>(Round(v));
 }
 

@@ -13,6 +13,7 @@
 #include "cam/NCGeneration.h"
 #include "cam/Template.h"
 #include "cam/Variables.h"
+#include "core/Language.h"
 #include "core/TextNum.h"
 #include "core/Units.h"
 #include "classlib/SysUtils.h"
@@ -639,7 +640,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // other layers.
   UsableLayer(lx, u"LayerX");
   UsableLayer(la, u"LayerA");
-  if (!VariableExists(u"ToolDiferenc")) Fail(u" - The variable ToolDiferenc is missing.");
+  if (!VariableExists(u"ToolDiferenc")) Fail(u" - " + FormatMessageOr(520, u"The variable %s is missing.", {String(u"ToolDiferenc")}));
   TOciRun run;
   run.Macro = &macro;
   run.TD = GetVariable(u"ToolDiferenc");
@@ -647,7 +648,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.Tolerance = (FMode.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
-    Fail(u" - The OCI step must be greater than 0.");
+    Fail(u" - " + MessageOr(523, u"The OCI step must be greater than 0."));
   ReadDefaultFeedAndSpeed();
 
   const oLCObject& layerX = UsableLayer(lx, u"LayerX");
@@ -659,11 +660,11 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.Slack = run.Step * cPlaceSlack;
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends))
-    Fail(u" - The arcs of layer " + IntToStr(backward ? lx : la) + u" are too large for a listing of " +
-         IntToStr(cMaxGeneratedLines) + u" lines.");
+    Fail(u" - " + FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
+                                  {backward ? lx : la, cMaxGeneratedLines}));
   run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
   run.Speed = layerA.front().Speed == -1 ? FDefaultSpeed : layerA.front().Speed;
-  if (Trim(macro.OCIStr).empty()) Fail(u" - The macro \"" + macro.name + u"\" has no <OCI> template.");
+  if (Trim(macro.OCIStr).empty()) Fail(u" - " + FormatMessageOr(525, u"The macro \"%s\" has no <OCI> template.", {macro.name}));
   PublishVariable(u"Speed", 4, 0, run.Speed);
   PublishVariable(u"Feed", 4, 0, run.Feed);
   CheckMoveValues(macro, macro.OCIStr);
@@ -675,10 +676,9 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const Integer walkedLayer = backward ? la : lx, sampledLayer = backward ? lx : la;
   if (leads.PastAxis) {
     const String walkedTool = backward ? u"A" : u"X", sampledTool = backward ? u"X" : u"A";
-    Fail(u" - Tool " + sampledTool + u" would leave layer " + IntToStr(sampledLayer) +
-         u" unfinished: to let it reach its start, tool " + walkedTool + u" would have to run on from X" +
-         ShortNumber(2 * leads.Near.x) + u" past the axis to X" + ShortNumber(2 * leads.Far.x) +
-         u". Make the tool distance shorter, or let layer " + IntToStr(sampledLayer) + u" begin further out.");
+    Fail(u" - " + FormatMessageOr(526, u"Tool %s would leave layer %d unfinished: to let it reach its start, tool %s would have to run on from X%s past the axis to X%s. Make the tool distance shorter, or let layer %d begin further out.",
+                                  {sampledTool, sampledLayer, walkedTool, ShortNumber(2 * leads.Near.x),
+                                   ShortNumber(2 * leads.Far.x), sampledLayer}));
   }
   if (leads.In) CheckOciLead(leads.InSegment, false, backward, walkedLayer, sampledLayer);
   if (leads.Out) CheckOciLead(leads.OutSegment, true, backward, walkedLayer, sampledLayer);
@@ -692,8 +692,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // The bends of the sampled layer, and its two ends.
   steps += Extended(run.Bends.size()) + 2;
   if (steps + FExpandedLines > cMaxGeneratedLines)
-    Fail(u" - The OCI step " + FloatToText(250, static_cast<double>(run.Step)) +
-         u" is too small for this contour: the program would exceed " + IntToStr(cMaxGeneratedLines) + u" lines.");
+    Fail(u" - " + FormatMessageOr(527, u"The OCI step %s is too small for this contour: the program would exceed %d lines.",
+                                  {FloatToText(250, static_cast<double>(run.Step)), cMaxGeneratedLines}));
 
   FProgressMax += static_cast<Integer>(walked.size()) - 1;
   if (leads.In) StepOciSegment(run, leads.InSegment, backward);
@@ -735,12 +735,13 @@ void TNCGenerator::CheckOciLead(const oLCObjectR& lead, bool after, bool backwar
   // The end at the walked layer, and the far end.
   const oMyPoint& near = after != backward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& far = after != backward ? lead.EndPoint : lead.StartPoint;
-  Fail(u" - Tool " + sampledTool + u" would leave layer " + IntToStr(sampledLayer) +
-       u" unfinished: to let it reach its end, tool " + walkedTool + u" would have to run on beyond the end of layer " +
-       IntToStr(walkedLayer) + u" from " + point(near.x, near.y) + u" to " + point(far.x, far.y) +
-       u", through the stock. Put the approach point of layer " + IntToStr(walkedLayer) + u" clear of the stock (" +
-       (face ? u"in front of Z" + ShortNumber(stockAway) : u"above diameter " + ShortNumber(2 * stockAway)) +
-       u"), or make the tool distance shorter.");
+  if (face)
+    Fail(u" - " + FormatMessageOr(528, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (in front of Z%s), or make the tool distance shorter.",
+                                  {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
+                                   point(far.x, far.y), walkedLayer, ShortNumber(stockAway)}));
+  Fail(u" - " + FormatMessageOr(529, u"Tool %s would leave layer %d unfinished: to let it reach its end, tool %s would have to run on beyond the end of layer %d from %s to %s, through the stock. Put the approach point of layer %d clear of the stock (above diameter %s), or make the tool distance shorter.",
+                                {sampledTool, sampledLayer, walkedTool, walkedLayer, point(near.x, near.y),
+                                 point(far.x, far.y), walkedLayer, ShortNumber(2 * stockAway)}));
 }
 
 void TNCGenerator::PublishOciStart(bool backward) {

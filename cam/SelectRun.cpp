@@ -45,9 +45,11 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
   // The user sees which macro and which limits to mend; in face turning the
   // limits are radii.
   if ((e > s && (s < first || e > last)) || (e < s && (s > last || e < first)))
-    Fail(u" - Selection exceeds drawing: Start " + NumberText(s) + u" and End " + NumberText(e) +
-         u" must lie within " + (FMode.FaceTurning ? u"the radius " : u"Z ") + NumberText(first) + u".." +
-         NumberText(last) + u".");
+    Fail(u" - " + (FMode.FaceTurning
+                       ? FormatMessageOr(530, u"Selection exceeds drawing: Start %s and End %s must lie within the radius %s..%s.",
+                                         {NumberText(s), NumberText(e), NumberText(first), NumberText(last)})
+                       : FormatMessageOr(531, u"Selection exceeds drawing: Start %s and End %s must lie within Z %s..%s.",
+                                         {NumberText(s), NumberText(e), NumberText(first), NumberText(last)})));
 }
 
 // The element that holds a limit. The run leaves the start element towards
@@ -101,8 +103,8 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   const Integer si = FindSelectionElement(s, true, forward);
   const Integer ei = FindSelectionElement(e, false, forward);
   if (si < 0 || ei < 0)
-    Fail(u" - No element of layer " + IntToStr(FMacroLayer) + u" holds the selection limit " +
-         FloatToText(250, static_cast<double>(si < 0 ? s : e)) + u".");
+    Fail(u" - " + FormatMessageOr(532, u"No element of layer %d holds the selection limit %s.",
+                                  {FMacroLayer, FloatToText(250, static_cast<double>(si < 0 ? s : e))}));
 
   const TClipPoint near = forward ? cpStartPoint : cpEndPoint;
   const TClipPoint far = forward ? cpEndPoint : cpStartPoint;

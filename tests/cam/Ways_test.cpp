@@ -717,6 +717,9 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
        "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
        "let the lead-in start above diameter 40.",
        "Item 1, Contour left to right: approach point Z10 X36 liegt im Material: above diameter 40."},
+      {"a selection beyond the drawing", hand, FromCatalogue(u"Contour between Z limits", {{u"Start", 10}, {u"End", 200}}),
+       "Item 1, Contour between Z limits: Selection exceeds drawing: Start 10 and End 200 must lie within Z 0..120.",
+       "Item 1, Contour between Z limits: Auswahl 10..200 nicht in Z 0..120."},
   };
   for (bool translated : {false, true}) {
     SetMessagesFile(translated ? tmp.Write("messages.msg",
@@ -726,7 +729,8 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
                                            "Message353=der Anlauf vom %s %s trifft %s\n"
                                            "Message356=%s; %s nach %s.\n"
                                            "Message369=Schicht %d (%s) ist leer.\n"
-                                           "Message377=%s %s liegt im Material: %s%s\n")
+                                           "Message377=%s %s liegt im Material: %s%s\n"
+                                           "Message531=Auswahl %s..%s nicht in Z %s..%s.\n")
                                : String());
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (translated ? ", translated" : ""));
