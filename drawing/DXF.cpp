@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr Extended Pi = 3.14159265358979323846264338327950288L;
 // A number text longer than this is damage: no sound writer needs more, and
 // reading an endless run of digits would cost time for nothing.
 constexpr size_t MaxNumberText = 64;
