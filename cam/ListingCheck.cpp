@@ -515,8 +515,7 @@ namespace {
 // has one): kNone where none of it lies there. A bound, not the height.
 double ProfileBoundOver(const machining::Part& p, double lo, double hi) {
   double best = machining::kNone;
-  p.ForEach([&](double eLo, double eHi, const machining::Part::Element& e) {
-    if (eHi < lo || eLo > hi) return;
+  p.ForEachOver(lo, hi, [&](double, double, const machining::Part::Element& e) {
     best = std::max({best, e.Sh, e.Eh});
     if (e.Arc && e.Upper) best = std::max(best, e.Ch + e.R);
   });

@@ -1121,6 +1121,13 @@ double Stock::CutAlong(double width) const {
   // `width` of the plunge's span, each side. Past an end face nothing
   // stands; in face turning the side towards the axis goes on past it at
   // the same radii.
+  // The sides only lower the top and raise the bore: a plunge through no
+  // more than `width` of material cannot cut deeper than that, and its
+  // sides (2 x width of samples for every feed) are not read.
+  const double floorBefore = p.Inner != kNone ? (FFace ? p.Inner : std::max(p.Inner, 0.0))
+                                              : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
+  const double bound = std::max(0.0, std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore)) * p.Weight;
+  if (bound <= width) return bound;
   double top = p.Top, inner = p.Inner;
   bool open = false;
   Stock& self = const_cast<Stock&>(*this);

@@ -210,6 +210,13 @@ public:
   template <class F> void ForEach(F f) const {
     for (const Element& e : FElements) f(e.Lo, e.Hi, e);
   }
+  // The same for the elements of one profile that reach into [lo, hi]:
+  // the search starts at the first that reaches lo, so a short span costs
+  // its own elements, not the whole profile's.
+  template <class F> void ForEachOver(double lo, double hi, F f) const {
+    for (size_t k = FElements.empty() ? 0 : FirstReaching(lo); k < FElements.size() && FElements[k].Lo <= hi; ++k)
+      if (FElements[k].Hi >= lo) f(FElements[k].Lo, FElements[k].Hi, FElements[k]);
+  }
   struct Element {
     double Lo = 0, Hi = 0;              // its u range
     double Su = 0, Sh = 0, Eu = 0, Eh = 0;
@@ -315,7 +322,9 @@ public:
   // sides of its path for `width` along the profile: the tool buried in
   // solid, taking what lies ahead of it (the share of its path across the
   // profile). A plunge down a face, or beside a layer no wider than
-  // `width`, cuts that layer across its path and answers 0.
+  // `width`, cuts that layer across its path and answers 0. A plunge
+  // through no more than `width` of material answers at most `width`
+  // (how much it ran through), its sides unread.
   double CutAlong(double width) const;
 
   // A drill of that radius fed along the axis (a move of a drilling
