@@ -196,6 +196,90 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   return 1;
 }
 
+// The peck drilling cycle from the tool's place to `target` (its Z the
+// depth), with the plane R and the peck Q, and which of them the line (or
+// the cycle before) gave. False where the control would stop on it.
+template <class Add>
+bool ListingReader::PeckDrilling(const ZX& target, double r, double qWord, bool hasZ, bool hasR, bool hasQ, Add add) {
+  // The control drills along Z only in the G17 plane, and stops on a
+  // cycle without its depth, its plane R, a positive peck or with the
+  // depth above R: what it would do then the reading cannot say.
+  if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) return false;
+  // Below the plane R the tool first rises to it; it then moves across
+  // to the X word at that height and down to R. Each peck feeds Q
+  // deeper, goes back to R in rapid and comes down in rapid to just
+  // short of the depth reached (the control keeps a hundredth of an
+  // inch clear). At the bottom it leaves for the height it began at
+  // (G98, never below R) or for R (G99).
+  FCycleR = r;
+  FCycleQ = qWord;
+  FCycleZ = target.z;
+  const double clearance = FInch ? 0.01 : 0.01 * 25.4;
+  const double bottom = target.z;
+  ZX at = FCur;
+  auto to = [&](int motion, ZX next) {
+    add(motion, at, next, 0);
+    at = next;
+  };
+  double start = at.z;
+  if (start < r) {
+    to(0, {r, at.x});
+    start = r;
+  }
+  const double leave = FBackToStart ? start : r;
+  to(0, {start, target.x});
+  if (start != r) to(0, {r, at.x});
+  // Stepped as the control steps them: the same sums give the same last
+  // peck where Q does not divide the depth.
+  for (double depth = r - qWord; depth > bottom; depth -= qWord) {
+    to(1, {depth, at.x});
+    to(0, {r, at.x});
+    to(0, {depth + clearance, at.x});
+  }
+  to(1, {bottom, at.x});
+  to(0, {leave, at.x});
+  FCur = at;
+  return true;
+}
+
+// The threading cycle from the tool's place to `target` (its Z the
+// thread's end). Its words in the line's unit, I, J and K as radii: I the
+// crest's offset from the drive line, J the first cut's depth, K the
+// thread's, R the degression, Q the infeed angle, H the spring passes.
+template <class Add>
+void ListingReader::Threading(const ZX& target, double r, double qWord, double i76, double j76, double k76,
+                              double hWord, Add add, Program& p) {
+  // Passes J * n^(1/R) deep (R the degression, 1 when absent) up to K,
+  // then H spring passes at K.
+  const double degression = r >= 1 ? r : 1;
+  const double side = i76 > 0 ? 1 : -1, peak = FCur.x + i76, drive = FCur.x;
+  const double slope = std::tan(qWord * std::numbers::pi / 180);
+  const double toward = target.z > FCur.z ? 1 : -1;
+  std::vector<double> depths;
+  for (int n = 1; j76 > 0 && depths.size() < 1000; ++n) {
+    const double d = j76 * std::pow(n, 1 / degression);
+    if (d >= k76) break;
+    depths.push_back(d);
+  }
+  for (int n = 0; n <= hWord && n < 1000; ++n) depths.push_back(k76);
+  ZX at = FCur;
+  for (double d : depths) {
+    const double rest = std::max(k76 - d, 0.0);
+    const ZX in{FCur.z + toward * d * slope, drive - side * rest};
+    const ZX down{in.z, peak + side * d};
+    const ZX along{target.z - toward * rest * slope, down.x};
+    const ZX out{along.z, in.x};
+    add(0, at, in, 0);
+    add(0, in, down, 0);
+    add(1, down, along, 0);
+    p.moves.back().thread = true;
+    p.moves.back().crest = peak;
+    add(0, along, out, 0);
+    at = out;
+  }
+  FCur = at;
+}
+
 void ListingReader::Read(const String& l16, size_t index, Program& p) {
   FNumberOnly = -1;
   auto original = [&] { return ToUtf8(l16); };
@@ -330,80 +414,11 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     m.cycle = cycle != 0;
   };
   if (cycle == 83) {
-    // The control drills along Z only in the G17 plane, and stops on a
-    // cycle without its depth, its plane R, a positive peck or with the
-    // depth above R: what it would do then the reading cannot say.
-    if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) {
-      refuse();
-      return;
-    }
-    // Below the plane R the tool first rises to it; it then moves across
-    // to the X word at that height and down to R. Each peck feeds Q
-    // deeper, goes back to R in rapid and comes down in rapid to just
-    // short of the depth reached (the control keeps a hundredth of an
-    // inch clear). At the bottom it leaves for the height it began at
-    // (G98, never below R) or for R (G99).
-    FCycleR = r;
-    FCycleQ = qWord;
-    FCycleZ = target.z;
-    const double clearance = FInch ? 0.01 : 0.01 * 25.4;
-    const double bottom = target.z;
-    ZX at = FCur;
-    auto to = [&](int motion, ZX next) {
-      add(motion, at, next, 0);
-      at = next;
-    };
-    double start = at.z;
-    if (start < r) {
-      to(0, {r, at.x});
-      start = r;
-    }
-    const double leave = FBackToStart ? start : r;
-    to(0, {start, target.x});
-    if (start != r) to(0, {r, at.x});
-    // Stepped as the control steps them: the same sums give the same last
-    // peck where Q does not divide the depth.
-    for (double depth = r - qWord; depth > bottom; depth -= qWord) {
-      to(1, {depth, at.x});
-      to(0, {r, at.x});
-      to(0, {depth + clearance, at.x});
-    }
-    to(1, {bottom, at.x});
-    to(0, {leave, at.x});
-    FCur = at;
+    if (!PeckDrilling(target, r, qWord, hasZ, hasR, hasQ, add)) refuse();
     return;
   }
   if (cycle == 76) {
-    // Passes J * n^(1/R) deep (R the degression, 1 when absent) up to K,
-    // then H spring passes at K.
-    const double degression = r >= 1 ? r : 1;
-    const double i76 = iWord / across, j76 = jWord / across, k76 = kWord / across;
-    const double side = i76 > 0 ? 1 : -1, peak = FCur.x + i76, drive = FCur.x;
-    const double slope = std::tan(qWord * std::numbers::pi / 180);
-    const double toward = target.z > FCur.z ? 1 : -1;
-    std::vector<double> depths;
-    for (int n = 1; j76 > 0 && depths.size() < 1000; ++n) {
-      const double d = j76 * std::pow(n, 1 / degression);
-      if (d >= k76) break;
-      depths.push_back(d);
-    }
-    for (int n = 0; n <= hWord && n < 1000; ++n) depths.push_back(k76);
-    ZX at = FCur;
-    for (double d : depths) {
-      const double rest = std::max(k76 - d, 0.0);
-      const ZX in{FCur.z + toward * d * slope, drive - side * rest};
-      const ZX down{in.z, peak + side * d};
-      const ZX along{target.z - toward * rest * slope, down.x};
-      const ZX out{along.z, in.x};
-      add(0, at, in, 0);
-      add(0, in, down, 0);
-      add(1, down, along, 0);
-      p.moves.back().thread = true;
-      p.moves.back().crest = peak;
-      add(0, along, out, 0);
-      at = out;
-    }
-    FCur = at;
+    Threading(target, r, qWord, iWord / across, jWord / across, kWord / across, hWord, add, p);
     return;
   }
   if (hasMove) {

@@ -131,6 +131,13 @@ private:
   // line as it stands, answering -1 where only its compacted text tells.
   // The text ends in a NUL, as a string's does: the scans stop at it.
   template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
+  // The canned cycles' moves, each passed to add(motion, from, to, radius)
+  // in turn; the tool ends where the cycle leaves it.
+  template <class Add>
+  bool PeckDrilling(const ZX& target, double r, double qWord, bool hasZ, bool hasR, bool hasQ, Add add);
+  template <class Add>
+  void Threading(const ZX& target, double r, double qWord, double i76, double j76, double k76, double hWord, Add add,
+                 Program& p);
   ZX FCur;
   bool FFace;
   // 0 to 3, 76 or 83 (the cycles hold), 80 (none): the control starts with
