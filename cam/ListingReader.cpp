@@ -155,7 +155,7 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       case 'X': w.xWord = v; w.hasX = true; w.hasMove = true; break;
       case 'Z': w.target.z = v; w.hasZ = true; w.hasMove = true; break;
       case 'R': w.r = v; w.hasR = true; break;
-      case 'C': w.hasC = true; break;
+      case 'C': break;   // the spindle's angle: no move of the tools
       case 'A': w.aWord = v; w.hasA = true; w.hasMove = true; break;
       case 'I': w.iWord = v; w.hasI = true; break;
       case 'K': w.kWord = v; w.hasK = true; break;
@@ -356,7 +356,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   }
   ZX& target = w.target;
   if (w.hasT) p.toolWords.push_back({index, FCur, w.m6});
-  const bool hasMove = w.hasMove, hasC = w.hasC, hasA = w.hasA;
+  const bool hasMove = w.hasMove, hasA = w.hasA;
   double r = w.r, qWord = w.qWord;
   const double iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, hWord = w.hWord;
   const double xWord = w.xWord, aWord = w.aWord;
@@ -398,9 +398,6 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   const double across = FDiameters ? 2 : 1;
   if (hasX) target.x = xWord / across;
   const double a = hasA ? (FFace ? aWord : aWord / across) : 0;
-  if (hasC && FSpindle) p.cWhileTurning.push_back(original());
-  const bool feeds = cycle != 0 || (hasMove && FMotion != 0);
-  if (feeds && !FPerMinute && !FSpindle) p.feedWithSpindleStopped.push_back(original());
   const std::string kept = KeepText ? original() : std::string();
   auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
     Move& m = p.moves.emplace_back();

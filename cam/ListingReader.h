@@ -62,10 +62,6 @@ struct Program {
   // Of those, the lines that turn on the nose-radius compensation (G41,
   // G42): the numbers of those lines.
   std::vector<size_t> compensation;
-  // Lines with a C word while the spindle turned.
-  std::vector<std::string> cWhileTurning;
-  // Feed moves per revolution while the spindle stood: they move nothing.
-  std::vector<std::string> feedWithSpindleStopped;
   // The lines with a T word: where the tool stood when the line came (the
   // control changes the tool before it moves on), and whether the line
   // also holds an M06.
@@ -102,6 +98,8 @@ public:
   // Appends the moves of one line (its number `index`) to p.
   void Read(const String& line, size_t index, Program& p);
   const ZX& Position() const { return FCur; }
+  // Whether the spindle turns as the lines read so far have left it.
+  bool SpindleTurns() const { return FSpindle; }
   // Whether the last line was read as it would have been without the
   // sequence number it began with (an N and its digits): what follows the
   // number is a word of another letter, or nothing, or the tape's end, and
@@ -115,7 +113,7 @@ private:
   // The words of one line, as read.
   struct TWords {
     ZX target;
-    bool hasMove = false, hasC = false, hasA = false;
+    bool hasMove = false, hasA = false;
     double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
     double xWord = 0, aWord = 0;
     bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,

@@ -570,18 +570,6 @@ double Stock::Highest(double a, double b) const {
   return best;
 }
 
-double Stock::Depth(double u, double h) const {
-  double depth = 0;
-  const_cast<Stock*>(this)->ForSamples(u, u, [&](double, double& top, double& inner, double&) {
-    if (top == kNone) return;
-    const double r = FFace ? h : std::fabs(h);
-    double d = top - r;
-    if (inner != kNone) d = std::min(d, r - inner);
-    depth = std::max(depth, d);
-  });
-  return depth;
-}
-
 double Stock::Clearance(const ZX& p, double within) const {
   // Each position's material is a span of heights: in longitudinal turning
   // radii from the bore (or the axis) to the top, on either side of the

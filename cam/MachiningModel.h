@@ -186,9 +186,6 @@ public:
   // The highest top (the outer bound: a bore does not lower it) between two
   // positions; kNone where no stock lies.
   double Highest(double a, double b) const;
-  // How deep a point lies in the material at a position: its distance from
-  // the nearer bound, 0 outside.
-  double Depth(double u, double h) const;
   // How far the material between two Z reaches radially past a radius:
   // beyond it (`outward`) or inside it towards the axis; 0 where none does.
   // A threading pass along Z finds there what lies past its crest. In face
