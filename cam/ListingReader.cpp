@@ -196,6 +196,48 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   return 1;
 }
 
+bool ListingReader::Compact(const String& l16) {
+  // Comments go first, and with them the blanks: the control reads
+  // "G00Z50" and "G0 Z 50" alike. A semicolon comments out the rest of
+  // the line. Written into the kept buffer and cut to length: no growth
+  // check a character.
+  std::string& buffer = FLine.Text;
+  buffer.resize(l16.size());
+  char* const out = buffer.data();
+  size_t length = 0;
+  bool open = false, broken = false;
+  const Char* at = l16.data();
+  const Char* const end = at + l16.size();
+  while (at < end) {
+    const Char c = *at++;
+    if (c >= 128) {
+      out[length++] = '?';
+      continue;
+    }
+    const TCharKind kind = kCharKinds[c];
+    if (kind == TCharKind::Kept) {
+      out[length++] = static_cast<char>(c);
+    } else if (kind == TCharKind::Open) {
+      // To its end; the control refuses a nested comment.
+      open = true;
+      while (at < end) {
+        const Char d = *at++;
+        if (d == u')') {
+          open = false;
+          break;
+        }
+        if (d == u'(') broken = true;
+      }
+    } else if (kind == TCharKind::Close) {
+      broken = true;
+    } else if (kind == TCharKind::Rest) {
+      break;
+    }
+  }
+  buffer.resize(length);
+  return !open && !broken;
+}
+
 // The peck drilling cycle from the tool's place to `target` (its Z the
 // depth), with the plane R and the peck Q, and which of them the line (or
 // the cycle before) gave. False where the control would stop on it.
@@ -295,51 +337,13 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // decides how they are read. A line of words apart by blanks is read as
   // it stands.
   if (ReadWords<true>(l16.data(), l16.data() + l16.size(), w, p) < 0) {
-    // Comments go first, and with them the blanks: the control reads
-    // "G00Z50" and "G0 Z 50" alike. A semicolon comments out the rest of
-    // the line; a line of a percent sign marks the tape's ends. Written
-    // into the kept buffer and cut to length: no growth check a character.
-    std::string& buffer = FLine.Text;
-    buffer.resize(l16.size());
-    char* const out = buffer.data();
-    size_t length = 0;
-    bool open = false, broken = false;
-    const Char* at = l16.data();
-    const Char* const end = at + l16.size();
-    while (at < end) {
-      const Char c = *at++;
-      if (c >= 128) {
-        out[length++] = '?';
-        continue;
-      }
-      const TCharKind kind = kCharKinds[c];
-      if (kind == TCharKind::Kept) {
-        out[length++] = static_cast<char>(c);
-      } else if (kind == TCharKind::Open) {
-        // To its end; the control refuses a nested comment.
-        open = true;
-        while (at < end) {
-          const Char d = *at++;
-          if (d == u')') {
-            open = false;
-            break;
-          }
-          if (d == u'(') broken = true;
-        }
-      } else if (kind == TCharKind::Close) {
-        broken = true;
-      } else if (kind == TCharKind::Rest) {
-        break;
-      }
-    }
-    buffer.resize(length);
-    if (open || broken) {
+    if (!Compact(l16)) {
       refuse();
       return;
     }
     // The tape's ends: a percent sign, with the line's number when the
     // post numbers every line (the number goes before the listing is out).
-    const std::string& text = buffer;
+    const std::string& text = FLine.Text;
     if (!text.empty() && text.back() == '%') {
       const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
                             std::all_of(text.begin() + 1, text.end() - 1, IsDigit);

@@ -129,6 +129,9 @@ private:
   // line as it stands, answering -1 where only its compacted text tells.
   // The text ends in a NUL, as a string's does: the scans stop at it.
   template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
+  // The line without its comments and blanks, into FLine: false when a
+  // comment is left open or closes none (the control refuses the line).
+  bool Compact(const String& line);
   // The canned cycles' moves, each passed to add(motion, from, to, radius)
   // in turn; the tool ends where the cycle leaves it.
   template <class Add>
