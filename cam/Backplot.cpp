@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "cam/MachiningModel.h"
+#include "cam/ListingReader.h"
 #include "classlib/Lists.h"
 #include "classlib/SysUtils.h"
 #include "core/TextNum.h"

@@ -322,8 +322,6 @@ void TNCGenerator::TrackToolPosition() {
   // or is no N word; from such a line on the two are read apart.
   if (numbered && !FBodyReader) FBeforeLine = FTracker;
   FTracker.Read(FNumbered, index, FLinesRead);
-  FLinesRead.cWhileTurning.clear();
-  FLinesRead.feedWithSpindleStopped.clear();
   if (numbered && !FBodyReader && !(FNumberLetterN && FTracker.SameWithoutNumber()))
     FBodyReader.emplace(FBeforeLine);
   if (!FBodyReader) {
@@ -339,8 +337,6 @@ void TNCGenerator::TrackToolPosition() {
   FBodyMoves.unknown.clear();
   FBodyMoves.unknownAt.clear();
   FBodyMoves.elsewhere.clear();
-  FBodyMoves.cWhileTurning.clear();
-  FBodyMoves.feedWithSpindleStopped.clear();
   FBodyMoves.toolWords.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
 }

@@ -24,49 +24,6 @@ bool HasLetter(std::u16string_view s) {
 
 bool IsOperatorChar(Char c) { return c == u'*' || c == u'/' || c == u'+' || c == u'-'; }
 
-// The line being built, with a mark per character: true when it came from
-// the template itself, false when a token's value put it there. Only
-// template characters can start or shape a condition.
-struct TMarkedText {
-  String Text;
-  // One flag a character (bytes, not bits: set and copied a line at a time).
-  std::vector<char> FromTemplate;
-
-  void Append(std::u16string_view s, bool fromTemplate) {
-    Text += s;
-    FromTemplate.insert(FromTemplate.end(), s.size(), fromTemplate);
-  }
-  void Truncate(size_t n) {
-    Text.resize(n);
-    FromTemplate.resize(n);
-  }
-  void TrimBlanks() {
-    size_t b = 0, e = Text.size();
-    while (b < e && Text[b] <= u' ') ++b;
-    while (e > b && Text[e - 1] <= u' ') --e;
-    Text.erase(e);
-    Text.erase(0, b);
-    FromTemplate.erase(FromTemplate.begin() + e, FromTemplate.end());
-    FromTemplate.erase(FromTemplate.begin(), FromTemplate.begin() + b);
-  }
-  // The first template character c at or after `from`; npos when none.
-  size_t Find(Char c, size_t from) const {
-    for (size_t i = from; i < Text.size(); ++i)
-      if (Text[i] == c && FromTemplate[i]) return i;
-    return String::npos;
-  }
-};
-
-// Where the token starting at the '<' at `lt` ends (its last character):
-// when the blank-delimited word ends with '>', the whole word; otherwise the
-// first '>' after the '<'. npos when the line has no '>' after it.
-size_t TokenEnd(const String& line, size_t lt) {
-  size_t blank = line.find(kBlank, lt + 1);
-  size_t stop = blank == String::npos ? line.size() : blank;
-  if (stop > lt + 1 && line[stop - 1] == u'>') return stop - 1;
-  return line.find(u'>', lt + 1);
-}
-
 String ResultText(double r) {
   String s = FloatToText(250, r);
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, u".0") == 0) s.resize(s.size() - 2);
@@ -124,6 +81,16 @@ void ReduceArithmetic(std::u16string_view text, std::u16string_view token, Strin
 }
 
 }  // namespace
+
+// Where the token starting at the '<' at `lt` ends (its last character):
+// when the blank-delimited word ends with '>', the whole word; otherwise the
+// first '>' after the '<'. npos when the line has no '>' after it.
+size_t TokenEnd(const String& line, size_t lt) {
+  size_t blank = line.find(kBlank, lt + 1);
+  size_t stop = blank == String::npos ? line.size() : blank;
+  if (stop > lt + 1 && line[stop - 1] == u'>') return stop - 1;
+  return line.find(u'>', lt + 1);
+}
 
 Integer CountOperators(const String& text) {
   Integer n = 0;
@@ -297,8 +264,8 @@ double ConditionNumber(std::u16string_view part) {
 }
 
 // The condition '#(a;op;b)' read in place: the parts between its ';' (a
-// missing one empty), the first and third read as numbers by `read` (the
-// line read as written takes the text reader itself).
+// missing one empty), the first and third read as numbers by `read`
+// (EvaluateCondition takes the text reader itself).
 bool ConditionHolds(std::u16string_view condition, double (*read)(std::u16string_view) = TextSpanToFloat) {
   if (condition.size() < 3) return false;
   const std::u16string_view inner = condition.substr(2, condition.size() - 3);
@@ -326,77 +293,6 @@ bool ConditionHolds(std::u16string_view condition, double (*read)(std::u16string
 
 bool EvaluateCondition(const String& condition) { return ConditionHolds(condition); }
 
-String InterpretTemplateLine(const String& line) {
-  const bool hasToken = line.find(u'<') != String::npos;
-  if (!hasToken && line.find(u'#') == String::npos) return line;
-
-  TMarkedText out;
-  int digitNames = -1;
-  size_t pos = 0;
-  while (pos < line.size()) {
-    const size_t lt = line.find(u'<', pos);
-    if (lt == String::npos) break;
-    const size_t end = TokenEnd(line, lt);
-    if (end == String::npos) break;   // no token end: the rest stays as written
-    out.Append(std::u16string_view(line).substr(pos, lt - pos), true);
-    const std::u16string_view token = std::u16string_view(line).substr(lt, end - lt + 1);
-    String value;
-    try {
-      value = Evaluate(token, digitNames);
-    } catch (const EExpressionError& e) {
-      throw EExpressionError(e.Message() + u" in the line \"" + ShownInput(line) + u"\"");
-    }
-    if (value == cUndefinedResult) {
-      out.Truncate(DropLastWord(out.Text).size());
-      value.clear();
-    }
-    out.Append(value, false);
-    pos = end + 1;
-  }
-  out.Append(std::u16string_view(line).substr(pos), true);
-  if (hasToken) out.TrimBlanks();
-
-  const size_t hash = out.Find(u'#', 0);
-  if (hash == String::npos) return out.Text;
-
-  // '#(a;op;b){then}' and an optional 'ELSE{else}' directly behind; a part
-  // that is not closed takes in the rest of the line.
-  const String& text = out.Text;
-  const size_t close = out.Find(u')', hash + 1);
-  const size_t condEnd = close == String::npos ? text.size() : close + 1;
-  const String condition = text.substr(hash, condEnd - hash);
-  String thenPart, elsePart, after;
-  const size_t thenOpen = out.Find(u'{', condEnd);
-  if (thenOpen != String::npos) {
-    const size_t thenClose = out.Find(u'}', thenOpen + 1);
-    if (thenClose == String::npos) {
-      thenPart = text.substr(thenOpen);
-    } else {
-      thenPart = text.substr(thenOpen, thenClose - thenOpen + 1);
-      const size_t next = thenClose + 1;
-      bool hasElse = next + 4 <= text.size() && UpperCase(text.substr(next, 4)) == u"ELSE";
-      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = out.FromTemplate[i];
-      if (!hasElse) {
-        after = text.substr(next);
-      } else {
-        const size_t elseOpen = out.Find(u'{', next + 4);
-        const size_t elseClose = elseOpen == String::npos ? String::npos : out.Find(u'}', elseOpen + 1);
-        if (elseOpen != String::npos) {
-          if (elseClose == String::npos) {
-            elsePart = text.substr(elseOpen);
-          } else {
-            elsePart = text.substr(elseOpen, elseClose - elseOpen + 1);
-            after = text.substr(elseClose + 1);
-          }
-        }
-      }
-    }
-  }
-  StripBraces(thenPart);
-  StripBraces(elsePart);
-  return text.substr(0, hash) + (EvaluateCondition(condition) ? thenPart : elsePart) + after;
-}
-
 // ---- Compiled template lines ---------------------------------------------
 //
 // A template line is read once: where its tokens stand, the terms of each,
@@ -406,8 +302,8 @@ String InterpretTemplateLine(const String& line) {
 // Expanding a line then runs through that plan and looks no name up (each
 // term keeps the index its variable had in the table's generation), reads no
 // number back from text and builds the line in buffers that are kept from
-// line to line. It gives the same text as the line read as written
-// (InterpretTemplateLine).
+// line to line. It gives the same text as the line read as written, token
+// by token (the tests read it so beside the plan).
 
 namespace {
 
@@ -585,6 +481,32 @@ TCompiledTemplate CompileTemplate(const String& line) {
   return t;
 }
 
+// Whether character i of a line came from the template itself, not from a
+// token's value: `values` are the values' spans [begin, end), in order.
+bool IsTemplateCharacter(const std::vector<std::pair<size_t, size_t>>& values, size_t i) {
+  for (const auto& [first, last] : values) {
+    if (i < first) return true;
+    if (i < last) return false;
+  }
+  return true;
+}
+
+// The first template character c of the text at or after `from`; npos when
+// none.
+size_t FindTemplateCharacter(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& values, Char c,
+                             size_t from) {
+  size_t k = 0;
+  while (k < values.size() && values[k].second <= from) ++k;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (k < values.size() && i >= values[k].first) {
+      i = values[k++].second - 1;
+      continue;
+    }
+    if (text[i] == c) return i;
+  }
+  return String::npos;
+}
+
 // The line being built where it may hold a condition: only the template's
 // own characters can start or shape one, so the spans that tokens' values
 // put there are kept beside the text (in order, none empty).
@@ -625,26 +547,9 @@ struct TValueMarkedText {
     }
     Values.resize(kept);
   }
-  bool FromTemplate(size_t i) const {
-    for (const auto& [first, last] : Values) {
-      if (i < first) return true;
-      if (i < last) return false;
-    }
-    return true;
-  }
+  bool FromTemplate(size_t i) const { return IsTemplateCharacter(Values, i); }
   // The first template character c at or after `from`; npos when none.
-  size_t Find(Char c, size_t from) const {
-    size_t k = 0;
-    while (k < Values.size() && Values[k].second <= from) ++k;
-    for (size_t i = from; i < Text.size(); ++i) {
-      if (k < Values.size() && i >= Values[k].first) {
-        i = Values[k++].second - 1;
-        continue;
-      }
-      if (Text[i] == c) return i;
-    }
-    return String::npos;
-  }
+  size_t Find(Char c, size_t from) const { return FindTemplateCharacter(Text, Values, c, from); }
 };
 
 // Where the condition's parts lie in the skeleton, when its shape does not
@@ -1052,47 +957,44 @@ void TrimBlanksOf(String& text) {
   text.erase(0, b);
 }
 
-// Resolves the condition of the marked text into `out`, as the line read as
-// written does.
-void ResolveCondition(const TValueMarkedText& marked, String& out) {
-  const String& text = marked.Text;
-  const size_t hash = marked.Find(u'#', 0);
-  if (hash == String::npos) {
-    out = text;
-    return;
-  }
-  const std::u16string_view all(text);
-  // '#(a;op;b){then}' and an optional 'ELSE{else}' directly behind; a part
-  // that is not closed takes in the rest of the line.
-  const size_t close = marked.Find(u')', hash + 1);
+}  // namespace
+
+bool SplitTemplateCondition(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& values,
+                            TTemplateCondition& parts) {
+  const size_t hash = FindTemplateCharacter(text, values, u'#', 0);
+  if (hash == String::npos) return false;
+  parts = TTemplateCondition();
+  parts.Before = text.substr(0, hash);
+  // A part that is not closed takes in the rest of the line.
+  const size_t close = FindTemplateCharacter(text, values, u')', hash + 1);
   const size_t condEnd = close == String::npos ? text.size() : close + 1;
-  const std::u16string_view condition = all.substr(hash, condEnd - hash);
-  std::u16string_view thenPart, elsePart, after;
-  const size_t thenOpen = marked.Find(u'{', condEnd);
+  parts.Condition = text.substr(hash, condEnd - hash);
+  const size_t thenOpen = FindTemplateCharacter(text, values, u'{', condEnd);
   if (thenOpen != String::npos) {
-    const size_t thenClose = marked.Find(u'}', thenOpen + 1);
+    const size_t thenClose = FindTemplateCharacter(text, values, u'}', thenOpen + 1);
     if (thenClose == String::npos) {
-      thenPart = all.substr(thenOpen);
+      parts.Then = text.substr(thenOpen);
     } else {
-      thenPart = all.substr(thenOpen, thenClose - thenOpen + 1);
+      parts.Then = text.substr(thenOpen, thenClose - thenOpen + 1);
       const size_t next = thenClose + 1;
       bool hasElse = next + 4 <= text.size();
       for (size_t i = next; hasElse && i < next + 4; ++i) {
         const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
         hasElse = c == u"ELSE"[i - next];
       }
-      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = marked.FromTemplate(i);
+      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = IsTemplateCharacter(values, i);
       if (!hasElse) {
-        after = all.substr(next);
+        parts.After = text.substr(next);
       } else {
-        const size_t elseOpen = marked.Find(u'{', next + 4);
-        const size_t elseClose = elseOpen == String::npos ? String::npos : marked.Find(u'}', elseOpen + 1);
+        const size_t elseOpen = FindTemplateCharacter(text, values, u'{', next + 4);
+        const size_t elseClose =
+            elseOpen == String::npos ? String::npos : FindTemplateCharacter(text, values, u'}', elseOpen + 1);
         if (elseOpen != String::npos) {
           if (elseClose == String::npos) {
-            elsePart = all.substr(elseOpen);
+            parts.Else = text.substr(elseOpen);
           } else {
-            elsePart = all.substr(elseOpen, elseClose - elseOpen + 1);
-            after = all.substr(elseClose + 1);
+            parts.Else = text.substr(elseOpen, elseClose - elseOpen + 1);
+            parts.After = text.substr(elseClose + 1);
           }
         }
       }
@@ -1102,12 +1004,24 @@ void ResolveCondition(const TValueMarkedText& marked, String& out) {
     if (!part.empty() && part.front() == u'{') part.remove_prefix(1);
     if (!part.empty() && part.back() == u'}') part.remove_suffix(1);
   };
-  stripBraces(thenPart);
-  stripBraces(elsePart);
-  const std::u16string_view chosen = ConditionHolds(condition, ConditionNumber) ? thenPart : elsePart;
-  out.assign(all.substr(0, hash));
+  stripBraces(parts.Then);
+  stripBraces(parts.Else);
+  return true;
+}
+
+namespace {
+
+// Resolves the condition of the marked text into `out`.
+void ResolveCondition(const TValueMarkedText& marked, String& out) {
+  TTemplateCondition parts;
+  if (!SplitTemplateCondition(marked.Text, marked.Values, parts)) {
+    out = marked.Text;
+    return;
+  }
+  const std::u16string_view chosen = ConditionHolds(parts.Condition, ConditionNumber) ? parts.Then : parts.Else;
+  out.assign(parts.Before);
   out += chosen;
-  out += after;
+  out += parts.After;
 }
 
 // Whether a token surely gives a value that is not empty and raises no

@@ -9,6 +9,9 @@
 // condition, and a '<' that no token end follows stays literal text. So every
 // line expands in time proportional to its length and its values.
 #include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "classlib/SysUtils.h"
 
@@ -51,9 +54,21 @@ void ExpandTemplateLineInto(const String& line, String& out);
 // Expands the line into `out` unless it holds a '!', with which a line may
 // refuse the program (false, `out` untouched): the line's plan is looked up once for both.
 bool ExpandTemplateLineUnlessRefuses(const String& line, String& out);
-// The line read as written, step by step, without a plan: the language in
-// its plain form, which ExpandTemplateLine gives to the letter.
-String InterpretTemplateLine(const String& line);
+// Where the token starting at the '<' at `lt` ends (its last character):
+// when the blank-delimited word ends with '>', the whole word; otherwise the
+// first '>' after the '<'. npos when the line has no '>' after it.
+size_t TokenEnd(const String& line, size_t lt);
+// An expanded line's condition '#(a;op;b){then}ELSE{else}' cut into its
+// parts: the text before the '#', the condition up to its ')', the branches
+// without their braces, and the text behind them; a part that is not closed
+// takes in the rest of the line. Only the template's own characters start
+// or shape a condition: `values` are the spans [begin, end) that tokens'
+// values put into the line, in order. False when the line holds none.
+struct TTemplateCondition {
+  std::u16string_view Before, Condition, Then, Else, After;
+};
+bool SplitTemplateCondition(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& values,
+                            TTemplateCondition& parts);
 // A token whose word goes on behind it with operators and terms ('A<X>*<2>}'
 // before a '}'): only the token up to its first '>' is computed, and the
 // rest reaches the listing as text. What a definition file's line holds of

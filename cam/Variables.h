@@ -1,12 +1,13 @@
 #pragma once
-#include <initializer_list>
-#include <string_view>
-#include <utility>
 // The CAM variable table: every named value a template line can use. The
 // number formats of the definition file put the first entries in, the NC
 // generator publishes its values into it, and the template expander reads
 // it. Names compare without regard to case; lookups act on the first entry of
-// a name.
+// a name. Also here: how a variable's value is written as a number of the
+// listing (its declared decimals) and compared as written.
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "classlib/Types.h"

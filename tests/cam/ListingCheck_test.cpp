@@ -383,7 +383,11 @@ TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
     }
     for (double u = -0.5; u <= length + 0.5; u += 0.0007) {
       EXPECT_EQ(even.Highest(u, u + 0.003), given.Highest(u, u + 0.003)) << u;
-      EXPECT_EQ(even.Depth(u, 8.5), given.Depth(u, 8.5)) << u;
+      double evenTop, evenInner, givenTop, givenInner;
+      even.Bounds(u, evenTop, evenInner);
+      given.Bounds(u, givenTop, givenInner);
+      EXPECT_EQ(evenTop, givenTop) << u;
+      EXPECT_EQ(evenInner, givenInner) << u;
     }
   }
 }

@@ -411,7 +411,8 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
                 Machine(s, dc.ReferencniBod), s.face, 3e-4);
             backplot_check::ExpectTheSamePaths(g.Lines, Machine(s, dc.ReferencniBod), s.face, false, false, 3e-4);
           }
-          EXPECT_TRUE(p.feedWithSpindleStopped.empty()) << p.feedWithSpindleStopped.front();
+          const SpindleFaults spindle = ReadSpindleFaults(g.Lines, Machine(s, dc.ReferencniBod), s.face);
+          EXPECT_TRUE(spindle.feedWithSpindleStopped.empty()) << spindle.feedWithSpindleStopped.front();
 
           ASSERT_GE(p.moves.size(), firstMove);
           machining::Stock stock = roughed;

@@ -300,13 +300,15 @@ TEST(NCFaults, XWordsAreDiameters) {
 // per revolution times the speed) and the listing returns to feed per
 // revolution before the spindle turns again.
 TEST(NCFaults, TheCAxisMovesOnlyWithTheSpindleStopped) {
-  // The material model refuses a feed per revolution with the spindle
-  // stopped, and takes one per minute.
-  EXPECT_EQ(machining::ReadListing(Lines({u"G95", u"M05", u"G01 X10 Z5 F0.2"}), {0, 10}).feedWithSpindleStopped.size(),
-            1u);
-  EXPECT_TRUE(machining::ReadListing(Lines({u"M05", u"G94", u"G01 X10 Z5 F40", u"G95", u"M03", u"G01 X12 F0.2"}),
-                                     {0, 10})
+  // The check finds a feed per revolution with the spindle stopped, and
+  // takes one per minute; it finds a C word while the spindle turns, and
+  // takes one while it stands (a comment's C is none).
+  EXPECT_EQ(ReadSpindleFaults(Lines({u"G95", u"M05", u"G01 X10 Z5 F0.2"}), {0, 10}).feedWithSpindleStopped.size(), 1u);
+  EXPECT_TRUE(ReadSpindleFaults(Lines({u"M05", u"G94", u"G01 X10 Z5 F40", u"G95", u"M03", u"G01 X12 F0.2"}), {0, 10})
                   .feedWithSpindleStopped.empty());
+  EXPECT_EQ(ReadSpindleFaults(Lines({u"M03 S500", u"G00 C10"}), {0, 10}).cWhileTurning.size(), 1u);
+  EXPECT_TRUE(ReadSpindleFaults(Lines({u"M03 S500 (C AXIS)", u"M05", u"G00 C10", u"M19 C0"}), {0, 10})
+                  .cWhileTurning.empty());
 
   oLCObject thread = {Line(-5, 30, 0, 15), Line(0, 15, 40, 15), Line(40, 15, 45, 30)};
   thread[1].ThreeD = 2;
@@ -320,9 +322,10 @@ TEST(NCFaults, TheCAxisMovesOnlyWithTheSpindleStopped) {
                                  Layers(thread));
     ASSERT_TRUE(g.Result.Complete);
     const machining::Program p = machining::ReadListing(g.Lines, {100, 40});
-    EXPECT_TRUE(p.cWhileTurning.empty()) << p.cWhileTurning.front();
+    const SpindleFaults spindle = ReadSpindleFaults(g.Lines, {100, 40});
+    EXPECT_TRUE(spindle.cWhileTurning.empty()) << spindle.cWhileTurning.front();
     EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
-    EXPECT_TRUE(p.feedWithSpindleStopped.empty()) << p.feedWithSpindleStopped.front();
+    EXPECT_TRUE(spindle.feedWithSpindleStopped.empty()) << spindle.feedWithSpindleStopped.front();
     // Per minute while C moves: 0.2 mm per revolution at the macro's speed;
     // per revolution again for the contour after it.
     const double perMinute = String(caption).starts_with(u"Screw") ? 0.2 * 200 : 0.2 * 800;

@@ -9,6 +9,7 @@
 
 #include "cam/CamData.h"
 #include "cam/Template.h"
+#include "TemplateInterpreter.h"
 #include "support/WorkTimer.h"
 
 namespace {
@@ -277,7 +278,7 @@ std::string Compiled(const String& line) {
 }
 
 std::string Interpreted(const String& line) {
-  return Outcome([&] { return InterpretTemplateLine(line); });
+  return Outcome([&] { return template_test::InterpretTemplateLine(line); });
 }
 
 // The lines as a definition file holds them: every kind of token, number

@@ -1,0 +1,468 @@
+// The listing reader: the words of a line, the control's modal state they
+// set, and the moves they make, the canned cycles expanded.
+#include "cam/ListingReader.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <type_traits>
+
+namespace machining {
+
+namespace {
+
+// The number of a word as the control reads it: a sign, digits and at most
+// one decimal point, at least one digit. Answers the characters it took, 0
+// when there is no such number there.
+// Read from the line itself (char16_t) a number the short conversion
+// cannot take answers 0: the line is then read from its compacted text.
+// The text ends in a NUL (as a string's does), which ends the digits.
+template <class C> size_t WordNumber(const C* const from, double& v) {
+  const C* j = from;
+  bool negative = false;
+  if (*j == '+' || *j == '-') negative = *j++ == '-';
+  const C* const digitsFrom = j;
+  // The digits as one integer (exact up to 19 of them), and how many of
+  // them follow the point.
+  uint64_t mantissa = 0;
+  auto digit = [](C c) { return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0'; };
+  for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+  const C* pointAt = nullptr;
+  if (*j == '.') {
+    pointAt = j++;
+    for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+  }
+  const size_t digits = static_cast<size_t>(j - digitsFrom) - (pointAt ? 1 : 0);
+  const size_t fraction = pointAt ? static_cast<size_t>(j - pointAt) - 1 : 0;
+  if (digits == 0) return 0;
+  // Both the digits and the power of ten are exact doubles: one division
+  // rounds as correctly as the general conversion does.
+  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
+    const double magnitude = static_cast<double>(mantissa) / powers[fraction];
+    v = negative ? -magnitude : magnitude;
+    return static_cast<size_t>(j - from);
+  }
+  if constexpr (std::is_same_v<C, char>) {
+    const char* first = negative ? digitsFrom - 1 : digitsFrom;
+    v = 0;
+    if (std::from_chars(first, j, v).ec != std::errc()) return 0;
+    return static_cast<size_t>(j - from);
+  } else {
+    return 0;
+  }
+}
+
+// What a character below 128 is to the reading of a line: most are kept,
+// blanks left out, and the comments' marks open, close or end one.
+enum class TCharKind : unsigned char { Kept, Blank, Open, Close, Rest };
+constexpr std::array<TCharKind, 128> kCharKinds = [] {
+  std::array<TCharKind, 128> kinds{};
+  kinds[' '] = kinds['\t'] = kinds['\r'] = kinds['\n'] = TCharKind::Blank;
+  kinds['('] = TCharKind::Open;
+  kinds[')'] = TCharKind::Close;
+  kinds[';'] = TCharKind::Rest;
+  return kinds;
+}();
+
+template <class C> bool IsLetter(C c) {
+  return ((static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) | 0x20u) - 'a') < 26;
+}
+bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+}  // namespace
+
+template <bool Plain, class C>
+int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p) {
+  // What cannot be read from the line itself is read again from its
+  // compacted text: the control's state is only ever set from a word, so
+  // setting it again from the same words leaves it the same.
+  constexpr int cRefused = Plain ? -1 : 0;
+  // A word the control takes once a line; a second one stops it.
+  uint32_t seen = 0;
+  bool first = true;
+  // The number of a first N word, where it is one.
+  const C* numberAt = nullptr;
+  size_t numberTaken = 0;
+  if constexpr (Plain)
+    while (*i == ' ') ++i;
+  while (i != end) {
+    // What is no letter with its number (an expression, a parameter, a
+    // stray sign) the control refuses: so does the reading.
+    if (!IsLetter(*i)) return cRefused;
+    const char letter = static_cast<char>(*i & ~0x20);
+    double v = 0;
+    const size_t taken = WordNumber(i + 1, v);
+    const uint32_t bit = uint32_t(1) << (letter - 'A');
+    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) return cRefused;
+    seen |= bit;
+    if (first && letter == 'N') {
+      numberAt = i + 1;
+      numberTaken = taken;
+    }
+    first = false;
+    i += 1 + taken;
+    if constexpr (Plain) {
+      // Read from the line itself, a word ends at a blank before the next
+      // word's letter or at that letter; anything else (a number going on
+      // after a blank, a comment) takes the compacted text.
+      while (*i == ' ') ++i;
+      if (i < end && !IsLetter(*i)) return -1;
+    }
+    switch (letter) {
+      case 'N': break;
+      case 'G': {
+        // The tool nose's radius compensation (G41, G42 and their dynamic
+        // forms) moves the tool off the listed path by an amount the
+        // control keeps: the reading does not model it.
+        for (const double c : {41.0, 42.0, 41.1, 42.1})
+          if (std::fabs(v - c) < 1e-9) {
+            w.compensation = true;
+            return cRefused;
+          }
+        const int g = static_cast<int>(std::lround(v));
+        // No code the reading knows has a decimal (G0.5 is no G0).
+        if (std::fabs(v - g) > 1e-9) return cRefused;
+        if ((g >= 0 && g <= 3) || g == 80) FMotion = g;
+        else if (g == 20) p.inch = FInch = true;
+        else if (g == 21) {
+          p.metric = true;
+          FInch = false;
+        } else if (g == 76 || g == 83) FMotion = w.cycle = g;
+        else if (g == 7) FDiameters = true;
+        else if (g == 8) FDiameters = false;
+        else if (g == 94 || g == 95) FPerMinute = g == 94;
+        else if (g == 17 || g == 18) FPlane = g;
+        else if (g == 98 || g == 99) FBackToStart = g == 98;
+        else if (g == 96) w.surfaceSpeed = true;
+        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
+          // G54: the work offset the control starts in, where the listing's zero lies.
+        } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
+          // Places the control keeps (its home positions, machine
+          // coordinates, other work offsets, a shifted zero): the listing
+          // does not say where they lie.
+          w.elsewhere = true;
+          return cRefused;
+        } else {
+          return cRefused;
+        }
+        break;
+      }
+      case 'X': w.xWord = v; w.hasX = true; w.hasMove = true; break;
+      case 'Z': w.target.z = v; w.hasZ = true; w.hasMove = true; break;
+      case 'R': w.r = v; w.hasR = true; break;
+      case 'C': break;   // the spindle's angle: no move of the tools
+      case 'A': w.aWord = v; w.hasA = true; w.hasMove = true; break;
+      case 'I': w.iWord = v; w.hasI = true; break;
+      case 'K': w.kWord = v; w.hasK = true; break;
+      case 'J': w.jWord = v; w.hasJ = true; break;
+      case 'Q': w.qWord = v; w.hasQ = true; break;
+      case 'H': w.hWord = v; break;
+      case 'P': w.hasP = true; break;
+      case 'D': w.hasD = true; break;   // the highest speed of G96
+      case 'M': {
+        // The codes that move nothing the reading follows: stops and ends
+        // (M0, M1, M2, M30), the spindle (M3, M4, M5, and M19, which stops
+        // it at an angle), the tool change and the coolant (M6 to M9).
+        // Any other (a subprogram's call or return, a jump, a pallet's
+        // change, a code of the machine's own) may send the control
+        // elsewhere: the reading cannot say where.
+        const int m = static_cast<int>(std::lround(v));
+        if (std::fabs(v - m) > 1e-9) return cRefused;
+        if (m == 6) w.m6 = true;
+        switch (m) {
+          case 3: case 4: FSpindle = true; break;
+          case 2: case 5: case 19: case 30: FSpindle = false; break;
+          case 0: case 1: case 6: case 7: case 8: case 9: break;
+          default: return cRefused;
+        }
+        break;
+      }
+      case 'T': w.hasT = true; break;
+      case 'F': case 'S': break;
+      default: return cRefused;
+    }
+  }
+  // Every word read, so every letter begins one and a second N word would
+  // have been refused: the line reads the same without its number exactly
+  // when that number is digits alone.
+  FNumberOnly = numberTaken > 0 && std::all_of(numberAt, numberAt + numberTaken, [](C c) {
+                  return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0' < 10;
+                });
+  return 1;
+}
+
+bool ListingReader::Compact(const String& l16) {
+  // Comments go first, and with them the blanks: the control reads
+  // "G00Z50" and "G0 Z 50" alike. A semicolon comments out the rest of
+  // the line. Written into the kept buffer and cut to length: no growth
+  // check a character.
+  std::string& buffer = FLine.Text;
+  buffer.resize(l16.size());
+  char* const out = buffer.data();
+  size_t length = 0;
+  bool open = false, broken = false;
+  const Char* at = l16.data();
+  const Char* const end = at + l16.size();
+  while (at < end) {
+    const Char c = *at++;
+    if (c >= 128) {
+      out[length++] = '?';
+      continue;
+    }
+    const TCharKind kind = kCharKinds[c];
+    if (kind == TCharKind::Kept) {
+      out[length++] = static_cast<char>(c);
+    } else if (kind == TCharKind::Open) {
+      // To its end; the control refuses a nested comment.
+      open = true;
+      while (at < end) {
+        const Char d = *at++;
+        if (d == u')') {
+          open = false;
+          break;
+        }
+        if (d == u'(') broken = true;
+      }
+    } else if (kind == TCharKind::Close) {
+      broken = true;
+    } else if (kind == TCharKind::Rest) {
+      break;
+    }
+  }
+  buffer.resize(length);
+  return !open && !broken;
+}
+
+// The peck drilling cycle from the tool's place to `target` (its Z the
+// depth), with the plane R and the peck Q, and which of them the line (or
+// the cycle before) gave. False where the control would stop on it.
+template <class Add>
+bool ListingReader::PeckDrilling(const ZX& target, double r, double qWord, bool hasZ, bool hasR, bool hasQ, Add add) {
+  // The control drills along Z only in the G17 plane, and stops on a
+  // cycle without its depth, its plane R, a positive peck or with the
+  // depth above R: what it would do then the reading cannot say.
+  if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) return false;
+  // Below the plane R the tool first rises to it; it then moves across
+  // to the X word at that height and down to R. Each peck feeds Q
+  // deeper, goes back to R in rapid and comes down in rapid to just
+  // short of the depth reached (the control keeps a hundredth of an
+  // inch clear). At the bottom it leaves for the height it began at
+  // (G98, never below R) or for R (G99).
+  FCycleR = r;
+  FCycleQ = qWord;
+  FCycleZ = target.z;
+  const double clearance = FInch ? 0.01 : 0.01 * 25.4;
+  const double bottom = target.z;
+  ZX at = FCur;
+  auto to = [&](int motion, ZX next) {
+    add(motion, at, next, 0);
+    at = next;
+  };
+  double start = at.z;
+  if (start < r) {
+    to(0, {r, at.x});
+    start = r;
+  }
+  const double leave = FBackToStart ? start : r;
+  to(0, {start, target.x});
+  if (start != r) to(0, {r, at.x});
+  // Stepped as the control steps them: the same sums give the same last
+  // peck where Q does not divide the depth.
+  for (double depth = r - qWord; depth > bottom; depth -= qWord) {
+    to(1, {depth, at.x});
+    to(0, {r, at.x});
+    to(0, {depth + clearance, at.x});
+  }
+  to(1, {bottom, at.x});
+  to(0, {leave, at.x});
+  FCur = at;
+  return true;
+}
+
+// The threading cycle from the tool's place to `target` (its Z the
+// thread's end). Its words in the line's unit, I, J and K as radii: I the
+// crest's offset from the drive line, J the first cut's depth, K the
+// thread's, R the degression, Q the infeed angle, H the spring passes.
+template <class Add>
+void ListingReader::Threading(const ZX& target, double r, double qWord, double i76, double j76, double k76,
+                              double hWord, Add add, Program& p) {
+  // Passes J * n^(1/R) deep (R the degression, 1 when absent) up to K,
+  // then H spring passes at K.
+  const double degression = r >= 1 ? r : 1;
+  const double side = i76 > 0 ? 1 : -1, peak = FCur.x + i76, drive = FCur.x;
+  const double slope = std::tan(qWord * std::numbers::pi / 180);
+  const double toward = target.z > FCur.z ? 1 : -1;
+  std::vector<double> depths;
+  for (int n = 1; j76 > 0 && depths.size() < 1000; ++n) {
+    const double d = j76 * std::pow(n, 1 / degression);
+    if (d >= k76) break;
+    depths.push_back(d);
+  }
+  for (int n = 0; n <= hWord && n < 1000; ++n) depths.push_back(k76);
+  ZX at = FCur;
+  for (double d : depths) {
+    const double rest = std::max(k76 - d, 0.0);
+    const ZX in{FCur.z + toward * d * slope, drive - side * rest};
+    const ZX down{in.z, peak + side * d};
+    const ZX along{target.z - toward * rest * slope, down.x};
+    const ZX out{along.z, in.x};
+    add(0, at, in, 0);
+    add(0, in, down, 0);
+    add(1, down, along, 0);
+    p.moves.back().thread = true;
+    p.moves.back().crest = peak;
+    add(0, along, out, 0);
+    at = out;
+  }
+  FCur = at;
+}
+
+void ListingReader::Read(const String& l16, size_t index, Program& p) {
+  FNumberOnly = -1;
+  auto original = [&] { return ToUtf8(l16); };
+  auto refuse = [&] {
+    p.unknown.push_back(original());
+    p.unknownAt.push_back(index);
+  };
+  TWords w;
+  w.target = FCur;
+  // The motion the lines before left: a cycle keeps its words for the next.
+  const int before = FMotion;
+  // Words are read into their raw values first: a G07 or G08 on the line
+  // decides how they are read. A line of words apart by blanks is read as
+  // it stands.
+  if (ReadWords<true>(l16.data(), l16.data() + l16.size(), w, p) < 0) {
+    if (!Compact(l16)) {
+      refuse();
+      return;
+    }
+    // The tape's ends: a percent sign, with the line's number when the
+    // post numbers every line (the number goes before the listing is out).
+    const std::string& text = FLine.Text;
+    if (!text.empty() && text.back() == '%') {
+      const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
+                            std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
+      if (text.size() == 1 || numbered) return;
+    }
+    w = TWords();
+    w.target = FCur;
+    if (ReadWords<false>(text.data(), text.data() + text.size(), w, p) == 0) {
+      refuse();
+      if (w.elsewhere) p.elsewhere.push_back(index);
+      if (w.compensation) p.compensation.push_back(index);
+      return;
+    }
+  }
+  ZX& target = w.target;
+  if (w.hasT) p.toolWords.push_back({index, FCur, w.m6});
+  const bool hasMove = w.hasMove, hasA = w.hasA;
+  double r = w.r, qWord = w.qWord;
+  const double iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, hWord = w.hWord;
+  const double xWord = w.xWord, aWord = w.aWord;
+  bool hasZ = w.hasZ, hasR = w.hasR, hasQ = w.hasQ;
+  const bool hasX = w.hasX;
+  int cycle = w.cycle;
+  // The control takes a D word here only as G96's highest speed.
+  if (w.hasD && !w.surfaceSpeed) {
+    refuse();
+    return;
+  }
+  // Coordinates alone repeat the cycle that holds; after a G80 the control
+  // has no motion to make of them and stops.
+  if (cycle == 0 && hasMove && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
+  if (cycle == 0 && hasMove && FMotion == 80) {
+    refuse();
+    return;
+  }
+  if (cycle == 83 && before == 83) {
+    if (!hasR) {
+      r = FCycleR;
+      hasR = true;
+    }
+    if (!hasQ) {
+      qWord = FCycleQ;
+      hasQ = true;
+    }
+    if (!hasZ) {
+      target.z = FCycleZ;
+      hasZ = true;
+    }
+  }
+  // The threading cycle stops without its pitch, end, crest offset, first
+  // cut and depth.
+  if (cycle == 76 && !(w.hasP && hasZ && w.hasI && w.hasJ && w.hasK)) {
+    refuse();
+    return;
+  }
+  const double across = FDiameters ? 2 : 1;
+  if (hasX) target.x = xWord / across;
+  const double a = hasA ? (FFace ? aWord : aWord / across) : 0;
+  const std::string kept = KeepText ? original() : std::string();
+  auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
+    Move& m = p.moves.emplace_back();
+    m.motion = motion;
+    m.from = from;
+    m.to = to;
+    m.r = radius;
+    if (KeepText) m.line = kept;
+    m.index = index;
+    m.perMinute = FPerMinute;
+    m.cycle = cycle != 0;
+  };
+  if (cycle == 83) {
+    if (!PeckDrilling(target, r, qWord, hasZ, hasR, hasQ, add)) refuse();
+    return;
+  }
+  if (cycle == 76) {
+    Threading(target, r, qWord, iWord / across, jWord / across, kWord / across, hWord, add, p);
+    return;
+  }
+  if (hasMove) {
+    add(FMotion, FCur, target, r);
+    if (hasA) {
+      Move& m = p.moves.back();
+      m.second = true;
+      m.aFirst = std::isnan(FAHeight);
+      m.aFrom = std::isnan(FAHeight) ? a : FAHeight;
+      m.aTo = a;
+      FAHeight = a;
+    }
+    FCur = target;
+  }
+}
+
+bool ListingReader::SameWithoutNumber() const {
+  if (FNumberOnly >= 0) return FNumberOnly != 0;
+  const std::string& t = FLine.Text;
+  if (t.empty() || (t[0] != 'N' && t[0] != 'n')) return false;
+  size_t k = 1;
+  while (k < t.size() && IsDigit(t[k])) ++k;
+  if (k == 1) return false;
+  if (k == t.size() || (k + 1 == t.size() && t[k] == '%')) return true;
+  return IsLetter(t[k]) && std::none_of(t.begin() + static_cast<std::ptrdiff_t>(k), t.end(), [](char c) { return (c | 0x20) == 'n'; });
+}
+
+Program ReadListing(const std::vector<String>& lines, ZX start, bool face) {
+  Program p;
+  ListingReader reader(start, face);
+  for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, p);
+  return p;
+}
+
+ZX ArcCentre(const Move& m) {
+  const double dz = m.to.z - m.from.z, dx = m.to.x - m.from.x;
+  const double d = std::hypot(dz, dx);
+  if (d == 0) return m.from;
+  const double off = std::sqrt(std::max(0.0, m.r * m.r - d * d / 4));
+  const ZX mid{(m.from.z + m.to.z) / 2, (m.from.x + m.to.x) / 2};
+  // Right of the chord's direction for a clockwise arc, left otherwise.
+  const double s = m.motion == 2 ? 1 : -1;
+  return {mid.z + s * off * dx / d, mid.x - s * off * dz / d};
+}
+
+}  // namespace machining

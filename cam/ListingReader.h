@@ -1,0 +1,175 @@
+#pragma once
+// The one reader of an NC listing, which reads it as a lathe control does:
+// X words are radii until G07 makes them diameters and G08 radii again,
+// G20/G21 name the unit, G02/G03 with R move in the ZX plane (Z right and X
+// up, G02 clockwise), and the peck drilling (G83) and threading (G76)
+// cycles are expanded into the moves the control makes of them. It keeps
+// the control's modal state from line to line and turns each line into the
+// moves of both tools; a line it cannot read as the control would is
+// refused and reported, never skipped. The generator's check, the backplot
+// and the tests all read through it.
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "classlib/SysUtils.h"
+
+namespace machining {
+
+struct ZX {
+  double z = 0, x = 0;   // machine coordinates, x a radius
+};
+
+struct Move {
+  int motion = 0;        // 0 rapid, 1 line, 2 clockwise arc, 3 counter-clockwise arc
+  ZX from, to;
+  double r = 0;          // arc radius
+  std::string line;      // the listing's line (left empty when the reader keeps no text)
+  size_t index = 0;      // the number of that line in the listing, from 0
+  // The second tool of a two-tool line (an A word): its height from and to,
+  // at the first tool's other coordinate. A line with an A word alone is a
+  // move of the second tool only (from and to are the same).
+  bool second = false;
+  double aFrom = 0, aTo = 0;
+  // The listing's first A word: where the second tool stood before it the
+  // listing does not say (aFrom is then taken as aTo).
+  bool aFirst = false;
+  // The feed of a feed move is per minute (G94), else per revolution.
+  bool perMinute = false;
+  // The move is one of a canned cycle's (G76, G83).
+  bool cycle = false;
+  // A threading pass of G76 (its feed along the thread): the radius of the
+  // thread's crest, on the side the cycle cuts from.
+  bool thread = false;
+  double crest = 0;
+};
+
+// The moves of a listing in its own unit. The lines it cannot read as the
+// control does (an unknown G or M code or address, a word without its number,
+// an expression, a word twice, a comment left open) are reported in
+// `unknown`, and their words are not followed: the reading cannot say what
+// the control would make of them.
+struct Program {
+  std::vector<Move> moves;
+  bool inch = false, metric = false;
+  std::vector<std::string> unknown;
+  std::vector<size_t> unknownAt;   // the numbers of those lines
+  // Of those, the lines that send the tool to a place the control keeps
+  // and the listing does not say (G28, G30, G53, G92, a work offset other
+  // than G54): the numbers of those lines.
+  std::vector<size_t> elsewhere;
+  // Of those, the lines that turn on the nose-radius compensation (G41,
+  // G42): the numbers of those lines.
+  std::vector<size_t> compensation;
+  // The lines with a T word: where the tool stood when the line came (the
+  // control changes the tool before it moves on), and whether the line
+  // also holds an M06.
+  struct ToolWord {
+    size_t index = 0;
+    ZX at;
+    bool m6 = false;
+  };
+  std::vector<ToolWord> toolWords;
+};
+
+// Reads a listing line by line, keeping the control's modal state between
+// lines, so that a listing can be read as it grows.
+//
+// The peck drilling cycle (G83, in the G17 plane) moves in rapid to its X
+// word and its plane R, pecks Q deep at feed down to its Z word, each peck
+// back to R and in rapid down again to just short of the depth reached, and
+// ends at the height it began at (G98) or at R (G99). The cycle holds
+// until a G00 to G03 or a G80: a line of coordinates alone drills again,
+// its plane R, peck and depth those of the cycle before where it does not
+// give them. After a G80 coordinates alone move nothing the control would
+// accept. The threading cycle
+// (G76) cuts its passes as the control does (I, J and K diameters in
+// diameter mode like X; each pass in rapid, along at feed, out in rapid,
+// shifted along the flank by the infeed angle Q) and leaves the tool at its
+// Z word on the drive line. In face turning the A word is the second tool's Z, else its cross
+// position like X.
+class ListingReader {
+public:
+  ListingReader(ZX start, bool face) : FCur(start), FFace(face) {}
+  // Keep each move's line text (the tests print it; the generator names
+  // the line by its number).
+  bool KeepText = true;
+  // Appends the moves of one line (its number `index`) to p.
+  void Read(const String& line, size_t index, Program& p);
+  const ZX& Position() const { return FCur; }
+  // Whether the spindle turns as the lines read so far have left it.
+  bool SpindleTurns() const { return FSpindle; }
+  // Whether the last line was read as it would have been without the
+  // sequence number it began with (an N and its digits): what follows the
+  // number is a word of another letter, or nothing, or the tape's end, and
+  // no other N word follows.
+  bool SameWithoutNumber() const;
+  // A control that reads X words as diameters without a G07 (told so by
+  // the program, not by the listing).
+  void AssumeDiameters() { FDiameters = true; }
+
+private:
+  // The words of one line, as read.
+  struct TWords {
+    ZX target;
+    bool hasMove = false, hasA = false;
+    double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
+    double xWord = 0, aWord = 0;
+    bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
+         hasK = false, hasD = false;
+    bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
+    bool hasT = false, m6 = false;
+    bool elsewhere = false;      // a code that sends the tool to a place the control keeps
+    bool compensation = false;   // G41 or G42: the tool leaves the listed path
+    int cycle = 0;
+  };
+  // Reads the words of a line into w and the control's modal state: 1 when
+  // all were read, 0 when the control refuses the line. Plain: from the
+  // line as it stands, answering -1 where only its compacted text tells.
+  // The text ends in a NUL, as a string's does: the scans stop at it.
+  template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
+  // The line without its comments and blanks, into FLine: false when a
+  // comment is left open or closes none (the control refuses the line).
+  bool Compact(const String& line);
+  // The canned cycles' moves, each passed to add(motion, from, to, radius)
+  // in turn; the tool ends where the cycle leaves it.
+  template <class Add>
+  bool PeckDrilling(const ZX& target, double r, double qWord, bool hasZ, bool hasR, bool hasQ, Add add);
+  template <class Add>
+  void Threading(const ZX& target, double r, double qWord, double i76, double j76, double k76, double hWord, Add add,
+                 Program& p);
+  ZX FCur;
+  bool FFace;
+  // 0 to 3, 76 or 83 (the cycles hold), 80 (none): the control starts with
+  // none, and refuses coordinates before a line names their motion.
+  int FMotion = 80;
+  // The peck drilling cycle's words, kept while the cycle holds.
+  double FCycleR = 0, FCycleQ = 0, FCycleZ = 0;
+  bool FSpindle = false;
+  bool FDiameters = false;
+  bool FPerMinute = false;   // G95 until a G94
+  bool FInch = false;        // G21 until a G20
+  int FPlane = 17;           // G17 until a G18
+  bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
+  double FAHeight = std::numeric_limits<double>::quiet_NaN();
+  // SameWithoutNumber of the last line where its words told (-1: they did
+  // not, and the text is looked at again).
+  signed char FNumberOnly = -1;
+  // The line being read, its comments left out. A buffer, no state: a
+  // copy of the reader starts with its own.
+  struct TLineBuffer {
+    std::string Text;
+    TLineBuffer() = default;
+    TLineBuffer(const TLineBuffer&) {}
+    TLineBuffer& operator=(const TLineBuffer&) { return *this; }
+  } FLine;
+};
+
+Program ReadListing(const std::vector<String>& lines, ZX start, bool face = false);
+
+// The centre of an arc move of radius r (the shorter arc for a positive r),
+// clockwise for G02 with Z right and X up.
+ZX ArcCentre(const Move& m);
+
+}  // namespace machining
