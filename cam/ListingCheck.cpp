@@ -594,7 +594,15 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       double below = std::numeric_limits<double>::infinity();
       Integer deepest = 0;
       for (size_t j = 0; j < run.Profiles.size(); ++j) {
-        if (run.Profiles[j].Height(pu) == machining::kNone) continue;
+        const double above = run.Profiles[j].Height(pu);
+        if (above == machining::kNone) continue;
+        // A point lies no further inside a layer than the layer stands
+        // above it: one that cannot lie deeper than the worst found so far
+        // is not measured (most of a path runs above what later runs finish).
+        if (above - ph <= worst) {
+          below = worst;
+          break;
+        }
         const double d = run.Profiles[j].Penetration(pu, ph);
         if (d < below) {
           below = d;
