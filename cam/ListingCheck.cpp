@@ -368,13 +368,14 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.
-    if (fault.empty() && m.second) {
-      if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
-      if (!FAPlaced && along(m.from) != along(m.to))
-        fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
-      FAPlaced = true;
-    } else if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && secondOffset != 0) {
+    // Tool A moves with a line that writes its A word, and with every move
+    // along the profile of a run that offsets it: unplaced it has no height
+    // to move at.
+    if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && (m.second || secondOffset != 0))
       fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
+    else if (fault.empty() && m.second) {
+      if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
+      FAPlaced = true;
     }
     if (fault.empty() && FAPlaced && (m.second || along(m.from) != along(m.to))) {
       const double d = FAOffset;

@@ -155,6 +155,10 @@ private:
                          Extended& clearance) const;
   // The levels of the approach points of the macro's layer.
   std::vector<Extended> ApproachLevels() const;
+  // The levels the way home from where the tool stands may run at: the
+  // tool's, the reference point's, an approach point's and tool A's, none
+  // nearer to the material than the tool.
+  std::vector<Extended> HomeLevels() const;
   // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
   // point its way to the reference point leaves the material to, and
   // HomeClear, that way's clearance.
@@ -170,6 +174,10 @@ private:
   // drawing terms: along the profile, the height away from it), as the
   // listing so far has left the stock, and the profiles of the layers.
   Extended MaterialHeight(Extended lo, Extended hi) const;
+  // The highest the material reaches under a way between two points, and
+  // in a two-tool run under tool A too, which comes along its distance
+  // further on; the span widened by the room a way keeps.
+  Extended MaterialUnderWay(const TMachinePoint& a, const TMachinePoint& b) const;
   // Expands a way line of a macro into the legs the generator plans, or
   // refuses the item when no way keeps clear of the material.
   void EmitWay(TWayLine way);

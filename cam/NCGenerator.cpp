@@ -372,6 +372,13 @@ Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
   return top;
 }
 
+Extended TNCGenerator::MaterialUnderWay(const TMachinePoint& a, const TMachinePoint& b) const {
+  const Extended ua = FMode.FaceTurning ? a.X : a.Z, ub = FMode.FaceTurning ? b.X : b.Z;
+  const Extended lo = std::min(ua, ub) - kRoom, hi = std::max(ua, ub) + kRoom;
+  const Extended top = MaterialHeight(lo, hi);
+  return FTwoTools ? std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance)) : top;
+}
+
 Extended ElementHeightWithin(const oLCObjectR& e, Extended lo, Extended hi, Extended none) {
   const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
   const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
@@ -494,12 +501,10 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
   // clear of the material below it. Material that ends within kRoom of
   // the way counts as under it: a tool standing at a face of the part
   // leaves it upwards, whichever digit its Z was rounded to.
-  const Extended lo = std::min(along(start), along(end)) - kRoom, hi = std::max(along(start), along(end)) + kRoom;
-  Extended clearance =
-      std::min(level - MaterialHeight(lo, hi), away(end) - MaterialHeight(along(end) - kRoom, along(end) + kRoom));
   // Tool A comes along at the same level, its distance further on; it
   // stays at the level when tool X goes down to `to`.
-  if (FTwoTools) clearance = std::min(clearance, level - MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+  Extended clearance = std::min(level - MaterialUnderWay(start, end),
+                                away(end) - MaterialHeight(along(end) - kRoom, along(end) + kRoom));
   // A way that goes nowhere moves nothing near them.
   if (fixtures && (from.Z != to.Z || from.X != to.X)) {
     // Each leg as the tool takes it, clear of the chuck and the tailstock.
@@ -565,19 +570,25 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
   return levels;
 }
 
+std::vector<Extended> TNCGenerator::HomeLevels() const {
+  const bool face = FMode.FaceTurning;
+  const Extended toolAway = face ? FTool.Z : FTool.X;
+  std::vector<Extended> levels = {toolAway, face ? FHome.Z : FHome.X};
+  for (Extended l : ApproachLevels()) levels.push_back(l);
+  // Tool A of a two-tool run leaves at the same level.
+  if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
+  // The way home never comes nearer to the material than the tool stands.
+  for (Extended& l : levels) l = std::max(l, toolAway);
+  return levels;
+}
+
 void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
   const bool face = FMode.FaceTurning;
-  const Extended toolAway = face ? FTool.Z : FTool.X, homeAway = face ? FHome.Z : FHome.X;
-  std::vector<Extended> levels = {toolAway, homeAway};
-  for (Extended l : ApproachLevels()) levels.push_back(l);
-  // Tool A of a two-tool run leaves at the same level.
-  if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
-  for (Extended& l : levels) l = std::max(l, toolAway);
   Extended clearance = 0;
-  const Extended level = ClearestLevel(FTool, FHome, levels, clearance);
+  const Extended level = ClearestLevel(FTool, FHome, HomeLevels(), clearance);
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
   // The point straight out from the tool at that level.
@@ -598,7 +609,7 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TMachinePoint& from
   // approach point's Z in face turning); its first feed takes both down.
   const bool face = FMode.FaceTurning;
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
-  const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+  const bool selection = macro.SelectionRun();
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
   target = {face ? end.y : end.x, face ? end.x : end.y};
   levels = {face ? from.Z : from.X, face ? target.Z : target.X};
@@ -717,13 +728,9 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
   const Extended underTo = MaterialHeight(along(to) - kRoom, along(to) + kRoom);
   // A selection (and a two-tool run led from the right) comes along Z at
   // the reference point's diameter: there the reference point is in the way.
-  const bool atHomeLevel = way == TWayLine::Approach && !face && FRunMacro &&
-                           ((FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly) ||
-                            (FRunMacro->TwoTools && FRunMacro->mrunway == 1));
+  const bool atHomeLevel = way == TWayLine::Approach && !face && FRunMacro && FRunMacro->ApproachesFirstStep();
   if (atHomeLevel) {
-    const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
-    Extended top = MaterialHeight(lo, hi);
-    if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+    const Extended top = MaterialUnderWay(from, to);
     return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
                            {Coordinate(2 * FHome.X), toName, Coordinate(to.Z), beyond(top)});
   }
@@ -758,9 +765,7 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo), past});
   }
-  const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
-  Extended top = MaterialHeight(lo, hi);
-  if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+  const Extended top = MaterialUnderWay(from, to);
   const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
                                             : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
@@ -858,33 +863,24 @@ void TNCGenerator::EmitWay(TWayLine way) {
   CountLine();
   // Planned against the material as the item's lines so far leave it.
   CheckItemSoFar();
-  const bool face = FMode.FaceTurning;
   const TMachinePoint from = FTool;
   TMachinePoint to = FHome;
   std::vector<Extended> levels;
   String toName;
   if (way == TWayLine::Home) {
-    const Extended toolAway = face ? from.Z : from.X;
-    levels = {toolAway, face ? FHome.Z : FHome.X};
-    for (Extended l : ApproachLevels()) levels.push_back(l);
-    if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
-    // The way home never comes nearer to the material than the tool stands.
-    for (Extended& l : levels) l = std::max(l, toolAway);
+    levels = HomeLevels();
   } else {
     // From here on the run's tools come and go together.
     FTwoTools = FItemTwoTools;
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
-    const bool selection = FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly;
-    toName = selection                                          ? u"start of the selection"
+    toName = FRunMacro->SelectionRun()                          ? u"start of the selection"
              : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
                                                               : u"approach point";
   }
   // The run's own approach point: its lead-in is the user's too.
-  const bool toApproachPoint = way == TWayLine::Approach && !(FRunMacro->Select && !FRunMacro->oci &&
-                                                               !FRunMacro->Type3D && !FRunMacro->Type3DOnly) &&
-                               !(FRunMacro->TwoTools && FRunMacro->mrunway == 1);
+  const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
   Extended clearance = 0;
   const Extended level = ClearestLevel(from, to, levels, clearance);
   if (clearance <= 0) {
@@ -1464,7 +1460,7 @@ void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
     if (m < 0 || CamData.Macros[m].mtype == 0) continue;
     const PosMacro& macro = CamData.Macros[m];
     if (macro.oci && !macro.TwoTools) continue;
-    const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+    const bool selection = macro.SelectionRun();
     double from = -whole, to = whole;
     for (const oCLine& p : item.CL) {
       if (!selection || p.IsEmpty) continue;
@@ -1509,7 +1505,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   ReadDefaultFeedAndSpeed();
   // The selection is checked, and its first point published, before the
   // start section that moves the tool there.
-  if (macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly) {
+  if (macro.SelectionRun()) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
   }
