@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 #include "cam/CamData.h"
 #include "classlib/Lists.h"
@@ -311,9 +312,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   };
   // A move of either tool applied to the stock: a rapid may run into no
   // material; a feed, where the part is checked, into no part and no deeper
-  // than the post allows.
-  auto judgeCut = [&](const machining::Move& move, bool check, bool toolA, String& fault, String& advice)
-                      __attribute__((always_inline)) {
+  // than the post allows. Which tool is a type (std::true_type for tool
+  // A): each tool's copy has one caller and is inlined there. One copy
+  // called twice the compiler keeps apart, and nc_bench 10000 took 10 %
+  // longer (median of 11 runs side by side).
+  auto judgeCut = [&](const machining::Move& move, bool check, auto toolA, String& fault, String& advice) {
     double into = 0;
     const double v = FStock->Apply(move, check ? tolerance : std::numeric_limits<double>::infinity(), into);
     if (move.motion != 0) {
@@ -362,19 +365,20 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
     if (fault.empty() && !still && checkPart) fault = BelowLaterRun(m, tolerance + digits, false, advice);
     if (fault.empty() && !still) fault = PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits);
-    if (fault.empty() && !still) judgeCut(m, checkPart, false, fault, advice);
+    if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.
-    if (fault.empty() && m.second) {
-      if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
-      if (!FAPlaced && along(m.from) != along(m.to))
-        fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
-      FAPlaced = true;
-    } else if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && secondOffset != 0) {
+    // Tool A moves with a line that writes its A word, and with every move
+    // along the profile of a run that offsets it: unplaced it has no height
+    // to move at.
+    if (fault.empty() && !FAPlaced && along(m.from) != along(m.to) && (m.second || secondOffset != 0))
       fault = MessageOr(305, u"tool A moves along the profile before the listing has placed it");
+    else if (fault.empty() && m.second) {
+      if (!FAPlaced || secondOffset != 0) FAOffset = double(secondOffset);
+      FAPlaced = true;
     }
     if (fault.empty() && FAPlaced && (m.second || along(m.from) != along(m.to))) {
       const double d = FAOffset;
@@ -390,7 +394,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (fault.empty() && checkPart && secondOffset != 0) fault = BelowLaterRun(a, tolerance + digits, true, advice);
       if (fault.empty() && (a.from.z != a.to.z || a.from.x != a.to.x))
         fault = PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits);
-      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, true, fault, advice);
+      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.

@@ -520,9 +520,9 @@ void Stock::SetPart(const Part* part) {
 }
 
 double Stock::Highest(double a, double b) const {
-  // Asked of the whole part for each way between runs: the positions are
-  // taken two at a time straight from their arrays, the samples between
-  // them only in the cells that hold any.
+  // Asked of the whole part for each way between runs: the positions
+  // straight from their arrays, the samples between them only in the
+  // cells that hold any.
   const double lo = std::min(a, b) - 1e-12, hi = std::max(a, b) + 1e-12;
   double best = kNone;
   auto take = [&](double top, double inner) {
@@ -534,27 +534,9 @@ double Stock::Highest(double a, double b) const {
     for (const Sample& s : std::span(CellBegin(first - 1), CellEnd(first - 1)))
       if (s.U >= lo && s.U <= hi) take(s.Top, s.Inner);
   const size_t end = std::max(first, Upper(hi));
-  using Pair = double __attribute__((vector_size(16)));
-  const Pair none = {kNone, kNone};
-  Pair best2 = none, other2 = none;
-  auto takePair = [&](size_t at, Pair& into) {
-    Pair top, inner;
-    std::memcpy(&top, &FTop[at], sizeof top);
-    std::memcpy(&inner, &FInner[at], sizeof inner);
-    const Pair taken = inner < top ? top : none;
-    into = into > taken ? into : taken;
-  };
-  size_t k = first;
-  for (; k + 4 <= end; k += 4) {
-    takePair(k, best2);
-    takePair(k + 2, other2);
-  }
-  if (k + 2 <= end) {
-    takePair(k, best2);
-    k += 2;
-  }
-  best = std::max({best, best2[0], best2[1], other2[0], other2[1]});
-  if (k < end) take(FTop[k], FInner[k]);
+  // A plain loop: nc_bench spends a fifth of a percent here, too little
+  // for the pairs of values it once took at a time to show.
+  for (size_t k = first; k < end; ++k) take(FTop[k], FInner[k]);
   // The cells that hold any, from their bits: a word of them at a time.
   for (size_t word = first / 64; word * 64 < end; ++word) {
     uint64_t bits = FBetweenBits[word];
@@ -742,40 +724,40 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   return worst;
 }
 
-double Stock::ApplySide(const Move& m, double tolerance, double& into) {
-  double worst = 0;
-  into = 0;
-  const bool rapid = m.motion == 0;
-  const bool part = FPart && std::isfinite(tolerance);
+// One move's pass over the samples, on one side of the axis: what it cut
+// and how deep it went into the part.
+struct Stock::Pass {
+  Stock& S;
+  const bool Rapid;
   // Without a part to keep out of no height is above an infinite reach; a
   // missing part top (kNone) lies below any height: one comparison a sample.
-  const double reach = part ? tolerance : std::numeric_limits<double>::infinity();
+  const double Reach;
   // Both end faces of a bar, but only the outer one of a disc: its axis is
   // no face, and a rapid along it runs through the material like any other.
-  const bool axisIsFace = !FFace || FU0 > 0;
-  // The tool meets the heights lo to hi at u (one height unless it moves
-  // straight across the profile).
-  FAcross = 0;
-  FPlunge.Valid = false;
+  const bool AxisIsFace;
+  double& Into;
+  double Worst = 0;
   // A move whose whole span lies at or past an end face (within the touch
   // the listing's digits leave) touches the face and cuts nothing there.
-  bool faceOnly = false;
-  auto touchesOnly = [&](double lo, double hi) {
-    return lo >= FU1 - FFaceTouch || (axisIsFace && hi <= FU0 + FFaceTouch);
-  };
-  // `across()`: how much of a height the path's normal takes (1 along the
-  // profile, 0 straight across it), so that a plunge is no deep cut; asked
-  // only where the move cuts. Inlined: most samples a move passes are clear
-  // of the material and cost a few comparisons.
-  auto visit = [&](double u, double& top, double& inner, double partTop, double lo, double hi,
-                   const auto& across) __attribute__((always_inline)) {
-    if (partTop - lo > reach) into = std::max(into, FPart->Penetration(u, lo));
-    if (top == kNone || faceOnly) return;
+  bool FaceOnly = false;
+
+  bool TouchesOnly(double lo, double hi) const {
+    return lo >= S.FU1 - S.FFaceTouch || (AxisIsFace && hi <= S.FU0 + S.FFaceTouch);
+  }
+
+  // The tool meets the heights lo to hi at u (one height unless it moves
+  // straight across the profile). `across()`: how much of a height the
+  // path's normal takes (1 along the profile, 0 straight across it), so
+  // that a plunge is no deep cut; asked only where the move cuts.
+  template <class Across>
+  void Visit(double u, double& top, double& inner, double partTop, double lo, double hi, const Across& across) {
+    if (partTop - lo > Reach) Into = std::max(Into, S.FPart->Penetration(u, lo));
+    if (top == kNone || FaceOnly) return;
     // A rapid move along an end face of the stock touches it and no more.
-    if (rapid && (u >= FU1 - FFaceTouch || (axisIsFace && u <= FU0 + FFaceTouch))) return;
+    if (Rapid && (u >= S.FU1 - S.FFaceTouch || (AxisIsFace && u <= S.FU0 + S.FFaceTouch))) return;
     // In longitudinal turning heights are radii: a tool beyond the axis
     // stands at the radius it reaches on the other side.
-    if (!FFace) {
+    if (!S.FFace) {
       if (lo < 0 && hi > 0) {
         hi = std::max(-lo, hi);
         lo = 0;
@@ -787,82 +769,108 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
     }
     // The material lies between the bore (none: down to the axis) and the top.
     if (lo >= top || (inner != kNone && (hi <= inner || inner >= top))) return;
-    if (rapid) {
+    Meet(u, top, inner, lo, hi, across);
+  }
+
+  // The span lo to hi at u reaches into the material: a rapid runs through
+  // it, a feed cuts it. Apart from Visit, which every sample a move passes
+  // asks: most are clear of the material, and with this part kept in it
+  // the compiler no longer inlined Visit into the walks.
+  template <class Across>
+  void Meet(double u, double& top, double& inner, double lo, double hi, const Across& across) {
+    if (Rapid) {
       // The deepest point of the span, measured from the nearer surface.
       const double peak = inner == kNone ? lo : std::clamp((top + inner) / 2, lo, hi);
-      worst = std::max(worst, inner == kNone ? top - peak : std::min(top - peak, peak - inner));
+      Worst = std::max(Worst, inner == kNone ? top - peak : std::min(top - peak, peak - inner));
       return;
     }
     // A feed removes the material between the span and the surface it came
     // from: the axis and the bore (a drill makes the bore; the bar outside
     // it stays), or the outside. Within the material it came from the
     // nearer one.
-    const bool fromAxis = !FFace && (lo <= 0 || (inner != kNone && lo <= inner));
+    const bool fromAxis = !S.FFace && (lo <= 0 || (inner != kNone && lo <= inner));
     const bool fromOutside = hi >= top;
-    const bool bore = fromAxis || (!fromOutside && !FFace && inner != kNone && lo - inner < top - hi);
-    auto deepest = [&](double cut, double h, bool fromBore) __attribute__((always_inline)) {
+    const bool bore = fromAxis || (!fromOutside && !S.FFace && inner != kNone && lo - inner < top - hi);
+    auto deepest = [&](double cut, double h, bool fromBore) {
       const double layer = cut * across();
-      if (layer > FAcross) {
-        FAcross = layer;
-        FDeepest = {u, h, fromBore, cut};
+      if (layer > S.FAcross) {
+        S.FAcross = layer;
+        S.FDeepest = {u, h, fromBore, cut};
       }
     };
     if (bore && !fromOutside) {
       const double cut = hi - std::max(inner, 0.0);
-      worst = std::max(worst, cut);
+      Worst = std::max(Worst, cut);
       deepest(cut, hi, true);
       inner = inner == kNone ? hi : std::max(inner, hi);
       return;
     }
-    worst = std::max(worst, top - lo);
+    Worst = std::max(Worst, top - lo);
     deepest(top - lo, lo, false);
     top = lo;
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
-  };
-  const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
-  Ensure(ua);
-  Ensure(ub);
-  if (m.motion <= 1) {
-    const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-    faceOnly = touchesOnly(lo, hi);
-    if (ua == ub) {
-      const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
-      auto none = [] { return 0.0; };
-      Plunge plunge = PlungeOf(lo, hi, hLo, hHi, !rapid && !faceOnly, 1);
-      ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
-        plunge.Before(top, inner);
-        visit(u, top, inner, partTop, hLo, hHi, none);
-      });
-      FPlunge = plunge;
-      return worst;
-    }
-    double across = -1;
-    auto acrossLine = [&] {
-      if (across < 0) {
-        const double length = std::hypot(ub - ua, hb - ha);
-        across = length > 0 ? std::fabs(ub - ua) / length : 0;
-      }
-      return across;
-    };
-    const double dh = hb - ha, du = ub - ua;
-    // A feed steeper across the profile than along it plunges too.
-    if (!rapid && !faceOnly && std::fabs(dh) > std::fabs(du)) {
-      Plunge plunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true,
-                               std::fabs(dh) / std::hypot(du, dh));
-      ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
-        plunge.Before(top, inner);
-        const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
-        visit(u, top, inner, partTop, h, h, acrossLine);
-      });
-      FPlunge = plunge;
-      return worst;
-    }
-    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) __attribute__((always_inline)) {
-      const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
-      visit(u, top, inner, partTop, h, h, acrossLine);
-    });
-    return worst;
   }
+};
+
+double Stock::ApplySide(const Move& m, double tolerance, double& into) {
+  into = 0;
+  const bool part = FPart && std::isfinite(tolerance);
+  Pass pass{*this, m.motion == 0, part ? tolerance : std::numeric_limits<double>::infinity(), !FFace || FU0 > 0,
+            into};
+  FAcross = 0;
+  FPlunge.Valid = false;
+  Ensure(U(m.from));
+  Ensure(U(m.to));
+  if (m.motion <= 1)
+    PassLine(m, pass);
+  else
+    PassArc(m, pass);
+  return pass.Worst;
+}
+
+void Stock::PassLine(const Move& m, Pass& pass) {
+  const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
+  const double lo = std::min(ua, ub), hi = std::max(ua, ub);
+  pass.FaceOnly = pass.TouchesOnly(lo, hi);
+  if (ua == ub) {
+    const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+    auto none = [] { return 0.0; };
+    Plunge plunge = PlungeOf(lo, hi, hLo, hHi, !pass.Rapid && !pass.FaceOnly, 1);
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+      plunge.Before(top, inner);
+      pass.Visit(u, top, inner, partTop, hLo, hHi, none);
+    });
+    FPlunge = plunge;
+    return;
+  }
+  double across = -1;
+  auto acrossLine = [&] {
+    if (across < 0) {
+      const double length = std::hypot(ub - ua, hb - ha);
+      across = length > 0 ? std::fabs(ub - ua) / length : 0;
+    }
+    return across;
+  };
+  const double dh = hb - ha, du = ub - ua;
+  // A feed steeper across the profile than along it plunges too.
+  if (!pass.Rapid && !pass.FaceOnly && std::fabs(dh) > std::fabs(du)) {
+    Plunge plunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, std::fabs(dh) / std::hypot(du, dh));
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+      plunge.Before(top, inner);
+      const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
+      pass.Visit(u, top, inner, partTop, h, h, acrossLine);
+    });
+    FPlunge = plunge;
+    return;
+  }
+  ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+    const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
+    pass.Visit(u, top, inner, partTop, h, h, acrossLine);
+  });
+}
+
+void Stock::PassArc(const Move& m, Pass& pass) {
+  const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
   const ZX c = ArcCentre(m);
   const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
   const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
@@ -885,7 +893,7 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
     const ZX extreme = FFace ? ZX{ch, cu + side * r} : ZX{cu + side * r, ch};
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
-  faceOnly = touchesOnly(lo, hi);
+  pass.FaceOnly = pass.TouchesOnly(lo, hi);
   // Where the arc passes neither side of its circle and its ends lie well
   // away from both, it keeps to one half of the circle (above or below the
   // centre) and meets each position between its ends once, on that half:
@@ -898,7 +906,7 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
     const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
     if (oneHalf && u > lo + margin && u < hi - margin) {
       const double h = half > 0 ? ch + w : ch - w;
-      visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
+      pass.Visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
       return;
     }
     bool met = false;
@@ -907,15 +915,14 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
       const ZX p = FFace ? ZX{h, u} : ZX{u, h};
       if (!onArc(p) || (met && w == 0)) continue;
       met = true;
-      visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
+      pass.Visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
     // An end the arc reaches a rounding error outside its circle.
     if (!met && (std::fabs(u - ua) <= 1e-12 || std::fabs(u - ub) <= 1e-12)) {
       const double h = std::fabs(u - ua) <= 1e-12 ? ha : hb;
-      visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
+      pass.Visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
   });
-  return worst;
 }
 
 }  // namespace machining

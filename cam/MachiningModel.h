@@ -255,6 +255,11 @@ private:
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
   // Apply on the side of the axis the stock's positions lie on.
   double ApplySide(const Move& m, double tolerance, double& into);
+  // One move's pass over the samples, and its walks along a straight move
+  // and along an arc.
+  struct Pass;
+  void PassLine(const Move& m, Pass& pass);
+  void PassArc(const Move& m, Pass& pass);
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FFaceTouch = 0;

@@ -103,6 +103,35 @@ private:
   // any item was loaded), or gone where it had none.
   void ForgetParameters(const std::set<String>& parameterNames, const oVariables& beforeItems);
 
+  // ---- the compilation's steps, in their order ---------------------------
+  // Resets what a compilation keeps: the tool at the reference point, the
+  // reader of the listing, the material's extent, the progress.
+  void BeginCompilation(const oLCObjects& layers, const oMyPoint& referencePoint, const TDrawingMode& mode);
+  // A definition file or catalogue that had malformed lines fails.
+  void RefuseFaultyDefinitions();
+  // Sequence numbers that would not grow fail; the counter starts.
+  void StartSequenceNumbers();
+  // A program item in the other unit, or a value outside its range or a
+  // mandatory one left empty, fails naming the item.
+  void CheckParameterValues(const oITMItems& items);
+  // The drawing's mode, the thread infeed, the program number and file name.
+  void PublishProgramValues(const String& drawingPath, const String& programNumber);
+  // False where the post-processor has no start code.
+  bool EmitStartCode();
+  // The check over the part the runs follow, told the runs and the start
+  // code's lines.
+  void StartTheCheck(const oITMItems& items);
+  // The listing replaced by the refusal of an item whose macro is missing.
+  TCompileResult RefuseMissingMacro(const oITMItem& item);
+  // Writes one item with its macro and checks its lines.
+  void CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles,
+                   const oMyPoint& referencePoint);
+  // What an item learns of the material the listing has left: its height,
+  // between a thread's ends too, and the stock's size.
+  void PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles);
+  // False where the post-processor has no end code.
+  bool EmitEndCode(const oMyPoint& referencePoint);
+
   // ---- where the tool stands -------------------------------------------
   // A machine point: Z and the distance from the axis (a radius).
   struct TMachinePoint {
@@ -155,6 +184,10 @@ private:
                          Extended& clearance) const;
   // The levels of the approach points of the macro's layer.
   std::vector<Extended> ApproachLevels() const;
+  // The levels the way home from where the tool stands may run at: the
+  // tool's, the reference point's, an approach point's and tool A's, none
+  // nearer to the material than the tool.
+  std::vector<Extended> HomeLevels() const;
   // Publishes ToolZ and ToolX, where the tool stands, AwayZ and AwayX, the
   // point its way to the reference point leaves the material to, and
   // HomeClear, that way's clearance.
@@ -170,6 +203,10 @@ private:
   // drawing terms: along the profile, the height away from it), as the
   // listing so far has left the stock, and the profiles of the layers.
   Extended MaterialHeight(Extended lo, Extended hi) const;
+  // The highest the material reaches under a way between two points, and
+  // in a two-tool run under tool A too, which comes along its distance
+  // further on; the span widened by the room a way keeps.
+  Extended MaterialUnderWay(const TMachinePoint& a, const TMachinePoint& b) const;
   // Expands a way line of a macro into the legs the generator plans, or
   // refuses the item when no way keeps clear of the material.
   void EmitWay(TWayLine way);

@@ -368,6 +368,13 @@ Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
   return top;
 }
 
+Extended TNCGenerator::MaterialUnderWay(const TMachinePoint& a, const TMachinePoint& b) const {
+  const Extended ua = FMode.FaceTurning ? a.X : a.Z, ub = FMode.FaceTurning ? b.X : b.Z;
+  const Extended lo = std::min(ua, ub) - kRoom, hi = std::max(ua, ub) + kRoom;
+  const Extended top = MaterialHeight(lo, hi);
+  return FTwoTools ? std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance)) : top;
+}
+
 Extended ElementHeightWithin(const oLCObjectR& e, Extended lo, Extended hi, Extended none) {
   const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
   const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
@@ -490,12 +497,10 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
   // clear of the material below it. Material that ends within kRoom of
   // the way counts as under it: a tool standing at a face of the part
   // leaves it upwards, whichever digit its Z was rounded to.
-  const Extended lo = std::min(along(start), along(end)) - kRoom, hi = std::max(along(start), along(end)) + kRoom;
-  Extended clearance =
-      std::min(level - MaterialHeight(lo, hi), away(end) - MaterialHeight(along(end) - kRoom, along(end) + kRoom));
   // Tool A comes along at the same level, its distance further on; it
   // stays at the level when tool X goes down to `to`.
-  if (FTwoTools) clearance = std::min(clearance, level - MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+  Extended clearance = std::min(level - MaterialUnderWay(start, end),
+                                away(end) - MaterialHeight(along(end) - kRoom, along(end) + kRoom));
   // A way that goes nowhere moves nothing near them.
   if (fixtures && (from.Z != to.Z || from.X != to.X)) {
     // Each leg as the tool takes it, clear of the chuck and the tailstock.
@@ -561,19 +566,25 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
   return levels;
 }
 
+std::vector<Extended> TNCGenerator::HomeLevels() const {
+  const bool face = FMode.FaceTurning;
+  const Extended toolAway = face ? FTool.Z : FTool.X;
+  std::vector<Extended> levels = {toolAway, face ? FHome.Z : FHome.X};
+  for (Extended l : ApproachLevels()) levels.push_back(l);
+  // Tool A of a two-tool run leaves at the same level.
+  if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
+  // The way home never comes nearer to the material than the tool stands.
+  for (Extended& l : levels) l = std::max(l, toolAway);
+  return levels;
+}
+
 void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
   const bool face = FMode.FaceTurning;
-  const Extended toolAway = face ? FTool.Z : FTool.X, homeAway = face ? FHome.Z : FHome.X;
-  std::vector<Extended> levels = {toolAway, homeAway};
-  for (Extended l : ApproachLevels()) levels.push_back(l);
-  // Tool A of a two-tool run leaves at the same level.
-  if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
-  for (Extended& l : levels) l = std::max(l, toolAway);
   Extended clearance = 0;
-  const Extended level = ClearestLevel(FTool, FHome, levels, clearance);
+  const Extended level = ClearestLevel(FTool, FHome, HomeLevels(), clearance);
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
   // The point straight out from the tool at that level.
@@ -594,7 +605,7 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TMachinePoint& from
   // approach point's Z in face turning); its first feed takes both down.
   const bool face = FMode.FaceTurning;
   const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
-  const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+  const bool selection = macro.SelectionRun();
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
   target = {face ? end.y : end.x, face ? end.x : end.y};
   levels = {face ? from.Z : from.X, face ? target.Z : target.X};
@@ -713,13 +724,9 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
   const Extended underTo = MaterialHeight(along(to) - kRoom, along(to) + kRoom);
   // A selection (and a two-tool run led from the right) comes along Z at
   // the reference point's diameter: there the reference point is in the way.
-  const bool atHomeLevel = way == TWayLine::Approach && !face && FRunMacro &&
-                           ((FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly) ||
-                            (FRunMacro->TwoTools && FRunMacro->mrunway == 1));
+  const bool atHomeLevel = way == TWayLine::Approach && !face && FRunMacro && FRunMacro->ApproachesFirstStep();
   if (atHomeLevel) {
-    const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
-    Extended top = MaterialHeight(lo, hi);
-    if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+    const Extended top = MaterialUnderWay(from, to);
     return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
                            {Coordinate(2 * FHome.X), toName, Coordinate(to.Z), beyond(top)});
   }
@@ -754,9 +761,7 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo), past});
   }
-  const Extended lo = std::min(along(from), along(to)) - kRoom, hi = std::max(along(from), along(to)) + kRoom;
-  Extended top = MaterialHeight(lo, hi);
-  if (FTwoTools) top = std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance));
+  const Extended top = MaterialUnderWay(from, to);
   const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
                                             : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
@@ -854,33 +859,24 @@ void TNCGenerator::EmitWay(TWayLine way) {
   CountLine();
   // Planned against the material as the item's lines so far leave it.
   CheckItemSoFar();
-  const bool face = FMode.FaceTurning;
   const TMachinePoint from = FTool;
   TMachinePoint to = FHome;
   std::vector<Extended> levels;
   String toName;
   if (way == TWayLine::Home) {
-    const Extended toolAway = face ? from.Z : from.X;
-    levels = {toolAway, face ? FHome.Z : FHome.X};
-    for (Extended l : ApproachLevels()) levels.push_back(l);
-    if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
-    // The way home never comes nearer to the material than the tool stands.
-    for (Extended& l : levels) l = std::max(l, toolAway);
+    levels = HomeLevels();
   } else {
     // From here on the run's tools come and go together.
     FTwoTools = FItemTwoTools;
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
-    const bool selection = FRunMacro->Select && !FRunMacro->oci && !FRunMacro->Type3D && !FRunMacro->Type3DOnly;
-    toName = selection                                          ? u"start of the selection"
+    toName = FRunMacro->SelectionRun()                          ? u"start of the selection"
              : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
                                                               : u"approach point";
   }
   // The run's own approach point: its lead-in is the user's too.
-  const bool toApproachPoint = way == TWayLine::Approach && !(FRunMacro->Select && !FRunMacro->oci &&
-                                                               !FRunMacro->Type3D && !FRunMacro->Type3DOnly) &&
-                               !(FRunMacro->TwoTools && FRunMacro->mrunway == 1);
+  const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
   Extended clearance = 0;
   const Extended level = ClearestLevel(from, to, levels, clearance);
   if (clearance <= 0) {
@@ -1172,30 +1168,12 @@ void TNCGenerator::ReadDefaultFeedAndSpeed() {
   FDefaultSpeed = VariableExists(u"Speed") ? GetVariable(u"Speed") : Extended(-1);
 }
 
-TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& drawingPath,
-                                     const String& programNumber, const oMyPoint& referencePoint,
-                                     const TDrawingMode& mode) {
-  const oITMItems& items = CamData.UserProgram;
-  FMode = mode;
-  FOutput.Clear();
-  // The tool starts at the reference point.
-  FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
-  FTool = FHome;
-  FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
-  FTracker.KeepText = false;
-  FBodyReader.reset();
-  FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
-  FLinesRead = machining::Program();
-  FMaterial = MaterialExtent(layers, mode);
-  FFixtureClearance = CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1);
-  FCAccumulator = 0;
-  FProgressPosition = 0;
-  FProgressMax = static_cast<Integer>(items.size()) + 2;
-  if (FFeedback.OnProgress) FFeedback.OnProgress(Message(10) + u" 0", 0, FProgressMax);
+namespace {
 
-  // The names a template may use: the definition file's variables, every
-  // parameter of the catalogue and of the program, and what the generator
-  // publishes itself. Any other name is a fault of the definition file.
+// The names a template may use: the definition file's variables, every
+// parameter of the catalogue and of the program, and what the generator
+// publishes itself. Any other name is a fault of the definition file.
+std::set<String> TemplateNames(const oITMItems& items) {
   std::set<String> known;
   for (const oVariable& v : CamData.Variables) known.insert(UpperCase(v.Name));
   for (const oITMItems* list : std::initializer_list<const oITMItems*>{&CamData.Catalogue, &items})
@@ -1211,22 +1189,45 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   // Published only where the definition file states the angle.
   if (CamData.Setup.ThreadInfeed >= 0)
     for (const char16_t* name : {u"ThreadInfeed", u"ThreadInfeedTan"}) known.insert(UpperCase(name));
-  struct TKnownNames {
-    explicit TKnownNames(std::set<String> names) {
-      KnownVariableName = [names = std::move(names)](const String& n) { return names.count(UpperCase(n)) > 0; };
-    }
-    ~TKnownNames() { KnownVariableName = nullptr; }
-  } knownNames(std::move(known));
+  return known;
+}
 
+// Lets the template expander know the names for as long as it lives.
+struct TKnownNames {
+  explicit TKnownNames(std::set<String> names) {
+    KnownVariableName = [names = std::move(names)](const String& n) { return names.count(UpperCase(n)) > 0; };
+  }
+  ~TKnownNames() { KnownVariableName = nullptr; }
+};
+
+// Whether the item gives the parameter a value of its own.
+bool HasOwnValue(const oITMItem& item, const char16_t* name) {
+  return std::any_of(item.CL.begin(), item.CL.end(),
+                     [name](const oCLine& p) { return !p.IsEmpty && UpperCase(p.Name) == UpperCase(name); });
+}
+
+// The layer numbers the item's layer parameters give, 1 .. count.
+std::vector<Integer> ItemLayers(const oITMItem& item, size_t count) {
+  std::vector<Integer> layers;
+  for (const oCLine& p : item.CL) {
+    const String name = UpperCase(p.Name);
+    if (p.IsEmpty || (name != u"LAYER" && name != u"LAYERX" && name != u"LAYERA")) continue;
+    const Integer n = LayerNumberOf(p.Value);
+    if (n >= 1 && n <= static_cast<Integer>(count)) layers.push_back(n);
+  }
+  return layers;
+}
+
+}  // namespace
+
+TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& drawingPath,
+                                     const String& programNumber, const oMyPoint& referencePoint,
+                                     const TDrawingMode& mode) {
+  const oITMItems& items = CamData.UserProgram;
+  BeginCompilation(layers, referencePoint, mode);
+  const TKnownNames knownNames(TemplateNames(items));
   try {
-    // A definition file or catalogue with malformed lines compiles nothing.
-    if (!CamData.PosErrors.empty() || !CamData.ItmErrors.empty()) {
-      const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
-      Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
-                                    {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
-                                                         ? String(u" (and more)")
-                                                         : String()}));
-    }
+    RefuseFaultyDefinitions();
     // The start code may use any item's parameters: all are defined for it,
     // the last item's value winning for a name several items share. The
     // items are then written each with its own parameters and what the
@@ -1238,60 +1239,10 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     for (const oITMItem& item : items) LoadItemVariables(item.CL);
     ShowProgress();
     ReadDefaultFeedAndSpeed();
-    if (CamData.Setup.Number && (CamData.Setup.SequenceStep <= 0 || CamData.Setup.SequenceStart < 0))
-      Fail(u" - " + FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
-                                    {CamData.Setup.SequenceStart, CamData.Setup.SequenceStep}));
-    PublishVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
-
-    // The listing is written in the drawing's unit; a program item that
-    // asks for the other one would cut the part 25.4 times too large or
-    // too small.
-    for (const oITMItem& item : items)
-      for (const oCLine& p : item.CL)
-        if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != mode.Inch) {
-          FCurrentItem = &item;
-          Fail(u" - " + (mode.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
-                                                     {Trim(p.Caption)})
-                                   : FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.",
-                                                     {Trim(p.Caption)})));
-        }
-    // A stored program may have been edited by hand: a value outside the
-    // range its catalogue gives, or a mandatory one left empty, never
-    // reaches the listing.
-    for (const oITMItem& item : items)
-      for (const oCLine& p : item.CL) {
-        const String fault = ParameterFault(p);
-        if (fault.empty()) continue;
-        FCurrentItem = &item;
-        Fail(u" - " + Trim(p.Caption) + u": " + fault + u".");
-      }
-    FCurrentItem = nullptr;
-    PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
-    PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
-    if (CamData.Setup.ThreadInfeed >= 0) {
-      const Extended angle = CamData.Setup.ThreadInfeed;
-      PublishVariable(u"ThreadInfeed", 2, 4, angle);
-      PublishVariable(u"ThreadInfeedTan", 1, 8, std::tan(angle * std::numbers::pi_v<Extended> / 180));
-    }
-
-    const String fileName = CommentSafe(DrawingFileName(drawingPath));
-    PublishText(u"Program", programNumber.empty() ? String(u"1") : programNumber);
-    PublishText(u"FileName", fileName);
-    PublishText(u"NameFile", fileName);
-
-    const Integer start = FindPosMacro(u"StartCode");
-    if (start < 0) return {false, u"The postprocessor has no StartCode macro."};
-    FNumbering = CamData.Setup.First;
-    FCurrentMacro = CamData.Macros[start].name;
-    FCurrentItem = nullptr;
-    FCurrentPart = u"Start code";
-    // A program whose diameter word is 0 is for a control that reads X as
-    // a diameter without being told: its listing has no G07, and is read
-    // back as that control reads it.
-    const bool alwaysDiameters = VariableExists(u"DiaWord") && GetVariable(u"DiaWord") == 0;
-    if (alwaysDiameters) FTracker.AssumeDiameters();
-    FAssumeDiameters = alwaysDiameters;
-    if (CamData.Macros[start].mtype == 0) ExpandAndEmitLines(CamData.Macros[start].body);
+    StartSequenceNumbers();
+    CheckParameterValues(items);
+    PublishProgramValues(drawingPath, programNumber);
+    if (!EmitStartCode()) return {false, u"The postprocessor has no StartCode macro."};
 
     // A later item's parameter is no parameter of the items before it: its
     // value would take the place of the definition file's or of an earlier
@@ -1299,136 +1250,17 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
     ForgetParameters(parameterNames, beforeItems);
 
     BuildLayerCopies(layers);
-    const TMaterialExtent& material = FMaterial;
     const TMaterialExtent profiles = MaterialExtent(layers, TDrawingMode(mode.Inch, mode.FaceTurning));
-    // The finished part is the deepest of the profiles the runs follow: a
-    // run follows a profile because the user wants it cut.
-    std::vector<const oLCObject*> partLayers;
-    for (const oITMItem& item : items) {
-      const Integer m = FindPosMacro(item.Name);
-      if (m < 0 || CamData.Macros[m].mtype == 0) continue;
-      for (const oCLine& p : item.CL) {
-        const String name = UpperCase(p.Name);
-        if (p.IsEmpty || (name != u"LAYER" && name != u"LAYERX" && name != u"LAYERA")) continue;
-        const Integer n = LayerNumberOf(p.Value);
-        if (n < 1 || n > static_cast<Integer>(FLayers.size())) continue;
-        const oLCObject* layer = &FLayers[static_cast<size_t>(n - 1)];
-        if (std::find(partLayers.begin(), partLayers.end(), layer) == partLayers.end()) partLayers.push_back(layer);
-      }
-    }
-    if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
-    FCheck = std::make_unique<TListingCheck>(mode, partLayers);
-    TellTheCheckTheRuns(items);
-    CheckListing(false, 0);
+    StartTheCheck(items);
     ShowProgress();
 
     for (const oITMItem& item : items) {
       ShowProgress();
       const Integer m = FindPosMacro(item.Name);
-      if (m < 0) {
-        FOutput.Clear();
-        // A messages file keeps no blank at the end of a text: the name
-        // would stick to its colon.
-        String missing = Message(101);
-        if (!missing.empty() && missing.back() != u' ') missing += u' ';
-        FOutput.Add(Message(100));
-        FOutput.Add(missing + item.Name);
-        FCurrentItem = &item;
-        return {false, Refusal(missing + item.Name)};
-      }
-      FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
-      LoadItemVariables(item.CL);
-      // An empty parameter of that name must not take the drawing's mode away.
-      PublishVariable(u"Inch", 1, 0, mode.Inch ? 1 : 0);
-      PublishVariable(u"Facing", 1, 0, mode.FaceTurning ? 1 : 0);
-      PublishVariable(u"EndC", 4, 3, FCAccumulator);
-
-      // The item's own layer parameter decides; the definition file's
-      // variables only where the item has none.
-      auto ownValue = [&item](const char16_t* name) {
-        return std::any_of(item.CL.begin(), item.CL.end(),
-                           [name](const oCLine& p) { return !p.IsEmpty && UpperCase(p.Name) == UpperCase(name); });
-      };
-      const char16_t* layerName = ownValue(u"Layer")    ? u"Layer"
-                                  : ownValue(u"LayerX") ? u"LayerX"
-                                  : VariableExists(u"Layer") ? u"Layer"
-                                  : VariableExists(u"LayerX") ? u"LayerX"
-                                                              : nullptr;
-      FMacroLayer = layerName ? LayerNumberOf(GetVariable(layerName)) : 1;
-      const PosMacro& macro = CamData.Macros[m];
-      FCurrentMacro = macro.name;
-      FCurrentItem = &item;
-      const oLCObject& layer = UsableLayer(FMacroLayer, layerName ? layerName : u"Layer");
-      PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
-      PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
-      PublishPoint(u"HomeZ", u"HomeX", referencePoint);
-      // The height of the material as the listing so far has left the
-      // stock (roughing lowers it), and never below a layer's profile.
-      TMaterialExtent extent = material;
-      if (FCheck->Active()) {
-        const bool face = mode.FaceTurning;
-        const Extended left = FCheck->HighestBetween(0, face ? material.StockX : material.StockZ);
-        (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
-      }
-      PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
-      PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);
-      // A thread (an item with a start and an end Z) learns how high the
-      // material reaches between them.
-      bool threadStart = false, threadEnd = false;
-      for (const oCLine& p : item.CL) {
-        threadStart = threadStart || (!p.IsEmpty && UpperCase(p.Name) == u"THZ1");
-        threadEnd = threadEnd || (!p.IsEmpty && UpperCase(p.Name) == u"THZ2");
-      }
-      if (threadStart && threadEnd)
-        PublishVariable(u"ThMaxX", 4, 3,
-                        mode.FaceTurning ? material.MaxX
-                                         : FCheck->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
-      PublishVariable(u"StockLength", 4, 3, material.StockZ);
-      PublishVariable(u"StockRadius", 4, 3, material.StockX);
-      // The tool a two-tool run changes from goes home alone; both of the
-      // run's tools come and go together from its approach on.
-      FItemTwoTools = macro.mtype != 0 && macro.TwoTools && VariableExists(u"ToolDiferenc");
-      FTwoTools = false;
-      FToolDistance = FItemTwoTools ? GetVariable(u"ToolDiferenc") : 0;
-      FRunMacro = macro.mtype != 0 ? &macro : nullptr;
-      PublishToolPosition();
-
-      const Integer firstLine = FOutput.Count();
-      FItemRun = macro.mtype != 0;
-      FItemFirstLine = firstLine;
-      FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
-      // A drill's hole is as wide as the item says its drill is.
-      FCheck->SetDrillDiameter(ownValue(u"DrD") ? double(GetVariable(u"DrD")) : 0);
-      if (macro.mtype == 0)
-        ExpandAndEmitLines(macro.body);
-      else
-        RunMacro(macro);
-      if (macro.oci && VariableExists(u"ToolDiferenc"))
-        FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
-      CheckListing(macro.mtype != 0, firstLine,
-                   macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
-      const String notice = FCheck->ItemNotice();
-      if (!notice.empty()) FNotices.push_back(Refusal(notice));
+      if (m < 0) return RefuseMissingMacro(item);
+      CompileItem(item, CamData.Macros[static_cast<size_t>(m)], profiles, referencePoint);
     }
-
-    const Integer end = FindPosMacro(u"EndCode");
-    if (end < 0) return {true, String()};
-    FCurrentMacro = CamData.Macros[end].name;
-    FCurrentItem = nullptr;
-    FCurrentPart = u"End code";
-    const Integer firstLine = FOutput.Count();
-    FItemRun = false;
-    FItemFirstLine = firstLine;
-    FItemOffset = 0;
-    FTwoTools = FItemTwoTools = false;
-    FRunMacro = nullptr;
-    // The end code takes the tool home from wherever the program left it.
-    PublishPoint(u"HomeZ", u"HomeX", referencePoint);
-    PublishToolPosition();
-    FCheck->SetDrillDiameter(0);
-    FCurrentItem = nullptr;
-    if (CamData.Macros[end].mtype == 0) ExpandAndEmitLines(CamData.Macros[end].body);
-    CheckListing(false, firstLine);
+    if (!EmitEndCode(referencePoint)) return {true, String()};
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};
   } catch (const EExpressionError& e) {
@@ -1447,6 +1279,226 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   return {true, String()};
 }
 
+void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& referencePoint,
+                                    const TDrawingMode& mode) {
+  FMode = mode;
+  FOutput.Clear();
+  // The tool starts at the reference point.
+  FHome = {mode.FaceTurning ? referencePoint.y : referencePoint.x, mode.FaceTurning ? referencePoint.x : referencePoint.y};
+  FTool = FHome;
+  FTracker = machining::ListingReader({static_cast<double>(FHome.Z), static_cast<double>(FHome.X)}, mode.FaceTurning);
+  FTracker.KeepText = false;
+  FBodyReader.reset();
+  FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
+  FLinesRead = machining::Program();
+  FMaterial = MaterialExtent(layers, mode);
+  FFixtureClearance = CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1);
+  FCAccumulator = 0;
+  FProgressPosition = 0;
+  FProgressMax = static_cast<Integer>(CamData.UserProgram.size()) + 2;
+  if (FFeedback.OnProgress) FFeedback.OnProgress(Message(10) + u" 0", 0, FProgressMax);
+}
+
+void TNCGenerator::RefuseFaultyDefinitions() {
+  // A definition file or catalogue with malformed lines compiles nothing.
+  if (CamData.PosErrors.empty() && CamData.ItmErrors.empty()) return;
+  const std::vector<String>& errors = CamData.PosErrors.empty() ? CamData.ItmErrors : CamData.PosErrors;
+  Fail(u" - " + FormatMessageOr(370, u"The post-processor has errors and cannot compile: %s%s",
+                                {errors.front(), CamData.PosErrors.size() + CamData.ItmErrors.size() > 1
+                                                     ? String(u" (and more)")
+                                                     : String()}));
+}
+
+void TNCGenerator::StartSequenceNumbers() {
+  if (CamData.Setup.Number && (CamData.Setup.SequenceStep <= 0 || CamData.Setup.SequenceStart < 0))
+    Fail(u" - " + FormatMessageOr(371, u"The sequence numbers must start at 0 or more and grow by 1 or more (start %d, step %d).",
+                                  {CamData.Setup.SequenceStart, CamData.Setup.SequenceStep}));
+  PublishVariable(u"ActLineNo", 4, 0, CamData.Setup.SequenceStart);
+}
+
+void TNCGenerator::CheckParameterValues(const oITMItems& items) {
+  // The listing is written in the drawing's unit; a program item that
+  // asks for the other one would cut the part 25.4 times too large or
+  // too small.
+  for (const oITMItem& item : items)
+    for (const oCLine& p : item.CL)
+      if (!p.IsEmpty && UpperCase(p.Name) == u"INCH" && (p.Value != 0) != FMode.Inch) {
+        FCurrentItem = &item;
+        Fail(u" - " + (FMode.Inch ? FormatMessageOr(372, u"%s asks for millimetres, but the drawing is in inches: set it to 1.",
+                                                    {Trim(p.Caption)})
+                                  : FormatMessageOr(373, u"%s asks for inches, but the drawing is in millimetres: set it to 0.",
+                                                    {Trim(p.Caption)})));
+      }
+  // A stored program may have been edited by hand: a value outside the
+  // range its catalogue gives, or a mandatory one left empty, never
+  // reaches the listing.
+  for (const oITMItem& item : items)
+    for (const oCLine& p : item.CL) {
+      const String fault = ParameterFault(p);
+      if (fault.empty()) continue;
+      FCurrentItem = &item;
+      Fail(u" - " + Trim(p.Caption) + u": " + fault + u".");
+    }
+  FCurrentItem = nullptr;
+}
+
+void TNCGenerator::PublishProgramValues(const String& drawingPath, const String& programNumber) {
+  PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
+  PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+  if (CamData.Setup.ThreadInfeed >= 0) {
+    const Extended angle = CamData.Setup.ThreadInfeed;
+    PublishVariable(u"ThreadInfeed", 2, 4, angle);
+    PublishVariable(u"ThreadInfeedTan", 1, 8, std::tan(angle * std::numbers::pi_v<Extended> / 180));
+  }
+  const String fileName = CommentSafe(DrawingFileName(drawingPath));
+  PublishText(u"Program", programNumber.empty() ? String(u"1") : programNumber);
+  PublishText(u"FileName", fileName);
+  PublishText(u"NameFile", fileName);
+}
+
+bool TNCGenerator::EmitStartCode() {
+  const Integer start = FindPosMacro(u"StartCode");
+  if (start < 0) return false;
+  const PosMacro& macro = CamData.Macros[static_cast<size_t>(start)];
+  FNumbering = CamData.Setup.First;
+  FCurrentMacro = macro.name;
+  FCurrentItem = nullptr;
+  FCurrentPart = u"Start code";
+  // A program whose diameter word is 0 is for a control that reads X as
+  // a diameter without being told: its listing has no G07, and is read
+  // back as that control reads it.
+  const bool alwaysDiameters = VariableExists(u"DiaWord") && GetVariable(u"DiaWord") == 0;
+  if (alwaysDiameters) FTracker.AssumeDiameters();
+  FAssumeDiameters = alwaysDiameters;
+  if (macro.mtype == 0) ExpandAndEmitLines(macro.body);
+  return true;
+}
+
+void TNCGenerator::StartTheCheck(const oITMItems& items) {
+  // The finished part is the deepest of the profiles the runs follow: a
+  // run follows a profile because the user wants it cut.
+  std::vector<const oLCObject*> partLayers;
+  for (const oITMItem& item : items) {
+    const Integer m = FindPosMacro(item.Name);
+    if (m < 0 || CamData.Macros[m].mtype == 0) continue;
+    for (Integer n : ItemLayers(item, FLayers.size())) {
+      const oLCObject* layer = &FLayers[static_cast<size_t>(n - 1)];
+      if (std::find(partLayers.begin(), partLayers.end(), layer) == partLayers.end()) partLayers.push_back(layer);
+    }
+  }
+  if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
+  FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
+  TellTheCheckTheRuns(items);
+  CheckListing(false, 0);
+}
+
+TCompileResult TNCGenerator::RefuseMissingMacro(const oITMItem& item) {
+  FOutput.Clear();
+  // A messages file keeps no blank at the end of a text: the name
+  // would stick to its colon.
+  String missing = Message(101);
+  if (!missing.empty() && missing.back() != u' ') missing += u' ';
+  FOutput.Add(Message(100));
+  FOutput.Add(missing + item.Name);
+  FCurrentItem = &item;
+  return {false, Refusal(missing + item.Name)};
+}
+
+void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, const TMaterialExtent& profiles,
+                               const oMyPoint& referencePoint) {
+  const oITMItems& items = CamData.UserProgram;
+  FCheck->BeginItem(static_cast<size_t>(&item - items.data()));
+  LoadItemVariables(item.CL);
+  // An empty parameter of that name must not take the drawing's mode away.
+  PublishVariable(u"Inch", 1, 0, FMode.Inch ? 1 : 0);
+  PublishVariable(u"Facing", 1, 0, FMode.FaceTurning ? 1 : 0);
+  PublishVariable(u"EndC", 4, 3, FCAccumulator);
+
+  // The item's own layer parameter decides; the definition file's
+  // variables only where the item has none.
+  const char16_t* layerName = HasOwnValue(item, u"Layer")    ? u"Layer"
+                              : HasOwnValue(item, u"LayerX") ? u"LayerX"
+                              : VariableExists(u"Layer")     ? u"Layer"
+                              : VariableExists(u"LayerX")    ? u"LayerX"
+                                                             : nullptr;
+  FMacroLayer = layerName ? LayerNumberOf(GetVariable(layerName)) : 1;
+  FCurrentMacro = macro.name;
+  FCurrentItem = &item;
+  const oLCObject& layer = UsableLayer(FMacroLayer, layerName ? layerName : u"Layer");
+  PublishPoint(u"BeginZ", u"BeginX", layer.front().StartPoint);
+  PublishPoint(u"FinishZ", u"FinishX", layer.back().EndPoint);
+  PublishPoint(u"HomeZ", u"HomeX", referencePoint);
+  PublishMaterialLeft(item, profiles);
+  // The tool a two-tool run changes from goes home alone; both of the
+  // run's tools come and go together from its approach on.
+  FItemTwoTools = macro.mtype != 0 && macro.TwoTools && VariableExists(u"ToolDiferenc");
+  FTwoTools = false;
+  FToolDistance = FItemTwoTools ? GetVariable(u"ToolDiferenc") : 0;
+  FRunMacro = macro.mtype != 0 ? &macro : nullptr;
+  PublishToolPosition();
+
+  const Integer firstLine = FOutput.Count();
+  FItemRun = macro.mtype != 0;
+  FItemFirstLine = firstLine;
+  FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
+  // A drill's hole is as wide as the item says its drill is.
+  FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
+  if (macro.mtype == 0)
+    ExpandAndEmitLines(macro.body);
+  else
+    RunMacro(macro);
+  if (macro.oci && VariableExists(u"ToolDiferenc"))
+    FToolDistances.push_back({firstLine, GetVariable(u"ToolDiferenc")});
+  CheckListing(macro.mtype != 0, firstLine,
+               macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
+  const String notice = FCheck->ItemNotice();
+  if (!notice.empty()) FNotices.push_back(Refusal(notice));
+}
+
+void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles) {
+  // The height of the material as the listing so far has left the
+  // stock (roughing lowers it), and never below a layer's profile.
+  const TMaterialExtent& material = FMaterial;
+  TMaterialExtent extent = material;
+  if (FCheck->Active()) {
+    const bool face = FMode.FaceTurning;
+    const Extended left = FCheck->HighestBetween(0, face ? material.StockX : material.StockZ);
+    (face ? extent.MaxZ : extent.MaxX) = std::max(face ? profiles.MaxZ : profiles.MaxX, left);
+  }
+  PublishVariable(u"StockMaxZ", 4, 3, extent.MaxZ);
+  PublishVariable(u"StockMaxX", 4, 3, extent.MaxX);
+  // A thread (an item with a start and an end Z) learns how high the
+  // material reaches between them.
+  if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2"))
+    PublishVariable(u"ThMaxX", 4, 3,
+                    FMode.FaceTurning ? material.MaxX
+                                      : FCheck->HighestBetween(GetVariable(u"ThZ1"), GetVariable(u"ThZ2")));
+  PublishVariable(u"StockLength", 4, 3, material.StockZ);
+  PublishVariable(u"StockRadius", 4, 3, material.StockX);
+}
+
+bool TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
+  const Integer end = FindPosMacro(u"EndCode");
+  if (end < 0) return false;
+  const PosMacro& macro = CamData.Macros[static_cast<size_t>(end)];
+  FCurrentMacro = macro.name;
+  FCurrentItem = nullptr;
+  FCurrentPart = u"End code";
+  const Integer firstLine = FOutput.Count();
+  FItemRun = false;
+  FItemFirstLine = firstLine;
+  FItemOffset = 0;
+  FTwoTools = FItemTwoTools = false;
+  FRunMacro = nullptr;
+  // The end code takes the tool home from wherever the program left it.
+  PublishPoint(u"HomeZ", u"HomeX", referencePoint);
+  PublishToolPosition();
+  FCheck->SetDrillDiameter(0);
+  if (macro.mtype == 0) ExpandAndEmitLines(macro.body);
+  CheckListing(false, firstLine);
+  return true;
+}
+
 void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
   // The layers a run names are the layers it finishes; a selection walks
   // its layer from Start to End only. A run of one tool over sampled
@@ -1460,7 +1512,7 @@ void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
     if (m < 0 || CamData.Macros[m].mtype == 0) continue;
     const PosMacro& macro = CamData.Macros[m];
     if (macro.oci && !macro.TwoTools) continue;
-    const bool selection = macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly;
+    const bool selection = macro.SelectionRun();
     double from = -whole, to = whole;
     for (const oCLine& p : item.CL) {
       if (!selection || p.IsEmpty) continue;
@@ -1468,13 +1520,8 @@ void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
       if (name == u"START") from = double(p.Value);
       if (name == u"END") to = double(p.Value);
     }
-    for (const oCLine& p : item.CL) {
-      const String name = UpperCase(p.Name);
-      if (p.IsEmpty || (name != u"LAYER" && name != u"LAYERX" && name != u"LAYERA")) continue;
-      const Integer n = LayerNumberOf(p.Value);
-      if (n < 1 || n > static_cast<Integer>(FLayers.size())) continue;
+    for (Integer n : ItemLayers(item, FLayers.size()))
       FCheck->AddRun(i, FLayers[static_cast<size_t>(n - 1)], n, from, to, Trim(item.Caption));
-    }
   }
 }
 
@@ -1505,7 +1552,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   ReadDefaultFeedAndSpeed();
   // The selection is checked, and its first point published, before the
   // start section that moves the tool there.
-  if (macro.Select && !macro.oci && !macro.Type3D && !macro.Type3DOnly) {
+  if (macro.SelectionRun()) {
     CheckSelection(GetVariable(u"Start"), GetVariable(u"End"));
     PublishSelectionStart(GetVariable(u"Start"), GetVariable(u"End"));
   }

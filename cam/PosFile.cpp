@@ -110,23 +110,18 @@ private:
   std::vector<const String*> FLines;
 };
 
-// lineNumbers, when given, holds the file line of each entry of `lines`.
-void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vector<Integer>* lineNumbers,
-                     std::vector<String>* warnings, std::vector<String>* errors = nullptr) {
-  if (lines.empty()) return;
-  auto fileLine = [&](size_t i) { return lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0; };
-  // Every line of the block after its header is template text or a marker.
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const String fault = TemplateLineFault(lines[i]);
-    if (!fault.empty())
-      AddError(errors, fileLine(i),
-               FormatMessageOr(316, u"%s in \"%s\" of the macro \"%s\"", {fault, ShownInput(lines[i]), lines[0]}));
-  }
+// The file line of entry i of a block, where the numbers are given.
+Integer FileLineOf(const std::vector<Integer>* lineNumbers, size_t i) {
+  return lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
+}
+
+// A macro with what its header line says of it: a run (RUN), walking
+// backwards (LEFT), OCI, 3-D (3D, ONLY), a selection (SELECT).
+PosMacro MacroOfHeader(const String& headerLine) {
   PosMacro m;
-  m.name = lines[0];
-  const String header = UpperCase(lines[0]);
-  const bool run = header.find(u"RUN") != String::npos;
-  if (run) {
+  m.name = headerLine;
+  const String header = UpperCase(headerLine);
+  if (header.find(u"RUN") != String::npos) {
     m.mtype = 1;
     if (header.find(u"LEFT") != String::npos) m.mrunway = 1;
   }
@@ -138,31 +133,74 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
       m.Type3D = true;
   }
   m.Select = header.find(u"SELECT") != String::npos;
+  return m;
+}
 
-  if (!run) {
-    for (size_t i = 1; i < lines.size(); ++i) {
-      String upper = UpperCase(lines[i]);
-      // A marker or keyword of a run macro would go into the listing as text.
-      bool marker = false;
-      if (upper.size() >= 4 && upper[0] == u'<' && upper.back() == u'>')
-        for (std::u16string_view k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>",
-                                      u"<ENDOFFINALIZE>", u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>",
-                                      u"<ENDOFTURNINGBEGIN>", u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
-          marker = marker || upper == k;
-      if (marker)
-        AddError(errors, fileLine(i),
-                 FormatMessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)",
-                        {ShownInput(lines[i]), lines[0]}));
-      if (WayLineOf(upper) == TWayLine::Approach)
-        AddError(errors, fileLine(i),
-                 FormatMessageOr(318, u"\"%s\" in the plain macro \"%s\" (an approach leads to a run: it belongs in a RUN macro's start section)",
-                        {ShownInput(lines[i]), lines[0]}));
-      m.body.push_back(std::move(upper));
-    }
-    table.push_back(std::move(m));
+// A plain macro's lines are its body; a marker of a run macro among them
+// is an error.
+void ReadPlainMacroBody(PosMacro& m, const TBlockLines& lines, const std::vector<Integer>* lineNumbers,
+                        std::vector<String>* errors) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    String upper = UpperCase(lines[i]);
+    // A marker or keyword of a run macro would go into the listing as text.
+    bool marker = false;
+    if (upper.size() >= 4 && upper[0] == u'<' && upper.back() == u'>')
+      for (std::u16string_view k : {u"<STARTSECTION>", u"<ENDOFSTARTSECTION>", u"<FINALIZESECTION>",
+                                    u"<ENDOFFINALIZE>", u"<TURNINGFINISH>", u"<ENDOFTURNINGFINISH>", u"<TURNINGBEGIN>",
+                                    u"<ENDOFTURNINGBEGIN>", u"<LINE>", u"<CW>", u"<CCW>", u"<OCI>"})
+        marker = marker || upper == k;
+    if (marker)
+      AddError(errors, FileLineOf(lineNumbers, i),
+               FormatMessageOr(317, u"\"%s\" in the plain macro \"%s\" (a section marker belongs to a RUN macro)",
+                      {ShownInput(lines[i]), lines[0]}));
+    if (WayLineOf(upper) == TWayLine::Approach)
+      AddError(errors, FileLineOf(lineNumbers, i),
+               FormatMessageOr(318, u"\"%s\" in the plain macro \"%s\" (an approach leads to a run: it belongs in a RUN macro's start section)",
+                      {ShownInput(lines[i]), lines[0]}));
+    m.body.push_back(std::move(upper));
+  }
+}
+
+// Line i of a run macro outside its sections: a move keyword (<LINE>,
+// <CW>, <CCW>, <OCI>) whose template is the next line as written, the
+// template line a keyword took, or stray text.
+void ReadRunTemplate(PosMacro& m, const TBlockLines& lines, size_t i, const String& upper,
+                     const std::vector<Integer>* lineNumbers, std::vector<String>* warnings,
+                     std::vector<String>* errors) {
+  String* target = nullptr;
+  if (upper == u"<LINE>") target = &m.LineStr;
+  else if (upper == u"<CW>") target = &m.CwStr;
+  else if (upper == u"<CCW>") target = &m.CcwStr;
+  else if (upper == u"<OCI>") target = &m.OCIStr;
+  if (!target) {
+    // The template line a keyword took is examined in its turn; any
+    // other line here is a misspelt marker or stray text.
+    const bool taken = i >= 2 && (SameText(lines[i - 1], u"<LINE>") || SameText(lines[i - 1], u"<CW>") ||
+                                  SameText(lines[i - 1], u"<CCW>") || SameText(lines[i - 1], u"<OCI>"));
+    if (!taken)
+      AddError(errors, FileLineOf(lineNumbers, i),
+               FormatMessageOr(320, u"\"%s\" in the macro \"%s\" is no section marker and stands outside every section",
+                      {ShownInput(lines[i]), m.name}));
     return;
   }
+  // The template is the next line as written; the next line is then
+  // examined in its own turn.
+  if (i + 1 < lines.size()) {
+    *target = lines[i + 1];
+    return;
+  }
+  target->clear();
+  if (warnings)
+    warnings->push_back(
+        LinePrefix(FileLineOf(lineNumbers, i)) +
+        FormatMessageOr(321, u"\"%s\" ends the macro \"%s\" without a template line; its template is left empty",
+               {ShownInput(lines[i]), m.name}));
+}
 
+// A run macro's lines: its sections between their markers, its move
+// templates after their keywords.
+void ReadRunMacroBody(PosMacro& m, const TBlockLines& lines, const std::vector<Integer>* lineNumbers,
+                      std::vector<String>* warnings, std::vector<String>* errors) {
   bool openStart = false, openFinalize = false, openFinish = false, openBegin = false;
   for (size_t i = 1; i < lines.size(); ++i) {
     String upper = UpperCase(lines[i]);
@@ -187,7 +225,7 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
     } else if (IsMarker(upper, u"<EndOfTurningBegin>")) {
       openBegin = false;
     } else if (WayLineOf(upper) == TWayLine::Approach && !openStart) {
-      AddError(errors, fileLine(i),
+      AddError(errors, FileLineOf(lineNumbers, i),
                FormatMessageOr(319, u"\"%s\" in the macro \"%s\" stands outside its start section, where the run's approach belongs",
                       {ShownInput(lines[i]), m.name}));
     } else if (openStart) {
@@ -199,39 +237,28 @@ void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vect
     } else if (openBegin) {
       m.TurningStr2->push_back(std::move(upper));
     } else {
-      String* target = nullptr;
-      if (upper == u"<LINE>") target = &m.LineStr;
-      else if (upper == u"<CW>") target = &m.CwStr;
-      else if (upper == u"<CCW>") target = &m.CcwStr;
-      else if (upper == u"<OCI>") target = &m.OCIStr;
-      if (!target) {
-        // The template line a keyword took is examined in its turn; any
-        // other line here is a misspelt marker or stray text.
-        const bool taken = i >= 2 && (SameText(lines[i - 1], u"<LINE>") || SameText(lines[i - 1], u"<CW>") ||
-                                      SameText(lines[i - 1], u"<CCW>") || SameText(lines[i - 1], u"<OCI>"));
-        if (!taken)
-          AddError(errors, fileLine(i),
-                   FormatMessageOr(320, u"\"%s\" in the macro \"%s\" is no section marker and stands outside every section",
-                          {ShownInput(lines[i]), m.name}));
-        continue;
-      }
-      // The template is the next line as written; the next line is then
-      // examined in its own turn.
-      if (i + 1 < lines.size()) {
-        *target = lines[i + 1];
-      } else {
-        target->clear();
-        if (warnings) {
-          const Integer lineNo = lineNumbers && i < lineNumbers->size() ? (*lineNumbers)[i] : 0;
-          warnings->push_back(
-              LinePrefix(lineNo) +
-              FormatMessageOr(321, u"\"%s\" ends the macro \"%s\" without a template line; its template is left empty",
-                     {ShownInput(lines[i]), m.name}));
-        }
-      }
+      ReadRunTemplate(m, lines, i, upper, lineNumbers, warnings, errors);
     }
   }
   m.TwoTools = m.oci && WritesAWord(m.OCIStr);
+}
+
+// lineNumbers, when given, holds the file line of each entry of `lines`.
+void ParsePosMacroTo(PosMacros& table, const TBlockLines& lines, const std::vector<Integer>* lineNumbers,
+                     std::vector<String>* warnings, std::vector<String>* errors = nullptr) {
+  if (lines.empty()) return;
+  // Every line of the block after its header is template text or a marker.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const String fault = TemplateLineFault(lines[i]);
+    if (!fault.empty())
+      AddError(errors, FileLineOf(lineNumbers, i),
+               FormatMessageOr(316, u"%s in \"%s\" of the macro \"%s\"", {fault, ShownInput(lines[i]), lines[0]}));
+  }
+  PosMacro m = MacroOfHeader(lines[0]);
+  if (m.mtype == 0)
+    ReadPlainMacroBody(m, lines, lineNumbers, errors);
+  else
+    ReadRunMacroBody(m, lines, lineNumbers, warnings, errors);
   table.push_back(std::move(m));
 }
 

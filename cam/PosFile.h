@@ -61,6 +61,14 @@ struct PosMacro {
   // The OCI template writes an A word: a second tool moves with the first,
   // and the ways of the run move both.
   bool TwoTools = false;
+
+  // A run over the stretch of its layer from Start to End: a selection
+  // that is no OCI, 3-D or screw run, which take their layer whole.
+  bool SelectionRun() const { return Select && !oci && !Type3D && !Type3DOnly; }
+  // A run whose approach ends at its first step rather than at its
+  // layer's approach point: a selection (at its start) and a two-tool run
+  // led by tool A from the right (at tool X's first step).
+  bool ApproachesFirstStep() const { return SelectionRun() || (TwoTools && mrunway == 1); }
 };
 using PosMacros = std::vector<PosMacro>;
 

@@ -813,43 +813,93 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
   return true;
 }
 
+// A token of one variable alone, the common case: its text straight from
+// the variable where that needs no arithmetic. False where the token goes
+// the general way.
+bool EvaluateSingleVariable(const String& line, TCompiledToken& token, TFormattedNumber& number, String& value) {
+  TCompiledTerm& term = token.Terms[0];
+  const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+  if (i < 0) return false;
+  const oVariable& v = CamData.Variables[static_cast<size_t>(i)];
+  if (v.Value == cTextVariableValue) {
+    value = v.ValueStr;
+    return true;
+  }
+  if (v.Value == cUndefinedValue) {
+    value = cUndefinedResult;
+    return true;
+  }
+  if (token.Last.Holds(v)) {
+    value = token.Last.Text;
+    return true;
+  }
+  FormatVariableInto(v.Value, v.SizeZa, number);
+  if (number.InBuffer && v.SizeZa == 0) {
+    // Digits and a sign, no operator: the arithmetic gives the text.
+    value.assign(number.Text());
+    token.Last.Keep(v, value);
+    return true;
+  }
+  // Zero takes the general way: its trailing zeros go otherwise.
+  if (number.InBuffer && number.Units != 0) {
+    value.assign(number.Text());
+    ToSingleVariableResult(value, v.SizeZa);
+    token.Last.Keep(v, value);
+    return true;
+  }
+  return false;
+}
+
+// A variable's term of a token (`before` the text in front of it): its
+// digits counted, and its value taken as an operand of a joined token or
+// its text appended to the expression. False where the variable's text,
+// or the undefined result, is the token's whole value (in `value`).
+bool TakeVariableTerm(const oVariable& v, std::u16string_view before, bool joined, double& operand,
+                      TDigitCounts& counts, TExpansionBuffers& buffers, String& value) {
+  if (v.Value == cTextVariableValue) {
+    value = v.ValueStr;   // the whole result
+    return false;
+  }
+  if (v.Value == cUndefinedValue) {
+    value = cUndefinedResult;
+    return false;
+  }
+  Int64 units = 0;
+  if (joined && ShortFormUnits(v.Value, v.SizeZa, units)) {
+    // What the short form's text would tell: its sign and integer
+    // digits before the point, SizeZa digits behind it.
+    if (v.SizeZa != 0) {
+      UInt64 integer = (units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units)) /
+                       kUnitPowers[v.SizeZa];
+      Integer digitsBefore = units < 0 ? 2 : 1;
+      for (; integer >= 10; integer /= 10) ++digitsBefore;
+      counts.IntDigits = std::max(counts.IntDigits, digitsBefore);
+      counts.FracDigits = std::max<Integer>(counts.FracDigits, v.SizeZa);
+    }
+    // The number as the text's arithmetic reads it, to the same bits,
+    // from its rounded integer.
+    operand = WrittenUnitsToFloat(units, v.SizeZa);
+    return true;
+  }
+  TFormattedNumber& number = buffers.Number;
+  FormatVariableInto(v.Value, v.SizeZa, number);
+  const std::u16string_view formatted = number.Text();
+  MeasureDigitsOf(formatted, counts);
+  if (joined) {
+    // The short form's number as the text's arithmetic reads it, to
+    // the same bits, from its rounded integer.
+    operand = number.InBuffer ? WrittenUnitsToFloat(number.Units, v.SizeZa) : TextSpanToFloat(formatted);
+  } else {
+    buffers.Expression += before;
+    buffers.Expression += formatted;
+  }
+  return true;
+}
+
 // The value of a compiled token into `value`, as Evaluate gives it.
 void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffers& buffers, String& value) {
   const oVariables& table = CamData.Variables;
-  TFormattedNumber& number = buffers.Number;
-  if (token.Single) {
-    TCompiledTerm& term = token.Terms[0];
-    const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
-    if (i >= 0) {
-      const oVariable& v = table[static_cast<size_t>(i)];
-      if (v.Value == cTextVariableValue) {
-        value = v.ValueStr;
-        return;
-      }
-      if (v.Value == cUndefinedValue) {
-        value = cUndefinedResult;
-        return;
-      }
-      if (token.Last.Holds(v)) {
-        value = token.Last.Text;
-        return;
-      }
-      FormatVariableInto(v.Value, v.SizeZa, number);
-      if (number.InBuffer && v.SizeZa == 0) {
-        // Digits and a sign, no operator: the arithmetic gives the text.
-        value.assign(number.Text());
-        token.Last.Keep(v, value);
-        return;
-      }
-      // Zero takes the general way: its trailing zeros go otherwise.
-      if (number.InBuffer && number.Units != 0) {
-        value.assign(number.Text());
-        ToSingleVariableResult(value, v.SizeZa);
-        token.Last.Keep(v, value);
-        return;
-      }
-    }
-  }
+  if (token.Single && EvaluateSingleVariable(line, token, buffers.Number, value)) return;
   TDigitCounts counts;
   String& expression = buffers.Expression;
   expression.clear();
@@ -873,43 +923,9 @@ void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffe
     const std::u16string_view name = View(line, term.Name);
     const Integer i = SlotIndexOfVariable(name, term.Slot);
     if (i >= 0) {
-      const oVariable& v = table[static_cast<size_t>(i)];
-      if (v.Value == cTextVariableValue) {
-        value = v.ValueStr;   // the whole result
+      if (!TakeVariableTerm(table[static_cast<size_t>(i)], View(line, token.Texts[k]), joined, operands[k], counts,
+                            buffers, value))
         return;
-      }
-      if (v.Value == cUndefinedValue) {
-        value = cUndefinedResult;
-        return;
-      }
-      Int64 units = 0;
-      if (joined && ShortFormUnits(v.Value, v.SizeZa, units)) {
-        // What the short form's text would tell: its sign and integer
-        // digits before the point, SizeZa digits behind it.
-        if (v.SizeZa != 0) {
-          UInt64 integer = (units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units)) /
-                           kUnitPowers[v.SizeZa];
-          Integer before = units < 0 ? 2 : 1;
-          for (; integer >= 10; integer /= 10) ++before;
-          counts.IntDigits = std::max(counts.IntDigits, before);
-          counts.FracDigits = std::max<Integer>(counts.FracDigits, v.SizeZa);
-        }
-        // The number as the text's arithmetic reads it, to the same bits,
-        // from its rounded integer.
-        operands[k] = WrittenUnitsToFloat(units, v.SizeZa);
-        continue;
-      }
-      FormatVariableInto(v.Value, v.SizeZa, number);
-      const std::u16string_view formatted = number.Text();
-      MeasureDigitsOf(formatted, counts);
-      if (joined) {
-        // The short form's number as the text's arithmetic reads it, to
-        // the same bits, from its rounded integer.
-        operands[k] = number.InBuffer ? WrittenUnitsToFloat(number.Units, v.SizeZa) : TextSpanToFloat(formatted);
-      } else {
-        expression += View(line, token.Texts[k]);
-        expression += formatted;
-      }
     } else {
       if (KnownVariableName && term.NameHasLetter) {
         const String literal(name);
