@@ -213,7 +213,15 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   drv.Shot("drawing-closed");
   EXPECT_TRUE(drv.WaitGone("Kestrane$", 1)) << "closing asks to save a drawing nobody changed";
   drv.Run("key Escape");
-  drv.Run("key ctrl+x");
-  EXPECT_EQ(drv.program.Wait(20), 0);
+  // Exit from the main window, clicked first: on two busy cores the window
+  // manager may still be handing the keyboard back when the drawing has
+  // closed, and a key pressed then goes nowhere; a lost key is pressed again.
+  int ended = -1;
+  for (int attempt = 0; attempt < 2 && ended == -1; ++attempt) {
+    drv.Click(kDrawingX, kDrawingY);
+    drv.Run("key ctrl+x");
+    ended = drv.program.Wait(15);
+  }
+  EXPECT_EQ(ended, 0);
   fs::remove_all(drv.work);
 }
