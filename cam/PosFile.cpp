@@ -308,6 +308,16 @@ std::u16string_view FirstWordOf(const String& line) {
   return q == std::u16string_view::npos ? all : all.substr(0, q);
 }
 
+// A header key's number: its second word read as a plain number, refused
+// with the reason `why` gives where it is none or `fits` rejects it.
+template <class Fits, class Why>
+double HeaderNumber(const String& line, Integer lineNo, Fits fits, Why why) {
+  const String value = SecondWord(line);
+  const double v = IsPlainNumber(value) ? TextToFloat(value) : -1;
+  if (!std::isfinite(v) || !fits(v)) throw ECamFileError(LinePrefix(lineNo) + why());
+  return v;
+}
+
 // False when the line's first word is no header key.
 bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
   const std::u16string_view key = FirstWordOf(line);
@@ -339,40 +349,27 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
                           FormatMessageOr(322, u"the OCI step must be a positive number in \"%s\"", {ShownInput(line)}));
     s.OCIStep = step;
   } else if (SameText(key, u"THREADINFEED")) {
-    const String value = SecondWord(line);
-    const double angle = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // A flank at 90 degrees or more has no tangent a pass could follow.
-    if (!std::isfinite(angle) || angle < 0 || angle >= 90)
-      throw ECamFileError(LinePrefix(lineNo) +
-                          FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\"",
-                                 {ShownInput(line)}));
-    s.ThreadInfeed = angle;
+    s.ThreadInfeed = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v < 90; }, [&] {
+      return FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\"",
+                             {ShownInput(line)});
+    });
   } else if (SameText(key, u"MAXDEPTH")) {
-    const String value = SecondWord(line);
-    const double depth = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // No feed could cut at all with a depth of nothing.
-    if (!std::isfinite(depth) || depth <= 0)
-      throw ECamFileError(LinePrefix(lineNo) +
-                          FormatMessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\"",
-                                 {ShownInput(line)}));
-    s.MaxDepth = depth;
+    s.MaxDepth = HeaderNumber(line, lineNo, [](double v) { return v > 0; }, [&] {
+      return FormatMessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\"", {ShownInput(line)});
+    });
   } else if (SameText(key, u"FIXTURECLEARANCE")) {
-    const String value = SecondWord(line);
-    const double clearance = IsPlainNumber(value) ? TextToFloat(value) : -1;
-    if (!std::isfinite(clearance) || clearance < 0)
-      throw ECamFileError(LinePrefix(lineNo) +
-                          FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more in \"%s\"",
-                                          {ShownInput(line)}));
-    s.FixtureClearance = clearance;
+    s.FixtureClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0; }, [&] {
+      return FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more in \"%s\"",
+                             {ShownInput(line)});
+    });
   } else if (SameText(key, u"TOOLCHANGECLEARANCE")) {
-    const String value = SecondWord(line);
-    const double clearance = IsPlainNumber(value) ? TextToFloat(value) : -1;
     // 0 lets the tool be changed anywhere it does not touch them.
-    if (!std::isfinite(clearance) || clearance < 0)
-      throw ECamFileError(LinePrefix(lineNo) +
-                          FormatMessageOr(410, u"the tool-change clearance must be a number of 0 or more in \"%s\"",
-                                 {ShownInput(line)}));
-    s.ToolChangeClearance = clearance;
+    s.ToolChangeClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0; }, [&] {
+      return FormatMessageOr(410, u"the tool-change clearance must be a number of 0 or more in \"%s\"",
+                             {ShownInput(line)});
+    });
   } else {
     return false;
   }
