@@ -11,12 +11,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <cmath>
 #include <filesystem>
 #include <string_view>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "classlib/FileSys.h"
 #include "classlib/Streams.h"
@@ -46,6 +50,23 @@ bool IsName(std::string_view s, std::string_view upper) {
     if (c != upper[i]) return false;
   }
   return true;
+}
+
+// Asks the kernel to back a large block of fresh memory with huge pages, so
+// that its first writes take one fault for each 2 MB instead of one for each
+// page. The list of entities is the only large memory a read fills (272
+// bytes an entity, 13.6 MB for 50,000), and a fault a page cost more than the
+// reading itself. Advice only: where the kernel refuses it, the memory is
+// paged as before.
+void AdviseHugePages(const void* data, size_t bytes) {
+  constexpr size_t Huge = size_t(2) << 20;
+  if (bytes < 2 * Huge) return;  // too small to hold a whole huge page
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pageSize <= 0) return;
+  const uintptr_t page = static_cast<uintptr_t>(pageSize);
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 // A fault in the pair structure: fatal unless the entities are all read.
@@ -433,6 +454,7 @@ void TDxfParser::Finish(const TEntity& e) {
 
 oDXFObjects TDxfParser::Parse(size_t expected) {
   FObjects.reserve(std::min(expected, MaxDxfEntities));
+  AdviseHugePages(FObjects.data(), FObjects.capacity() * sizeof(oDXFObject));
   FReader.Start();
   bool inEntities = false;       // inside the ENTITIES section
   bool entitiesRead = false;     // an ENTITIES section was read to its end
