@@ -10,9 +10,11 @@
 #include "drawing/DXF.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <cmath>
 #include <filesystem>
@@ -69,6 +71,114 @@ void AdviseHugePages(const void* data, size_t bytes) {
   if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// The constants of the program's own number reading (PlainTextToFloat):
+// the powers of ten it reaches by n divisions or multiplications by ten,
+// and the sums it builds of a fraction's first three digits, tenths first,
+// each zero digit adding nothing. Built by the same operations in the same
+// order, so they hold the same bits.
+struct TDecimalSteps {
+  static constexpr int FracDigits = 18, IntDigits = 12, LeadDigits = 3;
+  double Down[FracDigits + 1] = {};
+  double Up[IntDigits] = {};
+  double Lead[1000] = {};
+  constexpr TDecimalSteps() {
+    double down = 1.0, up = 1.0;
+    for (int n = 0; n <= FracDigits; ++n, down /= 10.0) Down[n] = down;
+    for (int n = 0; n < IntDigits; ++n, up *= 10.0) Up[n] = up;
+    for (int lead = 0; lead < 1000; ++lead) {
+      const int digits[LeadDigits] = {lead / 100, lead / 10 % 10, lead % 10};
+      double sum = 0.0;
+      for (int n = 1; n <= LeadDigits; ++n)
+        if (digits[n - 1] != 0) sum += digits[n - 1] * Down[n];
+      Lead[lead] = sum;
+    }
+  }
+};
+constexpr TDecimalSteps DecimalSteps;
+
+// The program's own reading of a number, bit for bit, for the form nearly
+// every DXF value has: an optional '-', 1 to 12 digits, a point and 1 to
+// 18 digits. False for any other text, which takes the general way. Zero
+// digits are added too: a sum that starts at +0 and only grows stays the
+// same when +0 is added, and the loops then have no branch a digit.
+bool ReadPlainDecimal(std::string_view text, double& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  const char* const intStart = p;
+  while (p != end && static_cast<unsigned>(*p - '0') < 10u) ++p;
+  const char* const intEnd = p;
+  const size_t intDigits = static_cast<size_t>(intEnd - intStart);
+  if (intDigits == 0 || intDigits > TDecimalSteps::IntDigits || p == end || *p != '.') return false;
+  const char* const frac = p + 1;
+  const size_t fracDigits = static_cast<size_t>(end - frac);
+  if (fracDigits == 0 || fracDigits > TDecimalSteps::FracDigits) return false;
+  const TDecimalSteps& steps = DecimalSteps;
+  const size_t lead = std::min<size_t>(fracDigits, TDecimalSteps::LeadDigits);
+  unsigned index = 0;
+  for (size_t n = 0; n < lead; ++n) {
+    const unsigned d = static_cast<unsigned>(frac[n] - '0');
+    if (d >= 10u) return false;
+    index = index * 10 + d;
+  }
+  for (size_t n = lead; n < TDecimalSteps::LeadDigits; ++n) index *= 10;
+  double sum = steps.Lead[index];
+  for (size_t n = lead; n < fracDigits; ++n) {
+    const unsigned d = static_cast<unsigned>(frac[n] - '0');
+    if (d >= 10u) return false;
+    sum += static_cast<int>(d) * steps.Down[n + 1];
+  }
+  for (size_t n = 0; n < intDigits; ++n)
+    sum += static_cast<int>(intEnd[-1 - static_cast<std::ptrdiff_t>(n)] - '0') * steps.Up[n];
+  value = negative ? -sum : sum;
+  return true;
+}
+
+// ReadPlainDecimal for a text of at most 16 bytes that has 16 readable
+// bytes from its start: its bytes are checked at once, and its digits put
+// in place around the point, so that the sums need no test a digit.
+bool ReadShortDecimal(const char* text, size_t length, double& value) {
+  if (length < 3 || length > 16) return ReadPlainDecimal(std::string_view(text, length), value);
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+  const unsigned inside = length == 16 ? 0xFFFFu : (1u << length) - 1;
+  const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(isDigit)) & inside;
+  const unsigned pointBits =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & inside;
+  const unsigned negative = text[0] == '-' ? 1u : 0u;
+  // One point, a sign or nothing before the digits, nothing else.
+  if (pointBits == 0 || (pointBits & (pointBits - 1)) != 0 || (digitBits | pointBits | negative) != inside)
+    return false;
+  const unsigned point = static_cast<unsigned>(__builtin_ctz(pointBits));
+  const unsigned intDigits = point - negative;
+  const unsigned fracDigits = static_cast<unsigned>(length) - point - 1;
+  if (intDigits == 0 || intDigits > TDecimalSteps::IntDigits || fracDigits == 0) return false;
+  // The digits' values with the point at place 16 and zeros all around:
+  // the n-th fraction digit at 17 + n, the n-th integer digit from the
+  // right at 15 - n.
+  alignas(16) unsigned char place[48] = {};
+  const __m128i inText = _mm_cmplt_epi8(
+      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm_set1_epi8(static_cast<char>(length)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(place + 16 - point), _mm_and_si128(digits, _mm_and_si128(isDigit, inText)));
+  const TDecimalSteps& steps = DecimalSteps;
+  // Up to six fraction and three integer digits are all added, the zeros
+  // around the number too: how many digits a number has changes from one
+  // to the next, which no branch foretells.
+  double sum = steps.Lead[place[17] * 100 + place[18] * 10 + place[19]];
+  sum += static_cast<int>(place[20]) * steps.Down[4];
+  sum += static_cast<int>(place[21]) * steps.Down[5];
+  sum += static_cast<int>(place[22]) * steps.Down[6];
+  for (unsigned n = 6; n < fracDigits; ++n) sum += static_cast<int>(place[17 + n]) * steps.Down[n + 1];
+  sum += static_cast<int>(place[15]) * steps.Up[0];
+  sum += static_cast<int>(place[14]) * steps.Up[1];
+  sum += static_cast<int>(place[13]) * steps.Up[2];
+  for (unsigned n = 3; n < intDigits; ++n) sum += static_cast<int>(place[15 - n]) * steps.Up[n];
+  value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(sum) ^ (std::uint64_t(negative) << 63));
+  return true;
+}
+
 // A fault in the pair structure: fatal unless the entities are all read.
 struct TStructureFault {
   String Why;
@@ -76,7 +186,7 @@ struct TStructureFault {
 
 struct TPair {
   Integer Code = 0;
-  std::string_view Value;
+  std::string_view Value;   // in the reader's buffer, 16 bytes readable from its start
   Integer Line = 0;   // line number of the value
 };
 
@@ -104,6 +214,7 @@ public:
 
 private:
   static constexpr size_t Piece = 256 * 1024;
+  static constexpr size_t Pad = 16;
 
   // Past the line end at `p`: CR LF, LF or CR alone. Null where `p` is the
   // buffer's end, holds no line end, or is a CR the buffer ends behind
@@ -115,32 +226,77 @@ private:
     return p + (p[1] == '\n' ? 2 : 1);
   }
 
+  // The bytes at or below CR among the 16 from `p`, one bit each: the line
+  // ends, and the rare control byte that has to be looked at.
+  static unsigned LowBytes(__m128i x) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('\r')), x)));
+  }
+
+  // The first CR or LF from `p` on; the LF kept behind the last byte read
+  // ends the search.
+  static const char* LineEndFrom(const char* p) {
+    for (;;) {
+      if (const unsigned low = LowBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) {
+        p += __builtin_ctz(low);
+        if (*p == '\n' || *p == '\r') return p;
+        ++p;  // another control byte: part of the line
+      } else {
+        p += 16;
+      }
+    }
+  }
+
   // The pair nearly every file is made of, read in one pass over the bytes:
   // a group code of at most five digits behind spaces, and its value, both
   // lines whole in the buffer. Anything else (a sign, blanks behind the
   // code, a line the buffer holds only in part) is left untouched to
-  // NextChecked, which reads the same pairs and words every fault. On a
-  // file of 50,000 lines and arcs (7 MB) the pairs cost 65 million
-  // instructions this way against 157 million through NextChecked alone
-  // (a trimmed copy of each line and a general integer conversion).
-  bool NextPlain(TPair& pair) {
+  // NextChecked, which reads the same pairs and words every fault. The two
+  // lines of a pair mostly fit in 16 bytes, whose line ends one comparison
+  // finds.
+  [[gnu::always_inline]] bool NextPlain(TPair& pair) {
     const char* const last = FBuffer.data() + FEnd;  // an LF is kept there
-    const char* p = FBuffer.data() + FPos;
-    if (p == last) return false;
-    while (*p == ' ') ++p;
-    const char* const digits = p;
-    unsigned code = 0;  // wraps harmlessly on a long run, which is refused
-    for (unsigned d; (d = static_cast<unsigned>(*p - '0')) < 10u; ++p) code = code * 10 + d;
-    if (p == digits || p - digits > 5 || code > 32767) return false;
+    const char* const start = FBuffer.data() + FPos;
+    if (start == last) return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const unsigned low = LowBytes(bytes);
+    // The code line: spaces, then one to five digits up to the first low
+    // byte, all among the 16 bytes.
+    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const unsigned digitBits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted)));
+    const unsigned lead = static_cast<unsigned>(__builtin_ctz(~spaces));
+    const unsigned codeEnd = low ? static_cast<unsigned>(__builtin_ctz(low)) : 16;
+    if (codeEnd <= lead || codeEnd - lead > 5) return false;
+    const unsigned width = codeEnd - lead;
+    const unsigned want = (1u << width) - 1;
+    if (((digitBits >> lead) & want) != want) return false;
+    const char* p = start + codeEnd;
+    unsigned code;
+    if (width <= 4) {
+      // The digits as one word, the last one in its top byte, the places
+      // before the first zero; then tens and ones, hundreds and the rest.
+      std::uint32_t v;
+      std::memcpy(&v, start + lead, 4);
+      v = static_cast<std::uint32_t>((v - 0x30303030u) & ((std::uint64_t(1) << (8 * width)) - 1)) << (8 * (4 - width));
+      v = (v & 0x000F000Fu) * 10 + ((v >> 8) & 0x000F000Fu);
+      code = (v & 0xFFFFu) * 100 + (v >> 16);
+    } else {
+      code = 0;
+      for (const char* q = start + lead; q != p; ++q) code = code * 10 + static_cast<unsigned>(*q - '0');
+      if (code > 32767) return false;
+    }
     const char* const value = PastLineEnd(p, last);
     if (!value) return false;
-    // Bytes above CR end no line: one comparison a byte for nearly all.
-    const char* end = value;
-    for (;;) {
-      while (static_cast<unsigned char>(*end) > '\r') ++end;
-      if (*end == '\n' || *end == '\r') break;
-      ++end;
-    }
+    // The value's line end: the next low byte among the 16 when there is
+    // one and it is a line end, else a search on.
+    const char* end;
+    const size_t skip = static_cast<size_t>(value - start);
+    const unsigned rest = skip < 16 ? low >> skip : 0;
+    if (rest && (value[__builtin_ctz(rest)] == '\n' || value[__builtin_ctz(rest)] == '\r'))
+      end = value + __builtin_ctz(rest);
+    else
+      end = LineEndFrom(value);
     const char* const next = PastLineEnd(end, last);
     if (!next) return false;
     pair.Code = static_cast<Integer>(code);
@@ -153,7 +309,7 @@ private:
     return true;
   }
 
-  bool NextChecked(TPair& pair) {
+  [[gnu::noinline]] bool NextChecked(TPair& pair) {
     std::string_view codeLine;
     if (!NextLine(codeLine)) return false;
     const Integer codeLineNo = FLineNo;
@@ -207,11 +363,12 @@ private:
       FEnd -= FPos;
       FPos = 0;
     }
-    // One byte beyond the room holds an LF behind the last byte read, so
-    // that NextPlain's scans stop there without counting.
-    const size_t room = FBuffer.empty() ? 0 : FBuffer.size() - 1;
-    if (room - FEnd < Piece / 2) FBuffer.resize(std::max(Piece, room * 2) + 1);
-    const Integer n = FSource->Read(FBuffer.data() + FEnd, static_cast<Integer>(FBuffer.size() - 1 - FEnd));
+    // Behind the room, an LF behind the last byte read stops NextPlain's
+    // scans without counting, and the bytes after it let them read 16
+    // bytes at a time from anywhere up to it.
+    const size_t room = FBuffer.empty() ? 0 : FBuffer.size() - Pad;
+    if (room - FEnd < Piece / 2) FBuffer.resize(std::max(Piece, room * 2) + Pad);
+    const Integer n = FSource->Read(FBuffer.data() + FEnd, static_cast<Integer>(FBuffer.size() - Pad - FEnd));
     if (n > 0) FEnd += static_cast<size_t>(n);
     FBuffer[FEnd] = '\n';
     if (n <= 0) {
@@ -248,20 +405,27 @@ struct TEntity {
 // The slots of the group codes an entity's values come from.
 enum : int { g10, g20, g30, g11, g21, g31, g40, g50, g51, gExtrusionZ };
 
-int SlotOf(Integer code) {
-  switch (code) {
-    case 10: return g10;
-    case 20: return g20;
-    case 30: return g30;
-    case 11: return g11;
-    case 21: return g21;
-    case 31: return g31;
-    case 40: return g40;
-    case 50: return g50;
-    case 51: return g51;
-    case 230: return gExtrusionZ;
-    default: return -1;
+// Looked up rather than switched on: the codes of an entity's values come
+// in a different order in each entity, which no branch foretells.
+constexpr struct TSlotTable {
+  signed char Slot[256];
+  constexpr TSlotTable() : Slot() {
+    for (signed char& s : Slot) s = -1;
+    Slot[10] = g10;
+    Slot[20] = g20;
+    Slot[30] = g30;
+    Slot[11] = g11;
+    Slot[21] = g21;
+    Slot[31] = g31;
+    Slot[40] = g40;
+    Slot[50] = g50;
+    Slot[51] = g51;
+    Slot[230] = gExtrusionZ;
   }
+} SlotTable;
+
+int SlotOf(Integer code) {
+  return static_cast<unsigned>(code) < 256u ? SlotTable.Slot[code] : -1;
 }
 
 class TDxfParser {
@@ -277,7 +441,14 @@ private:
   [[noreturn]] void Fail(const String& why) const {
     throw EDXFFileError(u"The DXF file \"" + FFile + u"\" cannot be read: " + why);
   }
-  Extended Number(const TPair& pair) const;
+  // The value as a number: the plain decimal nearly every value is, read
+  // here; anything else, and every fault, through NumberChecked.
+  Extended Number(const TPair& pair) const {
+    double v;
+    if (ReadShortDecimal(pair.Value.data(), pair.Value.size(), v) && std::fabs(v) <= MaxDxfMagnitude) return v;
+    return NumberChecked(pair);
+  }
+  [[gnu::noinline]] Extended NumberChecked(const TPair& pair) const;
   void Collect(TEntity& entity, const TPair& pair) const;
   void Finish(const TEntity& entity);
   void Skip(std::string_view name);
@@ -309,14 +480,14 @@ void TDxfParser::Skip(std::string_view name) {
   if (it->Count < 0x7FFFFFFF) ++it->Count;
 }
 
-Extended TDxfParser::Number(const TPair& pair) const {
+Extended TDxfParser::NumberChecked(const TPair& pair) const {
   const std::string_view text = pair.Value;
   if (text.size() > MaxNumberText)
     Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, ShownInput(text)}));
   double v = 0;
   // Most values are plain decimals, read bit for bit as TextToFloat would
   // without building a wide copy of the text.
-  if (PlainTextToFloat(text, v)) {
+  if (ReadShortDecimal(text.data(), text.size(), v) || PlainTextToFloat(text, v)) {
     if (std::fabs(v) > MaxDxfMagnitude)
       Fail(Format(u"line %d: the number \"%s\" is out of range", {pair.Line, ShownInput(text)}));
     return v;
@@ -419,7 +590,9 @@ void TDxfParser::Finish(const TEntity& e) {
   if (FObjects.size() >= MaxDxfEntities)
     Fail(Format(u"it holds more than %d LINE and ARC entities", {Integer(MaxDxfEntities)}));
 
-  oDXFObject o;
+  // Built in its place in the list: a copy of the record would write its
+  // 272 bytes twice.
+  oDXFObject& o = FObjects.emplace_back();
   o.Typ = e.Typ;
   const std::string_view layer = e.HasLayer ? std::string_view(e.LayerText) : std::string_view("0");
   o.Layer = LayerNumber(layer);
@@ -449,7 +622,6 @@ void TDxfParser::Finish(const TEntity& e) {
       o.EndAngle = NormalDegrees(180 - start);
     }
   }
-  FObjects.push_back(o);
 }
 
 oDXFObjects TDxfParser::Parse(size_t expected) {

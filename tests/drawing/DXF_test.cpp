@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "classlib/TextFiles.h"
@@ -734,6 +737,54 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
       SCOPED_TRACE(k);
       const std::string comment = "999\n" + std::string(piece - k - 5, 'c') + "\n";
       ASSERT_EQ(ReadOutcome(Put("pairs.dxf", comment + c.bytes)), c.outcome);
+    }
+  }
+}
+
+// Coordinates read to the very bits of the program's own number reading,
+// whatever their digits, sign and length: the forms a CAD program writes,
+// the edges of the reader's quick way (16 bytes, 12 integer and 18
+// fraction digits, zeros that add nothing) and a few thousand made at random.
+TEST_F(DxfTest, ValuesReadAsTheProgramReadsNumbers) {
+  std::vector<std::string> texts = {
+      "0.0", "-0.0", "0.5", "-0.5", "1.0", "10.0", "0.1", "0.3", "0.7", "123.456", "-476.405216", "194.487462",
+      "0.000001", "0.0000001", "999.999999", "-999.999999", "5.", "-5.", ".5", "-.5", "7", "-7", "0",
+      "12345678.123456", "1234567.1234567", "123456789.12345", "-12345678.123456", "123456789012.5",
+      "999999999999.99", "1234567890123.5", "0.123456789012345678", "0.1234567890123456789",
+      "1.000000000000000001", "100000000000.000001", "0.999999999999999999", "-0.000000000000000001",
+      "3.14159265358979", "2.718281828459045", "1.5", "100.25", "0.0625", "00000000000.5", "-000.000",
+      "1000.0001", "10.01", "1.001", "0." + std::string(30, '3'), "-0." + std::string(40, '9')};
+  std::mt19937 random(20261214);
+  const auto digits = [&](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
+    return d;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const int whole = static_cast<int>(random() % 14), fraction = static_cast<int>(random() % 21);
+    std::string t = (random() % 2 ? "-" : "") + digits(whole);
+    if (fraction > 0 || random() % 2) t += "." + digits(fraction);
+    texts.push_back(t);
+  }
+  // The numbers in range, each with what the program's reading makes of it.
+  std::vector<std::pair<std::string, double>> numbers;
+  for (const std::string& t : texts)
+    if (double v; PlainTextToFloat(t, v) && std::fabs(v) <= MaxDxfMagnitude) numbers.emplace_back(t, v);
+  while (numbers.size() % 4) numbers.push_back(numbers.front());
+  std::string text = "0\nSECTION\n2\nENTITIES\n";
+  for (size_t i = 0; i < numbers.size(); i += 4)
+    text += "0\nLINE\n10\n" + numbers[i].first + "\n20\n" + numbers[i + 1].first + "\n11\n" + numbers[i + 2].first +
+            "\n21\n" + numbers[i + 3].first + "\n";
+  text += "0\nENDSEC\n0\nEOF\n";
+  oDXFFile dxf;
+  ReadDxfFile(dxf, Put("numbers.dxf", text));
+  ASSERT_EQ(dxf.Objects.size() * 4, numbers.size());
+  for (size_t i = 0; i < dxf.Objects.size(); ++i) {
+    const oDXFObject& o = dxf.Objects[i];
+    const Extended got[] = {o.StartX, o.StartY, o.EndX, o.EndY};
+    for (size_t k = 0; k < 4; ++k) {
+      const auto& [t, want] = numbers[i * 4 + k];
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(static_cast<double>(got[k])), std::bit_cast<std::uint64_t>(want)) << t;
     }
   }
 }
