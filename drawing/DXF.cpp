@@ -54,21 +54,39 @@ bool IsName(std::string_view s, std::string_view upper) {
   return true;
 }
 
-// Asks the kernel to back a large block of fresh memory with huge pages, so
-// that its first writes take one fault for each 2 MB instead of one for each
-// page. The list of entities is the only large memory a read fills (272
-// bytes an entity, 13.6 MB for 50,000), and a fault a page cost more than the
-// reading itself. Advice only: where the kernel refuses it, the memory is
-// paged as before.
+// Large blocks of fresh memory backed by huge pages, so that their first
+// writes take one fault for each 2 MB instead of one for each page. The list
+// of entities is the only large memory a read fills (272 bytes an entity,
+// 13.6 MB for 50,000), and a fault a page cost more than the reading itself.
+constexpr size_t HugePage = size_t(2) << 20;
+// What the C library maps with a large block beside the block itself.
+constexpr size_t BlockHeader = 24;
+
+// Room for at least `wanted` records of `size` bytes, made up to a whole
+// number of huge pages with the block's header: the kernel places such a
+// mapping on a huge page boundary, so that no part of the list is left to
+// small pages at its start.
+size_t HugeCapacity(size_t wanted, size_t size) {
+  const size_t bytes = wanted * size;
+  if (bytes < HugePage) return wanted;
+  return ((bytes + BlockHeader + HugePage - 1) / HugePage * HugePage - BlockHeader) / size;
+}
+
+// Advice only: where the kernel refuses it, the memory is paged as before.
 void AdviseHugePages(const void* data, size_t bytes) {
-  constexpr size_t Huge = size_t(2) << 20;
-  if (bytes < 2 * Huge) return;  // too small to hold a whole huge page
+  if (bytes < HugePage) return;
   const long pageSize = sysconf(_SC_PAGESIZE);
   if (pageSize <= 0) return;
+  // From the page the block starts in, which holds its header: so a block
+  // on a huge page boundary gets its first huge page too.
   const uintptr_t page = static_cast<uintptr_t>(pageSize);
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t first = reinterpret_cast<uintptr_t>(data) & ~(page - 1);
   const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-  if (last > first) (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (last <= first || madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) != 0) return;
+  // The header was written before the advice, so the first huge page's room
+  // holds a small page already, and its next writes would fault page by
+  // page: it is made one huge page now.
+  if (first % HugePage == 0) (void)madvise(reinterpret_cast<void*>(first), HugePage, 25 /* MADV_COLLAPSE */);
 }
 
 // The constants of the program's own number reading (PlainTextToFloat):
@@ -625,7 +643,7 @@ void TDxfParser::Finish(const TEntity& e) {
 }
 
 oDXFObjects TDxfParser::Parse(size_t expected) {
-  FObjects.reserve(std::min(expected, MaxDxfEntities));
+  FObjects.reserve(HugeCapacity(std::min(expected, MaxDxfEntities), sizeof(oDXFObject)));
   AdviseHugePages(FObjects.data(), FObjects.capacity() * sizeof(oDXFObject));
   FReader.Start();
   bool inEntities = false;       // inside the ENTITIES section
