@@ -413,11 +413,21 @@ struct TEntity {
   Byte Typ = 0;
   Integer Line = 0;   // line of its type name
   bool Has[10] = {};
-  Extended Value[10] = {};
+  double Value[10] = {};    // as read: the record takes them as they are
   std::string LayerText;
   bool HasLayer = false;
   bool PaperSpace = false;
   bool InAppGroup = false;   // between "102 {name" and "102 }"
+
+  // Ready for the next entity; the layer text keeps its room.
+  void Reset() {
+    Typ = 0;
+    Line = 0;
+    std::fill(std::begin(Has), std::end(Has), false);
+    std::fill(std::begin(Value), std::end(Value), 0.0);
+    LayerText.clear();
+    HasLayer = PaperSpace = InAppGroup = false;
+  }
 };
 
 // The slots of the group codes an entity's values come from.
@@ -461,12 +471,12 @@ private:
   }
   // The value as a number: the plain decimal nearly every value is, read
   // here; anything else, and every fault, through NumberChecked.
-  Extended Number(const TPair& pair) const {
+  double Number(const TPair& pair) const {
     double v;
     if (ReadShortDecimal(pair.Value.data(), pair.Value.size(), v) && std::fabs(v) <= MaxDxfMagnitude) return v;
     return NumberChecked(pair);
   }
-  [[gnu::noinline]] Extended NumberChecked(const TPair& pair) const;
+  [[gnu::noinline]] double NumberChecked(const TPair& pair) const;
   void Collect(TEntity& entity, const TPair& pair) const;
   void Finish(const TEntity& entity);
   void Skip(std::string_view name);
@@ -498,7 +508,7 @@ void TDxfParser::Skip(std::string_view name) {
   if (it->Count < 0x7FFFFFFF) ++it->Count;
 }
 
-Extended TDxfParser::NumberChecked(const TPair& pair) const {
+double TDxfParser::NumberChecked(const TPair& pair) const {
   const std::string_view text = pair.Value;
   if (text.size() > MaxNumberText)
     Fail(Format(u"line %d: the number \"%s\" is too long", {pair.Line, ShownInput(text)}));
@@ -608,12 +618,11 @@ void TDxfParser::Finish(const TEntity& e) {
   if (FObjects.size() >= MaxDxfEntities)
     Fail(Format(u"it holds more than %d LINE and ARC entities", {Integer(MaxDxfEntities)}));
 
-  // Built in its place in the list: a copy of the record would write its
-  // 272 bytes twice.
+  // Made in its place in the list: a copy of a record made beside it would
+  // write its 272 bytes twice.
   oDXFObject& o = FObjects.emplace_back();
   o.Typ = e.Typ;
-  const std::string_view layer = e.HasLayer ? std::string_view(e.LayerText) : std::string_view("0");
-  o.Layer = LayerNumber(layer);
+  o.Layer = LayerNumber(e.HasLayer ? std::string_view(e.LayerText) : std::string_view("0"));
   if (line) {
     o.StartX = e.Value[g10];
     o.StartY = e.Value[g20];
@@ -621,24 +630,24 @@ void TDxfParser::Finish(const TEntity& e) {
     o.EndX = e.Value[g11];
     o.EndY = e.Value[g21];
     o.EndZ = e.Value[g31];
-  } else {
-    o.CenterX = e.Value[g10];
-    o.CenterY = e.Value[g20];
-    o.CenterZ = e.Value[g30];
-    o.Radius = e.Value[g40];
-    o.StartAngle = e.Value[g50];
-    o.EndAngle = e.Value[g51];
-    if (e.Has[gExtrusionZ] && e.Value[gExtrusionZ] < 0) {
-      // An arc seen from below (a mirrored arc in many CAD programs): its
-      // own x axis points the other way, so in the drawing plane the centre
-      // is mirrored and the counter-clockwise sweep runs from 180 - end to
-      // 180 - start.
-      o.CenterX = -o.CenterX;
-      o.CenterZ = -o.CenterZ;
-      const Extended start = o.StartAngle;
-      o.StartAngle = NormalDegrees(180 - o.EndAngle);
-      o.EndAngle = NormalDegrees(180 - start);
-    }
+    return;
+  }
+  o.CenterX = e.Value[g10];
+  o.CenterY = e.Value[g20];
+  o.CenterZ = e.Value[g30];
+  o.Radius = e.Value[g40];
+  o.StartAngle = e.Value[g50];
+  o.EndAngle = e.Value[g51];
+  if (e.Has[gExtrusionZ] && e.Value[gExtrusionZ] < 0) {
+    // An arc seen from below (a mirrored arc in many CAD programs): its
+    // own x axis points the other way, so in the drawing plane the centre
+    // is mirrored and the counter-clockwise sweep runs from 180 - end to
+    // 180 - start.
+    o.CenterX = -o.CenterX;
+    o.CenterZ = -o.CenterZ;
+    const Extended start = o.StartAngle;
+    o.StartAngle = NormalDegrees(180 - o.EndAngle);
+    o.EndAngle = NormalDegrees(180 - start);
   }
 }
 
@@ -676,7 +685,7 @@ oDXFObjects TDxfParser::Parse(size_t expected) {
         if (inEntities) entitiesRead = true;
         inSection = inEntities = false;
       } else if (inEntities && (IsName(name, "LINE") || IsName(name, "ARC"))) {
-        entity = TEntity();
+        entity.Reset();
         entity.Typ = IsName(name, "LINE") ? 0 : 1;
         entity.Line = pair.Line;
         collecting = true;
