@@ -228,7 +228,7 @@ public:
   }
 
   // The next pair; false at the clean end of the text.
-  bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
+  [[gnu::always_inline]] bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
 
 private:
   static constexpr size_t Piece = 256 * 1024;
