@@ -231,7 +231,7 @@ public:
   [[gnu::always_inline]] bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
 
 private:
-  static constexpr size_t Piece = 256 * 1024;
+  static constexpr size_t Piece = 64 * 1024;
   static constexpr size_t Pad = 16;
 
   // Past the line end at `p`: CR LF, LF or CR alone. Null where `p` is the

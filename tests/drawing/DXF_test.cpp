@@ -621,11 +621,11 @@ TEST_F(DxfTest, HostileFilesFailCleanlyOrGiveTheirCompleteEntities) {
   }
 }
 
-// The reader takes the file in pieces of 256 KiB: a CR LF split between two
+// The reader takes the file in pieces of 64 KiB: a CR LF split between two
 // pieces is one line end, and a line longer than a piece is read whole.
 TEST_F(DxfTest, LinesAcrossTheReadPieces) {
   const std::string entity = "0\r\nLINE\r\n8\r\n3\r\n10\r\n1\r\n20\r\n2\r\n11\r\n3\r\n21\r\n4\r\n";
-  for (size_t crAt : {size_t(262143), size_t(262144), size_t(524287)}) {
+  for (size_t crAt : {size_t(65535), size_t(65536), size_t(131071)}) {
     SCOPED_TRACE(crAt);
     std::string text = "999\r\n";
     text += std::string(crAt - text.size(), 'c') + "\r\n";
@@ -731,7 +731,7 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
     EXPECT_EQ(ReadOutcome(Put("pairs.dxf", "999\nx\n" + c.bytes)), c.outcome);
     // The first piece ends `k` bytes into the case, near its start and near
     // its end.
-    constexpr size_t piece = 256 * 1024;
+    constexpr size_t piece = 64 * 1024;
     const size_t size = std::min(c.bytes.size(), piece / 2);
     for (size_t k = 1; k <= size; k = k < 24 || k + 24 >= size ? k + 1 : size - 24) {
       SCOPED_TRACE(k);
