@@ -744,7 +744,9 @@ TEST_F(DxfTest, PairsReadAlikeWhereverTheirLinesFall) {
 // Coordinates read to the very bits of the program's own number reading,
 // whatever their digits, sign and length: the forms a CAD program writes,
 // the edges of the reader's quick way (16 bytes, 12 integer and 18
-// fraction digits, zeros that add nothing) and a few thousand made at random.
+// fraction digits, zeros that add nothing) and thousands made at random,
+// in a file large enough that its list of entities is reserved in huge
+// pages.
 TEST_F(DxfTest, ValuesReadAsTheProgramReadsNumbers) {
   std::vector<std::string> texts = {
       "0.0", "-0.0", "0.5", "-0.5", "1.0", "10.0", "0.1", "0.3", "0.7", "123.456", "-476.405216", "194.487462",
@@ -760,7 +762,7 @@ TEST_F(DxfTest, ValuesReadAsTheProgramReadsNumbers) {
     for (int i = 0; i < n; ++i) d += static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
     return d;
   };
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     const int whole = static_cast<int>(random() % 14), fraction = static_cast<int>(random() % 21);
     std::string t = (random() % 2 ? "-" : "") + digits(whole);
     if (fraction > 0 || random() % 2) t += "." + digits(fraction);
