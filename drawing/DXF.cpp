@@ -24,6 +24,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#ifndef MADV_COLLAPSE
+#define MADV_COLLAPSE 25  // the kernel's number; older C library headers lack it
+#endif
+
 #include "classlib/FileSys.h"
 #include "classlib/Streams.h"
 #include "classlib/TextFiles.h"
@@ -86,7 +90,7 @@ void AdviseHugePages(const void* data, size_t bytes) {
   // The header was written before the advice, so the first huge page's room
   // holds a small page already, and its next writes would fault page by
   // page: it is made one huge page now.
-  if (first % HugePage == 0) (void)madvise(reinterpret_cast<void*>(first), HugePage, 25 /* MADV_COLLAPSE */);
+  if (first % HugePage == 0) (void)madvise(reinterpret_cast<void*>(first), HugePage, MADV_COLLAPSE);
 }
 
 // The constants of the program's own number reading (PlainTextToFloat):
