@@ -652,7 +652,7 @@ TEST(NCFaults, AFaultyPostProcessorDoesNotCompile) {
   LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06\nEnd\n");
   g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
   EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-  EXPECT_EQ(g.Lines.back(), u"N10 M06") << Listing(g.Lines);
+  EXPECT_EQ(g.Lines.back(), u"M06") << Listing(g.Lines);
 }
 
 // Every refusal names where in the program it arose: the item by its place

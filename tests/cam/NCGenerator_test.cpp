@@ -48,6 +48,30 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
   }
 }
 
+// A post-processor without an end code ends its listing with the last
+// item's line, and that line follows the same rule for its number.
+TEST(NCFrame, TheLastLineRuleHoldsWithoutAnEndCode) {
+  const struct {
+    const char* name;
+    std::string header;
+    std::vector<oITMItem> program;
+    std::vector<String> expected;
+  } cases[] = {
+      {"an item's last line loses its number", "Last#? N\n", {Item(u"Cut")},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5", u"M05"})},
+      {"the start code's last line loses its number", "Last#? N\n", {}, Lines({u"G90", u"G00 X0"})},
+      {"the post keeps the last number", "Last#? Y\n", {Item(u"Cut")},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5", u"N20 M05"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadPos(c.header + "BeginMacro\nStartCode\nG90\nG00 X0\nEnd\nBeginMacro\nCut\nG01 X5\nM05\nEnd\n");
+    const Generated g = Generate(c.program, Layers(kFlat));
+    EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(g.Lines, c.expected) << Listing(g.Lines);
+  }
+}
+
 TEST(NCFrame, PublishesProgramNumberFileNameAndCounter) {
   struct {
     const char16_t* path;
@@ -65,7 +89,7 @@ TEST(NCFrame, PublishesProgramNumberFileNameAndCounter) {
   }
   // The counter starts anew with every generation; a line is expanded
   // before it takes its number.
-  LoadPos("Sequence_N 50 10\nBeginMacro\nStartCode\nG90\nG91\nN<ACTLINENO>\nEnd\n");
+  LoadPos("Sequence_N 50 10\nLast#? Y\nBeginMacro\nStartCode\nG90\nG91\nN<ACTLINENO>\nEnd\n");
   for (int run = 0; run < 2; ++run) {
     const Generated g = Generate({}, Layers(kFlat));
     EXPECT_EQ(g.Lines, Lines({u"G90", u"N50 G91", u"N60 N60"}));
