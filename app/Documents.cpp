@@ -85,7 +85,10 @@ bool IsDrawingFile(const String& Path) {
   char head[64];
   f.read(head, sizeof head);
   std::string line(head, static_cast<size_t>(f.gcount()));
-  line = line.substr(0, line.find('\n'));
+  // As the reader takes it: a UTF-8 mark an editor put in front is no part
+  // of the drawing, and a line may end in CR LF, LF or CR alone.
+  if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+  line = line.substr(0, line.find_first_of("\r\n"));
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return line == "[COMMON]";

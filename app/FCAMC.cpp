@@ -210,6 +210,14 @@ void TFCAMC::CreateComponents() {
   RefusalMemo->SetScrollBars(ssVertical);
   RefusalMemo->Font()->SetColor(clRed);
   RefusalMemo->SetVisible(false);
+  NoticeMemo = CreateObject<TMemo>(this);
+  NoticeMemo->SetName(u"NoticeMemo");
+  NoticeMemo->SetParent(p2);
+  NoticeMemo->SetReadOnly(true);
+  NoticeMemo->SetWordWrap(true);
+  NoticeMemo->SetScrollBars(ssVertical);
+  NoticeMemo->Font()->SetColor(clNavy);
+  NoticeMemo->SetVisible(false);
   SD = CreateObject<TSaveDialog>(this);
   SD->SetName(u"SD");
   SD->SetTitle(u"Save as ...");
@@ -626,34 +634,43 @@ void TFCAMC::ListBox3Click() {
   }
 }
 
-void TFCAMC::ShowListingRefusal(const String& Text) {
+void TFCAMC::ShowListingRefusal(const String& Text, const std::vector<String>& Notices) {
   m->SetHint(Text);
   m->SetShowHint(!Text.empty());
   // The listing's first line is cut at its edge: the reason stands whole
   // above it, wrapped to the page's width.
   RefusalMemo->SetText(Text);
   RefusalMemo->SetVisible(!Text.empty());
+  // The notices stand whole as well, below the reason: neither is a line
+  // of the listing.
+  String notices;
+  for (const String& n : Notices) notices += (notices.empty() ? u"" : u"\r\n") + n;
+  NoticeMemo->SetText(notices);
+  NoticeMemo->SetVisible(!notices.empty());
   PlaceListingRefusal();
 }
 
 void TFCAMC::PlaceListingRefusal() {
-  if (!m || !RefusalMemo) return;
+  if (!m || !RefusalMemo || !NoticeMemo) return;
   TWinControl* page2 = cam_pager::PageControl(AdvOfficePager12);
   const Integer width = std::max(page2->ClientWidth() - 16, 50);
   Integer top = 38;
-  if (RefusalMemo->Visible()) {
-    // As many lines as the text wraps into (a word that breaks early takes
-    // one more), no more than a third of the page: beyond that it scrolls.
+  for (TMemo* box : {RefusalMemo, NoticeMemo}) {
+    if (!box->Visible()) continue;
+    // As many lines as each paragraph wraps into, and one more (a word
+    // that breaks early takes it), no more than a third of the page:
+    // beyond that it scrolls.
     TBitmap measure;
     measure.SetSize(1, 1);
-    measure.Canvas()->Font()->Assign(RefusalMemo->Font());
+    measure.Canvas()->Font()->Assign(box->Font());
     const Integer inner = std::max(width - 28, 20);
-    const Integer textWidth = measure.Canvas()->TextWidth(RefusalMemo->Text());
     const Integer lineHeight = std::max(measure.Canvas()->TextHeight(u"Xg"), 12);
-    const Integer lines = textWidth / inner + 2;
+    Integer lines = 1;
+    for (Integer i = 0; i < box->Lines()->Count(); ++i)
+      lines += measure.Canvas()->TextWidth(box->Lines()->Strings(i)) / inner + 1;
     const Integer height =
         std::clamp<Integer>(lines * lineHeight + 10, 2 * lineHeight + 10, std::max(page2->ClientHeight() / 3, 40));
-    RefusalMemo->SetBounds(8, top, width, height);
+    box->SetBounds(8, top, width, height);
     top += height + 4;
   }
   m->SetBounds(8, top, width, std::max(page2->ClientHeight() - top - 8, 50));
@@ -1107,9 +1124,9 @@ void TFCAMC::CompileButtonClick() {
     shown = n;
   }
   // A refusal longer than the listing is wide is cut short there: the
-  // listing's hint shows it whole.
-  ShowListingRefusal(refusal);
-  for (const String& warning : LastResult.Warnings) lines->Add(warning);
+  // listing's hint shows it whole. What the compilation tells beside it is
+  // no line of the listing.
+  ShowListingRefusal(refusal, LastResult.Warnings);
   if (shown > cMaxListingLines)
     lines->Add(GetMessageText(18));
   else

@@ -105,6 +105,11 @@ public:
   // A refused compilation's reason, whole and wrapped above the listing
   // (hidden while there is none).
   TMemo* RefusalMemo = nullptr;
+  // What the compilation tells without refusing (an item that cuts
+  // nothing, parameters left unconverted), whole and wrapped below the
+  // refusal, one paragraph each; no line of the listing (hidden while there
+  // is none).
+  TMemo* NoticeMemo = nullptr;
   TAdvGlowButton* SpeedButton3 = nullptr;  // Send to
   TAdvGlowButton* SpeedButton4 = nullptr;  // Save as
   TAdvGlowButton* SpeedButton5 = nullptr;  // Clear
@@ -250,8 +255,11 @@ private:
   // The parameter the value box edits: its macro's position in the
   // program and its caption.
   oCLine* EditedParameter(oITMItem** Item = nullptr);
-  void ShowListingRefusal(const String& Text);
-  // Places the refusal above the listing, as high as its wrapped lines.
+  // The refusal and the notices of the last compilation above the listing
+  // (none of either: both boxes hidden).
+  void ShowListingRefusal(const String& Text, const std::vector<String>& Notices = {});
+  // Places the refusal and the notices above the listing, each as high as
+  // its wrapped lines.
   void PlaceListingRefusal();
   void ShowRefusal(const String& Text);
   Integer FEditPosition = -1;

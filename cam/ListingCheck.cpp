@@ -256,31 +256,32 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   // Besides the straight steps along the part's arcs, the rounding to the
   // listing's last digit: in inches it may be coarser than the tolerance.
   const double digits = FDigit;
+  // A line read as unknown moved nothing: the moves before it are judged
+  // first, then the line itself, which the control reads otherwise than
+  // the check, or not at all, and so could move the tool anywhere. That
+  // needs no stock: only the material's rules do.
+  const size_t unknown = read.unknownAt.empty() ? std::numeric_limits<size_t>::max() : read.unknownAt.front();
   String fault;
   if (!FStock) {
     FollowToolA(read, secondOffset);
   } else {
-    // A line read as unknown moved nothing: the moves before it are judged
-    // first, then the line itself, which the control reads otherwise than
-    // the check, or not at all, and so could move the tool anywhere.
-    const size_t unknown = read.unknownAt.empty() ? std::numeric_limits<size_t>::max() : read.unknownAt.front();
     const machining::Move* first = read.moves.data();
     const machining::Move* last = first;
     const machining::Move* end = first + read.moves.size();
     while (last != end && last->index < unknown) ++last;
     fault = FNotHeld;
     if (fault.empty()) fault = Check(output, first, last, run, secondOffset, tolerance, digits, read.toolWords, unknown);
-    if (fault.empty() && !read.unknownAt.empty()) {
-      const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
-      if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
-        fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
-                       {line});
-      else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
-        fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
-                       {line});
-      else
-        fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
-    }
+  }
+  if (fault.empty() && !read.unknownAt.empty()) {
+    const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
+    if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
+      fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
+                     {line});
+    else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
+      fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
+                     {line});
+    else
+      fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
   }
   read.moves.clear();
   read.unknown.clear();

@@ -31,7 +31,9 @@ class TStrings;
 
 class TListingCheck {
 public:
-  // Without a stock (a caller that gives none) nothing is checked.
+  // Without a stock (a caller that gives none) only the reading is
+  // checked: a line the control would read otherwise than the check, or
+  // not at all, is refused all the same; no rule of the material applies.
   // The finished part is the deepest profile of `partLayers`.
   TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers);
   bool Active() const { return FStock != nullptr; }

@@ -155,7 +155,7 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       case 'X': w.xWord = v; w.hasX = true; w.hasMove = true; break;
       case 'Z': w.target.z = v; w.hasZ = true; w.hasMove = true; break;
       case 'R': w.r = v; w.hasR = true; break;
-      case 'C': break;   // the spindle's angle: no move of the tools
+      case 'C': w.hasC = true; break;   // the spindle's angle: no move of the tools
       case 'A': w.aWord = v; w.hasA = true; w.hasMove = true; break;
       case 'I': w.iWord = v; w.hasI = true; break;
       case 'K': w.kWord = v; w.hasK = true; break;
@@ -305,7 +305,7 @@ void ListingReader::Threading(const ZX& target, double r, double qWord, double i
   }
   for (int n = 0; n <= hWord && n < 1000; ++n) depths.push_back(k76);
   ZX at = FCur;
-  for (double d : depths) {
+  for (const double d : depths) {
     const double rest = std::max(k76 - d, 0.0);
     const ZX in{FCur.z + toward * d * slope, drive - side * rest};
     const ZX down{in.z, peak + side * d};
@@ -318,6 +318,11 @@ void ListingReader::Threading(const ZX& target, double r, double qWord, double i
     p.moves.back().crest = peak;
     add(0, along, out, 0);
     at = out;
+  }
+  // From the drive line at the thread's end the tool goes to the X word.
+  if (target.x != at.x) {
+    add(0, at, {at.z, target.x}, 0);
+    at.x = target.x;
   }
   FCur = at;
 }
@@ -372,9 +377,10 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     refuse();
     return;
   }
-  // Coordinates alone repeat the cycle that holds; after a G80 the control
-  // has no motion to make of them and stops.
-  if (cycle == 0 && hasMove && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
+  // Coordinates alone repeat the cycle that holds (a C word too, which the
+  // cycle then refuses); after a G80 the control has no motion to make of
+  // them and stops.
+  if (cycle == 0 && (hasMove || w.hasC) && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
   if (cycle == 0 && hasMove && FMotion == 80) {
     refuse();
     return;
@@ -393,9 +399,16 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       hasZ = true;
     }
   }
-  // The threading cycle stops without its pitch, end, crest offset, first
-  // cut and depth.
-  if (cycle == 76 && !(w.hasP && hasZ && w.hasI && w.hasJ && w.hasK)) {
+  // A canned cycle moves no turning axis: the control stops on an A or a C
+  // word in it.
+  if (cycle != 0 && (hasA || w.hasC)) {
+    refuse();
+    return;
+  }
+  // The threading cycle stops without its pitch, crest offset, first cut
+  // and depth, and without an X or a Z word (the one missing stays where
+  // the tool stands).
+  if (cycle == 76 && !(w.hasP && (hasX || hasZ) && w.hasI && w.hasJ && w.hasK)) {
     refuse();
     return;
   }

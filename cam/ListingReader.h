@@ -86,8 +86,10 @@ struct Program {
 // accept. The threading cycle
 // (G76) cuts its passes as the control does (I, J and K diameters in
 // diameter mode like X; each pass in rapid, along at feed, out in rapid,
-// shifted along the flank by the infeed angle Q) and leaves the tool at its
-// Z word on the drive line. In face turning the A word is the second tool's Z, else its cross
+// shifted along the flank by the infeed angle Q) along the drive line
+// from where the tool stands to its Z word, and leaves the tool at its X
+// and Z words (either one may be missing: the tool keeps that coordinate).
+// In face turning the A word is the second tool's Z, else its cross
 // position like X.
 class ListingReader {
 public:
@@ -117,7 +119,7 @@ private:
     double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
     double xWord = 0, aWord = 0;
     bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
-         hasK = false, hasD = false;
+         hasK = false, hasD = false, hasC = false;
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
     bool hasT = false, m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps

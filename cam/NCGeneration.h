@@ -129,8 +129,8 @@ private:
   // What an item learns of the material the listing has left: its height,
   // between a thread's ends too, and the stock's size.
   void PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles);
-  // False where the post-processor has no end code.
-  bool EmitEndCode(const oMyPoint& referencePoint);
+  // Nothing where the post-processor has no end code.
+  void EmitEndCode(const oMyPoint& referencePoint);
 
   // ---- where the tool stands -------------------------------------------
   // A machine point: Z and the distance from the axis (a radius).

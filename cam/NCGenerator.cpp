@@ -1260,7 +1260,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
       if (m < 0) return RefuseMissingMacro(item);
       CompileItem(item, CamData.Macros[static_cast<size_t>(m)], profiles, referencePoint);
     }
-    if (!EmitEndCode(referencePoint)) return {true, String()};
+    EmitEndCode(referencePoint);
   } catch (const EGenerationStop& stop) {
     return {false, stop.Text};
   } catch (const EExpressionError& e) {
@@ -1271,7 +1271,7 @@ TCompileResult TNCGenerator::Compile(const oLCObjects& layers, const String& dra
   }
 
   // The last line goes without its sequence number unless the
-  // post-processor keeps it.
+  // post-processor keeps it, whether an end code wrote it or an item did.
   if (!CamData.Setup.Last && FOutput.Count() > 0 && FLastNumberLength > 0) {
     const Integer last = FOutput.Count() - 1;
     FOutput.SetStrings(last, FOutput.Strings(last).substr(FLastNumberLength));
@@ -1477,9 +1477,9 @@ void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExte
   PublishVariable(u"StockRadius", 4, 3, material.StockX);
 }
 
-bool TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
+void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   const Integer end = FindPosMacro(u"EndCode");
-  if (end < 0) return false;
+  if (end < 0) return;
   const PosMacro& macro = CamData.Macros[static_cast<size_t>(end)];
   FCurrentMacro = macro.name;
   FCurrentItem = nullptr;
@@ -1496,7 +1496,6 @@ bool TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   FCheck->SetDrillDiameter(0);
   if (macro.mtype == 0) ExpandAndEmitLines(macro.body);
   CheckListing(false, firstLine);
-  return true;
 }
 
 void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {

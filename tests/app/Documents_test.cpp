@@ -124,6 +124,51 @@ TEST_F(DocTest, AFailedSaveAsChangesNeitherFile) {
   EXPECT_EQ(ReadBytes(dir + "/New Drawing1.dw1"), before);
 }
 
+// Whatever drawing the reader reads is known as one, whatever an editor did
+// to its mark and line ends, so it is never taken for a placeholder; a file
+// that does not start as a drawing is none.
+TEST_F(DocTest, EveryFormTheReaderReadsIsADrawingFile) {
+  Drawing(60)->SaveToFile(Path("saved.dw1"));
+  const std::string saved = ReadBytes(dir + "/saved.dw1");
+  auto endsIn = [&](const std::string& end) {
+    std::string s;
+    for (size_t i = 0; i < saved.size(); ++i) {
+      if (saved.compare(i, 2, "\r\n") == 0) {
+        s += end;
+        ++i;
+      } else {
+        s += saved[i];
+      }
+    }
+    return s;
+  };
+  const std::string bom = "\xEF\xBB\xBF";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool drawing;
+  } cases[] = {
+      {"as the program saves it", saved, true},
+      {"with a UTF-8 mark in front", bom + saved, true},
+      {"with LF line ends", endsIn("\n"), true},
+      {"with CR line ends", endsIn("\r"), true},
+      {"with a mark and CR line ends", bom + endsIn("\r"), true},
+      {"only programs", "[UserProgs]\r\nCount=1\r\n", false},
+      {"only programs behind a mark", bom + "[UserProgs]\r\nCount=1\r\n", false},
+      {"a mark alone", bom, false},
+      {"empty", "", false},
+      {"the drawing's header further down", "\r\n" + saved, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir + "/case.dw1", std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(IsDrawingFile(Path("case.dw1")), c.drawing);
+    if (c.drawing) {
+      EXPECT_NO_THROW(ReadDrawingFile(Path("case.dw1"))) << "the reader reads it too";
+    }
+  }
+}
+
 // Save as removes the old file only when it is the placeholder of a drawing
 // never saved, written by this program and untouched since; whatever its
 // content, any other file stays.

@@ -528,8 +528,8 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
                       u", Roughing pass: its feed moves meet no material: it cuts nothing where it stands; check its "
                       u"positions and diameters against the stock";
   ASSERT_EQ(f->LastResult.Warnings, std::vector<String>{told});
-  EXPECT_EQ(f->m->Items()->Strings(0), told);
-  EXPECT_EQ(f->m->Count(), f->cncprogram->Count() + 1);
+  EXPECT_EQ(f->NoticeMemo->Text(), told);
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
   EXPECT_FALSE(f->Busy());
   EXPECT_TRUE(f->CompileButton->Enabled());
   EXPECT_TRUE(cam_pager::PagerControl(f->AdvOfficePager1)->Enabled());
@@ -540,7 +540,7 @@ TEST_F(CamCentreTest, CtrlF9EscapeAndEveryEntryAreRefusedWhileCompiling) {
   f->cncprogram->Clear();
   Word key = VK_F9;
   f->FormKeyDown(key, TShiftState{ssCtrl});
-  EXPECT_EQ(f->m->Count(), f->cncprogram->Count() + 1);
+  EXPECT_EQ(f->m->Count(), f->cncprogram->Count());
   EXPECT_EQ(Listing(), first);
   EXPECT_GT(ticks, 0);
 }
@@ -1242,6 +1242,60 @@ TEST_F(CamCentreTest, ARefusalStandsWholeAboveTheListing) {
   EXPECT_EQ(f->m->Top(), 38);
 }
 
+// What a compilation tells without refusing stands whole above the
+// listing as a refusal does, wrapped, in a colour of its own; it is no line
+// of the listing, nor of the listing saved or sent.
+TEST_F(CamCentreTest, ANoticeStandsWholeAboveTheListingAndIsNoLineOfIt) {
+  BuildProgram();
+  Add(u"Roughing pass");  // after the finish it cuts nothing
+  TWinControl* page = f->m->Parent();
+  for (Integer width : {820, 1900}) {
+    SCOPED_TRACE(width);
+    f->SetBounds(0, 0, width, 600);
+    f->CompileButtonClick();
+    ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+    ASSERT_EQ(f->LastResult.Warnings.size(), 1u);
+    const String told = f->LastResult.Warnings[0];
+    ASSERT_NE(told.find(u"meet no material"), String::npos) << ToUtf8(told);
+    EXPECT_FALSE(f->RefusalMemo->Visible());
+    ASSERT_TRUE(f->NoticeMemo->Visible());
+    EXPECT_EQ(f->NoticeMemo->Text(), told);
+    EXPECT_NE(f->NoticeMemo->Font()->Color(), f->RefusalMemo->Font()->Color()) << "a notice is no error";
+    EXPECT_GE(f->NoticeMemo->Left(), 0);
+    EXPECT_LE(f->NoticeMemo->Left() + f->NoticeMemo->Width(), page->ClientWidth());
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    bmp.Canvas()->Font()->Assign(f->NoticeMemo->Font());
+    const Integer lines = bmp.Canvas()->TextWidth(told) / f->NoticeMemo->Width() + 1;
+    EXPECT_GE(f->NoticeMemo->Height(), lines * bmp.Canvas()->TextHeight(u"Xg")) << lines;
+    EXPECT_GE(f->m->Top(), f->NoticeMemo->Top() + f->NoticeMemo->Height());
+    EXPECT_LE(f->m->Top() + f->m->Height(), page->ClientHeight());
+    EXPECT_FALSE(f->m->ShowHint());
+    ASSERT_EQ(f->m->Count(), f->cncprogram->Count());
+    for (Integer i = 0; i < f->m->Count(); ++i) EXPECT_EQ(f->m->Items()->Strings(i), f->cncprogram->Strings(i)) << i;
+  }
+  const std::string told = ToUtf8(f->LastResult.Warnings[0]);
+  const std::string target = dir + "/told.cnc";
+  auto old = platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& reply) {
+    reply.files = {FromUtf8(target)};
+    return true;
+  });
+  f->SpeedButton4Click();
+  platform::SetDialogScript(old);
+  EXPECT_EQ(ReadBytes(target), Listing());
+  EXPECT_EQ(ReadBytes(target).find("meet no material"), std::string::npos);
+  fs::remove(post / "ISOLathe" / "run.sh");
+  f->SpeedButton3Click();
+  const fs::path sent = post / "ISOLathe" / "program.cnc";
+  ASSERT_TRUE(fs::exists(sent));
+  EXPECT_EQ(ReadBytes(sent.string()), Listing());
+  EXPECT_EQ(ReadBytes(sent.string()).find("meet no material"), std::string::npos);
+  // Clearing the pad clears the notice with the listing.
+  f->SpeedButton5Click();
+  EXPECT_FALSE(f->NoticeMemo->Visible());
+  EXPECT_EQ(f->m->Top(), 38);
+}
+
 // With the program's own messages a refused compilation reads in the one
 // form the generator's error lines have, "Compilation error - ...".
 TEST_F(CamCentreTest, ARefusalReadsLikeTheListingsErrorLineWithTheShippedMessages) {
@@ -1411,10 +1465,13 @@ TEST_F(CamCentreTest, AUnitChangeConvertsTheCamProgramWithTheDrawing) {
     }
     EXPECT_FALSE(std::getline(a, la) || std::getline(b, lb)) << "the listings differ in length";
     EXPECT_GT(lines, 10u);
-    bool warned = false;
-    for (Integer i = 0; i < f->m->Count(); ++i)
-      warned |= f->m->Items()->Strings(i).find(u"Feed (per revolution) of Contour left to right") != String::npos;
+    // Told above the listing, not as a line of it.
+    const bool warned =
+        f->NoticeMemo->Visible() &&
+        f->NoticeMemo->Text().find(u"Feed (per revolution) of Contour left to right") != String::npos;
     EXPECT_EQ(warned, !marked);
+    for (Integer i = 0; i < f->m->Count(); ++i)
+      EXPECT_EQ(f->m->Items()->Strings(i).find(u"Not converted"), String::npos) << ToUtf8(f->m->Items()->Strings(i));
 
     // Back to millimetres for the next round.
     host.setup.Inch = false;

@@ -877,6 +877,37 @@ TEST(ListingCheck, OnlyTheMCodesTheCheckKnowsPassAndCompensationIsNotModelled) {
   }
 }
 
+// What the check cannot model it refuses whether the drawing has a stock or
+// not: the reading needs none, only the material's rules do. A line it
+// reads compiles either way.
+TEST(ListingCheck, WordsTheCheckCannotModelAreRefusedWithOrWithoutAStock) {
+  const struct {
+    const char* line;
+    const char* refused;   // what the refusal says; empty: compiles
+  } cases[] = {
+      {"G00 X30 Z110", ""},
+      {"G91 G00 X30", "cannot be read as the control reads it"},
+      {"M98 P100", "cannot be read as the control reads it"},
+      {"G00 X30 Z110 Y5", "cannot be read as the control reads it"},
+      {"G28", "a place the control keeps"},
+      {"G42", "radius compensation (G41 or G42)"},
+  };
+  for (const auto& c : cases)
+    for (const bool stock : {true, false}) {
+      SCOPED_TRACE(std::string(c.line) + (stock ? ", with a stock" : ", without a stock"));
+      LoadPos("Number N\nBeginMacro\nStartCode\nG18 G21 G90 G95 G08\nEnd\nBeginMacro\nWords\n" + std::string(c.line) +
+              "\nEnd\nBeginMacro\nEndCode\nM30\nEnd\n");
+      const TDrawingMode mode(false, false, stock ? oWHCad{100, 40} : oWHCad{});
+      const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {120, 30}, mode);
+      EXPECT_EQ(g.Result.Complete, !*c.refused) << ToUtf8(g.Result.ErrorText);
+      if (*c.refused) {
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(c.refused), std::string::npos) << ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(std::string("\"") + c.line + "\""), std::string::npos)
+            << ToUtf8(g.Result.ErrorText);
+      }
+    }
+}
+
 // A run's coordinates are rounded to the listing's last digit. A post that
 // writes three decimals in inches (0.001 in, 0.0254 mm: coarser than the
 // tolerance of the straight steps along arcs) gives a correct listing that

@@ -911,6 +911,61 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
   }
 }
 
+// The threading cycle read move for move as the interpreter makes it,
+// with either coordinate word missing (the tool keeps that one: without a
+// Z word the passes start and end where the tool stands) and with an X
+// word away from the drive line, where the tool goes once the last pass is
+// out (a diameter after G07).
+TEST(Machining, TheThreadingCycleTakesTheWordsTheInterpreterTakes) {
+  const struct {
+    const char* what;
+    const char16_t* mode;
+    const char16_t* cycle;
+    ZX end;
+  } cases[] = {
+      {"a Z word alone", u"G08", u"G76 P1.5 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1", {50, 16}},
+      {"an X word alone", u"G08", u"G76 P1.5 X16 I-1 J0.2 K0.92 R1.5 Q29.5 H1", {103, 16}},
+      {"an X word alone, away from the drive line", u"G08", u"G76 P1.5 X25 I-1 J0.2 K0.92 Q29.5 H0", {103, 25}},
+      {"both words, X away from the drive line", u"G08", u"G76 P1.5 X25 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1",
+       {50, 25}},
+      {"both words in diameters", u"G07", u"G76 P1.5 X50 Z50 I-2 J0.4 K1.84 R1.5 Q29.5 H1", {50, 25}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool diameters = String(c.mode) == u"G07";
+    const std::vector<String> lines =
+        Lines({u"G18 G21 G40 G80 G90 G95 G97", c.mode, u"T1 M06", u"G97 S400 M03",
+               diameters ? u"G00 X60 Z130" : u"G00 X30 Z130", u"G00 Z103", diameters ? u"G00 X32" : u"G00 X16",
+               c.cycle, u"M30"});
+    const machining::Program p = machining::ReadListing(lines, {130, 30});
+    if (!p.unknown.empty() || p.moves.empty()) {
+      ADD_FAILURE() << "refused: " << (p.unknown.empty() ? "" : p.unknown.front());
+      continue;
+    }
+    EXPECT_NEAR(p.moves.back().to.z, c.end.z, 1e-9);
+    EXPECT_NEAR(p.moves.back().to.x, c.end.x, 1e-9);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(lines, {130, 30});
+    EXPECT_TRUE(r.ok) << r.error;
+    // Moves that go nowhere (a pass along a thread of no length, the
+    // interpreter's last move where the tool already stands) cut nothing.
+    auto moving = [](const std::vector<Move>& moves) {
+      std::vector<Move> kept;
+      for (const Move& m : moves)
+        if (std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) > 1e-6) kept.push_back(m);
+      return kept;
+    };
+    const std::vector<Move> ours = moving(p.moves), theirs = moving(r.moves);
+    EXPECT_EQ(ours.size(), theirs.size());
+    if (ours.size() != theirs.size()) continue;
+    for (size_t k = 0; k < theirs.size(); ++k) {
+      EXPECT_EQ(ours[k].motion, theirs[k].motion) << k << ": " << theirs[k].line;
+      EXPECT_NEAR(ours[k].to.z, theirs[k].to.z, 1e-4) << k << ": " << theirs[k].line;
+      EXPECT_NEAR(ours[k].to.x, theirs[k].to.x, 1e-4) << k << ": " << theirs[k].line;
+    }
+  }
+}
+
 // The peck drilling cycle read by the model move for move as the
 // interpreter makes it: up to R first from below it, across to the X word
 // (a diameter after G07), pecks back to R and down again to just short of
@@ -994,7 +1049,8 @@ TEST(Machining, ThePeckDrillingCycleTheInterpreterRefusesIsRefused) {
 // The cycles hold from line to line as in the control, and so do the
 // control's refusals: R is forgotten once a G80 or a G00 has ended the
 // cycle, coordinates alone after a G80 or after the threading cycle stop
-// the control. A drilling cycle repeated in the G18 plane drills along an
+// the control, and so does a turning axis's word in a cycle or while one
+// holds, or a threading cycle without an X or a Z word. A drilling cycle repeated in the G18 plane drills along an
 // axis the lathe does not have (the control drills along Y): the reading
 // cannot follow it either.
 TEST(Machining, TheCyclesHoldAsInTheInterpreter) {
@@ -1015,6 +1071,21 @@ TEST(Machining, TheCyclesHoldAsInTheInterpreter) {
        Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"G18", u"X0 Z94", u"M30"}), "X0 Z94", false},
       {"coordinates after the threading cycle",
        Lines({u"G21", u"G07", u"G00 X40 Z110", u"G76 P1.5 Z90 I-2 J0.4 K1.84 R1.5 Q29.5 H1", u"Z80", u"M30"}), "Z80"},
+      {"the drilling cycle with a C word",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1 C10", u"G80", u"M30"}), "G98 G83 X0 Z97 R105 Q3 F0.1 C10"},
+      {"an A word alone while the drilling cycle holds",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"A10", u"G80", u"M30"}), "A10"},
+      {"a C word alone while the drilling cycle holds",
+       Lines({u"G21", u"G17", u"G98 G83 X0 Z97 R105 Q3 F0.1", u"C10", u"G80", u"M30"}), "C10"},
+      {"the threading cycle without an X or a Z word",
+       Lines({u"G21", u"G07", u"G00 X40 Z110", u"M03 S400", u"G76 P1.5 I-2 J0.4 K1.84 R1.5 Q29.5 H1", u"M30"}),
+       "G76 P1.5 I-2 J0.4 K1.84 R1.5 Q29.5 H1"},
+      {"the threading cycle with an A word",
+       Lines({u"G21", u"G07", u"G00 X40 Z110", u"M03 S400", u"G76 P1.5 Z90 A40 I-2 J0.4 K1.84 H1", u"M30"}),
+       "G76 P1.5 Z90 A40 I-2 J0.4 K1.84 H1"},
+      {"the threading cycle with a C word",
+       Lines({u"G21", u"G07", u"G00 X40 Z110", u"M03 S400", u"G76 P1.5 Z90 C30 I-2 J0.4 K1.84 H1", u"M30"}),
+       "G76 P1.5 Z90 C30 I-2 J0.4 K1.84 H1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

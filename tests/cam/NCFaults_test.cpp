@@ -172,9 +172,9 @@ TEST(NCFaults, TheListingIsWrittenInTheDrawingsUnit) {
 // the runs name a counter-clockwise turn with Z right and X up "Cw".
 TEST(NCFaults, ArcsTurnTheWayTheRunWalksThem) {
   const std::string post =
-      "Number N\nBeginMacro\nStartCode\nSTART\nEnd\n"
-      "BeginMacro\nFwd RUN\n<line>\nL\n<Cw>\nCW\n<Ccw>\nCCW\nEnd\n"
-      "BeginMacro\nBack RUN LEFT\n<line>\nL\n<Cw>\nCW\n<Ccw>\nCCW\nEnd\n";
+      "Number N\nBeginMacro\nStartCode\n(START)\nEnd\n"
+      "BeginMacro\nFwd RUN\n<line>\n(L)\n<Cw>\n(CW)\n<Ccw>\n(CCW)\nEnd\n"
+      "BeginMacro\nBack RUN LEFT\n<line>\n(L)\n<Cw>\n(CW)\n<Ccw>\n(CCW)\nEnd\n";
   auto around = [](const oLCObjectR& arc) {
     return oLCObject{Line(-5, 30, -1, 30), arc, Line(20, 30, 25, 30)};
   };
@@ -186,18 +186,18 @@ TEST(NCFaults, ArcsTurnTheWayTheRunWalksThem) {
     const char16_t* backward;   // of a backward run
   } cases[] = {
       // Over the upper side, left to right: clockwise with Z right, X up.
-      {"upper quarter", Arc(0, 10, 5, 15, 5, 10, 5), false, u"CCW", u"CW"},
-      {"lower quarter", Arc(5, 15, 10, 20, 5, 20, -5), false, u"CW", u"CCW"},
+      {"upper quarter", Arc(0, 10, 5, 15, 5, 10, 5), false, u"(CCW)", u"(CW)"},
+      {"lower quarter", Arc(5, 15, 10, 20, 5, 20, -5), false, u"(CW)", u"(CCW)"},
       // The same quarters stored from right to left.
-      {"upper quarter stored backwards", Arc(5, 15, 0, 10, 5, 10, 5), false, u"CW", u"CCW"},
-      {"lower quarter stored backwards", Arc(10, 20, 5, 15, 5, 20, -5), false, u"CCW", u"CW"},
+      {"upper quarter stored backwards", Arc(5, 15, 0, 10, 5, 10, 5), false, u"(CW)", u"(CCW)"},
+      {"lower quarter stored backwards", Arc(10, 20, 5, 15, 5, 20, -5), false, u"(CCW)", u"(CW)"},
       // Half circles: the ends alone cannot tell, the radius sign does.
-      {"upper half", Arc(0, 10, 10, 10, 5, 10, 5), false, u"CCW", u"CW"},
-      {"lower half", Arc(0, 10, 10, 10, 5, 10, -5), false, u"CW", u"CCW"},
-      {"upper half stored backwards", Arc(10, 10, 0, 10, 5, 10, 5), false, u"CW", u"CCW"},
+      {"upper half", Arc(0, 10, 10, 10, 5, 10, 5), false, u"(CCW)", u"(CW)"},
+      {"lower half", Arc(0, 10, 10, 10, 5, 10, -5), false, u"(CW)", u"(CCW)"},
+      {"upper half stored backwards", Arc(10, 10, 0, 10, 5, 10, 5), false, u"(CW)", u"(CCW)"},
       // Face turning swaps the axes, and so the sense.
-      {"upper quarter, face turning", Arc(0, 10, 5, 15, 5, 10, 5), true, u"CW", u"CCW"},
-      {"lower quarter, face turning", Arc(5, 15, 10, 20, 5, 20, -5), true, u"CCW", u"CW"},
+      {"upper quarter, face turning", Arc(0, 10, 5, 15, 5, 10, 5), true, u"(CW)", u"(CCW)"},
+      {"lower quarter, face turning", Arc(5, 15, 10, 20, 5, 20, -5), true, u"(CCW)", u"(CW)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,10 +205,10 @@ TEST(NCFaults, ArcsTurnTheWayTheRunWalksThem) {
     Generated g = Generate({Item(u"Fwd RUN", {{u"Feed", 1}})}, Layers(around(c.arc)), u"/p/a.dw1", u"1", {},
                            {100, 40}, {false, c.face});
     // Straight moves close the gaps to the approach lines.
-    EXPECT_EQ(g.Lines, Lines({u"START", u"L", c.forward, u"L"})) << Listing(g.Lines);
+    EXPECT_EQ(g.Lines, Lines({u"(START)", u"(L)", c.forward, u"(L)"})) << Listing(g.Lines);
     g = Generate({Item(u"Back RUN LEFT", {{u"Feed", 1}})}, Layers(around(c.arc)), u"/p/a.dw1", u"1", {}, {100, 40},
                  {false, c.face});
-    EXPECT_EQ(g.Lines, Lines({u"START", u"L", c.backward, u"L"})) << Listing(g.Lines);
+    EXPECT_EQ(g.Lines, Lines({u"(START)", u"(L)", c.backward, u"(L)"})) << Listing(g.Lines);
   }
 
   // Read as a lathe reads the default post-processor's listing, a selection
@@ -364,8 +364,8 @@ TEST(NCFaults, FailuresAreErrorsAndNeverNCLines) {
       // A template keyword on the macro block's last line leaves its
       // template empty; the fillet needs it.
       {"template keyword on the last line", [] { return std::vector<oITMItem>{Item(u"Cut RUN", {{u"Feed", 1}})}; },
-       [] { LoadPos("Number Y\nBeginMacro\nStartCode\nSTART\nEnd\nBeginMacro\nCut RUN\n<line>\nL X<EndX>\n"
-                    "<Ccw>\nCCW X<EndX>\n<Cw>\nEnd\n"); },
+       [] { LoadPos("Number Y\nBeginMacro\nStartCode\n(START)\nEnd\nBeginMacro\nCut RUN\n<line>\n(L X<EndX>)\n"
+                    "<Ccw>\n(CCW X<EndX>)\n<Cw>\nEnd\n"); },
        u"has no <Cw> template"},
       {"empty feed", [] { return std::vector<oITMItem>{FromCatalogue(u"Contour left to right")}; },
        [] {
@@ -488,7 +488,7 @@ TEST(NCFaults, ARefusalNamesItsParametersByTheirCaptions) {
 // the post-processor's number format, not a default one.
 TEST(NCFaults, OciWordsKeepTheirFormatAfterDroppingOut) {
   LoadPos("Number N\nDefOCI 0.5\nBeginVar\nEndZ>4.5\nEndX>4.5\nEndA>4.5\nEnd\n"
-          "BeginMacro\nStartCode\nSTART\nEnd\nBeginMacro\nPair OCI RUN LEFT\n<OCI>\nO Z<EndZ> X<EndX> A<EndA>\nEnd\n");
+          "BeginMacro\nStartCode\n(START)\nEnd\nBeginMacro\nPair OCI RUN LEFT\n<OCI>\n(O Z<EndZ> X<EndX> A<EndA>)\nEnd\n");
   // Tool X trails 1 mm behind tool A: at the start it stands beyond layer 1.
   const oLCObject x = {Line(0, 1, 3, 2)};
   const oLCObject a = {Line(0, 5, 6, 5)};
@@ -497,10 +497,10 @@ TEST(NCFaults, OciWordsKeepTheirFormatAfterDroppingOut) {
       Layers(x, a));
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   ASSERT_GT(g.Lines.size(), 6u);
-  EXPECT_EQ(g.Lines[1], u"O Z5  A5");
-  EXPECT_EQ(g.Lines[5], u"O Z3 X2 A5");
+  EXPECT_EQ(g.Lines[1], u"(O Z5  A5)");
+  EXPECT_EQ(g.Lines[5], u"(O Z3 X2 A5)");
   // Z 2.5 on the slope from (0, 1) to (3, 2): X 1.83333.
-  EXPECT_EQ(g.Lines[6], u"O Z2.5 X1.83333 A5") << Listing(g.Lines);
+  EXPECT_EQ(g.Lines[6], u"(O Z2.5 X1.83333 A5)") << Listing(g.Lines);
 }
 
 // An inch listing writes a pitch to within 0.0002 mm of its value and every
@@ -652,7 +652,7 @@ TEST(NCFaults, AFaultyPostProcessorDoesNotCompile) {
   LoadPos("BeginMacro\nStartCode\n%\nEnd\nBeginMacro\nCut\nT<Tool> M06\nEnd\n");
   g = Generate({Item(u"Cut", {{u"Tool", 0, false, true}})}, Layers({Line(0, 10, 10, 10)}));
   EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
-  EXPECT_EQ(g.Lines.back(), u"N10 M06") << Listing(g.Lines);
+  EXPECT_EQ(g.Lines.back(), u"M06") << Listing(g.Lines);
 }
 
 // Every refusal names where in the program it arose: the item by its place

@@ -28,8 +28,8 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
        "G90\nG01 X5\nG01 X5\nG01 X5\nG01 X6\n", "G01 X6\nM30\n", Lines({u"G90", u"N10 G01 X5", u"N15 G01 X6", u"N20 M30"})},
       {"a change of motion with the same coordinates stays", "Number N\n", "G00 X5\nG01 X5\n", "M30\n",
        Lines({u"G00 X5", u"G01 X5", u"M30"})},
-      {"same words after the number but another number word", "Last#? Y\n", "G90\nN5 G00 X5\nN6 G00 X5\n",
-       "M30\n", Lines({u"G90", u"N10 N5 G00 X5", u"N15 N6 G00 X5", u"N20 M30"})},
+      {"the same words with another comment", "Last#? Y\n", "G90\nG00 X5 (N5)\nG00 X5 (N6)\n", "M30\n",
+       Lines({u"G90", u"N10 G00 X5 (N5)", u"N15 G00 X5 (N6)", u"N20 M30"})},
       {"the last line loses its number", "Last#? N\n", "G90\nG00 X0\n", "M30\n",
        Lines({u"G90", u"N10 G00 X0", u"M30"})},
       {"without numbering the last line keeps every word", "Number N\nLast#? N\n", "G90\n", "G00 X0 Z0\n",
@@ -37,8 +37,8 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
       {"blank and emptied lines take no number", "Last#? Y\n", "G90\n   \nX<0>\nG00 X1\n", "M30\n",
        Lines({u"G90", u"N10 G00 X1", u"N15 M30"})},
       {"a single unnumbered line stays whole", "Last#? N\n", "G90 G21\n", "", Lines({u"G90 G21"})},
-      {"letter and steps of the post-processor", "Letter O\nSequence_N 100 1\nLast#? Y\n", "G90\nG91\n", "M30\n",
-       Lines({u"G90", u"O100 G91", u"O101 M30"})},
+      {"letter and steps of the post-processor", "Letter n\nSequence_N 100 1\nLast#? Y\n", "G90\nG94\n", "M30\n",
+       Lines({u"G90", u"n100 G94", u"n101 M30"})},
   };
   for (const FrameCase& c : cases) {
     LoadPos(c.header + "BeginMacro\nStartCode\n" + c.start + "End\nBeginMacro\nEndCode\n" + c.end + "End\n");
@@ -48,35 +48,59 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
   }
 }
 
+// A post-processor without an end code ends its listing with the last
+// item's line, and that line follows the same rule for its number.
+TEST(NCFrame, TheLastLineRuleHoldsWithoutAnEndCode) {
+  const struct {
+    const char* name;
+    std::string header;
+    std::vector<oITMItem> program;
+    std::vector<String> expected;
+  } cases[] = {
+      {"an item's last line loses its number", "Last#? N\n", {Item(u"Cut")},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5", u"M05"})},
+      {"the start code's last line loses its number", "Last#? N\n", {}, Lines({u"G90", u"G00 X0"})},
+      {"the post keeps the last number", "Last#? Y\n", {Item(u"Cut")},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5", u"N20 M05"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadPos(c.header + "BeginMacro\nStartCode\nG90\nG00 X0\nEnd\nBeginMacro\nCut\nG01 X5\nM05\nEnd\n");
+    const Generated g = Generate(c.program, Layers(kFlat));
+    EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(g.Lines, c.expected) << Listing(g.Lines);
+  }
+}
+
 TEST(NCFrame, PublishesProgramNumberFileNameAndCounter) {
   struct {
     const char16_t* path;
     const char16_t* number;
     const char16_t* expected;
   } cases[] = {
-      {u"/parts/shaft.rev2.dw1", u"1234", u"1234 shaft shaft"},
-      {u"C:\\Parts\\shaft.rev2.dw1", u"", u"1 shaft shaft"},   // an empty number field gives 1
-      {u"/parts/noext", u"9", u"9"},                          // no '.': an empty file name
+      {u"/parts/shaft.rev2.dw1", u"1234", u"(1234 shaft shaft)"},
+      {u"C:\\Parts\\shaft.rev2.dw1", u"", u"(1 shaft shaft)"},   // an empty number field gives 1
+      {u"/parts/noext", u"9", u"(9  )"},                          // no '.': an empty file name
   };
-  LoadPos("Number N\nBeginMacro\nStartCode\n<PROGRAM> <FILENAME> <NAMEFILE>\nEnd\n");
+  LoadPos("Number N\nBeginMacro\nStartCode\n(<PROGRAM> <FILENAME> <NAMEFILE>)\nEnd\n");
   for (const auto& c : cases) {
     const Generated g = Generate({}, Layers(kFlat), c.path, c.number);
     EXPECT_EQ(g.Lines, Lines({c.expected})) << ToUtf8(c.path);
   }
   // The counter starts anew with every generation; a line is expanded
   // before it takes its number.
-  LoadPos("Sequence_N 50 10\nBeginMacro\nStartCode\nG90\nG91\nN<ACTLINENO>\nEnd\n");
+  LoadPos("Sequence_N 50 10\nLast#? Y\nBeginMacro\nStartCode\nG90\nG94\n(<ACTLINENO>)\nEnd\n");
   for (int run = 0; run < 2; ++run) {
     const Generated g = Generate({}, Layers(kFlat));
-    EXPECT_EQ(g.Lines, Lines({u"G90", u"N50 G91", u"N60 N60"}));
+    EXPECT_EQ(g.Lines, Lines({u"G90", u"N50 G94", u"N60 (60)"}));
   }
 }
 
 TEST(NCFrame, ParametersAndDrawingValuesReachTheMacros) {
   LoadPos("Number N\nBeginVar\nDepth>3.2\nEnd\n"
-          "BeginMacro\nStartCode\nSTART D<DEPTH>\nEnd\n"
-          "BeginMacro\nCut\nD<DEPTH> T<TOOL> B<BEGINZ> <BEGINX> F<FINISHZ> <FINISHX> H<HOMEZ> <HOMEX>\nEnd\n"
-          "BeginMacro\nEndCode\nEND D<DEPTH>\nEnd\n");
+          "BeginMacro\nStartCode\n(START D<DEPTH>)\nEnd\n"
+          "BeginMacro\nCut\n(D<DEPTH> T<TOOL> B<BEGINZ> <BEGINX> F<FINISHZ> <FINISHX> H<HOMEZ> <HOMEX>)\nEnd\n"
+          "BeginMacro\nEndCode\n(END D<DEPTH>)\nEnd\n");
   const oLCObject layer3 = {Line(-5, 30, 0, 12), Line(0, 12, 40, 12), Line(40, 12, 45, 30)};
   oLCObjects layers = Layers(kFlat);
   layers[2] = layer3;
@@ -86,8 +110,8 @@ TEST(NCFrame, ParametersAndDrawingValuesReachTheMacros) {
   // Every parameter is defined from the start, the last item's value
   // winning; the declared format decides the decimals; an empty parameter
   // leaves its variable undefined, so its word goes.
-  EXPECT_EQ(g.Lines, Lines({u"START D0.5", u"D1.25 T3 B-5 30 F45 30 H100 40", u"D0.5  B0 10 F25 20 H100 40",
-                            u"END D0.5"}))
+  EXPECT_EQ(g.Lines, Lines({u"(START D0.5)", u"(D1.25 T3 B-5 30 F45 30 H100 40)", u"(D0.5  B0 10 F25 20 H100 40)",
+                            u"(END D0.5)"}))
       << Listing(g.Lines);
 }
 
@@ -96,12 +120,12 @@ TEST(NCFrame, ParametersAndDrawingValuesReachTheMacros) {
 // every item's parameters (the last item's value winning).
 TEST(NCFrame, AnItemNeverTakesAValueOfALaterItem) {
   LoadPos("Number N\nBeginVar\nDepth>3.2\nTool>2.0\nEnd\n"
-          "BeginMacro\nStartCode\nSTART D<DEPTH> T<TOOL>\nEnd\n"
-          "BeginMacro\nCut\nD<DEPTH> T<TOOL>\nEnd\n");
+          "BeginMacro\nStartCode\n(START D<DEPTH> T<TOOL>)\nEnd\n"
+          "BeginMacro\nCut\n(D<DEPTH> T<TOOL>)\nEnd\n");
   const Generated g = Generate({Item(u"Cut", {{u"Depth", 1.25}}), Item(u"Cut", {{u"Depth", 0.5}, {u"Tool", 3, true}}),
                                 Item(u"Cut", {{u"Depth", 0.75}})},
                                Layers(kFlat));
-  EXPECT_EQ(g.Lines, Lines({u"START D0.75 T3", u"D1.25 T0", u"D0.5 T3", u"D0.75 T3"})) << Listing(g.Lines);
+  EXPECT_EQ(g.Lines, Lines({u"(START D0.75 T3)", u"(D1.25 T0)", u"(D0.5 T3)", u"(D0.75 T3)"})) << Listing(g.Lines);
 }
 
 // What a rapid move must keep clear of, as machine Z and radius: the stock
@@ -162,12 +186,12 @@ TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadPos("Number N\nBeginMacro\nStartCode\nS\nEnd\nBeginMacro\nM\n" + c.moves +
-            "End\nBeginMacro\nP\nZ<TOOLZ> X<TOOLX> A<AWAYZ> B<AWAYX> C<HOMECLEAR>\nEnd\n");
+    LoadPos("Number N\nBeginMacro\nStartCode\n(S)\nEnd\nBeginMacro\nM\n" + c.moves +
+            "End\nBeginMacro\nP\n(Z<TOOLZ> X<TOOLX> A<AWAYZ> B<AWAYX> C<HOMECLEAR>)\nEnd\n");
     const Generated g = Generate({Item(u"M"), Item(u"P")}, Layers(kFlat), u"/p/p.dw1", u"1", {}, c.reference, c.mode);
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     ASSERT_GE(g.Lines.size(), 2u);
-    EXPECT_EQ(g.Lines.back(), c.expected) << Listing(g.Lines);
+    EXPECT_EQ(g.Lines.back(), u"(" + String(c.expected) + u")") << Listing(g.Lines);
   }
 }
 

@@ -17,12 +17,12 @@ using namespace nc_test;
 
 namespace {
 
-const std::string kStart = "Number N\nBeginMacro\nStartCode\nSTART\nEnd\n";
+const std::string kStart = "Number N\nBeginMacro\nStartCode\n(START)\nEnd\n";
 
 std::string RunMacro(const std::string& header, const std::string& sections = "") {
   return "BeginMacro\n" + header + "\n" + sections +
-         "<line>\nL Z<EndZ> X<EndX> C<EndC> F<Feed> S<Speed>\n"
-         "<Cw>\nCW Z<EndZ> X<EndX> R<Rad>\n<Ccw>\nCCW Z<EndZ> X<EndX> R<Rad>\nEnd\n";
+         "<line>\n(L Z<EndZ> X<EndX> C<EndC> F<Feed> S<Speed>)\n"
+         "<Cw>\n(CW Z<EndZ> X<EndX> R<Rad>)\n<Ccw>\n(CCW Z<EndZ> X<EndX> R<Rad>)\nEnd\n";
 }
 
 // (Z, X) of the contour: an approach line, an arc over the upper side of its
@@ -35,13 +35,13 @@ TEST(NCRuns, ContourRunsForwardAndBackward) {
   const Generated fwd = Generate({Item(u"Fwd RUN", {{u"Feed", 300}, {u"Speed", 900}})}, Layers(kTwoArcs));
   // The far approach line is left out; an arc over the upper side turns
   // counter-clockwise in the run's sense, one over the lower side clockwise.
-  EXPECT_EQ(fwd.Lines, Lines({u"START", u"L Z0 X10 C0 F100 S900", u"CCW Z5 X15 R5", u"CW Z10 X20 R5"}))
+  EXPECT_EQ(fwd.Lines, Lines({u"(START)", u"(L Z0 X10 C0 F100 S900)", u"(CCW Z5 X15 R5)", u"(CW Z10 X20 R5)"}))
       << Listing(fwd.Lines);
 
   // Backward: targets are start points and the arcs swap their templates; an
   // element without a feed takes the one the macro started with.
   const Generated back = Generate({Item(u"Back RUN LEFT", {{u"Feed", 300}, {u"Speed", 900}})}, Layers(kTwoArcs));
-  EXPECT_EQ(back.Lines, Lines({u"START", u"L Z10 X20 C0 F300 S900", u"CCW Z5 X15 R5", u"CW Z0 X10 R5"}))
+  EXPECT_EQ(back.Lines, Lines({u"(START)", u"(L Z10 X20 C0 F300 S900)", u"(CCW Z5 X15 R5)", u"(CW Z0 X10 R5)"}))
       << Listing(back.Lines);
   EXPECT_TRUE(back.Result.Complete);
 }
@@ -52,10 +52,10 @@ const oLCObject kPitched = [] {
   l[0].ThreeD = l[1].ThreeD = 2;
   return l;
 }();
-const std::string kSections = "<TurningBegin>\nB C<EndC>\n<EndOfTurningBegin>\n<TurningFinish>\nE C<EndC>\n<EndOfTurningFinish>\n";
+const std::string kSections = "<TurningBegin>\n(B C<EndC>)\n<EndOfTurningBegin>\n<TurningFinish>\n(E C<EndC>)\n<EndOfTurningFinish>\n";
 
 std::string ShortRun(const std::string& header, const std::string& sections = "") {
-  return "BeginMacro\n" + header + "\n" + sections + "<line>\nL Z<EndZ> C<EndC> F<Feed>\nEnd\n";
+  return "BeginMacro\n" + header + "\n" + sections + "<line>\n(L Z<EndZ> C<EndC> F<Feed>)\nEnd\n";
 }
 
 TEST(NCRuns, ThreeDRunsAlternateAndTurnTheCAxis) {
@@ -64,10 +64,10 @@ TEST(NCRuns, ThreeDRunsAlternateAndTurnTheCAxis) {
       Generate({Item(u"Spin 3D RUN", {{u"Screw", 3, true}, {u"Feed", 5}}), Item(u"Fwd RUN")}, Layers(kPitched));
   // Traversal 0 forward from C 0, 1 backward from its end angle + 120,
   // 2 forward again; a contour run afterwards keeps the last angle.
-  EXPECT_EQ(g.Lines, Lines({u"START", u"B C0", u"L Z4 C720 F5", u"L Z8 C1440 F5",          //
-                            u"E C1560", u"L Z8 C1560 F5", u"L Z4 C840 F5",                   //
-                            u"B C960", u"L Z4 C1680 F5", u"L Z8 C2400 F5",                   //
-                            u"L Z4 C2400 F5", u"L Z8 C2400 F5"}))
+  EXPECT_EQ(g.Lines, Lines({u"(START)", u"(B C0)", u"(L Z4 C720 F5)", u"(L Z8 C1440 F5)",          //
+                            u"(E C1560)", u"(L Z8 C1560 F5)", u"(L Z4 C840 F5)",                   //
+                            u"(B C960)", u"(L Z4 C1680 F5)", u"(L Z8 C2400 F5)",                   //
+                            u"(L Z4 C2400 F5)", u"(L Z8 C2400 F5)"}))
       << Listing(g.Lines);
 }
 
@@ -77,14 +77,14 @@ TEST(NCRuns, ScrewRunsMakeEveryPassInOneDirection) {
   LoadPos(kStart + ShortRun("Thread 3D ONLY RUN", kSections) + ShortRun("Thread 3D ONLY RUN LEFT", kSections));
   Generated g = Generate({Item(u"Thread 3D ONLY RUN", {{u"Screw", 2, true}, {u"Feed", 50}})}, Layers(layer));
   // Passes start at C 0 and 180; each element keeps its own feed.
-  EXPECT_EQ(g.Lines, Lines({u"START", u"B C0", u"L Z4 C720 F7", u"L Z8 C1440 F50", u"E C1440",  //
-                            u"B C180", u"L Z4 C900 F7", u"L Z8 C1620 F50"}))
+  EXPECT_EQ(g.Lines, Lines({u"(START)", u"(B C0)", u"(L Z4 C720 F7)", u"(L Z8 C1440 F50)", u"(E C1440)",  //
+                            u"(B C180)", u"(L Z4 C900 F7)", u"(L Z8 C1620 F50)"}))
       << Listing(g.Lines);
 
   // Backward every move takes the first element's feed.
   g = Generate({Item(u"Thread 3D ONLY RUN LEFT", {{u"Screw", 2, true}, {u"Feed", 50}})}, Layers(layer));
-  EXPECT_EQ(g.Lines, Lines({u"START", u"E C0", u"L Z8 C0 F7", u"L Z4 C-720 F7", u"B C-720",  //
-                            u"E C180", u"L Z8 C180 F7", u"L Z4 C-540 F7"}))
+  EXPECT_EQ(g.Lines, Lines({u"(START)", u"(E C0)", u"(L Z8 C0 F7)", u"(L Z4 C-720 F7)", u"(B C-720)",  //
+                            u"(E C180)", u"(L Z8 C180 F7)", u"(L Z4 C-540 F7)"}))
       << Listing(g.Lines);
 
   // A missing or too small Screw, or one no program could hold, is an error.
@@ -112,11 +112,11 @@ TEST(NCRuns, ScrewRunsMakeEveryPassInOneDirection) {
 // ---- selection runs ---------------------------------------------------------
 
 const std::string kSelect = kStart +
-                            "BeginMacro\nCut SELECT RUN\n<StartSection>\nGO\n<EndOfStartSection>\n"
-                            "<FinalizeSection>\nDONE\n<EndOfFinalize>\n"
-                            "<line>\nL Z<EndZ> X<EndX> F<Feed> S<Speed> C<EndC>\n"
-                            "<Cw>\nCW Z<EndZ> X<EndX> R<Rad>\n<Ccw>\nCCW Z<EndZ> X<EndX> R<Rad>\nEnd\n"
-                            "BeginMacro\nWhole RUN\n<line>\nW Z<EndZ> X<EndX>\nEnd\n"
+                            "BeginMacro\nCut SELECT RUN\n<StartSection>\n(GO)\n<EndOfStartSection>\n"
+                            "<FinalizeSection>\n(DONE)\n<EndOfFinalize>\n"
+                            "<line>\n(L Z<EndZ> X<EndX> F<Feed> S<Speed> C<EndC>)\n"
+                            "<Cw>\n(CW Z<EndZ> X<EndX> R<Rad>)\n<Ccw>\n(CCW Z<EndZ> X<EndX> R<Rad>)\nEnd\n"
+                            "BeginMacro\nWhole RUN\n<line>\n(W Z<EndZ> X<EndX>)\nEnd\n"
                             "BeginMacro\nEndCode\nM30\nEnd\n";
 
 const oLCObject kSlope = {Line(0, 10, 10, 10, 100, 1000), Line(10, 10, 20, 5, 200, 2000)};
@@ -135,31 +135,32 @@ TEST(NCRuns, SelectionRunsBetweenTwoLimits) {
     std::vector<String> moves;   // between GO and DONE
   } cases[] = {
       {"forward over two elements", &kSlope, 5, 15,
-       Lines({u"L Z5 X10 F100 S1000 C0", u"L Z10 X10 F100 S1000 C0", u"L Z15 X7.5 F200 S2000 C0"})},
+       Lines({u"(L Z5 X10 F100 S1000 C0)", u"(L Z10 X10 F100 S1000 C0)", u"(L Z15 X7.5 F200 S2000 C0)"})},
       // Backward the approach takes the element's own values, the moves
       // towards start points the first element's.
       {"backward over two elements", &kSlope, 15, 5,
-       Lines({u"L Z15 X7.5 F200 S2000 C0", u"L Z10 X10 F100 S1000 C0", u"L Z5 X10 F100 S1000 C0"})},
-      {"inside one element", &kSlope, 2, 8, Lines({u"L Z2 X10 F100 S1000 C0", u"L Z8 X10 F100 S1000 C0"})},
-      {"inside one element backward", &kSlope, 8, 2, Lines({u"L Z8 X10 F100 S1000 C0", u"L Z2 X10 F100 S1000 C0"})},
+       Lines({u"(L Z15 X7.5 F200 S2000 C0)", u"(L Z10 X10 F100 S1000 C0)", u"(L Z5 X10 F100 S1000 C0)"})},
+      {"inside one element", &kSlope, 2, 8, Lines({u"(L Z2 X10 F100 S1000 C0)", u"(L Z8 X10 F100 S1000 C0)"})},
+      {"inside one element backward", &kSlope, 8, 2, Lines({u"(L Z8 X10 F100 S1000 C0)", u"(L Z2 X10 F100 S1000 C0)"})},
       {"from the last Z backward", &kSlope, 20, 5,
-       Lines({u"L Z20 X5 F200 S2000 C0", u"L Z10 X10 F100 S1000 C0", u"L Z5 X10 F100 S1000 C0"})},
+       Lines({u"(L Z20 X5 F200 S2000 C0)", u"(L Z10 X10 F100 S1000 C0)", u"(L Z5 X10 F100 S1000 C0)"})},
       // A limit on the joint of two elements starts in the element the run
       // leaves it by: no empty move.
-      {"backward from a joint", &kSlope, 10, 2, Lines({u"L Z10 X10 F100 S1000 C0", u"L Z2 X10 F100 S1000 C0"})},
-      {"arc forward", &kBowl, 1, 9, Lines({u"L Z1 X7 F50 S500 C0", u"CW Z9 X7 R5"})},
-      {"arc backward", &kBowl, 9, 1, Lines({u"L Z9 X7 F50 S500 C0", u"CCW Z1 X7 R5"})},
+      {"backward from a joint", &kSlope, 10, 2, Lines({u"(L Z10 X10 F100 S1000 C0)", u"(L Z2 X10 F100 S1000 C0)"})},
+      {"arc forward", &kBowl, 1, 9, Lines({u"(L Z1 X7 F50 S500 C0)", u"(CW Z9 X7 R5)"})},
+      {"arc backward", &kBowl, 9, 1, Lines({u"(L Z9 X7 F50 S500 C0)", u"(CCW Z1 X7 R5)"})},
   };
   for (const auto& c : cases) {
     LoadPos(kSelect);
     const Generated g = Generate({Cut(c.s, c.e), Item(u"Whole RUN")}, Layers(*c.layer));
-    std::vector<String> expected = Lines({u"START", u"GO"});
+    std::vector<String> expected = Lines({u"(START)", u"(GO)"});
     expected.insert(expected.end(), c.moves.begin(), c.moves.end());
-    expected.push_back(u"DONE");
+    expected.push_back(u"(DONE)");
     // The layer copy is whole again for the next macro.
     for (size_t k = 0; k + 1 < c.layer->size(); ++k) {
       const oMyPoint& p = (*c.layer)[k].EndPoint;
-      expected.push_back(u"W Z" + FromUtf8(std::to_string(int(p.x))) + u" X" + FromUtf8(std::to_string(int(p.y))));
+      expected.push_back(u"(W Z" + FromUtf8(std::to_string(int(p.x))) + u" X" + FromUtf8(std::to_string(int(p.y))) +
+                         u")");
     }
     expected.push_back(u"M30");
     EXPECT_EQ(g.Lines, expected) << c.name << "\n" << Listing(g.Lines);
@@ -194,7 +195,7 @@ TEST(NCRuns, SelectionLimitsAreChecked) {
     const Generated g = Generate(c.program, Layers(kSlope), u"/p/a.dw1", u"1", texts);
     // The limits are checked before the start section moves the tool to the
     // point at Start; nothing follows the error line.
-    EXPECT_EQ(g.Lines, Lines({u"START", c.error})) << c.name << "\n" << Listing(g.Lines);
+    EXPECT_EQ(g.Lines, Lines({u"(START)", c.error})) << c.name << "\n" << Listing(g.Lines);
     EXPECT_FALSE(g.Result.Complete) << c.name;
   }
 }
@@ -226,7 +227,7 @@ TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
     if (*c.error == 0) {
       EXPECT_TRUE(g.Result.Complete) << Listing(g.Lines);
     } else {
-      EXPECT_EQ(g.Lines, Lines({u"START", c.error})) << Listing(g.Lines);
+      EXPECT_EQ(g.Lines, Lines({u"(START)", c.error})) << Listing(g.Lines);
       EXPECT_FALSE(g.Result.Complete);
     }
   }
@@ -236,7 +237,7 @@ TEST(NCRuns, SelectionLimitsLieOnTheContourBetweenTheApproachLines) {
 
 std::string OciPos(const std::string& step, const std::string& flags = "") {
   return kStart + "DefOCI " + step +
-         "\nBeginMacro\nPair OCI RUN" + flags + "\n<OCI>\nO Z<EndZ> X<EndX> A<EndA> F<Feed> S<Speed>\nEnd\n";
+         "\nBeginMacro\nPair OCI RUN" + flags + "\n<OCI>\n(O Z<EndZ> X<EndX> A<EndA> F<Feed> S<Speed>)\nEnd\n";
 }
 
 oITMItem Pair(Extended td, bool backward = false, Extended lx = 1, Extended la = 2) {
@@ -252,8 +253,8 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   Generated g = Generate({Pair(0)}, Layers(x, a));
   // 1 / 0.3 = 3.33 gives 4 steps; tool A has no height beyond Z 0.5, so its
   // word drops out. Feed and speed come from layer A's first element.
-  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z0 X5 A2 F20 S500", u"O Z0.25 X5 A2.5 F20 S500", u"O Z0.5 X5 A3 F20 S500",
-                            u"O Z0.75 X5  F20 S500", u"O Z1 X5  F20 S500"}))
+  EXPECT_EQ(g.Lines, Lines({u"(START)", u"(O Z0 X5 A2 F20 S500)", u"(O Z0.25 X5 A2.5 F20 S500)", u"(O Z0.5 X5 A3 F20 S500)",
+                            u"(O Z0.75 X5  F20 S500)", u"(O Z1 X5  F20 S500)"}))
       << Listing(g.Lines);
 
   for (const auto& [step, count] : {std::pair{"0.25", 5}, std::pair{"0.15", 9}}) {
@@ -280,21 +281,21 @@ TEST(NCRuns, OciRunsStepTwoLayersTogether) {
   LoadPos(OciPos("0.5"));
   const oLCObject wide = {Line(-1, 2, 2, 4)};
   g = Generate({Pair(0.5)}, Layers(x, wide));
-  EXPECT_EQ(g.Lines, Lines({u"START", u"O Z-1.5 X5 A2 F20 S600", u"O Z-1 X5 A2.333 F20 S600",
-                            u"O Z-0.5 X5 A2.667 F20 S600", u"O Z0 X5 A3 F20 S600", u"O Z0.5 X5 A3.333 F20 S600",
-                            u"O Z1 X5 A3.667 F20 S600", u"O Z1.5 X5 A4 F20 S600"}))
+  EXPECT_EQ(g.Lines, Lines({u"(START)", u"(O Z-1.5 X5 A2 F20 S600)", u"(O Z-1 X5 A2.333 F20 S600)",
+                            u"(O Z-0.5 X5 A2.667 F20 S600)", u"(O Z0 X5 A3 F20 S600)", u"(O Z0.5 X5 A3.333 F20 S600)",
+                            u"(O Z1 X5 A3.667 F20 S600)", u"(O Z1.5 X5 A4 F20 S600)"}))
       << Listing(g.Lines);
 
   // Backward: layer A is walked from its end, layer X sampled behind it.
   LoadPos(OciPos("0.5", " LEFT"));
   g = Generate({Pair(0.5, true)}, Layers(x, wide));
-  EXPECT_EQ(g.Lines.front(), u"START");
+  EXPECT_EQ(g.Lines.front(), u"(START)");
   // Tool X stands at Z 2 - 0.5, beyond its layer, enters it where it ends
   // (Z 1) and stands beyond it again at the end.
-  EXPECT_EQ(g.Lines[1], u"O Z1.5  A4 F20 S600");
-  EXPECT_EQ(g.Lines[3], u"O Z1 X5 A3.667 F20 S600");
-  EXPECT_EQ(g.Lines[4], u"O Z0.75 X5 A3.5 F20 S600");
-  EXPECT_EQ(g.Lines.back(), u"O Z-1.5  A2 F20 S600");
+  EXPECT_EQ(g.Lines[1], u"(O Z1.5  A4 F20 S600)");
+  EXPECT_EQ(g.Lines[3], u"(O Z1 X5 A3.667 F20 S600)");
+  EXPECT_EQ(g.Lines[4], u"(O Z0.75 X5 A3.5 F20 S600)");
+  EXPECT_EQ(g.Lines.back(), u"(O Z-1.5  A2 F20 S600)");
   EXPECT_TRUE(g.Result.Complete);
 }
 
@@ -317,7 +318,7 @@ TEST(NCRuns, OciStepsFollowArcs) {
     EXPECT_EQ(w[3], u"A" + w[2].substr(1)) << "tool A on the same contour";
     last = p;
   }
-  EXPECT_EQ(g.Lines.back(), u"O Z10 X20 A20 F20 S600");
+  EXPECT_EQ(g.Lines.back(), u"(O Z10 X20 A20 F20 S600)");
 }
 
 // How deep (z, h) lies under a contour of lines and arcs over the upper
@@ -357,14 +358,16 @@ TEST(NCRuns, OciStepsKeepBothToolsOnTheirContours) {
   for (const bool backward : {false, true}) {
     SCOPED_TRACE(backward ? "tool A leading" : "tool X leading");
     LoadPos(kStart + "DefOCI 0.5\nBeginVar\nEndZ>4.6\nEndX>4.6\nEndA>4.6\nEnd\nBeginMacro\nPair OCI RUN" +
-            (backward ? " LEFT" : "") + "\n<OCI>\nO Z<EndZ> X<EndX> A<EndA>\nEnd\n");
+            (backward ? " LEFT" : "") + "\n<OCI>\n(O Z<EndZ> X<EndX> A<EndA>)\nEnd\n");
     const Generated g = Generate({Pair(0, backward)}, Layers(x, a));
     ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     ASSERT_GT(g.Lines.size(), 20u);
     EXPECT_LT(g.Lines.size(), 300u);
     double worst = 0;
     for (size_t i = 2; i < g.Lines.size(); ++i) {
-      const std::vector<String> w0 = SplitString(g.Lines[i - 1], u" "), w1 = SplitString(g.Lines[i], u" ");
+      // The words inside the line's parentheses.
+      auto words = [](const String& l) { return SplitString(l.substr(1, l.size() - 2), u" "); };
+      const std::vector<String> w0 = words(g.Lines[i - 1]), w1 = words(g.Lines[i]);
       ASSERT_EQ(w1.size(), 4u) << ToUtf8(g.Lines[i]);
       const double z0 = double(TextToFloat(w0[1].substr(1))), z1 = double(TextToFloat(w1[1].substr(1)));
       const double x0 = double(TextToFloat(w0[2].substr(1))), x1 = double(TextToFloat(w1[2].substr(1)));
@@ -378,7 +381,7 @@ TEST(NCRuns, OciStepsKeepBothToolsOnTheirContours) {
     EXPECT_GT(worst, 0) << "the steps are chords";
     // The peak is reached.
     bool peak = false;
-    for (const String& l : g.Lines) peak |= l.starts_with(u"O Z6 X11 ");
+    for (const String& l : g.Lines) peak |= l.starts_with(u"(O Z6 X11 ");
     EXPECT_TRUE(peak) << Listing(g.Lines);
   }
 }
@@ -421,7 +424,7 @@ TEST(NCRuns, OciRunsRefuseWhatCannotEnd) {
 TEST(NCRuns, HostileDrawingsAndValuesEndInBoundedTime) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::string post = OciPos("0.5") + RunMacro("Fwd RUN") + ShortRun("Spin 3D RUN", kSections) +
-                           "BeginMacro\nCut SELECT RUN\n<line>\nL Z<EndZ> X<EndX>\nEnd\n";
+                           "BeginMacro\nCut SELECT RUN\n<line>\n(L Z<EndZ> X<EndX>)\nEnd\n";
   struct {
     const char* name;
     oLCObject layer;

@@ -209,9 +209,9 @@ TEST(Ways, APostOfOnesOwnGetsSafeWaysFromThePlaceholders) {
 }
 
 // The ways follow the tool wherever the lines' sequence numbers leave the
-// words after them: numbered with another letter than N (which the control
-// would not read, so only a drawing without stock takes them) the tool
-// moves as with N, and so do the ways planned from where it stands.
+// words after them: numbered with a small n the tool moves as with N, and
+// so do the ways planned from where it stands. Another letter the control
+// would not read, and neither does the check, with or without a stock.
 TEST(Ways, TheSequenceLetterLeavesTheWaysAlone) {
   const std::string post =
       "name Own\nNumber Y\nLetter %s\nBeginVar\nWayZ>4.5\nWayX>4.5\nEndX>4.5\nEndZ>4.5\nEnd\n"
@@ -229,15 +229,20 @@ TEST(Ways, TheSequenceLetterLeavesTheWaysAlone) {
     d.stock = oWHCad{0, 0};
     return Compile(d, {Item(u"Contour RUN"), Item(u"Contour RUN")});
   };
-  const Generated n = compile("N"), q = compile("O");
+  const Generated n = compile("N"), q = compile("n");
   ASSERT_TRUE(n.Result.Complete) << ToUtf8(n.Result.ErrorText);
   ASSERT_TRUE(q.Result.Complete) << ToUtf8(q.Result.ErrorText);
   ASSERT_EQ(q.Lines.size(), n.Lines.size()) << Listing(q.Lines);
   for (size_t i = 0; i < n.Lines.size(); ++i) {
     String line = q.Lines[i];
-    if (!line.empty() && line[0] == u'O') line[0] = u'N';
+    if (!line.empty() && line[0] == u'n') line[0] = u'N';
     EXPECT_EQ(ToUtf8(line), ToUtf8(n.Lines[i]));
   }
+  // A letter the control reads as no line number makes lines it refuses,
+  // with a stock or without one.
+  const Generated o = compile("O");
+  EXPECT_FALSE(o.Result.Complete);
+  EXPECT_NE(o.Result.ErrorText.find(u"\"O10 G18 G90 G95\" cannot be read"), String::npos) << ToUtf8(o.Result.ErrorText);
   // The runs moved the tool away from the reference point: the way home
   // after each is written.
   EXPECT_GE(std::count_if(n.Lines.begin(), n.Lines.end(), [](const String& l) { return l.find(u"X80") != String::npos; }),
