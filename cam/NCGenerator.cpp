@@ -309,6 +309,9 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   TrackToolPosition();
   FOutput.Add(FNumbered);
   std::swap(FLastBody, FBody);
+  // A long run's moves are judged as they come, a batch at a time, not
+  // held to its end: the model takes them in the same order either way.
+  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckItemSoFar();
 }
 
 void TNCGenerator::TrackToolPosition() {
