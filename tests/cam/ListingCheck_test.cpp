@@ -937,6 +937,61 @@ TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
       }
 }
 
+// A run long enough that its moves are judged in several batches while it
+// is written is judged as one: a feed too deep for the post, early in the
+// run, at the end of the first batch, just behind it or near the run's
+// end, refuses the item there and takes all of the item's lines out of the
+// listing, those judged in earlier batches too. Without the fault the
+// listing compiles.
+TEST(ListingCheck, ALongRunIsJudgedAsOneWhateverItsLength) {
+  // A shaft of radius 10 in 6000 steps of 0.1 from Z0, under a bar of
+  // radius 11; a groove down to radius 4 (7 deep, the post allows 5) ten
+  // steps wide where the case puts it.
+  constexpr int kSteps = 6000;
+  auto shaft = [](int notch) {
+    oLCObject layer{Line(0, 16, 0, 10)};
+    for (int k = 0; k < kSteps; ++k) {
+      const double z = k * 0.1;
+      const bool in = k >= notch && k < notch + 10;
+      if (k == notch)
+        layer.push_back(Line(z, 10, z + 0.1, 4));
+      else if (k == notch + 9)
+        layer.push_back(Line(z, 4, z + 0.1, 10));
+      else
+        layer.push_back(Line(z, in ? 4 : 10, z + 0.1, in ? 4 : 10));
+    }
+    layer.push_back(Line(kSteps * 0.1, 10, kSteps * 0.1 + 5, 16));
+    return layer;
+  };
+  for (const int notch : {-10, 20, 4090, 4100, 5990}) {
+    SCOPED_TRACE("notch at step " + std::to_string(notch));
+    LoadDefaultPost();
+    const Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Layer", 1}})}, Layers(shaft(notch)),
+                                 u"/parts/p.dw1", u"1", {}, oMyPoint{kSteps * 0.1 + 30, 40},
+                                 {false, false, oWHCad{kSteps * 0.1, 22}});
+    if (notch < 0) {
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      EXPECT_GT(g.Lines.size(), size_t(kSteps));
+      continue;
+    }
+    ASSERT_FALSE(g.Result.Complete);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind("Item 1, Contour left to right: ", 0), 0u) << text;
+    EXPECT_NE(text.find("deep in one pass"), std::string::npos) << text;
+    // A move into the groove or along its bottom.
+    const size_t from = text.find("(from Z");
+    ASSERT_NE(from, std::string::npos) << text;
+    const double z = std::atof(text.c_str() + from + 7);
+    EXPECT_GE(z, notch * 0.1 - 1e-6) << text;
+    EXPECT_LE(z, (notch + 9) * 0.1 + 1e-6) << text;
+    // Nothing of the item is left: no feed move, whichever batch it was
+    // judged in; the refusal ends the listing.
+    for (size_t k = 0; k + 1 < g.Lines.size(); ++k)
+      EXPECT_EQ(g.Lines[k].find(u"G01"), String::npos) << ToUtf8(g.Lines[k]);
+    EXPECT_EQ(g.Lines.back(), u"Compilation error - " + g.Result.ErrorText);
+  }
+}
+
 namespace {
 
 // An outline as the outline file gives it: its upper half, completed by
