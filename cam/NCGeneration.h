@@ -326,8 +326,9 @@ private:
   TMachinePoint FHome;              // the reference point
   machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
   machining::Program FLinesRead;                   // what it read since the check last took it
-  // The most moves held for the check before it takes them.
-  static constexpr size_t kMostHeldMoves = 4096;
+  // The most moves held for the check before it takes them: a long run is
+  // judged in batches while it is written.
+  static constexpr size_t kMostHeldMoves = 1024;
   // The lines without their sequence numbers, where those are read
   // otherwise than with them (see TrackToolPosition).
   bool FNumberLetterN = true;

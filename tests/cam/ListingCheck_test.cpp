@@ -620,6 +620,47 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
       }
 }
 
+// Runs along different layers are each judged against their own: a
+// contour along the deeper of two layers refuses the item when a later
+// contour finishes the shallower one, and compiles before it; runs along
+// one layer twice compile.
+TEST(ListingCheck, EachRunIsJudgedAgainstItsOwnLayer) {
+  auto shaft = [](double d) {
+    return oLCObject{Line(0, 25, 0, 12 + d), Line(0, 12 + d, 40, 12 + d), Line(40, 12 + d, 40, 15 + d),
+                     Line(40, 15 + d, 100, 15 + d), Line(100, 15 + d, 105, 25)};
+  };
+  const struct {
+    std::vector<int> layers;   // of the contours, in the program's order
+    const char* refused;       // the start of the refusal; empty: it compiles
+  } cases[] = {
+      {{2, 1}, "Item 1, Contour left to right: a feed move cuts 0.5000 mm below layer 1 at Z"},
+      {{1, 2}, ""},
+      {{1, 1}, ""},
+      {{1, 2, 1}, "Item 2, Contour left to right: a feed move cuts 0.5000 mm below layer 1 at Z"},
+  };
+  for (const auto& c : cases) {
+    std::string order;
+    for (int n : c.layers) order += std::to_string(n) + " ";
+    SCOPED_TRACE("layers " + order);
+    LoadDefaultPost();
+    std::vector<oITMItem> program;
+    for (int n : c.layers) program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", n}}));
+    // A bar of radius 16 over the shaft of radius 12 and 15 (layer 2:
+    // 11.5 and 14.5): no feed deeper than the post allows.
+    const Generated g = Generate(program, Layers(shaft(0), shaft(-0.5)), u"/parts/p.dw1", u"1", {},
+                                 oMyPoint{130, 30}, {false, false, oWHCad{100, 32}});
+    if (!*c.refused) {
+      EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      continue;
+    }
+    ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind(c.refused, 0), 0u) << text;
+    const std::string later = "which item " + std::to_string(c.layers.size()) + ", Contour left to right, finishes later";
+    EXPECT_NE(text.find(later), std::string::npos) << text;
+  }
+}
+
 // An item whose feed moves meet no material at all is told beside the
 // listing, which compiles: the default thread (from Z505) on a part 120
 // long, a roughing pass from Ø46 over a Ø25 bar (a facing pass from Z30
@@ -939,10 +980,10 @@ TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
 
 // A run long enough that its moves are judged in several batches while it
 // is written is judged as one: a feed too deep for the post, early in the
-// run, at the end of the first batch, just behind it or near the run's
-// end, refuses the item there and takes all of the item's lines out of the
-// listing, those judged in earlier batches too. Without the fault the
-// listing compiles.
+// run, on either side of a thousand moves and of four thousand (where
+// batches end) or near the run's end, refuses the item there and takes all
+// of the item's lines out of the listing, those judged in earlier batches
+// too. Without the fault the listing compiles.
 TEST(ListingCheck, ALongRunIsJudgedAsOneWhateverItsLength) {
   // A shaft of radius 10 in 6000 steps of 0.1 from Z0, under a bar of
   // radius 11; a groove down to radius 4 (7 deep, the post allows 5) ten
@@ -963,7 +1004,7 @@ TEST(ListingCheck, ALongRunIsJudgedAsOneWhateverItsLength) {
     layer.push_back(Line(kSteps * 0.1, 10, kSteps * 0.1 + 5, 16));
     return layer;
   };
-  for (const int notch : {-10, 20, 4090, 4100, 5990}) {
+  for (const int notch : {-10, 20, 1015, 1025, 4090, 4100, 5990}) {
     SCOPED_TRACE("notch at step " + std::to_string(notch));
     LoadDefaultPost();
     const Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Layer", 1}})}, Layers(shaft(notch)),
