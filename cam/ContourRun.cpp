@@ -89,7 +89,7 @@ void TNCGenerator::SetMoveVarsReverse(const oLCObjectR& e) {
 }
 
 void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const size_t count = layer.size();
   // The approach element at the far end is left out.
   if (forward) {
@@ -110,7 +110,7 @@ Integer TNCGenerator::ScrewCount() {
   const Extended v = GetVariable(u"Screw");
   // Rounded to a whole count (halves to even): 0.5 would make no pass at all.
   if (!(v >= 0.5) || Round(v) < 1) Fail(u" - " + MessageOr(521, u"Screw must be at least 1."));
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   // Every pass walks the whole layer: refuse before walking what no
   // listing can hold.
   if (v * Extended(layer.size()) > cMaxGeneratedLines)
@@ -121,7 +121,7 @@ Integer TNCGenerator::ScrewCount() {
 
 void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
   const Integer passes = ScrewCount();
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const size_t count = layer.size();
   const Extended step = Extended(360) / passes;
   FCAccumulator = 0;
@@ -149,7 +149,7 @@ void TNCGenerator::Run3D(const PosMacro& macro, bool left) {
 
 void TNCGenerator::RunScrew(const PosMacro& macro, bool left) {
   const Integer passes = ScrewCount();
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const size_t count = layer.size();
   const oLCObjectR& first = layer.front();
   const Extended step = Extended(360) / passes;

@@ -498,10 +498,16 @@ void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNum
     FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
   Run& run = FRuns.back();
   if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
-  machining::Part profile(layer);
-  if (profile.Empty()) return;
+  // A long layer's profile is as large as the layer: one for all its runs.
+  auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
+                            [&](const auto& kept) { return kept.first == &layer; });
+  if (known == FLayerProfiles.end()) {
+    FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer));
+    known = FLayerProfiles.end() - 1;
+  }
+  if (known->second->Empty()) return;
   run.Layers.push_back(layerNumber);
-  run.Profiles.push_back(std::move(profile));
+  run.Profiles.push_back(known->second);
 }
 
 void TListingCheck::BeginItem(size_t item) {
@@ -574,14 +580,14 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     for (size_t j = 0; j < k && !seen; ++j)
       seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
     if (seen || run.Profiles.empty()) continue;
-    double first = run.Profiles.front().First(), last = run.Profiles.front().Last(), bound = machining::kNone;
-    for (const machining::Part& p : run.Profiles) {
-      first = std::min(first, p.First());
-      last = std::max(last, p.Last());
+    double first = run.Profiles.front()->First(), last = run.Profiles.front()->Last(), bound = machining::kNone;
+    for (const auto& p : run.Profiles) {
+      first = std::min(first, p->First());
+      last = std::max(last, p->Last());
     }
     const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
     if (from > to) continue;
-    for (const machining::Part& p : run.Profiles) bound = std::max(bound, ProfileBoundOver(p, from, to));
+    for (const auto& p : run.Profiles) bound = std::max(bound, ProfileBoundOver(*p, from, to));
     if (bound == machining::kNone || lowest >= bound - clear) continue;
     // The deepest point of the path below what the run finishes where it
     // meets material, and the layer that lies there.
@@ -599,7 +605,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       double below = std::numeric_limits<double>::infinity();
       Integer deepest = 0;
       for (size_t j = 0; j < run.Profiles.size(); ++j) {
-        const double above = run.Profiles[j].Height(pu);
+        const double above = run.Profiles[j]->Height(pu);
         if (above == machining::kNone) continue;
         // A point lies no further inside a layer than the layer stands
         // above it: one that cannot lie deeper than the worst found so far
@@ -608,7 +614,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
           below = worst;
           break;
         }
-        const double d = run.Profiles[j].Penetration(pu, ph);
+        const double d = run.Profiles[j]->Penetration(pu, ph);
         if (d < below) {
           below = d;
           deepest = run.Layers[j];

@@ -158,11 +158,14 @@ private:
   struct Run {
     size_t Item;
     std::vector<Integer> Layers;
-    std::vector<machining::Part> Profiles; // of those layers
+    // Of those layers; runs along the same layer share its profile.
+    std::vector<std::shared_ptr<const machining::Part>> Profiles;
     double From, To;                       // the span of the layers it walks
     String Caption;
   };
   std::vector<Run> FRuns;                  // in the program's order
+  // The profiles the runs follow, by the layer they are read from.
+  std::vector<std::pair<const oLCObject*, std::shared_ptr<const machining::Part>>> FLayerProfiles;
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // A feed of the item being read (of tool A, or of the first tool) that

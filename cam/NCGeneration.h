@@ -304,8 +304,13 @@ private:
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;
   Extended FDefaultSpeed = -1;
-  oLCObjects FLayers;               // the layer copies
-  std::array<TLayerHeights, 10> FLayerHeights;   // over FLayers
+  // The layers the runs follow (from 0): the caller's, or where one has
+  // gaps between its elements, a copy with the gaps closed. The caller's
+  // layers outlive the compilation.
+  const oLCObject& LayerAt(size_t index) const { return *FLayerOf[index]; }
+  std::array<const oLCObject*, 10> FLayerOf{};
+  oLCObjects FClosedLayers;
+  std::array<TLayerHeights, 10> FLayerHeights;   // over those layers
   // Whether the move template checked last writes the feed and the speed.
   struct {
     const String* Template = nullptr;
@@ -326,6 +331,9 @@ private:
   TMachinePoint FHome;              // the reference point
   machining::ListingReader FTracker{{}, false};   // reads the listing for FTool and the check
   machining::Program FLinesRead;                   // what it read since the check last took it
+  // The most moves held for the check before it takes them: a long run is
+  // judged in batches while it is written.
+  static constexpr size_t kMostHeldMoves = 1024;
   // The lines without their sequence numbers, where those are read
   // otherwise than with them (see TrackToolPosition).
   bool FNumberLetterN = true;

@@ -309,6 +309,9 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   TrackToolPosition();
   FOutput.Add(FNumbered);
   std::swap(FLastBody, FBody);
+  // A long run's moves are judged as they come, a batch at a time, not
+  // held to its end: the model takes them in the same order either way.
+  if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckItemSoFar();
 }
 
 void TNCGenerator::TrackToolPosition() {
@@ -561,7 +564,7 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
   // may run at their level.
   std::vector<Extended> levels;
   if (FMacroLayer < 1 || FMacroLayer > 10) return levels;
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   if (!layer.empty()) levels = {layer.front().StartPoint.y, layer.back().EndPoint.y};
   return levels;
 }
@@ -604,7 +607,7 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TMachinePoint& from
   // tool X's first step (the reference point's diameter, or the left
   // approach point's Z in face turning); its first feed takes both down.
   const bool face = FMode.FaceTurning;
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool selection = macro.SelectionRun();
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
   target = {face ? end.y : end.x, face ? end.x : end.y};
@@ -655,7 +658,7 @@ String Coordinate(Extended v) {
 
 String TNCGenerator::LeadInFault() const {
   if (!FCheck || !FCheck->Active() || !FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   if (layer.size() < 2) return String();
   const bool face = FMode.FaceTurning, right = FRunMacro->mrunway == 1;
   const oLCObjectR& lead = right ? layer.back() : layer.front();
@@ -738,7 +741,7 @@ String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const T
     // stock's end, below its surface) is come into along the axis: its
     // lead-in starts where the bore is open at the point's radius.
     if (!face && way == TWayLine::Approach && FCheck && FCheck->Active() && FMacroLayer >= 1 && FMacroLayer <= 10) {
-      const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+      const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
       const oMyPoint mouth = layer.empty() ? oMyPoint{} : layer.back().EndPoint;
       if (!layer.empty() && mouth.x > FMaterial.StockZ + kRoom && mouth.y < FMaterial.StockX - kRoom) {
         Extended open = FCheck->OpenFrom({double(to.Z), double(to.X)}, {double(FMaterial.MaxZ + 1), double(to.X)});
@@ -1127,27 +1130,35 @@ void TNCGenerator::PublishPoint(const String& zName, const String& xName, const 
 void TNCGenerator::BuildLayerCopies(const oLCObjects& layers) {
   for (size_t n = 0; n < layers.size(); ++n) {
     const oLCObject& src = layers[n];
-    oLCObject& dst = FLayers[n];
-    dst.clear();
-    // Gaps add elements: reserve for the worst case once.
-    dst.reserve(src.empty() ? 0 : 2 * src.size() - 1);
-    for (size_t k = 0; k + 1 < src.size(); ++k) {
-      dst.push_back(src[k]);
+    auto gapAfter = [&src](size_t k) {
       const oMyPoint& end = src[k].EndPoint;
       const oMyPoint& next = src[k + 1].StartPoint;
-      if (end.x != next.x || end.y != next.y) {
+      return end.x != next.x || end.y != next.y;
+    };
+    size_t gaps = 0;
+    for (size_t k = 0; k + 1 < src.size(); ++k) gaps += gapAfter(k);
+    oLCObject& dst = FClosedLayers[n];
+    dst.clear();
+    // A layer without gaps is followed as the caller holds it: a long
+    // layer is not held twice.
+    FLayerOf[n] = gaps == 0 ? &src : &dst;
+    if (gaps == 0) continue;
+    dst.reserve(src.size() + gaps);
+    for (size_t k = 0; k + 1 < src.size(); ++k) {
+      dst.push_back(src[k]);
+      if (gapAfter(k)) {
         // A gap between two elements is closed by a straight move that
         // carries the element's feed, speed and other fields.
         oLCObjectR gap = src[k];
-        gap.StartPoint = end;
-        gap.EndPoint = next;
+        gap.StartPoint = src[k].EndPoint;
+        gap.EndPoint = src[k + 1].StartPoint;
         gap.ObjType = 0;
         dst.push_back(gap);
       }
     }
-    if (!src.empty()) dst.push_back(src.back());
+    dst.push_back(src.back());
   }
-  for (size_t n = 0; n < FLayers.size(); ++n) FLayerHeights[n].Build(FLayers[n]);
+  for (size_t n = 0; n < FLayerOf.size(); ++n) FLayerHeights[n].Build(LayerAt(n));
 }
 
 const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
@@ -1156,7 +1167,7 @@ const oLCObject& TNCGenerator::UsableLayer(Integer n, const String& variable) {
     Fail(u" - " + FormatMessageOr(368, u"%s %d is no layer: choose one of the layers 1 to 10.",
                                   {caption.empty() ? variable : caption, n}));
   }
-  const oLCObject& layer = FLayers[static_cast<size_t>(n - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(n - 1));
   if (layer.empty())
     Fail(u" - " + FormatMessageOr(369, u"Layer %d (%s) holds no contour: draw one on it, or choose another layer.",
                                   {n, variable}));
@@ -1291,6 +1302,11 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& re
   FBodyReader.reset();
   FNumberLetterN = CamData.Setup.Letter == u"N" || CamData.Setup.Letter == u"n";
   FLinesRead = machining::Program();
+  // The layers are taken after the start code: until then they are empty.
+  for (size_t n = 0; n < FLayerOf.size(); ++n) {
+    FClosedLayers[n].clear();
+    FLayerOf[n] = &FClosedLayers[n];
+  }
   FMaterial = MaterialExtent(layers, mode);
   FFixtureClearance = CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1);
   FCAccumulator = 0;
@@ -1381,12 +1397,12 @@ void TNCGenerator::StartTheCheck(const oITMItems& items) {
   for (const oITMItem& item : items) {
     const Integer m = FindPosMacro(item.Name);
     if (m < 0 || CamData.Macros[m].mtype == 0) continue;
-    for (Integer n : ItemLayers(item, FLayers.size())) {
-      const oLCObject* layer = &FLayers[static_cast<size_t>(n - 1)];
+    for (Integer n : ItemLayers(item, FLayerOf.size())) {
+      const oLCObject* layer = &LayerAt(static_cast<size_t>(n - 1));
       if (std::find(partLayers.begin(), partLayers.end(), layer) == partLayers.end()) partLayers.push_back(layer);
     }
   }
-  if (partLayers.empty()) partLayers.push_back(&FLayers[0]);
+  if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
   FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
@@ -1519,8 +1535,8 @@ void TNCGenerator::TellTheCheckTheRuns(const oITMItems& items) {
       if (name == u"START") from = double(p.Value);
       if (name == u"END") to = double(p.Value);
     }
-    for (Integer n : ItemLayers(item, FLayers.size()))
-      FCheck->AddRun(i, FLayers[static_cast<size_t>(n - 1)], n, from, to, Trim(item.Caption));
+    for (Integer n : ItemLayers(item, FLayerOf.size()))
+      FCheck->AddRun(i, LayerAt(static_cast<size_t>(n - 1)), n, from, to, Trim(item.Caption));
   }
 }
 
@@ -1559,7 +1575,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   // layer's elements; without any it stands at 0 and the moves would feed
   // through the profile with the spindle stopped.
   if (!macro.oci && (macro.Type3D || macro.Type3DOnly)) {
-    const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+    const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
     const bool travel = std::any_of(layer.begin(), layer.end(),
                                     [](const oLCObjectR& e) { return std::isfinite(e.ThreeD) && e.ThreeD != 0; });
     if (!travel)

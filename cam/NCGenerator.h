@@ -89,9 +89,12 @@ struct TDrawingMode {
 };
 
 // Generates the NC program for the module's user program into `output`
-// (emptied first). `layers` are the drawing's ten layers; the generator works
-// on copies of them. Exceptions other than the generation's own faults (which
-// end in an error line and an incomplete result) reach the caller.
+// (emptied first). `layers` are the drawing's ten layers, which must stay as
+// they are while it runs (while it hands `feedback` the events to process,
+// too): the generator reads them where they are, and copies only a layer
+// whose elements leave gaps, to close them. Exceptions other than the
+// generation's own faults (which end in an error line and an incomplete
+// result) reach the caller.
 // Before every item, before a run's finalize section and before the end
 // code it publishes where the listing so far leaves the tool (ToolZ, ToolX,
 // read back from the X and Z words it wrote, the tool starting at the

@@ -749,8 +749,8 @@ void TNCGenerator::PublishOciStart(bool backward) {
   const Integer la = LayerNumberOf(GetVariable(u"LayerA"));
   // What the run cannot work with, it refuses itself.
   if (lx < 1 || lx > 10 || la < 1 || la > 10 || !VariableExists(u"ToolDiferenc")) return;
-  const oLCObject& layerX = FLayers[static_cast<size_t>(lx - 1)];
-  const oLCObject& layerA = FLayers[static_cast<size_t>(la - 1)];
+  const oLCObject& layerX = LayerAt(static_cast<size_t>(lx - 1));
+  const oLCObject& layerA = LayerAt(static_cast<size_t>(la - 1));
   if (layerX.empty() || layerA.empty()) return;
   const Extended td = GetVariable(u"ToolDiferenc");
   const Extended step = OciStepLength(FMode.Inch);

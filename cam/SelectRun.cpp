@@ -33,7 +33,7 @@ oLCObjectR ClipAtZ(const oLCObjectR& element, TClipPoint which, Extended z) {
 }  // namespace
 
 void TNCGenerator::CheckSelection(Extended s, Extended e) {
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   // A layer the editor draws leads from the left approach point to the
   // contour and from it to the right one: the limits lie on the contour,
   // between the two approach lines. A layer of one or two elements has none.
@@ -58,7 +58,7 @@ void TNCGenerator::CheckSelection(Extended s, Extended e) {
 // backward run from the contour's last Z starts in the last element and
 // does not begin with an empty move.
 Integer TNCGenerator::FindSelectionElement(Extended limit, bool isStart, bool forward) const {
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool closedBelow = isStart == forward;
   for (size_t k = 0; k < layer.size(); ++k) {
     const Extended a = layer[k].StartPoint.x;
@@ -84,7 +84,7 @@ void TNCGenerator::PublishSelectionMove(const oLCObjectR& working, bool toEnd) {
 }
 
 void TNCGenerator::PublishSelectionStart(Extended s, Extended e) {
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const Integer si = FindSelectionElement(s, true, e > s);
   if (si < 0) return;   // the run itself says so
   const oLCObjectR start = ClipAtZ(layer[si], e > s ? cpStartPoint : cpEndPoint, s);
@@ -92,7 +92,7 @@ void TNCGenerator::PublishSelectionStart(Extended s, Extended e) {
 }
 
 void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
-  const oLCObject& layer = FLayers[static_cast<size_t>(FMacroLayer - 1)];
+  const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool forward = e > s;
   ReadDefaultFeedAndSpeed();
   FFirstFeed = layer.front().Feed;

@@ -328,6 +328,9 @@ struct TCompiledToken {
   // ('<EndX>*<2>'): the arithmetic runs on the terms' numbers directly.
   bool Joined = false;
   std::vector<Char> Operators;   // Operators[k] joins Terms[k] and Terms[k + 1]
+  // '<name>*<k>' with k a whole number other than 0: the product's digits
+  // are those of the variable's written units times k (0: no such token).
+  Int64 Factor = 0;
   // Texts[0] Terms[0] Texts[1] ... Terms[n-1] Texts[n].
   std::vector<TSpan> Texts;
   std::vector<TCompiledTerm> Terms;
@@ -399,6 +402,10 @@ struct TCompiledTemplate {
 // The spans are cut from the line they are read from: no bound to check.
 inline std::u16string_view View(const String& line, TSpan s) { return {line.data() + s.Begin, s.Size}; }
 
+// The largest whole factor a product of a variable is written from
+// directly (see TCompiledToken::Factor).
+constexpr double kMostFactor = 1000;
+
 TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   TCompiledToken t;
   t.Whole = {lt, end - lt + 1};
@@ -451,6 +458,11 @@ TCompiledToken CompileToken(const String& line, size_t lt, size_t end) {
   }
   for (TCompiledTerm& term : t.Terms) term.PlainNumber = plainNumber(View(line, term.Name));
   if (!t.Joined) t.Operators.clear();
+  if (t.Joined && t.Terms.size() == 2 && t.Operators[0] == u'*') {
+    const TCompiledTerm& k = t.Terms[1];
+    const bool whole = k.PlainNumber && View(line, k.Name).find(u'.') == std::u16string_view::npos;
+    if (whole && k.Number != 0 && std::fabs(k.Number) <= kMostFactor) t.Factor = static_cast<Int64>(k.Number);
+  }
   return t;
 }
 
@@ -737,6 +749,9 @@ double ReduceJoined(const double* operands, const std::vector<Char>& operators, 
   return sum;
 }
 
+// Writes a result from its units (below).
+bool FormatUnitsAsResult(Int64 signedUnits, const TDigitCounts& counts, String& out);
+
 // FormatResult(counts, ResultText(r)) for a result that lies within far less
 // than its last written decimal of a number m / 10^f with f the decimals
 // asked for (f from 1 to 9, |m / 10^f| below 65536), without its texts: there
@@ -754,7 +769,13 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
   // Extended holds r * 10^f to about 1e-19 of its size: far within the
   // margin left to half a unit of the tenth decimal.
   if (!(std::fabs(Extended(r) - m / kPowers[f]) < 4e-11L)) return false;
-  const Int64 signedUnits = static_cast<Int64>(m);
+  return FormatUnitsAsResult(static_cast<Int64>(m), counts, out);
+}
+
+// FormatResult(counts, ResultText(m / 10^f)) for f the decimals asked for,
+// 1 to 9, and m / 10^f within the bounds FormatDecimalsDirectly keeps.
+bool FormatUnitsAsResult(Int64 signedUnits, const TDigitCounts& counts, String& out) {
+  const Integer f = counts.FracDigits;
   const bool negative = signedUnits < 0;
   const UInt64 units = negative ? UInt64(0) - static_cast<UInt64>(signedUnits) : static_cast<UInt64>(signedUnits);
   // The digits of m, the last f of them the fraction; the fraction's zeros
@@ -850,6 +871,40 @@ bool EvaluateSingleVariable(const String& line, TCompiledToken& token, TFormatte
   return false;
 }
 
+// The digits a variable's short form writes before its point (its sign
+// counted), and behind it, into `counts`, from its units.
+void CountShortFormDigits(Int64 units, Byte sizeZa, TDigitCounts& counts) {
+  if (sizeZa == 0) return;
+  UInt64 integer =
+      (units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units)) / kUnitPowers[sizeZa];
+  Integer digitsBefore = units < 0 ? 2 : 1;
+  for (; integer >= 10; integer /= 10) ++digitsBefore;
+  counts.IntDigits = std::max(counts.IntDigits, digitsBefore);
+  counts.FracDigits = std::max<Integer>(counts.FracDigits, sizeZa);
+}
+
+// A product '<name>*<k>' (see TCompiledToken::Factor) of a variable with
+// decimals whose short form's units times k stay far within the bounds of
+// FormatDecimalsDirectly: the result's units are that product, which the
+// arithmetic on the operands read back as doubles rounds to as well. False
+// where the token goes the general way.
+bool EvaluateScaledVariable(const String& line, TCompiledToken& token, String& value) {
+  const Integer i = SlotIndexOfVariable(View(line, token.Terms[0].Name), token.Terms[0].Slot);
+  if (i < 0 || SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0) return false;
+  const oVariable& v = CamData.Variables[static_cast<size_t>(i)];
+  if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || v.SizeZa < 1 || v.SizeZa > 9) return false;
+  Int64 units = 0;
+  if (!ShortFormUnits(v.Value, v.SizeZa, units)) return false;
+  // Below 1024 in size the doubles' rounding stays below 1e-11 of a unit
+  // of the last decimal: they round to this product.
+  const Int64 product = units * token.Factor;
+  const UInt64 size = product < 0 ? UInt64(0) - static_cast<UInt64>(product) : static_cast<UInt64>(product);
+  if (size >= 1024 * kUnitPowers[v.SizeZa]) return false;
+  TDigitCounts counts;
+  CountShortFormDigits(units, v.SizeZa, counts);
+  return FormatUnitsAsResult(product, counts, value);
+}
+
 // A variable's term of a token (`before` the text in front of it): its
 // digits counted, and its value taken as an operand of a joined token or
 // its text appended to the expression. False where the variable's text,
@@ -868,14 +923,7 @@ bool TakeVariableTerm(const oVariable& v, std::u16string_view before, bool joine
   if (joined && ShortFormUnits(v.Value, v.SizeZa, units)) {
     // What the short form's text would tell: its sign and integer
     // digits before the point, SizeZa digits behind it.
-    if (v.SizeZa != 0) {
-      UInt64 integer = (units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units)) /
-                       kUnitPowers[v.SizeZa];
-      Integer digitsBefore = units < 0 ? 2 : 1;
-      for (; integer >= 10; integer /= 10) ++digitsBefore;
-      counts.IntDigits = std::max(counts.IntDigits, digitsBefore);
-      counts.FracDigits = std::max<Integer>(counts.FracDigits, v.SizeZa);
-    }
+    CountShortFormDigits(units, v.SizeZa, counts);
     // The number as the text's arithmetic reads it, to the same bits,
     // from its rounded integer.
     operand = WrittenUnitsToFloat(units, v.SizeZa);
@@ -900,6 +948,7 @@ bool TakeVariableTerm(const oVariable& v, std::u16string_view before, bool joine
 void EvaluateCompiled(const String& line, TCompiledToken& token, TExpansionBuffers& buffers, String& value) {
   const oVariables& table = CamData.Variables;
   if (token.Single && EvaluateSingleVariable(line, token, buffers.Number, value)) return;
+  if (token.Factor != 0 && EvaluateScaledVariable(line, token, value)) return;
   TDigitCounts counts;
   String& expression = buffers.Expression;
   expression.clear();

@@ -620,6 +620,47 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
       }
 }
 
+// Runs along different layers are each judged against their own: a
+// contour along the deeper of two layers refuses the item when a later
+// contour finishes the shallower one, and compiles before it; runs along
+// one layer twice compile.
+TEST(ListingCheck, EachRunIsJudgedAgainstItsOwnLayer) {
+  auto shaft = [](double d) {
+    return oLCObject{Line(0, 25, 0, 12 + d), Line(0, 12 + d, 40, 12 + d), Line(40, 12 + d, 40, 15 + d),
+                     Line(40, 15 + d, 100, 15 + d), Line(100, 15 + d, 105, 25)};
+  };
+  const struct {
+    std::vector<int> layers;   // of the contours, in the program's order
+    const char* refused;       // the start of the refusal; empty: it compiles
+  } cases[] = {
+      {{2, 1}, "Item 1, Contour left to right: a feed move cuts 0.5000 mm below layer 1 at Z"},
+      {{1, 2}, ""},
+      {{1, 1}, ""},
+      {{1, 2, 1}, "Item 2, Contour left to right: a feed move cuts 0.5000 mm below layer 1 at Z"},
+  };
+  for (const auto& c : cases) {
+    std::string order;
+    for (int n : c.layers) order += std::to_string(n) + " ";
+    SCOPED_TRACE("layers " + order);
+    LoadDefaultPost();
+    std::vector<oITMItem> program;
+    for (int n : c.layers) program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", n}}));
+    // A bar of radius 16 over the shaft of radius 12 and 15 (layer 2:
+    // 11.5 and 14.5): no feed deeper than the post allows.
+    const Generated g = Generate(program, Layers(shaft(0), shaft(-0.5)), u"/parts/p.dw1", u"1", {},
+                                 oMyPoint{130, 30}, {false, false, oWHCad{100, 32}});
+    if (!*c.refused) {
+      EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      continue;
+    }
+    ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind(c.refused, 0), 0u) << text;
+    const std::string later = "which item " + std::to_string(c.layers.size()) + ", Contour left to right, finishes later";
+    EXPECT_NE(text.find(later), std::string::npos) << text;
+  }
+}
+
 // An item whose feed moves meet no material at all is told beside the
 // listing, which compiles: the default thread (from Z505) on a part 120
 // long, a roughing pass from Ø46 over a Ø25 bar (a facing pass from Z30
@@ -966,6 +1007,61 @@ TEST(ListingCheck, ARunCutsNoDeeperThanThePostAllows) {
         const std::string why = ToUtf8(g.Result.ErrorText);
         EXPECT_NE(why.find(inch ? " in deep in one pass" : "5.1000 mm deep in one pass"), std::string::npos) << why;
       }
+}
+
+// A run long enough that its moves are judged in several batches while it
+// is written is judged as one: a feed too deep for the post, early in the
+// run, on either side of a thousand moves and of four thousand (where
+// batches end) or near the run's end, refuses the item there and takes all
+// of the item's lines out of the listing, those judged in earlier batches
+// too. Without the fault the listing compiles.
+TEST(ListingCheck, ALongRunIsJudgedAsOneWhateverItsLength) {
+  // A shaft of radius 10 in 6000 steps of 0.1 from Z0, under a bar of
+  // radius 11; a groove down to radius 4 (7 deep, the post allows 5) ten
+  // steps wide where the case puts it.
+  constexpr int kSteps = 6000;
+  auto shaft = [](int notch) {
+    oLCObject layer{Line(0, 16, 0, 10)};
+    for (int k = 0; k < kSteps; ++k) {
+      const double z = k * 0.1;
+      const bool in = k >= notch && k < notch + 10;
+      if (k == notch)
+        layer.push_back(Line(z, 10, z + 0.1, 4));
+      else if (k == notch + 9)
+        layer.push_back(Line(z, 4, z + 0.1, 10));
+      else
+        layer.push_back(Line(z, in ? 4 : 10, z + 0.1, in ? 4 : 10));
+    }
+    layer.push_back(Line(kSteps * 0.1, 10, kSteps * 0.1 + 5, 16));
+    return layer;
+  };
+  for (const int notch : {-10, 20, 1015, 1025, 4090, 4100, 5990}) {
+    SCOPED_TRACE("notch at step " + std::to_string(notch));
+    LoadDefaultPost();
+    const Generated g = Generate({FromCatalogue(u"Contour left to right", {{u"Layer", 1}})}, Layers(shaft(notch)),
+                                 u"/parts/p.dw1", u"1", {}, oMyPoint{kSteps * 0.1 + 30, 40},
+                                 {false, false, oWHCad{kSteps * 0.1, 22}});
+    if (notch < 0) {
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      EXPECT_GT(g.Lines.size(), size_t(kSteps));
+      continue;
+    }
+    ASSERT_FALSE(g.Result.Complete);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind("Item 1, Contour left to right: ", 0), 0u) << text;
+    EXPECT_NE(text.find("deep in one pass"), std::string::npos) << text;
+    // A move into the groove or along its bottom.
+    const size_t from = text.find("(from Z");
+    ASSERT_NE(from, std::string::npos) << text;
+    const double z = std::atof(text.c_str() + from + 7);
+    EXPECT_GE(z, notch * 0.1 - 1e-6) << text;
+    EXPECT_LE(z, (notch + 9) * 0.1 + 1e-6) << text;
+    // Nothing of the item is left: no feed move, whichever batch it was
+    // judged in; the refusal ends the listing.
+    for (size_t k = 0; k + 1 < g.Lines.size(); ++k)
+      EXPECT_EQ(g.Lines[k].find(u"G01"), String::npos) << ToUtf8(g.Lines[k]);
+    EXPECT_EQ(g.Lines.back(), u"Compilation error - " + g.Result.ErrorText);
+  }
 }
 
 namespace {

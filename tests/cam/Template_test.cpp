@@ -369,13 +369,17 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
 // their texts would have before and behind the point (a sign, one integer
 // digit or five, no decimals or nine) shape the result as the texts do. The
 // same lines written again after the value, its decimals or the kept zeros
-// changed write what changed.
+// changed write what changed. A variable times a whole number, written from
+// the product of its digits, writes what the text does on either side of
+// the size and the factor up to which it is.
 TEST_F(TemplateTest, JoinedTokensOfAnySignAndSizeGiveWhatTheTextGives) {
   AddVariable(u"V", 4, 0, 0);
   AddVariable(u"W", 4, 2, 7.25);
-  const double values[] = {-99999.4, -12345.678, -10, -9.9996, -0.0004, -0.0, 0, 0.0004, 0.5, 9.99, 10, 99.5, 12345.678, 99999.4};
+  const double values[] = {-99999.4, -12345.678, -10, -9.9996, -0.0004, -0.0, 0, 0.0004, 0.5, 9.99, 10, 99.5,
+                           511.9999995, 512, -512.0000004, 1.0239999, -1.024, 12345.678, 99999.4};
   const std::vector<String> lines = {u"X<V>*<2> Y<V>+<W> Z<1>-<V>", u"A<W>-<V> B<V>*<V> C<V>/<4>", u"#(<V>;>;0){P<V>*<2>}ELSE{Q<V>*<3>}",
-                                   u"S<V> T<W>", u"#(<W>;>;0){S<V>}ELSE{T<V>}"};
+                                   u"S<V> T<W>", u"#(<W>;>;0){S<V>}ELSE{T<V>}",
+                                   u"D<V>*<-2> E<V>*<1000> F<V>*<-1000> G<V>*<1001> H<V>*<02> I<V>*<2.0> J<V>*<-0>"};
   for (const double value : values) {
     SetVariable(u"V", value);
     for (const Byte decimals : {0, 1, 3, 5, 9}) {
