@@ -137,6 +137,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   const double length = double(mode.Stock.width);
   FLength = length;
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
+  FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
@@ -203,6 +204,14 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   }
 }
 
+void TListingCheck::SetDrillDiameter(double diameter) {
+  FDrillRadius = diameter > 0 ? diameter / 2 : 0;
+  FDrillTooWide.clear();
+  if (FStock && diameter > 0 && diameter >= FStockDiameter - FDigit)
+    FDrillTooWide = FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
+                                    {Length(diameter), Length(FStockDiameter)});
+}
+
 String TListingCheck::FixtureName(int kind) const {
   switch (FixtureKind(kind)) {
     case FixtureKind::Chuck:
@@ -231,7 +240,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
     switch (f.Kind) {
       case FixtureKind::Chuck:
         name = FixtureName(int(f.Kind));
-        advice = MessageOr(290, u"keep the item's moves clear of the chuck the drawing shows (the spindle chosen in the preferences)");
+        advice = MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
         break;
       case FixtureKind::Bar:
         name = MessageOr(288, u"the bar held in the spindle");
@@ -269,6 +278,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* end = first + read.moves.size();
     while (last != end && last->index < unknown) ++last;
     fault = FNotHeld;
+    if (fault.empty()) fault = FDrillTooWide;
     if (fault.empty()) fault = Check(output, first, last, run, secondOffset, tolerance, digits, read.toolWords, unknown);
     if (fault.empty() && !read.unknownAt.empty()) {
       const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
@@ -471,19 +481,36 @@ String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover
 
 String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const {
   if (!tool.m6 && !FToolChangeByT) return String();
-  double nearest = FStock->Clearance(tool.at, FToolChangeClearance);
-  String what = MessageOr(415, u"the material");
-  for (const Fixture& f : FFixtures) {
-    const double d = f.Solid.Clearance(tool.at);
-    if (d < nearest) {
-      nearest = d;
-      what = FixtureName(int(f.Kind));
+  // How far a point stands from the nearest of the material and the
+  // solids, and which that is.
+  auto nearest = [&](const machining::ZX& p, String& what) {
+    double best = FStock->Clearance(p, FToolChangeClearance);
+    what = MessageOr(415, u"the material");
+    for (const Fixture& f : FFixtures) {
+      const double d = f.Solid.Clearance(p);
+      if (d < best) {
+        best = d;
+        what = FixtureName(int(f.Kind));
+      }
     }
-  }
-  if (!(nearest < FToolChangeClearance - FDigit)) return String();
-  return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
-                         {Number(tool.at.z), Number(2 * tool.at.x), Length(nearest), what, Length(FToolChangeClearance),
-                          Trim(output.Strings(static_cast<Integer>(tool.index)))});
+    return best;
+  };
+  const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
+  String what;
+  const double first = nearest(tool.at, what);
+  if (first < FToolChangeClearance - FDigit)
+    return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
+                           {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});
+  // Tool A rides on the same slide: once placed it stands its offset
+  // along the profile from the first tool, at the height of its last A
+  // word, while the turret turns beside it.
+  if (!FAPlaced) return String();
+  const machining::ZX a =
+      FFace ? machining::ZX{FAHeight, tool.at.x + FAOffset} : machining::ZX{tool.at.z + FAOffset, FAHeight};
+  const double second = nearest(a, what);
+  if (!(second < FToolChangeClearance - FDigit)) return String();
+  return FormatMessageOr(540, u"tool A stands at Z%s X%s when the tool is changed, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take both tools to the reference point or further away first",
+                         {Number(a.z), Number(2 * a.x), Length(second), what, Length(FToolChangeClearance), line});
 }
 
 String TListingCheck::DeeperThanAllowed(double depth) const {

@@ -1136,6 +1136,16 @@ TEST(ListingCheck, TheJawsGripTheStock) {
         continue;
       }
       ExpectOutcome(g, c.face, inch, c.refused, why);
+      // The advice says where the jaws stand: where they grip, not where
+      // the outline draws them.
+      if (why.find("meets the chuck") != std::string::npos || why.find("meets " + chuck160) != std::string::npos ||
+          why.find("meets " + chuck250) != std::string::npos) {
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(": keep the item's moves clear of the chuck chosen in the preferences, "
+                                                  "whose jaws stand where they grip the stock (closed or opened to its "
+                                                  "diameter), not always where the drawing shows them."),
+                  std::string::npos)
+            << ToUtf8(g.Result.ErrorText);
+      }
     }
 }
 
@@ -1304,6 +1314,19 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
        "Change", "3.0000 mm from the chuck"},
       {"beside the centre on the disc", true, withM6, kCentre,
        {{u"Rapid", 50, 13, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "3.0000 mm from the tailstock"},
+      // Tool A rides along: the first tool well clear, tool A left by its
+      // own word beside the material (in face turning its word is a Z).
+      {"tool A left 1 mm above the bar", false, withM6, {},
+       {{u"Rapid", 50, 35, u"Above"}, {u"ToolA", 0, 21, u"Down"}, {u"ToolChange", 0, 0, u"Change"}}, "Change",
+       "tool A stands at Z50.0000 X42.0000 when the tool is changed, 1.0000 mm from the material, closer than the "
+       "post-processor's tool-change clearance of 5.0000 mm"},
+      {"tool A taken 15 mm above the bar", false, withM6, {},
+       {{u"Rapid", 50, 35, u"Above"}, {u"ToolA", 0, 35, u"Up"}, {u"ToolChange", 0, 0, u"Change"}}, "", ""},
+      {"tool A left 1 mm in front of the disc", true, withM6, {},
+       {{u"Rapid", 35, 50, u"Front"}, {u"ToolA", 0, 21, u"Down"}, {u"ToolChange", 0, 0, u"Change"}}, "Change",
+       "tool A stands at Z21.0000 X100.0000 when the tool is changed, 1.0000 mm from the material"},
+      {"tool A taken 15 mm in front of the disc", true, withM6, {},
+       {{u"Rapid", 35, 50, u"Front"}, {u"ToolA", 0, 35, u"Up"}, {u"ToolChange", 0, 0, u"Change"}}, "", ""},
   };
   for (const Case& c : cases)
     for (bool inch : {false, true}) {
@@ -1695,6 +1718,46 @@ TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
   String help;
   for (const String& line : drill.Help) help += line + u" ";
   EXPECT_NE(help.find(u"drill's diameter"), String::npos) << ToUtf8(help);
+}
+
+// A drill no narrower than the stock would leave no wall around its hole:
+// the drill item is refused, naming both diameters; a narrower one
+// compiles. The bar is 40 across, the disc 200.
+TEST(ListingCheck, ADrillNoNarrowerThanTheStockIsRefused) {
+  const std::string post =
+      kPost + "BeginMacro\nDrill\nG00 Z<DrR>\nG00 X0\nG17\nG98 G83 X0 Z<DrZ> R<DrR> Q3 F0.1\nG80\nG18\nG00 Z<HomeZ>\n"
+              "G00 X<HomeX>\nEnd\n";
+  struct Case {
+    bool face;
+    double diameter;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {false, 50, "the drill's diameter of 50.0000 mm is not smaller than the stock's diameter of 40.0000 mm"},
+      {false, 40, "the drill's diameter of 40.0000 mm is not smaller than the stock's diameter of 40.0000 mm"},
+      {false, 39, ""},
+      {true, 250, "the drill's diameter of 250.0000 mm is not smaller than the stock's diameter of 200.0000 mm"},
+      {true, 14, ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.diameter) + (c.face ? ", face turning" : "") + (inch ? ", inches" : ""));
+      LoadPos(post);
+      const double k = inch ? 1 / 25.4 : 1;
+      oITMItem drill = Item(u"Drill", {{u"DrR", (c.face ? 25 : 105) * k}, {u"DrZ", (c.face ? 5 : 50) * k},
+                                       {u"DrD", c.diameter * k}});
+      drill.Caption = u"Wide drill";
+      const Generated g = Generate({drill}, Layers(Scaled(Flat(15), k)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 * k, 30 * k},
+                                   {inch, c.face, c.face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+      const std::string why = inch && !c.refused.empty() ? "is not smaller than the stock's diameter of" : c.refused;
+      ExpectOutcome(g, c.face, inch, c.refused.empty() ? "" : "Wide drill", why);
+      if (!c.refused.empty() && !inch) {
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText), "Item 1, Wide drill: " + c.refused +
+                                                  ": it would leave no wall around its hole; give the item a narrower "
+                                                  "drill (Drill diameter) or the drawing a thicker stock.");
+      }
+    }
 }
 
 // A cut deeper than the post allows says how deep and what to do: a

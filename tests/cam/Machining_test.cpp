@@ -338,7 +338,7 @@ std::vector<MacroCase> Cases(const Sample& s) {
                       {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
-    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
+    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}, {u"DrD", 10 * mm}}, false});
   }
   return cases;
 }
@@ -677,8 +677,11 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
   const double front = s.face ? double(dc.WHCad.height) : double(dc.WHCad.width);
   const std::string mode = s.face ? "LONGITUDINAL" : "";
   std::vector<CycleCase> cases;
+  // The catalogue's drill is 10 across in the drawing's unit: in inches
+  // no narrower than some of the stocks, which it would leave no wall of.
+  const double stockDiameter = s.face ? 2 * double(dc.WHCad.width) : double(dc.WHCad.height);
   for (const char16_t* c : {u"Groove", u"Part off", u"Thread", u"Drill"})
-    cases.push_back({c, {}, String(c) == u"Drill" ? "" : mode});
+    cases.push_back({c, {}, String(c) == u"Drill" ? (10 >= stockDiameter ? "DrD" : "") : mode});
   const double clear = 2 * top + 4 * mm;
   const double inside = 2 * top - 4 * mm;
   if (!s.face) {
@@ -713,8 +716,8 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
                      "LONGITUDINAL"});
     cases.push_back({u"Thread", {{u"ThZ1", front + 2 * mm}, {u"ThZ2", 0}}, "LONGITUDINAL"});
   }
-  cases.push_back({u"Drill", {{u"DrR", front + 2 * mm}, {u"DrZ", std::max(front - 20 * mm, front / 2)}}, ""});
-  cases.push_back({u"Drill", {{u"DrR", front - 2 * mm}, {u"DrZ", front / 2}}, "DrR"});
+  cases.push_back({u"Drill", {{u"DrR", front + 2 * mm}, {u"DrZ", std::max(front - 20 * mm, front / 2)}, {u"DrD", 10 * mm}}, ""});
+  cases.push_back({u"Drill", {{u"DrR", front - 2 * mm}, {u"DrZ", front / 2}, {u"DrD", 10 * mm}}, "DrR"});
   return cases;
 }
 
