@@ -592,6 +592,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
     return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
   };
+  const bool bands = FPart.AnyInside();
   for (size_t k = 0; k < FRuns.size(); ++k) {
     const Run& run = FRuns[k];
     if (run.Item <= FItem) continue;
@@ -607,8 +608,14 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     }
     const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
     if (from > to) continue;
-    for (const machining::Part& p : run.Profiles) bound = std::max(bound, ProfileBoundOver(p, from, to));
-    if (bound == machining::kNone || lowest >= bound - clear) continue;
+    // A path that keeps above every outside profile the run finishes is
+    // clear of them; a bore's wall is looked for point by point.
+    bool inside = false;
+    for (const machining::Part& p : run.Profiles) {
+      bound = std::max(bound, ProfileBoundOver(p, from, to));
+      inside = inside || p.Inside();
+    }
+    if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
     // The deepest point of the path below what the run finishes where it
     // meets material, and the layer that lies there.
     double worst = clear;
@@ -622,15 +629,26 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       if (n == positions.size() || (n > 0 && pu - positions[n - 1] < positions[n] - pu)) --n;
       const double top = stock.Top(n), inner = stock.Inner(n);
       if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
+      // Where the finished part has a bore, the material below an outside
+      // profile ends at the bore's wall, and the material above a bore's
+      // wall at the outside profile: beyond them lies what the other side
+      // finishes, not this run.
+      double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
+      if (bands) FPart.Band(pu, floor, ceiling);
       double below = std::numeric_limits<double>::infinity();
       Integer deepest = 0;
       for (size_t j = 0; j < run.Profiles.size(); ++j) {
-        const double above = run.Profiles[j].Height(pu);
-        if (above == machining::kNone) continue;
-        // A point lies no further inside a layer than the layer stands
-        // above it: one that cannot lie deeper than the worst found so far
-        // is not measured (most of a path runs above what later runs finish).
-        if (above - ph <= worst) {
+        const double wall = run.Profiles[j].Height(pu);
+        if (wall == machining::kNone) continue;
+        if (bands && (run.Profiles[j].Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) {
+          below = 0;
+          break;
+        }
+        // A point lies no further inside a layer than the layer's wall
+        // stands from it (above it, or below it for a bore): one that
+        // cannot lie deeper than the worst found so far is not measured
+        // (most of a path runs clear of what later runs finish).
+        if ((run.Profiles[j].Inside() ? ph - wall : wall - ph) <= worst) {
           below = worst;
           break;
         }

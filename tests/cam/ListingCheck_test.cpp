@@ -2,6 +2,7 @@
 // the lathe does: a bar from which a drill takes only its hole, both tools
 // of a two-tool run, and no line it cannot read. In both turning modes and
 // both units; what compiles also passes the interpreter.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1718,6 +1719,85 @@ TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
   String help;
   for (const String& line : drill.Help) help += line + u" ";
   EXPECT_NE(help.find(u"drill's diameter"), String::npos) << ToUtf8(help);
+}
+
+// Jobs a machinist runs every day, with the shipped post: a shaft (Ø50 x
+// 60) turned to Ø48 on layer 1, drilled Ø10 and bored Ø20 to Z30 on layer
+// 2, the boring run walked either way, its lead-in or lead-out in the
+// drilled hole; and a disc (radius 50, 20 thick) drilled Ø10 at its centre
+// and given a pocket of radius 20 at Z12, faced out in passes along layer 2
+// and finished along layer 1. Each compiles, passes the interpreter, and
+// leaves what the drawing shows: the bore's wall and the shaft's outside,
+// the pocket's floor and the face around it. In both units.
+TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+  const oLCObject pocket = {Line(0, 22, 0, 12), Line(0, 12, 20, 12), Line(20, 12, 20, 20), Line(20, 20, 25, 23)};
+  const oLCObject roughed = {Line(0, 22, 0, 12.5), Line(0, 12.5, 20, 12.5), Line(20, 12.5, 20, 20), Line(20, 20, 25, 23)};
+  struct Case {
+    const char* what;
+    bool face;
+    const char16_t* boring;   // the run along layer 2 of the shaft
+    // Where the material's top and bore (kNone: none) must end up, in
+    // millimetres along the profile.
+    std::vector<std::array<double, 3>> left;
+  };
+  const std::vector<Case> cases = {
+      {"the bore walked out from its bottom", false, u"Contour left to right", {{45, 24, 10}, {15, 24, machining::kNone}}},
+      {"the bore walked in from its mouth", false, u"Contour right to left", {{45, 24, 10}, {15, 24, machining::kNone}}},
+      {"the pocket", true, nullptr, {{10, 12, machining::kNone}, {30, 20, machining::kNone}}},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      std::vector<oITMItem> program;
+      oLCObjects layers;
+      oMyPoint reference;
+      oWHCad stock;
+      if (!c.face) {
+        layers = Layers(Scaled(outer, k), Scaled(bore, k));
+        program = {FromCatalogue(u"Contour right to left", {{u"Layer", 1}}),
+                   FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}),
+                   FromCatalogue(c.boring, {{u"Layer", 2}})};
+        reference = {100 * k, 40 * k};
+        stock = {60 * k, 50 * k};
+      } else {
+        layers = Layers(Scaled(pocket, k), Scaled(roughed, k));
+        program = {FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 5 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}})};
+        for (oITMItem& pass : RoughingPasses(Scaled(roughed, k), 20 * k, 4 * k, true)) program.push_back(pass);
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        reference = {60 * k, 40 * k};
+        stock = {50 * k, 20 * k};
+      }
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, reference, {inch, c.face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX home = c.face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)};
+      const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      const double top = c.face ? double(stock.height) : double(stock.height) / 2;
+      // The drill's hole, which a plain reading leaves to the axis alone.
+      machining::Stock start(c.face, 0, double(stock.width), top, 0.01 * k);
+      Move drill;
+      drill.motion = 1;
+      drill.from = c.face ? ZX{25 * k, 0} : ZX{62 * k, 0};
+      drill.to = c.face ? ZX{5 * k, 0} : ZX{30 * k, 0};
+      start.Drill(drill, 5 * k);
+      // The way home rises along the shaft's end face, which the listing's
+      // last digit decides, as the check reads it.
+      start.SetFaceTouch(1e-5);
+      interpreter::ExpectTheSameCut(g.Lines, p, start, home, c.face, inch ? 5e-4 : 3e-4);
+      machining::Stock model = start;
+      for (const Move& m : p.moves) model.Apply(m);
+      for (const auto& [u, wantTop, wantInner] : c.left) {
+        double t = 0, in = 0;
+        model.Bounds(u * k, t, in);
+        EXPECT_NEAR(t, wantTop * k, 1e-4) << "at " << u;
+        if (wantInner == machining::kNone) EXPECT_EQ(in, machining::kNone) << "at " << u;
+        else EXPECT_NEAR(in, wantInner * k, 1e-4) << "at " << u;
+      }
+    }
 }
 
 // A drill no narrower than the stock would leave no wall around its hole:
