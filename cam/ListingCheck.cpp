@@ -57,6 +57,12 @@ double LastDigit() {
 // drawn closed to the axis at its face is a collet's nose, whose collet is
 // not drawn: it holds only a bar thinner than that face (`holds`, `face`:
 // the face's radius).
+//
+// The jaws are as long as the bore runs straight back from the face at its
+// radius: there the outline turns towards the axis, at the chuck's body,
+// which stays where it is drawn when the jaws open. An outline whose bore
+// runs back otherwise (slanted, or not from the face's lowest corner)
+// cannot tell its jaws from its body: all of it goes out with the jaws.
 std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, double radius, bool& holds,
                                     double& face) {
   holds = true;
@@ -97,6 +103,14 @@ std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, d
   double shift = 0;
   if (bore <= 0) holds = radius < face;
   else shift = std::max(0.0, radius - bore);
+  double jawsFrom = -std::numeric_limits<double>::infinity();
+  if (shift > 0)
+    for (size_t k = 0; k < outline.size(); ++k) {
+      const machining::ZX& p = outline[k];
+      if (p.z != zFront || std::fabs(p.x) != bore) continue;
+      for (const machining::ZX& q : {outline[(k + 1) % outline.size()], outline[(k + outline.size() - 1) % outline.size()]})
+        if (q.z < zFront && std::fabs(q.x) == bore) jawsFrom = std::max(jawsFrom, q.z);
+    }
   // The highest point over each Z runs straight between the corners and
   // the places where two edges cross.
   std::vector<double> at;
@@ -120,7 +134,8 @@ std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, d
     const Edge* top = nullptr;
     for (const Edge& e : edges)
       if (e.a.z <= mid && e.b.z >= mid && (!top || height(e, mid) > height(*top, mid))) top = &e;
-    const double h0 = top ? height(*top, z0) + shift : 0, h1 = top ? height(*top, z1) + shift : 0;
+    const double moved = mid >= jawsFrom ? shift : 0;
+    const double h0 = top ? height(*top, z0) + moved : 0, h1 = top ? height(*top, z1) + moved : 0;
     grip.push_back({z0, std::max(h0, radius)});
     grip.push_back({z1, std::max(h1, radius)});
   }

@@ -1150,6 +1150,49 @@ TEST(ListingCheck, TheJawsGripTheStock) {
     }
 }
 
+// Jaws opened for a stock thicker than their bore go out by the difference;
+// the chuck's body behind them, where the bore ends and the outline turns
+// to the axis, stays where it is drawn. A chuck of bore Ø20 with jaws from
+// Z-40 to Z-10 up to radius 30 and its body behind them up to radius 60:
+// on the Ø40 bar its jaws reach radius 40, on the disc (radius 100) 120,
+// and its body stays at 60 (the disc's own radius of 100 behind it). The
+// shipped chucks' jaws open for a stock thicker than their bore the same
+// way: "Three-jaw chuck 160" on the disc, jaws to radius 136 (58 + 78), its
+// body behind Z-40 as drawn.
+TEST(ListingCheck, OnlyTheJawsOpenForAThickStock) {
+  const Outlines chuck = {Outline({Point(-100, 0), Point(-100, 60), Point(-40, 60), Point(-40, 30), Point(-10, 30),
+                                   Point(-10, 10), Point(-40, 10), Point(-40, 0)}),
+                          {}};
+  struct Case {
+    const char* what;
+    bool face;
+    Outlines outlines;
+    std::vector<Step> steps;   // rapids, in machine Z and radius
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"over the body behind the jaws", false, chuck,
+       {{u"Rapid", 130, 80, u"Up"}, {u"Rapid", -60, 80, u"Back"}, {u"Rapid", -60, 65, u"Body"}}, ""},
+      {"into the opened jaws", false, chuck,
+       {{u"Rapid", 130, 80, u"Up"}, {u"Rapid", -20, 80, u"Back"}, {u"Rapid", -20, 38, u"Jaws"}}, "Jaws"},
+      {"over the disc's body behind the jaws", true, chuck,
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -60, 200, u"Back"}, {u"Rapid", -60, 130, u"Body"}}, ""},
+      {"into the disc's opened jaws", true, chuck,
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -20, 200, u"Back"}, {u"Rapid", -20, 118, u"Jaws"}}, "Jaws"},
+      {"over the body of chuck 160 behind the disc's jaws", true, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -60, 200, u"Back"}, {u"Rapid", -60, 140, u"Body"}}, ""},
+      {"into the opened jaws of chuck 160", true, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -30, 200, u"Back"}, {u"Rapid", -30, 134, u"Jaws"}}, "Jaws"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      ExpectOutcome(Compile(c.steps, c.face, inch, 0, 15, c.outlines), c.face, inch, c.refused,
+                    c.refused.empty() ? "" : "rapid move meets the chuck");
+    }
+}
+
 // The shipped post's "Rapid to point" behind the jaws' face (10 mm behind
 // the stock's) of a Ø40 bar, at X50 beside the jaws of chuck 250 (in the bore they are drawn with) and
 // at X110 over them: the first is refused, the second compiles.
