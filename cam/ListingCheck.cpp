@@ -159,7 +159,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
-  FPart = machining::Part(partLayers);
+  FPart = machining::Part(partLayers, !FFace);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
   // The outlines stand as the drawing places them: x along the axis from
   // the stock's left face (the tailstock's from the stock's right end: in
@@ -539,7 +539,7 @@ void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNum
     FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
   Run& run = FRuns.back();
   if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
-  machining::Part profile(layer);
+  machining::Part profile(layer, !FFace);
   if (profile.Empty()) return;
   run.Layers.push_back(layerNumber);
   run.Profiles.push_back(std::move(profile));

@@ -15,7 +15,8 @@
 // chuck's jaws stand where they grip the stock; a collet holds no stock as
 // thick as its face. While a centre holds the part's end no cut goes
 // through to the axis, and the tool is changed no closer to the material,
-// the chuck or the tailstock than the post's clearance. A run may not cut
+// the chuck or the tailstock than the post's clearance, nor with tool A
+// standing that close. A drill no narrower than the stock is refused. A run may not cut
 // into material below what a later run of the program finishes; an item
 // whose feed moves meet no material at all is told, not refused. What the
 // model holds is also what later items learn about the stock before them

@@ -36,10 +36,10 @@ double Part::Element::DistanceTo(double u, double h) const {
   return best;
 }
 
-Part::Part(const oLCObject& layer) {
+Part::Part(const oLCObject& layer, bool bores) {
   // The side the approach elements come from: each from its free end (the
   // first element's start, the last one's end) to the profile.
-  if (layer.size() >= 3) {
+  if (bores && layer.size() >= 3) {
     bool above = false, below = false;
     for (const auto& [from, to] : {std::pair{layer.front().StartPoint, layer.front().EndPoint},
                                    std::pair{layer.back().EndPoint, layer.back().StartPoint}}) {
@@ -117,10 +117,10 @@ size_t Part::SearchReaching(double u) const {
   return static_cast<size_t>(std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u) - FHiSoFar.begin());
 }
 
-Part::Part(const std::vector<const oLCObject*>& layers) {
+Part::Part(const std::vector<const oLCObject*>& layers, bool bores) {
   for (const oLCObject* layer : layers) {
     if (!layer) continue;
-    Part profile(*layer);
+    Part profile(*layer, bores);
     if (profile.Empty()) continue;
     FProfiles.push_back(std::move(profile));
   }

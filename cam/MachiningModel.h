@@ -44,6 +44,8 @@ constexpr double kPartToleranceMm = 0.002;
 // below it. An approach that leads to the axis says nothing (nothing lies
 // below the axis), nor does one level with the profile; a layer is an
 // inside one only where its approaches say so and none says otherwise.
+// Without `bores` (face turning, where every tool comes from in front of
+// the disc) every profile is an outside one.
 //
 // Of several layers the part is what lies on the part's side of every
 // profile that spans its u (the deepest outside profile, the widest bore),
@@ -51,8 +53,8 @@ constexpr double kPartToleranceMm = 0.002;
 class Part {
 public:
   Part() = default;
-  explicit Part(const oLCObject& layer);
-  explicit Part(const std::vector<const oLCObject*>& layers);
+  explicit Part(const oLCObject& layer, bool bores = true);
+  explicit Part(const std::vector<const oLCObject*>& layers, bool bores = true);
   bool Empty() const { return FElements.empty() && FProfiles.empty(); }
   // The profiles of several layers (empty for one).
   const std::vector<Part>& Profiles() const { return FProfiles; }

@@ -2006,7 +2006,8 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
 // outside one whatever the other says. Of an outside and an inside layer
 // the part is the wall between them: the open bore is no part, the wall is,
 // and so is the solid beyond the bore's bottom; a move straight across the
-// wall is as deep as the wall's middle. The stock reads a feed's depth into
+// wall is as deep as the wall's middle. In face turning there are no bores
+// to come out of: every profile is an outside one. The stock reads a feed's depth into
 // the part from the same model.
 TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
   const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
@@ -2024,7 +2025,11 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
       {"approached from above at one end, from below at the other",
        {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 62, 20)}, false},
   };
-  for (const auto& s : sides) EXPECT_EQ(machining::Part(s.layer).Inside(), s.inside) << s.what;
+  for (const auto& s : sides) {
+    EXPECT_EQ(machining::Part(s.layer).Inside(), s.inside) << s.what;
+    // In face turning every tool comes from in front of the disc.
+    EXPECT_FALSE(machining::Part(s.layer, false).Inside()) << s.what;
+  }
 
   const machining::Part part(std::vector<const oLCObject*>{&outer, &bore});
   const machining::Part boreAlone(bore);
