@@ -57,6 +57,12 @@ double LastDigit() {
 // drawn closed to the axis at its face is a collet's nose, whose collet is
 // not drawn: it holds only a bar thinner than that face (`holds`, `face`:
 // the face's radius).
+//
+// The jaws are as long as the bore runs straight back from the face at its
+// radius: there the outline turns towards the axis, at the chuck's body,
+// which stays where it is drawn when the jaws open. An outline whose bore
+// runs back otherwise (slanted, or not from the face's lowest corner)
+// cannot tell its jaws from its body: all of it goes out with the jaws.
 std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, double radius, bool& holds,
                                     double& face) {
   holds = true;
@@ -97,6 +103,14 @@ std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, d
   double shift = 0;
   if (bore <= 0) holds = radius < face;
   else shift = std::max(0.0, radius - bore);
+  double jawsFrom = -std::numeric_limits<double>::infinity();
+  if (shift > 0)
+    for (size_t k = 0; k < outline.size(); ++k) {
+      const machining::ZX& p = outline[k];
+      if (p.z != zFront || std::fabs(p.x) != bore) continue;
+      for (const machining::ZX& q : {outline[(k + 1) % outline.size()], outline[(k + outline.size() - 1) % outline.size()]})
+        if (q.z < zFront && std::fabs(q.x) == bore) jawsFrom = std::max(jawsFrom, q.z);
+    }
   // The highest point over each Z runs straight between the corners and
   // the places where two edges cross.
   std::vector<double> at;
@@ -120,7 +134,8 @@ std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, d
     const Edge* top = nullptr;
     for (const Edge& e : edges)
       if (e.a.z <= mid && e.b.z >= mid && (!top || height(e, mid) > height(*top, mid))) top = &e;
-    const double h0 = top ? height(*top, z0) + shift : 0, h1 = top ? height(*top, z1) + shift : 0;
+    const double moved = mid >= jawsFrom ? shift : 0;
+    const double h0 = top ? height(*top, z0) + moved : 0, h1 = top ? height(*top, z1) + moved : 0;
     grip.push_back({z0, std::max(h0, radius)});
     grip.push_back({z1, std::max(h1, radius)});
   }
@@ -137,13 +152,14 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   const double length = double(mode.Stock.width);
   FLength = length;
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
+  FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
-  FPart = machining::Part(partLayers);
+  FPart = machining::Part(partLayers, !FFace);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
   // The outlines stand as the drawing places them: x along the axis from
   // the stock's left face (the tailstock's from the stock's right end: in
@@ -203,6 +219,14 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   }
 }
 
+void TListingCheck::SetDrillDiameter(double diameter) {
+  FDrillRadius = diameter > 0 ? diameter / 2 : 0;
+  FDrillTooWide.clear();
+  if (FStock && diameter > 0 && diameter >= FStockDiameter - FDigit)
+    FDrillTooWide = FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
+                                    {Length(diameter), Length(FStockDiameter)});
+}
+
 String TListingCheck::FixtureName(int kind) const {
   switch (FixtureKind(kind)) {
     case FixtureKind::Chuck:
@@ -231,7 +255,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
     switch (f.Kind) {
       case FixtureKind::Chuck:
         name = FixtureName(int(f.Kind));
-        advice = MessageOr(290, u"keep the item's moves clear of the chuck the drawing shows (the spindle chosen in the preferences)");
+        advice = MessageOr(290, u"keep the item's moves clear of the chuck chosen in the preferences, whose jaws stand where they grip the stock (closed or opened to its diameter), not always where the drawing shows them");
         break;
       case FixtureKind::Bar:
         name = MessageOr(288, u"the bar held in the spindle");
@@ -270,6 +294,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     const machining::Move* end = first + read.moves.size();
     while (last != end && last->index < unknown) ++last;
     fault = FNotHeld;
+    if (fault.empty()) fault = FDrillTooWide;
     if (fault.empty()) fault = Check(output, first, last, run, secondOffset, tolerance, digits, read.toolWords, unknown);
   }
   if (fault.empty() && !read.unknownAt.empty()) {
@@ -472,19 +497,36 @@ String TListingCheck::PartsThroughBetweenCentres(const machining::Move& m, Mover
 
 String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const {
   if (!tool.m6 && !FToolChangeByT) return String();
-  double nearest = FStock->Clearance(tool.at, FToolChangeClearance);
-  String what = MessageOr(415, u"the material");
-  for (const Fixture& f : FFixtures) {
-    const double d = f.Solid.Clearance(tool.at);
-    if (d < nearest) {
-      nearest = d;
-      what = FixtureName(int(f.Kind));
+  // How far a point stands from the nearest of the material and the
+  // solids, and which that is.
+  auto nearest = [&](const machining::ZX& p, String& what) {
+    double best = FStock->Clearance(p, FToolChangeClearance);
+    what = MessageOr(415, u"the material");
+    for (const Fixture& f : FFixtures) {
+      const double d = f.Solid.Clearance(p);
+      if (d < best) {
+        best = d;
+        what = FixtureName(int(f.Kind));
+      }
     }
-  }
-  if (!(nearest < FToolChangeClearance - FDigit)) return String();
-  return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
-                         {Number(tool.at.z), Number(2 * tool.at.x), Length(nearest), what, Length(FToolChangeClearance),
-                          Trim(output.Strings(static_cast<Integer>(tool.index)))});
+    return best;
+  };
+  const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
+  String what;
+  const double first = nearest(tool.at, what);
+  if (first < FToolChangeClearance - FDigit)
+    return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
+                           {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});
+  // Tool A rides on the same slide: once placed it stands its offset
+  // along the profile from the first tool, at the height of its last A
+  // word, while the turret turns beside it.
+  if (!FAPlaced) return String();
+  const machining::ZX a =
+      FFace ? machining::ZX{FAHeight, tool.at.x + FAOffset} : machining::ZX{tool.at.z + FAOffset, FAHeight};
+  const double second = nearest(a, what);
+  if (!(second < FToolChangeClearance - FDigit)) return String();
+  return FormatMessageOr(540, u"tool A stands at Z%s X%s when the tool is changed, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take both tools to the reference point or further away first",
+                         {Number(a.z), Number(2 * a.x), Length(second), what, Length(FToolChangeClearance), line});
 }
 
 String TListingCheck::DeeperThanAllowed(double depth) const {
@@ -502,7 +544,7 @@ void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNum
   auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
                             [&](const auto& kept) { return kept.first == &layer; });
   if (known == FLayerProfiles.end()) {
-    FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer));
+    FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer, !FFace));
     known = FLayerProfiles.end() - 1;
   }
   if (known->second->Empty()) return;
@@ -572,6 +614,7 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
     return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
   };
+  const bool bands = FPart.AnyInside();
   for (size_t k = 0; k < FRuns.size(); ++k) {
     const Run& run = FRuns[k];
     if (run.Item <= FItem) continue;
@@ -587,8 +630,14 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     }
     const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
     if (from > to) continue;
-    for (const auto& p : run.Profiles) bound = std::max(bound, ProfileBoundOver(*p, from, to));
-    if (bound == machining::kNone || lowest >= bound - clear) continue;
+    // A path that keeps above every outside profile the run finishes is
+    // clear of them; a bore's wall is looked for point by point.
+    bool inside = false;
+    for (const auto& p : run.Profiles) {
+      bound = std::max(bound, ProfileBoundOver(*p, from, to));
+      inside = inside || p->Inside();
+    }
+    if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
     // The deepest point of the path below what the run finishes where it
     // meets material, and the layer that lies there.
     double worst = clear;
@@ -602,15 +651,27 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       if (n == positions.size() || (n > 0 && pu - positions[n - 1] < positions[n] - pu)) --n;
       const double top = stock.Top(n), inner = stock.Inner(n);
       if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
+      // Where the finished part has a bore, the material below an outside
+      // profile ends at the bore's wall, and the material above a bore's
+      // wall at the outside profile: beyond them lies what the other side
+      // finishes, not this run.
+      double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
+      if (bands) FPart.Band(pu, floor, ceiling);
       double below = std::numeric_limits<double>::infinity();
       Integer deepest = 0;
       for (size_t j = 0; j < run.Profiles.size(); ++j) {
-        const double above = run.Profiles[j]->Height(pu);
-        if (above == machining::kNone) continue;
-        // A point lies no further inside a layer than the layer stands
-        // above it: one that cannot lie deeper than the worst found so far
-        // is not measured (most of a path runs above what later runs finish).
-        if (above - ph <= worst) {
+        const machining::Part& profile = *run.Profiles[j];
+        const double wall = profile.Height(pu);
+        if (wall == machining::kNone) continue;
+        if (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) {
+          below = 0;
+          break;
+        }
+        // A point lies no further inside a layer than the layer's wall
+        // stands from it (above it, or below it for a bore): one that
+        // cannot lie deeper than the worst found so far is not measured
+        // (most of a path runs clear of what later runs finish).
+        if ((profile.Inside() ? ph - wall : wall - ph) <= worst) {
           below = worst;
           break;
         }

@@ -15,7 +15,8 @@
 // chuck's jaws stand where they grip the stock; a collet holds no stock as
 // thick as its face. While a centre holds the part's end no cut goes
 // through to the axis, and the tool is changed no closer to the material,
-// the chuck or the tailstock than the post's clearance. A run may not cut
+// the chuck or the tailstock than the post's clearance, nor with tool A
+// standing that close. A drill no narrower than the stock is refused. A run may not cut
 // into material below what a later run of the program finishes; an item
 // whose feed moves meet no material at all is told, not refused. What the
 // model holds is also what later items learn about the stock before them
@@ -50,8 +51,9 @@ public:
 
   // The diameter of the drill the next item's drilling cycles feed along
   // the axis (0: none given; its hole is then the axis alone), in the
-  // listing's unit.
-  void SetDrillDiameter(double diameter) { FDrillRadius = diameter > 0 ? diameter / 2 : 0; }
+  // listing's unit. A drill no narrower than the stock leaves no wall
+  // around its hole: the item's next read refuses it.
+  void SetDrillDiameter(double diameter);
 
   // The program's runs, a layer each call (its number; the span of it the
   // run walks: all of it unless a selection says less), with the item's
@@ -120,6 +122,8 @@ private:
   double FDigit;                           // the listing's last digit of a run's coordinates
   bool FInch;                              // the refusals name lengths in the listing's unit
   double FDrillRadius = 0;
+  double FStockDiameter = 0;               // the bar's, or the disc's, in the listing's unit
+  String FDrillTooWide;                    // the refusal of the item's drill, or an empty text
   // A length as a refusal writes it: the number and the listing's unit.
   String Length(double v) const;
   // Tool A: placed once the listing has given an A word; it stands at the
@@ -137,8 +141,8 @@ private:
   // or an empty text.
   String PartsThroughBetweenCentres(const machining::Move& m, Mover who, double tolerance) const;
   // Whether the line `tool` changes the tool closer to the material, the
-  // chuck or the tailstock than the post allows: the refusal, or an empty
-  // text.
+  // chuck or the tailstock than the post allows, or finds tool A, once
+  // placed, standing that close beside it: the refusal, or an empty text.
   String ToolChangeTooClose(const TStrings& output, const machining::Program::ToolWord& tool) const;
   // What a fixture is called in a refusal.
   String FixtureName(int kind) const;

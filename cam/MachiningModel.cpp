@@ -36,7 +36,20 @@ double Part::Element::DistanceTo(double u, double h) const {
   return best;
 }
 
-Part::Part(const oLCObject& layer) {
+Part::Part(const oLCObject& layer, bool bores) {
+  // The side the approach elements come from: each from its free end (the
+  // first element's start, the last one's end) to the profile.
+  if (bores && layer.size() >= 3) {
+    bool above = false, below = false;
+    for (const auto& [from, to] : {std::pair{layer.front().StartPoint, layer.front().EndPoint},
+                                   std::pair{layer.back().EndPoint, layer.back().StartPoint}}) {
+      const double free = double(from.y), onProfile = double(to.y);
+      if (!std::isfinite(free) || !std::isfinite(onProfile) || onProfile <= 0) continue;
+      above = above || free > onProfile;
+      below = below || free < onProfile;
+    }
+    FInside = below && !above;
+  }
   for (size_t k = 1; k + 1 < layer.size(); ++k) {
     const oLCObjectR& src = layer[k];
     Element e;
@@ -104,10 +117,10 @@ size_t Part::SearchReaching(double u) const {
   return static_cast<size_t>(std::lower_bound(FHiSoFar.begin(), FHiSoFar.end(), u) - FHiSoFar.begin());
 }
 
-Part::Part(const std::vector<const oLCObject*>& layers) {
+Part::Part(const std::vector<const oLCObject*>& layers, bool bores) {
   for (const oLCObject* layer : layers) {
     if (!layer) continue;
-    Part profile(*layer);
+    Part profile(*layer, bores);
     if (profile.Empty()) continue;
     FProfiles.push_back(std::move(profile));
   }
@@ -139,8 +152,56 @@ double Part::Height(double u) const {
   for (size_t k = FirstReaching(u); k < FElements.size() && FElements[k].Lo <= u; ++k) {
     const Element& e = FElements[k];
     if (u < e.Lo || u > e.Hi) continue;
-    best = std::max(best, e.HeightAt(u));
+    const double h = e.HeightAt(u);
+    if (best == kNone || (FInside ? h < best : h > best)) best = h;
   }
+  return best;
+}
+
+double Part::Ceiling(double u) const {
+  if (FProfiles.empty()) {
+    const double h = Height(u);
+    return h == kNone || !FInside ? h : std::numeric_limits<double>::infinity();
+  }
+  double lowest = kNone;
+  for (const Part& p : FProfiles) {
+    const double h = p.Ceiling(u);
+    if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
+  }
+  return lowest;
+}
+
+bool Part::AnyInside() const {
+  if (FProfiles.empty()) return FInside;
+  for (const Part& p : FProfiles)
+    if (p.FInside) return true;
+  return false;
+}
+
+void Part::Band(double u, double& floor, double& ceiling) const {
+  floor = kNone;
+  ceiling = std::numeric_limits<double>::infinity();
+  auto take = [&](const Part& p) {
+    const double h = p.Height(u);
+    if (h == kNone) return;
+    if (p.FInside) floor = floor == kNone ? h : std::max(floor, h);
+    else ceiling = std::min(ceiling, h);
+  };
+  if (FProfiles.empty()) take(*this);
+  for (const Part& p : FProfiles) take(p);
+}
+
+double Part::Penetration(double u, double lo, double hi) const {
+  if (!(hi > lo)) return Penetration(u, lo);
+  if (FProfiles.empty()) return Penetration(u, FInside ? hi : lo);
+  // The band at u: above the widest bore, below the deepest outside
+  // profile. A span that crosses it lies deepest at its middle, or at one
+  // of the span's ends.
+  double floor = kNone, ceiling = 0;
+  Band(u, floor, ceiling);
+  double best = std::max(Penetration(u, lo), Penetration(u, hi));
+  if (floor != kNone && std::isfinite(ceiling))
+    best = std::max(best, Penetration(u, std::clamp((floor + ceiling) / 2, lo, hi)));
   return best;
 }
 
@@ -151,15 +212,24 @@ double Part::Penetration(double u, double h) const {
       if (p.Height(u) == kNone) continue;
       least = std::min(least, p.Penetration(u, h));
     }
-    return std::isfinite(least) ? least : 0;
+    if (!std::isfinite(least)) return 0;
+    // A bore's ends bound the part beside them too: a point past a blind
+    // bore's bottom by the listing's last digit lies that close to the
+    // part's surface, not as deep as the outside stands above it.
+    for (const Part& p : FProfiles) {
+      if (!p.FInside || least == 0 || p.Height(u) != kNone) continue;
+      p.ForEachOver(u - least, u + least,
+                    [&](double, double, const Element& e) { least = std::min(least, e.DistanceTo(u, h)); });
+    }
+    return least;
   }
-  const double top = Height(u);
-  if (top == kNone || h >= top) return 0;
-  // The nearest point of the profile lies no farther than the height above:
-  // only the elements within that reach of u count. The profile's ends are
-  // the part's end faces: a point on one (a lead-in that comes down the
-  // face) touches the part.
-  const double reach = top - h;
+  const double wall = Height(u);
+  if (wall == kNone || (FInside ? h <= wall : h >= wall)) return 0;
+  // The nearest point of the profile lies no farther than the wall stands
+  // from the point: only the elements within that reach of u count. The
+  // profile's ends are the part's end faces: a point on one (a lead-in
+  // that comes down the face) touches the part.
+  const double reach = FInside ? h - wall : wall - h;
   double best = std::min({reach, u - FFirst, FLast - u});
   for (size_t k = FirstReaching(u - reach); k < FElements.size() && FElements[k].Lo <= u + reach; ++k)
     best = std::min(best, FElements[k].DistanceTo(u, h));
@@ -473,7 +543,7 @@ void Stock::EnsureSearched(double u) {
     // the material.
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
-  const Sample sample{u, top, inner, FPart ? FPart->Height(u) : kNone};
+  const Sample sample{u, top, inner, FPart ? FPart->Ceiling(u) : kNone};
   Cell& cell = FCells[k];
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
@@ -496,11 +566,17 @@ void Stock::SetPart(const Part* part) {
   FPart = part;
   FPartTop.assign(FU.size(), kNone);
   for (size_t k = 0; k < FCells.size(); ++k)
-    for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Height(s.U) : kNone;
+    for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Ceiling(s.U) : kNone;
   if (!part) return;
   // Element by element over the positions it spans: each position is met by
   // the few elements over it, so the whole takes as long as the two lists.
+  // Above a bore's wall the part goes up without bound.
   auto heights = [&](const Part& profile, std::vector<double>& top) {
+    if (profile.Inside()) {
+      for (size_t k = Lower(profile.First()); k < FU.size() && FU[k] <= profile.Last(); ++k)
+        top[k] = std::numeric_limits<double>::infinity();
+      return;
+    }
     profile.ForEach([&](double lo, double hi, const Part::Element& e) {
       for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
         top[k] = std::max(top[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
@@ -751,7 +827,7 @@ struct Stock::Pass {
   // that a plunge is no deep cut; asked only where the move cuts.
   template <class Across>
   void Visit(double u, double& top, double& inner, double partTop, double lo, double hi, const Across& across) {
-    if (partTop - lo > Reach) Into = std::max(Into, S.FPart->Penetration(u, lo));
+    if (partTop - lo > Reach) Into = std::max(Into, S.FPart->Penetration(u, lo, hi));
     if (top == kNone || FaceOnly) return;
     // A rapid move along an end face of the stock touches it and no more.
     if (Rapid && (u >= S.FU1 - S.FFaceTouch || (AxisIsFace && u <= S.FU0 + S.FFaceTouch))) return;

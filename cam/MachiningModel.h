@@ -38,26 +38,51 @@ constexpr double kPartToleranceMm = 0.002;
 // The finished part: a layer's profile (its approach elements left out) in
 // drawing terms, u along the profile and h its height.
 //
-// Of several layers the part is their deepest profile: a point lies in it
-// where it lies below every profile that spans its u, as deep as the
-// nearest of them.
+// The part lies on the side of the profile its approach elements do not
+// come from: below an outside profile, whose tool comes from above; above
+// an inside one (a bore's wall), whose tool comes up out of the open bore
+// below it. An approach that leads to the axis says nothing (nothing lies
+// below the axis), nor does one level with the profile; a layer is an
+// inside one only where its approaches say so and none says otherwise.
+// Without `bores` (face turning, where every tool comes from in front of
+// the disc) every profile is an outside one.
+//
+// Of several layers the part is what lies on the part's side of every
+// profile that spans its u (the deepest outside profile, the widest bore),
+// as deep as the nearest of them.
 class Part {
 public:
   Part() = default;
-  explicit Part(const oLCObject& layer);
-  explicit Part(const std::vector<const oLCObject*>& layers);
+  explicit Part(const oLCObject& layer, bool bores = true);
+  explicit Part(const std::vector<const oLCObject*>& layers, bool bores = true);
   bool Empty() const { return FElements.empty() && FProfiles.empty(); }
   // The profiles of several layers (empty for one).
   const std::vector<Part>& Profiles() const { return FProfiles; }
+  // Whether the part lies above this profile (one layer's).
+  bool Inside() const { return FInside; }
   // The u range the profile spans.
   double First() const { return FFirst; }
   double Last() const { return FLast; }
-  // The highest element of the profile over u (of several profiles the
-  // lowest of those); kNone where none spans it.
+  // Whether the part lies above any of its profiles.
+  bool AnyInside() const;
+  // The band the part fills at u: above `floor` (the widest bore's wall;
+  // kNone: none spans u) and below `ceiling` (the deepest outside
+  // profile's; infinite: none spans u).
+  void Band(double u, double& floor, double& ceiling) const;
+  // The profile's wall over u: the highest element of an outside profile,
+  // the lowest of an inside one (of several profiles the lowest of those);
+  // kNone where none spans it.
   double Height(double u) const;
+  // The height no point of the part rises above at u: kNone where no
+  // profile spans u, infinite where only inside profiles do.
+  double Ceiling(double u) const;
   // How deep (u, h) lies inside the part: its distance from the profile
-  // where it lies below the profile's height, else 0.
+  // where it lies on the part's side of it, else 0.
   double Penetration(double u, double h) const;
+  // The deepest point of the heights lo to hi at u (a move straight across
+  // the profile): the part is a band there, between the bores below and
+  // the outside profiles above.
+  double Penetration(double u, double lo, double hi) const;
   // Calls f(lo, hi, element) for each element of one profile, in order of lo.
   template <class F> void ForEach(F f) const {
     for (const Element& e : FElements) f(e.Lo, e.Hi, e);
@@ -93,6 +118,7 @@ private:
   size_t FirstReaching(double u) const;
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
+  bool FInside = false;
   std::vector<Part> FProfiles;
 };
 

@@ -2,6 +2,7 @@
 // the lathe does: a bar from which a drill takes only its hole, both tools
 // of a two-tool run, and no line it cannot read. In both turning modes and
 // both units; what compiles also passes the interpreter.
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -1263,6 +1264,59 @@ TEST(ListingCheck, TheJawsGripTheStock) {
         continue;
       }
       ExpectOutcome(g, c.face, inch, c.refused, why);
+      // The advice says where the jaws stand: where they grip, not where
+      // the outline draws them.
+      if (why.find("meets the chuck") != std::string::npos || why.find("meets " + chuck160) != std::string::npos ||
+          why.find("meets " + chuck250) != std::string::npos) {
+        EXPECT_NE(ToUtf8(g.Result.ErrorText).find(": keep the item's moves clear of the chuck chosen in the preferences, "
+                                                  "whose jaws stand where they grip the stock (closed or opened to its "
+                                                  "diameter), not always where the drawing shows them."),
+                  std::string::npos)
+            << ToUtf8(g.Result.ErrorText);
+      }
+    }
+}
+
+// Jaws opened for a stock thicker than their bore go out by the difference;
+// the chuck's body behind them, where the bore ends and the outline turns
+// to the axis, stays where it is drawn. A chuck of bore Ø20 with jaws from
+// Z-40 to Z-10 up to radius 30 and its body behind them up to radius 60:
+// on the Ø40 bar its jaws reach radius 40, on the disc (radius 100) 120,
+// and its body stays at 60 (the disc's own radius of 100 behind it). The
+// shipped chucks' jaws open for a stock thicker than their bore the same
+// way: "Three-jaw chuck 160" on the disc, jaws to radius 136 (58 + 78), its
+// body behind Z-40 as drawn.
+TEST(ListingCheck, OnlyTheJawsOpenForAThickStock) {
+  const Outlines chuck = {Outline({Point(-100, 0), Point(-100, 60), Point(-40, 60), Point(-40, 30), Point(-10, 30),
+                                   Point(-10, 10), Point(-40, 10), Point(-40, 0)}),
+                          {}};
+  struct Case {
+    const char* what;
+    bool face;
+    Outlines outlines;
+    std::vector<Step> steps;   // rapids, in machine Z and radius
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"over the body behind the jaws", false, chuck,
+       {{u"Rapid", 130, 80, u"Up"}, {u"Rapid", -60, 80, u"Back"}, {u"Rapid", -60, 65, u"Body"}}, ""},
+      {"into the opened jaws", false, chuck,
+       {{u"Rapid", 130, 80, u"Up"}, {u"Rapid", -20, 80, u"Back"}, {u"Rapid", -20, 38, u"Jaws"}}, "Jaws"},
+      {"over the disc's body behind the jaws", true, chuck,
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -60, 200, u"Back"}, {u"Rapid", -60, 130, u"Body"}}, ""},
+      {"into the disc's opened jaws", true, chuck,
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -20, 200, u"Back"}, {u"Rapid", -20, 118, u"Jaws"}}, "Jaws"},
+      {"over the body of chuck 160 behind the disc's jaws", true, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -60, 200, u"Back"}, {u"Rapid", -60, 140, u"Body"}}, ""},
+      {"into the opened jaws of chuck 160", true, Shipped(u"Three-jaw chuck 160", nullptr),
+       {{u"Rapid", 30, 200, u"Up"}, {u"Rapid", -30, 200, u"Back"}, {u"Rapid", -30, 134, u"Jaws"}}, "Jaws"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadPos(kPost);
+      ExpectOutcome(Compile(c.steps, c.face, inch, 0, 15, c.outlines), c.face, inch, c.refused,
+                    c.refused.empty() ? "" : "rapid move meets the chuck");
     }
 }
 
@@ -1431,6 +1485,19 @@ TEST(ListingCheck, ToolsAreChangedClearOfThePart) {
        "Change", "3.0000 mm from the chuck"},
       {"beside the centre on the disc", true, withM6, kCentre,
        {{u"Rapid", 50, 13, u"Front"}, {u"ToolChange", 0, 0, u"Change"}}, "Change", "3.0000 mm from the tailstock"},
+      // Tool A rides along: the first tool well clear, tool A left by its
+      // own word beside the material (in face turning its word is a Z).
+      {"tool A left 1 mm above the bar", false, withM6, {},
+       {{u"Rapid", 50, 35, u"Above"}, {u"ToolA", 0, 21, u"Down"}, {u"ToolChange", 0, 0, u"Change"}}, "Change",
+       "tool A stands at Z50.0000 X42.0000 when the tool is changed, 1.0000 mm from the material, closer than the "
+       "post-processor's tool-change clearance of 5.0000 mm"},
+      {"tool A taken 15 mm above the bar", false, withM6, {},
+       {{u"Rapid", 50, 35, u"Above"}, {u"ToolA", 0, 35, u"Up"}, {u"ToolChange", 0, 0, u"Change"}}, "", ""},
+      {"tool A left 1 mm in front of the disc", true, withM6, {},
+       {{u"Rapid", 35, 50, u"Front"}, {u"ToolA", 0, 21, u"Down"}, {u"ToolChange", 0, 0, u"Change"}}, "Change",
+       "tool A stands at Z21.0000 X100.0000 when the tool is changed, 1.0000 mm from the material"},
+      {"tool A taken 15 mm in front of the disc", true, withM6, {},
+       {{u"Rapid", 35, 50, u"Front"}, {u"ToolA", 0, 35, u"Up"}, {u"ToolChange", 0, 0, u"Change"}}, "", ""},
   };
   for (const Case& c : cases)
     for (bool inch : {false, true}) {
@@ -1822,6 +1889,125 @@ TEST(ListingCheck, ADrillLeavesAHoleAsWideAsItsDiameter) {
   String help;
   for (const String& line : drill.Help) help += line + u" ";
   EXPECT_NE(help.find(u"drill's diameter"), String::npos) << ToUtf8(help);
+}
+
+// Jobs a machinist runs every day, with the shipped post: a shaft (Ø50 x
+// 60) turned to Ø48 on layer 1, drilled Ø10 and bored Ø20 to Z30 on layer
+// 2, the boring run walked either way, its lead-in or lead-out in the
+// drilled hole; and a disc (radius 50, 20 thick) drilled Ø10 at its centre
+// and given a pocket of radius 20 at Z12, faced out in passes along layer 2
+// and finished along layer 1. Each compiles, passes the interpreter, and
+// leaves what the drawing shows: the bore's wall and the shaft's outside,
+// the pocket's floor and the face around it. In both units.
+TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+  const oLCObject pocket = {Line(0, 22, 0, 12), Line(0, 12, 20, 12), Line(20, 12, 20, 20), Line(20, 20, 25, 23)};
+  const oLCObject roughed = {Line(0, 22, 0, 12.5), Line(0, 12.5, 20, 12.5), Line(20, 12.5, 20, 20), Line(20, 20, 25, 23)};
+  struct Case {
+    const char* what;
+    bool face;
+    const char16_t* boring;   // the run along layer 2 of the shaft
+    // Where the material's top and bore (kNone: none) must end up, in
+    // millimetres along the profile.
+    std::vector<std::array<double, 3>> left;
+  };
+  const std::vector<Case> cases = {
+      {"the bore walked out from its bottom", false, u"Contour left to right", {{45, 24, 10}, {15, 24, machining::kNone}}},
+      {"the bore walked in from its mouth", false, u"Contour right to left", {{45, 24, 10}, {15, 24, machining::kNone}}},
+      {"the pocket", true, nullptr, {{10, 12, machining::kNone}, {30, 20, machining::kNone}}},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      std::vector<oITMItem> program;
+      oLCObjects layers;
+      oMyPoint reference;
+      oWHCad stock;
+      if (!c.face) {
+        layers = Layers(Scaled(outer, k), Scaled(bore, k));
+        program = {FromCatalogue(u"Contour right to left", {{u"Layer", 1}}),
+                   FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}),
+                   FromCatalogue(c.boring, {{u"Layer", 2}})};
+        reference = {100 * k, 40 * k};
+        stock = {60 * k, 50 * k};
+      } else {
+        layers = Layers(Scaled(pocket, k), Scaled(roughed, k));
+        program = {FromCatalogue(u"Drill", {{u"DrR", 25 * k}, {u"DrZ", 5 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}})};
+        for (oITMItem& pass : RoughingPasses(Scaled(roughed, k), 20 * k, 4 * k, true)) program.push_back(pass);
+        program.push_back(FromCatalogue(u"Contour left to right", {{u"Layer", 1}}));
+        reference = {60 * k, 40 * k};
+        stock = {50 * k, 20 * k};
+      }
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, reference, {inch, c.face, stock});
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      const ZX home = c.face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)};
+      const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
+      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      const double top = c.face ? double(stock.height) : double(stock.height) / 2;
+      // The drill's hole, which a plain reading leaves to the axis alone.
+      machining::Stock start(c.face, 0, double(stock.width), top, 0.01 * k);
+      Move drill;
+      drill.motion = 1;
+      drill.from = c.face ? ZX{25 * k, 0} : ZX{62 * k, 0};
+      drill.to = c.face ? ZX{5 * k, 0} : ZX{30 * k, 0};
+      start.Drill(drill, 5 * k);
+      // The way home rises along the shaft's end face, which the listing's
+      // last digit decides, as the check reads it.
+      start.SetFaceTouch(1e-5);
+      interpreter::ExpectTheSameCut(g.Lines, p, start, home, c.face, inch ? 5e-4 : 3e-4);
+      machining::Stock model = start;
+      for (const Move& m : p.moves) model.Apply(m);
+      for (const auto& [u, wantTop, wantInner] : c.left) {
+        double t = 0, in = 0;
+        model.Bounds(u * k, t, in);
+        EXPECT_NEAR(t, wantTop * k, 1e-4) << "at " << u;
+        if (wantInner == machining::kNone) EXPECT_EQ(in, machining::kNone) << "at " << u;
+        else EXPECT_NEAR(in, wantInner * k, 1e-4) << "at " << u;
+      }
+    }
+}
+
+// A drill no narrower than the stock would leave no wall around its hole:
+// the drill item is refused, naming both diameters; a narrower one
+// compiles. The bar is 40 across, the disc 200.
+TEST(ListingCheck, ADrillNoNarrowerThanTheStockIsRefused) {
+  const std::string post =
+      kPost + "BeginMacro\nDrill\nG00 Z<DrR>\nG00 X0\nG17\nG98 G83 X0 Z<DrZ> R<DrR> Q3 F0.1\nG80\nG18\nG00 Z<HomeZ>\n"
+              "G00 X<HomeX>\nEnd\n";
+  struct Case {
+    bool face;
+    double diameter;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {false, 50, "the drill's diameter of 50.0000 mm is not smaller than the stock's diameter of 40.0000 mm"},
+      {false, 40, "the drill's diameter of 40.0000 mm is not smaller than the stock's diameter of 40.0000 mm"},
+      {false, 39, ""},
+      {true, 250, "the drill's diameter of 250.0000 mm is not smaller than the stock's diameter of 200.0000 mm"},
+      {true, 14, ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.diameter) + (c.face ? ", face turning" : "") + (inch ? ", inches" : ""));
+      LoadPos(post);
+      const double k = inch ? 1 / 25.4 : 1;
+      oITMItem drill = Item(u"Drill", {{u"DrR", (c.face ? 25 : 105) * k}, {u"DrZ", (c.face ? 5 : 50) * k},
+                                       {u"DrD", c.diameter * k}});
+      drill.Caption = u"Wide drill";
+      const Generated g = Generate({drill}, Layers(Scaled(Flat(15), k)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 * k, 30 * k},
+                                   {inch, c.face, c.face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+      const std::string why = inch && !c.refused.empty() ? "is not smaller than the stock's diameter of" : c.refused;
+      ExpectOutcome(g, c.face, inch, c.refused.empty() ? "" : "Wide drill", why);
+      if (!c.refused.empty() && !inch) {
+        EXPECT_EQ(ToUtf8(g.Result.ErrorText), "Item 1, Wide drill: " + c.refused +
+                                                  ": it would leave no wall around its hole; give the item a narrower "
+                                                  "drill (Drill diameter) or the drawing a thicker stock.");
+      }
+    }
 }
 
 // A cut deeper than the post allows says how deep and what to do: a

@@ -338,7 +338,7 @@ std::vector<MacroCase> Cases(const Sample& s) {
                       {u"ThClear", 1 * mm}, {u"ThDepth", 0.6 * mm}, {u"ThFirst", 0.3 * mm}}, false});
   } else {
     // On the axis of a disc, from in front of its face to its back.
-    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}}, false});
+    cases.push_back({u"Drill", {{u"DrR", top + 2 * mm}, {u"DrZ", 0}, {u"Peck", 3}, {u"DrD", 10 * mm}}, false});
   }
   return cases;
 }
@@ -677,8 +677,11 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
   const double front = s.face ? double(dc.WHCad.height) : double(dc.WHCad.width);
   const std::string mode = s.face ? "LONGITUDINAL" : "";
   std::vector<CycleCase> cases;
+  // The catalogue's drill is 10 across in the drawing's unit: in inches
+  // no narrower than some of the stocks, which it would leave no wall of.
+  const double stockDiameter = s.face ? 2 * double(dc.WHCad.width) : double(dc.WHCad.height);
   for (const char16_t* c : {u"Groove", u"Part off", u"Thread", u"Drill"})
-    cases.push_back({c, {}, String(c) == u"Drill" ? "" : mode});
+    cases.push_back({c, {}, String(c) == u"Drill" ? (10 >= stockDiameter ? "DrD" : "") : mode});
   const double clear = 2 * top + 4 * mm;
   const double inside = 2 * top - 4 * mm;
   if (!s.face) {
@@ -713,8 +716,8 @@ std::vector<CycleCase> CycleCases(const Sample& s) {
                      "LONGITUDINAL"});
     cases.push_back({u"Thread", {{u"ThZ1", front + 2 * mm}, {u"ThZ2", 0}}, "LONGITUDINAL"});
   }
-  cases.push_back({u"Drill", {{u"DrR", front + 2 * mm}, {u"DrZ", std::max(front - 20 * mm, front / 2)}}, ""});
-  cases.push_back({u"Drill", {{u"DrR", front - 2 * mm}, {u"DrZ", front / 2}}, "DrR"});
+  cases.push_back({u"Drill", {{u"DrR", front + 2 * mm}, {u"DrZ", std::max(front - 20 * mm, front / 2)}, {u"DrD", 10 * mm}}, ""});
+  cases.push_back({u"Drill", {{u"DrR", front - 2 * mm}, {u"DrZ", front / 2}, {u"DrD", 10 * mm}}, "DrR"});
   return cases;
 }
 
@@ -2064,5 +2067,85 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
       }
       ASSERT_DOUBLE_EQ(part.Penetration(u, h), nearest) << "shape " << shape << " at " << u;
     }
+  }
+}
+
+// The part lies on the side of a profile its approaches do not come from:
+// below an outside profile, above a bore's wall, whose tool comes up out of
+// the open bore. An approach that ends on the axis or level with the
+// profile says nothing; one that comes from above makes the layer an
+// outside one whatever the other says. Of an outside and an inside layer
+// the part is the wall between them: the open bore is no part, the wall is,
+// and so is the solid beyond the bore's bottom; a move straight across the
+// wall is as deep as the wall's middle. In face turning there are no bores
+// to come out of: every profile is an outside one. The stock reads a feed's depth into
+// the part from the same model.
+TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+  const struct {
+    const char* what;
+    oLCObject layer;
+    bool inside;
+  } sides[] = {
+      {"approached from above", outer, false},
+      {"a blind bore, its bottom on the axis", bore, true},
+      {"a through bore, approached from below at both ends",
+       {Line(62, 3, 60, 10), Line(60, 10, 30, 10), Line(30, 10, 28, 3)}, true},
+      {"approached level with the profile", {Line(65, 10, 60, 10), Line(60, 10, 30, 10), Line(30, 10, 25, 10)}, false},
+      {"approached from above at one end, from below at the other",
+       {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 62, 20)}, false},
+  };
+  for (const auto& s : sides) {
+    EXPECT_EQ(machining::Part(s.layer).Inside(), s.inside) << s.what;
+    // In face turning every tool comes from in front of the disc.
+    EXPECT_FALSE(machining::Part(s.layer, false).Inside()) << s.what;
+  }
+
+  const machining::Part part(std::vector<const oLCObject*>{&outer, &bore});
+  const machining::Part boreAlone(bore);
+  const struct {
+    const char* what;
+    double u, lo, hi, depth;
+  } points[] = {
+      {"in the open bore", 45, 5, 5, 0},
+      {"in the wall, 2 above the bore", 45, 12, 12, 2},
+      {"in the wall, 4 below the outside", 45, 20, 20, 4},
+      {"above the outside", 45, 30, 30, 0},
+      {"beyond the bore's bottom, 10 from it", 20, 5, 5, 10},
+      {"in the wall by the face", 58, 12, 12, 2},
+      {"across the whole wall", 45, 5, 30, 7},
+      {"across the bore alone", 45, 3, 8, 0},
+  };
+  for (const auto& p : points)
+    EXPECT_DOUBLE_EQ(part.Penetration(p.u, p.lo, p.hi), p.depth) << p.what;
+  EXPECT_DOUBLE_EQ(boreAlone.Penetration(45, 15), 5);
+  EXPECT_DOUBLE_EQ(boreAlone.Penetration(45, 5), 0);
+  EXPECT_EQ(part.Ceiling(45), 24);
+  EXPECT_EQ(boreAlone.Ceiling(45), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(boreAlone.Ceiling(20), machining::kNone);
+
+  // Feeds through the stock (Ø50 x 60) as the check applies them.
+  const struct {
+    const char* what;
+    ZX from, to;
+    double into;
+  } feeds[] = {
+      {"along the bore's wall", {50, 10}, {40, 10}, 0},
+      {"along the bore, inside it", {50, 8}, {40, 8}, 0},
+      {"along the wall, 2 beyond the bore", {50, 12}, {40, 12}, 2},
+      {"along the outside", {50, 24}, {40, 24}, 0},
+      {"straight across the wall", {45, 3}, {45, 30}, 7},
+  };
+  for (const auto& f : feeds) {
+    machining::Stock stock(false, 0, 60, 25, 0.01);
+    stock.SetPart(&part);
+    Move m;
+    m.motion = 1;
+    m.from = f.from;
+    m.to = f.to;
+    double into = 0;
+    stock.Apply(m, 0.002, into);
+    EXPECT_NEAR(into, f.into, 1e-9) << f.what;
   }
 }
