@@ -709,9 +709,11 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   }
   if (!(lowest < 0)) return ApplySide(m, tolerance, into);
   double worst = 0, across = 0, deepest = 0;
+  Plunge plunge;
   if (std::max(m.from.x, m.to.x) > 0 || m.motion > 1) {
     worst = ApplySide(m, tolerance, deepest);
     across = FAcross;
+    plunge = FPlunge;
   }
   Move mirrored = m;
   mirrored.from.x = -m.from.x;
@@ -720,6 +722,9 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   double other = 0;
   worst = std::max(worst, ApplySide(mirrored, tolerance, other));
   FAcross = std::max(FAcross, across);
+  // An arc whose circle reaches past the axis may plunge on this side
+  // alone: the mirror that met no material does not undo that.
+  if (plunge.Valid && plunge.Top != kNone && (!FPlunge.Valid || FPlunge.Top == kNone)) FPlunge = plunge;
   into = std::max(deepest, other);
   return worst;
 }
@@ -873,18 +878,18 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
   const ZX c = ArcCentre(m);
   const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+  const double cu = U(c), ch = H(c);
+  const bool ccw = m.motion == 3;
   const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
   const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
   const double two = 2 * std::numbers::pi;
   auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
-  const bool ccw = m.motion == 3;
   const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1);
   auto onArc = [&](const ZX& p) {
     const double a = std::atan2(p.x - c.x, p.z - c.z);
     const double t = ccw ? norm(a - a0) : norm(a0 - a);
     return t <= sweep + 1e-12 || t >= two - 1e-12;
   };
-  const double cu = U(c), ch = H(c);
   // The arc's own span along the profile: its ends, widened to a side of
   // its circle only where the arc passes that side. A flat arc of a huge
   // circle visits no more samples than a line would.
@@ -894,6 +899,18 @@ void Stock::PassArc(const Move& m, Pass& pass) {
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
   pass.FaceOnly = pass.TouchesOnly(lo, hi);
+  // A feed that runs further across the profile than along it plunges, as
+  // a straight one does: between the arc's lowest and highest points, by
+  // the share of its length that runs across.
+  Plunge plunge;
+  if (!pass.Rapid && !pass.FaceOnly) {
+    double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+    for (double side : {-1.0, 1.0}) {
+      const ZX extreme = FFace ? ZX{ch + side * r, cu} : ZX{cu, ch + side * r};
+      if (onArc(extreme)) (side < 0 ? hLo : hHi) = ch + side * r;
+    }
+    if (hHi - hLo > hi - lo) plunge = PlungeOf(lo, hi, hLo, hHi, true, std::min(1.0, (hHi - hLo) / (r * sweep)));
+  }
   // Where the arc passes neither side of its circle and its ends lie well
   // away from both, it keeps to one half of the circle (above or below the
   // centre) and meets each position between its ends once, on that half:
@@ -903,6 +920,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
                        std::fabs(ha - ch) > 1e-6 * r && std::fabs(hb - ch) > 1e-6 * r && (hb - ch > 0) == (half > 0);
   const double margin = 1e-9 * r;
   ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+    plunge.Before(top, inner);
     const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
     if (oneHalf && u > lo + margin && u < hi - margin) {
       const double h = half > 0 ? ch + w : ch - w;
@@ -923,6 +941,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
       pass.Visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
   });
+  FPlunge = plunge;
 }
 
 }  // namespace machining

@@ -170,10 +170,10 @@ public:
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
   // How far the last feed, where it plunged across the profile (straight,
-  // or steeper than along it), ran through material that stood on both
-  // sides of its path for `width` along the profile: the tool buried in
-  // solid, taking what lies ahead of it (the share of its path across the
-  // profile). A plunge down a face, or beside a layer no wider than
+  // or further across than along it, a line or an arc), ran through
+  // material that stood on both sides of its path for `width` along the
+  // profile: the tool buried in solid, taking what lies ahead of it (the
+  // share of its path across the profile). A plunge down a face, or beside a layer no wider than
   // `width`, cuts that layer across its path and answers 0. A plunge
   // through no more than `width` of material answers at most `width`
   // (how much it ran through), its sides unread.

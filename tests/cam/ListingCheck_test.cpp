@@ -1636,6 +1636,59 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
       }
 }
 
+// Arcs are held to the same bound: an arc that comes down steeply into
+// the solid bar (from 22 to 8 over 0.5 along the profile, on a circle
+// centred on the axis far to the left) buries the tool 12 deep where 5 are
+// allowed and is refused with the depth it runs across; the same arc 4
+// deep, or 3 from the stock's end face, compiles, and so does a quarter
+// circle that takes 5 along the profile. Each arc climbs back out
+// straight. In both turning modes and both units; what compiles passes
+// the interpreter.
+TEST(ListingCheck, AnArcPlungingIntoSolidMaterialIsBoundedToo) {
+  // A steep arc from (at, 22) down to (at + 0.5, bottom) on a circle about
+  // a point of the axis, and straight back up.
+  auto steep = [](double at, double bottom) {
+    const double back = at + 0.5, centre = at - (483.75 - bottom * bottom);
+    return oLCObject{Line(at, 25, at, 22), Arc(at, 22, back, bottom, centre, 0, std::hypot(at - centre, 22.0)),
+                     Line(back, bottom, back, 22), Line(back, 22, back, 25)};
+  };
+  struct Case {
+    const char* what;
+    oLCObject layer;
+    std::string refused, depth, advice;
+  };
+  const Case cases[] = {
+      {"12 deep into the solid", steep(50, 8), "Plunge", "11.9918 mm deep", "add a roughing pass to Ø26 first"},
+      {"4 deep into the solid", steep(50, 16), "", "", ""},
+      {"12 deep beside the end face", steep(97, 8), "", "", ""},
+      {"a quarter circle 5 deep along the profile",
+       {Line(45, 25, 45, 20), Arc(45, 20, 50, 15, 50, 20, -5), Line(50, 15, 50, 22), Line(50, 22, 50, 25)},
+       "",
+       "",
+       ""},
+  };
+  for (const Case& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos("MaxDepth 5\n" + kPost);
+        const double k = inch ? 1 / 25.4 : 1;
+        oITMItem item = Item(u"Follow RUN", {{u"Layer", 1, true}});
+        item.Caption = u"Plunge";
+        const Generated g = Generate({item}, Layers(Scaled(c.layer, k)), u"/parts/p.dw1", u"1", {},
+                                     oMyPoint{130 * k, 30 * k},
+                                     {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+        ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
+        if (c.refused.empty()) continue;
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find(face ? "\"G03 X" : "\"G02 X"), std::string::npos) << why;
+        if (!inch) {
+          EXPECT_NE(why.find(c.depth + " in one pass"), std::string::npos) << why;
+          EXPECT_NE(why.find(face ? "add a facing pass to Z13 first" : c.advice), std::string::npos) << why;
+        }
+      }
+}
+
 // A drill leaves a hole as wide as the item's drill (DrD): a bore to
 // radius 9 from Z100 to Z70 after a Ø14 drill to Z50 takes 2 around the
 // hole and compiles where the post allows 5; after a drill given no
