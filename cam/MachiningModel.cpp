@@ -880,10 +880,52 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
   const double cu = U(c), ch = H(c);
   const bool ccw = m.motion == 3;
+  // Most arcs of a contour keep to one half of their circle, above or below
+  // its centre, and take the short way between their ends: such an arc
+  // passes neither side of its circle (where its height is the centre's)
+  // and meets each position between its ends once, on that half. Where
+  // both ends stand clear of the centre's height and the turn from one to
+  // the other says the short way, that is known from products alone: no
+  // angle is measured, at the ends or anywhere along it.
+  const double sa = ha - ch, sb = hb - ch;
+  const double turn = (m.from.z - c.z) * (m.to.x - c.x) - (m.from.x - c.x) * (m.to.z - c.z);
+  if (r > 0 && std::fabs(sa) > 1e-3 * r && std::fabs(sb) > 1e-3 * r && (sa > 0) == (sb > 0) &&
+      (ccw ? turn : -turn) > 1e-9 * r * r) {
+    const double lo = std::min(ua, ub), hi = std::max(ua, ub), side = sa > 0 ? 1.0 : -1.0;
+    pass.FaceOnly = pass.TouchesOnly(lo, hi);
+    // Its highest (or lowest) point is its circle's where the centre lies
+    // between its ends; its length, from the chord, for the share of it
+    // that runs across the profile.
+    Plunge plunge;
+    if (!pass.Rapid && !pass.FaceOnly) {
+      double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+      if (cu >= lo && cu <= hi) (side < 0 ? hLo : hHi) = ch + side * r;
+      if (hHi - hLo > hi - lo) {
+        const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+        const double length = 2 * r * std::asin(std::min(1.0, chord / (2 * r)));
+        plunge = PlungeOf(lo, hi, hLo, hHi, true, length > 0 ? std::min(1.0, (hHi - hLo) / length) : 1);
+      }
+    }
+    // A sample a rounding error past an end stands at that end.
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+      plunge.Before(top, inner);
+      const double v = std::clamp(u, lo, hi) - cu;
+      const double h = ch + side * std::sqrt(std::max(0.0, r * r - v * v));
+      pass.Visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
+    });
+    FPlunge = plunge;
+    return;
+  }
+  // Any other arc: the angles about the centre (atan2(x, z)) say where it
+  // runs. The differences of two angles lie within a turn either way: one
+  // turn added or taken brings them into [0, a turn), as exactly as fmod.
+  const double two = 2 * std::numbers::pi;
+  auto norm = [&](double a) {
+    if (a < 0) a += two;
+    return a >= two ? a - two : a;
+  };
   const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
   const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
-  const double two = 2 * std::numbers::pi;
-  auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
   const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1);
   auto onArc = [&](const ZX& p) {
     const double a = std::atan2(p.x - c.x, p.z - c.z);
