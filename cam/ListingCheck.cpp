@@ -151,19 +151,16 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   auto place = [&](const std::vector<TPoint>& outline, double shift) {
     std::vector<machining::ZX> corners;
     for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
-    return machining::Solid(std::move(corners));
+    return corners;
   };
-  if (!place(mode.Spindle, 0).Empty()) {
+  if (const std::vector<machining::ZX> corners = place(mode.Spindle, 0); !machining::Solid(corners).Empty()) {
     // The jaws stand where they grip, on the stock's diameter, not where
     // the outline draws them: what the outline draws beside that lies in
     // the bar held in the spindle.
-    std::vector<machining::ZX> corners;
-    for (const TPoint& v : mode.Spindle) corners.push_back({double(v.x) / FUnit, double(v.y) / FUnit});
     bool holds = true;
     double face = 0;
     const double radius = FFace ? length : top;
-    machining::Solid grip(Gripping(corners, radius, holds, face));
-    if (!grip.Empty()) FFixtures.push_back({std::move(grip), FixtureKind::Chuck});
+    AddFixture(Gripping(corners, radius, holds, face), FixtureKind::Chuck, 0);
     if (!holds)
       FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
                                  {Length(2 * radius), FixtureName(int(FixtureKind::Chuck)), Length(2 * face)});
@@ -173,14 +170,9 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     // the stock, whether a chuck is drawn or not: the chuck's bore holds it,
     // and no tool can reach in there.
     const double radius = FFace ? length : top, far = 1e6 / FUnit;
-    FFixtures.push_back({machining::Solid({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}),
-                         FixtureKind::Bar, 2 * radius});
+    AddFixture({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}, FixtureKind::Bar, 2 * radius);
   }
-  machining::Solid tailstock = place(mode.Tailstock, FFace ? top : length);
-  if (!tailstock.Empty()) {
-    FFixtures.push_back({std::move(tailstock), FixtureKind::Tailstock});
-    FCentre = true;
-  }
+  FCentre = AddFixture(place(mode.Tailstock, FFace ? top : length), FixtureKind::Tailstock, 0);
   // A post whose tool change writes a T word without an M06 speaks to a
   // control that changes the tool on the T word alone.
   const Integer change = FindPosMacro(u"ToolChange");
@@ -201,6 +193,22 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     }
     FToolChangeByT = tWord && !m6;
   }
+}
+
+bool TListingCheck::AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter) {
+  // The box the outline and its mirror image lie in, from the corners the
+  // solid keeps.
+  double zLo = std::numeric_limits<double>::infinity(), zHi = -zLo, xHi = 0;
+  for (const machining::ZX& p : outline) {
+    if (!std::isfinite(p.z) || !std::isfinite(p.x)) continue;
+    zLo = std::min(zLo, p.z);
+    zHi = std::max(zHi, p.z);
+    xHi = std::max(xHi, std::fabs(p.x));
+  }
+  machining::Solid solid(std::move(outline));
+  if (solid.Empty()) return false;
+  FFixtures.push_back({std::move(solid), kind, diameter, zLo, zHi, xHi});
+  return true;
 }
 
 String TListingCheck::FixtureName(int kind) const {
@@ -224,7 +232,32 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
   const double touch = 1e-5;
+  // The box the move keeps within: a line's ends; an arc that takes the
+  // short way between its ends stays within its sagitta of its chord, any
+  // other within its circle. A solid whose own box lies farther off than
+  // the touch is not asked where the move meets it.
+  double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
+  double xLo = std::min(m.from.x, m.to.x), xHi = std::max(m.from.x, m.to.x);
+  if (m.motion > 1 && (m.from.z != m.to.z || m.from.x != m.to.x)) {
+    const machining::ZX c = machining::ArcCentre(m);
+    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    const double turn = (m.from.z - c.z) * (m.to.x - c.x) - (m.from.x - c.x) * (m.to.z - c.z);
+    double reach = r;
+    if ((m.motion == 3 ? turn : -turn) > 1e-6 * r * r) {
+      const double half = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) / 2;
+      reach = r - std::sqrt(std::max(0.0, r * r - half * half));
+    } else {
+      zLo = zHi = c.z;
+      xLo = xHi = c.x;
+    }
+    zLo -= reach;
+    zHi += reach;
+    xLo -= reach;
+    xHi += reach;
+  }
+  const double slack = 2 * touch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   for (const Fixture& f : FFixtures) {
+    if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
     if (!f.Solid.Meets(m, touch, at)) continue;
     String name;
@@ -700,9 +733,28 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
       if (j > 0 && j + 1 < at.size()) deepest = std::max(deepest, depth(j, ha, hb));
     return deepest;
   }
+  // A whole block of positions whose material (its highest top, its
+  // lowest bore) lies no deeper about the path than the deepest found so
+  // far is passed over: a way along a long bar reads a block at a time.
+  const size_t block = machining::Stock::kBlock;
+  auto height = [&](double u) { return ha + (u - ua) * (hb - ha) / (ub - ua); };
   for (; k < at.size() && at[k] <= hi; ++k) {
+    if (k % block == 0 && k + block < at.size() && at[k + block] <= hi) {
+      double top = 0, inner = 0;
+      FStock->BlockBounds(k / block, top, inner);
+      const double h0 = height(at[k]), h1 = height(at[k + block]);
+      double low = std::min(h0, h1), high = std::max(h0, h1);
+      if (!FFace) {
+        low = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+        high = std::max(std::fabs(h0), std::fabs(h1));
+      }
+      if (top == machining::kNone || std::min(top - low, high - inner) <= deepest) {
+        k += block - 1;
+        continue;
+      }
+    }
     if (at[k] <= lo + e || at[k] >= hi - e) continue;
-    const double h = ha + (at[k] - ua) * (hb - ha) / (ub - ua);
+    const double h = height(at[k]);
     deepest = std::max(deepest, depth(k, h, h));
   }
   return deepest;

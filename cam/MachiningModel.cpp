@@ -398,6 +398,10 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   FPartTop.assign(FU.size(), kNone);
   FCells.resize(FU.size());
   FBetweenBits.assign((FU.size() + 63) / 64, 0);
+  const size_t blocks = (FU.size() + kBlock - 1) / kBlock;
+  FBlockTop.assign(blocks, kNone);
+  FBlockInner.assign(blocks, kNone);
+  FStale.assign((blocks + 63) / 64, ~uint64_t(0));
 }
 
 size_t Stock::GridGuess(double u) const {
@@ -428,18 +432,63 @@ size_t Stock::Upper(double u) const {
 }
 
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
+  ForSamples(lo, hi, [](size_t, double, double) { return false; }, f);
+}
+
+template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip skip, F f) {
   size_t k = Lower(lo);
+  // Whatever is handed out may change: the blocks it lies in are summed
+  // up anew when next asked.
+  if (k > 0) Stale(k - 1);
   // The samples added before the first grid position in range.
   if (k > 0 && HasBetween(k - 1))
     for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
+    if (k % kBlock == 0) {
+      // A whole block in range that the caller can pass over from its
+      // summary (its highest top and lowest bore, up to the next block's
+      // first position) is not walked.
+      const size_t next = k + kBlock;
+      if (next < FU.size() && FU[next] <= hi) {
+        const size_t b = k / kBlock;
+        Summed(b);
+        if (skip(b, FU[k], FU[next])) {
+          k = next - 1;
+          continue;
+        }
+      }
+      Stale(k);
+    }
     f(FU[k], FTop[k], FInner[k], FPartTop[k]);
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
+
+void Stock::Summed(size_t b) const {
+  if (!((FStale[b / 64] >> (b % 64)) & 1)) return;
+  FStale[b / 64] &= ~(uint64_t(1) << (b % 64));
+  // The material's samples alone: a top with no bore below it, or a bore
+  // below the top (a missing bore, kNone, lies below any).
+  double top = kNone, inner = std::numeric_limits<double>::infinity();
+  auto take = [&](double t, double i) {
+    if (!(i < t)) return;
+    top = std::max(top, t);
+    inner = std::min(inner, i);
+  };
+  const size_t end = std::min(FU.size(), (b + 1) * kBlock);
+  for (size_t k = b * kBlock; k < end; ++k) {
+    take(FTop[k], FInner[k]);
+    if (HasBetween(k))
+      for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
+  }
+  FBlockTop[b] = top;
+  FBlockInner[b] = inner;
+}
+
+void Stock::Stale(size_t k) { FStale[k / kBlock / 64] |= uint64_t(1) << (k / kBlock % 64); }
 
 void Stock::Ensure(double u) {
   if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
@@ -490,6 +539,7 @@ void Stock::EnsureSearched(double u) {
   run[place] = sample;
   ++cell.Count;
   FBetweenBits[k / 64] |= uint64_t(1) << (k % 64);
+  Stale(k);
 }
 
 void Stock::SetPart(const Part* part) {
@@ -534,21 +584,31 @@ double Stock::Highest(double a, double b) const {
     for (const Sample& s : std::span(CellBegin(first - 1), CellEnd(first - 1)))
       if (s.U >= lo && s.U <= hi) take(s.Top, s.Inner);
   const size_t end = std::max(first, Upper(hi));
-  // A plain loop: nc_bench spends a fifth of a percent here, too little
-  // for the pairs of values it once took at a time to show.
-  for (size_t k = first; k < end; ++k) take(FTop[k], FInner[k]);
-  // The cells that hold any, from their bits: a word of them at a time.
-  for (size_t word = first / 64; word * 64 < end; ++word) {
-    uint64_t bits = FBetweenBits[word];
-    if (word == first / 64) bits &= ~uint64_t(0) << (first % 64);
-    while (bits != 0) {
-      const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      bits &= bits - 1;
-      if (cell >= end) break;
-      for (const Sample& s : std::span(CellBegin(cell), CellEnd(cell)))
-        if (s.U <= hi) take(s.Top, s.Inner);
+  // The positions and the cells that hold any (from their bits, a word of
+  // them at a time) of [from, to); a whole block whose cells all lie in
+  // range from its summary.
+  auto walk = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) take(FTop[k], FInner[k]);
+    for (size_t word = from / 64; word * 64 < to; ++word) {
+      uint64_t bits = FBetweenBits[word];
+      if (word == from / 64) bits &= ~uint64_t(0) << (from % 64);
+      while (bits != 0) {
+        const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (cell >= to) break;
+        for (const Sample& s : std::span(CellBegin(cell), CellEnd(cell)))
+          if (s.U <= hi) take(s.Top, s.Inner);
+      }
     }
+  };
+  size_t k = first;
+  for (size_t b = (first + kBlock - 1) / kBlock; (b + 1) * kBlock < end; ++b) {
+    walk(k, b * kBlock);
+    Summed(b);
+    best = std::max(best, FBlockTop[b]);
+    k = (b + 1) * kBlock;
   }
+  walk(k, end);
   return best;
 }
 
@@ -868,7 +928,17 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     FPlunge = plunge;
     return;
   }
-  ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+  // A block the move passes above all the material of (as far from the
+  // axis as its highest top) is not walked, unless the part is checked at
+  // every sample.
+  const bool skips = !std::isfinite(pass.Reach);
+  auto above = [&](size_t b, double from, double to) {
+    if (!skips) return false;
+    const double h0 = ha + (std::clamp(from, lo, hi) - ua) * dh / du, h1 = ha + (std::clamp(to, lo, hi) - ua) * dh / du;
+    const double low = FFace ? std::min(h0, h1) : (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+    return low >= FBlockTop[b];
+  };
+  ForSamples(lo, hi, above, [&](double u, double& top, double& inner, double& partTop) {
     const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
     pass.Visit(u, top, inner, partTop, h, h, acrossLine);
   });

@@ -230,8 +230,11 @@ private:
   // known to be there without a search (samples are never taken away).
   void Ensure(double u);
   void EnsureSearched(double u);
-  // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
+  // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
+  // of a whole block in range only where skip(block, its first position,
+  // the next block's) says it cannot pass it over by its summary.
   template <class F> void ForSamples(double lo, double hi, F f);
+  template <class Skip, class F> void ForSamples(double lo, double hi, Skip skip, F f);
   bool FFace;
   double FU0, FU1, FStockTop;
   double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
@@ -253,6 +256,26 @@ private:
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
+  // The positions in blocks of kBlock, each summed up (with the cells of its
+  // positions) by the highest top of its material and the lowest bore
+  // under it (kNone where a sample has none), so that a span reads whole
+  // blocks at once. What a feed changes, it marks stale, and the block is
+  // summed up again only when next asked.
+public:
+  static constexpr size_t kBlock = 64;
+  // The summary of block b (positions b * kBlock on): its highest top
+  // (kNone: no material) and its lowest bore.
+  void BlockBounds(size_t b, double& top, double& inner) const {
+    Summed(b);
+    top = FBlockTop[b];
+    inner = FBlockInner[b];
+  }
+
+private:
+  mutable std::vector<double> FBlockTop, FBlockInner;
+  mutable std::vector<uint64_t> FStale;
+  void Summed(size_t b) const;
+  void Stale(size_t k);
   // Apply on the side of the axis the stock's positions lie on.
   double ApplySide(const Move& m, double tolerance, double& into);
   // One move's pass over the samples, and its walks along a straight move

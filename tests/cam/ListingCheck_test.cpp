@@ -424,6 +424,53 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
   for (const auto& s : spans) EXPECT_EQ(stock.Highest(s.a, s.b), s.highest) << s.a << " to " << s.b;
 }
 
+// The material's highest point over a span, and how deep a rapid runs
+// through it, follow every cut, also where the span reads whole blocks of
+// positions at once: a bar of radius 20 and 1000 long turned to 15, then
+// to 12 up to Z500; rapids along it above, into and below the axis, at
+// either side of it.
+TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
+  machining::Stock stock(false, 0, 1000, 20, 1.0);
+  auto move = [&](int motion, double u0, double h0, double u1, double h1) {
+    machining::Move m;
+    m.motion = motion;
+    m.from = {u0, h0};
+    m.to = {u1, h1};
+    return stock.Apply(m);
+  };
+  struct Step {
+    int motion;   // -1: only the highest point is asked
+    double u0, h0, u1, h1;
+    double answer;   // what the move answers (-1: not asked)
+    double a, b, highest;
+  };
+  const Step steps[] = {
+      {-1, 0, 0, 0, 0, -1, 0, 1000, 20},
+      {0, 0, 25, 1000, 25, 0, 0, 1000, 20},      // a rapid above the bar
+      {0, 1000, 19, 0, 19, 1, 0, 1000, 20},      // a rapid through its skin
+      {1, 1000, 15, 0, 15, 5, 0, 1000, 15},
+      {1, 500, 12, 0, 12, 3, 0, 1000, 15},
+      {-1, 0, 0, 0, 0, -1, 0, 499, 12},
+      {-1, 0, 0, 0, 0, -1, 320, 1000, 15},
+      {0, 0, 12, 499, 12, 0, 0, 499, 12},        // along the top it leaves
+      {0, 0, 13, 1000, 13, 2, 0, 1000, 15},      // into the part left at 15
+      {0, 1000, -13, 0, -13, 2, 0, 1000, 15},    // the same below the axis
+      {0, 0, 16, 1000, -16, 14.968, 0, 1000, 15},   // across the axis at Z500, 0.032 beside it at Z501
+      {0, 0, 15.5, 1000, 15.5, 0, 0, 1000, 15},
+      {1, 1000, 10, 200, 10, 5, 0, 1000, 12},
+      {-1, 0, 0, 0, 0, -1, 200, 1000, 10},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.motion) + " from Z" + std::to_string(s.u0) + " X" + std::to_string(s.h0) + " to Z" +
+                 std::to_string(s.u1) + " X" + std::to_string(s.h1));
+    if (s.motion >= 0) {
+      EXPECT_NEAR(move(s.motion, s.u0, s.h0, s.u1, s.h1), s.answer, 1e-9);
+    }
+    EXPECT_EQ(stock.Highest(s.a, s.b), s.highest);
+    EXPECT_EQ(stock.Highest(s.b, s.a), s.highest);
+  }
+}
+
 // An arc cuts the material down to itself at every position between its
 // ends, on the half of its circle it runs on: flat arcs of huge and small
 // circles above and below their centres, and a half circle whose ends are
