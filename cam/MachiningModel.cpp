@@ -392,16 +392,71 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
   // The grid alone comes in order already.
   if (!extra.empty()) std::sort(FU.begin(), FU.end());
   FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
-  FTop.resize(FU.size());
-  for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
-  FInner.assign(FU.size(), kNone);
-  FPartTop.assign(FU.size(), kNone);
-  FCells.resize(FU.size());
+  FCol = Columns(FU.size());
   FBetweenBits.assign((FU.size() + 63) / 64, 0);
   const size_t blocks = (FU.size() + kBlock - 1) / kBlock;
   FBlockTop.assign(blocks, kNone);
   FBlockInner.assign(blocks, kNone);
   FStale.assign((blocks + 63) / 64, ~uint64_t(0));
+}
+
+Stock::Columns::Columns(size_t n)
+    : Top(new double[n]), Inner(new double[n]), PartTop(new double[n]), Cells(new Cell[n]),
+      Filled(((n + kBlock - 1) / kBlock + 63) / 64, 0), Size(n) {}
+
+Stock::Columns::Columns(const Columns& other) : Columns(other.Size) {
+  // The blocks filled, and nothing of those that are not (never written).
+  Filled = other.Filled;
+  for (size_t b = 0; b * kBlock < Size; ++b) {
+    if (!Has(b)) continue;
+    const size_t from = b * kBlock, to = std::min(Size, from + kBlock);
+    std::copy(other.Top.get() + from, other.Top.get() + to, Top.get() + from);
+    std::copy(other.Inner.get() + from, other.Inner.get() + to, Inner.get() + from);
+    std::copy(other.PartTop.get() + from, other.PartTop.get() + to, PartTop.get() + from);
+    std::copy(other.Cells.get() + from, other.Cells.get() + to, Cells.get() + from);
+  }
+}
+
+Stock::Columns& Stock::Columns::operator=(const Columns& other) {
+  if (this != &other) *this = Columns(other);
+  return *this;
+}
+
+void Stock::FillBlock(size_t b) {
+  FCol.Filled[b / 64] |= uint64_t(1) << (b % 64);
+  const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
+  for (size_t k = from; k < to; ++k) {
+    FCol.Top[k] = GivenTop(k);
+    FCol.Inner[k] = kNone;
+    FCol.Cells[k] = Cell{0, 0, 0};
+  }
+  FillPartTops(b);
+}
+
+void Stock::FillPartTops(size_t b) {
+  const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
+  double* const tops = FCol.PartTop.get();
+  for (size_t k = from; k < to; ++k) tops[k] = kNone;
+  if (!FPart || from >= to) return;
+  // Element by element over the block's positions: each position is met
+  // by the few elements over it, the first found from the block's start.
+  auto heights = [&](const Part& profile, double* top) {
+    profile.ForEachOver(FU[from], FU[to - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
+      for (size_t k = std::max(from, Lower(lo)); k < to && FU[k] <= hi; ++k)
+        top[k - from] = std::max(top[k - from], e.HeightAt(std::clamp(FU[k], lo, hi)));
+    });
+  };
+  if (FPart->Profiles().empty()) {
+    heights(*FPart, tops + from);
+    return;
+  }
+  double top[kBlock];
+  for (const Part& profile : FPart->Profiles()) {
+    std::fill(top, top + kBlock, kNone);
+    heights(profile, top);
+    for (size_t k = from; k < to; ++k)
+      if (top[k - from] != kNone && (tops[k] == kNone || top[k - from] < tops[k])) tops[k] = top[k - from];
+  }
 }
 
 size_t Stock::GridGuess(double u) const {
@@ -444,6 +499,7 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
   if (k > 0 && HasBetween(k - 1))
     for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
+  if (k < FU.size() && FU[k] <= hi + 1e-12) Fill(k / kBlock);
   for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
     if (k % kBlock == 0) {
       // A whole block in range that the caller can pass over from its
@@ -459,8 +515,9 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
         }
       }
       Stale(k);
+      Fill(k / kBlock);
     }
-    f(FU[k], FTop[k], FInner[k], FPartTop[k]);
+    f(FU[k], FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
@@ -479,8 +536,15 @@ void Stock::Summed(size_t b) const {
     inner = std::min(inner, i);
   };
   const size_t end = std::min(FU.size(), (b + 1) * kBlock);
+  if (!FCol.Has(b)) {
+    // As given: the stock's top wherever a position lies on it, no bore.
+    for (size_t k = b * kBlock; k < end; ++k) take(GivenTop(k), kNone);
+    FBlockTop[b] = top;
+    FBlockInner[b] = inner;
+    return;
+  }
   for (size_t k = b * kBlock; k < end; ++k) {
-    take(FTop[k], FInner[k]);
+    take(FCol.Top[k], FCol.Inner[k]);
     if (HasBetween(k))
       for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
   }
@@ -500,6 +564,8 @@ void Stock::EnsureSearched(double u) {
   if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
   const size_t k = Upper(u) - 1;
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
+  Fill(k / kBlock);
+  Fill((k + 1) / kBlock);
   Sample* const begin = CellBegin(k);
   Sample* const end = CellEnd(k);
   Sample* at = std::lower_bound(begin, end, u, [](const Sample& s, double v) { return s.U < v; });
@@ -507,11 +573,11 @@ void Stock::EnsureSearched(double u) {
   if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
   const double u0 = at == begin ? FU[k] : (at - 1)->U;
-  const double t0 = at == begin ? FTop[k] : (at - 1)->Top;
-  const double i0 = at == begin ? FInner[k] : (at - 1)->Inner;
+  const double t0 = at == begin ? FCol.Top[k] : (at - 1)->Top;
+  const double i0 = at == begin ? FCol.Inner[k] : (at - 1)->Inner;
   const double u1 = at == end ? FU[k + 1] : at->U;
-  const double t1 = at == end ? FTop[k + 1] : at->Top;
-  const double i1 = at == end ? FInner[k + 1] : at->Inner;
+  const double t1 = at == end ? FCol.Top[k + 1] : at->Top;
+  const double i1 = at == end ? FCol.Inner[k + 1] : at->Inner;
   double top = kNone, inner = kNone;
   if (u >= FU0 && u <= FU1) {
     if (t0 == kNone && t1 == kNone) top = FStockTop;
@@ -523,7 +589,7 @@ void Stock::EnsureSearched(double u) {
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
   const Sample sample{u, top, inner, FPart ? FPart->Height(u) : kNone};
-  Cell& cell = FCells[k];
+  Cell& cell = FCol.Cells[k];
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
     // Full: the run moves to the pool's end with twice the room.
@@ -544,29 +610,13 @@ void Stock::EnsureSearched(double u) {
 
 void Stock::SetPart(const Part* part) {
   FPart = part;
-  FPartTop.assign(FU.size(), kNone);
-  for (size_t k = 0; k < FCells.size(); ++k)
-    for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Height(s.U) : kNone;
-  if (!part) return;
-  // Element by element over the positions it spans: each position is met by
-  // the few elements over it, so the whole takes as long as the two lists.
-  auto heights = [&](const Part& profile, std::vector<double>& top) {
-    profile.ForEach([&](double lo, double hi, const Part::Element& e) {
-      for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
-        top[k] = std::max(top[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
-    });
-  };
-  if (part->Profiles().empty()) {
-    heights(*part, FPartTop);
-    return;
-  }
-  std::vector<double> top(FU.size());
-  for (const Part& profile : part->Profiles()) {
-    std::fill(top.begin(), top.end(), kNone);
-    heights(profile, top);
-    for (size_t k = 0; k < FU.size(); ++k)
-      if (top[k] != kNone && (FPartTop[k] == kNone || top[k] < FPartTop[k])) FPartTop[k] = top[k];
-  }
+  // The blocks filled so far; the others take the part's tops when they
+  // are filled.
+  for (size_t b = 0; b * kBlock < FU.size(); ++b)
+    if (FCol.Has(b)) FillPartTops(b);
+  for (size_t k = 0; k < FU.size(); ++k)
+    if (HasBetween(k))
+      for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Height(s.U) : kNone;
 }
 
 double Stock::Highest(double a, double b) const {
@@ -588,7 +638,7 @@ double Stock::Highest(double a, double b) const {
   // them at a time) of [from, to); a whole block whose cells all lie in
   // range from its summary.
   auto walk = [&](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) take(FTop[k], FInner[k]);
+    for (size_t k = from; k < to; ++k) take(Top(k), Inner(k));
     for (size_t word = from / 64; word * 64 < to; ++word) {
       uint64_t bits = FBetweenBits[word];
       if (word == from / 64) bits &= ~uint64_t(0) << (from % 64);

@@ -19,6 +19,7 @@
 // hands it out, and the tests read theirs through it too.
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -211,9 +212,9 @@ public:
 
   // The grid's positions and those given at the start, and their heights.
   const std::vector<double>& Positions() const { return FU; }
-  double Top(size_t k) const { return FTop[k]; }
+  double Top(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Top[k] : GivenTop(k); }
   // The bore's radius there (kNone: none; a drill on the axis leaves 0).
-  double Inner(size_t k) const { return FInner[k]; }
+  double Inner(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Inner[k] : kNone; }
 
 private:
   struct Sample {
@@ -238,20 +239,44 @@ private:
   bool FFace;
   double FU0, FU1, FStockTop;
   double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
-  std::vector<double> FU, FTop, FInner, FPartTop;
+  std::vector<double> FU;
   // The samples added between FU[k] and FU[k + 1], by k, sorted: each
   // position's run of them lies in one pool, with room to grow in place
   // (a run that outgrows it moves to the pool's end), so that adding one
   // costs no allocation of its own.
   struct Cell {
-    uint32_t First = 0, Count = 0, Room = 0;
+    uint32_t First, Count, Room;
   };
-  std::vector<Cell> FCells;
+  // The positions' tops, bores, part tops and cells, kept for a block of
+  // positions only once a move or a sample reaches it: a block nothing has
+  // come near stands as the stock was given, its memory untouched, so that
+  // a long bar costs no more than the part of it the listing works.
+  struct Columns {
+    std::unique_ptr<double[]> Top, Inner, PartTop;
+    std::unique_ptr<Cell[]> Cells;
+    std::vector<uint64_t> Filled;   // a bit a block
+    size_t Size = 0;
+    Columns() = default;
+    explicit Columns(size_t n);
+    Columns(const Columns& other);
+    Columns& operator=(const Columns& other);
+    Columns(Columns&&) noexcept = default;
+    Columns& operator=(Columns&&) noexcept = default;
+    bool Has(size_t b) const { return (Filled[b / 64] >> (b % 64)) & 1; }
+  } FCol;
+  // A position's top as the stock was given.
+  double GivenTop(size_t k) const { return FU[k] >= FU0 && FU[k] <= FU1 ? FStockTop : kNone; }
+  // Block b's columns as the stock was given, the part's tops over them.
+  void Fill(size_t b) {
+    if (!FCol.Has(b)) FillBlock(b);
+  }
+  void FillBlock(size_t b);
+  void FillPartTops(size_t b);
   std::vector<Sample> FPool;
-  Sample* CellBegin(size_t k) { return FPool.data() + FCells[k].First; }
-  Sample* CellEnd(size_t k) { return FPool.data() + FCells[k].First + FCells[k].Count; }
-  const Sample* CellBegin(size_t k) const { return FPool.data() + FCells[k].First; }
-  const Sample* CellEnd(size_t k) const { return FPool.data() + FCells[k].First + FCells[k].Count; }
+  Sample* CellBegin(size_t k) { return FPool.data() + FCol.Cells[k].First; }
+  Sample* CellEnd(size_t k) { return FPool.data() + FCol.Cells[k].First + FCol.Cells[k].Count; }
+  const Sample* CellBegin(size_t k) const { return FPool.data() + FCol.Cells[k].First; }
+  const Sample* CellEnd(size_t k) const { return FPool.data() + FCol.Cells[k].First + FCol.Cells[k].Count; }
   // Whether cell k holds any, a bit a position: looked at for every
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
