@@ -401,19 +401,19 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
 }
 
 Stock::Columns::Columns(size_t n)
-    : Top(new double[n]), Inner(new double[n]), PartTop(new double[n]), Cells(new Cell[n]),
-      Filled(((n + kBlock - 1) / kBlock + 63) / 64, 0), Size(n) {}
+    : Top(new double[n]), Inner(new double[n]), PartTop(new double[n]),
+      Filled(((n + kBlock - 1) / kBlock + 63) / 64, 0), HasBore(Filled.size(), 0), Size(n) {}
 
 Stock::Columns::Columns(const Columns& other) : Columns(other.Size) {
   // The blocks filled, and nothing of those that are not (never written).
   Filled = other.Filled;
+  HasBore = other.HasBore;
   for (size_t b = 0; b * kBlock < Size; ++b) {
     if (!Has(b)) continue;
     const size_t from = b * kBlock, to = std::min(Size, from + kBlock);
     std::copy(other.Top.get() + from, other.Top.get() + to, Top.get() + from);
-    std::copy(other.Inner.get() + from, other.Inner.get() + to, Inner.get() + from);
     std::copy(other.PartTop.get() + from, other.PartTop.get() + to, PartTop.get() + from);
-    std::copy(other.Cells.get() + from, other.Cells.get() + to, Cells.get() + from);
+    if (Bored(b)) std::copy(other.Inner.get() + from, other.Inner.get() + to, Inner.get() + from);
   }
 }
 
@@ -425,12 +425,52 @@ Stock::Columns& Stock::Columns::operator=(const Columns& other) {
 void Stock::FillBlock(size_t b) {
   FCol.Filled[b / 64] |= uint64_t(1) << (b % 64);
   const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
-  for (size_t k = from; k < to; ++k) {
-    FCol.Top[k] = GivenTop(k);
-    FCol.Inner[k] = kNone;
-    FCol.Cells[k] = Cell{0, 0, 0};
-  }
+  for (size_t k = from; k < to; ++k) FCol.Top[k] = GivenTop(k);
   FillPartTops(b);
+}
+
+void Stock::Bore(size_t b) {
+  FCol.HasBore[b / 64] |= uint64_t(1) << (b % 64);
+  const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
+  std::fill(FCol.Inner.get() + from, FCol.Inner.get() + to, kNone);
+}
+
+size_t Stock::CellTable::Slot(size_t k) const {
+  // Positions come in runs: a multiplicative hash spreads them.
+  const size_t bits = static_cast<size_t>(std::countr_zero(Keys.size()));
+  size_t slot = static_cast<size_t>((uint64_t(k) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  while (Keys[slot] != 0 && Keys[slot] != k + 1) slot = (slot + 1) & (Keys.size() - 1);
+  return slot;
+}
+
+const Stock::Cell* Stock::CellTable::Find(size_t k) const {
+  if (Keys.empty()) return nullptr;
+  const size_t slot = Slot(k);
+  return Keys[slot] == 0 ? nullptr : &Cells[slot];
+}
+
+Stock::Cell& Stock::CellTable::Add(size_t k) {
+  if (2 * (Used + 1) > Keys.size()) {
+    // Twice as long, the cells placed anew.
+    CellTable grown;
+    grown.Keys.assign(std::max<size_t>(64, 2 * Keys.size()), 0);
+    grown.Cells.resize(grown.Keys.size());
+    for (size_t slot = 0; slot < Keys.size(); ++slot)
+      if (Keys[slot] != 0) {
+        const size_t to = grown.Slot(Keys[slot] - 1);
+        grown.Keys[to] = Keys[slot];
+        grown.Cells[to] = Cells[slot];
+      }
+    grown.Used = Used;
+    *this = std::move(grown);
+  }
+  const size_t slot = Slot(k);
+  if (Keys[slot] == 0) {
+    Keys[slot] = static_cast<uint32_t>(k + 1);
+    Cells[slot] = Cell{0, 0, 0};
+    ++Used;
+  }
+  return Cells[slot];
 }
 
 void Stock::FillPartTops(size_t b) {
@@ -517,7 +557,18 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
       Stale(k);
       Fill(k / kBlock);
     }
-    f(FU[k], FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+    // A block without bores hands out none, and takes storage for them
+    // only where the caller leaves one.
+    if (FCol.Bored(k / kBlock)) {
+      f(FU[k], FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+    } else {
+      double inner = kNone;
+      f(FU[k], FCol.Top[k], inner, FCol.PartTop[k]);
+      if (inner != kNone) {
+        Bore(k / kBlock);
+        FCol.Inner[k] = inner;
+      }
+    }
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
@@ -544,7 +595,7 @@ void Stock::Summed(size_t b) const {
     return;
   }
   for (size_t k = b * kBlock; k < end; ++k) {
-    take(FCol.Top[k], FCol.Inner[k]);
+    take(FCol.Top[k], Inner(k));
     if (HasBetween(k))
       for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
   }
@@ -566,18 +617,19 @@ void Stock::EnsureSearched(double u) {
   if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
   Fill(k / kBlock);
   Fill((k + 1) / kBlock);
-  Sample* const begin = CellBegin(k);
-  Sample* const end = CellEnd(k);
+  Cell* const existing = HasBetween(k) ? FCells.Find(k) : nullptr;
+  Sample* const begin = existing ? FPool.data() + existing->First : FPool.data();
+  Sample* const end = existing ? begin + existing->Count : begin;
   Sample* at = std::lower_bound(begin, end, u, [](const Sample& s, double v) { return s.U < v; });
   if (at != end && std::fabs(at->U - u) <= 1e-12) return;
   if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
   const double u0 = at == begin ? FU[k] : (at - 1)->U;
   const double t0 = at == begin ? FCol.Top[k] : (at - 1)->Top;
-  const double i0 = at == begin ? FCol.Inner[k] : (at - 1)->Inner;
+  const double i0 = at == begin ? Inner(k) : (at - 1)->Inner;
   const double u1 = at == end ? FU[k + 1] : at->U;
   const double t1 = at == end ? FCol.Top[k + 1] : at->Top;
-  const double i1 = at == end ? FCol.Inner[k + 1] : at->Inner;
+  const double i1 = at == end ? Inner(k + 1) : at->Inner;
   double top = kNone, inner = kNone;
   if (u >= FU0 && u <= FU1) {
     if (t0 == kNone && t1 == kNone) top = FStockTop;
@@ -589,7 +641,7 @@ void Stock::EnsureSearched(double u) {
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
   const Sample sample{u, top, inner, FPart ? FPart->Height(u) : kNone};
-  Cell& cell = FCol.Cells[k];
+  Cell& cell = existing ? *existing : FCells.Add(k);
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
     // Full: the run moves to the pool's end with twice the room.

@@ -214,7 +214,7 @@ public:
   const std::vector<double>& Positions() const { return FU; }
   double Top(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Top[k] : GivenTop(k); }
   // The bore's radius there (kNone: none; a drill on the axis leaves 0).
-  double Inner(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Inner[k] : kNone; }
+  double Inner(size_t k) const { return FCol.Bored(k / kBlock) ? FCol.Inner[k] : kNone; }
 
 private:
   struct Sample {
@@ -247,14 +247,15 @@ private:
   struct Cell {
     uint32_t First, Count, Room;
   };
-  // The positions' tops, bores, part tops and cells, kept for a block of
-  // positions only once a move or a sample reaches it: a block nothing has
-  // come near stands as the stock was given, its memory untouched, so that
-  // a long bar costs no more than the part of it the listing works.
+  // The positions' tops and part tops, kept for a block of positions only
+  // once a move or a sample reaches it, and their bores only once a bore
+  // reaches it: a block nothing has come near stands as the stock was
+  // given, its memory untouched, so that a long bar costs no more than the
+  // part of it the listing works. (A page of memory first touched costs
+  // as much as a few hundred moves' checks.)
   struct Columns {
     std::unique_ptr<double[]> Top, Inner, PartTop;
-    std::unique_ptr<Cell[]> Cells;
-    std::vector<uint64_t> Filled;   // a bit a block
+    std::vector<uint64_t> Filled, HasBore;   // a bit a block
     size_t Size = 0;
     Columns() = default;
     explicit Columns(size_t n);
@@ -263,7 +264,23 @@ private:
     Columns(Columns&&) noexcept = default;
     Columns& operator=(Columns&&) noexcept = default;
     bool Has(size_t b) const { return (Filled[b / 64] >> (b % 64)) & 1; }
+    bool Bored(size_t b) const { return (HasBore[b / 64] >> (b % 64)) & 1; }
   } FCol;
+  // Gives block b (filled) its bores, none yet.
+  void Bore(size_t b);
+  // The cells that hold any, by position: an open table (a power of two
+  // long, at most half full), so that the bar keeps room for the positions
+  // the moves end between, not for all of them.
+  struct CellTable {
+    std::vector<uint32_t> Keys;   // the position + 1; 0: free
+    std::vector<Cell> Cells;
+    size_t Used = 0;
+    size_t Slot(size_t k) const;
+    const Cell* Find(size_t k) const;
+    Cell* Find(size_t k) { return const_cast<Cell*>(static_cast<const CellTable&>(*this).Find(k)); }
+    // The cell of k, added empty where it has none.
+    Cell& Add(size_t k);
+  } FCells;
   // A position's top as the stock was given.
   double GivenTop(size_t k) const { return FU[k] >= FU0 && FU[k] <= FU1 ? FStockTop : kNone; }
   // Block b's columns as the stock was given, the part's tops over them.
@@ -273,10 +290,17 @@ private:
   void FillBlock(size_t b);
   void FillPartTops(size_t b);
   std::vector<Sample> FPool;
-  Sample* CellBegin(size_t k) { return FPool.data() + FCol.Cells[k].First; }
-  Sample* CellEnd(size_t k) { return FPool.data() + FCol.Cells[k].First + FCol.Cells[k].Count; }
-  const Sample* CellBegin(size_t k) const { return FPool.data() + FCol.Cells[k].First; }
-  const Sample* CellEnd(size_t k) const { return FPool.data() + FCol.Cells[k].First + FCol.Cells[k].Count; }
+  // The samples of a cell that holds any (HasBetween).
+  Sample* CellBegin(size_t k) { return FPool.data() + FCells.Find(k)->First; }
+  Sample* CellEnd(size_t k) {
+    const Cell* c = FCells.Find(k);
+    return FPool.data() + c->First + c->Count;
+  }
+  const Sample* CellBegin(size_t k) const { return FPool.data() + FCells.Find(k)->First; }
+  const Sample* CellEnd(size_t k) const {
+    const Cell* c = FCells.Find(k);
+    return FPool.data() + c->First + c->Count;
+  }
   // Whether cell k holds any, a bit a position: looked at for every
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
