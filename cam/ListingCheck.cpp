@@ -564,8 +564,9 @@ double ProfileBoundOver(const machining::Part& p, double lo, double hi) {
 String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
   if (!FStock || FItem == static_cast<size_t>(-1) || FRuns.empty() || FRuns.back().Item <= FItem) return String();
   const machining::Stock& stock = *FStock;
-  const std::vector<double>& positions = stock.Positions();
-  if (positions.empty()) return String();
+  const size_t count = stock.Count();
+  if (count == 0) return String();
+  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
   // Heights are radii in longitudinal turning, on either side of the axis.
   auto u = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
   auto h = [&](const machining::ZX& p) { return FFace ? p.z : std::fabs(p.x); };
@@ -623,9 +624,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     for (size_t i = 0; i <= steps; ++i) {
       const machining::ZX p = point(i);
       const double pu = u(p), ph = h(p);
-      if (pu < from || pu > to || pu < positions.front() || pu > positions.back()) continue;
-      size_t n = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), pu) - positions.begin());
-      if (n == positions.size() || (n > 0 && pu - positions[n - 1] < positions[n] - pu)) --n;
+      if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
+      size_t n = stock.FirstFrom(pu);
+      if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
       const double top = stock.Top(n), inner = stock.Inner(n);
       if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
       double below = std::numeric_limits<double>::infinity();
@@ -700,7 +701,9 @@ double TListingCheck::FixtureTop(double lo, double hi) const {
 double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b) const {
   if (!FStock) return 0;
   const double ua = FFace ? a.x : a.z, ub = FFace ? b.x : b.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
-  const std::vector<double>& at = FStock->Positions();
+  const machining::Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  auto at = [&](size_t k) { return stock.Position(k); };
   // The deepest a span of heights [h0, h1] at position k lies in the
   // material there, between its bore (or the axis) and its top.
   auto depth = [&](size_t k, double h0, double h1) {
@@ -721,16 +724,16 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
   };
   double deepest = 0;
   const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-  if (at.size() < 2) return 0;
+  if (count < 2) return 0;
   // Positions where a path ends count only past a rounding error: a path
   // that stops at a face or runs along it touches it.
-  const double e = 1e-7 * std::max(1.0, at.back() - at.front());
-  size_t k = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), lo - e) - at.begin());
+  const double e = 1e-7 * std::max(1.0, at(count - 1) - at(0));
+  size_t k = stock.FirstFrom(lo - e);
   if (hi - lo <= e) {
     // Across the profile: the positions on either side, inside the stock.
-    if (!(lo > at.front() + e && lo < at.back() - e)) return 0;
+    if (!(lo > at(0) + e && lo < at(count - 1) - e)) return 0;
     for (size_t j : {k - 1, k})
-      if (j > 0 && j + 1 < at.size()) deepest = std::max(deepest, depth(j, ha, hb));
+      if (j > 0 && j + 1 < count) deepest = std::max(deepest, depth(j, ha, hb));
     return deepest;
   }
   // A whole block of positions whose material (its highest top, its
@@ -738,11 +741,11 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
   // far is passed over: a way along a long bar reads a block at a time.
   const size_t block = machining::Stock::kBlock;
   auto height = [&](double u) { return ha + (u - ua) * (hb - ha) / (ub - ua); };
-  for (; k < at.size() && at[k] <= hi; ++k) {
-    if (k % block == 0 && k + block < at.size() && at[k + block] <= hi) {
+  for (; k < count && at(k) <= hi; ++k) {
+    if (k % block == 0 && k + block < count && at(k + block) <= hi) {
       double top = 0, inner = 0;
       FStock->BlockBounds(k / block, top, inner);
-      const double h0 = height(at[k]), h1 = height(at[k + block]);
+      const double h0 = height(at(k)), h1 = height(at(k + block));
       double low = std::min(h0, h1), high = std::max(h0, h1);
       if (!FFace) {
         low = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
@@ -753,8 +756,8 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
         continue;
       }
     }
-    if (at[k] <= lo + e || at[k] >= hi - e) continue;
-    const double h = height(at[k]);
+    if (at(k) <= lo + e || at(k) >= hi - e) continue;
+    const double h = height(at(k));
     deepest = std::max(deepest, depth(k, h, h));
   }
   return deepest;
@@ -764,20 +767,20 @@ double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) c
   const double ub = FFace ? b.x : b.z;
   if (!FStock) return FFace ? a.x : a.z;
   const double ua = FFace ? a.x : a.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
-  const std::vector<double>& at = FStock->Positions();
+  const machining::Stock& stock = *FStock;
   // From b back towards a, position by position, to the first in the stock.
   const bool up = ub > ua;
   const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-  const size_t first = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), lo) - at.begin());
-  const size_t last = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), hi) - at.begin());
+  const size_t first = stock.FirstFrom(lo), last = stock.FirstPast(hi);
   for (size_t n = 0; n < last - first; ++n) {
     const size_t k = up ? last - 1 - n : first + n;
-    const double h = ua == ub ? ha : ha + (at[k] - ua) * (hb - ha) / (ub - ua);
+    const double u = stock.Position(k);
+    const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = FStock->Top(k), inner = FStock->Inner(k);
     const double r = FFace ? h : std::fabs(h);
     const bool solid = top != machining::kNone && top - r > 1e-7 && (inner == machining::kNone || r - inner > 1e-7);
     // The material reaches this position: the path is open behind it.
-    if (solid) return at[k];
+    if (solid) return u;
   }
   return FFace ? a.x : a.z;
 }

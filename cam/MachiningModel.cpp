@@ -382,19 +382,31 @@ bool Solid::Meets(const Move& m, double touch, ZX& where) const {
 
 Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)
     : FFace(face), FU0(u0), FU1(u1), FStockTop(top) {
-  FU = extra;
-  if (extra.empty() && grid > 0 && u1 >= u0) FGrid = grid;
-  if (grid > 0 && u1 >= u0) {
-    const long count = static_cast<long>((u1 - u0) / grid);
-    FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
-    for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
+  if (extra.empty() && grid > 0 && u1 >= u0) {
+    // The even grid alone: its positions are counted, not kept, where each
+    // lies past the one before (u0 + k * grid, as the grid places them).
+    bool rising = true;
+    long count = 0;
+    for (double last = kNone; u0 + count * grid <= u1; ++count) {
+      rising = rising && u0 + count * grid > last;
+      last = u0 + count * grid;
+    }
+    if (rising) {
+      FGrid = grid;
+      FCount = static_cast<size_t>(count);
+    }
   }
-  // The grid alone comes in order already.
-  if (!extra.empty()) std::sort(FU.begin(), FU.end());
-  FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
-  FCol = Columns(FU.size());
-  FBetweenBits.assign((FU.size() + 63) / 64, 0);
-  const size_t blocks = (FU.size() + kBlock - 1) / kBlock;
+  if (FGrid == 0) {
+    FU = extra;
+    if (grid > 0 && u1 >= u0)
+      for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
+    std::sort(FU.begin(), FU.end());
+    FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
+    FCount = FU.size();
+  }
+  FCol = Columns(FCount);
+  FBetweenBits.assign((FCount + 63) / 64, 0);
+  const size_t blocks = (FCount + kBlock - 1) / kBlock;
   FBlockTop.assign(blocks, kNone);
   FBlockInner.assign(blocks, kNone);
   FStale.assign((blocks + 63) / 64, ~uint64_t(0));
@@ -424,14 +436,14 @@ Stock::Columns& Stock::Columns::operator=(const Columns& other) {
 
 void Stock::FillBlock(size_t b) {
   FCol.Filled[b / 64] |= uint64_t(1) << (b % 64);
-  const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
   for (size_t k = from; k < to; ++k) FCol.Top[k] = GivenTop(k);
   FillPartTops(b);
 }
 
 void Stock::Bore(size_t b) {
   FCol.HasBore[b / 64] |= uint64_t(1) << (b % 64);
-  const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
   std::fill(FCol.Inner.get() + from, FCol.Inner.get() + to, kNone);
 }
 
@@ -474,16 +486,16 @@ Stock::Cell& Stock::CellTable::Add(size_t k) {
 }
 
 void Stock::FillPartTops(size_t b) {
-  const size_t from = b * kBlock, to = std::min(FU.size(), from + kBlock);
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
   double* const tops = FCol.PartTop.get();
   for (size_t k = from; k < to; ++k) tops[k] = kNone;
   if (!FPart || from >= to) return;
   // Element by element over the block's positions: each position is met
   // by the few elements over it, the first found from the block's start.
   auto heights = [&](const Part& profile, double* top) {
-    profile.ForEachOver(FU[from], FU[to - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
-      for (size_t k = std::max(from, Lower(lo)); k < to && FU[k] <= hi; ++k)
-        top[k - from] = std::max(top[k - from], e.HeightAt(std::clamp(FU[k], lo, hi)));
+    profile.ForEachOver(P(from), P(to - 1) + 1e-12, [&](double lo, double hi, const Part::Element& e) {
+      for (size_t k = std::max(from, Lower(lo)); k < to && P(k) <= hi; ++k)
+        top[k - from] = std::max(top[k - from], e.HeightAt(std::clamp(P(k), lo, hi)));
     });
   };
   if (FPart->Profiles().empty()) {
@@ -499,32 +511,45 @@ void Stock::FillPartTops(size_t b) {
   }
 }
 
+const std::vector<double>& Stock::Positions() const {
+  if (FU.size() != FCount) {
+    FU.resize(FCount);
+    for (size_t k = 0; k < FCount; ++k) FU[k] = P(k);
+  }
+  return FU;
+}
+
+size_t Stock::FirstFrom(double u) const {
+  if (FGrid <= 0 || !std::isfinite(u))
+    return FGrid <= 0 ? static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u) - FU.begin())
+                      : (u > 0 ? FCount : 0);
+  size_t k = GridGuess(u);
+  while (k > 0 && P(k - 1) >= u) --k;
+  while (k < FCount && P(k) < u) ++k;
+  return k;
+}
+
+size_t Stock::FirstPast(double u) const {
+  if (FGrid <= 0 || !std::isfinite(u))
+    return FGrid <= 0 ? static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin())
+                      : (std::isnan(u) || u > 0 ? FCount : 0);
+  size_t k = GridGuess(u);
+  while (k > 0 && P(k - 1) > u) --k;
+  while (k < FCount && P(k) <= u) ++k;
+  return k;
+}
+
 size_t Stock::GridGuess(double u) const {
   const double k = (u - FU0) / FGrid;
   if (!(k > 0)) return 0;
-  return k >= static_cast<double>(FU.size()) ? FU.size() : static_cast<size_t>(k);
+  return k >= static_cast<double>(FCount) ? FCount : static_cast<size_t>(k);
 }
 
 // On the even grid the index is computed and then corrected by the
 // positions themselves, so that it is the one a search would find.
-size_t Stock::Lower(double u) const {
-  const double v = u - 1e-12;
-  if (FGrid <= 0 || !std::isfinite(v))
-    return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), v) - FU.begin());
-  size_t k = GridGuess(v);
-  while (k > 0 && FU[k - 1] >= v) --k;
-  while (k < FU.size() && FU[k] < v) ++k;
-  return k;
-}
+size_t Stock::Lower(double u) const { return FirstFrom(u - 1e-12); }
 
-size_t Stock::Upper(double u) const {
-  if (FGrid <= 0 || !std::isfinite(u))
-    return static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin());
-  size_t k = GridGuess(u);
-  while (k > 0 && FU[k - 1] > u) --k;
-  while (k < FU.size() && FU[k] <= u) ++k;
-  return k;
-}
+size_t Stock::Upper(double u) const { return FirstPast(u); }
 
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
   ForSamples(lo, hi, [](size_t, double, double) { return false; }, f);
@@ -539,17 +564,17 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
   if (k > 0 && HasBetween(k - 1))
     for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
-  if (k < FU.size() && FU[k] <= hi + 1e-12) Fill(k / kBlock);
-  for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
+  if (k < FCount && P(k) <= hi + 1e-12) Fill(k / kBlock);
+  for (; k < FCount && P(k) <= hi + 1e-12; ++k) {
     if (k % kBlock == 0) {
       // A whole block in range that the caller can pass over from its
       // summary (its highest top and lowest bore, up to the next block's
       // first position) is not walked.
       const size_t next = k + kBlock;
-      if (next < FU.size() && FU[next] <= hi) {
+      if (next < FCount && P(next) <= hi) {
         const size_t b = k / kBlock;
         Summed(b);
-        if (skip(b, FU[k], FU[next])) {
+        if (skip(b, P(k), P(next))) {
           k = next - 1;
           continue;
         }
@@ -560,10 +585,10 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
     // A block without bores hands out none, and takes storage for them
     // only where the caller leaves one.
     if (FCol.Bored(k / kBlock)) {
-      f(FU[k], FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+      f(P(k), FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
     } else {
       double inner = kNone;
-      f(FU[k], FCol.Top[k], inner, FCol.PartTop[k]);
+      f(P(k), FCol.Top[k], inner, FCol.PartTop[k]);
       if (inner != kNone) {
         Bore(k / kBlock);
         FCol.Inner[k] = inner;
@@ -586,7 +611,7 @@ void Stock::Summed(size_t b) const {
     top = std::max(top, t);
     inner = std::min(inner, i);
   };
-  const size_t end = std::min(FU.size(), (b + 1) * kBlock);
+  const size_t end = std::min(FCount, (b + 1) * kBlock);
   if (!FCol.Has(b)) {
     // As given: the stock's top wherever a position lies on it, no bore.
     for (size_t k = b * kBlock; k < end; ++k) take(GivenTop(k), kNone);
@@ -612,9 +637,9 @@ void Stock::Ensure(double u) {
 }
 
 void Stock::EnsureSearched(double u) {
-  if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
+  if (!std::isfinite(u) || FCount == 0 || u <= P(0) || u >= P(FCount - 1)) return;
   const size_t k = Upper(u) - 1;
-  if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
+  if (std::fabs(P(k) - u) <= 1e-12 || std::fabs(P(k + 1) - u) <= 1e-12) return;
   Fill(k / kBlock);
   Fill((k + 1) / kBlock);
   Cell* const existing = HasBetween(k) ? FCells.Find(k) : nullptr;
@@ -624,10 +649,10 @@ void Stock::EnsureSearched(double u) {
   if (at != end && std::fabs(at->U - u) <= 1e-12) return;
   if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
-  const double u0 = at == begin ? FU[k] : (at - 1)->U;
+  const double u0 = at == begin ? P(k) : (at - 1)->U;
   const double t0 = at == begin ? FCol.Top[k] : (at - 1)->Top;
   const double i0 = at == begin ? Inner(k) : (at - 1)->Inner;
-  const double u1 = at == end ? FU[k + 1] : at->U;
+  const double u1 = at == end ? P(k + 1) : at->U;
   const double t1 = at == end ? FCol.Top[k + 1] : at->Top;
   const double i1 = at == end ? Inner(k + 1) : at->Inner;
   double top = kNone, inner = kNone;
@@ -664,9 +689,9 @@ void Stock::SetPart(const Part* part) {
   FPart = part;
   // The blocks filled so far; the others take the part's tops when they
   // are filled.
-  for (size_t b = 0; b * kBlock < FU.size(); ++b)
+  for (size_t b = 0; b * kBlock < FCount; ++b)
     if (FCol.Has(b)) FillPartTops(b);
-  for (size_t k = 0; k < FU.size(); ++k)
+  for (size_t k = 0; k < FCount; ++k)
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Height(s.U) : kNone;
 }
@@ -753,9 +778,9 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
     return worst;
   }
   // Each position is a radius: its material reaches from below up to its top.
-  if (FU.empty()) return 0;
+  if (FCount == 0) return 0;
   const double low = std::min(za, zb);
-  self.ForSamples(FU.front(), FU.back(), [&](double u, double& top, double&, double&) {
+  self.ForSamples(P(0), P(FCount - 1), [&](double u, double& top, double&, double&) {
     if (top == kNone || top <= low + clear) return;
     worst = std::max(worst, outward ? u - radius : radius - u);
   });

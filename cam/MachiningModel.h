@@ -211,7 +211,13 @@ public:
   void Bounds(double u, double& top, double& inner) const;
 
   // The grid's positions and those given at the start, and their heights.
-  const std::vector<double>& Positions() const { return FU; }
+  // The even grid's are counted, not kept: the list is made when asked.
+  const std::vector<double>& Positions() const;
+  size_t Count() const { return FCount; }
+  double Position(size_t k) const { return P(k); }
+  // The first position at or after u, and the first after u.
+  size_t FirstFrom(double u) const;
+  size_t FirstPast(double u) const;
   double Top(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Top[k] : GivenTop(k); }
   // The bore's radius there (kNone: none; a drill on the axis leaves 0).
   double Inner(size_t k) const { return FCol.Bored(k / kBlock) ? FCol.Inner[k] : kNone; }
@@ -239,7 +245,11 @@ private:
   bool FFace;
   double FU0, FU1, FStockTop;
   double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
-  std::vector<double> FU;
+  // The positions where they are not the even grid alone (else made only
+  // for Positions), and how many there are.
+  mutable std::vector<double> FU;
+  size_t FCount = 0;
+  double P(size_t k) const { return FGrid > 0 ? FU0 + static_cast<double>(static_cast<long>(k)) * FGrid : FU[k]; }
   // The samples added between FU[k] and FU[k + 1], by k, sorted: each
   // position's run of them lies in one pool, with room to grow in place
   // (a run that outgrows it moves to the pool's end), so that adding one
@@ -282,7 +292,7 @@ private:
     Cell& Add(size_t k);
   } FCells;
   // A position's top as the stock was given.
-  double GivenTop(size_t k) const { return FU[k] >= FU0 && FU[k] <= FU1 ? FStockTop : kNone; }
+  double GivenTop(size_t k) const { return P(k) >= FU0 && P(k) <= FU1 ? FStockTop : kNone; }
   // Block b's columns as the stock was given, the part's tops over them.
   void Fill(size_t b) {
     if (!FCol.Has(b)) FillBlock(b);
