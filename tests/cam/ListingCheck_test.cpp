@@ -1073,6 +1073,34 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
     }
 }
 
+// An arc meets a solid where it bulges into it, its ends clear of it: from
+// Z110 X14 to Z130 X14 on a radius of 10.5 over the axis side it dips to
+// X6.7 at Z120, into the centre (radius 10 there); over the other side it
+// keeps clear, and so does an arc over the bar far from the chuck. The
+// arc's own span is what is measured, not its chord.
+TEST(ListingCheck, AnArcMeetsASolidWhereItBulgesIntoIt) {
+  struct Case {
+    const char* what;
+    const char16_t* arc;   // the macro of the arc from the point the rapid leaves the tool at
+    Outlines outlines;
+    double z0, x0, z1, x1;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"dipping into the centre", u"Dip", kCentre, 110, 14, 130, 14, "Arc"},
+      {"rising over the centre", u"Rise", kCentre, 110, 14, 130, 14, ""},
+      {"rising over the bar, clear of the chuck", u"Rise", kChuck, 20, 21, 40, 21, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadPos(kPost + "BeginMacro\nDip\nG03 X<PosX> Z<PosZ> R10.5 F0.1\nEnd\n"
+                    "BeginMacro\nRise\nG02 X<PosX> Z<PosZ> R10.5 F0.1\nEnd\n");
+    const Generated g = Compile({{u"Rapid", c.z0, c.x0, u"Over"}, {c.arc, c.z1, c.x1, u"Arc"}}, false, false, 0, 15,
+                                c.outlines);
+    ExpectOutcome(g, false, false, c.refused, "feed move meets the tailstock");
+  }
+}
+
 // Tool A keeps out of them as tool X does: a line with its A word alone
 // that takes it down beside tool X into the jaws, or without a chuck into
 // the bar left of the shaft, is refused.
