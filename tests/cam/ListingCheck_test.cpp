@@ -471,6 +471,35 @@ TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
   }
 }
 
+// A feed is measured against the finished part all along its path, not
+// only at its ends: an arc from 16 to 16 over the part's flat at 15 that
+// sags 2 in the middle runs 1 into it there, on a stock whose positions
+// no move has reached before; a line along the flat touches it. In both
+// turning modes.
+TEST(ListingCheck, AFeedIsMeasuredAgainstThePartAlongItsWholePath) {
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    const oLCObject layer = Flat(15);
+    const machining::Part part(layer);
+    machining::Stock stock(face, 0, 100, 20, 0.01);
+    stock.SetPart(&part);
+    auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
+    machining::Move m;
+    m.motion = face ? 2 : 3;   // through the sag below the chord
+    m.from = at(10, 16);
+    m.to = at(90, 16);
+    m.r = 401;
+    double into = 0;
+    stock.Apply(m, machining::kPartToleranceMm, into);
+    EXPECT_NEAR(into, 1, 1e-6);
+    m.motion = 1;
+    m.from = at(95, 15);
+    m.to = at(5, 15);
+    stock.Apply(m, machining::kPartToleranceMm, into);
+    EXPECT_EQ(into, 0);
+  }
+}
+
 // An arc cuts the material down to itself at every position between its
 // ends, on the half of its circle it runs on: flat arcs of huge and small
 // circles above and below their centres, and a half circle whose ends are
