@@ -167,19 +167,16 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   auto place = [&](const std::vector<TPoint>& outline, double shift) {
     std::vector<machining::ZX> corners;
     for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
-    return machining::Solid(std::move(corners));
+    return corners;
   };
-  if (!place(mode.Spindle, 0).Empty()) {
+  if (const std::vector<machining::ZX> corners = place(mode.Spindle, 0); !machining::Solid(corners).Empty()) {
     // The jaws stand where they grip, on the stock's diameter, not where
     // the outline draws them: what the outline draws beside that lies in
     // the bar held in the spindle.
-    std::vector<machining::ZX> corners;
-    for (const TPoint& v : mode.Spindle) corners.push_back({double(v.x) / FUnit, double(v.y) / FUnit});
     bool holds = true;
     double face = 0;
     const double radius = FFace ? length : top;
-    machining::Solid grip(Gripping(corners, radius, holds, face));
-    if (!grip.Empty()) FFixtures.push_back({std::move(grip), FixtureKind::Chuck});
+    AddFixture(Gripping(corners, radius, holds, face), FixtureKind::Chuck, 0);
     if (!holds)
       FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
                                  {Length(2 * radius), FixtureName(int(FixtureKind::Chuck)), Length(2 * face)});
@@ -189,14 +186,9 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     // the stock, whether a chuck is drawn or not: the chuck's bore holds it,
     // and no tool can reach in there.
     const double radius = FFace ? length : top, far = 1e6 / FUnit;
-    FFixtures.push_back({machining::Solid({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}),
-                         FixtureKind::Bar, 2 * radius});
+    AddFixture({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}, FixtureKind::Bar, 2 * radius);
   }
-  machining::Solid tailstock = place(mode.Tailstock, FFace ? top : length);
-  if (!tailstock.Empty()) {
-    FFixtures.push_back({std::move(tailstock), FixtureKind::Tailstock});
-    FCentre = true;
-  }
+  FCentre = AddFixture(place(mode.Tailstock, FFace ? top : length), FixtureKind::Tailstock, 0);
   // A post whose tool change writes a T word without an M06 speaks to a
   // control that changes the tool on the T word alone.
   const Integer change = FindPosMacro(u"ToolChange");
@@ -227,6 +219,22 @@ void TListingCheck::SetDrillDiameter(double diameter) {
                                     {Length(diameter), Length(FStockDiameter)});
 }
 
+bool TListingCheck::AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter) {
+  // The box the outline and its mirror image lie in, from the corners the
+  // solid keeps.
+  double zLo = std::numeric_limits<double>::infinity(), zHi = -zLo, xHi = 0;
+  for (const machining::ZX& p : outline) {
+    if (!std::isfinite(p.z) || !std::isfinite(p.x)) continue;
+    zLo = std::min(zLo, p.z);
+    zHi = std::max(zHi, p.z);
+    xHi = std::max(xHi, std::fabs(p.x));
+  }
+  machining::Solid solid(std::move(outline));
+  if (solid.Empty()) return false;
+  FFixtures.push_back({std::move(solid), kind, diameter, zLo, zHi, xHi});
+  return true;
+}
+
 String TListingCheck::FixtureName(int kind) const {
   switch (FixtureKind(kind)) {
     case FixtureKind::Chuck:
@@ -248,7 +256,32 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
   const double touch = 1e-5;
+  // The box the move keeps within: a line's ends; an arc that takes the
+  // short way between its ends stays within its sagitta of its chord, any
+  // other within its circle. A solid whose own box lies farther off than
+  // the touch is not asked where the move meets it.
+  double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
+  double xLo = std::min(m.from.x, m.to.x), xHi = std::max(m.from.x, m.to.x);
+  if (m.motion > 1 && (m.from.z != m.to.z || m.from.x != m.to.x)) {
+    const machining::ZX c = machining::ArcCentre(m);
+    const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+    const double turn = (m.from.z - c.z) * (m.to.x - c.x) - (m.from.x - c.x) * (m.to.z - c.z);
+    double reach = r;
+    if ((m.motion == 3 ? turn : -turn) > 1e-6 * r * r) {
+      const double half = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x) / 2;
+      reach = r - std::sqrt(std::max(0.0, r * r - half * half));
+    } else {
+      zLo = zHi = c.z;
+      xLo = xHi = c.x;
+    }
+    zLo -= reach;
+    zHi += reach;
+    xLo -= reach;
+    xHi += reach;
+  }
+  const double slack = 2 * touch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
   for (const Fixture& f : FFixtures) {
+    if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
     if (!f.Solid.Meets(m, touch, at)) continue;
     String name;
@@ -580,8 +613,9 @@ double ProfileBoundOver(const machining::Part& p, double lo, double hi) {
 String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
   if (!FStock || FItem == static_cast<size_t>(-1) || FRuns.empty() || FRuns.back().Item <= FItem) return String();
   const machining::Stock& stock = *FStock;
-  const std::vector<double>& positions = stock.Positions();
-  if (positions.empty()) return String();
+  const size_t count = stock.Count();
+  if (count == 0) return String();
+  const double firstPosition = stock.Position(0), lastPosition = stock.Position(count - 1);
   // Heights are radii in longitudinal turning, on either side of the axis.
   auto u = [&](const machining::ZX& p) { return FFace ? p.x : p.z; };
   auto h = [&](const machining::ZX& p) { return FFace ? p.z : std::fabs(p.x); };
@@ -646,9 +680,9 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     for (size_t i = 0; i <= steps; ++i) {
       const machining::ZX p = point(i);
       const double pu = u(p), ph = h(p);
-      if (pu < from || pu > to || pu < positions.front() || pu > positions.back()) continue;
-      size_t n = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), pu) - positions.begin());
-      if (n == positions.size() || (n > 0 && pu - positions[n - 1] < positions[n] - pu)) --n;
+      if (pu < from || pu > to || pu < firstPosition || pu > lastPosition) continue;
+      size_t n = stock.FirstFrom(pu);
+      if (n == count || (n > 0 && pu - stock.Position(n - 1) < stock.Position(n) - pu)) --n;
       const double top = stock.Top(n), inner = stock.Inner(n);
       if (top == machining::kNone || ph >= top || (inner != machining::kNone && ph <= inner)) continue;
       // Where the finished part has a bore, the material below an outside
@@ -735,7 +769,9 @@ double TListingCheck::FixtureTop(double lo, double hi) const {
 double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b) const {
   if (!FStock) return 0;
   const double ua = FFace ? a.x : a.z, ub = FFace ? b.x : b.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
-  const std::vector<double>& at = FStock->Positions();
+  const machining::Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  auto at = [&](size_t k) { return stock.Position(k); };
   // The deepest a span of heights [h0, h1] at position k lies in the
   // material there, between its bore (or the axis) and its top.
   auto depth = [&](size_t k, double h0, double h1) {
@@ -756,21 +792,40 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
   };
   double deepest = 0;
   const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-  if (at.size() < 2) return 0;
+  if (count < 2) return 0;
   // Positions where a path ends count only past a rounding error: a path
   // that stops at a face or runs along it touches it.
-  const double e = 1e-7 * std::max(1.0, at.back() - at.front());
-  size_t k = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), lo - e) - at.begin());
+  const double e = 1e-7 * std::max(1.0, at(count - 1) - at(0));
+  size_t k = stock.FirstFrom(lo - e);
   if (hi - lo <= e) {
     // Across the profile: the positions on either side, inside the stock.
-    if (!(lo > at.front() + e && lo < at.back() - e)) return 0;
+    if (!(lo > at(0) + e && lo < at(count - 1) - e)) return 0;
     for (size_t j : {k - 1, k})
-      if (j > 0 && j + 1 < at.size()) deepest = std::max(deepest, depth(j, ha, hb));
+      if (j > 0 && j + 1 < count) deepest = std::max(deepest, depth(j, ha, hb));
     return deepest;
   }
-  for (; k < at.size() && at[k] <= hi; ++k) {
-    if (at[k] <= lo + e || at[k] >= hi - e) continue;
-    const double h = ha + (at[k] - ua) * (hb - ha) / (ub - ua);
+  // A whole block of positions whose material (its highest top, its
+  // lowest bore) lies no deeper about the path than the deepest found so
+  // far is passed over: a way along a long bar reads a block at a time.
+  const size_t block = machining::Stock::kBlock;
+  auto height = [&](double u) { return ha + (u - ua) * (hb - ha) / (ub - ua); };
+  for (; k < count && at(k) <= hi; ++k) {
+    if (k % block == 0 && k + block < count && at(k + block) <= hi) {
+      double top = 0, inner = 0;
+      FStock->BlockBounds(k / block, top, inner);
+      const double h0 = height(at(k)), h1 = height(at(k + block));
+      double low = std::min(h0, h1), high = std::max(h0, h1);
+      if (!FFace) {
+        low = (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+        high = std::max(std::fabs(h0), std::fabs(h1));
+      }
+      if (top == machining::kNone || std::min(top - low, high - inner) <= deepest) {
+        k += block - 1;
+        continue;
+      }
+    }
+    if (at(k) <= lo + e || at(k) >= hi - e) continue;
+    const double h = height(at(k));
     deepest = std::max(deepest, depth(k, h, h));
   }
   return deepest;
@@ -780,20 +835,20 @@ double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) c
   const double ub = FFace ? b.x : b.z;
   if (!FStock) return FFace ? a.x : a.z;
   const double ua = FFace ? a.x : a.z, ha = FFace ? a.z : a.x, hb = FFace ? b.z : b.x;
-  const std::vector<double>& at = FStock->Positions();
+  const machining::Stock& stock = *FStock;
   // From b back towards a, position by position, to the first in the stock.
   const bool up = ub > ua;
   const double lo = std::min(ua, ub), hi = std::max(ua, ub);
-  const size_t first = static_cast<size_t>(std::lower_bound(at.begin(), at.end(), lo) - at.begin());
-  const size_t last = static_cast<size_t>(std::upper_bound(at.begin(), at.end(), hi) - at.begin());
+  const size_t first = stock.FirstFrom(lo), last = stock.FirstPast(hi);
   for (size_t n = 0; n < last - first; ++n) {
     const size_t k = up ? last - 1 - n : first + n;
-    const double h = ua == ub ? ha : ha + (at[k] - ua) * (hb - ha) / (ub - ua);
+    const double u = stock.Position(k);
+    const double h = ua == ub ? ha : ha + (u - ua) * (hb - ha) / (ub - ua);
     const double top = FStock->Top(k), inner = FStock->Inner(k);
     const double r = FFace ? h : std::fabs(h);
     const bool solid = top != machining::kNone && top - r > 1e-7 && (inner == machining::kNone || r - inner > 1e-7);
     // The material reaches this position: the path is open behind it.
-    if (solid) return at[k];
+    if (solid) return u;
   }
   return FFace ? a.x : a.z;
 }

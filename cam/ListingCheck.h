@@ -156,8 +156,11 @@ private:
     machining::Solid Solid;
     FixtureKind Kind;
     double Diameter = 0;                   // the bar's, in the listing's unit
+    double ZLo = 0, ZHi = 0, XHi = 0;      // its box: X from -XHi to XHi
   };
   std::vector<Fixture> FFixtures;
+  // Adds the solid of that outline, unless it encloses nothing (false).
+  bool AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter);
   double FGrid = 0;                        // the stock's positions' step, in the listing's unit
   struct Run {
     size_t Item;

@@ -452,64 +452,259 @@ bool Solid::Meets(const Move& m, double touch, ZX& where) const {
 
 Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)
     : FFace(face), FU0(u0), FU1(u1), FStockTop(top) {
-  FU = extra;
-  if (extra.empty() && grid > 0 && u1 >= u0) FGrid = grid;
-  if (grid > 0 && u1 >= u0) {
-    const long count = static_cast<long>((u1 - u0) / grid);
-    FU.reserve(FU.size() + static_cast<size_t>(count) + 2);
-    for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
+  if (extra.empty() && grid > 0 && u1 >= u0) {
+    // The even grid alone: its positions are counted, not kept, where each
+    // lies past the one before (u0 + k * grid, as the grid places them).
+    bool rising = true;
+    long count = 0;
+    for (double last = kNone; u0 + count * grid <= u1; ++count) {
+      rising = rising && u0 + count * grid > last;
+      last = u0 + count * grid;
+    }
+    if (rising) {
+      FGrid = grid;
+      FCount = static_cast<size_t>(count);
+    }
   }
-  // The grid alone comes in order already.
-  if (!extra.empty()) std::sort(FU.begin(), FU.end());
-  FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
-  FTop.resize(FU.size());
-  for (size_t k = 0; k < FU.size(); ++k) FTop[k] = FU[k] >= u0 && FU[k] <= u1 ? top : kNone;
-  FInner.assign(FU.size(), kNone);
-  FPartTop.assign(FU.size(), kNone);
-  FCells.resize(FU.size());
-  FBetweenBits.assign((FU.size() + 63) / 64, 0);
+  if (FGrid == 0) {
+    FU = extra;
+    if (grid > 0 && u1 >= u0)
+      for (long k = 0; u0 + k * grid <= u1; ++k) FU.push_back(u0 + k * grid);
+    std::sort(FU.begin(), FU.end());
+    FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
+    FCount = FU.size();
+  }
+  FCol = Columns(FCount);
+  FBetweenBits.assign((FCount + 63) / 64, 0);
+  const size_t blocks = (FCount + kBlock - 1) / kBlock;
+  FBlockTop.assign(blocks, kNone);
+  FBlockInner.assign(blocks, kNone);
+  FStale.assign((blocks + 63) / 64, ~uint64_t(0));
+}
+
+Stock::Columns::Columns(size_t n)
+    : Top(new double[n]), Inner(new double[n]), PartTop(new double[n]),
+      Filled(((n + kBlock - 1) / kBlock + 63) / 64, 0), HasBore(Filled.size(), 0), Size(n) {}
+
+Stock::Columns::Columns(const Columns& other) : Columns(other.Size) {
+  // The blocks filled, and nothing of those that are not (never written).
+  Filled = other.Filled;
+  HasBore = other.HasBore;
+  for (size_t b = 0; b * kBlock < Size; ++b) {
+    if (!Has(b)) continue;
+    const size_t from = b * kBlock, to = std::min(Size, from + kBlock);
+    std::copy(other.Top.get() + from, other.Top.get() + to, Top.get() + from);
+    std::copy(other.PartTop.get() + from, other.PartTop.get() + to, PartTop.get() + from);
+    if (Bored(b)) std::copy(other.Inner.get() + from, other.Inner.get() + to, Inner.get() + from);
+  }
+}
+
+Stock::Columns& Stock::Columns::operator=(const Columns& other) {
+  if (this != &other) *this = Columns(other);
+  return *this;
+}
+
+void Stock::FillBlock(size_t b) {
+  FCol.Filled[b / 64] |= uint64_t(1) << (b % 64);
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
+  for (size_t k = from; k < to; ++k) FCol.Top[k] = GivenTop(k);
+  FillPartTops(b);
+}
+
+void Stock::Bore(size_t b) {
+  FCol.HasBore[b / 64] |= uint64_t(1) << (b % 64);
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
+  std::fill(FCol.Inner.get() + from, FCol.Inner.get() + to, kNone);
+}
+
+size_t Stock::CellTable::Slot(size_t k) const {
+  // Positions come in runs: a multiplicative hash spreads them.
+  const size_t bits = static_cast<size_t>(std::countr_zero(Keys.size()));
+  size_t slot = static_cast<size_t>((uint64_t(k) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+  while (Keys[slot] != 0 && Keys[slot] != k + 1) slot = (slot + 1) & (Keys.size() - 1);
+  return slot;
+}
+
+const Stock::Cell* Stock::CellTable::Find(size_t k) const {
+  if (Keys.empty()) return nullptr;
+  const size_t slot = Slot(k);
+  return Keys[slot] == 0 ? nullptr : &Cells[slot];
+}
+
+Stock::Cell& Stock::CellTable::Add(size_t k) {
+  if (2 * (Used + 1) > Keys.size()) {
+    // Twice as long, the cells placed anew.
+    CellTable grown;
+    grown.Keys.assign(std::max<size_t>(64, 2 * Keys.size()), 0);
+    grown.Cells.resize(grown.Keys.size());
+    for (size_t slot = 0; slot < Keys.size(); ++slot)
+      if (Keys[slot] != 0) {
+        const size_t to = grown.Slot(Keys[slot] - 1);
+        grown.Keys[to] = Keys[slot];
+        grown.Cells[to] = Cells[slot];
+      }
+    grown.Used = Used;
+    *this = std::move(grown);
+  }
+  const size_t slot = Slot(k);
+  if (Keys[slot] == 0) {
+    Keys[slot] = static_cast<uint32_t>(k + 1);
+    Cells[slot] = Cell{0, 0, 0};
+    ++Used;
+  }
+  return Cells[slot];
+}
+
+void Stock::FillPartTops(size_t b) {
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
+  double* const tops = FCol.PartTop.get();
+  for (size_t k = from; k < to; ++k) tops[k] = kNone;
+  if (!FPart || from >= to) return;
+  // Element by element over the block's positions: each position is met
+  // by the few elements over it, the first found from the block's start.
+  // Above a bore's wall the part goes up without bound.
+  auto heights = [&](const Part& profile, double* top) {
+    if (profile.Inside()) {
+      for (size_t k = std::max(from, Lower(profile.First())); k < to && P(k) <= profile.Last(); ++k)
+        top[k - from] = std::numeric_limits<double>::infinity();
+      return;
+    }
+    profile.ForEachOver(P(from), P(to - 1) + 1e-12, [&](double lo, double hi, const Part::Element& e) {
+      for (size_t k = std::max(from, Lower(lo)); k < to && P(k) <= hi; ++k)
+        top[k - from] = std::max(top[k - from], e.HeightAt(std::clamp(P(k), lo, hi)));
+    });
+  };
+  if (FPart->Profiles().empty()) {
+    heights(*FPart, tops + from);
+    return;
+  }
+  double top[kBlock];
+  for (const Part& profile : FPart->Profiles()) {
+    std::fill(top, top + kBlock, kNone);
+    heights(profile, top);
+    for (size_t k = from; k < to; ++k)
+      if (top[k - from] != kNone && (tops[k] == kNone || top[k - from] < tops[k])) tops[k] = top[k - from];
+  }
+}
+
+const std::vector<double>& Stock::Positions() const {
+  if (FU.size() != FCount) {
+    FU.resize(FCount);
+    for (size_t k = 0; k < FCount; ++k) FU[k] = P(k);
+  }
+  return FU;
+}
+
+size_t Stock::FirstFrom(double u) const {
+  if (FGrid <= 0 || !std::isfinite(u))
+    return FGrid <= 0 ? static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u) - FU.begin())
+                      : (u > 0 ? FCount : 0);
+  size_t k = GridGuess(u);
+  while (k > 0 && P(k - 1) >= u) --k;
+  while (k < FCount && P(k) < u) ++k;
+  return k;
+}
+
+size_t Stock::FirstPast(double u) const {
+  if (FGrid <= 0 || !std::isfinite(u))
+    return FGrid <= 0 ? static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin())
+                      : (std::isnan(u) || u > 0 ? FCount : 0);
+  size_t k = GridGuess(u);
+  while (k > 0 && P(k - 1) > u) --k;
+  while (k < FCount && P(k) <= u) ++k;
+  return k;
 }
 
 size_t Stock::GridGuess(double u) const {
   const double k = (u - FU0) / FGrid;
   if (!(k > 0)) return 0;
-  return k >= static_cast<double>(FU.size()) ? FU.size() : static_cast<size_t>(k);
+  return k >= static_cast<double>(FCount) ? FCount : static_cast<size_t>(k);
 }
 
 // On the even grid the index is computed and then corrected by the
 // positions themselves, so that it is the one a search would find.
-size_t Stock::Lower(double u) const {
-  const double v = u - 1e-12;
-  if (FGrid <= 0 || !std::isfinite(v))
-    return static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), v) - FU.begin());
-  size_t k = GridGuess(v);
-  while (k > 0 && FU[k - 1] >= v) --k;
-  while (k < FU.size() && FU[k] < v) ++k;
-  return k;
-}
+size_t Stock::Lower(double u) const { return FirstFrom(u - 1e-12); }
 
-size_t Stock::Upper(double u) const {
-  if (FGrid <= 0 || !std::isfinite(u))
-    return static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin());
-  size_t k = GridGuess(u);
-  while (k > 0 && FU[k - 1] > u) --k;
-  while (k < FU.size() && FU[k] <= u) ++k;
-  return k;
-}
+size_t Stock::Upper(double u) const { return FirstPast(u); }
 
 template <class F> void Stock::ForSamples(double lo, double hi, F f) {
+  ForSamples(lo, hi, [](size_t, double, double) { return false; }, f);
+}
+
+template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip skip, F f) {
   size_t k = Lower(lo);
+  // Whatever is handed out may change: the blocks it lies in are summed
+  // up anew when next asked.
+  if (k > 0) Stale(k - 1);
   // The samples added before the first grid position in range.
   if (k > 0 && HasBetween(k - 1))
     for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
-  for (; k < FU.size() && FU[k] <= hi + 1e-12; ++k) {
-    f(FU[k], FTop[k], FInner[k], FPartTop[k]);
+  if (k < FCount && P(k) <= hi + 1e-12) Fill(k / kBlock);
+  for (; k < FCount && P(k) <= hi + 1e-12; ++k) {
+    if (k % kBlock == 0) {
+      // A whole block in range that the caller can pass over from its
+      // summary (its highest top and lowest bore, up to the next block's
+      // first position) is not walked.
+      const size_t next = k + kBlock;
+      if (next < FCount && P(next) <= hi) {
+        const size_t b = k / kBlock;
+        Summed(b);
+        if (skip(b, P(k), P(next))) {
+          k = next - 1;
+          continue;
+        }
+      }
+      Stale(k);
+      Fill(k / kBlock);
+    }
+    // A block without bores hands out none, and takes storage for them
+    // only where the caller leaves one.
+    if (FCol.Bored(k / kBlock)) {
+      f(P(k), FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+    } else {
+      double inner = kNone;
+      f(P(k), FCol.Top[k], inner, FCol.PartTop[k]);
+      if (inner != kNone) {
+        Bore(k / kBlock);
+        FCol.Inner[k] = inner;
+      }
+    }
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
         if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
+
+void Stock::Summed(size_t b) const {
+  if (!((FStale[b / 64] >> (b % 64)) & 1)) return;
+  FStale[b / 64] &= ~(uint64_t(1) << (b % 64));
+  // The material's samples alone: a top with no bore below it, or a bore
+  // below the top (a missing bore, kNone, lies below any).
+  double top = kNone, inner = std::numeric_limits<double>::infinity();
+  auto take = [&](double t, double i) {
+    if (!(i < t)) return;
+    top = std::max(top, t);
+    inner = std::min(inner, i);
+  };
+  const size_t end = std::min(FCount, (b + 1) * kBlock);
+  if (!FCol.Has(b)) {
+    // As given: the stock's top wherever a position lies on it, no bore.
+    for (size_t k = b * kBlock; k < end; ++k) take(GivenTop(k), kNone);
+    FBlockTop[b] = top;
+    FBlockInner[b] = inner;
+    return;
+  }
+  for (size_t k = b * kBlock; k < end; ++k) {
+    take(FCol.Top[k], Inner(k));
+    if (HasBetween(k))
+      for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
+  }
+  FBlockTop[b] = top;
+  FBlockInner[b] = inner;
+}
+
+void Stock::Stale(size_t k) { FStale[k / kBlock / 64] |= uint64_t(1) << (k / kBlock % 64); }
 
 void Stock::Ensure(double u) {
   if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
@@ -518,21 +713,24 @@ void Stock::Ensure(double u) {
 }
 
 void Stock::EnsureSearched(double u) {
-  if (!std::isfinite(u) || FU.empty() || u <= FU.front() || u >= FU.back()) return;
+  if (!std::isfinite(u) || FCount == 0 || u <= P(0) || u >= P(FCount - 1)) return;
   const size_t k = Upper(u) - 1;
-  if (std::fabs(FU[k] - u) <= 1e-12 || std::fabs(FU[k + 1] - u) <= 1e-12) return;
-  Sample* const begin = CellBegin(k);
-  Sample* const end = CellEnd(k);
+  if (std::fabs(P(k) - u) <= 1e-12 || std::fabs(P(k + 1) - u) <= 1e-12) return;
+  Fill(k / kBlock);
+  Fill((k + 1) / kBlock);
+  Cell* const existing = HasBetween(k) ? FCells.Find(k) : nullptr;
+  Sample* const begin = existing ? FPool.data() + existing->First : FPool.data();
+  Sample* const end = existing ? begin + existing->Count : begin;
   Sample* at = std::lower_bound(begin, end, u, [](const Sample& s, double v) { return s.U < v; });
   if (at != end && std::fabs(at->U - u) <= 1e-12) return;
   if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
-  const double u0 = at == begin ? FU[k] : (at - 1)->U;
-  const double t0 = at == begin ? FTop[k] : (at - 1)->Top;
-  const double i0 = at == begin ? FInner[k] : (at - 1)->Inner;
-  const double u1 = at == end ? FU[k + 1] : at->U;
-  const double t1 = at == end ? FTop[k + 1] : at->Top;
-  const double i1 = at == end ? FInner[k + 1] : at->Inner;
+  const double u0 = at == begin ? P(k) : (at - 1)->U;
+  const double t0 = at == begin ? FCol.Top[k] : (at - 1)->Top;
+  const double i0 = at == begin ? Inner(k) : (at - 1)->Inner;
+  const double u1 = at == end ? P(k + 1) : at->U;
+  const double t1 = at == end ? FCol.Top[k + 1] : at->Top;
+  const double i1 = at == end ? Inner(k + 1) : at->Inner;
   double top = kNone, inner = kNone;
   if (u >= FU0 && u <= FU1) {
     if (t0 == kNone && t1 == kNone) top = FStockTop;
@@ -544,7 +742,7 @@ void Stock::EnsureSearched(double u) {
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
   const Sample sample{u, top, inner, FPart ? FPart->Ceiling(u) : kNone};
-  Cell& cell = FCells[k];
+  Cell& cell = existing ? *existing : FCells.Add(k);
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
     // Full: the run moves to the pool's end with twice the room.
@@ -560,39 +758,18 @@ void Stock::EnsureSearched(double u) {
   run[place] = sample;
   ++cell.Count;
   FBetweenBits[k / 64] |= uint64_t(1) << (k % 64);
+  Stale(k);
 }
 
 void Stock::SetPart(const Part* part) {
   FPart = part;
-  FPartTop.assign(FU.size(), kNone);
-  for (size_t k = 0; k < FCells.size(); ++k)
-    for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Ceiling(s.U) : kNone;
-  if (!part) return;
-  // Element by element over the positions it spans: each position is met by
-  // the few elements over it, so the whole takes as long as the two lists.
-  // Above a bore's wall the part goes up without bound.
-  auto heights = [&](const Part& profile, std::vector<double>& top) {
-    if (profile.Inside()) {
-      for (size_t k = Lower(profile.First()); k < FU.size() && FU[k] <= profile.Last(); ++k)
-        top[k] = std::numeric_limits<double>::infinity();
-      return;
-    }
-    profile.ForEach([&](double lo, double hi, const Part::Element& e) {
-      for (size_t k = Lower(lo); k < FU.size() && FU[k] <= hi; ++k)
-        top[k] = std::max(top[k], e.HeightAt(std::clamp(FU[k], lo, hi)));
-    });
-  };
-  if (part->Profiles().empty()) {
-    heights(*part, FPartTop);
-    return;
-  }
-  std::vector<double> top(FU.size());
-  for (const Part& profile : part->Profiles()) {
-    std::fill(top.begin(), top.end(), kNone);
-    heights(profile, top);
-    for (size_t k = 0; k < FU.size(); ++k)
-      if (top[k] != kNone && (FPartTop[k] == kNone || top[k] < FPartTop[k])) FPartTop[k] = top[k];
-  }
+  // The blocks filled so far; the others take the part's tops when they
+  // are filled.
+  for (size_t b = 0; b * kBlock < FCount; ++b)
+    if (FCol.Has(b)) FillPartTops(b);
+  for (size_t k = 0; k < FCount; ++k)
+    if (HasBetween(k))
+      for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Ceiling(s.U) : kNone;
 }
 
 double Stock::Highest(double a, double b) const {
@@ -610,21 +787,31 @@ double Stock::Highest(double a, double b) const {
     for (const Sample& s : std::span(CellBegin(first - 1), CellEnd(first - 1)))
       if (s.U >= lo && s.U <= hi) take(s.Top, s.Inner);
   const size_t end = std::max(first, Upper(hi));
-  // A plain loop: nc_bench spends a fifth of a percent here, too little
-  // for the pairs of values it once took at a time to show.
-  for (size_t k = first; k < end; ++k) take(FTop[k], FInner[k]);
-  // The cells that hold any, from their bits: a word of them at a time.
-  for (size_t word = first / 64; word * 64 < end; ++word) {
-    uint64_t bits = FBetweenBits[word];
-    if (word == first / 64) bits &= ~uint64_t(0) << (first % 64);
-    while (bits != 0) {
-      const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      bits &= bits - 1;
-      if (cell >= end) break;
-      for (const Sample& s : std::span(CellBegin(cell), CellEnd(cell)))
-        if (s.U <= hi) take(s.Top, s.Inner);
+  // The positions and the cells that hold any (from their bits, a word of
+  // them at a time) of [from, to); a whole block whose cells all lie in
+  // range from its summary.
+  auto walk = [&](size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) take(Top(k), Inner(k));
+    for (size_t word = from / 64; word * 64 < to; ++word) {
+      uint64_t bits = FBetweenBits[word];
+      if (word == from / 64) bits &= ~uint64_t(0) << (from % 64);
+      while (bits != 0) {
+        const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        if (cell >= to) break;
+        for (const Sample& s : std::span(CellBegin(cell), CellEnd(cell)))
+          if (s.U <= hi) take(s.Top, s.Inner);
+      }
     }
+  };
+  size_t k = first;
+  for (size_t b = (first + kBlock - 1) / kBlock; (b + 1) * kBlock < end; ++b) {
+    walk(k, b * kBlock);
+    Summed(b);
+    best = std::max(best, FBlockTop[b]);
+    k = (b + 1) * kBlock;
   }
+  walk(k, end);
   return best;
 }
 
@@ -667,9 +854,9 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
     return worst;
   }
   // Each position is a radius: its material reaches from below up to its top.
-  if (FU.empty()) return 0;
+  if (FCount == 0) return 0;
   const double low = std::min(za, zb);
-  self.ForSamples(FU.front(), FU.back(), [&](double u, double& top, double&, double&) {
+  self.ForSamples(P(0), P(FCount - 1), [&](double u, double& top, double&, double&) {
     if (top == kNone || top <= low + clear) return;
     worst = std::max(worst, outward ? u - radius : radius - u);
   });
@@ -785,9 +972,11 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   }
   if (!(lowest < 0)) return ApplySide(m, tolerance, into);
   double worst = 0, across = 0, deepest = 0;
+  Plunge plunge;
   if (std::max(m.from.x, m.to.x) > 0 || m.motion > 1) {
     worst = ApplySide(m, tolerance, deepest);
     across = FAcross;
+    plunge = FPlunge;
   }
   Move mirrored = m;
   mirrored.from.x = -m.from.x;
@@ -796,6 +985,9 @@ double Stock::Apply(const Move& m, double tolerance, double& into) {
   double other = 0;
   worst = std::max(worst, ApplySide(mirrored, tolerance, other));
   FAcross = std::max(FAcross, across);
+  // An arc whose circle reaches past the axis may plunge on this side
+  // alone: the mirror that met no material does not undo that.
+  if (plunge.Valid && plunge.Top != kNone && (!FPlunge.Valid || FPlunge.Top == kNone)) FPlunge = plunge;
   into = std::max(deepest, other);
   return worst;
 }
@@ -939,7 +1131,17 @@ void Stock::PassLine(const Move& m, Pass& pass) {
     FPlunge = plunge;
     return;
   }
-  ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+  // A block the move passes above all the material of (as far from the
+  // axis as its highest top) is not walked, unless the part is checked at
+  // every sample.
+  const bool skips = !std::isfinite(pass.Reach);
+  auto above = [&](size_t b, double from, double to) {
+    if (!skips) return false;
+    const double h0 = ha + (std::clamp(from, lo, hi) - ua) * dh / du, h1 = ha + (std::clamp(to, lo, hi) - ua) * dh / du;
+    const double low = FFace ? std::min(h0, h1) : (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+    return low >= FBlockTop[b];
+  };
+  ForSamples(lo, hi, above, [&](double u, double& top, double& inner, double& partTop) {
     const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
     pass.Visit(u, top, inner, partTop, h, h, acrossLine);
   });
@@ -949,18 +1151,60 @@ void Stock::PassArc(const Move& m, Pass& pass) {
   const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
   const ZX c = ArcCentre(m);
   const double r = std::hypot(m.from.z - c.z, m.from.x - c.x);
+  const double cu = U(c), ch = H(c);
+  const bool ccw = m.motion == 3;
+  // Most arcs of a contour keep to one half of their circle, above or below
+  // its centre, and take the short way between their ends: such an arc
+  // passes neither side of its circle (where its height is the centre's)
+  // and meets each position between its ends once, on that half. Where
+  // both ends stand clear of the centre's height and the turn from one to
+  // the other says the short way, that is known from products alone: no
+  // angle is measured, at the ends or anywhere along it.
+  const double sa = ha - ch, sb = hb - ch;
+  const double turn = (m.from.z - c.z) * (m.to.x - c.x) - (m.from.x - c.x) * (m.to.z - c.z);
+  if (r > 0 && std::fabs(sa) > 1e-3 * r && std::fabs(sb) > 1e-3 * r && (sa > 0) == (sb > 0) &&
+      (ccw ? turn : -turn) > 1e-9 * r * r) {
+    const double lo = std::min(ua, ub), hi = std::max(ua, ub), side = sa > 0 ? 1.0 : -1.0;
+    pass.FaceOnly = pass.TouchesOnly(lo, hi);
+    // Its highest (or lowest) point is its circle's where the centre lies
+    // between its ends; its length, from the chord, for the share of it
+    // that runs across the profile.
+    Plunge plunge;
+    if (!pass.Rapid && !pass.FaceOnly) {
+      double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+      if (cu >= lo && cu <= hi) (side < 0 ? hLo : hHi) = ch + side * r;
+      if (hHi - hLo > hi - lo) {
+        const double chord = std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+        const double length = 2 * r * std::asin(std::min(1.0, chord / (2 * r)));
+        plunge = PlungeOf(lo, hi, hLo, hHi, true, length > 0 ? std::min(1.0, (hHi - hLo) / length) : 1);
+      }
+    }
+    // A sample a rounding error past an end stands at that end.
+    ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+      plunge.Before(top, inner);
+      const double v = std::clamp(u, lo, hi) - cu;
+      const double h = ch + side * std::sqrt(std::max(0.0, r * r - v * v));
+      pass.Visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
+    });
+    FPlunge = plunge;
+    return;
+  }
+  // Any other arc: the angles about the centre (atan2(x, z)) say where it
+  // runs. The differences of two angles lie within a turn either way: one
+  // turn added or taken brings them into [0, a turn), as exactly as fmod.
+  const double two = 2 * std::numbers::pi;
+  auto norm = [&](double a) {
+    if (a < 0) a += two;
+    return a >= two ? a - two : a;
+  };
   const double a0 = std::atan2(m.from.x - c.x, m.from.z - c.z);
   const double a1 = std::atan2(m.to.x - c.x, m.to.z - c.z);
-  const double two = 2 * std::numbers::pi;
-  auto norm = [&](double a) { return std::fmod(std::fmod(a, two) + two, two); };
-  const bool ccw = m.motion == 3;
   const double sweep = ccw ? norm(a1 - a0) : norm(a0 - a1);
   auto onArc = [&](const ZX& p) {
     const double a = std::atan2(p.x - c.x, p.z - c.z);
     const double t = ccw ? norm(a - a0) : norm(a0 - a);
     return t <= sweep + 1e-12 || t >= two - 1e-12;
   };
-  const double cu = U(c), ch = H(c);
   // The arc's own span along the profile: its ends, widened to a side of
   // its circle only where the arc passes that side. A flat arc of a huge
   // circle visits no more samples than a line would.
@@ -970,6 +1214,18 @@ void Stock::PassArc(const Move& m, Pass& pass) {
     if (onArc(extreme)) (side < 0 ? lo : hi) = cu + side * r;
   }
   pass.FaceOnly = pass.TouchesOnly(lo, hi);
+  // A feed that runs further across the profile than along it plunges, as
+  // a straight one does: between the arc's lowest and highest points, by
+  // the share of its length that runs across.
+  Plunge plunge;
+  if (!pass.Rapid && !pass.FaceOnly) {
+    double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
+    for (double side : {-1.0, 1.0}) {
+      const ZX extreme = FFace ? ZX{ch + side * r, cu} : ZX{cu, ch + side * r};
+      if (onArc(extreme)) (side < 0 ? hLo : hHi) = ch + side * r;
+    }
+    if (hHi - hLo > hi - lo) plunge = PlungeOf(lo, hi, hLo, hHi, true, std::min(1.0, (hHi - hLo) / (r * sweep)));
+  }
   // Where the arc passes neither side of its circle and its ends lie well
   // away from both, it keeps to one half of the circle (above or below the
   // centre) and meets each position between its ends once, on that half:
@@ -979,6 +1235,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
                        std::fabs(ha - ch) > 1e-6 * r && std::fabs(hb - ch) > 1e-6 * r && (hb - ch > 0) == (half > 0);
   const double margin = 1e-9 * r;
   ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
+    plunge.Before(top, inner);
     const double w = std::sqrt(std::max(0.0, r * r - (u - cu) * (u - cu)));
     if (oneHalf && u > lo + margin && u < hi - margin) {
       const double h = half > 0 ? ch + w : ch - w;
@@ -999,6 +1256,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
       pass.Visit(u, top, inner, partTop, h, h, [&] { return r > 0 ? std::fabs(h - ch) / r : 0; });
     }
   });
+  FPlunge = plunge;
 }
 
 }  // namespace machining

@@ -19,6 +19,7 @@
 // hands it out, and the tests read theirs through it too.
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -196,10 +197,10 @@ public:
   // The lower end of the last feed's plunge (see CutAlong).
   double PlungeBottom() const { return FPlunge.Lo; }
   // How far the last feed, where it plunged across the profile (straight,
-  // or steeper than along it), ran through material that stood on both
-  // sides of its path for `width` along the profile: the tool buried in
-  // solid, taking what lies ahead of it (the share of its path across the
-  // profile). A plunge down a face, or beside a layer no wider than
+  // or further across than along it, a line or an arc), ran through
+  // material that stood on both sides of its path for `width` along the
+  // profile: the tool buried in solid, taking what lies ahead of it (the
+  // share of its path across the profile). A plunge down a face, or beside a layer no wider than
   // `width`, cuts that layer across its path and answers 0. A plunge
   // through no more than `width` of material answers at most `width`
   // (how much it ran through), its sides unread.
@@ -236,10 +237,16 @@ public:
   void Bounds(double u, double& top, double& inner) const;
 
   // The grid's positions and those given at the start, and their heights.
-  const std::vector<double>& Positions() const { return FU; }
-  double Top(size_t k) const { return FTop[k]; }
+  // The even grid's are counted, not kept: the list is made when asked.
+  const std::vector<double>& Positions() const;
+  size_t Count() const { return FCount; }
+  double Position(size_t k) const { return P(k); }
+  // The first position at or after u, and the first after u.
+  size_t FirstFrom(double u) const;
+  size_t FirstPast(double u) const;
+  double Top(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Top[k] : GivenTop(k); }
   // The bore's radius there (kNone: none; a drill on the axis leaves 0).
-  double Inner(size_t k) const { return FInner[k]; }
+  double Inner(size_t k) const { return FCol.Bored(k / kBlock) ? FCol.Inner[k] : kNone; }
 
 private:
   struct Sample {
@@ -256,29 +263,104 @@ private:
   // known to be there without a search (samples are never taken away).
   void Ensure(double u);
   void EnsureSearched(double u);
-  // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order.
+  // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
+  // of a whole block in range only where skip(block, its first position,
+  // the next block's) says it cannot pass it over by its summary.
   template <class F> void ForSamples(double lo, double hi, F f);
+  template <class Skip, class F> void ForSamples(double lo, double hi, Skip skip, F f);
   bool FFace;
   double FU0, FU1, FStockTop;
   double FGrid = 0;          // the even grid's step; 0 when other positions are mixed in
-  std::vector<double> FU, FTop, FInner, FPartTop;
+  // The positions where they are not the even grid alone (else made only
+  // for Positions), and how many there are.
+  mutable std::vector<double> FU;
+  size_t FCount = 0;
+  double P(size_t k) const { return FGrid > 0 ? FU0 + static_cast<double>(static_cast<long>(k)) * FGrid : FU[k]; }
   // The samples added between FU[k] and FU[k + 1], by k, sorted: each
   // position's run of them lies in one pool, with room to grow in place
   // (a run that outgrows it moves to the pool's end), so that adding one
   // costs no allocation of its own.
   struct Cell {
-    uint32_t First = 0, Count = 0, Room = 0;
+    uint32_t First, Count, Room;
   };
-  std::vector<Cell> FCells;
+  // The positions' tops and part tops, kept for a block of positions only
+  // once a move or a sample reaches it, and their bores only once a bore
+  // reaches it: a block nothing has come near stands as the stock was
+  // given, its memory untouched, so that a long bar costs no more than the
+  // part of it the listing works. (A page of memory first touched costs
+  // as much as a few hundred moves' checks.)
+  struct Columns {
+    std::unique_ptr<double[]> Top, Inner, PartTop;
+    std::vector<uint64_t> Filled, HasBore;   // a bit a block
+    size_t Size = 0;
+    Columns() = default;
+    explicit Columns(size_t n);
+    Columns(const Columns& other);
+    Columns& operator=(const Columns& other);
+    Columns(Columns&&) noexcept = default;
+    Columns& operator=(Columns&&) noexcept = default;
+    bool Has(size_t b) const { return (Filled[b / 64] >> (b % 64)) & 1; }
+    bool Bored(size_t b) const { return (HasBore[b / 64] >> (b % 64)) & 1; }
+  } FCol;
+  // Gives block b (filled) its bores, none yet.
+  void Bore(size_t b);
+  // The cells that hold any, by position: an open table (a power of two
+  // long, at most half full), so that the bar keeps room for the positions
+  // the moves end between, not for all of them.
+  struct CellTable {
+    std::vector<uint32_t> Keys;   // the position + 1; 0: free
+    std::vector<Cell> Cells;
+    size_t Used = 0;
+    size_t Slot(size_t k) const;
+    const Cell* Find(size_t k) const;
+    Cell* Find(size_t k) { return const_cast<Cell*>(static_cast<const CellTable&>(*this).Find(k)); }
+    // The cell of k, added empty where it has none.
+    Cell& Add(size_t k);
+  } FCells;
+  // A position's top as the stock was given.
+  double GivenTop(size_t k) const { return P(k) >= FU0 && P(k) <= FU1 ? FStockTop : kNone; }
+  // Block b's columns as the stock was given, the part's tops over them.
+  void Fill(size_t b) {
+    if (!FCol.Has(b)) FillBlock(b);
+  }
+  void FillBlock(size_t b);
+  void FillPartTops(size_t b);
   std::vector<Sample> FPool;
-  Sample* CellBegin(size_t k) { return FPool.data() + FCells[k].First; }
-  Sample* CellEnd(size_t k) { return FPool.data() + FCells[k].First + FCells[k].Count; }
-  const Sample* CellBegin(size_t k) const { return FPool.data() + FCells[k].First; }
-  const Sample* CellEnd(size_t k) const { return FPool.data() + FCells[k].First + FCells[k].Count; }
+  // The samples of a cell that holds any (HasBetween).
+  Sample* CellBegin(size_t k) { return FPool.data() + FCells.Find(k)->First; }
+  Sample* CellEnd(size_t k) {
+    const Cell* c = FCells.Find(k);
+    return FPool.data() + c->First + c->Count;
+  }
+  const Sample* CellBegin(size_t k) const { return FPool.data() + FCells.Find(k)->First; }
+  const Sample* CellEnd(size_t k) const {
+    const Cell* c = FCells.Find(k);
+    return FPool.data() + c->First + c->Count;
+  }
   // Whether cell k holds any, a bit a position: looked at for every
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
   bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
+  // The positions in blocks of kBlock, each summed up (with the cells of its
+  // positions) by the highest top of its material and the lowest bore
+  // under it (kNone where a sample has none), so that a span reads whole
+  // blocks at once. What a feed changes, it marks stale, and the block is
+  // summed up again only when next asked.
+public:
+  static constexpr size_t kBlock = 64;
+  // The summary of block b (positions b * kBlock on): its highest top
+  // (kNone: no material) and its lowest bore.
+  void BlockBounds(size_t b, double& top, double& inner) const {
+    Summed(b);
+    top = FBlockTop[b];
+    inner = FBlockInner[b];
+  }
+
+private:
+  mutable std::vector<double> FBlockTop, FBlockInner;
+  mutable std::vector<uint64_t> FStale;
+  void Summed(size_t b) const;
+  void Stale(size_t k);
   // Apply on the side of the axis the stock's positions lie on.
   double ApplySide(const Move& m, double tolerance, double& into);
   // One move's pass over the samples, and its walks along a straight move

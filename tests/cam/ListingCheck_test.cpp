@@ -425,6 +425,82 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
   for (const auto& s : spans) EXPECT_EQ(stock.Highest(s.a, s.b), s.highest) << s.a << " to " << s.b;
 }
 
+// The material's highest point over a span, and how deep a rapid runs
+// through it, follow every cut, also where the span reads whole blocks of
+// positions at once: a bar of radius 20 and 1000 long turned to 15, then
+// to 12 up to Z500; rapids along it above, into and below the axis, at
+// either side of it.
+TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
+  machining::Stock stock(false, 0, 1000, 20, 1.0);
+  auto move = [&](int motion, double u0, double h0, double u1, double h1) {
+    machining::Move m;
+    m.motion = motion;
+    m.from = {u0, h0};
+    m.to = {u1, h1};
+    return stock.Apply(m);
+  };
+  struct Step {
+    int motion;   // -1: only the highest point is asked
+    double u0, h0, u1, h1;
+    double answer;   // what the move answers (-1: not asked)
+    double a, b, highest;
+  };
+  const Step steps[] = {
+      {-1, 0, 0, 0, 0, -1, 0, 1000, 20},
+      {0, 0, 25, 1000, 25, 0, 0, 1000, 20},      // a rapid above the bar
+      {0, 1000, 19, 0, 19, 1, 0, 1000, 20},      // a rapid through its skin
+      {1, 1000, 15, 0, 15, 5, 0, 1000, 15},
+      {1, 500, 12, 0, 12, 3, 0, 1000, 15},
+      {-1, 0, 0, 0, 0, -1, 0, 499, 12},
+      {-1, 0, 0, 0, 0, -1, 320, 1000, 15},
+      {0, 0, 12, 499, 12, 0, 0, 499, 12},        // along the top it leaves
+      {0, 0, 13, 1000, 13, 2, 0, 1000, 15},      // into the part left at 15
+      {0, 1000, -13, 0, -13, 2, 0, 1000, 15},    // the same below the axis
+      {0, 0, 16, 1000, -16, 14.968, 0, 1000, 15},   // across the axis at Z500, 0.032 beside it at Z501
+      {0, 0, 15.5, 1000, 15.5, 0, 0, 1000, 15},
+      {1, 1000, 10, 200, 10, 5, 0, 1000, 12},
+      {-1, 0, 0, 0, 0, -1, 200, 1000, 10},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::to_string(s.motion) + " from Z" + std::to_string(s.u0) + " X" + std::to_string(s.h0) + " to Z" +
+                 std::to_string(s.u1) + " X" + std::to_string(s.h1));
+    if (s.motion >= 0) {
+      EXPECT_NEAR(move(s.motion, s.u0, s.h0, s.u1, s.h1), s.answer, 1e-9);
+    }
+    EXPECT_EQ(stock.Highest(s.a, s.b), s.highest);
+    EXPECT_EQ(stock.Highest(s.b, s.a), s.highest);
+  }
+}
+
+// A feed is measured against the finished part all along its path, not
+// only at its ends: an arc from 16 to 16 over the part's flat at 15 that
+// sags 2 in the middle runs 1 into it there, on a stock whose positions
+// no move has reached before; a line along the flat touches it. In both
+// turning modes.
+TEST(ListingCheck, AFeedIsMeasuredAgainstThePartAlongItsWholePath) {
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    const oLCObject layer = Flat(15);
+    const machining::Part part(layer);
+    machining::Stock stock(face, 0, 100, 20, 0.01);
+    stock.SetPart(&part);
+    auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
+    machining::Move m;
+    m.motion = face ? 2 : 3;   // through the sag below the chord
+    m.from = at(10, 16);
+    m.to = at(90, 16);
+    m.r = 401;
+    double into = 0;
+    stock.Apply(m, machining::kPartToleranceMm, into);
+    EXPECT_NEAR(into, 1, 1e-6);
+    m.motion = 1;
+    m.from = at(95, 15);
+    m.to = at(5, 15);
+    stock.Apply(m, machining::kPartToleranceMm, into);
+    EXPECT_EQ(into, 0);
+  }
+}
+
 // An arc cuts the material down to itself at every position between its
 // ends, on the half of its circle it runs on: flat arcs of huge and small
 // circles above and below their centres, and a half circle whose ends are
@@ -1154,6 +1230,34 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
     }
 }
 
+// An arc meets a solid where it bulges into it, its ends clear of it: from
+// Z110 X14 to Z130 X14 on a radius of 10.5 over the axis side it dips to
+// X6.7 at Z120, into the centre (radius 10 there); over the other side it
+// keeps clear, and so does an arc over the bar far from the chuck. The
+// arc's own span is what is measured, not its chord.
+TEST(ListingCheck, AnArcMeetsASolidWhereItBulgesIntoIt) {
+  struct Case {
+    const char* what;
+    const char16_t* arc;   // the macro of the arc from the point the rapid leaves the tool at
+    Outlines outlines;
+    double z0, x0, z1, x1;
+    std::string refused;
+  };
+  const Case cases[] = {
+      {"dipping into the centre", u"Dip", kCentre, 110, 14, 130, 14, "Arc"},
+      {"rising over the centre", u"Rise", kCentre, 110, 14, 130, 14, ""},
+      {"rising over the bar, clear of the chuck", u"Rise", kChuck, 20, 21, 40, 21, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadPos(kPost + "BeginMacro\nDip\nG03 X<PosX> Z<PosZ> R10.5 F0.1\nEnd\n"
+                    "BeginMacro\nRise\nG02 X<PosX> Z<PosZ> R10.5 F0.1\nEnd\n");
+    const Generated g = Compile({{u"Rapid", c.z0, c.x0, u"Over"}, {c.arc, c.z1, c.x1, u"Arc"}}, false, false, 0, 15,
+                                c.outlines);
+    ExpectOutcome(g, false, false, c.refused, "feed move meets the tailstock");
+  }
+}
+
 // Tool A keeps out of them as tool X does: a line with its A word alone
 // that takes it down beside tool X into the jaws, or without a chuck into
 // the bar left of the shaft, is refused.
@@ -1827,6 +1931,59 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
           EXPECT_NE(why.find(c.depth + " in one pass"), std::string::npos) << why;
         }
         EXPECT_NE(why.find(face ? "add a facing pass to Z" : "add a roughing pass to Ø"), std::string::npos) << why;
+      }
+}
+
+// Arcs are held to the same bound: an arc that comes down steeply into
+// the solid bar (from 22 to 8 over 0.5 along the profile, on a circle
+// centred on the axis far to the left) buries the tool 12 deep where 5 are
+// allowed and is refused with the depth it runs across; the same arc 4
+// deep, or 3 from the stock's end face, compiles, and so does a quarter
+// circle that takes 5 along the profile. Each arc climbs back out
+// straight. In both turning modes and both units; what compiles passes
+// the interpreter.
+TEST(ListingCheck, AnArcPlungingIntoSolidMaterialIsBoundedToo) {
+  // A steep arc from (at, 22) down to (at + 0.5, bottom) on a circle about
+  // a point of the axis, and straight back up.
+  auto steep = [](double at, double bottom) {
+    const double back = at + 0.5, centre = at - (483.75 - bottom * bottom);
+    return oLCObject{Line(at, 25, at, 22), Arc(at, 22, back, bottom, centre, 0, std::hypot(at - centre, 22.0)),
+                     Line(back, bottom, back, 22), Line(back, 22, back, 25)};
+  };
+  struct Case {
+    const char* what;
+    oLCObject layer;
+    std::string refused, depth, advice;
+  };
+  const Case cases[] = {
+      {"12 deep into the solid", steep(50, 8), "Plunge", "11.9918 mm deep", "add a roughing pass to Ø26 first"},
+      {"4 deep into the solid", steep(50, 16), "", "", ""},
+      {"12 deep beside the end face", steep(97, 8), "", "", ""},
+      {"a quarter circle 5 deep along the profile",
+       {Line(45, 25, 45, 20), Arc(45, 20, 50, 15, 50, 20, -5), Line(50, 15, 50, 22), Line(50, 22, 50, 25)},
+       "",
+       "",
+       ""},
+  };
+  for (const Case& c : cases)
+    for (bool face : {false, true})
+      for (bool inch : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : "") + (inch ? ", inches" : ""));
+        LoadPos("MaxDepth 5\n" + kPost);
+        const double k = inch ? 1 / 25.4 : 1;
+        oITMItem item = Item(u"Follow RUN", {{u"Layer", 1, true}});
+        item.Caption = u"Plunge";
+        const Generated g = Generate({item}, Layers(Scaled(c.layer, k)), u"/parts/p.dw1", u"1", {},
+                                     oMyPoint{130 * k, 30 * k},
+                                     {inch, face, face ? oWHCad{100 * k, 20 * k} : oWHCad{100 * k, 40 * k}});
+        ExpectOutcome(g, face, inch, c.refused, "maximum depth of cut");
+        if (c.refused.empty()) continue;
+        const std::string why = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(why.find(face ? "\"G03 X" : "\"G02 X"), std::string::npos) << why;
+        if (!inch) {
+          EXPECT_NE(why.find(c.depth + " in one pass"), std::string::npos) << why;
+          EXPECT_NE(why.find(face ? "add a facing pass to Z13 first" : c.advice), std::string::npos) << why;
+        }
       }
 }
 
