@@ -173,7 +173,7 @@ bool ReadShortDecimal(const char* text, size_t length, double& value) {
   // One point, a sign or nothing before the digits, nothing else.
   if (pointBits == 0 || (pointBits & (pointBits - 1)) != 0 || (digitBits | pointBits | negative) != inside)
     return false;
-  const unsigned point = static_cast<unsigned>(__builtin_ctz(pointBits));
+  const unsigned point = static_cast<unsigned>(std::countr_zero(pointBits));
   const unsigned intDigits = point - negative;
   const unsigned fracDigits = static_cast<unsigned>(length) - point - 1;
   if (intDigits == 0 || intDigits > TDecimalSteps::IntDigits || fracDigits == 0) return false;
@@ -259,7 +259,7 @@ private:
   static const char* LineEndFrom(const char* p) {
     for (;;) {
       if (const unsigned low = LowBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) {
-        p += __builtin_ctz(low);
+        p += std::countr_zero(low);
         if (*p == '\n' || *p == '\r') return p;
         ++p;  // another control byte: part of the line
       } else {
@@ -287,8 +287,8 @@ private:
     const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const unsigned digitBits = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted)));
-    const unsigned lead = static_cast<unsigned>(__builtin_ctz(~spaces));
-    const unsigned codeEnd = low ? static_cast<unsigned>(__builtin_ctz(low)) : 16;
+    const unsigned lead = static_cast<unsigned>(std::countr_zero(~spaces));
+    const unsigned codeEnd = low ? static_cast<unsigned>(std::countr_zero(low)) : 16;
     if (codeEnd <= lead || codeEnd - lead > 5) return false;
     const unsigned width = codeEnd - lead;
     const unsigned want = (1u << width) - 1;
@@ -315,8 +315,8 @@ private:
     const char* end;
     const size_t skip = static_cast<size_t>(value - start);
     const unsigned rest = skip < 16 ? low >> skip : 0;
-    if (rest && (value[__builtin_ctz(rest)] == '\n' || value[__builtin_ctz(rest)] == '\r'))
-      end = value + __builtin_ctz(rest);
+    if (rest && (value[std::countr_zero(rest)] == '\n' || value[std::countr_zero(rest)] == '\r'))
+      end = value + std::countr_zero(rest);
     else
       end = LineEndFrom(value);
     const char* const next = PastLineEnd(end, last);
