@@ -285,8 +285,10 @@ private:
     // byte, all among the 16 bytes.
     const unsigned spaces = bytes.Equal(' ');
     const unsigned digitBits = bytes.Digits();
-    const unsigned lead = static_cast<unsigned>(std::countr_zero(~spaces));
-    const unsigned codeEnd = low ? static_cast<unsigned>(std::countr_zero(low)) : 16;
+    // The bit above the 16 stops each count there, and tells the compiler
+    // that no count is of zero.
+    const unsigned lead = static_cast<unsigned>(std::countr_zero(~spaces | 0x10000u));
+    const unsigned codeEnd = static_cast<unsigned>(std::countr_zero(low | 0x10000u));
     if (codeEnd <= lead || codeEnd - lead > 5) return false;
     const unsigned width = codeEnd - lead;
     const unsigned want = (1u << width) - 1;
