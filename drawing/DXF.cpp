@@ -234,7 +234,7 @@ public:
   }
 
   // The next pair; false at the clean end of the text.
-  [[gnu::always_inline]] bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
+  bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
 
 private:
   static constexpr size_t Piece = 64 * 1024;
@@ -275,7 +275,7 @@ private:
   // NextChecked, which reads the same pairs and words every fault. The two
   // lines of a pair mostly fit in 16 bytes, whose line ends one comparison
   // finds.
-  [[gnu::always_inline]] bool NextPlain(TPair& pair) {
+  bool NextPlain(TPair& pair) {
     const char* const last = FBuffer.data() + FEnd;  // an LF is kept there
     const char* const start = FBuffer.data() + FPos;
     if (start == last) return false;
@@ -330,7 +330,7 @@ private:
     return true;
   }
 
-  [[gnu::noinline]] bool NextChecked(TPair& pair) {
+  bool NextChecked(TPair& pair) {
     std::string_view codeLine;
     if (!NextLine(codeLine)) return false;
     const Integer codeLineNo = FLineNo;
@@ -479,7 +479,7 @@ private:
     if (ReadShortDecimal(pair.Value.data(), pair.Value.size(), v) && std::fabs(v) <= MaxDxfMagnitude) return v;
     return NumberChecked(pair);
   }
-  [[gnu::noinline]] double NumberChecked(const TPair& pair) const;
+  double NumberChecked(const TPair& pair) const;
   void Collect(TEntity& entity, const TPair& pair) const;
   void Finish(const TEntity& entity);
   void Skip(std::string_view name);
