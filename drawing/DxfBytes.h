@@ -75,11 +75,14 @@ private:
     const std::uint64_t reach = (w & ~Tops) + Ones * (128 - n);
     return ~(reach | w) & Tops;
   }
-  static std::uint64_t DigitTops(std::uint64_t w) { return Below(w, '9' + 1) & ~Below(w, '0'); }
+  // '0' to '9' with their bits 4 and 5 turned off are 0 to 9, and no other
+  // byte becomes one of those.
+  static std::uint64_t Values(std::uint64_t w) { return w ^ (Ones * '0'); }
+  static std::uint64_t DigitTops(std::uint64_t w) { return Below(Values(w), 10); }
   static std::uint64_t DigitValues(std::uint64_t w, std::size_t length) {
     const std::uint64_t inside = length >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * length)) - 1;
     const std::uint64_t whole = (DigitTops(w) >> 7) * 0xFF;  // 0xFF in each digit's byte
-    return w & (Ones * 0x0F) & whole & inside;
+    return Values(w) & whole & inside;
   }
   // The top bits of the eight bytes gathered into eight bits, byte n's at
   // bit n: the product moves each to its place above bit 55, where no two
