@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <memory>
 #include <cmath>
 #include <filesystem>
@@ -33,6 +32,7 @@
 #include "classlib/TextFiles.h"
 #include "core/FileCheck.h"
 #include "core/TextNum.h"
+#include "drawing/DxfBytes.h"
 
 namespace {
 
@@ -162,18 +162,15 @@ bool ReadPlainDecimal(std::string_view text, double& value) {
 // in place around the point, so that the sums need no test a digit.
 bool ReadShortDecimal(const char* text, size_t length, double& value) {
   if (length < 3 || length > 16) return ReadPlainDecimal(std::string_view(text, length), value);
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits);
+  const TDxfBytes16 bytes = TDxfBytes16::Load(text);
   const unsigned inside = length == 16 ? 0xFFFFu : (1u << length) - 1;
-  const unsigned digitBits = static_cast<unsigned>(_mm_movemask_epi8(isDigit)) & inside;
-  const unsigned pointBits =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & inside;
+  const unsigned digitBits = bytes.Digits() & inside;
+  const unsigned pointBits = bytes.Equal('.') & inside;
   const unsigned negative = text[0] == '-' ? 1u : 0u;
   // One point, a sign or nothing before the digits, nothing else.
   if (pointBits == 0 || (pointBits & (pointBits - 1)) != 0 || (digitBits | pointBits | negative) != inside)
     return false;
-  const unsigned point = static_cast<unsigned>(__builtin_ctz(pointBits));
+  const unsigned point = static_cast<unsigned>(std::countr_zero(pointBits));
   const unsigned intDigits = point - negative;
   const unsigned fracDigits = static_cast<unsigned>(length) - point - 1;
   if (intDigits == 0 || intDigits > TDecimalSteps::IntDigits || fracDigits == 0) return false;
@@ -181,9 +178,7 @@ bool ReadShortDecimal(const char* text, size_t length, double& value) {
   // the n-th fraction digit at 17 + n, the n-th integer digit from the
   // right at 15 - n.
   alignas(16) unsigned char place[48] = {};
-  const __m128i inText = _mm_cmplt_epi8(
-      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), _mm_set1_epi8(static_cast<char>(length)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(place + 16 - point), _mm_and_si128(digits, _mm_and_si128(isDigit, inText)));
+  bytes.StoreDigitValues(place + 16 - point, length);
   const TDecimalSteps& steps = DecimalSteps;
   // Up to six fraction and three integer digits are all added, the zeros
   // around the number too: how many digits a number has changes from one
@@ -199,6 +194,13 @@ bool ReadShortDecimal(const char* text, size_t length, double& value) {
   for (unsigned n = 3; n < intDigits; ++n) sum += static_cast<int>(place[15 - n]) * steps.Up[n];
   value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(sum) ^ (std::uint64_t(negative) << 63));
   return true;
+}
+
+// Four bytes as one word, the first in its low byte whatever the processor's
+// byte order; where that is its order, compilers read the word at once.
+std::uint32_t LowFirstWord(const char* p) {
+  const auto byte = [p](int n) { return std::uint32_t(static_cast<unsigned char>(p[n])); };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
 // A fault in the pair structure: fatal unless the entities are all read.
@@ -232,7 +234,7 @@ public:
   }
 
   // The next pair; false at the clean end of the text.
-  [[gnu::always_inline]] bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
+  bool Next(TPair& pair) { return NextPlain(pair) || NextChecked(pair); }
 
 private:
   static constexpr size_t Piece = 64 * 1024;
@@ -250,16 +252,14 @@ private:
 
   // The bytes at or below CR among the 16 from `p`, one bit each: the line
   // ends, and the rare control byte that has to be looked at.
-  static unsigned LowBytes(__m128i x) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8('\r')), x)));
-  }
+  static unsigned LowBytes(const TDxfBytes16& bytes) { return bytes.AtMost('\r'); }
 
   // The first CR or LF from `p` on; the LF kept behind the last byte read
   // ends the search.
   static const char* LineEndFrom(const char* p) {
     for (;;) {
-      if (const unsigned low = LowBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))) {
-        p += __builtin_ctz(low);
+      if (const unsigned low = LowBytes(TDxfBytes16::Load(p))) {
+        p += std::countr_zero(low);
         if (*p == '\n' || *p == '\r') return p;
         ++p;  // another control byte: part of the line
       } else {
@@ -275,20 +275,20 @@ private:
   // NextChecked, which reads the same pairs and words every fault. The two
   // lines of a pair mostly fit in 16 bytes, whose line ends one comparison
   // finds.
-  [[gnu::always_inline]] bool NextPlain(TPair& pair) {
+  bool NextPlain(TPair& pair) {
     const char* const last = FBuffer.data() + FEnd;  // an LF is kept there
     const char* const start = FBuffer.data() + FPos;
     if (start == last) return false;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
+    const TDxfBytes16 bytes = TDxfBytes16::Load(start);
     const unsigned low = LowBytes(bytes);
     // The code line: spaces, then one to five digits up to the first low
     // byte, all among the 16 bytes.
-    const unsigned spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-    const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const unsigned digitBits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted)));
-    const unsigned lead = static_cast<unsigned>(__builtin_ctz(~spaces));
-    const unsigned codeEnd = low ? static_cast<unsigned>(__builtin_ctz(low)) : 16;
+    const unsigned spaces = bytes.Equal(' ');
+    const unsigned digitBits = bytes.Digits();
+    // The bit above the 16 stops each count there, and tells the compiler
+    // that no count is of zero.
+    const unsigned lead = static_cast<unsigned>(std::countr_zero(~spaces | 0x10000u));
+    const unsigned codeEnd = static_cast<unsigned>(std::countr_zero(low | 0x10000u));
     if (codeEnd <= lead || codeEnd - lead > 5) return false;
     const unsigned width = codeEnd - lead;
     const unsigned want = (1u << width) - 1;
@@ -298,8 +298,7 @@ private:
     if (width <= 4) {
       // The digits as one word, the last one in its top byte, the places
       // before the first zero; then tens and ones, hundreds and the rest.
-      std::uint32_t v;
-      std::memcpy(&v, start + lead, 4);
+      std::uint32_t v = LowFirstWord(start + lead);
       v = static_cast<std::uint32_t>((v - 0x30303030u) & ((std::uint64_t(1) << (8 * width)) - 1)) << (8 * (4 - width));
       v = (v & 0x000F000Fu) * 10 + ((v >> 8) & 0x000F000Fu);
       code = (v & 0xFFFFu) * 100 + (v >> 16);
@@ -315,8 +314,8 @@ private:
     const char* end;
     const size_t skip = static_cast<size_t>(value - start);
     const unsigned rest = skip < 16 ? low >> skip : 0;
-    if (rest && (value[__builtin_ctz(rest)] == '\n' || value[__builtin_ctz(rest)] == '\r'))
-      end = value + __builtin_ctz(rest);
+    if (rest && (value[std::countr_zero(rest)] == '\n' || value[std::countr_zero(rest)] == '\r'))
+      end = value + std::countr_zero(rest);
     else
       end = LineEndFrom(value);
     const char* const next = PastLineEnd(end, last);
@@ -331,7 +330,7 @@ private:
     return true;
   }
 
-  [[gnu::noinline]] bool NextChecked(TPair& pair) {
+  bool NextChecked(TPair& pair) {
     std::string_view codeLine;
     if (!NextLine(codeLine)) return false;
     const Integer codeLineNo = FLineNo;
@@ -480,7 +479,7 @@ private:
     if (ReadShortDecimal(pair.Value.data(), pair.Value.size(), v) && std::fabs(v) <= MaxDxfMagnitude) return v;
     return NumberChecked(pair);
   }
-  [[gnu::noinline]] double NumberChecked(const TPair& pair) const;
+  double NumberChecked(const TPair& pair) const;
   void Collect(TEntity& entity, const TPair& pair) const;
   void Finish(const TEntity& entity);
   void Skip(std::string_view name);
