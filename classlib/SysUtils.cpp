@@ -33,6 +33,8 @@ void AppendUtf8(std::u16string_view s, std::string& out) {
   const Char* from = s.data();
   const Char* const end = from + s.size();
   char* to = out.data() + at;
+#if defined(__GNUC__)
+  // Compilers that know vector types narrow eight characters in one step.
   using Wide = std::uint16_t __attribute__((vector_size(16)));
   using Narrow = std::uint8_t __attribute__((vector_size(8)));
   Wide seen8 = {};
@@ -45,6 +47,9 @@ void AppendUtf8(std::u16string_view s, std::string& out) {
   }
   std::uint16_t seen = 0;
   for (int k = 0; k < 8; ++k) seen |= seen8[k];
+#else
+  std::uint16_t seen = 0;
+#endif
   for (; from < end; ++from) {
     seen |= *from;
     *to++ = static_cast<char>(*from);
