@@ -673,8 +673,8 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
         // The circle's slope matches the path's here.
         const double shift = slope * e.R / std::sqrt(1 + slope * slope);
         gap(std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1));
-        gap(a1);
-        gap(b1);
+        if (a1 != a) gap(a1);
+        if (b1 != b) gap(b1);
       }
     } else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
       clearAll = false;
@@ -714,16 +714,6 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     const double ch = FFace ? c.z : c.x;
     lowest = FFace ? std::min(lowest, ch - r) : (std::fabs(ch) <= r ? 0 : std::min(lowest, std::fabs(ch) - r));
   }
-  // The path's points a grid step apart, and at its ends.
-  const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-  const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
-  auto point = [&](size_t i) {
-    const double t = steps ? double(i) / double(steps) : 0;
-    if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
-    const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
-    return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
-  };
-  const bool bands = FPart.AnyInside();
   // A line that does not cross the axis: its heights change evenly along it.
   const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
   for (size_t k = 0; k < FRuns.size(); ++k) {
@@ -741,6 +731,12 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     }
     const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
     if (from > to) continue;
+    // A straight path that keeps close above one of the layers (below a
+    // bore's wall) wherever it passes cuts nothing another finishes there.
+    if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {
+          return KeepsClearOf(*p, u(m.from), h(m.from), u(m.to), h(m.to), from, to, clear);
+        }))
+      continue;
     // A path that keeps above every outside profile the run finishes is
     // clear of them; a bore's wall is looked for point by point.
     bool inside = false;
@@ -749,12 +745,16 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
-    // A straight path that keeps close above one of the layers (below a
-    // bore's wall) wherever it passes cuts nothing another finishes there.
-    if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {
-          return KeepsClearOf(*p, u(m.from), h(m.from), u(m.to), h(m.to), from, to, clear);
-        }))
-      continue;
+    // The path's points a grid step apart, and at its ends.
+    const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
+    auto point = [&](size_t i) {
+      const double t = steps ? double(i) / double(steps) : 0;
+      if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
+      const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
+      return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
+    };
+    const bool bands = FPart.AnyInside();
     const size_t profiles = run.Profiles.size();
     std::array<TWallAlong, 10> along;
     for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
