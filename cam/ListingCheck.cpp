@@ -1,8 +1,10 @@
 #include "cam/ListingCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <type_traits>
 
 #include "cam/CamData.h"
@@ -608,6 +610,113 @@ double ProfileBoundOver(const machining::Part& p, double lo, double hi) {
   return best;
 }
 
+// The first entry of a rising sequence at or above u (where a search would
+// land), stepped to from an earlier answer: a path's points come a grid
+// step apart, so the answer moves by a step or two.
+size_t StepTo(std::span<const double> rising, size_t k, double u) {
+  k = std::min(k, rising.size());
+  while (k > 0 && rising[k - 1] >= u) --k;
+  while (k < rising.size() && rising[k] < u) ++k;
+  return k;
+}
+
+// A profile's wall along one path, as the profile's Height gives it: the
+// elements that reach into the path's span are gathered once, and each
+// point's search steps from the last point's. A span over more elements
+// than are held asks the profile at each point.
+class TWallAlong {
+public:
+  void Start(const machining::Part& profile, double lo, double hi) {
+    FProfile = &profile;
+    FCount = FAt = 0;
+    FHeld = true;
+    double reach = machining::kNone;
+    profile.ForEachOver(lo, hi, [&](double, double, const machining::Part::Element& e) {
+      if (FCount == cHeld) {
+        FHeld = false;
+        return;
+      }
+      FElements[FCount] = &e;
+      FHiSoFar[FCount++] = reach = std::max(reach, e.Hi);
+    });
+  }
+  // u lies in the span Start was given.
+  double Height(double u) {
+    if (!FHeld) return FProfile->Height(u);
+    // Every element that spans u lies at or after the first whose running
+    // largest Hi reaches u, and before the first that begins past u.
+    FAt = StepTo(std::span<const double>(FHiSoFar.data(), FCount), FAt, u);
+    const bool inside = FProfile->Inside();
+    double best = machining::kNone;
+    for (size_t k = FAt; k < FCount && FElements[k]->Lo <= u; ++k) {
+      const machining::Part::Element& e = *FElements[k];
+      if (u < e.Lo || u > e.Hi) continue;
+      const double h = e.HeightAt(u);
+      if (best == machining::kNone || (inside ? h < best : h > best)) best = h;
+    }
+    return best;
+  }
+
+private:
+  static constexpr size_t cHeld = 16;
+  const machining::Part* FProfile = nullptr;
+  std::array<const machining::Part::Element*, cHeld> FElements;
+  std::array<double, cHeld> FHiSoFar;
+  size_t FCount = 0, FAt = 0;
+  bool FHeld = true;
+};
+
+// Whether a straight path keeps within `clear` of a profile's wall all
+// along [from, to] on the side away from the part (above an outside
+// profile, below a bore's), the profile spanning every point of it: no
+// point of the path then lies deeper than `clear` in what the profile
+// finishes. The path runs from (u0, h0) to (u1, h1), heights on one side of
+// the axis. Each element's side of the gap between wall and path is
+// bounded where it can be largest: at the ends of the element's part of
+// the span and, along an arc, where the arc runs parallel to the path. A
+// bound within the arithmetic's error of `clear`, and a path or element too
+// steep for that error to be small, prove nothing.
+bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u1, double h1, double from, double to,
+                  double clear) {
+  constexpr double cSteepest = 1e4, cRelative = 1e-9, cAlongArc = 1e-7;
+  const double side = profile.Inside() ? -1 : 1;
+  const bool across = u0 == u1;
+  const double slope = across ? 0 : (h1 - h0) / (u1 - u0);
+  if (!across && !(std::fabs(slope) <= cSteepest)) return false;
+  const double scale = 1 + std::fabs(u0) + std::fabs(u1) + std::fabs(h0) + std::fabs(h1);
+  // Across the profile the path stands at one u, from its lowest to its
+  // highest point.
+  auto path = [&](double u) { return across ? (side > 0 ? std::min(h0, h1) : std::max(h0, h1)) : h0 + (u - u0) * slope; };
+  double covered = from;
+  bool clearAll = true, spans = true;
+  profile.ForEachOver(from, to, [&](double, double, const machining::Part::Element& e) {
+    if (!clearAll || !spans) return;
+    if (e.Lo > covered) spans = false;
+    covered = std::max(covered, e.Hi);
+    const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
+    double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
+    double most = -std::numeric_limits<double>::infinity();
+    auto gap = [&](double u) { most = std::max(most, side * (e.HeightAt(u) - path(u))); };
+    gap(a);
+    gap(b);
+    if (e.Arc) {
+      slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
+      const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
+      if (a1 <= b1) {
+        // The circle's slope matches the path's here.
+        const double shift = slope * e.R / std::sqrt(1 + slope * slope);
+        gap(std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1));
+        if (a1 != a) gap(a1);
+        if (b1 != b) gap(b1);
+      }
+    } else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
+      clearAll = false;
+    }
+    clearAll = clearAll && most + slack <= clear;
+  });
+  return clearAll && spans && covered >= to;
+}
+
 }  // namespace
 
 String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
@@ -639,16 +748,8 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     const double ch = FFace ? c.z : c.x;
     lowest = FFace ? std::min(lowest, ch - r) : (std::fabs(ch) <= r ? 0 : std::min(lowest, std::fabs(ch) - r));
   }
-  // The path's points a grid step apart, and at its ends.
-  const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
-  const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
-  auto point = [&](size_t i) {
-    const double t = steps ? double(i) / double(steps) : 0;
-    if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
-    const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
-    return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
-  };
-  const bool bands = FPart.AnyInside();
+  // A line that does not cross the axis: its heights change evenly along it.
+  const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
   for (size_t k = 0; k < FRuns.size(); ++k) {
     const Run& run = FRuns[k];
     if (run.Item <= FItem) continue;
@@ -664,6 +765,12 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     }
     const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
     if (from > to) continue;
+    // A straight path that keeps close above one of the layers (below a
+    // bore's wall) wherever it passes cuts nothing another finishes there.
+    if (straight && std::any_of(run.Profiles.begin(), run.Profiles.end(), [&](const auto& p) {
+          return KeepsClearOf(*p, u(m.from), h(m.from), u(m.to), h(m.to), from, to, clear);
+        }))
+      continue;
     // A path that keeps above every outside profile the run finishes is
     // clear of them; a bore's wall is looked for point by point.
     bool inside = false;
@@ -672,6 +779,22 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       inside = inside || p->Inside();
     }
     if (bound == machining::kNone || (!inside && lowest >= bound - clear)) continue;
+    // The path's points a grid step apart, and at its ends.
+    const double length = arc ? r * sweep : std::hypot(m.to.z - m.from.z, m.to.x - m.from.x);
+    const size_t steps = static_cast<size_t>(std::min(std::ceil(length / FGrid), cMostPositions));
+    auto point = [&](size_t i) {
+      const double t = steps ? double(i) / double(steps) : 0;
+      if (!arc) return machining::ZX{m.from.z + t * (m.to.z - m.from.z), m.from.x + t * (m.to.x - m.from.x)};
+      const double a = a0 + (m.motion == 3 ? 1 : -1) * sweep * t;
+      return machining::ZX{c.z + r * std::cos(a), c.x + r * std::sin(a)};
+    };
+    const bool bands = FPart.AnyInside();
+    const size_t profiles = run.Profiles.size();
+    std::array<TWallAlong, 10> along;
+    for (size_t j = 0; j < std::min(profiles, along.size()); ++j) along[j].Start(*run.Profiles[j], from, to);
+    auto wallAt = [&](size_t j, double pu) {
+      return j < along.size() ? along[j].Height(pu) : run.Profiles[j]->Height(pu);
+    };
     // The deepest point of the path below what the run finishes where it
     // meets material, and the layer that lies there.
     double worst = clear;
@@ -691,24 +814,27 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
       // finishes, not this run.
       double floor = machining::kNone, ceiling = std::numeric_limits<double>::infinity();
       if (bands) FPart.Band(pu, floor, ceiling);
+      // A point lies no deeper in a layer than the layer's wall stands from
+      // it (above it, or below it for a bore), nor than the layer's ends lie
+      // beside it: one that cannot lie deeper in every layer there than the
+      // worst found so far is not measured (most of a path runs clear of
+      // what later runs finish).
+      bool spanned = false, shallow = false;
+      for (size_t j = 0; j < profiles && !shallow; ++j) {
+        const machining::Part& profile = *run.Profiles[j];
+        const double wall = wallAt(j, pu);
+        if (wall == machining::kNone) continue;
+        spanned = true;
+        const double reach = profile.Inside() ? ph - wall : wall - ph;
+        shallow = (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) ||
+                  std::min({reach, pu - profile.First(), profile.Last() - pu}) <= worst;
+      }
+      if (!spanned || shallow) continue;
       double below = std::numeric_limits<double>::infinity();
       Integer deepest = 0;
-      for (size_t j = 0; j < run.Profiles.size(); ++j) {
-        const machining::Part& profile = *run.Profiles[j];
-        const double wall = profile.Height(pu);
-        if (wall == machining::kNone) continue;
-        if (bands && (profile.Inside() ? ph >= ceiling - clear : floor != machining::kNone && ph <= floor + clear)) {
-          below = 0;
-          break;
-        }
-        // A point lies no further inside a layer than the layer's wall
-        // stands from it (above it, or below it for a bore): one that
-        // cannot lie deeper than the worst found so far is not measured
-        // (most of a path runs clear of what later runs finish).
-        if ((profile.Inside() ? ph - wall : wall - ph) <= worst) {
-          below = worst;
-          break;
-        }
+      // A layer the point lies no deeper in than the worst so far settles it.
+      for (size_t j = 0; j < profiles && below > worst; ++j) {
+        if (wallAt(j, pu) == machining::kNone) continue;
         const double d = run.Profiles[j]->Penetration(pu, ph);
         if (d < below) {
           below = d;

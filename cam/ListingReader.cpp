@@ -74,6 +74,15 @@ template <class C> bool IsLetter(C c) {
 }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// The code a G or M word names: its number where that is whole, within the
+// word's digits (G0.5 is no G0, G1.0000000001 is G1); -1 for any other,
+// and for a code below 0 or far above any the reading knows.
+int WholeCode(double v) {
+  if (!(v > -0.5 && v < 1e6)) return -1;
+  const int code = static_cast<int>(v + 0.5);
+  return std::fabs(v - code) > 1e-9 ? -1 : code;
+}
+
 }  // namespace
 
 template <bool Plain, class C>
@@ -119,14 +128,14 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
         // The tool nose's radius compensation (G41, G42 and their dynamic
         // forms) moves the tool off the listed path by an amount the
         // control keeps: the reading does not model it.
-        for (const double c : {41.0, 42.0, 41.1, 42.1})
-          if (std::fabs(v - c) < 1e-9) {
-            w.compensation = true;
-            return cRefused;
-          }
-        const int g = static_cast<int>(std::lround(v));
-        // No code the reading knows has a decimal (G0.5 is no G0).
-        if (std::fabs(v - g) > 1e-9) return cRefused;
+        if (v > 40.5 && v < 42.5)
+          for (const double c : {41.0, 42.0, 41.1, 42.1})
+            if (std::fabs(v - c) < 1e-9) {
+              w.compensation = true;
+              return cRefused;
+            }
+        const int g = WholeCode(v);
+        if (g < 0) return cRefused;
         if ((g >= 0 && g <= 3) || g == 80) FMotion = g;
         else if (g == 20) p.inch = FInch = true;
         else if (g == 21) {
@@ -171,8 +180,8 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
         // Any other (a subprogram's call or return, a jump, a pallet's
         // change, a code of the machine's own) may send the control
         // elsewhere: the reading cannot say where.
-        const int m = static_cast<int>(std::lround(v));
-        if (std::fabs(v - m) > 1e-9) return cRefused;
+        const int m = WholeCode(v);
+        if (m < 0) return cRefused;
         if (m == 6) w.m6 = true;
         switch (m) {
           case 3: case 4: FSpindle = true; break;

@@ -697,6 +697,54 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
       }
 }
 
+// A straight feed of a run is judged along its whole span against what a
+// later run finishes, not only where it passes the ends of that layer's
+// elements: a run along a flat layer 2 passes 4.1421 under an arc of
+// layer 1, and a plunge of it through the arc's top goes as deep; a short
+// chord under the arc's top, as close as the listing's digits allow, cuts
+// nothing the later run finishes. In both turning modes.
+TEST(ListingCheck, AStraightFeedIsJudgedAlongItsWholeSpan) {
+  // Layer 1: a shaft of radius 12 (in face turning a face at Z 12) with a
+  // bump between 40 and 60 of radius 14.1421 about (50, 2), up to 16.1421.
+  const double r = std::sqrt(200.0);
+  const oLCObject bump{Line(0, 25, 0, 12), Line(0, 12, 40, 12), Arc(40, 12, 60, 12, 50, 2, r), Line(60, 12, 100, 12),
+                       Line(100, 12, 105, 25)};
+  auto top = [&](double u) { return 2 + std::sqrt(r * r - (u - 50) * (u - 50)); };
+  const struct {
+    const char* what;
+    oLCObject early;     // layer 2, followed first
+    const char* at;      // where it cuts deepest below layer 1, longitudinal and face turning; empty: it compiles
+    const char* atFace;
+  } cases[] = {
+      {"a chord under the arc", Flat(12), "Z50.0000 X24.0000", "Z12.0000 X100.0000"},
+      {"a plunge through the arc's top", {Line(50, 25, 50, 12), Line(50, 12, 100, 12), Line(100, 12, 105, 25)},
+       "Z50.0000 X24.0000", "Z12.0000 X100.0000"},
+      {"a short chord under the top",
+       {Line(49.9, 25, 49.9, top(49.9)), Line(49.9, top(49.9), 50.1, top(50.1)), Line(50.1, top(50.1), 55, 25)}, "", ""},
+  };
+  for (const auto& c : cases)
+    for (bool face : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (face ? ", face turning" : ", longitudinal"));
+      LoadPos(kPost);
+      oITMItem early = Item(u"Follow RUN", {{u"Layer", 2, true}}), later = Item(u"Follow RUN", {{u"Layer", 1, true}});
+      early.Caption = u"Early";
+      later.Caption = u"Turn";
+      const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+      const Generated g = Generate({early, later}, Layers(bump, c.early), u"/parts/p.dw1", u"1", {}, oMyPoint{130, 30},
+                                   {false, face, stock});
+      if (!*c.at) {
+        EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      EXPECT_EQ(ToUtf8(g.Result.ErrorText).rfind(std::string("Item 1, Early: a feed move cuts 4.1421 mm below layer 1 at ") +
+                                                     (face ? c.atFace : c.at) + ", which item 2, Turn, finishes later",
+                                                 0),
+                0u)
+          << ToUtf8(g.Result.ErrorText);
+    }
+}
+
 // Runs along different layers are each judged against their own: a
 // contour along the deeper of two layers refuses the item when a later
 // contour finishes the shallower one, and compiles before it; runs along
