@@ -338,6 +338,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
       fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
                      {line});
+    else if (std::find(read.spindleStopped.begin(), read.spindleStopped.end(), unknown) != read.spindleStopped.end())
+      fault = FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
+                     {line});
     else
       fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
   }
@@ -346,6 +349,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.unknownAt.clear();
   read.elsewhere.clear();
   read.compensation.clear();
+  read.spindleStopped.clear();
   read.toolWords.clear();
   return fault;
 }
