@@ -728,9 +728,15 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     if (worst <= clear) continue;
     advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
     const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
+    // The part lies above a bore's wall: a cut past that layer goes up into it.
+    const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
+    const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
+                 item = IntToStr(static_cast<Integer>(run.Item) + 1);
+    if (j < run.Profiles.size() && run.Profiles[j]->Inside())
+      return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
+                             {mover, depth, number, z, x, item, run.Caption});
     return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                           {mover, Length(worst), IntToStr(layer), Number(at.z), Number(2 * std::fabs(at.x)),
-                            IntToStr(static_cast<Integer>(run.Item) + 1), run.Caption});
+                           {mover, depth, number, z, x, item, run.Caption});
   }
   return String();
 }

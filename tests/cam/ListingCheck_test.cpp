@@ -2190,6 +2190,52 @@ TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
     }
 }
 
+// A run copied from a later run's layer the wrong way cuts into what that
+// run finishes: below an outside layer (the shaft's Ø48 copied in to Ø47,
+// turned first), and above a bore's wall (the Ø20 bore copied out to Ø21,
+// bored first), where the part lies above the layer. Each refusal says
+// which side of the layer the cut lies on. In both units.
+TEST(ListingCheck, ACutPastALaterRunsLayerSaysWhichSideOfItItLies) {
+  auto outer = [](double r) { return oLCObject{Line(0, 30, 0, r), Line(0, r, 60, r), Line(60, r, 65, 30)}; };
+  auto bore = [](double r) {
+    return oLCObject{Line(33, 3, 30, 0), Line(30, 0, 30, r), Line(30, r, 60, r), Line(60, r, 62, 3)};
+  };
+  const struct {
+    bool outside;                // the slip is the outside's (turned first), else the bore's (bored first)
+    oLCObject slip;              // layer 3
+    const char* refused;         // the refusal's start, before the depth
+    const char* said;            // after the depth
+    const char* later;           // the later run it names
+    const char* where[2];        // the diameter it names, in millimetres and in inches
+  } cases[] = {
+      {true, outer(23.5), "Item 1, Contour right to left: a feed move cuts ", " below layer 1 at Z",
+       "which item 4, Contour right to left, finishes later", {"X47.0000", "X1.8504"}},
+      {false, bore(10.5), "Item 3, Contour left to right: a feed move cuts ", " above layer 2, a bore's wall, at Z",
+       "which item 4, Contour left to right, finishes later", {"X21.0000", "X0.8268"}},
+  };
+  for (const auto& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.outside ? "outside" : "bore") + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      oLCObjects layers = Layers(Scaled(outer(24), k), Scaled(bore(10), k));
+      layers[2] = Scaled(c.slip, k);
+      const std::vector<oITMItem> program = {
+          FromCatalogue(u"Contour right to left", {{u"Layer", c.outside ? 3 : 1}}),
+          FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 12 * k}}),
+          FromCatalogue(u"Contour left to right", {{u"Layer", c.outside ? 2 : 3}}),
+          FromCatalogue(c.outside ? u"Contour right to left" : u"Contour left to right", {{u"Layer", c.outside ? 1 : 2}})};
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{100 * k, 40 * k},
+                                   {inch, false, oWHCad{60 * k, 50 * k}});
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_EQ(text.rfind(std::string(c.refused) + (inch ? "0.0197 in" : "0.5000 mm") + c.said, 0), 0u) << text;
+      EXPECT_NE(text.find(c.later), std::string::npos) << text;
+      EXPECT_NE(text.find(c.where[inch]), std::string::npos) << text;
+      EXPECT_EQ(text.find(c.outside ? "above" : "below"), std::string::npos) << text;
+    }
+}
+
 // A drill no narrower than the stock would leave no wall around its hole:
 // the drill item is refused, naming both diameters; a narrower one
 // compiles. The bar is 40 across, the disc 200.
