@@ -340,6 +340,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
       fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
                      {line});
+    else if (std::find(read.spindleStopped.begin(), read.spindleStopped.end(), unknown) != read.spindleStopped.end())
+      fault = FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
+                     {line});
     else
       fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
   }
@@ -348,6 +351,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.unknownAt.clear();
   read.elsewhere.clear();
   read.compensation.clear();
+  read.spindleStopped.clear();
   read.toolWords.clear();
   return fault;
 }
@@ -850,9 +854,15 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
     if (worst <= clear) continue;
     advice = MessageOr(432, u"that item would find nothing to finish there: check the layer this item follows (a copy shifted the wrong way, say), or let the later item come first");
     const String mover = toolA ? MessageOr(295, u"tool A") : MessageOr(294, u"a feed move");
+    // The part lies above a bore's wall: a cut past that layer goes up into it.
+    const size_t j = static_cast<size_t>(std::find(run.Layers.begin(), run.Layers.end(), layer) - run.Layers.begin());
+    const String depth = Length(worst), number = IntToStr(layer), z = Number(at.z), x = Number(2 * std::fabs(at.x)),
+                 item = IntToStr(static_cast<Integer>(run.Item) + 1);
+    if (j < run.Profiles.size() && run.Profiles[j]->Inside())
+      return FormatMessageOr(551, u"%s cuts %s above layer %s, a bore's wall, at Z%s X%s, which item %s, %s, finishes later",
+                             {mover, depth, number, z, x, item, run.Caption});
     return FormatMessageOr(431, u"%s cuts %s below layer %s at Z%s X%s, which item %s, %s, finishes later",
-                           {mover, Length(worst), IntToStr(layer), Number(at.z), Number(2 * std::fabs(at.x)),
-                            IntToStr(static_cast<Integer>(run.Item) + 1), run.Caption});
+                           {mover, depth, number, z, x, item, run.Caption});
   }
   return String();
 }

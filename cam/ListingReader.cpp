@@ -421,6 +421,13 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     refuse();
     return;
   }
+  // Nor does it thread on a spindle that stands: the passes follow its
+  // turning. A drilling cycle it feeds all the same, as it does a line.
+  if (cycle == 76 && !FSpindle) {
+    refuse();
+    p.spindleStopped.push_back(index);
+    return;
+  }
   const double across = FDiameters ? 2 : 1;
   if (hasX) target.x = xWord / across;
   const double a = hasA ? (FFace ? aWord : aWord / across) : 0;

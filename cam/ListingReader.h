@@ -62,6 +62,11 @@ struct Program {
   // Of those, the lines that turn on the nose-radius compensation (G41,
   // G42): the numbers of those lines.
   std::vector<size_t> compensation;
+  // Of those, the threading cycles while the spindle stands (no M3 or M4
+  // yet, or an M5 or M19 since, this line's own words included): the
+  // control cuts no thread on a spindle that does not turn and stops there.
+  // The numbers of those lines.
+  std::vector<size_t> spindleStopped;
   // The lines with a T word: where the tool stood when the line came (the
   // control changes the tool before it moves on), and whether the line
   // also holds an M06.
@@ -89,6 +94,7 @@ struct Program {
 // shifted along the flank by the infeed angle Q) along the drive line
 // from where the tool stands to its Z word, and leaves the tool at its X
 // and Z words (either one may be missing: the tool keeps that coordinate).
+// The control refuses it while the spindle stands, as the reading does.
 // In face turning the A word is the second tool's Z, else its cross
 // position like X.
 class ListingReader {

@@ -99,7 +99,7 @@ TEST(BackplotPaths, TheTraceBeginsWhereTheListingFirstStands) {
       {"a whole point", {u"%", u"(O1 PART)", u"G18 G21", u"G07", u"G00 X80 Z100", u"G00 Z5", u"G00 X22"}, 100, 40},
       {"Z first, then X", {u"G07", u"M03 S800", u"G00 Z5", u"G00 X22", u"G01 Z-20"}, 5, 11},
       {"radius mode", {u"G00 Z5", u"G00 X22"}, 5, 22},
-      {"a cycle's Z is no position", {u"G07", u"G76 P1.5 Z-20 I-2 J0.4 K1.84", u"G00 Z5 X30"}, 5, 15},
+      {"a cycle's Z is no position", {u"G07", u"M03 S500", u"G76 P1.5 Z-20 I-2 J0.4 K1.84", u"G00 Z5 X30"}, 5, 15},
       {"no X stated: the start field's", {u"G00 Z5", u"G01 Z0"}, 5, 7},
   };
   for (const auto& c : cases) {
@@ -266,8 +266,8 @@ TEST(BackplotPaths, ThreadingCycleDrawsItsPassesAsTheControlCutsThem) {
   // 0.317, 0.416, 0.504, 0.585, 0.66, 0.732, 0.8, 0.864, then 0.92) and one
   // spring pass. A comment after the cycle does not hide it.
   SimulateProgram(bp,
-                  Lines({u"G07", u"G00 Z5", u"G00 X22", u"G76 P1.5 Z-20 I-2 J0.4 K1.84 R1.5 Q29.5 H1 (M16 X 1.5)",
-                         u"G00 X80", u"G00 Z150"}),
+                  Lines({u"G07", u"M03 S500", u"G00 Z5", u"G00 X22",
+                         u"G76 P1.5 Z-20 I-2 J0.4 K1.84 R1.5 Q29.5 H1 (M16 X 1.5)", u"G00 X80", u"G00 Z150"}),
                   in);
   const std::vector<PathMove> moves = MovesOf(bp.Paths[0]);
   ASSERT_EQ(moves.size(), 2u + 11 * 4 + 2);

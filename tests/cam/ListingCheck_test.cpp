@@ -1074,6 +1074,69 @@ TEST(ListingCheck, WordsTheCheckCannotModelAreRefusedWithOrWithoutAStock) {
     }
 }
 
+// The control cuts no thread while the spindle stands: before any M03 or
+// M04, after an M05 or an M19, or with an M05 on the cycle's own line (the
+// spindle words of a line come before its motion). The check refuses those
+// listings with or without a stock, saying so and naming the line, and
+// compiles the same cycle once the spindle turns. The drilling cycle the
+// control feeds all the same, as it does a line: so does the check. What
+// the check refuses the interpreter refuses, and what it reads the
+// interpreter reads.
+TEST(ListingCheck, ACycleTheControlRefusesOnAStandingSpindleIsRefused) {
+  const char* const thread = "G76 P1.5 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1";
+  const char* const stopped = "while the spindle is not turning";
+  const std::string threadAndStop = std::string(thread) + " M05";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;   // after the tool stands at Z105 X21
+    const char* refused;              // the line refused; empty: compiles
+  } cases[] = {
+      {"no spindle word before it", {thread}, thread},
+      {"after M03", {"M03 S500", thread}, ""},
+      {"after M04", {"M04 S500", thread}, ""},
+      {"M03 on the cycle's line", {std::string("M03 S500 ") + thread}, ""},
+      {"after M05", {"M03 S500", "M05", thread}, thread},
+      {"after M19", {"M03 S500", "M19", thread}, thread},
+      {"M05 on the cycle's line", {"M03 S500", std::string(thread) + " M05"}, threadAndStop.c_str()},
+      {"M03 again after M05", {"M03 S500", "M05", "M04 S300", thread}, ""},
+      {"drilling with no spindle word", {"G17 G98 G83 X0 Z90 R106 Q3 F0.1", "G80", "G18"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> lines = {u"G18 G21 G90 G95 G08", u"G00 X21 Z105"};
+    std::string body;
+    for (const std::string& l : c.lines) {
+      lines.push_back(FromUtf8(l));
+      body += l + "\n";
+    }
+    lines.push_back(u"M30");
+    const machining::Program read = machining::ReadListing(lines, {130, 30});
+    ASSERT_EQ(read.unknown.size(), *c.refused ? 1u : 0u);
+    if (*c.refused) {
+      EXPECT_EQ(read.unknown.front(), c.refused);
+      EXPECT_EQ(read.spindleStopped.size(), 1u);
+    }
+    if (!interpreter::Program().empty()) {
+      const interpreter::Result r = interpreter::Run(lines, {130, 30});
+      EXPECT_EQ(r.ok, !*c.refused) << r.error;
+    }
+    for (const bool stock : {true, false}) {
+      SCOPED_TRACE(stock ? "with a stock" : "without a stock");
+      LoadPos("Number N\nBeginMacro\nStartCode\nG18 G21 G90 G95 G08\nEnd\nBeginMacro\nWords\nG00 X21 Z105\n" + body +
+              "End\nBeginMacro\nEndCode\nM30\nEnd\n");
+      const TDrawingMode mode(false, false, stock ? oWHCad{100, 40} : oWHCad{});
+      const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {130, 30}, mode);
+      EXPECT_EQ(g.Result.Complete, !*c.refused) << ToUtf8(g.Result.ErrorText);
+      if (*c.refused) {
+        const std::string text = ToUtf8(g.Result.ErrorText);
+        EXPECT_NE(text.find(std::string("\"") + c.refused + "\""), std::string::npos) << text;
+        EXPECT_NE(text.find(stopped), std::string::npos) << text;
+        EXPECT_NE(text.find("M03 or M04"), std::string::npos) << text;
+      }
+    }
+  }
+}
+
 // A run's coordinates are rounded to the listing's last digit. A post that
 // writes three decimals in inches (0.001 in, 0.0254 mm: coarser than the
 // tolerance of the straight steps along arcs) gives a correct listing that
@@ -2172,6 +2235,52 @@ TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
         if (wantInner == machining::kNone) EXPECT_EQ(in, machining::kNone) << "at " << u;
         else EXPECT_NEAR(in, wantInner * k, 1e-4) << "at " << u;
       }
+    }
+}
+
+// A run copied from a later run's layer the wrong way cuts into what that
+// run finishes: below an outside layer (the shaft's Ø48 copied in to Ø47,
+// turned first), and above a bore's wall (the Ø20 bore copied out to Ø21,
+// bored first), where the part lies above the layer. Each refusal says
+// which side of the layer the cut lies on. In both units.
+TEST(ListingCheck, ACutPastALaterRunsLayerSaysWhichSideOfItItLies) {
+  auto outer = [](double r) { return oLCObject{Line(0, 30, 0, r), Line(0, r, 60, r), Line(60, r, 65, 30)}; };
+  auto bore = [](double r) {
+    return oLCObject{Line(33, 3, 30, 0), Line(30, 0, 30, r), Line(30, r, 60, r), Line(60, r, 62, 3)};
+  };
+  const struct {
+    bool outside;                // the slip is the outside's (turned first), else the bore's (bored first)
+    oLCObject slip;              // layer 3
+    const char* refused;         // the refusal's start, before the depth
+    const char* said;            // after the depth
+    const char* later;           // the later run it names
+    const char* where[2];        // the diameter it names, in millimetres and in inches
+  } cases[] = {
+      {true, outer(23.5), "Item 1, Contour right to left: a feed move cuts ", " below layer 1 at Z",
+       "which item 4, Contour right to left, finishes later", {"X47.0000", "X1.8504"}},
+      {false, bore(10.5), "Item 3, Contour left to right: a feed move cuts ", " above layer 2, a bore's wall, at Z",
+       "which item 4, Contour left to right, finishes later", {"X21.0000", "X0.8268"}},
+  };
+  for (const auto& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.outside ? "outside" : "bore") + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      oLCObjects layers = Layers(Scaled(outer(24), k), Scaled(bore(10), k));
+      layers[2] = Scaled(c.slip, k);
+      const std::vector<oITMItem> program = {
+          FromCatalogue(u"Contour right to left", {{u"Layer", c.outside ? 3 : 1}}),
+          FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 12 * k}}),
+          FromCatalogue(u"Contour left to right", {{u"Layer", c.outside ? 2 : 3}}),
+          FromCatalogue(c.outside ? u"Contour right to left" : u"Contour left to right", {{u"Layer", c.outside ? 1 : 2}})};
+      const Generated g = Generate(program, layers, u"/parts/p.dw1", u"1", {}, oMyPoint{100 * k, 40 * k},
+                                   {inch, false, oWHCad{60 * k, 50 * k}});
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_EQ(text.rfind(std::string(c.refused) + (inch ? "0.0197 in" : "0.5000 mm") + c.said, 0), 0u) << text;
+      EXPECT_NE(text.find(c.later), std::string::npos) << text;
+      EXPECT_NE(text.find(c.where[inch]), std::string::npos) << text;
+      EXPECT_EQ(text.find(c.outside ? "above" : "below"), std::string::npos) << text;
     }
 }
 
