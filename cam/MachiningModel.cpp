@@ -643,8 +643,11 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
   if (k > 0 && HasBetween(k - 1))
     for (Sample& s : Between(k - 1))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
-  if (k < FCount && P(k) <= hi + 1e-12) Fill(k / kBlock);
-  for (; k < FCount && P(k) <= hi + 1e-12; ++k) {
+  // The position is taken once a step: f may change anything of the stock
+  // the compiler cannot see past.
+  const double end = hi + 1e-12;
+  if (k < FCount && P(k) <= end) Fill(k / kBlock);
+  for (double u; k < FCount && (u = P(k)) <= end; ++k) {
     if (k % kBlock == 0) {
       // A whole block in range that the caller can pass over from its
       // summary (its highest top and lowest bore, up to the next block's
@@ -653,7 +656,7 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
       if (next < FCount && P(next) <= hi) {
         const size_t b = k / kBlock;
         Summed(b);
-        if (skip(b, P(k), P(next))) {
+        if (skip(b, u, P(next))) {
           k = next - 1;
           continue;
         }
@@ -664,10 +667,10 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
     // A block without bores hands out none, and takes storage for them
     // only where the caller leaves one.
     if (FCol.Bored(k / kBlock)) {
-      f(P(k), FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+      f(u, FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
     } else {
       double inner = kNone;
-      f(P(k), FCol.Top[k], inner, FCol.PartTop[k]);
+      f(u, FCol.Top[k], inner, FCol.PartTop[k]);
       if (inner != kNone) {
         Bore(k / kBlock);
         FCol.Inner[k] = inner;
@@ -675,7 +678,7 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
     }
     if (HasBetween(k))
       for (Sample& s : Between(k))
-        if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
+        if (s.U <= end) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
 
