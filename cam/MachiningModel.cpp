@@ -632,16 +632,22 @@ template <class F> void Stock::ForSamples(double lo, double hi, F f) {
 }
 
 template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip skip, F f) {
+  // What the last move's walk left no longer holds once anything is handed
+  // out again.
+  FWalk.Valid = false;
   size_t k = Lower(lo);
   // Whatever is handed out may change: the blocks it lies in are summed
   // up anew when next asked.
   if (k > 0) Stale(k - 1);
   // The samples added before the first grid position in range.
   if (k > 0 && HasBetween(k - 1))
-    for (Sample& s : std::span(CellBegin(k - 1), CellEnd(k - 1)))
+    for (Sample& s : Between(k - 1))
       if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
-  if (k < FCount && P(k) <= hi + 1e-12) Fill(k / kBlock);
-  for (; k < FCount && P(k) <= hi + 1e-12; ++k) {
+  // The position is taken once a step: f may change anything of the stock
+  // the compiler cannot see past.
+  const double end = hi + 1e-12;
+  if (k < FCount && P(k) <= end) Fill(k / kBlock);
+  for (double u; k < FCount && (u = P(k)) <= end; ++k) {
     if (k % kBlock == 0) {
       // A whole block in range that the caller can pass over from its
       // summary (its highest top and lowest bore, up to the next block's
@@ -650,7 +656,7 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
       if (next < FCount && P(next) <= hi) {
         const size_t b = k / kBlock;
         Summed(b);
-        if (skip(b, P(k), P(next))) {
+        if (skip(b, u, P(next))) {
           k = next - 1;
           continue;
         }
@@ -661,18 +667,18 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
     // A block without bores hands out none, and takes storage for them
     // only where the caller leaves one.
     if (FCol.Bored(k / kBlock)) {
-      f(P(k), FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+      f(u, FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
     } else {
       double inner = kNone;
-      f(P(k), FCol.Top[k], inner, FCol.PartTop[k]);
+      f(u, FCol.Top[k], inner, FCol.PartTop[k]);
       if (inner != kNone) {
         Bore(k / kBlock);
         FCol.Inner[k] = inner;
       }
     }
     if (HasBetween(k))
-      for (Sample& s : std::span(CellBegin(k), CellEnd(k)))
-        if (s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
+      for (Sample& s : Between(k))
+        if (s.U <= end) f(s.U, s.Top, s.Inner, s.Part);
   }
 }
 
@@ -742,6 +748,8 @@ void Stock::EnsureSearched(double u) {
     if (i0 != kNone && i1 != kNone) inner = i0 + (u - u0) * (i1 - i0) / (u1 - u0);
   }
   const Sample sample{u, top, inner, FPart ? FPart->Ceiling(u) : kNone};
+  // A walk over the span no longer saw every sample there.
+  FWalk.Valid = false;
   Cell& cell = existing ? *existing : FCells.Add(k);
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
@@ -763,6 +771,7 @@ void Stock::EnsureSearched(double u) {
 
 void Stock::SetPart(const Part* part) {
   FPart = part;
+  FWalk.Valid = false;
   // The blocks filled so far; the others take the part's tops when they
   // are filled.
   for (size_t b = 0; b * kBlock < FCount; ++b)
@@ -1009,6 +1018,10 @@ struct Stock::Pass {
   // the listing's digits leave) touches the face and cuts nothing there.
   bool FaceOnly = false;
 
+  // What the walk left: the highest top and part top of the samples it
+  // handed out (see Stock::Walked).
+  double LeftTop = kNone, LeftPart = kNone;
+
   bool TouchesOnly(double lo, double hi) const {
     return lo >= S.FU1 - S.FFaceTouch || (AxisIsFace && hi <= S.FU0 + S.FFaceTouch);
   }
@@ -1016,9 +1029,17 @@ struct Stock::Pass {
   // The tool meets the heights lo to hi at u (one height unless it moves
   // straight across the profile). `across()`: how much of a height the
   // path's normal takes (1 along the profile, 0 straight across it), so
-  // that a plunge is no deep cut; asked only where the move cuts.
+  // that a plunge is no deep cut; asked only where the move cuts. What it
+  // leaves there counts to what the walk left.
   template <class Across>
   void Visit(double u, double& top, double& inner, double partTop, double lo, double hi, const Across& across) {
+    Judge(u, top, inner, partTop, lo, hi, across);
+    LeftTop = std::max(LeftTop, top);
+    LeftPart = std::max(LeftPart, partTop);
+  }
+
+  template <class Across>
+  void Judge(double u, double& top, double& inner, double partTop, double lo, double hi, const Across& across) {
     if (partTop - lo > Reach) Into = std::max(Into, S.FPart->Penetration(u, lo, hi));
     if (top == kNone || FaceOnly) return;
     // A rapid move along an end face of the stock touches it and no more.
@@ -1096,10 +1117,35 @@ double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   return pass.Worst;
 }
 
+bool Stock::PassesAboveWalk(double lo, double hi, double low, double high, const Pass& pass) const {
+  // The move's ends are samples already (see ApplySide): a sample added
+  // since the walk would have ended it.
+  const Walk& w = FWalk;
+  if (!w.Valid || w.Lo != lo || w.Hi != hi) return false;
+  // Clear of the material and of the part by more than a rounding error of
+  // the heights along the path. (A height beyond the axis stands as far
+  // from it on this side: no nearer the material.)
+  const double margin = 1e-9 * (1 + std::fabs(low) + std::fabs(high));
+  return low - margin > w.Top && w.Part - (low - margin) <= pass.Reach;
+}
+
+void Stock::Walked(double lo, double hi, const Pass& pass, bool whole) {
+  FWalk = {whole, lo, hi, pass.LeftTop, pass.LeftPart};
+}
+
 void Stock::PassLine(const Move& m, Pass& pass) {
   const double ua = U(m.from), ub = U(m.to), ha = H(m.from), hb = H(m.to);
   const double lo = std::min(ua, ub), hi = std::max(ua, ub);
   pass.FaceOnly = pass.TouchesOnly(lo, hi);
+  // The second tool often runs over the span the first has just walked,
+  // above all it left: it meets nothing. A plunge there is still one (its
+  // bottom is asked), through no material.
+  if (PassesAboveWalk(lo, hi, std::min(ha, hb), std::max(ha, hb), pass)) {
+    const double du = ub - ua, dh = hb - ha;
+    if (!pass.Rapid && !pass.FaceOnly && (ua == ub || std::fabs(dh) > std::fabs(du)))
+      FPlunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, ua == ub ? 1 : std::fabs(dh) / std::hypot(du, dh));
+    return;
+  }
   if (ua == ub) {
     const double hLo = std::min(ha, hb), hHi = std::max(ha, hb);
     auto none = [] { return 0.0; };
@@ -1109,6 +1155,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
       pass.Visit(u, top, inner, partTop, hLo, hHi, none);
     });
     FPlunge = plunge;
+    Walked(lo, hi, pass, true);
     return;
   }
   double across = -1;
@@ -1129,22 +1176,27 @@ void Stock::PassLine(const Move& m, Pass& pass) {
       pass.Visit(u, top, inner, partTop, h, h, acrossLine);
     });
     FPlunge = plunge;
+    Walked(lo, hi, pass, true);
     return;
   }
   // A block the move passes above all the material of (as far from the
   // axis as its highest top) is not walked, unless the part is checked at
   // every sample.
   const bool skips = !std::isfinite(pass.Reach);
+  bool skipped = false;
   auto above = [&](size_t b, double from, double to) {
     if (!skips) return false;
     const double h0 = ha + (std::clamp(from, lo, hi) - ua) * dh / du, h1 = ha + (std::clamp(to, lo, hi) - ua) * dh / du;
     const double low = FFace ? std::min(h0, h1) : (h0 < 0) != (h1 < 0) ? 0 : std::min(std::fabs(h0), std::fabs(h1));
+    skipped = skipped || low >= FBlockTop[b];
     return low >= FBlockTop[b];
   };
   ForSamples(lo, hi, above, [&](double u, double& top, double& inner, double& partTop) {
     const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;
     pass.Visit(u, top, inner, partTop, h, h, acrossLine);
   });
+  // A block passed over by its summary was not seen sample by sample.
+  Walked(lo, hi, pass, !skipped);
 }
 
 void Stock::PassArc(const Move& m, Pass& pass) {
@@ -1187,6 +1239,7 @@ void Stock::PassArc(const Move& m, Pass& pass) {
       pass.Visit(u, top, inner, partTop, h, h, [&] { return std::fabs(h - ch) / r; });
     });
     FPlunge = plunge;
+    Walked(lo, hi, pass, true);
     return;
   }
   // Any other arc: the angles about the centre (atan2(x, z)) say where it

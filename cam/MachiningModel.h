@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -337,6 +338,11 @@ private:
     const Cell* c = FCells.Find(k);
     return FPool.data() + c->First + c->Count;
   }
+  // The samples of cell k, found once.
+  std::span<Sample> Between(size_t k) {
+    const Cell* c = FCells.Find(k);
+    return {FPool.data() + c->First, c->Count};
+  }
   // Whether cell k holds any, a bit a position: looked at for every
   // position a move passes, and scanned a word at a time over a span.
   std::vector<uint64_t> FBetweenBits;
@@ -368,6 +374,18 @@ private:
   struct Pass;
   void PassLine(const Move& m, Pass& pass);
   void PassArc(const Move& m, Pass& pass);
+  // The last move's walk over [Lo, Hi], where it saw every sample there
+  // (Valid, until anything else is walked or added): the highest top and
+  // part top it left. A move over the same span, above all of it, need not
+  // walk it again.
+  struct Walk {
+    bool Valid = false;
+    double Lo = 0, Hi = 0, Top = kNone, Part = kNone;
+  } FWalk;
+  void Walked(double lo, double hi, const Pass& pass, bool whole);
+  // Whether a line over [lo, hi] with heights low to high passes above
+  // that walk's material and within reach of its part tops.
+  bool PassesAboveWalk(double lo, double hi, double low, double high, const Pass& pass) const;
   const Part* FPart = nullptr;
   double FAcross = 0;
   double FFaceTouch = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,89 @@ TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
     EXPECT_EQ(stock.Highest(s.a, s.b), s.highest);
     EXPECT_EQ(stock.Highest(s.b, s.a), s.highest);
   }
+}
+
+// The second tool of a run often follows the first over the span it has
+// just walked: what it answers and leaves is what it would answer and
+// leave on the same material walked afresh (here after a read in between).
+// Above what the first tool left, on it, into it, below the axis, into the
+// part the first tool cut into, as a plunge, a rapid, beside an arc, over
+// part of the span, past it to where an earlier move ended, and over
+// whole blocks of positions passed over from their summary; in both
+// turning modes.
+TEST(ListingCheck, TheSecondToolOverTheFirstsSpanMeetsWhatAFreshWalkMeets) {
+  struct Step {
+    int motion;
+    double u0, h0, u1, h1, r;
+  };
+  const struct {
+    const char* what;
+    Step first, second;
+    std::vector<Step> before;   // the moves before the first
+  } cases[] = {
+      {"above the cut", {1, 2, 8, 2.13, 8, 0}, {1, 2, 9, 2.13, 9.2, 0}, {}},
+      {"on the cut", {1, 2, 8, 2.13, 8, 0}, {1, 2, 8, 2.13, 8, 0}, {}},
+      {"into the cut", {1, 2, 8, 2.13, 8, 0}, {1, 2, 7.5, 2.13, 7.5, 0}, {}},
+      {"below the axis", {1, 2, 8, 2.13, 8, 0}, {1, 2, -9, 2.13, -9, 0}, {}},
+      {"into the part", {1, 2, 4, 2.13, 4, 0}, {1, 2, 4.5, 2.13, 4.5, 0}, {}},
+      {"a plunge", {1, 3, 8, 3.05, 8, 0}, {1, 3, 9, 3.05, 12, 0}, {}},
+      {"straight across", {1, 3, 8, 3, 7, 0}, {1, 3, 9, 3, 12, 0}, {}},
+      {"a rapid above", {1, 2, 8, 2.13, 8, 0}, {0, 2.13, 9, 2, 9, 0}, {}},
+      {"a rapid into", {1, 2, 8, 2.13, 8, 0}, {0, 2.13, 7, 2, 7, 0}, {}},
+      {"beside an arc", {3, 4, 8, 4.4, 8, 0.5}, {1, 4, 9, 4.4, 9, 0}, {}},
+      {"part of the span", {1, 2, 8, 2.13, 8, 0}, {1, 2.055, 9, 2.13, 9, 0}, {}},
+      {"past the span", {1, 2, 8, 2.13, 8, 0}, {1, 2, 9, 2.3, 9, 0}, {{0, 2.3, 30, 2.3, 30, 0}}},
+      // The first rapid passes over whole blocks of positions (above 7.5),
+      // the second runs into them.
+      {"over whole blocks",
+       {0, 0.5, 8, 3.5, 8, 0},
+       {0, 0.5, 7, 3.5, 7, 0},
+       {{1, 0.5, 7.5, 3.5, 7.5, 0}, {1, 0.5, 6, 0.7, 6, 0}, {1, 3.1, 6, 3.5, 6, 0}}},
+  };
+  const oLCObject layer = Flat(5);
+  const machining::Part part(layer);
+  for (bool face : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(face ? "face turning, " : "longitudinal, ") + c.what);
+      auto at = [face](double u, double h) { return face ? machining::ZX{h, u} : machining::ZX{u, h}; };
+      auto move = [&](const Step& s) {
+        machining::Move m;
+        m.motion = s.motion;
+        m.from = at(s.u0, s.h0);
+        m.to = at(s.u1, s.h1);
+        m.r = s.r;
+        return m;
+      };
+      machining::Stock walked(face, 0, 20, 10, 0.01), fresh(face, 0, 20, 10, 0.01);
+      walked.SetPart(&part);
+      fresh.SetPart(&part);
+      double into = 0, freshInto = 0;
+      for (const Step& s : c.before) {
+        walked.Apply(move(s));
+        fresh.Apply(move(s));
+      }
+      // A rapid is not measured against the part.
+      auto tolerance = [](const Step& s) {
+        return s.motion == 0 ? std::numeric_limits<double>::infinity() : machining::kPartToleranceMm;
+      };
+      walked.Apply(move(c.first), tolerance(c.first), into);
+      fresh.Apply(move(c.first), tolerance(c.first), freshInto);
+      double top = 0, inner = 0;
+      fresh.Bounds(1, top, inner);
+      EXPECT_EQ(walked.Apply(move(c.second), tolerance(c.second), into),
+                fresh.Apply(move(c.second), tolerance(c.second), freshInto));
+      EXPECT_EQ(into, freshInto);
+      EXPECT_EQ(walked.CutAcross(), fresh.CutAcross());
+      EXPECT_EQ(walked.PlungeBottom(), fresh.PlungeBottom());
+      for (double width : {0.01, 0.5, 3.0}) EXPECT_EQ(walked.CutAlong(width), fresh.CutAlong(width)) << width;
+      for (double u = 1.9; u <= 4.6; u += 0.0037) {
+        double walkedTop = 0, walkedInner = 0, freshTop = 0, freshInner = 0;
+        walked.Bounds(u, walkedTop, walkedInner);
+        fresh.Bounds(u, freshTop, freshInner);
+        EXPECT_EQ(walkedTop, freshTop) << u;
+        EXPECT_EQ(walkedInner, freshInner) << u;
+      }
+    }
 }
 
 // A feed is measured against the finished part all along its path, not
