@@ -463,7 +463,7 @@ Integer TStringList::AddObject(const String& S, TObject* AObject) {
   if (!FSorted) {
     // At the end, as a generated listing grows line by line.
     Changing();
-    FList.emplace_back(S, AObject);
+    FList.push_back(TStringItem{S, AObject});
     Changed();
     return Count() - 1;
   }
