@@ -55,7 +55,14 @@ void fuzz::CheckToolBarLayout(const std::uint8_t* data, std::size_t size) {
       });
   if (registry) {
     const String written = fuzz::Put("registry.ini", data, size);
-    std::filesystem::copy_file(ToUtf8(written), store, std::filesystem::copy_options::overwrite_existing);
+    // The copy may be cut short by a signal the fuzzer's own timers send:
+    // that is no finding, so it is made again.
+    std::error_code copied;
+    do {
+      copied.clear();
+      std::filesystem::copy_file(ToUtf8(written), store, std::filesystem::copy_options::overwrite_existing, copied);
+    } while (copied == std::errc::interrupted);
+    if (copied) throw std::filesystem::filesystem_error("cannot copy the store", copied);
     dock->Persistence()->SetLocation(plRegistry);
     dock->Persistence()->SetKey(u"Software\\Fuzz");
   } else {
