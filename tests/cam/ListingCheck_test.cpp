@@ -2385,9 +2385,6 @@ TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
       drill.from = c.face ? ZX{25 * k, 0} : ZX{62 * k, 0};
       drill.to = c.face ? ZX{5 * k, 0} : ZX{30 * k, 0};
       start.Drill(drill, 5 * k);
-      // The way home rises along the shaft's end face, which the listing's
-      // last digit decides, as the check reads it.
-      start.SetFaceTouch(1e-5);
       interpreter::ExpectTheSameCut(g.Lines, p, start, home, c.face, inch ? 5e-4 : 3e-4);
       machining::Stock model = start;
       for (const Move& m : p.moves) model.Apply(m);
