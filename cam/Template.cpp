@@ -322,6 +322,10 @@ struct TCompiledTerm {
   TVariableSlot Slot;
 };
 
+// The most characters a token written the direct way takes: a number's
+// sign, integer digits, point and decimals (see kMostUnitsChars).
+constexpr size_t kMostDirectChars = 32;
+
 struct TCompiledToken {
   TSpan Whole;   // from its '<' to its last '>'
   bool Single = false;   // '<name>' and nothing else
@@ -355,6 +359,21 @@ struct TCompiledToken {
       Valid = true;
     }
   } Last;
+  // For the direct way (see TDirectOutcome), while the table's names stay
+  // as TDirectPlan::Generation found them: the index of the token's first
+  // variable (-1: none), whether a product's factor names a variable.
+  Integer DirectIndex = -1;
+  bool FactorIsVariable = false;
+  // The text the direct way wrote last and what it wrote it from: a run
+  // writes its feed and speed line after line.
+  struct TWrittenText {
+    bool Valid = false;
+    bool Zeros = false;
+    Byte SizeZa = 0;
+    Byte Size = 0;
+    double Value = 0;
+    Char Text[kMostDirectChars] = {};
+  } Written;
 };
 
 // A range of a line's skeleton: its pieces with every token one character
@@ -409,6 +428,7 @@ struct TDirectOutcome {
     size_t Token = 0, Term = 0;
     double Bound = 0;
     bool NumberGives = false;
+    Integer Index = -1;   // its variable's, for TDirectPlan::Generation
   };
   std::vector<TLeftOutTerm> LeftOut;
 };
@@ -423,6 +443,12 @@ struct TConditionInput {
 
 struct TDirectPlan {
   TDirectOutcome Outcomes[2];   // the condition holds, it does not; without one [0]
+  // The line with room behind it: its literal runs are copied eight
+  // characters at a time.
+  String Padded;
+  // The table generation and size the tokens' indices hold for (0: none).
+  Int64 Generation = 0;
+  size_t TableSize = 0;
   std::vector<size_t> ConditionTokens;
   // The last decision and what it was made from: the condition's text is
   // made of its terms' values, their decimals and the kept zeros alone, so
@@ -686,20 +712,21 @@ void PlanCondition(TCompiledTemplate& t) {
   plan.Valid = true;
 }
 
-// The most characters a token written directly takes: a number's sign,
-// integer digits, point and decimals (see kMostUnitsChars).
-constexpr size_t kMostDirectChars = 32;
+// Literal runs are copied in chunks of this many characters.
+constexpr size_t kLiteralChunk = 8;
 
 // The parts each outcome writes directly, where every token among them can
 // be written so (see TDirectOutcome).
 void PlanDirect(TCompiledTemplate& t) {
   if (t.Verbatim) return;
+  t.Direct.Padded = t.Line + String(kLiteralChunk, u' ');
   auto direct = [&t](const TLinePart& part) {
     return !part.Token || t.Tokens[part.Index].Single || t.Tokens[part.Index].Factor != 0;
   };
   auto finish = [&](TDirectOutcome& o) {
     o.Possible = std::all_of(o.Parts.begin(), o.Parts.end(), direct);
     for (const TLinePart& part : o.Parts) o.Room += part.Token ? kMostDirectChars : part.Text.Size;
+    o.Room += kLiteralChunk;
     // Only what SurelyGivesAValue can vouch for is left out unformatted.
   };
   // What SurelyGivesAValue asks of a token left out, term by term.
@@ -1360,63 +1387,95 @@ size_t CopyEvaluated(const String& text, Char* to) {
   return text.size();
 }
 
-// Writes a token of the direct way to `to` (room for kMostDirectChars):
-// its size, or npos where its value is not a number it writes so. Its text
-// is the one EvaluateCompiled gives: the variable's written digits, or
-// their product, as FormatResult shapes them.
-size_t WriteDirectToken(const String& line, TCompiledToken& token, TExpansionBuffers& buffers, Char* to) {
+// Writes a token of the direct way, whose first variable is `v`, to `to`
+// (room for kMostDirectChars): its size, or npos where its value is not a
+// number it writes so. Its text is the one EvaluateCompiled gives: the
+// variable's written digits, or their product, as FormatResult shapes them.
+size_t WriteDirectToken(const String& line, TCompiledToken& token, const oVariable& v, TExpansionBuffers& buffers,
+                        Char* to) {
   constexpr size_t kNone = std::u16string_view::npos;
-  const Integer i = SlotIndexOfVariable(View(line, token.Terms[0].Name), token.Terms[0].Slot);
-  if (i < 0) return kNone;
-  const oVariable& v = CamData.Variables[static_cast<size_t>(i)];
-  if (v.Value == cTextVariableValue || v.Value == cUndefinedValue) return kNone;
+  if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || token.FactorIsVariable) return kNone;
+  const bool zeros = CamData.Setup.SupplementZero;
+  TCompiledToken::TWrittenText& written = token.Written;
+  if (written.Valid && std::memcmp(&written.Value, &v.Value, sizeof v.Value) == 0 && written.SizeZa == v.SizeZa &&
+      written.Zeros == zeros) {
+    std::memcpy(to, written.Text, sizeof written.Text);
+    return written.Size;
+  }
   const Byte f = v.SizeZa;
   Int64 units = 0;
   const bool shortForm = ShortFormUnits(v.Value, f, units);
+  size_t size = kNone;
   if (token.Single) {
-    // Zero and the long forms take the general way; a run writes them
-    // seldom, and the text kept from the last line mostly answers.
     if (!shortForm || (units == 0 && f > 0)) {
-      // One numeric variable raises no error.
+      // Zero and the long forms take the general way; one numeric
+      // variable raises no error.
       if (!token.Last.Holds(v)) {
         EvaluateCompiled(line, token, buffers, buffers.Value);
         token.Last.Keep(v, buffers.Value);
       }
-      return CopyEvaluated(token.Last.Text, to);
+      size = CopyEvaluated(token.Last.Text, to);
+    } else {
+      size = WriteFixedPoint(units, f, to);
+      // The zeros its decimals end with go unless they are kept; of a
+      // whole number one is kept where one decimal was asked for ("7.0").
+      if (f > 0 && !zeros) {
+        while (to[size - 1] == u'0') --size;
+        if (to[size - 1] == u'.') size += f == 1 ? 1 : -1;
+      }
     }
-    size_t size = WriteFixedPoint(units, f, to);
-    // The zeros its decimals end with go unless they are kept; of a whole
-    // number one is kept where one decimal was asked for ("7.0").
-    if (f > 0 && !CamData.Setup.SupplementZero) {
-      while (to[size - 1] == u'0') --size;
-      if (to[size - 1] == u'.') size += f == 1 ? 1 : -1;
+  } else {
+    const Int64 product = units * token.Factor;
+    const UInt64 magnitude = product < 0 ? UInt64(0) - static_cast<UInt64>(product) : static_cast<UInt64>(product);
+    // Below 1024 in size the doubles' rounding stays below 1e-11 of a unit
+    // of the last decimal: the arithmetic on the operands rounds to the
+    // product of the units.
+    if (!shortForm || f < 1 || f > 9 || magnitude >= 1024 * kUnitPowers[f]) {
+      // The general arithmetic, on a numeric variable and a whole number
+      // other than 0 multiplied: no error either.
+      EvaluateCompiled(line, token, buffers, buffers.Value);
+      size = CopyEvaluated(buffers.Value, to);
+    } else {
+      size = WriteFixedPoint(product, f, to);
+      // FormatResult's rules on the product's text: a lone decimal 0 stays
+      // where the integer part is no wider than the variable's ("12.0");
+      // other zeros at the end go unless they are kept.
+      if (f == 1 && to[size - 1] == u'0') {
+        TDigitCounts counts;
+        CountShortFormDigits(units, f, counts);
+        if (static_cast<Integer>(size - 2) > counts.IntDigits) size -= 2;
+      } else if (!zeros) {
+        while (to[size - 1] == u'0') --size;
+        if (to[size - 1] == u'.') --size;
+      }
     }
-    return size;
   }
-  // A product by a whole number: its terms raise no error either.
-  if (SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0) return kNone;
-  const Int64 product = units * token.Factor;
-  const UInt64 size = product < 0 ? UInt64(0) - static_cast<UInt64>(product) : static_cast<UInt64>(product);
-  // Below 1024 in size the doubles' rounding stays below 1e-11 of a unit
-  // of the last decimal: the arithmetic on the operands rounds to the
-  // product of the units.
-  if (!shortForm || f < 1 || f > 9 || size >= 1024 * kUnitPowers[f]) {
-    EvaluateCompiled(line, token, buffers, buffers.Value);
-    return CopyEvaluated(buffers.Value, to);
+  if (size == kNone) return kNone;
+  written.Valid = true;
+  written.Value = v.Value;
+  written.SizeZa = v.SizeZa;
+  written.Zeros = zeros;
+  written.Size = static_cast<Byte>(size);
+  std::memcpy(written.Text, to, sizeof written.Text);
+  return size;
+}
+
+// Finds the tokens' variables and those of the terms left out again, for
+// the table as its names stand now.
+void FindDirectVariables(TCompiledTemplate& t) {
+  const String& line = t.Line;
+  for (TCompiledToken& token : t.Tokens) {
+    token.DirectIndex = SlotIndexOfVariable(View(line, token.Terms[0].Name), token.Terms[0].Slot);
+    token.FactorIsVariable =
+        token.Factor != 0 && SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0;
   }
-  size_t written = WriteFixedPoint(product, f, to);
-  // FormatResult's rules on the product's text: a lone decimal 0 stays
-  // where the integer part is no wider than the variable's ("12.0"); other
-  // zeros at the end go unless they are kept.
-  if (f == 1 && to[written - 1] == u'0') {
-    TDigitCounts counts;
-    CountShortFormDigits(units, f, counts);
-    if (static_cast<Integer>(written - 2) > counts.IntDigits) written -= 2;
-  } else if (!CamData.Setup.SupplementZero) {
-    while (to[written - 1] == u'0') --written;
-    if (to[written - 1] == u'.') --written;
-  }
-  return written;
+  for (TDirectOutcome& o : t.Direct.Outcomes)
+    for (TDirectOutcome::TLeftOutTerm& left : o.LeftOut) {
+      TCompiledTerm& term = t.Tokens[left.Token].Terms[left.Term];
+      left.Index = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+    }
+  t.Direct.Generation = CamData.Variables.Generation();
+  t.Direct.TableSize = CamData.Variables.size();
 }
 
 // The line written the direct way (see TDirectOutcome) into `out`; false
@@ -1430,14 +1489,15 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
   }
   if (!outcome->Possible) return false;
   const String& line = t.Line;
+  const oVariables& table = CamData.Variables;
+  if (d.Generation != table.Generation() || d.TableSize != table.size()) FindDirectVariables(t);
+  const oVariable* const variables = table.data();
   for (const TDirectOutcome::TLeftOutTerm& left : outcome->LeftOut) {
-    TCompiledTerm& term = t.Tokens[left.Token].Terms[left.Term];
-    const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
-    if (i < 0) {
+    if (left.Index < 0) {
       if (!left.NumberGives) return false;
       continue;
     }
-    const double v = CamData.Variables[static_cast<size_t>(i)].Value;
+    const double v = variables[left.Index].Value;
     if (v == cTextVariableValue || v == cUndefinedValue || !(std::fabs(v) < left.Bound)) return false;
   }
   // Written into a buffer of its own, which keeps its size from line to
@@ -1450,11 +1510,15 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
     for (size_t p = first; p < last; ++p) {
       const TLinePart& part = outcome->Parts[p];
       if (!part.Token) {
-        const Char* from = line.data() + part.Text.Begin;
-        for (size_t c = 0; c < part.Text.Size; ++c) *to++ = from[c];
+        const Char* from = d.Padded.data() + part.Text.Begin;
+        for (size_t c = 0; c < part.Text.Size; c += kLiteralChunk)
+          std::memcpy(to + c, from + c, kLiteralChunk * sizeof(Char));
+        to += part.Text.Size;
         continue;
       }
-      const size_t size = WriteDirectToken(line, t.Tokens[part.Index], buffers, to);
+      TCompiledToken& token = t.Tokens[part.Index];
+      if (token.DirectIndex < 0) return false;
+      const size_t size = WriteDirectToken(line, token, variables[token.DirectIndex], buffers, to);
       if (size == std::u16string_view::npos) return false;
       to += size;
     }
