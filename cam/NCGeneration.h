@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "cam/CamData.h"
 #include "cam/ListingCheck.h"
 #include "cam/NCGenerator.h"
 #include "cam/Template.h"
@@ -38,9 +39,12 @@ private:
   // ---- the frame -------------------------------------------------------
   String Message(Integer n) const;
   void ShowProgress();
-  // Appends the next sequence number and its blank to `line`.
-  void AppendSequenceNumber(String& line);
-  void EmitProgramLine(const String& line);
+  // The next sequence number with its letter and blank ("N30 "); the
+  // counter moves on by a step.
+  const String& NextSequenceNumber();
+  // Adds the line to the listing; `line` is left with another buffer of
+  // the generator's, whatever it holds.
+  void EmitProgramLine(String& line);
   // The expanded line into `out`; a variable nothing publishes fails the
   // generation.
   void Expand(const String& line, String& out);
@@ -82,9 +86,14 @@ private:
   // EndA as their words write them (none where a word drops out).
   using TWrittenPosition = std::array<TWrittenNumber, 3>;
   // The variable's value, or `value` in its format, as the listing writes
-  // it; no word when it has none.
-  TWrittenNumber WrittenValue(TVariableRef& variable, const Extended* value = nullptr) const;
-  TWrittenPosition PublishedMoveEnd() const;
+  // it, into `written`; no word when it has none.
+  void WrittenValue(TVariableRef& variable, const Extended* value, TWrittenNumber& written) const;
+  TWrittenNumber WrittenValue(TVariableRef& variable, const Extended* value = nullptr) const {
+    TWrittenNumber written;
+    WrittenValue(variable, value, written);
+    return written;
+  }
+  void PublishedMoveEnd(TWrittenPosition& end) const;
   // Emits the move of the published move variables, unless it ends where
   // the tool stands: at the last move's end, or (after any other line) at
   // `from` when given.
@@ -285,8 +294,12 @@ private:
   const TCompileFeedback& FFeedback;
 
   bool FNumbering = false;          // the next emitted line is numbered
-  // Where the last line left the tool, when it was a run's move.
-  std::optional<TWrittenPosition> FWrittenAt;
+  // Where the last line left the tool, when it was a run's move
+  // (FWrittenAtKnown): FEnds[FWrittenAt]. The move being written is written
+  // into the other one and compared with it in place.
+  bool FWrittenAtKnown = false;
+  size_t FWrittenAt = 0;
+  std::array<TWrittenPosition, 2> FEnds;
   String FLastBody;                 // the last emitted line without its number
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
@@ -301,6 +314,15 @@ private:
   String FBody;                     // the line without its number
   String FNumbered;                 // the line as the listing holds it
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
+  // The last sequence number's text, and the counter's value after it:
+  // while the counter holds that value, the next number is this one plus
+  // the step, counted on in its digits.
+  struct {
+    String Text;                    // letter, digits, blank
+    bool CountsOn = false;          // the digits are a whole number's, the counter exact
+    double Next = 0;
+    Integer Step = 0;
+  } FSequence;
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;
   Extended FDefaultSpeed = -1;
@@ -372,5 +394,13 @@ Integer LayerNumberOf(Extended value);
 // Publishes a numeric value: sets the variable when it exists, else adds it
 // with the format given.
 void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended value);
-// The same through a reference that keeps where the variable stands.
-void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value);
+// The same through a reference that keeps where the variable stands: a
+// run publishes several values for every line it writes.
+void AddPublishedVariable(const TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value);
+inline void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value) {
+  const Integer i = variable.Index();
+  if (i >= 0)
+    CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
+  else
+    AddPublishedVariable(variable, sizePred, sizeZa, value);
+}

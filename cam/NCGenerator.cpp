@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <set>
 
@@ -152,12 +153,8 @@ void PublishVariable(const String& name, Byte sizePred, Byte sizeZa, Extended va
     AddVariable(name, sizePred, sizeZa, value);
 }
 
-void PublishVariable(TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value) {
-  const Integer i = variable.Index();
-  if (i >= 0)
-    CamData.Variables[static_cast<size_t>(i)].Value = static_cast<double>(value);
-  else
-    AddVariable(String(variable.Name), sizePred, sizeZa, value);
+void AddPublishedVariable(const TVariableRef& variable, Byte sizePred, Byte sizeZa, Extended value) {
+  AddVariable(String(variable.Name), sizePred, sizeZa, value);
 }
 
 Integer FindPosMacro(const String& name) {
@@ -257,7 +254,7 @@ void TNCGenerator::ShowProgress() {
                        FProgressMax);
 }
 
-void TNCGenerator::AppendSequenceNumber(String& line) {
+const String& TNCGenerator::NextSequenceNumber() {
   // A parameter named like the counter may have deleted it.
   Integer i = FVars.ActLineNo.Index();
   if (i < 0) {
@@ -266,28 +263,62 @@ void TNCGenerator::AppendSequenceNumber(String& line) {
   }
   // Looked up once for the line: every written line takes a number.
   double& counter = CamData.Variables[static_cast<size_t>(i)].Value;
-  const Extended n = counter;
-  counter = static_cast<double>(n + CamData.Setup.SequenceStep);
-  line += CamData.Setup.Letter;
-  // The digits written backwards into a buffer: no text is built and joined.
-  Int64 number = Round(n);
-  const bool negative = number < 0;
-  UInt64 magnitude = negative ? UInt64(0) - static_cast<UInt64>(number) : static_cast<UInt64>(number);
-  Char digits[24];
-  size_t k = std::size(digits);
-  do {
-    digits[--k] = static_cast<Char>(u'0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (negative) digits[--k] = u'-';
-  line.append(digits + k, std::size(digits) - k);
-  line += u' ';
+  const double before = counter;
+  const Extended n = before;
+  const Integer step = CamData.Setup.SequenceStep;
+  counter = static_cast<double>(n + step);
+  String& text = FSequence.Text;
+  const String& letter = CamData.Setup.Letter;
+  // Below 2^52 the counter moves on exactly.
+  const bool countOn = FSequence.CountsOn && std::memcmp(&before, &FSequence.Next, sizeof before) == 0 &&
+                       before < 4503599627370496.0 && FSequence.Step == step && text.size() > letter.size() + 1 &&
+                       std::u16string_view(text).starts_with(letter);
+  if (countOn) {
+    // The counter holds what the last line left: the number it writes is
+    // the last one plus the step, added to the digits in place.
+    Char* const digits = text.data() + letter.size();
+    size_t k = text.size() - letter.size() - 1;
+    UInt64 carry = static_cast<UInt64>(step);
+    while (carry != 0 && k > 0) {
+      --k;
+      const UInt64 sum = static_cast<UInt64>(digits[k] - u'0') + carry;
+      digits[k] = static_cast<Char>(u'0' + sum % 10);
+      carry = sum / 10;
+    }
+    if (carry != 0) {
+      Char front[24];
+      size_t m = std::size(front);
+      for (; carry != 0; carry /= 10) front[--m] = static_cast<Char>(u'0' + carry % 10);
+      text.insert(letter.size(), front + m, std::size(front) - m);
+    }
+  } else {
+    const Int64 number = Round(n);
+    // The digits written backwards into a buffer: no text is built and joined.
+    const bool negative = number < 0;
+    UInt64 magnitude = negative ? UInt64(0) - static_cast<UInt64>(number) : static_cast<UInt64>(number);
+    Char digits[24];
+    size_t k = std::size(digits);
+    do {
+      digits[--k] = static_cast<Char>(u'0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) digits[--k] = u'-';
+    text.assign(letter);
+    text.append(digits + k, std::size(digits) - k);
+    text += u' ';
+    // Counted on from here while the counter is a whole number that the
+    // step moves on exactly.
+    FSequence.CountsOn = !negative && Extended(number) == n;
+    FSequence.Step = step;
+  }
+  FSequence.Next = counter;
+  return text;
 }
 
-void TNCGenerator::EmitProgramLine(const String& text) {
+void TNCGenerator::EmitProgramLine(String& text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
-  FWrittenAt.reset();
+  FWrittenAtKnown = false;
   // A condition's branch may leave a blank at the line's end; a line of
   // blanks is no line.
   size_t end = text.size();
@@ -298,16 +329,21 @@ void TNCGenerator::EmitProgramLine(const String& text) {
   // is a different move. A left-out line takes no number, so the written
   // lines are numbered in even steps.
   if (FOutput.Count() > 0 && body == FLastBody) return;
-  FNumbered.clear();
+  // The line is built once, number and body, and handed to the list; the
+  // body keeps the text's own buffer.
+  std::u16string_view number;
   if (CamData.Setup.Number && FNumbering)
-    AppendSequenceNumber(FNumbered);
+    number = NextSequenceNumber();
   else
     FNumbering = true;
-  FLastNumberLength = FNumbered.size();
-  FBody.assign(body);
-  FNumbered += FBody;
+  FLastNumberLength = number.size();
+  FNumbered.clear();
+  FNumbered.reserve(number.size() + end);
+  FNumbered.append(number).append(body);
+  text.resize(end);
+  FBody.swap(text);
   TrackToolPosition();
-  FOutput.Add(FNumbered);
+  FOutput.Add(std::move(FNumbered));
   std::swap(FLastBody, FBody);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
@@ -941,10 +977,12 @@ void TNCGenerator::EmitExpanded(const String& line) {
   while (first < text.size() && text[first] <= u' ') ++first;
   if (first < text.size() && text[first] == u'!')
     Fail(u" - " + RefusalInUserWords(Trim(text).substr(1)));
-  if (refuses)
-    EmitProgramLine(WithoutMarks(text));
-  else
+  if (refuses) {
+    String unmarked = WithoutMarks(text);
+    EmitProgramLine(unmarked);
+  } else {
     EmitProgramLine(text);
+  }
 }
 
 String TNCGenerator::ParameterCaption(const String& name) const {
@@ -1049,26 +1087,37 @@ void TNCGenerator::ExpandAndEmitMove(const PosMacro& macro, const String& moveTe
   EmitMove(moveTemplate, from);
 }
 
-TWrittenNumber TNCGenerator::WrittenValue(TVariableRef& variable, const Extended* value) const {
+void TNCGenerator::WrittenValue(TVariableRef& variable, const Extended* value, TWrittenNumber& written) const {
   const Integer i = variable.Index();
-  if (i < 0) return {};
-  const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
-  const double v = value ? static_cast<double>(*value) : entry.Value;
+  const oVariable* entry = i < 0 ? nullptr : &CamData.Variables[static_cast<size_t>(i)];
+  const double v = !entry ? 0 : value ? static_cast<double>(*value) : entry->Value;
   // An undefined value drops its word, a text is no coordinate.
-  if (v == cUndefinedValue || v == cTextVariableValue) return {};
-  return WrittenNumber(v, entry.SizeZa);
+  if (!entry || v == cUndefinedValue || v == cTextVariableValue) {
+    written.Word = false;
+    written.Decimals = 0;
+    written.Short = false;
+    written.Units = 0;
+    written.Text.clear();
+    return;
+  }
+  WrittenNumberInto(v, entry->SizeZa, written);
 }
 
-TNCGenerator::TWrittenPosition TNCGenerator::PublishedMoveEnd() const {
-  return {WrittenValue(FVars.EndZ), WrittenValue(FVars.EndX), WrittenValue(FVars.EndA)};
+void TNCGenerator::PublishedMoveEnd(TWrittenPosition& end) const {
+  WrittenValue(FVars.EndZ, nullptr, end[0]);
+  WrittenValue(FVars.EndX, nullptr, end[1]);
+  WrittenValue(FVars.EndA, nullptr, end[2]);
 }
 
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
-  TWrittenPosition to = PublishedMoveEnd();
+  // Written into a position kept from move to move: a run writes one move
+  // after another.
+  TWrittenPosition& to = FEnds[1 - FWrittenAt];
+  PublishedMoveEnd(to);
   // Where the tool stands, as the listing wrote it; compared in place.
   bool still = false;
-  if (FWrittenAt) {
-    still = *FWrittenAt == to;
+  if (FWrittenAtKnown) {
+    still = FEnds[FWrittenAt] == to;
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
@@ -1081,7 +1130,8 @@ void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // move starts where the tool stands, within that digit of its own start.
   if (still) return;
   EmitExpanded(moveTemplate);
-  FWrittenAt = std::move(to);
+  FWrittenAt = 1 - FWrittenAt;
+  FWrittenAtKnown = true;
 }
 
 void TNCGenerator::ExpandAndEmitLines(const TPosLines& lines) {

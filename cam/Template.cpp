@@ -1,5 +1,6 @@
 #include "cam/Template.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -321,6 +322,10 @@ struct TCompiledTerm {
   TVariableSlot Slot;
 };
 
+// The most characters a token written the direct way takes: a number's
+// sign, integer digits, point and decimals (see kMostUnitsChars).
+constexpr size_t kMostDirectChars = 32;
+
 struct TCompiledToken {
   TSpan Whole;   // from its '<' to its last '>'
   bool Single = false;   // '<name>' and nothing else
@@ -354,6 +359,21 @@ struct TCompiledToken {
       Valid = true;
     }
   } Last;
+  // For the direct way (see TDirectOutcome), while the table's names stay
+  // as TDirectPlan::Generation found them: the index of the token's first
+  // variable (-1: none), whether a product's factor names a variable.
+  Integer DirectIndex = -1;
+  bool FactorIsVariable = false;
+  // The text the direct way wrote last and what it wrote it from: a run
+  // writes its feed and speed line after line.
+  struct TWrittenText {
+    bool Valid = false;
+    bool Zeros = false;
+    Byte SizeZa = 0;
+    Byte Size = 0;
+    double Value = 0;
+    Char Text[kMostDirectChars] = {};
+  } Written;
 };
 
 // A range of a line's skeleton: its pieces with every token one character
@@ -384,6 +404,61 @@ struct TConditionPlan {
   std::vector<char> WrittenIfHolds, WrittenOtherwise;
 };
 
+// A line written straight into the output in one pass, from its literal
+// runs and its tokens' numbers, with no text of a part or of the line built
+// on the way. It takes the lines whose every written token is one variable,
+// or one variable times a whole number ('<EndX>*<2>'), and a move line's
+// condition whose values stay as they were ('#(<Facing>;=;1)'): what the
+// general way (RunTemplate) writes for them, to the letter. A value it does
+// not write so (a text, an undefined value, a long form), a condition's
+// input that changed, or a token left out that might not give a value sends
+// the line the general way, which then writes it whole.
+struct TDirectOutcome {
+  bool Possible = false;
+  // The parts written: the text before a condition [0, BeforeEnd), the
+  // branch taken [BeforeEnd, AfterBegin) and the text behind it.
+  std::vector<TLinePart> Parts;
+  size_t BeforeEnd = 0, AfterBegin = 0;
+  size_t Room = 0;   // the most characters the parts write
+  // The terms of the tokens behind the condition this outcome leaves out:
+  // the general way leaves those unformatted only where they surely give a
+  // value (see SurelyGivesAValue), each term a defined number below Bound
+  // in size, or where it names no variable, a number that may stand so.
+  struct TLeftOutTerm {
+    size_t Token = 0, Term = 0;
+    double Bound = 0;
+    bool NumberGives = false;
+    Integer Index = -1;   // its variable's, for TDirectPlan::Generation
+  };
+  std::vector<TLeftOutTerm> LeftOut;
+};
+
+// A term of the condition as it was when the condition was last decided:
+// its variable's index (-1: a number, no variable), value and decimals.
+struct TConditionInput {
+  Integer Index = -1;
+  double Value = 0;
+  Byte SizeZa = 0;
+};
+
+struct TDirectPlan {
+  TDirectOutcome Outcomes[2];   // the condition holds, it does not; without one [0]
+  // The line with room behind it: its literal runs are copied eight
+  // characters at a time.
+  String Padded;
+  // The table generation and size the tokens' indices hold for (0: none).
+  Int64 Generation = 0;
+  size_t TableSize = 0;
+  std::vector<size_t> ConditionTokens;
+  // The last decision and what it was made from: the condition's text is
+  // made of its terms' values, their decimals and the kept zeros alone, so
+  // while they stay the decision stands.
+  bool Known = false;
+  bool Holds = false;
+  bool Zeros = false;
+  std::vector<TConditionInput> Inputs;
+};
+
 struct TCompiledTemplate {
   String Line;
   bool Verbatim = false;   // neither '<' nor '#': written as it stands
@@ -397,6 +472,7 @@ struct TCompiledTemplate {
   // Where each piece begins in the skeleton; token k stands behind piece k.
   std::vector<size_t> PieceStart;
   TConditionPlan Plan;
+  TDirectPlan Direct;
 };
 
 // The spans are cut from the line they are read from: no bound to check.
@@ -636,9 +712,69 @@ void PlanCondition(TCompiledTemplate& t) {
   plan.Valid = true;
 }
 
+// Literal runs are copied in chunks of this many characters.
+constexpr size_t kLiteralChunk = 8;
+
+// The parts each outcome writes directly, where every token among them can
+// be written so (see TDirectOutcome).
+void PlanDirect(TCompiledTemplate& t) {
+  if (t.Verbatim) return;
+  t.Direct.Padded = t.Line + String(kLiteralChunk, u' ');
+  auto direct = [&t](const TLinePart& part) {
+    return !part.Token || t.Tokens[part.Index].Single || t.Tokens[part.Index].Factor != 0;
+  };
+  auto finish = [&](TDirectOutcome& o) {
+    o.Possible = std::all_of(o.Parts.begin(), o.Parts.end(), direct);
+    for (const TLinePart& part : o.Parts) o.Room += part.Token ? kMostDirectChars : part.Text.Size;
+    o.Room += kLiteralChunk;
+    // Only what SurelyGivesAValue can vouch for is left out unformatted.
+  };
+  // What SurelyGivesAValue asks of a token left out, term by term.
+  auto leaveOut = [&t](TDirectOutcome& o, size_t k) {
+    const TCompiledToken& token = t.Tokens[k];
+    const bool pair = token.Joined && token.Terms.size() == 2 && token.Operators[0] != u'/';
+    if (!token.Single && !pair) o.Possible = false;
+    const double bound = token.Single ? 1e6 : 3000;
+    for (size_t j = 0; j < token.Terms.size(); ++j) {
+      const TCompiledTerm& term = token.Terms[j];
+      const bool number = !token.Single && term.PlainNumber && term.Number != 0 && std::fabs(term.Number) < bound;
+      o.LeftOut.push_back({k, j, bound, number});
+    }
+  };
+  if (!t.Condition) {
+    TDirectOutcome& o = t.Direct.Outcomes[0];
+    for (size_t k = 0; k < t.Tokens.size(); ++k) {
+      if (t.Pieces[k].Size > 0) o.Parts.push_back({false, 0, t.Pieces[k]});
+      o.Parts.push_back({true, k, {}});
+    }
+    if (t.Pieces.back().Size > 0) o.Parts.push_back({false, 0, t.Pieces.back()});
+    o.BeforeEnd = o.AfterBegin = o.Parts.size();
+    finish(o);
+    return;
+  }
+  const TConditionPlan& plan = t.Plan;
+  if (!plan.Valid) return;
+  for (const TLinePart& part : plan.ConditionParts)
+    if (part.Token) t.Direct.ConditionTokens.push_back(part.Index);
+  for (const bool holds : {true, false}) {
+    TDirectOutcome& o = t.Direct.Outcomes[holds ? 0 : 1];
+    const std::vector<TLinePart>& branch = holds ? plan.ThenParts : plan.ElseParts;
+    o.Parts = plan.BeforeParts;
+    o.BeforeEnd = o.Parts.size();
+    o.Parts.insert(o.Parts.end(), branch.begin(), branch.end());
+    o.AfterBegin = o.Parts.size();
+    o.Parts.insert(o.Parts.end(), plan.AfterParts.begin(), plan.AfterParts.end());
+    const std::vector<char>& written = holds ? plan.WrittenIfHolds : plan.WrittenOtherwise;
+    finish(o);
+    for (size_t k = plan.FirstTokenBehind; k < t.Tokens.size(); ++k)
+      if (!written[k]) leaveOut(o, k);
+  }
+}
+
 std::unique_ptr<TCompiledTemplate> MakeCompiled(const String& line) {
   auto t = std::make_unique<TCompiledTemplate>(CompileTemplate(line));
   if (t->Condition) PlanCondition(*t);
+  PlanDirect(*t);
   return t;
 }
 
@@ -694,6 +830,7 @@ struct TExpansionBuffers {
   String Expression;   // a token's terms replaced, before the arithmetic
   TValueMarkedText Marked;   // the line, where it may hold a condition
   TFormattedNumber Number;   // a term's value as the listing writes it
+  std::vector<Char> Direct;  // a line written the direct way
   // A line with a condition: each token's value, whether it was left out,
   // the condition's text.
   std::vector<String> TokenValues;
@@ -723,6 +860,27 @@ constexpr size_t kMostJoinedTerms = 16;
 // 10^0 .. 10^9: the short forms have at most nine decimals.
 constexpr UInt64 kUnitPowers[] = {1ull,      10ull,      100ull,      1000ull,      10000ull,
                                   100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull};
+// 10^0 .. 10^19: where the digits of a whole number end.
+constexpr UInt64 kTenPowers[] = {1ull,
+                                 10ull,
+                                 100ull,
+                                 1000ull,
+                                 10000ull,
+                                 100000ull,
+                                 1000000ull,
+                                 10000000ull,
+                                 100000000ull,
+                                 1000000000ull,
+                                 10000000000ull,
+                                 100000000000ull,
+                                 1000000000000ull,
+                                 10000000000000ull,
+                                 100000000000000ull,
+                                 1000000000000000ull,
+                                 10000000000000000ull,
+                                 100000000000000000ull,
+                                 1000000000000000000ull,
+                                 10000000000000000000ull};
 
 // The arithmetic of a joined token on its operands: the operations of
 // ReduceArithmetic in the same order, '*' and '/' gathered into a term and
@@ -772,9 +930,14 @@ bool FormatDecimalsDirectly(double r, const TDigitCounts& counts, String& out) {
   return FormatUnitsAsResult(static_cast<Int64>(m), counts, out);
 }
 
+// The most characters WriteUnitsAsResult writes: a sign, the digits of an
+// Int64 and its point, the decimals padded to nine.
+constexpr size_t kMostUnitsChars = 32;
+
 // FormatResult(counts, ResultText(m / 10^f)) for f the decimals asked for,
-// 1 to 9, and m / 10^f within the bounds FormatDecimalsDirectly keeps.
-bool FormatUnitsAsResult(Int64 signedUnits, const TDigitCounts& counts, String& out) {
+// 1 to 9, and m / 10^f within the bounds FormatDecimalsDirectly keeps,
+// written to `to`: its size.
+size_t WriteUnitsAsResult(Int64 signedUnits, const TDigitCounts& counts, Char* to) {
   const Integer f = counts.FracDigits;
   const bool negative = signedUnits < 0;
   const UInt64 units = negative ? UInt64(0) - static_cast<UInt64>(signedUnits) : static_cast<UInt64>(signedUnits);
@@ -810,27 +973,33 @@ bool FormatUnitsAsResult(Int64 signedUnits, const TDigitCounts& counts, String& 
   const bool minus = negative && units != 0;
   const size_t integerSize = (fractionBegin - integerBegin) + (minus ? 1 : 0);
   size_t fractionSize = fractionEnd - fractionBegin;
-  auto integerPart = [&] {
-    out.clear();
-    if (minus) out.push_back(u'-');
-    out.append(digits + integerBegin, fractionBegin - integerBegin);
+  Char* const begin = to;
+  auto put = [&to](const Char* from, size_t n) {
+    for (size_t i = 0; i < n; ++i) *to++ = from[i];
   };
+  if (minus) *to++ = u'-';
+  put(digits + integerBegin, fractionBegin - integerBegin);
   // FormatResult's rules on that text.
   if (static_cast<Integer>(integerSize) <= counts.IntDigits && static_cast<Integer>(fractionSize) == f) {
-    integerPart();
-    out.push_back(u'.');
-    out.append(digits + fractionBegin, fractionSize);
-    return true;
+    *to++ = u'.';
+    put(digits + fractionBegin, fractionSize);
+    return static_cast<size_t>(to - begin);
   }
   if (static_cast<Integer>(fractionSize) > f) fractionSize = static_cast<size_t>(f);
   const bool pad = CamData.Setup.SupplementZero && static_cast<Integer>(fractionSize) < f;
   const size_t written = pad ? static_cast<size_t>(f) : fractionSize;
   const Char first = fractionSize > 0 ? digits[fractionBegin] : u'0';
-  integerPart();
-  if (written == 0 || (written == 1 && first == u'0')) return true;
-  out.push_back(u'.');
-  out.append(digits + fractionBegin, fractionSize);
-  if (pad) out.append(static_cast<size_t>(f) - fractionSize, u'0');
+  if (written == 0 || (written == 1 && first == u'0')) return static_cast<size_t>(to - begin);
+  *to++ = u'.';
+  put(digits + fractionBegin, fractionSize);
+  if (pad)
+    for (size_t i = fractionSize; i < static_cast<size_t>(f); ++i) *to++ = u'0';
+  return static_cast<size_t>(to - begin);
+}
+
+bool FormatUnitsAsResult(Int64 signedUnits, const TDigitCounts& counts, String& out) {
+  Char text[kMostUnitsChars];
+  out.assign(text, WriteUnitsAsResult(signedUnits, counts, text));
   return true;
 }
 
@@ -886,23 +1055,33 @@ void CountShortFormDigits(Int64 units, Byte sizeZa, TDigitCounts& counts) {
 // A product '<name>*<k>' (see TCompiledToken::Factor) of a variable with
 // decimals whose short form's units times k stay far within the bounds of
 // FormatDecimalsDirectly: the result's units are that product, which the
-// arithmetic on the operands read back as doubles rounds to as well. False
-// where the token goes the general way.
-bool EvaluateScaledVariable(const String& line, TCompiledToken& token, String& value) {
+// arithmetic on the operands read back as doubles rounds to as well. Its
+// text written to `to` (room for kMostUnitsChars): its size; npos where
+// the token goes the general way.
+size_t WriteScaledVariable(const String& line, TCompiledToken& token, Char* to) {
+  constexpr size_t kNone = std::u16string_view::npos;
   const Integer i = SlotIndexOfVariable(View(line, token.Terms[0].Name), token.Terms[0].Slot);
-  if (i < 0 || SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0) return false;
+  if (i < 0 || SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0) return kNone;
   const oVariable& v = CamData.Variables[static_cast<size_t>(i)];
-  if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || v.SizeZa < 1 || v.SizeZa > 9) return false;
+  if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || v.SizeZa < 1 || v.SizeZa > 9) return kNone;
   Int64 units = 0;
-  if (!ShortFormUnits(v.Value, v.SizeZa, units)) return false;
+  if (!ShortFormUnits(v.Value, v.SizeZa, units)) return kNone;
   // Below 1024 in size the doubles' rounding stays below 1e-11 of a unit
   // of the last decimal: they round to this product.
   const Int64 product = units * token.Factor;
   const UInt64 size = product < 0 ? UInt64(0) - static_cast<UInt64>(product) : static_cast<UInt64>(product);
-  if (size >= 1024 * kUnitPowers[v.SizeZa]) return false;
+  if (size >= 1024 * kUnitPowers[v.SizeZa]) return kNone;
   TDigitCounts counts;
   CountShortFormDigits(units, v.SizeZa, counts);
-  return FormatUnitsAsResult(product, counts, value);
+  return WriteUnitsAsResult(product, counts, to);
+}
+
+bool EvaluateScaledVariable(const String& line, TCompiledToken& token, String& value) {
+  Char text[kMostUnitsChars];
+  const size_t size = WriteScaledVariable(line, token, text);
+  if (size == std::u16string_view::npos) return false;
+  value.assign(text, size);
+  return true;
 }
 
 // A variable's term of a token (`before` the text in front of it): its
@@ -1110,12 +1289,274 @@ bool SurelyGivesAValue(const String& line, TCompiledToken& token) {
   return true;
 }
 
+// Keeps what the condition was decided from, where its terms are numbers
+// and variables of numbers (a text's value would have to be kept as well).
+void RememberDecision(TCompiledTemplate& t, bool holds) {
+  TDirectPlan& d = t.Direct;
+  d.Known = false;
+  if (!d.Outcomes[0].Possible && !d.Outcomes[1].Possible) return;
+  d.Inputs.clear();
+  for (size_t k : d.ConditionTokens) {
+    for (TCompiledTerm& term : t.Tokens[k].Terms) {
+      const Integer i = SlotIndexOfVariable(View(t.Line, term.Name), term.Slot);
+      if (i < 0) {
+        // A name that is no variable may be refused by the compilation.
+        if (term.NameHasLetter) return;
+        d.Inputs.push_back({});
+        continue;
+      }
+      const oVariable& v = CamData.Variables[static_cast<size_t>(i)];
+      if (v.Value == cTextVariableValue) return;
+      d.Inputs.push_back({i, v.Value, v.SizeZa});
+    }
+  }
+  d.Zeros = CamData.Setup.SupplementZero;
+  d.Holds = holds;
+  d.Known = true;
+}
+
+// Whether the condition's terms are what it was last decided from.
+bool DecisionStands(TCompiledTemplate& t) {
+  const TDirectPlan& d = t.Direct;
+  if (!d.Known || d.Zeros != CamData.Setup.SupplementZero) return false;
+  const TConditionInput* input = d.Inputs.data();
+  for (size_t k : d.ConditionTokens) {
+    for (TCompiledTerm& term : t.Tokens[k].Terms) {
+      const Integer i = SlotIndexOfVariable(View(t.Line, term.Name), term.Slot);
+      if (i != input->Index) return false;
+      if (i >= 0) {
+        const oVariable& v = CamData.Variables[static_cast<size_t>(i)];
+        // Bit for bit: -0 and 0 may be written apart.
+        if (std::memcmp(&v.Value, &input->Value, sizeof v.Value) != 0 || v.SizeZa != input->SizeZa) return false;
+      }
+      ++input;
+    }
+  }
+  return true;
+}
+
+// The digits of a number of units with f decimals (0 to 9), its sign and
+// its point, written to `to` as the short form writes them ("-12.500",
+// "7"): its size.
+size_t WriteFixedPoint(Int64 units, Byte f, Char* to) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  const UInt64 magnitude = units < 0 ? UInt64(0) - static_cast<UInt64>(units) : static_cast<UInt64>(units);
+  UInt64 integer = magnitude / kUnitPowers[f];
+  // Below 10^9: the steps on the decimals take the narrower arithmetic.
+  Cardinal fraction = static_cast<Cardinal>(magnitude - integer * kUnitPowers[f]);
+  size_t integerDigits = 1;
+  while (integerDigits < 19 && integer >= kTenPowers[integerDigits]) ++integerDigits;
+  Char* const begin = to;
+  if (units < 0) *to++ = u'-';
+  // Both parts backwards from their ends, two digits a step.
+  Char* at = to + integerDigits;
+  for (; integer >= 100; integer /= 100) {
+    const char* pair = kPairs + 2 * (integer % 100);
+    *--at = static_cast<Char>(pair[1]);
+    *--at = static_cast<Char>(pair[0]);
+  }
+  if (integer >= 10) {
+    *--at = static_cast<Char>(kPairs[2 * integer + 1]);
+    *--at = static_cast<Char>(kPairs[2 * integer]);
+  } else {
+    *--at = static_cast<Char>(u'0' + integer);
+  }
+  to += integerDigits;
+  if (f == 0) return static_cast<size_t>(to - begin);
+  *to++ = u'.';
+  at = to + f;
+  Byte d = 0;
+  for (; d + 2 <= f; d += 2, fraction /= 100) {
+    const char* pair = kPairs + 2 * (fraction % 100);
+    *--at = static_cast<Char>(pair[1]);
+    *--at = static_cast<Char>(pair[0]);
+  }
+  if (d < f) *--at = static_cast<Char>(u'0' + fraction);
+  return static_cast<size_t>(to + f - begin);
+}
+
+// A value the direct way writes through the general evaluation (zero, a
+// long form, a product beyond the units' bounds): its text copied to `to`;
+// npos where it is no number.
+size_t CopyEvaluated(const String& text, Char* to) {
+  if (text.empty() || text.size() > kMostDirectChars || text == cUndefinedResult) return std::u16string_view::npos;
+  std::copy(text.begin(), text.end(), to);
+  return text.size();
+}
+
+// Writes a token of the direct way, whose first variable is `v`, to `to`
+// (room for kMostDirectChars): its size, or npos where its value is not a
+// number it writes so. Its text is the one EvaluateCompiled gives: the
+// variable's written digits, or their product, as FormatResult shapes them.
+size_t WriteDirectToken(const String& line, TCompiledToken& token, const oVariable& v, TExpansionBuffers& buffers,
+                        Char* to) {
+  constexpr size_t kNone = std::u16string_view::npos;
+  if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || token.FactorIsVariable) return kNone;
+  const bool zeros = CamData.Setup.SupplementZero;
+  TCompiledToken::TWrittenText& written = token.Written;
+  if (written.Valid && std::memcmp(&written.Value, &v.Value, sizeof v.Value) == 0 && written.SizeZa == v.SizeZa &&
+      written.Zeros == zeros) {
+    std::memcpy(to, written.Text, sizeof written.Text);
+    return written.Size;
+  }
+  const Byte f = v.SizeZa;
+  Int64 units = 0;
+  const bool shortForm = ShortFormUnits(v.Value, f, units);
+  size_t size = kNone;
+  if (token.Single) {
+    if (!shortForm || (units == 0 && f > 0)) {
+      // Zero and the long forms take the general way; one numeric
+      // variable raises no error.
+      if (!token.Last.Holds(v)) {
+        EvaluateCompiled(line, token, buffers, buffers.Value);
+        token.Last.Keep(v, buffers.Value);
+      }
+      size = CopyEvaluated(token.Last.Text, to);
+    } else {
+      size = WriteFixedPoint(units, f, to);
+      // The zeros its decimals end with go unless they are kept; of a
+      // whole number one is kept where one decimal was asked for ("7.0").
+      if (f > 0 && !zeros) {
+        while (to[size - 1] == u'0') --size;
+        if (to[size - 1] == u'.') size += f == 1 ? 1 : -1;
+      }
+    }
+  } else {
+    const Int64 product = units * token.Factor;
+    const UInt64 magnitude = product < 0 ? UInt64(0) - static_cast<UInt64>(product) : static_cast<UInt64>(product);
+    // Below 1024 in size the doubles' rounding stays below 1e-11 of a unit
+    // of the last decimal: the arithmetic on the operands rounds to the
+    // product of the units.
+    if (!shortForm || f < 1 || f > 9 || magnitude >= 1024 * kUnitPowers[f]) {
+      // The general arithmetic, on a numeric variable and a whole number
+      // other than 0 multiplied: no error either.
+      EvaluateCompiled(line, token, buffers, buffers.Value);
+      size = CopyEvaluated(buffers.Value, to);
+    } else {
+      size = WriteFixedPoint(product, f, to);
+      // FormatResult's rules on the product's text: a lone decimal 0 stays
+      // where the integer part is no wider than the variable's ("12.0");
+      // other zeros at the end go unless they are kept.
+      if (f == 1 && to[size - 1] == u'0') {
+        TDigitCounts counts;
+        CountShortFormDigits(units, f, counts);
+        if (static_cast<Integer>(size - 2) > counts.IntDigits) size -= 2;
+      } else if (!zeros) {
+        while (to[size - 1] == u'0') --size;
+        if (to[size - 1] == u'.') --size;
+      }
+    }
+  }
+  if (size == kNone) return kNone;
+  written.Valid = true;
+  written.Value = v.Value;
+  written.SizeZa = v.SizeZa;
+  written.Zeros = zeros;
+  written.Size = static_cast<Byte>(size);
+  std::memcpy(written.Text, to, sizeof written.Text);
+  return size;
+}
+
+// Finds the tokens' variables and those of the terms left out again, for
+// the table as its names stand now.
+void FindDirectVariables(TCompiledTemplate& t) {
+  const String& line = t.Line;
+  for (TCompiledToken& token : t.Tokens) {
+    token.DirectIndex = SlotIndexOfVariable(View(line, token.Terms[0].Name), token.Terms[0].Slot);
+    token.FactorIsVariable =
+        token.Factor != 0 && SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0;
+  }
+  for (TDirectOutcome& o : t.Direct.Outcomes)
+    for (TDirectOutcome::TLeftOutTerm& left : o.LeftOut) {
+      TCompiledTerm& term = t.Tokens[left.Token].Terms[left.Term];
+      left.Index = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+    }
+  t.Direct.Generation = CamData.Variables.Generation();
+  t.Direct.TableSize = CamData.Variables.size();
+}
+
+// The line written the direct way (see TDirectOutcome) into `out`; false
+// where it takes the general way, which writes `out` anew.
+bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
+  TDirectPlan& d = t.Direct;
+  const TDirectOutcome* outcome = &d.Outcomes[0];
+  if (t.Condition) {
+    if (!DecisionStands(t)) return false;
+    outcome = &d.Outcomes[d.Holds ? 0 : 1];
+  }
+  if (!outcome->Possible) return false;
+  const String& line = t.Line;
+  const oVariables& table = CamData.Variables;
+  if (d.Generation != table.Generation() || d.TableSize != table.size()) FindDirectVariables(t);
+  const oVariable* const variables = table.data();
+  for (const TDirectOutcome::TLeftOutTerm& left : outcome->LeftOut) {
+    if (left.Index < 0) {
+      if (!left.NumberGives) return false;
+      continue;
+    }
+    const double v = variables[left.Index].Value;
+    if (v == cTextVariableValue || v == cUndefinedValue || !(std::fabs(v) < left.Bound)) return false;
+  }
+  // Written into a buffer of its own, which keeps its size from line to
+  // line, and taken into `out` in one copy: `out` grown to the room needed
+  // would be filled first.
+  if (buffers.Direct.size() < outcome->Room) buffers.Direct.resize(outcome->Room);
+  Char* const begin = buffers.Direct.data();
+  Char* to = begin;
+  auto write = [&](size_t first, size_t last) {
+    for (size_t p = first; p < last; ++p) {
+      const TLinePart& part = outcome->Parts[p];
+      if (!part.Token) {
+        const Char* from = d.Padded.data() + part.Text.Begin;
+        for (size_t c = 0; c < part.Text.Size; c += kLiteralChunk)
+          std::memcpy(to + c, from + c, kLiteralChunk * sizeof(Char));
+        to += part.Text.Size;
+        continue;
+      }
+      TCompiledToken& token = t.Tokens[part.Index];
+      if (token.DirectIndex < 0) return false;
+      const size_t size = WriteDirectToken(line, token, variables[token.DirectIndex], buffers, to);
+      if (size == std::u16string_view::npos) return false;
+      to += size;
+    }
+    return true;
+  };
+  // The blanks a line begins with: with a condition only those of the text
+  // before it, as the general way trims them.
+  auto dropLeadingBlanks = [&] {
+    Char* first = begin;
+    while (first < to && *first <= u' ') ++first;
+    if (first == begin) return;
+    std::copy(first, to, begin);
+    to -= first - begin;
+  };
+  Char* after = begin;   // what the blanks the line ends with may be cut back to
+  if (t.Condition) {
+    if (!write(0, outcome->BeforeEnd)) return false;
+    if (t.HasAngle) dropLeadingBlanks();
+    if (!write(outcome->BeforeEnd, outcome->AfterBegin)) return false;
+    after = to;
+    if (!write(outcome->AfterBegin, outcome->Parts.size())) return false;
+  } else {
+    if (!write(0, outcome->Parts.size())) return false;
+    if (t.HasAngle) dropLeadingBlanks();
+  }
+  if (t.HasAngle)
+    while (to > after && to[-1] <= u' ') --to;
+  out.assign(begin, static_cast<size_t>(to - begin));
+  return true;
+}
+
 void RunTemplate(TCompiledTemplate& t, String& out) {
   if (t.Verbatim) {
     out = t.Line;
     return;
   }
   TExpansionBuffers& buffers = Buffers();
+  if (RunDirect(t, buffers, out)) return;
   const String& line = t.Line;
   auto evaluate = [&](TCompiledToken& token, String& value) {
     try {
@@ -1174,6 +1615,9 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
     }
     holds = buffers.LastHolds;
     decided = true;
+    // Every token up to the condition's end gave a value: the next line
+    // with the same terms takes the same branch the direct way.
+    RememberDecision(t, holds);
   };
   for (size_t k = 0; k < t.Tokens.size(); ++k) {
     if (planned && !decided && k == plan.FirstTokenBehind) decide();

@@ -255,19 +255,26 @@ bool FormatVariableShort(const oVariable& entry, String& text) {
   return true;
 }
 
-TWrittenNumber WrittenNumber(double value, Byte sizeZa) {
+void WrittenNumberInto(double value, Byte sizeZa, TWrittenNumber& w) {
   const Extended scale = ScaleOf(sizeZa);
   const Extended n = RoundedScaled(value, scale);
-  TWrittenNumber w;
   w.Word = true;
   w.Decimals = sizeZa;
   // The short form's text is the rounded integer's digits with its point:
   // one integer, one text. Any other text is never a short form's.
   w.Short = TakesShortForm(sizeZa, scale, n);
-  if (w.Short)
+  if (w.Short) {
     w.Units = static_cast<Int64>(n);
-  else
+    w.Text.clear();
+  } else {
+    w.Units = 0;
     w.Text = FormatByText(value, sizeZa);
+  }
+}
+
+TWrittenNumber WrittenNumber(double value, Byte sizeZa) {
+  TWrittenNumber w;
+  WrittenNumberInto(value, sizeZa, w);
   return w;
 }
 

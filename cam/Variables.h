@@ -212,11 +212,16 @@ struct TWrittenNumber {
   bool Short = false;
   Int64 Units = 0;
   String Text;   // only when not Short
-  bool operator==(const TWrittenNumber&) const = default;
+  bool operator==(const TWrittenNumber& other) const {
+    return Word == other.Word && Decimals == other.Decimals && Short == other.Short && Units == other.Units &&
+           (Short || Text == other.Text);
+  }
 };
 TWrittenNumber WrittenNumber(const oVariable& entry);
 // The same for a value in the format of sizeZa decimals.
 TWrittenNumber WrittenNumber(double value, Byte sizeZa);
+// The same into `written`, whose text buffer is reused.
+void WrittenNumberInto(double value, Byte sizeZa, TWrittenNumber& written);
 // Appends FormatVariable(entry) to `out`; the usual values without building
 // a text of their own.
 void AppendFormattedVariable(const oVariable& entry, String& out);

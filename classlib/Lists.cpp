@@ -475,6 +475,16 @@ Integer TStringList::AddObject(const String& S, TObject* AObject) {
   return index;
 }
 
+Integer TStringList::AddTaken(String& S) {
+  if (FSorted) return AddObject(S, nullptr);
+  // A generated listing hands over each line it has built: its buffer
+  // becomes the item's.
+  Changing();
+  FList.push_back(TStringItem{std::move(S), nullptr});
+  Changed();
+  return Count() - 1;
+}
+
 void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
   Changing();
   FList.insert(FList.begin() + Index, TStringItem{S, AObject});

@@ -74,6 +74,9 @@ public:
   void SetObjects(Integer Index, TObject* AObject) { PutObject(Index, AObject); }
 
   virtual Integer Add(const String& S);
+  // The same for a text the caller gives up: a list that keeps its lines
+  // itself takes the text's buffer instead of copying it.
+  Integer Add(String&& S) { return AddTaken(S); }
   virtual Integer AddObject(const String& S, TObject* AObject);
   void Append(const String& S) { Add(S); }
   virtual void AddStrings(const TStrings* Strings);
@@ -123,6 +126,8 @@ public:
   Integer UpdateCount() const { return FUpdateCount; }
 
 protected:
+  // Adds S, which it may leave empty; by default a copy through Add.
+  virtual Integer AddTaken(String& S) { return Add(static_cast<const String&>(S)); }
   virtual String Get(Integer Index) const = 0;
   virtual void Put(Integer Index, const String& S);
   virtual TObject* GetObject(Integer Index) const { return nullptr; }
@@ -150,6 +155,7 @@ public:
   ~TStringList() override;
 
   Integer Count() const override { return static_cast<Integer>(FList.size()); }
+  using TStrings::Add;
   Integer Add(const String& S) override;
   Integer AddObject(const String& S, TObject* AObject) override;
   void Clear() override;
@@ -174,6 +180,7 @@ public:
   TNotifyEvent OnChanging;
 
 protected:
+  Integer AddTaken(String& S) override;
   String Get(Integer Index) const override;
   void Put(Integer Index, const String& S) override;
   TObject* GetObject(Integer Index) const override;

@@ -548,6 +548,69 @@ TEST(TemplateAgreementTest, JoinedArithmeticGivesWhatTheTextGives) {
   }
 }
 
+// Move lines written one after another, as a run writes them, while their
+// values, their decimals, the kept zeros and a condition's terms change
+// from line to line: every line gives what the line read as written gives.
+// The values lie where the writing of a number turns: halves of the last
+// decimal, zero and negative zero, products beside the bounds within which
+// they are written from their digits, values too wide for the short form,
+// undefined values and texts.
+TEST(TemplateAgreementTest, MoveLinesWrittenLineAfterLineGiveWhatTheTextGives) {
+  CamData = TCamData();
+  const struct {
+    const char16_t* name;
+    Byte decimals;
+  } variables[] = {{u"EndX", 5}, {u"EndZ", 5}, {u"EndA", 5}, {u"Rad", 3}, {u"Feed", 8}, {u"Speed", 0}, {u"Facing", 0}};
+  for (const auto& v : variables) AddVariable(v.name, 4, v.decimals, 1);
+  const String lines[] = {
+      u"#(<Facing>;=;1){G01 X<EndX>*<2> Z<EndZ> A<EndA> F<Feed>}ELSE{G01 X<EndX>*<2> Z<EndZ> A<EndA>*<2> F<Feed>}",
+      u"G01 X<EndX>*<2> Z<EndZ> F<Feed>",
+      u"G03 X<EndX>*<2> Z<EndZ> R<Rad> F<Feed> S<Speed>",
+      u"  G00 X<EndX>*<-3> Z<EndZ>*<1000> A<EndA>*<7>  ",
+      u" N<Speed> #(<EndA>;>;<EndX>){ X<EndX> }ELSE{ Z<EndZ>*<2> } F<Feed> ",
+      u"#( <EndX>*<2> ;>=; <EndZ> ){G01 X<EndX>*<2> }ELSE{G01 Z<EndZ> }",
+      u"#(<Facing>;=;1)<Speed>{X<EndX>*<2>}ELSE{Z<EndZ>} A<EndA>",
+      u"#(<Facing>;=;0){X<EndX>*<2> Z<EndZ>*<3>}ELSE{X<EndX>*<1>+<EndA>} F<Feed>",
+  };
+  std::mt19937_64 rng(31);
+  auto value = [&]() -> double {
+    const double sign = rng() % 2 ? 1 : -1;
+    const double unit = std::pow(10.0, -double(rng() % 6));
+    switch (rng() % 9) {
+      case 0: return 0;
+      case 1: return -0.0;
+      case 2: return cUndefinedValue;
+      case 3: return sign * ((int(rng() % 200001)) * unit + unit / 2);            // a half of a decimal
+      case 4: return sign * (511.99 + int(rng() % 2001) * 1e-5);                  // twice it near 1024
+      case 5: return sign * (99999.0 + int(rng() % 2000) * 0.5);                  // about the short form's end
+      case 6: return sign * std::ldexp(double(rng() % 1000000), -int(rng() % 24));
+      default: return sign * int(rng() % 2000001) / 1000.0;
+    }
+  };
+  const Byte decimals[] = {0, 1, 2, 3, 5, 8, 9, 10};
+  for (int round = 0; round < 6000; ++round) {
+    for (const auto& v : variables) {
+      if (rng() % 2) continue;
+      if (rng() % 16 == 0)
+        CamData.Variables[static_cast<size_t>(IndexOfVariable(v.name))].SizeZa = decimals[rng() % std::size(decimals)];
+      if (rng() % 40 == 0)
+        SetStringVariable(v.name, rng() % 2 ? u"12" : u"");
+      else
+        SetVariable(v.name, String(v.name) == u"Facing" ? double(rng() % 2) : value());
+    }
+    if (rng() % 8 == 0) CamData.Setup.SupplementZero = !CamData.Setup.SupplementZero;
+    for (const String& line : lines) {
+      std::string values;
+      for (const auto& v : variables) {
+        const oVariable& entry = CamData.Variables[static_cast<size_t>(IndexOfVariable(v.name))];
+        values += " " + ToUtf8(entry.Name) + "=" + std::to_string(entry.Value) + "/" + std::to_string(entry.SizeZa);
+      }
+      ASSERT_EQ(Compiled(line), Interpreted(line))
+          << ToUtf8(line) << " in round " << round << values << ", zeros kept: " << CamData.Setup.SupplementZero;
+    }
+  }
+}
+
 // A term joined to a token within its word but not at its end ('<HomeX>*<2>'
 // before a '}') would reach the listing as text ('X12.5*2'); the definition
 // file is refused at load, naming the line. An expression that ends its
