@@ -161,7 +161,12 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
-  FPart = machining::Part(partLayers, !FFace);
+  // The runs follow these layers too (see AddRun): each layer's profile is
+  // built once, for the finished part and for the runs that finish it.
+  std::vector<std::shared_ptr<const machining::Part>> profiles;
+  for (const oLCObject* layer : partLayers)
+    if (layer) profiles.push_back(Profile(*layer));
+  FPart = machining::Part(profiles);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
   // The outlines stand as the drawing places them: x along the axis from
   // the stock's left face (the tailstock's from the stock's right end: in
@@ -579,16 +584,19 @@ void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNum
     FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
   Run& run = FRuns.back();
   if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
+  std::shared_ptr<const machining::Part> profile = Profile(layer);
+  if (profile->Empty()) return;
+  run.Layers.push_back(layerNumber);
+  run.Profiles.push_back(std::move(profile));
+}
+
+std::shared_ptr<const machining::Part> TListingCheck::Profile(const oLCObject& layer) {
   // A long layer's profile is as large as the layer: one for all its runs.
   auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
                             [&](const auto& kept) { return kept.first == &layer; });
-  if (known == FLayerProfiles.end()) {
-    FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer, !FFace));
-    known = FLayerProfiles.end() - 1;
-  }
-  if (known->second->Empty()) return;
-  run.Layers.push_back(layerNumber);
-  run.Profiles.push_back(known->second);
+  if (known != FLayerProfiles.end()) return known->second;
+  FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer, !FFace));
+  return FLayerProfiles.back().second;
 }
 
 void TListingCheck::BeginItem(size_t item) {

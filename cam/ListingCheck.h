@@ -171,8 +171,10 @@ private:
     String Caption;
   };
   std::vector<Run> FRuns;                  // in the program's order
-  // The profiles the runs follow, by the layer they are read from.
+  // The profiles the runs and the finished part follow, by the layer they
+  // are read from, and the one of a layer, built when first asked.
   std::vector<std::pair<const oLCObject*, std::shared_ptr<const machining::Part>>> FLayerProfiles;
+  std::shared_ptr<const machining::Part> Profile(const oLCObject& layer);
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // A feed of the item being read (of tool A, or of the first tool) that

@@ -118,30 +118,35 @@ size_t Part::SearchReaching(double u) const {
 }
 
 Part::Part(const std::vector<const oLCObject*>& layers, bool bores) {
-  for (const oLCObject* layer : layers) {
-    if (!layer) continue;
-    Part profile(*layer, bores);
-    if (profile.Empty()) continue;
-    FProfiles.push_back(std::move(profile));
-  }
+  std::vector<std::shared_ptr<const Part>> profiles;
+  for (const oLCObject* layer : layers)
+    if (layer) profiles.push_back(std::make_shared<const Part>(*layer, bores));
+  *this = Part(profiles);
+}
+
+Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
+  for (const auto& profile : profiles)
+    if (profile && !profile->Empty()) FProfiles.push_back(profile);
   if (FProfiles.size() == 1) {
-    *this = std::move(FProfiles.front());
+    // One profile is the part itself: its elements are asked directly.
+    const std::shared_ptr<const Part> only = FProfiles.front();
+    *this = *only;
     return;
   }
   if (FProfiles.empty()) return;
-  FFirst = FProfiles.front().FFirst;
-  FLast = FProfiles.front().FLast;
-  for (const Part& p : FProfiles) {
-    FFirst = std::min(FFirst, p.FFirst);
-    FLast = std::max(FLast, p.FLast);
+  FFirst = FProfiles.front()->FFirst;
+  FLast = FProfiles.front()->FLast;
+  for (const auto& p : FProfiles) {
+    FFirst = std::min(FFirst, p->FFirst);
+    FLast = std::max(FLast, p->FLast);
   }
 }
 
 double Part::Height(double u) const {
   if (!FProfiles.empty()) {
     double lowest = kNone;
-    for (const Part& p : FProfiles) {
-      const double h = p.Height(u);
+    for (const auto& profile : FProfiles) {
+      const double h = profile->Height(u);
       if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
     }
     return lowest;
@@ -164,8 +169,8 @@ double Part::Ceiling(double u) const {
     return h == kNone || !FInside ? h : std::numeric_limits<double>::infinity();
   }
   double lowest = kNone;
-  for (const Part& p : FProfiles) {
-    const double h = p.Ceiling(u);
+  for (const auto& profile : FProfiles) {
+    const double h = profile->Ceiling(u);
     if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
   }
   return lowest;
@@ -173,8 +178,8 @@ double Part::Ceiling(double u) const {
 
 bool Part::AnyInside() const {
   if (FProfiles.empty()) return FInside;
-  for (const Part& p : FProfiles)
-    if (p.FInside) return true;
+  for (const auto& p : FProfiles)
+    if (p->FInside) return true;
   return false;
 }
 
@@ -188,7 +193,7 @@ void Part::Band(double u, double& floor, double& ceiling) const {
     else ceiling = std::min(ceiling, h);
   };
   if (FProfiles.empty()) take(*this);
-  for (const Part& p : FProfiles) take(p);
+  for (const auto& p : FProfiles) take(*p);
 }
 
 double Part::Penetration(double u, double lo, double hi) const {
@@ -208,17 +213,17 @@ double Part::Penetration(double u, double lo, double hi) const {
 double Part::Penetration(double u, double h) const {
   if (!FProfiles.empty()) {
     double least = std::numeric_limits<double>::infinity();
-    for (const Part& p : FProfiles) {
-      if (p.Height(u) == kNone) continue;
-      least = std::min(least, p.Penetration(u, h));
+    for (const auto& p : FProfiles) {
+      if (p->Height(u) == kNone) continue;
+      least = std::min(least, p->Penetration(u, h));
     }
     if (!std::isfinite(least)) return 0;
     // A bore's ends bound the part beside them too: a point past a blind
     // bore's bottom by the listing's last digit lies that close to the
     // part's surface, not as deep as the outside stands above it.
-    for (const Part& p : FProfiles) {
-      if (!p.FInside || least == 0 || p.Height(u) != kNone) continue;
-      p.ForEachOver(u - least, u + least,
+    for (const auto& p : FProfiles) {
+      if (!p->FInside || least == 0 || p->Height(u) != kNone) continue;
+      p->ForEachOver(u - least, u + least,
                     [&](double, double, const Element& e) { least = std::min(least, e.DistanceTo(u, h)); });
     }
     return least;
@@ -579,9 +584,9 @@ void Stock::FillPartTops(size_t b) {
     return;
   }
   double top[kBlock];
-  for (const Part& profile : FPart->Profiles()) {
+  for (const auto& profile : FPart->Profiles()) {
     std::fill(top, top + kBlock, kNone);
-    heights(profile, top);
+    heights(*profile, top);
     for (size_t k = from; k < to; ++k)
       if (top[k - from] != kNone && (tops[k] == kNone || top[k - from] < tops[k])) tops[k] = top[k - from];
   }

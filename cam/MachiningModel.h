@@ -57,9 +57,12 @@ public:
   Part() = default;
   explicit Part(const oLCObject& layer, bool bores = true);
   explicit Part(const std::vector<const oLCObject*>& layers, bool bores = true);
+  // Of profiles built already (each one layer's), which it shares: a
+  // caller that asks of the layers one by one builds each only once.
+  explicit Part(const std::vector<std::shared_ptr<const Part>>& profiles);
   bool Empty() const { return FElements.empty() && FProfiles.empty(); }
   // The profiles of several layers (empty for one).
-  const std::vector<Part>& Profiles() const { return FProfiles; }
+  const std::vector<std::shared_ptr<const Part>>& Profiles() const { return FProfiles; }
   // Whether the part lies above this profile (one layer's).
   bool Inside() const { return FInside; }
   // The u range the profile spans.
@@ -121,7 +124,7 @@ private:
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
   bool FInside = false;
-  std::vector<Part> FProfiles;
+  std::vector<std::shared_ptr<const Part>> FProfiles;
 };
 
 // A solid no tool may enter, feed or rapid: the chuck, the tailstock, the
