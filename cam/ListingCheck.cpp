@@ -418,6 +418,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
+    // A rule's answer is kept only where it refuses: most are empty, and
+    // assigning one cost as much as some of the rules.
+    auto found = [&fault](String&& refusal) {
+      if (!refusal.empty()) fault = std::move(refusal);
+    };
     // The first tool; a line that moves only the second leaves it standing.
     // A threading pass cuts the flanks between the crest and its depth;
     // material past the crest, on the side the cycle cuts from, would all be
@@ -432,9 +437,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
-    if (fault.empty() && !still && checkPart) fault = BelowLaterRun(m, tolerance + digits, false, advice);
-    if (fault.empty() && !still) fault = PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits);
+    if (fault.empty() && !still) found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
+    if (fault.empty() && !still && checkPart) found(BelowLaterRun(m, tolerance + digits, false, advice));
+    if (fault.empty() && !still) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
@@ -460,10 +465,10 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, Mover::ToolA, advice);
-      if (fault.empty() && checkPart && secondOffset != 0) fault = BelowLaterRun(a, tolerance + digits, true, advice);
+      if (a.from.z != a.to.z || a.from.x != a.to.x) found(MeetsFixture(a, Mover::ToolA, advice));
+      if (fault.empty() && checkPart && secondOffset != 0) found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && (a.from.z != a.to.z || a.from.x != a.to.x))
-        fault = PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits);
+        found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
       if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;

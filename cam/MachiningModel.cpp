@@ -706,10 +706,24 @@ void Stock::Summed(size_t b) const {
     FBlockInner[b] = inner;
     return;
   }
-  for (size_t k = b * kBlock; k < end; ++k) {
-    take(FCol.Top[k], Inner(k));
-    if (HasBetween(k))
-      for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
+  if (FCol.Bored(b)) {
+    for (size_t k = b * kBlock; k < end; ++k) take(FCol.Top[k], FCol.Inner[k]);
+  } else {
+    // No bore: every top with material (above kNone) counts, and the
+    // lowest bore is the missing one.
+    double highest = kNone;
+    for (size_t k = b * kBlock; k < end; ++k) highest = FCol.Top[k] > highest ? FCol.Top[k] : highest;
+    if (highest > kNone) {
+      top = highest;
+      inner = kNone;
+    }
+  }
+  // The positions that hold samples between them are the block's word of
+  // bits: only those are looked up.
+  static_assert(kBlock == 64, "a block's cells are one word of FBetweenBits");
+  for (uint64_t bits = FBetweenBits[b]; bits != 0; bits &= bits - 1) {
+    const size_t k = b * kBlock + static_cast<size_t>(std::countr_zero(bits));
+    for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
   }
   FBlockTop[b] = top;
   FBlockInner[b] = inner;
@@ -933,7 +947,7 @@ double Stock::CutAlong(double width) const {
   // sides (2 x width of samples for every feed) are not read.
   const double floorBefore = p.Inner != kNone ? (FFace ? p.Inner : std::max(p.Inner, 0.0))
                                               : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
-  const double bound = std::max(0.0, std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore)) * p.Weight;
+  const double bound = std::max(0.0, std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore)) * p.Share();
   if (bound <= width) return bound;
   double top = p.Top, inner = p.Inner;
   bool open = false;
@@ -965,7 +979,7 @@ double Stock::CutAlong(double width) const {
   // the axis (in face turning, down through the disc).
   const double floor = inner != kNone ? (FFace ? inner : std::max(inner, 0.0))
                                       : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
-  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Weight;
+  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Share();
 }
 
 double Stock::Apply(const Move& m) {
@@ -1148,7 +1162,8 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   if (PassesAboveWalk(lo, hi, std::min(ha, hb), std::max(ha, hb), pass)) {
     const double du = ub - ua, dh = hb - ha;
     if (!pass.Rapid && !pass.FaceOnly && (ua == ub || std::fabs(dh) > std::fabs(du)))
-      FPlunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, ua == ub ? 1 : std::fabs(dh) / std::hypot(du, dh));
+      FPlunge = ua == ub ? PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, 1)
+                         : StraightPlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), du, dh);
     return;
   }
   if (ua == ub) {
@@ -1174,7 +1189,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   const double dh = hb - ha, du = ub - ua;
   // A feed steeper across the profile than along it plunges too.
   if (!pass.Rapid && !pass.FaceOnly && std::fabs(dh) > std::fabs(du)) {
-    Plunge plunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, std::fabs(dh) / std::hypot(du, dh));
+    Plunge plunge = StraightPlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), du, dh);
     ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
       plunge.Before(top, inner);
       const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;

@@ -17,6 +17,7 @@
 //
 // The generator reads every listing back through this model before it
 // hands it out, and the tests read theirs through it too.
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -399,10 +400,22 @@ private:
   struct Plunge {
     bool Valid = false;
     double ULo = 0, UHi = 0, Lo = 0, Hi = 0, Top = 0, Inner = 0, Weight = 1;
+    // A straight feed's share is measured only where it is asked (most
+    // plunges meet no material): from its steps along and across the
+    // profile, where Weight is below 0.
+    double Du = 0, Dh = 0;
+    double Share() const { return Weight >= 0 ? Weight : std::fabs(Dh) / std::hypot(Du, Dh); }
     // Takes the material at a position of the span before the feed.
     void Before(double top, double inner);
   } FPlunge;
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
+  // A straight feed's, `du` along the profile and `dh` across it.
+  Plunge StraightPlungeOf(double uLo, double uHi, double hLo, double hHi, double du, double dh) const {
+    Plunge p = PlungeOf(uLo, uHi, hLo, hHi, true, -1);
+    p.Du = du;
+    p.Dh = dh;
+    return p;
+  }
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;
