@@ -736,6 +736,29 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
 
 }  // namespace
 
+const std::vector<TListingCheck::LaterRun>& TListingCheck::LaterRuns() const {
+  if (FLater.Item == FItem && FLater.Runs == FRuns.size()) return FLater.List;
+  FLater.Item = FItem;
+  FLater.Runs = FRuns.size();
+  FLater.List.clear();
+  for (size_t k = 0; k < FRuns.size(); ++k) {
+    const Run& run = FRuns[k];
+    if (run.Item <= FItem) continue;
+    // Layers several later runs finish are judged once, against the first.
+    bool seen = false;
+    for (size_t j = 0; j < k && !seen; ++j)
+      seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
+    if (seen || run.Profiles.empty()) continue;
+    double first = run.Profiles.front()->First(), last = run.Profiles.front()->Last();
+    for (const auto& p : run.Profiles) {
+      first = std::min(first, p->First());
+      last = std::max(last, p->Last());
+    }
+    FLater.List.push_back({&run, first, last});
+  }
+  return FLater.List;
+}
+
 String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
   if (!FStock || FItem == static_cast<size_t>(-1) || FRuns.empty() || FRuns.back().Item <= FItem) return String();
   const machining::Stock& stock = *FStock;
@@ -767,20 +790,10 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   }
   // A line that does not cross the axis: its heights change evenly along it.
   const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
-  for (size_t k = 0; k < FRuns.size(); ++k) {
-    const Run& run = FRuns[k];
-    if (run.Item <= FItem) continue;
-    // Layers several later runs finish are judged once, against the first.
-    bool seen = false;
-    for (size_t j = 0; j < k && !seen; ++j)
-      seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
-    if (seen || run.Profiles.empty()) continue;
-    double first = run.Profiles.front()->First(), last = run.Profiles.front()->Last(), bound = machining::kNone;
-    for (const auto& p : run.Profiles) {
-      first = std::min(first, p->First());
-      last = std::max(last, p->Last());
-    }
-    const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
+  for (const LaterRun& later : LaterRuns()) {
+    const Run& run = *later.Of;
+    double bound = machining::kNone;
+    const double from = std::max({lo, later.First, run.From}), to = std::min({hi, later.Last, run.To});
     if (from > to) continue;
     // A straight path that keeps close above one of the layers (below a
     // bore's wall) wherever it passes cuts nothing another finishes there.

@@ -181,6 +181,18 @@ private:
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.
   String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
+  // The runs after the item that BelowLaterRun judges its feeds against
+  // (one of several that finish the same layers over the same span), and
+  // the span their layers cover: found once an item, not for every move.
+  struct LaterRun {
+    const Run* Of;
+    double First, Last;
+  };
+  const std::vector<LaterRun>& LaterRuns() const;
+  mutable struct {
+    size_t Item = static_cast<size_t>(-1) - 1, Runs = 0;
+    std::vector<LaterRun> List;
+  } FLater;
   // The chuck and the centre the drawing shows, by name (empty: none given).
   String FSpindleName, FTailstockName;
   bool FCentre = false;                    // a tailstock holds the part's end

@@ -12,13 +12,6 @@ namespace machining {
 
 // ---- the finished part ----------------------------------------------------
 
-double Part::Element::HeightAt(double u) const {
-  if (Lo == Hi) return std::max(Sh, Eh);
-  if (!Arc) return Sh + (u - Su) * (Eh - Sh) / (Eu - Su);
-  const double w = std::sqrt(std::max(0.0, R * R - (u - Cu) * (u - Cu)));
-  return Upper ? Ch + w : Ch - w;
-}
-
 double Part::Element::DistanceTo(double u, double h) const {
   double best = std::min(std::hypot(u - Su, h - Sh), std::hypot(u - Eu, h - Eh));
   if (!Arc) {
@@ -480,7 +473,7 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     FCount = FU.size();
   }
   FCol = Columns(FCount);
-  FBetweenBits.assign((FCount + 63) / 64, 0);
+  FCells.Reset(FCount);
   const size_t blocks = (FCount + kBlock - 1) / kBlock;
   FBlockTop.assign(blocks, kNone);
   FBlockInner.assign(blocks, kNone);
@@ -520,44 +513,6 @@ void Stock::Bore(size_t b) {
   FCol.HasBore[b / 64] |= uint64_t(1) << (b % 64);
   const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
   std::fill(FCol.Inner.get() + from, FCol.Inner.get() + to, kNone);
-}
-
-size_t Stock::CellTable::Slot(size_t k) const {
-  // Positions come in runs: a multiplicative hash spreads them.
-  const size_t bits = static_cast<size_t>(std::countr_zero(Keys.size()));
-  size_t slot = static_cast<size_t>((uint64_t(k) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-  while (Keys[slot] != 0 && Keys[slot] != k + 1) slot = (slot + 1) & (Keys.size() - 1);
-  return slot;
-}
-
-const Stock::Cell* Stock::CellTable::Find(size_t k) const {
-  if (Keys.empty()) return nullptr;
-  const size_t slot = Slot(k);
-  return Keys[slot] == 0 ? nullptr : &Cells[slot];
-}
-
-Stock::Cell& Stock::CellTable::Add(size_t k) {
-  if (2 * (Used + 1) > Keys.size()) {
-    // Twice as long, the cells placed anew.
-    CellTable grown;
-    grown.Keys.assign(std::max<size_t>(64, 2 * Keys.size()), 0);
-    grown.Cells.resize(grown.Keys.size());
-    for (size_t slot = 0; slot < Keys.size(); ++slot)
-      if (Keys[slot] != 0) {
-        const size_t to = grown.Slot(Keys[slot] - 1);
-        grown.Keys[to] = Keys[slot];
-        grown.Cells[to] = Cells[slot];
-      }
-    grown.Used = Used;
-    *this = std::move(grown);
-  }
-  const size_t slot = Slot(k);
-  if (Keys[slot] == 0) {
-    Keys[slot] = static_cast<uint32_t>(k + 1);
-    Cells[slot] = Cell{0, 0, 0};
-    ++Used;
-  }
-  return Cells[slot];
 }
 
 void Stock::FillPartTops(size_t b) {
@@ -600,7 +555,7 @@ const std::vector<double>& Stock::Positions() const {
   return FU;
 }
 
-size_t Stock::FirstFrom(double u) const {
+size_t Stock::FirstFromSearched(double u) const {
   if (FGrid <= 0 || !std::isfinite(u))
     return FGrid <= 0 ? static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u) - FU.begin())
                       : (u > 0 ? FCount : 0);
@@ -610,7 +565,7 @@ size_t Stock::FirstFrom(double u) const {
   return k;
 }
 
-size_t Stock::FirstPast(double u) const {
+size_t Stock::FirstPastSearched(double u) const {
   if (FGrid <= 0 || !std::isfinite(u))
     return FGrid <= 0 ? static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin())
                       : (std::isnan(u) || u > 0 ? FCount : 0);
@@ -720,8 +675,8 @@ void Stock::Summed(size_t b) const {
   }
   // The positions that hold samples between them are the block's word of
   // bits: only those are looked up.
-  static_assert(kBlock == 64, "a block's cells are one word of FBetweenBits");
-  for (uint64_t bits = FBetweenBits[b]; bits != 0; bits &= bits - 1) {
+  static_assert(kBlock == 64, "a block's cells are one word of bits");
+  for (uint64_t bits = FCells.Bits[b]; bits != 0; bits &= bits - 1) {
     const size_t k = b * kBlock + static_cast<size_t>(std::countr_zero(bits));
     for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
   }
@@ -784,7 +739,6 @@ void Stock::EnsureSearched(double u) {
   std::copy_backward(run + place, run + cell.Count, run + cell.Count + 1);
   run[place] = sample;
   ++cell.Count;
-  FBetweenBits[k / 64] |= uint64_t(1) << (k % 64);
   Stale(k);
 }
 
@@ -821,7 +775,7 @@ double Stock::Highest(double a, double b) const {
   auto walk = [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) take(Top(k), Inner(k));
     for (size_t word = from / 64; word * 64 < to; ++word) {
-      uint64_t bits = FBetweenBits[word];
+      uint64_t bits = FCells.Bits[word];
       if (word == from / 64) bits &= ~uint64_t(0) << (from % 64);
       while (bits != 0) {
         const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
@@ -947,7 +901,10 @@ double Stock::CutAlong(double width) const {
   // sides (2 x width of samples for every feed) are not read.
   const double floorBefore = p.Inner != kNone ? (FFace ? p.Inner : std::max(p.Inner, 0.0))
                                               : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
-  const double bound = std::max(0.0, std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore)) * p.Share();
+  // Through none of it, it cut nothing along: its share is not measured.
+  const double through = std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore);
+  if (!(through > 0)) return 0;
+  const double bound = through * p.Share();
   if (bound <= width) return bound;
   double top = p.Top, inner = p.Inner;
   bool open = false;
