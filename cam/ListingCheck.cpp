@@ -155,6 +155,7 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FLength = length;
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
+  FStockMiddle = (FFace ? top : length) / 2;
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
@@ -239,6 +240,15 @@ bool TListingCheck::AddFixture(std::vector<machining::ZX> outline, FixtureKind k
   machining::Solid solid(std::move(outline));
   if (solid.Empty()) return false;
   FFixtures.push_back({std::move(solid), kind, diameter, zLo, zHi, xHi});
+  // The span of Z about the stock's middle that no solid's box reaches:
+  // a solid whose box spans the middle leaves none.
+  const double middle = FStockMiddle;
+  if (zHi <= middle) FFixtureFreeLo = std::max(FFixtureFreeLo, zHi);
+  if (zLo >= middle) FFixtureFreeHi = std::min(FFixtureFreeHi, zLo);
+  if (!(zHi <= middle) && !(zLo >= middle)) {
+    FFixtureFreeLo = std::numeric_limits<double>::infinity();
+    FFixtureFreeHi = -std::numeric_limits<double>::infinity();
+  }
   return true;
 }
 
@@ -287,6 +297,9 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
     xHi += reach;
   }
   const double slack = 2 * touch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
+  // Most moves keep between the solids on either side of the stock's
+  // middle, farther from each than any box test below would ask.
+  if (zLo - slack > FFixtureFreeLo && zHi + slack < FFixtureFreeHi) return String();
   for (const Fixture& f : FFixtures) {
     if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
@@ -439,7 +452,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     }
     if (fault.empty() && !still) found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
     if (fault.empty() && !still && checkPart) found(BelowLaterRun(m, tolerance + digits, false, advice));
-    if (fault.empty() && !still) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
+    if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
@@ -467,7 +480,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
       if (a.from.z != a.to.z || a.from.x != a.to.x) found(MeetsFixture(a, Mover::ToolA, advice));
       if (fault.empty() && checkPart && secondOffset != 0) found(BelowLaterRun(a, tolerance + digits, true, advice));
-      if (fault.empty() && (a.from.z != a.to.z || a.from.x != a.to.x))
+      if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
         found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
       if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
     }

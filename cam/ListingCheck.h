@@ -159,6 +159,10 @@ private:
     double ZLo = 0, ZHi = 0, XHi = 0;      // its box: X from -XHi to XHi
   };
   std::vector<Fixture> FFixtures;
+  // Z between these lies clear of every solid's box (see AddFixture).
+  double FFixtureFreeLo = -std::numeric_limits<double>::infinity();
+  double FFixtureFreeHi = std::numeric_limits<double>::infinity();
+  double FStockMiddle = 0;                 // the stock's middle along Z
   // Adds the solid of that outline, unless it encloses nothing (false).
   bool AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter);
   double FGrid = 0;                        // the stock's positions' step, in the listing's unit

@@ -89,9 +89,17 @@ size_t Part::FirstReaching(double u) const {
   // The first index whose FHiSoFar (never falling) reaches u: the last
   // answer or the one behind it where they are that.
   const size_t n = FHiSoFar.size();
-  for (size_t k = FLastReaching; k < n && k <= FLastReaching + 1; ++k)
-    if (FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u)) return FLastReaching = k;
-  return FLastReaching = SearchReaching(u);
+  auto holds = [&](size_t k) { return k < n && FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u); };
+  for (size_t& last : FLastReaching)
+    for (size_t k = last; k <= last + 1; ++k)
+      if (holds(k)) {
+        // The one found stays first: of two tools a step apart, each
+        // finds its own.
+        if (&last != &FLastReaching[0]) std::swap(FLastReaching[0], FLastReaching[1]);
+        return FLastReaching[0] = k;
+      }
+  FLastReaching[1] = FLastReaching[0];
+  return FLastReaching[0] = SearchReaching(u);
 }
 
 size_t Part::SearchReaching(double u) const {
@@ -163,8 +171,10 @@ double Part::Ceiling(double u) const {
   }
   double lowest = kNone;
   for (const auto& profile : FProfiles) {
-    const double h = profile->Ceiling(u);
-    if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
+    double h = profile->Height(u);
+    if (h == kNone) continue;
+    if (profile->FInside) h = std::numeric_limits<double>::infinity();
+    if (lowest == kNone || h < lowest) lowest = h;
   }
   return lowest;
 }
@@ -599,46 +609,78 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
   // Whatever is handed out may change: the blocks it lies in are summed
   // up anew when next asked.
   if (k > 0) Stale(k - 1);
-  // The samples added before the first grid position in range.
-  if (k > 0 && HasBetween(k - 1))
-    for (Sample& s : Between(k - 1))
-      if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
-  // The position is taken once a step: f may change anything of the stock
-  // the compiler cannot see past.
   const double end = hi + 1e-12;
+  // The samples of the cell being handed out: first those added before the
+  // first grid position in range (of those only the ones in range), then
+  // each grid position's own after it.
+  Sample* cell = nullptr;
+  Sample* cellEnd = nullptr;
+  double cellFrom = lo - 1e-12;
+  if (k > 0 && HasBetween(k - 1)) {
+    const std::span<Sample> first = Between(k - 1);
+    cell = first.data();
+    cellEnd = cell + first.size();
+  }
   if (k < FCount && P(k) <= end) Fill(k / kBlock);
-  for (double u; k < FCount && (u = P(k)) <= end; ++k) {
-    if (k % kBlock == 0) {
-      // A whole block in range that the caller can pass over from its
-      // summary (its highest top and lowest bore, up to the next block's
-      // first position) is not walked.
-      const size_t next = k + kBlock;
-      if (next < FCount && P(next) <= hi) {
-        const size_t b = k / kBlock;
-        Summed(b);
-        if (skip(b, u, P(next))) {
-          k = next - 1;
-          continue;
-        }
-      }
-      Stale(k);
-      Fill(k / kBlock);
-    }
-    // A block without bores hands out none, and takes storage for them
-    // only where the caller leaves one.
-    if (FCol.Bored(k / kBlock)) {
-      f(u, FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+  // Every sample is handed out from one place below, so that the compiler
+  // takes f in there: a block without bores hands out a bore of its own
+  // (none), and takes storage for them only where f leaves one.
+  double scratch = kNone;
+  for (;;) {
+    double u;
+    double *top, *inner, *part;
+    size_t grid = FCount;
+    if (cell != cellEnd) {
+      Sample& s = *cell++;
+      if (s.U > end || s.U < cellFrom) continue;
+      u = s.U;
+      top = &s.Top;
+      inner = &s.Inner;
+      part = &s.Part;
     } else {
-      double inner = kNone;
-      f(u, FCol.Top[k], inner, FCol.PartTop[k]);
-      if (inner != kNone) {
-        Bore(k / kBlock);
-        FCol.Inner[k] = inner;
+      // The position is taken once a step: f may change anything of the
+      // stock the compiler cannot see past.
+      if (!(k < FCount && (u = P(k)) <= end)) break;
+      if (k % kBlock == 0) {
+        // A whole block in range that the caller can pass over from its
+        // summary (its highest top and lowest bore, up to the next block's
+        // first position) is not walked.
+        const size_t next = k + kBlock;
+        if (next < FCount && P(next) <= hi) {
+          const size_t b = k / kBlock;
+          Summed(b);
+          if (skip(b, u, P(next))) {
+            k = next;
+            continue;
+          }
+        }
+        Stale(k);
+        Fill(k / kBlock);
+      }
+      grid = k;
+      top = &FCol.Top[k];
+      part = &FCol.PartTop[k];
+      if (FCol.Bored(k / kBlock)) {
+        inner = &FCol.Inner[k];
+      } else {
+        scratch = kNone;
+        inner = &scratch;
       }
     }
-    if (HasBetween(k))
-      for (Sample& s : Between(k))
-        if (s.U <= end) f(s.U, s.Top, s.Inner, s.Part);
+    f(u, *top, *inner, *part);
+    if (grid == FCount) continue;
+    if (inner == &scratch && scratch != kNone) {
+      Bore(grid / kBlock);
+      FCol.Inner[grid] = scratch;
+    }
+    // The samples between this position and the next follow it.
+    if (HasBetween(grid)) {
+      const std::span<Sample> between = Between(grid);
+      cell = between.data();
+      cellEnd = cell + between.size();
+      cellFrom = -std::numeric_limits<double>::infinity();
+    }
+    k = grid + 1;
   }
 }
 

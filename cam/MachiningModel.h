@@ -126,9 +126,10 @@ private:
   // steps around it.
   std::vector<double> FStepAt;
   std::vector<size_t> FStepFrom;
-  // The last answer of FirstReaching: the positions asked come in the
-  // order of the moves, mostly at or beside it.
-  mutable size_t FLastReaching = 0;
+  // The last two answers of FirstReaching, the latest first: the positions
+  // asked come in the order of the moves, mostly at or beside one of them
+  // (the second tool of a run asks a step along from the first).
+  mutable size_t FLastReaching[2] = {0, 0};
   size_t FirstReaching(double u) const;
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
