@@ -2,12 +2,15 @@
 // the lathe does: a bar from which a drill takes only its hole, both tools
 // of a two-tool run, and no line it cannot read. In both turning modes and
 // both units; what compiles also passes the interpreter.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -2494,4 +2497,99 @@ TEST(ListingCheck, ARapidThroughTheMaterialSaysWhereToMoveItsPoint) {
       const std::string why = ToUtf8(g.Result.ErrorText);
       EXPECT_NE(why.find(inch ? "the rapid goes to, and the tool before it, " : c.advice), std::string::npos) << why;
     }
+}
+
+// The samples a move's end adds between two grid positions are kept apart
+// by position and found again wherever they lie: many in one cell, added
+// out of order, in cells at either edge of a word of positions, in
+// neighbouring cells. Against a plain list of every sample and its top:
+// rapids above the bar add the samples, straight feeds between grid
+// positions cut them each to the height of the path there, and each
+// sample's top and the highest point over spans are what the list says.
+TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
+  std::mt19937_64 random(90210);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  machining::Stock stock(false, 0, 300, 5, 1.0);
+  std::map<double, double> tops;   // every sample: the grid's and those added
+  for (int k = 0; k <= 300; ++k) tops[k * 1.0] = 5;
+  std::vector<double> added;
+  for (int cell : {0, 62, 63, 64, 127, 128, 191, 192, 255, 256, 299})
+    for (int n = 0; n < 1 + cell % 5; ++n) added.push_back(cell + uniform(0.01, 0.99));
+  for (int n = 0; n < 300; ++n) added.push_back(std::floor(uniform(0, 299)) + uniform(0.01, 0.99));
+  std::shuffle(added.begin(), added.end(), random);
+  auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
+    machining::Move m;
+    m.motion = motion;
+    m.from = {u0, h0};
+    m.to = {u1, h1};
+    stock.Apply(m);
+  };
+  for (const double u : added) {
+    apply(0, u, 50, u, 50);
+    tops[u] = 5;
+  }
+  for (int n = 0; n < 40; ++n) {
+    const double ua = std::floor(uniform(0, 290)), ub = ua + std::floor(uniform(1, 40));
+    const double ha = uniform(1, 4.9), hb = uniform(1, 4.9);
+    const bool forward = random() % 2;
+    if (forward) apply(1, ua, ha, std::min(ub, 300.0), hb);
+    else apply(1, std::min(ub, 300.0), hb, ua, ha);
+    const double from = forward ? ua : std::min(ub, 300.0), to = forward ? std::min(ub, 300.0) : ua;
+    const double hFrom = forward ? ha : hb, hTo = forward ? hb : ha;
+    const double lo = std::min(from, to), hi = std::max(from, to);
+    for (auto& [u, top] : tops)
+      if (u >= lo - 1e-12 && u <= hi + 1e-12) {
+        const double h = hFrom + (std::clamp(u, lo, hi) - from) * (hTo - hFrom) / (to - from);
+        top = std::min(top, h);
+      }
+  }
+  for (const auto& [u, top] : tops) {
+    double t = 0, inner = 0;
+    stock.Bounds(u, t, inner);
+    ASSERT_EQ(t, top) << u;
+    EXPECT_EQ(inner, machining::kNone) << u;
+  }
+  auto highest = [&](double a, double b) {
+    double best = machining::kNone;
+    for (const auto& [u, top] : tops)
+      if (u >= std::min(a, b) - 1e-12 && u <= std::max(a, b) + 1e-12) best = std::max(best, top);
+    return best;
+  };
+  std::vector<std::pair<double, double>> spans = {{0, 300}, {63, 64}, {63.5, 64.5}, {127.2, 128.9}, {0, 0.5},
+                                                  {299.1, 300}, {64, 191}, {255.5, 255.6}};
+  for (int n = 0; n < 200; ++n) {
+    const double a = uniform(-1, 301);
+    spans.push_back({a, a + uniform(0, n % 2 ? 2 : 80)});
+  }
+  for (const auto& [a, b] : spans) EXPECT_EQ(stock.Highest(a, b), highest(a, b)) << a << " to " << b;
+}
+
+// On an even grid the first position at or after u, and the first after
+// it, are computed from u: they are the ones a search of the positions
+// finds, at the positions, a rounding error beside them, between them,
+// outside the grid and for values that are no position at all.
+TEST(ListingCheck, TheEvenGridsIndexIsTheOneASearchFinds) {
+  std::mt19937_64 random(5150);
+  const struct {
+    double u0, u1, grid;
+  } grids[] = {{0, 20, 0.01}, {0.3, 7.1, 0.1}, {-5, 5, 1.0 / 3}, {0, 1000, 0.007}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE(std::to_string(g.u0) + " to " + std::to_string(g.u1) + " by " + std::to_string(g.grid));
+    const machining::Stock stock(false, g.u0, g.u1, 10, g.grid);
+    const std::vector<double>& positions = stock.Positions();
+    ASSERT_GT(positions.size(), 2u);
+    std::vector<double> asked = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(), g.u0 - 1, g.u1 + 1};
+    for (size_t k = 0; k < positions.size(); k += 1 + random() % 7) {
+      const double p = positions[k];
+      for (double u : {p, std::nextafter(p, -1e300), std::nextafter(p, 1e300), p - 1e-12, p + 1e-12, p + g.grid / 2})
+        asked.push_back(u);
+    }
+    for (const double u : asked) {
+      const size_t from = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), u) - positions.begin());
+      const size_t past = static_cast<size_t>(std::upper_bound(positions.begin(), positions.end(), u) - positions.begin());
+      ASSERT_EQ(stock.FirstFrom(u), from) << u;
+      ASSERT_EQ(stock.FirstPast(u), past) << u;
+    }
+  }
 }

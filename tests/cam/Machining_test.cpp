@@ -12,6 +12,7 @@
 #include <random>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <fstream>
 
 #include "BackplotInterpreter.h"
@@ -2150,4 +2151,51 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
     stock.Apply(m, 0.002, into);
     EXPECT_NEAR(into, f.into, 1e-9) << f.what;
   }
+}
+
+// A part made of profiles built beforehand, each shared with whoever else
+// asks that layer (the runs that finish it), answers as the part built from
+// the layers themselves: one outside layer alone, an outside layer over a
+// bore's wall, and two outside layers, asked over their whole span and
+// past it, in order and in jumps (a profile remembers where it was asked).
+TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 20, 24), Arc(20, 24, 30, 14, 20, 14, 10),
+                           Line(30, 14, 60, 18), Line(60, 18, 65, 30)};
+  const oLCObject lower = {Line(0, 30, 0, 20), Line(0, 20, 40, 16), Line(40, 16, 62, 16), Line(62, 16, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+  const std::vector<std::vector<const oLCObject*>> sets = {{&outer}, {&outer, &bore}, {&outer, &lower}};
+  for (bool bores : {true, false})
+    for (const auto& layers : sets) {
+      SCOPED_TRACE(std::to_string(layers.size()) + (bores ? " layers, bores" : " layers, no bores"));
+      std::vector<std::shared_ptr<const machining::Part>> profiles;
+      for (const oLCObject* layer : layers) profiles.push_back(std::make_shared<const machining::Part>(*layer, bores));
+      const machining::Part built(layers, bores), shared(profiles);
+      EXPECT_EQ(shared.AnyInside(), built.AnyInside());
+      EXPECT_EQ(shared.First(), built.First());
+      EXPECT_EQ(shared.Last(), built.Last());
+      EXPECT_EQ(shared.Profiles().size(), built.Profiles().size());
+      std::vector<double> positions;
+      for (double u = -2; u <= 67; u += 0.37) positions.push_back(u);
+      for (double u : {0.0, 20.0, 30.0, 40.0, 60.0, 62.0, 65.0, 7.5, 55.0, 3.0, 61.0, 25.0}) positions.push_back(u);
+      for (const double u : positions) {
+        EXPECT_EQ(shared.Height(u), built.Height(u)) << u;
+        EXPECT_EQ(shared.Ceiling(u), built.Ceiling(u)) << u;
+        double floor0 = 0, ceiling0 = 0, floor1 = 0, ceiling1 = 0;
+        shared.Band(u, floor0, ceiling0);
+        built.Band(u, floor1, ceiling1);
+        EXPECT_EQ(floor0, floor1) << u;
+        EXPECT_EQ(ceiling0, ceiling1) << u;
+        for (double h : {2.0, 9.0, 12.0, 17.0, 23.0, 26.0}) {
+          EXPECT_EQ(shared.Penetration(u, h), built.Penetration(u, h)) << u << " " << h;
+          EXPECT_EQ(shared.Penetration(u, h, h + 11), built.Penetration(u, h, h + 11)) << u << " " << h;
+        }
+      }
+      // A profile shared with a run and asked there in between answers the
+      // part the same.
+      for (const double u : positions) {
+        const double before = shared.Ceiling(u);
+        profiles.back()->Height(67 - u);
+        EXPECT_EQ(shared.Ceiling(u), before) << u;
+      }
+    }
 }
