@@ -1355,6 +1355,10 @@ std::vector<TPoint> Outline(const std::vector<TPoint>& upper) {
 // at 10 from it, 10 from 20 to 60.
 const Outlines kChuck = {Outline({Point(-50, 0), Point(-50, 35), Point(0, 35), Point(0, 25), Point(-10, 25), Point(-10, 0)}), {}};
 const Outlines kCentre = {{}, Outline({Point(0, 0), Point(20, 10), Point(60, 10), Point(60, 0)})};
+// A tailstock whose body stands 80 past the shaft's end and reaches back
+// over it, from radius 40 to 50, past its middle to Z30.
+const Outlines kOverhang = {
+    {}, Outline({Point(90, 0), Point(90, 50), Point(-70, 50), Point(-70, 40), Point(80, 40), Point(80, 0)})};
 
 }  // namespace
 
@@ -1398,6 +1402,9 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
       {"beside the shaft's end without a tailstock", false, {}, {{u"Rapid", 110, 3, u"Right"}}, "", ""},
       {"into the centre", false, kCentre, {{u"Rapid", 110, 3, u"Right"}}, "Right", "rapid move meets the tailstock"},
       {"beside the centre's point", false, kCentre, {{u"Rapid", 110, 8, u"Right"}}, "", ""},
+      {"under a tailstock over the shaft's middle", false, kOverhang, {{u"Rapid", 50, 35, u"Under"}}, "", ""},
+      {"into a tailstock over the shaft's middle", false, kOverhang,
+       {{u"Rapid", 50, 35, u"Under"}, {u"Rapid", 50, 45, u"Up"}}, "Up", "rapid move meets the tailstock"},
       // The disc: radius 100, from Z0 to Z20.
       {"beside the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}}, "", ""},
       {"feeding into the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}, {u"Cut", -5, 50, u"In"}},
@@ -2591,5 +2598,37 @@ TEST(ListingCheck, TheEvenGridsIndexIsTheOneASearchFinds) {
       ASSERT_EQ(stock.FirstFrom(u), from) << u;
       ASSERT_EQ(stock.FirstPast(u), past) << u;
     }
+  }
+}
+
+// Of several later runs that finish the same layer, a cut below it is
+// told against the first that comes after the item, whichever items came
+// before: a contour finishes layer 1, a roughing pass then cuts 0.5 below
+// it, and a second contour would find nothing to finish there. In both
+// turning modes.
+TEST(ListingCheck, ACutBelowALayerNamesTheNextRunThatFinishesIt) {
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    LoadDefaultPost();
+    auto shaft = [&](double d) {
+      return oLCObject{Line(0, 25, 0, 12 + d), Line(0, 12 + d, 40, 12 + d), Line(40, 12 + d, 40, 15 + d),
+                       Line(40, 15 + d, 100, 15 + d), Line(100, 15 + d, 105, 25)};
+    };
+    auto pass = [&](int k) {
+      return face ? FromCatalogue(u"Facing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockZ", 20}, {u"Pass", k},
+                                                  {u"Depth", 2}})
+                  : FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 40}, {u"Pass", k},
+                                                     {u"Depth", 2}});
+    };
+    const oITMItem contour = FromCatalogue(u"Contour left to right", {{u"Layer", 1}});
+    const std::vector<oITMItem> program = {pass(1), pass(2), contour, pass(3), contour};
+    const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+    const Generated g = Generate(program, Layers(shaft(0), shaft(-0.5)), u"/parts/p.dw1", u"1", {},
+                                 oMyPoint{130, 30}, {false, face, stock});
+    ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind(std::string("Item 4, ") + (face ? "Facing pass" : "Roughing pass") +
+                             ": a feed move cuts 0.5000 mm below layer 1 at Z", 0), 0u) << text;
+    EXPECT_NE(text.find("which item 5, Contour left to right, finishes later"), std::string::npos) << text;
   }
 }

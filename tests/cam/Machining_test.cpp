@@ -2156,14 +2156,15 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
 // A part made of profiles built beforehand, each shared with whoever else
 // asks that layer (the runs that finish it), answers as the part built from
 // the layers themselves: one outside layer alone, an outside layer over a
-// bore's wall, and two outside layers, asked over their whole span and
+// bore's wall (either first), and two outside layers of different
+// lengths, asked over their whole span and
 // past it, in order and in jumps (a profile remembers where it was asked).
 TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
   const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 20, 24), Arc(20, 24, 30, 14, 20, 14, 10),
                            Line(30, 14, 60, 18), Line(60, 18, 65, 30)};
-  const oLCObject lower = {Line(0, 30, 0, 20), Line(0, 20, 40, 16), Line(40, 16, 62, 16), Line(62, 16, 65, 30)};
+  const oLCObject lower = {Line(0, 30, 0, 20), Line(0, 20, 40, 16), Line(40, 16, 68, 16), Line(68, 16, 70, 30)};
   const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
-  const std::vector<std::vector<const oLCObject*>> sets = {{&outer}, {&outer, &bore}, {&outer, &lower}};
+  const std::vector<std::vector<const oLCObject*>> sets = {{&outer}, {&outer, &bore}, {&outer, &lower}, {&bore, &lower}};
   for (bool bores : {true, false})
     for (const auto& layers : sets) {
       SCOPED_TRACE(std::to_string(layers.size()) + (bores ? " layers, bores" : " layers, no bores"));
@@ -2174,12 +2175,35 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
       EXPECT_EQ(shared.First(), built.First());
       EXPECT_EQ(shared.Last(), built.Last());
       EXPECT_EQ(shared.Profiles().size(), built.Profiles().size());
+      // And as the profiles say, one by one: the part spans all of them,
+      // lies below the deepest outside one and above the widest bore.
+      double first = profiles.front()->First(), last = profiles.front()->Last();
+      bool inside = false;
+      for (const auto& p : profiles) {
+        first = std::min(first, p->First());
+        last = std::max(last, p->Last());
+        inside = inside || p->Inside();
+      }
+      EXPECT_EQ(shared.First(), first);
+      EXPECT_EQ(shared.Last(), last);
+      EXPECT_EQ(shared.AnyInside(), inside);
+      auto plainCeiling = [&](double u) {
+        double lowest = machining::kNone;
+        for (const auto& p : profiles) {
+          const double h = p->Height(u);
+          if (h == machining::kNone) continue;
+          const double c = p->Inside() ? std::numeric_limits<double>::infinity() : h;
+          if (lowest == machining::kNone || c < lowest) lowest = c;
+        }
+        return lowest;
+      };
       std::vector<double> positions;
-      for (double u = -2; u <= 67; u += 0.37) positions.push_back(u);
+      for (double u = -2; u <= 72; u += 0.37) positions.push_back(u);
       for (double u : {0.0, 20.0, 30.0, 40.0, 60.0, 62.0, 65.0, 7.5, 55.0, 3.0, 61.0, 25.0}) positions.push_back(u);
       for (const double u : positions) {
         EXPECT_EQ(shared.Height(u), built.Height(u)) << u;
         EXPECT_EQ(shared.Ceiling(u), built.Ceiling(u)) << u;
+        EXPECT_EQ(shared.Ceiling(u), plainCeiling(u)) << u;
         double floor0 = 0, ceiling0 = 0, floor1 = 0, ceiling1 = 0;
         shared.Band(u, floor0, ceiling0);
         built.Band(u, floor1, ceiling1);
@@ -2194,7 +2218,7 @@ TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
       // part the same.
       for (const double u : positions) {
         const double before = shared.Ceiling(u);
-        profiles.back()->Height(67 - u);
+        profiles.back()->Height(72 - u);
         EXPECT_EQ(shared.Ceiling(u), before) << u;
       }
     }
