@@ -272,7 +272,7 @@ String TListingCheck::Length(double v) const {
 String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
-  const double touch = 1e-5;
+  const double touch = kFixtureTouch;
   // The box the move keeps within: a line's ends; an arc that takes the
   // short way between its ends stays within its sagitta of its chord, any
   // other within its circle. A solid whose own box lies farther off than
@@ -296,7 +296,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
     xLo -= reach;
     xHi += reach;
   }
-  const double slack = 2 * touch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
+  const double slack = FixtureSlack(zLo, zHi, xLo, xHi);
   // Most moves keep between the solids on either side of the stock's
   // middle, farther from each than any box test below would ask.
   if (zLo - slack > FFixtureFreeLo && zHi + slack < FFixtureFreeHi) return String();
@@ -450,8 +450,10 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    if (fault.empty() && !still) found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
-    if (fault.empty() && !still && checkPart) found(BelowLaterRun(m, tolerance + digits, false, advice));
+    if (fault.empty() && !still && !BetweenFixtures(m))
+      found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
+    if (fault.empty() && !still && checkPart && LaterRunsRemain())
+      found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
@@ -478,8 +480,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      if (a.from.z != a.to.z || a.from.x != a.to.x) found(MeetsFixture(a, Mover::ToolA, advice));
-      if (fault.empty() && checkPart && secondOffset != 0) found(BelowLaterRun(a, tolerance + digits, true, advice));
+      if ((a.from.z != a.to.z || a.from.x != a.to.x) && !BetweenFixtures(a)) found(MeetsFixture(a, Mover::ToolA, advice));
+      if (fault.empty() && checkPart && secondOffset != 0 && LaterRunsRemain())
+        found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
         found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
       if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
@@ -749,8 +752,7 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
 
 }  // namespace
 
-const std::vector<TListingCheck::LaterRun>& TListingCheck::LaterRuns() const {
-  if (FLater.Item == FItem && FLater.Runs == FRuns.size()) return FLater.List;
+const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const {
   FLater.Item = FItem;
   FLater.Runs = FRuns.size();
   FLater.List.clear();
@@ -773,7 +775,7 @@ const std::vector<TListingCheck::LaterRun>& TListingCheck::LaterRuns() const {
 }
 
 String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
-  if (!FStock || FItem == static_cast<size_t>(-1) || FRuns.empty() || FRuns.back().Item <= FItem) return String();
+  if (!LaterRunsRemain()) return String();
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return String();

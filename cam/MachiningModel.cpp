@@ -715,13 +715,11 @@ void Stock::Summed(size_t b) const {
       inner = kNone;
     }
   }
-  // The positions that hold samples between them are the block's word of
-  // bits: only those are looked up.
+  // The block's positions are one word of the cells' bits: its cells are
+  // that word's list, read in a row.
   static_assert(kBlock == 64, "a block's cells are one word of bits");
-  for (uint64_t bits = FCells.Bits[b]; bits != 0; bits &= bits - 1) {
-    const size_t k = b * kBlock + static_cast<size_t>(std::countr_zero(bits));
-    for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
-  }
+  for (const Cell& c : FCells.Words[b])
+    for (const Sample& s : std::span(FPool.data() + c.First, c.Count)) take(s.Top, s.Inner);
   FBlockTop[b] = top;
   FBlockInner[b] = inner;
 }
@@ -923,12 +921,6 @@ Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bo
     p.Lo = hHi > 0 ? 0 : -hHi;
   }
   return p;
-}
-
-void Stock::Plunge::Before(double top, double inner) {
-  if (!Valid || top == kNone) return;
-  Top = Top == kNone ? top : std::max(Top, top);
-  if (inner != kNone) Inner = Inner == kNone ? inner : std::max(Inner, inner);
 }
 
 double Stock::CutAlong(double width) const {

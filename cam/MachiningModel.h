@@ -460,7 +460,11 @@ private:
     double Du = 0, Dh = 0;
     double Share() const { return Weight >= 0 ? Weight : std::fabs(Dh) / std::hypot(Du, Dh); }
     // Takes the material at a position of the span before the feed.
-    void Before(double top, double inner);
+    void Before(double top, double inner) {
+      if (!Valid || top == kNone) return;
+      Top = Top == kNone ? top : std::max(Top, top);
+      if (inner != kNone) Inner = Inner == kNone ? inner : std::max(Inner, inner);
+    }
   } FPlunge;
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
   // A straight feed's, `du` along the profile and `dh` across it.
