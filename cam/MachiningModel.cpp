@@ -152,15 +152,27 @@ double Part::Height(double u) const {
     }
     return lowest;
   }
+  // Most asks fall on the element the last one found alone: one that
+  // spans u where none before it reaches u and the next begins past it.
+  const size_t n = FElements.size();
+  if (const size_t j = FLastAlone; j < n) {
+    const Element& e = FElements[j];
+    if (e.Lo <= u && u <= e.Hi && (j == 0 || FHiSoFar[j - 1] < u) && (j + 1 == n || FElements[j + 1].Lo > u))
+      return e.HeightAt(u);
+  }
   double best = kNone;
+  size_t spanning = 0, last = 0;
   // The elements that may span u: from the first whose range reaches u to
   // the last that begins at or before it.
-  for (size_t k = FirstReaching(u); k < FElements.size() && FElements[k].Lo <= u; ++k) {
+  for (size_t k = FirstReaching(u); k < n && FElements[k].Lo <= u; ++k) {
     const Element& e = FElements[k];
     if (u < e.Lo || u > e.Hi) continue;
+    ++spanning;
+    last = k;
     const double h = e.HeightAt(u);
     if (best == kNone || (FInside ? h < best : h > best)) best = h;
   }
+  if (spanning == 1) FLastAlone = last;
   return best;
 }
 
@@ -482,6 +494,10 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
     FCount = FU.size();
   }
+  if (FCount > 0) {
+    FFirstPos = P(0);
+    FLastPos = P(FCount - 1);
+  }
   FCol = Columns(FCount);
   FCells.Reset(FCount);
   const size_t blocks = (FCount + kBlock - 1) / kBlock;
@@ -515,8 +531,18 @@ Stock::Columns& Stock::Columns::operator=(const Columns& other) {
 void Stock::FillBlock(size_t b) {
   FCol.Filled[b / 64] |= uint64_t(1) << (b % 64);
   const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
-  for (size_t k = from; k < to; ++k) FCol.Top[k] = GivenTop(k);
-  FillPartTops(b);
+  double positions[kBlock];
+  BlockPositions(b, positions);
+  for (size_t k = from; k < to; ++k) {
+    const double p = positions[k - from];
+    FCol.Top[k] = p >= FU0 && p <= FU1 ? FStockTop : kNone;
+  }
+  FillPartTops(b, positions);
+}
+
+void Stock::BlockPositions(size_t b, double* positions) const {
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
+  for (size_t k = from; k < to; ++k) positions[k - from] = P(k);
 }
 
 void Stock::Bore(size_t b) {
@@ -525,35 +551,40 @@ void Stock::Bore(size_t b) {
   std::fill(FCol.Inner.get() + from, FCol.Inner.get() + to, kNone);
 }
 
-void Stock::FillPartTops(size_t b) {
-  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
-  double* const tops = FCol.PartTop.get();
-  for (size_t k = from; k < to; ++k) tops[k] = kNone;
-  if (!FPart || from >= to) return;
+void Stock::FillPartTops(size_t b, const double* positions) {
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock), n = to - from;
+  double* const tops = FCol.PartTop.get() + from;
+  for (size_t j = 0; j < n; ++j) tops[j] = kNone;
+  if (!FPart || n == 0) return;
   // Element by element over the block's positions: each position is met
-  // by the few elements over it, the first found from the block's start.
+  // by the few elements over it. The elements come in order of where they
+  // begin, so the first position each reaches only moves on.
   // Above a bore's wall the part goes up without bound.
   auto heights = [&](const Part& profile, double* top) {
     if (profile.Inside()) {
-      for (size_t k = std::max(from, Lower(profile.First())); k < to && P(k) <= profile.Last(); ++k)
-        top[k - from] = std::numeric_limits<double>::infinity();
+      const double first = profile.First() - 1e-12;
+      for (size_t j = 0; j < n && positions[j] <= profile.Last(); ++j)
+        if (positions[j] >= first) top[j] = std::numeric_limits<double>::infinity();
       return;
     }
-    profile.ForEachOver(P(from), P(to - 1) + 1e-12, [&](double lo, double hi, const Part::Element& e) {
-      for (size_t k = std::max(from, Lower(lo)); k < to && P(k) <= hi; ++k)
-        top[k - from] = std::max(top[k - from], e.HeightAt(std::clamp(P(k), lo, hi)));
+    size_t start = 0;
+    profile.ForEachOver(positions[0], positions[n - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
+      const double reach = lo - 1e-12;
+      while (start < n && positions[start] < reach) ++start;
+      for (size_t j = start; j < n && positions[j] <= hi; ++j)
+        top[j] = std::max(top[j], e.HeightAt(std::clamp(positions[j], lo, hi)));
     });
   };
   if (FPart->Profiles().empty()) {
-    heights(*FPart, tops + from);
+    heights(*FPart, tops);
     return;
   }
   double top[kBlock];
   for (const auto& profile : FPart->Profiles()) {
-    std::fill(top, top + kBlock, kNone);
+    std::fill(top, top + n, kNone);
     heights(*profile, top);
-    for (size_t k = from; k < to; ++k)
-      if (top[k - from] != kNone && (tops[k] == kNone || top[k - from] < tops[k])) tops[k] = top[k - from];
+    for (size_t j = 0; j < n; ++j)
+      if (top[j] != kNone && (tops[j] == kNone || top[j] < tops[j])) tops[j] = top[j];
   }
 }
 
@@ -733,9 +764,31 @@ void Stock::Ensure(double u) {
 }
 
 void Stock::EnsureSearched(double u) {
-  if (!std::isfinite(u) || FCount == 0 || u <= P(0) || u >= P(FCount - 1)) return;
-  const size_t k = Upper(u) - 1;
-  if (std::fabs(P(k) - u) <= 1e-12 || std::fabs(P(k + 1) - u) <= 1e-12) return;
+  if (!std::isfinite(u) || FCount == 0 || u <= FFirstPos || u >= FLastPos) return;
+  // The positions on either side of u, each computed once: P(k) <= u <
+  // P(k + 1).
+  size_t k;
+  double pk, pk1;
+  if (FGrid > 0) {
+    k = std::min(static_cast<size_t>((u - FU0) / FGrid), FCount - 2);
+    pk = P(k);
+    pk1 = P(k + 1);
+    // The quotient may round to either side: the positions decide. Both
+    // loops stop within the grid, for u lies strictly inside it.
+    while (pk > u) {
+      pk1 = pk;
+      pk = P(--k);
+    }
+    while (pk1 <= u) {
+      pk = pk1;
+      pk1 = P(++k + 1);
+    }
+  } else {
+    k = static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin()) - 1;
+    pk = FU[k];
+    pk1 = FU[k + 1];
+  }
+  if (std::fabs(pk - u) <= 1e-12 || std::fabs(pk1 - u) <= 1e-12) return;
   Fill(k / kBlock);
   Fill((k + 1) / kBlock);
   Cell* const existing = HasBetween(k) ? FCells.Find(k) : nullptr;
@@ -745,10 +798,10 @@ void Stock::EnsureSearched(double u) {
   if (at != end && std::fabs(at->U - u) <= 1e-12) return;
   if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
-  const double u0 = at == begin ? P(k) : (at - 1)->U;
+  const double u0 = at == begin ? pk : (at - 1)->U;
   const double t0 = at == begin ? FCol.Top[k] : (at - 1)->Top;
   const double i0 = at == begin ? Inner(k) : (at - 1)->Inner;
-  const double u1 = at == end ? P(k + 1) : at->U;
+  const double u1 = at == end ? pk1 : at->U;
   const double t1 = at == end ? FCol.Top[k + 1] : at->Top;
   const double i1 = at == end ? Inner(k + 1) : at->Inner;
   double top = kNone, inner = kNone;
@@ -787,8 +840,12 @@ void Stock::SetPart(const Part* part) {
   FWalk.Valid = false;
   // The blocks filled so far; the others take the part's tops when they
   // are filled.
+  double positions[kBlock];
   for (size_t b = 0; b * kBlock < FCount; ++b)
-    if (FCol.Has(b)) FillPartTops(b);
+    if (FCol.Has(b)) {
+      BlockPositions(b, positions);
+      FillPartTops(b, positions);
+    }
   for (size_t k = 0; k < FCount; ++k)
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Ceiling(s.U) : kNone;

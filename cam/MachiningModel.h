@@ -130,6 +130,8 @@ private:
   // asked come in the order of the moves, mostly at or beside one of them
   // (the second tool of a run asks a step along from the first).
   mutable size_t FLastReaching[2] = {0, 0};
+  // The last element Height found spanning its u alone.
+  mutable size_t FLastAlone = 0;
   size_t FirstReaching(double u) const;
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
@@ -312,6 +314,8 @@ private:
   // for Positions), and how many there are.
   mutable std::vector<double> FU;
   size_t FCount = 0;
+  // The first and the last position (none without positions).
+  double FFirstPos = 0, FLastPos = 0;
   double P(size_t k) const { return FGrid > 0 ? FU0 + static_cast<double>(static_cast<long>(k)) * FGrid : FU[k]; }
   // The samples added between FU[k] and FU[k + 1], by k, sorted: each
   // position's run of them lies in one pool, with room to grow in place
@@ -384,7 +388,9 @@ private:
     if (!FCol.Has(b)) FillBlock(b);
   }
   void FillBlock(size_t b);
-  void FillPartTops(size_t b);
+  // Block b's positions, each computed once for the block's loops.
+  void BlockPositions(size_t b, double* positions) const;
+  void FillPartTops(size_t b, const double* positions);
   std::vector<Sample> FPool;
   // The samples of a cell that holds any (HasBetween).
   Sample* CellBegin(size_t k) { return FPool.data() + FCells.Find(k)->First; }

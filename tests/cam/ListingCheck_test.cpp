@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -2569,6 +2570,61 @@ TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
     spans.push_back({a, a + uniform(0, n % 2 ? 2 : 80)});
   }
   for (const auto& [a, b] : spans) EXPECT_EQ(stock.Highest(a, b), highest(a, b)) << a << " to " << b;
+}
+
+// A move's end that lies just beside a position of an even grid, where
+// u's quotient by the step may round to either side, adds its sample
+// between the right two positions (or none, within a rounding error of a
+// position): after a slope cut across them, each sample's top is the
+// path's height there, as a plain list of the samples says.
+TEST(ListingCheck, AnEndBesideAGridPositionAddsItsSampleBetweenTheRightPositions) {
+  std::mt19937_64 random(2718);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  // Far out on a long bar a step of the last digit is more than a rounding
+  // error: there the quotient rounds to the wrong side of a position.
+  const struct {
+    double u0, u1, grid;
+  } grids[] = {{0.3, 7.1, 0.1}, {-5, 5, 1.0 / 3}, {0, 10, 0.007}, {0, 20, 0.01}, {0.3, 210000.3, 0.7}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE(std::to_string(g.u0) + " to " + std::to_string(g.u1) + " by " + std::to_string(g.grid));
+    machining::Stock stock(false, g.u0, g.u1, 20, g.grid);
+    const std::vector<double> positions = stock.Positions();
+    ASSERT_GT(positions.size(), 10u);
+    std::set<double> samples(positions.begin(), positions.end());
+    auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
+      machining::Move m;
+      m.motion = motion;
+      m.from = {u0, h0};
+      m.to = {u1, h1};
+      stock.Apply(m);
+    };
+    // The positions at the start and the last few hundred.
+    const size_t from = positions.size() > 400 ? positions.size() - 400 : 1;
+    for (size_t k = from; k + 1 < positions.size(); ++k) {
+      const double p = positions[k];
+      std::vector<double> beside = {p - 3e-12, p + 3e-12, p - g.grid * uniform(0.01, 0.99)};
+      for (double below = p, above = p; beside.size() < 11;) {
+        beside.push_back(below = std::nextafter(below, -1e300));
+        beside.push_back(above = std::nextafter(above, 1e300));
+      }
+      for (const double u : beside) {
+        apply(0, u, 50, u, 50);
+        // Within a rounding error of a position or a sample there already, none is added.
+        const auto at = samples.lower_bound(u - 1e-12);
+        if (at == samples.end() || *at > u + 1e-12) samples.insert(u);
+      }
+    }
+    // A feed down a slope over the span cuts every sample there to the
+    // path's height.
+    const double lo = positions[from - 1], hi = positions.back();
+    apply(1, lo, 10, hi, 15);
+    for (auto s = samples.lower_bound(lo); s != samples.end(); ++s) {
+      double top = 0, inner = 0;
+      stock.Bounds(*s, top, inner);
+      ASSERT_EQ(top, 10 + (std::clamp(*s, lo, hi) - lo) * 5 / (hi - lo)) << *s;
+    }
+    EXPECT_EQ(stock.Highest(lo, hi), 15);
+  }
 }
 
 // On an even grid the first position at or after u, and the first after

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <random>
+#include <set>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -2069,6 +2070,69 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
         if (t > 0 && t < 1) nearest = std::min(nearest, std::hypot(u - (su + t * du), h - (sh + t * dh)));
       }
       ASSERT_DOUBLE_EQ(part.Penetration(u, h), nearest) << "shape " << shape << " at " << u;
+    }
+  }
+}
+
+// A feed straight along the profile is measured against the part at every
+// sample it passes: the positions of the grid and the ends of the moves
+// before it. Of random profiles of many overlapping lines, one alone and
+// three together, blocks of positions filled as the feeds first reach them
+// and one filled before the part was set: how deep each feed goes is the
+// deepest the part says at those samples, wherever the part's top there
+// stands above the path by more than the tolerance.
+TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
+  std::mt19937_64 random(8086);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  auto layer = [&] {
+    oLCObject l(1);   // the approach elements at both ends are left out
+    const int count = 1 + int(random() % 60);
+    for (int k = 0; k < count; ++k) {
+      const double su = uniform(0, 60), span = random() % 8 == 0 ? uniform(0, 40) : uniform(0, 3);
+      oLCObjectR e;
+      e.StartPoint = {su, uniform(5, 25)};
+      e.EndPoint = {random() % 2 ? su + span : su - span, uniform(5, 25)};
+      l.push_back(e);
+    }
+    l.emplace_back();
+    return l;
+  };
+  constexpr double tolerance = 0.002;
+  for (int shape = 0; shape < 12; ++shape) {
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    const std::vector<oLCObject> layers = shape % 2 ? std::vector<oLCObject>{layer(), layer(), layer()}
+                                                    : std::vector<oLCObject>{layer()};
+    std::vector<const oLCObject*> of;
+    for (const oLCObject& l : layers) of.push_back(&l);
+    const machining::Part part(of);
+    machining::Stock stock(false, 0, 60, 30, 0.05);
+    std::set<double> samples;
+    for (const double u : stock.Positions()) samples.insert(u);
+    auto feed = [&](double a, double b, double h) {
+      machining::Move m;
+      m.motion = 1;
+      m.from = {a, h};
+      m.to = {b, h};
+      double into = 0;
+      stock.Apply(m, tolerance, into);
+      for (const double u : {a, b}) {
+        // The stock keeps samples between its first and last positions alone.
+        if (!(u > *samples.begin() && u < *samples.rbegin())) continue;
+        const auto at = samples.lower_bound(u - 1e-12);
+        if (at == samples.end() || *at > u + 1e-12) samples.insert(u);
+      }
+      return into;
+    };
+    // One block reached before the part is set: its part tops come later.
+    feed(1.03, 2.71, 40);
+    stock.SetPart(&part);
+    for (int n = 0; n < 60; ++n) {
+      const double a = uniform(-1, 61), b = a + uniform(-1, 1) * (n % 3 ? 4 : 30), h = uniform(3, 28);
+      const double into = feed(a, b, h);
+      double want = 0;
+      for (auto u = samples.lower_bound(std::min(a, b) - 1e-12); u != samples.end() && *u <= std::max(a, b) + 1e-12; ++u)
+        if (part.Ceiling(*u) - h > tolerance) want = std::max(want, part.Penetration(*u, h, h));
+      ASSERT_EQ(into, want) << a << " to " << b << " at " << h;
     }
   }
 }
