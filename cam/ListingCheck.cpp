@@ -155,13 +155,19 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FLength = length;
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
+  FStockMiddle = (FFace ? top : length) / 2;
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
   FGrid = grid;
   FStock = std::make_unique<machining::Stock>(FFace, 0.0, length, top, grid);
   FStock->SetFaceTouch(FDigit);
-  FPart = machining::Part(partLayers, !FFace);
+  // The runs follow these layers too (see AddRun): each layer's profile is
+  // built once, for the finished part and for the runs that finish it.
+  std::vector<std::shared_ptr<const machining::Part>> profiles;
+  for (const oLCObject* layer : partLayers)
+    if (layer) profiles.push_back(Profile(*layer));
+  FPart = machining::Part(profiles);
   if (!FPart.Empty()) FStock->SetPart(&FPart);
   // The outlines stand as the drawing places them: x along the axis from
   // the stock's left face (the tailstock's from the stock's right end: in
@@ -234,6 +240,15 @@ bool TListingCheck::AddFixture(std::vector<machining::ZX> outline, FixtureKind k
   machining::Solid solid(std::move(outline));
   if (solid.Empty()) return false;
   FFixtures.push_back({std::move(solid), kind, diameter, zLo, zHi, xHi});
+  // The span of Z about the stock's middle that no solid's box reaches:
+  // a solid whose box spans the middle leaves none.
+  const double middle = FStockMiddle;
+  if (zHi <= middle) FFixtureFreeLo = std::max(FFixtureFreeLo, zHi);
+  if (zLo >= middle) FFixtureFreeHi = std::min(FFixtureFreeHi, zLo);
+  if (!(zHi <= middle) && !(zLo >= middle)) {
+    FFixtureFreeLo = std::numeric_limits<double>::infinity();
+    FFixtureFreeHi = -std::numeric_limits<double>::infinity();
+  }
   return true;
 }
 
@@ -257,7 +272,7 @@ String TListingCheck::Length(double v) const {
 String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& advice) const {
   // The listing's own digits decide where a solid begins, as they decide
   // where the material ends.
-  const double touch = 1e-5;
+  const double touch = kFixtureTouch;
   // The box the move keeps within: a line's ends; an arc that takes the
   // short way between its ends stays within its sagitta of its chord, any
   // other within its circle. A solid whose own box lies farther off than
@@ -281,7 +296,10 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
     xLo -= reach;
     xHi += reach;
   }
-  const double slack = 2 * touch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
+  const double slack = FixtureSlack(zLo, zHi, xLo, xHi);
+  // Most moves keep between the solids on either side of the stock's
+  // middle, farther from each than any box test below would ask.
+  if (zLo - slack > FFixtureFreeLo && zHi + slack < FFixtureFreeHi) return String();
   for (const Fixture& f : FFixtures) {
     if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
@@ -417,6 +435,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
+    // A rule's answer is kept only where it refuses: most are empty, and
+    // assigning one cost as much as some of the rules.
+    auto found = [&fault](String&& refusal) {
+      if (!refusal.empty()) fault = std::move(refusal);
+    };
     // The first tool; a line that moves only the second leaves it standing.
     // A threading pass cuts the flanks between the crest and its depth;
     // material past the crest, on the side the cycle cuts from, would all be
@@ -431,9 +454,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
                         : FormatMessageOr(301, u"a threading pass meets material %s inside the thread's crest: bore the stock out to the crest first",
                                           {Length(past)});
     }
-    if (fault.empty() && !still) fault = MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice);
-    if (fault.empty() && !still && checkPart) fault = BelowLaterRun(m, tolerance + digits, false, advice);
-    if (fault.empty() && !still) fault = PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits);
+    if (fault.empty() && !still && !BetweenFixtures(m))
+      found(MeetsFixture(m, m.motion == 0 ? Mover::Rapid : Mover::Feed, advice));
+    if (fault.empty() && !still && checkPart && LaterRunsRemain())
+      found(BelowLaterRun(m, tolerance + digits, false, advice));
+    if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
     if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
     if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
@@ -459,10 +484,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       a.motion = m.motion > 1 ? 1 : m.motion;   // it moves straight beside the first tool's arc
       a.from = FFace ? machining::ZX{aFrom, m.from.x + d} : machining::ZX{m.from.z + d, aFrom};
       a.to = FFace ? machining::ZX{aTo, m.to.x + d} : machining::ZX{m.to.z + d, aTo};
-      if (a.from.z != a.to.z || a.from.x != a.to.x) fault = MeetsFixture(a, Mover::ToolA, advice);
-      if (fault.empty() && checkPart && secondOffset != 0) fault = BelowLaterRun(a, tolerance + digits, true, advice);
-      if (fault.empty() && (a.from.z != a.to.z || a.from.x != a.to.x))
-        fault = PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits);
+      if ((a.from.z != a.to.z || a.from.x != a.to.x) && !BetweenFixtures(a)) found(MeetsFixture(a, Mover::ToolA, advice));
+      if (fault.empty() && checkPart && secondOffset != 0 && LaterRunsRemain())
+        found(BelowLaterRun(a, tolerance + digits, true, advice));
+      if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
+        found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
       if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
     }
     if (m.second) FAHeight = m.aTo;
@@ -583,16 +609,19 @@ void TListingCheck::AddRun(size_t item, const oLCObject& layer, Integer layerNum
     FRuns.push_back({item, {}, {}, std::min(from, to), std::max(from, to), caption});
   Run& run = FRuns.back();
   if (std::find(run.Layers.begin(), run.Layers.end(), layerNumber) != run.Layers.end()) return;
+  std::shared_ptr<const machining::Part> profile = Profile(layer);
+  if (profile->Empty()) return;
+  run.Layers.push_back(layerNumber);
+  run.Profiles.push_back(std::move(profile));
+}
+
+std::shared_ptr<const machining::Part> TListingCheck::Profile(const oLCObject& layer) {
   // A long layer's profile is as large as the layer: one for all its runs.
   auto known = std::find_if(FLayerProfiles.begin(), FLayerProfiles.end(),
                             [&](const auto& kept) { return kept.first == &layer; });
-  if (known == FLayerProfiles.end()) {
-    FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer, !FFace));
-    known = FLayerProfiles.end() - 1;
-  }
-  if (known->second->Empty()) return;
-  run.Layers.push_back(layerNumber);
-  run.Profiles.push_back(known->second);
+  if (known != FLayerProfiles.end()) return known->second;
+  FLayerProfiles.emplace_back(&layer, std::make_shared<const machining::Part>(layer, !FFace));
+  return FLayerProfiles.back().second;
 }
 
 void TListingCheck::BeginItem(size_t item) {
@@ -727,8 +756,30 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
 
 }  // namespace
 
+const std::vector<TListingCheck::LaterRun>& TListingCheck::FindLaterRuns() const {
+  FLater.Item = FItem;
+  FLater.Runs = FRuns.size();
+  FLater.List.clear();
+  for (size_t k = 0; k < FRuns.size(); ++k) {
+    const Run& run = FRuns[k];
+    if (run.Item <= FItem) continue;
+    // Layers several later runs finish are judged once, against the first.
+    bool seen = false;
+    for (size_t j = 0; j < k && !seen; ++j)
+      seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
+    if (seen || run.Profiles.empty()) continue;
+    double first = run.Profiles.front()->First(), last = run.Profiles.front()->Last();
+    for (const auto& p : run.Profiles) {
+      first = std::min(first, p->First());
+      last = std::max(last, p->Last());
+    }
+    FLater.List.push_back({&run, first, last});
+  }
+  return FLater.List;
+}
+
 String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const {
-  if (!FStock || FItem == static_cast<size_t>(-1) || FRuns.empty() || FRuns.back().Item <= FItem) return String();
+  if (!LaterRunsRemain()) return String();
   const machining::Stock& stock = *FStock;
   const size_t count = stock.Count();
   if (count == 0) return String();
@@ -758,20 +809,10 @@ String TListingCheck::BelowLaterRun(const machining::Move& m, double clear, bool
   }
   // A line that does not cross the axis: its heights change evenly along it.
   const bool straight = !arc && (FFace || m.from.x * m.to.x > 0);
-  for (size_t k = 0; k < FRuns.size(); ++k) {
-    const Run& run = FRuns[k];
-    if (run.Item <= FItem) continue;
-    // Layers several later runs finish are judged once, against the first.
-    bool seen = false;
-    for (size_t j = 0; j < k && !seen; ++j)
-      seen = FRuns[j].Item > FItem && FRuns[j].Layers == run.Layers && FRuns[j].From == run.From && FRuns[j].To == run.To;
-    if (seen || run.Profiles.empty()) continue;
-    double first = run.Profiles.front()->First(), last = run.Profiles.front()->Last(), bound = machining::kNone;
-    for (const auto& p : run.Profiles) {
-      first = std::min(first, p->First());
-      last = std::max(last, p->Last());
-    }
-    const double from = std::max({lo, first, run.From}), to = std::min({hi, last, run.To});
+  for (const LaterRun& later : LaterRuns()) {
+    const Run& run = *later.Of;
+    double bound = machining::kNone;
+    const double from = std::max({lo, later.First, run.From}), to = std::min({hi, later.Last, run.To});
     if (from > to) continue;
     // A straight path that keeps close above one of the layers (below a
     // bore's wall) wherever it passes cuts nothing another finishes there.

@@ -21,6 +21,8 @@
 // whose feed moves meet no material at all is told, not refused. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -136,6 +138,21 @@ private:
   // or a feed move of the first tool, or tool A.
   enum class Mover { Rapid, Feed, ToolA };
   String MeetsFixture(const machining::Move& m, Mover who, String& advice) const;
+  // How far a move's box may come to a solid's before MeetsFixture asks
+  // the solid: the touch and a rounding error of the box's coordinates.
+  static constexpr double kFixtureTouch = 1e-5;
+  static double FixtureSlack(double zLo, double zHi, double xLo, double xHi) {
+    return 2 * kFixtureTouch + 1e-9 * (std::fabs(zLo) + std::fabs(zHi) + std::fabs(xLo) + std::fabs(xHi));
+  }
+  // Whether a straight move keeps between the solids on either side of the
+  // stock's middle, as MeetsFixture would find first: most moves do, and
+  // are answered here without a call.
+  bool BetweenFixtures(const machining::Move& m) const {
+    if (m.motion > 1) return false;
+    const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
+    const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x));
+    return zLo - slack > FFixtureFreeLo && zHi + slack < FFixtureFreeHi;
+  }
   // Whether a feed move cuts the stock through, down to the axis or its
   // bore, while the tailstock's centre holds the part's end: the refusal,
   // or an empty text.
@@ -159,6 +176,10 @@ private:
     double ZLo = 0, ZHi = 0, XHi = 0;      // its box: X from -XHi to XHi
   };
   std::vector<Fixture> FFixtures;
+  // Z between these lies clear of every solid's box (see AddFixture).
+  double FFixtureFreeLo = -std::numeric_limits<double>::infinity();
+  double FFixtureFreeHi = std::numeric_limits<double>::infinity();
+  double FStockMiddle = 0;                 // the stock's middle along Z
   // Adds the solid of that outline, unless it encloses nothing (false).
   bool AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter);
   double FGrid = 0;                        // the stock's positions' step, in the listing's unit
@@ -171,14 +192,36 @@ private:
     String Caption;
   };
   std::vector<Run> FRuns;                  // in the program's order
-  // The profiles the runs follow, by the layer they are read from.
+  // The profiles the runs and the finished part follow, by the layer they
+  // are read from, and the one of a layer, built when first asked.
   std::vector<std::pair<const oLCObject*, std::shared_ptr<const machining::Part>>> FLayerProfiles;
+  std::shared_ptr<const machining::Part> Profile(const oLCObject& layer);
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.
   String BelowLaterRun(const machining::Move& m, double clear, bool toolA, String& advice) const;
+  // Whether any run comes after the item being read (BelowLaterRun has
+  // nothing to judge otherwise).
+  bool LaterRunsRemain() const {
+    return FStock && FItem != static_cast<size_t>(-1) && !FRuns.empty() && FRuns.back().Item > FItem;
+  }
+  // The runs after the item that BelowLaterRun judges its feeds against
+  // (one of several that finish the same layers over the same span), and
+  // the span their layers cover: found once an item, not for every move.
+  struct LaterRun {
+    const Run* Of;
+    double First, Last;
+  };
+  const std::vector<LaterRun>& LaterRuns() const {
+    return FLater.Item == FItem && FLater.Runs == FRuns.size() ? FLater.List : FindLaterRuns();
+  }
+  const std::vector<LaterRun>& FindLaterRuns() const;
+  mutable struct {
+    size_t Item = static_cast<size_t>(-1) - 1, Runs = 0;
+    std::vector<LaterRun> List;
+  } FLater;
   // The chuck and the centre the drawing shows, by name (empty: none given).
   String FSpindleName, FTailstockName;
   bool FCentre = false;                    // a tailstock holds the part's end

@@ -12,13 +12,6 @@ namespace machining {
 
 // ---- the finished part ----------------------------------------------------
 
-double Part::Element::HeightAt(double u) const {
-  if (Lo == Hi) return std::max(Sh, Eh);
-  if (!Arc) return Sh + (u - Su) * (Eh - Sh) / (Eu - Su);
-  const double w = std::sqrt(std::max(0.0, R * R - (u - Cu) * (u - Cu)));
-  return Upper ? Ch + w : Ch - w;
-}
-
 double Part::Element::DistanceTo(double u, double h) const {
   double best = std::min(std::hypot(u - Su, h - Sh), std::hypot(u - Eu, h - Eh));
   if (!Arc) {
@@ -96,9 +89,17 @@ size_t Part::FirstReaching(double u) const {
   // The first index whose FHiSoFar (never falling) reaches u: the last
   // answer or the one behind it where they are that.
   const size_t n = FHiSoFar.size();
-  for (size_t k = FLastReaching; k < n && k <= FLastReaching + 1; ++k)
-    if (FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u)) return FLastReaching = k;
-  return FLastReaching = SearchReaching(u);
+  auto holds = [&](size_t k) { return k < n && FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u); };
+  for (size_t& last : FLastReaching)
+    for (size_t k = last; k <= last + 1; ++k)
+      if (holds(k)) {
+        // The one found stays first: of two tools a step apart, each
+        // finds its own.
+        if (&last != &FLastReaching[0]) std::swap(FLastReaching[0], FLastReaching[1]);
+        return FLastReaching[0] = k;
+      }
+  FLastReaching[1] = FLastReaching[0];
+  return FLastReaching[0] = SearchReaching(u);
 }
 
 size_t Part::SearchReaching(double u) const {
@@ -118,43 +119,60 @@ size_t Part::SearchReaching(double u) const {
 }
 
 Part::Part(const std::vector<const oLCObject*>& layers, bool bores) {
-  for (const oLCObject* layer : layers) {
-    if (!layer) continue;
-    Part profile(*layer, bores);
-    if (profile.Empty()) continue;
-    FProfiles.push_back(std::move(profile));
-  }
+  std::vector<std::shared_ptr<const Part>> profiles;
+  for (const oLCObject* layer : layers)
+    if (layer) profiles.push_back(std::make_shared<const Part>(*layer, bores));
+  *this = Part(profiles);
+}
+
+Part::Part(const std::vector<std::shared_ptr<const Part>>& profiles) {
+  for (const auto& profile : profiles)
+    if (profile && !profile->Empty()) FProfiles.push_back(profile);
   if (FProfiles.size() == 1) {
-    *this = std::move(FProfiles.front());
+    // One profile is the part itself: its elements are asked directly.
+    const std::shared_ptr<const Part> only = FProfiles.front();
+    *this = *only;
     return;
   }
   if (FProfiles.empty()) return;
-  FFirst = FProfiles.front().FFirst;
-  FLast = FProfiles.front().FLast;
-  for (const Part& p : FProfiles) {
-    FFirst = std::min(FFirst, p.FFirst);
-    FLast = std::max(FLast, p.FLast);
+  FFirst = FProfiles.front()->FFirst;
+  FLast = FProfiles.front()->FLast;
+  for (const auto& p : FProfiles) {
+    FFirst = std::min(FFirst, p->FFirst);
+    FLast = std::max(FLast, p->FLast);
   }
 }
 
 double Part::Height(double u) const {
   if (!FProfiles.empty()) {
     double lowest = kNone;
-    for (const Part& p : FProfiles) {
-      const double h = p.Height(u);
+    for (const auto& profile : FProfiles) {
+      const double h = profile->Height(u);
       if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
     }
     return lowest;
   }
+  // Most asks fall on the element the last one found alone: one that
+  // spans u where none before it reaches u and the next begins past it.
+  const size_t n = FElements.size();
+  if (const size_t j = FLastAlone; j < n) {
+    const Element& e = FElements[j];
+    if (e.Lo <= u && u <= e.Hi && (j == 0 || FHiSoFar[j - 1] < u) && (j + 1 == n || FElements[j + 1].Lo > u))
+      return e.HeightAt(u);
+  }
   double best = kNone;
+  size_t spanning = 0, last = 0;
   // The elements that may span u: from the first whose range reaches u to
   // the last that begins at or before it.
-  for (size_t k = FirstReaching(u); k < FElements.size() && FElements[k].Lo <= u; ++k) {
+  for (size_t k = FirstReaching(u); k < n && FElements[k].Lo <= u; ++k) {
     const Element& e = FElements[k];
     if (u < e.Lo || u > e.Hi) continue;
+    ++spanning;
+    last = k;
     const double h = e.HeightAt(u);
     if (best == kNone || (FInside ? h < best : h > best)) best = h;
   }
+  if (spanning == 1) FLastAlone = last;
   return best;
 }
 
@@ -164,17 +182,19 @@ double Part::Ceiling(double u) const {
     return h == kNone || !FInside ? h : std::numeric_limits<double>::infinity();
   }
   double lowest = kNone;
-  for (const Part& p : FProfiles) {
-    const double h = p.Ceiling(u);
-    if (h != kNone && (lowest == kNone || h < lowest)) lowest = h;
+  for (const auto& profile : FProfiles) {
+    double h = profile->Height(u);
+    if (h == kNone) continue;
+    if (profile->FInside) h = std::numeric_limits<double>::infinity();
+    if (lowest == kNone || h < lowest) lowest = h;
   }
   return lowest;
 }
 
 bool Part::AnyInside() const {
   if (FProfiles.empty()) return FInside;
-  for (const Part& p : FProfiles)
-    if (p.FInside) return true;
+  for (const auto& p : FProfiles)
+    if (p->FInside) return true;
   return false;
 }
 
@@ -188,7 +208,7 @@ void Part::Band(double u, double& floor, double& ceiling) const {
     else ceiling = std::min(ceiling, h);
   };
   if (FProfiles.empty()) take(*this);
-  for (const Part& p : FProfiles) take(p);
+  for (const auto& p : FProfiles) take(*p);
 }
 
 double Part::Penetration(double u, double lo, double hi) const {
@@ -208,17 +228,17 @@ double Part::Penetration(double u, double lo, double hi) const {
 double Part::Penetration(double u, double h) const {
   if (!FProfiles.empty()) {
     double least = std::numeric_limits<double>::infinity();
-    for (const Part& p : FProfiles) {
-      if (p.Height(u) == kNone) continue;
-      least = std::min(least, p.Penetration(u, h));
+    for (const auto& p : FProfiles) {
+      if (p->Height(u) == kNone) continue;
+      least = std::min(least, p->Penetration(u, h));
     }
     if (!std::isfinite(least)) return 0;
     // A bore's ends bound the part beside them too: a point past a blind
     // bore's bottom by the listing's last digit lies that close to the
     // part's surface, not as deep as the outside stands above it.
-    for (const Part& p : FProfiles) {
-      if (!p.FInside || least == 0 || p.Height(u) != kNone) continue;
-      p.ForEachOver(u - least, u + least,
+    for (const auto& p : FProfiles) {
+      if (!p->FInside || least == 0 || p->Height(u) != kNone) continue;
+      p->ForEachOver(u - least, u + least,
                     [&](double, double, const Element& e) { least = std::min(least, e.DistanceTo(u, h)); });
     }
     return least;
@@ -474,8 +494,12 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     FU.erase(std::unique(FU.begin(), FU.end()), FU.end());
     FCount = FU.size();
   }
+  if (FCount > 0) {
+    FFirstPos = P(0);
+    FLastPos = P(FCount - 1);
+  }
   FCol = Columns(FCount);
-  FBetweenBits.assign((FCount + 63) / 64, 0);
+  FCells.Reset(FCount);
   const size_t blocks = (FCount + kBlock - 1) / kBlock;
   FBlockTop.assign(blocks, kNone);
   FBlockInner.assign(blocks, kNone);
@@ -507,8 +531,18 @@ Stock::Columns& Stock::Columns::operator=(const Columns& other) {
 void Stock::FillBlock(size_t b) {
   FCol.Filled[b / 64] |= uint64_t(1) << (b % 64);
   const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
-  for (size_t k = from; k < to; ++k) FCol.Top[k] = GivenTop(k);
-  FillPartTops(b);
+  double positions[kBlock];
+  BlockPositions(b, positions);
+  for (size_t k = from; k < to; ++k) {
+    const double p = positions[k - from];
+    FCol.Top[k] = p >= FU0 && p <= FU1 ? FStockTop : kNone;
+  }
+  FillPartTops(b, positions);
+}
+
+void Stock::BlockPositions(size_t b, double* positions) const {
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
+  for (size_t k = from; k < to; ++k) positions[k - from] = P(k);
 }
 
 void Stock::Bore(size_t b) {
@@ -517,73 +551,40 @@ void Stock::Bore(size_t b) {
   std::fill(FCol.Inner.get() + from, FCol.Inner.get() + to, kNone);
 }
 
-size_t Stock::CellTable::Slot(size_t k) const {
-  // Positions come in runs: a multiplicative hash spreads them.
-  const size_t bits = static_cast<size_t>(std::countr_zero(Keys.size()));
-  size_t slot = static_cast<size_t>((uint64_t(k) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-  while (Keys[slot] != 0 && Keys[slot] != k + 1) slot = (slot + 1) & (Keys.size() - 1);
-  return slot;
-}
-
-const Stock::Cell* Stock::CellTable::Find(size_t k) const {
-  if (Keys.empty()) return nullptr;
-  const size_t slot = Slot(k);
-  return Keys[slot] == 0 ? nullptr : &Cells[slot];
-}
-
-Stock::Cell& Stock::CellTable::Add(size_t k) {
-  if (2 * (Used + 1) > Keys.size()) {
-    // Twice as long, the cells placed anew.
-    CellTable grown;
-    grown.Keys.assign(std::max<size_t>(64, 2 * Keys.size()), 0);
-    grown.Cells.resize(grown.Keys.size());
-    for (size_t slot = 0; slot < Keys.size(); ++slot)
-      if (Keys[slot] != 0) {
-        const size_t to = grown.Slot(Keys[slot] - 1);
-        grown.Keys[to] = Keys[slot];
-        grown.Cells[to] = Cells[slot];
-      }
-    grown.Used = Used;
-    *this = std::move(grown);
-  }
-  const size_t slot = Slot(k);
-  if (Keys[slot] == 0) {
-    Keys[slot] = static_cast<uint32_t>(k + 1);
-    Cells[slot] = Cell{0, 0, 0};
-    ++Used;
-  }
-  return Cells[slot];
-}
-
-void Stock::FillPartTops(size_t b) {
-  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock);
-  double* const tops = FCol.PartTop.get();
-  for (size_t k = from; k < to; ++k) tops[k] = kNone;
-  if (!FPart || from >= to) return;
+void Stock::FillPartTops(size_t b, const double* positions) {
+  const size_t from = b * kBlock, to = std::min(FCount, from + kBlock), n = to - from;
+  double* const tops = FCol.PartTop.get() + from;
+  for (size_t j = 0; j < n; ++j) tops[j] = kNone;
+  if (!FPart || n == 0) return;
   // Element by element over the block's positions: each position is met
-  // by the few elements over it, the first found from the block's start.
+  // by the few elements over it. The elements come in order of where they
+  // begin, so the first position each reaches only moves on.
   // Above a bore's wall the part goes up without bound.
   auto heights = [&](const Part& profile, double* top) {
     if (profile.Inside()) {
-      for (size_t k = std::max(from, Lower(profile.First())); k < to && P(k) <= profile.Last(); ++k)
-        top[k - from] = std::numeric_limits<double>::infinity();
+      const double first = profile.First() - 1e-12;
+      for (size_t j = 0; j < n && positions[j] <= profile.Last(); ++j)
+        if (positions[j] >= first) top[j] = std::numeric_limits<double>::infinity();
       return;
     }
-    profile.ForEachOver(P(from), P(to - 1) + 1e-12, [&](double lo, double hi, const Part::Element& e) {
-      for (size_t k = std::max(from, Lower(lo)); k < to && P(k) <= hi; ++k)
-        top[k - from] = std::max(top[k - from], e.HeightAt(std::clamp(P(k), lo, hi)));
+    size_t start = 0;
+    profile.ForEachOver(positions[0], positions[n - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
+      const double reach = lo - 1e-12;
+      while (start < n && positions[start] < reach) ++start;
+      for (size_t j = start; j < n && positions[j] <= hi; ++j)
+        top[j] = std::max(top[j], e.HeightAt(std::clamp(positions[j], lo, hi)));
     });
   };
   if (FPart->Profiles().empty()) {
-    heights(*FPart, tops + from);
+    heights(*FPart, tops);
     return;
   }
   double top[kBlock];
-  for (const Part& profile : FPart->Profiles()) {
-    std::fill(top, top + kBlock, kNone);
-    heights(profile, top);
-    for (size_t k = from; k < to; ++k)
-      if (top[k - from] != kNone && (tops[k] == kNone || top[k - from] < tops[k])) tops[k] = top[k - from];
+  for (const auto& profile : FPart->Profiles()) {
+    std::fill(top, top + n, kNone);
+    heights(*profile, top);
+    for (size_t j = 0; j < n; ++j)
+      if (top[j] != kNone && (tops[j] == kNone || top[j] < tops[j])) tops[j] = top[j];
   }
 }
 
@@ -595,7 +596,7 @@ const std::vector<double>& Stock::Positions() const {
   return FU;
 }
 
-size_t Stock::FirstFrom(double u) const {
+size_t Stock::FirstFromSearched(double u) const {
   if (FGrid <= 0 || !std::isfinite(u))
     return FGrid <= 0 ? static_cast<size_t>(std::lower_bound(FU.begin(), FU.end(), u) - FU.begin())
                       : (u > 0 ? FCount : 0);
@@ -605,7 +606,7 @@ size_t Stock::FirstFrom(double u) const {
   return k;
 }
 
-size_t Stock::FirstPast(double u) const {
+size_t Stock::FirstPastSearched(double u) const {
   if (FGrid <= 0 || !std::isfinite(u))
     return FGrid <= 0 ? static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin())
                       : (std::isnan(u) || u > 0 ? FCount : 0);
@@ -639,46 +640,78 @@ template <class Skip, class F> void Stock::ForSamples(double lo, double hi, Skip
   // Whatever is handed out may change: the blocks it lies in are summed
   // up anew when next asked.
   if (k > 0) Stale(k - 1);
-  // The samples added before the first grid position in range.
-  if (k > 0 && HasBetween(k - 1))
-    for (Sample& s : Between(k - 1))
-      if (s.U >= lo - 1e-12 && s.U <= hi + 1e-12) f(s.U, s.Top, s.Inner, s.Part);
-  // The position is taken once a step: f may change anything of the stock
-  // the compiler cannot see past.
   const double end = hi + 1e-12;
+  // The samples of the cell being handed out: first those added before the
+  // first grid position in range (of those only the ones in range), then
+  // each grid position's own after it.
+  Sample* cell = nullptr;
+  Sample* cellEnd = nullptr;
+  double cellFrom = lo - 1e-12;
+  if (k > 0 && HasBetween(k - 1)) {
+    const std::span<Sample> first = Between(k - 1);
+    cell = first.data();
+    cellEnd = cell + first.size();
+  }
   if (k < FCount && P(k) <= end) Fill(k / kBlock);
-  for (double u; k < FCount && (u = P(k)) <= end; ++k) {
-    if (k % kBlock == 0) {
-      // A whole block in range that the caller can pass over from its
-      // summary (its highest top and lowest bore, up to the next block's
-      // first position) is not walked.
-      const size_t next = k + kBlock;
-      if (next < FCount && P(next) <= hi) {
-        const size_t b = k / kBlock;
-        Summed(b);
-        if (skip(b, u, P(next))) {
-          k = next - 1;
-          continue;
-        }
-      }
-      Stale(k);
-      Fill(k / kBlock);
-    }
-    // A block without bores hands out none, and takes storage for them
-    // only where the caller leaves one.
-    if (FCol.Bored(k / kBlock)) {
-      f(u, FCol.Top[k], FCol.Inner[k], FCol.PartTop[k]);
+  // Every sample is handed out from one place below, so that the compiler
+  // takes f in there: a block without bores hands out a bore of its own
+  // (none), and takes storage for them only where f leaves one.
+  double scratch = kNone;
+  for (;;) {
+    double u;
+    double *top, *inner, *part;
+    size_t grid = FCount;
+    if (cell != cellEnd) {
+      Sample& s = *cell++;
+      if (s.U > end || s.U < cellFrom) continue;
+      u = s.U;
+      top = &s.Top;
+      inner = &s.Inner;
+      part = &s.Part;
     } else {
-      double inner = kNone;
-      f(u, FCol.Top[k], inner, FCol.PartTop[k]);
-      if (inner != kNone) {
-        Bore(k / kBlock);
-        FCol.Inner[k] = inner;
+      // The position is taken once a step: f may change anything of the
+      // stock the compiler cannot see past.
+      if (!(k < FCount && (u = P(k)) <= end)) break;
+      if (k % kBlock == 0) {
+        // A whole block in range that the caller can pass over from its
+        // summary (its highest top and lowest bore, up to the next block's
+        // first position) is not walked.
+        const size_t next = k + kBlock;
+        if (next < FCount && P(next) <= hi) {
+          const size_t b = k / kBlock;
+          Summed(b);
+          if (skip(b, u, P(next))) {
+            k = next;
+            continue;
+          }
+        }
+        Stale(k);
+        Fill(k / kBlock);
+      }
+      grid = k;
+      top = &FCol.Top[k];
+      part = &FCol.PartTop[k];
+      if (FCol.Bored(k / kBlock)) {
+        inner = &FCol.Inner[k];
+      } else {
+        scratch = kNone;
+        inner = &scratch;
       }
     }
-    if (HasBetween(k))
-      for (Sample& s : Between(k))
-        if (s.U <= end) f(s.U, s.Top, s.Inner, s.Part);
+    f(u, *top, *inner, *part);
+    if (grid == FCount) continue;
+    if (inner == &scratch && scratch != kNone) {
+      Bore(grid / kBlock);
+      FCol.Inner[grid] = scratch;
+    }
+    // The samples between this position and the next follow it.
+    if (HasBetween(grid)) {
+      const std::span<Sample> between = Between(grid);
+      cell = between.data();
+      cellEnd = cell + between.size();
+      cellFrom = -std::numeric_limits<double>::infinity();
+    }
+    k = grid + 1;
   }
 }
 
@@ -701,11 +734,23 @@ void Stock::Summed(size_t b) const {
     FBlockInner[b] = inner;
     return;
   }
-  for (size_t k = b * kBlock; k < end; ++k) {
-    take(FCol.Top[k], Inner(k));
-    if (HasBetween(k))
-      for (const Sample& s : std::span(CellBegin(k), CellEnd(k))) take(s.Top, s.Inner);
+  if (FCol.Bored(b)) {
+    for (size_t k = b * kBlock; k < end; ++k) take(FCol.Top[k], FCol.Inner[k]);
+  } else {
+    // No bore: every top with material (above kNone) counts, and the
+    // lowest bore is the missing one.
+    double highest = kNone;
+    for (size_t k = b * kBlock; k < end; ++k) highest = FCol.Top[k] > highest ? FCol.Top[k] : highest;
+    if (highest > kNone) {
+      top = highest;
+      inner = kNone;
+    }
   }
+  // The block's positions are one word of the cells' bits: its cells are
+  // that word's list, read in a row.
+  static_assert(kBlock == 64, "a block's cells are one word of bits");
+  for (const Cell& c : FCells.Words[b])
+    for (const Sample& s : std::span(FPool.data() + c.First, c.Count)) take(s.Top, s.Inner);
   FBlockTop[b] = top;
   FBlockInner[b] = inner;
 }
@@ -719,9 +764,31 @@ void Stock::Ensure(double u) {
 }
 
 void Stock::EnsureSearched(double u) {
-  if (!std::isfinite(u) || FCount == 0 || u <= P(0) || u >= P(FCount - 1)) return;
-  const size_t k = Upper(u) - 1;
-  if (std::fabs(P(k) - u) <= 1e-12 || std::fabs(P(k + 1) - u) <= 1e-12) return;
+  if (!std::isfinite(u) || FCount == 0 || u <= FFirstPos || u >= FLastPos) return;
+  // The positions on either side of u, each computed once: P(k) <= u <
+  // P(k + 1).
+  size_t k;
+  double pk, pk1;
+  if (FGrid > 0) {
+    k = std::min(static_cast<size_t>((u - FU0) / FGrid), FCount - 2);
+    pk = P(k);
+    pk1 = P(k + 1);
+    // The quotient may round to either side: the positions decide. Both
+    // loops stop within the grid, for u lies strictly inside it.
+    while (pk > u) {
+      pk1 = pk;
+      pk = P(--k);
+    }
+    while (pk1 <= u) {
+      pk = pk1;
+      pk1 = P(++k + 1);
+    }
+  } else {
+    k = static_cast<size_t>(std::upper_bound(FU.begin(), FU.end(), u) - FU.begin()) - 1;
+    pk = FU[k];
+    pk1 = FU[k + 1];
+  }
+  if (std::fabs(pk - u) <= 1e-12 || std::fabs(pk1 - u) <= 1e-12) return;
   Fill(k / kBlock);
   Fill((k + 1) / kBlock);
   Cell* const existing = HasBetween(k) ? FCells.Find(k) : nullptr;
@@ -731,10 +798,10 @@ void Stock::EnsureSearched(double u) {
   if (at != end && std::fabs(at->U - u) <= 1e-12) return;
   if (at != begin && std::fabs((at - 1)->U - u) <= 1e-12) return;
   // Between its neighbours the material runs straight from one to the other.
-  const double u0 = at == begin ? P(k) : (at - 1)->U;
+  const double u0 = at == begin ? pk : (at - 1)->U;
   const double t0 = at == begin ? FCol.Top[k] : (at - 1)->Top;
   const double i0 = at == begin ? Inner(k) : (at - 1)->Inner;
-  const double u1 = at == end ? P(k + 1) : at->U;
+  const double u1 = at == end ? pk1 : at->U;
   const double t1 = at == end ? FCol.Top[k + 1] : at->Top;
   const double i1 = at == end ? Inner(k + 1) : at->Inner;
   double top = kNone, inner = kNone;
@@ -765,7 +832,6 @@ void Stock::EnsureSearched(double u) {
   std::copy_backward(run + place, run + cell.Count, run + cell.Count + 1);
   run[place] = sample;
   ++cell.Count;
-  FBetweenBits[k / 64] |= uint64_t(1) << (k % 64);
   Stale(k);
 }
 
@@ -774,8 +840,12 @@ void Stock::SetPart(const Part* part) {
   FWalk.Valid = false;
   // The blocks filled so far; the others take the part's tops when they
   // are filled.
+  double positions[kBlock];
   for (size_t b = 0; b * kBlock < FCount; ++b)
-    if (FCol.Has(b)) FillPartTops(b);
+    if (FCol.Has(b)) {
+      BlockPositions(b, positions);
+      FillPartTops(b, positions);
+    }
   for (size_t k = 0; k < FCount; ++k)
     if (HasBetween(k))
       for (Sample& s : std::span(CellBegin(k), CellEnd(k))) s.Part = part ? part->Ceiling(s.U) : kNone;
@@ -802,7 +872,7 @@ double Stock::Highest(double a, double b) const {
   auto walk = [&](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) take(Top(k), Inner(k));
     for (size_t word = from / 64; word * 64 < to; ++word) {
-      uint64_t bits = FBetweenBits[word];
+      uint64_t bits = FCells.Bits[word];
       if (word == from / 64) bits &= ~uint64_t(0) << (from % 64);
       while (bits != 0) {
         const size_t cell = word * 64 + static_cast<size_t>(std::countr_zero(bits));
@@ -910,12 +980,6 @@ Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bo
   return p;
 }
 
-void Stock::Plunge::Before(double top, double inner) {
-  if (!Valid || top == kNone) return;
-  Top = Top == kNone ? top : std::max(Top, top);
-  if (inner != kNone) Inner = Inner == kNone ? inner : std::max(Inner, inner);
-}
-
 double Stock::CutAlong(double width) const {
   const Plunge& p = FPlunge;
   if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;
@@ -928,7 +992,10 @@ double Stock::CutAlong(double width) const {
   // sides (2 x width of samples for every feed) are not read.
   const double floorBefore = p.Inner != kNone ? (FFace ? p.Inner : std::max(p.Inner, 0.0))
                                               : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
-  const double bound = std::max(0.0, std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore)) * p.Weight;
+  // Through none of it, it cut nothing along: its share is not measured.
+  const double through = std::min(p.Hi, p.Top) - std::max(p.Lo, floorBefore);
+  if (!(through > 0)) return 0;
+  const double bound = through * p.Share();
   if (bound <= width) return bound;
   double top = p.Top, inner = p.Inner;
   bool open = false;
@@ -960,7 +1027,7 @@ double Stock::CutAlong(double width) const {
   // the axis (in face turning, down through the disc).
   const double floor = inner != kNone ? (FFace ? inner : std::max(inner, 0.0))
                                       : (FFace ? -std::numeric_limits<double>::infinity() : 0.0);
-  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Weight;
+  return std::max(0.0, std::min(p.Hi, top) - std::max(p.Lo, floor)) * p.Share();
 }
 
 double Stock::Apply(const Move& m) {
@@ -1143,7 +1210,8 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   if (PassesAboveWalk(lo, hi, std::min(ha, hb), std::max(ha, hb), pass)) {
     const double du = ub - ua, dh = hb - ha;
     if (!pass.Rapid && !pass.FaceOnly && (ua == ub || std::fabs(dh) > std::fabs(du)))
-      FPlunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, ua == ub ? 1 : std::fabs(dh) / std::hypot(du, dh));
+      FPlunge = ua == ub ? PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, 1)
+                         : StraightPlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), du, dh);
     return;
   }
   if (ua == ub) {
@@ -1169,7 +1237,7 @@ void Stock::PassLine(const Move& m, Pass& pass) {
   const double dh = hb - ha, du = ub - ua;
   // A feed steeper across the profile than along it plunges too.
   if (!pass.Rapid && !pass.FaceOnly && std::fabs(dh) > std::fabs(du)) {
-    Plunge plunge = PlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), true, std::fabs(dh) / std::hypot(du, dh));
+    Plunge plunge = StraightPlungeOf(lo, hi, std::min(ha, hb), std::max(ha, hb), du, dh);
     ForSamples(lo, hi, [&](double u, double& top, double& inner, double& partTop) {
       plunge.Before(top, inner);
       const double h = ha + (std::clamp(u, lo, hi) - ua) * dh / du;

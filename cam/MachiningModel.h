@@ -17,6 +17,8 @@
 //
 // The generator reads every listing back through this model before it
 // hands it out, and the tests read theirs through it too.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -57,9 +59,12 @@ public:
   Part() = default;
   explicit Part(const oLCObject& layer, bool bores = true);
   explicit Part(const std::vector<const oLCObject*>& layers, bool bores = true);
+  // Of profiles built already (each one layer's), which it shares: a
+  // caller that asks of the layers one by one builds each only once.
+  explicit Part(const std::vector<std::shared_ptr<const Part>>& profiles);
   bool Empty() const { return FElements.empty() && FProfiles.empty(); }
   // The profiles of several layers (empty for one).
-  const std::vector<Part>& Profiles() const { return FProfiles; }
+  const std::vector<std::shared_ptr<const Part>>& Profiles() const { return FProfiles; }
   // Whether the part lies above this profile (one layer's).
   bool Inside() const { return FInside; }
   // The u range the profile spans.
@@ -102,7 +107,14 @@ public:
     bool Arc = false;
     double Cu = 0, Ch = 0, R = 0;       // an arc's centre and radius
     bool Upper = true;                  // the arc is its circle's upper part
-    double HeightAt(double u) const;
+    // Asked for every position of the stock a profile spans, and for every
+    // sample between them: kept where the callers can inline it.
+    double HeightAt(double u) const {
+      if (Lo == Hi) return std::max(Sh, Eh);
+      if (!Arc) return Sh + (u - Su) * (Eh - Sh) / (Eu - Su);
+      const double w = std::sqrt(std::max(0.0, R * R - (u - Cu) * (u - Cu)));
+      return Upper ? Ch + w : Ch - w;
+    }
     double DistanceTo(double u, double h) const;
   };
 
@@ -114,14 +126,17 @@ private:
   // steps around it.
   std::vector<double> FStepAt;
   std::vector<size_t> FStepFrom;
-  // The last answer of FirstReaching: the positions asked come in the
-  // order of the moves, mostly at or beside it.
-  mutable size_t FLastReaching = 0;
+  // The last two answers of FirstReaching, the latest first: the positions
+  // asked come in the order of the moves, mostly at or beside one of them
+  // (the second tool of a run asks a step along from the first).
+  mutable size_t FLastReaching[2] = {0, 0};
+  // The last element Height found spanning its u alone.
+  mutable size_t FLastAlone = 0;
   size_t FirstReaching(double u) const;
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
   bool FInside = false;
-  std::vector<Part> FProfiles;
+  std::vector<std::shared_ptr<const Part>> FProfiles;
 };
 
 // A solid no tool may enter, feed or rapid: the chuck, the tailstock, the
@@ -243,8 +258,29 @@ public:
   size_t Count() const { return FCount; }
   double Position(size_t k) const { return P(k); }
   // The first position at or after u, and the first after u.
-  size_t FirstFrom(double u) const;
-  size_t FirstPast(double u) const;
+  // On the even grid the index is computed: it lies where u's quotient by
+  // the step says, or one beside it where that rounds the other way; the
+  // positions themselves decide, as a search would.
+  size_t FirstFrom(double u) const {
+    if (FGrid > 0 && u >= FU0 && u <= FU0 + static_cast<double>(FCount) * FGrid) {
+      size_t k = static_cast<size_t>((u - FU0) / FGrid);
+      if (k > FCount) k = FCount;
+      if (k > 0 && P(k - 1) >= u) --k;
+      else if (k < FCount && P(k) < u) ++k;
+      if ((k == 0 || P(k - 1) < u) && (k == FCount || P(k) >= u)) return k;
+    }
+    return FirstFromSearched(u);
+  }
+  size_t FirstPast(double u) const {
+    if (FGrid > 0 && u >= FU0 && u <= FU0 + static_cast<double>(FCount) * FGrid) {
+      size_t k = static_cast<size_t>((u - FU0) / FGrid);
+      if (k > FCount) k = FCount;
+      if (k > 0 && P(k - 1) > u) --k;
+      else if (k < FCount && P(k) <= u) ++k;
+      if ((k == 0 || P(k - 1) <= u) && (k == FCount || P(k) > u)) return k;
+    }
+    return FirstPastSearched(u);
+  }
   double Top(size_t k) const { return FCol.Has(k / kBlock) ? FCol.Top[k] : GivenTop(k); }
   // The bore's radius there (kNone: none; a drill on the axis leaves 0).
   double Inner(size_t k) const { return FCol.Bored(k / kBlock) ? FCol.Inner[k] : kNone; }
@@ -259,6 +295,8 @@ private:
   size_t Upper(double u) const;
   // Where the positions are the even grid alone, its index near u.
   size_t GridGuess(double u) const;
+  size_t FirstFromSearched(double u) const;
+  size_t FirstPastSearched(double u) const;
   // Adds a sample at u, between the grid's, unless one is there. A move
   // begins where the last one ended: the few positions ensured last are
   // known to be there without a search (samples are never taken away).
@@ -276,6 +314,8 @@ private:
   // for Positions), and how many there are.
   mutable std::vector<double> FU;
   size_t FCount = 0;
+  // The first and the last position (none without positions).
+  double FFirstPos = 0, FLastPos = 0;
   double P(size_t k) const { return FGrid > 0 ? FU0 + static_cast<double>(static_cast<long>(k)) * FGrid : FU[k]; }
   // The samples added between FU[k] and FU[k + 1], by k, sorted: each
   // position's run of them lies in one pool, with room to grow in place
@@ -305,18 +345,41 @@ private:
   } FCol;
   // Gives block b (filled) its bores, none yet.
   void Bore(size_t b);
-  // The cells that hold any, by position: an open table (a power of two
-  // long, at most half full), so that the bar keeps room for the positions
-  // the moves end between, not for all of them.
+  // The cells that hold any, by position: a bit a position says which do,
+  // and a word of those bits (a block's positions) has its cells in a list
+  // in order of position, so that a cell is found by counting the bits
+  // before its own, with no search, and the bar keeps room for the
+  // positions the moves end between, not for all of them.
   struct CellTable {
-    std::vector<uint32_t> Keys;   // the position + 1; 0: free
-    std::vector<Cell> Cells;
-    size_t Used = 0;
-    size_t Slot(size_t k) const;
-    const Cell* Find(size_t k) const;
-    Cell* Find(size_t k) { return const_cast<Cell*>(static_cast<const CellTable&>(*this).Find(k)); }
+    std::vector<uint64_t> Bits;
+    std::vector<std::vector<Cell>> Words;
+    void Reset(size_t positions) {
+      Bits.assign((positions + 63) / 64, 0);
+      Words.assign(Bits.size(), {});
+    }
+    bool Holds(size_t k) const { return (Bits[k / 64] >> (k % 64)) & 1; }
+    // How many positions before k in its word hold a cell.
+    size_t Rank(size_t k) const {
+      // Bits counted in place: a library's count is a call where the
+      // machine is not known to count them in one instruction.
+      uint64_t v = Bits[k / 64] & ((uint64_t(1) << (k % 64)) - 1);
+      v = v - ((v >> 1) & 0x5555555555555555ull);
+      v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+      v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+      return static_cast<size_t>((v * 0x0101010101010101ull) >> 56);
+    }
+    const Cell* Find(size_t k) const { return Holds(k) ? &Words[k / 64][Rank(k)] : nullptr; }
+    Cell* Find(size_t k) { return Holds(k) ? &Words[k / 64][Rank(k)] : nullptr; }
     // The cell of k, added empty where it has none.
-    Cell& Add(size_t k);
+    Cell& Add(size_t k) {
+      std::vector<Cell>& word = Words[k / 64];
+      const size_t rank = Rank(k);
+      if (Holds(k)) return word[rank];
+      Bits[k / 64] |= uint64_t(1) << (k % 64);
+      // The moves end between most positions they pass: room for a run of them.
+      if (word.empty()) word.reserve(16);
+      return *word.insert(word.begin() + static_cast<std::ptrdiff_t>(rank), Cell{0, 0, 0});
+    }
   } FCells;
   // A position's top as the stock was given.
   double GivenTop(size_t k) const { return P(k) >= FU0 && P(k) <= FU1 ? FStockTop : kNone; }
@@ -325,7 +388,9 @@ private:
     if (!FCol.Has(b)) FillBlock(b);
   }
   void FillBlock(size_t b);
-  void FillPartTops(size_t b);
+  // Block b's positions, each computed once for the block's loops.
+  void BlockPositions(size_t b, double* positions) const;
+  void FillPartTops(size_t b, const double* positions);
   std::vector<Sample> FPool;
   // The samples of a cell that holds any (HasBetween).
   Sample* CellBegin(size_t k) { return FPool.data() + FCells.Find(k)->First; }
@@ -343,10 +408,9 @@ private:
     const Cell* c = FCells.Find(k);
     return {FPool.data() + c->First, c->Count};
   }
-  // Whether cell k holds any, a bit a position: looked at for every
-  // position a move passes, and scanned a word at a time over a span.
-  std::vector<uint64_t> FBetweenBits;
-  bool HasBetween(size_t k) const { return (FBetweenBits[k / 64] >> (k % 64)) & 1; }
+  // Whether cell k holds any: looked at for every position a move passes,
+  // and scanned a word at a time over a span.
+  bool HasBetween(size_t k) const { return FCells.Holds(k); }
   // The positions in blocks of kBlock, each summed up (with the cells of its
   // positions) by the highest top of its material and the lowest bore
   // under it (kNone where a sample has none), so that a span reads whole
@@ -396,10 +460,26 @@ private:
   struct Plunge {
     bool Valid = false;
     double ULo = 0, UHi = 0, Lo = 0, Hi = 0, Top = 0, Inner = 0, Weight = 1;
+    // A straight feed's share is measured only where it is asked (most
+    // plunges meet no material): from its steps along and across the
+    // profile, where Weight is below 0.
+    double Du = 0, Dh = 0;
+    double Share() const { return Weight >= 0 ? Weight : std::fabs(Dh) / std::hypot(Du, Dh); }
     // Takes the material at a position of the span before the feed.
-    void Before(double top, double inner);
+    void Before(double top, double inner) {
+      if (!Valid || top == kNone) return;
+      Top = Top == kNone ? top : std::max(Top, top);
+      if (inner != kNone) Inner = Inner == kNone ? inner : std::max(Inner, inner);
+    }
   } FPlunge;
   Plunge PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const;
+  // A straight feed's, `du` along the profile and `dh` across it.
+  Plunge StraightPlungeOf(double uLo, double uHi, double hLo, double hHi, double du, double dh) const {
+    Plunge p = PlungeOf(uLo, uHi, hLo, hHi, true, -1);
+    p.Du = du;
+    p.Dh = dh;
+    return p;
+  }
   double FEnsured[4] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN()};
   unsigned FNextEnsured = 0;

@@ -2,12 +2,16 @@
 // the lathe does: a bar from which a drill takes only its hole, both tools
 // of a two-tool run, and no line it cannot read. In both turning modes and
 // both units; what compiles also passes the interpreter.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1431,6 +1435,10 @@ std::vector<TPoint> Outline(const std::vector<TPoint>& upper) {
 // at 10 from it, 10 from 20 to 60.
 const Outlines kChuck = {Outline({Point(-50, 0), Point(-50, 35), Point(0, 35), Point(0, 25), Point(-10, 25), Point(-10, 0)}), {}};
 const Outlines kCentre = {{}, Outline({Point(0, 0), Point(20, 10), Point(60, 10), Point(60, 0)})};
+// A tailstock whose body stands 80 past the shaft's end and reaches back
+// over it, from radius 40 to 50, past its middle to Z30.
+const Outlines kOverhang = {
+    {}, Outline({Point(90, 0), Point(90, 50), Point(-70, 50), Point(-70, 40), Point(80, 40), Point(80, 0)})};
 
 }  // namespace
 
@@ -1474,6 +1482,9 @@ TEST(ListingCheck, NoToolEntersTheChuckOrTheTailstock) {
       {"beside the shaft's end without a tailstock", false, {}, {{u"Rapid", 110, 3, u"Right"}}, "", ""},
       {"into the centre", false, kCentre, {{u"Rapid", 110, 3, u"Right"}}, "Right", "rapid move meets the tailstock"},
       {"beside the centre's point", false, kCentre, {{u"Rapid", 110, 8, u"Right"}}, "", ""},
+      {"under a tailstock over the shaft's middle", false, kOverhang, {{u"Rapid", 50, 35, u"Under"}}, "", ""},
+      {"into a tailstock over the shaft's middle", false, kOverhang,
+       {{u"Rapid", 50, 35, u"Under"}, {u"Rapid", 50, 45, u"Up"}}, "Up", "rapid move meets the tailstock"},
       // The disc: radius 100, from Z0 to Z20.
       {"beside the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}}, "", ""},
       {"feeding into the bar below the disc", true, {}, {{u"Rapid", -5, 130, u"Below"}, {u"Cut", -5, 50, u"In"}},
@@ -2570,4 +2581,186 @@ TEST(ListingCheck, ARapidThroughTheMaterialSaysWhereToMoveItsPoint) {
       const std::string why = ToUtf8(g.Result.ErrorText);
       EXPECT_NE(why.find(inch ? "the rapid goes to, and the tool before it, " : c.advice), std::string::npos) << why;
     }
+}
+
+// The samples a move's end adds between two grid positions are kept apart
+// by position and found again wherever they lie: many in one cell, added
+// out of order, in cells at either edge of a word of positions, in
+// neighbouring cells. Against a plain list of every sample and its top:
+// rapids above the bar add the samples, straight feeds between grid
+// positions cut them each to the height of the path there, and each
+// sample's top and the highest point over spans are what the list says.
+TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
+  std::mt19937_64 random(90210);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  machining::Stock stock(false, 0, 300, 5, 1.0);
+  std::map<double, double> tops;   // every sample: the grid's and those added
+  for (int k = 0; k <= 300; ++k) tops[k * 1.0] = 5;
+  std::vector<double> added;
+  for (int cell : {0, 62, 63, 64, 127, 128, 191, 192, 255, 256, 299})
+    for (int n = 0; n < 1 + cell % 5; ++n) added.push_back(cell + uniform(0.01, 0.99));
+  for (int n = 0; n < 300; ++n) added.push_back(std::floor(uniform(0, 299)) + uniform(0.01, 0.99));
+  std::shuffle(added.begin(), added.end(), random);
+  auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
+    machining::Move m;
+    m.motion = motion;
+    m.from = {u0, h0};
+    m.to = {u1, h1};
+    stock.Apply(m);
+  };
+  for (const double u : added) {
+    apply(0, u, 50, u, 50);
+    tops[u] = 5;
+  }
+  for (int n = 0; n < 40; ++n) {
+    const double ua = std::floor(uniform(0, 290)), ub = ua + std::floor(uniform(1, 40));
+    const double ha = uniform(1, 4.9), hb = uniform(1, 4.9);
+    const bool forward = random() % 2;
+    if (forward) apply(1, ua, ha, std::min(ub, 300.0), hb);
+    else apply(1, std::min(ub, 300.0), hb, ua, ha);
+    const double from = forward ? ua : std::min(ub, 300.0), to = forward ? std::min(ub, 300.0) : ua;
+    const double hFrom = forward ? ha : hb, hTo = forward ? hb : ha;
+    const double lo = std::min(from, to), hi = std::max(from, to);
+    for (auto& [u, top] : tops)
+      if (u >= lo - 1e-12 && u <= hi + 1e-12) {
+        const double h = hFrom + (std::clamp(u, lo, hi) - from) * (hTo - hFrom) / (to - from);
+        top = std::min(top, h);
+      }
+  }
+  for (const auto& [u, top] : tops) {
+    double t = 0, inner = 0;
+    stock.Bounds(u, t, inner);
+    ASSERT_EQ(t, top) << u;
+    EXPECT_EQ(inner, machining::kNone) << u;
+  }
+  auto highest = [&](double a, double b) {
+    double best = machining::kNone;
+    for (const auto& [u, top] : tops)
+      if (u >= std::min(a, b) - 1e-12 && u <= std::max(a, b) + 1e-12) best = std::max(best, top);
+    return best;
+  };
+  std::vector<std::pair<double, double>> spans = {{0, 300}, {63, 64}, {63.5, 64.5}, {127.2, 128.9}, {0, 0.5},
+                                                  {299.1, 300}, {64, 191}, {255.5, 255.6}};
+  for (int n = 0; n < 200; ++n) {
+    const double a = uniform(-1, 301);
+    spans.push_back({a, a + uniform(0, n % 2 ? 2 : 80)});
+  }
+  for (const auto& [a, b] : spans) EXPECT_EQ(stock.Highest(a, b), highest(a, b)) << a << " to " << b;
+}
+
+// A move's end that lies just beside a position of an even grid, where
+// u's quotient by the step may round to either side, adds its sample
+// between the right two positions (or none, within a rounding error of a
+// position): after a slope cut across them, each sample's top is the
+// path's height there, as a plain list of the samples says.
+TEST(ListingCheck, AnEndBesideAGridPositionAddsItsSampleBetweenTheRightPositions) {
+  std::mt19937_64 random(2718);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  // Far out on a long bar a step of the last digit is more than a rounding
+  // error: there the quotient rounds to the wrong side of a position.
+  const struct {
+    double u0, u1, grid;
+  } grids[] = {{0.3, 7.1, 0.1}, {-5, 5, 1.0 / 3}, {0, 10, 0.007}, {0, 20, 0.01}, {0.3, 210000.3, 0.7}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE(std::to_string(g.u0) + " to " + std::to_string(g.u1) + " by " + std::to_string(g.grid));
+    machining::Stock stock(false, g.u0, g.u1, 20, g.grid);
+    const std::vector<double> positions = stock.Positions();
+    ASSERT_GT(positions.size(), 10u);
+    std::set<double> samples(positions.begin(), positions.end());
+    auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
+      machining::Move m;
+      m.motion = motion;
+      m.from = {u0, h0};
+      m.to = {u1, h1};
+      stock.Apply(m);
+    };
+    // The positions at the start and the last few hundred.
+    const size_t from = positions.size() > 400 ? positions.size() - 400 : 1;
+    for (size_t k = from; k + 1 < positions.size(); ++k) {
+      const double p = positions[k];
+      std::vector<double> beside = {p - 3e-12, p + 3e-12, p - g.grid * uniform(0.01, 0.99)};
+      for (double below = p, above = p; beside.size() < 11;) {
+        beside.push_back(below = std::nextafter(below, -1e300));
+        beside.push_back(above = std::nextafter(above, 1e300));
+      }
+      for (const double u : beside) {
+        apply(0, u, 50, u, 50);
+        // Within a rounding error of a position or a sample there already, none is added.
+        const auto at = samples.lower_bound(u - 1e-12);
+        if (at == samples.end() || *at > u + 1e-12) samples.insert(u);
+      }
+    }
+    // A feed down a slope over the span cuts every sample there to the
+    // path's height.
+    const double lo = positions[from - 1], hi = positions.back();
+    apply(1, lo, 10, hi, 15);
+    for (auto s = samples.lower_bound(lo); s != samples.end(); ++s) {
+      double top = 0, inner = 0;
+      stock.Bounds(*s, top, inner);
+      ASSERT_EQ(top, 10 + (std::clamp(*s, lo, hi) - lo) * 5 / (hi - lo)) << *s;
+    }
+    EXPECT_EQ(stock.Highest(lo, hi), 15);
+  }
+}
+
+// On an even grid the first position at or after u, and the first after
+// it, are computed from u: they are the ones a search of the positions
+// finds, at the positions, a rounding error beside them, between them,
+// outside the grid and for values that are no position at all.
+TEST(ListingCheck, TheEvenGridsIndexIsTheOneASearchFinds) {
+  std::mt19937_64 random(5150);
+  const struct {
+    double u0, u1, grid;
+  } grids[] = {{0, 20, 0.01}, {0.3, 7.1, 0.1}, {-5, 5, 1.0 / 3}, {0, 1000, 0.007}};
+  for (const auto& g : grids) {
+    SCOPED_TRACE(std::to_string(g.u0) + " to " + std::to_string(g.u1) + " by " + std::to_string(g.grid));
+    const machining::Stock stock(false, g.u0, g.u1, 10, g.grid);
+    const std::vector<double>& positions = stock.Positions();
+    ASSERT_GT(positions.size(), 2u);
+    std::vector<double> asked = {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN(), g.u0 - 1, g.u1 + 1};
+    for (size_t k = 0; k < positions.size(); k += 1 + random() % 7) {
+      const double p = positions[k];
+      for (double u : {p, std::nextafter(p, -1e300), std::nextafter(p, 1e300), p - 1e-12, p + 1e-12, p + g.grid / 2})
+        asked.push_back(u);
+    }
+    for (const double u : asked) {
+      const size_t from = static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), u) - positions.begin());
+      const size_t past = static_cast<size_t>(std::upper_bound(positions.begin(), positions.end(), u) - positions.begin());
+      ASSERT_EQ(stock.FirstFrom(u), from) << u;
+      ASSERT_EQ(stock.FirstPast(u), past) << u;
+    }
+  }
+}
+
+// Of several later runs that finish the same layer, a cut below it is
+// told against the first that comes after the item, whichever items came
+// before: a contour finishes layer 1, a roughing pass then cuts 0.5 below
+// it, and a second contour would find nothing to finish there. In both
+// turning modes.
+TEST(ListingCheck, ACutBelowALayerNamesTheNextRunThatFinishesIt) {
+  for (bool face : {false, true}) {
+    SCOPED_TRACE(face ? "face turning" : "longitudinal");
+    LoadDefaultPost();
+    auto shaft = [&](double d) {
+      return oLCObject{Line(0, 25, 0, 12 + d), Line(0, 12 + d, 40, 12 + d), Line(40, 12 + d, 40, 15 + d),
+                       Line(40, 15 + d, 100, 15 + d), Line(100, 15 + d, 105, 25)};
+    };
+    auto pass = [&](int k) {
+      return face ? FromCatalogue(u"Facing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockZ", 20}, {u"Pass", k},
+                                                  {u"Depth", 2}})
+                  : FromCatalogue(u"Roughing pass", {{u"LayerX", 2}, {u"LayerA", 2}, {u"StockD", 40}, {u"Pass", k},
+                                                     {u"Depth", 2}});
+    };
+    const oITMItem contour = FromCatalogue(u"Contour left to right", {{u"Layer", 1}});
+    const std::vector<oITMItem> program = {pass(1), pass(2), contour, pass(3), contour};
+    const oWHCad stock = face ? oWHCad{100, 20} : oWHCad{100, 40};
+    const Generated g = Generate(program, Layers(shaft(0), shaft(-0.5)), u"/parts/p.dw1", u"1", {},
+                                 oMyPoint{130, 30}, {false, face, stock});
+    ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    EXPECT_EQ(text.rfind(std::string("Item 4, ") + (face ? "Facing pass" : "Roughing pass") +
+                             ": a feed move cuts 0.5000 mm below layer 1 at Z", 0), 0u) << text;
+    EXPECT_NE(text.find("which item 5, Contour left to right, finishes later"), std::string::npos) << text;
+  }
 }

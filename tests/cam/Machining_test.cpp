@@ -10,8 +10,10 @@
 #include <cctype>
 #include <cmath>
 #include <random>
+#include <set>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <fstream>
 
 #include "BackplotInterpreter.h"
@@ -2072,6 +2074,69 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
   }
 }
 
+// A feed straight along the profile is measured against the part at every
+// sample it passes: the positions of the grid and the ends of the moves
+// before it. Of random profiles of many overlapping lines, one alone and
+// three together, blocks of positions filled as the feeds first reach them
+// and one filled before the part was set: how deep each feed goes is the
+// deepest the part says at those samples, wherever the part's top there
+// stands above the path by more than the tolerance.
+TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
+  std::mt19937_64 random(8086);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  auto layer = [&] {
+    oLCObject l(1);   // the approach elements at both ends are left out
+    const int count = 1 + int(random() % 60);
+    for (int k = 0; k < count; ++k) {
+      const double su = uniform(0, 60), span = random() % 8 == 0 ? uniform(0, 40) : uniform(0, 3);
+      oLCObjectR e;
+      e.StartPoint = {su, uniform(5, 25)};
+      e.EndPoint = {random() % 2 ? su + span : su - span, uniform(5, 25)};
+      l.push_back(e);
+    }
+    l.emplace_back();
+    return l;
+  };
+  constexpr double tolerance = 0.002;
+  for (int shape = 0; shape < 12; ++shape) {
+    SCOPED_TRACE("shape " + std::to_string(shape));
+    const std::vector<oLCObject> layers = shape % 2 ? std::vector<oLCObject>{layer(), layer(), layer()}
+                                                    : std::vector<oLCObject>{layer()};
+    std::vector<const oLCObject*> of;
+    for (const oLCObject& l : layers) of.push_back(&l);
+    const machining::Part part(of);
+    machining::Stock stock(false, 0, 60, 30, 0.05);
+    std::set<double> samples;
+    for (const double u : stock.Positions()) samples.insert(u);
+    auto feed = [&](double a, double b, double h) {
+      machining::Move m;
+      m.motion = 1;
+      m.from = {a, h};
+      m.to = {b, h};
+      double into = 0;
+      stock.Apply(m, tolerance, into);
+      for (const double u : {a, b}) {
+        // The stock keeps samples between its first and last positions alone.
+        if (!(u > *samples.begin() && u < *samples.rbegin())) continue;
+        const auto at = samples.lower_bound(u - 1e-12);
+        if (at == samples.end() || *at > u + 1e-12) samples.insert(u);
+      }
+      return into;
+    };
+    // One block reached before the part is set: its part tops come later.
+    feed(1.03, 2.71, 40);
+    stock.SetPart(&part);
+    for (int n = 0; n < 60; ++n) {
+      const double a = uniform(-1, 61), b = a + uniform(-1, 1) * (n % 3 ? 4 : 30), h = uniform(3, 28);
+      const double into = feed(a, b, h);
+      double want = 0;
+      for (auto u = samples.lower_bound(std::min(a, b) - 1e-12); u != samples.end() && *u <= std::max(a, b) + 1e-12; ++u)
+        if (part.Ceiling(*u) - h > tolerance) want = std::max(want, part.Penetration(*u, h, h));
+      ASSERT_EQ(into, want) << a << " to " << b << " at " << h;
+    }
+  }
+}
+
 // The part lies on the side of a profile its approaches do not come from:
 // below an outside profile, above a bore's wall, whose tool comes up out of
 // the open bore. An approach that ends on the axis or level with the
@@ -2150,4 +2215,75 @@ TEST(Machining, APartLiesOnTheSideItsApproachesDoNotComeFrom) {
     stock.Apply(m, 0.002, into);
     EXPECT_NEAR(into, f.into, 1e-9) << f.what;
   }
+}
+
+// A part made of profiles built beforehand, each shared with whoever else
+// asks that layer (the runs that finish it), answers as the part built from
+// the layers themselves: one outside layer alone, an outside layer over a
+// bore's wall (either first), and two outside layers of different
+// lengths, asked over their whole span and
+// past it, in order and in jumps (a profile remembers where it was asked).
+TEST(Machining, APartOfSharedProfilesAnswersAsOneBuiltFromItsLayers) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 20, 24), Arc(20, 24, 30, 14, 20, 14, 10),
+                           Line(30, 14, 60, 18), Line(60, 18, 65, 30)};
+  const oLCObject lower = {Line(0, 30, 0, 20), Line(0, 20, 40, 16), Line(40, 16, 68, 16), Line(68, 16, 70, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+  const std::vector<std::vector<const oLCObject*>> sets = {{&outer}, {&outer, &bore}, {&outer, &lower}, {&bore, &lower}};
+  for (bool bores : {true, false})
+    for (const auto& layers : sets) {
+      SCOPED_TRACE(std::to_string(layers.size()) + (bores ? " layers, bores" : " layers, no bores"));
+      std::vector<std::shared_ptr<const machining::Part>> profiles;
+      for (const oLCObject* layer : layers) profiles.push_back(std::make_shared<const machining::Part>(*layer, bores));
+      const machining::Part built(layers, bores), shared(profiles);
+      EXPECT_EQ(shared.AnyInside(), built.AnyInside());
+      EXPECT_EQ(shared.First(), built.First());
+      EXPECT_EQ(shared.Last(), built.Last());
+      EXPECT_EQ(shared.Profiles().size(), built.Profiles().size());
+      // And as the profiles say, one by one: the part spans all of them,
+      // lies below the deepest outside one and above the widest bore.
+      double first = profiles.front()->First(), last = profiles.front()->Last();
+      bool inside = false;
+      for (const auto& p : profiles) {
+        first = std::min(first, p->First());
+        last = std::max(last, p->Last());
+        inside = inside || p->Inside();
+      }
+      EXPECT_EQ(shared.First(), first);
+      EXPECT_EQ(shared.Last(), last);
+      EXPECT_EQ(shared.AnyInside(), inside);
+      auto plainCeiling = [&](double u) {
+        double lowest = machining::kNone;
+        for (const auto& p : profiles) {
+          const double h = p->Height(u);
+          if (h == machining::kNone) continue;
+          const double c = p->Inside() ? std::numeric_limits<double>::infinity() : h;
+          if (lowest == machining::kNone || c < lowest) lowest = c;
+        }
+        return lowest;
+      };
+      std::vector<double> positions;
+      for (double u = -2; u <= 72; u += 0.37) positions.push_back(u);
+      for (double u : {0.0, 20.0, 30.0, 40.0, 60.0, 62.0, 65.0, 7.5, 55.0, 3.0, 61.0, 25.0}) positions.push_back(u);
+      for (const double u : positions) {
+        EXPECT_EQ(shared.Height(u), built.Height(u)) << u;
+        EXPECT_EQ(shared.Ceiling(u), built.Ceiling(u)) << u;
+        EXPECT_EQ(shared.Ceiling(u), plainCeiling(u)) << u;
+        double floor0 = 0, ceiling0 = 0, floor1 = 0, ceiling1 = 0;
+        shared.Band(u, floor0, ceiling0);
+        built.Band(u, floor1, ceiling1);
+        EXPECT_EQ(floor0, floor1) << u;
+        EXPECT_EQ(ceiling0, ceiling1) << u;
+        for (double h : {2.0, 9.0, 12.0, 17.0, 23.0, 26.0}) {
+          EXPECT_EQ(shared.Penetration(u, h), built.Penetration(u, h)) << u << " " << h;
+          EXPECT_EQ(shared.Penetration(u, h, h + 11), built.Penetration(u, h, h + 11)) << u << " " << h;
+        }
+      }
+      // A profile shared with a run and asked there in between answers the
+      // part the same.
+      for (const double u : positions) {
+        const double before = shared.Ceiling(u);
+        profiles.back()->Height(72 - u);
+        EXPECT_EQ(shared.Ceiling(u), before) << u;
+      }
+    }
 }
