@@ -9,6 +9,7 @@
 // refused and reported, never skipped. The generator's check, the backplot
 // and the tests all read through it.
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -118,16 +119,15 @@ public:
   void AssumeDiameters() { FDiameters = true; }
 
 private:
-  // The words of one line, as read.
+  // The words of one line, as read: the letters given (bit 0 for A) and
+  // the number of each; a letter not given has none.
   struct TWords {
-    ZX target;
-    bool hasMove = false, hasA = false;
-    double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
-    double xWord = 0, aWord = 0;
-    bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
-         hasK = false, hasD = false, hasC = false;
+    uint32_t given = 0;
+    double value[26];
+    bool Has(char letter) const { return (given >> (letter - 'A') & 1) != 0; }
+    double Value(char letter) const { return Has(letter) ? value[letter - 'A'] : 0; }
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
-    bool hasT = false, m6 = false;
+    bool m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
     bool compensation = false;   // G41 or G42: the tool leaves the listed path
     int cycle = 0;

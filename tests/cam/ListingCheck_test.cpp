@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -352,6 +353,37 @@ TEST(ListingCheck, WordsReadTheNearestDouble) {
     const double expected = std::strtod(n, nullptr);
     EXPECT_EQ(p.moves[0].to.z, expected);
     EXPECT_EQ(std::signbit(p.moves[0].to.z), std::signbit(expected));
+  }
+}
+
+// Over a large table of numbers of every shape (a sign or none, up to 25
+// digits, the point anywhere or nowhere, leading and trailing zeros), a
+// word's number is the double the general conversion makes of it, whether
+// the line is read as it stands or from its text without a comment.
+TEST(ListingCheck, WordsReadTheNearestDoubleOverALargeTable) {
+  std::mt19937 random(20261214);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int k = 0; k < 20000; ++k) {
+    std::string n;
+    if (const int sign = pick(4); sign == 1) n += '-';
+    else if (sign == 2) n += '+';
+    const int digits = 1 + (pick(4) == 0 ? pick(25) : pick(9));
+    const int point = pick(3) == 0 ? -1 : pick(digits + 1);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) n += '.';
+      n += static_cast<char>('0' + (pick(5) == 0 ? 0 : pick(10)));
+    }
+    if (point == digits) n += '.';
+    SCOPED_TRACE(n);
+    const double expected = std::strtod(n.c_str(), nullptr);
+    for (const char* rest : {" F0.1", " (c) F0.1"}) {
+      const machining::Program p =
+          machining::ReadListing({u"G18 G21 G90 G08", FromUtf8("G01 Z" + n + rest)}, {100, 50});
+      ASSERT_TRUE(p.unknown.empty());
+      ASSERT_EQ(p.moves.size(), 1u);
+      ASSERT_EQ(p.moves[0].to.z, expected);
+      ASSERT_EQ(std::signbit(p.moves[0].to.z), std::signbit(expected));
+    }
   }
 }
 
