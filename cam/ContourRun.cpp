@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "cam/CamData.h"
+#include "cam/MachiningModel.h"
 #include "cam/NCGeneration.h"
 #include "cam/Variables.h"
 #include "core/Language.h"
@@ -91,9 +92,14 @@ void TNCGenerator::SetMoveVarsReverse(const oLCObjectR& e) {
 void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const size_t count = layer.size();
-  // The approach element at the far end is left out.
+  // The approach element at the far end is left out: the way that follows
+  // leaves from the profile's end. Out of a bore, though, the profile ends
+  // at its mouth, in the end face, and a way rising from there would run
+  // along the face: a run out to the mouth goes on along the lead-out the
+  // drawing gives, clear of the face.
   if (forward) {
-    for (size_t k = 0; k + 1 < count; ++k) {
+    const bool leadOut = !FMode.FaceTurning && count >= 3 && machining::Part(layer).Inside();
+    for (size_t k = 0; k + (leadOut ? 0 : 1) < count; ++k) {
       SetMoveVarsForward(layer[k]);
       EmitElementMove(macro, layer[k], true);
     }

@@ -343,6 +343,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     else if (std::find(read.spindleStopped.begin(), read.spindleStopped.end(), unknown) != read.spindleStopped.end())
       fault = FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
                      {line});
+    else if (std::find(read.noSpeed.begin(), read.noSpeed.end(), unknown) != read.noSpeed.end())
+      fault = FormatMessageOr(590, u"the line \"%s\" feeds per revolution (G95) while the spindle speed is zero, which the control refuses: give a speed above zero with an S word before it, or feed per minute (G94)",
+                     {line});
     else
       fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
   }
@@ -352,6 +355,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.elsewhere.clear();
   read.compensation.clear();
   read.spindleStopped.clear();
+  read.noSpeed.clear();
   read.toolWords.clear();
   return fault;
 }

@@ -147,7 +147,10 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
           }
       const int g = WholeCode(v);
       if (g < 0) return cRefused;
-      if ((g >= 0 && g <= 3) || g == 80) FMotion = g;
+      if ((g >= 0 && g <= 3) || g == 80) {
+        FMotion = g;
+        w.feedMotion = g != 0 && g != 80;
+      }
       else if (g == 20) p.inch = FInch = true;
       else if (g == 21) {
         p.metric = true;
@@ -189,6 +192,12 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
     }
   }
   w.given = given;
+  // A speed below zero the control refuses; zero it takes, and then feeds
+  // nothing per revolution.
+  if (given & LetterBit('S')) {
+    if (w.value['S' - 'A'] < 0) return cRefused;
+    FSpeed = w.value['S' - 'A'];
+  }
   // Every word read, so every letter begins one and a second N word would
   // have been refused: the line reads the same without its number exactly
   // when that number is digits alone.
@@ -376,6 +385,11 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     refuse();
     return;
   }
+  // G96 takes its surface speed from an S word on its own line.
+  if (w.surfaceSpeed && !w.Has('S')) {
+    refuse();
+    return;
+  }
   // Coordinates alone repeat the cycle that holds (a C word too, which the
   // cycle then refuses); after a G80 the control has no motion to make of
   // them and stops.
@@ -416,6 +430,15 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   if (cycle == 76 && !FSpindle) {
     refuse();
     p.spindleStopped.push_back(index);
+    return;
+  }
+  // A feed per revolution at a speed of zero the control stops on: a line
+  // that names G01 to G03, or moves in one (a C word too). The canned
+  // cycles it runs all the same.
+  if (cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || hasC) && !FPerMinute &&
+      FSpeed == 0) {
+    refuse();
+    p.noSpeed.push_back(index);
     return;
   }
   const double across = FDiameters ? 2 : 1;

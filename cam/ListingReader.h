@@ -68,6 +68,11 @@ struct Program {
   // control cuts no thread on a spindle that does not turn and stops there.
   // The numbers of those lines.
   std::vector<size_t> spindleStopped;
+  // Of those, the feed moves per revolution (G95) while the spindle's speed
+  // is zero (no S word yet, or an S0 since, this line's own S included):
+  // the control has nothing to feed by and stops there, whether or not the
+  // spindle turns. The numbers of those lines.
+  std::vector<size_t> noSpeed;
   // The lines with a T word: where the tool stood when the line came (the
   // control changes the tool before it moves on), and whether the line
   // also holds an M06.
@@ -96,6 +101,9 @@ struct Program {
 // from where the tool stands to its Z word, and leaves the tool at its X
 // and Z words (either one may be missing: the tool keeps that coordinate).
 // The control refuses it while the spindle stands, as the reading does.
+// It starts feeding per minute (G94) with a speed of zero, and refuses a
+// feed per revolution (G95) until an S word gives a speed above zero
+// (G96 one of its own line): so does the reading.
 // In face turning the A word is the second tool's Z, else its cross
 // position like X.
 class ListingReader {
@@ -127,6 +135,7 @@ private:
     bool Has(char letter) const { return (given >> (letter - 'A') & 1) != 0; }
     double Value(char letter) const { return Has(letter) ? value[letter - 'A'] : 0; }
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
+    bool feedMotion = false;     // a G01, G02 or G03: a feed even without coordinates
     bool m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
     bool compensation = false;   // G41 or G42: the tool leaves the listed path
@@ -156,7 +165,8 @@ private:
   double FCycleR = 0, FCycleQ = 0, FCycleZ = 0;
   bool FSpindle = false;
   bool FDiameters = false;
-  bool FPerMinute = false;   // G95 until a G94
+  bool FPerMinute = true;    // G94 until a G95, as the control starts
+  double FSpeed = 0;         // the last S word: none at the start
   bool FInch = false;        // G21 until a G20
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98

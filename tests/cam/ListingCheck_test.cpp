@@ -1253,6 +1253,85 @@ TEST(ListingCheck, ACycleTheControlRefusesOnAStandingSpindleIsRefused) {
   }
 }
 
+// The control feeds per revolution (G95) only at a speed above zero: it
+// starts feeding per minute with no speed, takes its speed from the last S
+// word (of the line itself too, before its motion; G96's own S, which that
+// line must give), whether or not the spindle turns, and stops on a line
+// that names G01 to G03 or moves in one while the speed is zero. The
+// canned cycles and the rapids it runs at any speed. The reader refuses the
+// same lines, the check names the item and the line, and the interpreter
+// agrees with every verdict.
+TEST(ListingCheck, AFeedPerRevolutionNeedsASpindleSpeed) {
+  const char* const feed = "G01 X20 Z100 F0.1";
+  const std::string feedWithS = std::string(feed) + " S500";
+  const struct {
+    const char* what;
+    const char* mode;                 // the feed mode the start code sets
+    std::vector<std::string> lines;   // after the tool stands at Z105 X21
+    const char* refused;              // the line refused; empty: compiles
+    bool noSpeed;                     // refused for its feed at zero speed
+  } cases[] = {
+      {"no S word", "G95", {"M03", feed}, feed, true},
+      {"S with M03", "G95", {"M03 S500", feed}, "", false},
+      {"S with the spindle standing", "G95", {"S500", feed}, "", false},
+      {"S after M05", "G95", {"M03", "M05 S500", feed}, "", false},
+      {"S on the feed's own line", "G95", {"M03", feedWithS}, "", false},
+      {"S0 after a speed", "G95", {"M03 S500", "S0", feed}, feed, true},
+      {"an arc", "G95", {"M03", "G02 X20 Z100 R5 F0.1"}, "G02 X20 Z100 R5 F0.1", true},
+      {"G01 without coordinates", "G95", {"M03", "G01 F0.1"}, "G01 F0.1", true},
+      {"coordinates alone after G01", "G95", {"M03 S500", feed, "S0", "X22"}, "X22", true},
+      {"a rapid", "G95", {"M03", "G00 X20 Z100"}, "", false},
+      {"a drilling cycle", "G95", {"G17 G98 G83 X0 Z90 R106 Q3 F0.1", "G80", "G18"}, "", false},
+      {"per minute", "G95", {"G94", "M03", "G01 X20 Z100 F50"}, "", false},
+      {"the control's own start", "", {"M03", "G01 X20 Z100 F50"}, "", false},
+      {"G95 on the feed's line", "", {"M03", "G95 G01 X20 Z100 F0.1"}, "G95 G01 X20 Z100 F0.1", true},
+      {"G96 with its speed", "G95", {"G96 S150 D2000 M03", feed}, "", false},
+      {"G96 at zero", "G95", {"G96 S0 D2000 M03", feed}, feed, true},
+      {"G96 without S", "G95", {"S500 M03", "G96 D2000", feed}, "G96 D2000", false},
+      {"a speed below zero", "G95", {"S-500 M03", feed}, "S-500 M03", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string start = std::string("G18 G21 G90 G08 ") + c.mode;
+    std::vector<String> lines = {FromUtf8(start), u"G00 X21 Z105"};
+    std::string body;
+    for (const std::string& l : c.lines) {
+      lines.push_back(FromUtf8(l));
+      body += l + "\n";
+    }
+    lines.push_back(u"M30");
+    const machining::Program read = machining::ReadListing(lines, {130, 30});
+    // The control stops at the first line it refuses.
+    ASSERT_EQ(read.unknown.empty(), !*c.refused) << (read.unknown.empty() ? "" : read.unknown.front());
+    if (*c.refused) {
+      EXPECT_EQ(read.unknown.front(), c.refused);
+      EXPECT_EQ(!read.noSpeed.empty() && read.noSpeed.front() == read.unknownAt.front(), c.noSpeed);
+    }
+    if (!interpreter::Program().empty()) {
+      const interpreter::Result r = interpreter::Run(lines, {130, 30});
+      EXPECT_EQ(r.ok, !*c.refused) << r.error;
+      if (c.noSpeed) {
+        EXPECT_NE(r.error.find("zero spindle speed"), std::string::npos) << r.error;
+      }
+    }
+    for (const bool stock : {true, false}) {
+      SCOPED_TRACE(stock ? "with a stock" : "without a stock");
+      LoadPos("Number N\nBeginMacro\nStartCode\n" + start + "\nEnd\nBeginMacro\nWords\nG00 X21 Z105\n" + body +
+              "End\nBeginMacro\nEndCode\nM30\nEnd\n");
+      const TDrawingMode mode(false, false, stock ? oWHCad{100, 40} : oWHCad{});
+      const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {130, 30}, mode);
+      EXPECT_EQ(g.Result.Complete, !*c.refused) << ToUtf8(g.Result.ErrorText);
+      if (!*c.refused) continue;
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      const std::string said = c.noSpeed ? "\" feeds per revolution (G95) while the spindle speed is zero, which the "
+                                           "control refuses: give a speed above zero with an S word before it, or feed "
+                                           "per minute (G94)."
+                                         : "\" cannot be read as the control reads it.";
+      EXPECT_EQ(text, std::string("Item 1, Words: the line \"") + c.refused + said) << text;
+    }
+  }
+}
+
 // A run's coordinates are rounded to the listing's last digit. A post that
 // writes three decimals in inches (0.001 in, 0.0254 mm: coarser than the
 // tolerance of the straight steps along arcs) gives a correct listing that
@@ -2338,9 +2417,6 @@ TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
       drill.from = c.face ? ZX{25 * k, 0} : ZX{62 * k, 0};
       drill.to = c.face ? ZX{5 * k, 0} : ZX{30 * k, 0};
       start.Drill(drill, 5 * k);
-      // The way home rises along the shaft's end face, which the listing's
-      // last digit decides, as the check reads it.
-      start.SetFaceTouch(1e-5);
       interpreter::ExpectTheSameCut(g.Lines, p, start, home, c.face, inch ? 5e-4 : 3e-4);
       machining::Stock model = start;
       for (const Move& m : p.moves) model.Apply(m);

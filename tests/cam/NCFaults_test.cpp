@@ -303,8 +303,8 @@ TEST(NCFaults, TheCAxisMovesOnlyWithTheSpindleStopped) {
   // The check finds a feed per revolution with the spindle stopped, and
   // takes one per minute; it finds a C word while the spindle turns, and
   // takes one while it stands (a comment's C is none).
-  EXPECT_EQ(ReadSpindleFaults(Lines({u"G95", u"M05", u"G01 X10 Z5 F0.2"}), {0, 10}).feedWithSpindleStopped.size(), 1u);
-  EXPECT_TRUE(ReadSpindleFaults(Lines({u"M05", u"G94", u"G01 X10 Z5 F40", u"G95", u"M03", u"G01 X12 F0.2"}), {0, 10})
+  EXPECT_EQ(ReadSpindleFaults(Lines({u"G95 S500", u"M05", u"G01 X10 Z5 F0.2"}), {0, 10}).feedWithSpindleStopped.size(), 1u);
+  EXPECT_TRUE(ReadSpindleFaults(Lines({u"M05", u"G94", u"G01 X10 Z5 F40", u"G95", u"M03 S500", u"G01 X12 F0.2"}), {0, 10})
                   .feedWithSpindleStopped.empty());
   EXPECT_EQ(ReadSpindleFaults(Lines({u"M03 S500", u"G00 C10"}), {0, 10}).cWhileTurning.size(), 1u);
   EXPECT_TRUE(ReadSpindleFaults(Lines({u"M03 S500 (C AXIS)", u"M05", u"G00 C10", u"M19 C0"}), {0, 10})

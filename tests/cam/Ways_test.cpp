@@ -682,6 +682,59 @@ TEST(Ways, WaysLeaveAnInsideContourAlongTheAxis) {
   }
 }
 
+// A bore walked out from its bottom ends at its mouth, in the shaft's end
+// face: the run goes on along the lead-out the drawing gives (from Ø20 at
+// Z60 to Ø6 at Z62), and the way home rises from there, clear of the face,
+// not along it. Read by the interpreter, in both units.
+TEST(Ways, ARunOutOfABoreLeavesAlongItsLeadOut) {
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {60 * k, 50 * k};
+    d.reference = {100 * k, 40 * k};
+    const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+    const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)};
+    d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+    LoadDefaultPost();
+    const Generated g =
+        Compile(d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}),
+                    FromCatalogue(u"Contour left to right", {{u"Layer", 2}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    if (interpreter::Program().empty()) continue;
+    const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+    ASSERT_TRUE(r.ok) << r.error;
+    size_t lastFeed = 0;
+    for (size_t i = 0; i < r.moves.size(); ++i)
+      if (r.moves[i].motion != 0) lastFeed = i;
+    const Move& leadOut = r.moves[lastFeed];
+    EXPECT_NEAR(leadOut.from.z, 60 * k, 1e-4) << Listing(g.Lines);
+    EXPECT_NEAR(leadOut.from.x, 10 * k, 1e-4) << Listing(g.Lines);
+    EXPECT_NEAR(leadOut.to.z, 62 * k, 1e-4) << Listing(g.Lines);
+    EXPECT_NEAR(leadOut.to.x, 3 * k, 1e-4) << Listing(g.Lines);
+    // Every move after it keeps a millimetre from the end face, between
+    // the bore's wall and the stock's top, all the way home.
+    auto fromFace = [&](const ZX& a, const ZX& b) {
+      const ZX lo{60 * k, 10 * k}, hi{60 * k, 25 * k};
+      auto toPoint = [](const ZX& p, const ZX& s, const ZX& e) {
+        const double dz = e.z - s.z, dx = e.x - s.x, l = dz * dz + dx * dx;
+        const double t = l > 0 ? std::clamp(((p.z - s.z) * dz + (p.x - s.x) * dx) / l, 0.0, 1.0) : 0;
+        return std::hypot(p.z - s.z - t * dz, p.x - s.x - t * dx);
+      };
+      // A move crossing the face's plane between the two heights meets it.
+      if ((a.z - lo.z) * (b.z - lo.z) <= 0 && a.z != b.z) {
+        const double x = a.x + (b.x - a.x) * (lo.z - a.z) / (b.z - a.z);
+        if (x >= lo.x && x <= hi.x) return 0.0;
+      }
+      return std::min({toPoint(a, lo, hi), toPoint(b, lo, hi), toPoint(lo, a, b), toPoint(hi, a, b)});
+    };
+    ASSERT_GT(r.moves.size(), lastFeed + 1);
+    for (size_t i = lastFeed + 1; i < r.moves.size(); ++i)
+      EXPECT_GE(fromFace(r.moves[i].from, r.moves[i].to), 1 * k) << r.moves[i].line;
+  }
+}
+
 // The generator's own refusals are the language's, as the check's are: a
 // translated messages file gives them their words; without one they read
 // as the English file does.
