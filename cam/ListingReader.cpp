@@ -90,6 +90,36 @@ constexpr uint32_t kKnownLetters = LetterBit('A') | LetterBit('C') | LetterBit('
                                    LetterBit('T') | LetterBit('X') | LetterBit('Z');
 constexpr uint32_t kCodes = LetterBit('G') | LetterBit('M');
 
+// The modal group of each code the reading takes, as a bit; a line may
+// hold one code of each. Codes it refuses anyway have none.
+constexpr uint32_t kMotionGroup = 1;
+constexpr uint32_t GroupOfG(int g) {
+  switch (g) {
+    case 0: case 1: case 2: case 3: case 76: case 80: case 83: return kMotionGroup;
+    case 4: return 1u << 1;                 // the dwell, of the codes that hold for their line only
+    case 17: case 18: return 1u << 2;       // the plane
+    case 90: return 1u << 3;                // absolute coordinates
+    case 94: case 95: return 1u << 4;       // the feed's unit
+    case 20: case 21: return 1u << 5;       // the length unit
+    case 40: return 1u << 6;                // the cutter's compensation
+    case 43: case 49: return 1u << 7;       // the tool's length
+    case 98: case 99: return 1u << 8;       // where a cycle returns
+    case 54: return 1u << 9;                // the work offset
+    case 96: case 97: return 1u << 10;      // the spindle's speed mode
+    case 7: case 8: return 1u << 11;        // diameters or radii
+    default: return 0;
+  }
+}
+constexpr uint32_t GroupOfM(int m) {
+  switch (m) {
+    case 0: case 1: case 2: case 30: return 1u << 16;   // stops and ends
+    case 6: return 1u << 17;                            // the tool change
+    case 3: case 4: case 5: case 19: return 1u << 18;   // the spindle
+    case 7: case 8: case 9: return 1u << 19;            // the coolant
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 template <bool Plain, class C>
@@ -101,6 +131,10 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   // The letters read so far: a word the control takes once a line, a
   // second one stops it.
   uint32_t given = 0;
+  // The modal groups of the G and M codes read so far, and whether a
+  // motion other than G80 was among them.
+  uint32_t groups = 0;
+  bool motionGiven = false;
   if constexpr (Plain)
     while (*i == ' ') ++i;
   const C* const firstWord = i;
@@ -147,9 +181,24 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
           }
       const int g = WholeCode(v);
       if (g < 0) return cRefused;
-      if ((g >= 0 && g <= 3) || g == 80) {
+      // Two codes of one modal group in a line the control stops on, but
+      // for G80 beside a motion: the motion holds, whichever comes first.
+      const uint32_t group = GroupOfG(g);
+      if (group == kMotionGroup) {
+        if (g == 80) {
+          if ((groups & kMotionGroup) == 0) FMotion = 80;
+          continue;
+        }
+        if (motionGiven) return cRefused;
+        motionGiven = true;
+        groups |= kMotionGroup;
+      } else if (group != 0) {
+        if ((groups & group) != 0) return cRefused;
+        groups |= group;
+      }
+      if (g >= 0 && g <= 3) {
         FMotion = g;
-        w.feedMotion = g != 0 && g != 80;
+        w.feedMotion = g != 0;
       }
       else if (g == 20) p.inch = FInch = true;
       else if (g == 21) {
@@ -158,7 +207,12 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       } else if (g == 76 || g == 83) FMotion = w.cycle = g;
       else if (g == 7) FDiameters = true;
       else if (g == 8) FDiameters = false;
-      else if (g == 94 || g == 95) FPerMinute = g == 94;
+      else if (g == 94 || g == 95) {
+        // Either code, even the mode that holds, sets the feed to zero
+        // until an F word gives one (on the same line, whatever its place).
+        FPerMinute = g == 94;
+        FFeed = 0;
+      }
       else if (g == 17 || g == 18) FPlane = g;
       else if (g == 98 || g == 99) FBackToStart = g == 98;
       else if (g == 96) w.surfaceSpeed = true;
@@ -183,6 +237,10 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
     // elsewhere: the reading cannot say where.
     const int m = WholeCode(v);
     if (m < 0) return cRefused;
+    if (const uint32_t group = GroupOfM(m); group != 0) {
+      if ((groups & group) != 0) return cRefused;
+      groups |= group;
+    }
     if (m == 6) w.m6 = true;
     switch (m) {
       case 3: case 4: FSpindle = true; break;
@@ -197,6 +255,11 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   if (given & LetterBit('S')) {
     if (w.value['S' - 'A'] < 0) return cRefused;
     FSpeed = w.value['S' - 'A'];
+  }
+  // So is a feed below zero; a feed of zero it takes until a feed move.
+  if (given & LetterBit('F')) {
+    if (w.value['F' - 'A'] < 0) return cRefused;
+    FFeed = w.value['F' - 'A'];
   }
   // Every word read, so every letter begins one and a second N word would
   // have been refused: the line reads the same without its number exactly
@@ -439,6 +502,14 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       FSpeed == 0) {
     refuse();
     p.noSpeed.push_back(index);
+    return;
+  }
+  // Nor does it feed at a feed of zero: none given yet, or none since the
+  // feed's unit was named. Of the cycles the drilling feeds.
+  if (((cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || hasC)) || cycle == 83) &&
+      FFeed == 0) {
+    refuse();
+    p.noFeed.push_back(index);
     return;
   }
   const double across = FDiameters ? 2 : 1;

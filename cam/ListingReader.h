@@ -73,6 +73,7 @@ struct Program {
   // the control has nothing to feed by and stops there, whether or not the
   // spindle turns. The numbers of those lines.
   std::vector<size_t> noSpeed;
+  std::vector<size_t> noFeed;     // lines that feed at a feed of zero
   // The lines with a T word: where the tool stood when the line came (the
   // control changes the tool before it moves on), and whether the line
   // also holds an M06.
@@ -167,6 +168,7 @@ private:
   bool FDiameters = false;
   bool FPerMinute = true;    // G94 until a G95, as the control starts
   double FSpeed = 0;         // the last S word: none at the start
+  double FFeed = 0;          // the feed: none at the start, nor after G94 or G95
   bool FInch = false;        // G21 until a G20
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
