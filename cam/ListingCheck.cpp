@@ -364,6 +364,9 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     else if (std::find(read.noSpeed.begin(), read.noSpeed.end(), unknown) != read.noSpeed.end())
       fault = FormatMessageOr(590, u"the line \"%s\" feeds per revolution (G95) while the spindle speed is zero, which the control refuses: give a speed above zero with an S word before it, or feed per minute (G94)",
                      {line});
+    else if (std::find(read.noFeed.begin(), read.noFeed.end(), unknown) != read.noFeed.end())
+      fault = FormatMessageOr(591, u"the line \"%s\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F word before it or on the line (the control sets the feed to zero at every G94 and G95)",
+                     {line});
     else
       fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
   }
@@ -374,6 +377,7 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   read.compensation.clear();
   read.spindleStopped.clear();
   read.noSpeed.clear();
+  read.noFeed.clear();
   read.toolWords.clear();
   return fault;
 }

@@ -15,46 +15,43 @@ namespace machining {
 namespace {
 
 // The number of a word as the control reads it: a sign, digits and at most
-// one decimal point, at least one digit. Answers the characters it took, 0
-// when there is no such number there.
+// one decimal point, at least one digit. Answers the end of the number, or
+// null when there is no such number there. The text ends in a NUL (as a
+// string's does), which ends the digits.
 // Read from the line itself (char16_t) a number the short conversion
-// cannot take answers 0: the line is then read from its compacted text.
-// The text ends in a NUL (as a string's does), which ends the digits.
-template <class C> size_t WordNumber(const C* const from, double& v) {
-  const C* j = from;
+// cannot take answers null: the line is then read from its compacted text.
+template <class C> unsigned Digit(C c) { return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0'; }
+
+template <class C> const C* WordNumber(const C* j, double& v) {
   bool negative = false;
   if (*j == '+' || *j == '-') negative = *j++ == '-';
   const C* const digitsFrom = j;
-  // The digits as one integer (exact up to 19 of them), and how many of
-  // them follow the point.
+  // The digits as one integer, and how many of them follow the point.
   uint64_t mantissa = 0;
-  auto digit = [](C c) { return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0'; };
-  for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
-  const C* pointAt = nullptr;
+  for (unsigned d; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+  size_t digits = static_cast<size_t>(j - digitsFrom), fraction = 0;
   if (*j == '.') {
-    pointAt = j++;
-    for (unsigned d; (d = digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+    const C* const fractionFrom = ++j;
+    for (unsigned d; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+    fraction = static_cast<size_t>(j - fractionFrom);
+    digits += fraction;
   }
-  const size_t digits = static_cast<size_t>(j - digitsFrom) - (pointAt ? 1 : 0);
-  const size_t fraction = pointAt ? static_cast<size_t>(j - pointAt) - 1 : 0;
-  if (digits == 0) return 0;
   // Both the digits and the power of ten are exact doubles: one division
-  // rounds as correctly as the general conversion does.
+  // rounds as correctly as the general conversion does. Up to 15 digits
+  // both always are; beyond, the integer and the power are looked at.
   static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22) {
+  if (digits - 1 < 15 ||
+      (digits != 0 && digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22)) {
     const double magnitude = static_cast<double>(mantissa) / powers[fraction];
     v = negative ? -magnitude : magnitude;
-    return static_cast<size_t>(j - from);
+    return j;
   }
+  if (digits == 0) return nullptr;
   if constexpr (std::is_same_v<C, char>) {
-    const char* first = negative ? digitsFrom - 1 : digitsFrom;
-    v = 0;
-    if (std::from_chars(first, j, v).ec != std::errc()) return 0;
-    return static_cast<size_t>(j - from);
-  } else {
-    return 0;
+    if (std::from_chars(negative ? digitsFrom - 1 : digitsFrom, j, v).ec == std::errc()) return j;
   }
+  return nullptr;
 }
 
 // What a character below 128 is to the reading of a line: most are kept,
@@ -69,9 +66,10 @@ constexpr std::array<TCharKind, 128> kCharKinds = [] {
   return kinds;
 }();
 
-template <class C> bool IsLetter(C c) {
-  return ((static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) | 0x20u) - 'a') < 26;
-}
+// A letter's place in the alphabet from 0, either case; 26 or more for
+// any other character.
+template <class C> unsigned LetterIndex(C c) { return (static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) | 0x20u) - 'a'; }
+template <class C> bool IsLetter(C c) { return LetterIndex(c) < 26; }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // The code a G or M word names: its number where that is whole, within the
@@ -83,6 +81,45 @@ int WholeCode(double v) {
   return std::fabs(v - code) > 1e-9 ? -1 : code;
 }
 
+constexpr uint32_t LetterBit(char letter) { return uint32_t(1) << (letter - 'A'); }
+// The letters the reading knows; of them, G and M may come more than once
+// in a line, every other once.
+constexpr uint32_t kKnownLetters = LetterBit('A') | LetterBit('C') | LetterBit('D') | LetterBit('F') | LetterBit('G') |
+                                   LetterBit('H') | LetterBit('I') | LetterBit('J') | LetterBit('K') | LetterBit('M') |
+                                   LetterBit('N') | LetterBit('P') | LetterBit('Q') | LetterBit('R') | LetterBit('S') |
+                                   LetterBit('T') | LetterBit('X') | LetterBit('Z');
+constexpr uint32_t kCodes = LetterBit('G') | LetterBit('M');
+
+// The modal group of each code the reading takes, as a bit; a line may
+// hold one code of each. Codes it refuses anyway have none.
+constexpr uint32_t kMotionGroup = 1;
+constexpr uint32_t GroupOfG(int g) {
+  switch (g) {
+    case 0: case 1: case 2: case 3: case 76: case 80: case 83: return kMotionGroup;
+    case 4: return 1u << 1;                 // the dwell, of the codes that hold for their line only
+    case 17: case 18: return 1u << 2;       // the plane
+    case 90: return 1u << 3;                // absolute coordinates
+    case 94: case 95: return 1u << 4;       // the feed's unit
+    case 20: case 21: return 1u << 5;       // the length unit
+    case 40: return 1u << 6;                // the cutter's compensation
+    case 43: case 49: return 1u << 7;       // the tool's length
+    case 98: case 99: return 1u << 8;       // where a cycle returns
+    case 54: return 1u << 9;                // the work offset
+    case 96: case 97: return 1u << 10;      // the spindle's speed mode
+    case 7: case 8: return 1u << 11;        // diameters or radii
+    default: return 0;
+  }
+}
+constexpr uint32_t GroupOfM(int m) {
+  switch (m) {
+    case 0: case 1: case 2: case 30: return 1u << 16;   // stops and ends
+    case 6: return 1u << 17;                            // the tool change
+    case 3: case 4: case 5: case 19: return 1u << 18;   // the spindle
+    case 7: case 8: case 9: return 1u << 19;            // the coolant
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 template <bool Plain, class C>
@@ -91,127 +128,143 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   // compacted text: the control's state is only ever set from a word, so
   // setting it again from the same words leaves it the same.
   constexpr int cRefused = Plain ? -1 : 0;
-  // A word the control takes once a line; a second one stops it.
-  uint32_t seen = 0;
-  bool first = true;
-  // The number of a first N word, where it is one.
-  const C* numberAt = nullptr;
-  size_t numberTaken = 0;
+  // The letters read so far: a word the control takes once a line, a
+  // second one stops it.
+  uint32_t given = 0;
+  // The modal groups of the G and M codes read so far, and whether a
+  // motion other than G80 was among them.
+  uint32_t groups = 0;
+  bool motionGiven = false;
   if constexpr (Plain)
     while (*i == ' ') ++i;
+  const C* const firstWord = i;
+  // Whether the line begins with an N word of digits alone.
+  bool numberOnly = false;
+  // Each word in turn, its number read as its characters are passed; the
+  // letter of the next is looked at once. The modal state a word sets is
+  // set before the next word is read, as the control reads them.
+  unsigned letter = LetterIndex(*i);
   while (i != end) {
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
-    if (!IsLetter(*i)) return cRefused;
-    const char letter = static_cast<char>(*i & ~0x20);
-    double v = 0;
-    const size_t taken = WordNumber(i + 1, v);
-    const uint32_t bit = uint32_t(1) << (letter - 'A');
-    if (taken == 0 || (letter != 'G' && letter != 'M' && (seen & bit) != 0)) return cRefused;
-    seen |= bit;
-    if (first && letter == 'N') {
-      numberAt = i + 1;
-      numberTaken = taken;
-    }
-    first = false;
-    i += 1 + taken;
-    if constexpr (Plain) {
-      // Read from the line itself, a word ends at a blank before the next
-      // word's letter or at that letter; anything else (a number going on
-      // after a blank, a comment) takes the compacted text.
+    if (letter >= 26) return cRefused;
+    double v;
+    const C* const after = WordNumber(i + 1, v);
+    const uint32_t bit = uint32_t(1) << letter;
+    if (!after || (given & bit & ~kCodes) != 0) return cRefused;
+    given |= bit;
+    w.value[letter] = v;
+    if (i == firstWord && bit == LetterBit('N'))
+      numberOnly = std::all_of(i + 1, after, [](C c) { return Digit(c) <= 9; });
+    i = after;
+    if constexpr (Plain)
       while (*i == ' ') ++i;
-      if (i < end && !IsLetter(*i)) return -1;
+    letter = LetterIndex(*i);
+    // Read from the line itself, a word ends at a blank before the next
+    // word's letter or at that letter; anything else (a number going on
+    // after a blank, a comment) takes the compacted text.
+    if constexpr (Plain)
+      if (letter >= 26 && i != end) return -1;
+    if ((bit & kCodes) == 0) {
+      if ((bit & kKnownLetters) == 0) return cRefused;
+      continue;
     }
-    switch (letter) {
-      case 'N': break;
-      case 'G': {
-        // The tool nose's radius compensation (G41, G42 and their dynamic
-        // forms) moves the tool off the listed path by an amount the
-        // control keeps: the reading does not model it.
-        if (v > 40.5 && v < 42.5)
-          for (const double c : {41.0, 42.0, 41.1, 42.1})
-            if (std::fabs(v - c) < 1e-9) {
-              w.compensation = true;
-              return cRefused;
-            }
-        const int g = WholeCode(v);
-        if (g < 0) return cRefused;
-        if ((g >= 0 && g <= 3) || g == 80) {
-          FMotion = g;
-          w.feedMotion = g != 0 && g != 80;
+    if (bit == LetterBit('G')) {
+      // The tool nose's radius compensation (G41, G42 and their dynamic
+      // forms) moves the tool off the listed path by an amount the
+      // control keeps: the reading does not model it.
+      if (v > 40.5 && v < 42.5)
+        for (const double c : {41.0, 42.0, 41.1, 42.1})
+          if (std::fabs(v - c) < 1e-9) {
+            w.compensation = true;
+            return cRefused;
+          }
+      const int g = WholeCode(v);
+      if (g < 0) return cRefused;
+      // Two codes of one modal group in a line the control stops on, but
+      // for G80 beside a motion: the motion holds, whichever comes first.
+      const uint32_t group = GroupOfG(g);
+      if (group == kMotionGroup) {
+        if (g == 80) {
+          if ((groups & kMotionGroup) == 0) FMotion = 80;
+          continue;
         }
-        else if (g == 20) p.inch = FInch = true;
-        else if (g == 21) {
-          p.metric = true;
-          FInch = false;
-        } else if (g == 76 || g == 83) FMotion = w.cycle = g;
-        else if (g == 7) FDiameters = true;
-        else if (g == 8) FDiameters = false;
-        else if (g == 94 || g == 95) FPerMinute = g == 94;
-        else if (g == 17 || g == 18) FPlane = g;
-        else if (g == 98 || g == 99) FBackToStart = g == 98;
-        else if (g == 96) w.surfaceSpeed = true;
-        else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
-          // G54: the work offset the control starts in, where the listing's zero lies.
-        } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
-          // Places the control keeps (its home positions, machine
-          // coordinates, other work offsets, a shifted zero): the listing
-          // does not say where they lie.
-          w.elsewhere = true;
-          return cRefused;
-        } else {
-          return cRefused;
-        }
-        break;
+        if (motionGiven) return cRefused;
+        motionGiven = true;
+        groups |= kMotionGroup;
+      } else if (group != 0) {
+        if ((groups & group) != 0) return cRefused;
+        groups |= group;
       }
-      case 'X': w.xWord = v; w.hasX = true; w.hasMove = true; break;
-      case 'Z': w.target.z = v; w.hasZ = true; w.hasMove = true; break;
-      case 'R': w.r = v; w.hasR = true; break;
-      case 'C': w.hasC = true; break;   // the spindle's angle: no move of the tools
-      case 'A': w.aWord = v; w.hasA = true; w.hasMove = true; break;
-      case 'I': w.iWord = v; w.hasI = true; break;
-      case 'K': w.kWord = v; w.hasK = true; break;
-      case 'J': w.jWord = v; w.hasJ = true; break;
-      case 'Q': w.qWord = v; w.hasQ = true; break;
-      case 'H': w.hWord = v; break;
-      case 'P': w.hasP = true; break;
-      case 'D': w.hasD = true; break;   // the highest speed of G96
-      case 'M': {
-        // The codes that move nothing the reading follows: stops and ends
-        // (M0, M1, M2, M30), the spindle (M3, M4, M5, and M19, which stops
-        // it at an angle), the tool change and the coolant (M6 to M9).
-        // Any other (a subprogram's call or return, a jump, a pallet's
-        // change, a code of the machine's own) may send the control
-        // elsewhere: the reading cannot say where.
-        const int m = WholeCode(v);
-        if (m < 0) return cRefused;
-        if (m == 6) w.m6 = true;
-        switch (m) {
-          case 3: case 4: FSpindle = true; break;
-          case 2: case 5: case 19: case 30: FSpindle = false; break;
-          case 0: case 1: case 6: case 7: case 8: case 9: break;
-          default: return cRefused;
-        }
-        break;
+      if (g >= 0 && g <= 3) {
+        FMotion = g;
+        w.feedMotion = g != 0;
       }
-      case 'T': w.hasT = true; break;
-      case 'S':
-        // A speed below zero the control refuses; zero it takes, and then
-        // feeds nothing per revolution.
-        if (v < 0) return cRefused;
-        FSpeed = v;
-        w.hasS = true;
-        break;
-      case 'F': break;
+      else if (g == 20) p.inch = FInch = true;
+      else if (g == 21) {
+        p.metric = true;
+        FInch = false;
+      } else if (g == 76 || g == 83) FMotion = w.cycle = g;
+      else if (g == 7) FDiameters = true;
+      else if (g == 8) FDiameters = false;
+      else if (g == 94 || g == 95) {
+        // Either code, even the mode that holds, sets the feed to zero
+        // until an F word gives one (on the same line, whatever its place).
+        FPerMinute = g == 94;
+        FFeed = 0;
+      }
+      else if (g == 17 || g == 18) FPlane = g;
+      else if (g == 98 || g == 99) FBackToStart = g == 98;
+      else if (g == 96) w.surfaceSpeed = true;
+      else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
+        // G54: the work offset the control starts in, where the listing's zero lies.
+      } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
+        // Places the control keeps (its home positions, machine
+        // coordinates, other work offsets, a shifted zero): the listing
+        // does not say where they lie.
+        w.elsewhere = true;
+        return cRefused;
+      } else {
+        return cRefused;
+      }
+      continue;
+    }
+    // The codes that move nothing the reading follows: stops and ends
+    // (M0, M1, M2, M30), the spindle (M3, M4, M5, and M19, which stops
+    // it at an angle), the tool change and the coolant (M6 to M9).
+    // Any other (a subprogram's call or return, a jump, a pallet's
+    // change, a code of the machine's own) may send the control
+    // elsewhere: the reading cannot say where.
+    const int m = WholeCode(v);
+    if (m < 0) return cRefused;
+    if (const uint32_t group = GroupOfM(m); group != 0) {
+      if ((groups & group) != 0) return cRefused;
+      groups |= group;
+    }
+    if (m == 6) w.m6 = true;
+    switch (m) {
+      case 3: case 4: FSpindle = true; break;
+      case 2: case 5: case 19: case 30: FSpindle = false; break;
+      case 0: case 1: case 6: case 7: case 8: case 9: break;
       default: return cRefused;
     }
+  }
+  w.given = given;
+  // A speed below zero the control refuses; zero it takes, and then feeds
+  // nothing per revolution.
+  if (given & LetterBit('S')) {
+    if (w.value['S' - 'A'] < 0) return cRefused;
+    FSpeed = w.value['S' - 'A'];
+  }
+  // So is a feed below zero; a feed of zero it takes until a feed move.
+  if (given & LetterBit('F')) {
+    if (w.value['F' - 'A'] < 0) return cRefused;
+    FFeed = w.value['F' - 'A'];
   }
   // Every word read, so every letter begins one and a second N word would
   // have been refused: the line reads the same without its number exactly
   // when that number is digits alone.
-  FNumberOnly = numberTaken > 0 && std::all_of(numberAt, numberAt + numberTaken, [](C c) {
-                  return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0' < 10;
-                });
+  FNumberOnly = numberOnly;
   return 1;
 }
 
@@ -354,7 +407,6 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     p.unknownAt.push_back(index);
   };
   TWords w;
-  w.target = FCur;
   // The motion the lines before left: a cycle keeps its words for the next.
   const int before = FMotion;
   // Words are read into their raw values first: a G07 or G08 on the line
@@ -374,7 +426,6 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       if (text.size() == 1 || numbered) return;
     }
     w = TWords();
-    w.target = FCur;
     if (ReadWords<false>(text.data(), text.data() + text.size(), w, p) == 0) {
       refuse();
       if (w.elsewhere) p.elsewhere.push_back(index);
@@ -382,29 +433,30 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       return;
     }
   }
-  ZX& target = w.target;
-  if (w.hasT) p.toolWords.push_back({index, FCur, w.m6});
-  const bool hasMove = w.hasMove, hasA = w.hasA;
-  double r = w.r, qWord = w.qWord;
-  const double iWord = w.iWord, kWord = w.kWord, jWord = w.jWord, hWord = w.hWord;
-  const double xWord = w.xWord, aWord = w.aWord;
-  bool hasZ = w.hasZ, hasR = w.hasR, hasQ = w.hasQ;
-  const bool hasX = w.hasX;
+  if (w.Has('T')) p.toolWords.push_back({index, FCur, w.m6});
+  const bool hasA = w.Has('A'), hasX = w.Has('X'), hasC = w.Has('C');
+  bool hasZ = w.Has('Z'), hasR = w.Has('R'), hasQ = w.Has('Q');
+  const bool hasMove = hasX || hasZ || hasA;
+  ZX target = FCur;
+  if (hasZ) target.z = w.value['Z' - 'A'];
+  double r = w.Value('R'), qWord = w.Value('Q');
+  const double iWord = w.Value('I'), kWord = w.Value('K'), jWord = w.Value('J'), hWord = w.Value('H');
+  const double xWord = w.Value('X'), aWord = w.Value('A');
   int cycle = w.cycle;
   // The control takes a D word here only as G96's highest speed.
-  if (w.hasD && !w.surfaceSpeed) {
+  if (w.Has('D') && !w.surfaceSpeed) {
     refuse();
     return;
   }
   // G96 takes its surface speed from an S word on its own line.
-  if (w.surfaceSpeed && !w.hasS) {
+  if (w.surfaceSpeed && !w.Has('S')) {
     refuse();
     return;
   }
   // Coordinates alone repeat the cycle that holds (a C word too, which the
   // cycle then refuses); after a G80 the control has no motion to make of
   // them and stops.
-  if (cycle == 0 && (hasMove || w.hasC) && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
+  if (cycle == 0 && (hasMove || hasC) && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
   if (cycle == 0 && hasMove && FMotion == 80) {
     refuse();
     return;
@@ -425,14 +477,14 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   }
   // A canned cycle moves no turning axis: the control stops on an A or a C
   // word in it.
-  if (cycle != 0 && (hasA || w.hasC)) {
+  if (cycle != 0 && (hasA || hasC)) {
     refuse();
     return;
   }
   // The threading cycle stops without its pitch, crest offset, first cut
   // and depth, and without an X or a Z word (the one missing stays where
   // the tool stands).
-  if (cycle == 76 && !(w.hasP && (hasX || hasZ) && w.hasI && w.hasJ && w.hasK)) {
+  if (cycle == 76 && !(w.Has('P') && (hasX || hasZ) && w.Has('I') && w.Has('J') && w.Has('K'))) {
     refuse();
     return;
   }
@@ -446,10 +498,18 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // A feed per revolution at a speed of zero the control stops on: a line
   // that names G01 to G03, or moves in one (a C word too). The canned
   // cycles it runs all the same.
-  if (cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || w.hasC) && !FPerMinute &&
+  if (cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || hasC) && !FPerMinute &&
       FSpeed == 0) {
     refuse();
     p.noSpeed.push_back(index);
+    return;
+  }
+  // Nor does it feed at a feed of zero: none given yet, or none since the
+  // feed's unit was named. Of the cycles the drilling feeds.
+  if (((cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || hasC)) || cycle == 83) &&
+      FFeed == 0) {
+    refuse();
+    p.noFeed.push_back(index);
     return;
   }
   const double across = FDiameters ? 2 : 1;

@@ -9,6 +9,7 @@
 // refused and reported, never skipped. The generator's check, the backplot
 // and the tests all read through it.
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ struct Program {
   // the control has nothing to feed by and stops there, whether or not the
   // spindle turns. The numbers of those lines.
   std::vector<size_t> noSpeed;
+  std::vector<size_t> noFeed;     // lines that feed at a feed of zero
   // The lines with a T word: where the tool stood when the line came (the
   // control changes the tool before it moves on), and whether the line
   // also holds an M06.
@@ -126,18 +128,16 @@ public:
   void AssumeDiameters() { FDiameters = true; }
 
 private:
-  // The words of one line, as read.
+  // The words of one line, as read: the letters given (bit 0 for A) and
+  // the number of each; a letter not given has none.
   struct TWords {
-    ZX target;
-    bool hasMove = false, hasA = false;
-    double r = 0, iWord = 0, kWord = 0, jWord = 0, qWord = 0, hWord = 0;
-    double xWord = 0, aWord = 0;
-    bool hasX = false, hasZ = false, hasR = false, hasQ = false, hasP = false, hasI = false, hasJ = false,
-         hasK = false, hasD = false, hasC = false;
+    uint32_t given = 0;
+    double value[26];
+    bool Has(char letter) const { return (given >> (letter - 'A') & 1) != 0; }
+    double Value(char letter) const { return Has(letter) ? value[letter - 'A'] : 0; }
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
-    bool hasS = false;
     bool feedMotion = false;     // a G01, G02 or G03: a feed even without coordinates
-    bool hasT = false, m6 = false;
+    bool m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
     bool compensation = false;   // G41 or G42: the tool leaves the listed path
     int cycle = 0;
@@ -168,6 +168,7 @@ private:
   bool FDiameters = false;
   bool FPerMinute = true;    // G94 until a G95, as the control starts
   double FSpeed = 0;         // the last S word: none at the start
+  double FFeed = 0;          // the feed: none at the start, nor after G94 or G95
   bool FInch = false;        // G21 until a G20
   int FPlane = 17;           // G17 until a G18
   bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98

@@ -10,6 +10,7 @@
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
+#include "cam/LayerCursor.h"
 #include "cam/NCGeneration.h"
 #include "cam/Template.h"
 #include "cam/Variables.h"
@@ -47,11 +48,6 @@ constexpr Extended cUnitSlack = 1e-9L;
 // a few billionths, and a Z a step lands on exactly may lie that far beside
 // an element's end.
 constexpr Extended cPlaceSlack = 1e-6L;
-
-// Whether a straight element runs along Z at all; an arc always does.
-bool HasZExtent(const oLCObjectR& e, Extended slack) {
-  return e.ObjType != 0 || std::fabs(e.EndPoint.x - e.StartPoint.x) > slack;
-}
 
 // The quotient, a rounding error from a whole or a half number, taken as
 // that number.
@@ -97,10 +93,7 @@ Extended LineHeightAtZ(const oLCObjectR& element, Extended z) {
 }
 
 Extended ArcHeightAtZ(const oLCObjectR& element, Extended z) {
-  const Extended r = PointDistance(element.StartPoint, element.Center);
-  Extended d = r * r - (z - element.Center.x) * (z - element.Center.x);
-  if (d < 0) d = 0;   // a Z a rounding error outside the circle
-  return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
+  return ArcHeightAtZ(element, z, PointDistance(element.StartPoint, element.Center));
 }
 
 bool LayerHeightAtZ(const oLCObject& layer, oMyPoint& point) {
@@ -173,61 +166,6 @@ Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance
 
 }  // namespace
 
-// Height lookups along one layer for a run that steps through it in order:
-// the search starts at the element of the last answer, so every step finds
-// its element in constant time. The answer is the one LayerHeightAtZ gives
-// (the first element, from element 0, whose Z range holds the point), except
-// where an element without Z extent stands at the point (a shoulder, or the
-// approach line at the layer's end): of every element there the highest
-// counts, so that the sampled tool does not cut the shoulder's corner on its
-// way to the next step and leaves the layer at its approach point, clear of
-// the stock. A Z within `slack` of an element's range counts as in it: a Z
-// the other unit puts a rounding error beyond a shoulder finds the same
-// height.
-class TLayerCursor {
-public:
-  TLayerCursor(const oLCObject& layer, Extended slack) : FLayer(layer), FMaxEnd(layer.size()), FSlack(slack) {
-    Extended m = -std::numeric_limits<Extended>::infinity();
-    for (size_t k = 0; k < layer.size(); ++k) FMaxEnd[k] = m = std::max(m, layer[k].EndPoint.x);
-  }
-  bool HeightAt(oMyPoint& point) {
-    const Extended z = point.x;
-    if (FLayer.empty()) return false;
-    size_t k = std::min(FHint, FLayer.size() - 1);
-    // Back while an earlier element may still hold z.
-    while (k > 0 && FMaxEnd[k - 1] + FSlack >= z) --k;
-    for (; k < FLayer.size(); ++k) {
-      if (!Holds(FLayer[k], z)) continue;
-      FHint = k;
-      point.y = Height(FLayer[k], z);
-      for (size_t j = k + 1; j < FLayer.size() && Holds(FLayer[j], z); ++j)
-        point.y = std::max(point.y, Height(FLayer[j], z));
-      return true;
-    }
-    return false;
-  }
-
-private:
-  bool Holds(const oLCObjectR& e, Extended z) const {
-    return e.StartPoint.x - FSlack <= z && z <= e.EndPoint.x + FSlack;
-  }
-  // The height of e at z; an element without Z extent gives its higher
-  // end, and a Z at an end (within the slack) that end's height: where an
-  // arc ends across Z, a Z a billionth inside it would move the height by
-  // thousands of that.
-  Extended Height(const oLCObjectR& e, Extended z) const {
-    if (!HasZExtent(e, FSlack)) return std::max(e.StartPoint.y, e.EndPoint.y);
-    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
-    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
-    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
-  }
-
-  const oLCObject& FLayer;
-  std::vector<Extended> FMaxEnd;   // the largest end Z of elements 0..k
-  Extended FSlack;
-  size_t FHint = 0;
-};
-
 struct TNCGenerator::TOciRun {
   const PosMacro* Macro = nullptr;
   const oLCObject* Sampled = nullptr;
@@ -246,7 +184,17 @@ struct TNCGenerator::TOciRun {
   Extended SampledFrom = 0;
   Extended SampledTo = 0;
   Extended Slack = 0;
-  bool Outside(Extended z) const { return !(z >= SampledFrom - Slack && z <= SampledTo + Slack); }
+  // The same widened, and the Z a sample is taken at at most.
+  Extended InsideFrom = 0, InsideTo = 0, SampledUpTo = 0;
+  void SetSampledRange(Extended from, Extended to, Extended slack) {
+    SampledFrom = from;
+    SampledTo = to;
+    Slack = slack;
+    InsideFrom = from - slack;
+    InsideTo = to + slack;
+    SampledUpTo = std::max(from, to);
+  }
+  bool Outside(Extended z) const { return !(z >= InsideFrom && z <= InsideTo); }
   // The Zs where the sampled layer's contour bends: the ends of its
   // elements and, along its arcs, points close enough together that a
   // straight move between two of them keeps to the tolerance. Ascending.
@@ -267,42 +215,61 @@ struct TNCGenerator::TOciRun {
   } Scratch;
   // Where the last step's bends began: the next step's lie near them.
   size_t BendHint = 0;
+  // The walked layer, and of each of its arcs the central angle and the
+  // angle of one step: counting the steps and taking them turn by the same
+  // angles, worked out once.
+  const oLCObject* Walked = nullptr;
+  struct TArcSteps {
+    Extended Angle = 0, Step = 0;
+  };
+  std::vector<TArcSteps> ArcSteps;
+  TArcSteps ArcStepsOf(const oLCObjectR& e) const;
 };
+
+TNCGenerator::TOciRun::TArcSteps TNCGenerator::TOciRun::ArcStepsOf(const oLCObjectR& e) const {
+  if (Walked && !Walked->empty() && &e >= Walked->data() && &e < Walked->data() + Walked->size())
+    return ArcSteps[static_cast<size_t>(&e - Walked->data())];
+  return {ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), FineArcStepAngle(e, Step, Tolerance * cWalkedShare)};
+}
 
 namespace {
 
-// How many steps a segment takes, without stepping it.
-Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended tolerance) {
+// How many steps a segment takes, without stepping it; an arc's central
+// angle and the angle of its step given.
+Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended angle, Extended arcStep) {
   if (e.ObjType == 0) {
     if (!HasZExtent(e, step * cPlaceSlack)) return 0;
     return LineStepCount(PointDistance(e.StartPoint, e.EndPoint), step) + 1;
   }
-  const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
-  const Extended a = FineArcStepAngle(e, step, tolerance);
-  return a > 0 ? std::round(angle / a) + 1 : 1;
+  return arcStep > 0 ? std::round(angle / arcStep) + 1 : 1;
 }
 
 // The bends of a layer a run samples (see TOciRun::Bends); false when there
 // would be more than any listing can hold.
 bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std::vector<Extended>& bends) {
   bends.clear();
+  // Each element's in the order of travel: a contour that runs along Z
+  // gives them in order, and they need no sorting.
   for (const oLCObjectR& e : layer) {
     bends.push_back(e.StartPoint.x);
+    if (e.ObjType != 0) {
+      const Extended r = PointDistance(e.StartPoint, e.Center);
+      const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
+      if (r > tolerance && angle > 0) {
+        // The largest turn whose chord keeps to the tolerance, in degrees.
+        const Extended most = 2 * std::acos(1 - tolerance / r) * 180 / std::numbers::pi_v<Extended>;
+        const Extended n = std::ceil(Quotient(angle, most));
+        if (n > 1) {
+          if (n + Extended(bends.size()) + 1 > cMaxGeneratedLines) return false;
+          for (Extended k = 1; k < n; k += 1)
+            bends.push_back(RotatePointAboutCentre(e.StartPoint, e.Center, angle * k / n, e.Radius).x);
+        }
+      }
+    }
     bends.push_back(e.EndPoint.x);
-    if (e.ObjType == 0) continue;
-    const Extended r = PointDistance(e.StartPoint, e.Center);
-    const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
-    if (!(r > tolerance) || !(angle > 0)) continue;
-    // The largest turn whose chord keeps to the tolerance, in degrees.
-    const Extended most = 2 * std::acos(1 - tolerance / r) * 180 / std::numbers::pi_v<Extended>;
-    const Extended n = std::ceil(Quotient(angle, most));
-    if (!(n > 1)) continue;
-    if (n + Extended(bends.size()) > cMaxGeneratedLines) return false;
-    for (Extended k = 1; k < n; k += 1)
-      bends.push_back(RotatePointAboutCentre(e.StartPoint, e.Center, angle * k / n, e.Radius).x);
   }
   std::erase_if(bends, [](Extended z) { return !std::isfinite(static_cast<double>(z)); });
-  std::sort(bends.begin(), bends.end());
+  if (!std::is_sorted(bends.begin(), bends.end())) std::sort(bends.begin(), bends.end());
   bends.erase(std::unique(bends.begin(), bends.end(), [slack](Extended a, Extended b) { return b - a <= slack; }),
               bends.end());
   return true;
@@ -409,7 +376,7 @@ oMyPoint FirstWalkedPoint(const oLCObject& walked, bool backward, const TOciLead
 void TNCGenerator::SampleOci(TOciRun& run, Extended sampleZ, TOciSample& sample) {
   sample = TOciSample();
   if (run.Outside(sampleZ)) return;
-  oMyPoint q{std::clamp(sampleZ, run.SampledFrom, std::max(run.SampledFrom, run.SampledTo)), 0};
+  oMyPoint q{std::clamp(sampleZ, run.SampledFrom, run.SampledUpTo), 0};
   if (run.Cursor->HeightAt(q)) {
     sample.Has = sample.Fresh = true;
     sample.Height = q.y;
@@ -457,11 +424,29 @@ size_t PartitionFrom(const std::vector<Extended>& values, size_t hint, Before be
                              values.begin());
 }
 
-// The distance of p from the segment a-b.
-Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+// How far p lies from the nearest point of the segment a-b, along Z and X.
+oMyPoint SegmentOffset(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
   const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
   const Extended t = len2 > 0 ? std::clamp(((p.x - a.x) * dz + (p.y - a.y) * dx) / len2, Extended(0), Extended(1)) : 0;
-  return std::hypot(p.x - a.x - t * dz, p.y - a.y - t * dx);
+  return {p.x - a.x - t * dz, p.y - a.y - t * dx};
+}
+
+// The distance of p from the segment a-b.
+Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+  const oMyPoint d = SegmentOffset(p, a, b);
+  return std::hypot(d.x, d.y);
+}
+
+// Whether p lies farther than `limit` from the segment a-b: the distance
+// SegmentDistance gives, compared. Its square settles it outside a band
+// far wider than the rounding of either (a few units of the 64th bit);
+// only within the band is the distance itself taken.
+bool FartherThan(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b, Extended limit) {
+  const oMyPoint d = SegmentOffset(p, a, b);
+  const Extended square = d.x * d.x + d.y * d.y, limitSquare = limit * limit;
+  if (square < limitSquare * (1 - 1e-9L)) return false;
+  if (square > limitSquare * (1 + 1e-9L)) return true;
+  return std::hypot(d.x, d.y) > limit;
 }
 
 // Marks the points of the chain (its ends kept) that a straight move from
@@ -512,7 +497,21 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
       run.BendHint = loAt;
       const auto lo = run.Bends.begin() + static_cast<std::ptrdiff_t>(loAt);
       const auto hi = run.Bends.begin() + static_cast<std::ptrdiff_t>(hiAt);
-      if (lo < hi) {
+      const oMyPoint from = run.LastPoint;
+      // The walked tool's point where the sampled one passes a bend at z.
+      auto walkedAt = [&](Extended z) {
+        const Extended t = (z - fromZ) / (toZ - fromZ);
+        return oMyPoint{from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)};
+      };
+      if (hi - lo == 1) {
+        // One bend between the steps, as mostly: a step is put in there
+        // where it lies farther from the straight move than the tolerance.
+        TOciSample b;
+        SampleOci(run, *lo, b);
+        if (b.Fresh && FartherThan({*lo, b.Height}, {fromZ, run.LastSample.Height}, {toZ, at.Height},
+                                   run.Tolerance * (1 + cUnitSlack)))
+          EmitOciLine(run, walkedAt(*lo), *lo, b);
+      } else if (lo < hi) {
         // The sampled tool's chain along its contour, in the order of travel.
         std::vector<oMyPoint>& chain = run.Scratch.Chain;
         std::vector<TOciSample>& samples = run.Scratch.Samples;
@@ -533,12 +532,8 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
         chain.push_back({toZ, at.Height});
         keep.assign(chain.size(), false);
         KeepBends(chain, run.Tolerance, keep, run.Scratch.Parts);
-        const oMyPoint from = run.LastPoint;
-        for (size_t k = 1; k + 1 < chain.size(); ++k) {
-          if (!keep[k]) continue;
-          const Extended t = (chain[k].x - fromZ) / (toZ - fromZ);
-          EmitOciLine(run, {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)}, chain[k].x, samples[k - 1]);
-        }
+        for (size_t k = 1; k + 1 < chain.size(); ++k)
+          if (keep[k]) EmitOciLine(run, walkedAt(chain[k].x), chain[k].x, samples[k - 1]);
       }
     }
     EmitOciLine(run, to, toZ, at);
@@ -567,6 +562,20 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   moveTo(p, sampleZ, here);
 }
 
+namespace {
+
+// A value every step publishes: where the variable stands in the table is
+// kept in its reference, so it is set in place; only a missing one goes
+// the general way.
+// The table holds doubles: the value is one when it is passed.
+inline void PublishStepValue(TVariableRef& variable, Byte sizePred, Byte sizeZa, double value) {
+  const Integer i = variable.Index();
+  if (i < 0) return PublishVariable(variable, sizePred, sizeZa, value);
+  CamData.Variables[static_cast<size_t>(i)].Value = value;
+}
+
+}  // namespace
+
 void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ, const TOciSample& sample) {
   CountLine();
   const bool has = sample.Has;
@@ -580,18 +589,18 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   // face-turning drawing's Z is the machine's X and its height the Z.
   const Extended walkedZ = run.Backward ? p.x - run.TD : p.x;
   TVariableRef& heightX = FMode.FaceTurning ? FVars.EndZ : FVars.EndX;
-  PublishVariable(FMode.FaceTurning ? FVars.EndX : FVars.EndZ, 4, 3, walkedZ);
+  PublishStepValue(FMode.FaceTurning ? FVars.EndX : FVars.EndZ, 4, 3, static_cast<double>(walkedZ));
   TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
-  PublishVariable(run.Backward ? FVars.EndA : heightX, 4, 3, p.y);
+  PublishStepValue(run.Backward ? FVars.EndA : heightX, 4, 3, static_cast<double>(p.y));
   if (has)
-    PublishVariable(sampled, 4, 3, height);
+    PublishStepValue(sampled, 4, 3, static_cast<double>(height));
   else if (const Integer i = sampled.Index(); i >= 0)
     // Its address word drops out of the line. Marked undefined rather than
     // deleted, the variable keeps the post-processor's number format for
     // the steps that follow.
     CamData.Variables[static_cast<size_t>(i)].Value = cUndefinedValue;
-  PublishVariable(FVars.Speed, 4, 0, run.Speed);
-  PublishVariable(FVars.Feed, 4, 0, run.Feed);
+  PublishStepValue(FVars.Speed, 4, 0, static_cast<double>(run.Speed));
+  PublishStepValue(FVars.Feed, 4, 0, static_cast<double>(run.Feed));
   EmitMove(run.Macro->OCIStr, nullptr);
   if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
 }
@@ -622,8 +631,8 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   // Every step turns by the same angle, and the last one lands on the far
   // end: near an end where the arc runs across Z, a stop by Z alone would
   // leave out the last part of the arc.
-  const Extended angle = ArcCentralAngle(s, f, e.Center);
-  const Extended a = FineArcStepAngle(e, run.Step, run.Tolerance * cWalkedShare);
+  const TOciRun::TArcSteps arc = run.ArcStepsOf(e);
+  const Extended angle = arc.Angle, a = arc.Step;
   const Extended n = a > 0 ? std::round(angle / a) : 0;
   for (Extended t = 0; t <= n; t += 1) {
     if (!backward)
@@ -655,9 +664,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   const oLCObject& layerA = UsableLayer(la, u"LayerA");
   const oLCObject& walked = backward ? layerA : layerX;
   run.Sampled = backward ? &layerX : &layerA;
-  run.SampledFrom = run.Sampled->front().StartPoint.x;
-  run.SampledTo = run.Sampled->back().EndPoint.x;
-  run.Slack = run.Step * cPlaceSlack;
+  run.SetSampledRange(run.Sampled->front().StartPoint.x, run.Sampled->back().EndPoint.x, run.Step * cPlaceSlack);
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
   if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends))
     Fail(u" - " + FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
@@ -685,10 +692,20 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
 
   // Count the steps first: a step too small for the contour is refused
   // before any line of it is written.
+  run.Walked = &walked;
+  run.ArcSteps.resize(walked.size());
+  for (size_t k = 0; k < walked.size(); ++k)
+    if (const oLCObjectR& e = walked[k]; e.ObjType != 0)
+      run.ArcSteps[k] = {ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center),
+                         FineArcStepAngle(e, run.Step, run.Tolerance * cWalkedShare)};
+  auto stepsOf = [&run](const oLCObjectR& e) {
+    const TOciRun::TArcSteps arc = e.ObjType != 0 ? run.ArcStepsOf(e) : TOciRun::TArcSteps();
+    return SegmentStepCount(e, run.Step, arc.Angle, arc.Step);
+  };
   Extended steps = 0;
-  if (leads.In) steps += SegmentStepCount(leads.InSegment, run.Step, run.Tolerance * cWalkedShare);
-  if (leads.Out) steps += SegmentStepCount(leads.OutSegment, run.Step, run.Tolerance * cWalkedShare);
-  for (const oLCObjectR& e : walked) steps += SegmentStepCount(e, run.Step, run.Tolerance * cWalkedShare);
+  if (leads.In) steps += stepsOf(leads.InSegment);
+  if (leads.Out) steps += stepsOf(leads.OutSegment);
+  for (const oLCObjectR& e : walked) steps += stepsOf(e);
   // The bends of the sampled layer, and its two ends.
   steps += Extended(run.Bends.size()) + 2;
   if (steps + FExpandedLines > cMaxGeneratedLines)

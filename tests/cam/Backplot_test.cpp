@@ -43,7 +43,7 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
 
   // One move: X begins where the listing first stands, A stays on the
   // start X, the X-to-A distance along Z.
-  SimulateProgram(bp, Lines({u"G01 X10 Z20"}), in);
+  SimulateProgram(bp, Lines({u"G01 X10 Z20 F1"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 1u);
   ASSERT_EQ(bp.Paths[1].size(), 1u);
   ExpectPoint(bp.Paths[0][0].StartPoint, 20, 10);
@@ -55,7 +55,7 @@ TEST(BackplotPaths, MovesBecomeElementsOfBothTools) {
   // modal motion, words in any case, a move with a comment after it, an X
   // of -1; lines of no move (a dwell, G90, the spindle) draw nothing.
   SimulateProgram(bp,
-                  Lines({u"G97 S500", u"G01 X5", u"G00 Z10", u"G04 P1", u"G90", u"g01 z30 a7", u"G01 Z40 (FINISH)",
+                  Lines({u"G97 S500", u"G01 X5 F1", u"G00 Z10", u"G04 P1", u"G90", u"g01 z30 a7 F1", u"G01 Z40 (FINISH)",
                          u"X-1"}),
                   in);
   ASSERT_EQ(bp.Paths[0].size(), 5u);
@@ -97,10 +97,10 @@ TEST(BackplotPaths, TheTraceBeginsWhereTheListingFirstStands) {
     Extended z, x;
   } cases[] = {
       {"a whole point", {u"%", u"(O1 PART)", u"G18 G21", u"G07", u"G00 X80 Z100", u"G00 Z5", u"G00 X22"}, 100, 40},
-      {"Z first, then X", {u"G07", u"M03 S800", u"G00 Z5", u"G00 X22", u"G01 Z-20"}, 5, 11},
+      {"Z first, then X", {u"G07", u"M03 S800", u"G00 Z5", u"G00 X22", u"G01 Z-20 F1"}, 5, 11},
       {"radius mode", {u"G00 Z5", u"G00 X22"}, 5, 22},
       {"a cycle's Z is no position", {u"G07", u"M03 S500", u"G76 P1.5 Z-20 I-2 J0.4 K1.84", u"G00 Z5 X30"}, 5, 15},
-      {"no X stated: the start field's", {u"G00 Z5", u"G01 Z0"}, 5, 7},
+      {"no X stated: the start field's", {u"G00 Z5", u"G01 Z0 F1"}, 5, 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,23 +128,23 @@ TEST(BackplotPaths, ArcsByRadius) {
   } cases[] = {
       // Right of the travel for G02, left for G03; the signed radius is
       // positive for an arc over its centre.
-      {u"G02 X20 Z10 R10", 1, 10, 10, 10},
-      {u"G03 X20 Z10 R10", 1, -10, 0, 20},
-      {u"G03 X0 Z10 R10", 1, -10, 10, 10},
+      {u"G02 X20 Z10 R10 F1", 1, 10, 10, 10},
+      {u"G03 X20 Z10 R10 F1", 1, -10, 0, 20},
+      {u"G03 X0 Z10 R10 F1", 1, -10, 10, 10},
       // A radius equal to half the chord gives the midpoint.
-      {u"G02 X10 Z20 R10", 1, 10, 10, 10},
-      {u"G03 X10 Z20 R10", 1, -10, 10, 10},
+      {u"G02 X10 Z20 R10 F1", 1, 10, 10, 10},
+      {u"G03 X10 Z20 R10 F1", 1, -10, 10, 10},
       // A half circle whose radius the listing rounded down is one still, as
       // the control reads it; a radius shorter than half the chord by more
       // has no centre: drawn straight.
-      {u"G02 X10 Z20 R9.9995", 1, 10, 10, 10},
-      {u"G02 X10 Z20 R9.99", 0, 0, 0, 0},
-      {u"G02 X10 Z20 R3", 0, 0, 0, 0},
+      {u"G02 X10 Z20 R9.9995 F1", 1, 10, 10, 10},
+      {u"G02 X10 Z20 R9.99 F1", 0, 0, 0, 0},
+      {u"G02 X10 Z20 R3 F1", 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.move));
     TBackplot bp;
-    SimulateProgram(bp, Lines({u"G01 X10 Z0", c.move}), in);
+    SimulateProgram(bp, Lines({u"G01 X10 Z0 F1", c.move}), in);
     ASSERT_EQ(bp.Paths[0].size(), 2u);
     const oLCObjectR& e = bp.Paths[0][1];
     EXPECT_EQ(e.ObjType, c.type);
@@ -166,7 +166,7 @@ TEST(BackplotPaths, DiameterWordsAfterG07) {
   TSimulationInputs in;
   in.XADistance = 0;
   TBackplot bp;
-  SimulateProgram(bp, Lines({u"G01 X20 Z0", u"G07", u"G01 X20 A8 Z5", u"G08", u"G01 X20 Z9"}), in);
+  SimulateProgram(bp, Lines({u"G01 X20 Z0 F1", u"G07", u"G01 X20 A8 Z5 F1", u"G08", u"G01 X20 Z9 F1"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 3u);
   ExpectPoint(bp.Paths[0][0].EndPoint, 0, 20);
   ExpectPoint(bp.Paths[0][1].EndPoint, 5, 10);
@@ -185,12 +185,12 @@ TEST(BackplotPaths, DiameterModeComesFromTheControlsWordsOnly) {
     std::initializer_list<const char16_t*> lines;
     Extended x1, a1, x2;
   } cases[] = {
-      {"G07 line", {u"%", u"N20 G07", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 20, 5, 10},
-      {"G07 among other words", {u"N30 G18 G07 G90", u"N40 G01 X40 A10 Z0", u"N50 G01 X20 Z-5"}, 20, 5, 10},
-      {"G07 with a comment", {u"N30 G07 (DIAMETERS)", u"N40 G01 X40 A10 Z0", u"N50 G01 X20 Z-5"}, 20, 5, 10},
-      {"only a comment", {u"%", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G01 X40 A10 Z0", u"N40 G01 X20 Z-5"}, 40, 10, 20},
-      {"G07 inside a comment", {u"(SWITCH TO G07 FIRST)", u"G01 X40 A10 Z0", u"G01 X20 Z-5"}, 40, 10, 20},
-      {"G07, then G08", {u"G07", u"G01 X40 A10 Z0", u"G08", u"G01 X20 Z-5"}, 20, 5, 20},
+      {"G07 line", {u"%", u"N20 G07", u"N30 G01 X40 A10 Z0 F1", u"N40 G01 X20 Z-5 F1"}, 20, 5, 10},
+      {"G07 among other words", {u"N30 G18 G07 G90", u"N40 G01 X40 A10 Z0 F1", u"N50 G01 X20 Z-5 F1"}, 20, 5, 10},
+      {"G07 with a comment", {u"N30 G07 (DIAMETERS)", u"N40 G01 X40 A10 Z0 F1", u"N50 G01 X20 Z-5 F1"}, 20, 5, 10},
+      {"only a comment", {u"%", u"N20 (X WORDS ARE DIAMETERS)", u"N30 G01 X40 A10 Z0 F1", u"N40 G01 X20 Z-5 F1"}, 40, 10, 20},
+      {"G07 inside a comment", {u"(SWITCH TO G07 FIRST)", u"G01 X40 A10 Z0 F1", u"G01 X20 Z-5 F1"}, 40, 10, 20},
+      {"G07, then G08", {u"G07", u"G01 X40 A10 Z0 F1", u"G08", u"G01 X20 Z-5 F1"}, 20, 5, 20},
   };
   for (const auto& c : cases) {
     TStringList l;
@@ -210,7 +210,7 @@ TEST(BackplotPaths, ToolAMovesStraightBesideTheArcOfToolX) {
   TSimulationInputs in;
   in.XADistance = 0;
   TBackplot bp;
-  SimulateProgram(bp, Lines({u"G01 X10 A2 Z0", u"G01 Z5", u"G02 X10 A4 Z25 R10"}), in);
+  SimulateProgram(bp, Lines({u"G01 X10 A2 Z0 F1", u"G01 Z5 F1", u"G02 X10 A4 Z25 R10 F1"}), in);
   ASSERT_EQ(bp.Paths[0].size(), 3u);
   EXPECT_EQ(bp.Paths[0][2].ObjType, 1);
   EXPECT_EQ(bp.Paths[1][2].ObjType, 0);
@@ -219,7 +219,7 @@ TEST(BackplotPaths, ToolAMovesStraightBesideTheArcOfToolX) {
   ExpectPoint(bp.Paths[1][2].EndPoint, 25, 4);
   // An arc whose ends both lie at the start's X is an arc too.
   in.UseRefPoint = true;
-  SimulateProgram(bp, Lines({u"G02 X0 Z20 R10"}), in);
+  SimulateProgram(bp, Lines({u"G02 X0 Z20 R10 F1"}), in);
   EXPECT_EQ(bp.Paths[0][0].ObjType, 1);
 }
 
@@ -361,9 +361,9 @@ TEST(BackplotPaths, PeckDrillingCycleDrawsItsPecks) {
 TEST(BackplotPaths, ZeroChordWithoutCentreIsDrawnAsALine) {
   TSimulationInputs in;
   TBackplot bp;
-  for (const char16_t* arc : {u"G02 X10 Z10 R5", u"G03 X10 Z10", u"G02 X10 Z10 R0"}) {
+  for (const char16_t* arc : {u"G02 X10 Z10 R5 F1", u"G03 X10 Z10 F1", u"G02 X10 Z10 R0 F1"}) {
     SCOPED_TRACE(ToUtf8(arc));
-    SimulateProgram(bp, Lines({u"G01 X10 Z10", arc, u"G01 X12 Z20"}), in);
+    SimulateProgram(bp, Lines({u"G01 X10 Z10 F1", arc, u"G01 X12 Z20 F1"}), in);
     ASSERT_EQ(bp.Paths[0].size(), 3u);
     EXPECT_EQ(bp.Paths[0][1].ObjType, 0);
     EXPECT_TRUE(AllFinite(bp.Paths[0]));
@@ -397,7 +397,7 @@ TBackplot Fitted(std::initializer_list<const char16_t*> program, Extended xa = 0
 }  // namespace
 
 TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
-  TBackplot bp = Fitted({u"G01 X0 Z10", u"G01 X10 Z20", u"G02 X10 Z40 R10"});
+  TBackplot bp = Fitted({u"G01 X0 Z10 F1", u"G01 X10 Z20 F1", u"G02 X10 Z40 R10 F1"});
   EXPECT_EQ(bp.margin, 20);
   EXPECT_NEAR(double(bp.scale), 5.6, 1e-12);
   EXPECT_NEAR(double(bp.baseline), 400 - 400 / 3.0, 1e-9);
@@ -435,8 +435,8 @@ TEST(BackplotRaster, LinesAndArcsStepOnePixel) {
 
 TEST(BackplotRaster, HugeCoordinatesStayBounded) {
   const kestrane_test::WorkTimer t0;
-  TBackplot bp = Fitted({u"G01 X10 Z10", u"G01 X1000000000 Z1000000000", u"G01 X10 Z-1000000000",
-                         u"G02 X20 Z30 R1000000000", u"G01 X1E300 Z5"});
+  TBackplot bp = Fitted({u"G01 X10 Z10 F1", u"G01 X1000000000 Z1000000000 F1", u"G01 X10 Z-1000000000 F1",
+                         u"G02 X20 Z30 R1000000000 F1", u"G01 X1E300 Z5 F1"});
   EXPECT_LT(t0.Elapsed(), std::chrono::seconds(5));
   EXPECT_LE(bp.PointsX.size(), 5u * cBackplotMaxSteps);
   ASSERT_EQ(bp.PointsX.size(), bp.PointsA.size());
@@ -477,7 +477,7 @@ TEST(BackplotZoom, InchLimitMultipliesByTheInch) {
 }
 
 TEST(BackplotZoom, MouseGestures) {
-  TBackplot bp = Fitted({u"G01 X10 Z10"});
+  TBackplot bp = Fitted({u"G01 X10 Z10 F1"});
   bp.Zoomed = true;
   // A drag is the rectangle, whichever way it went.
   BackplotMouseZoom(bp, {300, 250}, {100, 50}, false, true);
@@ -498,7 +498,7 @@ TEST(BackplotZoom, MouseGestures) {
 }
 
 TEST(BackplotZoom, ClickZoomsAndCtrlClickStepsBack) {
-  TBackplot bp = Fitted({u"G01 X10 Z10", u"G01 X10 Z90"});
+  TBackplot bp = Fitted({u"G01 X10 Z10 F1", u"G01 X10 Z90 F1"});
   const Extended fit = bp.scale;
   bp.Zoomed = true;
   BackplotMouseZoom(bp, {300, 200}, {300, 200}, false, true);
@@ -532,7 +532,7 @@ TEST(BackplotTools, SymbolCornersTurnAboutTheTip) {
   EXPECT_EQ(s90.corners[1], (oMousePoint{115, 195}));
   EXPECT_EQ(s90.corners[3], (oMousePoint{150, 205}));
 
-  TBackplot bp = Fitted({u"G01 X10 Z10"});
+  TBackplot bp = Fitted({u"G01 X10 Z10 F1"});
   auto tools = DrawTools(bp, 3, 0, true, true);
   ASSERT_EQ(tools.size(), 2u);
   EXPECT_EQ(tools[0].corners[0], bp.PointsX[3]);
@@ -547,14 +547,14 @@ TEST(BackplotRaster, ArcPointsLieOnTheirCircle) {
     const char16_t* move;
     Extended cz, cx;
   } cases[] = {
-      {u"G02 X20 Z10 R10", 10, 10},
-      {u"G03 X20 Z10 R10", 0, 20},
-      {u"G02 X0 Z10 R10", 0, 0},
-      {u"G03 X0 Z10 R10", 10, 10},
+      {u"G02 X20 Z10 R10 F1", 10, 10},
+      {u"G03 X20 Z10 R10 F1", 0, 20},
+      {u"G02 X0 Z10 R10 F1", 0, 0},
+      {u"G03 X0 Z10 R10 F1", 10, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.move));
-    TBackplot bp = Fitted({u"G01 X10 Z0", c.move});
+    TBackplot bp = Fitted({u"G01 X10 Z0 F1", c.move});
     ASSERT_EQ(bp.Paths[0][1].ObjType, 1);
     ExpectPoint(bp.Paths[0][1].Center, c.cz, c.cx, 1e-9);
     const oMyPoint centre = UnitsToPixelReal(bp, bp.Paths[0][1].Center);
@@ -616,9 +616,9 @@ TEST(BackplotRaster, TheFitShowsEveryMoveAndItsMirror) {
     std::vector<const char16_t*> program;
     Extended startZ, startX;
   } cases[] = {
-      {"start past the stock", {100, 20}, {u"G00 X10 Z90", u"G01 X10 Z10", u"G00 X30 Z10"}, 180, 35},
-      {"tall stock", {100, 60}, {u"G01 X55 Z0", u"G01 X55 Z100"}, 0, 0},
-      {"inside the stock", {100, 20}, {u"G01 X0 Z10", u"G01 X10 Z20"}, 0, 0},
+      {"start past the stock", {100, 20}, {u"G00 X10 Z90", u"G01 X10 Z10 F1", u"G00 X30 Z10"}, 180, 35},
+      {"tall stock", {100, 60}, {u"G01 X55 Z0 F1", u"G01 X55 Z100 F1"}, 0, 0},
+      {"inside the stock", {100, 20}, {u"G01 X0 Z10 F1", u"G01 X10 Z20 F1"}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -658,7 +658,7 @@ TEST(BackplotRaster, TheFitLeavesOutAToolThatIsNotDrawn) {
     TBackplot bp;
     bp.ShowA = showA;
     SetBackplotStock(bp, oWHCad{100, 20}, false, false);
-    SimulateProgram(bp, Lines({u"G01 X0 Z10", u"G01 X10 Z20"}), in);
+    SimulateProgram(bp, Lines({u"G01 X0 Z10 F1", u"G01 X10 Z20 F1"}), in);
     RasterisePaths(bp, 600, 400, false);
     const oMousePoint far = UnitsToPixel(bp, bp.Paths[1].back().EndPoint);
     if (!showA) {
@@ -701,7 +701,7 @@ TEST(BackplotPaths, ToolAStandsWhereTheListingPutsIt) {
     in.Inch = c.inch;
     in.ToolDistances = c.runs;
     TBackplot bp;
-    SimulateProgram(bp, Lines({u"G01 X10 A4 Z20 F0.1", u"G01 X12 A6 Z30"}), in);
+    SimulateProgram(bp, Lines({u"G01 X10 A4 Z20 F0.1", u"G01 X12 A6 Z30 F1"}), in);
     ASSERT_EQ(bp.Paths[0].size(), 2u);
     ASSERT_EQ(bp.Paths[1].size(), 2u);
     const oLCObjectR &x = bp.Paths[0][1], &a = bp.Paths[1][1];

@@ -359,6 +359,37 @@ TEST(ListingCheck, WordsReadTheNearestDouble) {
   }
 }
 
+// Over a large table of numbers of every shape (a sign or none, up to 25
+// digits, the point anywhere or nowhere, leading and trailing zeros), a
+// word's number is the double the general conversion makes of it, whether
+// the line is read as it stands or from its text without a comment.
+TEST(ListingCheck, WordsReadTheNearestDoubleOverALargeTable) {
+  std::mt19937 random(20261214);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int k = 0; k < 20000; ++k) {
+    std::string n;
+    if (const int sign = pick(4); sign == 1) n += '-';
+    else if (sign == 2) n += '+';
+    const int digits = 1 + (pick(4) == 0 ? pick(25) : pick(9));
+    const int point = pick(3) == 0 ? -1 : pick(digits + 1);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) n += '.';
+      n += static_cast<char>('0' + (pick(5) == 0 ? 0 : pick(10)));
+    }
+    if (point == digits) n += '.';
+    SCOPED_TRACE(n);
+    const double expected = std::strtod(n.c_str(), nullptr);
+    for (const char* rest : {" F0.1", " (c) F0.1"}) {
+      const machining::Program p =
+          machining::ReadListing({u"G18 G21 G90 G08", FromUtf8("G01 Z" + n + rest)}, {100, 50});
+      ASSERT_TRUE(p.unknown.empty());
+      ASSERT_EQ(p.moves.size(), 1u);
+      ASSERT_EQ(p.moves[0].to.z, expected);
+      ASSERT_EQ(std::signbit(p.moves[0].to.z), std::signbit(expected));
+    }
+  }
+}
+
 // The stock finds its samples on its even grid by their index: the same
 // moves cut the same material as from a stock given the same positions one
 // by one, at grid positions, between them, a rounding error beside them
@@ -1301,6 +1332,81 @@ TEST(ListingCheck, AFeedPerRevolutionNeedsASpindleSpeed) {
                                          : "\" cannot be read as the control reads it.";
       EXPECT_EQ(text, std::string("Item 1, Words: the line \"") + c.refused + said) << text;
     }
+  }
+}
+
+// The control feeds at the feed the last F word gave, which every G94 and
+// G95 sets to zero again (an F word on their own line holds, wherever it
+// stands), and stops on a line with two codes of one modal group, but for
+// G80 beside a motion.
+TEST(ListingCheck, AFeedOfZeroAndTwoCodesOfOneGroupAreRefused) {
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;   // after the tool stands at Z105 X21, the spindle at S500
+    const char* refused;              // the line refused; empty: compiles
+    bool noFeed;                      // refused for its feed of zero
+  } cases[] = {
+      {"no F word yet", {"G01 X20 Z100"}, "G01 X20 Z100", true},
+      {"an F word before", {"F0.1", "G01 X20 Z100"}, "", false},
+      {"F0", {"G01 X20 Z100 F0"}, "G01 X20 Z100 F0", true},
+      {"an arc", {"G02 X20 Z100 R5"}, "G02 X20 Z100 R5", true},
+      {"G01 without coordinates", {"G01"}, "G01", true},
+      {"G95 again after a feed", {"G01 X20 Z100 F0.1", "G95", "G01 X22 Z100"}, "G01 X22 Z100", true},
+      {"G94 after a feed", {"G01 X20 Z100 F0.1", "G94", "G01 X22 Z100"}, "G01 X22 Z100", true},
+      {"coordinates alone after G94", {"G01 X20 Z100 F0.1", "G94", "X22"}, "X22", true},
+      {"G95 with its F word", {"G95 G01 X20 Z100 F0.1"}, "", false},
+      {"the F word before G95", {"G01 X20 Z100 F0.1 G95"}, "", false},
+      {"a rapid", {"G00 X20 Z100"}, "", false},
+      {"a drilling cycle", {"G17 G98 G83 X0 Z90 R106 Q3", "G80", "G18"}, "G17 G98 G83 X0 Z90 R106 Q3", true},
+      {"a drilling cycle with its feed", {"G17 G98 G83 X0 Z90 R106 Q3 F0.1", "G80", "G18"}, "", false},
+      {"a feed below zero", {"G01 X20 Z100 F-1"}, "G01 X20 Z100 F-1", false},
+      {"two motions", {"G00 G01 X20 Z100 F0.1"}, "G00 G01 X20 Z100 F0.1", false},
+      {"G80 before a motion", {"G80 G01 X20 Z100 F0.1"}, "", false},
+      {"G80 after a motion", {"G01 G80 X20 Z100 F0.1"}, "", false},
+      {"two units", {"G20 G21"}, "G20 G21", false},
+      {"two feed modes", {"G94 G95 F0.1"}, "G94 G95 F0.1", false},
+      {"one code twice", {"G90 G90"}, "G90 G90", false},
+      {"diameters and radii", {"G07 G08"}, "G07 G08", false},
+      {"two spindle codes", {"M03 M05"}, "M03 M05", false},
+      {"two coolant codes", {"M07 M08"}, "M07 M08", false},
+      {"codes of different groups", {"G18 G90 G97 M03 M08 F0.1", "G01 X20 Z100"}, "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string start = "G18 G21 G90 G08 G95";
+    std::vector<String> lines = {FromUtf8(start), u"M03 S500", u"G00 X21 Z105"};
+    std::string body = "M03 S500\nG00 X21 Z105\n";
+    for (const std::string& l : c.lines) {
+      lines.push_back(FromUtf8(l));
+      body += l + "\n";
+    }
+    lines.push_back(u"M30");
+    const machining::Program read = machining::ReadListing(lines, {130, 30});
+    // The control stops at the first line it refuses.
+    ASSERT_EQ(read.unknown.empty(), !*c.refused) << (read.unknown.empty() ? "" : read.unknown.front());
+    if (*c.refused) {
+      EXPECT_EQ(read.unknown.front(), c.refused);
+      EXPECT_EQ(!read.noFeed.empty() && read.noFeed.front() == read.unknownAt.front(), c.noFeed);
+    }
+    if (!interpreter::Program().empty()) {
+      const interpreter::Result r = interpreter::Run(lines, {130, 30});
+      EXPECT_EQ(r.ok, !*c.refused) << r.error;
+      if (c.noFeed) {
+        EXPECT_NE(r.error.find("zero feed rate"), std::string::npos) << r.error;
+      }
+    }
+    LoadPos("Number N\nBeginMacro\nStartCode\n" + start + "\nEnd\nBeginMacro\nWords\n" + body +
+            "End\nBeginMacro\nEndCode\nM30\nEnd\n");
+    const TDrawingMode mode(false, false, oWHCad{100, 40});
+    const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {130, 30}, mode);
+    EXPECT_EQ(g.Result.Complete, !*c.refused) << ToUtf8(g.Result.ErrorText);
+    if (!*c.refused) continue;
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    const std::string said = c.noFeed ? "\" feeds at a feed of zero, which the control refuses: give a feed above "
+                                        "zero with an F word before it or on the line (the control sets the feed to "
+                                        "zero at every G94 and G95)."
+                                      : "\" cannot be read as the control reads it.";
+    EXPECT_EQ(text, std::string("Item 1, Words: the line \"") + c.refused + said) << text;
   }
 }
 

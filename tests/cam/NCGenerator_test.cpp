@@ -25,9 +25,9 @@ TEST(NCFrame, NumberingRepetitionsAndTheLastLine) {
        Lines({u"G90", u"N10 G00 X0", u"N15 M03", u"N20 M30"})},
       {"first line numbered too", "First#? Y\nLast#? Y\n", "G90\n", "M30\n", Lines({u"N10 G90", u"N15 M30"})},
       {"a repeated line is left out and takes no number", "Sequence_N 10 5\nLast#? Y\n",
-       "G90\nG01 X5\nG01 X5\nG01 X5\nG01 X6\n", "G01 X6\nM30\n", Lines({u"G90", u"N10 G01 X5", u"N15 G01 X6", u"N20 M30"})},
-      {"a change of motion with the same coordinates stays", "Number N\n", "G00 X5\nG01 X5\n", "M30\n",
-       Lines({u"G00 X5", u"G01 X5", u"M30"})},
+       "G90\nG01 X5 F1\nG01 X5 F1\nG01 X5 F1\nG01 X6 F1\n", "G01 X6 F1\nM30\n", Lines({u"G90", u"N10 G01 X5 F1", u"N15 G01 X6 F1", u"N20 M30"})},
+      {"a change of motion with the same coordinates stays", "Number N\n", "G00 X5\nG01 X5 F1\n", "M30\n",
+       Lines({u"G00 X5", u"G01 X5 F1", u"M30"})},
       {"the same words with another comment", "Last#? Y\n", "G90\nG00 X5 (N5)\nG00 X5 (N6)\n", "M30\n",
        Lines({u"G90", u"N10 G00 X5 (N5)", u"N15 G00 X5 (N6)", u"N20 M30"})},
       {"the last line loses its number", "Last#? N\n", "G90\nG00 X0\n", "M30\n",
@@ -58,14 +58,14 @@ TEST(NCFrame, TheLastLineRuleHoldsWithoutAnEndCode) {
     std::vector<String> expected;
   } cases[] = {
       {"an item's last line loses its number", "Last#? N\n", {Item(u"Cut")},
-       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5", u"M05"})},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5 F1", u"M05"})},
       {"the start code's last line loses its number", "Last#? N\n", {}, Lines({u"G90", u"G00 X0"})},
       {"the post keeps the last number", "Last#? Y\n", {Item(u"Cut")},
-       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5", u"N20 M05"})},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X5 F1", u"N20 M05"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadPos(c.header + "BeginMacro\nStartCode\nG90\nG00 X0\nEnd\nBeginMacro\nCut\nG01 X5\nM05\nEnd\n");
+    LoadPos(c.header + "BeginMacro\nStartCode\nG90\nG00 X0\nEnd\nBeginMacro\nCut\nG01 X5 F1\nM05\nEnd\n");
     const Generated g = Generate(c.program, Layers(kFlat));
     EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     EXPECT_EQ(g.Lines, c.expected) << Listing(g.Lines);
@@ -204,7 +204,7 @@ TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
       {"radius words", "G00 X50 Z5\n", {100, 40}, {}, u"Z5 X50 A5 B50 C40"},
       {"diameter words", "G07\nG00 X50 Z5 (X99 Z99)\n", {100, 40}, {}, u"Z5 X25 A5 B40 C30"},
       {"back to radius words", "G07\nG00 X50 Z5\nG08\nG00 X15\n", {100, 40}, {}, u"Z5 X15 A5 B40 C30"},
-      {"a cycle returns from its depth", "G00 X0 Z30\nG98 G83 X0 Z-20 R30 Q3\n", {100, 40}, {},
+      {"a cycle returns from its depth", "G00 X0 Z30\nG98 G83 X0 Z-20 R30 Q3 F0.1\n", {100, 40}, {},
        u"Z30 X0 A30 B40 C99999"},
       // A reference point within the profile's height has no clear way.
       {"reference point below the profile", "", {15, 5}, {}, u"Z15 X5 A15 B20 C-5"},
