@@ -358,7 +358,12 @@ void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t
   // is read as a line of its own.
   bool digits = numberLength >= 3 && numberLength <= 17 && numberLength < line.size() &&
                 (line[0] == u'N' || line[0] == u'n') && line[numberLength - 1] == u' ';
-  for (size_t k = 1; digits && k + 1 < numberLength; ++k) digits = Digit(line[k]) <= 9;
+  if (digits) {
+    const Char* d = line.data() + 1;
+    const Char* const blank = line.data() + numberLength - 1;
+    while (d != blank && Digit(*d) <= 9) ++d;
+    digits = d == blank;
+  }
   ReadLine(line, digits ? numberLength : 0, index, p);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Looking up the height of a layer along Z for a run that steps through it
-// in order (the OCI runs' sampled layer).
+// What a two-tool (OCI) run samples of its other layer: the layer's height
+// along Z for a run that steps through it in order, and how far a bend of
+// it lies from the straight move between two steps.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -107,3 +108,28 @@ private:
   std::vector<TSpan> FSpans;
   size_t FHint = 0;
 };
+
+// How far p lies from the nearest point of the segment a-b, along Z and X.
+inline oMyPoint SegmentOffset(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+  const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
+  const Extended t = len2 > 0 ? std::clamp(((p.x - a.x) * dz + (p.y - a.y) * dx) / len2, Extended(0), Extended(1)) : 0;
+  return {p.x - a.x - t * dz, p.y - a.y - t * dx};
+}
+
+// The distance of p from the segment a-b.
+inline Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+  const oMyPoint d = SegmentOffset(p, a, b);
+  return std::hypot(d.x, d.y);
+}
+
+// Whether p lies farther than `limit` from the segment a-b: the distance
+// SegmentDistance gives, compared. Its square settles it outside a band
+// far wider than the rounding of either (a few units of the 64th bit);
+// only within the band is the distance itself taken.
+inline bool FartherThan(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b, Extended limit) {
+  const oMyPoint d = SegmentOffset(p, a, b);
+  const Extended square = d.x * d.x + d.y * d.y, limitSquare = limit * limit;
+  if (square < limitSquare * (1 - 1e-9L)) return false;
+  if (square > limitSquare * (1 + 1e-9L)) return true;
+  return std::hypot(d.x, d.y) > limit;
+}
