@@ -63,13 +63,14 @@ template <class C> const C* WordNumber(const C* const from, double& v) {
   const C* j = from;
   unsigned d = Digit(*j);
   if (d > 9) return AnyWordNumber(from, v);
-  uint64_t mantissa = d;
-  while ((d = Digit(*++j)) <= 9) mantissa = mantissa * 10 + d;
-  size_t digits = static_cast<size_t>(j - from), fraction = 0;
-  if (*j == '.') {
-    const C* const point = j;
-    while ((d = Digit(*++j)) <= 9) mantissa = mantissa * 10 + d;
-    fraction = static_cast<size_t>(j - point) - 1;
+  int64_t mantissa = d;
+  for (++j; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+  ptrdiff_t digits = j - from, fraction = 0;
+  // The character after the digits, told by what Digit made of it.
+  if (d == static_cast<unsigned>('.' - '0')) {
+    const C* const fractionFrom = ++j;
+    for (; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+    fraction = j - fractionFrom;
     digits += fraction;
   }
   if (digits > 15) return AnyWordNumber(from, v);
@@ -140,14 +141,16 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
     if (letter >= 26) return cRefused;
+    // A second word of a letter is refused whatever its number.
+    const uint32_t bit = uint32_t(1) << letter;
+    if ((given & bit & ~kCodes) != 0) return cRefused;
     double v;
     const C* const after = WordNumber(i + 1, v);
-    const uint32_t bit = uint32_t(1) << letter;
-    if (!after || (given & bit & ~kCodes) != 0) return cRefused;
+    if (!after) return cRefused;
     given |= bit;
     w.value[letter] = v;
-    if (bit == LetterBit('N') && i == firstWord) [[unlikely]]
-      numberOnly = std::all_of(i + 1, after, [](C c) { return Digit(c) <= 9; });
+    if (i == firstWord) [[unlikely]]
+      numberOnly = bit == LetterBit('N') && std::all_of(i + 1, after, [](C c) { return Digit(c) <= 9; });
     i = after;
     if constexpr (Plain)
       while (*i == ' ') ++i;
