@@ -57,12 +57,6 @@ Extended Quotient(Extended a, Extended b) {
   return std::fabs(q - half) <= cUnitSlack * std::max<Extended>(1, std::fabs(q)) ? half : q;
 }
 
-// The sagitta of the chord that turns by `angle` degrees on a circle of
-// radius r.
-Extended Sagitta(Extended r, Extended angle) {
-  return r * (1 - std::cos(angle * std::numbers::pi_v<Extended> / 360));
-}
-
 // The number of steps of a straight segment of this length: the quotient
 // rounded (halves away from zero), one more unless it is whole. Kept as a
 // real so that a tiny step cannot overflow a count.
@@ -178,7 +172,7 @@ namespace {
 Extended FineArcStepAngle(const oLCObjectR& e, Extended angle, Extended step, Extended tolerance) {
   Extended a = ArcStepAngleOf(angle, e.StartPoint, e.Center, step);
   const Extended r = PointDistance(e.StartPoint, e.Center);
-  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance * (1 + cUnitSlack); ++h) a /= 2;
+  for (Integer h = 0; h < cMaxHalvings && SagittaAbove(r, a, tolerance * (1 + cUnitSlack)); ++h) a /= 2;
   return a;
 }
 

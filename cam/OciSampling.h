@@ -1,10 +1,12 @@
 #pragma once
-// What a two-tool (OCI) run samples of its other layer: the layer's height
-// along Z for a run that steps through it in order, and how far a bend of
-// it lies from the straight move between two steps.
+// The geometry a two-tool (OCI) run steps and samples by: the other layer's
+// height along Z for a run that steps through it in order, how far a bend
+// of it lies from the straight move between two steps, and how far a chord
+// of an arc it walks lies from the arc.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "cam/NCGenerator.h"
@@ -132,4 +134,24 @@ inline bool FartherThan(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b,
   if (square < limitSquare * (1 - 1e-9L)) return false;
   if (square > limitSquare * (1 + 1e-9L)) return true;
   return std::hypot(d.x, d.y) > limit;
+}
+
+// The sagitta of the chord that turns by `angle` degrees on a circle of
+// radius r.
+inline Extended Sagitta(Extended r, Extended angle) {
+  return r * (1 - std::cos(angle * std::numbers::pi_v<Extended> / 360));
+}
+
+// Whether Sagitta(r, angle) exceeds `limit`. One less the cosine of x, half
+// the turn in radians, lies between x²/2 - x⁴/24 and x²/2; the cosine, a unit of
+// its last place off at most, is taken only where those bounds, widened
+// far beyond any rounding, leave it open.
+inline bool SagittaAbove(Extended r, Extended angle, Extended limit) {
+  const Extended x = angle * std::numbers::pi_v<Extended> / 360;
+  const Extended high = x * x / 2, low = high - high * high / 6;
+  if (r >= 0 && std::isfinite(x)) {
+    if (r * high * (1 + 1e-12L) + r * 1e-17L < limit) return false;
+    if (r * low * (1 - 1e-12L) - r * 1e-17L > limit) return true;
+  }
+  return Sagitta(r, angle) > limit;
 }

@@ -146,3 +146,20 @@ TEST(OciSampling, ABendIsFartherThanTheLimitExactlyWhenItsDistanceIs) {
   }
   EXPECT_GT(near, 5000);
 }
+
+// Whether a chord's sagitta exceeds a limit is what comparing the sagitta
+// says, for radii and turns of every size and limits from far off to a
+// few units of the last place beside the sagitta itself.
+TEST(OciSampling, ASagittaExceedsTheLimitExactlyWhenItIsGreater) {
+  std::mt19937 random(1412);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int k = 0; k < 20000; ++k) {
+    const Extended r = std::pow(10.0L, -2 + 5 * unit(random));
+    const Extended angle = std::pow(10.0L, -6 + 8.5 * unit(random));
+    const Extended s = Sagitta(r, angle);
+    static constexpr Extended nudges[] = {0, 1e-19L, 1e-18L, 1e-15L, 1e-12L, 1e-9L, 1e-3L, 1};
+    const Extended limit = s * (1 + (static_cast<int>(random() % 9) - 4) * nudges[random() % 8]);
+    SCOPED_TRACE(k);
+    ASSERT_EQ(SagittaAbove(r, angle, limit), s > limit);
+  }
+}
