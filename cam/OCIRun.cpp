@@ -176,10 +176,6 @@ Extended FineArcStepAngle(const oLCObjectR& e, Extended angle, Extended step, Ex
   return a;
 }
 
-Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance) {
-  return FineArcStepAngle(e, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), step, tolerance);
-}
-
 }  // namespace
 
 struct TNCGenerator::TOciRun {
@@ -232,14 +228,14 @@ struct TNCGenerator::TOciRun {
   } Scratch;
   // Where the last step's bends began: the next step's lie near them.
   size_t BendHint = 0;
-  // The walked layer, and of each of its arcs the central angle and the
-  // angle of one step: counting the steps and taking them turn by the same
-  // angles, worked out once.
+  // The walked layer, and of each of its arcs the angle of one step:
+  // counting the steps and taking them turn by the same angle, worked out
+  // once.
   const oLCObject* Walked = nullptr;
+  std::vector<Extended> ArcSteps;
   struct TArcSteps {
     Extended Angle = 0, Step = 0;
   };
-  std::vector<TArcSteps> ArcSteps;
   TArcSteps ArcStepsOf(const oLCObjectR& e) const;
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
@@ -253,9 +249,10 @@ struct TNCGenerator::TOciRun {
 };
 
 TNCGenerator::TOciRun::TArcSteps TNCGenerator::TOciRun::ArcStepsOf(const oLCObjectR& e) const {
+  const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
   if (Walked && !Walked->empty() && &e >= Walked->data() && &e < Walked->data() + Walked->size())
-    return ArcSteps[static_cast<size_t>(&e - Walked->data())];
-  return {ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), FineArcStepAngle(e, Step, Tolerance * cWalkedShare)};
+    return {angle, ArcSteps[static_cast<size_t>(&e - Walked->data())]};
+  return {angle, FineArcStepAngle(e, angle, Step, Tolerance * cWalkedShare)};
 }
 
 namespace {
@@ -298,6 +295,9 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std:
   if (!std::is_sorted(bends.begin(), bends.end())) std::sort(bends.begin(), bends.end());
   bends.erase(std::unique(bends.begin(), bends.end(), [slack](Extended a, Extended b) { return b - a <= slack; }),
               bends.end());
+  // Held for the whole run: no room beyond them (the joints shared by two
+  // elements came twice).
+  bends.shrink_to_fit();
   return true;
 }
 
@@ -732,8 +732,8 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   for (size_t k = 0; k < walked.size(); ++k) {
     const oLCObjectR& e = walked[k];
     if (e.ObjType == 0) continue;
-    const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
-    run.ArcSteps[k] = {angle, FineArcStepAngle(e, angle, run.Step, run.Tolerance * cWalkedShare)};
+    run.ArcSteps[k] = FineArcStepAngle(e, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), run.Step,
+                                       run.Tolerance * cWalkedShare);
   }
   auto stepsOf = [&run](const oLCObjectR& e) {
     const TOciRun::TArcSteps arc = e.ObjType != 0 ? run.ArcStepsOf(e) : TOciRun::TArcSteps();

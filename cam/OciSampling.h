@@ -37,43 +37,31 @@ inline Extended ArcHeightAtZ(const oLCObjectR& element, Extended z, Extended r) 
 // height.
 class TLayerCursor {
 public:
-  TLayerCursor(const oLCObject& layer, Extended slack) : FLayer(layer), FSlack(slack), FSpans(layer.size() + 1) {
-    // What every look-up compares and computes of an element, worked out
-    // once with the same sums; a last span that holds nothing ends them.
-    constexpr Extended infinity = std::numeric_limits<Extended>::infinity();
-    Extended maxEnd = -infinity;
+  TLayerCursor(const oLCObject& layer, Extended slack) : FLayer(layer), FSlack(slack), FReach(layer.size()) {
+    // How far back an earlier element may still hold a Z, worked out once.
+    Extended maxEnd = -std::numeric_limits<Extended>::infinity();
     for (size_t k = 0; k < layer.size(); ++k) {
-      const oLCObjectR& e = layer[k];
-      TSpan& span = FSpans[k];
-      span.AfterEarlier = maxEnd + FSlack;
-      maxEnd = std::max(maxEnd, e.EndPoint.x);
-      span.From = e.StartPoint.x - FSlack;
-      span.To = e.EndPoint.x + FSlack;
-      span.Flat = !HasZExtent(e, FSlack);
-      span.StartTo = e.StartPoint.x + FSlack;
-      span.EndFrom = e.EndPoint.x - FSlack;
-      if (e.ObjType != 0) span.Radius = PointDistance(e.StartPoint, e.Center);
+      FReach[k] = maxEnd + FSlack;
+      maxEnd = std::max(maxEnd, layer[k].EndPoint.x);
     }
-    FSpans.back().From = infinity;
-    FSpans.back().To = -infinity;
+    if (!layer.empty()) Hint(0);
   }
   bool HeightAt(oMyPoint& point) {
     const Extended z = point.x;
     if (FLayer.empty()) return false;
     // Mostly the element of the last answer alone holds z: no earlier one
     // reaches it and the next one does not begin before it.
-    const TSpan& span = FSpans[FHint];
-    const TSpan& next = FSpans[FHint + 1];
-    if (!(span.AfterEarlier >= z) && span.From <= z && z <= span.To && !(next.From <= z && z <= next.To)) {
-      point.y = Height(FHint, z);
+    const size_t hint = FHint;
+    if (!(FReach[hint] >= z) && Holds(hint, z) && (hint + 1 == FLayer.size() || !Holds(hint + 1, z))) {
+      point.y = FHintFlat ? Height(hint, z) : HintHeight(z);
       return true;
     }
-    size_t k = FHint;
+    size_t k = hint;
     // Back while an earlier element may still hold z.
-    while (k > 0 && FSpans[k].AfterEarlier >= z) --k;
+    while (k > 0 && FReach[k] >= z) --k;
     for (; k < FLayer.size(); ++k) {
       if (!Holds(k, z)) continue;
-      FHint = k;
+      if (k != FHint) Hint(k);
       point.y = Height(k, z);
       for (size_t j = k + 1; j < FLayer.size() && Holds(j, z); ++j) point.y = std::max(point.y, Height(j, z));
       return true;
@@ -82,33 +70,45 @@ public:
   }
 
 private:
-  struct TSpan {
-    // The largest end Z of the elements before, plus the slack: an earlier
-    // element may hold a Z up to there.
-    Extended AfterEarlier = 0;
-    Extended From = 0, To = 0;           // the Zs the element holds
-    bool Flat = false;                   // no Z extent
-    Extended StartTo = 0, EndFrom = 0;   // the Zs that take an end's height
-    Extended Radius = 0;                 // of an arc
-  };
-  bool Holds(size_t k, Extended z) const { return FSpans[k].From <= z && z <= FSpans[k].To; }
+  // Element k becomes the one looked at first; what its heights take is
+  // worked out once for the look-ups it answers.
+  void Hint(size_t k) {
+    FHint = k;
+    const oLCObjectR& e = FLayer[k];
+    FHintFlat = !HasZExtent(e, FSlack);
+    if (e.ObjType != 0) FHintRadius = PointDistance(e.StartPoint, e.Center);
+  }
+  // Height(FHint, z) of an element with a Z extent.
+  Extended HintHeight(Extended z) const {
+    const oLCObjectR& e = FLayer[FHint];
+    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
+    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    return e.ObjType != 0 ? ArcHeightAtZ(e, z, FHintRadius) : LineHeightAtZ(e, z);
+  }
+  bool Holds(size_t k, Extended z) const {
+    const oLCObjectR& e = FLayer[k];
+    return e.StartPoint.x - FSlack <= z && z <= e.EndPoint.x + FSlack;
+  }
   // The height of element k at z; an element without Z extent gives its
   // higher end, and a Z at an end (within the slack) that end's height:
   // where an arc ends across Z, a Z a billionth inside it would move the
   // height by thousands of that.
   Extended Height(size_t k, Extended z) const {
     const oLCObjectR& e = FLayer[k];
-    const TSpan& span = FSpans[k];
-    if (span.Flat) return std::max(e.StartPoint.y, e.EndPoint.y);
-    if (z <= span.StartTo) return e.StartPoint.y;
-    if (z >= span.EndFrom) return e.EndPoint.y;
-    return e.ObjType != 0 ? ArcHeightAtZ(e, z, span.Radius) : LineHeightAtZ(e, z);
+    if (!HasZExtent(e, FSlack)) return std::max(e.StartPoint.y, e.EndPoint.y);
+    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
+    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
   }
 
   const oLCObject& FLayer;
   Extended FSlack;
-  std::vector<TSpan> FSpans;
+  // Of each element, the largest end Z of the elements before it plus the
+  // slack: an earlier element may hold a Z up to there.
+  std::vector<Extended> FReach;
   size_t FHint = 0;
+  bool FHintFlat = false;         // the hint has no Z extent
+  Extended FHintRadius = 0;       // the hint's radius, where it is an arc
 };
 
 // How far p lies from the nearest point of the segment a-b, along Z and X.
