@@ -22,7 +22,11 @@ namespace {
 // cannot take answers null: the line is then read from its compacted text.
 template <class C> unsigned Digit(C c) { return static_cast<unsigned>(static_cast<std::make_unsigned_t<C>>(c)) - '0'; }
 
-template <class C> const C* WordNumber(const C* j, double& v) {
+// The powers of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+template <class C> const C* AnyWordNumber(const C* j, double& v) {
   bool negative = false;
   if (*j == '+' || *j == '-') negative = *j++ == '-';
   const C* const digitsFrom = j;
@@ -39,11 +43,9 @@ template <class C> const C* WordNumber(const C* j, double& v) {
   // Both the digits and the power of ten are exact doubles: one division
   // rounds as correctly as the general conversion does. Up to 15 digits
   // both always are; beyond, the integer and the power are looked at.
-  static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   if (digits - 1 < 15 ||
       (digits != 0 && digits <= 19 && mantissa <= (uint64_t(1) << 53) && fraction <= 22)) {
-    const double magnitude = static_cast<double>(mantissa) / powers[fraction];
+    const double magnitude = static_cast<double>(mantissa) / kPowersOfTen[fraction];
     v = negative ? -magnitude : magnitude;
     return j;
   }
@@ -52,6 +54,28 @@ template <class C> const C* WordNumber(const C* j, double& v) {
     if (std::from_chars(negative ? digitsFrom - 1 : digitsFrom, j, v).ec == std::errc()) return j;
   }
   return nullptr;
+}
+
+// The same, the common shape read first: digits, and a point with more
+// digits or none, fifteen digits at most. Any other number is read again
+// from its start by the whole rule, which gives these the same double.
+template <class C> const C* WordNumber(const C* const from, double& v) {
+  const C* j = from;
+  unsigned d = Digit(*j);
+  if (d > 9) return AnyWordNumber(from, v);
+  int64_t mantissa = d;
+  for (++j; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+  ptrdiff_t digits = j - from, fraction = 0;
+  // The character after the digits, told by what Digit made of it.
+  if (d == static_cast<unsigned>('.' - '0')) {
+    const C* const fractionFrom = ++j;
+    for (; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
+    fraction = j - fractionFrom;
+    digits += fraction;
+  }
+  if (digits > 15) return AnyWordNumber(from, v);
+  v = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+  return j;
 }
 
 // What a character below 128 is to the reading of a line: most are kept,
@@ -123,39 +147,44 @@ constexpr uint32_t GroupOfM(int m) {
 }  // namespace
 
 template <bool Plain, class C>
-int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p) {
+int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p, bool numbered) {
   // What cannot be read from the line itself is read again from its
   // compacted text: the control's state is only ever set from a word, so
   // setting it again from the same words leaves it the same.
   constexpr int cRefused = Plain ? -1 : 0;
   // The letters read so far: a word the control takes once a line, a
   // second one stops it.
-  uint32_t given = 0;
+  uint32_t given = numbered ? LetterBit('N') : 0;
   // The modal groups of the G and M codes read so far, and whether a
   // motion other than G80 was among them.
   uint32_t groups = 0;
   bool motionGiven = false;
   if constexpr (Plain)
     while (*i == ' ') ++i;
-  const C* const firstWord = i;
+  const C* const firstWord = numbered ? nullptr : i;
   // Whether the line begins with an N word of digits alone.
-  bool numberOnly = false;
+  bool numberOnly = numbered;
   // Each word in turn, its number read as its characters are passed; the
   // letter of the next is looked at once. The modal state a word sets is
   // set before the next word is read, as the control reads them.
   unsigned letter = LetterIndex(*i);
+  // After a sequence number as after any word.
+  if constexpr (Plain)
+    if (numbered && letter >= 26 && i != end) return -1;
   while (i != end) {
     // What is no letter with its number (an expression, a parameter, a
     // stray sign) the control refuses: so does the reading.
     if (letter >= 26) return cRefused;
+    // A second word of a letter is refused whatever its number.
+    const uint32_t bit = uint32_t(1) << letter;
+    if ((given & bit & ~kCodes) != 0) return cRefused;
     double v;
     const C* const after = WordNumber(i + 1, v);
-    const uint32_t bit = uint32_t(1) << letter;
-    if (!after || (given & bit & ~kCodes) != 0) return cRefused;
+    if (!after) return cRefused;
     given |= bit;
     w.value[letter] = v;
-    if (i == firstWord && bit == LetterBit('N'))
-      numberOnly = std::all_of(i + 1, after, [](C c) { return Digit(c) <= 9; });
+    if (i == firstWord) [[unlikely]]
+      numberOnly = bit == LetterBit('N') && std::all_of(i + 1, after, [](C c) { return Digit(c) <= 9; });
     i = after;
     if constexpr (Plain)
       while (*i == ' ') ++i;
@@ -165,10 +194,8 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
     // after a blank, a comment) takes the compacted text.
     if constexpr (Plain)
       if (letter >= 26 && i != end) return -1;
-    if ((bit & kCodes) == 0) {
-      if ((bit & kKnownLetters) == 0) return cRefused;
-      continue;
-    }
+    if ((bit & kKnownLetters & ~kCodes) != 0) continue;
+    if ((bit & kCodes) == 0) return cRefused;
     if (bit == LetterBit('G')) {
       // The tool nose's radius compensation (G41, G42 and their dynamic
       // forms) moves the tool off the listed path by an amount the
@@ -399,7 +426,23 @@ void ListingReader::Threading(const ZX& target, double r, double qWord, double i
   FCur = at;
 }
 
-void ListingReader::Read(const String& l16, size_t index, Program& p) {
+void ListingReader::Read(const String& line, size_t index, Program& p) { ReadLine(line, 0, index, p); }
+
+void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t index, Program& p) {
+  // Its writer's word on the number is checked, not taken: anything else
+  // is read as a line of its own.
+  bool digits = numberLength >= 3 && numberLength <= 17 && numberLength < line.size() &&
+                (line[0] == u'N' || line[0] == u'n') && line[numberLength - 1] == u' ';
+  if (digits) {
+    const Char* d = line.data() + 1;
+    const Char* const blank = line.data() + numberLength - 1;
+    while (d != blank && Digit(*d) <= 9) ++d;
+    digits = d == blank;
+  }
+  ReadLine(line, digits ? numberLength : 0, index, p);
+}
+
+void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {
   FNumberOnly = -1;
   auto original = [&] { return ToUtf8(l16); };
   auto refuse = [&] {
@@ -412,7 +455,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   // Words are read into their raw values first: a G07 or G08 on the line
   // decides how they are read. A line of words apart by blanks is read as
   // it stands.
-  if (ReadWords<true>(l16.data(), l16.data() + l16.size(), w, p) < 0) {
+  if (ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) < 0) {
     if (!Compact(l16)) {
       refuse();
       return;
@@ -426,7 +469,7 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
       if (text.size() == 1 || numbered) return;
     }
     w = TWords();
-    if (ReadWords<false>(text.data(), text.data() + text.size(), w, p) == 0) {
+    if (ReadWords<false>(text.data(), text.data() + text.size(), w, p, false) == 0) {
       refuse();
       if (w.elsewhere) p.elsewhere.push_back(index);
       if (w.compensation) p.compensation.push_back(index);
@@ -440,8 +483,6 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
   ZX target = FCur;
   if (hasZ) target.z = w.value['Z' - 'A'];
   double r = w.Value('R'), qWord = w.Value('Q');
-  const double iWord = w.Value('I'), kWord = w.Value('K'), jWord = w.Value('J'), hWord = w.Value('H');
-  const double xWord = w.Value('X'), aWord = w.Value('A');
   int cycle = w.cycle;
   // The control takes a D word here only as G96's highest speed.
   if (w.Has('D') && !w.surfaceSpeed) {
@@ -513,40 +554,47 @@ void ListingReader::Read(const String& l16, size_t index, Program& p) {
     return;
   }
   const double across = FDiameters ? 2 : 1;
-  if (hasX) target.x = xWord / across;
-  const double a = hasA ? (FFace ? aWord : aWord / across) : 0;
-  const std::string kept = KeepText ? original() : std::string();
-  auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
-    Move& m = p.moves.emplace_back();
-    m.motion = motion;
-    m.from = from;
-    m.to = to;
-    m.r = radius;
-    if (KeepText) m.line = kept;
-    m.index = index;
-    m.perMinute = FPerMinute;
-    m.cycle = cycle != 0;
-  };
-  if (cycle == 83) {
-    if (!PeckDrilling(target, r, qWord, hasZ, hasR, hasQ, add)) refuse();
-    return;
-  }
-  if (cycle == 76) {
-    Threading(target, r, qWord, iWord / across, jWord / across, kWord / across, hWord, add, p);
-    return;
-  }
-  if (hasMove) {
-    add(FMotion, FCur, target, r);
-    if (hasA) {
-      Move& m = p.moves.back();
-      m.second = true;
-      m.aFirst = std::isnan(FAHeight);
-      m.aFrom = std::isnan(FAHeight) ? a : FAHeight;
-      m.aTo = a;
-      FAHeight = a;
+  if (hasX) target.x = w.value['X' - 'A'] / across;
+  if (cycle != 0) {
+    const std::string kept = KeepText ? original() : std::string();
+    auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
+      Move& m = p.moves.emplace_back();
+      m.motion = motion;
+      m.from = from;
+      m.to = to;
+      m.r = radius;
+      if (KeepText) m.line = kept;
+      m.index = index;
+      m.perMinute = FPerMinute;
+      m.cycle = true;
+    };
+    if (cycle == 83) {
+      if (!PeckDrilling(target, r, qWord, hasZ, hasR, hasQ, add)) refuse();
+    } else {
+      Threading(target, r, qWord, w.Value('I') / across, w.Value('J') / across, w.Value('K') / across, w.Value('H'),
+                add, p);
     }
-    FCur = target;
+    return;
   }
+  if (!hasMove) return;
+  Move& m = p.moves.emplace_back();
+  m.motion = FMotion;
+  m.from = FCur;
+  m.to = target;
+  m.r = r;
+  if (KeepText) m.line = original();
+  m.index = index;
+  m.perMinute = FPerMinute;
+  if (hasA) {
+    const double aWord = w.value['A' - 'A'];
+    const double a = FFace ? aWord : aWord / across;
+    m.second = true;
+    m.aFirst = std::isnan(FAHeight);
+    m.aFrom = std::isnan(FAHeight) ? a : FAHeight;
+    m.aTo = a;
+    FAHeight = a;
+  }
+  FCur = target;
 }
 
 bool ListingReader::SameWithoutNumber() const {

@@ -115,6 +115,10 @@ public:
   bool KeepText = true;
   // Appends the moves of one line (its number `index`) to p.
   void Read(const String& line, size_t index, Program& p);
+  // The same for a line its writer began with a sequence number: an N, its
+  // digits and a blank, `numberLength` characters in all. The moves and
+  // the state are those Read gives; the number's digits are only checked.
+  void ReadNumbered(const String& line, size_t numberLength, size_t index, Program& p);
   const ZX& Position() const { return FCur; }
   // Whether the spindle turns as the lines read so far have left it.
   bool SpindleTurns() const { return FSpindle; }
@@ -146,7 +150,12 @@ private:
   // all were read, 0 when the control refuses the line. Plain: from the
   // line as it stands, answering -1 where only its compacted text tells.
   // The text ends in a NUL, as a string's does: the scans stop at it.
-  template <bool Plain, class C> int ReadWords(const C* from, const C* end, TWords& w, Program& p);
+  // Numbered: a sequence number of digits alone came before `from`.
+  template <bool Plain, class C>
+  int ReadWords(const C* from, const C* end, TWords& w, Program& p, bool numbered);
+  // Read, the line's first `numberLength` characters a sequence number of
+  // digits alone and a blank (0: none such).
+  void ReadLine(const String& line, size_t numberLength, size_t index, Program& p);
   // The line without its comments and blanks, into FLine: false when a
   // comment is left open or closes none (the control refuses the line).
   bool Compact(const String& line);

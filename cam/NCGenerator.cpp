@@ -360,7 +360,12 @@ void TNCGenerator::TrackToolPosition() {
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
   if (numbered && !FBodyReader) FBeforeLine = FTracker;
-  FTracker.Read(FNumbered, index, FLinesRead);
+  // The number is the one AppendSequenceNumber wrote: its digits need no
+  // reading where its letter is N.
+  if (numbered && FNumberLetterN)
+    FTracker.ReadNumbered(FNumbered, FLastNumberLength, index, FLinesRead);
+  else
+    FTracker.Read(FNumbered, index, FLinesRead);
   if (numbered && !FBodyReader && !(FNumberLetterN && FTracker.SameWithoutNumber()))
     FBodyReader.emplace(FBeforeLine);
   if (!FBodyReader) {

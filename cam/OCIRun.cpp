@@ -10,7 +10,7 @@
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
-#include "cam/LayerCursor.h"
+#include "cam/OciSampling.h"
 #include "cam/NCGeneration.h"
 #include "cam/Template.h"
 #include "cam/Variables.h"
@@ -55,12 +55,6 @@ Extended Quotient(Extended a, Extended b) {
   const Extended q = a / b;
   const Extended half = std::nearbyint(q * 2) / 2;
   return std::fabs(q - half) <= cUnitSlack * std::max<Extended>(1, std::fabs(q)) ? half : q;
-}
-
-// The sagitta of the chord that turns by `angle` degrees on a circle of
-// radius r.
-Extended Sagitta(Extended r, Extended angle) {
-  return r * (1 - std::cos(angle * std::numbers::pi_v<Extended> / 360));
 }
 
 // The number of steps of a straight segment of this length: the quotient
@@ -122,7 +116,10 @@ Extended ArcCentralAngle(const oMyPoint& start, const oMyPoint& end, const oMyPo
   return 2 * std::asin(ratio) * 180 / std::numbers::pi_v<Extended>;
 }
 
-oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius) {
+namespace {
+
+// RotatePointAboutCentre, for the loops of a run to take in line.
+inline oMyPoint Rotated(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius) {
   Extended a = angle * std::numbers::pi_v<Extended> / 180;
   if (radius >= 0) a = -a;
   const Extended dz = point.x - centre.x;
@@ -132,6 +129,12 @@ oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, E
   // slow way.
   const Extended cosine = std::cos(static_cast<double>(a)), sine = std::sin(static_cast<double>(a));
   return {centre.x + dz * cosine - dx * sine, centre.y + dz * sine + dx * cosine};
+}
+
+}  // namespace
+
+oMyPoint RotatePointAboutCentre(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius) {
+  return Rotated(point, centre, angle, radius);
 }
 
 // The Z increment of one step along a straight segment; 0 when the segment
@@ -144,8 +147,10 @@ Extended LineStepZ(const oMyPoint& start, const oMyPoint& end, Extended step) {
 
 // The angle of one step along an arc: the central angle halved until one
 // step is no longer than `step`.
-Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre, Extended step) {
-  Extended a = ArcCentralAngle(start, end, centre);
+namespace {
+
+// The same from the arc's central angle.
+Extended ArcStepAngleOf(Extended a, const oMyPoint& start, const oMyPoint& centre, Extended step) {
   for (Integer h = 0; h < cMaxHalvings; ++h) {
     if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step * (1 + cUnitSlack)) break;
     a /= 2;
@@ -153,14 +158,21 @@ Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint
   return a;
 }
 
+}  // namespace
+
+Extended ArcStepAngle(const oMyPoint& start, const oMyPoint& end, const oMyPoint& centre, Extended step) {
+  return ArcStepAngleOf(ArcCentralAngle(start, end, centre), start, centre, step);
+}
+
 namespace {
 
 // The step angle of a walked arc: no step longer than `step`, and no chord
 // further than `tolerance` from the arc.
-Extended FineArcStepAngle(const oLCObjectR& e, Extended step, Extended tolerance) {
-  Extended a = ArcStepAngle(e.StartPoint, e.EndPoint, e.Center, step);
+// The same from the arc's central angle.
+Extended FineArcStepAngle(const oLCObjectR& e, Extended angle, Extended step, Extended tolerance) {
+  Extended a = ArcStepAngleOf(angle, e.StartPoint, e.Center, step);
   const Extended r = PointDistance(e.StartPoint, e.Center);
-  for (Integer h = 0; h < cMaxHalvings && Sagitta(r, a) > tolerance * (1 + cUnitSlack); ++h) a /= 2;
+  for (Integer h = 0; h < cMaxHalvings && SagittaAbove(r, a, tolerance * (1 + cUnitSlack)); ++h) a /= 2;
   return a;
 }
 
@@ -177,8 +189,9 @@ struct TNCGenerator::TOciRun {
   Extended Previous = 0;
   Extended Feed = -1;
   Extended Speed = -1;
-  // Half of the tolerance, in the drawing's unit.
-  Extended Tolerance = 0;
+  // Half of the tolerance, in the drawing's unit, and a thousandth of that:
+  // a bend closer to a step than this is at the step.
+  Extended Tolerance = 0, Margin = 0;
   // The Z range of the sampled layer, and how near to one of its ends a Z
   // counts as at that end.
   Extended SampledFrom = 0;
@@ -215,21 +228,31 @@ struct TNCGenerator::TOciRun {
   } Scratch;
   // Where the last step's bends began: the next step's lie near them.
   size_t BendHint = 0;
-  // The walked layer, and of each of its arcs the central angle and the
-  // angle of one step: counting the steps and taking them turn by the same
-  // angles, worked out once.
+  // The walked layer, and of each of its arcs the angle of one step:
+  // counting the steps and taking them turn by the same angle, worked out
+  // once.
   const oLCObject* Walked = nullptr;
+  std::vector<Extended> ArcSteps;
   struct TArcSteps {
     Extended Angle = 0, Step = 0;
   };
-  std::vector<TArcSteps> ArcSteps;
   TArcSteps ArcStepsOf(const oLCObjectR& e) const;
+  // Where the values every step publishes stand in the variables' table,
+  // for the table's generation and size they were found in; All when every
+  // one is there.
+  struct TStepSlots {
+    Int64 Generation = -1;
+    size_t Size = 0;
+    Integer Along = -1, Height = -1, Sampled = -1, Speed = -1, Feed = -1;
+    bool All = false;
+  } Slots;
 };
 
 TNCGenerator::TOciRun::TArcSteps TNCGenerator::TOciRun::ArcStepsOf(const oLCObjectR& e) const {
+  const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
   if (Walked && !Walked->empty() && &e >= Walked->data() && &e < Walked->data() + Walked->size())
-    return ArcSteps[static_cast<size_t>(&e - Walked->data())];
-  return {ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), FineArcStepAngle(e, Step, Tolerance * cWalkedShare)};
+    return {angle, ArcSteps[static_cast<size_t>(&e - Walked->data())]};
+  return {angle, FineArcStepAngle(e, angle, Step, Tolerance * cWalkedShare)};
 }
 
 namespace {
@@ -262,7 +285,7 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std:
         if (n > 1) {
           if (n + Extended(bends.size()) + 1 > cMaxGeneratedLines) return false;
           for (Extended k = 1; k < n; k += 1)
-            bends.push_back(RotatePointAboutCentre(e.StartPoint, e.Center, angle * k / n, e.Radius).x);
+            bends.push_back(Rotated(e.StartPoint, e.Center, angle * k / n, e.Radius).x);
         }
       }
     }
@@ -272,6 +295,9 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std:
   if (!std::is_sorted(bends.begin(), bends.end())) std::sort(bends.begin(), bends.end());
   bends.erase(std::unique(bends.begin(), bends.end(), [slack](Extended a, Extended b) { return b - a <= slack; }),
               bends.end());
+  // Held for the whole run: no room beyond them (the joints shared by two
+  // elements came twice).
+  bends.shrink_to_fit();
   return true;
 }
 
@@ -424,31 +450,6 @@ size_t PartitionFrom(const std::vector<Extended>& values, size_t hint, Before be
                              values.begin());
 }
 
-// How far p lies from the nearest point of the segment a-b, along Z and X.
-oMyPoint SegmentOffset(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
-  const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
-  const Extended t = len2 > 0 ? std::clamp(((p.x - a.x) * dz + (p.y - a.y) * dx) / len2, Extended(0), Extended(1)) : 0;
-  return {p.x - a.x - t * dz, p.y - a.y - t * dx};
-}
-
-// The distance of p from the segment a-b.
-Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
-  const oMyPoint d = SegmentOffset(p, a, b);
-  return std::hypot(d.x, d.y);
-}
-
-// Whether p lies farther than `limit` from the segment a-b: the distance
-// SegmentDistance gives, compared. Its square settles it outside a band
-// far wider than the rounding of either (a few units of the 64th bit);
-// only within the band is the distance itself taken.
-bool FartherThan(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b, Extended limit) {
-  const oMyPoint d = SegmentOffset(p, a, b);
-  const Extended square = d.x * d.x + d.y * d.y, limitSquare = limit * limit;
-  if (square < limitSquare * (1 - 1e-9L)) return false;
-  if (square > limitSquare * (1 + 1e-9L)) return true;
-  return std::hypot(d.x, d.y) > limit;
-}
-
 // Marks the points of the chain (its ends kept) that a straight move from
 // one kept point to the next would pass farther than `tolerance` from: the
 // farthest one is kept, and the parts on both sides of it are looked at
@@ -480,7 +481,7 @@ void KeepBends(const std::vector<oMyPoint>& chain, Extended tolerance, std::vect
 
 void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
   const Extended sampleZ = run.Backward ? p.x - run.TD : p.x + run.TD;
-  const Extended margin = run.Tolerance / 1000;
+  const Extended margin = run.Margin;
   TOciSample here;
   SampleOci(run, sampleZ, here);
   // Both tools move straight from one step to the next. Where the sampled
@@ -492,8 +493,16 @@ void TNCGenerator::EmitOciStep(TOciRun& run, const oMyPoint& p) {
     if (run.HasLast && run.LastSample.Fresh && at.Fresh) {
       const Extended fromZ = run.LastSampleZ;
       const Extended low = std::min(fromZ, toZ) + margin, high = std::max(fromZ, toZ) - margin;
-      const size_t loAt = PartitionFrom(run.Bends, run.BendHint, [low](Extended b) { return !(low < b); });
-      const size_t hiAt = PartitionFrom(run.Bends, loAt, [high](Extended b) { return b < high; });
+      // Mostly the step begins where the last one ended: the first bend past
+      // its start is the one found last, and no bend lies before its end.
+      const std::vector<Extended>& bends = run.Bends;
+      const size_t hint = run.BendHint, count = bends.size();
+      const size_t loAt = hint <= count && (hint == 0 || !(low < bends[hint - 1])) && (hint == count || low < bends[hint])
+                              ? hint
+                              : PartitionFrom(bends, hint, [low](Extended b) { return !(low < b); });
+      const size_t hiAt = loAt == count || !(bends[loAt] < high)
+                              ? loAt
+                              : PartitionFrom(bends, loAt, [high](Extended b) { return b < high; });
       run.BendHint = loAt;
       const auto lo = run.Bends.begin() + static_cast<std::ptrdiff_t>(loAt);
       const auto hi = run.Bends.begin() + static_cast<std::ptrdiff_t>(hiAt);
@@ -589,18 +598,43 @@ void TNCGenerator::EmitOciLine(TOciRun& run, const oMyPoint& p, Extended sampleZ
   // face-turning drawing's Z is the machine's X and its height the Z.
   const Extended walkedZ = run.Backward ? p.x - run.TD : p.x;
   TVariableRef& heightX = FMode.FaceTurning ? FVars.EndZ : FVars.EndX;
-  PublishStepValue(FMode.FaceTurning ? FVars.EndX : FVars.EndZ, 4, 3, static_cast<double>(walkedZ));
+  TVariableRef& walkedAlong = FMode.FaceTurning ? FVars.EndX : FVars.EndZ;
+  TVariableRef& walkedHeight = run.Backward ? FVars.EndA : heightX;
   TVariableRef& sampled = run.Backward ? heightX : FVars.EndA;
-  PublishStepValue(run.Backward ? FVars.EndA : heightX, 4, 3, static_cast<double>(p.y));
-  if (has)
-    PublishStepValue(sampled, 4, 3, static_cast<double>(height));
-  else if (const Integer i = sampled.Index(); i >= 0)
-    // Its address word drops out of the line. Marked undefined rather than
-    // deleted, the variable keeps the post-processor's number format for
-    // the steps that follow.
-    CamData.Variables[static_cast<size_t>(i)].Value = cUndefinedValue;
-  PublishStepValue(FVars.Speed, 4, 0, static_cast<double>(run.Speed));
-  PublishStepValue(FVars.Feed, 4, 0, static_cast<double>(run.Feed));
+  // The address word of a tool without a height drops out of the line.
+  // Marked undefined rather than deleted, the variable keeps the
+  // post-processor's number format for the steps that follow.
+  const double sampledValue = has ? static_cast<double>(height) : cUndefinedValue;
+  // Where the five values stand in the table holds from step to step while
+  // the table's names stay: looked up again only when they change.
+  oVariables& table = CamData.Variables;
+  TOciRun::TStepSlots& slots = run.Slots;
+  if (slots.Generation != table.Generation() || slots.Size != table.size()) {
+    slots.Generation = table.Generation();
+    slots.Size = table.size();
+    slots.Along = walkedAlong.Index();
+    slots.Height = walkedHeight.Index();
+    slots.Sampled = sampled.Index();
+    slots.Speed = FVars.Speed.Index();
+    slots.Feed = FVars.Feed.Index();
+    slots.All = slots.Along >= 0 && slots.Height >= 0 && slots.Sampled >= 0 && slots.Speed >= 0 && slots.Feed >= 0;
+  }
+  if (slots.All) {
+    table[static_cast<size_t>(slots.Along)].Value = static_cast<double>(walkedZ);
+    table[static_cast<size_t>(slots.Height)].Value = static_cast<double>(p.y);
+    table[static_cast<size_t>(slots.Sampled)].Value = sampledValue;
+    table[static_cast<size_t>(slots.Speed)].Value = static_cast<double>(run.Speed);
+    table[static_cast<size_t>(slots.Feed)].Value = static_cast<double>(run.Feed);
+  } else {
+    PublishStepValue(walkedAlong, 4, 3, static_cast<double>(walkedZ));
+    PublishStepValue(walkedHeight, 4, 3, static_cast<double>(p.y));
+    if (has)
+      PublishStepValue(sampled, 4, 3, sampledValue);
+    else if (const Integer i = sampled.Index(); i >= 0)
+      CamData.Variables[static_cast<size_t>(i)].Value = cUndefinedValue;
+    PublishStepValue(FVars.Speed, 4, 0, static_cast<double>(run.Speed));
+    PublishStepValue(FVars.Feed, 4, 0, static_cast<double>(run.Feed));
+  }
   EmitMove(run.Macro->OCIStr, nullptr);
   if (FFeedback.OnProcessMessages) FFeedback.OnProcessMessages();
 }
@@ -636,9 +670,9 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   const Extended n = a > 0 ? std::round(angle / a) : 0;
   for (Extended t = 0; t <= n; t += 1) {
     if (!backward)
-      EmitOciStep(run, t >= n ? f : RotatePointAboutCentre(s, e.Center, t * a, e.Radius));
+      EmitOciStep(run, t >= n ? f : Rotated(s, e.Center, t * a, e.Radius));
     else
-      EmitOciStep(run, t >= n ? s : RotatePointAboutCentre(s, e.Center, angle - t * a, e.Radius));
+      EmitOciStep(run, t >= n ? s : Rotated(s, e.Center, angle - t * a, e.Radius));
   }
 }
 
@@ -655,6 +689,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.TD = GetVariable(u"ToolDiferenc");
   run.Step = OciStepLength(FMode.Inch);
   run.Tolerance = (FMode.Inch ? cOciChordTolerance / MillimetresPerInch : cOciChordTolerance) / 2;
+  run.Margin = run.Tolerance / 1000;
   run.Backward = backward;
   if (!std::isfinite(static_cast<double>(run.Step)) || !(run.Step > 0))
     Fail(u" - " + MessageOr(523, u"The OCI step must be greater than 0."));
@@ -694,10 +729,12 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   // before any line of it is written.
   run.Walked = &walked;
   run.ArcSteps.resize(walked.size());
-  for (size_t k = 0; k < walked.size(); ++k)
-    if (const oLCObjectR& e = walked[k]; e.ObjType != 0)
-      run.ArcSteps[k] = {ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center),
-                         FineArcStepAngle(e, run.Step, run.Tolerance * cWalkedShare)};
+  for (size_t k = 0; k < walked.size(); ++k) {
+    const oLCObjectR& e = walked[k];
+    if (e.ObjType == 0) continue;
+    run.ArcSteps[k] = FineArcStepAngle(e, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), run.Step,
+                                       run.Tolerance * cWalkedShare);
+  }
   auto stepsOf = [&run](const oLCObjectR& e) {
     const TOciRun::TArcSteps arc = e.ObjType != 0 ? run.ArcStepsOf(e) : TOciRun::TArcSteps();
     return SegmentStepCount(e, run.Step, arc.Angle, arc.Step);

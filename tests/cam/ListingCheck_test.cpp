@@ -325,6 +325,75 @@ TEST(ListingCheck, ALineReadsTheSameWithoutItsNumberOnlyWhenTheNumberIsDigitsAlo
   }
 }
 
+// A line its writer began with a sequence number reads, number unread, as
+// the whole line reads: the same moves, refusals, tool words and state, and
+// the same answer whether it reads the same without its number. Where the
+// number is no N with digits and a blank, the line is read whole.
+TEST(ListingCheck, ANumberedLineReadsAsTheWholeLine) {
+  struct Case {
+    const char* line;
+    size_t numberLength;
+  };
+  const Case cases[] = {
+      {"N10 G18 G21 G90 G08", 4},
+      {"N20 G01 X20 Z30 F0.1", 4},
+      {"N30  X25 A12", 4},              // more blanks after the number
+      {"N40 5 G01 Z20", 4},             // a digit after the blank: N405
+      {"N50 .5 G01 Z20", 4},            // a point after the blank: N50.5
+      {"N60 (a comment) Z10", 4},
+      {"N70 %", 4},
+      {"N80 N5 G01 Z5", 4},             // a second N
+      {"N90 G41 X5", 4},
+      {"N100 G01 X5 Z", 5},
+      {"n110 g02 x30 z0 r10", 5},
+      {"N-5 G01 Z3", 4},                // a sign: no digits alone
+      {"N12345678901234567 G00 Z9", 19},
+      {"N1234567890123456 G00 Z8", 18},
+      {"N123456789012345 G00 Z7", 17},
+      {"N130 T2 M06", 5},
+      {"N140 G83 X0 Z-10 R2 Q3", 5},
+      {"N150 Z-12", 5},
+      {"N160 G80", 5},
+      {"N170 G01X5Z4", 5},
+      {"N180 G01 X5 Z4", 3},            // told a length that ends in no blank
+      {"N190 M03", 5},
+      {"N200 G76 P1.5 Z-20 I-1 J0.2 K0.9 R1.5 Q29.5 H1", 5},
+  };
+  machining::ListingReader whole({100, 50}, false), numbered({100, 50}, false);
+  machining::Program p, q;
+  size_t index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const String line = FromUtf8(c.line);
+    whole.Read(line, index, p);
+    numbered.ReadNumbered(line, c.numberLength, index, q);
+    ++index;
+    EXPECT_EQ(numbered.SameWithoutNumber(), whole.SameWithoutNumber());
+    EXPECT_EQ(numbered.Position().z, whole.Position().z);
+    EXPECT_EQ(numbered.Position().x, whole.Position().x);
+    EXPECT_EQ(numbered.SpindleTurns(), whole.SpindleTurns());
+    ASSERT_EQ(q.moves.size(), p.moves.size());
+    for (size_t k = 0; k < p.moves.size(); ++k) {
+      const Move &a = p.moves[k], &b = q.moves[k];
+      EXPECT_TRUE(a.motion == b.motion && a.from.z == b.from.z && a.from.x == b.from.x && a.to.z == b.to.z &&
+                  a.to.x == b.to.x && a.r == b.r && a.line == b.line && a.index == b.index && a.second == b.second &&
+                  a.aFrom == b.aFrom && a.aTo == b.aTo && a.aFirst == b.aFirst && a.perMinute == b.perMinute &&
+                  a.cycle == b.cycle && a.thread == b.thread && a.crest == b.crest)
+          << "move " << k;
+    }
+    EXPECT_EQ(q.unknown, p.unknown);
+    EXPECT_EQ(q.unknownAt, p.unknownAt);
+    EXPECT_EQ(q.elsewhere, p.elsewhere);
+    EXPECT_EQ(q.compensation, p.compensation);
+    EXPECT_EQ(q.spindleStopped, p.spindleStopped);
+    ASSERT_EQ(q.toolWords.size(), p.toolWords.size());
+    EXPECT_EQ(q.inch, p.inch);
+    EXPECT_EQ(q.metric, p.metric);
+  }
+  EXPECT_FALSE(p.unknown.empty());
+  EXPECT_FALSE(p.moves.empty());
+}
+
 // A word's number is the double nearest to its digits, as the general
 // conversion makes it: short numbers, numbers of many digits or decimals,
 // a sign of zero, a point at either end.

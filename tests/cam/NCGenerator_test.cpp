@@ -84,18 +84,18 @@ TEST(NCFrame, NumbersGoOnFromWhereTheCounterStands) {
     std::vector<String> expected;
   } cases[] = {
       {"a digit gained, a step that carries", "Sequence_N 95 7\n", {},
-       Lines({u"G90", u"N95 G00 X0", u"N102 G01 X1", u"N109 G01 X2", u"N116 M30"})},
+       Lines({u"G90", u"N95 G00 X0", u"N102 G01 X1 F1", u"N109 G01 X2 F1", u"N116 M30"})},
       {"a counter set by an item", "Sequence_N 10 5\n", {Item(u"Cut", {{u"ActLineNo", 998, true}})},
-       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1", u"N20 G01 X2", u"N998 G01 X5", u"N1003 G01 X6", u"N1008 M30"})},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1 F1", u"N20 G01 X2 F1", u"N998 G01 X5 F1", u"N1003 G01 X6 F1", u"N1008 M30"})},
       {"a counter set to a fraction", "Sequence_N 10 5\n", {Item(u"Cut", {{u"ActLineNo", 12.5}})},
-       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1", u"N20 G01 X2", u"N12 G01 X5", u"N18 G01 X6", u"N22 M30"})},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1 F1", u"N20 G01 X2 F1", u"N12 G01 X5 F1", u"N18 G01 X6 F1", u"N22 M30"})},
       {"a counter set below zero", "Sequence_N 10 5\n", {Item(u"Cut", {{u"ActLineNo", -7, true}})},
-       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1", u"N20 G01 X2", u"N-7 G01 X5", u"N-2 G01 X6", u"N3 M30"})},
+       Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1 F1", u"N20 G01 X2 F1", u"N-7 G01 X5 F1", u"N-2 G01 X6 F1", u"N3 M30"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    LoadPos(c.header + "Last#? Y\nBeginMacro\nStartCode\nG90\nG00 X0\nG01 X1\nG01 X2\nEnd\n"
-                       "BeginMacro\nCut\nG01 X5\nG01 X6\nEnd\nBeginMacro\nEndCode\nM30\nEnd\n");
+    LoadPos(c.header + "Last#? Y\nBeginMacro\nStartCode\nG90\nG00 X0\nG01 X1 F1\nG01 X2 F1\nEnd\n"
+                       "BeginMacro\nCut\nG01 X5 F1\nG01 X6 F1\nEnd\nBeginMacro\nEndCode\nM30\nEnd\n");
     const Generated g = Generate(c.program, Layers(kFlat));
     EXPECT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
     EXPECT_EQ(g.Lines, c.expected) << Listing(g.Lines);

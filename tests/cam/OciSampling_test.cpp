@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NCTestSupport.h"
-#include "cam/LayerCursor.h"
+#include "cam/OciSampling.h"
 
 using namespace nc_test;
 
@@ -84,7 +84,7 @@ oLCObject RandomLayer(std::mt19937& random, Extended slack) {
 
 }  // namespace
 
-TEST(LayerCursor, AnswersAsASearchFromTheFirstElementInAnyOrder) {
+TEST(OciSampling, TheLayerCursorAnswersAsASearchFromTheFirstElementInAnyOrder) {
   std::mt19937 random(1214);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int round = 0; round < 400; ++round) {
@@ -117,4 +117,49 @@ TEST(LayerCursor, AnswersAsASearchFromTheFirstElementInAnyOrder) {
   TLayerCursor cursor(none, 1e-6L);
   oMyPoint p{0, 0};
   EXPECT_FALSE(cursor.HeightAt(p));
+}
+
+// Whether a bend lies farther from a straight move than the tolerance is
+// what comparing its distance says, over random segments and points, and
+// points placed at the limit itself and from a few units of the last place
+// to a millionth either side of it.
+TEST(OciSampling, ABendIsFartherThanTheLimitExactlyWhenItsDistanceIs) {
+  std::mt19937 random(20261214);
+  std::uniform_real_distribution<double> unit(0, 1);
+  int near = 0;
+  for (int k = 0; k < 20000; ++k) {
+    const oMyPoint a{100 * unit(random) - 50, 40 * unit(random)};
+    const oMyPoint b = k % 7 == 0 ? a : oMyPoint{a.x + 10 * unit(random) - 5, a.y + 10 * unit(random) - 5};
+    const Extended limit = k % 2 ? 0.001L : 0.001L / 25.4L;
+    oMyPoint p{a.x + 10 * unit(random) - 5, a.y + 10 * unit(random) - 5};
+    if (k % 3 == 0) {
+      // At the limit from the segment's middle, across it, then nudged.
+      const Extended dz = b.x - a.x, dx = b.y - a.y, length = std::hypot(dz, dx);
+      const Extended nz = length > 0 ? -dx / length : 0, nx = length > 0 ? dz / length : 1;
+      static constexpr Extended nudges[] = {1e-18L, 1e-15L, 1e-12L, 1e-10L, 1e-9L, 1e-8L, 1e-6L};
+      const Extended off = limit * (1 + (static_cast<int>(random() % 9) - 4) * nudges[random() % 7]);
+      p = {(a.x + b.x) / 2 + nz * off, (a.y + b.y) / 2 + nx * off};
+      ++near;
+    }
+    SCOPED_TRACE(k);
+    ASSERT_EQ(FartherThan(p, a, b, limit), SegmentDistance(p, a, b) > limit);
+  }
+  EXPECT_GT(near, 5000);
+}
+
+// Whether a chord's sagitta exceeds a limit is what comparing the sagitta
+// says, for radii and turns of every size and limits from far off to a
+// few units of the last place beside the sagitta itself.
+TEST(OciSampling, ASagittaExceedsTheLimitExactlyWhenItIsGreater) {
+  std::mt19937 random(1412);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int k = 0; k < 20000; ++k) {
+    const Extended r = std::pow(10.0L, -2 + 5 * unit(random));
+    const Extended angle = std::pow(10.0L, -6 + 8.5 * unit(random));
+    const Extended s = Sagitta(r, angle);
+    static constexpr Extended nudges[] = {0, 1e-19L, 1e-18L, 1e-15L, 1e-12L, 1e-9L, 1e-3L, 1};
+    const Extended limit = s * (1 + (static_cast<int>(random() % 9) - 4) * nudges[random() % 8]);
+    SCOPED_TRACE(k);
+    ASSERT_EQ(SagittaAbove(r, angle, limit), s > limit);
+  }
 }

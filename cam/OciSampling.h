@@ -1,0 +1,157 @@
+#pragma once
+// The geometry a two-tool (OCI) run steps and samples by: the other layer's
+// height along Z for a run that steps through it in order, how far a bend
+// of it lies from the straight move between two steps, and how far a chord
+// of an arc it walks lies from the arc.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "cam/NCGenerator.h"
+
+// Whether a straight element runs along Z at all; an arc always does.
+inline bool HasZExtent(const oLCObjectR& e, Extended slack) {
+  return e.ObjType != 0 || std::fabs(e.EndPoint.x - e.StartPoint.x) > slack;
+}
+
+// The height of an arc of radius r (its start's distance from its centre)
+// at z: ArcHeightAtZ with the radius given.
+inline Extended ArcHeightAtZ(const oLCObjectR& element, Extended z, Extended r) {
+  Extended d = r * r - (z - element.Center.x) * (z - element.Center.x);
+  if (d < 0) d = 0;   // a Z a rounding error outside the circle
+  return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
+}
+
+// Height lookups along one layer for a run that steps through it in order:
+// the search starts at the element of the last answer, so every step finds
+// its element in constant time. The answer is the one LayerHeightAtZ gives
+// (the first element, from element 0, whose Z range holds the point), except
+// where an element without Z extent stands at the point (a shoulder, or the
+// approach line at the layer's end): of every element there the highest
+// counts, so that the sampled tool does not cut the shoulder's corner on its
+// way to the next step and leaves the layer at its approach point, clear of
+// the stock. A Z within `slack` of an element's range counts as in it: a Z
+// the other unit puts a rounding error beyond a shoulder finds the same
+// height.
+class TLayerCursor {
+public:
+  TLayerCursor(const oLCObject& layer, Extended slack) : FLayer(layer), FSlack(slack), FReach(layer.size()) {
+    // How far back an earlier element may still hold a Z, worked out once.
+    Extended maxEnd = -std::numeric_limits<Extended>::infinity();
+    for (size_t k = 0; k < layer.size(); ++k) {
+      FReach[k] = maxEnd + FSlack;
+      maxEnd = std::max(maxEnd, layer[k].EndPoint.x);
+    }
+    if (!layer.empty()) Hint(0);
+  }
+  bool HeightAt(oMyPoint& point) {
+    const Extended z = point.x;
+    if (FLayer.empty()) return false;
+    // Mostly the element of the last answer alone holds z: no earlier one
+    // reaches it and the next one does not begin before it.
+    const size_t hint = FHint;
+    if (!(FReach[hint] >= z) && Holds(hint, z) && (hint + 1 == FLayer.size() || !Holds(hint + 1, z))) {
+      point.y = FHintFlat ? Height(hint, z) : HintHeight(z);
+      return true;
+    }
+    size_t k = hint;
+    // Back while an earlier element may still hold z.
+    while (k > 0 && FReach[k] >= z) --k;
+    for (; k < FLayer.size(); ++k) {
+      if (!Holds(k, z)) continue;
+      if (k != FHint) Hint(k);
+      point.y = Height(k, z);
+      for (size_t j = k + 1; j < FLayer.size() && Holds(j, z); ++j) point.y = std::max(point.y, Height(j, z));
+      return true;
+    }
+    return false;
+  }
+
+private:
+  // Element k becomes the one looked at first; what its heights take is
+  // worked out once for the look-ups it answers.
+  void Hint(size_t k) {
+    FHint = k;
+    const oLCObjectR& e = FLayer[k];
+    FHintFlat = !HasZExtent(e, FSlack);
+    if (e.ObjType != 0) FHintRadius = PointDistance(e.StartPoint, e.Center);
+  }
+  // Height(FHint, z) of an element with a Z extent.
+  Extended HintHeight(Extended z) const {
+    const oLCObjectR& e = FLayer[FHint];
+    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
+    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    return e.ObjType != 0 ? ArcHeightAtZ(e, z, FHintRadius) : LineHeightAtZ(e, z);
+  }
+  bool Holds(size_t k, Extended z) const {
+    const oLCObjectR& e = FLayer[k];
+    return e.StartPoint.x - FSlack <= z && z <= e.EndPoint.x + FSlack;
+  }
+  // The height of element k at z; an element without Z extent gives its
+  // higher end, and a Z at an end (within the slack) that end's height:
+  // where an arc ends across Z, a Z a billionth inside it would move the
+  // height by thousands of that.
+  Extended Height(size_t k, Extended z) const {
+    const oLCObjectR& e = FLayer[k];
+    if (!HasZExtent(e, FSlack)) return std::max(e.StartPoint.y, e.EndPoint.y);
+    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
+    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    return e.ObjType != 0 ? ArcHeightAtZ(e, z) : LineHeightAtZ(e, z);
+  }
+
+  const oLCObject& FLayer;
+  Extended FSlack;
+  // Of each element, the largest end Z of the elements before it plus the
+  // slack: an earlier element may hold a Z up to there.
+  std::vector<Extended> FReach;
+  size_t FHint = 0;
+  bool FHintFlat = false;         // the hint has no Z extent
+  Extended FHintRadius = 0;       // the hint's radius, where it is an arc
+};
+
+// How far p lies from the nearest point of the segment a-b, along Z and X.
+inline oMyPoint SegmentOffset(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+  const Extended dz = b.x - a.x, dx = b.y - a.y, len2 = dz * dz + dx * dx;
+  const Extended t = len2 > 0 ? std::clamp(((p.x - a.x) * dz + (p.y - a.y) * dx) / len2, Extended(0), Extended(1)) : 0;
+  return {p.x - a.x - t * dz, p.y - a.y - t * dx};
+}
+
+// The distance of p from the segment a-b.
+inline Extended SegmentDistance(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b) {
+  const oMyPoint d = SegmentOffset(p, a, b);
+  return std::hypot(d.x, d.y);
+}
+
+// Whether p lies farther than `limit` from the segment a-b: the distance
+// SegmentDistance gives, compared. Its square settles it outside a band
+// far wider than the rounding of either (a few units of the 64th bit);
+// only within the band is the distance itself taken.
+inline bool FartherThan(const oMyPoint& p, const oMyPoint& a, const oMyPoint& b, Extended limit) {
+  const oMyPoint d = SegmentOffset(p, a, b);
+  const Extended square = d.x * d.x + d.y * d.y, limitSquare = limit * limit;
+  if (square < limitSquare * (1 - 1e-9L)) return false;
+  if (square > limitSquare * (1 + 1e-9L)) return true;
+  return std::hypot(d.x, d.y) > limit;
+}
+
+// The sagitta of the chord that turns by `angle` degrees on a circle of
+// radius r.
+inline Extended Sagitta(Extended r, Extended angle) {
+  return r * (1 - std::cos(angle * std::numbers::pi_v<Extended> / 360));
+}
+
+// Whether Sagitta(r, angle) exceeds `limit`. One less the cosine of x, half
+// the turn in radians, lies between x²/2 - x⁴/24 and x²/2; the cosine, a unit of
+// its last place off at most, is taken only where those bounds, widened
+// far beyond any rounding, leave it open.
+inline bool SagittaAbove(Extended r, Extended angle, Extended limit) {
+  const Extended x = angle * std::numbers::pi_v<Extended> / 360;
+  const Extended high = x * x / 2, low = high - high * high / 6;
+  if (r >= 0 && std::isfinite(x)) {
+    if (r * high * (1 + 1e-12L) + r * 1e-17L < limit) return false;
+    if (r * low * (1 - 1e-12L) - r * 1e-17L > limit) return true;
+  }
+  return Sagitta(r, angle) > limit;
+}
