@@ -152,15 +152,9 @@ double Part::Height(double u) const {
     }
     return lowest;
   }
-  // Most asks fall on the element the last one found alone: one that
-  // spans u where none before it reaches u and the next begins past it.
-  const size_t n = FElements.size();
-  if (const size_t j = FLastAlone; j < n) {
-    const Element& e = FElements[j];
-    if (e.Lo <= u && u <= e.Hi && (j == 0 || FHiSoFar[j - 1] < u) && (j + 1 == n || FElements[j + 1].Lo > u))
-      return e.HeightAt(u);
-  }
   double best = kNone;
+  if (HeightAlone(u, best)) return best;
+  const size_t n = FElements.size();
   size_t spanning = 0, last = 0;
   // The elements that may span u: from the first whose range reaches u to
   // the last that begins at or before it.
@@ -183,7 +177,8 @@ double Part::Ceiling(double u) const {
   }
   double lowest = kNone;
   for (const auto& profile : FProfiles) {
-    double h = profile->Height(u);
+    double h = kNone;
+    if (!profile->HeightAlone(u, h)) h = profile->Height(u);
     if (h == kNone) continue;
     if (profile->FInside) h = std::numeric_limits<double>::infinity();
     if (lowest == kNone || h < lowest) lowest = h;

@@ -80,6 +80,18 @@ public:
   // the lowest of an inside one (of several profiles the lowest of those);
   // kNone where none spans it.
   double Height(double u) const;
+  // One profile's height at u where the element its last ask found spans
+  // u alone (none before it reaches u, the next begins past it), as Height
+  // would find it: most asks fall there. False where it must be searched.
+  bool HeightAlone(double u, double& h) const {
+    const size_t j = FLastAlone, n = FElements.size();
+    if (j >= n) return false;
+    const Element& e = FElements[j];
+    if (!(e.Lo <= u && u <= e.Hi && (j == 0 || FHiSoFar[j - 1] < u) && (j + 1 == n || FElements[j + 1].Lo > u)))
+      return false;
+    h = e.HeightAt(u);
+    return true;
+  }
   // The height no point of the part rises above at u: kNone where no
   // profile spans u, infinite where only inside profiles do.
   double Ceiling(double u) const;
