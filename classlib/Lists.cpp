@@ -1,6 +1,7 @@
 #include "classlib/Lists.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "classlib/Streams.h"
 #include "platform/AtomicFile.h"
@@ -574,9 +575,21 @@ void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak)
   // Room for the whole text at once where it is ASCII, as a listing is.
   size_t size = Into.size();
   for (const TStringItem& item : FList) size += item.FString.size() + LineBreak.size();
-  Into.reserve(size);
-  for (const TStringItem& item : FList) {
-    AppendUtf8(item.FString, Into);
+  // Written straight into that room, line after line; from the first line
+  // that is not ASCII on, the rest is appended as UTF-8.
+  size_t at = Into.size();
+  Into.resize(size);
+  char* const text = Into.data();
+  auto item = FList.begin();
+  for (; item != FList.end(); ++item) {
+    if (!NarrowAscii(item->FString, text + at)) break;
+    at += item->FString.size();
+    std::memcpy(text + at, LineBreak.data(), LineBreak.size());
+    at += LineBreak.size();
+  }
+  Into.resize(at);
+  for (; item != FList.end(); ++item) {
+    AppendUtf8(item->FString, Into);
     Into.append(LineBreak);
   }
 }

@@ -24,15 +24,9 @@ std::string ToUtf8(const String& s) {
   return out;
 }
 
-void AppendUtf8(std::u16string_view s, std::string& out) {
-  // Most texts are ASCII: those are narrowed eight characters at a time into
-  // room made once, and only a text that turns out not to be is written
-  // again, character by character, in the same place.
-  const size_t at = out.size();
-  out.resize(at + s.size());
+bool NarrowAscii(std::u16string_view s, char* to) {
   const Char* from = s.data();
   const Char* const end = from + s.size();
-  char* to = out.data() + at;
 #if defined(__GNUC__)
   // Compilers that know vector types narrow eight characters in one step.
   using Wide = std::uint16_t __attribute__((vector_size(16)));
@@ -54,7 +48,16 @@ void AppendUtf8(std::u16string_view s, std::string& out) {
     seen |= *from;
     *to++ = static_cast<char>(*from);
   }
-  if (seen < 0x80) return;
+  return seen < 0x80;
+}
+
+void AppendUtf8(std::u16string_view s, std::string& out) {
+  // Most texts are ASCII: those are narrowed eight characters at a time into
+  // room made once, and only a text that turns out not to be is written
+  // again, character by character, in the same place.
+  const size_t at = out.size();
+  out.resize(at + s.size());
+  if (NarrowAscii(s, out.data() + at)) return;
   out.resize(at);
   out.reserve(out.size() + s.size());
   for (size_t i = 0; i < s.size(); ++i) {

@@ -80,6 +80,9 @@ public:
 std::string ToUtf8(const String& s);
 // Appends s as UTF-8 (what ToUtf8 gives) to `out`, without a text of its own.
 void AppendUtf8(std::u16string_view s, std::string& out);
+// Writes s.size() bytes at `to`, each character narrowed to its low byte;
+// true where s is ASCII, so that those bytes are its UTF-8.
+bool NarrowAscii(std::u16string_view s, char* to);
 String FromUtf8(const std::string& s);        // invalid sequences become U+FFFD
 bool IsValidUtf8(const std::string& s);
 String FromCp1250(const std::string& s);

@@ -200,6 +200,23 @@ TEST(TStringListTest, FilesAreWrittenUtf8WithCrLfAndReadBackInEitherCodePage) {
   std::string lines = "head\n";
   l.AppendUtf8Lines(lines, "\n");
   EXPECT_EQ(lines, "head\n\xC5\x98" "ez\n\nend\n");
+  // Lines narrowed in place until one is not ASCII (early or late in a
+  // long line, in a later line), the rest converted: the same bytes.
+  for (const std::vector<String>& texts :
+       {std::vector<String>{u"G01 X20.27778 Z82.95787 A24.27778 F0.2", u"", u"x"},
+        std::vector<String>{u"N10 G00", u"N20 (\u00D8 40 mm) G01 X1 Z2 F0.1", u"N30 M30"},
+        std::vector<String>{u"abcdefgh", u"abcdefg\u0159", u"\u0159bcdefghijklmnop", u"tail"},
+        std::vector<String>{u"abcdefghijklmnopq\U0001F600", u"end"}}) {
+    TStringList many;
+    std::string expected = "head\r\n";
+    for (const String& t : texts) {
+      many.Add(t);
+      expected += ToUtf8(t) + "\r\n";
+    }
+    std::string into = "head\r\n";
+    many.AppendUtf8Lines(into, "\r\n");
+    EXPECT_EQ(into, expected);
+  }
   TStringStream stream(std::string{});
   l.SaveToStream(&stream);
   EXPECT_EQ(stream.DataString(), l.Text());
