@@ -85,15 +85,22 @@ String CamLineError(const String& file, Integer lineNo, const String& what) {
 }
 
 String TemplateLineFault(const String& line) {
-  Integer depth = 0;
-  // A '<' is closed when a '>' stands anywhere behind it: before the last one.
+  // A '<' is closed when a '>' stands anywhere behind it: before the last
+  // one. So the first unclosed '<' is the first one behind the last '>',
+  // and only the braces before it are counted, whichever fault comes first
+  // being the one told.
   const size_t lastClose = line.rfind(u'>');
-  for (size_t i = 0; i < line.size(); ++i) {
+  const size_t open = line.find(u'<', lastClose == String::npos ? 0 : lastClose + 1);
+  const size_t scanned = open == String::npos ? line.size() : open;
+  Integer depth = 0;
+  for (size_t i = 0; i < scanned; ++i) {
+    // '{', '|' and '}' lie together: most characters are none of them.
     const Char c = line[i];
-    if (c == u'<' && (lastClose == String::npos || lastClose < i)) return u"a '<' that no '>' closes";
+    if (static_cast<Char>(c - u'{') > 2) continue;
     if (c == u'{') ++depth;
     if (c == u'}' && --depth < 0) return u"a '}' that no '{' opens";
   }
+  if (open != String::npos) return u"a '<' that no '>' closes";
   if (depth != 0) return u"a '{' that no '}' closes";
   return TemplateExpressionFault(line);
 }

@@ -13,6 +13,7 @@
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/PosFile.h"
+#include "cam/Template.h"
 #include "core/Language.h"
 #include "core/TextNum.h"
 #include "CamTestFiles.h"
@@ -624,6 +625,45 @@ TEST(PlainNumberTest, AgreesWithThePlainReader) {
     String c(rng() % 7, u' ');
     for (Char& ch : c) ch = alphabet[rng() % alphabet.size()];
     ASSERT_EQ(IsPlainNumber(c), ReadsAsPlainNumber(c)) << ToUtf8(c);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Which fault of '<' and braces a template line shows first, read
+// character by character: a '<' with no '>' anywhere behind it, a '}'
+// with no '{' open, then a '{' left open.
+String AngleOrBraceFault(const String& line) {
+  Integer depth = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == u'<' && line.find(u'>', i + 1) == String::npos) return u"a '<' that no '>' closes";
+    if (line[i] == u'{') ++depth;
+    if (line[i] == u'}' && --depth < 0) return u"a '}' that no '{' opens";
+  }
+  return depth != 0 ? String(u"a '{' that no '}' closes") : String();
+}
+
+TEST(TemplateLineFaultTest, TellsTheFirstFaultOfAnglesAndBraces) {
+  const std::vector<String> cases = {u"",         u"G00 X<EndX>", u"<",       u">",        u"}{",    u"{}",
+                                     u"{<}",      u"<}>",         u"}<",      u"<}",       u"{{}",   u"{|}",
+                                     u"#(<A>;=;1){X}ELSE{Y}", u"a<b>c<d", u"|{|}|}", u"<>{", u"\u207b{\u207d}"};
+  for (const String& c : cases) {
+    const String plain = AngleOrBraceFault(c);
+    const String told = TemplateLineFault(c);
+    if (plain.empty())
+      EXPECT_EQ(told, TemplateExpressionFault(c)) << ToUtf8(c);
+    else
+      EXPECT_EQ(told, plain) << ToUtf8(c);
+  }
+  const std::u16string_view alphabet = u"<>{}|z ";
+  std::mt19937 rng(11);
+  for (int n = 0; n < 20000; ++n) {
+    String c(rng() % 9, u' ');
+    for (Char& ch : c) ch = alphabet[rng() % alphabet.size()];
+    const String plain = AngleOrBraceFault(c);
+    ASSERT_EQ(TemplateLineFault(c), plain.empty() ? TemplateExpressionFault(c) : plain) << ToUtf8(c);
   }
 }
 
