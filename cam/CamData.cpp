@@ -85,15 +85,22 @@ String CamLineError(const String& file, Integer lineNo, const String& what) {
 }
 
 String TemplateLineFault(const String& line) {
-  Integer depth = 0;
-  // A '<' is closed when a '>' stands anywhere behind it: before the last one.
+  // A '<' is closed when a '>' stands anywhere behind it: before the last
+  // one. So the first unclosed '<' is the first one behind the last '>',
+  // and only the braces before it are counted, whichever fault comes first
+  // being the one told.
   const size_t lastClose = line.rfind(u'>');
-  for (size_t i = 0; i < line.size(); ++i) {
+  const size_t open = line.find(u'<', lastClose == String::npos ? 0 : lastClose + 1);
+  const size_t scanned = open == String::npos ? line.size() : open;
+  Integer depth = 0;
+  for (size_t i = 0; i < scanned; ++i) {
+    // '{', '|' and '}' lie together: most characters are none of them.
     const Char c = line[i];
-    if (c == u'<' && (lastClose == String::npos || lastClose < i)) return u"a '<' that no '>' closes";
+    if (static_cast<Char>(c - u'{') > 2) continue;
     if (c == u'{') ++depth;
     if (c == u'}' && --depth < 0) return u"a '}' that no '{' opens";
   }
+  if (open != String::npos) return u"a '<' that no '>' closes";
   if (depth != 0) return u"a '{' that no '}' closes";
   return TemplateExpressionFault(line);
 }
@@ -104,15 +111,19 @@ bool IsPlainNumber(std::u16string_view text) {
   while (e > b && text[e - 1] <= u' ') --e;
   const std::u16string_view t = text.substr(b, e - b);
   // A ',' is the decimal point only where no '.' is; a sign '+' goes. Any
-  // character beyond ASCII makes no number: it stays one that no digit,
-  // sign or point can be mistaken for.
+  // character beyond ASCII makes no number. The text is recognised in place
+  // as the plain reader reads it (an optional '-', digits, then the end
+  // after at least one digit, or a point and digits only) without building
+  // a narrow copy and reading its value: a catalogue asks this of every
+  // limit and default it declares.
   const bool comma = t.find(u'.') == std::u16string_view::npos;
-  std::string narrow;
-  narrow.reserve(t.size());
-  for (size_t i = !t.empty() && t[0] == u'+' ? 1 : 0; i < t.size(); ++i) {
-    const Char c = t[i];
-    narrow.push_back(c >= 0x80 ? '\x80' : comma && c == u',' ? '.' : static_cast<char>(c));
-  }
-  double v = 0;
-  return PlainTextToFloat(narrow, v);
+  size_t i = !t.empty() && t[0] == u'+' ? 1 : 0;
+  if (i < t.size() && t[i] == u'-') ++i;
+  const size_t intStart = i;
+  while (i < t.size() && t[i] >= u'0' && t[i] <= u'9') ++i;
+  if (i == t.size()) return i > intStart;
+  if (t[i] != u'.' && !(comma && t[i] == u',')) return false;
+  for (++i; i < t.size(); ++i)
+    if (t[i] < u'0' || t[i] > u'9') return false;
+  return true;
 }

@@ -79,9 +79,11 @@ void AddVariableFormatTo(oVariables& table, const String& line, Integer lineNo) 
   table.push_back(std::move(v));
 }
 
-// Every marker begins with its '<'.
-bool IsMarker(const String& upper, const char16_t* marker) {
-  return !upper.empty() && upper[0] == u'<' && SameText(upper, marker);
+// Every marker begins with its '<'. The line is upper-cased already, so it
+// is compared as it stands with the marker's upper-case spelling.
+template <size_t N>
+bool IsMarker(const String& upper, const char16_t (&marker)[N]) {
+  return upper.size() == N - 1 && upper[0] == u'<' && std::u16string_view(upper) == std::u16string_view(marker, N - 1);
 }
 
 // Whether a template writes an address word A (a value of the second tool):
@@ -204,25 +206,25 @@ void ReadRunMacroBody(PosMacro& m, const TBlockLines& lines, const std::vector<I
   bool openStart = false, openFinalize = false, openFinish = false, openBegin = false;
   for (size_t i = 1; i < lines.size(); ++i) {
     String upper = UpperCase(lines[i]);
-    if (IsMarker(upper, u"<StartSection>")) {
+    if (IsMarker(upper, u"<STARTSECTION>")) {
       m.StartSection.emplace();
       openStart = true;
-    } else if (IsMarker(upper, u"<EndOfStartSection>")) {
+    } else if (IsMarker(upper, u"<ENDOFSTARTSECTION>")) {
       openStart = false;
-    } else if (IsMarker(upper, u"<FinalizeSection>")) {
+    } else if (IsMarker(upper, u"<FINALIZESECTION>")) {
       m.FinalizeSection.emplace();
       openFinalize = true;
-    } else if (IsMarker(upper, u"<EndOfFinalize>")) {
+    } else if (IsMarker(upper, u"<ENDOFFINALIZE>")) {
       openFinalize = false;
-    } else if (IsMarker(upper, u"<TurningFinish>")) {
+    } else if (IsMarker(upper, u"<TURNINGFINISH>")) {
       m.TurningStr.emplace();
       openFinish = true;
-    } else if (IsMarker(upper, u"<EndOfTurningFinish>")) {
+    } else if (IsMarker(upper, u"<ENDOFTURNINGFINISH>")) {
       openFinish = false;
-    } else if (IsMarker(upper, u"<TurningBegin>")) {
+    } else if (IsMarker(upper, u"<TURNINGBEGIN>")) {
       m.TurningStr2.emplace();
       openBegin = true;
-    } else if (IsMarker(upper, u"<EndOfTurningBegin>")) {
+    } else if (IsMarker(upper, u"<ENDOFTURNINGBEGIN>")) {
       openBegin = false;
     } else if (WayLineOf(upper) == TWayLine::Approach && !openStart) {
       AddError(errors, FileLineOf(lineNumbers, i),

@@ -786,16 +786,23 @@ bool SameText(const String& a, const String& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Char)) == 0;
 }
 
+// The plans of the loaded lines by their text: the keys are the plans' own
+// copies of it, so they hold however the macro table changes.
+using TPlansByText = std::unordered_map<std::u16string_view, TCompiledTemplate*>;
+
 struct TCompiledStore {
   // The lines of the loaded macros, by where their text lies in the macro
-  // table: found without hashing their text. A table replaced since may
-  // put another line where one lay: the text is compared before a plan is
-  // taken.
+  // table: found without hashing their text. A line gets its plan when it
+  // is first written (null until then): a compilation writes the lines of a
+  // few macros of the many a definition file holds. A table replaced since
+  // may put another line where one lay: the text is compared before a plan
+  // is taken.
   std::unordered_map<const Char*, TCompiledTemplate*> Loaded;
   // Their plans, one for each text: lines written alike in several macros
   // share one (what a plan keeps from its last run is kept by the text it
   // was written from, so it holds for every line of that text).
   std::vector<std::unique_ptr<TCompiledTemplate>> LoadedPlans;
+  TPlansByText LoadedByText;
   std::unordered_map<String, std::unique_ptr<TCompiledTemplate>> Other;
   // A run writes one template line over and over: the last one is checked
   // first.
@@ -809,11 +816,26 @@ TCompiledStore& Store() {
   return store;
 }
 
+// The plan of a line of the loaded macros written for the first time: the
+// one of a line of the same text, or a new one.
+TCompiledTemplate* LoadedPlan(TCompiledStore& store, const String& line) {
+  const auto found = store.LoadedByText.find(line);
+  if (found != store.LoadedByText.end()) return found->second;
+  TCompiledTemplate* plan = store.LoadedPlans.emplace_back(MakeCompiled(line)).get();
+  store.LoadedByText.emplace(plan->Line, plan);
+  return plan;
+}
+
 TCompiledTemplate& CompiledTemplate(const String& line) {
   TCompiledStore& store = Store();
   if (store.Last && SameText(store.Last->Line, line)) return *store.Last;
   const auto loaded = store.Loaded.find(line.data());
-  if (loaded != store.Loaded.end() && SameText(loaded->second->Line, line)) return *(store.Last = loaded->second);
+  if (loaded != store.Loaded.end()) {
+    // Every registered place holds one plan at most, so whatever a replaced
+    // table puts there adds no more than the table had lines.
+    if (!loaded->second) loaded->second = LoadedPlan(store, line);
+    if (SameText(loaded->second->Line, line)) return *(store.Last = loaded->second);
+  }
   const auto found = store.Other.find(line);
   if (found != store.Other.end()) return *(store.Last = found->second.get());
   if (store.Other.size() >= kMostCompiledLines) {
@@ -1662,17 +1684,8 @@ void RunTemplate(TCompiledTemplate& t, String& out) {
   ResolveCondition(marked, out);
 }
 
-// The plans of the loaded lines by their text, while they are compiled.
-using TPlansByText = std::unordered_map<std::u16string_view, TCompiledTemplate*>;
-
-void CompileLine(TCompiledStore& store, TPlansByText& byText, const String& line) {
-  auto [at, fresh] = byText.try_emplace(line, nullptr);
-  if (fresh) at->second = store.LoadedPlans.emplace_back(MakeCompiled(line)).get();
-  store.Loaded[line.data()] = at->second;
-}
-
-void CompileLines(TCompiledStore& store, TPlansByText& byText, const TPosLines& lines) {
-  for (const String& line : lines) CompileLine(store, byText, line);
+void RegisterLines(TCompiledStore& store, const TPosLines& lines) {
+  for (const String& line : lines) store.Loaded.emplace(line.data(), nullptr);
 }
 
 }  // namespace
@@ -1681,6 +1694,7 @@ void CompileMacroTemplates() {
   TCompiledStore& store = Store();
   store.Loaded.clear();
   store.LoadedPlans.clear();
+  store.LoadedByText.clear();
   store.Last = nullptr;
   size_t lines = 0;
   for (const PosMacro& macro : CamData.Macros) {
@@ -1690,15 +1704,13 @@ void CompileMacroTemplates() {
     lines += macro.body.size() + 4;
   }
   store.Loaded.reserve(lines);
-  TPlansByText byText;
-  byText.reserve(lines);
   for (const PosMacro& macro : CamData.Macros) {
     for (const std::optional<TPosLines>* section :
          {&macro.TurningStr, &macro.TurningStr2, &macro.StartSection, &macro.FinalizeSection})
-      if (*section) CompileLines(store, byText, **section);
-    CompileLines(store, byText, macro.body);
+      if (*section) RegisterLines(store, **section);
+    RegisterLines(store, macro.body);
     for (const String* line : {&macro.LineStr, &macro.CwStr, &macro.CcwStr, &macro.OCIStr})
-      CompileLine(store, byText, *line);
+      store.Loaded.emplace(line->data(), nullptr);
   }
 }
 

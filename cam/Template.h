@@ -39,13 +39,14 @@ struct TDigitCounts {
   Integer FracDigits = 0;
 };
 
-// Reads every line of the macros of the definition file (CamData.Macros)
-// into its plan: its tokens, their terms, whether it can hold a condition.
-// Called when the file is loaded; an expansion of those lines finds their
-// plans by where the lines lie in the table, without reading them again.
+// Registers every line of the macros of the definition file (CamData.Macros)
+// for its plan: its tokens, their terms, whether it can hold a condition.
+// Called when the file is loaded; a line is read into its plan when it is
+// first expanded, and later expansions find the plan by where the line lies
+// in the table, without reading it again.
 void CompileMacroTemplates();
-// The expanded line, through its plan: the one made at load for a line of
-// the macros, or one made when a line from elsewhere is first expanded and
+// The expanded line, through its plan: the one kept for a line of the
+// macros, or one made when a line from elsewhere is first expanded and
 // kept by its text. The plan's terms keep where their variables stand in
 // the table.
 String ExpandTemplateLine(const String& line);

@@ -1,7 +1,7 @@
 #include "cam/Variables.h"
 
 #include <cmath>
-#include <unordered_map>
+#include <vector>
 
 #include "cam/CamData.h"
 #include "classlib/SysUtils.h"
@@ -37,25 +37,48 @@ namespace {
 
 Char UpperChar(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; }
 
-// Names hashed and compared without regard to case, looked up in place.
-struct TNameHash {
-  using is_transparent = void;
-  size_t operator()(std::u16string_view name) const {
-    size_t h = 1469598103934665603ull;
-    for (Char c : name) h = (h ^ UpperChar(c)) * 1099511628211ull;
-    return h;
-  }
-};
-struct TNameEqual {
-  using is_transparent = void;
-  bool operator()(std::u16string_view a, std::u16string_view b) const { return SameName(a, b); }
-};
+size_t NameHash(std::u16string_view name) {
+  size_t h = 1469598103934665603ull;
+  for (Char c : name) h = (h ^ UpperChar(c)) * 1099511628211ull;
+  return h;
+}
 
-// The first index of every name of the table of one generation: every
-// written line looks up several names, and the table holds a few hundred.
+// The first index of every name of the table of one generation, in an open
+// table of indices probed in line: every written line looks up several
+// names, the table holds a few hundred, and it changes often enough while a
+// program compiles that rebuilding must cost no copy of any name.
 struct TNameIndex {
   Int64 Generation = -1;
-  std::unordered_map<String, Integer, TNameHash, TNameEqual> First;
+  std::vector<Integer> Slots;  // -1 where free; a power of two long
+  size_t Mask = 0;
+  size_t Size = 0;             // the table's, should it shrink unannounced
+
+  void Rebuild(const oVariables& table) {
+    size_t size = 16;
+    while (size < 2 * table.size()) size *= 2;
+    Slots.assign(size, -1);
+    Mask = size - 1;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const String& name = table[i].Name;
+      for (size_t k = NameHash(name) & Mask;; k = (k + 1) & Mask) {
+        if (Slots[k] < 0) {
+          Slots[k] = static_cast<Integer>(i);
+          break;
+        }
+        // A later entry of a name already held is never found first.
+        if (SameName(table[static_cast<size_t>(Slots[k])].Name, name)) break;
+      }
+    }
+    Generation = table.Generation();
+    Size = table.size();
+  }
+
+  Integer Find(const oVariables& table, std::u16string_view name) const {
+    for (size_t k = NameHash(name) & Mask;; k = (k + 1) & Mask) {
+      const Integer i = Slots[k];
+      if (i < 0 || SameName(table[static_cast<size_t>(i)].Name, name)) return i;
+    }
+  }
 };
 
 TNameIndex& NameIndex() {
@@ -68,13 +91,8 @@ TNameIndex& NameIndex() {
 Integer IndexOfVariable(std::u16string_view name) {
   const oVariables& table = CamData.Variables;
   TNameIndex& index = NameIndex();
-  if (index.Generation != table.Generation()) {
-    index.First.clear();
-    for (size_t i = 0; i < table.size(); ++i) index.First.emplace(table[i].Name, static_cast<Integer>(i));
-    index.Generation = table.Generation();
-  }
-  const auto found = index.First.find(name);
-  return found == index.First.end() ? -1 : found->second;
+  if (index.Generation != table.Generation() || index.Size != table.size()) index.Rebuild(table);
+  return index.Find(table, name);
 }
 
 Integer RefillVariableSlot(std::u16string_view name, TVariableSlot& slot) {

@@ -6,11 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "cam/CamData.h"
 #include "cam/ItmCatalogue.h"
 #include "cam/PosFile.h"
+#include "cam/Template.h"
 #include "core/Language.h"
+#include "core/TextNum.h"
 #include "CamTestFiles.h"
 #include "NCTestSupport.h"
 
@@ -588,3 +593,78 @@ TEST_F(PosFileTest, ADefinitionFileCutShortNamesTheCatalogueMacrosItLacks) {
     EXPECT_FALSE(CompileOneMacro().Result.Complete);
   }
 }
+
+namespace {
+
+// The plain-number test against the plain reader itself: the text trimmed,
+// a leading '+' dropped, ',' read as the point where no '.' is, and any
+// character beyond ASCII no digit, sign or point.
+bool ReadsAsPlainNumber(std::u16string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] <= u' ') ++b;
+  while (e > b && text[e - 1] <= u' ') --e;
+  const std::u16string_view t = text.substr(b, e - b);
+  const bool comma = t.find(u'.') == std::u16string_view::npos;
+  std::string narrow;
+  for (size_t i = !t.empty() && t[0] == u'+' ? 1 : 0; i < t.size(); ++i)
+    narrow.push_back(t[i] >= 0x80 ? '\x80' : comma && t[i] == u',' ? '.' : static_cast<char>(t[i]));
+  double v = 0;
+  return PlainTextToFloat(narrow, v);
+}
+
+TEST(PlainNumberTest, AgreesWithThePlainReader) {
+  const std::vector<String> cases = {
+      u"", u" ", u"0", u"-0", u"+5", u"+-5", u"-+5", u"--5", u"++5", u"5-", u"12.5", u" 12,5 ", u"1,2.5", u"1.2,5",
+      u"1.2.3", u"1,,2", u".", u"-.", u",", u".5", u"5.", u"-5,", u"\t7\t", u"1e5", u"0x10", u"1 2", u"\u0661",
+      u"5\u00a0", u"\u00a05", u"+", u"-", u"12a", u"a12", u"99999999999999999999999.000000000000000001"};
+  for (const String& c : cases) EXPECT_EQ(IsPlainNumber(c), ReadsAsPlainNumber(c)) << ToUtf8(c);
+  // Short texts over the characters that matter, drawn at random.
+  const std::u16string_view alphabet = u"0123456789+-.,  \te\u00e9";
+  std::mt19937 rng(5);
+  for (int n = 0; n < 20000; ++n) {
+    String c(rng() % 7, u' ');
+    for (Char& ch : c) ch = alphabet[rng() % alphabet.size()];
+    ASSERT_EQ(IsPlainNumber(c), ReadsAsPlainNumber(c)) << ToUtf8(c);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Which fault of '<' and braces a template line shows first, read
+// character by character: a '<' with no '>' anywhere behind it, a '}'
+// with no '{' open, then a '{' left open.
+String AngleOrBraceFault(const String& line) {
+  Integer depth = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == u'<' && line.find(u'>', i + 1) == String::npos) return u"a '<' that no '>' closes";
+    if (line[i] == u'{') ++depth;
+    if (line[i] == u'}' && --depth < 0) return u"a '}' that no '{' opens";
+  }
+  return depth != 0 ? String(u"a '{' that no '}' closes") : String();
+}
+
+TEST(TemplateLineFaultTest, TellsTheFirstFaultOfAnglesAndBraces) {
+  const std::vector<String> cases = {u"",         u"G00 X<EndX>", u"<",       u">",        u"}{",    u"{}",
+                                     u"{<}",      u"<}>",         u"}<",      u"<}",       u"{{}",   u"{|}",
+                                     u"#(<A>;=;1){X}ELSE{Y}", u"a<b>c<d", u"|{|}|}", u"<>{", u"\u207b{\u207d}"};
+  for (const String& c : cases) {
+    const String plain = AngleOrBraceFault(c);
+    const String told = TemplateLineFault(c);
+    if (plain.empty())
+      EXPECT_EQ(told, TemplateExpressionFault(c)) << ToUtf8(c);
+    else
+      EXPECT_EQ(told, plain) << ToUtf8(c);
+  }
+  const std::u16string_view alphabet = u"<>{}|z ";
+  std::mt19937 rng(11);
+  for (int n = 0; n < 20000; ++n) {
+    String c(rng() % 9, u' ');
+    for (Char& ch : c) ch = alphabet[rng() % alphabet.size()];
+    const String plain = AngleOrBraceFault(c);
+    ASSERT_EQ(TemplateLineFault(c), plain.empty() ? TemplateExpressionFault(c) : plain) << ToUtf8(c);
+  }
+}
+
+}  // namespace

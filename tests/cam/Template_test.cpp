@@ -474,6 +474,39 @@ TEST_F(TemplateTest, LinesWrittenAlikeInSeveralMacrosExpandEachAsItReads) {
   EXPECT_EQ(ExpandTemplateLine(second[0]), u"G00 X2.5");
 }
 
+// A loaded line is planned when it is first written: one changed in place
+// before that expands as it reads then, and a line of a text already
+// planned elsewhere, or changed after its plan was made, is never written
+// through the plan of another text.
+TEST_F(TemplateTest, LoadedLinesArePlannedAsTheyReadWhenFirstWritten) {
+  CamData.PosFileName = u"lathe.pos";
+  CamData.PosLines = std::vector<String>{u"BeginMacro", u"First",  u"M03 S<Speed>", u"G00 X<EndX>", u"End",
+                                         u"BeginMacro", u"Second", u"G01 Z<EndZ>",  u"G01 X<EndX>", u"End"};
+  ParsePostProcessor();
+  ASSERT_TRUE(CamData.PosErrors.empty()) << ToUtf8(CamData.PosErrors.front());
+  std::vector<String>& first = CamData.Macros[0].body;
+  std::vector<String>& second = CamData.Macros[1].body;
+  // Changed where they lie, as the table would see them.
+  auto change = [](String& line, const char16_t* text) {
+    const Char* place = line.data();
+    line.assign(text);
+    ASSERT_EQ(line.data(), place);
+  };
+
+  change(first[0], u"G00 Z<EndZ>");           // never written before
+  EXPECT_EQ(ExpandTemplateLine(first[0]), u"G00 Z-3");
+  change(second[1], u"G00 X<EndX>");          // the text of first[1], unplanned yet
+  EXPECT_EQ(ExpandTemplateLine(second[1]), u"G00 X12.5");
+  EXPECT_EQ(ExpandTemplateLine(first[1]), u"G00 X12.5");
+  change(second[1], u"G00 Z<EndZ>");          // changed after its plan was made
+  EXPECT_EQ(ExpandTemplateLine(second[1]), u"G00 Z-3");
+  EXPECT_EQ(ExpandTemplateLine(second[0]), u"G01 Z-3");
+  change(second[1], u"G01 X<EndX>");
+  EXPECT_EQ(ExpandTemplateLine(second[1]), u"G01 X12.5");
+  SetVariable(u"EndX", 7);
+  EXPECT_EQ(ExpandTemplateLine(first[1]), u"G00 X7");
+}
+
 // Random lines over the characters the language gives meaning to, with
 // values that hold them too: the plan and the line read as written agree
 // on every one, errors included.

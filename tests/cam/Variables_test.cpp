@@ -121,6 +121,39 @@ TEST(VariablesTest, LookupsActOnTheFirstEntryOfANameInAnyCase) {
   EXPECT_EQ(CamData.Variables[0].Name, u"Other");
 }
 
+// The name index against a plain scan: tables of every size around the
+// index's growth steps, names that differ only in case, repeated names,
+// names sharing long prefixes, the empty name, and names beyond ASCII
+// (compared exactly: only a..z fold).
+TEST(VariablesTest, IndexOfVariableFindsWhatAPlainScanFinds) {
+  auto scan = [](std::u16string_view name) -> Integer {
+    for (size_t i = 0; i < CamData.Variables.size(); ++i)
+      if (SameText(CamData.Variables[i].Name, name)) return static_cast<Integer>(i);
+    return -1;
+  };
+  const std::vector<String> pool = {u"", u"x", u"X", u"EndZ", u"endz", u"ENDZ1", u"StartX", u"StartXA",
+                                    u"\u00e4", u"\u00c4", u"a_b", u"A_B", u"Feed", u"feed ", u"1", u"Z"};
+  std::mt19937 rng(17);
+  for (size_t n : {0u, 1u, 7u, 8u, 9u, 16u, 17u, 100u, 300u}) {
+    CamData = TCamData();
+    for (size_t i = 0; i < n; ++i) {
+      String name = pool[rng() % pool.size()];
+      if (rng() % 3 == 0) name += IntToStr(static_cast<Integer>(rng() % 40));
+      AddVariable(name, 4, 3, 0);
+    }
+    for (int round = 0; round < 2; ++round) {
+      for (const String& probe : pool)
+        for (const String& name : {probe, probe + u"7", UpperCase(probe), LowerCase(probe) + u"12"})
+          ASSERT_EQ(IndexOfVariable(name), scan(name)) << n << " \"" << ToUtf8(name) << "\"";
+      // Names changed in place and announced: the index follows them.
+      if (!CamData.Variables.empty()) {
+        CamData.Variables[0].Name = u"feed";
+        CamData.Variables.NamesChanged();
+      }
+    }
+  }
+}
+
 TEST(VariablesTest, MissingNamesAreReportedAndNeverAdded) {
   CamData = TCamData();
   EXPECT_EQ(GetVariable(u"Nope"), -99999);
