@@ -63,7 +63,9 @@ template <class C> const C* WordNumber(const C* const from, double& v) {
   const C* j = from;
   unsigned d = Digit(*j);
   if (d > 9) return AnyWordNumber(from, v);
-  int64_t mantissa = d;
+  // Unsigned: a number too long for this way may run past the range before
+  // its digits are counted, and is then read again by the whole rule.
+  uint64_t mantissa = d;
   for (++j; (d = Digit(*j)) <= 9; ++j) mantissa = mantissa * 10 + d;
   ptrdiff_t digits = j - from, fraction = 0;
   // The character after the digits, told by what Digit made of it.
