@@ -360,7 +360,7 @@ void TNCGenerator::TrackToolPosition() {
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
   if (numbered && !FBodyReader) FBeforeLine = FTracker;
-  // The number is the one AppendSequenceNumber wrote: its digits need no
+  // The number is the one NextSequenceNumber gave: its digits need no
   // reading where its letter is N.
   if (numbered && FNumberLetterN)
     FTracker.ReadNumbered(FNumbered, FLastNumberLength, index, FLinesRead);
