@@ -215,9 +215,10 @@ TEST(TypingOnX, ModalWindowsSaySoAndPrintingChangesNothing) {
   drv.Run("key Escape");
   // Exit from the main window, clicked first: on two busy cores the window
   // manager may still be handing the keyboard back when the drawing has
-  // closed, and a key pressed then goes nowhere; a lost key is pressed again.
+  // closed, and a key pressed then goes nowhere; a lost key is pressed again,
+  // up to three times (twice were seen lost while other builds ran beside).
   int ended = -1;
-  for (int attempt = 0; attempt < 2 && ended == -1; ++attempt) {
+  for (int attempt = 0; attempt < 3 && ended == -1; ++attempt) {
     drv.Click(kDrawingX, kDrawingY);
     drv.Run("key ctrl+x");
     ended = drv.program.Wait(15);
