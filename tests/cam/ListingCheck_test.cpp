@@ -1325,6 +1325,75 @@ TEST(ListingCheck, ACycleTheControlRefusesOnAStandingSpindleIsRefused) {
   }
 }
 
+namespace {
+
+// Why the control stops on a line it reads: where the reader records such
+// lines, what the interpreter says of it, and what the check's refusal says
+// after the line's text.
+struct StopReason {
+  std::vector<size_t> machining::Program::*lines;
+  const char* interpreterSays;
+  const char* checkSays;
+};
+
+// A listing of `start`, `lead`, the case's `lines` and an M30, read by the
+// reader, run by the interpreter and compiled by the check (as an item's
+// words after that start code, with or without a stock as `stocks` lists):
+// all three refuse exactly `refused` (empty: none), and `why` (null: a line
+// the control cannot read) is the reason for it.
+void ExpectTheControlsVerdict(const std::string& start, const std::vector<std::string>& lead,
+                              const std::vector<std::string>& lines, const char* refused, const StopReason* why,
+                              std::initializer_list<bool> stocks) {
+  std::vector<String> listing = {FromUtf8(start)};
+  std::string body;
+  for (const std::vector<std::string>* part : {&lead, &lines})
+    for (const std::string& l : *part) {
+      listing.push_back(FromUtf8(l));
+      body += l + "\n";
+    }
+  listing.push_back(u"M30");
+  const machining::Program read = machining::ReadListing(listing, {130, 30});
+  // The control stops at the first line it refuses.
+  ASSERT_EQ(read.unknown.empty(), !*refused) << (read.unknown.empty() ? "" : read.unknown.front());
+  if (*refused) {
+    EXPECT_EQ(read.unknown.front(), refused);
+    const std::vector<size_t>* const recorded[] = {&read.noSpeed, &read.noFeed};
+    for (const std::vector<size_t>* list : recorded) {
+      const bool expected = why && list == &(read.*why->lines);
+      EXPECT_EQ(!list->empty() && list->front() == read.unknownAt.front(), expected)
+          << (list == &read.noSpeed ? "zero speed" : "zero feed");
+    }
+  }
+  if (!interpreter::Program().empty()) {
+    const interpreter::Result r = interpreter::Run(listing, {130, 30});
+    EXPECT_EQ(r.ok, !*refused) << r.error;
+    if (why) {
+      EXPECT_NE(r.error.find(why->interpreterSays), std::string::npos) << r.error;
+    }
+  }
+  for (const bool stock : stocks) {
+    SCOPED_TRACE(stock ? "with a stock" : "without a stock");
+    LoadPos("Number N\nBeginMacro\nStartCode\n" + start + "\nEnd\nBeginMacro\nWords\n" + body +
+            "End\nBeginMacro\nEndCode\nM30\nEnd\n");
+    const TDrawingMode mode(false, false, stock ? oWHCad{100, 40} : oWHCad{});
+    const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {130, 30}, mode);
+    EXPECT_EQ(g.Result.Complete, !*refused) << ToUtf8(g.Result.ErrorText);
+    if (!*refused) continue;
+    const std::string text = ToUtf8(g.Result.ErrorText);
+    const std::string said = why ? why->checkSays : "\" cannot be read as the control reads it.";
+    EXPECT_EQ(text, std::string("Item 1, Words: the line \"") + refused + said) << text;
+  }
+}
+
+const StopReason kZeroSpeed{&machining::Program::noSpeed, "zero spindle speed",
+                            "\" feeds per revolution (G95) while the spindle speed is zero, which the control "
+                            "refuses: give a speed above zero with an S word before it, or feed per minute (G94)."};
+const StopReason kZeroFeed{&machining::Program::noFeed, "zero feed rate",
+                           "\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F "
+                           "word before it or on the line (the control sets the feed to zero at every G94 and G95)."};
+
+}  // namespace
+
 // The control feeds per revolution (G95) only at a speed above zero: it
 // starts feeding per minute with no speed, takes its speed from the last S
 // word (of the line itself too, before its motion; G96's own S, which that
@@ -1364,43 +1433,8 @@ TEST(ListingCheck, AFeedPerRevolutionNeedsASpindleSpeed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string start = std::string("G18 G21 G90 G08 ") + c.mode;
-    std::vector<String> lines = {FromUtf8(start), u"G00 X21 Z105"};
-    std::string body;
-    for (const std::string& l : c.lines) {
-      lines.push_back(FromUtf8(l));
-      body += l + "\n";
-    }
-    lines.push_back(u"M30");
-    const machining::Program read = machining::ReadListing(lines, {130, 30});
-    // The control stops at the first line it refuses.
-    ASSERT_EQ(read.unknown.empty(), !*c.refused) << (read.unknown.empty() ? "" : read.unknown.front());
-    if (*c.refused) {
-      EXPECT_EQ(read.unknown.front(), c.refused);
-      EXPECT_EQ(!read.noSpeed.empty() && read.noSpeed.front() == read.unknownAt.front(), c.noSpeed);
-    }
-    if (!interpreter::Program().empty()) {
-      const interpreter::Result r = interpreter::Run(lines, {130, 30});
-      EXPECT_EQ(r.ok, !*c.refused) << r.error;
-      if (c.noSpeed) {
-        EXPECT_NE(r.error.find("zero spindle speed"), std::string::npos) << r.error;
-      }
-    }
-    for (const bool stock : {true, false}) {
-      SCOPED_TRACE(stock ? "with a stock" : "without a stock");
-      LoadPos("Number N\nBeginMacro\nStartCode\n" + start + "\nEnd\nBeginMacro\nWords\nG00 X21 Z105\n" + body +
-              "End\nBeginMacro\nEndCode\nM30\nEnd\n");
-      const TDrawingMode mode(false, false, stock ? oWHCad{100, 40} : oWHCad{});
-      const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {130, 30}, mode);
-      EXPECT_EQ(g.Result.Complete, !*c.refused) << ToUtf8(g.Result.ErrorText);
-      if (!*c.refused) continue;
-      const std::string text = ToUtf8(g.Result.ErrorText);
-      const std::string said = c.noSpeed ? "\" feeds per revolution (G95) while the spindle speed is zero, which the "
-                                           "control refuses: give a speed above zero with an S word before it, or feed "
-                                           "per minute (G94)."
-                                         : "\" cannot be read as the control reads it.";
-      EXPECT_EQ(text, std::string("Item 1, Words: the line \"") + c.refused + said) << text;
-    }
+    ExpectTheControlsVerdict(std::string("G18 G21 G90 G08 ") + c.mode, {"G00 X21 Z105"}, c.lines, c.refused,
+                             c.noSpeed ? &kZeroSpeed : nullptr, {true, false});
   }
 }
 
@@ -1442,40 +1476,8 @@ TEST(ListingCheck, AFeedOfZeroAndTwoCodesOfOneGroupAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string start = "G18 G21 G90 G08 G95";
-    std::vector<String> lines = {FromUtf8(start), u"M03 S500", u"G00 X21 Z105"};
-    std::string body = "M03 S500\nG00 X21 Z105\n";
-    for (const std::string& l : c.lines) {
-      lines.push_back(FromUtf8(l));
-      body += l + "\n";
-    }
-    lines.push_back(u"M30");
-    const machining::Program read = machining::ReadListing(lines, {130, 30});
-    // The control stops at the first line it refuses.
-    ASSERT_EQ(read.unknown.empty(), !*c.refused) << (read.unknown.empty() ? "" : read.unknown.front());
-    if (*c.refused) {
-      EXPECT_EQ(read.unknown.front(), c.refused);
-      EXPECT_EQ(!read.noFeed.empty() && read.noFeed.front() == read.unknownAt.front(), c.noFeed);
-    }
-    if (!interpreter::Program().empty()) {
-      const interpreter::Result r = interpreter::Run(lines, {130, 30});
-      EXPECT_EQ(r.ok, !*c.refused) << r.error;
-      if (c.noFeed) {
-        EXPECT_NE(r.error.find("zero feed rate"), std::string::npos) << r.error;
-      }
-    }
-    LoadPos("Number N\nBeginMacro\nStartCode\n" + start + "\nEnd\nBeginMacro\nWords\n" + body +
-            "End\nBeginMacro\nEndCode\nM30\nEnd\n");
-    const TDrawingMode mode(false, false, oWHCad{100, 40});
-    const Generated g = Generate({Item(u"Words")}, Layers(Flat(10)), u"/p/p.dw1", u"1", {}, {130, 30}, mode);
-    EXPECT_EQ(g.Result.Complete, !*c.refused) << ToUtf8(g.Result.ErrorText);
-    if (!*c.refused) continue;
-    const std::string text = ToUtf8(g.Result.ErrorText);
-    const std::string said = c.noFeed ? "\" feeds at a feed of zero, which the control refuses: give a feed above "
-                                        "zero with an F word before it or on the line (the control sets the feed to "
-                                        "zero at every G94 and G95)."
-                                      : "\" cannot be read as the control reads it.";
-    EXPECT_EQ(text, std::string("Item 1, Words: the line \"") + c.refused + said) << text;
+    ExpectTheControlsVerdict("G18 G21 G90 G08 G95", {"M03 S500", "G00 X21 Z105"}, c.lines, c.refused,
+                             c.noFeed ? &kZeroFeed : nullptr, {true});
   }
 }
 
