@@ -151,8 +151,7 @@ constexpr uint32_t GroupOfM(int m) {
 template <bool Plain, class C>
 int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p, bool numbered) {
   // What cannot be read from the line itself is read again from its
-  // compacted text: the control's state is only ever set from a word, so
-  // setting it again from the same words leaves it the same.
+  // compacted text, from the state the line found (ReadLine puts it back).
   constexpr int cRefused = Plain ? -1 : 0;
   // The letters read so far: a word the control takes once a line, a
   // second one stops it.
@@ -215,7 +214,7 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       const uint32_t group = GroupOfG(g);
       if (group == kMotionGroup) {
         if (g == 80) {
-          if ((groups & kMotionGroup) == 0) FMotion = 80;
+          if ((groups & kMotionGroup) == 0) FModal.motion = 80;
           continue;
         }
         if (motionGiven) return cRefused;
@@ -226,24 +225,28 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
         groups |= group;
       }
       if (g >= 0 && g <= 3) {
-        FMotion = g;
+        FModal.motion = g;
         w.feedMotion = g != 0;
       }
-      else if (g == 20) p.inch = FInch = true;
-      else if (g == 21) {
-        p.metric = true;
-        FInch = false;
-      } else if (g == 76 || g == 83) FMotion = w.cycle = g;
-      else if (g == 7) FDiameters = true;
-      else if (g == 8) FDiameters = false;
+      else if (g == 20 || g == 21) {
+        if (!w.unitNamed) {
+          w.unitNamed = true;
+          w.inchBefore = p.inch;
+          w.metricBefore = p.metric;
+        }
+        (g == 20 ? p.inch : p.metric) = true;
+        FModal.inch = g == 20;
+      } else if (g == 76 || g == 83) FModal.motion = w.cycle = g;
+      else if (g == 7) FModal.diameters = true;
+      else if (g == 8) FModal.diameters = false;
       else if (g == 94 || g == 95) {
         // Either code, even the mode that holds, sets the feed to zero
         // until an F word gives one (on the same line, whatever its place).
-        FPerMinute = g == 94;
-        FFeed = 0;
+        FModal.perMinute = g == 94;
+        FModal.feed = 0;
       }
-      else if (g == 17 || g == 18) FPlane = g;
-      else if (g == 98 || g == 99) FBackToStart = g == 98;
+      else if (g == 17 || g == 18) FModal.plane = g;
+      else if (g == 98 || g == 99) FModal.backToStart = g == 98;
       else if (g == 96) w.surfaceSpeed = true;
       else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
         // G54: the work offset the control starts in, where the listing's zero lies.
@@ -272,8 +275,8 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
     }
     if (m == 6) w.m6 = true;
     switch (m) {
-      case 3: case 4: FSpindle = true; break;
-      case 2: case 5: case 19: case 30: FSpindle = false; break;
+      case 3: case 4: FModal.spindle = true; break;
+      case 2: case 5: case 19: case 30: FModal.spindle = false; break;
       case 0: case 1: case 6: case 7: case 8: case 9: break;
       default: return cRefused;
     }
@@ -283,12 +286,12 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   // nothing per revolution.
   if (given & LetterBit('S')) {
     if (w.value['S' - 'A'] < 0) return cRefused;
-    FSpeed = w.value['S' - 'A'];
+    FModal.speed = w.value['S' - 'A'];
   }
   // So is a feed below zero; a feed of zero it takes until a feed move.
   if (given & LetterBit('F')) {
     if (w.value['F' - 'A'] < 0) return cRefused;
-    FFeed = w.value['F' - 'A'];
+    FModal.feed = w.value['F' - 'A'];
   }
   // Every word read, so every letter begins one and a second N word would
   // have been refused: the line reads the same without its number exactly
@@ -347,7 +350,7 @@ bool ListingReader::PeckDrilling(const ZX& target, double r, double qWord, bool 
   // The control drills along Z only in the G17 plane, and stops on a
   // cycle without its depth, its plane R, a positive peck or with the
   // depth above R: what it would do then the reading cannot say.
-  if (FPlane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) return false;
+  if (FModal.plane != 17 || !hasZ || !hasR || !hasQ || qWord <= 0 || target.z > r) return false;
   // Below the plane R the tool first rises to it; it then moves across
   // to the X word at that height and down to R. Each peck feeds Q
   // deeper, goes back to R in rapid and comes down in rapid to just
@@ -357,7 +360,7 @@ bool ListingReader::PeckDrilling(const ZX& target, double r, double qWord, bool 
   FCycleR = r;
   FCycleQ = qWord;
   FCycleZ = target.z;
-  const double clearance = FInch ? 0.01 : 0.01 * 25.4;
+  const double clearance = FModal.inch ? 0.01 : 0.01 * 25.4;
   const double bottom = target.z;
   ZX at = FCur;
   auto to = [&](int motion, ZX next) {
@@ -369,7 +372,7 @@ bool ListingReader::PeckDrilling(const ZX& target, double r, double qWord, bool 
     to(0, {r, at.x});
     start = r;
   }
-  const double leave = FBackToStart ? start : r;
+  const double leave = FModal.backToStart ? start : r;
   to(0, {start, target.x});
   if (start != r) to(0, {r, at.x});
   // Stepped as the control steps them: the same sums give the same last
@@ -447,17 +450,32 @@ void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t
 void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {
   FNumberOnly = -1;
   auto original = [&] { return ToUtf8(l16); };
+  TWords w;
+  // The state as the line found it (the motion the lines before left: a
+  // cycle keeps its words for the next). The words set the state as they
+  // are read; a line the control refuses sets none of it, as the control
+  // takes none of a line it stops on, and records no tool word.
+  const TModal before = FModal;
+  bool toolWord = false;
+  auto undo = [&] {
+    FModal = before;
+    if (w.unitNamed) {
+      p.inch = w.inchBefore;
+      p.metric = w.metricBefore;
+    }
+  };
   auto refuse = [&] {
+    undo();
+    if (toolWord) p.toolWords.pop_back();
     p.unknown.push_back(original());
     p.unknownAt.push_back(index);
   };
-  TWords w;
-  // The motion the lines before left: a cycle keeps its words for the next.
-  const int before = FMotion;
   // Words are read into their raw values first: a G07 or G08 on the line
   // decides how they are read. A line of words apart by blanks is read as
   // it stands.
   if (ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) < 0) {
+    // Read again from its compacted text, from the state the line found.
+    undo();
     if (!Compact(l16)) {
       refuse();
       return;
@@ -478,7 +496,10 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
       return;
     }
   }
-  if (w.Has('T')) p.toolWords.push_back({index, FCur, w.m6});
+  if (w.Has('T')) {
+    p.toolWords.push_back({index, FCur, w.m6});
+    toolWord = true;
+  }
   const bool hasA = w.Has('A'), hasX = w.Has('X'), hasC = w.Has('C');
   bool hasZ = w.Has('Z'), hasR = w.Has('R'), hasQ = w.Has('Q');
   const bool hasMove = hasX || hasZ || hasA;
@@ -499,12 +520,12 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   // Coordinates alone repeat the cycle that holds (a C word too, which the
   // cycle then refuses); after a G80 the control has no motion to make of
   // them and stops.
-  if (cycle == 0 && (hasMove || hasC) && (FMotion == 76 || FMotion == 83)) cycle = FMotion;
-  if (cycle == 0 && hasMove && FMotion == 80) {
+  if (cycle == 0 && (hasMove || hasC) && (FModal.motion == 76 || FModal.motion == 83)) cycle = FModal.motion;
+  if (cycle == 0 && hasMove && FModal.motion == 80) {
     refuse();
     return;
   }
-  if (cycle == 83 && before == 83) {
+  if (cycle == 83 && before.motion == 83) {
     if (!hasR) {
       r = FCycleR;
       hasR = true;
@@ -533,7 +554,7 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   }
   // Nor does it thread on a spindle that stands: the passes follow its
   // turning. A drilling cycle it feeds all the same, as it does a line.
-  if (cycle == 76 && !FSpindle) {
+  if (cycle == 76 && !FModal.spindle) {
     refuse();
     p.spindleStopped.push_back(index);
     return;
@@ -541,21 +562,21 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   // A feed per revolution at a speed of zero the control stops on: a line
   // that names G01 to G03, or moves in one (a C word too). The canned
   // cycles it runs all the same.
-  if (cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || hasC) && !FPerMinute &&
-      FSpeed == 0) {
+  if (cycle == 0 && FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || hasMove || hasC) && !FModal.perMinute &&
+      FModal.speed == 0) {
     refuse();
     p.noSpeed.push_back(index);
     return;
   }
   // Nor does it feed at a feed of zero: none given yet, or none since the
   // feed's unit was named. Of the cycles the drilling feeds.
-  if (((cycle == 0 && FMotion >= 1 && FMotion <= 3 && (w.feedMotion || hasMove || hasC)) || cycle == 83) &&
-      FFeed == 0) {
+  if (((cycle == 0 && FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || hasMove || hasC)) || cycle == 83) &&
+      FModal.feed == 0) {
     refuse();
     p.noFeed.push_back(index);
     return;
   }
-  const double across = FDiameters ? 2 : 1;
+  const double across = FModal.diameters ? 2 : 1;
   if (hasX) target.x = w.value['X' - 'A'] / across;
   if (cycle != 0) {
     const std::string kept = KeepText ? original() : std::string();
@@ -567,7 +588,7 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
       m.r = radius;
       if (KeepText) m.line = kept;
       m.index = index;
-      m.perMinute = FPerMinute;
+      m.perMinute = FModal.perMinute;
       m.cycle = true;
     };
     if (cycle == 83) {
@@ -580,13 +601,13 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   }
   if (!hasMove) return;
   Move& m = p.moves.emplace_back();
-  m.motion = FMotion;
+  m.motion = FModal.motion;
   m.from = FCur;
   m.to = target;
   m.r = r;
   if (KeepText) m.line = original();
   m.index = index;
-  m.perMinute = FPerMinute;
+  m.perMinute = FModal.perMinute;
   if (hasA) {
     const double aWord = w.value['A' - 'A'];
     const double a = FFace ? aWord : aWord / across;

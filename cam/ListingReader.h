@@ -121,7 +121,7 @@ public:
   void ReadNumbered(const String& line, size_t numberLength, size_t index, Program& p);
   const ZX& Position() const { return FCur; }
   // Whether the spindle turns as the lines read so far have left it.
-  bool SpindleTurns() const { return FSpindle; }
+  bool SpindleTurns() const { return FModal.spindle; }
   // Whether the last line was read as it would have been without the
   // sequence number it began with (an N and its digits): what follows the
   // number is a word of another letter, or nothing, or the tape's end, and
@@ -129,7 +129,7 @@ public:
   bool SameWithoutNumber() const;
   // A control that reads X words as diameters without a G07 (told so by
   // the program, not by the listing).
-  void AssumeDiameters() { FDiameters = true; }
+  void AssumeDiameters() { FModal.diameters = true; }
 
 private:
   // The words of one line, as read: the letters given (bit 0 for A) and
@@ -144,6 +144,10 @@ private:
     bool m6 = false;
     bool elsewhere = false;      // a code that sends the tool to a place the control keeps
     bool compensation = false;   // G41 or G42: the tool leaves the listed path
+    // A G20 or G21 was read, and whether the program had named each unit
+    // before the line (left unset without one).
+    bool unitNamed = false;
+    bool inchBefore, metricBefore;
     int cycle = 0;
   };
   // Reads the words of a line into w and the control's modal state: 1 when
@@ -168,19 +172,25 @@ private:
                  Program& p);
   ZX FCur;
   bool FFace;
-  // 0 to 3, 76 or 83 (the cycles hold), 80 (none): the control starts with
-  // none, and refuses coordinates before a line names their motion.
-  int FMotion = 80;
-  // The peck drilling cycle's words, kept while the cycle holds.
+  // The modal state a line's words set as they are read, kept together: a
+  // line the control refuses leaves it as the line found it, which takes
+  // one copy of it a line.
+  struct TModal {
+    double speed = 0;          // the last S word: none at the start
+    double feed = 0;           // the feed: none at the start, nor after G94 or G95
+    // 0 to 3, 76 or 83 (the cycles hold), 80 (none): the control starts
+    // with none, and refuses coordinates before a line names their motion.
+    int motion = 80;
+    int plane = 17;            // G17 until a G18
+    bool spindle = false;
+    bool diameters = false;
+    bool perMinute = true;     // G94 until a G95, as the control starts
+    bool inch = false;         // G21 until a G20
+    bool backToStart = false;  // a cycle ends at its plane R (G99) until a G98
+  } FModal;
+  // The peck drilling cycle's words, kept while the cycle holds (set only
+  // by a cycle the control takes).
   double FCycleR = 0, FCycleQ = 0, FCycleZ = 0;
-  bool FSpindle = false;
-  bool FDiameters = false;
-  bool FPerMinute = true;    // G94 until a G95, as the control starts
-  double FSpeed = 0;         // the last S word: none at the start
-  double FFeed = 0;          // the feed: none at the start, nor after G94 or G95
-  bool FInch = false;        // G21 until a G20
-  int FPlane = 17;           // G17 until a G18
-  bool FBackToStart = false; // a cycle ends at its plane R (G99) until a G98
   double FAHeight = std::numeric_limits<double>::quiet_NaN();
   // SameWithoutNumber of the last line where its words told (-1: they did
   // not, and the text is looked at again).

@@ -288,6 +288,86 @@ TEST(ListingCheck, CoordinatesMoveOnlyInAMotionALineNamed) {
   }
 }
 
+// A line the control refuses sets none of its state, whatever words it
+// began with: what follows reads as if the line were not there (read
+// here in its place as an empty line). The lines after it show each piece
+// of the state: the unit, the motion, diameters, the feed and its unit,
+// the speed, the spindle, the plane, where a cycle returns and the cycle
+// itself, and the tool words.
+TEST(ListingCheck, ARefusedLineLeavesTheReadersStateAsItWas) {
+  const std::vector<std::string> turning = {"G18 G21 G90 G08 G95", "M03 S500", "G00 X21 Z105"};
+  const std::vector<std::string> drilling = {"G18 G21 G90 G08 G95", "M03 S500", "G00 X0 Z110", "G17"};
+  const std::string drill = "G83 X0 Z90 R106 Q3 F0.1";
+  const struct {
+    const char* what;
+    const std::vector<std::string>& before;
+    const char* refused;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"a unit and a motion, then a word without its number", turning, "G20 G01 X1 Q", {"X30", "Z100"}},
+      {"a unit and a motion, then a comment left open", turning, "G20 G01 X1 (open", {"X30", "Z100"}},
+      {"two units", turning, "G20 G21", {"G00 X30"}},
+      {"diameters, then a word twice", turning, "G07 X1 X2", {"G00 X30"}},
+      {"a feed and its unit, then a D word without G96", turning, "G94 F50 D5", {"G01 X30 F0.1", "Z100"}},
+      {"a speed of zero, then a D word without G96", turning, "S0 D100", {"G01 X30 F0.1"}},
+      {"a spindle stop, then an unknown address", turning, "M05 Y1",
+       {"G76 P1.5 Z50 I-1 J0.2 K0.92 R1.5 Q29.5 H1"}},
+      {"a motion the control refuses at a feed of zero", turning, "G01 X20", {"X30", "Z100"}},
+      {"a motion the control refuses at a speed of zero", {"G18 G21 G90 G08 G95", "G00 X21 Z105"}, "G01 X20 F0.1",
+       {"X30", "Z100"}},
+      {"G80 ends the motion, then a word without its number", turning, "G80 X1 Q", {"X30"}},
+      {"a drilling cycle without its feed", drilling, "G98 G83 X0 Z90 R106 Q3", {"X0 Z100"}},
+      {"the drilling plane, then an unknown address", {"G18 G21 G90 G08 G95", "M03 S500", "G00 X0 Z110"}, "G17 Y1",
+       {drill}},
+      {"where the cycle returns, then an unknown address", drilling, "G98 Y1", {drill}},
+      {"a tool change, then a D word without G96", turning, "T2 M06 D5", {"G00 X30"}},
+      {"a cycle's words, then an A word in it", drilling, "G98 G83 X0 Z90 R106 Q3 F0.1 A1", {"X0 Z95"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<String> lines;
+    for (const std::string& l : c.before) lines.push_back(FromUtf8(l));
+    const size_t at = lines.size();
+    lines.push_back(FromUtf8(c.refused));
+    for (const std::string& l : c.after) lines.push_back(FromUtf8(l));
+    lines.push_back(u"M30");
+    std::vector<String> without = lines;
+    without[at].clear();
+
+    machining::ListingReader reader({130, 30}, false), other({130, 30}, false);
+    machining::Program p, q;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      reader.Read(lines[i], i, p);
+      other.Read(without[i], i, q);
+    }
+    // The line itself is refused, and nothing else differs.
+    EXPECT_TRUE(!p.unknownAt.empty() && p.unknownAt.front() == at && p.unknown.front() == c.refused)
+        << (p.unknown.empty() ? "nothing refused" : p.unknown.front());
+    auto withoutIt = [&](std::vector<size_t> v) {
+      std::erase(v, at);
+      return v;
+    };
+    EXPECT_EQ(withoutIt(p.unknownAt), q.unknownAt);
+    EXPECT_EQ(withoutIt(p.noFeed), q.noFeed);
+    EXPECT_EQ(withoutIt(p.noSpeed), q.noSpeed);
+    EXPECT_EQ(withoutIt(p.spindleStopped), q.spindleStopped);
+    EXPECT_EQ(p.moves.size(), q.moves.size());
+    for (size_t k = 0; k < std::min(p.moves.size(), q.moves.size()); ++k) {
+      const Move &a = p.moves[k], &b = q.moves[k];
+      EXPECT_TRUE(a.motion == b.motion && a.from.z == b.from.z && a.from.x == b.from.x && a.to.z == b.to.z &&
+                  a.to.x == b.to.x && a.r == b.r && a.index == b.index && a.perMinute == b.perMinute &&
+                  a.cycle == b.cycle && a.thread == b.thread)
+          << "move " << k << ": " << a.line;
+    }
+    EXPECT_EQ(p.inch, q.inch);
+    EXPECT_EQ(p.metric, q.metric);
+    EXPECT_EQ(p.toolWords.size(), q.toolWords.size());
+    EXPECT_EQ(reader.Position().z, other.Position().z);
+    EXPECT_EQ(reader.Position().x, other.Position().x);
+    EXPECT_EQ(reader.SpindleTurns(), other.SpindleTurns());
+  }
+}
+
 // Where the tool stands follows a numbered line read without its number;
 // the reader tells when that reading is the same. Read in one sequence, so
 // that what a line told is not taken for the next one's (a refused line is
