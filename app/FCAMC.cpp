@@ -1241,7 +1241,8 @@ void TFCAMC::DiscardPlayback() {
   FSymbols = TRect{0, 0, 0, 0};
   for (TAdvGlowButton* b : {StartBtn, PauseBtn, ZoomTo100}) b->SetEnabled(false);
   PB->SetVisible(false);
-  SimNoteLbl->SetVisible(false);
+  BP.StoppedAt = -1;
+  ShowSimulationStop();
   SizeBitmaps();
   ClearBackplot();
   CopyToPicture();

@@ -223,6 +223,9 @@ public:
   // Copies a part of the off-screen bitmap onto the picture.
   void CopyToPicture(const TRect& Part);
   void ClearBackplot();
+  // The page's note says at which line the control stops the simulation,
+  // or, with none, is hidden and holds the setup's note again.
+  void ShowSimulationStop();
 
 protected:
   void CreateComponents() override;
@@ -272,6 +275,9 @@ private:
   // The setup's values are in force, and the points are the listing's.
   bool FSetupConfirmed = false;
   bool FPrepared = false;
+  // The setup's note, as the language file gave it, while the note says
+  // where the simulation stops (empty otherwise).
+  String FSetupNote;
   // Where the tool symbols stand on the picture, and when the playback
   // last drew.
   TRect FSymbols{0, 0, 0, 0};

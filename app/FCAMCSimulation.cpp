@@ -130,7 +130,7 @@ void TFCAMC::TabSheet3Show() {
     ResetProgress();
   }
   FPrepared = true;
-  SimNoteLbl->SetVisible(false);
+  ShowSimulationStop();
   StartBtn->SetEnabled(true);
   ZoomTo100->SetEnabled(true);
 }
@@ -241,6 +241,21 @@ void TFCAMC::SimulationSetupClick() {
   // window with a changed distance prepares one here.
   FSimulationSetup->ShowModal();
   if (FSimulationSetup->ModalResult() != mrOk && FSimulationSetup->zmenadistance && m->Count() > 0) TabSheet3Show();
+}
+
+void TFCAMC::ShowSimulationStop() {
+  if (BP.StoppedAt < 0) {
+    if (!FSetupNote.empty()) SimNoteLbl->SetCaption(FSetupNote);
+    FSetupNote.clear();
+    SimNoteLbl->SetVisible(false);
+    return;
+  }
+  if (FSetupNote.empty()) FSetupNote = SimNoteLbl->Caption();
+  const Integer line = BP.StoppedAt;
+  const String text = line < cncprogram->Count() ? cncprogram->Strings(line) : String();
+  SimNoteLbl->SetCaption(FormatMessageOr(592, u"The simulation stops at line %s, which the control refuses: %s",
+                                         {IntToStr(line + 1), text}));
+  SimNoteLbl->SetVisible(true);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------

@@ -71,8 +71,9 @@ oLCObjectR ElementOf(const machining::Move& m, double reach) {
 }
 
 // Where the listing, read from an unknown place, first states a Z and an X
-// (a cycle's words are where it cuts to, not where the tool stands): NaN
-// for a coordinate it never states.
+// (a cycle's words are where it cuts to, not where the tool stands) before
+// the first line the control refuses: NaN for a coordinate it never states
+// there.
 machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inputs) {
   const double unknown = std::numeric_limits<double>::quiet_NaN();
   machining::ListingReader reader({unknown, unknown}, inputs.FaceTurning);
@@ -83,6 +84,7 @@ machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inpu
   for (Integer i = 0; i < program.Count() && (std::isnan(first.z) || std::isnan(first.x)); ++i) {
     p.moves.clear();
     reader.Read(program.Strings(i), static_cast<size_t>(i), p);
+    if (!p.unknownAt.empty()) break;
     for (const machining::Move& m : p.moves) {
       if (m.cycle) continue;
       if (std::isnan(first.z) && !std::isnan(m.to.z)) first.z = m.to.z;
@@ -97,6 +99,7 @@ machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inpu
 void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationInputs& inputs,
                      const TBackplotProgress& progress) {
   for (auto& layer : bp.Paths) layer.clear();
+  bp.StoppedAt = -1;
   const bool face = inputs.FaceTurning;
   // The setup's distance is a machine's, in millimetres, whatever the
   // drawing's unit.
@@ -148,6 +151,11 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     if (progress.OnProcessMessages) progress.OnProcessMessages();
     p.moves.clear();
     reader.Read(program.Strings(i), static_cast<size_t>(i), p);
+    // The control stops at a line it refuses: no move after it is cut.
+    if (!p.unknownAt.empty()) {
+      bp.StoppedAt = i;
+      break;
+    }
     const double d = distanceAt(i);
     for (const machining::Move& m : p.moves) {
       pathX.push_back(ElementOf(m, reach));

@@ -70,6 +70,9 @@ struct TBackplot {
   oSouradnice PointsA;
   Integer N = 0;            // last index of both point lists
   bool Truncated = false;   // the point lists were cut at cBackplotMaxPoints
+  // The line (from 0) the control refuses and stops at, where the paths
+  // end; -1 when it reads the whole listing.
+  Integer StoppedAt = -1;
 
   // View.
   Extended rangeZ = 0;
@@ -101,8 +104,10 @@ struct TBackplot {
 
 // Builds both paths from the moves the listing reader makes of the program
 // lines: the control's modal state, diameter mode (G07, G08, or assumed),
-// cycles expanded into their moves. Without the reference point as the
-// start, the X tool begins at the first Z and X the program states. Tool A
+// cycles expanded into their moves. The paths end where the control stops,
+// at the first line it refuses (StoppedAt). Without the reference point as
+// the start, the X tool begins at the first Z and X the program states
+// before that line. Tool A
 // stands at its A word (its cross position, or its Z in face turning), at
 // the run's tool distance from tool X; before its first A word at the
 // start's.

@@ -1752,6 +1752,39 @@ TEST_F(CamCentreTest, TheSimulationPageShowsTheListingJustCompiled) {
   EXPECT_FALSE(f->SimNoteLbl->Visible());
 }
 
+// A listing with a line the control refuses plays up to that line, and the
+// page's note says which line stopped it; the setup's note comes back with
+// the next compilation, and a listing read to its end shows no note.
+TEST_F(CamCentreTest, TheSimulationPageSaysWhereTheControlStops) {
+  const String setupNote = f->SimNoteLbl->Caption();
+  auto prepare = [&](std::initializer_list<const char16_t*> lines) {
+    f->cncprogram->Clear();
+    f->m->Clear();
+    for (const char16_t* l : lines) {
+      f->cncprogram->Add(l);
+      f->m->Items()->Add(l);
+    }
+    f->TabSheet3Show();
+  };
+  prepare({u"G18 G21 G90", u"G00 X20 Z10", u"G01 X10 F1", u"G01 X5 Q", u"G00 X40", u"M30"});
+  EXPECT_EQ(f->BP.StoppedAt, 3);
+  EXPECT_GT(f->BP.N, 0);
+  EXPECT_TRUE(f->StartBtn->Enabled());
+  EXPECT_TRUE(f->SimNoteLbl->Visible());
+  EXPECT_EQ(ToUtf8(f->SimNoteLbl->Caption()), "The simulation stops at line 4, which the control refuses: G01 X5 Q");
+
+  f->DiscardPlayback();
+  EXPECT_FALSE(f->SimNoteLbl->Visible());
+  EXPECT_EQ(f->SimNoteLbl->Caption(), setupNote);
+
+  prepare({u"G18 G21 G90", u"G00 X20 Z10 Q"});
+  EXPECT_EQ(ToUtf8(f->SimNoteLbl->Caption()), "The simulation stops at line 2, which the control refuses: G00 X20 Z10 Q");
+  prepare({u"G18 G21 G90", u"G00 X20 Z10", u"G01 X10 F1", u"M30"});
+  EXPECT_EQ(f->BP.StoppedAt, -1);
+  EXPECT_FALSE(f->SimNoteLbl->Visible());
+  EXPECT_EQ(f->SimNoteLbl->Caption(), setupNote);
+}
+
 TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
   f->LanguagePath = env.SystemFolder + u"Localization/English/";
   f->FormShow();

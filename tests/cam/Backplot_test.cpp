@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "Interpreter.h"
 #include "cam/Backplot.h"
 #include "classlib/Lists.h"
 #include "support/WorkTimer.h"
@@ -115,6 +116,49 @@ TEST(BackplotPaths, TheTraceBeginsWhereTheListingFirstStands) {
     ASSERT_FALSE(bp.Paths[0].empty());
     ExpectPoint(bp.Paths[0][0].StartPoint, c.z, c.x);
     ExpectPoint(bp.StartPoint, c.z, c.x);
+  }
+}
+
+// The control stops at the first line it refuses, whether it cannot read
+// it or cannot run it: the trace ends there, with the moves before it as
+// the interpreter makes them, and says which line stopped it. Where the
+// tool starts comes from the lines before it only.
+TEST(BackplotPaths, TheTraceEndsAtTheFirstLineTheControlRefuses) {
+  const struct {
+    const char* what;
+    std::initializer_list<const char16_t*> lines;
+    Integer stoppedAt;      // -1: none
+    size_t drawn;           // moves of tool X
+    Extended z, x;          // where the trace begins
+  } cases[] = {
+      {"a line in the middle",
+       {u"G18 G21 G90", u"G00 Z10", u"G01 Z5 F1", u"G01 X5 Q", u"G00 X40", u"G00 Z50", u"M30"}, 3, 2, 10, 7},
+      {"a line the control reads and cannot run",
+       {u"G18 G21 G90", u"G00 X20 Z10", u"G01 X5", u"G00 X30", u"M30"}, 2, 1, 10, 20},
+      {"the first line", {u"G00 X20 Z10 Q", u"G00 X30 Z5", u"M30"}, 0, 0, 0, 7},
+      {"the last line", {u"G18 G21 G90", u"G00 X20 Z10", u"G01 X10 F1", u"G01 X5 Z0 R"}, 3, 2, 10, 20},
+      {"none", {u"G18 G21 G90", u"G00 X20 Z10", u"G01 X10 F1", u"G00 X30", u"M30"}, -1, 3, 10, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSimulationInputs in;
+    in.StartZ = 0;
+    in.StartX = 7;
+    in.XADistance = 0;
+    TBackplot bp;
+    SimulateProgram(bp, Lines(c.lines), in);
+    EXPECT_EQ(bp.StoppedAt, c.stoppedAt);
+    ExpectPoint(bp.StartPoint, c.z, c.x);
+    const oLCObject& x = bp.Paths[0];
+    EXPECT_EQ(x.size(), c.drawn);
+    EXPECT_EQ(bp.Paths[1].size(), x.size());
+    if (interpreter::Program().empty()) continue;
+    std::vector<String> lines(c.lines.begin(), c.lines.end());
+    const interpreter::Result r = interpreter::Run(lines, {double(c.z), double(c.x)});
+    EXPECT_EQ(r.ok, c.stoppedAt < 0) << r.error;
+    EXPECT_EQ(r.moves.size(), x.size()) << r.error;
+    for (size_t k = 0; k < std::min(x.size(), r.moves.size()); ++k)
+      ExpectPoint(x[k].EndPoint, r.moves[k].to.z, r.moves[k].to.x, 1e-4);
   }
 }
 
