@@ -453,8 +453,8 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   TWords w;
   // The state as the line found it (the motion the lines before left: a
   // cycle keeps its words for the next). The words set the state as they
-  // are read; a line the control refuses sets none of it, as the control
-  // takes none of a line it stops on, and records no tool word.
+  // are read; a line the control refuses sets none of it (the control
+  // takes nothing of a line it cannot read) and records no tool word.
   const TModal before = FModal;
   bool toolWord = false;
   auto undo = [&] {
