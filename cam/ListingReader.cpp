@@ -76,7 +76,9 @@ template <class C> const C* WordNumber(const C* const from, double& v) {
     digits += fraction;
   }
   if (digits > 15) return AnyWordNumber(from, v);
-  v = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+  // Fifteen digits at most: the mantissa is below 2^63, a signed integer's
+  // conversion (one instruction) gives its double.
+  v = static_cast<double>(static_cast<int64_t>(mantissa)) / kPowersOfTen[fraction];
   return j;
 }
 
