@@ -1,10 +1,13 @@
 #pragma once
 // The geometry a two-tool (OCI) run steps and samples by: the other layer's
 // height along Z for a run that steps through it in order, how far a bend
-// of it lies from the straight move between two steps, and how far a chord
-// of an arc it walks lies from the arc.
+// of it lies from the straight move between two steps, how far a chord of
+// an arc it walks lies from the arc, and the turns its arcs' steps take.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -23,6 +26,32 @@ inline Extended ArcHeightAtZ(const oLCObjectR& element, Extended z, Extended r) 
   if (d < 0) d = 0;   // a Z a rounding error outside the circle
   return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
 }
+
+// The cosine and sine of the angles a run turns its points by. A
+// contour's arcs come in few sizes (fillets of one radius, a pattern drawn
+// again further along), and each step of an arc turns by a whole number of
+// its step angle: the same angles come back from arc to arc, and each is
+// worked out once while it stays in the table. An angle is found by its
+// bits, so that the answer is the one the functions give for it.
+class TTurnTable {
+public:
+  TTurnTable() { FEntries.fill({std::bit_cast<uint64_t>(0.0), 1.0, 0.0}); }
+  void CosSin(double a, double& cosine, double& sine) {
+    const uint64_t bits = std::bit_cast<uint64_t>(a);
+    Entry& e = FEntries[(bits * 0x9E3779B97F4A7C15ull) >> (64 - cBits)];
+    if (e.Bits != bits) e = {bits, std::cos(a), std::sin(a)};
+    cosine = e.Cos;
+    sine = e.Sin;
+  }
+
+private:
+  static constexpr int cBits = 8;
+  struct Entry {
+    uint64_t Bits;
+    double Cos, Sin;
+  };
+  std::array<Entry, size_t(1) << cBits> FEntries;
+};
 
 // Height lookups along one layer for a run that steps through it in order:
 // the search starts at the element of the last answer, so every step finds
