@@ -566,8 +566,9 @@ void Stock::FillPartTops(size_t b, const double* positions) {
     profile.ForEachOver(positions[0], positions[n - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
       const double reach = lo - 1e-12;
       while (start < n && positions[start] < reach) ++start;
-      for (size_t j = start; j < n && positions[j] <= hi; ++j)
-        top[j] = std::max(top[j], e.HeightAt(std::clamp(positions[j], lo, hi)));
+      size_t end = start;
+      while (end < n && positions[end] <= hi) ++end;
+      e.RaiseTo(positions + start, end - start, lo, hi, top + start);
     });
   };
   if (FPart->Profiles().empty()) {

@@ -128,6 +128,24 @@ public:
       return Upper ? Ch + w : Ch - w;
     }
     double DistanceTo(double u, double h) const;
+    // Raises each of `tops` to the height at its position, clamped to
+    // [lo, hi], as HeightAt gives it: a whole row of positions in one loop
+    // for the kind of element it is.
+    void RaiseTo(const double* u, size_t n, double lo, double hi, double* tops) const {
+      if (Lo == Hi) {
+        const double h = std::max(Sh, Eh);
+        for (size_t j = 0; j < n; ++j) tops[j] = std::max(tops[j], h);
+      } else if (!Arc) {
+        for (size_t j = 0; j < n; ++j)
+          tops[j] = std::max(tops[j], Sh + (std::clamp(u[j], lo, hi) - Su) * (Eh - Sh) / (Eu - Su));
+      } else {
+        for (size_t j = 0; j < n; ++j) {
+          const double d = std::clamp(u[j], lo, hi) - Cu;
+          const double w = std::sqrt(std::max(0.0, R * R - d * d));
+          tops[j] = std::max(tops[j], Upper ? Ch + w : Ch - w);
+        }
+      }
+    }
   };
 
 private:

@@ -7,6 +7,7 @@
 // Every move also stays clear of each shipped chuck and centre.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <random>
@@ -2071,6 +2072,48 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
       }
       ASSERT_DOUBLE_EQ(part.Penetration(u, h), nearest) << "shape " << shape << " at " << u;
     }
+  }
+}
+
+// A row of positions raised to an element's heights at once takes at each
+// the height the element gives there alone, to the last bit: lines, flat
+// and steep, upper and lower arcs, an element standing across the profile,
+// and positions a rounding error outside its span (taken at its end).
+TEST(Machining, ARowOfPositionsTakesTheHeightsOfAnElementAsEachAlone) {
+  std::mt19937_64 random(2612);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  for (int k = 0; k < 3000; ++k) {
+    machining::Part::Element e;
+    e.Su = uniform(0, 50);
+    e.Sh = uniform(1, 30);
+    const int kind = k % 4;
+    if (kind == 0) {   // across the profile
+      e.Eu = e.Su;
+      e.Eh = uniform(1, 30);
+    } else if (kind == 1) {
+      e.Eu = e.Su + uniform(-1, 1) * (k % 8 ? 3 : 1e-6);
+      e.Eh = uniform(1, 30);
+    } else {
+      e.Arc = true;
+      e.Upper = kind == 2;
+      e.R = uniform(0.01, 20);
+      e.Cu = e.Su + uniform(-e.R, e.R);
+      e.Ch = e.Sh - (e.Upper ? 1 : -1) * std::sqrt(e.R * e.R - (e.Su - e.Cu) * (e.Su - e.Cu));
+      e.Eu = e.Cu + uniform(-e.R, e.R);
+      e.Eh = e.HeightAt(e.Eu);
+    }
+    e.Lo = std::min(e.Su, e.Eu);
+    e.Hi = std::max(e.Su, e.Eu);
+    std::vector<double> u, tops;
+    for (int j = 0; j < 40; ++j) {
+      u.push_back(j % 9 == 0 ? std::nextafter(j % 2 ? e.Hi : e.Lo, j % 2 ? 1e9 : -1e9) : uniform(e.Lo, e.Hi));
+      tops.push_back(j % 3 == 0 ? machining::kNone : uniform(0, 35));
+    }
+    std::vector<double> want = tops;
+    for (size_t j = 0; j < u.size(); ++j) want[j] = std::max(want[j], e.HeightAt(std::clamp(u[j], e.Lo, e.Hi)));
+    e.RaiseTo(u.data(), u.size(), e.Lo, e.Hi, tops.data());
+    for (size_t j = 0; j < u.size(); ++j)
+      ASSERT_EQ(std::bit_cast<uint64_t>(tops[j]), std::bit_cast<uint64_t>(want[j])) << "element " << k << " at " << u[j];
   }
 }
 
