@@ -727,7 +727,7 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
   const double scale = 1 + std::fabs(u0) + std::fabs(u1) + std::fabs(h0) + std::fabs(h1);
   // Across the profile the path stands at one u, from its lowest to its
   // highest point.
-  auto path = [&](double u) { return across ? (side > 0 ? std::min(h0, h1) : std::max(h0, h1)) : h0 + (u - u0) * slope; };
+  const double flat = side > 0 ? std::min(h0, h1) : std::max(h0, h1);
   double covered = from;
   bool clearAll = true, spans = true;
   profile.ForEachOver(from, to, [&](double, double, const machining::Part::Element& e) {
@@ -736,23 +736,26 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
     covered = std::max(covered, e.Hi);
     const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
     double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
-    double most = -std::numeric_limits<double>::infinity();
-    auto gap = [&](double u) { most = std::max(most, side * (e.HeightAt(u) - path(u))); };
-    gap(a);
-    gap(b);
+    // The places the gap is measured at, gathered first and measured in one
+    // loop (each its own call was dearer than the measuring).
+    double at[5] = {a, b};
+    size_t places = 2;
     if (e.Arc) {
       slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
       const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
       if (a1 <= b1) {
         // The circle's slope matches the path's here.
         const double shift = slope * e.R / std::sqrt(1 + slope * slope);
-        gap(std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1));
-        if (a1 != a) gap(a1);
-        if (b1 != b) gap(b1);
+        at[places++] = std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1);
+        if (a1 != a) at[places++] = a1;
+        if (b1 != b) at[places++] = b1;
       }
     } else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
       clearAll = false;
     }
+    double most = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < places; ++i)
+      most = std::max(most, side * (e.HeightAt(at[i]) - (across ? flat : h0 + (at[i] - u0) * slope)));
     clearAll = clearAll && most + slack <= clear;
   });
   return clearAll && spans && covered >= to;
