@@ -816,10 +816,12 @@ void Stock::EnsureSearched(double u) {
   Cell& cell = existing ? *existing : FCells.Add(k);
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
-    // Full: the run moves to the pool's end with twice the room.
+    // Full: the run moves to the pool's end with twice the room. The pool
+    // is made longer a chunk at a time, not for every run that moves.
     const uint32_t room = std::max<uint32_t>(2, cell.Room * 2);
-    const size_t first = FPool.size();
-    FPool.resize(first + room);
+    const size_t first = FPoolUsed;
+    if (first + room > FPool.size()) FPool.resize(first + room + kPoolChunk);
+    FPoolUsed = first + room;
     std::copy(FPool.begin() + cell.First, FPool.begin() + cell.First + cell.Count, FPool.begin() + first);
     cell.First = static_cast<uint32_t>(first);
     cell.Room = room;

@@ -422,6 +422,8 @@ private:
   void BlockPositions(size_t b, double* positions) const;
   void FillPartTops(size_t b, const double* positions);
   std::vector<Sample> FPool;
+  size_t FPoolUsed = 0;   // the pool's samples given to cells; those after it are free
+  static constexpr size_t kPoolChunk = 1024;
   // The samples of a cell that holds any (HasBetween).
   Sample* CellBegin(size_t k) { return FPool.data() + FCells.Find(k)->First; }
   Sample* CellEnd(size_t k) {

@@ -81,7 +81,7 @@ public:
     // Mostly the element of the last answer alone holds z: no earlier one
     // reaches it and the next one does not begin before it.
     const size_t hint = FHint;
-    if (!(FReach[hint] >= z) && Holds(hint, z) && (hint + 1 == FLayer.size() || !Holds(hint + 1, z))) {
+    if (!(FHintReach >= z) && FHintFrom <= z && z <= FHintTo && !(FNextFrom <= z && z <= FNextTo)) {
       point.y = FHintFlat ? Height(hint, z) : HintHeight(z);
       return true;
     }
@@ -101,17 +101,31 @@ public:
 private:
   // Element k becomes the one looked at first; what its heights take is
   // worked out once for the look-ups it answers.
+  // The bounds its look-ups compare with are worked out here too, as Holds
+  // and Height work them out: a step mostly needs nothing else.
   void Hint(size_t k) {
     FHint = k;
     const oLCObjectR& e = FLayer[k];
     FHintFlat = !HasZExtent(e, FSlack);
     if (e.ObjType != 0) FHintRadius = PointDistance(e.StartPoint, e.Center);
+    FHintReach = FReach[k];
+    FHintFrom = e.StartPoint.x - FSlack;
+    FHintTo = e.EndPoint.x + FSlack;
+    FHintStartAt = e.StartPoint.x + FSlack;
+    FHintEndAt = e.EndPoint.x - FSlack;
+    // No next element holds any Z.
+    FNextFrom = std::numeric_limits<Extended>::infinity();
+    FNextTo = -std::numeric_limits<Extended>::infinity();
+    if (k + 1 < FLayer.size()) {
+      FNextFrom = FLayer[k + 1].StartPoint.x - FSlack;
+      FNextTo = FLayer[k + 1].EndPoint.x + FSlack;
+    }
   }
   // Height(FHint, z) of an element with a Z extent.
   Extended HintHeight(Extended z) const {
     const oLCObjectR& e = FLayer[FHint];
-    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
-    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    if (z <= FHintStartAt) return e.StartPoint.y;
+    if (z >= FHintEndAt) return e.EndPoint.y;
     return e.ObjType != 0 ? ArcHeightAtZ(e, z, FHintRadius) : LineHeightAtZ(e, z);
   }
   bool Holds(size_t k, Extended z) const {
@@ -138,6 +152,10 @@ private:
   size_t FHint = 0;
   bool FHintFlat = false;         // the hint has no Z extent
   Extended FHintRadius = 0;       // the hint's radius, where it is an arc
+  // The hint's reach back, the Zs it holds and the Zs within the slack of
+  // its ends; the Zs the next element holds.
+  Extended FHintReach = 0, FHintFrom = 0, FHintTo = 0, FHintStartAt = 0, FHintEndAt = 0;
+  Extended FNextFrom = 0, FNextTo = 0;
 };
 
 // How far p lies from the nearest point of the segment a-b, along Z and X.
