@@ -472,9 +472,22 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     // lies past the one before (u0 + k * grid, as the grid places them).
     bool rising = true;
     long count = 0;
-    for (double last = kNone; u0 + count * grid <= u1; ++count) {
-      rising = rising && u0 + count * grid > last;
-      last = u0 + count * grid;
+    // The positions never fall as k grows: the count is the first k past
+    // u1, found from the quotient and a step or two beside it. Where the
+    // step is wider than the rounding of any position (a few units of its
+    // last place), each position lies past the one before; only a step
+    // that fine is counted position by position.
+    const double span = (u1 - u0) / grid;
+    const double widest = std::fabs(u0) + std::fabs(u1) + grid;
+    if (std::isfinite(span) && span < 1e15 && grid > 8 * (std::nextafter(widest, 2 * widest) - widest)) {
+      count = static_cast<long>(span);
+      while (count > 0 && u0 + (count - 1) * grid > u1) --count;
+      while (u0 + count * grid <= u1) ++count;
+    } else {
+      for (double last = kNone; u0 + count * grid <= u1; ++count) {
+        rising = rising && u0 + count * grid > last;
+        last = u0 + count * grid;
+      }
     }
     if (rising) {
       FGrid = grid;
