@@ -766,12 +766,6 @@ void Stock::Summed(size_t b) const {
 
 void Stock::Stale(size_t k) { FStale[k / kBlock / 64] |= uint64_t(1) << (k / kBlock % 64); }
 
-void Stock::Ensure(double u) {
-  if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
-  FEnsured[FNextEnsured++ % 4] = u;
-  EnsureSearched(u);
-}
-
 void Stock::EnsureSearched(double u) {
   if (!std::isfinite(u) || FCount == 0 || u <= FFirstPos || u >= FLastPos) return;
   // The positions on either side of u, each computed once: P(k) <= u <
@@ -991,9 +985,8 @@ Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bo
   return p;
 }
 
-double Stock::CutAlong(double width) const {
+double Stock::PlungeCutAlong(double width) const {
   const Plunge& p = FPlunge;
-  if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;
   // The solid on both sides: the lowest top and the highest bore within
   // `width` of the plunge's span, each side. Past an end face nothing
   // stands; in face turning the side towards the axis goes on past it at
@@ -1046,12 +1039,11 @@ double Stock::Apply(const Move& m) {
   return Apply(m, std::numeric_limits<double>::infinity(), into);
 }
 
-double Stock::Apply(const Move& m, double tolerance, double& into) {
+double Stock::ApplyFace(const Move& m, double tolerance, double& into) {
   // The stock is a solid of revolution: in face turning, where each
   // position is a radius, a move on the other side of the axis meets it
   // as its mirror image does. A move across the axis is taken on both
   // sides, each where its positions lie.
-  if (!FFace) return ApplySide(m, tolerance, into);
   double lowest = std::min(m.from.x, m.to.x);
   if (m.motion > 1) {
     const ZX c = ArcCentre(m);

@@ -225,7 +225,11 @@ public:
   // SetPart), `into` receives how deep the move passes into it, where it
   // passes deeper than `tolerance`.
   double Apply(const Move& m);
-  double Apply(const Move& m, double tolerance, double& into);
+  double Apply(const Move& m, double tolerance, double& into) {
+    // In longitudinal turning the positions lie on both sides of the axis
+    // alike: every move is applied as it stands.
+    return FFace ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
+  }
 
   // How thick a layer the last feed applied took across its path (its
   // depth of cut: a move along the profile takes its height, a plunge
@@ -250,7 +254,11 @@ public:
   // `width`, cuts that layer across its path and answers 0. A plunge
   // through no more than `width` of material answers at most `width`
   // (how much it ran through), its sides unread.
-  double CutAlong(double width) const;
+  // Most feeds plunge through nothing: answered here without a call.
+  double CutAlong(double width) const {
+    if (!FPlunge.Valid || FPlunge.Top == kNone || !(width > 0)) return 0;
+    return PlungeCutAlong(width);
+  }
 
   // A drill of that radius fed along the axis (a move of a drilling
   // cycle): its hole is as wide as the drill. The feed itself (applied
@@ -330,8 +338,14 @@ private:
   // Adds a sample at u, between the grid's, unless one is there. A move
   // begins where the last one ended: the few positions ensured last are
   // known to be there without a search (samples are never taken away).
-  void Ensure(double u);
+  void Ensure(double u) {
+    if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
+    FEnsured[FNextEnsured++ % 4] = u;
+    EnsureSearched(u);
+  }
   void EnsureSearched(double u);
+  // CutAlong of a plunge that met material.
+  double PlungeCutAlong(double width) const;
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
   // of a whole block in range only where skip(block, its first position,
   // the next block's) says it cannot pass it over by its summary.
@@ -463,8 +477,10 @@ private:
   mutable std::vector<uint64_t> FStale;
   void Summed(size_t b) const;
   void Stale(size_t k);
-  // Apply on the side of the axis the stock's positions lie on.
+  // Apply on the side of the axis the stock's positions lie on, and in
+  // face turning on either side of it.
   double ApplySide(const Move& m, double tolerance, double& into);
+  double ApplyFace(const Move& m, double tolerance, double& into);
   // One move's pass over the samples, and its walks along a straight move
   // and along an arc.
   struct Pass;
