@@ -707,6 +707,18 @@ private:
   bool FHeld = true;
 };
 
+// Whether a straight path over [a, b] (within an arc's span) keeps within
+// `clear` of the arc, measured across it rather than straight up: a chord
+// near an end where the arc runs steeply across the profile lies far below
+// the arc there but close to it, and no point lies deeper in what the arc
+// finishes than its distance from the arc.
+bool CloseToArc(const machining::Part::Element& e, double a, double b, double u0, double h0, double slope,
+                double scale, double clear) {
+  constexpr double cRelative = 1e-9;
+  const double farthest = e.FarthestAlong(a, h0 + (a - u0) * slope, b, h0 + (b - u0) * slope);
+  return farthest + cRelative * (scale + std::fabs(e.Cu) + std::fabs(e.Ch) + 4 * e.R) <= clear;
+}
+
 // Whether a straight path keeps within `clear` of a profile's wall all
 // along [from, to] on the side away from the part (above an outside
 // profile, below a bore's), the profile spanning every point of it: no
@@ -714,8 +726,9 @@ private:
 // finishes. The path runs from (u0, h0) to (u1, h1), heights on one side of
 // the axis. Each element's side of the gap between wall and path is
 // bounded where it can be largest: at the ends of the element's part of
-// the span and, along an arc, where the arc runs parallel to the path. A
-// bound within the arithmetic's error of `clear`, and a path or element too
+// the span and, along an arc, where the arc runs parallel to the path; or,
+// along an arc, by the path's distance from it (see CloseToArc). A bound
+// within the arithmetic's error of `clear`, and a path or element too
 // steep for that error to be small, prove nothing.
 bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u1, double h1, double from, double to,
                   double clear) {
@@ -756,7 +769,7 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
     double most = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < places; ++i)
       most = std::max(most, side * (e.HeightAt(at[i]) - (across ? flat : h0 + (at[i] - u0) * slope)));
-    clearAll = clearAll && most + slack <= clear;
+    clearAll = clearAll && (most + slack <= clear || (e.Arc && !across && CloseToArc(e, a, b, u0, h0, slope, scale, clear)));
   });
   return clearAll && spans && covered >= to;
 }

@@ -29,6 +29,30 @@ double Part::Element::DistanceTo(double u, double h) const {
   return best;
 }
 
+double Part::Element::FarthestAlong(double a, double ha, double b, double hb) const {
+  const double none = std::numeric_limits<double>::infinity();
+  if (!Arc) return none;
+  // Where the circle's nearest point lies on the arc for both ends of a
+  // path that keeps clear of the centre, it does for every point between
+  // them: their angle about the centre turns one way along the line, by
+  // less than half a turn. Each point then lies as far from the arc as
+  // from the circle, which is farthest where the path comes nearest the
+  // centre, or at an end.
+  auto onArc = [&](double u, double h, double& d) {
+    d = std::hypot(u - Cu, h - Ch);
+    if (!(d > R / 2)) return false;
+    const double qu = Cu + R * (u - Cu) / d, qh = Ch + R * (h - Ch) / d;
+    return qu >= Lo && qu <= Hi && (qh >= Ch) == Upper;
+  };
+  double da = 0, db = 0;
+  if (!onArc(a, ha, da) || !onArc(b, hb, db)) return none;
+  const double du = b - a, dh = hb - ha, length2 = du * du + dh * dh;
+  const double t = length2 > 0 ? std::clamp(((Cu - a) * du + (Ch - ha) * dh) / length2, 0.0, 1.0) : 0;
+  const double nearest = std::hypot(a + t * du - Cu, ha + t * dh - Ch);
+  if (!(nearest > R / 2)) return none;
+  return std::max({R - nearest, da - R, db - R});
+}
+
 Part::Part(const oLCObject& layer, bool bores) {
   // The side the approach elements come from: each from its free end (the
   // first element's start, the last one's end) to the profile.
@@ -577,10 +601,9 @@ void Stock::FillPartTops(size_t b, const double* positions) {
     }
     size_t start = 0;
     profile.ForEachOver(positions[0], positions[n - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
-      const double reach = lo - 1e-12;
-      while (start < n && positions[start] < reach) ++start;
-      size_t end = start;
-      while (end < n && positions[end] <= hi) ++end;
+      // The positions the element reaches, found by halving.
+      start = static_cast<size_t>(std::lower_bound(positions + start, positions + n, lo - 1e-12) - positions);
+      const size_t end = static_cast<size_t>(std::upper_bound(positions + start, positions + n, hi) - positions);
       e.RaiseTo(positions + start, end - start, lo, hi, top + start);
     });
   };

@@ -128,6 +128,10 @@ public:
       return Upper ? Ch + w : Ch - w;
     }
     double DistanceTo(double u, double h) const;
+    // How far from an arc (as DistanceTo measures it) a point of the
+    // straight path from (a, ha) to (b, hb) lies at most, to a rounding
+    // error; infinite where that cannot be told this way.
+    double FarthestAlong(double a, double ha, double b, double hb) const;
     // Raises each of `tops` to the height at its position, clamped to
     // [lo, hi], as HeightAt gives it: a whole row of positions in one loop
     // for the kind of element it is.

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <set>
 #include <cstdlib>
@@ -2115,6 +2116,64 @@ TEST(Machining, ARowOfPositionsTakesTheHeightsOfAnElementAsEachAlone) {
     for (size_t j = 0; j < u.size(); ++j)
       ASSERT_EQ(std::bit_cast<uint64_t>(tops[j]), std::bit_cast<uint64_t>(want[j])) << "element " << k << " at " << u[j];
   }
+}
+
+// No point of a straight path lies farther from an arc than the bound the
+// arc gives for the path: paths near the circle on the arc and beside it,
+// beyond its ends and across its centre's height, chords and paths
+// through the circle, of upper and lower arcs small and large. Nearly
+// every chord of the arc gets a bound at all.
+TEST(Machining, NoPointOfAPathLiesFartherFromAnArcThanItsBound) {
+  std::mt19937_64 random(1712);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  int bounded = 0, close = 0;
+  for (int k = 0; k < 20000; ++k) {
+    machining::Part::Element e;
+    e.Arc = true;
+    e.Upper = k % 2 == 0;
+    e.R = std::pow(10.0, uniform(-1.5, 1.5));
+    e.Cu = uniform(-50, 50);
+    e.Ch = uniform(0, 30);
+    const double side = e.Upper ? 1 : -1, pi = std::numbers::pi;
+    const double s = uniform(0, pi), f = uniform(0, pi);
+    e.Su = e.Cu + e.R * std::cos(s);
+    e.Sh = e.Ch + side * e.R * std::sin(s);
+    e.Eu = e.Cu + e.R * std::cos(f);
+    e.Eh = e.Ch + side * e.R * std::sin(f);
+    e.Lo = std::min(e.Su, e.Eu);
+    e.Hi = std::max(e.Su, e.Eu);
+    // The path's ends: near the circle (on the arc or beside it), or
+    // anywhere about it; every fourth path a chord of the arc itself.
+    const bool chord = k % 4 == 1;
+    const double first = uniform(std::min(s, f), std::max(s, f));
+    auto end = [&](double& u, double& h, bool second) {
+      double angle = k % 5 == 0 ? uniform(-pi, pi) : uniform(-0.2 * pi, 1.2 * pi);
+      double r = e.R * (k % 7 == 0 ? uniform(0, 2) : 1 + uniform(-1, 1) * (k % 3 ? 1e-3 : 3e-2));
+      if (chord) {
+        angle = second ? std::clamp(first + uniform(-1, 1), std::min(s, f), std::max(s, f)) : first;
+        r = e.R;
+      }
+      u = e.Cu + r * std::cos(angle);
+      h = e.Ch + side * r * std::sin(angle);
+    };
+    double a, ha, b, hb;
+    end(a, ha, false);
+    end(b, hb, true);
+    const double bound = e.FarthestAlong(a, ha, b, hb);
+    if (chord) {
+      ++close;
+      if (std::isfinite(bound)) ++bounded;
+    }
+    if (!std::isfinite(bound)) continue;
+    const double slack = 1e-12 * (1 + std::fabs(e.Cu) + std::fabs(e.Ch) + e.R);
+    for (int j = 0; j <= 64; ++j) {
+      const double t = j / 64.0, u = a + t * (b - a), h = ha + t * (hb - ha);
+      ASSERT_LE(e.DistanceTo(u, h), bound + slack) << "arc " << k << " at " << t;
+    }
+  }
+  // A chord whose ends the rounding puts a hair outside the arc's span
+  // gets none.
+  EXPECT_GT(bounded, close * 9 / 10);
 }
 
 // A feed straight along the profile is measured against the part at every
