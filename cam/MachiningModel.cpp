@@ -109,23 +109,6 @@ Part::Part(const oLCObject& layer, bool bores) {
   }
 }
 
-size_t Part::FirstReaching(double u) const {
-  // The first index whose FHiSoFar (never falling) reaches u: the last
-  // answer or the one behind it where they are that.
-  const size_t n = FHiSoFar.size();
-  auto holds = [&](size_t k) { return k < n && FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u); };
-  for (size_t& last : FLastReaching)
-    for (size_t k = last; k <= last + 1; ++k)
-      if (holds(k)) {
-        // The one found stays first: of two tools a step apart, each
-        // finds its own.
-        if (&last != &FLastReaching[0]) std::swap(FLastReaching[0], FLastReaching[1]);
-        return FLastReaching[0] = k;
-      }
-  FLastReaching[1] = FLastReaching[0];
-  return FLastReaching[0] = SearchReaching(u);
-}
-
 size_t Part::SearchReaching(double u) const {
   // Between two steps the answer lies between theirs: the search is that
   // long. Where the guessed step does not hold u (rounding, or u outside

@@ -166,7 +166,23 @@ private:
   mutable size_t FLastReaching[2] = {0, 0};
   // The last element Height found spanning its u alone.
   mutable size_t FLastAlone = 0;
-  size_t FirstReaching(double u) const;
+  // The first index whose FHiSoFar (never falling) reaches u: the last
+  // answer or the one behind it where they are that. Asked for every
+  // element walk and height: kept where the callers can inline it.
+  size_t FirstReaching(double u) const {
+    const size_t n = FHiSoFar.size();
+    auto holds = [&](size_t k) { return k < n && FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u); };
+    for (size_t& last : FLastReaching)
+      for (size_t k = last; k <= last + 1; ++k)
+        if (holds(k)) {
+          // The one found stays first: of two tools a step apart, each
+          // finds its own.
+          if (&last != &FLastReaching[0]) std::swap(FLastReaching[0], FLastReaching[1]);
+          return FLastReaching[0] = k;
+        }
+    FLastReaching[1] = FLastReaching[0];
+    return FLastReaching[0] = SearchReaching(u);
+  }
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
   bool FInside = false;
