@@ -594,8 +594,16 @@ void Stock::FillPartTops(size_t b, const double* positions) {
     heights(*FPart, tops);
     return;
   }
+  // The first profile's tops are the block's as they stand (its tops
+  // start at none); each further one lowers them where it lies lower.
   double top[kBlock];
+  bool first = true;
   for (const auto& profile : FPart->Profiles()) {
+    if (first) {
+      heights(*profile, tops);
+      first = false;
+      continue;
+    }
     std::fill(top, top + n, kNone);
     heights(*profile, top);
     for (size_t j = 0; j < n; ++j)
