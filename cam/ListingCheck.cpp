@@ -707,6 +707,18 @@ private:
   bool FHeld = true;
 };
 
+// Whether a straight path over [a, b] (within an arc's span) keeps within
+// `clear` of the arc, measured across it rather than straight up: a chord
+// near an end where the arc runs steeply across the profile lies far below
+// the arc there but close to it, and no point lies deeper in what the arc
+// finishes than its distance from the arc.
+bool CloseToArc(const machining::Part::Element& e, double a, double b, double u0, double h0, double slope,
+                double scale, double clear) {
+  constexpr double cRelative = 1e-9;
+  const double farthest = e.FarthestAlong(a, h0 + (a - u0) * slope, b, h0 + (b - u0) * slope);
+  return farthest + cRelative * (scale + std::fabs(e.Cu) + std::fabs(e.Ch) + 4 * e.R) <= clear;
+}
+
 // Whether a straight path keeps within `clear` of a profile's wall all
 // along [from, to] on the side away from the part (above an outside
 // profile, below a bore's), the profile spanning every point of it: no
@@ -714,8 +726,9 @@ private:
 // finishes. The path runs from (u0, h0) to (u1, h1), heights on one side of
 // the axis. Each element's side of the gap between wall and path is
 // bounded where it can be largest: at the ends of the element's part of
-// the span and, along an arc, where the arc runs parallel to the path. A
-// bound within the arithmetic's error of `clear`, and a path or element too
+// the span and, along an arc, where the arc runs parallel to the path; or,
+// along an arc, by the path's distance from it (see CloseToArc). A bound
+// within the arithmetic's error of `clear`, and a path or element too
 // steep for that error to be small, prove nothing.
 bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u1, double h1, double from, double to,
                   double clear) {
@@ -727,7 +740,7 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
   const double scale = 1 + std::fabs(u0) + std::fabs(u1) + std::fabs(h0) + std::fabs(h1);
   // Across the profile the path stands at one u, from its lowest to its
   // highest point.
-  auto path = [&](double u) { return across ? (side > 0 ? std::min(h0, h1) : std::max(h0, h1)) : h0 + (u - u0) * slope; };
+  const double flat = side > 0 ? std::min(h0, h1) : std::max(h0, h1);
   double covered = from;
   bool clearAll = true, spans = true;
   profile.ForEachOver(from, to, [&](double, double, const machining::Part::Element& e) {
@@ -736,24 +749,27 @@ bool KeepsClearOf(const machining::Part& profile, double u0, double h0, double u
     covered = std::max(covered, e.Hi);
     const double a = std::max(e.Lo, from), b = std::min(e.Hi, to);
     double slack = cRelative * (scale + std::fabs(e.Sh) + std::fabs(e.Eh));
-    double most = -std::numeric_limits<double>::infinity();
-    auto gap = [&](double u) { most = std::max(most, side * (e.HeightAt(u) - path(u))); };
-    gap(a);
-    gap(b);
+    // The places the gap is measured at, gathered first and measured in one
+    // loop (each its own call was dearer than the measuring).
+    double at[5] = {a, b};
+    size_t places = 2;
     if (e.Arc) {
       slack += cAlongArc * e.R + cRelative * (std::fabs(e.Cu) + std::fabs(e.Ch));
       const double a1 = std::max(a, e.Cu - e.R), b1 = std::min(b, e.Cu + e.R);
       if (a1 <= b1) {
         // The circle's slope matches the path's here.
         const double shift = slope * e.R / std::sqrt(1 + slope * slope);
-        gap(std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1));
-        if (a1 != a) gap(a1);
-        if (b1 != b) gap(b1);
+        at[places++] = std::clamp(e.Upper ? e.Cu - shift : e.Cu + shift, a1, b1);
+        if (a1 != a) at[places++] = a1;
+        if (b1 != b) at[places++] = b1;
       }
     } else if (e.Lo != e.Hi && !(std::fabs(e.Eh - e.Sh) <= cSteepest * std::fabs(e.Eu - e.Su))) {
       clearAll = false;
     }
-    clearAll = clearAll && most + slack <= clear;
+    double most = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < places; ++i)
+      most = std::max(most, side * (e.HeightAt(at[i]) - (across ? flat : h0 + (at[i] - u0) * slope)));
+    clearAll = clearAll && (most + slack <= clear || (e.Arc && !across && CloseToArc(e, a, b, u0, h0, slope, scale, clear)));
   });
   return clearAll && spans && covered >= to;
 }

@@ -29,6 +29,30 @@ double Part::Element::DistanceTo(double u, double h) const {
   return best;
 }
 
+double Part::Element::FarthestAlong(double a, double ha, double b, double hb) const {
+  const double none = std::numeric_limits<double>::infinity();
+  if (!Arc) return none;
+  // Where the circle's nearest point lies on the arc for both ends of a
+  // path that keeps clear of the centre, it does for every point between
+  // them: their angle about the centre turns one way along the line, by
+  // less than half a turn. Each point then lies as far from the arc as
+  // from the circle, which is farthest where the path comes nearest the
+  // centre, or at an end.
+  auto onArc = [&](double u, double h, double& d) {
+    d = std::hypot(u - Cu, h - Ch);
+    if (!(d > R / 2)) return false;
+    const double qu = Cu + R * (u - Cu) / d, qh = Ch + R * (h - Ch) / d;
+    return qu >= Lo && qu <= Hi && (qh >= Ch) == Upper;
+  };
+  double da = 0, db = 0;
+  if (!onArc(a, ha, da) || !onArc(b, hb, db)) return none;
+  const double du = b - a, dh = hb - ha, length2 = du * du + dh * dh;
+  const double t = length2 > 0 ? std::clamp(((Cu - a) * du + (Ch - ha) * dh) / length2, 0.0, 1.0) : 0;
+  const double nearest = std::hypot(a + t * du - Cu, ha + t * dh - Ch);
+  if (!(nearest > R / 2)) return none;
+  return std::max({R - nearest, da - R, db - R});
+}
+
 Part::Part(const oLCObject& layer, bool bores) {
   // The side the approach elements come from: each from its free end (the
   // first element's start, the last one's end) to the profile.
@@ -83,23 +107,6 @@ Part::Part(const oLCObject& layer, bool bores) {
       }
     }
   }
-}
-
-size_t Part::FirstReaching(double u) const {
-  // The first index whose FHiSoFar (never falling) reaches u: the last
-  // answer or the one behind it where they are that.
-  const size_t n = FHiSoFar.size();
-  auto holds = [&](size_t k) { return k < n && FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u); };
-  for (size_t& last : FLastReaching)
-    for (size_t k = last; k <= last + 1; ++k)
-      if (holds(k)) {
-        // The one found stays first: of two tools a step apart, each
-        // finds its own.
-        if (&last != &FLastReaching[0]) std::swap(FLastReaching[0], FLastReaching[1]);
-        return FLastReaching[0] = k;
-      }
-  FLastReaching[1] = FLastReaching[0];
-  return FLastReaching[0] = SearchReaching(u);
 }
 
 size_t Part::SearchReaching(double u) const {
@@ -472,9 +479,22 @@ Stock::Stock(bool face, double u0, double u1, double top, double grid, const std
     // lies past the one before (u0 + k * grid, as the grid places them).
     bool rising = true;
     long count = 0;
-    for (double last = kNone; u0 + count * grid <= u1; ++count) {
-      rising = rising && u0 + count * grid > last;
-      last = u0 + count * grid;
+    // The positions never fall as k grows: the count is the first k past
+    // u1, found from the quotient and a step or two beside it. Where the
+    // step is wider than the rounding of any position (a few units of its
+    // last place), each position lies past the one before; only a step
+    // that fine is counted position by position.
+    const double span = (u1 - u0) / grid;
+    const double widest = std::fabs(u0) + std::fabs(u1) + grid;
+    if (std::isfinite(span) && span < 1e15 && grid > 8 * (std::nextafter(widest, 2 * widest) - widest)) {
+      count = static_cast<long>(span);
+      while (count > 0 && u0 + (count - 1) * grid > u1) --count;
+      while (u0 + count * grid <= u1) ++count;
+    } else {
+      for (double last = kNone; u0 + count * grid <= u1; ++count) {
+        rising = rising && u0 + count * grid > last;
+        last = u0 + count * grid;
+      }
     }
     if (rising) {
       FGrid = grid;
@@ -564,18 +584,26 @@ void Stock::FillPartTops(size_t b, const double* positions) {
     }
     size_t start = 0;
     profile.ForEachOver(positions[0], positions[n - 1] + 1e-12, [&](double lo, double hi, const Part::Element& e) {
-      const double reach = lo - 1e-12;
-      while (start < n && positions[start] < reach) ++start;
-      for (size_t j = start; j < n && positions[j] <= hi; ++j)
-        top[j] = std::max(top[j], e.HeightAt(std::clamp(positions[j], lo, hi)));
+      // The positions the element reaches, found by halving.
+      start = static_cast<size_t>(std::lower_bound(positions + start, positions + n, lo - 1e-12) - positions);
+      const size_t end = static_cast<size_t>(std::upper_bound(positions + start, positions + n, hi) - positions);
+      e.RaiseTo(positions + start, end - start, lo, hi, top + start);
     });
   };
   if (FPart->Profiles().empty()) {
     heights(*FPart, tops);
     return;
   }
+  // The first profile's tops are the block's as they stand (its tops
+  // start at none); each further one lowers them where it lies lower.
   double top[kBlock];
+  bool first = true;
   for (const auto& profile : FPart->Profiles()) {
+    if (first) {
+      heights(*profile, tops);
+      first = false;
+      continue;
+    }
     std::fill(top, top + n, kNone);
     heights(*profile, top);
     for (size_t j = 0; j < n; ++j)
@@ -752,12 +780,6 @@ void Stock::Summed(size_t b) const {
 
 void Stock::Stale(size_t k) { FStale[k / kBlock / 64] |= uint64_t(1) << (k / kBlock % 64); }
 
-void Stock::Ensure(double u) {
-  if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
-  FEnsured[FNextEnsured++ % 4] = u;
-  EnsureSearched(u);
-}
-
 void Stock::EnsureSearched(double u) {
   if (!std::isfinite(u) || FCount == 0 || u <= FFirstPos || u >= FLastPos) return;
   // The positions on either side of u, each computed once: P(k) <= u <
@@ -815,10 +837,12 @@ void Stock::EnsureSearched(double u) {
   Cell& cell = existing ? *existing : FCells.Add(k);
   size_t place = static_cast<size_t>(at - begin);
   if (cell.Count == cell.Room) {
-    // Full: the run moves to the pool's end with twice the room.
+    // Full: the run moves to the pool's end with twice the room. The pool
+    // is made longer a chunk at a time, not for every run that moves.
     const uint32_t room = std::max<uint32_t>(2, cell.Room * 2);
-    const size_t first = FPool.size();
-    FPool.resize(first + room);
+    const size_t first = FPoolUsed;
+    if (first + room > FPool.size()) FPool.resize(first + room + kPoolChunk);
+    FPoolUsed = first + room;
     std::copy(FPool.begin() + cell.First, FPool.begin() + cell.First + cell.Count, FPool.begin() + first);
     cell.First = static_cast<uint32_t>(first);
     cell.Room = room;
@@ -975,9 +999,8 @@ Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bo
   return p;
 }
 
-double Stock::CutAlong(double width) const {
+double Stock::PlungeCutAlong(double width) const {
   const Plunge& p = FPlunge;
-  if (!p.Valid || p.Top == kNone || !(width > 0)) return 0;
   // The solid on both sides: the lowest top and the highest bore within
   // `width` of the plunge's span, each side. Past an end face nothing
   // stands; in face turning the side towards the axis goes on past it at
@@ -1030,12 +1053,11 @@ double Stock::Apply(const Move& m) {
   return Apply(m, std::numeric_limits<double>::infinity(), into);
 }
 
-double Stock::Apply(const Move& m, double tolerance, double& into) {
+double Stock::ApplyFace(const Move& m, double tolerance, double& into) {
   // The stock is a solid of revolution: in face turning, where each
   // position is a radius, a move on the other side of the axis meets it
   // as its mirror image does. A move across the axis is taken on both
   // sides, each where its positions lie.
-  if (!FFace) return ApplySide(m, tolerance, into);
   double lowest = std::min(m.from.x, m.to.x);
   if (m.motion > 1) {
     const ZX c = ArcCentre(m);

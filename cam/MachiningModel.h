@@ -128,6 +128,28 @@ public:
       return Upper ? Ch + w : Ch - w;
     }
     double DistanceTo(double u, double h) const;
+    // How far from an arc (as DistanceTo measures it) a point of the
+    // straight path from (a, ha) to (b, hb) lies at most, to a rounding
+    // error; infinite where that cannot be told this way.
+    double FarthestAlong(double a, double ha, double b, double hb) const;
+    // Raises each of `tops` to the height at its position, clamped to
+    // [lo, hi], as HeightAt gives it: a whole row of positions in one loop
+    // for the kind of element it is.
+    void RaiseTo(const double* u, size_t n, double lo, double hi, double* tops) const {
+      if (Lo == Hi) {
+        const double h = std::max(Sh, Eh);
+        for (size_t j = 0; j < n; ++j) tops[j] = std::max(tops[j], h);
+      } else if (!Arc) {
+        for (size_t j = 0; j < n; ++j)
+          tops[j] = std::max(tops[j], Sh + (std::clamp(u[j], lo, hi) - Su) * (Eh - Sh) / (Eu - Su));
+      } else {
+        for (size_t j = 0; j < n; ++j) {
+          const double d = std::clamp(u[j], lo, hi) - Cu;
+          const double w = std::sqrt(std::max(0.0, R * R - d * d));
+          tops[j] = std::max(tops[j], Upper ? Ch + w : Ch - w);
+        }
+      }
+    }
   };
 
 private:
@@ -144,7 +166,23 @@ private:
   mutable size_t FLastReaching[2] = {0, 0};
   // The last element Height found spanning its u alone.
   mutable size_t FLastAlone = 0;
-  size_t FirstReaching(double u) const;
+  // The first index whose FHiSoFar (never falling) reaches u: the last
+  // answer or the one behind it where they are that. Asked for every
+  // element walk and height: kept where the callers can inline it.
+  size_t FirstReaching(double u) const {
+    const size_t n = FHiSoFar.size();
+    auto holds = [&](size_t k) { return k < n && FHiSoFar[k] >= u && (k == 0 || FHiSoFar[k - 1] < u); };
+    for (size_t& last : FLastReaching)
+      for (size_t k = last; k <= last + 1; ++k)
+        if (holds(k)) {
+          // The one found stays first: of two tools a step apart, each
+          // finds its own.
+          if (&last != &FLastReaching[0]) std::swap(FLastReaching[0], FLastReaching[1]);
+          return FLastReaching[0] = k;
+        }
+    FLastReaching[1] = FLastReaching[0];
+    return FLastReaching[0] = SearchReaching(u);
+  }
   size_t SearchReaching(double u) const;
   double FFirst = 0, FLast = 0;
   bool FInside = false;
@@ -207,7 +245,11 @@ public:
   // SetPart), `into` receives how deep the move passes into it, where it
   // passes deeper than `tolerance`.
   double Apply(const Move& m);
-  double Apply(const Move& m, double tolerance, double& into);
+  double Apply(const Move& m, double tolerance, double& into) {
+    // In longitudinal turning the positions lie on both sides of the axis
+    // alike: every move is applied as it stands.
+    return FFace ? ApplyFace(m, tolerance, into) : ApplySide(m, tolerance, into);
+  }
 
   // How thick a layer the last feed applied took across its path (its
   // depth of cut: a move along the profile takes its height, a plunge
@@ -232,7 +274,11 @@ public:
   // `width`, cuts that layer across its path and answers 0. A plunge
   // through no more than `width` of material answers at most `width`
   // (how much it ran through), its sides unread.
-  double CutAlong(double width) const;
+  // Most feeds plunge through nothing: answered here without a call.
+  double CutAlong(double width) const {
+    if (!FPlunge.Valid || FPlunge.Top == kNone || !(width > 0)) return 0;
+    return PlungeCutAlong(width);
+  }
 
   // A drill of that radius fed along the axis (a move of a drilling
   // cycle): its hole is as wide as the drill. The feed itself (applied
@@ -312,8 +358,14 @@ private:
   // Adds a sample at u, between the grid's, unless one is there. A move
   // begins where the last one ended: the few positions ensured last are
   // known to be there without a search (samples are never taken away).
-  void Ensure(double u);
+  void Ensure(double u) {
+    if (u == FEnsured[0] || u == FEnsured[1] || u == FEnsured[2] || u == FEnsured[3]) return;
+    FEnsured[FNextEnsured++ % 4] = u;
+    EnsureSearched(u);
+  }
   void EnsureSearched(double u);
+  // CutAlong of a plunge that met material.
+  double PlungeCutAlong(double width) const;
   // Calls f(u, top, inner, partTop) for every sample in [lo, hi], in order;
   // of a whole block in range only where skip(block, its first position,
   // the next block's) says it cannot pass it over by its summary.
@@ -404,6 +456,8 @@ private:
   void BlockPositions(size_t b, double* positions) const;
   void FillPartTops(size_t b, const double* positions);
   std::vector<Sample> FPool;
+  size_t FPoolUsed = 0;   // the pool's samples given to cells; those after it are free
+  static constexpr size_t kPoolChunk = 1024;
   // The samples of a cell that holds any (HasBetween).
   Sample* CellBegin(size_t k) { return FPool.data() + FCells.Find(k)->First; }
   Sample* CellEnd(size_t k) {
@@ -443,8 +497,10 @@ private:
   mutable std::vector<uint64_t> FStale;
   void Summed(size_t b) const;
   void Stale(size_t k);
-  // Apply on the side of the axis the stock's positions lie on.
+  // Apply on the side of the axis the stock's positions lie on, and in
+  // face turning on either side of it.
   double ApplySide(const Move& m, double tolerance, double& into);
+  double ApplyFace(const Move& m, double tolerance, double& into);
   // One move's pass over the samples, and its walks along a straight move
   // and along an arc.
   struct Pass;

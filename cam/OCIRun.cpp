@@ -118,8 +118,10 @@ Extended ArcCentralAngle(const oMyPoint& start, const oMyPoint& end, const oMyPo
 
 namespace {
 
-// RotatePointAboutCentre, for the loops of a run to take in line.
-inline oMyPoint Rotated(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius) {
+// RotatePointAboutCentre, for the loops of a run to take in line; with a
+// table, the angles it has seen are not worked out again.
+inline oMyPoint Rotated(const oMyPoint& point, const oMyPoint& centre, Extended angle, Extended radius,
+                        TTurnTable* turns = nullptr) {
   Extended a = angle * std::numbers::pi_v<Extended> / 180;
   if (radius >= 0) a = -a;
   const Extended dz = point.x - centre.x;
@@ -127,7 +129,14 @@ inline oMyPoint Rotated(const oMyPoint& point, const oMyPoint& centre, Extended 
   // The sine and cosine in double: far finer than the listing's digits,
   // where the extended functions reduce every angle beyond 45 degrees the
   // slow way.
-  const Extended cosine = std::cos(static_cast<double>(a)), sine = std::sin(static_cast<double>(a));
+  double c, s;
+  if (turns) {
+    turns->CosSin(static_cast<double>(a), c, s);
+  } else {
+    c = std::cos(static_cast<double>(a));
+    s = std::sin(static_cast<double>(a));
+  }
+  const Extended cosine = c, sine = s;
   return {centre.x + dz * cosine - dx * sine, centre.y + dz * sine + dx * cosine};
 }
 
@@ -150,9 +159,10 @@ Extended LineStepZ(const oMyPoint& start, const oMyPoint& end, Extended step) {
 namespace {
 
 // The same from the arc's central angle.
-Extended ArcStepAngleOf(Extended a, const oMyPoint& start, const oMyPoint& centre, Extended step) {
+Extended ArcStepAngleOf(Extended a, const oMyPoint& start, const oMyPoint& centre, Extended step,
+                        TTurnTable* turns = nullptr) {
   for (Integer h = 0; h < cMaxHalvings; ++h) {
-    if (PointDistance(start, RotatePointAboutCentre(start, centre, a, 1)) <= step * (1 + cUnitSlack)) break;
+    if (PointDistance(start, Rotated(start, centre, a, 1, turns)) <= step * (1 + cUnitSlack)) break;
     a /= 2;
   }
   return a;
@@ -169,8 +179,9 @@ namespace {
 // The step angle of a walked arc: no step longer than `step`, and no chord
 // further than `tolerance` from the arc.
 // The same from the arc's central angle.
-Extended FineArcStepAngle(const oLCObjectR& e, Extended angle, Extended step, Extended tolerance) {
-  Extended a = ArcStepAngleOf(angle, e.StartPoint, e.Center, step);
+Extended FineArcStepAngle(const oLCObjectR& e, Extended angle, Extended step, Extended tolerance,
+                          TTurnTable* turns = nullptr) {
+  Extended a = ArcStepAngleOf(angle, e.StartPoint, e.Center, step, turns);
   const Extended r = PointDistance(e.StartPoint, e.Center);
   for (Integer h = 0; h < cMaxHalvings && SagittaAbove(r, a, tolerance * (1 + cUnitSlack)); ++h) a /= 2;
   return a;
@@ -236,7 +247,9 @@ struct TNCGenerator::TOciRun {
   struct TArcSteps {
     Extended Angle = 0, Step = 0;
   };
-  TArcSteps ArcStepsOf(const oLCObjectR& e) const;
+  TArcSteps ArcStepsOf(const oLCObjectR& e);
+  // The angles the run turns its arcs' points by.
+  TTurnTable Turns;
   // Where the values every step publishes stand in the variables' table,
   // for the table's generation and size they were found in; All when every
   // one is there.
@@ -248,11 +261,11 @@ struct TNCGenerator::TOciRun {
   } Slots;
 };
 
-TNCGenerator::TOciRun::TArcSteps TNCGenerator::TOciRun::ArcStepsOf(const oLCObjectR& e) const {
+TNCGenerator::TOciRun::TArcSteps TNCGenerator::TOciRun::ArcStepsOf(const oLCObjectR& e) {
   const Extended angle = ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center);
   if (Walked && !Walked->empty() && &e >= Walked->data() && &e < Walked->data() + Walked->size())
     return {angle, ArcSteps[static_cast<size_t>(&e - Walked->data())]};
-  return {angle, FineArcStepAngle(e, angle, Step, Tolerance * cWalkedShare)};
+  return {angle, FineArcStepAngle(e, angle, Step, Tolerance * cWalkedShare, &Turns)};
 }
 
 namespace {
@@ -269,7 +282,8 @@ Extended SegmentStepCount(const oLCObjectR& e, Extended step, Extended angle, Ex
 
 // The bends of a layer a run samples (see TOciRun::Bends); false when there
 // would be more than any listing can hold.
-bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std::vector<Extended>& bends) {
+bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std::vector<Extended>& bends,
+                TTurnTable& turns) {
   bends.clear();
   // Each element's in the order of travel: a contour that runs along Z
   // gives them in order, and they need no sorting.
@@ -285,7 +299,7 @@ bool LayerBends(const oLCObject& layer, Extended tolerance, Extended slack, std:
         if (n > 1) {
           if (n + Extended(bends.size()) + 1 > cMaxGeneratedLines) return false;
           for (Extended k = 1; k < n; k += 1)
-            bends.push_back(Rotated(e.StartPoint, e.Center, angle * k / n, e.Radius).x);
+            bends.push_back(Rotated(e.StartPoint, e.Center, angle * k / n, e.Radius, &turns).x);
         }
       }
     }
@@ -670,9 +684,9 @@ void TNCGenerator::StepOciSegment(TOciRun& run, const oLCObjectR& e, bool backwa
   const Extended n = a > 0 ? std::round(angle / a) : 0;
   for (Extended t = 0; t <= n; t += 1) {
     if (!backward)
-      EmitOciStep(run, t >= n ? f : Rotated(s, e.Center, t * a, e.Radius));
+      EmitOciStep(run, t >= n ? f : Rotated(s, e.Center, t * a, e.Radius, &run.Turns));
     else
-      EmitOciStep(run, t >= n ? s : Rotated(s, e.Center, angle - t * a, e.Radius));
+      EmitOciStep(run, t >= n ? s : Rotated(s, e.Center, angle - t * a, e.Radius, &run.Turns));
   }
 }
 
@@ -701,7 +715,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
   run.Sampled = backward ? &layerX : &layerA;
   run.SetSampledRange(run.Sampled->front().StartPoint.x, run.Sampled->back().EndPoint.x, run.Step * cPlaceSlack);
   run.Cursor = std::make_unique<TLayerCursor>(*run.Sampled, run.Slack);
-  if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends))
+  if (!LayerBends(*run.Sampled, run.Tolerance, run.Slack, run.Bends, run.Turns))
     Fail(u" - " + FormatMessageOr(524, u"The arcs of layer %d are too large for a listing of %d lines.",
                                   {backward ? lx : la, cMaxGeneratedLines}));
   run.Feed = layerA.front().Feed == -1 ? FDefaultFeed : layerA.front().Feed;
@@ -733,7 +747,7 @@ void TNCGenerator::RunOci(const PosMacro& macro, bool backward) {
     const oLCObjectR& e = walked[k];
     if (e.ObjType == 0) continue;
     run.ArcSteps[k] = FineArcStepAngle(e, ArcCentralAngle(e.StartPoint, e.EndPoint, e.Center), run.Step,
-                                       run.Tolerance * cWalkedShare);
+                                       run.Tolerance * cWalkedShare, &run.Turns);
   }
   auto stepsOf = [&run](const oLCObjectR& e) {
     const TOciRun::TArcSteps arc = e.ObjType != 0 ? run.ArcStepsOf(e) : TOciRun::TArcSteps();

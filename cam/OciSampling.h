@@ -1,10 +1,13 @@
 #pragma once
 // The geometry a two-tool (OCI) run steps and samples by: the other layer's
 // height along Z for a run that steps through it in order, how far a bend
-// of it lies from the straight move between two steps, and how far a chord
-// of an arc it walks lies from the arc.
+// of it lies from the straight move between two steps, how far a chord of
+// an arc it walks lies from the arc, and the turns its arcs' steps take.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -23,6 +26,32 @@ inline Extended ArcHeightAtZ(const oLCObjectR& element, Extended z, Extended r) 
   if (d < 0) d = 0;   // a Z a rounding error outside the circle
   return element.Radius >= 0 ? element.Center.y + std::sqrt(d) : element.Center.y - std::sqrt(d);
 }
+
+// The cosine and sine of the angles a run turns its points by. A
+// contour's arcs come in few sizes (fillets of one radius, a pattern drawn
+// again further along), and each step of an arc turns by a whole number of
+// its step angle: the same angles come back from arc to arc, and each is
+// worked out once while it stays in the table. An angle is found by its
+// bits, so that the answer is the one the functions give for it.
+class TTurnTable {
+public:
+  TTurnTable() { FEntries.fill({std::bit_cast<uint64_t>(0.0), 1.0, 0.0}); }
+  void CosSin(double a, double& cosine, double& sine) {
+    const uint64_t bits = std::bit_cast<uint64_t>(a);
+    Entry& e = FEntries[(bits * 0x9E3779B97F4A7C15ull) >> (64 - cBits)];
+    if (e.Bits != bits) e = {bits, std::cos(a), std::sin(a)};
+    cosine = e.Cos;
+    sine = e.Sin;
+  }
+
+private:
+  static constexpr int cBits = 8;
+  struct Entry {
+    uint64_t Bits;
+    double Cos, Sin;
+  };
+  std::array<Entry, size_t(1) << cBits> FEntries;
+};
 
 // Height lookups along one layer for a run that steps through it in order:
 // the search starts at the element of the last answer, so every step finds
@@ -52,7 +81,7 @@ public:
     // Mostly the element of the last answer alone holds z: no earlier one
     // reaches it and the next one does not begin before it.
     const size_t hint = FHint;
-    if (!(FReach[hint] >= z) && Holds(hint, z) && (hint + 1 == FLayer.size() || !Holds(hint + 1, z))) {
+    if (!(FHintReach >= z) && FHintFrom <= z && z <= FHintTo && !(FNextFrom <= z && z <= FNextTo)) {
       point.y = FHintFlat ? Height(hint, z) : HintHeight(z);
       return true;
     }
@@ -72,17 +101,31 @@ public:
 private:
   // Element k becomes the one looked at first; what its heights take is
   // worked out once for the look-ups it answers.
+  // The bounds its look-ups compare with are worked out here too, as Holds
+  // and Height work them out: a step mostly needs nothing else.
   void Hint(size_t k) {
     FHint = k;
     const oLCObjectR& e = FLayer[k];
     FHintFlat = !HasZExtent(e, FSlack);
     if (e.ObjType != 0) FHintRadius = PointDistance(e.StartPoint, e.Center);
+    FHintReach = FReach[k];
+    FHintFrom = e.StartPoint.x - FSlack;
+    FHintTo = e.EndPoint.x + FSlack;
+    FHintStartAt = e.StartPoint.x + FSlack;
+    FHintEndAt = e.EndPoint.x - FSlack;
+    // No next element holds any Z.
+    FNextFrom = std::numeric_limits<Extended>::infinity();
+    FNextTo = -std::numeric_limits<Extended>::infinity();
+    if (k + 1 < FLayer.size()) {
+      FNextFrom = FLayer[k + 1].StartPoint.x - FSlack;
+      FNextTo = FLayer[k + 1].EndPoint.x + FSlack;
+    }
   }
   // Height(FHint, z) of an element with a Z extent.
   Extended HintHeight(Extended z) const {
     const oLCObjectR& e = FLayer[FHint];
-    if (z <= e.StartPoint.x + FSlack) return e.StartPoint.y;
-    if (z >= e.EndPoint.x - FSlack) return e.EndPoint.y;
+    if (z <= FHintStartAt) return e.StartPoint.y;
+    if (z >= FHintEndAt) return e.EndPoint.y;
     return e.ObjType != 0 ? ArcHeightAtZ(e, z, FHintRadius) : LineHeightAtZ(e, z);
   }
   bool Holds(size_t k, Extended z) const {
@@ -109,6 +152,10 @@ private:
   size_t FHint = 0;
   bool FHintFlat = false;         // the hint has no Z extent
   Extended FHintRadius = 0;       // the hint's radius, where it is an arc
+  // The hint's reach back, the Zs it holds and the Zs within the slack of
+  // its ends; the Zs the next element holds.
+  Extended FHintReach = 0, FHintFrom = 0, FHintTo = 0, FHintStartAt = 0, FHintEndAt = 0;
+  Extended FNextFrom = 0, FNextTo = 0;
 };
 
 // How far p lies from the nearest point of the segment a-b, along Z and X.

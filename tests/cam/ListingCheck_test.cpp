@@ -578,6 +578,36 @@ TEST(ListingCheck, TheStocksGridFindsTheSamplesASearchFinds) {
   }
 }
 
+// A stock's even grid holds the positions u0 + k * grid up to its far end,
+// as many as stepping through them one by one counts, and each lies past
+// the one before: stocks of every length and offset, ends on a position
+// and a rounding error either side of one, and steps so fine beside the
+// offset that positions repeat (kept as a list then, as many as differ).
+TEST(ListingCheck, TheStocksGridHoldsThePositionsSteppingThroughThemCounts) {
+  std::mt19937_64 random(1214);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  for (int n = 0; n < 3000; ++n) {
+    double grid = n % 3 ? 0.01 : uniform(1e-4, 2);
+    const double u0 = n % 4 == 0 ? 0 : uniform(-500, 500);
+    double u1 = u0 + uniform(0, 60);
+    if (n % 5 == 1) u1 = u0 + static_cast<double>(random() % 2000) * grid;           // on a position
+    if (n % 5 == 2) u1 = std::nextafter(u0 + static_cast<double>(random() % 2000) * grid, n % 2 ? 1e9 : -1e9);
+    if (n % 37 == 0) {   // finer than u0's digits
+      grid = std::fabs(u0) * 1e-16 * static_cast<double>(1 + random() % 8);
+      u1 = u0 + grid * static_cast<double>(random() % 500) * 0.7;
+    }
+    if (!(grid > 0) || u1 < u0) continue;
+    std::vector<double> want;
+    for (long k = 0; u0 + k * grid <= u1 && want.size() < 100000; ++k)
+      if (want.empty() || u0 + k * grid > want.back()) want.push_back(u0 + k * grid);
+    if (want.size() >= 100000) continue;
+    const machining::Stock stock(false, u0, u1, 10, grid);
+    SCOPED_TRACE(::testing::Message() << "u0 " << u0 << " u1 " << u1 << " grid " << grid);
+    ASSERT_EQ(stock.Count(), want.size());
+    ASSERT_EQ(stock.Positions(), want);
+  }
+}
+
 // The material's highest point over a span counts the samples a move's end
 // added between two grid positions exactly where they lie in the span: in
 // a cell at the edge of a word of the scan, in the first word but before

@@ -7,8 +7,10 @@
 // Every move also stays clear of each shipped chuck and centre.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <set>
 #include <cstdlib>
@@ -2072,6 +2074,106 @@ TEST(Machining, ThePartsHeightIsTheHighestElementOverEachPosition) {
       ASSERT_DOUBLE_EQ(part.Penetration(u, h), nearest) << "shape " << shape << " at " << u;
     }
   }
+}
+
+// A row of positions raised to an element's heights at once takes at each
+// the height the element gives there alone, to the last bit: lines, flat
+// and steep, upper and lower arcs, an element standing across the profile,
+// and positions a rounding error outside its span (taken at its end).
+TEST(Machining, ARowOfPositionsTakesTheHeightsOfAnElementAsEachAlone) {
+  std::mt19937_64 random(2612);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  for (int k = 0; k < 3000; ++k) {
+    machining::Part::Element e;
+    e.Su = uniform(0, 50);
+    e.Sh = uniform(1, 30);
+    const int kind = k % 4;
+    if (kind == 0) {   // across the profile
+      e.Eu = e.Su;
+      e.Eh = uniform(1, 30);
+    } else if (kind == 1) {
+      e.Eu = e.Su + uniform(-1, 1) * (k % 8 ? 3 : 1e-6);
+      e.Eh = uniform(1, 30);
+    } else {
+      e.Arc = true;
+      e.Upper = kind == 2;
+      e.R = uniform(0.01, 20);
+      e.Cu = e.Su + uniform(-e.R, e.R);
+      e.Ch = e.Sh - (e.Upper ? 1 : -1) * std::sqrt(e.R * e.R - (e.Su - e.Cu) * (e.Su - e.Cu));
+      e.Eu = e.Cu + uniform(-e.R, e.R);
+      e.Eh = e.HeightAt(e.Eu);
+    }
+    e.Lo = std::min(e.Su, e.Eu);
+    e.Hi = std::max(e.Su, e.Eu);
+    std::vector<double> u, tops;
+    for (int j = 0; j < 40; ++j) {
+      u.push_back(j % 9 == 0 ? std::nextafter(j % 2 ? e.Hi : e.Lo, j % 2 ? 1e9 : -1e9) : uniform(e.Lo, e.Hi));
+      tops.push_back(j % 3 == 0 ? machining::kNone : uniform(0, 35));
+    }
+    std::vector<double> want = tops;
+    for (size_t j = 0; j < u.size(); ++j) want[j] = std::max(want[j], e.HeightAt(std::clamp(u[j], e.Lo, e.Hi)));
+    e.RaiseTo(u.data(), u.size(), e.Lo, e.Hi, tops.data());
+    for (size_t j = 0; j < u.size(); ++j)
+      ASSERT_EQ(std::bit_cast<uint64_t>(tops[j]), std::bit_cast<uint64_t>(want[j])) << "element " << k << " at " << u[j];
+  }
+}
+
+// No point of a straight path lies farther from an arc than the bound the
+// arc gives for the path: paths near the circle on the arc and beside it,
+// beyond its ends and across its centre's height, chords and paths
+// through the circle, of upper and lower arcs small and large. Nearly
+// every chord of the arc gets a bound at all.
+TEST(Machining, NoPointOfAPathLiesFartherFromAnArcThanItsBound) {
+  std::mt19937_64 random(1712);
+  auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
+  int bounded = 0, close = 0;
+  for (int k = 0; k < 20000; ++k) {
+    machining::Part::Element e;
+    e.Arc = true;
+    e.Upper = k % 2 == 0;
+    e.R = std::pow(10.0, uniform(-1.5, 1.5));
+    e.Cu = uniform(-50, 50);
+    e.Ch = uniform(0, 30);
+    const double side = e.Upper ? 1 : -1, pi = std::numbers::pi;
+    const double s = uniform(0, pi), f = uniform(0, pi);
+    e.Su = e.Cu + e.R * std::cos(s);
+    e.Sh = e.Ch + side * e.R * std::sin(s);
+    e.Eu = e.Cu + e.R * std::cos(f);
+    e.Eh = e.Ch + side * e.R * std::sin(f);
+    e.Lo = std::min(e.Su, e.Eu);
+    e.Hi = std::max(e.Su, e.Eu);
+    // The path's ends: near the circle (on the arc or beside it), or
+    // anywhere about it; every fourth path a chord of the arc itself.
+    const bool chord = k % 4 == 1;
+    const double first = uniform(std::min(s, f), std::max(s, f));
+    auto end = [&](double& u, double& h, bool second) {
+      double angle = k % 5 == 0 ? uniform(-pi, pi) : uniform(-0.2 * pi, 1.2 * pi);
+      double r = e.R * (k % 7 == 0 ? uniform(0, 2) : 1 + uniform(-1, 1) * (k % 3 ? 1e-3 : 3e-2));
+      if (chord) {
+        angle = second ? std::clamp(first + uniform(-1, 1), std::min(s, f), std::max(s, f)) : first;
+        r = e.R;
+      }
+      u = e.Cu + r * std::cos(angle);
+      h = e.Ch + side * r * std::sin(angle);
+    };
+    double a, ha, b, hb;
+    end(a, ha, false);
+    end(b, hb, true);
+    const double bound = e.FarthestAlong(a, ha, b, hb);
+    if (chord) {
+      ++close;
+      if (std::isfinite(bound)) ++bounded;
+    }
+    if (!std::isfinite(bound)) continue;
+    const double slack = 1e-12 * (1 + std::fabs(e.Cu) + std::fabs(e.Ch) + e.R);
+    for (int j = 0; j <= 64; ++j) {
+      const double t = j / 64.0, u = a + t * (b - a), h = ha + t * (hb - ha);
+      ASSERT_LE(e.DistanceTo(u, h), bound + slack) << "arc " << k << " at " << t;
+    }
+  }
+  // A chord whose ends the rounding puts a hair outside the arc's span
+  // gets none.
+  EXPECT_GT(bounded, close * 9 / 10);
 }
 
 // A feed straight along the profile is measured against the part at every

@@ -1,7 +1,9 @@
 // The layer cursor of the two-tool runs answers every look-up as a search
 // of the whole layer from its first element does, to the last bit, whatever
 // order the look-ups come in.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -161,5 +163,33 @@ TEST(OciSampling, ASagittaExceedsTheLimitExactlyWhenItIsGreater) {
     const Extended limit = s * (1 + (static_cast<int>(random() % 9) - 4) * nudges[random() % 8]);
     SCOPED_TRACE(k);
     ASSERT_EQ(SagittaAbove(r, angle, limit), s > limit);
+  }
+}
+
+// The turn table answers every angle with the cosine and sine the
+// functions give for it, to the last bit: angles that come back (whole
+// multiples of a step, as an arc's steps turn), angles that share a slot
+// and push each other out, neighbours a unit of the last place apart, and
+// zero of either sign.
+TEST(OciSampling, TheTurnTableAnswersEveryAngleAsTheFunctionsDo) {
+  std::mt19937 random(141226);
+  std::uniform_real_distribution<double> unit(0, 1);
+  auto same = [](double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); };
+  TTurnTable table;
+  std::vector<double> seen;
+  for (int k = 0; k < 50000; ++k) {
+    double a;
+    switch (k % 5) {
+      case 0: a = (unit(random) - 0.5) * 8; break;                               // anywhere
+      case 1: a = -0.1 * static_cast<double>(random() % 40); break;              // an arc's steps
+      case 2: a = seen.empty() ? 0.0 : seen[random() % seen.size()]; break;       // one seen before
+      case 3: a = std::nextafter(seen.empty() ? 1.0 : seen.back(), 10.0); break;  // its neighbour
+      default: a = random() % 2 ? 0.0 : -0.0; break;
+    }
+    seen.push_back(a);
+    double c = 0, s = 0;
+    table.CosSin(a, c, s);
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(same(c, std::cos(a)) && same(s, std::sin(a))) << a;
   }
 }
