@@ -379,6 +379,9 @@ void TFCAMC::FormResize() {
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
   PlaceListingRefusal();
+  // The simulation's note may name a whole listing line: it takes the bar's
+  // width up to the window's edge.
+  SimNoteLbl->SetBounds(490, 10, std::max(W - 490 - 8, 320), 18);
   PB->SetWidth(std::max(W - 327, 50));
   Compilation_lbl->SetLeft(PB->Left() + PB->Width() + 10);
   AdvGlowButton2->SetBounds(Panel1->ClientWidth() - 13 - 90, 5, 90, 26);

@@ -247,6 +247,7 @@ void TFCAMC::ShowSimulationStop() {
   if (BP.StoppedAt < 0) {
     if (!FSetupNote.empty()) SimNoteLbl->SetCaption(FSetupNote);
     FSetupNote.clear();
+    SimNoteLbl->SetShowHint(false);
     SimNoteLbl->SetVisible(false);
     return;
   }
@@ -255,6 +256,9 @@ void TFCAMC::ShowSimulationStop() {
   const String text = line < cncprogram->Count() ? cncprogram->Strings(line) : String();
   SimNoteLbl->SetCaption(FormatMessageOr(592, u"The simulation stops at line %s, which the control refuses: %s",
                                          {IntToStr(line + 1), text}));
+  // A long line is cut off at the window's edge; its hint holds it whole.
+  SimNoteLbl->SetHint(SimNoteLbl->Caption());
+  SimNoteLbl->SetShowHint(true);
   SimNoteLbl->SetVisible(true);
 }
 

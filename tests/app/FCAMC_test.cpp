@@ -1772,10 +1772,14 @@ TEST_F(CamCentreTest, TheSimulationPageSaysWhereTheControlStops) {
   EXPECT_TRUE(f->StartBtn->Enabled());
   EXPECT_TRUE(f->SimNoteLbl->Visible());
   EXPECT_EQ(ToUtf8(f->SimNoteLbl->Caption()), "The simulation stops at line 4, which the control refuses: G01 X5 Q");
+  // Cut off at the window's edge, the whole note stands in its hint.
+  EXPECT_EQ(f->SimNoteLbl->Hint(), f->SimNoteLbl->Caption());
+  EXPECT_TRUE(f->SimNoteLbl->ShowHint());
 
   f->DiscardPlayback();
   EXPECT_FALSE(f->SimNoteLbl->Visible());
   EXPECT_EQ(f->SimNoteLbl->Caption(), setupNote);
+  EXPECT_FALSE(f->SimNoteLbl->ShowHint());
 
   prepare({u"G18 G21 G90", u"G00 X20 Z10 Q"});
   EXPECT_EQ(ToUtf8(f->SimNoteLbl->Caption()), "The simulation stops at line 2, which the control refuses: G00 X20 Z10 Q");
