@@ -262,6 +262,10 @@ private:
   void SetMoveVarsForward(const oLCObjectR& e);
   void SetMoveVarsReverse(const oLCObjectR& e);
   void RunContour(const PosMacro& macro, bool forward);
+  // Whether a run walking the layer that way ends in an inner corner of
+  // the finished part, out of which the drawn lead-out (the approach
+  // element at its far end, straight and clear of the part) leaves.
+  bool EndsInACorner(const oLCObject& layer, bool forward) const;
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

@@ -836,12 +836,13 @@ TEST(Ways, AToolLeftAtTheJawsStepsAwayBeforeItClimbs) {
   }
 }
 
-// A way leaving a tool that a run left on a face of the part (an end face
-// faced down to the axis, a bore's lead-out ending in the end face's
-// plane, a disc's rim) steps off it along the profile before it climbs. No
-// rapid move of the listing, as the interpreter reads it, runs along a
-// face of the finished part: past its first twentieth of a millimetre it
-// keeps a hundredth from every face.
+// A run that ends on a face of the part leaves it before the way climbs:
+// out of an inner corner (the foot of a shoulder) along the lead-out the
+// drawing gives, off a face it ends on (an end face faced down to the
+// axis, a bore's lead-out ending in the end face's plane, a disc's rim) by
+// a step along the profile first. No rapid move of the listing, as the
+// interpreter reads it, runs along a face of the finished part: past its
+// first twentieth of a millimetre it keeps a hundredth from every face.
 TEST(Ways, NoRapidMoveRunsAlongAFaceOfThePart) {
   using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
   const struct {
@@ -856,6 +857,14 @@ TEST(Ways, NoRapidMoveRunsAlongAFaceOfThePart) {
       {"outside, from the left, down the end face to the axis", false, {50, 40},
        {Line(0, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 50, 0), Line(50, 0, 55, 5)}, {}, {1}, false,
        {{0, 15, 50, 15}, {50, 15, 50, 0}}},
+      {"outside, from the right, to the foot of a shoulder", false, {60, 40},
+       {Line(0, 25, 0, 20), Line(0, 20, 30, 20), Line(30, 20, 30, 15), Line(30, 15, 60, 15), Line(60, 15, 65, 25)},
+       {Line(30, 25, 30, 15), Line(30, 15, 60, 15), Line(60, 15, 65, 25)}, {-1, -2}, false,
+       {{0, 20, 30, 20}, {30, 20, 30, 15}, {30, 15, 60, 15}, {60, 15, 60, 0}}},
+      {"outside, from the left, to the foot of a shoulder", false, {60, 40},
+       {Line(0, 25, 0, 15), Line(0, 15, 30, 15), Line(30, 15, 30, 20), Line(30, 20, 60, 20), Line(60, 20, 65, 25)},
+       {Line(0, 25, 0, 15), Line(0, 15, 30, 15), Line(30, 15, 28, 25)}, {1, 2}, false,
+       {{0, 15, 30, 15}, {30, 15, 30, 20}, {30, 20, 60, 20}, {60, 20, 60, 0}}},
       {"inside, from the bottom out, its lead-out ending in the end face", false, {60, 50},
        {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)},
        {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 60, 3)}, {2}, true,
