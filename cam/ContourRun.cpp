@@ -97,18 +97,52 @@ void TNCGenerator::RunContour(const PosMacro& macro, bool forward) {
   // at its mouth, in the end face, and a way rising from there would run
   // along the face: a run out to the mouth goes on along the lead-out the
   // drawing gives, clear of the face.
+  // So does a run that ends in an inner corner of the part (at the foot of
+  // a shoulder): no way along one axis leaves it without rubbing one of
+  // its faces, the drawn lead-out does.
   if (forward) {
-    const bool leadOut = !FMode.FaceTurning && count >= 3 && machining::Part(layer).Inside();
+    const bool leadOut =
+        count >= 3 && ((!FMode.FaceTurning && machining::Part(layer).Inside()) || EndsInACorner(layer, true));
     for (size_t k = 0; k + (leadOut ? 0 : 1) < count; ++k) {
       SetMoveVarsForward(layer[k]);
       EmitElementMove(macro, layer[k], true);
     }
   } else {
-    for (size_t k = count - 1; k >= 1; --k) {
+    const size_t last = count >= 3 && EndsInACorner(layer, false) ? 0 : 1;
+    for (size_t k = count; k-- > last;) {
       SetMoveVarsReverse(layer[k]);
       EmitElementMove(macro, layer[k], false);
     }
   }
+}
+
+bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
+  if (!FCheck || !FCheck->Active()) return false;
+  const oLCObjectR& lead = forward ? layer.back() : layer.front();
+  const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
+  const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
+  const bool face = FMode.FaceTurning;
+  auto machine = [face](const oMyPoint& q) { return face ? TMachinePoint{q.y, q.x} : TMachinePoint{q.x, q.y}; };
+  // A face beside the way's first step up from the profile's end, and
+  // another along the step off it.
+  const TMachinePoint p = machine(end);
+  const Extended step = FaceStep();
+  const int side = FaceBeside(p, end.y + step);
+  if (side == 0) return false;
+  if (side != 2) {
+    TMachinePoint off = p;
+    (face ? off.X : off.Z) -= side * step;
+    if (!LegAlongPart(p, off)) return false;
+  }
+  // The lead-out itself leaves the part: straight, and clear of it past
+  // its start.
+  if (lead.ObjType != 0) return false;
+  const machining::Part& part = FCheck->FinishedPart();
+  for (const double t : {0.25, 0.5, 0.75, 1.0}) {
+    const double u = double(end.x + (out.x - end.x) * t), h = double(end.y + (out.y - end.y) * t);
+    if (part.Penetration(u, h) > 0) return false;
+  }
+  return true;
 }
 
 Integer TNCGenerator::ScrewCount() {

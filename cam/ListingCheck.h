@@ -101,6 +101,8 @@ public:
   // nearest to b behind which the path runs through the stock (b's when
   // the path meets none): from there on it is open.
   double OpenFrom(const machining::ZX& a, const machining::ZX& b) const;
+  // The finished part the feeds keep out of (empty without a stock).
+  const machining::Part& FinishedPart() const { return FPart; }
 
 private:
   // Applies moves in order; answers the first fault.

@@ -179,6 +179,23 @@ private:
   // clearance, which a way leaves to first. False where p keeps it, is the
   // reference point, or the step would run through the stock.
   bool StepAway(const TMachinePoint& p, TMachinePoint& step) const;
+  // Whether a straight leg along one axis runs along a face of the
+  // finished part, not only touching it at its start: across the profile,
+  // a face stands within a hundredth of a millimetre beside it; along the
+  // profile, the part comes within a tenth of it past its start.
+  bool LegAlongPart(const TMachinePoint& a, const TMachinePoint& b) const;
+  // Where the tool stands at p the faces of the finished part that a leg
+  // leaving p away from the material to `level` would run along: -1 on
+  // the side of smaller values along the profile, 1 on the other side, 2
+  // on both, 0 none.
+  int FaceBeside(const TMachinePoint& p, Extended level) const;
+  // Where a way leaving p to `level` would run along a face of the
+  // finished part: the point a step along the profile away from that face,
+  // which the way leaves to first. False where it runs along none, or no
+  // step clear of the part, the material and the fixtures leaves it.
+  bool StepOffFace(const TMachinePoint& p, Extended level, TMachinePoint& step) const;
+  // The length of that step: the post's clearance, at least a millimetre.
+  Extended FaceStep() const;
   // Where the approach point of the run's layer, or the lead-in from it
   // to the part, meets the bar held in the spindle or comes closer to the
   // chuck or the tailstock than the post's clearance: the refusal, naming
@@ -245,6 +262,10 @@ private:
   void SetMoveVarsForward(const oLCObjectR& e);
   void SetMoveVarsReverse(const oLCObjectR& e);
   void RunContour(const PosMacro& macro, bool forward);
+  // Whether a run walking the layer that way ends in an inner corner of
+  // the finished part, out of which the drawn lead-out (the approach
+  // element at its far end, straight and clear of the part) leaves.
+  bool EndsInACorner(const oLCObject& layer, bool forward) const;
   Integer ScrewCount();
   void Run3D(const PosMacro& macro, bool left);
   void RunScrew(const PosMacro& macro, bool left);

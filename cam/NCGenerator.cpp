@@ -517,6 +517,76 @@ bool TNCGenerator::StepAway(const TMachinePoint& p, TMachinePoint& step) const {
   return false;
 }
 
+Extended TNCGenerator::FaceStep() const {
+  return std::max<Extended>(FFixtureClearance, FMode.Inch ? 1 / 25.4L : 1);
+}
+
+int TNCGenerator::FaceBeside(const TMachinePoint& p, Extended level) const {
+  if (!FCheck || !FCheck->Active()) return 0;
+  const machining::Part& part = FCheck->FinishedPart();
+  const bool face = FMode.FaceTurning;
+  const double u = double(face ? p.X : p.Z), h = double(face ? p.Z : p.X);
+  const double lo = std::min(h, double(level)), hi = std::max(h, double(level));
+  if (part.Empty() || !(hi > lo)) return 0;
+  // A face closer than a hundredth beside the leg is touched: the tool
+  // stands where the listing's digits put it, a hair off the drawing. It
+  // is a face where the part stands ten times as high there beside the
+  // leg: a chamfer or a slope the tool leaves upwards falls away from it.
+  const double hair = FMode.Inch ? 0.01 / 25.4 : 0.01;
+  int sides = 0;
+  for (const int side : {-1, 1}) {
+    const double at = u + side * hair;
+    if (part.Height(at) == machining::kNone) continue;
+    double floor = 0, ceiling = 0;
+    part.Band(at, floor, ceiling);
+    if (floor == machining::kNone) floor = -std::numeric_limits<double>::infinity();
+    if (std::min(hi, ceiling) - std::max(lo, floor) > 10 * hair) sides |= side < 0 ? 1 : 2;
+  }
+  return sides == 3 ? 2 : sides == 1 ? -1 : sides == 2 ? 1 : 0;
+}
+
+bool TNCGenerator::LegAlongPart(const TMachinePoint& a, const TMachinePoint& b) const {
+  if (!FCheck || !FCheck->Active()) return false;
+  const bool face = FMode.FaceTurning;
+  const double ua = double(face ? a.X : a.Z), ha = double(face ? a.Z : a.X);
+  const double ub = double(face ? b.X : b.Z), hb = double(face ? b.Z : b.X);
+  if (ua == ub) return FaceBeside(a, face ? b.Z : b.X) != 0;
+  if (ha != hb) return false;
+  const machining::Part& part = FCheck->FinishedPart();
+  if (part.Empty()) return false;
+  // Along the profile: the part's surface within a tenth of the leg's
+  // height somewhere past its start (a rapid that close skims it).
+  const double hair = FMode.Inch ? 0.01 / 25.4 : 0.01, near = 10 * hair;
+  const double length = std::fabs(ub - ua), sign = ub > ua ? 1 : -1;
+  std::vector<double> at;
+  if (length > 2 * hair) at.push_back(ua + sign * 2 * hair);
+  for (int k = 1; k <= 8; ++k) at.push_back(ua + (ub - ua) * k / 8);
+  for (const double u : at) {
+    if (part.Height(u) == machining::kNone) continue;
+    double floor = 0, ceiling = 0;
+    part.Band(u, floor, ceiling);
+    if ((floor == machining::kNone || ha >= floor - near) && ha <= ceiling + near) return true;
+  }
+  return false;
+}
+
+bool TNCGenerator::StepOffFace(const TMachinePoint& p, Extended level, TMachinePoint& step) const {
+  // Both tools of a two-tool run would step: their ways stay as planned.
+  if (FTwoTools) return false;
+  const int side = FaceBeside(p, level);
+  if (side != -1 && side != 1) return false;
+  const bool face = FMode.FaceTurning;
+  step = p;
+  (face ? step.X : step.Z) -= side * FaceStep();
+  TMachinePoint rise = step;
+  (face ? rise.Z : rise.X) = level;
+  // A step that would run along the part too (the tool stands in an inner
+  // corner) or leave the way along another face is no way off it.
+  if (LegAlongPart(p, step) || LegAlongPart(step, rise)) return false;
+  if (FCheck->DepthAlong({double(p.Z), double(p.X)}, {double(step.Z), double(step.X)}) > kRoom) return false;
+  return LegRoom(p, step, true, false) > 0;
+}
+
 Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level,
                                     bool fixtures) const {
   // In drawing terms: the way leaves along y (the radius in longitudinal
@@ -528,7 +598,7 @@ Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoi
   // the bores' mouths.
   TMachinePoint start = from, end = to, mouth;
   Extended room = kNoMaterial;
-  if (BoreMouth(from, mouth) || StepAway(from, mouth)) {
+  if (BoreMouth(from, mouth) || StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
     start = mouth;
     if (fixtures) room = std::min(room, LegRoom(from, start, true, false));
   }
@@ -861,10 +931,12 @@ void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA
 void TNCGenerator::EmitWayLegs(const TMachinePoint& tool, const TMachinePoint& target, Extended level) {
   // Out of a bore along the axis first, into one along the axis last; a
   // tool the listing left beside the chuck or the tailstock steps away
-  // from it along the axis before it climbs.
+  // from it along the axis before it climbs, and so does one standing at a
+  // face of the part, which a rapid climbing along it would rub.
   TMachinePoint from = tool, to = target, mouth;
-  if (BoreMouth(tool, mouth) || StepAway(tool, mouth)) {
-    EmitRapidLeg(false, mouth, false);
+  if (BoreMouth(tool, mouth) || StepAway(tool, mouth) || StepOffFace(tool, level, mouth)) {
+    // Along the profile: Z, or X in face turning.
+    EmitRapidLeg(mouth.Z == tool.Z, mouth, false);
     from = mouth;
   }
   const bool intoBore = BoreMouth(target, mouth);

@@ -6,6 +6,7 @@
 // turning modes and both units; the listings are read back through the
 // material model and the interpreter.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -833,4 +834,106 @@ TEST(Ways, AToolLeftAtTheJawsStepsAwayBeforeItClimbs) {
           EXPECT_GE(s.Clearance(m.from, m.to) * d.unit, 1 - 1e-6) << m.line;
         }
   }
+}
+
+// A run that ends on a face of the part leaves it before the way climbs:
+// out of an inner corner (the foot of a shoulder) along the lead-out the
+// drawing gives, off a face it ends on (an end face faced down to the
+// axis, a bore's lead-out ending in the end face's plane, a disc's rim) by
+// a step along the profile first. No rapid move of the listing, as the
+// interpreter reads it, runs along a face of the finished part: past its
+// first twentieth of a millimetre it keeps a hundredth from every face.
+TEST(Ways, NoRapidMoveRunsAlongAFaceOfThePart) {
+  using Faces = std::vector<std::array<double, 4>>;   // (u, h) to (u, h), millimetres
+  const struct {
+    const char* what;
+    bool face;
+    oWHCad stock;
+    oLCObject layer1, layer2;
+    std::vector<int> runs;   // layers, walked from the left (> 0) or from the right (< 0)
+    bool drill;              // a Ø10 hole drilled to Z30 first
+    Faces faces;
+  } rows[] = {
+      {"outside, from the left, down the end face to the axis", false, {50, 40},
+       {Line(0, 25, 0, 15), Line(0, 15, 50, 15), Line(50, 15, 50, 0), Line(50, 0, 55, 5)}, {}, {1}, false,
+       {{0, 15, 50, 15}, {50, 15, 50, 0}}},
+      {"outside, from the right, to the foot of a shoulder", false, {60, 40},
+       {Line(0, 25, 0, 20), Line(0, 20, 30, 20), Line(30, 20, 30, 15), Line(30, 15, 60, 15), Line(60, 15, 65, 25)},
+       {Line(30, 25, 30, 15), Line(30, 15, 60, 15), Line(60, 15, 65, 25)}, {-1, -2}, false,
+       {{0, 20, 30, 20}, {30, 20, 30, 15}, {30, 15, 60, 15}, {60, 15, 60, 0}}},
+      {"outside, from the left, to the foot of a shoulder", false, {60, 40},
+       {Line(0, 25, 0, 15), Line(0, 15, 30, 15), Line(30, 15, 30, 20), Line(30, 20, 60, 20), Line(60, 20, 65, 25)},
+       {Line(0, 25, 0, 15), Line(0, 15, 30, 15), Line(30, 15, 28, 25)}, {1, 2}, false,
+       {{0, 15, 30, 15}, {30, 15, 30, 20}, {30, 20, 60, 20}, {60, 20, 60, 0}}},
+      {"inside, from the bottom out, its lead-out ending in the end face", false, {60, 50},
+       {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)},
+       {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 60, 3)}, {2}, true,
+       {{30, 0, 30, 10}, {30, 10, 60, 10}, {60, 10, 60, 25}}},
+      {"inside, from the mouth in to the bottom", false, {60, 50},
+       {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)},
+       {Line(33, 3, 30, 0), Line(30, 0, 30, 10), Line(30, 10, 60, 10), Line(60, 10, 62, 3)}, {-2}, true,
+       {{30, 0, 30, 10}, {30, 10, 60, 10}, {60, 10, 60, 25}}},
+      {"a disc, from the axis out and down its rim", true, {45, 20},
+       {Line(0, 25, 0, 15), Line(0, 15, 45, 15), Line(45, 15, 45, 5), Line(45, 5, 50, 0)}, {}, {1}, false,
+       {{0, 15, 45, 15}, {45, 15, 45, 5}}},
+  };
+  for (const auto& row : rows)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (inch ? ", inches" : ", millimetres"));
+      Drawing d;
+      d.face = row.face;
+      d.unit = inch ? 25.4 : 1;
+      const double k = 1 / d.unit;
+      d.stock = {row.stock.width * k, row.stock.height * k};
+      d.reference = row.face ? oMyPoint{30 * k, 40 * k} : oMyPoint{100 * k, 40 * k};
+      d.layers = Layers(Scaled(row.layer1, k), row.layer2.empty() ? oLCObject{} : Scaled(row.layer2, k));
+      LoadDefaultPost();
+      std::vector<oITMItem> program;
+      if (row.drill)
+        program.push_back(
+            FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 10 * k}}));
+      for (int run : row.runs)
+        program.push_back(FromCatalogue(run > 0 ? u"Contour left to right" : u"Contour right to left",
+                                        {{u"Layer", std::abs(run)}}));
+      const Generated g = Compile(d, program);
+      // The test's stock knows no drill's width: the generator's check,
+      // which does, judges the drilled rows.
+      if (row.drill)
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+      else
+        ExpectClearOfTheMaterial(d, g);
+      if (interpreter::Program().empty()) continue;
+      const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+      ASSERT_TRUE(r.ok) << r.error;
+      // The distance of a point (drawing terms, millimetres) from the faces.
+      auto fromFaces = [&](double u, double h) {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const auto& [u1, h1, u2, h2] : row.faces) {
+          const double du = u2 - u1, dh = h2 - h1;
+          const double t = std::clamp(((u - u1) * du + (h - h1) * dh) / (du * du + dh * dh), 0.0, 1.0);
+          nearest = std::min(nearest, std::hypot(u - u1 - t * du, h - h1 - t * dh));
+        }
+        return nearest;
+      };
+      int rapids = 0;
+      for (const Move& m : r.moves) {
+        if (m.motion != 0) continue;
+        ++rapids;
+        const ZX a = m.from, b = m.to;
+        const double length = std::hypot(b.z - a.z, b.x - a.x) * d.unit;
+        for (int s = 0; s <= 200; ++s) {
+          const double along = 0.05 + (length - 0.05) * s / 200;
+          if (along > length) break;
+          const double t = along / length;
+          const double z = (a.z + (b.z - a.z) * t) * d.unit, x = (a.x + (b.x - a.x) * t) * d.unit;
+          const double gap = row.face ? fromFaces(x, z) : fromFaces(z, x);
+          if (gap < 0.01) {
+            ADD_FAILURE() << "a rapid move runs along a face of the part, " << gap << " mm from it " << along
+                          << " mm past its start: " << m.line << "\n" << Listing(g.Lines);
+            break;
+          }
+        }
+      }
+      EXPECT_GT(rapids, 2);
+    }
 }
