@@ -1,6 +1,7 @@
 #pragma once
 // Lists of pointers and of strings.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,12 +196,40 @@ public:
   void AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const override;
 
 private:
+  // A line's text lies in the list's own blocks (see TLineBlocks): a list
+  // of many lines, a generated listing above all, holds them with no
+  // allocation of their own.
   struct TStringItem {
-    String FString;
+    const Char* FText = nullptr;
+    size_t FSize = 0;
     TObject* FObject = nullptr;
+    std::u16string_view View() const { return {FText, FSize}; }
   };
+  // Texts are appended to the last block, never moved while they are kept;
+  // a line replaced or deleted leaves its text behind until the list
+  // gathers the texts it still holds into new blocks (see Keep).
+  class TLineBlocks {
+  public:
+    // A copy of the text, kept until Clear.
+    const Char* Keep(std::u16string_view S);
+    void Clear();
+    size_t Stored() const { return FStored; }
+
+  private:
+    std::vector<std::unique_ptr<Char[]>> FBlocks;
+    Char* FFree = nullptr;
+    size_t FRoom = 0;       // in the last block, from FFree
+    size_t FNextSize = 0;   // of the next block
+    size_t FStored = 0;     // characters kept since Clear
+  };
+  TStringItem MakeItem(std::u16string_view S, TObject* AObject);
+  // A line's text no longer needed: the texts still held are gathered into
+  // new blocks once the ones left behind outweigh them.
+  void Forget(size_t Size);
   void CheckIndex(Integer Index) const;
   std::vector<TStringItem> FList;
+  TLineBlocks FBlocks;
+  size_t FLive = 0;   // characters of the lines held
   bool FSorted = false;
   bool FCaseSensitive = false;
   TDuplicates FDuplicates = dupIgnore;
