@@ -82,9 +82,9 @@ private:
   // run knows it.
   void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                          const oMyPoint* from = nullptr);
-  // Where a move leaves the tool as the listing writes it: EndZ, EndX and
-  // EndA as their words write them (none where a word drops out).
-  using TWrittenPosition = std::array<TWrittenNumber, 3>;
+  // Where a move leaves the tool: EndZ, EndX and EndA as the variables held
+  // them when it was written, which tells how their words wrote them.
+  using TWrittenPosition = std::array<THeldValue, 3>;
   // The variable's value, or `value` in its format, as the listing writes
   // it, into `written`; no word when it has none.
   void WrittenValue(TVariableRef& variable, const Extended* value, TWrittenNumber& written) const;
@@ -93,7 +93,19 @@ private:
     WrittenValue(variable, value, written);
     return written;
   }
-  void PublishedMoveEnd(TWrittenPosition& end) const;
+  // The variable's value, or `value` in its format, as it stands for its
+  // word.
+  THeldValue HeldValue(TVariableRef& variable, const Extended* value = nullptr) const {
+    const Integer i = variable.Index();
+    if (i < 0) return {};
+    const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
+    return {true, value ? static_cast<double>(*value) : entry.Value, entry.SizeZa};
+  }
+  void PublishedMoveEnd(TWrittenPosition& end) const {
+    end[0] = HeldValue(FVars.EndZ);
+    end[1] = HeldValue(FVars.EndX);
+    end[2] = HeldValue(FVars.EndA);
+  }
   // Emits the move of the published move variables, unless it ends where
   // the tool stands: at the last move's end, or (after any other line) at
   // `from` when given.

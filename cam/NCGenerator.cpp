@@ -1108,25 +1108,23 @@ void TNCGenerator::WrittenValue(TVariableRef& variable, const Extended* value, T
   WrittenNumberInto(v, entry->SizeZa, written);
 }
 
-void TNCGenerator::PublishedMoveEnd(TWrittenPosition& end) const {
-  WrittenValue(FVars.EndZ, nullptr, end[0]);
-  WrittenValue(FVars.EndX, nullptr, end[1]);
-  WrittenValue(FVars.EndA, nullptr, end[2]);
-}
-
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // Written into a position kept from move to move: a run writes one move
   // after another.
   TWrittenPosition& to = FEnds[1 - FWrittenAt];
   PublishedMoveEnd(to);
-  // Where the tool stands, as the listing wrote it; compared in place.
+  // Where the tool stands, as the listing wrote it; compared in place, as
+  // the words write the values: rounded only where they lie within a digit
+  // or two of each other.
   bool still = false;
   if (FWrittenAtKnown) {
-    still = FEnds[FWrittenAt] == to;
+    const TWrittenPosition& at = FEnds[FWrittenAt];
+    still = WrittenAlikeFast(at[0], to[0]) && WrittenAlikeFast(at[1], to[1]) && WrittenAlikeFast(at[2], to[2]);
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
-    still = WrittenValue(FVars.EndZ, &z) == to[0] && WrittenValue(FVars.EndX, &x) == to[1];
+    still =
+        WrittenAlikeFast(HeldValue(FVars.EndZ, &z), to[0]) && WrittenAlikeFast(HeldValue(FVars.EndX, &x), to[1]);
   }
   // A move whose end, as the listing writes it, is where the tool stands
   // moves nothing, and as an arc a control refuses it (its start and end

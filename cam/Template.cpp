@@ -364,8 +364,9 @@ struct TCompiledToken {
   // variable (-1: none), whether a product's factor names a variable.
   Integer DirectIndex = -1;
   bool FactorIsVariable = false;
-  // The text the direct way wrote last and what it wrote it from: a run
-  // writes its feed and speed line after line.
+  // The value the direct way wrote last, and its text once it wrote the
+  // same value twice running (Valid): a run writes its feed and speed line
+  // after line.
   struct TWrittenText {
     bool Valid = false;
     bool Zeros = false;
@@ -1419,8 +1420,9 @@ size_t WriteDirectToken(const String& line, TCompiledToken& token, const oVariab
   if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || token.FactorIsVariable) return kNone;
   const bool zeros = CamData.Setup.SupplementZero;
   TCompiledToken::TWrittenText& written = token.Written;
-  if (written.Valid && std::memcmp(&written.Value, &v.Value, sizeof v.Value) == 0 && written.SizeZa == v.SizeZa &&
-      written.Zeros == zeros) {
+  const bool same = std::memcmp(&written.Value, &v.Value, sizeof v.Value) == 0 && written.SizeZa == v.SizeZa &&
+                    written.Zeros == zeros;
+  if (same && written.Valid) {
     std::memcpy(to, written.Text, sizeof written.Text);
     return written.Size;
   }
@@ -1473,12 +1475,18 @@ size_t WriteDirectToken(const String& line, TCompiledToken& token, const oVariab
     }
   }
   if (size == kNone) return kNone;
-  written.Valid = true;
-  written.Value = v.Value;
-  written.SizeZa = v.SizeZa;
-  written.Zeros = zeros;
-  written.Size = static_cast<Byte>(size);
-  std::memcpy(written.Text, to, sizeof written.Text);
+  // The text is kept once the value stood still from one line to the next
+  // (a feed, a speed): an axis that moves on every line would keep it for
+  // nothing.
+  written.Valid = same;
+  if (same) {
+    written.Size = static_cast<Byte>(size);
+    std::memcpy(written.Text, to, sizeof written.Text);
+  } else {
+    written.Value = v.Value;
+    written.SizeZa = v.SizeZa;
+    written.Zeros = zeros;
+  }
   return size;
 }
 

@@ -1,6 +1,7 @@
 #include "cam/Variables.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "cam/CamData.h"
@@ -297,6 +298,15 @@ TWrittenNumber WrittenNumber(double value, Byte sizeZa) {
 }
 
 TWrittenNumber WrittenNumber(const oVariable& entry) { return WrittenNumber(entry.Value, entry.SizeZa); }
+
+bool WrittenAlike(const THeldValue& a, const THeldValue& b) {
+  const bool wordA = a.Exists && a.Value != cUndefinedValue && a.Value != cTextVariableValue;
+  const bool wordB = b.Exists && b.Value != cUndefinedValue && b.Value != cTextVariableValue;
+  if (!wordA || !wordB) return wordA == wordB;
+  if (a.SizeZa != b.SizeZa) return false;
+  if (std::memcmp(&a.Value, &b.Value, sizeof a.Value) == 0) return true;
+  return WrittenNumber(a.Value, a.SizeZa) == WrittenNumber(b.Value, b.SizeZa);
+}
 
 bool WrittenAboveZero(const oVariable& entry) {
   const Extended scale = ScaleOf(entry.SizeZa);
