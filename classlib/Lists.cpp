@@ -440,22 +440,18 @@ constexpr size_t kLargestBlock = 32768;
 constexpr size_t kMostLeftBehind = 4096;
 }  // namespace
 
-const Char* TStringList::TLineBlocks::Keep(std::u16string_view S) {
+const Char* TStringList::TLineBlocks::KeepElsewhere(std::u16string_view S) {
   if (S.empty()) return nullptr;
   const size_t n = S.size();
   Char* text;
   if (n > kLargestBlock / 4) {
     text = FBlocks.emplace_back(new Char[n]).get();
   } else {
-    if (n > FRoom) {
-      FNextSize = std::min(std::max(2 * FNextSize, kFirstBlock), kLargestBlock);
-      const size_t size = std::max(FNextSize, n);
-      FFree = FBlocks.emplace_back(new Char[size]).get();
-      FRoom = size;
-    }
-    text = FFree;
-    FFree += n;
-    FRoom -= n;
+    FNextSize = std::min(std::max(2 * FNextSize, kFirstBlock), kLargestBlock);
+    const size_t size = std::max(FNextSize, n);
+    text = FBlocks.emplace_back(new Char[size]).get();
+    FFree = text + n;
+    FRoom = size - n;
   }
   std::memcpy(text, S.data(), n * sizeof(Char));
   FStored += n;
@@ -469,10 +465,6 @@ void TStringList::TLineBlocks::Clear() {
   FRoom = 0;
   FNextSize = 0;
   FStored = 0;
-}
-
-TStringList::TStringItem TStringList::MakeItem(std::u16string_view S, TObject* AObject) {
-  return TStringItem{FBlocks.Keep(S), S.size(), AObject};
 }
 
 void TStringList::Forget(size_t Size) {

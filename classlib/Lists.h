@@ -1,5 +1,6 @@
 #pragma once
 // Lists of pointers and of strings.
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -210,19 +211,31 @@ private:
   // gathers the texts it still holds into new blocks (see Keep).
   class TLineBlocks {
   public:
-    // A copy of the text, kept until Clear.
-    const Char* Keep(std::u16string_view S);
+    // A copy of the text, kept until Clear. Most lines fit into the room
+    // left in the last block.
+    const Char* Keep(std::u16string_view S) {
+      const size_t n = S.size();
+      if (n == 0 || n > FRoom) return KeepElsewhere(S);
+      Char* const text = FFree;
+      FFree += n;
+      FRoom -= n;
+      FStored += n;
+      std::memcpy(text, S.data(), n * sizeof(Char));
+      return text;
+    }
     void Clear();
     size_t Stored() const { return FStored; }
 
   private:
+    // An empty text, or one in a new block.
+    const Char* KeepElsewhere(std::u16string_view S);
     std::vector<std::unique_ptr<Char[]>> FBlocks;
     Char* FFree = nullptr;
     size_t FRoom = 0;       // in the last block, from FFree
     size_t FNextSize = 0;   // of the next block
     size_t FStored = 0;     // characters kept since Clear
   };
-  TStringItem MakeItem(std::u16string_view S, TObject* AObject);
+  TStringItem MakeItem(std::u16string_view S, TObject* AObject) { return {FBlocks.Keep(S), S.size(), AObject}; }
   // A line's text no longer needed: the texts still held are gathered into
   // new blocks once the ones left behind outweigh them.
   void Forget(size_t Size);
