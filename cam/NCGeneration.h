@@ -42,9 +42,8 @@ private:
   // The next sequence number with its letter and blank ("N30 "); the
   // counter moves on by a step.
   const String& NextSequenceNumber();
-  // Adds the line to the listing; `line` is left with another buffer of
-  // the generator's, whatever it holds.
-  void EmitProgramLine(String& line);
+  // Adds the line to the listing.
+  void EmitProgramLine(const String& line);
   // The expanded line into `out`; a variable nothing publishes fails the
   // generation.
   void Expand(const String& line, String& out);
@@ -158,7 +157,7 @@ private:
   struct TMachinePoint {
     Extended Z = 0, X = 0;
   };
-  // Reads the line being emitted (FNumbered, FBody without its number):
+  // Reads the line being emitted (FNumbered, and without its number):
   // its moves wait for the check, and it follows the X and Z words (X a
   // diameter after G07, a radius after G08); a canned cycle's Z word is
   // where it drills or threads to, not where it leaves the tool.
@@ -312,7 +311,6 @@ private:
   bool FWrittenAtKnown = false;
   size_t FWrittenAt = 0;
   std::array<TWrittenPosition, 2> FEnds;
-  String FLastBody;                 // the last emitted line without its number
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
@@ -323,8 +321,8 @@ private:
   mutable TMoveVariables FVars;
   // Buffers of the line being written, kept from line to line.
   String FExpanded;                 // the template line expanded
-  String FBody;                     // the line without its number
-  String FNumbered;                 // the line as the listing holds it
+  String FBody;                     // the line without its number, where read apart
+  String FNumbered;                 // the last line as the listing holds it
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
   // The last sequence number's text, and the counter's value after it:
   // while the counter holds that value, the next number is this one plus

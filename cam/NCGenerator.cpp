@@ -315,7 +315,7 @@ const String& TNCGenerator::NextSequenceNumber() {
   return text;
 }
 
-void TNCGenerator::EmitProgramLine(String& text) {
+void TNCGenerator::EmitProgramLine(const String& text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
   FWrittenAtKnown = false;
@@ -327,10 +327,10 @@ void TNCGenerator::EmitProgramLine(String& text) {
   const std::u16string_view body(text.data(), end);
   // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
   // is a different move. A left-out line takes no number, so the written
-  // lines are numbered in even steps.
-  if (FOutput.Count() > 0 && body == FLastBody) return;
-  // The line is built once, number and body, and handed to the list; the
-  // body keeps the text's own buffer.
+  // lines are numbered in even steps. FNumbered still holds the last line.
+  if (FOutput.Count() > 0 && body == std::u16string_view(FNumbered).substr(FLastNumberLength)) return;
+  // The line is built once, number and body, into a buffer that keeps its
+  // room from line to line, and copied into the list.
   std::u16string_view number;
   if (CamData.Setup.Number && FNumbering)
     number = NextSequenceNumber();
@@ -338,13 +338,9 @@ void TNCGenerator::EmitProgramLine(String& text) {
     FNumbering = true;
   FLastNumberLength = number.size();
   FNumbered.clear();
-  FNumbered.reserve(number.size() + end);
   FNumbered.append(number).append(body);
-  text.resize(end);
-  FBody.swap(text);
   TrackToolPosition();
-  FOutput.Add(std::move(FNumbered));
-  std::swap(FLastBody, FBody);
+  FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
   if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckItemSoFar();
@@ -355,7 +351,7 @@ void TNCGenerator::TrackToolPosition() {
   // check takes its moves from; where the tool ends up is kept.
   const size_t index = static_cast<size_t>(FOutput.Count());
   const size_t first = FLinesRead.moves.size();
-  const bool numbered = FNumbered.size() != FBody.size();
+  const bool numbered = FLastNumberLength != 0;
   // Where the tool stands follows the line without its sequence number,
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
@@ -374,6 +370,7 @@ void TNCGenerator::TrackToolPosition() {
     FTool = {FTracker.Position().z, FTracker.Position().x};
     return;
   }
+  FBody.assign(FNumbered, FLastNumberLength);
   FBodyReader->Read(FBody, index, FBodyMoves);
   for (const machining::Move& m : FBodyMoves.moves)
     if (m.second) FToolAAway = m.aTo;
@@ -982,12 +979,10 @@ void TNCGenerator::EmitExpanded(const String& line) {
   while (first < text.size() && text[first] <= u' ') ++first;
   if (first < text.size() && text[first] == u'!')
     Fail(u" - " + RefusalInUserWords(Trim(text).substr(1)));
-  if (refuses) {
-    String unmarked = WithoutMarks(text);
-    EmitProgramLine(unmarked);
-  } else {
+  if (refuses)
+    EmitProgramLine(WithoutMarks(text));
+  else
     EmitProgramLine(text);
-  }
 }
 
 String TNCGenerator::ParameterCaption(const String& name) const {
