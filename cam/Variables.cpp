@@ -149,9 +149,9 @@ Extended RaiseToPower(Extended base, Extended exponent) {
 
 namespace {
 
-// 10^0 .. 10^9, exact in extended precision: the scales of the usual
-// formats, the same values RaiseToPower gives without its loop.
-constexpr Extended kScales[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+// The scales of the usual formats, the same values RaiseToPower gives
+// without its loop.
+constexpr const Extended (&kScales)[10] = kShortFormScales;
 constexpr UInt64 kUnits[] = {1ull,      10ull,      100ull,      1000ull,      10000ull,
                              100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull};
 constexpr Byte kMostShortDecimals = 9;
@@ -246,14 +246,6 @@ void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out) {
   }
   out.Units = 0;
   out.Long = FormatByText(value, sizeZa);
-}
-
-bool ShortFormUnits(double value, Byte sizeZa, Int64& units) {
-  const Extended scale = ScaleOf(sizeZa);
-  const Extended n = RoundedScaled(value, scale);
-  if (!TakesShortForm(sizeZa, scale, n)) return false;
-  units = static_cast<Int64>(n);
-  return true;
 }
 
 String FormatVariable(const oVariable& entry) {

@@ -5,6 +5,7 @@
 // it. Names compare without regard to case; lookups act on the first entry of
 // a name. Also here: how a variable's value is written as a number of the
 // listing (its declared decimals) and compared as written.
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
@@ -186,9 +187,22 @@ struct TFormattedNumber {
   }
 };
 void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out);
+// 10^0 .. 10^9, exact in extended precision: the scales of the short forms
+// (at most nine decimals).
+inline constexpr Extended kShortFormScales[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
 // Whether FormatVariableInto writes the value in its short form, and then
-// the rounded integer it writes (its Units), without writing the text.
-bool ShortFormUnits(double value, Byte sizeZa, Int64& units);
+// the rounded integer it writes (its Units), without writing the text: the
+// value scaled and rounded in extended precision (rint rounds half to even
+// as nearbyint does, the program never changing the rounding mode), below
+// 100000 in size. Every written number of a line asks: it costs no call.
+inline bool ShortFormUnits(double value, Byte sizeZa, Int64& units) {
+  if (sizeZa >= std::size(kShortFormScales)) return false;
+  const Extended scale = kShortFormScales[sizeZa];
+  const Extended n = std::rint(Extended(value) * scale);
+  if (!(std::fabs(n / scale) < 1e5L)) return false;
+  units = static_cast<Int64>(n);
+  return true;
+}
 
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.

@@ -83,6 +83,11 @@ TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
       ASSERT_EQ(FormatVariable(v), text);
       FormatVariableInto(value, z, buffered);
       ASSERT_EQ(String(buffered.Text()), text);
+      Int64 units = 0;
+      ASSERT_EQ(ShortFormUnits(value, z, units), buffered.InBuffer);
+      if (buffered.InBuffer) {
+        ASSERT_EQ(units, buffered.Units);
+      }
       String appended = u"X";
       AppendFormattedVariable(v, appended);
       ASSERT_EQ(appended, u"X" + text);
