@@ -332,6 +332,10 @@ private:
     bool CountsOn = false;          // the digits are a whole number's, the counter exact
     double Next = 0;
     Integer Step = 0;
+    // The step as its digits add: the zeros it ends with leave those of
+    // the number as they are; the rest is added in front of them.
+    size_t StepZeros = 0;
+    UInt64 StepRest = 0;
   } FSequence;
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;

@@ -271,17 +271,24 @@ const String& TNCGenerator::NextSequenceNumber() {
   const String& letter = CamData.Setup.Letter;
   // Below 2^52 the counter moves on exactly.
   const bool countOn = FSequence.CountsOn && std::memcmp(&before, &FSequence.Next, sizeof before) == 0 &&
-                       before < 4503599627370496.0 && FSequence.Step == step && text.size() > letter.size() + 1 &&
+                       before < 4503599627370496.0 && FSequence.Step == step &&
+                       text.size() > letter.size() + 1 + FSequence.StepZeros &&
                        std::u16string_view(text).starts_with(letter);
   if (countOn) {
     // The counter holds what the last line left: the number it writes is
-    // the last one plus the step, added to the digits in place.
+    // the last one plus the step, added to the digits in place, in front
+    // of as many as the step ends with zeros.
     Char* const digits = text.data() + letter.size();
-    size_t k = text.size() - letter.size() - 1;
-    UInt64 carry = static_cast<UInt64>(step);
+    size_t k = text.size() - letter.size() - 1 - FSequence.StepZeros;
+    UInt64 carry = FSequence.StepRest;
     while (carry != 0 && k > 0) {
       --k;
       const UInt64 sum = static_cast<UInt64>(digits[k] - u'0') + carry;
+      if (sum < 10) {
+        digits[k] = static_cast<Char>(u'0' + sum);
+        carry = 0;
+        break;
+      }
       digits[k] = static_cast<Char>(u'0' + sum % 10);
       carry = sum / 10;
     }
@@ -310,6 +317,12 @@ const String& TNCGenerator::NextSequenceNumber() {
     // step moves on exactly.
     FSequence.CountsOn = !negative && Extended(number) == n;
     FSequence.Step = step;
+    FSequence.StepZeros = 0;
+    FSequence.StepRest = static_cast<UInt64>(step);
+    while (step > 0 && FSequence.StepRest % 10 == 0) {
+      FSequence.StepRest /= 10;
+      ++FSequence.StepZeros;
+    }
   }
   FSequence.Next = counter;
   return text;
