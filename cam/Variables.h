@@ -247,21 +247,25 @@ struct THeldValue {
 // Whether the two are written alike, as WrittenNumber compares them; a
 // missing variable, an undefined value and a text write no word.
 bool WrittenAlike(const THeldValue& a, const THeldValue& b);
-// The same, where two values farther apart than their last decimal (as a
-// move's end mostly lies from the last one) are told apart without
-// rounding either: short forms both (a magnitude below 99999 rounds below
-// 100000) more than two units of the last decimal apart have rounded
-// integers, which their texts write, at least a unit apart. The difference
-// and its scaling, each within a rounding of the double, leave that far
-// more than one unit.
-inline bool WrittenAlikeFast(const THeldValue& a, const THeldValue& b) {
+// Whether the two surely are not written alike: short forms both (a
+// magnitude below 99999 rounds below 100000) more than two units of the
+// last decimal apart have rounded integers, which their texts write, at
+// least a unit apart. The difference and its scaling, each within a
+// rounding of the double, leave that far more than one unit. False says
+// nothing.
+inline bool SurelyWrittenApart(const THeldValue& a, const THeldValue& b) {
   constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  if (a.Exists && b.Exists && a.SizeZa == b.SizeZa && a.SizeZa < std::size(kScale) && a.Value < 99999 &&
-      a.Value > -99999 && b.Value < 99999 && b.Value > -99999) {
-    const double apart = a.Value > b.Value ? a.Value - b.Value : b.Value - a.Value;
-    if (apart * kScale[a.SizeZa] > 2) return false;
-  }
-  return WrittenAlike(a, b);
+  if (!a.Exists || !b.Exists || a.SizeZa != b.SizeZa || a.SizeZa >= std::size(kScale) || !(a.Value < 99999) ||
+      !(a.Value > -99999) || !(b.Value < 99999) || !(b.Value > -99999))
+    return false;
+  const double apart = a.Value > b.Value ? a.Value - b.Value : b.Value - a.Value;
+  return apart * kScale[a.SizeZa] > 2;
+}
+// WrittenAlike, where two values farther apart than their last decimal (as
+// a move's end mostly lies from the last one) are told apart without
+// rounding either.
+inline bool WrittenAlikeFast(const THeldValue& a, const THeldValue& b) {
+  return !SurelyWrittenApart(a, b) && WrittenAlike(a, b);
 }
 // Appends FormatVariable(entry) to `out`; the usual values without building
 // a text of their own.

@@ -76,8 +76,9 @@ public:
   void SetObjects(Integer Index, TObject* AObject) { PutObject(Index, AObject); }
 
   virtual Integer Add(const String& S);
-  // The same for a text the caller gives up: a list that keeps its lines
-  // itself takes the text's buffer instead of copying it.
+  // The same for a text the caller gives up: a list may take the text's
+  // buffer instead of copying it (a string list copies it into its blocks
+  // and leaves the buffer as it was).
   Integer Add(String&& S) { return AddTaken(S); }
   virtual Integer AddObject(const String& S, TObject* AObject);
   void Append(const String& S) { Add(S); }
