@@ -42,9 +42,8 @@ private:
   // The next sequence number with its letter and blank ("N30 "); the
   // counter moves on by a step.
   const String& NextSequenceNumber();
-  // Adds the line to the listing; `line` is left with another buffer of
-  // the generator's, whatever it holds.
-  void EmitProgramLine(String& line);
+  // Adds the line to the listing.
+  void EmitProgramLine(const String& line);
   // The expanded line into `out`; a variable nothing publishes fails the
   // generation.
   void Expand(const String& line, String& out);
@@ -82,9 +81,9 @@ private:
   // run knows it.
   void ExpandAndEmitMove(const PosMacro& macro, const String& moveTemplate, const char16_t* kind,
                          const oMyPoint* from = nullptr);
-  // Where a move leaves the tool as the listing writes it: EndZ, EndX and
-  // EndA as their words write them (none where a word drops out).
-  using TWrittenPosition = std::array<TWrittenNumber, 3>;
+  // Where a move leaves the tool: EndZ, EndX and EndA as the variables held
+  // them when it was written, which tells how their words wrote them.
+  using TWrittenPosition = std::array<THeldValue, 3>;
   // The variable's value, or `value` in its format, as the listing writes
   // it, into `written`; no word when it has none.
   void WrittenValue(TVariableRef& variable, const Extended* value, TWrittenNumber& written) const;
@@ -93,7 +92,19 @@ private:
     WrittenValue(variable, value, written);
     return written;
   }
-  void PublishedMoveEnd(TWrittenPosition& end) const;
+  // The variable's value, or `value` in its format, as it stands for its
+  // word.
+  THeldValue HeldValue(TVariableRef& variable, const Extended* value = nullptr) const {
+    const Integer i = variable.Index();
+    if (i < 0) return {};
+    const oVariable& entry = CamData.Variables[static_cast<size_t>(i)];
+    return {true, value ? static_cast<double>(*value) : entry.Value, entry.SizeZa};
+  }
+  void PublishedMoveEnd(TWrittenPosition& end) const {
+    end[0] = HeldValue(FVars.EndZ);
+    end[1] = HeldValue(FVars.EndX);
+    end[2] = HeldValue(FVars.EndA);
+  }
   // Emits the move of the published move variables, unless it ends where
   // the tool stands: at the last move's end, or (after any other line) at
   // `from` when given.
@@ -146,7 +157,7 @@ private:
   struct TMachinePoint {
     Extended Z = 0, X = 0;
   };
-  // Reads the line being emitted (FNumbered, FBody without its number):
+  // Reads the line being emitted (FNumbered, and without its number):
   // its moves wait for the check, and it follows the X and Z words (X a
   // diameter after G07, a radius after G08); a canned cycle's Z word is
   // where it drills or threads to, not where it leaves the tool.
@@ -321,7 +332,6 @@ private:
   bool FWrittenAtKnown = false;
   size_t FWrittenAt = 0;
   std::array<TWrittenPosition, 2> FEnds;
-  String FLastBody;                 // the last emitted line without its number
   // The variables every move publishes or reads, and the sequence counter.
   struct TMoveVariables {
     TVariableRef EndZ{u"EndZ"}, EndX{u"EndX"}, EndA{u"EndA"}, EndC{u"EndC"};
@@ -332,8 +342,8 @@ private:
   mutable TMoveVariables FVars;
   // Buffers of the line being written, kept from line to line.
   String FExpanded;                 // the template line expanded
-  String FBody;                     // the line without its number
-  String FNumbered;                 // the line as the listing holds it
+  String FBody;                     // the line without its number, where read apart
+  String FNumbered;                 // the last line as the listing holds it
   size_t FLastNumberLength = 0;     // length of the last line's number, 0 when none
   // The last sequence number's text, and the counter's value after it:
   // while the counter holds that value, the next number is this one plus
@@ -343,6 +353,10 @@ private:
     bool CountsOn = false;          // the digits are a whole number's, the counter exact
     double Next = 0;
     Integer Step = 0;
+    // The step as its digits add: the zeros it ends with leave those of
+    // the number as they are; the rest is added in front of them.
+    size_t StepZeros = 0;
+    UInt64 StepRest = 0;
   } FSequence;
   Extended FCAccumulator = 0;
   Extended FDefaultFeed = -1;

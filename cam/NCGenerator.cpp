@@ -271,17 +271,24 @@ const String& TNCGenerator::NextSequenceNumber() {
   const String& letter = CamData.Setup.Letter;
   // Below 2^52 the counter moves on exactly.
   const bool countOn = FSequence.CountsOn && std::memcmp(&before, &FSequence.Next, sizeof before) == 0 &&
-                       before < 4503599627370496.0 && FSequence.Step == step && text.size() > letter.size() + 1 &&
+                       before < 4503599627370496.0 && FSequence.Step == step &&
+                       text.size() > letter.size() + 1 + FSequence.StepZeros &&
                        std::u16string_view(text).starts_with(letter);
   if (countOn) {
     // The counter holds what the last line left: the number it writes is
-    // the last one plus the step, added to the digits in place.
+    // the last one plus the step, added to the digits in place, in front
+    // of as many as the step ends with zeros.
     Char* const digits = text.data() + letter.size();
-    size_t k = text.size() - letter.size() - 1;
-    UInt64 carry = static_cast<UInt64>(step);
+    size_t k = text.size() - letter.size() - 1 - FSequence.StepZeros;
+    UInt64 carry = FSequence.StepRest;
     while (carry != 0 && k > 0) {
       --k;
       const UInt64 sum = static_cast<UInt64>(digits[k] - u'0') + carry;
+      if (sum < 10) {
+        digits[k] = static_cast<Char>(u'0' + sum);
+        carry = 0;
+        break;
+      }
       digits[k] = static_cast<Char>(u'0' + sum % 10);
       carry = sum / 10;
     }
@@ -310,12 +317,18 @@ const String& TNCGenerator::NextSequenceNumber() {
     // step moves on exactly.
     FSequence.CountsOn = !negative && Extended(number) == n;
     FSequence.Step = step;
+    FSequence.StepZeros = 0;
+    FSequence.StepRest = static_cast<UInt64>(step);
+    while (step > 0 && FSequence.StepRest % 10 == 0) {
+      FSequence.StepRest /= 10;
+      ++FSequence.StepZeros;
+    }
   }
   FSequence.Next = counter;
   return text;
 }
 
-void TNCGenerator::EmitProgramLine(String& text) {
+void TNCGenerator::EmitProgramLine(const String& text) {
   // Whatever a line other than a run's move does, the tool may stand
   // elsewhere after it.
   FWrittenAtKnown = false;
@@ -327,10 +340,10 @@ void TNCGenerator::EmitProgramLine(String& text) {
   const std::u16string_view body(text.data(), end);
   // Only a repetition of the whole line is left out: 'G01 X5' after 'G00 X5'
   // is a different move. A left-out line takes no number, so the written
-  // lines are numbered in even steps.
-  if (FOutput.Count() > 0 && body == FLastBody) return;
-  // The line is built once, number and body, and handed to the list; the
-  // body keeps the text's own buffer.
+  // lines are numbered in even steps. FNumbered still holds the last line.
+  if (FOutput.Count() > 0 && body == std::u16string_view(FNumbered).substr(FLastNumberLength)) return;
+  // The line is built once, number and body, into a buffer that keeps its
+  // room from line to line, and copied into the list.
   std::u16string_view number;
   if (CamData.Setup.Number && FNumbering)
     number = NextSequenceNumber();
@@ -338,13 +351,9 @@ void TNCGenerator::EmitProgramLine(String& text) {
     FNumbering = true;
   FLastNumberLength = number.size();
   FNumbered.clear();
-  FNumbered.reserve(number.size() + end);
   FNumbered.append(number).append(body);
-  text.resize(end);
-  FBody.swap(text);
   TrackToolPosition();
-  FOutput.Add(std::move(FNumbered));
-  std::swap(FLastBody, FBody);
+  FOutput.Add(FNumbered);
   // A long run's moves are judged as they come, a batch at a time, not
   // held to its end: the model takes them in the same order either way.
   if (FCheck && FLinesRead.moves.size() >= kMostHeldMoves) CheckItemSoFar();
@@ -355,7 +364,7 @@ void TNCGenerator::TrackToolPosition() {
   // check takes its moves from; where the tool ends up is kept.
   const size_t index = static_cast<size_t>(FOutput.Count());
   const size_t first = FLinesRead.moves.size();
-  const bool numbered = FNumbered.size() != FBody.size();
+  const bool numbered = FLastNumberLength != 0;
   // Where the tool stands follows the line without its sequence number,
   // which is the same reading unless the number runs into what follows it
   // or is no N word; from such a line on the two are read apart.
@@ -374,6 +383,7 @@ void TNCGenerator::TrackToolPosition() {
     FTool = {FTracker.Position().z, FTracker.Position().x};
     return;
   }
+  FBody.assign(FNumbered, FLastNumberLength);
   FBodyReader->Read(FBody, index, FBodyMoves);
   for (const machining::Move& m : FBodyMoves.moves)
     if (m.second) FToolAAway = m.aTo;
@@ -1054,12 +1064,10 @@ void TNCGenerator::EmitExpanded(const String& line) {
   while (first < text.size() && text[first] <= u' ') ++first;
   if (first < text.size() && text[first] == u'!')
     Fail(u" - " + RefusalInUserWords(Trim(text).substr(1)));
-  if (refuses) {
-    String unmarked = WithoutMarks(text);
-    EmitProgramLine(unmarked);
-  } else {
+  if (refuses)
+    EmitProgramLine(WithoutMarks(text));
+  else
     EmitProgramLine(text);
-  }
 }
 
 String TNCGenerator::ParameterCaption(const String& name) const {
@@ -1180,25 +1188,23 @@ void TNCGenerator::WrittenValue(TVariableRef& variable, const Extended* value, T
   WrittenNumberInto(v, entry->SizeZa, written);
 }
 
-void TNCGenerator::PublishedMoveEnd(TWrittenPosition& end) const {
-  WrittenValue(FVars.EndZ, nullptr, end[0]);
-  WrittenValue(FVars.EndX, nullptr, end[1]);
-  WrittenValue(FVars.EndA, nullptr, end[2]);
-}
-
 void TNCGenerator::EmitMove(const String& moveTemplate, const oMyPoint* from) {
   // Written into a position kept from move to move: a run writes one move
   // after another.
   TWrittenPosition& to = FEnds[1 - FWrittenAt];
   PublishedMoveEnd(to);
-  // Where the tool stands, as the listing wrote it; compared in place.
+  // Where the tool stands, as the listing wrote it; compared in place, as
+  // the words write the values: rounded only where they lie within a digit
+  // or two of each other.
   bool still = false;
   if (FWrittenAtKnown) {
-    still = FEnds[FWrittenAt] == to;
+    const TWrittenPosition& at = FEnds[FWrittenAt];
+    still = WrittenAlikeFast(at[0], to[0]) && WrittenAlikeFast(at[1], to[1]) && WrittenAlikeFast(at[2], to[2]);
   } else if (from) {
     const Extended z = FMode.FaceTurning ? from->y : from->x;
     const Extended x = FMode.FaceTurning ? from->x : from->y;
-    still = WrittenValue(FVars.EndZ, &z) == to[0] && WrittenValue(FVars.EndX, &x) == to[1];
+    still =
+        WrittenAlikeFast(HeldValue(FVars.EndZ, &z), to[0]) && WrittenAlikeFast(HeldValue(FVars.EndX, &x), to[1]);
   }
   // A move whose end, as the listing writes it, is where the tool stands
   // moves nothing, and as an arc a control refuses it (its start and end

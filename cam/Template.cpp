@@ -364,8 +364,9 @@ struct TCompiledToken {
   // variable (-1: none), whether a product's factor names a variable.
   Integer DirectIndex = -1;
   bool FactorIsVariable = false;
-  // The text the direct way wrote last and what it wrote it from: a run
-  // writes its feed and speed line after line.
+  // The value the direct way wrote last, and its text once it wrote the
+  // same value twice running (Valid): a run writes its feed and speed line
+  // after line.
   struct TWrittenText {
     bool Valid = false;
     bool Zeros = false;
@@ -431,6 +432,16 @@ struct TDirectOutcome {
     Integer Index = -1;   // its variable's, for TDirectPlan::Generation
   };
   std::vector<TLeftOutTerm> LeftOut;
+  // What those terms ask, for the table's names as TDirectPlan::Generation
+  // found them: each variable once, below the smallest bound its terms
+  // set; Blocked where a term names no variable and no number that may
+  // stand so.
+  struct TLeftOutCheck {
+    Integer Index = -1;
+    double Bound = 0;
+  };
+  std::vector<TLeftOutCheck> Checks;
+  bool Blocked = false;
 };
 
 // A term of the condition as it was when the condition was last decided:
@@ -715,6 +726,10 @@ void PlanCondition(TCompiledTemplate& t) {
 // Literal runs are copied in chunks of this many characters.
 constexpr size_t kLiteralChunk = 8;
 
+// The largest value a token left out unwritten may hold (see
+// SurelyGivesAValue).
+constexpr double kMostLeftOutBound = 1e6;
+
 // The parts each outcome writes directly, where every token among them can
 // be written so (see TDirectOutcome).
 void PlanDirect(TCompiledTemplate& t) {
@@ -734,7 +749,7 @@ void PlanDirect(TCompiledTemplate& t) {
     const TCompiledToken& token = t.Tokens[k];
     const bool pair = token.Joined && token.Terms.size() == 2 && token.Operators[0] != u'/';
     if (!token.Single && !pair) o.Possible = false;
-    const double bound = token.Single ? 1e6 : 3000;
+    const double bound = token.Single ? kMostLeftOutBound : 3000;
     for (size_t j = 0; j < token.Terms.size(); ++j) {
       const TCompiledTerm& term = token.Terms[j];
       const bool number = !token.Single && term.PlainNumber && term.Number != 0 && std::fabs(term.Number) < bound;
@@ -1298,7 +1313,7 @@ void ResolveCondition(const TValueMarkedText& marked, String& out) {
 bool SurelyGivesAValue(const String& line, TCompiledToken& token) {
   const bool pair = token.Joined && token.Terms.size() == 2 && token.Operators[0] != u'/';
   if (!token.Single && !pair) return false;
-  const double bound = token.Single ? 1e6 : 3000;
+  const double bound = token.Single ? kMostLeftOutBound : 3000;
   for (TCompiledTerm& term : token.Terms) {
     const Integer i = SlotIndexOfVariable(View(line, term.Name), term.Slot);
     if (i < 0) {
@@ -1419,8 +1434,9 @@ size_t WriteDirectToken(const String& line, TCompiledToken& token, const oVariab
   if (v.Value == cTextVariableValue || v.Value == cUndefinedValue || token.FactorIsVariable) return kNone;
   const bool zeros = CamData.Setup.SupplementZero;
   TCompiledToken::TWrittenText& written = token.Written;
-  if (written.Valid && std::memcmp(&written.Value, &v.Value, sizeof v.Value) == 0 && written.SizeZa == v.SizeZa &&
-      written.Zeros == zeros) {
+  const bool same = std::memcmp(&written.Value, &v.Value, sizeof v.Value) == 0 && written.SizeZa == v.SizeZa &&
+                    written.Zeros == zeros;
+  if (same && written.Valid) {
     std::memcpy(to, written.Text, sizeof written.Text);
     return written.Size;
   }
@@ -1473,12 +1489,18 @@ size_t WriteDirectToken(const String& line, TCompiledToken& token, const oVariab
     }
   }
   if (size == kNone) return kNone;
-  written.Valid = true;
-  written.Value = v.Value;
-  written.SizeZa = v.SizeZa;
-  written.Zeros = zeros;
-  written.Size = static_cast<Byte>(size);
-  std::memcpy(written.Text, to, sizeof written.Text);
+  // The text is kept once the value stood still from one line to the next
+  // (a feed, a speed): an axis that moves on every line would keep it for
+  // nothing.
+  written.Valid = same;
+  if (same) {
+    written.Size = static_cast<Byte>(size);
+    std::memcpy(written.Text, to, sizeof written.Text);
+  } else {
+    written.Value = v.Value;
+    written.SizeZa = v.SizeZa;
+    written.Zeros = zeros;
+  }
   return size;
 }
 
@@ -1491,11 +1513,24 @@ void FindDirectVariables(TCompiledTemplate& t) {
     token.FactorIsVariable =
         token.Factor != 0 && SlotIndexOfVariable(View(line, token.Terms[1].Name), token.Terms[1].Slot) >= 0;
   }
-  for (TDirectOutcome& o : t.Direct.Outcomes)
+  for (TDirectOutcome& o : t.Direct.Outcomes) {
+    o.Checks.clear();
+    o.Blocked = false;
     for (TDirectOutcome::TLeftOutTerm& left : o.LeftOut) {
       TCompiledTerm& term = t.Tokens[left.Token].Terms[left.Term];
       left.Index = SlotIndexOfVariable(View(line, term.Name), term.Slot);
+      if (left.Index < 0) {
+        o.Blocked = o.Blocked || !left.NumberGives;
+        continue;
+      }
+      auto same = std::find_if(o.Checks.begin(), o.Checks.end(),
+                               [&left](const TDirectOutcome::TLeftOutCheck& c) { return c.Index == left.Index; });
+      if (same == o.Checks.end())
+        o.Checks.push_back({left.Index, left.Bound});
+      else
+        same->Bound = std::min(same->Bound, left.Bound);
     }
+  }
   t.Direct.Generation = CamData.Variables.Generation();
   t.Direct.TableSize = CamData.Variables.size();
 }
@@ -1514,23 +1549,32 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
   const oVariables& table = CamData.Variables;
   if (d.Generation != table.Generation() || d.TableSize != table.size()) FindDirectVariables(t);
   const oVariable* const variables = table.data();
-  for (const TDirectOutcome::TLeftOutTerm& left : outcome->LeftOut) {
-    if (left.Index < 0) {
-      if (!left.NumberGives) return false;
-      continue;
-    }
-    const double v = variables[left.Index].Value;
-    if (v == cTextVariableValue || v == cUndefinedValue || !(std::fabs(v) < left.Bound)) return false;
-  }
+  if (outcome->Blocked) return false;
+  // The bounds lie far below the text's and the undefined value's marks,
+  // which fail them too.
+  static_assert(kMostLeftOutBound < -cUndefinedValue && kMostLeftOutBound < -cTextVariableValue);
+  for (const TDirectOutcome::TLeftOutCheck& check : outcome->Checks)
+    if (!(std::fabs(variables[check.Index].Value) < check.Bound)) return false;
   // Written into a buffer of its own, which keeps its size from line to
   // line, and taken into `out` in one copy: `out` grown to the room needed
   // would be filled first.
   if (buffers.Direct.size() < outcome->Room) buffers.Direct.resize(outcome->Room);
   Char* const begin = buffers.Direct.data();
   Char* to = begin;
-  auto write = [&](size_t first, size_t last) {
-    for (size_t p = first; p < last; ++p) {
-      const TLinePart& part = outcome->Parts[p];
+  // The parts in one pass, in three stretches: the text before a condition
+  // (the whole line without one), the branch taken, the text behind it. The
+  // blanks a line begins with go behind the first: with a condition those
+  // of the text before it, as the general way trims them; the blanks it
+  // ends with go back to where the text behind the branch begins (the
+  // line's start without a condition).
+  const size_t count = outcome->Parts.size();
+  const size_t ends[3] = {t.Condition ? outcome->BeforeEnd : count, t.Condition ? outcome->AfterBegin : count, count};
+  const TLinePart* const parts = outcome->Parts.data();
+  Char* after = begin;
+  size_t p = 0;
+  for (size_t stretch = 0; stretch < 3; ++stretch) {
+    for (; p < ends[stretch]; ++p) {
+      const TLinePart& part = parts[p];
       if (!part.Token) {
         const Char* from = d.Padded.data() + part.Text.Begin;
         for (size_t c = 0; c < part.Text.Size; c += kLiteralChunk)
@@ -1544,27 +1588,15 @@ bool RunDirect(TCompiledTemplate& t, TExpansionBuffers& buffers, String& out) {
       if (size == std::u16string_view::npos) return false;
       to += size;
     }
-    return true;
-  };
-  // The blanks a line begins with: with a condition only those of the text
-  // before it, as the general way trims them.
-  auto dropLeadingBlanks = [&] {
-    Char* first = begin;
-    while (first < to && *first <= u' ') ++first;
-    if (first == begin) return;
-    std::copy(first, to, begin);
-    to -= first - begin;
-  };
-  Char* after = begin;   // what the blanks the line ends with may be cut back to
-  if (t.Condition) {
-    if (!write(0, outcome->BeforeEnd)) return false;
-    if (t.HasAngle) dropLeadingBlanks();
-    if (!write(outcome->BeforeEnd, outcome->AfterBegin)) return false;
-    after = to;
-    if (!write(outcome->AfterBegin, outcome->Parts.size())) return false;
-  } else {
-    if (!write(0, outcome->Parts.size())) return false;
-    if (t.HasAngle) dropLeadingBlanks();
+    if (stretch == 0 && t.HasAngle) {
+      Char* first = begin;
+      while (first < to && *first <= u' ') ++first;
+      if (first != begin) {
+        std::copy(first, to, begin);
+        to -= first - begin;
+      }
+    }
+    if (stretch == 1 && t.Condition) after = to;
   }
   if (t.HasAngle)
     while (to > after && to[-1] <= u' ') --to;

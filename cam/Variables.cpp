@@ -1,6 +1,7 @@
 #include "cam/Variables.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "cam/CamData.h"
@@ -148,9 +149,9 @@ Extended RaiseToPower(Extended base, Extended exponent) {
 
 namespace {
 
-// 10^0 .. 10^9, exact in extended precision: the scales of the usual
-// formats, the same values RaiseToPower gives without its loop.
-constexpr Extended kScales[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+// The scales of the usual formats, the same values RaiseToPower gives
+// without its loop.
+constexpr const Extended (&kScales)[10] = kShortFormScales;
 constexpr UInt64 kUnits[] = {1ull,      10ull,      100ull,      1000ull,      10000ull,
                              100000ull, 1000000ull, 10000000ull, 100000000ull, 1000000000ull};
 constexpr Byte kMostShortDecimals = 9;
@@ -247,14 +248,6 @@ void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out) {
   out.Long = FormatByText(value, sizeZa);
 }
 
-bool ShortFormUnits(double value, Byte sizeZa, Int64& units) {
-  const Extended scale = ScaleOf(sizeZa);
-  const Extended n = RoundedScaled(value, scale);
-  if (!TakesShortForm(sizeZa, scale, n)) return false;
-  units = static_cast<Int64>(n);
-  return true;
-}
-
 String FormatVariable(const oVariable& entry) {
   TFormattedNumber f;
   FormatVariableInto(entry.Value, entry.SizeZa, f);
@@ -297,6 +290,15 @@ TWrittenNumber WrittenNumber(double value, Byte sizeZa) {
 }
 
 TWrittenNumber WrittenNumber(const oVariable& entry) { return WrittenNumber(entry.Value, entry.SizeZa); }
+
+bool WrittenAlike(const THeldValue& a, const THeldValue& b) {
+  const bool wordA = a.Exists && a.Value != cUndefinedValue && a.Value != cTextVariableValue;
+  const bool wordB = b.Exists && b.Value != cUndefinedValue && b.Value != cTextVariableValue;
+  if (!wordA || !wordB) return wordA == wordB;
+  if (a.SizeZa != b.SizeZa) return false;
+  if (std::memcmp(&a.Value, &b.Value, sizeof a.Value) == 0) return true;
+  return WrittenNumber(a.Value, a.SizeZa) == WrittenNumber(b.Value, b.SizeZa);
+}
 
 bool WrittenAboveZero(const oVariable& entry) {
   const Extended scale = ScaleOf(entry.SizeZa);

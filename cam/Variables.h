@@ -5,7 +5,9 @@
 // it. Names compare without regard to case; lookups act on the first entry of
 // a name. Also here: how a variable's value is written as a number of the
 // listing (its declared decimals) and compared as written.
+#include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -185,9 +187,22 @@ struct TFormattedNumber {
   }
 };
 void FormatVariableInto(double value, Byte sizeZa, TFormattedNumber& out);
+// 10^0 .. 10^9, exact in extended precision: the scales of the short forms
+// (at most nine decimals).
+inline constexpr Extended kShortFormScales[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
 // Whether FormatVariableInto writes the value in its short form, and then
-// the rounded integer it writes (its Units), without writing the text.
-bool ShortFormUnits(double value, Byte sizeZa, Int64& units);
+// the rounded integer it writes (its Units), without writing the text: the
+// value scaled and rounded in extended precision (rint rounds half to even
+// as nearbyint does, the program never changing the rounding mode), below
+// 100000 in size. Every written number of a line asks: it costs no call.
+inline bool ShortFormUnits(double value, Byte sizeZa, Int64& units) {
+  if (sizeZa >= std::size(kShortFormScales)) return false;
+  const Extended scale = kShortFormScales[sizeZa];
+  const Extended n = std::rint(Extended(value) * scale);
+  if (!(std::fabs(n / scale) < 1e5L)) return false;
+  units = static_cast<Int64>(n);
+  return true;
+}
 
 // The entry's numeric value with exactly SizeZa decimals ('12.346', '5.000');
 // with 0 decimals an integer, halves to even. The integer part is never cut.
@@ -222,6 +237,36 @@ TWrittenNumber WrittenNumber(const oVariable& entry);
 TWrittenNumber WrittenNumber(double value, Byte sizeZa);
 // The same into `written`, whose text buffer is reused.
 void WrittenNumberInto(double value, Byte sizeZa, TWrittenNumber& written);
+// What a variable held when a line was written, all that its word's text
+// follows from: whether the variable was there, its value and decimals.
+struct THeldValue {
+  bool Exists = false;
+  double Value = 0;
+  Byte SizeZa = 0;
+};
+// Whether the two are written alike, as WrittenNumber compares them; a
+// missing variable, an undefined value and a text write no word.
+bool WrittenAlike(const THeldValue& a, const THeldValue& b);
+// Whether the two surely are not written alike: short forms both (a
+// magnitude below 99999 rounds below 100000) more than two units of the
+// last decimal apart have rounded integers, which their texts write, at
+// least a unit apart. The difference and its scaling, each within a
+// rounding of the double, leave that far more than one unit. False says
+// nothing.
+inline bool SurelyWrittenApart(const THeldValue& a, const THeldValue& b) {
+  constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (!a.Exists || !b.Exists || a.SizeZa != b.SizeZa || a.SizeZa >= std::size(kScale) || !(a.Value < 99999) ||
+      !(a.Value > -99999) || !(b.Value < 99999) || !(b.Value > -99999))
+    return false;
+  const double apart = a.Value > b.Value ? a.Value - b.Value : b.Value - a.Value;
+  return apart * kScale[a.SizeZa] > 2;
+}
+// WrittenAlike, where two values farther apart than their last decimal (as
+// a move's end mostly lies from the last one) are told apart without
+// rounding either.
+inline bool WrittenAlikeFast(const THeldValue& a, const THeldValue& b) {
+  return !SurelyWrittenApart(a, b) && WrittenAlike(a, b);
+}
 // Appends FormatVariable(entry) to `out`; the usual values without building
 // a text of their own.
 void AppendFormattedVariable(const oVariable& entry, String& out);

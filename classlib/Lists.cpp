@@ -428,6 +428,53 @@ void TStrings::EndUpdate() {
 
 // ---- TStringList --------------------------------------------------------
 
+namespace {
+// The first block holds a few short lines, each next one twice as many up
+// to the largest: a list of a few lines stays small, a listing's blocks
+// are few. A line longer than a quarter of the largest takes a block of
+// its own.
+constexpr size_t kFirstBlock = 64;
+constexpr size_t kLargestBlock = 32768;
+// Texts left behind are gathered away once they outweigh the lines held by
+// this many characters besides.
+constexpr size_t kMostLeftBehind = 4096;
+}  // namespace
+
+const Char* TStringList::TLineBlocks::KeepElsewhere(std::u16string_view S) {
+  if (S.empty()) return nullptr;
+  const size_t n = S.size();
+  Char* text;
+  if (n > kLargestBlock / 4) {
+    text = FBlocks.emplace_back(new Char[n]).get();
+  } else {
+    FNextSize = std::min(std::max(2 * FNextSize, kFirstBlock), kLargestBlock);
+    const size_t size = std::max(FNextSize, n);
+    text = FBlocks.emplace_back(new Char[size]).get();
+    FFree = text + n;
+    FRoom = size - n;
+  }
+  std::memcpy(text, S.data(), n * sizeof(Char));
+  FStored += n;
+  return text;
+}
+
+void TStringList::TLineBlocks::Clear() {
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FFree = nullptr;
+  FRoom = 0;
+  FNextSize = 0;
+  FStored = 0;
+}
+
+void TStringList::Forget(size_t Size) {
+  FLive -= Size;
+  if (FBlocks.Stored() <= 2 * FLive + kMostLeftBehind) return;
+  TLineBlocks kept;
+  for (TStringItem& item : FList) item.FText = kept.Keep(item.View());
+  FBlocks = std::move(kept);
+}
+
 TStringList::~TStringList() {
   OnChange = nullptr;
   OnChanging = nullptr;
@@ -464,7 +511,8 @@ Integer TStringList::AddObject(const String& S, TObject* AObject) {
   if (!FSorted) {
     // At the end, as a generated listing grows line by line.
     Changing();
-    FList.push_back(TStringItem{S, AObject});
+    FList.push_back(MakeItem(S, AObject));
+    FLive += S.size();
     Changed();
     return Count() - 1;
   }
@@ -478,17 +526,19 @@ Integer TStringList::AddObject(const String& S, TObject* AObject) {
 
 Integer TStringList::AddTaken(String& S) {
   if (FSorted) return AddObject(S, nullptr);
-  // A generated listing hands over each line it has built: its buffer
-  // becomes the item's.
+  // A generated listing hands over each line it has built: its text is
+  // copied into the blocks and the buffer left to be built into again.
   Changing();
-  FList.push_back(TStringItem{std::move(S), nullptr});
+  FList.push_back(MakeItem(S, nullptr));
+  FLive += S.size();
   Changed();
   return Count() - 1;
 }
 
 void TStringList::InsertItem(Integer Index, const String& S, TObject* AObject) {
   Changing();
-  FList.insert(FList.begin() + Index, TStringItem{S, AObject});
+  FList.insert(FList.begin() + Index, MakeItem(S, AObject));
+  FLive += S.size();
   Changed();
 }
 
@@ -497,13 +547,17 @@ void TStringList::Clear() {
   Changing();
   FList.clear();
   FList.shrink_to_fit();
+  FBlocks.Clear();
+  FLive = 0;
   Changed();
 }
 
 void TStringList::Delete(Integer Index) {
   CheckIndex(Index);
   Changing();
+  const size_t size = FList[static_cast<size_t>(Index)].FSize;
   FList.erase(FList.begin() + Index);
+  Forget(size);
   Changed();
 }
 
@@ -532,16 +586,20 @@ bool TStringList::Find(const String& S, Integer& Index) const {
   Integer lo = 0, hi = Count();
   while (lo < hi) {
     Integer mid = lo + (hi - lo) / 2;
-    if (CompareStrings(FList[static_cast<size_t>(mid)].FString, S) < 0) lo = mid + 1;
+    if (CompareStrings(String(FList[static_cast<size_t>(mid)].View()), S) < 0) lo = mid + 1;
     else hi = mid;
   }
   Index = lo;
-  return lo < Count() && CompareStrings(FList[static_cast<size_t>(lo)].FString, S) == 0;
+  return lo < Count() && CompareStrings(String(FList[static_cast<size_t>(lo)].View()), S) == 0;
 }
 
 void TStringList::Sort() {
-  CustomSort([](TStringList* list, Integer a, Integer b) {
-    return list->CompareStrings(list->FList[static_cast<size_t>(a)].FString, list->FList[static_cast<size_t>(b)].FString);
+  // The comparison takes texts of their own: made once for the sort.
+  std::vector<String> texts;
+  texts.reserve(FList.size());
+  for (const TStringItem& item : FList) texts.emplace_back(item.View());
+  CustomSort([&texts](TStringList* list, Integer a, Integer b) {
+    return list->CompareStrings(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
   });
 }
 
@@ -574,7 +632,7 @@ void TStringList::SetCaseSensitive(bool Value) {
 void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const {
   // Room for the whole text at once where it is ASCII, as a listing is.
   size_t size = Into.size();
-  for (const TStringItem& item : FList) size += item.FString.size() + LineBreak.size();
+  for (const TStringItem& item : FList) size += item.FSize + LineBreak.size();
   // Written straight into that room, line after line; from the first line
   // that is not ASCII on, the rest is appended as UTF-8.
   size_t at = Into.size();
@@ -582,28 +640,33 @@ void TStringList::AppendUtf8Lines(std::string& Into, std::string_view LineBreak)
   char* const text = Into.data();
   auto item = FList.begin();
   for (; item != FList.end(); ++item) {
-    if (!NarrowAscii(item->FString, text + at)) break;
-    at += item->FString.size();
+    if (!NarrowAscii(item->View(), text + at)) break;
+    at += item->FSize;
     std::memcpy(text + at, LineBreak.data(), LineBreak.size());
     at += LineBreak.size();
   }
   Into.resize(at);
   for (; item != FList.end(); ++item) {
-    AppendUtf8(item->FString, Into);
+    AppendUtf8(item->View(), Into);
     Into.append(LineBreak);
   }
 }
 
 String TStringList::Get(Integer Index) const {
   CheckIndex(Index);
-  return FList[static_cast<size_t>(Index)].FString;
+  return String(FList[static_cast<size_t>(Index)].View());
 }
 
 void TStringList::Put(Integer Index, const String& S) {
   if (FSorted) throw EStringListError(SSortedListError);
   CheckIndex(Index);
   Changing();
-  FList[static_cast<size_t>(Index)].FString = S;
+  TStringItem& item = FList[static_cast<size_t>(Index)];
+  const size_t before = item.FSize;
+  item.FText = FBlocks.Keep(S);
+  item.FSize = S.size();
+  FLive += S.size();
+  Forget(before);
   Changed();
 }
 

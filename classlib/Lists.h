@@ -1,6 +1,8 @@
 #pragma once
 // Lists of pointers and of strings.
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,8 +76,9 @@ public:
   void SetObjects(Integer Index, TObject* AObject) { PutObject(Index, AObject); }
 
   virtual Integer Add(const String& S);
-  // The same for a text the caller gives up: a list that keeps its lines
-  // itself takes the text's buffer instead of copying it.
+  // The same for a text the caller gives up: a list may take the text's
+  // buffer instead of copying it (a string list copies it into its blocks
+  // and leaves the buffer as it was).
   Integer Add(String&& S) { return AddTaken(S); }
   virtual Integer AddObject(const String& S, TObject* AObject);
   void Append(const String& S) { Add(S); }
@@ -195,12 +198,52 @@ public:
   void AppendUtf8Lines(std::string& Into, std::string_view LineBreak) const override;
 
 private:
+  // A line's text lies in the list's own blocks (see TLineBlocks): a list
+  // of many lines, a generated listing above all, holds them with no
+  // allocation of their own.
   struct TStringItem {
-    String FString;
+    const Char* FText = nullptr;
+    size_t FSize = 0;
     TObject* FObject = nullptr;
+    std::u16string_view View() const { return {FText, FSize}; }
   };
+  // Texts are appended to the last block, never moved while they are kept;
+  // a line replaced or deleted leaves its text behind until the list
+  // gathers the texts it still holds into new blocks (see Keep).
+  class TLineBlocks {
+  public:
+    // A copy of the text, kept until Clear. Most lines fit into the room
+    // left in the last block.
+    const Char* Keep(std::u16string_view S) {
+      const size_t n = S.size();
+      if (n == 0 || n > FRoom) return KeepElsewhere(S);
+      Char* const text = FFree;
+      FFree += n;
+      FRoom -= n;
+      FStored += n;
+      std::memcpy(text, S.data(), n * sizeof(Char));
+      return text;
+    }
+    void Clear();
+    size_t Stored() const { return FStored; }
+
+  private:
+    // An empty text, or one in a new block.
+    const Char* KeepElsewhere(std::u16string_view S);
+    std::vector<std::unique_ptr<Char[]>> FBlocks;
+    Char* FFree = nullptr;
+    size_t FRoom = 0;       // in the last block, from FFree
+    size_t FNextSize = 0;   // of the next block
+    size_t FStored = 0;     // characters kept since Clear
+  };
+  TStringItem MakeItem(std::u16string_view S, TObject* AObject) { return {FBlocks.Keep(S), S.size(), AObject}; }
+  // A line's text no longer needed: the texts still held are gathered into
+  // new blocks once the ones left behind outweigh them.
+  void Forget(size_t Size);
   void CheckIndex(Integer Index) const;
   std::vector<TStringItem> FList;
+  TLineBlocks FBlocks;
+  size_t FLive = 0;   // characters of the lines held
   bool FSorted = false;
   bool FCaseSensitive = false;
   TDuplicates FDuplicates = dupIgnore;

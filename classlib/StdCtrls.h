@@ -358,6 +358,9 @@ public:
   void Insert(Integer Index, const String& S) override;
 
 protected:
+  // A text given up is added as any other, so that the box is told of an
+  // insertion rather than of a change to every item.
+  Integer AddTaken(String& S) override { return Add(static_cast<const String&>(S)); }
   void Changed() override;
   void SetUpdateState(bool Updating) override;
   TItemsChange FOnItems;

@@ -85,6 +85,10 @@ TEST(NCFrame, NumbersGoOnFromWhereTheCounterStands) {
   } cases[] = {
       {"a digit gained, a step that carries", "Sequence_N 95 7\n", {},
        Lines({u"G90", u"N95 G00 X0", u"N102 G01 X1 F1", u"N109 G01 X2 F1", u"N116 M30"})},
+      {"a step that ends with zeros, from fewer digits", "Sequence_N 5 100\n", {},
+       Lines({u"G90", u"N5 G00 X0", u"N105 G01 X1 F1", u"N205 G01 X2 F1", u"N305 M30"})},
+      {"a step that ends with a zero and carries into a digit gained", "Sequence_N 9500 250\n", {},
+       Lines({u"G90", u"N9500 G00 X0", u"N9750 G01 X1 F1", u"N10000 G01 X2 F1", u"N10250 M30"})},
       {"a counter set by an item", "Sequence_N 10 5\n", {Item(u"Cut", {{u"ActLineNo", 998, true}})},
        Lines({u"G90", u"N10 G00 X0", u"N15 G01 X1 F1", u"N20 G01 X2 F1", u"N998 G01 X5 F1", u"N1003 G01 X6 F1", u"N1008 M30"})},
       {"a counter set to a fraction", "Sequence_N 10 5\n", {Item(u"Cut", {{u"ActLineNo", 12.5}})},

@@ -644,6 +644,33 @@ TEST(TemplateAgreementTest, MoveLinesWrittenLineAfterLineGiveWhatTheTextGives) {
   }
 }
 
+// A token of the branch not taken is left unwritten only where it surely
+// gives a value: a product that comes to the undefined value's text
+// (-3333333 times 3) at the start of its branch cuts the line back to its
+// last blank, within the condition, and a line written again with the same
+// values (the direct way, on the decision kept) must give the same. Values
+// beside the bounds a token left out is held to, the variable alone and in
+// a product in the same branch.
+TEST(TemplateAgreementTest, ATokenOfTheBranchNotTakenSpoilsTheLineWrittenAgain) {
+  const String lines[] = {
+      u"#(<Facing>;=;1 ){X<EndX>*<3> Y1}ELSE{G01 Z<EndZ>}",
+      u"#(<Facing>;=;1 ){X<EndX> A<EndX>*<3> }ELSE{G01 Z<EndZ>}",
+      u"#(<Facing>;=;1 ){A<EndX>*<3> X<EndX> }ELSE{G01 Z<EndZ>} F<Feed>",
+      u"#(<Facing>;=;0 ){G01 Z<EndZ>}ELSE{X<EndX>*<-3> Y1}",
+  };
+  for (const double x : {12.5, 2999.5, 3000.5, 999999.5, 1000000.5, -3333333.0, 3333333.0, -9999999.0}) {
+    for (const String& line : lines) {
+      CamData = TCamData();
+      AddVariable(u"EndX", 4, 3, x);
+      AddVariable(u"EndZ", 4, 3, -3);
+      AddVariable(u"Feed", 4, 2, 0.25);
+      AddVariable(u"Facing", 4, 0, line.find(u";=;0") == String::npos ? 0 : 1);
+      const std::string expected = Interpreted(line);
+      for (int again = 0; again < 3; ++again) ASSERT_EQ(Compiled(line), expected) << ToUtf8(line) << " with " << x;
+    }
+  }
+}
+
 // A term joined to a token within its word but not at its end ('<HomeX>*<2>'
 // before a '}') would reach the listing as text ('X12.5*2'); the definition
 // file is refused at load, naming the line. An expression that ends its

@@ -83,6 +83,11 @@ TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
       ASSERT_EQ(FormatVariable(v), text);
       FormatVariableInto(value, z, buffered);
       ASSERT_EQ(String(buffered.Text()), text);
+      Int64 units = 0;
+      ASSERT_EQ(ShortFormUnits(value, z, units), buffered.InBuffer);
+      if (buffered.InBuffer) {
+        ASSERT_EQ(units, buffered.Units);
+      }
       String appended = u"X";
       AppendFormattedVariable(v, appended);
       ASSERT_EQ(appended, u"X" + text);
@@ -102,6 +107,52 @@ TEST(VariablesTest, TheBufferedFormWritesWhatTheDecimalExpansionWrites) {
       }
     }
   }
+}
+
+// Two values a move's end held are written alike exactly when their words'
+// texts are the same, a missing variable, an undefined value and a text
+// writing no word. The pairs lie a fraction of the last decimal, about one,
+// two and three units of it, and far apart, around halves, zeros of both
+// signs and the edge of the short form (100000), in formats of either
+// decimals alike or not.
+TEST(VariablesTest, ValuesAreWrittenAlikeExactlyWhenTheirTextsAre) {
+  const Byte formats[] = {0, 1, 3, 5, 9, 10, 12};
+  const double specials[] = {0.0, -0.0, 99998.99, 99999.4, 99999.5, 100000, -99999.6, 1e20,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const double offsets[] = {0, 0.3, 0.5, 0.99, 1, 1.01, 1.5, 1.99, 2, 2.01, 2.5, 3, 1000};
+  std::mt19937_64 rng(89);
+  auto text = [](const THeldValue& h) {
+    if (!h.Exists || h.Value == cUndefinedValue || h.Value == cTextVariableValue) return String(u"(no word)");
+    oVariable v;
+    v.Value = h.Value;
+    v.SizeZa = h.SizeZa;
+    return FormatVariableByText(v);
+  };
+  auto expect = [&](const THeldValue& a, const THeldValue& b) {
+    SCOPED_TRACE(::testing::Message() << a.Value << " (" << int(a.SizeZa) << ") and " << b.Value << " ("
+                                      << int(b.SizeZa) << ")");
+    const bool alike = text(a) == text(b);
+    ASSERT_EQ(WrittenAlike(a, b), alike);
+    ASSERT_EQ(WrittenAlikeFast(a, b), alike);
+    ASSERT_EQ(WrittenAlikeFast(b, a), alike);
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const Byte z = formats[rng() % std::size(formats)];
+    const double unit = std::pow(10.0, -z);
+    const double base = k % 5 == 0 ? specials[rng() % std::size(specials)]
+                                   : (double(int64_t(rng() % 2000000) - 1000000) + (rng() % 2 ? 0.5 : 0)) * unit *
+                                         (rng() % 3 == 0 ? 1 : 1e-2);
+    const double other = base + (rng() % 2 ? 1 : -1) * offsets[rng() % std::size(offsets)] * unit;
+    const Byte otherZ = rng() % 8 == 0 ? formats[rng() % std::size(formats)] : z;
+    expect({true, base, z}, {true, other, otherZ});
+    expect({true, base, z}, {true, std::nextafter(base, 1e300), z});
+  }
+  for (const double value : {0.0, 5.0, cUndefinedValue, cTextVariableValue})
+    for (const double second : {0.0, 5.0, cUndefinedValue, cTextVariableValue})
+      for (const bool exists : {true, false}) {
+        expect({exists, value, 3}, {true, second, 3});
+        expect({exists, value, 3}, {false, second, 5});
+      }
 }
 
 TEST(VariablesTest, LookupsActOnTheFirstEntryOfANameInAnyCase) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <vector>
 
 #include "classlib/Lists.h"
@@ -103,6 +105,82 @@ TEST(TStringListTest, BinarySearchFindsEveryLineOfALargeList) {
   for (int i = 0; i < 1000; ++i) ASSERT_GE(l.IndexOf(IntToStr(i * 7)), 0) << i;
   EXPECT_EQ(l.IndexOf(u"3"), -1);
   for (Integer i = 1; i < l.Count(); ++i) ASSERT_LT(CompareText(l.Strings(i - 1), l.Strings(i)), 0);
+}
+
+TEST(TStringListTest, LinesStayAsAPlainListHoldsThemThroughEveryChange) {
+  // Lines of every length (empty, short, several blocks long) added,
+  // handed over, inserted, replaced, exchanged, deleted and sorted at
+  // random, compared after each step with the same steps on a plain vector:
+  // many replacements and deletions make the list gather its texts anew.
+  std::mt19937 random(89);
+  auto line = [&random] {
+    static const size_t kSizes[] = {0, 1, 7, 8, 40, 63, 64, 65, 500, 8192, 8193, 20000};
+    const size_t size = random() % 3 == 0 ? kSizes[random() % std::size(kSizes)] : random() % 80;
+    String s(size, u'a');
+    for (Char& c : s) c = static_cast<Char>(u'a' + random() % 26);
+    return s;
+  };
+  TStringList l;
+  std::vector<String> plain;
+  for (int step = 0; step < 4000; ++step) {
+    const Integer count = static_cast<Integer>(plain.size());
+    const Integer at = count > 0 ? static_cast<Integer>(random() % plain.size()) : 0;
+    switch (random() % 9) {
+      case 0:
+      case 1: {
+        const String s = line();
+        l.Add(s);
+        plain.push_back(s);
+        break;
+      }
+      case 2: {
+        String s = line();
+        plain.push_back(s);
+        l.Add(std::move(s));
+        break;
+      }
+      case 3: {
+        const String s = line();
+        l.Insert(at, s);
+        plain.insert(plain.begin() + at, s);
+        break;
+      }
+      case 4:
+      case 5:
+        if (count == 0) break;
+        plain[static_cast<size_t>(at)] = line();
+        l.SetStrings(at, plain[static_cast<size_t>(at)]);
+        break;
+      case 6:
+      case 7:
+        if (count == 0) break;
+        l.Delete(at);
+        plain.erase(plain.begin() + at);
+        break;
+      default:
+        if (count == 0) break;
+        l.Exchange(at, count - 1);
+        std::swap(plain[static_cast<size_t>(at)], plain.back());
+    }
+    if (step % 97 == 0) {
+      ASSERT_EQ(Items(l), plain) << "step " << step;
+    }
+    if (step == 2000) {
+      l.Sort();
+      std::stable_sort(plain.begin(), plain.end(), [](const String& a, const String& b) { return CompareText(a, b) < 0; });
+      ASSERT_EQ(Items(l), plain);
+    }
+  }
+  ASSERT_EQ(Items(l), plain);
+  std::string text;
+  l.AppendUtf8Lines(text, "\n");
+  std::string expected;
+  for (const String& s : plain) expected += ToUtf8(s) + "\n";
+  EXPECT_EQ(text, expected);
+  l.Clear();
+  EXPECT_EQ(l.Count(), 0);
+  l.Add(u"after the clear");
+  EXPECT_EQ(Items(l), std::vector<String>{u"after the clear"});
 }
 
 TEST(TStringListTest, NamesAndValues) {

@@ -315,6 +315,29 @@ TEST_F(StdCtrlsTest, ChecksAndRadiosClickOncePerChange) {
   EXPECT_FALSE(r2->Checked());
 }
 
+// A box's items tell it of each line added as an insertion at its index,
+// whichever way the line comes through the list it hands out (a text given
+// up, a named one, with an object, inserted): a box told of anything else rebuilds every item, and
+// a list of thousands filled line by line would take minutes.
+TEST(ItemStringsTest, EveryLineAddedIsToldAsAnInsertionAtItsIndex) {
+  std::vector<std::pair<Integer, Integer>> told;
+  TItemStrings items([&told](Integer kind, Integer index) { told.emplace_back(kind, index); });
+  // As a box hands its items out.
+  TStrings& lines = items;
+  const String named = u"named";
+  lines.Add(String(u"given up"));
+  lines.Add(named);
+  lines.AddObject(u"with an object", nullptr);
+  lines.Insert(1, u"inserted");
+  lines.Append(u"appended");
+  using P = std::pair<Integer, Integer>;
+  EXPECT_EQ(told, (std::vector<P>{{TItemStrings::icInsert, 0}, {TItemStrings::icInsert, 1}, {TItemStrings::icInsert, 2},
+                                  {TItemStrings::icInsert, 1}, {TItemStrings::icInsert, 4}}));
+  EXPECT_EQ(items.Strings(0), u"given up");
+  EXPECT_EQ(items.Strings(1), u"inserted");
+  EXPECT_EQ(items.Strings(4), u"appended");
+}
+
 TEST_F(StdCtrlsTest, ListBoxKeepsItsSelectionThroughItemChanges) {
   auto* lb = Make<TListBox>("ListBox2", Bounds(10, 10, 150, 120));
   for (const char16_t* s : {u"Facing", u"Roughing", u"Finishing", u"Threading"}) lb->Items()->Add(s);
