@@ -608,6 +608,18 @@ TEST(ListingCheck, TheStocksGridHoldsThePositionsSteppingThroughThemCounts) {
   }
 }
 
+namespace {
+// Applies a move of the motion from (u0, h0) to (u1, h1) to the stock:
+// what the stock answers.
+double ApplyMove(machining::Stock& stock, int motion, double u0, double h0, double u1, double h1) {
+  machining::Move m;
+  m.motion = motion;
+  m.from = {u0, h0};
+  m.to = {u1, h1};
+  return stock.Apply(m);
+}
+}  // namespace
+
 // The material's highest point over a span counts the samples a move's end
 // added between two grid positions exactly where they lie in the span: in
 // a cell at the edge of a word of the scan, in the first word but before
@@ -617,11 +629,7 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
   // at the bar's top (5) while the cuts beside them take the positions to 2.
   machining::Stock stock(false, 0, 200, 5, 1.0);
   auto move = [&](int motion, double u0, double h0, double u1, double h1) {
-    machining::Move m;
-    m.motion = motion;
-    m.from = {u0, h0};
-    m.to = {u1, h1};
-    stock.Apply(m);
+    return ApplyMove(stock, motion, u0, h0, u1, h1);
   };
   for (double u : {63.5, 64.5, 127.5, 129.5, 190.5}) move(0, u, 50, u, 50);   // ends above the bar
   for (auto [u0, u1] : {std::pair{0.0, 63.0}, {64.0, 64.0}, {65.0, 127.0}, {128.0, 129.0}, {130.0, 190.0},
@@ -648,11 +656,7 @@ TEST(ListingCheck, TheHighestPointOverASpanCountsTheSamplesBetweenThePositions) 
 TEST(ListingCheck, TheMaterialOverALongSpanFollowsEveryCut) {
   machining::Stock stock(false, 0, 1000, 20, 1.0);
   auto move = [&](int motion, double u0, double h0, double u1, double h1) {
-    machining::Move m;
-    m.motion = motion;
-    m.from = {u0, h0};
-    m.to = {u1, h1};
-    return stock.Apply(m);
+    return ApplyMove(stock, motion, u0, h0, u1, h1);
   };
   struct Step {
     int motion;   // -1: only the highest point is asked
@@ -2889,11 +2893,7 @@ TEST(ListingCheck, TheSamplesBetweenPositionsAreFoundWhereTheyLie) {
   for (int n = 0; n < 300; ++n) added.push_back(std::floor(uniform(0, 299)) + uniform(0.01, 0.99));
   std::shuffle(added.begin(), added.end(), random);
   auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
-    machining::Move m;
-    m.motion = motion;
-    m.from = {u0, h0};
-    m.to = {u1, h1};
-    stock.Apply(m);
+    return ApplyMove(stock, motion, u0, h0, u1, h1);
   };
   for (const double u : added) {
     apply(0, u, 50, u, 50);
@@ -2955,11 +2955,7 @@ TEST(ListingCheck, AnEndBesideAGridPositionAddsItsSampleBetweenTheRightPositions
     ASSERT_GT(positions.size(), 10u);
     std::set<double> samples(positions.begin(), positions.end());
     auto apply = [&](int motion, double u0, double h0, double u1, double h1) {
-      machining::Move m;
-      m.motion = motion;
-      m.from = {u0, h0};
-      m.to = {u1, h1};
-      stock.Apply(m);
+      return ApplyMove(stock, motion, u0, h0, u1, h1);
     };
     // The positions at the start and the last few hundred.
     const size_t from = positions.size() > 400 ? positions.size() - 400 : 1;
