@@ -255,6 +255,10 @@ void TFCAMC::CreateComponents() {
   SimulationSetup = glow(SimBar, u"SimulationSetup", u"setup", String());
   SimulationSetup->SetBounds(410, 5, 70, 26);
   SimNoteLbl = label(SimBar, u"SimNoteLbl", u"Confirm the setup to play the program just compiled.");
+  // A note that names a listing line may be longer than the bar is wide:
+  // it wraps, and the bar grows to show it whole.
+  SimNoteLbl->SetAutoSize(false);
+  SimNoteLbl->SetWordWrap(true);
   SimNoteLbl->SetBounds(490, 10, 320, 18);
   SimNoteLbl->SetVisible(false);
   for (TAdvGlowButton* b : {StartBtn, PauseBtn, ZoomTo100}) b->SetEnabled(false);
@@ -379,9 +383,7 @@ void TFCAMC::FormResize() {
   HintMemo->SetBounds(ListBox2->Left() + 8, 4, std::max(lw - 19, 40), std::max(dh - 18, 20));
 
   PlaceListingRefusal();
-  // The simulation's note may name a whole listing line: it takes the bar's
-  // width up to the window's edge.
-  SimNoteLbl->SetBounds(490, 10, std::max(W - 490 - 8, 320), 18);
+  PlaceSimulationNote();
   PB->SetWidth(std::max(W - 327, 50));
   Compilation_lbl->SetLeft(PB->Left() + PB->Width() + 10);
   AdvGlowButton2->SetBounds(Panel1->ClientWidth() - 13 - 90, 5, 90, 26);
@@ -412,6 +414,7 @@ void TFCAMC::FormShow() {
 
   cam_pager::SetActivePageIndex(AdvOfficePager1, 0);
   m->Clear();
+  FListingFirstRow = 0;
   ShowListingRefusal(String());
   ListBox2->Clear();
   ListBox3->SetVisible(false);
@@ -677,6 +680,16 @@ void TFCAMC::PlaceListingRefusal() {
     top += height + 4;
   }
   m->SetBounds(8, top, width, std::max(page2->ClientHeight() - top - 8, 50));
+}
+
+void TFCAMC::ScrollToWidestRow() {
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas()->Font()->Assign(m->Font());
+  Integer widest = 0;
+  for (Integer i = 0; i < m->Count(); ++i) widest = std::max(widest, measure.Canvas()->TextWidth(m->Items()->Strings(i)));
+  // The item's margins on either side.
+  m->SetScrollWidth(widest > 0 ? widest + 12 : 0);
 }
 
 void TFCAMC::ShowRefusal(const String& Text) {
@@ -1047,7 +1060,13 @@ void TFCAMC::ResetProgress() {
 void TFCAMC::CompileButtonClick() {
   if (FBusy) return;
   LineCountLbl->SetVisible(false);
-  if (ListBox2->Count() == 0) return;
+  if (ListBox2->Count() == 0) {
+    // Nothing happens, and the user is told why.
+    MessageBox(Handle(),
+               MessageOr(593, u"The program has no items: add macros to it from the catalogue, then compile."),
+               MessageOr(225, u"Kestrane"), MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   m->Clear();
   ShowListingRefusal(String());
   // The picture of the last listing is not this one's.
@@ -1060,6 +1079,7 @@ void TFCAMC::CompileButtonClick() {
     cncprogram->Clear();
     cncprogram->Add(MessageOr(100, u"Compilation error") + u" - " + FLastRefusal);
     LastResult = TCompileResult{false, FLastRefusal};
+    FListingFirstRow = 0;
     m->Items()->Add(cncprogram->Strings(0));
     ShowListingRefusal(cncprogram->Strings(0));
     cam_pager::SetActivePageIndex(AdvOfficePager1, 1);
@@ -1130,11 +1150,16 @@ void TFCAMC::CompileButtonClick() {
   // listing's hint shows it whole. What the compilation tells beside it is
   // no line of the listing.
   ShowListingRefusal(refusal, LastResult.Warnings);
+  // The rows above the listing's first line, which the simulation counts
+  // when it names a line (none of the listing's lines is on a page that
+  // shows only that the listing is too long).
+  FListingFirstRow = shown > cMaxListingLines ? -1 : lines->Count();
   if (shown > cMaxListingLines)
     lines->Add(GetMessageText(18));
   else
     for (Integer i = 0; i < shown; ++i) lines->Add(cncprogram->Strings(i));
   lines->EndUpdate();
+  ScrollToWidestRow();
   ResetProgress();
   SetBusy(false);
   // A refused program has no lines to count.
@@ -1205,6 +1230,8 @@ void TFCAMC::SpeedButton3Click() {
 
 void TFCAMC::SpeedButton5Click() {
   m->Clear();
+  m->SetScrollWidth(0);
+  FListingFirstRow = 0;
   ShowListingRefusal(String());
 }
 
@@ -1213,6 +1240,7 @@ void TFCAMC::SpeedButton5Click() {
 void TFCAMC::SetupConfirmed() {
   FSetupConfirmed = true;
   SimNoteLbl->SetVisible(false);
+  PlaceSimulationNote();
   if (m->Count() > 0) TabSheet3Show();
 }
 
@@ -1222,6 +1250,7 @@ void TFCAMC::SimulationPageShow() {
   // was typed and never accepted: the page waits for its OK.
   if (FSimulationSetup && !FSetupConfirmed) {
     SimNoteLbl->SetVisible(true);
+    PlaceSimulationNote();
     return;
   }
   TabSheet3Show();

@@ -226,6 +226,9 @@ public:
   // The page's note says at which line the control stops the simulation,
   // or, with none, is hidden and holds the setup's note again.
   void ShowSimulationStop();
+  // Lays the note out beside the simulation's buttons, wrapped to the
+  // width left there; the bar grows to hold its lines.
+  void PlaceSimulationNote();
 
 protected:
   void CreateComponents() override;
@@ -264,6 +267,8 @@ private:
   // Places the refusal and the notices above the listing, each as high as
   // its wrapped lines.
   void PlaceListingRefusal();
+  // The CNC program page scrolls sideways as far as its widest row.
+  void ScrollToWidestRow();
   void ShowRefusal(const String& Text);
   Integer FEditPosition = -1;
   String FEditCaption;
@@ -278,6 +283,9 @@ private:
   // The setup's note, as the language file gave it, while the note says
   // where the simulation stops (empty otherwise).
   String FSetupNote;
+  // The row of the CNC program page that shows the listing's first line:
+  // the rows above it tell why the listing was refused.
+  Integer FListingFirstRow = 0;
   // Where the tool symbols stand on the picture, and when the playback
   // last drew.
   TRect FSymbols{0, 0, 0, 0};

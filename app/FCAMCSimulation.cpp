@@ -46,6 +46,38 @@ TRect Around(const std::vector<TPoint>& pts, Integer pad) {
   return TRect{r.Left - pad, r.Top - pad, r.Right + pad + 1, r.Bottom + pad + 1};
 }
 
+// A listing line's own number ("N140"), when it begins with one.
+String SequenceNumberOf(const String& Line) {
+  const size_t i = Line.find_first_not_of(u" \t");
+  if (i == String::npos || (Line[i] != u'N' && Line[i] != u'n')) return String();
+  size_t j = i + 1;
+  while (j < Line.size() && Line[j] >= u'0' && Line[j] <= u'9') ++j;
+  return j > i + 1 ? Line.substr(i, j - i) : String();
+}
+
+// The lines a text takes when it is broken between words to the width.
+Integer WrappedLines(TCanvas* Canvas, const String& Text, Integer Width) {
+  Integer lines = 1;
+  String line;
+  size_t start = 0;
+  while (start <= Text.size()) {
+    size_t end = Text.find(u' ', start);
+    if (end == String::npos) end = Text.size();
+    const String word = Text.substr(start, end - start);
+    const String longer = line.empty() ? word : line + u" " + word;
+    if (!line.empty() && Canvas->TextWidth(longer) > Width) {
+      ++lines;
+      line = word;
+    } else {
+      line = longer;
+    }
+    // A word wider than the line is broken within itself.
+    lines += Canvas->TextWidth(word) / std::max(Width, 1);
+    start = end + 1;
+  }
+  return lines;
+}
+
 // The tools the setup window's "Display X knife" and "Display A knife" show:
 // the fitted view is fitted to them.
 void TakeShownTools(TBackplot& bp) {
@@ -113,6 +145,8 @@ void TFCAMC::TabSheet3Show() {
     PB->SetVisible(true);
     try {
       SimulateProgram(BP, *cncprogram, inputs, Progress());
+      // The note takes its room before the picture is measured.
+      ShowSimulationStop();
       if (inputs.UseRefPoint && FSimulationSetup) {
         FSimulationSetup->Edit1->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.x)));
         FSimulationSetup->Edit2->SetText(FloatToText(250, static_cast<double>(BP.StartPoint.y)));
@@ -247,19 +281,47 @@ void TFCAMC::ShowSimulationStop() {
   if (BP.StoppedAt < 0) {
     if (!FSetupNote.empty()) SimNoteLbl->SetCaption(FSetupNote);
     FSetupNote.clear();
+    SimNoteLbl->Font()->SetColor(clWindowText);
     SimNoteLbl->SetShowHint(false);
     SimNoteLbl->SetVisible(false);
+    PlaceSimulationNote();
     return;
   }
   if (FSetupNote.empty()) FSetupNote = SimNoteLbl->Caption();
   const Integer line = BP.StoppedAt;
-  const String text = line < cncprogram->Count() ? cncprogram->Strings(line) : String();
-  SimNoteLbl->SetCaption(FormatMessageOr(592, u"The simulation stops at line %s, which the control refuses: %s",
-                                         {IntToStr(line + 1), text}));
-  // A long line is cut off at the window's edge; its hint holds it whole.
+  String text = line < cncprogram->Count() ? cncprogram->Strings(line) : String();
+  // The line as the CNC program page shows it: by its own number, or else
+  // by its row there, below the rows that say why the listing was refused.
+  // The generator's own error lines are not on the page: its first row
+  // says the same.
+  String name = SequenceNumberOf(text);
+  if (FListingFirstRow > 0 && line >= m->Count() - FListingFirstRow) {
+    name = u"1";
+    text = m->Items()->Strings(0);
+  } else if (name.empty()) {
+    name = IntToStr(line + 1 + std::max(FListingFirstRow, 0));
+  }
+  SimNoteLbl->SetCaption(
+      FormatMessageOr(592, u"The simulation stops at line %s, which the control refuses: %s", {name, text}));
+  SimNoteLbl->Font()->SetColor(clRed);
   SimNoteLbl->SetHint(SimNoteLbl->Caption());
   SimNoteLbl->SetShowHint(true);
   SimNoteLbl->SetVisible(true);
+  PlaceSimulationNote();
+}
+
+void TFCAMC::PlaceSimulationNote() {
+  if (!SimNoteLbl || !SimBar) return;
+  constexpr Integer kLeft = 490, kTop = 10, kBar = 36;
+  const Integer width = std::max(SimBar->ClientWidth() - kLeft - 8, 200);
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  measure.Canvas()->Font()->Assign(SimNoteLbl->Font());
+  const Integer lineHeight = std::max(measure.Canvas()->TextHeight(u"Xg"), 12);
+  const Integer lines = SimNoteLbl->Visible() ? WrappedLines(measure.Canvas(), SimNoteLbl->Caption(), width) : 1;
+  SimNoteLbl->SetBounds(kLeft, kTop, width, lines * lineHeight);
+  const Integer bar = std::max(kBar, kTop + lines * lineHeight + 8);
+  if (SimBar->Height() != bar) SimBar->SetHeight(bar);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------

@@ -224,7 +224,10 @@ void TFMain::CreateComponents() {
 
   OnCreate = [this](TObject*) { FormCreate(); };
   OnShow = [this](TObject*) { FormShow(); };
-  OnResize = [this](TObject*) { KeepDrawingsInside(); };
+  OnResize = [this](TObject*) {
+    KeepDrawingsInside();
+    KeepToolWindowsClear(false);
+  };
   OnCloseQuery = [this](TObject*, bool& c) { FormCloseQuery(c); };
   OnClose = [this](TObject*, TCloseAction&) { FormClose(); };
   OnKeyUp = [this](TObject*, Word& key, TShiftState shift) {
@@ -330,7 +333,8 @@ void TFMain::FormShow() {
   SS->PointSize = Enviroment.DeliPoint;
   StatText(GetMessageText(2));
   if (DrawingCount() == 0) ZakazIkony();
-  SetCaption(u"Kestrane ");
+  // The title the window manager shows is the caption the ribbon draws.
+  SetCaption(ProgramName());
   FitRibbon();
   if (FirstShow) FirstPaintTimer->SetEnabled(true);
 }
@@ -338,6 +342,8 @@ void TFMain::FormShow() {
 void TFMain::FirstPaint() {
   if (!FirstShow) return;
   FirstShow = false;
+  // The ribbon and the drawing area have their places now.
+  KeepToolWindowsClear(true);
   // The free space of the file system the program writes its settings to.
   Int64 free = DiskFree(Enviroment.ProgPath);
   if (free >= 0 && free / 1024 < 4096) {
@@ -1171,6 +1177,7 @@ void TFMain::AEIdle() {
     String caption = ProgramName();
     if (active && active->WindowState() == wsMaximized) caption += u" - [" + active->Caption() + u"]";
     if (AdvToolBarPager1->Caption()->Caption() != caption) AdvToolBarPager1->Caption()->SetCaption(caption);
+    if (Caption() != caption) SetCaption(caption);
   }
   if (active == FPreviousMDIChild) return;
   FPreviousMDIChild = active;

@@ -273,6 +273,12 @@ public:
   void ToolInitComboBox() override { InitComboBox(); }
   void ToolConfirm() override { ConfirmKey(); }
   void ToolBack() override { BackKey(); }
+  TRect ToolRoom() override;
+  // The tool windows stand clear of the main window's controls: opening,
+  // those without a placement of their own go to their places in the room;
+  // a window over the caption, the ribbon or a drawing's caption moves down
+  // below them.
+  void KeepToolWindowsClear(bool Opening);
 
 protected:
   void CreateComponents() override;

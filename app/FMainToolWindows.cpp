@@ -7,6 +7,7 @@
 #include "app/FProperties.h"
 #include "app/FProportions.h"
 #include "classlib/Menus.h"
+#include "core/Placement.h"
 #include "ui/toolbars/AdvToolBar.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawSetup.h"
@@ -45,6 +46,35 @@ bool TFMain::ToolWindowShortCut(TCustomForm* Tool, TMessage& Message) {
   const TShiftState shift = KeyDataToShiftState(Message.KeyData()) * TShiftState{ssShift, ssCtrl, ssAlt};
   if (dynamic_cast<TCustomEdit*>(Tool->ActiveControl()) && EditsText(key, shift)) return false;
   return IsShortCut(Message);
+}
+
+TRect TFMain::ToolRoom() {
+  const HWND client = ClientHandle();
+  RECT area{};
+  if (!client || !IsWindow(client) || !GetWindowRect(client, &area) || area.right <= area.left ||
+      area.bottom <= area.top)
+    return TToolWindowHost::ToolRoom();
+  // A maximised drawing's buttons sit in the ribbon; a drawing's caption,
+  // and with Tile the right one's buttons, at the area's top.
+  constexpr Integer kDrawingCaption = 30;
+  return Rect(area.left, area.top + kDrawingCaption, area.right, area.bottom);
+}
+
+void TFMain::KeepToolWindowsClear(bool Opening) {
+  if (!HandleAllocated()) return;
+  const TRect room = ToolRoom();
+  RECT main{};
+  GetWindowRect(Handle(), &main);
+  const String ini = ToolPlacementIni();
+  const std::pair<TForm*, TToolPlace> tools[] = {
+      {FProportions, tpCoordinates}, {FLayers, tpLayers}, {FPoints, tpPoints}, {FProperties, tpProperties}};
+  for (auto [f, place] : tools) {
+    if (!f) continue;
+    TPoint at = Opening && !HasFormPlacement(ini, f)
+                    ? DefaultToolPlace(place, room, f->Width(), f->Height())
+                    : ToolPlaceClearOfControls(f->BoundsRect(), Rect(main.left, main.top, main.right, main.bottom), room);
+    if (at.X != f->Left() || at.Y != f->Top()) f->SetBounds(at.X, at.Y, f->Width(), f->Height());
+  }
 }
 
 void TFMain::FreeToolWindows() {

@@ -59,6 +59,37 @@ bool StepNumber(const String& text, bool inch, double& value) {
   return TypedTextToFloat(t, value);
 }
 
+// The spindle's and the tailstock's boxes on their row, each label as wide
+// as its text and each box as wide as its widest entry with the drop-down
+// button beside it; a row wider than the page gives the tailstock's box
+// what is left.
+void FitOutlineRow(TLabel* SpindleLabel, TComboBox* Spindle, TLabel* TailLabel, TComboBox* Tail, Integer Right) {
+  constexpr Integer kButton = 40, kLeast = 100, kGap = 12;
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  auto text = [&](TFont* font, const String& t) {
+    measure.Canvas()->Font()->Assign(font);
+    return measure.Canvas()->TextWidth(t);
+  };
+  auto widest = [&](TComboBox* c) {
+    Integer w = 0;
+    for (Integer i = 0; i < c->Items()->Count(); ++i) w = std::max(w, text(c->Font(), c->Items()->Strings(i)));
+    return std::max(w + kButton, kLeast);
+  };
+  Integer x = SpindleLabel->Left();
+  const Integer top = Spindle->Top();
+  auto place = [&](TLabel* label, TComboBox* box, Integer width) {
+    const Integer lw = text(label->Font(), label->Caption()) + 6;
+    label->SetBounds(x, label->Top(), lw, label->Height());
+    x += lw;
+    box->SetBounds(x, top, width, box->Height());
+    x += width + kGap;
+  };
+  place(SpindleLabel, Spindle, widest(Spindle));
+  const Integer tailLabel = text(TailLabel->Font(), TailLabel->Caption()) + 6;
+  place(TailLabel, Tail, std::max(std::min(widest(Tail), Right - x - tailLabel), 60));
+}
+
 }  // namespace
 
 bool ShowFolderDialog(String& Path) {
@@ -336,6 +367,9 @@ void TFPrefs::FormShow() {
   };
   outlines(ComboBox9, FMain->SS->Spindle);
   outlines(ComboBox10, FMain->SS->Tailstock);
+  if (auto* l13 = dynamic_cast<TLabel*>(FindComponent(u"Label13")))
+    if (auto* l14 = dynamic_cast<TLabel*>(FindComponent(u"Label14")))
+      FitOutlineRow(l13, ComboBox9, l14, ComboBox10, TabSheet2->ClientWidth() - 8);
 
   CheckBox1->SetChecked(e->AutoSaveYesNo);
   Edit1->SetText(IntToStr(e->AutoSaveTime));

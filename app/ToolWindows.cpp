@@ -43,21 +43,31 @@ constexpr Integer kRightColumnWidth = 260, kCoordinatesTallest = 20 * 22 + 8 + 6
 constexpr Integer kFrame = 30, kGap = 8;
 }  // namespace
 
-TPoint DefaultToolPlace(TToolPlace Place, const TRect& Work, Integer Width, Integer Height) {
-  // Below the ribbon's caption; the left column below its buttons.
-  const Integer rightTop = 60, leftTop = 330;
-  Integer right = Work.Right - kGap, top = rightTop;
+TRect TToolWindowHost::ToolRoom() { return Screen ? Screen->WorkAreaRect() : Rect(0, 0, 1024, 768); }
+
+TPoint DefaultToolPlace(TToolPlace Place, const TRect& Room, Integer Width, Integer Height) {
+  // Each column begins at the room's top, with the window manager's caption
+  // inside the room.
+  Integer right = Room.Right - kGap, top = kFrame;
   switch (Place) {
     case tpCoordinates: break;
-    case tpPoints: top = rightTop + kCoordinatesTallest + kFrame + kGap; break;
-    case tpLayers: right -= kRightColumnWidth + kGap; top = leftTop; break;
-    case tpProperties: right -= kRightColumnWidth + kGap; top = leftTop + kLayersHeight + kFrame + kGap; break;
+    case tpPoints: top += kCoordinatesTallest + kFrame + kGap; break;
+    case tpLayers: right -= kRightColumnWidth + kGap; break;
+    case tpProperties: right -= kRightColumnWidth + kGap; top += kLayersHeight + kFrame + kGap; break;
   }
-  // On a small screen a window moves up and left into the work area rather
-  // than off it.
-  top = std::max<Integer>(Work.Top, std::min<Integer>(Work.Top + top, Work.Bottom - Height - kFrame));
-  const Integer left = std::max<Integer>(Work.Left, right - Width);
+  // In a small room a window moves up and left to stay inside it rather
+  // than beyond its edge, but never above its top.
+  top = std::max<Integer>(Room.Top + kFrame, std::min<Integer>(Room.Top + top, Room.Bottom - Height));
+  const Integer left = std::max<Integer>(Room.Left, right - Width);
   return Point(left, top);
+}
+
+TPoint ToolPlaceClearOfControls(const TRect& Window, const TRect& Main, const TRect& Room) {
+  const Integer frameTop = Window.Top - kFrame;
+  const bool over = Window.Left < Main.Right && Main.Left < Window.Right && frameTop < Room.Top &&
+                    Main.Top < Window.Bottom;
+  if (!over) return Point(Window.Left, Window.Top);
+  return Point(Window.Left, Room.Top + kFrame);
 }
 
 void PlaceAtRightEdge(TCustomForm* Window, TToolPlace Place) {

@@ -32,6 +32,11 @@ public:
   // while its command is enabled.
   virtual void ToolConfirm() = 0;
   virtual void ToolBack() = 0;
+  // The part of the screen the tool windows may cover without hiding a
+  // control of the main window: its drawing area, below the ribbon and
+  // below the caption of a drawing at the area's top. Without a main
+  // window, the screen's work area.
+  virtual TRect ToolRoom();
 };
 
 // A coordinate as the tool windows show it: fixed point, '.' as the decimal
@@ -52,13 +57,21 @@ String RadiusNoteText(const String& Axis);
 void SetDrawingMouseMoves(TToolWindowHost* Host, bool Attach);
 
 // The tool windows' places until a placement of their own is saved, in two
-// columns at the right edge of the screen's work area: the coordinate window
-// against the edge with the points window below its tallest panel, the
-// layers and properties windows in the column left of it. None covers
-// another on a screen of 1600 x 1000; on a smaller one each stays inside the
-// work area.
+// columns at the right edge of the room they may cover (the main window's
+// drawing area): the coordinate window against the edge with the points
+// window below its tallest panel, the layers and properties windows in the
+// column left of it. None covers another in a room of 1600 x 1000; in a
+// smaller one each stays inside it, its caption below the room's top
+// before all.
 enum TToolPlace : Byte { tpCoordinates, tpLayers, tpPoints, tpProperties };
-// The top left corner of a window of the size at its place in the work area.
-TPoint DefaultToolPlace(TToolPlace Place, const TRect& Work, Integer Width, Integer Height);
-// Puts a tool window at its place in the screen's work area.
+// The top left corner of a window of the size at its place in the room.
+TPoint DefaultToolPlace(TToolPlace Place, const TRect& Room, Integer Width, Integer Height);
+// Puts a tool window at its place in the screen's work area (until the main
+// window knows its room).
 void PlaceAtRightEdge(TCustomForm* Window, TToolPlace Place);
+// Where a tool window (its client rectangle; the window manager's caption
+// stands above it) stands clear of the main window's controls, Main being
+// the main window's rectangle and Room the part of it below its controls:
+// a window that covers Main above Room moves down into Room; any other
+// stays where it is.
+TPoint ToolPlaceClearOfControls(const TRect& Window, const TRect& Main, const TRect& Room);

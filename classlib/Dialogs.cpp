@@ -6,7 +6,8 @@
 #include "platform/MessageBox.h"
 
 HWND TCommonDialog::OwnerWindow() const {
-  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated()) return Screen->ActiveForm()->Handle();
+  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+    return TCustomForm::DialogOwner(Screen->ActiveForm()->Handle());
   if (Application && Application->MainForm() && Application->MainForm()->HandleAllocated())
     return Application->MainForm()->Handle();
   return nullptr;
@@ -135,7 +136,8 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
     case mtCustom: caption = Application ? Application->Title() : String(); break;
   }
   HWND owner = nullptr;
-  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated()) owner = Screen->ActiveForm()->Handle();
+  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+    owner = TCustomForm::DialogOwner(Screen->ActiveForm()->Handle());
   int id = MessageBox(owner, Msg, caption, type);
   switch (id) {
     case IDOK: return mrOk;
@@ -151,6 +153,7 @@ TModalResult MessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons B
 
 void ShowMessage(const String& Msg) {
   HWND owner = nullptr;
-  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated()) owner = Screen->ActiveForm()->Handle();
+  if (Screen && Screen->ActiveForm() && Screen->ActiveForm()->HandleAllocated())
+    owner = TCustomForm::DialogOwner(Screen->ActiveForm()->Handle());
   MessageBox(owner, Msg, Application ? Application->Title() : String(), MB_OK);
 }

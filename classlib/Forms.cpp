@@ -317,6 +317,13 @@ void TCustomForm::OwnByMainForm() {
   SetWindowLongPtr(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(main->Handle()));
 }
 
+HWND TCustomForm::DialogOwner(HWND Active) {
+  auto* form = dynamic_cast<TCustomForm*>(TWinControl::FindControl(Active));
+  if (!form || !form->OwnedToolWindow()) return Active;
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main && main != form && main->HandleAllocated() && IsWindowVisible(main->Handle()) ? main->Handle() : Active;
+}
+
 void TCustomForm::Show() {
   SetVisible(true);
   if (HandleAllocated()) {
@@ -473,7 +480,7 @@ TModalResult TCustomForm::ShowModal() {
   // main form): the window system keeps it above that window, also when
   // that window is clicked while it waits.
   HandleNeeded();
-  HWND owner = GetActiveWindow();
+  HWND owner = DialogOwner(GetActiveWindow());
   if (!owner || owner == FHandle || !IsWindowVisible(owner)) {
     TCustomForm* main = Application ? Application->MainForm() : nullptr;
     owner = main && main != this && main->HandleAllocated() ? main->Handle() : nullptr;

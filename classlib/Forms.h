@@ -64,6 +64,11 @@ public:
   virtual TModalResult ShowModal();
   // After a modal window: the keyboard back to the MDI main form's child in front.
   static void KeepFocusInFrontChild();
+  // The window a dialog opened while Active is active belongs to: Active,
+  // except for a tool window, which only stands beside the main form; a
+  // dialog its keys open (a shortcut typed in one of its fields) is the
+  // main form's.
+  static HWND DialogOwner(HWND Active);
   // Frees the form once the messages queued before have been handled.
   void Release();
   void SetFocus() override;

@@ -1151,6 +1151,22 @@ class KListWidget : public QListWidget {
 public:
   using QListWidget::QListWidget;
   using QListWidget::indexFromItem;
+  // Items of one height are measured by one of them (the last), which may
+  // be narrower than another: the width the control gives is scrolled
+  // over all the same.
+  int scrollWidth = 0;
+  void SetScrollWidth(int width) {
+    if (scrollWidth == width) return;
+    scrollWidth = width;
+    doItemsLayout();
+    viewport()->update();
+  }
+
+protected:
+  void updateGeometries() override {
+    if (scrollWidth > contentsSize().width()) resizeContents(scrollWidth, contentsSize().height());
+    QListWidget::updateGeometries();
+  }
 };
 
 // A Qt rectangle as the class library counts it (right and bottom exclusive).
@@ -1224,7 +1240,16 @@ QWidget* TCustomListBox::CreateNativeWidget() {
   l->setPalette(pal);
   return l;
 }
-void TCustomListBox::NativeCreated() { Rebuild(); }
+void TCustomListBox::NativeCreated() {
+  if (auto* l = dynamic_cast<KListWidget*>(FWidget)) l->SetScrollWidth(FScrollWidth);
+  Rebuild();
+}
+void TCustomListBox::SetScrollWidth(Integer Value) {
+  Value = std::max<Integer>(Value, 0);
+  if (FScrollWidth == Value) return;
+  FScrollWidth = Value;
+  if (auto* l = dynamic_cast<KListWidget*>(FWidget)) l->SetScrollWidth(Value);
+}
 void TCustomListBox::Rebuild() {
   FSelected.resize(FItems->Count(), false);
   if (FItemIndex >= FItems->Count()) FItemIndex = -1;

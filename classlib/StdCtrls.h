@@ -400,6 +400,10 @@ public:
   Integer ItemAtPos(const TPoint& Pos, bool Existing) const;
   TRect ItemRect(Integer Index) const;
   void Clear() { FItems->Clear(); }
+  // The width the items take, in pixels: wider than the list, the list
+  // scrolls sideways over it (0: as wide as the list's widest item measures).
+  Integer ScrollWidth() const { return FScrollWidth; }
+  void SetScrollWidth(Integer Value);
   // Owner drawing paints on this canvas.
   TCanvas* Canvas() const { return FCanvas; }
 
@@ -436,6 +440,7 @@ protected:
   bool FMultiSelect = false;
   TListBoxStyle FStyle = lbStandard;
   Integer FItemHeight = 16;
+  Integer FScrollWidth = 0;
   TCanvas* FCanvas = nullptr;
   bool FMousePressed = false;
   bool FClickPending = false;

@@ -52,11 +52,14 @@ void KeepWindowOnScreen(Integer& Left, Integer& Top, Integer& Width, Integer& He
   keep(Top, Height, ScreenHeight);
 }
 
+bool HasFormPlacement(const String& IniFile, const TCustomForm* Form) {
+  return Form && TIniFile(IniFile).ReadInteger(Form->Name(), u"Left", -55) != -55;
+}
+
 void RestoreFormPlacement(const String& IniFile, TCustomForm* Form) {
-  if (!Form) return;
+  if (!HasFormPlacement(IniFile, Form)) return;
   TIniFile ini(IniFile);
   const String& section = Form->Name();
-  if (ini.ReadInteger(section, u"Left", -55) == -55) return;
 
   constexpr Integer kAbsent = -10;
   Integer left = Form->Left(), top = Form->Top(), width = Form->Width(), height = Form->Height();

@@ -12,6 +12,9 @@ bool SaveFormPlacement(const String& IniFile, TCustomForm* Form);
 // Reads the placement back; a section without Left leaves the window as it
 // is, and so does a missing window. Color is not read back.
 void RestoreFormPlacement(const String& IniFile, TCustomForm* Form);
+// Whether the file holds a placement of the window that RestoreFormPlacement
+// takes.
+bool HasFormPlacement(const String& IniFile, const TCustomForm* Form);
 // Moves and shrinks a window's rectangle so that it lies on a screen of the
 // given size.
 void KeepWindowOnScreen(Integer& Left, Integer& Top, Integer& Width, Integer& Height, Integer ScreenWidth,

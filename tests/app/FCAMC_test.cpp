@@ -1789,6 +1789,111 @@ TEST_F(CamCentreTest, TheSimulationPageSaysWhereTheControlStops) {
   EXPECT_EQ(f->SimNoteLbl->Caption(), setupNote);
 }
 
+// The note names the line the simulation stops at as the CNC program page
+// shows it: by its own number when it has one, else by its row on the page,
+// where a refused listing's reason stands above the lines; the row named
+// holds the text quoted. The note stands whole, wrapped within the bar,
+// which grows to hold it, in a narrow window and in a wide one.
+TEST_F(CamCentreTest, TheSimulationNoteNamesTheLineAsThePageShowsItAndStandsWhole) {
+  const String head = u"The simulation stops at line ", middle = u", which the control refuses: ";
+  // The page's row the note names holds the text it quotes.
+  auto namedRowHoldsTheText = [&] {
+    const String note = f->SimNoteLbl->Caption();
+    const size_t at = note.find(middle);
+    ASSERT_TRUE(note.starts_with(head) && at != String::npos) << ToUtf8(note);
+    const String name = note.substr(head.size(), at - head.size()), text = note.substr(at + middle.size());
+    if (name.starts_with(u"N")) {
+      EXPECT_TRUE(text.starts_with(name + u" ")) << ToUtf8(note);
+      EXPECT_GE(f->m->Items()->IndexOf(text), 0) << ToUtf8(note);
+      return;
+    }
+    const Integer row = StrToInt(name);
+    ASSERT_TRUE(row >= 1 && row <= f->m->Count()) << ToUtf8(note);
+    EXPECT_EQ(f->m->Items()->Strings(row - 1), text) << ToUtf8(note);
+  };
+  struct Case {
+    std::vector<const char16_t*> lines;
+    const char16_t* named;
+  };
+  const Case cases[] = {
+      {{u"N10 G18 G21 G90", u"N20 G00 X20 Z10", u"N30 G01 X5 Q", u"N40 M30"}, u"N30"},
+      {{u"G18 G21 G90", u"G00 X20 Z10", u"G01 X5 Q", u"M30"}, u"3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.named));
+    f->cncprogram->Clear();
+    f->m->Clear();
+    for (const char16_t* l : c.lines) {
+      f->cncprogram->Add(l);
+      f->m->Items()->Add(l);
+    }
+    f->TabSheet3Show();
+    ASSERT_TRUE(f->SimNoteLbl->Visible());
+    EXPECT_TRUE(f->SimNoteLbl->Caption().starts_with(head + c.named + middle)) << ToUtf8(f->SimNoteLbl->Caption());
+    namedRowHoldsTheText();
+  }
+
+  // A listing refused at a rapid into the chuck: the reason stands first
+  // on the page, and the simulation stops where the generator wrote its
+  // error instead of a move.
+  LoadOutlineFile(host.setup.Spindle, FromUtf8((kSource / "program/System/data/spindle.dat").string()));
+  SelectOutline(host.setup.Spindle, 0);
+  Add(u"Program setup");
+  Add(u"Tool change");
+  Add(u"Rapid to point");
+  Add(u"Rapid to reference point");
+  for (oCLine& p : CamData.UserProgram[2].CL) {
+    if (p.Name == u"PosZ") p.Value = -40;
+    if (p.Name == u"PosX") p.Value = 60;
+  }
+  f->CompileButtonClick();
+  ASSERT_FALSE(f->LastResult.Complete);
+  ASSERT_TRUE(f->m->Items()->Strings(0).starts_with(u"Compilation error")) << ToUtf8(f->m->Items()->Strings(0));
+  f->TabSheet3Show();
+  ASSERT_GE(f->BP.StoppedAt, 0);
+  ASSERT_TRUE(f->SimNoteLbl->Visible());
+  namedRowHoldsTheText();
+
+  for (Integer width : {820, 1600}) {
+    SCOPED_TRACE(width);
+    f->SetBounds(0, 0, width, 600);
+    TBitmap bmp;
+    bmp.SetSize(10, 10);
+    bmp.Canvas()->Font()->Assign(f->SimNoteLbl->Font());
+    const String note = f->SimNoteLbl->Caption();
+    const Integer lines = bmp.Canvas()->TextWidth(note) / f->SimNoteLbl->Width() + 1;
+    EXPECT_TRUE(f->SimNoteLbl->WordWrap());
+    EXPECT_GE(f->SimNoteLbl->Height(), lines * bmp.Canvas()->TextHeight(u"Xg")) << lines;
+    EXPECT_LE(f->SimNoteLbl->Left() + f->SimNoteLbl->Width(), f->SimBar->ClientWidth());
+    EXPECT_LE(f->SimNoteLbl->Top() + f->SimNoteLbl->Height(), f->SimBar->Height());
+    EXPECT_GE(f->Im->Top(), f->SimBar->Top() + f->SimBar->Height()) << "the picture lies under the note";
+  }
+  // Without a stop the bar is as it was.
+  f->DiscardPlayback();
+  EXPECT_FALSE(f->SimNoteLbl->Visible());
+  EXPECT_EQ(f->SimBar->Height(), 36);
+}
+
+// Compiling a program with no items tells the user so and changes nothing:
+// the last listing stays for saving and sending.
+TEST_F(CamCentreTest, CompilingAProgramWithNoItemsSaysSo) {
+  BuildProgram();
+  f->CompileButtonClick();
+  ASSERT_TRUE(f->LastResult.Complete) << ToUtf8(f->LastResult.ErrorText);
+  const Integer lines = f->cncprogram->Count();
+  f->FormShow();
+  ASSERT_EQ(f->ListBox2->Count(), 0);
+  boxes.clear();
+  boxTypes.clear();
+  f->CompileButtonClick();
+  ASSERT_EQ(boxes.size(), 1u) << "nothing was said";
+  EXPECT_NE(boxes[0].find(u"no items"), std::u16string::npos) << ToUtf8(boxes[0]);
+  EXPECT_EQ(boxTypes[0], UINT(MB_OK));
+  EXPECT_EQ(f->cncprogram->Count(), lines);
+  EXPECT_EQ(f->m->Count(), 0);
+  EXPECT_FALSE(f->LineCountLbl->Visible());
+}
+
 TEST_F(CamCentreTest, TheLanguageFileSetsTextsAndLeavesTheListsAlone) {
   f->LanguagePath = env.SystemFolder + u"Localization/English/";
   f->FormShow();

@@ -212,17 +212,20 @@ TEST_F(MainTest, TheRibbonIsBuiltAsTheMainWindowNeedsIt) {
 }
 
 // With a drawing window maximised its caption joins the ribbon's; restored,
-// the ribbon shows the program's own again.
+// the ribbon shows the program's own again. The window's title follows.
 TEST_F(MainTest, AMaximisedDrawingsCaptionJoinsTheRibbonsCaption) {
   TFCADMain* w = main->OpenPath(SampleDrawing("a.dw1"), false);
   ASSERT_NE(w, nullptr);
   w->SetWindowState(wsMaximized);
   main->AEIdle();
   EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), ProgramName() + u" - [" + w->Caption() + u"]");
+  // The title the window manager shows is the caption drawn.
+  EXPECT_EQ(main->Caption(), main->AdvToolBarPager1->Caption()->Caption());
   const Integer width = w->Width();
   w->SetWindowState(wsNormal);
   main->AEIdle();
   EXPECT_EQ(main->AdvToolBarPager1->Caption()->Caption(), ProgramName());
+  EXPECT_EQ(main->Caption(), ProgramName());
   EXPECT_LT(w->Width(), width);
   EXPECT_GT(w->Width(), 200) << "restored to its place, not shrunk";
   main->Closeall1Click();

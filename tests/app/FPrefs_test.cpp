@@ -11,8 +11,11 @@
 #include "app/FPoints.h"
 #include "app/FPrefs.h"
 #include "app/PostProcessorList.h"
+#include "classlib/Graphics.h"
 #include "classlib/Lists.h"
 #include "core/TextNum.h"
+#include "drawing/DrawSetup.h"
+#include "drawing/Outlines.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 
@@ -410,4 +413,41 @@ TEST_F(PrefsTest, AUnitChangeRefreshesThePointsWindow) {
   w->modified = false;
   FreeObject(w);
   main->DrawingClosed(nullptr, 0);
+}
+
+// The spindle's and the tailstock's boxes show their widest entries whole,
+// the text with the drop-down button beside it, side by side on the page,
+// each after its label.
+TEST_F(PrefsTest, TheOutlineBoxesShowTheirWidestEntriesWhole) {
+  // The shipped outlines.
+  const oSpindle spindles = main->SS->Spindle, tailstocks = main->SS->Tailstock;
+  LoadOutlineFile(main->SS->Spindle, FromUtf8(KESTRANE_SOURCE_DIR "/program/System/data/spindle.dat"));
+  LoadOutlineFile(main->SS->Tailstock, FromUtf8(KESTRANE_SOURCE_DIR "/program/System/data/tailstock.dat"));
+  dlg->FormShow();
+  main->SS->Spindle = spindles;
+  main->SS->Tailstock = tailstocks;
+  ASSERT_GE(dlg->ComboBox9->Items()->IndexOf(u"Three-jaw chuck 160"), 0) << "not the shipped outlines";
+  TBitmap measure;
+  measure.SetSize(1, 1);
+  auto width = [&](TFont* font, const String& text) {
+    measure.Canvas()->Font()->Assign(font);
+    return measure.Canvas()->TextWidth(text);
+  };
+  constexpr Integer kButtonAndFrame = 30;
+  auto* spindleLabel = dynamic_cast<TLabel*>(dlg->FindComponent(u"Label13"));
+  auto* tailLabel = dynamic_cast<TLabel*>(dlg->FindComponent(u"Label14"));
+  ASSERT_TRUE(spindleLabel && tailLabel);
+  const std::pair<TLabel*, TComboBox*> row[] = {{spindleLabel, dlg->ComboBox9}, {tailLabel, dlg->ComboBox10}};
+  Integer right = 0;
+  for (auto [label, box] : row) {
+    SCOPED_TRACE(ToUtf8(label->Caption()));
+    EXPECT_GE(label->Left(), right) << "covers what stands left of it";
+    EXPECT_GE(label->Width(), width(label->Font(), label->Caption()));
+    EXPECT_GE(box->Left(), label->Left() + width(label->Font(), label->Caption()));
+    for (Integer i = 0; i < box->Items()->Count(); ++i)
+      EXPECT_GE(box->Width(), width(box->Font(), box->Items()->Strings(i)) + kButtonAndFrame)
+          << ToUtf8(box->Items()->Strings(i));
+    right = box->Left() + box->Width();
+    EXPECT_LE(right, dlg->TabSheet2->ClientWidth());
+  }
 }

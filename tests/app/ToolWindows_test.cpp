@@ -841,10 +841,10 @@ TEST_F(ToolTest, UndoAndRedoShowTheMarkersWhereTheyEndUp) {
 
 // ---- default places ------------------------------------------------------------
 
-// On a 1600 x 1000 screen the four tool windows' default places, each with
+// In a room of 1600 x 1000 the four tool windows' default places, each with
 // room for the window manager's caption above it and the coordinate window
-// at its tallest panel, cover neither one another nor anything off the work
-// area; on a small screen each still lies inside the work area.
+// at its tallest panel, cover neither one another nor anything outside the
+// room; in a small room each still lies inside it, its caption too.
 TEST(ToolWindowPlaces, DefaultPlacesAtTheRightEdgeDoNotOverlap) {
   Frame();
   Integer tallest = 0;
@@ -881,7 +881,7 @@ TEST(ToolWindowPlaces, DefaultPlacesAtTheRightEdgeDoNotOverlap) {
       SCOPED_TRACE(std::string(w.name) + " on a screen " + std::to_string(s.work.Width()) + " wide");
       EXPECT_GE(r.Left, s.work.Left);
       EXPECT_LE(r.Right, s.work.Right);
-      EXPECT_GE(at.Y, s.work.Top);
+      EXPECT_GE(r.Top, s.work.Top) << "the caption above the room's top";
       EXPECT_LE(r.Bottom, s.work.Bottom);
       EXPECT_GT(r.Left, s.work.Left + s.work.Width() / 3) << "not at the right edge";
       if (s.roomy) {
@@ -892,4 +892,41 @@ TEST(ToolWindowPlaces, DefaultPlacesAtTheRightEdgeDoNotOverlap) {
       placed.push_back(r);
     }
   }
+}
+
+// A tool window over the main window's caption, ribbon or a drawing's
+// caption (its own caption counted) moves down into the room below them,
+// keeping its column; one that covers none of them stays where it is, also
+// beside the main window or above it.
+TEST(ToolWindowPlaces, AWindowOverTheMainWindowsControlsMovesBelowThem) {
+  constexpr Integer kCaption = 20;  // the window manager's caption above a window
+  const TRect main = Rect(0, 0, 1024, 576), room = Rect(0, 230, 1024, 550);
+  struct Case {
+    const char* what;
+    TRect window;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"over the ribbon at the right edge", Rect(816, 60, 1016, 360), true},
+      {"its caption over a drawing's caption", Rect(816, 240, 1016, 500), true},
+      {"at the main window's left edge", Rect(-100, 100, 50, 300), true},
+      {"below the controls", Rect(816, 280, 1016, 500), false},
+      {"beside the main window", Rect(1030, 60, 1230, 360), false},
+      {"on the main window's other side", Rect(-300, 60, -10, 360), false},
+      {"below the main window", Rect(816, 600, 1016, 700), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TPoint at = ToolPlaceClearOfControls(c.window, main, room);
+    EXPECT_EQ(at.X, c.window.Left);
+    if (!c.moves) {
+      EXPECT_EQ(at.Y, c.window.Top);
+      continue;
+    }
+    EXPECT_GE(at.Y - kCaption, room.Top) << "still over the controls";
+    EXPECT_LE(at.Y, room.Top + 40) << "further down than it needs";
+  }
+  // A main window lower on the screen: a window above it covers nothing.
+  const TPoint above = ToolPlaceClearOfControls(Rect(816, 60, 1016, 200), Rect(0, 300, 1024, 900), Rect(0, 520, 1024, 880));
+  EXPECT_EQ(above.Y, 60);
 }

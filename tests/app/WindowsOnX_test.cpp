@@ -307,7 +307,10 @@ std::string ActiveTitle(Driver& drv) {
   while (!title.empty() && (title.back() == '\n' || title.back() == ' ')) title.pop_back();
   return title;
 }
-bool MainWindowActive(Driver& drv) { return ActiveTitle(drv) == "Kestrane"; }
+// The main window's title is its caption: the program's name and version,
+// and a maximised drawing's path; a box of the program is titled by the
+// name alone.
+bool MainWindowActive(Driver& drv) { return ActiveTitle(drv).rfind("Kestrane ", 0) == 0; }
 
 // The main window is the active one and the window system's keyboard focus
 // is in it: what a user waits for (the window looks active) before typing.
@@ -1114,4 +1117,180 @@ TEST(WindowsOnX, ADialogWithoutASizingBorderIsNeitherResizedNorMaximised) {
   ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
   drv.Click(x + 366, y - kFrameShift + 204);  // Cancel
   EXPECT_TRUE(drv.WaitGone("New drawing")) << "Cancel did not close the dialog";
+}
+
+namespace {
+
+// The title the window manager shows for a window.
+std::string TitleOf(Driver& drv, unsigned long window) {
+  std::string out;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(drv.d, window, XInternAtom(drv.d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(drv.d, "UTF8_STRING", False), &type, &format, &count, &rest, &data) == Success &&
+      data && format == 8)
+    out.assign(reinterpret_cast<const char*>(data), count);
+  if (data) XFree(data);
+  return out;
+}
+
+// The rectangle of the screen a window takes with the frame the window
+// manager draws around it.
+TGeometry FrameOf(Driver& drv, unsigned long window) {
+  TGeometry g;
+  XWindowAttributes a{};
+  Window child = 0;
+  if (!XGetWindowAttributes(drv.d, window, &a) ||
+      !XTranslateCoordinates(drv.d, window, DefaultRootWindow(drv.d), 0, 0, &g.x, &g.y, &child))
+    return g;
+  g.width = a.width;
+  g.height = a.height;
+  const std::vector<unsigned long> e = ListProperty(drv, window, "_NET_FRAME_EXTENTS");  // left, right, top, bottom
+  if (e.size() == 4) {
+    g.x -= static_cast<int>(e[0]);
+    g.y -= static_cast<int>(e[2]);
+    g.width += static_cast<int>(e[0] + e[1]);
+    g.height += static_cast<int>(e[2] + e[3]);
+  }
+  return g;
+}
+
+// Where the main window's controls end when it stands at the screen's top
+// left: below the ribbon (with the help button and a maximised drawing's
+// buttons at the end of its tab row) and below the caption of a drawing at
+// the top of the drawing area (a tiled drawing's buttons at its right end).
+constexpr int kControlsBottom = 192;
+
+// A fixed dialog asks the window manager for neither minimising nor
+// maximising, in the functions and the decorations it asks for; the window
+// manager allows no maximising.
+void OffersNeitherMinimiseNorMaximise(Driver& drv, unsigned long dialog, const std::string& what) {
+  constexpr unsigned long kFunctionMinimise = 8, kFunctionMaximise = 16, kDecorationMinimise = 32,
+                          kDecorationMaximise = 64;
+  const std::vector<unsigned long> hints = ListProperty(drv, dialog, "_MOTIF_WM_HINTS");
+  ASSERT_GE(hints.size(), 3u) << what << ": no hints";
+  EXPECT_TRUE((hints[0] & 1) && !(hints[1] & (kFunctionMinimise | kFunctionMaximise))) << what;
+  EXPECT_FALSE((hints[0] & 2) && (hints[2] & (1 | kDecorationMinimise | kDecorationMaximise))) << what;
+  EXPECT_TRUE(Eventually([&] { return HasAtom(drv, dialog, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE"); }))
+      << what;
+  EXPECT_FALSE(HasAtom(drv, dialog, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ")) << what;
+  EXPECT_FALSE(HasAtom(drv, dialog, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_VERT")) << what;
+}
+
+}  // namespace
+
+// The window manager's title of the main window is the caption the ribbon
+// draws, with a maximised drawing's path too. The coordinate window opens
+// below the ribbon and below a drawing's caption, so that it covers neither
+// the help button, nor a maximised drawing's buttons, nor after Tile the
+// right drawing's; moved and resized so that its ribbon comes under the
+// coordinate window, the main window has it move down below its controls.
+TEST(WindowsOnX, TheTitleIsTheCaptionAndToolWindowsKeepOffTheMainWindowsControls) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-title-and-tool-places");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x10");
+  const fs::path drawing = Sample(work, "a.dw1");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({drawing.string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  const unsigned long main = WindowNamed(drv, "Kestrane"), tool = WindowNamed(drv, "Proportions");
+  ASSERT_NE(main, 0u);
+  ASSERT_NE(tool, 0u);
+  const std::string title = TitleOf(drv, main);
+  EXPECT_EQ(title.rfind("Kestrane ", 0), 0u) << title;
+  EXPECT_NE(title.find(" build "), std::string::npos) << title << ": not the caption drawn";
+  EXPECT_NE(title.back(), ' ') << "'" << title << "'";
+  auto clear = [&](int controlsBottom) {
+    const TGeometry f = FrameOf(drv, tool);
+    return f.width > 0 && f.y >= controlsBottom;
+  };
+  EXPECT_TRUE(Eventually([&] { return clear(kControlsBottom); })) << "over the ribbon: " << Text(FrameOf(drv, tool));
+  drv.Shot("opened");
+
+  // The drawing maximised: its path joins the title.
+  drv.Click(733, 181);  // its maximise button
+  EXPECT_TRUE(Eventually([&] { return TitleOf(drv, main) == title + " - [" + drawing.string() + "]"; }))
+      << TitleOf(drv, main);
+  EXPECT_TRUE(clear(kControlsBottom)) << Text(FrameOf(drv, tool));
+  drv.Shot("maximised");
+
+  // A second drawing, and Tile.
+  drv.Menu(kFile, Row(1));
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10));
+  Driver::Pause(400);
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(x + 272, y - kFrameShift + 204);  // OK
+  ASSERT_TRUE(drv.WaitGone("New drawing"));
+  drv.Menu(kWindow, Row(1));  // Tile
+  Driver::Pause(800);
+  drv.Shot("tiled");
+  EXPECT_TRUE(Eventually([&] { return TitleOf(drv, main) == title; })) << TitleOf(drv, main);
+  EXPECT_TRUE(clear(kControlsBottom)) << Text(FrameOf(drv, tool));
+
+  // The main window lower on the screen and shorter: its ribbon would lie
+  // under the coordinate window.
+  drv.Run("windowmove " + std::to_string(main) + " 0 150 windowsize " + std::to_string(main) + " 1024 560");
+  EXPECT_TRUE(Eventually([&] { return clear(150 + kControlsBottom); })) << Text(FrameOf(drv, tool));
+  drv.Shot("moved-and-resized");
+  fs::remove_all(work);
+}
+
+// Dialogs opened by keys typed in a field of the coordinate window belong to
+// the main window, not to the coordinate window; fixed dialogs ask the
+// window manager for neither minimising nor maximising.
+TEST(WindowsOnX, DialogsOpenedFromAToolWindowBelongToTheMainWindow) {
+  if (!app_test::CanDriveProgramOnX()) GTEST_SKIP() << "no virtual X server or xdotool";
+  Driver drv;
+  drv.withWindowManager = true;
+  drv.KeepShotsIn("windows-on-x-dialogs-of-tool-windows");
+  app_test::ForgetProgramSettings();
+  const fs::path work = app_test::NewWorkFolder("kestrane-windows-x11");
+  ASSERT_NO_FATAL_FAILURE(drv.Start({Sample(work, "a.dw1").string()}));
+  ASSERT_TRUE(drv.WaitTitle("Proportions")) << "the coordinate window did not open";
+  const unsigned long main = WindowNamed(drv, "Kestrane"), tool = WindowNamed(drv, "Proportions");
+  ASSERT_NE(main, 0u);
+  ASSERT_NE(tool, 0u);
+  auto intoTheField = [&] {
+    const TGeometry f = FrameOf(drv, tool);
+    Window child = 0;
+    int cx = 0, cy = 0;
+    XTranslateCoordinates(drv.d, tool, DefaultRootWindow(drv.d), 0, 0, &cx, &cy, &child);
+    drv.Click(cx + 146, cy + 15);  // the first field
+    EXPECT_TRUE(Eventually([&] { return ActiveTitle(drv) == "Proportions"; })) << ActiveTitle(drv) << Text(f);
+  };
+
+  intoTheField();
+  drv.Run("key ctrl+n");
+  ASSERT_TRUE(drv.WaitTitle("New drawing", 10)) << "Ctrl+N in the field opened nothing";
+  Driver::Pause(400);
+  const unsigned long dialog = WindowNamed(drv, "New drawing");
+  drv.Shot("new-drawing");
+  EXPECT_EQ(OwnerOf(drv, dialog), main) << "the new-drawing dialog is not the main window's";
+  OffersNeitherMinimiseNorMaximise(drv, dialog, "New drawing");
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.WindowAt("New drawing", x, y));
+  drv.Click(x + 272, y - kFrameShift + 204);  // OK: a new drawing, never saved
+  ASSERT_TRUE(drv.WaitGone("New drawing"));
+
+  intoTheField();
+  drv.Run("key ctrl+s");
+  ASSERT_TRUE(drv.WaitTitle("Save file as", 10)) << "Ctrl+S in the field asked for no name";
+  Driver::Pause(400);
+  drv.Shot("save-as");
+  EXPECT_EQ(OwnerOf(drv, WindowNamed(drv, "Save file as")), main) << "the save dialog is not the main window's";
+  drv.Run("key Escape");
+  ASSERT_TRUE(drv.WaitGone("Save file as"));
+
+  drv.Menu(kHelp, Row(1));
+  ASSERT_TRUE(drv.WaitTitle("About", 10));
+  Driver::Pause(400);
+  OffersNeitherMinimiseNorMaximise(drv, WindowNamed(drv, "About"), "About");
+  drv.Run("key Escape");
+  EXPECT_TRUE(drv.WaitGone("About"));
+  fs::remove_all(work);
 }

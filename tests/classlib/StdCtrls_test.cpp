@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <string>
@@ -448,6 +449,34 @@ TEST_F(StdCtrlsTest, AnItemWiderThanTheListIsClippedNotElided) {
   int tail = 0;
   for (int x = img.width() - 12; x < img.width() - 2; ++x) tail += dark(x, row);
   EXPECT_GE(tail, 8) << "row " << row << " of a list " << img.width() << " wide";
+}
+
+// A list whose items are measured by its last one scrolls sideways over the
+// width it is given: a first item wider than the list and the last shows
+// its end once scrolled there; with no width given it does not scroll.
+TEST_F(StdCtrlsTest, AListScrollsSidewaysOverTheWidthItIsGiven) {
+  auto* lb = Make<TListBox>("ListBox1", Bounds(10, 10, 120, 80));
+  lb->Items()->Add(String(40, u'x') + u"WWWWW");
+  lb->Items()->Add(u"M30");
+  Grab(form->Handle());
+  auto* lw = qobject_cast<QListWidget*>(lb->NativeWidget());
+  ASSERT_NE(lw, nullptr);
+  EXPECT_EQ(lw->horizontalScrollBar()->maximum(), 0);
+  lb->SetScrollWidth(400);
+  EXPECT_EQ(lb->ScrollWidth(), 400);
+  Grab(form->Handle());
+  ASSERT_GT(lw->horizontalScrollBar()->maximum(), 0) << "no way to the item's end";
+  lw->horizontalScrollBar()->setValue(lw->horizontalScrollBar()->maximum());
+  Grab(form->Handle());
+  const QImage img = lw->viewport()->grab().toImage();
+  const TRect r = lb->ItemRect(0);
+  int dark = 0;
+  for (int y = std::max(r.Top, 0); y < r.Bottom && y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) dark += qGray(img.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 20) << "the item's end is not drawn where the list scrolled to";
+  lb->SetScrollWidth(0);
+  Grab(form->Handle());
+  EXPECT_EQ(lw->horizontalScrollBar()->maximum(), 0);
 }
 
 // A list box class of its own draws and measures through the virtual
