@@ -1201,7 +1201,8 @@ TEST_F(CamCentreTest, ARefusedCompilationSaysWhatToMendAndCountsNoLines) {
 
 // A refusal wider than the listing stands whole above it, wrapped to the
 // page's width in as many lines as it takes, in a narrow window and in a
-// wide one; the listing moves down below it. A program that compiles
+// wide one; the listing moves down below it, and scrolls sideways to the
+// refusal's end in its first row. A program that compiles
 // shows none, and the listing takes the page again.
 TEST_F(CamCentreTest, ARefusalStandsWholeAboveTheListing) {
   // The finishing contour without its roughing cuts deeper than the post
@@ -1227,6 +1228,9 @@ TEST_F(CamCentreTest, ARefusalStandsWholeAboveTheListing) {
     EXPECT_GE(f->RefusalMemo->Height(), lines * bmp.Canvas()->TextHeight(u"Xg")) << lines;
     EXPECT_GE(f->m->Top(), f->RefusalMemo->Top() + f->RefusalMemo->Height());
     EXPECT_LE(f->m->Top() + f->m->Height(), page->ClientHeight());
+    // The listing's first row, the refusal, scrolls into sight to its end.
+    bmp.Canvas()->Font()->Assign(f->m->Font());
+    EXPECT_GE(f->m->ScrollWidth(), bmp.Canvas()->TextWidth(refusal));
   }
   // Clearing the pad clears the reason with the listing.
   f->SpeedButton5Click();
