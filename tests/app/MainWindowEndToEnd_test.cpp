@@ -251,7 +251,6 @@ TEST(MainWindowEndToEnd, AMaximisedDrawingShowsItsButtonsInTheRibbonAndRestoresB
   MainDriver drv;
   drv.KeepShotsIn("main-window-maximised-screenshots");
   ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-mdi-e2e"));
-  drv.Click(1005, 49);  // the coordinate window's close button: it covers the tab row's end
   const unsigned long title = drv.Pixel(150, 176);
   EXPECT_EQ(drv.Dark(962, 52, 999, 70), 0) << "no MDI buttons yet";
   drv.Click(733, 181);  // the drawing's maximise button (it opens at three quarters of the client area)

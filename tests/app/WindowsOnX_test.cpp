@@ -428,7 +428,11 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   drv.Shot("imperial");
   // The coordinate window's distance, and the caption of the drawing
   // window while it is the active one.
-  const int distance = drv.Count(925, 150, 1012, 172, 0x000000);
+  int px = 0, py = 0;
+  ASSERT_TRUE(drv.WindowAt("Proportions", px, py));
+  py -= kFrameShift;
+  auto distanceText = [&] { return drv.Count(px + 107, py + 90, px + 194, py + 112, 0x000000); };
+  const int distance = distanceText();
   // Another program's window takes the activation; then OK.
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
@@ -438,7 +442,7 @@ TEST(WindowsOnX, TheActiveDrawingOutlivesTheMainWindowLosingTheActivation) {
   ASSERT_TRUE(drv.WaitGone("Preferences")) << "OK did not close the preferences";
   Driver::Pause(800);
   drv.Shot("inches");
-  EXPECT_TRUE(Eventually([&] { return drv.Count(925, 150, 1012, 172, 0x000000) != distance; }, 10000))
+  EXPECT_TRUE(Eventually([&] { return distanceText() != distance; }, 10000))
       << "the coordinate window still shows the drawing in millimetres";
 
   // Elsewhere again, then Save on the ribbon: the drawing's file is in
@@ -614,8 +618,9 @@ TEST(WindowsOnX, AModalWindowKeepsTheKeyboardWhenItsOwnerIsClicked) {
   OpenOtherWindow(drv, 600, 600);
   ASSERT_TRUE(drv.WaitTitle("Elsewhere"));
   // Points of the main window that none of the windows covers: its caption
-  // and the grey client area right of the drawing.
-  constexpr int kCaptionX = 600, kCaptionY = 34, kGreyX = 970, kGreyY = 420;
+  // and the grey client area right of the drawing, below the coordinate
+  // window.
+  constexpr int kCaptionX = 600, kCaptionY = 34, kGreyX = 970, kGreyY = 520;
   struct Case {
     const char* keys;
     const char* title;
