@@ -241,8 +241,7 @@ void TLayoutStore::Commit() {
   for (const String& l : lines) text += l + u"\n";
   const size_t slash = FImpl->File.rfind(u'/');
   if (slash != String::npos && slash > 0) ForceDirectories(FImpl->File.substr(0, slash));
-  // The program's own file: a link at its name is replaced, not written through.
-  SaveFileAtomically(FImpl->File, ToUtf8(text), platform::TLinkAtTarget::ReplaceLink);
+  SaveFileAtomically(FImpl->File, ToUtf8(text));
 }
 
 // ==== Dock panel layout ==========================================================
