@@ -312,7 +312,8 @@ public:
   // program (its CAM centre) last wrote it: nobody else has changed it since.
   bool IsFileAsLeft(const String& FileName) const;
   // True when another program has changed, replaced or touched the file
-  // since this drawing read or last saved it; a file deleted since is none.
+  // since this drawing read or last saved it (only a regular file counts:
+  // one deleted since, or a folder or a pipe in its place, is none).
   bool FileChangedBehindBack(const String& FileName) const;
   // Writes the drawing part alone, replacing the file (atomically).
   void SaveToFile2(const String& FileName);

@@ -718,8 +718,9 @@ bool TDrawCurve::IsFileAsLeft(const String& FileName) const {
 }
 
 bool TDrawCurve::FileChangedBehindBack(const String& FileName) const {
-  // A file deleted since is no one's work to write over.
-  return FileStampOf(FileName).Exists && !IsFileAsLeft(FileName);
+  // A file deleted since is no one's work to write over; a folder, a pipe
+  // or a device standing there now is refused by the save itself.
+  return IsRegularFile(FileName) && !IsFileAsLeft(FileName);
 }
 
 void TDrawCurve::ProgramsWritten(const String& FileName) {
