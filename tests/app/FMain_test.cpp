@@ -982,7 +982,13 @@ TEST_F(MainTest, SaveAsOntoWhatIsNoRegularFileIsRefused) {
     if (std::string(name) == "null.dw1" && !device) continue;
     SCOPED_TRACE(name);
     messages.clear();
-    AnswerDialog(Path(name));
+    // The dialog is answered once; asked again, the user cancels.
+    int asked = 0;
+    platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& r) {
+      if (asked++ > 0) return false;
+      r.files = {Path(name)};
+      return true;
+    });
     EXPECT_FALSE(main->SaveAs(w));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(u"\"" + Path(name) + u"\" is not a regular file"), std::u16string::npos)
