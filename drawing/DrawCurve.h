@@ -306,10 +306,14 @@ public:
   // The user-program sections of the drawing's file as last read or saved
   // (or as the CAM centre wrote them).
   std::string HeldPrograms;
-  // What the drawing's file looked like when the drawing last read or saved it.
+  // What the drawing's file looked like when the drawing last read or saved
+  // it, and what its bytes came to (std::hash of them).
   TFileStamp FileStamp;
-  // True when the file is as this drawing read or last saved it, or as this
-  // program (its CAM centre) last wrote it: nobody else has changed it since.
+  size_t FileBytesDigest = 0;
+  // True when the file is as this drawing read or last saved it (the same
+  // status, or else the same bytes: a file only touched has lost nothing),
+  // or as this program (its CAM centre) last wrote it: nobody else has
+  // changed it since.
   bool IsFileAsLeft(const String& FileName) const;
   // True when another program has changed, replaced or touched the file
   // since this drawing read or last saved it (only a regular file counts:

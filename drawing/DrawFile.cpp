@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
@@ -642,6 +644,23 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
+namespace {
+
+// What the bytes of a drawing file come to, to tell whether a file whose
+// status changed (touched, copied back, its owner set) still holds them.
+size_t DigestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+// The digest of the file's bytes; false when it cannot be read whole.
+bool FileDigest(const String& FileName, size_t& digest) {
+  std::string bytes;
+  String why;
+  if (!ReadRegularFile(FileName, MaxDrawingFileSize, bytes, why)) return false;
+  digest = DigestOf(bytes);
+  return true;
+}
+
+}  // namespace
+
 String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom) {
   // A device, a pipe or a folder under the name, or a link to one, is no
   // document to replace: as root, Save as onto /dev/null would replace it.
@@ -708,13 +727,20 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   SaveFileAtomically(FileName, bytes);
   HeldPrograms = std::move(programs);
   FileStamp = FileStampOf(FileName);
+  FileBytesDigest = DigestOf(bytes);
   RemoveStaleTemporaries(ExtractFileDir(FileName));
   return warning;
 }
 
+
 bool TDrawCurve::IsFileAsLeft(const String& FileName) const {
   const TFileStamp now = FileStampOf(FileName);
-  return (now.Exists && now == FileStamp) || platform::IsAsThisProcessLeftIt(ToUtf8(FileName));
+  if (now.Exists && now == FileStamp) return true;
+  if (platform::IsAsThisProcessLeftIt(ToUtf8(FileName))) return true;
+  // Its status changed: a file that still holds the very bytes this drawing
+  // read or wrote has lost nothing anyone made.
+  size_t digest = 0;
+  return now.Exists && FileStamp.Exists && FileDigest(FileName, digest) && digest == FileBytesDigest;
 }
 
 bool TDrawCurve::FileChangedBehindBack(const String& FileName) const {
@@ -734,6 +760,7 @@ void TDrawCurve::ProgramsWritten(const String& FileName) {
 void TDrawCurve::HoldProgramsOf(const String& FileName) {
   // Taken before the programs are read: a change made meanwhile shows.
   FileStamp = FileStampOf(FileName);
+  if (!FileDigest(FileName, FileBytesDigest)) FileStamp = TFileStamp();
   try {
     HeldPrograms = FileExists(FileName) ? CarriedUserBlocks(FileName) : std::string();
   } catch (const Exception&) {

@@ -1385,12 +1385,21 @@ TEST(DrawFileCarry, AChangeByAnotherProgramIsToldFromTheProgramsOwn) {
          WriteBytes(d.Path("d.dw1"), Join(other));
        },
        true},
+      {"a program added by another instance",
+       [&](const TempDir& d, TDrawCurve&) { WriteBytes(d.Path("d.dw1"), drawing + kTwoPrograms); }, true},
+      // Nothing anyone made is lost by writing over the same bytes.
       {"the same bytes written again by another program",
        [&](const TempDir& d, TDrawCurve&) {
          std::filesystem::remove(d.Path("d.dw1"));
          WriteBytes(d.Path("d.dw1"), drawing);
        },
-       true},
+       false},
+      {"touched",
+       [](const TempDir& d, TDrawCurve&) {
+         std::filesystem::last_write_time(d.Path("d.dw1"),
+                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+       },
+       false},
       {"deleted", [](const TempDir& d, TDrawCurve&) { std::filesystem::remove(d.Path("d.dw1")); }, false},
   };
   for (const auto& c : cases) {
@@ -1457,7 +1466,6 @@ TEST(DrawFileWrite, RootsSaveKeepsTheDrawingsOwner) {
   auto dc = OpenedWithTwoPrograms(setup, dir);
   ASSERT_EQ(::chown(path.c_str(), kestrane_test::kNobody, kestrane_test::kNobody), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  dc->FileStamp = FileStampOf(dir.File("d.dw1"));  // the owner change is no change of the drawing
   dc->WHCad.width = 120;
   EXPECT_EQ(dc->SaveDocument(dir.File("d.dw1"), dir.File("d.dw1")), u"");
   struct stat st {};
@@ -1469,7 +1477,6 @@ TEST(DrawFileWrite, RootsSaveKeepsTheDrawingsOwner) {
 
   ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  dc->FileStamp = FileStampOf(dir.File("d.dw1"));
   const int result = kestrane_test::RunAsNobody([&] {
     dc->WHCad.width = 130;
     if (!dc->SaveDocument(dir.File("d.dw1"), dir.File("d.dw1")).empty()) return 10;
