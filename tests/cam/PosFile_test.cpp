@@ -212,8 +212,9 @@ TEST_F(PosFileTest, HeaderNumbersOfAnotherFormOrBeyondTheirRangeSayWhatIsExpecte
       EXPECT_NE(m.find(c.what), String::npos) << ToUtf8(m);
       EXPECT_NE(m.find(u"written as digits with at most one decimal point"), String::npos) << ToUtf8(m);
       EXPECT_NE(m.find(FromUtf8(c.line)), String::npos) << ToUtf8(m);
-      if (String(c.what).find(u"infeed") == String::npos)
+      if (String(c.what).find(u"infeed") == String::npos) {
         EXPECT_NE(m.find(u"up to 1000"), String::npos) << ToUtf8(m);
+      }
     }
   }
 }
