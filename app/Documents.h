@@ -56,5 +56,6 @@ bool IsUntouchedPlaceholder(const String& Path);
 // placeholder (IsUntouchedPlaceholder), that file is removed after a save
 // that carried its programs; any other file at OldPath stays. On failure an
 // exception is raised, its message naming NewPath, and neither file has
-// changed.
+// changed; a NewPath that is no regular file nor a link to one (a device, a
+// pipe) is such a failure.
 String SaveDrawingAs(TDrawCurve& Drawing, const String& OldPath, const String& NewPath, bool NeverSaved);

@@ -80,6 +80,9 @@ public:
   bool modified = false;
   // The drawing has a file of its own (opened, or saved at least once).
   bool ulozeno = false;
+  // Autosave has told the user that another program changed the file; it
+  // says so once, until the drawing is saved again.
+  bool toldOfOutsideChange = false;
   TDrawCurve* DC = nullptr;
   bool dest = false;
   // The window has closed and waits to be freed (the message loop frees it).

@@ -1018,6 +1018,8 @@ void TFCAMC::Add_User_ProgClick() {
   SaveUserProg(k, path);
   CamData.UserProgBoxText = name;
   SaveUserProgList(path);
+  // What the centre wrote is the drawing's own, whatever changes the file later.
+  if (w->DC) w->DC->ProgramsWritten(path);
   UserProgCombo->SetItemIndex(items->IndexOf(name));
   UserProgCombo->SetText(name);
   modified = false;
@@ -1029,6 +1031,7 @@ void TFCAMC::Del_User_ProgClick() {
   const String name = UserProgCombo->Text();
   if (name.empty() || !w) return;
   DeleteUserProg(name, w->Caption());
+  if (w->DC) w->DC->ProgramsWritten(w->Caption());
   FillUserProgCombo(UserProgCombo->Items());
   if (UserProgCombo->Items()->Count() > 0) {
     UserProgCombo->SetItemIndex(0);

@@ -435,7 +435,24 @@ void TFMain::AutoSaveTimer() {
   // A tick while a dialog, a message box or a menu is up (the save dialog
   // of an earlier tick among them) would open another dialog inside it.
   if (Application->ModalLevel() > 0 || platform::ModalDialogDepth() > 0 || InMenuLoop()) return;
-  if (TFCADMain* w = ActiveDrawing()) SaveActive(w);
+  TFCADMain* w = ActiveDrawing();
+  // Only changes are saved: an unchanged drawing written back would undo
+  // what another program or instance saved in its file meanwhile.
+  if (!w || !w->DC || !w->modified) return;
+  if (w->ulozeno && w->DC->FileChangedBehindBack(w->Caption())) {
+    // Never written over behind the user's back; said once, not each tick.
+    if (!w->toldOfOutsideChange) {
+      w->toldOfOutsideChange = true;
+      MessageBox(Handle(),
+                 FormatMessageOr(455, u"\"%s\" has been changed by another program since this drawing was opened or "
+                                      u"saved, so it is not saved automatically. Save it by hand to replace that file, "
+                                      u"or save it under another name.",
+                                 {w->Caption()}),
+                 GetMessageText(3), MB_OK | MB_ICONWARNING);
+    }
+    return;
+  }
+  SaveActive(w);
 }
 
 void TFMain::AEException(Exception& E) {
@@ -633,6 +650,14 @@ void TFMain::ReloadReopenMenu() {
 bool TFMain::SaveActive(TFCADMain* w) {
   if (!w || !w->DC) return false;
   if (!w->ulozeno) return SaveAs(w);
+  // Another program's work in the file is replaced only when the user says so.
+  if (w->DC->FileChangedBehindBack(w->Caption()) &&
+      MessageBox(Handle(),
+                 FormatMessageOr(456, u"\"%s\" has been changed by another program since this drawing was opened or "
+                                      u"saved. Replace it with this drawing?",
+                                 {w->Caption()}),
+                 GetMessageText(3), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
   String warning;
   try {
     warning = w->DC->SaveDocument(w->Caption(), w->Caption());
@@ -642,6 +667,7 @@ bool TFMain::SaveActive(TFCADMain* w) {
     return false;
   }
   w->modified = false;
+  w->toldOfOutsideChange = false;
   if (!warning.empty()) MessageBox(Handle(), warning, u"Kestrane", MB_OK | MB_ICONWARNING);
   return true;
 }
@@ -660,6 +686,13 @@ bool TFMain::SaveAs(TFCADMain* w) {
     // Cancelled: nothing is deleted; the provisional file keeps its programs.
     if (!dlg->Execute()) return false;
     newPath = dlg->FileName;
+    // A device or a pipe is no file to save over, nor asked about as one.
+    if (IsNoFileToSaveOver(newPath)) {
+      MessageBox(Handle(),
+                 GetMessageText(999) + u"\n" + FormatMessageOr(457, u"\"%s\" is not a regular file", {newPath}),
+                 u"Kestrane", MB_OK | MB_ICONWARNING);
+      return false;
+    }
     if (oldPath != newPath && IsDrawingOpen(newPath)) {
       // Another window shows that file: two windows on one file would each
       // overwrite what the other saved.
@@ -695,6 +728,7 @@ bool TFMain::SaveAs(TFCADMain* w) {
     w->SetCaption(newPath);
     w->ulozeno = true;
     w->modified = false;
+    w->toldOfOutsideChange = false;
     if (!warning.empty()) MessageBox(Handle(), warning, u"Kestrane", MB_OK | MB_ICONWARNING);
   }
   Recent.AddNewHittedFile(newPath);

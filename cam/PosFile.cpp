@@ -310,8 +310,10 @@ std::u16string_view FirstWordOf(const String& line) {
   return q == std::u16string_view::npos ? all : all.substr(0, q);
 }
 
-// A header key's number: its second word read as a plain number, refused
-// with the reason `why` gives where it is none or `fits` rejects it.
+// A header key's number: its second word read as a plain number (digits
+// with at most one decimal point, as a listing writes its numbers; no
+// exponent), refused with the reason `why` gives where it is none or `fits`
+// rejects it. The reasons name the form and the range.
 template <class Fits, class Why>
 double HeaderNumber(const String& line, Integer lineNo, Fits fits, Why why) {
   const String value = SecondWord(line);
@@ -319,6 +321,11 @@ double HeaderNumber(const String& line, Integer lineNo, Fits fits, Why why) {
   if (!std::isfinite(v) || !fits(v)) throw ECamFileError(LinePrefix(lineNo) + why());
   return v;
 }
+
+// The most a depth or a clearance of the header may be, in millimetres: a
+// metre is beyond any lathe's cut or clearance, and every value within it
+// stays an exact, small number in the planner's and the check's sums.
+constexpr double kMostHeaderDistance = 1000;
 
 // False when the line's first word is no header key.
 bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
@@ -353,23 +360,29 @@ bool ApplyHeaderKey(oPOSSetup& s, const String& line, Integer lineNo) {
   } else if (SameText(key, u"THREADINFEED")) {
     // A flank at 90 degrees or more has no tangent a pass could follow.
     s.ThreadInfeed = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v < 90; }, [&] {
-      return FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees in \"%s\"",
+      return FormatMessageOr(323, u"the thread infeed angle must lie from 0 up to 90 degrees, written as digits with "
+                                  u"at most one decimal point (such as 29.5), in \"%s\"",
                              {ShownInput(line)});
     });
   } else if (SameText(key, u"MAXDEPTH")) {
     // No feed could cut at all with a depth of nothing.
-    s.MaxDepth = HeaderNumber(line, lineNo, [](double v) { return v > 0; }, [&] {
-      return FormatMessageOr(324, u"the maximum depth of cut must be a positive number in \"%s\"", {ShownInput(line)});
+    s.MaxDepth = HeaderNumber(line, lineNo, [](double v) { return v > 0 && v <= kMostHeaderDistance; }, [&] {
+      return FormatMessageOr(324, u"the maximum depth of cut must be a positive number of millimetres up to 1000, "
+                                  u"written as digits with at most one decimal point (such as 2.5), in \"%s\"",
+                             {ShownInput(line)});
     });
   } else if (SameText(key, u"FIXTURECLEARANCE")) {
-    s.FixtureClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0; }, [&] {
-      return FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more in \"%s\"",
+    s.FixtureClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v <= kMostHeaderDistance; }, [&] {
+      return FormatMessageOr(350, u"the clearance to the chuck and the tailstock must be a number of 0 or more, up "
+                                  u"to 1000 millimetres, written as digits with at most one decimal point (such as "
+                                  u"2.5), in \"%s\"",
                              {ShownInput(line)});
     });
   } else if (SameText(key, u"TOOLCHANGECLEARANCE")) {
     // 0 lets the tool be changed anywhere it does not touch them.
-    s.ToolChangeClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0; }, [&] {
-      return FormatMessageOr(410, u"the tool-change clearance must be a number of 0 or more in \"%s\"",
+    s.ToolChangeClearance = HeaderNumber(line, lineNo, [](double v) { return v >= 0 && v <= kMostHeaderDistance; }, [&] {
+      return FormatMessageOr(410, u"the tool-change clearance must be a number of 0 or more, up to 1000 millimetres, "
+                                  u"written as digits with at most one decimal point (such as 2.5), in \"%s\"",
                              {ShownInput(line)});
     });
   } else {

@@ -95,7 +95,13 @@ void TIniFile::Refresh(bool ForWrite) {
   const TFileLook look = Look();
   if (!ForWrite && FLoaded && look == FLook) return;
   std::string bytes, error;
-  if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) {
+  struct stat st {};
+  // A link standing at the name is replaced by the write (Save), so what it
+  // points to is no part of the file written either: a link planted in a
+  // shared folder must not copy another user's file into ours.
+  if (ForWrite && ::lstat(ToUtf8(FileName()).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    bytes.clear();
+  } else if (!platform::ReadWholeFile(ToUtf8(FileName()), bytes, error)) {
     // A file that is there but cannot be read must not be replaced by the
     // few lines this object knows.
     if (ForWrite && look.Exists)
@@ -111,7 +117,10 @@ void TIniFile::Refresh(bool ForWrite) {
 
 void TIniFile::Save() {
   std::string error, bytes = FProfile->Text();
-  if (!platform::WriteFileAtomically(ToUtf8(FileName()), bytes, error)) {
+  // Ini files are the program's own (settings, window placements), often in
+  // a folder others may write to: a link at the name is replaced, never
+  // written through.
+  if (!platform::WriteFileAtomically(ToUtf8(FileName()), bytes, error, platform::TLinkAtTarget::ReplaceLink)) {
     FLoaded = false;  // the next look reads what the file really holds
     throw EIniFileException(u"Unable to write to \"" + FileName() + u"\": " + FromUtf8(error));
   }

@@ -50,7 +50,9 @@ private:
 
 // Reads the file once and answers from memory until the file changes (its
 // status, or a save anywhere in this process, tells), and writes every
-// change through at once. Two objects on one file see each other's writes. A write that cannot be saved raises EIniFileException
+// change through at once. The file is the program's own: a symbolic link at
+// its name is replaced by the first write, never written through, and
+// nothing is carried from where it points. Two objects on one file see each other's writes. A write that cannot be saved raises EIniFileException
 // naming the file and leaves the file as it was.
 class TIniFile : public TCustomIniFile {
   KESTRANE_CLASS(TIniFile, TCustomIniFile)

@@ -142,6 +142,13 @@ class TSettingsWriter {
 public:
   explicit TSettingsWriter(const String& fileName) : FName(ToUtf8(fileName)) {
     std::string bytes, error;
+    struct stat link {};
+    // A link at the name (planted in a shared program folder) is replaced,
+    // and what it points to is neither written nor copied into the settings.
+    if (::lstat(FName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      FProfile.SetText(std::string());
+      return;
+    }
     if (!platform::ReadWholeFile(FName, bytes, error)) {
       struct stat st {};
       // A file that is there but cannot be read is not replaced by a few keys.
@@ -162,7 +169,7 @@ public:
   }
   void Save() {
     std::string error;
-    if (!platform::WriteFileAtomically(FName, FProfile.Text(), error))
+    if (!platform::WriteFileAtomically(FName, FProfile.Text(), error, platform::TLinkAtTarget::ReplaceLink))
       throw EIniFileException(u"Unable to write to \"" + FromUtf8(FName) + u"\": " + FromUtf8(error));
   }
 

@@ -21,6 +21,32 @@ bool IsRegularFile(const String& path) {
   return ::stat(ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsNoFileToSaveOver(const String& path) {
+  const std::string p = ToUtf8(path);
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return false;  // a free name
+  if (S_ISREG(st.st_mode)) return false;
+  if (!S_ISLNK(st.st_mode)) return true;
+  // A link: to a regular file, to nothing or round in a loop (which leads
+  // nowhere either) may take the save; the writer replaces the link itself
+  // where it leads to no file.
+  if (::stat(p.c_str(), &st) == 0) return !S_ISREG(st.st_mode);
+  return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
+}
+
+TFileStamp FileStampOf(const String& path) {
+  TFileStamp s;
+  struct stat st {};
+  if (::stat(ToUtf8(path).c_str(), &st) != 0) return s;
+  s.Exists = true;
+  s.Device = static_cast<UInt64>(st.st_dev);
+  s.Inode = static_cast<UInt64>(st.st_ino);
+  s.Size = static_cast<Int64>(st.st_size);
+  s.Modified = static_cast<Int64>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.Changed = static_cast<Int64>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  return s;
+}
+
 String FileSizeText(Int64 bytes) {
   return FromUtf8(platform::FileSizeText(bytes < 0 ? 0 : static_cast<unsigned long long>(bytes)));
 }

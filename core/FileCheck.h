@@ -10,6 +10,22 @@
 // True when the path names a regular file (a symbolic link is followed).
 bool IsRegularFile(const String& path);
 
+// True when something stands at the path that a save must not replace: a
+// device, a pipe, a socket, a folder, or a link that leads to one of them.
+// A regular file, a link to one, a link to nothing (or round in a loop) and
+// a free name may take a save.
+bool IsNoFileToSaveOver(const String& path);
+
+// What a file looked like at one moment (a symbolic link followed): enough
+// to tell whether anyone changed, replaced or touched it since.
+struct TFileStamp {
+  bool Exists = false;
+  UInt64 Device = 0, Inode = 0;
+  Int64 Size = 0, Modified = 0, Changed = 0;  // times in nanoseconds
+  bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp FileStampOf(const String& path);
+
 // True when the path's links lead round in a loop and never reach a file:
 // such a path exists, and is no missing file.
 bool IsLinkLoop(const String& path);

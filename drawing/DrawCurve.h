@@ -8,6 +8,7 @@
 
 #include "classlib/Object.h"
 #include "classlib/Set.h"
+#include "core/FileCheck.h"
 #include "drawing/DrawSetup.h"
 #include "drawing/DrawTypes.h"
 
@@ -289,13 +290,35 @@ public:
   // CarryFrom cannot give its programs up (unreadable, a folder, a loop of
   // links, deleted) or no longer holds any (emptied, cut short, overwritten):
   // the programs held from its file (HeldPrograms) take their place, and
-  // the result says so. A missing file of a drawing that holds no programs
-  // (one never saved) has nothing to say. An empty result when everything was carried.
+  // the result says so. So do they where another program has changed
+  // CarryFrom since (IsFileAsLeft) and its programs are cut short or are not
+  // the drawing's own. A missing file of a drawing that holds no programs
+  // (one never saved) has nothing to say. An empty result when everything
+  // was carried. A FileName that is no regular file nor a link to one (a
+  // device, a pipe, a folder) is refused with EDrawingFileError.
   String SaveDocument(const String& FileName, const String& CarryFrom);
-  // Holds the user-program sections of the file the drawing was opened from.
+  // Holds the user-program sections of the file the drawing was opened from,
+  // and what that file looked like (FileStamp).
   void HoldProgramsOf(const String& FileName);
-  // The user-program sections of the drawing's file as last read or saved.
+  // The CAM centre has written the drawing's programs into its file: those
+  // are the programs the drawing holds now.
+  void ProgramsWritten(const String& FileName);
+  // The user-program sections of the drawing's file as last read or saved
+  // (or as the CAM centre wrote them).
   std::string HeldPrograms;
+  // What the drawing's file looked like when the drawing last read or saved
+  // it, and what its bytes came to (std::hash of them).
+  TFileStamp FileStamp;
+  size_t FileBytesDigest = 0;
+  // True when the file is as this drawing read or last saved it (the same
+  // status, or else the same bytes: a file only touched has lost nothing),
+  // or as this program (its CAM centre) last wrote it: nobody else has
+  // changed it since.
+  bool IsFileAsLeft(const String& FileName) const;
+  // True when another program has changed, replaced or touched the file
+  // since this drawing read or last saved it (only a regular file counts:
+  // one deleted since, or a folder or a pipe in its place, is none).
+  bool FileChangedBehindBack(const String& FileName) const;
   // Writes the drawing part alone, replacing the file (atomically).
   void SaveToFile2(const String& FileName);
   // Reads a drawing file ("rel10UNDO" or the old "05beta"); inch reports the

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string_view>
 
 #include "classlib/FileSys.h"
 #include "classlib/TextFiles.h"
@@ -22,6 +24,7 @@
 #include "core/TextNum.h"
 #include "drawing/DrawCurve.h"
 #include "drawing/DrawFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProfileFile.h"
 
 namespace {
@@ -210,6 +213,12 @@ void ReadCurrent(TLineSource& src, TDrawingFileImage& d) {
   size_t total = 0;
   for (size_t n = 0; n < d.LCObjects.size(); ++n) {
     const Int64 last = src.Whole();
+    // The line holds the layer's last index: -1 for a layer without
+    // elements, never less.
+    if (last < -1)
+      Malformed(src.File(), Format(u"line %d holds %s as the count of layer %d; a layer's count is -1 (no elements) "
+                                   u"or more",
+                                   {src.LineNo(), IntToStr(last), static_cast<Integer>(n + 1)}));
     if (last < 0) continue;  // a layer without elements
     // Each element takes eleven lines; a count the rest of the file cannot
     // hold is damage, found before anything is allocated for it.
@@ -301,6 +310,9 @@ void ReadOld(const String& file, const std::string& bytes, TDrawingFileImage& d)
   Int64 lasts[10];
   for (Integer i = 1; i <= 10; ++i) {
     const Int64 last = integer("Common", ToUtf8(u"Layer" + IntToStr(i)).c_str(), 3);
+    if (last < -1)
+      Malformed(file, Format(u"[Common] Layer%d=%s: a layer's count is -1 (no elements) or more",
+                             {i, IntToStr(last)}));
     lasts[i - 1] = last;
     if (last < 0) continue;
     beyondDefaults += std::max<Int64>(0, last + 1 - 4);
@@ -448,8 +460,9 @@ bool IsUnitKey(std::string_view line) {
 // in the unit the file was saved in. The drawing may now be saved in the
 // other one, so such a program takes that unit as its "Inch" key here, and
 // stays what it was.
-std::string CarriedUserBlocks(const String& file) {
+std::string CarriedUserBlocks(const String& file, bool* cutShort = nullptr) {
   const std::string bytes = ReadDrawingBytes(file);
+  if (cutShort) *cutShort = false;
   const std::string_view all(bytes);
   const bool utf8 = IsValidUtf8(bytes);
   std::string out;
@@ -485,6 +498,8 @@ std::string CarriedUserBlocks(const String& file) {
     at = next;
     if (!inBlock && StartsUserBlock(line)) inBlock = true;
     if (!inBlock) continue;
+    // Every line the writers write ends; one that does not was cut off.
+    if (cutShort && next == all.size() && all.back() != '\n' && all.back() != '\r') *cutShort = true;
     block.push_back(utf8 ? std::string(line) : ToUtf8(FromCp1250(std::string(line))));
     if (line.empty()) {
       inBlock = false;
@@ -493,6 +508,71 @@ std::string CarriedUserBlocks(const String& file) {
   }
   flush();
   return out;
+}
+
+bool ReadWhole(const platform::ProfileFile& ini, const std::string& section, const std::string& key, Int64 low,
+               Int64 high, Int64& value) {
+  std::string text;
+  if (!ini.Read(section, key, text)) return false;
+  Integer v = 0;
+  if (text.size() > 12 || !TryStrToInt(FromUtf8(text), v) || v < low || v > high) return false;
+  value = v;
+  return true;
+}
+
+// Why the program sections carried from a file are not whole, or an empty
+// text when they are. The CAM centre writes the list of names, for each
+// named program its head section with the number of its macros, a section
+// for each macro, and in a macro section its parameters up to the last one's
+// IsEmpty key. A file cut short, or overwritten in part, lacks some of it.
+String ProgramsDamage(const std::string& blocks) {
+  platform::ProfileFile ini;
+  ini.SetText(blocks);
+  std::string name, key, value;
+  for (const std::string& line : ini.Lines()) {
+    const std::string trimmed = platform::ProfileFile::TrimBlanks(line);
+    if (trimmed.empty() || trimmed[0] == ';' || platform::ProfileFile::ParseSection(line, name) ||
+        platform::ProfileFile::ParseKey(line, key, value))
+      continue;
+    return Format(u"the line \"%s\" is neither a section nor a key", {ShownInput(std::string_view(line))});
+  }
+  constexpr Int64 kMostPrograms = 10000;
+  Int64 count = 0;
+  if (!ini.HasSection("UserProgs")) {
+    for (const std::string& section : ini.Sections())
+      if (section.size() > 5 && platform::ProfileFile::SameAscii(section.substr(0, 5), "PrgNo"))
+        return u"the list of the programs, [UserProgs], is missing";
+    return String();
+  }
+  if (!ReadWhole(ini, "UserProgs", "count", 0, kMostPrograms, count))
+    return u"the list of the programs, [UserProgs], holds no sound count";
+  for (Int64 k = 0; k < count; ++k) {
+    std::string program;
+    if (!ini.Read("UserProgs", "Prog" + std::to_string(k), program))
+      return Format(u"the list of the programs names no program %d", {static_cast<Integer>(k)});
+    if (program.empty()) continue;  // a slot kept free
+    const std::string head = "PrgNo" + std::to_string(k);
+    const String shown = ShownInput(std::string_view(program));
+    Int64 macros = 0;
+    if (!ini.HasSection(head))
+      return Format(u"the section [%s] of the program \"%s\" is missing", {FromUtf8(head), shown});
+    std::string text;
+    if (ini.Read(head, "MacroCount", text) && !ReadWhole(ini, head, "MacroCount", -1, kMostPrograms - 1, macros))
+      return Format(u"the section [%s] of the program \"%s\" holds no sound MacroCount", {FromUtf8(head), shown});
+    for (Int64 i = 0; i <= macros; ++i) {
+      const std::string section = head + "Macro" + std::to_string(i);
+      if (!ini.HasSection(section))
+        return Format(u"the section [%s] of the program \"%s\" is missing", {FromUtf8(section), shown});
+      Int64 last = -1;
+      if (!ini.Read(section, "CLcount", text)) continue;
+      if (!ReadWhole(ini, section, "CLcount", -1, kMostPrograms - 1, last))
+        return Format(u"the section [%s] of the program \"%s\" holds no sound CLcount", {FromUtf8(section), shown});
+      if (last >= 0 && !ini.Read(section, "CL" + std::to_string(last) + "IsEmpty", text))
+        return Format(u"the section [%s] of the program \"%s\" ends before its last parameter",
+                      {FromUtf8(section), shown});
+    }
+  }
+  return String();
 }
 
 }  // namespace
@@ -564,7 +644,28 @@ void TDrawCurve::SaveToFile(const String& FileName) {
   RemoveStaleTemporaries(ExtractFileDir(FileName));
 }
 
+namespace {
+
+// What the bytes of a drawing file come to, to tell whether a file whose
+// status changed (touched, copied back, its owner set) still holds them.
+size_t DigestOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
+// The digest of the file's bytes; false when it cannot be read whole.
+bool FileDigest(const String& FileName, size_t& digest) {
+  std::string bytes;
+  String why;
+  if (!ReadRegularFile(FileName, MaxDrawingFileSize, bytes, why)) return false;
+  digest = DigestOf(bytes);
+  return true;
+}
+
+}  // namespace
+
 String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom) {
+  // A device, a pipe or a folder under the name, or a link to one, is no
+  // document to replace: as root, Save as onto /dev/null would replace it.
+  if (IsNoFileToSaveOver(FileName))
+    throw EDrawingFileError(FormatMessageOr(457, u"\"%s\" is not a regular file", {FileName}));
   std::string bytes = DrawingPartBytes(FileName);
   bytes += "\r\n";
   // Only the few programs are read from the old file, within the bound of
@@ -585,8 +686,9 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   } else {
     // A file that may not be looked up (a folder on the way the user may
     // not search) is read all the same, so that the reason is the system's.
+    bool cutShort = false;
     try {
-      programs = CarriedUserBlocks(CarryFrom);
+      programs = CarriedUserBlocks(CarryFrom, &cutShort);
     } catch (const Exception& e) {
       cause = e.Message();
     }
@@ -595,8 +697,22 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
     // file that holds any program block, be it only the list the CAM
     // centre leaves when its last program is deleted, holds the drawing's
     // programs as they now are.
-    if (cause.empty() && programs.empty() && !HeldPrograms.empty())
-      cause = FormatMessageOr(450, u"\"%s\" no longer holds any CAM program", {CarryFrom});
+    const String none = FormatMessageOr(450, u"\"%s\" no longer holds any CAM program", {CarryFrom});
+    if (cause.empty() && programs.empty() && !HeldPrograms.empty()) cause = none;
+    // What the file holds is the drawing's own while the file is as this
+    // drawing read or saved it, or as the CAM centre of this program wrote
+    // it since. Once another program has changed it, its programs count
+    // only where they are the drawing's own and whole: programs cut short
+    // are no programs, and another drawing's programs are not this one's.
+    if (cause.empty() && !programs.empty() && programs != HeldPrograms && !IsFileAsLeft(CarryFrom)) {
+      const String damage = cutShort ? String(u"its last line is cut short") : ProgramsDamage(programs);
+      if (!damage.empty())
+        cause = none + u" (" + damage + u")";
+      else
+        cause = FormatMessageOr(454, u"\"%s\" holds CAM programs that this drawing did not read or write: "
+                                     u"another program has changed the file",
+                                {CarryFrom});
+    }
   }
   if (!cause.empty()) {
     programs = HeldPrograms;
@@ -610,11 +726,41 @@ String TDrawCurve::SaveDocument(const String& FileName, const String& CarryFrom)
   bytes += programs;
   SaveFileAtomically(FileName, bytes);
   HeldPrograms = std::move(programs);
+  FileStamp = FileStampOf(FileName);
+  FileBytesDigest = DigestOf(bytes);
   RemoveStaleTemporaries(ExtractFileDir(FileName));
   return warning;
 }
 
+
+bool TDrawCurve::IsFileAsLeft(const String& FileName) const {
+  const TFileStamp now = FileStampOf(FileName);
+  if (now.Exists && now == FileStamp) return true;
+  if (platform::IsAsThisProcessLeftIt(ToUtf8(FileName))) return true;
+  // Its status changed: a file that still holds the very bytes this drawing
+  // read or wrote has lost nothing anyone made.
+  size_t digest = 0;
+  return now.Exists && FileStamp.Exists && FileDigest(FileName, digest) && digest == FileBytesDigest;
+}
+
+bool TDrawCurve::FileChangedBehindBack(const String& FileName) const {
+  // A file deleted since is no one's work to write over; a folder, a pipe
+  // or a device standing there now is refused by the save itself.
+  return IsRegularFile(FileName) && !IsFileAsLeft(FileName);
+}
+
+void TDrawCurve::ProgramsWritten(const String& FileName) {
+  try {
+    HeldPrograms = CarriedUserBlocks(FileName);
+  } catch (const Exception&) {
+    // The programs held before stay: they are the last sound ones.
+  }
+}
+
 void TDrawCurve::HoldProgramsOf(const String& FileName) {
+  // Taken before the programs are read: a change made meanwhile shows.
+  FileStamp = FileStampOf(FileName);
+  if (!FileDigest(FileName, FileBytesDigest)) FileStamp = TFileStamp();
   try {
     HeldPrograms = FileExists(FileName) ? CarriedUserBlocks(FileName) : std::string();
   } catch (const Exception&) {

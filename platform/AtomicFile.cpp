@@ -156,6 +156,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   const std::string target = follow ? FollowedPath(path) : path;
   struct stat st {};
   bool exists = false;
+  // A device node, a pipe or a socket standing at the name is no file of
+  // anyone's to replace: renaming over /dev/null would put a file in the
+  // system's place. (A link to one is another matter: the link is what
+  // stands there, and it is replaced, never what it points to.)
+  if (::lstat(target.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    error = "it is not a regular file";
+    return false;
+  }
   // A link that is not followed is no file to take permissions from.
   if ((follow ? ::stat(target.c_str(), &st) : ::lstat(target.c_str(), &st)) == 0 && !S_ISLNK(st.st_mode)) {
     if (S_ISDIR(st.st_mode)) {
@@ -188,6 +196,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
   mode_t mode;
   if (exists) {
     mode = st.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID);
+    // The file stays its owner's: root saving a user's drawing must not
+    // take it from them. A process that may not give the file away keeps
+    // at least the group where it may; where it may set neither, the new
+    // file is its own, as any file it creates.
+    struct stat mine {};
+    if (::fstat(fd, &mine) == 0 && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0)
+      (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);

@@ -23,9 +23,12 @@ enum class TLinkAtTarget : unsigned char {
 
 // Returns false and fills `error` with a readable reason when the file could
 // not be written; the old file is then left as it was and no temporary file
-// remains. A symbolic link is treated as `links` says. The new file takes
-// the replaced file's permissions without its setuid and setgid bits (the
-// bytes are new: what the old program was allowed no longer applies).
+// remains. A symbolic link is treated as `links` says. A device node, a pipe
+// or a socket standing at the name is refused ("it is not a regular file").
+// The new file takes the replaced file's permissions without its setuid and
+// setgid bits (the bytes are new: what the old program was allowed no
+// longer applies), and its owner and group where the process may set them
+// (root's save leaves a user's file the user's).
 // After a successful save, temporary files of the same target left behind by
 // an earlier save that crashed are removed (RemoveLeftTemporaries).
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,

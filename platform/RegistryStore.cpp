@@ -92,7 +92,8 @@ bool Store(const std::string& file, const ProfileFile& profile, std::string& err
     for (size_t i = 1; i <= folder.size(); ++i)
       if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0700);
   }
-  return WriteFileAtomically(file, profile.Text(), error);
+  // The program's own file: a link at its name is replaced, not written through.
+  return WriteFileAtomically(file, profile.Text(), error, TLinkAtTarget::ReplaceLink);
 }
 
 bool Encode(const RegValue& v, std::string& text) {

@@ -239,7 +239,8 @@ TEST_F(DocTest, AFailedSaveAsNamesTheChosenFile) {
 // place, or deleted it):
 // Save and Save as still write the drawing where the user chose, carry the
 // programs the drawing held from its file, say so, and leave the bad file
-// alone. Nothing is copied from it.
+// alone. Nothing is copied from it. Save in place writes over what went bad
+// only where it is a regular file, or nothing.
 TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
   const struct {
     const char* what;
@@ -289,11 +290,20 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     EXPECT_TRUE(c.unchanged(dir + "/B.dw1")) << "the bad file is left as it was";
 
     if (!c.inPlace) continue;
-    // Save in place replaces the bad file with the drawing and its programs;
-    // what a link pointed to is left alone.
-    if (fs::is_symlink(dir + "/B.dw1")) {
-      EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe"));
+    // A pipe under the drawing's name, or a link to one, is no file to save
+    // over: Save in place is refused, and both stay as they are.
+    if (fs::is_fifo(dir + "/B.dw1")) {
+      try {
+        dc->SaveDocument(old, old);
+        ADD_FAILURE() << "saved over a pipe";
+      } catch (const EDrawingFileError& e) {
+        EXPECT_EQ(e.Message(), u"\"" + old + u"\" is not a regular file");
+      }
+      EXPECT_TRUE(c.unchanged(dir + "/B.dw1"));
+      fs::remove(dir + "/B.dw1.pipe");
+      continue;
     }
+    // Save in place replaces the bad file with the drawing and its programs.
     dc->WHCad.width = 99;
     ASSERT_NO_THROW(said = dc->SaveDocument(old, old));
     EXPECT_FALSE(said.empty());
@@ -301,10 +311,6 @@ TEST_F(DocTest, ADrawingWhoseFileWentBadIsStillSaved) {
     EXPECT_EQ(ProgramName(old), u"Mine");
     // And saved again from a sound file, it has nothing to say.
     EXPECT_EQ(dc->SaveDocument(old, old), u"");
-    if (fs::exists(dir + "/B.dw1.pipe")) {
-      EXPECT_TRUE(fs::is_fifo(dir + "/B.dw1.pipe")) << "the pipe behind the link";
-    }
-    fs::remove(dir + "/B.dw1.pipe");
   }
   // A drawing that never had a file of its own has no programs to keep:
   // it is saved alone, and the warning says so.

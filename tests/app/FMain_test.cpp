@@ -2,12 +2,15 @@
 // change of unit.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 
@@ -19,6 +22,8 @@
 #include "classlib/ExtCtrls.h"
 #include "classlib/FileSys.h"
 #include "classlib/Menus.h"
+#include "classlib/TextFiles.h"
+#include "core/FileCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageBox.h"
 #include "ui/controls/AdvGlowButton.h"
@@ -884,6 +889,7 @@ TEST_F(MainTest, AutosaveSkipsTicksWhileAMessageBoxOrADialogIsUp) {
   TFCADMain* w = main->OpenPath(SampleDrawing("a.dw1"), true);
   ASSERT_NE(w, nullptr);
   w->DC->ReferencniBod.x = 7;
+  w->modified = true;  // autosave writes only a drawing with changes
   const std::string before = ReadBytes(dir + "/a.dw1");
   auto saved = [&] { return ReadBytes(dir + "/a.dw1") != before; };
   int ticks = 0;
@@ -904,6 +910,97 @@ TEST_F(MainTest, AutosaveSkipsTicksWhileAMessageBoxOrADialogIsUp) {
   EXPECT_FALSE(saved());
   main->AutoSaveTimer();
   EXPECT_TRUE(saved());
+}
+
+// Autosave writes only a drawing with changes, and never over a file that
+// another program (another instance among them) has changed since the
+// drawing read or saved it: it says so once, naming the file. A Save by
+// hand asks first, naming the file: No leaves the other program's file, Yes
+// replaces it. What the CAM centre writes into the file is the drawing's own.
+TEST_F(MainTest, AutosaveNeverWritesOverAnotherProgramsChange) {
+  const String a = SampleDrawing("a.dw1");
+  {
+    TDrawCurve other(main->SS.get(), nullptr, 150, 45, 600, 400, true, 5);
+    other.SaveToFile(Path("other.dw1"));
+  }
+  const std::string theirs = ReadBytes(dir + "/other.dw1");
+  TFCADMain* w = main->OpenPath(a, true);
+  ASSERT_NE(w, nullptr);
+  messages.clear();
+
+  // Unchanged and untouched: nothing is written, not even the same bytes.
+  const TFileStamp opened = FileStampOf(a);
+  main->AutoSaveTimer();
+  EXPECT_TRUE(FileStampOf(a) == opened) << "an unchanged drawing was written";
+
+  // Another program copies its drawing over the file.
+  std::ofstream(dir + "/a.dw1", std::ios::binary | std::ios::trunc) << theirs;
+  main->AutoSaveTimer();
+  EXPECT_EQ(ReadBytes(dir + "/a.dw1"), theirs);
+  EXPECT_TRUE(messages.empty()) << "an unchanged drawing has nothing to say";
+  w->modified = true;
+  for (int tick = 0; tick < 3; ++tick) main->AutoSaveTimer();
+  EXPECT_EQ(ReadBytes(dir + "/a.dw1"), theirs) << "autosave wrote over the other program's drawing";
+  ASSERT_EQ(messages.size(), 1u) << "told once, not at every tick";
+  EXPECT_NE(messages[0].find(a), std::u16string::npos) << ToUtf8(messages[0]);
+
+  messages.clear();
+  main->ToolButton3Click();
+  ASSERT_EQ(messages.size(), 1u) << "Save asked nothing";
+  EXPECT_NE(messages[0].find(a), std::u16string::npos) << ToUtf8(messages[0]);
+  EXPECT_EQ(ReadBytes(dir + "/a.dw1"), theirs) << "No replaced the file";
+  EXPECT_TRUE(w->modified);
+  platform::SetMessageBoxScript([this](const std::u16string& text, const std::u16string&, UINT) {
+    messages.push_back(text);
+    return IDYES;
+  });
+  main->ToolButton3Click();
+  EXPECT_NE(ReadBytes(dir + "/a.dw1"), theirs);
+  EXPECT_FALSE(w->modified);
+
+  // The CAM centre writes its programs into the file through the program's
+  // own writer: a later change of the drawing is autosaved with them.
+  SaveFileAtomically(a, ReadBytes(dir + "/a.dw1") + "[UserProgs]\r\ncount=0\r\ncurrent=\r\n");
+  messages.clear();
+  w->DC->ReferencniBod.x = 9;
+  w->modified = true;
+  const std::string before = ReadBytes(dir + "/a.dw1");
+  main->AutoSaveTimer();
+  EXPECT_NE(ReadBytes(dir + "/a.dw1"), before);
+  EXPECT_NE(ReadBytes(dir + "/a.dw1").find("[UserProgs]"), std::string::npos);
+  EXPECT_FALSE(w->modified);
+  EXPECT_TRUE(messages.empty());
+}
+
+// Save as onto a pipe or a device node (only root may make one; it stands
+// in for /dev/null) is refused with that reason, before any question about
+// replacing it, and the node stays as it was.
+TEST_F(MainTest, SaveAsOntoWhatIsNoRegularFileIsRefused) {
+  TFCADMain* w = main->OpenPath(SampleDrawing("a.dw1"), true);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(::mkfifo((dir + "/pipe.dw1").c_str(), 0600), 0);
+  const bool device = ::mknod((dir + "/null.dw1").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!device) std::cout << "[  SKIPPED ] the device case: only root may make a device node\n";
+  for (const char* name : {"pipe.dw1", "null.dw1"}) {
+    if (std::string(name) == "null.dw1" && !device) continue;
+    SCOPED_TRACE(name);
+    messages.clear();
+    // The dialog is answered once; asked again, the user cancels.
+    int asked = 0;
+    platform::SetDialogScript([&](const platform::DialogRequest&, platform::DialogReply& r) {
+      if (asked++ > 0) return false;
+      r.files = {Path(name)};
+      return true;
+    });
+    EXPECT_FALSE(main->SaveAs(w));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(u"\"" + Path(name) + u"\" is not a regular file"), std::u16string::npos)
+        << ToUtf8(messages[0]);
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir + "/" + name).c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode)) << "the node became a file";
+    EXPECT_EQ(w->Caption(), Path("a.dw1"));
+  }
 }
 
 TEST_F(MainTest, AUnitChangeConvertsDrawingsClipboardAndMoveBuffers) {

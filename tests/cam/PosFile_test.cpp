@@ -58,6 +58,8 @@ TEST_F(PosFileTest, HeaderKeysSetTheSetup) {
       {"ThreadInfeed 0", [](auto& s) { return s.ThreadInfeed == 0; }},
       {"; none", [](auto& s) { return s.ThreadInfeed < 0; }},
       {"MaxDepth 2.5", [](auto& s) { return s.MaxDepth == 2.5; }},
+      {"MaxDepth 1000", [](auto& s) { return s.MaxDepth == 1000; }},  // the most
+      {"FixtureClearance 1000", [](auto& s) { return s.FixtureClearance == 1000; }},
       {"; no depth", [](auto& s) { return s.MaxDepth == 0; }},
       {"FixtureClearance 2.5", [](auto& s) { return s.FixtureClearance == 2.5; }},
       {"FixtureClearance 0", [](auto& s) { return s.FixtureClearance == 0; }},
@@ -177,6 +179,44 @@ TEST_F(PosFileTest, TemplateKeywordOnTheLastLineLeavesAnEmptyTemplateAndLoadsThe
   EXPECT_EQ(CamData.Setup.Letter, u"O");
   ASSERT_EQ(CamData.PosWarnings.size(), 1u);
   EXPECT_EQ(CamData.PosWarnings[0].rfind(u"Line 10: \"<Cw>\"", 0), 0u) << ToUtf8(CamData.PosWarnings[0]);
+}
+
+// A header's depth and clearances are read as a listing writes its numbers:
+// digits with at most one decimal point. Another form, or a value beyond a
+// metre, is refused with a reason that names the form and the range
+// expected, never called "not positive" when it is.
+TEST_F(PosFileTest, HeaderNumbersOfAnotherFormOrBeyondTheirRangeSayWhatIsExpected) {
+  const struct {
+    const char* line;
+    const char16_t* what;
+  } cases[] = {
+      {"MaxDepth 5e0", u"the maximum depth of cut must be"},
+      {"MaxDepth 1e-3", u"the maximum depth of cut must be"},
+      {"MaxDepth 1e300", u"the maximum depth of cut must be"},
+      {"MaxDepth 1000000000000", u"the maximum depth of cut must be"},
+      {"MaxDepth 1000.5", u"the maximum depth of cut must be"},
+      {"FixtureClearance 1e300", u"the clearance to the chuck and the tailstock must be"},
+      {"FixtureClearance 1000000000000", u"the clearance to the chuck and the tailstock must be"},
+      {"ToolChangeClearance 2E1", u"the tool-change clearance must be"},
+      {"ToolChangeClearance 99999", u"the tool-change clearance must be"},
+      {"ThreadInfeed 3e1", u"the thread infeed angle must lie from 0 up to 90 degrees"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    CamData = TCamData();
+    try {
+      Load(std::string(c.line) + "\r\n");
+      ADD_FAILURE() << "loaded";
+    } catch (const ECamFileError& e) {
+      const String m = e.Message();
+      EXPECT_NE(m.find(c.what), String::npos) << ToUtf8(m);
+      EXPECT_NE(m.find(u"written as digits with at most one decimal point"), String::npos) << ToUtf8(m);
+      EXPECT_NE(m.find(FromUtf8(c.line)), String::npos) << ToUtf8(m);
+      if (String(c.what).find(u"infeed") == String::npos) {
+        EXPECT_NE(m.find(u"up to 1000"), String::npos) << ToUtf8(m);
+      }
+    }
+  }
 }
 
 TEST_F(PosFileTest, NumbersOutOfRangeAreErrorsThatLoadNothing) {

@@ -271,3 +271,22 @@ TEST_F(RegistryTest, ABatchReachesTheStoreInOneWriteOrNotAtAll) {
   EXPECT_EQ(reg.ReadString(u"Name1"), u"B");
   EXPECT_FALSE(reg.KeyExists(u"\\Software\\Kestrane\\Layout\\Old"));  // went with its parent
 }
+
+// The store is the program's own file: a link at its name is replaced by
+// the write, and the file the link points to stays as it was.
+TEST_F(RegistryTest, AWriteReplacesALinkAtTheStoresName) {
+  fs::create_directories(dir + "/cfg/kestrane");
+  std::ofstream(dir + "/victim.txt") << "the user's own\n";
+  fs::create_symlink(dir + "/victim.txt", dir + "/cfg/kestrane/registry.ini");
+  platform::RegistryStore store;
+  platform::RegValue v;
+  v.Type = platform::RegValue::Text;
+  v.Str = "1";
+  std::string error;
+  ASSERT_TRUE(store.WriteValue("HKCU\\Software\\Kestrane", "x", v, error)) << error;
+  EXPECT_FALSE(fs::is_symlink(dir + "/cfg/kestrane/registry.ini"));
+  std::ifstream victim(dir + "/victim.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "the user's own\n");
+  platform::RegValue back;
+  EXPECT_TRUE(platform::RegistryStore().ReadValue("HKCU\\Software\\Kestrane", "x", back));
+}

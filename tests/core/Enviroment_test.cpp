@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -517,3 +518,42 @@ TEST_F(EnviromentTest, ADamagedSettingsFileIsKeptAsideAndReplacedByACleanOne) {
 }
 
 }  // namespace
+
+// A link planted at the settings file's name (the program folder may be
+// shared) is replaced by the settings when the program closes: the file it
+// points to is neither written nor copied into the settings. As root, and
+// as nobody with a link that another user planted to a file nobody may
+// write.
+TEST_F(EnviromentTest, ALinkPlantedAtTheSettingsFileIsReplaced) {
+  const std::string victim = dir_ + "/victim.ini", settings = dir_ + "/bin/Kestrane.ini";
+  const std::vector<std::string> secret = {"[Secret]", "Key=the victim's own"};
+  auto plant = [&] {
+    std::filesystem::remove(settings);
+    Write(victim, secret);
+    std::filesystem::create_symlink(victim, settings);
+  };
+  auto startAndClose = [&] {
+    oEnviroment env;
+    LoadEnvironment(env, u"", prog_ + u"kestrane");
+    env.AutoSaveTime = 7;
+    return SaveEnvironment(env);
+  };
+  auto untouched = [&] {
+    return !std::filesystem::is_symlink(settings) && Read(victim) == "[Secret]\r\nKey=the victim's own\r\n" &&
+           Read(settings).find("victim") == std::string::npos &&
+           Read(settings).find("AutoSaveTime=7") != std::string::npos;
+  };
+  plant();
+  ASSERT_TRUE(startAndClose());
+  EXPECT_TRUE(untouched()) << Read(settings);
+
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod((dir_ + "/bin").c_str(), 0777), 0);
+  plant();
+  ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
+  const int result = kestrane_test::RunAsNobody([&] { return !startAndClose() ? 10 : untouched() ? 0 : 11; });
+  if (result < 0)
+    std::cout << "[  SKIPPED ] the unprivileged case: the process is not root or could not give its rights up\n";
+  else
+    EXPECT_EQ(result, 0);
+}

@@ -140,3 +140,23 @@ TEST_F(PlacementTest, StylesAndStatesOutsideTheirRangesOrKindAreIgnored) {
 }
 
 }  // namespace
+
+// The placements go into the program's own settings files: a link planted
+// at the name is replaced by the file, and the file it points to is neither
+// written nor copied into the placements (the preferences' user file and
+// the CAM centre's placement go the same way).
+TEST_F(PlacementTest, ALinkPlantedAtThePlacementFileIsReplaced) {
+  const std::string victim = dir_ + "/victim.ini", ini = dir_ + "/Kestrane.ini";
+  std::ofstream(victim, std::ios::binary) << "[Secret]\r\nKey=the victim's own\r\n";
+  std::filesystem::create_symlink(victim, ini);
+  form_->SetBounds(30, 40, 320, 240);
+  ASSERT_TRUE(SaveFormPlacement(U(ini), form_));
+  EXPECT_FALSE(std::filesystem::is_symlink(ini));
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[Secret]\r\nKey=the victim's own\r\n");
+  TIniFile saved(U(ini));
+  EXPECT_EQ(saved.ReadString(u"Secret", u"Key", u"none"), u"none") << "the victim's lines were copied";
+  form_->SetBounds(0, 0, 100, 100);
+  RestoreFormPlacement(U(ini), form_);
+  EXPECT_EQ((std::vector<Integer>{30, 40, 320, 240}), Bounds());
+}

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,12 +12,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 #include "DrawTestSupport.h"
 #include "core/FileCheck.h"
 #include "drawing/DrawFile.h"
 #include "classlib/IniFiles.h"
+#include "classlib/TextFiles.h"
 #include "core/TextNum.h"
 #include "support/WorkTimer.h"
 
@@ -1093,7 +1097,8 @@ TEST(DrawFileCarry, TheFilesOwnProgramsWinOverThoseTheDrawingHeld) {
     bool inch = false;
     dc->LoadFromFile(file, inch);
     dc->HoldProgramsOf(file);
-    WriteBytes(dir.Path("d.dw1"), drawingPart + c.now);
+    // Through the program's own writer, as the CAM centre writes.
+    SaveFileAtomically(file, drawingPart + c.now);
     EXPECT_EQ(dc->SaveDocument(file, file), u"");
     EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), drawingPart + c.now);
   }
@@ -1200,4 +1205,306 @@ TEST(DrawFileWrite, ASnapshotReplacesALinkPlantedUnderItsName) {
   auto back = NewDrawing(setup);
   back->LoadFromFile(dir.File("1@host-1-0.und"), inch);
   EXPECT_EQ(back->WHCad.width, 80);
+}
+
+// A layer's count line holds its last index: -1 for an empty layer, never
+// less. A count below that is refused with its own line and value, not
+// passed over so that the reader stumbles on a later line for another
+// reason.
+TEST(DrawFileRead, ACountBelowMinusOneIsNamedWithItsLine) {
+  const struct {
+    const char* name;
+    size_t index;  // of the line in the file, from 0
+    const char* text;
+    const char16_t* said;
+  } cases[] = {
+      {"layer 1", 11, "-5.0", u"line 12 holds -5 as the count of layer 1"},
+      {"layer 1, just below", 11, "-2.0", u"line 12 holds -2 as the count of layer 1"},
+      {"layer 2", 45, "-5.0", u"line 46 holds -5 as the count of layer 2"},
+  };
+  TDrawSetup setup;
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines file = NewDrawingFile();
+    ASSERT_EQ(file[c.index], "2.0");
+    file[c.index] = c.text;
+    WriteBytes(dir.Path("d.dw1"), Join(file));
+    try {
+      ReadDrawingFile(dir.File("d.dw1"));
+      ADD_FAILURE() << "loaded";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_NE(e.Message().find(c.said), String::npos) << ToUtf8(e.Message());
+    }
+  }
+  WriteBytes(dir.Path("old.dw1"), "[Common]\r\nver=05beta\r\nProfHeight=40\r\nProfWidth=100\r\nLayer1=-5\r\n");
+  try {
+    ReadDrawingFile(dir.File("old.dw1"));
+    ADD_FAILURE() << "loaded";
+  } catch (const EDrawingFileError& e) {
+    EXPECT_NE(e.Message().find(u"Layer1=-5"), String::npos) << ToUtf8(e.Message());
+  }
+}
+
+namespace {
+
+// Two programs as the CAM centre writes them: the list, then each program's
+// head and its macro sections with every key up to the last parameter's.
+const std::string kTwoPrograms =
+    "[UserProgs]\r\ncount=2\r\ncurrent=Rough\r\nProg0=Rough\r\nProg1=Finish\r\n"
+    "[PrgNo0]\r\nMacroCount=0\r\nInch=0\r\n"
+    "[PrgNo0Macro0]\r\nCaption=Longitudinal roughing\r\nName=Rough\r\nPrim_Idx=0\r\nCLcount=1\r\n"
+    "CL0Caption=Depth\r\nCL0Name=D\r\nCL0Value=1.5\r\nCL0IsEmpty=0\r\n"
+    "CL1Caption=Feed\r\nCL1Name=F\r\nCL1Value=0.25\r\nCL1IsEmpty=0\r\n"
+    "[PrgNo1]\r\nMacroCount=0\r\nInch=0\r\n"
+    "[PrgNo1Macro0]\r\nCaption=Finishing\r\nName=Finish\r\nPrim_Idx=0\r\nCLcount=0\r\n"
+    "CL0Caption=Feed\r\nCL0Name=F\r\nCL0Value=0.1\r\nCL0IsEmpty=0\r\n";
+
+// A drawing read from a file that holds kTwoPrograms, as Open reads it.
+std::unique_ptr<TDrawCurve> OpenedWithTwoPrograms(TDrawSetup& setup, const TempDir& dir) {
+  WriteBytes(dir.Path("d.dw1"), Join(NewDrawingFile()) + kTwoPrograms);
+  auto dc = NewDrawing(setup);
+  bool inch = false;
+  dc->LoadFromFile(dir.File("d.dw1"), inch);
+  dc->HoldProgramsOf(dir.File("d.dw1"));
+  return dc;
+}
+
+}  // namespace
+
+// Another program changed the drawing's file and left its program part cut
+// short or missing sections: such programs are none. Save and Save as write
+// the programs the drawing holds and say that the file no longer held them,
+// with what is missing.
+TEST(DrawFileCarry, ProgramsCutShortByAnotherProgramCountAsNone) {
+  const std::string drawing = Join(NewDrawingFile());
+  const std::string all = drawing + kTwoPrograms;
+  const size_t macro0 = all.find("[PrgNo0Macro0]"), prog1 = all.find("[PrgNo1]");
+  const size_t lastKey = all.rfind("CL1IsEmpty=0\r\n", prog1);
+  const struct {
+    const char* what;
+    std::string file;
+    const char16_t* missing;
+  } cases[] = {
+      {"cut in the middle of a line of the first program", all.substr(0, macro0 + 40), u"cut short"},
+      {"cut in the middle of its programs", all.substr(0, drawing.size() + kTwoPrograms.size() / 2), u""},
+      {"cut at a line end before the second program", all.substr(0, prog1), u"[PrgNo1]"},
+      {"cut before the last parameter of a macro", all.substr(0, lastKey), u"before its last parameter"},
+      {"the list of the programs lost", drawing + kTwoPrograms.substr(kTwoPrograms.find("[PrgNo0]")),
+       u"[UserProgs]"},
+      {"a line of no section and no key", all + "\x01\x02 garbage\r\n", u"neither a section nor a key"},
+  };
+  for (const bool saveAs : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(saveAs ? "Save as, " : "Save, ") + c.what);
+      ASSERT_GT(c.file.size(), drawing.size()) << "the cut must fall in the programs";
+      TempDir dir;
+      TDrawSetup setup;
+      auto dc = OpenedWithTwoPrograms(setup, dir);
+      WriteBytes(dir.Path("d.dw1"), c.file);
+      const String file = dir.File("d.dw1"), target = saveAs ? dir.File("e.dw1") : file;
+      String said;
+      ASSERT_NO_THROW(said = dc->SaveDocument(target, file));
+      EXPECT_NE(said.find(u"\"" + file + u"\" no longer holds any CAM program"), String::npos) << ToUtf8(said);
+      EXPECT_NE(said.find(c.missing), String::npos) << ToUtf8(said);
+      EXPECT_EQ(ReadBytes(ToUtf8(target)), all) << "the drawing and both its programs";
+      EXPECT_EQ(dc->SaveDocument(target, target), u"") << "the file saved holds them again";
+    }
+  }
+}
+
+// The file was replaced from outside by another drawing with programs of
+// its own: the drawing keeps its own programs (none, or its two) and says
+// so. Programs the same as the drawing's, or written by this program's CAM
+// centre (through the program's own writer), are the drawing's.
+TEST(DrawFileCarry, AnotherDrawingsProgramsAreNotTaken) {
+  const std::string drawing = Join(NewDrawingFile());
+  const std::string alien =
+      "[UserProgs]\r\ncount=1\r\ncurrent=Alien\r\nProg0=Alien\r\n[PrgNo0]\r\nMacroCount=0\r\nInch=0\r\n"
+      "[PrgNo0Macro0]\r\nCaption=Drilling\r\nName=Alien\r\nPrim_Idx=0\r\nCLcount=-1\r\n";
+  Lines other = NewDrawingFile();
+  other[3] = "250.0";
+  const struct {
+    const char* what;
+    bool heldTwo;
+    std::string outside;
+    bool viaOwnWriter;
+    std::string saved;
+    bool said;
+  } cases[] = {
+      {"none held, another drawing's", false, Join(other) + alien, false, drawing, true},
+      {"two held, another drawing's", true, Join(other) + alien, false, drawing + kTwoPrograms, true},
+      {"two held, the same programs behind another drawing", true, Join(other) + kTwoPrograms, false,
+       drawing + kTwoPrograms, false},
+      {"none held, the CAM centre's", false, drawing + alien, true, drawing + alien, false},
+      {"two held, the CAM centre's", true, drawing + alien, true, drawing + alien, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TDrawSetup setup;
+    auto dc = NewDrawing(setup);
+    WriteBytes(dir.Path("d.dw1"), drawing + (c.heldTwo ? kTwoPrograms : ""));
+    bool inch = false;
+    dc->LoadFromFile(dir.File("d.dw1"), inch);
+    dc->HoldProgramsOf(dir.File("d.dw1"));
+    if (c.viaOwnWriter)
+      SaveFileAtomically(dir.File("d.dw1"), c.outside);
+    else
+      WriteBytes(dir.Path("d.dw1"), c.outside);
+    String said;
+    ASSERT_NO_THROW(said = dc->SaveDocument(dir.File("d.dw1"), dir.File("d.dw1")));
+    EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), c.saved);
+    if (c.said) {
+      EXPECT_NE(said.find(u"holds CAM programs that this drawing did not read or write"), String::npos)
+          << ToUtf8(said);
+    } else {
+      EXPECT_EQ(said, u"");
+    }
+  }
+}
+
+// Whether another program has changed the drawing's file since the drawing
+// read or saved it: what autosave and Save ask before they write.
+TEST(DrawFileCarry, AChangeByAnotherProgramIsToldFromTheProgramsOwn) {
+  const std::string drawing = Join(NewDrawingFile());
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&, TDrawCurve&)> then;
+    bool changed;
+  } cases[] = {
+      {"untouched", [](const TempDir&, TDrawCurve&) {}, false},
+      {"saved by the drawing", [](const TempDir& d, TDrawCurve& dc) { dc.SaveDocument(d.File("d.dw1"), d.File("d.dw1")); },
+       false},
+      {"written by the CAM centre",
+       [&](const TempDir& d, TDrawCurve&) { SaveFileAtomically(d.File("d.dw1"), drawing + kTwoPrograms); }, false},
+      {"another drawing copied over it",
+       [](const TempDir& d, TDrawCurve&) {
+         Lines other = NewDrawingFile();
+         other[3] = "250.0";
+         WriteBytes(d.Path("d.dw1"), Join(other));
+       },
+       true},
+      {"a program added by another instance",
+       [&](const TempDir& d, TDrawCurve&) { WriteBytes(d.Path("d.dw1"), drawing + kTwoPrograms); }, true},
+      // Nothing anyone made is lost by writing over the same bytes.
+      {"the same bytes written again by another program",
+       [&](const TempDir& d, TDrawCurve&) {
+         std::filesystem::remove(d.Path("d.dw1"));
+         WriteBytes(d.Path("d.dw1"), drawing);
+       },
+       false},
+      {"touched",
+       [](const TempDir& d, TDrawCurve&) {
+         std::filesystem::last_write_time(d.Path("d.dw1"),
+                                          std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+       },
+       false},
+      {"deleted", [](const TempDir& d, TDrawCurve&) { std::filesystem::remove(d.Path("d.dw1")); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    TDrawSetup setup;
+    auto dc = NewDrawing(setup);
+    WriteBytes(dir.Path("d.dw1"), drawing);
+    bool inch = false;
+    dc->LoadFromFile(dir.File("d.dw1"), inch);
+    dc->HoldProgramsOf(dir.File("d.dw1"));
+    c.then(dir, *dc);
+    EXPECT_EQ(dc->FileChangedBehindBack(dir.File("d.dw1")), c.changed);
+  }
+}
+
+// Save and Save as onto what is no regular file, nor a link to one, are
+// refused with that reason, and the thing stays as it was: a pipe, a device
+// node (only root may make one; it stands in for /dev/null), a folder, a
+// link to a pipe or to /dev/null. A link to a drawing is saved through.
+TEST(DrawFileWrite, ASaveOntoWhatIsNoRegularFileIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.Path("pipe.dw1").c_str(), 0600), 0);
+  const bool device = ::mknod(dir.Path("null.dw1").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!device) std::cout << "[  SKIPPED ] the device case: only root may make a device node\n";
+  std::filesystem::create_directory(dir.Path("folder.dw1"));
+  std::filesystem::create_symlink(dir.Path("pipe.dw1"), dir.Path("to-pipe.dw1"));
+  std::filesystem::create_symlink("/dev/null", dir.Path("to-null.dw1"));
+  TDrawSetup setup;
+  auto dc = NewDrawing(setup);
+  for (const char* name : {"pipe.dw1", "null.dw1", "folder.dw1", "to-pipe.dw1", "to-null.dw1"}) {
+    if (std::string(name) == "null.dw1" && !device) continue;
+    SCOPED_TRACE(name);
+    struct stat before {};
+    ASSERT_EQ(::lstat(dir.Path(name).c_str(), &before), 0);
+    try {
+      dc->SaveDocument(dir.File(name), dir.File("none.dw1"));
+      ADD_FAILURE() << "saved";
+    } catch (const EDrawingFileError& e) {
+      EXPECT_EQ(e.Message(), u"\"" + dir.File(name) + u"\" is not a regular file");
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(dir.Path(name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  WriteBytes(dir.Path("real.dw1"), "old");
+  std::filesystem::create_symlink(dir.Path("real.dw1"), dir.Path("to-real.dw1"));
+  EXPECT_EQ(dc->SaveDocument(dir.File("to-real.dw1"), dir.File("none.dw1")), u"");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("to-real.dw1")));
+  EXPECT_EQ(ReadBytes(dir.Path("real.dw1")), Join(NewDrawingFile()));
+}
+
+// Root's Save of a drawing another user owns leaves it theirs, with its
+// mode, so that its owner may go on saving it. Nobody saving root's drawing
+// that is open to everyone saves it, and it becomes nobody's: an
+// unprivileged process may not give a file away.
+TEST(DrawFileWrite, RootsSaveKeepsTheDrawingsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may hand a file to another user; this runs as root in the suite";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path("").c_str(), 0777), 0);
+  const std::string path = dir.Path("d.dw1");
+  TDrawSetup setup;
+  auto dc = OpenedWithTwoPrograms(setup, dir);
+  ASSERT_EQ(::chown(path.c_str(), kestrane_test::kNobody, kestrane_test::kNobody), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  dc->WHCad.width = 120;
+  EXPECT_EQ(dc->SaveDocument(dir.File("d.dw1"), dir.File("d.dw1")), u"");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kestrane_test::kNobody);
+  EXPECT_EQ(st.st_gid, kestrane_test::kNobody);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_NE(ReadBytes(path).find(kTwoPrograms), std::string::npos);
+
+  ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  const int result = kestrane_test::RunAsNobody([&] {
+    dc->WHCad.width = 130;
+    if (!dc->SaveDocument(dir.File("d.dw1"), dir.File("d.dw1")).empty()) return 10;
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0 || now.st_uid != kestrane_test::kNobody) return 11;
+    return ReadBytes(path).find(kTwoPrograms) != std::string::npos ? 0 : 12;
+  });
+  if (result < 0)
+    std::cout << "[  SKIPPED ] the unprivileged case: the rights of root could not be given up\n";
+  else
+    EXPECT_EQ(result, 0);
+}
+
+// The CAM centre tells the drawing what it wrote: those programs stay the
+// drawing's own after another program has rewritten the file unchanged (a
+// sync tool, an editor's save), and are saved without a word.
+TEST(DrawFileCarry, ProgramsTheCamCentreWroteStayTheDrawingsOwn) {
+  TempDir dir;
+  TDrawSetup setup;
+  auto dc = OpenedWithTwoPrograms(setup, dir);
+  const std::string drawing = Join(NewDrawingFile());
+  const std::string oneLeft = kTwoPrograms.substr(0, kTwoPrograms.find("[PrgNo1]"));
+  const std::string written = drawing + "[UserProgs]\r\ncount=1\r\ncurrent=Rough\r\nProg0=Rough\r\n" +
+                              oneLeft.substr(oneLeft.find("[PrgNo0]"));
+  SaveFileAtomically(dir.File("d.dw1"), written);
+  dc->ProgramsWritten(dir.File("d.dw1"));
+  std::filesystem::remove(dir.Path("d.dw1"));
+  WriteBytes(dir.Path("d.dw1"), written);
+  EXPECT_EQ(dc->SaveDocument(dir.File("d.dw1"), dir.File("d.dw1")), u"");
+  EXPECT_EQ(ReadBytes(dir.Path("d.dw1")), written);
 }

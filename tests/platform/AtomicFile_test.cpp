@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -216,5 +218,87 @@ TEST(AtomicFile, AReplacedFileKeepsItsModeWithoutSetuidAndSetgid) {
       EXPECT_EQ(st.st_mode & 07777, c.after) << (throughLink ? "through a link" : "");
     }
   }
+  fs::remove_all(dir);
+}
+
+namespace {
+
+std::string Content(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// A device node or a pipe standing under the name is nobody's file to
+// replace: renaming over it would put a file where the system keeps a
+// device (root's Save as onto /dev/null). The write is refused, with the
+// reason, and the node stays; whichever way links are treated. A node made
+// with mknod stands in for /dev/null, which only root may make.
+TEST(AtomicFile, ADeviceOrAPipeUnderTheNameIsRefused) {
+  const std::string dir = kestrane_test::MakeTempDir("atomic-nodes");
+  ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0600), 0);
+  const bool device = ::mknod((dir + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!device) std::cout << "[  SKIPPED ] the device case: only root may make a device node\n";
+  for (const char* name : {"pipe", "null"}) {
+    if (std::string(name) == "null" && !device) continue;
+    for (const auto links : {platform::TLinkAtTarget::FollowToFile, platform::TLinkAtTarget::ReplaceLink}) {
+      SCOPED_TRACE(name);
+      std::string error;
+      EXPECT_FALSE(platform::WriteFileAtomically(dir + "/" + name, "807 bytes of a drawing", error, links));
+      EXPECT_EQ(error, "it is not a regular file");
+      struct stat st {};
+      ASSERT_EQ(::lstat((dir + "/" + name).c_str(), &st), 0);
+      EXPECT_TRUE(std::string(name) == "pipe" ? S_ISFIFO(st.st_mode) : S_ISCHR(st.st_mode)) << "the node was replaced";
+    }
+  }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_FALSE(platform::IsTemporaryName(e.path().filename().string())) << "a temporary file is left";
+  fs::remove_all(dir);
+}
+
+// Root saving a file of another user's leaves it theirs: the new file gets
+// the old one's owner and group, in place or behind a link, and its mode.
+// An unprivileged user may not give a file away: saving a file of another
+// user's that it may write still succeeds, and the file is then its own.
+TEST(AtomicFile, AReplacedFileKeepsItsOwnerAndGroupWhereTheProcessMaySetThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may hand a file to another user; this runs as root in the suite";
+  const std::string dir = kestrane_test::MakeTempDir("atomic-owner");
+  ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+  const std::string file = dir + "/shaft.dw1", link = dir + "/link.dw1";
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "through a link" : "in place");
+    fs::remove(file);
+    fs::remove(link);
+    Put(file, "the user's");
+    ASSERT_EQ(::chown(file.c_str(), kestrane_test::kNobody, kestrane_test::kNobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    if (throughLink) fs::create_symlink(file, link);
+    std::string error;
+    ASSERT_TRUE(platform::WriteFileAtomically(throughLink ? link : file, "root's save", error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kestrane_test::kNobody);
+    EXPECT_EQ(st.st_gid, kestrane_test::kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(Content(file), "root's save");
+  }
+
+  // As nobody: root's file, open to everyone, in a folder open to everyone.
+  fs::remove(link);
+  Put(file, "root's");
+  ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  const int result = kestrane_test::RunAsNobody([&] {
+    std::string error;
+    if (!platform::WriteFileAtomically(file, "nobody's save", error)) return 10;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || st.st_uid != kestrane_test::kNobody) return 11;
+    return Content(file) == "nobody's save" ? 0 : 12;
+  });
+  if (result < 0)
+    std::cout << "[  SKIPPED ] the unprivileged case: the rights of root could not be given up\n";
+  else
+    EXPECT_EQ(result, 0);
   fs::remove_all(dir);
 }

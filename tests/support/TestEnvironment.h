@@ -2,6 +2,7 @@
 // What every test process starts with: windows off screen, a fixed locale.
 // Kept here so that a test that needs a different main can call it too.
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -28,5 +29,17 @@ inline void PrepareEnvironment() {
 
 // A fresh folder under the system's temporary folder, removed by the caller.
 std::string MakeTempDir(const char* prefix = "kestrane-test");
+
+// The user and group of nobody, whom a root test process becomes to try a
+// case as an unprivileged user.
+constexpr unsigned kNobody = 65534;
+
+// Runs `body` in a child process that has given up root's rights for
+// nobody's (no supplementary groups) and returns what the body returned.
+// The child shares nothing with the test but the files: the body reports
+// through its result (0 for success). -1 when the process is not root or
+// the rights could not be given up: the caller then skips that case, saying
+// so. The folders the body works in must be open to nobody.
+int RunAsNobody(const std::function<int()>& body);
 
 }  // namespace kestrane_test
