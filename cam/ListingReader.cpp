@@ -153,7 +153,8 @@ constexpr uint32_t GroupOfM(int m) {
 template <bool Plain, class C>
 int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p, bool numbered) {
   // What cannot be read from the line itself is read again from its
-  // compacted text, from the state the line found (ReadLine puts it back).
+  // compacted text, from the state the line found (ReadCompacted puts it
+  // back).
   constexpr int cRefused = Plain ? -1 : 0;
   // The letters read so far: a word the control takes once a line, a
   // second one stops it.
@@ -219,6 +220,9 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   return 1;
 }
 
+// The steps of reading a line are taken for every line of a listing: each
+// is put in place where it is taken, as one function would be, and costs
+// no call (so are those of ReadLine below).
 [[gnu::always_inline]] inline bool ListingReader::ReadG(double v, TWords& w, Program& p, uint32_t& groups) {
   // The tool nose's radius compensation (G41, G42 and their dynamic
   // forms) moves the tool off the listed path by an amount the control
@@ -457,7 +461,12 @@ void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t inde
   // are read; a line the control refuses sets none of it (the control
   // takes nothing of a line it cannot read) and records no tool word.
   const TModal before = FModal;
-  const int read = ReadLineWords(l16, numberLength, before, w, p);
+  // Words are read into their raw values first: a G07 or G08 on the line
+  // decides how they are read. A line of words apart by blanks is read as
+  // it stands; any other again from its compacted text.
+  const bool plain =
+      ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) > 0;
+  const int read = plain ? 1 : ReadCompacted(l16, before, w, p);
   if (read < 0) return;
   if (read > 0 && Follow(l16, index, before, w, p)) return;
   Undo(before, w, p);
@@ -472,12 +481,10 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
   }
 }
 
-[[gnu::always_inline]] inline int ListingReader::ReadLineWords(const String& l16, size_t numberLength, const TModal& before, TWords& w,
-                                 Program& p) {
-  // Words are read into their raw values first: a G07 or G08 on the line
-  // decides how they are read. A line of words apart by blanks is read as
-  // it stands.
-  if (ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) > 0) return 1;
+// Kept apart from the reading of a line as it stands, which most lines
+// take: the reading of the usual line stays short.
+[[gnu::noinline]] int ListingReader::ReadCompacted(const String& l16, const TModal& before, TWords& w,
+                                                   Program& p) {
   // Read again from its compacted text, from the state the line found.
   Undo(before, w, p);
   w = TWords();
@@ -493,7 +500,8 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
   return ReadWords<false>(text.data(), text.data() + text.size(), w, p, false);
 }
 
-[[gnu::always_inline]] inline ListingReader::TLineMotion ListingReader::MotionOf(const TWords& w, const TModal& before) const {
+[[gnu::always_inline]] inline ListingReader::TLineMotion ListingReader::MotionOf(const TWords& w,
+                                                                                 const TModal& before) const {
   TLineMotion m;
   m.hasZ = w.Has('Z');
   m.hasR = w.Has('R');
@@ -532,41 +540,49 @@ inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& 
   // takes its surface speed from an S word on its own line.
   if (w.Has('D') && !w.surfaceSpeed) return true;
   if (w.surfaceSpeed && !w.Has('S')) return true;
-  // After a G80 the control has no motion to make of coordinates alone.
-  if (m.cycle == 0 && m.hasMove && FModal.motion == 80) return true;
+  if (m.cycle == 0) {
+    // After a G80 the control has no motion to make of coordinates alone.
+    if (m.hasMove && FModal.motion == 80) return true;
+    // A feed per revolution at a speed of zero the control stops on: a
+    // line that names G01 to G03, or moves in one (a C word too). The
+    // canned cycles it runs all the same.
+    const bool feeds = FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || m.hasMove || m.hasC);
+    if (feeds && !FModal.perMinute && FModal.speed == 0) {
+      w.reason = Refusal::NoSpeed;
+      return true;
+    }
+    // Nor does it feed at a feed of zero: none given yet, or none since
+    // the feed's unit was named.
+    if (feeds && FModal.feed == 0) {
+      w.reason = Refusal::NoFeed;
+      return true;
+    }
+    return false;
+  }
   // A canned cycle moves no turning axis: the control stops on an A or a C
   // word in it.
-  if (m.cycle != 0 && (w.Has('A') || m.hasC)) return true;
+  if (w.Has('A') || m.hasC) return true;
   // The threading cycle stops without its pitch, crest offset, first cut
   // and depth, and without an X or a Z word (the one missing stays where
   // the tool stands).
   if (m.cycle == 76 && !(w.Has('P') && (w.Has('X') || m.hasZ) && w.Has('I') && w.Has('J') && w.Has('K')))
     return true;
   // Nor does it thread on a spindle that stands: the passes follow its
-  // turning. A drilling cycle it feeds all the same, as it does a line.
+  // turning. A drilling cycle it feeds all the same, as it does a line,
+  // and not at a feed of zero.
   if (m.cycle == 76 && !FModal.spindle) {
     w.reason = Refusal::SpindleStopped;
     return true;
   }
-  // A feed per revolution at a speed of zero the control stops on: a line
-  // that names G01 to G03, or moves in one (a C word too). The canned
-  // cycles it runs all the same.
-  const bool feeds =
-      m.cycle == 0 && FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || m.hasMove || m.hasC);
-  if (feeds && !FModal.perMinute && FModal.speed == 0) {
-    w.reason = Refusal::NoSpeed;
-    return true;
-  }
-  // Nor does it feed at a feed of zero: none given yet, or none since the
-  // feed's unit was named. Of the cycles the drilling feeds.
-  if ((feeds || m.cycle == 83) && FModal.feed == 0) {
+  if (m.cycle == 83 && FModal.feed == 0) {
     w.reason = Refusal::NoFeed;
     return true;
   }
   return false;
 }
 
-[[gnu::always_inline]] inline bool ListingReader::Follow(const String& l16, size_t index, const TModal& before, TWords& w, Program& p) {
+[[gnu::always_inline]] inline bool ListingReader::Follow(const String& l16, size_t index, const TModal& before,
+                                                        TWords& w, Program& p) {
   TLineMotion m = MotionOf(w, before);
   if (Refuses(m, w)) return false;
   // The tool word's line is where the tool stood when it came.
@@ -602,8 +618,8 @@ bool ListingReader::FollowCycle(const String& l16, size_t index, const TLineMoti
   return true;
 }
 
-[[gnu::always_inline]] inline void ListingReader::AddMove(const String& l16, size_t index, const TLineMotion& m, const TWords& w, double across,
-                            Program& p) {
+[[gnu::always_inline]] inline void ListingReader::AddMove(const String& l16, size_t index, const TLineMotion& m,
+                                                         const TWords& w, double across, Program& p) {
   Move& move = p.moves.emplace_back();
   move.motion = FModal.motion;
   move.from = FCur;

@@ -166,18 +166,20 @@ private:
   // Numbered: a sequence number of digits alone came before `from`.
   template <bool Plain, class C>
   int ReadWords(const C* from, const C* end, TWords& w, Program& p, bool numbered);
-  // A G or M code of the line, its modal group one of `groups`, those the
-  // line named before it: false where the control refuses the line.
+  // A G or M code of the line into w and the modal state; `groups` holds
+  // the modal groups the line's codes named before it. False where the
+  // control refuses the line.
   bool ReadG(double v, TWords& w, Program& p, uint32_t& groups);
   bool ReadM(double v, TWords& w, uint32_t& groups);
   // Read, the line's first `numberLength` characters a sequence number of
   // digits alone and a blank (0: none such).
   void ReadLine(const String& line, size_t numberLength, size_t index, Program& p);
   struct TModal;
-  // The words of the line into w, from the state it found: 1 when the
-  // control takes them, 0 when it refuses the line, -1 for the tape's end,
-  // which says nothing more.
-  int ReadLineWords(const String& line, size_t numberLength, const TModal& before, TWords& w, Program& p);
+  // The words of a line the reading as it stands left to its compacted
+  // text, into w from the state the line found: 1 when the control takes
+  // them, 0 when it refuses the line, -1 for the tape's end, which says
+  // nothing more.
+  int ReadCompacted(const String& line, const TModal& before, TWords& w, Program& p);
   // The state back as the line found it.
   void Undo(const TModal& before, const TWords& w, Program& p);
   // Where the line's words send the tool, and the cycle they make it run

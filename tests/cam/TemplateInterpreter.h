@@ -196,7 +196,8 @@ struct TMarked {
   }
   void Cut(size_t from, size_t to) {
     text = text.substr(from, to - from);
-    own = std::vector<bool>(own.begin() + static_cast<std::ptrdiff_t>(from), own.begin() + static_cast<std::ptrdiff_t>(to));
+    own = std::vector<bool>(own.begin() + static_cast<std::ptrdiff_t>(from),
+                            own.begin() + static_cast<std::ptrdiff_t>(to));
   }
   size_t Find(Char c, size_t from) const {
     for (size_t i = from; i < text.size(); ++i)
