@@ -84,7 +84,7 @@ machining::ZX FirstStated(const TStrings& program, const TSimulationInputs& inpu
   for (Integer i = 0; i < program.Count() && (std::isnan(first.z) || std::isnan(first.x)); ++i) {
     p.moves.clear();
     reader.Read(program.Strings(i), static_cast<size_t>(i), p);
-    if (!p.unknownAt.empty()) break;
+    if (!p.refused.empty()) break;
     for (const machining::Move& m : p.moves) {
       if (m.cycle) continue;
       if (std::isnan(first.z) && !std::isnan(m.to.z)) first.z = m.to.z;
@@ -152,7 +152,7 @@ void SimulateProgram(TBackplot& bp, const TStrings& program, const TSimulationIn
     p.moves.clear();
     reader.Read(program.Strings(i), static_cast<size_t>(i), p);
     // The control stops at a line it refuses: no move after it is cut.
-    if (!p.unknownAt.empty()) {
+    if (!p.refused.empty()) {
       bp.StoppedAt = i;
       break;
     }

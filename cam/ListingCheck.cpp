@@ -337,7 +337,8 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
   // first, then the line itself, which the control reads otherwise than
   // the check, or not at all, and so could move the tool anywhere. That
   // needs no stock: only the material's rules do.
-  const size_t unknown = read.unknownAt.empty() ? std::numeric_limits<size_t>::max() : read.unknownAt.front();
+  const machining::RefusedLine* const refused = read.refused.empty() ? nullptr : &read.refused.front();
+  const size_t unknown = refused ? refused->index : std::numeric_limits<size_t>::max();
   String fault;
   if (!FStock) {
     FollowToolA(read, secondOffset);
@@ -350,34 +351,36 @@ String TListingCheck::Read(const TStrings& output, machining::Program& read, boo
     if (fault.empty()) fault = FDrillTooWide;
     if (fault.empty()) fault = Check(output, first, last, run, secondOffset, tolerance, digits, read.toolWords, unknown);
   }
-  if (fault.empty() && !read.unknownAt.empty()) {
+  if (fault.empty() && refused) {
     const String line = Trim(output.Strings(static_cast<Integer>(unknown)));
-    if (std::find(read.elsewhere.begin(), read.elsewhere.end(), unknown) != read.elsewhere.end())
-      fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
-                     {line});
-    else if (std::find(read.compensation.begin(), read.compensation.end(), unknown) != read.compensation.end())
-      fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
-                     {line});
-    else if (std::find(read.spindleStopped.begin(), read.spindleStopped.end(), unknown) != read.spindleStopped.end())
-      fault = FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
-                     {line});
-    else if (std::find(read.noSpeed.begin(), read.noSpeed.end(), unknown) != read.noSpeed.end())
-      fault = FormatMessageOr(590, u"the line \"%s\" feeds per revolution (G95) while the spindle speed is zero, which the control refuses: give a speed above zero with an S word before it, or feed per minute (G94)",
-                     {line});
-    else if (std::find(read.noFeed.begin(), read.noFeed.end(), unknown) != read.noFeed.end())
-      fault = FormatMessageOr(591, u"the line \"%s\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F word before it or on the line (the control sets the feed to zero at every G94 and G95)",
-                     {line});
-    else
-      fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
+    switch (refused->reason) {
+      case machining::Refusal::Elsewhere:
+        fault = FormatMessageOr(298, u"the line \"%s\" sends the tool to a place the control keeps (a home position, machine coordinates, another work offset or a shifted zero) that the listing does not give: move to points of the drawing instead",
+                       {line});
+        break;
+      case machining::Refusal::Compensation:
+        fault = FormatMessageOr(430, u"the line \"%s\" turns on the tool nose's radius compensation (G41 or G42), which the check does not model: let the post-processor write the path the tool's point follows, without G41 or G42",
+                       {line});
+        break;
+      case machining::Refusal::SpindleStopped:
+        fault = FormatMessageOr(550, u"the line \"%s\" cuts a thread (G76) while the spindle is not turning, which the control refuses: start the spindle with M03 or M04 before the cycle",
+                       {line});
+        break;
+      case machining::Refusal::NoSpeed:
+        fault = FormatMessageOr(590, u"the line \"%s\" feeds per revolution (G95) while the spindle speed is zero, which the control refuses: give a speed above zero with an S word before it, or feed per minute (G94)",
+                       {line});
+        break;
+      case machining::Refusal::NoFeed:
+        fault = FormatMessageOr(591, u"the line \"%s\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F word before it or on the line (the control sets the feed to zero at every G94 and G95)",
+                       {line});
+        break;
+      case machining::Refusal::Unreadable:
+        fault = FormatMessageOr(299, u"the line \"%s\" cannot be read as the control reads it", {line});
+        break;
+    }
   }
   read.moves.clear();
-  read.unknown.clear();
-  read.unknownAt.clear();
-  read.elsewhere.clear();
-  read.compensation.clear();
-  read.spindleStopped.clear();
-  read.noSpeed.clear();
-  read.noFeed.clear();
+  read.refused.clear();
   read.toolWords.clear();
   return fault;
 }

@@ -153,15 +153,15 @@ constexpr uint32_t GroupOfM(int m) {
 template <bool Plain, class C>
 int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program& p, bool numbered) {
   // What cannot be read from the line itself is read again from its
-  // compacted text, from the state the line found (ReadLine puts it back).
+  // compacted text, from the state the line found (ReadCompacted puts it
+  // back).
   constexpr int cRefused = Plain ? -1 : 0;
   // The letters read so far: a word the control takes once a line, a
   // second one stops it.
   uint32_t given = numbered ? LetterBit('N') : 0;
-  // The modal groups of the G and M codes read so far, and whether a
-  // motion other than G80 was among them.
+  // The modal groups of the G and M codes read so far (the motion's bit
+  // only for a motion other than G80).
   uint32_t groups = 0;
-  bool motionGiven = false;
   if constexpr (Plain)
     while (*i == ' ') ++i;
   const C* const firstWord = numbered ? nullptr : i;
@@ -199,89 +199,7 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
       if (letter >= 26 && i != end) return -1;
     if ((bit & kKnownLetters & ~kCodes) != 0) continue;
     if ((bit & kCodes) == 0) return cRefused;
-    if (bit == LetterBit('G')) {
-      // The tool nose's radius compensation (G41, G42 and their dynamic
-      // forms) moves the tool off the listed path by an amount the
-      // control keeps: the reading does not model it.
-      if (v > 40.5 && v < 42.5)
-        for (const double c : {41.0, 42.0, 41.1, 42.1})
-          if (std::fabs(v - c) < 1e-9) {
-            w.compensation = true;
-            return cRefused;
-          }
-      const int g = WholeCode(v);
-      if (g < 0) return cRefused;
-      // Two codes of one modal group in a line the control stops on, but
-      // for G80 beside a motion: the motion holds, whichever comes first.
-      const uint32_t group = GroupOfG(g);
-      if (group == kMotionGroup) {
-        if (g == 80) {
-          if ((groups & kMotionGroup) == 0) FModal.motion = 80;
-          continue;
-        }
-        if (motionGiven) return cRefused;
-        motionGiven = true;
-        groups |= kMotionGroup;
-      } else if (group != 0) {
-        if ((groups & group) != 0) return cRefused;
-        groups |= group;
-      }
-      if (g >= 0 && g <= 3) {
-        FModal.motion = g;
-        w.feedMotion = g != 0;
-      }
-      else if (g == 20 || g == 21) {
-        if (!w.unitNamed) {
-          w.unitNamed = true;
-          w.inchBefore = p.inch;
-          w.metricBefore = p.metric;
-        }
-        (g == 20 ? p.inch : p.metric) = true;
-        FModal.inch = g == 20;
-      } else if (g == 76 || g == 83) FModal.motion = w.cycle = g;
-      else if (g == 7) FModal.diameters = true;
-      else if (g == 8) FModal.diameters = false;
-      else if (g == 94 || g == 95) {
-        // Either code, even the mode that holds, sets the feed to zero
-        // until an F word gives one (on the same line, whatever its place).
-        FModal.perMinute = g == 94;
-        FModal.feed = 0;
-      }
-      else if (g == 17 || g == 18) FModal.plane = g;
-      else if (g == 98 || g == 99) FModal.backToStart = g == 98;
-      else if (g == 96) w.surfaceSpeed = true;
-      else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
-        // G54: the work offset the control starts in, where the listing's zero lies.
-      } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
-        // Places the control keeps (its home positions, machine
-        // coordinates, other work offsets, a shifted zero): the listing
-        // does not say where they lie.
-        w.elsewhere = true;
-        return cRefused;
-      } else {
-        return cRefused;
-      }
-      continue;
-    }
-    // The codes that move nothing the reading follows: stops and ends
-    // (M0, M1, M2, M30), the spindle (M3, M4, M5, and M19, which stops
-    // it at an angle), the tool change and the coolant (M6 to M9).
-    // Any other (a subprogram's call or return, a jump, a pallet's
-    // change, a code of the machine's own) may send the control
-    // elsewhere: the reading cannot say where.
-    const int m = WholeCode(v);
-    if (m < 0) return cRefused;
-    if (const uint32_t group = GroupOfM(m); group != 0) {
-      if ((groups & group) != 0) return cRefused;
-      groups |= group;
-    }
-    if (m == 6) w.m6 = true;
-    switch (m) {
-      case 3: case 4: FModal.spindle = true; break;
-      case 2: case 5: case 19: case 30: FModal.spindle = false; break;
-      case 0: case 1: case 6: case 7: case 8: case 9: break;
-      default: return cRefused;
-    }
+    if (bit == LetterBit('G') ? !ReadG(v, w, p, groups) : !ReadM(v, w, groups)) return cRefused;
   }
   w.given = given;
   // A speed below zero the control refuses; zero it takes, and then feeds
@@ -300,6 +218,92 @@ int ListingReader::ReadWords(const C* i, const C* const end, TWords& w, Program&
   // when that number is digits alone.
   FNumberOnly = numberOnly;
   return 1;
+}
+
+// The steps of reading a line are taken for every line of a listing: each
+// is put in place where it is taken, as one function would be, and costs
+// no call (so are those of ReadLine below).
+[[gnu::always_inline]] inline bool ListingReader::ReadG(double v, TWords& w, Program& p, uint32_t& groups) {
+  // The tool nose's radius compensation (G41, G42 and their dynamic
+  // forms) moves the tool off the listed path by an amount the control
+  // keeps: the reading does not model it.
+  if (v > 40.5 && v < 42.5)
+    for (const double c : {41.0, 42.0, 41.1, 42.1})
+      if (std::fabs(v - c) < 1e-9) {
+        w.reason = Refusal::Compensation;
+        return false;
+      }
+  const int g = WholeCode(v);
+  if (g < 0) return false;
+  // Two codes of one modal group in a line the control stops on, but for
+  // G80 beside a motion: the motion holds, whichever comes first.
+  const uint32_t group = GroupOfG(g);
+  if (g == 80) {
+    if ((groups & kMotionGroup) == 0) FModal.motion = 80;
+    return true;
+  }
+  if ((groups & group) != 0) return false;
+  groups |= group;
+  if (g >= 0 && g <= 3) {
+    FModal.motion = g;
+    w.feedMotion = g != 0;
+  } else if (g == 20 || g == 21) {
+    if (!w.unitNamed) {
+      w.unitNamed = true;
+      w.inchBefore = p.inch;
+      w.metricBefore = p.metric;
+    }
+    (g == 20 ? p.inch : p.metric) = true;
+    FModal.inch = g == 20;
+  } else if (g == 76 || g == 83) {
+    FModal.motion = w.cycle = g;
+  } else if (g == 7 || g == 8) {
+    FModal.diameters = g == 7;
+  } else if (g == 94 || g == 95) {
+    // Either code, even the mode that holds, sets the feed to zero until
+    // an F word gives one (on the same line, whatever its place).
+    FModal.perMinute = g == 94;
+    FModal.feed = 0;
+  } else if (g == 17 || g == 18) {
+    FModal.plane = g;
+  } else if (g == 98 || g == 99) {
+    FModal.backToStart = g == 98;
+  } else if (g == 96) {
+    w.surfaceSpeed = true;
+  } else if (g == 4 || g == 40 || g == 43 || g == 49 || g == 54 || g == 90 || g == 97) {
+    // G54: the work offset the control starts in, where the listing's zero lies.
+  } else if (g == 28 || g == 30 || g == 53 || g == 92 || (g >= 55 && g <= 59)) {
+    // Places the control keeps (its home positions, machine coordinates,
+    // other work offsets, a shifted zero): the listing does not say where
+    // they lie.
+    w.reason = Refusal::Elsewhere;
+    return false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+inline bool ListingReader::ReadM(double v, TWords& w, uint32_t& groups) {
+  // The codes that move nothing the reading follows: stops and ends (M0,
+  // M1, M2, M30), the spindle (M3, M4, M5, and M19, which stops it at an
+  // angle), the tool change and the coolant (M6 to M9). Any other (a
+  // subprogram's call or return, a jump, a pallet's change, a code of the
+  // machine's own) may send the control elsewhere: the reading cannot say
+  // where.
+  const int m = WholeCode(v);
+  if (m < 0) return false;
+  if (const uint32_t group = GroupOfM(m); group != 0) {
+    if ((groups & group) != 0) return false;
+    groups |= group;
+  }
+  if (m == 6) w.m6 = true;
+  switch (m) {
+    case 3: case 4: FModal.spindle = true; return true;
+    case 2: case 5: case 19: case 30: FModal.spindle = false; return true;
+    case 0: case 1: case 6: case 7: case 8: case 9: return true;
+    default: return false;
+  }
 }
 
 bool ListingReader::Compact(const String& l16) {
@@ -451,175 +455,189 @@ void ListingReader::ReadNumbered(const String& line, size_t numberLength, size_t
 
 void ListingReader::ReadLine(const String& l16, size_t numberLength, size_t index, Program& p) {
   FNumberOnly = -1;
-  auto original = [&] { return ToUtf8(l16); };
   TWords w;
   // The state as the line found it (the motion the lines before left: a
   // cycle keeps its words for the next). The words set the state as they
   // are read; a line the control refuses sets none of it (the control
   // takes nothing of a line it cannot read) and records no tool word.
   const TModal before = FModal;
-  bool toolWord = false;
-  auto undo = [&] {
-    FModal = before;
-    if (w.unitNamed) {
-      p.inch = w.inchBefore;
-      p.metric = w.metricBefore;
-    }
-  };
-  auto refuse = [&] {
-    undo();
-    if (toolWord) p.toolWords.pop_back();
-    p.unknown.push_back(original());
-    p.unknownAt.push_back(index);
-  };
   // Words are read into their raw values first: a G07 or G08 on the line
   // decides how they are read. A line of words apart by blanks is read as
-  // it stands.
-  if (ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) < 0) {
-    // Read again from its compacted text, from the state the line found.
-    undo();
-    if (!Compact(l16)) {
-      refuse();
-      return;
-    }
-    // The tape's ends: a percent sign, with the line's number when the
-    // post numbers every line (the number goes before the listing is out).
-    const std::string& text = FLine.Text;
-    if (!text.empty() && text.back() == '%') {
-      const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
-                            std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
-      if (text.size() == 1 || numbered) return;
-    }
-    w = TWords();
-    if (ReadWords<false>(text.data(), text.data() + text.size(), w, p, false) == 0) {
-      refuse();
-      if (w.elsewhere) p.elsewhere.push_back(index);
-      if (w.compensation) p.compensation.push_back(index);
-      return;
-    }
+  // it stands; any other again from its compacted text.
+  const bool plain =
+      ReadWords<true>(l16.data() + numberLength, l16.data() + l16.size(), w, p, numberLength != 0) > 0;
+  const int read = plain ? 1 : ReadCompacted(l16, before, w, p);
+  if (read < 0) return;
+  if (read > 0 && Follow(l16, index, before, w, p)) return;
+  Undo(before, w, p);
+  p.refused.push_back({index, ToUtf8(l16), w.reason});
+}
+
+inline void ListingReader::Undo(const TModal& before, const TWords& w, Program& p) {
+  FModal = before;
+  if (w.unitNamed) {
+    p.inch = w.inchBefore;
+    p.metric = w.metricBefore;
   }
-  if (w.Has('T')) {
-    p.toolWords.push_back({index, FCur, w.m6});
-    toolWord = true;
+}
+
+// Kept apart from the reading of a line as it stands, which most lines
+// take: the reading of the usual line stays short.
+[[gnu::noinline]] int ListingReader::ReadCompacted(const String& l16, const TModal& before, TWords& w,
+                                                   Program& p) {
+  // Read again from its compacted text, from the state the line found.
+  Undo(before, w, p);
+  w = TWords();
+  if (!Compact(l16)) return 0;
+  // The tape's ends: a percent sign, with the line's number when the post
+  // numbers every line (the number goes before the listing is out).
+  const std::string& text = FLine.Text;
+  if (!text.empty() && text.back() == '%') {
+    const bool numbered = text.size() > 1 && (text[0] == 'N' || text[0] == 'n') &&
+                          std::all_of(text.begin() + 1, text.end() - 1, IsDigit);
+    if (text.size() == 1 || numbered) return -1;
   }
-  const bool hasA = w.Has('A'), hasX = w.Has('X'), hasC = w.Has('C');
-  bool hasZ = w.Has('Z'), hasR = w.Has('R'), hasQ = w.Has('Q');
-  const bool hasMove = hasX || hasZ || hasA;
-  ZX target = FCur;
-  if (hasZ) target.z = w.value['Z' - 'A'];
-  double r = w.Value('R'), qWord = w.Value('Q');
-  int cycle = w.cycle;
-  // The control takes a D word here only as G96's highest speed.
-  if (w.Has('D') && !w.surfaceSpeed) {
-    refuse();
-    return;
-  }
-  // G96 takes its surface speed from an S word on its own line.
-  if (w.surfaceSpeed && !w.Has('S')) {
-    refuse();
-    return;
-  }
+  return ReadWords<false>(text.data(), text.data() + text.size(), w, p, false);
+}
+
+[[gnu::always_inline]] inline ListingReader::TLineMotion ListingReader::MotionOf(const TWords& w,
+                                                                                 const TModal& before) const {
+  TLineMotion m;
+  m.hasZ = w.Has('Z');
+  m.hasR = w.Has('R');
+  m.hasQ = w.Has('Q');
+  m.hasC = w.Has('C');
+  m.hasMove = w.Has('X') || m.hasZ || w.Has('A');
+  m.target = FCur;
+  if (m.hasZ) m.target.z = w.value['Z' - 'A'];
+  m.r = w.Value('R');
+  m.qWord = w.Value('Q');
+  m.cycle = w.cycle;
   // Coordinates alone repeat the cycle that holds (a C word too, which the
-  // cycle then refuses); after a G80 the control has no motion to make of
-  // them and stops.
-  if (cycle == 0 && (hasMove || hasC) && (FModal.motion == 76 || FModal.motion == 83)) cycle = FModal.motion;
-  if (cycle == 0 && hasMove && FModal.motion == 80) {
-    refuse();
-    return;
+  // cycle then refuses).
+  if (m.cycle == 0 && (m.hasMove || m.hasC) && (FModal.motion == 76 || FModal.motion == 83)) m.cycle = FModal.motion;
+  // A drilling cycle after one takes the plane R, the peck and the depth
+  // the line does not give from the cycle before.
+  if (m.cycle == 83 && before.motion == 83) {
+    if (!m.hasR) {
+      m.r = FCycleR;
+      m.hasR = true;
+    }
+    if (!m.hasQ) {
+      m.qWord = FCycleQ;
+      m.hasQ = true;
+    }
+    if (!m.hasZ) {
+      m.target.z = FCycleZ;
+      m.hasZ = true;
+    }
   }
-  if (cycle == 83 && before.motion == 83) {
-    if (!hasR) {
-      r = FCycleR;
-      hasR = true;
+  return m;
+}
+
+[[gnu::always_inline]] inline bool ListingReader::Refuses(const TLineMotion& m, TWords& w) const {
+  // The control takes a D word here only as G96's highest speed, and G96
+  // takes its surface speed from an S word on its own line.
+  if (w.Has('D') && !w.surfaceSpeed) return true;
+  if (w.surfaceSpeed && !w.Has('S')) return true;
+  if (m.cycle == 0) {
+    // After a G80 the control has no motion to make of coordinates alone.
+    if (m.hasMove && FModal.motion == 80) return true;
+    // A feed per revolution at a speed of zero the control stops on: a
+    // line that names G01 to G03, or moves in one (a C word too). The
+    // canned cycles it runs all the same.
+    const bool feeds = FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || m.hasMove || m.hasC);
+    if (feeds && !FModal.perMinute && FModal.speed == 0) {
+      w.reason = Refusal::NoSpeed;
+      return true;
     }
-    if (!hasQ) {
-      qWord = FCycleQ;
-      hasQ = true;
+    // Nor does it feed at a feed of zero: none given yet, or none since
+    // the feed's unit was named.
+    if (feeds && FModal.feed == 0) {
+      w.reason = Refusal::NoFeed;
+      return true;
     }
-    if (!hasZ) {
-      target.z = FCycleZ;
-      hasZ = true;
-    }
+    return false;
   }
   // A canned cycle moves no turning axis: the control stops on an A or a C
   // word in it.
-  if (cycle != 0 && (hasA || hasC)) {
-    refuse();
-    return;
-  }
+  if (w.Has('A') || m.hasC) return true;
   // The threading cycle stops without its pitch, crest offset, first cut
   // and depth, and without an X or a Z word (the one missing stays where
   // the tool stands).
-  if (cycle == 76 && !(w.Has('P') && (hasX || hasZ) && w.Has('I') && w.Has('J') && w.Has('K'))) {
-    refuse();
-    return;
-  }
+  if (m.cycle == 76 && !(w.Has('P') && (w.Has('X') || m.hasZ) && w.Has('I') && w.Has('J') && w.Has('K')))
+    return true;
   // Nor does it thread on a spindle that stands: the passes follow its
-  // turning. A drilling cycle it feeds all the same, as it does a line.
-  if (cycle == 76 && !FModal.spindle) {
-    refuse();
-    p.spindleStopped.push_back(index);
-    return;
+  // turning. A drilling cycle it feeds all the same, as it does a line,
+  // and not at a feed of zero.
+  if (m.cycle == 76 && !FModal.spindle) {
+    w.reason = Refusal::SpindleStopped;
+    return true;
   }
-  // A feed per revolution at a speed of zero the control stops on: a line
-  // that names G01 to G03, or moves in one (a C word too). The canned
-  // cycles it runs all the same.
-  if (cycle == 0 && FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || hasMove || hasC) && !FModal.perMinute &&
-      FModal.speed == 0) {
-    refuse();
-    p.noSpeed.push_back(index);
-    return;
+  if (m.cycle == 83 && FModal.feed == 0) {
+    w.reason = Refusal::NoFeed;
+    return true;
   }
-  // Nor does it feed at a feed of zero: none given yet, or none since the
-  // feed's unit was named. Of the cycles the drilling feeds.
-  if (((cycle == 0 && FModal.motion >= 1 && FModal.motion <= 3 && (w.feedMotion || hasMove || hasC)) || cycle == 83) &&
-      FModal.feed == 0) {
-    refuse();
-    p.noFeed.push_back(index);
-    return;
-  }
+  return false;
+}
+
+[[gnu::always_inline]] inline bool ListingReader::Follow(const String& l16, size_t index, const TModal& before,
+                                                        TWords& w, Program& p) {
+  TLineMotion m = MotionOf(w, before);
+  if (Refuses(m, w)) return false;
+  // The tool word's line is where the tool stood when it came.
+  const ZX at = FCur;
   const double across = FModal.diameters ? 2 : 1;
-  if (hasX) target.x = w.value['X' - 'A'] / across;
-  if (cycle != 0) {
-    const std::string kept = KeepText ? original() : std::string();
-    auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
-      Move& m = p.moves.emplace_back();
-      m.motion = motion;
-      m.from = from;
-      m.to = to;
-      m.r = radius;
-      if (KeepText) m.line = kept;
-      m.index = index;
-      m.perMinute = FModal.perMinute;
-      m.cycle = true;
-    };
-    if (cycle == 83) {
-      if (!PeckDrilling(target, r, qWord, hasZ, hasR, hasQ, add)) refuse();
-    } else {
-      Threading(target, r, qWord, w.Value('I') / across, w.Value('J') / across, w.Value('K') / across, w.Value('H'),
-                add, p);
-    }
-    return;
+  if (w.Has('X')) m.target.x = w.value['X' - 'A'] / across;
+  if (m.cycle != 0) {
+    if (!FollowCycle(l16, index, m, w, across, p)) return false;
+  } else if (m.hasMove) {
+    AddMove(l16, index, m, w, across, p);
   }
-  if (!hasMove) return;
-  Move& m = p.moves.emplace_back();
-  m.motion = FModal.motion;
-  m.from = FCur;
-  m.to = target;
-  m.r = r;
-  if (KeepText) m.line = original();
-  m.index = index;
-  m.perMinute = FModal.perMinute;
-  if (hasA) {
+  if (w.Has('T')) p.toolWords.push_back({index, at, w.m6});
+  return true;
+}
+
+bool ListingReader::FollowCycle(const String& l16, size_t index, const TLineMotion& m, const TWords& w,
+                                double across, Program& p) {
+  const std::string kept = KeepText ? ToUtf8(l16) : std::string();
+  auto add = [&](int motion, const ZX& from, const ZX& to, double radius) {
+    Move& move = p.moves.emplace_back();
+    move.motion = motion;
+    move.from = from;
+    move.to = to;
+    move.r = radius;
+    if (KeepText) move.line = kept;
+    move.index = index;
+    move.perMinute = FModal.perMinute;
+    move.cycle = true;
+  };
+  if (m.cycle == 83) return PeckDrilling(m.target, m.r, m.qWord, m.hasZ, m.hasR, m.hasQ, add);
+  Threading(m.target, m.r, m.qWord, w.Value('I') / across, w.Value('J') / across, w.Value('K') / across,
+            w.Value('H'), add, p);
+  return true;
+}
+
+[[gnu::always_inline]] inline void ListingReader::AddMove(const String& l16, size_t index, const TLineMotion& m,
+                                                         const TWords& w, double across, Program& p) {
+  Move& move = p.moves.emplace_back();
+  move.motion = FModal.motion;
+  move.from = FCur;
+  move.to = m.target;
+  move.r = m.r;
+  if (KeepText) move.line = ToUtf8(l16);
+  move.index = index;
+  move.perMinute = FModal.perMinute;
+  if (w.Has('A')) {
     const double aWord = w.value['A' - 'A'];
     const double a = FFace ? aWord : aWord / across;
-    m.second = true;
-    m.aFirst = std::isnan(FAHeight);
-    m.aFrom = std::isnan(FAHeight) ? a : FAHeight;
-    m.aTo = a;
+    move.second = true;
+    move.aFirst = std::isnan(FAHeight);
+    move.aFrom = std::isnan(FAHeight) ? a : FAHeight;
+    move.aTo = a;
     FAHeight = a;
   }
-  FCur = target;
+  FCur = m.target;
 }
 
 bool ListingReader::SameWithoutNumber() const {

@@ -46,34 +46,44 @@ struct Move {
   double crest = 0;
 };
 
+// Why the reader refused a line. Most lines it refuses because it cannot
+// read them as the control does; of those, some it can say more of, and
+// the check tells the user what to change.
+enum class Refusal : unsigned char {
+  Unreadable,       // an unknown G or M code or address, a word without its number, ...
+  // The line sends the tool to a place the control keeps and the listing
+  // does not say (G28, G30, G53, G92, a work offset other than G54).
+  Elsewhere,
+  Compensation,     // it turns on the nose-radius compensation (G41, G42)
+  // A threading cycle while the spindle stands (no M3 or M4 yet, or an M5
+  // or M19 since, this line's own words included): the control cuts no
+  // thread on a spindle that does not turn and stops there.
+  SpindleStopped,
+  // A feed move per revolution (G95) while the spindle's speed is zero (no
+  // S word yet, or an S0 since, this line's own S included): the control
+  // has nothing to feed by and stops there, whether or not the spindle
+  // turns.
+  NoSpeed,
+  NoFeed,           // a feed move at a feed of zero
+};
+
+// A line the reader refused: its number in the listing, its text and why.
+struct RefusedLine {
+  size_t index = 0;
+  std::string line;
+  Refusal reason = Refusal::Unreadable;
+  bool operator==(const RefusedLine&) const = default;
+};
+
 // The moves of a listing in its own unit. The lines it cannot read as the
 // control does (an unknown G or M code or address, a word without its number,
 // an expression, a word twice, a comment left open) are reported in
-// `unknown`, and their words are not followed: the reading cannot say what
-// the control would make of them.
+// `refused`, in their order, and their words are not followed: the reading
+// cannot say what the control would make of them.
 struct Program {
   std::vector<Move> moves;
   bool inch = false, metric = false;
-  std::vector<std::string> unknown;
-  std::vector<size_t> unknownAt;   // the numbers of those lines
-  // Of those, the lines that send the tool to a place the control keeps
-  // and the listing does not say (G28, G30, G53, G92, a work offset other
-  // than G54): the numbers of those lines.
-  std::vector<size_t> elsewhere;
-  // Of those, the lines that turn on the nose-radius compensation (G41,
-  // G42): the numbers of those lines.
-  std::vector<size_t> compensation;
-  // Of those, the threading cycles while the spindle stands (no M3 or M4
-  // yet, or an M5 or M19 since, this line's own words included): the
-  // control cuts no thread on a spindle that does not turn and stops there.
-  // The numbers of those lines.
-  std::vector<size_t> spindleStopped;
-  // Of those, the feed moves per revolution (G95) while the spindle's speed
-  // is zero (no S word yet, or an S0 since, this line's own S included):
-  // the control has nothing to feed by and stops there, whether or not the
-  // spindle turns. The numbers of those lines.
-  std::vector<size_t> noSpeed;
-  std::vector<size_t> noFeed;     // lines that feed at a feed of zero
+  std::vector<RefusedLine> refused;
   // The lines with a T word: where the tool stood when the line came (the
   // control changes the tool before it moves on), and whether the line
   // also holds an M06.
@@ -142,8 +152,7 @@ private:
     bool surfaceSpeed = false;   // G96: the speed follows the radius, nothing moves
     bool feedMotion = false;     // a G01, G02 or G03: a feed even without coordinates
     bool m6 = false;
-    bool elsewhere = false;      // a code that sends the tool to a place the control keeps
-    bool compensation = false;   // G41 or G42: the tool leaves the listed path
+    Refusal reason = Refusal::Unreadable;   // why the control refuses the line, where it does
     // A G20 or G21 was read, and whether the program had named each unit
     // before the line (left unset without one).
     bool unitNamed = false;
@@ -157,9 +166,42 @@ private:
   // Numbered: a sequence number of digits alone came before `from`.
   template <bool Plain, class C>
   int ReadWords(const C* from, const C* end, TWords& w, Program& p, bool numbered);
+  // A G or M code of the line into w and the modal state; `groups` holds
+  // the modal groups the line's codes named before it. False where the
+  // control refuses the line.
+  bool ReadG(double v, TWords& w, Program& p, uint32_t& groups);
+  bool ReadM(double v, TWords& w, uint32_t& groups);
   // Read, the line's first `numberLength` characters a sequence number of
   // digits alone and a blank (0: none such).
   void ReadLine(const String& line, size_t numberLength, size_t index, Program& p);
+  struct TModal;
+  // The words of a line the reading as it stands left to its compacted
+  // text, into w from the state the line found: 1 when the control takes
+  // them, 0 when it refuses the line, -1 for the tape's end, which says
+  // nothing more.
+  int ReadCompacted(const String& line, const TModal& before, TWords& w, Program& p);
+  // The state back as the line found it.
+  void Undo(const TModal& before, const TWords& w, Program& p);
+  // Where the line's words send the tool, and the cycle they make it run
+  // (0: none), the words a drilling cycle repeats taken from the cycle
+  // before.
+  struct TLineMotion {
+    int cycle = 0;
+    ZX target;          // its X set once the line is taken
+    double r = 0, qWord = 0;
+    bool hasZ = false, hasR = false, hasQ = false, hasC = false;
+    bool hasMove = false;   // an X, Z or A word
+  };
+  TLineMotion MotionOf(const TWords& w, const TModal& before) const;
+  // Whether the control stops on the line's words, w.reason set to why
+  // where more can be said than that it cannot read them.
+  bool Refuses(const TLineMotion& m, TWords& w) const;
+  // The moves of a line whose words the control took, and its tool word:
+  // false where it stops on it after all (a drilling cycle it cannot run).
+  bool Follow(const String& line, size_t index, const TModal& before, TWords& w, Program& p);
+  bool FollowCycle(const String& line, size_t index, const TLineMotion& m, const TWords& w, double across,
+                   Program& p);
+  void AddMove(const String& line, size_t index, const TLineMotion& m, const TWords& w, double across, Program& p);
   // The line without its comments and blanks, into FLine: false when a
   // comment is left open or closes none (the control refuses the line).
   bool Compact(const String& line);

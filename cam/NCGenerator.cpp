@@ -388,9 +388,7 @@ void TNCGenerator::TrackToolPosition() {
   for (const machining::Move& m : FBodyMoves.moves)
     if (m.second) FToolAAway = m.aTo;
   FBodyMoves.moves.clear();
-  FBodyMoves.unknown.clear();
-  FBodyMoves.unknownAt.clear();
-  FBodyMoves.elsewhere.clear();
+  FBodyMoves.refused.clear();
   FBodyMoves.toolWords.clear();
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
 }

@@ -646,9 +646,6 @@ struct TValueMarkedText {
     }
     Values.resize(kept);
   }
-  bool FromTemplate(size_t i) const { return IsTemplateCharacter(Values, i); }
-  // The first template character c at or after `from`; npos when none.
-  size_t Find(Char c, size_t from) const { return FindTemplateCharacter(Text, Values, c, from); }
 };
 
 // Where the condition's parts lie in the skeleton, when its shape does not
@@ -663,38 +660,20 @@ void PlanCondition(TCompiledTemplate& t) {
     skeleton.AppendTemplate(View(t.Line, t.Pieces[k]));
     if (k < t.Tokens.size()) skeleton.AppendValue(u"\x01");
   }
+  // Cut as every expanded line is cut.
   const String& text = skeleton.Text;
-  const size_t end = text.size();
+  TTemplateCondition cut;
+  if (!SplitTemplateCondition(text, skeleton.Values, cut) || !cut.Closed) return;
+  auto range = [&text](std::u16string_view part) {
+    const size_t begin = static_cast<size_t>(part.data() - text.data());
+    return TSkeletonRange{begin, begin + part.size()};
+  };
   TConditionPlan& plan = t.Plan;
-  plan.Hash = skeleton.Find(u'#', 0);
-  if (plan.Hash == String::npos) return;
-  const size_t close = skeleton.Find(u')', plan.Hash + 1);
-  if (close == String::npos) return;
-  plan.ConditionEnd = close + 1;
-  plan.Then = plan.Else = plan.After = {end, end};
-  const size_t thenOpen = skeleton.Find(u'{', plan.ConditionEnd);
-  if (thenOpen != String::npos) {
-    const size_t thenClose = skeleton.Find(u'}', thenOpen + 1);
-    if (thenClose == String::npos) return;
-    plan.Then = {thenOpen + 1, thenClose};
-    const size_t next = thenClose + 1;
-    bool hasElse = next + 4 <= end;
-    for (size_t i = next; hasElse && i < next + 4; ++i) {
-      const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
-      hasElse = c == u"ELSE"[i - next] && skeleton.FromTemplate(i);
-    }
-    if (!hasElse) {
-      plan.After = {next, end};
-    } else {
-      const size_t elseOpen = skeleton.Find(u'{', next + 4);
-      if (elseOpen != String::npos) {
-        const size_t elseClose = skeleton.Find(u'}', elseOpen + 1);
-        if (elseClose == String::npos) return;
-        plan.Else = {elseOpen + 1, elseClose};
-        plan.After = {elseClose + 1, end};
-      }
-    }
-  }
+  plan.Hash = cut.Before.size();
+  plan.ConditionEnd = plan.Hash + cut.Condition.size();
+  plan.Then = range(cut.Then);
+  plan.Else = range(cut.Else);
+  plan.After = range(cut.After);
   // What each part is made of.
   auto partsOf = [&t](size_t from, size_t to) {
     std::vector<TLinePart> parts;
@@ -1244,49 +1223,41 @@ bool SplitTemplateCondition(std::u16string_view text, const std::vector<std::pai
                             TTemplateCondition& parts) {
   const size_t hash = FindTemplateCharacter(text, values, u'#', 0);
   if (hash == String::npos) return false;
+  const size_t end = text.size();
   parts = TTemplateCondition();
   parts.Before = text.substr(0, hash);
   // A part that is not closed takes in the rest of the line.
   const size_t close = FindTemplateCharacter(text, values, u')', hash + 1);
-  const size_t condEnd = close == String::npos ? text.size() : close + 1;
-  parts.Condition = text.substr(hash, condEnd - hash);
-  const size_t thenOpen = FindTemplateCharacter(text, values, u'{', condEnd);
-  if (thenOpen != String::npos) {
-    const size_t thenClose = FindTemplateCharacter(text, values, u'}', thenOpen + 1);
-    if (thenClose == String::npos) {
-      parts.Then = text.substr(thenOpen);
-    } else {
-      parts.Then = text.substr(thenOpen, thenClose - thenOpen + 1);
-      const size_t next = thenClose + 1;
-      bool hasElse = next + 4 <= text.size();
-      for (size_t i = next; hasElse && i < next + 4; ++i) {
-        const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
-        hasElse = c == u"ELSE"[i - next];
-      }
-      for (size_t i = next; hasElse && i < next + 4; ++i) hasElse = IsTemplateCharacter(values, i);
-      if (!hasElse) {
-        parts.After = text.substr(next);
-      } else {
-        const size_t elseOpen = FindTemplateCharacter(text, values, u'{', next + 4);
-        const size_t elseClose =
-            elseOpen == String::npos ? String::npos : FindTemplateCharacter(text, values, u'}', elseOpen + 1);
-        if (elseOpen != String::npos) {
-          if (elseClose == String::npos) {
-            parts.Else = text.substr(elseOpen);
-          } else {
-            parts.Else = text.substr(elseOpen, elseClose - elseOpen + 1);
-            parts.After = text.substr(elseClose + 1);
-          }
-        }
-      }
-    }
-  }
-  auto stripBraces = [](std::u16string_view& part) {
-    if (!part.empty() && part.front() == u'{') part.remove_prefix(1);
-    if (!part.empty() && part.back() == u'}') part.remove_suffix(1);
+  parts.Closed = close != String::npos;
+  const size_t conditionEnd = close == String::npos ? end : close + 1;
+  parts.Condition = text.substr(hash, conditionEnd - hash);
+  parts.Then = parts.Else = parts.After = text.substr(end);
+  // The branch whose '{' stands at `open`, without its braces: where the
+  // text behind its '}' begins, npos where none closes it.
+  auto branch = [&](size_t open, std::u16string_view& into) {
+    const size_t shut = FindTemplateCharacter(text, values, u'}', open + 1);
+    into = text.substr(open + 1, (shut == String::npos ? end : shut) - open - 1);
+    if (shut == String::npos) parts.Closed = false;
+    return shut == String::npos ? shut : shut + 1;
   };
-  stripBraces(parts.Then);
-  stripBraces(parts.Else);
+  const size_t thenOpen = FindTemplateCharacter(text, values, u'{', conditionEnd);
+  if (thenOpen == String::npos) return true;
+  const size_t next = branch(thenOpen, parts.Then);
+  if (next == String::npos) return true;
+  // The ELSE right behind the branch, of the template's own letters.
+  bool hasElse = next + 4 <= end;
+  for (size_t i = next; hasElse && i < next + 4; ++i) {
+    const Char c = text[i] >= u'a' && text[i] <= u'z' ? static_cast<Char>(text[i] - 32) : text[i];
+    hasElse = c == u"ELSE"[i - next] && IsTemplateCharacter(values, i);
+  }
+  if (!hasElse) {
+    parts.After = text.substr(next);
+    return true;
+  }
+  const size_t elseOpen = FindTemplateCharacter(text, values, u'{', next + 4);
+  if (elseOpen == String::npos) return true;
+  const size_t behind = branch(elseOpen, parts.Else);
+  if (behind != String::npos) parts.After = text.substr(behind);
   return true;
 }
 

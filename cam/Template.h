@@ -64,9 +64,11 @@ size_t TokenEnd(const String& line, size_t lt);
 // without their braces, and the text behind them; a part that is not closed
 // takes in the rest of the line. Only the template's own characters start
 // or shape a condition: `values` are the spans [begin, end) that tokens'
-// values put into the line, in order. False when the line holds none.
+// values put into the line, in order. False when the line holds none. The
+// one cut of a condition: every way a line is expanded takes it.
 struct TTemplateCondition {
   std::u16string_view Before, Condition, Then, Else, After;
+  bool Closed = false;   // the condition and every branch it opens are closed
 };
 bool SplitTemplateCondition(std::u16string_view text, const std::vector<std::pair<size_t, size_t>>& values,
                             TTemplateCondition& parts);

@@ -120,7 +120,7 @@ void ExpectOutcome(const Generated& g, bool face, bool inch, const std::string& 
   const double unit = inch ? 25.4 : 1;
   const ZX start = face ? ZX{30 / unit, 130 / unit} : ZX{130 / unit, 30 / unit};
   const machining::Program p = machining::ReadListing(g.Lines, start, face);
-  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   const double top = (face ? 20 : 20) / unit;
   interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100 / unit, top, 0.01 / unit), start, face,
                                 inch ? 5e-4 : 3e-4);
@@ -252,7 +252,7 @@ TEST(ListingCheck, LinesAreReadAsTheInterpreterReadsThem) {
     const std::vector<String> lines = {u"G18 G21 G90 G08", FromUtf8(c.line), u"M30"};
     machining::ZX start{100, 50};
     const machining::Program p = machining::ReadListing(lines, start);
-    EXPECT_EQ(p.unknown.empty(), c.readable);
+    EXPECT_EQ(p.refused.empty(), c.readable);
     machining::ListingReader reader(start, false);
     machining::Program q;
     for (size_t i = 0; i < lines.size(); ++i) reader.Read(lines[i], i, q);
@@ -284,7 +284,7 @@ TEST(ListingCheck, CoordinatesMoveOnlyInAMotionALineNamed) {
   };
   for (const auto& c : cases) {
     const machining::Program p = machining::ReadListing(c.lines, {100, 50});
-    EXPECT_EQ(p.unknown.empty(), c.readable) << ToUtf8(c.lines.back());
+    EXPECT_EQ(p.refused.empty(), c.readable) << ToUtf8(c.lines.back());
   }
 }
 
@@ -341,16 +341,11 @@ TEST(ListingCheck, ARefusedLineLeavesTheReadersStateAsItWas) {
       other.Read(without[i], i, q);
     }
     // The line itself is refused, and nothing else differs.
-    EXPECT_TRUE(!p.unknownAt.empty() && p.unknownAt.front() == at && p.unknown.front() == c.refused)
-        << (p.unknown.empty() ? "nothing refused" : p.unknown.front());
-    auto withoutIt = [&](std::vector<size_t> v) {
-      std::erase(v, at);
-      return v;
-    };
-    EXPECT_EQ(withoutIt(p.unknownAt), q.unknownAt);
-    EXPECT_EQ(withoutIt(p.noFeed), q.noFeed);
-    EXPECT_EQ(withoutIt(p.noSpeed), q.noSpeed);
-    EXPECT_EQ(withoutIt(p.spindleStopped), q.spindleStopped);
+    EXPECT_TRUE(!p.refused.empty() && p.refused.front().index == at && p.refused.front().line == c.refused)
+        << (p.refused.empty() ? "nothing refused" : p.refused.front().line);
+    std::vector<machining::RefusedLine> others = p.refused;
+    std::erase_if(others, [&](const machining::RefusedLine& r) { return r.index == at; });
+    EXPECT_EQ(others, q.refused);
     EXPECT_EQ(p.moves.size(), q.moves.size());
     for (size_t k = 0; k < std::min(p.moves.size(), q.moves.size()); ++k) {
       const Move &a = p.moves[k], &b = q.moves[k];
@@ -461,16 +456,12 @@ TEST(ListingCheck, ANumberedLineReadsAsTheWholeLine) {
                   a.cycle == b.cycle && a.thread == b.thread && a.crest == b.crest)
           << "move " << k;
     }
-    EXPECT_EQ(q.unknown, p.unknown);
-    EXPECT_EQ(q.unknownAt, p.unknownAt);
-    EXPECT_EQ(q.elsewhere, p.elsewhere);
-    EXPECT_EQ(q.compensation, p.compensation);
-    EXPECT_EQ(q.spindleStopped, p.spindleStopped);
+    EXPECT_EQ(q.refused, p.refused);
     ASSERT_EQ(q.toolWords.size(), p.toolWords.size());
     EXPECT_EQ(q.inch, p.inch);
     EXPECT_EQ(q.metric, p.metric);
   }
-  EXPECT_FALSE(p.unknown.empty());
+  EXPECT_FALSE(p.refused.empty());
   EXPECT_FALSE(p.moves.empty());
 }
 
@@ -500,7 +491,7 @@ TEST(ListingCheck, WordsReadTheNearestDouble) {
     SCOPED_TRACE(n);
     const machining::Program p =
         machining::ReadListing({u"G18 G21 G90 G08", FromUtf8(std::string("G01 Z") + n + " F0.1")}, {100, 50});
-    ASSERT_TRUE(p.unknown.empty());
+    ASSERT_TRUE(p.refused.empty());
     ASSERT_EQ(p.moves.size(), 1u);
     const double expected = std::strtod(n, nullptr);
     EXPECT_EQ(p.moves[0].to.z, expected);
@@ -531,7 +522,7 @@ TEST(ListingCheck, WordsReadTheNearestDoubleOverALargeTable) {
     for (const char* rest : {" F0.1", " (c) F0.1"}) {
       const machining::Program p =
           machining::ReadListing({u"G18 G21 G90 G08", FromUtf8("G01 Z" + n + rest)}, {100, 50});
-      ASSERT_TRUE(p.unknown.empty());
+      ASSERT_TRUE(p.refused.empty());
       ASSERT_EQ(p.moves.size(), 1u);
       ASSERT_EQ(p.moves[0].to.z, expected);
       ASSERT_EQ(std::signbit(p.moves[0].to.z), std::signbit(expected));
@@ -910,7 +901,7 @@ TEST(ListingCheck, TheFinishedPartIsTheDeepestProfileTheRunsFollow) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start, face);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
                                     inch ? 5e-4 : 3e-4);
     }
@@ -993,7 +984,7 @@ TEST(ListingCheck, ARunCutsNoDeeperThanALayerALaterRunFinishes) {
         }
         const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
         const machining::Program p = machining::ReadListing(g.Lines, start, face);
-        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20 / unit, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
       }
@@ -1152,7 +1143,7 @@ TEST(ListingCheck, AnItemWhoseFeedsMeetNoMaterialIsTold) {
       }
       const ZX start = c.face ? ZX{40 / unit, 560 / unit} : ZX{560 / unit, 40 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start, c.face);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       interpreter::ExpectTheSameCut(g.Lines, p,
                                     machining::Stock(c.face, 0, 120 / unit, (c.face ? 20 : 12.5) / unit, 0.01 / unit),
                                     start, c.face, inch ? 5e-4 : 3e-4);
@@ -1328,8 +1319,10 @@ TEST(ListingCheck, OnlyTheMCodesTheCheckKnowsPassAndCompensationIsNotModelled) {
     SCOPED_TRACE(c.line);
     const machining::Program read =
         machining::ReadListing({u"G18 G21 G90 G08", FromUtf8(c.line), u"G00 X20 Z30", u"M30"}, {100, 50});
-    EXPECT_EQ(read.unknown.empty(), !*c.refused);
-    EXPECT_EQ(read.compensation.empty(), c.refused != compensation);
+    EXPECT_EQ(read.refused.empty(), !*c.refused);
+    EXPECT_EQ(std::none_of(read.refused.begin(), read.refused.end(),
+                           [](const machining::RefusedLine& r) { return r.reason == machining::Refusal::Compensation; }),
+              c.refused != compensation);
     for (bool face : {false, true})
       for (bool inch : {false, true}) {
         SCOPED_TRACE(std::string(face ? "face turning" : "longitudinal") + (inch ? ", inches" : ""));
@@ -1413,10 +1406,10 @@ TEST(ListingCheck, ACycleTheControlRefusesOnAStandingSpindleIsRefused) {
     }
     lines.push_back(u"M30");
     const machining::Program read = machining::ReadListing(lines, {130, 30});
-    ASSERT_EQ(read.unknown.size(), *c.refused ? 1u : 0u);
+    ASSERT_EQ(read.refused.size(), *c.refused ? 1u : 0u);
     if (*c.refused) {
-      EXPECT_EQ(read.unknown.front(), c.refused);
-      EXPECT_EQ(read.spindleStopped.size(), 1u);
+      EXPECT_EQ(read.refused.front().line, c.refused);
+      EXPECT_EQ(read.refused.front().reason, machining::Refusal::SpindleStopped);
     }
     if (!interpreter::Program().empty()) {
       const interpreter::Result r = interpreter::Run(lines, {130, 30});
@@ -1441,11 +1434,11 @@ TEST(ListingCheck, ACycleTheControlRefusesOnAStandingSpindleIsRefused) {
 
 namespace {
 
-// Why the control stops on a line it reads: where the reader records such
-// lines, what the interpreter says of it, and what the check's refusal says
-// after the line's text.
+// Why the control stops on a line it reads: the reason the reader gives
+// for such a line, what the interpreter says of it, and what the check's
+// refusal says after the line's text.
 struct StopReason {
-  std::vector<size_t> machining::Program::*lines;
+  machining::Refusal reason;
   const char* interpreterSays;
   const char* checkSays;
 };
@@ -1468,14 +1461,13 @@ void ExpectTheControlsVerdict(const std::string& start, const std::vector<std::s
   listing.push_back(u"M30");
   const machining::Program read = machining::ReadListing(listing, {130, 30});
   // The control stops at the first line it refuses.
-  ASSERT_EQ(read.unknown.empty(), !*refused) << (read.unknown.empty() ? "" : read.unknown.front());
+  ASSERT_EQ(read.refused.empty(), !*refused) << (read.refused.empty() ? "" : read.refused.front().line);
   if (*refused) {
-    EXPECT_EQ(read.unknown.front(), refused);
-    const std::vector<size_t>* const recorded[] = {&read.noSpeed, &read.noFeed};
-    for (const std::vector<size_t>* list : recorded) {
-      const bool expected = why && list == &(read.*why->lines);
-      EXPECT_EQ(!list->empty() && list->front() == read.unknownAt.front(), expected)
-          << (list == &read.noSpeed ? "zero speed" : "zero feed");
+    EXPECT_EQ(read.refused.front().line, refused);
+    for (const machining::Refusal reason : {machining::Refusal::NoSpeed, machining::Refusal::NoFeed}) {
+      const bool expected = why && reason == why->reason;
+      EXPECT_EQ(read.refused.front().reason == reason, expected)
+          << (reason == machining::Refusal::NoSpeed ? "zero speed" : "zero feed");
     }
   }
   if (!interpreter::Program().empty()) {
@@ -1499,10 +1491,10 @@ void ExpectTheControlsVerdict(const std::string& start, const std::vector<std::s
   }
 }
 
-const StopReason kZeroSpeed{&machining::Program::noSpeed, "zero spindle speed",
+const StopReason kZeroSpeed{machining::Refusal::NoSpeed, "zero spindle speed",
                             "\" feeds per revolution (G95) while the spindle speed is zero, which the control "
                             "refuses: give a speed above zero with an S word before it, or feed per minute (G94)."};
-const StopReason kZeroFeed{&machining::Program::noFeed, "zero feed rate",
+const StopReason kZeroFeed{machining::Refusal::NoFeed, "zero feed rate",
                            "\" feeds at a feed of zero, which the control refuses: give a feed above zero with an F "
                            "word before it or on the line (the control sets the feed to zero at every G94 and G95)."};
 
@@ -2412,7 +2404,7 @@ void ExpectCompiledJob(const Generated& g, const Job& job, bool face, bool inch)
   const double k = inch ? 1 / 25.4 : 1;
   const ZX start = face ? ZX{30 * k, 130 * k} : ZX{130 * k, 30 * k};
   const machining::Program p = machining::ReadListing(g.Lines, start, face);
-  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, job.length * k, job.top * k, 0.01 * k), start,
                                 face, inch ? 5e-4 : 3e-4);
 }
@@ -2678,7 +2670,7 @@ TEST(ListingCheck, ABoreAndAPocketAreCutFromWhereTheyAreOpen) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX home = c.face ? ZX{double(reference.y), double(reference.x)} : ZX{double(reference.x), double(reference.y)};
       const machining::Program p = machining::ReadListing(g.Lines, home, c.face);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       const double top = c.face ? double(stock.height) : double(stock.height) / 2;
       // The drill's hole, which a plain reading leaves to the axis alone.
       machining::Stock start(c.face, 0, double(stock.width), top, 0.01 * k);

@@ -1,9 +1,25 @@
 #pragma once
 // The tests read listings through the generator's own material model.
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "cam/MachiningModel.h"
+
+namespace machining {
+
+// A refusal as a failed expectation shows it.
+inline void PrintTo(Refusal r, std::ostream* os) {
+  static const char* const names[] = {"unreadable", "elsewhere", "compensation", "spindle stopped", "no speed", "no feed"};
+  *os << names[static_cast<int>(r)];
+}
+inline void PrintTo(const RefusedLine& r, std::ostream* os) {
+  *os << "line " << r.index << " \"" << r.line << "\" (";
+  PrintTo(r.reason, os);
+  *os << ")";
+}
+
+}  // namespace machining
 
 namespace nc_test {
 
@@ -20,9 +36,9 @@ inline SpindleFaults ReadSpindleFaults(const std::vector<String>& lines, machini
   machining::ListingReader reader(start, face);
   machining::Program p;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const size_t first = p.moves.size(), refused = p.unknown.size();
+    const size_t first = p.moves.size(), refused = p.refused.size();
     reader.Read(lines[i], i, p);
-    if (p.unknown.size() != refused) continue;
+    if (p.refused.size() != refused) continue;
     const std::string line = ToUtf8(lines[i]);
     // Outside the comments every letter begins a word.
     bool c = false;

@@ -149,7 +149,7 @@ TEST(Machining, SamplesAreTurnedFromTheirStock) {
         Dump(std::string(file) + (inch ? "_inch" : "_mm") + (fromRight ? "_right" : "_left") + ".ngc", g.Lines);
 
         const machining::Program p = machining::ReadListing(g.Lines, Machine(s, s.dc->ReferencniBod));
-        EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+        EXPECT_TRUE(p.refused.empty()) << p.refused.front().line;
         EXPECT_EQ(p.inch, inch);
         EXPECT_EQ(p.metric, !inch);
 
@@ -406,7 +406,7 @@ TEST(Machining, EveryMacroKeepsOutOfTheFinishedPart) {
           Dump(std::string(file) + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (fromRight ? "_r" : "") + ".ngc", g.Lines);
 
           const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
-          ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+          ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
           // The interpreter reads each listing once (in millimetres, roughed
           // from the left): it takes a good part of a second a listing.
           if (!inch && !fromRight) {
@@ -517,7 +517,7 @@ TEST(Machining, TwoToolsApartKeepToTheirContoursOrClearOfTheStock) {
                g.Lines);
           const ZX home = Machine(s, dc.ReferencniBod);
           const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
-          ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+          ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
           if (!inch) {
             interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(s.face, u0, u1, top, 0.01 / s.unit, {}), home,
                                           s.face, 3e-4);
@@ -765,7 +765,7 @@ TEST(Machining, FixedCyclesAreRefusedOrKeepClearOfTheStockAndThePart) {
         Dump(name + (inch ? "_inch_" : "_mm_") + ToUtf8(c.caption) + (c.values.empty() ? "_defaults" : "") + ".ngc",
              g.Lines);
         const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
-        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         EXPECT_EQ(p.inch, inch);
         ASSERT_FALSE(p.moves.empty());
         // The listing ends at the reference point.
@@ -860,7 +860,7 @@ TEST(Machining, AThreadFindsNoMaterialAboveItsCrestAndCutsToItsDepth) {
     Dump(std::string("thread_") + c.what + ".ngc", g.Lines);
     const machining::ZX start{double(home.x), double(home.y)};
     const machining::Program p = machining::ReadListing(g.Lines, start);
-    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
     machining::Stock material(false, 0, 100, 20, 0.01, {});
     interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, 3e-4);
     backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, false, 3e-4);
@@ -906,7 +906,7 @@ TEST(Machining, TheModelReadsTheThreadingCycleAsTheInterpreter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     const machining::Program p = machining::ReadListing(c.lines, {130, 30});
-    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
     machining::Stock material(false, 0, 100, 15, 0.01, {});
     interpreter::ExpectTheSameCut(c.lines, p, material, {130, 30}, false, 3e-4);
     backplot_check::ExpectTheSamePaths(c.lines, {130, 30}, false, false, false, 3e-4);
@@ -945,8 +945,8 @@ TEST(Machining, TheThreadingCycleTakesTheWordsTheInterpreterTakes) {
                diameters ? u"G00 X60 Z130" : u"G00 X30 Z130", u"G00 Z103", diameters ? u"G00 X32" : u"G00 X16",
                c.cycle, u"M30"});
     const machining::Program p = machining::ReadListing(lines, {130, 30});
-    if (!p.unknown.empty() || p.moves.empty()) {
-      ADD_FAILURE() << "refused: " << (p.unknown.empty() ? "" : p.unknown.front());
+    if (!p.refused.empty() || p.moves.empty()) {
+      ADD_FAILURE() << "refused: " << (p.refused.empty() ? "" : p.refused.front().line);
       continue;
     }
     EXPECT_NEAR(p.moves.back().to.z, c.end.z, 1e-9);
@@ -1015,7 +1015,7 @@ TEST(Machining, TheModelReadsThePeckDrillingCycleAsTheInterpreter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const machining::Program p = machining::ReadListing(c.lines, c.start);
-    ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+    ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
     if (c.onAxis) {
       // Every rapid of the cycle runs in air or in the hole its pecks fed.
       machining::Stock bar(false, 0, 100, 15, 0.01, {});
@@ -1046,8 +1046,8 @@ TEST(Machining, ThePeckDrillingCycleTheInterpreterRefusesIsRefused) {
     SCOPED_TRACE(ToUtf8(cycle));
     const std::vector<String> lines = Lines({u"G21", u"G00 X0 Z110", cycle, u"G80", u"G18", u"M30"});
     const machining::Program p = machining::ReadListing(lines, {110, 20});
-    ASSERT_EQ(p.unknown.size(), 1u);
-    EXPECT_EQ(p.unknown[0], ToUtf8(cycle));
+    ASSERT_EQ(p.refused.size(), 1u);
+    EXPECT_EQ(p.refused[0].line, ToUtf8(cycle));
     if (interpreter::Program().empty()) continue;
     EXPECT_FALSE(interpreter::Run(lines, {110, 20}).ok);
   }
@@ -1099,8 +1099,8 @@ TEST(Machining, TheCyclesHoldAsInTheInterpreter) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const machining::Program p = machining::ReadListing(c.lines, {110, 20});
-    ASSERT_EQ(p.unknown.size(), 1u);
-    EXPECT_EQ(p.unknown[0], c.refused);
+    ASSERT_EQ(p.refused.size(), 1u);
+    EXPECT_EQ(p.refused[0].line, c.refused);
     if (interpreter::Program().empty() || !c.interpreterRefuses) continue;
     EXPECT_FALSE(interpreter::Run(c.lines, {110, 20}).ok);
   }
@@ -1189,7 +1189,7 @@ TEST(Machining, ARapidToAPointKeepsClearOfTheStockAndThePartOrIsRefused) {
         ++clearCount;
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         const machining::Program p = machining::ReadListing(g.Lines, Machine(s, dc.ReferencniBod), s.face);
-        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         ASSERT_GE(p.moves.size(), 2u);
         // The moves of the rapids and of the end code's way home find no
         // material; the rapids end at the last point.
@@ -1293,7 +1293,7 @@ void ExpectAClearFrame(const Sample& s, const Generated& g, bool interpret) {
   const TDrawCurve& dc = *s.dc;
   const ZX home = Machine(s, dc.ReferencniBod);
   const machining::Program p = machining::ReadListing(g.Lines, home, s.face);
-  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   ASSERT_FALSE(p.moves.empty());
   EXPECT_NEAR(p.moves.back().to.z, home.z, 1e-4);
   EXPECT_NEAR(p.moves.back().to.x, home.x, 1e-4);
@@ -1650,7 +1650,7 @@ TEST(Machining, TheListingIsReadBackAgainstTheMaterial) {
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
         const ZX start = face ? ZX{30, 130} : ZX{130, 30};
         const machining::Program p = machining::ReadListing(g.Lines, start, face);
-        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         EXPECT_EQ(p.inch, inch);
         interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
@@ -1731,7 +1731,7 @@ TEST(Machining, AThreadAfterARoughingMeetsWhatItsPassesLeft) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start{130, 35 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       machining::Stock material(false, 0, 100, c.stockD / 2 / unit, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       backplot_check::ExpectTheSamePaths(g.Lines, start, false, false, inch, inch ? 5e-4 : 3e-4);
@@ -1817,7 +1817,7 @@ TEST(Machining, EachItemIsWrittenOnItsOwnLayer) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
       const ZX start{75, 10 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       machining::Stock material(false, 0, 61, 4 / unit, 0.01);
       interpreter::ExpectTheSameCut(g.Lines, p, material, start, false, inch ? 5e-4 : 3e-4);
       int wrong = 0;
@@ -1868,7 +1868,7 @@ TEST(Machining, ARunFollowsItsOwnLayerParameterNotALaterItems) {
       ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
       const ZX start = face ? ZX{30, 130} : ZX{130, 30};
       const machining::Program p = machining::ReadListing(g.Lines, start, face);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 20, 0.01), start, face,
                                     inch ? 5e-4 : 3e-4);
       // The heights the feed moves across the middle of the profile run at.
@@ -1944,7 +1944,7 @@ TEST(Machining, ATwoToolRunFinishesBothContoursOrIsRefused) {
         ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
         const ZX start = face ? ZX{30 / unit, 130} : ZX{130, 30 / unit};
         const machining::Program p = machining::ReadListing(g.Lines, start, face);
-        ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+        ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
         interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(face, 0, 100, 18 / unit, 0.01), start, face,
                                       inch ? 5e-4 : 3e-4);
         // Where each tool's feed moves reach along the profile: tool A
@@ -2015,7 +2015,7 @@ TEST(Machining, AFaceTurnedTwoToolRunKeepsItsToolsOnTheirSideOfTheAxis) {
       for (const String& l : g.Lines) EXPECT_EQ(l.find(u" X-"), String::npos) << "past the axis: " << ToUtf8(l);
       const ZX start{30 / unit, 130 / unit};
       const machining::Program p = machining::ReadListing(g.Lines, start, true);
-      ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+      ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
       interpreter::ExpectTheSameCut(g.Lines, p, machining::Stock(true, 0, 100 / unit, 18 / unit, 0.01 / unit), start,
                                     true, inch ? 5e-4 : 3e-4);
     }

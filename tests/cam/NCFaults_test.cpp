@@ -324,7 +324,7 @@ TEST(NCFaults, TheCAxisMovesOnlyWithTheSpindleStopped) {
     const machining::Program p = machining::ReadListing(g.Lines, {100, 40});
     const SpindleFaults spindle = ReadSpindleFaults(g.Lines, {100, 40});
     EXPECT_TRUE(spindle.cWhileTurning.empty()) << spindle.cWhileTurning.front();
-    EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+    EXPECT_TRUE(p.refused.empty()) << p.refused.front().line;
     EXPECT_TRUE(spindle.feedWithSpindleStopped.empty()) << spindle.feedWithSpindleStopped.front();
     // Per minute while C moves: 0.2 mm per revolution at the macro's speed;
     // per revolution again for the contour after it.

@@ -297,6 +297,13 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
   SetStringVariable(u"Undefined", cUndefinedResult);
   AddStringVariable(u"Empty", 0, 0, u"");
   SetStringVariable(u"Empty", u"");
+  // Texts that spell the condition's own marks.
+  AddStringVariable(u"Else", 0, 0, u"");
+  SetStringVariable(u"Else", u"else");
+  AddStringVariable(u"Se", 0, 0, u"");
+  SetStringVariable(u"Se", u"SE");
+  AddStringVariable(u"Brace", 0, 0, u"");
+  SetStringVariable(u"Brace", u"12}");
   const char16_t* lines[] = {
       u"G01 X<EndX> Z<EndZ> F<Feed> S<Speed>",
       u"G01 X<EndX>*<2> Z<EndZ>-<EndX> A<EndZ>*-<2>",
@@ -343,6 +350,23 @@ TEST_F(TemplateTest, CompiledLinesGiveWhatTheLineReadAsWrittenGives) {
       u"#(<Speed>;=;1200){X<EndX>}ELSE{Y<Empty> Z<EndZ>} W<Whole>",
       u"#(<Speed>;=;1200){X<EndX>}EL<Empty>SE{Y<EndZ>}",
       u"#(<Speed>;=;1200){X<EndX>}EL<Whole>SE{Y<EndZ>}",
+      // A value that spells ELSE, or the end of it, is no ELSE; nor is a
+      // brace a value ends in the end of a branch. Each with and without a
+      // value that leaves the plan (an undefined one).
+      u"#(<Speed>;=;1201){X<EndX>}<Else>{Y<EndZ>}",
+      u"#(<Speed>;=;1201){X<EndX>}<Else>{Y<EndZ>} Q<Cut>",
+      u"#(<Speed>;=;1201){X<EndX>}EL<Se>{Y<EndZ>} Q<Cut>",
+      u"#(<Speed>;=;1200){ O<Brace>",
+      u"#(<Speed>;=;1200){ O<Brace> Q<Cut>",
+      u"#(<Speed>;=;1201){A}ELSE{ O<Brace>",
+      u"#(<Speed>;=;1200){ O<Brace>}ELSE{B} Q<Cut>",
+      u"#(<Speed>;=;1200){O<Brace>",   // one token to the word's end
+      // A branch left open runs to the line's end, with its tokens.
+      u"#(<Speed>;=;1200){ X<EndX> Z<EndZ>",
+      u"#(<Speed>;=;1200){ X<EndX> Q<Cut> Z<EndZ>",
+      u"#(<Speed>;=;1201){ X<EndX>}ELSE{ Z<EndZ>",
+      u"#(<Speed>;=;1200",
+      u"#(<Speed>;=;1200 X<EndX>",
       u"X<EndX> #(<Speed>;<;1){A<Program>}ELSE{B<EndZ>} C<Cut>",
       u"#(<Speed>;>;1){A<Undefined>}ELSE{B<EndZ>}  ",
       u"#(<EndX>;>;<Wide>){A<EndX>*<2> B<Tiny>}ELSE{C<Whole> D<Many>}",

@@ -100,7 +100,7 @@ std::string Shown(double v) {
 void ExpectClearOfTheMaterial(const Drawing& d, const Generated& g, bool twoTools = false, double td = 0) {
   ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
   const machining::Program p = machining::ReadListing(g.Lines, d.Home(), d.face);
-  ASSERT_TRUE(p.unknown.empty()) << p.unknown.front();
+  ASSERT_TRUE(p.refused.empty()) << p.refused.front().line;
   const double top = d.face ? double(d.stock.height) : double(d.stock.height) / 2;
   machining::Stock stock(d.face, 0, double(d.stock.width), top, 0.01 / d.unit, {});
   interpreter::ExpectTheSameCut(g.Lines, p, stock, d.Home(), d.face, d.unit != 1 ? 5e-4 : 3e-4);
