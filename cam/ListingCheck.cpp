@@ -407,9 +407,14 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   // A): each tool's copy has one caller and is inlined there. One copy
   // called twice the compiler keeps apart, and nc_bench 10000 took 10 %
   // longer (median of 11 runs side by side).
-  auto judgeCut = [&](const machining::Move& move, bool check, auto toolA, String& fault, String& advice) {
+  // `check`: the move may not enter the finished part; `bound`: it may cut
+  // no deeper than the post allows; `tell`: where it enters the part, the
+  // item is told so (the deepest such cut of the item).
+  auto judgeCut = [&](const machining::Move& move, bool check, bool bound, bool tell, auto toolA, String& fault,
+                      String& advice) {
     double into = 0;
-    const double v = FStock->Apply(move, check ? tolerance : std::numeric_limits<double>::infinity(), into);
+    const double v =
+        FStock->Apply(move, check || tell ? tolerance : std::numeric_limits<double>::infinity(), into);
     if (move.motion != 0) {
       FItemFeeds = true;
       FItemCuts = FItemCuts || v > digits;
@@ -421,7 +426,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     } else if (check && into > tolerance + digits)
       fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
                     : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-    else if (check && std::isfinite(FMaxDepth)) {
+    else if (bound && std::isfinite(FMaxDepth)) {
       // Across its path, and where it plunges along it into solid material.
       const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
       double depth = std::max(across, along);
@@ -430,6 +435,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
         fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
       }
     }
+    if (fault.empty() && tell && into > tolerance + digits && into > FItemBelowPart) {
+      FItemBelowPart = into;
+      FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
+                                           {Length(into), where(move)});
+    }
   };
   for (; first != last; ++first) {
     const machining::Move& m = *first;
@@ -437,6 +447,12 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
       if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
     const bool checkPart = run && m.motion != 0 && !m.cycle;
+    // A threading cycle's passes are held to the post's depth of cut as a
+    // run's feeds are; a drill's pecks make its hole, what it is for.
+    const bool bound = m.motion != 0 && ((run && !m.cycle) || m.thread);
+    // A plain macro's feed (a groove, say) that cuts into the part is told,
+    // unless it cuts the stock through (a part-off, what it is for).
+    const bool tell = !run && m.motion != 0 && !m.cycle && !CutsThrough(m, digits);
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
     // A rule's answer is kept only where it refuses: most are empty, and
@@ -463,9 +479,10 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     if (fault.empty() && !still && checkPart && LaterRunsRemain())
       found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
-    if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
+    if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
-    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
+    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
+      FItemCuts = true;
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.
@@ -493,7 +510,9 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
         found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
         found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
-      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
+      if (fault.empty())
+        judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
+                 advice);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
@@ -631,9 +650,24 @@ std::shared_ptr<const machining::Part> TListingCheck::Profile(const oLCObject& l
 void TListingCheck::BeginItem(size_t item) {
   FItem = item;
   FItemFeeds = FItemCuts = false;
+  FItemBelowPart = 0;
+  FItemBelowPartText.clear();
+}
+
+bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
+  if (FFace || m.motion != 1) return false;
+  // The point of the path nearest the axis: where it crosses it, else the
+  // nearer end; through where it reaches the axis or the bore below it.
+  machining::ZX p = std::fabs(m.to.x) <= std::fabs(m.from.x) ? m.to : m.from;
+  if ((m.from.x < 0) != (m.to.x < 0) && m.from.x != 0 && m.to.x != 0) return true;
+  double top = 0, inner = 0;
+  FStock->Bounds(p.z, top, inner);
+  const double floor = inner == machining::kNone ? 0 : std::max(inner, 0.0);
+  return top != machining::kNone && std::fabs(p.x) <= floor + digits;
 }
 
 String TListingCheck::ItemNotice() const {
+  if (!FItemBelowPartText.empty()) return FItemBelowPartText;
   if (!FStock || !FItemFeeds || FItemCuts) return String();
   return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
 }

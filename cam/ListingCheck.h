@@ -69,8 +69,9 @@ public:
   // runs are judged against the runs after it, and whether its feed moves
   // meet any material is counted anew.
   void BeginItem(size_t item);
-  // What to tell the user of the item begun last: its feed moves met no
-  // material at all (an empty text where it has none or they did).
+  // What to tell the user of the item begun last: a feed of a macro other
+  // than a run cut into the finished part (the deepest such cut), or its
+  // feed moves met no material at all (an empty text where neither holds).
   String ItemNotice() const;
 
   // The highest the material reaches between two positions along the
@@ -200,6 +201,13 @@ private:
   std::shared_ptr<const machining::Part> Profile(const oLCObject& layer);
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
+  // The deepest a plain macro's feed of the item cut into the part, and
+  // what the item is told of it (empty: none did).
+  double FItemBelowPart = 0;
+  String FItemBelowPartText;
+  // Whether a feed reaches the axis, or the bore below it, where it ends:
+  // it cuts the bar through.
+  bool CutsThrough(const machining::Move& m, double digits) const;
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.
