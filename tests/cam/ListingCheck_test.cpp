@@ -3047,3 +3047,178 @@ TEST(ListingCheck, ACutBelowALayerNamesTheNextRunThatFinishesIt) {
     EXPECT_NE(text.find("which item 5, Contour left to right, finishes later"), std::string::npos) << text;
   }
 }
+
+namespace {
+
+// Compiles a job of the default post on a bar (`length` long, Ø`diameter`)
+// whose drill, where it has one, is `drill` across and ends at `drillZ`
+// (from Z62): what compiled passes the interpreter and cuts what the
+// model cuts from the drilled bar.
+Generated CompileDrilledJob(const std::vector<oITMItem>& program, const oLCObject& layer1, const oLCObject& layer2,
+                            double length, double diameter, bool inch, double drill = 0, double drillZ = 0,
+                            double drillFrom = 62) {
+  const double k = inch ? 1 / 25.4 : 1;
+  const Generated g =
+      Generate(program, Layers(Scaled(layer1, k), layer2.empty() ? oLCObject{} : Scaled(layer2, k)), u"/parts/p.dw1",
+               u"1", {}, oMyPoint{130 * k, 30 * k}, {inch, false, oWHCad{length * k, diameter * k}});
+  if (!g.Result.Complete) return g;
+  const ZX home{130 * k, 30 * k};
+  const machining::Program p = machining::ReadListing(g.Lines, home, false);
+  EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+  machining::Stock start(false, 0, length * k, diameter / 2 * k, 0.01 * k);
+  // The interpreter prints four decimals: a move along the bar's end face
+  // may come that much inside it.
+  start.SetFaceTouch(1e-4);
+  if (drill > 0) {
+    Move hole;
+    hole.motion = 1;
+    hole.from = {drillFrom * k, 0};
+    hole.to = {drillZ * k, 0};
+    start.Drill(hole, drill / 2 * k);
+  }
+  interpreter::ExpectTheSameCut(g.Lines, p, start, home, false, inch ? 5e-4 : 3e-4);
+  return g;
+}
+
+oITMItem DrillTo(double z, double diameter, double k, double from = 62) {
+  return FromCatalogue(u"Drill", {{u"DrR", from * k}, {u"DrZ", z * k}, {u"DrD", diameter * k}, {u"Peck", 3 * k}});
+}
+
+}  // namespace
+
+// The finished part is judged as the cuts before a feed leave the stock,
+// and where the listing's digits put a point. A lead-in up the bottom face
+// of a Ø26 bore at Z5, from Ø18 inside the Ø20 hole drilled to Z2, stands
+// on that face: in inches Z5 is written 0.19685, a digit's fraction inside
+// the face, and is no cut 2 mm into the part. A finish whose lead-in runs
+// from Z31 to Z30 at Ø8 inside the Ø16 hole drilled to Z28 runs in open air
+// and cuts nothing of the part, stopped at Z30.2 too, or in a Ø8 hole
+// after a bore roughed to Ø16 down to Z29. In both units; what compiles
+// passes the interpreter.
+TEST(ListingCheck, AFeedInOpenAirOrOnAFaceOfThePartCutsNothingOfIt) {
+  const oLCObject outer = {Line(0, 25, 0, 18), Line(0, 18, 60, 18), Line(60, 18, 65, 25)};
+  const oLCObject boreFromItsBottom = {Line(5, 9, 5, 11), Line(5, 11, 5, 13), Line(5, 13, 60, 13),
+                                       Line(60, 13, 63, 8)};
+  auto finish = [](double leadIn) {
+    return oLCObject{Line(leadIn, 4, 30, 4), Line(30, 4, 30, 12), Line(30, 12, 60, 12), Line(60, 12, 62, 25)};
+  };
+  const oLCObject roughBore = {Line(62, 6, 60, 8), Line(60, 8, 29, 8), Line(29, 8, 29, 6)};
+  struct Case {
+    const char* what;
+    std::function<std::vector<oITMItem>(double k)> program;
+    oLCObject layer1, layer2;
+    double drill, drillZ;
+  };
+  const Case cases[] = {
+      {"a lead-in up the bore's bottom face",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Contour right to left", {{u"Layer", 1}}), DrillTo(2, 20, k),
+                                      FromCatalogue(u"Contour left to right", {{u"Layer", 2}})};
+       },
+       outer, boreFromItsBottom, 20, 2},
+      {"a lead-in in the drilled hole",
+       [](double k) { return std::vector<oITMItem>{DrillTo(28, 16, k), FromCatalogue(u"Contour left to right")}; },
+       finish(31), {}, 16, 28},
+      {"a lead-in stopped at Z30.2 in the drilled hole",
+       [](double k) { return std::vector<oITMItem>{DrillTo(28, 16, k), FromCatalogue(u"Contour left to right")}; },
+       finish(30.2), {}, 16, 28},
+      {"a lead-in in the hole after a roughed bore",
+       [](double k) {
+         return std::vector<oITMItem>{DrillTo(28, 8, k), FromCatalogue(u"Contour left to right", {{u"Layer", 2}}),
+                                      FromCatalogue(u"Contour left to right", {{u"Layer", 1}})};
+       },
+       finish(31), roughBore, 8, 28},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      const Generated g = CompileDrilledJob(c.program(k), c.layer1, c.layer2, 60, 40, inch, c.drill, c.drillZ);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+    }
+}
+
+// A macro other than a run cuts where its parameters say; where that is
+// into the drawn part, the item is told how deep and where, and the
+// listing goes out. On the Ø40 bar turned to the part's Ø30: a groove to
+// Ø10 at Z50 (10 into the part), and a plain feed of a post of one's own to
+// Z50 X12, are told; a groove to Ø30 before the bar is turned, a part-off through at Z50 (what it is
+// for) and a drill's hole are not. The drill meets the bar and is not told
+// it cuts nothing either. In both units; what compiles passes the
+// interpreter.
+TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
+  const oLCObject part = {Line(0, 25, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 105, 25)};
+  struct Case {
+    const char* what;
+    bool ownPost;
+    std::function<oITMItem(double k)> item;
+    std::string told;   // in millimetres; empty: nothing told
+    bool turnedFirst = true;
+  };
+  const Case cases[] = {
+      {"a groove to Ø10", false,
+       [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 10 * k}}); },
+       "Item 2, Groove: a feed move cuts 10.0000 mm into the drawn part (from Z50.0000 X60.0000 to Z50.0000 "
+       "X10.0000, X as a diameter), in the line \"N210 G01 X10 F0.05\": the item leaves the part smaller than drawn "
+       "there; check its positions and diameters against the part"},
+      {"a groove to Ø30 on the bar", false,
+       [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 30 * k}}); }, "", false},
+      {"a part-off through", false,
+       [](double k) { return FromCatalogue(u"Part off", {{u"PtZ", 50 * k}, {u"PtD", 0}}); }, ""},
+      {"a drill", false, [](double k) { return DrillTo(30, 10, k, 102); }, ""},
+      {"a plain feed of a post of one's own", true,
+       [](double k) {
+         oITMItem cut = Item(u"Cut", {{u"PosZ", 50 * k}, {u"PosX", 6 * k}});
+         cut.Caption = u"Cut";
+         return cut;
+       },
+       "Item 2, Cut: a feed move cuts 9.0000 mm into the drawn part"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      if (c.ownPost) LoadPos(kPost);
+      else LoadDefaultPost();
+      oITMItem turn = c.ownPost ? Item(u"Follow RUN", {{u"Layer", 1, true}})
+                                : FromCatalogue(u"Contour left to right", {{u"Layer", 1}});
+      const bool drill = std::string(c.what) == "a drill";
+      const std::vector<oITMItem> program =
+          c.turnedFirst ? std::vector<oITMItem>{turn, c.item(k)} : std::vector<oITMItem>{c.item(k), turn};
+      const Generated g = CompileDrilledJob(program, part, {}, 100, 40, inch, drill ? 10 : 0, 30, 102);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      if (c.told.empty()) {
+        EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+        continue;
+      }
+      ASSERT_EQ(g.Result.Warnings.size(), 1u);
+      const std::string told = ToUtf8(g.Result.Warnings[0]);
+      if (inch) {
+        EXPECT_EQ(told.rfind(c.told.substr(0, c.told.find(" mm")).substr(0, c.told.find("cuts ") + 5), 0), 0u) << told;
+        EXPECT_NE(told.find(" in into the drawn part"), std::string::npos) << told;
+      } else {
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+      }
+    }
+}
+
+// A threading cycle's passes are held to the post's depth of cut as a
+// run's feeds are: a first cut (J) of 6 where the post allows 5 is
+// refused, one of 0.2 compiles. On the bar turned to the crest.
+TEST(ListingCheck, AThreadingPassCutsNoDeeperThanThePostAllows) {
+  for (const auto& [first, depth] : {std::pair{6.0, 8.0}, std::pair{0.2, 0.92}})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::to_string(first) + (inch ? ", inches" : ""));
+      LoadPos("MaxDepth 5\n" + kPost);
+      const double unit = inch ? 25.4 : 1;
+      oITMItem thread = Item(u"ThreadAt", {{u"PosZ", 120 / unit}, {u"PosX", 16 / unit}, {u"ThEnd", 0},
+                                           {u"ThI", -1 / unit}, {u"ThJ", first / unit}, {u"ThK", depth / unit}});
+      thread.Caption = u"Thread";
+      const Generated g = Generate({Item(u"Follow RUN", {{u"Layer", 1, true}}), thread},
+                                   Layers(Flat(15 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 / unit, 30 / unit}, {inch, false, oWHCad{100 / unit, 40 / unit}});
+      ExpectOutcome(g, false, inch, first > 5 ? "Thread" : "", "maximum depth of cut");
+    }
+}
