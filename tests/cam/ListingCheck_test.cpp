@@ -2515,7 +2515,10 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
 // centred on the axis far to the left) buries the tool 12 deep where 5 are
 // allowed and is refused with the depth it runs across; the same arc 4
 // deep, or 3 from the stock's end face, compiles, and so does a quarter
-// circle that takes 5 along the profile. Each arc climbs back out
+// circle that takes 5 along the profile. An arc that comes down to its
+// circle's side (from 60° to 0° about a centre at 8, radius 12) meets each
+// position once and takes no more than 3 across its path anywhere, but
+// plunges 10.4 through the solid at 83 % of its length: 8.6 deep. Each arc climbs back out
 // straight. In both turning modes and both units; what compiles passes
 // the interpreter.
 TEST(ListingCheck, AnArcPlungingIntoSolidMaterialIsBoundedToo) {
@@ -2535,6 +2538,14 @@ TEST(ListingCheck, AnArcPlungingIntoSolidMaterialIsBoundedToo) {
       {"12 deep into the solid", steep(50, 8), "Plunge", "11.9918 mm deep", "add a roughing pass to Ø26 first"},
       {"4 deep into the solid", steep(50, 16), "", "", ""},
       {"12 deep beside the end face", steep(97, 8), "", "", ""},
+      // Down to its circle's side (the centre's height): the arc meets
+      // each position once, less steeply than the plunge across its path.
+      {"an arc down to its circle's side",
+       {Line(50, 25, 50, 8 + 6 * std::sqrt(3.0)), Arc(50, 8 + 6 * std::sqrt(3.0), 56, 8, 44, 8, 12),
+        Line(56, 8, 56, 22), Line(56, 22, 56, 25)},
+       "Plunge",
+       "8.5944 mm deep",
+       "add a roughing pass to Ø26 first"},
       {"a quarter circle 5 deep along the profile",
        {Line(45, 25, 45, 20), Arc(45, 20, 50, 15, 50, 20, -5), Line(50, 15, 50, 22), Line(50, 22, 50, 25)},
        "",
