@@ -1066,6 +1066,22 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
   return deepest;
 }
 
+bool TListingCheck::InsideABore(double a, double b, double radius) const {
+  if (!FStock || FFace) return false;
+  const machining::Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  if (count == 0) return false;
+  // The positions over [a, b], or the one nearest a where it lies between two.
+  size_t k = stock.FirstFrom(std::min(a, b));
+  const size_t last = std::min(count, std::max(stock.FirstPast(std::max(a, b)), k + 1));
+  for (; k < last; ++k) {
+    const double top = stock.Top(k), inner = stock.Inner(k);
+    if (top != machining::kNone && inner != machining::kNone && radius < top && radius <= (inner + top) / 2)
+      return true;
+  }
+  return false;
+}
+
 double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) const {
   const double ub = FFace ? b.x : b.z;
   if (!FStock) return FFace ? a.x : a.z;

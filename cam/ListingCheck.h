@@ -102,6 +102,11 @@ public:
   // nearest to b behind which the path runs through the stock (b's when
   // the path meets none): from there on it is open.
   double OpenFrom(const machining::ZX& a, const machining::ZX& b) const;
+  // Whether a radius lies inside a bore of the stock, as the listing so
+  // far leaves it, somewhere between two Z (longitudinal turning only):
+  // below its top, nearer the bore's wall than the outside. An item that
+  // cuts from outside, given that radius, is meant to cut inside.
+  bool InsideABore(double a, double b, double radius) const;
   // The finished part the feeds keep out of (empty without a stock).
   const machining::Part& FinishedPart() const { return FPart; }
 

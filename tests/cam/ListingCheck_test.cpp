@@ -3233,3 +3233,59 @@ TEST(ListingCheck, AThreadingPassCutsNoDeeperThanThePostAllows) {
       ExpectOutcome(g, false, inch, first > 5 ? "Thread" : "", "maximum depth of cut");
     }
 }
+
+// The groove and the thread of the catalogue cut from outside. Given a
+// diameter inside the bore of a bored part (Ø48 outside, a Ø26 bore to Z30
+// over a Ø20 hole drilled to Z20), the item is refused saying that it cuts
+// outside only and which run cuts inside, not that the diameter must lie
+// above the part's 48; an outside thread at the part's diameter compiles.
+// In both units (the values in the listing's).
+TEST(ListingCheck, AnOutsideCycleGivenADiameterInsideABoreSaysWhichRunCutsInside) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 13), Line(30, 13, 60, 13), Line(60, 13, 62, 3)};
+  struct Case {
+    const char* what;
+    std::function<oITMItem(double k)> item;
+    std::string refused;   // in millimetres; empty: compiles
+  };
+  const Case cases[] = {
+      {"an inside thread",
+       [](double k) { return FromCatalogue(u"Thread", {{u"ThZ1", 65 * k}, {u"ThZ2", 35 * k}, {u"ThD", 28 * k}, {u"ThClear", k < 1 ? 0.04 : 1},
+                                            {u"Pitch", k < 1 ? 0.1 : 1.5}, {u"ThDepth", k < 1 ? 0.04 : 0.92}, {u"ThFirst", k < 1 ? 0.01 : 0.2}}); },
+       "Item 4, Thread: the item \"Thread\" cuts outside threads only, coming in from above the stock (see its help), "
+       "and its crest diameter 28 lies inside the bore between Z65 and Z35: cut an inside thread with a \"Screw\" run "
+       "along a layer drawn in the bore"},
+      {"an inside groove",
+       [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 45 * k}, {u"GrD", 30 * k}, {u"GrClearD", 20 * k}}); },
+       "Item 4, Groove: the item \"Groove\" cuts outside grooves only, coming in from above the stock (see its help), "
+       "and its clear diameter 20 lies inside the bore at Z45: cut an inside groove with a contour run"},
+      {"an outside thread",
+       [](double k) { return FromCatalogue(u"Thread", {{u"ThZ1", 65 * k}, {u"ThZ2", 35 * k}, {u"ThD", 48 * k}, {u"ThClear", k < 1 ? 0.04 : 1},
+                                            {u"Pitch", k < 1 ? 0.1 : 1.5}, {u"ThDepth", k < 1 ? 0.04 : 0.92}, {u"ThFirst", k < 1 ? 0.01 : 0.2}}); },
+       ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      const std::vector<oITMItem> program = {FromCatalogue(u"Contour right to left", {{u"Layer", 1}}),
+                                             DrillTo(20, 20, k),
+                                             FromCatalogue(u"Contour left to right", {{u"Layer", 2}}), c.item(k)};
+      const Generated g = CompileDrilledJob(program, outer, bore, 60, 50, inch, 20, 20);
+      if (c.refused.empty()) {
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      if (!inch) {
+        EXPECT_EQ(text.rfind(c.refused, 0), 0u) << text;
+      } else {
+        EXPECT_EQ(text.rfind(c.refused.substr(0, c.refused.find(" lies")).substr(0, c.refused.find("diameter ")), 0),
+                  0u)
+            << text;
+      }
+      EXPECT_EQ(text.find("must lie"), std::string::npos) << text;
+    }
+}
