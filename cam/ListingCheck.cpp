@@ -606,6 +606,9 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
   const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
   String what;
   const double first = nearest(tool.at, what);
+  if (first <= 0 && FToolChangeClearance > FDigit)
+    return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
+                           {Number(tool.at.z), Number(2 * tool.at.x), what, line, Length(FToolChangeClearance)});
   if (first < FToolChangeClearance - FDigit)
     return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                            {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});

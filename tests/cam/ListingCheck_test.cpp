@@ -3289,3 +3289,35 @@ TEST(ListingCheck, AnOutsideCycleGivenADiameterInsideABoreSaysWhichRunCutsInside
       EXPECT_EQ(text.find("must lie"), std::string::npos) << text;
     }
 }
+
+// A tool changed inside the tailstock is told it stands inside it, not
+// 0 mm from it: the start code changes the tool at the reference point
+// Z130 X60, inside a tailstock drawn from Z120 to Z160 up to radius 40. The
+// reference point moved clear of it, as the refusal says, the job
+// compiles. In both units.
+TEST(ListingCheck, AToolChangedInsideTheTailstockIsToldSo) {
+  const Outlines block = {{}, Outline({Point(20, 0), Point(20, 40), Point(60, 40), Point(60, 0)})};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    for (const double referenceX : {30.0, 50.0}) {
+      LoadPos("ToolChangeClearance 5\n" + kPost);
+      TDrawingMode mode{inch, false, oWHCad{100 * k, 40 * k}};
+      mode.Tailstock = block.tailstock;
+      const Generated g = Generate({Item(u"Follow RUN", {{u"Layer", 1, true}})}, Layers(Scaled(Flat(15), k)),
+                                   u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, referenceX * k}, mode);
+      if (referenceX > 40) {
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "X2.3622, inside the tailstock, in the line \"T1 M06\""
+                               : "the tool is changed at Z130.0000 X60.0000, inside the tailstock, in the line \"T1 M06\""),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("move that point (the Points window) clear of it"), std::string::npos) << text;
+      EXPECT_EQ(text.find(" from the tailstock"), std::string::npos) << text;
+    }
+  }
+}
