@@ -536,6 +536,19 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
     return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
                            {end, Length(at.Full)});
   }
+  // A bore of the part cut from the solid bar: a roughing pass outside
+  // cannot help; a drill's hole can.
+  if (!plunge && !at.Bore && !FFace && FPart.AnyInside()) {
+    double floor = machining::kNone, ceiling = 0, top = 0, inner = 0;
+    // The listing's last digit may put the cut's place just beyond the
+    // bore's end.
+    for (double u : {at.U, at.U + digits, at.U - digits})
+      if (floor == machining::kNone) FPart.Band(u, floor, ceiling);
+    FStock->Bounds(at.U, top, inner);
+    if (floor != machining::kNone && inner == machining::kNone && at.H <= floor + digits)
+      return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+                             {Value(2 * floor), Value(at.U), Value(2 * std::max(at.H - FMaxDepth, 0.0)), Value(2 * floor)});
+  }
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
   const double h = plunge ? FStock->PlungeBottom() : at.H;

@@ -3321,3 +3321,36 @@ TEST(ListingCheck, AToolChangedInsideTheTailstockIsToldSo) {
     }
   }
 }
+
+// A bore run into the solid bar is too deep for one pass, and a roughing
+// pass outside would not help: the refusal says to drill first, with the
+// Drill item and a drill diameter that leaves no more than the post
+// allows. Drilled as it says (Ø10 for the Ø20 bore, 5 allowed), the job
+// compiles. In both units.
+TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(63, 3, 60, 10), Line(60, 10, 30, 10), Line(30, 10, 30, 3), Line(30, 3, 33, 3)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    LoadDefaultPost();
+    const oITMItem turn = FromCatalogue(u"Contour right to left", {{u"Layer", 1}});
+    const oITMItem boring = FromCatalogue(u"Contour left to right", {{u"Layer", 2}});
+    const Generated refused = CompileDrilledJob({turn, boring}, outer, bore, 60, 50, inch);
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string text = ToUtf8(refused.Result.ErrorText);
+    EXPECT_NE(text.find("and the stock none yet: drill it first (the Drill item, its drill diameter DrD at least Ø"),
+              std::string::npos)
+        << text;
+    if (!inch) {
+      EXPECT_NE(text.find("the part has a bore there, Ø20 at Z30, and the stock none yet: drill it first (the Drill "
+                          "item, its drill diameter DrD at least Ø10 and below Ø20), or raise MaxDepth"),
+                std::string::npos)
+          << text;
+    }
+    EXPECT_EQ(text.find("roughing pass"), std::string::npos) << text;
+    LoadDefaultPost();
+    const Generated drilled = CompileDrilledJob({turn, DrillTo(30, 10, k), boring}, outer, bore, 60, 50, inch, 10, 30);
+    ASSERT_TRUE(drilled.Result.Complete) << ToUtf8(drilled.Result.ErrorText) << "\n" << Listing(drilled.Lines);
+  }
+}
