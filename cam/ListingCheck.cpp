@@ -529,10 +529,19 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
   // lead-in through the stub past the part's face on near-net stock) takes
   // that stub's whole height where it meets it: coming from the other end
   // the tool leaves the part down that face instead.
-  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - digits && at.U > FPart.First()) {
+  // (The deepest cut is found at the stock's positions: a grid step from
+  // the part's end is at it.)
+  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FGrid) &&
+      at.U > FPart.First()) {
     depth = at.Full;
     const String end = FFace ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
                              : u"Z" + Value(FPart.Last());
+    // Where the stock ends with the part there is no stub: what stands
+    // there is the corner the part's end leaves (a chamfer, a step) that
+    // nothing has roughed, whichever end the item starts from.
+    if (FLength <= FPart.Last() + digits)
+      return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
+                             {end, Length(at.Full)});
     return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
                            {end, Length(at.Full)});
   }

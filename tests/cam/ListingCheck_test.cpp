@@ -3354,3 +3354,32 @@ TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
     ASSERT_TRUE(drilled.Result.Complete) << ToUtf8(drilled.Result.ErrorText) << "\n" << Listing(drilled.Lines);
   }
 }
+
+// On a Ø40 × 100 bar whose part (Ø38) ends at the bar's end in a 15 × 15
+// chamfer, a single contour cuts that unroughed corner 16 high in
+// one pass from either end: the refusal says so instead of sending the
+// item to the other end, where it meets the same corner. Roughed down to
+// the profile first, 5 a pass as the refusal says, the contour compiles.
+// In both units.
+TEST(ListingCheck, AnUnroughedCornerAtThePartsEndIsNamedAsSuch) {
+  const oLCObject chamfered = {Line(0, 25, 0, 19), Line(0, 19, 85, 19), Line(85, 19, 100, 4), Line(100, 4, 105, 4)};
+  for (bool inch : {false, true})
+    for (const char16_t* run : {u"Contour right to left", u"Contour left to right"}) {
+      SCOPED_TRACE(ToUtf8(run) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      LoadDefaultPost();
+      Job job{{FromCatalogue(run)}, chamfered, {}, 100, 20};
+      const Generated refused = CompileJob(job, false, inch);
+      ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+      const std::string text = ToUtf8(refused.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "the move cuts the corner the part's profile leaves at its end at Z3.937, 0.62"
+                               : "the move cuts the corner the part's profile leaves at its end at Z100, 16.0000 mm high"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("from the other end"), std::string::npos) << text;
+      LoadDefaultPost();
+      job.program = RoughingPasses(Scaled(chamfered, k), 20 * k, 5 * k, false);
+      job.program.push_back(FromCatalogue(run));
+      ExpectCompiledJob(CompileJob(job, false, inch), job, false, inch);
+    }
+}
