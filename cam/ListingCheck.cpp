@@ -410,6 +410,11 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   // `check`: the move may not enter the finished part; `bound`: it may cut
   // no deeper than the post allows; `tell`: where it enters the part, the
   // item is told so (the deepest such cut of the item).
+  // A run of one tool whose feed cuts too deep is judged on to the end of
+  // what was read: the refusal names its deepest cut, whose advice mends
+  // the others too, not the first of several that each need their own.
+  double deepCut = 0, deepest = 0;
+  String deepestFault;
   auto judgeCut = [&](const machining::Move& move, bool check, bool bound, bool tell, auto toolA, String& fault,
                       String& advice) {
     double into = 0;
@@ -433,6 +438,7 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
       if (depth > FMaxDepth + digits) {
         advice = DeepCutAdvice(along > across, depth, digits);
         fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
+        deepCut = toolA ? 0 : depth;
       }
     }
     if (fault.empty() && tell && into > tolerance + digits && into > FItemBelowPart) {
@@ -445,7 +451,8 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
-      if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
+      if (String fault = ToolChangeTooClose(output, *tool); !fault.empty())
+        return deepestFault.empty() ? fault : deepestFault;
     const bool checkPart = run && m.motion != 0 && !m.cycle;
     // A threading cycle's passes are held to the post's depth of cut as a
     // run's feeds are; a drill's pecks make its hole, what it is for.
@@ -516,8 +523,19 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
-    if (!fault.empty()) return advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
+    if (fault.empty()) continue;
+    String refusal = advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
+    if (deepCut > 0 && run && !m.second && secondOffset == 0) {
+      if (deepCut > deepest) {
+        deepest = deepCut;
+        deepestFault = std::move(refusal);
+      }
+      deepCut = 0;
+      continue;
+    }
+    return deepestFault.empty() ? refusal : deepestFault;
   }
+  if (!deepestFault.empty()) return deepestFault;
   for (; tool != tools.end() && tool->index < upTo; ++tool)
     if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
   return String();

@@ -18,7 +18,10 @@
 // the chuck or the tailstock than the post's clearance, nor with tool A
 // standing that close. A drill no narrower than the stock is refused. A run may not cut
 // into material below what a later run of the program finishes; an item
-// whose feed moves meet no material at all is told, not refused. What the
+// whose feed moves meet no material at all is told, not refused, and so is
+// a feed of a macro other than a run (a groove, say) that cuts into the
+// finished part, unless it cuts the bar through. The part is what is left
+// of the material: a feed in open air cuts nothing of it. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <algorithm>

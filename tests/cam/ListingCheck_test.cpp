@@ -3383,3 +3383,39 @@ TEST(ListingCheck, AnUnroughedCornerAtThePartsEndIsNamedAsSuch) {
       ExpectCompiledJob(CompileJob(job, false, inch), job, false, inch);
     }
 }
+
+// A run too deep in several places names its deepest cut, whose advice
+// mends the others too: along the Ø40 bar a run to Ø28 over Z0..50 (6
+// deep) and then to Ø24 (8 deep), 5 allowed, is refused for the 8 and
+// asks for a roughing pass to Ø34, not to Ø38, after which the Ø24 would
+// be refused in turn. A run to Ø34 first, as the refusal says, and the job
+// compiles. In both units.
+TEST(ListingCheck, ARunTooDeepInSeveralPlacesNamesItsDeepestCut) {
+  const oLCObject stepped = {Line(0, 25, 0, 14), Line(0, 14, 50, 14), Line(50, 14, 50, 12), Line(50, 12, 100, 12),
+                             Line(100, 12, 105, 25)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    oITMItem finish = Item(u"Follow RUN", {{u"Layer", 1, true}});
+    finish.Caption = u"Finish";
+    oITMItem rough = Item(u"Follow RUN", {{u"Layer", 2, true}});
+    rough.Caption = u"Rough";
+    for (const bool roughed : {false, true}) {
+      LoadPos("MaxDepth 5\n" + kPost);
+      const Generated g = Generate(roughed ? std::vector<oITMItem>{rough, finish} : std::vector<oITMItem>{finish},
+                                   Layers(Scaled(stepped, k), Scaled(Flat(17), k)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 * k, 30 * k}, {inch, false, oWHCad{100 * k, 40 * k}});
+      if (roughed) {
+        ExpectOutcome(g, false, inch, "", "");
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "cuts 0.3150 in deep in one pass" : "cuts 8.0000 mm deep in one pass"), std::string::npos)
+          << text;
+      if (!inch) {
+        EXPECT_NE(text.find("add a roughing pass to Ø34 first"), std::string::npos) << text;
+      }
+    }
+  }
+}
