@@ -410,9 +410,19 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
   // A): each tool's copy has one caller and is inlined there. One copy
   // called twice the compiler keeps apart, and nc_bench 10000 took 10 %
   // longer (median of 11 runs side by side).
-  auto judgeCut = [&](const machining::Move& move, bool check, auto toolA, String& fault, String& advice) {
+  // `check`: the move may not enter the finished part; `bound`: it may cut
+  // no deeper than the post allows; `tell`: where it enters the part, the
+  // item is told so (the deepest such cut of the item).
+  // A run of one tool whose feed cuts too deep is judged on to the end of
+  // what was read: the refusal names its deepest cut, whose advice mends
+  // the others too, not the first of several that each need their own.
+  double deepCut = 0, deepest = 0;
+  String deepestFault;
+  auto judgeCut = [&](const machining::Move& move, bool check, bool bound, bool tell, auto toolA, String& fault,
+                      String& advice) {
     double into = 0;
-    const double v = FStock->Apply(move, check ? tolerance : std::numeric_limits<double>::infinity(), into);
+    const double v =
+        FStock->Apply(move, check || tell ? tolerance : std::numeric_limits<double>::infinity(), into);
     if (move.motion != 0) {
       FItemFeeds = true;
       FItemCuts = FItemCuts || v > digits;
@@ -424,22 +434,35 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     } else if (check && into > tolerance + digits)
       fault = toolA ? FormatMessageOr(307, u"the second tool's feed move cuts %s into the finished part", {Length(into)})
                     : FormatMessageOr(303, u"a feed move cuts %s into the finished part", {Length(into)});
-    else if (check && std::isfinite(FMaxDepth)) {
+    else if (bound && std::isfinite(FMaxDepth)) {
       // Across its path, and where it plunges along it into solid material.
       const double across = FStock->CutAcross(), along = FStock->CutAlong(FMaxDepth);
       double depth = std::max(across, along);
       if (depth > FMaxDepth + digits) {
         advice = DeepCutAdvice(along > across, depth, digits);
         fault = toolA ? FormatMessageOr(308, u"tool A: %s", {DeeperThanAllowed(depth)}) : DeeperThanAllowed(depth);
+        deepCut = toolA ? 0 : depth;
       }
+    }
+    if (fault.empty() && tell && into > tolerance + digits && into > FItemBelowPart) {
+      FItemBelowPart = into;
+      FItemBelowPartText = FormatMessageOr(640, u"a feed move cuts %s into the drawn part%s: the item leaves the part smaller than drawn there; check its positions and diameters against the part",
+                                           {Length(into), where(move)});
     }
   };
   for (; first != last; ++first) {
     const machining::Move& m = *first;
     // A tool changed on the line of a move is changed before it moves.
     for (; tool != tools.end() && tool->index <= m.index; ++tool)
-      if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
+      if (String fault = ToolChangeTooClose(output, *tool); !fault.empty())
+        return deepestFault.empty() ? fault : deepestFault;
     const bool checkPart = run && m.motion != 0 && !m.cycle;
+    // A threading cycle's passes are held to the post's depth of cut as a
+    // run's feeds are; a drill's pecks make its hole, what it is for.
+    const bool bound = m.motion != 0 && ((run && !m.cycle) || m.thread);
+    // A plain macro's feed (a groove, say) that cuts into the part is told,
+    // unless it cuts the stock through (a part-off, what it is for).
+    const bool tell = !run && m.motion != 0 && !m.cycle && !CutsThrough(m, digits);
     const bool still = m.from.z == m.to.z && m.from.x == m.to.x;
     String fault, advice;
     // A rule's answer is kept only where it refuses: most are empty, and
@@ -466,9 +489,10 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
     if (fault.empty() && !still && checkPart && LaterRunsRemain())
       found(BelowLaterRun(m, tolerance + digits, false, advice));
     if (fault.empty() && !still && FCentre) found(PartsThroughBetweenCentres(m, Mover::Feed, tolerance + digits));
-    if (fault.empty() && !still) judgeCut(m, checkPart, std::false_type{}, fault, advice);
+    if (fault.empty() && !still) judgeCut(m, checkPart, bound, tell, std::false_type{}, fault, advice);
     // A drilling cycle's feed leaves the drill's hole.
-    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0) FStock->Drill(m, FDrillRadius);
+    if (fault.empty() && m.cycle && !m.thread && FDrillRadius > 0 && FStock->Drill(m, FDrillRadius) > digits)
+      FItemCuts = true;
     // The second tool stands the run's offset further along the profile at
     // the height of its last A word, and goes wherever the first tool goes
     // along the profile.
@@ -496,12 +520,25 @@ String TListingCheck::Check(const TStrings& output, const machining::Move* first
         found(BelowLaterRun(a, tolerance + digits, true, advice));
       if (fault.empty() && FCentre && (a.from.z != a.to.z || a.from.x != a.to.x))
         found(PartsThroughBetweenCentres(a, Mover::ToolA, tolerance + digits));
-      if (fault.empty()) judgeCut(a, checkPart && secondOffset != 0, std::true_type{}, fault, advice);
+      if (fault.empty())
+        judgeCut(a, checkPart && secondOffset != 0, checkPart && secondOffset != 0, false, std::true_type{}, fault,
+                 advice);
     }
     if (m.second) FAHeight = m.aTo;
     // The advice on a solid met follows where the move was.
-    if (!fault.empty()) return advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
+    if (fault.empty()) continue;
+    String refusal = advice.empty() ? fault + where(m) : fault + where(m) + u": " + advice;
+    if (deepCut > 0 && run && !m.second && secondOffset == 0) {
+      if (deepCut > deepest) {
+        deepest = deepCut;
+        deepestFault = std::move(refusal);
+      }
+      deepCut = 0;
+      continue;
+    }
+    return deepestFault.empty() ? refusal : deepestFault;
   }
+  if (!deepestFault.empty()) return deepestFault;
   for (; tool != tools.end() && tool->index < upTo; ++tool)
     if (String fault = ToolChangeTooClose(output, *tool); !fault.empty()) return fault;
   return String();
@@ -513,12 +550,34 @@ String TListingCheck::DeepCutAdvice(bool plunge, double& depth, double digits) c
   // lead-in through the stub past the part's face on near-net stock) takes
   // that stub's whole height where it meets it: coming from the other end
   // the tool leaves the part down that face instead.
-  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - digits && at.U > FPart.First()) {
+  // (The deepest cut is found at the stock's positions: a grid step from
+  // the part's end is at it.)
+  if (!plunge && !at.Bore && !FPart.Empty() && at.U >= FPart.Last() - std::max(digits, FGrid) &&
+      at.U > FPart.First()) {
     depth = at.Full;
     const String end = FFace ? MessageOr(383, u"diameter") + u" " + Value(2 * FPart.Last())
                              : u"Z" + Value(FPart.Last());
+    // Where the stock ends with the part there is no stub: what stands
+    // there is the corner the part's end leaves (a chamfer, a step) that
+    // nothing has roughed, whichever end the item starts from.
+    if (FLength <= FPart.Last() + digits)
+      return FormatMessageOr(645, u"the move cuts the corner the part's profile leaves at its end at %s, %s high there, which nothing has roughed: rough the part down to its profile first (roughing or facing passes, each no deeper than MaxDepth), or raise MaxDepth",
+                             {end, Length(at.Full)});
     return FormatMessageOr(384, u"the move runs into the stock left beyond the part's end at %s, %s high there; run the item from the other end (left to right), which leaves the part down that face, or face the stock off to the part's end first",
                            {end, Length(at.Full)});
+  }
+  // A bore of the part cut from the solid bar: a roughing pass outside
+  // cannot help; a drill's hole can.
+  if (!plunge && !at.Bore && !FFace && FPart.AnyInside()) {
+    double floor = machining::kNone, ceiling = 0, top = 0, inner = 0;
+    // The listing's last digit may put the cut's place just beyond the
+    // bore's end.
+    for (double u : {at.U, at.U + digits, at.U - digits})
+      if (floor == machining::kNone) FPart.Band(u, floor, ceiling);
+    FStock->Bounds(at.U, top, inner);
+    if (floor != machining::kNone && inner == machining::kNone && at.H <= floor + digits)
+      return FormatMessageOr(644, u"the part has a bore there, Ø%s at Z%s, and the stock none yet: drill it first (the Drill item, its drill diameter DrD at least Ø%s and below Ø%s), or raise MaxDepth",
+                             {Value(2 * floor), Value(at.U), Value(2 * std::max(at.H - FMaxDepth, 0.0)), Value(2 * floor)});
   }
   // What would leave no more than the bound for this move: the material
   // turned (faced, bored) to within it of the path first.
@@ -590,6 +649,9 @@ String TListingCheck::ToolChangeTooClose(const TStrings& output, const machining
   const String line = Trim(output.Strings(static_cast<Integer>(tool.index)));
   String what;
   const double first = nearest(tool.at, what);
+  if (first <= 0 && FToolChangeClearance > FDigit)
+    return FormatMessageOr(643, u"the tool is changed at Z%s X%s, inside %s, in the line \"%s\": take the tool out of it, at least the post-processor's tool-change clearance of %s (ToolChangeClearance in its header) away, before the change; where it stands at the reference point, move that point (the Points window) clear of it",
+                           {Number(tool.at.z), Number(2 * tool.at.x), what, line, Length(FToolChangeClearance)});
   if (first < FToolChangeClearance - FDigit)
     return FormatMessageOr(416, u"the tool is changed at Z%s X%s, %s from %s, closer than the post-processor's tool-change clearance of %s (ToolChangeClearance in its header), in the line \"%s\": take the tool to the reference point or further away first",
                            {Number(tool.at.z), Number(2 * tool.at.x), Length(first), what, Length(FToolChangeClearance), line});
@@ -634,9 +696,24 @@ std::shared_ptr<const machining::Part> TListingCheck::Profile(const oLCObject& l
 void TListingCheck::BeginItem(size_t item) {
   FItem = item;
   FItemFeeds = FItemCuts = false;
+  FItemBelowPart = 0;
+  FItemBelowPartText.clear();
+}
+
+bool TListingCheck::CutsThrough(const machining::Move& m, double digits) const {
+  if (FFace || m.motion != 1) return false;
+  // The point of the path nearest the axis: where it crosses it, else the
+  // nearer end; through where it reaches the axis or the bore below it.
+  machining::ZX p = std::fabs(m.to.x) <= std::fabs(m.from.x) ? m.to : m.from;
+  if ((m.from.x < 0) != (m.to.x < 0) && m.from.x != 0 && m.to.x != 0) return true;
+  double top = 0, inner = 0;
+  FStock->Bounds(p.z, top, inner);
+  const double floor = inner == machining::kNone ? 0 : std::max(inner, 0.0);
+  return top != machining::kNone && std::fabs(p.x) <= floor + digits;
 }
 
 String TListingCheck::ItemNotice() const {
+  if (!FItemBelowPartText.empty()) return FItemBelowPartText;
   if (!FStock || !FItemFeeds || FItemCuts) return String();
   return MessageOr(433, u"its feed moves meet no material: it cuts nothing where it stands; check its positions and diameters against the stock");
 }
@@ -1033,6 +1110,22 @@ double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b)
     deepest = std::max(deepest, depth(k, h, h));
   }
   return deepest;
+}
+
+bool TListingCheck::InsideABore(double a, double b, double radius) const {
+  if (!FStock || FFace) return false;
+  const machining::Stock& stock = *FStock;
+  const size_t count = stock.Count();
+  if (count == 0) return false;
+  // The positions over [a, b], or the one nearest a where it lies between two.
+  size_t k = stock.FirstFrom(std::min(a, b));
+  const size_t last = std::min(count, std::max(stock.FirstPast(std::max(a, b)), k + 1));
+  for (; k < last; ++k) {
+    const double top = stock.Top(k), inner = stock.Inner(k);
+    if (top != machining::kNone && inner != machining::kNone && radius < top && radius <= (inner + top) / 2)
+      return true;
+  }
+  return false;
 }
 
 double TListingCheck::OpenFrom(const machining::ZX& a, const machining::ZX& b) const {

@@ -18,7 +18,10 @@
 // the chuck or the tailstock than the post's clearance, nor with tool A
 // standing that close. A drill no narrower than the stock is refused. A run may not cut
 // into material below what a later run of the program finishes; an item
-// whose feed moves meet no material at all is told, not refused. What the
+// whose feed moves meet no material at all is told, not refused, and so is
+// a feed of a macro other than a run (a groove, say) that cuts into the
+// finished part, unless it cuts the bar through. The part is what is left
+// of the material: a feed in open air cuts nothing of it. What the
 // model holds is also what later items learn about the stock before them
 // (the highest radius a thread's passes meet).
 #include <algorithm>
@@ -69,8 +72,9 @@ public:
   // runs are judged against the runs after it, and whether its feed moves
   // meet any material is counted anew.
   void BeginItem(size_t item);
-  // What to tell the user of the item begun last: its feed moves met no
-  // material at all (an empty text where it has none or they did).
+  // What to tell the user of the item begun last: a feed of a macro other
+  // than a run cut into the finished part (the deepest such cut), or its
+  // feed moves met no material at all (an empty text where neither holds).
   String ItemNotice() const;
 
   // The highest the material reaches between two positions along the
@@ -101,6 +105,11 @@ public:
   // nearest to b behind which the path runs through the stock (b's when
   // the path meets none): from there on it is open.
   double OpenFrom(const machining::ZX& a, const machining::ZX& b) const;
+  // Whether a radius lies inside a bore of the stock, as the listing so
+  // far leaves it, somewhere between two Z (longitudinal turning only):
+  // below its top, nearer the bore's wall than the outside. An item that
+  // cuts from outside, given that radius, is meant to cut inside.
+  bool InsideABore(double a, double b, double radius) const;
   // The finished part the feeds keep out of (empty without a stock).
   const machining::Part& FinishedPart() const { return FPart; }
 
@@ -200,6 +209,13 @@ private:
   std::shared_ptr<const machining::Part> Profile(const oLCObject& layer);
   size_t FItem = static_cast<size_t>(-1);  // none yet: the start code
   bool FItemFeeds = false, FItemCuts = false;
+  // The deepest a plain macro's feed of the item cut into the part, and
+  // what the item is told of it (empty: none did).
+  double FItemBelowPart = 0;
+  String FItemBelowPartText;
+  // Whether a feed reaches the axis, or the bore below it, where it ends:
+  // it cuts the bar through.
+  bool CutsThrough(const machining::Move& m, double digits) const;
   // A feed of the item being read (of tool A, or of the first tool) that
   // cuts into material below a later run's layer: the refusal (an empty
   // text where it does not) and what to change.

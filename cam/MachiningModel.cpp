@@ -961,25 +961,33 @@ double Stock::PastRadius(double za, double zb, double radius, bool outward, doub
   return worst;
 }
 
-void Stock::Drill(const Move& m, double radius) {
-  if (!(radius > 0) || m.motion != 1 || m.from.x != 0 || m.to.x != 0) return;
+double Stock::Drill(const Move& m, double radius) {
+  if (!(radius > 0) || m.motion != 1 || m.from.x != 0 || m.to.x != 0) return 0;
   if (!FFace) {
     // Along Z: the bore widens to the drill's radius over its length.
     const double a = std::min(m.from.z, m.to.z), b = std::max(m.from.z, m.to.z);
     Ensure(a);
     Ensure(b);
+    double widest = 0;
     ForSamples(a, b, [&](double, double& top, double& inner, double&) {
-      if (top != kNone) inner = inner == kNone ? radius : std::max(inner, radius);
+      if (top == kNone) return;
+      const double wall = inner == kNone ? 0 : std::max(inner, 0.0);
+      if (wall < radius) widest = std::max(widest, std::min(radius, top) - wall);
+      inner = inner == kNone ? radius : std::max(inner, radius);
     });
-    return;
+    return widest;
   }
   // In face turning each position within the drill's radius is drilled
   // down to the deepest Z the feed reaches.
   const double bottom = std::min(m.from.z, m.to.z);
   Ensure(radius);
+  double deepest = 0;
   ForSamples(FU0, radius, [&](double, double& top, double&, double&) {
-    if (top != kNone) top = std::min(top, bottom);
+    if (top == kNone) return;
+    deepest = std::max(deepest, top - bottom);
+    top = std::min(top, bottom);
   });
+  return deepest;
 }
 
 Stock::Plunge Stock::PlungeOf(double uLo, double uHi, double hLo, double hHi, bool valid, double weight) const {
@@ -1124,25 +1132,28 @@ struct Stock::Pass {
 
   template <class Across>
   void Judge(double u, double& top, double& inner, double partTop, double lo, double hi, const Across& across) {
-    if (partTop - lo > Reach) Into = std::max(Into, S.FPart->Penetration(u, lo, hi));
     if (top == kNone || FaceOnly) return;
     // A rapid move along an end face of the stock touches it and no more.
     if (Rapid && (u >= S.FU1 - S.FFaceTouch || (AxisIsFace && u <= S.FU0 + S.FFaceTouch))) return;
     // In longitudinal turning heights are radii: a tool beyond the axis
     // stands at the radius it reaches on the other side.
+    double low = lo, high = hi;
     if (!S.FFace) {
       if (lo < 0 && hi > 0) {
-        hi = std::max(-lo, hi);
-        lo = 0;
+        high = std::max(-lo, hi);
+        low = 0;
       } else if (hi <= 0) {
-        std::swap(lo, hi);
-        lo = -lo;
-        hi = -hi;
+        low = -hi;
+        high = -lo;
       }
     }
-    // The material lies between the bore (none: down to the axis) and the top.
-    if (lo >= top || (inner != kNone && (hi <= inner || inner >= top))) return;
-    Meet(u, top, inner, lo, hi, across);
+    // The material lies between the bore (none: down to the axis) and the
+    // top. The part is what is left of it: where a move runs in open air
+    // (above the material, or in a bore or a hole already open) it cuts
+    // nothing of the part, whatever lies there in the drawing.
+    if (low >= top || (inner != kNone && (high <= inner || inner >= top))) return;
+    if (partTop - lo > Reach) Into = std::max(Into, S.PartDepth(u, lo, hi, Reach));
+    Meet(u, top, inner, low, high, across);
   }
 
   // The span lo to hi at u reaches into the material: a rapid runs through
@@ -1184,6 +1195,15 @@ struct Stock::Pass {
     if (bore) inner = inner == kNone ? hi : std::max(inner, hi);
   }
 };
+
+double Stock::PartDepth(double u, double lo, double hi, double tolerance) const {
+  const double depth = FPart->Penetration(u, lo, hi);
+  if (!(depth > tolerance) || !(FFaceTouch > 0)) return depth;
+  // The listing writes its positions to its last digit: a point that
+  // digit inside a face of the part (an inch listing's 0.19685 for 5 mm)
+  // stands on it, and so does a move along that face.
+  return std::min({depth, FPart->Penetration(u - FFaceTouch, lo, hi), FPart->Penetration(u + FFaceTouch, lo, hi)});
+}
 
 double Stock::ApplySide(const Move& m, double tolerance, double& into) {
   into = 0;

@@ -282,12 +282,14 @@ public:
 
   // A drill of that radius fed along the axis (a move of a drilling
   // cycle): its hole is as wide as the drill. The feed itself (applied
-  // first) takes only the axis.
-  void Drill(const Move& m, double radius);
+  // first) takes only the axis. Answers the thickest wall of material it
+  // took (0: it ran in its hole, or in air).
+  double Drill(const Move& m, double radius);
 
   // A move that reaches the stock only within `slack` of an end face (a
   // lead-in that ends on the face, a feed down the face) touches that face
   // and cuts nothing: the listing's digits decide where the face is.
+  // The same slack decides where a face of the part is.
   void SetFaceTouch(double slack) { FFaceTouch = slack; }
 
   // The part the feeds must keep out of.
@@ -519,6 +521,9 @@ private:
   // that walk's material and within reach of its part tops.
   bool PassesAboveWalk(double lo, double hi, double low, double high, const Pass& pass) const;
   const Part* FPart = nullptr;
+  // How deep the heights lo to hi at u lie in the part, deeper than
+  // `tolerance` only where they do within the face touch either side of u.
+  double PartDepth(double u, double lo, double hi, double tolerance) const;
   double FAcross = 0;
   double FFaceTouch = 0;
   CutPlace FDeepest;

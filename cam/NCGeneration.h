@@ -149,6 +149,9 @@ private:
   // What an item learns of the material the listing has left: its height,
   // between a thread's ends too, and the stock's size.
   void PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles);
+  // Refuses a groove or a thread of the catalogue (which cut from outside)
+  // given a diameter inside a bore, saying which run cuts it inside.
+  void RefuseInsideCycle(const oITMItem& item);
   // Nothing where the post-processor has no end code.
   void EmitEndCode(const oMyPoint& referencePoint);
 

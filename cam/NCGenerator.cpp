@@ -1590,6 +1590,7 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   FItemOffset = macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0;
   // A drill's hole is as wide as the item says its drill is.
   FCheck->SetDrillDiameter(HasOwnValue(item, u"DrD") ? double(GetVariable(u"DrD")) : 0);
+  if (macro.mtype == 0) RefuseInsideCycle(item);
   if (macro.mtype == 0)
     ExpandAndEmitLines(macro.body);
   else
@@ -1600,6 +1601,26 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
                macro.oci && VariableExists(u"ToolDiferenc") ? GetVariable(u"ToolDiferenc") : 0);
   const String notice = FCheck->ItemNotice();
   if (!notice.empty()) FNotices.push_back(Refusal(notice));
+}
+
+void TNCGenerator::RefuseInsideCycle(const oITMItem& item) {
+  // The groove and the thread of the catalogue come in from above the
+  // stock: given a diameter inside a bore, the user meant an inside one,
+  // which a run along a layer drawn in the bore makes.
+  if (FMode.FaceTurning || !FCheck->Active()) return;
+  const String caption = Trim(item.Caption);
+  if (HasOwnValue(item, u"GrZ") && HasOwnValue(item, u"GrClearD")) {
+    const double z = double(GetVariable(u"GrZ")), clear = double(GetVariable(u"GrClearD"));
+    if (FCheck->InsideABore(z, z, clear / 2))
+      Fail(u" - " + FormatMessageOr(641, u"the item \"%s\" cuts outside grooves only, coming in from above the stock (see its help), and its clear diameter %s lies inside the bore at Z%s: cut an inside groove with a contour run (\"Contour left to right\" or \"Contour right to left\") along a layer that draws the groove in the bore's wall",
+                                    {caption, FloatToStrF(clear, ffGeneral, 15, 0), FloatToStrF(z, ffGeneral, 15, 0)}) + u".");
+  }
+  if (HasOwnValue(item, u"ThZ1") && HasOwnValue(item, u"ThZ2") && HasOwnValue(item, u"ThD")) {
+    const double z1 = double(GetVariable(u"ThZ1")), z2 = double(GetVariable(u"ThZ2")), crest = double(GetVariable(u"ThD"));
+    if (FCheck->InsideABore(z1, z2, crest / 2))
+      Fail(u" - " + FormatMessageOr(642, u"the item \"%s\" cuts outside threads only, coming in from above the stock (see its help), and its crest diameter %s lies inside the bore between Z%s and Z%s: cut an inside thread with a \"Screw\" run along a layer drawn in the bore whose elements carry the thread's pitch as their screw travel",
+                                    {caption, FloatToStrF(crest, ffGeneral, 15, 0), FloatToStrF(z1, ffGeneral, 15, 0), FloatToStrF(z2, ffGeneral, 15, 0)}) + u".");
+  }
 }
 
 void TNCGenerator::PublishMaterialLeft(const oITMItem& item, const TMaterialExtent& profiles) {

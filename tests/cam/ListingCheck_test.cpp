@@ -2507,7 +2507,10 @@ TEST(ListingCheck, APlungeIntoSolidMaterialIsBoundedToo) {
 // centred on the axis far to the left) buries the tool 12 deep where 5 are
 // allowed and is refused with the depth it runs across; the same arc 4
 // deep, or 3 from the stock's end face, compiles, and so does a quarter
-// circle that takes 5 along the profile. Each arc climbs back out
+// circle that takes 5 along the profile. An arc that comes down to its
+// circle's side (from 60° to 0° about a centre at 8, radius 12) meets each
+// position once and takes no more than 3 across its path anywhere, but
+// plunges 10.4 through the solid at 83 % of its length: 8.6 deep. Each arc climbs back out
 // straight. In both turning modes and both units; what compiles passes
 // the interpreter.
 TEST(ListingCheck, AnArcPlungingIntoSolidMaterialIsBoundedToo) {
@@ -2527,6 +2530,14 @@ TEST(ListingCheck, AnArcPlungingIntoSolidMaterialIsBoundedToo) {
       {"12 deep into the solid", steep(50, 8), "Plunge", "11.9918 mm deep", "add a roughing pass to Ø26 first"},
       {"4 deep into the solid", steep(50, 16), "", "", ""},
       {"12 deep beside the end face", steep(97, 8), "", "", ""},
+      // Down to its circle's side (the centre's height): the arc meets
+      // each position once, less steeply than the plunge across its path.
+      {"an arc down to its circle's side",
+       {Line(50, 25, 50, 8 + 6 * std::sqrt(3.0)), Arc(50, 8 + 6 * std::sqrt(3.0), 56, 8, 44, 8, 12),
+        Line(56, 8, 56, 22), Line(56, 22, 56, 25)},
+       "Plunge",
+       "8.5944 mm deep",
+       "add a roughing pass to Ø26 first"},
       {"a quarter circle 5 deep along the profile",
        {Line(45, 25, 45, 20), Arc(45, 20, 50, 15, 50, 20, -5), Line(50, 15, 50, 22), Line(50, 22, 50, 25)},
        "",
@@ -3037,5 +3048,366 @@ TEST(ListingCheck, ACutBelowALayerNamesTheNextRunThatFinishesIt) {
     EXPECT_EQ(text.rfind(std::string("Item 4, ") + (face ? "Facing pass" : "Roughing pass") +
                              ": a feed move cuts 0.5000 mm below layer 1 at Z", 0), 0u) << text;
     EXPECT_NE(text.find("which item 5, Contour left to right, finishes later"), std::string::npos) << text;
+  }
+}
+
+namespace {
+
+// Compiles a job of the default post on a bar (`length` long, Ø`diameter`)
+// whose drill, where it has one, is `drill` across and ends at `drillZ`
+// (from Z62): what compiled passes the interpreter and cuts what the
+// model cuts from the drilled bar.
+Generated CompileDrilledJob(const std::vector<oITMItem>& program, const oLCObject& layer1, const oLCObject& layer2,
+                            double length, double diameter, bool inch, double drill = 0, double drillZ = 0,
+                            double drillFrom = 62) {
+  const double k = inch ? 1 / 25.4 : 1;
+  const Generated g =
+      Generate(program, Layers(Scaled(layer1, k), layer2.empty() ? oLCObject{} : Scaled(layer2, k)), u"/parts/p.dw1",
+               u"1", {}, oMyPoint{130 * k, 30 * k}, {inch, false, oWHCad{length * k, diameter * k}});
+  if (!g.Result.Complete) return g;
+  const ZX home{130 * k, 30 * k};
+  const machining::Program p = machining::ReadListing(g.Lines, home, false);
+  EXPECT_TRUE(p.unknown.empty()) << p.unknown.front();
+  machining::Stock start(false, 0, length * k, diameter / 2 * k, 0.01 * k);
+  // The interpreter prints four decimals: a move along the bar's end face
+  // may come that much inside it.
+  start.SetFaceTouch(1e-4);
+  if (drill > 0) {
+    Move hole;
+    hole.motion = 1;
+    hole.from = {drillFrom * k, 0};
+    hole.to = {drillZ * k, 0};
+    start.Drill(hole, drill / 2 * k);
+  }
+  interpreter::ExpectTheSameCut(g.Lines, p, start, home, false, inch ? 5e-4 : 3e-4);
+  return g;
+}
+
+oITMItem DrillTo(double z, double diameter, double k, double from = 62) {
+  return FromCatalogue(u"Drill", {{u"DrR", from * k}, {u"DrZ", z * k}, {u"DrD", diameter * k}, {u"Peck", 3 * k}});
+}
+
+}  // namespace
+
+// The finished part is judged as the cuts before a feed leave the stock,
+// and where the listing's digits put a point. A lead-in up the bottom face
+// of a Ø26 bore at Z5, from Ø18 inside the Ø20 hole drilled to Z2, stands
+// on that face: in inches Z5 is written 0.19685, a digit's fraction inside
+// the face, and is no cut 2 mm into the part. A finish whose lead-in runs
+// from Z31 to Z30 at Ø8 inside the Ø16 hole drilled to Z28 runs in open air
+// and cuts nothing of the part, stopped at Z30.2 too, or in a Ø8 hole
+// after a bore roughed to Ø16 down to Z29. In both units; what compiles
+// passes the interpreter.
+TEST(ListingCheck, AFeedInOpenAirOrOnAFaceOfThePartCutsNothingOfIt) {
+  const oLCObject outer = {Line(0, 25, 0, 18), Line(0, 18, 60, 18), Line(60, 18, 65, 25)};
+  const oLCObject boreFromItsBottom = {Line(5, 9, 5, 11), Line(5, 11, 5, 13), Line(5, 13, 60, 13),
+                                       Line(60, 13, 63, 8)};
+  auto finish = [](double leadIn) {
+    return oLCObject{Line(leadIn, 4, 30, 4), Line(30, 4, 30, 12), Line(30, 12, 60, 12), Line(60, 12, 62, 25)};
+  };
+  const oLCObject roughBore = {Line(62, 6, 60, 8), Line(60, 8, 29, 8), Line(29, 8, 29, 6)};
+  struct Case {
+    const char* what;
+    std::function<std::vector<oITMItem>(double k)> program;
+    oLCObject layer1, layer2;
+    double drill, drillZ;
+  };
+  const Case cases[] = {
+      {"a lead-in up the bore's bottom face",
+       [](double k) {
+         return std::vector<oITMItem>{FromCatalogue(u"Contour right to left", {{u"Layer", 1}}), DrillTo(2, 20, k),
+                                      FromCatalogue(u"Contour left to right", {{u"Layer", 2}})};
+       },
+       outer, boreFromItsBottom, 20, 2},
+      {"a lead-in in the drilled hole",
+       [](double k) { return std::vector<oITMItem>{DrillTo(28, 16, k), FromCatalogue(u"Contour left to right")}; },
+       finish(31), {}, 16, 28},
+      {"a lead-in stopped at Z30.2 in the drilled hole",
+       [](double k) { return std::vector<oITMItem>{DrillTo(28, 16, k), FromCatalogue(u"Contour left to right")}; },
+       finish(30.2), {}, 16, 28},
+      {"a lead-in in the hole after a roughed bore",
+       [](double k) {
+         return std::vector<oITMItem>{DrillTo(28, 8, k), FromCatalogue(u"Contour left to right", {{u"Layer", 2}}),
+                                      FromCatalogue(u"Contour left to right", {{u"Layer", 1}})};
+       },
+       finish(31), roughBore, 8, 28},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      const Generated g = CompileDrilledJob(c.program(k), c.layer1, c.layer2, 60, 40, inch, c.drill, c.drillZ);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+    }
+}
+
+// A macro other than a run cuts where its parameters say; where that is
+// into the drawn part, the item is told how deep and where, and the
+// listing goes out. On the Ø40 bar turned to the part's Ø30: a groove to
+// Ø10 at Z50 (10 into the part), and a plain feed of a post of one's own to
+// Z50 X12, are told; a groove to Ø30 before the bar is turned, a part-off through at Z50 (what it is
+// for) and a drill's hole are not. The drill meets the bar and is not told
+// it cuts nothing either. In both units; what compiles passes the
+// interpreter.
+TEST(ListingCheck, AGrooveOrAPlainMacroBelowThePartIsTold) {
+  const oLCObject part = {Line(0, 25, 0, 15), Line(0, 15, 100, 15), Line(100, 15, 105, 25)};
+  struct Case {
+    const char* what;
+    bool ownPost;
+    std::function<oITMItem(double k)> item;
+    std::string told;   // in millimetres; empty: nothing told
+    bool turnedFirst = true;
+  };
+  const Case cases[] = {
+      {"a groove to Ø10", false,
+       [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 10 * k}}); },
+       "Item 2, Groove: a feed move cuts 10.0000 mm into the drawn part (from Z50.0000 X60.0000 to Z50.0000 "
+       "X10.0000, X as a diameter), in the line \"N210 G01 X10 F0.05\": the item leaves the part smaller than drawn "
+       "there; check its positions and diameters against the part"},
+      {"a groove to Ø30 on the bar", false,
+       [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 50 * k}, {u"GrD", 30 * k}}); }, "", false},
+      {"a part-off through", false,
+       [](double k) { return FromCatalogue(u"Part off", {{u"PtZ", 50 * k}, {u"PtD", 0}}); }, ""},
+      {"a drill", false, [](double k) { return DrillTo(30, 10, k, 102); }, ""},
+      {"a plain feed of a post of one's own", true,
+       [](double k) {
+         oITMItem cut = Item(u"Cut", {{u"PosZ", 50 * k}, {u"PosX", 6 * k}});
+         cut.Caption = u"Cut";
+         return cut;
+       },
+       "Item 2, Cut: a feed move cuts 9.0000 mm into the drawn part"},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      if (c.ownPost) LoadPos(kPost);
+      else LoadDefaultPost();
+      oITMItem turn = c.ownPost ? Item(u"Follow RUN", {{u"Layer", 1, true}})
+                                : FromCatalogue(u"Contour left to right", {{u"Layer", 1}});
+      const bool drill = std::string(c.what) == "a drill";
+      const std::vector<oITMItem> program =
+          c.turnedFirst ? std::vector<oITMItem>{turn, c.item(k)} : std::vector<oITMItem>{c.item(k), turn};
+      const Generated g = CompileDrilledJob(program, part, {}, 100, 40, inch, drill ? 10 : 0, 30, 102);
+      ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+      if (c.told.empty()) {
+        EXPECT_TRUE(g.Result.Warnings.empty()) << ToUtf8(g.Result.Warnings.front());
+        continue;
+      }
+      ASSERT_EQ(g.Result.Warnings.size(), 1u);
+      const std::string told = ToUtf8(g.Result.Warnings[0]);
+      if (inch) {
+        EXPECT_EQ(told.rfind(c.told.substr(0, c.told.find(" mm")).substr(0, c.told.find("cuts ") + 5), 0), 0u) << told;
+        EXPECT_NE(told.find(" in into the drawn part"), std::string::npos) << told;
+      } else {
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+      }
+    }
+}
+
+// A threading cycle's passes are held to the post's depth of cut as a
+// run's feeds are: a first cut (J) of 6 where the post allows 5 is
+// refused, one of 0.2 compiles. On the bar turned to the crest.
+TEST(ListingCheck, AThreadingPassCutsNoDeeperThanThePostAllows) {
+  for (const auto& [first, depth] : {std::pair{6.0, 8.0}, std::pair{0.2, 0.92}})
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::to_string(first) + (inch ? ", inches" : ""));
+      LoadPos("MaxDepth 5\n" + kPost);
+      const double unit = inch ? 25.4 : 1;
+      oITMItem thread = Item(u"ThreadAt", {{u"PosZ", 120 / unit}, {u"PosX", 16 / unit}, {u"ThEnd", 0},
+                                           {u"ThI", -1 / unit}, {u"ThJ", first / unit}, {u"ThK", depth / unit}});
+      thread.Caption = u"Thread";
+      const Generated g = Generate({Item(u"Follow RUN", {{u"Layer", 1, true}}), thread},
+                                   Layers(Flat(15 / unit), Flat(16 / unit)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 / unit, 30 / unit}, {inch, false, oWHCad{100 / unit, 40 / unit}});
+      ExpectOutcome(g, false, inch, first > 5 ? "Thread" : "", "maximum depth of cut");
+    }
+}
+
+// The groove and the thread of the catalogue cut from outside. Given a
+// diameter inside the bore of a bored part (Ø48 outside, a Ø26 bore to Z30
+// over a Ø20 hole drilled to Z20), the item is refused saying that it cuts
+// outside only and which run cuts inside, not that the diameter must lie
+// above the part's 48; an outside thread at the part's diameter compiles.
+// In both units (the values in the listing's).
+TEST(ListingCheck, AnOutsideCycleGivenADiameterInsideABoreSaysWhichRunCutsInside) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(33, 3, 30, 0), Line(30, 0, 30, 13), Line(30, 13, 60, 13), Line(60, 13, 62, 3)};
+  struct Case {
+    const char* what;
+    std::function<oITMItem(double k)> item;
+    std::string refused;   // in millimetres; empty: compiles
+  };
+  const Case cases[] = {
+      {"an inside thread",
+       [](double k) { return FromCatalogue(u"Thread", {{u"ThZ1", 65 * k}, {u"ThZ2", 35 * k}, {u"ThD", 28 * k}, {u"ThClear", k < 1 ? 0.04 : 1},
+                                            {u"Pitch", k < 1 ? 0.1 : 1.5}, {u"ThDepth", k < 1 ? 0.04 : 0.92}, {u"ThFirst", k < 1 ? 0.01 : 0.2}}); },
+       "Item 4, Thread: the item \"Thread\" cuts outside threads only, coming in from above the stock (see its help), "
+       "and its crest diameter 28 lies inside the bore between Z65 and Z35: cut an inside thread with a \"Screw\" run "
+       "along a layer drawn in the bore"},
+      {"an inside groove",
+       [](double k) { return FromCatalogue(u"Groove", {{u"GrZ", 45 * k}, {u"GrD", 30 * k}, {u"GrClearD", 20 * k}}); },
+       "Item 4, Groove: the item \"Groove\" cuts outside grooves only, coming in from above the stock (see its help), "
+       "and its clear diameter 20 lies inside the bore at Z45: cut an inside groove with a contour run"},
+      {"an outside thread",
+       [](double k) { return FromCatalogue(u"Thread", {{u"ThZ1", 65 * k}, {u"ThZ2", 35 * k}, {u"ThD", 48 * k}, {u"ThClear", k < 1 ? 0.04 : 1},
+                                            {u"Pitch", k < 1 ? 0.1 : 1.5}, {u"ThDepth", k < 1 ? 0.04 : 0.92}, {u"ThFirst", k < 1 ? 0.01 : 0.2}}); },
+       ""},
+  };
+  for (const Case& c : cases)
+    for (bool inch : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inch ? ", inches" : ""));
+      LoadDefaultPost();
+      const double k = inch ? 1 / 25.4 : 1;
+      const std::vector<oITMItem> program = {FromCatalogue(u"Contour right to left", {{u"Layer", 1}}),
+                                             DrillTo(20, 20, k),
+                                             FromCatalogue(u"Contour left to right", {{u"Layer", 2}}), c.item(k)};
+      const Generated g = CompileDrilledJob(program, outer, bore, 60, 50, inch, 20, 20);
+      if (c.refused.empty()) {
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      if (!inch) {
+        EXPECT_EQ(text.rfind(c.refused, 0), 0u) << text;
+      } else {
+        EXPECT_EQ(text.rfind(c.refused.substr(0, c.refused.find(" lies")).substr(0, c.refused.find("diameter ")), 0),
+                  0u)
+            << text;
+      }
+      EXPECT_EQ(text.find("must lie"), std::string::npos) << text;
+    }
+}
+
+// A tool changed inside the tailstock is told it stands inside it, not
+// 0 mm from it: the start code changes the tool at the reference point
+// Z130 X60, inside a tailstock drawn from Z120 to Z160 up to radius 40. The
+// reference point moved clear of it, as the refusal says, the job
+// compiles. In both units.
+TEST(ListingCheck, AToolChangedInsideTheTailstockIsToldSo) {
+  const Outlines block = {{}, Outline({Point(20, 0), Point(20, 40), Point(60, 40), Point(60, 0)})};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    for (const double referenceX : {30.0, 50.0}) {
+      LoadPos("ToolChangeClearance 5\n" + kPost);
+      TDrawingMode mode{inch, false, oWHCad{100 * k, 40 * k}};
+      mode.Tailstock = block.tailstock;
+      const Generated g = Generate({Item(u"Follow RUN", {{u"Layer", 1, true}})}, Layers(Scaled(Flat(15), k)),
+                                   u"/parts/p.dw1", u"1", {}, oMyPoint{130 * k, referenceX * k}, mode);
+      if (referenceX > 40) {
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText) << "\n" << Listing(g.Lines);
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "X2.3622, inside the tailstock, in the line \"T1 M06\""
+                               : "the tool is changed at Z130.0000 X60.0000, inside the tailstock, in the line \"T1 M06\""),
+                std::string::npos)
+          << text;
+      EXPECT_NE(text.find("move that point (the Points window) clear of it"), std::string::npos) << text;
+      EXPECT_EQ(text.find(" from the tailstock"), std::string::npos) << text;
+    }
+  }
+}
+
+// A bore run into the solid bar is too deep for one pass, and a roughing
+// pass outside would not help: the refusal says to drill first, with the
+// Drill item and a drill diameter that leaves no more than the post
+// allows. Drilled as it says (Ø10 for the Ø20 bore, 5 allowed), the job
+// compiles. In both units.
+TEST(ListingCheck, ABoreWithoutADrillSaysToDrillFirst) {
+  const oLCObject outer = {Line(0, 30, 0, 24), Line(0, 24, 60, 24), Line(60, 24, 65, 30)};
+  const oLCObject bore = {Line(63, 3, 60, 10), Line(60, 10, 30, 10), Line(30, 10, 30, 3), Line(30, 3, 33, 3)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    LoadDefaultPost();
+    const oITMItem turn = FromCatalogue(u"Contour right to left", {{u"Layer", 1}});
+    const oITMItem boring = FromCatalogue(u"Contour left to right", {{u"Layer", 2}});
+    const Generated refused = CompileDrilledJob({turn, boring}, outer, bore, 60, 50, inch);
+    ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+    const std::string text = ToUtf8(refused.Result.ErrorText);
+    EXPECT_NE(text.find("and the stock none yet: drill it first (the Drill item, its drill diameter DrD at least Ø"),
+              std::string::npos)
+        << text;
+    if (!inch) {
+      EXPECT_NE(text.find("the part has a bore there, Ø20 at Z30, and the stock none yet: drill it first (the Drill "
+                          "item, its drill diameter DrD at least Ø10 and below Ø20), or raise MaxDepth"),
+                std::string::npos)
+          << text;
+    }
+    EXPECT_EQ(text.find("roughing pass"), std::string::npos) << text;
+    LoadDefaultPost();
+    const Generated drilled = CompileDrilledJob({turn, DrillTo(30, 10, k), boring}, outer, bore, 60, 50, inch, 10, 30);
+    ASSERT_TRUE(drilled.Result.Complete) << ToUtf8(drilled.Result.ErrorText) << "\n" << Listing(drilled.Lines);
+  }
+}
+
+// On a Ø40 × 100 bar whose part (Ø38) ends at the bar's end in a 15 × 15
+// chamfer, a single contour cuts that unroughed corner 16 high in
+// one pass from either end: the refusal says so instead of sending the
+// item to the other end, where it meets the same corner. Roughed down to
+// the profile first, 5 a pass as the refusal says, the contour compiles.
+// In both units.
+TEST(ListingCheck, AnUnroughedCornerAtThePartsEndIsNamedAsSuch) {
+  const oLCObject chamfered = {Line(0, 25, 0, 19), Line(0, 19, 85, 19), Line(85, 19, 100, 4), Line(100, 4, 105, 4)};
+  for (bool inch : {false, true})
+    for (const char16_t* run : {u"Contour right to left", u"Contour left to right"}) {
+      SCOPED_TRACE(ToUtf8(run) + (inch ? ", inches" : ""));
+      const double k = inch ? 1 / 25.4 : 1;
+      LoadDefaultPost();
+      Job job{{FromCatalogue(run)}, chamfered, {}, 100, 20};
+      const Generated refused = CompileJob(job, false, inch);
+      ASSERT_FALSE(refused.Result.Complete) << Listing(refused.Lines);
+      const std::string text = ToUtf8(refused.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "the move cuts the corner the part's profile leaves at its end at Z3.937, 0.62"
+                               : "the move cuts the corner the part's profile leaves at its end at Z100, 16.0000 mm high"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("from the other end"), std::string::npos) << text;
+      LoadDefaultPost();
+      job.program = RoughingPasses(Scaled(chamfered, k), 20 * k, 5 * k, false);
+      job.program.push_back(FromCatalogue(run));
+      ExpectCompiledJob(CompileJob(job, false, inch), job, false, inch);
+    }
+}
+
+// A run too deep in several places names its deepest cut, whose advice
+// mends the others too: along the Ø40 bar a run to Ø28 over Z0..50 (6
+// deep) and then to Ø24 (8 deep), 5 allowed, is refused for the 8 and
+// asks for a roughing pass to Ø34, not to Ø38, after which the Ø24 would
+// be refused in turn. A run to Ø34 first, as the refusal says, and the job
+// compiles. In both units.
+TEST(ListingCheck, ARunTooDeepInSeveralPlacesNamesItsDeepestCut) {
+  const oLCObject stepped = {Line(0, 25, 0, 14), Line(0, 14, 50, 14), Line(50, 14, 50, 12), Line(50, 12, 100, 12),
+                             Line(100, 12, 105, 25)};
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    oITMItem finish = Item(u"Follow RUN", {{u"Layer", 1, true}});
+    finish.Caption = u"Finish";
+    oITMItem rough = Item(u"Follow RUN", {{u"Layer", 2, true}});
+    rough.Caption = u"Rough";
+    for (const bool roughed : {false, true}) {
+      LoadPos("MaxDepth 5\n" + kPost);
+      const Generated g = Generate(roughed ? std::vector<oITMItem>{rough, finish} : std::vector<oITMItem>{finish},
+                                   Layers(Scaled(stepped, k), Scaled(Flat(17), k)), u"/parts/p.dw1", u"1", {},
+                                   oMyPoint{130 * k, 30 * k}, {inch, false, oWHCad{100 * k, 40 * k}});
+      if (roughed) {
+        ExpectOutcome(g, false, inch, "", "");
+        continue;
+      }
+      ASSERT_FALSE(g.Result.Complete) << Listing(g.Lines);
+      const std::string text = ToUtf8(g.Result.ErrorText);
+      EXPECT_NE(text.find(inch ? "cuts 0.3150 in deep in one pass" : "cuts 8.0000 mm deep in one pass"), std::string::npos)
+          << text;
+      if (!inch) {
+        EXPECT_NE(text.find("add a roughing pass to Ø34 first"), std::string::npos) << text;
+      }
+    }
   }
 }

@@ -2182,7 +2182,8 @@ TEST(Machining, NoPointOfAPathLiesFartherFromAnArcThanItsBound) {
 // three together, blocks of positions filled as the feeds first reach them
 // and one filled before the part was set: how deep each feed goes is the
 // deepest the part says at those samples, wherever the part's top there
-// stands above the path by more than the tolerance.
+// stands above the path by more than the tolerance and material stood
+// above the path before it (in open air a feed cuts nothing of the part).
 TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
   std::mt19937_64 random(8086);
   auto uniform = [&](double lo, double hi) { return lo + (hi - lo) * double(random() >> 11) / double(1ull << 53); };
@@ -2230,10 +2231,21 @@ TEST(Machining, AFeedMeetsThePartAtEverySampleItPasses) {
     stock.SetPart(&part);
     for (int n = 0; n < 60; ++n) {
       const double a = uniform(-1, 61), b = a + uniform(-1, 1) * (n % 3 ? 4 : 30), h = uniform(3, 28);
+      // The material before the feed, its ends' samples added by a rapid
+      // high above it.
+      machining::Stock before = stock;
+      machining::Move over;
+      over.from = {a, 1000};
+      over.to = {b, 1000};
+      before.Apply(over);
       const double into = feed(a, b, h);
       double want = 0;
-      for (auto u = samples.lower_bound(std::min(a, b) - 1e-12); u != samples.end() && *u <= std::max(a, b) + 1e-12; ++u)
-        if (part.Ceiling(*u) - h > tolerance) want = std::max(want, part.Penetration(*u, h, h));
+      for (auto u = samples.lower_bound(std::min(a, b) - 1e-12); u != samples.end() && *u <= std::max(a, b) + 1e-12; ++u) {
+        double top = 0, inner = 0;
+        before.Bounds(*u, top, inner);
+        if (top != machining::kNone && h < top && part.Ceiling(*u) - h > tolerance)
+          want = std::max(want, part.Penetration(*u, h, h));
+      }
       ASSERT_EQ(into, want) << a << " to " << b << " at " << h;
     }
   }
