@@ -498,11 +498,15 @@ void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TW
   levels = {from.H, target.H};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   if (selection) {
+    // Into a bore the way comes along the axis from in front of it, to
+    // the selection's start itself (the planner's last leg): never across
+    // the wall.
+    const bool inside = !face && machining::Part(layer).Inside();
     if (face)
       target.U = GetVariable(u"StartX");
     else
-      target = {GetVariable(u"StartZ"), FPlanner.Home().H};
-    levels = {target.H};
+      target = {GetVariable(u"StartZ"), inside ? GetVariable(u"StartX") : FPlanner.Home().H};
+    levels = {inside ? FPlanner.Home().H : target.H};
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
     if (face)
       target = {GetVariable(u"StartX"), layer.front().StartPoint.y};
@@ -650,9 +654,9 @@ void TNCGenerator::EmitWay(TWayLine way) {
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
-    toName = FRunMacro->SelectionRun()                          ? u"start of the selection"
-             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
-                                                              : u"approach point";
+    toName = FRunMacro->SelectionRun()                          ? MessageOr(387, u"start of the selection")
+             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? MessageOr(388, u"first step of tool X")
+                                                              : MessageOr(389, u"approach point");
   }
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();

@@ -34,6 +34,7 @@ void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& materia
   FMaxAlong = FFace ? material.MaxX : material.MaxZ;
   FStockAlong = FFace ? material.StockX : material.StockZ;
   FStockAway = FFace ? material.StockZ : material.StockX;
+  FMaxAway = FFace ? material.MaxZ : material.MaxX;
   FClearance = clearance;
   FHome = InProfile(homeZ, homeX);
   FTwoTools = false;
@@ -91,11 +92,13 @@ Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayB
 
 bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth) const {
   if (FFace || !Active()) return false;
-  // Material above the tool on the side of the stock's end: a tool at a
-  // face or a shoulder of an outside profile has none there, or cannot go
-  // along the axis through it.
+  // The stock as it stands above the tool on the side of the stock's end
+  // (a layer's profile drawn above, a roughing outline, makes no bore): a
+  // tool at a face or a shoulder of an outside profile has none there, or
+  // cannot go along the axis through it.
   const Extended grid = FInch ? 0.01 / 25.4L : 0.01L;
-  if (MaterialHeight(p.U + kRoom, p.U + kRoom + grid) - p.H <= kRoom) return false;
+  const Extended lo = p.U + kRoom, hi = p.U + kRoom + grid;
+  if (lo > FStockAlong || FModel->HighestBetween(lo, std::min(hi, FStockAlong)) - p.H <= kRoom) return false;
   // In front of the stock's end (or the farthest a profile reaches) by
   // the post's clearance, at least a millimetre.
   mouth = {FMaxAlong + FaceStep(), p.H};
@@ -226,8 +229,13 @@ Extended TWayPlanner::Judge(const TWayPlan& way, bool fixtures) const {
   // part leaves it upwards, whichever digit its Z was rounded to.
   // Tool A comes along at the same level, its distance further on; it
   // stays at the level when tool X goes down.
+  // The legs at the level keep the post's clearance from the part and
+  // the material left: a rapid that skims a finished surface marks it, and
+  // any offset error makes it a cut. A level just the clearance above them
+  // (an approach point drawn there) keeps it.
   const TWayPoint& end = way.End;
-  Extended clearance = std::min(way.Level - MaterialUnderWay(way.Start, end),
+  const Extended keep = std::max<Extended>(FClearance - 2 * kRoom, 0);
+  Extended clearance = std::min(way.Level - MaterialUnderWay(way.Start, end) - keep,
                                 end.H - MaterialHeight(end.U - kRoom, end.U + kRoom));
   // A way that goes nowhere moves nothing near the fixtures.
   if (fixtures && !(way.From == way.To)) {
@@ -252,6 +260,15 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
     TWayPlan way = Plan(from, to, std::max(from.H, to.H));
     if (way.Clearance > kRoom) return way;
   }
+  // In face turning the jaws grip the disc behind its front: a way runs
+  // across the axis no farther back than its higher end or the front of
+  // the material, whichever is nearer the spindle.
+  Extended lowest = -std::numeric_limits<Extended>::infinity();
+  if (FFace) {
+    lowest = std::min(std::max(from.H, to.H), FMaxAway);
+    std::erase_if(levels, [lowest](Extended level) { return level < lowest; });
+    if (levels.empty()) levels.push_back(std::max(from.H, to.H));
+  }
   // Over the chuck or the tailstock, where they stand in the way, by the
   // post's clearance.
   if (Active()) {
@@ -259,7 +276,7 @@ TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::
     const Extended a = std::min(from.U, to.U), b = std::max(from.U, to.U);
     Extended top = fixtures.Top(double(a), double(b));
     if (FTwoTools) top = std::max<Extended>(top, fixtures.Top(double(a + FToolDistance), double(b + FToolDistance)));
-    if (std::isfinite(top)) levels.push_back(top + FClearance + 2 * kRoom);
+    if (std::isfinite(top) && top + FClearance + 2 * kRoom >= lowest) levels.push_back(top + FClearance + 2 * kRoom);
   }
   // The lowest of the levels offered with room to spare.
   std::sort(levels.begin(), levels.end());
@@ -278,13 +295,14 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
   // Clear of the material means above a diameter in longitudinal turning,
   // in front of a Z in face turning.
   auto beyond = [this](Extended height) {
-    return FFace ? u"beyond Z" + RefusalCoordinate(height) : u"above diameter " + RefusalCoordinate(2 * height);
+    return FFace ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height)})
+                 : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
   };
   const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
   // A selection (and a two-tool run led from the right) comes along Z at
   // the reference point's diameter: there the reference point is in the way.
   if (atHomeLevel) {
-    const Extended top = MaterialUnderWay(from, to);
+    const Extended top = MaterialUnderWay(from, to) + FClearance;
     return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
                            {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), beyond(top)});
   }
@@ -311,15 +329,20 @@ String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint
       }
     }
     // Near the stock's far end a lead-in may as well start past it.
-    const String past = to.U > FMaxAlong / 2 ? (FFace ? u" or outside diameter " + RefusalCoordinate(2 * FMaxAlong)
-                                                      : u" or beyond Z" + RefusalCoordinate(FMaxAlong))
-                                             : String();
+    const String past =
+        to.U > FMaxAlong / 2
+            ? u" " + (FFace ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong)})
+                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong)}))
+            : String();
     return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
                            {toName, point(to), beyond(underTo), past});
   }
-  const Extended top = MaterialUnderWay(from, to);
-  const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
-                                            : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
+  // A way keeps the post's clearance from the material.
+  const Extended top = MaterialUnderWay(from, to) + FClearance;
+  const String what =
+      way == TWayLine::Home
+          ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
+          : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
   return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
                          {what, beyond(top)});
 }

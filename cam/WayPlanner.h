@@ -86,7 +86,8 @@ public:
   // The way at the level it runs at: in longitudinal turning the farther
   // of its ends' heights where that keeps clear; else the lowest of the
   // levels (and the one over the fixtures in the way) that keeps clear;
-  // the highest when none does.
+  // the highest when none does. In face turning no level lies behind both
+  // the front of the material and the higher end.
   TWayPlan Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const;
 
   // The highest the material reaches over the profile from lo to hi, as
@@ -140,7 +141,7 @@ private:
   Extended Judge(const TWayPlan& way, bool fixtures) const;
 
   bool FFace = false, FInch = false;
-  Extended FMaxAlong = 0, FStockAlong = 0, FStockAway = 0;
+  Extended FMaxAlong = 0, FMaxAway = 0, FStockAlong = 0, FStockAway = 0;
   Extended FClearance = 0;
   TWayPoint FHome;
   bool FTwoTools = false;
