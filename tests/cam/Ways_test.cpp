@@ -1057,3 +1057,35 @@ TEST(Ways, AWayKeepsThePostsClearanceFromThePart) {
         EXPECT_GT(over, 0) << Listing(g.Lines);
       }
 }
+
+// Tool A of a two-tool run standing behind tool X rides over the chuck
+// while tool X comes to the stock's left end: the way runs high enough for
+// tool A to keep the post's clearance from the chuck's outline, in both
+// units.
+TEST(Ways, ToolAGoesOverTheChuckByThePostsClearance) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d = NewDrawing(false, inch);
+    d.spindle = shipped.chucks.Objects[0].vertices;
+    const double k = 1 / d.unit, td = -30 * k;
+    LoadDefaultPost();
+    const Generated g = Compile(
+        d, {FromCatalogue(u"Two tools, X leading", {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const std::vector<machining::Solid> chuck = Fixtures(d);
+    ASSERT_EQ(chuck.size(), 1u);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    double a = std::nan("");
+    int rides = 0;
+    for (const Move& m : p.moves) {
+      const double aFrom = m.second ? m.aFrom : a;
+      if (m.second) a = m.aTo;
+      if (m.motion != 0 || std::isnan(a) || std::isnan(aFrom)) continue;
+      const ZX from{m.from.z + td, aFrom}, to{m.to.z + td, a};
+      ++rides;
+      EXPECT_GE(chuck[0].Clearance(from, to) * d.unit, 1 - 1e-3) << m.line << "\n" << Listing(g.Lines);
+    }
+    EXPECT_GT(rides, 0);
+  }
+}
