@@ -121,19 +121,14 @@ bool TNCGenerator::EndsInACorner(const oLCObject& layer, bool forward) const {
   const oLCObjectR& lead = forward ? layer.back() : layer.front();
   const oMyPoint& end = forward ? lead.StartPoint : lead.EndPoint;
   const oMyPoint& out = forward ? lead.EndPoint : lead.StartPoint;
-  const bool face = FMode.FaceTurning;
-  auto machine = [face](const oMyPoint& q) { return face ? TMachinePoint{q.y, q.x} : TMachinePoint{q.x, q.y}; };
   // A face beside the way's first step up from the profile's end, and
-  // another along the step off it.
-  const TMachinePoint p = machine(end);
-  const Extended step = FaceStep();
-  const int side = FaceBeside(p, end.y + step);
+  // another along the step off it (drawing points are in the profile's
+  // terms).
+  const TWayPoint p{end.x, end.y};
+  const Extended step = FPlanner.FaceStep();
+  const int side = FPlanner.FaceBeside(p, end.y + step);
   if (side == 0) return false;
-  if (side != 2) {
-    TMachinePoint off = p;
-    (face ? off.X : off.Z) -= side * step;
-    if (!LegAlongPart(p, off)) return false;
-  }
+  if (side != 2 && !FPlanner.LegAlongPart(p, {p.U - side * step, p.H})) return false;
   // The lead-out itself leaves the part: straight, and clear of it past
   // its start.
   if (lead.ObjType != 0) return false;

@@ -52,99 +52,6 @@ double LastDigit() {
   return std::pow(10.0, -(decimals < 0 ? 5 : decimals));
 }
 
-// The chuck as it holds a bar of `radius`: behind its face, everything from
-// the bar out to the outline's highest point over each Z, as one outline
-// (its upper half). Jaws drawn with a bore close on a thinner bar and open
-// for a thicker one, their outer diameter going out with them; an outline
-// drawn closed to the axis at its face is a collet's nose, whose collet is
-// not drawn: it holds only a bar thinner than that face (`holds`, `face`:
-// the face's radius).
-//
-// The jaws are as long as the bore runs straight back from the face at its
-// radius: there the outline turns towards the axis, at the chuck's body,
-// which stays where it is drawn when the jaws open. An outline whose bore
-// runs back otherwise (slanted, or not from the face's lowest corner)
-// cannot tell its jaws from its body: all of it goes out with the jaws.
-std::vector<machining::ZX> Gripping(const std::vector<machining::ZX>& outline, double radius, bool& holds,
-                                    double& face) {
-  holds = true;
-  face = 0;
-  struct Edge {
-    machining::ZX a, b;   // a.z < b.z, heights from the axis
-  };
-  std::vector<Edge> edges;
-  for (size_t k = 0; k < outline.size(); ++k) {
-    machining::ZX a = outline[k], b = outline[(k + 1) % outline.size()];
-    if ((a.x < 0) != (b.x < 0) && a.x != 0 && b.x != 0) {
-      // Across the axis: each side on its own.
-      const machining::ZX c{a.z + (b.z - a.z) * a.x / (a.x - b.x), 0};
-      for (const auto& [p, q] : {std::pair{a, c}, std::pair{c, b}}) {
-        machining::ZX u{p.z, std::fabs(p.x)}, v{q.z, std::fabs(q.x)};
-        if (u.z != v.z) edges.push_back(u.z < v.z ? Edge{u, v} : Edge{v, u});
-      }
-      continue;
-    }
-    a.x = std::fabs(a.x);
-    b.x = std::fabs(b.x);
-    if (a.z != b.z) edges.push_back(a.z < b.z ? Edge{a, b} : Edge{b, a});
-  }
-  if (edges.empty()) return {};
-  double zLo = edges.front().a.z, zFront = edges.front().b.z;
-  for (const Edge& e : edges) {
-    zLo = std::min(zLo, e.a.z);
-    zFront = std::max(zFront, e.b.z);
-  }
-  // The face: the outline's corners at its front, the bore the lowest of
-  // them, its outer diameter the highest.
-  double bore = std::numeric_limits<double>::infinity();
-  for (const machining::ZX& p : outline)
-    if (p.z == zFront) {
-      bore = std::min(bore, std::fabs(p.x));
-      face = std::max(face, std::fabs(p.x));
-    }
-  double shift = 0;
-  if (bore <= 0) holds = radius < face;
-  else shift = std::max(0.0, radius - bore);
-  double jawsFrom = -std::numeric_limits<double>::infinity();
-  if (shift > 0)
-    for (size_t k = 0; k < outline.size(); ++k) {
-      const machining::ZX& p = outline[k];
-      if (p.z != zFront || std::fabs(p.x) != bore) continue;
-      for (const machining::ZX& q : {outline[(k + 1) % outline.size()], outline[(k + outline.size() - 1) % outline.size()]})
-        if (q.z < zFront && std::fabs(q.x) == bore) jawsFrom = std::max(jawsFrom, q.z);
-    }
-  // The highest point over each Z runs straight between the corners and
-  // the places where two edges cross.
-  std::vector<double> at;
-  for (const Edge& e : edges) {
-    at.push_back(e.a.z);
-    at.push_back(e.b.z);
-  }
-  auto height = [](const Edge& e, double z) { return e.a.x + (z - e.a.z) * (e.b.x - e.a.x) / (e.b.z - e.a.z); };
-  for (size_t i = 0; i < edges.size(); ++i)
-    for (size_t j = i + 1; j < edges.size(); ++j) {
-      const double lo = std::max(edges[i].a.z, edges[j].a.z), hi = std::min(edges[i].b.z, edges[j].b.z);
-      if (!(lo < hi)) continue;
-      const double d0 = height(edges[i], lo) - height(edges[j], lo), d1 = height(edges[i], hi) - height(edges[j], hi);
-      if ((d0 < 0) != (d1 < 0) && d0 != 0 && d1 != 0) at.push_back(lo + (hi - lo) * d0 / (d0 - d1));
-    }
-  std::sort(at.begin(), at.end());
-  at.erase(std::unique(at.begin(), at.end()), at.end());
-  std::vector<machining::ZX> grip = {{zLo, radius}};
-  for (size_t k = 0; k + 1 < at.size(); ++k) {
-    const double z0 = at[k], z1 = at[k + 1], mid = (z0 + z1) / 2;
-    const Edge* top = nullptr;
-    for (const Edge& e : edges)
-      if (e.a.z <= mid && e.b.z >= mid && (!top || height(e, mid) > height(*top, mid))) top = &e;
-    const double moved = mid >= jawsFrom ? shift : 0;
-    const double h0 = top ? height(*top, z0) + moved : 0, h1 = top ? height(*top, z1) + moved : 0;
-    grip.push_back({z0, std::max(h0, radius)});
-    grip.push_back({z1, std::max(h1, radius)});
-  }
-  grip.push_back({zFront, radius});
-  return grip;
-}
-
 }  // namespace
 
 TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const oLCObject*>& partLayers)
@@ -155,7 +62,6 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
   FLength = length;
   const double top = FFace ? double(mode.Stock.height) : double(mode.Stock.height) / 2;
   FStockDiameter = FFace ? 2 * length : double(mode.Stock.height);
-  FStockMiddle = (FFace ? top : length) / 2;
   if (!(length > 0) || !(top > 0) || !std::isfinite(length) || !std::isfinite(top)) return;
   double grid = cGridMm / FUnit;
   if (length / grid > cMostPositions) grid = length / cMostPositions;
@@ -177,26 +83,15 @@ TListingCheck::TListingCheck(const TDrawingMode& mode, const std::vector<const o
     for (const TPoint& v : outline) corners.push_back({double(v.x) / FUnit + shift, double(v.y) / FUnit});
     return corners;
   };
-  if (const std::vector<machining::ZX> corners = place(mode.Spindle, 0); !machining::Solid(corners).Empty()) {
-    // The jaws stand where they grip, on the stock's diameter, not where
-    // the outline draws them: what the outline draws beside that lies in
-    // the bar held in the spindle.
-    bool holds = true;
-    double face = 0;
-    const double radius = FFace ? length : top;
-    AddFixture(Gripping(corners, radius, holds, face), FixtureKind::Chuck, 0);
-    if (!holds)
-      FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
-                                 {Length(2 * radius), FixtureName(int(FixtureKind::Chuck)), Length(2 * face)});
-  }
-  {
-    // The bar runs on into the spindle behind the stock's face, as thick as
-    // the stock, whether a chuck is drawn or not: the chuck's bore holds it,
-    // and no tool can reach in there.
-    const double radius = FFace ? length : top, far = 1e6 / FUnit;
-    AddFixture({{-far, -radius}, {-far, radius}, {0, radius}, {0, -radius}}, FixtureKind::Bar, 2 * radius);
-  }
-  FCentre = AddFixture(place(mode.Tailstock, FFace ? top : length), FixtureKind::Tailstock, 0);
+  // The chuck, the bar behind the stock's face and the tailstock, built once
+  // in the model the generator's ways are planned around too.
+  FFixtures = machining::Fixtures(FFace, length, top, place(mode.Spindle, 0), place(mode.Tailstock, FFace ? top : length),
+                                  1e6 / FUnit);
+  if (!FFixtures.Holds())
+    FNotHeld = FormatMessageOr(411, u"the stock, %s across, cannot be held in %s: its face is drawn closed to the axis (a collet's nose, its collet inside) and is only %s across; choose a chuck whose jaws grip the stock in the preferences, or a thinner stock",
+                               {Length(2 * (FFace ? length : top)), FixtureName(int(FixtureKind::Chuck)),
+                                Length(2 * FFixtures.ColletFace())});
+  FCentre = FFixtures.HasCentre();
   // A post whose tool change writes a T word without an M06 speaks to a
   // control that changes the tool on the T word alone.
   const Integer change = FindPosMacro(u"ToolChange");
@@ -225,31 +120,6 @@ void TListingCheck::SetDrillDiameter(double diameter) {
   if (FStock && diameter > 0 && diameter >= FStockDiameter - FDigit)
     FDrillTooWide = FormatMessageOr(541, u"the drill's diameter of %s is not smaller than the stock's diameter of %s: it would leave no wall around its hole; give the item a narrower drill (Drill diameter) or the drawing a thicker stock",
                                     {Length(diameter), Length(FStockDiameter)});
-}
-
-bool TListingCheck::AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter) {
-  // The box the outline and its mirror image lie in, from the corners the
-  // solid keeps.
-  double zLo = std::numeric_limits<double>::infinity(), zHi = -zLo, xHi = 0;
-  for (const machining::ZX& p : outline) {
-    if (!std::isfinite(p.z) || !std::isfinite(p.x)) continue;
-    zLo = std::min(zLo, p.z);
-    zHi = std::max(zHi, p.z);
-    xHi = std::max(xHi, std::fabs(p.x));
-  }
-  machining::Solid solid(std::move(outline));
-  if (solid.Empty()) return false;
-  FFixtures.push_back({std::move(solid), kind, diameter, zLo, zHi, xHi});
-  // The span of Z about the stock's middle that no solid's box reaches:
-  // a solid whose box spans the middle leaves none.
-  const double middle = FStockMiddle;
-  if (zHi <= middle) FFixtureFreeLo = std::max(FFixtureFreeLo, zHi);
-  if (zLo >= middle) FFixtureFreeHi = std::min(FFixtureFreeHi, zLo);
-  if (!(zHi <= middle) && !(zLo >= middle)) {
-    FFixtureFreeLo = std::numeric_limits<double>::infinity();
-    FFixtureFreeHi = -std::numeric_limits<double>::infinity();
-  }
-  return true;
 }
 
 String TListingCheck::FixtureName(int kind) const {
@@ -299,7 +169,7 @@ String TListingCheck::MeetsFixture(const machining::Move& m, Mover who, String& 
   const double slack = FixtureSlack(zLo, zHi, xLo, xHi);
   // Most moves keep between the solids on either side of the stock's
   // middle, farther from each than any box test below would ask.
-  if (zLo - slack > FFixtureFreeLo && zHi + slack < FFixtureFreeHi) return String();
+  if (zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi()) return String();
   for (const Fixture& f : FFixtures) {
     if (zHi < f.ZLo - slack || zLo > f.ZHi + slack || xHi < -f.XHi - slack || xLo > f.XHi + slack) continue;
     machining::ZX at;
@@ -1016,35 +886,6 @@ Extended TListingCheck::HighestBetween(Extended a, Extended b) const {
   if (!FStock) return 0;
   const double h = FStock->Highest(double(a), double(b));
   return h == machining::kNone ? 0 : h;
-}
-
-TListingCheck::TFixtureRoom TListingCheck::FixtureRoom(const machining::ZX& a, const machining::ZX& b) const {
-  TFixtureRoom room;
-  for (const Fixture& f : FFixtures) {
-    if (f.Kind == FixtureKind::Bar) {
-      machining::Move m;
-      m.motion = 1;
-      m.from = a;
-      m.to = b;
-      machining::ZX at;
-      // A way may run along the bar's face, as a move of the listing may.
-      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, 1e-5, at) : f.Solid.Depth(a) > 1e-5) room.IntoBar = true;
-      continue;
-    }
-    const double d = f.Solid.Clearance(a, b);
-    if (d < room.Distance) {
-      room.Distance = d;
-      room.Tailstock = f.Kind == FixtureKind::Tailstock;
-    }
-  }
-  return room;
-}
-
-double TListingCheck::FixtureTop(double lo, double hi) const {
-  double top = machining::kNone;
-  for (const Fixture& f : FFixtures)
-    if (f.Kind != FixtureKind::Bar) top = std::max(top, f.Solid.Highest(lo, hi, FFace));
-  return top;
 }
 
 double TListingCheck::DepthAlong(const machining::ZX& a, const machining::ZX& b) const {

@@ -82,21 +82,9 @@ public:
   // it; 0 where there is none.
   Extended HighestBetween(Extended a, Extended b) const;
 
-  // What the generator's ways ask of the chuck, the tailstock and the bar
-  // held in the spindle, as the check knows them: how close the straight
-  // path from a to b (machine coordinates, X a radius, in the listing's
-  // unit) comes to the chuck or the tailstock (infinite where neither is
-  // drawn), which of the two that is, and whether it enters the bar.
-  struct TFixtureRoom {
-    double Distance = std::numeric_limits<double>::infinity();
-    bool Tailstock = false;
-    bool IntoBar = false;
-  };
-  TFixtureRoom FixtureRoom(const machining::ZX& a, const machining::ZX& b) const;
-  // The highest the chuck and the tailstock reach away from the part (a
-  // radius, or a Z in face turning) over [lo, hi] along it; kNone where
-  // neither does.
-  double FixtureTop(double lo, double hi) const;
+  // The chuck, the bar held in the spindle and the tailstock, as they hold
+  // the stock (none without a stock).
+  const machining::Fixtures& HeldBy() const { return FFixtures; }
   // How deep the straight path from a to b runs through the stock as the
   // listing so far leaves it (0: clear; a bore's wall it runs along does
   // not count).
@@ -162,7 +150,7 @@ private:
     if (m.motion > 1) return false;
     const double zLo = std::min(m.from.z, m.to.z), zHi = std::max(m.from.z, m.to.z);
     const double slack = FixtureSlack(zLo, zHi, std::min(m.from.x, m.to.x), std::max(m.from.x, m.to.x));
-    return zLo - slack > FFixtureFreeLo && zHi + slack < FFixtureFreeHi;
+    return zLo - slack > FFixtures.FreeLo() && zHi + slack < FFixtures.FreeHi();
   }
   // Whether a feed move cuts the stock through, down to the axis or its
   // bore, while the tailstock's centre holds the part's end: the refusal,
@@ -179,20 +167,9 @@ private:
   std::unique_ptr<machining::Stock> FStock;
   // What no move may enter. The refusal's texts, what it is called and
   // what to change, are built only when a move meets it.
-  enum class FixtureKind { Chuck, Bar, Tailstock };
-  struct Fixture {
-    machining::Solid Solid;
-    FixtureKind Kind;
-    double Diameter = 0;                   // the bar's, in the listing's unit
-    double ZLo = 0, ZHi = 0, XHi = 0;      // its box: X from -XHi to XHi
-  };
-  std::vector<Fixture> FFixtures;
-  // Z between these lies clear of every solid's box (see AddFixture).
-  double FFixtureFreeLo = -std::numeric_limits<double>::infinity();
-  double FFixtureFreeHi = std::numeric_limits<double>::infinity();
-  double FStockMiddle = 0;                 // the stock's middle along Z
-  // Adds the solid of that outline, unless it encloses nothing (false).
-  bool AddFixture(std::vector<machining::ZX> outline, FixtureKind kind, double diameter);
+  using FixtureKind = machining::FixtureKind;
+  using Fixture = machining::Fixture;
+  machining::Fixtures FFixtures;
   double FGrid = 0;                        // the stock's positions' step, in the listing's unit
   struct Run {
     size_t Item;

@@ -470,6 +470,175 @@ bool Solid::Meets(const Move& m, double touch, ZX& where) const {
   return false;
 }
 
+// ---- what holds the stock ---------------------------------------------------
+
+namespace {
+
+// The chuck as it holds a bar of `radius`: behind its face, everything from
+// the bar out to the outline's highest point over each Z, as one outline
+// (its upper half). Jaws drawn with a bore close on a thinner bar and open
+// for a thicker one, their outer diameter going out with them; an outline
+// drawn closed to the axis at its face is a collet's nose, whose collet is
+// not drawn: it holds only a bar thinner than that face (`holds`, `face`:
+// the face's radius).
+//
+// The jaws are as long as the bore runs straight back from the face at its
+// radius: there the outline turns towards the axis, at the chuck's body,
+// which stays where it is drawn when the jaws open. An outline whose bore
+// runs back otherwise (slanted, or not from the face's lowest corner)
+// cannot tell its jaws from its body: all of it goes out with the jaws.
+std::vector<ZX> Gripping(const std::vector<ZX>& outline, double radius, bool& holds,
+                                    double& face) {
+  holds = true;
+  face = 0;
+  struct Edge {
+    ZX a, b;   // a.z < b.z, heights from the axis
+  };
+  std::vector<Edge> edges;
+  for (size_t k = 0; k < outline.size(); ++k) {
+    ZX a = outline[k], b = outline[(k + 1) % outline.size()];
+    if ((a.x < 0) != (b.x < 0) && a.x != 0 && b.x != 0) {
+      // Across the axis: each side on its own.
+      const ZX c{a.z + (b.z - a.z) * a.x / (a.x - b.x), 0};
+      for (const auto& [p, q] : {std::pair{a, c}, std::pair{c, b}}) {
+        ZX u{p.z, std::fabs(p.x)}, v{q.z, std::fabs(q.x)};
+        if (u.z != v.z) edges.push_back(u.z < v.z ? Edge{u, v} : Edge{v, u});
+      }
+      continue;
+    }
+    a.x = std::fabs(a.x);
+    b.x = std::fabs(b.x);
+    if (a.z != b.z) edges.push_back(a.z < b.z ? Edge{a, b} : Edge{b, a});
+  }
+  if (edges.empty()) return {};
+  double zLo = edges.front().a.z, zFront = edges.front().b.z;
+  for (const Edge& e : edges) {
+    zLo = std::min(zLo, e.a.z);
+    zFront = std::max(zFront, e.b.z);
+  }
+  // The face: the outline's corners at its front, the bore the lowest of
+  // them, its outer diameter the highest.
+  double bore = std::numeric_limits<double>::infinity();
+  for (const ZX& p : outline)
+    if (p.z == zFront) {
+      bore = std::min(bore, std::fabs(p.x));
+      face = std::max(face, std::fabs(p.x));
+    }
+  double shift = 0;
+  if (bore <= 0) holds = radius < face;
+  else shift = std::max(0.0, radius - bore);
+  double jawsFrom = -std::numeric_limits<double>::infinity();
+  if (shift > 0)
+    for (size_t k = 0; k < outline.size(); ++k) {
+      const ZX& p = outline[k];
+      if (p.z != zFront || std::fabs(p.x) != bore) continue;
+      for (const ZX& q : {outline[(k + 1) % outline.size()], outline[(k + outline.size() - 1) % outline.size()]})
+        if (q.z < zFront && std::fabs(q.x) == bore) jawsFrom = std::max(jawsFrom, q.z);
+    }
+  // The highest point over each Z runs straight between the corners and
+  // the places where two edges cross.
+  std::vector<double> at;
+  for (const Edge& e : edges) {
+    at.push_back(e.a.z);
+    at.push_back(e.b.z);
+  }
+  auto height = [](const Edge& e, double z) { return e.a.x + (z - e.a.z) * (e.b.x - e.a.x) / (e.b.z - e.a.z); };
+  for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t j = i + 1; j < edges.size(); ++j) {
+      const double lo = std::max(edges[i].a.z, edges[j].a.z), hi = std::min(edges[i].b.z, edges[j].b.z);
+      if (!(lo < hi)) continue;
+      const double d0 = height(edges[i], lo) - height(edges[j], lo), d1 = height(edges[i], hi) - height(edges[j], hi);
+      if ((d0 < 0) != (d1 < 0) && d0 != 0 && d1 != 0) at.push_back(lo + (hi - lo) * d0 / (d0 - d1));
+    }
+  std::sort(at.begin(), at.end());
+  at.erase(std::unique(at.begin(), at.end()), at.end());
+  std::vector<ZX> grip = {{zLo, radius}};
+  for (size_t k = 0; k + 1 < at.size(); ++k) {
+    const double z0 = at[k], z1 = at[k + 1], mid = (z0 + z1) / 2;
+    const Edge* top = nullptr;
+    for (const Edge& e : edges)
+      if (e.a.z <= mid && e.b.z >= mid && (!top || height(e, mid) > height(*top, mid))) top = &e;
+    const double moved = mid >= jawsFrom ? shift : 0;
+    const double h0 = top ? height(*top, z0) + moved : 0, h1 = top ? height(*top, z1) + moved : 0;
+    grip.push_back({z0, std::max(h0, radius)});
+    grip.push_back({z1, std::max(h1, radius)});
+  }
+  grip.push_back({zFront, radius});
+  return grip;
+}
+
+}  // namespace
+
+Fixtures::Fixtures(bool face, double length, double top, const std::vector<ZX>& chuck,
+                   const std::vector<ZX>& tailstock, double behind)
+    : FFace(face), FMiddle((face ? top : length) / 2) {
+  const double radius = face ? length : top;
+  if (!Solid(chuck).Empty()) {
+    // The jaws stand where they grip, on the stock's diameter, not where
+    // the outline draws them: what the outline draws beside that lies in
+    // the bar held in the spindle.
+    Add(Gripping(chuck, radius, FHolds, FColletFace), FixtureKind::Chuck, 0);
+  }
+  // The bar runs on into the spindle behind the stock's face, as thick as
+  // the stock, whether a chuck is drawn or not: the chuck's bore holds it,
+  // and no tool can reach in there.
+  Add({{-behind, -radius}, {-behind, radius}, {0, radius}, {0, -radius}}, FixtureKind::Bar, 2 * radius);
+  FCentre = Add(tailstock, FixtureKind::Tailstock, 0);
+}
+
+bool Fixtures::Add(std::vector<ZX> outline, FixtureKind kind, double diameter) {
+  // The box the outline and its mirror image lie in, from the corners the
+  // solid keeps.
+  double zLo = std::numeric_limits<double>::infinity(), zHi = -zLo, xHi = 0;
+  for (const ZX& p : outline) {
+    if (!std::isfinite(p.z) || !std::isfinite(p.x)) continue;
+    zLo = std::min(zLo, p.z);
+    zHi = std::max(zHi, p.z);
+    xHi = std::max(xHi, std::fabs(p.x));
+  }
+  Solid solid(std::move(outline));
+  if (solid.Empty()) return false;
+  FList.push_back({std::move(solid), kind, diameter, zLo, zHi, xHi});
+  // The span of Z about the stock's middle that no solid's box reaches:
+  // a solid whose box spans the middle leaves none.
+  if (zHi <= FMiddle) FFreeLo = std::max(FFreeLo, zHi);
+  if (zLo >= FMiddle) FFreeHi = std::min(FFreeHi, zLo);
+  if (!(zHi <= FMiddle) && !(zLo >= FMiddle)) {
+    FFreeLo = std::numeric_limits<double>::infinity();
+    FFreeHi = -std::numeric_limits<double>::infinity();
+  }
+  return true;
+}
+
+Fixtures::Room Fixtures::RoomAlong(const ZX& a, const ZX& b) const {
+  Room room;
+  for (const Fixture& f : FList) {
+    if (f.Kind == FixtureKind::Bar) {
+      Move m;
+      m.motion = 1;
+      m.from = a;
+      m.to = b;
+      ZX at;
+      // A way may run along the bar's face, as a move of the listing may.
+      if ((a.z != b.z || a.x != b.x) ? f.Solid.Meets(m, 1e-5, at) : f.Solid.Depth(a) > 1e-5) room.IntoBar = true;
+      continue;
+    }
+    const double d = f.Solid.Clearance(a, b);
+    if (d < room.Distance) {
+      room.Distance = d;
+      room.Tailstock = f.Kind == FixtureKind::Tailstock;
+    }
+  }
+  return room;
+}
+
+double Fixtures::Top(double lo, double hi) const {
+  double top = kNone;
+  for (const Fixture& f : FList)
+    if (f.Kind != FixtureKind::Bar) top = std::max(top, f.Solid.Highest(lo, hi, FFace));
+  return top;
+}
+
 // ---- the stock ------------------------------------------------------------
 
 Stock::Stock(bool face, double u0, double u1, double top, double grid, const std::vector<double>& extra)

@@ -229,6 +229,65 @@ private:
   double Distance(const ZX& p, size_t first, size_t last) const;
 };
 
+// What holds the stock and what no tool may enter, as they stand while it
+// is held: the chuck's jaws where they grip the stock, the bar that runs on
+// into the spindle behind the stock's face, the tailstock. The check judges
+// every move against them and the generator plans its ways around them.
+enum class FixtureKind { Chuck, Bar, Tailstock };
+struct Fixture {
+  machining::Solid Solid;
+  FixtureKind Kind = FixtureKind::Chuck;
+  double Diameter = 0;                     // the bar's
+  double ZLo = 0, ZHi = 0, XHi = 0;        // its box: X from -XHi to XHi
+};
+
+class Fixtures {
+public:
+  Fixtures() = default;
+  // In machine coordinates (Z, X a radius): the chuck's outline drawn from
+  // the stock's left face (its back in face turning), the tailstock's from
+  // its other end; a stock `length` long along the profile and `top` high
+  // (its radius, or its thickness in face turning), whose bar runs on
+  // `behind` into the spindle.
+  Fixtures(bool face, double length, double top, const std::vector<ZX>& chuck, const std::vector<ZX>& tailstock,
+           double behind);
+  // Whether the chuck can hold the stock: a collet's nose (an outline
+  // closed to the axis at its face) holds only a stock thinner than its
+  // face, whose radius ColletFace gives.
+  bool Holds() const { return FHolds; }
+  double ColletFace() const { return FColletFace; }
+  // A tailstock holds the stock's end.
+  bool HasCentre() const { return FCentre; }
+  auto begin() const { return FList.begin(); }
+  auto end() const { return FList.end(); }
+  // Z strictly between these lies clear of every solid's box.
+  double FreeLo() const { return FFreeLo; }
+  double FreeHi() const { return FFreeHi; }
+  // How close the straight path from a to b comes to the chuck or the
+  // tailstock (infinite where neither is drawn), which of the two that is,
+  // and whether it enters the bar (running along its face does not).
+  struct Room {
+    double Distance = std::numeric_limits<double>::infinity();
+    bool Tailstock = false;
+    bool IntoBar = false;
+  };
+  Room RoomAlong(const ZX& a, const ZX& b) const;
+  // The highest the chuck and the tailstock reach away from the part (a
+  // radius, or a Z in face turning) over [lo, hi] along it; kNone where
+  // neither does.
+  double Top(double lo, double hi) const;
+
+private:
+  // Adds the solid of that outline, unless it encloses nothing (false).
+  bool Add(std::vector<ZX> outline, FixtureKind kind, double diameter);
+  std::vector<Fixture> FList;
+  bool FFace = false, FHolds = true, FCentre = false;
+  double FColletFace = 0;
+  double FMiddle = 0;                      // the stock's middle along Z
+  double FFreeLo = -std::numeric_limits<double>::infinity();
+  double FFreeHi = std::numeric_limits<double>::infinity();
+};
+
 class Stock {
 public:
   // face: u is the radius and h the Z; otherwise u is Z and h the radius.

@@ -11,6 +11,7 @@
 #include "cam/ListingCheck.h"
 #include "cam/NCGenerator.h"
 #include "cam/Template.h"
+#include "cam/WayPlanner.h"
 #include "classlib/SysUtils.h"
 
 class TStrings;
@@ -165,63 +166,12 @@ private:
   // diameter after G07, a radius after G08); a canned cycle's Z word is
   // where it drills or threads to, not where it leaves the tool.
   void TrackToolPosition();
-  // How far a way between two points passes clear of the material (the
-  // stock and the profiles of the layers): along the axis that leaves the
-  // material (X in longitudinal turning, Z in face turning) to `level`,
-  // along the other axis, along the first one to `to`. 0 or less: it
-  // touches or runs through the material.
-  // The way keeps the post's clearance from the chuck and the tailstock
-  // and stays out of the bar held in the spindle (unless `fixtures` is
-  // false); out of a bore and into one it runs along the axis first (see
-  // BoreMouth).
-  Extended WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level,
-                        bool fixtures = true) const;
-  // How much room the straight leg from a to b leaves beyond the post's
-  // clearance from the chuck and the tailstock, as the check knows them
-  // (kNoMaterial where neither is drawn); -kNoMaterial where it enters the
-  // bar held in the spindle. An end that stands closer already (where the
-  // tool is, a point the user gave) lets the leg come as close as that end.
-  Extended LegRoom(const TMachinePoint& a, const TMachinePoint& b, bool aMayBeClose, bool bMayBeClose) const;
-  // In longitudinal turning, where p stands in a bore (material above it
-  // where it stands, none around it) whose mouth is open along the axis:
-  // the point in front of the stock's end at p's radius, which a way out of
-  // the bore runs to first and a way into it comes from. False elsewhere.
-  bool BoreMouth(const TMachinePoint& p, TMachinePoint& mouth) const;
-  // In longitudinal turning, where the listing leaves the tool at p closer
-  // to the chuck (the tailstock) than the post's clearance: the point as
-  // far to the right (the left) along the axis at its height that keeps the
-  // clearance, which a way leaves to first. False where p keeps it, is the
-  // reference point, or the step would run through the stock.
-  bool StepAway(const TMachinePoint& p, TMachinePoint& step) const;
-  // Whether a straight leg along one axis runs along a face of the
-  // finished part, not only touching it at its start: across the profile,
-  // a face stands within a hundredth of a millimetre beside it; along the
-  // profile, the part comes within a tenth of it past its start.
-  bool LegAlongPart(const TMachinePoint& a, const TMachinePoint& b) const;
-  // Where the tool stands at p the faces of the finished part that a leg
-  // leaving p away from the material to `level` would run along: -1 on
-  // the side of smaller values along the profile, 1 on the other side, 2
-  // on both, 0 none.
-  int FaceBeside(const TMachinePoint& p, Extended level) const;
-  // Where a way leaving p to `level` would run along a face of the
-  // finished part: the point a step along the profile away from that face,
-  // which the way leaves to first. False where it runs along none, or no
-  // step clear of the part, the material and the fixtures leaves it.
-  bool StepOffFace(const TMachinePoint& p, Extended level, TMachinePoint& step) const;
-  // The length of that step: the post's clearance, at least a millimetre.
-  Extended FaceStep() const;
   // Where the approach point of the run's layer, or the lead-in from it
   // to the part, meets the bar held in the spindle or comes closer to the
   // chuck or the tailstock than the post's clearance: the refusal, naming
   // the point as the Points window does and a value that keeps clear;
   // else empty.
   String LeadInFault() const;
-  // The level a way runs at: in longitudinal turning the farther of its
-  // ends where that keeps clear; else the lowest of the levels whose way
-  // keeps clear; the highest one when none does. `clearance` receives its
-  // clearance.
-  Extended ClearestLevel(const TMachinePoint& from, const TMachinePoint& to, std::vector<Extended> levels,
-                         Extended& clearance) const;
   // The levels of the approach points of the macro's layer.
   std::vector<Extended> ApproachLevels() const;
   // The levels the way home from where the tool stands may run at: the
@@ -237,31 +187,17 @@ private:
   // ApproachClear, that way's clearance.
   void PublishApproach(const PosMacro& macro);
   // The point a run comes to first and the levels its way may run at.
-  void PlanApproach(const PosMacro& macro, const TMachinePoint& from, TMachinePoint& target,
+  void PlanApproach(const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
                     std::vector<Extended>& levels) const;
-  // The highest the material reaches over the profile from lo to hi (in
-  // drawing terms: along the profile, the height away from it), as the
-  // listing so far has left the stock, and the profiles of the layers.
-  Extended MaterialHeight(Extended lo, Extended hi) const;
-  // The highest the material reaches under a way between two points, and
-  // in a two-tool run under tool A too, which comes along its distance
-  // further on; the span widened by the room a way keeps.
-  Extended MaterialUnderWay(const TMachinePoint& a, const TMachinePoint& b) const;
-  // Expands a way line of a macro into the legs the generator plans, or
+  // Expands a way line of a macro into the legs the planner plans, or
   // refuses the item when no way keeps clear of the material.
   void EmitWay(TWayLine way);
-  // The legs from `from` at `level` to `to`, each through a rapid macro.
-  void EmitWayLegs(const TMachinePoint& from, const TMachinePoint& to, Extended level);
-  void EmitWayLegsBetween(const TMachinePoint& from, const TMachinePoint& to, Extended level);
-  // One leg along X (or Z) to the point given, tool A with it when asked.
-  void EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA);
-  // What to change where a way is blocked: the reference point or the
-  // run's first point lies in the material, or the way passes through it.
-  String BlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to, const String& toName) const;
-  // What to change where a way clear of the material is blocked by the
-  // chuck, the tailstock or the bar held in the spindle at every level.
-  String FixtureBlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to, const String& toName,
-                           const std::vector<Extended>& levels) const;
+  // The way's legs, each through a rapid macro; a leg to where the listing
+  // already has the tool is left out.
+  void EmitWayLegs(const TWayPlan& way);
+  // One leg to the point given, along the profile or away from it, tool A
+  // with it when asked.
+  void EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA);
 
   // ---- contour, 3-D and screw runs -------------------------------------
   void ReadDefaultFeedAndSpeed();
@@ -407,14 +343,13 @@ private:
   Integer FItemFirstLine = 0;
   Extended FItemOffset = 0;
   const PosMacro* FRunMacro = nullptr;      // the run macro being expanded
-  // A two-tool run: its ways move tool A with tool X, and tool A stands
-  // FToolDistance further along the profile.
-  bool FTwoTools = false;
+  // A two-tool run: its ways move tool A with tool X (from its approach
+  // on, see FPlanner), and tool A stands FToolDistance further along the
+  // profile.
   bool FItemTwoTools = false;               // the item is a two-tool run
   Extended FToolDistance = 0;
-  // The post's clearance from the chuck and the tailstock, in the
-  // drawing's unit.
-  Extended FFixtureClearance = 0;
+  // Plans every way against the check's model.
+  TWayPlanner FPlanner;
   // Tool A's height as the listing last set it (NaN before).
   Extended FToolAAway = std::numeric_limits<Extended>::quiet_NaN();
   Integer FProgressPosition = 0;

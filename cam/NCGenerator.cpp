@@ -52,7 +52,7 @@ String CommentSafe(String text) {
 constexpr Extended kRoom = 1e-4;
 
 // Where no material lies: far below any way.
-constexpr Extended kNoMaterial = 99999;
+
 
 // Marks a parameter's name in a refusal, around the name as written.
 constexpr Char kNameMark = u'\x1E';
@@ -393,40 +393,6 @@ void TNCGenerator::TrackToolPosition() {
   FTool = {FBodyReader->Position().z, FBodyReader->Position().x};
 }
 
-Extended TNCGenerator::MaterialHeight(Extended lo, Extended hi) const {
-  // The stock over its length (its radius in face turning) as the listing
-  // so far has left it, the profiles of the layers (their approach
-  // elements left out) where they run.
-  const bool face = FMode.FaceTurning;
-  const Extended stockAlong = face ? FMaterial.StockX : FMaterial.StockZ;
-  const Extended stockAway = face ? FMaterial.StockZ : FMaterial.StockX;
-  Extended top = -kNoMaterial;
-  // A span that reaches the stock and the part only at their far end face
-  // (the callers widen it by the room a way keeps, the face's place may
-  // differ by as much again) stands beside that face, not over it: a
-  // lead-in may start on the face it touches.
-  if (lo >= (face ? FMaterial.MaxX : FMaterial.MaxZ) - 2 * kRoom) return top;
-  if (lo <= stockAlong && hi >= 0 && stockAway > 0) {
-    if (FCheck && FCheck->Active()) {
-      // The model keeps its heights at samples; the ones next to a narrow
-      // range bound the material within it.
-      const Extended grid = std::max<Extended>(0.01 / (FMode.Inch ? 25.4 : 1), stockAlong / 1e6);
-      top = FCheck->HighestBetween(std::max<Extended>(lo - grid, 0), std::min(hi + grid, stockAlong));
-    } else {
-      top = stockAway;
-    }
-  }
-  for (const TLayerHeights& layer : FLayerHeights) top = std::max(top, layer.Highest(lo, hi, top));
-  return top;
-}
-
-Extended TNCGenerator::MaterialUnderWay(const TMachinePoint& a, const TMachinePoint& b) const {
-  const Extended ua = FMode.FaceTurning ? a.X : a.Z, ub = FMode.FaceTurning ? b.X : b.Z;
-  const Extended lo = std::min(ua, ub) - kRoom, hi = std::max(ua, ub) + kRoom;
-  const Extended top = MaterialHeight(lo, hi);
-  return FTwoTools ? std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance)) : top;
-}
-
 Extended ElementHeightWithin(const oLCObjectR& e, Extended lo, Extended hi, Extended none) {
   const Extended a = std::max(lo, std::min(e.StartPoint.x, e.EndPoint.x));
   const Extended b = std::min(hi, std::max(e.StartPoint.x, e.EndPoint.x));
@@ -476,208 +442,6 @@ Extended TLayerHeights::Highest(Extended lo, Extended hi, Extended none) const {
   return top;
 }
 
-Extended TNCGenerator::LegRoom(const TMachinePoint& a, const TMachinePoint& b, bool aMayBeClose,
-                               bool bMayBeClose) const {
-  if (!FCheck || !FCheck->Active()) return kNoMaterial;
-  const machining::ZX za{double(a.Z), double(a.X)}, zb{double(b.Z), double(b.X)};
-  const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(za, zb);
-  if (room.IntoBar) return -kNoMaterial;
-  if (!std::isfinite(room.Distance)) return kNoMaterial;
-  Extended need = FFixtureClearance;
-  if (aMayBeClose) need = std::min<Extended>(need, FCheck->FixtureRoom(za, za).Distance);
-  if (bMayBeClose) need = std::min<Extended>(need, FCheck->FixtureRoom(zb, zb).Distance);
-  // A leg as close as an end that stands closer already is what the user
-  // left no room for: it moves no nearer.
-  if (need < FFixtureClearance && room.Distance >= need - kRoom) return kNoMaterial;
-  return std::min<Extended>(room.Distance - need, kNoMaterial);
-}
-
-bool TNCGenerator::BoreMouth(const TMachinePoint& p, TMachinePoint& mouth) const {
-  if (FMode.FaceTurning || !FCheck || !FCheck->Active()) return false;
-  const machining::ZX at{double(p.Z), double(p.X)};
-  // Material above the tool on the side of the stock's end: a tool at a
-  // face or a shoulder of an outside profile has none there, or cannot go
-  // along the axis through it.
-  const Extended grid = FMode.Inch ? 0.01 / 25.4L : 0.01L;
-  if (MaterialHeight(p.Z + kRoom, p.Z + kRoom + grid) - p.X <= kRoom) return false;
-  // In front of the stock's end (or the farthest a profile reaches) by
-  // the post's clearance, at least a millimetre.
-  mouth = {FMaterial.MaxZ + std::max<Extended>(FFixtureClearance, FMode.Inch ? 1 / 25.4L : 1), p.X};
-  return FCheck->DepthAlong(at, {double(mouth.Z), double(mouth.X)}) <= kRoom;
-}
-
-bool TNCGenerator::StepAway(const TMachinePoint& p, TMachinePoint& step) const {
-  if (FMode.FaceTurning || !FCheck || !FCheck->Active() || (p.Z == FHome.Z && p.X == FHome.X)) return false;
-  const machining::ZX at{double(p.Z), double(p.X)};
-  const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(at, at);
-  if (!(room.Distance < FFixtureClearance - kRoom)) return false;
-  // Away from the chuck to the right, from the tailstock to the left, at
-  // the tool's own height, no farther than ten clearances.
-  const Extended sign = room.Tailstock ? -1 : 1;
-  // Straight off a face across the axis first, by what the clearance
-  // lacks (and the room a way keeps beyond it); else in tenths of it.
-  for (int k = 0; k <= 100; ++k) {
-    step = {p.Z + sign * (k == 0 ? FFixtureClearance + 2 * kRoom - room.Distance : FFixtureClearance * k / 10), p.X};
-    const machining::ZX there{double(step.Z), double(step.X)};
-    if (FCheck->FixtureRoom(there, there).Distance < FFixtureClearance + kRoom) continue;
-    return FCheck->DepthAlong(at, there) <= kRoom && !FCheck->FixtureRoom(at, there).IntoBar;
-  }
-  return false;
-}
-
-Extended TNCGenerator::FaceStep() const {
-  return std::max<Extended>(FFixtureClearance, FMode.Inch ? 1 / 25.4L : 1);
-}
-
-int TNCGenerator::FaceBeside(const TMachinePoint& p, Extended level) const {
-  if (!FCheck || !FCheck->Active()) return 0;
-  const machining::Part& part = FCheck->FinishedPart();
-  const bool face = FMode.FaceTurning;
-  const double u = double(face ? p.X : p.Z), h = double(face ? p.Z : p.X);
-  const double lo = std::min(h, double(level)), hi = std::max(h, double(level));
-  if (part.Empty() || !(hi > lo)) return 0;
-  // A face closer than a hundredth beside the leg is touched: the tool
-  // stands where the listing's digits put it, a hair off the drawing. It
-  // is a face where the part stands ten times as high there beside the
-  // leg: a chamfer or a slope the tool leaves upwards falls away from it.
-  const double hair = FMode.Inch ? 0.01 / 25.4 : 0.01;
-  int sides = 0;
-  for (const int side : {-1, 1}) {
-    const double at = u + side * hair;
-    if (part.Height(at) == machining::kNone) continue;
-    double floor = 0, ceiling = 0;
-    part.Band(at, floor, ceiling);
-    if (floor == machining::kNone) floor = -std::numeric_limits<double>::infinity();
-    if (std::min(hi, ceiling) - std::max(lo, floor) > 10 * hair) sides |= side < 0 ? 1 : 2;
-  }
-  return sides == 3 ? 2 : sides == 1 ? -1 : sides == 2 ? 1 : 0;
-}
-
-bool TNCGenerator::LegAlongPart(const TMachinePoint& a, const TMachinePoint& b) const {
-  if (!FCheck || !FCheck->Active()) return false;
-  const bool face = FMode.FaceTurning;
-  const double ua = double(face ? a.X : a.Z), ha = double(face ? a.Z : a.X);
-  const double ub = double(face ? b.X : b.Z), hb = double(face ? b.Z : b.X);
-  if (ua == ub) return FaceBeside(a, face ? b.Z : b.X) != 0;
-  if (ha != hb) return false;
-  const machining::Part& part = FCheck->FinishedPart();
-  if (part.Empty()) return false;
-  // Along the profile: the part's surface within a tenth of the leg's
-  // height somewhere past its start (a rapid that close skims it).
-  const double hair = FMode.Inch ? 0.01 / 25.4 : 0.01, near = 10 * hair;
-  const double length = std::fabs(ub - ua), sign = ub > ua ? 1 : -1;
-  std::vector<double> at;
-  if (length > 2 * hair) at.push_back(ua + sign * 2 * hair);
-  for (int k = 1; k <= 8; ++k) at.push_back(ua + (ub - ua) * k / 8);
-  for (const double u : at) {
-    if (part.Height(u) == machining::kNone) continue;
-    double floor = 0, ceiling = 0;
-    part.Band(u, floor, ceiling);
-    if ((floor == machining::kNone || ha >= floor - near) && ha <= ceiling + near) return true;
-  }
-  return false;
-}
-
-bool TNCGenerator::StepOffFace(const TMachinePoint& p, Extended level, TMachinePoint& step) const {
-  // Both tools of a two-tool run would step: their ways stay as planned.
-  if (FTwoTools) return false;
-  const int side = FaceBeside(p, level);
-  if (side != -1 && side != 1) return false;
-  const bool face = FMode.FaceTurning;
-  step = p;
-  (face ? step.X : step.Z) -= side * FaceStep();
-  TMachinePoint rise = step;
-  (face ? rise.Z : rise.X) = level;
-  // A step that would run along the part too (the tool stands in an inner
-  // corner) or leave the way along another face is no way off it.
-  if (LegAlongPart(p, step) || LegAlongPart(step, rise)) return false;
-  if (FCheck->DepthAlong({double(p.Z), double(p.X)}, {double(step.Z), double(step.X)}) > kRoom) return false;
-  return LegRoom(p, step, true, false) > 0;
-}
-
-Extended TNCGenerator::WayClearance(const TMachinePoint& from, const TMachinePoint& to, Extended level,
-                                    bool fixtures) const {
-  // In drawing terms: the way leaves along y (the radius in longitudinal
-  // turning, Z in face turning), runs along x and comes back along y.
-  const bool face = FMode.FaceTurning;
-  auto along = [face](const TMachinePoint& p) { return face ? p.X : p.Z; };
-  auto away = [face](const TMachinePoint& p) { return face ? p.Z : p.X; };
-  // Out of a bore and into one along the axis: the way proper runs between
-  // the bores' mouths.
-  TMachinePoint start = from, end = to, mouth;
-  Extended room = kNoMaterial;
-  if (BoreMouth(from, mouth) || StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
-    start = mouth;
-    if (fixtures) room = std::min(room, LegRoom(from, start, true, false));
-  }
-  if (BoreMouth(to, mouth)) {
-    end = mouth;
-    if (fixtures) room = std::min(room, LegRoom(end, to, false, true));
-  }
-  // Along at the level over both ends (the legs out and back lie above
-  // the material where it stays clear of it over them), and `end` itself
-  // clear of the material below it. Material that ends within kRoom of
-  // the way counts as under it: a tool standing at a face of the part
-  // leaves it upwards, whichever digit its Z was rounded to.
-  // Tool A comes along at the same level, its distance further on; it
-  // stays at the level when tool X goes down to `to`.
-  Extended clearance = std::min(level - MaterialUnderWay(start, end),
-                                away(end) - MaterialHeight(along(end) - kRoom, along(end) + kRoom));
-  // A way that goes nowhere moves nothing near them.
-  if (fixtures && (from.Z != to.Z || from.X != to.X)) {
-    // Each leg as the tool takes it, clear of the chuck and the tailstock.
-    TMachinePoint up = start, over = end;
-    (face ? up.Z : up.X) = level;
-    (face ? over.Z : over.X) = level;
-    // Where the listing left the tool it may stand closer; the reference
-    // point the user gives keeps the clearance.
-    auto home = [this](const TMachinePoint& p) { return p.Z == FHome.Z && p.X == FHome.X; };
-    room = std::min({room, LegRoom(start, up, start.Z == from.Z && start.X == from.X && !home(from), false),
-                     LegRoom(up, over, false, false),
-                     LegRoom(over, end, false, end.Z == to.Z && end.X == to.X && !home(to))});
-    if (FTwoTools) {
-      TMachinePoint upA = up, overA = over;
-      (face ? upA.X : upA.Z) += FToolDistance;
-      (face ? overA.X : overA.Z) += FToolDistance;
-      room = std::min(room, LegRoom(upA, overA, false, false));
-    }
-    clearance = std::min(clearance, room);
-  }
-  return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
-}
-
-Extended TNCGenerator::ClearestLevel(const TMachinePoint& from, const TMachinePoint& to, std::vector<Extended> levels,
-                                     Extended& clearance) const {
-  // In longitudinal turning the way runs at the height of the farther of
-  // its ends where that keeps clear. In face turning, and where that runs
-  // through the material, as close to the material as it can while it
-  // keeps clear of it: in front of a face the centre stands on the axis.
-  if (!FMode.FaceTurning) {
-    const Extended farther = std::max(from.X, to.X);
-    clearance = WayClearance(from, to, farther);
-    if (clearance > kRoom) return farther;
-  }
-  // Over the chuck or the tailstock, where they stand in the way, by the
-  // post's clearance.
-  if (FCheck && FCheck->Active()) {
-    const bool face = FMode.FaceTurning;
-    const Extended a = face ? from.X : from.Z, b = face ? to.X : to.Z;
-    Extended top = FCheck->FixtureTop(double(std::min(a, b)), double(std::max(a, b)));
-    if (FTwoTools)
-      top = std::max<Extended>(top, FCheck->FixtureTop(double(std::min(a, b) + FToolDistance),
-                                                       double(std::max(a, b) + FToolDistance)));
-    if (std::isfinite(top)) levels.push_back(top + FFixtureClearance + 2 * kRoom);
-  }
-  // The lowest of the levels offered with room to spare.
-  std::sort(levels.begin(), levels.end());
-  for (Extended level : levels) {
-    clearance = WayClearance(from, to, level);
-    if (clearance > kRoom) return level;
-  }
-  clearance = WayClearance(from, to, levels.back());
-  return levels.back();
-}
-
 std::vector<Extended> TNCGenerator::ApproachLevels() const {
   // The approach points of the macro's layer lie outside the part: a way
   // may run at their level.
@@ -689,12 +453,11 @@ std::vector<Extended> TNCGenerator::ApproachLevels() const {
 }
 
 std::vector<Extended> TNCGenerator::HomeLevels() const {
-  const bool face = FMode.FaceTurning;
-  const Extended toolAway = face ? FTool.Z : FTool.X;
-  std::vector<Extended> levels = {toolAway, face ? FHome.Z : FHome.X};
+  const Extended toolAway = FPlanner.InProfile(FTool.Z, FTool.X).H;
+  std::vector<Extended> levels = {toolAway, FPlanner.Home().H};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   // Tool A of a two-tool run leaves at the same level.
-  if (FTwoTools && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
+  if (FPlanner.TwoTools() && std::isfinite(FToolAAway)) levels.push_back(FToolAAway);
   // The way home never comes nearer to the material than the tool stands.
   for (Extended& l : levels) l = std::max(l, toolAway);
   return levels;
@@ -704,76 +467,64 @@ void TNCGenerator::PublishToolPosition() {
   // The way home leaves the material first: it never comes nearer to it
   // than the tool stands, and runs at the level of the tool, of the
   // reference point or of an approach point.
-  const bool face = FMode.FaceTurning;
-  Extended clearance = 0;
-  const Extended level = ClearestLevel(FTool, FHome, HomeLevels(), clearance);
+  const TWayPlan way = FPlanner.Clearest(FPlanner.InProfile(FTool.Z, FTool.X), FPlanner.Home(), HomeLevels());
   PublishVariable(u"ToolZ", 4, 3, FTool.Z);
   PublishVariable(u"ToolX", 4, 3, FTool.X);
   // The point straight out from the tool at that level.
-  PublishVariable(u"AwayZ", 4, 3, face ? level : FTool.Z);
-  PublishVariable(u"AwayX", 4, 3, face ? FTool.X : level);
-  PublishVariable(u"HomeClear", 4, 3, clearance);
+  const TWayPoint away{way.From.U, way.Level};
+  PublishVariable(u"AwayZ", 4, 3, FPlanner.MachineZ(away));
+  PublishVariable(u"AwayX", 4, 3, FPlanner.MachineX(away));
+  PublishVariable(u"HomeClear", 4, 3, way.Clearance);
 }
 
-void TNCGenerator::PlanApproach(const PosMacro& macro, const TMachinePoint& from, TMachinePoint& target,
-                               std::vector<Extended>& levels) const {
+void TNCGenerator::PlanApproach(const PosMacro& macro, const TWayPoint& from, TWayPoint& target,
+                                std::vector<Extended>& levels) const {
   // The point a run's start section comes to: the end of the layer it
-  // begins at, at a level its way finds clear. A selection comes along Z
-  // at the reference point's diameter to its start (in longitudinal
-  // turning) or along X at the approach point's Z in front of the part to
-  // its start's radius (in face turning) and feeds in from there. A
-  // two-tool run led by tool A from the right comes at the level over
-  // tool X's first step (the reference point's diameter, or the left
-  // approach point's Z in face turning); its first feed takes both down.
+  // begins at, at a level its way finds clear. A selection comes along the
+  // profile at the reference point's height to its start (in longitudinal
+  // turning) or across it at the approach point's height in front of the
+  // part (in face turning) and feeds in from there. A two-tool run led by
+  // tool A from the right comes at the level over tool X's first step (the
+  // reference point's diameter, or the left approach point's Z in face
+  // turning); its first feed takes both down.
   const bool face = FMode.FaceTurning;
   const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
   const bool selection = macro.SelectionRun();
   const oMyPoint& end = macro.mrunway == 1 ? layer.back().EndPoint : layer.front().StartPoint;
-  target = {face ? end.y : end.x, face ? end.x : end.y};
-  levels = {face ? from.Z : from.X, face ? target.Z : target.X};
+  // Drawing points are in the profile's terms already.
+  target = {end.x, end.y};
+  levels = {from.H, target.H};
   for (Extended l : ApproachLevels()) levels.push_back(l);
   if (selection) {
+    // Into a bore the way comes along the axis from in front of it, to
+    // the selection's start itself (the planner's last leg): never across
+    // the wall.
+    const bool inside = !face && machining::Part(layer).Inside();
     if (face)
-      target.X = GetVariable(u"StartX");
+      target.U = GetVariable(u"StartX");
     else
-      target = {GetVariable(u"StartZ"), FHome.X};
-    levels = {face ? target.Z : target.X};
+      target = {GetVariable(u"StartZ"), inside ? GetVariable(u"StartX") : FPlanner.Home().H};
+    levels = {inside ? FPlanner.Home().H : target.H};
   } else if (macro.TwoTools && macro.mrunway == 1 && VariableExists(u"StartZ")) {
     if (face)
-      target = {layer.front().StartPoint.y, GetVariable(u"StartX")};
+      target = {GetVariable(u"StartX"), layer.front().StartPoint.y};
     else
-      target = {GetVariable(u"StartZ"), FHome.X};
-    levels = {face ? target.Z : target.X};
+      target = {GetVariable(u"StartZ"), FPlanner.Home().H};
+    levels = {target.H};
   }
 }
 
 void TNCGenerator::PublishApproach(const PosMacro& macro) {
-  TMachinePoint target;
+  TWayPoint target;
   std::vector<Extended> levels;
-  PlanApproach(macro, FHome, target, levels);
-  Extended clearance = 0;
-  const Extended level = ClearestLevel(FHome, target, levels, clearance);
+  PlanApproach(macro, FPlanner.Home(), target, levels);
+  const TWayPlan way = FPlanner.Clearest(FPlanner.Home(), target, levels);
   // The point straight out from the reference point at that level.
-  const bool face = FMode.FaceTurning;
-  PublishVariable(u"ApproachZ", 4, 3, face ? level : FHome.Z);
-  PublishVariable(u"ApproachX", 4, 3, face ? FHome.X : level);
-  PublishVariable(u"ApproachClear", 4, 3, clearance);
+  const TWayPoint away{way.From.U, way.Level};
+  PublishVariable(u"ApproachZ", 4, 3, FPlanner.MachineZ(away));
+  PublishVariable(u"ApproachX", 4, 3, FPlanner.MachineX(away));
+  PublishVariable(u"ApproachClear", 4, 3, way.Clearance);
 }
-
-namespace {
-
-// A coordinate in a refusal: as the listing's digits would say it, without
-// trailing zeros.
-String Coordinate(Extended v) {
-  String text = FloatToStrF(v, ffFixed, 15, 4);
-  if (text.find(u'.') != String::npos) {
-    while (text.back() == u'0') text.pop_back();
-    if (text.back() == u'.') text.pop_back();
-  }
-  return text == u"-0" ? String(u"0") : text;
-}
-
-}  // namespace
 
 String TNCGenerator::LeadInFault() const {
   if (!FCheck || !FCheck->Active() || !FRunMacro || FMacroLayer < 1 || FMacroLayer > 10) return String();
@@ -786,17 +537,17 @@ String TNCGenerator::LeadInFault() const {
   auto machine = [face](const oMyPoint& p) {
     return face ? machining::ZX{double(p.y), double(p.x)} : machining::ZX{double(p.x), double(p.y)};
   };
-  const double partRoom = FCheck->FixtureRoom(machine(onPart), machine(onPart)).Distance;
+  const double partRoom = FCheck->HeldBy().RoomAlong(machine(onPart), machine(onPart)).Distance;
   // The point itself keeps the clearance; its lead-in keeps it too, or
   // comes no closer than the part's own end where that stands closer.
   auto clear = [&](const oMyPoint& p) {
-    if (FCheck->FixtureRoom(machine(p), machine(p)).Distance < FFixtureClearance - kRoom) return false;
-    const TListingCheck::TFixtureRoom room = FCheck->FixtureRoom(machine(p), machine(onPart));
-    return !room.IntoBar && room.Distance >= std::min<Extended>(FFixtureClearance, partRoom) - kRoom;
+    if (FCheck->HeldBy().RoomAlong(machine(p), machine(p)).Distance < FPlanner.Clearance() - kRoom) return false;
+    const machining::Fixtures::Room room = FCheck->HeldBy().RoomAlong(machine(p), machine(onPart));
+    return !room.IntoBar && room.Distance >= std::min<Extended>(FPlanner.Clearance(), partRoom) - kRoom;
   };
   if (clear(point)) return String();
-  const TListingCheck::TFixtureRoom met = FCheck->FixtureRoom(machine(point), machine(onPart));
-  const bool bar = met.IntoBar && !(FCheck->FixtureRoom(machine(point), machine(point)).Distance < FFixtureClearance - kRoom);
+  const machining::Fixtures::Room met = FCheck->HeldBy().RoomAlong(machine(point), machine(onPart));
+  const bool bar = met.IntoBar && !(FCheck->HeldBy().RoomAlong(machine(point), machine(point)).Distance < FPlanner.Clearance() - kRoom);
   // The nearest value along the profile, towards the part, whose point
   // and lead-in keep clear; rounded away from the fixture to a whole
   // millimetre (a twentieth of an inch) where that keeps clear too.
@@ -808,7 +559,7 @@ String TNCGenerator::LeadInFault() const {
   }
   const String name = right ? MessageOr(352, u"right approach point") : MessageOr(351, u"left approach point");
   auto shown = [](const oMyPoint& p, bool face) {
-    return face ? u"Z" + Coordinate(p.y) + u" X" + Coordinate(2 * p.x) : u"Z" + Coordinate(p.x) + u" X" + Coordinate(2 * p.y);
+    return face ? u"Z" + RefusalCoordinate(p.y) + u" X" + RefusalCoordinate(2 * p.x) : u"Z" + RefusalCoordinate(p.x) + u" X" + RefusalCoordinate(2 * p.y);
   };
   String where;
   if (!std::isnan(found)) {
@@ -817,7 +568,7 @@ String TNCGenerator::LeadInFault() const {
     const Extended value = clear({rounded, point.y}) ? rounded : found;
     // In face turning the drawing's x is the radius: the point moves along X.
     const String axis = face ? u"X" : u"Z";
-    where = axis + (right ? u" \u2264 " : u" \u2265 ") + Coordinate(face ? 2 * value : value);
+    where = axis + (right ? u" \u2264 " : u" \u2265 ") + RefusalCoordinate(face ? 2 * value : value);
   }
   const String fixture = bar ? MessageOr(288, u"the bar held in the spindle")
                          : met.Tailstock ? MessageOr(289, u"the tailstock")
@@ -826,104 +577,15 @@ String TNCGenerator::LeadInFault() const {
   const String what = bar ? FormatMessageOr(353, u"the lead-in from the %s %s (X as a diameter) runs into %s",
                                             {name, shown(point, face), fixture})
                           : FormatMessageOr(354, u"the %s %s (X as a diameter) or its lead-in comes closer than %s to %s",
-                                            {name, shown(point, face), Coordinate(FFixtureClearance) + u" " + unit, fixture});
+                                            {name, shown(point, face), RefusalCoordinate(FPlanner.Clearance()) + u" " + unit, fixture});
   if (where.empty())
     return FormatMessageOr(355, u"%s: move the %s in the Points window clear of it", {what, name});
   return FormatMessageOr(356, u"%s: move the %s to %s in the Points window", {what, name, where});
 }
 
-String TNCGenerator::BlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to,
-                                const String& toName) const {
-  const bool face = FMode.FaceTurning;
-  auto along = [face](const TMachinePoint& p) { return face ? p.X : p.Z; };
-  auto away = [face](const TMachinePoint& p) { return face ? p.Z : p.X; };
-  auto point = [](const TMachinePoint& p) { return u"Z" + Coordinate(p.Z) + u" X" + Coordinate(2 * p.X); };
-  // Clear of the material means above a diameter in longitudinal turning,
-  // in front of a Z in face turning.
-  auto beyond = [face](Extended height) {
-    return face ? u"beyond Z" + Coordinate(height) : u"above diameter " + Coordinate(2 * height);
-  };
-  const Extended underTo = MaterialHeight(along(to) - kRoom, along(to) + kRoom);
-  // A selection (and a two-tool run led from the right) comes along Z at
-  // the reference point's diameter: there the reference point is in the way.
-  const bool atHomeLevel = way == TWayLine::Approach && !face && FRunMacro && FRunMacro->ApproachesFirstStep();
-  if (atHomeLevel) {
-    const Extended top = MaterialUnderWay(from, to);
-    return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
-                           {Coordinate(2 * FHome.X), toName, Coordinate(to.Z), beyond(top)});
-  }
-  if (away(to) - underTo <= 0) {
-    if (way == TWayLine::Home)
-      return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
-                             {point(to), beyond(underTo)});
-    // An inside contour (its far approach point lies in front of the
-    // stock's end, below its surface) is come into along the axis: its
-    // lead-in starts where the bore is open at the point's radius.
-    if (!face && way == TWayLine::Approach && FCheck && FCheck->Active() && FMacroLayer >= 1 && FMacroLayer <= 10) {
-      const oLCObject& layer = LayerAt(static_cast<size_t>(FMacroLayer - 1));
-      const oMyPoint mouth = layer.empty() ? oMyPoint{} : layer.back().EndPoint;
-      if (!layer.empty() && mouth.x > FMaterial.StockZ + kRoom && mouth.y < FMaterial.StockX - kRoom) {
-        Extended open = FCheck->OpenFrom({double(to.Z), double(to.X)}, {double(FMaterial.MaxZ + 1), double(to.X)});
-        // Solid up to the end: the stock's end face, not its last sample.
-        if (open > FMaterial.MaxZ - 0.02L / (FMode.Inch ? 25.4L : 1)) open = FMaterial.MaxZ;
-        // The model answers at its samples, a hundredth short of a drilled
-        // hole's bottom: advise a place the user can type, a whole
-        // millimetre (a twentieth of an inch) further in the open.
-        const Extended step = FMode.Inch ? 0.05L : 1;
-        open = std::ceil(open / step - 1e-9) * step;
-        return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
-                               {toName, point(to), Coordinate(open)});
-      }
-    }
-    // Near the stock's far end a lead-in may as well start past it.
-    const Extended end = face ? FMaterial.MaxX : FMaterial.MaxZ;
-    const String past = along(to) > end / 2
-                            ? (face ? u" or outside diameter " + Coordinate(2 * end) : u" or beyond Z" + Coordinate(end))
-                            : String();
-    return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
-                           {toName, point(to), beyond(underTo), past});
-  }
-  const Extended top = MaterialUnderWay(from, to);
-  const String what = way == TWayLine::Home ? u"the tool at " + point(from) + u" to the reference point at " + point(to)
-                                            : u"the tool at " + point(from) + u" to the " + toName + u" " + point(to);
-  return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
-                         {what, beyond(top)});
-}
-
-String TNCGenerator::FixtureBlockedWay(TWayLine way, const TMachinePoint& from, const TMachinePoint& to,
-                                       const String& toName, const std::vector<Extended>& levels) const {
-  auto point = [](const TMachinePoint& p) { return u"Z" + Coordinate(p.Z) + u" X" + Coordinate(2 * p.X); };
-  // What the way at its highest level meets: the bar, or the nearer of
-  // the chuck and the tailstock.
-  const bool face = FMode.FaceTurning;
-  const Extended level = levels.empty() ? (face ? to.Z : to.X) : *std::max_element(levels.begin(), levels.end());
-  TMachinePoint up = from, over = to;
-  (face ? up.Z : up.X) = level;
-  (face ? over.Z : over.X) = level;
-  bool bar = false, tailstock = false;
-  double nearest = std::numeric_limits<double>::infinity();
-  for (const auto& [a, b] : {std::pair{from, up}, std::pair{up, over}, std::pair{over, to}}) {
-    const TListingCheck::TFixtureRoom room =
-        FCheck->FixtureRoom({double(a.Z), double(a.X)}, {double(b.Z), double(b.X)});
-    bar = bar || room.IntoBar;
-    if (room.Distance < nearest) {
-      nearest = room.Distance;
-      tailstock = room.Tailstock;
-    }
-  }
-  const String unit = FMode.Inch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
-  const String meets = bar ? MessageOr(357, u"runs into the bar held in the spindle")
-                           : FormatMessageOr(358, u"comes closer than %s to %s",
-                                             {Coordinate(FFixtureClearance) + u" " + unit,
-                                              tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck")});
-  if (way == TWayLine::Home)
-    return FormatMessageOr(359, u"the way from the tool at %s to the reference point at %s (X as a diameter) %s: move the reference point clear of it",
-                           {point(from), point(to), meets});
-  return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
-                         {point(from), toName, point(to), meets});
-}
-
-void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA) {
+void TNCGenerator::EmitRapidLeg(const TWayPoint& to, bool alongProfile, bool withA) {
+  // Along the profile is along Z, or along X in face turning.
+  const bool alongX = alongProfile == FMode.FaceTurning;
   const char16_t* name = alongX ? (withA ? u"RapidXA" : u"RapidX") : (withA ? u"RapidZA" : u"RapidZ");
   const Integer m = FindPosMacro(name);
   // The file's load makes sure of its rapid macros; a caller that built
@@ -931,93 +593,93 @@ void TNCGenerator::EmitRapidLeg(bool alongX, const TMachinePoint& to, bool withA
   if (m < 0 || CamData.Macros[static_cast<size_t>(m)].body.empty())
     Fail(u" - " + FormatMessageOr(362, u"The post-processor has no macro \"%s\" to write the way of \"%s\" with.",
                                   {String(name), FCurrentMacro}));
-  PublishVariable(u"WayZ", 4, 3, to.Z);
-  PublishVariable(u"WayX", 4, 3, to.X);
+  PublishVariable(u"WayZ", 4, 3, FPlanner.MachineZ(to));
+  PublishVariable(u"WayX", 4, 3, FPlanner.MachineX(to));
   ExpandAndEmit(CamData.Macros[static_cast<size_t>(m)].body.front());
 }
 
-void TNCGenerator::EmitWayLegs(const TMachinePoint& tool, const TMachinePoint& target, Extended level) {
-  // Out of a bore along the axis first, into one along the axis last; a
-  // tool the listing left beside the chuck or the tailstock steps away
-  // from it along the axis before it climbs, and so does one standing at a
-  // face of the part, which a rapid climbing along it would rub.
-  TMachinePoint from = tool, to = target, mouth;
-  if (BoreMouth(tool, mouth) || StepAway(tool, mouth) || StepOffFace(tool, level, mouth)) {
-    // Along the profile: Z, or X in face turning.
-    EmitRapidLeg(mouth.Z == tool.Z, mouth, false);
-    from = mouth;
-  }
-  const bool intoBore = BoreMouth(target, mouth);
-  if (intoBore) to = mouth;
-  EmitWayLegsBetween(from, to, level);
-  if (intoBore) EmitRapidLeg(false, target, false);
-}
-
-void TNCGenerator::EmitWayLegsBetween(const TMachinePoint& from, const TMachinePoint& to, Extended level) {
-  // Away from the material to the level (tool A of a two-tool run with
-  // tool X, wherever it stood: a listing never leaves it to chance), along
-  // the profile, and back to the point's own height.
+void TNCGenerator::EmitWayLegs(const TWayPlan& way) {
   // A leg to where the listing already has the tool is left out: its
-  // values are compared as the listing writes them.
+  // values are compared as the listing writes them. Tool A of a two-tool
+  // run goes to the level with tool X, wherever it stood: a listing never
+  // leaves it to chance.
+  const bool face = FMode.FaceTurning;
   auto same = [this](bool x, Extended a, Extended b) {
     TVariableRef variable(x ? u"WayX" : u"WayZ");
     return variable.Index() >= 0 ? WrittenValue(variable, &a) == WrittenValue(variable, &b) : a == b;
   };
-  const bool face = FMode.FaceTurning;
-  TMachinePoint at = from;
-  (face ? at.Z : at.X) = level;
+  // The height is X in longitudinal turning; along the profile X in face
+  // turning.
+  const bool heightIsX = !face;
+  const bool twoTools = FPlanner.TwoTools();
   // Tool A standing farther from the material than the level is clear
   // wherever the level is.
-  const bool aThere =
-      FTwoTools && std::isfinite(FToolAAway) && (FToolAAway > level || same(!face, FToolAAway, level));
-  if ((FTwoTools && !aThere) || !same(!face, level, face ? from.Z : from.X))
-    EmitRapidLeg(!face, at, FTwoTools && !aThere);
-  if (!same(face, face ? to.X : to.Z, face ? at.X : at.Z)) {
-    (face ? at.X : at.Z) = face ? to.X : to.Z;
-    EmitRapidLeg(face, at, false);
+  const bool aThere = twoTools && std::isfinite(FToolAAway) &&
+                      (FToolAAway > way.Level || same(heightIsX, FToolAAway, way.Level));
+  for (const TWayLeg& leg : way.Legs) {
+    switch (leg.Kind) {
+      case TWayLeg::Kind::Off:
+      case TWayLeg::Kind::In:
+        EmitRapidLeg(leg.To, true, false);
+        break;
+      case TWayLeg::Kind::Up:
+        if ((twoTools && !aThere) || !same(heightIsX, leg.To.H, leg.From.H))
+          EmitRapidLeg(leg.To, false, twoTools && !aThere);
+        break;
+      case TWayLeg::Kind::Over:
+        if (!same(!heightIsX, leg.To.U, leg.From.U)) EmitRapidLeg(leg.To, true, false);
+        break;
+      case TWayLeg::Kind::Down:
+        if (!same(heightIsX, leg.To.H, leg.From.H)) EmitRapidLeg(leg.To, false, false);
+        break;
+    }
   }
-  if (!same(!face, face ? to.Z : to.X, level)) EmitRapidLeg(!face, to, false);
 }
 
 void TNCGenerator::EmitWay(TWayLine way) {
   CountLine();
   // Planned against the material as the item's lines so far leave it.
   CheckItemSoFar();
-  const TMachinePoint from = FTool;
-  TMachinePoint to = FHome;
+  const TWayPoint from = FPlanner.InProfile(FTool.Z, FTool.X);
+  TWayPoint to = FPlanner.Home();
   std::vector<Extended> levels;
   String toName;
   if (way == TWayLine::Home) {
     levels = HomeLevels();
   } else {
     // From here on the run's tools come and go together.
-    FTwoTools = FItemTwoTools;
+    FPlanner.SetTools(FItemTwoTools, FToolDistance);
     if (!FRunMacro)
       Fail(u" - " + FormatMessageOr(363, u"The macro \"%s\" has an approach, which only a run can have.", {FCurrentMacro}));
     PlanApproach(*FRunMacro, from, to, levels);
-    toName = FRunMacro->SelectionRun()                          ? u"start of the selection"
-             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? u"first step of tool X"
-                                                              : u"approach point";
+    toName = FRunMacro->SelectionRun()                          ? MessageOr(387, u"start of the selection")
+             : FRunMacro->TwoTools && FRunMacro->mrunway == 1 ? MessageOr(388, u"first step of tool X")
+                                                              : MessageOr(389, u"approach point");
   }
   // The run's own approach point: its lead-in is the user's too.
   const bool toApproachPoint = way == TWayLine::Approach && !FRunMacro->ApproachesFirstStep();
-  Extended clearance = 0;
-  const Extended level = ClearestLevel(from, to, levels, clearance);
-  if (clearance <= 0) {
+  const TWayPlan plan = FPlanner.Clearest(from, to, levels);
+  if (plan.Clearance <= 0) {
     // Clear of the material at some level: the chuck, the tailstock or the
     // bar is in the way, or the approach point stands too close to them.
     bool materialClear = false;
-    for (Extended l : levels) materialClear = materialClear || WayClearance(from, to, l, false) > kRoom;
+    for (Extended l : levels) materialClear = materialClear || FPlanner.Plan(from, to, l, false).Clearance > kRoom;
     if (materialClear) {
       if (toApproachPoint)
         if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
-      Fail(u" - " + FixtureBlockedWay(way, from, to, toName, levels) + u".");
+      Fail(u" - " + FPlanner.FixtureBlocked(way, from, to, toName, levels) + u".");
     }
-    Fail(u" - " + BlockedWay(way, from, to, toName) + u".");
+    // A selection (and a two-tool run led from the right) comes along Z
+    // at the reference point's diameter.
+    const bool atHomeLevel =
+        way == TWayLine::Approach && !FMode.FaceTurning && FRunMacro && FRunMacro->ApproachesFirstStep();
+    const oLCObject* layer =
+        FMacroLayer >= 1 && FMacroLayer <= 10 ? &LayerAt(static_cast<size_t>(FMacroLayer - 1)) : nullptr;
+    Fail(u" - " + FPlanner.Blocked(way, from, to, toName, atHomeLevel, layer) + u".");
   }
   if (toApproachPoint)
     if (const String fault = LeadInFault(); !fault.empty()) Fail(u" - " + fault + u".");
-  EmitWayLegs(from, to, level);
+  EmitWayLegs(plan);
 }
 
 void TNCGenerator::CountLine() {
@@ -1439,7 +1101,7 @@ void TNCGenerator::BeginCompilation(const oLCObjects& layers, const oMyPoint& re
     FLayerOf[n] = &FClosedLayers[n];
   }
   FMaterial = MaterialExtent(layers, mode);
-  FFixtureClearance = CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1);
+  FPlanner.Begin(mode, FMaterial, CamData.Setup.FixtureClearance / (mode.Inch ? 25.4L : 1), FHome.Z, FHome.X);
   FCAccumulator = 0;
   FProgressPosition = 0;
   FProgressMax = static_cast<Integer>(CamData.UserProgram.size()) + 2;
@@ -1535,6 +1197,7 @@ void TNCGenerator::StartTheCheck(const oITMItems& items) {
   }
   if (partLayers.empty()) partLayers.push_back(&LayerAt(0));
   FCheck = std::make_unique<TListingCheck>(FMode, partLayers);
+  FPlanner.SetModel(FCheck.get(), &FLayerHeights);
   TellTheCheckTheRuns(items);
   CheckListing(false, 0);
 }
@@ -1579,8 +1242,8 @@ void TNCGenerator::CompileItem(const oITMItem& item, const PosMacro& macro, cons
   // The tool a two-tool run changes from goes home alone; both of the
   // run's tools come and go together from its approach on.
   FItemTwoTools = macro.mtype != 0 && macro.TwoTools && VariableExists(u"ToolDiferenc");
-  FTwoTools = false;
   FToolDistance = FItemTwoTools ? GetVariable(u"ToolDiferenc") : 0;
+  FPlanner.SetTools(false, FToolDistance);
   FRunMacro = macro.mtype != 0 ? &macro : nullptr;
   PublishToolPosition();
 
@@ -1656,7 +1319,8 @@ void TNCGenerator::EmitEndCode(const oMyPoint& referencePoint) {
   FItemRun = false;
   FItemFirstLine = firstLine;
   FItemOffset = 0;
-  FTwoTools = FItemTwoTools = false;
+  FItemTwoTools = false;
+  FPlanner.SetTools(false, 0);
   FRunMacro = nullptr;
   // The end code takes the tool home from wherever the program left it.
   PublishPoint(u"HomeZ", u"HomeX", referencePoint);
@@ -1739,7 +1403,7 @@ void TNCGenerator::RunMacro(const PosMacro& macro) {
   if (macro.oci) PublishOciStart(macro.mrunway == 1);
   PublishApproach(macro);
   if (macro.StartSection) ExpandAndEmitLines(*macro.StartSection);
-  FTwoTools = FItemTwoTools;
+  FPlanner.SetTools(FItemTwoTools, FToolDistance);
   const bool left = macro.mrunway == 1;
   if (macro.oci) {
     RunOci(macro, left);

@@ -111,9 +111,12 @@ void TNCGenerator::RunSelection(const PosMacro& macro, Extended s, Extended e) {
   oLCObjectR working = ClipAtZ(layer[si], near, s);
   if (si == ei) working = ClipAtZ(working, far, e);
 
-  // Approach in a straight line to the point at Start.
+  // Approach in a straight line to the point at Start; into a bore the
+  // way has brought the tool there along the axis already.
+  const oMyPoint start = forward ? working.StartPoint : working.EndPoint;
+  const bool inside = !FMode.FaceTurning && machining::Part(layer).Inside();
   PublishSelectionMove(working, !forward);
-  ExpandAndEmitMove(macro, macro.LineStr, u"<line>");
+  ExpandAndEmitMove(macro, macro.LineStr, u"<line>", inside ? &start : nullptr);
   PublishSelectionMove(working, forward);
   EmitElementMove(macro, working, forward);
   if (si == ei) return;

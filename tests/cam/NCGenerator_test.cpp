@@ -195,7 +195,8 @@ TEST(NCFrame, PublishesTheExtentOfStockAndPart) {
 // canned cycle's depth left out; the reference point before any move) and
 // the way from there to the reference point: out along X to the lowest
 // level that clears the profile (the tool's, the reference point's or an
-// approach point's), with its clearance.
+// approach point's), with its clearance: what it keeps beyond the post's
+// clearance (1 mm where the post states none) from the profile.
 TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
   const struct {
     const char* what;
@@ -205,9 +206,9 @@ TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
     const char16_t* expected;
   } cases[] = {
       {"at the reference point", "", {100, 40}, {}, u"Z100 X40 A100 B40 C99999"},
-      {"radius words", "G00 X50 Z5\n", {100, 40}, {}, u"Z5 X50 A5 B50 C40"},
-      {"diameter words", "G07\nG00 X50 Z5 (X99 Z99)\n", {100, 40}, {}, u"Z5 X25 A5 B40 C30"},
-      {"back to radius words", "G07\nG00 X50 Z5\nG08\nG00 X15\n", {100, 40}, {}, u"Z5 X15 A5 B40 C30"},
+      {"radius words", "G00 X50 Z5\n", {100, 40}, {}, u"Z5 X50 A5 B50 C39"},
+      {"diameter words", "G07\nG00 X50 Z5 (X99 Z99)\n", {100, 40}, {}, u"Z5 X25 A5 B40 C29"},
+      {"back to radius words", "G07\nG00 X50 Z5\nG08\nG00 X15\n", {100, 40}, {}, u"Z5 X15 A5 B40 C29"},
       {"a cycle returns from its depth", "G00 X0 Z30\nG98 G83 X0 Z-20 R30 Q3 F0.1\n", {100, 40}, {},
        u"Z30 X0 A30 B40 C99999"},
       // A reference point within the profile's height has no clear way.
@@ -215,8 +216,8 @@ TEST(NCFrame, PublishesWhereTheToolStandsAndItsWayHome) {
       // Face turning: the drawing's x is the radius, y the Z; the way
       // leaves along Z, as near the face as it keeps clear: from the
       // profile to the outer approach point's Z, not the reference point's.
-      {"face turning", "G00 X0 Z50\n", {40, 100}, {false, true}, u"Z50 X0 A50 B0 C40"},
-      {"face turning, on the profile", "G00 X15 Z10\n", {40, 100}, {false, true}, u"Z10 X15 A20 B15 C10"},
+      {"face turning", "G00 X0 Z50\n", {40, 100}, {false, true}, u"Z50 X0 A50 B0 C39"},
+      {"face turning, on the profile", "G00 X15 Z10\n", {40, 100}, {false, true}, u"Z10 X15 A20 B15 C9"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -327,17 +327,18 @@ TEST(Ways, WaysArePlannedAgainstTheMaterialAsTheListingLeftIt) {
         const Generated before = Compile(d, {program.back()});
         EXPECT_FALSE(before.Result.Complete) << Listing(before.Lines);
       }
-      // The approach points and the reference point at Ø37 beside the
-      // shaft's ends, its left one on its left face (at Z18.5 beside the
-      // disc): the passes come from the
+      // The approach points and the reference point at Ø39 beside the
+      // shaft's ends, its left one on its left face (at Z19.5 beside the
+      // disc), far enough above what the passes leave for the ways to keep
+      // the post's clearance (1 mm) from it: the passes come from the
       // right (from the outside), where the way is clear, and each goes
       // home over what it has cut; the contour's ways run over the passes,
       // where before them they would run through the bar.
       {
-        Drawing d = face ? Bar(true, inch, 18.5, 70) : Bar(false, inch, 130, 18.5);
+        Drawing d = face ? Bar(true, inch, 19.5, 70) : Bar(false, inch, 130, 19.5);
         for (oLCObject& layer : d.layers) {
-          layer.front().StartPoint.y = 18.5 * k;
-          layer.back().EndPoint.y = 18.5 * k;
+          layer.front().StartPoint.y = 19.5 * k;
+          layer.back().EndPoint.y = 19.5 * k;
         }
         std::vector<oITMItem> program;
         for (int pass : {1, 2})
@@ -372,6 +373,9 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       const double k = inch ? 1 / 25.4 : 1;
       // Clear of the stock: above diameter 40, or beyond Z20.
       const std::string clear = face ? "beyond Z" + Shown(20 * k) : "above diameter " + Shown(40 * k);
+      // A way keeps the post's clearance (1 mm) from the material: a
+      // reference point that lets it do so stands that much higher.
+      const std::string clearWay = "above diameter " + Shown(42 * k);
       struct Case {
         std::string name;
         Drawing d;
@@ -403,14 +407,14 @@ TEST(Ways, ABlockedWaySaysWhereAClearPointWouldBe) {
       }
       if (!face) {
         cases.push_back({"no level clears the stock", low, {FromCatalogue(u"Contour left to right")},
-                         "runs through the stock or the part: move the reference point " + clear});
+                         "runs through the stock or the part: move the reference point " + clearWay});
         // Tool A 40 mm behind tool X, which comes at the reference point's
         // diameter from beyond the end: tool A would run through the bar.
         cases.push_back({"tool A's way through the bar", Bar(false, inch, 110, 12),
                          {FromCatalogue(u"Two tools, A leading",
                                         {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", -40 * k}})},
                          "to the first step of tool X at Z" + Shown(146 * k) +
-                             " through the stock or the part: move the reference point " + clear});
+                             " through the stock or the part: move the reference point " + clearWay});
       }
       for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -775,7 +779,7 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
       {"an approach point in the stock", inStock, FromCatalogue(u"Contour left to right"),
        "Item 1, Contour left to right: the approach point Z10 X36 (X as a diameter) lies inside the stock or the part: "
        "let the lead-in start above diameter 40.",
-       "Item 1, Contour left to right: approach point Z10 X36 liegt im Material: above diameter 40."},
+       "Item 1, Contour left to right: Anfahrpunkt Z10 X36 liegt im Material: \u00FCber Durchmesser 40."},
       {"a selection beyond the drawing", hand, FromCatalogue(u"Contour between Z limits", {{u"Start", 10}, {u"End", 200}}),
        "Item 1, Contour between Z limits: Selection exceeds drawing: Start 10 and End 200 must lie within Z 0..120.",
        "Item 1, Contour between Z limits: Auswahl 10..200 nicht in Z 0..120."},
@@ -789,6 +793,8 @@ TEST(Ways, TheGeneratorsRefusalsComeFromTheMessagesFile) {
                                            "Message356=%s; %s nach %s.\n"
                                            "Message369=Schicht %d (%s) ist leer.\n"
                                            "Message377=%s %s liegt im Material: %s%s\n"
+                                           "Message389=Anfahrpunkt\n"
+                                           "Message391=\u00FCber Durchmesser %s\n"
                                            "Message531=Auswahl %s..%s nicht in Z %s..%s.\n")
                                : String());
     for (const auto& c : cases) {
@@ -936,4 +942,150 @@ TEST(Ways, NoRapidMoveRunsAlongAFaceOfThePart) {
       }
       EXPECT_GT(rapids, 2);
     }
+}
+
+// In face turning a way leaves the disc towards the front and never runs
+// across behind its front face, towards the spindle, where the jaws grip
+// the disc: the new disc with each chuck that holds it, or none, and both
+// contour runs, in both units. Across the axis a rapid runs only in front
+// of the disc, save the step off a face (the post's clearance, 1 mm).
+TEST(Ways, FaceTurningWaysStayInFrontOfTheDisc) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true})
+    for (int chuck = -1; chuck < 2; ++chuck)
+      for (const char16_t* run : {u"Contour left to right", u"Contour right to left"}) {
+        SCOPED_TRACE(std::string(inch ? "inches, " : "millimetres, ") +
+                     (chuck >= 0 ? ToUtf8(shipped.chucks.Objects[size_t(chuck)].Name) : "no chuck") + ", " +
+                     ToUtf8(run));
+        Drawing d = NewDrawing(true, inch);
+        if (chuck >= 0) d.spindle = shipped.chucks.Objects[size_t(chuck)].vertices;
+        LoadDefaultPost();
+        const Generated g = Compile(d, {FromCatalogue(run)});
+        ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+        ExpectClearOfTheFixtures(d, g);
+        const double front = double(d.stock.height);
+        const machining::Program p = machining::ReadListing(g.Lines, d.Home(), true);
+        for (const Move& m : p.moves)
+          if (m.motion == 0 && std::fabs(m.to.x - m.from.x) * d.unit > 1 + 1e-6) {
+            EXPECT_GE(m.to.z, front - 1e-4) << m.line << "\n" << Listing(g.Lines);
+          }
+      }
+}
+
+// A selection of a bore's wall (Start 59, End 45 of a Ø26 bore 30 deep in a
+// Ø60 bar, after a Ø20 drill and the bore itself) comes in from in front of
+// the bore along the axis to its start, not across the wall: the last
+// rapid before its first feed runs along Z at the bore's radius, from in
+// front of the stock's end, and no move of the item crosses the wall.
+TEST(Ways, AnInsideSelectionComesInAlongTheAxis) {
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    const double k = inch ? 1 / 25.4 : 1;
+    Drawing d;
+    d.unit = inch ? 25.4 : 1;
+    d.stock = {60 * k, 60 * k};
+    d.reference = {100 * k, 40 * k};
+    const oLCObject outer = {Line(0, 35, 0, 30), Line(0, 30, 60, 30), Line(60, 30, 65, 35)};
+    const oLCObject bore = {Line(28, 8, 30, 10), Line(30, 10, 30, 13), Line(30, 13, 60, 13), Line(60, 13, 62, 8)};
+    d.layers = Layers(Scaled(outer, k), Scaled(bore, k));
+    LoadDefaultPost();
+    const Generated g =
+        Compile(d, {FromCatalogue(u"Drill", {{u"DrR", 62 * k}, {u"DrZ", 30 * k}, {u"Peck", 3 * k}, {u"DrD", 20 * k}}),
+                    FromCatalogue(u"Contour right to left", {{u"Layer", 2}}),
+                    FromCatalogue(u"Contour between Z limits", {{u"Layer", 2}, {u"Start", 59 * k}, {u"End", 45 * k}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    size_t selection = 0;
+    for (size_t i = 0; i < g.Lines.size(); ++i)
+      if (ToUtf8(g.Lines[i]).find("(LAYER 2 FROM") != std::string::npos) selection = i;
+    ASSERT_GT(selection, 0u) << Listing(g.Lines);
+    const Move* lastRapid = nullptr;
+    for (const Move& m : p.moves) {
+      if (m.index < selection) continue;
+      if (m.motion != 0) break;
+      lastRapid = &m;
+    }
+    ASSERT_NE(lastRapid, nullptr) << Listing(g.Lines);
+    EXPECT_EQ(lastRapid->from.x, lastRapid->to.x) << lastRapid->line;
+    EXPECT_NEAR(lastRapid->to.x, 13 * k, 1e-4) << lastRapid->line;
+    EXPECT_GT(lastRapid->from.z, 60 * k) << lastRapid->line;
+    EXPECT_NEAR(lastRapid->to.z, 59 * k, 1e-4) << lastRapid->line;
+    for (const Move& m : p.moves)
+      if (m.index > selection && m.from.z < 60 * k && m.to.z < 60 * k)
+        EXPECT_FALSE(std::min(m.from.x, m.to.x) < 13 * k - 1e-3 && std::max(m.from.x, m.to.x) > 13 * k + 1e-3)
+            << "across the wall: " << m.line;
+  }
+}
+
+// A way keeps the post's clearance (1 mm) from the finished part: a run
+// that ends on the part's surface (a shaft finished right to left, ending
+// at its left end; a disc's face finished from its rim in, ending on the
+// axis) goes home to a reference point only half a millimetre above that
+// surface, and still no rapid, read as the control reads the listing, runs
+// along over the part closer than the clearance; nor does one over the
+// part with the post's clearance at 3 mm.
+TEST(Ways, AWayKeepsThePostsClearanceFromThePart) {
+  for (bool face : {false, true})
+    for (bool inch : {false, true})
+      for (double clearance : {1.0, 3.0}) {
+        SCOPED_TRACE(std::string(face ? "disc" : "shaft") + (inch ? ", inches" : ", millimetres") + ", clearance " +
+                     std::to_string(clearance));
+        const double k = inch ? 1 / 25.4 : 1;
+        Drawing d = face ? Bar(true, inch, 15.5, 70) : Bar(false, inch, 130, 15.5);
+        // The stock a millimetre above the part: one contour run cuts it;
+        // the part's layer alone.
+        d.stock = face ? oWHCad{50 * k, 16 * k} : oWHCad{101 * k, 32 * k};
+        d.layers = Layers(d.layers[0]);
+        LoadDefaultPost();
+        CamData.Setup.FixtureClearance = clearance;
+        const Generated g = Compile(d, {FromCatalogue(u"Contour right to left")});
+        ExpectClearOfTheMaterial(d, g);
+        if (interpreter::Program().empty()) continue;
+        const interpreter::Result r = interpreter::Run(g.Lines, d.Home());
+        ASSERT_TRUE(r.ok) << r.error;
+        const double length = face ? 50 : 101;
+        int over = 0;
+        for (const Move& m : r.moves) {
+          if (m.motion != 0) continue;
+          // In the profile's terms, millimetres.
+          const double u0 = (face ? m.from.x : m.from.z) * d.unit, u1 = (face ? m.to.x : m.to.z) * d.unit;
+          const double h0 = (face ? m.from.z : m.from.x) * d.unit, h1 = (face ? m.to.z : m.to.x) * d.unit;
+          if (h0 != h1 || std::min(std::max(u0, u1), length) - std::max(std::min(u0, u1), 0.0) <= 1) continue;
+          ++over;
+          EXPECT_GE(h0, 15 + clearance - 1e-3) << m.line << "\n" << Listing(g.Lines);
+        }
+        EXPECT_GT(over, 0) << Listing(g.Lines);
+      }
+}
+
+// Tool A of a two-tool run standing behind tool X rides over the chuck
+// while tool X comes to the stock's left end: the way runs high enough for
+// tool A to keep the post's clearance from the chuck's outline, in both
+// units.
+TEST(Ways, ToolAGoesOverTheChuckByThePostsClearance) {
+  const ShippedOutlines shipped;
+  for (bool inch : {false, true}) {
+    SCOPED_TRACE(inch ? "inches" : "millimetres");
+    Drawing d = NewDrawing(false, inch);
+    d.spindle = shipped.chucks.Objects[0].vertices;
+    const double k = 1 / d.unit, td = -30 * k;
+    LoadDefaultPost();
+    const Generated g = Compile(
+        d, {FromCatalogue(u"Two tools, X leading", {{u"LayerX", 1}, {u"LayerA", 2}, {u"ToolDiferenc", td}})});
+    ASSERT_TRUE(g.Result.Complete) << ToUtf8(g.Result.ErrorText);
+    const std::vector<machining::Solid> chuck = Fixtures(d);
+    ASSERT_EQ(chuck.size(), 1u);
+    const machining::Program p = machining::ReadListing(g.Lines, d.Home(), false);
+    double a = std::nan("");
+    int rides = 0;
+    for (const Move& m : p.moves) {
+      const double aFrom = m.second ? m.aFrom : a;
+      if (m.second) a = m.aTo;
+      if (m.motion != 0 || std::isnan(a) || std::isnan(aFrom)) continue;
+      const ZX from{m.from.z + td, aFrom}, to{m.to.z + td, a};
+      ++rides;
+      EXPECT_GE(chuck[0].Clearance(from, to) * d.unit, 1 - 1e-3) << m.line << "\n" << Listing(g.Lines);
+    }
+    EXPECT_GT(rides, 0);
+  }
 }

@@ -1,0 +1,379 @@
+#include "cam/WayPlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/Language.h"
+
+namespace {
+
+// A way closer to the material than this counts as touching it: the
+// listing's digits and a drawing's values read back from the other unit
+// differ in their last places.
+constexpr Extended kRoom = 1e-4;
+
+// Where no material lies: far below any way.
+constexpr Extended kNoMaterial = 99999;
+
+}  // namespace
+
+String RefusalCoordinate(Extended v) {
+  String text = FloatToStrF(v, ffFixed, 15, 4);
+  if (text.find(u'.') != String::npos) {
+    while (text.back() == u'0') text.pop_back();
+    if (text.back() == u'.') text.pop_back();
+  }
+  return text == u"-0" ? String(u"0") : text;
+}
+
+void TWayPlanner::Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
+                        Extended homeX) {
+  FFace = mode.FaceTurning;
+  FInch = mode.Inch;
+  FMaxAlong = FFace ? material.MaxX : material.MaxZ;
+  FStockAlong = FFace ? material.StockX : material.StockZ;
+  FStockAway = FFace ? material.StockZ : material.StockX;
+  FMaxAway = FFace ? material.MaxZ : material.MaxX;
+  FClearance = clearance;
+  FHome = InProfile(homeZ, homeX);
+  FTwoTools = false;
+  FToolDistance = 0;
+  FModel = nullptr;
+  FLayers = nullptr;
+}
+
+Extended TWayPlanner::MaterialHeight(Extended lo, Extended hi) const {
+  // The stock over its length (its radius in face turning) as the listing
+  // so far has left it, the profiles of the layers (their approach
+  // elements left out) where they run.
+  Extended top = -kNoMaterial;
+  // A span that reaches the stock and the part only at their far end face
+  // (the callers widen it by the room a way keeps, the face's place may
+  // differ by as much again) stands beside that face, not over it: a
+  // lead-in may start on the face it touches.
+  if (lo >= FMaxAlong - 2 * kRoom) return top;
+  if (lo <= FStockAlong && hi >= 0 && FStockAway > 0) {
+    if (Active()) {
+      // The model keeps its heights at samples; the ones next to a narrow
+      // range bound the material within it.
+      const Extended grid = std::max<Extended>(0.01 / (FInch ? 25.4 : 1), FStockAlong / 1e6);
+      top = FModel->HighestBetween(std::max<Extended>(lo - grid, 0), std::min(hi + grid, FStockAlong));
+    } else {
+      top = FStockAway;
+    }
+  }
+  if (FLayers)
+    for (const TLayerHeights& layer : *FLayers) top = std::max(top, layer.Highest(lo, hi, top));
+  return top;
+}
+
+Extended TWayPlanner::MaterialUnderWay(const TWayPoint& a, const TWayPoint& b) const {
+  const Extended lo = std::min(a.U, b.U) - kRoom, hi = std::max(a.U, b.U) + kRoom;
+  const Extended top = MaterialHeight(lo, hi);
+  return FTwoTools ? std::max(top, MaterialHeight(lo + FToolDistance, hi + FToolDistance)) : top;
+}
+
+Extended TWayPlanner::LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const {
+  if (!Active()) return kNoMaterial;
+  const machining::Fixtures& fixtures = FModel->HeldBy();
+  const machining::ZX za = Machine(a), zb = Machine(b);
+  const machining::Fixtures::Room room = fixtures.RoomAlong(za, zb);
+  if (room.IntoBar) return -kNoMaterial;
+  if (!std::isfinite(room.Distance)) return kNoMaterial;
+  Extended need = FClearance;
+  if (aMayBeClose) need = std::min<Extended>(need, fixtures.RoomAlong(za, za).Distance);
+  if (bMayBeClose) need = std::min<Extended>(need, fixtures.RoomAlong(zb, zb).Distance);
+  // A leg as close as an end that stands closer already is what the user
+  // left no room for: it moves no nearer.
+  if (need < FClearance && room.Distance >= need - kRoom) return kNoMaterial;
+  return std::min<Extended>(room.Distance - need, kNoMaterial);
+}
+
+bool TWayPlanner::BoreMouth(const TWayPoint& p, TWayPoint& mouth) const {
+  if (FFace || !Active()) return false;
+  // The stock as it stands above the tool on the side of the stock's end
+  // (a layer's profile drawn above, a roughing outline, makes no bore): a
+  // tool at a face or a shoulder of an outside profile has none there, or
+  // cannot go along the axis through it.
+  const Extended grid = FInch ? 0.01 / 25.4L : 0.01L;
+  const Extended lo = p.U + kRoom, hi = p.U + kRoom + grid;
+  if (lo > FStockAlong || FModel->HighestBetween(lo, std::min(hi, FStockAlong)) - p.H <= kRoom) return false;
+  // In front of the stock's end (or the farthest a profile reaches) by
+  // the post's clearance, at least a millimetre.
+  mouth = {FMaxAlong + FaceStep(), p.H};
+  return FModel->DepthAlong(Machine(p), Machine(mouth)) <= kRoom;
+}
+
+bool TWayPlanner::StepAway(const TWayPoint& p, TWayPoint& step) const {
+  if (FFace || !Active() || p == FHome) return false;
+  const machining::Fixtures& fixtures = FModel->HeldBy();
+  const machining::ZX at = Machine(p);
+  const machining::Fixtures::Room room = fixtures.RoomAlong(at, at);
+  if (!(room.Distance < FClearance - kRoom)) return false;
+  // Away from the chuck to the right, from the tailstock to the left, at
+  // the tool's own height, no farther than ten clearances.
+  const Extended sign = room.Tailstock ? -1 : 1;
+  // Straight off a face across the axis first, by what the clearance
+  // lacks (and the room a way keeps beyond it); else in tenths of it.
+  for (int k = 0; k <= 100; ++k) {
+    step = {p.U + sign * (k == 0 ? FClearance + 2 * kRoom - room.Distance : FClearance * k / 10), p.H};
+    const machining::ZX there = Machine(step);
+    if (fixtures.RoomAlong(there, there).Distance < FClearance + kRoom) continue;
+    return FModel->DepthAlong(at, there) <= kRoom && !fixtures.RoomAlong(at, there).IntoBar;
+  }
+  return false;
+}
+
+Extended TWayPlanner::FaceStep() const {
+  return std::max<Extended>(FClearance, FInch ? 1 / 25.4L : 1);
+}
+
+int TWayPlanner::FaceBeside(const TWayPoint& p, Extended level) const {
+  if (!Active()) return 0;
+  const machining::Part& part = FModel->FinishedPart();
+  const double u = double(p.U), h = double(p.H);
+  const double lo = std::min(h, double(level)), hi = std::max(h, double(level));
+  if (part.Empty() || !(hi > lo)) return 0;
+  // A face closer than a hundredth beside the leg is touched: the tool
+  // stands where the listing's digits put it, a hair off the drawing. It
+  // is a face where the part stands ten times as high there beside the
+  // leg: a chamfer or a slope the tool leaves upwards falls away from it.
+  const double hair = FInch ? 0.01 / 25.4 : 0.01;
+  int sides = 0;
+  for (const int side : {-1, 1}) {
+    const double at = u + side * hair;
+    if (part.Height(at) == machining::kNone) continue;
+    double floor = 0, ceiling = 0;
+    part.Band(at, floor, ceiling);
+    if (floor == machining::kNone) floor = -std::numeric_limits<double>::infinity();
+    if (std::min(hi, ceiling) - std::max(lo, floor) > 10 * hair) sides |= side < 0 ? 1 : 2;
+  }
+  return sides == 3 ? 2 : sides == 1 ? -1 : sides == 2 ? 1 : 0;
+}
+
+bool TWayPlanner::LegAlongPart(const TWayPoint& a, const TWayPoint& b) const {
+  if (!Active()) return false;
+  if (a.U == b.U) return FaceBeside(a, b.H) != 0;
+  if (a.H != b.H) return false;
+  const machining::Part& part = FModel->FinishedPart();
+  if (part.Empty()) return false;
+  // Along the profile: the part's surface within a tenth of the leg's
+  // height somewhere past its start (a rapid that close skims it).
+  const double ua = double(a.U), ub = double(b.U), ha = double(a.H);
+  const double hair = FInch ? 0.01 / 25.4 : 0.01, near = 10 * hair;
+  const double length = std::fabs(ub - ua), sign = ub > ua ? 1 : -1;
+  std::vector<double> at;
+  if (length > 2 * hair) at.push_back(ua + sign * 2 * hair);
+  for (int k = 1; k <= 8; ++k) at.push_back(ua + (ub - ua) * k / 8);
+  for (const double u : at) {
+    if (part.Height(u) == machining::kNone) continue;
+    double floor = 0, ceiling = 0;
+    part.Band(u, floor, ceiling);
+    if ((floor == machining::kNone || ha >= floor - near) && ha <= ceiling + near) return true;
+  }
+  return false;
+}
+
+bool TWayPlanner::StepOffFace(const TWayPoint& p, Extended level, TWayPoint& step) const {
+  // Both tools of a two-tool run would step: their ways stay as planned.
+  if (FTwoTools) return false;
+  const int side = FaceBeside(p, level);
+  if (side != -1 && side != 1) return false;
+  step = {p.U - side * FaceStep(), p.H};
+  const TWayPoint rise{step.U, level};
+  // A step that would run along the part too (the tool stands in an inner
+  // corner) or leave the way along another face is no way off it.
+  if (LegAlongPart(p, step) || LegAlongPart(step, rise)) return false;
+  if (FModel->DepthAlong(Machine(p), Machine(step)) > kRoom) return false;
+  return LegRoom(p, step, true, false) > 0;
+}
+
+TWayPlan TWayPlanner::Plan(const TWayPoint& from, const TWayPoint& to, Extended level, bool fixtures) const {
+  TWayPlan way;
+  way.From = from;
+  way.To = to;
+  way.Level = level;
+  way.Start = from;
+  way.End = to;
+  // Out of a bore along the axis first; a tool the listing left beside
+  // the chuck or the tailstock steps away from it along the axis before it
+  // climbs, and so does one standing at a face of the part, which a rapid
+  // climbing along it would rub.
+  TWayPoint mouth;
+  if (BoreMouth(from, mouth) || StepAway(from, mouth) || StepOffFace(from, level, mouth)) {
+    way.Legs.push_back({TWayLeg::Kind::Off, from, mouth, true, false});
+    way.Start = mouth;
+  }
+  // Into a bore along the axis last.
+  const bool intoBore = BoreMouth(to, mouth);
+  if (intoBore) way.End = mouth;
+  // Away from the material to the level, along the profile, back to the
+  // end's own height. Where the listing left the tool it may stand
+  // closer to a fixture; the reference point the user gives keeps the
+  // clearance.
+  const TWayPoint up{way.Start.U, level}, over{way.End.U, level};
+  way.Legs.push_back({TWayLeg::Kind::Up, way.Start, up, way.Start == from && !(from == FHome), false});
+  way.Legs.push_back({TWayLeg::Kind::Over, up, over, false, false, FTwoTools});
+  way.Legs.push_back({TWayLeg::Kind::Down, over, way.End, false, way.End == to && !(to == FHome)});
+  if (intoBore) way.Legs.push_back({TWayLeg::Kind::In, way.End, to, false, true});
+  way.Clearance = Judge(way, fixtures);
+  return way;
+}
+
+Extended TWayPlanner::Judge(const TWayPlan& way, bool fixtures) const {
+  // Along at the level over both ends (the legs out and back lie above
+  // the material where it stays clear of it over them), and the end
+  // itself clear of the material below it. Material that ends within
+  // kRoom of the way counts as under it: a tool standing at a face of the
+  // part leaves it upwards, whichever digit its Z was rounded to.
+  // Tool A comes along at the same level, its distance further on; it
+  // stays at the level when tool X goes down.
+  // The legs at the level keep the post's clearance from the part and
+  // the material left: a rapid that skims a finished surface marks it, and
+  // any offset error makes it a cut. A level just the clearance above them
+  // (an approach point drawn there) keeps it.
+  const TWayPoint& end = way.End;
+  const Extended keep = std::max<Extended>(FClearance - 2 * kRoom, 0);
+  Extended clearance = std::min(way.Level - MaterialUnderWay(way.Start, end) - keep,
+                                end.H - MaterialHeight(end.U - kRoom, end.U + kRoom));
+  // A way that goes nowhere moves nothing near the fixtures.
+  if (fixtures && !(way.From == way.To)) {
+    Extended room = kNoMaterial;
+    for (const TWayLeg& leg : way.Legs) {
+      room = std::min(room, LegRoom(leg.From, leg.To, leg.FromMayBeClose, leg.ToMayBeClose));
+      if (leg.CarriesA)
+        room = std::min(room, LegRoom({leg.From.U + FToolDistance, leg.From.H}, {leg.To.U + FToolDistance, leg.To.H},
+                                      false, false));
+    }
+    clearance = std::min(clearance, room);
+  }
+  return std::isfinite(clearance) ? std::min(clearance, kNoMaterial) : -kNoMaterial;
+}
+
+TWayPlan TWayPlanner::Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const {
+  // In longitudinal turning the way runs at the height of the farther of
+  // its ends where that keeps clear. In face turning, and where that runs
+  // through the material, as close to the material as it can while it
+  // keeps clear of it: in front of a face the centre stands on the axis.
+  if (!FFace) {
+    TWayPlan way = Plan(from, to, std::max(from.H, to.H));
+    if (way.Clearance > kRoom) return way;
+  }
+  // In face turning the jaws grip the disc behind its front: a way runs
+  // across the axis no farther back than its higher end or the front of
+  // the material, whichever is nearer the spindle.
+  Extended lowest = -std::numeric_limits<Extended>::infinity();
+  if (FFace) {
+    lowest = std::min(std::max(from.H, to.H), FMaxAway);
+    std::erase_if(levels, [lowest](Extended level) { return level < lowest; });
+    if (levels.empty()) levels.push_back(std::max(from.H, to.H));
+  }
+  // Over the chuck or the tailstock, where they stand in the way, by the
+  // post's clearance.
+  if (Active()) {
+    const machining::Fixtures& fixtures = FModel->HeldBy();
+    const Extended a = std::min(from.U, to.U), b = std::max(from.U, to.U);
+    Extended top = fixtures.Top(double(a), double(b));
+    if (FTwoTools) top = std::max<Extended>(top, fixtures.Top(double(a + FToolDistance), double(b + FToolDistance)));
+    if (std::isfinite(top) && top + FClearance + 2 * kRoom >= lowest) levels.push_back(top + FClearance + 2 * kRoom);
+  }
+  // The lowest of the levels offered with room to spare.
+  std::sort(levels.begin(), levels.end());
+  for (Extended level : levels) {
+    TWayPlan way = Plan(from, to, level);
+    if (way.Clearance > kRoom) return way;
+  }
+  return Plan(from, to, levels.back());
+}
+
+String TWayPlanner::Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
+                            bool atHomeLevel, const oLCObject* layer) const {
+  auto point = [this](const TWayPoint& p) {
+    return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
+  };
+  // Clear of the material means above a diameter in longitudinal turning,
+  // in front of a Z in face turning.
+  auto beyond = [this](Extended height) {
+    return FFace ? FormatMessageOr(390, u"beyond Z%s", {RefusalCoordinate(height)})
+                 : FormatMessageOr(391, u"above diameter %s", {RefusalCoordinate(2 * height)});
+  };
+  const Extended underTo = MaterialHeight(to.U - kRoom, to.U + kRoom);
+  // A selection (and a two-tool run led from the right) comes along Z at
+  // the reference point's diameter: there the reference point is in the way.
+  if (atHomeLevel) {
+    const Extended top = MaterialUnderWay(from, to) + FClearance;
+    return FormatMessageOr(375, u"the run comes along Z at the reference point's diameter %s to the %s at Z%s through the stock or the part: move the reference point %s",
+                           {RefusalCoordinate(2 * FHome.H), toName, RefusalCoordinate(to.U), beyond(top)});
+  }
+  if (to.H - underTo <= 0) {
+    if (way == TWayLine::Home)
+      return FormatMessageOr(376, u"the reference point at %s (X as a diameter) lies inside the stock or the part: move it %s",
+                             {point(to), beyond(underTo)});
+    // An inside contour (its far approach point lies in front of the
+    // stock's end, below its surface) is come into along the axis: its
+    // lead-in starts where the bore is open at the point's radius.
+    if (!FFace && way == TWayLine::Approach && Active() && layer && !layer->empty()) {
+      const oMyPoint mouth = layer->back().EndPoint;
+      if (mouth.x > FStockAlong + kRoom && mouth.y < FStockAway - kRoom) {
+        Extended open = FModel->OpenFrom(Machine(to), Machine({FMaxAlong + 1, to.H}));
+        // Solid up to the end: the stock's end face, not its last sample.
+        if (open > FMaxAlong - 0.02L / (FInch ? 25.4L : 1)) open = FMaxAlong;
+        // The model answers at its samples, a hundredth short of a drilled
+        // hole's bottom: advise a place the user can type, a whole
+        // millimetre (a twentieth of an inch) further in the open.
+        const Extended step = FInch ? 0.05L : 1;
+        open = std::ceil(open / step - 1e-9) * step;
+        return FormatMessageOr(361, u"the %s %s (X as a diameter) lies inside the stock or the part: for an inside contour let the lead-in start in the bore, beyond Z%s, and come in along the axis",
+                               {toName, point(to), RefusalCoordinate(open)});
+      }
+    }
+    // Near the stock's far end a lead-in may as well start past it.
+    const String past =
+        to.U > FMaxAlong / 2
+            ? u" " + (FFace ? FormatMessageOr(392, u"or outside diameter %s", {RefusalCoordinate(2 * FMaxAlong)})
+                            : FormatMessageOr(393, u"or beyond Z%s", {RefusalCoordinate(FMaxAlong)}))
+            : String();
+    return FormatMessageOr(377, u"the %s %s (X as a diameter) lies inside the stock or the part: let the lead-in start %s%s",
+                           {toName, point(to), beyond(underTo), past});
+  }
+  // A way keeps the post's clearance from the material.
+  const Extended top = MaterialUnderWay(from, to) + FClearance;
+  const String what =
+      way == TWayLine::Home
+          ? FormatMessageOr(394, u"the tool at %s to the reference point at %s", {point(from), point(to)})
+          : FormatMessageOr(395, u"the tool at %s to the %s %s", {point(from), toName, point(to)});
+  return FormatMessageOr(378, u"the way from %s (X as a diameter) runs through the stock or the part: move the reference point %s",
+                         {what, beyond(top)});
+}
+
+String TWayPlanner::FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
+                                   const std::vector<Extended>& levels) const {
+  auto point = [this](const TWayPoint& p) {
+    return u"Z" + RefusalCoordinate(MachineZ(p)) + u" X" + RefusalCoordinate(2 * MachineX(p));
+  };
+  // What the way at its highest level meets: the bar, or the nearer of
+  // the chuck and the tailstock.
+  const Extended level = levels.empty() ? to.H : *std::max_element(levels.begin(), levels.end());
+  const TWayPlan plan = Plan(from, to, level, false);
+  bool bar = false, tailstock = false;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const TWayLeg& leg : plan.Legs) {
+    const machining::Fixtures::Room room = FModel->HeldBy().RoomAlong(Machine(leg.From), Machine(leg.To));
+    bar = bar || room.IntoBar;
+    if (room.Distance < nearest) {
+      nearest = room.Distance;
+      tailstock = room.Tailstock;
+    }
+  }
+  const String unit = FInch ? MessageOr(286, u"in") : MessageOr(285, u"mm");
+  const String meets = bar ? MessageOr(357, u"runs into the bar held in the spindle")
+                           : FormatMessageOr(358, u"comes closer than %s to %s",
+                                             {RefusalCoordinate(FClearance) + u" " + unit,
+                                              tailstock ? MessageOr(289, u"the tailstock") : MessageOr(287, u"the chuck")});
+  if (way == TWayLine::Home)
+    return FormatMessageOr(359, u"the way from the tool at %s to the reference point at %s (X as a diameter) %s: move the reference point clear of it",
+                           {point(from), point(to), meets});
+  return FormatMessageOr(360, u"the way from the tool at %s to the %s %s (X as a diameter) %s: move the reference point or that point clear of it",
+                         {point(from), toName, point(to), meets});
+}

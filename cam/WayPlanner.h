@@ -1,0 +1,155 @@
+#pragma once
+// The generator's ways: the way home, the approach of a run, the steps off
+// a face, a jaw or out of a bore, the legs over the chuck and the
+// tailstock. A way is planned once, as a list of legs in the profile's
+// terms (u along the profile, h its height away from it: Z and the radius
+// in longitudinal turning, the radius and Z in face turning), the same for
+// both turning modes; it becomes machine coordinates only where a line is
+// written or the model is asked. What a way keeps clear of, the lines
+// written for it and the refusal that says what blocks it all read the
+// same legs.
+#include <array>
+#include <vector>
+
+#include "cam/ListingCheck.h"
+#include "cam/NCGenerator.h"
+#include "cam/PosFile.h"
+
+// A point in the profile's terms.
+struct TWayPoint {
+  Extended U = 0, H = 0;
+  bool operator==(const TWayPoint&) const = default;
+};
+
+// One leg of a way. Off: a step along the profile off what the tool stands
+// at (a face, a jaw, the inside of a bore) before the way climbs; Up: away
+// from the material to the way's level; Over: along the profile at the
+// level; Down: back to the end's own height; In: along the profile into a
+// bore. A leg may come as close to a fixture as an end the listing left
+// there (FromMayBeClose, ToMayBeClose); tool A of a two-tool run rides
+// along on the legs at the level, its distance further on (CarriesA).
+struct TWayLeg {
+  enum class Kind { Off, Up, Over, Down, In } Kind;
+  TWayPoint From, To;
+  bool FromMayBeClose = false, ToMayBeClose = false;
+  bool CarriesA = false;
+  bool AlongProfile() const { return Kind == Kind::Off || Kind == Kind::Over || Kind == Kind::In; }
+};
+
+struct TWayPlan {
+  TWayPoint From, To;
+  Extended Level = 0;
+  // The way proper: between the ends of the steps off and in.
+  TWayPoint Start, End;
+  std::vector<TWayLeg> Legs;
+  // How far it passes clear of the material and the fixtures (0 or less:
+  // it touches or runs through them).
+  Extended Clearance = 0;
+};
+
+class TWayPlanner {
+public:
+  // A compilation's drawing: its mode, the material's extent (machine
+  // terms), the post's clearance from the fixtures in the drawing's unit,
+  // the reference point (machine terms).
+  void Begin(const TDrawingMode& mode, const TMaterialExtent& material, Extended clearance, Extended homeZ,
+             Extended homeX);
+  // The model the ways are planned against, as the listing so far has left
+  // it (none: only the profiles count), and the profiles of the layers.
+  void SetModel(const TListingCheck* model, const std::array<TLayerHeights, 10>* layers) {
+    FModel = model;
+    FLayers = layers;
+  }
+  // Both tools of a two-tool run come and go together, tool A `distance`
+  // further along the profile.
+  void SetTools(bool twoTools, Extended distance) {
+    FTwoTools = twoTools;
+    FToolDistance = distance;
+  }
+  bool TwoTools() const { return FTwoTools; }
+  Extended ToolDistance() const { return FToolDistance; }
+  bool FaceTurning() const { return FFace; }
+  Extended Clearance() const { return FClearance; }
+  const TWayPoint& Home() const { return FHome; }
+
+  // Between machine coordinates (Z, X a radius) and the profile's terms.
+  TWayPoint InProfile(Extended z, Extended x) const { return FFace ? TWayPoint{x, z} : TWayPoint{z, x}; }
+  Extended MachineZ(const TWayPoint& p) const { return FFace ? p.H : p.U; }
+  Extended MachineX(const TWayPoint& p) const { return FFace ? p.U : p.H; }
+  machining::ZX Machine(const TWayPoint& p) const {
+    return {double(MachineZ(p)), double(MachineX(p))};
+  }
+
+  // The way from `from` to `to` at `level`, its legs and its clearance
+  // (judged against the fixtures too unless `fixtures` is false).
+  TWayPlan Plan(const TWayPoint& from, const TWayPoint& to, Extended level, bool fixtures = true) const;
+  // The way at the level it runs at: in longitudinal turning the farther
+  // of its ends' heights where that keeps clear; else the lowest of the
+  // levels (and the one over the fixtures in the way) that keeps clear;
+  // the highest when none does. In face turning no level lies behind both
+  // the front of the material and the higher end.
+  TWayPlan Clearest(const TWayPoint& from, const TWayPoint& to, std::vector<Extended> levels) const;
+
+  // The highest the material reaches over the profile from lo to hi, as
+  // the listing so far has left the stock, and the profiles of the layers.
+  Extended MaterialHeight(Extended lo, Extended hi) const;
+  // The same under a way between two points, and in a two-tool run under
+  // tool A too; the span widened by the room a way keeps.
+  Extended MaterialUnderWay(const TWayPoint& a, const TWayPoint& b) const;
+  // Where the tool stands at p the faces of the finished part that a leg
+  // leaving p away from the material to `level` would run along: -1 on
+  // the side of smaller u, 1 on the other side, 2 on both, 0 none.
+  int FaceBeside(const TWayPoint& p, Extended level) const;
+  // Whether a straight leg along one axis runs along a face of the
+  // finished part, not only touching it at its start.
+  bool LegAlongPart(const TWayPoint& a, const TWayPoint& b) const;
+  // The length of a step off a face: the post's clearance, at least a
+  // millimetre.
+  Extended FaceStep() const;
+
+  // What to change where a way is blocked by the material: the reference
+  // point or the run's first point (`toName`) lies in it, or the way
+  // passes through it. `atHomeLevel`: the run comes along the profile at
+  // the reference point's height; `layer`: the run's layer, whose far
+  // approach point tells an inside contour.
+  String Blocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName, bool atHomeLevel,
+                 const oLCObject* layer) const;
+  // What to change where a way clear of the material is blocked by the
+  // chuck, the tailstock or the bar at every level: read from the legs
+  // of the way at the highest of them.
+  String FixtureBlocked(TWayLine way, const TWayPoint& from, const TWayPoint& to, const String& toName,
+                        const std::vector<Extended>& levels) const;
+
+private:
+  bool Active() const { return FModel && FModel->Active(); }
+  // How much room the straight leg from a to b leaves beyond the post's
+  // clearance from the chuck and the tailstock; -kNoMaterial where it
+  // enters the bar. An end that stands closer already (where the listing
+  // left the tool, a point the user gave) lets the leg come as close.
+  Extended LegRoom(const TWayPoint& a, const TWayPoint& b, bool aMayBeClose, bool bMayBeClose) const;
+  // In longitudinal turning, where p stands in a bore whose mouth is open
+  // along the axis: the point in front of the stock's end at p's height.
+  bool BoreMouth(const TWayPoint& p, TWayPoint& mouth) const;
+  // In longitudinal turning, where the listing leaves the tool at p closer
+  // to the chuck (the tailstock) than the post's clearance: the point
+  // along the axis away from it that keeps the clearance.
+  bool StepAway(const TWayPoint& p, TWayPoint& step) const;
+  // Where a way leaving p to `level` would run along a face of the
+  // finished part: the point a step along the profile away from it.
+  bool StepOffFace(const TWayPoint& p, Extended level, TWayPoint& step) const;
+  // The way's clearance from what its legs pass.
+  Extended Judge(const TWayPlan& way, bool fixtures) const;
+
+  bool FFace = false, FInch = false;
+  Extended FMaxAlong = 0, FMaxAway = 0, FStockAlong = 0, FStockAway = 0;
+  Extended FClearance = 0;
+  TWayPoint FHome;
+  bool FTwoTools = false;
+  Extended FToolDistance = 0;
+  const TListingCheck* FModel = nullptr;
+  const std::array<TLayerHeights, 10>* FLayers = nullptr;
+};
+
+// A coordinate in a refusal: as the listing's digits would say it, without
+// trailing zeros.
+String RefusalCoordinate(Extended v);
