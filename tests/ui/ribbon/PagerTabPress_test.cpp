@@ -562,10 +562,18 @@ TEST_F(TabPress, AHoverGlowBlendsTowardTheNormalTabsWhenTheyAreShown) {
     ASSERT_EQ(page->GlowState(), gsHover);
     page->TabGlowTimer(nullptr);
     page->TabGlowTimer(nullptr);
-    const Integer step = page->StepHover();
+    // The glow's own timer keeps running, and on a busy machine it can tick
+    // while the grab paints: take a picture whose step stood still throughout.
+    Integer step = -1;
+    QRgb face = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const Integer before = page->StepHover();
+      face = kestrane_test::Grab(Pager->Handle()).pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
+      step = page->StepHover();
+      if (step == before) break;
+    }
     ASSERT_GT(step, 0);
     ASSERT_LT(step, 100);
-    const QRgb face = kestrane_test::Grab(Pager->Handle()).pixel(tab.Left + tab.Width() / 2, tab.Top + 4);
     const QRgb towardNormal = Near(BlendColors(hot, normal, step)), towardRow = Near(BlendColors(hot, row, step));
     EXPECT_TRUE(Close(face, shown ? towardNormal : towardRow, 8))
         << std::hex << face << " " << towardNormal << " " << towardRow;
