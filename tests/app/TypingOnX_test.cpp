@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "XDriver.h"
+#include "classlib/SysUtils.h"
+#include "drawing/DrawFile.h"
 
 #include <unistd.h>
 
@@ -23,6 +25,9 @@ namespace fs = std::filesystem;
 constexpr int kFileMenu = 16, kCloseRow = 32 + 7 * 20;
 constexpr int kDrawingTabX = 133, kTabY = 64;
 constexpr int kLineX = 20, kToolY = 91, kPointsBtnX = 437;
+// The points window's right approach point Z field, from its client area's
+// top left corner.
+constexpr int kRightZX = 190, kRightZY = 96;
 // The window manager's frame: the position the driver finds for a window is
 // this far below its client area's top.
 constexpr int kFrameShift = 20;
@@ -140,6 +145,50 @@ TEST(TypingOnX, TypedValuesCountAndShortcutsWorkFromTheToolWindows) {
   drv.Shot("open-from-the-points-window");
   drv.Run("key Escape");
   EXPECT_TRUE(drv.WaitGone("Open file"));
+  drv.Run("key ctrl+x");
+  EXPECT_EQ(drv.program.Wait(20), 0);
+  fs::remove_all(drv.work);
+}
+
+// A value typed into the points window and left there by a click on the
+// main window counts: Ctrl+S in the main window saves it, and Undo there takes
+// back that edit alone (the file saved then holds the drawing as opened).
+TEST(TypingOnX, APointTypedAndLeftForTheMainWindowIsSavedAndUndoneAlone) {
+  if (!app_test::CanDriveProgramOnX() || !kestrane_test::HaveProgram("xmessage"))
+    GTEST_SKIP() << "no virtual X server, xdotool or xmessage";
+  TypingDriver drv;
+  drv.KeepShotsIn("typing-on-x-points");
+  ASSERT_NO_FATAL_FAILURE(drv.StartWithDrawing("kestrane-typing-points"));
+  const std::string original = app_test::ReadFile(drv.drawing);
+  const TDrawingFileImage opened = ReadDrawingFile(FromUtf8(drv.drawing.string()));
+  ASSERT_NE(opened.LCObjects[0].back().EndPoint.x, 140.0L);
+
+  drv.Click(kDrawingTabX, kTabY);
+  drv.Click(kPointsBtnX, kToolY);
+  ASSERT_TRUE(drv.WaitTitle("Points"));
+  int x = 0, y = 0;
+  ASSERT_TRUE(drv.ClientOf("Points", x, y));
+  drv.Click(x + kRightZX, y + kRightZY);
+  drv.Run("key ctrl+a");
+  drv.Run("type --delay 20 '140'");
+  drv.Shot("right-approach-point-typed");
+  drv.Click(kDrawingX, kDrawingY);
+  drv.Shot("main-window-clicked");
+  drv.Run("key ctrl+s");
+  ASSERT_TRUE(drv.WaitChange(drv.drawing, original)) << "Ctrl+S saved nothing";
+  const std::string edited = app_test::ReadFile(drv.drawing);
+  const TDrawingFileImage saved = ReadDrawingFile(FromUtf8(drv.drawing.string()));
+  for (const oLCObject& layer : saved.LCObjects)
+    if (!layer.empty()) EXPECT_EQ(layer.back().EndPoint.x, 140.0L) << "the typed point was not saved";
+
+  drv.Run("key alt+BackSpace");
+  app_test::XDriver::Pause(500);
+  drv.Shot("undone");
+  drv.Run("key ctrl+s");
+  ASSERT_TRUE(drv.WaitChange(drv.drawing, edited)) << "Ctrl+S after Undo saved nothing";
+  const TDrawingFileImage undone = ReadDrawingFile(FromUtf8(drv.drawing.string()));
+  EXPECT_EQ(undone.LCObjects, opened.LCObjects) << "Undo did not take back exactly the typed point";
+  EXPECT_EQ(undone.ReferencniBod, opened.ReferencniBod);
   drv.Run("key ctrl+x");
   EXPECT_EQ(drv.program.Wait(20), 0);
   fs::remove_all(drv.work);
