@@ -1100,7 +1100,10 @@ std::vector<TReadingCommand> ReadingCommands(const std::string& dir, std::vector
 // saved, holds what the field shows.
 TEST_F(ToolTest, ATypedValueCountsOnceTheUserGoesElsewhere) {
   const std::vector<std::pair<const char*, std::function<void(TEdit*)>>> leaving = {
-      {"the field left", [](TEdit* e) { e->OnExit(e); }},
+      {"the field left",
+       [](TEdit* e) {
+         if (e->OnExit) e->OnExit(e);
+       }},
       {"the window left",
        [](TEdit* e) {
          auto* window = static_cast<TForm*>(e->Owner());
@@ -1198,8 +1201,8 @@ TEST_F(ToolTest, ATypedValueTheFieldCannotTakeStopsTheCommand) {
       TTypedField f{r.what, r.field, nullptr, [](const oMyPoint&, const oLCObjects&) { return Extended(0); }};
       Extended read = 0;
       EXPECT_FALSE(c.run(main, w, f, read)) << "the command went on";
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_EQ(messages[0], r.message(r.typed));
+      EXPECT_EQ(messages.size(), 1u);
+      if (!messages.empty()) EXPECT_EQ(messages[0], r.message(r.typed));
       EXPECT_EQ(field->Text(), shown) << "the field shows what the drawing holds";
       EXPECT_EQ(ReadBytes(ToUtf8(w->Caption())), file) << "the file was saved over";
       EXPECT_EQ(drawingBytes(), drawing) << "the drawing changed";
